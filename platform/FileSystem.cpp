@@ -1,0 +1,359 @@
+#include "platform/FileSystem.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Paths.h"
+
+namespace platform {
+namespace {
+
+// True when another open file description holds the write lock of the file.
+bool held_by_writer(const std::string& resolved) {
+  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return false;
+  bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);  // closing releases a lock this probe took
+  return held;
+}
+
+bool fail(int code) {
+  errno = code;
+  return false;
+}
+
+bool matches_wildcard(const char* pattern, const char* name) {
+  for (;; ++pattern, ++name) {
+    if (*pattern == '*') {
+      while (*pattern == '*') ++pattern;
+      if (!*pattern) return true;
+      for (; *name; ++name)
+        if (matches_wildcard(pattern, name)) return true;
+      return false;
+    }
+    if (!*pattern) return !*name;
+    if (!*name) return false;
+    if (*pattern != '?' && std::tolower(static_cast<unsigned char>(*pattern)) !=
+                               std::tolower(static_cast<unsigned char>(*name)))
+      return false;
+  }
+}
+
+bool matches_windows_pattern(const std::string& pattern, const std::string& name) {
+  if (pattern == "*" || pattern == "*.*") return true;
+  if (matches_wildcard(pattern.c_str(), name.c_str())) return true;
+  // "name.*" finds "name" as well.
+  if (pattern.size() > 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0)
+    return matches_wildcard(pattern.substr(0, pattern.size() - 2).c_str(), name.c_str());
+  return false;
+}
+
+std::optional<FileInfo> info_of(const std::string& resolved, const std::string& name) {
+  struct stat lst {};
+  if (::lstat(resolved.c_str(), &lst) != 0) return std::nullopt;
+  FileInfo info;
+  info.link = S_ISLNK(lst.st_mode);
+  struct stat st = lst;
+  if (info.link && ::stat(resolved.c_str(), &st) != 0) st = lst;  // a dangling link
+  info.folder = S_ISDIR(st.st_mode);
+  info.read_only = (st.st_mode & S_IWUSR) == 0;
+  info.hidden = !name.empty() && name[0] == '.' && name != "." && name != "..";
+  info.size = static_cast<int64_t>(st.st_size);
+  return info;
+}
+
+std::string name_of(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool write_all(int fd, const char* data, size_t count) {
+  while (count > 0) {
+    ssize_t n = ::write(fd, data, count);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool sync_folder_of(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+}  // namespace
+
+FileHandle open_file(std::string_view path, unsigned access, Disposition disposition) {
+  std::string resolved = resolve_path(path);
+  if (resolved.empty()) {
+    errno = ENOENT;
+    return kInvalidFile;
+  }
+  int flags = O_CLOEXEC;
+  if ((access & kAccessRead) && (access & kAccessWrite))
+    flags |= O_RDWR;
+  else if (access & kAccessWrite)
+    flags |= O_WRONLY;
+  else
+    flags |= O_RDONLY;
+  if (disposition != Disposition::OpenExisting) flags |= O_CREAT;
+  int fd = ::open(resolved.c_str(), flags, 0666);
+  if (fd < 0) return kInvalidFile;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    errno = code;
+    return kInvalidFile;
+  }
+  if (access & kAccessWrite) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      ::close(fd);
+      errno = EBUSY;
+      return kInvalidFile;
+    }
+    // Emptied only once the lock is held, so a file another handle writes keeps its content.
+    if (disposition == Disposition::CreateAlways && ::ftruncate(fd, 0) != 0) {
+      int code = errno;
+      ::close(fd);
+      errno = code;
+      return kInvalidFile;
+    }
+  }
+  return fd;
+}
+
+bool close_file(FileHandle file) {
+  if (file == kInvalidFile) return fail(EBADF);
+  return ::close(file) == 0;
+}
+
+int64_t read_file(FileHandle file, void* buffer, size_t count) {
+  for (;;) {
+    ssize_t n = ::read(file, buffer, count);
+    if (n >= 0) return n;
+    if (errno != EINTR) return -1;
+  }
+}
+
+int64_t write_file(FileHandle file, const void* data, size_t count) {
+  for (;;) {
+    ssize_t n = ::write(file, data, count);
+    if (n >= 0) return n;
+    if (errno != EINTR) return -1;
+  }
+}
+
+int64_t seek_file(FileHandle file, int64_t offset, int origin) {
+  int whence = origin == 0 ? SEEK_SET : origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : -1;
+  if (whence < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  off_t r = ::lseek(file, static_cast<off_t>(offset), whence);
+  return r < 0 ? -1 : static_cast<int64_t>(r);
+}
+
+int64_t file_size(FileHandle file) {
+  struct stat st {};
+  if (::fstat(file, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool set_file_end(FileHandle file, int64_t size) {
+  return ::ftruncate(file, static_cast<off_t>(size)) == 0;
+}
+
+bool flush_file(FileHandle file) { return ::fsync(file) == 0; }
+
+int last_error() { return errno; }
+void set_last_error(int code) { errno = code; }
+
+std::string error_text(int code) {
+  if (code == 0) return {};
+  char buf[256];
+  // The GNU strerror_r returns its text, which may not be in buf.
+  const char* text = ::strerror_r(code, buf, sizeof buf);
+  if (!text || std::strncmp(text, "Unknown error", 13) == 0) return {};
+  return text;
+}
+
+std::optional<FileInfo> file_info(std::string_view path) {
+  std::string resolved = resolve_path(path);
+  if (resolved.empty()) return std::nullopt;
+  return info_of(resolved, name_of(resolved));
+}
+
+bool delete_file(std::string_view path) {
+  std::string resolved = resolve_path(path);
+  struct stat st {};
+  if (::lstat(resolved.c_str(), &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+  if (S_ISREG(st.st_mode) && held_by_writer(resolved)) return fail(EBUSY);
+  return ::unlink(resolved.c_str()) == 0;
+}
+
+bool move_file(std::string_view from, std::string_view to) {
+  std::string src = resolve_path(from);
+  std::string dst = resolve_path(to);
+  struct stat st {};
+  if (::lstat(src.c_str(), &st) != 0) return false;
+  if (S_ISREG(st.st_mode) && held_by_writer(src)) return fail(EBUSY);
+#ifdef SYS_renameat2
+  if (::syscall(SYS_renameat2, AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), 1 /*NOREPLACE*/) == 0)
+    return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+  // A file system without the no-replace rename: check, then rename.
+  struct stat target {};
+  if (::lstat(dst.c_str(), &target) == 0) return fail(EEXIST);
+  return ::rename(src.c_str(), dst.c_str()) == 0;
+}
+
+bool copy_file(std::string_view from, std::string_view to, bool overwrite) {
+  std::string src = resolve_path(from);
+  std::string dst = resolve_path(to);
+  int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(in);
+    return fail(EISDIR);
+  }
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? 0 : O_EXCL);
+  int out = ::open(dst.c_str(), flags, st.st_mode & 0777);
+  if (out < 0) {
+    int code = errno;
+    ::close(in);
+    return fail(code);
+  }
+  if (::flock(out, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(out, 0) != 0) {
+    ::close(in);
+    ::close(out);
+    return fail(EBUSY);
+  }
+  char buf[65536];
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::read(in, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (!write_all(out, buf, static_cast<size_t>(n))) {
+      ok = false;
+      break;
+    }
+  }
+  int code = errno;
+  ::close(in);
+  if (::close(out) != 0) ok = false;
+  if (!ok) return fail(code ? code : EIO);
+  return true;
+}
+
+bool make_folder(std::string_view path) { return ::mkdir(resolve_path(path).c_str(), 0777) == 0; }
+
+bool remove_folder(std::string_view path) { return ::rmdir(resolve_path(path).c_str()) == 0; }
+
+bool set_read_only(std::string_view path, bool read_only) {
+  std::string resolved = resolve_path(path);
+  struct stat st {};
+  if (::stat(resolved.c_str(), &st) != 0) return false;
+  mode_t mode = st.st_mode & 07777;
+  mode = read_only ? (mode & ~static_cast<mode_t>(0222)) : (mode | S_IWUSR);
+  return ::chmod(resolved.c_str(), mode) == 0;
+}
+
+std::vector<FolderEntry> list_folder(std::string_view pattern) {
+  std::string resolved = resolve_path(pattern);
+  size_t slash = resolved.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "" : resolved.substr(0, slash + 1);
+  std::string mask = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+  std::vector<FolderEntry> entries;
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return entries;
+  while (dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (!matches_windows_pattern(mask, name)) continue;
+    if (auto info = info_of(folder + name, name)) entries.push_back({name, *info});
+  }
+  ::closedir(dir);
+  auto rank = [](const std::string& n) { return n == "." ? 0 : n == ".." ? 1 : 2; };
+  std::sort(entries.begin(), entries.end(), [&](const FolderEntry& a, const FolderEntry& b) {
+    if (rank(a.name) != rank(b.name)) return rank(a.name) < rank(b.name);
+    int c = ::strcasecmp(a.name.c_str(), b.name.c_str());
+    return c != 0 ? c < 0 : a.name < b.name;
+  });
+  errno = 0;
+  return entries;
+}
+
+bool write_file_atomically(std::string_view path, std::string_view contents) {
+  std::string target = resolve_path(path);
+  if (target.empty()) return fail(ENOENT);
+  if (auto old = read_whole_file(target); old && *old == contents) return true;
+  std::string temp = target + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, contents.data(), contents.size()) && ::fsync(fd) == 0;
+  int code = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    code = errno;
+  }
+  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    code = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    return fail(code);
+  }
+  sync_folder_of(target);
+  return true;
+}
+
+std::optional<std::string> read_whole_file(std::string_view path) {
+  int fd = ::open(resolve_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int code = errno;
+      ::close(fd);
+      errno = code;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+#pragma once
+// Files and folders over POSIX. Every path goes through resolve_path. Failures return -1 or
+// false and leave the cause in errno (last_error), as the Win32 calls leave theirs.
+//
+// Windows keeps a file that one handle writes from being written, moved or deleted through
+// another; the game relies on that (a second instance logs to a numbered file). Writers here
+// hold an exclusive advisory lock, and opening, moving or deleting a file that another handle
+// writes fails with EBUSY.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+using FileHandle = int;
+inline constexpr FileHandle kInvalidFile = -1;
+
+inline constexpr unsigned kAccessRead = 1;
+inline constexpr unsigned kAccessWrite = 2;
+
+enum class Disposition {
+  OpenExisting,  // fails when missing
+  OpenAlways,    // creates when missing, keeps the content
+  CreateAlways,  // creates when missing, empties it otherwise
+};
+
+FileHandle open_file(std::string_view path, unsigned access, Disposition disposition);
+bool close_file(FileHandle file);
+// Bytes transferred, or -1.
+int64_t read_file(FileHandle file, void* buffer, size_t count);
+int64_t write_file(FileHandle file, const void* data, size_t count);
+// origin 0 start, 1 current, 2 end; the new position or -1.
+int64_t seek_file(FileHandle file, int64_t offset, int origin);
+int64_t file_size(FileHandle file);
+bool set_file_end(FileHandle file, int64_t size);
+// Flushes to the disk (fsync).
+bool flush_file(FileHandle file);
+
+int last_error();
+void set_last_error(int code);
+// The system's text for an error code, "" when it has none.
+std::string error_text(int code);
+
+struct FileInfo {
+  bool folder = false;     // the path, links followed, is a folder
+  bool link = false;       // the path itself is a symbolic link
+  bool read_only = false;  // the owner may not write it
+  bool hidden = false;     // the name starts with a dot
+  int64_t size = 0;
+};
+std::optional<FileInfo> file_info(std::string_view path);
+
+bool delete_file(std::string_view path);
+// Fails when the target exists.
+bool move_file(std::string_view from, std::string_view to);
+bool copy_file(std::string_view from, std::string_view to, bool overwrite);
+bool make_folder(std::string_view path);
+bool remove_folder(std::string_view path);
+bool set_read_only(std::string_view path, bool read_only);
+
+struct FolderEntry {
+  std::string name;
+  FileInfo info;
+};
+// Entries of a folder that a Windows search pattern ("dir/*.*", "dir/*.xml", "dir/name.*")
+// matches, ASCII case ignored. "*.*" matches every name, "." and ".." included; "name.*" also
+// matches "name". The order is ".", "..", then by name ignoring case. Empty when the folder
+// cannot be read (errno tells why).
+std::vector<FolderEntry> list_folder(std::string_view pattern);
+
+// Writes a file that must not be left half written: a temporary file in the same folder,
+// flushed, renamed over the target, and the folder flushed. A failure keeps the old file; a
+// file that already holds the contents is not rewritten.
+bool write_file_atomically(std::string_view path, std::string_view contents);
+// Reads a whole file; nullopt on failure.
+std::optional<std::string> read_whole_file(std::string_view path);
+
+}  // namespace platform

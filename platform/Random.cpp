@@ -1,0 +1,23 @@
+#include "platform/Random.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace platform {
+namespace {
+// Process-wide, like the runtime's shared generator: every caller shifts the sequence.
+std::atomic<uint32_t> g_state{1};
+}  // namespace
+
+void srand(unsigned seed) { g_state.store(seed, std::memory_order_relaxed); }
+
+int rand() {
+  uint32_t old = g_state.load(std::memory_order_relaxed);
+  uint32_t next;
+  do {
+    next = old * 214013u + 2531011u;
+  } while (!g_state.compare_exchange_weak(old, next, std::memory_order_relaxed));
+  return static_cast<int>((next >> 16) & 0x7FFF);
+}
+
+}  // namespace platform

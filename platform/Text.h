@@ -1,0 +1,20 @@
+#pragma once
+// Narrow text of the product is windows-1251 (its ANSI code page); wide text is UTF-16.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+inline constexpr unsigned kCodePageAnsi = 0;     // the product's ANSI code page: windows-1251
+inline constexpr unsigned kCodePage1251 = 1251;
+inline constexpr unsigned kCodePage1252 = 1252;
+inline constexpr unsigned kCodePageUtf8 = 65001;
+
+// Both directions behave as the Windows conversions called without flags: a byte or code unit
+// that has no counterpart becomes U+FFFD on the way in and '?' on the way out. Only an unknown
+// code page is refused (nullopt).
+std::optional<std::u16string> to_utf16(std::string_view text, unsigned code_page = kCodePageAnsi);
+std::optional<std::string> from_utf16(std::u16string_view text, unsigned code_page = kCodePageAnsi);
+
+}  // namespace platform
