@@ -1,0 +1,132 @@
+#include "platform/FileSystem.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+using testing_support::TempFolder;
+
+namespace {
+void write_text(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+std::string read_text(const std::string& path) { return platform::read_whole_file(path).value_or("<missing>"); }
+}  // namespace
+
+TEST(FileSystem, ASecondWriterIsRefusedWhileReadersShare) {
+  TempFolder tmp;
+  const std::string path = tmp / "game.log";
+  platform::FileHandle first = platform::open_file(path, platform::kAccessWrite, platform::Disposition::CreateAlways);
+  ASSERT_NE(first, platform::kInvalidFile);
+  ASSERT_EQ(platform::write_file(first, "abc", 3), 3);
+
+  errno = 0;
+  EXPECT_EQ(platform::open_file(path, platform::kAccessWrite, platform::Disposition::CreateAlways),
+            platform::kInvalidFile);
+  EXPECT_EQ(platform::last_error(), EBUSY);
+  EXPECT_EQ(read_text(path), "abc") << "a refused writer must not empty the file";
+  EXPECT_FALSE(platform::move_file(path, tmp / "moved.log"));
+  EXPECT_FALSE(platform::delete_file(path));
+
+  platform::FileHandle reader = platform::open_file(path, platform::kAccessRead, platform::Disposition::OpenExisting);
+  EXPECT_NE(reader, platform::kInvalidFile);
+  platform::close_file(reader);
+  platform::close_file(first);
+
+  EXPECT_TRUE(platform::move_file(path, tmp / "moved.log"));
+}
+
+TEST(FileSystem, OpeningFollowsTheDisposition) {
+  TempFolder tmp;
+  const std::string path = tmp / "f.txt";
+  EXPECT_EQ(platform::open_file(path, platform::kAccessRead, platform::Disposition::OpenExisting), platform::kInvalidFile);
+  EXPECT_EQ(platform::last_error(), ENOENT);
+  write_text(path, "content");
+  auto keep = platform::open_file(path, platform::kAccessWrite, platform::Disposition::OpenAlways);
+  ASSERT_NE(keep, platform::kInvalidFile);
+  EXPECT_EQ(platform::file_size(keep), 7);
+  platform::close_file(keep);
+  auto empty = platform::open_file(path, platform::kAccessWrite, platform::Disposition::CreateAlways);
+  EXPECT_EQ(platform::file_size(empty), 0);
+  platform::close_file(empty);
+  EXPECT_EQ(platform::open_file(tmp.path(), platform::kAccessRead, platform::Disposition::OpenExisting), platform::kInvalidFile)
+      << "a folder is not a file";
+}
+
+TEST(FileSystem, MoveRefusesAnExistingTargetAndCopyOverwritesOnlyWhenAsked) {
+  TempFolder tmp;
+  write_text(tmp / "a", "A");
+  write_text(tmp / "b", "B");
+  EXPECT_FALSE(platform::move_file(tmp / "a", tmp / "b"));
+  EXPECT_EQ(read_text(tmp / "b"), "B");
+  EXPECT_FALSE(platform::copy_file(tmp / "a", tmp / "b", false));
+  EXPECT_EQ(read_text(tmp / "b"), "B");
+  EXPECT_TRUE(platform::copy_file(tmp / "a", tmp / "b", true));
+  EXPECT_EQ(read_text(tmp / "b"), "A");
+  EXPECT_TRUE(platform::move_file(tmp / "a", tmp / "c"));
+  EXPECT_FALSE(fs::exists(tmp / "a"));
+}
+
+TEST(FileSystem, ListingUsesWindowsPatterns) {
+  TempFolder tmp;
+  fs::create_directories(tmp / "Sub");
+  for (const char* name : {"b.XML", "a.xml", "readme", "c.txt"}) write_text(tmp / name, "x");
+  auto names = [&](const std::string& pattern) {
+    std::string out;
+    for (const auto& e : platform::list_folder(tmp / pattern)) out += e.name + (e.info.folder ? "/ " : " ");
+    return out;
+  };
+  EXPECT_EQ(names("*.*"), "./ ../ a.xml b.XML c.txt readme Sub/ ");
+  EXPECT_EQ(names("*.xml"), "a.xml b.XML ");
+  EXPECT_EQ(names("README.*"), "readme ");
+  EXPECT_EQ(names("?.txt"), "c.txt ");
+  EXPECT_EQ(names("none*"), "");
+  EXPECT_TRUE(platform::list_folder(tmp / "missing/*.*").empty());
+}
+
+TEST(FileSystem, InfoTellsFoldersLinksAndReadOnlyFiles) {
+  TempFolder tmp;
+  write_text(tmp / "f", "12345");
+  fs::create_directories(tmp / "d");
+  fs::create_directory_symlink(tmp / "d", tmp / "link");
+  ASSERT_TRUE(platform::set_read_only(tmp / "f", true));
+  auto f = platform::file_info(tmp / "f");
+  ASSERT_TRUE(f);
+  EXPECT_TRUE(f->read_only);
+  EXPECT_EQ(f->size, 5);
+  auto link = platform::file_info(tmp / "link");
+  ASSERT_TRUE(link);
+  EXPECT_TRUE(link->folder && link->link);
+  EXPECT_FALSE(platform::file_info(tmp / "none"));
+  EXPECT_TRUE(platform::set_read_only(tmp / "f", false));
+  EXPECT_FALSE(platform::file_info(tmp / "f")->read_only);
+}
+
+TEST(FileSystem, AtomicWriteReplacesWholeAndKeepsTheOldFileOnFailure) {
+  TempFolder tmp;
+  const std::string path = tmp / "settings.cfg";
+  ASSERT_TRUE(platform::write_file_atomically(path, "first"));
+  EXPECT_EQ(read_text(path), "first");
+  struct stat before {};
+  ::stat(path.c_str(), &before);
+  ASSERT_TRUE(platform::write_file_atomically(path, "first"));
+  struct stat same {};
+  ::stat(path.c_str(), &same);
+  EXPECT_EQ(before.st_ino, same.st_ino) << "an unchanged file is not rewritten";
+  ASSERT_TRUE(platform::write_file_atomically(path, "second"));
+  EXPECT_EQ(read_text(path), "second");
+
+  EXPECT_FALSE(platform::write_file_atomically(tmp / "missing/settings.cfg", "x"));
+  int entries = 0;
+  for (auto& e : fs::directory_iterator(tmp.path())) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+}
+
+TEST(FileSystem, ErrorTextNamesTheCause) {
+  EXPECT_EQ(platform::error_text(ENOENT), "No such file or directory");
+  EXPECT_EQ(platform::error_text(0), "");
+}

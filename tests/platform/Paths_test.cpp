@@ -1,0 +1,74 @@
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+TEST(Paths, ResolverMatchesEachComponentIgnoringCase) {
+  testing_support::TempFolder tmp;
+  fs::create_directories(tmp / "Data/Gui");
+  std::ofstream(tmp / "Data/Gui/Button.PNG") << "x";
+  const std::string root = tmp.path();
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {root + "/Data/Gui/Button.PNG", root + "/Data/Gui/Button.PNG"},
+      {root + "/data/gui/button.png", root + "/Data/Gui/Button.PNG"},
+      {root + "\\data\\GUI\\button.png", root + "/Data/Gui/Button.PNG"},
+      {root + "//data///gui//button.png", root + "/Data/Gui/Button.PNG"},
+      // A file still to be created keeps its name; the folders before it are matched.
+      {root + "/data/gui/new.png", root + "/Data/Gui/new.png"},
+      // Nothing after a component that matches nothing is matched.
+      {root + "/data/missing/gui", root + "/Data/missing/gui"},
+      {root + "/data/gui/", root + "/Data/Gui/"},
+      {root + "/data/./gui/../gui/button.png", root + "/Data/./Gui/../Gui/Button.PNG"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::resolve_path(c.in), c.out) << c.in;
+}
+
+TEST(Paths, ResolverWorksOnRelativePaths) {
+  testing_support::TempFolder tmp;
+  fs::create_directories(tmp / "Levels/One");
+  const fs::path old = fs::current_path();
+  fs::current_path(tmp.path());
+  EXPECT_EQ(platform::resolve_path("levels\\one"), "Levels/One");
+  EXPECT_EQ(platform::resolve_path(""), "");
+  fs::current_path(old);
+}
+
+TEST(Paths, ResolverPicksOneNameWhenSeveralDifferOnlyInCase) {
+  testing_support::TempFolder tmp;
+  fs::create_directories(tmp / "b");
+  fs::create_directories(tmp / "B");
+  EXPECT_EQ(platform::resolve_path(tmp / "b"), tmp / "b");
+  EXPECT_EQ(platform::resolve_path(tmp / "B"), tmp / "B");
+  EXPECT_EQ(platform::resolve_path(tmp.path() + "/\\b"), tmp / "b");
+}
+
+TEST(Paths, FoldersFollowTheEnvironment) {
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  ::setenv("XDG_DATA_HOME", "/x/data", 1);
+  ::setenv("XDG_CONFIG_HOME", "/x/config/", 1);
+  EXPECT_EQ(platform::user_data_folder(), "/x/data/");
+  EXPECT_EQ(platform::user_config_folder(), "/x/config/");
+  EXPECT_EQ(platform::special_folder(platform::kFolderAppData), "/x/data/");
+  EXPECT_EQ(platform::special_folder(12345), "");
+  ::unsetenv("XDG_DATA_HOME");
+  ::setenv("HOME", "/home/player", 1);
+  EXPECT_EQ(platform::user_data_folder(), "/home/player/.local/share/");
+  ::unsetenv("XDG_CONFIG_HOME");
+  ::setenv("HOME", home.c_str(), 1);
+}
+
+TEST(Paths, ExecutableFolderHoldsTheTestBinary) {
+  const std::string exe = platform::executable_path();
+  ASSERT_FALSE(exe.empty());
+  EXPECT_TRUE(fs::exists(exe));
+  EXPECT_EQ(platform::executable_folder() + fs::path(exe).filename().string(), exe);
+}
