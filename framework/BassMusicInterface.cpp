@@ -1,0 +1,9 @@
+#include "framework/BassMusicInterface.h"
+
+namespace Gleam {
+
+BassMusicInterface::BassMusicInterface(WindowHandle boundWindow) : window(boundWindow) {}
+
+BassMusicInterface::~BassMusicInterface() = default;
+
+}  // namespace Gleam

@@ -1,0 +1,9 @@
+#include "framework/ResourceManager.h"
+
+namespace Gleam {
+
+ResourceManager::ResourceManager(GleamAppBase* application) : app(application) {}
+
+ResourceManager::~ResourceManager() = default;
+
+}  // namespace Gleam

@@ -1,0 +1,119 @@
+#include "platform/SingleInstance.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Paths.h"
+
+namespace platform {
+
+struct SingleInstance::Impl {
+  std::string lock_path;
+  std::string socket_path;
+  int lock_fd = -1;
+  int socket_fd = -1;
+  bool owner = false;
+  bool other = false;
+};
+
+namespace {
+
+std::string file_name_of(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    auto u = static_cast<unsigned char>(c);
+    out += (u < 0x20 || c == '/' || c == '\\' || u == 0x7F) ? '_' : c;
+  }
+  if (out.empty() || out == "." || out == "..") out = "_" + out;
+  return out;
+}
+
+bool make_address(const std::string& path, sockaddr_un& address) {
+  std::memset(&address, 0, sizeof address);
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+}  // namespace
+
+std::string SingleInstance::runtime_folder() {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && *runtime) {
+    struct stat st {};
+    if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) {
+      std::string folder = runtime;
+      if (folder.back() != '/') folder += '/';
+      return folder;
+    }
+  }
+  return temp_folder();
+}
+
+SingleInstance::SingleInstance(std::string_view name) : impl(std::make_unique<Impl>()) {
+  std::string base = runtime_folder() + file_name_of(name);
+  impl->lock_path = base + ".lock";
+  impl->socket_path = base + ".sock";
+  impl->lock_fd = ::open(impl->lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (impl->lock_fd < 0) return;
+  if (::flock(impl->lock_fd, LOCK_EX | LOCK_NB) != 0) {
+    impl->other = errno == EWOULDBLOCK;
+    ::close(impl->lock_fd);
+    impl->lock_fd = -1;
+    return;
+  }
+  impl->owner = true;
+  // Only the owner binds, so a socket file left by an owner that died can go.
+  sockaddr_un address{};
+  if (!make_address(impl->socket_path, address)) return;
+  ::unlink(impl->socket_path.c_str());
+  impl->socket_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (impl->socket_fd >= 0 && ::bind(impl->socket_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(impl->socket_fd);
+    impl->socket_fd = -1;
+  }
+}
+
+SingleInstance::~SingleInstance() {
+  if (impl->socket_fd >= 0) {
+    ::close(impl->socket_fd);
+    ::unlink(impl->socket_path.c_str());
+  }
+  // The lock file stays: removing it while another process opens it would let two owners exist.
+  if (impl->lock_fd >= 0) ::close(impl->lock_fd);
+}
+
+bool SingleInstance::already_running() const { return impl->other; }
+
+bool SingleInstance::owns() const { return impl->owner; }
+
+bool SingleInstance::signal_owner() const {
+  sockaddr_un address{};
+  if (!make_address(impl->socket_path, address)) return false;
+  int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const char wake = 1;
+  bool sent =
+      ::sendto(fd, &wake, 1, MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<sockaddr*>(&address), sizeof address) == 1;
+  ::close(fd);
+  return sent;
+}
+
+int SingleInstance::take_signals() {
+  if (impl->socket_fd < 0) return 0;
+  int count = 0;
+  char buffer[16];
+  while (::recv(impl->socket_fd, buffer, sizeof buffer, 0) >= 0) ++count;
+  return count;
+}
+
+}  // namespace platform

@@ -1,0 +1,39 @@
+#pragma once
+// The single-instance guard that stands in for a named mutex: a lock file in the user's runtime
+// folder ($XDG_RUNTIME_DIR, else the temporary folder). The first process to take the lock owns
+// the name until it ends (the system drops the lock of a process that dies, so a crash leaves
+// nothing stale behind). A later process finds the lock taken, may signal the owner through a
+// socket beside the lock file, and ends.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class SingleInstance {
+ public:
+  // Takes the lock for `name` ("ProductMutex"); characters that cannot be part of a file name
+  // become "_".
+  explicit SingleInstance(std::string_view name);
+  ~SingleInstance();
+  SingleInstance(const SingleInstance&) = delete;
+  SingleInstance& operator=(const SingleInstance&) = delete;
+
+  // True when another process holds the name; false when this one does or the lock could not be
+  // made at all (then there is nothing to defer to, and the program runs).
+  bool already_running() const;
+  bool owns() const;
+  // From a later instance: wakes the owner. False when no owner listens.
+  bool signal_owner() const;
+  // For the owner: the number of signals that arrived since the last call (never blocks).
+  int take_signals();
+
+  // The folder where locks live, with a final "/".
+  static std::string runtime_folder();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl;
+};
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#pragma once
+// Which thread runs, and how eagerly the scheduler should run it.
+#include <cstdint>
+
+namespace platform {
+
+// The system's number of the calling thread.
+uint32_t current_thread_id();
+
+enum class ThreadPriority { Normal, AboveNormal };
+// Raising a thread above normal needs privileges that a user's process seldom has; without them
+// the request does nothing, which only makes the pacing a little less smooth under load.
+void set_current_thread_priority(ThreadPriority priority);
+
+}  // namespace platform

@@ -1,0 +1,96 @@
+#include "platform/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+
+#include "support/TempFolder.h"
+
+namespace {
+
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : variable(name) {
+    if (const char* old = std::getenv(name)) previous = old;
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (previous)
+      ::setenv(variable, previous->c_str(), 1);
+    else
+      ::unsetenv(variable);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* variable;
+  std::optional<std::string> previous;
+};
+
+class SingleInstance : public ::testing::Test {
+ protected:
+  testing_support::TempFolder temp;
+  ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.path()};
+};
+
+}  // namespace
+
+TEST_F(SingleInstance, TheFirstOwnsTheNameAndALaterOneDefersToIt) {
+  platform::SingleInstance first("ProductMutex");
+  EXPECT_TRUE(first.owns());
+  EXPECT_FALSE(first.already_running());
+  EXPECT_TRUE(std::filesystem::exists(temp / "ProductMutex.lock"));
+
+  platform::SingleInstance second("ProductMutex");
+  EXPECT_FALSE(second.owns());
+  EXPECT_TRUE(second.already_running());
+
+  platform::SingleInstance other("OtherMutex");
+  EXPECT_TRUE(other.owns());
+}
+
+TEST_F(SingleInstance, ALaterInstanceWakesTheOwnerOncePerSignal) {
+  platform::SingleInstance first("ProductMutex");
+  EXPECT_EQ(first.take_signals(), 0);
+  {
+    platform::SingleInstance second("ProductMutex");
+    EXPECT_TRUE(second.signal_owner());
+    EXPECT_TRUE(second.signal_owner());
+  }
+  EXPECT_EQ(first.take_signals(), 2);
+  EXPECT_EQ(first.take_signals(), 0);
+}
+
+TEST_F(SingleInstance, TheNameIsFreeAgainOnceTheOwnerIsGone) {
+  {
+    platform::SingleInstance first("ProductMutex");
+    ASSERT_TRUE(first.owns());
+  }
+  platform::SingleInstance again("ProductMutex");
+  EXPECT_TRUE(again.owns());
+}
+
+TEST_F(SingleInstance, NoOwnerMeansNoOneToSignal) {
+  std::optional<platform::SingleInstance> owner(std::in_place, "ProductMutex");
+  platform::SingleInstance later("ProductMutex");
+  owner.reset();
+  EXPECT_FALSE(later.signal_owner());
+}
+
+TEST_F(SingleInstance, LocksLiveInTheRuntimeFolderElseTheTemporaryOne) {
+  EXPECT_EQ(platform::SingleInstance::runtime_folder(), temp.path() + "/");
+  testing_support::TempFolder other;
+  ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
+  ScopedEnv tmpdir("TMPDIR", other.path());
+  EXPECT_EQ(platform::SingleInstance::runtime_folder(), other.path() + "/");
+  // A name cannot reach out of the folder.
+  platform::SingleInstance odd("../a/b\\c");
+  EXPECT_TRUE(odd.owns());
+  EXPECT_TRUE(std::filesystem::exists(other / ".._a_b_c.lock"));
+}
