@@ -2,7 +2,8 @@
 # Installs what the build needs and is missing, quietly. Sourced by run.sh and test.sh.
 set -euo pipefail
 
-varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache)
+varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache
+  libsdl2-dev)
 
 varok_install_missing() {
   local missing=()
