@@ -3,7 +3,7 @@
 set -euo pipefail
 
 varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache
-  libsdl2-dev)
+  libsdl2-dev libpng-dev libpixman-1-dev clang libclang-rt-14-dev)
 
 varok_install_missing() {
   local missing=()

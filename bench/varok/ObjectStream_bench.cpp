@@ -1,0 +1,222 @@
+// Writing and reading a save-sized object graph through the object streams, in memory and
+// through a file, beside plain fwrite/fread of the same bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "src/varok/AbstractFactory.h"
+#include "src/varok/FileBuf.h"
+#include "src/varok/Log.h"
+#include "src/varok/MemBuf.h"
+#include "src/varok/PtrRefs.h"
+#include "src/varok/Stream.h"
+
+namespace {
+
+using namespace varok;
+
+// Something like a level object of a save: texts, numbers, a few containers and links.
+class SaveItem : public io::Object {
+ public:
+  std::string name;
+  std::string picture;
+  std::vector<float> position;
+  std::map<std::string, int32_t> counters;
+  std::vector<PtrRefsHandle<SaveItem>> parts;
+  PtrRefsHandle<SaveItem> group;  // shared by many
+  SaveItem* owner = nullptr;      // a plain back pointer
+  uint32_t state = 0;
+  bool taken = false;
+
+  void write(io::OStream& out) const override {
+    out.write_u8(0);
+    out.write_string(name);
+    out.write_string(picture);
+    io::write_value(out, position);
+    io::write_value(out, counters);
+    io::write_value(out, parts);
+    io::write_value(out, group);
+    io::write_ptr(out, owner);
+    out.write_u32(state).write_bool(taken);
+  }
+  void read(io::IStream& in) override {
+    in.read_u8();
+    in.read_string(name);
+    in.read_string(picture);
+    io::read_value(in, position);
+    io::read_value(in, counters);
+    io::read_value(in, parts);
+    io::read_value(in, group);
+    owner = io::read_ptr<SaveItem>(in);
+    state = in.read_u32();
+    taken = in.read_bool();
+  }
+};
+Factory<SaveItem> save_item_factory("class varok::bench::SaveItem");
+
+// The program runs with every log level off unless its ".log.ini" says otherwise; so do these
+// runs, or the discarded object trace would be timed as if someone read it.
+const bool log_off = [] {
+  log_set_global_levels(log_all_levels, 0);
+  return true;
+}();
+
+constexpr int group_count = 20;
+constexpr int item_count = 200;
+constexpr int parts_per_item = 20;
+constexpr int object_count = 1 + group_count + item_count * (1 + parts_per_item);
+
+PtrRefsHandle<SaveItem> make_graph() {
+  auto root = make_refs<SaveItem>();
+  root->name = "level";
+  std::vector<PtrRefsHandle<SaveItem>> groups;
+  for (int g = 0; g < group_count; ++g) {
+    auto group = make_refs<SaveItem>();
+    group->name = "group_" + std::to_string(g);
+    groups.push_back(group);
+  }
+  for (int i = 0; i < item_count; ++i) {
+    auto item = make_refs<SaveItem>();
+    item->name = "object_" + std::to_string(i);
+    item->picture = "data/levels/garden/objects/object_" + std::to_string(i) + ".png";
+    item->position = {float(i), float(i) * 0.5f, 1.0f};
+    item->counters = {{"clicks", i}, {"hints", i % 3}};
+    item->group = groups[static_cast<size_t>(i % group_count)];
+    item->owner = root.get();
+    for (int p = 0; p < parts_per_item; ++p) {
+      auto part = make_refs<SaveItem>();
+      part->name = "part_" + std::to_string(p);
+      part->position = {float(p), 0.0f};
+      part->owner = item.get();
+      part->group = item->group;
+      item->parts.push_back(part);
+    }
+    root->parts.push_back(item);
+  }
+  return root;
+}
+
+void write_graph(std::streambuf& buffer, const PtrRefsHandle<SaveItem>& root) {
+  io::OStream out(&buffer);
+  out.write_header();
+  io::write_value(out, root);
+}
+
+void read_graph(std::streambuf& buffer) {
+  io::IStream in(&buffer);
+  in.read_header();
+  PtrRefsHandle<SaveItem> root;
+  io::read_value(in, root);
+  benchmark::DoNotOptimize(root.get());
+}
+
+std::string serialized(const PtrRefsHandle<SaveItem>& root) {
+  io::MemBuf buffer;
+  write_graph(buffer, root);
+  return std::string(buffer.data(), buffer.size());
+}
+
+std::string temp_path(const char* name) {
+  return (std::filesystem::temp_directory_path() / name).string();
+}
+
+void set_counters(benchmark::State& state, size_t bytes) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+  state.counters["objects"] =
+      benchmark::Counter(object_count, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["stream_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_ObjectStream_WriteMemory(benchmark::State& state) {
+  auto root = make_graph();
+  size_t bytes = 0;
+  for (auto _ : state) {
+    io::MemBuf buffer;
+    write_graph(buffer, root);
+    bytes = buffer.size();
+  }
+  set_counters(state, bytes);
+}
+BENCHMARK(BM_ObjectStream_WriteMemory);
+
+void BM_ObjectStream_ReadMemory(benchmark::State& state) {
+  std::string bytes = serialized(make_graph());
+  io::MemBuf buffer;
+  buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  for (auto _ : state) {
+    buffer.pubseekpos(0, std::ios_base::in);
+    read_graph(buffer);
+  }
+  set_counters(state, bytes.size());
+}
+BENCHMARK(BM_ObjectStream_ReadMemory);
+
+void BM_ObjectStream_WriteFile(benchmark::State& state) {
+  auto root = make_graph();
+  const std::string path = temp_path("varok_object_stream_bench.bin");
+  size_t bytes = serialized(root).size();
+  for (auto _ : state) {
+    io::FileBuf file(path, AbstractFile::out | AbstractFile::trunc | AbstractFile::binary);
+    write_graph(file, root);
+    file.close();
+  }
+  std::filesystem::remove(path);
+  set_counters(state, bytes);
+}
+BENCHMARK(BM_ObjectStream_WriteFile);
+
+void BM_ObjectStream_ReadFile(benchmark::State& state) {
+  std::string bytes = serialized(make_graph());
+  const std::string path = temp_path("varok_object_stream_bench_read.bin");
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  for (auto _ : state) {
+    io::FileBuf file(path, AbstractFile::in | AbstractFile::binary);
+    read_graph(file);
+  }
+  std::filesystem::remove(path);
+  set_counters(state, bytes.size());
+}
+BENCHMARK(BM_ObjectStream_ReadFile);
+
+// The peers: the same bytes through stdio, with no objects made or walked.
+void BM_Raw_Fwrite(benchmark::State& state) {
+  std::string bytes = serialized(make_graph());
+  const std::string path = temp_path("varok_object_stream_bench_raw.bin");
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  std::filesystem::remove(path);
+  set_counters(state, bytes.size());
+}
+BENCHMARK(BM_Raw_Fwrite);
+
+void BM_Raw_Fread(benchmark::State& state) {
+  std::string bytes = serialized(make_graph());
+  const std::string path = temp_path("varok_object_stream_bench_raw_read.bin");
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  std::string back(bytes.size(), '\0');
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    benchmark::DoNotOptimize(std::fread(back.data(), 1, back.size(), f));
+    std::fclose(f);
+  }
+  std::filesystem::remove(path);
+  set_counters(state, bytes.size());
+}
+BENCHMARK(BM_Raw_Fread);
+
+}  // namespace

@@ -1,0 +1,56 @@
+#include "src/varok/PtrRefs.h"
+
+namespace varok {
+
+const void* PtrRefs::count_block_kind() {
+  static const char kind = 0;
+  return &kind;
+}
+
+namespace io {
+
+namespace stream {
+
+BoostRegistry::~BoostRegistry() {
+  // Releasing may destroy objects whose destructors release further handles: empty the map
+  // before anything is released.
+  auto entries = std::move(m_entries);
+  m_entries.clear();
+}
+
+PtrRefsHandle<void> BoostRegistry::find(const void* address) const {
+  auto it = m_entries.find(address);
+  return it != m_entries.end() ? it->second.handle : PtrRefsHandle<void>();
+}
+
+std::shared_ptr<void> BoostRegistry::find_shared(const void* address) const {
+  auto it = m_entries.find(address);
+  return it != m_entries.end() ? it->second.shared : std::shared_ptr<void>();
+}
+
+void BoostRegistry::add(const std::shared_ptr<void>& shared, const PtrRefsHandle<void>& handle) {
+  Entry& entry = m_entries[shared.get()];
+  entry.shared = shared;
+  entry.handle = handle;
+}
+
+}  // namespace stream
+
+void write_counted(OStream& out, const Object* object, const char* type_name, PtrRefs* block) {
+  out.write_object(object, type_name);
+  if (!block) {
+    out.write_shared_block(nullptr, sizeof(int32_t), "long");
+    return;
+  }
+  // The count is stored as 0: a reader counts the handles it reads.
+  struct Restore {
+    PtrRefs* block;
+    int32_t count;
+    ~Restore() { block->m_use_count = count; }
+  } restore{block, block->m_use_count};
+  block->m_use_count = 0;
+  out.write_shared_block(block->use_count_address(), sizeof(int32_t), "long");
+}
+
+}  // namespace io
+}  // namespace varok

@@ -1,0 +1,211 @@
+#include "src/varok/Registry.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "src/varok/AbstractFactory.h"
+#include "src/varok/Log.h"
+#include "src/varok/Stream.h"
+
+namespace varok::io {
+
+namespace {
+
+void log_text(LogCategory& category, std::string_view text) {
+  LogLine line = category.begin_line();
+  if (!line.active()) return;
+  line << text;
+  line.end();
+}
+
+// Writes `text` cut to the buffer; the length written.
+size_t put_text(char* buffer, size_t size, const char* text) {
+  int written = std::snprintf(buffer, size, "%s", text);
+  size_t n = written < 0 ? 0 : static_cast<size_t>(written);
+  return n >= size ? size - 1 : n;
+}
+
+}  // namespace
+
+size_t InvalidFactoryIdError::format(char* buffer, size_t size) const {
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "Invalid factory id (%u) while loading object. There are %u factories loaded at "
+                "this time.",
+                m_id, m_factories);
+  if (!buffer || size == 0) return 0;
+  size_t n = put_text(buffer, size, text);
+  return n + format_base(buffer + n, size - n);
+}
+
+size_t InvalidFactoryNameLengthError::format(char* buffer, size_t size) const {
+  char text[64];
+  std::snprintf(text, sizeof text, "Invalid factory name length (%u).", m_length);
+  if (!buffer || size == 0) return 0;
+  size_t n = put_text(buffer, size, text);
+  return n + format_base(buffer + n, size - n);
+}
+
+size_t ZipError::format(char* buffer, size_t size) const {
+  // zlib's own texts, indexed by 2 - code.
+  static const char* const messages[] = {"need dictionary",     "stream end",   "",
+                                         "file error",          "stream error", "data error",
+                                         "insufficient memory", "buffer error",
+                                         "incompatible version"};
+  const char* message = "";
+  if (m_code <= 2 && m_code >= -6) message = messages[2 - m_code];
+  char text[64];
+  std::snprintf(text, sizeof text, ": %s", message);
+  if (!buffer || size == 0) return 0;
+  size_t n = put_text(buffer, size, text);
+  return n + format_base(buffer + n, size - n);
+}
+
+void Registry::reset() {
+  clear_objects();
+  clear_factories();
+}
+
+void BasicRegistry::clear_objects() {
+  m_loaded.clear();
+  m_written_objects.clear();
+  m_written_blocks.clear();
+  m_next_key = 2;
+}
+
+void BasicRegistry::clear_factories() {
+  m_factories.clear();
+  m_ids.clear();
+  m_names.clear();
+}
+
+bool BasicRegistry::write_reference(OStream& out, const void* object, const char* factory_name,
+                                    bool untracked, ReferenceKind kind) {
+  // Keys are numbers given in order of first appearance, not addresses: 0 and 1 are taken,
+  // and a key must fit into 32 bits on any machine.
+  uint32_t key = 0;
+  Written* entry = nullptr;
+  if (object) {
+    if (untracked) {
+      key = 1;
+    } else {
+      auto& written = kind == ReferenceKind::object ? m_written_objects : m_written_blocks;
+      auto it = written.find(object);
+      if (it == written.end()) {
+        if (m_next_key == 0) {
+          static const TextualErrorInfo full("More than 4294967293 objects in one stream");
+          out.set_state(Stream::failbit, &full);
+          return false;
+        }
+        it = written.emplace(object, Written{m_next_key++, false}).first;
+      }
+      entry = &it->second;
+      key = entry->key;
+    }
+  }
+  out.write_u32(key);
+  if ((out.state() & ~Stream::objectbit) != 0) return false;
+  if (!object || (entry && entry->written)) return false;
+  if (!write_factory(out, factory_name)) return false;
+  if (entry) entry->written = true;
+  return true;
+}
+
+bool BasicRegistry::read_reference(IStream& in, Loaded& object, AbstractFactory*& factory,
+                                   uint32_t& key) {
+  key = 0;
+  object = Loaded{};
+  uint32_t read = in.read_u32();
+  if (!in.ok() || read == 0) return false;
+  key = read;
+  if (key != 1) {
+    auto it = m_loaded.find(key);
+    if (it != m_loaded.end()) {
+      object = it->second;
+      return false;
+    }
+  }
+  AbstractFactory* named = read_factory(in, factory == nullptr);
+  if (!factory) factory = named;
+  return true;
+}
+
+void BasicRegistry::register_loaded(const Loaded& object, uint32_t key) {
+  if (key != 1) m_loaded[key] = object;
+}
+
+void BasicRegistry::forget_loaded(uint32_t key) {
+  if (key != 1) m_loaded.erase(key);
+}
+
+bool BasicRegistry::skip_reference(IStream& in) {
+  uint32_t key = in.read_u32();
+  if (!in.ok() || key == 0) return false;
+  if (key != 1 && m_loaded.count(key)) return true;
+  read_factory(in, false);
+  return true;
+}
+
+uint32_t BasicRegistry::factory_id(std::string_view name) const {
+  auto it = m_ids.find(name);
+  if (it != m_ids.end()) return it->second;
+  return static_cast<uint32_t>(m_names.size() + 1);
+}
+
+bool BasicRegistry::write_factory_name(OStream& out, const char* name, uint32_t length) {
+  if ((out.state() & ~Stream::objectbit) == 0) out.write_bytes(name, length);
+  if ((out.state() & ~Stream::objectbit) != 0) return false;
+  m_names.emplace_back(name, length);
+  m_ids.emplace(std::string_view(m_names.back()), static_cast<uint32_t>(m_names.size()));
+  return true;
+}
+
+AbstractFactory* BasicRegistry::read_factory_name(IStream& in, uint32_t length,
+                                                  bool report_missing) {
+  if (length == 0 || length > max_factory_name_length) {
+    LogLine line = log_io_error().begin_line();
+    if (line.active()) {
+      line << "Invalid factory name length (" << length << ").";
+      line.end();
+    }
+    InvalidFactoryNameLengthError error(length);
+    in.set_state(Stream::failbit, &error);
+    return nullptr;
+  }
+  char name[max_factory_name_length + 1];
+  if (!in.read_bytes(name, length)) {
+    log_text(log_io_error(), "Reading factory name failed.");
+    return nullptr;
+  }
+  name[length] = 0;
+  std::string text(name, length);
+  AbstractFactory* factory = find_factory(text);
+  m_factories.push_back(factory);
+  if (!factory && report_missing) {
+    LogLine line = log_io_warning().begin_line();
+    if (line.active()) {
+      line << "`" << text << "' factory not found.";
+      line.end();
+    }
+  }
+  return factory;
+}
+
+AbstractFactory* BasicRegistry::factory_by_id(uint32_t id) const {
+  if (id == 0 || id > m_factories.size()) return nullptr;
+  return m_factories[id - 1];
+}
+
+void BasicRegistry::report_invalid_factory_id(IStream& in, uint32_t id) {
+  auto count = static_cast<uint32_t>(m_factories.size());
+  LogLine line = log_io_error().begin_line();
+  if (line.active()) {
+    line << "Invalid factory id (" << id << ") while loading object. There are " << count
+         << " factories loaded at the time.";
+    line.end();
+  }
+  InvalidFactoryIdError error(id, count);
+  in.set_state(Stream::failbit, &error);
+}
+
+}  // namespace varok::io

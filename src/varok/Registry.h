@@ -1,0 +1,145 @@
+#pragma once
+// The bookkeeping of one object stream: object keys and back-references, and the per-stream
+// factory ids. Registry2 writes the factory records of streams with a header, Registry1 those of
+// legacy streams.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "src/varok/Error.h"
+
+namespace varok {
+class AbstractFactory;
+}
+
+namespace varok::io {
+
+class IStream;
+class OStream;
+class Object;
+
+// What a key read from a stream stands for.
+struct Loaded {
+  enum class Kind : uint8_t { skipped, object, block };
+  Kind kind = Kind::skipped;
+  void* storage = nullptr;            // what the factory (or the allocator) made
+  Object* object = nullptr;           // objects only
+  const void* block_kind = nullptr;   // blocks only: the kind of the factory that made it
+};
+
+enum class ReferenceKind : uint8_t { object, block };
+
+class Registry {
+ public:
+  Registry() = default;
+  Registry(const Registry&) = delete;
+  Registry& operator=(const Registry&) = delete;
+  virtual ~Registry() = default;
+
+  // Forgets all objects and all factory ids.
+  virtual void reset();
+  virtual void clear_objects() = 0;
+  virtual void clear_factories() = 0;
+  // Writes the key and, for a first (or untracked) reference, the factory record; true when a
+  // body must follow. Objects and blocks at one address get keys of their own.
+  virtual bool write_reference(OStream& out, const void* object, const char* factory_name,
+                               bool untracked, ReferenceKind kind = ReferenceKind::object) = 0;
+  // Reads the key and, for key 1 or a new key, the factory record; true when a body follows.
+  // A back-reference gives the earlier entry in `object`. `factory` in: the caller's factory
+  // or null; out: the caller's or else the record's.
+  virtual bool read_reference(IStream& in, Loaded& object, AbstractFactory*& factory,
+                              uint32_t& key) = 0;
+  virtual void register_loaded(const Loaded& object, uint32_t key) = 0;
+  virtual void forget_loaded(uint32_t key) = 0;
+  // Reads a key and its factory record without a body; false when none was read.
+  virtual bool skip_reference(IStream& in) = 0;
+};
+
+class BasicRegistry : public Registry {
+ public:
+  static constexpr size_t key_size = 4;
+  static constexpr uint32_t max_factory_name_length = 4096;
+
+  void clear_objects() override;
+  void clear_factories() override;
+  bool write_reference(OStream& out, const void* object, const char* factory_name,
+                       bool untracked, ReferenceKind kind = ReferenceKind::object) override;
+  bool read_reference(IStream& in, Loaded& object, AbstractFactory*& factory,
+                      uint32_t& key) override;
+  void register_loaded(const Loaded& object, uint32_t key) override;
+  void forget_loaded(uint32_t key) override;
+  bool skip_reference(IStream& in) override;
+
+  // One factory record; the two forms differ only here.
+  virtual bool write_factory(OStream& out, const char* name) = 0;
+  virtual AbstractFactory* read_factory(IStream& in, bool report_missing) = 0;
+
+  // The id of the name in this stream, or the next id when it is new.
+  uint32_t factory_id(std::string_view name) const;
+  // Writes the name's bytes and, while the stream is good, gives it the next id.
+  bool write_factory_name(OStream& out, const char* name, uint32_t length);
+  // Reads and resolves a name of `length` bytes; the result (also none) takes the next id.
+  AbstractFactory* read_factory_name(IStream& in, uint32_t length, bool report_missing);
+  // The table entry for 1 <= id <= table size, else null.
+  AbstractFactory* factory_by_id(uint32_t id) const;
+  void report_invalid_factory_id(IStream& in, uint32_t id);
+  size_t factory_count() const { return m_factories.size(); }
+  size_t name_count() const { return m_names.size(); }
+
+ private:
+  struct Written {
+    uint32_t key;
+    bool written;
+  };
+
+  std::unordered_map<uint32_t, Loaded> m_loaded;
+  std::unordered_map<const void*, Written> m_written_objects;
+  std::unordered_map<const void*, Written> m_written_blocks;
+  uint32_t m_next_key = 2;
+  std::vector<AbstractFactory*> m_factories;
+  std::deque<std::string> m_names;
+  std::unordered_map<std::string_view, uint32_t> m_ids;
+};
+
+// "Invalid factory id (" id ") while loading object. There are " n " factories loaded at this
+// time."
+class InvalidFactoryIdError : public ErrorInfo {
+ public:
+  InvalidFactoryIdError(uint32_t id, uint32_t factories, const char* text = nullptr,
+                        const ErrorInfo* inner = nullptr)
+      : ErrorInfo(text, inner), m_id(id), m_factories(factories) {}
+  size_t format(char* buffer, size_t size) const override;
+
+ private:
+  uint32_t m_id;
+  uint32_t m_factories;
+};
+
+// "Invalid factory name length (" n ")."
+class InvalidFactoryNameLengthError : public ErrorInfo {
+ public:
+  explicit InvalidFactoryNameLengthError(uint32_t length, const char* text = nullptr,
+                                         const ErrorInfo* inner = nullptr)
+      : ErrorInfo(text, inner), m_length(length) {}
+  size_t format(char* buffer, size_t size) const override;
+
+ private:
+  uint32_t m_length;
+};
+
+// zlib's text for a result code; nothing here raises it.
+class ZipError : public ErrorInfo {
+ public:
+  explicit ZipError(int code, const char* text = nullptr, const ErrorInfo* inner = nullptr)
+      : ErrorInfo(text, inner), m_code(code) {}
+  size_t format(char* buffer, size_t size) const override;
+
+ private:
+  int m_code;
+};
+
+}  // namespace varok::io

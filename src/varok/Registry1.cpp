@@ -1,0 +1,61 @@
+#include "src/varok/Registry1.h"
+
+#include <cstring>
+
+#include "platform/Debug.h"
+#include "src/varok/Log.h"
+#include "src/varok/Stream.h"
+
+namespace varok::io {
+
+namespace {
+void log_error(const char* text) {
+  LogLine line = log_io_error().begin_line();
+  if (!line.active()) return;
+  line << text;
+  line.end();
+}
+}  // namespace
+
+bool Registry1::write_factory(OStream& out, const char* name) {
+  const char* text = name ? name : "";
+  size_t length = std::strlen(text);
+  uint32_t id = factory_id(std::string_view(text, length));
+  if (id <= name_count()) {
+    out.write_u32(0);
+    out.write_u32(id);
+    if ((out.state() & ~Stream::objectbit) == 0) return true;
+    log_error("Failed to write factory id.");
+    return false;
+  }
+  if (length == 0) {
+    Failure e("Invalid attempt to store empty factory name.");
+    if (report_at(SourcePlace{"..\\src\\varok\\Registry1", 43, "varok::io::Registry1::write_factory"},
+                  e)) {
+      platform::debug_break();
+    }
+    throw Failure(e);
+  }
+  out.write_u32(static_cast<uint32_t>(length));
+  if (!write_factory_name(out, text, static_cast<uint32_t>(length))) {
+    log_error("Failed to write factory name.");
+    return false;
+  }
+  return true;
+}
+
+AbstractFactory* Registry1::read_factory(IStream& in, bool report_missing) {
+  uint32_t v = in.read_u32();
+  if (!in.ok()) return nullptr;
+  if (v != 0) return read_factory_name(in, v, report_missing);
+  uint32_t id = in.read_u32();
+  if (!in.ok()) {
+    log_error("Failed to read factory id.");
+    return nullptr;
+  }
+  if (id >= 1 && id <= factory_count()) return factory_by_id(id);
+  report_invalid_factory_id(in, id);
+  return nullptr;
+}
+
+}  // namespace varok::io

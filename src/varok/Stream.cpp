@@ -1,0 +1,1034 @@
+#include "src/varok/Stream.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdio>
+#include <cstring>
+#include <streambuf>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Debug.h"
+#include "src/varok/Allocator.h"
+#include "src/varok/FileBuf.h"
+#include "src/varok/Log.h"
+#include "src/varok/MemBuf.h"
+#include "src/varok/PtrRefs.h"
+#include "src/varok/Registry1.h"
+#include "src/varok/Registry2.h"
+
+namespace varok::io {
+
+namespace {
+
+// Storage for data whose size a buffer cannot tell grows by at most this much per step, so that
+// a damaged count costs no more memory than the bytes that really arrive.
+constexpr size_t blind_chunk = 64 * 1024;
+
+void log_text(LogCategory& category, std::string_view text) {
+  LogLine line = category.begin_line();
+  if (!line.active()) return;
+  line << text;
+  line.end();
+}
+
+// The trace of written objects goes to a sink without a file; it costs nothing unless someone
+// gives that sink somewhere to write.
+void trace_object(const char* type_name) {
+  LogLine line = log_discarding_information().begin_line();
+  if (!line.active()) return;
+  std::string tag;
+  for (const char* c = type_name ? type_name : ""; *c; ++c) {
+    if (*c == '<') {
+      tag += "&lt;";
+    } else if (*c == '>') {
+      tag += "&gt;";
+    } else {
+      tag += *c;
+    }
+  }
+  line << "<object tag=\"" << tag << "\">";
+  line.end();
+}
+
+void trace_text(const char* text) { log_text(log_discarding_information(), text); }
+
+std::string number(uint64_t n) { return std::to_string(n); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Failure and Stream::Error
+
+Failure::Failure(const char* text) : Exception(text && *text ? text : "i/o error") {}
+
+Failure::Failure(const ErrorInfo& info) : Exception(info) {}
+
+Stream::Error::Error(int code, const Stream& stream, const char* text, const ErrorInfo* inner)
+    : ErrorInfo(text, inner), m_code(code), m_stream(stream) {}
+
+size_t Stream::Error::format(char* buffer, size_t size) const {
+  static const char* const texts[] = {"",
+                                      "reading rw1 header failed",
+                                      "g1rw streams packed with dkpack are not supported",
+                                      "Encrypted g1rw streams are not supported",
+                                      "Unknown g1rw stream packer type",
+                                      "z_uncompress() failed while opening g1rw stream"};
+  if (!buffer || size == 0) return 0;
+  size_t n = 0;
+  buffer[0] = 0;
+  auto put = [&](const char* text) {
+    if (n + 1 >= size) return;
+    int written = std::snprintf(buffer + n, size - n, "%s", text);
+    if (written > 0) n += std::min(static_cast<size_t>(written), size - n - 1);
+  };
+  if (m_code != 0) {
+    put(" ");
+    put(m_code >= 1 && m_code <= 5 ? texts[m_code] : "");
+  }
+  if (const StreamBufEx* ex = m_stream.buffer_ex()) {
+    if (const ErrorInfo* own = ex->error_info()) {
+      if (n + 1 < size) n += own->format(buffer + n, size - n);
+    }
+  }
+  if (n + 1 < size) n += format_base(buffer + n, size - n);
+  return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stream
+
+Stream::Stream() = default;
+
+Stream::~Stream() {
+  delete m_boost_registry;
+  delete m_object_map;
+  if (m_owns_registry) delete m_registry;
+}
+
+void Stream::init(std::streambuf* buffer, Registry* registry) {
+  clear_maps();
+  if (m_owns_registry) delete m_registry;
+  m_registry = registry;
+  m_owns_registry = false;
+  set_buffer(buffer);
+  m_state = buffer ? 0 : badbit;
+  m_exceptions = default_exceptions;
+  m_flags = object_lengths;
+}
+
+std::streambuf* Stream::set_buffer(std::streambuf* buffer) {
+  std::streambuf* previous = m_buffer;
+  m_buffer = buffer;
+  m_buffer_ex = dynamic_cast<StreamBufEx*>(buffer);
+  m_memory = dynamic_cast<MemBuf*>(buffer);
+  return previous;
+}
+
+void Stream::set_registry(Registry* registry) {
+  if (registry == m_registry) return;
+  clear_maps();
+  if (m_owns_registry) delete m_registry;
+  m_registry = registry;
+  m_owns_registry = false;
+}
+
+void Stream::use_default_registry() {
+  if (m_registry) return;
+  m_registry = new Registry2;
+  m_owns_registry = true;
+}
+
+void Stream::set_state(uint32_t bits, const ErrorInfo* description) {
+  m_state |= bits | (m_buffer ? 0 : badbit);
+  if (m_state & m_exceptions) throw_failure_(description);
+}
+
+void Stream::clear(uint32_t state) {
+  m_state = state | (m_buffer ? 0 : badbit);
+  if (m_state & m_exceptions) throw_failure_();
+}
+
+void Stream::set_exceptions(uint32_t mask) {
+  m_exceptions = mask;
+  if (!m_buffer) m_state |= badbit;
+  if (m_state & m_exceptions) throw_failure_();
+}
+
+std::string Stream::description() const {
+  if (m_buffer_ex) return m_buffer_ex->name();
+  if (m_buffer) {
+    const char* type = find_type_name(typeid(*m_buffer));
+    if (*type) return type;
+  }
+  return m_name;
+}
+
+stream::BoostRegistry& Stream::boost_registry() {
+  if (!m_boost_registry) m_boost_registry = new stream::BoostRegistry;
+  return *m_boost_registry;
+}
+
+ObjectMap& Stream::object_map() {
+  if (!m_object_map) m_object_map = new ObjectMap;
+  return *m_object_map;
+}
+
+void Stream::clear_maps() {
+  // Releasing may destroy objects; the stream is consistent before that happens.
+  stream::BoostRegistry* shared = std::exchange(m_boost_registry, nullptr);
+  ObjectMap* objects = std::exchange(m_object_map, nullptr);
+  if (m_registry) m_registry->reset();
+  on_clear_maps();
+  delete shared;
+  delete objects;
+}
+
+void Stream::throw_failure_(const ErrorInfo* info) {
+  TextualErrorInfo io_error("i/o error");
+  const ErrorInfo* inner = info ? info : &io_error;
+  std::string context;
+  bool own_text = inner->text() && *inner->text();
+  if (!own_text) context = description();
+  ErrorInfo outer(own_text || context.empty() ? nullptr : context.c_str(), inner);
+  Failure failure(outer);
+  if (report_at(SourcePlace{"..\\src\\varok\\stream", 75, "varok::io::Stream::throw_failure_"},
+                failure)) {
+    platform::debug_break();
+  }
+  throw failure;
+}
+
+void Stream::fail_corrupt(const std::string& text) {
+  log_text(log_io_error(), text);
+  TextualErrorInfo info(text.c_str());
+  set_state(failbit, &info);
+}
+
+// ---------------------------------------------------------------------------------------------
+// IStream
+
+// What an input stream remembers beside its registry: the keys and shared blocks registered
+// while an object is being read (so that a body that fails can be undone), and the count block
+// of every object read through a shared reference (so that a damaged stream cannot give one
+// object two owners).
+struct IStream::Book {
+  // An object whose body is being read, and the hold the stream keeps on its count block
+  // meanwhile: handles read inside the body that are dropped again (a failing child, a
+  // temporary that unwinds) must not destroy it halfway.
+  struct InProgress {
+    const void* identity;
+    PtrRefs* pin;
+  };
+
+  std::vector<uint32_t> keys;
+  std::vector<const void*> owners;
+  std::unordered_map<const void*, PtrRefs*> blocks;
+  std::vector<InProgress> in_progress;
+  bool broken = false;
+
+  Book() = default;
+  Book(const Book&) = delete;
+  Book& operator=(const Book&) = delete;
+  ~Book() { release(); }
+
+  void release() {
+    auto held = std::move(blocks);
+    blocks.clear();
+    keys.clear();
+    owners.clear();
+    broken = false;
+    for (auto& [identity, block] : held) block->release_weak();
+  }
+
+  void pin(const void* identity, PtrRefs* block) {
+    for (auto it = in_progress.rbegin(); it != in_progress.rend(); ++it) {
+      if (it->identity != identity) continue;
+      if (!it->pin) {
+        block->add_ref();
+        it->pin = block;
+      }
+      return;
+    }
+  }
+};
+
+IStream::IStream() = default;
+
+IStream::IStream(std::streambuf* buffer) { init(buffer); }
+
+IStream::~IStream() {
+  delete m_book;
+  m_book = nullptr;
+  if (m_registry == m_legacy_registry) m_registry = nullptr;
+  delete m_legacy_registry;
+}
+
+void IStream::on_clear_maps() {
+  if (m_book) m_book->release();
+}
+
+IStream::Book& IStream::book() {
+  if (!m_book) m_book = new Book;
+  return *m_book;
+}
+
+IStream::Mark IStream::mark() {
+  Book& b = book();
+  return Mark{b.keys.size(), b.owners.size()};
+}
+
+void IStream::end_top_level_read() {
+  if (m_depth == 0 && m_book) {
+    m_book->keys.clear();
+    m_book->owners.clear();
+  }
+}
+
+bool IStream::refuse_when_broken() {
+  if (!m_book || !m_book->broken) return false;
+  set_state(failbit);
+  return true;
+}
+
+void IStream::register_loaded(const Loaded& loaded, uint32_t key) {
+  use_default_registry();
+  m_registry->register_loaded(loaded, key);
+  if (key != 1) book().keys.push_back(key);
+}
+
+void IStream::discard(const Mark& mark, Object* object, void* storage, AbstractFactory& factory) {
+  Book& b = book();
+  for (size_t i = mark.keys; i < b.keys.size(); ++i) m_registry->forget_loaded(b.keys[i]);
+  b.keys.resize(std::min(mark.keys, b.keys.size()));
+
+  // Every block that holds the object lets go of it first: a reference to itself made while
+  // it read itself would destroy it a second time when its own destructor drops that
+  // reference.
+  const void* identity = full_address(object);
+  auto in_progress = [&](const void* id) {
+    for (const Book::InProgress& entry : b.in_progress) {
+      if (entry.identity == id) return true;
+    }
+    return false;
+  };
+  for (Book::InProgress& entry : b.in_progress) {
+    if (entry.identity == identity && entry.pin) entry.pin->detach();
+  }
+  auto own = b.blocks.find(identity);
+  if (own != b.blocks.end()) {
+    PtrRefs* block = own->second;
+    b.blocks.erase(own);
+    block->detach();
+    block->release_weak();
+  }
+  // Blocks noted since the mark belong to objects that go with this one, or that were read
+  // before it; objects still being read around it keep theirs, so they stay one block each.
+  for (size_t i = mark.owners; i < b.owners.size(); ++i) {
+    const void* id = b.owners[i];
+    if (id == identity || in_progress(id)) continue;
+    auto it = b.blocks.find(id);
+    if (it == b.blocks.end()) continue;
+    PtrRefs* block = it->second;
+    b.blocks.erase(it);
+    block->release_weak();
+  }
+  b.owners.resize(std::min(mark.owners, b.owners.size()));
+  b.broken = true;
+  factory.destroy(storage);
+}
+
+void IStream::read_header() {
+  int64_t start = tell();
+  if (start == -1) m_flags &= ~object_lengths;
+  Registry* legacy = std::exchange(m_legacy_registry, nullptr);
+  set_registry(nullptr);
+  delete legacy;
+
+  // The probe may only throw for a missing buffer: a short or empty file is a legacy stream.
+  uint32_t saved_state = m_state;
+  uint32_t saved_exceptions = m_exceptions;
+  m_exceptions = badbit;
+  unsigned char probe[4] = {};
+  bool probed = false;
+  try {
+    probed = read_sentry() && read_bytes(probe, 4);
+  } catch (...) {
+    m_exceptions = saved_exceptions;
+    throw;
+  }
+  m_state = saved_state | (m_buffer ? 0 : badbit);
+  m_exceptions = saved_exceptions;
+
+  if (probed && std::memcmp(probe, header_text.data(), 4) == 0) {
+    char rest[13];
+    size_t got = read_partial(rest, sizeof rest);
+    if (got == 0) return;
+    if (got == sizeof rest && std::memcmp(rest, header_text.data() + 4, sizeof rest) == 0) {
+      uint32_t file_flags = read_u32();
+      if (!ok()) return;
+      m_flags = (m_flags & ~object_lengths) | (file_flags & ~not_from_file);
+      int64_t now = tell();
+      m_data_start = now >= 0 && start >= 0 ? now - start : 0;
+      return;
+    }
+  }
+
+  clear(0);
+  m_legacy_registry = new Registry1;
+  set_registry(m_legacy_registry);
+  m_flags &= ~object_lengths;
+  m_data_start = 0;
+  if (seek(start) == -1) {
+    TextualErrorInfo info("Failed to open legacy stream.");
+    set_state(failbit, &info);
+  }
+}
+
+bool IStream::read_sentry() {
+  if (m_state & ~objectbit) {
+    set_state(failbit);
+    return false;
+  }
+  if (!m_buffer) {
+    set_state(badbit | failbit);
+    return false;
+  }
+  return true;
+}
+
+bool IStream::read_bytes(void* destination, size_t n) {
+  if (n == 0) return true;
+  if (!m_buffer) {
+    set_state(badbit | failbit);
+    return false;
+  }
+  std::streamsize got = 0;
+  try {
+    if (n <= 16) {
+      char bytes[16];
+      got = m_buffer->sgetn(bytes, static_cast<std::streamsize>(n));
+      if (got == static_cast<std::streamsize>(n)) std::memcpy(destination, bytes, n);
+    } else {
+      got = m_buffer->sgetn(static_cast<char*>(destination), static_cast<std::streamsize>(n));
+    }
+  } catch (...) {
+    m_state |= badbit | failbit;
+    throw;
+  }
+  if (got != static_cast<std::streamsize>(n)) {
+    set_state(eofbit | failbit);
+    return false;
+  }
+  return true;
+}
+
+size_t IStream::read_partial(void* destination, size_t n) {
+  if (!read_sentry()) return 0;
+  std::streamsize got = 0;
+  try {
+    got = m_buffer->sgetn(static_cast<char*>(destination), static_cast<std::streamsize>(n));
+  } catch (...) {
+    m_state |= badbit | failbit;
+    throw;
+  }
+  if (got < 0) got = 0;
+  if (static_cast<size_t>(got) < n) set_state(got == 0 ? eofbit | failbit : eofbit);
+  return static_cast<size_t>(got);
+}
+
+template <size_t N>
+bool IStream::read_value_bytes(unsigned char (&bytes)[N]) {
+  return read_sentry() && read_bytes(bytes, N);
+}
+
+uint8_t IStream::read_u8() {
+  unsigned char b[1];
+  return read_value_bytes(b) ? b[0] : 0;
+}
+
+uint16_t IStream::read_u16() {
+  unsigned char b[2];
+  return read_value_bytes(b) ? detail::from_little_endian<uint16_t>(b) : 0;
+}
+
+uint32_t IStream::read_u32() {
+  unsigned char b[4];
+  return read_value_bytes(b) ? detail::from_little_endian<uint32_t>(b) : 0;
+}
+
+uint64_t IStream::read_u64() {
+  unsigned char b[8];
+  return read_value_bytes(b) ? detail::from_little_endian<uint64_t>(b) : 0;
+}
+
+float IStream::read_f32() {
+  unsigned char b[4];
+  return read_value_bytes(b) ? detail::from_little_endian<float>(b) : 0.0f;
+}
+
+double IStream::read_f64() {
+  unsigned char b[8];
+  return read_value_bytes(b) ? detail::from_little_endian<double>(b) : 0.0;
+}
+
+int64_t IStream::bytes_left() const {
+  if (!m_buffer) return -1;
+  if (m_memory) return static_cast<int64_t>(m_memory->readable());
+  if (m_buffer_ex) return m_buffer_ex->remaining();
+  return -1;
+}
+
+bool IStream::read_count(uint32_t& n, size_t min_element_bytes) {
+  n = 0;
+  uint32_t count = read_u32();
+  if (!ok()) return false;
+  if (count == 0xFFFFFFFEu) {
+    count = read_u32();
+    if (!ok()) return false;
+  }
+  if (count != 0 && min_element_bytes != 0) {
+    int64_t left = bytes_left();
+    if (left >= 0 && static_cast<uint64_t>(count) * min_element_bytes > static_cast<uint64_t>(left)) {
+      fail_corrupt("Count " + number(count) + " of elements of at least " +
+                   number(min_element_bytes) + " bytes exceeds the " + number(left) +
+                   " bytes left");
+      return false;
+    }
+  }
+  n = count;
+  return true;
+}
+
+bool IStream::read_string(std::string& text) {
+  text.clear();
+  uint32_t n = read_u32();
+  if (!ok()) return false;
+  if (n == 0 || n == 0xFFFFFFFFu) return true;
+  int64_t left = bytes_left();
+  if (left >= 0 && n > left) {
+    fail_corrupt("String of " + number(n) + " bytes exceeds the " + number(left) + " bytes left");
+    return false;
+  }
+  size_t done = 0;
+  while (done < n) {
+    size_t step = left >= 0 ? n - done : std::min(blind_chunk, n - done);
+    text.resize(done + step);
+    if (!read_bytes(text.data() + done, step)) {
+      text.clear();
+      return false;
+    }
+    done += step;
+  }
+  return true;
+}
+
+bool IStream::read_wstring(std::u16string& text) {
+  text.clear();
+  uint32_t n = read_u32();
+  if (!ok()) return false;
+  if (n == 0 || n == 0xFFFFFFFFu) return true;
+  int64_t left = bytes_left();
+  if (left >= 0 && uint64_t{n} * 2 > static_cast<uint64_t>(left)) {
+    fail_corrupt("Wide string of " + number(n) + " characters exceeds the " + number(left) +
+                 " bytes left");
+    return false;
+  }
+  size_t done = 0;
+  while (done < n) {
+    size_t step = left >= 0 ? n - done : std::min(blind_chunk / 2, n - done);
+    text.resize(done + step);
+    if (!read_bytes(text.data() + done, step * 2)) {
+      text.clear();
+      return false;
+    }
+    if constexpr (std::endian::native == std::endian::big) {
+      for (size_t i = done; i < done + step; ++i) {
+        text[i] = static_cast<char16_t>((text[i] >> 8) | (text[i] << 8));
+      }
+    }
+    done += step;
+  }
+  return true;
+}
+
+void IStream::fail_unexpected_class(const char* what, const AbstractFactory* factory) {
+  std::string text = what;
+  if (factory && !factory->name().empty()) text += " (" + factory->name() + ")";
+  fail_corrupt(text);
+}
+
+Object* IStream::read_object(AbstractFactory* factory, ObjectCheck check, bool* fresh) {
+  if (fresh) *fresh = false;
+  use_default_registry();
+  struct TopLevel {
+    IStream& stream;
+    ~TopLevel() { stream.end_top_level_read(); }
+  } top_level{*this};
+
+  if (refuse_when_broken()) return nullptr;
+  Mark start = mark();
+  Loaded found;
+  AbstractFactory* chosen = factory;
+  uint32_t key = 0;
+  if (!m_registry->read_reference(*this, found, chosen, key)) {
+    if (found.kind == Loaded::Kind::block) {
+      fail_corrupt("An object reference names a raw block");
+      return nullptr;
+    }
+    if (found.object && check && !check(*found.object)) {
+      fail_unexpected_class("A reference names an object of another class", nullptr);
+      return nullptr;
+    }
+    return found.object;
+  }
+  if (!chosen) {
+    if (skip_unknown_object()) {
+      register_loaded(Loaded{}, key);
+      log_text(log_io_warning(), "Object skipped.");
+      set_state(objectbit);
+    }
+    return nullptr;
+  }
+  Object* object = read_object_body(*chosen, key);
+  if (object && check && !check(*object)) {
+    discard(start, object, m_last_storage, *chosen);
+    fail_unexpected_class("An object of another class than expected", chosen);
+    return nullptr;
+  }
+  if (object && fresh) *fresh = true;
+  return object;
+}
+
+Object* IStream::read_object_body(AbstractFactory& factory, uint32_t key) {
+  m_last_storage = nullptr;
+  bool lengths = (m_flags & object_lengths) != 0;
+  uint32_t length = 0;
+  int64_t start = -1;
+  if (lengths) {
+    length = read_u32();
+    if (!ok()) return nullptr;
+    // A length that was never filled in stays all ones; the reader finds the mismatch later.
+    int64_t left = bytes_left();
+    if (length != 0xFFFFFFFFu && left >= 0 && length > left) {
+      fail_corrupt("Object body of " + number(length) + " bytes exceeds the " + number(left) +
+                   " bytes left");
+      return nullptr;
+    }
+    start = tell();
+  }
+  if (m_depth >= max_object_depth) {
+    fail_corrupt("Objects nested deeper than " + number(max_object_depth) + " levels");
+    return nullptr;
+  }
+  void* storage = factory.create();
+  Object* object = factory.as_object(storage);
+  if (!object) {
+    factory.destroy(storage);
+    fail_unexpected_class("A factory that makes no stream objects", &factory);
+    return nullptr;
+  }
+
+  Mark before = mark();
+  register_loaded(Loaded{Loaded::Kind::object, storage, object, nullptr}, key);
+  const void* identity = full_address(object);
+  book().in_progress.push_back(Book::InProgress{identity, nullptr});
+  auto unpin = [this](bool keep) {
+    PtrRefs* pin = m_book->in_progress.back().pin;
+    m_book->in_progress.pop_back();
+    if (!pin) return;
+    if (keep) {
+      pin->release_keeping_object();
+    } else {
+      pin->release();
+    }
+  };
+  ++m_depth;
+  try {
+    object->read(*this);
+  } catch (...) {
+    --m_depth;
+    // The stream cannot go on after a body that ended halfway.
+    m_state |= badbit | failbit;
+    discard(before, object, storage, factory);
+    unpin(false);
+    throw;
+  }
+  --m_depth;
+  unpin(true);
+
+  if (lengths && ok()) {
+    int64_t now = tell();
+    int64_t expected = start + static_cast<int64_t>(length);
+    if (now != expected) {
+      LogLine line = log_unnamed_error().begin_line();
+      if (line.active()) {
+        line << "Object: " << factory.name() << " - "
+             << (now > expected ? "loaded more than must" : "loaded less than must");
+        line.end();
+      }
+      // The caller never sees an object whose failure throws, so nobody else would free it.
+      if ((m_state | badbit | failbit) & m_exceptions) discard(before, object, storage, factory);
+      set_state(badbit | failbit);
+    }
+  }
+  m_last_storage = storage;
+  return object;
+}
+
+bool IStream::skip_unknown_object() {
+  uint32_t length = read_u32();
+  if (!ok()) return false;
+  return skip_object(length);
+}
+
+bool IStream::skip_object(uint32_t length) {
+  if (!(m_flags & object_lengths)) {
+    log_text(log_io_error(), "Failed to skip object.");
+    set_state(failbit);
+    return false;
+  }
+  if (length == 0xFFFFFFFFu) {
+    log_text(log_io_error(), "Data length is not available for skipping.");
+    set_state(failbit);
+    return false;
+  }
+  int64_t left = bytes_left();
+  bool moved = false;
+  if (m_buffer && (left < 0 || length <= left)) {
+    moved = m_buffer->pubseekoff(length, std::ios_base::cur, std::ios_base::in) != std::streampos(-1);
+  }
+  if (!moved) {
+    log_text(log_io_error(), "Seek failed while skipping data.");
+    set_state(failbit);
+    return false;
+  }
+  return true;
+}
+
+void* IStream::read_shared_block(AbstractFactory* factory, BlockRead* info) {
+  if (info) *info = BlockRead{};
+  use_default_registry();
+  struct TopLevel {
+    IStream& stream;
+    ~TopLevel() { stream.end_top_level_read(); }
+  } top_level{*this};
+
+  if (refuse_when_broken()) return nullptr;
+  Loaded found;
+  AbstractFactory* chosen = factory;
+  uint32_t key = 0;
+  if (!m_registry->read_reference(*this, found, chosen, key)) {
+    if (found.kind == Loaded::Kind::object) {
+      fail_corrupt("A raw block reference names an object");
+      return nullptr;
+    }
+    if (found.kind == Loaded::Kind::block && factory && found.block_kind != factory->block_kind()) {
+      fail_corrupt("A raw block reference names a block of another kind");
+      return nullptr;
+    }
+    if (info) info->key = key;
+    return found.storage;
+  }
+  void* storage = read_block(chosen, key);
+  if (storage && info) {
+    info->fresh = true;
+    info->key = key;
+  }
+  return storage;
+}
+
+void* IStream::read_block(AbstractFactory* factory, uint32_t key) {
+  uint32_t n = read_u32();
+  if (!ok()) return nullptr;
+  int64_t left = bytes_left();
+  if (left >= 0 && n > left) {
+    fail_corrupt("Raw block of " + number(n) + " bytes exceeds the " + number(left) +
+                 " bytes left");
+    return nullptr;
+  }
+  void* storage = nullptr;
+  bool read = false;
+  if (factory) {
+    size_t size = factory->block_size();
+    if (size == 0 || n != size) {
+      fail_corrupt("Raw block of " + number(n) + " bytes does not fit its class (" +
+                   factory->name() + ", " + number(size) + " bytes)");
+      return nullptr;
+    }
+    storage = factory->create();
+    try {
+      read = read_bytes(storage, n);
+    } catch (...) {
+      factory->destroy(storage);
+      throw;
+    }
+    if (!read) {
+      factory->destroy(storage);
+      return nullptr;
+    }
+  } else if (left < 0 && n > blind_chunk) {
+    std::vector<char> bytes;
+    size_t done = 0;
+    while (done < n) {
+      size_t step = std::min(blind_chunk, n - done);
+      bytes.resize(done + step);
+      if (!read_bytes(bytes.data() + done, step)) return nullptr;
+      done += step;
+    }
+    storage = Allocator::allocate(n);
+    std::memcpy(storage, bytes.data(), n);
+  } else {
+    storage = Allocator::allocate(n);
+    try {
+      read = read_bytes(storage, n);
+    } catch (...) {
+      Allocator::free(storage);
+      throw;
+    }
+    if (!read) {
+      Allocator::free(storage);
+      return nullptr;
+    }
+  }
+  register_loaded(
+      Loaded{Loaded::Kind::block, storage, nullptr, factory ? factory->block_kind() : nullptr},
+      key);
+  return storage;
+}
+
+PtrRefs* IStream::read_count_block(AbstractFactory& factory, const void* identity) {
+  BlockRead info;
+  void* count = read_shared_block(&factory, &info);
+  if (!count) return nullptr;
+  PtrRefs* block = PtrRefs::from_use_count(count);
+  if (info.fresh) {
+    const char* problem = nullptr;
+    if (block->use_count() != 0) {
+      problem = "A shared reference count is stored other than 0";
+    } else if (!identity) {
+      problem = "A shared reference count without its object";
+    } else if (shared_block_of(identity)) {
+      problem = "A second count for one shared object";
+    }
+    if (problem) {
+      m_registry->forget_loaded(info.key);
+      factory.destroy(count);
+      fail_corrupt(problem);
+      return nullptr;
+    }
+    note_shared_block(identity, block);
+    return block;
+  }
+  if (!identity || block->identity() != identity) {
+    fail_corrupt("A shared reference count belongs to another object");
+    return nullptr;
+  }
+  return block;
+}
+
+PtrRefs* IStream::shared_block_of(const void* identity) const {
+  if (!m_book || !identity) return nullptr;
+  auto it = m_book->blocks.find(identity);
+  if (it == m_book->blocks.end()) return nullptr;
+  // A block whose object is gone no longer stands for anything at this address.
+  return it->second->identity() == identity ? it->second : nullptr;
+}
+
+void IStream::note_shared_block(const void* identity, PtrRefs* block) {
+  if (!identity || !block) return;
+  Book& b = book();
+  auto [it, inserted] = b.blocks.try_emplace(identity, block);
+  if (!inserted) {
+    if (it->second == block) return;
+    PtrRefs* previous = it->second;
+    it->second = block;
+    previous->release_weak();
+  }
+  block->add_weak();
+  b.owners.push_back(identity);
+  b.pin(identity, block);
+}
+
+int64_t IStream::tell() {
+  if (!m_buffer || !ok()) return -1;
+  return m_buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+}
+
+int64_t IStream::seek(int64_t position) {
+  if (!m_buffer || !ok() || position == -1) return -1;
+  return m_buffer->pubseekpos(position, std::ios_base::in);
+}
+
+int64_t IStream::seek_data(int64_t offset, int origin) {
+  if (!m_buffer || !ok()) return -1;
+  std::ios_base::seekdir dir = std::ios_base::beg;
+  if (origin == 0) {
+    offset += m_data_start;
+  } else if (origin == 1) {
+    dir = std::ios_base::cur;
+  } else if (origin == 2) {
+    dir = std::ios_base::end;
+  } else {
+    return -1;
+  }
+  return m_buffer->pubseekoff(offset, dir, std::ios_base::in);
+}
+
+// ---------------------------------------------------------------------------------------------
+// OStream
+
+OStream::OStream() = default;
+
+OStream::OStream(std::streambuf* buffer) { init(buffer); }
+
+OStream::~OStream() = default;
+
+void OStream::write_header() {
+  int64_t start = tell();
+  if (start == -1) m_flags &= ~object_lengths;
+  if ((m_state & ~objectbit) == 0) {
+    if (!m_buffer) {
+      set_state(badbit | failbit);
+    } else {
+      write_bytes(header_text.data(), header_text.size());
+    }
+  }
+  write_u32(m_flags);
+  int64_t now = tell();
+  m_data_start = now >= 0 && start >= 0 ? now - start : 0;
+}
+
+bool OStream::write_sentry() {
+  if (m_state & ~objectbit) return false;
+  if (!m_buffer) {
+    set_state(badbit | failbit);
+    return false;
+  }
+  return true;
+}
+
+bool OStream::write_bytes(const void* source, size_t n) {
+  if (n == 0) return true;
+  if (!m_buffer) {
+    set_state(badbit | failbit);
+    return false;
+  }
+  std::streamsize put = 0;
+  try {
+    put = m_buffer->sputn(static_cast<const char*>(source), static_cast<std::streamsize>(n));
+  } catch (...) {
+    m_state |= badbit | failbit;
+    throw;
+  }
+  if (put != static_cast<std::streamsize>(n)) {
+    set_state(eofbit | failbit);
+    return false;
+  }
+  return true;
+}
+
+OStream& OStream::write_u8(uint8_t value) {
+  if (write_sentry()) write_bytes(&value, 1);
+  return *this;
+}
+
+OStream& OStream::write_u16(uint16_t value) { return *this << value; }
+OStream& OStream::write_u32(uint32_t value) { return *this << value; }
+OStream& OStream::write_u64(uint64_t value) { return *this << value; }
+OStream& OStream::write_f32(float value) { return *this << value; }
+OStream& OStream::write_f64(double value) { return *this << value; }
+
+OStream& OStream::write_string(const char* text, size_t n) {
+  if (n > 0xFFFFFFFFu) {
+    TextualErrorInfo info("String too long for a stream");
+    set_state(failbit, &info);
+    return *this;
+  }
+  write_u32(static_cast<uint32_t>(n));
+  if ((m_state & ~objectbit) == 0) write_bytes(text, n);
+  return *this;
+}
+
+OStream& OStream::write_string(const char* text) {
+  return write_string(text ? text : "", text ? std::strlen(text) : 0);
+}
+
+OStream& OStream::write_wstring(const char16_t* text, size_t n) {
+  if (n > 0xFFFFFFFFu) {
+    TextualErrorInfo info("String too long for a stream");
+    set_state(failbit, &info);
+    return *this;
+  }
+  write_u32(static_cast<uint32_t>(n));
+  if ((m_state & ~objectbit) != 0) return *this;
+  if constexpr (std::endian::native == std::endian::little) {
+    write_bytes(text, n * 2);
+  } else {
+    for (size_t i = 0; i < n && (m_state & ~objectbit) == 0; ++i) write_u16(text[i]);
+  }
+  return *this;
+}
+
+void OStream::write_body(const Object& object) {
+  try {
+    object.write(*this);
+  } catch (...) {
+    m_state |= badbit | failbit;
+    throw;
+  }
+}
+
+void OStream::write_object(const Object* object, const char* type_name, bool untracked) {
+  use_default_registry();
+  if (!m_registry->write_reference(*this, object, type_name, untracked, ReferenceKind::object)) {
+    trace_text("<reference/>");
+    return;
+  }
+  trace_object(type_name);
+  if (m_flags & object_lengths) {
+    int64_t placeholder = tell();
+    write_u32(0xFFFFFFFFu);
+    if ((m_state & ~objectbit) == 0) {
+      write_body(*object);
+      int64_t end = tell();
+      if (placeholder < 0 || end < 0 || seek(placeholder) == -1) {
+        set_state(objectbit);
+      } else {
+        int64_t length = end - placeholder - 4;
+        if (length > 0xFFFFFFFFll) {
+          TextualErrorInfo info("Object body longer than 4 GiB");
+          set_state(failbit, &info);
+        } else {
+          write_u32(static_cast<uint32_t>(length));
+        }
+        if (seek(end) == -1) set_state(failbit);
+      }
+    }
+  } else {
+    write_body(*object);
+  }
+  trace_text("</object>");
+}
+
+void OStream::write_shared_block(const void* block, uint32_t n, const char* type_name,
+                                 bool untracked) {
+  use_default_registry();
+  if (!m_registry->write_reference(*this, block, type_name, untracked, ReferenceKind::block)) {
+    return;
+  }
+  write_u32(n);
+  if ((m_state & ~objectbit) == 0) write_bytes(block, n);
+}
+
+int64_t OStream::tell() {
+  if (!m_buffer || !ok()) return -1;
+  return m_buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::out);
+}
+
+int64_t OStream::seek(int64_t position) {
+  if (!m_buffer || !ok() || position == -1) return -1;
+  return m_buffer->pubseekpos(position, std::ios_base::out);
+}
+
+}  // namespace varok::io
