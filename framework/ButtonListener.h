@@ -8,12 +8,16 @@ class ButtonListener {
  public:
   virtual ~ButtonListener() = default;
 
+  // Any mouse button; a double click comes with count 2.
   virtual void OnButtonPressCount(int id, int /*clickCount*/) { OnButtonPress(id); }
   virtual void OnButtonPress(int /*id*/) {}
+  // Released while the mouse is over the button and the application has the focus: a click.
   virtual void OnButtonDepress(int /*id*/) {}
+  // Once per widget update while the button is held with the mouse over it.
   virtual void OnButtonDownTick(int /*id*/) {}
   virtual void OnButtonMouseEnter(int /*id*/) {}
   virtual void OnButtonMouseLeave(int /*id*/) {}
+  // In the button's own coordinates.
   virtual void OnButtonMouseMove(int /*id*/, int /*x*/, int /*y*/) {}
 };
 

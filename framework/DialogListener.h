@@ -1,5 +1,6 @@
 #pragma once
-// What a dialog tells its listener when one of its buttons goes down and comes up again.
+// What a dialog tells its listener when one of its buttons goes down and comes up again. Both
+// default to nothing, so a listener overrides only what it cares about.
 
 namespace Gleam {
 
@@ -7,8 +8,8 @@ class DialogListener {
  public:
   virtual ~DialogListener() = default;
 
-  virtual void OnDialogButtonPress(int dialogId, int buttonId) = 0;
-  virtual void OnDialogButtonDepress(int dialogId, int buttonId) = 0;
+  virtual void OnDialogButtonPress(int /*dialogId*/, int /*buttonId*/) {}
+  virtual void OnDialogButtonDepress(int /*dialogId*/, int /*buttonId*/) {}
 };
 
 }  // namespace Gleam

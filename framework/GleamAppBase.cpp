@@ -3,6 +3,7 @@
 #include "framework/GleamAppBaseImpl.h"
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/Text.h"
 #include "platform/ThreadInfo.h"
+#include "platform/Window.h"
 
 namespace Gleam {
 
@@ -128,6 +130,8 @@ GleamAppBase::GleamAppBase() {
 
 GleamAppBase::~GleamAppBase() {
   Shutdown();
+  // The cursor thread reaches into the display device; it ends before anything goes.
+  ReleaseCursorThread();
 
   if (impl->changed3D) {
     // The read answers nothing that matters, but a demo records and replays it like any other.
@@ -136,8 +140,14 @@ GleamAppBase::~GleamAppBase() {
     WriteRegistryBool("Is3D", Is3DAccelerated());
   }
 
+  DeleteAllDialogs();
+  DestroyAppWindow(GetInvisibleWindow());
+
   impl->widgetManager.reset();
   impl->resourceManager.reset();
+
+  // Its images live on the display device and in the image set: they go while both still exist.
+  impl->overlays.reset();
 
   {
     DisplayLockGuard lock(impl->displayLock);
@@ -151,11 +161,14 @@ GleamAppBase::~GleamAppBase() {
   impl->musicInterface.reset();
   impl->soundManager.reset();
 
+  // Only now: the display device presented into it until it was deleted.
+  DestroyAppWindow(GetMainWindow());
+
   WaitForLoadingThread();
+  DestroyAppCursors();
   // A shut-down asked for from another thread only raised its flag; nothing runs after this.
   impl->shuttingDown = true;
   if (impl->loadingThread.joinable()) impl->loadingThread.join();
-  if (impl->cursorThread.joinable()) impl->cursorThread.join();
 
   // Deletions still queued when no loop ran any more have nobody left to run them.
   std::vector<std::pair<int, Widget*>> left;
@@ -168,39 +181,14 @@ GleamAppBase::~GleamAppBase() {
 
 // --- Virtual defaults that the pacing, window, display and cursor code fill in ---
 
-bool GleamAppBase::PaceFrame(bool /*allowSleep*/) { return true; }
-
-void GleamAppBase::UpdateOnce() {
-  ++impl->updateCount;
-  if (impl->musicInterface) impl->musicInterface->Update();
-  ReleaseUnusedSharedImages();
-}
-
-bool GleamAppBase::RunUpdate() {
-  if (impl->loadingThreadFinished && !impl->loadingCompletionHandled) HandleLoadingCompletion();
-  UpdateOnce();
-  return true;
-}
-
-void GleamAppBase::UpdateFraction(float /*fraction*/) {}
-
-void GleamAppBase::CreateMainWindow() {}
-
-void GleamAppBase::ApplyCursor() {}
-
-void GleamAppBase::RestoreAllImages() {}
-
-void GleamAppBase::FreeAllNativeImageData() {}
-
-void GleamAppBase::FreeAllDerivedImageData() {}
-
 BassMusicInterface* GleamAppBase::CreateMusicInterface(WindowHandle window) { return new BassMusicInterface(window); }
 
 // --- Registry settings ---
 
 void GleamAppBase::WriteSettingsToRegistry() {
-  bool ok = WriteRegistryInt("MusicVolume", static_cast<int32_t>(impl->musicVolume * 100));
-  ok = WriteRegistryInt("SfxVolume", static_cast<int32_t>(impl->sfxVolume * 100)) && ok;
+  // Rounded: most fractions are not exact in binary, and 0.29 x 100 cut off would be 28.
+  bool ok = WriteRegistryInt("MusicVolume", static_cast<int32_t>(std::lround(impl->musicVolume * 100)));
+  ok = WriteRegistryInt("SfxVolume", static_cast<int32_t>(std::lround(impl->sfxVolume * 100))) && ok;
   ok = WriteRegistryInt("Muted", impl->muteCount > impl->autoMuteCount ? 1 : 0) && ok;
   ok = WriteRegistryInt("PreferredX", preferredX) && ok;
   ok = WriteRegistryInt("PreferredY", preferredY) && ok;
@@ -220,110 +208,15 @@ void GleamAppBase::ReadSettingsFromRegistry() {
   int32_t value = 0;
   if (ReadRegistryInt("MusicVolume", value)) impl->musicVolume = value / 100.0;
   if (ReadRegistryInt("SfxVolume", value)) impl->sfxVolume = value / 100.0;
-  if (ReadRegistryInt("Muted", value)) impl->muteCount = value;
+  // Written as 0 or 1; anything else is a damaged or hand-edited value, and a huge count would
+  // never unmute.
+  if (ReadRegistryInt("Muted", value)) impl->muteCount = value > 0 ? 1 : 0;
   if (ReadRegistryInt("PreferredX", value)) preferredX = value;
   if (ReadRegistryInt("PreferredY", value)) preferredY = value;
   if (ReadRegistryInt("CustomCursors", value) && value != 0) EnableCustomCursors(true);
   ReadRegistryBool("WaitForVSync", waitForVSync);
 
   if (!IsScreenSaverMode()) WriteRegistryInt("InProgress", 1);
-}
-
-// --- Dialogs and boxes ---
-
-// Dialogs are widgets; until the widget toolkit makes them there is nothing to make.
-Dialog* GleamAppBase::MakeDialog(int /*dialogId*/, bool /*modal*/, const std::u16string& /*header*/,
-                                 const std::u16string& /*lines*/, const std::u16string& /*footer*/,
-                                 int /*buttonMode*/) {
-  return nullptr;
-}
-
-void GleamAppBase::PrepareForSystemPopup() {}
-
-void GleamAppBase::RestoreAfterSystemPopup() {}
-
-int GleamAppBase::ShowMessageBoxW(const std::u16string& text, const std::u16string& caption, unsigned type) {
-  if (IsScreenSaverMode()) {
-    AppendErrorLog(WideToString(text));
-    return platform::kIdOk;
-  }
-  PrepareForSystemPopup();
-  int answer = platform::message_box(platform::from_utf16(text, platform::kCodePageUtf8).value_or(""),
-                                     platform::from_utf16(caption, platform::kCodePageUtf8).value_or(""), type);
-  RestoreAfterSystemPopup();
-  return answer;
-}
-
-int GleamAppBase::ShowMessageBoxA(const std::string& text, const std::string& caption, unsigned type) {
-  if (IsScreenSaverMode()) {
-    AppendErrorLog(text);
-    return platform::kIdOk;
-  }
-  PrepareForSystemPopup();
-  int answer = platform::message_box(text, caption, type);
-  RestoreAfterSystemPopup();
-  return answer;
-}
-
-void GleamAppBase::ShowFatalErrorW(const std::u16string& text) {
-  if (IsScreenSaverMode()) {
-    AppendErrorLog(WideToString(text));
-    return;
-  }
-  PrepareForSystemPopup();
-  if (!IsShuttingDown())
-    platform::message_box(
-        platform::from_utf16(text, platform::kCodePageUtf8).value_or(""),
-        platform::from_utf16(GetString("FATAL_ERROR", u"FATAL ERROR"), platform::kCodePageUtf8).value_or(""),
-        platform::kMbIconError);
-  RestoreAfterSystemPopup();
-}
-
-void GleamAppBase::ShowFatalErrorA(const std::string& text) {
-  if (IsScreenSaverMode()) {
-    AppendErrorLog(text);
-    return;
-  }
-  PrepareForSystemPopup();
-  if (!IsShuttingDown())
-    platform::message_box(text, ToNarrowString(GetString("FATAL_ERROR", u"FATAL ERROR")), platform::kMbIconError);
-  RestoreAfterSystemPopup();
-}
-
-void GleamAppBase::AppendErrorLog(const std::string& /*text*/) {}
-
-Dialog* GleamAppBase::ShowDialog(int /*dialogId*/, bool /*modal*/, const std::u16string& /*header*/,
-                                 const std::u16string& /*lines*/, const std::u16string& /*footer*/,
-                                 int /*buttonMode*/) {
-  return nullptr;
-}
-
-Dialog* GleamAppBase::GetDialog(int /*dialogId*/) { return nullptr; }
-
-void GleamAppBase::AddDialogWidget(Dialog* /*dialog*/) {}
-
-void GleamAppBase::AddDialog(int /*dialogId*/, Dialog* /*dialog*/) {}
-
-bool GleamAppBase::RemoveDialogWidget(Dialog* /*dialog*/) { return false; }
-
-bool GleamAppBase::RemoveDialogById(int /*dialogId*/) { return false; }
-
-bool GleamAppBase::RemoveDialog(int /*dialogId*/, bool /*removeWidget*/, bool /*deleteWidget*/) { return false; }
-
-int GleamAppBase::GetDialogCount() { return 0; }
-
-void GleamAppBase::OnDialogButtonPress(int dialogId, int buttonId) {
-  if (buttonId == 1000)
-    OnButtonPress(2000 + dialogId);
-  else if (buttonId == 1001)
-    OnButtonPress(3000 + dialogId);
-}
-
-void GleamAppBase::OnDialogButtonDepress(int dialogId, int buttonId) {
-  if (buttonId == 1000)
-    OnButtonDepress(2000 + dialogId);
-  else if (buttonId == 1001)
-    OnButtonDepress(3000 + dialogId);
 }
 
 // --- Deferred deletion ---
@@ -355,19 +248,14 @@ bool GleamAppBase::OpenUrl(const std::string& /*url*/, bool /*shutdownAfter*/) {
 
 std::string GleamAppBase::GetProductVersion(const std::string& /*filePath*/) { return {}; }
 
-void GleamAppBase::ParseCommandLine() { impl->commandLineParsed = true; }
-
-void GleamAppBase::SplitCommandLine(const std::string& /*parameters*/) {}
-
-void GleamAppBase::HandleCommandLineParam(const std::string& /*name*/, const std::string& /*value*/) {}
-
-void GleamAppBase::HandleNotifyMessage(uintptr_t /*wParam*/, intptr_t /*lParam*/) {}
-
 // --- Life cycle ---
 
 void GleamAppBase::HideMainWindow() {
-  SetMusicVolume(0);
+  // Hidden silences the music when the volume is applied; the user's volume stays what it was,
+  // so the settings written at the end keep it.
   impl->hidden = true;
+  SetMusicVolume(impl->musicVolume);
+  if (impl->mainWindow != kNoWindow) platform::show_window(impl->mainWindow, platform::SW_HIDE);
   ApplyCursor();
 }
 
@@ -393,10 +281,14 @@ void GleamAppBase::Shutdown() {
 
   OnShuttingDown();
 
-  while (impl->cursorThreadRunning) platform::sleep_ms(10);
-  if (impl->cursorThread.joinable()) impl->cursorThread.join();
+  WaitForCursorThread(kCursorThreadStopLimitMs);
 
   if (impl->musicInterface) impl->musicInterface->StopAllMusic();
+
+  if (!impl->windowedNow && impl->displayDevice && impl->displayDevice->directDraw != nullptr)
+    impl->displayDevice->directDraw->RestoreDisplayMode();
+  // The window lingers until the destructor; it must not sit there frozen meanwhile.
+  if (impl->mainWindow != kNoWindow) platform::show_window(impl->mainWindow, platform::SW_HIDE);
 
   if (impl->settingsRead) WriteSettingsToRegistry();
 }
@@ -412,6 +304,12 @@ void GleamAppBase::Start() {
   if (IsShuttingDown()) return;
   StartCursorThread();
   if (loadingThreadAutoStart) StartLoadingThread();
+
+  // The window was made hidden, so that nothing half set up was ever seen.
+  if (impl->mainWindow != kNoWindow) {
+    platform::show_window(impl->mainWindow, platform::SW_SHOW);
+    platform::set_foreground_window(impl->mainWindow);
+  }
 
   impl->startTime = platform::tick_count_ms();
   impl->mainLoopRunning = true;
@@ -481,6 +379,10 @@ void GleamAppBase::Init() {
   randomSeed = platform::tick_count_ms();
   platform::srand(platform::tick_count_ms());
 
+  // The music interface is bound to the invisible window, so it must exist before the sound.
+  RegisterWindowClasses();
+  CreateAppCursors();
+
   OnBeforeCreateWindow();
   impl->widgetManager->SetMouseMapping(Rect(0, 0, width, height), Rect(0, 0, width, height));
   CreateMainWindow();
@@ -494,59 +396,6 @@ void GleamAppBase::Init() {
 
   OnInitCompleted();
   impl->initialised = true;
-}
-
-// --- Sound and volume ---
-
-void GleamAppBase::PlaySoundAtPan(int soundId, int pan) {
-  if (!impl->soundManager) return;
-  if (SoundInstance* instance = impl->soundManager->GetSoundInstance(soundId)) {
-    instance->SetPan(pan);
-    instance->Play(false, true);
-  }
-}
-
-void GleamAppBase::PlaySoundById(int soundId) {
-  if (!impl->soundManager) return;
-  if (SoundInstance* instance = impl->soundManager->GetSoundInstance(soundId)) instance->Play(false, true);
-}
-
-double GleamAppBase::GetMasterVolume() { return impl->soundManager ? impl->soundManager->GetMasterVolume() : 0.0; }
-
-double GleamAppBase::GetMusicVolume() { return impl->musicVolume; }
-
-double GleamAppBase::GetSfxVolume() { return impl->sfxVolume; }
-
-bool GleamAppBase::IsMuted() { return impl->muteCount > 0; }
-
-void GleamAppBase::SetMasterVolume(double volume) {
-  if (impl->soundManager) impl->soundManager->SetMasterVolume(volume);
-}
-
-void GleamAppBase::SetMusicVolume(double volume) {
-  impl->musicVolume = volume;
-  if (impl->musicInterface) impl->musicInterface->SetVolume(IsMuted() ? 0.0 : volume);
-}
-
-void GleamAppBase::SetSfxVolume(double volume) {
-  impl->sfxVolume = volume;
-  if (impl->soundManager) impl->soundManager->SetVolume(IsMuted() ? 0.0 : volume);
-}
-
-void GleamAppBase::Mute(bool automatic) {
-  ++impl->muteCount;
-  if (automatic) ++impl->autoMuteCount;
-  SetMusicVolume(impl->musicVolume);
-  SetSfxVolume(impl->sfxVolume);
-}
-
-void GleamAppBase::Unmute(bool automatic) {
-  if (impl->muteCount > 0) {
-    --impl->muteCount;
-    if (automatic) --impl->autoMuteCount;
-  }
-  SetMusicVolume(impl->musicVolume);
-  SetSfxVolume(impl->sfxVolume);
 }
 
 // --- Images ---
@@ -618,113 +467,7 @@ SharedImageHandle GleamAppBase::GetImageByPath(const std::string& path, const st
   return handle;
 }
 
-void GleamAppBase::SwitchScreenMode(bool /*windowed*/, bool /*use3D*/, bool /*force*/) {}
-
-void GleamAppBase::SetWindowed(bool /*windowed*/) {}
-
-void GleamAppBase::ReapplyScreenMode() {}
-
-void GleamAppBase::SetVideoMemoryDrawing(bool /*on*/) {}
-
-// --- Window-level reactions ---
-
-bool GleamAppBase::IsReservedAltKey(int character) {
-  int c = (character >= 'A' && character <= 'Z') ? character - 'A' + 'a' : character;
-  return c == '\r' || c == 'r';
-}
-
-bool GleamAppBase::HandleDeveloperKey(int /*virtualKey*/) { return false; }
-
-bool GleamAppBase::DrawFrame() { return false; }
-
-void GleamAppBase::PresentFrame(const Rect* /*updateRect*/) {}
-
-// --- Main loop ---
-
-void GleamAppBase::RunMainLoop() {
-  while (!IsShuttingDown()) {
-    impl->leaveNestedLoops = false;
-    UpdateApp();
-  }
-}
-
-bool GleamAppBase::UpdateApp() {
-  for (;;) {
-    bool updated = false;
-    if (!PumpAndUpdateStep(&updated)) return false;
-    if (updated) return true;
-  }
-}
-
-bool GleamAppBase::PumpAndUpdateStep(bool* updated) {
-  if (updated != nullptr) *updated = false;
-  if (impl->leaveNestedLoops) return false;
-  if (impl->pacingState == 3) impl->pacingState = 0;
-  ++impl->nestingDepth;
-  if (impl->pacingState == 0) {
-    // The window messages are pumped and the queued ones handled here, one per step; with none
-    // waiting the step goes on to pacing.
-    HandleInstanceSignals();
-    impl->pacingState = 1;
-  } else if (impl->frameStepMode == 0) {
-    int before = impl->updateCount;
-    PaceFrame(false);
-    if (updated != nullptr) *updated = impl->updateCount != before;
-  } else if (impl->frameStepMode == 2) {
-    platform::sleep_ms(static_cast<uint32_t>(frameTime));
-    impl->pacingState = 3;
-  } else {
-    impl->frameStepMode = 2;
-    RunUpdate();
-    UpdateFraction(1.0f);
-    DrawFrame();
-  }
-  --impl->nestingDepth;
-  return true;
-}
-
-bool GleamAppBase::AllowRestoreFromIcon() { return !impl->disabled; }
-
 // --- Plain members ---
-
-void GleamAppBase::StartCursorThread() {
-  if (impl->cursorThreadRunning.exchange(true)) return;
-  platform::set_current_thread_priority(platform::ThreadPriority::AboveNormal);
-  impl->cursorThread = std::thread([this] {
-    platform::set_current_thread_priority(platform::ThreadPriority::AboveNormal);
-    // The mouse position goes to the display device's software cursor here, every 10 ms.
-    while (!impl->shuttingDown) platform::sleep_ms(10);
-    impl->cursorThreadRunning = false;
-  });
-}
-
-void GleamAppBase::StartLoadingThread() {
-  if (impl->loadingThreadStarted) return;
-  impl->mainThreadYielding = true;
-  platform::set_current_thread_priority(platform::ThreadPriority::AboveNormal);
-  impl->loadingThreadStarted = true;
-  impl->loadingThread = std::thread([this] {
-    LoadingThreadWork();
-    platform::debug_output(
-        FormatString("Resource Loading Time: %d\r\n", static_cast<int>(platform::tick_count_ms() - impl->timeLoaded)));
-    impl->loadingThreadFinished = true;
-  });
-}
-
-void GleamAppBase::WaitForLoadingThread() {
-  while (impl->loadingThreadStarted && !impl->loadingThreadFinished) platform::sleep_ms(20);
-}
-
-bool GleamAppBase::IsLoadingThreadFinished() const { return impl->loadingThreadFinished; }
-
-bool GleamAppBase::IsLoadingCompletionHandled() const { return impl->loadingCompletionHandled; }
-
-void GleamAppBase::HandleLoadingCompletion() {
-  impl->loadingCompletionHandled = true;
-  platform::set_current_thread_priority(platform::ThreadPriority::Normal);
-  impl->mainThreadYielding = false;
-  OnLoadingThreadCompleted();
-}
 
 uint32_t GleamAppBase::GetNotifyMessage() const { return impl->notifyMessage; }
 
@@ -840,22 +583,6 @@ void GleamAppBase::EraseRegistryValue(const std::u16string& name) {
   platform::erase_setting(RemoveTrailingSlash(registryKey), subKey, valueName);
 }
 
-// --- Cursors ---
-
-void GleamAppBase::EnableCustomCursors(bool enabled) {
-  impl->customCursors = enabled;
-  ApplyCursor();
-}
-
-bool GleamAppBase::AreCustomCursorsEnabled() const { return impl->customCursors; }
-
-void GleamAppBase::SetCursorType(int type) {
-  impl->cursorType = type;
-  ApplyCursor();
-}
-
-int GleamAppBase::GetCursorType() const { return impl->cursorType; }
-
 // --- Image set ---
 
 void GleamAppBase::RegisterMemoryImage(MemoryImage* image) {
@@ -884,6 +611,8 @@ bool GleamAppBase::IsMemoryImageRegistered(const MemoryImage* image) const {
 }
 
 bool GleamAppBase::Is3DAccelerated() const { return impl->displayDevice && impl->displayDevice->use3D; }
+
+bool GleamAppBase::IsWindowMinimisedForDrawing() const { return impl->windowMinimisedForDrawing; }
 
 void GleamAppBase::ForgetCachedImage(Image* atlas) { GetImageLinkCache().ReleaseAtlasImage(atlas); }
 

@@ -23,7 +23,9 @@ class Dialog;
 class DSoundManager;
 class Image;
 class MemoryImage;
+class Ratio;
 class Rect;
+struct DirectDrawLibrary;
 class ResourceManager;
 class SharedImageHandle;
 class Widget;
@@ -148,14 +150,39 @@ class GleamAppBase : public ButtonListener, public DialogListener {
   // Dialog buttons 1000 and 1001 become button ids 2000 + dialog and 3000 + dialog.
   void OnDialogButtonPress(int dialogId, int buttonId) override;
   void OnDialogButtonDepress(int dialogId, int buttonId) override;
+  // Takes every dialog out of the widget manager and deletes it at once (the destructor's step,
+  // before the widget manager goes).
+  void DeleteAllDialogs();
 
   // --- Run state ---
   void DeleteDeferredObjects();
+  // The cursor thread follows the mouse every 10 ms and hands its position to the display device.
   void StartCursorThread();
+  static void CursorThreadEntry(GleamAppBase* app);
+  void CursorThreadLoop();
+  // What the cursor thread keeps between its passes: the position it last saw the cursor drawn
+  // at, and the draw count when it took it.
+  struct CursorFollower {
+    int referenceX = 0;
+    int referenceY = 0;
+    int drawCount = 0;
+    uint32_t millisPerRefresh = 16;
+  };
+  // One pass of the cursor thread with the mouse at (mouseX, mouseY) in client coordinates: a
+  // present that is due soon paints the cursor there; otherwise the thread moves it itself.
+  void FollowCursor(CursorFollower& follower, int mouseX, int mouseY);
+  bool IsCursorThreadRunning() const;
+  // Waits at most limitMs (by the clock) for the cursor thread to end; true when it has ended.
+  // Shut-down waits this long: a cursor thread held up (by the display lock, say) must not hang
+  // the program's end.
+  static constexpr uint32_t kCursorThreadStopLimitMs = 3000;
+  bool WaitForCursorThread(uint32_t limitMs);
   void StartLoadingThread();
+  static void LoadingThreadEntry(GleamAppBase* app);
   void WaitForLoadingThread();
   bool IsLoadingThreadFinished() const;
   bool IsLoadingCompletionHandled() const;
+  bool IsMainThreadYielding() const;
   // The main thread's side of the loading handshake: runs once the loading thread has finished.
   void HandleLoadingCompletion();
   // The window message that a later instance sends the first one (0 until Init registered it).
@@ -164,6 +191,7 @@ class GleamAppBase : public ButtonListener, public DialogListener {
   // call; the message pump asks it.
   void HandleInstanceSignals();
   int GetUpdateCount() const;
+  int GetDrawCount() const;
   int GetUpdateNestingDepth() const;
   bool IsInitialised() const;
   bool IsShuttingDown() const;
@@ -174,6 +202,80 @@ class GleamAppBase : public ButtonListener, public DialogListener {
   [[noreturn]] void RestoreDisplayAndExit(int code);
 
   uint32_t GetPrimaryThreadId() const;
+
+  // --- Windows and queued messages ---
+  // Registers the window classes and opens the invisible window (a step of Init).
+  void RegisterWindowClasses();
+  // Clears the window's user data and destroys it.
+  void DestroyAppWindow(WindowHandle window);
+  // Handles queued window messages from the front, only the first with oneOnly; answers whether
+  // messages are still queued.
+  bool HandleQueuedMessage(bool oneOnly);
+  size_t GetQueuedMessageCount() const;
+  // Focus is being active and not minimised; a change mutes or unmutes and tells the widgets.
+  void RecomputeFocus();
+  bool HasFocus() const;
+  void ClearKeyStates();
+  bool AreDeveloperKeysEnabled() const;
+  // Shows the video statistics (developer key).
+  void BuildPerformanceInfo();
+  // Clipboard text in the ANSI code page.
+  void CopyToClipboard(const std::string& text);
+  std::string GetClipboardText();
+
+  // --- Display set-up ---
+  // Initialises the display device for the current main window and answers its result code
+  // (DDInterface::Init); a code other than 0 is for the caller to answer.
+  int InitDisplay();
+  // Takes the wanted 3D state; with reinitialise the display is set up again at once, falling
+  // back to no 3D when that fails.
+  void Set3DAcceleration(bool on, bool reinitialise);
+  // The draw buffer centred in the application area, as the last display set-up left it.
+  Rect GetScreenBounds() const;
+  // Where the display device last placed the draw buffer in the window.
+  Rect GetPresentRect() const;
+  void SetPresentRect(const Rect& rect);
+  // The picture's intended aspect, logged by the display set-up.
+  Ratio GetAspectCorrection() const;
+  bool IsWindowedNow() const;
+  bool IsVideoMemoryDrawing() const;
+  // A system message box is shown over a full-screen display: presents must not flip it away.
+  bool IsSystemPopupShowing() const;
+  // Windowed presents wait for the vertical blank: the setting is on and not suspended.
+  bool IsWaitingForVSync() const;
+  // The DirectDraw entry points the display device is made with.
+  const DirectDrawLibrary& GetDirectDrawLibrary() const;
+
+  // --- Frame pacing ---
+  // Starts the account of real time not yet covered by updates afresh, now.
+  void ResetFrameTimer();
+  // Adds the time since the last accounting, holding the backlog at 200 ms.
+  void AccumulateFrameTime();
+  // Once broken, vertical sync stays off for the run: the display either cannot say how fast it
+  // refreshes or presents faster than it says.
+  void MarkVSyncBroken();
+  bool IsVSyncBroken() const;
+  // The developer overlay in the corner: kind 0 the frame rate, 1 the mouse position. Showing it
+  // starts the frame-rate measurement afresh.
+  void SetDebugOverlay(bool shown, int kind);
+
+  // --- Demo record stream (the loop's part of it) ---
+  // Takes the records of a played demo that are due at the current update.
+  void StepDemoPlayback();
+  // Playback: takes the next record header when one is needed; answers whether its record is due.
+  bool ReadDemoRecordHeader();
+  // Recording: starts a record at the current update.
+  void WriteDemoUpdateDelta();
+  bool IsDemoPlaying() const;
+  bool IsDemoRecording() const;
+  // The crash report's end of a demo: a recording is closed with a filler record; recording and
+  // playback are off afterwards.
+  void CloseDemoAfterCrash();
+
+  // --- Command line ---
+  // The largest n of the files named prefix + n + ".dmo" (0 when there are none); with
+  // deleteOldest, the file of the smallest n goes once keepCount numbers are taken.
+  int FindDemoFileNumber(const std::string& prefix, int keepCount, bool deleteOldest);
 
   // --- Strings ---
   std::u16string GetString(const std::string& key, const std::u16string& defaultText) const;
@@ -196,6 +298,9 @@ class GleamAppBase : public ButtonListener, public DialogListener {
   bool AreCustomCursorsEnabled() const;
   void SetCursorType(int type);
   int GetCursorType() const;
+  // A system cursor (a platform cursor id) shown in place of the type's cursor while set; 0 clears.
+  void SetOverrideCursor(uintptr_t cursor);
+  uintptr_t GetOverrideCursor() const;
 
   // --- Images ---
   // Every memory image enters the set on construction and leaves it on destruction, under the
@@ -207,6 +312,8 @@ class GleamAppBase : public ButtonListener, public DialogListener {
   bool IsMemoryImageRegistered(const MemoryImage* image) const;
   bool Is3DAccelerated() const;
   bool Is3DSupported() const { return true; }
+  // The window is an icon: the Direct3D device draws nothing until it is restored.
+  bool IsWindowMinimisedForDrawing() const;
   // An image that was a window into the atlas image is gone.
   void ForgetCachedImage(Image* atlas);
   // A shared image's last handle let go; the next update purges the unused ones.
@@ -250,10 +357,18 @@ class GleamAppBase : public ButtonListener, public DialogListener {
   double updateMultiplier = 1.0;
   bool vsyncUpdateMode = false;
   bool waitForVSync = false;
+  // Windowed with wait for vertical sync: the draw step waits out the refresh period itself.
+  bool softVSync = false;
+  // Hz; the display device's after every display initialisation.
+  int refreshRate = 100;
   bool muteOnLostFocus = true;
   bool singleInstance = true;
   bool screenSaverMode = false;
   bool loadingThreadAutoStart = true;
+  // Bits per pixel asked of a full-screen display.
+  int colourDepth = 32;
+  // Full screen flips a back buffer; off, every present copies to the visible surface.
+  bool pageFlippingAllowed = true;
   uint32_t randomSeed = 0;
 
  protected:
@@ -261,6 +376,10 @@ class GleamAppBase : public ButtonListener, public DialogListener {
   void SetDisplayDevice(std::unique_ptr<DDInterface> device);
   void SetMainWindow(WindowHandle window);
   void SetResourceManager(std::unique_ptr<ResourceManager> manager);
+  // A sound manager set before Init is kept; Init makes one only when none is set.
+  void SetSoundManager(std::unique_ptr<DSoundManager> manager);
+  // Replaces the DirectDraw entry points; takes effect for a display device made afterwards.
+  void SetDirectDrawLibrary(const DirectDrawLibrary& library);
 
   // Whether the display and sound back-ends could be loaded; Init refuses to run without them.
   // Ours are linked into the program, so both stay true unless a subclass knows better.
@@ -268,10 +387,43 @@ class GleamAppBase : public ButtonListener, public DialogListener {
   bool soundLibraryLoaded = true;
 
  private:
+  friend void UpdateFpsOverlay();
+  friend void UpdateMouseOverlay(int x, int y);
+  friend void UpdateDemoTimeOverlay();
+  friend void CheckScreenSaverIdle(uint32_t now);
+  friend intptr_t WindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+  friend bool FilterScreenSaverMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                                       intptr_t& result);
+
+  // The hand and dragging cursors live from Init to the destructor.
+  void CreateAppCursors();
+  void DestroyAppCursors();
+  // The destructor's end of the cursor thread: joined when it ends in time, else left behind.
+  void ReleaseCursorThread();
+
   struct Impl;
   std::unique_ptr<Impl> impl;
   std::array<uint8_t, 512> saturatingAddTable{};
 };
+
+// The window procedure of both window classes.
+inline constexpr const char* kMainWindowClass = "MainWindow";
+inline constexpr const char* kInvisibleWindowClass = "InvisWindow";
+intptr_t WindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+// In screen-saver mode the window procedure hands every message here first: true when the
+// message is taken and the procedure must answer result. The first real input closes the program
+// (after the password, where the user wants one); up to three mouse moves are forgiven.
+bool FilterScreenSaverMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam,
+                              intptr_t& result);
+
+// The developer overlays of the application (gApp), redrawn by the draw step before a frame.
+void UpdateFpsOverlay();
+void UpdateMouseOverlay(int x, int y);
+void UpdateDemoTimeOverlay();
+// The idle pause: while the windowed program has had no input for about as long as the system
+// waits before its screen saver starts, it stops updating and presenting, so that the screen
+// saver can start. The draw step asks at most once a second, with the timer's value.
+void CheckScreenSaverIdle(uint32_t now);
 
 // The per-user folder: the user's application-data folder followed by the sub-folder that the
 // game gives (it brings its own separators). Empty while no application exists or no sub-folder

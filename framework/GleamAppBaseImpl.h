@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,17 +15,27 @@
 #include <vector>
 
 #include "framework/BassMusicInterface.h"
+#include "framework/Buffer.h"
 #include "framework/CriticalSection.h"
 #include "framework/DDInterface.h"
 #include "framework/DSoundManager.h"
+#include "framework/DirectDraw.h"
 #include "framework/GleamAppBase.h"
 #include "framework/MemoryImage.h"
+#include "framework/Ratio.h"
+#include "framework/Rect.h"
 #include "framework/ResourceManager.h"
 #include "framework/SharedImageHandle.h"
+#include "framework/SoftDirectDraw.h"
 #include "framework/WidgetManager.h"
+#include "platform/Cursor.h"
+#include "platform/ScreenSaverPassword.h"
 #include "platform/SingleInstance.h"
 
 namespace Gleam {
+
+// The frame-rate, mouse and demo-time overlays with their images and fonts (main loop).
+struct DebugOverlays;
 
 struct GleamAppBase::Impl {
   CriticalSection displayLock;
@@ -53,6 +64,8 @@ struct GleamAppBase::Impl {
   std::atomic<bool> mainLoopRunning{false};
   std::atomic<bool> hidden{false};
   std::atomic<bool> cursorThreadRunning{false};
+  // Ends the cursor thread without shutting down (the destructor's last call to it).
+  std::atomic<bool> cursorThreadStop{false};
   std::atomic<bool> loadingThreadStarted{false};
   std::atomic<bool> loadingThreadFinished{false};
   std::atomic<bool> loadingCompletionHandled{false};
@@ -69,7 +82,8 @@ struct GleamAppBase::Impl {
   uint32_t lastInputTime = 0;
   uint32_t lastTimerTick = 0;
   uint32_t lastDrawTime = 0;
-  uint32_t nextDrawTime = 0;
+  // The cursor thread reads it to tell whether a present is about to paint the cursor.
+  std::atomic<uint32_t> nextDrawTime{0};
 
   // Pacing bookkeeping of the loop.
   int sleepCount = 0;
@@ -78,14 +92,134 @@ struct GleamAppBase::Impl {
   int nestingDepth = 0;
   uint32_t totalDrawTime = 0;
   uint32_t lastPresentDuration = 0;
+  // Real time (ms) not yet covered by updates, and the timer value it was last brought up to
+  // (0 = never).
+  double updateAccount = 0;
+  uint32_t lastFrameTimerTime = 0;
+  double fractionAccount = 0;
+  int updatesSinceDraw = 0;
+  bool updatedSinceDraw = true;
+  bool lastDrawSkipped = false;
+  bool drawingNow = false;
+  bool forceRedraw = false;
+  bool vsyncBroken = false;
+  int vsyncTestUpdates = 0;
+  int vsyncTestStrikes = 0;
+  uint32_t vsyncTestStart = 0;
+  uint32_t lastDrawCheck = 0;
+  bool displayLost = false;
+  uint32_t lastRestoreAttempt = 0;
+
+  // Window state, kept up to date by the window and display code; the loop reads it.
+  bool windowedNow = true;
+  bool active = true;
+  bool minimised = false;
+  bool forcedFullScreen = false;
+  bool forcedWindowed = false;
+
+  // The window procedure's state and its queue of messages for the loop, in arrival order.
+  struct QueuedMessage {
+    WindowHandle window = kNoWindow;
+    uint32_t message = 0;
+    uintptr_t wParam = 0;
+    intptr_t lParam = 0;
+  };
+  std::deque<QueuedMessage> messageQueue;
+  // Set from every WM_SIZE: the Direct3D device draws nothing while the window is an icon.
+  bool windowMinimisedForDrawing = false;
+  bool hasFocus = true;
+  // What the focus and minimise handling muted, so that each unmutes only what it muted.
+  bool mutedForFocus = false;
+  bool mutedForMinimise = false;
+  bool mouseInWindow = false;
+  bool ctrlHeld = false;
+  bool altHeld = false;
+  bool developerKeysEnabled = false;
+  uint32_t lastTimerGap = 0;
+  uint32_t monitorPowerTick = 0;
+  bool closedByUser = false;
+  // A web address handed to the desktop's opener, and when.
+  bool openingUrl = false;
+  std::string urlBeingOpened;
+  uint32_t urlOpenedTime = 0;
+
+  // Display set-up: the DirectDraw entry points the display device is made with, the draw
+  // buffer's place in the application area and in the window, and the size of the saved
+  // background under the software cursor.
+  DirectDrawLibrary directDrawLibrary = SoftDirectDrawLibrary();
+  bool videoMemoryDrawing = false;
+  Rect screenBounds;
+  Rect presentRect;
+  Ratio aspectCorrection = [] {
+    Ratio ratio;
+    ratio.Set(4, 3);
+    return ratio;
+  }();
+  int cursorAreaWidth = 64;
+  int cursorAreaHeight = 64;
+  // A system message box shows over the full-screen display.
+  bool systemPopupShowing = false;
+  // Presents stop waiting for the vertical blank while set.
+  bool vsyncSuspended = false;
+
+  // Demo playback controls and the demo record stream.
+  std::atomic<bool> demoPlaying{false};
+  std::atomic<bool> demoRecording{false};
+  // The demo's last mouse position: playback moves it, the cursor thread follows it.
+  std::atomic<int> demoMouseX{0};
+  std::atomic<int> demoMouseY{0};
+  Buffer demoBuffer;
+  int demoLastRecordUpdate = 0;
+  bool demoHeaderNeeded = true;
+  bool demoRecordShort = false;
+  int demoRecordType = 0;
+  bool demoLoadingCompleted = false;
+  // The update count stored in the demo file being played.
+  int demoEndUpdate = 0;
+  bool demoPaused = false;
+  int jumpTarget = 0;
+  bool runToEnd = false;
+  bool singleStep = false;
+  bool fastForwarding = false;
+  bool fastForwardStarted = false;
+  uint32_t lastFastForwardDraw = 0;
+
+  // The idle pause that lets the system's screen saver start.
+  bool screenSaverPaused = false;
+  bool screenSaverActive = false;
+  int screenSaverIdleLimit = 0;
+  uint32_t lastScreenSaverRead = 0;
+
+  // Developer overlays: kind 0 frame rate, 1 mouse position.
+  bool debugOverlayShown = false;
+  int overlayKind = 0;
+  std::shared_ptr<DebugOverlays> overlays;
 
   double musicVolume = 0.85;
   double sfxVolume = 0.85;
   int muteCount = 0;
   int autoMuteCount = 0;
 
+  // Dialogs by id, and in the order they were added.
+  std::map<int, Dialog*> dialogs;
+  std::vector<Dialog*> dialogList;
+  // The first line of a run empties the error log of the previous one.
+  bool errorLogStarted = false;
+
+  // The screen-saver filter of the window procedure: the program closes on the first real input,
+  // after the password check where one is wanted.
+  bool screenSaverFilterStarted = false;
+  bool screenSaverClosing = false;
+  int screenSaverMouseX = 0;
+  int screenSaverMouseY = 0;
+  int screenSaverMoves = 0;
+  platform::ScreenSaverPasswordCheck screenSaverPasswordCheck;
+
   int cursorType = 0;
   bool customCursors = false;
+  platform::CursorId overrideCursor = platform::kNoCursor;
+  platform::CursorId handCursor = platform::kNoCursor;
+  platform::CursorId draggingCursor = platform::kNoCursor;
 
   std::vector<std::pair<int, Widget*>> deferred;
 

@@ -4,9 +4,11 @@
 #include <array>
 #include <cstring>
 
+#include "framework/D3DInterface.h"
 #include "framework/DDInterface.h"
 #include "framework/GleamAppBase.h"
 #include "framework/NativeDisplay.h"
+#include "framework/TextureGrid.h"
 
 namespace Gleam {
 
@@ -136,6 +138,10 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 MemoryImage::~MemoryImage() {
   if (app != nullptr) {
     app->UnregisterMemoryImage(this);
+  }
+  // An image outside any application still has to leave the device that holds its textures.
+  if (textureData != nullptr) {
+    ForgetImageTextures(this);
   }
 }
 
@@ -396,9 +402,8 @@ uint32_t* MemoryImage::GetBits() {
     for (size_t i = 0; i < count; ++i) {
       pixels[i] = FromNative(nativeData[i], channels);
     }
-  } else {
-    // TODO: a picture held only by its texture is read back by the Direct3D device, when the
-    // texture was made from the current changeCount; until that device exists it stays blank.
+  } else if (textureData == nullptr || !textureData->ReadBack(this)) {
+    // Textures made from an older changeCount no longer hold this picture.
     std::fill_n(pixels, count, 0u);
   }
   return pixels;
@@ -435,37 +440,6 @@ bool MemoryImage::ReduceToPalette() {
   wantsPalette = true;
   return true;
 }
-
-// Drawn by the software blitters, which replace these bodies; until then a memory image keeps
-// the base behaviour and draws nothing.
-void MemoryImage::FillRect(const Rect&, const Color&, int) {}
-
-void MemoryImage::DrawLine(double, double, double, double, const Color&, int) {}
-
-void MemoryImage::DrawLineAntiAliased(double, double, double, double, const Color&, int) {}
-
-void MemoryImage::FillSpansWithCoverage(const SpanRect*, int, const Color&, int, const uint8_t*, int, int, int,
-                                        int) {}
-
-void MemoryImage::DrawImage(Image*, int, int, const Rect&, const Color&, int) {}
-
-void MemoryImage::DrawImageSubpixel(Image*, float, float, const Rect&, const Rect&, const Color&, int) {}
-
-void MemoryImage::DrawImageRotated(Image*, float, float, const Rect&, const Rect&, const Color&, int, double, float,
-                                   float) {}
-
-void MemoryImage::DrawImageStretched(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {}
-
-void MemoryImage::DrawImageTransformed(Image*, float, float, const Matrix3&, const Rect&, const Color&, int,
-                                       const Rect&, bool) {}
-
-void MemoryImage::DrawTexturedTriangles(Image*, const TriangleVertex (*)[3], int, const Rect&, const Color&, int,
-                                        float, float, bool) {}
-
-void MemoryImage::DrawImageMirrored(Image*, int, int, const Rect&, const Color&, int) {}
-
-void MemoryImage::DrawImageStretchedMirrored(Image*, const Rect&, const Rect&, const Rect&, const Color&, int,
-                                             bool) {}
 
 bool BuildExactPalette(const uint32_t* pixels, int width, int height, uint8_t* indices, uint32_t* table) {
   const size_t count = width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;

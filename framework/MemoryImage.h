@@ -91,6 +91,36 @@ class MemoryImage : public Image {
   void DrawImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
                                   const Color& colour, int drawMode, bool fastStretch) override;
 
+  // A stretched request cut to the clip: the destination rectangle intersected with it and the
+  // source rectangle shrunk in proportion, as doubles. False when no source is left.
+  static bool ClipStretchRects(const Rect& sourceRect, const Rect& clip, const Rect& destRect, RectD& sourceOut,
+                               Rect& destOut);
+  // The same for a picture drawn mirrored: what the clip cuts off the right of the destination
+  // comes off the left of the source.
+  static bool ClipStretchRectsMirrored(const Rect& sourceRect, const Rect& clip, const Rect& destRect,
+                                       RectD& sourceOut, Rect& destOut);
+  // The bounding box of the source rectangle turned by the angle about the centre (relative to
+  // the rectangle's top-left corner) and placed at (x, y), cut to the clip; false when empty.
+  static bool ClipBltRectF(float x, float y, const Rect& sourceRect, const Rect& clip, double angle, RectD& out,
+                           float centreX, float centreY);
+  // The area-weighted stretch of an already clipped request; tint and mode are not used.
+  void StretchBlitFiltered(MemoryImage* source, const Rect& destRect, const RectD& sourceRect, const Color& colour,
+                           int drawMode, bool mirrored = false);
+  // The source rectangle through the matrix as a strip of two textured triangles, drawn by the
+  // software rasteriser into the given pixels (this image's own, or a locked surface's).
+  void DrawTransformedSoftware(MemoryImage* source, float x, float y, const Matrix3& matrix, const Rect& clip,
+                               const Color& colour, int drawMode, const Rect& sourceRect, uint32_t* pixels, int pitch,
+                               int format, bool linearBlend);
+  // Each triangle moved by the translation, its texture coordinates placed by scale and offset
+  // (an atlas window inside its parent), handed to the software rasteriser.
+  void DrawTrianglesSoftware(MemoryImage* texture, const TriangleVertex (*triangles)[3], int count, const Rect& clip,
+                             const Color& colour, int drawMode, uint32_t* pixels, int pitch, int format,
+                             float translateX, float translateY, bool linearBlend, float uOffset, float vOffset,
+                             float uScale, float vScale);
+  // The rasteriser's pixel format for this image: 0x888 when its flags were forced to say the
+  // picture is opaque, so that its alpha byte is left alone; else 0x8888.
+  int TriangleFormat() const;
+
   // The picture in the display's format, each colour premultiplied by (alpha + 1) / 256 and cut
   // to the channel's width, alpha kept in the top byte: 256 entries for a palette image, else
   // one per pixel. Built once and kept until the pixels change.
@@ -150,6 +180,12 @@ class MemoryImage : public Image {
   // The pixels changed since the flags were last analysed.
   bool bitsChanged = false;
   GleamAppBase* app = nullptr;
+  // What each pixel adds in an untinted additive draw, every colour channel weighed by the
+  // pixel's alpha ((c · a) >> 8), so that drawing a picture with partial alpha additively is one
+  // saturating add per pixel; the top byte counts the pixels from this one on that add nothing.
+  // Made by the first such draw and valid while changeCount still equals additiveAddendsChange.
+  std::unique_ptr<uint32_t[]> additiveAddends;
+  int additiveAddendsChange = -1;
 
  private:
   size_t PixelCount() const;

@@ -11,5 +11,7 @@ enum class ThreadPriority { Normal, AboveNormal };
 // Raising a thread above normal needs privileges that a user's process seldom has; without them
 // the request does nothing, which only makes the pacing a little less smooth under load.
 void set_current_thread_priority(ThreadPriority priority);
+// What the calling thread last asked for (Normal before it asked), whether or not it was granted.
+ThreadPriority requested_thread_priority();
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -433,7 +434,8 @@ TEST_F(AppTest, EverySettingRoundTrips) {
   RecordingApp app;
   app.registryKey = "Vantorel41\\Settings";
   app.ReadSettingsFromRegistry();
-  EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.85);
+  // Kept in whole percent, rounded.
+  EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.86);
   EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.3);
   // Only whether the user muted is kept: a user mute count of 2 comes back as 1.
   EXPECT_TRUE(app.IsMuted());
@@ -443,6 +445,61 @@ TEST_F(AppTest, EverySettingRoundTrips) {
   EXPECT_EQ(app.preferredY, 300);
   EXPECT_TRUE(app.AreCustomCursorsEnabled());
   EXPECT_TRUE(app.waitForVSync);
+}
+
+TEST_F(AppTest, VolumesAreStoredRoundedToTheNearestPercent) {
+  // 0.29 x 100 is 28.999... in binary: cut off, every save would lose a percent.
+  RecordingApp app;
+  app.registryKey = "Vantorel41\\Rounding";
+  app.SetMusicVolume(0.29);
+  app.SetSfxVolume(0.57);
+  app.WriteSettingsToRegistry();
+  int32_t music = -1;
+  int32_t sfx = -1;
+  ASSERT_TRUE(app.ReadRegistryInt("MusicVolume", music));
+  ASSERT_TRUE(app.ReadRegistryInt("SfxVolume", sfx));
+  EXPECT_EQ(music, 29);
+  EXPECT_EQ(sfx, 57);
+  // And what was read back is saved unchanged.
+  app.ReadSettingsFromRegistry();
+  app.WriteSettingsToRegistry();
+  ASSERT_TRUE(app.ReadRegistryInt("MusicVolume", music));
+  EXPECT_EQ(music, 29);
+}
+
+TEST_F(AppTest, AStoredMuteIsReadAsMutedOrNotWhateverTheNumber) {
+  struct Case {
+    int32_t stored;
+    bool muted;
+  } cases[] = {{0, false}, {1, true}, {-5, false}, {1000000, true}, {INT32_MIN, false}, {INT32_MAX, true}};
+  for (const Case& c : cases) {
+    RecordingApp app;
+    app.registryKey = "Vantorel41\\StoredMute";
+    ASSERT_TRUE(app.WriteRegistryInt("Muted", c.stored));
+    app.ReadSettingsFromRegistry();
+    EXPECT_EQ(app.IsMuted(), c.muted) << c.stored;
+    // One unmute by the user is always enough.
+    app.Unmute(false);
+    EXPECT_FALSE(app.IsMuted()) << c.stored;
+  }
+}
+
+TEST_F(AppTest, HidingKeepsTheUsersMusicVolume) {
+  RecordingApp app;
+  app.registryKey = "Vantorel41\\Hidden";
+  app.Init();
+  app.SetMusicVolume(0.6);
+  app.HideMainWindow();
+  EXPECT_DOUBLE_EQ(app.GetMusicInterface()->GetVolume(), 0.0);
+  EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.6);
+  // Muting and unmuting re-apply the volume; the hidden window stays silent.
+  app.Mute(true);
+  app.Unmute(true);
+  EXPECT_DOUBLE_EQ(app.GetMusicInterface()->GetVolume(), 0.0);
+  app.Shutdown();
+  int32_t stored = -1;
+  ASSERT_TRUE(app.ReadRegistryInt("MusicVolume", stored));
+  EXPECT_EQ(stored, 60);
 }
 
 TEST_F(AppTest, MutedKeepsOnlyTheUsersMuting) {

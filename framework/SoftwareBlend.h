@@ -1,0 +1,148 @@
+#pragma once
+// Helpers shared by the memory image's software drawing: exact integer division by a channel
+// value, the saturating-add table, safe truncation of coordinates, and four-pixel vectors.
+//
+// The blending formulas are fixed to the bit, including how the red and blue channels leak
+// into each other when they are blended together in one 32-bit word, so the vector code works
+// on exactly the 32-bit words the scalar formulas use. Products of a channel pair (red << 16 |
+// blue) with a factor up to 256 never carry out of their 16-bit halves, which lets one 16-bit
+// lane multiply stand in for the 32-bit product.
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace Gleam {
+
+class MemoryImage;
+
+namespace blend {
+
+// floor(n / d) for n below 2^24 and d from 1 to 256 is (n * kReciprocal[d]) >> 32: the
+// reciprocal is rounded up and its error times n stays below 2^32, so the result is exact.
+struct ReciprocalTable {
+  constexpr ReciprocalTable() {
+    values[0] = 0;
+    for (uint64_t d = 1; d < 257; ++d) {
+      values[d] = ((uint64_t{1} << 32) + d - 1) / d;
+    }
+  }
+  uint64_t values[257]{};
+};
+inline constexpr ReciprocalTable kReciprocal;
+
+inline uint32_t DivideByChannel(uint32_t n, uint32_t d) {
+  return static_cast<uint32_t>((n * kReciprocal.values[d]) >> 32);
+}
+
+// Entry i is min(i, 255): the table an image uses when it has no application to ask.
+struct SaturatingAddTable {
+  constexpr SaturatingAddTable() {
+    for (int i = 0; i < 512; ++i) {
+      values[i] = static_cast<uint8_t>(i < 256 ? i : 255);
+    }
+  }
+  uint8_t values[512]{};
+};
+inline constexpr SaturatingAddTable kSaturatingAdd;
+
+// The application's table, or the built-in one for an image without application.
+const uint8_t* SaturatingAddTableOf(const MemoryImage& image);
+// True when the table is the plain min(i, 255), so that vector code may add with saturation
+// directly instead of looking every channel up.
+bool IsPlainSaturatingAdd(const uint8_t* table);
+
+// Conversion toward zero; values beyond int's range (which no clipped coordinate reaches) are
+// held at its ends instead of being undefined.
+inline int Trunc(double value) {
+  if (!(value > -2147483648.0)) {
+    return value != value ? 0 : std::numeric_limits<int>::min();
+  }
+  if (!(value < 2147483647.0)) {
+    return std::numeric_limits<int>::max();
+  }
+  return static_cast<int>(value);
+}
+
+// Vectors of pixels. Code written once for Vec<64> (sixteen pixels) runs as four SSE2
+// operations by default and as one on processors with AVX-512: the row loops that use it are
+// compiled for several targets and chosen when the program starts. The helpers are always
+// inlined, so no vector ever crosses a call and the calling convention of wide vectors (which
+// GCC warns about) never matters. For the same reason such loops hold no lambda that takes or
+// gives a vector: it would be compiled once, for plain x86-64, and called across conventions.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <int kBytes>
+struct Vec {
+  typedef uint32_t U32 __attribute__((vector_size(kBytes)));
+  typedef uint16_t U16 __attribute__((vector_size(kBytes)));
+  typedef uint8_t U8 __attribute__((vector_size(kBytes)));
+  static constexpr int kPixels = kBytes / 4;
+
+  [[gnu::always_inline]] static U32 Load(const uint32_t* p) {
+    U32 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+
+  [[gnu::always_inline]] static void Store(uint32_t* p, U32 v) { std::memcpy(p, &v, sizeof v); }
+
+  // Lane-wise 16-bit products; exact 32-bit products when each 16-bit half of a times the
+  // matching half of b stays below 2^16.
+  [[gnu::always_inline]] static U32 Mul16(U32 a, U32 b) { return (U32)((U16)a * (U16)b); }
+
+  // Bytewise min(a + b, 255).
+  [[gnu::always_inline]] static U32 AddSaturate(U32 a, U32 b) {
+    const U8 x = (U8)a;
+    const U8 y = (U8)b;
+    const U8 room = ~x;
+    return (U32)(x + (y < room ? y : room));
+  }
+
+  // Each lane's alpha in both 16-bit halves, ready for Mul16 with a pair of channels.
+  [[gnu::always_inline]] static U32 AlphaPairs(U32 v) {
+    const U32 a = v >> 24;
+    return a | a << 16;
+  }
+
+  // Lanes where the condition holds are all ones.
+  [[gnu::always_inline]] static U32 Mask(U32 a, uint32_t value) { return (U32)(a == value); }
+};
+#pragma GCC diagnostic pop
+
+// Marks a row loop that is compiled for plain x86-64, AVX2 and AVX-512 and picked at start-up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define GLEAM_PIXEL_LOOP __attribute__((target_clones("default", "avx2", "arch=x86-64-v4")))
+#else
+#define GLEAM_PIXEL_LOOP
+#endif
+
+// Pixels before p reaches a 64-byte boundary. Wide stores that straddle two cache lines cost
+// twice, so long runs start with these few pixels one by one.
+inline int PixelsToAlignment(const uint32_t* p) {
+  return static_cast<int>((64 - (reinterpret_cast<uintptr_t>(p) & 63)) & 63) / 4;
+}
+
+using Vec4 = Vec<16>;
+using Vec16 = Vec<64>;
+using V4 = Vec4::U32;
+
+inline V4 Load4(const uint32_t* p) { return Vec4::Load(p); }
+inline void Store4(uint32_t* p, V4 v) { Vec4::Store(p, v); }
+inline V4 Mul16(V4 a, V4 b) { return Vec4::Mul16(a, b); }
+inline V4 AddSaturate(V4 a, V4 b) { return Vec4::AddSaturate(a, b); }
+
+// True when any bit of any lane is set, folded in four shuffles rather than lane by lane.
+[[gnu::always_inline]] inline bool AnyBitSet(Vec16::U32 x) {
+  x |= __builtin_shuffle(x, Vec16::U32{8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7});
+  x |= __builtin_shuffle(x, Vec16::U32{4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11});
+  x |= __builtin_shuffle(x, Vec16::U32{2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13});
+  x |= __builtin_shuffle(x, Vec16::U32{1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14});
+  return x[0] != 0;
+}
+
+inline bool AllEqual(V4 v, uint32_t value) {
+  return v[0] == value && v[1] == value && v[2] == value && v[3] == value;
+}
+
+}  // namespace blend
+}  // namespace Gleam

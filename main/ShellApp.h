@@ -1,0 +1,26 @@
+#pragma once
+// The program's application object while the game's own does not exist yet: the framework's
+// shell with the game's identity, screen size and pacing. It shows an empty screen and ends when
+// its window is closed.
+#include <string>
+
+#include "framework/GleamAppBase.h"
+
+namespace varok::game {
+
+// The product's name and version as data/properties.xml gives them (attributes ProdName and
+// ProductVersion of its element "app"). False, with both left alone, when the file is missing or
+// names neither.
+bool ReadProductProperties(const std::string& path, std::string& productName, std::string& productVersion);
+
+class ShellApp : public Gleam::GleamAppBase {
+ public:
+  ShellApp();
+
+  void Init() override;
+  // The framework's step never sleeps; the application sleeps out the wait it reports, as the
+  // application layer will.
+  bool PaceFrame(bool allowSleep) override;
+};
+
+}  // namespace varok::game

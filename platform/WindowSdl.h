@@ -1,0 +1,27 @@
+#pragma once
+// What the window layer shares with the other SDL users of the platform layer (the display, the
+// 3D device, cursors). Not for the framework.
+#include "platform/Window.h"
+
+struct SDL_Window;
+
+namespace platform {
+
+// The SDL window behind a window id; nullptr for an unknown id or one without a system window.
+SDL_Window* sdl_window_of(WindowId window);
+
+// Called with a window about to lose its system window (closing), so that whatever draws into it
+// lets go first. One hook; the display sets it.
+void set_window_closing_hook(void (*hook)(WindowId window));
+
+// Where a picture of width x height lands in an area of outer_width x outer_height: as large as
+// fits with its proportions kept, centred, with bars on the sides left over.
+WindowRect letterbox(int outer_width, int outer_height, int width, int height);
+
+// The cursor side (Cursor.cpp): the pump reports every pointer position it sees, in the window's
+// client coordinates, for the threads that follow the mouse; and the system cursors are let go
+// before the video services stop, since SDL frees them there.
+void note_pointer(WindowId window, int x, int y);
+void release_system_cursors();
+
+}  // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+// Small pictures for the drawing tests: memory images without application made from pixel
+// lists, their pixels read back, and golden-picture comparison.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/MemoryImage.h"
+#include "support/PngFile.h"
+
+namespace testing_support {
+
+// An image without application, analysed, so that its alpha flags describe its pixels.
+inline std::unique_ptr<Gleam::MemoryImage> MakePicture(int width, int height, const std::vector<uint32_t>& pixels) {
+  auto image = std::make_unique<Gleam::MemoryImage>(nullptr);
+  image->SetBits(pixels.data(), width, height, true);
+  return image;
+}
+
+inline std::unique_ptr<Gleam::MemoryImage> MakeFilled(int width, int height, uint32_t value) {
+  return MakePicture(width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height), value));
+}
+
+inline std::vector<uint32_t> PixelsOf(Gleam::MemoryImage& image) {
+  const uint32_t* bits = image.GetBits();
+  return {bits, bits + static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height())};
+}
+
+// Compares the image with tests/data/framework/<name>, or writes it there while golden pictures
+// are being made.
+inline void ExpectMatchesGolden(Gleam::MemoryImage& image, const std::string& name) {
+  const std::string path = TestDataFolder() + "/framework/" + name;
+  if (WritingGolden()) {
+    ASSERT_TRUE(WritePng(path, image.Width(), image.Height(), image.GetBits())) << path;
+    return;
+  }
+  const PngPicture golden = ReadPng(path);
+  ASSERT_EQ(golden.width, image.Width()) << path;
+  ASSERT_EQ(golden.height, image.Height()) << path;
+  const std::vector<uint32_t> pixels = PixelsOf(image);
+  int differing = 0;
+  size_t first = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    if (pixels[i] != golden.pixels[i] && differing++ == 0) {
+      first = i;
+    }
+  }
+  EXPECT_EQ(differing, 0) << path << ": first difference at (" << first % static_cast<size_t>(image.Width()) << ", "
+                          << first / static_cast<size_t>(image.Width()) << "): " << std::hex << pixels[first]
+                          << " instead of " << golden.pixels[first];
+}
+
+}  // namespace testing_support
