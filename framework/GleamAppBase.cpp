@@ -238,16 +238,6 @@ void GleamAppBase::DeleteDeferredObjects() {
   for (Widget* object : due) delete object;
 }
 
-// --- URLs, versions, command line (filled in by their own code) ---
-
-void GleamAppBase::OnUrlOpenFailed(const std::string& /*url*/) {}
-
-void GleamAppBase::OnUrlOpened(const std::string& /*url*/) {}
-
-bool GleamAppBase::OpenUrl(const std::string& /*url*/, bool /*shutdownAfter*/) { return false; }
-
-std::string GleamAppBase::GetProductVersion(const std::string& /*filePath*/) { return {}; }
-
 // --- Life cycle ---
 
 void GleamAppBase::HideMainWindow() {

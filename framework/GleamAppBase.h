@@ -246,6 +246,13 @@ class GleamAppBase : public ButtonListener, public DialogListener {
   // The DirectDraw entry points the display device is made with.
   const DirectDrawLibrary& GetDirectDrawLibrary() const;
 
+  // --- Developer outputs ---
+  // The next numbered PNG of the current frame in "_screenshots" below the common folder.
+  void TakeScreenshot();
+  // "_dump" below the common folder, written anew: an HTML list of every image with its memory,
+  // each image as PNG and a 64 x 64 JPEG thumbnail.
+  void WriteImageListDump();
+
   // --- Frame pacing ---
   // Starts the account of real time not yet covered by updates afresh, now.
   void ResetFrameTimer();

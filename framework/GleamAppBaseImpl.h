@@ -142,6 +142,7 @@ struct GleamAppBase::Impl {
   bool openingUrl = false;
   std::string urlBeingOpened;
   uint32_t urlOpenedTime = 0;
+  bool shutdownAfterUrl = false;
 
   // Display set-up: the DirectDraw entry points the display device is made with, the draw
   // buffer's place in the application area and in the window, and the size of the saved

@@ -469,8 +469,7 @@ bool GleamAppBase::HandleDeveloperKey(int virtualKey) {
       }
       return true;
     case VK_F11:
-      // The screenshot and the image list belong to the developer outputs; the key is taken
-      // either way so that the game never sees it.
+      shift ? WriteImageListDump() : TakeScreenshot();
       return true;
     default:
       return false;
