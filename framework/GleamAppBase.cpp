@@ -176,6 +176,8 @@ GleamAppBase::~GleamAppBase() {
   for (auto& entry : left) delete entry.second;
 
   gApp = nullptr;
+  // A crash after the application is gone must not report through a freed object.
+  if (gCrashApp == this) gCrashApp = nullptr;
   impl->instanceMutex.reset();
 }
 

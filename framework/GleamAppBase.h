@@ -323,6 +323,10 @@ class GleamAppBase : public ButtonListener, public DialogListener {
   bool IsWindowMinimisedForDrawing() const;
   // An image that was a window into the atlas image is gone.
   void ForgetCachedImage(Image* atlas);
+  // A new surface image holding that part of the image, with the image's cells and animation; the
+  // caller owns it.
+  DDImage* CopyImageRect(Image* image, const Rect& rect);
+  DDImage* CopyImage(Image* image);
   // A shared image's last handle let go; the next update purges the unused ones.
   void SetSharedImagesReleased();
   bool AreSharedImagesReleased() const;

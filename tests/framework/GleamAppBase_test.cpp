@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -174,6 +175,7 @@ TEST_F(AppTest, ConstructionSetsTheDefaultsAndThePointers) {
     EXPECT_EQ(app.GetString("DIALOG_BUTTON_CANCEL", u""), u"CANCEL");
   }
   EXPECT_EQ(Gleam::gApp, nullptr);
+  EXPECT_EQ(Gleam::gCrashApp, nullptr) << "the crash report must not reach a deleted application";
 }
 
 TEST_F(AppTest, SaturatingAddTableClampsAt255) {
@@ -631,6 +633,40 @@ TEST_F(AppTest, MemoryImagesJoinAndLeaveTheSet) {
   EXPECT_EQ(app.GetMemoryImageCount(), 0u);
   EXPECT_FALSE(app.Is3DAccelerated());
   EXPECT_TRUE(app.Is3DSupported());
+}
+
+TEST_F(AppTest, CopyImageRectHoldsThatPartAndTheCells) {
+  RecordingApp app;
+  Gleam::MemoryImage source(&app);
+  std::vector<uint32_t> pixels(4 * 3);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = 0xFF000000u | ((i & 1) ? 0xFFu : 0u) | ((i & 2) ? 0xFF00u : 0u) | ((i & 4) ? 0xFF0000u : 0u);
+  source.SetBits(pixels.data(), 4, 3, true);
+  source.rows = 3;
+  source.columns = 2;
+  // The copy is drawn with the normal blend onto a blank image, whose arithmetic may leave a full
+  // channel one below 255.
+  auto same = [](uint32_t got, uint32_t want) {
+    for (int shift = 0; shift < 32; shift += 8) {
+      int a = static_cast<int>((got >> shift) & 0xFF), b = static_cast<int>((want >> shift) & 0xFF);
+      if (std::abs(a - b) > 1) return false;
+    }
+    return true;
+  };
+
+  std::unique_ptr<Gleam::DDImage> part(app.CopyImageRect(&source, Gleam::Rect(1, 1, 2, 2)));
+  ASSERT_EQ(part->Width(), 2);
+  ASSERT_EQ(part->Height(), 2);
+  const uint32_t* bits = part->GetBits();
+  const int from[] = {5, 6, 9, 10};
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(same(bits[i], pixels[from[i]])) << i;
+  EXPECT_EQ(part->rows, 3);
+  EXPECT_EQ(part->columns, 2);
+
+  std::unique_ptr<Gleam::DDImage> whole(app.CopyImage(&source));
+  ASSERT_EQ(whole->Width(), 4);
+  ASSERT_EQ(whole->Height(), 3);
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(same(whole->GetBits()[i], pixels[i])) << i;
 }
 
 TEST_F(AppTest, ImagesByPathAreSharedByPathAndVariantIgnoringCase) {
