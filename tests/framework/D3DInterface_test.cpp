@@ -19,6 +19,7 @@
 #include "framework/Rect.h"
 #include "framework/TriangleVertex.h"
 #include "platform/Window.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 using Gleam::Color;
@@ -373,26 +374,7 @@ TEST_F(D3DInterfaceTest, MultiplyByWhiteKeepsByBlackBlackens) {
 
 // --- The program's display ---
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : variable(name) {
-    if (const char* old = std::getenv(name)) previous = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (had())
-      ::setenv(variable, previous.c_str(), 1);
-    else
-      ::unsetenv(variable);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  bool had() const { return !previous.empty(); }
-  const char* variable;
-  std::string previous;
-};
+using testing_support::ScopedEnv;
 
 // The application as the program makes it: 3D wanted unless told otherwise.
 class ThreeDApp : public Gleam::GleamAppBase {

@@ -20,6 +20,7 @@
 #include "platform/ScreenSaverPassword.h"
 #include "platform/Settings.h"
 #include "platform/Window.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -30,25 +31,7 @@ using ::testing::Pair;
 
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : variable(name) {
-    if (const char* old = std::getenv(name)) previous = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (previous)
-      ::setenv(variable, previous->c_str(), 1);
-    else
-      ::unsetenv(variable);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* variable;
-  std::optional<std::string> previous;
-};
+using testing_support::ScopedEnv;
 
 using Params = std::vector<std::pair<std::string, std::string>>;
 

@@ -20,6 +20,7 @@
 #include "platform/ThreadInfo.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 using Gleam::CursorShape;
@@ -125,25 +126,7 @@ TEST(AppCursorBitmaps, TheHandReachesSdlAsDataAndMaskPlanes) {
 
 // --- Choosing the cursor ---
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : variable(name) {
-    if (const char* old = std::getenv(name)) previous = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (previous)
-      ::setenv(variable, previous->c_str(), 1);
-    else
-      ::unsetenv(variable);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* variable;
-  std::optional<std::string> previous;
-};
+using testing_support::ScopedEnv;
 
 // Runs Init headless: its main window only takes messages, and its display device is never set up.
 class CursorApp : public GleamAppBase {

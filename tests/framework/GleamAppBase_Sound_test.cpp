@@ -13,6 +13,7 @@
 #include "framework/BassMusicInterface.h"
 #include "framework/DSoundManager.h"
 #include "platform/Settings.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 using Gleam::GleamAppBase;
@@ -21,25 +22,7 @@ using ::testing::IsEmpty;
 
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : variable(name) {
-    if (const char* old = std::getenv(name)) previous = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (previous)
-      ::setenv(variable, previous->c_str(), 1);
-    else
-      ::unsetenv(variable);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* variable;
-  std::optional<std::string> previous;
-};
+using testing_support::ScopedEnv;
 
 class RecordingInstance : public Gleam::DSoundInstance {
  public:

@@ -18,6 +18,7 @@
 #include "framework/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/ScreenSaver.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 using Gleam::GleamAppBase;
@@ -35,25 +36,7 @@ class FakeClock final : public platform::Clock {
   void sleep_ms(uint32_t n) override { ms += n; }
 };
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : variable(name) {
-    if (const char* old = std::getenv(name)) previous = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (previous)
-      ::setenv(variable, previous->c_str(), 1);
-    else
-      ::unsetenv(variable);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* variable;
-  std::optional<std::string> previous;
-};
+using testing_support::ScopedEnv;
 
 // Stands in for the window and the display: a present takes no time, or lasts until the next
 // refresh of a display that refreshes every `refreshPeriod` ms.

@@ -18,6 +18,7 @@
 #include "framework/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 using Gleam::GleamAppBase;
@@ -29,25 +30,7 @@ using Gleam::GleamAppBase;
 
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : variable(name) {
-    if (const char* old = std::getenv(name)) previous = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (previous)
-      ::setenv(variable, previous->c_str(), 1);
-    else
-      ::unsetenv(variable);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* variable;
-  std::optional<std::string> previous;
-};
+using testing_support::ScopedEnv;
 
 const Gleam::Color kBefore(200, 40, 40);
 const Gleam::Color kAfter(40, 160, 220);

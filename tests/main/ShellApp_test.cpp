@@ -10,29 +10,12 @@
 
 #include "framework/WidgetManager.h"
 #include "platform/Paths.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : variable(name) {
-    if (const char* old = std::getenv(name)) previous = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (previous)
-      ::setenv(variable, previous->c_str(), 1);
-    else
-      ::unsetenv(variable);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* variable;
-  std::optional<std::string> previous;
-};
+using testing_support::ScopedEnv;
 
 // Runs in a folder of its own, as the program runs in its own folder.
 class ShellAppTest : public ::testing::Test {

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/FileSystem.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -15,25 +16,7 @@ using platform::SettingValue;
 
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::string& value) : variable(name) {
-    if (const char* old = std::getenv(name)) previous = old;
-    ::setenv(name, value.c_str(), 1);
-  }
-  ~ScopedEnv() {
-    if (previous)
-      ::setenv(variable, previous->c_str(), 1);
-    else
-      ::unsetenv(variable);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* variable;
-  std::optional<std::string> previous;
-};
+using testing_support::ScopedEnv;
 
 class Settings : public ::testing::Test {
  protected:

@@ -6,32 +6,12 @@
 #include <filesystem>
 #include <optional>
 
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : variable(name) {
-    if (const char* old = std::getenv(name)) previous = old;
-    if (value)
-      ::setenv(name, value->c_str(), 1);
-    else
-      ::unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (previous)
-      ::setenv(variable, previous->c_str(), 1);
-    else
-      ::unsetenv(variable);
-  }
-  ScopedEnv(const ScopedEnv&) = delete;
-  ScopedEnv& operator=(const ScopedEnv&) = delete;
-
- private:
-  const char* variable;
-  std::optional<std::string> previous;
-};
+using testing_support::ScopedEnv;
 
 class SingleInstance : public ::testing::Test {
  protected:
