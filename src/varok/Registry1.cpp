@@ -8,15 +8,6 @@
 
 namespace varok::io {
 
-namespace {
-void log_error(const char* text) {
-  LogLine line = log_io_error().begin_line();
-  if (!line.active()) return;
-  line << text;
-  line.end();
-}
-}  // namespace
-
 bool Registry1::write_factory(OStream& out, const char* name) {
   const char* text = name ? name : "";
   size_t length = std::strlen(text);
@@ -25,7 +16,7 @@ bool Registry1::write_factory(OStream& out, const char* name) {
     out.write_u32(0);
     out.write_u32(id);
     if ((out.state() & ~Stream::objectbit) == 0) return true;
-    log_error("Failed to write factory id.");
+    log_io_error().begin_line_with_text("Failed to write factory id.").end();
     return false;
   }
   if (length == 0) {
@@ -38,7 +29,7 @@ bool Registry1::write_factory(OStream& out, const char* name) {
   }
   out.write_u32(static_cast<uint32_t>(length));
   if (!write_factory_name(out, text, static_cast<uint32_t>(length))) {
-    log_error("Failed to write factory name.");
+    log_io_error().begin_line_with_text("Failed to write factory name.").end();
     return false;
   }
   return true;
@@ -50,7 +41,7 @@ AbstractFactory* Registry1::read_factory(IStream& in, bool report_missing) {
   if (v != 0) return read_factory_name(in, v, report_missing);
   uint32_t id = in.read_u32();
   if (!in.ok()) {
-    log_error("Failed to read factory id.");
+    log_io_error().begin_line_with_text("Failed to read factory id.").end();
     return nullptr;
   }
   if (id >= 1 && id <= factory_count()) return factory_by_id(id);

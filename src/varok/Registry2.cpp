@@ -8,15 +8,6 @@
 
 namespace varok::io {
 
-namespace {
-void log_error(const char* text) {
-  LogLine line = log_io_error().begin_line();
-  if (!line.active()) return;
-  line << text;
-  line.end();
-}
-}  // namespace
-
 bool Registry2::write_factory(OStream& out, const char* name) {
   const char* text = name ? name : "";
   size_t length = std::strlen(text);
@@ -24,7 +15,7 @@ bool Registry2::write_factory(OStream& out, const char* name) {
   if (id <= name_count()) {
     out.write_u32(id);
     if ((out.state() & ~Stream::objectbit) == 0) return true;
-    log_error("Failed to write factory id.");
+    log_io_error().begin_line_with_text("Failed to write factory id.").end();
     return false;
   }
   if (length == 0) {
@@ -39,7 +30,7 @@ bool Registry2::write_factory(OStream& out, const char* name) {
   out.write_u32(0);
   out.write_u32(static_cast<uint32_t>(length));
   if (!write_factory_name(out, text, static_cast<uint32_t>(length))) {
-    log_error("Failed to write factory name.");
+    log_io_error().begin_line_with_text("Failed to write factory name.").end();
     return false;
   }
   return true;
@@ -55,7 +46,7 @@ AbstractFactory* Registry2::read_factory(IStream& in, bool report_missing) {
   }
   uint32_t length = in.read_u32();
   if (!in.ok()) {
-    log_error("Failed to read factory name length.");
+    log_io_error().begin_line_with_text("Failed to read factory name length.").end();
     return nullptr;
   }
   return read_factory_name(in, length, report_missing);
