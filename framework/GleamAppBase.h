@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/ButtonListener.h"
 #include "framework/DialogListener.h"
@@ -16,6 +17,7 @@
 namespace Gleam {
 
 class BassMusicInterface;
+class Buffer;
 class CriticalSection;
 class DDImage;
 class DDInterface;
@@ -44,6 +46,12 @@ inline constexpr uint32_t kRegBinary = 3;
 inline constexpr uint32_t kRegDword = 4;
 
 enum class RegistryRoot { CurrentUser, LocalMachine };
+
+// A named place in a demo file that playback can jump to.
+struct DemoMarker {
+  std::string name;
+  int32_t update = 0;
+};
 
 class GleamAppBase : public ButtonListener, public DialogListener {
  public:
@@ -278,6 +286,15 @@ class GleamAppBase : public ButtonListener, public DialogListener {
   // The crash report's end of a demo: a recording is closed with a filler record; recording and
   // playback are off afterwards.
   void CloseDemoAfterCrash();
+  // Reads the demo file named by demoFileName; on failure, error says why for the user.
+  bool LoadDemoRecording(std::string& error);
+  // Writes the recording to demoFileName (nothing unless recording); a file that cannot be
+  // written is silently skipped.
+  void SaveDemoRecording();
+  // Data the program gets from outside: a recording keeps it, playback replaces it.
+  void ExchangeDemoBlock(Buffer& buffer);
+  std::string ExchangeDemoText(const std::string& text);
+  const std::vector<DemoMarker>& GetDemoMarkers() const;
 
   // --- Command line ---
   // The largest n of the files named prefix + n + ".dmo" (0 when there are none); with

@@ -178,6 +178,7 @@ struct GleamAppBase::Impl {
   // The update count stored in the demo file being played.
   int demoEndUpdate = 0;
   bool demoPaused = false;
+  std::vector<DemoMarker> demoMarkers;
   int jumpTarget = 0;
   bool runToEnd = false;
   bool singleStep = false;

@@ -9,6 +9,7 @@ void GleamAppBase::CloseDemoAfterCrash() {
     // A filler record: playback of the demo stops waiting at the update where the crash was.
     impl->demoBuffer.PutBits(0, 1);
     impl->demoBuffer.PutBits(31, 5);
+    SaveDemoRecording();
   }
   impl->demoRecording = false;
   impl->demoPlaying = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -229,12 +231,15 @@ TEST(CrashHandler, AnApplicationAddsDriverVersionsAndItsSession) {
   EXPECT_EQ(report.find('\r'), std::string::npos);
 }
 
-TEST(CrashHandler, ACrashSwitchesDemoRecordingAndPlaybackOff) {
+TEST(CrashHandler, ACrashSavesTheRecordingAndSwitchesDemoRecordingAndPlaybackOff) {
+  testing_support::TempFolder folder;
   Gleam::GleamAppBase app;
+  app.demoFileName = folder / "crashed.dmo";
   app.HandleCommandLineParam("-record", "");
   ASSERT_TRUE(app.IsDemoRecording());
   app.CloseDemoAfterCrash();
   EXPECT_FALSE(app.IsDemoRecording());
+  EXPECT_TRUE(std::filesystem::exists(app.demoFileName)) << "what was recorded up to the crash is kept";
   app.HandleCommandLineParam("-play", "");
   ASSERT_TRUE(app.IsDemoPlaying());
   app.CloseDemoAfterCrash();

@@ -68,6 +68,7 @@ class FakeTexture : public platform::Direct3DTexture8 {
   }
 
   RecordingDevice& device;
+  int id;
   int width;
   int height;
   uint32_t format;
@@ -157,6 +158,9 @@ class RecordingDevice : public platform::Direct3DDevice8 {
   // Every texture made, in order; those released are taken out of `live`.
   std::vector<FakeTexture*> textures;
   std::set<FakeTexture*> live;
+  // Numbers that are never reused, unlike addresses: a new texture can take a freed one's address.
+  std::set<int> liveIds;
+  int nextId = 0;
   platform::Direct3DTexture8* boundTexture = nullptr;
   // Textures the device still makes before it refuses; -1 for no end.
   int createsLeft = -1;
@@ -169,13 +173,17 @@ class RecordingDevice : public platform::Direct3DDevice8 {
 };
 
 FakeTexture::FakeTexture(RecordingDevice& owner, int w, int h, uint32_t fmt)
-    : device(owner), width(w), height(h), format(fmt), bytes(platform::d3d_format_bytes(fmt)) {
+    : device(owner), id(owner.nextId++), width(w), height(h), format(fmt), bytes(platform::d3d_format_bytes(fmt)) {
   pitch = width * bytes + 8;
   texels.assign(static_cast<size_t>(pitch) * static_cast<size_t>(height), kUntouched);
   device.live.insert(this);
+  device.liveIds.insert(id);
 }
 
-FakeTexture::~FakeTexture() { device.live.erase(this); }
+FakeTexture::~FakeTexture() {
+  device.live.erase(this);
+  device.liveIds.erase(id);
+}
 
 D3DResult FakeTexture::LockRect(uint32_t level, platform::D3DLockedRect* locked, const platform::D3DRect*,
                                 uint32_t flags) {
@@ -643,12 +651,12 @@ TEST_F(TextureGridTest, NewSizeFlagsOrFormatMakeNewTextures) {
     auto image = Pattern(300, 100, 0xFF, 0);
     TextureGrid& grid = GridOf(*image);
     grid.UploadIfChanged(image.get(), &device);
-    const std::set<FakeTexture*> before = device.live;
+    const std::set<int> before = device.liveIds;
     c.change(*image);
     device.calls.clear();
     grid.UploadIfChanged(image.get(), &device);
     EXPECT_GT(device.Count("CreateTexture"), 0);
-    for (FakeTexture* old : before) EXPECT_EQ(device.live.count(old), 0u);
+    for (int old : before) EXPECT_EQ(device.liveIds.count(old), 0u);
     EXPECT_EQ(grid.imageWidth, image->Width());
     EXPECT_EQ(grid.flags, image->flags);
     DropGrid(*image);
