@@ -437,40 +437,18 @@ size_t IStream::read_partial(void* destination, size_t n) {
   return static_cast<size_t>(got);
 }
 
-template <size_t N>
-bool IStream::read_value_bytes(unsigned char (&bytes)[N]) {
-  return read_sentry() && read_bytes(bytes, N);
+template <class T>
+T IStream::read_little_endian() {
+  unsigned char b[sizeof(T)];
+  return read_sentry() && read_bytes(b, sizeof(T)) ? detail::from_little_endian<T>(b) : T{};
 }
 
-uint8_t IStream::read_u8() {
-  unsigned char b[1];
-  return read_value_bytes(b) ? b[0] : 0;
-}
-
-uint16_t IStream::read_u16() {
-  unsigned char b[2];
-  return read_value_bytes(b) ? detail::from_little_endian<uint16_t>(b) : 0;
-}
-
-uint32_t IStream::read_u32() {
-  unsigned char b[4];
-  return read_value_bytes(b) ? detail::from_little_endian<uint32_t>(b) : 0;
-}
-
-uint64_t IStream::read_u64() {
-  unsigned char b[8];
-  return read_value_bytes(b) ? detail::from_little_endian<uint64_t>(b) : 0;
-}
-
-float IStream::read_f32() {
-  unsigned char b[4];
-  return read_value_bytes(b) ? detail::from_little_endian<float>(b) : 0.0f;
-}
-
-double IStream::read_f64() {
-  unsigned char b[8];
-  return read_value_bytes(b) ? detail::from_little_endian<double>(b) : 0.0;
-}
+uint8_t IStream::read_u8() { return read_little_endian<uint8_t>(); }
+uint16_t IStream::read_u16() { return read_little_endian<uint16_t>(); }
+uint32_t IStream::read_u32() { return read_little_endian<uint32_t>(); }
+uint64_t IStream::read_u64() { return read_little_endian<uint64_t>(); }
+float IStream::read_f32() { return read_little_endian<float>(); }
+double IStream::read_f64() { return read_little_endian<double>(); }
 
 int64_t IStream::bytes_left() const {
   if (!m_buffer) return -1;

@@ -276,8 +276,9 @@ class IStream : public virtual Stream {
   };
 
   bool read_sentry();
-  template <size_t N>
-  bool read_value_bytes(unsigned char (&bytes)[N]);
+  // One little-endian number; 0 when the stream cannot give its bytes.
+  template <class T>
+  T read_little_endian();
   Book& book();
   Mark mark();
   void register_loaded(const Loaded& loaded, uint32_t key);
