@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -139,6 +140,8 @@ GleamAppBase::~GleamAppBase() {
     ReadRegistryBool("Is3D", stored);
     WriteRegistryBool("Is3D", Is3DAccelerated());
   }
+  // Last of the records: the registry answers above belong to the recording.
+  SaveDemoRecording();
 
   DeleteAllDialogs();
   DestroyAppWindow(GetInvisibleWindow());
@@ -369,7 +372,16 @@ void GleamAppBase::Init() {
   if (impl->instanceMutex->already_running()) OnAlreadyRunning();
 
   randomSeed = platform::tick_count_ms();
-  platform::srand(platform::tick_count_ms());
+  if (IsDemoPlaying()) {
+    std::string error;
+    if (!LoadDemoRecording(error)) {
+      impl->demoPlaying = false;
+      ShowFatalErrorA(error);
+      RestoreDisplayAndExit(0);
+    }
+  }
+  // A played demo brings the seed of its recording, so that the game draws the same numbers.
+  platform::srand(randomSeed);
 
   // The music interface is bound to the invisible window, so it must exist before the sound.
   RegisterWindowClasses();
@@ -378,6 +390,13 @@ void GleamAppBase::Init() {
   OnBeforeCreateWindow();
   impl->widgetManager->SetMouseMapping(Rect(0, 0, width, height), Rect(0, 0, width, height));
   CreateMainWindow();
+  if (IsDemoPlaying()) {
+    // The display record the recording wrote when its window was made; its type is taken on trust.
+    ReadDemoRecordHeader();
+    impl->demoHeaderNeeded = true;
+    windowedWanted = impl->demoBuffer.TakeBool();
+    refreshRate = impl->demoBuffer.TakeByte();
+  }
 
   if (!impl->soundManager) impl->soundManager = std::make_unique<DSoundManager>(impl->mainWindow, false);
   SetSfxVolume(impl->sfxVolume);
@@ -513,10 +532,22 @@ void SplitValueName(const std::string& name, std::string& subKey, std::string& v
 
 bool GleamAppBase::WriteRegistryValue(const std::string& name, uint32_t type, const void* data, uint32_t size) {
   if (registryKey.empty()) return false;
+  if (IsDemoPlaying()) {
+    // The recording's answer stands in for the store, which a replay must not change.
+    if (impl->closedByUser) return true;
+    ReadDemoRecordHeader();
+    impl->demoHeaderNeeded = true;
+    return impl->demoBuffer.TakeBits(1, false) != 0;
+  }
   std::string subKey, valueName;
   SplitValueName(name, subKey, valueName);
   platform::SettingValue value{type, std::string(static_cast<const char*>(data), size)};
-  return platform::write_setting(RemoveTrailingSlash(registryKey), subKey, valueName, value);
+  bool written = platform::write_setting(RemoveTrailingSlash(registryKey), subKey, valueName, value);
+  if (IsDemoRecording()) {
+    BeginDemoRecord(false, 12);
+    impl->demoBuffer.PutBits(written ? 1 : 0, 1);
+  }
+  return written;
 }
 
 bool GleamAppBase::WriteRegistryString(const std::string& name, const std::string& text) {
@@ -536,18 +567,52 @@ bool GleamAppBase::WriteRegistryBool(const std::string& name, bool value) {
 bool GleamAppBase::ReadRegistryValue(const std::string& name, uint32_t& type, void* data, uint32_t& size,
                                      RegistryRoot root) {
   if (registryKey.empty()) return false;
+  if (IsDemoPlaying()) return ReplayRegistryRead(type, data, size);
+  std::optional<platform::SettingValue> value;
   // Only the user's own settings exist here; nothing is kept for the whole machine.
-  if (root != RegistryRoot::CurrentUser) return false;
-  std::string subKey, valueName;
-  SplitValueName(name, subKey, valueName);
-  auto value = platform::read_setting(RemoveTrailingSlash(registryKey), subKey, valueName);
-  if (!value) return false;
+  if (root == RegistryRoot::CurrentUser) {
+    std::string subKey, valueName;
+    SplitValueName(name, subKey, valueName);
+    value = platform::read_setting(RemoveTrailingSlash(registryKey), subKey, valueName);
+  }
   uint32_t capacity = size;
-  type = value->type;
-  size = static_cast<uint32_t>(value->data.size());
-  if (size > capacity || (size > 0 && data == nullptr)) return false;
-  if (size > 0) std::memcpy(data, value->data.data(), size);
-  return true;
+  bool read = value.has_value() && value->data.size() <= capacity && (value->data.empty() || data != nullptr);
+  if (value) {
+    type = value->type;
+    size = static_cast<uint32_t>(value->data.size());
+  }
+  if (read && size > 0) std::memcpy(data, value->data.data(), size);
+  if (IsDemoRecording()) {
+    Buffer& demo = impl->demoBuffer;
+    BeginDemoRecord(false, 11);
+    demo.PutBits(read ? 1 : 0, 1);
+    if (read) {
+      demo.PutBits(type, 32);
+      demo.PutBits(size, 32);
+      for (uint32_t i = 0; i < size; ++i) demo.PutBits(static_cast<const uint8_t*>(data)[i], 8);
+    }
+  }
+  return read;
+}
+
+bool GleamAppBase::ReplayRegistryRead(uint32_t& type, void* data, uint32_t& size) {
+  if (impl->closedByUser) return false;
+  Buffer& demo = impl->demoBuffer;
+  ReadDemoRecordHeader();
+  impl->demoHeaderNeeded = true;
+  if (demo.TakeBits(1, false) == 0) return false;
+  type = demo.TakeBits(32, false);
+  uint32_t length = demo.TakeBits(32, false);
+  uint32_t capacity = size;
+  size = length;
+  bool fits = length <= capacity && (length == 0 || data != nullptr);
+  // A value too long for the caller is still taken, so that the next record is found; the end
+  // of the stream stops a length that a damaged file made up.
+  for (uint32_t i = 0; i < length && !demo.ReadExhausted(); ++i) {
+    auto byte = static_cast<uint8_t>(demo.TakeBits(8, false));
+    if (fits) static_cast<uint8_t*>(data)[i] = byte;
+  }
+  return fits;
 }
 
 bool GleamAppBase::ReadRegistryInt(const std::string& name, int32_t& value) {

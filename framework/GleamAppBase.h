@@ -295,6 +295,14 @@ class GleamAppBase : public ButtonListener, public DialogListener {
   void ExchangeDemoBlock(Buffer& buffer);
   std::string ExchangeDemoText(const std::string& text);
   const std::vector<DemoMarker>& GetDemoMarkers() const;
+  // Typed characters steer a playing demo: speed, pause, single steps, jumps, sound.
+  void HandleDemoControlKey(char16_t character);
+  // The update a played demo fast-forwards to, and the update count stored in its file.
+  int GetDemoJumpTarget() const;
+  void SetDemoJumpTarget(int update);
+  int GetDemoEndUpdate() const;
+  // Records what the display device now runs at (and, while recording, keeps it in the demo).
+  void NoteDisplaySettings();
 
   // --- Command line ---
   // The largest n of the files named prefix + n + ".dmo" (0 when there are none); with
@@ -419,9 +427,19 @@ class GleamAppBase : public ButtonListener, public DialogListener {
   friend void UpdateMouseOverlay(int x, int y);
   friend void UpdateDemoTimeOverlay();
   friend void CheckScreenSaverIdle(uint32_t now);
+  friend void ToggleSoundVolumes();
   friend intptr_t WindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
   friend bool FilterScreenSaverMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam,
                                        intptr_t& result);
+
+  // Recording: a record's update delta and header; the caller writes its fields.
+  void BeginDemoRecord(bool shortRecord, int type);
+  // Recording: what a queued window message brings from outside, before it is acted on.
+  void RecordDemoMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // Playback: a registry read answered from the recording.
+  bool ReplayRegistryRead(uint32_t& type, void* data, uint32_t& size);
+  // Playback: acts on the record whose header was just taken.
+  void ReplayDemoRecord();
 
   // The hand and dragging cursors live from Init to the destructor.
   void CreateAppCursors();
@@ -452,6 +470,14 @@ void UpdateDemoTimeOverlay();
 // waits before its screen saver starts, it stops updating and presenting, so that the screen
 // saver can start. The draw step asks at most once a second, with the timer's value.
 void CheckScreenSaverIdle(uint32_t now);
+
+// The playback controls' dialogs and sound switch, on the global application object. The dialogs
+// answer -1 when their template cannot be built, else the dialog's result.
+int ShowDemoMarkerList();
+int ShowDemoJumpDialog();
+void ToggleSoundVolumes();
+// Rounds an address in a dialog template up to the next multiple of 4.
+uintptr_t AlignToDword(uintptr_t address);
 
 // The per-user folder: the user's application-data folder followed by the sub-folder that the
 // game gives (it brings its own separators). Empty while no application exists or no sub-folder

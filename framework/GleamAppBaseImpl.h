@@ -185,6 +185,9 @@ struct GleamAppBase::Impl {
   bool fastForwarding = false;
   bool fastForwardStarted = false;
   uint32_t lastFastForwardDraw = 0;
+  // The volumes the sound switch of playback put aside.
+  double savedMusicVolume = 0;
+  double savedSfxVolume = 0;
 
   // The idle pause that lets the system's screen saver start.
   bool screenSaverPaused = false;

@@ -5,10 +5,8 @@ namespace Gleam {
 
 void GleamAppBase::CloseDemoAfterCrash() {
   if (impl->demoRecording) {
-    WriteDemoUpdateDelta();
     // A filler record: playback of the demo stops waiting at the update where the crash was.
-    impl->demoBuffer.PutBits(0, 1);
-    impl->demoBuffer.PutBits(31, 5);
+    BeginDemoRecord(false, 31);
     SaveDemoRecording();
   }
   impl->demoRecording = false;

@@ -159,13 +159,21 @@ int GleamAppBase::InitDisplay() {
   if (device == nullptr) return DDInterface::RESULT_DD_CREATE_FAIL;
   const int result = device->Init(impl->mainWindow, impl->windowedNow);
   // Taken whatever the result: pacing must not trust a rate the display could not confirm.
-  refreshRate = static_cast<int>(device->refreshRate);
+  NoteDisplaySettings();
   if (result != DDInterface::RESULT_OK) return result;
 
   impl->screenBounds = Rect((width - device->width) / 2, (height - device->height) / 2, device->width, device->height);
   impl->widgetManager->SetMouseMapping(impl->screenBounds, device->presentRect);
   OnAfterDisplayInit();
   return DDInterface::RESULT_OK;
+}
+
+void GleamAppBase::NoteDisplaySettings() {
+  if (impl->displayDevice) refreshRate = static_cast<int>(impl->displayDevice->refreshRate);
+  if (!IsDemoRecording()) return;
+  BeginDemoRecord(false, 23);
+  impl->demoBuffer.PutBool(impl->windowedNow);
+  impl->demoBuffer.PutByte(static_cast<uint8_t>(refreshRate));
 }
 
 void GleamAppBase::SwitchScreenMode(bool windowed, bool use3D, bool force) {

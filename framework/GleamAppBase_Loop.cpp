@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/Color.h"
 #include "framework/Common.h"
@@ -318,11 +319,7 @@ bool GleamAppBase::RunUpdate() {
   }
   if (impl->loadingThreadFinished && !impl->loadingCompletionHandled) {
     HandleLoadingCompletion();
-    if (impl->demoRecording) {
-      WriteDemoUpdateDelta();
-      impl->demoBuffer.PutBits(0, 1);
-      impl->demoBuffer.PutBits(9, 5);
-    }
+    if (impl->demoRecording) BeginDemoRecord(false, 9);
   }
   UpdateOnce();
   return true;
@@ -588,8 +585,109 @@ void CheckScreenSaverIdle(uint32_t now) {
 // --- Demo record stream ---
 
 void GleamAppBase::StepDemoPlayback() {
-  // Replaying input records belongs to demo playback, which only a loaded demo file starts.
   if (!impl->demoPlaying) return;
+  while (!IsShuttingDown()) {
+    if (impl->updateCount != impl->demoLastRecordUpdate || impl->demoBuffer.ReadExhausted()) return;
+    if (!ReadDemoRecordHeader()) continue;
+    impl->demoHeaderNeeded = true;
+    ReplayDemoRecord();
+  }
+}
+
+void GleamAppBase::ReplayDemoRecord() {
+  Buffer& demo = impl->demoBuffer;
+  WidgetManager* widgets = impl->widgetManager.get();
+  // Positions go through the same mapping as live input, so that a windowed recording meets
+  // its widgets where it met them.
+  auto mapped = [widgets](int x, int y) {
+    if (widgets != nullptr) widgets->MapWindowToApp(x, y);
+    return std::pair{x, y};
+  };
+  if (impl->demoRecordShort) {
+    if (impl->demoRecordType == 0) {
+      int dx = static_cast<int32_t>(demo.TakeBits(6, true));
+      int dy = static_cast<int32_t>(demo.TakeBits(6, true));
+      impl->demoMouseX += dx;
+      impl->demoMouseY += dy;
+      auto [x, y] = mapped(impl->demoMouseX, impl->demoMouseY);
+      if (widgets != nullptr) widgets->OnMouseMove(x, y);
+    } else {
+      bool down = demo.TakeBits(1, false) != 0;
+      int code = static_cast<int32_t>(demo.TakeBits(3, true));
+      auto [x, y] = mapped(impl->demoMouseX, impl->demoMouseY);
+      if (widgets != nullptr) down ? widgets->OnMouseDown(x, y, code) : widgets->OnMouseUp(x, y, code);
+    }
+    return;
+  }
+  switch (impl->demoRecordType) {
+    case 0: {
+      impl->demoMouseX = static_cast<int>(demo.TakeBits(12, false));
+      impl->demoMouseY = static_cast<int>(demo.TakeBits(12, false));
+      auto [x, y] = mapped(impl->demoMouseX, impl->demoMouseY);
+      if (widgets != nullptr) widgets->OnMouseMove(x, y);
+      break;
+    }
+    case 1:
+      impl->active = demo.TakeBits(1, false) != 0;
+      RecomputeFocus();
+      if (impl->active && !windowedWanted && widgets != nullptr) widgets->MarkAllDirty();
+      if (impl->openingUrl && !impl->active) OnUrlOpened(impl->urlBeingOpened);
+      break;
+    case 2: {
+      bool minimisedNow = demo.TakeBool();
+      if (!IsShuttingDown() && minimisedNow != impl->minimised) {
+        impl->minimised = minimisedNow;
+        if (minimisedNow) {
+          Mute(true);
+          impl->mutedForMinimise = true;
+        } else {
+          if (impl->mutedForMinimise) Unmute(true);
+          impl->mutedForMinimise = false;
+          if (widgets != nullptr) widgets->MarkAllDirty();
+        }
+      }
+      RecomputeFocus();
+      break;
+    }
+    case 3:
+      if (widgets != nullptr) widgets->OnKeyDown(static_cast<int>(demo.TakeBits(8, false)));
+      break;
+    case 4:
+      if (widgets != nullptr) widgets->OnKeyUp(static_cast<int>(demo.TakeBits(8, false)));
+      break;
+    case 5: {
+      int bits = (static_cast<int>(demo.TakeBits(1, false)) + 1) * 8;
+      auto character = static_cast<char16_t>(demo.TakeBits(bits, false));
+      if (widgets != nullptr) widgets->OnKeyChar(character);
+      break;
+    }
+    case 6:
+      Shutdown();
+      break;
+    case 7:
+      impl->mouseInWindow = true;
+      ApplyCursor();
+      break;
+    case 8:
+      if (widgets != nullptr) widgets->OnMouseExit();
+      impl->mouseInWindow = false;
+      ApplyCursor();
+      break;
+    case 9:
+      impl->demoLoadingCompleted = true;
+      break;
+    case 21:
+      if (widgets != nullptr) widgets->OnMouseWheel(static_cast<int32_t>(demo.TakeBits(8, true)));
+      break;
+    case 23:
+      // Kept for the next display set-up; the window is not made again for it.
+      windowedWanted = demo.TakeBool();
+      refreshRate = demo.TakeByte();
+      break;
+    default:
+      // Fillers carry nothing; data records nobody asked for are left behind as they are.
+      break;
+  }
 }
 
 bool GleamAppBase::ReadDemoRecordHeader() {
@@ -601,6 +699,12 @@ bool GleamAppBase::ReadDemoRecordHeader() {
     impl->demoHeaderNeeded = false;
   }
   return impl->updateCount == impl->demoLastRecordUpdate;
+}
+
+void GleamAppBase::BeginDemoRecord(bool shortRecord, int type) {
+  WriteDemoUpdateDelta();
+  impl->demoBuffer.PutBits(shortRecord ? 1 : 0, 1);
+  impl->demoBuffer.PutBits(static_cast<uint32_t>(type), shortRecord ? 1 : 5);
 }
 
 void GleamAppBase::WriteDemoUpdateDelta() {

@@ -167,6 +167,8 @@ intptr_t WindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam
     }
     if (down && app->HandleDeveloperKeyEx(static_cast<int>(wParam), impl->ctrlHeld, impl->altHeld)) return 0;
     if (app->IsDemoPlaying() && message == WM_KEYDOWN) app->HandleDeveloperKey(static_cast<int>(wParam));
+    // Typed characters steer the playback; they reach no widget.
+    if (app->IsDemoPlaying() && message == WM_CHAR) app->HandleDemoControlKey(static_cast<char16_t>(wParam));
 
     auto& queue = impl->messageQueue;
     bool keep = true;
@@ -231,6 +233,7 @@ bool GleamAppBase::HandleQueuedMessage(bool oneOnly) {
     queue.pop_front();
     uint32_t message = msg.message;
     int key = static_cast<int>(msg.wParam);
+    if (IsDemoRecording() && !IsShuttingDown()) RecordDemoMessage(msg.window, message, msg.wParam, msg.lParam);
 
     if (!IsDemoPlaying() && widgets != nullptr) {
       switch (message) {
@@ -324,6 +327,7 @@ bool GleamAppBase::HandleQueuedMessage(bool oneOnly) {
             bool inside = cursor_position(cx, cy) && window_from_point(cx, cy) == msg.window && cx >= left &&
                           cy >= top && cx < right && cy < bottom;
             if (inside != impl->mouseInWindow) {
+              if (IsDemoRecording() && !IsShuttingDown()) BeginDemoRecord(false, inside ? 7 : 8);
               if (!inside) widgets->OnMouseExit();
               impl->mouseInWindow = inside;
               ApplyCursor();
@@ -341,6 +345,7 @@ bool GleamAppBase::HandleQueuedMessage(bool oneOnly) {
             impl->lastInputTime = impl->lastTimerTick;
             widgets->OnMouseMove(x, y);
             if (!impl->mouseInWindow) {
+              if (IsDemoRecording() && !IsShuttingDown()) BeginDemoRecord(false, 7);
               impl->mouseInWindow = true;
               ApplyCursor();
             }
@@ -504,7 +509,72 @@ std::string GleamAppBase::GetClipboardText() {
   if (!IsDemoPlaying()) {
     if (auto wide = clipboard_text()) text = from_utf16(*wide, kCodePageAnsi).value_or("");
   }
-  return text;
+  // A played demo pastes what the recording pasted.
+  return ExchangeDemoText(text);
+}
+
+void GleamAppBase::RecordDemoMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  Buffer& demo = impl->demoBuffer;
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      BeginDemoRecord(false, 3);
+      demo.PutBits(static_cast<uint32_t>(wParam & 0xFF), 8);
+      return;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      BeginDemoRecord(false, 4);
+      demo.PutBits(static_cast<uint32_t>(wParam & 0xFF), 8);
+      return;
+    case WM_CHAR:
+      // Always the wide form, so that characters beyond one byte survive.
+      BeginDemoRecord(false, 5);
+      demo.PutBits(1, 1);
+      demo.PutBits(static_cast<uint32_t>(wParam & 0xFFFF), 16);
+      return;
+    case WM_MOUSEWHEEL:
+      BeginDemoRecord(false, 21);
+      demo.PutBits(static_cast<uint32_t>(high_word_signed(wParam) / WHEEL_DELTA), 8);
+      return;
+    case WM_SIZE:
+      BeginDemoRecord(false, 2);
+      demo.PutBool(wParam == SIZE_MINIMIZED);
+      return;
+    case WM_CLOSE:
+      if (window == impl->mainWindow || window == impl->invisibleWindow) BeginDemoRecord(false, 6);
+      return;
+    case WM_ACTIVATEAPP:
+      if (window == impl->mainWindow) {
+        BeginDemoRecord(false, 1);
+        demo.PutBits(wParam != 0 ? 1 : 0, 1);
+      }
+      return;
+    default:
+      break;
+  }
+  if (message < WM_MOUSEMOVE || message > WM_MBUTTONUP) return;
+  int x = low_word_signed(static_cast<uintptr_t>(lParam));
+  int y = high_word_signed(static_cast<uintptr_t>(lParam));
+  int dx = x - impl->demoMouseX;
+  int dy = y - impl->demoMouseY;
+  if (dx >= 32 || dx <= -32 || dy >= 32 || dy <= -32) {
+    BeginDemoRecord(false, 0);
+    demo.PutBits(static_cast<uint32_t>(x) & 0xFFF, 12);
+    demo.PutBits(static_cast<uint32_t>(y) & 0xFFF, 12);
+  } else if (dx != 0 || dy != 0) {
+    BeginDemoRecord(true, 0);
+    demo.PutBits(static_cast<uint32_t>(dx) & 0x3F, 6);
+    demo.PutBits(static_cast<uint32_t>(dy) & 0x3F, 6);
+  }
+  int code = ClickCode(message);
+  if (code != 0) {
+    bool down = message != WM_LBUTTONUP && message != WM_RBUTTONUP && message != WM_MBUTTONUP;
+    BeginDemoRecord(true, 1);
+    demo.PutBits(down ? 1 : 0, 1);
+    demo.PutBits(static_cast<uint32_t>(code) & 0x7, 3);
+  }
+  impl->demoMouseX = x;
+  impl->demoMouseY = y;
 }
 
 }  // namespace Gleam

@@ -237,10 +237,14 @@ TEST_F(CommandLineTest, RecordingByNumberDeletesTheOldestOnceEnoughAreKept) {
 TEST_F(CommandLineTest, RecordingByNumberKeepsFiveWithoutAUsableCount) {
   for (const char* name : {"gleamapp1.dmo", "gleamapp2.dmo", "gleamapp3.dmo"}) Touch(name);
   for (const char* value : {"", "abc", "0", "-2"}) {
-    CommandLineApp app;
-    app.Handle("-recnum", value);
-    EXPECT_EQ(app.demoFileName, "gleamapp4.dmo") << value;
-    EXPECT_TRUE(Exists("gleamapp1.dmo")) << value;
+    {
+      CommandLineApp app;
+      app.Handle("-recnum", value);
+      EXPECT_EQ(app.demoFileName, "gleamapp4.dmo") << value;
+      EXPECT_TRUE(Exists("gleamapp1.dmo")) << value;
+    }
+    // The recording that the application saved on its way out.
+    EXPECT_TRUE(fs::remove(temp / "gleamapp4.dmo")) << value;
   }
 }
 
