@@ -1,6 +1,8 @@
 #include "framework/Common.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -677,5 +679,21 @@ void SetCommonAppDataFolder(const std::string& folder) {
 }
 
 std::string GetCommonAppDataFolder() { return CommonAppDataFolder(); }
+
+// The number at the start of the text as the C runtime's atoi reads it: leading white space, a
+// sign, digits; anything else ends it, and no digits give 0. Out of range is held at the limits.
+int LeadingDecimal(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10 + (text[i] - '0');
+    if (value > static_cast<int64_t>(INT_MAX) + 1) value = static_cast<int64_t>(INT_MAX) + 1;
+  }
+  if (negative) return static_cast<int>(-value);
+  return static_cast<int>(value > INT_MAX ? INT_MAX : value);
+}
 
 }  // namespace Gleam

@@ -29,6 +29,9 @@ std::string ToNarrowString(const std::u16string& text);
 std::u16string CopyWideString(const std::u16string& text);
 std::string TrimSpaces(const std::string& text);
 
+// The number at the start of the text as the C runtime's atoi reads it: leading white space, a
+// sign, digits; anything else ends it, and no digits give 0. Out of range is held at the limits.
+int LeadingDecimal(const std::string& text);
 // Decimal, or hexadecimal after a "0x"/"x" at the second character ("0x1F", "-x10"); an
 // optional leading "-". No white space, no "+"; overflow wraps.
 bool NarrowStringToInt(const std::string& text, int& value);

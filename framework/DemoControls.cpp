@@ -40,19 +40,6 @@ int UpdatesBeforeEnd(int endUpdate, int64_t milliseconds, int frameTime) {
   return ClampToInt(endUpdate - milliseconds / frameTime);
 }
 
-// As the C atoi reads a number: leading white space, a sign, then digits up to the first other
-// character. Saturates where atoi would overflow.
-int64_t ReadLikeAtoi(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-    value = std::min<int64_t>(value * 10 + (text[i] - '0'), int64_t{INT_MAX} + 1);
-  return std::clamp<int64_t>(negative ? -value : value, INT_MIN, INT_MAX);
-}
-
 // The template in the system's layout, written into one zeroed block the way the dialog call
 // expects it in memory: items start on 4-byte addresses.
 class TemplateWriter {
@@ -273,7 +260,7 @@ int JumpTargetForTime(const std::string& text, int endUpdate, int frameTime) {
     size_t colon = std::min(text.find(':', start), text.size());
     if (colon > start) {
       // Held far from overflow; no demo is that long anyway.
-      seconds = std::clamp<int64_t>(seconds * 60 + ReadLikeAtoi(text.substr(start, colon - start)),
+      seconds = std::clamp<int64_t>(seconds * 60 + LeadingDecimal(text.substr(start, colon - start)),
                                     -int64_t{INT_MAX} * 1000, int64_t{INT_MAX} * 1000);
     }
     start = colon + 1;

@@ -41,22 +41,6 @@ constexpr uint32_t kMonitorPowerGraceMs = 1000;
 
 constexpr const char* kDesktopSettingsKey = "Control Panel\\Desktop";
 
-// The number at the start of the text as the C runtime's atoi reads it: leading white space, a
-// sign, digits; anything else ends it, and no digits give 0. Out of range is held at the limits.
-int ParseDecimal(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = value * 10 + (text[i] - '0');
-    if (value > static_cast<int64_t>(INT_MAX) + 1) value = static_cast<int64_t>(INT_MAX) + 1;
-  }
-  if (negative) return static_cast<int>(-value);
-  return static_cast<int>(value > INT_MAX ? INT_MAX : value);
-}
-
 // A name with a drive, a root of its own or a "..\" start stays where it points; any other name
 // goes to the machine-wide folder (empty unless Init set it).
 std::string MakeDemoPathAbsolute(const std::string& name) {
@@ -99,7 +83,7 @@ int ReadDesktopSettingInt(const char* name) {
     return static_cast<int>(n);
   }
   // The desktop keeps some of its switches as text ("1").
-  if (value->type == platform::kSettingString) return ParseDecimal(value->data);
+  if (value->type == platform::kSettingString) return LeadingDecimal(value->data);
   return 0;
 }
 
@@ -170,14 +154,14 @@ void GleamAppBase::HandleCommandLineParam(const std::string& name, const std::st
   } else if (name == "-demofile") {
     demoFileName = MakeDemoPathAbsolute(value);
   } else if (name == "-recnum") {
-    int keep = ParseDecimal(value);
+    int keep = LeadingDecimal(value);
     if (keep < 1) keep = kDefaultDemoFilesKept;
     int number = 1 + FindDemoFileNumber(demoFilePrefix, keep, true);
     demoFileName = MakeDemoPathAbsolute(demoFilePrefix + std::to_string(number) + ".dmo");
     impl->demoRecording = true;
     impl->demoPlaying = false;
   } else if (name == "-playnum") {
-    int back = ParseDecimal(value) - 1;
+    int back = LeadingDecimal(value) - 1;
     if (back < 0) back = 0;
     int number = FindDemoFileNumber(demoFilePrefix, back, false) - back;
     demoFileName = demoFilePrefix + std::to_string(number) + ".dmo";

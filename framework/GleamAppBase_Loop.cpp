@@ -217,11 +217,13 @@ bool GleamAppBase::PaceFrame(bool /*allowSleep*/) {
         return true;
       }
     }
-    if (impl->fastForwarding) {
-      impl->fastForwarding = false;
-      if (impl->soundManager) impl->soundManager->StopAllSounds();
-      Unmute(true);
-    }
+  }
+  // Also when the run reached its target in an earlier step, which left to draw its last frame.
+  if (impl->fastForwarding && impl->updateCount >= impl->jumpTarget && !impl->runToEnd) {
+    impl->fastForwarding = false;
+    impl->fastForwardStarted = false;
+    if (impl->soundManager) impl->soundManager->StopAllSounds();
+    Unmute(true);
   }
 
   if (impl->demoPaused || !(updateMultiplier > 0)) {
