@@ -199,59 +199,6 @@ intptr_t DemoJumpDialogProc(platform::DialogHandle dialog, uint32_t message, uin
 
 }  // namespace
 
-DemoControlRequest ApplyDemoControlKey(char16_t key, DemoControlState& state, int updateCount, int endUpdate,
-                                       int frameTime) {
-  switch (key) {
-    case u'+':
-      state.updateMultiplier *= 1.5;
-      return DemoControlRequest::None;
-    case u'-':
-      state.updateMultiplier /= 1.5;
-      return DemoControlRequest::None;
-    case u'=':
-      state.updateMultiplier = 1.0;
-      return DemoControlRequest::None;
-    case u'0':
-      state.jumpTarget = endUpdate;
-      return DemoControlRequest::None;
-    case u'4':
-    case u'5':
-    case u'6':
-    case u'7':
-    case u'8':
-    case u'9': {
-      static const int kMillisecondsBeforeEnd[] = {120000, 90000, 60000, 30000, 10000, 5000};
-      state.jumpTarget = UpdatesBeforeEnd(endUpdate, kMillisecondsBeforeEnd[key - u'4'], frameTime);
-      return DemoControlRequest::None;
-    }
-    case u'J':
-    case u'j':
-      return DemoControlRequest::JumpDialog;
-    case u'L':
-    case u'l':
-      return DemoControlRequest::MarkerList;
-    case u'M':
-    case u'm':
-      state.runToEnd = true;
-      return DemoControlRequest::None;
-    case u'N':
-    case u'n':
-      state.jumpTarget = updateCount + 1;
-      state.singleStep = true;
-      return DemoControlRequest::None;
-    case u'P':
-    case u'p':
-      state.paused = !state.paused;
-      // The paused time must not be caught up afterwards.
-      return DemoControlRequest::ResetFrameTimer;
-    case u'S':
-    case u's':
-      return DemoControlRequest::SoundSwitch;
-    default:
-      return DemoControlRequest::None;
-  }
-}
-
 int JumpTargetForTime(const std::string& text, int endUpdate, int frameTime) {
   // Empty parts ("1::30") are passed over, as a tokenizer at ":" passes them.
   int64_t seconds = 0;
@@ -306,27 +253,57 @@ void ToggleSoundVolumes() {
 }
 
 void GleamAppBase::HandleDemoControlKey(char16_t character) {
-  DemoControlState state{updateMultiplier, impl->jumpTarget, impl->runToEnd, impl->singleStep, impl->demoPaused};
-  DemoControlRequest request = ApplyDemoControlKey(character, state, impl->updateCount, impl->demoEndUpdate, frameTime);
-  updateMultiplier = state.updateMultiplier;
-  impl->jumpTarget = state.jumpTarget;
-  impl->runToEnd = state.runToEnd;
-  impl->singleStep = state.singleStep;
-  impl->demoPaused = state.paused;
-  switch (request) {
-    case DemoControlRequest::ResetFrameTimer:
-      ResetFrameTimer();
+  switch (character) {
+    case u'+':
+      updateMultiplier *= 1.5;
       break;
-    case DemoControlRequest::JumpDialog:
+    case u'-':
+      updateMultiplier /= 1.5;
+      break;
+    case u'=':
+      updateMultiplier = 1.0;
+      break;
+    case u'0':
+      impl->jumpTarget = impl->demoEndUpdate;
+      break;
+    case u'4':
+    case u'5':
+    case u'6':
+    case u'7':
+    case u'8':
+    case u'9': {
+      static const int kMillisecondsBeforeEnd[] = {120000, 90000, 60000, 30000, 10000, 5000};
+      impl->jumpTarget = UpdatesBeforeEnd(impl->demoEndUpdate, kMillisecondsBeforeEnd[character - u'4'], frameTime);
+      break;
+    }
+    case u'J':
+    case u'j':
       ShowDemoJumpDialog();
       break;
-    case DemoControlRequest::MarkerList:
+    case u'L':
+    case u'l':
       ShowDemoMarkerList();
       break;
-    case DemoControlRequest::SoundSwitch:
+    case u'M':
+    case u'm':
+      impl->runToEnd = true;
+      break;
+    case u'N':
+    case u'n':
+      impl->jumpTarget = impl->updateCount + 1;
+      impl->singleStep = true;
+      break;
+    case u'P':
+    case u'p':
+      impl->demoPaused = !impl->demoPaused;
+      // The paused time must not be caught up afterwards.
+      ResetFrameTimer();
+      break;
+    case u'S':
+    case u's':
       ToggleSoundVolumes();
       break;
-    case DemoControlRequest::None:
+    default:
       break;
   }
 }

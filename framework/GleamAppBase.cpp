@@ -392,8 +392,7 @@ void GleamAppBase::Init() {
   CreateMainWindow();
   if (IsDemoPlaying()) {
     // The display record the recording wrote when its window was made; its type is taken on trust.
-    ReadDemoRecordHeader();
-    impl->demoHeaderNeeded = true;
+    TakeDemoRecordHeader();
     windowedWanted = impl->demoBuffer.TakeBool();
     refreshRate = impl->demoBuffer.TakeByte();
   }
@@ -535,8 +534,7 @@ bool GleamAppBase::WriteRegistryValue(const std::string& name, uint32_t type, co
   if (IsDemoPlaying()) {
     // The recording's answer stands in for the store, which a replay must not change.
     if (impl->closedByUser) return true;
-    ReadDemoRecordHeader();
-    impl->demoHeaderNeeded = true;
+    TakeDemoRecordHeader();
     return impl->demoBuffer.TakeBits(1, false) != 0;
   }
   std::string subKey, valueName;
@@ -544,7 +542,7 @@ bool GleamAppBase::WriteRegistryValue(const std::string& name, uint32_t type, co
   platform::SettingValue value{type, std::string(static_cast<const char*>(data), size)};
   bool written = platform::write_setting(RemoveTrailingSlash(registryKey), subKey, valueName, value);
   if (IsDemoRecording()) {
-    BeginDemoRecord(false, 12);
+    BeginDemoRecord(DemoLongRecord::RegistryWrite);
     impl->demoBuffer.PutBits(written ? 1 : 0, 1);
   }
   return written;
@@ -584,7 +582,7 @@ bool GleamAppBase::ReadRegistryValue(const std::string& name, uint32_t& type, vo
   if (read && size > 0) std::memcpy(data, value->data.data(), size);
   if (IsDemoRecording()) {
     Buffer& demo = impl->demoBuffer;
-    BeginDemoRecord(false, 11);
+    BeginDemoRecord(DemoLongRecord::RegistryRead);
     demo.PutBits(read ? 1 : 0, 1);
     if (read) {
       demo.PutBits(type, 32);
@@ -598,8 +596,7 @@ bool GleamAppBase::ReadRegistryValue(const std::string& name, uint32_t& type, vo
 bool GleamAppBase::ReplayRegistryRead(uint32_t& type, void* data, uint32_t& size) {
   if (impl->closedByUser) return false;
   Buffer& demo = impl->demoBuffer;
-  ReadDemoRecordHeader();
-  impl->demoHeaderNeeded = true;
+  TakeDemoRecordHeader();
   if (demo.TakeBits(1, false) == 0) return false;
   type = demo.TakeBits(32, false);
   uint32_t length = demo.TakeBits(32, false);

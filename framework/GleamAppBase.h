@@ -432,8 +432,14 @@ class GleamAppBase : public ButtonListener, public DialogListener {
   friend bool FilterScreenSaverMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam,
                                        intptr_t& result);
 
+  // The kinds of demo records: a short record has one bit of type, a long one five.
+  enum class DemoShortRecord : int;
+  enum class DemoLongRecord : int;
   // Recording: a record's update delta and header; the caller writes its fields.
-  void BeginDemoRecord(bool shortRecord, int type);
+  void BeginDemoRecord(DemoShortRecord type);
+  void BeginDemoRecord(DemoLongRecord type);
+  // Playback: the header of a record that the caller reads at once, due or not.
+  void TakeDemoRecordHeader();
   // Recording: what a queued window message brings from outside, before it is acted on.
   void RecordDemoMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
   // Playback: a registry read answered from the recording.

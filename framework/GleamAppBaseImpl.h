@@ -37,6 +37,28 @@ namespace Gleam {
 // The frame-rate, mouse and demo-time overlays with their images and fonts (main loop).
 struct DebugOverlays;
 
+enum class GleamAppBase::DemoShortRecord : int { MouseMoveBy = 0, MouseButton = 1 };
+
+// The numbers are those of the file format.
+enum class GleamAppBase::DemoLongRecord : int {
+  MouseMoveTo = 0,
+  Activation = 1,
+  Minimised = 2,
+  KeyDown = 3,
+  KeyUp = 4,
+  Character = 5,
+  Close = 6,
+  MouseEntered = 7,
+  MouseLeft = 8,
+  LoadingCompleted = 9,
+  RegistryRead = 11,
+  RegistryWrite = 12,
+  DataBlock = 18,
+  Wheel = 21,
+  DisplaySettings = 23,
+  Filler = 31,
+};
+
 struct GleamAppBase::Impl {
   CriticalSection displayLock;
 

@@ -6,7 +6,7 @@ namespace Gleam {
 void GleamAppBase::CloseDemoAfterCrash() {
   if (impl->demoRecording) {
     // A filler record: playback of the demo stops waiting at the update where the crash was.
-    BeginDemoRecord(false, 31);
+    BeginDemoRecord(DemoLongRecord::Filler);
     SaveDemoRecording();
   }
   impl->demoRecording = false;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr uint32_t kDemoMagic = 0x42BEEF78;
 constexpr int32_t kDemoFormatVersion = 2;
-constexpr int kLongRecordDataBlock = 18;
 constexpr const char* kInvalidDemoFile = "Invalid demo file.";
 
 void AppendInt32(std::string& out, uint32_t value) {
@@ -179,16 +178,13 @@ void GleamAppBase::SaveDemoRecording() {
 void GleamAppBase::ExchangeDemoBlock(Buffer& buffer) {
   Buffer& demo = impl->demoBuffer;
   if (impl->demoRecording) {
-    WriteDemoUpdateDelta();
-    demo.PutBits(0, 1);
-    demo.PutBits(kLongRecordDataBlock, 5);
+    BeginDemoRecord(DemoLongRecord::DataBlock);
     int length = buffer.ByteLength();
     demo.PutBits(static_cast<uint32_t>(length), 32);
     const uint8_t* data = buffer.DataPointer();
     for (int i = 0; i < length; ++i) demo.PutBits(data[i], 8);
   } else if (impl->demoPlaying && !impl->closedByUser) {
-    ReadDemoRecordHeader();
-    impl->demoHeaderNeeded = true;
+    TakeDemoRecordHeader();
     uint32_t length = demo.TakeBits(32, false);
     buffer.Reset();
     // Stops at the end of the stream: a length from a damaged file must not grow without bound.

@@ -171,7 +171,7 @@ int GleamAppBase::InitDisplay() {
 void GleamAppBase::NoteDisplaySettings() {
   if (impl->displayDevice) refreshRate = static_cast<int>(impl->displayDevice->refreshRate);
   if (!IsDemoRecording()) return;
-  BeginDemoRecord(false, 23);
+  BeginDemoRecord(DemoLongRecord::DisplaySettings);
   impl->demoBuffer.PutBool(impl->windowedNow);
   impl->demoBuffer.PutByte(static_cast<uint8_t>(refreshRate));
 }

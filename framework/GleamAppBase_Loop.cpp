@@ -321,7 +321,7 @@ bool GleamAppBase::RunUpdate() {
   }
   if (impl->loadingThreadFinished && !impl->loadingCompletionHandled) {
     HandleLoadingCompletion();
-    if (impl->demoRecording) BeginDemoRecord(false, 9);
+    if (impl->demoRecording) BeginDemoRecord(DemoLongRecord::LoadingCompleted);
   }
   UpdateOnce();
   return true;
@@ -587,7 +587,8 @@ void CheckScreenSaverIdle(uint32_t now) {
 // --- Demo record stream ---
 
 void GleamAppBase::StepDemoPlayback() {
-  if (!impl->demoPlaying) return;
+  // The widgets take what the records bring; once they are gone nothing is replayed.
+  if (!impl->demoPlaying || !impl->widgetManager) return;
   while (!IsShuttingDown()) {
     if (impl->updateCount != impl->demoLastRecordUpdate || impl->demoBuffer.ReadExhausted()) return;
     if (!ReadDemoRecordHeader()) continue;
@@ -598,44 +599,44 @@ void GleamAppBase::StepDemoPlayback() {
 
 void GleamAppBase::ReplayDemoRecord() {
   Buffer& demo = impl->demoBuffer;
-  WidgetManager* widgets = impl->widgetManager.get();
+  WidgetManager& widgets = *impl->widgetManager;
   // Positions go through the same mapping as live input, so that a windowed recording meets
   // its widgets where it met them.
-  auto mapped = [widgets](int x, int y) {
-    if (widgets != nullptr) widgets->MapWindowToApp(x, y);
+  auto mouse = [&widgets, this] {
+    int x = impl->demoMouseX;
+    int y = impl->demoMouseY;
+    widgets.MapWindowToApp(x, y);
     return std::pair{x, y};
   };
   if (impl->demoRecordShort) {
-    if (impl->demoRecordType == 0) {
-      int dx = static_cast<int32_t>(demo.TakeBits(6, true));
-      int dy = static_cast<int32_t>(demo.TakeBits(6, true));
-      impl->demoMouseX += dx;
-      impl->demoMouseY += dy;
-      auto [x, y] = mapped(impl->demoMouseX, impl->demoMouseY);
-      if (widgets != nullptr) widgets->OnMouseMove(x, y);
+    if (static_cast<DemoShortRecord>(impl->demoRecordType) == DemoShortRecord::MouseMoveBy) {
+      impl->demoMouseX += static_cast<int32_t>(demo.TakeBits(6, true));
+      impl->demoMouseY += static_cast<int32_t>(demo.TakeBits(6, true));
+      auto [x, y] = mouse();
+      widgets.OnMouseMove(x, y);
     } else {
       bool down = demo.TakeBits(1, false) != 0;
       int code = static_cast<int32_t>(demo.TakeBits(3, true));
-      auto [x, y] = mapped(impl->demoMouseX, impl->demoMouseY);
-      if (widgets != nullptr) down ? widgets->OnMouseDown(x, y, code) : widgets->OnMouseUp(x, y, code);
+      auto [x, y] = mouse();
+      down ? widgets.OnMouseDown(x, y, code) : widgets.OnMouseUp(x, y, code);
     }
     return;
   }
-  switch (impl->demoRecordType) {
-    case 0: {
+  switch (static_cast<DemoLongRecord>(impl->demoRecordType)) {
+    case DemoLongRecord::MouseMoveTo: {
       impl->demoMouseX = static_cast<int>(demo.TakeBits(12, false));
       impl->demoMouseY = static_cast<int>(demo.TakeBits(12, false));
-      auto [x, y] = mapped(impl->demoMouseX, impl->demoMouseY);
-      if (widgets != nullptr) widgets->OnMouseMove(x, y);
+      auto [x, y] = mouse();
+      widgets.OnMouseMove(x, y);
       break;
     }
-    case 1:
+    case DemoLongRecord::Activation:
       impl->active = demo.TakeBits(1, false) != 0;
       RecomputeFocus();
-      if (impl->active && !windowedWanted && widgets != nullptr) widgets->MarkAllDirty();
+      if (impl->active && !windowedWanted) widgets.MarkAllDirty();
       if (impl->openingUrl && !impl->active) OnUrlOpened(impl->urlBeingOpened);
       break;
-    case 2: {
+    case DemoLongRecord::Minimised: {
       bool minimisedNow = demo.TakeBool();
       if (!IsShuttingDown() && minimisedNow != impl->minimised) {
         impl->minimised = minimisedNow;
@@ -645,49 +646,49 @@ void GleamAppBase::ReplayDemoRecord() {
         } else {
           if (impl->mutedForMinimise) Unmute(true);
           impl->mutedForMinimise = false;
-          if (widgets != nullptr) widgets->MarkAllDirty();
+          widgets.MarkAllDirty();
         }
       }
       RecomputeFocus();
       break;
     }
-    case 3:
-      if (widgets != nullptr) widgets->OnKeyDown(static_cast<int>(demo.TakeBits(8, false)));
+    case DemoLongRecord::KeyDown:
+      widgets.OnKeyDown(static_cast<int>(demo.TakeBits(8, false)));
       break;
-    case 4:
-      if (widgets != nullptr) widgets->OnKeyUp(static_cast<int>(demo.TakeBits(8, false)));
+    case DemoLongRecord::KeyUp:
+      widgets.OnKeyUp(static_cast<int>(demo.TakeBits(8, false)));
       break;
-    case 5: {
+    case DemoLongRecord::Character: {
       int bits = (static_cast<int>(demo.TakeBits(1, false)) + 1) * 8;
-      auto character = static_cast<char16_t>(demo.TakeBits(bits, false));
-      if (widgets != nullptr) widgets->OnKeyChar(character);
+      widgets.OnKeyChar(static_cast<char16_t>(demo.TakeBits(bits, false)));
       break;
     }
-    case 6:
+    case DemoLongRecord::Close:
       Shutdown();
       break;
-    case 7:
+    case DemoLongRecord::MouseEntered:
       impl->mouseInWindow = true;
       ApplyCursor();
       break;
-    case 8:
-      if (widgets != nullptr) widgets->OnMouseExit();
+    case DemoLongRecord::MouseLeft:
+      widgets.OnMouseExit();
       impl->mouseInWindow = false;
       ApplyCursor();
       break;
-    case 9:
+    case DemoLongRecord::LoadingCompleted:
       impl->demoLoadingCompleted = true;
       break;
-    case 21:
-      if (widgets != nullptr) widgets->OnMouseWheel(static_cast<int32_t>(demo.TakeBits(8, true)));
+    case DemoLongRecord::Wheel:
+      widgets.OnMouseWheel(static_cast<int32_t>(demo.TakeBits(8, true)));
       break;
-    case 23:
+    case DemoLongRecord::DisplaySettings:
       // Kept for the next display set-up; the window is not made again for it.
       windowedWanted = demo.TakeBool();
       refreshRate = demo.TakeByte();
       break;
     default:
-      // Fillers carry nothing; data records nobody asked for are left behind as they are.
+      // Fillers carry nothing; the registry and data records belong to the operations that ask
+      // for them, and one that nobody asked for is passed over without its fields.
       break;
   }
 }
@@ -703,10 +704,21 @@ bool GleamAppBase::ReadDemoRecordHeader() {
   return impl->updateCount == impl->demoLastRecordUpdate;
 }
 
-void GleamAppBase::BeginDemoRecord(bool shortRecord, int type) {
+void GleamAppBase::BeginDemoRecord(DemoShortRecord type) {
   WriteDemoUpdateDelta();
-  impl->demoBuffer.PutBits(shortRecord ? 1 : 0, 1);
-  impl->demoBuffer.PutBits(static_cast<uint32_t>(type), shortRecord ? 1 : 5);
+  impl->demoBuffer.PutBits(1, 1);
+  impl->demoBuffer.PutBits(static_cast<uint32_t>(type), 1);
+}
+
+void GleamAppBase::BeginDemoRecord(DemoLongRecord type) {
+  WriteDemoUpdateDelta();
+  impl->demoBuffer.PutBits(0, 1);
+  impl->demoBuffer.PutBits(static_cast<uint32_t>(type), 5);
+}
+
+void GleamAppBase::TakeDemoRecordHeader() {
+  ReadDemoRecordHeader();
+  impl->demoHeaderNeeded = true;
 }
 
 void GleamAppBase::WriteDemoUpdateDelta() {

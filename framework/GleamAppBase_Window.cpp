@@ -327,7 +327,7 @@ bool GleamAppBase::HandleQueuedMessage(bool oneOnly) {
             bool inside = cursor_position(cx, cy) && window_from_point(cx, cy) == msg.window && cx >= left &&
                           cy >= top && cx < right && cy < bottom;
             if (inside != impl->mouseInWindow) {
-              if (IsDemoRecording() && !IsShuttingDown()) BeginDemoRecord(false, inside ? 7 : 8);
+              if (IsDemoRecording() && !IsShuttingDown()) BeginDemoRecord(inside ? DemoLongRecord::MouseEntered : DemoLongRecord::MouseLeft);
               if (!inside) widgets->OnMouseExit();
               impl->mouseInWindow = inside;
               ApplyCursor();
@@ -345,7 +345,7 @@ bool GleamAppBase::HandleQueuedMessage(bool oneOnly) {
             impl->lastInputTime = impl->lastTimerTick;
             widgets->OnMouseMove(x, y);
             if (!impl->mouseInWindow) {
-              if (IsDemoRecording() && !IsShuttingDown()) BeginDemoRecord(false, 7);
+              if (IsDemoRecording() && !IsShuttingDown()) BeginDemoRecord(DemoLongRecord::MouseEntered);
               impl->mouseInWindow = true;
               ApplyCursor();
             }
@@ -518,34 +518,34 @@ void GleamAppBase::RecordDemoMessage(WindowHandle window, uint32_t message, uint
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-      BeginDemoRecord(false, 3);
+      BeginDemoRecord(DemoLongRecord::KeyDown);
       demo.PutBits(static_cast<uint32_t>(wParam & 0xFF), 8);
       return;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      BeginDemoRecord(false, 4);
+      BeginDemoRecord(DemoLongRecord::KeyUp);
       demo.PutBits(static_cast<uint32_t>(wParam & 0xFF), 8);
       return;
     case WM_CHAR:
       // Always the wide form, so that characters beyond one byte survive.
-      BeginDemoRecord(false, 5);
+      BeginDemoRecord(DemoLongRecord::Character);
       demo.PutBits(1, 1);
       demo.PutBits(static_cast<uint32_t>(wParam & 0xFFFF), 16);
       return;
     case WM_MOUSEWHEEL:
-      BeginDemoRecord(false, 21);
+      BeginDemoRecord(DemoLongRecord::Wheel);
       demo.PutBits(static_cast<uint32_t>(high_word_signed(wParam) / WHEEL_DELTA), 8);
       return;
     case WM_SIZE:
-      BeginDemoRecord(false, 2);
+      BeginDemoRecord(DemoLongRecord::Minimised);
       demo.PutBool(wParam == SIZE_MINIMIZED);
       return;
     case WM_CLOSE:
-      if (window == impl->mainWindow || window == impl->invisibleWindow) BeginDemoRecord(false, 6);
+      if (window == impl->mainWindow || window == impl->invisibleWindow) BeginDemoRecord(DemoLongRecord::Close);
       return;
     case WM_ACTIVATEAPP:
       if (window == impl->mainWindow) {
-        BeginDemoRecord(false, 1);
+        BeginDemoRecord(DemoLongRecord::Activation);
         demo.PutBits(wParam != 0 ? 1 : 0, 1);
       }
       return;
@@ -558,18 +558,18 @@ void GleamAppBase::RecordDemoMessage(WindowHandle window, uint32_t message, uint
   int dx = x - impl->demoMouseX;
   int dy = y - impl->demoMouseY;
   if (dx >= 32 || dx <= -32 || dy >= 32 || dy <= -32) {
-    BeginDemoRecord(false, 0);
+    BeginDemoRecord(DemoLongRecord::MouseMoveTo);
     demo.PutBits(static_cast<uint32_t>(x) & 0xFFF, 12);
     demo.PutBits(static_cast<uint32_t>(y) & 0xFFF, 12);
   } else if (dx != 0 || dy != 0) {
-    BeginDemoRecord(true, 0);
+    BeginDemoRecord(DemoShortRecord::MouseMoveBy);
     demo.PutBits(static_cast<uint32_t>(dx) & 0x3F, 6);
     demo.PutBits(static_cast<uint32_t>(dy) & 0x3F, 6);
   }
   int code = ClickCode(message);
   if (code != 0) {
     bool down = message != WM_LBUTTONUP && message != WM_RBUTTONUP && message != WM_MBUTTONUP;
-    BeginDemoRecord(true, 1);
+    BeginDemoRecord(DemoShortRecord::MouseButton);
     demo.PutBits(down ? 1 : 0, 1);
     demo.PutBits(static_cast<uint32_t>(code) & 0x7, 3);
   }

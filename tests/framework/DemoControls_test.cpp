@@ -4,22 +4,21 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "framework/Buffer.h"
+#include "framework/DemoFiles.h"
 #include "framework/GleamAppBase.h"
 #include "platform/Clock.h"
 #include "platform/Dialog.h"
 #include "platform/MessageBox.h"
 #include "platform/Settings.h"
+#include "support/ManualClock.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
+#include "support/UserFolders.h"
 
-using Gleam::DemoControlRequest;
-using Gleam::DemoControlState;
 using Gleam::GleamAppBase;
 using platform::DialogAction;
 using platform::DialogView;
@@ -28,16 +27,6 @@ using testing_support::ScopedEnv;
 namespace {
 
 constexpr int kEnd = 20000;
-
-// Time stands still until the test lets it pass.
-class FakeClock final : public platform::Clock {
- public:
-  uint32_t ms = 100000;
-  uint32_t tick_count_ms() override { return ms; }
-  int64_t performance_counter() override { return int64_t{ms} * 1000; }
-  int64_t performance_frequency() override { return 1000000; }
-  void sleep_ms(uint32_t n) override { ms += n; }
-};
 
 // No window and no display: the loop's draws go nowhere.
 class ControlsApp : public GleamAppBase {
@@ -57,25 +46,8 @@ class DemoControlsTest : public ::testing::Test {
 
   // Loads a demo that ends at endUpdate with the markers, then runs updates up to `now`.
   void LoadDemo(int endUpdate, const std::vector<Gleam::DemoMarker>& markers = {}, int now = 0) {
-    Gleam::Buffer block;
-    block.PutInt32(static_cast<int32_t>(markers.size()));
-    for (const auto& marker : markers) {
-      block.PutText(marker.name);
-      block.PutInt32(marker.update);
-    }
-    std::string file;
-    auto int32 = [&](uint32_t v) {
-      for (int i = 0; i < 4; ++i) file.push_back(static_cast<char>(v >> (8 * i)));
-    };
-    int32(0x42BEEF78);
-    int32(2);
-    int32(7);
-    file.append({'\x03', '\0', '1', '.', '0'});  // the version text "1.0" after its length
-    int32(static_cast<uint32_t>(block.ByteLength()));
-    file.append(reinterpret_cast<const char*>(block.DataPointer()), static_cast<size_t>(block.ByteLength()));
-    int32(static_cast<uint32_t>(endUpdate));
-    file.push_back('\0');
-    std::ofstream(app.demoFileName, std::ios::binary) << file;
+    demo_files::WriteFile(app.demoFileName,
+                          demo_files::MakeDemoFile(2, demo_files::MarkerBlock(markers), {0}, static_cast<uint32_t>(endUpdate)));
     std::string error;
     ASSERT_TRUE(app.LoadDemoRecording(error)) << error;
     while (app.GetUpdateCount() < now) app.RunUpdate();
@@ -95,9 +67,7 @@ class DemoControlsTest : public ::testing::Test {
   }
 
   testing_support::TempFolder temp;
-  ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
-  ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.path()};
+  testing_support::UserFolders folders{temp};
   // No desktop: without a scripted front end a dialog is closed at once.
   ScopedEnv display{"DISPLAY", std::nullopt};
   ScopedEnv wayland{"WAYLAND_DISPLAY", std::nullopt};
@@ -107,47 +77,41 @@ class DemoControlsTest : public ::testing::Test {
 
 }  // namespace
 
-TEST(DemoControlKeys, StepThePlaybackFields) {
+TEST_F(DemoControlsTest, KeysSetTheSpeedAndTheJumpTarget) {
+  LoadDemo(kEnd, {}, 41);
   struct Case {
     char16_t key;
-    DemoControlState before;
+    double multiplierBefore;
     int frameTime;
-    DemoControlState after;
-    DemoControlRequest request;
+    double multiplier;
+    int target;
   } cases[] = {
-      {u'+', {1.0, 0, false, false, false}, 10, {1.5, 0, false, false, false}, DemoControlRequest::None},
-      {u'-', {1.5, 0, false, false, false}, 10, {1.0, 0, false, false, false}, DemoControlRequest::None},
-      {u'=', {2.25, 0, false, false, false}, 10, {1.0, 0, false, false, false}, DemoControlRequest::None},
-      {u'0', {}, 10, {1.0, kEnd, false, false, false}, DemoControlRequest::None},
+      {u'+', 1.0, 10, 1.5, 0},
+      {u'-', 1.5, 10, 1.0, 0},
+      {u'=', 2.25, 10, 1.0, 0},
+      {u'0', 1.0, 10, 1.0, kEnd},
       // Two minutes, 90, 60, 30, 10 and 5 seconds before the end.
-      {u'4', {}, 10, {1.0, kEnd - 12000, false, false, false}, DemoControlRequest::None},
-      {u'5', {}, 10, {1.0, kEnd - 9000, false, false, false}, DemoControlRequest::None},
-      {u'6', {}, 10, {1.0, kEnd - 6000, false, false, false}, DemoControlRequest::None},
-      {u'7', {}, 10, {1.0, kEnd - 3000, false, false, false}, DemoControlRequest::None},
-      {u'8', {}, 10, {1.0, kEnd - 1000, false, false, false}, DemoControlRequest::None},
-      {u'9', {}, 10, {1.0, kEnd - 500, false, false, false}, DemoControlRequest::None},
-      {u'4', {}, 30, {1.0, kEnd - 4000, false, false, false}, DemoControlRequest::None},
-      {u'N', {}, 10, {1.0, 42, false, true, false}, DemoControlRequest::None},
-      {u'n', {1.0, 9000, false, false, false}, 10, {1.0, 42, false, true, false}, DemoControlRequest::None},
-      {u'P', {}, 10, {1.0, 0, false, false, true}, DemoControlRequest::ResetFrameTimer},
-      {u'p', {1.0, 0, false, false, true}, 10, {1.0, 0, false, false, false}, DemoControlRequest::ResetFrameTimer},
-      {u'M', {}, 10, {1.0, 0, true, false, false}, DemoControlRequest::None},
-      {u'm', {1.0, 0, true, false, false}, 10, {1.0, 0, true, false, false}, DemoControlRequest::None},
-      {u'J', {}, 10, {}, DemoControlRequest::JumpDialog},
-      {u'j', {}, 10, {}, DemoControlRequest::JumpDialog},
-      {u'L', {}, 10, {}, DemoControlRequest::MarkerList},
-      {u'l', {}, 10, {}, DemoControlRequest::MarkerList},
-      {u'S', {}, 10, {}, DemoControlRequest::SoundSwitch},
-      {u's', {}, 10, {}, DemoControlRequest::SoundSwitch},
-      {u'1', {1.5, 7, true, true, true}, 10, {1.5, 7, true, true, true}, DemoControlRequest::None},
-      {u'q', {}, 10, {}, DemoControlRequest::None},
-      {u'\u0416', {}, 10, {}, DemoControlRequest::None},
+      {u'4', 1.0, 10, 1.0, kEnd - 12000},
+      {u'5', 1.0, 10, 1.0, kEnd - 9000},
+      {u'6', 1.0, 10, 1.0, kEnd - 6000},
+      {u'7', 1.0, 10, 1.0, kEnd - 3000},
+      {u'8', 1.0, 10, 1.0, kEnd - 1000},
+      {u'9', 1.0, 10, 1.0, kEnd - 500},
+      {u'4', 1.0, 30, 1.0, kEnd - 4000},
+      // One update on from the current one.
+      {u'N', 1.0, 10, 1.0, 42},
+      {u'n', 1.0, 10, 1.0, 42},
+      {u'1', 1.5, 10, 1.5, 0},
+      {u'q', 1.0, 10, 1.0, 0},
+      {u'\u0416', 1.0, 10, 1.0, 0},
   };
   for (const Case& c : cases) {
-    DemoControlState state = c.before;
-    EXPECT_EQ(Gleam::ApplyDemoControlKey(c.key, state, 41, kEnd, c.frameTime), c.request)
-        << "key " << static_cast<int>(c.key);
-    EXPECT_EQ(state, c.after) << "key " << static_cast<int>(c.key);
+    app.updateMultiplier = c.multiplierBefore;
+    app.frameTime = c.frameTime;
+    app.SetDemoJumpTarget(0);
+    app.HandleDemoControlKey(c.key);
+    EXPECT_DOUBLE_EQ(app.updateMultiplier, c.multiplier) << "key " << static_cast<int>(c.key);
+    EXPECT_EQ(app.GetDemoJumpTarget(), c.target) << "key " << static_cast<int>(c.key);
   }
 }
 
@@ -163,15 +127,8 @@ TEST(DemoJumpTime, CountsBackFromTheEnd) {
   EXPECT_EQ(Gleam::JumpTargetForTime("1:30", kEnd, 20), kEnd - 4550);
 }
 
-TEST_F(DemoControlsTest, KeysReachTheApplication) {
+TEST_F(DemoControlsTest, KeysOpenTheDialogs) {
   LoadDemo(kEnd, {}, 5);
-  app.HandleDemoControlKey(u'7');
-  EXPECT_EQ(app.GetDemoJumpTarget(), kEnd - 3000);
-  app.HandleDemoControlKey(u'N');
-  EXPECT_EQ(app.GetDemoJumpTarget(), 6);
-  app.HandleDemoControlKey(u'+');
-  EXPECT_DOUBLE_EQ(app.updateMultiplier, 1.5);
-
   Script({});
   app.HandleDemoControlKey(u'j');
   app.HandleDemoControlKey(u'L');
@@ -181,7 +138,7 @@ TEST_F(DemoControlsTest, KeysReachTheApplication) {
 }
 
 TEST_F(DemoControlsTest, PauseHoldsTheUpdatesUntilPressedAgain) {
-  FakeClock clock;
+  testing_support::ManualClock clock{100000};
   platform::set_clock(&clock);
   auto updatesIn = [&](int ms) {
     int before = app.GetUpdateCount();

@@ -2,56 +2,35 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "platform/Clock.h"
+#include "framework/MessageWindowApp.h"
 #include "platform/Window.h"
+#include "support/ManualClock.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 using namespace platform;
-using Gleam::GleamAppBase;
-using Gleam::WindowHandle;
 
 // Jumps in a played demo run the updates back to back, muted, with a frame now and then; a
-// single step runs one update and shows it.
+// single step runs one update and shows it; running to the end goes on until the demo's close.
 
 namespace {
 
+using testing_support::ManualClock;
 using testing_support::ScopedEnv;
 
 // Time moves only while muted updates run back to back, ten milliseconds each, as a fast-forward
 // on a slow machine would take; otherwise it stands still.
-class UpdateClock final : public Clock {
+class PlaybackApp : public testing_support::MessageWindowApp {
  public:
-  std::atomic<uint32_t> ms{50000};
-  uint32_t tick_count_ms() override { return ms; }
-  int64_t performance_counter() override { return int64_t{ms.load()} * 1000; }
-  int64_t performance_frequency() override { return 1000000; }
-  void sleep_ms(uint32_t /*n*/) override {}
-};
-
-class PlaybackApp : public GleamAppBase {
- public:
-  PlaybackApp(const std::string& file, const char* mode, UpdateClock& time) : clock(time) {
-    RegisterWindowClasses();
-    WindowDesc desc;
-    desc.class_name = Gleam::kMainWindowClass;
-    desc.visible = false;
-    WindowHandle window = open_window(desc);
-    set_window_user_data(window, this);
-    SetMainWindow(window);
+  PlaybackApp(const std::string& file, const char* mode, ManualClock& time) : clock(time) {
     productVersion = "1.0";
     demoFileName = file;
     HandleCommandLineParam(mode, "");
-  }
-  ~PlaybackApp() override {
-    DestroyAppWindow(GetMainWindow());
-    DestroyAppWindow(GetInvisibleWindow());
   }
   void ApplyCursor() override {}
   void OnCloseRequested() override {}
@@ -74,7 +53,7 @@ class PlaybackApp : public GleamAppBase {
     for (int i = 0; i < 100000 && GetUpdateCount() < update; ++i) PumpAndUpdateStep(nullptr);
   }
 
-  UpdateClock& clock;
+  ManualClock& clock;
   int mutedUpdates = 0;
   std::vector<int> drawnAt;
 };
@@ -100,7 +79,7 @@ class DemoFastForwardTest : public ::testing::Test {
   }
   std::string file() const { return temp / "quiet.dmo"; }
 
-  UpdateClock clock;
+  ManualClock clock{50000, ManualClock::Sleep::StandsStill};
   testing_support::TempFolder temp;
   ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
   ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
@@ -138,4 +117,12 @@ TEST_F(DemoFastForwardTest, AJumpRunsMutedAndDrawsAboutOnceASecond) {
   EXPECT_EQ(play.GetUpdateCount(), reached + 1);
   EXPECT_EQ(play.mutedUpdates, 300);
   EXPECT_EQ(play.drawnAt, std::vector<int>{reached + 1});
+
+  // For ever: muted through the rest of the demo, up to its recorded close.
+  play.Type(u'm');
+  play.StepUntil(800);
+  for (int i = 0; i < 10 && !play.IsShuttingDown(); ++i) play.PumpAndUpdateStep(nullptr);
+  EXPECT_EQ(play.GetUpdateCount(), 800);
+  EXPECT_TRUE(play.IsShuttingDown());
+  EXPECT_EQ(play.mutedUpdates, 300 + 800 - (reached + 1));
 }

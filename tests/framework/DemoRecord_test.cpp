@@ -5,37 +5,33 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "MessageWindowApp.h"
+#include "framework/DemoFiles.h"
 #include "framework/Widget.h"
 #include "framework/WidgetManager.h"
 #include "platform/CommandLine.h"
 #include "platform/Random.h"
 #include "platform/Settings.h"
 #include "platform/Window.h"
+#include "support/HeadlessRun.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 using namespace platform;
 using Gleam::GleamAppBase;
-using Gleam::WindowHandle;
 
 // What reaches the program from outside goes into the demo as the live program takes it, and
 // comes out of the demo at the same updates when it is played.
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using demo_files::Bytes;
+using demo_files::ReadFile;
 using testing_support::ScopedEnv;
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Covers the whole screen and a border around it, so that every position finds it; writes down
 // what reaches it in screen positions.
@@ -64,16 +60,10 @@ class InputLog : public Gleam::Widget {
 };
 
 // The window procedure's windows, taking messages only; the input goes to one logging widget.
-class DemoApp : public GleamAppBase {
+class DemoApp : public testing_support::MessageWindowApp {
  public:
-  DemoApp(const std::string& file, const char* mode) {
-    RegisterWindowClasses();
-    WindowDesc desc;
-    desc.class_name = Gleam::kMainWindowClass;
-    desc.visible = false;
-    WindowHandle window = open_window(desc);
-    set_window_user_data(window, this);
-    SetMainWindow(window);
+  // A client area of the screen's size: mouse positions reach the widgets as they were sent.
+  DemoApp(const std::string& file, const char* mode) : MessageWindowApp(640, 480) {
     productVersion = "1.0";
     registryKey = "DemoRecordTest";
     demoFileName = file;
@@ -81,11 +71,7 @@ class DemoApp : public GleamAppBase {
     GetWidgetManager()->AddWidget(&log);
     GetWidgetManager()->SetFocus(&log);
   }
-  ~DemoApp() override {
-    GetWidgetManager()->RemoveWidget(&log);
-    DestroyAppWindow(GetMainWindow());
-    DestroyAppWindow(GetInvisibleWindow());
-  }
+  ~DemoApp() override { GetWidgetManager()->RemoveWidget(&log); }
 
   void ApplyCursor() override {}
   void OnCloseRequested() override {}
@@ -283,11 +269,7 @@ class DemoStartTest : public ::testing::Test {
   std::string file() const { return temp / "start.dmo"; }
 
   testing_support::TempFolder temp;
-  ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
-  ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-  ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
-  ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.path()};
+  testing_support::HeadlessRun headless{temp};
 };
 
 class StartApp : public GleamAppBase {

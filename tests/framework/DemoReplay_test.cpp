@@ -19,7 +19,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Random.h"
 #include "platform/Window.h"
-#include "support/ScopedEnv.h"
+#include "support/HeadlessRun.h"
 #include "support/TempFolder.h"
 
 using Gleam::GleamAppBase;
@@ -30,7 +30,6 @@ using Gleam::GleamAppBase;
 
 namespace {
 
-using testing_support::ScopedEnv;
 using Frame = std::vector<uint32_t>;
 
 // Its look depends on everything a demo has to bring back: a random colour drawn every update,
@@ -211,11 +210,7 @@ class DemoReplayTest : public ::testing::Test {
   }
 
   testing_support::TempFolder temp;
-  ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
-  ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-  ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
-  ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.path()};
+  testing_support::HeadlessRun headless{temp};
 };
 
 }  // namespace

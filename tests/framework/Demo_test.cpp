@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "framework/Buffer.h"
+#include "framework/DemoFiles.h"
 #include "support/TempFolder.h"
 
 using Gleam::Buffer;
@@ -16,37 +15,7 @@ using Gleam::GleamAppBase;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-void AppendInt32(Bytes& out, uint32_t value) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-// A file of the given format version with the version text "1.0", seed 7 and end update 3.
-Bytes MakeFile(uint32_t version, const Bytes& markerBlock, const Bytes& stream) {
-  Bytes out;
-  AppendInt32(out, 0x42BEEF78);
-  AppendInt32(out, version);
-  AppendInt32(out, 7);
-  out.insert(out.end(), {0x03, 0x00, '1', '.', '0'});
-  if (version >= 2) {
-    AppendInt32(out, static_cast<uint32_t>(markerBlock.size()));
-    out.insert(out.end(), markerBlock.begin(), markerBlock.end());
-  }
-  AppendInt32(out, 3);
-  out.insert(out.end(), stream.begin(), stream.end());
-  return out;
-}
+using namespace demo_files;
 
 Bytes NoMarkers() { return {0, 0, 0, 0}; }
 
@@ -117,14 +86,7 @@ TEST_F(DemoTest, ExchangesLeaveDataAloneWhenNeitherRecordingNorPlaying) {
 }
 
 TEST_F(DemoTest, MarkersAreReadFromTheFile) {
-  Buffer markers;
-  markers.PutInt32(2);
-  markers.PutText("start");
-  markers.PutInt32(10);
-  markers.PutText("end");
-  markers.PutInt32(99);
-  Bytes block(markers.DataPointer(), markers.DataPointer() + markers.ByteLength());
-  WriteFile(app.demoFileName, MakeFile(2, block, {0x07}));
+  WriteFile(app.demoFileName, MakeDemoFile(2, MarkerBlock({{"start", 10}, {"end", 99}}), {0x07}));
   std::string error;
   ASSERT_TRUE(app.LoadDemoRecording(error)) << error;
   ASSERT_EQ(app.GetDemoMarkers().size(), 2u);
@@ -136,7 +98,7 @@ TEST_F(DemoTest, MarkersAreReadFromTheFile) {
 }
 
 TEST_F(DemoTest, VersionOneHasNoMarkerBlock) {
-  WriteFile(app.demoFileName, MakeFile(1, {}, {0x07}));
+  WriteFile(app.demoFileName, MakeDemoFile(1, {}, {0x07}));
   std::string error;
   EXPECT_TRUE(app.LoadDemoRecording(error)) << error;
 }
@@ -146,20 +108,20 @@ TEST_F(DemoTest, MissingFileIsReportedWithItsName) {
 }
 
 TEST_F(DemoTest, WrongMagicIsInvalid) {
-  Bytes file = MakeFile(2, NoMarkers(), {0x07});
+  Bytes file = MakeDemoFile(2, NoMarkers(), {0x07});
   file[0] = 0x79;
   WriteFile(app.demoFileName, file);
   EXPECT_EQ(Load(), "Invalid demo file.");
 }
 
 TEST_F(DemoTest, OtherProductVersionIsNamed) {
-  WriteFile(app.demoFileName, MakeFile(2, NoMarkers(), {0x07}));
+  WriteFile(app.demoFileName, MakeDemoFile(2, NoMarkers(), {0x07}));
   app.productVersion = "2.0";
   EXPECT_EQ(Load(), "This demo file appears to be for '1.0'");
 }
 
 TEST_F(DemoTest, MarkerBlockAsLongAsTheRestIsInvalid) {
-  Bytes file = MakeFile(2, NoMarkers(), {0x07});
+  Bytes file = MakeDemoFile(2, NoMarkers(), {0x07});
   // The marker block length field sits after the 3-character version text.
   file[17] = static_cast<uint8_t>(file.size() - 21);
   WriteFile(app.demoFileName, file);
@@ -167,12 +129,12 @@ TEST_F(DemoTest, MarkerBlockAsLongAsTheRestIsInvalid) {
 }
 
 TEST_F(DemoTest, MoreMarkersCountedThanHeldIsInvalid) {
-  WriteFile(app.demoFileName, MakeFile(2, {5, 0, 0, 0}, {0x07}));
+  WriteFile(app.demoFileName, MakeDemoFile(2, {5, 0, 0, 0}, {0x07}));
   EXPECT_EQ(Load(), "Invalid demo file.");
 }
 
 TEST_F(DemoTest, EveryTruncationFailsCleanly) {
-  Bytes file = MakeFile(2, NoMarkers(), {0x07});
+  Bytes file = MakeDemoFile(2, NoMarkers(), {0x07});
   for (size_t length = 0; length < file.size(); ++length) {
     WriteFile(app.demoFileName, Bytes(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(length)));
     std::string error;

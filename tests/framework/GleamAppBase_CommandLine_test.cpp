@@ -20,8 +20,9 @@
 #include "platform/ScreenSaverPassword.h"
 #include "platform/Settings.h"
 #include "platform/Window.h"
-#include "support/ScopedEnv.h"
+#include "support/ManualClock.h"
 #include "support/TempFolder.h"
+#include "support/UserFolders.h"
 
 namespace fs = std::filesystem;
 using Gleam::GleamAppBase;
@@ -30,8 +31,6 @@ using ::testing::IsEmpty;
 using ::testing::Pair;
 
 namespace {
-
-using testing_support::ScopedEnv;
 
 using Params = std::vector<std::pair<std::string, std::string>>;
 
@@ -72,9 +71,7 @@ class CommandLineTest : public ::testing::Test {
   bool Exists(const std::string& name) const { return fs::exists(temp / name); }
 
   testing_support::TempFolder temp;
-  ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
-  ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.path()};
+  testing_support::UserFolders folders{temp};
   std::string folder = platform::current_folder();
 };
 
@@ -302,15 +299,6 @@ namespace {
 
 intptr_t QuietProcedure(platform::WindowId, uint32_t, uintptr_t, intptr_t) { return 0; }
 
-class FakeClock : public platform::Clock {
- public:
-  uint32_t tick_count_ms() override { return now; }
-  int64_t performance_counter() override { return now; }
-  int64_t performance_frequency() override { return 1000; }
-  void sleep_ms(uint32_t ms) override { now += ms; }
-  uint32_t now = 100000;
-};
-
 // A screen-saver application whose main window only takes messages, so that what the filter posts
 // can be read back.
 class ScreenSaverTest : public CommandLineTest {
@@ -367,7 +355,7 @@ class ScreenSaverTest : public CommandLineTest {
     ASSERT_TRUE(platform::write_setting("Control Panel\\Desktop", "", "ScreenSaveUsePassword", yes));
   }
 
-  FakeClock clock;
+  testing_support::ManualClock clock{100000};
   std::unique_ptr<CommandLineApp> app;
   Gleam::WindowHandle mainWindow = 0;
   Gleam::WindowHandle otherWindow = 0;
@@ -455,7 +443,7 @@ TEST_F(ScreenSaverTest, ActivationJustAfterTheMonitorWokeDoesNotClose) {
   set_window_user_data(window, nullptr);
   DrainMessages();
 
-  clock.now += 999;
+  clock.ms += 999;
   for (uint32_t message : {WM_ACTIVATEAPP, WM_ACTIVATE, WM_NCACTIVATE, WM_CLOSE}) EXPECT_FALSE(Filter(message).first);
   for (int i = 1; i <= 4; ++i) Filter(WM_MOUSEMOVE, 0, Position(i, i));
   EXPECT_THAT(DrainMessages(), IsEmpty());
@@ -471,7 +459,7 @@ TEST_F(ScreenSaverTest, ActivationASecondAfterTheMonitorWokeCloses) {
   Gleam::WindowProcedure(window, WM_SYSCOMMAND, SC_MONITORPOWER, 2);
   set_window_user_data(window, nullptr);
   DrainMessages();
-  clock.now += 1000;
+  clock.ms += 1000;
   Filter(WM_ACTIVATEAPP, 0);
   EXPECT_THAT(DrainMessages(), ElementsAre(Pair(mainWindow, WM_CLOSE)));
 }

@@ -20,8 +20,8 @@
 #include "platform/ThreadInfo.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
-#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
+#include "support/UserFolders.h"
 
 using Gleam::CursorShape;
 using Gleam::GleamAppBase;
@@ -126,8 +126,6 @@ TEST(AppCursorBitmaps, TheHandReachesSdlAsDataAndMaskPlanes) {
 
 // --- Choosing the cursor ---
 
-using testing_support::ScopedEnv;
-
 // Runs Init headless: its main window only takes messages, and its display device is never set up.
 class CursorApp : public GleamAppBase {
  public:
@@ -156,9 +154,7 @@ class CursorChoice : public ::testing::Test {
   void TearDown() override { platform::clear_messages(); }
 
   testing_support::TempFolder temp;
-  ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
-  ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.path()};
+  testing_support::UserFolders folders{temp};
 };
 
 TEST_F(CursorChoice, EveryTypeShowsItsCursorOverTheWindow) {

@@ -13,16 +13,14 @@
 #include "framework/BassMusicInterface.h"
 #include "framework/DSoundManager.h"
 #include "platform/Settings.h"
-#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
+#include "support/UserFolders.h"
 
 using Gleam::GleamAppBase;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 namespace {
-
-using testing_support::ScopedEnv;
 
 class RecordingInstance : public Gleam::DSoundInstance {
  public:
@@ -68,9 +66,7 @@ class SoundApp : public GleamAppBase {
 class SoundTest : public ::testing::Test {
  protected:
   testing_support::TempFolder temp;
-  ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
-  ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.path()};
+  testing_support::UserFolders folders{temp};
 };
 
 }  // namespace

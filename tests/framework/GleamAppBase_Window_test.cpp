@@ -7,12 +7,12 @@
 #include <tuple>
 #include <vector>
 
+#include "MessageWindowApp.h"
 #include "framework/WidgetManager.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
 
 using namespace platform;
-using Gleam::GleamAppBase;
 using Gleam::kNoWindow;
 using Gleam::WindowHandle;
 
@@ -20,33 +20,14 @@ namespace {
 
 // An application with the window procedure's two windows, both only taking messages, and the
 // reactions that reach beyond this code recorded instead of carried out.
-class WindowApp : public GleamAppBase {
+class WindowApp : public testing_support::MessageWindowApp {
  public:
-  WindowApp() {
-    RegisterWindowClasses();
-    WindowDesc desc;
-    desc.class_name = Gleam::kMainWindowClass;
-    desc.client_width = 0;
-    desc.client_height = 0;
-    desc.visible = false;
-    WindowHandle window = open_window(desc);
-    set_window_user_data(window, this);
-    SetMainWindow(window);
-  }
-  ~WindowApp() override {
-    DestroyAppWindow(GetMainWindow());
-    DestroyAppWindow(GetInvisibleWindow());
-  }
-
   void UseRealMainWindow() {
     DestroyAppWindow(GetMainWindow());
     WindowDesc desc;
-    desc.class_name = Gleam::kMainWindowClass;
     desc.client_width = 320;
     desc.client_height = 200;
-    WindowHandle window = open_window(desc);
-    set_window_user_data(window, this);
-    SetMainWindow(window);
+    OpenMainWindow(desc);
   }
 
   void SetWindowed(bool windowed) override { windowedCalls.push_back(windowed); }

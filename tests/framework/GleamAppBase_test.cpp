@@ -29,6 +29,7 @@
 #include "platform/SingleInstance.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
+#include "support/UserFolders.h"
 
 namespace fs = std::filesystem;
 using Gleam::GleamAppBase;
@@ -49,9 +50,7 @@ class AppTest : public ::testing::Test {
   }
 
   testing_support::TempFolder temp;
-  ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
-  ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.path()};
+  testing_support::UserFolders folders{temp};
   std::string folder = platform::current_folder();
 };
 

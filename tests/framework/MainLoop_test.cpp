@@ -18,32 +18,22 @@
 #include "framework/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/ScreenSaver.h"
-#include "support/ScopedEnv.h"
+#include "support/ManualClock.h"
 #include "support/TempFolder.h"
+#include "support/UserFolders.h"
 
 using Gleam::GleamAppBase;
 
 namespace {
 
-// Time stands still until someone sleeps; the loop itself never does, so the tests decide when
-// time passes. Atomic: the loading thread and the shutting-down thread read it too.
-class FakeClock final : public platform::Clock {
- public:
-  std::atomic<uint32_t> ms{100000};
-  uint32_t tick_count_ms() override { return ms; }
-  int64_t performance_counter() override { return int64_t{ms.load()} * 1000; }
-  int64_t performance_frequency() override { return 1000000; }
-  void sleep_ms(uint32_t n) override { ms += n; }
-};
-
-using testing_support::ScopedEnv;
+using testing_support::ManualClock;
 
 // Stands in for the window and the display: a present takes no time, or lasts until the next
 // refresh of a display that refreshes every `refreshPeriod` ms.
 class LoopApp : public GleamAppBase {
  public:
   // One widget on the screen, so that marking the screen dirty gives a frame to draw.
-  explicit LoopApp(FakeClock& time) : clock(time) {
+  explicit LoopApp(ManualClock& time) : clock(time) {
     productName = "MainLoopTestProduct";
     GetWidgetManager()->AddWidget(&screenWidget);
   }
@@ -133,7 +123,7 @@ class LoopApp : public GleamAppBase {
     return longest;
   }
 
-  FakeClock& clock;
+  ManualClock& clock;
   std::vector<char> events;
   std::vector<uint32_t> presentTimes;
   int presents = 0;
@@ -157,11 +147,11 @@ class MainLoopTest : public ::testing::Test {
     platform::set_clock(nullptr);
   }
 
-  FakeClock clock;
+  // Time stands still until someone sleeps; the loop itself never does, so the tests decide when
+  // time passes.
+  ManualClock clock{100000};
   testing_support::TempFolder temp;
-  ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
-  ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.path()};
+  testing_support::UserFolders folders{temp};
 };
 
 struct RateCase {

@@ -18,7 +18,7 @@
 #include "framework/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/Window.h"
-#include "support/ScopedEnv.h"
+#include "support/HeadlessRun.h"
 #include "support/TempFolder.h"
 
 using Gleam::GleamAppBase;
@@ -29,8 +29,6 @@ using Gleam::GleamAppBase;
 // application shuts down and goes away with its windows.
 
 namespace {
-
-using testing_support::ScopedEnv;
 
 const Gleam::Color kBefore(200, 40, 40);
 const Gleam::Color kAfter(40, 160, 220);
@@ -142,11 +140,7 @@ class ShellRunTest : public ::testing::Test {
   void TearDown() override { platform::clear_messages(); }
 
   testing_support::TempFolder temp;
-  ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
-  ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-  ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
-  ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.path()};
+  testing_support::HeadlessRun headless{temp};
 };
 
 }  // namespace

@@ -2,19 +2,10 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-class FakeClock final : public platform::Clock {
- public:
-  uint32_t ms = 0;
-  uint32_t tick_count_ms() override { return ms; }
-  int64_t performance_counter() override { return int64_t{ms} * 1000; }
-  int64_t performance_frequency() override { return 1000000; }
-  void sleep_ms(uint32_t n) override { ms += n; }
-};
-}  // namespace
+#include "support/ManualClock.h"
 
 TEST(Clock, ATestClockReplacesTheSystemClockUntilRestored) {
-  FakeClock fake;
+  testing_support::ManualClock fake;
   fake.ms = 0xFFFFFFF0u;
   platform::set_clock(&fake);
   platform::sleep_ms(0x20);

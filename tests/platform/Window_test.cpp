@@ -8,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/WindowSdl.h"
+#include "support/ManualClock.h"
 
 using namespace platform;
 
@@ -22,15 +23,6 @@ intptr_t Recorder(WindowId window, uint32_t message, uintptr_t wparam, intptr_t 
   if (message == WM_QUERYOPEN) return gQueryOpenAnswer;
   return default_window_proc(window, message, wparam, lparam);
 }
-
-class FakeClock final : public Clock {
- public:
-  uint32_t ms = 1000;
-  uint32_t tick_count_ms() override { return ms; }
-  int64_t performance_counter() override { return int64_t{ms} * 1000; }
-  int64_t performance_frequency() override { return 1000000; }
-  void sleep_ms(uint32_t n) override { ms += n; }
-};
 
 std::vector<Message> Drain() {
   std::vector<Message> out;
@@ -373,7 +365,7 @@ TEST_F(WindowMessages, F4WithoutAltDoesNotClose) {
 }
 
 TEST_F(WindowMessages, TimersFireOnceWhenDueAndOnlyWhenNothingElseWaits) {
-  FakeClock clock;
+  testing_support::ManualClock clock{1000};
   set_clock(&clock);
   ASSERT_TRUE(set_timer(window, 100, 10));
   clock.ms += 9;
