@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "framework/Common.h"
+#include "framework/common/Common.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 

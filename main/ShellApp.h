@@ -4,7 +4,7 @@
 // its window is closed.
 #include <string>
 
-#include "framework/GleamAppBase.h"
+#include "framework/app/GleamAppBase.h"
 
 namespace varok::game {
 

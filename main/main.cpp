@@ -3,7 +3,7 @@
 #include <exception>
 #include <memory>
 
-#include "framework/GleamAppBase.h"
+#include "framework/app/GleamAppBase.h"
 #include "main/ShellApp.h"
 #include "platform/CommandLine.h"
 #include "platform/MessageBox.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The debugger output of the original goes to standard error here.
+// Debugger output: there is no debugger channel to write to, so it goes to standard error.
 #include <string_view>
 
 namespace platform {

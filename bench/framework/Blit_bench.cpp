@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/MemoryImage.h"
+#include "framework/graphics/MemoryImage.h"
 
 namespace {
 

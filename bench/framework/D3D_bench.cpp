@@ -14,10 +14,10 @@
 #include <memory>
 #include <vector>
 
-#include "framework/Color.h"
-#include "framework/D3DInterface.h"
-#include "framework/MemoryImage.h"
-#include "framework/Rect.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/Rect.h"
 #include "platform/Window.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "framework/Graphics.h"
-#include "framework/MemoryImage.h"
-#include "framework/Rect.h"
-#include "framework/Widget.h"
-#include "framework/WidgetManager.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/Rect.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
 
 namespace {
 

@@ -119,7 +119,8 @@ void CpuInfo::read_features() {
   if (has_table()) {
     if ((edx & (1u << 0)) != 0) m_features |= feature_fpu;
     if ((edx & (1u << 4)) != 0) {
-      // The counter is read once, as the original probe did, before the timer relies on it.
+      // The counter is read once here, before the timer relies on it, so that a processor that
+      // claims it but faults on it fails at detection and not in the middle of a run.
       (void)platform::cycle_counter();
       m_features |= feature_cycle_counter;
     }

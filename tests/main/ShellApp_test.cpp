@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "framework/WidgetManager.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/Paths.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"

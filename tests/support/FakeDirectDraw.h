@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/DirectDraw.h"
+#include "framework/graphics/DirectDraw.h"
 
 namespace testing_support {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/MemoryImage.h"
+#include "framework/graphics/MemoryImage.h"
 #include "support/PngFile.h"
 
 namespace testing_support {

@@ -4,8 +4,8 @@
 
 namespace varok::math {
 
-// Sums run in double and each finished component is rounded to float once, as the original's
-// x87 arithmetic did.
+// Sums run in double and each finished component is rounded to float once, so that products
+// come out the same on every compiler and keep the precision of extended-precision arithmetic.
 
 Matrix4::Matrix4() { set_identity(); }
 

@@ -8,8 +8,8 @@
 namespace varok::math {
 namespace {
 
-// Shared without a lock as in the original: a relaxed atomic only keeps concurrent draws from
-// being undefined behaviour; two threads drawing at once may still see the same number.
+// Shared without a lock, as a draw must stay cheap: a relaxed atomic only keeps concurrent draws
+// from being undefined behaviour; two threads drawing at once may still see the same number.
 std::atomic<uint32_t> g_state{0};
 
 uint32_t advance() {
@@ -35,7 +35,7 @@ float random_float(float a, float b) {
 int random_int(int a, int b) {
   const uint32_t state = advance();
   const uint32_t r = (state >> 15) ^ state;
-  if (b < a) std::swap(a, b);  // the original wrapped (or divided by zero when b == a - 1)
+  if (b < a) std::swap(a, b);  // a reversed range is the same range, never a division by zero
   const uint32_t span = static_cast<uint32_t>(b) - static_cast<uint32_t>(a) + 1u;
   const uint32_t offset = span == 0 ? r : r % span;
   return static_cast<int>(static_cast<uint32_t>(a) + offset);

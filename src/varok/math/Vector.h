@@ -73,7 +73,7 @@ struct Vector2 {
     return static_cast<T>(std::atan2(static_cast<double>(y), static_cast<double>(x)));
   }
   // The unsigned angle (0 to pi) between this vector and another. Both are normalised with the
-  // fast inverse square root, as the original did; the dot product is held to [-1, 1] so that the
+  // fast inverse square root, the same approximation as everywhere in the math types; the dot product is held to [-1, 1] so that the
   // approximation can never push acos out of its domain.
   T angle_to(const Vector2& other) const {
     const T a = inverse_sqrt(length_squared());
@@ -168,7 +168,7 @@ constexpr Vector3 lerp(const Vector3& a, const Vector3& b, float t) {
 }
 // Packed vertex colours: a + (b - a mod 2^32) * t in extended precision, truncated toward zero and
 // kept to the low 32 bits. For b >= a that is the plain interpolation; for b < a the difference
-// wraps, so only t = 0 and t = 1 give a and b (kept as the original behaves; callers that fade
+// wraps, so only t = 0 and t = 1 give a and b (the packed form is kept deliberately; callers that fade
 // colours downwards interpolate the channels themselves).
 inline uint32_t lerp(uint32_t a, uint32_t b, float t) {
   const uint32_t d = b - a;

@@ -1,9 +1,0 @@
-#include "framework/BassMusicInterface.h"
-
-namespace Gleam {
-
-BassMusicInterface::BassMusicInterface(WindowHandle boundWindow) : window(boundWindow) {}
-
-BassMusicInterface::~BassMusicInterface() = default;
-
-}  // namespace Gleam

@@ -1,9 +1,0 @@
-#include "framework/CriticalSection.h"
-
-namespace Gleam {
-
-void CriticalSection::Enter() { mutex.lock(); }
-
-void CriticalSection::Leave() { mutex.unlock(); }
-
-}  // namespace Gleam

@@ -1,7 +1,0 @@
-#include "framework/FlashControl.h"
-
-namespace Gleam {
-
-std::unique_ptr<FlashControl> CreateFlashControl() { return nullptr; }
-
-}  // namespace Gleam

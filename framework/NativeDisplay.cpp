@@ -1,7 +1,0 @@
-#include "framework/NativeDisplay.h"
-
-namespace Gleam {
-
-NativeDisplay::~NativeDisplay() = default;
-
-}  // namespace Gleam

@@ -1,9 +1,0 @@
-#include "framework/ResourceManager.h"
-
-namespace Gleam {
-
-ResourceManager::ResourceManager(GleamAppBase* application) : app(application) {}
-
-ResourceManager::~ResourceManager() = default;
-
-}  // namespace Gleam

@@ -1,0 +1,206 @@
+// The application object's demo file and the data exchanges a demo records and replays.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/common/Buffer.h"
+#include "framework/app/GleamAppBaseImpl.h"
+#include "platform/FileSystem.h"
+
+namespace Gleam {
+
+namespace {
+
+constexpr uint32_t kDemoMagic = 0x42BEEF78;
+constexpr int32_t kDemoFormatVersion = 2;
+constexpr const char* kInvalidDemoFile = "Invalid demo file.";
+
+void AppendInt32(std::string& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// Reads the file in one piece: the parse below then bounds every field against what is there,
+// so a truncated file fails instead of reading past its end.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  platform::FileHandle file = platform::open_file(path, platform::kAccessRead, platform::Disposition::OpenExisting);
+  if (file == platform::kInvalidFile) return false;
+  int64_t size = platform::file_size(file);
+  bool ok = size >= 0;
+  if (ok) {
+    bytes.resize(static_cast<size_t>(size));
+    size_t done = 0;
+    while (ok && done < bytes.size()) {
+      int64_t got = platform::read_file(file, bytes.data() + done, bytes.size() - done);
+      if (got <= 0) break;
+      done += static_cast<size_t>(got);
+    }
+    bytes.resize(done);
+  }
+  platform::close_file(file);
+  return ok;
+}
+
+class ByteReader {
+ public:
+  explicit ByteReader(const std::vector<uint8_t>& source) : bytes(source) {}
+  size_t Left() const { return bytes.size() - pos; }
+  bool Int32(uint32_t& value) {
+    if (Left() < 4) return false;
+    value = 0;
+    for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(bytes[pos + i]) << (8 * i);
+    pos += 4;
+    return true;
+  }
+  bool Int16(uint16_t& value) {
+    if (Left() < 2) return false;
+    value = static_cast<uint16_t>(bytes[pos] | (bytes[pos + 1] << 8));
+    pos += 2;
+    return true;
+  }
+  bool Bytes(size_t count, const uint8_t*& start) {
+    if (Left() < count) return false;
+    start = bytes.data() + pos;
+    pos += count;
+    return true;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes;
+  size_t pos = 0;
+};
+
+}  // namespace
+
+bool GleamAppBase::LoadDemoRecording(std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(demoFileName, bytes)) {
+    error = "Demo file not found: " + demoFileName;
+    return false;
+  }
+  ByteReader reader(bytes);
+  uint32_t magic = 0;
+  if (!reader.Int32(magic) || magic != kDemoMagic) {
+    error = kInvalidDemoFile;
+    return false;
+  }
+  uint32_t version = 0;
+  uint32_t seed = 0;
+  uint16_t versionLength = 0;
+  if (!reader.Int32(version) || !reader.Int32(seed) || !reader.Int16(versionLength)) {
+    error = kInvalidDemoFile;
+    return false;
+  }
+  randomSeed = seed;
+  size_t textLength = versionLength > 255 ? 255 : versionLength;
+  const uint8_t* text = nullptr;
+  if (!reader.Bytes(textLength, text)) {
+    error = kInvalidDemoFile;
+    return false;
+  }
+  std::string fileVersion(reinterpret_cast<const char*>(text), textLength);
+  if (fileVersion != productVersion) {
+    error = "This demo file appears to be for '" + fileVersion + "'";
+    return false;
+  }
+  std::vector<DemoMarker> markers;
+  if (static_cast<int32_t>(version) >= 2) {
+    uint32_t rawLength = 0;
+    if (!reader.Int32(rawLength)) {
+      error = kInvalidDemoFile;
+      return false;
+    }
+    auto blockLength = static_cast<int32_t>(rawLength);
+    if (blockLength < 0 || static_cast<size_t>(blockLength) >= reader.Left()) {
+      error = kInvalidDemoFile;
+      return false;
+    }
+    const uint8_t* block = nullptr;
+    reader.Bytes(static_cast<size_t>(blockLength), block);
+    Buffer markerBuffer;
+    markerBuffer.AssignBytes(block, blockLength);
+    markerBuffer.RewindReading();
+    int32_t count = markerBuffer.TakeInt32();
+    while (static_cast<int32_t>(markers.size()) < count && !markerBuffer.ReadExhausted()) {
+      DemoMarker marker;
+      marker.name = markerBuffer.TakeText();
+      marker.update = markerBuffer.TakeInt32();
+      markers.push_back(std::move(marker));
+    }
+    if (static_cast<int32_t>(markers.size()) < count) {
+      error = kInvalidDemoFile;
+      return false;
+    }
+  }
+  uint32_t endUpdate = 0;
+  // A demo without a single record byte cannot even hold the display record playback starts with.
+  if (!reader.Int32(endUpdate) || reader.Left() < 1) {
+    error = kInvalidDemoFile;
+    return false;
+  }
+  const uint8_t* stream = nullptr;
+  size_t streamLength = reader.Left();
+  reader.Bytes(streamLength, stream);
+  impl->demoEndUpdate = static_cast<int32_t>(endUpdate);
+  impl->demoMarkers = std::move(markers);
+  impl->demoBuffer.Reset();
+  impl->demoBuffer.AssignBytes(stream, static_cast<int>(streamLength));
+  impl->demoBuffer.RewindReading();
+  return true;
+}
+
+void GleamAppBase::SaveDemoRecording() {
+  if (!impl->demoRecording) return;
+  std::string out;
+  AppendInt32(out, kDemoMagic);
+  AppendInt32(out, static_cast<uint32_t>(kDemoFormatVersion));
+  AppendInt32(out, randomSeed);
+  auto versionLength = static_cast<uint16_t>(productVersion.size());
+  out.push_back(static_cast<char>(versionLength & 0xFF));
+  out.push_back(static_cast<char>(versionLength >> 8));
+  out.append(productVersion, 0, versionLength);
+  Buffer markerBuffer;
+  markerBuffer.PutInt32(static_cast<int32_t>(impl->demoMarkers.size()));
+  for (const DemoMarker& marker : impl->demoMarkers) {
+    markerBuffer.PutText(marker.name);
+    markerBuffer.PutInt32(marker.update);
+  }
+  AppendInt32(out, static_cast<uint32_t>(markerBuffer.ByteLength()));
+  if (markerBuffer.ByteLength() > 0)
+    out.append(reinterpret_cast<const char*>(markerBuffer.DataPointer()), static_cast<size_t>(markerBuffer.ByteLength()));
+  AppendInt32(out, static_cast<uint32_t>(impl->updateCount.load()));
+  const Buffer& demo = impl->demoBuffer;
+  if (demo.ByteLength() > 0)
+    out.append(reinterpret_cast<const char*>(demo.DataPointer()), static_cast<size_t>(demo.ByteLength()));
+  // A crash mid-write must not leave half a demo in place of the previous one.
+  platform::write_file_atomically(demoFileName, out);
+}
+
+void GleamAppBase::ExchangeDemoBlock(Buffer& buffer) {
+  Buffer& demo = impl->demoBuffer;
+  if (impl->demoRecording) {
+    BeginDemoRecord(DemoLongRecord::DataBlock);
+    int length = buffer.ByteLength();
+    demo.PutBits(static_cast<uint32_t>(length), 32);
+    const uint8_t* data = buffer.DataPointer();
+    for (int i = 0; i < length; ++i) demo.PutBits(data[i], 8);
+  } else if (impl->demoPlaying && !impl->closedByUser) {
+    TakeDemoRecordHeader();
+    uint32_t length = demo.TakeBits(32, false);
+    buffer.Reset();
+    // Stops at the end of the stream: a length from a damaged file must not grow without bound.
+    for (uint32_t i = 0; i < length && !demo.ReadExhausted(); ++i)
+      buffer.PutByte(static_cast<uint8_t>(demo.TakeBits(8, false)));
+  }
+}
+
+std::string GleamAppBase::ExchangeDemoText(const std::string& text) {
+  Buffer buffer;
+  buffer.PutText(text);
+  ExchangeDemoBlock(buffer);
+  buffer.RewindReading();
+  return buffer.TakeText();
+}
+
+const std::vector<DemoMarker>& GleamAppBase::GetDemoMarkers() const { return impl->demoMarkers; }
+
+}  // namespace Gleam

@@ -1,0 +1,689 @@
+#include "framework/graphics/DDImage.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "framework/common/CriticalSection.h"
+#include "framework/graphics/DDImage3D.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/GraphicsHost.h"
+
+namespace Gleam {
+
+namespace {
+
+class LockGuard {
+ public:
+  explicit LockGuard(CriticalSection& lock) : held(lock) { held.Enter(); }
+  ~LockGuard() { held.Leave(); }
+  LockGuard(const LockGuard&) = delete;
+  LockGuard& operator=(const LockGuard&) = delete;
+
+ private:
+  CriticalSection& held;
+};
+
+struct Channels {
+  uint32_t mask[3];
+  uint32_t bits[3];
+  uint32_t shift[3];
+};
+
+// Masks from the locked surface, widths and shifts from the display; widths never exceed the
+// byte they come from.
+Channels ChannelsOf(const DDSurfaceDesc& locked, const NativeDisplay& display) {
+  return {{locked.pixelFormat.redMask, locked.pixelFormat.greenMask, locked.pixelFormat.blueMask},
+          {std::min(display.redBits, 8u), std::min(display.greenBits, 8u), std::min(display.blueBits, 8u)},
+          {std::min(display.redShift, 31u), std::min(display.greenShift, 31u), std::min(display.blueShift, 31u)}};
+}
+
+// The top bits of each channel; nothing is rounded and alpha is dropped.
+uint32_t ToSurface(uint32_t argb, const Channels& c) {
+  return (((argb >> (24 - c.bits[0])) << c.shift[0]) & c.mask[0]) |
+         (((argb >> (16 - c.bits[1])) << c.shift[1]) & c.mask[1]) |
+         (((argb >> (8 - c.bits[2])) << c.shift[2]) & c.mask[2]);
+}
+
+uint32_t ChannelFromSurface(uint32_t pixel, const Channels& c, int i) {
+  return ((pixel >> c.shift[i]) << (8 - c.bits[i])) & 0xFF;
+}
+
+// Low bits are not replicated, so a full 5-bit channel reads back as 248.
+uint32_t FromSurface(uint32_t pixel, const Channels& c, uint32_t alpha) {
+  return alpha << 24 | ChannelFromSurface(pixel, c, 0) << 16 | ChannelFromSurface(pixel, c, 1) << 8 |
+         ChannelFromSurface(pixel, c, 2);
+}
+
+// The smallest value whose bit is clear, or `fallback` when all are set.
+uint32_t SmallestUnused(const std::vector<uint32_t>& used, uint32_t fallback) {
+  for (size_t word = 0; word < used.size(); ++word) {
+    if (used[word] == 0xFFFFFFFFu) continue;
+    return static_cast<uint32_t>(word * 32 + static_cast<size_t>(std::countr_one(used[word])));
+  }
+  return fallback;
+}
+
+bool IsOpaque(uint32_t argb) { return argb >> 24 == 255; }
+
+Rect LineBounds(double x1, double y1, double x2, double y2) {
+  // A pixel of slack on every side covers rounding and the anti-aliased fringe.
+  const int left = static_cast<int>(std::floor(std::min(x1, x2))) - 2;
+  const int top = static_cast<int>(std::floor(std::min(y1, y2))) - 2;
+  const int right = static_cast<int>(std::ceil(std::max(x1, x2))) + 3;
+  const int bottom = static_cast<int>(std::ceil(std::max(y1, y2))) + 3;
+  return Rect(left, top, right - left, bottom - top);
+}
+
+Rect Moved(const Rect& rect, int dx, int dy) { return Rect(rect.x + dx, rect.y + dy, rect.width, rect.height); }
+
+}  // namespace
+
+DDImage::DDImage() : DDImage(GetGraphicsHost() != nullptr ? GetGraphicsHost()->GetDisplayDevice() : nullptr) {}
+
+DDImage::DDImage(DDInterface* device) : MemoryImage(device != nullptr ? device->app : GetGraphicsHost()), ddInterface(device) {
+  lockedDesc.size = kSurfaceDescSize;
+  if (ddInterface != nullptr) ddInterface->AddDDImage(this);
+}
+
+DDImage::~DDImage() {
+  ReleaseAndClear(surface);
+  if (ddInterface != nullptr) ddInterface->RemoveDDImage(this);
+}
+
+bool DDImage::IsDrawnBy3D() const {
+  return ddInterface != nullptr && ddInterface->use3D && ddInterface->GetScreenImage() == this;
+}
+
+bool IsImageDrawnBy3D(const Image* image) {
+  const auto* surfaceImage = dynamic_cast<const DDImage*>(image);
+  return surfaceImage != nullptr && surfaceImage->IsDrawnBy3D();
+}
+
+// --- Surface life cycle ---
+
+DirectDrawSurface* DDImage::GetSurface() {
+  if (surface == nullptr) BuildSurface();
+  return surface;
+}
+
+void DDImage::CreateSurface() { BuildSurface(); }
+
+bool DDImage::BuildSurface() {
+  if (surface != nullptr) return true;
+  AnalyseBits();
+  // Partly transparent pixels cannot be keyed: such an image is always drawn as a memory image.
+  if (hasAlpha) return false;
+  if (ddInterface == nullptr) return false;
+  surfaceFromBits = true;
+  if (colourTable) GetBits();
+
+  DDSurfaceDesc desc;
+  desc.size = kSurfaceDesc2Size;
+  desc.flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+  desc.width = static_cast<uint32_t>(std::max(width, 0));
+  desc.height = static_cast<uint32_t>(std::max(height, 0));
+  desc.caps = wantVideoMemory ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY;
+
+  LockGuard lock(ddInterface->displayLock);
+  if (DDFailed(ddInterface->CreateSurface(&desc, &surface))) return false;
+  if (!LockSurface()) return false;
+  const bool converted = WriteSurfaceFromBits();
+  UnlockSurface();
+  return converted;
+}
+
+bool DDImage::LockedBitsOk() const {
+  return lockedDesc.pixelFormat.rgbBitCount == 16 || lockedDesc.pixelFormat.rgbBitCount == 32;
+}
+
+bool DDImage::WriteSurfaceFromBits() {
+  if (!LockedBitsOk()) return false;
+  const Channels c = ChannelsOf(lockedDesc, *ddInterface);
+  const size_t count = width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+  const uint32_t* pixels = bits ? bits.get() : nullptr;
+  auto* target = static_cast<uint8_t*>(lockedDesc.surface);
+  const ptrdiff_t pitch = lockedDesc.pitch;
+  const bool keyed = hasTransparency && pixels != nullptr;
+
+  if (lockedDesc.pixelFormat.rgbBitCount == 16) {
+    std::vector<uint16_t> converted(pixels != nullptr ? count : 0);
+    uint32_t key = 0;
+    bool keyFound = false;
+    for (size_t i = 0; i < converted.size(); ++i) {
+      converted[i] = static_cast<uint16_t>(ToSurface(pixels[i], c));
+      if (!keyFound && !IsOpaque(pixels[i])) {
+        key = converted[i];
+        keyFound = true;
+      }
+    }
+    if (keyed) {
+      bool collides = false;
+      for (size_t i = 0; i < count && !collides; ++i) collides = IsOpaque(pixels[i]) && converted[i] == key;
+      if (collides) {
+        std::vector<uint32_t> used(65536 / 32, 0);
+        for (size_t i = 0; i < count; ++i)
+          if (pixels[i] >> 24 != 0) used[converted[i] / 32] |= 1u << (converted[i] % 32);
+        key = SmallestUnused(used, key);
+      }
+    }
+    if (pixels != nullptr) {
+      for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint16_t*>(target + y * pitch);
+        const size_t start = static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = 0; x < width; ++x) {
+          const size_t i = start + static_cast<size_t>(x);
+          row[x] = keyed && !IsOpaque(pixels[i]) ? static_cast<uint16_t>(key) : converted[i];
+        }
+      }
+    }
+    if (hasTransparency) {
+      const DDColorKey colourKey{key, key};
+      surface->SetColorKey(DDCKEY_SRCBLT, &colourKey);
+    }
+    return true;
+  }
+
+  if (keyed) {
+    uint32_t key = 0;
+    for (size_t i = 0; i < count; ++i)
+      if (!IsOpaque(pixels[i])) {
+        key = pixels[i];
+        break;
+      }
+    bool collides = false;
+    for (size_t i = 0; i < count && !collides; ++i) collides = IsOpaque(pixels[i]) && (pixels[i] & 0xFFFFFF) == key;
+    if (collides) {
+      std::vector<uint32_t> used((1u << 24) / 32, 0);
+      for (size_t i = 0; i < count; ++i)
+        if (pixels[i] >> 24 != 0) {
+          const uint32_t v = pixels[i] & 0xFFFFFF;
+          used[v / 32] |= 1u << (v % 32);
+        }
+      key = SmallestUnused(used, key);
+    }
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(target + y * pitch);
+      const size_t start = static_cast<size_t>(y) * static_cast<size_t>(width);
+      for (int x = 0; x < width; ++x) {
+        const uint32_t v = pixels[start + static_cast<size_t>(x)];
+        row[x] = IsOpaque(v) ? ToSurface(v, c) : key;
+      }
+    }
+    const DDColorKey colourKey{key, key};
+    surface->SetColorKey(DDCKEY_SRCBLT, &colourKey);
+  } else if (pixels != nullptr) {
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(target + y * pitch);
+      const size_t start = static_cast<size_t>(y) * static_cast<size_t>(width);
+      for (int x = 0; x < width; ++x) row[x] = ToSurface(pixels[start + static_cast<size_t>(x)], c);
+    }
+  }
+  return true;
+}
+
+void DDImage::AttachSurface(DirectDrawSurface* attached) {
+  if (attached == nullptr) return;
+  attached->AddRef();
+  // A surface held before would otherwise keep its reference for ever.
+  ReleaseAndClear(surface);
+  surfaceAttached = true;
+  surface = attached;
+  DDSurfaceDesc desc;
+  desc.size = kSurfaceDescSize;
+  desc.flags = DDSD_HEIGHT | DDSD_WIDTH;
+  if (!DDFailed(surface->GetSurfaceDesc(&desc))) {
+    width = static_cast<int>(desc.width);
+    height = static_cast<int>(desc.height);
+  }
+  hardwareOnly = false;
+}
+
+void DDImage::ReleaseSurface() {
+  if (surface != nullptr && !bits && !colourTable && textureData == nullptr) GetBits();
+  ReleaseAndClear(surface);
+  surfaceAttached = false;
+}
+
+void DDImage::SetSurfaceInVideoMemory(bool inVideoMemory) {
+  if (inVideoMemory == wantVideoMemory) return;
+  wantVideoMemory = inVideoMemory;
+  GetBits();
+  ReleaseSurface();
+}
+
+bool DDImage::LockSurface() {
+  if (IsDrawnBy3D()) return false;
+  if (lockCount == 0) {
+    lockedDesc = DDSurfaceDesc{};
+    lockedDesc.size = kSurfaceDescSize;
+    DirectDrawSurface* target = GetSurface();
+    if (target == nullptr || DDFailed(target->Lock(nullptr, &lockedDesc, DDLOCK_WAIT))) return false;
+  }
+  ++lockCount;
+  return true;
+}
+
+bool DDImage::UnlockSurface() {
+  if (IsDrawnBy3D()) return false;
+  --lockCount;
+  if (lockCount == 0 && surface != nullptr) surface->Unlock(nullptr);
+  return true;
+}
+
+// --- Pixels and memory ---
+
+uint32_t* DDImage::GetBits() {
+  if (bits) return bits.get();
+  if (surface == nullptr) return MemoryImage::GetBits();
+  if (hardwareOnly) return nullptr;
+  if (ddInterface == nullptr || !LockSurface()) return nullptr;
+  if (!LockedBitsOk()) {
+    UnlockSurface();
+    return nullptr;
+  }
+  const size_t count = width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+  auto pixels = std::make_unique_for_overwrite<uint32_t[]>(count + 1);
+  pixels[count] = kSentinel;
+  const Channels c = ChannelsOf(lockedDesc, *ddInterface);
+  const auto* source = static_cast<const uint8_t*>(lockedDesc.surface);
+  const bool keepsAlpha = lockedDesc.pixelFormat.alphaMask == 0xFF000000u;
+  for (int y = 0; y < height; ++y) {
+    uint32_t* out = pixels.get() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    if (lockedDesc.pixelFormat.rgbBitCount == 16) {
+      const auto* row = reinterpret_cast<const uint16_t*>(source + y * static_cast<ptrdiff_t>(lockedDesc.pitch));
+      for (int x = 0; x < width; ++x) out[x] = FromSurface(row[x], c, 255);
+    } else {
+      const auto* row = reinterpret_cast<const uint32_t*>(source + y * static_cast<ptrdiff_t>(lockedDesc.pitch));
+      for (int x = 0; x < width; ++x) out[x] = FromSurface(row[x], c, keepsAlpha ? row[x] >> 24 : 255);
+    }
+  }
+  UnlockSurface();
+  bits = std::move(pixels);
+  return bits.get();
+}
+
+void DDImage::AnalyseBits() {
+  if (surface == nullptr) MemoryImage::AnalyseBits();
+}
+
+void DDImage::MarkBitsChanged() {
+  MemoryImage::MarkBitsChanged();
+  // The display's own surface stays the display's: it takes the changed pixels instead of being
+  // let go, or the frame would no longer reach the window.
+  if (surfaceAttached && surface != nullptr && bits && lockCount == 0 && ddInterface != nullptr) {
+    DDSurfaceDesc desc;
+    desc.size = kSurfaceDescSize;
+    if (!DDFailed(surface->GetSurfaceDesc(&desc)) && static_cast<int>(desc.width) == width &&
+        static_cast<int>(desc.height) == height && LockSurface()) {
+      const bool savedTransparency = hasTransparency;
+      // The display's surfaces are drawn without a key: every pixel is written as it is.
+      hasTransparency = false;
+      WriteSurfaceFromBits();
+      hasTransparency = savedTransparency;
+      UnlockSurface();
+      return;
+    }
+  }
+  ReleaseAndClear(surface);
+  surfaceAttached = false;
+}
+
+void DDImage::CreateBlank(int newWidth, int newHeight) { MemoryImage::CreateBlank(newWidth, newHeight); }
+
+void DDImage::DropBitsIfCopied() {
+  if (surfaceAttached) return;
+  wantsBitsDropped = true;
+  AnalyseBits();
+  if (app != nullptr && app->Is3DAccelerated()) {
+    if (surface != nullptr) {
+      GetBits();
+      ReleaseSurface();
+    }
+    MemoryImage::DropBitsIfCopied();
+  } else if (surfaceFromBits && BuildSurface()) {
+    bits.reset();
+    colourIndices.reset();
+    colourTable.reset();
+  } else {
+    MemoryImage::DropBitsIfCopied();
+  }
+}
+
+void DDImage::FreeNativeData() {
+  if (surfaceAttached) return;
+  MemoryImage::FreeNativeData();
+  ReleaseSurface();
+}
+
+void DDImage::FreeDerivedAndTextureData() {
+  if (surfaceAttached) return;
+  MemoryImage::FreeDerivedAndTextureData();
+  ReleaseSurface();
+}
+
+void DDImage::RestoreAfterModeChange() {
+  MemoryImage::RestoreAfterModeChange();
+  if (surfaceFromBits) BuildSurface();
+}
+
+bool DDImage::ReduceToPalette() {
+  const bool reduced = MemoryImage::ReduceToPalette();
+  if (reduced) ReleaseSurface();
+  return reduced;
+}
+
+void DDImage::DropMemoryCopies() {
+  bits.reset();
+  nativeData.reset();
+  alphaRuns.reset();
+  additiveRuns.reset();
+  colourTable.reset();
+  colourIndices.reset();
+}
+
+// --- Drawing ---
+
+bool DDImage::UsesSurface() {
+  AnalyseBits();
+  return !hasAlpha && !hasTransparency && ddInterface != nullptr && !ddInterface->use3D;
+}
+
+template <typename Draw>
+void DDImage::DrawThroughMemory(const Rect& wanted, Draw draw) {
+  const Rect area = wanted.Intersection(Rect(0, 0, width, height));
+  if (hardwareOnly || area.width <= 0 || area.height <= 0) return;
+  if (!LockSurface()) return;
+  if (!LockedBitsOk()) {
+    UnlockSurface();
+    return;
+  }
+  const Channels c = ChannelsOf(lockedDesc, *ddInterface);
+  const bool wide = lockedDesc.pixelFormat.rgbBitCount == 32;
+  auto* base = static_cast<uint8_t*>(lockedDesc.surface);
+  auto rowAt = [&](int y) { return base + static_cast<ptrdiff_t>(area.y + y) * lockedDesc.pitch; };
+
+  std::vector<uint32_t> copy(static_cast<size_t>(area.width) * static_cast<size_t>(area.height));
+  for (int y = 0; y < area.height; ++y)
+    for (int x = 0; x < area.width; ++x) {
+      const uint32_t pixel = wide ? reinterpret_cast<const uint32_t*>(rowAt(y))[area.x + x]
+                                  : reinterpret_cast<const uint16_t*>(rowAt(y))[area.x + x];
+      copy[static_cast<size_t>(y) * static_cast<size_t>(area.width) + static_cast<size_t>(x)] =
+          FromSurface(pixel, c, 255);
+    }
+
+  // A scratch image outside the application's set; its picture is opaque like the surface.
+  MemoryImage scratch(nullptr);
+  scratch.SetBits(copy.data(), area.width, area.height, false);
+  scratch.ForceAlphaFlags(false, false);
+  draw(scratch, -area.x, -area.y);
+
+  const uint32_t* result = scratch.GetBits();
+  for (int y = 0; y < area.height; ++y)
+    for (int x = 0; x < area.width; ++x) {
+      const uint32_t value =
+          ToSurface(result[static_cast<size_t>(y) * static_cast<size_t>(area.width) + static_cast<size_t>(x)], c);
+      if (wide)
+        reinterpret_cast<uint32_t*>(rowAt(y))[area.x + x] = value;
+      else
+        reinterpret_cast<uint16_t*>(rowAt(y))[area.x + x] = static_cast<uint16_t>(value);
+    }
+  UnlockSurface();
+  DropMemoryCopies();
+}
+
+bool DDImage::FillPolygonAccelerated(const Point* points, int count, const Rect& clip, const Color& colour,
+                                     int drawMode, int translateX, int translateY) {
+  // Only a Direct3D renderer fills polygons faster than the drawing context's span fill.
+  if (!IsDrawnBy3D()) return false;
+  return FillPolygon3D(*this, points, count, clip, colour, drawMode, translateX, translateY);
+}
+
+void DDImage::FillRect(const Rect& rect, const Color& colour, int drawMode) {
+  if (IsDrawnBy3D()) return FillRect3D(*this, rect, colour, drawMode);
+  // There is no multiply loop on the surface: the memory image multiplies, and an attached
+  // surface takes its result back.
+  if (!UsesSurface() || drawMode == 2) {
+    MemoryImage::FillRect(rect, colour, drawMode);
+    return;
+  }
+  if (drawMode == 0)
+    FillRectNormal(rect, colour);
+  else if (drawMode == 1)
+    FillRectAdditive(rect, colour);
+  else
+    return;
+  // Without a surface the memory copies are the only picture left, so they stay.
+  if (surface != nullptr) DropMemoryCopies();
+}
+
+void DDImage::FillRectNormal(const Rect& rect, const Color& colour) {
+  if (hardwareOnly || !LockSurface()) return;
+  const uint32_t bitsPerPixel = lockedDesc.pixelFormat.rgbBitCount;
+  if (bitsPerPixel != 16 && bitsPerPixel != 32) {
+    UnlockSurface();
+    return;
+  }
+  const uint32_t m[3] = {lockedDesc.pixelFormat.redMask, lockedDesc.pixelFormat.greenMask,
+                         lockedDesc.pixelFormat.blueMask};
+  const uint32_t c[3] = {static_cast<uint32_t>(colour.red), static_cast<uint32_t>(colour.green),
+                         static_cast<uint32_t>(colour.blue)};
+  const auto a = static_cast<uint32_t>(colour.alpha);
+  auto* base = static_cast<uint8_t*>(lockedDesc.surface);
+  const bool wide = bitsPerPixel == 32;
+
+  // At 16 bits an added mask keeps full channels full; the 32-bit loops leave it out.
+  uint32_t solid = 0;
+  uint32_t source = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (a == 255) {
+      solid |= wide ? ((c[i] * m[i] >> 8) & m[i]) : (((c[i] * m[i] + m[i]) >> 8) & m[i]);
+    } else {
+      const uint32_t scaled = (c[i] * a + (wide ? 127u : 128u)) >> 8;
+      source += ((m[i] * scaled + m[i]) >> 8) & m[i];
+    }
+  }
+  for (int r = 0; r < rect.height; ++r) {
+    uint8_t* row = base + static_cast<ptrdiff_t>(rect.y + r) * lockedDesc.pitch;
+    for (int x = rect.x; x < rect.x + rect.width; ++x) {
+      uint32_t d = wide ? reinterpret_cast<uint32_t*>(row)[x] : reinterpret_cast<uint16_t*>(row)[x];
+      if (a == 255) {
+        d = solid;
+      } else {
+        uint32_t blended = source;
+        for (int i = 0; i < 3; ++i)
+          blended += wide ? (((d & m[i]) * (256 - a) >> 8) & m[i]) : ((((d & m[i]) * (256 - a) + m[i]) >> 8) & m[i]);
+        d = blended;
+      }
+      if (wide)
+        reinterpret_cast<uint32_t*>(row)[x] = d;
+      else
+        reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(d);
+    }
+  }
+  UnlockSurface();
+}
+
+void DDImage::FillRectAdditive(const Rect& rect, const Color& colour) {
+  if (hardwareOnly || !LockSurface()) return;
+  const uint32_t bitsPerPixel = lockedDesc.pixelFormat.rgbBitCount;
+  const DDInterface& display = *ddInterface;
+  if ((bitsPerPixel != 16 && bitsPerPixel != 32) || display.redAddTable.empty() || display.greenAddTable.empty() ||
+      display.blueAddTable.empty()) {
+    UnlockSurface();
+    return;
+  }
+  const uint32_t m[3] = {lockedDesc.pixelFormat.redMask, lockedDesc.pixelFormat.greenMask,
+                         lockedDesc.pixelFormat.blueMask};
+  const uint32_t s[3] = {display.redShift, display.greenShift, display.blueShift};
+  const uint32_t w[3] = {std::min(display.redBits, 8u), std::min(display.greenBits, 8u),
+                         std::min(display.blueBits, 8u)};
+  const std::vector<uint32_t>* table[3] = {&display.redAddTable, &display.greenAddTable, &display.blueAddTable};
+  const int32_t c[3] = {colour.red, colour.green, colour.blue};
+  uint32_t addend[3];
+  for (int i = 0; i < 3; ++i) addend[i] = static_cast<uint32_t>((c[i] * colour.alpha / 255) >> (8 - w[i]));
+
+  auto* base = static_cast<uint8_t*>(lockedDesc.surface);
+  const bool wide = bitsPerPixel == 32;
+  for (int r = 0; r < rect.height; ++r) {
+    uint8_t* row = base + static_cast<ptrdiff_t>(rect.y + r) * lockedDesc.pitch;
+    for (int x = rect.x; x < rect.x + rect.width; ++x) {
+      const uint32_t d = wide ? reinterpret_cast<uint32_t*>(row)[x] : reinterpret_cast<uint16_t*>(row)[x];
+      uint32_t out = 0;
+      for (int i = 0; i < 3; ++i) {
+        const size_t index = std::min<size_t>(((d & m[i]) >> s[i]) + addend[i], table[i]->size() - 1);
+        out |= (*table[i])[index] << s[i];
+      }
+      if (wide)
+        reinterpret_cast<uint32_t*>(row)[x] = out;
+      else
+        reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(out);
+    }
+  }
+  UnlockSurface();
+}
+
+void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& colour, int drawMode) {
+  if (IsDrawnBy3D()) return DrawLine3D(*this, x1, y1, x2, y2, colour, drawMode);
+  if (!UsesSurface()) return MemoryImage::DrawLine(x1, y1, x2, y2, colour, drawMode);
+  DrawThroughMemory(LineBounds(x1, y1, x2, y2), [&](MemoryImage& target, int dx, int dy) {
+    target.DrawLine(x1 + dx, y1 + dy, x2 + dx, y2 + dy, colour, drawMode);
+  });
+}
+
+void DDImage::DrawLineAntiAliased(double x1, double y1, double x2, double y2, const Color& colour, int drawMode) {
+  // The device draws the plain line; it has no anti-aliased one.
+  if (IsDrawnBy3D()) return DrawLine3D(*this, x1, y1, x2, y2, colour, drawMode);
+  if (!UsesSurface()) return MemoryImage::DrawLineAntiAliased(x1, y1, x2, y2, colour, drawMode);
+  DrawThroughMemory(LineBounds(x1, y1, x2, y2), [&](MemoryImage& target, int dx, int dy) {
+    target.DrawLineAntiAliased(x1 + dx, y1 + dy, x2 + dx, y2 + dy, colour, drawMode);
+  });
+}
+
+void DDImage::FillSpansWithCoverage(const SpanRect* spans, int count, const Color& colour, int drawMode,
+                                    const uint8_t* coverage, int coverageX, int coverageY, int coverageStride,
+                                    int spare) {
+  if (IsDrawnBy3D())
+    return FillSpansWithCoverage3D(*this, spans, count, colour, drawMode, coverage, coverageX, coverageY,
+                                   coverageStride);
+  if (!UsesSurface())
+    return MemoryImage::FillSpansWithCoverage(spans, count, colour, drawMode, coverage, coverageX, coverageY,
+                                              coverageStride, spare);
+  if (count <= 0) return;
+  int left = spans[0].x;
+  int top = spans[0].y;
+  int right = spans[0].x + spans[0].width;
+  int bottom = spans[0].y + 1;
+  for (int i = 1; i < count; ++i) {
+    left = std::min(left, spans[i].x);
+    top = std::min(top, spans[i].y);
+    right = std::max(right, spans[i].x + spans[i].width);
+    bottom = std::max(bottom, spans[i].y + 1);
+  }
+  DrawThroughMemory(Rect(left, top, right - left, bottom - top), [&](MemoryImage& target, int dx, int dy) {
+    std::vector<SpanRect> moved(spans, spans + count);
+    for (SpanRect& span : moved) {
+      span.x += dx;
+      span.y += dy;
+    }
+    target.FillSpansWithCoverage(moved.data(), count, colour, drawMode, coverage, coverageX + dx, coverageY + dy,
+                                 coverageStride, spare);
+  });
+}
+
+void DDImage::DrawImage(Image* source, int x, int y, const Rect& sourceRect, const Color& colour, int drawMode) {
+  if (IsDrawnBy3D()) return DrawImage3D(*this, source, x, y, sourceRect, colour, drawMode);
+  if (!UsesSurface()) return MemoryImage::DrawImage(source, x, y, sourceRect, colour, drawMode);
+  DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
+    target.DrawImage(source, x + dx, y + dy, sourceRect, colour, drawMode);
+  });
+}
+
+void DDImage::DrawImageSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                                const Color& colour, int drawMode) {
+  if (IsDrawnBy3D()) return DrawImageSubpixel3D(*this, source, x, y, sourceRect, clip, colour, drawMode);
+  if (!UsesSurface()) return MemoryImage::DrawImageSubpixel(source, x, y, sourceRect, clip, colour, drawMode);
+  DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
+    target.DrawImageSubpixel(source, x + static_cast<float>(dx), y + static_cast<float>(dy), sourceRect,
+                             Moved(clip, dx, dy), colour, drawMode);
+  });
+}
+
+void DDImage::DrawImageRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                               const Color& colour, int drawMode, double angle, float centreX, float centreY) {
+  if (IsDrawnBy3D())
+    return DrawImageRotated3D(*this, source, x, y, sourceRect, clip, colour, drawMode, angle, centreX, centreY);
+  if (!UsesSurface())
+    return MemoryImage::DrawImageRotated(source, x, y, sourceRect, clip, colour, drawMode, angle, centreX, centreY);
+  DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
+    target.DrawImageRotated(source, x + static_cast<float>(dx), y + static_cast<float>(dy), sourceRect,
+                            Moved(clip, dx, dy), colour, drawMode, angle, centreX, centreY);
+  });
+}
+
+void DDImage::DrawImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                                 const Color& colour, int drawMode, bool fastStretch) {
+  if (IsDrawnBy3D())
+    return DrawImageStretched3D(*this, source, destRect, sourceRect, clip, colour, drawMode, fastStretch, false);
+  if (!UsesSurface())
+    return MemoryImage::DrawImageStretched(source, destRect, sourceRect, clip, colour, drawMode, fastStretch);
+  DrawThroughMemory(destRect.Intersection(clip), [&](MemoryImage& target, int dx, int dy) {
+    target.DrawImageStretched(source, Moved(destRect, dx, dy), sourceRect, Moved(clip, dx, dy), colour, drawMode,
+                              fastStretch);
+  });
+}
+
+void DDImage::DrawImageTransformed(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip,
+                                   const Color& colour, int drawMode, const Rect& sourceRect, bool linearBlend) {
+  if (IsDrawnBy3D())
+    return DrawImageTransformed3D(*this, source, x, y, matrix, clip, colour, drawMode, sourceRect, linearBlend);
+  if (!UsesSurface())
+    return MemoryImage::DrawImageTransformed(source, x, y, matrix, clip, colour, drawMode, sourceRect, linearBlend);
+  DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
+    target.DrawImageTransformed(source, x + static_cast<float>(dx), y + static_cast<float>(dy), matrix,
+                                Moved(clip, dx, dy), colour, drawMode, sourceRect, linearBlend);
+  });
+}
+
+void DDImage::DrawTexturedTriangles(Image* source, const TriangleVertex (*triangles)[3], int count, const Rect& clip,
+                                    const Color& colour, int drawMode, float translateX, float translateY,
+                                    bool linearBlend) {
+  if (IsDrawnBy3D()) {
+    DrawTexturedTriangles3D(*this, source, triangles, count, colour, drawMode, translateX, translateY, linearBlend);
+    return;
+  }
+  if (!UsesSurface())
+    return MemoryImage::DrawTexturedTriangles(source, triangles, count, clip, colour, drawMode, translateX,
+                                              translateY, linearBlend);
+  DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
+    target.DrawTexturedTriangles(source, triangles, count, Moved(clip, dx, dy), colour, drawMode,
+                                 translateX + static_cast<float>(dx), translateY + static_cast<float>(dy),
+                                 linearBlend);
+  });
+}
+
+void DDImage::DrawImageMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& colour,
+                                int drawMode) {
+  if (IsDrawnBy3D()) return DrawImageMirrored3D(*this, source, x, y, sourceRect, colour, drawMode);
+  if (!UsesSurface()) return MemoryImage::DrawImageMirrored(source, x, y, sourceRect, colour, drawMode);
+  DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
+    target.DrawImageMirrored(source, x + dx, y + dy, sourceRect, colour, drawMode);
+  });
+}
+
+void DDImage::DrawImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
+                                         const Rect& clip, const Color& colour, int drawMode, bool fastStretch) {
+  if (IsDrawnBy3D())
+    return DrawImageStretched3D(*this, source, destRect, sourceRect, clip, colour, drawMode, fastStretch, true);
+  if (!UsesSurface())
+    return MemoryImage::DrawImageStretchedMirrored(source, destRect, sourceRect, clip, colour, drawMode,
+                                                   fastStretch);
+  DrawThroughMemory(destRect.Intersection(clip), [&](MemoryImage& target, int dx, int dy) {
+    target.DrawImageStretchedMirrored(source, Moved(destRect, dx, dy), sourceRect, Moved(clip, dx, dy), colour,
+                                      drawMode, fastStretch);
+  });
+}
+
+}  // namespace Gleam

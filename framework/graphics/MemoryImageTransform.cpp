@@ -1,0 +1,690 @@
+// Rotated, sub-pixel, stretched, transformed and triangle drawing into a memory image.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "framework/graphics/Matrix3.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/SoftwareBlend.h"
+#include "framework/graphics/SoftwareTriangles.h"
+#include "framework/graphics/TriangleVertex.h"
+
+namespace Gleam {
+
+namespace {
+
+using blend::DivideByChannel;
+using blend::Trunc;
+
+// The pixels of a source rectangle as plain rows; a palette source is expanded once.
+class SourcePixels {
+ public:
+  SourcePixels(MemoryImage& source, const Rect& area) {
+    if (source.colourTable) {
+      expanded_.resize(static_cast<size_t>(area.width) * static_cast<size_t>(area.height));
+      for (int y = 0; y < area.height; ++y) {
+        const uint8_t* indices = source.colourIndices.get() + static_cast<ptrdiff_t>(area.y + y) * source.width + area.x;
+        for (int x = 0; x < area.width; ++x) {
+          expanded_[static_cast<size_t>(y) * static_cast<size_t>(area.width) + static_cast<size_t>(x)] =
+              source.colourTable[indices[x]];
+        }
+      }
+      origin_ = expanded_.data();
+      pitch_ = area.width;
+    } else {
+      origin_ = source.GetBits() + static_cast<ptrdiff_t>(area.y) * source.width + area.x;
+      pitch_ = source.width;
+    }
+  }
+
+  // (x, y) relative to the rectangle's corner.
+  const uint32_t* Row(int y) const { return origin_ + static_cast<ptrdiff_t>(y) * pitch_; }
+  uint32_t At(int x, int y) const { return Row(y)[x]; }
+
+ private:
+  std::vector<uint32_t> expanded_;
+  const uint32_t* origin_ = nullptr;
+  ptrdiff_t pitch_ = 0;
+};
+
+// Source rectangles outside their image are cut to it; the drawing context never asks for one.
+Rect InsideImage(const Rect& rect, const Image& image) { return rect.Intersection(Rect(0, 0, image.width, image.height)); }
+
+// A straight-alpha pixel s of alpha sa over any destination with white tint, as the plain blit
+// blends it; see the normal blit for the formula.
+inline uint32_t BlendWhite(uint32_t d, uint32_t s) {
+  const uint32_t e = s >> 24;
+  const uint32_t da = d >> 24;
+  const uint32_t na = da == 255 ? 255 : (255 - da) * e / 255 + da;
+  const uint32_t w = da == 255 ? e : DivideByChannel(e * 255, na);
+  const uint32_t v = 256 - w;
+  return na << 24 | ((((d & 0xFF00FF) * v >> 8) + (s & 0xFF00FF) * w / 256) & 0xFF00FF) |
+         ((((w * ((s >> 8) & 0xFF) + v * ((d >> 8) & 0xFF)) >> 8) & 0xFF) << 8);
+}
+
+// The fast-path blend over an opaque destination: opaque pixels copy, partial ones mix.
+inline uint32_t BlendOverOpaque(uint32_t d, uint32_t s) {
+  const uint32_t a = s >> 24;
+  if (a == 255) {
+    return s;
+  }
+  return 0xFF000000u | ((((d & 0xFF00FF) * (256 - a) >> 8) + (s & 0xFF00FF) * a / 256) & 0xFF00FF) |
+         ((((d & 0xFF00) * (256 - a) >> 8) + ((s & 0xFF00) * a >> 8)) & 0xFF00);
+}
+
+// One destination row of the rotated path: the source position (sx, sy) in 16.16 for the
+// row's first drawn column, its steps, and the bilinear blend by mode and tint.
+struct RotateRow {
+  const SourcePixels* source;
+  uint32_t* dest;
+  int count;
+  int sx;
+  int sy;
+  int stepX;
+  int stepY;
+};
+
+template <bool kAdditive, bool kWhite>
+void DrawRotatedRow(const RotateRow& row, const Color& tint, const uint8_t* add) {
+  const auto ca = static_cast<uint32_t>(tint.alpha);
+  const auto cr = static_cast<uint32_t>(tint.red);
+  const auto cg = static_cast<uint32_t>(tint.green);
+  const auto cb = static_cast<uint32_t>(tint.blue);
+  // The additive path scales the premultiplied sums by the tint's channels times its alpha.
+  const uint32_t kr = ca * cr / 255;
+  const uint32_t kg = ca * cg / 255;
+  const uint32_t kb = ca * cb / 255;
+  int sx = row.sx;
+  int sy = row.sy;
+  for (int i = 0; i < row.count; ++i, sx += row.stepX, sy += row.stepY) {
+    const int x = sx >> 16;
+    const int y = sy >> 16;
+    const uint32_t* top = row.source->Row(y) + x;
+    const uint32_t* bottom = row.source->Row(y + 1) + x;
+    const uint32_t p00 = top[0];
+    const uint32_t p10 = top[1];
+    const uint32_t p01 = bottom[0];
+    const uint32_t p11 = bottom[1];
+    // Odd fractions keep every weight above zero, so no product below reaches 2^32.
+    const uint32_t fx = (static_cast<uint32_t>(sx) & 0xFFFE) | 1;
+    const uint32_t fy = (static_cast<uint32_t>(sy) & 0xFFFE) | 1;
+    uint32_t h00 = ((65536 - fx) * (65536 - fy) / 65536 * (p00 >> 24)) >> 16;
+    uint32_t h10 = (p10 >> 24) * ((65536 - fy) * fx >> 16) >> 16;
+    uint32_t h01 = (p01 >> 24) * ((65536 - fx) * fy >> 16) >> 16;
+    uint32_t h11 = (fx * fy / 65536 * (p11 >> 24)) >> 16;
+    if (!kAdditive && !kWhite) {
+      h00 = ca * h00 >> 8;
+      h10 = ca * h10 >> 8;
+      h01 = ca * h01 >> 8;
+      h11 = ca * h11 >> 8;
+    }
+    const uint32_t q = h00 + h10 + h01 + h11;
+    if (q == 0) {
+      continue;
+    }
+    auto sum = [&](int shift) {
+      return (((p00 >> shift) & 0xFF) * h00 + ((p10 >> shift) & 0xFF) * h10 + ((p01 >> shift) & 0xFF) * h01 +
+              ((p11 >> shift) & 0xFF) * h11) >>
+             8;
+    };
+    uint32_t pr = sum(16);
+    uint32_t pg = sum(8);
+    uint32_t pb = sum(0);
+    uint32_t& d = row.dest[i];
+    if constexpr (kAdditive) {
+      if (!kWhite) {
+        pr = kr * pr >> 8;
+        pg = kg * pg >> 8;
+        pb = kb * pb >> 8;
+      }
+      d = (d & 0xFF000000u) | static_cast<uint32_t>(add[((d >> 16) & 0xFF) + pr]) << 16 |
+          static_cast<uint32_t>(add[((d >> 8) & 0xFF) + pg]) << 8 | add[(d & 0xFF) + pb];
+    } else {
+      if (!kWhite) {
+        pr = pr * (cr + 1) >> 8;
+        pg = pg * (cg + 1) >> 8;
+        pb = pb * (cb + 1) >> 8;
+      }
+      if (q >= 251) {
+        // Close enough to opaque to be written as such.
+        d = 0xFF000000u | pr << 16 | pg << 8 | pb;
+        continue;
+      }
+      const uint32_t da = d >> 24;
+      const uint32_t v = 256 - q;
+      const uint32_t z = 256 - v * (256 - da) / 256;
+      auto channel = [&](uint32_t p, int shift) {
+        return DivideByChannel(p * 256 + v * ((((d >> shift) & 0xFF) * da) >> 8), z) & 0xFF;
+      };
+      d = (z - 1) << 24 | channel(pr, 16) << 16 | channel(pg, 8) << 8 | channel(pb, 0);
+    }
+  }
+}
+
+// The columns of a rotated row whose 2 x 2 neighbourhood lies inside the source rectangle, by
+// the position's steps C (x) and D (y) along the row. False when the row draws nothing.
+bool NarrowRotatedRow(int& sx, int& sy, int c, int d, int w, int h, int& first, int& last) {
+  first = 0;
+  if (c > 0) {
+    if ((sx >> 16) >= w - 1) {
+      return false;
+    }
+    first = std::max(0, (65536 - sx) / c);
+    last = std::min(last, (w * 65536 - sx - 98303) / c);
+  } else if (c < 0) {
+    if (sx < 0) {
+      return false;
+    }
+    first = std::max(0, (w * 65536 - sx - 163839) / c);
+    last = std::min(last, (32767 - sx) / c);
+  } else if (sx < 0 || sx >= (w - 1) * 65536) {
+    return false;
+  }
+  if (d > 0) {
+    if ((sy >> 16) >= h - 1) {
+      return false;
+    }
+    first = std::max(first, (65536 - sy) / d);
+    last = std::min(last, (h * 65536 - sy - 98303) / d);
+  } else if (d < 0) {
+    if (sy < 0) {
+      return false;
+    }
+    first = std::max(first, (h * 65536 - sy - 163839) / d);
+    last = std::min(last, -sy / d);
+  } else if (sy < 0 || sy >= (h - 1) * 65536) {
+    return false;
+  }
+  sx += first * c;
+  sy += first * d;
+  return first <= last;
+}
+
+// The two passes of the area-weighted stretch share this: a source line of `count` samples
+// (columns or rows) starting at integer position `start`, resampled onto `cells` destination
+// cells of which cell 1 is the first destination column or row. `full` is the weight of a whole
+// source sample (257 across, 256 down, so that a full pixel sums to 65792 and >> 16 gives 255).
+struct AreaTap {
+  int cell;
+  int index;
+  uint32_t weight;
+};
+
+std::vector<AreaTap> AreaTaps(double sourceStart, double sourceSize, int start, int count, int destSize,
+                              uint32_t full) {
+  std::vector<AreaTap> taps;
+  if (destSize <= sourceSize) {
+    const double k = destSize / sourceSize;
+    const auto inside = static_cast<uint32_t>(Trunc(k * full));
+    for (int i = 0; i < count; ++i) {
+      const double from = (start + i - sourceStart) * k + 1;
+      const double to = from + k;
+      const int cell = static_cast<int>(std::floor(from));
+      const double border = cell + 1;
+      if (to <= border) {
+        taps.push_back({cell, i, inside});
+      } else {
+        taps.push_back({cell, i, static_cast<uint32_t>(Trunc((border - from) * full))});
+        taps.push_back({cell + 1, i, static_cast<uint32_t>(Trunc((to - border) * full))});
+      }
+    }
+  } else {
+    const double u = destSize == 1 ? sourceSize : (sourceSize - 1) / (destSize - 1);
+    for (int cell = 1; cell <= destSize + 2; ++cell) {
+      const double p = sourceStart + (cell - 1) * u;
+      const int whole = Trunc(p);
+      const auto near = static_cast<uint32_t>(Trunc((1 - (p - whole)) * full));
+      // Past the window's end the last sample stands in for the next one.
+      const int index = std::clamp(whole - start, 0, count - 1);
+      taps.push_back({cell, index, near});
+      taps.push_back({cell, std::min(index + 1, count - 1), full - near});
+    }
+  }
+  return taps;
+}
+
+void StretchNearest(MemoryImage& dest, MemoryImage& source, const Rect& destRect, const RectD& sourceRect,
+                    bool mirrored) {
+  uint32_t* pixels = dest.GetBits();
+  const Rect whole(0, 0, source.width, source.height);
+  const SourcePixels rows(source, whole);
+  const bool overOpaque = !dest.hasAlpha && !dest.hasTransparency;
+  // Every row starts at the same source x and takes the same steps, so the columns are found once.
+  std::vector<int> columns(static_cast<size_t>(destRect.width));
+  double x = sourceRect.x;
+  const double stepX = sourceRect.width / destRect.width;
+  for (int& column : columns) {
+    column = std::clamp(Trunc(x), 0, source.width - 1);
+    x += stepX;
+  }
+  double y = sourceRect.y;
+  const double stepY = sourceRect.height / destRect.height;
+  for (int r = 0; r < destRect.height; ++r, y += stepY) {
+    const uint32_t* src = rows.Row(std::clamp(Trunc(y), 0, source.height - 1));
+    uint32_t* out = pixels + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x;
+    for (int c = 0; c < destRect.width; ++c) {
+      const uint32_t s = src[columns[static_cast<size_t>(c)]];
+      if ((s >> 24) == 0) {
+        continue;
+      }
+      uint32_t& d = out[mirrored ? destRect.width - 1 - c : c];
+      d = overOpaque ? BlendOverOpaque(d, s) : BlendWhite(d, s);
+    }
+  }
+}
+
+// The affine map of a transformed draw, inverted: destination pixel -> position in the source
+// rectangle. Used by the additive transformed draw, which the rasteriser does not offer.
+void DrawTransformedAdditive(MemoryImage& dest, MemoryImage& source, float x, float y, const Matrix3& matrix,
+                             const Rect& clip, const Color& tint, const Rect& sourceRect, bool linearBlend) {
+  const double a = matrix.m[0][0];
+  const double b = matrix.m[0][1];
+  const double c = matrix.m[1][0];
+  const double d = matrix.m[1][1];
+  const double det = a * d - b * c;
+  if (det == 0 || sourceRect.width <= 0 || sourceRect.height <= 0) {
+    return;
+  }
+  const float hw = sourceRect.width / 2.0f;
+  const float hh = sourceRect.height / 2.0f;
+  // The corners as the rasteriser would place them, pixel centres on whole coordinates.
+  double minX = 1e9;
+  double minY = 1e9;
+  double maxX = -1e9;
+  double maxY = -1e9;
+  for (const auto& [cx, cy] : {std::pair{-hw, -hh}, std::pair{hw, -hh}, std::pair{-hw, hh}, std::pair{hw, hh}}) {
+    const Vector3 p = matrix.TransformVector({cx, cy, 1});
+    const double px = p.x + x - 0.5f;
+    const double py = p.y + y - 0.5f;
+    minX = std::min(minX, px);
+    maxX = std::max(maxX, px);
+    minY = std::min(minY, py);
+    maxY = std::max(maxY, py);
+  }
+  const Rect area = clip.Intersection(Rect(0, 0, dest.width, dest.height));
+  const int left = std::max(area.x, static_cast<int>(std::ceil(minX)));
+  const int right = std::min(area.x + area.width, static_cast<int>(std::ceil(maxX)));
+  const int top = std::max(area.y, static_cast<int>(std::ceil(minY)));
+  const int bottom = std::min(area.y + area.height, static_cast<int>(std::ceil(maxY)));
+  if (left >= right || top >= bottom) {
+    return;
+  }
+  const double offsetX = matrix.m[0][2] + static_cast<double>(x - 0.5f);
+  const double offsetY = matrix.m[1][2] + static_cast<double>(y - 0.5f);
+  const SourcePixels rows(source, sourceRect);
+  source.AnalyseBits();
+  const bool weighted = source.hasAlpha;
+  const bool white = tint == Color::White;
+  const auto ca = static_cast<uint32_t>(tint.alpha);
+  const uint32_t k[3] = {ca * static_cast<uint32_t>(tint.red) / 255, ca * static_cast<uint32_t>(tint.green) / 255,
+                         ca * static_cast<uint32_t>(tint.blue) / 255};
+  const uint8_t* add = blend::SaturatingAddTableOf(dest);
+  uint32_t* pixels = dest.GetBits();
+  const int w = sourceRect.width;
+  const int h = sourceRect.height;
+  auto texel = [&](int tx, int ty) { return tx < 0 || ty < 0 || tx >= w || ty >= h ? 0u : rows.At(tx, ty); };
+  for (int row = top; row < bottom; ++row) {
+    uint32_t* out = pixels + static_cast<ptrdiff_t>(row) * dest.width;
+    for (int column = left; column < right; ++column) {
+      const double ex = column - offsetX;
+      const double ey = row - offsetY;
+      const double sx = (d * ex - b * ey) / det + hw;
+      const double sy = (a * ey - c * ex) / det + hh;
+      if (!(sx >= 0 && sy >= 0 && sx < w && sy < h)) {
+        continue;
+      }
+      uint32_t& pixel = out[column];
+      uint32_t addend[3];
+      if (linearBlend) {
+        // Premultiplied bilinear taps about the texel centres, as the rotated path weighs them.
+        const double fx0 = std::floor(sx - 0.5);
+        const double fy0 = std::floor(sy - 0.5);
+        const auto fx = (static_cast<uint32_t>((sx - 0.5 - fx0) * 65536) & 0xFFFE) | 1;
+        const auto fy = (static_cast<uint32_t>((sy - 0.5 - fy0) * 65536) & 0xFFFE) | 1;
+        const int tx = static_cast<int>(fx0);
+        const int ty = static_cast<int>(fy0);
+        const uint32_t p[4] = {texel(tx, ty), texel(tx + 1, ty), texel(tx, ty + 1), texel(tx + 1, ty + 1)};
+        const uint32_t weight[4] = {((65536 - fx) * (65536 - fy) / 65536 * (p[0] >> 24)) >> 16,
+                                    (p[1] >> 24) * ((65536 - fy) * fx >> 16) >> 16,
+                                    (p[2] >> 24) * ((65536 - fx) * fy >> 16) >> 16,
+                                    (fx * fy / 65536 * (p[3] >> 24)) >> 16};
+        for (int ch = 0; ch < 3; ++ch) {
+          const int shift = 16 - 8 * ch;
+          uint32_t sum = 0;
+          for (int t = 0; t < 4; ++t) {
+            sum += ((p[t] >> shift) & 0xFF) * weight[t];
+          }
+          addend[ch] = white ? sum >> 8 : k[ch] * (sum >> 8) >> 8;
+        }
+      } else {
+        const uint32_t s = rows.At(static_cast<int>(sx), static_cast<int>(sy));
+        const uint32_t sa = s >> 24;
+        for (int ch = 0; ch < 3; ++ch) {
+          const uint32_t v = (s >> (16 - 8 * ch)) & 0xFF;
+          if (white) {
+            addend[ch] = weighted ? v * sa / 256 : v;
+          } else if (weighted) {
+            addend[ch] = ch < 2 ? v * k[ch] * sa / 65536 : (v * k[ch] / 256) * sa / 256;
+          } else {
+            addend[ch] = v * k[ch] / 256;
+          }
+        }
+      }
+      pixel = (pixel & 0xFF000000u) | static_cast<uint32_t>(add[((pixel >> 16) & 0xFF) + addend[0]]) << 16 |
+              static_cast<uint32_t>(add[((pixel >> 8) & 0xFF) + addend[1]]) << 8 | add[(pixel & 0xFF) + addend[2]];
+    }
+  }
+}
+
+}  // namespace
+
+bool MemoryImage::ClipBltRectF(float x, float y, const Rect& sourceRect, const Rect& clip, double angle, RectD& out,
+                               float centreX, float centreY) {
+  const float a = static_cast<float>(angle);
+  const float cosA = std::cos(a);
+  const float sinA = std::sin(a);
+  double minX = 10000000;
+  double minY = 10000000;
+  double maxX = -10000000;
+  double maxY = -10000000;
+  const auto w = static_cast<float>(sourceRect.width);
+  const auto h = static_cast<float>(sourceRect.height);
+  for (const auto& [px, py] : {std::pair{0.0f, 0.0f}, std::pair{w, 0.0f}, std::pair{w, h}, std::pair{0.0f, h}}) {
+    const float cornerX = x + centreX + (px - centreX) * cosA + (py - centreY) * sinA;
+    const float cornerY = y + centreY + (py - centreY) * cosA - (px - centreX) * sinA;
+    minX = std::min<double>(minX, cornerX);
+    maxX = std::max<double>(maxX, cornerX);
+    minY = std::min<double>(minY, cornerY);
+    maxY = std::max<double>(maxY, cornerY);
+  }
+  const RectD box = RectD(minX, minY, maxX - minX, maxY - minY).Intersection(RectD(clip.x, clip.y, clip.width, clip.height));
+  if (box.width <= 0 || box.height <= 0) {
+    return false;
+  }
+  out = box;
+  return true;
+}
+
+void MemoryImage::DrawImageSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                                    const Color& colour, int drawMode) {
+  DrawImageRotated(source, x, y, sourceRect, clip, colour, drawMode, 0.0, 0.0f, 0.0f);
+}
+
+void MemoryImage::DrawImageRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
+                                   const Color& colour, int drawMode, double angle, float centreX, float centreY) {
+  Rect area = sourceRect;
+  auto* image = dynamic_cast<MemoryImage*>(Image::ResolveAtlasSource(source, area));
+  RectD box;
+  const Rect clipInside = clip.Intersection(Rect(0, 0, width, height));
+  if (image != nullptr && area == InsideImage(area, *image) && area.width > 0 && area.height > 0 &&
+      ClipBltRectF(x, y, area, clipInside, angle, box, centreX, centreY)) {
+    const float a = static_cast<float>(angle);
+    const float cosA = std::cos(a);
+    const float sinA = std::sin(a);
+    const int stepX = Trunc(cosA * 65536.0f);
+    const int stepY = Trunc(sinA * 65536.0f);
+    const SourcePixels pixelsOf(*image, area);
+    uint32_t* pixels = GetBits();
+    const uint8_t* add = blend::SaturatingAddTableOf(*this);
+    const bool white = colour == Color::White;
+    const int firstColumn = Trunc(box.x);
+    const int firstRow = Trunc(box.y);
+    for (int i = 0; i < box.height; ++i) {
+      const int row = firstRow + i;
+      if (row < 0 || row >= height) {
+        continue;
+      }
+      const float dy = static_cast<float>(row) - centreY - y;
+      const float dx = static_cast<float>(firstColumn) - centreX - x;
+      int sy = Trunc((centreY + cosA * dy + sinA * dx) * 65536.0f);
+      int sx = Trunc((centreX + cosA * dx - sinA * dy) * 65536.0f);
+      int first = 0;
+      int last = Trunc(box.width - 1);
+      if (!NarrowRotatedRow(sx, sy, stepX, stepY, area.width, area.height, first, last)) {
+        continue;
+      }
+      // The clip lies inside the image; these only guard a request from elsewhere.
+      if (firstColumn + first < 0 || firstColumn + last >= width) {
+        continue;
+      }
+      const RotateRow span{&pixelsOf, pixels + static_cast<ptrdiff_t>(row) * width + firstColumn + first,
+                           last - first + 1, sx, sy, stepX, stepY};
+      if (drawMode == 0) {
+        if (white) {
+          DrawRotatedRow<false, true>(span, colour, add);
+        } else {
+          DrawRotatedRow<false, false>(span, colour, add);
+        }
+      } else if (white) {
+        DrawRotatedRow<true, true>(span, colour, add);
+      } else {
+        DrawRotatedRow<true, false>(span, colour, add);
+      }
+    }
+  }
+  MarkBitsChanged();
+}
+
+bool MemoryImage::ClipStretchRects(const Rect& sourceRect, const Rect& clip, const Rect& destRect, RectD& sourceOut,
+                                   Rect& destOut) {
+  if (destRect.width <= 0 || destRect.height <= 0) {
+    return false;
+  }
+  destOut = destRect.Intersection(clip);
+  const double sx = static_cast<double>(sourceRect.width) / destRect.width;
+  const double sy = static_cast<double>(sourceRect.height) / destRect.height;
+  sourceOut = RectD(sourceRect.x + (destOut.x - destRect.x) * sx, sourceRect.y + (destOut.y - destRect.y) * sy,
+                    sourceRect.width + (destOut.width - destRect.width) * sx,
+                    sourceRect.height + (destOut.height - destRect.height) * sy);
+  return sourceOut.width > 0 && sourceOut.height > 0;
+}
+
+bool MemoryImage::ClipStretchRectsMirrored(const Rect& sourceRect, const Rect& clip, const Rect& destRect,
+                                           RectD& sourceOut, Rect& destOut) {
+  if (destRect.width <= 0 || destRect.height <= 0) {
+    return false;
+  }
+  destOut = destRect.Intersection(clip);
+  const double sx = static_cast<double>(sourceRect.width) / destRect.width;
+  const double sy = static_cast<double>(sourceRect.height) / destRect.height;
+  const int cutRight = (destRect.x + destRect.width) - (destOut.x + destOut.width);
+  sourceOut = RectD(sourceRect.x + cutRight * sx, sourceRect.y + (destOut.y - destRect.y) * sy,
+                    sourceRect.width + (destOut.width - destRect.width) * sx,
+                    sourceRect.height + (destOut.height - destRect.height) * sy);
+  return sourceOut.width > 0 && sourceOut.height > 0;
+}
+
+void MemoryImage::StretchBlitFiltered(MemoryImage* source, const Rect& destRect, const RectD& sourceRect,
+                                      const Color& /*colour*/, int /*drawMode*/, bool mirrored) {
+  const int x0 = static_cast<int>(std::floor(sourceRect.x));
+  const int y0 = static_cast<int>(std::floor(sourceRect.y));
+  const int left = std::max(x0, 0);
+  const int top = std::max(y0, 0);
+  const int columnCount = std::min(static_cast<int>(std::ceil(sourceRect.width + (sourceRect.x - x0))), source->width - x0) - (left - x0);
+  const int rowCount = std::min(static_cast<int>(std::ceil(sourceRect.height + (sourceRect.y - y0))), source->height - y0) - (top - y0);
+  const Rect target = destRect.Intersection(Rect(0, 0, width, height));
+  if (columnCount <= 0 || rowCount <= 0 || target != destRect || destRect.width <= 0 || destRect.height <= 0) {
+    return;
+  }
+  const SourcePixels window(*source, Rect(left, top, columnCount, rowCount));
+  const int cells = destRect.width + 4;
+  // Four channel sums per cell, blue, green, red, alpha.
+  std::vector<uint32_t> across(static_cast<size_t>(rowCount) * static_cast<size_t>(cells) * 4, 0);
+  const std::vector<AreaTap> columnTaps =
+      AreaTaps(sourceRect.x, sourceRect.width, left, columnCount, destRect.width, 257);
+  for (int r = 0; r < rowCount; ++r) {
+    const uint32_t* src = window.Row(r);
+    uint32_t* sums = across.data() + static_cast<size_t>(r) * static_cast<size_t>(cells) * 4;
+    for (const AreaTap& tap : columnTaps) {
+      const uint32_t s = src[tap.index];
+      uint32_t* cell = sums + static_cast<size_t>(tap.cell) * 4;
+      cell[0] += (s & 0xFF) * tap.weight;
+      cell[1] += ((s >> 8) & 0xFF) * tap.weight;
+      cell[2] += ((s >> 16) & 0xFF) * tap.weight;
+      cell[3] += (s >> 24) * tap.weight;
+    }
+  }
+  const size_t rowSize = static_cast<size_t>(cells) * 4;
+  std::vector<uint32_t> down(static_cast<size_t>(destRect.height + 4) * rowSize, 0);
+  for (const AreaTap& tap : AreaTaps(sourceRect.y, sourceRect.height, top, rowCount, destRect.height, 256)) {
+    const uint32_t* from = across.data() + static_cast<size_t>(tap.index) * rowSize;
+    uint32_t* to = down.data() + static_cast<size_t>(tap.cell) * rowSize;
+    for (size_t i = 4; i < static_cast<size_t>(destRect.width + 1) * 4; ++i) {
+      to[i] += from[i] * tap.weight;
+    }
+  }
+  uint32_t* pixels = GetBits();
+  for (int r = 0; r < destRect.height; ++r) {
+    const uint32_t* sums = down.data() + static_cast<size_t>(r + 1) * rowSize;
+    uint32_t* out = pixels + static_cast<ptrdiff_t>(destRect.y + r) * width + destRect.x;
+    for (int c = 0; c < destRect.width; ++c) {
+      const uint32_t* cell = sums + static_cast<size_t>(c + 1) * 4;
+      const uint32_t a = cell[3] >> 16;
+      if (a == 0) {
+        continue;
+      }
+      uint32_t& d = out[mirrored ? destRect.width - 1 - c : c];
+      const uint32_t da = d >> 24;
+      auto channel = [&](int index, int shift) {
+        return ((((d >> shift) & 0xFF) * (256 - a)) >> 8) + (((cell[index] >> 16) * a) >> 8);
+      };
+      d = (da + (255 - da) * a / 255) << 24 | channel(2, 16) << 16 | channel(1, 8) << 8 | channel(0, 0);
+    }
+  }
+}
+
+void MemoryImage::DrawImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                                     const Color& colour, int drawMode, bool fastStretch) {
+  Rect area = sourceRect;
+  auto* image = dynamic_cast<MemoryImage*>(Image::ResolveAtlasSource(source, area));
+  RectD from;
+  Rect to;
+  if (image != nullptr && area == InsideImage(area, *image) &&
+      ClipStretchRects(area, clip.Intersection(Rect(0, 0, width, height)), destRect, from, to)) {
+    if (!fastStretch) {
+      StretchBlitFiltered(image, to, from, colour, drawMode);
+    } else if (colour == Color::White) {
+      StretchNearest(*this, *image, to, from, false);
+    }
+  }
+  MarkBitsChanged();
+}
+
+void MemoryImage::DrawImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
+                                             const Rect& clip, const Color& colour, int drawMode, bool fastStretch) {
+  Rect area = sourceRect;
+  auto* image = dynamic_cast<MemoryImage*>(Image::ResolveAtlasSource(source, area));
+  RectD from;
+  Rect to;
+  if (image != nullptr && area == InsideImage(area, *image) &&
+      ClipStretchRectsMirrored(area, clip.Intersection(Rect(0, 0, width, height)), destRect, from, to)) {
+    if (!fastStretch) {
+      StretchBlitFiltered(image, to, from, colour, drawMode, true);
+    } else if (colour == Color::White) {
+      StretchNearest(*this, *image, to, from, true);
+    }
+  }
+  MarkBitsChanged();
+}
+
+int MemoryImage::TriangleFormat() const {
+  return alphaFlagsForced && !hasAlpha && !hasTransparency ? kTriangleFormat888 : kTriangleFormat8888;
+}
+
+void MemoryImage::DrawTransformedSoftware(MemoryImage* source, float x, float y, const Matrix3& matrix,
+                                          const Rect& clip, const Color& colour, int drawMode, const Rect& sourceRect,
+                                          uint32_t* pixels, int pitch, int format, bool linearBlend) {
+  const float hw = sourceRect.width / 2.0f;
+  const float hh = sourceRect.height / 2.0f;
+  const auto sourceWidth = static_cast<float>(source->width);
+  const auto sourceHeight = static_cast<float>(source->height);
+  const float u0 = static_cast<float>(sourceRect.x) / sourceWidth;
+  const float u1 = static_cast<float>(sourceRect.x + sourceRect.width) / sourceWidth;
+  const float v0 = static_cast<float>(sourceRect.y) / sourceHeight;
+  const float v1 = static_cast<float>(sourceRect.y + sourceRect.height) / sourceHeight;
+  // Strip order: top-left, top-right, bottom-left, bottom-right. The half-pixel shift puts the
+  // rasteriser's sample points on the pixel centres.
+  TriangleVertex quad[4] = {{-hw, -hh, u0, v0, 0xFFFFFFFF},
+                            {hw, -hh, u1, v0, 0xFFFFFFFF},
+                            {-hw, hh, u0, v1, 0xFFFFFFFF},
+                            {hw, hh, u1, v1, 0xFFFFFFFF}};
+  for (TriangleVertex& vertex : quad) {
+    const Vector3 p = matrix.TransformVector({vertex.x, vertex.y, 1.0f});
+    vertex.x = p.x + x - 0.5f;
+    vertex.y = p.y + y - 0.5f;
+  }
+  Gleam::DrawTrianglesSoftware(quad, 4, source, colour, drawMode, clip, pixels, pitch, format, linearBlend, false);
+}
+
+void MemoryImage::DrawImageTransformed(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip,
+                                       const Color& colour, int drawMode, const Rect& sourceRect, bool linearBlend) {
+  Rect area = sourceRect;
+  auto* image = dynamic_cast<MemoryImage*>(Image::ResolveAtlasSource(source, area));
+  if (image != nullptr) {
+    if (drawMode == 1) {
+      // The rasteriser draws only the normal mode; an additive transformed draw would otherwise
+      // vanish without a trace.
+      if (area == InsideImage(area, *image)) {
+        DrawTransformedAdditive(*this, *image, x, y, matrix, clip, colour, area, linearBlend);
+      }
+    } else {
+      DrawTransformedSoftware(image, x, y, matrix, clip, colour, drawMode, area, GetBits(), width * 4,
+                              TriangleFormat(), linearBlend);
+    }
+  }
+  MarkBitsChanged();
+}
+
+void MemoryImage::DrawTrianglesSoftware(MemoryImage* texture, const TriangleVertex (*triangles)[3], int count,
+                                        const Rect& clip, const Color& colour, int drawMode, uint32_t* pixels,
+                                        int pitch, int format, float translateX, float translateY, bool linearBlend,
+                                        float uOffset, float vOffset, float uScale, float vScale) {
+  for (int t = 0; t < count; ++t) {
+    TriangleVertex corners[3];
+    bool vertexColours = false;
+    for (int k = 0; k < 3; ++k) {
+      const TriangleVertex& from = triangles[t][k];
+      corners[k] = {from.x + translateX, from.y + translateY, from.u * uScale + uOffset, from.v * vScale + vOffset,
+                    from.color};
+      vertexColours = vertexColours || from.color != 0;
+    }
+    Gleam::DrawTrianglesSoftware(corners, 3, texture, colour, drawMode, clip, pixels, pitch, format, linearBlend,
+                                 vertexColours);
+  }
+}
+
+void MemoryImage::DrawTexturedTriangles(Image* source, const TriangleVertex (*triangles)[3], int count,
+                                        const Rect& clip, const Color& colour, int drawMode, float translateX,
+                                        float translateY, bool linearBlend) {
+  MemoryImage* texture = nullptr;
+  float uOffset = 0;
+  float vOffset = 0;
+  float uScale = 1;
+  float vScale = 1;
+  bool drawable = true;
+  if (source != nullptr) {
+    source->drawn = true;
+    Image* drawnFrom = source;
+    if (Image* parent = source->atlasParent) {
+      const auto parentWidth = static_cast<float>(parent->width);
+      const auto parentHeight = static_cast<float>(parent->height);
+      uScale = static_cast<float>(source->width) / parentWidth;
+      vScale = static_cast<float>(source->height) / parentHeight;
+      uOffset = static_cast<float>(source->atlasRect.x) / parentWidth;
+      vOffset = static_cast<float>(source->atlasRect.y) / parentHeight;
+      parent->drawn = true;
+      drawnFrom = parent;
+    }
+    texture = dynamic_cast<MemoryImage*>(drawnFrom);
+    drawable = texture != nullptr;
+  }
+  if (drawable) {
+    DrawTrianglesSoftware(texture, triangles, count, clip, colour, drawMode, GetBits(), width * 4, TriangleFormat(),
+                          translateX, translateY, linearBlend, uOffset, vOffset, uScale, vScale);
+  }
+  MarkBitsChanged();
+}
+
+}  // namespace Gleam

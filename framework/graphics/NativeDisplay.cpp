@@ -1,0 +1,7 @@
+#include "framework/graphics/NativeDisplay.h"
+
+namespace Gleam {
+
+NativeDisplay::~NativeDisplay() = default;
+
+}  // namespace Gleam

@@ -1,0 +1,9 @@
+#include "framework/media/BassMusicInterface.h"
+
+namespace Gleam {
+
+BassMusicInterface::BassMusicInterface(WindowHandle boundWindow) : window(boundWindow) {}
+
+BassMusicInterface::~BassMusicInterface() = default;
+
+}  // namespace Gleam

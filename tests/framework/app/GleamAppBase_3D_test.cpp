@@ -1,0 +1,147 @@
+#include "framework/app/GleamAppBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/Color.h"
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/Rect.h"
+#include "platform/D3D8.h"
+#include "platform/Window.h"
+#include "support/D3DDeviceSpy.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+
+using Gleam::Color;
+using Gleam::MemoryImage;
+using Gleam::Rect;
+using platform::D3DCall;
+using testing_support::DeviceSpy;
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+// A sprite with every kind of pixel: opaque, partly transparent and transparent, in colour.
+std::unique_ptr<MemoryImage> Sprite(int size) {
+  auto image = std::make_unique<MemoryImage>(nullptr);
+  std::vector<uint32_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const double dx = x - size / 2.0 + 0.5, dy = y - size / 2.0 + 0.5;
+      const double r = std::sqrt(dx * dx + dy * dy) / (size / 2.0);
+      const uint32_t alpha = r >= 1.0 ? 0 : r < 0.5 ? 255 : static_cast<uint32_t>(255 * (1.0 - r) * 2);
+      const auto red = static_cast<uint32_t>(x * 255 / (size - 1));
+      const auto green = static_cast<uint32_t>(y * 255 / (size - 1));
+      pixels[static_cast<size_t>(y * size + x)] = alpha << 24 | red << 16 | green << 8 | 0x60;
+    }
+  image->SetBits(pixels.data(), size, size, true);
+  return image;
+}
+
+// --- The program's display ---
+
+using testing_support::ScopedEnv;
+
+// The application as the program makes it: 3D wanted unless told otherwise.
+class ThreeDApp : public Gleam::GleamAppBase {
+ public:
+  ThreeDApp() {
+    RegisterWindowClasses();
+    width = kWidth;
+    height = kHeight;
+    registryKey = "Vantorel41\\D3DTest";
+  }
+  ~ThreeDApp() override {
+    DestroyAppWindow(GetMainWindow());
+    DestroyAppWindow(GetInvisibleWindow());
+  }
+  Gleam::DDInterface& Device() { return *GetDisplayDevice(); }
+};
+
+class D3DAppTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  void SetUp() override {
+    if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+    Gleam::gLastD3DError.clear();
+  }
+  void TearDown() override {
+    platform::clear_messages();
+    Gleam::gLastD3DError.clear();
+  }
+
+  testing_support::TempFolder temp;
+  ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
+  ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+};
+
+TEST_F(D3DAppTest, TheProgramDrawsThroughTheDeviceByDefault) {
+  ThreeDApp app;
+  app.CreateMainWindow();
+  ASSERT_TRUE(app.Device().initialised) << app.Device().errorText;
+  EXPECT_TRUE(app.Is3DAccelerated());
+  Gleam::DDImage* screen = app.Device().GetScreenImage();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(screen->IsDrawnBy3D());
+
+  auto sprite = Sprite(32);
+  screen->FillRect(Rect(0, 0, kWidth, kHeight), Color(0, 0, 128), 0);
+  screen->FillRect(Rect(10, 10, 20, 20), Color(200, 0, 0), 0);
+  screen->DrawImage(sprite.get(), 60, 40, Rect(0, 0, 32, 32), Color::White, 0);
+  ASSERT_TRUE(app.Device().Redraw());
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(app.Device().d3d->ReadFrame(pixels, w, h));
+  ASSERT_EQ(w, kWidth);
+  EXPECT_EQ(pixels[static_cast<size_t>(15 * kWidth + 15)], 0xC80000u);
+  EXPECT_EQ(pixels[static_cast<size_t>(5 * kWidth + 5)], 0x000080u);
+  // The sprite's opaque middle, drawn one to one.
+  const uint32_t middle = sprite->GetBits()[16 * 32 + 16] & 0xFFFFFF;
+  EXPECT_EQ(pixels[static_cast<size_t>((40 + 16) * kWidth + 60 + 16)], middle);
+}
+
+TEST_F(D3DAppTest, AnErrorInAFrameHandsTheDisplayToSoftwareAtThePresent) {
+  ThreeDApp app;
+  app.CreateMainWindow();
+  ASSERT_TRUE(app.Is3DAccelerated());
+  {
+    DeviceSpy spy;
+    spy.failures[D3DCall::DrawPrimitiveUP] = platform::D3DERR_DRIVERINTERNALERROR;
+    app.Device().GetScreenImage()->FillRect(Rect(0, 0, 8, 8), Color::White, 0);
+  }
+  EXPECT_EQ(Gleam::gLastD3DError, "DrawPrimitive (Rect): D3DERR_DRIVERINTERNALERROR");
+  char text[128] = {};
+  uint32_t type = 0;
+  uint32_t size = sizeof(text);
+  ASSERT_TRUE(app.ReadRegistryValue("Test3D\\RuntimeError", type, text, size));
+  EXPECT_STREQ(text, "DrawPrimitive (Rect): D3DERR_DRIVERINTERNALERROR");
+
+  // The present refuses the frame and gives up 3D; the application sets the display up again
+  // without it.
+  EXPECT_FALSE(app.Device().Redraw());
+  EXPECT_FALSE(app.Is3DAccelerated());
+  EXPECT_FALSE(app.want3D);
+  app.PresentFrame(nullptr);
+  ASSERT_TRUE(app.Device().initialised) << app.Device().errorText;
+  EXPECT_FALSE(app.Is3DAccelerated());
+  ASSERT_NE(app.Device().GetScreenImage(), nullptr);
+  EXPECT_FALSE(app.Device().GetScreenImage()->IsDrawnBy3D());
+  EXPECT_EQ(app.Device().d3d->device, nullptr);
+  app.Device().GetScreenImage()->FillRect(Rect(0, 0, 8, 8), Color::White, 0);
+  EXPECT_TRUE(app.Device().Redraw());
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#include "framework/app/GleamAppBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "framework/graphics/Color.h"
+#include "framework/graphics/CursorDrawer.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Rect.h"
+#include "framework/graphics/SoftDirectDraw.h"
+#include "platform/Window.h"
+
+using Gleam::DDInterface;
+
+namespace {
+
+// The program's own display on a real headless window.
+class HeadlessApp : public Gleam::GleamAppBase {
+ public:
+  HeadlessApp() {
+    RegisterWindowClasses();
+    width = 320;
+    height = 240;
+    want3D = false;
+  }
+  ~HeadlessApp() override {
+    DestroyAppWindow(GetMainWindow());
+    DestroyAppWindow(GetInvisibleWindow());
+  }
+};
+
+// A 10 x 10 magenta square.
+class SquareDrawer : public Gleam::BaseCursorDrawer {
+ public:
+  void Draw(Gleam::Graphics* g, int x, int y) override {
+    g->SetColor(Gleam::Color(255, 0, 255));
+    g->FillRect(x - 5, y - 5, 10, 10);
+  }
+};
+
+uint32_t At(const std::vector<uint32_t>& pixels, int width, int x, int y) {
+  return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFF;
+}
+
+}  // namespace
+
+TEST(SoftwareCursorOnScreen, ThePresentedFrameShowsTheCursorAndTheDrawBufferKeepsThePicture) {
+  ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+  {
+    HeadlessApp app;
+    app.CreateMainWindow();
+    DDInterface& device = *app.GetDisplayDevice();
+    ASSERT_TRUE(device.initialised) << device.errorText;
+    ASSERT_EQ(device.rgbBits, 32u);
+    Gleam::DDImage* screen = device.GetScreenImage();
+    ASSERT_NE(screen, nullptr);
+    screen->FillRect(Gleam::Rect(0, 0, 320, 240), Gleam::Color(0, 0, 128), 0);
+
+    device.SetCursorDrawer(std::make_shared<SquareDrawer>());
+    device.cursorX = 50;
+    device.cursorY = 40;
+    ASSERT_TRUE(device.Redraw()) << device.errorText;
+
+    std::vector<uint32_t> frame;
+    int w = 0;
+    int h = 0;
+    ASSERT_TRUE(Gleam::ReadPresentedFrame(device.directDraw, frame, w, h));
+    ASSERT_EQ(w, 320);
+    // Full opaque channels are filled one step short.
+    EXPECT_EQ(At(frame, w, 45, 35), 0xFE00FEu);
+    EXPECT_EQ(At(frame, w, 54, 44), 0xFE00FEu);
+    EXPECT_EQ(At(frame, w, 55, 44), 0x00007Fu);
+    EXPECT_EQ(At(frame, w, 44, 40), 0x00007Fu);
+
+    // The next frame is drawn over a clean picture.
+    const uint32_t* bits = screen->GetBits();
+    ASSERT_NE(bits, nullptr);
+    EXPECT_EQ(bits[40 * 320 + 50] & 0xFFFFFF, 0x00007Fu);
+    EXPECT_EQ(bits[35 * 320 + 45] & 0xFFFFFF, 0x00007Fu);
+  }
+  platform::clear_messages();
+}
