@@ -5,7 +5,9 @@ set -euo pipefail
 varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache
   libsdl2-dev libpng-dev libjpeg-dev libpixman-1-dev clang libclang-rt-14-dev
   # The 3D device draws with OpenGL, loaded through SDL: Mesa's drivers (llvmpipe when headless).
-  libgl1 libegl1 libgl1-mesa-dri)
+  libgl1 libegl1 libgl1-mesa-dri
+  # The XML tests compare the parser with libxml2's xmllint; the XML benchmark runs tinyxml2 beside it.
+  libxml2-utils libtinyxml2-dev)
 
 varok_install_missing() {
   local missing=()

@@ -12,9 +12,9 @@ cmake --build "$build" -j "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# The object-stream fuzz target, for a bounded time (FUZZ_SECONDS, default 20; 0 skips it). Inputs
-# it finds go to a scratch folder, so the seed corpus in the tree stays as it is; a crashing input
-# is kept in build/fuzz.
+# The fuzz targets (object streams, pak directories, the XML parser), each for a bounded time
+# (FUZZ_SECONDS, default 20; 0 skips them). Inputs they find go to a scratch folder, so the seed
+# corpora in the tree stay as they are; a crashing input is kept in build/fuzz.
 fuzz_seconds="${FUZZ_SECONDS:-20}"
 if [ "$fuzz_seconds" -gt 0 ]; then
   fuzz_build="$root/build/fuzz"
@@ -22,9 +22,12 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   cmake --build "$fuzz_build" -j "$jobs"
   scratch="$(mktemp -d)"
   trap 'rm -rf "$scratch"' EXIT
-  "$fuzz_build/object_stream_fuzz" -max_total_time="$fuzz_seconds" -print_final_stats=1 -artifact_prefix="$fuzz_build/" \
-    "$scratch" "$root/fuzz/corpus/object_stream" 2>&1 | tail -n 12
-  [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "object_stream_fuzz found a failure" >&2; exit 1; }
+  for target in object_stream pak_directory xml_parser; do
+    mkdir -p "$scratch/$target"
+    "$fuzz_build/${target}_fuzz" -max_total_time="$fuzz_seconds" -print_final_stats=1 -artifact_prefix="$fuzz_build/" \
+      "$scratch/$target" "$root/fuzz/corpus/$target" 2>&1 | tail -n 12
+    [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "${target}_fuzz found a failure" >&2; exit 1; }
+  done
 fi
 
 cd "$build"

@@ -79,7 +79,7 @@ template <typename V, bool kSelect>
   }
 }
 
-inline V4 Reverse4(V4 v) { return __builtin_shuffle(v, V4{3, 2, 1, 0}); }
+inline V4 Reverse4(V4 v) { return GLEAM_SHUFFLE(v, 3, 2, 1, 0); }
 
 // The alpha class of a block of pixels starting at i when one run covers it whole (0, 255, or
 // 1 for partial alpha throughout), else kMixed. The run byte of the block's first pixel counts

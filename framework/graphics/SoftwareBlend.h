@@ -131,12 +131,19 @@ inline void Store4(uint32_t* p, V4 v) { Vec4::Store(p, v); }
 inline V4 Mul16(V4 a, V4 b) { return Vec4::Mul16(a, b); }
 inline V4 AddSaturate(V4 a, V4 b) { return Vec4::AddSaturate(a, b); }
 
+// Lane shuffle of one vector by constant indices, in each compiler's own spelling.
+#if defined(__clang__)
+#define GLEAM_SHUFFLE(v, ...) __builtin_shufflevector(v, v, __VA_ARGS__)
+#else
+#define GLEAM_SHUFFLE(v, ...) __builtin_shuffle(v, decltype(v){__VA_ARGS__})
+#endif
+
 // True when any bit of any lane is set, folded in four shuffles rather than lane by lane.
 [[gnu::always_inline]] inline bool AnyBitSet(Vec16::U32 x) {
-  x |= __builtin_shuffle(x, Vec16::U32{8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7});
-  x |= __builtin_shuffle(x, Vec16::U32{4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11});
-  x |= __builtin_shuffle(x, Vec16::U32{2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13});
-  x |= __builtin_shuffle(x, Vec16::U32{1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14});
+  x |= GLEAM_SHUFFLE(x, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+  x |= GLEAM_SHUFFLE(x, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
+  x |= GLEAM_SHUFFLE(x, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+  x |= GLEAM_SHUFFLE(x, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
   return x[0] != 0;
 }
 

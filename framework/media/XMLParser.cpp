@@ -1,0 +1,487 @@
+#include "framework/media/XMLParser.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "framework/media/PakInterface.h"
+
+namespace Gleam {
+
+namespace {
+
+// White space as the C library's wide classification has it (the Unicode space separators
+// other than the no-break ones, and the ASCII controls 9 to 13).
+inline bool IsSpace(char32_t c) {
+  if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  if (c < 0x1680) return false;
+  return c == 0x1680 || (c >= 0x2000 && c <= 0x2006) || (c >= 0x2008 && c <= 0x200A) || c == 0x2028 ||
+         c == 0x2029 || c == 0x205F || c == 0x3000;
+}
+
+inline void Append(std::u16string& text, char32_t c) {
+  if (c < 0x10000) {
+    text += static_cast<char16_t>(c);
+  } else {
+    c -= 0x10000;
+    text += static_cast<char16_t>(0xD800 + (c >> 10));
+    text += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+  }
+}
+
+inline bool EndsWith(const std::u16string& text, char16_t c) { return !text.empty() && text.back() == c; }
+
+bool IsEntityNameChar(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'#';
+}
+
+char32_t NumericReference(std::u16string_view name) {
+  if (name.size() < 2 || name[0] != u'#') return 0;
+  bool hex = name[1] == u'x' || name[1] == u'X';
+  size_t i = hex ? 2 : 1;
+  if (i == name.size()) return 0;
+  char32_t code = 0;
+  for (; i < name.size(); ++i) {
+    char16_t c = name[i];
+    uint32_t digit;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (hex && c >= u'a' && c <= u'f')
+      digit = c - u'a' + 10u;
+    else if (hex && c >= u'A' && c <= u'F')
+      digit = c - u'A' + 10u;
+    else
+      return 0;
+    code = code * (hex ? 16u : 10u) + digit;
+    if (code > 0x10FFFF) return 0;
+  }
+  if (code >= 0xD800 && code <= 0xDFFF) return 0;
+  return code;
+}
+
+bool AppendEntity(std::u16string& out, std::u16string_view name) {
+  static constexpr struct {
+    std::u16string_view name;
+    char16_t character;
+  } kNamed[] = {
+      {u"lt", u'<'},    {u"amp", u'&'},  {u"gt", u'>'}, {u"quot", u'"'},
+      {u"apos", u'\''}, {u"nbsp", u' '}, {u"cr", u'\n'},
+  };
+  for (const auto& entity : kNamed) {
+    if (entity.name == name) {
+      out += entity.character;
+      return true;
+    }
+  }
+  char32_t code = NumericReference(name);
+  if (code == 0) return false;
+  Append(out, code);
+  return true;
+}
+
+}  // namespace
+
+void DecodeXmlEntitiesInPlace(std::u16string& text) {
+  size_t amp = text.find(u'&');
+  if (amp == std::u16string::npos) return;
+  std::u16string out(text, 0, amp);
+  size_t i = amp;
+  while (i < text.size()) {
+    if (text[i] != u'&') {
+      out += text[i++];
+      continue;
+    }
+    // An entity's name runs without a break up to its ";"; looking further would let a stray
+    // "&" swallow the text up to some unrelated ";".
+    size_t end = i + 1;
+    while (end < text.size() && IsEntityNameChar(text[end])) ++end;
+    if (end < text.size() && text[end] == u';' &&
+        AppendEntity(out, std::u16string_view(text).substr(i + 1, end - i - 1))) {
+      i = end + 1;
+      continue;
+    }
+    out += u'&';
+    ++i;
+  }
+  text = std::move(out);
+}
+
+XMLParser::XMLParser() = default;
+XMLParser::~XMLParser() = default;
+
+void XMLParser::ResetState() {
+  m_errorText.clear();
+  m_path.clear();
+  m_lineNumber = 1;
+  m_failed = false;
+  m_bomPending = true;
+  m_bigEndian = false;
+  m_pushback.clear();
+}
+
+bool XMLParser::OpenFile(const std::string& path) {
+  m_input.clear();
+  m_pos = 0;
+  PakFile* file = p_fopen(path.c_str(), "r");
+  if (!file) {
+    m_fileName.clear();
+    m_path.clear();
+    m_pushback.clear();
+    m_lineNumber = 0;
+    m_failed = true;
+    m_errorText = u"Unable to open file ";
+    for (unsigned char c : path) m_errorText += static_cast<char16_t>(c);
+    return false;
+  }
+  // The whole document is read at once: one copy out of the pak's mapping (or the disk), and
+  // the decoders then walk memory.
+  p_fseek(file, 0, SEEK_END);
+  long size = p_ftell(file);
+  p_fseek(file, 0, SEEK_SET);
+  if (size > 0) {
+    m_input.resize(static_cast<size_t>(size));
+    m_input.resize(p_fread(m_input.data(), 1, m_input.size(), file));
+  }
+  char chunk[4096];
+  for (size_t n; (n = p_fread(chunk, 1, sizeof chunk, file)) > 0;) m_input.append(chunk, n);
+  p_fclose(file);
+  m_fileName = path;
+  ResetState();
+  ChooseDecoder();
+  return true;
+}
+
+void XMLParser::OpenMemory(std::string bytes, const std::string& name) {
+  m_input = std::move(bytes);
+  m_pos = 0;
+  m_fileName = name;
+  ResetState();
+  ChooseDecoder();
+}
+
+void XMLParser::ChooseDecoder() {
+  m_decoder = Decoder::Byte;
+  auto at = [&](size_t i) { return static_cast<unsigned char>(m_input[i]); };
+  if (m_input.size() > 1 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF)))
+    m_decoder = Decoder::Utf16;
+  else if (m_input.size() > 2 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
+    m_decoder = Decoder::Utf8;
+}
+
+void XMLParser::SetError(const std::u16string& text) {
+  m_errorText = text;
+  m_failed = true;
+}
+
+void XMLParser::StoreAttribute(XMLElement& element, const std::u16string& name, const std::u16string& value) {
+  element.attributes[name] = value;
+}
+
+bool XMLParser::DecodeByte(char32_t& c) {
+  if (m_pos >= m_input.size()) return false;
+  unsigned char b = static_cast<unsigned char>(m_input[m_pos++]);
+  // Text-mode reading: a carriage return before a line feed is dropped.
+  if (b == '\r' && m_pos < m_input.size() && m_input[m_pos] == '\n') b = static_cast<unsigned char>(m_input[m_pos++]);
+  c = b;
+  m_bomPending = false;
+  return true;
+}
+
+bool XMLParser::DecodeUtf8(char32_t& c, bool& illegal) {
+  for (;;) {
+    if (m_pos >= m_input.size()) return false;
+    unsigned char lead = static_cast<unsigned char>(m_input[m_pos++]);
+    if (lead < 0x80) {
+      if (lead == '\r' && m_pos < m_input.size() && m_input[m_pos] == '\n') lead = static_cast<unsigned char>(m_input[m_pos++]);
+      c = lead;
+      m_bomPending = false;
+      return true;
+    }
+    int length;
+    char32_t value;
+    if ((lead & 0xE0) == 0xC0) {
+      length = 2;
+      value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3;
+      value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4;
+      value = lead & 0x07;
+    } else if ((lead & 0xFC) == 0xF8) {
+      length = 5;
+      value = lead & 0x03;
+    } else {
+      illegal = true;
+      return false;
+    }
+    unsigned char second = 0;
+    for (int i = 1; i < length; ++i) {
+      if (m_pos >= m_input.size()) {
+        illegal = true;
+        return false;
+      }
+      unsigned char b = static_cast<unsigned char>(m_input[m_pos++]);
+      if ((b & 0xC0) != 0x80) {
+        illegal = true;
+        return false;
+      }
+      if (i == 1) second = b;
+      value = value << 6 | (b & 0x3F);
+    }
+    bool overlong = (length == 2 && (lead & 0x3E) == 0) ||
+                    (length == 3 && (lead & 0x1F) == 0 && (second & 0x20) == 0) ||
+                    (length == 4 && (lead & 0x0F) == 0 && (second & 0x30) == 0) ||
+                    (length == 5 && (lead & 0x07) == 0 && (second & 0x38) == 0);
+    // Values beyond U+10FFFF have no 16-bit form.
+    if (overlong || (value >= 0xD800 && value <= 0xDFFF) || value == 0xFFFE || value == 0xFFFF || value > 0x10FFFF) {
+      illegal = true;
+      return false;
+    }
+    bool skip = value == 0xFEFF && m_bomPending;
+    m_bomPending = false;
+    if (skip) continue;
+    c = value;
+    return true;
+  }
+}
+
+bool XMLParser::DecodeUtf16(char32_t& c) {
+  auto unit = [&](char32_t& u) {
+    if (m_input.size() - m_pos < 2) {
+      m_pos = m_input.size();
+      return false;
+    }
+    unsigned char a = static_cast<unsigned char>(m_input[m_pos]);
+    unsigned char b = static_cast<unsigned char>(m_input[m_pos + 1]);
+    m_pos += 2;
+    u = m_bigEndian ? char32_t(a) << 8 | b : char32_t(b) << 8 | a;
+    return true;
+  };
+  char32_t u;
+  if (!unit(u)) return false;
+  if (m_bomPending) {
+    m_bomPending = false;
+    if (u == 0xFEFF || u == 0xFFFE) {
+      m_bigEndian = u == 0xFFFE;
+      if (!unit(u)) return false;
+    }
+  }
+  if (u >= 0xD800 && u <= 0xDFFF) {
+    char32_t low;
+    // A lone or reversed surrogate ends the input, as the end of the file would.
+    if (u > 0xDBFF || !unit(low) || low < 0xDC00 || low > 0xDFFF) {
+      m_pos = m_input.size();
+      return false;
+    }
+    u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+  } else if (u == '\r' && m_input.size() - m_pos >= 2) {
+    size_t at = m_pos + (m_bigEndian ? 1 : 0);
+    if (m_input[at] == '\n' && m_input[m_pos + (m_bigEndian ? 0 : 1)] == 0) {
+      m_pos += 2;
+      u = '\n';
+    }
+  }
+  c = u;
+  return true;
+}
+
+bool XMLParser::NextChar(char32_t& c, bool& illegal) {
+  if (!m_pushback.empty()) {
+    c = m_pushback.back();
+    m_pushback.pop_back();
+    return true;
+  }
+  bool got;
+  switch (m_decoder) {
+    case Decoder::Byte: got = DecodeByte(c); break;
+    case Decoder::Utf8: got = DecodeUtf8(c, illegal); break;
+    default: got = DecodeUtf16(c); break;
+  }
+  // Characters read again from the pushback were counted when they were first read.
+  if (got && c == '\n') ++m_lineNumber;
+  return got;
+}
+
+bool XMLParser::NextElement(XMLElement& element) {
+  using Kind = XMLElement::Kind;
+  if (m_failed) return false;
+  for (;;) {
+    element.kind = XMLElement::KindNone;
+    element.path = m_path;
+    element.text.clear();
+    element.body.clear();
+    element.attributes.clear();
+    Kind& kind = element.kind;
+    std::u16string& text = element.text;
+    bool inQuotes = false, pendingSpace = false, quoteClosed = false, inAttributes = false, inValue = false;
+    std::u16string name, value, lastStored;
+
+    auto storePending = [&]() {
+      std::u16string n = name, v = value;
+      DecodeXmlEntitiesInPlace(n);
+      DecodeXmlEntitiesInPlace(v);
+      StoreAttribute(element, n, v);
+      return n;
+    };
+    auto content = [&](char32_t c) {
+      if (kind == XMLElement::KindNone) kind = XMLElement::KindText;
+      if (kind == XMLElement::KindStart) {
+        if (pendingSpace) {
+          if (!inAttributes || (!inValue && c != '=') || (inValue && (!value.empty() || quoteClosed))) {
+            if (inAttributes) {
+              storePending();
+              name.clear();
+              value.clear();
+              lastStored.clear();
+            } else {
+              inAttributes = true;
+            }
+            inValue = false;
+          }
+          pendingSpace = false;
+        }
+        if (inAttributes) {
+          if (c == '=' && !inQuotes) {
+            inValue = true;
+            quoteClosed = false;
+          } else if (inValue) {
+            Append(value, c);
+          } else {
+            Append(name, c);
+          }
+        } else {
+          Append(text, c);
+        }
+      } else {
+        if (pendingSpace) {
+          text += u' ';
+          pendingSpace = false;
+        }
+        Append(text, c);
+      }
+    };
+
+    bool finished = false;
+    while (!finished) {
+      char32_t c = 0;
+      bool illegal = false;
+      if (!NextChar(c, illegal)) {
+        if (illegal) SetError(u"Illegal Character");
+        if (kind != XMLElement::KindNone) SetError(u"Unexpected End of File");
+        return false;
+      }
+      if (kind == XMLElement::KindComment) {
+        std::u16string& body = element.body;
+        Append(body, c);
+        size_t n = body.size();
+        if (c == '>' && n >= 3 && body[n - 2] == u'-' && body[n - 3] == u'-') {
+          body.resize(n - 3);
+          finished = true;
+        }
+        continue;
+      }
+      if (kind == XMLElement::KindInstruction) {
+        std::u16string& target = (!element.body.empty() || IsSpace(c)) ? element.body : text;
+        Append(target, c);
+        size_t n = target.size();
+        if (c == '>' && n >= 2 && target[n - 2] == u'?') {
+          target.resize(n - 2);
+          finished = true;
+        }
+        continue;
+      }
+      if (c == '"') {
+        inQuotes = !inQuotes;
+        if (!inQuotes) quoteClosed = true;
+        if (kind == XMLElement::KindNone || kind == XMLElement::KindText) content(c);
+        continue;
+      }
+      if (inQuotes) {
+        content(c);
+        continue;
+      }
+      if (c == '<') {
+        if (kind == XMLElement::KindText) {
+          m_pushback.push_back(c);
+          finished = true;
+        } else if (kind == XMLElement::KindStart || kind == XMLElement::KindEnd) {
+          SetError(u"Unexpected '<'");
+          return false;
+        } else {
+          kind = XMLElement::KindStart;
+        }
+        continue;
+      }
+      if (c == '>') {
+        if (kind == XMLElement::KindStart) {
+          bool selfClosing = false;
+          if (name == u"/") {
+            selfClosing = true;
+          } else {
+            if (!name.empty()) lastStored = storePending();
+            if (!lastStored.empty()) {
+              std::u16string& stored = element.attributes[lastStored];
+              if (EndsWith(stored, u'/')) {
+                stored.pop_back();
+                DecodeXmlEntitiesInPlace(stored);
+                selfClosing = true;
+              }
+            } else if (EndsWith(text, u'/')) {
+              text.pop_back();
+              selfClosing = true;
+            }
+          }
+          if (selfClosing) {
+            // "</name>" is read next, so the following call returns the matching end tag.
+            m_pushback.push_back('>');
+            for (size_t i = text.size(); i-- > 0;) m_pushback.push_back(text[i]);
+            m_pushback.push_back('/');
+            m_pushback.push_back('<');
+            name.clear();
+          }
+          if (!m_path.empty()) m_path += u'/';
+          m_path += text;
+        } else if (kind == XMLElement::KindEnd) {
+          size_t slash = m_path.rfind(u'/');
+          if (slash == std::u16string::npos && m_path.empty()) {
+            SetError(u"Unexpected End");
+            return false;
+          }
+          std::u16string open = slash == std::u16string::npos ? m_path : m_path.substr(slash + 1);
+          if (open != text) {
+            SetError(u"End '" + text + u"' Doesn't Match Start '" + open + u"'");
+            return false;
+          }
+          m_path.resize(slash == std::u16string::npos ? 0 : slash);
+        } else {
+          SetError(u"Unexpected '>'");
+          return false;
+        }
+        finished = true;
+        continue;
+      }
+      if (c == '/' && kind == XMLElement::KindStart && text.empty()) {
+        kind = XMLElement::KindEnd;
+        continue;
+      }
+      if (c == '?' && kind == XMLElement::KindStart && text.empty()) {
+        kind = XMLElement::KindInstruction;
+        continue;
+      }
+      if (IsSpace(c)) {
+        if (!text.empty()) pendingSpace = true;
+        if (kind == XMLElement::KindStart && text == u"!--") kind = XMLElement::KindComment;
+        continue;
+      }
+      if (c < 0x21) {
+        SetError(u"Illegal Character");
+        return false;
+      }
+      content(c);
+    }
+    DecodeXmlEntitiesInPlace(text);
+    if (kind != XMLElement::KindComment) return true;
+  }
+}
+
+}  // namespace Gleam

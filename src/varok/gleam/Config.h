@@ -1,0 +1,137 @@
+#pragma once
+// Configuration documents (the application and the user configuration) and the static typed
+// values that the code declares against the application configuration. A key is an element path,
+// "/@" and an attribute name ("app/@dt"); every value is held as text.
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "src/varok/gleam/ConfigAttribute.h"
+
+namespace varok::gleam {
+
+// The types a configuration value may have.
+template <class T>
+concept ConfigValueType = std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, unsigned int> ||
+                          std::is_same_v<T, float> || std::is_same_v<T, std::string>;
+
+class BasicConfigValue {
+ public:
+  virtual ~BasicConfigValue();
+  // Takes the value from the application configuration; true when the key was missing there
+  // and has been added with the default.
+  virtual bool sync() = 0;
+};
+
+class Config {
+ public:
+  using Attributes = std::vector<std::pair<std::string, ConfigAttribute>>;
+
+  // Clears the document and reads the file; false when it cannot be opened. A file the parser
+  // stops in is damaged: it is logged, moved aside (its name + ".damaged", numbered when that is
+  // taken) so that the next save cannot overwrite it, the document stays empty (the defaults
+  // apply) and the result is false.
+  bool load(const std::string& path);
+  // Writes the document through a temporary file that replaces the target; a file already
+  // holding the same text is not rewritten. False (and a log line) when it cannot be written.
+  bool save(const std::string& path) const;
+  // The text save writes.
+  std::string to_text() const;
+
+  // Syncs every registered value in registration order; true when any added its key.
+  bool sync_values();
+  void register_value(BasicConfigValue* value);
+
+  bool exists(const std::string& key) const;
+  // The (name, attribute) pair of the key; `found` tells whether there is one (the position is
+  // meaningless otherwise).
+  Attributes::iterator find(const std::string& key, bool& found);
+  const ConfigAttribute* lookup(const std::string& key) const;
+  // Appends (name, text) to the key's element, creating the element; never replaces.
+  void set(const std::string& key, const std::string& text);
+
+  // The value converted to T, or the default when the key is missing. A text that does not
+  // convert is logged and gives the default too, so that a hand-edited file cannot end the
+  // program.
+  template <ConfigValueType T>
+  T get(const std::string& key, const T& missing) const {
+    const ConfigAttribute* attribute = lookup(key);
+    if (!attribute) return missing;
+    try {
+      return config_value_as<T>(*attribute);
+    } catch (const std::domain_error&) {
+      report_bad_value(key, attribute->str());
+      return missing;
+    }
+  }
+  // Replaces the text of an existing attribute (typed text: bool as "1"/"0") or adds the
+  // attribute (as ConfigAttribute's assignment writes it: bool as "true"/"false").
+  template <ConfigValueType T>
+  void set(const std::string& key, const T& value) {
+    bool found = false;
+    auto it = find(key, found);
+    if (found) {
+      it->second = ConfigAttribute::text_of(value);
+    } else {
+      ConfigAttribute text;
+      text = value;
+      set(key, text.str());
+    }
+  }
+
+  const std::map<std::string, Attributes>& elements() const { return m_elements; }
+  void clear() { m_elements.clear(); }
+
+  // Splits a key at its last "@" into element path and attribute name.
+  static std::pair<std::string, std::string> split_key(const std::string& key);
+  // Logs that the key's text does not convert; the caller goes on with a default.
+  static void report_bad_value(const std::string& key, const std::string& text);
+
+ private:
+  std::vector<BasicConfigValue*> m_registered;
+  std::map<std::string, Attributes> m_elements;
+};
+
+Config& app_config();
+Config& user_config();
+
+// A setting declared in code: key and default, registered with the application configuration
+// during static construction; value() is the text of the file (or the default) after start-up
+// has synced the values, and false, 0 or empty before.
+template <ConfigValueType T>
+class ConfigValueReadOnly : public BasicConfigValue {
+ public:
+  ConfigValueReadOnly(const char* key, const T& default_value)
+      : m_default(default_value), m_value(), m_key(key) {
+    app_config().register_value(this);
+  }
+
+  bool sync() override {
+    Config& config = app_config();
+    bool missing = !config.exists(m_key);
+    if (missing) config.set<T>(m_key, m_default);
+    const ConfigAttribute* attribute = config.lookup(m_key);
+    try {
+      m_value = attribute ? config_value_as<T>(*attribute) : m_default;
+    } catch (const std::domain_error&) {
+      // A damaged value must not end the start-up: the default serves, and the file keeps its
+      // text for the user to see.
+      Config::report_bad_value(m_key, attribute->str());
+      m_value = m_default;
+    }
+    return missing;
+  }
+
+  T value() const { return m_value; }
+  const std::string& key() const { return m_key; }
+
+ private:
+  T m_default;
+  T m_value;
+  std::string m_key;
+};
+
+}  // namespace varok::gleam

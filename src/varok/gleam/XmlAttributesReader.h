@@ -1,0 +1,39 @@
+#pragma once
+// A read-only XML document as a flat map from attribute paths ("language/@lang",
+// "campaign/chapter0/@name") to their texts in the ANSI code page. Keys start below the outermost
+// element, whose own attributes are keyed by its name. Elements whose name ends in "." are
+// numbered per parent ("item.00001", "item.00002"); elements without attributes give no key.
+#include <map>
+#include <string>
+
+namespace varok::gleam {
+
+namespace xml {
+class GleamXMLParser;
+}
+
+class XmlAttributesReader {
+ public:
+  XmlAttributesReader();
+  // Loads at once; the result is not reported.
+  explicit XmlAttributesReader(const char* path);
+
+  // Clears the map and reads the file; false only when it cannot be opened. A damaged file keeps
+  // the keys read before the damage.
+  bool load(const std::string& path);
+
+  bool exists(const char* key) const;
+  bool exists(const std::string& key) const;
+  // The text of the key, or the empty text / `missing` when there is none.
+  std::string value(const std::string& key) const;
+  std::string value(const std::string& key, const std::string& missing) const;
+
+  const std::map<std::string, std::string>& values() const { return m_values; }
+
+ private:
+  void read_elements(xml::GleamXMLParser& parser);
+
+  std::map<std::string, std::string> m_values;
+};
+
+}  // namespace varok::gleam

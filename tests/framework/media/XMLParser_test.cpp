@@ -1,0 +1,195 @@
+#include "framework/media/XMLParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/PakFiles.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using Gleam::XMLElement;
+using Gleam::XMLParser;
+
+std::string Narrow(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[12];
+      std::snprintf(hex, sizeof hex, "\\u%04X", static_cast<unsigned>(c));
+      out += hex;
+    }
+  }
+  return out;
+}
+
+std::string Describe(const XMLElement& e) {
+  switch (e.kind) {
+    case XMLElement::KindStart: {
+      std::string s = "<" + Narrow(e.text);
+      for (const auto& [k, v] : e.attributes) s += " " + Narrow(k) + "=" + Narrow(v);
+      return s + ">";
+    }
+    case XMLElement::KindEnd: return "</" + Narrow(e.text) + ">";
+    case XMLElement::KindText: return "[" + Narrow(e.text) + "]";
+    case XMLElement::KindInstruction: return "<?" + Narrow(e.text) + "|" + Narrow(e.body) + "?>";
+    default: return "?";
+  }
+}
+
+struct Parsed {
+  std::vector<std::string> items;
+  std::string error;  // "" when the input ended cleanly
+  int line = 0;
+};
+
+Parsed Parse(const std::string& bytes) {
+  XMLParser parser;
+  parser.OpenMemory(bytes);
+  Parsed p;
+  XMLElement e;
+  while (parser.NextElement(e)) p.items.push_back(Describe(e));
+  if (parser.Failed()) p.error = Narrow(parser.ErrorText());
+  p.line = parser.LineNumber();
+  return p;
+}
+
+using Items = std::vector<std::string>;
+
+TEST(XMLParser, EmptyInputEndsWithoutFailure) {
+  Parsed p = Parse("");
+  EXPECT_TRUE(p.items.empty());
+  EXPECT_EQ(p.error, "");
+}
+
+TEST(XMLParser, ReadsTheElementsOfTheDocument) {
+  struct Case {
+    const char* xml;
+    Items items;
+  } cases[] = {
+      {"<a x=\"1\" y=2 z>", {"<a x=1 y=2 z=>"}},
+      {"<t/>", {"<t>", "</t>"}},
+      {"<t />", {"<t>", "</t>"}},
+      {"<t x=\"c\"/>", {"<t x=c>", "</t>"}},
+      {"<t x=\"c/\">", {"<t x=c>", "</t>"}},
+      {"<t>  x \n  y  </t>", {"<t>", "[x y]", "</t>"}},
+      {"<t> \n <u/> \t </t>", {"<t>", "<u>", "</u>", "</t>"}},
+      {"<t>say \"<b>\"</t>", {"<t>", "[say \"<b>\"]", "</t>"}},
+      {"<r><!-- note --><a/></r>", {"<r>", "<a>", "</a>", "</r>"}},
+      {"<?xml version=\"1.0\"?><r/>", {"<?xml| version=\"1.0\"?>", "<r>", "</r>"}},
+      {"<t>a&lt;b &quot;x&quot; &nbsp;&cr;&foo; &#65;&#x42;</t>", {"<t>", "[a<b \"x\"  \n&foo; AB]", "</t>"}},
+      {"<t a=\"&amp;lt;\" b=\"x&gt;\"/>", {"<t a=&lt; b=x>>", "</t>"}},
+      {"<t a=\"1\" a=\"2\">", {"<t a=2>"}},
+      {"<a x = \"1\" >", {"<a x=1>"}},
+      {"<t v=\" two  spaces \">", {"<t v= two  spaces >"}},
+  };
+  for (const Case& c : cases) {
+    Parsed p = Parse(c.xml);
+    EXPECT_EQ(p.items, c.items) << c.xml;
+    EXPECT_EQ(p.error, "") << c.xml;
+  }
+}
+
+TEST(XMLParser, PathsNameTheOpenElements) {
+  XMLParser parser;
+  parser.OpenMemory("<r><a><b>t</b></a></r>");
+  XMLElement e;
+  std::vector<std::string> paths;
+  while (parser.NextElement(e)) paths.push_back(Narrow(e.path));
+  EXPECT_EQ(paths, (Items{"", "r", "r/a", "r/a/b", "r/a/b", "r/a", "r"}));
+}
+
+TEST(XMLParser, CommentWithoutSpaceAfterItsOpeningIsReadAsATag) {
+  Parsed p = Parse("<r><!--x--></r>");
+  EXPECT_EQ(p.items, (Items{"<r>", "<!--x-->"}));
+  EXPECT_EQ(p.error, "End 'r' Doesn't Match Start '!--x--'");
+}
+
+TEST(XMLParser, ReportsEachErrorWithItsTextAndLine) {
+  struct Case {
+    const char* xml;
+    const char* error;
+    int line;
+  } cases[] = {
+      {"<a>\n</b>", "End 'b' Doesn't Match Start 'a'", 2},
+      {"\n\n</a>", "Unexpected End", 3},
+      {"<a>x></a>", "Unexpected '>'", 1},
+      {"<a\n<b>", "Unexpected '<'", 2},
+      {"<a>\x01</a>", "Illegal Character", 1},
+      {"<a", "Unexpected End of File", 1},
+      {"<a>\n<!-- open", "Unexpected End of File", 2},
+  };
+  for (const Case& c : cases) {
+    Parsed p = Parse(c.xml);
+    EXPECT_EQ(p.error, c.error) << c.xml;
+    EXPECT_EQ(p.line, c.line) << c.xml;
+  }
+}
+
+TEST(XMLParser, ReadsTheByteOrderMarkedEncodings) {
+  struct Case {
+    std::string bytes;
+    Items items;
+  } cases[] = {
+      {"\xEF\xBB\xBF<a>\xD0\x96\xF0\x9F\x98\x80</a>", {"<a>", "[\\u0416\\uD83D\\uDE00]", "</a>"}},
+      {std::string("\xFF\xFE<\0a\0>\0\x16\x04<\0/\0a\0>\0", 18), {"<a>", "[\\u0416]", "</a>"}},
+      {std::string("\xFE\xFF\0<\0a\0>\x04\x16\0<\0/\0a\0>", 18), {"<a>", "[\\u0416]", "</a>"}},
+      {std::string("\xFF\xFE<\0a\0>\0\x3D\xD8\x00\xDE<\0/\0a\0>\0", 20), {"<a>", "[\\uD83D\\uDE00]", "</a>"}},
+      {"<a>\xC6\xE9</a>", {"<a>", "[\\u00C6\\u00E9]", "</a>"}},  // 8-bit: one byte per character
+      {"<a>x\r\ny</a>", {"<a>", "[x y]", "</a>"}},
+  };
+  for (const Case& c : cases) {
+    Parsed p = Parse(c.bytes);
+    EXPECT_EQ(p.items, c.items);
+    EXPECT_EQ(p.error, "");
+  }
+}
+
+TEST(XMLParser, IllegalUtf8IsAnErrorBetweenElementsAndAnEndInsideOne) {
+  struct Case {
+    std::string bytes;
+    const char* error;
+  } cases[] = {
+      {"\xEF\xBB\xBF<a/>\xC0\x80", "Illegal Character"},
+      {"\xEF\xBB\xBF<a>x\xC0\x80</a>", "Unexpected End of File"},
+      {"\xEF\xBB\xBF<a/>\xED\xA0\x80", "Illegal Character"},  // a surrogate
+      {"\xEF\xBB\xBF<a/>\xEF\xBF\xBF", "Illegal Character"},  // U+FFFF
+      {"\xEF\xBB\xBF<a/>\xE0\x80\x80", "Illegal Character"},  // over-long
+      {"\xEF\xBB\xBF<a/>\xF8\x88\x80\x80\x80", "Illegal Character"},  // beyond U+10FFFF
+      {"\xEF\xBB\xBF<a/>\xE2\x82", "Illegal Character"},  // cut short
+  };
+  for (const Case& c : cases) EXPECT_EQ(Parse(c.bytes).error, c.error);
+  // A second mark after the first character is an ordinary character.
+  EXPECT_EQ(Parse("\xEF\xBB\xBF<a>\xEF\xBB\xBF</a>").items, (Items{"<a>", "[\\uFEFF]", "</a>"}));
+}
+
+TEST(XMLParser, OpensFilesThroughThePakLayer) {
+  testing_support::TempFolder temp;
+  testing_support::FreshPakInterface pak;
+  testing_support::WritePak(temp / "main.pak", {{"data\\doc.xml", "<in_pak/>"}});
+  ASSERT_TRUE(pak->AddPakFile(temp / "main.pak"));
+  testing_support::WriteBytes(temp / "Data/Disk.xml", "<on_disk/>");
+  testing_support::ScopedCurrentFolder cwd(temp.path());
+
+  XMLParser parser;
+  XMLElement e;
+  ASSERT_TRUE(parser.OpenFile("Data/Doc.xml"));
+  ASSERT_TRUE(parser.NextElement(e));
+  EXPECT_EQ(e.text, u"in_pak");
+  ASSERT_TRUE(parser.OpenFile("data\\disk.XML"));
+  EXPECT_EQ(parser.LineNumber(), 1);
+  ASSERT_TRUE(parser.NextElement(e));
+  EXPECT_EQ(e.text, u"on_disk");
+
+  EXPECT_FALSE(parser.OpenFile("data/none.xml"));
+  EXPECT_TRUE(parser.Failed());
+  EXPECT_EQ(parser.ErrorText(), u"Unable to open file data/none.xml");
+  EXPECT_EQ(parser.LineNumber(), 0);
+  EXPECT_FALSE(parser.NextElement(e));
+}
+
+}  // namespace

@@ -1,0 +1,254 @@
+#include "src/varok/gleam/Config.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "src/varok/gleam/ConfigKeys.h"
+#include "support/PakFiles.h"
+#include "support/RunProgram.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using testing_support::ReadBytes;
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
+using varok::gleam::app_config;
+using varok::gleam::Config;
+using varok::gleam::ConfigAttribute;
+using varok::gleam::ConfigValueReadOnly;
+namespace keys = varok::gleam::config_keys;
+
+// Registered in this order during static construction, after the layer's own keys.
+ConfigValueReadOnly<int> zcount("ztest/@count", 3);
+ConfigValueReadOnly<bool> zflag("ztest/@flag", true);
+ConfigValueReadOnly<std::string> zname("ztest/@name", "a & <b>");
+ConfigValueReadOnly<unsigned int> zsize("ztest/@size", 7u);
+ConfigValueReadOnly<float> aspeed("atest/@speed", 0.01f);
+
+// The lines of one element block of a saved configuration.
+std::string Block(const std::string& text, const std::string& element) {
+  size_t begin = text.find("  <" + element + "\r\n");
+  if (begin == std::string::npos) return "<missing>";
+  size_t end = text.find("/>\r\n", begin);
+  return text.substr(begin, end + 4 - begin);
+}
+
+class ConfigTest : public testing::Test {
+ protected:
+  TempFolder temp;
+  void SetUp() override { app_config().clear(); }
+  void TearDown() override { app_config().clear(); }
+};
+
+TEST_F(ConfigTest, RegisteredValuesReadNothingBeforeTheyAreSynced) {
+  // Static values are only synced by start-up, which no test before this one ran.
+  EXPECT_EQ(zcount.value(), 0);
+  EXPECT_FALSE(zflag.value());
+  EXPECT_EQ(zname.value(), "");
+  EXPECT_EQ(keys::app_dt.value(), 0.f);
+}
+
+TEST_F(ConfigTest, MissingFileGetsEveryDefaultInRegistrationOrder) {
+  EXPECT_FALSE(app_config().load(temp / "app.xml"));
+  EXPECT_TRUE(app_config().sync_values());
+  EXPECT_EQ(zcount.value(), 3);
+  EXPECT_EQ(zname.value(), "a & <b>");
+  EXPECT_FLOAT_EQ(keys::app_dt.value(), 0.032f);
+  EXPECT_EQ(keys::data_path.value(), "Data/");
+  ASSERT_TRUE(app_config().save(temp / "app.xml"));
+  std::string text = ReadBytes(temp / "app.xml");
+  EXPECT_EQ(text.substr(0, 59), "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n<root>\r\n  <a");
+  EXPECT_EQ(Block(text, "ztest"),
+            "  <ztest\r\n    count=\"3\"\r\n    flag=\"true\"\r\n    name=\"a &amp; &lt;b&gt;\"\r\n    size=\"7\"/>\r\n");
+  EXPECT_EQ(Block(text, "app"),
+            "  <app\r\n    dt=\"0.0320000015\"\r\n    dt_fixed=\"true\"\r\n    use_visual_property_holders=\"false\"\r\n"
+            "    mouse_hover_time=\"-1\"/>\r\n");
+  // Elements in path order.
+  EXPECT_LT(text.find("<atest"), text.find("<music"));
+  EXPECT_LT(text.find("<music"), text.find("<ztest"));
+  EXPECT_EQ(text.substr(text.size() - 9), "</root>\r\n");
+
+  // Synced again from the file: nothing is missing, every value reads back.
+  ASSERT_TRUE(app_config().load(temp / "app.xml"));
+  EXPECT_FALSE(app_config().sync_values());
+  EXPECT_FLOAT_EQ(aspeed.value(), 0.01f);
+  EXPECT_EQ(aspeed.value(), 0.01f);
+  EXPECT_EQ(zname.value(), "a & <b>");
+  EXPECT_EQ(keys::screen_ly.value(), 768);
+}
+
+TEST_F(ConfigTest, KeysAddedToAnExistingFileFollowItsOwnInNameOrder) {
+  WriteBytes(temp / "app.xml", "<root><ztest size=\"9\" flag=\"0\"/><app dt=\"0.01\"/></root>");
+  ASSERT_TRUE(app_config().load(temp / "app.xml"));
+  EXPECT_TRUE(app_config().sync_values());
+  EXPECT_EQ(zsize.value(), 9u);
+  EXPECT_FALSE(zflag.value());
+  EXPECT_FLOAT_EQ(keys::app_dt.value(), 0.01f);
+  std::string text = app_config().to_text();
+  EXPECT_EQ(Block(text, "ztest"),
+            "  <ztest\r\n    flag=\"0\"\r\n    size=\"9\"\r\n    count=\"3\"\r\n    name=\"a &amp; &lt;b&gt;\"/>\r\n");
+}
+
+TEST_F(ConfigTest, BoolTextsOfAddedAndChangedKeysBothReadBack) {
+  Config config;
+  config.set<bool>("o/@new", false);
+  config.set("o/@old", "true");
+  config.set<bool>("o/@old", false);
+  EXPECT_EQ(config.lookup("o/@new")->str(), "false");
+  EXPECT_EQ(config.lookup("o/@old")->str(), "0");
+  EXPECT_FALSE(config.get<bool>("o/@new", true));
+  EXPECT_FALSE(config.get<bool>("o/@old", true));
+  config.set<bool>("o/@old", true);
+  EXPECT_EQ(config.lookup("o/@old")->str(), "1");
+  config.set<float>("o/@f", 0.032f);
+  EXPECT_EQ(config.lookup("o/@f")->str(), "0.0320000015");
+  EXPECT_EQ(config.get<float>("o/@f", 0.f), 0.032f);
+}
+
+TEST(ConfigAttribute, ConvertsOnlyWholeNumbersOfTheType) {
+  struct Case {
+    const char* text;
+    bool int_ok;
+    bool uint_ok;
+    bool float_ok;
+  } cases[] = {
+      {"42", true, true, true},       {"-7", true, false, true},     {"+5", true, true, true},
+      {" 5", false, false, false},    {"5 ", false, false, false},   {"5x", false, false, false},
+      {"", false, false, false},      {"2147483648", false, true, true}, {"4294967296", false, false, true},
+      {"1.5", false, false, true},    {"-2.5e3", false, false, true}, {"inf", false, false, false},
+      {"nan", false, false, false},   {"1e999", false, false, false}, {"0x10", false, false, false},
+  };
+  for (const Case& c : cases) {
+    ConfigAttribute a(c.text);
+    EXPECT_EQ([&] { try { (void)static_cast<int>(a); return true; } catch (const std::domain_error&) { return false; } }(), c.int_ok) << c.text;
+    EXPECT_EQ([&] { try { (void)static_cast<unsigned>(a); return true; } catch (const std::domain_error&) { return false; } }(), c.uint_ok) << c.text;
+    EXPECT_EQ([&] { try { (void)static_cast<float>(a); return true; } catch (const std::domain_error&) { return false; } }(), c.float_ok) << c.text;
+  }
+  EXPECT_EQ(static_cast<int>(ConfigAttribute("-7")), -7);
+  EXPECT_FLOAT_EQ(static_cast<float>(ConfigAttribute("-2.5e3")), -2500.f);
+}
+
+TEST(ConfigAttribute, ConversionErrorsCarryTheirMessages) {
+  struct Case {
+    const char* text;
+    int type;
+    const char* message;
+  } cases[] = {
+      {"x", 0, "Cannot convert value to Int"},
+      {"x", 1, "Cannot convert value to UInt"},
+      {"x", 2, "Cannot convert value to float"},
+      {"TRUE", 3, "Cannot convert value to bool"},
+  };
+  for (const Case& c : cases) {
+    ConfigAttribute a(c.text);
+    try {
+      if (c.type == 0) (void)static_cast<int>(a);
+      if (c.type == 1) (void)static_cast<unsigned>(a);
+      if (c.type == 2) (void)static_cast<float>(a);
+      if (c.type == 3) (void)static_cast<bool>(a);
+      ADD_FAILURE() << c.message;
+    } catch (const std::domain_error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
+  for (const char* t : {"true", "1"}) EXPECT_TRUE(static_cast<bool>(ConfigAttribute(t)));
+  for (const char* t : {"false", "0"}) EXPECT_FALSE(static_cast<bool>(ConfigAttribute(t)));
+  ConfigAttribute a;
+  a = true;
+  EXPECT_EQ(a.str(), "true");
+  a = -12;
+  EXPECT_EQ(a.str(), "-12");
+  a = 4000000000u;
+  EXPECT_EQ(a.str(), "4000000000");
+  a = 0.01f;
+  EXPECT_EQ(a.str(), "0.00999999978");
+  a = "text";
+  EXPECT_STREQ(a.c_str(), "text");
+}
+
+TEST_F(ConfigTest, RepeatedElementCollectsTheAttributesOfBoth) {
+  WriteBytes(temp / "c.xml", "<root><e a=\"1\" k=\"first\"/><e k=\"second\" z=\"2\"/></root>");
+  Config config;
+  ASSERT_TRUE(config.load(temp / "c.xml"));
+  EXPECT_EQ(config.get<std::string>("e/@k", ""), "first");
+  EXPECT_EQ(config.elements().at("e").size(), 4u);
+  EXPECT_EQ(Block(config.to_text(), "e"), "  <e\r\n    a=\"1\"\r\n    k=\"first\"\r\n    k=\"second\"\r\n    z=\"2\"/>\r\n");
+}
+
+TEST_F(ConfigTest, GetOfAMissingKeyGivesTheDefaultAndAddsNothing) {
+  Config config;
+  EXPECT_EQ(config.get<int>("x/@y", 17), 17);
+  EXPECT_FALSE(config.exists("x/@y"));
+  EXPECT_TRUE(config.elements().empty());
+}
+
+TEST_F(ConfigTest, KeysWithoutAnAtOrWithDeeperPathsRoundTrip) {
+  EXPECT_EQ(Config::split_key("music/@fadein_speed"), (std::pair<std::string, std::string>{"music", "fadein_speed"}));
+  EXPECT_EQ(Config::split_key("plain"), (std::pair<std::string, std::string>{"plain", "plain"}));
+  Config config;
+  config.set<int>("a/b/@deep", 5);
+  config.set<std::string>("root/@own", "r");
+  config.set<std::string>("t/@text", std::string("\xC6 \"q\" & <\x01>", 10));
+  ASSERT_TRUE(config.save(temp / "deep.xml"));
+  Config back;
+  ASSERT_TRUE(back.load(temp / "deep.xml"));
+  EXPECT_EQ(back.get<int>("a/b/@deep", 0), 5);
+  EXPECT_EQ(back.get<std::string>("root/@own", ""), "r");
+  EXPECT_EQ(back.get<std::string>("t/@text", ""), std::string("\xC6 \"q\" & <\x01>", 10));
+  testing_support::ProgramRun lint = testing_support::XmllintNoout(temp / "deep.xml");
+  ASSERT_NE(lint.exitCode, -1) << "xmllint is missing: install libxml2-utils (scripts/deps.sh)";
+  // XML 1.0 has no character 1, even as a reference; every other text passes.
+  config.set<std::string>("t/@text", "\xC6 \"q\" & <>");
+  ASSERT_TRUE(config.save(temp / "deep.xml"));
+  EXPECT_EQ(testing_support::XmllintNoout(temp / "deep.xml").exitCode, 0) << ReadBytes(temp / "deep.xml");
+}
+
+TEST_F(ConfigTest, HandWrittenWindows1251BytesAreKept) {
+  WriteBytes(temp / "u.xml", "<?xml version=\"1.0\" encoding=\"windows-1251\"?><root><p name=\"\xC8\xE3\xF0\xEE\xEA\"/></root>");
+  Config config;
+  ASSERT_TRUE(config.load(temp / "u.xml"));
+  EXPECT_EQ(config.get<std::string>("p/@name", ""), "\xC8\xE3\xF0\xEE\xEA");
+}
+
+TEST_F(ConfigTest, UnchangedFileIsNotRewritten) {
+  Config config;
+  config.set<int>("a/@v", 1);
+  ASSERT_TRUE(config.save(temp / "s.xml"));
+  auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+  std::filesystem::last_write_time(temp / "s.xml", old);
+  ASSERT_TRUE(config.save(temp / "s.xml"));
+  EXPECT_EQ(std::filesystem::last_write_time(temp / "s.xml"), old);
+  config.set<int>("a/@v", 2);
+  ASSERT_TRUE(config.save(temp / "s.xml"));
+  EXPECT_NE(std::filesystem::last_write_time(temp / "s.xml"), old);
+  EXPECT_FALSE(config.save(temp / "no/such/folder/s.xml"));
+}
+
+TEST_F(ConfigTest, DamagedFileGivesTheDefaultsAndIsKeptAside) {
+  const std::string damaged = "<root><app dt=\"0.5\"/><data path=\"X/\"></dat";
+  WriteBytes(temp / "app.xml", damaged);
+  WriteBytes(temp / "app.xml.damaged", "an older one");
+  EXPECT_FALSE(app_config().load(temp / "app.xml"));
+  EXPECT_TRUE(app_config().elements().empty());
+  EXPECT_TRUE(app_config().sync_values());
+  EXPECT_FLOAT_EQ(keys::app_dt.value(), 0.032f);
+  ASSERT_TRUE(app_config().save(temp / "app.xml"));
+  EXPECT_EQ(ReadBytes(temp / "app.xml.damaged"), "an older one");
+  EXPECT_EQ(ReadBytes(temp / "app.xml.damaged2"), damaged);
+  EXPECT_NE(ReadBytes(temp / "app.xml").find("dt=\"0.0320000015\""), std::string::npos);
+}
+
+TEST_F(ConfigTest, ValueThatDoesNotConvertGivesTheDefaultInsteadOfEndingTheProgram) {
+  WriteBytes(temp / "app.xml", "<root><ztest count=\"three\"/><app dt=\"fast\"/></root>");
+  ASSERT_TRUE(app_config().load(temp / "app.xml"));
+  EXPECT_NO_THROW(app_config().sync_values());
+  EXPECT_EQ(zcount.value(), 3);
+  EXPECT_FLOAT_EQ(keys::app_dt.value(), 0.032f);
+  // The file keeps the text the user wrote.
+  EXPECT_EQ(app_config().lookup("ztest/@count")->str(), "three");
+  EXPECT_EQ(app_config().get<int>("ztest/@count", 11), 11);
+}
+
+}  // namespace
