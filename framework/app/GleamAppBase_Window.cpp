@@ -5,6 +5,7 @@
 
 #include "framework/app/GleamAppBaseImpl.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "framework/common/ModValReparse.h"
 #include "framework/graphics/Rect.h"
 #include "framework/common/SectionProfiler.h"
+#include "framework/graphics/TextureGrid.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/Debug.h"
@@ -484,18 +486,41 @@ bool GleamAppBase::HandleDeveloperKey(int virtualKey) {
 void GleamAppBase::BuildPerformanceInfo() {
   auto kb = [](int32_t value) { return WideToString(FormatWithThousands(value)); };
   int sounds = impl->soundManager ? impl->soundManager->GetSoundCount() : 0;
-  // Our display draws from system memory and keeps no texture memory of its own to report.
+  // The display's surfaces live in system memory: there is no video memory to report.
   int32_t videoTotal = 0;
   int32_t videoFree = 0;
-  int32_t textureKb = 0;
+  // What the texture grids of the registered images hold, in total and per format.
+  struct FormatUse {
+    uint32_t code;
+    const char* name;
+    int images = 0;
+    uint64_t bytes = 0;
+  } formats[] = {{TextureFormatA8R8G8B8, "A8R8G8B8"},
+                 {TextureFormatA4R4G4B4, "A4R4G4B4"},
+                 {TextureFormatR5G6B5, "R5G6B5"},
+                 {TextureFormatP8, "Palette8"}};
+  uint64_t textureBytes = 0;
+  impl->displayLock.Enter();  // the image set and texture creation are guarded by it
+  for (const MemoryImage* image : impl->images) {
+    const TextureGrid* grid = image->textureData;
+    if (grid == nullptr || grid->format == TextureFormatNone) continue;
+    textureBytes += grid->textureBytes;
+    for (FormatUse& use : formats) {
+      if (use.code != grid->format) continue;
+      ++use.images;
+      use.bytes += grid->textureBytes;
+    }
+  }
+  impl->displayLock.Leave();
+  auto toKb = [](uint64_t bytes) { return static_cast<int32_t>(std::min<uint64_t>(bytes / 1024, INT32_MAX)); };
   std::string text = FormatString("3D-Mode is %s (3D is %s on this system)\r\n\r\n", Is3DAccelerated() ? "On" : "Off",
                                   "Recommended");
   text += FormatString("Num Images: %d\r\n", static_cast<int>(GetMemoryImageCount()));
   text += FormatString("Num Sounds: %d\r\n", sounds);
   text += FormatString("Video Memory: %s/%s KB\r\n", kb(videoTotal - videoFree).c_str(), kb(videoTotal).c_str());
-  text += FormatString("Texture Memory: %s KB\r\n", kb(textureKb).c_str());
-  for (const char* format : {"A8R8G8B8", "A4R4G4B4", "R5G6B5", "Palette8"})
-    text += FormatString("%s: %d - %s KB\r\n", format, 0, kb(0).c_str());
+  text += FormatString("Texture Memory: %s KB\r\n", kb(toKb(textureBytes)).c_str());
+  for (const FormatUse& use : formats)
+    text += FormatString("%s: %d - %s KB\r\n", use.name, use.images, kb(toKb(use.bytes)).c_str());
   ShowMessageBoxA(text, "Video Stats", kMbOk);
 }
 

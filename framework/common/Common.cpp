@@ -305,35 +305,11 @@ bool ParseInt(const std::basic_string<Char>& text, int& value) {
 }
 
 bool IsEntityNameChar(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'#';
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
 }
 
-// The character a numeric reference ("#65", "#x41") stands for; 0 when it names none.
-char32_t NumericReference(std::u16string_view name) {
-  if (name.size() < 2 || name[0] != u'#') return 0;
-  bool hex = name[1] == u'x' || name[1] == u'X';
-  size_t i = hex ? 2 : 1;
-  if (i == name.size()) return 0;
-  char32_t code = 0;
-  for (; i < name.size(); ++i) {
-    char16_t c = name[i];
-    uint32_t digit;
-    if (c >= u'0' && c <= u'9')
-      digit = c - u'0';
-    else if (hex && c >= u'a' && c <= u'f')
-      digit = c - u'a' + 10u;
-    else if (hex && c >= u'A' && c <= u'F')
-      digit = c - u'A' + 10u;
-    else
-      return 0;
-    code = code * (hex ? 16u : 10u) + digit;
-    if (code > 0x10FFFF) return 0;
-  }
-  if (code >= 0xD800 && code <= 0xDFFF) return 0;  // a lone surrogate is no character
-  return code;
-}
-
-// Appends what the entity stands for; false for a name it does not know.
+// Appends what the entity stands for; false for a name it does not know. Only the names the
+// texts use are known: a numeric reference stays as written, like any unknown name.
 bool AppendEntity(std::u16string& out, std::u16string_view name) {
   static constexpr struct {
     std::u16string_view name;
@@ -348,16 +324,7 @@ bool AppendEntity(std::u16string& out, std::u16string_view name) {
       return true;
     }
   }
-  char32_t code = NumericReference(name);
-  if (code == 0) return false;
-  if (code < 0x10000) {
-    out += static_cast<char16_t>(code);
-  } else {
-    code -= 0x10000;
-    out += static_cast<char16_t>(0xD800 + (code >> 10));
-    out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
-  }
-  return true;
+  return false;
 }
 
 }  // namespace

@@ -454,6 +454,8 @@ bool DDInterface::Redraw(const Rect* updateRect) {
       use3D = false;
       return false;
     }
+    // No primary surface to keep a background on: the cursor goes onto each frame instead.
+    if (cursorDrawer) DrawCursorOnScreenImage();
     return d3d->EndFrameAndPresent();
   }
   // The surfaces are gone when 3D was switched off and the display not yet set up again.

@@ -180,9 +180,12 @@ Color MemoryImage::GetPixel(int x, int y) {
 }
 
 void MemoryImage::ClearRect(const Rect& rect) {
+  // Callers pass areas that reach past the edge (a widget partly off-screen): only what lies on
+  // the image is cleared.
+  const Rect clipped = rect.Intersection(Rect(0, 0, width, height));
   uint32_t* pixels = GetBits();
-  for (int row = 0; row < rect.height; ++row) {
-    std::fill_n(pixels + static_cast<ptrdiff_t>(rect.y + row) * width + rect.x, std::max(rect.width, 0), 0u);
+  for (int row = 0; row < clipped.height; ++row) {
+    std::fill_n(pixels + static_cast<ptrdiff_t>(clipped.y + row) * width + clipped.x, clipped.width, 0u);
   }
   MarkBitsChanged();
 }

@@ -63,7 +63,7 @@ class MemoryImage : public Image {
   void UnlockBits(LockedRect& record) override;
   // Straight from `bits`: the caller has made them (GetBits) and keeps x and y inside.
   Color GetPixel(int x, int y) override;
-  // The rectangle must lie inside the image.
+  // Clipped to the image.
   void ClearRect(const Rect& rect) override;
 
   // Software drawing into the pixels; every operation that changes them ends with

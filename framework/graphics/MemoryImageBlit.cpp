@@ -383,7 +383,7 @@ void AddRowTable(uint32_t* dest, int destStep, const uint32_t* src, int count, c
 void AdditiveBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, const Rect& sourceRect,
                   const Color& tint, bool mirrored) {
   uint32_t* pixels = dest.GetBits();
-  source.AnalyseBits();
+  // The source's flags as they stand: a caller may have set them to have its alpha ignored.
   const bool weighted = source.hasAlpha;
   const uint8_t* add = blend::SaturatingAddTableOf(dest);
   const bool vector = tint == Color::White && blend::IsPlainSaturatingAdd(add);

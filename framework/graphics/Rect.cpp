@@ -1,27 +1,31 @@
 #include "framework/graphics/Rect.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace Gleam {
 
 namespace {
 
-template <typename R>
+// Edges are worked out in `Wide`: the right edge of a rectangle near the integer limits does not
+// fit its own type, while the result, no wider than either rectangle, always does.
+template <typename R, typename Wide>
 R Intersect(const R& a, const R& b) {
-  const auto left = std::max(a.x, b.x);
-  const auto top = std::max(a.y, b.y);
-  const auto right = std::min(a.x + a.width, b.x + b.width);
-  const auto bottom = std::min(a.y + a.height, b.y + b.height);
+  const Wide left = std::max<Wide>(a.x, b.x);
+  const Wide top = std::max<Wide>(a.y, b.y);
+  const Wide right = std::min(Wide{a.x} + a.width, Wide{b.x} + b.width);
+  const Wide bottom = std::min(Wide{a.y} + a.height, Wide{b.y} + b.height);
   if (right - left < 0 || bottom - top < 0) {
     return R{};
   }
-  return R{left, top, right - left, bottom - top};
+  using T = decltype(a.x);
+  return R{static_cast<T>(left), static_cast<T>(top), static_cast<T>(right - left), static_cast<T>(bottom - top)};
 }
 
 }  // namespace
 
-Rect Rect::Intersection(const Rect& other) const { return Intersect(*this, other); }
+Rect Rect::Intersection(const Rect& other) const { return Intersect<Rect, int64_t>(*this, other); }
 
-RectD RectD::Intersection(const RectD& other) const { return Intersect(*this, other); }
+RectD RectD::Intersection(const RectD& other) const { return Intersect<RectD, double>(*this, other); }
 
 }  // namespace Gleam

@@ -408,17 +408,14 @@ void EditWidget::Draw(Graphics* g) {
     const int textY = font->GetAscent() + top;
     const int scrolled = WidthTo(first);
     int cursorX = WidthTo(cursor) - scrolled;
-    int otherX = cursorX + kCursorWidth;
-    if (HasSelection()) {
-      otherX = WidthTo(anchor) - scrolled;
-    } else if (!cursorVisible) {
-      // The bar's span shrinks to nothing. A selection does not blink, so it never shifts.
-      cursorX += kCursorWidth;
-    }
+    const int otherX = HasSelection() ? WidthTo(anchor) - scrolled : cursorX + kCursorWidth;
+    // In the invisible phase the cursor's end of the span moves by the bar's width: the bar alone
+    // shrinks to nothing, and a selection shows where the cursor is by its blinking edge.
+    if (!cursorVisible) cursorX += kCursorWidth;
     const int limit = std::max(0, width - 2 * kMargin);
     cursorX = std::clamp(cursorX, 0, limit);
-    otherX = std::clamp(otherX, 0, limit);
-    const Rect span(std::min(cursorX, otherX) + kMargin, top, std::abs(otherX - cursorX), fontHeight);
+    const int otherClamped = std::clamp(otherX, 0, limit);
+    const Rect span(std::min(cursorX, otherClamped) + kMargin, top, std::abs(otherClamped - cursorX), fontHeight);
 
     Graphics plain(*g);
     plain.SetFont(font.get());

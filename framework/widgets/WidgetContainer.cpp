@@ -182,6 +182,12 @@ void WidgetContainer::Reorder(Widget* widget, int where, Widget* reference) {
     if (start != children.end() && where == kAfterReference) ++start;
   }
   InsertByPriority(start, widget);
+  // The widgets now above it must be drawn again after it. As in a resize, a widget that was
+  // already dirty would not mark them: its flag goes first.
+  if (widget->visible) {
+    widget->dirty = false;
+    widget->MarkDirty();
+  }
   widget->ZOrderChanged();
 }
 

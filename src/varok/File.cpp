@@ -101,7 +101,11 @@ bool File::open(std::string_view path, int mode, unsigned /*attributes*/) {
   if (ok) {
     m_handle = handle;
     m_owns_handle = true;
-    log_io_information().begin_line_at(5) << "'" << path << "' file opened.\n";
+    LogLine line = log_io_information().begin_line_at(5);
+    if (line.active()) {
+      line << "'" << path << "' file opened.";
+      line.end();
+    }
     return true;
   }
 

@@ -62,15 +62,17 @@ class IoLogCapture {
     log_global_filter() = m_global;
     log_filter_for("varok.io") = m_io;
   }
-  std::string text() const {
-    std::string all = read_log();
-    return all.size() > m_start ? all.substr(m_start) : std::string();
-  }
+  std::string text() const { return since_start(read_log(true)); }
+  // What reached the file without a flush from here: every line must flush itself.
+  std::string text_written() const { return since_start(read_log(false)); }
 
  private:
-  static std::string read_log() {
+  std::string since_start(const std::string& all) const {
+    return all.size() > m_start ? all.substr(m_start) : std::string();
+  }
+  static std::string read_log(bool flush = true) {
     LogStream& stream = default_log_stream();
-    stream.flush();
+    if (flush) stream.flush();
     if (!stream.buffer().file_open()) return {};  // nothing written yet
     return platform::read_whole_file(stream.buffer().readable_path()).value_or("");
   }
@@ -188,6 +190,19 @@ TEST_F(FileTest, OpenModes) {
     file.close();
     EXPECT_EQ(contents("m.txt").size(), c.size) << std::hex << c.mode;
   }
+}
+
+TEST_F(FileTest, EachOpenIsALineOfItsOwnThatReachesTheFileAtOnce) {
+  put("a.txt", "abc");
+  put("b.txt", "xyz");
+  IoLogCapture capture(log_information_bit);
+  for (const char* name : {"a.txt", "b.txt"}) {
+    File file;
+    ASSERT_TRUE(file.open(path(name), File::in));
+  }
+  const std::string expected = "[varok.io] '" + path("a.txt") + "' file opened.\n" +
+                               "[varok.io] '" + path("b.txt") + "' file opened.\n";
+  EXPECT_EQ(capture.text_written(), expected);
 }
 
 TEST_F(FileTest, MeaninglessModesFailWithoutALogLine) {

@@ -1,6 +1,6 @@
 #pragma once
 // Area-weighted resampling: the exact average of source pixels under a quadrilateral, and
-// textured triangles drawn with exact coverage. Works on any image with GetWidth(), GetHeight()
+// textured triangles drawn with exact coverage. Works on any image with Width(), Height()
 // and GetBits() (32-bit 0xAARRGGBB pixels, rows top first, pixel (x, y) at x + y * width).
 #include <array>
 #include <cstddef>
@@ -19,8 +19,8 @@ using Quad = std::array<Point, 4>;
 // quadrilateral without area gives the colour of the pixel under its centre.
 template <typename Image>
 FloatColour average_colour_under_quad(Image& source, const Quad& quad, UnitCellClipper& clipper) {
-  const int width = static_cast<int>(source.GetWidth());
-  const int height = static_cast<int>(source.GetHeight());
+  const int width = static_cast<int>(source.Width());
+  const int height = static_cast<int>(source.Height());
   const auto* bits = source.GetBits();
   FloatColour sum;
   if (width <= 0 || height <= 0 || !bits) return sum;
@@ -58,14 +58,14 @@ template <typename Destination, typename Source>
 void draw_textured_triangle(Destination& destination, Source& source, const Vertex& a, const Vertex& b,
                             const Vertex& c) {
   const std::array<Point, 3> triangle{a.pixel, b.pixel, c.pixel};
-  const int width = static_cast<int>(destination.GetWidth());
-  const int height = static_cast<int>(destination.GetHeight());
+  const int width = static_cast<int>(destination.Width());
+  const int height = static_cast<int>(destination.Height());
   const PixelBox box = pixel_box(triangle, width, height);
   if (box.empty()) return;
   const TexelMap texels(a, b, c);
   if (!texels.valid()) return;
-  const float source_width = static_cast<float>(source.GetWidth());
-  const float source_height = static_cast<float>(source.GetHeight());
+  const float source_width = static_cast<float>(source.Width());
+  const float source_height = static_cast<float>(source.Height());
   uint32_t* bits = destination.GetBits();
   if (!bits) return;
 

@@ -11,10 +11,10 @@ struct Dimensions2 {
   friend constexpr bool operator==(const Dimensions2&, const Dimensions2&) = default;
 };
 
-// The width and height of any image type with GetWidth()/GetHeight() (Gleam::MemoryImage).
+// The width and height of any image type with Width()/Height() (Gleam::MemoryImage).
 template <typename Image>
 Dimensions2 image_dimensions(const Image& image) {
-  return {static_cast<int>(image.GetWidth()), static_cast<int>(image.GetHeight())};
+  return {static_cast<int>(image.Width()), static_cast<int>(image.Height())};
 }
 
 // A view of two components of another value as a point (Rect2::bottom_right): reading gives their

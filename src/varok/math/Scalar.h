@@ -68,10 +68,10 @@ constexpr uint32_t alpha_of(uint32_t argb) { return argb >> 24; }
 
 constexpr int pixel_offset(int x, int y, int stride) { return x + y * stride; }
 
-// x + y * width of any image type with GetWidth() (Gleam::MemoryImage among them).
+// x + y * width of any image type with Width() (Gleam::MemoryImage among them).
 template <typename Image>
 int pixel_index(int x, int y, const Image& image) {
-  return x + y * static_cast<int>(image.GetWidth());
+  return x + y * static_cast<int>(image.Width());
 }
 
 // Fast approximate 1/sqrt(x): the bit trick and one Newton step whose factor is the float 0.4999

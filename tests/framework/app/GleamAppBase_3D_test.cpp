@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "framework/graphics/Color.h"
+#include "framework/graphics/CursorDrawer.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
@@ -111,6 +113,31 @@ TEST_F(D3DAppTest, TheProgramDrawsThroughTheDeviceByDefault) {
   // The sprite's opaque middle, drawn one to one.
   const uint32_t middle = sprite->GetBits()[16 * 32 + 16] & 0xFFFFFF;
   EXPECT_EQ(pixels[static_cast<size_t>((40 + 16) * kWidth + 60 + 16)], middle);
+}
+
+// A green square of 8 x 8 centred on the cursor position.
+class SquareCursor : public Gleam::BaseCursorDrawer {
+ public:
+  void Draw(Gleam::Graphics* g, int x, int y) override {
+    g->SetColor(Color(0, 255, 0));
+    g->FillRect(x - 4, y - 4, 8, 8);
+  }
+};
+
+TEST_F(D3DAppTest, ThePresentDrawsTheCursorOnTheFrame) {
+  ThreeDApp app;
+  app.CreateMainWindow();
+  ASSERT_TRUE(app.Is3DAccelerated());
+  app.Device().SetCursorDrawer(std::make_shared<SquareCursor>());
+  app.Device().SetCursorPos(50, 30);
+  app.Device().GetScreenImage()->FillRect(Rect(0, 0, kWidth, kHeight), Color(0, 0, 128), 0);
+  ASSERT_TRUE(app.Device().Redraw());
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(app.Device().d3d->ReadFrame(pixels, w, h));
+  ASSERT_EQ(w, kWidth);
+  EXPECT_EQ(pixels[static_cast<size_t>(30 * kWidth + 50)], 0x00FF00u) << "the cursor is on the frame";
+  EXPECT_EQ(pixels[static_cast<size_t>(25 * kWidth + 45)], 0x000080u) << "and only where it lies";
 }
 
 TEST_F(D3DAppTest, AnErrorInAFrameHandsTheDisplayToSoftwareAtThePresent) {

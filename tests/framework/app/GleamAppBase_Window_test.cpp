@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "MessageWindowApp.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/TextureGrid.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -237,9 +240,46 @@ TEST_F(AppWindowTest, CtrlAltDTurnsTheDeveloperKeysOnAndOff) {
   EXPECT_EQ(app.boxes[0].rfind("Video Stats: 3D-Mode is Off (3D is Recommended on this system)\r\n\r\nNum Images: ", 0), 0u)
       << app.boxes[0];
   EXPECT_NE(app.boxes[0].find("Video Memory: 0/0 KB\r\n"), std::string::npos);
-  EXPECT_NE(app.boxes[0].find("R5G6B5: 0 - 0 KB\r\n"), std::string::npos);
   press('D');
   EXPECT_FALSE(app.AreDeveloperKeysEnabled());
+}
+
+TEST_F(AppWindowTest, VideoStatsCountTheTexturesOfTheRegisteredImages) {
+  WindowApp app;
+  struct Textured {
+    uint32_t format;
+    uint32_t bytes;
+  };
+  // Two 32-bit images of 1 MB each, one 16-bit image of 40 KB, one image that holds no texture.
+  const Textured made[] = {{Gleam::TextureFormatA8R8G8B8, 1u << 20},
+                           {Gleam::TextureFormatA8R8G8B8, 1u << 20},
+                           {Gleam::TextureFormatR5G6B5, 40u * 1024 + 1000},
+                           {Gleam::TextureFormatNone, 0}};
+  std::vector<std::unique_ptr<Gleam::MemoryImage>> images;
+  for (const Textured& t : made) {
+    images.push_back(std::make_unique<Gleam::MemoryImage>(&app));
+    images.back()->textureData = new Gleam::TextureGrid;
+    images.back()->textureData->format = t.format;
+    images.back()->textureData->textureBytes = t.bytes;
+  }
+  Gleam::MemoryImage unregistered(nullptr);
+  unregistered.textureData = new Gleam::TextureGrid;
+  unregistered.textureData->format = Gleam::TextureFormatR5G6B5;
+  unregistered.textureData->textureBytes = 1u << 20;
+
+  app.BuildPerformanceInfo();
+  ASSERT_EQ(app.boxes.size(), 1u);
+  const std::string& box = app.boxes[0];
+  for (const char* line : {"Texture Memory: 2,088 KB\r\n", "A8R8G8B8: 2 - 2,048 KB\r\n", "A4R4G4B4: 0 - 0 KB\r\n",
+                           "R5G6B5: 1 - 40 KB\r\n", "Palette8: 0 - 0 KB\r\n"}) {
+    EXPECT_NE(box.find(line), std::string::npos) << line << " in\n" << box;
+  }
+  for (auto& image : images) {
+    delete image->textureData;
+    image->textureData = nullptr;
+  }
+  delete unregistered.textureData;
+  unregistered.textureData = nullptr;
 }
 
 TEST_F(AppWindowTest, MinimisingAndLosingTheFocusMuteAndRestoringUnmutes) {

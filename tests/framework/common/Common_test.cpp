@@ -180,9 +180,6 @@ TEST(DecodeXmlEntities, ReplacesTheKnownEntities) {
       {u"&amp;lt;", u"&lt;"},  // decoded once, not twice
       {u"x&nbsp;y", u"x y"},
       {u"a&cr;b", u"a\nb"},
-      {u"&#65;&#x41;&#X42;&#0067;", u"AABC"},
-      {u"&#x416;&#1046;", u"\u0416\u0416"},
-      {u"&#x1F600;", u"\U0001F600"},
       {u"plain text", u"plain text"},
   };
   for (const Case& c : cases) EXPECT_EQ(Gleam::DecodeXmlEntities(c.in), c.out);
@@ -197,6 +194,9 @@ TEST(DecodeXmlEntities, StrayAmpersandDoesNotSwallowTextUpToALaterSemicolon) {
       {u"AT&T; call", u"AT&T; call"},
       {u"&unknown;", u"&unknown;"},
       {u"&LT;", u"&LT;"},  // names are compared case-sensitively
+      // Numeric references are no names the texts use: they stay as written.
+      {u"&#65;&#x41;&#X42;", u"&#65;&#x41;&#X42;"},
+      {u"&#x416;&amp;&#1046;", u"&#x416;&&#1046;"},
       {u"&#;&#x;&#xZZ;&#12a;", u"&#;&#x;&#xZZ;&#12a;"},
       {u"&#0;&#xD800;&#x110000;&#99999999999;", u"&#0;&#xD800;&#x110000;&#99999999999;"},
       {u"trailing &", u"trailing &"},

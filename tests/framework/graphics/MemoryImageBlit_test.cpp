@@ -283,6 +283,31 @@ TEST(MemoryImageBlit, AdditiveDrawSeesTheSourceChange) {
   EXPECT_NE(second->GetBits()[19], 0xFF202020);
 }
 
+// The additive blit weighs by the source's flags as they stand, even when the pixels changed
+// since they were last analysed: a caller may set them to choose how the source adds.
+TEST(MemoryImageBlit, AdditiveBlitTakesTheSourceFlagsAsSet) {
+  struct Case {
+    uint32_t source;
+    bool hasAlpha;
+    uint32_t expected;
+  } cases[] = {
+      {0x80404040, false, 0xFF505050},  // partial alpha, flag off: the colour is added whole
+      {0xFF404040, true, 0xFF4F4F4F},   // opaque, flag on: weighed by 255 / 256
+  };
+  for (const Case& c : cases) {
+    for (int width : {1, 20}) {  // the per-pixel and the run-wise rows
+      auto src = std::make_unique<MemoryImage>(nullptr);
+      const std::vector<uint32_t> pixels(static_cast<size_t>(width), c.source);
+      src->SetBits(pixels.data(), width, 1, false);
+      src->hasAlpha = c.hasAlpha;
+      auto dest = Ground(width, 1, 0xFF101010);
+      dest->DrawImage(src.get(), 0, 0, Rect(0, 0, width, 1), Color::White, 1);
+      EXPECT_EQ(dest->GetBits()[0], c.expected) << std::hex << c.source << " width " << std::dec << width;
+      EXPECT_EQ(src->hasAlpha, c.hasAlpha);
+    }
+  }
+}
+
 // A sprite drawn normally, mirrored, tinted and added, over opaque and over transparent ground.
 TEST(MemoryImageBlit, GoldenPicture) {
   const int size = 16;

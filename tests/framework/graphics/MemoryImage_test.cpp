@@ -363,6 +363,26 @@ TEST(MemoryImage, ClearRectZeroesOnlyTheRectangle) {
   EXPECT_EQ(picture.image.bits[16], MemoryImage::kSentinel);
 }
 
+TEST(MemoryImage, ClearRectKeepsToTheImage) {
+  const uint32_t W = 0xFFFFFFFF;
+  struct Case {
+    Rect rect;
+    std::vector<uint32_t> after;
+  } cases[] = {
+      {Rect(-2, -1, 4, 3), {0, 0, W, W, 0, 0, W, W, W, W, W, W}},
+      {Rect(3, 1, 10, 10), {W, W, W, W, W, W, W, 0, W, W, W, 0}},
+      {Rect(-5, 0, 100, 1), {0, 0, 0, 0, W, W, W, W, W, W, W, W}},
+      {Rect(4, 0, 2, 2), std::vector<uint32_t>(12, W)},  // beside the image
+      {Rect(0, -3, 4, 2), std::vector<uint32_t>(12, W)},  // above it
+  };
+  for (const Case& c : cases) {
+    Picture picture(std::vector<uint32_t>(12, W), 4);
+    picture.image.ClearRect(c.rect);
+    EXPECT_EQ(PixelsOf(picture.image), c.after) << c.rect.x << "," << c.rect.y;
+    EXPECT_EQ(picture.image.bits[12], MemoryImage::kSentinel);
+  }
+}
+
 TEST(MemoryImage, ClearAllZeroesEverything) {
   Picture picture(std::vector<uint32_t>(6, 0xFFFFFFFF), 3);
   picture.image.ClearAll();

@@ -221,6 +221,20 @@ TEST(EditWidget, RefusedTextsLeaveEverythingAsItWas) {
   EXPECT_EQ(rig.edit.anchor, 5);
 }
 
+// A refused key leaves the anchor as it was before the key, not where Shift put it: otherwise
+// the anchor would sit on the cursor and swallow the next arrow key.
+TEST(EditWidget, ARefusedShiftedKeyLeavesNoAnchorBehind) {
+  EditRig rig(u"hello");
+  rig.listener.acceptTexts = false;
+  rig.Run(Shifted(Press(VK_LEFT)) + Shifted(Type(u"X")));
+  EXPECT_EQ(rig.Text(), "hello");
+  EXPECT_EQ(rig.edit.cursor, 5);
+  EXPECT_EQ(rig.edit.anchor, -1);
+  rig.listener.acceptTexts = true;
+  rig.Run(Press(VK_LEFT));
+  EXPECT_EQ(rig.edit.cursor, 4) << "the next arrow key moves the cursor";
+}
+
 TEST(EditWidget, DoubleClickSelectsTheWordsAroundTheCursor) {
   // The cursor goes after the character whose middle lies at least 5 pixels left of the mouse:
   // x 35 puts it at 5, x 23 at 3 (the text starts at the field's left edge in these positions).
@@ -345,13 +359,28 @@ TEST(EditWidget, DrawsTheCursorBarOrTheSelection) {
        true,
        {"fill 0,0,60,20 255,255,255", "outline 0,0,59,19 0,0,0"},
        {"\"abcd\" at 4,13 in 0,0,0 clip 4,0,52,20", "\"abcd\" at 4,13 in 255,255,255 clip 18,5,0,10"}},
-      {"selection does not blink",
+      {"selection",
+       3,
+       1,
+       true,
+       true,
+       {"fill 0,0,60,20 255,255,255", "fill 10,5,12,10 0,0,0", "outline 0,0,59,19 0,0,0"},
+       {"\"abcd\" at 4,13 in 0,0,0 clip 4,0,52,20", "\"abcd\" at 4,13 in 255,255,255 clip 10,5,12,10"}},
+      // In the invisible phase the cursor's end of a selection moves by the bar's width.
+      {"selection, cursor at its right end, blinked",
        3,
        1,
        false,
        true,
-       {"fill 0,0,60,20 255,255,255", "fill 10,5,12,10 0,0,0", "outline 0,0,59,19 0,0,0"},
-       {"\"abcd\" at 4,13 in 0,0,0 clip 4,0,52,20", "\"abcd\" at 4,13 in 255,255,255 clip 10,5,12,10"}},
+       {"fill 0,0,60,20 255,255,255", "fill 10,5,14,10 0,0,0", "outline 0,0,59,19 0,0,0"},
+       {"\"abcd\" at 4,13 in 0,0,0 clip 4,0,52,20", "\"abcd\" at 4,13 in 255,255,255 clip 10,5,14,10"}},
+      {"selection, cursor at its left end, blinked",
+       1,
+       3,
+       false,
+       true,
+       {"fill 0,0,60,20 255,255,255", "fill 12,5,10,10 0,0,0", "outline 0,0,59,19 0,0,0"},
+       {"\"abcd\" at 4,13 in 0,0,0 clip 4,0,52,20", "\"abcd\" at 4,13 in 255,255,255 clip 12,5,10,10"}},
       {"unfocused",
        3,
        1,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -449,6 +451,163 @@ TEST_F(WidgetManagerTest, AnOpaqueWidgetMarkedDirtyTakesTheOverlappingWidgetsAbo
   bottom->MarkDirty();
   manager.DrawScreen();
   EXPECT_EQ(log, (Log{"bottom:draw", "over:draw", "overOver:draw"})) << "touching edges do not overlap";
+}
+
+}  // namespace
+
+namespace {
+
+// Random changes to a tree of overlapping widgets, opaque and see-through, nested and not; after
+// each DrawScreen the screen must show what drawing the whole tree afresh shows. A ground widget
+// below everything keeps every pixel defined, so that the two pictures can be compared whole.
+class RedrawComparison {
+ public:
+  static constexpr int kWidth = 64;
+  static constexpr int kHeight = 48;
+
+  explicit RedrawComparison(uint32_t seed) : random(seed) {
+    screen.CreateBlank(kWidth, kHeight);
+    manager.screenImage = &screen;
+    manager.SetMouseMapping(Rect(0, 0, kWidth, kHeight), Rect(0, 0, kWidth, kHeight));
+    ground = Make(Rect(0, 0, kWidth, kHeight), false);
+    ground->zPriority = -1;
+    manager.AddWidget(ground);
+    for (int i = 0; i < 9; ++i) {
+      RecordingWidget* widget = Make(RandomRect(kWidth, kHeight), i % 3 == 0);
+      widget->zPriority = i == 8 ? 1 : 0;  // one that stays above the others
+      manager.AddWidget(widget);
+      top.push_back(widget);
+    }
+    for (int i = 0; i < 2; ++i) {
+      for (int j = 0; j < 2; ++j) {
+        RecordingWidget* child = Make(RandomRect(20, 20), j == 1);
+        top[static_cast<size_t>(i)]->AddWidget(child);
+        nested.push_back(child);
+      }
+    }
+  }
+  ~RedrawComparison() {
+    for (auto& widget : widgets)
+      if (widget->parent != nullptr) widget->parent->RemoveWidget(widget.get());
+    manager.screenImage = nullptr;
+  }
+
+  // A random change; its text for the failure message.
+  std::string Change() {
+    RecordingWidget* w = top[Pick(top.size())];
+    RecordingWidget* ref = top[Pick(top.size())];
+    switch (Pick(11)) {
+      case 0:
+        w->ResizeRect(RandomRect(kWidth, kHeight));
+        return w->name + " resized";
+      case 1:
+        w->SetVisible(!w->visible);
+        return w->name + (w->visible ? " shown" : " hidden");
+      case 2:
+        w->MarkDirty();
+        return w->name + " marked";
+      case 3:
+        manager.BringToFront(w);
+        return w->name + " to the front";
+      case 4:
+        manager.BringToBack(w);
+        return w->name + " to the back";
+      case 5:
+        manager.PutBehind(w, ref);
+        return w->name + " behind " + ref->name;
+      case 6:
+        manager.PutInFront(w, ref);
+        return w->name + " in front of " + ref->name;
+      case 7:
+        w->fill = RandomColour(w->seeThrough);
+        w->MarkDirty();
+        return w->name + " recoloured";
+      case 8:
+        if (w->parent == &manager) {
+          manager.RemoveWidget(w);
+          return w->name + " removed";
+        }
+        manager.AddWidget(w);
+        return w->name + " added";
+      case 9: {
+        RecordingWidget* child = nested[Pick(nested.size())];
+        child->ResizeRect(RandomRect(20, 20));
+        return child->name + " resized";
+      }
+      default: {
+        RecordingWidget* child = nested[Pick(nested.size())];
+        child->fill = RandomColour(child->seeThrough);
+        child->MarkDirty();
+        return child->name + " recoloured";
+      }
+    }
+  }
+
+  // Empty when the screen shows the tree, else where it does not.
+  std::string Compare() {
+    manager.DrawScreen();
+    Gleam::MemoryImage fresh;
+    fresh.CreateBlank(kWidth, kHeight);
+    Gleam::Graphics g(&fresh);
+    manager.RenderWidgetsToImage(&g);
+    const uint32_t* shown = screen.GetBits();
+    const uint32_t* wanted = fresh.GetBits();
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+      if (shown[i] != wanted[i]) {
+        std::ostringstream where;
+        where << "pixel " << i % kWidth << "," << i / kWidth << " shows " << std::hex << shown[i] << " instead of "
+              << wanted[i];
+        return where.str();
+      }
+    }
+    return {};
+  }
+
+  size_t Pick(size_t n) { return static_cast<size_t>(random() % n); }
+
+ private:
+  RecordingWidget* Make(Rect bounds, bool seeThrough) {
+    widgets.push_back(std::make_unique<RecordingWidget>(nullptr, "w" + std::to_string(widgets.size()), bounds));
+    RecordingWidget* widget = widgets.back().get();
+    widget->seeThrough = seeThrough;
+    widget->fill = RandomColour(seeThrough);
+    return widget;
+  }
+  Rect RandomRect(int areaWidth, int areaHeight) {
+    const int x = static_cast<int>(random() % static_cast<uint32_t>(areaWidth + 10)) - 8;
+    const int y = static_cast<int>(random() % static_cast<uint32_t>(areaHeight + 10)) - 8;
+    return Rect(x, y, 1 + static_cast<int>(random() % 30), 1 + static_cast<int>(random() % 24));
+  }
+  // An opaque widget must cover what it is drawn over; only a see-through one may let it show.
+  Gleam::Color RandomColour(bool seeThrough) {
+    const auto channel = [this] { return static_cast<int>(random() % 256); };
+    return Gleam::Color(channel(), channel(), channel(), seeThrough ? 40 + static_cast<int>(random() % 180) : 255);
+  }
+
+  std::mt19937 random;
+  Gleam::MemoryImage screen;
+  Gleam::WidgetManager manager{nullptr};
+  std::vector<std::unique_ptr<RecordingWidget>> widgets;
+  RecordingWidget* ground = nullptr;
+  std::vector<RecordingWidget*> top;
+  std::vector<RecordingWidget*> nested;
+};
+
+TEST(WidgetRedraw, TheScreenAlwaysShowsTheTreeAfterRandomChanges) {
+  RedrawComparison tree(20261213);
+  ASSERT_EQ(tree.Compare(), "") << "the first frame";
+  std::vector<std::string> frame;
+  for (int step = 0; step < 3000; ++step) {
+    frame.push_back(tree.Change());
+    // Several changes between two frames more often than not: a widget already dirty must still
+    // be handled right.
+    if (tree.Pick(3) != 0) continue;
+    const std::string fault = tree.Compare();
+    std::string changes;
+    for (const std::string& change : frame) changes += "\n  " + change;
+    ASSERT_EQ(fault, "") << "after step " << step << ", the frame's changes:" << changes;
+    frame.clear();
+  }
 }
 
 }  // namespace

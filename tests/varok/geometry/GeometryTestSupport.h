@@ -54,8 +54,8 @@ struct FakeImage {
   std::vector<uint32_t> pixels;
 
   FakeImage(int w, int h, uint32_t fill = 0) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
-  int GetWidth() const { return width; }
-  int GetHeight() const { return height; }
+  int Width() const { return width; }
+  int Height() const { return height; }
   uint32_t* GetBits() { return pixels.data(); }
   const uint32_t* GetBits() const { return pixels.data(); }
   uint32_t& at(int x, int y) { return pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * width]; }

@@ -151,8 +151,8 @@ TEST(DrawTexturedTriangle, NothingBeyondTheDestinationIsWritten) {
   // The destination is a window into a larger buffer whose border must survive.
   struct Window {
     std::vector<uint32_t> buffer = std::vector<uint32_t>(10 * 10, 0xDEADBEEFu);
-    int GetWidth() const { return 6; }
-    int GetHeight() const { return 6; }
+    int Width() const { return 6; }
+    int Height() const { return 6; }
     uint32_t* GetBits() { return buffer.data() + 2 * 10; }
   } window;
   // A 6 x 6 image laid out with stride 6 at row 2 of the buffer: words 20 to 55.

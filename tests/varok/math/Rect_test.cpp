@@ -120,8 +120,8 @@ TEST(BoundingBox, LaterPointsGrowIt) {
 
 TEST(ImageDimensions, ReadsWidthAndHeight) {
   struct FakeImage {
-    int GetWidth() const { return 640; }
-    int GetHeight() const { return 480; }
+    int Width() const { return 640; }
+    int Height() const { return 480; }
   };
   EXPECT_EQ((image_dimensions(FakeImage{})), (Dimensions2{640, 480}));
 }

@@ -69,8 +69,8 @@ TEST(Scalar, PixelHelpers) {
   EXPECT_EQ(pixel_offset(3, 2, 100), 203);
 
   struct FakeImage {
-    int GetWidth() const { return 64; }
-    int GetHeight() const { return 32; }
+    int Width() const { return 64; }
+    int Height() const { return 32; }
   };
   EXPECT_EQ((pixel_index(5, 3, FakeImage{})), 5 + 3 * 64);
 }
