@@ -143,6 +143,14 @@ bool is_writable_component(const std::string& component) {
                      [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// XML holds no other control characters, not even as references.
+bool is_xml_text(const std::string& text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    unsigned char b = static_cast<unsigned char>(c);
+    return b < 0x20 && b != '\t' && b != '\n' && b != '\r';
+  });
+}
+
 std::vector<std::string> split_path(const std::string& path) {
   std::vector<std::string> parts;
   size_t begin = 0;
@@ -308,9 +316,9 @@ std::string GleamPropertyManager::to_xml() const {
     std::vector<const properties::Property*> written;
     for (const auto& property : group->properties()) {
       if (property->read_only()) continue;
-      if (!is_xml_name(property->name())) {
+      if (!is_xml_name(property->name()) || !is_xml_text(property->value())) {
         log_error("The property " + name + "/@" + property->name() +
-                  " has no name that a properties file can hold; it is not saved");
+                  " has a name or a value that a properties file cannot hold; it is not saved");
         continue;
       }
       written.push_back(property.get());

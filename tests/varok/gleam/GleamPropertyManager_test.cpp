@@ -172,6 +172,8 @@ TEST_F(GleamPropertyManagerTest, GroupsAndPropertiesThatNoFileCanHoldAreLeftOut)
   put(store, "menu//empty", "v", "4");
   put(store, "menu/ok", "1st", "5");
   put(store, "menu/item.00007", "v", "6");
+  put(store, "menu/ok", "bell", "ring\a");
+  put(store, "menu/ok", "nul", std::string("a\0b", 3));
   put(store, "locked", "v", "7");
   store.find_properties("locked")->set_read_only(true);
   put(store, "menu/ok", "hidden", "8");
