@@ -335,6 +335,16 @@ bool write_file_atomically(std::string_view path, std::string_view contents) {
   return true;
 }
 
+bool replace_file(std::string_view from, std::string_view to) {
+  std::string src = resolve_path(from);
+  std::string dst = resolve_path(to);
+  if (src.empty() || dst.empty()) return fail(ENOENT);
+  if (held_by_writer(src) || held_by_writer(dst)) return fail(EBUSY);
+  if (::rename(src.c_str(), dst.c_str()) != 0) return false;
+  sync_folder_of(dst);
+  return true;
+}
+
 std::optional<std::string> read_whole_file(std::string_view path) {
   int fd = ::open(resolve_path(path).c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;

@@ -75,6 +75,9 @@ std::vector<FolderEntry> list_folder(std::string_view pattern);
 // flushed, renamed over the target, and the folder flushed. A failure keeps the old file; a
 // file that already holds the contents is not rewritten.
 bool write_file_atomically(std::string_view path, std::string_view contents);
+// Renames `from` over `to` in one step, so that `to` is never missing, then flushes the folder.
+// Fails when `from` is missing or a writer holds either file.
+bool replace_file(std::string_view from, std::string_view to);
 // Reads a whole file; nullopt on failure.
 std::optional<std::string> read_whole_file(std::string_view path);
 

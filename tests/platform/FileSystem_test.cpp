@@ -130,3 +130,26 @@ TEST(FileSystem, ErrorTextNamesTheCause) {
   EXPECT_EQ(platform::error_text(ENOENT), "No such file or directory");
   EXPECT_EQ(platform::error_text(0), "");
 }
+
+TEST(FileSystem, ReplaceRenamesOverTheTargetAndRefusesAWrittenFile) {
+  TempFolder tmp;
+  const std::string target = tmp / "store.xml";
+  const std::string fresh = tmp / "store.xml.tmp";
+  write_text(target, "old");
+  write_text(fresh, "new");
+  ASSERT_TRUE(platform::replace_file(fresh, target));
+  EXPECT_EQ(read_text(target), "new");
+  EXPECT_FALSE(fs::exists(fresh));
+
+  EXPECT_FALSE(platform::replace_file(fresh, target)) << "nothing left to move";
+  EXPECT_EQ(read_text(target), "new");
+
+  write_text(fresh, "newer");
+  platform::FileHandle writer = platform::open_file(target, platform::kAccessWrite, platform::Disposition::OpenAlways);
+  ASSERT_NE(writer, platform::kInvalidFile);
+  errno = 0;
+  EXPECT_FALSE(platform::replace_file(fresh, target));
+  EXPECT_EQ(platform::last_error(), EBUSY);
+  platform::close_file(writer);
+  EXPECT_EQ(read_text(target), "new");
+}

@@ -1,0 +1,325 @@
+#include "src/varok/gleam/GleamPropertyManager.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "src/varok/Properties.h"
+#include "support/RunProgram.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+using varok::gleam::GleamPropertyManager;
+using varok::properties::Property;
+
+namespace {
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n";
+
+void write_bytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+}
+
+std::string read_bytes(const std::string& path) { return platform::read_whole_file(path).value_or("<missing>"); }
+
+void put(GleamPropertyManager& store, const std::string& group, const std::string& name, const std::string& value) {
+  auto g = store.find_properties(group);
+  if (!g) g = store.add_properties(group);
+  g->add(std::make_shared<Property>(name, value));
+}
+
+// Every group as "path/@name=value" lines, in store order.
+std::string dump(const GleamPropertyManager& store) {
+  std::string out;
+  for (const auto& [name, group] : store.groups())
+    for (const auto& p : group->properties()) out += name + "/@" + p->name() + "=" + p->value() + "\n";
+  return out;
+}
+
+void expect_well_formed(const std::string& path) {
+  testing_support::ProgramRun lint = testing_support::XmllintNoout(path);
+  ASSERT_NE(lint.exitCode, -1) << "xmllint is missing: install libxml2-utils (scripts/deps.sh)";
+  EXPECT_EQ(lint.exitCode, 0) << read_bytes(path);
+}
+
+// Captures message boxes instead of writing them to standard error.
+struct MessageBoxes {
+  std::vector<std::pair<std::string, std::string>> shown;
+  MessageBoxes() {
+    platform::set_message_box_handler([this](std::string_view text, std::string_view caption, unsigned) {
+      shown.emplace_back(std::string(text), std::string(caption));
+      return platform::kIdOk;
+    });
+  }
+  ~MessageBoxes() { platform::set_message_box_handler({}); }
+};
+
+class GleamPropertyManagerTest : public testing::Test {
+ protected:
+  testing_support::TempFolder temp;
+  MessageBoxes boxes;
+};
+
+}  // namespace
+
+TEST_F(GleamPropertyManagerTest, WritesTheExampleStoreLineForLine) {
+  GleamPropertyManager store;
+  put(store, "menu/game", "position", "10; 20");
+  put(store, "menu/game", "dimensions", "200; 40");
+  put(store, "menu/logo", "color", "255; 255; 255; 255");
+  const std::string path = temp / "properties.xml";
+  store.save_xml(path);
+  EXPECT_EQ(read_bytes(path), kDecl +
+                                  "<menu>\r\n"
+                                  "  <game\r\n"
+                                  "    dimensions=\"200; 40\"\r\n"
+                                  "    position=\"10; 20\"\r\n"
+                                  "  />\r\n"
+                                  "  <logo\r\n"
+                                  "    color=\"255; 255; 255; 255\"\r\n"
+                                  "  />\r\n"
+                                  "</menu>");
+  expect_well_formed(path);
+}
+
+// Files already in the written form come back byte for byte.
+TEST_F(GleamPropertyManagerTest, LoadThenSaveGivesTheSameFile) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"one top-level element", kDecl + "<app\r\n  ProdName=\"Amber Vale\"\r\n  ProductVersion=\"1.0\"\r\n/>"},
+      {"numbered elements",
+       kDecl + "<menu>\r\n  <item.\r\n    v=\"a\"\r\n  />\r\n  <item.\r\n    v=\"b\"\r\n  />\r\n  <item.\r\n    v=\"c\"\r\n  />\r\n</menu>"},
+      {"an element with values and children",
+       kDecl + "<menu\r\n  x=\"1\"\r\n>\r\n  <deep>\r\n    <er\r\n      y=\"2\"\r\n    />\r\n  </deep>\r\n</menu>"},
+      {"several top-level elements, wrapped",
+       kDecl + "<root>\r\n<app\r\n  ProdName=\"P\"\r\n/>\r\n\r\n<menu>\r\n  <game\r\n    position=\"1; 2\"\r\n  />\r\n</menu>\r\n</root>"},
+      {"a group named root, wrapped", kDecl + "<root>\r\n<root>\r\n  <a\r\n    v=\"1\"\r\n  />\r\n</root>\r\n</root>"},
+      {"an empty store", kDecl + "<root/>"},
+  };
+  for (const auto& [what, text] : cases) {
+    SCOPED_TRACE(what);
+    write_bytes(temp / "in.xml", text);
+    GleamPropertyManager store;
+    store.load_file(temp / "in.xml");
+    store.save_xml(temp / "out.xml");
+    EXPECT_EQ(read_bytes(temp / "out.xml"), text);
+    expect_well_formed(temp / "out.xml");
+  }
+}
+
+TEST_F(GleamPropertyManagerTest, ReadsGroupsByElementPathWithNumberedElementsCounted) {
+  write_bytes(temp / "p.xml",
+              "<?xml version=\"1.0\"?>\n"
+              "<menu><item. v=\"a\"/><item. v=\"b\"><sub w=\"1\"/></item.><item. v=\"c\"/>\n"
+              "<bare><inner z=\"9\" a=\"8\"/></bare>\n"
+              "<dup first=\"1\"/><dup second=\"2\"><kid k=\"k\"/></dup></menu>\n"
+              "<app ProdName=\"P\"/>");
+  GleamPropertyManager store;
+  store.load_file(temp / "p.xml");
+  EXPECT_EQ(dump(store),
+            "app/@ProdName=P\n"
+            "menu/bare/inner/@a=8\n"
+            "menu/bare/inner/@z=9\n"
+            "menu/dup/@first=1\n"
+            "menu/dup/kid/@k=k\n"
+            "menu/item.00001/@v=a\n"
+            "menu/item.00002/@v=b\n"
+            "menu/item.00002/sub/@w=1\n"
+            "menu/item.00003/@v=c\n");
+  EXPECT_EQ(store.find_properties("menu/bare"), nullptr) << "an element without attributes makes no group";
+  EXPECT_FALSE(store.modified());
+}
+
+TEST_F(GleamPropertyManagerTest, ValuesWithMarkupAndControlCharactersRoundTrip) {
+  const std::vector<std::string> values = {
+      "a & b", "<tag>", "say \"hi\"", "it's", "ends with /", "/", "tab\there", "two\r\nlines",
+      "&amp; stays literal", "  padded  ", "\xC6\xE5\xEB\xF2\xFB\xE9",  // windows-1251 Cyrillic
+      "",
+  };
+  GleamPropertyManager store;
+  for (size_t i = 0; i < values.size(); ++i) put(store, "g/v" + std::to_string(i), "value", values[i]);
+  // Values ending in "/" on an element with children, one of them last in name order.
+  put(store, "g", "a", "plain");
+  put(store, "g", "z", "y/");
+  const std::string path = temp / "escaped.xml";
+  store.save_xml(path);
+  expect_well_formed(path);
+  GleamPropertyManager back;
+  back.load_file(path);
+  EXPECT_EQ(dump(back), dump(store));
+}
+
+TEST_F(GleamPropertyManagerTest, TheFormOfSeveralTopLevelElementsIsReadAsWell) {
+  write_bytes(temp / "p.xml", kDecl + "<app\r\n  ProdName=\"P\"\r\n/>\r\n\r\n<menu>\r\n  <game\r\n    a=\"1\"\r\n  />\r\n</menu>");
+  GleamPropertyManager store;
+  store.load_file(temp / "p.xml");
+  EXPECT_EQ(dump(store), "app/@ProdName=P\nmenu/game/@a=1\n");
+}
+
+TEST_F(GleamPropertyManagerTest, GroupsAndPropertiesThatNoFileCanHoldAreLeftOut) {
+  GleamPropertyManager store;
+  put(store, "menu/ok", "v", "1");
+  put(store, "menu/two words", "v", "2");
+  put(store, "menu/a.b", "v", "3");
+  put(store, "menu//empty", "v", "4");
+  put(store, "menu/ok", "1st", "5");
+  put(store, "menu/item.00007", "v", "6");
+  put(store, "menu/ok", "bell", "ring\a");
+  put(store, "menu/ok", "nul", std::string("a\0b", 3));
+  put(store, "locked", "v", "7");
+  store.find_properties("locked")->set_read_only(true);
+  put(store, "menu/ok", "hidden", "8");
+  store.find_properties("menu/ok")->find_own("hidden")->set_read_only(true);
+  store.save_xml(temp / "p.xml");
+  expect_well_formed(temp / "p.xml");
+  GleamPropertyManager back;
+  back.load_file(temp / "p.xml");
+  EXPECT_EQ(dump(back), "menu/item.00001/@v=6\nmenu/ok/@v=1\n");
+}
+
+TEST_F(GleamPropertyManagerTest, DamagedFilesAreReportedKeptAndNeverOverwritten) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"truncated inside an element", kDecl + "<app\r\n  ProdName=\"P\"\r\n/>\r\n\r\n<menu>\r\n  <game\r\n    a=\"1\"\r\n  />"},
+      {"mismatched end", kDecl + "<a><b v=\"1\"></a></b>"},
+      {"an empty file", ""},
+      {"only blanks", " \r\n "},
+      {"a stray end tag", "</a>"},
+  };
+  for (const auto& [what, text] : cases) {
+    SCOPED_TRACE(what);
+    const std::string path = temp / "properties.xml";
+    write_bytes(path, text);
+    fs::remove(path + ".bak");
+    varok::gleam::PropertyManagerRegistry registry;
+    EXPECT_THROW(varok::gleam::create_property_manager(registry, "common_property_manager_id", path), std::runtime_error);
+    GleamPropertyManager* store = varok::gleam::find_property_manager(registry, "common_property_manager_id");
+    ASSERT_NE(store, nullptr) << "the store stays registered for the holders";
+    EXPECT_TRUE(store->read_only());
+    put(*store, "menu/new", "v", "1");
+    store->save_if_modified();
+    varok::gleam::remove_property_manager(registry, "common_property_manager_id");
+    EXPECT_EQ(read_bytes(path), text);
+    EXPECT_FALSE(fs::exists(path + ".bak"));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+  }
+}
+
+TEST_F(GleamPropertyManagerTest, AMissingFileIsAnEmptyStoreAndIsNotCreatedByReading) {
+  varok::gleam::PropertyManagerRegistry registry;
+  const std::string path = temp / "properties_en.xml";
+  auto store = varok::gleam::create_property_manager(registry, "lang_property_manager_id", path);
+  EXPECT_TRUE(store->groups().empty());
+  EXPECT_FALSE(store->modified());
+  EXPECT_FALSE(store->read_only());
+  store.reset();
+  varok::gleam::remove_property_manager(registry, "lang_property_manager_id");
+  EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(GleamPropertyManagerTest, SavingKeepsTheOldFileAsBackupAndLeavesNoTemporaryFile) {
+  const std::string path = temp / "properties.xml";
+  const std::string old_text = kDecl + "<a\r\n  v=\"old\"\r\n/>";
+  write_bytes(path, old_text);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  GleamPropertyManager store;
+  store.load_file(path);
+  store.find_properties("a")->find_own("v")->set_value("new");
+  EXPECT_TRUE(store.modified());
+  store.save_if_modified();
+  EXPECT_FALSE(store.modified());
+  EXPECT_EQ(read_bytes(path), kDecl + "<a\r\n  v=\"new\"\r\n/>");
+  EXPECT_EQ(read_bytes(path + ".bak"), old_text);
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_FALSE(platform::file_info(path)->read_only);
+}
+
+TEST_F(GleamPropertyManagerTest, AFileThatAlreadyHoldsTheTextIsNotRewritten) {
+  const std::string path = temp / "properties.xml";
+  const std::string text = kDecl + "<a\r\n  v=\"1\"\r\n/>";
+  write_bytes(path, text);
+  const auto inode = fs::status(path).permissions();
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  GleamPropertyManager store;
+  store.load_file(path);
+  store.set_modified(true);
+  store.save_if_modified();
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+  EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
+  EXPECT_EQ(fs::status(path).permissions(), inode);
+  EXPECT_FALSE(fs::exists(path + ".bak"));
+}
+
+TEST_F(GleamPropertyManagerTest, AFailedSaveKeepsTheEditsTheFileAndTellsTheDeveloper) {
+  const std::string path = temp / "properties.xml";
+  const std::string old_text = kDecl + "<a\r\n  v=\"old\"\r\n/>";
+  write_bytes(path, old_text);
+  // A folder where the temporary file would go: it cannot be created.
+  fs::create_directory(path + ".tmp");
+  {
+    GleamPropertyManager store;
+    store.load_file(path);
+    store.find_properties("a")->find_own("v")->set_value("edited");
+    EXPECT_THROW(store.save_if_modified(), std::runtime_error);
+    EXPECT_TRUE(store.modified()) << "the edits are still to be saved";
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, "Properties was not saved: " + path);
+    EXPECT_EQ(boxes.shown[0].second, "Error");
+    EXPECT_EQ(read_bytes(path), old_text);
+
+    fs::remove(path + ".tmp");
+    store.save_if_modified();
+    EXPECT_FALSE(store.modified());
+    EXPECT_EQ(read_bytes(path), kDecl + "<a\r\n  v=\"edited\"\r\n/>");
+
+    store.find_properties("a")->find_own("v")->set_value("at exit");
+    fs::create_directory(path + ".tmp");
+  }
+  // The store went with its save failing: the file is neither changed nor written in another form.
+  EXPECT_EQ(read_bytes(path), kDecl + "<a\r\n  v=\"edited\"\r\n/>");
+  EXPECT_EQ(boxes.shown.size(), 2u);
+}
+
+TEST_F(GleamPropertyManagerTest, TheStoreSavesItselfWhenItGoesModified) {
+  const std::string path = temp / "sub/properties.xml";
+  {
+    GleamPropertyManager store;
+    store.load_file(path);
+    put(store, "menu/game", "position", "1; 2");
+  }
+  EXPECT_EQ(read_bytes(path), kDecl + "<menu>\r\n  <game\r\n    position=\"1; 2\"\r\n  />\r\n</menu>");
+}
+
+TEST_F(GleamPropertyManagerTest, TheRegistryFindsReplacesAndRemovesStores) {
+  EXPECT_EQ(varok::gleam::common_property_manager(), nullptr);
+  EXPECT_THROW(varok::gleam::create_property_manager("x", ""), std::logic_error);
+  auto registry = varok::gleam::init_property_manager_registry();
+  varok::gleam::set_property_managers(registry.get());
+  EXPECT_EQ(varok::gleam::property_managers(), registry.get());
+
+  const std::string path = temp / "properties.xml";
+  auto first = varok::gleam::create_property_manager("common_property_manager_id", path);
+  EXPECT_EQ(varok::gleam::common_property_manager(), first.get());
+  EXPECT_EQ(varok::gleam::lang_property_manager(), nullptr);
+  put(*first, "a", "v", "1");
+  first.reset();
+  // The replaced store saves itself before the new one reads the same file.
+  auto second = varok::gleam::create_property_manager("common_property_manager_id", path);
+  EXPECT_EQ(dump(*second), "a/@v=1\n");
+  EXPECT_EQ(varok::gleam::find_property_manager("common_property_manager_id"), second.get());
+  second.reset();
+  varok::gleam::remove_property_manager("common_property_manager_id");
+  EXPECT_EQ(varok::gleam::common_property_manager(), nullptr);
+  varok::gleam::set_property_managers(nullptr);
+  EXPECT_EQ(varok::gleam::common_property_manager(), nullptr);
+}
