@@ -176,6 +176,31 @@ void XMLParser::StoreAttribute(XMLElement& element, const std::u16string& name, 
   element.attributes[name] = value;
 }
 
+void XMLParser::TakePlainRun(std::u16string& target, bool inQuotes) {
+  if (!m_pushback.empty() || m_decoder == Decoder::Utf16) return;
+  const char* data = m_input.data();
+  size_t end = m_pos;
+  const size_t size = m_input.size();
+  if (inQuotes) {
+    // Inside quotes only the closing quote matters; line ends and the rest go the slow way.
+    while (end < size) {
+      unsigned char b = static_cast<unsigned char>(data[end]);
+      if (b == '"' || b < 0x20 || b >= 0x80) break;
+      ++end;
+    }
+  } else {
+    while (end < size) {
+      unsigned char b = static_cast<unsigned char>(data[end]);
+      if (b <= 0x20 || b >= 0x80 || b == '"' || b == '<' || b == '>' || b == '=' || b == '/' || b == '?') break;
+      ++end;
+    }
+  }
+  if (end == m_pos) return;
+  target.append(data + m_pos, data + end);
+  m_pos = end;
+  m_bomPending = false;
+}
+
 bool XMLParser::DecodeByte(char32_t& c) {
   if (m_pos >= m_input.size()) return false;
   unsigned char b = static_cast<unsigned char>(m_input[m_pos++]);
@@ -310,18 +335,39 @@ bool XMLParser::NextElement(XMLElement& element) {
     element.path = m_path;
     element.text.clear();
     element.body.clear();
-    element.attributes.clear();
+    while (!element.attributes.empty()) m_spareAttributes.push_back(element.attributes.extract(element.attributes.begin()));
     Kind& kind = element.kind;
     std::u16string& text = element.text;
     bool inQuotes = false, pendingSpace = false, quoteClosed = false, inAttributes = false, inValue = false;
-    std::u16string name, value, lastStored;
+    // Kept from call to call for their capacity.
+    std::u16string& name = m_attributeName;
+    std::u16string& value = m_attributeValue;
+    std::u16string& lastStored = m_lastStored;
+    name.clear();
+    value.clear();
+    lastStored.clear();
 
-    auto storePending = [&]() {
-      std::u16string n = name, v = value;
-      DecodeXmlEntitiesInPlace(n);
-      DecodeXmlEntitiesInPlace(v);
-      StoreAttribute(element, n, v);
-      return n;
+    // Stores the attribute being read (name and value are left empty); with `remember` its name
+    // becomes the last stored name.
+    auto storePending = [&](bool remember) {
+      DecodeXmlEntitiesInPlace(name);
+      DecodeXmlEntitiesInPlace(value);
+      if (remember) lastStored = name;
+      if (m_spareAttributes.empty()) {
+        element.attributes[std::move(name)] = std::move(value);
+      } else {
+        auto node = std::move(m_spareAttributes.back());
+        m_spareAttributes.pop_back();
+        node.key().swap(name);
+        node.mapped().swap(value);
+        auto result = element.attributes.insert(std::move(node));
+        if (!result.inserted) {
+          result.position->second.swap(result.node.mapped());
+          m_spareAttributes.push_back(std::move(result.node));
+        }
+      }
+      name.clear();
+      value.clear();
     };
     auto content = [&](char32_t c) {
       if (kind == XMLElement::KindNone) kind = XMLElement::KindText;
@@ -329,7 +375,7 @@ bool XMLParser::NextElement(XMLElement& element) {
         if (pendingSpace) {
           if (!inAttributes || (!inValue && c != '=') || (inValue && (!value.empty() || quoteClosed))) {
             if (inAttributes) {
-              storePending();
+              storePending(false);
               name.clear();
               value.clear();
               lastStored.clear();
@@ -346,11 +392,14 @@ bool XMLParser::NextElement(XMLElement& element) {
             quoteClosed = false;
           } else if (inValue) {
             Append(value, c);
+            TakePlainRun(value, inQuotes);
           } else {
             Append(name, c);
+            TakePlainRun(name, inQuotes);
           }
         } else {
           Append(text, c);
+          TakePlainRun(text, inQuotes);
         }
       } else {
         if (pendingSpace) {
@@ -358,6 +407,7 @@ bool XMLParser::NextElement(XMLElement& element) {
           pendingSpace = false;
         }
         Append(text, c);
+        TakePlainRun(text, inQuotes);
       }
     };
 
@@ -418,7 +468,7 @@ bool XMLParser::NextElement(XMLElement& element) {
           if (name == u"/") {
             selfClosing = true;
           } else {
-            if (!name.empty()) lastStored = storePending();
+            if (!name.empty()) storePending(true);
             if (!lastStored.empty()) {
               std::u16string& stored = element.attributes[lastStored];
               if (EndsWith(stored, u'/')) {
@@ -470,7 +520,21 @@ bool XMLParser::NextElement(XMLElement& element) {
       }
       if (IsSpace(c)) {
         if (!text.empty()) pendingSpace = true;
-        if (kind == XMLElement::KindStart && text == u"!--") kind = XMLElement::KindComment;
+        if (kind == XMLElement::KindStart && text == u"!--") {
+          kind = XMLElement::KindComment;
+          continue;
+        }
+        // Further ASCII white space changes nothing more; take the run at once.
+        if (m_pushback.empty() && m_decoder != Decoder::Utf16) {
+          while (m_pos < m_input.size()) {
+            char b = m_input[m_pos];
+            if (b == '\n')
+              ++m_lineNumber;
+            else if (b != ' ' && b != '\t' && b != '\r' && b != '\v' && b != '\f')
+              break;
+            ++m_pos;
+          }
+        }
         continue;
       }
       if (c < 0x21) {
