@@ -137,7 +137,8 @@ bool XMLParser::OpenFile(const std::string& path) {
   p_fseek(file, 0, SEEK_END);
   long size = p_ftell(file);
   p_fseek(file, 0, SEEK_SET);
-  if (size > 0) {
+  // A size beyond what a document can be is not believed; the loop below reads what is there.
+  if (size > 0 && size < (1L << 30)) {
     m_input.resize(static_cast<size_t>(size));
     m_input.resize(p_fread(m_input.data(), 1, m_input.size(), file));
   }

@@ -107,6 +107,22 @@ TEST_F(PakTest, DiskNamesAreFoundInAnyCaseAndWithEitherSeparator) {
   EXPECT_EQ(p_fopen("data/none.xml", "rb"), nullptr);
 }
 
+TEST_F(PakTest, FoldersAreNotOpenedAsFiles) {
+  WriteBytes(temp / "data/sub/x.txt", "x");
+  EXPECT_EQ(p_fopen("data/sub", "rb"), nullptr);
+}
+
+TEST_F(PakTest, OpenFileKeepsItsBytesWhenALaterPakReplacesTheEntry) {
+  WritePak(temp / "a.pak", {{"same.txt", "short"}});
+  WritePak(temp / "b.pak", {{"same.txt", std::string(100000, 'b')}});
+  ASSERT_TRUE(pak->AddPakFile(temp / "a.pak"));
+  PakFile* f = p_fopen("same.txt", "rb");
+  ASSERT_TRUE(pak->AddPakFile(temp / "b.pak"));
+  EXPECT_EQ(ReadAll(f), "short");
+  p_fclose(f);
+  EXPECT_EQ(ReadWhole("same.txt").size(), 100000u);
+}
+
 TEST_F(PakTest, PakAddedLastWins) {
   WritePak(temp / "a.pak", {{"same.txt", "first"}, {"only_a.txt", "a"}});
   WritePak(temp / "b.pak", {{"SAME.TXT", "second"}});
