@@ -426,7 +426,7 @@ bool XMLParser::NextElement(XMLElement& element) {
         Append(body, c);
         size_t n = body.size();
         if (c == '>' && n >= 3 && body[n - 2] == u'-' && body[n - 3] == u'-') {
-          body.resize(n - 3);
+          body.erase(n - 3);
           finished = true;
         }
         continue;
@@ -436,7 +436,7 @@ bool XMLParser::NextElement(XMLElement& element) {
         Append(target, c);
         size_t n = target.size();
         if (c == '>' && n >= 2 && target[n - 2] == u'?') {
-          target.resize(n - 2);
+          target.erase(n - 2);
           finished = true;
         }
         continue;

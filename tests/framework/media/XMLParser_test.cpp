@@ -10,6 +10,14 @@
 
 namespace {
 
+// Joins texts by appending (GCC 12 warns falsely about "literal" + std::string in optimised builds).
+template <class... Parts>
+std::string Cat(const Parts&... parts) {
+  std::string out;
+  (out += ... += parts);
+  return out;
+}
+
 using Gleam::XMLElement;
 using Gleam::XMLParser;
 
@@ -30,13 +38,14 @@ std::string Narrow(const std::u16string& s) {
 std::string Describe(const XMLElement& e) {
   switch (e.kind) {
     case XMLElement::KindStart: {
-      std::string s = "<" + Narrow(e.text);
-      for (const auto& [k, v] : e.attributes) s += " " + Narrow(k) + "=" + Narrow(v);
-      return s + ">";
+      std::string s = Cat(std::string("<"), Narrow(e.text));
+      for (const auto& [k, v] : e.attributes) s += Cat(std::string(" "), Narrow(k), std::string("="), Narrow(v));
+      return Cat(s, std::string(">"));
     }
-    case XMLElement::KindEnd: return "</" + Narrow(e.text) + ">";
-    case XMLElement::KindText: return "[" + Narrow(e.text) + "]";
-    case XMLElement::KindInstruction: return "<?" + Narrow(e.text) + "|" + Narrow(e.body) + "?>";
+    case XMLElement::KindEnd: return Cat(std::string("</"), Narrow(e.text), std::string(">"));
+    case XMLElement::KindText: return Cat(std::string("["), Narrow(e.text), std::string("]"));
+    case XMLElement::KindInstruction:
+      return Cat(std::string("<?"), Narrow(e.text), std::string("|"), Narrow(e.body), std::string("?>"));
     default: return "?";
   }
 }
