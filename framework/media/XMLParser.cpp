@@ -197,7 +197,10 @@ void XMLParser::TakePlainRun(std::u16string& target, bool inQuotes) {
     }
   }
   if (end == m_pos) return;
-  target.append(data + m_pos, data + end);
+  const size_t old = target.size();
+  target.resize(old + (end - m_pos));
+  char16_t* out = target.data() + old;
+  for (size_t i = m_pos; i < end; ++i) *out++ = static_cast<unsigned char>(data[i]);
   m_pos = end;
   m_bomPending = false;
 }
