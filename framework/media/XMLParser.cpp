@@ -178,7 +178,19 @@ void XMLParser::StoreAttribute(XMLElement& element, const std::u16string& name, 
 }
 
 void XMLParser::TakePlainRun(std::u16string& target, bool inQuotes) {
-  if (!m_pushback.empty() || m_decoder == Decoder::Utf16) return;
+  auto plain = [inQuotes](char32_t c) {
+    if (inQuotes) return c >= 0x20 && c < 0x80 && c != '"';
+    return c > 0x20 && c < 0x80 && c != '"' && c != '<' && c != '>' && c != '=' && c != '/' && c != '?';
+  };
+  if (!m_pushback.empty()) {
+    // The end tag of a self-closed element, read again.
+    while (!m_pushback.empty() && plain(m_pushback.back())) {
+      target += static_cast<char16_t>(m_pushback.back());
+      m_pushback.pop_back();
+    }
+    return;
+  }
+  if (m_decoder == Decoder::Utf16) return;
   const char* data = m_input.data();
   size_t end = m_pos;
   const size_t size = m_input.size();
