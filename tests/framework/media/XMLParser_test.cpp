@@ -176,6 +176,32 @@ TEST(XMLParser, IllegalUtf8IsAnErrorBetweenElementsAndAnEndInsideOne) {
   EXPECT_EQ(Parse("\xEF\xBB\xBF<a>\xEF\xBB\xBF</a>").items, (Items{"<a>", "[\\uFEFF]", "</a>"}));
 }
 
+// The 8-bit reading takes runs of plain characters at once; the UTF-16 reading goes character by
+// character. Both must see the same elements, errors and lines.
+TEST(XMLParser, FastRunsAgreeWithCharacterByCharacterReading) {
+  const char* documents[] = {
+      "<?xml version=\"1.0\"?>\n<root a=\"1\" b=2 c>\n  <x  y = \"v w\"  z=\"q/\">text  with   runs</x>\n"
+      "  <self/><self2 /><s3 k=\"v\"/>\n  <!-- comment -->\n  <t>say \"<b>\" &amp; more</t>\n</root>\n",
+      "<a>\n\n<b>\t</b>\n</c>",
+      "<a x=\"1\"\ny=\"2\"\n/>\n<b",
+      "<p>\"open quote\n< > = / ?</p>",
+      "<n.><m. v=\"&lt;&#65;\"/></n.>",
+      "  \r\n <r>\r\n x \r\n </r> \r\n",
+  };
+  for (const char* doc : documents) {
+    std::string utf16("\xFF\xFE", 2);
+    for (const char* p = doc; *p; ++p) {
+      utf16 += *p;
+      utf16 += '\0';
+    }
+    Parsed bytes = Parse(doc);
+    Parsed units = Parse(utf16);
+    EXPECT_EQ(bytes.items, units.items) << doc;
+    EXPECT_EQ(bytes.error, units.error) << doc;
+    EXPECT_EQ(bytes.line, units.line) << doc;
+  }
+}
+
 TEST(XMLParser, OpensFilesThroughThePakLayer) {
   testing_support::TempFolder temp;
   testing_support::FreshPakInterface pak;
