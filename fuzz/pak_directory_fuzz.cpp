@@ -15,9 +15,15 @@
 
 namespace {
 
+// The archive file each input is written to; removed when the run ends.
+struct ScratchFile {
+  std::string path = "/tmp/pak_directory_fuzz_" + std::to_string(::getpid()) + ".pak";
+  ~ScratchFile() { std::remove(path.c_str()); }
+};
+
 const std::string& scratch_path() {
-  static const std::string path = "/tmp/pak_directory_fuzz_" + std::to_string(::getpid()) + ".pak";
-  return path;
+  static const ScratchFile file;
+  return file.path;
 }
 
 void read_entry(PakInterface& pak, const std::string& name) {

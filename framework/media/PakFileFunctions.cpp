@@ -1,8 +1,10 @@
 #include "framework/media/PakFileFunctions.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -26,7 +28,15 @@ void WithdrawPakInterface(PakInterfaceBase* pak) {
 
 PakFile* PakDiskOpen(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
-  FILE* stream = std::fopen(platform::resolve_path(path).c_str(), mode);
+  std::string resolved = platform::resolve_path(path);
+  // The C library here opens a folder for reading (and fails only at the first read); a data
+  // file never names one.
+  auto info = platform::file_info(resolved);
+  if (info && info->folder) {
+    platform::set_last_error(EISDIR);
+    return nullptr;
+  }
+  FILE* stream = std::fopen(resolved.c_str(), mode);
   if (!stream) return nullptr;
   PakFile* file = new PakFile;
   file->stream = stream;

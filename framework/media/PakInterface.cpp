@@ -198,6 +198,7 @@ PakFile* PakInterface::OpenFile(const char* name, const char* mode) {
       PakFile* file = new PakFile;
       file->entry = &it->second;
       file->data = it->second.mapping->file.data() + it->second.start;
+      file->size = it->second.size;
       return file;
     }
   }
@@ -214,7 +215,7 @@ int PakInterface::CloseFile(PakFile* file) {
 int PakInterface::Seek(PakFile* file, long offset, int origin) {
   if (!file) return -1;
   if (file->stream) return std::fseek(file->stream, offset, origin);
-  int64_t size = file->entry->size;
+  int64_t size = file->size;
   int64_t position = file->position;
   // From the end counts like the disk: the size plus the (usually negative) offset.
   if (origin == SEEK_SET)
@@ -237,7 +238,7 @@ size_t PakInterface::Read(void* buffer, size_t elementSize, size_t count, PakFil
   if (!file) return 0;
   if (file->stream) return std::fread(buffer, elementSize, count, file->stream);
   if (elementSize == 0 || count == 0) return 0;
-  size_t left = static_cast<size_t>(file->entry->size - file->position);
+  size_t left = static_cast<size_t>(file->size - file->position);
   // Asked for more than is left: whatever is left, a partial last element included.
   size_t bytes = count > left / elementSize ? left : elementSize * count;
   CopyDescrambled(static_cast<uint8_t*>(buffer), file->data + file->position, bytes);
@@ -248,7 +249,7 @@ size_t PakInterface::Read(void* buffer, size_t elementSize, size_t count, PakFil
 int PakInterface::ReadChar(PakFile* file) {
   if (!file) return EOF;
   if (file->stream) return std::fgetc(file->stream);
-  while (file->position < file->entry->size) {
+  while (file->position < file->size) {
     int c = file->data[file->position++] ^ kPakScramble;
     if (c != '\r') return c;
   }
@@ -265,14 +266,14 @@ uint16_t PakInterface::ReadWideChar(PakFile* file) {
     if (hi == EOF) return 0xFFFF;
     return static_cast<uint16_t>(lo | hi << 8);
   }
-  while (file->entry->size - file->position >= 2) {
+  while (file->size - file->position >= 2) {
     uint16_t unit = static_cast<uint16_t>((file->data[file->position] ^ kPakScramble) |
                                           (file->data[file->position + 1] ^ kPakScramble) << 8);
     file->position += 2;
     if (unit != '\r') return unit;
   }
   // A lone last byte makes no unit; it is passed over.
-  file->position = file->entry->size;
+  file->position = file->size;
   return 0xFFFF;
 }
 
@@ -289,7 +290,7 @@ char* PakInterface::ReadLine(char* buffer, int size, PakFile* file) {
   int stored = 0;
   bool readAny = false;
   while (stored < size - 1) {
-    if (file->position >= file->entry->size) {
+    if (file->position >= file->size) {
       if (!readAny) return nullptr;
       break;
     }
@@ -306,7 +307,7 @@ char* PakInterface::ReadLine(char* buffer, int size, PakFile* file) {
 int PakInterface::AtEnd(PakFile* file) {
   if (!file) return 1;
   if (file->stream) return std::feof(file->stream);
-  return file->position >= file->entry->size ? 1 : 0;
+  return file->position >= file->size ? 1 : 0;
 }
 
 bool PakInterface::FileExists(const char* name) {

@@ -34,7 +34,10 @@ struct PakEntry {
 // An open file: a pak entry with its position, or a C library stream.
 struct PakFile {
   const PakEntry* entry = nullptr;
-  const uint8_t* data = nullptr;  // the entry's first byte in the mapping
+  // The entry's bytes in the mapping, taken at the open: a pak added later may replace the
+  // directory record, never the bytes an open file reads.
+  const uint8_t* data = nullptr;
+  int32_t size = 0;
   int32_t position = 0;
   FILE* stream = nullptr;
 };

@@ -137,7 +137,8 @@ bool XMLParser::OpenFile(const std::string& path) {
   p_fseek(file, 0, SEEK_END);
   long size = p_ftell(file);
   p_fseek(file, 0, SEEK_SET);
-  if (size > 0) {
+  // A size beyond what a document can be is not believed; the loop below reads what is there.
+  if (size > 0 && size < (1L << 30)) {
     m_input.resize(static_cast<size_t>(size));
     m_input.resize(p_fread(m_input.data(), 1, m_input.size(), file));
   }
@@ -174,6 +175,46 @@ void XMLParser::SetError(const std::u16string& text) {
 
 void XMLParser::StoreAttribute(XMLElement& element, const std::u16string& name, const std::u16string& value) {
   element.attributes[name] = value;
+}
+
+void XMLParser::TakePlainRun(std::u16string& target, bool inQuotes) {
+  auto plain = [inQuotes](char32_t c) {
+    if (inQuotes) return c >= 0x20 && c < 0x80 && c != '"';
+    return c > 0x20 && c < 0x80 && c != '"' && c != '<' && c != '>' && c != '=' && c != '/' && c != '?';
+  };
+  if (!m_pushback.empty()) {
+    // The end tag of a self-closed element, read again.
+    while (!m_pushback.empty() && plain(m_pushback.back())) {
+      target += static_cast<char16_t>(m_pushback.back());
+      m_pushback.pop_back();
+    }
+    return;
+  }
+  if (m_decoder == Decoder::Utf16) return;
+  const char* data = m_input.data();
+  size_t end = m_pos;
+  const size_t size = m_input.size();
+  if (inQuotes) {
+    // Inside quotes only the closing quote matters; line ends and the rest go the slow way.
+    while (end < size) {
+      unsigned char b = static_cast<unsigned char>(data[end]);
+      if (b == '"' || b < 0x20 || b >= 0x80) break;
+      ++end;
+    }
+  } else {
+    while (end < size) {
+      unsigned char b = static_cast<unsigned char>(data[end]);
+      if (b <= 0x20 || b >= 0x80 || b == '"' || b == '<' || b == '>' || b == '=' || b == '/' || b == '?') break;
+      ++end;
+    }
+  }
+  if (end == m_pos) return;
+  const size_t old = target.size();
+  target.resize(old + (end - m_pos));
+  char16_t* out = target.data() + old;
+  for (size_t i = m_pos; i < end; ++i) *out++ = static_cast<unsigned char>(data[i]);
+  m_pos = end;
+  m_bomPending = false;
 }
 
 bool XMLParser::DecodeByte(char32_t& c) {
@@ -310,18 +351,39 @@ bool XMLParser::NextElement(XMLElement& element) {
     element.path = m_path;
     element.text.clear();
     element.body.clear();
-    element.attributes.clear();
+    while (!element.attributes.empty()) m_spareAttributes.push_back(element.attributes.extract(element.attributes.begin()));
     Kind& kind = element.kind;
     std::u16string& text = element.text;
     bool inQuotes = false, pendingSpace = false, quoteClosed = false, inAttributes = false, inValue = false;
-    std::u16string name, value, lastStored;
+    // Kept from call to call for their capacity.
+    std::u16string& name = m_attributeName;
+    std::u16string& value = m_attributeValue;
+    std::u16string& lastStored = m_lastStored;
+    name.clear();
+    value.clear();
+    lastStored.clear();
 
-    auto storePending = [&]() {
-      std::u16string n = name, v = value;
-      DecodeXmlEntitiesInPlace(n);
-      DecodeXmlEntitiesInPlace(v);
-      StoreAttribute(element, n, v);
-      return n;
+    // Stores the attribute being read (name and value are left empty); with `remember` its name
+    // becomes the last stored name.
+    auto storePending = [&](bool remember) {
+      DecodeXmlEntitiesInPlace(name);
+      DecodeXmlEntitiesInPlace(value);
+      if (remember) lastStored = name;
+      if (m_spareAttributes.empty()) {
+        element.attributes[std::move(name)] = std::move(value);
+      } else {
+        auto node = std::move(m_spareAttributes.back());
+        m_spareAttributes.pop_back();
+        node.key().swap(name);
+        node.mapped().swap(value);
+        auto result = element.attributes.insert(std::move(node));
+        if (!result.inserted) {
+          result.position->second.swap(result.node.mapped());
+          m_spareAttributes.push_back(std::move(result.node));
+        }
+      }
+      name.clear();
+      value.clear();
     };
     auto content = [&](char32_t c) {
       if (kind == XMLElement::KindNone) kind = XMLElement::KindText;
@@ -329,7 +391,7 @@ bool XMLParser::NextElement(XMLElement& element) {
         if (pendingSpace) {
           if (!inAttributes || (!inValue && c != '=') || (inValue && (!value.empty() || quoteClosed))) {
             if (inAttributes) {
-              storePending();
+              storePending(false);
               name.clear();
               value.clear();
               lastStored.clear();
@@ -346,11 +408,14 @@ bool XMLParser::NextElement(XMLElement& element) {
             quoteClosed = false;
           } else if (inValue) {
             Append(value, c);
+            TakePlainRun(value, inQuotes);
           } else {
             Append(name, c);
+            TakePlainRun(name, inQuotes);
           }
         } else {
           Append(text, c);
+          TakePlainRun(text, inQuotes);
         }
       } else {
         if (pendingSpace) {
@@ -358,6 +423,7 @@ bool XMLParser::NextElement(XMLElement& element) {
           pendingSpace = false;
         }
         Append(text, c);
+        TakePlainRun(text, inQuotes);
       }
     };
 
@@ -375,7 +441,7 @@ bool XMLParser::NextElement(XMLElement& element) {
         Append(body, c);
         size_t n = body.size();
         if (c == '>' && n >= 3 && body[n - 2] == u'-' && body[n - 3] == u'-') {
-          body.resize(n - 3);
+          body.erase(n - 3);
           finished = true;
         }
         continue;
@@ -385,7 +451,7 @@ bool XMLParser::NextElement(XMLElement& element) {
         Append(target, c);
         size_t n = target.size();
         if (c == '>' && n >= 2 && target[n - 2] == u'?') {
-          target.resize(n - 2);
+          target.erase(n - 2);
           finished = true;
         }
         continue;
@@ -418,7 +484,7 @@ bool XMLParser::NextElement(XMLElement& element) {
           if (name == u"/") {
             selfClosing = true;
           } else {
-            if (!name.empty()) lastStored = storePending();
+            if (!name.empty()) storePending(true);
             if (!lastStored.empty()) {
               std::u16string& stored = element.attributes[lastStored];
               if (EndsWith(stored, u'/')) {
@@ -470,7 +536,21 @@ bool XMLParser::NextElement(XMLElement& element) {
       }
       if (IsSpace(c)) {
         if (!text.empty()) pendingSpace = true;
-        if (kind == XMLElement::KindStart && text == u"!--") kind = XMLElement::KindComment;
+        if (kind == XMLElement::KindStart && text == u"!--") {
+          kind = XMLElement::KindComment;
+          continue;
+        }
+        // Further ASCII white space changes nothing more; take the run at once.
+        if (m_pushback.empty() && m_decoder != Decoder::Utf16) {
+          while (m_pos < m_input.size()) {
+            char b = m_input[m_pos];
+            if (b == '\n')
+              ++m_lineNumber;
+            else if (b != ' ' && b != '\t' && b != '\r' && b != '\v' && b != '\f')
+              break;
+            ++m_pos;
+          }
+        }
         continue;
       }
       if (c < 0x21) {

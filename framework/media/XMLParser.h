@@ -84,9 +84,19 @@ class XMLParser {
   bool m_bomPending = true;
   bool m_bigEndian = false;
 
+  // Appends the run of plain ASCII characters that follows to the text being read, as the
+  // character-by-character path would, and returns whether it took any.
+  void TakePlainRun(std::u16string& target, bool inQuotes);
+
   // The whole input, read at open.
   std::string m_input;
   size_t m_pos = 0;
+  // Attribute nodes of earlier elements, reused so that a document is read without an
+  // allocation per attribute.
+  std::vector<std::map<std::u16string, std::u16string>::node_type> m_spareAttributes;
+  std::u16string m_attributeName;
+  std::u16string m_attributeValue;
+  std::u16string m_lastStored;
 };
 
 // Replaces &lt; &amp; &gt; &quot; &apos; &nbsp; (a plain space), &cr; (a line feed) and the

@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,12 +45,12 @@ int Pack(const std::string& folder, const std::string& archive) {
     PakSource e;
     e.name = fs::relative(file, folder).generic_string();
     std::replace(e.name.begin(), e.name.end(), '/', '\\');
-    std::ifstream in(file, std::ios::binary);
-    e.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    std::optional<std::string> data = platform::read_whole_file(file.string());
+    if (!data) {
       std::cerr << "paktool: cannot read '" << file.string() << "'\n";
       return 1;
     }
+    e.data = std::move(*data);
     if (auto seconds = platform::file_modified_time(file.string())) e.fileTime = FileTimeFromUnixSeconds(*seconds);
     entries.push_back(std::move(e));
   }

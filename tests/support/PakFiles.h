@@ -7,6 +7,7 @@
 
 #include "framework/media/PakFormat.h"
 #include "framework/media/PakInterface.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 
 namespace testing_support {
@@ -17,8 +18,7 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 inline std::string ReadBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return platform::read_whole_file(path).value_or(std::string());
 }
 
 // Writes a pak of (name, data) pairs; the names are stored exactly as given.

@@ -10,6 +10,7 @@
 #include "framework/media/PakFormat.h"
 #include "support/PakFiles.h"
 #include "support/TempFolder.h"
+#include "varok/LogTestSupport.h"
 
 namespace {
 
@@ -105,6 +106,22 @@ TEST_F(PakTest, DiskNamesAreFoundInAnyCaseAndWithEitherSeparator) {
   EXPECT_TRUE(p_FileExists("Data/GUI/panel.xml"));
   EXPECT_FALSE(p_FileExists("Data/GUI/none.xml"));
   EXPECT_EQ(p_fopen("data/none.xml", "rb"), nullptr);
+}
+
+TEST_F(PakTest, FoldersAreNotOpenedAsFiles) {
+  WriteBytes(temp / "data/sub/x.txt", "x");
+  EXPECT_EQ(p_fopen("data/sub", "rb"), nullptr);
+}
+
+TEST_F(PakTest, OpenFileKeepsItsBytesWhenALaterPakReplacesTheEntry) {
+  WritePak(temp / "a.pak", {{"same.txt", "short"}});
+  WritePak(temp / "b.pak", {{"same.txt", std::string(100000, 'b')}});
+  ASSERT_TRUE(pak->AddPakFile(temp / "a.pak"));
+  PakFile* f = p_fopen("same.txt", "rb");
+  ASSERT_TRUE(pak->AddPakFile(temp / "b.pak"));
+  EXPECT_EQ(ReadAll(f), "short");
+  p_fclose(f);
+  EXPECT_EQ(ReadWhole("same.txt").size(), 100000u);
 }
 
 TEST_F(PakTest, PakAddedLastWins) {
@@ -272,7 +289,16 @@ TEST_F(PakTest, DirectoryThatDoesNotFitTheArchiveIsRefused) {
   std::string bytes = ReadBytes(temp / "good.pak");
   // Truncated: the last entry's data runs past the end of the file.
   WriteBytes(temp / "cut.pak", bytes.substr(0, bytes.size() - 1));
-  EXPECT_FALSE(pak->AddPakFile(temp / "cut.pak"));
+  {
+    varok::test::OpenFilters filters;
+    varok::test::DefaultSinkRedirect sink(temp / "log.txt");
+    EXPECT_FALSE(pak->AddPakFile(temp / "cut.pak"));
+    EXPECT_NE(ReadBytes(temp / "log.txt").find("[Gleam.PakInterface] error: '" + temp / "cut.pak" +
+                                               "': entry 'b.txt' (8 bytes at offset 51) lies beyond the end of the "
+                                               "archive (58 bytes); the archive is not used"),
+              std::string::npos)
+        << ReadBytes(temp / "log.txt");
+  }
   // Crafted: a size that reaches far beyond the mapping.
   std::string crafted = bytes;
   size_t sizeField = 8 + 1 + 1 + 5;  // flags, length and "a.txt"

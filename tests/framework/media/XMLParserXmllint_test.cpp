@@ -15,6 +15,14 @@
 
 namespace {
 
+// Joins texts by appending (GCC 12 warns falsely about "literal" + std::string in optimised builds).
+template <class... Parts>
+std::string Cat(const Parts&... parts) {
+  std::string out;
+  (out += ... += parts);
+  return out;
+}
+
 std::string Utf8(const std::u16string& text) {
   std::string out;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -115,17 +123,19 @@ std::string Canonical(Gleam::XMLParser& parser) {
   while (parser.NextElement(e)) {
     switch (e.kind) {
       case Gleam::XMLElement::KindStart:
-        out += "<" + Utf8(e.text);
-        for (const auto& [name, value] : e.attributes) out += " " + Utf8(name) + "=\"" + EscapeAttribute(Utf8(value)) + "\"";
+        out += Cat(std::string("<"), Utf8(e.text));
+        for (const auto& [name, value] : e.attributes)
+          out += Cat(std::string(" "), Utf8(name), std::string("=\""), EscapeAttribute(Utf8(value)), std::string("\""));
         out += ">";
         break;
-      case Gleam::XMLElement::KindEnd: out += "</" + Utf8(e.text) + ">"; break;
+      case Gleam::XMLElement::KindEnd: out += Cat(std::string("</"), Utf8(e.text), std::string(">")); break;
       case Gleam::XMLElement::KindText: out += EscapeText(Utf8(e.text)); break;
       case Gleam::XMLElement::KindInstruction: {
         if (e.text == u"xml") break;
         std::string body = Utf8(e.body);
         body.erase(0, body.find_first_not_of(" \t\r\n") == std::string::npos ? body.size() : body.find_first_not_of(" \t\r\n"));
-        out += "<?" + Utf8(e.text) + (body.empty() ? "" : " " + body) + "?>";
+        out += Cat(std::string("<?"), Utf8(e.text), body.empty() ? std::string() : Cat(std::string(" "), body),
+                   std::string("?>"));
         break;
       }
       default: break;

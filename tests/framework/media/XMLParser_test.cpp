@@ -10,6 +10,14 @@
 
 namespace {
 
+// Joins texts by appending (GCC 12 warns falsely about "literal" + std::string in optimised builds).
+template <class... Parts>
+std::string Cat(const Parts&... parts) {
+  std::string out;
+  (out += ... += parts);
+  return out;
+}
+
 using Gleam::XMLElement;
 using Gleam::XMLParser;
 
@@ -30,13 +38,14 @@ std::string Narrow(const std::u16string& s) {
 std::string Describe(const XMLElement& e) {
   switch (e.kind) {
     case XMLElement::KindStart: {
-      std::string s = "<" + Narrow(e.text);
-      for (const auto& [k, v] : e.attributes) s += " " + Narrow(k) + "=" + Narrow(v);
-      return s + ">";
+      std::string s = Cat(std::string("<"), Narrow(e.text));
+      for (const auto& [k, v] : e.attributes) s += Cat(std::string(" "), Narrow(k), std::string("="), Narrow(v));
+      return Cat(s, std::string(">"));
     }
-    case XMLElement::KindEnd: return "</" + Narrow(e.text) + ">";
-    case XMLElement::KindText: return "[" + Narrow(e.text) + "]";
-    case XMLElement::KindInstruction: return "<?" + Narrow(e.text) + "|" + Narrow(e.body) + "?>";
+    case XMLElement::KindEnd: return Cat(std::string("</"), Narrow(e.text), std::string(">"));
+    case XMLElement::KindText: return Cat(std::string("["), Narrow(e.text), std::string("]"));
+    case XMLElement::KindInstruction:
+      return Cat(std::string("<?"), Narrow(e.text), std::string("|"), Narrow(e.body), std::string("?>"));
     default: return "?";
   }
 }
@@ -165,6 +174,32 @@ TEST(XMLParser, IllegalUtf8IsAnErrorBetweenElementsAndAnEndInsideOne) {
   for (const Case& c : cases) EXPECT_EQ(Parse(c.bytes).error, c.error);
   // A second mark after the first character is an ordinary character.
   EXPECT_EQ(Parse("\xEF\xBB\xBF<a>\xEF\xBB\xBF</a>").items, (Items{"<a>", "[\\uFEFF]", "</a>"}));
+}
+
+// The 8-bit reading takes runs of plain characters at once; the UTF-16 reading goes character by
+// character. Both must see the same elements, errors and lines.
+TEST(XMLParser, FastRunsAgreeWithCharacterByCharacterReading) {
+  const char* documents[] = {
+      "<?xml version=\"1.0\"?>\n<root a=\"1\" b=2 c>\n  <x  y = \"v w\"  z=\"q/\">text  with   runs</x>\n"
+      "  <self/><self2 /><s3 k=\"v\"/>\n  <!-- comment -->\n  <t>say \"<b>\" &amp; more</t>\n</root>\n",
+      "<a>\n\n<b>\t</b>\n</c>",
+      "<a x=\"1\"\ny=\"2\"\n/>\n<b",
+      "<p>\"open quote\n< > = / ?</p>",
+      "<n.><m. v=\"&lt;&#65;\"/></n.>",
+      "  \r\n <r>\r\n x \r\n </r> \r\n",
+  };
+  for (const char* doc : documents) {
+    std::string utf16("\xFF\xFE", 2);
+    for (const char* p = doc; *p; ++p) {
+      utf16 += *p;
+      utf16 += '\0';
+    }
+    Parsed bytes = Parse(doc);
+    Parsed units = Parse(utf16);
+    EXPECT_EQ(bytes.items, units.items) << doc;
+    EXPECT_EQ(bytes.error, units.error) << doc;
+    EXPECT_EQ(bytes.line, units.line) << doc;
+  }
 }
 
 TEST(XMLParser, OpensFilesThroughThePakLayer) {

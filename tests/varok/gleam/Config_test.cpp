@@ -8,6 +8,7 @@
 #include "support/PakFiles.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"
+#include "varok/LogTestSupport.h"
 
 namespace {
 
@@ -240,10 +241,29 @@ TEST_F(ConfigTest, DamagedFileGivesTheDefaultsAndIsKeptAside) {
   EXPECT_NE(ReadBytes(temp / "app.xml").find("dt=\"0.0320000015\""), std::string::npos);
 }
 
+TEST_F(ConfigTest, DamagedFileIsNamedInTheLogWithTheParserErrorAndWhereItWasKept) {
+  varok::test::OpenFilters filters;
+  varok::test::DefaultSinkRedirect sink(temp / "log.txt");
+  WriteBytes(temp / "user.xml", "<root>\n<a v=\"1\"/>\n</toor>");
+  Config config;
+  EXPECT_FALSE(config.load(temp / "user.xml"));
+  std::string log = ReadBytes(temp / "log.txt");
+  EXPECT_NE(log.find("[Config] error: '" + temp / "user.xml" +
+                     "' is damaged (End 'toor' Doesn't Match Start 'root' on line 3); the defaults are used and "
+                     "the file is kept as '" + temp / "user.xml.damaged" + "'"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(ConfigTest, ValueThatDoesNotConvertGivesTheDefaultInsteadOfEndingTheProgram) {
+  varok::test::OpenFilters filters;
+  varok::test::DefaultSinkRedirect sink(temp / "log.txt");
   WriteBytes(temp / "app.xml", "<root><ztest count=\"three\"/><app dt=\"fast\"/></root>");
   ASSERT_TRUE(app_config().load(temp / "app.xml"));
   EXPECT_NO_THROW(app_config().sync_values());
+  EXPECT_NE(ReadBytes(temp / "log.txt").find("[Config] error: the text \"three\" of ztest/@count does not convert; "
+                                             "the default is used"),
+            std::string::npos);
   EXPECT_EQ(zcount.value(), 3);
   EXPECT_FLOAT_EQ(keys::app_dt.value(), 0.032f);
   // The file keeps the text the user wrote.
