@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/graphics/Rect.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/varok/gleam/AppAccess.h"
@@ -20,7 +21,9 @@ class TestAppAccess : public varok::gleam::AppAccess, public Gleam::WidgetHost {
   explicit TestAppAccess(int app_width = 1024, int app_height = 768) : width(app_width), height(app_height) {
     previous_host = Gleam::GetWidgetHost();
     Gleam::SetWidgetHost(this);
-    manager.Resize(0, 0, width, height);
+    manager.width = width;
+    manager.height = height;
+    manager.SetMouseMapping(Gleam::Rect(0, 0, width, height), Gleam::Rect(0, 0, width, height));
     varok::gleam::set_app_access(this);
   }
   ~TestAppAccess() override {
