@@ -272,7 +272,7 @@ void ScreenControl::on_update(float seconds) {
 }
 
 void ScreenControl::on_draw(Gleam::Graphics& g) {
-  if (!m_screen->is_top() && m_drawer && m_drawer_enabled) return;
+  if (!m_screen->is_top() && m_drawer && m_drawer_enabled && !m_drawing_picture) return;
   if (m_background != nullptr) {
     const math::Dimensions2 size = dimensions();
     if (m_background->width != size.width || m_background->height != size.height)

@@ -97,6 +97,9 @@ class ScreenControl : public Control {
   Gleam::Image* background_image() const { return m_background; }
   void disable_inactive_drawer();
   InactiveScreenDrawer* inactive_drawer() const { return m_drawer.get(); }
+  // While a picture of the covered screen is taken, the screen draws itself rather than leaving
+  // the place to its drawer, or the picture would lack the screen.
+  void set_drawing_picture(bool on) { m_drawing_picture = on; }
 
  private:
   BasicScreen* m_screen;
@@ -105,6 +108,7 @@ class ScreenControl : public Control {
   bool m_centred = false;
   std::shared_ptr<InactiveScreenDrawer> m_drawer;
   bool m_drawer_enabled = true;
+  bool m_drawing_picture = false;
 };
 
 // A picture of the screen's control, drawn even when hidden.

@@ -48,7 +48,10 @@ void InactiveScreenDrawer_BlackAndWhite::update_grey(float seconds) {
   }
   if (!m_grey) {
     ProfileBlock profile("m_screen_image_black_and_white creation");
+    auto* screen_control = dynamic_cast<ScreenControl*>(&screen().control());
+    if (screen_control != nullptr) screen_control->set_drawing_picture(true);
     std::shared_ptr<Gleam::MemoryImage> picture = create_screen_image(screen());
+    if (screen_control != nullptr) screen_control->set_drawing_picture(false);
     convert_to_grey(*picture);
     m_grey = std::move(picture);
     m_alpha = 0;
