@@ -55,10 +55,13 @@ void ImageLogoFaderObject::draw(Gleam::Graphics& g, float visibility) {
   const Gleam::Rect whole(0, 0, size.width, size.height);
   g.PushState();
   g.ClipRect(whole);
-  g.SetColor(Gleam::Color(255, 255, 255, static_cast<int>(visibility * 255.0f + 0.5f)));
+  const int alpha = static_cast<int>(visibility * 255.0f + 0.5f);
+  g.SetColor(Gleam::Color(255, 255, 255, alpha));
   g.SetTintImages(true);
   g.SetDrawMode(0);
-  g.SetNearestStretch(true);
+  // The software display's fast stretch draws untinted pictures only; a fading logo takes the
+  // filtered stretch, or it would not show at all until fully visible.
+  g.SetNearestStretch(alpha >= 255);
   g.DrawImageStretched(m_image.get(), whole, Gleam::Rect(0, 0, m_image->width, m_image->height));
   g.PopState();
 }
