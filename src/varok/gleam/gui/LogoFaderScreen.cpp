@@ -53,16 +53,25 @@ void ImageLogoFaderObject::draw(Gleam::Graphics& g, float visibility) {
   if (!m_image) return;
   const math::Dimensions2 size = app_size();
   const Gleam::Rect whole(0, 0, size.width, size.height);
+  // The stretch to the application's size is made once, untinted: the software display's
+  // stretches leave the tint (and so the fade) out, while its tinted blit keeps it.
+  if (m_image->width != size.width || m_image->height != size.height) {
+    if (!m_stretched || m_stretched->width != size.width || m_stretched->height != size.height) {
+      m_stretched = std::make_unique<Gleam::MemoryImage>();
+      m_stretched->CreateBlank(size.width, size.height);
+      m_stretched->ClearAll();
+      Gleam::Graphics stretch(m_stretched.get());
+      stretch.SetNearestStretch(true);
+      stretch.DrawImageStretched(m_image.get(), whole, Gleam::Rect(0, 0, m_image->width, m_image->height));
+    }
+  }
+  Gleam::MemoryImage* picture = m_stretched ? m_stretched.get() : m_image.get();
   g.PushState();
   g.ClipRect(whole);
-  const int alpha = static_cast<int>(visibility * 255.0f + 0.5f);
-  g.SetColor(Gleam::Color(255, 255, 255, alpha));
+  g.SetColor(Gleam::Color(255, 255, 255, static_cast<int>(visibility * 255.0f + 0.5f)));
   g.SetTintImages(true);
   g.SetDrawMode(0);
-  // The software display's fast stretch draws untinted pictures only; a fading logo takes the
-  // filtered stretch, or it would not show at all until fully visible.
-  g.SetNearestStretch(alpha >= 255);
-  g.DrawImageStretched(m_image.get(), whole, Gleam::Rect(0, 0, m_image->width, m_image->height));
+  g.DrawImage(picture, 0, 0);
   g.PopState();
 }
 

@@ -6,11 +6,12 @@
 #include <functional>
 #include <memory>
 
+#include "framework/graphics/MemoryImage.h"
+
 #include "src/varok/gleam/gui/BasicScreen.h"
 
 namespace Gleam {
 class Graphics;
-class MemoryImage;
 }  // namespace Gleam
 
 namespace varok::gleam {
@@ -33,6 +34,7 @@ class ImageLogoFaderObject : public LogoFaderObject {
 
  private:
   std::shared_ptr<Gleam::MemoryImage> m_image;
+  std::unique_ptr<Gleam::MemoryImage> m_stretched;
 };
 
 struct LogoFaderSequence;

@@ -113,7 +113,7 @@ TEST_F(LogoFaderTest, ReleasesMovesAndWheelsDoNotEndIt) {
   system.calculate();
 }
 
-TEST_F(LogoFaderTest, HalfVisibilityDrawsWithAlpha128) {
+TEST_F(LogoFaderTest, HalfVisibilityDrawsWithAlpha128OverTheWholeArea) {
   auto white = std::make_shared<Gleam::MemoryImage>();
   const std::vector<uint32_t> pixels(4, 0xFFFFFFFFu);
   white->SetBits(pixels.data(), 2, 2, true);
@@ -121,11 +121,21 @@ TEST_F(LogoFaderTest, HalfVisibilityDrawsWithAlpha128) {
   target.FillRect(Gleam::Rect(0, 0, 32, 16), Gleam::Color(0, 0, 0, 255), 0);
   Gleam::Graphics g(&target);
   logo.draw(g, 0.5f);
-  // Stretched over the whole application area: white at alpha 128 over black.
-  for (size_t at : {size_t{0}, size_t{32 * 16 - 1}}) {
-    EXPECT_NEAR(static_cast<int>(target.GetBits()[at] & 0xFF), 128, 1) << at;
-    EXPECT_NEAR(static_cast<int>((target.GetBits()[at] >> 16) & 0xFF), 128, 1) << at;
-  }
+
+  // The same white drawn by hand with alpha 128 over black.
+  Gleam::MemoryImage expected, whole_white;
+  expected.CreateBlank(32, 16);
+  expected.FillRect(Gleam::Rect(0, 0, 32, 16), Gleam::Color(0, 0, 0, 255), 0);
+  const std::vector<uint32_t> all_white(32 * 16, 0xFFFFFFFFu);
+  whole_white.SetBits(all_white.data(), 32, 16, true);
+  expected.DrawImage(&whole_white, 0, 0, Gleam::Rect(0, 0, 32, 16), Gleam::Color(255, 255, 255, 128), 0);
+  // Within one step of rounding: the blit's blend of an unanalysed copy may round the other way.
+  for (size_t at : {size_t{0}, size_t{32 * 8 + 16}, size_t{32 * 16 - 1}})
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(static_cast<int>((target.GetBits()[at] >> shift) & 0xFF),
+                  static_cast<int>((expected.GetBits()[at] >> shift) & 0xFF), 1)
+          << at;
+  EXPECT_NE(target.GetBits()[0], 0xFF000000u);
 }
 
 }  // namespace
