@@ -52,8 +52,12 @@ void capture_screen(Gleam::MemoryImage& image) {
     }
     if (pixels != nullptr) {
       ProfileBlock draw("g.DrawImage(&dd_image, 0, 0)");
-      Gleam::Graphics g(&image);
-      g.DrawImage(&frame, 0, 0);
+      // The frame's pixels as read, 0xAARRGGBB; a drawing would blend them by their alpha, which
+      // a display surface does not keep.
+      const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+      uint32_t* target = image.GetBits();
+      for (size_t i = 0; i < count; ++i) target[i] = frame.GetBits()[i] | 0xFF000000u;
+      image.MarkBitsChanged();
     }
     return;
   }
