@@ -28,6 +28,15 @@ class DisplayLock {
  private:
   Gleam::CriticalSection& m_lock;
 };
+// The frame goes into the image as it is, opaque. Drawing it would blend it by an alpha that a
+// display surface does not keep (colours came out wrong) and round each channel down a level.
+void copy_opaque(const uint32_t* frame, Gleam::MemoryImage& image) {
+  uint32_t* target = image.GetBits();
+  const size_t count = static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+  for (size_t i = 0; i < count; ++i) target[i] = frame[i] | 0xFF000000u;
+  image.MarkBitsChanged();
+}
+
 }  // namespace
 
 void capture_screen(Gleam::MemoryImage& image) {
@@ -52,12 +61,12 @@ void capture_screen(Gleam::MemoryImage& image) {
     }
     if (pixels != nullptr) {
       ProfileBlock draw("g.DrawImage(&dd_image, 0, 0)");
-      // The frame's pixels as read, 0xAARRGGBB; a drawing would blend them by their alpha, which
-      // a display surface does not keep.
-      const size_t count = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
-      uint32_t* target = image.GetBits();
-      for (size_t i = 0; i < count; ++i) target[i] = frame.GetBits()[i] | 0xFF000000u;
-      image.MarkBitsChanged();
+      if (frame.width == image.width && frame.height == image.height) {
+        copy_opaque(frame.GetBits(), image);
+      } else {
+        Gleam::Graphics g(&image);
+        g.DrawImage(&frame, 0, 0);
+      }
     }
     return;
   }
@@ -69,10 +78,7 @@ void capture_screen(Gleam::MemoryImage& image) {
     Gleam::Graphics g(&rendered);
     widgets->RenderWidgetsToImage(&g);
   }
-  if (rendered.GetBits() != nullptr) {
-    Gleam::Graphics g(&image);
-    g.DrawImage(&rendered, 0, 0);
-  }
+  if (rendered.GetBits() != nullptr) copy_opaque(rendered.GetBits(), image);
 }
 
 std::unique_ptr<Gleam::MemoryImage> create_control_image(Control& control) {

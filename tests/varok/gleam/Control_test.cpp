@@ -195,3 +195,41 @@ TEST_F(ControlTest, DrawToDrawsTheSubtreeAtTheGivenPlaceEvenWhenCovered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlTest, PlacementHelpersCentreAndAlign) {
+  Control parent;
+  parent.set_dimensions({101, 51});
+  Control child(parent, "");
+  child.set_dimensions({20, 10});
+  varok::gleam::center_in_parent(child);
+  EXPECT_EQ(child.position(), (Point2<int>{40, 20}));
+
+  skin.positions["a"] = {200, 30};
+  skin.values[{"a", "position"}] = "200;30";
+  const std::vector<std::pair<std::string, int>> cases = {{"center", 190}, {"right", 180}, {"left", 200}};
+  for (const auto& [align, x] : cases) {
+    skin.values[{"a", "align"}] = align;
+    child.set_position({0, 0});
+    varok::gleam::apply_align(child, "a");
+    EXPECT_EQ(child.position(), (Point2<int>{x, 30})) << align;
+  }
+  skin.values.erase({"a", "position"});
+  child.set_position({0, 0});
+  varok::gleam::apply_align(child, "a");
+  EXPECT_EQ(child.position(), (Point2<int>{0, 0}));
+}
+
+TEST(VitalityTest, ObserversSeeTheObjectGoAndTheLastShareFreesTheToken) {
+  auto control = std::make_unique<Control>();
+  varok::VitalityHandle first(*control);
+  varok::VitalityHandle second = first;
+  EXPECT_TRUE(first.alive());
+  control.reset();
+  EXPECT_FALSE(first.alive());
+  EXPECT_FALSE(second.alive());
+  // Both shares go with the handles; the sanitizer sees the token freed exactly once.
+}
+
+}  // namespace
