@@ -133,6 +133,30 @@ TEST_F(BasicScreenTest, UnclaimedClicksAndEnterAndEscapeReachTheTopScreen) {
   system.calculate();
 }
 
+TEST_F(BasicScreenTest, AScreenThatDestroysItselfInItsClickHandlerIsSafe) {
+  struct Closing : BasicScreen {
+    Closing(ScreenSystem& system, std::unique_ptr<Closing>& owner) : BasicScreen(system, ""), m_owner(owner) {}
+    void on_click() override {
+      screen_system().pop();
+      m_owner.reset();  // this screen, its control and the control now processing the event go
+    }
+    std::unique_ptr<Closing>& m_owner;
+  };
+  std::unique_ptr<Closing> closing;
+  closing = std::make_unique<Closing>(system, closing);
+  HookScreen below(system, "", log);
+  system.push(below);
+  system.push(*closing);
+  system.calculate();
+  system.translate_message(platform::WM_LBUTTONDOWN, 1, 0);
+  EXPECT_EQ(closing, nullptr);
+  system.calculate();
+  EXPECT_EQ(system.top_screen(), &below);
+  EXPECT_EQ(app.manager.children.back(), &below.control().impl());
+  system.pop();
+  system.calculate();
+}
+
 TEST_F(BasicScreenTest, APushEffectRunsUntilItsUpdateSaysItEnded) {
   g_with_effect = true;
   HookScreen screen(system, "", log);
