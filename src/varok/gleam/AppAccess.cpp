@@ -1,0 +1,58 @@
+#include "src/varok/gleam/AppAccess.h"
+
+#include "framework/app/GleamAppBase.h"
+#include "framework/graphics/DDInterface.h"
+#include "src/varok/Error.h"
+
+namespace varok::gleam {
+
+namespace {
+
+class GleamAppAccess final : public AppAccess {
+ public:
+  explicit GleamAppAccess(Gleam::GleamAppBase& app) : m_app(app) {}
+  math::Dimensions2 size() const override { return {m_app.width, m_app.height}; }
+  int frame_time_ms() const override { return m_app.frameTime; }
+  int cursor_type() const override { return m_app.GetCursorType(); }
+  void set_cursor_type(int type) override { m_app.SetCursorType(type); }
+  Gleam::WidgetManager* widget_manager() const override { return m_app.GetWidgetManager(); }
+  Gleam::DDInterface* display() const override { return m_app.GetDisplayDevice(); }
+  void switch_screen_mode(bool windowed, bool accelerated) override {
+    m_app.SwitchScreenMode(windowed, accelerated, false);
+  }
+  void enable_custom_cursors(bool enabled) override { m_app.EnableCustomCursors(enabled); }
+  bool is_3d_supported() const override { return m_app.Is3DSupported(); }
+  // The sound service with its placeholder files comes with the sound functions; until then a
+  // sound named by path stays silent.
+  void play_sound(const std::string& /*path*/) override {}
+
+ private:
+  Gleam::GleamAppBase& m_app;
+};
+
+AppAccess* g_installed = nullptr;
+
+}  // namespace
+
+AppAccess& app_access() {
+  AppAccess* access = find_app_access();
+  if (access == nullptr) throw_logic_error(VAROK_PLACE, "There is no application.");
+  return *access;
+}
+
+AppAccess* find_app_access() {
+  if (g_installed != nullptr) return g_installed;
+  if (Gleam::gApp == nullptr) return nullptr;
+  static Gleam::GleamAppBase* bound = nullptr;
+  static GleamAppAccess* access = nullptr;
+  if (bound != Gleam::gApp) {
+    delete access;
+    access = new GleamAppAccess(*Gleam::gApp);
+    bound = Gleam::gApp;
+  }
+  return access;
+}
+
+void set_app_access(AppAccess* access) { g_installed = access; }
+
+}  // namespace varok::gleam

@@ -1,0 +1,45 @@
+#pragma once
+// What the screens and controls need of the running application: its size, frame time, cursor,
+// widget manager, display and a sound player. The application object is reached through gApp
+// unless another access is installed; tests install one of their own.
+#include <string>
+
+#include "src/varok/math/Rect.h"
+
+namespace Gleam {
+class DDInterface;
+class WidgetManager;
+}  // namespace Gleam
+
+namespace varok::gleam {
+
+class AppAccess {
+ public:
+  AppAccess() = default;
+  AppAccess(const AppAccess&) = delete;
+  AppAccess& operator=(const AppAccess&) = delete;
+  virtual ~AppAccess() = default;
+
+  virtual math::Dimensions2 size() const = 0;
+  // The fixed update step in milliseconds.
+  virtual int frame_time_ms() const = 0;
+  virtual int cursor_type() const = 0;
+  virtual void set_cursor_type(int type) = 0;
+  virtual Gleam::WidgetManager* widget_manager() const = 0;
+  // Null without a display.
+  virtual Gleam::DDInterface* display() const = 0;
+  virtual void switch_screen_mode(bool windowed, bool accelerated) = 0;
+  virtual void enable_custom_cursors(bool enabled) = 0;
+  virtual bool is_3d_supported() const = 0;
+  // Plays a sound file once; the sound service that writes placeholders stands behind it.
+  virtual void play_sound(const std::string& path) = 0;
+};
+
+// The installed access, else one over the application object; a logic error when neither exists.
+AppAccess& app_access();
+// The same, or null when there is neither.
+AppAccess* find_app_access();
+// Null goes back to the application object.
+void set_app_access(AppAccess* access);
+
+}  // namespace varok::gleam

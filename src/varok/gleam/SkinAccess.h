@@ -1,0 +1,57 @@
+#pragma once
+// The skin look-ups that controls and screens make: positions and sizes of element paths, typed
+// values, image resources and shared images by file, and resource groups. The skins install
+// themselves here; without one every look-up answers its default, so controls stay at the
+// origin with no size and no images.
+#include <memory>
+#include <string>
+
+#include "src/varok/math/Rect.h"
+
+namespace Gleam {
+class Image;
+}
+
+namespace varok::gleam {
+
+class SkinAccess {
+ public:
+  SkinAccess() = default;
+  SkinAccess(const SkinAccess&) = delete;
+  SkinAccess& operator=(const SkinAccess&) = delete;
+  virtual ~SkinAccess() = default;
+
+  // (0, 0) when missing or unreadable.
+  virtual math::Point2<int> position(const std::string& /*path*/) { return {}; }
+  virtual math::Dimensions2 dimensions(const std::string& /*path*/) { return {}; }
+  virtual bool value_exist(const std::string& /*path*/, const std::string& /*attribute*/) { return false; }
+  virtual std::string string(const std::string& /*path*/, const std::string& /*attribute*/,
+                             const std::string& fallback) {
+    return fallback;
+  }
+  virtual bool bool_value(const std::string& /*path*/, const std::string& /*attribute*/, bool fallback) {
+    return fallback;
+  }
+  virtual float float_value_or(const std::string& /*path*/, const std::string& /*attribute*/, float fallback) {
+    return fallback;
+  }
+  // The file path in the attribute "path" of the element.
+  virtual std::string path(const std::string& /*path*/) { return {}; }
+  // The image resource of an id, owned by the resource manager; null when missing.
+  virtual Gleam::Image* find_image(const std::string& /*id*/) { return nullptr; }
+  // The image of a file, shared; empty when it cannot be loaded.
+  virtual std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& /*file*/, bool /*no_cache*/) { return {}; }
+  // The image named by the attribute "path" of the element; empty when it cannot be loaded.
+  virtual std::shared_ptr<Gleam::Image> image_at(const std::string& /*path*/) { return {}; }
+  virtual void load_resources(const std::string& /*group*/) {}
+  virtual void unload_resources(const std::string& /*group*/) {}
+};
+
+// The language skin and the common skin.
+SkinAccess& skin_access();
+SkinAccess& common_skin_access();
+// Null goes back to the empty skin.
+void set_skin_access(SkinAccess* skin);
+void set_common_skin_access(SkinAccess* skin);
+
+}  // namespace varok::gleam
