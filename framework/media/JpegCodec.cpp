@@ -1,6 +1,8 @@
 // JPEG through libjpeg. The source manager hands the library the whole file at once; when the
 // library wants more than there is, a file cut short is finished with an end-of-image marker
-// (and the library warns), so the part that arrived is still decoded.
+// (and the library warns), so the part that arrived is still decoded. The extended output
+// formats of libjpeg-turbo give the pixel words directly.
+#include <bit>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -14,6 +16,8 @@
 // jpeglib.h needs size_t and FILE declared before it; jerror.h gives the message macros.
 #include <jpeglib.h>
 #include <jerror.h>
+
+static_assert(std::endian::native == std::endian::little, "pixel words are read as BGRA bytes");
 
 namespace ImageLib {
 
@@ -102,31 +106,24 @@ Image* DecodeInto(jpeg_decompress_struct* info, JpegError* error, const uint8_t*
     return Fail("JPEG: the picture's size " + std::to_string(info->image_width) + " x " +
                 std::to_string(info->image_height) + " is too large");
   }
-  jpeg_start_decompress(info);
-  const int components = info->output_components;
-  if (components != 1 && components != 3) {
+  if (info->num_components != 1 && info->num_components != 3) {
+    const int components = info->num_components;
     jpeg_destroy_decompress(info);
     return Fail("JPEG with " + std::to_string(components) + " colour components (CMYK) is not supported");
   }
+  // Grey and colour files alike come out as blue, green, red and an opaque alpha byte: the
+  // pixel word itself, written straight into the rows.
+  info->out_color_space = JCS_EXT_BGRA;
+  jpeg_start_decompress(info);
   image = NewImage(static_cast<int>(info->output_width), static_cast<int>(info->output_height));
   if (image == nullptr) {
     jpeg_destroy_decompress(info);
     return nullptr;
   }
-  JSAMPARRAY line = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
-                                               info->output_width * static_cast<JDIMENSION>(components), 1);
   const size_t width = info->output_width;
   while (info->output_scanline < info->output_height) {
-    uint32_t* target = image->pixels + static_cast<size_t>(info->output_scanline) * width;
-    jpeg_read_scanlines(info, line, 1);
-    const JSAMPLE* p = line[0];
-    if (components == 1) {
-      for (size_t x = 0; x < width; ++x) target[x] = 0xFF000000u | 0x010101u * p[x];
-    } else {
-      for (size_t x = 0; x < width; ++x, p += 3) {
-        target[x] = 0xFF000000u | static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
-      }
-    }
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(image->pixels + static_cast<size_t>(info->output_scanline) * width);
+    jpeg_read_scanlines(info, &row, 1);
   }
   jpeg_finish_decompress(info);
   jpeg_destroy_decompress(info);
