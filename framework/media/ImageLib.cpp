@@ -1,6 +1,7 @@
 #include "framework/media/ImageLib.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -62,7 +63,8 @@ Image* ReadWith(Decoder decode, const std::string& fileName) {
   return image;
 }
 
-bool j2kCodecLoaded = false;
+// Switched by the application on the main thread, read by loader threads.
+std::atomic<bool> j2kCodecLoaded{false};
 
 struct Reader {
   const char* extension;
@@ -79,12 +81,13 @@ constexpr Reader kReaders[] = {
 
 Image::~Image() { delete[] pixels; }
 
-Image* NewImage(int width, int height) {
+Image* NewImage(int width, int height, bool cleared) {
   if (width <= 0 || height <= 0) return Fail("the picture is empty");
   if (static_cast<int64_t>(width) * height > kMaxPixels) {
     return Fail("the picture's size " + std::to_string(width) + " x " + std::to_string(height) + " is too large");
   }
-  auto* pixels = new (std::nothrow) uint32_t[static_cast<size_t>(width) * static_cast<size_t>(height)]();
+  const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+  auto* pixels = cleared ? new (std::nothrow) uint32_t[count]() : new (std::nothrow) uint32_t[count];
   if (pixels == nullptr) return Fail("out of memory");
   auto* image = new Image;
   image->width = width;
@@ -105,9 +108,7 @@ void ClearLastError() { lastError.clear(); }
 void LoadJ2kCodec() { j2kCodecLoaded = true; }
 
 bool FreeJ2kCodec() {
-  bool was = j2kCodecLoaded;
-  j2kCodecLoaded = false;
-  return was;
+  return j2kCodecLoaded.exchange(false);
 }
 
 bool IsJ2kCodecLoaded() { return j2kCodecLoaded; }

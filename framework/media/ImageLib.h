@@ -33,8 +33,9 @@ class Image {
 inline constexpr int64_t kMaxPixels = int64_t{8192} * 8192;
 
 // A new image of that size with every pixel 0 (transparent black), or null when the size is
-// empty, above kMaxPixels, or the memory cannot be had.
-Image* NewImage(int width, int height);
+// empty, above kMaxPixels, or the memory cannot be had. A decoder that writes every pixel
+// itself asks for the pixels uncleared.
+Image* NewImage(int width, int height, bool cleared = true);
 
 // The colour (0xRRGGBB) an alpha file read on its own is painted in. The resource manager sets
 // it around the one image that asks for another.

@@ -83,7 +83,7 @@ Image* Convert(const opj_image_t* decoded) {
     if (component.w != first.w || component.h != first.h) return Fail("JPEG-2000 with subsampled components");
     if (component.prec < 1 || component.prec > 31) return Fail("JPEG-2000 component precision out of range");
   }
-  Image* image = NewImage(static_cast<int>(first.w), static_cast<int>(first.h));
+  Image* image = NewImage(static_cast<int>(first.w), static_cast<int>(first.h), false);
   if (image == nullptr) return nullptr;
   const size_t count = static_cast<size_t>(first.w) * first.h;
   if (used == 1) {

@@ -115,7 +115,7 @@ Image* DecodeInto(jpeg_decompress_struct* info, JpegError* error, const uint8_t*
   // pixel word itself, written straight into the rows.
   info->out_color_space = JCS_EXT_BGRA;
   jpeg_start_decompress(info);
-  image = NewImage(static_cast<int>(info->output_width), static_cast<int>(info->output_height));
+  image = NewImage(static_cast<int>(info->output_width), static_cast<int>(info->output_height), false);
   if (image == nullptr) {
     jpeg_destroy_decompress(info);
     return nullptr;

@@ -75,7 +75,7 @@ Image* DecodeInto(png_structp png, png_infop info, PngSource* source) {
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(width) * 4) return Fail("PNG: unexpected row layout");
 
-  image = NewImage(static_cast<int>(width), static_cast<int>(height));
+  image = NewImage(static_cast<int>(width), static_cast<int>(height), false);
   if (image == nullptr) return nullptr;
   for (int pass = 0; pass < passes; ++pass) {
     for (png_uint_32 y = 0; y < height; ++y) {

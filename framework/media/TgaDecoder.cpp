@@ -40,7 +40,7 @@ Image* DecodeTga(const uint8_t* data, size_t size) {
   if (offset > size || (size - offset) / rowBytes < static_cast<size_t>(height)) {
     return Fail("TGA pixel data is cut short");
   }
-  Image* image = NewImage(width, height);
+  Image* image = NewImage(width, height, false);
   if (image == nullptr) return nullptr;
   const bool topFirst = (descriptor & kTopFirst) != 0;
   for (int row = 0; row < height; ++row) {

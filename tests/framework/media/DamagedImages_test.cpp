@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,7 +136,7 @@ TEST(GifLzw, AnIndexBeyondTheColourTableIsTransparentBlack) {
 struct DamageCase {
   const char* name;
   Decoder decode;
-  std::string bytes;
+  std::function<std::string()> bytes;
   const char* reason;  // a word the reason must hold
 };
 
@@ -171,41 +172,38 @@ std::string PngWithSize(std::string png, uint32_t width, uint32_t height) {
   return Patched(png, 29, Be32(Crc32(png.substr(12, 17))));
 }
 
+std::string Tga() { return DataBytes("top_down.tga"); }
+std::string Gif() { return DataBytes("plain87a.gif"); }
+std::string Png() { return DataBytes("rgb.png"); }
+std::string Jpeg() { return DataBytes("colour.jpg"); }
+std::string J2k() { return DataBytes("lossless.j2k"); }
+
+// The data files are read when a case runs, not when the cases are listed.
 std::vector<DamageCase> DamageCases() {
-  const std::string tga = DataBytes("top_down.tga");
-  const std::string gif = DataBytes("plain87a.gif");
-  const std::string png = DataBytes("rgb.png");
-  const std::string jpeg = DataBytes("colour.jpg");
-  const std::string j2k = DataBytes("lossless.j2k");
-  const size_t sof = JpegSizeAt(jpeg);
-  std::string hugeJpeg = Patched(jpeg, sof, std::string("\x7F\xFF\x7F\xFF", 4));
-  std::string hugePng = PngWithSize(png, 60000, 60000);
-  std::string bombPng = PngWithSize(png, 4000, 4000);
   return {
-      {"TgaHeaderCut", ImageLib::DecodeTga, tga.substr(0, 10), "header"},
-      {"TgaPixelsCut", ImageLib::DecodeTga, tga.substr(0, tga.size() - 100), "cut short"},
-      {"TgaHugeSizeTinyData", ImageLib::DecodeTga, Patched(tga, 12, "\xFF\xFF\xFF\xFF"), "cut short"},
-      {"TgaCompressed", ImageLib::DecodeTga, Patched(tga, 2, "\x0A"), "type"},
-      {"TgaNoPixels", ImageLib::DecodeTga, Patched(tga, 12, std::string("\0\0", 2)), "without pixels"},
-      {"GifNoSignature", ImageLib::DecodeGif, "GIF88a" + gif.substr(6), "not a GIF"},
-      {"GifScreenCut", ImageLib::DecodeGif, gif.substr(0, 9), "cut short"},
-      {"GifTableCut", ImageLib::DecodeGif, gif.substr(0, 30), "cut short"},
-      {"GifNoImage", ImageLib::DecodeGif, gif.substr(0, 13 + 48) + ";", "no image"},
-      {"GifEndsBeforeImage", ImageLib::DecodeGif, gif.substr(0, 13 + 48) + "!\xFE\x05" "abc", "extension"},
-      {"GifHugeImageTinyData", ImageLib::DecodeGif,
-       MakeGif(65535, 65535, 4, 2, PackCodes({4, 1, 5}, 2)), "larger than its data"},
-      {"GifZeroWidth", ImageLib::DecodeGif, MakeGif(0, 5, 4, 2, PackCodes({4, 1, 5}, 2)), "without pixels"},
-      {"GifCodeSizeTooLarge", ImageLib::DecodeGif, MakeGif(2, 2, 4, 12, "\x01\x02"), "code size"},
-      {"GifCodeSizeZero", ImageLib::DecodeGif, MakeGif(2, 2, 4, 0, "\x01\x02"), "code size"},
-      {"PngCut", ImageLib::DecodePng, png.substr(0, png.size() / 2), "PNG"},
-      {"PngNoSignature", ImageLib::DecodePng, "\x89PNX" + png.substr(4), "PNG"},
-      {"PngHugeSize", ImageLib::DecodePng, hugePng, "too large"},
-      {"PngSizeItsDataCannotFill", ImageLib::DecodePng, bombPng, "larger than its data"},
-      {"JpegEmpty", ImageLib::DecodeJpeg, "", "JPEG"},
-      {"JpegNoMarker", ImageLib::DecodeJpeg, "this is no JPEG file at all", "JPEG"},
-      {"JpegHugeSize", ImageLib::DecodeJpeg, hugeJpeg, "too large"},
-      {"J2kNoSignature", ImageLib::DecodeJ2k, "\xFF\x4F\xFF", "not a JPEG-2000"},
-      {"J2kCut", ImageLib::DecodeJ2k, j2k.substr(0, 60), "JPEG-2000"},
+      {"TgaHeaderCut", ImageLib::DecodeTga, [] { return std::string(Tga().substr(0, 10)); }, "header"},
+      {"TgaPixelsCut", ImageLib::DecodeTga, [] { return std::string(Tga().substr(0, Tga().size() - 100)); }, "cut short"},
+      {"TgaHugeSizeTinyData", ImageLib::DecodeTga, [] { return std::string(Patched(Tga(), 12, "\xFF\xFF\xFF\xFF")); }, "cut short"},
+      {"TgaCompressed", ImageLib::DecodeTga, [] { return std::string(Patched(Tga(), 2, "\x0A")); }, "type"},
+      {"TgaNoPixels", ImageLib::DecodeTga, [] { return std::string(Patched(Tga(), 12, std::string("\0\0", 2))); }, "without pixels"},
+      {"GifNoSignature", ImageLib::DecodeGif, [] { return std::string("GIF88a" + Gif().substr(6)); }, "not a GIF"},
+      {"GifScreenCut", ImageLib::DecodeGif, [] { return std::string(Gif().substr(0, 9)); }, "cut short"},
+      {"GifTableCut", ImageLib::DecodeGif, [] { return std::string(Gif().substr(0, 30)); }, "cut short"},
+      {"GifNoImage", ImageLib::DecodeGif, [] { return std::string(Gif().substr(0, 13 + 48) + ";"); }, "no image"},
+      {"GifEndsBeforeImage", ImageLib::DecodeGif, [] { return std::string(Gif().substr(0, 13 + 48) + "!\xFE\x05" "abc"); }, "extension"},
+      {"GifHugeImageTinyData", ImageLib::DecodeGif, [] { return std::string(MakeGif(65535, 65535, 4, 2, PackCodes({4, 1, 5}, 2))); }, "larger than its data"},
+      {"GifZeroWidth", ImageLib::DecodeGif, [] { return std::string(MakeGif(0, 5, 4, 2, PackCodes({4, 1, 5}, 2))); }, "without pixels"},
+      {"GifCodeSizeTooLarge", ImageLib::DecodeGif, [] { return std::string(MakeGif(2, 2, 4, 12, "\x01\x02")); }, "code size"},
+      {"GifCodeSizeZero", ImageLib::DecodeGif, [] { return std::string(MakeGif(2, 2, 4, 0, "\x01\x02")); }, "code size"},
+      {"PngCut", ImageLib::DecodePng, [] { return std::string(Png().substr(0, Png().size() / 2)); }, "PNG"},
+      {"PngNoSignature", ImageLib::DecodePng, [] { return std::string("\x89PNX" + Png().substr(4)); }, "PNG"},
+      {"PngHugeSize", ImageLib::DecodePng, [] { return std::string(PngWithSize(Png(), 60000, 60000)); }, "too large"},
+      {"PngSizeItsDataCannotFill", ImageLib::DecodePng, [] { return std::string(PngWithSize(Png(), 4000, 4000)); }, "larger than its data"},
+      {"JpegEmpty", ImageLib::DecodeJpeg, [] { return std::string(""); }, "JPEG"},
+      {"JpegNoMarker", ImageLib::DecodeJpeg, [] { return std::string("this is no JPEG file at all"); }, "JPEG"},
+      {"JpegHugeSize", ImageLib::DecodeJpeg, [] { return std::string(Patched(Jpeg(), JpegSizeAt(Jpeg()), std::string("\x7F\xFF\x7F\xFF", 4))); }, "too large"},
+      {"J2kNoSignature", ImageLib::DecodeJ2k, [] { return std::string("\xFF\x4F\xFF"); }, "not a JPEG-2000"},
+      {"J2kCut", ImageLib::DecodeJ2k, [] { return std::string(J2k().substr(0, 60)); }, "JPEG-2000"},
   };
 }
 
@@ -214,7 +212,7 @@ class DamagedFiles : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(DamagedFiles, GiveNoImageAndSayWhy) {
   const DamageCase& c = GetParam();
   ImageLib::ClearLastError();
-  EXPECT_EQ(Decode(c.decode, c.bytes), nullptr);
+  EXPECT_EQ(Decode(c.decode, c.bytes()), nullptr);
   EXPECT_NE(ImageLib::GetLastError().find(c.reason), std::string::npos) << ImageLib::GetLastError();
 }
 
