@@ -7,7 +7,10 @@ varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
   # The 3D device draws with OpenGL, loaded through SDL: Mesa's drivers (llvmpipe when headless).
   libgl1 libegl1 libgl1-mesa-dri
   # The XML tests compare the parser with libxml2's xmllint; the XML benchmark runs tinyxml2 beside it.
-  libxml2-utils libtinyxml2-dev)
+  libxml2-utils libtinyxml2-dev
+  # Image codecs: JPEG-2000 through OpenJPEG; the codec tests compare with Pillow, djpeg, gif2rgb
+  # and opj_decompress, and the decode benchmark runs giflib beside our GIF reader.
+  libopenjp2-7-dev python3-pil libjpeg-turbo-progs giflib-tools libopenjp2-tools libgif-dev)
 
 varok_install_missing() {
   local missing=()

@@ -21,6 +21,7 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/media/DSoundManager.h"
+#include "framework/media/ImageLib.h"
 #include "framework/media/ImageLinkCache.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/media/ResourceManager.h"
@@ -127,6 +128,7 @@ GleamAppBase::GleamAppBase() {
 
   impl->widgetManager = std::make_unique<WidgetManager>(this);
   impl->resourceManager = std::make_unique<ResourceManager>(this);
+  ImageLib::LoadJ2kCodec();
 
   gCrashApp = this;
 }
@@ -290,6 +292,7 @@ void GleamAppBase::Shutdown() {
   if (impl->mainWindow != kNoWindow) platform::show_window(impl->mainWindow, platform::SW_HIDE);
 
   if (impl->settingsRead) WriteSettingsToRegistry();
+  ImageLib::FreeJ2kCodec();
 }
 
 void GleamAppBase::OnAlreadyRunning() {
@@ -423,9 +426,12 @@ double GleamAppBase::GetLoadingProgress() {
 
 MemoryImage* GleamAppBase::LoadImageFromFile(const std::string& path, bool analyse) {
   if (MemoryImage* linked = GetImageLinkCache().GetLinkedImage(path, analyse)) return linked;
-  // Decoding image files belongs to the codecs of the media layer; without them a file that no
-  // link covers gives no image.
-  return nullptr;
+  std::unique_ptr<ImageLib::Image> decoded(ImageLib::ReadImageFile(path, true));
+  if (!decoded) return nullptr;
+  auto* image = new DDImage(impl->displayDevice.get());
+  image->filePath = path;
+  image->SetBits(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), analyse);
+  return image;
 }
 
 SharedImageHandle GleamAppBase::GetImageByPath(const std::string& path, const std::string& variant, bool* created) {

@@ -1,0 +1,73 @@
+// The program, headless, loads the demo pictures of data/ by path (as data files name them,
+// with any separators and case), and they hold the pixels Pillow sees in the same files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/SharedImageHandle.h"
+#include "main/ShellApp.h"
+#include "platform/Paths.h"
+#include "support/HeadlessRun.h"
+#include "support/ReferenceDecoders.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The repository's data/ folder, beside tests/.
+std::string RepositoryData() {
+  if (const char* folder = std::getenv("VAROK_TEST_DATA")) return std::string(folder) + "/../../data";
+  std::string here = __FILE__;
+  return here.substr(0, here.rfind('/')) + "/../../data";
+}
+
+// The program moves to its executable's folder; here the test's folder, holding data/, stands in.
+class ProgramInItsFolder : public varok::game::ShellApp {
+ public:
+  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
+};
+
+class DemoImagesTest : public ::testing::Test {
+ protected:
+  DemoImagesTest() {
+    // The program runs in its own folder with data/ beside it.
+    fs::create_directories(temp / "data");
+    fs::copy(RepositoryData() + "/images", temp / "data/images", fs::copy_options::recursive);
+    platform::set_current_folder(temp.path());
+  }
+  ~DemoImagesTest() override { platform::set_current_folder(folder); }
+
+  std::string folder = platform::current_folder();
+  testing_support::TempFolder temp;
+  testing_support::HeadlessRun headless{temp};
+};
+
+TEST_F(DemoImagesTest, ThePngAndTheJpegOfTheDataFolderLoadByPath) {
+  ProgramInItsFolder app;
+  app.Init();
+  ASSERT_NE(app.GetDisplayDevice(), nullptr);
+  struct Case {
+    const char* askedAs;
+    const char* file;
+  };
+  for (const Case& c : {Case{"data/images/badge.png", "data/images/badge.png"},
+                        Case{"Data\\Images\\DUSK.jpg", "data/images/dusk.jpg"}}) {
+    Gleam::SharedImageHandle handle = app.GetImageByPath(c.askedAs, "");
+    Gleam::DDImage* image = handle.GetDDImage();
+    ASSERT_NE(image, nullptr) << c.askedAs;
+    EXPECT_EQ(image->ddInterface, app.GetDisplayDevice());
+    testing_support::RgbaPicture reference = testing_support::PillowDecode(temp / c.file);
+    ASSERT_TRUE(reference.failure.empty()) << reference.failure;
+    ASSERT_EQ(image->Width(), reference.width) << c.askedAs;
+    ASSERT_EQ(image->Height(), reference.height) << c.askedAs;
+    const uint32_t* bits = image->GetBits();
+    EXPECT_EQ(std::vector<uint32_t>(bits, bits + reference.pixels.size()), reference.pixels) << c.askedAs;
+  }
+}
+
+}  // namespace
