@@ -7,7 +7,9 @@ varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
   # The 3D device draws with OpenGL, loaded through SDL: Mesa's drivers (llvmpipe when headless).
   libgl1 libegl1 libgl1-mesa-dri
   # The XML tests compare the parser with libxml2's xmllint; the XML benchmark runs tinyxml2 beside it.
-  libxml2-utils libtinyxml2-dev)
+  libxml2-utils libtinyxml2-dev
+  # System fonts: FreeType over the DejaVu faces.
+  libfreetype-dev fonts-dejavu-core)
 
 varok_install_missing() {
   local missing=()
