@@ -181,7 +181,7 @@ void ImageFont::PrepareLayout() {
           tallest = std::max(tallest, scaledHeight);
         }
       }
-      if (x > 0 && tallest > 0 && x * tallest <= kMaxScaledPixels) {
+      if (x > 0 && tallest > 0 && x <= kMaxScaledPixels && tallest <= kMaxScaledPixels / x) {
         auto image = std::make_unique<MemoryImage>();
         image->CreateBlank(static_cast<int>(x), tallest);
         if (MemoryImage* source = layer.Image()) {
