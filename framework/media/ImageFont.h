@@ -96,7 +96,7 @@ class ImageFont : public Font {
   // Glyph commands one string may use; a longer string is drawn up to this.
   static constexpr int kGlyphCommandLimit = 4096;
   // A scaled glyph image larger than this is not made: its layer measures but draws nothing.
-  static constexpr int64_t kMaxScaledPixels = int64_t{1} << 26;
+  static constexpr int64_t kMaxScaledPixels = int64_t{1} << 24;
 
  private:
   // Both characters as they stand; 0 for no previous one.
