@@ -260,13 +260,31 @@ void SysFont::Convert() {
   layer.Char(0x400);
   for (size_t k = 0; k < characters.size(); ++k) {
     CharData& data = layer.Char(characters[k]);
-    data.imageX = static_cast<int>(k) * cellWidth;
-    data.imageY = 0;
-    data.imageWidth = cellWidth;
-    data.imageHeight = bitmapHeight;
+    const int cellX = static_cast<int>(k) * cellWidth;
+    // The cell is cut to its ink, and the offset moved by as much: the same pixels land in the
+    // same places, but a glyph no longer blends a cell of mostly empty pixels.
+    int left = cellWidth;
+    int right = -1;
+    int top = bitmapHeight;
+    int bottom = -1;
+    for (int y = 0; y < bitmapHeight; ++y) {
+      const uint8_t* row = coverage.data() + static_cast<size_t>(y) * static_cast<size_t>(bitmapWidth);
+      for (int x = 0; x < cellWidth && cellX + x < bitmapWidth; ++x) {
+        if (row[cellX + x] == 0) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    if (right < 0) left = top = 0;
+    data.imageX = cellX + left;
+    data.imageY = top;
+    data.imageWidth = right < 0 ? 0 : right - left + 1;
+    data.imageHeight = right < 0 ? 0 : bottom - top + 1;
     data.width = CharWidth(characters[k]);
-    data.offsetX = -marginX;
-    data.offsetY = -marginY;
+    data.offsetX = left - marginX;
+    data.offsetY = top - marginY;
   }
   converted->PrepareLayout();
   converted->prepared = true;

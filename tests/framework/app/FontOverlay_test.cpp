@@ -170,6 +170,13 @@ TEST_P(FontOverlayTest, F3ShowsTheFrameRateInTheCorner) {
     // Outside the box the screen stays black.
     EXPECT_EQ(app->frame[static_cast<size_t>((top - 2) * kWidth + left + 10)] & 0xFFFFFF, 0u);
   }
+  {
+    // The widgets and dialogs ask the application for their default face.
+    std::unique_ptr<Gleam::Font> made = Gleam::MakeSystemFont({Gleam::kWidgetFontFace, 10});
+    ASSERT_NE(dynamic_cast<Gleam::SysFont*>(made.get()), nullptr);
+    EXPECT_GT(made->GetHeight(), 10);
+    EXPECT_GT(made->StringWidth(u"Close Now"), 40);
+  }
   app.reset();
   EXPECT_EQ(Gleam::MakeSystemFont({"Arial", 10}), nullptr) << "the application takes its font maker with it";
 }

@@ -95,9 +95,17 @@ TEST(SysFontTest, TheFirstDrawConvertsTheFontIntoAnImageFont) {
   EXPECT_EQ(font.convertedImage->Width(), 514 * cell);
   EXPECT_EQ(font.convertedImage->Height(), 2 * font.GetHeight());
   const Gleam::FontLayer& layer = font.converted->fontData->layers.front();
-  EXPECT_EQ(layer.Find(u'A')->imageX, ('A' - 31) * cell);
-  EXPECT_EQ(layer.Find(u'\u0410')->imageX, (225 + 0x10) * cell);
-  EXPECT_EQ(layer.Find(u'A')->offsetX, -(cell / 4));
+  // Each character's rectangle is its cell cut to the ink, the offset moved along with it.
+  for (char16_t c : {u'A', u'g', u'\u0410', u' '}) {
+    const Gleam::CharData& data = *layer.Find(c);
+    const int cellX = (c < 256 ? c - 31 : 225 + (c - 0x400)) * cell;
+    EXPECT_GE(data.imageX, cellX) << static_cast<int>(c);
+    EXPECT_LE(data.imageX + data.imageWidth, cellX + cell) << static_cast<int>(c);
+    EXPECT_EQ(data.imageX - cellX - data.offsetX, cell / 4) << static_cast<int>(c);
+    EXPECT_EQ(data.imageY - data.offsetY, font.GetHeight() / 2) << static_cast<int>(c);
+  }
+  EXPECT_EQ(layer.Find(u' ')->imageWidth, 0) << "a space has no ink";
+  EXPECT_LT(layer.Find(u'A')->imageHeight, font.GetHeight() + 1);
   int lit = 0;
   for (uint32_t pixel : PixelsOf(*canvas)) lit += (pixel & 0xFF) > 0x80 ? 1 : 0;
   EXPECT_GT(lit, 20) << "the text shows";
