@@ -10,7 +10,9 @@ varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
   libxml2-utils libtinyxml2-dev
   # Image codecs: JPEG-2000 through OpenJPEG; the codec tests compare with Pillow, djpeg, gif2rgb
   # and opj_decompress, and the decode benchmark runs giflib beside our GIF reader.
-  libopenjp2-7-dev python3-pil libjpeg-turbo-progs giflib-tools libopenjp2-tools libgif-dev)
+  libopenjp2-7-dev python3-pil libjpeg-turbo-progs giflib-tools libopenjp2-tools libgif-dev
+  # System fonts: FreeType over the DejaVu faces.
+  libfreetype-dev fonts-dejavu-core)
 
 varok_install_missing() {
   local missing=()

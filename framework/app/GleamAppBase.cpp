@@ -25,6 +25,7 @@
 #include "framework/media/ImageLinkCache.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/media/ResourceManager.h"
+#include "framework/media/SysFont.h"
 #include "framework/graphics/SharedImageHandle.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
@@ -101,7 +102,13 @@ GleamAppBase::GleamAppBase() {
   gApp = this;
   SetGraphicsHost(this);
   SetWidgetHost(this);
+  SetMediaHost(this);
   impl = std::make_unique<Impl>();
+  // The standard widgets and dialogs take system fonts of this application.
+  impl->previousFontMaker = SetSystemFontMaker([this](const SystemFontRequest& request) -> std::unique_ptr<Font> {
+    return std::make_unique<SysFont>(this, request.face, request.pointSize, request.charSet, request.bold,
+                                     request.italic, request.underline);
+  });
 
   std::string programFile = platform::executable_path();
   productVersion = GetProductVersion(programFile);
@@ -185,6 +192,8 @@ GleamAppBase::~GleamAppBase() {
   gApp = nullptr;
   if (GetGraphicsHost() == this) SetGraphicsHost(nullptr);
   if (GetWidgetHost() == this) SetWidgetHost(nullptr);
+  if (GetMediaHost() == this) SetMediaHost(nullptr);
+  SetSystemFontMaker(std::move(impl->previousFontMaker));
   // A crash after the application is gone must not report through a freed object.
   if (gCrashApp == this) gCrashApp = nullptr;
   impl->instanceMutex.reset();

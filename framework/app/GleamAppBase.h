@@ -15,6 +15,7 @@
 #include "framework/graphics/GraphicsHost.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/graphics/WindowHandle.h"
+#include "framework/media/MediaHost.h"
 
 namespace Gleam {
 
@@ -55,7 +56,11 @@ struct DemoMarker {
   int32_t update = 0;
 };
 
-class GleamAppBase : public ButtonListener, public DialogListener, public GraphicsHost, public WidgetHost {
+class GleamAppBase : public ButtonListener,
+                     public DialogListener,
+                     public GraphicsHost,
+                     public WidgetHost,
+                     public MediaHost {
  public:
   GleamAppBase();
   GleamAppBase(const GleamAppBase&) = delete;
@@ -354,6 +359,8 @@ class GleamAppBase : public ButtonListener, public DialogListener, public Graphi
   // caller owns it.
   DDImage* CopyImageRect(Image* image, const Rect& rect);
   DDImage* CopyImage(Image* image);
+  // The fonts' copy of a scaled glyph image.
+  MemoryImage* CopyMediaImage(MemoryImage* image) override;
   // A shared image's last handle let go; the next update purges the unused ones.
   void SetSharedImagesReleased();
   bool AreSharedImagesReleased() const;

@@ -27,6 +27,7 @@
 #include "framework/media/ResourceManager.h"
 #include "framework/graphics/SharedImageHandle.h"
 #include "framework/graphics/SoftDirectDraw.h"
+#include "framework/widgets/WidgetFont.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Cursor.h"
 #include "platform/ScreenSaverPassword.h"
@@ -221,6 +222,9 @@ struct GleamAppBase::Impl {
   bool debugOverlayShown = false;
   int overlayKind = 0;
   std::shared_ptr<DebugOverlays> overlays;
+
+  // The widgets' system-font maker that was installed before this application's own.
+  SystemFontMaker previousFontMaker;
 
   double musicVolume = 0.85;
   double sfxVolume = 0.85;

@@ -23,4 +23,6 @@ DDImage* GleamAppBase::CopyImage(Image* image) {
   return CopyImageRect(image, whole);
 }
 
+MemoryImage* GleamAppBase::CopyMediaImage(MemoryImage* image) { return CopyImage(image); }
+
 }  // namespace Gleam

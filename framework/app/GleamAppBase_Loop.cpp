@@ -17,6 +17,8 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/media/DSoundManager.h"
 #include "framework/graphics/Font.h"
+#include "framework/media/SysFont.h"
+#include "framework/widgets/WidgetFont.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/common/PrecisionTimer.h"
 #include "framework/widgets/WidgetManager.h"
@@ -71,6 +73,9 @@ struct DebugOverlays {
         left->app = nullptr;
         left->ddInterface = nullptr;
       }
+      for (SysFont* left : {font.get(), demoFont.get()}) {
+        if (left != nullptr && left->convertedImage) left->convertedImage->app = nullptr;
+      }
     }
   }
 
@@ -78,9 +83,9 @@ struct DebugOverlays {
   // The frame-rate and mouse overlays share one image; the demo time has its own.
   std::unique_ptr<DDImage> image;
   std::unique_ptr<DDImage> demoImage;
-  // System fonts come with the media layer; without one the overlay is an empty box.
-  std::unique_ptr<Font> font;
-  std::unique_ptr<Font> demoFont;
+  // Each image has its own small system font, made on first use.
+  std::unique_ptr<SysFont> font;
+  std::unique_ptr<SysFont> demoFont;
   PrecisionTimer timer;
   int frames = 0;
   int rate = 0;
@@ -94,6 +99,11 @@ namespace {
 DebugOverlays& OverlaysOf(GleamAppBase* app, std::shared_ptr<DebugOverlays>& slot) {
   if (!slot) slot = std::make_shared<DebugOverlays>(app);
   return *slot;
+}
+
+Font* OverlayFont(GleamAppBase* app, std::unique_ptr<SysFont>& font) {
+  if (!font) font = std::make_unique<SysFont>(app, "Tahoma", 8, kAnsiCharSet, false, false, false);
+  return font.get();
 }
 
 DDImage& OverlayImage(GleamAppBase* app, std::unique_ptr<DDImage>& image, const Font* font) {
@@ -529,16 +539,16 @@ void UpdateFpsOverlay() {
   }
   overlays.timer.Start();
   overlays.frames = 0;
-  PaintOverlay(OverlayImage(app, overlays.image, overlays.font.get()), overlays.font.get(),
-               FormatString("FPS: %d", overlays.rate));
+  Font* font = OverlayFont(app, overlays.font);
+  PaintOverlay(OverlayImage(app, overlays.image, font), font, FormatString("FPS: %d", overlays.rate));
 }
 
 void UpdateMouseOverlay(int x, int y) {
   GleamAppBase* app = gApp;
   if (app == nullptr) return;
   DebugOverlays& overlays = OverlaysOf(app, app->impl->overlays);
-  PaintOverlay(OverlayImage(app, overlays.image, overlays.font.get()), overlays.font.get(),
-               FormatString("%d,%d", x, y));
+  Font* font = OverlayFont(app, overlays.font);
+  PaintOverlay(OverlayImage(app, overlays.image, font), font, FormatString("%d,%d", x, y));
 }
 
 void UpdateDemoTimeOverlay() {
@@ -550,7 +560,8 @@ void UpdateDemoTimeOverlay() {
   overlays.demoTimeDrawn = true;
   overlays.lastDemoTimeDraw = tick;
   int seconds = (app->impl->demoEndUpdate - app->GetUpdateCount()) * app->frameTime / 1000;
-  PaintOverlay(OverlayImage(app, overlays.demoImage, overlays.demoFont.get()), overlays.demoFont.get(),
+  Font* font = OverlayFont(app, overlays.demoFont);
+  PaintOverlay(OverlayImage(app, overlays.demoImage, font), font,
                FormatString("%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60, seconds % 60));
 }
 

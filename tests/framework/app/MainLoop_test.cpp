@@ -14,6 +14,7 @@
 
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Rect.h"
+#include "framework/media/SysFont.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
@@ -501,14 +502,21 @@ TEST_F(MainLoopTest, TheOverlayBoxSitsTenPixelsFromTheBottomRightCorner) {
   app.SetDebugOverlay(true, 0);
   ASSERT_TRUE(app.DrawFrame()) << "turning the overlay on redraws everything";
 
-  // Without a system font the box is 50 wide and 4 high.
+  // The box is 50 wide and as high as its system font plus 4.
+  int boxHeight = 0;
+  {
+    Gleam::SysFont font(&app, "Tahoma", 8, 0, false, false, false);
+    boxHeight = font.GetHeight() + 4;
+  }
+  ASSERT_GT(boxHeight, 4);
+  const int top = 90 - boxHeight;
   const uint32_t* pixels = screen.GetBits();
   auto at = [&](int x, int y) { return pixels[y * 200 + x]; };
-  EXPECT_EQ(at(140, 86), 0xFF000000u);
+  EXPECT_EQ(at(140, top), 0xFF000000u);
   EXPECT_EQ(at(189, 89), 0xFF000000u);
-  EXPECT_EQ(at(139, 86), 0xFFFFFFFFu);
+  EXPECT_EQ(at(139, top), 0xFFFFFFFFu);
   EXPECT_EQ(at(190, 89), 0xFFFFFFFFu);
-  EXPECT_EQ(at(140, 85), 0xFFFFFFFFu);
+  EXPECT_EQ(at(140, top - 1), 0xFFFFFFFFu);
   EXPECT_EQ(at(140, 90), 0xFFFFFFFFu);
   app.GetWidgetManager()->screenImage = nullptr;
 }

@@ -1,0 +1,356 @@
+#include "framework/media/DescParser.h"
+
+#include <cstdint>
+
+#include "framework/common/Common.h"
+#include "framework/media/PakInterface.h"
+
+namespace Gleam {
+
+DataElement::~DataElement() = default;
+
+DataElement* SingleDataElementW::Clone() const { return new SingleDataElementW(*this); }
+
+ListDataElement::ListDataElement(const ListDataElement& other) : DataElement(true) {
+  elements.reserve(other.elements.size());
+  for (const DataElement* element : other.elements) elements.push_back(element->Clone());
+}
+
+ListDataElement::~ListDataElement() { Clear(); }
+
+DataElement* ListDataElement::Clone() const { return new ListDataElement(*this); }
+
+void ListDataElement::CopyFrom(const ListDataElement& other) {
+  if (&other == this) return;
+  Clear();
+  for (const DataElement* element : other.elements) elements.push_back(element->Clone());
+}
+
+void ListDataElement::Clear() {
+  for (DataElement* element : elements) delete element;
+  elements.clear();
+}
+
+DescParserW::~DescParserW() = default;
+
+bool DescParserW::ReportError(const std::u16string& message) {
+  errorText = message;
+  return false;
+}
+
+DataElement* DescParserW::FindDefine(const std::u16string& name) {
+  auto it = defines.find(ToUpper(name));
+  return it != defines.end() ? it->second.get() : nullptr;
+}
+
+void DescParserW::SetDefine(const std::u16string& name, std::unique_ptr<DataElement> value) {
+  defines[ToUpper(name)] = std::move(value);
+}
+
+void DescParserW::RemoveDefine(const std::u16string& name) { defines.erase(ToUpper(name)); }
+
+namespace {
+
+enum class Encoding { Bytes, Utf16LE, Utf16BE };
+
+// One character of the file; false when the read fails (end of file or a cut code unit).
+bool ReadChar(PakFile* file, Encoding encoding, char16_t& out) {
+  if (encoding == Encoding::Bytes) {
+    int c = p_fgetc(file);
+    if (c == EOF) return false;
+    out = static_cast<char16_t>(c & 0xFF);
+    return true;
+  }
+  uint16_t unit = p_fgetwc(file);
+  if (unit == 0xFFFF) return false;
+  if (encoding == Encoding::Utf16BE) unit = static_cast<uint16_t>(unit << 8 | unit >> 8);
+  out = static_cast<char16_t>(unit);
+  return true;
+}
+
+}  // namespace
+
+bool DescParserW::ReadDescriptorFile(const std::string& path) {
+  commandLineNumber = 0;
+  errorText.clear();
+  PakFile* file = p_fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+
+  Encoding encoding = Encoding::Bytes;
+  unsigned char mark[2] = {0, 0};
+  size_t got = p_fread(mark, 1, 2, file);
+  if (got == 2 && mark[0] == 0xFF && mark[1] == 0xFE) {
+    encoding = Encoding::Utf16LE;
+  } else if (got == 2 && mark[0] == 0xFE && mark[1] == 0xFF) {
+    encoding = Encoding::Utf16BE;
+  } else {
+    p_fseek(file, 0, SEEK_SET);
+  }
+
+  bool ok = true;
+  int line = 0;
+  // A failed read ends the file even when the file layer does not call it the end (a read
+  // error, or half a code unit), so that a damaged file cannot keep the loop going.
+  bool exhausted = false;
+  while (ok && !exhausted && !p_feof(file)) {
+    bool lineStart = true;
+    bool comment = false;
+    bool singleQuotes = false;
+    bool doubleQuotes = false;
+    bool pendingBackslash = false;
+    char16_t c = 0;
+    for (;;) {
+      if (!ReadChar(file, encoding, c)) {
+        exhausted = true;
+        break;
+      }
+      if (c == u'\r') continue;
+      if (c == u'\n') ++line;
+      if (lineStart) {
+        if (c == u' ' || c == u'\t' || c == u'\n') continue;
+        lineStart = false;
+        if (c == u'#') comment = true;
+      }
+      if (c == u'\n') {
+        lineStart = true;
+        if (comment) {
+          comment = false;
+          continue;
+        }
+      }
+      if (comment) continue;
+      if ((singleQuotes || doubleQuotes) && c == u'\\' && !pendingBackslash) {
+        pendingBackslash = true;
+        continue;
+      }
+      if (c == u'\'' && !doubleQuotes && !pendingBackslash) {
+        singleQuotes = !singleQuotes;
+      } else if (c == u'"' && !singleQuotes && !pendingBackslash) {
+        doubleQuotes = !doubleQuotes;
+      } else if (c == u';' && !singleQuotes && !doubleQuotes && (flags & kSemicolonEndsCommand) != 0) {
+        break;
+      }
+      if (pendingBackslash) {
+        commandText += u'\\';
+        pendingBackslash = false;
+      }
+      if (commandText.empty()) commandLineNumber = line + 1;
+      commandText += c;
+    }
+    if (!commandText.empty() && !ParseCommandText(commandText)) ok = false;
+    commandText.clear();
+  }
+  commandText.clear();
+  commandLineNumber = 0;
+  p_fclose(file);
+  return ok;
+}
+
+bool DescParserW::ParseCommandText(const std::u16string& text) {
+  ListDataElement values;
+  if (!Tokenize(text, values, false)) return false;
+  if (values.elements.empty()) return true;
+  if (values.elements[0]->isList) return ReportError(u"Missing Command");
+  return ExecuteCommand(values);
+}
+
+bool DescParserW::Tokenize(const std::u16string& text, ListDataElement& destination, bool expectListEnd) {
+  size_t position = 0;
+  return Tokenize(text, destination, expectListEnd, position);
+}
+
+bool DescParserW::Tokenize(const std::u16string& text, ListDataElement& destination, bool expectListEnd,
+                           size_t& position) {
+  bool singleQuotes = false;
+  bool doubleQuotes = false;
+  bool escape = false;
+  SingleDataElementW* token = nullptr;
+  auto add = [&](char16_t c) {
+    if (token == nullptr) {
+      token = new SingleDataElementW();
+      destination.elements.push_back(token);
+    }
+    token->value += c;
+  };
+  while (position < text.size()) {
+    char16_t c = text[position++];
+    if (escape) {
+      add(c);
+      escape = false;
+      continue;
+    }
+    if (c == u'\'' && !doubleQuotes) {
+      singleQuotes = !singleQuotes;
+      add(c);
+      continue;
+    }
+    if (c == u'"' && !singleQuotes) {
+      doubleQuotes = !doubleQuotes;
+      add(c);
+      continue;
+    }
+    if (c == u'\\') {
+      escape = true;
+      continue;
+    }
+    if (singleQuotes || doubleQuotes) {
+      add(c);
+      continue;
+    }
+    if (c == u')') {
+      if (expectListEnd) return true;
+      return ReportError(u"Unexpected List End");
+    }
+    if (c == u'(') {
+      if (token != nullptr) return ReportError(u"Unexpected List Start");
+      // Every level of nesting is a level of recursion here and in every walk over the values.
+      if (listDepth >= kMaxListDepth) return ReportError(u"Lists Nested Too Deeply");
+      auto list = std::make_unique<ListDataElement>();
+      ++listDepth;
+      bool nestedOk = Tokenize(text, *list, true, position);
+      --listDepth;
+      if (!nestedOk) return false;
+      destination.elements.push_back(list.release());
+      continue;
+    }
+    if (c == u' ' || c == u'\t' || c == u'\n' || c == u',') {
+      token = nullptr;
+      continue;
+    }
+    add(c);
+  }
+  if (singleQuotes) return ReportError(u"Unterminated Single Quotes");
+  if (doubleQuotes) return ReportError(u"Unterminated Double Quotes");
+  if (expectListEnd) return ReportError(u"Unterminated List");
+  return true;
+}
+
+bool DescParserW::IsLiteral(const std::u16string& text) {
+  if (text.empty()) return false;
+  char16_t c = text[0];
+  return (c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'\'' || c == u'"';
+}
+
+std::u16string DescParserW::StripQuotes(const std::u16string& text) {
+  if (text.empty() || (text[0] != u'\'' && text[0] != u'"')) return text;
+  const char16_t quote = text[0];
+  std::u16string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == quote && !(i > 0 && text[i - 1] == quote)) continue;
+    out += text[i];
+  }
+  return out;
+}
+
+namespace {
+
+std::u16string QuotedName(const std::u16string& name) { return u"Unable to Dereference \"" + name + u"\""; }
+
+}  // namespace
+
+bool DescParserW::ExpandList(const ListDataElement& source, ListDataElement& destination) {
+  destination.Clear();
+  for (const DataElement* element : source.elements) {
+    if (element->isList) {
+      auto* nested = new ListDataElement();
+      destination.elements.push_back(nested);
+      if (!ExpandList(static_cast<const ListDataElement&>(*element), *nested)) return false;
+      continue;
+    }
+    const std::u16string& text = static_cast<const SingleDataElementW&>(*element).value;
+    if (text.empty()) continue;
+    if (text[0] == u'\'' || text[0] == u'"') {
+      destination.elements.push_back(new SingleDataElementW(StripQuotes(text)));
+    } else if (IsLiteral(text)) {
+      destination.elements.push_back(element->Clone());
+    } else {
+      DataElement* define = FindDefine(text);
+      if (define == nullptr) return ReportError(QuotedName(text));
+      destination.elements.push_back(define->Clone());
+    }
+  }
+  return true;
+}
+
+std::u16string DescParserW::FormatElement(const DataElement& value) {
+  if (!value.isList) return static_cast<const SingleDataElementW&>(value).value;
+  std::u16string out = u"(";
+  const auto& elements = static_cast<const ListDataElement&>(value).elements;
+  for (size_t i = 0; i < elements.size(); ++i) {
+    if (i > 0) out += u", ";
+    out += FormatElement(*elements[i]);
+  }
+  return out + u")";
+}
+
+bool DescParserW::ResolveString(const DataElement& value, std::u16string& out) {
+  out.clear();
+  if (value.isList) return false;
+  const std::u16string& text = static_cast<const SingleDataElementW&>(value).value;
+  if (DataElement* define = FindDefine(text)) {
+    if (define->isList) return false;
+    out = StripQuotes(static_cast<const SingleDataElementW&>(*define).value);
+    return true;
+  }
+  out = StripQuotes(text);
+  return true;
+}
+
+bool DescParserW::ResolveList(const DataElement& value, ListDataElement& out) {
+  if (value.isList) return ExpandList(static_cast<const ListDataElement&>(value), out);
+  DataElement* define = FindDefine(static_cast<const SingleDataElementW&>(value).value);
+  if (define == nullptr || !define->isList) return false;
+  out.CopyFrom(static_cast<const ListDataElement&>(*define));
+  return true;
+}
+
+bool DescParserW::ResolveStringList(const DataElement& value, std::vector<std::u16string>& out) {
+  out.clear();
+  ListDataElement expanded;
+  const ListDataElement* list = nullptr;
+  if (value.isList) {
+    if (!ExpandList(static_cast<const ListDataElement&>(value), expanded)) return false;
+    list = &expanded;
+  } else {
+    const std::u16string& name = static_cast<const SingleDataElementW&>(value).value;
+    DataElement* define = FindDefine(name);
+    if (define == nullptr) return ReportError(QuotedName(name));
+    if (!define->isList) return false;
+    list = static_cast<const ListDataElement*>(define);
+  }
+  for (const DataElement* element : list->elements) {
+    if (element->isList) {
+      out.clear();
+      return false;
+    }
+    out.push_back(static_cast<const SingleDataElementW&>(*element).value);
+  }
+  return true;
+}
+
+bool DescParserW::ResolveIntList(const DataElement& value, std::vector<int>& out) {
+  out.clear();
+  std::vector<std::u16string> texts;
+  if (!ResolveStringList(value, texts)) return false;
+  for (const std::u16string& text : texts) {
+    int number = 0;
+    if (!WideStringToInt(text, number)) return false;
+    out.push_back(number);
+  }
+  return true;
+}
+
+bool DescParserW::ResolveDoubleList(const DataElement& value, std::vector<double>& out) {
+  out.clear();
+  std::vector<std::u16string> texts;
+  if (!ResolveStringList(value, texts)) return false;
+  for (const std::u16string& text : texts) {
+    double number = 0;
+    if (!WideStringToDouble(text, number)) return false;
+    out.push_back(number);
+  }
+  return true;
+}
+
+}  // namespace Gleam
