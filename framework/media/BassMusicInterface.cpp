@@ -167,7 +167,7 @@ class OggSource : public PcmSource {
     auto* s = static_cast<OggSource*>(self);
     if (size == 0) return 0;
     size_t n = std::min(count, (s->m_data.size() - s->m_at) / size);
-    std::memcpy(ptr, s->m_data.data() + s->m_at, n * size);
+    if (n > 0) std::memcpy(ptr, s->m_data.data() + s->m_at, n * size);
     s->m_at += n * size;
     return n;
   }

@@ -27,7 +27,7 @@ class ByteReader {
   }
   bool bytes(void* out, size_t count) {
     if (count > left()) return false;
-    std::memcpy(out, m_data + m_at, count);
+    if (count > 0) std::memcpy(out, m_data + m_at, count);
     m_at += count;
     return true;
   }
@@ -235,7 +235,7 @@ size_t MemRead(void* ptr, size_t size, size_t count, void* source) {
   auto* f = static_cast<MemoryFile*>(source);
   if (size == 0) return 0;
   size_t n = std::min(count, (f->size - f->at) / size);
-  std::memcpy(ptr, f->data + f->at, n * size);
+  if (n > 0) std::memcpy(ptr, f->data + f->at, n * size);
   f->at += n * size;
   return n;
 }
