@@ -326,6 +326,13 @@ SoundInstance* DSoundManager::GetSoundInstance(int id) {
   return instance.get();
 }
 
+bool DSoundManager::HoldsInstance(const SoundInstance* instance) const {
+  if (instance == nullptr) return false;
+  for (const auto& held : instances)
+    if (held.get() == instance) return true;
+  return false;
+}
+
 void DSoundManager::ReleaseAllSounds() {
   std::lock_guard lock(tableMutex);
   for (auto& buffer : buffers) buffer.reset();

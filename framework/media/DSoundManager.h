@@ -100,6 +100,8 @@ class DSoundManager : public SoundManager {
   // The overall effect volume that every instance is scaled by.
   double GetVolume() const { return volume; }
   SoundDataPtr GetBuffer(int id);
+  // Whether the instance lives in one of the slots (not yet deleted by the manager).
+  bool HoldsInstance(const SoundInstance* instance) const;
   platform::Mixer* GetMixer() const { return mixer; }
 
   // Volume 0..1 to the sound card's attenuation in hundredths of a decibel.

@@ -38,7 +38,21 @@ Gleam::DSoundManager* sound_manager() { return Gleam::gApp ? Gleam::gApp->GetSou
 
 Gleam::MusicInterface* music_interface() { return Gleam::gApp ? Gleam::gApp->GetMusicInterface() : nullptr; }
 
+// Handles outlive what the manager holds when it deletes its instances (all released, or a
+// manager made anew); such handles are forgotten rather than followed.
+void forget_deleted_instances() {
+  Gleam::DSoundManager* manager = sound_manager();
+  auto& sounds = playing_sounds();
+  for (auto it = sounds.begin(); it != sounds.end();) {
+    if (!manager || !manager->HoldsInstance(it->second))
+      it = sounds.erase(it);
+    else
+      ++it;
+  }
+}
+
 Gleam::SoundInstance* instance_of(int handle) {
+  forget_deleted_instances();
   auto it = playing_sounds().find(handle);
   return it == playing_sounds().end() ? nullptr : it->second;
 }
@@ -155,6 +169,7 @@ int play_random_sound(const std::string& fname, bool loop) {
 }
 
 void release_sound(int handle) {
+  forget_deleted_instances();
   auto it = playing_sounds().find(handle);
   if (it == playing_sounds().end()) return;
   it->second->Release();
@@ -181,6 +196,7 @@ int sound_volume_percent(int handle) { return static_cast<int>(sound_volume(hand
 
 void release_non_playing() {
   ProfileBlock block("release_non_playing()");
+  forget_deleted_instances();
   auto& sounds = playing_sounds();
   for (auto it = sounds.begin(); it != sounds.end();) {
     if (!it->second->IsPlaying()) {
