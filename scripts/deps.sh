@@ -7,7 +7,10 @@ varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
   # The 3D device draws with OpenGL, loaded through SDL: Mesa's drivers (llvmpipe when headless).
   libgl1 libegl1 libgl1-mesa-dri
   # The XML tests compare the parser with libxml2's xmllint; the XML benchmark runs tinyxml2 beside it.
-  libxml2-utils libtinyxml2-dev)
+  libxml2-utils libtinyxml2-dev
+  # Sound: Ogg Vorbis through Tremor, tracker modules through libopenmpt. The sound tests compare
+  # with oggdec, sox (and its Ogg writer, which makes the test sounds), openmpt123 and Python's wave.
+  libvorbisidec-dev libopenmpt-dev vorbis-tools sox libsox-fmt-base openmpt123 python3)
 
 varok_install_missing() {
   local missing=()
