@@ -3,7 +3,7 @@
 // Mix: one second of 32 voices (mono and stereo, 22050 and 44100 Hz sounds, each with its own
 // volume, pan and pitch) mixed in blocks of 1024 frames as the audio thread asks for them. The
 // counter "realtime_share" is the CPU time of that second as a share of one second; the goal is
-// well under 1 %.
+// well under 1 %. The decoders are timed on the wall clock, as oggdec's time is spent in a child.
 //
 // Decode: a ten-second stereo Ogg Vorbis file (made with sox when the benchmark starts) decoded
 // by our loader (Tremor) and by oggdec (libvorbis, writing to /dev/null; its time includes
@@ -57,7 +57,7 @@ void BM_MixOneSecond32Voices(benchmark::State& state) {
   state.counters["realtime_share"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_MixOneSecond32Voices)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MixOneSecond32Voices)->Unit(benchmark::kMillisecond);
 
 const std::string& OggFile() {
   static const std::string path = [] {
