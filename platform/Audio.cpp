@@ -15,40 +15,65 @@ uint64_t step_for(int frequency) { return (static_cast<uint64_t>(frequency) << 3
 
 int clamp_frequency(int frequency) { return std::clamp(frequency, kMinFrequency, kMaxFrequency); }
 
-inline float sample_at(const uint8_t* data, size_t index, int bits) {
-  if (bits == 8) return static_cast<float>(static_cast<int>(data[index]) - 128) * (1.0f / 128.0f);
-  int16_t value;
-  std::memcpy(&value, data + index * 2, 2);
-  return static_cast<float>(value) * (1.0f / 32768.0f);
+// The raw sample value; the voice's gains carry the scale to -1..1.
+template <int Bits>
+inline float sample_at(const uint8_t* data, size_t index) {
+  if constexpr (Bits == 8) {
+    return static_cast<float>(static_cast<int>(data[index]) - 128);
+  } else {
+    int16_t value;
+    std::memcpy(&value, data + index * 2, 2);
+    return static_cast<float>(value);
+  }
 }
 
 // One run of output frames in which the position stays inside the sound, for one sample layout.
 // Between two source frames the value is interpolated on a straight line; the frame after the
-// last is the first again when looping, else the last one held.
-template <int Bits, int Channels>
+// last is the first again when looping, else the last one held. Only the run that reaches the
+// last frame needs that check (Checked).
+template <int Bits, int Channels, bool Checked>
 void mix_run(const uint8_t* data, size_t length, bool looping, uint64_t& position, uint64_t step, float* out,
              size_t frames, float left, float right) {
   const float scale = 1.0f / 4294967296.0f;
   for (size_t i = 0; i < frames; ++i) {
     size_t index = static_cast<size_t>(position >> 32);
-    size_t next = index + 1 < length ? index + 1 : (looping ? 0 : index);
+    size_t next = index + 1;
+    if constexpr (Checked) next = next < length ? next : (looping ? 0 : index);
     float t = static_cast<float>(position & 0xFFFFFFFFu) * scale;
     if constexpr (Channels == 1) {
-      float a = sample_at(data, index, Bits);
-      float b = sample_at(data, next, Bits);
-      float s = a + (b - a) * t;
-      out[2 * i] += s * left;
-      out[2 * i + 1] += s * right;
+      float a = sample_at<Bits>(data, index);
+      float b = sample_at<Bits>(data, next);
+      float v = a + (b - a) * t;
+      out[2 * i] += v * left;
+      out[2 * i + 1] += v * right;
     } else {
-      float al = sample_at(data, index * 2, Bits);
-      float bl = sample_at(data, next * 2, Bits);
-      float ar = sample_at(data, index * 2 + 1, Bits);
-      float br = sample_at(data, next * 2 + 1, Bits);
+      float al = sample_at<Bits>(data, index * 2);
+      float bl = sample_at<Bits>(data, next * 2);
+      float ar = sample_at<Bits>(data, index * 2 + 1);
+      float br = sample_at<Bits>(data, next * 2 + 1);
       out[2 * i] += (al + (bl - al) * t) * left;
       out[2 * i + 1] += (ar + (br - ar) * t) * right;
     }
     position += step;
   }
+}
+
+template <int Bits, int Channels>
+void mix_span(const uint8_t* data, size_t length, bool looping, uint64_t& position, uint64_t step, float* out,
+              size_t frames, float left, float right) {
+  const float unit = Bits == 8 ? 1.0f / 128.0f : 1.0f / 32768.0f;
+  left *= unit;
+  right *= unit;
+  // Frames whose next source frame is inside the sound need no check.
+  const uint64_t safe_end = static_cast<uint64_t>(length - 1) << 32;
+  if (position < safe_end) {
+    uint64_t run = (safe_end - position + step - 1) / step;
+    size_t n = static_cast<size_t>(std::min<uint64_t>(run, frames));
+    mix_run<Bits, Channels, false>(data, length, looping, position, step, out, n, left, right);
+    out += 2 * n;
+    frames -= n;
+  }
+  mix_run<Bits, Channels, true>(data, length, looping, position, step, out, frames, left, right);
 }
 
 }  // namespace
@@ -206,10 +231,10 @@ void Mixer::mix_voice(Voice& voice, float* accum, size_t frames) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(run, frames - done));
     float* out = accum + 2 * done;
     switch (kind) {
-      case 0: mix_run<8, 1>(data.bytes.data(), length, voice.m_looping, voice.m_position, voice.m_step, out, n, voice.m_left, voice.m_right); break;
-      case 1: mix_run<8, 2>(data.bytes.data(), length, voice.m_looping, voice.m_position, voice.m_step, out, n, voice.m_left, voice.m_right); break;
-      case 2: mix_run<16, 1>(data.bytes.data(), length, voice.m_looping, voice.m_position, voice.m_step, out, n, voice.m_left, voice.m_right); break;
-      default: mix_run<16, 2>(data.bytes.data(), length, voice.m_looping, voice.m_position, voice.m_step, out, n, voice.m_left, voice.m_right); break;
+      case 0: mix_span<8, 1>(data.bytes.data(), length, voice.m_looping, voice.m_position, voice.m_step, out, n, voice.m_left, voice.m_right); break;
+      case 1: mix_span<8, 2>(data.bytes.data(), length, voice.m_looping, voice.m_position, voice.m_step, out, n, voice.m_left, voice.m_right); break;
+      case 2: mix_span<16, 1>(data.bytes.data(), length, voice.m_looping, voice.m_position, voice.m_step, out, n, voice.m_left, voice.m_right); break;
+      default: mix_span<16, 2>(data.bytes.data(), length, voice.m_looping, voice.m_position, voice.m_step, out, n, voice.m_left, voice.m_right); break;
     }
     done += n;
   }

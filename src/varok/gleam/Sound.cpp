@@ -353,10 +353,9 @@ bool MusicPlayer::load_playlist(const std::string& fname) {
   char line[1024];
   while (p_fgets(line, sizeof line, file)) {
     std::string entry(line);
-    if (!entry.empty() && entry.back() == '\n')
-      entry.pop_back();
-    else if (!entry.empty() && entry.back() == '\r')
-      entry.pop_back();
+    // Text mode on Windows turned "\r\n" into "\n" before the line was seen; here both go.
+    if (!entry.empty() && entry.back() == '\n') entry.pop_back();
+    if (!entry.empty() && entry.back() == '\r') entry.pop_back();
     m_impl->playlist.push_back(entry);
   }
   p_fclose(file);

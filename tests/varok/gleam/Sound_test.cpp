@@ -197,12 +197,11 @@ TEST_F(MusicPlayerTest, APlaylistPlaysInOrderAndStartsAgainAfterStop) {
     music.playingId = -1;  // the song ended
     player.update();
   }
-  EXPECT_EQ(music.loaded, (std::vector<std::string>{"a\r", "b", "c", "a\r"}))
-      << "one line feed is cut, then nothing more";
+  EXPECT_EQ(music.loaded, (std::vector<std::string>{"a", "b", "c", "a"})) << "line ends of either kind are cut";
   player.stop();
   EXPECT_FALSE(player.is_playing());
   player.play();
-  EXPECT_EQ(music.loaded.back(), "a\r");
+  EXPECT_EQ(music.loaded.back(), "a");
   EXPECT_EQ(music.loaded.size(), 5u);
 }
 
