@@ -18,9 +18,10 @@ function(varok_library name)
   varok_warnings(${name})
 endfunction()
 
-# varok_test(name SOURCES... DEPS...): one GoogleTest binary per subsystem, registered with ctest.
+# varok_test(name SOURCES... DEPS... [ENV...]): one GoogleTest binary per subsystem, registered
+# with ctest; ENV changes one variable of its environment ("NAME=set:value").
 function(varok_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
@@ -28,6 +29,10 @@ function(varok_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   varok_warnings(${name})
+  set(extra)
+  if(ARG_ENV)
+    set(extra ENVIRONMENT_MODIFICATION "${ARG_ENV}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-                       PROPERTIES ENVIRONMENT "VAROK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data")
+                       PROPERTIES ENVIRONMENT "VAROK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${extra})
 endfunction()

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "framework/common/Common.h"
+#include "framework/media/DSoundManager.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 
@@ -19,6 +20,10 @@ constexpr const char* kDefaultProductVersion = "0.1";
 constexpr const char* kPropertiesFile = "data/properties.xml";
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
+constexpr const char* kPlaylist = "data/music/playlist.txt";
+constexpr const char* kStartSound = "data/sounds/click";
+// Volume steps per update: a second's fade at 100 updates a second.
+constexpr double kMusicFadeSpeed = 0.01;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -104,6 +109,21 @@ void ShellApp::Init() {
   width = kScreenWidth;
   height = kScreenHeight;
   GleamAppBase::Init();
+  // Decoded sounds are cached in the per-user folder, never beside the program.
+  std::string userFolder = Gleam::GetAppDataFolder();
+  if (GetSoundManager() && !userFolder.empty()) GetSoundManager()->SetCacheFolder(userFolder + "/cached");
+  musicPlayer->set_fade_in_speed(kMusicFadeSpeed);
+  musicPlayer->set_fade_out_speed(kMusicFadeSpeed);
+  if (musicPlayer->load_playlist(kPlaylist)) {
+    musicPlayer->set_order(0);
+    musicPlayer->play();
+  }
+  varok::gleam::play_sound(kStartSound, false, false);
+}
+
+void ShellApp::UpdateOnce() {
+  GleamAppBase::UpdateOnce();
+  musicPlayer->update();
 }
 
 bool ShellApp::PaceFrame(bool allowSleep) {

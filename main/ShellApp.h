@@ -2,9 +2,11 @@
 // The program's application object while the game's own does not exist yet: the framework's
 // shell with the game's identity, screen size and pacing. It shows an empty screen and ends when
 // its window is closed.
+#include <memory>
 #include <string>
 
 #include "framework/app/GleamAppBase.h"
+#include "src/varok/gleam/Sound.h"
 
 namespace varok::game {
 
@@ -21,6 +23,13 @@ class ShellApp : public Gleam::GleamAppBase {
   // The framework's step never sleeps; the application sleeps out the wait it reports, as the
   // application layer will.
   bool PaceFrame(bool allowSleep) override;
+  void UpdateOnce() override;
+
+  // The title music, played from data/music/playlist.txt once the shell is up.
+  varok::gleam::MusicPlayer& GetMusicPlayer() { return *musicPlayer; }
+
+ private:
+  std::unique_ptr<varok::gleam::MusicPlayer> musicPlayer = std::make_unique<varok::gleam::MusicPlayer>();
 };
 
 }  // namespace varok::game

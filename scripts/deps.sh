@@ -12,7 +12,10 @@ varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
   # and opj_decompress, and the decode benchmark runs giflib beside our GIF reader.
   libopenjp2-7-dev python3-pil libjpeg-turbo-progs giflib-tools libopenjp2-tools libgif-dev
   # System fonts: FreeType over the DejaVu faces.
-  libfreetype-dev fonts-dejavu-core)
+  libfreetype-dev fonts-dejavu-core
+  # Sound: Ogg Vorbis through Tremor, tracker modules through libopenmpt. The sound tests compare
+  # with oggdec, sox (and its Ogg writer, which makes the test sounds), openmpt123 and Python's wave.
+  libvorbisidec-dev libopenmpt-dev vorbis-tools sox libsox-fmt-base openmpt123 python3)
 
 varok_install_missing() {
   local missing=()

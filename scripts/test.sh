@@ -13,7 +13,8 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # The fuzz targets (object streams, pak directories, the XML parser, properties files, the TGA
-# and GIF readers, image links, the image loader by extension, font descriptors), each for a bounded time
+# and GIF readers, image links, the image loader by extension, font descriptors, sound files),
+# each for a bounded time
 # (FUZZ_SECONDS, default 20; 0 skips them). Inputs they find go to a scratch folder, so the seed
 # corpora in the tree stay as they are; a crashing input is kept in build/fuzz.
 fuzz_seconds="${FUZZ_SECONDS:-20}"
@@ -23,7 +24,8 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   cmake --build "$fuzz_build" -j "$jobs"
   scratch="$(mktemp -d)"
   trap 'rm -rf "$scratch"' EXIT
-  for target in object_stream pak_directory xml_parser properties_file tga gif image_link image_file font_descriptor; do
+  for target in object_stream pak_directory xml_parser properties_file tga gif image_link image_file font_descriptor \
+    sound_file; do
     mkdir -p "$scratch/$target"
     "$fuzz_build/${target}_fuzz" -max_total_time="$fuzz_seconds" -print_final_stats=1 -artifact_prefix="$fuzz_build/" \
       "$scratch/$target" "$root/fuzz/corpus/$target" 2>&1 | tail -n 12

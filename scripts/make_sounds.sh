@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Makes the sounds of the tests (tests/data/sounds) and of the demo data (data/sounds, data/music)
+# with sox and our module writer. Run again after changing it; the results are committed.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+t="$root/tests/data/sounds"
+mkdir -p "$t" "$root/data/sounds" "$root/data/music"
+
+# Test sounds: each format and layout the loaders take, short and small.
+sox -n -r 22050 -b 16 -c 1 -e signed "$t/tone16m.wav" synth 0.2 sine 440 vol 0.6
+sox -n -r 11025 -b 8 -c 2 -e unsigned "$t/tone8s.wav" synth 0.15 sine 330 sine 550 vol 0.5
+sox -n -r 44100 -c 2 -C 3 "$t/tone.ogg" synth 0.5 sine 440 sine 660 vol 0.5
+sox -n -r 22050 -c 1 -C 0 "$t/mono.ogg" synth 0.3 square 220 vol 0.3
+sox -n -r 8000 -c 1 -e mu-law "$t/tone_ulaw.au" synth 0.2 sine 500 vol 0.7
+sox -n -r 8000 -c 1 -b 8 -e signed "$t/tone_lin8.au" synth 0.2 sine 700 vol 0.7
+/usr/bin/python3 "$root/scripts/make_module.py" "$t/tune.mod" --short
+
+# Demo data: a click for the buttons and the title music.
+sox -n -r 44100 -c 1 -C 4 "$root/data/sounds/click.ogg" synth 0.06 pluck 1200 fade 0 0.06 0.04 vol 0.8
+/usr/bin/python3 "$root/scripts/make_module.py" "$root/data/music/theme.mod"
+printf 'data/music/theme.mod\n' > "$root/data/music/playlist.txt"

@@ -1,0 +1,54 @@
+#pragma once
+// Test sounds (tests/data/sounds, made by scripts/make_sounds.sh) and the outside decoders they
+// are checked against. A missing tool makes the run's exit code -1, which the tests report.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/RunProgram.h"
+
+namespace testing_support {
+
+inline std::string SoundDataFolder() {
+  std::string here = __FILE__;
+  const char* folder = std::getenv("VAROK_TEST_DATA");
+  return (folder ? std::string(folder) : here.substr(0, here.rfind('/')) + "/../data") + "/sounds";
+}
+
+inline std::string TestSound(const std::string& name) { return SoundDataFolder() + "/" + name; }
+
+inline std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline std::vector<int16_t> AsSamples(const std::string& bytes) {
+  std::vector<int16_t> samples(bytes.size() / 2);
+  std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+  return samples;
+}
+
+inline std::vector<int16_t> AsSamples(const std::vector<uint8_t>& bytes) {
+  return AsSamples(std::string(bytes.begin(), bytes.end()));
+}
+
+// Python's own wave module: "channels rate bits" on the first line, then the frames in hex.
+inline ProgramRun PythonWave(const std::string& path) {
+  return RunProgram({"/usr/bin/python3", "-c",
+                     "import sys, wave\n"
+                     "w = wave.open(sys.argv[1], 'rb')\n"
+                     "print(w.getnchannels(), w.getframerate(), 8 * w.getsampwidth())\n"
+                     "print(w.readframes(w.getnframes()).hex())\n",
+                     path});
+}
+
+}  // namespace testing_support
