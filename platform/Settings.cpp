@@ -318,7 +318,10 @@ void set_entry(Document& doc, const std::string& section, std::string_view name,
     header.kind = Line::Kind::Header;
     header.addressable = true;
     header.section = section;
-    header.text = "[" + escape(section) + "]";
+    // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "[" + text + "]".
+    header.text = "[";
+    header.text += escape(section);
+    header.text += ']';
     doc.lines.push_back(Line{});
     doc.lines.push_back(std::move(header));
     at = doc.lines.size();

@@ -410,7 +410,9 @@ TEST_F(CrashReportChild, TheCrashOptionsAccessViolationIsReported) {
       ::testing::KilledBySignal(SIGSEGV), "Exception: Access Violation \\(code 0xc0000005\\)");
   const std::string report = Report();
   EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report;
-  EXPECT_NE(report.find(" Gleam::RaiseAccessViolation()+"), std::string::npos) << report;
+  // The fault is in the platform's own writer; an optimised build may fold the option's
+  // function into its caller, so only the faulting frame is certain.
+  EXPECT_NE(Line(report, 4).find(" platform::raise_access_violation()+"), std::string::npos) << report;
 }
 
 TEST_F(CrashReportChild, AnAbortWritesTheReport) {
