@@ -149,7 +149,15 @@ void CrashHandler::BuildReport(const platform::CrashState& crash, GleamAppBase* 
   AnnotateWithMapFile(report);
   std::string where = WriteReportFile(report);
   if (app != nullptr) app->CloseDemoAfterCrash();
-  ShowReportWindow(report + (where.empty() ? "\nThis report could not be saved.\n" : "\nThis report is saved in " + where + "\n"));
+  std::string shown = report;
+  if (where.empty()) {
+    shown += "\nThis report could not be saved.\n";
+  } else {
+    shown += "\nThis report is saved in ";
+    shown += where;
+    shown += '\n';
+  }
+  ShowReportWindow(shown);
 }
 
 std::string CrashHandler::ComposeReport(const platform::CrashState& crash, GleamAppBase* app) {
@@ -174,7 +182,11 @@ std::string CrashHandler::ComposeReport(const platform::CrashState& crash, Gleam
   report += DescribeSystem(app);
   if (app != nullptr) {
     std::string session = app->BuildSessionInfo();
-    if (!session.empty()) report += "\n" + PlainLineEnds(session);
+    // Appended in two steps: GCC 12 at -O3 warns falsely (-Wrestrict) about "\n" + text.
+    if (!session.empty()) {
+      report += '\n';
+      report += PlainLineEnds(session);
+    }
   }
   return report;
 }
