@@ -155,6 +155,15 @@ namespace {
 
 std::string ReadText(const std::string& path) { return platform::read_whole_file(path).value_or("<missing>"); }
 
+// Built in steps: GCC 12 at -O3 warns falsely (-Wrestrict) about "P" + text.
+std::string ValueName(int process, int index) {
+  std::string name = "P";
+  name += std::to_string(process);
+  name += 'V';
+  name += std::to_string(index);
+  return name;
+}
+
 }  // namespace
 
 TEST_F(Settings, AFileThatCannotBeReadIsNeverWrittenOver) {
@@ -246,7 +255,7 @@ TEST_F(Settings, ProcessesWritingAtOnceLoseNoValue) {
     if (child == 0) {
       bool ok = true;
       for (int i = 0; i < kValues; ++i)
-        ok = platform::write_setting("Co\\Prod", "", "P" + std::to_string(p) + "V" + std::to_string(i), Dword(1)) && ok;
+        ok = platform::write_setting("Co\\Prod", "", ValueName(p, i), Dword(1)) && ok;
       ::_exit(ok ? 0 : 1);
     }
     children.push_back(child);
@@ -258,6 +267,5 @@ TEST_F(Settings, ProcessesWritingAtOnceLoseNoValue) {
   }
   for (int p = 0; p < kProcesses; ++p)
     for (int i = 0; i < kValues; ++i)
-      EXPECT_EQ(platform::read_setting("Co\\Prod", "", "P" + std::to_string(p) + "V" + std::to_string(i)), Dword(1))
-          << p << " " << i;
+      EXPECT_EQ(platform::read_setting("Co\\Prod", "", ValueName(p, i)), Dword(1)) << p << " " << i;
 }
