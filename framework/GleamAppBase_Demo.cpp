@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "framework/Buffer.h"
-#include "framework/GleamAppBaseImpl.h"
 #include "framework/Common.h"
+#include "framework/GleamAppBaseImpl.h"
 #include "platform/Debug.h"
 #include "platform/FileSystem.h"
 
@@ -131,10 +131,12 @@ bool GleamAppBase::LoadDemoRecording(std::string& error) {
     while (static_cast<int32_t>(markers.size()) < count && !markerBuffer.ReadExhausted()) {
       // A name must lie within the block, with the marker's update after it: a length from a
       // damaged file would otherwise make up a name of zeros.
-      if (markerBuffer.ReadBitsLeft() < 16) break;
-      Buffer probe = markerBuffer;
-      auto nameLength = static_cast<uint16_t>(probe.TakeInt16());
-      if (markerBuffer.ReadBitsLeft() < 8 * (int64_t{2} + nameLength + 4)) break;
+      // The block is read in whole bytes, so the name's length field is found in it directly.
+      int64_t left = markerBuffer.ReadBitsLeft() / 8;
+      if (left < 2) break;
+      size_t at = static_cast<size_t>(blockLength - left);
+      int64_t nameLength = block[at] | (block[at + 1] << 8);
+      if (left < 2 + nameLength + 4) break;
       DemoMarker marker;
       marker.name = markerBuffer.TakeText();
       marker.update = markerBuffer.TakeInt32();
