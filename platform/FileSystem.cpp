@@ -12,7 +12,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <csignal>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/Paths.h"
 
@@ -313,9 +316,14 @@ std::vector<FolderEntry> list_folder(std::string_view pattern) {
 bool write_file_atomically(std::string_view path, std::string_view contents) {
   std::string target = resolve_path(path);
   if (target.empty()) return fail(ENOENT);
-  if (auto old = read_whole_file(target); old && *old == contents) return true;
+  std::string old;
+  // Only a regular file of the same size can already hold the contents; anything else (a FIFO
+  // above all) is not opened for the comparison.
+  if (read_regular_file(target, contents.size(), old) == ReadOutcome::Read && old == contents) return true;
+  remove_stale_temporaries(target);
   std::string temp = target + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  // A fresh file of our own: a link or file planted under the temporary name is not written through.
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool ok = write_all(fd, contents.data(), contents.size()) && ::fsync(fd) == 0;
   int code = errno;
@@ -343,6 +351,81 @@ bool replace_file(std::string_view from, std::string_view to) {
   if (::rename(src.c_str(), dst.c_str()) != 0) return false;
   sync_folder_of(dst);
   return true;
+}
+
+ReadOutcome read_regular_file(std::string_view path, size_t max_bytes, std::string& out) {
+  out.clear();
+  // Non-blocking, so that opening a FIFO without a writer returns at once; the type is checked
+  // on the open descriptor, so nothing can be swapped in between.
+  int fd = ::open(resolve_path(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadOutcome::Missing : ReadOutcome::Failed;
+  struct stat st {};
+  ReadOutcome outcome = ReadOutcome::Read;
+  if (::fstat(fd, &st) != 0) {
+    outcome = ReadOutcome::Failed;
+  } else if (!S_ISREG(st.st_mode)) {
+    outcome = ReadOutcome::NotRegular;
+  } else if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    outcome = ReadOutcome::TooLarge;
+  }
+  if (outcome != ReadOutcome::Read) {
+    int code = errno;
+    ::close(fd);
+    errno = code;
+    return outcome;
+  }
+  out.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0) {
+      int code = errno;
+      ::close(fd);
+      out.clear();
+      errno = code;
+      return ReadOutcome::Failed;
+    }
+    if (n == 0) break;
+    // A file that grows while it is read is still held to the limit.
+    if (out.size() + static_cast<size_t>(n) > max_bytes) {
+      ::close(fd);
+      out.clear();
+      return ReadOutcome::TooLarge;
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return ReadOutcome::Read;
+}
+
+int remove_stale_temporaries(std::string_view path) {
+  std::string target = resolve_path(path);
+  size_t slash = target.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+  std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  std::vector<std::string> stale;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    auto pid = static_cast<pid_t>(std::stol(digits));
+    // A writer that still runs may be in the middle of its write; its file stays.
+    bool running = pid > 0 && pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM);
+    if (!running) stale.push_back(folder + "/" + name);
+  }
+  ::closedir(dir);
+  int removed = 0;
+  for (const std::string& file : stale) {
+    struct stat st {};
+    // Files and links go (unlinking a link leaves what it points at alone); a folder stays.
+    if (::lstat(file.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) && ::unlink(file.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 std::optional<std::string> read_whole_file(std::string_view path) {

@@ -81,4 +81,18 @@ bool replace_file(std::string_view from, std::string_view to);
 // Reads a whole file; nullopt on failure.
 std::optional<std::string> read_whole_file(std::string_view path);
 
+enum class ReadOutcome {
+  Read,
+  Missing,     // no such file
+  NotRegular,  // a folder, FIFO, device or socket: never opened for reading, so nothing blocks
+  TooLarge,    // larger than the caller's limit: refused before anything is allocated
+  Failed,      // it exists but could not be read (permission, I/O error); errno tells why
+};
+// Reads a regular file of at most max_bytes whole.
+ReadOutcome read_regular_file(std::string_view path, size_t max_bytes, std::string& out);
+
+// Deletes the temporary files "<path>.tmp<pid>" that interrupted atomic writes of the file left
+// behind: those of processes that no longer run, and this process's own. Answers how many went.
+int remove_stale_temporaries(std::string_view path);
+
 }  // namespace platform

@@ -1,9 +1,13 @@
 #include "platform/Settings.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -19,17 +23,32 @@ namespace {
 //   dword MusicVolume=85           (type 4, four bytes)
 //   sz RuntimeError=some text      (type 1, the bytes up to the terminating zero)
 //   hex3 Blob=0a0b0c               (any other type and size: the type number and the bytes)
-//   [Test3D]                       (the values after it belong to that sub key)
+//   [Test3D]                       (the values after it belong to that sub key; [] is the key)
 // Names and texts escape bytes that would break a line or a field as \xHH.
-struct Entry {
+//
+// A user may have edited it: a rewrite changes only the lines of the values written or erased,
+// and keeps every other line (comments, lines it cannot read) where and as it stands. Values
+// after a header it cannot read belong to no sub key it knows of: they are kept, never read,
+// and never taken for the values of the sub key before them.
+struct Line {
+  enum class Kind { Other, Header, Entry };
+  Kind kind = Kind::Other;
+  std::string text;
+  // The sub key of an entry or header; an entry after an unreadable header has none.
+  bool addressable = false;
+  std::string section;
   std::string name;
   SettingValue value;
 };
-struct Section {
-  std::string name;
-  std::vector<Entry> entries;
+struct Document {
+  std::vector<Line> lines;
 };
-using Document = std::vector<Section>;
+
+// A settings file is a few hundred bytes; anything this large is not one, and is not taken in.
+constexpr size_t kMaxSettingsFileBytes = size_t{1} << 20;
+// How long a writer waits for another process to finish its write.
+constexpr int kLockAttempts = 200;
+constexpr useconds_t kLockRetryMicroseconds = 10000;
 
 std::mutex& store_mutex() {
   static std::mutex m;
@@ -169,71 +188,157 @@ bool parse_value(std::string_view type, std::string_view text, SettingValue& v) 
   return true;
 }
 
+// "[name]", optionally followed by white space and a comment.
+bool parse_header(std::string_view line, std::string& name) {
+  size_t close = line.find(']');
+  if (line.empty() || line.front() != '[' || close == std::string_view::npos) return false;
+  std::string_view rest = line.substr(close + 1);
+  size_t first = rest.find_first_not_of(" \t");
+  if (first != std::string_view::npos && rest[first] != ';') return false;
+  if (!unescape(line.substr(1, close - 1), name)) return false;
+  name = section_name(name);
+  return true;
+}
+
+bool parse_entry(std::string_view line, std::string& name, SettingValue& value) {
+  size_t space = line.find(' ');
+  if (space == std::string_view::npos) return false;
+  size_t equals = line.find('=', space);
+  return equals != std::string_view::npos && unescape(line.substr(space + 1, equals - space - 1), name) &&
+         !name.empty() && parse_value(line.substr(0, space), line.substr(equals + 1), value);
+}
+
+std::string entry_text(const std::string& name, const SettingValue& value) {
+  std::string formatted = format_value(value);
+  size_t eq = formatted.find('=');
+  return formatted.substr(0, eq) + " " + escape(name) + formatted.substr(eq);
+}
+
 Document parse(std::string_view text, const std::string& file) {
-  Document doc(1);  // the key's own values come first, without a header
+  Document doc;
+  std::string section;  // the key's own values come first, without a header
+  bool addressable = true;
   size_t pos = 0;
   int line_number = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
+    Line line;
+    line.text = std::string(text.substr(pos, end - pos));
     pos = end + 1;
     ++line_number;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // edited on Windows
-    if (line.empty() || line[0] == ';') continue;
-    bool ok = false;
-    if (line.front() == '[' && line.back() == ']') {
-      std::string name;
-      if ((ok = unescape(line.substr(1, line.size() - 2), name))) {
-        name = section_name(name);
-        Section* found = nullptr;
-        for (Section& s : doc)
-          if (same_name(s.name, name)) found = &s;
-        if (found) {
-          // A repeated header continues its section; keep the order of first sight.
-          Section moved = std::move(*found);
-          doc.erase(doc.begin() + (found - doc.data()));
-          doc.push_back(std::move(moved));
-        } else {
-          doc.push_back(Section{name, {}});
-        }
-      }
-    } else {
-      size_t space = line.find(' ');
-      size_t equals = line.find('=', space == std::string_view::npos ? 0 : space);
-      Entry e;
-      if (space != std::string_view::npos && equals != std::string_view::npos &&
-          unescape(line.substr(space + 1, equals - space - 1), e.name) && !e.name.empty() &&
-          parse_value(line.substr(0, space), line.substr(equals + 1), e.value)) {
-        ok = true;
-        auto& entries = doc.back().entries;
-        bool replaced = false;
-        for (Entry& old : entries)
-          if (same_name(old.name, e.name)) {
-            old.value = e.value;
-            replaced = true;
-          }
-        if (!replaced) entries.push_back(std::move(e));
-      }
+    std::string_view content = line.text;
+    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);  // edited on Windows
+    if (content.empty() || content.front() == ';') {
+      line.addressable = addressable;
+      line.section = section;
+      doc.lines.push_back(std::move(line));
+      continue;
     }
-    if (!ok) debug_output(file + ":" + std::to_string(line_number) + ": unreadable setting line skipped\n");
+    bool ok = false;
+    if (content.front() == '[') {
+      std::string name;
+      ok = parse_header(content, name);
+      addressable = ok;
+      section = ok ? name : std::string();
+      if (ok) line.kind = Line::Kind::Header;
+    } else if (parse_entry(content, line.name, line.value)) {
+      ok = addressable;
+      if (ok) line.kind = Line::Kind::Entry;
+    }
+    line.addressable = addressable;
+    line.section = section;
+    if (!ok) debug_output(file + ":" + std::to_string(line_number) + ": setting line not understood; kept as it is\n");
+    doc.lines.push_back(std::move(line));
   }
   return doc;
 }
 
-std::string format(const Document& doc, std::string_view key) {
-  std::string out = "; Settings of " + escape(key) + ", kept like registry values.\n";
-  for (const Section& s : doc) {
-    if (!s.name.empty()) {
-      if (s.entries.empty()) continue;
-      out += "\n[" + escape(s.name) + "]\n";
-    }
-    for (const Entry& e : s.entries) {
-      std::string value = format_value(e.value);
-      size_t eq = value.find('=');
-      out += value.substr(0, eq) + " " + escape(e.name) + value.substr(eq) + "\n";
+bool is_entry(const Line& line, const std::string& section, std::string_view name) {
+  return line.kind == Line::Kind::Entry && line.addressable && same_name(line.section, section) &&
+         same_name(line.name, name);
+}
+
+// The last line holding the value counts, as it did when the file was read from top to bottom.
+const Line* find_entry(const Document& doc, const std::string& section, std::string_view name) {
+  const Line* found = nullptr;
+  for (const Line& line : doc.lines)
+    if (is_entry(line, section, name)) found = &line;
+  return found;
+}
+
+void set_entry(Document& doc, const std::string& section, std::string_view name, const SettingValue& value) {
+  bool replaced = false;
+  for (Line& line : doc.lines) {
+    if (!is_entry(line, section, name)) continue;
+    line.value = value;
+    line.text = entry_text(line.name, value);
+    replaced = true;
+  }
+  if (replaced) return;
+  Line entry;
+  entry.kind = Line::Kind::Entry;
+  entry.addressable = true;
+  entry.section = section;
+  entry.name = std::string(name);
+  entry.value = value;
+  entry.text = entry_text(entry.name, value);
+  // After the section's last value, or its (last) header; the key's own values go before the
+  // first header.
+  size_t at = doc.lines.size();
+  bool placed = false;
+  for (size_t i = doc.lines.size(); i-- > 0 && !placed;) {
+    const Line& line = doc.lines[i];
+    if (line.kind == Line::Kind::Entry && line.addressable && same_name(line.section, section)) {
+      at = i + 1;
+      placed = true;
     }
   }
+  for (size_t i = doc.lines.size(); i-- > 0 && !placed;) {
+    const Line& line = doc.lines[i];
+    if (line.kind == Line::Kind::Header && same_name(line.section, section)) {
+      at = i + 1;
+      placed = true;
+    }
+  }
+  if (!placed && section.empty()) {
+    at = doc.lines.size();
+    for (size_t i = 0; i < doc.lines.size(); ++i) {
+      if (doc.lines[i].kind == Line::Kind::Header || !doc.lines[i].addressable) {
+        at = i;
+        break;
+      }
+    }
+    // Before the blank lines that set the first header apart.
+    while (at > 0 && doc.lines[at - 1].kind == Line::Kind::Other && doc.lines[at - 1].text.empty()) --at;
+    placed = true;
+  }
+  if (!placed) {
+    Line header;
+    header.kind = Line::Kind::Header;
+    header.addressable = true;
+    header.section = section;
+    // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) about "[" + text + "]".
+    header.text = "[";
+    header.text += escape(section);
+    header.text += ']';
+    doc.lines.push_back(Line{});
+    doc.lines.push_back(std::move(header));
+    at = doc.lines.size();
+  }
+  doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+}
+
+bool erase_entry(Document& doc, const std::string& section, std::string_view name) {
+  size_t before = doc.lines.size();
+  std::erase_if(doc.lines, [&](const Line& line) { return is_entry(line, section, name); });
+  return doc.lines.size() != before;
+}
+
+std::string format(const Document& doc, std::string_view key) {
+  std::string out;
+  if (doc.lines.empty()) out = "; Settings of " + escape(key) + ", kept like registry values.\n";
+  for (const Line& line : doc.lines) out += line.text + "\n";
   return out;
 }
 
@@ -247,16 +352,96 @@ bool make_folders(const std::string& folder) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-Document load(const std::string& file) {
-  auto text = read_whole_file(file);
-  return text ? parse(*text, file) : Document(1);
+enum class LoadResult { Read, Missing, Unreadable };
+
+// What the last read of each file found, with the file's identity then: a value is looked up
+// without reading the whole file again while the file stays the one that was read.
+struct Cached {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec modified{};
+  Document doc;
+};
+
+std::map<std::string, Cached>& cache() {
+  static std::map<std::string, Cached> files;
+  return files;
 }
 
-Section* find_section(Document& doc, const std::string& name) {
-  for (Section& s : doc)
-    if (same_name(s.name, name)) return &s;
-  return nullptr;
+bool same_file(const struct stat& st, const Cached& cached) {
+  return st.st_dev == cached.device && st.st_ino == cached.inode && st.st_size == cached.size &&
+         st.st_mtim.tv_sec == cached.modified.tv_sec && st.st_mtim.tv_nsec == cached.modified.tv_nsec;
 }
+
+void report_unreadable(const std::string& file, const std::string& why) {
+  debug_output(file + ": the settings cannot be read (" + why + "); they are left as they are and not written\n");
+}
+
+// The file as it is now; an unreadable one is reported, and the caller must not write over it,
+// since everything the file held would be lost.
+LoadResult load(const std::string& file, Document& doc) {
+  struct stat before {};
+  if (::stat(file.c_str(), &before) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    cache().erase(file);
+    doc = Document{};
+    return LoadResult::Missing;
+  }
+  auto it = cache().find(file);
+  if (it != cache().end() && S_ISREG(before.st_mode) && same_file(before, it->second)) {
+    doc = it->second.doc;
+    return LoadResult::Read;
+  }
+  cache().erase(file);
+  std::string text;
+  switch (read_regular_file(file, kMaxSettingsFileBytes, text)) {
+    case ReadOutcome::Read: break;
+    case ReadOutcome::Missing: doc = Document{}; return LoadResult::Missing;
+    case ReadOutcome::NotRegular: report_unreadable(file, "not a regular file"); return LoadResult::Unreadable;
+    case ReadOutcome::TooLarge:
+      report_unreadable(file, "larger than " + std::to_string(kMaxSettingsFileBytes) + " bytes");
+      return LoadResult::Unreadable;
+    case ReadOutcome::Failed: report_unreadable(file, error_text(last_error())); return LoadResult::Unreadable;
+  }
+  doc = parse(text, file);
+  struct stat after {};
+  // Kept only when nothing changed the file while it was read.
+  if (::stat(file.c_str(), &after) == 0 && after.st_dev == before.st_dev && after.st_ino == before.st_ino &&
+      after.st_size == static_cast<off_t>(text.size()) && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+      after.st_mtim.tv_nsec == before.st_mtim.tv_nsec)
+    cache()[file] = Cached{after.st_dev, after.st_ino, after.st_size, after.st_mtim, doc};
+  return LoadResult::Read;
+}
+
+// Another process writing the same store must not lose this one's change or have its own lost:
+// writers hold a lock on the folder from reading the file to renaming the new one into place.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder) {
+    fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        held = true;
+        return;
+      }
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      ::usleep(kLockRetryMicroseconds);
+    }
+  }
+  ~FolderLock() {
+    if (fd >= 0) ::close(fd);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool locked() const { return held; }
+
+ private:
+  int fd = -1;
+  bool held = false;
+};
+
+std::string folder_of(const std::string& file) { return file.substr(0, file.rfind('/')); }
 
 }  // namespace
 
@@ -273,10 +458,9 @@ std::optional<SettingValue> read_setting(std::string_view key, std::string_view 
   std::string file = settings_file(key);
   if (file.empty() || name.empty()) return std::nullopt;
   std::lock_guard lock(store_mutex());
-  Document doc = load(file);
-  if (Section* s = find_section(doc, section_name(sub_key)))
-    for (const Entry& e : s->entries)
-      if (same_name(e.name, name)) return e.value;
+  Document doc;
+  if (load(file, doc) != LoadResult::Read) return std::nullopt;
+  if (const Line* entry = find_entry(doc, section_name(sub_key), name)) return entry->value;
   return std::nullopt;
 }
 
@@ -284,21 +468,15 @@ bool write_setting(std::string_view key, std::string_view sub_key, std::string_v
   std::string file = settings_file(key);
   if (file.empty() || name.empty()) return false;
   std::lock_guard lock(store_mutex());
-  Document doc = load(file);
-  std::string section = section_name(sub_key);
-  Section* s = find_section(doc, section);
-  if (!s) {
-    doc.push_back(Section{section, {}});
-    s = &doc.back();
+  if (!make_folders(folder_of(file))) return false;
+  FolderLock folder(folder_of(file));
+  if (!folder.locked()) {
+    debug_output(file + ": another process holds the settings; the value " + std::string(name) + " was not written\n");
+    return false;
   }
-  bool replaced = false;
-  for (Entry& e : s->entries)
-    if (same_name(e.name, name)) {
-      e.value = value;
-      replaced = true;
-    }
-  if (!replaced) s->entries.push_back(Entry{std::string(name), value});
-  if (!make_folders(file.substr(0, file.rfind('/')))) return false;
+  Document doc;
+  if (load(file, doc) == LoadResult::Unreadable) return false;
+  set_entry(doc, section_name(sub_key), name, value);
   return write_file_atomically(file, format(doc, key));
 }
 
@@ -306,15 +484,12 @@ bool erase_setting(std::string_view key, std::string_view sub_key, std::string_v
   std::string file = settings_file(key);
   if (file.empty() || name.empty()) return false;
   std::lock_guard lock(store_mutex());
-  Document doc = load(file);
-  Section* s = find_section(doc, section_name(sub_key));
-  if (!s) return false;
-  for (auto it = s->entries.begin(); it != s->entries.end(); ++it)
-    if (same_name(it->name, name)) {
-      s->entries.erase(it);
-      return write_file_atomically(file, format(doc, key));
-    }
-  return false;
+  Document doc;
+  if (load(file, doc) != LoadResult::Read) return false;
+  FolderLock folder(folder_of(file));
+  if (!folder.locked() || load(file, doc) != LoadResult::Read) return false;
+  if (!erase_entry(doc, section_name(sub_key), name)) return false;
+  return write_file_atomically(file, format(doc, key));
 }
 
 }  // namespace platform

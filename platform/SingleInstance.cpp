@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <vector>
+
+#include "platform/Debug.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -60,11 +63,25 @@ std::string SingleInstance::runtime_folder() {
 }
 
 SingleInstance::SingleInstance(std::string_view name) : impl(std::make_unique<Impl>()) {
-  std::string base = runtime_folder() + file_name_of(name);
-  impl->lock_path = base + ".lock";
-  impl->socket_path = base + ".sock";
-  impl->lock_fd = ::open(impl->lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (impl->lock_fd < 0) return;
+  // Where the runtime folder takes no lock file, every copy of the program falls back the same
+  // way, so they still find one another; a guard that is off is never silently off.
+  std::vector<std::string> folders = {runtime_folder()};
+  if (temp_folder() != folders.front()) folders.push_back(temp_folder());
+  for (size_t i = 0; i < folders.size(); ++i) {
+    std::string base = folders[i] + file_name_of(name);
+    impl->lock_path = base + ".lock";
+    impl->socket_path = base + ".sock";
+    impl->lock_fd = ::open(impl->lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (impl->lock_fd >= 0) {
+      if (i > 0) debug_output("The single-instance lock cannot be made in " + folders.front() + "; it lives in " + folders[i] + "\n");
+      break;
+    }
+  }
+  if (impl->lock_fd < 0) {
+    debug_output("The single-instance lock cannot be made in " + folders.front() +
+                 " nor elsewhere: more than one copy of the program may run\n");
+    return;
+  }
   if (::flock(impl->lock_fd, LOCK_EX | LOCK_NB) != 0) {
     impl->other = errno == EWOULDBLOCK;
     ::close(impl->lock_fd);

@@ -11,6 +11,7 @@
 #include "framework/app/GleamAppBase.h"
 #include "platform/Crash.h"
 #include "platform/FileSystem.h"
+#include "platform/Paths.h"
 
 namespace Gleam {
 namespace {
@@ -58,6 +59,9 @@ constexpr ExceptionName kExceptionNames[] = {
 constexpr const char* kReportCaption = "Fatal Error!";
 constexpr const char* kReportMessage = "An unexpected error has occured!";
 constexpr const char* kReportButton = "Close Now";
+constexpr const char* kReportFile = "crash.txt";
+// Under the user's data folder when no application has named its own folder there.
+constexpr const char* kCompanyFolder = "Vantorel41";
 
 unsigned long long Hex(uintptr_t value) { return static_cast<unsigned long long>(value); }
 
@@ -143,9 +147,17 @@ void CrashHandler::BuildReport(const platform::CrashState& crash, GleamAppBase* 
   std::string report = ComposeReport(crash, app);
   if (app != nullptr && platform::crash_display_available()) app->CopyToClipboard(report);
   AnnotateWithMapFile(report);
-  WriteReportFile(report);
+  std::string where = WriteReportFile(report);
   if (app != nullptr) app->CloseDemoAfterCrash();
-  ShowReportWindow(report);
+  std::string shown = report;
+  if (where.empty()) {
+    shown += "\nThis report could not be saved.\n";
+  } else {
+    shown += "\nThis report is saved in ";
+    shown += where;
+    shown += '\n';
+  }
+  ShowReportWindow(shown);
 }
 
 std::string CrashHandler::ComposeReport(const platform::CrashState& crash, GleamAppBase* app) {
@@ -170,7 +182,11 @@ std::string CrashHandler::ComposeReport(const platform::CrashState& crash, Gleam
   report += DescribeSystem(app);
   if (app != nullptr) {
     std::string session = app->BuildSessionInfo();
-    if (!session.empty()) report += "\n" + PlainLineEnds(session);
+    // Appended in two steps: GCC 12 at -O3 warns falsely (-Wrestrict) about "\n" + text.
+    if (!session.empty()) {
+      report += '\n';
+      report += PlainLineEnds(session);
+    }
   }
   return report;
 }
@@ -356,12 +372,19 @@ void CrashHandler::AnnotateWithMap(std::string& report, std::istream& map) {
   }
 }
 
-bool CrashHandler::WriteReportFile(const std::string& report) {
-  std::ofstream file("crash.txt", std::ios::binary | std::ios::trunc);
-  if (!file) return false;
-  file << report << '\n';
-  file.flush();
-  return static_cast<bool>(file);
+std::string CrashHandler::WriteReportFile(const std::string& report) {
+  const std::string text = report + "\n";
+  if (platform::write_file_atomically(kReportFile, text)) {
+    std::string here = platform::current_folder();
+    return here.empty() ? std::string(kReportFile) : RemoveTrailingSlash(here) + "/" + kReportFile;
+  }
+  // An installed program's folder is often not the user's to write.
+  std::string folder = GetAppDataFolder();
+  if (folder.empty()) folder = platform::user_data_folder() + kCompanyFolder;
+  folder = RemoveTrailingSlash(folder);
+  MakeDirectories(folder);
+  std::string fallback = folder + "/" + kReportFile;
+  return platform::write_file_atomically(fallback, text) ? fallback : std::string();
 }
 
 void CrashHandler::ShowReportWindow(const std::string& report) {

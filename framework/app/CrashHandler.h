@@ -45,8 +45,10 @@ class CrashHandler {
   // of the current folder, when there is one.
   static void AnnotateWithMapFile(std::string& report);
   static void AnnotateWithMap(std::string& report, std::istream& map);
-  // Writes "crash.txt" in the current folder, replacing an earlier one.
-  static bool WriteReportFile(const std::string& report);
+  // Writes "crash.txt" in the current folder, replacing an earlier one (a link there is
+  // replaced, not followed); where that folder takes no file, in the per-user folder. Answers
+  // the path written, "" when the report could be written nowhere.
+  static std::string WriteReportFile(const std::string& report);
   static void ShowReportWindow(const std::string& report);
 };
 

@@ -393,7 +393,8 @@ void GleamAppBase::Init() {
     if (!LoadDemoRecording(error)) {
       impl->demoPlaying = false;
       ShowFatalErrorA(error);
-      RestoreDisplayAndExit(0);
+      // A demo that cannot be played is a failed start, not a run that ended well.
+      RestoreDisplayAndExit(kFatalExitCode);
     }
   }
   // A played demo brings the seed of its recording, so that the game draws the same numbers.

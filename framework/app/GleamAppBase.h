@@ -459,6 +459,8 @@ class GleamAppBase : public ButtonListener,
   bool ReplayRegistryRead(uint32_t& type, void* data, uint32_t& size);
   // Playback: acts on the record whose header was just taken.
   void ReplayDemoRecord();
+  // Playback: takes the fields of a registry or data record that no operation asked for.
+  void SkipDemoRecordFields();
 
   // The hand and dragging cursors live from Init to the destructor.
   void CreateAppCursors();

@@ -198,6 +198,8 @@ struct GleamAppBase::Impl {
   bool demoRecordShort = false;
   int demoRecordType = 0;
   bool demoLoadingCompleted = false;
+  // Playback reached the end of the recorded records (what is left is the last byte's padding).
+  bool demoStreamEnded = false;
   // The update count stored in the demo file being played.
   int demoEndUpdate = 0;
   bool demoPaused = false;

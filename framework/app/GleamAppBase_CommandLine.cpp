@@ -156,15 +156,18 @@ void GleamAppBase::HandleCommandLineParam(const std::string& name, const std::st
   } else if (name == "-recnum") {
     int keep = LeadingDecimal(value);
     if (keep < 1) keep = kDefaultDemoFilesKept;
-    int number = 1 + FindDemoFileNumber(demoFilePrefix, keep, true);
-    demoFileName = MakeDemoPathAbsolute(demoFilePrefix + std::to_string(number) + ".dmo");
+    // Numbered demos are counted, recorded and played in one folder: the one they are saved in.
+    std::string prefix = MakeDemoPathAbsolute(demoFilePrefix);
+    int number = 1 + FindDemoFileNumber(prefix, keep, true);
+    demoFileName = prefix + std::to_string(number) + ".dmo";
     impl->demoRecording = true;
     impl->demoPlaying = false;
   } else if (name == "-playnum") {
     int back = LeadingDecimal(value) - 1;
     if (back < 0) back = 0;
-    int number = FindDemoFileNumber(demoFilePrefix, back, false) - back;
-    demoFileName = demoFilePrefix + std::to_string(number) + ".dmo";
+    std::string prefix = MakeDemoPathAbsolute(demoFilePrefix);
+    int number = FindDemoFileNumber(prefix, back, false) - back;
+    demoFileName = prefix + std::to_string(number) + ".dmo";
     impl->demoPlaying = true;
     impl->demoRecording = false;
   } else if (name == "-crash") {

@@ -9,6 +9,7 @@
 #include "framework/app/GleamAppBase.h"
 #include "framework/app/GleamAppBaseImpl.h"
 #include "platform/Clock.h"
+#include "platform/Crash.h"
 #include "platform/Cursor.h"
 #include "platform/Debug.h"
 #include "platform/ThreadInfo.h"
@@ -180,7 +181,12 @@ void GleamAppBase::StartCursorThread() {
   impl->cursorThread = std::thread(&GleamAppBase::CursorThreadEntry, this);
 }
 
-void GleamAppBase::CursorThreadEntry(GleamAppBase* app) { app->CursorThreadLoop(); }
+void GleamAppBase::CursorThreadEntry(GleamAppBase* app) {
+  // A fault here, a stack overflow above all, is reported like one of the main thread; the
+  // handler needs a stack of its own on every thread.
+  platform::prepare_crash_stack();
+  app->CursorThreadLoop();
+}
 
 void GleamAppBase::CursorThreadLoop() {
   platform::set_current_thread_priority(platform::ThreadPriority::AboveNormal);
@@ -262,6 +268,7 @@ void GleamAppBase::StartLoadingThread() {
 }
 
 void GleamAppBase::LoadingThreadEntry(GleamAppBase* app) {
+  platform::prepare_crash_stack();
   app->LoadingThreadWork();
   platform::debug_output(FormatString("Resource Loading Time: %d\r\n",
                                       static_cast<int>(platform::tick_count_ms() - app->impl->timeLoaded)));

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "framework/common/Buffer.h"
+#include "framework/common/Common.h"
 #include "framework/app/GleamAppBaseImpl.h"
+#include "platform/Debug.h"
 #include "platform/FileSystem.h"
 
 namespace Gleam {
@@ -19,25 +21,34 @@ void AppendInt32(std::string& out, uint32_t value) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
+// Far beyond any recording (an hour of busy input is well under a megabyte), and below the point
+// where the file's bits could no longer be counted.
+constexpr size_t kMaxDemoFileBytes = size_t{64} << 20;
+
 // Reads the file in one piece: the parse below then bounds every field against what is there,
-// so a truncated file fails instead of reading past its end.
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  platform::FileHandle file = platform::open_file(path, platform::kAccessRead, platform::Disposition::OpenExisting);
-  if (file == platform::kInvalidFile) return false;
-  int64_t size = platform::file_size(file);
-  bool ok = size >= 0;
-  if (ok) {
-    bytes.resize(static_cast<size_t>(size));
-    size_t done = 0;
-    while (ok && done < bytes.size()) {
-      int64_t got = platform::read_file(file, bytes.data() + done, bytes.size() - done);
-      if (got <= 0) break;
-      done += static_cast<size_t>(got);
-    }
-    bytes.resize(done);
+// so a truncated file fails instead of reading past its end. Only a regular file is opened, so
+// a FIFO or a device named as the demo cannot hold the start up.
+bool ReadDemoFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  std::string text;
+  switch (platform::read_regular_file(path, kMaxDemoFileBytes, text)) {
+    case platform::ReadOutcome::Read:
+      bytes.assign(text.begin(), text.end());
+      return true;
+    case platform::ReadOutcome::Missing:
+      error = "Demo file not found: " + path;
+      return false;
+    case platform::ReadOutcome::NotRegular:
+      error = "Demo file is not a regular file: " + path;
+      return false;
+    case platform::ReadOutcome::TooLarge:
+      error = "Demo file is too large (more than " + std::to_string(kMaxDemoFileBytes >> 20) + " MB): " + path;
+      return false;
+    case platform::ReadOutcome::Failed:
+      break;
   }
-  platform::close_file(file);
-  return ok;
+  std::string reason = platform::error_text(platform::last_error());
+  error = "Demo file could not be read: " + path + (reason.empty() ? "" : " (" + reason + ")");
+  return false;
 }
 
 class ByteReader {
@@ -73,10 +84,7 @@ class ByteReader {
 
 bool GleamAppBase::LoadDemoRecording(std::string& error) {
   std::vector<uint8_t> bytes;
-  if (!ReadWholeFile(demoFileName, bytes)) {
-    error = "Demo file not found: " + demoFileName;
-    return false;
-  }
+  if (!ReadDemoFile(demoFileName, bytes, error)) return false;
   ByteReader reader(bytes);
   uint32_t magic = 0;
   if (!reader.Int32(magic) || magic != kDemoMagic) {
@@ -121,6 +129,14 @@ bool GleamAppBase::LoadDemoRecording(std::string& error) {
     markerBuffer.RewindReading();
     int32_t count = markerBuffer.TakeInt32();
     while (static_cast<int32_t>(markers.size()) < count && !markerBuffer.ReadExhausted()) {
+      // A name must lie within the block, with the marker's update after it: a length from a
+      // damaged file would otherwise make up a name of zeros.
+      // The block is read in whole bytes, so the name's length field is found in it directly.
+      int64_t left = markerBuffer.ReadBitsLeft() / 8;
+      if (left < 2) break;
+      size_t at = static_cast<size_t>(blockLength - left);
+      int64_t nameLength = block[at] | (block[at + 1] << 8);
+      if (left < 2 + nameLength + 4) break;
       DemoMarker marker;
       marker.name = markerBuffer.TakeText();
       marker.update = markerBuffer.TakeInt32();
@@ -142,6 +158,7 @@ bool GleamAppBase::LoadDemoRecording(std::string& error) {
   reader.Bytes(streamLength, stream);
   impl->demoEndUpdate = static_cast<int32_t>(endUpdate);
   impl->demoMarkers = std::move(markers);
+  impl->demoStreamEnded = false;
   impl->demoBuffer.Reset();
   impl->demoBuffer.AssignBytes(stream, static_cast<int>(streamLength));
   impl->demoBuffer.RewindReading();
@@ -171,8 +188,16 @@ void GleamAppBase::SaveDemoRecording() {
   const Buffer& demo = impl->demoBuffer;
   if (demo.ByteLength() > 0)
     out.append(reinterpret_cast<const char*>(demo.DataPointer()), static_cast<size_t>(demo.ByteLength()));
+  // A relative name lives in the per-user data folder, which a fresh machine does not have yet.
+  size_t slash = demoFileName.find_last_of("/\\");
+  if (slash != std::string::npos && slash > 0) MakeDirectories(demoFileName.substr(0, slash));
   // A crash mid-write must not leave half a demo in place of the previous one.
-  platform::write_file_atomically(demoFileName, out);
+  if (!platform::write_file_atomically(demoFileName, out)) {
+    std::string reason = platform::error_text(platform::last_error());
+    std::string text = "The demo could not be saved to " + demoFileName + (reason.empty() ? "" : ": " + reason);
+    platform::debug_output(text + "\n");
+    AppendErrorLog(text);
+  }
 }
 
 void GleamAppBase::ExchangeDemoBlock(Buffer& buffer) {

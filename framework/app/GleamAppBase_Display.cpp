@@ -101,9 +101,11 @@ void GleamAppBase::CreateMainWindow() {
     impl->displayDevice = std::make_unique<DDInterface>(this);
     impl->displayDevice->cursorAreaWidth = impl->cursorAreaWidth;
     impl->displayDevice->cursorAreaHeight = impl->cursorAreaHeight;
+    // Only the first creation asks the store: a mode switch keeps the device's choice, and a
+    // demo holds exactly one answer for this read.
+    bool stored3D = false;
+    if (ReadRegistryBool("Is3D", stored3D)) impl->displayDevice->use3D = want3D;
   }
-  bool stored3D = false;
-  if (ReadRegistryBool("Is3D", stored3D)) impl->displayDevice->use3D = want3D;
 
   const int result = InitDisplay();
   bool imagesRestored = false;

@@ -32,6 +32,8 @@ namespace {
 
 // A stall longer than this is not caught up: at 10 ms a step it costs at most 20 updates.
 constexpr double kBacklogCapMs = 200.0;
+// The fewest bits any demo record takes with its header.
+constexpr int64_t kShortestDemoRecordBits = 10;
 // Updates in a row without a draw, per unit of the update multiplier, once loading is done.
 constexpr double kUpdatesWithoutDrawPerMultiplier = 10.0;
 // With vertical sync an update is due a little early, so that a present that comes in just
@@ -603,6 +605,7 @@ void GleamAppBase::StepDemoPlayback() {
   while (!IsShuttingDown()) {
     if (impl->updateCount != impl->demoLastRecordUpdate || impl->demoBuffer.ReadExhausted()) return;
     if (!ReadDemoRecordHeader()) continue;
+    if (impl->demoStreamEnded) return;
     impl->demoHeaderNeeded = true;
     ReplayDemoRecord();
   }
@@ -697,16 +700,54 @@ void GleamAppBase::ReplayDemoRecord() {
       windowedWanted = demo.TakeBool();
       refreshRate = demo.TakeByte();
       break;
+    case DemoLongRecord::RegistryRead:
+    case DemoLongRecord::RegistryWrite:
+    case DemoLongRecord::DataBlock:
+      // These belong to the operations that ask for them; one that nobody asked for (the
+      // settings written on the way out, say) is passed over with its fields, so that the
+      // records after it are read from where they begin.
+      SkipDemoRecordFields();
+      break;
     default:
-      // Fillers carry nothing; the registry and data records belong to the operations that ask
-      // for them, and one that nobody asked for is passed over without its fields.
+      // Fillers carry nothing.
+      break;
+  }
+}
+
+void GleamAppBase::SkipDemoRecordFields() {
+  Buffer& demo = impl->demoBuffer;
+  auto skipBytes = [&demo](uint32_t count) {
+    for (uint32_t i = 0; i < count && !demo.ReadExhausted(); ++i) demo.TakeBits(8, false);
+  };
+  switch (static_cast<DemoLongRecord>(impl->demoRecordType)) {
+    case DemoLongRecord::RegistryRead:
+      if (demo.TakeBits(1, false) != 0) {
+        demo.TakeBits(32, false);
+        skipBytes(demo.TakeBits(32, false));
+      }
+      break;
+    case DemoLongRecord::RegistryWrite:
+      demo.TakeBits(1, false);
+      break;
+    case DemoLongRecord::DataBlock:
+      skipBytes(demo.TakeBits(32, false));
+      break;
+    default:
       break;
   }
 }
 
 bool GleamAppBase::ReadDemoRecordHeader() {
-  if (impl->demoHeaderNeeded) {
+  if (impl->demoHeaderNeeded && !impl->demoStreamEnded) {
     Buffer& demo = impl->demoBuffer;
+    // The file keeps whole bytes: the zero bits that pad the last one are no record. Every record
+    // takes at least 10 bits (a long header; a short header with its smallest fields), and the
+    // padding is at most 7, so fewer than 10 bits left is the end of what was recorded.
+    if (demo.ReadBitsLeft() < kShortestDemoRecordBits) {
+      impl->demoStreamEnded = true;
+      while (!demo.ReadExhausted()) demo.TakeBits(8, false);
+      return impl->updateCount == impl->demoLastRecordUpdate;
+    }
     impl->demoLastRecordUpdate += static_cast<int>(demo.TakeBits(4, false));
     impl->demoRecordShort = demo.TakeBits(1, false) != 0;
     impl->demoRecordType = static_cast<int>(demo.TakeBits(impl->demoRecordShort ? 1 : 5, false));

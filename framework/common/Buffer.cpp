@@ -7,7 +7,7 @@ void Buffer::RaiseBitSize() {
 }
 
 void Buffer::PutByte(uint8_t value) {
-  int shift = writePos % 8;
+  int shift = static_cast<int>(writePos % 8);
   if (shift == 0) {
     data.push_back(value);
   } else {
@@ -65,13 +65,13 @@ void Buffer::AssignBytes(const void* bytes, int count) {
   }
   const uint8_t* p = static_cast<const uint8_t*>(bytes);
   data.assign(p, p + count);
-  bitSize = 8 * count;
+  bitSize = 8 * static_cast<int64_t>(count);
 }
 
 uint8_t Buffer::TakeByte() {
   if (static_cast<size_t>((readPos + 7) / 8) >= data.size()) return 0;
   size_t index = static_cast<size_t>(readPos / 8);
-  int shift = readPos % 8;
+  int shift = static_cast<int>(readPos % 8);
   readPos += 8;
   if (shift == 0) return data[index];
   return static_cast<uint8_t>((data[index] >> shift) | (data[index + 1] << (8 - shift)));
@@ -128,8 +128,10 @@ void Buffer::Reset() {
 
 const uint8_t* Buffer::DataPointer() const { return data.empty() ? nullptr : data.data(); }
 
-int Buffer::ByteLength() const { return (bitSize + 7) / 8; }
+int Buffer::ByteLength() const { return static_cast<int>((bitSize + 7) / 8); }
 
 bool Buffer::ReadExhausted() const { return readPos >= bitSize; }
+
+int64_t Buffer::ReadBitsLeft() const { return readPos >= bitSize ? 0 : bitSize - readPos; }
 
 }  // namespace Gleam

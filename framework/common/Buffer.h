@@ -51,14 +51,17 @@ class Buffer {
   // The readers test against the bytes held, so bits beyond the valid ones read as 0; callers
   // stop on this test instead.
   bool ReadExhausted() const;
+  // The valid bits after the read position.
+  int64_t ReadBitsLeft() const;
 
  private:
   void RaiseBitSize();
 
   std::vector<uint8_t> data;
-  int32_t bitSize = 0;
-  int32_t readPos = 0;
-  int32_t writePos = 0;
+  // Bit positions: a 32-bit count would overflow above 256 MB of data.
+  int64_t bitSize = 0;
+  int64_t readPos = 0;
+  int64_t writePos = 0;
 };
 
 }  // namespace Gleam

@@ -55,6 +55,9 @@ __attribute__((noinline)) int RecurseWithoutEnd(int depth) {
 
 uint32_t gMainThread = 0;
 
+// An optimised build may name a function's specialised copy: "f(int) [clone .isra.0]".
+#define CLONE_SUFFIX "( \\[clone [^]]*\\])*"
+
 // What the tests read back from a crashed child: the code, where the first frames point, and
 // whether the registers agree with the address.
 void ReportToStandardError(const CrashState& crash) {
@@ -221,7 +224,7 @@ TEST_F(CrashChild, AnAbortIsHandedOverWithTheCallerOnTheStack) {
         platform::install_crash_hook(ReportToStandardError);
         AbortInHere();
       },
-      ::testing::KilledBySignal(SIGABRT), "code=1073741845 signal=6 registers .*frames:.* [^;]*AbortInHere\\(\\);");
+      ::testing::KilledBySignal(SIGABRT), "code=1073741845 signal=6 registers .*frames:.* [^;]*AbortInHere\\(\\)" CLONE_SUFFIX ";");
 }
 
 TEST_F(CrashChild, AnExceptionEscapingAThreadIsReportedOnThatThread) {
@@ -233,7 +236,7 @@ TEST_F(CrashChild, AnExceptionEscapingAThreadIsReportedOnThatThread) {
       },
       ::testing::KilledBySignal(SIGABRT),
       "code=3765269347 signal=0 registers other-thread type=std::runtime_error text=the level file is gone "
-      "module=.*\nframes:.* [^;]*ThrowInHere\\(\\);");
+      "module=.*\nframes:.* [^;]*ThrowInHere\\(\\)" CLONE_SUFFIX ";");
 }
 
 TEST_F(CrashChild, TheRequestedAccessViolationIsARealFault) {
@@ -243,7 +246,7 @@ TEST_F(CrashChild, TheRequestedAccessViolationIsARealFault) {
         platform::install_crash_hook(ReportToStandardError);
         platform::raise_access_violation();
       },
-      ::testing::KilledBySignal(SIGSEGV), "code=3221225477 signal=11 .*frames: [^;]*raise_access_violation\\(\\);");
+      ::testing::KilledBySignal(SIGSEGV), "code=3221225477 signal=11 .*frames: [^;]*raise_access_violation\\(\\)" CLONE_SUFFIX ";");
 }
 
 TEST_F(CrashChild, AStackOverflowIsReportedFromTheAlternateStack) {
@@ -253,7 +256,7 @@ TEST_F(CrashChild, AStackOverflowIsReportedFromTheAlternateStack) {
         platform::install_crash_hook(ReportToStandardError);
         RecurseWithoutEnd(0);
       },
-      ::testing::KilledBySignal(SIGSEGV), "code=3221225725 signal=11 .*frames: [^;]*RecurseWithoutEnd\\(int\\);");
+      ::testing::KilledBySignal(SIGSEGV), "code=3221225725 signal=11 .*frames: [^;]*RecurseWithoutEnd\\(int\\)" CLONE_SUFFIX ";");
 }
 
 TEST_F(CrashChild, AFaultDuringTheReportEndsTheProcessAtOnce) {

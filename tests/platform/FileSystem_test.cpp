@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -152,4 +154,73 @@ TEST(FileSystem, ReplaceRenamesOverTheTargetAndRefusesAWrittenFile) {
   EXPECT_EQ(platform::last_error(), EBUSY);
   platform::close_file(writer);
   EXPECT_EQ(read_text(target), "new");
+}
+
+namespace {
+// A process id that no process has any more.
+pid_t DeadProcess() {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  ::waitpid(child, nullptr, 0);
+  return child;
+}
+}  // namespace
+
+TEST(FileSystem, AnAtomicWriteRemovesWhatInterruptedWritesLeftBehind) {
+  TempFolder tmp;
+  const std::string path = tmp / "settings.ini";
+  const std::string dead = path + ".tmp" + std::to_string(DeadProcess());
+  const std::string own = path + ".tmp" + std::to_string(::getpid());
+  // Process 1 always runs: its write may still be going on.
+  const std::string running = path + ".tmp1";
+  const std::string unrelated = tmp / "other.ini.tmp12345";
+  for (const std::string& file : {dead, own, running, unrelated}) write_text(file, "half");
+
+  ASSERT_TRUE(platform::write_file_atomically(path, "whole"));
+  EXPECT_EQ(read_text(path), "whole");
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_FALSE(fs::exists(own));
+  EXPECT_TRUE(fs::exists(running));
+  EXPECT_TRUE(fs::exists(unrelated));
+}
+
+TEST(FileSystem, AnAtomicWriteDoesNotWriteThroughALinkAtItsTemporaryName) {
+  TempFolder tmp;
+  const std::string path = tmp / "crash.txt";
+  write_text(tmp / "victim", "keep");
+  fs::create_symlink(tmp / "victim", path + ".tmp" + std::to_string(::getpid()));
+  fs::create_symlink(tmp / "victim", path);
+  ASSERT_TRUE(platform::write_file_atomically(path, "report"));
+  EXPECT_EQ(read_text(tmp / "victim"), "keep");
+  EXPECT_FALSE(fs::is_symlink(path)) << "the link at the place is replaced, not followed";
+  EXPECT_EQ(read_text(path), "report");
+}
+
+TEST(FileSystem, OnlyRegularFilesAreReadAndOnlyUpToTheLimit) {
+  TempFolder tmp;
+  const std::string fifo = tmp / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(tmp / "folder");
+  write_text(tmp / "small", "12345");
+  struct Case {
+    std::string path;
+    size_t limit;
+    platform::ReadOutcome outcome;
+    std::string text;
+  } cases[] = {
+      {tmp / "small", 5, platform::ReadOutcome::Read, "12345"},
+      {tmp / "small", 4, platform::ReadOutcome::TooLarge, ""},
+      {fifo, 100, platform::ReadOutcome::NotRegular, ""},
+      {"/dev/zero", 100, platform::ReadOutcome::NotRegular, ""},
+      {tmp / "folder", 100, platform::ReadOutcome::NotRegular, ""},
+      {tmp / "missing", 100, platform::ReadOutcome::Missing, ""},
+  };
+  for (const Case& c : cases) {
+    std::string out = "before";
+    EXPECT_EQ(platform::read_regular_file(c.path, c.limit, out), c.outcome) << c.path << " " << c.limit;
+    EXPECT_EQ(out, c.text) << c.path;
+  }
+  // A FIFO at the target of an atomic write is not opened to compare with either.
+  EXPECT_TRUE(platform::write_file_atomically(fifo, "text"));
+  EXPECT_EQ(read_text(fifo), "text");
 }

@@ -1,11 +1,16 @@
 #include "platform/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
 #include "support/ScopedEnv.h"
@@ -144,4 +149,123 @@ TEST_F(Settings, MissingFileHasNoValues) {
   EXPECT_FALSE(platform::read_setting("Nobody\\Here", "", "X").has_value());
   EXPECT_FALSE(platform::erase_setting("Nobody\\Here", "", "X"));
   EXPECT_FALSE(fs::exists(temp / "config/Nobody"));
+}
+
+namespace {
+
+std::string ReadText(const std::string& path) { return platform::read_whole_file(path).value_or("<missing>"); }
+
+// Built in steps: GCC 12 at -O3 warns falsely (-Wrestrict) about "P" + text.
+std::string ValueName(int process, int index) {
+  std::string name = "P";
+  name += std::to_string(process);
+  name += 'V';
+  name += std::to_string(index);
+  return name;
+}
+
+}  // namespace
+
+TEST_F(Settings, AFileThatCannotBeReadIsNeverWrittenOver) {
+  const std::string file = platform::settings_file("Co\\Prod");
+  fs::create_directories(fs::path(file).parent_path());
+  // A FIFO would block a reader for ever; a file this large is not a settings file.
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  EXPECT_FALSE(platform::read_setting("Co\\Prod", "", "Keep").has_value());
+  EXPECT_FALSE(platform::write_setting("Co\\Prod", "", "New", Dword(1)));
+  EXPECT_FALSE(platform::erase_setting("Co\\Prod", "", "Keep"));
+  EXPECT_TRUE(fs::is_fifo(file));
+  fs::remove(file);
+
+  std::string large = "dword Keep=1\n" + std::string(2 << 20, ';') + "\n";
+  std::ofstream(file, std::ios::binary) << large;
+  EXPECT_FALSE(platform::read_setting("Co\\Prod", "", "Keep").has_value());
+  EXPECT_FALSE(platform::write_setting("Co\\Prod", "", "New", Dword(1)));
+  EXPECT_EQ(ReadText(file), large);
+}
+
+TEST_F(Settings, ReadingWritingAndReadingAgainKeepsAUserEditedFile) {
+  const std::string file = platform::settings_file("Co\\Prod");
+  fs::create_directories(fs::path(file).parent_path());
+  const std::string edited =
+      "; my own notes\n"
+      "dword MusicVolume=50\n"
+      "qword Future=12   ; a type this version does not know\n"
+      "\n"
+      "[Test3D] ; the 3D test\n"
+      "sz RuntimeError=none\r\n"
+      "[]\n"
+      "dword SfxVolume=40\n"
+      "[Broken\n"
+      "dword Stray=9\n"
+      "[Video]\n"
+      "dword Depth=32\n";
+  std::ofstream(file, std::ios::binary) << edited;
+  struct Value {
+    std::string sub, name;
+    std::optional<SettingValue> value;
+  };
+  const std::vector<Value> before = {
+      {"", "MusicVolume", Dword(50)},
+      {"", "SfxVolume", Dword(40)},
+      // A line ending of a Windows editor is no part of the value.
+      {"Test3D", "RuntimeError", SettingValue{platform::kSettingString, std::string("none") + '\0'}},
+      {"Video", "Depth", Dword(32)},
+      // Under a header that cannot be read: kept, but belonging to no key that can be named.
+      {"", "Stray", std::nullopt},
+      {"Video", "Stray", std::nullopt},
+      {"Test3D", "SfxVolume", std::nullopt},
+  };
+  auto check = [&](const char* when) {
+    for (const Value& v : before)
+      EXPECT_EQ(platform::read_setting("Co\\Prod", v.sub, v.name), v.value) << when << ": " << v.sub << "\\" << v.name;
+  };
+  check("as edited");
+  ASSERT_TRUE(platform::write_setting("Co\\Prod", "", "Muted", Dword(1)));
+  ASSERT_TRUE(platform::write_setting("Co\\Prod", "Video", "Depth", Dword(16)));
+  ASSERT_TRUE(platform::write_setting("Co\\Prod", "Sound", "Rate", Dword(44100)));
+  EXPECT_EQ(platform::read_setting("Co\\Prod", "", "Muted"), Dword(1));
+  EXPECT_EQ(platform::read_setting("Co\\Prod", "Video", "Depth"), Dword(16));
+  EXPECT_EQ(platform::read_setting("Co\\Prod", "Sound", "Rate"), Dword(44100));
+  ASSERT_TRUE(platform::write_setting("Co\\Prod", "Video", "Depth", Dword(32)));
+  check("after writing");
+
+  const std::string text = ReadText(file);
+  for (const char* kept : {"; my own notes\n", "qword Future=12   ; a type this version does not know\n",
+                           "[Test3D] ; the 3D test\n", "[]\n", "[Broken\ndword Stray=9\n"})
+    EXPECT_NE(text.find(kept), std::string::npos) << kept << " in\n" << text;
+  // A new value of the key itself follows the key's last value, here under the "[]" header.
+  EXPECT_NE(text.find("dword SfxVolume=40\ndword Muted=1\n[Broken\n"), std::string::npos) << text;
+}
+
+TEST_F(Settings, AChangeMadeByAnotherWriterIsSeen) {
+  ASSERT_TRUE(platform::write_setting("Co\\Prod", "", "Value", Dword(1)));
+  EXPECT_EQ(platform::read_setting("Co\\Prod", "", "Value"), Dword(1));
+  // Same length, same file: only the contents tell.
+  std::ofstream(platform::settings_file("Co\\Prod"), std::ios::binary | std::ios::trunc) << "dword Value=2\n";
+  EXPECT_EQ(platform::read_setting("Co\\Prod", "", "Value"), Dword(2));
+}
+
+TEST_F(Settings, ProcessesWritingAtOnceLoseNoValue) {
+  constexpr int kProcesses = 4;
+  constexpr int kValues = 25;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      bool ok = true;
+      for (int i = 0; i < kValues; ++i)
+        ok = platform::write_setting("Co\\Prod", "", ValueName(p, i), Dword(1)) && ok;
+      ::_exit(ok ? 0 : 1);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int p = 0; p < kProcesses; ++p)
+    for (int i = 0; i < kValues; ++i)
+      EXPECT_EQ(platform::read_setting("Co\\Prod", "", ValueName(p, i)), Dword(1)) << p << " " << i;
 }

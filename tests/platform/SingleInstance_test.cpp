@@ -74,3 +74,18 @@ TEST_F(SingleInstance, LocksLiveInTheRuntimeFolderElseTheTemporaryOne) {
   EXPECT_TRUE(odd.owns());
   EXPECT_TRUE(std::filesystem::exists(other / ".._a_b_c.lock"));
 }
+
+TEST_F(SingleInstance, ARuntimeFolderThatTakesNoLockFallsBackToTheTemporaryOne) {
+  // Nothing can be opened under the lock's name in the runtime folder.
+  std::filesystem::create_directory(temp / "ProductMutex.lock");
+  testing_support::TempFolder other;
+  ScopedEnv tmpdir("TMPDIR", other.path());
+  platform::SingleInstance first("ProductMutex");
+  EXPECT_TRUE(first.owns());
+  EXPECT_TRUE(std::filesystem::is_regular_file(other / "ProductMutex.lock"));
+  // A second copy falls back the same way and still finds the first.
+  platform::SingleInstance second("ProductMutex");
+  EXPECT_TRUE(second.already_running());
+  EXPECT_TRUE(second.signal_owner());
+  EXPECT_EQ(first.take_signals(), 1);
+}

@@ -18,6 +18,7 @@
 #include "platform/Crash.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 using Gleam::CrashHandler;
@@ -39,6 +40,20 @@ __attribute__((noinline)) void AbortInTheSaveWriter() {
 __attribute__((noinline)) void ThrowFromTheLoadingThread() {
   throw std::runtime_error("no such level: 12");
 }
+
+// Deep enough to run out of any stack; the store after the call keeps it a real recursion.
+__attribute__((noinline)) int RecurseInTheLoader(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  int result = depth < (1 << 30) ? RecurseInTheLoader(depth + 1) : 0;
+  frame[1] = 0;
+  return result + frame[0];
+}
+
+class OverflowingLoader : public Gleam::GleamAppBase {
+ public:
+  void LoadingThreadWork() override { RecurseInTheLoader(0); }
+};
 
 __attribute__((noinline)) int KnownFunction(int value) {
   return value * 7 + 3;
@@ -296,9 +311,33 @@ TEST(CrashHandler, TheReportFileIsReplacedWithPlainLines) {
   testing_support::TempFolder folder;
   InFolder inside(folder.path());
   ASSERT_TRUE(platform::write_file_atomically(folder / "crash.txt", std::string(500, 'x')));
-  ASSERT_TRUE(CrashHandler::WriteReportFile("Exception: Access Violation\nModule: game\n"));
+  EXPECT_EQ(CrashHandler::WriteReportFile("Exception: Access Violation\nModule: game\n"),
+            platform::current_folder() + "/crash.txt");
   EXPECT_EQ(platform::read_whole_file(folder / "crash.txt").value_or(""),
             "Exception: Access Violation\nModule: game\n\n");
+}
+
+TEST(CrashHandler, TheReportReplacesALinkAtItsPlaceInsteadOfWritingThroughIt) {
+  testing_support::TempFolder folder;
+  InFolder inside(folder.path());
+  ASSERT_TRUE(platform::write_file_atomically(folder / "saves.dat", "the player's saves"));
+  std::filesystem::create_symlink(folder / "saves.dat", folder / "crash.txt");
+  EXPECT_FALSE(CrashHandler::WriteReportFile("Exception: Access Violation\n").empty());
+  EXPECT_EQ(platform::read_whole_file(folder / "saves.dat").value_or(""), "the player's saves");
+  EXPECT_FALSE(std::filesystem::is_symlink(folder / "crash.txt"));
+}
+
+TEST(CrashHandler, AProgramFolderThatTakesNoFileSendsTheReportToTheUserFolder) {
+  testing_support::TempFolder folder;
+  testing_support::ScopedEnv data("XDG_DATA_HOME", folder / "data");
+  const std::string gone = folder / "program";
+  std::filesystem::create_directory(gone);
+  InFolder inside(gone);
+  // Nothing can be created in a folder that no longer exists.
+  std::filesystem::remove(gone);
+  const std::string where = CrashHandler::WriteReportFile("Exception: Access Violation\n");
+  EXPECT_EQ(where, folder / "data/Vantorel41/crash.txt");
+  EXPECT_EQ(platform::read_whole_file(where).value_or(""), "Exception: Access Violation\n\n");
 }
 
 // Real crashes in a child process. The child of a death test starts the test binary afresh, so
@@ -371,7 +410,9 @@ TEST_F(CrashReportChild, TheCrashOptionsAccessViolationIsReported) {
       ::testing::KilledBySignal(SIGSEGV), "Exception: Access Violation \\(code 0xc0000005\\)");
   const std::string report = Report();
   EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005)", 0), 0u) << report;
-  EXPECT_NE(report.find(" Gleam::RaiseAccessViolation()+"), std::string::npos) << report;
+  // The fault is in the platform's own writer; an optimised build may fold the option's
+  // function into its caller, so only the faulting frame is certain.
+  EXPECT_NE(Line(report, 4).find(" platform::raise_access_violation()+"), std::string::npos) << report;
 }
 
 TEST_F(CrashReportChild, AnAbortWritesTheReport) {
@@ -400,4 +441,16 @@ TEST_F(CrashReportChild, AnEscapingExceptionWritesTheReportOfItsThread) {
   EXPECT_EQ(Line(report, 2), "Exception Text: no such level: 12");
   EXPECT_EQ(Line(report, 3), "Module: gleam_app_test");
   EXPECT_NE(report.find(" (anonymous namespace)::ThrowFromTheLoadingThread()+"), std::string::npos) << report;
+}
+
+TEST_F(CrashReportChild, AStackOverflowOnTheLoadingThreadWritesTheReport) {
+  EXPECT_EXIT(
+      {
+        OverflowingLoader app;
+        PrepareChild();
+        app.StartLoadingThread();
+        app.WaitForLoadingThread();
+      },
+      ::testing::KilledBySignal(SIGSEGV), "Exception: Stack Overflow \\(code 0xc00000fd\\)");
+  EXPECT_EQ(Report().rfind("Exception: Stack Overflow (code 0xc00000fd)", 0), 0u) << Report();
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +17,8 @@
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/CommandLine.h"
+#include "platform/Crash.h"
+#include "platform/Paths.h"
 #include "platform/Random.h"
 #include "platform/Settings.h"
 #include "platform/Window.h"
@@ -328,12 +333,105 @@ TEST_F(DemoStartTest, PlaybackTakesTheSeedAndTheDisplayFromTheFile) {
   EXPECT_EQ(first, platform::rand());
 }
 
-TEST_F(DemoStartTest, AFileThatCannotBePlayedEndsTheProgramBeforeTheWindow) {
+TEST_F(DemoStartTest, AFileThatCannotBePlayedEndsTheProgramWithAFailureBeforeTheWindow) {
   set_command_line_text("game -play -demofile=" + (temp / "missing.dmo"));
+  // Init ending normally would be "not reached" here: only the failed start's own exit counts.
   EXPECT_EXIT(
       {
         StartApp app;
         app.Init();
+        std::exit(3);
       },
-      ::testing::ExitedWithCode(0), "Demo file not found: .*missing.dmo");
+      ::testing::ExitedWithCode(1), "Demo file not found: .*missing.dmo");
 }
+
+// --- Where a recording ends ---
+
+namespace {
+
+// A record stream written bit by bit, as the recorder writes it.
+class StreamWriter {
+ public:
+  StreamWriter& Long(int delta, int type) {
+    bits.PutBits(static_cast<uint32_t>(delta), 4);
+    bits.PutBits(0, 1);
+    bits.PutBits(static_cast<uint32_t>(type), 5);
+    return *this;
+  }
+  StreamWriter& Field(uint32_t value, int count) {
+    bits.PutBits(value, count);
+    return *this;
+  }
+  Bytes Done() const { return Bytes(bits.DataPointer(), bits.DataPointer() + bits.ByteLength()); }
+
+ private:
+  Gleam::Buffer bits;
+};
+
+constexpr int kMouseMoveTo = 0;
+constexpr int kKeyDown = 3;
+constexpr int kRegistryRead = 11;
+constexpr int kRegistryWrite = 12;
+constexpr int kDataBlock = 18;
+
+}  // namespace
+
+TEST_F(DemoRecordTest, ThePaddingOfTheLastByteIsNoRecord) {
+  // 34 bits: the six zero bits after them would read as a move to 0,0.
+  Bytes stream = StreamWriter().Long(1, kMouseMoveTo).Field(100, 12).Field(100, 12).Done();
+  ASSERT_EQ(stream.size(), 5u);
+  demo_files::WriteFile(file(), demo_files::MakeDemoFile(2, {0, 0, 0, 0}, stream));
+  DemoApp play(file(), "-play");
+  std::string error;
+  ASSERT_TRUE(play.LoadDemoRecording(error)) << error;
+  play.Step(10);
+  EXPECT_EQ(play.log.events, std::vector<std::string>{"move 100,100"});
+  // The recording ends at its last record: no update runs past it.
+  EXPECT_EQ(play.GetUpdateCount(), 1);
+}
+
+TEST_F(DemoRecordTest, RecordsThatNobodyAsksForArePassedOverWithTheirFields) {
+  StreamWriter writer;
+  writer.Long(1, kRegistryRead).Field(1, 1).Field(1, 32).Field(3, 32).Field('a', 8).Field('b', 8).Field(0, 8);
+  writer.Long(0, kRegistryWrite).Field(1, 1);
+  writer.Long(0, kDataBlock).Field(2, 32).Field(0xFF, 8).Field(0xFF, 8);
+  writer.Long(0, kRegistryRead).Field(0, 1);
+  writer.Long(1, kKeyDown).Field('K', 8);
+  demo_files::WriteFile(file(), demo_files::MakeDemoFile(2, {0, 0, 0, 0}, writer.Done()));
+  DemoApp play(file(), "-play");
+  std::string error;
+  ASSERT_TRUE(play.LoadDemoRecording(error)) << error;
+  play.Step(10);
+  EXPECT_EQ(play.log.events, std::vector<std::string>{"keydown 75"});
+  EXPECT_EQ(play.GetUpdateCount(), 2);
+}
+
+// A recording that a fault or a fatal signal ended: the crash report saves it, and its playback
+// stops at the update where the run ended, with nothing made up after it.
+class DemoEndedByFault : public DemoRecordTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DemoEndedByFault, PlaysToWhereTheRunEnded) {
+  const int signal = GetParam();
+  EXPECT_DEATH(
+      {
+        platform::set_current_folder(temp.path());
+        DemoApp app(file(), "-record");
+        app.SendMouse(WM_MOUSEMOVE, 200, 100);
+        app.Step(2);
+        app.Send(WM_KEYDOWN, 'A');
+        app.Step(3);
+        app.SendMouse(WM_MOUSEMOVE, 201, 100);
+        if (signal == SIGSEGV) platform::raise_access_violation();
+        // Sent from outside the program's own code, as another process would.
+        ::kill(::getpid(), signal);
+      },
+      "");
+  DemoApp play(file(), "-play");
+  std::string error;
+  ASSERT_TRUE(play.LoadDemoRecording(error)) << error;
+  play.Step(40);
+  EXPECT_EQ(play.log.events, (std::vector<std::string>{"move 200,100", "keydown 65", "move 201,100"}));
+  EXPECT_EQ(play.GetUpdateCount(), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, DemoEndedByFault, ::testing::Values(SIGSEGV, SIGABRT, SIGBUS));

@@ -79,7 +79,7 @@ class ReplayApp : public GleamAppBase {
   static constexpr int kCloseUpdate = 260;
   static constexpr int kGiveUpPaces = 2000000;
 
-  explicit ReplayApp(bool recording) : script(recording) {
+  explicit ReplayApp(bool recording, bool switching = false) : script(recording), switchMode(switching) {
     productName = "DemoReplayProduct";
     productVersion = "1.0";
     registryKey = "DemoReplayTest";
@@ -151,6 +151,14 @@ class ReplayApp : public GleamAppBase {
         event.text = "q\xD0\x96";  // a character beyond one byte as well
         send(platform::RawEvent::Kind::Text);
         break;
+      case 100:
+        if (!switchMode) break;
+        // Alt+Return: the window is made again for the other mode.
+        event.key = kReturnKey;
+        event.modifiers = platform::kModAlt;
+        send(platform::RawEvent::Kind::KeyDown);
+        send(platform::RawEvent::Kind::KeyUp);
+        break;
       case 130:
         event.wheel_y = 2;
         send(platform::RawEvent::Kind::Wheel);
@@ -171,7 +179,10 @@ class ReplayApp : public GleamAppBase {
     }
   }
 
+  static constexpr uint32_t kReturnKey = 0x28;
+
   bool script;
+  bool switchMode;
   int paces = 0;
   std::set<int> done;
 };
@@ -192,13 +203,14 @@ class DemoReplayTest : public ::testing::Test {
     int clicks = 0;
     int typed = 0;
     int wheel = 0;
+    bool windowed = true;
   };
 
-  Run RunApp(bool recording) {
+  Run RunApp(bool recording, bool switchMode = false) {
     platform::set_command_line_text(std::string("game ") + (recording ? "-record" : "-play") + " -demofile=" +
                                     (temp / "replay.dmo"));
     Run run;
-    auto app = std::make_unique<ReplayApp>(recording);
+    auto app = std::make_unique<ReplayApp>(recording, switchMode);
     app->Init();
     app->Start();
     run.frames = app->frames;
@@ -206,6 +218,7 @@ class DemoReplayTest : public ::testing::Test {
     run.clicks = app->scene.clicks;
     run.typed = app->scene.typed;
     run.wheel = app->scene.wheel;
+    run.windowed = app->windowedWanted;
     return run;
   }
 
@@ -234,4 +247,19 @@ TEST_F(DemoReplayTest, APlayedDemoShowsTheRecordedFrames) {
     ASSERT_NE(it, played.frames.end()) << "no frame at update " << update;
     EXPECT_TRUE(it->second == frame) << "the frames at update " << update << " differ";
   }
+}
+
+TEST_F(DemoReplayTest, ARecordingAcrossAWindowModeSwitchReplaysExactly) {
+  Run recorded = RunApp(true, true);
+  ASSERT_FALSE(recorded.windowed) << "Alt+Return went to full screen";
+  ASSERT_EQ(recorded.clicks, 2);
+  ASSERT_EQ(recorded.wheel, 2);
+
+  // The playback keeps its window; everything after the switch must still come in step.
+  Run played = RunApp(false);
+  EXPECT_EQ(played.updates, recorded.updates);
+  EXPECT_EQ(played.clicks, recorded.clicks);
+  EXPECT_EQ(played.typed, recorded.typed);
+  EXPECT_EQ(played.wheel, recorded.wheel);
+  EXPECT_EQ(played.frames.size(), recorded.frames.size());
 }

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "framework/common/Buffer.h"
 #include "framework/app/DemoFiles.h"
+#include "platform/FileSystem.h"
+#include "platform/Paths.h"
 #include "support/TempFolder.h"
 
 using Gleam::Buffer;
@@ -131,6 +136,54 @@ TEST_F(DemoTest, MarkerBlockAsLongAsTheRestIsInvalid) {
 TEST_F(DemoTest, MoreMarkersCountedThanHeldIsInvalid) {
   WriteFile(app.demoFileName, MakeDemoFile(2, {5, 0, 0, 0}, {0x07}));
   EXPECT_EQ(Load(), "Invalid demo file.");
+}
+
+TEST_F(DemoTest, AMarkerNameLongerThanItsBlockIsInvalid) {
+  Bytes block = MarkerBlock({{"start", 10}});
+  // The name's length (after the count) claims more bytes than the block holds.
+  block[4] = 200;
+  WriteFile(app.demoFileName, MakeDemoFile(2, block, {0x07}));
+  EXPECT_EQ(Load(), "Invalid demo file.");
+  // Nor may the name leave no room for its update.
+  block = MarkerBlock({{"start", 10}});
+  block.resize(block.size() - 2);
+  WriteFile(app.demoFileName, MakeDemoFile(2, block, {0x07}));
+  EXPECT_EQ(Load(), "Invalid demo file.");
+}
+
+TEST_F(DemoTest, OnlyARegularFileOfASaneSizeIsOpened) {
+  const std::string fifo = folder / "fifo.dmo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  app.demoFileName = fifo;
+  // A FIFO without a writer would hold the start up for ever.
+  EXPECT_EQ(Load(), "Demo file is not a regular file: " + fifo);
+
+  // Sparse: taking no room on the disk, yet larger than any recording.
+  app.demoFileName = folder / "huge.dmo";
+  WriteFile(app.demoFileName, MakeDemoFile(2, NoMarkers(), {0x07}));
+  std::filesystem::resize_file(app.demoFileName, (std::uintmax_t{64} << 20) + 1);
+  EXPECT_EQ(Load(), "Demo file is too large (more than 64 MB): " + app.demoFileName);
+}
+
+TEST_F(DemoTest, SavingMakesTheFolderAndAFailureIsReported) {
+  app.demoFileName = folder / "fresh/user/folder/test.dmo";
+  app.HandleCommandLineParam("-record", "");
+  app.SaveDemoRecording();
+  EXPECT_FALSE(ReadFile(app.demoFileName).empty());
+
+  // Below a plain file no folder can be made.
+  WriteFile(folder / "plain", {1});
+  app.demoFileName = folder / "plain/test.dmo";
+  // The error log is written in the current folder.
+  const std::string previous = platform::current_folder();
+  platform::set_current_folder(folder.path());
+  ::testing::internal::CaptureStderr();
+  app.SaveDemoRecording();
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  platform::set_current_folder(previous);
+  const std::string expected = "The demo could not be saved to " + app.demoFileName;
+  EXPECT_NE(said.find(expected), std::string::npos) << said;
+  EXPECT_NE(platform::read_whole_file(folder / "ScrError.txt").value_or("").find(expected), std::string::npos);
 }
 
 TEST_F(DemoTest, EveryTruncationFailsCleanly) {

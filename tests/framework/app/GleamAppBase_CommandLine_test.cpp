@@ -245,9 +245,13 @@ TEST_F(CommandLineTest, RecordingByNumberKeepsFiveWithoutAUsableCount) {
   }
 }
 
-TEST_F(CommandLineTest, PlayingByNumberCountsBackFromTheNewest) {
-  Gleam::SetCommonAppDataFolder("/common/");
-  for (const char* name : {"gleamapp1.dmo", "gleamapp2.dmo", "gleamapp3.dmo"}) Touch(name);
+TEST_F(CommandLineTest, PlayingByNumberCountsBackFromTheNewestInTheFolderRecordingWritesTo) {
+  const std::string common = temp / "common/";
+  fs::create_directory(common);
+  Gleam::SetCommonAppDataFolder(common);
+  for (const char* name : {"common/gleamapp1.dmo", "common/gleamapp2.dmo", "common/gleamapp3.dmo"}) Touch(name);
+  // Files in the current folder are not the recorded ones.
+  Touch("gleamapp9.dmo");
   struct Case {
     std::string value, fileName;
   } cases[] = {
@@ -257,18 +261,39 @@ TEST_F(CommandLineTest, PlayingByNumberCountsBackFromTheNewest) {
   for (const Case& c : cases) {
     CommandLineApp app;
     app.Handle("-playnum", c.value);
-    // Played files are looked for where they were recorded from: not made absolute.
-    EXPECT_EQ(app.demoFileName, c.fileName) << c.value;
+    EXPECT_EQ(app.demoFileName, common + c.fileName) << c.value;
   }
-  EXPECT_TRUE(Exists("gleamapp1.dmo"));
+  EXPECT_TRUE(Exists("common/gleamapp1.dmo"));
+}
+
+TEST_F(CommandLineTest, ThreeNumberedRecordingsPlayBackByTheirNumber) {
+  // The per-user folder does not exist yet on a fresh machine: saving makes it.
+  const std::string common = temp / "data/Vantorel41/Product/";
+  Gleam::SetCommonAppDataFolder(common);
+  for (int run = 1; run <= 3; ++run) {
+    CommandLineApp app;
+    app.productVersion = "1.0";
+    app.Handle("-recnum", "5");
+    ASSERT_TRUE(app.IsDemoRecording());
+    app.RunUpdate();
+    app.ExchangeDemoText("run " + std::to_string(run));
+  }
+  EXPECT_TRUE(fs::exists(common + "gleamapp3.dmo"));
+  CommandLineApp play;
+  play.productVersion = "1.0";
+  play.Handle("-playnum", "2");
+  std::string error;
+  ASSERT_TRUE(play.LoadDemoRecording(error)) << error;
+  EXPECT_EQ(play.ExchangeDemoText("live"), "run 2");
 }
 
 TEST_F(CommandLineTest, PlayingByNumberWithoutFilesNamesANumberBelowOne) {
+  Gleam::SetCommonAppDataFolder("/common/");
   CommandLineApp app;
   app.Handle("-playnum", "1");
-  EXPECT_EQ(app.demoFileName, "gleamapp0.dmo");
+  EXPECT_EQ(app.demoFileName, "/common/gleamapp0.dmo");
   app.Handle("-playnum", "3");
-  EXPECT_EQ(app.demoFileName, "gleamapp-2.dmo");
+  EXPECT_EQ(app.demoFileName, "/common/gleamapp-2.dmo");
 }
 
 TEST_F(CommandLineTest, OnlyNamesOfThePrefixANumberAndDmoCount) {

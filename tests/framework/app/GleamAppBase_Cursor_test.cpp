@@ -425,11 +425,12 @@ TEST(LoadingThread, ItsEndIsTakenUpOnceByTheNextUpdate) {
   while (!app.IsLoadingThreadFinished()) std::this_thread::yield();
   EXPECT_FALSE(app.IsLoadingCompletionHandled()) << "only the main thread takes it up";
 
+  // The update itself takes the end up; nothing here calls the handler for it.
   app.RunUpdate();
-  app.RunUpdate();
-  app.HandleLoadingCompletion();
   EXPECT_TRUE(app.IsLoadingCompletionHandled());
   EXPECT_EQ(app.completions, 1);
+  app.RunUpdate();
+  EXPECT_EQ(app.completions, 1) << "once";
   EXPECT_FALSE(app.IsMainThreadYielding());
   EXPECT_EQ(platform::requested_thread_priority(), platform::ThreadPriority::Normal);
 }

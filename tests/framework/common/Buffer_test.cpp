@@ -189,3 +189,15 @@ TEST(Buffer, ResetEmptiesEverything) {
   EXPECT_EQ(Bytes(buffer), std::vector<uint8_t>{7});
   EXPECT_EQ(buffer.TakeByte(), 7);
 }
+
+TEST(Buffer, MoreThan256MegabytesAreCountedWithoutOverflow) {
+  // 2^31 bits is 256 MB: a 32-bit count of bits would turn negative here and read as empty.
+  const std::vector<uint8_t> bytes((size_t{256} << 20) + 1, 0xA5);
+  Gleam::Buffer buffer;
+  buffer.AssignBytes(bytes.data(), static_cast<int>(bytes.size()));
+  buffer.RewindReading();
+  EXPECT_EQ(buffer.ByteLength(), static_cast<int>(bytes.size()));
+  EXPECT_FALSE(buffer.ReadExhausted());
+  EXPECT_EQ(buffer.ReadBitsLeft(), static_cast<int64_t>(bytes.size()) * 8);
+  EXPECT_EQ(buffer.TakeByte(), 0xA5);
+}
