@@ -1,7 +1,14 @@
 # Shared settings of our own targets: warnings (and warnings as errors when asked).
 function(varok_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-                         -Wcast-align -Wunused -Woverloaded-virtual -Wnull-dereference)
+                         -Wcast-align -Wunused -Woverloaded-virtual)
+  # -Wnull-dereference is left out: it only acts in optimised builds, and there GCC 12 reports
+  # paths through the standard library and GoogleTest that cannot be taken.
+  # GCC 12's -Wrestrict reports overlaps inside std::string that cannot happen (GCC bug 105651,
+  # fixed in 13); it only fires in optimised builds.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(VAROK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

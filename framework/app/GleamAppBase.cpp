@@ -21,6 +21,7 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/media/DSoundManager.h"
+#include "framework/media/PakInterface.h"
 #include "framework/media/ImageLib.h"
 #include "framework/media/ImageLinkCache.h"
 #include "framework/graphics/MemoryImage.h"
@@ -382,6 +383,9 @@ void GleamAppBase::Init() {
   if (!impl->commandLineParsed) ParseCommandLine();
   if (IsScreenSaverMode()) singleInstance = false;
   if (!KeepWorkingDirectory(workingFolder)) platform::set_current_folder(workingFolder);
+  // The archive beside the program serves every data file it holds; without one, files come
+  // from the disk.
+  if (gPakInterface != nullptr) gPakInterface->AddPakFile("main.pak");
 
   impl->notifyMessage = RegisterWindowMessageId("Notify" + productName);
   impl->instanceMutex = std::make_unique<platform::SingleInstance>(productName + "Mutex");

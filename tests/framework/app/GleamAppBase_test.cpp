@@ -27,6 +27,8 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/SingleInstance.h"
+#include "framework/media/PakInterface.h"
+#include "support/PakFiles.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "support/UserFolders.h"
@@ -204,6 +206,23 @@ TEST_F(AppTest, InitRunsItsStepsInOrderHeadless) {
   auto inProgress = platform::read_setting("Vantorel41\\Recording", "", "InProgress");
   ASSERT_TRUE(inProgress.has_value());
   EXPECT_EQ(inProgress->data, std::string("\1\0\0\0", 4));
+}
+
+TEST_F(AppTest, InitServesDataFilesFromTheArchiveInTheWorkingFolder) {
+  testing_support::FreshPakInterface paks;
+  testing_support::WritePak(temp / "main.pak", {{"data\\note.txt", "from the archive"}});
+  std::filesystem::create_directories(temp / "data");
+  testing_support::WriteBytes(temp / "data/note.txt", "from the disk");
+  testing_support::ScopedCurrentFolder here(temp.path());
+  RecordingApp app;
+  app.registryKey = "Vantorel41\\Pak";
+  app.Init();
+  PakFile* file = p_fopen("data\\note.txt", "rb");
+  ASSERT_NE(file, nullptr);
+  char text[32] = {};
+  const size_t read = p_fread(text, 1, sizeof text, file);
+  p_fclose(file);
+  EXPECT_EQ(std::string(text, read), "from the archive");
 }
 
 TEST_F(AppTest, DemoFileNamesWithAPlaceOfTheirOwnStayAsGiven) {
