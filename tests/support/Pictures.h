@@ -3,6 +3,7 @@
 // lists, their pixels read back, and golden-picture comparison.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +23,23 @@ inline std::unique_ptr<Gleam::MemoryImage> MakePicture(int width, int height, co
 
 inline std::unique_ptr<Gleam::MemoryImage> MakeFilled(int width, int height, uint32_t value) {
   return MakePicture(width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height), value));
+}
+
+// A sprite with every kind of pixel: opaque, partly transparent and transparent, in colour.
+inline std::unique_ptr<Gleam::MemoryImage> Sprite(int size) {
+  auto image = std::make_unique<Gleam::MemoryImage>(nullptr);
+  std::vector<uint32_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size));
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      const double dx = x - size / 2.0 + 0.5, dy = y - size / 2.0 + 0.5;
+      const double r = std::sqrt(dx * dx + dy * dy) / (size / 2.0);
+      const uint32_t alpha = r >= 1.0 ? 0 : r < 0.5 ? 255 : static_cast<uint32_t>(255 * (1.0 - r) * 2);
+      const auto red = static_cast<uint32_t>(x * 255 / (size - 1));
+      const auto green = static_cast<uint32_t>(y * 255 / (size - 1));
+      pixels[static_cast<size_t>(y * size + x)] = alpha << 24 | red << 16 | green << 8 | 0x60;
+    }
+  image->SetBits(pixels.data(), size, size, true);
+  return image;
 }
 
 inline std::vector<uint32_t> PixelsOf(Gleam::MemoryImage& image) {

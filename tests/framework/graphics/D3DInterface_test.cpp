@@ -19,6 +19,7 @@
 #include "framework/graphics/TriangleVertex.h"
 #include "platform/Window.h"
 #include "support/D3DDeviceSpy.h"
+#include "support/Pictures.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
@@ -220,22 +221,7 @@ TEST_F(D3DInterfaceTest, NothingIsDrawnWithoutADeviceOrWithTooFewPoints) {
 
 // --- The same scene drawn by the device and by the software path ---
 
-// A sprite with every kind of pixel: opaque, partly transparent and transparent, in colour.
-std::unique_ptr<MemoryImage> Sprite(int size) {
-  auto image = std::make_unique<MemoryImage>(nullptr);
-  std::vector<uint32_t> pixels(static_cast<size_t>(size) * static_cast<size_t>(size));
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      const double dx = x - size / 2.0 + 0.5, dy = y - size / 2.0 + 0.5;
-      const double r = std::sqrt(dx * dx + dy * dy) / (size / 2.0);
-      const uint32_t alpha = r >= 1.0 ? 0 : r < 0.5 ? 255 : static_cast<uint32_t>(255 * (1.0 - r) * 2);
-      const auto red = static_cast<uint32_t>(x * 255 / (size - 1));
-      const auto green = static_cast<uint32_t>(y * 255 / (size - 1));
-      pixels[static_cast<size_t>(y * size + x)] = alpha << 24 | red << 16 | green << 8 | 0x60;
-    }
-  image->SetBits(pixels.data(), size, size, true);
-  return image;
-}
+using testing_support::Sprite;
 
 // Opaque grey steps, for the multiply mode.
 std::unique_ptr<MemoryImage> Shades(int size) {
