@@ -305,12 +305,36 @@ bool ParseInt(const std::basic_string<Char>& text, int& value) {
 }
 
 bool IsEntityNameChar(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'#';
 }
 
-// Appends what the entity stands for; false for a name it does not know. Only the names the
-// texts use are known: a numeric reference stays as written, like any unknown name.
-bool AppendEntity(std::u16string& out, std::u16string_view name) {
+// The character of "#NN" or "#xHH"; 0 for anything else, a surrogate or a value past U+10FFFF.
+char32_t NumericReference(std::u16string_view name) {
+  if (name.size() < 2 || name[0] != u'#') return 0;
+  const bool hex = name[1] == u'x' || name[1] == u'X';
+  size_t i = hex ? 2 : 1;
+  if (i == name.size()) return 0;
+  char32_t code = 0;
+  for (; i < name.size(); ++i) {
+    const char16_t c = name[i];
+    uint32_t digit;
+    if (c >= u'0' && c <= u'9')
+      digit = c - u'0';
+    else if (hex && c >= u'a' && c <= u'f')
+      digit = c - u'a' + 10u;
+    else if (hex && c >= u'A' && c <= u'F')
+      digit = c - u'A' + 10u;
+    else
+      return 0;
+    code = code * (hex ? 16u : 10u) + digit;
+    if (code > 0x10FFFF) return 0;
+  }
+  if (code >= 0xD800 && code <= 0xDFFF) return 0;
+  return code;
+}
+
+// Appends what the entity stands for; false for a name it does not know.
+bool AppendEntity(std::u16string& out, std::u16string_view name, XmlCharacterReferences references) {
   static constexpr struct {
     std::u16string_view name;
     char16_t character;
@@ -324,7 +348,17 @@ bool AppendEntity(std::u16string& out, std::u16string_view name) {
       return true;
     }
   }
-  return false;
+  if (references == XmlCharacterReferences::Keep) return false;
+  char32_t code = NumericReference(name);
+  if (code == 0) return false;
+  if (code < 0x10000) {
+    out += static_cast<char16_t>(code);
+  } else {
+    code -= 0x10000;
+    out += static_cast<char16_t>(0xD800 + (code >> 10));
+    out += static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+  }
+  return true;
 }
 
 }  // namespace
@@ -468,7 +502,7 @@ std::u16string FormatWithThousands(int32_t value) {
   return std::u16string(reversed.rbegin(), reversed.rend());
 }
 
-std::u16string DecodeXmlEntities(const std::u16string& text) {
+std::u16string DecodeXmlEntities(const std::u16string& text, XmlCharacterReferences references) {
   std::u16string out;
   out.reserve(text.size());
   size_t i = 0;
@@ -482,7 +516,7 @@ std::u16string DecodeXmlEntities(const std::u16string& text) {
     size_t end = i + 1;
     while (end < text.size() && IsEntityNameChar(text[end])) ++end;
     if (end < text.size() && text[end] == u';' &&
-        AppendEntity(out, std::u16string_view(text).substr(i + 1, end - i - 1))) {
+        AppendEntity(out, std::u16string_view(text).substr(i + 1, end - i - 1), references)) {
       i = end + 1;
       continue;
     }

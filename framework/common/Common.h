@@ -40,9 +40,14 @@ bool WideStringToInt(const std::u16string& text, int& value);
 bool WideStringToDouble(const std::u16string& text, double& value);
 // "1,234,567"; empty for a negative value.
 std::u16string FormatWithThousands(int32_t value);
-// Replaces &lt; &amp; &gt; &quot; &apos; &nbsp; (a plain space), &cr; (a line feed) and the
-// numeric references &#NN; and &#xHH;. Any other "&" stays as it stands.
-std::u16string DecodeXmlEntities(const std::u16string& text);
+// Whether "&#NN;" and "&#xHH;" are decoded. The texts of the program keep them as written; the
+// XML parser decodes them, so that the documents the program writes (which must also be read by
+// other XML tools, where "&cr;" does not exist) read back unchanged.
+enum class XmlCharacterReferences { Keep, Decode };
+// Replaces &lt; &amp; &gt; &quot; &apos; &nbsp; (a plain space) and &cr; (a line feed), and the
+// numeric references when asked. Any other "&" stays as it stands.
+std::u16string DecodeXmlEntities(const std::u16string& text,
+                                 XmlCharacterReferences references = XmlCharacterReferences::Keep);
 
 // Paths: "\" and "/" both separate.
 std::string GetCurrentFolder();

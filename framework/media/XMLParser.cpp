@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "framework/common/Common.h"
 #include "framework/media/PakInterface.h"
 
 namespace Gleam {
@@ -30,79 +31,11 @@ inline void Append(std::u16string& text, char32_t c) {
 
 inline bool EndsWith(const std::u16string& text, char16_t c) { return !text.empty() && text.back() == c; }
 
-bool IsEntityNameChar(char16_t c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'#';
-}
-
-char32_t NumericReference(std::u16string_view name) {
-  if (name.size() < 2 || name[0] != u'#') return 0;
-  bool hex = name[1] == u'x' || name[1] == u'X';
-  size_t i = hex ? 2 : 1;
-  if (i == name.size()) return 0;
-  char32_t code = 0;
-  for (; i < name.size(); ++i) {
-    char16_t c = name[i];
-    uint32_t digit;
-    if (c >= u'0' && c <= u'9')
-      digit = c - u'0';
-    else if (hex && c >= u'a' && c <= u'f')
-      digit = c - u'a' + 10u;
-    else if (hex && c >= u'A' && c <= u'F')
-      digit = c - u'A' + 10u;
-    else
-      return 0;
-    code = code * (hex ? 16u : 10u) + digit;
-    if (code > 0x10FFFF) return 0;
-  }
-  if (code >= 0xD800 && code <= 0xDFFF) return 0;
-  return code;
-}
-
-bool AppendEntity(std::u16string& out, std::u16string_view name) {
-  static constexpr struct {
-    std::u16string_view name;
-    char16_t character;
-  } kNamed[] = {
-      {u"lt", u'<'},    {u"amp", u'&'},  {u"gt", u'>'}, {u"quot", u'"'},
-      {u"apos", u'\''}, {u"nbsp", u' '}, {u"cr", u'\n'},
-  };
-  for (const auto& entity : kNamed) {
-    if (entity.name == name) {
-      out += entity.character;
-      return true;
-    }
-  }
-  char32_t code = NumericReference(name);
-  if (code == 0) return false;
-  Append(out, code);
-  return true;
-}
-
 }  // namespace
 
 void DecodeXmlEntitiesInPlace(std::u16string& text) {
-  size_t amp = text.find(u'&');
-  if (amp == std::u16string::npos) return;
-  std::u16string out(text, 0, amp);
-  size_t i = amp;
-  while (i < text.size()) {
-    if (text[i] != u'&') {
-      out += text[i++];
-      continue;
-    }
-    // An entity's name runs without a break up to its ";"; looking further would let a stray
-    // "&" swallow the text up to some unrelated ";".
-    size_t end = i + 1;
-    while (end < text.size() && IsEntityNameChar(text[end])) ++end;
-    if (end < text.size() && text[end] == u';' &&
-        AppendEntity(out, std::u16string_view(text).substr(i + 1, end - i - 1))) {
-      i = end + 1;
-      continue;
-    }
-    out += u'&';
-    ++i;
-  }
-  text = std::move(out);
+  if (text.find(u'&') == std::u16string::npos) return;
+  text = DecodeXmlEntities(text, XmlCharacterReferences::Decode);
 }
 
 XMLParser::XMLParser() = default;

@@ -100,8 +100,7 @@ class XMLParser {
 };
 
 // Replaces &lt; &amp; &gt; &quot; &apos; &nbsp; (a plain space), &cr; (a line feed) and the
-// numeric references &#NN; and &#xHH; in place. Any other "&" stays as it stands. The same rules
-// as the shell's DecodeXmlEntities.
+// numeric references &#NN; and &#xHH; in place. Any other "&" stays as it stands.
 void DecodeXmlEntitiesInPlace(std::u16string& text);
 
 }  // namespace Gleam

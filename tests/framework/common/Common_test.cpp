@@ -185,6 +185,13 @@ TEST(DecodeXmlEntities, ReplacesTheKnownEntities) {
   for (const Case& c : cases) EXPECT_EQ(Gleam::DecodeXmlEntities(c.in), c.out);
 }
 
+TEST(DecodeXmlEntities, CharacterReferencesAreDecodedOnlyWhenAsked) {
+  const std::u16string text = u"a&#10;b&#x41;&#xD800;&#1114112;";
+  EXPECT_EQ(Gleam::DecodeXmlEntities(text), text);
+  EXPECT_EQ(Gleam::DecodeXmlEntities(text, Gleam::XmlCharacterReferences::Decode), u"a\nbA&#xD800;&#1114112;");
+  EXPECT_EQ(Gleam::DecodeXmlEntities(u"&#x1F600;", Gleam::XmlCharacterReferences::Decode), u"\U0001F600");
+}
+
 TEST(DecodeXmlEntities, StrayAmpersandDoesNotSwallowTextUpToALaterSemicolon) {
   struct Case {
     std::u16string in, out;
