@@ -76,6 +76,8 @@ size_t GamePacketSender::listeners_count(int id) const {
 void GamePacketSender::release_removed() { m_removed.clear(); }
 
 void GamePacketClient::set_sender(GamePacketSender* sender) {
+  // A client holds handles of one sender only.
+  disconnect_all();
   m_sender = sender;
   if (!m_sender) return;
   subscribe(game_action_sender_end, [this](GameAction&) { disconnect_all(); });

@@ -238,6 +238,20 @@ TEST(GamePacketClient, SenderThatGoesAwayDetachesEveryClient) {
   EXPECT_EQ(log.count("EXPECT: m_sender"), 2);
 }
 
+TEST(GamePacketClient, AttachingToAnotherSenderLetsGoOfTheFirst) {
+  GamePacketSender first;
+  auto second = std::make_unique<GamePacketSender>();
+  {
+    GamePacketClient client(&first);
+    client.subscribe(7, [](GameAction&) {});
+    client.set_sender(second.get());
+    EXPECT_EQ(first.listeners_count(7), 0u);
+    EXPECT_EQ(first.listeners_count(45), 0u);
+    EXPECT_EQ(second->listeners_count(45), 1u);
+  }
+  EXPECT_EQ(second->listeners_count(45), 0u);
+}
+
 TEST(GamePacketClient, DestroyedClientLeavesNoListenerBehind) {
   GamePacketSender sender;
   {
