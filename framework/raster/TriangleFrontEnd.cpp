@@ -8,6 +8,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
 #include "framework/graphics/SoftwareTriangles.h"
+#include "framework/raster/AdditiveWalkers.h"
 #include "framework/raster/TriangleDispatch.h"
 #include "framework/raster/TriangleRecords.h"
 
@@ -140,8 +141,9 @@ int ClipPolygonToRect(ClipPolygon& out, const TriangleVertex* const triangle[3],
 void RasteriseTriangleStrip(const TriangleVertex* vertices, int count, MemoryImage* texture, const Color& colour,
                             int drawMode, const Rect& clip, uint32_t* pixels, int pitch, int format, bool linearBlend,
                             bool vertexColours) {
-  // Only the normal mode has walkers; the additive transformed draw has a routine of its own.
-  if (drawMode != 0 || vertices == nullptr || pixels == nullptr || pitch <= 0 || count < 3) return;
+  // The normal mode goes through the walker table; the additive mode (32-bit destinations) adds
+  // light by the memory image's additive rule; the multiply mode has no triangle drawing.
+  if ((drawMode != 0 && drawMode != 1) || vertices == nullptr || pixels == nullptr || pitch <= 0 || count < 3) return;
   int pixelBytes = 4;
   if (format == kRasterFormat565 || format == kRasterFormat555) {
     pixelBytes = 2;
@@ -184,6 +186,13 @@ void RasteriseTriangleStrip(const TriangleVertex* vertices, int count, MemoryIma
     textureHeight = static_cast<float>(texture->height);
   }
 
+  TriangleSpanWalker additive = nullptr;
+  if (drawMode == 1) {
+    if (pixelBytes != 4) return;
+    additive = AdditiveSpanWalker(texture != nullptr, linearBlend, vertexColours, !global);
+    if (additive == nullptr) return;
+  }
+
   const auto left = static_cast<float>(limits.left);
   const auto right = static_cast<float>(limits.right);
   const auto top = static_cast<float>(limits.top);
@@ -215,14 +224,19 @@ void RasteriseTriangleStrip(const TriangleVertex* vertices, int count, MemoryIma
       }
     }
     // The fan (0, m, m + 1) through the first three slots: the walkers leave the records as they are.
-    const FixedTriangleVertex* fanTriangle = fixed;
-    DispatchTriangleRasteriser(texture != nullptr, textureAlpha, vertexColours, global, fanTriangle, pixels,
-                               static_cast<uint32_t>(pitch), &description, &record, format, linearBlend, &limits);
+    auto draw = [&] {
+      if (additive != nullptr) {
+        additive(fixed, pixels, static_cast<uint32_t>(pitch), &description, &record, &limits);
+      } else {
+        DispatchTriangleRasteriser(texture != nullptr, textureAlpha, vertexColours, global, fixed, pixels,
+                                   static_cast<uint32_t>(pitch), &description, &record, format, linearBlend, &limits);
+      }
+    };
+    draw();
     for (int m = 2; m < n - 1; ++m) {
       fixed[1] = fixed[m];
       fixed[2] = fixed[m + 1];
-      DispatchTriangleRasteriser(texture != nullptr, textureAlpha, vertexColours, global, fanTriangle, pixels,
-                                 static_cast<uint32_t>(pitch), &description, &record, format, linearBlend, &limits);
+      draw();
     }
   }
 }

@@ -1,5 +1,7 @@
 // The front end's clipping beside Boost.Geometry's intersection of the triangle with the clip
 // rectangle: the same area and the same corners.
+// Boost 1.74 still includes one of its own deprecated headers, which announces itself.
+#define BOOST_ALLOW_DEPRECATED_HEADERS
 #include <boost/geometry.hpp>
 #include <boost/geometry/geometries/box.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>

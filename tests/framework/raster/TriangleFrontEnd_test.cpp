@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/graphics/Color.h"
+#include "framework/graphics/Matrix3.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
 #include "framework/graphics/SoftwareTriangles.h"
@@ -133,6 +134,7 @@ TEST_F(TriangleFrontEndTest, OtherDrawModesAndUnknownFormatsDrawNothing) {
   Target target(4, 4, 0x12345678u);
   const std::vector<TriangleVertex> quad = {{0, 0, 0, 0}, {4, 0, 1, 0}, {0, 4, 0, 1}, {4, 4, 1, 1}};
   target.Draw(quad, white.get(), Rect(0, 0, 4, 4), Color::White, kRasterFormat8888, 2);
+  target.Draw(quad, white.get(), Rect(0, 0, 4, 4), Color::White, kRasterFormat565, 1);
   target.Draw(quad, white.get(), Rect(0, 0, 4, 4), Color::White, 0);
   target.Draw(quad, white.get(), Rect(0, 0, 4, 4), Color::White, 24);
   EXPECT_EQ(target.Count(0x12345678u), 16);
@@ -153,6 +155,56 @@ TEST_F(TriangleFrontEndTest, InstalledInTheGraphicsCore) {
   InstallTriangleRasteriser();
   EXPECT_EQ(GetTriangleRasteriser(), &RasteriseTriangleStrip);
   SetTriangleRasteriser(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Additive triangles add the same light as the memory image's additive transformed draw.
+TEST(TriangleFrontEndAdditive, AgreesWithTheAdditiveTransformedDraw) {
+  FillTriangleRasteriserTable();
+  std::vector<uint32_t> texels(16 * 16);
+  for (size_t i = 0; i < texels.size(); ++i) texels[i] = (i % 3 != 0 ? 0xFF000000u : 0x7F000000u) | (i * 0x10305u & 0xFFFFFFu);
+  auto source = TextureOf(16, 16, texels);
+  for (bool linear : {false, true}) {
+    for (const Color& tint : {Color::White, Color(200, 100, 50, 180)}) {
+      Matrix3 matrix;
+      matrix.Rotate(0.3f);
+      MemoryImage reference;
+      reference.CreateBlank(40, 40);
+      std::fill_n(reference.GetBits(), 40 * 40, 0xFF204060u);
+      reference.MarkBitsChanged();
+      reference.DrawImageTransformed(source.get(), 20, 20, matrix, Rect(0, 0, 40, 40), tint, 1, Rect(0, 0, 16, 16),
+                                     linear);
+      // The same corners as the transformed draw hands the rasteriser.
+      std::vector<TriangleVertex> quad = {{-8, -8, 0, 0}, {8, -8, 1, 0}, {-8, 8, 0, 1}, {8, 8, 1, 1}};
+      for (TriangleVertex& v : quad) {
+        const Vector3 p = matrix.TransformVector({v.x, v.y, 1.0f});
+        v.x = p.x + 20 - 0.5f;
+        v.y = p.y + 20 - 0.5f;
+      }
+      std::vector<uint32_t> ours(40 * 40, 0xFF204060u);
+      RasteriseTriangleStrip(quad.data(), 4, source.get(), tint, 1, Rect(0, 0, 40, 40), ours.data(), 40 * 4,
+                             kRasterFormat8888, linear, false);
+      int compared = 0;
+      for (int y = 14; y < 26; ++y) {
+        for (int x = 14; x < 26; ++x) {
+          const uint32_t a = reference.GetBits()[y * 40 + x];
+          const uint32_t b = ours[static_cast<size_t>(y * 40 + x)];
+          EXPECT_EQ(a >> 24, b >> 24);
+          for (int shift : {0, 8, 16}) {
+            EXPECT_NEAR(static_cast<int>((a >> shift) & 0xFF), static_cast<int>((b >> shift) & 0xFF), 2)
+                << x << "," << y << " linear " << linear;
+          }
+          ++compared;
+        }
+      }
+      EXPECT_EQ(compared, 144);
+      // Something was added.
+      EXPECT_NE(ours[20 * 40 + 20], 0xFF204060u);
+    }
+  }
 }
 
 }  // namespace
