@@ -16,6 +16,7 @@
 #include "framework/raster/TriangleDispatch.h"
 #include "framework/raster/TriangleFrontEnd.h"
 #include "framework/raster/TriangleRecords.h"
+#include "framework/raster16/SpanWalkers16.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ constexpr uint32_t kCanary = 0x5A5A5A5Au;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool filled = (Gleam::FillTriangleRasteriserTable(), true);
+  static const bool filled = (Gleam::FillTriangleRasteriserTable(), Gleam::FillTriangleRasteriserTable16(), true);
   (void)filled;
   Bytes in(data, size);
   const uint8_t setup = in.Byte();

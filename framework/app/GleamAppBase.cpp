@@ -28,7 +28,7 @@
 #include "framework/media/ResourceManager.h"
 #include "framework/media/SysFont.h"
 #include "framework/graphics/SharedImageHandle.h"
-#include "framework/raster/TriangleFrontEnd.h"
+#include "framework/raster16/SpanWalkers16.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
@@ -368,7 +368,7 @@ void GleamAppBase::Init() {
 
   OnBeforeInit();
   // Software triangles (rotated and matrix-drawn images without 3D) need the walker table.
-  InstallTriangleRasteriser();
+  InstallSoftwareTriangles();
   ReadSettingsFromRegistry();
 
   if (IsWindowsVistaOrLater()) {

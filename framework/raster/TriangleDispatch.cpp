@@ -1,6 +1,5 @@
 #include "framework/raster/TriangleDispatch.h"
 
-#include "framework/raster/SpanWalkers16.h"
 #include "framework/raster/SpanWalkers32.h"
 
 namespace Gleam {
@@ -55,16 +54,8 @@ void FillTriangleRasteriserTable() {
                      SpanWalker888_TexAlphaGlobal, SpanWalker888_TexAlphaGlobalLinear, SpanWalker888_TexAlphaVColor,
                      SpanWalker888_TexAlphaVColorLinear, SpanWalker888_TexAlphaVColorGlobal,
                      SpanWalker888_TexAlphaVColorGlobalLinear}});
-  // The 16-bit walkers are not built yet: triangles into 565 and 555 destinations draw nothing.
-  const FormatWalkers sixteen{SpanWalker16_Flat,
-                              SpanWalker16_Flat,
-                              SpanWalker16_Flat,
-                              {SpanWalker16_Flat, SpanWalker16_Flat, SpanWalker16_Flat, SpanWalker16_Flat,
-                               SpanWalker16_Flat, SpanWalker16_Flat, SpanWalker16_Flat, SpanWalker16_Flat,
-                               SpanWalker16_Flat, SpanWalker16_Flat, SpanWalker16_Flat, SpanWalker16_Flat,
-                               SpanWalker16_Flat, SpanWalker16_Flat, SpanWalker16_Flat, SpanWalker16_Flat}};
-  FillFormat(0x40, sixteen);
-  FillFormat(0x60, sixteen);
+  // The 565 and 555 entries belong to the 16-bit walkers (FillTriangleRasteriserTable16); until
+  // they are filled, triangles into 16-bit destinations draw nothing.
 }
 
 int TriangleRasteriserIndex(int textured, int textureAlpha, int vertexColours, int globalColour, int32_t format,

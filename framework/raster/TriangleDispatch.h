@@ -11,7 +11,8 @@ namespace Gleam {
 
 inline constexpr int kTriangleRasteriserEntries = 128;
 
-// Empty until FillTriangleRasteriserTable runs; after it no entry is empty.
+// Empty until filled: FillTriangleRasteriserTable writes the 32-bit entries (0x00 to 0x3F), the
+// 16-bit walkers' FillTriangleRasteriserTable16 the others.
 extern TriangleSpanWalker TriangleRasteriserTable[kTriangleRasteriserEntries];
 
 void FillTriangleRasteriserTable();

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <set>
 
-#include "framework/raster/SpanWalkers16.h"
 #include "framework/raster/SpanWalkers32.h"
 
 namespace {
@@ -36,7 +35,7 @@ TEST_F(TriangleDispatchTest, IndexFromFlagsAndFormat) {
   }
 }
 
-TEST_F(TriangleDispatchTest, EmptyTableDrawsNothingAndTheFillLeavesNoEntryEmpty) {
+TEST_F(TriangleDispatchTest, EmptyTableDrawsNothingAndTheFillLeavesNo32BitEntryEmpty) {
   std::fill(std::begin(TriangleRasteriserTable), std::end(TriangleRasteriserTable), nullptr);
   uint32_t pixel = 0x12345678u;
   const FixedTriangleVertex v[3] = {{0, 0, 0, 0, 0, 0, 0, 0}, {0x40000, 0, 0, 0, 0, 0, 0, 0}, {0, 0x40000, 0, 0, 0, 0, 0, 0}};
@@ -47,7 +46,7 @@ TEST_F(TriangleDispatchTest, EmptyTableDrawsNothingAndTheFillLeavesNoEntryEmpty)
   DispatchTriangleRasteriser(1, 0, 0, 0, v, &pixel, 4, &texture, &colour, kRasterFormat888, 0, &clip);
   EXPECT_EQ(pixel, 0x12345678u);
   FillTriangleRasteriserTable();
-  EXPECT_TRUE(std::none_of(std::begin(TriangleRasteriserTable), std::end(TriangleRasteriserTable),
+  EXPECT_TRUE(std::none_of(std::begin(TriangleRasteriserTable), std::begin(TriangleRasteriserTable) + 0x40,
                            [](TriangleSpanWalker w) { return w == nullptr; }));
   DispatchTriangleRasteriser(1, 0, 0, 0, v, &pixel, 4, &texture, &colour, kRasterFormat888, 0, &clip);
   EXPECT_EQ(pixel, 0xFFFFFFFFu);
