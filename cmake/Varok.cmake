@@ -26,7 +26,8 @@ function(varok_library name)
 endfunction()
 
 # varok_test(name SOURCES... DEPS... [ENV...]): one GoogleTest binary per subsystem, registered
-# with ctest; ENV changes one variable of its environment ("NAME=set:value").
+# with ctest; ENV changes one variable of its environment ("NAME=set:value"). Tests create the 3D
+# device on Mesa's software GL too (VAROK_FORCE_GL), which the program itself declines.
 function(varok_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -41,5 +42,5 @@ function(varok_test name)
     set(extra ENVIRONMENT_MODIFICATION "${ARG_ENV}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-                       PROPERTIES ENVIRONMENT "VAROK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${extra})
+                       PROPERTIES ENVIRONMENT "VAROK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;VAROK_FORCE_GL=1" ${extra})
 endfunction()

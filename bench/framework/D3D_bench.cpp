@@ -98,6 +98,8 @@ struct Device {
 
   Device() {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The 3D path is measured even on Mesa's software GL, which the program itself declines.
+    ::setenv("VAROK_FORCE_GL", "1", 0);
     if (!platform::video_available()) return;
     platform::register_window_class("D3DBench", false, &Quiet);
     platform::WindowDesc desc;
