@@ -20,6 +20,7 @@
 #include "framework/raster/TriangleDispatch.h"
 #include "framework/raster/TriangleFrontEnd.h"
 #include "framework/raster/TriangleRecords.h"
+#include "framework/raster16/SpanWalkers16.h"
 
 namespace {
 
@@ -68,6 +69,8 @@ Grid MakeGrid(uint32_t colour) {
 void RunOurs(benchmark::State& state, bool textured, bool translucent, bool linear, uint32_t vertexColour,
              int format) {
   Gleam::FillTriangleRasteriserTable();
+  Gleam::FillTriangleRasteriserTable16();
+  const bool sixteen = format == Gleam::kRasterFormat565 || format == Gleam::kRasterFormat555;
   Gleam::MemoryImage texture;
   texture.CreateBlank(kTexture, kTexture);
   const std::vector<uint32_t> texels = Texels(translucent);
@@ -79,7 +82,8 @@ void RunOurs(benchmark::State& state, bool textured, bool translucent, bool line
   for (auto _ : state) {
     for (size_t i = 0; i < grid.vertices.size(); i += 4) {
       Gleam::RasteriseTriangleStrip(&grid.vertices[i], 4, textured ? &texture : nullptr, Gleam::Color::White, 0, clip,
-                                    frame.data(), kWidth * 4, format, linear, vertexColour != 0);
+                                    frame.data(), sixteen ? kWidth * 2 : kWidth * 4, format, linear,
+                                    vertexColour != 0);
     }
     benchmark::DoNotOptimize(frame.data());
   }
@@ -96,6 +100,21 @@ void BM_Ours_VertexColour(benchmark::State& s) { RunOurs(s, false, false, false,
 void BM_Ours_VertexColourBlend(benchmark::State& s) {
   RunOurs(s, false, false, false, 0x808080FFu, Gleam::kRasterFormat888);
 }
+// The 16-bit families beside them.
+void BM_Ours565_Textured(benchmark::State& s) { RunOurs(s, true, false, false, 0, Gleam::kRasterFormat565); }
+void BM_Ours565_TexturedLinear(benchmark::State& s) { RunOurs(s, true, false, true, 0, Gleam::kRasterFormat565); }
+void BM_Ours565_TexturedAlpha(benchmark::State& s) { RunOurs(s, true, true, false, 0, Gleam::kRasterFormat565); }
+void BM_Ours555_TexturedVertexColour(benchmark::State& s) {
+  RunOurs(s, true, false, false, 0xFFC0C0C0u, Gleam::kRasterFormat555);
+}
+void BM_Ours565_VertexColourBlend(benchmark::State& s) {
+  RunOurs(s, false, false, false, 0x808080FFu, Gleam::kRasterFormat565);
+}
+BENCHMARK(BM_Ours565_Textured)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours565_TexturedLinear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours565_TexturedAlpha)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours555_TexturedVertexColour)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ours565_VertexColourBlend)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_Textured)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_TexturedLinear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Ours_TexturedAlpha8888)->Unit(benchmark::kMillisecond);
