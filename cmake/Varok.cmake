@@ -26,14 +26,13 @@ function(varok_library name)
 endfunction()
 
 # varok_test(name SOURCES... DEPS... [ENV...]): one GoogleTest binary per subsystem, registered
-# with ctest; ENV changes one variable of its environment ("NAME=set:value"). Tests create the 3D
-# device on Mesa's software GL too (VAROK_FORCE_GL), which the program itself declines.
+# with ctest; ENV changes one variable of its environment ("NAME=set:value").
 function(varok_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
   if(NOT ARG_SOURCES)
     return()
   endif()
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   varok_warnings(${name})
@@ -42,5 +41,5 @@ function(varok_test name)
     set(extra ENVIRONMENT_MODIFICATION "${ARG_ENV}")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-                       PROPERTIES ENVIRONMENT "VAROK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;VAROK_FORCE_GL=1" ${extra})
+                       PROPERTIES ENVIRONMENT "VAROK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${extra})
 endfunction()
