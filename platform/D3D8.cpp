@@ -4,6 +4,8 @@
 #include <SDL2/SDL_opengl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -1004,8 +1006,17 @@ class GlDirect3D : public Direct3D8 {
                          D3DPresentParameters* params, Direct3DDevice8** out) override;
 };
 
+std::mutex gRefusalLock;
+std::string gRefusal;
+
+void set_refusal(std::string reason) {
+  std::lock_guard<std::mutex> hold(gRefusalLock);
+  gRefusal = std::move(reason);
+}
+
 D3DResult GlDirect3D::CreateDevice(uint32_t adapter, uint32_t deviceType, WindowId focusWindow, uint32_t,
                                    D3DPresentParameters* params, Direct3DDevice8** out) {
+  set_refusal({});
   if (out == nullptr) return D3DERR_INVALIDCALL;
   *out = nullptr;
   if (const D3DResult fault = injected(D3DCall::CreateDevice); fault != D3D_OK) return fault;
@@ -1035,12 +1046,35 @@ D3DResult GlDirect3D::CreateDevice(uint32_t adapter, uint32_t deviceType, Window
     device->Release();
     return ready;
   }
+  const char* renderer = reinterpret_cast<const char*>(gl().GetString(GL_RENDERER));
+  const char* forced = std::getenv("VAROK_FORCE_GL");
+  if (d3d_software_renderer(renderer) && (forced == nullptr || std::strcmp(forced, "0") == 0)) {
+    set_refusal(std::string("the GL renderer \"") + renderer +
+                "\" rasterises in software, slower than the software drawing path (VAROK_FORCE_GL=1 uses it)");
+    device->Release();
+    return D3DERR_NOTAVAILABLE;
+  }
   *params = wanted;
   *out = device;
   return D3D_OK;
 }
 
 }  // namespace
+
+bool d3d_software_renderer(const char* renderer) {
+  if (renderer == nullptr) return false;
+  std::string name(renderer);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+    if (name.find(software) != std::string::npos) return true;
+  }
+  return false;
+}
+
+std::string d3d_refusal_reason() {
+  std::lock_guard<std::mutex> hold(gRefusalLock);
+  return gRefusal;
+}
 
 D3DObject::~D3DObject() = default;
 

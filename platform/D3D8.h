@@ -23,6 +23,7 @@
 // survive Reset. Every call belongs to the thread that created the device (the main thread).
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -306,6 +307,15 @@ class Direct3D8 : public D3DObject {
 
 // Null when the SDK version is not ours or there is no video subsystem.
 Direct3D8* Direct3DCreate8(uint32_t sdkVersion);
+
+// A GL that rasterises in software (Mesa's llvmpipe, softpipe, swrast) is no graphics card: on
+// it the software drawing path is several times faster, so CreateDevice refuses with
+// D3DERR_NOTAVAILABLE and the display set-up takes its own software fallback. The environment
+// variable "VAROK_FORCE_GL" (any value but "0") creates the device all the same, for tests and
+// benchmarks of the 3D path.
+bool d3d_software_renderer(const char* renderer);
+// Why the last CreateDevice was refused (empty when it was not).
+std::string d3d_refusal_reason();
 
 // Test seam: every device call asks `fault` first, and an answer other than D3D_OK makes the
 // call fail with that code without doing anything; `caps` edits what GetDeviceCaps reports.

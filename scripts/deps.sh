@@ -13,6 +13,8 @@ varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
   libopenjp2-7-dev python3-pil libjpeg-turbo-progs giflib-tools libopenjp2-tools libgif-dev
   # System fonts: FreeType over the DejaVu faces.
   libfreetype-dev fonts-dejavu-core
+  # The triangle rasteriser's clipping is checked against Boost.Geometry.
+  libboost-dev
   # Sound: Ogg Vorbis through Tremor, tracker modules through libopenmpt. The sound tests compare
   # with oggdec, sox (and its Ogg writer, which makes the test sounds), openmpt123 and Python's wave.
   libvorbisidec-dev libopenmpt-dev vorbis-tools sox libsox-fmt-base openmpt123 python3)

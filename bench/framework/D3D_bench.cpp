@@ -1,7 +1,8 @@
 // One frame of a busy scene: a full-screen background and a few hundred sprites (64 x 64, a soft
 // round edge of partial alpha around an opaque core, eight different pictures, a quarter of them
 // drawn additively and a few rotated), drawn through the 3D device and by the software path of
-// memory images, 1024 x 768.
+// memory images, 1024 x 768. The matrix variants turn their sprites through a matrix, which the
+// software path draws with the triangle rasteriser.
 //
 // The device's frame ends with the present and a read-back of the back buffer, since GL may
 // otherwise still be drawing when the clock stops; the read-back alone is measured beside it.
@@ -16,8 +17,10 @@
 
 #include "framework/graphics/Color.h"
 #include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/Matrix3.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
+#include "framework/raster16/SpanWalkers16.h"
 #include "platform/Window.h"
 
 namespace {
@@ -98,6 +101,8 @@ struct Device {
 
   Device() {
     ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    // The 3D path is measured even on Mesa's software GL, which the program itself declines.
+    ::setenv("VAROK_FORCE_GL", "1", 0);
     if (!platform::video_available()) return;
     platform::register_window_class("D3DBench", false, &Quiet);
     platform::WindowDesc desc;
@@ -192,5 +197,70 @@ void BM_SoftwareFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_SoftwareFrame)->Arg(100)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same scene with its turned sprites drawn through a matrix with bilinear texels: on the
+// device as textured quads, in software through the triangle rasteriser.
+Gleam::Matrix3 TurnOf(const Sprite& s) {
+  Gleam::Matrix3 turn;
+  turn.Rotate(static_cast<float>(s.angle));
+  return turn;
+}
+
+void BM_DeviceFrameMatrix(benchmark::State& state) {
+  Device& device = TheDevice();
+  if (!device.ready) {
+    state.SkipWithError("no 3D device");
+    return;
+  }
+  Scene scene(static_cast<int>(state.range(0)));
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  auto draw = [&] {
+    device.d3d->DrawImage(scene.background.get(), 0, 0, kWhole, Color::White, 0, false);
+    for (const Sprite& s : scene.sprites) {
+      MemoryImage* picture = scene.pictures[static_cast<size_t>(s.picture)].get();
+      if (s.angle != 0.0)
+        device.d3d->DrawImageTransformed(picture, &kWhole, Color::White, s.mode, kSprite, TurnOf(s), true,
+                                         static_cast<float>(s.x + kSpriteSize / 2),
+                                         static_cast<float>(s.y + kSpriteSize / 2), true);
+      else
+        device.d3d->DrawImage(picture, static_cast<float>(s.x), static_cast<float>(s.y), kSprite, Color::White, s.mode,
+                              false);
+    }
+  };
+  draw();
+  device.d3d->EndFrameAndPresent();
+  for (auto _ : state) {
+    draw();
+    device.d3d->EndFrameAndPresent();
+    device.d3d->ReadFrame(pixels, w, h);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DeviceFrameMatrix)->Arg(100)->Arg(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SoftwareFrameMatrix(benchmark::State& state) {
+  Gleam::InstallSoftwareTriangles();
+  Scene scene(static_cast<int>(state.range(0)));
+  MemoryImage frame(nullptr);
+  frame.CreateBlank(kWidth, kHeight);
+  frame.ForceAlphaFlags(false, false);
+  for (auto _ : state) {
+    frame.DrawImage(scene.background.get(), 0, 0, kWhole, Color::White, 0);
+    for (const Sprite& s : scene.sprites) {
+      MemoryImage* picture = scene.pictures[static_cast<size_t>(s.picture)].get();
+      if (s.angle != 0.0)
+        frame.DrawImageTransformed(picture, static_cast<float>(s.x + kSpriteSize / 2),
+                                   static_cast<float>(s.y + kSpriteSize / 2), TurnOf(s), kWhole, Color::White, s.mode,
+                                   kSprite, true);
+      else
+        frame.DrawImage(picture, s.x, s.y, kSprite, Color::White, s.mode);
+    }
+    benchmark::DoNotOptimize(frame.GetBits());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SoftwareFrameMatrix)->Arg(100)->Arg(600)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

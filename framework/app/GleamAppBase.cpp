@@ -28,6 +28,7 @@
 #include "framework/media/ResourceManager.h"
 #include "framework/media/SysFont.h"
 #include "framework/graphics/SharedImageHandle.h"
+#include "framework/raster16/SpanWalkers16.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
@@ -366,6 +367,8 @@ void GleamAppBase::Init() {
   }
 
   OnBeforeInit();
+  // Software triangles (rotated and matrix-drawn images without 3D) need the walker table.
+  InstallSoftwareTriangles();
   ReadSettingsFromRegistry();
 
   if (IsWindowsVistaOrLater()) {

@@ -18,6 +18,7 @@
 #include "framework/common/Ratio.h"
 #include "framework/graphics/Rect.h"
 #include "framework/widgets/WidgetManager.h"
+#include "src/varok/Log.h"
 #include "platform/Window.h"
 
 namespace Gleam {
@@ -134,6 +135,8 @@ void GleamAppBase::CreateMainWindow() {
     }
     // Without 3D the display is set up again on the same window, which restores the images and
     // hands the widgets the new screen image; the window still needs its focus and frame timer.
+    static varok::LogCategory displayInfo("Gleam.Display", varok::log_information_bit);
+    displayInfo.begin_line() << "No 3D device (" << impl->displayDevice->errorText << "): drawing in software.";
     Set3DAcceleration(false, true);
     imagesRestored = true;
   }

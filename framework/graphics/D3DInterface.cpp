@@ -137,8 +137,13 @@ bool D3DInterface::CreateDevice() {
 
   if (CheckD3DResult(direct3D->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
                                             D3DCREATE_SOFTWARE_VERTEXPROCESSING, &presentParams, &device),
-                     "CreateDevice"))
+                     "CreateDevice")) {
+    // A refused software GL says why, so that the log explains the software drawing.
+    if (const std::string reason = platform::d3d_refusal_reason(); !reason.empty()) {
+      gLastD3DError += " (" + reason + ")";
+    }
     return false;
+  }
   if (device == nullptr) {
     CheckD3DResult(D3DERR_INVALIDDEVICE, "CreateDevice");
     return false;

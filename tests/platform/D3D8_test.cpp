@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,6 +110,36 @@ class D3D8Test : public ::testing::Test {
   Direct3DDevice8* device = nullptr;
   int frameWidth = 0;
 };
+
+TEST(D3D8SoftwareRenderer, MesaSoftwareRenderersAreRecognised) {
+  for (const char* name : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer", "Mesa swrast"}) {
+    EXPECT_TRUE(d3d_software_renderer(name)) << name;
+  }
+  for (const char* name : {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)", "Mesa Intel(R) UHD Graphics 620"}) {
+    EXPECT_FALSE(d3d_software_renderer(name)) << name;
+  }
+  EXPECT_FALSE(d3d_software_renderer(nullptr));
+}
+
+// Headless, the GL is Mesa's software rasteriser: no device unless the tests ask for one.
+TEST_F(D3D8Test, SoftwareGlIsRefusedWithItsReasonUnlessForced) {
+  const char* forced = std::getenv("VAROK_FORCE_GL");
+  const std::string previous = forced != nullptr ? forced : "";
+  ::unsetenv("VAROK_FORCE_GL");
+  EXPECT_EQ(Create(), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(device, nullptr);
+  EXPECT_NE(d3d_refusal_reason().find("rasterises in software"), std::string::npos) << d3d_refusal_reason();
+  ::setenv("VAROK_FORCE_GL", "0", 1);
+  EXPECT_EQ(Create(), D3DERR_NOTAVAILABLE);
+  ::setenv("VAROK_FORCE_GL", "1", 1);
+  EXPECT_EQ(Create(), D3D_OK);
+  EXPECT_EQ(d3d_refusal_reason(), "");
+  if (previous.empty()) {
+    ::unsetenv("VAROK_FORCE_GL");
+  } else {
+    ::setenv("VAROK_FORCE_GL", previous.c_str(), 1);
+  }
+}
 
 TEST_F(D3D8Test, CreatedDeviceHasAClearedBackBufferOfTheAskedSize) {
   ASSERT_EQ(Create(40, 30), D3D_OK);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,11 @@
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/graphics/Matrix3.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
+#include "framework/graphics/SoftwareTriangles.h"
+#include "framework/raster16/SpanWalkers16.h"
 #include "platform/D3D8.h"
 #include "platform/Window.h"
 #include "support/D3DDeviceSpy.h"
@@ -99,6 +103,39 @@ TEST_F(D3DAppTest, TheProgramDrawsThroughTheDeviceByDefault) {
   // The sprite's opaque middle, drawn one to one.
   const uint32_t middle = sprite->GetBits()[16 * 32 + 16] & 0xFFFFFF;
   EXPECT_EQ(pixels[static_cast<size_t>((40 + 16) * kWidth + 60 + 16)], middle);
+}
+
+// On a machine without a graphics card Mesa rasterises GL in software, slower than our own
+// software path: the device is declined and the program draws in software, every operation
+// included (a rotated image goes through the software triangle rasteriser).
+TEST_F(D3DAppTest, WithoutAGraphicsCardTheProgramDrawsInSoftware) {
+  ScopedEnv notForced{"VAROK_FORCE_GL", std::nullopt};
+  ThreeDApp app;
+  app.CreateMainWindow();
+  ASSERT_TRUE(app.Device().initialised) << app.Device().errorText;
+  EXPECT_FALSE(app.Is3DAccelerated());
+  EXPECT_NE(Gleam::gLastD3DError.find("rasterises in software"), std::string::npos) << Gleam::gLastD3DError;
+  Gleam::DDImage* screen = app.Device().GetScreenImage();
+  ASSERT_NE(screen, nullptr);
+  EXPECT_FALSE(screen->IsDrawnBy3D());
+  // What the application's start does; this test makes only the window.
+  Gleam::InstallSoftwareTriangles();
+  auto sprite = Sprite(32);
+  screen->FillRect(Rect(0, 0, kWidth, kHeight), Color(0, 0, 128), 0);
+  const uint32_t background = screen->GetBits()[5 * kWidth + 5] & 0xFFFFFF;
+  Gleam::Matrix3 turn;
+  turn.Rotate(0.5f);
+  screen->DrawImageTransformed(sprite.get(), 80, 60, turn, Rect(0, 0, kWidth, kHeight), Color::White, 0,
+                               Rect(0, 0, 32, 32), false);
+  // The sprite's opaque middle lands on the centre of the turn (within the display format's
+  // precision); the corner keeps the background.
+  const uint32_t middle = sprite->GetBits()[16 * 32 + 16];
+  const uint32_t drawn = screen->GetBits()[60 * kWidth + 80];
+  for (int shift : {0, 8, 16}) {
+    EXPECT_NEAR(static_cast<int>((drawn >> shift) & 0xFF), static_cast<int>((middle >> shift) & 0xFF), 8);
+  }
+  EXPECT_EQ(screen->GetBits()[5 * kWidth + 5] & 0xFFFFFF, background);
+  Gleam::SetTriangleRasteriser(nullptr);
 }
 
 // A green square of 8 x 8 centred on the cursor position.
