@@ -1,5 +1,7 @@
 #pragma once
-// An ordered set of distinct text keys (byte-wise order), carried by presentations and places.
+// An ordered set of distinct text keys (byte-wise order) that presentations, places, group task
+// lists and the keys-mode generator share.
+#include <memory>
 #include <set>
 #include <string>
 
@@ -12,27 +14,37 @@ namespace varok::game::logic {
 
 class ObjKeys {
  public:
-  void add(const std::string& key) { m_keys.insert(key); }
-  bool has(const std::string& key) const { return m_keys.count(key) != 0; }
-  bool contains(const ObjKeys& other) const {
-    for (const std::string& key : other.m_keys) {
-      if (!has(key)) return false;
-    }
-    return true;
-  }
-  void clear() { m_keys.clear(); }
-  bool empty() const { return m_keys.empty(); }
-  size_t size() const { return m_keys.size(); }
-  const std::set<std::string>& keys() const { return m_keys; }
+  using Set = std::set<std::string>;
 
-  // u8 version 0, u32 count, each key as a string.
+  ObjKeys();
+  ObjKeys(const ObjKeys& other);
+  ObjKeys& operator=(const ObjKeys& other);
+  ObjKeys(ObjKeys&&) noexcept;
+  ObjKeys& operator=(ObjKeys&&) noexcept;
+  ~ObjKeys();
+
+  void add(const std::string& key);
+  bool has(const std::string& key) const;
+  // Whether every key of the other set is in this one (true for an empty other set).
+  bool contains(const ObjKeys& other) const;
+  bool operator==(const ObjKeys& other) const;
+  void clear();
+  bool empty() const { return m_keys->empty(); }
+  size_t size() const { return m_keys->size(); }
+  const Set& keys() const { return *m_keys; }
+
+  // The stream body: version byte 0, then the count and the texts (write_body / read_body).
   void write(io::OStream& out) const;
   void read(io::IStream& in);
+  // Without the version byte (the campaign's records use this form).
+  void write_body(io::OStream& out) const;
+  void read_body(io::IStream& in);
 
-  friend bool operator==(const ObjKeys&, const ObjKeys&) = default;
+  // "Dumping keys..." and one key per line on the log category "Logic.KeysHolder".
+  void dump() const;
 
  private:
-  std::set<std::string> m_keys;
+  std::unique_ptr<Set> m_keys;
 };
 
 }  // namespace varok::game::logic

@@ -5,7 +5,7 @@ set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root"
 layers=(platform src/varok framework/common framework/graphics framework/media framework/widgets framework/app
-  src/varok/screens src/varok/gleam/events src/varok/gleam src/varok/gleam/gui logic main)
+  src/varok/screens src/varok/gleam/events src/varok/gleam src/varok/gleam/gui logic Core main)
 
 rank_of() {  # the layer of a path: the longest layer folder it lies in
   local path="$1" best=-1 best_len=0 i
@@ -27,6 +27,6 @@ while IFS= read -r file; do
       bad=1
     fi
   done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
-done < <(find platform src framework logic main -name '*.h' -o -name '*.cpp' | sort)
+done < <(find platform src framework logic Core main -name '*.h' -o -name '*.cpp' | sort)
 [ "$bad" -eq 0 ] && echo "every include points down"
 exit "$bad"

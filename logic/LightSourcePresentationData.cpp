@@ -1,0 +1,41 @@
+#include "logic/LightSourcePresentationData.h"
+
+#include "src/varok/gleam/XmlAttributesReader.h"
+
+namespace varok::game::logic {
+
+bool LightSourcePresentationData::read_xml(const gleam::XmlAttributesReader& reader, const std::string& path) {
+  if (!reader.exists(path + "/@id")) return false;
+  LightSourcePresentationData read;
+  read.id = StrDup(reader.value(path + "/@id"));
+  for (int i = 0;; ++i) {
+    const std::string a = path + "/light_source_animation_" + std::to_string(i);
+    if (!reader.exists(a + "/@file_name")) break;
+    LightSourceAnimation animation;
+    animation.file_name = reader.value(a + "/@file_name");
+    animation.num_rows = attribute_signed_int(reader, a + "/@num_rows", 1);
+    animation.junction_point = string_to_vector2f(reader.value(a + "/@junction_point", "0;0"));
+    animation.additive = attribute_bool(reader, a + "/@additive", true);
+    animation.play_time = attribute_float(reader, a + "/@play_time", 1.0f);
+    read_key_frames(animation.lighting_animation, reader, a + "/lighting_animation");
+    read.light_source_animations.push_back(std::move(animation));
+  }
+  for (int i = 0;; ++i) {
+    const std::string c = path + "/animations_changing/animation_" + std::to_string(i);
+    if (!reader.exists(c + "/@times_min") || !reader.exists(c + "/@times_max")) break;
+    read.animations_changing.push_back(
+        {attribute_signed_int(reader, c + "/@times_min", 0), attribute_signed_int(reader, c + "/@times_max", 0)});
+  }
+  const size_t animations = read.light_source_animations.size();
+  if (!((animations == 1 && read.animations_changing.empty()) || animations == read.animations_changing.size()))
+    report_expect(
+        "(light_source_animations.size() == 1 && animations_changing.size() == 0) || "
+        "light_source_animations.size() == animations_changing.size()");
+  read.lighting_image_default = reader.value(path + "/@lighting_image_default");
+  read.lighting_default_center_absent = !reader.exists(path + "/@lighting_default_center_pos");
+  read.lighting_default_center_pos = string_to_vector2f(reader.value(path + "/@lighting_default_center_pos", "0;0"));
+  *this = std::move(read);
+  return true;
+}
+
+}  // namespace varok::game::logic

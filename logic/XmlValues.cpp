@@ -1,0 +1,163 @@
+#include "logic/XmlValues.h"
+
+#include <cstdlib>
+
+#include "src/varok/Error.h"
+#include "src/varok/Strings.h"
+#include "src/varok/gleam/ConfigAttribute.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+#include "src/varok/gleam/XmlNode.h"
+
+namespace varok::game::logic {
+
+void report_expect(const std::string& message) { expect_failed(message.c_str()); }
+
+std::string attribute_string_required(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  if (!reader.exists(key)) {
+    report_expect("Not exists value for: " + key);
+    return {};
+  }
+  return reader.value(key);
+}
+
+int read_required_int(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  if (!reader.exists(key)) {
+    report_expect("Not exists value for: " + key);
+    return 0;
+  }
+  return static_cast<int>(gleam::ConfigAttribute(reader.value(key)));
+}
+
+bool read_required_bool(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  if (!reader.exists(key)) {
+    report_expect("Not exists value for: " + key);
+    return false;
+  }
+  return static_cast<bool>(gleam::ConfigAttribute(reader.value(key)));
+}
+
+bool attribute_bool(const gleam::XmlAttributesReader& reader, const std::string& key, bool fallback) {
+  if (!reader.exists(key)) return fallback;
+  return static_cast<bool>(gleam::ConfigAttribute(reader.value(key)));
+}
+
+int attribute_signed_int(const gleam::XmlAttributesReader& reader, const std::string& key, int fallback) {
+  if (!reader.exists(key)) return fallback;
+  return static_cast<int>(gleam::ConfigAttribute(reader.value(key)));
+}
+
+unsigned attribute_unsigned(const gleam::XmlAttributesReader& reader, const std::string& key, unsigned fallback) {
+  if (!reader.exists(key)) return fallback;
+  return static_cast<unsigned>(gleam::ConfigAttribute(reader.value(key)));
+}
+
+float attribute_float(const gleam::XmlAttributesReader& reader, const std::string& key, float fallback) {
+  if (!reader.exists(key)) return fallback;
+  return static_cast<float>(gleam::ConfigAttribute(reader.value(key)));
+}
+
+namespace {
+
+// The leading integer as atoi reads it, without its undefined overflow: clamped to int.
+int leading_int(std::string_view text) {
+  const std::string s(text);
+  long long v = std::strtoll(s.c_str(), nullptr, 10);
+  if (v > 2147483647LL) v = 2147483647LL;
+  if (v < -2147483648LL) v = -2147483648LL;
+  return static_cast<int>(v);
+}
+
+float leading_float(std::string_view text) {
+  const std::string s(text);
+  return std::strtof(s.c_str(), nullptr);
+}
+
+}  // namespace
+
+Vector2I string_to_vector2i(std::string_view text, bool report) {
+  const size_t semicolon = text.find(';');
+  if (semicolon == std::string_view::npos) {
+    if (report) report_expect("incorrect string for Vector2I: " + std::string(text));
+    return {leading_int(text), 0};
+  }
+  return {leading_int(text.substr(0, semicolon)), leading_int(text.substr(semicolon + 1))};
+}
+
+Vector2F string_to_vector2f(std::string_view text) {
+  const size_t semicolon = text.find(';');
+  if (semicolon == std::string_view::npos) return {leading_float(text), 0.0f};
+  return {leading_float(text.substr(0, semicolon)), leading_float(text.substr(semicolon + 1))};
+}
+
+std::string vector2i_to_string(const Vector2I& v) { return to_string(v.x) + "; " + to_string(v.y); }
+
+std::string vector2f_to_string(const Vector2F& v) { return to_string(v.x) + "; " + to_string(v.y); }
+
+std::string bool_to_text(bool value) { return value ? "true" : "false"; }
+
+int string_table_index(const char* const* table, int count, std::string_view text) {
+  for (int i = count - 1; i >= 0; --i)
+    if (text == table[i]) return i;
+  report_expect("Not exists string = " + std::string(text));
+  return count;
+}
+
+const char* enum_name_by_index(const char* const* table, int count, int index) {
+  if (!VAROK_EXPECT(index >= 0 && index < count)) return nullptr;
+  return table[index];
+}
+
+gleam::xml::Node& node_at(gleam::xml::Node& parent, const std::string& path) {
+  gleam::xml::Node* node = &parent;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find_first_of("/\\", start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) {
+      const std::string name = path.substr(start, end - start);
+      gleam::xml::Node* found = nullptr;
+      for (const auto& child : node->children)
+        if (child->name == name) {
+          found = child.get();
+          break;
+        }
+      if (!found) found = gleam::xml::Node::create(*node, name).get();
+      node = found;
+    }
+    start = end + 1;
+  }
+  return *node;
+}
+
+void set_attribute(gleam::xml::Node& node, const std::string& name, const std::string& value) {
+  const std::u16string wide = to_wide(value);
+  if (const gleam::xml::Attribute* existing = node.attribute(name))
+    existing->set_value(wide);
+  else
+    node.attributes.insert(gleam::xml::Attribute{name, wide});
+}
+
+std::string attribute_text(const gleam::xml::Node& node, const std::string& name) {
+  const gleam::xml::Attribute* attribute = node.attribute(name);
+  return attribute ? to_narrow(attribute->value()) : std::string();
+}
+
+void read_key_frames(KeyFrameTrack& track, const gleam::XmlAttributesReader& reader, const std::string& path) {
+  track.clear();
+  for (int i = 0;; ++i) {
+    const std::string element = path + "/key_" + std::to_string(i);
+    if (!reader.exists(element + "/@time") && !reader.exists(element + "/@value")) break;
+    track.push_back({attribute_float(reader, element + "/@time", 0.0f),
+                     attribute_float(reader, element + "/@value", 0.0f)});
+  }
+}
+
+void write_key_frames(const KeyFrameTrack& track, gleam::xml::Node& node) {
+  for (size_t i = 0; i < track.size(); ++i) {
+    gleam::xml::Node& key = *gleam::xml::Node::create(node, "key_" + std::to_string(i));
+    set_attribute(key, "time", to_string(track[i].time));
+    set_attribute(key, "value", to_string(track[i].value));
+  }
+}
+
+}  // namespace varok::game::logic

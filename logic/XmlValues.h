@@ -1,0 +1,72 @@
+#pragma once
+// Reading and writing the values of the object documents: typed attribute look-ups with defaults
+// and required keys, integer and float pairs in their "x;y" text form, enumeration tables, and
+// element paths of the editable node tree.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "src/varok/math/Vector.h"
+
+namespace varok::gleam {
+class XmlAttributesReader;
+namespace xml {
+struct Node;
+}
+}  // namespace varok::gleam
+
+namespace varok::game::logic {
+
+using Vector2I = math::Point2<int>;
+using Vector2F = math::Vector2<float>;
+
+// Reports the message as a failed expectation ("EXPECT: " and the message on the error log).
+void report_expect(const std::string& message);
+
+// The text of the key; a missing key is reported as "Not exists value for: " and the key, and
+// gives the empty text.
+std::string attribute_string_required(const gleam::XmlAttributesReader& reader, const std::string& key);
+// As above, converted; 0 and false when missing.
+int read_required_int(const gleam::XmlAttributesReader& reader, const std::string& key);
+bool read_required_bool(const gleam::XmlAttributesReader& reader, const std::string& key);
+
+// Typed look-ups: the default when the key is missing, else the text converted as the
+// configuration attributes convert it (a text that does not convert throws std::domain_error).
+bool attribute_bool(const gleam::XmlAttributesReader& reader, const std::string& key, bool fallback);
+int attribute_signed_int(const gleam::XmlAttributesReader& reader, const std::string& key, int fallback);
+unsigned attribute_unsigned(const gleam::XmlAttributesReader& reader, const std::string& key, unsigned fallback);
+float attribute_float(const gleam::XmlAttributesReader& reader, const std::string& key, float fallback);
+
+// "x;y": the leading number of the text and the leading number after the first ";" (0 without
+// one). With `report`, a text without ";" is reported as "incorrect string for Vector2I: ".
+Vector2I string_to_vector2i(std::string_view text, bool report);
+Vector2F string_to_vector2f(std::string_view text);
+// "x; y", floats in the default form of a text stream (six significant digits).
+std::string vector2i_to_string(const Vector2I& v);
+std::string vector2f_to_string(const Vector2F& v);
+std::string bool_to_text(bool value);
+
+// The index of the text in the table, searching from the last entry; a text outside the table is
+// reported as "Not exists string = " and the text, and gives `count`.
+int string_table_index(const char* const* table, int count, std::string_view text);
+// The name at the index; an index outside the table is reported and gives null.
+const char* enum_name_by_index(const char* const* table, int count, int index);
+
+// The element at the path below the node ("a/b/c"), creating the elements that are missing.
+gleam::xml::Node& node_at(gleam::xml::Node& parent, const std::string& path);
+// Adds the attribute or replaces its value; the text is in the ANSI code page.
+void set_attribute(gleam::xml::Node& node, const std::string& name, const std::string& value);
+// The attribute's value in the ANSI code page, empty when missing.
+std::string attribute_text(const gleam::xml::Node& node, const std::string& name);
+
+// A key-frame track: (time, value) pairs read from the elements path + "/key_" + n.
+struct KeyFrame {
+  float time = 0;
+  float value = 0;
+  friend bool operator==(const KeyFrame&, const KeyFrame&) = default;
+};
+using KeyFrameTrack = std::vector<KeyFrame>;
+void read_key_frames(KeyFrameTrack& track, const gleam::XmlAttributesReader& reader, const std::string& path);
+void write_key_frames(const KeyFrameTrack& track, gleam::xml::Node& node);
+
+}  // namespace varok::game::logic
