@@ -2,6 +2,7 @@
 
 #include "logic/StreamHelpers.h"
 #include "logic/TextValues.h"
+#include "logic/XmlValues.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::game::logic {

@@ -8,6 +8,7 @@
 #include "logic/Report.h"
 #include "logic/StreamHelpers.h"
 #include "logic/TextValues.h"
+#include "logic/XmlValues.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "platform/Random.h"
@@ -49,6 +50,8 @@ void renumber(std::vector<LevelEntry>& entries) {
 }
 
 }  // namespace
+
+std::string vector2i_to_str(const Vector2I& v) { return vector2i_to_string(v); }
 
 std::string level_base_name(const std::string& level_path) {
   const size_t slash = level_path.find_last_of("/\\");
@@ -276,7 +279,7 @@ Vector2I LevelMarking::level_window_size(const std::string& document_path) {
     report("Could not load window size");
     return {};
   }
-  return string_to_vector2i(reader.value("level/window0/@dimensions"));
+  return string_to_vector2i(reader.value("level/window0/@dimensions"), true);
 }
 
 void LevelMarking::reset(const std::string& level_path) {
@@ -311,14 +314,14 @@ void LevelMarking::read_document(Game& /*game*/, const std::string& document_pat
   for (int n = 0;; ++n) {
     const std::string key = "level/window" + std::to_string(n);
     if (!reader.exists(key + "/@position") || !reader.exists(key + "/@dimensions")) break;
-    const Vector2I pos = string_to_vector2i(reader.value(key + "/@position"));
-    const Vector2I size = string_to_vector2i(reader.value(key + "/@dimensions"));
+    const Vector2I pos = string_to_vector2i(reader.value(key + "/@position"), true);
+    const Vector2I size = string_to_vector2i(reader.value(key + "/@dimensions"), true);
     m_windows.push_back({pos.x, pos.y, size.x, size.y});
   }
   for (int n = 0;; ++n) {
     const std::string key = "level/plane" + std::to_string(n) + "/@dimensions";
     if (!reader.exists(key)) break;
-    m_plane_sizes.push_back(string_to_vector2i(reader.value(key)));
+    m_plane_sizes.push_back(string_to_vector2i(reader.value(key), true));
   }
 
   const std::string base = level_base_name(m_level_file_path_without_ext);
@@ -397,7 +400,7 @@ void LevelMarking::load_level(Game& game, const std::string& level_path, bool ch
         const Vector2I p{static_cast<int32_t>(pos.pos().x), static_cast<int32_t>(pos.pos().y)};
         if (p.x < window.x || p.x >= window.x + window.width || p.y < window.y ||
             p.y >= window.y + window.height) {
-          report("Точка разметки вне окна: " + vector2i_to_str(p));
+          report("Точка разметки вне окна: " + vector2i_to_string(p));
         }
       }
     }

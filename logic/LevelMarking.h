@@ -99,6 +99,8 @@ class LevelMarking {
   bool check_levels();
 
  private:
+  friend struct LevelMarkingTestAccess;
+
   void reset(const std::string& level_path);
   void read_document(Game& game, const std::string& document_path);
   void read_dyn_objs(Game& game, const std::string& document_path);
@@ -124,6 +126,16 @@ class LevelMarking {
   int32_t m_result_default_delta = 0;
   int32_t m_next_place_id = 0;
 };
+
+// Lets tests set what otherwise only the level document gives.
+struct LevelMarkingTestAccess {
+  static void set_plane_sizes(LevelMarking& marking, std::vector<Vector2I> sizes) {
+    marking.m_plane_sizes = std::move(sizes);
+  }
+};
+
+// The two integers joined by "; ".
+std::string vector2i_to_str(const Vector2I& v);
 
 // The part of the path after its last "/" or "\".
 std::string level_base_name(const std::string& level_path);

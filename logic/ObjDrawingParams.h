@@ -16,11 +16,7 @@ namespace varok::game::logic {
 
 using Vector2F = math::Vector2<float>;
 
-struct Vector2I {
-  int32_t x = 0;
-  int32_t y = 0;
-  friend bool operator==(const Vector2I&, const Vector2I&) = default;
-};
+using Vector2I = math::Point2<int>;
 
 // A plane position: coordinates relative to the plane's top-left corner.
 struct Position {

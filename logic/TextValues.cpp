@@ -24,28 +24,4 @@ int leading_int(const std::string& text) {
   return static_cast<int>(value);
 }
 
-Vector2I string_to_vector2i(const std::string& text, bool report) {
-  Vector2I v;
-  v.x = leading_int(text);
-  const size_t semicolon = text.find(';');
-  if (semicolon == std::string::npos) {
-    if (report) expect_failed(("incorrect string for Vector2I: " + text).c_str());
-    return v;
-  }
-  v.y = leading_int(text.substr(semicolon + 1));
-  return v;
-}
-
-Vector2F string_to_vector2f(const std::string& text) {
-  Vector2F v;
-  v.x = leading_float(text);
-  const size_t semicolon = text.find(';');
-  if (semicolon != std::string::npos) v.y = leading_float(text.substr(semicolon + 1));
-  return v;
-}
-
-std::string vector2i_to_str(const Vector2I& v) {
-  return std::to_string(v.x) + "; " + std::to_string(v.y);
-}
-
 }  // namespace varok::game::logic

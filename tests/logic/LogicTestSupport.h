@@ -6,7 +6,6 @@
 #include "src/varok/MemBuf.h"
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/Config.h"
-#include "varok/LogTestSupport.h"
 
 namespace varok::game::logic::test {
 
@@ -33,25 +32,6 @@ bool read_back(const Bytes& bytes, Read read, uint32_t exceptions = 0) {
   read(in);
   return in.ok();
 }
-
-// Collects what the error log gets while it lives ("EXPECT: " lines and the rest).
-class Reports {
- public:
-  Reports() : m_sink(m_folder.file("log.txt")) {}
-  std::string text() const { return varok::test::read_text(m_folder.file("log.txt")); }
-  bool has(const std::string& part) const { return text().find(part) != std::string::npos; }
-  int count(const std::string& part) const {
-    const std::string all = text();
-    int n = 0;
-    for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) ++n;
-    return n;
-  }
-
- private:
-  varok::test::ScratchFolder m_folder;
-  varok::test::OpenFilters m_filters;
-  varok::test::DefaultSinkRedirect m_sink;
-};
 
 // Settings read by the level model take their defaults (tests run without the application).
 inline void use_default_settings() {
