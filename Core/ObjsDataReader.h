@@ -1,0 +1,136 @@
+#pragma once
+// Reads the object descriptions of the game (the common documents of the objects folder and each
+// level's own documents) into the shared tables of ObjsDataManager::Data, and writes a level's
+// own records back for the level editor. A record read again under a known name keeps its
+// identity and takes the new values, so every holder of it sees them.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "logic/ObjsDataManager.h"
+
+namespace Gleam {
+class Image;
+}
+
+namespace varok::game::core {
+
+using logic::ObjDataList;
+using logic::ObjDataPtr;
+using logic::PresentationDataPtr;
+using ShadowDataPtr = std::shared_ptr<logic::ShadowData>;
+using PresentationDataList = std::vector<PresentationDataPtr>;
+using ShadowDataList = std::vector<ShadowDataPtr>;
+
+// Which records belong to the current level, and the counts that tell the editor when to rebuild
+// its lists.
+struct LevelDataNames {
+  uint32_t objs_revision = 0;
+  uint32_t presentations_revision = 0;
+  std::set<StrDup, StrDupSequenceLess> objs;
+  uint32_t level_objs_revision = 0;
+  std::set<StrDup, StrDupSequenceLess> presentations;
+  std::set<StrDup, StrDupSequenceLess> shadows;
+};
+
+class ObjsDataReader {
+ public:
+  ObjsDataReader();
+  ~ObjsDataReader();
+  ObjsDataReader(const ObjsDataReader&) = delete;
+  ObjsDataReader& operator=(const ObjsDataReader&) = delete;
+
+  const std::shared_ptr<logic::ObjsDataManager::Data>& data() const { return m_data; }
+
+  // The objects folder (data/@objects_folder, "data\Logic\Objects" by default) and the objects
+  // images folder (data/@objects_images_folder, "data\Gui\Objects").
+  const std::string& objects_folder() const { return m_objects_folder; }
+  void set_objects_folder(const std::string& folder) { m_objects_folder = folder; }
+  const std::string& objects_images_folder() const { return m_objects_images_folder; }
+  void set_objects_images_folder(const std::string& folder) { m_objects_images_folder = folder; }
+
+  // Rereads every common document: scalings, static, animated and compound objects, shadows,
+  // light sources. A missing animated or compound document ends it with "Cannot open" and the
+  // path; an exception of a record's own reading passes out.
+  void reread(bool with_masks);
+  // Replaces the level's name sets with the records of its documents and merges them in.
+  // Documents that cannot be loaded contribute nothing.
+  void try_load_level_objs(const std::string& objs_path, const std::string& shadows_path,
+                           const std::string& light_sources_path);
+  // Every static record of an objects document and their presentations (in reading order,
+  // repeats included); changes no table, so the screen-data loader thread may call it.
+  void load_static_objs(const gleam::XmlAttributesReader& reader, ObjDataList& objs,
+                        PresentationDataList& presentations) const;
+
+  void add_obj_data(const ObjDataPtr& record);
+  void add_presentation_data(const PresentationDataPtr& record);
+  void add_shadow_data(const ShadowDataPtr& record);
+  void add_obj_data_modified(const ObjDataPtr& record);
+  void add_presentation_data_modified(const PresentationDataPtr& record);
+  void add_shadow_data_modified(const ShadowDataPtr& record);
+
+  ObjDataList level_objs_data() const;
+  PresentationDataList level_presentations() const;
+  ShadowDataList level_shadows() const;
+
+  ObjDataPtr obj_data(StrDup name) const;
+  PresentationDataPtr presentation(StrDup name) const;
+
+  uint32_t objs_revision() const { return m_names->objs_revision; }
+  uint32_t presentations_revision() const { return m_names->presentations_revision; }
+  uint32_t level_objs_revision() const { return m_names->level_objs_revision; }
+
+  // Write the level's own records; false (and reported as "saved") when the file cannot be
+  // written, the old file then stays.
+  bool save_objs_data(const std::string& path) const;
+  bool save_shadows(const std::string& path) const;
+
+  // Reads object data (a dynamic record when the name is new) at the prefix; its name or empty.
+  std::string read_obj_data_file(const gleam::XmlAttributesReader& reader, const std::string& prefix);
+  // Reads one presentation at the prefix, adds it to the named dynamic object data and returns
+  // its name.
+  std::string read_presentation_file(const std::string& obj_name, const gleam::XmlAttributesReader& reader,
+                                     const std::string& prefix);
+
+  std::shared_ptr<Gleam::Image> image_representation(const std::string& name, int type, bool load);
+  std::string obj_image_path(const std::string& name) const;
+  std::shared_ptr<Gleam::Image> shadow_image(const std::string& name, bool load) const;
+  // "mask_" base "_" n for the first n that names neither object data nor a presentation.
+  std::string free_mask_name(const std::string& base) const;
+
+  const std::map<std::string, float>& scalings() const { return m_scalings; }
+  std::map<std::string, std::shared_ptr<Gleam::Image>>& contour_images() { return m_contour_images; }
+
+ private:
+  void read_scalings();
+  void read_common_static_objs();
+  void read_common_animated_objs();
+  void read_common_compound_objs();
+  void read_common_shadows();
+  void read_light_sources(const std::string& path);
+  void load_shadows(const gleam::XmlAttributesReader& reader, ShadowDataList& shadows) const;
+  // Reads a record of the given kind (or of the stored record's kind) in place of the stored one.
+  ObjDataPtr read_obj_in_place(const gleam::XmlAttributesReader& reader, const std::string& element,
+                               const ObjDataPtr& fresh_of_kind);
+  void read_kind_presentations(const gleam::XmlAttributesReader& reader, const std::string& element,
+                               const logic::ObjData& record);
+
+  // The presentation callbacks: merged into the table, or collected into a list.
+  StrDup read_presentation(const gleam::XmlAttributesReader& reader, const std::string& path);
+  StrDup collect_presentation(const gleam::XmlAttributesReader& reader, const std::string& path,
+                              PresentationDataList& collected) const;
+  void scale(logic::PresentationData& presentation) const;
+  std::string file_in_objects_folder(const std::string& name) const;
+
+  std::shared_ptr<logic::ObjsDataManager::Data> m_data;
+  std::map<std::string, std::shared_ptr<Gleam::Image>> m_contour_images;
+  std::map<std::string, float> m_scalings;
+  std::unique_ptr<LevelDataNames> m_names;
+  std::string m_objects_folder;
+  std::string m_objects_images_folder;
+};
+
+}  // namespace varok::game::core
