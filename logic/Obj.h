@@ -1,18 +1,20 @@
 #pragma once
 // Everything in a running level's object list: visible objects, persons, bonus managers. The
 // level drives the hooks; an object never owns its level.
+#include <memory>
+
 #include "src/varok/Stream.h"
 
 namespace varok::game::logic {
 
 class Game;
 
-class Obj : public io::Object {
+class Obj : public io::Object, public std::enable_shared_from_this<Obj> {
  public:
   static constexpr const char* type_name = "class varok::game::logic::Obj";
 
   Obj() = default;
-  Obj(const Obj&) = default;
+  Obj(const Obj& other) : io::Object(other), std::enable_shared_from_this<Obj>(), m_game(other.m_game) {}
   Obj& operator=(const Obj&) = default;
   ~Obj() override = default;
 
@@ -32,6 +34,8 @@ class Obj : public io::Object {
   virtual void attach_to_sender() {}
 
   Game* game() const { return m_game; }
+  // The shared pointer the level holds, or none for an object outside one.
+  std::shared_ptr<Obj> self() { return weak_from_this().lock(); }
   void set_game(Game* game) { m_game = game; }
 
  private:
