@@ -4,6 +4,7 @@
 
 #include "logic/LogCapture.h"
 #include "logic/XmlDoc.h"
+#include "support/ScopedEnv.h"
 #include "src/varok/gleam/XmlNode.h"
 
 namespace varok::game::logic {
@@ -166,7 +167,10 @@ TEST(ObjSound, PathsFromDataStayInTheSoundsFolder) {
 }
 
 TEST(ObjSound, PlayingAMissingSoundWritesNothing) {
+  // The per-user folder (where a placeholder sound would go) and the working folder both point
+  // into the scratch folder, which must stay empty.
   testing_support::TempFolder folder;
+  testing_support::ScopedEnv data_home("XDG_DATA_HOME", folder.path());
   const std::filesystem::path old = std::filesystem::current_path();
   std::filesystem::current_path(folder.path());
   ObjActionData_PlaySound data;
