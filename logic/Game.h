@@ -37,6 +37,13 @@ struct GameHost {
   std::function<std::shared_ptr<Shape>(MaterialObj&)> obj_shape;
   // Dispatches the action to the bus and handles it; the poster reads the payload afterwards.
   std::function<void(GameAction&)> send;
+  // Reads the object data at the element of the level document; its name, or empty.
+  std::function<std::string(const std::string& document_path, const std::string& element_path)>
+      load_obj_data_file;
+  // Reads the presentation at the element for the dynamic object's data; its id, or empty.
+  std::function<std::string(const std::string& obj_name, const std::string& document_path,
+                            const std::string& element_path)>
+      load_dyn_obj_data_file;
 };
 
 // The items the campaign keeps across levels: names with counts, in the order first added.

@@ -28,12 +28,16 @@ gleam::ConfigValueReadOnly<bool> check_empty_places("debug/@check_empty_places",
 gleam::ConfigValueReadOnly<bool> check_places_in_window("debug/@check_places_in_window", false);
 gleam::ConfigValueReadOnly<bool> skip_checking_playlists("debug/@skip_checking_playlists", false);
 
-int32_t required_int(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  if (!reader.exists(key)) {
+// The attribute reader keys the root's own attributes by its name ("level/@prize") and
+// everything below it without ("window0/@position"); `key` is the document path of the text
+// reported, `reader_key` the reader's.
+int32_t required_int(const gleam::XmlAttributesReader& reader, const std::string& key,
+                     const std::string& reader_key) {
+  if (!reader.exists(reader_key)) {
     report("level_reader.exists(\"" + key + "\")");
     return 0;
   }
-  return leading_int(reader.value(key));
+  return leading_int(reader.value(reader_key));
 }
 
 // One entry of the level ordering of a plane: a state's or a free place's position.
@@ -274,12 +278,12 @@ LevelDataFiles LevelMarking::level_data_files(const std::string& level_path) {
 
 Vector2I LevelMarking::level_window_size(const std::string& document_path) {
   gleam::XmlAttributesReader reader;
-  if (!reader.load(document_path) || !reader.exists("level/window0/@position") ||
-      !reader.exists("level/window0/@dimensions")) {
+  if (!reader.load(document_path) || !reader.exists("window0/@position") ||
+      !reader.exists("window0/@dimensions")) {
     report("Could not load window size");
     return {};
   }
-  return string_to_vector2i(reader.value("level/window0/@dimensions"), true);
+  return string_to_vector2i(reader.value("window0/@dimensions"), true);
 }
 
 void LevelMarking::reset(const std::string& level_path) {
@@ -301,7 +305,7 @@ void LevelMarking::read_document(Game& /*game*/, const std::string& document_pat
     throw_runtime_error(VAROK_PLACE, "Could not open: " + document_path);
   }
   for (int n = -1;; ++n) {
-    const std::string key = n < 0 ? "level/play_params" : "level/play_params" + std::to_string(n);
+    const std::string key = n < 0 ? "play_params" : "play_params" + std::to_string(n);
     PlayParams params;
     if (params.load_xml(reader, key)) {
       m_play_params.push_back(params);
@@ -312,20 +316,20 @@ void LevelMarking::read_document(Game& /*game*/, const std::string& document_pat
   if (m_play_params.empty()) report("!m_play_params.empty()");
 
   for (int n = 0;; ++n) {
-    const std::string key = "level/window" + std::to_string(n);
+    const std::string key = "window" + std::to_string(n);
     if (!reader.exists(key + "/@position") || !reader.exists(key + "/@dimensions")) break;
     const Vector2I pos = string_to_vector2i(reader.value(key + "/@position"), true);
     const Vector2I size = string_to_vector2i(reader.value(key + "/@dimensions"), true);
     m_windows.push_back({pos.x, pos.y, size.x, size.y});
   }
   for (int n = 0;; ++n) {
-    const std::string key = "level/plane" + std::to_string(n) + "/@dimensions";
+    const std::string key = "plane" + std::to_string(n) + "/@dimensions";
     if (!reader.exists(key)) break;
     m_plane_sizes.push_back(string_to_vector2i(reader.value(key), true));
   }
 
   const std::string base = level_base_name(m_level_file_path_without_ext);
-  m_playlist = reader.value("level/music/@playlist", "data/music/" + base + ".txt");
+  m_playlist = reader.value("music/@playlist", "data/music/" + base + ".txt");
   m_sounds_list = "data/sound/game/amb/" + base + ".xml";
   const bool playlist_exists = !m_playlist.empty() && p_FileExists(m_playlist.c_str());
   const bool sounds_exist = !m_sounds_list.empty() && p_FileExists(m_sounds_list.c_str());
@@ -340,9 +344,11 @@ void LevelMarking::read_document(Game& /*game*/, const std::string& document_pat
   if (!playlist_exists) m_playlist.clear();
   if (!sounds_exist) m_sounds_list.clear();
 
-  m_prize = required_int(reader, "level/@prize");
-  m_result_default = required_int(reader, "level/results-default/@result_default");
-  m_result_default_delta = required_int(reader, "level/results-default/@result_default_delta");
+  m_prize = required_int(reader, "level/@prize", "level/@prize");
+  m_result_default = required_int(reader, "level/results-default/@result_default",
+                                  "results-default/@result_default");
+  m_result_default_delta = required_int(reader, "level/results-default/@result_default_delta",
+                                        "results-default/@result_default_delta");
 }
 
 void LevelMarking::choose_current_dyn_objs(bool markup_read) {

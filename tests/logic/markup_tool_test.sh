@@ -17,6 +17,9 @@ for description in "$@"; do
   "$tool" write "$work/$name.txt" "$work/$name.dumped.dat"
   cmp "$work/$name.dat" "$work/$name.dumped.dat"
   /usr/bin/python3 "$here/check_markup.py" "$work/$name.txt" "$work/$name.dat"
+  # A demo level's committed markup is what its description gives today.
+  committed="${description%.markup.txt}.dat"
+  if [ -e "$committed" ]; then cmp "$committed" "$work/$name.dat"; fi
 done
 # Text the tool cannot read is refused with the line named, and nothing is written.
 printf 'place id=0\npos window=zero\n' > "$work/bad.txt"
