@@ -285,15 +285,18 @@ void MaterialObj::on_update(float /*dt*/) {
   Game* level = game();
   if (!level) return;
   const bool accessible = level->is_obj_accessible(*this);
-  {
-    ProfileBlock pointing("obj_event_cursor_pointing");
-    const ObjEvent pointing_event(obj_event_cursor_pointing, nullptr);
-    if (accessible && has_reaction(pointing_event) && under_cursor()) fire_event(pointing_event);
-  }
   if (!accessible) return;
-  ProfileBlock light_scope("cursor if light_source");
+  // The scopes open only around work that is done: most objects have neither a pointing
+  // reaction nor a light source, and an empty scope per object and frame costs more than the
+  // frame's useful work.
+  const ObjEvent pointing_event(obj_event_cursor_pointing, nullptr);
+  if (has_reaction(pointing_event)) {
+    ProfileBlock pointing("obj_event_cursor_pointing");
+    if (under_cursor()) fire_event(pointing_event);
+  }
   const PresentationDataPtr p = presentation_curr();
   if (!p || !p->light_source) return;
+  ProfileBlock light_scope("cursor if light_source");
   ProfileBlock cursor_scope("cursor for light_source");
   if (!under_cursor()) return;
   const presentation_data::LightSource& light = *p->light_source;

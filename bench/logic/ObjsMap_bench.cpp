@@ -21,6 +21,10 @@ std::atomic<long> g_allocations{0};
 
 }  // namespace
 
+// The replaced operators pair malloc with free; GCC cannot see through the replacement and calls
+// the inlined pair mismatched.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(n ? n : 1)) return p;
