@@ -1,0 +1,211 @@
+#include "logic/tools/MarkupText.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <vector>
+
+namespace varok::game::logic::tools {
+
+namespace {
+
+using Fields = std::map<std::string, std::string>;
+
+[[noreturn]] void fail(int line, const std::string& what) {
+  throw std::runtime_error("markup text, line " + std::to_string(line) + ": " + what);
+}
+
+Fields fields_of(std::istringstream& words, int line) {
+  Fields fields;
+  std::string word;
+  while (words >> word) {
+    const size_t eq = word.find('=');
+    if (eq == std::string::npos || eq == 0) fail(line, "expected key=value, got \"" + word + "\"");
+    fields[word.substr(0, eq)] = word.substr(eq + 1);
+  }
+  return fields;
+}
+
+std::string text(const Fields& f, const char* key) {
+  auto it = f.find(key);
+  return it == f.end() ? std::string() : it->second;
+}
+
+long integer(const Fields& f, const char* key, long fallback, int line) {
+  const std::string t = text(f, key);
+  if (t.empty()) return fallback;
+  char* end = nullptr;
+  const long v = std::strtol(t.c_str(), &end, 10);
+  if (*end != 0) fail(line, std::string("not an integer: ") + key + "=" + t);
+  return v;
+}
+
+float number(const std::string& t, int line) {
+  char* end = nullptr;
+  const float v = std::strtof(t.c_str(), &end);
+  if (t.empty() || *end != 0 || !std::isfinite(v)) fail(line, "not a number: " + t);
+  return v;
+}
+
+float number(const Fields& f, const char* key, float fallback, int line) {
+  const std::string t = text(f, key);
+  return t.empty() ? fallback : number(t, line);
+}
+
+Vector2F pair(const Fields& f, const char* key, int line) {
+  const std::string t = text(f, key);
+  if (t.empty()) return {};
+  const size_t semicolon = t.find(';');
+  if (semicolon == std::string::npos) fail(line, std::string("expected x;y: ") + key + "=" + t);
+  return {number(t.substr(0, semicolon), line), number(t.substr(semicolon + 1), line)};
+}
+
+ObjDrawingParams position_of(const Fields& f, int line) {
+  return ObjDrawingParams(static_cast<int32_t>(integer(f, "window", 0, line)),
+                          static_cast<int32_t>(integer(f, "plane", 0, line)),
+                          {number(f, "x", 0, line), number(f, "y", 0, line)},
+                          static_cast<int32_t>(integer(f, "level", 0, line)),
+                          integer(f, "placed", 1, line) != 0);
+}
+
+// Shortest text that reads back to the same float.
+std::string float_text(float v) {
+  char buffer[32];
+  for (int digits = 6; digits <= 9; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(v));
+    if (std::strtof(buffer, nullptr) == v) break;
+  }
+  return buffer;
+}
+
+void format_position(std::ostringstream& out, const ObjDrawingParams& p) {
+  out << "pos window=" << p.window_index() << " plane=" << p.plane_index()
+      << " x=" << float_text(p.pos().x) << " y=" << float_text(p.pos().y) << " level=" << p.level()
+      << " placed=" << (p.placed() ? 1 : 0) << "\n";
+}
+
+void format_infos(std::ostringstream& out, const char* kind, const DynObjInfos& infos) {
+  for (const DynObjInfo& info : infos) {
+    out << kind << " id=" << info.id << " name=" << info.name.str() << " locked=" << (info.locked ? 1 : 0)
+        << " key=" << info.key_name << " mini_game_type=" << info.mini_game_type
+        << " mini_game_id=" << info.mini_game_id << "\n";
+    for (const DynObjState& state : info.states) {
+      out << "state place=" << state.place_id << " presentation=" << state.presentation.str()
+          << " separate=" << (state.separate_window ? 1 : 0) << "\n";
+      format_position(out, state.drawing_params);
+    }
+  }
+}
+
+}  // namespace
+
+void parse_markup_text(const std::string& source, LevelMarking& marking) {
+  marking.places().clear();
+  marking.dyn_objs().clear();
+  marking.dyn_objs_document().clear();
+  marking.set_place_id_counter(0);
+  std::istringstream lines(source);
+  std::string raw;
+  int line = 0;
+  enum { none, in_place, in_state } owner = none;
+  bool state_has_position = false;
+  DynObjInfos* list = nullptr;
+  while (std::getline(lines, raw)) {
+    ++line;
+    const size_t hash = raw.find('#');
+    if (hash != std::string::npos) raw.resize(hash);
+    std::istringstream words(raw);
+    std::string record;
+    if (!(words >> record)) continue;
+    if (record == "next_id") {
+      long n = 0;
+      if (!(words >> n)) fail(line, "next_id needs a number");
+      marking.set_place_id_counter(static_cast<int32_t>(n));
+      continue;
+    }
+    const Fields f = fields_of(words, line);
+    if (record == "place") {
+      Place place;
+      place.set_id(static_cast<int32_t>(integer(f, "id", -1, line)));
+      ObjCreationData& data = place.obj_creation_data();
+      data.obj_data_name = StrDup(text(f, "obj"));
+      data.shadow_id = StrDup(text(f, "shadow"));
+      data.shadow_shift = pair(f, "shift", line);
+      data.parent_id = text(f, "parent");
+      data.light_on = integer(f, "light", 0, line) != 0;
+      data.prize_index = static_cast<int32_t>(integer(f, "prize", -1, line));
+      place.set_task_list_contour(integer(f, "contour", 1, line) != 0);
+      place.set_obj_everpresent(integer(f, "always", 0, line) != 0);
+      const std::string keys = text(f, "keys");
+      for (size_t start = 0; start < keys.size();) {
+        const size_t comma = keys.find(',', start);
+        const std::string key = keys.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!key.empty()) place.keys().add(key);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+      marking.places().push_back(std::move(place));
+      owner = in_place;
+    } else if (record == "current" || record == "document") {
+      list = record == "current" ? &marking.dyn_objs() : &marking.dyn_objs_document();
+      DynObjInfo info;
+      info.id = text(f, "id");
+      if (info.id.empty()) fail(line, "a dynamic object needs an id");
+      info.name = StrDup(text(f, "name"));
+      info.locked = integer(f, "locked", 0, line) != 0;
+      info.key_name = text(f, "key");
+      info.mini_game_type = text(f, "mini_game_type");
+      info.mini_game_id = text(f, "mini_game_id");
+      list->push_back(std::move(info));
+      owner = none;
+    } else if (record == "state") {
+      if (!list || list->empty()) fail(line, "a state outside a dynamic object");
+      DynObjState state;
+      state.place_id = static_cast<int32_t>(integer(f, "place", -1, line));
+      state.presentation = StrDup(text(f, "presentation"));
+      state.separate_window = integer(f, "separate", 0, line) != 0;
+      list->back().states.push_back(std::move(state));
+      owner = in_state;
+      state_has_position = false;
+    } else if (record == "pos") {
+      if (owner == in_place) {
+        marking.places().back().obj_creation_data().positions.push_back(position_of(f, line));
+      } else if (owner == in_state) {
+        if (state_has_position) fail(line, "a state has one position");
+        list->back().states.back().drawing_params = position_of(f, line);
+        state_has_position = true;
+      } else {
+        fail(line, "a position outside a place or state");
+      }
+    } else {
+      fail(line, "unknown record \"" + record + "\"");
+    }
+  }
+}
+
+std::string format_markup_text(const LevelMarking& marking, bool saved_lists) {
+  std::ostringstream out;
+  out << "next_id " << marking.place_id_counter() << "\n";
+  for (const Place& place : marking.places()) {
+    const ObjCreationData& d = place.obj_creation_data();
+    out << "place id=" << place.id() << " obj=" << d.obj_data_name.str() << " shadow=" << d.shadow_id.str()
+        << " shift=" << float_text(d.shadow_shift.x) << ";" << float_text(d.shadow_shift.y)
+        << " parent=" << d.parent_id << " light=" << (d.light_on ? 1 : 0) << " prize=" << d.prize_index
+        << " contour=" << (place.task_list_contour() ? 1 : 0) << " always=" << (place.obj_everpresent() ? 1 : 0)
+        << " keys=";
+    bool first = true;
+    for (const std::string& key : place.keys().keys()) {
+      out << (first ? "" : ",") << key;
+      first = false;
+    }
+    out << "\n";
+    for (const ObjDrawingParams& p : d.positions) format_position(out, p);
+  }
+  format_infos(out, "current", saved_lists ? marking.saved_dyn_objs() : marking.dyn_objs());
+  format_infos(out, "document", saved_lists ? marking.saved_dyn_objs_document() : marking.dyn_objs_document());
+  return out.str();
+}
+
+}  // namespace varok::game::logic::tools

@@ -1,0 +1,167 @@
+// The demo levels load as the program loads them: the object documents through the real reader,
+// each level's document and markup through the level markup, and their objects into a running
+// level whose hit map finds them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Core/ObjsDataReader.h"
+#include "logic/Game.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "logic/LevelMarking.h"
+#include "LogCapture.h"
+#include "logic/ObjKinds.h"
+#include "logic/ObjsMap.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+
+namespace varok::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 40-pixel square at the object's screen position, following the window and plane offset.
+class SquareShape : public logic::Shape {
+ public:
+  SquareShape(const logic::Game& game, const logic::MaterialObj& obj) : m_game(game), m_obj(obj) {}
+  logic::RectF bounding_rect() const override {
+    const logic::ObjDrawingParams& p = m_obj.drawing_params();
+    const logic::LevelWindow& window = m_game.windows().at(static_cast<size_t>(p.window_index()));
+    const logic::Vector2F at =
+        window.pos + m_game.planes().at(static_cast<size_t>(p.plane_index()))->pos_draw(p.pos());
+    return {at.x, at.y, at.x + 40, at.y + 40};
+  }
+  logic::RectF visible_box() const override { return bounding_rect(); }
+  bool point_test(const logic::Vector2F& p) const override { return bounding_rect().contains(p.x, p.y); }
+
+ private:
+  const logic::Game& m_game;
+  const logic::MaterialObj& m_obj;
+};
+
+class DemoLevelsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = fs::current_path();
+    fs::current_path(VAROK_REPOSITORY);
+    gleam::app_config().sync_values();
+    reader.reread(false);
+    game.objs_data_manager() = logic::ObjsDataManager(reader.data());
+    game.host().load_obj_data_file = [this](const std::string& document, const std::string& path) {
+      gleam::XmlAttributesReader xml;
+      xml.load(document);
+      return reader.read_obj_data_file(xml, path);
+    };
+    game.host().load_dyn_obj_data_file = [this](const std::string& obj, const std::string& document,
+                                                const std::string& path) {
+      gleam::XmlAttributesReader xml;
+      xml.load(document);
+      return reader.read_presentation_file(obj, xml, path);
+    };
+    game.host().send = [this](logic::GameAction& action) {
+      if (auto request = action.data<logic::GameActionData_GamePacketSender>()) request->game_packet_sender = &sender;
+      sender.send(action);
+    };
+    game.host().obj_shape = [this](logic::MaterialObj& obj) -> std::shared_ptr<logic::Shape> {
+      return std::make_shared<SquareShape>(game, obj);
+    };
+  }
+  void TearDown() override { fs::current_path(m_old); }
+
+  // Builds the level's windows and planes and creates an object for every named place.
+  size_t start(const logic::LevelMarking& marking) {
+    for (const logic::WindowRect& w : marking.windows()) {
+      game.windows().push_back({{static_cast<float>(w.x), static_cast<float>(w.y)},
+                                {static_cast<float>(w.width), static_cast<float>(w.height)}});
+    }
+    game.planes() = logic::build_planes(marking.plane_sizes());
+    size_t made = 0;
+    for (const logic::Place& place : marking.places()) {
+      if (place.obj_name().empty() || !place.parent_id().empty()) continue;
+      logic::ObjCreationData data;
+      data.init(place.obj_name(), place, place.obj_creation_data().position().window_index());
+      if (logic::create_obj(game, data)) ++made;
+    }
+    game.update(0.01f);
+    return made;
+  }
+
+  fs::path m_old;
+  core::ObjsDataReader reader;
+  logic::GamePacketSender sender;
+  logic::Game game;
+};
+
+TEST_F(DemoLevelsTest, GardenLoadsItsMarkupAndChest) {
+  core::test::LogCapture log;
+  logic::LevelMarking marking;
+  marking.load_level(game, "data/logic/levels/garden/garden", true);
+  EXPECT_EQ(marking.play_params_rand().play_mode(), logic::by_title);
+  ASSERT_EQ(marking.windows().size(), 1u);
+  ASSERT_EQ(marking.plane_sizes().size(), 1u);
+  EXPECT_EQ(marking.places().size(), 10u);
+  EXPECT_EQ(marking.place_id_counter(), 10);
+  EXPECT_EQ(marking.prize(), 100);
+  EXPECT_EQ(marking.playlist(), "data/music/playlist.txt");
+  ASSERT_EQ(marking.dyn_objs().size(), 1u);
+  const logic::DynObjInfo& chest = marking.dyn_objs()[0];
+  EXPECT_EQ(chest.id, "chest");
+  EXPECT_EQ(chest.name, StrDup("garden_chest"));
+  ASSERT_EQ(chest.states.size(), 2u);
+  EXPECT_EQ(chest.states[1].drawing_params.pos(), (logic::Vector2F{760, 500}));
+  // The coin inside the chest is shown only in the open state.
+  const logic::Place* coin = marking.find_place_by_obj_name(StrDup("coin"));
+  ASSERT_NE(coin, nullptr);
+  EXPECT_EQ(coin->parent_id(), "chest");
+  ASSERT_EQ(coin->obj_creation_data().positions.size(), 2u);
+  EXPECT_FALSE(coin->obj_creation_data().positions[0].placed());
+  EXPECT_TRUE(coin->obj_creation_data().positions[1].placed());
+  EXPECT_EQ(start(marking), 8u);
+  // The apple stands at plane position (120, 400) on a plane that fills the screen.
+  auto hit = game.objs_map().find_obj(game, {130, 410}).lock();
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->obj_data_name(), StrDup("apple"));
+  // The demo data has no ambient sound lists yet: that is the one report.
+  EXPECT_EQ(log.count("EXPECT:"), 1) << log.text();
+  EXPECT_TRUE(log.has("m_sounds_list.empty() || p_FileExists(m_sounds_list.c_str())"));
+}
+
+TEST_F(DemoLevelsTest, PierScrollsItsPlanesByTheirShare) {
+  logic::LevelMarking marking;
+  marking.load_level(game, "data/logic/levels/pier/pier", true);
+  EXPECT_EQ(marking.play_params_rand().play_mode(), logic::by_image);
+  ASSERT_EQ(marking.plane_sizes().size(), 2u);
+  EXPECT_EQ(start(marking), 7u);
+  EXPECT_EQ(game.planes()[0]->offset().x, -512);
+  // The saw at plane x 1650 lies beyond the window's right edge until the view moves right.
+  EXPECT_TRUE(game.objs_map().find_obj(game, {1650 - 512 + 10, 650}).expired());
+  logic::scroll_planes(game.planes(), 400, 1024);
+  EXPECT_EQ(game.planes()[0]->offset().x, -912);
+  EXPECT_EQ(game.planes()[1]->offset().x, -256 - 200);  // half as far
+  game.update(0.01f);
+  auto saw = game.objs_map().find_obj(game, {1650 - 912 + 10, 650}).lock();
+  ASSERT_TRUE(saw);
+  EXPECT_EQ(saw->obj_data_name(), StrDup("saw"));
+  // The glasses on the far plane moved by its own share: from x 1044 into the window at 844.
+  auto glasses = game.objs_map().find_obj(game, {1300 - 456 + 10, 210}).lock();
+  ASSERT_TRUE(glasses);
+  EXPECT_EQ(glasses->obj_data_name(), StrDup("glasses"));
+}
+
+TEST_F(DemoLevelsTest, TwinsHasTwoWindowsOfOnePlane) {
+  logic::LevelMarking marking;
+  marking.load_level(game, "data/logic/levels/twins/twins", true);
+  EXPECT_EQ(marking.play_params_rand().play_mode(), logic::search_differences);
+  ASSERT_EQ(marking.windows().size(), 2u);
+  EXPECT_EQ(marking.windows()[1], (logic::WindowRect{512, 84, 512, 600}));
+  EXPECT_EQ(start(marking), 6u);
+  // The rose stands in the left window; the same spot of the right window is empty.
+  auto rose = game.objs_map().find_obj(game, {0 + 60 + 10, 84 + 100 + 10}).lock();
+  ASSERT_TRUE(rose);
+  EXPECT_EQ(rose->obj_data_name(), StrDup("rose"));
+  EXPECT_TRUE(game.objs_map().find_obj(game, {512 + 60 + 10, 84 + 100 + 10}).expired());
+}
+
+}  // namespace
+}  // namespace varok::game
