@@ -4,7 +4,7 @@
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root"
-layers=(platform src/varok framework/common framework/graphics framework/media framework/widgets framework/app
+layers=(platform src/varok framework/common framework/graphics framework/surface framework/media framework/widgets framework/app
   src/varok/screens src/varok/gleam/events src/varok/gleam src/varok/gleam/gui main)
 
 rank_of() {  # the layer of a path: the longest layer folder it lies in

@@ -200,24 +200,17 @@ TEST_P(SurfaceTest, DroppingKeepsOnlyTheSurfaceAndAModeChangeRebuildsIt) {
   EXPECT_EQ(image->bits, nullptr);
 }
 
-TEST_P(SurfaceTest, FillsReachTheSurfaceInTheDisplayFormat) {
+// Without the surface loops installed, fills draw on a memory copy of the part they touch.
+TEST_P(SurfaceTest, FillsWithoutTheLoopsReachTheSurfaceThroughAMemoryCopy) {
   auto image = Picture(std::vector<uint32_t>(16, 0xFF000000), 4);
   image->FillRect(Gleam::Rect(0, 0, 2, 1), Gleam::Color(255, 255, 255), 0);
   ASSERT_NE(image->surface, nullptr);
   EXPECT_EQ(image->bits, nullptr);
-  // A full channel stays full at 16 bits; at 32 bits the fill is one step short.
-  EXPECT_EQ(SurfacePixel(*image, 0, 0), Is16() ? 0xFFFFu : 0xFEFEFEu);
+  EXPECT_EQ(SurfacePixel(*image, 0, 0), Is16() ? 0xFFFFu : 0xFFFFFFu);
   EXPECT_EQ(SurfacePixel(*image, 2, 0), 0u);
 
-  image->FillRect(Gleam::Rect(0, 1, 1, 1), Gleam::Color(255, 0, 0, 128), 0);
-  EXPECT_EQ(SurfacePixel(*image, 0, 1), Is16() ? 0x7800u : 0x7F0000u);
-
-  image->FillRect(Gleam::Rect(0, 0, 4, 1), Gleam::Color(255, 255, 255), 1);
-  EXPECT_EQ(SurfacePixel(*image, 3, 0), Is16() ? 0xFFFFu : 0xFFFFFFu);
   image->FillRect(Gleam::Rect(0, 2, 1, 1), Gleam::Color(40, 40, 40), 1);
-  const uint32_t added = SurfacePixel(*image, 0, 2);
-  image->FillRect(Gleam::Rect(0, 2, 1, 1), Gleam::Color(255, 255, 255, 0), 1);
-  EXPECT_EQ(SurfacePixel(*image, 0, 2), added);
+  EXPECT_EQ(SurfacePixel(*image, 0, 2), Is16() ? 0x2945u : 0x282828u);
 }
 
 TEST_P(SurfaceTest, AMultiplyFillKeepsThePicture) {

@@ -1,0 +1,282 @@
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "framework/graphics/Color.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/Rect.h"
+#include "framework/surface/SurfacePixels.h"
+#include "framework/surface/SurfaceSoftware.h"
+
+namespace Gleam {
+
+namespace {
+
+using surface::Fold;
+using surface::Spread;
+
+// Where the source's words come from: one per pixel, or a palette's 256 native words looked up
+// through the pixel's index byte.
+struct SourceWords {
+  const uint32_t* words = nullptr;
+  const uint8_t* indices = nullptr;
+  int stride = 0;
+
+  uint32_t At(size_t i) const { return indices != nullptr ? words[indices[i]] : words[i]; }
+};
+
+// The blend kernels of the run-length path. The spread kernels weigh a 5-6-5 or 5-5-5 pixel with
+// one multiplication, the pair kernel a 32-bit pixel with two; the mask kernel takes each
+// channel by its own mask.
+enum class Kernel { Spread, Masks, Pair };
+
+template <typename Pixel>
+Pixel* DestRow(const surface::LockedSurface& s, int x, int y) {
+  if constexpr (sizeof(Pixel) == 2)
+    return s.Row16(y) + x;
+  else
+    return s.Row32(y) + x;
+}
+
+// Path C: every visible pixel becomes its native word.
+template <typename Pixel>
+void Copy(const surface::LockedSurface& s, int x, int y, const SourceWords& src, size_t first, int w, int h,
+          bool skipTransparent) {
+  for (int r = 0; r < h; ++r) {
+    Pixel* out = DestRow<Pixel>(s, x, y + r);
+    const size_t start = first + static_cast<size_t>(r) * static_cast<size_t>(src.stride);
+    if (!skipTransparent && src.indices == nullptr && sizeof(Pixel) == 4) {
+      std::memcpy(out, src.words + start, static_cast<size_t>(w) * 4);
+      continue;
+    }
+    for (int i = 0; i < w; ++i) {
+      const uint32_t v = src.At(start + static_cast<size_t>(i));
+      if (skipTransparent && (v >> 24) == 0) continue;
+      out[i] = static_cast<Pixel>(v);
+    }
+  }
+}
+
+// Path A: runs of equal alpha class, each handled by one rule.
+template <typename Pixel>
+void RunBlend(const surface::LockedSurface& s, int x, int y, const SourceWords& src, const uint8_t* runs,
+              size_t first, int w, int h, const Color& colour) {
+  const uint32_t R = s.red;
+  const uint32_t G = s.green;
+  const uint32_t B = s.blue;
+  const bool wide = sizeof(Pixel) == 4;
+  const bool white = colour == Color::White;
+  const auto alpha = static_cast<uint32_t>(colour.alpha);
+  const auto kr = static_cast<uint32_t>(colour.red * colour.alpha / 255);
+  const auto kg = static_cast<uint32_t>(colour.green * colour.alpha / 255);
+  const auto kb = static_cast<uint32_t>(colour.blue * colour.alpha / 255);
+  const bool grey = kr == kg && kg == kb;
+  const uint32_t k = kr;
+  const uint32_t spreadMask = G == 0x7E0 ? surface::kSpread565 : surface::kSpread555;
+  Kernel kernel;
+  if (wide)
+    kernel = white || grey ? Kernel::Pair : Kernel::Masks;
+  else
+    kernel = (white || grey) && (G == 0x7E0 || G == 0x3E0) ? Kernel::Spread : Kernel::Masks;
+  const uint32_t k5 = k >> 3;
+
+  for (int r = 0; r < h; ++r) {
+    Pixel* out = DestRow<Pixel>(s, x, y + r);
+    const size_t start = first + static_cast<size_t>(r) * static_cast<size_t>(src.stride);
+    int i = 0;
+    while (i < w) {
+      const size_t at = start + static_cast<size_t>(i);
+      const int n = std::min<int>(runs[at], w - i);
+      const uint32_t a0 = src.At(at) >> 24;
+      Pixel* d = out + i;
+      i += n;
+      if (a0 == 0) continue;
+      if (white) {
+        if (a0 == 255) {
+          for (int j = 0; j < n; ++j) d[j] = static_cast<Pixel>(src.At(at + static_cast<size_t>(j)));
+          continue;
+        }
+        for (int j = 0; j < n; ++j) {
+          const uint32_t sw = src.At(at + static_cast<size_t>(j));
+          const uint32_t keep = 256 - (sw >> 24);
+          const uint32_t dv = d[j];
+          uint32_t v;
+          if (kernel == Kernel::Spread)
+            v = static_cast<uint32_t>(Fold(((Spread(dv, spreadMask) * (keep >> 3)) >> 5) & spreadMask)) + sw;
+          else if (kernel == Kernel::Pair)
+            v = (((dv & 0xFF00FF) * keep >> 8) & 0xFF00FF) + (((dv & 0xFF00) * keep >> 8) & 0xFF00) + sw;
+          else
+            v = (((dv & R) * keep >> 8) & R) + (((dv & G) * keep >> 8) & G) + (((dv & B) * keep >> 8) & B) + sw;
+          d[j] = static_cast<Pixel>(v);
+        }
+        continue;
+      }
+      if (a0 == 255 && alpha == 255) {
+        for (int j = 0; j < n; ++j) {
+          const uint32_t sw = src.At(at + static_cast<size_t>(j));
+          uint32_t v;
+          if (kernel == Kernel::Spread)
+            v = Fold(((Spread(sw, spreadMask) * k5) >> 5) & spreadMask);
+          else if (kernel == Kernel::Pair)
+            v = (((sw & 0xFF00FF) * k >> 8) & 0xFF00FF) + (((sw & 0xFF00) * k >> 8) & 0xFF00);
+          else
+            v = (((sw & R) * kr >> 8) & R) + (((sw & G) * kg >> 8) & G) + (((sw & B) * kb >> 8) & B);
+          d[j] = static_cast<Pixel>(v);
+        }
+        continue;
+      }
+      for (int j = 0; j < n; ++j) {
+        const uint32_t sw = src.At(at + static_cast<size_t>(j));
+        const uint32_t a2 = (sw >> 24) * alpha / 255;
+        const uint32_t keep = 256 - a2;
+        const uint32_t dv = d[j];
+        uint32_t v;
+        if (kernel == Kernel::Spread) {
+          v = Fold(((Spread(dv, spreadMask) * (keep >> 3) + Spread(sw, spreadMask) * k5) >> 5) & spreadMask);
+        } else if (kernel == Kernel::Pair) {
+          v = ((((dv & 0xFF00FF) * keep + (sw & 0xFF00FF) * k) >> 8) & 0xFF00FF) +
+              ((((dv & 0xFF00) * keep + (sw & 0xFF00) * k) >> 8) & 0xFF00);
+        } else {
+          v = ((((dv & R) * keep + (sw & R) * kr) >> 8) & R) + ((((dv & G) * keep + (sw & G) * kg) >> 8) & G) +
+              ((((dv & B) * keep + (sw & B) * kb) >> 8) & B);
+        }
+        d[j] = static_cast<Pixel>(v);
+      }
+    }
+  }
+}
+
+// Path D: every pixel blended straight from its ARGB value, whatever its alpha.
+template <typename Pixel>
+void DirectBlend(const surface::LockedSurface& s, int x, int y, const SourceWords& src, size_t first, int w, int h,
+                 bool rgbOrdered) {
+  const uint32_t R = s.red;
+  const uint32_t G = s.green;
+  const uint32_t B = s.blue;
+  const bool wide = sizeof(Pixel) == 4;
+  for (int r = 0; r < h; ++r) {
+    Pixel* out = DestRow<Pixel>(s, x, y + r);
+    const size_t start = first + static_cast<size_t>(r) * static_cast<size_t>(src.stride);
+    for (int i = 0; i < w; ++i) {
+      const uint32_t sw = src.At(start + static_cast<size_t>(i));
+      const uint32_t dv = out[i];
+      const uint32_t a = sw >> 24;
+      uint32_t v;
+      if (!wide && rgbOrdered && G == 0x7E0) {
+        const uint32_t a5 = sw >> 27;
+        const uint32_t S = ((sw & 0xFC00) << 11) + ((sw >> 8) & 0xF800) + ((sw >> 3) & 0x1F);
+        const uint32_t D = Spread(dv, surface::kSpread565);
+        v = Fold(((((S - D) * a5) >> 5) + D) & surface::kSpread565);
+      } else if (!wide && rgbOrdered && G == 0x3E0) {
+        const uint32_t a5 = sw >> 27;
+        const uint32_t S = ((sw & 0xF800) << 10) + ((sw >> 9) & 0x7C00) + ((sw >> 3) & 0x1F);
+        const uint32_t D = Spread(dv, surface::kSpread555);
+        v = Fold(((((S - D) * a5) >> 5) + D) & surface::kSpread555);
+      } else if (wide && rgbOrdered) {
+        const uint32_t rb = (((((sw & 0xFF00FF) - (dv & 0xFF00FF)) * a) >> 8) + (dv & 0xFF00FF)) & 0xFF00FF;
+        const uint32_t g = (((((sw & 0xFF00) - (dv & 0xFF00)) * a) >> 8) + (dv & 0xFF00)) & 0xFF00;
+        v = rb | g;
+      } else {
+        const uint32_t keep = 256 - a;
+        const uint32_t c[3] = {(sw >> 16) & 0xFF, (sw >> 8) & 0xFF, sw & 0xFF};
+        const uint32_t m[3] = {R, G, B};
+        v = 0;
+        for (int ch = 0; ch < 3; ++ch) {
+          const uint32_t term = wide ? ((c[ch] * a) >> 8) * m[ch] : (c[ch] * a * m[ch]) >> 8;
+          v += ((term + (dv & m[ch]) * keep + (m[ch] >> 1)) >> 8) & m[ch];
+        }
+      }
+      out[i] = static_cast<Pixel>(v);
+    }
+  }
+}
+
+}  // namespace
+
+bool SurfaceBlitNormal(DDImage& target, Image* sourceImage, int x, int y, const Rect& sourceRect,
+                       const Color& colour) {
+  if (sourceImage == nullptr || target.ddInterface == nullptr) return false;
+  Rect from = sourceRect;
+  Image* image = sourceImage;
+  if (image->atlasParent != nullptr) {
+    from.x += image->atlasRect.x;
+    from.y += image->atlasRect.y;
+    image->drawn = true;
+    image = image->atlasParent;
+  }
+  image->drawn = true;
+  auto* source = dynamic_cast<MemoryImage*>(image);
+  if (source == nullptr) return false;
+  auto* sourceSurface = dynamic_cast<DDImage*>(source);
+  const bool sourceHasSurface = sourceSurface != nullptr && sourceSurface->surface != nullptr;
+  // The loops do not clip: a rectangle outside either image is refused as a whole.
+  if (from.x < 0 || from.y < 0 || from.width < 0 || from.height < 0 || from.x > source->width - from.width ||
+      from.y > source->height - from.height)
+    return false;
+  source->AnalyseBits();
+  const bool white = colour == Color::White;
+
+  enum class Path { A, C, D };
+  Path path;
+  if (source->surfaceBlitFlag && !sourceHasSurface && !target.hardwareOnly && white) {
+    path = Path::D;
+  } else if (!source->hasAlpha && white) {
+    if (sourceHasSurface && (target.wantVideoMemory || !sourceSurface->wantVideoMemory)) {
+      if (x < 0 || y < 0 || x > target.width - from.width || y > target.height - from.height) return false;
+      return target.BlitFromSurface(*sourceSurface, x, y, from);
+    }
+    if (target.hardwareOnly) return false;
+    path = Path::C;
+  } else {
+    if (target.hardwareOnly) return false;
+    path = Path::A;
+  }
+
+  surface::LockedSurface s(target);
+  if (!s.Drawable()) return false;
+  if (!s.Contains(x, y, from.width, from.height)) return true;
+  const size_t first = static_cast<size_t>(from.y) * static_cast<size_t>(source->width) + static_cast<size_t>(from.x);
+  const bool wide = s.Wide();
+
+  SourceWords words;
+  words.stride = source->width;
+  if (path == Path::D) {
+    // Palette entries directly; otherwise the 32-bit pixels (asking for them would free a
+    // palette).
+    if (source->colourTable && source->colourIndices) {
+      words.words = source->colourTable.get();
+      words.indices = source->colourIndices.get();
+    } else {
+      words.words = source->GetBits();
+    }
+    if (words.words == nullptr) return true;
+    const bool ordered = gRgbOrderedDisplay.load();
+    if (wide)
+      DirectBlend<uint32_t>(s, x, y, words, first, from.width, from.height, ordered);
+    else
+      DirectBlend<uint16_t>(s, x, y, words, first, from.width, from.height, ordered);
+    return true;
+  }
+
+  words.words = source->BuildNativeFormatBits(*target.ddInterface);
+  if (words.words == nullptr) return true;
+  if (source->colourTable && source->colourIndices) words.indices = source->colourIndices.get();
+  if (path == Path::C) {
+    if (wide)
+      Copy<uint32_t>(s, x, y, words, first, from.width, from.height, source->hasTransparency);
+    else
+      Copy<uint16_t>(s, x, y, words, first, from.width, from.height, source->hasTransparency);
+    return true;
+  }
+  const uint8_t* runs = source->BuildAlphaRunLengths();
+  if (runs == nullptr) return true;
+  if (wide)
+    RunBlend<uint32_t>(s, x, y, words, runs, first, from.width, from.height, colour);
+  else
+    RunBlend<uint16_t>(s, x, y, words, runs, first, from.width, from.height, colour);
+  return true;
+}
+
+}  // namespace Gleam

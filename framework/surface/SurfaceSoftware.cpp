@@ -1,0 +1,21 @@
+#include "framework/surface/SurfaceSoftware.h"
+
+namespace Gleam {
+
+const SurfaceLoops& SurfaceSoftwareLoops() {
+  static const SurfaceLoops loops = [] {
+    SurfaceLoops l;
+    l.fillNormal = &SurfaceFillNormal;
+    l.fillAdditive = &SurfaceFillAdditive;
+    l.lineNormal = &SurfaceLineNormal;
+    l.lineAdditive = &SurfaceLineAdditive;
+    l.lineAntiAliasedNormal = &SurfaceLineAntiAliasedNormal;
+    l.blitNormal = &SurfaceBlitNormal;
+    return l;
+  }();
+  return loops;
+}
+
+void InstallSurfaceSoftware() { SetSurfaceLoops(&SurfaceSoftwareLoops()); }
+
+}  // namespace Gleam
