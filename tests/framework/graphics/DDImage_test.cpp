@@ -110,6 +110,42 @@ TEST_P(SurfaceTest, TransparentPixelsBecomeAKeyNoVisiblePixelUses) {
   EXPECT_EQ(SurfaceOf(*taken).colourKey.low, 2u);
 }
 
+// After a display change (or any read-back) a keyed sprite must keep its holes: pixels of the
+// key's value come back transparent, not as opaque boxes of the key colour.
+TEST_P(SurfaceTest, KeyColouredPixelsReadBackTransparentAcrossADisplayChange) {
+  auto image = Picture({0x00000000, 0xFF000000, 0xFFFFFFFF, 0x00FFFFFF}, 2);
+  ASSERT_TRUE(image->BuildSurface());
+  image->DropBitsIfCopied();
+  ASSERT_NE(image->surface, nullptr);
+  ASSERT_EQ(image->bits, nullptr);
+  const uint32_t* back = image->GetBits();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back[0] >> 24, 0u);
+  EXPECT_EQ(back[1], 0xFF000000u);
+  EXPECT_EQ(back[2] >> 24, 255u);
+  EXPECT_EQ(back[3] >> 24, 0u);
+
+  // The application's display change: native data freed (the surface read back and let go),
+  // then every image restored, which builds the keyed surface again.
+  image->FreeNativeData();
+  EXPECT_EQ(image->surface, nullptr);
+  image->AnalyseBits();
+  EXPECT_TRUE(image->hasTransparency);
+  image->RestoreAfterModeChange();
+  ASSERT_NE(image->surface, nullptr);
+  EXPECT_TRUE(SurfaceOf(*image).hasKey);
+  EXPECT_EQ(SurfacePixel(*image, 1, 1), SurfaceOf(*image).colourKey.low);
+}
+
+// An attached surface has no key of ours: every pixel reads back as it is.
+TEST_P(SurfaceTest, AnAttachedSurfaceReadsBackOpaque) {
+  DDImage image(device.get());
+  image.AttachSurface(device->drawSurface);
+  const uint32_t* back = image.GetBits();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back[0] >> 24, 255u);
+}
+
 TEST_P(SurfaceTest, AKeyThatCollidesWithNothingStaysTheFirstTransparentColour) {
   auto image = Picture({0xFF000000, 0x00FF0000}, 2);
   ASSERT_TRUE(image->BuildSurface());
