@@ -8,6 +8,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
 #include "framework/surface/SurfacePixels.h"
+#include "framework/surface/SurfaceRuns.h"
 #include "framework/surface/SurfaceSoftware.h"
 
 namespace Gleam {
@@ -95,8 +96,17 @@ void RunBlend(const surface::LockedSurface& s, int x, int y, const SourceWords& 
       if (a0 == 0) continue;
       if (white) {
         if (a0 == 255) {
-          for (int j = 0; j < n; ++j) d[j] = static_cast<Pixel>(src.At(at + static_cast<size_t>(j)));
+          if (wide && src.indices == nullptr)
+            std::memcpy(d, src.words + at, static_cast<size_t>(n) * sizeof(Pixel));
+          else
+            for (int j = 0; j < n; ++j) d[j] = static_cast<Pixel>(src.At(at + static_cast<size_t>(j)));
           continue;
+        }
+        if constexpr (sizeof(Pixel) == 4) {
+          if (src.indices == nullptr) {
+            surface::BlendPairRun(d, src.words + at, n);
+            continue;
+          }
         }
         for (int j = 0; j < n; ++j) {
           const uint32_t sw = src.At(at + static_cast<size_t>(j));

@@ -7,6 +7,7 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Rect.h"
 #include "framework/surface/SurfacePixels.h"
+#include "framework/surface/SurfaceRuns.h"
 #include "framework/surface/SurfaceSoftware.h"
 
 namespace Gleam {
@@ -47,10 +48,10 @@ bool SurfaceFillNormal(DDImage& target, const Rect& rect, const Color& colour) {
     for (int i = 0; i < 3; ++i) solid |= wide ? ((c[i] * m[i] >> 8) & m[i]) : (((c[i] * m[i] + m[i]) >> 8) & m[i]);
     if (area.width <= 0 || area.height <= 0) return true;
     if (wide) {
-      for (int r = 0; r < area.height; ++r) std::fill_n(s.Row32(area.y + r) + area.x, area.width, solid);
+      for (int r = 0; r < area.height; ++r) surface::FillRow32(s.Row32(area.y + r) + area.x, area.width, solid);
     } else {
       for (int r = 0; r < area.height; ++r)
-        std::fill_n(s.Row16(area.y + r) + area.x, area.width, static_cast<uint16_t>(solid));
+        surface::FillRow16(s.Row16(area.y + r) + area.x, area.width, static_cast<uint16_t>(solid));
     }
     return true;
   }
@@ -60,7 +61,10 @@ bool SurfaceFillNormal(DDImage& target, const Rect& rect, const Color& colour) {
     source += ((m[i] * scaled + m[i]) >> 8) & m[i];
   }
   const uint32_t keep = 256 - a;
-  if (wide) {
+  if (wide && m[0] == 0xFF0000 && m[1] == 0xFF00 && m[2] == 0xFF) {
+    if (area.width > 0)
+      for (int r = 0; r < area.height; ++r) surface::KeepShareRun(s.Row32(area.y + r) + area.x, area.width, keep, source);
+  } else if (wide) {
     EachPixel<uint32_t>(s, area, [&](uint32_t d) {
       return source + (((d & m[0]) * keep >> 8) & m[0]) + (((d & m[1]) * keep >> 8) & m[1]) +
              (((d & m[2]) * keep >> 8) & m[2]);
