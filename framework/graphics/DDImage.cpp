@@ -679,12 +679,8 @@ bool DDImage::DrawImageMultiply(Image* source, int x, int y, const Rect& sourceR
 void DDImage::DrawImageSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                                 const Color& colour, int drawMode) {
   if (IsDrawnBy3D()) return DrawImageSubpixel3D(*this, source, x, y, sourceRect, clip, colour, drawMode);
-  if (!UsesSurface()) return MemoryImage::DrawImageSubpixel(source, x, y, sourceRect, clip, colour, drawMode);
-  const bool drew = DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
-    target.DrawImageSubpixel(source, x + static_cast<float>(dx), y + static_cast<float>(dy), sourceRect,
-                             Moved(clip, dx, dy), colour, drawMode);
-  });
-  if (drew) DropMemoryCopies();
+  // The rotated blit by the angle 0 places, clips and filters the fractional position.
+  DrawImageRotated(source, x, y, sourceRect, clip, colour, drawMode, 0.0, 0.0F, 0.0F);
 }
 
 void DDImage::DrawImageRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
@@ -746,12 +742,56 @@ void DDImage::DrawTexturedTriangles(Image* source, const TriangleVertex (*triang
 
 void DDImage::DrawImageMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& colour,
                                 int drawMode) {
+  if (source == nullptr) return;
   if (IsDrawnBy3D()) return DrawImageMirrored3D(*this, source, x, y, sourceRect, colour, drawMode);
-  if (!UsesSurface()) return MemoryImage::DrawImageMirrored(source, x, y, sourceRect, colour, drawMode);
-  const bool drew = DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
-    target.DrawImageMirrored(source, x + dx, y + dy, sourceRect, colour, drawMode);
+  Rect from = sourceRect;
+  Image* image = source;
+  if (image->atlasParent != nullptr) {
+    from.x += image->atlasRect.x;
+    from.y += image->atlasRect.y;
+    image->drawn = true;
+    image = image->atlasParent;
+  }
+  AnalyseBits();
+  if (!hasAlpha && !hasTransparency && ddInterface != nullptr && (!ddInterface->use3D || IsCursorImage())) {
+    bool drew = false;
+    if (drawMode == 0)
+      drew = DrawImageMirroredNormal(image, x, y, from, colour);
+    else if (drawMode == 1)
+      drew = DrawImageMirroredAdditive(image, x, y, from, colour);
+    else if (drawMode == 2)
+      drew = DrawImageMirroredMultiply(image, x, y, from, colour);
+    if (drew) DropMemoryCopies();
+    return;
+  }
+  MemoryImage::DrawImageMirrored(image, x, y, from, colour, drawMode);
+}
+
+bool DDImage::DrawImageMirroredNormal(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->blitMirroredNormal != nullptr)
+    return loops->blitMirroredNormal(*this, source, x, y, sourceRect, colour);
+  return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
+    target.MemoryImage::DrawImageMirrored(source, x + dx, y + dy, sourceRect, colour, 0);
   });
-  if (drew) DropMemoryCopies();
+}
+
+bool DDImage::DrawImageMirroredAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->blitMirroredAdditive != nullptr)
+    return loops->blitMirroredAdditive(*this, source, x, y, sourceRect, colour);
+  return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
+    target.MemoryImage::DrawImageMirrored(source, x + dx, y + dy, sourceRect, colour, 1);
+  });
+}
+
+bool DDImage::DrawImageMirroredMultiply(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->blitMirroredMultiply != nullptr)
+    return loops->blitMirroredMultiply(*this, source, x, y, sourceRect, colour);
+  return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
+    target.MemoryImage::DrawImageMirrored(source, x + dx, y + dy, sourceRect, colour, 2);
+  });
 }
 
 void DDImage::DrawImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,

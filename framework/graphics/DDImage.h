@@ -77,6 +77,9 @@ class DDImage : public MemoryImage {
   virtual bool DrawImageNormal(Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
   virtual bool DrawImageAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
   virtual bool DrawImageMultiply(Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
+  virtual bool DrawImageMirroredNormal(Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
+  virtual bool DrawImageMirroredAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
+  virtual bool DrawImageMirroredMultiply(Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
   virtual bool DrawLineNormal(double x1, double y1, double x2, double y2, const Color& colour);
   virtual bool DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& colour);
   virtual bool DrawLineAntiAliasedNormal(double x1, double y1, double x2, double y2, const Color& colour);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "framework/graphics/Color.h"
 #include "framework/graphics/DDImage.h"
@@ -60,8 +61,9 @@ void Copy(const surface::LockedSurface& s, int x, int y, const SourceWords& src,
   }
 }
 
-// Path A: runs of equal alpha class, each handled by one rule.
-template <typename Pixel>
+// Path A: runs of equal alpha class, each handled by one rule. Mirrored, the destination is
+// walked from the rectangle's right edge to the left.
+template <typename Pixel, bool Mirror = false>
 void RunBlend(const surface::LockedSurface& s, int x, int y, const SourceWords& src, const uint8_t* runs,
               size_t first, int w, int h, const Color& colour) {
   const uint32_t R = s.red;
@@ -91,27 +93,28 @@ void RunBlend(const surface::LockedSurface& s, int x, int y, const SourceWords& 
       const size_t at = start + static_cast<size_t>(i);
       const int n = std::min<int>(runs[at], w - i);
       const uint32_t a0 = src.At(at) >> 24;
-      Pixel* d = out + i;
+      Pixel* const runStart = Mirror ? out + (w - 1 - i) : out + i;
+      auto D = [runStart](int j) -> Pixel& { return Mirror ? runStart[-j] : runStart[j]; };
       i += n;
       if (a0 == 0) continue;
       if (white) {
         if (a0 == 255) {
-          if (wide && src.indices == nullptr)
-            std::memcpy(d, src.words + at, static_cast<size_t>(n) * sizeof(Pixel));
+          if (!Mirror && wide && src.indices == nullptr)
+            std::memcpy(runStart, src.words + at, static_cast<size_t>(n) * sizeof(Pixel));
           else
-            for (int j = 0; j < n; ++j) d[j] = static_cast<Pixel>(src.At(at + static_cast<size_t>(j)));
+            for (int j = 0; j < n; ++j) D(j) = static_cast<Pixel>(src.At(at + static_cast<size_t>(j)));
           continue;
         }
-        if constexpr (sizeof(Pixel) == 4) {
+        if constexpr (sizeof(Pixel) == 4 && !Mirror) {
           if (src.indices == nullptr) {
-            surface::BlendPairRun(d, src.words + at, n);
+            surface::BlendPairRun(runStart, src.words + at, n);
             continue;
           }
         }
         for (int j = 0; j < n; ++j) {
           const uint32_t sw = src.At(at + static_cast<size_t>(j));
           const uint32_t keep = 256 - (sw >> 24);
-          const uint32_t dv = d[j];
+          const uint32_t dv = D(j);
           uint32_t v;
           if (kernel == Kernel::Spread)
             v = static_cast<uint32_t>(Fold(((Spread(dv, spreadMask) * (keep >> 3)) >> 5) & spreadMask)) + sw;
@@ -119,7 +122,7 @@ void RunBlend(const surface::LockedSurface& s, int x, int y, const SourceWords& 
             v = (((dv & 0xFF00FF) * keep >> 8) & 0xFF00FF) + (((dv & 0xFF00) * keep >> 8) & 0xFF00) + sw;
           else
             v = (((dv & R) * keep >> 8) & R) + (((dv & G) * keep >> 8) & G) + (((dv & B) * keep >> 8) & B) + sw;
-          d[j] = static_cast<Pixel>(v);
+          D(j) = static_cast<Pixel>(v);
         }
         continue;
       }
@@ -133,7 +136,7 @@ void RunBlend(const surface::LockedSurface& s, int x, int y, const SourceWords& 
             v = (((sw & 0xFF00FF) * k >> 8) & 0xFF00FF) + (((sw & 0xFF00) * k >> 8) & 0xFF00);
           else
             v = (((sw & R) * kr >> 8) & R) + (((sw & G) * kg >> 8) & G) + (((sw & B) * kb >> 8) & B);
-          d[j] = static_cast<Pixel>(v);
+          D(j) = static_cast<Pixel>(v);
         }
         continue;
       }
@@ -141,7 +144,7 @@ void RunBlend(const surface::LockedSurface& s, int x, int y, const SourceWords& 
         const uint32_t sw = src.At(at + static_cast<size_t>(j));
         const uint32_t a2 = (sw >> 24) * alpha / 255;
         const uint32_t keep = 256 - a2;
-        const uint32_t dv = d[j];
+        const uint32_t dv = D(j);
         uint32_t v;
         if (kernel == Kernel::Spread) {
           v = Fold(((Spread(dv, spreadMask) * (keep >> 3) + Spread(sw, spreadMask) * k5) >> 5) & spreadMask);
@@ -152,7 +155,7 @@ void RunBlend(const surface::LockedSurface& s, int x, int y, const SourceWords& 
           v = ((((dv & R) * keep + (sw & R) * kr) >> 8) & R) + ((((dv & G) * keep + (sw & G) * kg) >> 8) & G) +
               ((((dv & B) * keep + (sw & B) * kb) >> 8) & B);
         }
-        d[j] = static_cast<Pixel>(v);
+        D(j) = static_cast<Pixel>(v);
       }
     }
   }
@@ -203,12 +206,64 @@ void DirectBlend(const surface::LockedSurface& s, int x, int y, const SourceWord
   }
 }
 
-}  // namespace
+// Additive and multiply rules over runs of black and coloured source words; black runs add and
+// scale nothing and are skipped. Channels come from the locked masks, widths, shifts and
+// saturation tables from the display.
+struct ChannelRules {
+  uint32_t mask[3];
+  uint32_t shift[3];
+  uint32_t width[3];
+  const std::vector<uint32_t>* table[3];
+  uint32_t factor[3];
+  bool white;
+};
 
-bool SurfaceBlitNormal(DDImage& target, Image* sourceImage, int x, int y, const Rect& sourceRect,
-                       const Color& colour) {
-  if (sourceImage == nullptr || target.ddInterface == nullptr) return false;
-  Rect from = sourceRect;
+template <typename Pixel, bool Mirror, bool Multiply>
+void CombineRuns(const surface::LockedSurface& s, int x, int y, const SourceWords& src, const uint8_t* runs,
+                 size_t first, int w, int h, const ChannelRules& c) {
+  auto combine = [&c](uint32_t d, uint32_t sw) {
+    uint32_t out = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+      const uint32_t m = c.mask[ch];
+      const uint32_t sh = c.shift[ch];
+      const uint32_t dc = (d & m) >> sh;
+      const uint32_t sc = (sw & m) >> sh;
+      if (Multiply) {
+        out |= ((dc * sc) >> c.width[ch]) << sh;
+        continue;
+      }
+      const std::vector<uint32_t>& table = *c.table[ch];
+      // The sum of two fields stays within the table's 2 x max + 1 entries; a layout whose masks
+      // disagree with the display's widths is held at its last entry instead of read past it.
+      const size_t index = c.white ? ((d & m) + (sw & m)) >> sh : dc + ((sc * c.factor[ch]) >> 8);
+      out |= table[std::min(index, table.size() - 1)] << sh;
+    }
+    return out;
+  };
+  for (int r = 0; r < h; ++r) {
+    Pixel* out = DestRow<Pixel>(s, x, y + r);
+    const size_t start = first + static_cast<size_t>(r) * static_cast<size_t>(src.stride);
+    int i = 0;
+    while (i < w) {
+      const size_t at = start + static_cast<size_t>(i);
+      const int n = std::min<int>(runs[at], w - i);
+      Pixel* const runStart = Mirror ? out + (w - 1 - i) : out + i;
+      const bool black = (src.At(at) & 0xFFFFFF) == 0;
+      i += n;
+      if (black) continue;
+      for (int j = 0; j < n; ++j) {
+        Pixel& d = Mirror ? runStart[-j] : runStart[j];
+        d = static_cast<Pixel>(combine(d, src.At(at + static_cast<size_t>(j))));
+      }
+    }
+  }
+}
+
+// What every surface blit starts with: the atlas parent followed, the source marked drawn, and
+// the source as a memory image whose rectangle lies inside it (null otherwise).
+MemoryImage* ResolveSource(Image* sourceImage, const Rect& sourceRect, Rect& from) {
+  if (sourceImage == nullptr) return nullptr;
+  from = sourceRect;
   Image* image = sourceImage;
   if (image->atlasParent != nullptr) {
     from.x += image->atlasRect.x;
@@ -218,13 +273,114 @@ bool SurfaceBlitNormal(DDImage& target, Image* sourceImage, int x, int y, const 
   }
   image->drawn = true;
   auto* source = dynamic_cast<MemoryImage*>(image);
-  if (source == nullptr) return false;
-  auto* sourceSurface = dynamic_cast<DDImage*>(source);
-  const bool sourceHasSurface = sourceSurface != nullptr && sourceSurface->surface != nullptr;
-  // The loops do not clip: a rectangle outside either image is refused as a whole.
+  if (source == nullptr) return nullptr;
+  // The loops do not clip: a rectangle outside the source is refused as a whole.
   if (from.x < 0 || from.y < 0 || from.width < 0 || from.height < 0 || from.x > source->width - from.width ||
       from.y > source->height - from.height)
-    return false;
+    return nullptr;
+  return source;
+}
+
+bool CombineBlit(DDImage& target, Image* sourceImage, int x, int y, const Rect& sourceRect, const Color& colour,
+                 bool multiply, bool mirror) {
+  Rect from;
+  MemoryImage* source = ResolveSource(sourceImage, sourceRect, from);
+  if (target.hardwareOnly || source == nullptr || target.ddInterface == nullptr) return false;
+  const DDInterface& display = *target.ddInterface;
+  if (display.redAddTable.empty() || display.greenAddTable.empty() || display.blueAddTable.empty()) return false;
+  surface::LockedSurface s(target);
+  if (!s.Drawable()) return false;
+  if (!s.Contains(x, y, from.width, from.height)) return true;
+  SourceWords words;
+  words.stride = source->width;
+  words.words = source->BuildNativeFormatBits(display);
+  source->AnalyseBits();
+  const uint8_t* runs = source->BuildAdditiveRunLengths(display);
+  if (words.words == nullptr || runs == nullptr) return true;
+  if (source->colourTable && source->colourIndices) words.indices = source->colourIndices.get();
+
+  ChannelRules c{{s.red, s.green, s.blue},
+                 {std::min(display.redShift, 31u), std::min(display.greenShift, 31u), std::min(display.blueShift, 31u)},
+                 {std::min(display.redBits, 31u), std::min(display.greenBits, 31u), std::min(display.blueBits, 31u)},
+                 {&display.redAddTable, &display.greenAddTable, &display.blueAddTable},
+                 {static_cast<uint32_t>(colour.red * colour.alpha / 255),
+                  static_cast<uint32_t>(colour.green * colour.alpha / 255),
+                  static_cast<uint32_t>(colour.blue * colour.alpha / 255)},
+                 colour == Color::White};
+  const size_t first = static_cast<size_t>(from.y) * static_cast<size_t>(source->width) + static_cast<size_t>(from.x);
+  const int w = from.width;
+  const int h = from.height;
+  if (s.Wide()) {
+    if (multiply)
+      mirror ? CombineRuns<uint32_t, true, true>(s, x, y, words, runs, first, w, h, c)
+             : CombineRuns<uint32_t, false, true>(s, x, y, words, runs, first, w, h, c);
+    else
+      mirror ? CombineRuns<uint32_t, true, false>(s, x, y, words, runs, first, w, h, c)
+             : CombineRuns<uint32_t, false, false>(s, x, y, words, runs, first, w, h, c);
+  } else {
+    if (multiply)
+      mirror ? CombineRuns<uint16_t, true, true>(s, x, y, words, runs, first, w, h, c)
+             : CombineRuns<uint16_t, false, true>(s, x, y, words, runs, first, w, h, c);
+    else
+      mirror ? CombineRuns<uint16_t, true, false>(s, x, y, words, runs, first, w, h, c)
+             : CombineRuns<uint16_t, false, false>(s, x, y, words, runs, first, w, h, c);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SurfaceBlitAdditive(DDImage& target, Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
+  return CombineBlit(target, source, x, y, sourceRect, colour, false, false);
+}
+
+bool SurfaceBlitMultiply(DDImage& target, Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
+  return CombineBlit(target, source, x, y, sourceRect, colour, true, false);
+}
+
+bool SurfaceBlitMirroredAdditive(DDImage& target, Image* source, int x, int y, const Rect& sourceRect,
+                                 const Color& colour) {
+  return CombineBlit(target, source, x, y, sourceRect, colour, false, true);
+}
+
+bool SurfaceBlitMirroredMultiply(DDImage& target, Image* source, int x, int y, const Rect& sourceRect,
+                                 const Color& colour) {
+  return CombineBlit(target, source, x, y, sourceRect, colour, true, true);
+}
+
+// Mirrored, the normal blit always takes the run-length path: no block transfer, copy or
+// direct blend.
+bool SurfaceBlitMirroredNormal(DDImage& target, Image* sourceImage, int x, int y, const Rect& sourceRect,
+                               const Color& colour) {
+  Rect from;
+  MemoryImage* source = ResolveSource(sourceImage, sourceRect, from);
+  if (source == nullptr || target.ddInterface == nullptr) return false;
+  source->AnalyseBits();
+  if (target.hardwareOnly) return false;
+  surface::LockedSurface s(target);
+  if (!s.Drawable()) return false;
+  if (!s.Contains(x, y, from.width, from.height)) return true;
+  SourceWords words;
+  words.stride = source->width;
+  words.words = source->BuildNativeFormatBits(*target.ddInterface);
+  const uint8_t* runs = source->BuildAlphaRunLengths();
+  if (words.words == nullptr || runs == nullptr) return true;
+  if (source->colourTable && source->colourIndices) words.indices = source->colourIndices.get();
+  const size_t first = static_cast<size_t>(from.y) * static_cast<size_t>(source->width) + static_cast<size_t>(from.x);
+  if (s.Wide())
+    RunBlend<uint32_t, true>(s, x, y, words, runs, first, from.width, from.height, colour);
+  else
+    RunBlend<uint16_t, true>(s, x, y, words, runs, first, from.width, from.height, colour);
+  return true;
+}
+
+bool SurfaceBlitNormal(DDImage& target, Image* sourceImage, int x, int y, const Rect& sourceRect,
+                       const Color& colour) {
+  Rect from;
+  MemoryImage* source = ResolveSource(sourceImage, sourceRect, from);
+  if (source == nullptr || target.ddInterface == nullptr) return false;
+  auto* sourceSurface = dynamic_cast<DDImage*>(source);
+  const bool sourceHasSurface = sourceSurface != nullptr && sourceSurface->surface != nullptr;
   source->AnalyseBits();
   const bool white = colour == Color::White;
 

@@ -11,6 +11,11 @@ const SurfaceLoops& SurfaceSoftwareLoops() {
     l.lineAdditive = &SurfaceLineAdditive;
     l.lineAntiAliasedNormal = &SurfaceLineAntiAliasedNormal;
     l.blitNormal = &SurfaceBlitNormal;
+    l.blitAdditive = &SurfaceBlitAdditive;
+    l.blitMultiply = &SurfaceBlitMultiply;
+    l.blitMirroredNormal = &SurfaceBlitMirroredNormal;
+    l.blitMirroredAdditive = &SurfaceBlitMirroredAdditive;
+    l.blitMirroredMultiply = &SurfaceBlitMirroredMultiply;
     return l;
   }();
   return loops;

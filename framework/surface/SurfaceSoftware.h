@@ -26,5 +26,16 @@ bool SurfaceLineAntiAliasedNormal(DDImage& target, double x1, double y1, double 
 // source's premultiplied display-format words, or, for sources whose pixels change between
 // draws, a blend straight from their 32-bit pixels.
 bool SurfaceBlitNormal(DDImage& target, Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
+// Additive: each channel adds the source's premultiplied field (scaled by the tint) and saturates.
+// Multiply: each channel is scaled by the source's field; the colour takes no part.
+bool SurfaceBlitAdditive(DDImage& target, Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
+bool SurfaceBlitMultiply(DDImage& target, Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
+// The same three flipped left to right: the source's first column lands at the rectangle's right.
+bool SurfaceBlitMirroredNormal(DDImage& target, Image* source, int x, int y, const Rect& sourceRect,
+                               const Color& colour);
+bool SurfaceBlitMirroredAdditive(DDImage& target, Image* source, int x, int y, const Rect& sourceRect,
+                                 const Color& colour);
+bool SurfaceBlitMirroredMultiply(DDImage& target, Image* source, int x, int y, const Rect& sourceRect,
+                                 const Color& colour);
 
 }  // namespace Gleam

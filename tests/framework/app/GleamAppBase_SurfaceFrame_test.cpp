@@ -56,9 +56,9 @@ std::vector<uint32_t> Sprite(int w, int h, bool partial) {
   return pixels;
 }
 
-// What the game draws in the normal mode with 3D off: fills (opaque, blended), lines (stepping,
-// blended, straight), and blits of opaque, keyed and soft-edged sprites, plain and
-// tinted, from memory images and from surface images.
+// What the game draws with 3D off that the memory image draws too: fills (opaque, blended),
+// lines (stepping, blended, straight), and blits of opaque, keyed and soft-edged sprites, plain,
+// tinted, mirrored and additive, from memory images and from surface images.
 void DrawScene(Gleam::Graphics& g, Gleam::Image* soft, Gleam::Image* keyed, Gleam::Image* opaque) {
   g.SetColor(Gleam::Color(30, 60, 90));
   g.FillRect(0, 0, kWidth, kHeight);
@@ -80,6 +80,13 @@ void DrawScene(Gleam::Graphics& g, Gleam::Image* soft, Gleam::Image* keyed, Glea
   g.SetColor(Gleam::Color(255, 200, 100, 180));
   g.DrawImage(soft, 60, 150);
   g.SetTintImages(false);
+  g.DrawImageMirror(soft, 250, 60, Gleam::Rect(0, 0, 48, 40), true);
+  g.SetDrawMode(1);
+  g.DrawImage(soft, 120, 30);
+  // The memory image adds a source without partial alpha unweighted, its transparent pixels
+  // too, where the surface adds premultiplied words; only the soft sprite is drawn both ways.
+  g.DrawImageMirror(soft, 10, 180, Gleam::Rect(0, 0, 48, 40), true);
+  g.SetDrawMode(0);
 }
 
 class SurfaceFrame : public ::testing::TestWithParam<int> {
