@@ -1,7 +1,8 @@
 // The surface image's loops writing straight into a 5-6-5 and a 32-bit surface, beside pixman
-// doing the same composite into the same format: the normal blit of a sprite as games draw them
-// against OVER of its premultiplied pixels, and the fills against pixman_fill (opaque) and OVER
-// of a solid colour (blended). At the end the ratios are printed: above 1 means ours is faster.
+// doing the nearest composite into the same format: the normal blit of a sprite as games draw
+// them against OVER of its premultiplied pixels, the additive and multiply blits against ADD and
+// MULTIPLY, the mirrored blit against OVER through a flipping transform, and the fills against
+// pixman_fill (opaque) and OVER of a solid colour (blended). At the end the ratios are printed: above 1 means ours is faster.
 //
 // The sprite is the blit benchmark's: 1024 x 768, a quarter of its pixels fully transparent, a
 // quarter opaque and half of partial alpha, in runs along each row.
@@ -97,8 +98,9 @@ class Results {
   ~Results() {
     if (rates.empty()) return;
     std::printf("\n%-24s %12s %12s %12s\n", "operation", "ours Mpix/s", "pixman", "ours/pixman");
-    for (const char* name : {"NormalBlit565", "NormalBlit8888", "FillOpaque565", "FillOpaque8888", "FillBlend565",
-                             "FillBlend8888"}) {
+    for (const char* name : {"NormalBlit565", "NormalBlit8888", "AdditiveBlit565", "AdditiveBlit8888",
+                             "MultiplyBlit565", "MultiplyBlit8888", "MirroredBlit565", "MirroredBlit8888",
+                             "FillOpaque565", "FillOpaque8888", "FillBlend565", "FillBlend8888"}) {
       const std::string ours = std::string(name) + "/ours";
       const std::string other = std::string(name) + "/pixman";
       if (!rates.count(ours) || !rates.count(other)) continue;
@@ -121,25 +123,41 @@ void Measure(benchmark::State& state, const std::string& name, Body body) {
   if (seconds > 0) gResults.rates[name] = kPixels * static_cast<double>(state.iterations()) / seconds / 1e6;
 }
 
-void NormalBlitOurs(benchmark::State& state, bool sixteen, const char* name) {
+void BlitOurs(benchmark::State& state, bool sixteen, int mode, bool mirrored, const char* name) {
   Setup setup(sixteen);
+  const Gleam::Rect all(0, 0, kWidth, kHeight);
+  auto draw = [&] {
+    if (mirrored)
+      setup.target->DrawImageMirrored(setup.sprite.get(), 0, 0, all, Gleam::Color::White, mode);
+    else
+      setup.target->DrawImage(setup.sprite.get(), 0, 0, all, Gleam::Color::White, mode);
+  };
   // The display words and run lengths are built once per sprite, as in the game.
-  setup.target->DrawImage(setup.sprite.get(), 0, 0, Gleam::Rect(0, 0, kWidth, kHeight), Gleam::Color::White, 0);
+  draw();
   Measure(state, name, [&] {
     setup.script.calls.clear();
-    setup.target->DrawImage(setup.sprite.get(), 0, 0, Gleam::Rect(0, 0, kWidth, kHeight), Gleam::Color::White, 0);
+    draw();
   });
 }
 
-void NormalBlitPixman(benchmark::State& state, pixman_format_code_t format, int bytes, const char* name) {
+void NormalBlitOurs(benchmark::State& state, bool sixteen, const char* name) { BlitOurs(state, sixteen, 0, false, name); }
+
+void NormalBlitPixman(benchmark::State& state, pixman_format_code_t format, int bytes, const char* name,
+                      pixman_op_t op = PIXMAN_OP_OVER, bool mirrored = false) {
   std::vector<uint32_t> premultiplied = MakeSprite();
   for (uint32_t& p : premultiplied) p = Premultiply(p);
   std::vector<uint32_t> dest(static_cast<size_t>(kWidth) * kHeight * static_cast<size_t>(bytes) / 4 + 1, 0x40608040);
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, premultiplied.data(), kWidth * 4);
   pixman_image_t* dst = pixman_image_create_bits(format, kWidth, kHeight, dest.data(), kWidth * bytes);
-  Measure(state, name, [&] {
-    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-  });
+  if (mirrored) {
+    // pixman's nearest equivalent of a flipped blit: a transform of scale -1 across the width.
+    pixman_transform_t flip;
+    pixman_transform_init_identity(&flip);
+    flip.matrix[0][0] = pixman_int_to_fixed(-1);
+    flip.matrix[0][2] = pixman_int_to_fixed(kWidth - 1);
+    pixman_image_set_transform(src, &flip);
+  }
+  Measure(state, name, [&] { pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight); });
   pixman_image_unref(src);
   pixman_image_unref(dst);
 }
@@ -180,6 +198,30 @@ void BM_NormalBlit8888_Ours(benchmark::State& state) { NormalBlitOurs(state, fal
 void BM_NormalBlit8888_Pixman(benchmark::State& state) {
   NormalBlitPixman(state, PIXMAN_x8r8g8b8, 4, "NormalBlit8888/pixman");
 }
+void BM_AdditiveBlit565_Ours(benchmark::State& state) { BlitOurs(state, true, 1, false, "AdditiveBlit565/ours"); }
+void BM_AdditiveBlit565_Pixman(benchmark::State& state) {
+  NormalBlitPixman(state, PIXMAN_r5g6b5, 2, "AdditiveBlit565/pixman", PIXMAN_OP_ADD);
+}
+void BM_AdditiveBlit8888_Ours(benchmark::State& state) { BlitOurs(state, false, 1, false, "AdditiveBlit8888/ours"); }
+void BM_AdditiveBlit8888_Pixman(benchmark::State& state) {
+  NormalBlitPixman(state, PIXMAN_x8r8g8b8, 4, "AdditiveBlit8888/pixman", PIXMAN_OP_ADD);
+}
+void BM_MultiplyBlit565_Ours(benchmark::State& state) { BlitOurs(state, true, 2, false, "MultiplyBlit565/ours"); }
+void BM_MultiplyBlit565_Pixman(benchmark::State& state) {
+  NormalBlitPixman(state, PIXMAN_r5g6b5, 2, "MultiplyBlit565/pixman", PIXMAN_OP_MULTIPLY);
+}
+void BM_MultiplyBlit8888_Ours(benchmark::State& state) { BlitOurs(state, false, 2, false, "MultiplyBlit8888/ours"); }
+void BM_MultiplyBlit8888_Pixman(benchmark::State& state) {
+  NormalBlitPixman(state, PIXMAN_x8r8g8b8, 4, "MultiplyBlit8888/pixman", PIXMAN_OP_MULTIPLY);
+}
+void BM_MirroredBlit565_Ours(benchmark::State& state) { BlitOurs(state, true, 0, true, "MirroredBlit565/ours"); }
+void BM_MirroredBlit565_Pixman(benchmark::State& state) {
+  NormalBlitPixman(state, PIXMAN_r5g6b5, 2, "MirroredBlit565/pixman", PIXMAN_OP_OVER, true);
+}
+void BM_MirroredBlit8888_Ours(benchmark::State& state) { BlitOurs(state, false, 0, true, "MirroredBlit8888/ours"); }
+void BM_MirroredBlit8888_Pixman(benchmark::State& state) {
+  NormalBlitPixman(state, PIXMAN_x8r8g8b8, 4, "MirroredBlit8888/pixman", PIXMAN_OP_OVER, true);
+}
 void BM_FillOpaque565_Ours(benchmark::State& state) {
   FillOurs(state, true, Gleam::Color(40, 80, 160), "FillOpaque565/ours");
 }
@@ -203,6 +245,18 @@ BENCHMARK(BM_NormalBlit565_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NormalBlit565_Pixman)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NormalBlit8888_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NormalBlit8888_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdditiveBlit565_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdditiveBlit565_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdditiveBlit8888_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdditiveBlit8888_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiplyBlit565_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiplyBlit565_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiplyBlit8888_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiplyBlit8888_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirroredBlit565_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirroredBlit565_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirroredBlit8888_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirroredBlit8888_Pixman)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillOpaque565_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillOpaque565_Pixman)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillOpaque8888_Ours)->Unit(benchmark::kMillisecond);

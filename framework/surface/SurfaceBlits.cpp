@@ -216,6 +216,12 @@ struct ChannelRules {
   const std::vector<uint32_t>* table[3];
   uint32_t factor[3];
   bool white;
+  // White on 8-bit channels at their usual places: the additive rule is a saturating add of
+  // bytes.
+  bool bytes;
+  // White on a 5-6-5 or 5-5-5 surface: the spread mask under which all three fields add at once;
+  // 0 otherwise.
+  uint32_t spread;
 };
 
 template <typename Pixel, bool Mirror, bool Multiply>
@@ -251,6 +257,30 @@ void CombineRuns(const surface::LockedSurface& s, int x, int y, const SourceWord
       const bool black = (src.At(at) & 0xFFFFFF) == 0;
       i += n;
       if (black) continue;
+      if constexpr (sizeof(Pixel) == 4 && !Mirror && !Multiply) {
+        if (c.bytes && src.indices == nullptr) {
+          surface::AddBytesRun(runStart, src.words + at, n);
+          continue;
+        }
+      }
+      if constexpr (sizeof(Pixel) == 2 && !Multiply) {
+        if (c.spread != 0) {
+          // In spread form every field has room above it for the carry of a sum; a field that
+          // carried is set to its maximum, as the saturation table would.
+          const uint32_t M = c.spread;
+          const uint32_t carryMask = M == surface::kSpread565 ? 0x08010020u : 0x04008020u;
+          for (int j = 0; j < n; ++j) {
+            Pixel& d = Mirror ? runStart[-j] : runStart[j];
+            const uint32_t sum = Spread(d, M) + Spread(src.At(at + static_cast<size_t>(j)), M);
+            const uint32_t carries = sum & carryMask;
+            const uint32_t full = M == surface::kSpread565
+                                      ? ((carries & 0x10020u) >> 5) * 31 | ((carries & 0x8000000u) >> 6) * 63
+                                      : (carries >> 5) * 31;
+            d = Fold((sum & M) | full);
+          }
+          continue;
+        }
+      }
       for (int j = 0; j < n; ++j) {
         Pixel& d = Mirror ? runStart[-j] : runStart[j];
         d = static_cast<Pixel>(combine(d, src.At(at + static_cast<size_t>(j))));
@@ -306,7 +336,20 @@ bool CombineBlit(DDImage& target, Image* sourceImage, int x, int y, const Rect& 
                  {static_cast<uint32_t>(colour.red * colour.alpha / 255),
                   static_cast<uint32_t>(colour.green * colour.alpha / 255),
                   static_cast<uint32_t>(colour.blue * colour.alpha / 255)},
-                 colour == Color::White};
+                 colour == Color::White,
+                 false,
+                 0};
+  const bool widths565 = c.width[0] == 5 && c.width[1] == 6 && c.width[2] == 5;
+  const bool widths555 = c.width[0] == 5 && c.width[1] == 5 && c.width[2] == 5;
+  if (c.white && !s.Wide() && c.shift[2] == 0 && c.mask[2] == 0x1F) {
+    if (c.mask[0] == 0xF800 && c.mask[1] == 0x7E0 && c.shift[0] == 11 && c.shift[1] == 5 && widths565)
+      c.spread = surface::kSpread565;
+    else if (c.mask[0] == 0x7C00 && c.mask[1] == 0x3E0 && c.shift[0] == 10 && c.shift[1] == 5 && widths555)
+      c.spread = surface::kSpread555;
+  }
+  c.bytes = c.white && s.Wide() && c.mask[0] == 0xFF0000 && c.mask[1] == 0xFF00 && c.mask[2] == 0xFF &&
+            c.shift[0] == 16 && c.shift[1] == 8 && c.shift[2] == 0 && c.width[0] == 8 && c.width[1] == 8 &&
+            c.width[2] == 8;
   const size_t first = static_cast<size_t>(from.y) * static_cast<size_t>(source->width) + static_cast<size_t>(from.x);
   const int w = from.width;
   const int h = from.height;

@@ -64,6 +64,28 @@ inline void KeepShareRun(uint32_t* d, int n, uint32_t keep, uint32_t add) {
   }
 }
 
+// d = each of the three low bytes of d plus that of s, saturating at 255; the top byte cleared.
+// The additive rule on a 32-bit surface of 8-bit channels with a white colour.
+inline void AddBytesRun(uint32_t* d, const uint32_t* s, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), _mm_and_si128(_mm_adds_epu8(dest, source), colour));
+  }
+#endif
+  for (; i < n; ++i) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const uint32_t sum = ((d[i] >> shift) & 0xFF) + ((s[i] >> shift) & 0xFF);
+      out |= (sum > 255 ? 255 : sum) << shift;
+    }
+    d[i] = out;
+  }
+}
+
 // Rows of one value. Built for the widest stores the processor has, chosen when the program
 // loads: a solid fill is bound by how fast the stores go.
 void FillRow32(uint32_t* row, int count, uint32_t value);

@@ -258,3 +258,44 @@ TEST(BlendModeBlits, AHardwareOnlyOrUnlockableDestinationKeepsItsPicture) {
   ASSERT_NE(target->bits, nullptr);
   EXPECT_EQ(target->bits[3], 0xFF204060u);
 }
+
+// With opaque sources the display words are the colours' top bits, so every field must be
+// exactly the saturated sum of the two fields, whichever way the loop adds them.
+TEST_P(BlendMode, AdditiveOfOpaquePixelsSaturatesEachFieldExactly) {
+  const Layout& layout = GetParam();
+  SurfaceDisplay display(layout);
+  std::mt19937 random(23);
+  constexpr int kW = 37;
+  constexpr int kH = 5;
+  std::vector<uint32_t> sprite = Random(random, kW * kH, true);
+  std::vector<uint32_t> backdrop = Random(random, kW * kH, true);
+  for (uint32_t& p : backdrop) p |= 0xFF000000;
+  for (bool mirrored : {false, true}) {
+    auto target = display.Picture(backdrop, kW);
+    ASSERT_TRUE(target->BuildSurface());
+    std::vector<uint32_t> before(backdrop.size());
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) before[static_cast<size_t>(y * kW + x)] = SurfaceDisplay::Pixel(*target, x, y);
+    auto source = Memory(sprite, kW);
+    if (mirrored)
+      target->DrawImageMirrored(source.get(), 0, 0, Rect(0, 0, kW, kH), Color::White, 1);
+    else
+      target->DrawImage(source.get(), 0, 0, Rect(0, 0, kW, kH), Color::White, 1);
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const uint32_t s = sprite[static_cast<size_t>(y * kW + (mirrored ? kW - 1 - x : x))];
+        const uint32_t d = before[static_cast<size_t>(y * kW + x)];
+        const uint32_t ours = SurfaceDisplay::Pixel(*target, x, y);
+        const uint32_t channels[3] = {s >> 16 & 0xFF, s >> 8 & 0xFF, s & 0xFF};
+        const uint32_t masks[3] = {layout.red, layout.green, layout.blue};
+        for (int c = 0; c < 3; ++c) {
+          const int shift = __builtin_ctz(masks[c]);
+          const int width = Layout::Width(masks[c]);
+          const uint32_t max = (1u << width) - 1;
+          const uint32_t sf = (s >> 24) == 0 ? 0 : channels[c] >> (8 - width);
+          const uint32_t expected = std::min(((d & masks[c]) >> shift) + sf, max);
+          ASSERT_EQ((ours & masks[c]) >> shift, expected) << layout.name << " at " << x << "," << y << " channel " << c;
+        }
+      }
+  }
+}
