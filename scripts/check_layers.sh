@@ -4,8 +4,9 @@
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root"
-layers=(platform src/varok framework/common framework/graphics framework/raster framework/raster16 framework/media framework/widgets framework/app
-  src/varok/screens src/varok/gleam/events src/varok/gleam src/varok/gleam/gui logic Core main)
+layers=(platform src/varok framework/common framework/graphics framework/surface framework/raster framework/raster16
+  framework/media framework/widgets framework/app src/varok/screens src/varok/gleam/events src/varok/gleam src/varok/gleam/gui
+  logic Core main)
 
 rank_of() {  # the layer of a path: the longest layer folder it lies in
   local path="$1" best=-1 best_len=0 i

@@ -29,6 +29,7 @@
 #include "framework/media/SysFont.h"
 #include "framework/graphics/SharedImageHandle.h"
 #include "framework/raster16/SpanWalkers16.h"
+#include "framework/surface/SurfaceSoftware.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
@@ -105,6 +106,8 @@ GleamAppBase::GleamAppBase() {
   SetGraphicsHost(this);
   SetWidgetHost(this);
   SetMediaHost(this);
+  // Without 3D the surface images fill, line and blit straight into their surfaces.
+  InstallSurfaceSoftware();
   impl = std::make_unique<Impl>();
   // The standard widgets and dialogs take system fonts of this application.
   impl->previousFontMaker = SetSystemFontMaker([this](const SystemFontRequest& request) -> std::unique_ptr<Font> {

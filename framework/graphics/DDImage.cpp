@@ -4,12 +4,14 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "framework/common/CriticalSection.h"
 #include "framework/graphics/DDImage3D.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/GraphicsHost.h"
+#include "framework/graphics/SurfaceLoops.h"
 
 namespace Gleam {
 
@@ -140,6 +142,7 @@ bool DDImage::LockedBitsOk() const {
 }
 
 bool DDImage::WriteSurfaceFromBits() {
+  surfaceKeyed = false;
   if (!LockedBitsOk()) return false;
   const Channels c = ChannelsOf(lockedDesc, *ddInterface);
   const size_t count = width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
@@ -182,6 +185,8 @@ bool DDImage::WriteSurfaceFromBits() {
     if (hasTransparency) {
       const DDColorKey colourKey{key, key};
       surface->SetColorKey(DDCKEY_SRCBLT, &colourKey);
+      surfaceKeyed = true;
+      surfaceKey = key;
     }
     return true;
   }
@@ -214,6 +219,8 @@ bool DDImage::WriteSurfaceFromBits() {
     }
     const DDColorKey colourKey{key, key};
     surface->SetColorKey(DDCKEY_SRCBLT, &colourKey);
+    surfaceKeyed = true;
+    surfaceKey = key;
   } else if (pixels != nullptr) {
     for (int y = 0; y < height; ++y) {
       auto* row = reinterpret_cast<uint32_t*>(target + y * pitch);
@@ -231,6 +238,7 @@ void DDImage::AttachSurface(DirectDrawSurface* attached) {
   ReleaseAndClear(surface);
   surfaceAttached = true;
   surface = attached;
+  surfaceKeyed = false;
   DDSurfaceDesc desc;
   desc.size = kSurfaceDescSize;
   desc.flags = DDSD_HEIGHT | DDSD_WIDTH;
@@ -292,12 +300,16 @@ uint32_t* DDImage::GetBits() {
   const bool keepsAlpha = lockedDesc.pixelFormat.alphaMask == 0xFF000000u;
   for (int y = 0; y < height; ++y) {
     uint32_t* out = pixels.get() + static_cast<size_t>(y) * static_cast<size_t>(width);
+    // Key-coloured pixels were transparent when the surface was built; reading them back as
+    // opaque would turn a keyed sprite into a solid box after a display change.
     if (lockedDesc.pixelFormat.rgbBitCount == 16) {
       const auto* row = reinterpret_cast<const uint16_t*>(source + y * static_cast<ptrdiff_t>(lockedDesc.pitch));
-      for (int x = 0; x < width; ++x) out[x] = FromSurface(row[x], c, 255);
+      for (int x = 0; x < width; ++x)
+        out[x] = surfaceKeyed && row[x] == (surfaceKey & 0xFFFF) ? 0 : FromSurface(row[x], c, 255);
     } else {
       const auto* row = reinterpret_cast<const uint32_t*>(source + y * static_cast<ptrdiff_t>(lockedDesc.pitch));
-      for (int x = 0; x < width; ++x) out[x] = FromSurface(row[x], c, keepsAlpha ? row[x] >> 24 : 255);
+      for (int x = 0; x < width; ++x)
+        out[x] = surfaceKeyed && row[x] == surfaceKey ? 0 : FromSurface(row[x], c, keepsAlpha ? row[x] >> 24 : 255);
     }
   }
   UnlockSurface();
@@ -392,13 +404,16 @@ bool DDImage::UsesSurface() {
 }
 
 template <typename Draw>
-void DDImage::DrawThroughMemory(const Rect& wanted, Draw draw) {
+bool DDImage::DrawThroughMemory(const Rect& wanted, Draw draw) {
   const Rect area = wanted.Intersection(Rect(0, 0, width, height));
-  if (hardwareOnly || area.width <= 0 || area.height <= 0) return;
-  if (!LockSurface()) return;
+  if (hardwareOnly || ddInterface == nullptr || !LockSurface()) return false;
   if (!LockedBitsOk()) {
     UnlockSurface();
-    return;
+    return false;
+  }
+  if (area.width <= 0 || area.height <= 0) {
+    UnlockSurface();
+    return true;
   }
   const Channels c = ChannelsOf(lockedDesc, *ddInterface);
   const bool wide = lockedDesc.pixelFormat.rgbBitCount == 32;
@@ -431,7 +446,27 @@ void DDImage::DrawThroughMemory(const Rect& wanted, Draw draw) {
         reinterpret_cast<uint16_t*>(rowAt(y))[area.x + x] = static_cast<uint16_t>(value);
     }
   UnlockSurface();
-  DropMemoryCopies();
+  return true;
+}
+
+bool DDImage::IsCursorImage() const {
+  return ddInterface != nullptr &&
+         (ddInterface->oldCursorImage.get() == this || ddInterface->newCursorImage.get() == this);
+}
+
+bool DDImage::BlitFromSurface(const DDImage& source, int x, int y, const Rect& sourceRect) {
+  DirectDrawSurface* target = GetSurface();
+  if (target == nullptr || source.surface == nullptr) return false;
+  if (lockCount > 0) target->Unlock(nullptr);
+  DDBltFx fx;
+  fx.size = kBltFxSize;
+  const uint32_t bltFlags = DDBLT_WAIT | (source.hasTransparency ? DDBLT_KEYSRC : 0u);
+  const DDRect dest{x, y, x + sourceRect.width, y + sourceRect.height};
+  const DDRect from{sourceRect.x, sourceRect.y, sourceRect.x + sourceRect.width, sourceRect.y + sourceRect.height};
+  // The result is not looked at: a failed transfer has no software fall-back.
+  target->Blt(&dest, source.surface, &from, bltFlags, &fx);
+  if (lockCount > 0) target->Lock(nullptr, &lockedDesc, DDLOCK_WAIT);
+  return true;
 }
 
 bool DDImage::FillPolygonAccelerated(const Point* points, int count, const Rect& clip, const Color& colour,
@@ -449,116 +484,102 @@ void DDImage::FillRect(const Rect& rect, const Color& colour, int drawMode) {
     MemoryImage::FillRect(rect, colour, drawMode);
     return;
   }
+  bool drew = false;
   if (drawMode == 0)
-    FillRectNormal(rect, colour);
+    drew = FillRectNormal(rect, colour);
   else if (drawMode == 1)
-    FillRectAdditive(rect, colour);
-  else
-    return;
-  // Without a surface the memory copies are the only picture left, so they stay.
-  if (surface != nullptr) DropMemoryCopies();
+    drew = FillRectAdditive(rect, colour);
+  if (drew) DropMemoryCopies();
 }
 
-void DDImage::FillRectNormal(const Rect& rect, const Color& colour) {
-  if (hardwareOnly || !LockSurface()) return;
-  const uint32_t bitsPerPixel = lockedDesc.pixelFormat.rgbBitCount;
-  if (bitsPerPixel != 16 && bitsPerPixel != 32) {
-    UnlockSurface();
-    return;
-  }
-  const uint32_t m[3] = {lockedDesc.pixelFormat.redMask, lockedDesc.pixelFormat.greenMask,
-                         lockedDesc.pixelFormat.blueMask};
-  const uint32_t c[3] = {static_cast<uint32_t>(colour.red), static_cast<uint32_t>(colour.green),
-                         static_cast<uint32_t>(colour.blue)};
-  const auto a = static_cast<uint32_t>(colour.alpha);
-  auto* base = static_cast<uint8_t*>(lockedDesc.surface);
-  const bool wide = bitsPerPixel == 32;
-
-  // At 16 bits an added mask keeps full channels full; the 32-bit loops leave it out.
-  uint32_t solid = 0;
-  uint32_t source = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (a == 255) {
-      solid |= wide ? ((c[i] * m[i] >> 8) & m[i]) : (((c[i] * m[i] + m[i]) >> 8) & m[i]);
-    } else {
-      const uint32_t scaled = (c[i] * a + (wide ? 127u : 128u)) >> 8;
-      source += ((m[i] * scaled + m[i]) >> 8) & m[i];
-    }
-  }
-  for (int r = 0; r < rect.height; ++r) {
-    uint8_t* row = base + static_cast<ptrdiff_t>(rect.y + r) * lockedDesc.pitch;
-    for (int x = rect.x; x < rect.x + rect.width; ++x) {
-      uint32_t d = wide ? reinterpret_cast<uint32_t*>(row)[x] : reinterpret_cast<uint16_t*>(row)[x];
-      if (a == 255) {
-        d = solid;
-      } else {
-        uint32_t blended = source;
-        for (int i = 0; i < 3; ++i)
-          blended += wide ? (((d & m[i]) * (256 - a) >> 8) & m[i]) : ((((d & m[i]) * (256 - a) + m[i]) >> 8) & m[i]);
-        d = blended;
-      }
-      if (wide)
-        reinterpret_cast<uint32_t*>(row)[x] = d;
-      else
-        reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(d);
-    }
-  }
-  UnlockSurface();
+bool DDImage::FillRectNormal(const Rect& rect, const Color& colour) {
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->fillNormal != nullptr) return loops->fillNormal(*this, rect, colour);
+  return DrawThroughMemory(rect, [&](MemoryImage& target, int dx, int dy) {
+    target.MemoryImage::FillRect(Moved(rect, dx, dy), colour, 0);
+  });
 }
 
-void DDImage::FillRectAdditive(const Rect& rect, const Color& colour) {
-  if (hardwareOnly || !LockSurface()) return;
-  const uint32_t bitsPerPixel = lockedDesc.pixelFormat.rgbBitCount;
-  const DDInterface& display = *ddInterface;
-  if ((bitsPerPixel != 16 && bitsPerPixel != 32) || display.redAddTable.empty() || display.greenAddTable.empty() ||
-      display.blueAddTable.empty()) {
-    UnlockSurface();
-    return;
-  }
-  const uint32_t m[3] = {lockedDesc.pixelFormat.redMask, lockedDesc.pixelFormat.greenMask,
-                         lockedDesc.pixelFormat.blueMask};
-  const uint32_t s[3] = {display.redShift, display.greenShift, display.blueShift};
-  const uint32_t w[3] = {std::min(display.redBits, 8u), std::min(display.greenBits, 8u),
-                         std::min(display.blueBits, 8u)};
-  const std::vector<uint32_t>* table[3] = {&display.redAddTable, &display.greenAddTable, &display.blueAddTable};
-  const int32_t c[3] = {colour.red, colour.green, colour.blue};
-  uint32_t addend[3];
-  for (int i = 0; i < 3; ++i) addend[i] = static_cast<uint32_t>((c[i] * colour.alpha / 255) >> (8 - w[i]));
+bool DDImage::FillRectAdditive(const Rect& rect, const Color& colour) {
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->fillAdditive != nullptr) return loops->fillAdditive(*this, rect, colour);
+  return DrawThroughMemory(rect, [&](MemoryImage& target, int dx, int dy) {
+    target.MemoryImage::FillRect(Moved(rect, dx, dy), colour, 1);
+  });
+}
 
-  auto* base = static_cast<uint8_t*>(lockedDesc.surface);
-  const bool wide = bitsPerPixel == 32;
-  for (int r = 0; r < rect.height; ++r) {
-    uint8_t* row = base + static_cast<ptrdiff_t>(rect.y + r) * lockedDesc.pitch;
-    for (int x = rect.x; x < rect.x + rect.width; ++x) {
-      const uint32_t d = wide ? reinterpret_cast<uint32_t*>(row)[x] : reinterpret_cast<uint16_t*>(row)[x];
-      uint32_t out = 0;
-      for (int i = 0; i < 3; ++i) {
-        const size_t index = std::min<size_t>(((d & m[i]) >> s[i]) + addend[i], table[i]->size() - 1);
-        out |= (*table[i])[index] << s[i];
-      }
-      if (wide)
-        reinterpret_cast<uint32_t*>(row)[x] = out;
-      else
-        reinterpret_cast<uint16_t*>(row)[x] = static_cast<uint16_t>(out);
-    }
+namespace {
+
+// Conversions toward zero of coordinates that the drawing context has already clipped; anything
+// beyond the int range is a caller's error and lands at its edge instead of being undefined.
+int Truncate(double value) {
+  if (!(value > -2147483648.0)) return std::numeric_limits<int>::min();
+  if (!(value < 2147483647.0)) return std::numeric_limits<int>::max();
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+bool DDImage::LineAsFill(double x1, double y1, double x2, double y2, const Color& colour, int drawMode) {
+  if (y1 == y2) {
+    const int x = Truncate(std::min(x1, x2));
+    FillRect(Rect(x, Truncate(y1), Truncate(std::max(x1, x2)) - x + 1, Truncate(y2 - y1 + 1)), colour, drawMode);
+    return true;
   }
-  UnlockSurface();
+  if (x1 == x2) {
+    const int y = Truncate(std::min(y1, y2));
+    FillRect(Rect(Truncate(x1), y, Truncate(x2 - x1 + 1), Truncate(std::max(y1, y2)) - y + 1), colour, drawMode);
+    return true;
+  }
+  return false;
 }
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& colour, int drawMode) {
   if (IsDrawnBy3D()) return DrawLine3D(*this, x1, y1, x2, y2, colour, drawMode);
   if (!UsesSurface()) return MemoryImage::DrawLine(x1, y1, x2, y2, colour, drawMode);
-  DrawThroughMemory(LineBounds(x1, y1, x2, y2), [&](MemoryImage& target, int dx, int dy) {
-    target.DrawLine(x1 + dx, y1 + dy, x2 + dx, y2 + dy, colour, drawMode);
-  });
+  if (LineAsFill(x1, y1, x2, y2, colour, drawMode)) return;
+  AnalyseBits();
+  bool drew = false;
+  if (drawMode == 0)
+    drew = DrawLineNormal(x1, y1, x2, y2, colour);
+  else if (drawMode == 1)
+    drew = DrawLineAdditive(x1, y1, x2, y2, colour);
+  if (drew) DropMemoryCopies();
 }
 
 void DDImage::DrawLineAntiAliased(double x1, double y1, double x2, double y2, const Color& colour, int drawMode) {
-  // The device draws the plain line; it has no anti-aliased one.
+  // The fall-backs draw the plain line: neither the device nor the memory image has an
+  // anti-aliased one.
   if (IsDrawnBy3D()) return DrawLine3D(*this, x1, y1, x2, y2, colour, drawMode);
-  if (!UsesSurface()) return MemoryImage::DrawLineAntiAliased(x1, y1, x2, y2, colour, drawMode);
-  DrawThroughMemory(LineBounds(x1, y1, x2, y2), [&](MemoryImage& target, int dx, int dy) {
-    target.DrawLineAntiAliased(x1 + dx, y1 + dy, x2 + dx, y2 + dy, colour, drawMode);
+  if (!UsesSurface()) return MemoryImage::DrawLine(x1, y1, x2, y2, colour, drawMode);
+  if (LineAsFill(x1, y1, x2, y2, colour, drawMode)) return;
+  AnalyseBits();
+  // The additive anti-aliased line has no loop on the surface and draws nothing.
+  if (drawMode == 0 && DrawLineAntiAliasedNormal(x1, y1, x2, y2, colour)) DropMemoryCopies();
+}
+
+bool DDImage::DrawLineNormal(double x1, double y1, double x2, double y2, const Color& colour) {
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->lineNormal != nullptr) return loops->lineNormal(*this, x1, y1, x2, y2, colour);
+  return DrawThroughMemory(LineBounds(x1, y1, x2, y2), [&](MemoryImage& target, int dx, int dy) {
+    target.MemoryImage::DrawLine(x1 + dx, y1 + dy, x2 + dx, y2 + dy, colour, 0);
+  });
+}
+
+bool DDImage::DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& colour) {
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->lineAdditive != nullptr) return loops->lineAdditive(*this, x1, y1, x2, y2, colour);
+  return DrawThroughMemory(LineBounds(x1, y1, x2, y2), [&](MemoryImage& target, int dx, int dy) {
+    target.MemoryImage::DrawLine(x1 + dx, y1 + dy, x2 + dx, y2 + dy, colour, 1);
+  });
+}
+
+bool DDImage::DrawLineAntiAliasedNormal(double x1, double y1, double x2, double y2, const Color& colour) {
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->lineAntiAliasedNormal != nullptr)
+    return loops->lineAntiAliasedNormal(*this, x1, y1, x2, y2, colour);
+  return DrawThroughMemory(LineBounds(x1, y1, x2, y2), [&](MemoryImage& target, int dx, int dy) {
+    target.MemoryImage::DrawLineAntiAliased(x1 + dx, y1 + dy, x2 + dx, y2 + dy, colour, 0);
   });
 }
 
@@ -582,7 +603,7 @@ void DDImage::FillSpansWithCoverage(const SpanRect* spans, int count, const Colo
     right = std::max(right, spans[i].x + spans[i].width);
     bottom = std::max(bottom, spans[i].y + 1);
   }
-  DrawThroughMemory(Rect(left, top, right - left, bottom - top), [&](MemoryImage& target, int dx, int dy) {
+  const bool drew = DrawThroughMemory(Rect(left, top, right - left, bottom - top), [&](MemoryImage& target, int dx, int dy) {
     std::vector<SpanRect> moved(spans, spans + count);
     for (SpanRect& span : moved) {
       span.x += dx;
@@ -591,24 +612,75 @@ void DDImage::FillSpansWithCoverage(const SpanRect* spans, int count, const Colo
     target.FillSpansWithCoverage(moved.data(), count, colour, drawMode, coverage, coverageX + dx, coverageY + dy,
                                  coverageStride, spare);
   });
+  if (drew) DropMemoryCopies();
 }
 
 void DDImage::DrawImage(Image* source, int x, int y, const Rect& sourceRect, const Color& colour, int drawMode) {
+  if (source == nullptr) return;
   if (IsDrawnBy3D()) return DrawImage3D(*this, source, x, y, sourceRect, colour, drawMode);
-  if (!UsesSurface()) return MemoryImage::DrawImage(source, x, y, sourceRect, colour, drawMode);
-  DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
-    target.DrawImage(source, x + dx, y + dy, sourceRect, colour, drawMode);
+  Rect from = sourceRect;
+  Image* image = source;
+  if (image->atlasParent != nullptr) {
+    from.x += image->atlasRect.x;
+    from.y += image->atlasRect.y;
+    image->drawn = true;
+    image = image->atlasParent;
+  }
+  const Rect area = Rect(x, y, from.width, from.height).Intersection(Rect(0, 0, width, height));
+  // Wholly outside: the source does not count as drawn.
+  if (area.width <= 0 || area.height <= 0) return;
+  image->drawn = true;
+  from.x += area.x - x;
+  from.y += area.y - y;
+  from.width = area.width;
+  from.height = area.height;
+
+  AnalyseBits();
+  if (!hasAlpha && !hasTransparency && ddInterface != nullptr && (!ddInterface->use3D || IsCursorImage())) {
+    bool drew = false;
+    if (drawMode == 0)
+      drew = DrawImageNormal(image, area.x, area.y, from, colour);
+    else if (drawMode == 1)
+      drew = DrawImageAdditive(image, area.x, area.y, from, colour);
+    else if (drawMode == 2)
+      drew = DrawImageMultiply(image, area.x, area.y, from, colour);
+    if (drew) DropMemoryCopies();
+    return;
+  }
+  MemoryImage::DrawImage(image, area.x, area.y, from, colour, drawMode);
+}
+
+bool DDImage::DrawImageNormal(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->blitNormal != nullptr) return loops->blitNormal(*this, source, x, y, sourceRect, colour);
+  return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
+    target.MemoryImage::DrawImage(source, x + dx, y + dy, sourceRect, colour, 0);
+  });
+}
+
+bool DDImage::DrawImageAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->blitAdditive != nullptr)
+    return loops->blitAdditive(*this, source, x, y, sourceRect, colour);
+  return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
+    target.MemoryImage::DrawImage(source, x + dx, y + dy, sourceRect, colour, 1);
+  });
+}
+
+bool DDImage::DrawImageMultiply(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->blitMultiply != nullptr)
+    return loops->blitMultiply(*this, source, x, y, sourceRect, colour);
+  return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
+    target.MemoryImage::DrawImage(source, x + dx, y + dy, sourceRect, colour, 2);
   });
 }
 
 void DDImage::DrawImageSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                                 const Color& colour, int drawMode) {
   if (IsDrawnBy3D()) return DrawImageSubpixel3D(*this, source, x, y, sourceRect, clip, colour, drawMode);
-  if (!UsesSurface()) return MemoryImage::DrawImageSubpixel(source, x, y, sourceRect, clip, colour, drawMode);
-  DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
-    target.DrawImageSubpixel(source, x + static_cast<float>(dx), y + static_cast<float>(dy), sourceRect,
-                             Moved(clip, dx, dy), colour, drawMode);
-  });
+  // The rotated blit by the angle 0 places, clips and filters the fractional position.
+  DrawImageRotated(source, x, y, sourceRect, clip, colour, drawMode, 0.0, 0.0F, 0.0F);
 }
 
 void DDImage::DrawImageRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
@@ -617,10 +689,11 @@ void DDImage::DrawImageRotated(Image* source, float x, float y, const Rect& sour
     return DrawImageRotated3D(*this, source, x, y, sourceRect, clip, colour, drawMode, angle, centreX, centreY);
   if (!UsesSurface())
     return MemoryImage::DrawImageRotated(source, x, y, sourceRect, clip, colour, drawMode, angle, centreX, centreY);
-  DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
+  const bool drew = DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
     target.DrawImageRotated(source, x + static_cast<float>(dx), y + static_cast<float>(dy), sourceRect,
                             Moved(clip, dx, dy), colour, drawMode, angle, centreX, centreY);
   });
+  if (drew) DropMemoryCopies();
 }
 
 void DDImage::DrawImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
@@ -629,10 +702,11 @@ void DDImage::DrawImageStretched(Image* source, const Rect& destRect, const Rect
     return DrawImageStretched3D(*this, source, destRect, sourceRect, clip, colour, drawMode, fastStretch, false);
   if (!UsesSurface())
     return MemoryImage::DrawImageStretched(source, destRect, sourceRect, clip, colour, drawMode, fastStretch);
-  DrawThroughMemory(destRect.Intersection(clip), [&](MemoryImage& target, int dx, int dy) {
+  const bool drew = DrawThroughMemory(destRect.Intersection(clip), [&](MemoryImage& target, int dx, int dy) {
     target.DrawImageStretched(source, Moved(destRect, dx, dy), sourceRect, Moved(clip, dx, dy), colour, drawMode,
                               fastStretch);
   });
+  if (drew) DropMemoryCopies();
 }
 
 void DDImage::DrawImageTransformed(Image* source, float x, float y, const Matrix3& matrix, const Rect& clip,
@@ -641,10 +715,11 @@ void DDImage::DrawImageTransformed(Image* source, float x, float y, const Matrix
     return DrawImageTransformed3D(*this, source, x, y, matrix, clip, colour, drawMode, sourceRect, linearBlend);
   if (!UsesSurface())
     return MemoryImage::DrawImageTransformed(source, x, y, matrix, clip, colour, drawMode, sourceRect, linearBlend);
-  DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
+  const bool drew = DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
     target.DrawImageTransformed(source, x + static_cast<float>(dx), y + static_cast<float>(dy), matrix,
                                 Moved(clip, dx, dy), colour, drawMode, sourceRect, linearBlend);
   });
+  if (drew) DropMemoryCopies();
 }
 
 void DDImage::DrawTexturedTriangles(Image* source, const TriangleVertex (*triangles)[3], int count, const Rect& clip,
@@ -657,19 +732,65 @@ void DDImage::DrawTexturedTriangles(Image* source, const TriangleVertex (*triang
   if (!UsesSurface())
     return MemoryImage::DrawTexturedTriangles(source, triangles, count, clip, colour, drawMode, translateX,
                                               translateY, linearBlend);
-  DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
+  const bool drew = DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
     target.DrawTexturedTriangles(source, triangles, count, Moved(clip, dx, dy), colour, drawMode,
                                  translateX + static_cast<float>(dx), translateY + static_cast<float>(dy),
                                  linearBlend);
   });
+  if (drew) DropMemoryCopies();
 }
 
 void DDImage::DrawImageMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& colour,
                                 int drawMode) {
+  if (source == nullptr) return;
   if (IsDrawnBy3D()) return DrawImageMirrored3D(*this, source, x, y, sourceRect, colour, drawMode);
-  if (!UsesSurface()) return MemoryImage::DrawImageMirrored(source, x, y, sourceRect, colour, drawMode);
-  DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
-    target.DrawImageMirrored(source, x + dx, y + dy, sourceRect, colour, drawMode);
+  Rect from = sourceRect;
+  Image* image = source;
+  if (image->atlasParent != nullptr) {
+    from.x += image->atlasRect.x;
+    from.y += image->atlasRect.y;
+    image->drawn = true;
+    image = image->atlasParent;
+  }
+  AnalyseBits();
+  if (!hasAlpha && !hasTransparency && ddInterface != nullptr && (!ddInterface->use3D || IsCursorImage())) {
+    bool drew = false;
+    if (drawMode == 0)
+      drew = DrawImageMirroredNormal(image, x, y, from, colour);
+    else if (drawMode == 1)
+      drew = DrawImageMirroredAdditive(image, x, y, from, colour);
+    else if (drawMode == 2)
+      drew = DrawImageMirroredMultiply(image, x, y, from, colour);
+    if (drew) DropMemoryCopies();
+    return;
+  }
+  MemoryImage::DrawImageMirrored(image, x, y, from, colour, drawMode);
+}
+
+bool DDImage::DrawImageMirroredNormal(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->blitMirroredNormal != nullptr)
+    return loops->blitMirroredNormal(*this, source, x, y, sourceRect, colour);
+  return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
+    target.MemoryImage::DrawImageMirrored(source, x + dx, y + dy, sourceRect, colour, 0);
+  });
+}
+
+bool DDImage::DrawImageMirroredAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->blitMirroredAdditive != nullptr)
+    return loops->blitMirroredAdditive(*this, source, x, y, sourceRect, colour);
+  return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
+    target.MemoryImage::DrawImageMirrored(source, x + dx, y + dy, sourceRect, colour, 1);
+  });
+}
+
+bool DDImage::DrawImageMirroredMultiply(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->blitMirroredMultiply != nullptr)
+    return loops->blitMirroredMultiply(*this, source, x, y, sourceRect, colour);
+  return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
+    target.MemoryImage::DrawImageMirrored(source, x + dx, y + dy, sourceRect, colour, 2);
   });
 }
 
@@ -680,10 +801,11 @@ void DDImage::DrawImageStretchedMirrored(Image* source, const Rect& destRect, co
   if (!UsesSurface())
     return MemoryImage::DrawImageStretchedMirrored(source, destRect, sourceRect, clip, colour, drawMode,
                                                    fastStretch);
-  DrawThroughMemory(destRect.Intersection(clip), [&](MemoryImage& target, int dx, int dy) {
+  const bool drew = DrawThroughMemory(destRect.Intersection(clip), [&](MemoryImage& target, int dx, int dy) {
     target.DrawImageStretchedMirrored(source, Moved(destRect, dx, dy), sourceRect, Moved(clip, dx, dy), colour,
                                       drawMode, fastStretch);
   });
+  if (drew) DropMemoryCopies();
 }
 
 }  // namespace Gleam

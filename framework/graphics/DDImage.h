@@ -70,8 +70,19 @@ class DDImage : public MemoryImage {
   // Slots of the surface image.
   virtual void SetSurfaceInVideoMemory(bool inVideoMemory);
   virtual void CreateSurface();
-  virtual void FillRectNormal(const Rect& rect, const Color& colour);
-  virtual void FillRectAdditive(const Rect& rect, const Color& colour);
+  // The per-draw-mode loops on the locked surface (SurfaceLoops.h); each answers whether it
+  // reached the surface. Only the dispatchers call them.
+  virtual bool FillRectNormal(const Rect& rect, const Color& colour);
+  virtual bool FillRectAdditive(const Rect& rect, const Color& colour);
+  virtual bool DrawImageNormal(Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
+  virtual bool DrawImageAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
+  virtual bool DrawImageMultiply(Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
+  virtual bool DrawImageMirroredNormal(Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
+  virtual bool DrawImageMirroredAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
+  virtual bool DrawImageMirroredMultiply(Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
+  virtual bool DrawLineNormal(double x1, double y1, double x2, double y2, const Color& colour);
+  virtual bool DrawLineAdditive(double x1, double y1, double x2, double y2, const Color& colour);
+  virtual bool DrawLineAntiAliasedNormal(double x1, double y1, double x2, double y2, const Color& colour);
   // Nested locks lock the surface once; lockedDesc describes it while locked.
   virtual bool LockSurface();
   virtual bool UnlockSurface();
@@ -86,6 +97,12 @@ class DDImage : public MemoryImage {
   bool IsDrawnBy3D() const;
   // After drawing on the surface only the surface holds the current picture.
   void DropMemoryCopies();
+  // DirectDraw's block transfer of sourceRect of the source's surface to (x, y) of this one,
+  // leaving out the source's key colour when it has transparent pixels; a lock held on this
+  // surface is let go around it. False when this image has no surface.
+  bool BlitFromSurface(const DDImage& source, int x, int y, const Rect& sourceRect);
+  // One of the display's two software-cursor images, which the cursor thread draws on even in 3D.
+  bool IsCursorImage() const;
 
   DDInterface* ddInterface = nullptr;
   DirectDrawSurface* surface = nullptr;
@@ -98,16 +115,23 @@ class DDImage : public MemoryImage {
   bool surfaceFromBits = false;
   int32_t lockCount = 0;
   DDSurfaceDesc lockedDesc;
+  // The colour key the build gave the surface, in the surface's layout: reading back turns
+  // pixels of that value into transparent ones again.
+  bool surfaceKeyed = false;
+  uint32_t surfaceKey = 0;
 
  private:
   // Whether drawing goes onto the surface rather than into the 32-bit pixels.
   bool UsesSurface();
   bool WriteSurfaceFromBits();
   bool LockedBitsOk() const;
+  // A horizontal or vertical line (or a point) is a one-pixel fill; true when it was one.
+  bool LineAsFill(double x1, double y1, double x2, double y2, const Color& colour, int drawMode);
   // Until every operation has a loop of its own on the surface, it draws on a memory copy of the
   // part it touches, which then goes back onto the surface.
+  // True when it reached the surface.
   template <typename Draw>
-  void DrawThroughMemory(const Rect& area, Draw draw);
+  bool DrawThroughMemory(const Rect& area, Draw draw);
 };
 
 // Whether the image is the screen image of a display that draws through Direct3D.

@@ -7,24 +7,18 @@
 
 #include "platform/Clock.h"
 #include "platform/Display.h"
+#include "platform/PixelSurface.h"
 #include "platform/Window.h"
 
 namespace Gleam {
 
 namespace {
 
-struct Format {
-  uint32_t bits = 0;
-  uint32_t red = 0;
-  uint32_t green = 0;
-  uint32_t blue = 0;
-
-  bool operator==(const Format&) const = default;
-};
+using Format = platform::PixelLayout;
 
 Format FormatOf(platform::PixelFormat format) {
   const platform::SurfaceFormat f = platform::surface_format(format);
-  return {f.bits, f.red_mask, f.green_mask, f.blue_mask};
+  return {f.bits, f.red_mask, f.green_mask, f.blue_mask, 0};
 }
 
 bool PlatformFormatFor(uint32_t bits, platform::PixelFormat& out) {
@@ -54,57 +48,6 @@ DDResult FromDisplayResult(platform::DisplayResult result) {
       break;
   }
   return DDERR_GENERIC;
-}
-
-int LowestBit(uint32_t mask) {
-  if (mask == 0) return 0;
-  int n = 0;
-  while ((mask & 1u) == 0) {
-    mask >>= 1;
-    ++n;
-  }
-  return n;
-}
-
-int BitCount(uint32_t mask) {
-  int n = 0;
-  for (; mask != 0; mask &= mask - 1) ++n;
-  return n;
-}
-
-// One channel moved between formats through its top eight bits.
-uint32_t MoveChannel(uint32_t value, uint32_t fromMask, uint32_t toMask) {
-  if (fromMask == 0 || toMask == 0) return 0;
-  const int fromWidth = std::min(BitCount(fromMask), 8);
-  const int toWidth = std::min(BitCount(toMask), 8);
-  const uint32_t top = ((value & fromMask) >> LowestBit(fromMask)) << (8 - fromWidth) & 0xFF;
-  return ((top >> (8 - toWidth)) << LowestBit(toMask)) & toMask;
-}
-
-uint32_t Convert(uint32_t value, const Format& from, const Format& to) {
-  if (from == to) return value;
-  return MoveChannel(value, from.red, to.red) | MoveChannel(value, from.green, to.green) |
-         MoveChannel(value, from.blue, to.blue);
-}
-
-uint32_t ReadPixel(const uint8_t* row, int x, uint32_t bits) {
-  if (bits == 16) {
-    uint16_t v;
-    std::memcpy(&v, row + 2 * x, 2);
-    return v;
-  }
-  uint32_t v;
-  std::memcpy(&v, row + 4 * x, 4);
-  return v;
-}
-
-void WritePixel(uint8_t* row, int x, uint32_t bits, uint32_t value) {
-  if (bits == 16) {
-    const auto v = static_cast<uint16_t>(value);
-    std::memcpy(row + 2 * x, &v, 2);
-  } else {
-    std::memcpy(row + 4 * x, &value, 4);
-  }
 }
 
 // What the DirectDraw object and its surfaces share: the window, the mode and the display that
@@ -138,50 +81,37 @@ class SoftClipper : public DirectDrawClipper {
 class SoftSurface : public DirectDrawSurface {
  public:
   SoftSurface(std::shared_ptr<Device> owner, uint32_t w, uint32_t h, const Format& f, uint32_t surfaceCaps)
-      : device(std::move(owner)),
-        width(w),
-        height(h),
-        format(f),
-        caps(surfaceCaps),
-        pitch(static_cast<int32_t>(w * (f.bits / 8))),
-        pixels(static_cast<size_t>(pitch) * h) {}
+      : device(std::move(owner)), caps(surfaceCaps), pixels(static_cast<int>(w), static_cast<int>(h), f) {}
 
   DDResult Lock(const DDRect* rect, DDSurfaceDesc* desc, uint32_t /*flags*/) override {
     if (desc == nullptr) return DDERR_INVALIDPARAMS;
-    if (locked) return DDERR_SURFACEBUSY;
+    if (pixels.locked()) return DDERR_SURFACEBUSY;
     DDRect area = Whole();
     if (rect != nullptr) {
       area = *rect;
-      if (area.left < 0 || area.top < 0 || area.right > static_cast<int32_t>(width) ||
-          area.bottom > static_cast<int32_t>(height) || area.left >= area.right || area.top >= area.bottom)
+      if (area.left < 0 || area.top < 0 || area.right > pixels.width() || area.bottom > pixels.height() ||
+          area.left >= area.right || area.top >= area.bottom)
         return DDERR_INVALIDRECT;
     }
+    uint8_t* first = pixels.lock();
+    if (first == nullptr) return DDERR_SURFACEBUSY;
     Describe(*desc);
-    desc->surface = pixels.data() + static_cast<ptrdiff_t>(area.top) * pitch + area.left * (format.bits / 8);
-    locked = true;
+    desc->surface = first + static_cast<ptrdiff_t>(area.top) * pixels.pitch() +
+                    static_cast<ptrdiff_t>(area.left) * static_cast<ptrdiff_t>(pixels.layout().bits / 8);
     return DD_OK;
   }
 
-  DDResult Unlock(const DDRect* /*rect*/) override {
-    if (!locked) return DDERR_NOTLOCKED;
-    locked = false;
-    return DD_OK;
-  }
+  DDResult Unlock(const DDRect* /*rect*/) override { return pixels.unlock() ? DD_OK : DDERR_NOTLOCKED; }
 
   DDResult Blt(const DDRect* dest, DirectDrawSurface* source, const DDRect* sourceRect, uint32_t flags,
                const DDBltFx* /*fx*/) override {
     auto* from = dynamic_cast<SoftSurface*>(source);
     if (from == nullptr) return DDERR_INVALIDPARAMS;
-    if (locked || from->locked) return DDERR_SURFACEBUSY;
+    if (pixels.locked() || from->pixels.locked()) return DDERR_SURFACEBUSY;
     if (IsPrimary() && !device->alive) return DDERR_SURFACELOST;
 
     DDRect s = sourceRect != nullptr ? *sourceRect : from->Whole();
     DDRect d = dest != nullptr ? *dest : Whole();
-    if (s.left < 0 || s.top < 0 || s.right > static_cast<int32_t>(from->width) ||
-        s.bottom > static_cast<int32_t>(from->height) || s.left >= s.right || s.top >= s.bottom ||
-        d.left >= d.right || d.top >= d.bottom)
-      return DDERR_INVALIDRECT;
-
     // The visible surface is addressed in screen coordinates and shows only the window.
     if (IsPrimary() && device->window != kNoWindow) {
       int x = 0;
@@ -189,34 +119,12 @@ class SoftSurface : public DirectDrawSurface {
       platform::client_to_screen(device->window, x, y);
       d = {d.left - x, d.top - y, d.right - x, d.bottom - y};
     }
-    const int64_t dw = d.right - d.left;
-    const int64_t dh = d.bottom - d.top;
-    const int64_t sw = s.right - s.left;
-    const int64_t sh = s.bottom - s.top;
-    const DDRect clipped{std::max(d.left, 0), std::max(d.top, 0), std::min(d.right, static_cast<int32_t>(width)),
-                         std::min(d.bottom, static_cast<int32_t>(height))};
+    if (!pixels.blit({d.left, d.top, d.right, d.bottom}, from->pixels, {s.left, s.top, s.right, s.bottom},
+                     (flags & DDBLT_KEYSRC) != 0))
+      return DDERR_INVALIDRECT;
+    const DDRect clipped{std::max(d.left, 0), std::max(d.top, 0), std::min(d.right, pixels.width()),
+                         std::min(d.bottom, pixels.height())};
     if (clipped.left >= clipped.right || clipped.top >= clipped.bottom) return DD_OK;
-
-    const bool keyed = (flags & DDBLT_KEYSRC) != 0 && from->hasKey;
-    const bool plainCopy = !keyed && dw == sw && dh == sh && from->format == format;
-    for (int32_t y = clipped.top; y < clipped.bottom; ++y) {
-      uint8_t* to = pixels.data() + static_cast<ptrdiff_t>(y) * pitch;
-      const auto sy = static_cast<int32_t>(s.top + (y - d.top) * sh / dh);
-      const uint8_t* row = from->pixels.data() + static_cast<ptrdiff_t>(sy) * from->pitch;
-      if (plainCopy) {
-        const int bytes = static_cast<int>(format.bits / 8);
-        const auto sx = static_cast<int32_t>(s.left + (clipped.left - d.left));
-        const auto count = static_cast<size_t>(clipped.right - clipped.left) * static_cast<size_t>(bytes);
-        std::memcpy(to + clipped.left * bytes, row + sx * bytes, count);
-        continue;
-      }
-      for (int32_t x = clipped.left; x < clipped.right; ++x) {
-        const auto sx = static_cast<int32_t>(s.left + (x - d.left) * sw / dw);
-        const uint32_t value = ReadPixel(row, sx, from->format.bits);
-        if (keyed && value >= from->key.low && value <= from->key.high) continue;
-        WritePixel(to, x, format.bits, Convert(value, from->format, format));
-      }
-    }
     if (IsPrimary()) {
       const platform::WindowRect update{clipped.left, clipped.top, clipped.right - clipped.left,
                                         clipped.bottom - clipped.top};
@@ -227,9 +135,9 @@ class SoftSurface : public DirectDrawSurface {
 
   DDResult Flip(DirectDrawSurface* /*target*/, uint32_t /*flags*/) override {
     if (!IsPrimary() || backBuffer == nullptr) return DDERR_NOTFLIPPABLE;
-    if (locked || backBuffer->locked) return DDERR_SURFACEBUSY;
+    if (pixels.locked() || backBuffer->pixels.locked()) return DDERR_SURFACEBUSY;
     if (!device->alive) return DDERR_SURFACELOST;
-    pixels.swap(backBuffer->pixels);
+    pixels.swap_pixels(backBuffer->pixels);
     return Show(nullptr);
   }
 
@@ -257,24 +165,20 @@ class SoftSurface : public DirectDrawSurface {
 
   DDResult SetColorKey(uint32_t flags, const DDColorKey* newKey) override {
     if ((flags & DDCKEY_SRCBLT) == 0) return DDERR_UNSUPPORTED;
-    hasKey = newKey != nullptr;
-    if (newKey != nullptr) key = *newKey;
+    if (newKey != nullptr)
+      pixels.set_colour_key(newKey->low, newKey->high);
+    else
+      pixels.clear_colour_key();
     return DD_OK;
   }
 
   bool IsPrimary() const { return (caps & DDSCAPS_PRIMARYSURFACE) != 0; }
-  DDRect Whole() const { return {0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)}; }
+  DDRect Whole() const { return {0, 0, pixels.width(), pixels.height()}; }
+  const Format& Layout() const { return pixels.layout(); }
 
   std::shared_ptr<Device> device;
-  uint32_t width;
-  uint32_t height;
-  Format format;
   uint32_t caps;
-  int32_t pitch;
-  std::vector<uint8_t> pixels;
-  bool locked = false;
-  bool hasKey = false;
-  DDColorKey key;
+  platform::PixelSurface pixels;
   DirectDrawClipper* clipper = nullptr;
   // The flip chain's second buffer; the primary holds a reference.
   SoftSurface* backBuffer = nullptr;
@@ -288,25 +192,25 @@ class SoftSurface : public DirectDrawSurface {
  private:
   void Describe(DDSurfaceDesc& desc) const {
     desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT | DDSD_PITCH | DDSD_PIXELFORMAT;
-    desc.width = width;
-    desc.height = height;
-    desc.pitch = pitch;
+    desc.width = static_cast<uint32_t>(pixels.width());
+    desc.height = static_cast<uint32_t>(pixels.height());
+    desc.pitch = pixels.pitch();
     desc.caps = caps;
     desc.backBufferCount = backBuffer != nullptr ? 1 : 0;
     desc.pixelFormat = DDPixelFormat{};
     desc.pixelFormat.flags = DDPF_RGB;
-    desc.pixelFormat.rgbBitCount = format.bits;
-    desc.pixelFormat.redMask = format.red;
-    desc.pixelFormat.greenMask = format.green;
-    desc.pixelFormat.blueMask = format.blue;
+    desc.pixelFormat.rgbBitCount = pixels.layout().bits;
+    desc.pixelFormat.redMask = pixels.layout().red_mask;
+    desc.pixelFormat.greenMask = pixels.layout().green_mask;
+    desc.pixelFormat.blueMask = pixels.layout().blue_mask;
+    desc.pixelFormat.alphaMask = pixels.layout().alpha_mask;
     desc.surface = nullptr;
   }
 
   DDResult Show(const platform::WindowRect* update) {
-    if (!device->alive || device->display.width() != static_cast<int>(width) ||
-        device->display.height() != static_cast<int>(height))
+    if (!device->alive || device->display.width() != pixels.width() || device->display.height() != pixels.height())
       return DDERR_SURFACELOST;
-    return FromDisplayResult(device->display.present(pixels.data(), pitch, update));
+    return FromDisplayResult(device->display.present(pixels.data(), pixels.pitch(), update));
   }
 };
 
@@ -362,7 +266,7 @@ class SoftDirectDraw : public DirectDraw {
     if ((desc->flags & DDSD_PIXELFORMAT) != 0) {
       const DDPixelFormat& pf = desc->pixelFormat;
       if (pf.rgbBitCount != 16 && pf.rgbBitCount != 32) return DDERR_INVALIDPIXELFORMAT;
-      format = {pf.rgbBitCount, pf.redMask, pf.greenMask, pf.blueMask};
+      format = {pf.rgbBitCount, pf.redMask, pf.greenMask, pf.blueMask, pf.alphaMask};
     }
     *out = new SoftSurface(device, desc->width, desc->height, format, caps);
     return DD_OK;
@@ -439,7 +343,7 @@ class SoftDirectDraw : public DirectDraw {
     auto* primary = new SoftSurface(device, width, height, FormatOf(pixelFormat), caps);
     if (flipping) {
       const uint32_t backCaps = (caps & ~(DDSCAPS_PRIMARYSURFACE | DDSCAPS_FRONTBUFFER)) | DDSCAPS_BACKBUFFER;
-      primary->backBuffer = new SoftSurface(device, width, height, primary->format, backCaps);
+      primary->backBuffer = new SoftSurface(device, width, height, primary->Layout(), backCaps);
     }
     *out = primary;
     return DD_OK;

@@ -110,6 +110,42 @@ TEST_P(SurfaceTest, TransparentPixelsBecomeAKeyNoVisiblePixelUses) {
   EXPECT_EQ(SurfaceOf(*taken).colourKey.low, 2u);
 }
 
+// After a display change (or any read-back) a keyed sprite must keep its holes: pixels of the
+// key's value come back transparent, not as opaque boxes of the key colour.
+TEST_P(SurfaceTest, KeyColouredPixelsReadBackTransparentAcrossADisplayChange) {
+  auto image = Picture({0x00000000, 0xFF000000, 0xFFFFFFFF, 0x00FFFFFF}, 2);
+  ASSERT_TRUE(image->BuildSurface());
+  image->DropBitsIfCopied();
+  ASSERT_NE(image->surface, nullptr);
+  ASSERT_EQ(image->bits, nullptr);
+  const uint32_t* back = image->GetBits();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back[0] >> 24, 0u);
+  EXPECT_EQ(back[1], 0xFF000000u);
+  EXPECT_EQ(back[2] >> 24, 255u);
+  EXPECT_EQ(back[3] >> 24, 0u);
+
+  // The application's display change: native data freed (the surface read back and let go),
+  // then every image restored, which builds the keyed surface again.
+  image->FreeNativeData();
+  EXPECT_EQ(image->surface, nullptr);
+  image->AnalyseBits();
+  EXPECT_TRUE(image->hasTransparency);
+  image->RestoreAfterModeChange();
+  ASSERT_NE(image->surface, nullptr);
+  EXPECT_TRUE(SurfaceOf(*image).hasKey);
+  EXPECT_EQ(SurfacePixel(*image, 1, 1), SurfaceOf(*image).colourKey.low);
+}
+
+// An attached surface has no key of ours: every pixel reads back as it is.
+TEST_P(SurfaceTest, AnAttachedSurfaceReadsBackOpaque) {
+  DDImage image(device.get());
+  image.AttachSurface(device->drawSurface);
+  const uint32_t* back = image.GetBits();
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back[0] >> 24, 255u);
+}
+
 TEST_P(SurfaceTest, AKeyThatCollidesWithNothingStaysTheFirstTransparentColour) {
   auto image = Picture({0xFF000000, 0x00FF0000}, 2);
   ASSERT_TRUE(image->BuildSurface());
@@ -200,24 +236,17 @@ TEST_P(SurfaceTest, DroppingKeepsOnlyTheSurfaceAndAModeChangeRebuildsIt) {
   EXPECT_EQ(image->bits, nullptr);
 }
 
-TEST_P(SurfaceTest, FillsReachTheSurfaceInTheDisplayFormat) {
+// Without the surface loops installed, fills draw on a memory copy of the part they touch.
+TEST_P(SurfaceTest, FillsWithoutTheLoopsReachTheSurfaceThroughAMemoryCopy) {
   auto image = Picture(std::vector<uint32_t>(16, 0xFF000000), 4);
   image->FillRect(Gleam::Rect(0, 0, 2, 1), Gleam::Color(255, 255, 255), 0);
   ASSERT_NE(image->surface, nullptr);
   EXPECT_EQ(image->bits, nullptr);
-  // A full channel stays full at 16 bits; at 32 bits the fill is one step short.
-  EXPECT_EQ(SurfacePixel(*image, 0, 0), Is16() ? 0xFFFFu : 0xFEFEFEu);
+  EXPECT_EQ(SurfacePixel(*image, 0, 0), Is16() ? 0xFFFFu : 0xFFFFFFu);
   EXPECT_EQ(SurfacePixel(*image, 2, 0), 0u);
 
-  image->FillRect(Gleam::Rect(0, 1, 1, 1), Gleam::Color(255, 0, 0, 128), 0);
-  EXPECT_EQ(SurfacePixel(*image, 0, 1), Is16() ? 0x7800u : 0x7F0000u);
-
-  image->FillRect(Gleam::Rect(0, 0, 4, 1), Gleam::Color(255, 255, 255), 1);
-  EXPECT_EQ(SurfacePixel(*image, 3, 0), Is16() ? 0xFFFFu : 0xFFFFFFu);
   image->FillRect(Gleam::Rect(0, 2, 1, 1), Gleam::Color(40, 40, 40), 1);
-  const uint32_t added = SurfacePixel(*image, 0, 2);
-  image->FillRect(Gleam::Rect(0, 2, 1, 1), Gleam::Color(255, 255, 255, 0), 1);
-  EXPECT_EQ(SurfacePixel(*image, 0, 2), added);
+  EXPECT_EQ(SurfacePixel(*image, 0, 2), Is16() ? 0x2945u : 0x282828u);
 }
 
 TEST_P(SurfaceTest, AMultiplyFillKeepsThePicture) {

@@ -1,0 +1,269 @@
+// The surface image's loops writing straight into a 5-6-5 and a 32-bit surface, beside pixman
+// doing the nearest composite into the same format: the normal blit of a sprite as games draw
+// them against OVER of its premultiplied pixels, the additive and multiply blits against ADD and
+// MULTIPLY, the mirrored blit against OVER through a flipping transform, and the fills against
+// pixman_fill (opaque) and OVER of a solid colour (blended). At the end the ratios are printed: above 1 means ours is faster.
+//
+// The sprite is the blit benchmark's: 1024 x 768, a quarter of its pixels fully transparent, a
+// quarter opaque and half of partial alpha, in runs along each row.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/Color.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/Rect.h"
+#include "framework/surface/SurfaceSoftware.h"
+#include "support/FakeDirectDraw.h"
+#include "support/GraphicsTestHost.h"
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr double kPixels = double{kWidth} * kHeight;
+
+std::vector<uint32_t> MakeSprite() {
+  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int d = std::abs(2 * x - kWidth + 1) * 4 / kWidth;
+      uint32_t alpha;
+      if (d == 3 && std::abs(2 * x - kWidth + 1) >= kWidth * 3 / 4) {
+        alpha = 0;
+      } else if (d == 0) {
+        alpha = 255;
+      } else {
+        alpha = 1 + static_cast<uint32_t>((x * 7 + y * 3) % 254);
+      }
+      const auto r = static_cast<uint32_t>(x * 255 / kWidth);
+      const auto g = static_cast<uint32_t>(y * 255 / kHeight);
+      const auto b = static_cast<uint32_t>((x ^ y) & 0xFF);
+      pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] = alpha << 24 | r << 16 | g << 8 | b;
+    }
+  }
+  return pixels;
+}
+
+uint32_t Premultiply(uint32_t p) {
+  const uint32_t a = p >> 24;
+  auto channel = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255 << shift; };
+  return a << 24 | channel(16) | channel(8) | channel(0);
+}
+
+// A display on the fake DirectDraw in one layout, a full-frame surface image on it and the
+// sprite, with the loops installed.
+struct Setup {
+  explicit Setup(bool sixteen) {
+    if (sixteen) {
+      script.bits = 16;
+      script.redMask = 0xF800;
+      script.greenMask = 0x07E0;
+      script.blueMask = 0x001F;
+    }
+    app.request.width = kWidth;
+    app.request.height = kHeight;
+    app.request.want3D = false;
+    device = std::make_unique<Gleam::DDInterface>(&app, testing_support::MakeFakeLibrary(script));
+    device->Init(7, true);
+    Gleam::InstallSurfaceSoftware();
+    target = std::make_unique<Gleam::DDImage>(device.get());
+    const std::vector<uint32_t> background(static_cast<size_t>(kWidth) * kHeight, 0xFF406080);
+    target->SetBits(background.data(), kWidth, kHeight, true);
+    target->BuildSurface();
+    sprite = std::make_unique<Gleam::MemoryImage>(nullptr);
+    const std::vector<uint32_t> pixels = MakeSprite();
+    sprite->SetBits(pixels.data(), kWidth, kHeight, true);
+  }
+
+  testing_support::FakeDisplayScript script;
+  testing_support::GraphicsTestHost app;
+  std::unique_ptr<Gleam::DDInterface> device;
+  std::unique_ptr<Gleam::DDImage> target;
+  std::unique_ptr<Gleam::MemoryImage> sprite;
+};
+
+class Results {
+ public:
+  ~Results() {
+    if (rates.empty()) return;
+    std::printf("\n%-24s %12s %12s %12s\n", "operation", "ours Mpix/s", "pixman", "ours/pixman");
+    for (const char* name : {"NormalBlit565", "NormalBlit8888", "AdditiveBlit565", "AdditiveBlit8888",
+                             "MultiplyBlit565", "MultiplyBlit8888", "MirroredBlit565", "MirroredBlit8888",
+                             "FillOpaque565", "FillOpaque8888", "FillBlend565", "FillBlend8888"}) {
+      const std::string ours = std::string(name) + "/ours";
+      const std::string other = std::string(name) + "/pixman";
+      if (!rates.count(ours) || !rates.count(other)) continue;
+      std::printf("%-24s %12.1f %12.1f %12.2f\n", name, rates[ours], rates[other], rates[ours] / rates[other]);
+    }
+  }
+  std::map<std::string, double> rates;
+};
+Results gResults;
+
+template <typename Body>
+void Measure(benchmark::State& state, const std::string& name, Body body) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    body();
+    benchmark::ClobberMemory();
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kPixels));
+  if (seconds > 0) gResults.rates[name] = kPixels * static_cast<double>(state.iterations()) / seconds / 1e6;
+}
+
+void BlitOurs(benchmark::State& state, bool sixteen, int mode, bool mirrored, const char* name) {
+  Setup setup(sixteen);
+  const Gleam::Rect all(0, 0, kWidth, kHeight);
+  auto draw = [&] {
+    if (mirrored)
+      setup.target->DrawImageMirrored(setup.sprite.get(), 0, 0, all, Gleam::Color::White, mode);
+    else
+      setup.target->DrawImage(setup.sprite.get(), 0, 0, all, Gleam::Color::White, mode);
+  };
+  // The display words and run lengths are built once per sprite, as in the game.
+  draw();
+  Measure(state, name, [&] {
+    setup.script.calls.clear();
+    draw();
+  });
+}
+
+void NormalBlitOurs(benchmark::State& state, bool sixteen, const char* name) { BlitOurs(state, sixteen, 0, false, name); }
+
+void NormalBlitPixman(benchmark::State& state, pixman_format_code_t format, int bytes, const char* name,
+                      pixman_op_t op = PIXMAN_OP_OVER, bool mirrored = false) {
+  std::vector<uint32_t> premultiplied = MakeSprite();
+  for (uint32_t& p : premultiplied) p = Premultiply(p);
+  std::vector<uint32_t> dest(static_cast<size_t>(kWidth) * kHeight * static_cast<size_t>(bytes) / 4 + 1, 0x40608040);
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, premultiplied.data(), kWidth * 4);
+  pixman_image_t* dst = pixman_image_create_bits(format, kWidth, kHeight, dest.data(), kWidth * bytes);
+  if (mirrored) {
+    // pixman's nearest equivalent of a flipped blit: a transform of scale -1 across the width.
+    pixman_transform_t flip;
+    pixman_transform_init_identity(&flip);
+    flip.matrix[0][0] = pixman_int_to_fixed(-1);
+    flip.matrix[0][2] = pixman_int_to_fixed(kWidth - 1);
+    pixman_image_set_transform(src, &flip);
+  }
+  Measure(state, name, [&] { pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight); });
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+}
+
+void FillOurs(benchmark::State& state, bool sixteen, const Gleam::Color& colour, const char* name) {
+  Setup setup(sixteen);
+  Measure(state, name, [&] {
+    setup.script.calls.clear();
+    setup.target->FillRect(Gleam::Rect(0, 0, kWidth, kHeight), colour, 0);
+  });
+}
+
+void FillOpaquePixman(benchmark::State& state, int bpp, const char* name) {
+  std::vector<uint32_t> dest(static_cast<size_t>(kWidth) * kHeight * static_cast<size_t>(bpp) / 32 + 1);
+  Measure(state, name, [&] {
+    pixman_fill(dest.data(), kWidth * bpp / 32, bpp, 0, 0, kWidth, kHeight, bpp == 16 ? 0x2A54u : 0x2850A0u);
+  });
+}
+
+void FillBlendPixman(benchmark::State& state, pixman_format_code_t format, int bytes, const char* name) {
+  std::vector<uint32_t> dest(static_cast<size_t>(kWidth) * kHeight * static_cast<size_t>(bytes) / 4 + 1);
+  pixman_image_t* dst = pixman_image_create_bits(format, kWidth, kHeight, dest.data(), kWidth * bytes);
+  const pixman_color_t colour{static_cast<uint16_t>(40 * 128 * 257 / 255), static_cast<uint16_t>(80 * 128 * 257 / 255),
+                              static_cast<uint16_t>(160 * 128 * 257 / 255), 128 * 257};
+  pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
+  Measure(state, name, [&] {
+    pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+  });
+  pixman_image_unref(solid);
+  pixman_image_unref(dst);
+}
+
+void BM_NormalBlit565_Ours(benchmark::State& state) { NormalBlitOurs(state, true, "NormalBlit565/ours"); }
+void BM_NormalBlit565_Pixman(benchmark::State& state) {
+  NormalBlitPixman(state, PIXMAN_r5g6b5, 2, "NormalBlit565/pixman");
+}
+void BM_NormalBlit8888_Ours(benchmark::State& state) { NormalBlitOurs(state, false, "NormalBlit8888/ours"); }
+void BM_NormalBlit8888_Pixman(benchmark::State& state) {
+  NormalBlitPixman(state, PIXMAN_x8r8g8b8, 4, "NormalBlit8888/pixman");
+}
+void BM_AdditiveBlit565_Ours(benchmark::State& state) { BlitOurs(state, true, 1, false, "AdditiveBlit565/ours"); }
+void BM_AdditiveBlit565_Pixman(benchmark::State& state) {
+  NormalBlitPixman(state, PIXMAN_r5g6b5, 2, "AdditiveBlit565/pixman", PIXMAN_OP_ADD);
+}
+void BM_AdditiveBlit8888_Ours(benchmark::State& state) { BlitOurs(state, false, 1, false, "AdditiveBlit8888/ours"); }
+void BM_AdditiveBlit8888_Pixman(benchmark::State& state) {
+  NormalBlitPixman(state, PIXMAN_x8r8g8b8, 4, "AdditiveBlit8888/pixman", PIXMAN_OP_ADD);
+}
+void BM_MultiplyBlit565_Ours(benchmark::State& state) { BlitOurs(state, true, 2, false, "MultiplyBlit565/ours"); }
+void BM_MultiplyBlit565_Pixman(benchmark::State& state) {
+  NormalBlitPixman(state, PIXMAN_r5g6b5, 2, "MultiplyBlit565/pixman", PIXMAN_OP_MULTIPLY);
+}
+void BM_MultiplyBlit8888_Ours(benchmark::State& state) { BlitOurs(state, false, 2, false, "MultiplyBlit8888/ours"); }
+void BM_MultiplyBlit8888_Pixman(benchmark::State& state) {
+  NormalBlitPixman(state, PIXMAN_x8r8g8b8, 4, "MultiplyBlit8888/pixman", PIXMAN_OP_MULTIPLY);
+}
+void BM_MirroredBlit565_Ours(benchmark::State& state) { BlitOurs(state, true, 0, true, "MirroredBlit565/ours"); }
+void BM_MirroredBlit565_Pixman(benchmark::State& state) {
+  NormalBlitPixman(state, PIXMAN_r5g6b5, 2, "MirroredBlit565/pixman", PIXMAN_OP_OVER, true);
+}
+void BM_MirroredBlit8888_Ours(benchmark::State& state) { BlitOurs(state, false, 0, true, "MirroredBlit8888/ours"); }
+void BM_MirroredBlit8888_Pixman(benchmark::State& state) {
+  NormalBlitPixman(state, PIXMAN_x8r8g8b8, 4, "MirroredBlit8888/pixman", PIXMAN_OP_OVER, true);
+}
+void BM_FillOpaque565_Ours(benchmark::State& state) {
+  FillOurs(state, true, Gleam::Color(40, 80, 160), "FillOpaque565/ours");
+}
+void BM_FillOpaque565_Pixman(benchmark::State& state) { FillOpaquePixman(state, 16, "FillOpaque565/pixman"); }
+void BM_FillOpaque8888_Ours(benchmark::State& state) {
+  FillOurs(state, false, Gleam::Color(40, 80, 160), "FillOpaque8888/ours");
+}
+void BM_FillOpaque8888_Pixman(benchmark::State& state) { FillOpaquePixman(state, 32, "FillOpaque8888/pixman"); }
+void BM_FillBlend565_Ours(benchmark::State& state) {
+  FillOurs(state, true, Gleam::Color(40, 80, 160, 128), "FillBlend565/ours");
+}
+void BM_FillBlend565_Pixman(benchmark::State& state) { FillBlendPixman(state, PIXMAN_r5g6b5, 2, "FillBlend565/pixman"); }
+void BM_FillBlend8888_Ours(benchmark::State& state) {
+  FillOurs(state, false, Gleam::Color(40, 80, 160, 128), "FillBlend8888/ours");
+}
+void BM_FillBlend8888_Pixman(benchmark::State& state) {
+  FillBlendPixman(state, PIXMAN_x8r8g8b8, 4, "FillBlend8888/pixman");
+}
+
+BENCHMARK(BM_NormalBlit565_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalBlit565_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalBlit8888_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalBlit8888_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdditiveBlit565_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdditiveBlit565_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdditiveBlit8888_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AdditiveBlit8888_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiplyBlit565_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiplyBlit565_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiplyBlit8888_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiplyBlit8888_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirroredBlit565_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirroredBlit565_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirroredBlit8888_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MirroredBlit8888_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillOpaque565_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillOpaque565_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillOpaque8888_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillOpaque8888_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillBlend565_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillBlend565_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillBlend8888_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillBlend8888_Pixman)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// The door to the surface image's software loops: the fills, lines and blits that write straight
+// into a surface image's locked surface in the display's own layout, one loop per draw mode. The
+// application installs them once at start; until then (and in programs that install none) each
+// surface operation draws on a memory copy of the part it touches, which then goes back onto the
+// surface.
+//
+// Every loop answers whether it reached the surface: false when the surface could not be built
+// or locked, when the destination may not be drawn on by the processor (hardwareOnly), or when
+// the locked surface is of neither 16 nor 32 bits per pixel. The dispatchers drop an image's
+// memory copies only after a loop answered true, so a loop that drew nothing never leaves an
+// image without pixels.
+#include <cstdint>
+
+namespace Gleam {
+
+class Color;
+class DDImage;
+class Image;
+class Rect;
+
+struct SurfaceLoops {
+  using Fill = bool (*)(DDImage& target, const Rect& rect, const Color& colour);
+  using Line = bool (*)(DDImage& target, double x1, double y1, double x2, double y2, const Color& colour);
+  // The rectangle lies inside the target; sourceRect inside the source.
+  using Blit = bool (*)(DDImage& target, Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
+
+  Fill fillNormal = nullptr;
+  Fill fillAdditive = nullptr;
+  Line lineNormal = nullptr;
+  Line lineAdditive = nullptr;
+  Line lineAntiAliasedNormal = nullptr;
+  Blit blitNormal = nullptr;
+  Blit blitAdditive = nullptr;
+  Blit blitMultiply = nullptr;
+  Blit blitMirroredNormal = nullptr;
+  Blit blitMirroredAdditive = nullptr;
+  Blit blitMirroredMultiply = nullptr;
+};
+
+// Null removes them again. The record must outlive its installation.
+void SetSurfaceLoops(const SurfaceLoops* loops);
+const SurfaceLoops* GetSurfaceLoops();
+
+}  // namespace Gleam
