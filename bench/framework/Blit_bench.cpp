@@ -69,6 +69,9 @@ struct Pictures {
     spriteImage = std::make_unique<Gleam::MemoryImage>(nullptr);
     spriteImage->SetBits(sprite.data(), kWidth, kHeight, true);
     spriteImage->BuildAlphaRunLengths();
+    opaqueImage = std::make_unique<Gleam::MemoryImage>(nullptr);
+    opaqueImage->SetBits(background.data(), kWidth, kHeight, true);
+    opaqueImage->BuildAlphaRunLengths();
     premultiplied.resize(sprite.size());
     for (size_t i = 0; i < sprite.size(); ++i) premultiplied[i] = Premultiply(sprite[i]);
   }
@@ -83,6 +86,8 @@ struct Pictures {
   std::vector<uint32_t> background;
   std::vector<uint32_t> premultiplied;
   std::unique_ptr<Gleam::MemoryImage> spriteImage;
+  // A picture without alpha, every pixel opaque.
+  std::unique_ptr<Gleam::MemoryImage> opaqueImage;
 };
 
 const Pictures& ThePictures() {
@@ -102,7 +107,7 @@ class Results {
     if (rates.empty()) return;
     std::printf("\n%-22s %12s %12s %12s %14s %14s\n", "operation", "ours Mpix/s", "pixman", "memcpy", "ours/pixman",
                 "ours/memcpy");
-    for (const char* name : {"Fill", "FillOpaque", "NormalBlit", "AdditiveBlit", "TintedBlit", "StretchNearest",
+    for (const char* name : {"Fill", "FillOpaque", "NormalBlit", "OpaqueBlit", "AdditiveBlit", "TintedBlit", "StretchNearest",
                              "StretchFiltered", "Rotated"}) {
       const std::string ours = std::string(name) + "/ours";
       if (!rates.count(ours)) continue;
@@ -207,6 +212,29 @@ BENCHMARK(BM_NormalBlit_Ours)->Unit(benchmark::kMicrosecond);
 
 void BM_NormalBlit_Pixman(benchmark::State& state) { BlitPixman(state, "NormalBlit/pixman", PIXMAN_OP_OVER, nullptr); }
 BENCHMARK(BM_NormalBlit_Pixman)->Unit(benchmark::kMicrosecond);
+
+// An image without alpha over the frame: a copy, against memcpy of the same bytes and pixman
+// copying an x8r8g8b8 picture.
+void BM_OpaqueBlit_Ours(benchmark::State& state) {
+  const auto& pictures = ThePictures();
+  auto frame = pictures.Frame();
+  Measure(state, "OpaqueBlit/ours", kPixels, [&] {
+    frame->DrawImage(pictures.opaqueImage.get(), 0, 0, Gleam::Rect(0, 0, kWidth, kHeight), Gleam::Color::White, 0);
+  });
+}
+BENCHMARK(BM_OpaqueBlit_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_OpaqueBlit_Pixman(benchmark::State& state) {
+  const auto& pictures = ThePictures();
+  std::vector<uint32_t> frame = pictures.background;
+  std::vector<uint32_t> picture = pictures.background;
+  PixmanImage dest(PIXMAN_a8r8g8b8, kWidth, kHeight, frame.data());
+  PixmanImage src(PIXMAN_x8r8g8b8, kWidth, kHeight, picture.data());
+  Measure(state, "OpaqueBlit/pixman", kPixels, [&] {
+    pixman_image_composite32(PIXMAN_OP_OVER, src.image, nullptr, dest.image, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+  });
+}
+BENCHMARK(BM_OpaqueBlit_Pixman)->Unit(benchmark::kMicrosecond);
 
 void BM_AdditiveBlit_Ours(benchmark::State& state) { BlitOurs(state, "AdditiveBlit/ours", Gleam::Color::White, 1); }
 BENCHMARK(BM_AdditiveBlit_Ours)->Unit(benchmark::kMicrosecond);

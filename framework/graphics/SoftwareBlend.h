@@ -107,7 +107,6 @@ struct Vec {
   // Lanes where the condition holds are all ones.
   [[gnu::always_inline]] static U32 Mask(U32 a, uint32_t value) { return (U32)(a == value); }
 };
-#pragma GCC diagnostic pop
 
 // Marks a row loop that is compiled for plain x86-64, AVX2 and AVX-512 and picked at start-up.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -115,6 +114,75 @@ struct Vec {
 #else
 #define GLEAM_PIXEL_LOOP
 #endif
+
+// The instruction sets the row loops are compiled for. Each vector loop exists once per level
+// beside its plain per-pixel form, which is the reference the others are held to; the drawing
+// uses the widest level the processor runs, and tests and benchmarks may lower it to compare.
+enum class VectorLevel : int { Plain = 0, Sse2 = 1, Avx2 = 2, Avx512 = 3 };
+
+// The widest level this processor runs (Plain where no vector code is built).
+VectorLevel BestVectorLevel();
+// The level drawing uses now.
+VectorLevel ActiveVectorLevel();
+// Chooses the level, held to the best one the processor runs.
+void SetVectorLevel(VectorLevel level);
+
+// One row loop in every level, picked by the active level at each call.
+template <typename Fn>
+struct Variants {
+  Fn plain;
+  Fn sse2;
+  Fn avx2;
+  Fn avx512;
+
+  Fn Pick() const {
+    switch (ActiveVectorLevel()) {
+      case VectorLevel::Avx512:
+        return avx512;
+      case VectorLevel::Avx2:
+        return avx2;
+      case VectorLevel::Sse2:
+        return sse2;
+      case VectorLevel::Plain:
+        break;
+    }
+    return plain;
+  }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define GLEAM_HAS_VECTOR_LEVELS 1
+#define GLEAM_TARGET_SSE2 __attribute__((target("sse2")))
+#define GLEAM_TARGET_AVX2 __attribute__((target("avx2")))
+#define GLEAM_TARGET_AVX512 __attribute__((target("arch=x86-64-v4")))
+#else
+#define GLEAM_HAS_VECTOR_LEVELS 0
+#define GLEAM_TARGET_SSE2
+#define GLEAM_TARGET_AVX2
+#define GLEAM_TARGET_AVX512
+#endif
+
+// Defines `name`, a Variants of void(params), whose vector levels run the always-inlined body
+// (given in parentheses, as it may hold template arguments) compiled for each instruction set,
+// and whose plain level is `plainFn`.
+#define GLEAM_VECTOR_VARIANTS(name, plainFn, body, params, args)        \
+  GLEAM_TARGET_SSE2 void name##Sse2 params { body args; }               \
+  GLEAM_TARGET_AVX2 void name##Avx2 params { body args; }               \
+  GLEAM_TARGET_AVX512 void name##Avx512 params { body args; }           \
+  const ::Gleam::blend::Variants<void(*) params> name {                 \
+    &plainFn, &name##Sse2, &name##Avx2, &name##Avx512                   \
+  }
+
+// floor(x / 255) for x up to 65025 (a product of two channels) without a division.
+// Works lane-wise on vectors of 32-bit lanes too.
+template <typename T>
+[[gnu::always_inline]] constexpr T DivideBy255(T x) {
+  return (x * 0x8081u) >> 23;
+}
+
+// The normal blit's fast blend over an opaque destination without run bytes: a source pixel of
+// alpha 255 is copied, one of alpha 0 leaves the destination, any other is blended.
+void BlendOrCopyRow(uint32_t* dest, const uint32_t* src, int count);
 
 // Pixels before p reaches a 64-byte boundary. Wide stores that straddle two cache lines cost
 // twice, so long runs start with these few pixels one by one.
@@ -150,6 +218,8 @@ inline V4 AddSaturate(V4 a, V4 b) { return Vec4::AddSaturate(a, b); }
 inline bool AllEqual(V4 v, uint32_t value) {
   return v[0] == value && v[1] == value && v[2] == value && v[3] == value;
 }
+
+#pragma GCC diagnostic pop
 
 }  // namespace blend
 }  // namespace Gleam
