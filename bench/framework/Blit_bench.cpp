@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/SoftwareBlend.h"
 
 namespace {
 
@@ -94,6 +97,16 @@ const Pictures& ThePictures() {
   static const Pictures pictures;
   return pictures;
 }
+
+// BLIT_LEVEL=0..3 measures the plain, SSE2, AVX2 or AVX-512 loops instead of the best ones the
+// processor runs.
+const bool gLevelChosen = [] {
+  if (const char* level = std::getenv("BLIT_LEVEL")) {
+    Gleam::blend::SetVectorLevel(static_cast<Gleam::blend::VectorLevel>(std::clamp(std::atoi(level), 0, 3)));
+  }
+  std::printf("vector level %d\n", static_cast<int>(Gleam::blend::ActiveVectorLevel()));
+  return true;
+}();
 
 // Megapixels per second of each benchmark, for the ratios printed at the end.
 class Results {

@@ -117,9 +117,10 @@ void FastRowPlain(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int 
 // is copied, skipped or blended after a single test, and a long opaque or transparent run is
 // copied or passed over whole; a block across runs is blended lane by lane. The blocks in
 // between start on cache-line boundaries of the destination.
+template <typename V>
 [[gnu::always_inline]] inline void FastRowVector(uint32_t* dest, const uint32_t* src, const uint8_t* runs,
                                                  int count) {
-  if (count < Vec16::kPixels) {
+  if (count < V::kPixels) {
     for (int i = 0; i < count; ++i) {
       dest[i] = BlendOrCopy(dest[i], src[i]);
     }
@@ -127,18 +128,18 @@ void FastRowPlain(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int 
   }
   // The first and last sixteen pixels are worked out from the pixels as they were and stored
   // after the aligned blocks in between, which they may overlap with the same values.
-  const int end = count - Vec16::kPixels;
-  const Vec16::U32 first = BlendOverOpaqueN<Vec16, true>(Vec16::Load(dest), Vec16::Load(src));
-  const Vec16::U32 last = BlendOverOpaqueN<Vec16, true>(Vec16::Load(dest + end), Vec16::Load(src + end));
-  for (int i = blend::PixelsToAlignment(dest); i <= end;) {
-    const int cls = BlockClass(runs, src, i, Vec16::kPixels);
+  const int end = count - V::kPixels;
+  const typename V::U32 first = BlendOverOpaqueN<V, true>(V::Load(dest), V::Load(src));
+  const typename V::U32 last = BlendOverOpaqueN<V, true>(V::Load(dest + end), V::Load(src + end));
+  for (int i = blend::PixelsToAlignment<V>(dest); i <= end;) {
+    const int cls = BlockClass(runs, src, i, V::kPixels);
     if (cls == 0 || cls == 255) {
       // Whole blocks of the run, up to the last block boundary; a run longer than its byte
       // can count goes on in the next one, so they are joined into one copy.
       int j = i;
       do {
-        j += std::min<int>(runs[j], end + Vec16::kPixels - j) / Vec16::kPixels * Vec16::kPixels;
-      } while (j <= end && BlockClass(runs, src, j, Vec16::kPixels) == cls);
+        j += std::min<int>(runs[j], end + V::kPixels - j) / V::kPixels * V::kPixels;
+      } while (j <= end && BlockClass(runs, src, j, V::kPixels) == cls);
       if (cls == 255) {
         std::memcpy(dest + i, src + i, static_cast<size_t>(j - i) * sizeof(uint32_t));
       }
@@ -146,19 +147,17 @@ void FastRowPlain(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int 
       continue;
     }
     if (cls == 1) {
-      Vec16::Store(dest + i, BlendOverOpaqueN<Vec16, false>(Vec16::Load(dest + i), Vec16::Load(src + i)));
+      V::Store(dest + i, BlendOverOpaqueN<V, false>(V::Load(dest + i), V::Load(src + i)));
     } else {
-      Vec16::Store(dest + i, BlendOverOpaqueN<Vec16, true>(Vec16::Load(dest + i), Vec16::Load(src + i)));
+      V::Store(dest + i, BlendOverOpaqueN<V, true>(V::Load(dest + i), V::Load(src + i)));
     }
-    i += Vec16::kPixels;
+    i += V::kPixels;
   }
-  Vec16::Store(dest, first);
-  Vec16::Store(dest + end, last);
+  V::Store(dest, first);
+  V::Store(dest + end, last);
 }
 
-GLEAM_VECTOR_VARIANTS(FastRow, FastRowPlain, (FastRowVector),
-                      (uint32_t * dest, const uint32_t* src, const uint8_t* runs, int count),
-                      (dest, src, runs, count));
+GLEAM_VECTOR_VARIANTS(FastRow, FastRowPlain, FastRowVector, (uint32_t * dest, const uint32_t* src, const uint8_t* runs, int count), (dest, src, runs, count));
 
 // The fast path's blend without the run bytes: each pixel copied, kept or blended by its alpha.
 void BlendOrCopyRowPlain(uint32_t* dest, const uint32_t* src, int count) {
@@ -167,25 +166,25 @@ void BlendOrCopyRowPlain(uint32_t* dest, const uint32_t* src, int count) {
   }
 }
 
+template <typename V>
 [[gnu::always_inline]] inline void BlendOrCopyRowVector(uint32_t* dest, const uint32_t* src, int count) {
   int i = 0;
-  for (; i + Vec16::kPixels <= count; i += Vec16::kPixels) {
-    const Vec16::U32 s = Vec16::Load(src + i);
-    const Vec16::U32 a = s >> 24;
+  for (; i + V::kPixels <= count; i += V::kPixels) {
+    const typename V::U32 s = V::Load(src + i);
+    const typename V::U32 a = s >> 24;
     if (!blend::AnyBitSet(a)) {
       continue;
     }
     if (!blend::AnyBitSet(a ^ 255u)) {
-      Vec16::Store(dest + i, s);
+      V::Store(dest + i, s);
       continue;
     }
-    Vec16::Store(dest + i, BlendOverOpaqueN<Vec16, true>(Vec16::Load(dest + i), s));
+    V::Store(dest + i, BlendOverOpaqueN<V, true>(V::Load(dest + i), s));
   }
   BlendOrCopyRowPlain(dest + i, src + i, count - i);
 }
 
-GLEAM_VECTOR_VARIANTS(BlendOrCopyRowVariants, BlendOrCopyRowPlain, (BlendOrCopyRowVector),
-                      (uint32_t * dest, const uint32_t* src, int count), (dest, src, count));
+GLEAM_VECTOR_VARIANTS(BlendOrCopyRowVariants, BlendOrCopyRowPlain, BlendOrCopyRowVector, (uint32_t * dest, const uint32_t* src, int count), (dest, src, count));
 
 enum class Tint { White, Grey, Other };
 
@@ -281,30 +280,24 @@ template <typename V, Tint kind>
   }
 }
 
-template <Tint kind>
+template <typename V, Tint kind>
 [[gnu::always_inline]] inline void BlendRowVector(uint32_t* dest, const uint32_t* src, int count,
                                                   const TintChannels& tint) {
   int i = 0;
-  for (; i + Vec16::kPixels <= count; i += Vec16::kPixels) {
-    const Vec16::U32 d = Vec16::Load(dest + i);
+  for (; i + V::kPixels <= count; i += V::kPixels) {
+    const typename V::U32 d = V::Load(dest + i);
     if (blend::AnyBitSet(~d & 0xFF000000u)) {
-      BlendRowPlain<kind>(dest + i, src + i, Vec16::kPixels, tint);
+      BlendRowPlain<kind>(dest + i, src + i, V::kPixels, tint);
     } else {
-      Vec16::Store(dest + i, BlendOverOpaqueTinted<Vec16, kind>(d, Vec16::Load(src + i), tint));
+      V::Store(dest + i, BlendOverOpaqueTinted<V, kind>(d, V::Load(src + i), tint));
     }
   }
   BlendRowPlain<kind>(dest + i, src + i, count - i, tint);
 }
 
-GLEAM_VECTOR_VARIANTS(BlendRowWhite, BlendRowPlain<Tint::White>, (BlendRowVector<Tint::White>),
-                      (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint),
-                      (dest, src, count, tint));
-GLEAM_VECTOR_VARIANTS(BlendRowGrey, BlendRowPlain<Tint::Grey>, (BlendRowVector<Tint::Grey>),
-                      (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint),
-                      (dest, src, count, tint));
-GLEAM_VECTOR_VARIANTS(BlendRowOther, BlendRowPlain<Tint::Other>, (BlendRowVector<Tint::Other>),
-                      (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint),
-                      (dest, src, count, tint));
+GLEAM_VECTOR_VARIANTS(BlendRowWhite, BlendRowPlain<Tint::White>, BlendRowVector, (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint), (dest, src, count, tint), Tint::White);
+GLEAM_VECTOR_VARIANTS(BlendRowGrey, BlendRowPlain<Tint::Grey>, BlendRowVector, (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint), (dest, src, count, tint), Tint::Grey);
+GLEAM_VECTOR_VARIANTS(BlendRowOther, BlendRowPlain<Tint::Other>, BlendRowVector, (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint), (dest, src, count, tint), Tint::Other);
 
 // A mirrored row is drawn from the source row read backwards into a scratch row, so that every
 // loop above serves it.
@@ -386,16 +379,16 @@ inline uint32_t AddWeighted(uint32_t d, uint32_t s) {
 inline uint32_t AddWhole(uint32_t d, uint32_t s) { return AddChannels(d, (s >> 16) & 0xFF, (s >> 8) & 0xFF, s & 0xFF); }
 
 // Adds a run of source pixels to the destination, left to right.
-template <bool kWeighted>
+template <typename V, bool kWeighted>
 [[gnu::always_inline]] inline void AddRun(uint32_t* dest, const uint32_t* src, int count) {
   int i = 0;
-  for (const int head = std::min(count, blend::PixelsToAlignment(dest)); i < head; ++i) {
+  for (const int head = std::min(count, blend::PixelsToAlignment<V>(dest)); i < head; ++i) {
     dest[i] = kWeighted ? AddWeighted(dest[i], src[i]) : AddWhole(dest[i], src[i]);
   }
-  for (; i + Vec16::kPixels <= count; i += Vec16::kPixels) {
-    const Vec16::U32 d = Vec16::Load(dest + i);
-    const Vec16::U32 s = Vec16::Load(src + i);
-    Vec16::Store(dest + i, kWeighted ? AddWeightedN<Vec16>(d, s) : AddWholeN<Vec16>(d, s));
+  for (; i + V::kPixels <= count; i += V::kPixels) {
+    const typename V::U32 d = V::Load(dest + i);
+    const typename V::U32 s = V::Load(src + i);
+    V::Store(dest + i, kWeighted ? AddWeightedN<V>(d, s) : AddWholeN<V>(d, s));
   }
   for (; i + 4 <= count; i += 4) {
     const V4 d = Vec4::Load(dest + i);
@@ -417,27 +410,27 @@ void AddRowWeightedPlain(uint32_t* dest, const uint32_t* addends, int count) {
 // The top byte of an addend, which the add leaves out, counts the pixels from it on that add
 // nothing (a transparent or black stretch of the source), so a block inside such a stretch is
 // skipped and its destination cache lines are not written.
+template <typename V>
 [[gnu::always_inline]] inline void AddRowWeightedVector(uint32_t* dest, const uint32_t* addends, int count) {
-  if (count < Vec16::kPixels) {
+  if (count < V::kPixels) {
     AddRowWeightedPlain(dest, addends, count);
     return;
   }
   // The first and last sixteen pixels are worked out from the pixels as they were and stored
   // after the aligned blocks in between, which they may overlap with the same values.
-  const int end = count - Vec16::kPixels;
-  const Vec16::U32 first = AddWholeN<Vec16>(Vec16::Load(dest), Vec16::Load(addends));
-  const Vec16::U32 last = AddWholeN<Vec16>(Vec16::Load(dest + end), Vec16::Load(addends + end));
-  for (int i = blend::PixelsToAlignment(dest); i <= end; i += Vec16::kPixels) {
-    if ((addends[i] >> 24) < static_cast<uint32_t>(Vec16::kPixels)) {
-      Vec16::Store(dest + i, AddWholeN<Vec16>(Vec16::Load(dest + i), Vec16::Load(addends + i)));
+  const int end = count - V::kPixels;
+  const typename V::U32 first = AddWholeN<V>(V::Load(dest), V::Load(addends));
+  const typename V::U32 last = AddWholeN<V>(V::Load(dest + end), V::Load(addends + end));
+  for (int i = blend::PixelsToAlignment<V>(dest); i <= end; i += V::kPixels) {
+    if ((addends[i] >> 24) < static_cast<uint32_t>(V::kPixels)) {
+      V::Store(dest + i, AddWholeN<V>(V::Load(dest + i), V::Load(addends + i)));
     }
   }
-  Vec16::Store(dest, first);
-  Vec16::Store(dest + end, last);
+  V::Store(dest, first);
+  V::Store(dest + end, last);
 }
 
-GLEAM_VECTOR_VARIANTS(AddRowWeighted, AddRowWeightedPlain, (AddRowWeightedVector),
-                      (uint32_t * dest, const uint32_t* addends, int count), (dest, addends, count));
+GLEAM_VECTOR_VARIANTS(AddRowWeighted, AddRowWeightedPlain, AddRowWeightedVector, (uint32_t * dest, const uint32_t* addends, int count), (dest, addends, count));
 
 void WeighChannelsPlain(uint32_t* out, const uint32_t* src, size_t count) {
   for (size_t i = 0; i < count; ++i) {
@@ -445,16 +438,16 @@ void WeighChannelsPlain(uint32_t* out, const uint32_t* src, size_t count) {
   }
 }
 
+template <typename V>
 [[gnu::always_inline]] inline void WeighChannelsVector(uint32_t* out, const uint32_t* src, size_t count) {
   size_t i = 0;
-  for (; i + Vec16::kPixels <= count; i += Vec16::kPixels) {
-    Vec16::Store(out + i, AddWeightedN<Vec16>(Vec16::U32{}, Vec16::Load(src + i)));
+  for (; i + V::kPixels <= count; i += V::kPixels) {
+    V::Store(out + i, AddWeightedN<V>(typename V::U32{}, V::Load(src + i)));
   }
   WeighChannelsPlain(out + i, src + i, count - i);
 }
 
-GLEAM_VECTOR_VARIANTS(WeighChannels, WeighChannelsPlain, (WeighChannelsVector),
-                      (uint32_t * out, const uint32_t* src, size_t count), (out, src, count));
+GLEAM_VECTOR_VARIANTS(WeighChannels, WeighChannelsPlain, WeighChannelsVector, (uint32_t * out, const uint32_t* src, size_t count), (out, src, count));
 
 // The source's addends for the current picture, made when the picture has changed since.
 const uint32_t* AdditiveAddends(MemoryImage& source) {
@@ -489,10 +482,8 @@ void AddRowWholePlain(uint32_t* dest, const uint32_t* src, int count) {
   }
 }
 
-GLEAM_VECTOR_VARIANTS(AddRowWeighedAsItGoes, AddRowWeighedAsItGoesPlain, (AddRun<true>),
-                      (uint32_t * dest, const uint32_t* src, int count), (dest, src, count));
-GLEAM_VECTOR_VARIANTS(AddRowWhole, AddRowWholePlain, (AddRun<false>), (uint32_t * dest, const uint32_t* src, int count),
-                      (dest, src, count));
+GLEAM_VECTOR_VARIANTS(AddRowWeighedAsItGoes, AddRowWeighedAsItGoesPlain, AddRun, (uint32_t * dest, const uint32_t* src, int count), (dest, src, count), true);
+GLEAM_VECTOR_VARIANTS(AddRowWhole, AddRowWholePlain, AddRun, (uint32_t * dest, const uint32_t* src, int count), (dest, src, count), false);
 
 // Every other additive case, channel by channel through the table.
 void AddRowTable(uint32_t* dest, const uint32_t* src, int count, const Color& tint, bool weighted,

@@ -123,49 +123,49 @@ template <typename V>
   V::Store(to, redBlue | green | 0xFF000000u);
 }
 
+template <typename V>
 [[gnu::always_inline]] inline void FillRowVector(uint32_t* row, int count, uint32_t c, uint32_t ca) {
-  if (count < Vec16::kPixels) {
+  if (count < V::kPixels) {
     FillRowPlain(row, count, c, ca);
     return;
   }
   const uint32_t w = ca;
   const uint32_t v = 256 - w;
-  const Vec16::U32 v2 = Vec16::U32{} + (v | v << 16);
-  const Vec16::U32 colourRedBlue = Vec16::U32{} + w * (c & 0xFF00FF);
-  const Vec16::U32 colourGreen = Vec16::U32{} + ((c >> 8) & 0xFF) * w;
-  uint32_t firstScratch[Vec16::kPixels];
-  uint32_t lastScratch[Vec16::kPixels];
-  const int end = count - Vec16::kPixels;
-  FillBlock<Vec16>(row, firstScratch, v2, colourRedBlue, colourGreen, c, ca);
-  FillBlock<Vec16>(row + end, lastScratch, v2, colourRedBlue, colourGreen, c, ca);
-  for (int i = blend::PixelsToAlignment(row); i <= end; i += Vec16::kPixels) {
-    FillBlock<Vec16>(row + i, row + i, v2, colourRedBlue, colourGreen, c, ca);
+  const typename V::U32 v2 = typename V::U32{} + (v | v << 16);
+  const typename V::U32 colourRedBlue = typename V::U32{} + w * (c & 0xFF00FF);
+  const typename V::U32 colourGreen = typename V::U32{} + ((c >> 8) & 0xFF) * w;
+  uint32_t firstScratch[V::kPixels];
+  uint32_t lastScratch[V::kPixels];
+  const int end = count - V::kPixels;
+  FillBlock<V>(row, firstScratch, v2, colourRedBlue, colourGreen, c, ca);
+  FillBlock<V>(row + end, lastScratch, v2, colourRedBlue, colourGreen, c, ca);
+  for (int i = blend::PixelsToAlignment<V>(row); i <= end; i += V::kPixels) {
+    FillBlock<V>(row + i, row + i, v2, colourRedBlue, colourGreen, c, ca);
   }
   std::memcpy(row, firstScratch, sizeof firstScratch);
   std::memcpy(row + end, lastScratch, sizeof lastScratch);
 }
 
-GLEAM_VECTOR_VARIANTS(FillRow, FillRowPlain, (FillRowVector), (uint32_t * row, int count, uint32_t c, uint32_t ca),
-                      (row, count, c, ca));
+GLEAM_VECTOR_VARIANTS(FillRow, FillRowPlain, FillRowVector, (uint32_t * row, int count, uint32_t c, uint32_t ca), (row, count, c, ca));
 
 void FillRowOpaquePlain(uint32_t* row, int count, uint32_t c) { std::fill_n(row, count, c); }
 
 // Opaque colours are stored as they are, in aligned blocks between two overlapping ones.
+template <typename V>
 [[gnu::always_inline]] inline void FillRowOpaqueVector(uint32_t* row, int count, uint32_t c) {
-  if (count < Vec16::kPixels) {
+  if (count < V::kPixels) {
     std::fill_n(row, count, c);
     return;
   }
-  const Vec16::U32 value = Vec16::U32{} + c;
-  Vec16::Store(row, value);
-  Vec16::Store(row + count - Vec16::kPixels, value);
-  for (int i = blend::PixelsToAlignment(row); i + Vec16::kPixels <= count; i += Vec16::kPixels) {
-    Vec16::Store(row + i, value);
+  const typename V::U32 value = typename V::U32{} + c;
+  V::Store(row, value);
+  V::Store(row + count - V::kPixels, value);
+  for (int i = blend::PixelsToAlignment<V>(row); i + V::kPixels <= count; i += V::kPixels) {
+    V::Store(row + i, value);
   }
 }
 
-GLEAM_VECTOR_VARIANTS(FillRowOpaque, FillRowOpaquePlain, (FillRowOpaqueVector), (uint32_t * row, int count, uint32_t c),
-                      (row, count, c));
+GLEAM_VECTOR_VARIANTS(FillRowOpaque, FillRowOpaquePlain, FillRowOpaqueVector, (uint32_t * row, int count, uint32_t c), (row, count, c));
 
 // The colour of a normal line, packed with the rounding that stores 255 as 254.
 inline uint32_t PackLineChannels(uint32_t r, uint32_t g, uint32_t b) {

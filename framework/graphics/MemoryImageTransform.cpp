@@ -176,10 +176,9 @@ void RotatedRowPlain(const RotateRow& row, const RotateTint& tint) {
 // division (a partly covered pixel over a translucent one) is done pixel by pixel. Products of
 // a channel and a weight fit 16-bit lanes, and red and blue are summed in one pair of them (a
 // sum of four weights stays below 256, so the blue half never carries into red).
-template <bool kAdditive, bool kWhite>
+template <typename V, bool kAdditive, bool kWhite>
 [[gnu::always_inline]] inline void RotatedRowVector(const RotateRow& row, const RotateTint& tint) {
-  using V = Vec16;
-  using U = V::U32;
+  using U = typename V::U32;
   constexpr int kLanes = V::kPixels;
   const bool plainAdd = !kAdditive || blend::IsPlainSaturatingAdd(tint.add);
   int sx = row.sx;
@@ -273,14 +272,10 @@ template <bool kAdditive, bool kWhite>
                                      tint);
 }
 
-GLEAM_VECTOR_VARIANTS(RotatedRowNormalWhite, (RotatedRowPlain<false, true>), (RotatedRowVector<false, true>),
-                      (const RotateRow& row, const RotateTint& tint), (row, tint));
-GLEAM_VECTOR_VARIANTS(RotatedRowNormalTinted, (RotatedRowPlain<false, false>), (RotatedRowVector<false, false>),
-                      (const RotateRow& row, const RotateTint& tint), (row, tint));
-GLEAM_VECTOR_VARIANTS(RotatedRowAddWhite, (RotatedRowPlain<true, true>), (RotatedRowVector<true, true>),
-                      (const RotateRow& row, const RotateTint& tint), (row, tint));
-GLEAM_VECTOR_VARIANTS(RotatedRowAddTinted, (RotatedRowPlain<true, false>), (RotatedRowVector<true, false>),
-                      (const RotateRow& row, const RotateTint& tint), (row, tint));
+GLEAM_VECTOR_VARIANTS(RotatedRowNormalWhite, (RotatedRowPlain<false, true>), RotatedRowVector, (const RotateRow& row, const RotateTint& tint), (row, tint), false, true);
+GLEAM_VECTOR_VARIANTS(RotatedRowNormalTinted, (RotatedRowPlain<false, false>), RotatedRowVector, (const RotateRow& row, const RotateTint& tint), (row, tint), false, false);
+GLEAM_VECTOR_VARIANTS(RotatedRowAddWhite, (RotatedRowPlain<true, true>), RotatedRowVector, (const RotateRow& row, const RotateTint& tint), (row, tint), true, true);
+GLEAM_VECTOR_VARIANTS(RotatedRowAddTinted, (RotatedRowPlain<true, false>), RotatedRowVector, (const RotateRow& row, const RotateTint& tint), (row, tint), true, false);
 
 // The columns of a rotated row whose 2 x 2 neighbourhood lies inside the source rectangle, by
 // the position's steps C (x) and D (y) along the row. False when the row draws nothing.
@@ -432,20 +427,28 @@ void AcrossPlain(const AcrossArgs& args) {
   }
 }
 
-// Sixteen pixels by their indices, put together in registers: a vector read back from sixteen
+// A vector of pixels by their indices, put together in registers: a vector read back from sixteen
 // single stores would wait for all of them, and the gather instructions are slower still on
 // processors that guard them against side channels.
-[[gnu::always_inline]] inline Vec16::U32 Gather16(const uint32_t* base, const int* index) {
-  return Vec16::U32{base[index[0]],  base[index[1]],  base[index[2]],  base[index[3]],
-                    base[index[4]],  base[index[5]],  base[index[6]],  base[index[7]],
-                    base[index[8]],  base[index[9]],  base[index[10]], base[index[11]],
-                    base[index[12]], base[index[13]], base[index[14]], base[index[15]]};
+template <typename V>
+[[gnu::always_inline]] inline typename V::U32 Gather(const uint32_t* base, const int* index) {
+  if constexpr (V::kPixels == 16) {
+    return typename V::U32{base[index[0]],  base[index[1]],  base[index[2]],  base[index[3]],
+                           base[index[4]],  base[index[5]],  base[index[6]],  base[index[7]],
+                           base[index[8]],  base[index[9]],  base[index[10]], base[index[11]],
+                           base[index[12]], base[index[13]], base[index[14]], base[index[15]]};
+  } else if constexpr (V::kPixels == 8) {
+    return typename V::U32{base[index[0]], base[index[1]], base[index[2]], base[index[3]],
+                           base[index[4]], base[index[5]], base[index[6]], base[index[7]]};
+  } else {
+    return typename V::U32{base[index[0]], base[index[1]], base[index[2]], base[index[3]]};
+  }
 }
 
 // A channel times a weight up to 257 fits a 16-bit lane (255 · 257 = 65535).
+template <typename V>
 [[gnu::always_inline]] inline void AcrossVector(const AcrossArgs& args) {
-  using V = Vec16;
-  using U = V::U32;
+  using U = typename V::U32;
   const auto cells = static_cast<size_t>(args.cells);
   size_t c = 0;
   for (; c + V::kPixels <= cells; c += V::kPixels) {
@@ -454,7 +457,7 @@ void AcrossPlain(const AcrossArgs& args) {
     U red{};
     U alpha{};
     for (size_t t = 0; t < static_cast<size_t>(args.slots); ++t) {
-      const U s = Gather16(args.source, args.index + t * cells + c);
+      const U s = Gather<V>(args.source, args.index + t * cells + c);
       const U w = V::Load(args.weight + t * cells + c);
       blue += V::Mul16(s & 0xFF, w);
       green += V::Mul16((s >> 8) & 0xFF, w);
@@ -482,7 +485,7 @@ void AcrossPlain(const AcrossArgs& args) {
   }
 }
 
-GLEAM_VECTOR_VARIANTS(Across, AcrossPlain, (AcrossVector), (const AcrossArgs& args), (args));
+GLEAM_VECTOR_VARIANTS(Across, AcrossPlain, AcrossVector, (const AcrossArgs& args), (args));
 
 // sums = (first ? 0 : sums) + row · weight, over n entries.
 void DownPlain(uint32_t* sums, const uint32_t* row, uint32_t weight, size_t n, bool first) {
@@ -491,19 +494,18 @@ void DownPlain(uint32_t* sums, const uint32_t* row, uint32_t weight, size_t n, b
   }
 }
 
+template <typename V>
 [[gnu::always_inline]] inline void DownVector(uint32_t* sums, const uint32_t* row, uint32_t weight, size_t n,
                                               bool first) {
   size_t i = 0;
-  for (; i + Vec16::kPixels <= n; i += Vec16::kPixels) {
-    const Vec16::U32 product = Vec16::Load(row + i) * weight;
-    Vec16::Store(sums + i, first ? product : Vec16::Load(sums + i) + product);
+  for (; i + V::kPixels <= n; i += V::kPixels) {
+    const typename V::U32 product = V::Load(row + i) * weight;
+    V::Store(sums + i, first ? product : V::Load(sums + i) + product);
   }
   DownPlain(sums + i, row + i, weight, n - i, first);
 }
 
-GLEAM_VECTOR_VARIANTS(Down, DownPlain, (DownVector),
-                      (uint32_t * sums, const uint32_t* row, uint32_t weight, size_t n, bool first),
-                      (sums, row, weight, n, first));
+GLEAM_VECTOR_VARIANTS(Down, DownPlain, DownVector, (uint32_t * sums, const uint32_t* row, uint32_t weight, size_t n, bool first), (sums, row, weight, n, first));
 
 // The sums of one destination row (four planes of `cells` entries) blended into its pixels.
 void BlendSumsPlain(uint32_t* out, const uint32_t* planes, int count) {
@@ -522,9 +524,9 @@ void BlendSumsPlain(uint32_t* out, const uint32_t* planes, int count) {
   }
 }
 
+template <typename V>
 [[gnu::always_inline]] inline void BlendSumsVector(uint32_t* out, const uint32_t* planes, int count) {
-  using V = Vec16;
-  using U = V::U32;
+  using U = typename V::U32;
   const auto cells = static_cast<size_t>(count);
   size_t c = 0;
   for (; c + V::kPixels <= cells; c += V::kPixels) {
@@ -554,8 +556,7 @@ void BlendSumsPlain(uint32_t* out, const uint32_t* planes, int count) {
   }
 }
 
-GLEAM_VECTOR_VARIANTS(BlendSums, BlendSumsPlain, (BlendSumsVector),
-                      (uint32_t * out, const uint32_t* planes, int count), (out, planes, count));
+GLEAM_VECTOR_VARIANTS(BlendSums, BlendSumsPlain, BlendSumsVector, (uint32_t * out, const uint32_t* planes, int count), (out, planes, count));
 
 // The filtered stretch a destination row at a time: the horizontal sums of a source row are made
 // when a destination row first needs them and kept while the next rows may (an enlarged picture

@@ -63,9 +63,8 @@ inline int Trunc(double value) {
   return static_cast<int>(value);
 }
 
-// Vectors of pixels. Code written once for Vec<64> (sixteen pixels) runs as four SSE2
-// operations by default and as one on processors with AVX-512: the row loops that use it are
-// compiled for several targets and chosen when the program starts. The helpers are always
+// Vectors of pixels. Code written once for any Vec runs as SSE2 (four pixels), AVX2 (eight) or
+// AVX-512 (sixteen): the row loops that use it are compiled for each and chosen at run time. The helpers are always
 // inlined, so no vector ever crosses a call and the calling convention of wide vectors (which
 // GCC warns about) never matters. For the same reason such loops hold no lambda that takes or
 // gives a vector: it would be compiled once, for plain x86-64, and called across conventions.
@@ -163,15 +162,16 @@ struct Variants {
 #endif
 
 // Defines `name`, a Variants of void(params), whose vector levels run the always-inlined body
-// (given in parentheses, as it may hold template arguments) compiled for each instruction set,
-// and whose plain level is `plainFn`.
-#define GLEAM_VECTOR_VARIANTS(name, plainFn, body, params, args)        \
-  GLEAM_TARGET_SSE2 void name##Sse2 params { body args; }               \
-  GLEAM_TARGET_AVX2 void name##Avx2 params { body args; }               \
-  GLEAM_TARGET_AVX512 void name##Avx512 params { body args; }           \
-  const ::Gleam::blend::Variants<void(*) params> name {                 \
-    &plainFn, &name##Sse2, &name##Avx2, &name##Avx512                   \
-  }
+// template (its first template argument the vector type, the extra ones after the arguments)
+// compiled for each instruction set at that set's own width, and whose plain level is
+// `plainFn`. A vector wider than the registers would be split by way of memory.
+#define GLEAM_VECTOR_VARIANTS(name, plainFn, body, params, args, ...)                                          \
+  GLEAM_TARGET_SSE2 void name##Sse2 params { body<::Gleam::blend::Vec<16> __VA_OPT__(, ) __VA_ARGS__> args; }  \
+  GLEAM_TARGET_AVX2 void name##Avx2 params { body<::Gleam::blend::Vec<32> __VA_OPT__(, ) __VA_ARGS__> args; }  \
+  GLEAM_TARGET_AVX512 void name##Avx512 params {                                                                \
+    body<::Gleam::blend::Vec<64> __VA_OPT__(, ) __VA_ARGS__> args;                                              \
+  }                                                                                                             \
+  const ::Gleam::blend::Variants<void(*) params> name { &plainFn, &name##Sse2, &name##Avx2, &name##Avx512 }
 
 // floor(x / 255) for x up to 65025 (a product of two channels) without a division.
 // Works lane-wise on vectors of 32-bit lanes too.
@@ -184,10 +184,13 @@ template <typename T>
 // alpha 255 is copied, one of alpha 0 leaves the destination, any other is blended.
 void BlendOrCopyRow(uint32_t* dest, const uint32_t* src, int count);
 
-// Pixels before p reaches a 64-byte boundary. Wide stores that straddle two cache lines cost
-// twice, so long runs start with these few pixels one by one.
+// Pixels before p reaches a boundary of V's size. Wide stores that straddle two cache lines
+// cost twice, so long runs start with these few pixels, which the first (unaligned) vector
+// of a row covers.
+template <typename V>
 inline int PixelsToAlignment(const uint32_t* p) {
-  return static_cast<int>((64 - (reinterpret_cast<uintptr_t>(p) & 63)) & 63) / 4;
+  constexpr uintptr_t kBytes = sizeof(typename V::U32);
+  return static_cast<int>((kBytes - (reinterpret_cast<uintptr_t>(p) & (kBytes - 1))) & (kBytes - 1)) / 4;
 }
 
 using Vec4 = Vec<16>;
@@ -206,12 +209,24 @@ inline V4 AddSaturate(V4 a, V4 b) { return Vec4::AddSaturate(a, b); }
 #define GLEAM_SHUFFLE(v, ...) __builtin_shuffle(v, decltype(v){__VA_ARGS__})
 #endif
 
-// True when any bit of any lane is set, folded in four shuffles rather than lane by lane.
-[[gnu::always_inline]] inline bool AnyBitSet(Vec16::U32 x) {
-  x |= GLEAM_SHUFFLE(x, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
-  x |= GLEAM_SHUFFLE(x, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
-  x |= GLEAM_SHUFFLE(x, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
-  x |= GLEAM_SHUFFLE(x, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+// True when any bit of any lane is set, folded in shuffles rather than lane by lane.
+template <typename U>
+[[gnu::always_inline]] inline bool AnyBitSet(U x) {
+  constexpr int kLanes = sizeof(U) / 4;
+  if constexpr (kLanes == 16) {
+    x |= GLEAM_SHUFFLE(x, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+    x |= GLEAM_SHUFFLE(x, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
+    x |= GLEAM_SHUFFLE(x, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+    x |= GLEAM_SHUFFLE(x, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  } else if constexpr (kLanes == 8) {
+    x |= GLEAM_SHUFFLE(x, 4, 5, 6, 7, 0, 1, 2, 3);
+    x |= GLEAM_SHUFFLE(x, 2, 3, 0, 1, 6, 7, 4, 5);
+    x |= GLEAM_SHUFFLE(x, 1, 0, 3, 2, 5, 4, 7, 6);
+  } else {
+    static_assert(kLanes == 4);
+    x |= GLEAM_SHUFFLE(x, 2, 3, 0, 1);
+    x |= GLEAM_SHUFFLE(x, 1, 0, 3, 2);
+  }
   return x[0] != 0;
 }
 
