@@ -98,7 +98,7 @@ inline uint32_t BlendOrCopy(uint32_t d, uint32_t s) {
 }
 
 // The run walk itself: the first pixel of each run decides for the whole run.
-void FastRowPlain(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count) {
+[[gnu::always_inline]] inline void FastRowPlain(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count) {
   for (int i = 0; i < count;) {
     const int length = std::min<int>(runs[i], count - i);
     const uint32_t a = src[i] >> 24;
@@ -157,10 +157,12 @@ template <typename V>
   V::Store(dest + end, last);
 }
 
-GLEAM_VECTOR_VARIANTS(FastRow, FastRowPlain, FastRowVector, (uint32_t * dest, const uint32_t* src, const uint8_t* runs, int count), (dest, src, runs, count));
+GLEAM_VECTOR_VARIANTS(FastRow, FastRowPlain, FastRowVector,
+                      (uint32_t * dest, const uint32_t* src, const uint8_t* runs, int count),
+                      (dest, src, runs, count));
 
 // The fast path's blend without the run bytes: each pixel copied, kept or blended by its alpha.
-void BlendOrCopyRowPlain(uint32_t* dest, const uint32_t* src, int count) {
+[[gnu::always_inline]] inline void BlendOrCopyRowPlain(uint32_t* dest, const uint32_t* src, int count) {
   for (int i = 0; i < count; ++i) {
     dest[i] = BlendOrCopy(dest[i], src[i]);
   }
@@ -184,7 +186,8 @@ template <typename V>
   BlendOrCopyRowPlain(dest + i, src + i, count - i);
 }
 
-GLEAM_VECTOR_VARIANTS(BlendOrCopyRowVariants, BlendOrCopyRowPlain, BlendOrCopyRowVector, (uint32_t * dest, const uint32_t* src, int count), (dest, src, count));
+GLEAM_VECTOR_VARIANTS(BlendOrCopyRowVariants, BlendOrCopyRowPlain, BlendOrCopyRowVector,
+                      (uint32_t * dest, const uint32_t* src, int count), (dest, src, count));
 
 enum class Tint { White, Grey, Other };
 
@@ -229,7 +232,7 @@ inline uint32_t BlendPixel(uint32_t d, uint32_t s, uint32_t e, uint32_t cr, uint
 
 // The general path: any destination, any tint. Pixels of effective alpha 0 are skipped.
 template <Tint kind>
-void BlendRowPlain(uint32_t* dest, const uint32_t* src, int count, const TintChannels& tint) {
+[[gnu::always_inline]] inline void BlendRowPlain(uint32_t* dest, const uint32_t* src, int count, const TintChannels& tint) {
   for (int i = 0; i < count; ++i) {
     const uint32_t s = src[i];
     const uint32_t e = kind == Tint::White ? s >> 24 : (s >> 24) * tint.ca / 255;
@@ -295,9 +298,15 @@ template <typename V, Tint kind>
   BlendRowPlain<kind>(dest + i, src + i, count - i, tint);
 }
 
-GLEAM_VECTOR_VARIANTS(BlendRowWhite, BlendRowPlain<Tint::White>, BlendRowVector, (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint), (dest, src, count, tint), Tint::White);
-GLEAM_VECTOR_VARIANTS(BlendRowGrey, BlendRowPlain<Tint::Grey>, BlendRowVector, (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint), (dest, src, count, tint), Tint::Grey);
-GLEAM_VECTOR_VARIANTS(BlendRowOther, BlendRowPlain<Tint::Other>, BlendRowVector, (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint), (dest, src, count, tint), Tint::Other);
+GLEAM_VECTOR_VARIANTS(BlendRowWhite, BlendRowPlain<Tint::White>, BlendRowVector,
+                      (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint),
+                      (dest, src, count, tint), Tint::White);
+GLEAM_VECTOR_VARIANTS(BlendRowGrey, BlendRowPlain<Tint::Grey>, BlendRowVector,
+                      (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint),
+                      (dest, src, count, tint), Tint::Grey);
+GLEAM_VECTOR_VARIANTS(BlendRowOther, BlendRowPlain<Tint::Other>, BlendRowVector,
+                      (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint),
+                      (dest, src, count, tint), Tint::Other);
 
 // A mirrored row is drawn from the source row read backwards into a scratch row, so that every
 // loop above serves it.
@@ -401,15 +410,15 @@ template <typename V, bool kWeighted>
 }
 
 // Adds the source's weighed channels (its additive addends), which the plain form adds one by one.
-void AddRowWeightedPlain(uint32_t* dest, const uint32_t* addends, int count) {
+[[gnu::always_inline]] inline void AddRowWeightedPlain(uint32_t* dest, const uint32_t* addends, int count) {
   for (int i = 0; i < count; ++i) {
     dest[i] = AddWhole(dest[i], addends[i]);
   }
 }
 
 // The top byte of an addend, which the add leaves out, counts the pixels from it on that add
-// nothing (a transparent or black stretch of the source), so a block inside such a stretch is
-// skipped and its destination cache lines are not written.
+// nothing (a transparent or black stretch of the source), so the blocks inside such a stretch
+// are passed over at once: neither their addends nor their destination pixels are touched.
 template <typename V>
 [[gnu::always_inline]] inline void AddRowWeightedVector(uint32_t* dest, const uint32_t* addends, int count) {
   if (count < V::kPixels) {
@@ -421,18 +430,24 @@ template <typename V>
   const int end = count - V::kPixels;
   const typename V::U32 first = AddWholeN<V>(V::Load(dest), V::Load(addends));
   const typename V::U32 last = AddWholeN<V>(V::Load(dest + end), V::Load(addends + end));
-  for (int i = blend::PixelsToAlignment<V>(dest); i <= end; i += V::kPixels) {
-    if ((addends[i] >> 24) < static_cast<uint32_t>(V::kPixels)) {
-      V::Store(dest + i, AddWholeN<V>(V::Load(dest + i), V::Load(addends + i)));
+  for (int i = blend::PixelsToAlignment<V>(dest); i <= end;) {
+    const int idle = static_cast<int>(addends[i] >> 24);
+    if (idle >= V::kPixels) {
+      // The whole blocks of the stretch are passed over without reading them.
+      i += idle / V::kPixels * V::kPixels;
+      continue;
     }
+    V::Store(dest + i, AddWholeN<V>(V::Load(dest + i), V::Load(addends + i)));
+    i += V::kPixels;
   }
   V::Store(dest, first);
   V::Store(dest + end, last);
 }
 
-GLEAM_VECTOR_VARIANTS(AddRowWeighted, AddRowWeightedPlain, AddRowWeightedVector, (uint32_t * dest, const uint32_t* addends, int count), (dest, addends, count));
+GLEAM_VECTOR_VARIANTS(AddRowWeighted, AddRowWeightedPlain, AddRowWeightedVector,
+                      (uint32_t * dest, const uint32_t* addends, int count), (dest, addends, count));
 
-void WeighChannelsPlain(uint32_t* out, const uint32_t* src, size_t count) {
+[[gnu::always_inline]] inline void WeighChannelsPlain(uint32_t* out, const uint32_t* src, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     out[i] = AddWeighted(0, src[i]);
   }
@@ -447,7 +462,8 @@ template <typename V>
   WeighChannelsPlain(out + i, src + i, count - i);
 }
 
-GLEAM_VECTOR_VARIANTS(WeighChannels, WeighChannelsPlain, WeighChannelsVector, (uint32_t * out, const uint32_t* src, size_t count), (out, src, count));
+GLEAM_VECTOR_VARIANTS(WeighChannels, WeighChannelsPlain, WeighChannelsVector,
+                      (uint32_t * out, const uint32_t* src, size_t count), (out, src, count));
 
 // The source's addends for the current picture, made when the picture has changed since.
 const uint32_t* AdditiveAddends(MemoryImage& source) {
@@ -470,20 +486,22 @@ const uint32_t* AdditiveAddends(MemoryImage& source) {
   return source.additiveAddends.get();
 }
 
-void AddRowWeighedAsItGoesPlain(uint32_t* dest, const uint32_t* src, int count) {
+[[gnu::always_inline]] inline void AddRowWeighedAsItGoesPlain(uint32_t* dest, const uint32_t* src, int count) {
   for (int i = 0; i < count; ++i) {
     dest[i] = AddWeighted(dest[i], src[i]);
   }
 }
 
-void AddRowWholePlain(uint32_t* dest, const uint32_t* src, int count) {
+[[gnu::always_inline]] inline void AddRowWholePlain(uint32_t* dest, const uint32_t* src, int count) {
   for (int i = 0; i < count; ++i) {
     dest[i] = AddWhole(dest[i], src[i]);
   }
 }
 
-GLEAM_VECTOR_VARIANTS(AddRowWeighedAsItGoes, AddRowWeighedAsItGoesPlain, AddRun, (uint32_t * dest, const uint32_t* src, int count), (dest, src, count), true);
-GLEAM_VECTOR_VARIANTS(AddRowWhole, AddRowWholePlain, AddRun, (uint32_t * dest, const uint32_t* src, int count), (dest, src, count), false);
+GLEAM_VECTOR_VARIANTS(AddRowWeighedAsItGoes, AddRowWeighedAsItGoesPlain, AddRun,
+                      (uint32_t * dest, const uint32_t* src, int count), (dest, src, count), true);
+GLEAM_VECTOR_VARIANTS(AddRowWhole, AddRowWholePlain, AddRun,
+                      (uint32_t * dest, const uint32_t* src, int count), (dest, src, count), false);
 
 // Every other additive case, channel by channel through the table.
 void AddRowTable(uint32_t* dest, const uint32_t* src, int count, const Color& tint, bool weighted,

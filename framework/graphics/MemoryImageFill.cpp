@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/MemoryImage.h"
@@ -97,7 +98,7 @@ inline uint32_t FillPixel(uint32_t d, uint32_t c, uint32_t ca) {
          ((((d & 0xFF00) * v + (c & 0xFF00) * w) >> 8) & 0xFF00);
 }
 
-void FillRowPlain(uint32_t* row, int count, uint32_t c, uint32_t ca) {
+[[gnu::always_inline]] inline void FillRowPlain(uint32_t* row, int count, uint32_t c, uint32_t ca) {
   for (int i = 0; i < count; ++i) {
     row[i] = FillPixel(row[i], c, ca);
   }
@@ -146,9 +147,10 @@ template <typename V>
   std::memcpy(row + end, lastScratch, sizeof lastScratch);
 }
 
-GLEAM_VECTOR_VARIANTS(FillRow, FillRowPlain, FillRowVector, (uint32_t * row, int count, uint32_t c, uint32_t ca), (row, count, c, ca));
+GLEAM_VECTOR_VARIANTS(FillRow, FillRowPlain, FillRowVector,
+                      (uint32_t * row, int count, uint32_t c, uint32_t ca), (row, count, c, ca));
 
-void FillRowOpaquePlain(uint32_t* row, int count, uint32_t c) { std::fill_n(row, count, c); }
+[[gnu::always_inline]] inline void FillRowOpaquePlain(uint32_t* row, int count, uint32_t c) { std::fill_n(row, count, c); }
 
 // Opaque colours are stored as they are, in aligned blocks between two overlapping ones.
 template <typename V>
@@ -165,7 +167,8 @@ template <typename V>
   }
 }
 
-GLEAM_VECTOR_VARIANTS(FillRowOpaque, FillRowOpaquePlain, FillRowOpaqueVector, (uint32_t * row, int count, uint32_t c), (row, count, c));
+GLEAM_VECTOR_VARIANTS(FillRowOpaque, FillRowOpaquePlain, FillRowOpaqueVector,
+                      (uint32_t * row, int count, uint32_t c), (row, count, c));
 
 // The colour of a normal line, packed with the rounding that stores 255 as 254.
 inline uint32_t PackLineChannels(uint32_t r, uint32_t g, uint32_t b) {
@@ -262,6 +265,13 @@ void MemoryImage::FillRect(const Rect& rect, const Color& colour, int /*drawMode
   if (area.width > 0) {
     const auto fillOpaque = FillRowOpaque.Pick();
     const auto fill = FillRow.Pick();
+    if (ca == 255 && area.width == width &&
+        static_cast<int64_t>(area.width) * area.height <= std::numeric_limits<int>::max()) {
+      // Whole rows lie end to end: one run.
+      fillOpaque(pixels + static_cast<ptrdiff_t>(area.y) * width, area.width * area.height, c);
+      MarkBitsChanged();
+      return;
+    }
     for (int y = area.y; y < area.y + area.height; ++y) {
       uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * width + area.x;
       if (ca == 255) {

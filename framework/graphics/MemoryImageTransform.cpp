@@ -161,7 +161,7 @@ inline bool RotatePixel(uint32_t& d, uint32_t p00, uint32_t p10, uint32_t p01, u
 
 // The row's columns one by one.
 template <bool kAdditive, bool kWhite>
-void RotatedRowPlain(const RotateRow& row, const RotateTint& tint) {
+[[gnu::always_inline]] inline void RotatedRowPlain(const RotateRow& row, const RotateTint& tint) {
   int sx = row.sx;
   int sy = row.sy;
   for (int i = 0; i < row.count; ++i, sx += row.stepX, sy += row.stepY) {
@@ -180,11 +180,10 @@ template <typename V, bool kAdditive, bool kWhite>
 [[gnu::always_inline]] inline void RotatedRowVector(const RotateRow& row, const RotateTint& tint) {
   using U = typename V::U32;
   constexpr int kLanes = V::kPixels;
-  const bool plainAdd = !kAdditive || blend::IsPlainSaturatingAdd(tint.add);
   int sx = row.sx;
   int sy = row.sy;
   int i = 0;
-  for (; plainAdd && i + kLanes <= row.count; i += kLanes) {
+  for (; i + kLanes <= row.count; i += kLanes) {
     alignas(64) uint32_t taps[4][kLanes];
     alignas(64) uint32_t xs[kLanes];
     alignas(64) uint32_t ys[kLanes];
@@ -272,10 +271,14 @@ template <typename V, bool kAdditive, bool kWhite>
                                      tint);
 }
 
-GLEAM_VECTOR_VARIANTS(RotatedRowNormalWhite, (RotatedRowPlain<false, true>), RotatedRowVector, (const RotateRow& row, const RotateTint& tint), (row, tint), false, true);
-GLEAM_VECTOR_VARIANTS(RotatedRowNormalTinted, (RotatedRowPlain<false, false>), RotatedRowVector, (const RotateRow& row, const RotateTint& tint), (row, tint), false, false);
-GLEAM_VECTOR_VARIANTS(RotatedRowAddWhite, (RotatedRowPlain<true, true>), RotatedRowVector, (const RotateRow& row, const RotateTint& tint), (row, tint), true, true);
-GLEAM_VECTOR_VARIANTS(RotatedRowAddTinted, (RotatedRowPlain<true, false>), RotatedRowVector, (const RotateRow& row, const RotateTint& tint), (row, tint), true, false);
+GLEAM_VECTOR_VARIANTS(RotatedRowNormalWhite, (RotatedRowPlain<false, true>), RotatedRowVector,
+                      (const RotateRow& row, const RotateTint& tint), (row, tint), false, true);
+GLEAM_VECTOR_VARIANTS(RotatedRowNormalTinted, (RotatedRowPlain<false, false>), RotatedRowVector,
+                      (const RotateRow& row, const RotateTint& tint), (row, tint), false, false);
+GLEAM_VECTOR_VARIANTS(RotatedRowAddWhite, (RotatedRowPlain<true, true>), RotatedRowVector,
+                      (const RotateRow& row, const RotateTint& tint), (row, tint), true, true);
+GLEAM_VECTOR_VARIANTS(RotatedRowAddTinted, (RotatedRowPlain<true, false>), RotatedRowVector,
+                      (const RotateRow& row, const RotateTint& tint), (row, tint), true, false);
 
 // The columns of a rotated row whose 2 x 2 neighbourhood lies inside the source rectangle, by
 // the position's steps C (x) and D (y) along the row. False when the row draws nothing.
@@ -370,7 +373,9 @@ struct GroupedTaps {
   std::vector<int> index;
   std::vector<uint32_t> weight;
 
-  int Index(int slot, int cell) const { return index[static_cast<size_t>(slot) * static_cast<size_t>(cells) + static_cast<size_t>(cell)]; }
+  size_t At(int slot, int cell) const {
+    return static_cast<size_t>(slot) * static_cast<size_t>(cells) + static_cast<size_t>(cell);
+  }
 };
 
 GroupedTaps GroupTaps(const std::vector<AreaTap>& taps, int cells) {
@@ -409,7 +414,7 @@ struct AcrossArgs {
   uint32_t* planes;
 };
 
-void AcrossPlain(const AcrossArgs& args) {
+[[gnu::always_inline]] inline void AcrossPlain(const AcrossArgs& args) {
   const auto cells = static_cast<size_t>(args.cells);
   for (size_t c = 0; c < cells; ++c) {
     uint32_t sums[4] = {0, 0, 0, 0};
@@ -487,56 +492,67 @@ template <typename V>
 
 GLEAM_VECTOR_VARIANTS(Across, AcrossPlain, AcrossVector, (const AcrossArgs& args), (args));
 
-// sums = (first ? 0 : sums) + row · weight, over n entries.
-void DownPlain(uint32_t* sums, const uint32_t* row, uint32_t weight, size_t n, bool first) {
-  for (size_t i = 0; i < n; ++i) {
-    sums[i] = (first ? 0 : sums[i]) + row[i] * weight;
+// The vertical pass of one destination row and its blend, together: each column's four sums
+// are the rows' sums (four planes of `cells` entries each) times their weights, added up and
+// blended into the pixel at once, so that no row of sums is stored.
+struct DownTaps {
+  const uint32_t* const* rows;
+  const uint32_t* weights;
+  int count;
+  size_t cells;
+};
+
+inline void BlendSumsIntoPixel(uint32_t& d, uint32_t blue, uint32_t green, uint32_t red, uint32_t alpha) {
+  const uint32_t a = alpha >> 16;
+  if (a == 0) {
+    return;
   }
+  const uint32_t da = d >> 24;
+  auto channel = [&](uint32_t sum, int shift) {
+    return ((((d >> shift) & 0xFF) * (256 - a)) >> 8) + (((sum >> 16) * a) >> 8);
+  };
+  d = (da + (255 - da) * a / 255) << 24 | channel(red, 16) << 16 | channel(green, 8) << 8 | channel(blue, 0);
 }
 
-template <typename V>
-[[gnu::always_inline]] inline void DownVector(uint32_t* sums, const uint32_t* row, uint32_t weight, size_t n,
-                                              bool first) {
-  size_t i = 0;
-  for (; i + V::kPixels <= n; i += V::kPixels) {
-    const typename V::U32 product = V::Load(row + i) * weight;
-    V::Store(sums + i, first ? product : V::Load(sums + i) + product);
-  }
-  DownPlain(sums + i, row + i, weight, n - i, first);
-}
-
-GLEAM_VECTOR_VARIANTS(Down, DownPlain, DownVector, (uint32_t * sums, const uint32_t* row, uint32_t weight, size_t n, bool first), (sums, row, weight, n, first));
-
-// The sums of one destination row (four planes of `cells` entries) blended into its pixels.
-void BlendSumsPlain(uint32_t* out, const uint32_t* planes, int count) {
-  const auto cells = static_cast<size_t>(count);
-  for (size_t c = 0; c < cells; ++c) {
-    const uint32_t a = planes[3 * cells + c] >> 16;
-    if (a == 0) {
-      continue;
+// Columns from `first` to `end`, one by one.
+[[gnu::always_inline]] inline void DownAndBlendColumns(uint32_t* out, const DownTaps& taps, size_t first, size_t end) {
+  for (size_t c = first; c < end; ++c) {
+    uint32_t sums[4] = {0, 0, 0, 0};
+    for (int t = 0; t < taps.count; ++t) {
+      for (size_t k = 0; k < 4; ++k) {
+        sums[k] += taps.rows[t][k * taps.cells + c] * taps.weights[t];
+      }
     }
-    uint32_t& d = out[c];
-    const uint32_t da = d >> 24;
-    auto channel = [&](size_t plane, int shift) {
-      return ((((d >> shift) & 0xFF) * (256 - a)) >> 8) + (((planes[plane * cells + c] >> 16) * a) >> 8);
-    };
-    d = (da + (255 - da) * a / 255) << 24 | channel(2, 16) << 16 | channel(1, 8) << 8 | channel(0, 0);
+    BlendSumsIntoPixel(out[c], sums[0], sums[1], sums[2], sums[3]);
   }
 }
 
+[[gnu::always_inline]] inline void DownAndBlendPlain(uint32_t* out, const DownTaps& taps, int count) {
+  DownAndBlendColumns(out, taps, 0, static_cast<size_t>(count));
+}
+
 template <typename V>
-[[gnu::always_inline]] inline void BlendSumsVector(uint32_t* out, const uint32_t* planes, int count) {
+[[gnu::always_inline]] inline void DownAndBlendVector(uint32_t* out, const DownTaps& taps, int count) {
   using U = typename V::U32;
-  const auto cells = static_cast<size_t>(count);
+  const auto end = static_cast<size_t>(count);
+  const size_t cells = taps.cells;
   size_t c = 0;
-  for (; c + V::kPixels <= cells; c += V::kPixels) {
-    const U blue = V::Load(planes + c) >> 16;
-    const U green = V::Load(planes + cells + c) >> 16;
-    const U red = V::Load(planes + 2 * cells + c) >> 16;
-    const U a = V::Load(planes + 3 * cells + c) >> 16;
+  for (; c + V::kPixels <= end; c += V::kPixels) {
+    U sums[4] = {U{}, U{}, U{}, U{}};
+    for (int t = 0; t < taps.count; ++t) {
+      const uint32_t* row = taps.rows[t] + c;
+      const uint32_t weight = taps.weights[t];
+      for (size_t k = 0; k < 4; ++k) {
+        sums[k] += V::Load(row + k * cells) * weight;
+      }
+    }
+    const U blue = sums[0] >> 16;
+    const U green = sums[1] >> 16;
+    const U red = sums[2] >> 16;
+    const U a = sums[3] >> 16;
     // Sums beyond a whole pixel (which the weights never make) would leave the 16-bit lanes.
     if (blend::AnyBitSet((blue | green | red | a) & ~0xFFu)) {
-      BlendSumsPlain(out + c, planes + c, V::kPixels);
+      DownAndBlendColumns(out, taps, c, c + V::kPixels);
       continue;
     }
     const U d = V::Load(out + c);
@@ -549,14 +565,11 @@ template <typename V>
     const U covered = ~V::Mask(a, 0);
     V::Store(out + c, (result & covered) | (d & ~covered));
   }
-  // The rest of the row, its planes still cells apart.
-  for (; c < cells; ++c) {
-    const uint32_t column[4] = {planes[c], planes[cells + c], planes[2 * cells + c], planes[3 * cells + c]};
-    BlendSumsPlain(out + c, column, 1);
-  }
+  DownAndBlendColumns(out, taps, c, end);
 }
 
-GLEAM_VECTOR_VARIANTS(BlendSums, BlendSumsPlain, BlendSumsVector, (uint32_t * out, const uint32_t* planes, int count), (out, planes, count));
+GLEAM_VECTOR_VARIANTS(DownAndBlend, DownAndBlendPlain, DownAndBlendVector,
+                      (uint32_t * out, const DownTaps& taps, int count), (out, taps, count));
 
 // The filtered stretch a destination row at a time: the horizontal sums of a source row are made
 // when a destination row first needs them and kept while the next rows may (an enlarged picture
@@ -566,55 +579,58 @@ void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, const 
   const int width = destRect.width;
   const size_t planeSize = static_cast<size_t>(width) * 4;
   const auto acrossRow = across.heaviest <= 257 ? Across.Pick() : Across.plain;
-  const auto downRow = Down.Pick();
-  const auto blendRow = BlendSums.Pick();
-  constexpr int kKept = 4;
-  std::vector<uint32_t> kept(planeSize * kKept);
-  int keptRow[kKept] = {-1, -1, -1, -1};
-  int lastUse[kKept] = {0, 0, 0, 0};
+  const auto downAndBlend = DownAndBlend.Pick();
+  // At least as many rows as one destination row reads, so that making one of them never
+  // drops another that the same destination row holds.
+  const auto keptCount = static_cast<size_t>(std::max(4, down.slots));
+  std::vector<uint32_t> kept(planeSize * keptCount);
+  std::vector<int> keptRow(keptCount, -1);
+  std::vector<int> lastUse(keptCount, 0);
   int clock = 0;
   auto sumsOf = [&](int windowRow) -> const uint32_t* {
-    int slot = 0;
-    for (int k = 0; k < kKept; ++k) {
+    size_t slot = 0;
+    for (size_t k = 0; k < keptCount; ++k) {
       if (keptRow[k] == windowRow) {
         lastUse[k] = ++clock;
-        return kept.data() + static_cast<size_t>(k) * planeSize;
+        return kept.data() + k * planeSize;
       }
       if (lastUse[k] < lastUse[slot]) {
         slot = k;
       }
     }
-    uint32_t* planes = kept.data() + static_cast<size_t>(slot) * planeSize;
+    uint32_t* planes = kept.data() + slot * planeSize;
     acrossRow(AcrossArgs{window.Row(windowRow), across.index.data(), across.weight.data(), across.slots, width,
                          planes});
     keptRow[slot] = windowRow;
     lastUse[slot] = ++clock;
     return planes;
   };
-  std::vector<uint32_t> sums(planeSize);
+  std::vector<const uint32_t*> rows(static_cast<size_t>(down.slots));
+  std::vector<uint32_t> weights(static_cast<size_t>(down.slots));
   std::vector<uint32_t> reversed(mirrored ? static_cast<size_t>(width) : 0);
   uint32_t* pixels = dest.GetBits();
   for (int r = 0; r < destRect.height; ++r) {
-    bool first = true;
+    int count = 0;
     for (int t = 0; t < down.slots; ++t) {
-      const uint32_t weight = down.weight[static_cast<size_t>(t) * static_cast<size_t>(down.cells) + static_cast<size_t>(r)];
       // Padding, and taps that add nothing; a row without any draws nothing.
-      if (weight == 0) {
-        continue;
+      const uint32_t weight = down.weight[down.At(t, r)];
+      if (weight != 0) {
+        rows[static_cast<size_t>(count)] = sumsOf(down.index[down.At(t, r)]);
+        weights[static_cast<size_t>(count)] = weight;
+        ++count;
       }
-      downRow(sums.data(), sumsOf(down.Index(t, r)), weight, planeSize, first);
-      first = false;
     }
-    if (first) {
+    if (count == 0) {
       continue;
     }
+    const DownTaps taps{rows.data(), weights.data(), count, static_cast<size_t>(width)};
     uint32_t* out = pixels + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x;
     if (mirrored) {
       std::reverse_copy(out, out + width, reversed.begin());
-      blendRow(reversed.data(), sums.data(), width);
+      downAndBlend(reversed.data(), taps, width);
       std::reverse_copy(reversed.begin(), reversed.end(), out);
     } else {
-      blendRow(out, sums.data(), width);
+      downAndBlend(out, taps, width);
     }
   }
 }
@@ -823,8 +839,9 @@ void MemoryImage::DrawImageRotated(Image* source, float x, float y, const Rect& 
     // The additive path scales the premultiplied sums by the tint's channels times its alpha.
     const RotateTint tint{ca, cr, cg, cb, ca * cr / 255, ca * cg / 255, ca * cb / 255,
                           blend::SaturatingAddTableOf(*this)};
-    // The vector forms take the tint's channels as bytes.
-    const bool vectors = ChannelsInRange(colour);
+    // The vector forms take the tint's channels as bytes, and add with saturation only where
+    // the table says nothing else.
+    const bool vectors = ChannelsInRange(colour) && (drawMode == 0 || blend::IsPlainSaturatingAdd(tint.add));
     const auto& variants = drawMode == 0 ? (white ? RotatedRowNormalWhite : RotatedRowNormalTinted)
                                          : (white ? RotatedRowAddWhite : RotatedRowAddTinted);
     const auto drawRow = vectors ? variants.Pick() : variants.plain;

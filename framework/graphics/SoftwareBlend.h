@@ -11,6 +11,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
+
 namespace Gleam {
 
 class MemoryImage;
@@ -64,10 +68,11 @@ inline int Trunc(double value) {
 }
 
 // Vectors of pixels. Code written once for any Vec runs as SSE2 (four pixels), AVX2 (eight) or
-// AVX-512 (sixteen): the row loops that use it are compiled for each and chosen at run time. The helpers are always
-// inlined, so no vector ever crosses a call and the calling convention of wide vectors (which
-// GCC warns about) never matters. For the same reason such loops hold no lambda that takes or
-// gives a vector: it would be compiled once, for plain x86-64, and called across conventions.
+// AVX-512 (sixteen): the row loops that use it are compiled for each and chosen at run time
+// (VectorLevel below). The helpers are always inlined, so no vector ever crosses a call and
+// the calling convention of wide vectors (which GCC warns about) never matters. For the same
+// reason such loops hold no lambda that takes or gives a vector: it would be compiled once, for
+// plain x86-64, and called across conventions.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 template <int kBytes>
@@ -107,7 +112,8 @@ struct Vec {
   [[gnu::always_inline]] static U32 Mask(U32 a, uint32_t value) { return (U32)(a == value); }
 };
 
-// Marks a row loop that is compiled for plain x86-64, AVX2 and AVX-512 and picked at start-up.
+// Marks a row loop that is compiled for plain x86-64, AVX2 and AVX-512 and picked at start-up
+// by the loader; the memory image's own loops use the levels below, which tests can choose.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define GLEAM_PIXEL_LOOP __attribute__((target_clones("default", "avx2", "arch=x86-64-v4")))
 #else
@@ -151,6 +157,10 @@ struct Variants {
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define GLEAM_HAS_VECTOR_LEVELS 1
+// Clears the upper halves of the vector registers. A loop compiled for AVX must leave them
+// clear, or the SSE code that runs after it (ours, pixman's, the C library's) pays for every
+// instruction; GCC does not always emit this on its own for functions given a target.
+#define GLEAM_CLEAR_UPPER() _mm256_zeroupper()
 #define GLEAM_TARGET_SSE2 __attribute__((target("sse2")))
 #define GLEAM_TARGET_AVX2 __attribute__((target("avx2")))
 #define GLEAM_TARGET_AVX512 __attribute__((target("arch=x86-64-v4")))
@@ -159,6 +169,7 @@ struct Variants {
 #define GLEAM_TARGET_SSE2
 #define GLEAM_TARGET_AVX2
 #define GLEAM_TARGET_AVX512
+#define GLEAM_CLEAR_UPPER() ((void)0)
 #endif
 
 // Defines `name`, a Variants of void(params), whose vector levels run the always-inlined body
@@ -167,9 +178,13 @@ struct Variants {
 // `plainFn`. A vector wider than the registers would be split by way of memory.
 #define GLEAM_VECTOR_VARIANTS(name, plainFn, body, params, args, ...)                                          \
   GLEAM_TARGET_SSE2 void name##Sse2 params { body<::Gleam::blend::Vec<16> __VA_OPT__(, ) __VA_ARGS__> args; }  \
-  GLEAM_TARGET_AVX2 void name##Avx2 params { body<::Gleam::blend::Vec<32> __VA_OPT__(, ) __VA_ARGS__> args; }  \
+  GLEAM_TARGET_AVX2 void name##Avx2 params {                                                                  \
+    body<::Gleam::blend::Vec<32> __VA_OPT__(, ) __VA_ARGS__> args;                                              \
+    GLEAM_CLEAR_UPPER();                                                                                        \
+  }                                                                                                             \
   GLEAM_TARGET_AVX512 void name##Avx512 params {                                                                \
     body<::Gleam::blend::Vec<64> __VA_OPT__(, ) __VA_ARGS__> args;                                              \
+    GLEAM_CLEAR_UPPER();                                                                                        \
   }                                                                                                             \
   const ::Gleam::blend::Variants<void(*) params> name { &plainFn, &name##Sse2, &name##Avx2, &name##Avx512 }
 

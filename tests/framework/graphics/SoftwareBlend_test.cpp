@@ -189,14 +189,16 @@ TEST(SoftwareBlend, FillsMatchTheFormulaAtEveryLevelAndWidth) {
     for (const uint32_t c : {0xFF2850A0u, 0x80C81E63u, 0x01FFFFFFu, 0xFE000000u, 0x00123456u}) {
       for (VectorLevel level : Levels()) {
         AtLevel at(level);
-        for (int width = 1; width <= 40; ++width) {
-          const int x0 = width % 5;
+        // Parts of a row of every width, then whole rows (which lie end to end).
+        for (int width = 1; width <= 41; ++width) {
+          const Rect area = width <= 40 ? Rect(width % 5, 1, width, 1) : Rect(0, 0, w, h);
           auto image = MakePicture(w, h, ground);
-          image->FillRect(Rect(x0, 1, width, 1), Color(c), 0);
+          image->FillRect(area, Color(c), 0);
           const auto result = PixelsOf(*image);
           for (int i = 0; i < w * h; ++i) {
             const int x = i % w;
-            const bool inside = i / w == 1 && x >= x0 && x < x0 + width;
+            const int y = i / w;
+            const bool inside = y >= area.y && y < area.y + area.height && x >= area.x && x < area.x + area.width;
             const uint32_t d = ground[static_cast<size_t>(i)];
             ASSERT_EQ(result[static_cast<size_t>(i)], inside ? ReferenceFill(d, c) : d)
                 << NameOf(level) << " colour " << std::hex << c << std::dec << " width " << width << " x " << x;
@@ -527,7 +529,8 @@ std::vector<uint32_t> ReferenceFiltered(const std::vector<uint32_t>& ground, int
   std::vector<uint32_t> down((static_cast<size_t>(to.height) + 4) * cells * 4, 0);
   for (const Tap& t : taps(from.y, from.height, y0, rows, to.height, 256)) {
     for (size_t i = 4; i < (static_cast<size_t>(to.width) + 1) * 4; ++i) {
-      down[static_cast<size_t>(t.cell) * cells * 4 + i] += across[static_cast<size_t>(t.index) * cells * 4 + i] * t.weight;
+      down[static_cast<size_t>(t.cell) * cells * 4 + i] +=
+          across[static_cast<size_t>(t.index) * cells * 4 + i] * t.weight;
     }
   }
   for (int r = 0; r < to.height; ++r) {
