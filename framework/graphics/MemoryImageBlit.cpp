@@ -387,6 +387,9 @@ inline uint32_t AddWeighted(uint32_t d, uint32_t s) {
 
 inline uint32_t AddWhole(uint32_t d, uint32_t s) { return AddChannels(d, (s >> 16) & 0xFF, (s >> 8) & 0xFF, s & 0xFF); }
 
+// How far ahead of the pixels being drawn the memory-bound loops ask for the next ones: 2 KB.
+constexpr int kPrefetchPixels = 512;
+
 // Adds a run of source pixels to the destination, left to right.
 template <typename V, bool kWeighted>
 [[gnu::always_inline]] inline void AddRun(uint32_t* dest, const uint32_t* src, int count) {
@@ -437,6 +440,9 @@ template <typename V>
       i += idle / V::kPixels * V::kPixels;
       continue;
     }
+    // The hardware does not look far enough ahead in two streams at once on its own.
+    __builtin_prefetch(addends + i + kPrefetchPixels);
+    __builtin_prefetch(dest + i + kPrefetchPixels, 1);
     V::Store(dest + i, AddWholeN<V>(V::Load(dest + i), V::Load(addends + i)));
     i += V::kPixels;
   }

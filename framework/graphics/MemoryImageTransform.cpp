@@ -450,6 +450,36 @@ template <typename V>
   }
 }
 
+// The pixel at each index and its right neighbour, read together as one 64-bit value per lane
+// and then parted.
+template <typename V>
+[[gnu::always_inline]] inline void GatherPairs(const uint32_t* base, const int* index, typename V::U32& left,
+                                               typename V::U32& right) {
+  using U = typename V::U32;
+  typedef uint64_t U64 __attribute__((vector_size(sizeof(U))));
+  auto pair = [&](int k) {
+    uint64_t value;
+    std::memcpy(&value, base + index[k], sizeof value);
+    return value;
+  };
+  if constexpr (V::kPixels == 16) {
+    const U low = (U)U64{pair(0), pair(1), pair(2), pair(3), pair(4), pair(5), pair(6), pair(7)};
+    const U high = (U)U64{pair(8), pair(9), pair(10), pair(11), pair(12), pair(13), pair(14), pair(15)};
+    left = __builtin_shuffle(low, high, U{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30});
+    right = __builtin_shuffle(low, high, U{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31});
+  } else if constexpr (V::kPixels == 8) {
+    const U low = (U)U64{pair(0), pair(1), pair(2), pair(3)};
+    const U high = (U)U64{pair(4), pair(5), pair(6), pair(7)};
+    left = __builtin_shuffle(low, high, U{0, 2, 4, 6, 8, 10, 12, 14});
+    right = __builtin_shuffle(low, high, U{1, 3, 5, 7, 9, 11, 13, 15});
+  } else {
+    const U low = (U)U64{pair(0), pair(1)};
+    const U high = (U)U64{pair(2), pair(3)};
+    left = __builtin_shuffle(low, high, U{0, 2, 4, 6});
+    right = __builtin_shuffle(low, high, U{1, 3, 5, 7});
+  }
+}
+
 // A channel times a weight up to 257 fits a 16-bit lane (255 · 257 = 65535).
 template <typename V>
 [[gnu::always_inline]] inline void AcrossVector(const AcrossArgs& args) {
@@ -461,6 +491,24 @@ template <typename V>
     U green{};
     U red{};
     U alpha{};
+    if (args.slots == 2) {
+      const U first = V::Load(reinterpret_cast<const uint32_t*>(args.index + c));
+      const U second = V::Load(reinterpret_cast<const uint32_t*>(args.index + cells + c));
+      if (!blend::AnyBitSet((second - first) ^ 1u)) {
+        // An enlargement's two taps are neighbours: one 64-bit read per cell serves both.
+        U left;
+        U right;
+        GatherPairs<V>(args.source, args.index + c, left, right);
+        const U w0 = V::Load(args.weight + c);
+        const U w1 = V::Load(args.weight + cells + c);
+        V::Store(args.planes + c, V::Mul16(left & 0xFF, w0) + V::Mul16(right & 0xFF, w1));
+        V::Store(args.planes + cells + c, V::Mul16((left >> 8) & 0xFF, w0) + V::Mul16((right >> 8) & 0xFF, w1));
+        V::Store(args.planes + 2 * cells + c,
+                 V::Mul16((left >> 16) & 0xFF, w0) + V::Mul16((right >> 16) & 0xFF, w1));
+        V::Store(args.planes + 3 * cells + c, V::Mul16(left >> 24, w0) + V::Mul16(right >> 24, w1));
+        continue;
+      }
+    }
     for (size_t t = 0; t < static_cast<size_t>(args.slots); ++t) {
       const U s = Gather<V>(args.source, args.index + t * cells + c);
       const U w = V::Load(args.weight + t * cells + c);
