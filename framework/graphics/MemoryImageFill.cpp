@@ -163,7 +163,6 @@ template <typename V>
   V::Store(row, value);
   V::Store(row + count - V::kPixels, value);
   for (int i = blend::PixelsToAlignment<V>(row); i + V::kPixels <= count; i += V::kPixels) {
-    __builtin_prefetch(row + i + 512, 1);
     V::Store(row + i, value);
   }
 }
