@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <chrono>
+#include <algorithm>
+#include <ctime>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/SoftwareBlend.h"
 
 namespace {
 
@@ -69,6 +72,9 @@ struct Pictures {
     spriteImage = std::make_unique<Gleam::MemoryImage>(nullptr);
     spriteImage->SetBits(sprite.data(), kWidth, kHeight, true);
     spriteImage->BuildAlphaRunLengths();
+    opaqueImage = std::make_unique<Gleam::MemoryImage>(nullptr);
+    opaqueImage->SetBits(background.data(), kWidth, kHeight, true);
+    opaqueImage->BuildAlphaRunLengths();
     premultiplied.resize(sprite.size());
     for (size_t i = 0; i < sprite.size(); ++i) premultiplied[i] = Premultiply(sprite[i]);
   }
@@ -83,12 +89,24 @@ struct Pictures {
   std::vector<uint32_t> background;
   std::vector<uint32_t> premultiplied;
   std::unique_ptr<Gleam::MemoryImage> spriteImage;
+  // A picture without alpha, every pixel opaque.
+  std::unique_ptr<Gleam::MemoryImage> opaqueImage;
 };
 
 const Pictures& ThePictures() {
   static const Pictures pictures;
   return pictures;
 }
+
+// BLIT_LEVEL=0..3 measures the plain, SSE2, AVX2 or AVX-512 loops instead of the best ones the
+// processor runs.
+const bool gLevelChosen = [] {
+  if (const char* level = std::getenv("BLIT_LEVEL")) {
+    Gleam::blend::SetVectorLevel(static_cast<Gleam::blend::VectorLevel>(std::clamp(std::atoi(level), 0, 3)));
+  }
+  std::printf("vector level %d\n", static_cast<int>(Gleam::blend::ActiveVectorLevel()));
+  return true;
+}();
 
 // Megapixels per second of each benchmark, for the ratios printed at the end.
 class Results {
@@ -102,13 +120,19 @@ class Results {
     if (rates.empty()) return;
     std::printf("\n%-22s %12s %12s %12s %14s %14s\n", "operation", "ours Mpix/s", "pixman", "memcpy", "ours/pixman",
                 "ours/memcpy");
-    for (const char* name : {"Fill", "FillOpaque", "NormalBlit", "AdditiveBlit", "TintedBlit", "StretchNearest",
-                             "StretchFiltered", "Rotated"}) {
+    for (const char* name : {"Fill", "FillOpaque", "NormalBlit", "OpaqueBlit", "AdditiveBlit", "TintedBlit",
+                             "StretchNearest", "StretchFiltered", "Rotated"}) {
       const std::string ours = std::string(name) + "/ours";
       if (!rates.count(ours)) continue;
       const std::string other = std::string(name) + "/pixman";
-      std::printf("%-22s %12.1f %12.1f %12.1f %14.2f %14.2f\n", name, rates[ours], rates.count(other) ? rates[other] : 0.0,
-                  rates["Memcpy"], ratio(ours, other), ratio(ours, "Memcpy"));
+      if (rates.count(other)) {
+        std::printf("%-22s %12.1f %12.1f %12.1f %14.2f %14.2f\n", name, rates[ours], rates[other], rates["Memcpy"],
+                    ratio(ours, other), ratio(ours, "Memcpy"));
+      } else {
+        // Measured against memcpy alone.
+        std::printf("%-22s %12.1f %12s %12.1f %14s %14.2f\n", name, rates[ours], "-", rates["Memcpy"], "-",
+                    ratio(ours, "Memcpy"));
+      }
     }
   }
 
@@ -116,15 +140,23 @@ class Results {
 };
 Results gResults;
 
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
 // Runs the body once per iteration over `pixels` destination pixels and records the rate.
 template <typename Body>
 void Measure(benchmark::State& state, const std::string& name, double pixels, Body body) {
-  const auto start = std::chrono::steady_clock::now();
+  // The thread's processor time, so that time spent waiting for a core on a busy machine does
+  // not count against either side.
+  const double start = ThreadSeconds();
   for (auto _ : state) {
     body();
     benchmark::ClobberMemory();
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = ThreadSeconds() - start;
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
   state.counters["Mpix/s"] = benchmark::Counter(pixels * static_cast<double>(state.iterations()) / 1e6,
                                                 benchmark::Counter::kIsRate);
@@ -207,6 +239,17 @@ BENCHMARK(BM_NormalBlit_Ours)->Unit(benchmark::kMicrosecond);
 
 void BM_NormalBlit_Pixman(benchmark::State& state) { BlitPixman(state, "NormalBlit/pixman", PIXMAN_OP_OVER, nullptr); }
 BENCHMARK(BM_NormalBlit_Pixman)->Unit(benchmark::kMicrosecond);
+
+// An image without alpha over the frame: a copy, measured against memcpy of the same bytes.
+void BM_OpaqueBlit_Ours(benchmark::State& state) {
+  const auto& pictures = ThePictures();
+  auto frame = pictures.Frame();
+  Measure(state, "OpaqueBlit/ours", kPixels, [&] {
+    frame->DrawImage(pictures.opaqueImage.get(), 0, 0, Gleam::Rect(0, 0, kWidth, kHeight), Gleam::Color::White, 0);
+  });
+}
+BENCHMARK(BM_OpaqueBlit_Ours)->Unit(benchmark::kMicrosecond);
+
 
 void BM_AdditiveBlit_Ours(benchmark::State& state) { BlitOurs(state, "AdditiveBlit/ours", Gleam::Color::White, 1); }
 BENCHMARK(BM_AdditiveBlit_Ours)->Unit(benchmark::kMicrosecond);

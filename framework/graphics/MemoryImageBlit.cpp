@@ -79,8 +79,6 @@ template <typename V, bool kSelect>
   }
 }
 
-inline V4 Reverse4(V4 v) { return GLEAM_SHUFFLE(v, 3, 2, 1, 0); }
-
 // The alpha class of a block of pixels starting at i when one run covers it whole (0, 255, or
 // 1 for partial alpha throughout), else kMixed. The run byte of the block's first pixel counts
 // the pixels left in its run, so one look answers.
@@ -99,11 +97,30 @@ inline uint32_t BlendOrCopy(uint32_t d, uint32_t s) {
   return a == 255 ? s : a == 0 ? d : BlendOverOpaque(d, s);
 }
 
+// The run walk itself: the first pixel of each run decides for the whole run.
+[[gnu::always_inline]] inline void FastRowPlain(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count) {
+  for (int i = 0; i < count;) {
+    const int length = std::min<int>(runs[i], count - i);
+    const uint32_t a = src[i] >> 24;
+    if (a == 255) {
+      std::memcpy(dest + i, src + i, static_cast<size_t>(length) * sizeof(uint32_t));
+    } else if (a != 0) {
+      for (int k = i; k < i + length; ++k) {
+        dest[k] = BlendOverOpaque(dest[k], src[k]);
+      }
+    }
+    i += length;
+  }
+}
+
 // The fast path over an opaque destination, by the source's alpha runs: a block inside one run
-// is copied, skipped or blended after a single test; a block across runs is blended lane by lane.
-// The blocks in between start on cache-line boundaries of the destination.
-GLEAM_PIXEL_LOOP void FastRow(uint32_t* dest, const uint32_t* src, const uint8_t* runs, int count) {
-  if (count < Vec16::kPixels) {
+// is copied, skipped or blended after a single test, and a long opaque or transparent run is
+// copied or passed over whole; a block across runs is blended lane by lane. The blocks in
+// between start on cache-line boundaries of the destination.
+template <typename V>
+[[gnu::always_inline]] inline void FastRowVector(uint32_t* dest, const uint32_t* src, const uint8_t* runs,
+                                                 int count) {
+  if (count < V::kPixels) {
     for (int i = 0; i < count; ++i) {
       dest[i] = BlendOrCopy(dest[i], src[i]);
     }
@@ -111,42 +128,76 @@ GLEAM_PIXEL_LOOP void FastRow(uint32_t* dest, const uint32_t* src, const uint8_t
   }
   // The first and last sixteen pixels are worked out from the pixels as they were and stored
   // after the aligned blocks in between, which they may overlap with the same values.
-  const int end = count - Vec16::kPixels;
-  const Vec16::U32 first = BlendOverOpaqueN<Vec16, true>(Vec16::Load(dest), Vec16::Load(src));
-  const Vec16::U32 last = BlendOverOpaqueN<Vec16, true>(Vec16::Load(dest + end), Vec16::Load(src + end));
-  for (int i = blend::PixelsToAlignment(dest); i <= end; i += Vec16::kPixels) {
-    const int cls = BlockClass(runs, src, i, Vec16::kPixels);
-    if (cls == 0) {
+  const int end = count - V::kPixels;
+  const typename V::U32 first = BlendOverOpaqueN<V, true>(V::Load(dest), V::Load(src));
+  const typename V::U32 last = BlendOverOpaqueN<V, true>(V::Load(dest + end), V::Load(src + end));
+  for (int i = blend::PixelsToAlignment<V>(dest); i <= end;) {
+    const int cls = BlockClass(runs, src, i, V::kPixels);
+    if (cls == 0 || cls == 255) {
+      // Whole blocks of the run, up to the last block boundary; a run longer than its byte
+      // can count goes on in the next one, so they are joined into one copy.
+      int j = i;
+      do {
+        j += std::min<int>(runs[j], end + V::kPixels - j) / V::kPixels * V::kPixels;
+      } while (j <= end && BlockClass(runs, src, j, V::kPixels) == cls);
+      if (cls == 255) {
+        std::memcpy(dest + i, src + i, static_cast<size_t>(j - i) * sizeof(uint32_t));
+      }
+      i = j;
       continue;
     }
-    if (cls == 255) {
-      Vec16::Store(dest + i, Vec16::Load(src + i));
-    } else if (cls == 1) {
-      Vec16::Store(dest + i, BlendOverOpaqueN<Vec16, false>(Vec16::Load(dest + i), Vec16::Load(src + i)));
+    if (cls == 1) {
+      V::Store(dest + i, BlendOverOpaqueN<V, false>(V::Load(dest + i), V::Load(src + i)));
     } else {
-      Vec16::Store(dest + i, BlendOverOpaqueN<Vec16, true>(Vec16::Load(dest + i), Vec16::Load(src + i)));
+      V::Store(dest + i, BlendOverOpaqueN<V, true>(V::Load(dest + i), V::Load(src + i)));
     }
+    i += V::kPixels;
   }
-  Vec16::Store(dest, first);
-  Vec16::Store(dest + end, last);
+  V::Store(dest, first);
+  V::Store(dest + end, last);
 }
 
-// The same written right to left from destRight while the source is read left to right.
-void FastRowMirrored(uint32_t* destRight, const uint32_t* src, int count) {
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    uint32_t* d = destRight - i - 3;
-    Vec4::Store(d, BlendOverOpaqueN<Vec4, true>(Vec4::Load(d), Reverse4(Vec4::Load(src + i))));
-  }
-  for (; i < count; ++i) {
-    const uint32_t s = src[i];
-    const uint32_t a = s >> 24;
-    uint32_t& d = *(destRight - i);
-    d = a == 255 ? s : a == 0 ? d : BlendOverOpaque(d, s);
+GLEAM_VECTOR_VARIANTS(FastRow, FastRowPlain, FastRowVector,
+                      (uint32_t * dest, const uint32_t* src, const uint8_t* runs, int count),
+                      (dest, src, runs, count));
+
+// The fast path's blend without the run bytes: each pixel copied, kept or blended by its alpha.
+[[gnu::always_inline]] inline void BlendOrCopyRowPlain(uint32_t* dest, const uint32_t* src, int count) {
+  for (int i = 0; i < count; ++i) {
+    dest[i] = BlendOrCopy(dest[i], src[i]);
   }
 }
+
+template <typename V>
+[[gnu::always_inline]] inline void BlendOrCopyRowVector(uint32_t* dest, const uint32_t* src, int count) {
+  int i = 0;
+  for (; i + V::kPixels <= count; i += V::kPixels) {
+    const typename V::U32 s = V::Load(src + i);
+    const typename V::U32 a = s >> 24;
+    if (!blend::AnyBitSet(a)) {
+      continue;
+    }
+    if (!blend::AnyBitSet(a ^ 255u)) {
+      V::Store(dest + i, s);
+      continue;
+    }
+    V::Store(dest + i, BlendOverOpaqueN<V, true>(V::Load(dest + i), s));
+  }
+  BlendOrCopyRowPlain(dest + i, src + i, count - i);
+}
+
+GLEAM_VECTOR_VARIANTS(BlendOrCopyRowVariants, BlendOrCopyRowPlain, BlendOrCopyRowVector,
+                      (uint32_t * dest, const uint32_t* src, int count), (dest, src, count));
 
 enum class Tint { White, Grey, Other };
+
+// The tint's channels, as the formulas take them.
+struct TintChannels {
+  uint32_t ca;
+  uint32_t cr;
+  uint32_t cg;
+  uint32_t cb;
+};
 
 // One source pixel of effective alpha e over any destination pixel, tinted or not.
 template <Tint kind>
@@ -181,18 +232,93 @@ inline uint32_t BlendPixel(uint32_t d, uint32_t s, uint32_t e, uint32_t cr, uint
 
 // The general path: any destination, any tint. Pixels of effective alpha 0 are skipped.
 template <Tint kind>
-void BlendRow(uint32_t* dest, int destStep, const uint32_t* src, int count, const Color& tint) {
-  const auto ca = static_cast<uint32_t>(tint.alpha);
-  const auto cr = static_cast<uint32_t>(tint.red);
-  const auto cg = static_cast<uint32_t>(tint.green);
-  const auto cb = static_cast<uint32_t>(tint.blue);
-  for (int i = 0; i < count; ++i, dest += destStep) {
+[[gnu::always_inline]] inline void BlendRowPlain(uint32_t* dest, const uint32_t* src, int count, const TintChannels& tint) {
+  for (int i = 0; i < count; ++i) {
     const uint32_t s = src[i];
-    const uint32_t e = kind == Tint::White ? s >> 24 : (s >> 24) * ca / 255;
+    const uint32_t e = kind == Tint::White ? s >> 24 : (s >> 24) * tint.ca / 255;
     if (e != 0) {
-      *dest = BlendPixel<kind>(*dest, s, e, cr, cg, cb);
+      dest[i] = BlendPixel<kind>(dest[i], s, e, tint.cr, tint.cg, tint.cb);
     }
   }
+}
+
+// The general path over sixteen opaque destination pixels at once. Over an opaque pixel na is
+// 255 and w is e, so no division is left. Every product of two channel-sized values fits a
+// 16-bit lane; a product of three is split at the middle factor's high byte, which keeps each
+// part within 16 bits and sums to the same truncated value. A pixel of weight 0 comes out
+// unchanged, so it needs no skipping.
+template <typename V, Tint kind>
+[[gnu::always_inline]] inline typename V::U32 BlendOverOpaqueTinted(typename V::U32 d, typename V::U32 s,
+                                                                    const TintChannels& tint) {
+  using U = typename V::U32;
+  if constexpr (kind == Tint::White) {
+    return BlendOverOpaqueN<V, false>(d, s);
+  } else {
+    const U e = blend::DivideBy255((s >> 24) * tint.ca);
+    const U w2 = e | e << 16;
+    const U v2 = 0x01000100u - w2;
+    if constexpr (kind == Tint::Grey) {
+      const U cr2 = U{} + (tint.cr | tint.cr << 16);
+      const U tinted = (V::Mul16(s & 0xFF00FF, cr2) >> 8) & 0xFF00FF;
+      const U redBlue = ((V::Mul16(d & 0xFF00FF, v2) >> 8) + (V::Mul16(tinted, w2) >> 8)) & 0xFF00FF;
+      const U t = V::Mul16((s >> 8) & 0xFF, cr2);
+      const U green =
+          (V::Mul16((d >> 8) & 0xFF, v2) + V::Mul16(t >> 8, w2) + (V::Mul16(t & 0xFF, w2) >> 8)) & 0xFF00;
+      return 0xFF000000u | redBlue | green;
+    } else {
+      const U cr = U{} + tint.cr;
+      const U cg = U{} + tint.cg;
+      const U cb = U{} + tint.cb;
+      const U r = V::Mul16((s >> 16) & 0xFF, w2);
+      const U g = V::Mul16((s >> 8) & 0xFF, w2);
+      const U b = V::Mul16(s & 0xFF, w2);
+      const U red =
+          (((V::Mul16((d >> 16) & 0xFF, v2) + V::Mul16(r >> 8, cr)) << 8) + V::Mul16(r & 0xFF, cr)) & 0xFF0000;
+      const U green =
+          (V::Mul16((d >> 8) & 0xFF, v2) + V::Mul16(g >> 8, cg) + (V::Mul16(g & 0xFF, cg) >> 8)) & 0xFF00;
+      const U blue =
+          (V::Mul16(d & 0xFF, v2) >> 8) + (((V::Mul16(b >> 8, cb) << 8) + V::Mul16(b & 0xFF, cb)) >> 16);
+      return 0xFF000000u | red | green | blue;
+    }
+  }
+}
+
+template <typename V, Tint kind>
+[[gnu::always_inline]] inline void BlendRowVector(uint32_t* dest, const uint32_t* src, int count,
+                                                  const TintChannels& tint) {
+  int i = 0;
+  for (; i + V::kPixels <= count; i += V::kPixels) {
+    const typename V::U32 d = V::Load(dest + i);
+    if (blend::AnyBitSet(~d & 0xFF000000u)) {
+      BlendRowPlain<kind>(dest + i, src + i, V::kPixels, tint);
+    } else {
+      V::Store(dest + i, BlendOverOpaqueTinted<V, kind>(d, V::Load(src + i), tint));
+    }
+  }
+  BlendRowPlain<kind>(dest + i, src + i, count - i, tint);
+}
+
+GLEAM_VECTOR_VARIANTS(BlendRowWhite, BlendRowPlain<Tint::White>, BlendRowVector,
+                      (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint),
+                      (dest, src, count, tint), Tint::White);
+GLEAM_VECTOR_VARIANTS(BlendRowGrey, BlendRowPlain<Tint::Grey>, BlendRowVector,
+                      (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint),
+                      (dest, src, count, tint), Tint::Grey);
+GLEAM_VECTOR_VARIANTS(BlendRowOther, BlendRowPlain<Tint::Other>, BlendRowVector,
+                      (uint32_t * dest, const uint32_t* src, int count, const TintChannels& tint),
+                      (dest, src, count, tint), Tint::Other);
+
+// A mirrored row is drawn from the source row read backwards into a scratch row, so that every
+// loop above serves it.
+const uint32_t* Reversed(const uint32_t* src, int count, std::vector<uint32_t>& scratch) {
+  scratch.resize(static_cast<size_t>(count));
+  std::reverse_copy(src, src + count, scratch.begin());
+  return scratch.data();
+}
+
+bool ChannelsInRange(const Color& tint) {
+  auto inRange = [](int32_t value) { return value >= 0 && value <= 255; };
+  return inRange(tint.red) && inRange(tint.green) && inRange(tint.blue) && inRange(tint.alpha);
 }
 
 void NormalBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, const Rect& sourceRect,
@@ -205,24 +331,31 @@ void NormalBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, co
   const Tint kind = tint == Color::White                                     ? Tint::White
                     : tint.red == tint.green && tint.green == tint.blue ? Tint::Grey
                                                                             : Tint::Other;
+  const TintChannels channels{static_cast<uint32_t>(tint.alpha), static_cast<uint32_t>(tint.red),
+                              static_cast<uint32_t>(tint.green), static_cast<uint32_t>(tint.blue)};
+  // The vector forms take channels as bytes; a tint outside 0..255 keeps to the plain form.
+  const bool vectors = ChannelsInRange(tint);
+  void (*blendRow)(uint32_t*, const uint32_t*, int, const TintChannels&) =
+      kind == Tint::White  ? (vectors ? BlendRowWhite.Pick() : BlendRowWhite.plain)
+      : kind == Tint::Grey ? (vectors ? BlendRowGrey.Pick() : BlendRowGrey.plain)
+                           : (vectors ? BlendRowOther.Pick() : BlendRowOther.plain);
+  const auto fastRow = FastRow.Pick();
+  std::vector<uint32_t> scratch;
   for (int row = 0; row < destRect.height; ++row) {
     const int sy = sourceRect.y + row;
     const uint32_t* src = rows.Row(sourceRect.x, sy, w);
     uint32_t* left = pixels + static_cast<ptrdiff_t>(destRect.y + row) * dest.width + destRect.x;
-    uint32_t* start = mirrored ? left + w - 1 : left;
-    const int step = mirrored ? -1 : 1;
-    if (fast) {
-      if (mirrored) {
-        FastRowMirrored(start, src, w);
+    if (mirrored) {
+      src = Reversed(src, w, scratch);
+      if (fast) {
+        blend::BlendOrCopyRow(left, src, w);
       } else {
-        FastRow(start, src, runs + static_cast<ptrdiff_t>(sy) * source.width + sourceRect.x, w);
+        blendRow(left, src, w, channels);
       }
-    } else if (kind == Tint::White) {
-      BlendRow<Tint::White>(start, step, src, w, tint);
-    } else if (kind == Tint::Grey) {
-      BlendRow<Tint::Grey>(start, step, src, w, tint);
+    } else if (fast) {
+      fastRow(left, src, runs + static_cast<ptrdiff_t>(sy) * source.width + sourceRect.x, w);
     } else {
-      BlendRow<Tint::Other>(start, step, src, w, tint);
+      blendRow(left, src, w, channels);
     }
   }
 }
@@ -241,21 +374,33 @@ template <typename V>
   return V::AddSaturate(d, s & 0xFFFFFF);
 }
 
-inline uint32_t AddWeighted(uint32_t d, uint32_t s) { return AddWeightedN<Vec4>(V4{d, 0, 0, 0}, V4{s, 0, 0, 0})[0]; }
+// The plain forms, channel by channel.
+inline uint32_t AddChannels(uint32_t d, uint32_t r, uint32_t g, uint32_t b) {
+  return (d & 0xFF000000u) | std::min<uint32_t>(((d >> 16) & 0xFF) + r, 255) << 16 |
+         std::min<uint32_t>(((d >> 8) & 0xFF) + g, 255) << 8 | std::min<uint32_t>((d & 0xFF) + b, 255);
+}
 
-inline uint32_t AddWhole(uint32_t d, uint32_t s) { return AddWholeN<Vec4>(V4{d, 0, 0, 0}, V4{s, 0, 0, 0})[0]; }
+inline uint32_t AddWeighted(uint32_t d, uint32_t s) {
+  const uint32_t sa = s >> 24;
+  return AddChannels(d, ((s >> 16) & 0xFF) * sa / 256, ((s >> 8) & 0xFF) * sa / 256, (s & 0xFF) * sa / 256);
+}
+
+inline uint32_t AddWhole(uint32_t d, uint32_t s) { return AddChannels(d, (s >> 16) & 0xFF, (s >> 8) & 0xFF, s & 0xFF); }
+
+// How far ahead of the pixels being drawn the memory-bound loops ask for the next ones: 2 KB.
+constexpr int kPrefetchPixels = 512;
 
 // Adds a run of source pixels to the destination, left to right.
-template <bool kWeighted>
+template <typename V, bool kWeighted>
 [[gnu::always_inline]] inline void AddRun(uint32_t* dest, const uint32_t* src, int count) {
   int i = 0;
-  for (const int head = std::min(count, blend::PixelsToAlignment(dest)); i < head; ++i) {
+  for (const int head = std::min(count, blend::PixelsToAlignment<V>(dest)); i < head; ++i) {
     dest[i] = kWeighted ? AddWeighted(dest[i], src[i]) : AddWhole(dest[i], src[i]);
   }
-  for (; i + Vec16::kPixels <= count; i += Vec16::kPixels) {
-    const Vec16::U32 d = Vec16::Load(dest + i);
-    const Vec16::U32 s = Vec16::Load(src + i);
-    Vec16::Store(dest + i, kWeighted ? AddWeightedN<Vec16>(d, s) : AddWholeN<Vec16>(d, s));
+  for (; i + V::kPixels <= count; i += V::kPixels) {
+    const typename V::U32 d = V::Load(dest + i);
+    const typename V::U32 s = V::Load(src + i);
+    V::Store(dest + i, kWeighted ? AddWeightedN<V>(d, s) : AddWholeN<V>(d, s));
   }
   for (; i + 4 <= count; i += 4) {
     const V4 d = Vec4::Load(dest + i);
@@ -267,40 +412,64 @@ template <bool kWeighted>
   }
 }
 
-// Adds the source's weighed channels (its additive addends). The top byte of an addend, which
-// the add leaves out, counts the pixels from it on that add nothing (a transparent or black
-// stretch of the source), so a block inside such a stretch is skipped and its destination cache
-// lines are not written.
-GLEAM_PIXEL_LOOP void AddRowWeighted(uint32_t* dest, const uint32_t* addends, int count) {
-  if (count < Vec16::kPixels) {
-    for (int i = 0; i < count; ++i) {
-      dest[i] = AddWhole(dest[i], addends[i]);
-    }
+// Adds the source's weighed channels (its additive addends), which the plain form adds one by one.
+[[gnu::always_inline]] inline void AddRowWeightedPlain(uint32_t* dest, const uint32_t* addends, int count) {
+  for (int i = 0; i < count; ++i) {
+    dest[i] = AddWhole(dest[i], addends[i]);
+  }
+}
+
+// The top byte of an addend, which the add leaves out, counts the pixels from it on that add
+// nothing (a transparent or black stretch of the source), so the blocks inside such a stretch
+// are passed over at once: neither their addends nor their destination pixels are touched.
+template <typename V>
+[[gnu::always_inline]] inline void AddRowWeightedVector(uint32_t* dest, const uint32_t* addends, int count) {
+  if (count < V::kPixels) {
+    AddRowWeightedPlain(dest, addends, count);
     return;
   }
   // The first and last sixteen pixels are worked out from the pixels as they were and stored
   // after the aligned blocks in between, which they may overlap with the same values.
-  const int end = count - Vec16::kPixels;
-  const Vec16::U32 first = AddWholeN<Vec16>(Vec16::Load(dest), Vec16::Load(addends));
-  const Vec16::U32 last = AddWholeN<Vec16>(Vec16::Load(dest + end), Vec16::Load(addends + end));
-  for (int i = blend::PixelsToAlignment(dest); i <= end; i += Vec16::kPixels) {
-    if ((addends[i] >> 24) < static_cast<uint32_t>(Vec16::kPixels)) {
-      Vec16::Store(dest + i, AddWholeN<Vec16>(Vec16::Load(dest + i), Vec16::Load(addends + i)));
+  const int end = count - V::kPixels;
+  const typename V::U32 first = AddWholeN<V>(V::Load(dest), V::Load(addends));
+  const typename V::U32 last = AddWholeN<V>(V::Load(dest + end), V::Load(addends + end));
+  for (int i = blend::PixelsToAlignment<V>(dest); i <= end;) {
+    const int idle = static_cast<int>(addends[i] >> 24);
+    if (idle >= V::kPixels) {
+      // The whole blocks of the stretch are passed over without reading them.
+      i += idle / V::kPixels * V::kPixels;
+      continue;
     }
+    // The hardware does not look far enough ahead in two streams at once on its own.
+    __builtin_prefetch(addends + i + kPrefetchPixels);
+    __builtin_prefetch(dest + i + kPrefetchPixels, 1);
+    V::Store(dest + i, AddWholeN<V>(V::Load(dest + i), V::Load(addends + i)));
+    i += V::kPixels;
   }
-  Vec16::Store(dest, first);
-  Vec16::Store(dest + end, last);
+  V::Store(dest, first);
+  V::Store(dest + end, last);
 }
 
-GLEAM_PIXEL_LOOP void WeighChannels(uint32_t* out, const uint32_t* src, size_t count) {
-  size_t i = 0;
-  for (; i + Vec16::kPixels <= count; i += Vec16::kPixels) {
-    Vec16::Store(out + i, AddWeightedN<Vec16>(Vec16::U32{}, Vec16::Load(src + i)));
-  }
-  for (; i < count; ++i) {
+GLEAM_VECTOR_VARIANTS(AddRowWeighted, AddRowWeightedPlain, AddRowWeightedVector,
+                      (uint32_t * dest, const uint32_t* addends, int count), (dest, addends, count));
+
+[[gnu::always_inline]] inline void WeighChannelsPlain(uint32_t* out, const uint32_t* src, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
     out[i] = AddWeighted(0, src[i]);
   }
 }
+
+template <typename V>
+[[gnu::always_inline]] inline void WeighChannelsVector(uint32_t* out, const uint32_t* src, size_t count) {
+  size_t i = 0;
+  for (; i + V::kPixels <= count; i += V::kPixels) {
+    V::Store(out + i, AddWeightedN<V>(typename V::U32{}, V::Load(src + i)));
+  }
+  WeighChannelsPlain(out + i, src + i, count - i);
+}
+
+GLEAM_VECTOR_VARIANTS(WeighChannels, WeighChannelsPlain, WeighChannelsVector,
+                      (uint32_t * out, const uint32_t* src, size_t count), (out, src, count));
 
 // The source's addends for the current picture, made when the picture has changed since.
 const uint32_t* AdditiveAddends(MemoryImage& source) {
@@ -309,7 +478,7 @@ const uint32_t* AdditiveAddends(MemoryImage& source) {
     const uint32_t* pixels = source.GetBits();
     source.additiveAddends = std::make_unique_for_overwrite<uint32_t[]>(count);
     uint32_t* values = source.additiveAddends.get();
-    WeighChannels(values, pixels, count);
+    WeighChannels.Pick()(values, pixels, count);
     for (int y = 0; y < source.height; ++y) {
       uint32_t* row = values + static_cast<size_t>(y) * static_cast<size_t>(source.width);
       uint32_t idle = 0;
@@ -323,37 +492,34 @@ const uint32_t* AdditiveAddends(MemoryImage& source) {
   return source.additiveAddends.get();
 }
 
-GLEAM_PIXEL_LOOP void AddRowWeighedAsItGoes(uint32_t* dest, const uint32_t* src, int count) {
-  AddRun<true>(dest, src, count);
-}
-
-GLEAM_PIXEL_LOOP void AddRowWhole(uint32_t* dest, const uint32_t* src, int count) { AddRun<false>(dest, src, count); }
-
-// The additive row with white tint written right to left from destRight.
-void AddRowMirrored(uint32_t* destRight, const uint32_t* src, int count, bool weighted) {
-  int i = 0;
-  for (; i + 4 <= count; i += 4) {
-    uint32_t* d = destRight - i - 3;
-    const V4 s = Reverse4(Vec4::Load(src + i));
-    Vec4::Store(d, weighted ? AddWeightedN<Vec4>(Vec4::Load(d), s) : AddWholeN<Vec4>(Vec4::Load(d), s));
-  }
-  for (; i < count; ++i) {
-    uint32_t& d = *(destRight - i);
-    d = weighted ? AddWeighted(d, src[i]) : AddWhole(d, src[i]);
+[[gnu::always_inline]] inline void AddRowWeighedAsItGoesPlain(uint32_t* dest, const uint32_t* src, int count) {
+  for (int i = 0; i < count; ++i) {
+    dest[i] = AddWeighted(dest[i], src[i]);
   }
 }
+
+[[gnu::always_inline]] inline void AddRowWholePlain(uint32_t* dest, const uint32_t* src, int count) {
+  for (int i = 0; i < count; ++i) {
+    dest[i] = AddWhole(dest[i], src[i]);
+  }
+}
+
+GLEAM_VECTOR_VARIANTS(AddRowWeighedAsItGoes, AddRowWeighedAsItGoesPlain, AddRun,
+                      (uint32_t * dest, const uint32_t* src, int count), (dest, src, count), true);
+GLEAM_VECTOR_VARIANTS(AddRowWhole, AddRowWholePlain, AddRun,
+                      (uint32_t * dest, const uint32_t* src, int count), (dest, src, count), false);
 
 // Every other additive case, channel by channel through the table.
-void AddRowTable(uint32_t* dest, int destStep, const uint32_t* src, int count, const Color& tint, bool weighted,
+void AddRowTable(uint32_t* dest, const uint32_t* src, int count, const Color& tint, bool weighted,
                  const uint8_t* add) {
   const bool white = tint == Color::White;
   const auto ca = static_cast<uint32_t>(tint.alpha);
   const uint32_t kr = ca * static_cast<uint32_t>(tint.red) / 255;
   const uint32_t kg = ca * static_cast<uint32_t>(tint.green) / 255;
   const uint32_t kb = ca * static_cast<uint32_t>(tint.blue) / 255;
-  for (int i = 0; i < count; ++i, dest += destStep) {
+  for (int i = 0; i < count; ++i) {
     const uint32_t s = src[i];
-    const uint32_t d = *dest;
+    const uint32_t d = dest[i];
     const uint32_t sa = s >> 24;
     const uint32_t sr = (s >> 16) & 0xFF;
     const uint32_t sg = (s >> 8) & 0xFF;
@@ -375,8 +541,8 @@ void AddRowTable(uint32_t* dest, int destStep, const uint32_t* src, int count, c
       g = sg * kg / 256;
       b = sb * kb / 256;
     }
-    *dest = (d & 0xFF000000u) | static_cast<uint32_t>(add[((d >> 16) & 0xFF) + r]) << 16 |
-            static_cast<uint32_t>(add[((d >> 8) & 0xFF) + g]) << 8 | add[(d & 0xFF) + b];
+    dest[i] = (d & 0xFF000000u) | static_cast<uint32_t>(add[((d >> 16) & 0xFF) + r]) << 16 |
+              static_cast<uint32_t>(add[((d >> 8) & 0xFF) + g]) << 8 | add[(d & 0xFF) + b];
   }
 }
 
@@ -390,25 +556,28 @@ void AdditiveBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, 
   // A palette source is not turned into pixels for its addends; it weighs each row as it goes.
   const bool runWise = vector && weighted && !mirrored && !source.colourTable;
   const uint32_t* addends = runWise ? AdditiveAddends(source) : nullptr;
+  const auto addWeighted = AddRowWeighted.Pick();
+  const auto addAsItGoes = AddRowWeighedAsItGoes.Pick();
+  const auto addWhole = AddRowWhole.Pick();
   SourceRows rows(source);
+  std::vector<uint32_t> scratch;
   const int w = destRect.width;
   for (int row = 0; row < destRect.height; ++row) {
     const int sy = sourceRect.y + row;
     const uint32_t* src = rows.Row(sourceRect.x, sy, w);
+    if (mirrored) {
+      src = Reversed(src, w, scratch);
+    }
     uint32_t* left = pixels + static_cast<ptrdiff_t>(destRect.y + row) * dest.width + destRect.x;
-    uint32_t* start = mirrored ? left + w - 1 : left;
-    const int step = mirrored ? -1 : 1;
-    if (vector && mirrored) {
-      AddRowMirrored(start, src, w, weighted);
-    } else if (runWise) {
+    if (runWise) {
       const ptrdiff_t offset = static_cast<ptrdiff_t>(sy) * source.width + sourceRect.x;
-      AddRowWeighted(start, addends + offset, w);
+      addWeighted(left, addends + offset, w);
     } else if (vector && weighted) {
-      AddRowWeighedAsItGoes(start, src, w);
+      addAsItGoes(left, src, w);
     } else if (vector) {
-      AddRowWhole(start, src, w);
+      addWhole(left, src, w);
     } else {
-      AddRowTable(start, step, src, w, tint, weighted, add);
+      AddRowTable(left, src, w, tint, weighted, add);
     }
   }
 }
@@ -443,6 +612,12 @@ void Blit(MemoryImage& dest, Image* source, int x, int y, const Rect& sourceRect
 }
 
 }  // namespace
+
+namespace blend {
+
+void BlendOrCopyRow(uint32_t* dest, const uint32_t* src, int count) { BlendOrCopyRowVariants.Pick()(dest, src, count); }
+
+}  // namespace blend
 
 void MemoryImage::DrawImage(Image* source, int x, int y, const Rect& sourceRect, const Color& colour, int drawMode) {
   Blit(*this, source, x, y, sourceRect, colour, drawMode, false);

@@ -1,8 +1,10 @@
 // Fills, lines and coverage spans of the memory image, drawn in software into its 32-bit pixels.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/MemoryImage.h"
@@ -20,6 +22,56 @@ const uint8_t* SaturatingAddTableOf(const MemoryImage& image) {
 
 bool IsPlainSaturatingAdd(const uint8_t* table) {
   return table == kSaturatingAdd.values || std::memcmp(table, kSaturatingAdd.values, 512) == 0;
+}
+
+namespace {
+
+VectorLevel ProcessorLevel() {
+#if GLEAM_HAS_VECTOR_LEVELS
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+      __builtin_cpu_supports("fma")) {
+    return VectorLevel::Avx512;
+  }
+  if (__builtin_cpu_supports("avx2")) {
+    return VectorLevel::Avx2;
+  }
+  return VectorLevel::Sse2;
+#else
+  return VectorLevel::Plain;
+#endif
+}
+
+std::atomic<int>& ActiveLevel() {
+  static std::atomic<int> level{static_cast<int>(ProcessorLevel())};
+  return level;
+}
+
+// x * 0x8081 >> 23 must be floor(x / 255) for every product of two channels.
+constexpr bool DivideBy255IsExact() {
+  for (uint32_t x = 0; x <= 255 * 255; ++x) {
+    if (DivideBy255(x) != x / 255) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(DivideBy255IsExact());
+
+}  // namespace
+
+VectorLevel BestVectorLevel() {
+  static const VectorLevel best = ProcessorLevel();
+  return best;
+}
+
+VectorLevel ActiveVectorLevel() { return static_cast<VectorLevel>(ActiveLevel().load(std::memory_order_relaxed)); }
+
+void SetVectorLevel(VectorLevel level) {
+  ActiveLevel().store(std::min(static_cast<int>(level), static_cast<int>(BestVectorLevel())),
+                      std::memory_order_relaxed);
 }
 
 }  // namespace blend
@@ -46,60 +98,77 @@ inline uint32_t FillPixel(uint32_t d, uint32_t c, uint32_t ca) {
          ((((d & 0xFF00) * v + (c & 0xFF00) * w) >> 8) & 0xFF00);
 }
 
+[[gnu::always_inline]] inline void FillRowPlain(uint32_t* row, int count, uint32_t c, uint32_t ca) {
+  for (int i = 0; i < count; ++i) {
+    row[i] = FillPixel(row[i], c, ca);
+  }
+}
+
 // Over an opaque pixel the weights do not depend on the pixel (na = 255, w = ca), so sixteen
 // opaque pixels blend at once; a block with any other pixel takes the exact per-pixel path.
 // The first and last blocks are worked out from the pixels as they were and stored after the
 // aligned blocks in between, which they may overlap with the same values.
-GLEAM_PIXEL_LOOP void FillRow(uint32_t* row, int count, uint32_t c, uint32_t ca) {
-  if (count < Vec16::kPixels) {
-    for (int i = 0; i < count; ++i) {
-      row[i] = FillPixel(row[i], c, ca);
+template <typename V>
+[[gnu::always_inline]] inline void FillBlock(const uint32_t* from, uint32_t* to, typename V::U32 v2,
+                                             typename V::U32 colourRedBlue, typename V::U32 colourGreen, uint32_t c,
+                                             uint32_t ca) {
+  const typename V::U32 d = V::Load(from);
+  if (blend::AnyBitSet(~d & 0xFF000000u)) {
+    for (int k = 0; k < V::kPixels; ++k) {
+      to[k] = FillPixel(from[k], c, ca);
     }
+    return;
+  }
+  const typename V::U32 redBlue = ((V::Mul16(d & 0xFF00FF, v2) + colourRedBlue) >> 8) & 0xFF00FF;
+  const typename V::U32 green = (V::Mul16((d >> 8) & 0xFF, v2) + colourGreen) & 0xFF00;
+  V::Store(to, redBlue | green | 0xFF000000u);
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void FillRowVector(uint32_t* row, int count, uint32_t c, uint32_t ca) {
+  if (count < V::kPixels) {
+    FillRowPlain(row, count, c, ca);
     return;
   }
   const uint32_t w = ca;
   const uint32_t v = 256 - w;
-  const Vec16::U32 v2 = Vec16::U32{} + (v | v << 16);
-  const Vec16::U32 colourRedBlue = Vec16::U32{} + w * (c & 0xFF00FF);
-  const Vec16::U32 colourGreen = Vec16::U32{} + ((c >> 8) & 0xFF) * w;
-  uint32_t firstScratch[Vec16::kPixels];
-  uint32_t lastScratch[Vec16::kPixels];
-  const int end = count - Vec16::kPixels;
-  // Blends the block at `from` into `to`.
-  const auto blendBlock = [&](const uint32_t* from, uint32_t* to) {
-    const Vec16::U32 d = Vec16::Load(from);
-    if (blend::AnyBitSet(~d & 0xFF000000u)) {
-      for (int k = 0; k < Vec16::kPixels; ++k) {
-        to[k] = FillPixel(from[k], c, ca);
-      }
-      return;
-    }
-    const Vec16::U32 redBlue = ((Vec16::Mul16(d & 0xFF00FF, v2) + colourRedBlue) >> 8) & 0xFF00FF;
-    const Vec16::U32 green = (Vec16::Mul16((d >> 8) & 0xFF, v2) + colourGreen) & 0xFF00;
-    Vec16::Store(to, redBlue | green | 0xFF000000u);
-  };
-  blendBlock(row, firstScratch);
-  blendBlock(row + end, lastScratch);
-  for (int i = blend::PixelsToAlignment(row); i <= end; i += Vec16::kPixels) {
-    blendBlock(row + i, row + i);
+  const typename V::U32 v2 = typename V::U32{} + (v | v << 16);
+  const typename V::U32 colourRedBlue = typename V::U32{} + w * (c & 0xFF00FF);
+  const typename V::U32 colourGreen = typename V::U32{} + ((c >> 8) & 0xFF) * w;
+  uint32_t firstScratch[V::kPixels];
+  uint32_t lastScratch[V::kPixels];
+  const int end = count - V::kPixels;
+  FillBlock<V>(row, firstScratch, v2, colourRedBlue, colourGreen, c, ca);
+  FillBlock<V>(row + end, lastScratch, v2, colourRedBlue, colourGreen, c, ca);
+  for (int i = blend::PixelsToAlignment<V>(row); i <= end; i += V::kPixels) {
+    FillBlock<V>(row + i, row + i, v2, colourRedBlue, colourGreen, c, ca);
   }
   std::memcpy(row, firstScratch, sizeof firstScratch);
   std::memcpy(row + end, lastScratch, sizeof lastScratch);
 }
 
+GLEAM_VECTOR_VARIANTS(FillRow, FillRowPlain, FillRowVector,
+                      (uint32_t * row, int count, uint32_t c, uint32_t ca), (row, count, c, ca));
+
+[[gnu::always_inline]] inline void FillRowOpaquePlain(uint32_t* row, int count, uint32_t c) { std::fill_n(row, count, c); }
+
 // Opaque colours are stored as they are, in aligned blocks between two overlapping ones.
-GLEAM_PIXEL_LOOP void FillRowOpaque(uint32_t* row, int count, uint32_t c) {
-  if (count < Vec16::kPixels) {
+template <typename V>
+[[gnu::always_inline]] inline void FillRowOpaqueVector(uint32_t* row, int count, uint32_t c) {
+  if (count < V::kPixels) {
     std::fill_n(row, count, c);
     return;
   }
-  const Vec16::U32 value = Vec16::U32{} + c;
-  Vec16::Store(row, value);
-  Vec16::Store(row + count - Vec16::kPixels, value);
-  for (int i = blend::PixelsToAlignment(row); i + Vec16::kPixels <= count; i += Vec16::kPixels) {
-    Vec16::Store(row + i, value);
+  const typename V::U32 value = typename V::U32{} + c;
+  V::Store(row, value);
+  V::Store(row + count - V::kPixels, value);
+  for (int i = blend::PixelsToAlignment<V>(row); i + V::kPixels <= count; i += V::kPixels) {
+    V::Store(row + i, value);
   }
 }
+
+GLEAM_VECTOR_VARIANTS(FillRowOpaque, FillRowOpaquePlain, FillRowOpaqueVector,
+                      (uint32_t * row, int count, uint32_t c), (row, count, c));
 
 // The colour of a normal line, packed with the rounding that stores 255 as 254.
 inline uint32_t PackLineChannels(uint32_t r, uint32_t g, uint32_t b) {
@@ -194,12 +263,21 @@ void MemoryImage::FillRect(const Rect& rect, const Color& colour, int /*drawMode
   const uint32_t c = colour.ToArgb();
   const uint32_t ca = c >> 24;
   if (area.width > 0) {
+    const auto fillOpaque = FillRowOpaque.Pick();
+    const auto fill = FillRow.Pick();
+    if (ca == 255 && area.width == width &&
+        static_cast<int64_t>(area.width) * area.height <= std::numeric_limits<int>::max()) {
+      // Whole rows lie end to end: one run.
+      fillOpaque(pixels + static_cast<ptrdiff_t>(area.y) * width, area.width * area.height, c);
+      MarkBitsChanged();
+      return;
+    }
     for (int y = area.y; y < area.y + area.height; ++y) {
       uint32_t* row = pixels + static_cast<ptrdiff_t>(y) * width + area.x;
       if (ca == 255) {
-        FillRowOpaque(row, area.width, c);
+        fillOpaque(row, area.width, c);
       } else {
-        FillRow(row, area.width, c, ca);
+        fill(row, area.width, c, ca);
       }
     }
   }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -11,12 +12,15 @@
 #include "framework/graphics/SoftwareTriangles.h"
 #include "framework/graphics/TriangleVertex.h"
 
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace Gleam {
 
 namespace {
 
 using blend::DivideByChannel;
 using blend::Trunc;
+using blend::Vec16;
 
 // The pixels of a source rectangle as plain rows; a palette source is expanded once.
 class SourcePixels {
@@ -49,6 +53,11 @@ class SourcePixels {
   ptrdiff_t pitch_ = 0;
 };
 
+bool ChannelsInRange(const Color& tint) {
+  auto inRange = [](int32_t value) { return value >= 0 && value <= 255; };
+  return inRange(tint.red) && inRange(tint.green) && inRange(tint.blue) && inRange(tint.alpha);
+}
+
 // Source rectangles outside their image are cut to it; the drawing context never asks for one.
 Rect InsideImage(const Rect& rect, const Image& image) { return rect.Intersection(Rect(0, 0, image.width, image.height)); }
 
@@ -64,16 +73,6 @@ inline uint32_t BlendWhite(uint32_t d, uint32_t s) {
          ((((w * ((s >> 8) & 0xFF) + v * ((d >> 8) & 0xFF)) >> 8) & 0xFF) << 8);
 }
 
-// The fast-path blend over an opaque destination: opaque pixels copy, partial ones mix.
-inline uint32_t BlendOverOpaque(uint32_t d, uint32_t s) {
-  const uint32_t a = s >> 24;
-  if (a == 255) {
-    return s;
-  }
-  return 0xFF000000u | ((((d & 0xFF00FF) * (256 - a) >> 8) + (s & 0xFF00FF) * a / 256) & 0xFF00FF) |
-         ((((d & 0xFF00) * (256 - a) >> 8) + ((s & 0xFF00) * a >> 8)) & 0xFF00);
-}
-
 // One destination row of the rotated path: the source position (sx, sy) in 16.16 for the
 // row's first drawn column, its steps, and the bilinear blend by mode and tint.
 struct RotateRow {
@@ -86,82 +85,200 @@ struct RotateRow {
   int stepY;
 };
 
+// The tint as the rotated blends take it: its channels, and for the additive mode each channel
+// times its alpha.
+struct RotateTint {
+  uint32_t ca;
+  uint32_t cr;
+  uint32_t cg;
+  uint32_t cb;
+  uint32_t kr;
+  uint32_t kg;
+  uint32_t kb;
+  const uint8_t* add;
+};
+
+// One destination pixel of the rotated path from its four source taps and the source position.
+// Returns false when the pixel is left alone (no coverage).
 template <bool kAdditive, bool kWhite>
-void DrawRotatedRow(const RotateRow& row, const Color& tint, const uint8_t* add) {
-  const auto ca = static_cast<uint32_t>(tint.alpha);
-  const auto cr = static_cast<uint32_t>(tint.red);
-  const auto cg = static_cast<uint32_t>(tint.green);
-  const auto cb = static_cast<uint32_t>(tint.blue);
-  // The additive path scales the premultiplied sums by the tint's channels times its alpha.
-  const uint32_t kr = ca * cr / 255;
-  const uint32_t kg = ca * cg / 255;
-  const uint32_t kb = ca * cb / 255;
+inline bool RotatePixel(uint32_t& d, uint32_t p00, uint32_t p10, uint32_t p01, uint32_t p11, int sx, int sy,
+                        const RotateTint& tint) {
+  // Odd fractions keep every weight above zero, so no product below reaches 2^32.
+  const uint32_t fx = (static_cast<uint32_t>(sx) & 0xFFFE) | 1;
+  const uint32_t fy = (static_cast<uint32_t>(sy) & 0xFFFE) | 1;
+  uint32_t h00 = ((65536 - fx) * (65536 - fy) / 65536 * (p00 >> 24)) >> 16;
+  uint32_t h10 = (p10 >> 24) * ((65536 - fy) * fx >> 16) >> 16;
+  uint32_t h01 = (p01 >> 24) * ((65536 - fx) * fy >> 16) >> 16;
+  uint32_t h11 = (fx * fy / 65536 * (p11 >> 24)) >> 16;
+  if (!kAdditive && !kWhite) {
+    h00 = tint.ca * h00 >> 8;
+    h10 = tint.ca * h10 >> 8;
+    h01 = tint.ca * h01 >> 8;
+    h11 = tint.ca * h11 >> 8;
+  }
+  const uint32_t q = h00 + h10 + h01 + h11;
+  if (q == 0) {
+    return false;
+  }
+  auto sum = [&](int shift) {
+    return (((p00 >> shift) & 0xFF) * h00 + ((p10 >> shift) & 0xFF) * h10 + ((p01 >> shift) & 0xFF) * h01 +
+            ((p11 >> shift) & 0xFF) * h11) >>
+           8;
+  };
+  uint32_t pr = sum(16);
+  uint32_t pg = sum(8);
+  uint32_t pb = sum(0);
+  if constexpr (kAdditive) {
+    if (!kWhite) {
+      pr = tint.kr * pr >> 8;
+      pg = tint.kg * pg >> 8;
+      pb = tint.kb * pb >> 8;
+    }
+    const uint8_t* add = tint.add;
+    d = (d & 0xFF000000u) | static_cast<uint32_t>(add[((d >> 16) & 0xFF) + pr]) << 16 |
+        static_cast<uint32_t>(add[((d >> 8) & 0xFF) + pg]) << 8 | add[(d & 0xFF) + pb];
+  } else {
+    if (!kWhite) {
+      pr = pr * (tint.cr + 1) >> 8;
+      pg = pg * (tint.cg + 1) >> 8;
+      pb = pb * (tint.cb + 1) >> 8;
+    }
+    if (q >= 251) {
+      // Close enough to opaque to be written as such.
+      d = 0xFF000000u | pr << 16 | pg << 8 | pb;
+      return true;
+    }
+    const uint32_t da = d >> 24;
+    const uint32_t v = 256 - q;
+    const uint32_t z = 256 - v * (256 - da) / 256;
+    auto channel = [&](uint32_t p, int shift) {
+      return DivideByChannel(p * 256 + v * ((((d >> shift) & 0xFF) * da) >> 8), z) & 0xFF;
+    };
+    d = (z - 1) << 24 | channel(pr, 16) << 16 | channel(pg, 8) << 8 | channel(pb, 0);
+  }
+  return true;
+}
+
+// The row's columns one by one.
+template <bool kAdditive, bool kWhite>
+[[gnu::always_inline]] inline void RotatedRowPlain(const RotateRow& row, const RotateTint& tint) {
   int sx = row.sx;
   int sy = row.sy;
   for (int i = 0; i < row.count; ++i, sx += row.stepX, sy += row.stepY) {
-    const int x = sx >> 16;
-    const int y = sy >> 16;
-    const uint32_t* top = row.source->Row(y) + x;
-    const uint32_t* bottom = row.source->Row(y + 1) + x;
-    const uint32_t p00 = top[0];
-    const uint32_t p10 = top[1];
-    const uint32_t p01 = bottom[0];
-    const uint32_t p11 = bottom[1];
-    // Odd fractions keep every weight above zero, so no product below reaches 2^32.
-    const uint32_t fx = (static_cast<uint32_t>(sx) & 0xFFFE) | 1;
-    const uint32_t fy = (static_cast<uint32_t>(sy) & 0xFFFE) | 1;
-    uint32_t h00 = ((65536 - fx) * (65536 - fy) / 65536 * (p00 >> 24)) >> 16;
-    uint32_t h10 = (p10 >> 24) * ((65536 - fy) * fx >> 16) >> 16;
-    uint32_t h01 = (p01 >> 24) * ((65536 - fx) * fy >> 16) >> 16;
-    uint32_t h11 = (fx * fy / 65536 * (p11 >> 24)) >> 16;
-    if (!kAdditive && !kWhite) {
-      h00 = ca * h00 >> 8;
-      h10 = ca * h10 >> 8;
-      h01 = ca * h01 >> 8;
-      h11 = ca * h11 >> 8;
-    }
-    const uint32_t q = h00 + h10 + h01 + h11;
-    if (q == 0) {
-      continue;
-    }
-    auto sum = [&](int shift) {
-      return (((p00 >> shift) & 0xFF) * h00 + ((p10 >> shift) & 0xFF) * h10 + ((p01 >> shift) & 0xFF) * h01 +
-              ((p11 >> shift) & 0xFF) * h11) >>
-             8;
-    };
-    uint32_t pr = sum(16);
-    uint32_t pg = sum(8);
-    uint32_t pb = sum(0);
-    uint32_t& d = row.dest[i];
-    if constexpr (kAdditive) {
-      if (!kWhite) {
-        pr = kr * pr >> 8;
-        pg = kg * pg >> 8;
-        pb = kb * pb >> 8;
-      }
-      d = (d & 0xFF000000u) | static_cast<uint32_t>(add[((d >> 16) & 0xFF) + pr]) << 16 |
-          static_cast<uint32_t>(add[((d >> 8) & 0xFF) + pg]) << 8 | add[(d & 0xFF) + pb];
-    } else {
-      if (!kWhite) {
-        pr = pr * (cr + 1) >> 8;
-        pg = pg * (cg + 1) >> 8;
-        pb = pb * (cb + 1) >> 8;
-      }
-      if (q >= 251) {
-        // Close enough to opaque to be written as such.
-        d = 0xFF000000u | pr << 16 | pg << 8 | pb;
-        continue;
-      }
-      const uint32_t da = d >> 24;
-      const uint32_t v = 256 - q;
-      const uint32_t z = 256 - v * (256 - da) / 256;
-      auto channel = [&](uint32_t p, int shift) {
-        return DivideByChannel(p * 256 + v * ((((d >> shift) & 0xFF) * da) >> 8), z) & 0xFF;
-      };
-      d = (z - 1) << 24 | channel(pr, 16) << 16 | channel(pg, 8) << 8 | channel(pb, 0);
-    }
+    const uint32_t* top = row.source->Row(sy >> 16) + (sx >> 16);
+    const uint32_t* bottom = row.source->Row((sy >> 16) + 1) + (sx >> 16);
+    RotatePixel<kAdditive, kWhite>(row.dest[i], top[0], top[1], bottom[0], bottom[1], sx, sy, tint);
   }
 }
+
+// Sixteen columns at a time: the taps are gathered, then weighed and blended together. Over an
+// opaque destination the blend's divisor z is 256, a shift; a block where some pixel needs the
+// division (a partly covered pixel over a translucent one) is done pixel by pixel. Products of
+// a channel and a weight fit 16-bit lanes, and red and blue are summed in one pair of them (a
+// sum of four weights stays below 256, so the blue half never carries into red).
+template <typename V, bool kAdditive, bool kWhite>
+[[gnu::always_inline]] inline void RotatedRowVector(const RotateRow& row, const RotateTint& tint) {
+  using U = typename V::U32;
+  constexpr int kLanes = V::kPixels;
+  int sx = row.sx;
+  int sy = row.sy;
+  int i = 0;
+  for (; i + kLanes <= row.count; i += kLanes) {
+    alignas(64) uint32_t taps[4][kLanes];
+    alignas(64) uint32_t xs[kLanes];
+    alignas(64) uint32_t ys[kLanes];
+    int x = sx;
+    int y = sy;
+    for (int k = 0; k < kLanes; ++k, x += row.stepX, y += row.stepY) {
+      const uint32_t* top = row.source->Row(y >> 16) + (x >> 16);
+      const uint32_t* bottom = row.source->Row((y >> 16) + 1) + (x >> 16);
+      taps[0][k] = top[0];
+      taps[1][k] = top[1];
+      taps[2][k] = bottom[0];
+      taps[3][k] = bottom[1];
+      xs[k] = static_cast<uint32_t>(x);
+      ys[k] = static_cast<uint32_t>(y);
+    }
+    const U p00 = V::Load(taps[0]);
+    const U p10 = V::Load(taps[1]);
+    const U p01 = V::Load(taps[2]);
+    const U p11 = V::Load(taps[3]);
+    uint32_t* out = row.dest + i;
+    if (!blend::AnyBitSet((p00 | p10 | p01 | p11) & 0xFF000000u)) {
+      sx = x;
+      sy = y;
+      continue;
+    }
+    const U fx = (V::Load(xs) & 0xFFFE) | 1;
+    const U fy = (V::Load(ys) & 0xFFFE) | 1;
+    const U ifx = 65536 - fx;
+    const U ify = 65536 - fy;
+    U h00 = (((ifx * ify) >> 16) * (p00 >> 24)) >> 16;
+    U h10 = ((p10 >> 24) * ((ify * fx) >> 16)) >> 16;
+    U h01 = ((p01 >> 24) * ((ifx * fy) >> 16)) >> 16;
+    U h11 = (((fx * fy) >> 16) * (p11 >> 24)) >> 16;
+    if constexpr (!kAdditive && !kWhite) {
+      const U ca = U{} + tint.ca;
+      h00 = V::Mul16(ca, h00) >> 8;
+      h10 = V::Mul16(ca, h10) >> 8;
+      h01 = V::Mul16(ca, h01) >> 8;
+      h11 = V::Mul16(ca, h11) >> 8;
+    }
+    const U q = h00 + h10 + h01 + h11;
+    const U redBlue = V::Mul16(p00 & 0xFF00FF, h00 | h00 << 16) + V::Mul16(p10 & 0xFF00FF, h10 | h10 << 16) +
+                      V::Mul16(p01 & 0xFF00FF, h01 | h01 << 16) + V::Mul16(p11 & 0xFF00FF, h11 | h11 << 16);
+    const U greens = V::Mul16((p00 >> 8) & 0xFF, h00) + V::Mul16((p10 >> 8) & 0xFF, h10) +
+                     V::Mul16((p01 >> 8) & 0xFF, h01) + V::Mul16((p11 >> 8) & 0xFF, h11);
+    U pr = redBlue >> 24;
+    U pg = greens >> 8;
+    U pb = (redBlue & 0xFFFF) >> 8;
+    const U d = V::Load(out);
+    const U covered = ~V::Mask(q, 0);
+    U result;
+    if constexpr (kAdditive) {
+      if constexpr (!kWhite) {
+        pr = V::Mul16(U{} + tint.kr, pr) >> 8;
+        pg = V::Mul16(U{} + tint.kg, pg) >> 8;
+        pb = V::Mul16(U{} + tint.kb, pb) >> 8;
+      }
+      result = V::AddSaturate(d, pr << 16 | pg << 8 | pb);
+    } else {
+      if constexpr (!kWhite) {
+        pr = V::Mul16(pr, U{} + (tint.cr + 1)) >> 8;
+        pg = V::Mul16(pg, U{} + (tint.cg + 1)) >> 8;
+        pb = V::Mul16(pb, U{} + (tint.cb + 1)) >> 8;
+      }
+      const U opaque = (U)(q >= 251);
+      if (blend::AnyBitSet(covered & ~opaque & ~d & 0xFF000000u)) {
+        RotatedRowPlain<kAdditive, kWhite>(RotateRow{row.source, out, kLanes, sx, sy, row.stepX, row.stepY}, tint);
+        sx = x;
+        sy = y;
+        continue;
+      }
+      const U v = 256 - q;
+      const U mixed =
+          0xFF000000u | ((((pr << 8) + V::Mul16(v, V::Mul16((d >> 16) & 0xFF, U{} + 255) >> 8)) >> 8) & 0xFF) << 16 |
+          ((((pg << 8) + V::Mul16(v, V::Mul16((d >> 8) & 0xFF, U{} + 255) >> 8)) >> 8) & 0xFF) << 8 |
+          ((((pb << 8) + V::Mul16(v, V::Mul16(d & 0xFF, U{} + 255) >> 8)) >> 8) & 0xFF);
+      const U whole = 0xFF000000u | pr << 16 | pg << 8 | pb;
+      result = (whole & opaque) | (mixed & ~opaque);
+    }
+    V::Store(out, (result & covered) | (d & ~covered));
+    sx = x;
+    sy = y;
+  }
+  RotatedRowPlain<kAdditive, kWhite>(RotateRow{row.source, row.dest + i, row.count - i, sx, sy, row.stepX, row.stepY},
+                                     tint);
+}
+
+GLEAM_VECTOR_VARIANTS(RotatedRowNormalWhite, (RotatedRowPlain<false, true>), RotatedRowVector,
+                      (const RotateRow& row, const RotateTint& tint), (row, tint), false, true);
+GLEAM_VECTOR_VARIANTS(RotatedRowNormalTinted, (RotatedRowPlain<false, false>), RotatedRowVector,
+                      (const RotateRow& row, const RotateTint& tint), (row, tint), false, false);
+GLEAM_VECTOR_VARIANTS(RotatedRowAddWhite, (RotatedRowPlain<true, true>), RotatedRowVector,
+                      (const RotateRow& row, const RotateTint& tint), (row, tint), true, true);
+GLEAM_VECTOR_VARIANTS(RotatedRowAddTinted, (RotatedRowPlain<true, false>), RotatedRowVector,
+                      (const RotateRow& row, const RotateTint& tint), (row, tint), true, false);
 
 // The columns of a rotated row whose 2 x 2 neighbourhood lies inside the source rectangle, by
 // the position's steps C (x) and D (y) along the row. False when the row draws nothing.
@@ -245,6 +362,327 @@ std::vector<AreaTap> AreaTaps(double sourceStart, double sourceSize, int start, 
   return taps;
 }
 
+// The taps of one destination line regrouped by cell, for cells 1 to `cells`: `slots` taps per
+// cell, padded with taps of weight 0, laid out slot by slot so that the cells of one slot lie
+// side by side. The sums are taken modulo 2^32 like the ungrouped ones, so the order in which a
+// cell's taps are added changes nothing.
+struct GroupedTaps {
+  int cells = 0;
+  int slots = 0;
+  uint32_t heaviest = 0;
+  std::vector<int> index;
+  std::vector<uint32_t> weight;
+
+  size_t At(int slot, int cell) const {
+    return static_cast<size_t>(slot) * static_cast<size_t>(cells) + static_cast<size_t>(cell);
+  }
+};
+
+GroupedTaps GroupTaps(const std::vector<AreaTap>& taps, int cells) {
+  GroupedTaps grouped;
+  grouped.cells = cells;
+  std::vector<int> filled(static_cast<size_t>(cells), 0);
+  for (const AreaTap& tap : taps) {
+    if (tap.cell >= 1 && tap.cell <= cells) {
+      grouped.slots = std::max(grouped.slots, ++filled[static_cast<size_t>(tap.cell - 1)]);
+    }
+  }
+  const size_t size = static_cast<size_t>(grouped.slots) * static_cast<size_t>(cells);
+  grouped.index.assign(size, 0);
+  grouped.weight.assign(size, 0);
+  std::fill(filled.begin(), filled.end(), 0);
+  for (const AreaTap& tap : taps) {
+    if (tap.cell >= 1 && tap.cell <= cells) {
+      const auto cell = static_cast<size_t>(tap.cell - 1);
+      const size_t at = static_cast<size_t>(filled[cell]++) * static_cast<size_t>(cells) + cell;
+      grouped.index[at] = tap.index;
+      grouped.weight[at] = tap.weight;
+      grouped.heaviest = std::max(grouped.heaviest, tap.weight);
+    }
+  }
+  return grouped;
+}
+
+// The horizontal pass of one source row into four planes of sums (blue, green, red, alpha),
+// one entry per destination column.
+struct AcrossArgs {
+  const uint32_t* source;
+  const int* index;
+  const uint32_t* weight;
+  int slots;
+  int cells;
+  uint32_t* planes;
+};
+
+[[gnu::always_inline]] inline void AcrossPlain(const AcrossArgs& args) {
+  const auto cells = static_cast<size_t>(args.cells);
+  for (size_t c = 0; c < cells; ++c) {
+    uint32_t sums[4] = {0, 0, 0, 0};
+    for (size_t t = 0; t < static_cast<size_t>(args.slots); ++t) {
+      const uint32_t s = args.source[args.index[t * cells + c]];
+      const uint32_t w = args.weight[t * cells + c];
+      sums[0] += (s & 0xFF) * w;
+      sums[1] += ((s >> 8) & 0xFF) * w;
+      sums[2] += ((s >> 16) & 0xFF) * w;
+      sums[3] += (s >> 24) * w;
+    }
+    for (size_t k = 0; k < 4; ++k) {
+      args.planes[k * cells + c] = sums[k];
+    }
+  }
+}
+
+// A vector of pixels by their indices, put together in registers: a vector read back from sixteen
+// single stores would wait for all of them, and the gather instructions are slower still on
+// processors that guard them against side channels.
+template <typename V>
+[[gnu::always_inline]] inline typename V::U32 Gather(const uint32_t* base, const int* index) {
+  if constexpr (V::kPixels == 16) {
+    return typename V::U32{base[index[0]],  base[index[1]],  base[index[2]],  base[index[3]],
+                           base[index[4]],  base[index[5]],  base[index[6]],  base[index[7]],
+                           base[index[8]],  base[index[9]],  base[index[10]], base[index[11]],
+                           base[index[12]], base[index[13]], base[index[14]], base[index[15]]};
+  } else if constexpr (V::kPixels == 8) {
+    return typename V::U32{base[index[0]], base[index[1]], base[index[2]], base[index[3]],
+                           base[index[4]], base[index[5]], base[index[6]], base[index[7]]};
+  } else {
+    return typename V::U32{base[index[0]], base[index[1]], base[index[2]], base[index[3]]};
+  }
+}
+
+// The pixel at each index and its right neighbour, read together as one 64-bit value per lane
+// and then parted.
+template <typename V>
+[[gnu::always_inline]] inline void GatherPairs(const uint32_t* base, const int* index, typename V::U32& left,
+                                               typename V::U32& right) {
+  using U = typename V::U32;
+  typedef uint64_t U64 __attribute__((vector_size(sizeof(U))));
+  auto pair = [&](int k) {
+    uint64_t value;
+    std::memcpy(&value, base + index[k], sizeof value);
+    return value;
+  };
+  if constexpr (V::kPixels == 16) {
+    const U low = (U)U64{pair(0), pair(1), pair(2), pair(3), pair(4), pair(5), pair(6), pair(7)};
+    const U high = (U)U64{pair(8), pair(9), pair(10), pair(11), pair(12), pair(13), pair(14), pair(15)};
+    left = __builtin_shuffle(low, high, U{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30});
+    right = __builtin_shuffle(low, high, U{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31});
+  } else if constexpr (V::kPixels == 8) {
+    const U low = (U)U64{pair(0), pair(1), pair(2), pair(3)};
+    const U high = (U)U64{pair(4), pair(5), pair(6), pair(7)};
+    left = __builtin_shuffle(low, high, U{0, 2, 4, 6, 8, 10, 12, 14});
+    right = __builtin_shuffle(low, high, U{1, 3, 5, 7, 9, 11, 13, 15});
+  } else {
+    const U low = (U)U64{pair(0), pair(1)};
+    const U high = (U)U64{pair(2), pair(3)};
+    left = __builtin_shuffle(low, high, U{0, 2, 4, 6});
+    right = __builtin_shuffle(low, high, U{1, 3, 5, 7});
+  }
+}
+
+// A channel times a weight up to 257 fits a 16-bit lane (255 · 257 = 65535).
+template <typename V>
+[[gnu::always_inline]] inline void AcrossVector(const AcrossArgs& args) {
+  using U = typename V::U32;
+  const auto cells = static_cast<size_t>(args.cells);
+  size_t c = 0;
+  for (; c + V::kPixels <= cells; c += V::kPixels) {
+    U blue{};
+    U green{};
+    U red{};
+    U alpha{};
+    if (args.slots == 2) {
+      const U first = V::Load(reinterpret_cast<const uint32_t*>(args.index + c));
+      const U second = V::Load(reinterpret_cast<const uint32_t*>(args.index + cells + c));
+      if (!blend::AnyBitSet((second - first) ^ 1u)) {
+        // An enlargement's two taps are neighbours: one 64-bit read per cell serves both.
+        U left;
+        U right;
+        GatherPairs<V>(args.source, args.index + c, left, right);
+        const U w0 = V::Load(args.weight + c);
+        const U w1 = V::Load(args.weight + cells + c);
+        V::Store(args.planes + c, V::Mul16(left & 0xFF, w0) + V::Mul16(right & 0xFF, w1));
+        V::Store(args.planes + cells + c, V::Mul16((left >> 8) & 0xFF, w0) + V::Mul16((right >> 8) & 0xFF, w1));
+        V::Store(args.planes + 2 * cells + c,
+                 V::Mul16((left >> 16) & 0xFF, w0) + V::Mul16((right >> 16) & 0xFF, w1));
+        V::Store(args.planes + 3 * cells + c, V::Mul16(left >> 24, w0) + V::Mul16(right >> 24, w1));
+        continue;
+      }
+    }
+    for (size_t t = 0; t < static_cast<size_t>(args.slots); ++t) {
+      const U s = Gather<V>(args.source, args.index + t * cells + c);
+      const U w = V::Load(args.weight + t * cells + c);
+      blue += V::Mul16(s & 0xFF, w);
+      green += V::Mul16((s >> 8) & 0xFF, w);
+      red += V::Mul16((s >> 16) & 0xFF, w);
+      alpha += V::Mul16(s >> 24, w);
+    }
+    V::Store(args.planes + c, blue);
+    V::Store(args.planes + cells + c, green);
+    V::Store(args.planes + 2 * cells + c, red);
+    V::Store(args.planes + 3 * cells + c, alpha);
+  }
+  for (; c < cells; ++c) {
+    uint32_t sums[4] = {0, 0, 0, 0};
+    for (size_t t = 0; t < static_cast<size_t>(args.slots); ++t) {
+      const uint32_t s = args.source[args.index[t * cells + c]];
+      const uint32_t w = args.weight[t * cells + c];
+      sums[0] += (s & 0xFF) * w;
+      sums[1] += ((s >> 8) & 0xFF) * w;
+      sums[2] += ((s >> 16) & 0xFF) * w;
+      sums[3] += (s >> 24) * w;
+    }
+    for (size_t k = 0; k < 4; ++k) {
+      args.planes[k * cells + c] = sums[k];
+    }
+  }
+}
+
+GLEAM_VECTOR_VARIANTS(Across, AcrossPlain, AcrossVector, (const AcrossArgs& args), (args));
+
+// The vertical pass of one destination row and its blend, together: each column's four sums
+// are the rows' sums (four planes of `cells` entries each) times their weights, added up and
+// blended into the pixel at once, so that no row of sums is stored.
+struct DownTaps {
+  const uint32_t* const* rows;
+  const uint32_t* weights;
+  int count;
+  size_t cells;
+};
+
+inline void BlendSumsIntoPixel(uint32_t& d, uint32_t blue, uint32_t green, uint32_t red, uint32_t alpha) {
+  const uint32_t a = alpha >> 16;
+  if (a == 0) {
+    return;
+  }
+  const uint32_t da = d >> 24;
+  auto channel = [&](uint32_t sum, int shift) {
+    return ((((d >> shift) & 0xFF) * (256 - a)) >> 8) + (((sum >> 16) * a) >> 8);
+  };
+  d = (da + (255 - da) * a / 255) << 24 | channel(red, 16) << 16 | channel(green, 8) << 8 | channel(blue, 0);
+}
+
+// Columns from `first` to `end`, one by one.
+[[gnu::always_inline]] inline void DownAndBlendColumns(uint32_t* out, const DownTaps& taps, size_t first, size_t end) {
+  for (size_t c = first; c < end; ++c) {
+    uint32_t sums[4] = {0, 0, 0, 0};
+    for (int t = 0; t < taps.count; ++t) {
+      for (size_t k = 0; k < 4; ++k) {
+        sums[k] += taps.rows[t][k * taps.cells + c] * taps.weights[t];
+      }
+    }
+    BlendSumsIntoPixel(out[c], sums[0], sums[1], sums[2], sums[3]);
+  }
+}
+
+[[gnu::always_inline]] inline void DownAndBlendPlain(uint32_t* out, const DownTaps& taps, int count) {
+  DownAndBlendColumns(out, taps, 0, static_cast<size_t>(count));
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void DownAndBlendVector(uint32_t* out, const DownTaps& taps, int count) {
+  using U = typename V::U32;
+  const auto end = static_cast<size_t>(count);
+  const size_t cells = taps.cells;
+  size_t c = 0;
+  for (; c + V::kPixels <= end; c += V::kPixels) {
+    U sums[4] = {U{}, U{}, U{}, U{}};
+    for (int t = 0; t < taps.count; ++t) {
+      const uint32_t* row = taps.rows[t] + c;
+      const uint32_t weight = taps.weights[t];
+      for (size_t k = 0; k < 4; ++k) {
+        sums[k] += V::Load(row + k * cells) * weight;
+      }
+    }
+    const U blue = sums[0] >> 16;
+    const U green = sums[1] >> 16;
+    const U red = sums[2] >> 16;
+    const U a = sums[3] >> 16;
+    // Sums beyond a whole pixel (which the weights never make) would leave the 16-bit lanes.
+    if (blend::AnyBitSet((blue | green | red | a) & ~0xFFu)) {
+      DownAndBlendColumns(out, taps, c, c + V::kPixels);
+      continue;
+    }
+    const U d = V::Load(out + c);
+    const U keep = 256 - a;
+    const U da = d >> 24;
+    const U alpha = da + blend::DivideBy255(V::Mul16(255 - da, a));
+    const U result = alpha << 24 | ((V::Mul16((d >> 16) & 0xFF, keep) >> 8) + (V::Mul16(red, a) >> 8)) << 16 |
+                     ((V::Mul16((d >> 8) & 0xFF, keep) >> 8) + (V::Mul16(green, a) >> 8)) << 8 |
+                     ((V::Mul16(d & 0xFF, keep) >> 8) + (V::Mul16(blue, a) >> 8));
+    const U covered = ~V::Mask(a, 0);
+    V::Store(out + c, (result & covered) | (d & ~covered));
+  }
+  DownAndBlendColumns(out, taps, c, end);
+}
+
+GLEAM_VECTOR_VARIANTS(DownAndBlend, DownAndBlendPlain, DownAndBlendVector,
+                      (uint32_t * out, const DownTaps& taps, int count), (out, taps, count));
+
+// The filtered stretch a destination row at a time: the horizontal sums of a source row are made
+// when a destination row first needs them and kept while the next rows may (an enlarged picture
+// reads each source row for several destination rows), so no buffer of the whole picture is made.
+void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, const Rect& destRect,
+                           const GroupedTaps& across, const GroupedTaps& down, bool mirrored) {
+  const int width = destRect.width;
+  const size_t planeSize = static_cast<size_t>(width) * 4;
+  const auto acrossRow = across.heaviest <= 257 ? Across.Pick() : Across.plain;
+  const auto downAndBlend = DownAndBlend.Pick();
+  // At least as many rows as one destination row reads, so that making one of them never
+  // drops another that the same destination row holds.
+  const auto keptCount = static_cast<size_t>(std::max(4, down.slots));
+  std::vector<uint32_t> kept(planeSize * keptCount);
+  std::vector<int> keptRow(keptCount, -1);
+  std::vector<int> lastUse(keptCount, 0);
+  int clock = 0;
+  auto sumsOf = [&](int windowRow) -> const uint32_t* {
+    size_t slot = 0;
+    for (size_t k = 0; k < keptCount; ++k) {
+      if (keptRow[k] == windowRow) {
+        lastUse[k] = ++clock;
+        return kept.data() + k * planeSize;
+      }
+      if (lastUse[k] < lastUse[slot]) {
+        slot = k;
+      }
+    }
+    uint32_t* planes = kept.data() + slot * planeSize;
+    acrossRow(AcrossArgs{window.Row(windowRow), across.index.data(), across.weight.data(), across.slots, width,
+                         planes});
+    keptRow[slot] = windowRow;
+    lastUse[slot] = ++clock;
+    return planes;
+  };
+  std::vector<const uint32_t*> rows(static_cast<size_t>(down.slots));
+  std::vector<uint32_t> weights(static_cast<size_t>(down.slots));
+  std::vector<uint32_t> reversed(mirrored ? static_cast<size_t>(width) : 0);
+  uint32_t* pixels = dest.GetBits();
+  for (int r = 0; r < destRect.height; ++r) {
+    int count = 0;
+    for (int t = 0; t < down.slots; ++t) {
+      // Padding, and taps that add nothing; a row without any draws nothing.
+      const uint32_t weight = down.weight[down.At(t, r)];
+      if (weight != 0) {
+        rows[static_cast<size_t>(count)] = sumsOf(down.index[down.At(t, r)]);
+        weights[static_cast<size_t>(count)] = weight;
+        ++count;
+      }
+    }
+    if (count == 0) {
+      continue;
+    }
+    const DownTaps taps{rows.data(), weights.data(), count, static_cast<size_t>(width)};
+    uint32_t* out = pixels + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x;
+    if (mirrored) {
+      std::reverse_copy(out, out + width, reversed.begin());
+      downAndBlend(reversed.data(), taps, width);
+      std::reverse_copy(reversed.begin(), reversed.end(), out);
+    } else {
+      downAndBlend(out, taps, width);
+    }
+  }
+}
+
 void StretchNearest(MemoryImage& dest, MemoryImage& source, const Rect& destRect, const RectD& sourceRect,
                     bool mirrored) {
   uint32_t* pixels = dest.GetBits();
@@ -261,16 +699,30 @@ void StretchNearest(MemoryImage& dest, MemoryImage& source, const Rect& destRect
   }
   double y = sourceRect.y;
   const double stepY = sourceRect.height / destRect.height;
+  // The source pixels of a row in destination order, made again only when the source row
+  // changes (an enlarged picture repeats its rows).
+  std::vector<uint32_t> spread(static_cast<size_t>(destRect.width));
+  int spreadRow = -1;
+  const auto width = static_cast<size_t>(destRect.width);
   for (int r = 0; r < destRect.height; ++r, y += stepY) {
-    const uint32_t* src = rows.Row(std::clamp(Trunc(y), 0, source.height - 1));
-    uint32_t* out = pixels + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x;
-    for (int c = 0; c < destRect.width; ++c) {
-      const uint32_t s = src[columns[static_cast<size_t>(c)]];
-      if ((s >> 24) == 0) {
-        continue;
+    const int sourceRow = std::clamp(Trunc(y), 0, source.height - 1);
+    if (sourceRow != spreadRow) {
+      const uint32_t* src = rows.Row(sourceRow);
+      for (size_t c = 0; c < width; ++c) {
+        spread[mirrored ? width - 1 - c : c] = src[columns[c]];
       }
-      uint32_t& d = out[mirrored ? destRect.width - 1 - c : c];
-      d = overOpaque ? BlendOverOpaque(d, s) : BlendWhite(d, s);
+      spreadRow = sourceRow;
+    }
+    uint32_t* out = pixels + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x;
+    if (overOpaque) {
+      blend::BlendOrCopyRow(out, spread.data(), destRect.width);
+      continue;
+    }
+    for (size_t c = 0; c < width; ++c) {
+      const uint32_t s = spread[c];
+      if ((s >> 24) != 0) {
+        out[c] = BlendWhite(out[c], s);
+      }
     }
   }
 }
@@ -427,8 +879,20 @@ void MemoryImage::DrawImageRotated(Image* source, float x, float y, const Rect& 
     const int stepY = Trunc(sinA * 65536.0f);
     const SourcePixels pixelsOf(*image, area);
     uint32_t* pixels = GetBits();
-    const uint8_t* add = blend::SaturatingAddTableOf(*this);
     const bool white = colour == Color::White;
+    const auto ca = static_cast<uint32_t>(colour.alpha);
+    const auto cr = static_cast<uint32_t>(colour.red);
+    const auto cg = static_cast<uint32_t>(colour.green);
+    const auto cb = static_cast<uint32_t>(colour.blue);
+    // The additive path scales the premultiplied sums by the tint's channels times its alpha.
+    const RotateTint tint{ca, cr, cg, cb, ca * cr / 255, ca * cg / 255, ca * cb / 255,
+                          blend::SaturatingAddTableOf(*this)};
+    // The vector forms take the tint's channels as bytes, and add with saturation only where
+    // the table says nothing else.
+    const bool vectors = ChannelsInRange(colour) && (drawMode == 0 || blend::IsPlainSaturatingAdd(tint.add));
+    const auto& variants = drawMode == 0 ? (white ? RotatedRowNormalWhite : RotatedRowNormalTinted)
+                                         : (white ? RotatedRowAddWhite : RotatedRowAddTinted);
+    const auto drawRow = vectors ? variants.Pick() : variants.plain;
     const int firstColumn = Trunc(box.x);
     const int firstRow = Trunc(box.y);
     for (int i = 0; i < box.height; ++i) {
@@ -449,19 +913,9 @@ void MemoryImage::DrawImageRotated(Image* source, float x, float y, const Rect& 
       if (firstColumn + first < 0 || firstColumn + last >= width) {
         continue;
       }
-      const RotateRow span{&pixelsOf, pixels + static_cast<ptrdiff_t>(row) * width + firstColumn + first,
-                           last - first + 1, sx, sy, stepX, stepY};
-      if (drawMode == 0) {
-        if (white) {
-          DrawRotatedRow<false, true>(span, colour, add);
-        } else {
-          DrawRotatedRow<false, false>(span, colour, add);
-        }
-      } else if (white) {
-        DrawRotatedRow<true, true>(span, colour, add);
-      } else {
-        DrawRotatedRow<true, false>(span, colour, add);
-      }
+      drawRow(RotateRow{&pixelsOf, pixels + static_cast<ptrdiff_t>(row) * width + firstColumn + first,
+                        last - first + 1, sx, sy, stepX, stepY},
+              tint);
     }
   }
   MarkBitsChanged();
@@ -509,6 +963,16 @@ void MemoryImage::StretchBlitFiltered(MemoryImage* source, const Rect& destRect,
     return;
   }
   const SourcePixels window(*source, Rect(left, top, columnCount, rowCount));
+  if (blend::ActiveVectorLevel() != blend::VectorLevel::Plain) {
+    StretchFilteredByRows(*this, window, destRect,
+                          GroupTaps(AreaTaps(sourceRect.x, sourceRect.width, left, columnCount, destRect.width, 257),
+                                    destRect.width),
+                          GroupTaps(AreaTaps(sourceRect.y, sourceRect.height, top, rowCount, destRect.height, 256),
+                                    destRect.height),
+                          mirrored);
+    return;
+  }
+  // The plain form, kept as the reference of the one above: both passes over the whole window.
   const int cells = destRect.width + 4;
   // Four channel sums per cell, blue, green, red, alpha.
   std::vector<uint32_t> across(static_cast<size_t>(rowCount) * static_cast<size_t>(cells) * 4, 0);

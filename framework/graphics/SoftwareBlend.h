@@ -11,6 +11,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#include <immintrin.h>
+#endif
+
 namespace Gleam {
 
 class MemoryImage;
@@ -63,12 +67,12 @@ inline int Trunc(double value) {
   return static_cast<int>(value);
 }
 
-// Vectors of pixels. Code written once for Vec<64> (sixteen pixels) runs as four SSE2
-// operations by default and as one on processors with AVX-512: the row loops that use it are
-// compiled for several targets and chosen when the program starts. The helpers are always
-// inlined, so no vector ever crosses a call and the calling convention of wide vectors (which
-// GCC warns about) never matters. For the same reason such loops hold no lambda that takes or
-// gives a vector: it would be compiled once, for plain x86-64, and called across conventions.
+// Vectors of pixels. Code written once for any Vec runs as SSE2 (four pixels), AVX2 (eight) or
+// AVX-512 (sixteen): the row loops that use it are compiled for each and chosen at run time
+// (VectorLevel below). The helpers are always inlined, so no vector ever crosses a call and
+// the calling convention of wide vectors (which GCC warns about) never matters. For the same
+// reason such loops hold no lambda that takes or gives a vector: it would be compiled once, for
+// plain x86-64, and called across conventions.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 template <int kBytes>
@@ -107,19 +111,101 @@ struct Vec {
   // Lanes where the condition holds are all ones.
   [[gnu::always_inline]] static U32 Mask(U32 a, uint32_t value) { return (U32)(a == value); }
 };
-#pragma GCC diagnostic pop
 
-// Marks a row loop that is compiled for plain x86-64, AVX2 and AVX-512 and picked at start-up.
+// Marks a row loop that is compiled for plain x86-64, AVX2 and AVX-512 and picked at start-up
+// by the loader; the memory image's own loops use the levels below, which tests can choose.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define GLEAM_PIXEL_LOOP __attribute__((target_clones("default", "avx2", "arch=x86-64-v4")))
 #else
 #define GLEAM_PIXEL_LOOP
 #endif
 
-// Pixels before p reaches a 64-byte boundary. Wide stores that straddle two cache lines cost
-// twice, so long runs start with these few pixels one by one.
+// The instruction sets the row loops are compiled for. Each vector loop exists once per level
+// beside its plain per-pixel form, which is the reference the others are held to; the drawing
+// uses the widest level the processor runs, and tests and benchmarks may lower it to compare.
+enum class VectorLevel : int { Plain = 0, Sse2 = 1, Avx2 = 2, Avx512 = 3 };
+
+// The widest level this processor runs (Plain where no vector code is built).
+VectorLevel BestVectorLevel();
+// The level drawing uses now.
+VectorLevel ActiveVectorLevel();
+// Chooses the level, held to the best one the processor runs.
+void SetVectorLevel(VectorLevel level);
+
+// One row loop in every level, picked by the active level at each call.
+template <typename Fn>
+struct Variants {
+  Fn plain;
+  Fn sse2;
+  Fn avx2;
+  Fn avx512;
+
+  Fn Pick() const {
+    switch (ActiveVectorLevel()) {
+      case VectorLevel::Avx512:
+        return avx512;
+      case VectorLevel::Avx2:
+        return avx2;
+      case VectorLevel::Sse2:
+        return sse2;
+      case VectorLevel::Plain:
+        break;
+    }
+    return plain;
+  }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define GLEAM_HAS_VECTOR_LEVELS 1
+// Clears the upper halves of the vector registers. A loop compiled for AVX must leave them
+// clear, or the SSE code that runs after it (ours, pixman's, the C library's) pays for every
+// instruction; GCC does not always emit this on its own for functions given a target.
+#define GLEAM_CLEAR_UPPER() _mm256_zeroupper()
+#define GLEAM_TARGET_SSE2 __attribute__((target("sse2")))
+#define GLEAM_TARGET_AVX2 __attribute__((target("avx2")))
+#define GLEAM_TARGET_AVX512 __attribute__((target("arch=x86-64-v4")))
+#else
+#define GLEAM_HAS_VECTOR_LEVELS 0
+#define GLEAM_TARGET_SSE2
+#define GLEAM_TARGET_AVX2
+#define GLEAM_TARGET_AVX512
+#define GLEAM_CLEAR_UPPER() ((void)0)
+#endif
+
+// Defines `name`, a Variants of void(params), whose vector levels run the always-inlined body
+// template (its first template argument the vector type, the extra ones after the arguments)
+// compiled for each instruction set at that set's own width, and whose plain level is
+// `plainFn`. A vector wider than the registers would be split by way of memory.
+#define GLEAM_VECTOR_VARIANTS(name, plainFn, body, params, args, ...)                                          \
+  GLEAM_TARGET_SSE2 void name##Sse2 params { body<::Gleam::blend::Vec<16> __VA_OPT__(, ) __VA_ARGS__> args; }  \
+  GLEAM_TARGET_AVX2 void name##Avx2 params {                                                                  \
+    body<::Gleam::blend::Vec<32> __VA_OPT__(, ) __VA_ARGS__> args;                                              \
+    GLEAM_CLEAR_UPPER();                                                                                        \
+  }                                                                                                             \
+  GLEAM_TARGET_AVX512 void name##Avx512 params {                                                                \
+    body<::Gleam::blend::Vec<64> __VA_OPT__(, ) __VA_ARGS__> args;                                              \
+    GLEAM_CLEAR_UPPER();                                                                                        \
+  }                                                                                                             \
+  const ::Gleam::blend::Variants<void(*) params> name { &plainFn, &name##Sse2, &name##Avx2, &name##Avx512 }
+
+// floor(x / 255) for x up to 65025 (a product of two channels) without a division.
+// Works lane-wise on vectors of 32-bit lanes too.
+template <typename T>
+[[gnu::always_inline]] constexpr T DivideBy255(T x) {
+  return (x * 0x8081u) >> 23;
+}
+
+// The normal blit's fast blend over an opaque destination without run bytes: a source pixel of
+// alpha 255 is copied, one of alpha 0 leaves the destination, any other is blended.
+void BlendOrCopyRow(uint32_t* dest, const uint32_t* src, int count);
+
+// Pixels before p reaches a boundary of V's size. Wide stores that straddle two cache lines
+// cost twice, so long runs start with these few pixels, which the first (unaligned) vector
+// of a row covers.
+template <typename V>
 inline int PixelsToAlignment(const uint32_t* p) {
-  return static_cast<int>((64 - (reinterpret_cast<uintptr_t>(p) & 63)) & 63) / 4;
+  constexpr uintptr_t kBytes = sizeof(typename V::U32);
+  return static_cast<int>((kBytes - (reinterpret_cast<uintptr_t>(p) & (kBytes - 1))) & (kBytes - 1)) / 4;
 }
 
 using Vec4 = Vec<16>;
@@ -138,18 +224,32 @@ inline V4 AddSaturate(V4 a, V4 b) { return Vec4::AddSaturate(a, b); }
 #define GLEAM_SHUFFLE(v, ...) __builtin_shuffle(v, decltype(v){__VA_ARGS__})
 #endif
 
-// True when any bit of any lane is set, folded in four shuffles rather than lane by lane.
-[[gnu::always_inline]] inline bool AnyBitSet(Vec16::U32 x) {
-  x |= GLEAM_SHUFFLE(x, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
-  x |= GLEAM_SHUFFLE(x, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
-  x |= GLEAM_SHUFFLE(x, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
-  x |= GLEAM_SHUFFLE(x, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+// True when any bit of any lane is set, folded in shuffles rather than lane by lane.
+template <typename U>
+[[gnu::always_inline]] inline bool AnyBitSet(U x) {
+  constexpr int kLanes = sizeof(U) / 4;
+  if constexpr (kLanes == 16) {
+    x |= GLEAM_SHUFFLE(x, 8, 9, 10, 11, 12, 13, 14, 15, 0, 1, 2, 3, 4, 5, 6, 7);
+    x |= GLEAM_SHUFFLE(x, 4, 5, 6, 7, 0, 1, 2, 3, 12, 13, 14, 15, 8, 9, 10, 11);
+    x |= GLEAM_SHUFFLE(x, 2, 3, 0, 1, 6, 7, 4, 5, 10, 11, 8, 9, 14, 15, 12, 13);
+    x |= GLEAM_SHUFFLE(x, 1, 0, 3, 2, 5, 4, 7, 6, 9, 8, 11, 10, 13, 12, 15, 14);
+  } else if constexpr (kLanes == 8) {
+    x |= GLEAM_SHUFFLE(x, 4, 5, 6, 7, 0, 1, 2, 3);
+    x |= GLEAM_SHUFFLE(x, 2, 3, 0, 1, 6, 7, 4, 5);
+    x |= GLEAM_SHUFFLE(x, 1, 0, 3, 2, 5, 4, 7, 6);
+  } else {
+    static_assert(kLanes == 4);
+    x |= GLEAM_SHUFFLE(x, 2, 3, 0, 1);
+    x |= GLEAM_SHUFFLE(x, 1, 0, 3, 2);
+  }
   return x[0] != 0;
 }
 
 inline bool AllEqual(V4 v, uint32_t value) {
   return v[0] == value && v[1] == value && v[2] == value && v[3] == value;
 }
+
+#pragma GCC diagnostic pop
 
 }  // namespace blend
 }  // namespace Gleam

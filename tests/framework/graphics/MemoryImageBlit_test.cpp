@@ -140,42 +140,7 @@ TEST(MemoryImageBlit, TransparentSourcePixelsLeaveTheDestinationOnEveryPath) {
   }
 }
 
-// The blend written out once per pixel, straight from the formulas, against which the run and
-// four-pixel paths are held on random pictures.
-uint32_t ReferenceNormal(uint32_t d, uint32_t s, const Color& tint, bool fast) {
-  const uint32_t sa = s >> 24;
-  if (fast) {
-    if (sa == 255) return s;
-    if (sa == 0) return d;
-    const uint32_t a = sa;
-    return 0xFF000000 | ((((d & 0xFF00FF) * (256 - a) >> 8) + (s & 0xFF00FF) * a / 256) & 0xFF00FF) |
-           ((((d & 0xFF00) * (256 - a) >> 8) + ((s & 0xFF00) * a >> 8)) & 0xFF00);
-  }
-  const auto ca = static_cast<uint32_t>(tint.alpha);
-  const auto cr = static_cast<uint32_t>(tint.red);
-  const auto cg = static_cast<uint32_t>(tint.green);
-  const auto cb = static_cast<uint32_t>(tint.blue);
-  const uint32_t e = tint == Color::White ? sa : sa * ca / 255;
-  if (e == 0) return d;
-  const uint32_t da = d >> 24;
-  const uint32_t na = (255 - da) * e / 255 + da;
-  const uint32_t w = e * 255 / na;
-  const uint32_t v = 256 - w;
-  uint32_t colour;
-  if (tint == Color::White) {
-    colour = ((((d & 0xFF00FF) * v >> 8) + (s & 0xFF00FF) * w / 256) & 0xFF00FF) |
-             ((((w * ((s >> 8) & 0xFF) + v * ((d >> 8) & 0xFF)) >> 8) & 0xFF) << 8);
-  } else if (cr == cg && cg == cb) {
-    colour = ((((d & 0xFF00FF) * v >> 8) + (((((s & 0xFF00FF) * cr) >> 8) & 0xFF00FF) * w >> 8)) & 0xFF00FF) |
-             ((((d & 0xFF00) * v >> 8) + ((s & 0xFF00) * cr * w >> 16)) & 0xFF00);
-  } else {
-    colour = ((((d & 0xFF0000) * v >> 8) + (((s & 0xFF0000) * w >> 8) * cr >> 8)) & 0xFF0000) |
-             (((d & 0xFF) * v >> 8) + (s & 0xFF) * w * cb / 65536) |
-             ((((d & 0xFF00) * v >> 8) + ((s & 0xFF00) * w * cg >> 16)) & 0xFF00);
-  }
-  return na << 24 | colour;
-}
-
+// The additive blend of one pixel written out from the formulas.
 uint32_t ReferenceAdditive(uint32_t d, uint32_t s, const Color& tint, bool weighted) {
   const uint32_t sa = s >> 24;
   const auto ca = static_cast<uint32_t>(tint.alpha);
@@ -197,77 +162,6 @@ uint32_t ReferenceAdditive(uint32_t d, uint32_t s, const Color& tint, bool weigh
     result |= std::min<uint32_t>(((d >> shift) & 0xFF) + add, 255) << shift;
   }
   return result;
-}
-
-// A sprite as games have them: a quarter transparent, a quarter opaque, the rest soft edges.
-std::vector<uint32_t> RandomSprite(std::mt19937& random, int count) {
-  std::vector<uint32_t> pixels(static_cast<size_t>(count));
-  uint32_t alpha = 0;
-  for (auto& p : pixels) {
-    // Runs of equal alpha class, so that the run walk meets short and long runs.
-    if (random() % 6 == 0) {
-      const uint32_t kind = random() % 4;
-      alpha = kind == 0 ? 0 : kind == 1 ? 255 : 1 + random() % 254;
-    }
-    const uint32_t a = alpha == 0 || alpha == 255 ? alpha : 1 + random() % 254;
-    p = a << 24 | (random() & 0xFFFFFF);
-  }
-  return pixels;
-}
-
-// Every tint, mode and direction, over opaque ground (the run path) and ground with alpha (the
-// general path), for rows shorter and longer than the vector blocks and at every alignment.
-TEST(MemoryImageBlit, EveryPathMatchesThePerPixelFormulas) {
-  std::mt19937 random(1234);
-  const int w = 48;
-  const int h = 3;
-  const auto sprite = RandomSprite(random, w * h);
-  auto src = MakePicture(w, h, sprite);
-  std::vector<uint32_t> opaqueGround(static_cast<size_t>(w * h));
-  std::vector<uint32_t> mixedGround(static_cast<size_t>(w * h));
-  for (size_t i = 0; i < opaqueGround.size(); ++i) {
-    opaqueGround[i] = 0xFF000000 | (random() & 0xFFFFFF);
-    mixedGround[i] = random();
-  }
-  const Color tints[] = {Color::White, Color(77, 77, 77, 255), Color(200, 10, 99, 180), Color(255, 255, 255, 100)};
-  for (const int partWidth : {1, 5, 15, 16, 17, 31, 33, 40}) {
-    for (const int x0 : {0, 1, 3, 7}) {
-      for (const auto& ground : {opaqueGround, mixedGround}) {
-        for (const Color& tint : tints) {
-          for (int mode : {0, 1}) {
-            for (bool mirrored : {false, true}) {
-              auto dest = MakePicture(w, h, ground);
-              const bool fast = !dest->hasAlpha && !dest->hasTransparency && tint == Color::White;
-              // Drawn from (5, 1) of the source, so that runs start in their middle.
-              const Rect part(5, 1, partWidth, h - 1);
-              if (mirrored) {
-                dest->DrawImageMirrored(src.get(), x0, 0, part, tint, mode);
-              } else {
-                dest->DrawImage(src.get(), x0, 0, part, tint, mode);
-              }
-              const auto result = PixelsOf(*dest);
-              for (int y = 0; y < h; ++y) {
-                for (int x = 0; x < w; ++x) {
-                  const size_t i = static_cast<size_t>(y * w + x);
-                  uint32_t expected = ground[i];
-                  if (x >= x0 && x < x0 + part.width && y < part.height) {
-                    const int column = mirrored ? part.width - 1 - (x - x0) : x - x0;
-                    const uint32_t s = sprite[static_cast<size_t>((part.y + y) * w + part.x + column)];
-                    expected = mode == 0 ? ReferenceNormal(ground[i], s, tint, fast)
-                                         : ReferenceAdditive(ground[i], s, tint, src->hasAlpha);
-                  }
-                  ASSERT_EQ(result[i], expected)
-                      << "(" << x << ", " << y << ") width " << partWidth << " at " << x0 << " mode " << mode
-                      << " mirrored " << mirrored << " tint " << tint.red << "," << tint.green << "," << tint.blue
-                      << "," << tint.alpha;
-                }
-              }
-            }
-          }
-        }
-      }
-    }
-  }
 }
 
 // An image drawn additively keeps what it adds until its pixels change; a change must be seen.

@@ -1,0 +1,606 @@
+// The exactness sweep: every drawing loop of the memory image, at every vector level this
+// processor runs, against the formulas written out once per pixel. The pictures are small but
+// their widths take every remainder of the sixteen-pixel blocks, their rows start at every
+// alignment, and the grounds mix opaque and translucent pixels so that blocks fall back to the
+// per-pixel path part way along a row.
+#include "framework/graphics/SoftwareBlend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/MemoryImage.h"
+#include "support/Pictures.h"
+
+using Gleam::Color;
+using Gleam::MemoryImage;
+using Gleam::Rect;
+using Gleam::RectD;
+using Gleam::blend::VectorLevel;
+using testing_support::MakePicture;
+using testing_support::PixelsOf;
+
+namespace {
+
+// The levels this processor runs, the plain one first.
+std::vector<VectorLevel> Levels() {
+  std::vector<VectorLevel> levels;
+  for (int level = 0; level <= static_cast<int>(Gleam::blend::BestVectorLevel()); ++level) {
+    levels.push_back(static_cast<VectorLevel>(level));
+  }
+  return levels;
+}
+
+std::string NameOf(VectorLevel level) {
+  switch (level) {
+    case VectorLevel::Plain:
+      return "plain";
+    case VectorLevel::Sse2:
+      return "SSE2";
+    case VectorLevel::Avx2:
+      return "AVX2";
+    case VectorLevel::Avx512:
+      return "AVX-512";
+  }
+  return "?";
+}
+
+// Sets a level for one test and puts the best one back afterwards.
+class AtLevel {
+ public:
+  explicit AtLevel(VectorLevel level) { Gleam::blend::SetVectorLevel(level); }
+  ~AtLevel() { Gleam::blend::SetVectorLevel(Gleam::blend::BestVectorLevel()); }
+  AtLevel(const AtLevel&) = delete;
+  AtLevel& operator=(const AtLevel&) = delete;
+};
+
+std::string Describe(const Color& tint) {
+  return std::to_string(tint.red) + "," + std::to_string(tint.green) + "," + std::to_string(tint.blue) + "," +
+         std::to_string(tint.alpha);
+}
+
+// A sprite as games have them: runs of transparent, opaque and soft pixels of every length.
+std::vector<uint32_t> RandomSprite(std::mt19937& random, size_t count) {
+  std::vector<uint32_t> pixels(count);
+  uint32_t alpha = 0;
+  for (auto& p : pixels) {
+    if (random() % 6 == 0) {
+      const uint32_t kind = random() % 4;
+      alpha = kind == 0 ? 0 : kind == 1 ? 255 : 1 + random() % 254;
+    }
+    const uint32_t a = alpha == 0 || alpha == 255 ? alpha : 1 + random() % 254;
+    p = a << 24 | (random() & 0xFFFFFF);
+  }
+  return pixels;
+}
+
+std::vector<uint32_t> Opaque(std::vector<uint32_t> pixels) {
+  for (auto& p : pixels) p |= 0xFF000000;
+  return pixels;
+}
+
+// Opaque ground with a few translucent and transparent pixels scattered in it, or none.
+std::vector<uint32_t> RandomGround(std::mt19937& random, size_t count, bool withHoles) {
+  std::vector<uint32_t> pixels(count);
+  for (auto& p : pixels) {
+    p = 0xFF000000 | (random() & 0xFFFFFF);
+    if (withHoles && random() % 23 == 0) {
+      p = random() % 3 == 0 ? random() & 0xFFFFFF : random();
+    }
+  }
+  return pixels;
+}
+
+// The normal blit of one pixel; `fast` is the run walk over a destination flagged opaque.
+uint32_t ReferenceNormal(uint32_t d, uint32_t s, const Color& tint, bool fast) {
+  const uint32_t sa = s >> 24;
+  if (fast) {
+    if (sa == 255) return s;
+    if (sa == 0) return d;
+    const uint32_t a = sa;
+    return 0xFF000000 | ((((d & 0xFF00FF) * (256 - a) >> 8) + (s & 0xFF00FF) * a / 256) & 0xFF00FF) |
+           ((((d & 0xFF00) * (256 - a) >> 8) + ((s & 0xFF00) * a >> 8)) & 0xFF00);
+  }
+  const auto ca = static_cast<uint32_t>(tint.alpha);
+  const auto cr = static_cast<uint32_t>(tint.red);
+  const auto cg = static_cast<uint32_t>(tint.green);
+  const auto cb = static_cast<uint32_t>(tint.blue);
+  const uint32_t e = tint == Color::White ? sa : sa * ca / 255;
+  if (e == 0) return d;
+  const uint32_t da = d >> 24;
+  const uint32_t na = (255 - da) * e / 255 + da;
+  const uint32_t w = e * 255 / na;
+  const uint32_t v = 256 - w;
+  uint32_t colour;
+  if (tint == Color::White) {
+    colour = ((((d & 0xFF00FF) * v >> 8) + (s & 0xFF00FF) * w / 256) & 0xFF00FF) |
+             ((((w * ((s >> 8) & 0xFF) + v * ((d >> 8) & 0xFF)) >> 8) & 0xFF) << 8);
+  } else if (cr == cg && cg == cb) {
+    colour = ((((d & 0xFF00FF) * v >> 8) + (((((s & 0xFF00FF) * cr) >> 8) & 0xFF00FF) * w >> 8)) & 0xFF00FF) |
+             ((((d & 0xFF00) * v >> 8) + ((s & 0xFF00) * cr * w >> 16)) & 0xFF00);
+  } else {
+    colour = ((((d & 0xFF0000) * v >> 8) + (((s & 0xFF0000) * w >> 8) * cr >> 8)) & 0xFF0000) |
+             (((d & 0xFF) * v >> 8) + (s & 0xFF) * w * cb / 65536) |
+             ((((d & 0xFF00) * v >> 8) + ((s & 0xFF00) * w * cg >> 16)) & 0xFF00);
+  }
+  return na << 24 | colour;
+}
+
+uint32_t ReferenceAdditive(uint32_t d, uint32_t s, const Color& tint, bool weighted) {
+  const uint32_t sa = s >> 24;
+  const auto ca = static_cast<uint32_t>(tint.alpha);
+  uint32_t result = d & 0xFF000000;
+  const uint32_t channelTint[3] = {static_cast<uint32_t>(tint.red), static_cast<uint32_t>(tint.green),
+                                   static_cast<uint32_t>(tint.blue)};
+  for (int ch = 0; ch < 3; ++ch) {
+    const int shift = 16 - 8 * ch;
+    const uint32_t sc = (s >> shift) & 0xFF;
+    const uint32_t k = ca * channelTint[ch] / 255;
+    uint32_t add;
+    if (tint == Color::White) {
+      add = weighted ? sc * sa / 256 : sc;
+    } else if (weighted) {
+      add = ch < 2 ? sc * k * sa / 65536 : (sc * k / 256) * sa / 256;
+    } else {
+      add = sc * k / 256;
+    }
+    result |= std::min<uint32_t>(((d >> shift) & 0xFF) + add, 255) << shift;
+  }
+  return result;
+}
+
+uint32_t ReferenceFill(uint32_t d, uint32_t c) {
+  const uint32_t ca = c >> 24;
+  if (ca == 255) return c;
+  const uint32_t da = d >> 24;
+  const uint32_t na = da + (255 - da) * ca / 255;
+  if (na == 0) return 0;
+  const uint32_t w = ca * 255 / na;
+  const uint32_t v = 256 - w;
+  return na << 24 | ((v * (d & 0xFF00FF) + w * (c & 0xFF00FF)) >> 8 & 0xFF00FF) |
+         (((d & 0xFF00) * v + (c & 0xFF00) * w) >> 8 & 0xFF00);
+}
+
+const Color kTints[] = {Color::White, Color(77, 77, 77, 255), Color(128, 128, 128, 140), Color(255, 200, 120, 255),
+                        Color(200, 10, 99, 180), Color(255, 255, 255, 100)};
+
+TEST(SoftwareBlend, LevelsAreHeldToTheProcessor) {
+  const VectorLevel best = Gleam::blend::BestVectorLevel();
+  {
+    AtLevel plain(VectorLevel::Plain);
+    EXPECT_EQ(Gleam::blend::ActiveVectorLevel(), VectorLevel::Plain);
+    Gleam::blend::SetVectorLevel(VectorLevel::Avx512);
+    EXPECT_EQ(Gleam::blend::ActiveVectorLevel(), best);
+  }
+  EXPECT_EQ(Gleam::blend::ActiveVectorLevel(), best);
+}
+
+TEST(SoftwareBlend, FillsMatchTheFormulaAtEveryLevelAndWidth) {
+  std::mt19937 random(11);
+  const int w = 56;
+  const int h = 2;
+  for (const bool holes : {false, true}) {
+    const auto ground = RandomGround(random, static_cast<size_t>(w * h), holes);
+    for (const uint32_t c : {0xFF2850A0u, 0x80C81E63u, 0x01FFFFFFu, 0xFE000000u, 0x00123456u}) {
+      for (VectorLevel level : Levels()) {
+        AtLevel at(level);
+        // Parts of a row of every width, then whole rows (which lie end to end).
+        for (int width = 1; width <= 41; ++width) {
+          const Rect area = width <= 40 ? Rect(width % 5, 1, width, 1) : Rect(0, 0, w, h);
+          auto image = MakePicture(w, h, ground);
+          image->FillRect(area, Color(c), 0);
+          const auto result = PixelsOf(*image);
+          for (int i = 0; i < w * h; ++i) {
+            const int x = i % w;
+            const int y = i / w;
+            const bool inside = y >= area.y && y < area.y + area.height && x >= area.x && x < area.x + area.width;
+            const uint32_t d = ground[static_cast<size_t>(i)];
+            ASSERT_EQ(result[static_cast<size_t>(i)], inside ? ReferenceFill(d, c) : d)
+                << NameOf(level) << " colour " << std::hex << c << std::dec << " width " << width << " x " << x;
+          }
+        }
+      }
+    }
+  }
+}
+
+// Every tint, mode and direction of the blits, over ground flagged opaque (the run walk and the
+// opaque-ground loops) and over ground with holes (the per-pixel fallback inside blocks).
+TEST(SoftwareBlend, BlitsMatchTheFormulasAtEveryLevelAndWidth) {
+  std::mt19937 random(1234);
+  const int w = 72;
+  const int h = 3;
+  const auto sprite = RandomSprite(random, static_cast<size_t>(w * h));
+  auto src = MakePicture(w, h, sprite);
+  // An opaque source too, whose long runs are copied whole.
+  const auto opaqueSprite = Opaque(sprite);
+  auto opaqueSrc = MakePicture(w, h, opaqueSprite);
+  const auto opaqueGround = RandomGround(random, static_cast<size_t>(w * h), false);
+  const auto holedGround = RandomGround(random, static_cast<size_t>(w * h), true);
+  for (VectorLevel level : Levels()) {
+    AtLevel at(level);
+    for (const int partWidth : {1, 7, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63}) {
+      for (const int x0 : {0, 3, 8}) {
+        for (const auto* ground : {&opaqueGround, &holedGround}) {
+          for (MemoryImage* source : {src.get(), opaqueSrc.get()}) {
+            const auto& pixels = source == src.get() ? sprite : opaqueSprite;
+            for (const Color& tint : kTints) {
+              for (int mode : {0, 1}) {
+                for (bool mirrored : {false, true}) {
+                  auto dest = MakePicture(w, h, *ground);
+                  const bool fast = !dest->hasAlpha && !dest->hasTransparency && tint == Color::White;
+                  // Drawn from (5, 1) of the source, so that runs start in their middle.
+                  const Rect part(5, 1, partWidth, h - 1);
+                  if (mirrored) {
+                    dest->DrawImageMirrored(source, x0, 0, part, tint, mode);
+                  } else {
+                    dest->DrawImage(source, x0, 0, part, tint, mode);
+                  }
+                  const auto result = PixelsOf(*dest);
+                  for (int y = 0; y < h; ++y) {
+                    for (int x = 0; x < w; ++x) {
+                      const size_t i = static_cast<size_t>(y * w + x);
+                      const uint32_t d = (*ground)[i];
+                      uint32_t expected = d;
+                      if (x >= x0 && x < x0 + part.width && y < part.height) {
+                        const int column = mirrored ? part.width - 1 - (x - x0) : x - x0;
+                        const uint32_t s = pixels[static_cast<size_t>((part.y + y) * w + part.x + column)];
+                        expected = mode == 0 ? ReferenceNormal(d, s, tint, fast)
+                                             : ReferenceAdditive(d, s, tint, source->hasAlpha);
+                      }
+                      ASSERT_EQ(result[i], expected)
+                          << NameOf(level) << " (" << x << ", " << y << ") width " << partWidth << " at " << x0
+                          << " mode " << mode << " mirrored " << mirrored << " tint " << Describe(tint)
+                          << (source == src.get() ? " sprite" : " opaque");
+                    }
+                  }
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Rotated and sub-pixel drawing, written out from the formulas: the row's span narrowed so that
+// every 2 x 2 neighbourhood lies in the source, the alpha-weighted taps, and the blend by mode.
+std::vector<uint32_t> ReferenceRotated(const std::vector<uint32_t>& ground, int destWidth, int destHeight,
+                                       const std::vector<uint32_t>& source, int sourceWidth, float x, float y,
+                                       const Rect& s, const Rect& clip, const Color& tint, int mode, double angle,
+                                       float cx, float cy) {
+  std::vector<uint32_t> out = ground;
+  RectD box;
+  if (!MemoryImage::ClipBltRectF(x, y, s, clip, angle, box, cx, cy)) return out;
+  const float a = static_cast<float>(angle);
+  const float cosA = std::cos(a);
+  const float sinA = std::sin(a);
+  const int C = static_cast<int>(cosA * 65536.0f);
+  const int D = static_cast<int>(sinA * 65536.0f);
+  const int W = s.width;
+  const int H = s.height;
+  const bool white = tint == Color::White;
+  const auto ca = static_cast<uint32_t>(tint.alpha);
+  const uint32_t tints[3] = {static_cast<uint32_t>(tint.red), static_cast<uint32_t>(tint.green),
+                             static_cast<uint32_t>(tint.blue)};
+  for (int i = 0; i < box.height; ++i) {
+    const int row = static_cast<int>(box.y) + i;
+    const float dy = static_cast<float>(row) - cy - y;
+    const float dx = static_cast<float>(static_cast<int>(box.x)) - cx - x;
+    int sy = static_cast<int>((cy + cosA * dy + sinA * dx) * 65536.0f);
+    int sx = static_cast<int>((cx + cosA * dx - sinA * dy) * 65536.0f);
+    int first = 0;
+    int last = static_cast<int>(box.width - 1);
+    if (C > 0) {
+      if ((sx >> 16) >= W - 1) continue;
+      first = std::max(0, (65536 - sx) / C);
+      last = std::min(last, (W * 65536 - sx - 98303) / C);
+    } else if (C < 0) {
+      if (sx < 0) continue;
+      first = std::max(0, (W * 65536 - sx - 163839) / C);
+      last = std::min(last, (32767 - sx) / C);
+    } else if (sx < 0 || sx >= (W - 1) * 65536) {
+      continue;
+    }
+    if (D > 0) {
+      if ((sy >> 16) >= H - 1) continue;
+      first = std::max(first, (65536 - sy) / D);
+      last = std::min(last, (H * 65536 - sy - 98303) / D);
+    } else if (D < 0) {
+      if (sy < 0) continue;
+      first = std::max(first, (H * 65536 - sy - 163839) / D);
+      last = std::min(last, -sy / D);
+    } else if (sy < 0 || sy >= (H - 1) * 65536) {
+      continue;
+    }
+    sx += first * C;
+    sy += first * D;
+    for (int col = first; col <= last; ++col, sx += C, sy += D) {
+      auto at = [&](int px, int py) {
+        return source[static_cast<size_t>((s.y + py) * sourceWidth + s.x + px)];
+      };
+      const uint32_t p[4] = {at(sx >> 16, sy >> 16), at((sx >> 16) + 1, sy >> 16), at(sx >> 16, (sy >> 16) + 1),
+                             at((sx >> 16) + 1, (sy >> 16) + 1)};
+      const uint32_t fx = (static_cast<uint32_t>(sx) & 0xFFFE) | 1;
+      const uint32_t fy = (static_cast<uint32_t>(sy) & 0xFFFE) | 1;
+      uint32_t hw[4] = {((65536 - fx) * (65536 - fy) / 65536 * (p[0] >> 24)) >> 16,
+                        (p[1] >> 24) * ((65536 - fy) * fx >> 16) >> 16,
+                        (p[2] >> 24) * ((65536 - fx) * fy >> 16) >> 16, (fx * fy / 65536 * (p[3] >> 24)) >> 16};
+      if (mode == 0 && !white) {
+        for (auto& weight : hw) weight = ca * weight >> 8;
+      }
+      const uint32_t q = hw[0] + hw[1] + hw[2] + hw[3];
+      if (q == 0) continue;
+      uint32_t P[3];
+      for (int ch = 0; ch < 3; ++ch) {
+        uint32_t sum = 0;
+        for (int t = 0; t < 4; ++t) sum += ((p[t] >> (16 - 8 * ch)) & 0xFF) * hw[t];
+        P[ch] = sum >> 8;
+      }
+      uint32_t& d = out[static_cast<size_t>(row * destWidth + static_cast<int>(box.x) + col)];
+      if (mode != 0) {
+        uint32_t result = d & 0xFF000000;
+        for (int ch = 0; ch < 3; ++ch) {
+          const uint32_t add = white ? P[ch] : (ca * tints[ch] / 255) * P[ch] >> 8;
+          result |= std::min<uint32_t>(((d >> (16 - 8 * ch)) & 0xFF) + add, 255) << (16 - 8 * ch);
+        }
+        d = result;
+        continue;
+      }
+      if (!white) {
+        for (int ch = 0; ch < 3; ++ch) P[ch] = P[ch] * (tints[ch] + 1) >> 8;
+      }
+      if (q >= 251) {
+        d = 0xFF000000 | P[0] << 16 | P[1] << 8 | P[2];
+        continue;
+      }
+      const uint32_t da = d >> 24;
+      const uint32_t v = 256 - q;
+      const uint32_t z = 256 - v * (256 - da) / 256;
+      uint32_t result = (z - 1) << 24;
+      for (int ch = 0; ch < 3; ++ch) {
+        const int shift = 16 - 8 * ch;
+        result |= ((P[ch] * 256 + v * ((((d >> shift) & 0xFF) * da) >> 8)) / z & 0xFF) << shift;
+      }
+      d = result;
+    }
+  }
+  (void)destHeight;
+  return out;
+}
+
+TEST(SoftwareBlend, RotatedDrawingMatchesTheFormulasAtEveryLevel) {
+  std::mt19937 random(77);
+  const int sw = 37;
+  const int sh = 23;
+  const int dw = 64;
+  const int dh = 48;
+  const auto sprite = RandomSprite(random, static_cast<size_t>(sw * sh));
+  const auto opaqueSprite = Opaque(sprite);
+  const auto opaqueGround = RandomGround(random, static_cast<size_t>(dw * dh), false);
+  const auto holedGround = RandomGround(random, static_cast<size_t>(dw * dh), true);
+  const double kPi = 3.14159265358979323846;
+  struct Placement {
+    float x, y;
+    double angle;
+    float cx, cy;
+  };
+  // Turned each way (the row's x step positive, negative and zero), and at fractional places.
+  const Placement placements[] = {{10.5f, 12.25f, 0.0, 0, 0},      {14, 10, kPi / 6, 18, 11},
+                                  {20, 12, -kPi / 4, 18, 11},      {22, 14, kPi / 2, 18, 11},
+                                  {25, 15, 2.5, 18, 11},           {18, 13, kPi + 0.3, 10, 5},
+                                  {-8.75f, 30.5f, 0.1, 0, 0}};
+  const Rect clip(2, 1, 59, 45);
+  for (VectorLevel level : Levels()) {
+    AtLevel at(level);
+    for (const auto* pixels : {&sprite, &opaqueSprite}) {
+      auto src = MakePicture(sw, sh, *pixels);
+      for (const auto* ground : {&opaqueGround, &holedGround}) {
+        for (const Placement& place : placements) {
+          for (const Color& tint : kTints) {
+            for (int mode : {0, 1}) {
+              const Rect part(2, 1, sw - 3, sh - 2);
+              auto dest = MakePicture(dw, dh, *ground);
+              dest->DrawImageRotated(src.get(), place.x, place.y, part, clip, tint, mode, place.angle, place.cx,
+                                     place.cy);
+              const auto expected = ReferenceRotated(*ground, dw, dh, *pixels, sw, place.x, place.y, part, clip,
+                                                     tint, mode, place.angle, place.cx, place.cy);
+              const auto result = PixelsOf(*dest);
+              for (size_t i = 0; i < result.size(); ++i) {
+                ASSERT_EQ(result[i], expected[i])
+                    << NameOf(level) << " pixel (" << i % dw << ", " << i / dw << ") angle " << place.angle
+                    << " mode " << mode << " tint " << Describe(tint);
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// Sub-pixel drawing of sources of every width, so that the rows end at every remainder.
+TEST(SoftwareBlend, SubpixelRowsOfEveryWidthMatchTheFormulas) {
+  std::mt19937 random(5);
+  const int dw = 56;
+  const auto ground = RandomGround(random, static_cast<size_t>(dw * 4), true);
+  std::vector<std::vector<uint32_t>> sprites;
+  for (int sw = 2; sw <= 42; ++sw) {
+    sprites.push_back(RandomSprite(random, static_cast<size_t>(sw * 3)));
+  }
+  for (VectorLevel level : Levels()) {
+    AtLevel at(level);
+    for (int sw = 2; sw <= 42; ++sw) {
+      const auto& sprite = sprites[static_cast<size_t>(sw - 2)];
+      auto src = MakePicture(sw, 3, sprite);
+      auto dest = MakePicture(dw, 4, ground);
+      const Rect whole(0, 0, sw, 3);
+      const Rect clip(0, 0, dw, 4);
+      dest->DrawImageSubpixel(src.get(), 3.375f, 0.5f, whole, clip, Color::White, 0);
+      const auto expected = ReferenceRotated(ground, dw, 4, sprite, sw, 3.375f, 0.5f, whole, clip, Color::White, 0,
+                                             0.0, 0, 0);
+      ASSERT_EQ(PixelsOf(*dest), expected) << NameOf(level) << " width " << sw;
+    }
+  }
+}
+
+// Nearest-pixel stretching: positions grow by the clipped source size over the clipped
+// destination size, each source pixel blended like the untinted normal blit.
+std::vector<uint32_t> ReferenceNearest(const std::vector<uint32_t>& ground, int destWidth, bool fast,
+                                       const std::vector<uint32_t>& source, int sourceWidth, int sourceHeight,
+                                       const Rect& to, const RectD& from, bool mirrored) {
+  std::vector<uint32_t> out = ground;
+  double sy = from.y;
+  for (int r = 0; r < to.height; ++r, sy += from.height / to.height) {
+    double sx = from.x;
+    for (int c = 0; c < to.width; ++c, sx += from.width / to.width) {
+      // Positions that reach the edge by rounding read the last pixel.
+      const int px = std::clamp(static_cast<int>(sx), 0, sourceWidth - 1);
+      const int py = std::clamp(static_cast<int>(sy), 0, sourceHeight - 1);
+      const uint32_t s = source[static_cast<size_t>(py * sourceWidth + px)];
+      const int column = mirrored ? to.width - 1 - c : c;
+      uint32_t& d = out[static_cast<size_t>((to.y + r) * destWidth + to.x + column)];
+      d = ReferenceNormal(d, s, Color::White, fast);
+    }
+  }
+  return out;
+}
+
+// The filtered stretch: a horizontal pass into rows of cells with weights summing to 257 a
+// pixel, a vertical pass with weights summing to 256, then the blend.
+std::vector<uint32_t> ReferenceFiltered(const std::vector<uint32_t>& ground, int destWidth,
+                                        const std::vector<uint32_t>& source, int sourceWidth, int sourceHeight,
+                                        const Rect& to, const RectD& from, bool mirrored) {
+  std::vector<uint32_t> out = ground;
+  const int x0 = static_cast<int>(std::floor(from.x));
+  const int y0 = static_cast<int>(std::floor(from.y));
+  const int columns = std::min(static_cast<int>(std::ceil(from.width + (from.x - x0))), sourceWidth - x0);
+  const int rows = std::min(static_cast<int>(std::ceil(from.height + (from.y - y0))), sourceHeight - y0);
+  if (columns <= 0 || rows <= 0) return out;
+  struct Tap {
+    int cell, index;
+    uint32_t weight;
+  };
+  auto taps = [](double start, double size, int origin, int count, int cells, uint32_t full) {
+    std::vector<Tap> list;
+    if (cells <= size) {
+      const double k = cells / size;
+      for (int i = 0; i < count; ++i) {
+        const double a = (origin + i - start) * k + 1;
+        const double b = a + k;
+        const int cell = static_cast<int>(std::floor(a));
+        if (b <= cell + 1) {
+          list.push_back({cell, i, static_cast<uint32_t>(k * full)});
+        } else {
+          list.push_back({cell, i, static_cast<uint32_t>((cell + 1 - a) * full)});
+          list.push_back({cell + 1, i, static_cast<uint32_t>((b - (cell + 1)) * full)});
+        }
+      }
+    } else {
+      const double u = cells == 1 ? size : (size - 1) / (cells - 1);
+      for (int cell = 1; cell <= cells + 2; ++cell) {
+        const double p = start + (cell - 1) * u;
+        const int whole = static_cast<int>(p);
+        const auto near = static_cast<uint32_t>((1 - (p - whole)) * full);
+        const int index = std::clamp(whole - origin, 0, count - 1);
+        list.push_back({cell, index, near});
+        list.push_back({cell, std::min(index + 1, count - 1), full - near});
+      }
+    }
+    return list;
+  };
+  const size_t cells = static_cast<size_t>(to.width) + 4;
+  std::vector<uint32_t> across(static_cast<size_t>(rows) * cells * 4, 0);
+  for (int r = 0; r < rows; ++r) {
+    for (const Tap& t : taps(from.x, from.width, x0, columns, to.width, 257)) {
+      const uint32_t s = source[static_cast<size_t>((y0 + r) * sourceWidth + x0 + t.index)];
+      for (int ch = 0; ch < 4; ++ch) {
+        across[(static_cast<size_t>(r) * cells + static_cast<size_t>(t.cell)) * 4 + static_cast<size_t>(ch)] +=
+            ((s >> (8 * ch)) & 0xFF) * t.weight;
+      }
+    }
+  }
+  std::vector<uint32_t> down((static_cast<size_t>(to.height) + 4) * cells * 4, 0);
+  for (const Tap& t : taps(from.y, from.height, y0, rows, to.height, 256)) {
+    for (size_t i = 4; i < (static_cast<size_t>(to.width) + 1) * 4; ++i) {
+      down[static_cast<size_t>(t.cell) * cells * 4 + i] +=
+          across[static_cast<size_t>(t.index) * cells * 4 + i] * t.weight;
+    }
+  }
+  for (int r = 0; r < to.height; ++r) {
+    for (int c = 0; c < to.width; ++c) {
+      const uint32_t* sums = &down[((static_cast<size_t>(r) + 1) * cells + static_cast<size_t>(c) + 1) * 4];
+      const uint32_t a = sums[3] >> 16;
+      if (a == 0) continue;
+      const int column = mirrored ? to.width - 1 - c : c;
+      uint32_t& d = out[static_cast<size_t>((to.y + r) * destWidth + to.x + column)];
+      const uint32_t da = d >> 24;
+      uint32_t result = (da + (255 - da) * a / 255) << 24;
+      for (int ch = 0; ch < 3; ++ch) {
+        result |= (((((d >> (8 * ch)) & 0xFF) * (256 - a)) >> 8) + (((sums[ch] >> 16) * a) >> 8)) << (8 * ch);
+      }
+      d = result;
+    }
+  }
+  return out;
+}
+
+TEST(SoftwareBlend, StretchedDrawingMatchesTheFormulasAtEveryLevelAndWidth) {
+  std::mt19937 random(99);
+  const int sw = 29;
+  const int sh = 17;
+  const int dw = 80;
+  const int dh = 40;
+  const auto sprite = RandomSprite(random, static_cast<size_t>(sw * sh));
+  auto src = MakePicture(sw, sh, sprite);
+  const auto opaqueGround = RandomGround(random, static_cast<size_t>(dw * dh), false);
+  const auto holedGround = RandomGround(random, static_cast<size_t>(dw * dh), true);
+  const Rect sourcePart(3, 2, 23, 13);
+  // Enlarged and shrunk each way, clipped on each side, at widths of every remainder.
+  const Rect targets[] = {Rect(1, 1, 70, 35), Rect(4, 3, 11, 6), Rect(-9, -5, 61, 30), Rect(20, 10, 33, 13),
+                          Rect(2, 2, 17, 37), Rect(30, 4, 64, 9),  Rect(5, 5, 23, 13),   Rect(7, 1, 1, 1)};
+  const Rect clip(0, 0, 75, 38);
+  for (VectorLevel level : Levels()) {
+    AtLevel at(level);
+    for (const auto* ground : {&opaqueGround, &holedGround}) {
+      for (const Rect& target : targets) {
+        for (bool fast : {true, false}) {
+          for (bool mirrored : {false, true}) {
+            auto dest = MakePicture(dw, dh, *ground);
+            const bool overOpaque = !dest->hasAlpha && !dest->hasTransparency;
+            RectD from;
+            Rect to;
+            bool drawn;
+            if (mirrored) {
+              drawn = MemoryImage::ClipStretchRectsMirrored(sourcePart, clip, target, from, to);
+              dest->DrawImageStretchedMirrored(src.get(), target, sourcePart, clip, Color::White, 0, fast);
+            } else {
+              drawn = MemoryImage::ClipStretchRects(sourcePart, clip, target, from, to);
+              dest->DrawImageStretched(src.get(), target, sourcePart, clip, Color::White, 0, fast);
+            }
+            std::vector<uint32_t> expected = *ground;
+            if (drawn) {
+              expected = fast ? ReferenceNearest(*ground, dw, overOpaque, sprite, sw, sh, to, from, mirrored)
+                              : ReferenceFiltered(*ground, dw, sprite, sw, sh, to, from, mirrored);
+            }
+            const auto result = PixelsOf(*dest);
+            for (size_t i = 0; i < result.size(); ++i) {
+              ASSERT_EQ(result[i], expected[i])
+                  << NameOf(level) << " pixel (" << i % dw << ", " << i / dw << ") target " << target.x << ","
+                  << target.y << " " << target.width << "x" << target.height << (fast ? " nearest" : " filtered")
+                  << (mirrored ? " mirrored" : "");
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
