@@ -25,7 +25,7 @@
 #include "src/varok/gleam/GleamPropertyHolder.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/gleam/PropertyText.h"
-#include "src/varok/gleam/ResourcePaths.h"
+#include "platform/Paths.h"
 
 namespace varok::gleam {
 
@@ -116,6 +116,20 @@ std::shared_ptr<Gleam::MemoryImage> load_image_file(const std::string& path) {
   return image;
 }
 
+// The language copy of a resource path: "data" + "/" + language + the rest after "data", in lower
+// case; a path under the program folder keeps only its part from the data folder on.
+std::string skin_local_path(const std::string& path) {
+  const std::string low = lower(path);
+  size_t found = low.find("data");
+  if (found != 0) {
+    const std::string program = platform::executable_folder();
+    const size_t g = program.rfind("data");
+    if (g != std::string::npos) found = low.find("data", g + 4);
+  }
+  if (found == std::string::npos) return path;
+  return "data/" + language() + low.substr(found + 4);
+}
+
 }  // namespace
 
 [[noreturn]] void report_cast_error(const std::string& path, const std::string& attribute) {
@@ -187,9 +201,9 @@ bool Skin::property_text(const std::string& path, const std::string& attribute, 
   GleamPropertyManager* store = m_kind == kCommon ? common_property_manager() : lang_property_manager();
   if (store == nullptr) return false;
   GleamPropertyHolder::move_property(path, attribute, m_kind == kCommon);
-  properties::GroupPtr group = store->find_properties(path);
+  auto group = store->find_properties(path);
   if (!group) return false;
-  properties::PropertyPtr property = group->find(attribute);
+  auto property = group->find(attribute);
   if (!property) return false;
   out = property->value();
   return true;
@@ -471,7 +485,7 @@ Gleam::Font* Skin::font_at(const std::string& path) {
 
 std::shared_ptr<Gleam::ImageFont> Skin::load_font_file(const std::string& path) {
   if (path.empty()) return {};
-  const std::string local = resource_local_path(path);
+  const std::string local = skin_local_path(path);
   Gleam::MediaHost* host = Gleam::gApp;
   if (Gleam::FileExists(local)) return std::make_shared<Gleam::ImageFont>(host, local);
   if (Gleam::FileExists(path)) return std::make_shared<Gleam::ImageFont>(host, path);
@@ -485,7 +499,7 @@ std::shared_ptr<Gleam::MemoryImage> Skin::get_image(const std::string& file, boo
     auto it = m_images.find(file);
     if (it != m_images.end()) return it->second;
   }
-  std::shared_ptr<Gleam::MemoryImage> image = load_image_file(resource_local_path(file));
+  std::shared_ptr<Gleam::MemoryImage> image = load_image_file(skin_local_path(file));
   if (!image) image = load_image_file(file);
   if (!no_cache) {
     std::lock_guard lock(m_cache_lock);
