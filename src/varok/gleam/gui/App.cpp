@@ -34,16 +34,11 @@ LogCategory& app_log() {
   return category;
 }
 
-// Where the program keeps its own configuration files: its data folder, beside the executable.
+// Where the program keeps its own configuration files: its data folder, in the program's folder,
+// which the entry makes the working folder.
 constexpr const char* kConfigFolder = "data/config/";
 constexpr uint64_t kMaxBacklogSteps = 3;
 constexpr uint64_t kInactiveThrottleMs = 5000;
-
-std::string program_folder() {
-  std::string folder = platform::executable_folder();
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
-}
 
 }  // namespace
 
@@ -104,7 +99,7 @@ void App_Impl_::load_configs() {
   if (!user.load(user_path) && !user.load(owner.default_user_config_path()))
     app_log().begin_line() << "Cannot load user configuration file";
   user.sync_values();
-  create_path(Gleam::GetFileDir(user_path));
+  create_folder_chain(user_path);
   user.save(user_path);
 }
 
@@ -302,10 +297,10 @@ float App::frame_time() const { return m_impl->frame_timer.frame_time(); }
 size_t App::queued_input_count() const { return m_impl->input_queue.size(); }
 uint64_t App::steps_run() const { return m_impl->steps_run; }
 
-std::string App::app_config_path() const { return program_folder() + kConfigFolder + m_impl->config_name + ".cfg.xml"; }
+std::string App::app_config_path() const { return kConfigFolder + m_impl->config_name + ".cfg.xml"; }
 
 std::string App::default_user_config_path() const {
-  return program_folder() + kConfigFolder + m_impl->config_name + "_user.cfg.xml";
+  return kConfigFolder + m_impl->config_name + "_user.cfg.xml";
 }
 
 std::string App::user_config_path() const {
