@@ -121,6 +121,7 @@ int ResourceManager::GetGroupRefCount(const std::string& group) const {
 // --- Images ---
 
 bool ResourceManager::LoadImageResource(ImageRes& record) {
+  if (app == nullptr) return Fail(FormatString("Failed to load image: %s", record.path.c_str()));
   // The alpha fill colour is the image library's, set only around this one request.
   ImageLib::AlphaFillColor = record.alphaColor;
   bool created = false;
@@ -243,6 +244,8 @@ bool ResourceManager::LoadFontResource(FontRes& record) {
   if (record.sysFont) {
     font = std::make_unique<SysFont>(record.path, record.pointSize, record.bold && !IsWindows9x(), record.italic,
                                      record.underline);
+  } else if (app == nullptr) {
+    return Fail(FormatString("Failed to load font: %s", record.path.c_str()));
   } else if (!record.imagePath.empty()) {
     fontImage.reset(app->LoadImageFromFile(record.imagePath, true));
     if (!fontImage) return Fail(FormatString("Failed to load image: %s", record.imagePath.c_str()));

@@ -61,6 +61,18 @@ class ResourceTestHost : public Gleam::ResourceHost {
   bool Is3DAccelerated() const override { return accelerated; }
   Gleam::DSoundManager* GetSoundManager() const override { return soundsOn ? &sounds : nullptr; }
 
+  // The application's purge: shared images that no handle holds any more are deleted.
+  void Purge() {
+    for (auto it = shared.begin(); it != shared.end();) {
+      if (it->second->useCount.load() == 0) {
+        delete it->second->image;
+        it = shared.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
   // Handles held on the shared image of the path and variant; -1 when never asked for.
   int UseCount(const std::string& path, const std::string& variant = std::string()) const {
     auto it = shared.find(std::make_pair(path, variant));

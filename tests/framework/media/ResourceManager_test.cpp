@@ -590,6 +590,24 @@ TEST_F(ResourceManagerTest, WithoutFreeSoundIdsOrSoundManager) {
   EXPECT_EQ(manager.GetErrorText(), "Failed to load sound: data/a");
 }
 
+TEST_F(ResourceManagerTest, ASurfaceIsWantedOnlyForAPictureWithoutPartialAlpha) {
+  WriteOpaque(temp / "data/opaque.png", 4, 4);
+  WritePicture(temp / "data/soft.png", 4, 4, [](int x, int) { return static_cast<uint32_t>(0x40 + x) << 24 | 0x123456u; });
+  ASSERT_TRUE(Read(Manifest(R"(<Resources id="G"><Image id="opaque" path="data/opaque.png" ddsurface="1"/>
+    <Image id="soft" path="data/soft.png" ddsurface="1"/><Image id="plain" path="data/opaque.png" variant="p"/></Resources>)")));
+  ASSERT_TRUE(manager.LoadResources("G")) << manager.GetErrorText();
+  struct Case {
+    const char* id;
+    bool surface;
+  } cases[] = {{"opaque", true}, {"soft", false}, {"plain", false}};
+  for (const Case& c : cases) {
+    auto* image = manager.GetImageOrThrow(c.id).GetDDImage();
+    ASSERT_NE(image, nullptr) << c.id;
+    EXPECT_EQ(image->surfaceFromBits, c.surface) << c.id;
+    EXPECT_EQ(image->wantsBitsDropped, c.surface) << c.id;
+  }
+}
+
 TEST_F(ResourceManagerTest, CountsAndPlainLookups) {
   ASSERT_TRUE(Read(Manifest(R"(<Resources id="A"><Image id="i" path="x.png"/><Image id="p" path="!program"/>
     <Sound id="s" path="x"/><Font id="f" path="!sys:Arial" size="8"/></Resources>
