@@ -17,6 +17,8 @@
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
+#include "src/varok/gleam/ResourceManager.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/gui/Skin.h"
 
 namespace varok::game {
@@ -55,6 +57,7 @@ GameApp::GameApp() : m_screens_data_cache(std::make_unique<gui::ScreensDataCache
   want3D = true;
   const std::string publisher = publisher_folder();
   Gleam::SetAppDataFolder("\\" + companyName + "\\" + productName + "\\" + publisher + "\\");
+  gleam::set_path_postfix(companyName + "/" + productName + "/" + publisher);
   set_config_name("config");
   m_profiles.open(Gleam::GetAppDataFolder() + "saves/profiles.dat");
   g_game_app = this;

@@ -11,6 +11,7 @@
 #include "framework/graphics/SharedImageHandle.h"
 #include "main/GameApp.h"
 #include "main/StartFiles.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "platform/Paths.h"
 #include "support/HeadlessRun.h"
 #include "support/ReferenceDecoders.h"
@@ -40,6 +41,7 @@ class DemoImagesTest : public ::testing::Test {
     fs::copy(RepositoryData(), temp / "data", fs::copy_options::recursive);
     platform::set_current_folder(temp.path());
     varok::game::forget_start_files();
+    varok::gleam::reset_paths();
   }
   ~DemoImagesTest() override { platform::set_current_folder(folder); }
 

@@ -23,6 +23,7 @@
 #include "platform/Paths.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/gui/Skin.h"
 #include "src/varok/gleam/utils.h"
 #include "support/HeadlessRun.h"
@@ -89,7 +90,9 @@ class GameAppHeadlessTest : public ::testing::TestWithParam<bool> {
     fs::copy(RepositoryData(), program / "data", fs::copy_options::recursive);
     platform::set_current_folder(program.path());
     varok::game::forget_start_files();
-    Gleam::SetAppDataFolder("");  // the per-user folder of an earlier test is forgotten
+    // The per-user folders of an earlier test are forgotten.
+    Gleam::SetAppDataFolder("");
+    varok::gleam::reset_paths();
     platform::set_clock(&clock);
     before = Snapshot(program.path());
   }

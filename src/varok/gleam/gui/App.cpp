@@ -7,7 +7,6 @@
 #include "framework/common/Common.h"
 #include "framework/media/DSoundManager.h"
 #include "framework/widgets/WidgetManager.h"
-#include "framework/media/ResourceManager.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -22,6 +21,8 @@
 #include "src/varok/gleam/GleamVisualHoldersManager.h"
 #include "src/varok/gleam/InputEvents.h"
 #include "src/varok/gleam/PropertyWindow.h"
+#include "src/varok/gleam/ResourceManager.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/Stopwatch.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
 
@@ -62,6 +63,7 @@ struct App_Impl_ {
 
   App& owner;
   ScreenSystem* screen_system = nullptr;
+  ResourceManager* resources = nullptr;
   std::unique_ptr<PropertyManagerRegistry> registry;
   GleamVisualHoldersManager visual_holders;
   Stopwatch inactivity;
@@ -151,7 +153,9 @@ bool is_input_queue_message(uint32_t message) {
 
 App::App() : m_impl(new App_Impl_(*this)) {
   // The core resource manager takes the framework's place.
-  SetResourceManager(std::make_unique<Gleam::ResourceManager>(this));
+  auto resources = std::make_unique<ResourceManager>(this);
+  m_impl->resources = resources.get();
+  SetResourceManager(std::move(resources));
 }
 
 App::~App() {
@@ -178,10 +182,7 @@ void App::Init() {
                                                                                   : nullptr);
   create_property_manager(*m_impl->registry, common_property_manager_id, m_impl->common_properties_file);
   create_property_manager(*m_impl->registry, lang_property_manager_id, m_impl->lang_properties_file);
-  if (Gleam::DSoundManager* sounds = GetSoundManager()) {
-    const std::string folder = Gleam::GetAppDataFolder();
-    if (!folder.empty()) sounds->SetCacheFolder(folder + "cached");
-  }
+  if (Gleam::DSoundManager* sounds = GetSoundManager()) sounds->SetCacheFolder(user_data_path("cached"));
   // The time spent starting is not to be caught up.
   m_impl->last_tick_time = m_impl->tick_watch.elapsed_ms();
   m_impl->accumulator = 0;
@@ -284,7 +285,7 @@ intptr_t App::window_proc(Gleam::WindowHandle window, uint32_t message, uintptr_
 }
 
 ScreenSystem* App::screen_system() const { return m_impl->screen_system; }
-Gleam::ResourceManager* App::resource_manager() const { return GetResourceManager(); }
+ResourceManager* App::resource_manager() const { return m_impl->resources; }
 void App::set_config_name(const std::string& name) { m_impl->config_name = name; }
 void App::set_common_properties_file(const std::string& file) { m_impl->common_properties_file = file; }
 void App::set_lang_properties_file(const std::string& file) { m_impl->lang_properties_file = file; }
@@ -307,7 +308,7 @@ std::string App::user_config_path() const {
   std::string name = m_impl->config_name;
   if (name.empty()) name = Gleam::GetFileName(platform::executable_path(), true);
   if (name.empty()) name = "config";
-  return Gleam::GetAppDataFolder() + "config/" + name + "_user.cfg.xml";
+  return user_data_path("config/" + name + "_user.cfg.xml");
 }
 
 }  // namespace varok::gleam

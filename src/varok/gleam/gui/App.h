@@ -33,7 +33,7 @@ class App : public Gleam::GleamAppBase {
   virtual bool close_request() { return true; }
 
   ScreenSystem* screen_system() const;
-  Gleam::ResourceManager* resource_manager() const;
+  ResourceManager* resource_manager() const;
 
   void set_config_name(const std::string& name);
   void set_common_properties_file(const std::string& file);

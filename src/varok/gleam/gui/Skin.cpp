@@ -25,7 +25,7 @@
 #include "src/varok/gleam/GleamPropertyHolder.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/gleam/PropertyText.h"
-#include "platform/Paths.h"
+#include "src/varok/gleam/ResourcePaths.h"
 
 namespace varok::gleam {
 
@@ -116,20 +116,6 @@ std::shared_ptr<Gleam::MemoryImage> load_image_file(const std::string& path) {
   return image;
 }
 
-// The language copy of a resource path: "data" + "/" + language + the rest after "data", in lower
-// case; a path under the program folder keeps only its part from the data folder on.
-std::string skin_local_path(const std::string& path) {
-  const std::string low = lower(path);
-  size_t found = low.find("data");
-  if (found != 0) {
-    const std::string program = platform::executable_folder();
-    const size_t g = program.rfind("data");
-    if (g != std::string::npos) found = low.find("data", g + 4);
-  }
-  if (found == std::string::npos) return path;
-  return "data/" + language() + low.substr(found + 4);
-}
-
 }  // namespace
 
 [[noreturn]] void report_cast_error(const std::string& path, const std::string& attribute) {
@@ -162,6 +148,7 @@ std::string language_manifest_path(const std::string& manifest, const std::strin
 Skin::Skin(int kind, Gleam::ResourceManager* resources, const std::string& skin_file, const std::string& language,
            const std::string& texts_file)
     : m_kind(kind), m_language(language), m_resources(resources) {
+  if (kind == kLanguage) set_resource_language(language);
   if (kind == kLanguage && resources != nullptr) {
     // A missing manifest leaves its groups undefined; loading one of them reports it.
     resources->ReadManifestFile(settings().resources_file);
@@ -485,7 +472,7 @@ Gleam::Font* Skin::font_at(const std::string& path) {
 
 std::shared_ptr<Gleam::ImageFont> Skin::load_font_file(const std::string& path) {
   if (path.empty()) return {};
-  const std::string local = skin_local_path(path);
+  const std::string local = resource_local_path(path);
   Gleam::MediaHost* host = Gleam::gApp;
   if (Gleam::FileExists(local)) return std::make_shared<Gleam::ImageFont>(host, local);
   if (Gleam::FileExists(path)) return std::make_shared<Gleam::ImageFont>(host, path);
@@ -499,7 +486,7 @@ std::shared_ptr<Gleam::MemoryImage> Skin::get_image(const std::string& file, boo
     auto it = m_images.find(file);
     if (it != m_images.end()) return it->second;
   }
-  std::shared_ptr<Gleam::MemoryImage> image = load_image_file(skin_local_path(file));
+  std::shared_ptr<Gleam::MemoryImage> image = load_image_file(resource_local_path(file));
   if (!image) image = load_image_file(file);
   if (!no_cache) {
     std::lock_guard lock(m_cache_lock);
