@@ -10,6 +10,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/media/FontData.h"
+#include "framework/media/GlyphBlit.h"
 #include "framework/media/MediaHost.h"
 
 namespace Gleam {
@@ -358,12 +359,18 @@ void ImageFont::DrawText(Graphics* g, int x, int y, const Text& text, const Colo
   if (widthOut != nullptr) *widthOut = ToInt(pen - x);
 
   const Color remembered = g->GetColor();
+  MemoryImage* target = GlyphTarget(*g);
   for (GlyphCommand* head : drawing.heads) {
     for (GlyphCommand* command = head; command != nullptr; command = command->next) {
       const int mode = g->GetDrawMode();
       if (command->drawMode != -1) g->SetDrawMode(command->drawMode);
       g->SetColor(command->colour);
-      if (command->image != nullptr) g->DrawImage(command->image, command->x, command->y, command->source);
+      if (command->image != nullptr) {
+        const bool direct = target != nullptr && g->GetDrawMode() == 0 &&
+                            DrawGlyphDirect(*g, *target, command->image, command->x, command->y, command->source,
+                                            g->GetColor());
+        if (!direct) g->DrawImage(command->image, command->x, command->y, command->source);
+      }
       g->SetDrawMode(mode);
     }
   }

@@ -2,7 +2,10 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "src/varok/Properties.h"
 #include "src/varok/gleam/AppAccess.h"
+#include "src/varok/gleam/GleamPropertyHolder.h"
+#include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Tooltip.h"
 
@@ -280,6 +283,78 @@ void ImageCheckButton::set_checked(bool checked) {
 void ImageCheckButton::on_draw(Gleam::Graphics& g) {
   Gleam::Image* image = !is_enabled() && m_images[Disabled] != nullptr ? m_images[Disabled] : m_current;
   if (image != nullptr) g.DrawImage(image, 0, 0);
+}
+
+// --- PropertiesImagePushButton ---
+
+PropertiesImagePushButton::PropertiesImagePushButton() = default;
+
+PropertiesImagePushButton::PropertiesImagePushButton(Control& parent, const std::string& skin_path)
+    : BasicButton(parent, skin_path) {
+  // Without a common store nothing holds the paths: the button stays without images.
+  if (skin_path.empty() || common_property_manager() == nullptr) return;
+  m_holder = std::make_unique<GleamPropertyHolder>(skin_path, true);
+  register_path(NormalPath, "normal_image_path");
+  register_path(ActivePath, "active_image_path");
+  register_path(SelectedPath, "selected_image_path");
+  register_path(DisabledPath, "disabled_image_path");
+}
+
+PropertiesImagePushButton::~PropertiesImagePushButton() = default;
+
+void PropertiesImagePushButton::register_path(PathSlot slot, const char* name) {
+  // The registration hands the stored text over at once, so the images load here.
+  m_holder->value(name, "", properties::make_updater([this, slot](const std::string& text) {
+                    m_paths[slot] = text;
+                    reload_images();
+                  }));
+}
+
+void PropertiesImagePushButton::reload_images() {
+  SkinAccess& skin = skin_access();
+  auto load = [&skin](const std::string& file) {
+    return file.empty() ? std::shared_ptr<Gleam::Image>() : skin.get_image_ptr(file, true);
+  };
+  m_images.normal = load(m_paths[NormalPath]);
+  m_images.active = load(m_paths[ActivePath]);
+  m_images.selected = load(m_paths[SelectedPath]);
+  m_images.disabled = load(m_paths[DisabledPath]);
+  m_images.current = m_images.normal;
+}
+
+bool PropertiesImagePushButton::has_missing_image() const {
+  return !m_images.normal || !m_images.active || !m_images.selected || !m_images.disabled;
+}
+
+void PropertiesImagePushButton::on_selected() {
+  BasicButton::on_selected();
+  m_images.current = m_images.selected;
+  mark_dirty();
+}
+
+void PropertiesImagePushButton::on_deselected() {
+  BasicButton::on_deselected();
+  m_images.current = is_active() ? m_images.active : m_images.normal;
+  mark_dirty();
+}
+
+void PropertiesImagePushButton::on_activated() {
+  BasicButton::on_activated();
+  m_images.current = is_selected() ? m_images.selected : m_images.active;
+  mark_dirty();
+}
+
+void PropertiesImagePushButton::on_deactivated() {
+  BasicButton::on_deactivated();
+  m_images.current = m_images.normal;
+  mark_dirty();
+}
+
+void PropertiesImagePushButton::on_draw(Gleam::Graphics& g) {
+  Gleam::Image* image = !is_enabled() && m_images.disabled ? m_images.disabled.get() : m_images.current.get();
+  if (image == nullptr) return;
+  const math::Dimensions2 size = dimensions();
+  g.DrawImageSized(image, 0, 0, size.width, size.height);
 }
 
 }  // namespace varok::gleam

@@ -15,6 +15,8 @@ class MemoryImage;
 
 namespace varok::gleam {
 
+class GleamPropertyHolder;
+
 class BasicButton : public Control {
  public:
   BasicButton();
@@ -115,6 +117,47 @@ class ImageCheckButton : public BasicButton {
   Gleam::Image* m_current = nullptr;
   bool m_checked = false;
   std::function<void(bool)> m_on_check_changed;
+};
+
+// An image push button whose four image files are developer properties of its skin path in the
+// common store ("normal_image_path" and the others), so the look can be changed while the
+// program runs. Each change reloads all four images by file, outside the skin's image cache.
+class PropertiesImagePushButton : public BasicButton {
+ public:
+  PropertiesImagePushButton();
+  PropertiesImagePushButton(Control& parent, const std::string& skin_path);
+  ~PropertiesImagePushButton() override;
+
+  bool is_visually_editable() const override { return true; }
+  void on_draw(Gleam::Graphics& g) override;
+  void on_selected() override;
+  void on_deselected() override;
+  void on_activated() override;
+  void on_deactivated() override;
+
+  void set_normal_image(std::shared_ptr<Gleam::Image> image) {
+    m_images.normal = image;
+    m_images.current = std::move(image);
+  }
+  void set_active_image(std::shared_ptr<Gleam::Image> image) { m_images.active = std::move(image); }
+  void set_selected_image(std::shared_ptr<Gleam::Image> image) { m_images.selected = std::move(image); }
+  void set_disabled_image(std::shared_ptr<Gleam::Image> image) { m_images.disabled = std::move(image); }
+  const std::shared_ptr<Gleam::Image>& current_image() const { return m_images.current; }
+  bool has_missing_image() const;
+
+ private:
+  struct ImageSet {
+    std::shared_ptr<Gleam::Image> normal, active, selected, disabled, current;
+  };
+  enum PathSlot { NormalPath, ActivePath, SelectedPath, DisabledPath };
+
+  void register_path(PathSlot slot, const char* name);
+  void reload_images();
+
+  ImageSet m_images;
+  std::string m_paths[4];
+  // Holds the updaters that point at this button; it goes first.
+  std::unique_ptr<GleamPropertyHolder> m_holder;
 };
 
 }  // namespace varok::gleam

@@ -8,11 +8,35 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/AppAccess.h"
+#include "src/varok/gleam/GleamPropertyManager.h"
+#include "src/varok/gleam/RectanglePropertyHolder.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Tooltip.h"
 #include "src/varok/screens/Screen.h"
 
 namespace varok::gleam {
+
+namespace {
+
+// The control as its rectangle holder sees it.
+class HeldControlView final : public HeldControl {
+ public:
+  explicit HeldControlView(Control& control) : m_control(control) {}
+
+  math::Point2<int> position() const override { return m_control.position(); }
+  math::Dimensions2 dimensions() const override { return m_control.dimensions(); }
+  void set_position(const math::Point2<int>& position) override { m_control.set_position(position); }
+  void set_dimensions(const math::Dimensions2& size) override { m_control.set_dimensions(size); }
+  math::Point2<int> absolute_position() const override { return m_control.absolute_position(); }
+  bool is_visible() const override { return m_control.is_visible(); }
+  bool is_on_top_screen() const override { return m_control.belongs_to_active_screen(); }
+  bool is_visually_editable() const override { return m_control.is_visually_editable(); }
+
+ private:
+  Control& m_control;
+};
+
+}  // namespace
 
 // --- The widget ---
 
@@ -79,8 +103,14 @@ void Control_Impl_::load_from_skin() {
   m_owner->set_position(skin.position(m_skin_path));
   m_owner->set_dimensions(skin.dimensions(m_skin_path));
   m_multi_instance = skin.bool_value(m_skin_path, "multi_instances", false);
-  // Controls that are not multi-instance become editable properties of the developer property
-  // system; that registration comes with the property holders.
+  if (m_multi_instance) return;
+  // Without a language store there is nothing to register with, and the control keeps its skin
+  // rectangle.
+  if (lang_property_manager() == nullptr) return;
+  m_held = std::make_unique<HeldControlView>(*m_owner);
+  m_property_holder = std::make_unique<ControlPropertyHolder>(*m_held, m_skin_path);
+  // A stored rectangle reaches the control through the updaters at once.
+  m_property_holder->register_rectangle();
 }
 
 // --- The control ---
@@ -124,6 +154,14 @@ bool Control::contains_point(math::Point2<int> p) const {
 }
 
 std::shared_ptr<Tooltip> Control::tooltip() const { return m_impl->m_tooltip; }
+
+void Control::on_position_changed() {
+  if (m_impl->m_property_holder) m_impl->m_property_holder->position_changed();
+}
+
+void Control::on_dimensions_changed() {
+  if (m_impl->m_property_holder) m_impl->m_property_holder->dimensions_changed();
+}
 
 void Control::accept_event(CaptureResult& result, const events::Event& /*event*/) { result.set(false); }
 void Control::process_event(ProcessResult& result, const events::Event& /*event*/) { result.set(false); }
@@ -217,6 +255,7 @@ void Control::mark_dirty() { m_impl->MarkChildDirty(m_impl.get()); }
 
 const std::string& Control::skin_path() const { return m_impl->m_skin_path; }
 bool Control::is_multi_instance() const { return m_impl->m_multi_instance; }
+ControlPropertyHolder* Control::property_holder() const { return m_impl->m_property_holder.get(); }
 
 void Control::draw_to(Gleam::Graphics& g, int x, int y) {
   if (!is_visible()) return;

@@ -26,6 +26,8 @@ class Screen;
 namespace varok::gleam {
 
 class Control;
+class ControlPropertyHolder;
+class HeldControl;
 class Tooltip;
 
 class Control_Impl_ : public Gleam::Widget {
@@ -54,6 +56,9 @@ class Control_Impl_ : public Gleam::Widget {
   Control* m_parent = nullptr;
   std::shared_ptr<Tooltip> m_tooltip;
   std::unique_ptr<Gleam::MemoryImage> m_hit_mask;
+  // The holder reads and moves the control through this view; it goes after the holder.
+  std::unique_ptr<HeldControl> m_held;
+  std::unique_ptr<ControlPropertyHolder> m_property_holder;
   bool m_multi_instance = false;
 };
 
@@ -76,9 +81,9 @@ class Control : public VitalityInformer {
   virtual void on_draw(Gleam::Graphics& g);
   virtual void on_child_added() {}
   virtual void correct_position(math::Point2<int>& /*point*/) {}
-  virtual void on_position_changed() {}
+  virtual void on_position_changed();
   virtual void correct_dimensions(math::Dimensions2& /*size*/) {}
-  virtual void on_dimensions_changed() {}
+  virtual void on_dimensions_changed();
   virtual void on_visible_changed() {}
   virtual void on_enabled_changed() {}
   virtual void on_mouse_move(int /*x*/, int /*y*/) {}
@@ -121,6 +126,9 @@ class Control : public VitalityInformer {
   Control_Impl_& impl() const { return *m_impl; }
   const std::string& skin_path() const;
   bool is_multi_instance() const;
+  // The control's entry in the language property store: none without a skin path, for a
+  // multi-instance control, or when no language store was registered at construction.
+  ControlPropertyHolder* property_holder() const;
 
   // The control with its subtree into another context at (x, y), even where the tree would not
   // draw it now; nothing when the control is hidden.
