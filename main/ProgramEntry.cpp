@@ -1,35 +1,109 @@
 #include "main/ProgramEntry.h"
 
 #include <exception>
+#include <vector>
 
+#include "framework/common/Common.h"
+#include "main/StartFiles.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "platform/Shell.h"
+#include "platform/Window.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/Profiler.h"
+#include "src/varok/gleam/GleamPropertyManager.h"
+#include "src/varok/gleam/PropertyWindow.h"
+#include "src/varok/gleam/gui/Skin.h"
 
 namespace varok::game {
 
 namespace {
 
-constexpr int kFailureExitCode = -1;
+constexpr const char* kPlayUrlFile = "play.url";
+constexpr const char* kPublisherProgram = "fscommand\\wgame.exe";
+
+LogCategory& entry_log() {
+  static LogCategory category("Game.ProgramEntry", log_information_bit);
+  return category;
+}
+
+// What the program does after its loop, before the application goes.
+void finish_run() {
+  gleam::release_property_window();
+  if (gleam::skin_exists()) gleam::skin().save_texts();
+  gleam::GleamPropertyManager* lang = gleam::lang_property_manager();
+  if (lang != nullptr && gleam::common_skin_exists()) {
+    const std::string prefix = gleam::common_skin().raw_string("menu/textspotprop_path", "value", std::string());
+    if (!prefix.empty()) {
+      std::vector<std::string> names;
+      for (const auto& [name, group] : lang->groups())
+        if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+      for (const std::string& name : names) lang->remove_properties(name);
+    }
+  }
+}
 
 }  // namespace
 
 int RunApplication(const ApplicationMaker& make) {
-  varok::log_set_global_levels(varok::log_all_levels, -2147483647);
-  varok::ProfileBlock root("Main");
+  log_set_global_levels(log_all_levels, -2147483647);
+  ProfileBlock root("Main");
 
   std::unique_ptr<Gleam::GleamAppBase> app;
   try {
     app = make();
     app->Init();
+    if (gleam::skin_exists() && app->GetMainWindow() != Gleam::kNoWindow)
+      platform::set_window_title(app->GetMainWindow(), gleam::skin().text("menu/window_name"));
     app->Start();
   } catch (const std::exception& e) {
-    varok::report_exception(e, varok::report_ok, nullptr, nullptr);
+    report_exception(e, report_ok, nullptr, nullptr);
     app.reset();
     return kFailureExitCode;
   }
+  finish_run();
   app.reset();
   return 0;
+}
+
+std::string shortcut_address(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 4 && Gleam::ToLower(line.substr(0, 4)) == "url=") return line.substr(4);
+    at = end + 1;
+  }
+  return {};
+}
+
+void run_publisher_exit_actions(const std::string& publisher) {
+  if (publisher != "tessary" && publisher != "brightwell") return;
+  if (Gleam::FileExists(kPlayUrlFile)) {
+    const std::string address = shortcut_address(platform::read_whole_file(kPlayUrlFile).value_or(std::string()));
+    if (platform::is_web_address(address))
+      platform::open_web_address(address);
+    else
+      entry_log().begin_line() << kPlayUrlFile << " holds no web address; nothing is opened";
+  }
+  if (publisher == "brightwell" && Gleam::FileExists(kPublisherProgram))
+    entry_log().begin_line() << "The data asks to start " << kPublisherProgram
+                             << "; programs named by data are never started";
+}
+
+int RunProgram(const ApplicationMaker& make) {
+  const std::string publisher = gui::publisher_folder();
+  if (publisher == "tessary" && !Gleam::FileExists(kPlayUrlFile)) {
+    platform::message_box("Some files are corrupt. The game may not run. Please reinstall the game", "Error",
+                          platform::kMbOk);
+    return kFailureExitCode;
+  }
+  const int result = RunApplication(make);
+  if (result == 0) run_publisher_exit_actions(publisher);
+  return result;
 }
 
 }  // namespace varok::game

@@ -1,10 +1,9 @@
-// The program entry. Until the game's own application object exists, the program runs the
-// framework's shell: an empty 1024 x 768 screen that ends cleanly when its window is closed.
+// The program: the process set-up, then the game's entry.
 #include <memory>
 
 #include "framework/app/GleamAppBase.h"
+#include "main/GameApp.h"
 #include "main/ProgramEntry.h"
-#include "main/ShellApp.h"
 #include "platform/CommandLine.h"
 #include "platform/MessageBoxSdl.h"
 #include "platform/Paths.h"
@@ -16,5 +15,5 @@ int main(int argc, char** argv) {
   });
   // Data, configuration and the pak file are found beside the program, wherever it was started.
   platform::set_current_folder(platform::executable_folder());
-  return varok::game::RunApplication([] { return std::make_unique<varok::game::ShellApp>(); });
+  return varok::game::RunProgram([] { return std::make_unique<varok::game::GameApp>(); });
 }

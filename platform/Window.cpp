@@ -1296,6 +1296,19 @@ intptr_t send_message(WindowId window, uint32_t message, uintptr_t wparam, intpt
   return w->procedure(window, message, wparam, lparam);
 }
 
+WindowProc set_window_procedure(WindowId window, WindowProc procedure) {
+  WindowState* w = find(window);
+  if (w == nullptr) return nullptr;
+  WindowProc previous = w->procedure;
+  w->procedure = procedure;
+  return previous;
+}
+
+WindowProc window_procedure(WindowId window) {
+  WindowState* w = find(window);
+  return w != nullptr ? w->procedure : nullptr;
+}
+
 bool post_message(WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   push(Message{window, message, wparam, lparam, tick_count_ms()});
   return true;

@@ -137,6 +137,11 @@ bool wait_message(uint32_t timeout_ms);
 intptr_t dispatch_message(const Message& msg);
 intptr_t send_message(WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam);
 bool post_message(WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam);
+// Replaces the procedure of one window (its class keeps its own) and answers the one it had, so
+// that the new procedure can hand messages on to it; null for an unknown window.
+WindowProc set_window_procedure(WindowId window, WindowProc procedure);
+WindowProc window_procedure(WindowId window);
+
 // What the system does with a message nobody handled: Alt+F4 closes, WM_CLOSE destroys the
 // window, WM_SYSCOMMAND carries out the command, WM_QUERYOPEN allows; everything else 0.
 intptr_t default_window_proc(WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam);

@@ -15,7 +15,7 @@
 #include "framework/graphics/GraphicsHost.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/graphics/WindowHandle.h"
-#include "framework/media/MediaHost.h"
+#include "framework/media/ResourceHost.h"
 
 namespace Gleam {
 
@@ -60,7 +60,7 @@ class GleamAppBase : public ButtonListener,
                      public DialogListener,
                      public GraphicsHost,
                      public WidgetHost,
-                     public MediaHost {
+                     public ResourceHost {
  public:
   GleamAppBase();
   GleamAppBase(const GleamAppBase&) = delete;

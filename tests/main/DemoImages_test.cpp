@@ -9,7 +9,9 @@
 
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/SharedImageHandle.h"
-#include "main/ShellApp.h"
+#include "main/GameApp.h"
+#include "main/StartFiles.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "platform/Paths.h"
 #include "support/HeadlessRun.h"
 #include "support/ReferenceDecoders.h"
@@ -27,7 +29,7 @@ std::string RepositoryData() {
 }
 
 // The program moves to its executable's folder; here the test's folder, holding data/, stands in.
-class ProgramInItsFolder : public varok::game::ShellApp {
+class ProgramInItsFolder : public varok::game::GameApp {
  public:
   bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
 };
@@ -36,15 +38,17 @@ class DemoImagesTest : public ::testing::Test {
  protected:
   DemoImagesTest() {
     // The program runs in its own folder with data/ beside it.
-    fs::create_directories(temp / "data");
-    fs::copy(RepositoryData() + "/images", temp / "data/images", fs::copy_options::recursive);
+    fs::copy(RepositoryData(), temp / "data", fs::copy_options::recursive);
     platform::set_current_folder(temp.path());
+    varok::game::forget_start_files();
+    varok::gleam::reset_paths();
   }
   ~DemoImagesTest() override { platform::set_current_folder(folder); }
 
   std::string folder = platform::current_folder();
   testing_support::TempFolder temp;
-  testing_support::HeadlessRun headless{temp};
+  testing_support::TempFolder user;
+  testing_support::HeadlessRun headless{user};
 };
 
 TEST_F(DemoImagesTest, ThePngAndTheJpegOfTheDataFolderLoadByPath) {

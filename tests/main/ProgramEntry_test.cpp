@@ -2,14 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "main/ShellApp.h"
+#include "main/GameApp.h"
+#include "main/StartFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
+#include "platform/Shell.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/Profiler.h"
@@ -31,6 +38,7 @@ class ProgramEntryTest : public ::testing::Test {
  protected:
   ProgramEntryTest() {
     platform::set_current_folder(temp.path());
+    varok::game::forget_start_files();
     platform::set_message_box_handler([this](std::string_view text, std::string_view caption, unsigned) {
       ++box.shown;
       box.text = text;
@@ -57,7 +65,7 @@ class NoDisplayError : public std::runtime_error {
 };
 
 // Fails in Init, after opening a profiler scope of its own.
-class FailingApp : public varok::game::ShellApp {
+class FailingApp : public Gleam::GleamAppBase {
  public:
   explicit FailingApp(bool* deleted) : m_deleted(deleted) {}
   ~FailingApp() override { *m_deleted = true; }
@@ -105,6 +113,84 @@ TEST_F(ProgramEntryTest, EverythingIsSwitchedOffUntilTheIniSwitchesItOn) {
   varok::game::RunApplication([&] { return std::make_unique<FailingApp>(&deleted); });
   EXPECT_FALSE(varok::log_filter_passes(nullptr, 0, 0));
   EXPECT_FALSE(varok::log_filter_passes(nullptr, 2, -2147483647));
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST_F(ProgramEntryTest, AMissingPropertiesFileIsReportedAndEndsWithAFailure) {
+  const int result = varok::game::RunProgram([] { return std::make_unique<varok::game::GameApp>(); });
+  EXPECT_EQ(result, varok::game::kFailureExitCode);
+  ASSERT_EQ(box.shown, 1);
+  EXPECT_EQ(box.text.substr(0, 32), "Cannot open data/properties.xml\n") << box.text;
+}
+
+TEST_F(ProgramEntryTest, APublisherWithoutItsFilesEndsWithAFailureBeforeAnythingIsMade) {
+  WriteFile(temp / "data/publisher.xml", "<path folder=\"TESSARY\"/>");
+  bool made = false;
+  const int result = varok::game::RunProgram([&] {
+    made = true;
+    return std::unique_ptr<Gleam::GleamAppBase>();
+  });
+  EXPECT_NE(result, 0);
+  EXPECT_FALSE(made);
+  ASSERT_EQ(box.shown, 1);
+  EXPECT_EQ(box.text, "Some files are corrupt. The game may not run. Please reinstall the game");
+  EXPECT_EQ(box.caption, "Error");
+}
+
+TEST(ShortcutAddressTest, TheUrlLineOfTheShortcut) {
+  struct Case {
+    const char* text;
+    const char* address;
+  };
+  for (const Case& c : {Case{"[InternetShortcut]\r\nURL=https://example.org/play\r\n", "https://example.org/play"},
+                        Case{"[InternetShortcut]\nurl=http://a.b/c?d=e", "http://a.b/c?d=e"},
+                        Case{"[InternetShortcut]\nIconFile=x\n", ""}, Case{"", ""}}) {
+    EXPECT_EQ(varok::game::shortcut_address(c.text), c.address) << c.text;
+  }
+}
+
+// The desktop's opener replaced by a script that writes its arguments down.
+class ExitActionsTest : public ProgramEntryTest {
+ protected:
+  ExitActionsTest() {
+    WriteFile(temp / "opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (temp / "opened.txt") + "'\n");
+    std::filesystem::permissions(temp / "opener.sh", std::filesystem::perms::owner_all);
+    previous = platform::set_web_opener(temp / "opener.sh");
+    WriteFile(temp / "fscommand/wgame.exe", "#!/bin/sh\ntouch '" + (temp / "ran.txt") + "'\n");
+    std::filesystem::permissions(temp / "fscommand/wgame.exe", std::filesystem::perms::owner_all);
+  }
+  ~ExitActionsTest() override { platform::set_web_opener(previous); }
+
+  std::string Opened() {
+    for (int i = 0; i < 100 && !std::filesystem::exists(temp / "opened.txt"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream in(temp / "opened.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  std::string previous;
+};
+
+TEST_F(ExitActionsTest, AWebAddressIsOpenedAndAProgramNamedByDataNeverRuns) {
+  WriteFile(temp / "play.url", "[InternetShortcut]\r\nURL=https://example.org/more games\r\n");
+  varok::game::run_publisher_exit_actions("brightwell");
+  EXPECT_EQ(Opened(), "https://example.org/more games\n") << "one argument, no shell";
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(std::filesystem::exists(temp / "ran.txt"));
+}
+
+TEST_F(ExitActionsTest, AnythingButAWebAddressIsNotOpened) {
+  for (const char* address : {"file:///etc/passwd", "fscommand\\wgame.exe", "javascript:alert(1)"}) {
+    WriteFile(temp / "play.url", std::string("[InternetShortcut]\nURL=") + address + "\n");
+    varok::game::run_publisher_exit_actions("tessary");
+  }
+  varok::game::run_publisher_exit_actions("other");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(std::filesystem::exists(temp / "opened.txt"));
 }
 
 }  // namespace

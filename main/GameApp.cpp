@@ -1,0 +1,295 @@
+#include "main/GameApp.h"
+
+#include <exception>
+
+#include "framework/common/Common.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/Graphics.h"
+#include "main/GameScreenSystem.h"
+#include "main/StartFiles.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "src/varok/Error.h"
+#include "src/varok/FStream.h"
+#include "src/varok/File.h"
+#include "src/varok/Log.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
+#include "src/varok/gleam/GleamPropertyManager.h"
+#include "src/varok/gleam/ResourceManager.h"
+#include "src/varok/gleam/ResourcePaths.h"
+#include "src/varok/gleam/gui/Skin.h"
+
+namespace varok::game {
+
+namespace {
+
+constexpr const char* kCompanyName = "Vantorel41";
+
+GameApp* g_game_app = nullptr;
+
+LogCategory& game_log() {
+  static LogCategory category("Game.GameApp", log_information_bit);
+  return category;
+}
+
+LogCategory& game_error_log() {
+  static LogCategory category("Game.GameApp", log_error_bit);
+  return category;
+}
+
+std::string join_data_path(const std::string& folder, const std::string& file) {
+  if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + file;
+  return folder + "/" + file;
+}
+
+}  // namespace
+
+GameApp* game_app() { return g_game_app; }
+
+GameApp::GameApp() : m_screens_data_cache(std::make_unique<gui::ScreensDataCache>()) {
+  companyName = kCompanyName;
+  productName = product_name();
+  productVersion = product_version();
+  registryKey = companyName + "\\" + productName;
+  vsyncUpdateMode = true;
+  want3D = true;
+  const std::string publisher = publisher_folder();
+  Gleam::SetAppDataFolder("\\" + companyName + "\\" + productName + "\\" + publisher + "\\");
+  gleam::set_path_postfix(companyName + "/" + productName + "/" + publisher);
+  set_config_name("config");
+  m_profiles.open(Gleam::GetAppDataFolder() + "saves/profiles.dat");
+  g_game_app = this;
+}
+
+GameApp::~GameApp() {
+  // Statistics that cannot be written must not end the program from a destructor: the old file
+  // stays and the log says why.
+  try {
+    save_stats();
+  } catch (const std::exception& e) {
+    game_error_log().begin_line() << "The statistics were not saved: " << e.what();
+  }
+  std::unique_ptr<gui::ScreenSystem> screens = std::move(m_screen_system);
+  screens.reset();
+  m_screens_data_cache->cancel_all();
+  m_screens_data_cache->loader().join_all();
+  gleam::destroy_skin();
+  // The common skin's images belong to this application: they cannot outlive it.
+  gleam::destroy_common_skin();
+  m_screens_data_cache.reset();
+  if (g_game_app == this) g_game_app = nullptr;
+}
+
+void GameApp::Init() {
+  width = 1024;
+  height = 768;
+  gleam::App::Init();
+  if (!VAROK_EXPECT(m_screen_system)) return;
+  gui::UserOptions options(*m_screen_system);
+  SwitchScreenMode(!options.full_screen, options.acceleration_3d, false);
+
+  const std::string data_path = gleam::config_keys::data_path.value();
+  const std::string language = language_id();
+  load_properties(data_path, language);
+
+  gleam::set_skin_file_path(join_data_path(data_path, "skin_" + language + ".xml"));
+  gleam::set_data_folder(data_path);
+  gleam::set_language(language);
+  gleam::set_texts_file_path(join_data_path(data_path, language + ".xml"));
+  gleam::set_resources_file_path(join_data_path(data_path, "resources.xml"));
+  gleam::set_screen_size(gleam::config_keys::screen_lx.value(), gleam::config_keys::screen_ly.value());
+  gleam::create_skin(resource_manager());
+  gleam::skin().load_resources("Init");
+  gleam::set_common_skin_file_path(join_data_path(data_path, "common_skin.xml"));
+  gleam::create_common_skin(resource_manager());
+
+  if (gui::SessionControllerBase* controller = m_screen_system->session_controller())
+    controller->session().game_packet_sender().send(logic::GameAction(logic::kActionSkinsLoaded));
+
+  m_screen_system->set_cursor(0);
+  EnableCustomCursors(false);
+
+  gleam::set_sfx_volume_percent(options.sound_volume);
+  gleam::set_music_volume_percent(options.music_volume);
+
+  m_music_player.set_fade_in_speed(gleam::config_keys::music_fadein_speed.value());
+  m_music_player.set_fade_out_speed(gleam::config_keys::music_fadeout_speed.value());
+  const std::string playlist = gleam::config_keys::data_music_playlist.value();
+  bool loaded = false;
+  if (playlist != m_music_player.playlist_file()) {
+    m_music_player.stop();
+    loaded = m_music_player.load_playlist(playlist);
+  }
+  if (m_music_player.order() == 1) m_music_player.set_order(0);
+  if (loaded) m_music_player.play();
+
+  windowTitle = gleam::skin().text("menu/window_name");
+}
+
+void GameApp::load_properties(const std::string& data_path, const std::string& language) {
+  const std::string lang_file = join_data_path(data_path, "properties_" + language + ".xml");
+  const std::string common_file = join_data_path(data_path, "properties.xml");
+  set_lang_properties_file(lang_file);
+  set_common_properties_file(common_file);
+  if (gleam::GleamPropertyManager* lang = gleam::lang_property_manager()) lang->load_file(lang_file);
+  if (gleam::GleamPropertyManager* common = gleam::common_property_manager()) common->load_file(common_file);
+}
+
+void GameApp::OnGotFocus() {
+  gleam::App::OnGotFocus();
+  if (m_screen_system) m_screen_system->set_app_lost_focus(false);
+}
+
+void GameApp::OnLostFocus() {
+  gleam::App::OnLostFocus();
+  if (m_screen_system) m_screen_system->set_app_lost_focus(true);
+}
+
+void GameApp::PresentFrame(const Gleam::Rect* updateRect) {
+  if (m_screen_system) {
+    if (Gleam::DDInterface* display = GetDisplayDevice()) {
+      if (Gleam::DDImage* screen = display->GetScreenImage()) {
+        Gleam::Graphics g(screen);
+        m_screen_system->cursor_manager().draw(g);
+      }
+    }
+  }
+  gleam::App::PresentFrame(updateRect);
+}
+
+bool GameApp::UpdateApp() {
+  gleam::App::UpdateApp();
+  m_music_player.update();
+  m_screens_data_cache->loader().pump();
+  if (m_update_sleep != 0) platform::sleep_ms(10);
+  return true;
+}
+
+bool GameApp::want_shutdown() {
+  if (m_exit) return true;
+  return m_screen_system && m_screen_system->session_controller_released() && m_screen_system->stack_empty() &&
+         m_screen_system->commands_empty();
+}
+
+gleam::ScreenSystem* GameApp::create_screen_system() {
+  auto made = std::make_unique<gui::ScreenSystem>(*GetWidgetManager(), resource_manager(), m_profiles, *this);
+  std::unique_ptr<gui::ScreenSystem> previous = std::move(m_screen_system);
+  m_screen_system = std::move(made);
+  previous.reset();
+  load_stats();
+  return m_screen_system.get();
+}
+
+bool GameApp::close_request() {
+  if (!m_screen_system) return true;
+  screens::Screen* top = m_screen_system->top_screen();
+  if (dynamic_cast<gui::LoadingScreen*>(top) != nullptr) return true;
+  if (dynamic_cast<gui::ConfirmCloseGameScreen*>(top) != nullptr) return false;
+  // A second close before the question shows asks nothing more.
+  if (std::shared_ptr<gui::ConfirmCloseGameScreen> asking = m_confirm.lock(); asking && !asking->answered()) return false;
+  gui::SessionControllerBase* controller = m_screen_system->session_controller();
+  if (controller == nullptr) return true;
+  std::shared_ptr<gui::ConfirmCloseGameScreen> confirm = gui::ConfirmCloseGameScreen::create(*m_screen_system);
+  confirm->set_confirm([this] { do_exit(); });
+  controller->push_modal_screen(confirm);
+  m_confirm = confirm;
+  return false;
+}
+
+void GameApp::do_exit() {
+  game_log().begin_line() << "GameApp::do_exit()";
+  m_exit = true;
+  if (m_screen_system)
+    if (gui::SessionControllerBase* controller = m_screen_system->session_controller())
+      controller->session().game_packet_sender().send(logic::GameAction(logic::kActionApplicationExit));
+  m_screens_data_cache->cancel_all();
+  m_screens_data_cache->loader().join_all();
+}
+
+void GameApp::apply_settings() {
+  if (VAROK_EXPECT(m_screen_system)) {
+    m_screen_system->cursor_manager().load();
+    m_screen_system->cursor_manager().create_cursors(true);
+  }
+  if (!m_screen_system) return;
+  gui::UserOptions options(*m_screen_system);
+  EnableCustomCursors(options.custom_cursors);
+  if (core::Session* session = gui::session(); session != nullptr && session->best_results_empty())
+    session->fill_default_best_results();
+}
+
+void GameApp::stop_music() { m_music_player.stop(); }
+
+void GameApp::play_music_playlist(const std::string& path, bool random) {
+  bool loaded = false;
+  if (path != m_music_player.playlist_file()) {
+    m_music_player.stop();
+    loaded = m_music_player.load_playlist(path);
+  }
+  const int order = random ? 1 : 0;
+  if (m_music_player.order() != order) m_music_player.set_order(order);
+  if (loaded) m_music_player.play();
+}
+
+std::string GameApp::stats_path() const { return Gleam::GetAppDataFolder() + "saves/stats.dat"; }
+
+bool GameApp::save_stats() {
+  core::Session* session = nullptr;
+  if (m_screen_system)
+    if (gui::SessionControllerBase* controller = m_screen_system->session_controller())
+      session = &controller->session();
+  if (session == nullptr || Gleam::GetAppDataFolder().empty()) return true;
+  const std::string path = stats_path();
+  const std::string temporary = path + ".tmp";
+  try {
+    io::OFStream out;
+    out.open_creating_folders(temporary);
+    out.write_u8(0);
+    session->write_stats(out);
+    if (!out.commit() || !out.close()) throw std::runtime_error("the file could not be written");
+  } catch (const std::exception& e) {
+    platform::delete_file(temporary);
+    game_error_log().begin_line() << "The statistics were not saved to " << path << ": " << e.what();
+    return false;
+  }
+  if (!platform::replace_file(temporary, path)) {
+    platform::delete_file(temporary);
+    game_error_log().begin_line() << "The statistics were not saved to " << path << ": it could not be replaced";
+    return false;
+  }
+  return true;
+}
+
+void GameApp::load_stats() {
+  if (!m_screen_system || Gleam::GetAppDataFolder().empty()) return;
+  gui::SessionControllerBase* controller = m_screen_system->session_controller();
+  if (controller == nullptr) return;
+  const std::string path = stats_path();
+  if (!file_exists(path)) return;
+  try {
+    io::IFStream in(path);
+    in.read_u8();
+    controller->session().read_stats(in);
+  } catch (const std::exception& e) {
+    game_error_log().begin_line() << "The statistics in " << path << " are damaged and were not read: " << e.what();
+  }
+}
+
+namespace gui {
+
+core::Session* session() {
+  GameApp* app = game_app();
+  ScreenSystem* system = app != nullptr ? app->game_screen_system() : nullptr;
+  SessionControllerBase* controller = system != nullptr ? system->session_controller() : nullptr;
+  if (controller == nullptr) {
+    expect_failed("screen_system().session_controller()");
+    return nullptr;
+  }
+  return &controller->session();
+}
+
+}  // namespace gui
+
+}  // namespace varok::game

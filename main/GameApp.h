@@ -1,0 +1,70 @@
+#pragma once
+// The game's application object: the product's identity and per-user folder, the language, the
+// two skins and the first resources, the game's screen system, the music, the statistics file,
+// and the close confirmation.
+#include <memory>
+#include <string>
+
+#include "main/Session.h"
+#include "src/varok/gleam/Sound.h"
+#include "src/varok/gleam/gui/App.h"
+
+namespace varok::game {
+
+namespace gui {
+class ConfirmCloseGameScreen;
+class ScreenSystem;
+class ScreensDataCache;
+}  // namespace gui
+
+class GameApp : public gleam::App {
+ public:
+  // Throws std::runtime_error "Cannot open data/properties.xml" when the product file is missing.
+  GameApp();
+  ~GameApp() override;
+
+  void Init() override;
+  void OnGotFocus() override;
+  void OnLostFocus() override;
+  void PresentFrame(const Gleam::Rect* updateRect) override;
+  bool UpdateApp() override;
+
+  bool want_shutdown() override;
+  gleam::ScreenSystem* create_screen_system() override;
+  bool close_request() override;
+
+  void do_exit();
+  void apply_settings();
+  void set_update_sleep(int flag) { m_update_sleep = flag; }
+  void stop_music();
+  void play_music_playlist(const std::string& path, bool random);
+  // A missing or damaged file leaves the statistics as they were.
+  void load_stats();
+  // Written through a temporary file that replaces the old one; false (logged) when it could not
+  // be written, and the old file stays.
+  bool save_stats();
+  std::string stats_path() const;
+
+  gui::ScreenSystem* game_screen_system() const { return m_screen_system.get(); }
+  core::ProfilesList& profiles() { return m_profiles; }
+  gleam::MusicPlayer& music_player() { return m_music_player; }
+  bool exiting() const { return m_exit; }
+  int update_sleep() const { return m_update_sleep; }
+
+ private:
+  void load_properties(const std::string& data_path, const std::string& language);
+
+  std::unique_ptr<gui::ScreensDataCache> m_screens_data_cache;
+  bool m_exit = false;
+  core::ProfilesList m_profiles;
+  std::unique_ptr<gui::ScreenSystem> m_screen_system;
+  gleam::MusicPlayer m_music_player;
+  int m_update_sleep = 0;
+  // The close question while it is asked (its push may still be queued).
+  std::weak_ptr<gui::ConfirmCloseGameScreen> m_confirm;
+};
+
+// The running game application, or null.
+GameApp* game_app();
+
+}  // namespace varok::game

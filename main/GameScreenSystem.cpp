@@ -1,0 +1,178 @@
+#include "main/GameScreenSystem.h"
+
+#include <algorithm>
+
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "src/varok/Error.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
+#include "src/varok/gleam/Sound.h"
+#include "src/varok/gleam/gui/App.h"
+#include "src/varok/gleam/gui/Skin.h"
+
+namespace varok::game::gui {
+
+namespace {
+
+constexpr const char* kLogosPath = "menu/logos";
+constexpr const char* kTitlePath = "menu/title";
+constexpr const char* kConfirmPath = "menu/confirm_quit";
+// The most logos the sequence reads (logo0 ... logo7).
+constexpr int kMaxLogos = 8;
+
+Gleam::Font* font_or_null(gleam::Skin& skin, const std::string& path) {
+  try {
+    return skin.font_at(path);
+  } catch (const std::exception&) {
+    return nullptr;  // a missing font leaves the text out, not the screen
+  }
+}
+
+void draw_centred(Gleam::Graphics& g, Gleam::Font* font, const std::u16string& text, int centre_x, int baseline,
+                  const Gleam::Color& colour) {
+  if (font == nullptr || text.empty()) return;
+  g.SetFont(font);
+  g.SetColor(colour);
+  g.DrawString(text, centre_x - font->StringWidth(text) / 2, baseline);
+}
+
+}  // namespace
+
+UserOptions::UserOptions(ScreenSystem& /*system*/) {
+  gleam::Config& user = gleam::user_config();
+  full_screen = user.get<bool>("screen/@full_screen", false);
+  acceleration_3d = user.get<bool>("screen/@acceleration_3d", true);
+  custom_cursors = user.get<bool>("screen/@custom_cursors", true);
+  sound_volume = std::clamp(user.get<int>("sound/@volume", 100), 0, 100);
+  music_volume = std::clamp(user.get<int>("music/@volume", 100), 0, 100);
+}
+
+LogoScreen::LogoScreen(ScreenSystem& system) : gleam::LogoFaderScreen(system) {
+  gleam::Skin& common = gleam::common_skin();
+  for (int i = 0; i < kMaxLogos; ++i) {
+    const std::string path = std::string(kLogosPath) + "/logo" + std::to_string(i);
+    if (!common.value_exist(path, "path")) break;
+    if (std::shared_ptr<Gleam::MemoryImage> image = common.image_at(path, false)) add_image_logo(image);
+  }
+  set_time_step(common.float_value_or(kLogosPath, "time_step", system.step_seconds()));
+}
+
+TitleScreen::TitleScreen(ScreenSystem& system) : gleam::BasicScreen(system, kTitlePath) {
+  m_background = gleam::common_skin().image_at(std::string(kTitlePath) + "/background", false);
+}
+
+void TitleScreen::on_draw(Gleam::Graphics& g) {
+  const math::Dimensions2 size = gleam::screen_size();
+  if (m_background) {
+    g.DrawImageStretched(m_background.get(), Gleam::Rect(0, 0, size.width, size.height),
+                         Gleam::Rect(0, 0, m_background->width, m_background->height));
+  }
+  gleam::Skin& skin = gleam::skin();
+  const math::Point2<int> at = skin.position(std::string(kTitlePath) + "/caption");
+  draw_centred(g, font_or_null(skin, std::string(kTitlePath) + "/caption"), skin.text("menu/title/@caption"), at.x,
+               at.y, skin.color(std::string(kTitlePath) + "/caption"));
+  const math::Point2<int> hint_at = skin.position(std::string(kTitlePath) + "/hint");
+  draw_centred(g, font_or_null(skin, std::string(kTitlePath) + "/hint"), skin.text("menu/title/@hint"), hint_at.x,
+               hint_at.y, skin.color(std::string(kTitlePath) + "/hint"));
+}
+
+void TitleScreen::on_escape() {
+  auto& game = static_cast<ScreenSystem&>(screen_system());
+  if (game.app().close_request()) game.app().Shutdown();
+}
+
+LoadingScreen::LoadingScreen(ScreenSystem& system) : gleam::BasicScreen(system, std::string()) {}
+
+std::shared_ptr<ConfirmCloseGameScreen> ConfirmCloseGameScreen::create(ScreenSystem& system) {
+  return std::make_shared<ConfirmCloseGameScreen>(system);
+}
+
+ConfirmCloseGameScreen::ConfirmCloseGameScreen(ScreenSystem& system) : gleam::BasicScreen(system, kConfirmPath) {}
+
+void ConfirmCloseGameScreen::on_draw(Gleam::Graphics& g) {
+  gleam::Skin& skin = gleam::skin();
+  const math::Dimensions2 size = control().dimensions();
+  g.SetColor(skin.color(kConfirmPath));
+  g.FillRect(0, 0, size.width, size.height);
+  const math::Point2<int> at = skin.position(std::string(kConfirmPath) + "/question");
+  draw_centred(g, font_or_null(skin, std::string(kConfirmPath) + "/question"), skin.text("menu/confirm_quit/@question"),
+               at.x, at.y, skin.color(std::string(kConfirmPath) + "/question"));
+}
+
+void ConfirmCloseGameScreen::on_enter() { confirm(); }
+void ConfirmCloseGameScreen::on_escape() { cancel(); }
+
+void ConfirmCloseGameScreen::confirm() {
+  if (m_answered) return;
+  m_answered = true;
+  if (m_confirm) m_confirm();
+}
+
+void ConfirmCloseGameScreen::cancel() {
+  if (m_answered) return;
+  m_answered = true;
+  if (SessionControllerBase* controller = static_cast<ScreenSystem&>(screen_system()).session_controller())
+    controller->pop_screen();
+  if (m_cancel) m_cancel();
+}
+
+SessionControllerBase::SessionControllerBase(ScreenSystem& system) : m_system(system) {
+  // The skins are loaded: the game opens with its logos.
+  m_session.game_packet_sender().subscribe(logic::kActionSkinsLoaded, [this](const logic::GameAction&) {
+    auto logos = std::make_shared<LogoScreen>(m_system);
+    logos->on_finished([this] { on_logos_finished(); });
+    push_screen(logos);
+  });
+}
+
+SessionControllerBase::~SessionControllerBase() {
+  m_retired.clear();
+  // Top first, so that no screen is uncovered on the way out.
+  while (!m_screens.empty()) m_screens.pop_back();
+}
+
+void SessionControllerBase::push_screen(std::shared_ptr<gleam::BasicScreen> screen) {
+  m_system.push(*screen);
+  m_screens.push_back(std::move(screen));
+}
+
+void SessionControllerBase::push_modal_screen(std::shared_ptr<gleam::BasicScreen> screen) {
+  m_system.push_modal(*screen);
+  m_screens.push_back(std::move(screen));
+}
+
+void SessionControllerBase::pop_screen() {
+  if (m_screens.empty()) return;
+  m_system.pop();
+  m_retired.push_back(m_screens.back());
+  m_screens.pop_back();
+}
+
+void SessionControllerBase::on_calculate() {
+  std::erase_if(m_retired, [this](const std::shared_ptr<gleam::BasicScreen>& s) { return !m_system.contains(s.get()); });
+  if (m_logos_done && !m_title_shown) {
+    m_title_shown = true;
+    pop_screen();
+    push_screen(std::make_shared<TitleScreen>(m_system));
+  }
+}
+
+ScreenSystem::ScreenSystem(Gleam::WidgetManager& widgets, Gleam::ResourceManager* resources,
+                           core::ProfilesList& profiles, gleam::App& app)
+    : gleam::ScreenSystem(widgets), m_app(app), m_profiles(profiles), m_resources(resources),
+      m_controller(std::make_unique<SessionControllerBase>(*this)) {}
+
+ScreenSystem::~ScreenSystem() { m_controller.reset(); }
+
+void ScreenSystem::on_calculate() {
+  if (m_controller) m_controller->on_calculate();
+}
+
+void ScreenSystem::release_session_controller() { m_controller.reset(); }
+
+float ScreenSystem::step_seconds() const { return static_cast<float>(m_app.update_step_ms()) / 1000.0f; }
+
+}  // namespace varok::game::gui

@@ -1,0 +1,173 @@
+#pragma once
+// The game's screen system as far as the program's start runs it: the session controller that
+// owns the session and the screens, the logo sequence the game opens with, the title screen it
+// goes on to while the menus are not part of the program, and the close confirmation. The
+// cursor manager, user options and screen-data cache are the small parts the application object
+// calls; their full versions come with the menus.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "main/Session.h"
+#include "src/varok/gleam/gui/BasicScreen.h"
+#include "src/varok/gleam/gui/LogoFaderScreen.h"
+#include "src/varok/gleam/gui/ScreenSystem.h"
+
+namespace Gleam {
+class Graphics;
+class ResourceManager;
+class WidgetManager;
+}  // namespace Gleam
+
+namespace varok::gleam {
+class App;
+}
+
+namespace varok::game {
+
+// Draws the game's own cursor over the frame; the game's cursors are not part of the program
+// yet, so the system cursor shows.
+class CursorManager {
+ public:
+  void load() { m_loaded = true; }
+  void create_cursors(bool /*custom*/) {}
+  void draw(Gleam::Graphics& /*g*/) {}
+  bool loaded() const { return m_loaded; }
+
+ private:
+  bool m_loaded = false;
+};
+
+namespace gui {
+
+class ScreenSystem;
+
+// The user's options from the user configuration, with the volumes applied when made.
+struct UserOptions {
+  explicit UserOptions(ScreenSystem& system);
+  bool full_screen = false;
+  bool acceleration_3d = true;
+  bool custom_cursors = true;
+  int sound_volume = 100;
+  int music_volume = 100;
+};
+
+// Prepares coming screens in the background; nothing is prepared ahead yet.
+class ScreensDataLoader {
+ public:
+  void join_all() {}
+  void pump() {}
+};
+
+class ScreensDataCache {
+ public:
+  void cancel_all() {}
+  ScreensDataLoader& loader() { return m_loader; }
+
+ private:
+  ScreensDataLoader m_loader;
+};
+
+class LogoScreen : public gleam::LogoFaderScreen {
+ public:
+  explicit LogoScreen(ScreenSystem& system);
+};
+
+// Where the logos lead while the menus are not part of the program: the title picture with the
+// game's name; Escape asks to quit.
+class TitleScreen : public gleam::BasicScreen {
+ public:
+  explicit TitleScreen(ScreenSystem& system);
+  void on_draw(Gleam::Graphics& g) override;
+  void on_escape() override;
+
+ private:
+  std::shared_ptr<Gleam::MemoryImage> m_background;
+};
+
+// Shown while a level or a screen loads; nothing asks to close during it.
+class LoadingScreen : public gleam::BasicScreen {
+ public:
+  explicit LoadingScreen(ScreenSystem& system);
+};
+
+// "Quit the game?" over the screen below: Enter or Y confirms, Escape or N cancels.
+class ConfirmCloseGameScreen : public gleam::BasicScreen {
+ public:
+  static std::shared_ptr<ConfirmCloseGameScreen> create(ScreenSystem& system);
+  explicit ConfirmCloseGameScreen(ScreenSystem& system);
+  void set_confirm(std::function<void()> callback) { m_confirm = std::move(callback); }
+  void set_notify(std::function<void()> cancel) { m_cancel = std::move(cancel); }
+  void on_draw(Gleam::Graphics& g) override;
+  void on_enter() override;
+  void on_escape() override;
+  void confirm();
+  void cancel();
+  bool answered() const { return m_answered; }
+
+ private:
+  std::function<void()> m_confirm;
+  std::function<void()> m_cancel;
+  bool m_answered = false;
+};
+
+class SessionControllerBase {
+ public:
+  explicit SessionControllerBase(ScreenSystem& system);
+  virtual ~SessionControllerBase();
+  SessionControllerBase(const SessionControllerBase&) = delete;
+  SessionControllerBase& operator=(const SessionControllerBase&) = delete;
+
+  core::Session& session() { return m_session; }
+  void push_modal_screen(std::shared_ptr<gleam::BasicScreen> screen);
+  void push_screen(std::shared_ptr<gleam::BasicScreen> screen);
+  // Pops the top screen; it is deleted once off the stack.
+  void pop_screen();
+  // Once per update, after the screen commands ran: deletes popped screens and moves on from
+  // the logos.
+  void on_calculate();
+  void on_logos_finished() { m_logos_done = true; }
+
+ private:
+  ScreenSystem& m_system;
+  core::Session m_session;
+  std::vector<std::shared_ptr<gleam::BasicScreen>> m_screens;
+  std::vector<std::shared_ptr<gleam::BasicScreen>> m_retired;
+  bool m_logos_done = false;
+  bool m_title_shown = false;
+};
+
+class ScreenSystem : public gleam::ScreenSystem {
+ public:
+  ScreenSystem(Gleam::WidgetManager& widgets, Gleam::ResourceManager* resources, core::ProfilesList& profiles,
+               gleam::App& app);
+  ~ScreenSystem() override;
+
+  void on_calculate() override;
+
+  SessionControllerBase* session_controller() { return m_controller.get(); }
+  // Lets the session controller go (the program is ending).
+  void release_session_controller();
+  bool session_controller_released() const { return m_controller == nullptr; }
+  CursorManager& cursor_manager() { return m_cursors; }
+  bool app_lost_focus() const { return m_lost_focus; }
+  void set_app_lost_focus(bool lost) { m_lost_focus = lost; }
+  gleam::App& app() const { return m_app; }
+  // The time step of the application's tick, in seconds.
+  float step_seconds() const;
+
+ private:
+  gleam::App& m_app;
+  core::ProfilesList& m_profiles;
+  Gleam::ResourceManager* m_resources;
+  CursorManager m_cursors;
+  std::unique_ptr<SessionControllerBase> m_controller;
+  bool m_lost_focus = false;
+};
+
+// The session of the game screen system (of the application object); null, with the
+// expectation "screen_system().session_controller()" logged, when there is none.
+core::Session* session();
+
+}  // namespace gui
+}  // namespace varok::game

@@ -1,0 +1,59 @@
+#include "main/Session.h"
+
+#include "src/varok/Stream.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+#include "src/varok/gleam/gui/Skin.h"
+
+namespace varok::game::core {
+
+namespace {
+
+// Scores the best-results table starts with, so that a first player has something to beat.
+constexpr uint32_t kDefaultBestResults[] = {50000, 40000, 30000, 20000, 10000};
+
+}  // namespace
+
+Session::Session() {
+  m_sender.subscribe(logic::kActionSkinsLoaded, [this](const logic::GameAction&) {
+    gleam::XmlAttributesReader campaign;
+    campaign.load(gleam::data_folder() + "campaign.xml");
+    m_campaign_type = campaign.value("campaign/@type");
+    m_campaign_built = true;
+    ++m_starts;
+  });
+}
+
+void Session::write_stats(io::OStream& out) const {
+  out.write_u8(0);
+  out.write_u32(m_starts).write_u32(m_seconds);
+  out.write_u32(static_cast<uint32_t>(m_counters.size()));
+  for (const auto& [name, value] : m_counters) {
+    out.write_string(name);
+    out.write_u32(value);
+  }
+}
+
+void Session::read_stats(io::IStream& in) {
+  in.read_u8();
+  const uint32_t starts = in.read_u32();
+  const uint32_t seconds = in.read_u32();
+  uint32_t n = 0;
+  in.read_count(n, 8);
+  std::map<std::string, uint32_t> counters;
+  for (uint32_t i = 0; i < n && in.good(); ++i) {
+    std::string name;
+    in.read_string(name);
+    counters[name] = in.read_u32();
+  }
+  if (!in.good()) return;
+  m_starts = starts;
+  m_seconds = seconds;
+  m_counters = std::move(counters);
+}
+
+void Session::fill_default_best_results() {
+  int place = 1;
+  for (uint32_t score : kDefaultBestResults) m_best_results["place" + std::to_string(place++)] = score;
+}
+
+}  // namespace varok::game::core

@@ -1,0 +1,59 @@
+#pragma once
+// The session as far as the program's start and end use it: the game-action bus, the campaign's
+// type read when the skins are loaded, the play statistics that "saves\stats.dat" keeps, and the
+// best-results table's defaults. The campaign, profiles and results come with their own parts.
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "main/GamePacketSender.h"
+
+namespace varok::io {
+class IStream;
+class OStream;
+}  // namespace varok::io
+
+namespace varok::game::core {
+
+class ProfilesList {
+ public:
+  // Keeps the file; the profiles themselves are read by the campaign's part.
+  void open(const std::string& path) { m_path = path; }
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+class Session {
+ public:
+  Session();
+
+  logic::GamePacketSender& game_packet_sender() { return m_sender; }
+
+  // A version byte 0, the totals record (starts, seconds played), then counters keyed by name.
+  void write_stats(io::OStream& out) const;
+  // Throws io::Failure on a damaged stream; the statistics are then left as they were.
+  void read_stats(io::IStream& in);
+  void count(const std::string& name) { ++m_counters[name]; }
+  uint32_t starts() const { return m_starts; }
+  const std::map<std::string, uint32_t>& counters() const { return m_counters; }
+
+  bool best_results_empty() const { return m_best_results.empty(); }
+  void fill_default_best_results();
+
+  // What campaign/@type of "campaign.xml" in the data folder names, once the skins are loaded.
+  const std::string& campaign_type() const { return m_campaign_type; }
+  bool campaign_built() const { return m_campaign_built; }
+
+ private:
+  logic::GamePacketSender m_sender;
+  uint32_t m_starts = 0;
+  uint32_t m_seconds = 0;
+  std::map<std::string, uint32_t> m_counters;
+  std::map<std::string, uint32_t> m_best_results;
+  std::string m_campaign_type;
+  bool m_campaign_built = false;
+};
+
+}  // namespace varok::game::core

@@ -1,0 +1,171 @@
+#include "src/varok/gleam/ResourcePaths.h"
+
+#include <mutex>
+
+#include "src/varok/Folder.h"
+#include "src/varok/Log.h"
+
+namespace varok::gleam {
+
+namespace {
+
+struct Paths {
+  std::mutex mutex;
+  std::string process;
+  std::string user;
+  std::string postfix;
+  std::string product;
+  std::string language;
+};
+
+Paths& paths() {
+  static Paths instance;
+  return instance;
+}
+
+LogCategory& path_log() {
+  static LogCategory category("GleamWrapper.PathManager", log_information_bit);
+  return category;
+}
+
+void log_path(const char* label, const std::string& value) {
+  LogLine line = path_log().begin_line();
+  if (line.active()) {
+    line << label << value;
+    line.end();
+  }
+}
+
+// The folders are read from any thread; they are made once, under the lock.
+void init_paths_locked(Paths& p) {
+  if (!p.process.empty()) return;
+  FixedPath module;
+  if (module_file_path(module) > 0) {
+    std::string full = module.str();
+    size_t cut = full.find_last_of("/\\");
+    p.process = cut == std::string::npos ? std::string("./") : full.substr(0, cut + 1);
+  } else {
+    p.process = "./";
+  }
+  // The system's folder may come with its separator already.
+  p.user = user_app_data_folder().str();
+  while (!p.user.empty() && (p.user.back() == '/' || p.user.back() == '\\')) p.user.pop_back();
+  p.user += '/';
+  if (!p.postfix.empty()) {
+    const bool postfix_separated = p.postfix[0] == '/' || p.postfix[0] == '\\';
+    p.product = p.user + p.postfix.substr(postfix_separated ? 1 : 0);
+    if (p.product.back() != '/') p.product += '/';
+    create_path(p.product);
+  }
+  log_path("Postfix: ", p.postfix);
+  log_path("Process path: ", p.process);
+  log_path("System's user path: ", p.user);
+  log_path("System's product path: ", p.product);
+}
+
+size_t last_separator(const std::string& path) { return path.find_last_of("/\\"); }
+
+}  // namespace
+
+void set_path_postfix(const std::string& postfix) {
+  Paths& p = paths();
+  std::lock_guard lock(p.mutex);
+  if (p.process.empty()) p.postfix = postfix;
+  init_paths_locked(p);
+}
+
+void init_paths() {
+  Paths& p = paths();
+  std::lock_guard lock(p.mutex);
+  init_paths_locked(p);
+}
+
+std::string user_data_path(const std::string& name) {
+  Paths& p = paths();
+  std::lock_guard lock(p.mutex);
+  init_paths_locked(p);
+  return (p.product.empty() ? p.process : p.product) + name;
+}
+
+std::string process_path() {
+  Paths& p = paths();
+  std::lock_guard lock(p.mutex);
+  return p.process;
+}
+
+std::string user_path() {
+  Paths& p = paths();
+  std::lock_guard lock(p.mutex);
+  return p.user;
+}
+
+std::string product_path() {
+  Paths& p = paths();
+  std::lock_guard lock(p.mutex);
+  return p.product;
+}
+
+void reset_paths() {
+  Paths& p = paths();
+  std::lock_guard lock(p.mutex);
+  p.process.clear();
+  p.user.clear();
+  p.postfix.clear();
+  p.product.clear();
+}
+
+void set_resource_language(const std::string& language) {
+  Paths& p = paths();
+  std::lock_guard lock(p.mutex);
+  p.language = language;
+}
+
+std::string resource_language() {
+  Paths& p = paths();
+  std::lock_guard lock(p.mutex);
+  return p.language;
+}
+
+std::string resource_local_path(const std::string& path) { return resource_local_path(path, resource_language()); }
+
+std::string resource_local_path(const std::string& path, const std::string& language) {
+  // Without a language the copy would be the common file itself under another spelling.
+  if (language.empty()) return {};
+  const std::string lower = to_lower_ascii(path);
+  size_t found = lower.find("data");
+  if (found != 0 && found != std::string::npos) {
+    // An absolute path under the program's folder: its own "data" comes after the folder's.
+    const std::string process = process_path();
+    size_t folder_data = process.rfind("data");
+    if (folder_data != std::string::npos) found = lower.find("data", folder_data + 4);
+  }
+  if (found == std::string::npos) return {};
+  return "data/" + language + lower.substr(found + 4);
+}
+
+bool matching_file_exists(const std::string& path) {
+  if (path.empty()) return false;
+  std::string pattern = path;
+  size_t slash = last_separator(path);
+  if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) pattern += ".*";
+  Folder listing(pattern, Folder::files);
+  return listing.begin() != listing.end();
+}
+
+std::string file_name_of(const std::string& path) {
+  size_t slash = last_separator(path);
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string folder_of(const std::string& path) {
+  size_t slash = last_separator(path);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string file_stem_of(const std::string& path) {
+  std::string name = file_name_of(path);
+  size_t dot = name.rfind('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+}  // namespace varok::gleam

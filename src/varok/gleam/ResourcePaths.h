@@ -1,0 +1,49 @@
+#pragma once
+// The program's folders (its own, the user's and the product's under it) and the language copy
+// of a resource path: a file under "data/<language>/" stands in for the same file under "data/".
+// The folders are set up once per process by the first init_paths; a postfix set after that has
+// no effect.
+#include <string>
+
+namespace varok::gleam {
+
+// Stores the postfix (the product's folder under the user's), then init_paths.
+void set_path_postfix(const std::string& postfix);
+// Sets the folders up on the first call that finds them unset; later calls do nothing.
+void init_paths();
+// The product folder (or, without a postfix, the program's folder) followed by the name.
+std::string user_data_path(const std::string& name);
+// The program's folder with its trailing separator.
+std::string process_path();
+// The user's application-data folder followed by "/".
+std::string user_path();
+// Empty without a postfix; else the user path, the postfix and a final "/".
+std::string product_path();
+// Forgets the folders and the postfix, so that the next init_paths sets them up anew (tests).
+void reset_paths();
+
+// The language whose copies resource_local_path names. The language skin sets it with its
+// language id; empty means there are no language copies.
+void set_resource_language(const std::string& language);
+std::string resource_language();
+
+// The language copy of a resource path, in lower case: a path that begins with "data" (in any
+// case) gets the language folder after "data"; an absolute path under the program's folder keeps
+// only the part from its "data" folder on. Empty (naming no file) when the path has no "data"
+// folder or no language is set.
+std::string resource_local_path(const std::string& path);
+std::string resource_local_path(const std::string& path, const std::string& language);
+
+// Whether a file (not a folder) of that path exists; a path without extension matches that name
+// with any extension.
+bool matching_file_exists(const std::string& path);
+
+// A separator is "/" or "\"; the extension starts at the last "." after the last separator.
+// The folder keeps its trailing separator ("" when there is none).
+std::string folder_of(const std::string& path);
+// The text after the last separator (the whole path without one).
+std::string file_name_of(const std::string& path);
+// The file name without its extension and its ".".
+std::string file_stem_of(const std::string& path);
+
+}  // namespace varok::gleam

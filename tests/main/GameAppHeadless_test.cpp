@@ -1,0 +1,231 @@
+// The real game application run headless from a fresh copy of the data folder, with user folders
+// of its own and a clock moved by hand: the logo sequence checked in the presented frames at
+// chosen updates, on both drawing paths, then the title, a key that skips the logos, the close
+// confirmation, and the files the run writes (only in the per-user folders).
+#include "main/GameApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/MemoryImage.h"
+#include "main/GameScreenSystem.h"
+#include "main/StartFiles.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "src/varok/gleam/ResourcePaths.h"
+#include "src/varok/gleam/gui/Skin.h"
+#include "src/varok/gleam/utils.h"
+#include "support/HeadlessRun.h"
+#include "support/ManualClock.h"
+#include "support/NoDirect3D.h"
+#include "support/PngFile.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+// Updates per phase of a logo: 2 s at 0.032 s per drawn update.
+constexpr int kPhase = 63;
+
+std::string RepositoryData() {
+  std::string here = __FILE__;
+  const char* tests = std::getenv("VAROK_TEST_DATA");
+  return (tests ? std::string(tests) + "/../.." : here.substr(0, here.rfind('/')) + "/../..") + "/data";
+}
+
+// Every file below the folder with its size and bytes.
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[fs::relative(entry.path(), folder).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
+
+::testing::AssertionResult Near(uint32_t actual, uint32_t expected, int levels) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(Channel(actual, shift) - Channel(expected, shift)) > levels)
+      return ::testing::AssertionFailure() << std::hex << actual << " is not near " << expected;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The colour c at a visibility, as a faded logo shows it over black.
+uint32_t Faded(uint32_t c, double visibility) {
+  const int alpha = static_cast<int>(visibility * 255.0 + 0.5);
+  uint32_t out = 0;
+  for (int shift : {0, 8, 16}) out |= static_cast<uint32_t>(Channel(c, shift) * alpha / 255) << shift;
+  return out;
+}
+
+// The program moves to its executable's folder; here the test's copy of it stands in.
+class ProgramInItsFolder : public varok::game::GameApp {
+ public:
+  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
+};
+
+class GameAppHeadlessTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+    if (!GetParam()) no_direct3d = std::make_unique<testing_support::NoDirect3D>();
+    fs::copy(RepositoryData(), program / "data", fs::copy_options::recursive);
+    platform::set_current_folder(program.path());
+    varok::game::forget_start_files();
+    // The per-user folders of an earlier test are forgotten.
+    Gleam::SetAppDataFolder("");
+    varok::gleam::reset_paths();
+    platform::set_clock(&clock);
+    before = Snapshot(program.path());
+  }
+  void TearDown() override {
+    platform::set_clock(nullptr);
+    platform::set_current_folder(folder);
+    platform::clear_messages();
+  }
+
+  // One update after 32 ms and one frame, as the paced loop runs them.
+  void Step(varok::game::GameApp& app, int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      clock.ms += 32;
+      app.RunUpdate();
+      app.DrawFrame();
+    }
+  }
+
+  // What the display shows now, 0x00RRGGBB.
+  std::vector<uint32_t> Frame(varok::game::GameApp& app) {
+    std::vector<uint32_t> pixels;
+    if (app.Is3DAccelerated()) {
+      int w = 0, h = 0;
+      EXPECT_TRUE(app.GetDisplayDevice()->d3d->ReadFrame(pixels, w, h));
+      EXPECT_EQ(w, kWidth);
+    } else {
+      Gleam::MemoryImage image;
+      image.CreateBlank(kWidth, kHeight);
+      image.ClearAll();
+      varok::gleam::capture_screen(image);
+      pixels.assign(image.GetBits(), image.GetBits() + kWidth * kHeight);
+    }
+    for (uint32_t& p : pixels) p &= 0xFFFFFFu;
+    return pixels;
+  }
+
+  uint32_t PictureAt(const std::string& file, int x, int y) {
+    const testing_support::PngPicture picture = testing_support::ReadPng(program / ("data/images/" + file));
+    return picture.pixels.at(static_cast<size_t>(y * picture.width + x)) & 0xFFFFFFu;
+  }
+
+  static uint32_t At(const std::vector<uint32_t>& frame, int x, int y) {
+    return frame[static_cast<size_t>(y * kWidth + x)];
+  }
+
+  std::string folder = platform::current_folder();
+  testing_support::TempFolder program;
+  testing_support::TempFolder user;
+  testing_support::HeadlessRun headless{user};
+  testing_support::ManualClock clock{1000, testing_support::ManualClock::Sleep::StandsStill};
+  std::unique_ptr<testing_support::NoDirect3D> no_direct3d;
+  std::map<std::string, std::string> before;
+};
+
+TEST_P(GameAppHeadlessTest, TheLogosFadeInHoldAndFadeOutThenTheTitleShows) {
+  {
+    ProgramInItsFolder app;
+    app.Init();
+    ASSERT_EQ(app.Is3DAccelerated(), GetParam());
+    EXPECT_EQ(app.windowTitle, u"Hidden Harbour");
+    EXPECT_EQ(app.update_step_ms(), 32u);
+
+    // A point on the lighthouse's white tower, one on the beam, and the studio's blue field.
+    const uint32_t tower = PictureAt("logo_publisher.png", 512, 350);
+    const uint32_t beam = PictureAt("logo_publisher.png", 60, 240);
+    const uint32_t field = PictureAt("logo_studio.png", 40, 40);
+    struct Shot {
+      int update;
+      double visibility;
+    };
+    int done = 0;
+    // Software drawing under the sanitizers takes a good part of a second a frame: that path is
+    // checked through the first fade, the 3D path through the whole sequence.
+    std::vector<Shot> shots = {Shot{1, 0.016}, Shot{16, 0.256}};
+    if (GetParam()) shots.insert(shots.end(), {Shot{31, 0.496}, Shot{kPhase + 20, 1.0}, Shot{2 * kPhase + 31, 0.504}});
+    for (const Shot& shot : shots) {
+      Step(app, shot.update - done);
+      done = shot.update;
+      const std::vector<uint32_t> frame = Frame(app);
+      EXPECT_TRUE(Near(At(frame, 512, 350), Faded(tower, shot.visibility), 3)) << "update " << shot.update;
+      EXPECT_TRUE(Near(At(frame, 60, 240), Faded(beam, shot.visibility), 3)) << "update " << shot.update;
+    }
+    if (GetParam()) {
+      Step(app, 3 * kPhase + kPhase + 10 - done);  // the studio's logo holds
+      EXPECT_TRUE(Near(At(Frame(app), 40, 40), field, 3));
+      Step(app, 6 * kPhase + 60 - (3 * kPhase + kPhase + 10));  // both logos over, the title arrived
+    } else {
+      platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);
+      Step(app, 8);
+    }
+    auto* title = dynamic_cast<varok::game::gui::TitleScreen*>(app.game_screen_system()->top_screen());
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(Near(At(Frame(app), 40, 40), PictureAt("title.png", 40, 40), 4));
+    EXPECT_FALSE(app.want_shutdown());
+  }
+  EXPECT_EQ(Snapshot(program.path()), before) << "the program's folder is never written";
+  const std::string home = user / "data/Vantorel41/Hidden Harbour/Harbourlight/";
+  EXPECT_TRUE(fs::exists(home + "config/config_user.cfg.xml"));
+  EXPECT_TRUE(fs::exists(home + "saves/stats.dat"));
+}
+
+TEST_P(GameAppHeadlessTest, AKeySkipsTheLogosAndClosingAsksFirst) {
+  ProgramInItsFolder app;
+  app.Init();
+  Step(app, 10);
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_SPACE, 0);
+  platform::send_message(window, platform::WM_KEYUP, platform::VK_SPACE, 0);
+  EXPECT_GT(app.queued_input_count(), 0u) << "the key waits for the next tick";
+  Step(app, 3);
+  ASSERT_NE(dynamic_cast<varok::game::gui::TitleScreen*>(app.game_screen_system()->top_screen()), nullptr);
+
+  // The close button asks; a second close while asking changes nothing.
+  platform::send_message(window, platform::WM_CLOSE, 0, 0);
+  platform::send_message(window, platform::WM_CLOSE, 0, 0);
+  Step(app, 2);
+  auto* confirm = dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(app.game_screen_system()->top_screen());
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(app.game_screen_system()->stack_size(), 2u);
+  EXPECT_TRUE(platform::is_window(window));
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
+  Step(app, 2);
+  EXPECT_NE(dynamic_cast<varok::game::gui::TitleScreen*>(app.game_screen_system()->top_screen()), nullptr);
+
+  platform::send_message(window, platform::WM_CLOSE, 0, 0);
+  Step(app, 2);
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  Step(app, 2);
+  EXPECT_TRUE(app.exiting());
+  EXPECT_TRUE(app.IsShuttingDown());
+}
+
+INSTANTIATE_TEST_SUITE_P(DrawingPaths, GameAppHeadlessTest, ::testing::Values(true, false),
+                         [](const auto& path) { return path.param ? "Direct3D" : "Software"; });
+
+}  // namespace

@@ -1,0 +1,90 @@
+// The statistics file "saves/stats.dat" of the per-user folder: read at start, written at the
+// end through a temporary file; a damaged file is ignored and a failed write keeps the old file
+// without ending the program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "main/GameApp.h"
+#include "main/GameScreenSystem.h"
+#include "main/StartFiles.h"
+#include "platform/Paths.h"
+#include "src/varok/gleam/ResourcePaths.h"
+#include "support/HeadlessRun.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RepositoryData() {
+  std::string here = __FILE__;
+  const char* tests = std::getenv("VAROK_TEST_DATA");
+  return (tests ? std::string(tests) + "/../.." : here.substr(0, here.rfind('/')) + "/../..") + "/data";
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Without a window: the statistics need no display.
+class WindowlessGame : public varok::game::GameApp {
+ public:
+  void CreateMainWindow() override {}
+  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
+  void SwitchScreenMode(bool /*windowed*/, bool /*use3D*/, bool /*force*/) override {}
+};
+
+class GameAppStatsTest : public ::testing::Test {
+ protected:
+  GameAppStatsTest() {
+    fs::copy(RepositoryData(), program / "data", fs::copy_options::recursive);
+    platform::set_current_folder(program.path());
+    varok::game::forget_start_files();
+    Gleam::SetAppDataFolder("");
+    varok::gleam::reset_paths();
+  }
+  ~GameAppStatsTest() override { platform::set_current_folder(folder); }
+
+  uint32_t RunOnce() {
+    WindowlessGame app;
+    app.Init();
+    return app.game_screen_system()->session_controller()->session().starts();
+  }
+
+  std::string Stats() const { return user / "data/Vantorel41/Hidden Harbour/Harbourlight/saves/stats.dat"; }
+
+  std::string folder = platform::current_folder();
+  testing_support::TempFolder program;
+  testing_support::TempFolder user;
+  testing_support::HeadlessRun headless{user};
+};
+
+TEST_F(GameAppStatsTest, TheStartsAreCountedAcrossRuns) {
+  EXPECT_EQ(RunOnce(), 1u);
+  ASSERT_TRUE(fs::exists(Stats()));
+  EXPECT_EQ(RunOnce(), 2u);
+  EXPECT_FALSE(fs::exists(Stats() + ".tmp"));
+}
+
+TEST_F(GameAppStatsTest, ADamagedFileIsIgnored) {
+  fs::create_directories(fs::path(Stats()).parent_path());
+  for (const std::string& bytes : {std::string("garbage"), std::string(), std::string(3, '\xFF')}) {
+    std::ofstream(Stats(), std::ios::binary) << bytes;
+    EXPECT_EQ(RunOnce(), 1u);
+  }
+}
+
+TEST_F(GameAppStatsTest, AFailedWriteKeepsTheOldFileAndEndsNothing) {
+  RunOnce();
+  const std::string old = Read(Stats());
+  // A folder where the temporary file must go: the write fails.
+  fs::create_directories(Stats() + ".tmp/blocked");
+  EXPECT_NO_THROW(RunOnce());
+  EXPECT_EQ(Read(Stats()), old);
+}
+
+}  // namespace

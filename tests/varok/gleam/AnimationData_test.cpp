@@ -1,0 +1,139 @@
+#include "src/varok/gleam/AnimationData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/Image.h"
+#include "src/varok/FStream.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+using varok::gleam::AnimationFrame;
+using varok::gleam::AnimationOptimizedData;
+using varok::gleam::AnimationRegularData;
+
+AnimationFrame Cell(int left, int top, int right, int bottom, int ox = 0, int oy = 0) {
+  AnimationFrame f;
+  f.offset_x = ox;
+  f.offset_y = oy;
+  f.left = left;
+  f.top = top;
+  f.right = right;
+  f.bottom = bottom;
+  return f;
+}
+
+// Writes an "_anim.dat" body after the stream header; `cut` drops that many bytes from the end.
+void WriteAnimFile(const std::string& path, const std::vector<AnimationFrame>& frames, bool long_count,
+                   int32_t width, int32_t height, size_t cut = 0) {
+  {
+    varok::io::OFStream out(path);
+    out.write_u8(0);
+    if (long_count) out.write_u32(0xFFFFFFFEu);
+    out.write_u32(static_cast<uint32_t>(frames.size()));
+    for (const AnimationFrame& f : frames) {
+      out.write_u8(0);
+      out.write_i32(f.left).write_i32(f.top).write_i32(f.right).write_i32(f.bottom);
+      out.write_i32(f.offset_x).write_i32(f.offset_y);
+    }
+    out.write_i32(width).write_i32(height);
+    out.close();
+  }
+  if (cut != 0) std::filesystem::resize_file(path, std::filesystem::file_size(path) - cut);
+}
+
+TEST(AnimationRegularDataTest, CellsRunColumnByColumn) {
+  AnimationRegularData data({256, 128}, 4, 2);
+  EXPECT_EQ(data.frame_size().width, 64);
+  EXPECT_EQ(data.frame_size().height, 64);
+  ASSERT_EQ(data.frame_count(), 8u);
+  EXPECT_EQ(data.frame(0), Cell(0, 0, 64, 64));
+  EXPECT_EQ(data.frame(1), Cell(0, 64, 64, 128));
+  EXPECT_EQ(data.frame(2), Cell(64, 0, 128, 64));
+  EXPECT_EQ(data.frame(7), Cell(192, 64, 256, 128));
+  EXPECT_EQ(data.frame(8), AnimationFrame{}) << "past the end: zeros";
+}
+
+TEST(AnimationRegularDataTest, AnImageWithTheDefaultGridIsOneFrame) {
+  Gleam::Image image;
+  image.width = 30;
+  image.height = 20;
+  AnimationRegularData data(image);
+  ASSERT_EQ(data.frame_count(), 1u);
+  EXPECT_EQ(data.frame(0), Cell(0, 0, 30, 20));
+}
+
+TEST(AnimationRegularDataTest, AGridWithoutCellsGivesNoFrames) {
+  for (auto [columns, rows] : {std::pair{0, 2}, std::pair{3, 0}, std::pair{-1, 1}}) {
+    AnimationRegularData data({64, 64}, columns, rows);
+    EXPECT_EQ(data.frame_count(), 0u) << columns << "x" << rows;
+    EXPECT_EQ(data.frame_size().width, 0);
+  }
+}
+
+TEST(AnimationOptimizedDataTest, ReadsPackedFramesAndTheFrameSize) {
+  testing_support::TempFolder temp;
+  const std::vector<AnimationFrame> frames = {Cell(1, 2, 10, 12, 3, 4), Cell(10, 0, 30, 9, -1, 0)};
+  for (bool long_count : {false, true}) {
+    const std::string path = temp / "star_anim.dat";
+    WriteAnimFile(path, frames, long_count, 40, 50);
+    AnimationOptimizedData data;
+    ASSERT_TRUE(data.load(path));
+    ASSERT_EQ(data.frame_count(), 2u);
+    EXPECT_EQ(data.frame(0), frames[0]);
+    EXPECT_EQ(data.frame(1), frames[1]);
+    EXPECT_EQ(data.frame(2), AnimationFrame{});
+    EXPECT_EQ(data.frame_size().width, 40);
+    EXPECT_EQ(data.frame_size().height, 50);
+  }
+}
+
+TEST(AnimationOptimizedDataTest, NoFramesStillReadsTheFrameSize) {
+  testing_support::TempFolder temp;
+  WriteAnimFile(temp / "a_anim.dat", {}, false, 7, 9);
+  AnimationOptimizedData data;
+  ASSERT_TRUE(data.load(temp / "a_anim.dat"));
+  EXPECT_EQ(data.frame_count(), 0u);
+  EXPECT_EQ(data.frame_size().width, 7);
+  EXPECT_EQ(data.frame_size().height, 9);
+}
+
+TEST(AnimationOptimizedDataTest, MissingOrForeignFilesGiveFalse) {
+  testing_support::TempFolder temp;
+  AnimationOptimizedData data;
+  EXPECT_FALSE(data.load(temp / "missing_anim.dat"));
+}
+
+TEST(AnimationOptimizedDataTest, ADamagedFileNeverCrashesOrAllocatesItsCount) {
+  testing_support::TempFolder temp;
+  const std::string path = temp / "b_anim.dat";
+  // The frame size cut off: both frames were read.
+  WriteAnimFile(path, {Cell(0, 0, 1, 1), Cell(1, 1, 2, 2)}, false, 5, 5, 8);
+  AnimationOptimizedData cut;
+  EXPECT_TRUE(cut.load(path));
+  EXPECT_EQ(cut.frame_count(), 2u);
+  EXPECT_EQ(cut.frame_size().width, 0);
+
+  // A count far beyond what the file holds.
+  {
+    varok::io::OFStream out(path);
+    out.write_u8(0).write_u32(0x7FFFFFF0u).write_u8(0);
+    out.close();
+  }
+  AnimationOptimizedData huge;
+  EXPECT_TRUE(huge.load(path));
+  EXPECT_EQ(huge.frame_count(), 0u);
+}
+
+TEST(AnimationDataFileTest, TheFileBesideTheImage) {
+  EXPECT_EQ(varok::gleam::animation_data_file_for("gui/menu/star.png"), "gui/menu/star_anim.dat");
+  EXPECT_EQ(varok::gleam::animation_data_file_for("a.b/star"), "a.b/star_anim.dat");
+  EXPECT_EQ(varok::gleam::animation_data_file_for("star.png"), "star_anim.dat");
+}
+
+}  // namespace

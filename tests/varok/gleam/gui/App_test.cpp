@@ -1,0 +1,184 @@
+#include "src/varok/gleam/gui/App.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "framework/widgets/WidgetManager.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "src/varok/gleam/ResourcePaths.h"
+#include "src/varok/gleam/gui/ScreenSystem.h"
+#include "support/HeadlessRun.h"
+#include "support/ManualClock.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CountingScreens : public varok::gleam::ScreenSystem {
+ public:
+  using varok::gleam::ScreenSystem::ScreenSystem;
+  void on_calculate() override { ++calculations; }
+  int calculations = 0;
+};
+
+// The application layer without a game: a screen system that counts its steps and a close
+// answer the test chooses.
+class TestApp : public varok::gleam::App {
+ public:
+  explicit TestApp(bool window) : m_window(window) {}
+  ~TestApp() override { DestroyAppWindow(GetMainWindow()); }
+  void CreateMainWindow() override {
+    if (m_window) varok::gleam::App::CreateMainWindow();
+  }
+  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
+  bool want_shutdown() override { return false; }
+  varok::gleam::ScreenSystem* create_screen_system() override {
+    screens = std::make_unique<CountingScreens>(*GetWidgetManager());
+    return screens.get();
+  }
+  bool close_request() override {
+    ++close_requests;
+    return allow_close;
+  }
+
+  std::unique_ptr<CountingScreens> screens;
+  int close_requests = 0;
+  bool allow_close = false;
+
+ private:
+  bool m_window;
+};
+
+class AppTest : public ::testing::Test {
+ protected:
+  AppTest() {
+    platform::set_current_folder(program.path());
+    platform::set_clock(&clock);
+    varok::gleam::reset_paths();
+  }
+  ~AppTest() override {
+    platform::set_clock(nullptr);
+    platform::set_current_folder(folder);
+    varok::gleam::reset_paths();
+  }
+
+  void WriteConfig(const std::string& app_element) {
+    fs::create_directories(program / "data/config");
+    std::ofstream(program / "data/config/config.cfg.xml") << "<root>" << app_element << "</root>";
+  }
+
+  // Moves the clock and runs one update; the steps the tick ran.
+  int Update(TestApp& app, uint32_t ms) {
+    const int before = app.screens->calculations;
+    clock.ms += ms;
+    app.RunUpdate();
+    return app.screens->calculations - before;
+  }
+
+  std::string folder = platform::current_folder();
+  testing_support::TempFolder program;
+  testing_support::TempFolder user;
+  testing_support::HeadlessRun headless{user};
+  testing_support::ManualClock clock{5000, testing_support::ManualClock::Sleep::StandsStill};
+};
+
+TEST_F(AppTest, TheStepComesFromTheConfigurationAndIsNeverZero) {
+  struct Case {
+    const char* dt;
+    uint64_t step;
+  };
+  for (const Case& c : {Case{"0.032", 32}, Case{"0.0004", 1}, Case{"0.0496", 50}}) {
+    WriteConfig(std::string("<app dt=\"") + c.dt + "\"/>");
+    TestApp app(false);
+    app.Init();
+    EXPECT_EQ(app.update_step_ms(), c.step) << c.dt;
+  }
+}
+
+TEST_F(AppTest, AStallRunsAtMostThreeStepsAndForgetsTheRest) {
+  WriteConfig("<app dt=\"0.032\" dt_fixed=\"true\"/>");
+  TestApp app(false);
+  app.Init();
+  EXPECT_EQ(Update(app, 20), 0);
+  EXPECT_EQ(Update(app, 20), 1) << "40 ms: one step, 8 ms carried";
+  EXPECT_EQ(Update(app, 24), 1) << "32 ms with the carry";
+  EXPECT_EQ(Update(app, 1000), 3);
+  EXPECT_EQ(Update(app, 31), 0) << "the backlog was dropped";
+  EXPECT_EQ(Update(app, 1), 1);
+}
+
+TEST_F(AppTest, AVariableStepRunsOnceWithTheWholeTime) {
+  WriteConfig("<app dt=\"0.032\" dt_fixed=\"false\"/>");
+  TestApp app(false);
+  app.Init();
+  EXPECT_EQ(Update(app, 20), 0);
+  EXPECT_EQ(Update(app, 20), 1);
+  EXPECT_EQ(app.update_step_ms(), 40u);
+  EXPECT_EQ(Update(app, 500), 1);
+  EXPECT_EQ(app.update_step_ms(), 500u);
+}
+
+TEST_F(AppTest, TheUserConfigurationIsWrittenToTheUsersFolderAndTheProgramsIsLeftAlone) {
+  const std::string text = "<root><app dt=\"0.05\"/></root>";
+  fs::create_directories(program / "data/config");
+  std::ofstream(program / "data/config/config.cfg.xml") << text;
+  std::ofstream(program / "data/config/config_user.cfg.xml") << "<root><sound volume=\"40\"/></root>";
+  varok::gleam::set_path_postfix("Vantorel41/AppTest");
+  {
+    TestApp app(false);
+    app.Init();
+  }
+  std::ifstream in(program / "data/config/config.cfg.xml");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << "keys it lacks are not written back";
+  const std::string user_file = varok::gleam::user_data_path("config/config_user.cfg.xml");
+  ASSERT_TRUE(fs::exists(user_file)) << user_file;
+  std::ifstream copy(user_file);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(copy), {}).find("volume=\"40\""), std::string::npos);
+}
+
+TEST(AppInputQueueTest, MouseKeyAndApplicationMessagesAreQueued) {
+  using namespace platform;
+  struct Case {
+    uint32_t message;
+    bool queued;
+  };
+  for (const Case& c : {Case{WM_MOUSEMOVE, true}, Case{0x20D, true}, Case{0x20E, false}, Case{WM_KEYDOWN, true},
+                        Case{0x108, true}, Case{0x109, false}, Case{WM_NCMOUSEMOVE, true}, Case{0x8000, true},
+                        Case{0xC123, true}, Case{WM_MOUSEHOVER, false}, Case{WM_MOUSELEAVE, false},
+                        Case{WM_PAINT, false}, Case{WM_CLOSE, false}}) {
+    EXPECT_EQ(varok::gleam::is_input_queue_message(c.message), c.queued) << std::hex << c.message;
+  }
+}
+
+TEST_F(AppTest, TheHookedWindowQueuesInputAndAsksBeforeClosing) {
+  if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+  WriteConfig("<app dt=\"0.032\"/>");
+  TestApp app(true);
+  app.Init();
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  ASSERT_NE(window, Gleam::kNoWindow);
+  platform::send_message(window, platform::WM_MOUSEMOVE, 0, (20 << 16) | 10);
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_SPACE, 0);
+  EXPECT_EQ(app.queued_input_count(), 2u);
+  Update(app, 32);
+  EXPECT_EQ(app.queued_input_count(), 0u) << "handed to the screen system";
+
+  platform::send_message(window, platform::WM_CLOSE, 0, 0);
+  EXPECT_EQ(app.close_requests, 1);
+  EXPECT_FALSE(app.IsShuttingDown());
+  EXPECT_TRUE(platform::is_window(window));
+  // A close that is not the user's (wParam set) is never asked about.
+  platform::send_message(window, platform::WM_CLOSE, 1, 0);
+  EXPECT_EQ(app.close_requests, 1);
+  platform::clear_messages();
+}
+
+}  // namespace
