@@ -112,13 +112,14 @@ void ResourceManager::ClearError() {
 }
 
 bool ResourceManager::Fail(const std::string& text) {
+  lastFailText = text;
+  if (parser != nullptr) {
+    if (parser->LineNumber() > 0) lastFailText += " on Line " + std::to_string(parser->LineNumber());
+    if (!parser->FileName().empty()) lastFailText += " in File '" + parser->FileName() + "'";
+  }
   if (hadError) return false;
   hadError = true;
-  errorText = text;
-  if (parser != nullptr) {
-    if (parser->LineNumber() > 0) errorText += " on Line " + std::to_string(parser->LineNumber());
-    if (!parser->FileName().empty()) errorText += " in File '" + parser->FileName() + "'";
-  }
+  errorText = lastFailText;
   return false;
 }
 
@@ -177,7 +178,12 @@ bool ResourceManager::ParseManifestBody() {
         Fail("No id specified.");
         break;
       }
-      if (!ReadGroupElement()) break;
+      if (!ReadGroupElement()) {
+        // A parser failure is recorded only after the loop; the group needs its text now.
+        if (parser->Failed()) Fail(WideToString(parser->ErrorText()));
+        damagedGroups.emplace(currentGroup, lastFailText);
+        break;
+      }
     } else if (element.kind == XMLElement::KindText) {
       Fail("Element Not Expected '" + WideToString(element.text) + "'");
       break;

@@ -174,6 +174,8 @@ class ResourceManager {
   // The group's records in declaration order; null for a group never declared.
   const std::vector<BaseRes*>* GroupRecords(const std::string& group) const;
   int GetGroupRefCount(const std::string& group) const;
+  // The manifest error that cut the group's declaration short; empty for a whole group.
+  std::string GetGroupDamage(const std::string& group) const;
   const std::string& GetCurrentGroup() const { return currentGroup; }
   ResourceHost* GetApplication() const { return app; }
 
@@ -196,6 +198,11 @@ class ResourceManager {
   size_t cursorIndex = 0;
   std::set<std::string> loadedGroups;
   std::map<std::string, int> groupRefCounts;
+  // Groups whose declaration a manifest error cut short, with that error: loading one fails with
+  // it rather than loading half a group.
+  std::map<std::string, std::string> damagedGroups;
+  // The text of the latest failure, decorated like the recorded one.
+  std::string lastFailText;
 
  private:
   int CountRecords(const ResMap& map, const std::string& group) const;

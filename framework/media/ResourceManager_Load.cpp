@@ -46,6 +46,8 @@ void ResourceManager::BeginGroupLoading(const std::string& group) {
   cursorList = &groups[group];
   cursorIndex = 0;
   ++groupRefCounts[group];
+  auto damaged = damagedGroups.find(group);
+  if (damaged != damagedGroups.end()) Fail(damaged->second);
 }
 
 bool ResourceManager::LoadResources(const std::string& group) {
@@ -111,6 +113,11 @@ void ResourceManager::FreeGroupObjects(ResMap& map, const std::string& group) {
 const std::vector<ResourceManager::BaseRes*>* ResourceManager::GroupRecords(const std::string& group) const {
   auto it = groups.find(group);
   return it != groups.end() ? &it->second : nullptr;
+}
+
+std::string ResourceManager::GetGroupDamage(const std::string& group) const {
+  auto it = damagedGroups.find(group);
+  return it != damagedGroups.end() ? it->second : std::string();
 }
 
 int ResourceManager::GetGroupRefCount(const std::string& group) const {

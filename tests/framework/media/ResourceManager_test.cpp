@@ -299,6 +299,30 @@ TEST_F(ResourceManagerTest, AFailingRecordAfterItsMapInsertStaysDeclared) {
   EXPECT_EQ(manager.Images().count("never"), 0u) << "reading stops at the first failure";
 }
 
+TEST_F(ResourceManagerTest, AGroupCutShortByAManifestErrorLoadsNothingAndSaysWhy) {
+  WriteOpaque(temp / "data/a.png", 2, 2);
+  EXPECT_FALSE(Read(Manifest(R"(<Resources id="Whole"><Image id="w" path="data/a.png"/></Resources>
+    <Resources id="Cut"><Image id="first" path="data/a.png" variant="1"/>
+      <Image id="bad" path="data/a.png" anim="sideways"/><Image id="never" path="data/a.png"/></Resources>)")));
+  const std::string error = "Invalid animation type. on Line 5 in File 'data/resources.xml'";
+  EXPECT_EQ(manager.GetErrorText(), error);
+  EXPECT_EQ(manager.GetGroupDamage("Cut"), error);
+  EXPECT_EQ(manager.GetGroupDamage("Whole"), "");
+
+  EXPECT_TRUE(manager.LoadResources("Whole")) << "a group before the error is whole";
+  host.requests.clear();
+  EXPECT_FALSE(manager.LoadResources("Cut"));
+  EXPECT_EQ(manager.GetErrorText(), error);
+  EXPECT_TRUE(host.requests.empty()) << "no half group is loaded";
+  EXPECT_FALSE(manager.IsGroupLoaded("Cut"));
+  EXPECT_EQ(Image("first").image.GetMemoryImage(), nullptr);
+  EXPECT_NE(manager.GetImageOrThrow("w").GetMemoryImage(), nullptr);
+
+  EXPECT_FALSE(Read(Manifest("<Resources id=\"Broken\"><Image path=\"x.png\"\n<</Resources>"), "broken.xml"));
+  EXPECT_NE(manager.GetGroupDamage("Broken").find("in File 'data/broken.xml'"), std::string::npos)
+      << "malformed XML inside a group damages it too: " << manager.GetGroupDamage("Broken");
+}
+
 TEST_F(ResourceManagerTest, GroupsAfterTheRootEndAndCommentsAreRead) {
   ASSERT_TRUE(Read("<?xml version=\"1.0\"?><!-- c --><ResourceManifest><!-- c -->\n</ResourceManifest>\n"
                    "<Resources id=\"late\"><!-- c --><Image path=\"x.png\"/></Resources>"))
