@@ -3,6 +3,7 @@
 #include "framework/app/GleamAppBase.h"
 #include "framework/graphics/DDInterface.h"
 #include "src/varok/Error.h"
+#include "src/varok/gleam/Sound.h"
 
 namespace varok::gleam {
 
@@ -22,9 +23,8 @@ class GleamAppAccess final : public AppAccess {
   }
   void enable_custom_cursors(bool enabled) override { m_app.EnableCustomCursors(enabled); }
   bool is_3d_supported() const override { return m_app.Is3DSupported(); }
-  // The sound service with its placeholder files comes with the sound functions; until then a
-  // sound named by path stays silent.
-  void play_sound(const std::string& /*path*/) override {}
+  // Once, not looped; a missing file stays silent and leaves no placeholder.
+  void play_sound(const std::string& path) override { varok::gleam::play_sound(path, false, false); }
 
  private:
   Gleam::GleamAppBase& m_app;
