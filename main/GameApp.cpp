@@ -105,8 +105,10 @@ void GameApp::Init() {
   gleam::set_common_skin_file_path(join_data_path(data_path, "common_skin.xml"));
   gleam::create_common_skin(resource_manager());
 
-  if (gui::SessionControllerBase* controller = m_screen_system->session_controller())
-    controller->session().game_packet_sender().send(logic::GameAction(logic::kActionSkinsLoaded));
+  if (gui::SessionControllerBase* controller = m_screen_system->session_controller()) {
+    logic::GameAction skins_loaded(logic::game_action_skins_loaded);
+    controller->session().game_packet_sender().send(skins_loaded);
+  }
 
   m_screen_system->set_cursor(0);
   EnableCustomCursors(false);
@@ -202,8 +204,10 @@ void GameApp::do_exit() {
   game_log().begin_line() << "GameApp::do_exit()";
   m_exit = true;
   if (m_screen_system)
-    if (gui::SessionControllerBase* controller = m_screen_system->session_controller())
-      controller->session().game_packet_sender().send(logic::GameAction(logic::kActionApplicationExit));
+    if (gui::SessionControllerBase* controller = m_screen_system->session_controller()) {
+      logic::GameAction app_exit(logic::game_action_app_exit);
+      controller->session().game_packet_sender().send(app_exit);
+    }
   m_screens_data_cache->cancel_all();
   m_screens_data_cache->loader().join_all();
 }

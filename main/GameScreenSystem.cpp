@@ -121,7 +121,7 @@ void ConfirmCloseGameScreen::cancel() {
 
 SessionControllerBase::SessionControllerBase(ScreenSystem& system) : m_system(system) {
   // The skins are loaded: the game opens with its logos.
-  m_session.game_packet_sender().subscribe(logic::kActionSkinsLoaded, [this](const logic::GameAction&) {
+  m_session.game_packet_sender().subscribe(logic::game_action_skins_loaded, [this](const logic::GameAction&) {
     auto logos = std::make_shared<LogoScreen>(m_system);
     logos->on_finished([this] { on_logos_finished(); });
     push_screen(logos);

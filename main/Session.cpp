@@ -14,7 +14,7 @@ constexpr uint32_t kDefaultBestResults[] = {50000, 40000, 30000, 20000, 10000};
 }  // namespace
 
 Session::Session() {
-  m_sender.subscribe(logic::kActionSkinsLoaded, [this](const logic::GameAction&) {
+  m_sender.subscribe(logic::game_action_skins_loaded, [this](const logic::GameAction&) {
     gleam::XmlAttributesReader campaign;
     campaign.load(gleam::data_folder() + "campaign.xml");
     m_campaign_type = campaign.value("campaign/@type");

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "main/GamePacketSender.h"
+#include "logic/GamePacketSender.h"
 
 namespace varok::io {
 class IStream;

@@ -1,6 +1,6 @@
-// The program runs without 3D at 16 and at 32 bits per pixel, headless: its loop presents frames
-// drawn through the surface loops, and the demo pictures it loads land on the screen as the
-// memory image's software would draw them.
+// The application runs without 3D at 16 and at 32 bits per pixel, headless: its loop presents
+// frames drawn through the surface loops, and the demo pictures of the data folder land on the
+// screen as the memory image's software would draw them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +18,7 @@
 #include "framework/graphics/SoftDirectDraw.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
-#include "main/ShellApp.h"
+#include "framework/app/GleamAppBase.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"
@@ -57,11 +57,13 @@ class Scene : public Gleam::Widget {
   Gleam::Image* badge = nullptr;
 };
 
-class SurfaceGame : public varok::game::ShellApp {
+class SurfaceGame : public Gleam::GleamAppBase {
  public:
   explicit SurfaceGame(int bits) {
     want3D = false;
     colourDepth = bits;
+    width = 1024;
+    height = 768;
     windowedWanted = false;
   }
   ~SurfaceGame() override {
@@ -69,7 +71,7 @@ class SurfaceGame : public varok::game::ShellApp {
   }
   bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
   bool PaceFrame(bool allowSleep) override {
-    const bool paced = ShellApp::PaceFrame(allowSleep);
+    const bool paced = GleamAppBase::PaceFrame(allowSleep);
     if ((GetDrawCount() > 3 && GetUpdateCount() > 30) || GetUpdateCount() > 3000) Shutdown();
     return paced;
   }
@@ -77,14 +79,14 @@ class SurfaceGame : public varok::game::ShellApp {
   Scene scene;
 };
 
-class ShellAppSurfaceTest : public ::testing::TestWithParam<int> {
+class SurfaceDisplayTest : public ::testing::TestWithParam<int> {
  protected:
-  ShellAppSurfaceTest() {
+  SurfaceDisplayTest() {
     fs::create_directories(temp / "data");
     fs::copy(RepositoryData() + "/images", temp / "data/images", fs::copy_options::recursive);
     platform::set_current_folder(temp.path());
   }
-  ~ShellAppSurfaceTest() override { platform::set_current_folder(folder); }
+  ~SurfaceDisplayTest() override { platform::set_current_folder(folder); }
   void SetUp() override {
     if (!platform::video_available()) GTEST_SKIP() << "no video driver";
   }
@@ -96,12 +98,12 @@ class ShellAppSurfaceTest : public ::testing::TestWithParam<int> {
 
 }  // namespace
 
-INSTANTIATE_TEST_SUITE_P(Depths, ShellAppSurfaceTest, ::testing::Values(16, 32),
+INSTANTIATE_TEST_SUITE_P(Depths, SurfaceDisplayTest, ::testing::Values(16, 32),
                          [](const ::testing::TestParamInfo<int>& param) {
                            return "Bits" + std::to_string(param.param);
                          });
 
-TEST_P(ShellAppSurfaceTest, TheGameDrawsItsPicturesWithout3D) {
+TEST_P(SurfaceDisplayTest, TheGameDrawsItsPicturesWithout3D) {
   const int bits = GetParam();
   SurfaceGame app(bits);
   app.Init();
