@@ -139,6 +139,8 @@ class Game {
   void set_task_list(std::shared_ptr<TaskList> list);
   const std::shared_ptr<TaskList>& task_list() const { return m_task_list; }
   PlayMode play_mode() const { return m_play_mode; }
+  // The task list sets it; levels built by hand set it themselves.
+  void set_play_mode(PlayMode mode) { m_play_mode = mode; }
   const std::shared_ptr<Mission>& mission() const { return m_mission; }
   LevelMarking& marking() { return *m_marking; }
   const PlayParams& play_params() const { return *m_play_params; }
