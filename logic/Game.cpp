@@ -2,8 +2,14 @@
 
 #include <algorithm>
 
+#include <limits>
+
 #include "logic/DynamicObj.h"
 #include "logic/GameAction.h"
+#include "logic/LevelMarking.h"
+#include "logic/Mission.h"
+#include "logic/PlayParams.h"
+#include "logic/TaskList.h"
 #include "logic/MaterialObj.h"
 #include "logic/ObjKeys.h"
 #include "logic/ObjsMap.h"
@@ -35,15 +41,33 @@ bool ItemList::take(const std::string& name) {
   return false;
 }
 
-Game::Game() : m_objs_map(std::make_unique<ObjsMap>()) {}
+Game::Game()
+    : m_marking(std::make_unique<LevelMarking>()),
+      m_play_params(std::make_unique<PlayParams>()),
+      m_limit(std::numeric_limits<float>::infinity()),
+      m_objs_map(std::make_unique<ObjsMap>()) {
+  reset();
+}
 
 Game::~Game() {
+  // The task list's and the mission's bus endpoints go before the objects they refer to.
+  m_client.disconnect_all();
+  m_task_list.reset();
+  m_mission.reset();
   for (const ObjPtr& obj : m_objs) obj->set_game(nullptr);
+}
+
+std::shared_ptr<Obj> Game::obj_shared_ptr(const Obj* obj) const {
+  for (const ObjPtr& o : m_objs) {
+    if (o.get() == obj) return o;
+  }
+  return nullptr;
 }
 
 void Game::add_obj(ObjPtr obj) {
   if (!obj) return;
   m_objs.push_back(obj);
+  if (m_host.obj_added) m_host.obj_added(obj);
   obj->set_game(this);
   obj->on_added();
   obj->attach_to_sender();
@@ -60,6 +84,7 @@ void Game::remove_obj(const Obj* obj) {
   m_objs.erase(it);
   keep->on_removed();
   keep->set_game(nullptr);
+  if (m_host.obj_removed) m_host.obj_removed(keep);
 }
 
 std::shared_ptr<DynamicObj> Game::find_dyn_obj(const std::string& id) const {
@@ -70,25 +95,26 @@ std::shared_ptr<DynamicObj> Game::find_dyn_obj(const std::string& id) const {
 }
 
 bool Game::is_obj_accessible(const MaterialObj& obj) const {
-  return obj.game() == this &&
-         std::find(m_erased.begin(), m_erased.end(), static_cast<const Obj*>(&obj)) == m_erased.end();
+  if (obj.game() != this ||
+      std::find(m_erased.begin(), m_erased.end(), static_cast<const Obj*>(&obj)) != m_erased.end()) {
+    return false;
+  }
+  // While a dynamic object is shown in its own window only it and its children can be reached.
+  const auto shown = m_dyn_obj_in_separate_window.lock();
+  if (!shown) return true;
+  return static_cast<const Obj*>(&obj) == static_cast<const Obj*>(shown.get()) || obj.parent().lock() == shown;
 }
 
-void Game::update(float dt) {
-  ProfileBlock profile("Game::update()");
-  m_play_time += dt;
-  m_cursor_type = 0;
-  // By index: an object's update may add objects (an animation leaves one behind).
-  for (size_t i = 0; i < m_objs.size(); ++i) {
-    ObjPtr obj = m_objs[i];
-    obj->on_update(dt);
+void Game::remove_dead_objs() {
+  if (m_erased.empty()) return;
+  // In list order, after every object's update.
+  const std::vector<const Obj*> erased = std::move(m_erased);
+  m_erased.clear();
+  std::vector<const Obj*> in_order;
+  for (const ObjPtr& obj : m_objs) {
+    if (std::find(erased.begin(), erased.end(), obj.get()) != erased.end()) in_order.push_back(obj.get());
   }
-  if (!m_erased.empty()) {
-    const std::vector<const Obj*> erased = std::move(m_erased);
-    m_erased.clear();
-    for (const Obj* obj : erased) remove_obj(obj);
-  }
-  m_objs_map->update(m_objs_data_manager, m_objs);
+  for (const Obj* obj : in_order) remove_obj(obj);
 }
 
 std::shared_ptr<Shape> Game::obj_shape(MaterialObj& obj) {

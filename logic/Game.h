@@ -1,26 +1,34 @@
 #pragma once
-// The running level as the level model sees it: the object list with its lifecycle, windows and
-// planes, the hit map, the object data, the items kept across levels, the cursor, and the host
-// callbacks through which the play screen serves it (hit shapes, the bus, the pointer).
+// One hidden-object level while it is played: the object list with its lifecycle, windows and
+// planes, the hit map, the object data, the markup and play parameters, the mission, the task
+// list, the bad-click meter and the tip charge. It draws nothing: the play screen serves it
+// through host callbacks, forwards clicks and reads its state.
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "logic/GamePacketSender.h"
 #include "logic/ObjDrawingParams.h"
 #include "logic/ObjsDataManager.h"
 #include "logic/Plane.h"
+#include "logic/PlayMode.h"
 #include "src/varok/Strings.h"
 
 namespace varok::game::logic {
 
+class CampaignProgressData;
 class DynamicObj;
 class GameAction;
+class LevelMarking;
 class MaterialObj;
+class Mission;
 class Obj;
 class ObjsMap;
+class PlayParams;
 class Shape;
+class TaskList;
 
 // A window of the level: position and size, in screen coordinates.
 struct LevelWindow {
@@ -44,6 +52,40 @@ struct GameHost {
   std::function<std::string(const std::string& obj_name, const std::string& document_path,
                             const std::string& element_path)>
       load_dyn_obj_data_file;
+  // Told of every object added and removed (the play field keeps a renderer per object).
+  std::function<void(std::weak_ptr<Obj>)> obj_added;
+  std::function<void(std::weak_ptr<Obj>)> obj_removed;
+  // The pointer on the play field; without one the position set by set_cursor_pos serves.
+  std::function<Vector2F()> cursor_pos;
+};
+
+// What the play screen gives a new level.
+class GameCreator {
+ public:
+  virtual ~GameCreator() = default;
+  virtual std::shared_ptr<Mission> create_mission();
+  virtual GameHost host() = 0;
+  virtual ObjsDataManager objs_data_manager() = 0;
+  // May be null (a level played outside a campaign).
+  virtual CampaignProgressData* campaign_data() = 0;
+  // The level's path without extension.
+  virtual std::string level_path() = 0;
+};
+
+// Bad clicks fill it; a foul when it reaches bad_clicks/@error_for_foul. It falls with time.
+class BadClicksMeter {
+ public:
+  // True on a foul; the meter empties then when `reset_on_foul` is set.
+  bool add_bad_click(float time, bool reset_on_foul);
+  void update(float dt);
+  void reset() { m_value = 0; }
+  float value() const { return m_value; }
+  // u8 0; the meter as a float.
+  void write(io::OStream& out) const;
+  void read(io::IStream& in);
+
+ private:
+  float m_value = 0;
 };
 
 // The items the campaign keeps across levels: names with counts, in the order first added.
@@ -65,18 +107,85 @@ class Game {
 
   GameHost& host() { return m_host; }
 
+  // A new level: loads the markup, copies a play-parameters variant, creates the objects and the
+  // task list, asks for the bus and starts running.
+  void init(GameCreator& creator);
+  // Back to the state of construction: no objects, no mission, no task list, not running.
+  void reset();
+  // Windows, planes, dynamic objects and (outside edit mode) the generated objects with the task
+  // list; then action 2.
+  void create_level_objs();
+  void set_edit_mode(int mode);
+  int edit_mode() const { return m_edit_mode; }
+  bool running() const { return m_running; }
+  // Levels built by hand (tests, tools) start running without init.
+  void set_running(bool on) { m_running = on; }
+  void pause() { ++m_pause_counter; }
+  void resume() { --m_pause_counter; }
+  bool is_paused() const { return m_pause_counter > 0; }
+
+  // Judges one click at the pointer by the play mode.
+  void on_click();
+  // The take with its veto (action 6); true when the object was taken.
+  bool before_take_obj(MaterialObj* obj);
+  void take_obj(MaterialObj* obj);
+  // Action 3.
+  void foul();
+  // Whether an object of the name stands at the position in the window (the twin test of the
+  // differences search).
+  bool obj_matches_key(int32_t window_index, const Position& position, StrDup name) const;
+  BadClicksMeter& bad_clicks_meter() { return m_meter; }
+
+  void set_task_list(std::shared_ptr<TaskList> list);
+  const std::shared_ptr<TaskList>& task_list() const { return m_task_list; }
+  PlayMode play_mode() const { return m_play_mode; }
+  // The task list sets it; levels built by hand set it themselves.
+  void set_play_mode(PlayMode mode) { m_play_mode = mode; }
+  const std::shared_ptr<Mission>& mission() const { return m_mission; }
+  LevelMarking& marking() { return *m_marking; }
+  const PlayParams& play_params() const { return *m_play_params; }
+
+  // Reported and null when missing.
+  CampaignProgressData* campaign_data() const;
+  // 0 (reported) without campaign data.
+  int fouls_left() const;
+  // The campaign has no fouls left; never without campaign data.
+  bool out_of_fouls() const { return m_campaign_data && fouls_left() == 0; }
+  void set_campaign_data(CampaignProgressData* data) { m_campaign_data = data; }
+
+  float tip_charge() const { return m_tip_charge; }
+  void add_tip_charge(float x);
+  int tips_used() const { return m_tips_used; }
+  // The objects a tip shows for the element, or for the whole task when the index is negative;
+  // nothing unless the charge is full.
+  std::vector<std::shared_ptr<MaterialObj>> tip_objs(int element_index);
+  std::vector<std::shared_ptr<MaterialObj>> tip_objs_all() { return tip_objs(-1); }
+  int tip_buy_cost() const;
+
+  int lives() const { return m_lives; }
+  void set_lives(int n) { m_lives = n; }
+  int points() const { return m_points; }
+  void set_points(int n) { m_points = n; }
+  float limit() const { return m_limit; }
+
+  std::weak_ptr<DynamicObj> dyn_obj_in_separate_window() const { return m_dyn_obj_in_separate_window; }
+  void set_dyn_obj_in_separate_window(std::weak_ptr<DynamicObj> obj);
+  void reset_dyn_obj_in_separate_window(const MaterialObj* obj);
+
   const std::vector<ObjPtr>& objs() const { return m_objs; }
   // Joins a new object: it gets the level, then on_added and attach_to_sender.
   void add_obj(ObjPtr obj);
   // Marks the object for removal at the end of the next update.
   void erase_obj(const Obj* obj);
+  std::shared_ptr<Obj> obj_shared_ptr(const Obj* obj) const;
   // Takes the object out at once (on_removed, level cleared).
   void remove_obj(const Obj* obj);
   std::shared_ptr<DynamicObj> find_dyn_obj(const std::string& id) const;
   bool is_obj_accessible(const MaterialObj& obj) const;
 
-  // One frame: every object's on_update in list order, the removal of marked objects, the hit
-  // map. The cursor type starts each frame as usual; objects ask for theirs while updating.
+  // One frame, while running and not paused: every object's on_update in list order, the
+  // mission, the removal of marked objects, the hit map, the meter and the tip charge. The cursor
+  // type starts each frame as usual; objects ask for theirs while updating.
   void update(float dt);
 
   std::vector<LevelWindow>& windows() { return m_windows; }
@@ -92,7 +201,7 @@ class Game {
   void send(GameAction& action);
 
   float play_time() const { return m_play_time; }
-  const Vector2F& cursor_pos() const { return m_cursor_pos; }
+  Vector2F cursor_pos() const { return m_host.cursor_pos ? m_host.cursor_pos() : m_cursor_pos; }
   void set_cursor_pos(const Vector2F& pos) { m_cursor_pos = pos; }
   int cursor_type() const { return m_cursor_type; }
   void set_cursor_type(int type) { m_cursor_type = type; }
@@ -105,7 +214,30 @@ class Game {
   bool spend_item_with_key(const std::string& key);
 
  private:
+  bool usual_search(const Vector2F& p);
+  bool differences_search(const Vector2F& p);
+  bool pairs_search(const Vector2F& p);
+  void remove_dead_objs();
+  void on_dyn_objs_changed(GameAction& action);
+
   GameHost m_host;
+  GamePacketClient m_client;
+  std::unique_ptr<LevelMarking> m_marking;
+  std::unique_ptr<PlayParams> m_play_params;
+  std::shared_ptr<Mission> m_mission;
+  std::shared_ptr<TaskList> m_task_list;
+  CampaignProgressData* m_campaign_data = nullptr;
+  std::weak_ptr<DynamicObj> m_dyn_obj_in_separate_window;
+  BadClicksMeter m_meter;
+  PlayMode m_play_mode = play_mode_none;
+  int m_pause_counter = 0;
+  bool m_running = false;
+  int m_edit_mode = 0;
+  float m_limit;
+  int m_lives = 3;
+  int m_points = 0;
+  float m_tip_charge = 1.0f;
+  int m_tips_used = 0;
   std::vector<ObjPtr> m_objs;
   std::vector<const Obj*> m_erased;
   std::vector<LevelWindow> m_windows;

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "framework/media/PakInterface.h"
+#include "logic/Game.h"
 #include "logic/Report.h"
 #include "logic/StreamHelpers.h"
 #include "logic/TextValues.h"
@@ -18,6 +19,7 @@
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/PakIFStream.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
+#include "src/varok/gleam/XmlNode.h"
 
 namespace varok::game::logic {
 
@@ -299,15 +301,18 @@ void LevelMarking::reset(const std::string& level_path) {
   m_level_file_path_without_ext = level_path;
 }
 
-void LevelMarking::read_document(Game& /*game*/, const std::string& document_path) {
+void LevelMarking::read_document(Game& game, const std::string& document_path) {
   gleam::XmlAttributesReader reader;
   if (!reader.load(document_path)) {
     throw_runtime_error(VAROK_PLACE, "Could not open: " + document_path);
   }
+  // The generators read their descriptions (lists of elements) from the node tree.
+  gleam::xml::XmlNodeReader document;
+  document.load(document_path);
   for (int n = -1;; ++n) {
     const std::string key = n < 0 ? "play_params" : "play_params" + std::to_string(n);
     PlayParams params;
-    if (params.load_xml(reader, key)) {
+    if (params.load_xml(reader, &document.nodes(), key, game.objs_data_manager())) {
       m_play_params.push_back(params);
     } else if (n >= 0) {
       break;

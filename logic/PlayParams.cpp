@@ -1,31 +1,98 @@
+#include "logic/Report.h"
 #include "logic/PlayParams.h"
 
+#include "logic/NecessaryObjectsTitles.h"
+#include "logic/XmlValues.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
+#include "src/varok/gleam/XmlNode.h"
 
 namespace varok::game::logic {
 
 namespace {
-const char* const play_mode_texts[] = {"by_title", "search_pairs", "search_differences", "by_image",
-                                       "by_keys"};
+
+SearchPairsTaskMode search_pairs_task_mode_from_str(const std::string& text) {
+  if (text == "titles") return pairs_task_mode_titles;
+  if (text == "num") return pairs_task_mode_num;
+  throw_runtime_error(SourcePlace{"logic\\PlayParams", __LINE__,
+                                  "varok::game::logic::`anonymous-namespace'::search_pairs_task_mode_from_str"},
+                      "Wrong task_mode: " + text);
 }
 
-PlayMode play_mode_from_str(const std::string& text) {
-  for (int i = 4; i >= 0; --i) {
-    if (text == play_mode_texts[i]) return static_cast<PlayMode>(i);
+ImageType image_type_from_str(const std::string& text) {
+  if (text == "contour") return image_type_contour;
+  if (text == "icon") return image_type_icon;
+  if (text == "part") return image_type_part;
+  throw_runtime_error(
+      SourcePlace{"logic\\PlayParams", __LINE__, "varok::game::logic::`anonymous-namespace'::image_type_from_str"},
+      "Wrong image_type: " + text);
+}
+
+}  // namespace
+
+PlayParams::PlayParams()
+    : m_bonus_group_params(std::make_shared<BonusGroupParams>()),
+      m_bonus_good_clicks_params(std::make_shared<BonusGoodClicksParams>()),
+      m_bonus_without_tips_params(std::make_shared<BonusWithoutTipsParams>()) {}
+
+bool PlayParams::load_xml(const gleam::XmlAttributesReader& reader, const gleam::xml::NodeList* document,
+                          const std::string& path, const ObjsDataManager& objs_data) {
+  if (!reader.exists(path + "/@play_mode")) return false;
+  m_play_mode = play_mode_from_str(reader.value(path + "/@play_mode"));
+  m_random_filling_percentage = attribute_float(reader, path + "/@random_filling_percentage", 0);
+  const std::string nep_key = path + "/@not_everpresent_objects_percentage";
+  if (!reader.exists(nep_key)) {
+    report("xml_reader.exists(path + \"/@not_everpresent_objects_percentage\")");
   }
-  throw_runtime_error(SourcePlace{__FILE__, __LINE__, "varok::game::logic::play_mode_from_str"},
-                      "Wrong play_mode: " + text);
-}
+  m_not_everpresent_objects_percentage = attribute_float(reader, nep_key, 0);
+  m_tasks_list_title_key = reader.value(path + "/@tasks_list_title_key");
+  if (m_tasks_list_title_key.empty()) {
+    if (m_play_mode == search_pairs) m_tasks_list_title_key = "menu/tasks_lists/pairs";
+    if (m_play_mode == search_differences) m_tasks_list_title_key = "menu/tasks_lists/differences";
+  }
 
-const char* play_mode_to_str(PlayMode mode) {
-  return mode >= 0 && mode <= 4 ? play_mode_texts[mode] : "";
-}
+  // Only the titles generator exists so far; the other modes still check their parameter.
+  m_necessary_objects.reset();
+  if (m_play_mode == by_title) m_necessary_objects = std::make_shared<NecessaryObjectsTitles>();
+  if (m_play_mode == search_pairs) m_pairs_task_mode = search_pairs_task_mode_from_str(reader.value(path + "/@task_mode"));
+  if (m_play_mode == by_image) m_image_type = image_type_from_str(reader.value(path + "/@image_type"));
+  if (m_necessary_objects) {
+    static const gleam::xml::NodeList no_document;
+    const gleam::xml::NodeList& nodes = document ? *document : no_document;
+    const std::string root = nodes.empty() || !nodes.front() ? std::string("root") : nodes.front()->name;
+    m_necessary_objects->read_xml(nodes, root + "/" + path + "/necessary_objects");
+    if (!m_necessary_objects->is_data_correct(objs_data)) {
+      throw_runtime_error(SourcePlace{"logic\\PlayParams", __LINE__, "varok::game::logic::PlayParams::load_xml"},
+                          "Объекты задания - не корректны");
+    }
+  }
 
-bool PlayParams::load_xml(const gleam::XmlAttributesReader& reader, const std::string& path) {
-  const std::string key = path + "/@play_mode";
-  if (!reader.exists(key)) return false;
-  m_play_mode = play_mode_from_str(reader.value(key));
+  m_necessary_action.title_key = reader.value(path + "/necessary_action/@title_key");
+  m_necessary_action.dyn_obj_id = reader.value(path + "/necessary_action/@dyn_obj_id");
+
+  BonusGroupParams& group = *m_bonus_group_params;
+  const std::string g = path + "/BonusGroupParams";
+  group.enabled = reader.exists(g + "/@group_size") && reader.exists(g + "/@groups_num") &&
+                  reader.exists(g + "/@score_prize");
+  if (group.enabled) {
+    group.group_size = attribute_unsigned(reader, g + "/@group_size", 0);
+    group.groups_num = attribute_unsigned(reader, g + "/@groups_num", 0);
+    group.score_prize = attribute_signed_int(reader, g + "/@score_prize", 0);
+  }
+
+  BonusGoodClicksParams& good = *m_bonus_good_clicks_params;
+  for (int i = 0;; ++i) {
+    const std::string p = path + "/BonusGoodClicksParams/prize" + std::to_string(i);
+    if (!reader.exists(p + "/@bad_clicks_max") || !reader.exists(p + "/@score_prize")) break;
+    good.prizes[attribute_unsigned(reader, p + "/@bad_clicks_max", 0)] =
+        attribute_signed_int(reader, p + "/@score_prize", 0);
+  }
+  good.enabled = !good.prizes.empty();
+
+  BonusWithoutTipsParams& without_tips = *m_bonus_without_tips_params;
+  const std::string w = path + "/BonusWithoutTipsParams/@score_prize";
+  without_tips.enabled = reader.exists(w);
+  if (without_tips.enabled) without_tips.score_prize = attribute_signed_int(reader, w, 0);
   return true;
 }
 

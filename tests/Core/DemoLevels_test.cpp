@@ -77,6 +77,7 @@ class DemoLevelsTest : public testing::Test {
     }
     game.planes() = logic::build_planes(marking.plane_sizes());
     size_t made = 0;
+    game.set_running(true);
     for (const logic::Place& place : marking.places()) {
       if (place.obj_name().empty() || !place.parent_id().empty()) continue;
       logic::ObjCreationData data;

@@ -81,9 +81,9 @@ TEST_F(LevelDocumentTest, VariantsWindowsAndPlanes) {
       {"<play_params play_mode=\"by_title\"/>", 1, 0},
       {"<play_params0 play_mode=\"by_title\"/><play_params1 play_mode=\"by_keys\"/>", 2, 0},
       {"<play_params0 play_mode=\"by_title\"/><play_params1/><play_params2 play_mode=\"by_keys\"/>", 1, 0},
-      {"<play_params play_mode=\"by_image\"/><window0 position=\"0;0\"/><window1 position=\"0;0\" dimensions=\"5;5\"/>",
+      {"<play_params play_mode=\"by_image\" image_type=\"icon\"/><window0 position=\"0;0\"/><window1 position=\"0;0\" dimensions=\"5;5\"/>",
        1, 0},
-      {"<play_params play_mode=\"by_image\"/><window0 position=\"0;0\" dimensions=\"5;6\"/><window1 position=\"5;0\" "
+      {"<play_params play_mode=\"by_image\" image_type=\"icon\"/><window0 position=\"0;0\" dimensions=\"5;6\"/><window1 position=\"5;0\" "
        "dimensions=\"5;6\"/>",
        1, 2},
   };

@@ -31,6 +31,7 @@ class LevelFixture {
  public:
   LevelFixture() {
     use_default_settings();
+    game.set_running(true);
     game.objs_data_manager() = ObjsDataManager(data);
     game.windows().push_back({{0, 0}, {1024, 768}});
     game.planes() = build_planes({{1024, 768}, {1024, 768}}, 1024, 768);

@@ -1,0 +1,81 @@
+// Generating a by-title level: 500 randomable objects in the object data, 100 places (a fifth of
+// them fixed), 20 task elements drawn, every free place filled. The generator's own work beside a
+// plain pass that only copies the places into creation records, for a ratio.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "logic/Game.h"
+#include "logic/NecessaryObjectsTitles.h"
+#include "logic/ObjData.h"
+#include "logic/ObjsDataManager.h"
+#include "logic/PresentationData.h"
+#include "logic/TaskList.h"
+#include "platform/Random.h"
+#include "src/varok/gleam/Config.h"
+
+namespace {
+
+using namespace varok::game::logic;
+
+struct Level {
+  Level() {
+    varok::gleam::app_config().sync_values();
+    auto data = std::make_shared<ObjsDataManager::Data>();
+    for (int i = 0; i < 500; ++i) {
+      const std::string name = "obj" + std::to_string(i);
+      auto presentation = std::make_shared<PresentationData>();
+      presentation->id = varok::StrDup(name);
+      presentation->title_key = varok::StrDup("title/" + std::to_string(i % 250));
+      presentation->keys.add(i % 2 ? "odd" : "even");
+      data->presentations[presentation->id] = presentation;
+      auto obj = std::make_shared<StaticObjData>();
+      obj->name = presentation->id;
+      obj->randomable = true;
+      obj->states.push_back(ObjState{presentation->id, {}});
+      data->objs[obj->name] = obj;
+    }
+    game.objs_data_manager() = ObjsDataManager(data);
+    for (int i = 0; i < 100; ++i) {
+      Place place(i, ObjDrawingParams(0, 0, {static_cast<float>(i * 10), 0}, i, true));
+      if (i % 5 == 0) place.obj_creation_data().obj_data_name = varok::StrDup("obj" + std::to_string(i * 3));
+      if (i % 3 == 0) place.keys().add("odd");
+      places.push_back(place);
+    }
+    generator.num = 20;
+    generator.output_group = 8;
+    std::vector<std::string> titles;
+    for (int i = 0; i < 40; ++i) titles.push_back("title/" + std::to_string(i * 6));
+    generator.task_elements = make_obj_by_title_elements(titles);
+  }
+  Game game;
+  Places places;
+  NecessaryObjectsTitles generator;
+};
+
+void BM_GenerateTitlesLevel(benchmark::State& state) {
+  Level level;
+  platform::srand(1);
+  size_t made = 0;
+  for (auto _ : state) {
+    NecessaryObjectsResult result;
+    level.generator.generate_objs(result, level.game, level.places, 100, 100);
+    made = result.objs.size();
+    benchmark::DoNotOptimize(result.task_list);
+  }
+  state.counters["objs"] = static_cast<double>(made);
+}
+BENCHMARK(BM_GenerateTitlesLevel);
+
+void BM_CopyPlacesOnly(benchmark::State& state) {
+  Level level;
+  for (auto _ : state) {
+    Places copy = level.places;
+    std::vector<ObjCreationData> objs;
+    for (const Place& place : copy) objs.push_back(place.obj_creation_data());
+    benchmark::DoNotOptimize(objs.data());
+  }
+}
+BENCHMARK(BM_CopyPlacesOnly);
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "logic/Report.h"
+#include "logic/TaskElement.h"
+
+#include "logic/StreamHelpers.h"
+#include "logic/XmlValues.h"
+#include "src/varok/gleam/XmlNode.h"
+
+namespace varok::game::logic {
+
+namespace {
+
+const char* const type_texts[] = {"obj_by_title", "compound_complete"};
+
+// A required attribute: a missing one is reported and reads as the empty text.
+std::string required(const gleam::xml::Node& node, const std::string& name) {
+  if (!node.attribute(name)) {
+    report("У xml_node нет атрибута " + name);
+    return {};
+  }
+  return attribute_text(node, name);
+}
+
+void write_kind_text(io::OStream& out, const std::string& text) {
+  out.write_u8(0);
+  out.write_string(text);
+}
+
+}  // namespace
+
+void TaskElementBase::write(io::OStream& out) const {
+  out.write_u8(version);
+  out.write_i32(type);
+  out.write_string(id);
+  out.write_u32(static_cast<uint32_t>(prerequisites.size()));
+  for (const StrDup& p : prerequisites) out.write_string(p);
+}
+
+void TaskElementBase::read(io::IStream& in) {
+  uint8_t v = 0;
+  if (!read_version(in, version, v, "TaskElementBase: unknown version")) return;
+  type = in.read_i32();
+  id = StrDup();
+  prerequisites.clear();
+  if (v < 1 || !in.ok()) return;
+  in.read_string(id);
+  uint32_t n = 0;
+  if (!in.read_count(n, 4)) return;
+  for (uint32_t i = 0; i < n && in.ok(); ++i) {
+    StrDup p;
+    if (in.read_string(p)) prerequisites.push_back(p);
+  }
+}
+
+void TaskElementBase::write_xml(gleam::xml::Node& node) const {
+  const char* name = enum_name_by_index(type_texts, 2, type);
+  set_attribute(node, "type", name ? name : "");
+  set_attribute(node, "id", id.str());
+  for (size_t i = 0; i < prerequisites.size(); ++i) {
+    set_attribute(node, "avail_after_completing_" + std::to_string(i), prerequisites[i].str());
+  }
+}
+
+void TaskElementBase::read_xml(const gleam::xml::Node& node) {
+  type = string_table_index(type_texts, 2, required(node, "type"));
+  id = node.attribute("id") ? StrDup(attribute_text(node, "id")) : StrDup();
+  prerequisites.clear();
+  for (int i = 0;; ++i) {
+    const std::string name = "avail_after_completing_" + std::to_string(i);
+    if (!node.attribute(name)) break;
+    prerequisites.push_back(StrDup(attribute_text(node, name)));
+  }
+}
+
+void TaskElementObjByTitle::write(io::OStream& out) const {
+  TaskElementBase::write(out);
+  write_kind_text(out, title_key);
+}
+
+void TaskElementObjByTitle::read(io::IStream& in) {
+  TaskElementBase::read(in);
+  if (!in.ok()) return;
+  in.read_u8();
+  in.read_string(title_key);
+}
+
+void TaskElementObjByTitle::write_xml(gleam::xml::Node& node) const {
+  TaskElementBase::write_xml(node);
+  set_attribute(node, "title_key", title_key);
+}
+
+void TaskElementObjByTitle::read_xml(const gleam::xml::Node& node) {
+  TaskElementBase::read_xml(node);
+  title_key = required(node, "title_key");
+}
+
+void TaskElementCompoundComplete::write(io::OStream& out) const {
+  TaskElementBase::write(out);
+  write_kind_text(out, presentation_data_id.str());
+}
+
+void TaskElementCompoundComplete::read(io::IStream& in) {
+  TaskElementBase::read(in);
+  if (!in.ok()) return;
+  in.read_u8();
+  in.read_string(presentation_data_id);
+}
+
+void TaskElementCompoundComplete::write_xml(gleam::xml::Node& node) const {
+  TaskElementBase::write_xml(node);
+  set_attribute(node, "presentation_data_id", presentation_data_id.str());
+}
+
+void TaskElementCompoundComplete::read_xml(const gleam::xml::Node& node) {
+  TaskElementBase::read_xml(node);
+  presentation_data_id = StrDup(required(node, "presentation_data_id"));
+}
+
+TaskElementPtr task_element_from_xml(const gleam::xml::Node& node) {
+  if (!node.attribute("type")) return nullptr;
+  TaskElementPtr element;
+  switch (string_table_index(type_texts, 2, attribute_text(node, "type"))) {
+    case task_element_obj_by_title:
+      element = std::make_shared<TaskElementObjByTitle>();
+      break;
+    case task_element_compound_complete:
+      element = std::make_shared<TaskElementCompoundComplete>();
+      break;
+    default:
+      report("task_element");
+      return nullptr;
+  }
+  element->read_xml(node);
+  return element;
+}
+
+TaskElements make_obj_by_title_elements(const std::vector<std::string>& title_keys) {
+  TaskElements elements;
+  for (const std::string& key : title_keys) {
+    auto element = std::make_shared<TaskElementObjByTitle>();
+    element->title_key = key;
+    elements.push_back(element);
+  }
+  return elements;
+}
+
+}  // namespace varok::game::logic

@@ -1,0 +1,184 @@
+// The demo by-title level played through the real running level: the object documents through
+// the real reader, the level started by init with a creator, clicks judged by the level.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Core/ObjsDataReader.h"
+#include "logic/CampaignProgressData.h"
+#include "logic/Game.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "logic/MaterialObj.h"
+#include "logic/Mission.h"
+#include "logic/Shape.h"
+#include "logic/TaskListTitles.h"
+#include "platform/Random.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+
+namespace varok::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 40-pixel square at the object's screen position.
+class SquareShape : public logic::Shape {
+ public:
+  SquareShape(const logic::Game& game, const logic::MaterialObj& obj) : m_game(game), m_obj(obj) {}
+  logic::RectF bounding_rect() const override {
+    const logic::ObjDrawingParams& p = m_obj.drawing_params();
+    const logic::LevelWindow& window = m_game.windows().at(static_cast<size_t>(p.window_index()));
+    const logic::Vector2F at =
+        window.pos + m_game.planes().at(static_cast<size_t>(p.plane_index()))->pos_draw(p.pos());
+    return {at.x, at.y, at.x + 40, at.y + 40};
+  }
+  logic::RectF visible_box() const override { return bounding_rect(); }
+  bool point_test(const logic::Vector2F& p) const override { return bounding_rect().contains(p.x, p.y); }
+
+ private:
+  const logic::Game& m_game;
+  const logic::MaterialObj& m_obj;
+};
+
+// Loses one foul per foul action, as the campaign's penalty does.
+struct Campaign : logic::CampaignProgressData {
+  int fouls = 1;
+  int fouls_left() const override { return fouls; }
+};
+
+class Creator : public logic::GameCreator {
+ public:
+  Creator(core::ObjsDataReader& reader, logic::GamePacketSender& sender, logic::Game& game, Campaign* campaign)
+      : m_reader(reader), m_sender(sender), m_game(game), m_campaign(campaign) {}
+  logic::GameHost host() override {
+    logic::GameHost host;
+    host.send = [this](logic::GameAction& action) {
+      if (auto request = action.data<logic::GameActionData_GamePacketSender>()) request->game_packet_sender = &m_sender;
+      m_sender.send(action);
+    };
+    host.obj_shape = [this](logic::MaterialObj& obj) -> std::shared_ptr<logic::Shape> {
+      return std::make_shared<SquareShape>(m_game, obj);
+    };
+    host.load_obj_data_file = [this](const std::string& document, const std::string& path) {
+      gleam::XmlAttributesReader xml;
+      xml.load(document);
+      return m_reader.read_obj_data_file(xml, path);
+    };
+    host.load_dyn_obj_data_file = [this](const std::string& obj, const std::string& document, const std::string& path) {
+      gleam::XmlAttributesReader xml;
+      xml.load(document);
+      return m_reader.read_presentation_file(obj, xml, path);
+    };
+    return host;
+  }
+  logic::ObjsDataManager objs_data_manager() override { return logic::ObjsDataManager(m_reader.data()); }
+  logic::CampaignProgressData* campaign_data() override { return m_campaign; }
+  std::string level_path() override { return "data/logic/levels/garden/garden"; }
+
+ private:
+  core::ObjsDataReader& m_reader;
+  logic::GamePacketSender& m_sender;
+  logic::Game& m_game;
+  Campaign* m_campaign;
+};
+
+class DemoPlayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = fs::current_path();
+    fs::current_path(VAROK_REPOSITORY);
+    gleam::app_config().sync_values();
+    reader.reread(false);
+    sender.subscribe(logic::game_action_mission_complete, [this](logic::GameAction&) { ++completions; });
+    sender.subscribe(logic::game_action_foul, [this](logic::GameAction&) { campaign.fouls = std::max(0, campaign.fouls - 1); });
+  }
+  void TearDown() override { fs::current_path(m_old); }
+
+  void start(unsigned seed) {
+    platform::srand(seed);
+    // The host callbacks refer to the creator: it lives as long as the level.
+    creator = std::make_unique<Creator>(reader, sender, game, &campaign);
+    game.init(*creator);
+    game.update(0.01f);
+  }
+  logic::TaskListTitles& list() { return dynamic_cast<logic::TaskListTitles&>(*game.task_list()); }
+  std::vector<std::string> task_titles() {
+    std::vector<std::string> titles;
+    for (const auto& e : list().elements()) titles.push_back(static_cast<logic::TaskElementObjByTitle&>(*e).title_key);
+    return titles;
+  }
+  // The centre of the first object whose current title is the key.
+  logic::Vector2F where(const std::string& title) {
+    for (const auto& o : game.objs()) {
+      auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
+      if (!obj || logic::title_key_of_presentation(game.objs_data_manager(), obj->presentation_curr_name()) != title) continue;
+      const logic::RectF r = obj->shape()->bounding_rect();
+      return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    ADD_FAILURE() << "no object with " << title;
+    return {};
+  }
+  void click(const logic::Vector2F& p) {
+    game.set_cursor_pos(p);
+    game.on_click();
+    game.update(0.01f);
+  }
+
+  fs::path m_old;
+  core::ObjsDataReader reader;
+  logic::GamePacketSender sender;
+  Campaign campaign;
+  std::unique_ptr<Creator> creator;
+  logic::Game game;
+  int completions = 0;
+};
+
+TEST_F(DemoPlayTest, TheSameSeedGivesTheSameTaskList) {
+  start(27);
+  EXPECT_EQ(task_titles(), (std::vector<std::string>{"obj/book", "obj/teapot", "obj/apple", "obj/feather"}));
+  EXPECT_EQ(list().output_group_size(), 4u);
+  EXPECT_EQ(game.play_mode(), logic::by_title);
+  // Every fixed place of the garden keeps its object, the coin in the chest included, and the one
+  // free place gets a random object.
+  size_t material = 0;
+  for (const auto& o : game.objs()) material += std::dynamic_pointer_cast<logic::MaterialObj>(o) ? 1 : 0;
+  EXPECT_EQ(material, 11u);
+}
+
+TEST_F(DemoPlayTest, ClicksOnTheTaskObjectsCompleteTheLevel) {
+  start(27);
+  list().fill_output_group();
+  ASSERT_EQ(list().shown_elements().size(), 4u);
+  for (const std::string& title : task_titles()) {
+    EXPECT_EQ(game.mission()->status(), logic::Mission::in_progress);
+    click(where(title));
+  }
+  EXPECT_EQ(list().elements_left(), 0u);
+  EXPECT_EQ(game.mission()->status(), logic::Mission::completed);
+  EXPECT_EQ(completions, 1);
+}
+
+TEST_F(DemoPlayTest, ThreeBadClicksFailTheLevel) {
+  start(27);
+  list().fill_output_group();
+  for (int i = 0; i < 3; ++i) click({5, 5});
+  EXPECT_EQ(campaign.fouls, 0);
+  EXPECT_EQ(game.mission()->status(), logic::Mission::failed);
+  EXPECT_EQ(completions, 0);
+}
+
+TEST_F(DemoPlayTest, AVetoedTakeKeepsTheObject) {
+  start(27);
+  list().fill_output_group();
+  sender.subscribe(logic::game_action_before_take_obj,
+                   [](logic::GameAction& a) { a.data<logic::GameActionBeforeTakeObj>()->allowed = false; });
+  const size_t before = game.objs().size();
+  click(where("obj/book"));
+  EXPECT_EQ(game.objs().size(), before);
+  EXPECT_EQ(list().elements_left(), 4u);
+  EXPECT_EQ(game.bad_clicks_meter().value(), 0.0f);
+}
+
+}  // namespace
+}  // namespace varok::game

@@ -1,0 +1,235 @@
+// The running level judged through its clicks: takes with their veto, items, bad clicks and
+// fouls, the differences search, pausing and the mission.
+#include "logic/Game.h"
+
+#include <gtest/gtest.h>
+
+#include "LevelFixture.h"
+#include "LogCapture.h"
+#include "LogicTestSupport.h"
+#include "logic/CampaignProgressData.h"
+#include "logic/Mission.h"
+#include "logic/TaskListTitles.h"
+#include "platform/Random.h"
+
+namespace varok::game::logic::test {
+namespace {
+
+struct Campaign : CampaignProgressData {
+  int fouls = 3;
+  int fouls_left() const override { return fouls; }
+};
+
+class GameRunningTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    platform::srand(7);
+    for (const char* name : {"apple", "pear", "key"}) {
+      fixture.add_static_data(name);
+      fixture.data->presentations[StrDup(name)]->title_key = StrDup(std::string("obj/") + name);
+    }
+    fixture.data->objs[StrDup("key")]->item = true;
+    apple = fixture.place("apple", "apple", {0, 0, 50, 50}, 1);
+    pear = fixture.place("pear", "pear", {100, 0, 150, 50}, 1);
+    key = fixture.place("key", "key", {200, 0, 250, 50}, 1);
+    game().update(0);
+    auto list = std::make_shared<TaskListTitles>();
+    list->set_elements(make_obj_by_title_elements({"obj/apple", "obj/pear"}));
+    list->set_output_group_size(2);
+    game().set_task_list(list);
+    list->fill_output_group();
+    fixture.sender.subscribe(game_action_foul, [this](GameAction&) { ++fouls; });
+    fixture.sender.subscribe(game_action_take_obj, [this](GameAction&) { ++takes; });
+    fixture.sender.subscribe(game_action_mission_complete, [this](GameAction&) { ++completions; });
+    fixture.sender.subscribe(game_action_before_take_obj, [this](GameAction& a) {
+      if (veto) a.data<GameActionBeforeTakeObj>()->allowed = false;
+    });
+    fixture.sender.subscribe(game_action_bad_click, [this](GameAction& a) {
+      auto data = a.data<GameActionData_BadClick>();
+      data->add_to_meter = add_to_meter;
+      data->reset_meter_on_foul = reset_on_foul;
+      ++bad_clicks;
+    });
+  }
+
+  Game& game() { return fixture.game; }
+  void click(float x, float y) {
+    game().set_cursor_pos({x, y});
+    game().on_click();
+  }
+  bool alive(const std::shared_ptr<MaterialObj>& obj) {
+    const auto& objs = game().objs();
+    return std::find(objs.begin(), objs.end(), obj) != objs.end();
+  }
+
+  LevelFixture fixture;
+  std::shared_ptr<MaterialObj> apple, pear, key;
+  int fouls = 0, takes = 0, completions = 0, bad_clicks = 0;
+  bool veto = false, add_to_meter = true, reset_on_foul = true;
+};
+
+TEST_F(GameRunningTest, ATaskObjectIsTakenAndLeavesAtTheNextUpdate) {
+  click(10, 10);
+  EXPECT_EQ(takes, 1);
+  EXPECT_EQ(bad_clicks, 0);
+  EXPECT_TRUE(game().task_list()->is_element_done(0));
+  EXPECT_TRUE(alive(apple));
+  game().update(0.01f);
+  EXPECT_FALSE(alive(apple));
+}
+
+TEST_F(GameRunningTest, AVetoedTakeKeepsTheObjectAndCountsAsUsed) {
+  veto = true;
+  click(10, 10);
+  game().update(0.01f);
+  EXPECT_EQ(takes, 0);
+  EXPECT_EQ(bad_clicks, 0);
+  EXPECT_TRUE(alive(apple));
+  EXPECT_FALSE(game().task_list()->is_element_done(0));
+}
+
+TEST_F(GameRunningTest, AnItemJoinsTheItemsOnlyWhenTaken) {
+  veto = true;
+  click(210, 10);
+  click(210, 10);
+  EXPECT_FALSE(game().has_item("key"));
+  veto = false;
+  click(210, 10);
+  EXPECT_EQ(takes, 1);
+  ASSERT_EQ(game().items().items.size(), 1u);
+  EXPECT_EQ(game().items().items[0].second, 1);
+}
+
+TEST_F(GameRunningTest, BadClicksFillTheMeterIntoAFoul) {
+  click(500, 500);
+  EXPECT_EQ(game().bad_clicks_meter().value(), 2.0f);
+  click(500, 500);
+  EXPECT_EQ(game().bad_clicks_meter().value(), 4.0f);
+  click(500, 500);
+  EXPECT_EQ(fouls, 1);
+  EXPECT_EQ(game().bad_clicks_meter().value(), 0.0f);
+  // One second lowers it by one, never below zero.
+  click(500, 500);
+  game().update(1.0f);
+  EXPECT_FLOAT_EQ(game().bad_clicks_meter().value(), 1.0f);
+  game().update(5.0f);
+  EXPECT_EQ(game().bad_clicks_meter().value(), 0.0f);
+}
+
+TEST_F(GameRunningTest, ListenersDecideWhetherABadClickCounts) {
+  add_to_meter = false;
+  click(500, 500);
+  EXPECT_EQ(bad_clicks, 1);
+  EXPECT_EQ(game().bad_clicks_meter().value(), 0.0f);
+  add_to_meter = true;
+  reset_on_foul = false;
+  for (int i = 0; i < 4; ++i) click(500, 500);
+  EXPECT_EQ(fouls, 2);
+  EXPECT_EQ(game().bad_clicks_meter().value(), 8.0f);
+}
+
+TEST_F(GameRunningTest, PausedUpdatesChangeNothing) {
+  game().pause();
+  game().pause();
+  game().update(1.0f);
+  game().resume();
+  game().update(1.0f);
+  EXPECT_EQ(game().play_time(), 0.0f);
+  game().resume();
+  game().update(1.0f);
+  EXPECT_EQ(game().play_time(), 1.0f);
+}
+
+class MissionTest : public GameRunningTest {
+ protected:
+  void SetUp() override {
+    GameRunningTest::SetUp();
+    mission->set_game(&game());
+  }
+  Mission::Status after_update() {
+    mission->update();
+    return mission->status();
+  }
+  std::shared_ptr<Mission> mission = std::make_shared<Mission>();
+  Campaign campaign;
+};
+
+TEST_F(MissionTest, CompletesOnceWhenTheTaskIsDone) {
+  EXPECT_EQ(after_update(), Mission::in_progress);
+  click(10, 10);
+  click(110, 10);
+  EXPECT_EQ(after_update(), Mission::completed);
+  mission->complete();
+  mission->update();
+  EXPECT_EQ(completions, 1);
+}
+
+TEST_F(MissionTest, APendingNecessaryActionOrAHoldKeepsItInProgress) {
+  game().task_list()->set_necessary_action("t", "chest");
+  click(10, 10);
+  click(110, 10);
+  EXPECT_EQ(after_update(), Mission::in_progress);
+  game().task_list()->clear_necessary_action("chest");
+  mission->hold();
+  EXPECT_EQ(after_update(), Mission::in_progress);
+  mission->release();
+  EXPECT_EQ(after_update(), Mission::completed);
+}
+
+TEST_F(MissionTest, FailsWhenTheCampaignHasNoFoulsLeftButNotWithoutCampaign) {
+  LogCapture log;
+  EXPECT_EQ(after_update(), Mission::in_progress);
+  EXPECT_EQ(log.count("m_campaign_data"), 0);
+  game().set_campaign_data(&campaign);
+  EXPECT_EQ(after_update(), Mission::in_progress);
+  campaign.fouls = 0;
+  click(10, 10);
+  click(110, 10);
+  // Completed and failed in one frame: action 15 goes out, the status ends failed.
+  EXPECT_EQ(after_update(), Mission::failed);
+  EXPECT_EQ(completions, 1);
+}
+
+TEST_F(MissionTest, TheBodyKeepsTheStatus) {
+  mission->fail();
+  const Bytes bytes = written([&](io::OStream& out) { mission->write(out); });
+  EXPECT_EQ(bytes, std::string("\0\3\0\0\0", 5));
+  Mission back;
+  EXPECT_TRUE(read_back(bytes, [&](io::IStream& in) { back.read(in); }));
+  EXPECT_EQ(back.status(), Mission::failed);
+}
+
+// Two windows side by side; an object in each at the same place is a twin pair.
+class DifferencesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    fixture.add_static_data("cup");
+    fixture.add_static_data("ring");
+    fixture.data->objs[StrDup("ring")]->item = true;
+    fixture.game.windows().clear();
+    fixture.game.windows().push_back({{0, 0}, {512, 768}});
+    fixture.game.windows().push_back({{512, 0}, {512, 768}});
+    fixture.game.set_running(true);
+    fixture.sender.subscribe(game_action_take_obj, [this](GameAction& a) {
+      taken.push_back(a.data<GameActionTakeObj>()->obj->obj_data_name().str());
+    });
+  }
+  LevelFixture fixture;
+  std::vector<std::string> taken;
+};
+
+TEST_F(DifferencesTest, AnItemInTheOtherWindowIsTakenOnce) {
+  // The ring stands in the right window only, at the spot that mirrors the click.
+  auto ring = fixture.place("ring", "ring", {612, 100, 662, 150}, 1);
+  ring->drawing_params().position().window_index = 1;
+  ring->drawing_params().position().pos = {100, 100};
+  fixture.game.update(0);
+  fixture.game.set_play_mode(search_differences);
+  fixture.game.set_cursor_pos({120, 120});
+  fixture.game.on_click();
+  EXPECT_EQ(taken, (std::vector<std::string>{"ring"}));
+  EXPECT_TRUE(fixture.game.has_item("ring"));
+}
+
+}  // namespace
+}  // namespace varok::game::logic::test

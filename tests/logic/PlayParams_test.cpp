@@ -1,0 +1,196 @@
+#include "logic/PlayParams.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+
+#include "LogCapture.h"
+#include "LogicTestSupport.h"
+#include "logic/NecessaryObjectsTitles.h"
+#include "logic/ObjsDataManager.h"
+#include "logic/Report.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+#include "src/varok/gleam/XmlNode.h"
+#include "support/TempFolder.h"
+
+namespace varok::game::logic::test {
+namespace {
+
+// Object data with the titles "obj/apple" and "obj/pear".
+std::shared_ptr<ObjsDataManager::Data> fruit_data() {
+  auto data = std::make_shared<ObjsDataManager::Data>();
+  for (const char* name : {"apple", "pear"}) {
+    auto presentation = std::make_shared<PresentationData>();
+    presentation->id = StrDup(name);
+    presentation->title_key = StrDup(std::string("obj/") + name);
+    data->presentations[StrDup(name)] = presentation;
+    auto obj = std::make_shared<StaticObjData>();
+    obj->name = StrDup(name);
+    obj->randomable = true;
+    obj->states.push_back(ObjState{StrDup(name), {}});
+    data->objs[StrDup(name)] = obj;
+  }
+  return data;
+}
+
+struct Loaded {
+  bool result = false;
+  std::string error;  // the text of a thrown error
+  PlayParams params;
+};
+
+Loaded load(const std::string& body, const std::string& path = "play_params") {
+  testing_support::TempFolder folder;
+  const std::string file = folder / "level.xml";
+  std::ofstream(file, std::ios::binary) << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<level>" << body
+                                        << "</level>\n";
+  gleam::XmlAttributesReader reader;
+  reader.load(file);
+  gleam::xml::XmlNodeReader document;
+  document.load(file);
+  Loaded loaded;
+  try {
+    loaded.result = loaded.params.load_xml(reader, &document.nodes(), path, ObjsDataManager(fruit_data()));
+  } catch (const std::exception& e) {
+    loaded.error = e.what();
+  }
+  return loaded;
+}
+
+const std::string nep = " not_everpresent_objects_percentage=\"100\"";
+
+struct ModeCase {
+  std::string attributes;
+  bool result;
+  std::string error;  // part of the thrown text, empty when none
+  PlayMode mode;
+  std::string title_key;
+  bool has_generator;
+};
+
+TEST(PlayParamsTest, EveryFormAndErrorOfTheModeAndItsParameter) {
+  use_default_settings();
+  const ModeCase cases[] = {
+      {"", false, "", by_title, "", false},
+      {"play_mode=\"by_title\"" + nep, true, "", by_title, "", true},
+      {"play_mode=\"By_Title\"" + nep, false, "Wrong play_mode: By_Title", by_title, "", false},
+      {"play_mode=\"search_pairs\" task_mode=\"titles\"" + nep, true, "", search_pairs, "menu/tasks_lists/pairs", false},
+      {"play_mode=\"search_pairs\" task_mode=\"num\" tasks_list_title_key=\"t/own\"" + nep, true, "", search_pairs,
+       "t/own", false},
+      {"play_mode=\"search_pairs\"" + nep, false, "Wrong task_mode: ", search_pairs, "", false},
+      {"play_mode=\"search_pairs\" task_mode=\"Num\"" + nep, false, "Wrong task_mode: Num", search_pairs, "", false},
+      {"play_mode=\"search_differences\"" + nep, true, "", search_differences, "menu/tasks_lists/differences", false},
+      {"play_mode=\"by_image\" image_type=\"contour\"" + nep, true, "", by_image, "", false},
+      {"play_mode=\"by_image\" image_type=\"part\"" + nep, true, "", by_image, "", false},
+      {"play_mode=\"by_image\"" + nep, false, "Wrong image_type: ", by_image, "", false},
+      {"play_mode=\"by_title\" image_type=\"nonsense\" task_mode=\"x\"" + nep, true, "", by_title, "", true},
+      {"play_mode=\"by_keys\"" + nep, true, "", by_keys, "", false},
+  };
+  for (const ModeCase& c : cases) {
+    const Loaded l = load("<play_params " + c.attributes + "><necessary_objects num=\"1\" output_group=\"1\"/></play_params>");
+    EXPECT_EQ(l.result, c.result) << c.attributes;
+    if (c.error.empty()) {
+      EXPECT_EQ(l.error, "") << c.attributes;
+    } else {
+      EXPECT_NE(l.error.find(c.error), std::string::npos) << c.attributes << " threw " << l.error;
+    }
+    if (!c.result) continue;
+    EXPECT_EQ(l.params.play_mode(), c.mode) << c.attributes;
+    EXPECT_EQ(l.params.tasks_list_title_key(), c.title_key) << c.attributes;
+    EXPECT_EQ(static_cast<bool>(l.params.necessary_objects()), c.has_generator) << c.attributes;
+  }
+}
+
+TEST(PlayParamsTest, ElementWithoutPlayModeChangesNothing) {
+  use_default_settings();
+  const Loaded l = load("<play_params random_filling_percentage=\"50\" tasks_list_title_key=\"k\"" + nep +
+                        "><BonusWithoutTipsParams score_prize=\"5\"/></play_params>");
+  EXPECT_FALSE(l.result);
+  EXPECT_EQ(l.params.random_filling_percentage(), 0);
+  EXPECT_EQ(l.params.not_everpresent_objects_percentage(), 100);
+  EXPECT_EQ(l.params.tasks_list_title_key(), "");
+  EXPECT_FALSE(l.params.bonus_without_tips_params().enabled);
+}
+
+TEST(PlayParamsTest, PercentagesAndTheMissingNotEverpresentValue) {
+  use_default_settings();
+  {
+    const Loaded l = load("<play_params play_mode=\"by_keys\" random_filling_percentage=\"37.5\""
+                          " not_everpresent_objects_percentage=\"80\"/>");
+    EXPECT_EQ(l.params.random_filling_percentage(), 37.5f);
+    EXPECT_EQ(l.params.not_everpresent_objects_percentage(), 80.0f);
+  }
+  LogCapture log;
+  const Loaded l = load("<play_params play_mode=\"by_keys\"/>");
+  EXPECT_TRUE(l.result);
+  EXPECT_EQ(l.params.not_everpresent_objects_percentage(), 0.0f);
+  EXPECT_EQ(log.count("EXPECT:"), 1) << log.text();
+  EXPECT_TRUE(log.has("xml_reader.exists(path + \"/@not_everpresent_objects_percentage\")"));
+}
+
+TEST(PlayParamsTest, TheGeneratorReadsItsElementsAndFailsOnUnknownTitles) {
+  use_default_settings();
+  const Loaded ok = load("<play_params play_mode=\"by_title\"" + nep +
+                         "><necessary_objects num=\"2\" output_group=\"3\" obj0=\"obj/apple\">"
+                         "<obj title_key=\"obj/pear\"/><obj/>"
+                         "<task_element type=\"obj_by_title\" title_key=\"obj/apple\" id=\"a\"/>"
+                         "</necessary_objects></play_params>");
+  ASSERT_TRUE(ok.result) << ok.error;
+  const auto* titles = dynamic_cast<const NecessaryObjectsTitles*>(ok.params.necessary_objects().get());
+  ASSERT_NE(titles, nullptr);
+  EXPECT_EQ(titles->num, 2);
+  EXPECT_EQ(titles->output_group, 3);
+  ASSERT_EQ(titles->task_elements.size(), 3u);
+  EXPECT_EQ(static_cast<const TaskElementObjByTitle&>(*titles->task_elements[0]).title_key, "obj/apple");
+  EXPECT_EQ(static_cast<const TaskElementObjByTitle&>(*titles->task_elements[1]).title_key, "obj/pear");
+  EXPECT_EQ(titles->task_elements[2]->id, StrDup("a"));
+
+  LogCapture log;
+  const Loaded bad = load("<play_params play_mode=\"by_title\"" + nep +
+                          "><necessary_objects num=\"1\" output_group=\"1\" obj0=\"obj/plum\"/></play_params>");
+  EXPECT_NE(bad.error.find("Объекты задания - не корректны"), std::string::npos) << bad.error;
+  EXPECT_TRUE(log.has(ansi("Не найден объект c item = false и title_key = obj/plum"))) << log.text();
+}
+
+TEST(PlayParamsTest, NecessaryActionAndBonuses) {
+  use_default_settings();
+  struct BonusCase {
+    std::string body;
+    bool group, good, without_tips;
+    size_t prizes;
+  };
+  const BonusCase cases[] = {
+      {"", false, false, false, 0},
+      {"<BonusGroupParams group_size=\"2\" groups_num=\"3\"/>", false, false, false, 0},
+      {"<BonusGroupParams group_size=\"2\" groups_num=\"3\" score_prize=\"-4\"/>", true, false, false, 0},
+      {"<BonusGoodClicksParams><prize0 bad_clicks_max=\"1\" score_prize=\"9\"/><prize2 bad_clicks_max=\"5\" "
+       "score_prize=\"1\"/></BonusGoodClicksParams>",
+       false, true, false, 1},
+      {"<BonusGoodClicksParams><prize0 bad_clicks_max=\"1\" score_prize=\"9\"/><prize1 bad_clicks_max=\"1\" "
+       "score_prize=\"7\"/></BonusGoodClicksParams>",
+       false, true, false, 1},
+      {"<BonusWithoutTipsParams score_prize=\"0\"/>", false, false, true, 0},
+  };
+  for (const BonusCase& c : cases) {
+    const Loaded l = load("<play_params play_mode=\"by_keys\"" + nep + ">" + c.body + "</play_params>");
+    ASSERT_TRUE(l.result) << c.body;
+    EXPECT_EQ(l.params.bonus_group_params().enabled, c.group) << c.body;
+    EXPECT_EQ(l.params.bonus_good_clicks_params().enabled, c.good) << c.body;
+    EXPECT_EQ(l.params.bonus_good_clicks_params().prizes.size(), c.prizes) << c.body;
+    EXPECT_EQ(l.params.bonus_without_tips_params().enabled, c.without_tips) << c.body;
+  }
+  const Loaded l = load("<play_params play_mode=\"by_keys\"" + nep +
+                        "><necessary_action title_key=\"t\" dyn_obj_id=\"chest\"/>"
+                        "<BonusGroupParams group_size=\"2\" groups_num=\"3\" score_prize=\"-4\"/>"
+                        "<BonusGoodClicksParams><prize0 bad_clicks_max=\"1\" score_prize=\"9\"/><prize1 "
+                        "bad_clicks_max=\"1\" score_prize=\"7\"/></BonusGoodClicksParams></play_params>");
+  EXPECT_EQ(l.params.necessary_action(), (NecessaryAction{"t", "chest"}));
+  EXPECT_EQ(l.params.bonus_group_params().group_size, 2u);
+  EXPECT_EQ(l.params.bonus_group_params().groups_num, 3u);
+  EXPECT_EQ(l.params.bonus_group_params().score_prize, -4);
+  EXPECT_EQ(l.params.bonus_good_clicks_params().prizes.at(1), 7);
+}
+
+}  // namespace
+}  // namespace varok::game::logic::test
