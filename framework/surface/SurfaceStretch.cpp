@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/graphics/Color.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
@@ -108,6 +112,74 @@ void StretchRows(const surface::LockedSurface& s, const Rect& to, const Walk& w,
   }
 }
 
+// The white normal rule on 8-bit channels at their usual places over a row of gathered source
+// words, four at a time where the processor has SSE2. A transparent word leaves its destination
+// whole (its top byte too), an opaque one replaces it.
+void BlendGatheredPairs(uint32_t* d, const uint32_t* s, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i full = _mm_set1_epi32(256);
+  const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+  for (; i + 4 <= n; i += 4) {
+    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i alpha = _mm_srli_epi32(source, 24);
+    const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
+    const int clearLanes = _mm_movemask_ps(_mm_castsi128_ps(clear));
+    if (clearLanes == 0xF) continue;
+    const int solidLanes = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(alpha, _mm_set1_epi32(255))));
+    if (solidLanes == 0xF) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), source);
+      continue;
+    }
+    const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i keep = _mm_sub_epi32(full, alpha);
+    keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));
+    const __m128i low = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dest, zero), _mm_unpacklo_epi32(keep, keep)), 8);
+    const __m128i high =
+        _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dest, zero), _mm_unpackhi_epi32(keep, keep)), 8);
+    const __m128i blended = _mm_add_epi32(_mm_and_si128(_mm_packus_epi16(low, high), colour), source);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i),
+                     _mm_or_si128(_mm_and_si128(clear, dest), _mm_andnot_si128(clear, blended)));
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t keep = 256 - (s[i] >> 24);
+    if (keep == 256) continue;
+    const uint32_t v = d[i];
+    d[i] = (((v & 0xFF00FF) * keep >> 8) & 0xFF00FF) + (((v & 0xFF00) * keep >> 8) & 0xFF00) + s[i];
+  }
+}
+
+// The common white normal draw onto an ordered 32-bit surface: each row's samples gathered (in
+// mirrored order when mirrored), then blended in one pass.
+void StretchGatheredPairs(const surface::LockedSurface& s, const Rect& to, const Walk& w, bool mirror) {
+  const int n = to.width;
+  std::vector<uint32_t> gathered(static_cast<size_t>(n));
+  int gatheredRow = -1;
+  for (int r = 0; r < to.height; ++r) {
+    const int sourceRow = w.rows[static_cast<size_t>(r)];
+    // Rows that repeat a source row (a stretch upwards) gather it once.
+    if (sourceRow != gatheredRow) {
+      const size_t rowStart = static_cast<size_t>(sourceRow) * static_cast<size_t>(w.stride);
+      const int* columns = w.columns.data();
+      uint32_t* into = gathered.data();
+      if (w.indices != nullptr) {
+        const uint8_t* from = w.indices + rowStart;
+        for (int i = 0; i < n; ++i) into[mirror ? n - 1 - i : i] = w.words[from[columns[i]]];
+      } else if (mirror) {
+        const uint32_t* from = w.words + rowStart;
+        for (int i = 0; i < n; ++i) into[n - 1 - i] = from[columns[i]];
+      } else {
+        const uint32_t* from = w.words + rowStart;
+        for (int i = 0; i < n; ++i) into[i] = from[columns[i]];
+      }
+      gatheredRow = sourceRow;
+    }
+    BlendGatheredPairs(s.Row32(to.y + r) + to.x, gathered.data(), n);
+  }
+}
+
 template <typename Pixel, Rule R>
 void StretchWith(const surface::LockedSurface& s, const Rect& to, const Walk& w, const StretchRules& c, bool mirror) {
   const bool palette = w.indices != nullptr;
@@ -175,7 +247,9 @@ bool SurfaceStretchNearest(DDImage& target, Image* sourceImage, const Rect& to, 
                  static_cast<uint32_t>(colour.alpha),
                  s.Wide() && s.red == 0xFF0000 && s.green == 0xFF00 && s.blue == 0xFF};
   const bool white = colour == Color::White;
-  if (s.Wide())
+  if (s.Wide() && c.pairs && white && !add)
+    StretchGatheredPairs(s, to, w, mirrored);
+  else if (s.Wide())
     StretchLayout<uint32_t>(s, to, w, c, add, white, mirrored);
   else
     StretchLayout<uint16_t>(s, to, w, c, add, white, mirrored);
