@@ -736,7 +736,11 @@ void DDImage::DrawStretchedOnSurface(Image* source, const Rect& destRect, const 
     return;
   }
 
-  if (!mirrored && colour == Color::White && drawMode == 0) {
+  // A sliver of less than one source pixel has no whole-pixel rectangle for the transfer; the
+  // loop below still draws it.
+  const DDRect part{static_cast<int32_t>(cut.x), static_cast<int32_t>(cut.y), static_cast<int32_t>(cut.x + cut.width),
+                    static_cast<int32_t>(cut.y + cut.height)};
+  if (!mirrored && colour == Color::White && drawMode == 0 && part.left < part.right && part.top < part.bottom) {
     auto* other = dynamic_cast<DDImage*>(image);
     if (other != nullptr) {
       other->AnalyseBits();
@@ -744,8 +748,6 @@ void DDImage::DrawStretchedOnSurface(Image* source, const Rect& destRect, const 
         DirectDrawSurface* target = GetSurface();
         if (target == nullptr) return;
         const DDRect dest{to.x, to.y, to.x + to.width, to.y + to.height};
-        const DDRect part{static_cast<int32_t>(cut.x), static_cast<int32_t>(cut.y),
-                          static_cast<int32_t>(cut.x + cut.width), static_cast<int32_t>(cut.y + cut.height)};
         DDBltFx fx;
         fx.size = kBltFxSize;
         const uint32_t bltFlags = DDBLT_WAIT | (other->hasTransparency ? DDBLT_KEYSRC : 0u);

@@ -375,3 +375,17 @@ TEST(Stretch, PaletteSourceDrawsLikeItsPixels) {
     }
   }
 }
+
+// Clipped to a sliver narrower than one source pixel there is no whole-pixel rectangle to hand
+// to the transfer; the loop draws the sliver instead of leaving it out.
+TEST(Stretch, ASliverOfASourcePixelIsDrawnByTheLoop) {
+  SurfaceDisplay display(surface_testing::k888);
+  auto target = display.Surface(40, 1, G);
+  auto source = display.Picture({A, B}, 2);
+  ASSERT_TRUE(source->BuildSurface());
+  target->DrawImageStretched(source.get(), Rect(0, 0, 40, 1), Rect(0, 0, 2, 1), Rect(25, 0, 1, 1), Color::White, 0,
+                             true);
+  for (const std::string& call : display.script.calls) EXPECT_NE(call.rfind("Blt.", 0), 0u) << call;
+  EXPECT_EQ(SurfaceDisplay::Pixel(*target, 25, 0) & 0xFFFFFF, B & 0xFFFFFF);
+  EXPECT_EQ(SurfaceDisplay::Pixel(*target, 24, 0) & 0xFFFFFF, G & 0xFFFFFF);
+}
