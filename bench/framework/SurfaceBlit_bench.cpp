@@ -2,7 +2,9 @@
 // doing the nearest composite into the same format: the normal blit of a sprite as games draw
 // them against OVER of its premultiplied pixels, the additive and multiply blits against ADD and
 // MULTIPLY, the mirrored blit against OVER through a flipping transform, and the fills against
-// pixman_fill (opaque) and OVER of a solid colour (blended). At the end the ratios are printed: above 1 means ours is faster.
+// pixman_fill (opaque) and OVER of a solid colour (blended), and the nearest-pixel stretch of
+// two thirds of the sprite over the whole frame against OVER through pixman's nearest scaling
+// transform. At the end the ratios are printed: above 1 means ours is faster.
 //
 // The sprite is the blit benchmark's: 1024 x 768, a quarter of its pixels fully transparent, a
 // quarter opaque and half of partial alpha, in runs along each row.
@@ -100,6 +102,7 @@ class Results {
     std::printf("\n%-24s %12s %12s %12s\n", "operation", "ours Mpix/s", "pixman", "ours/pixman");
     for (const char* name : {"NormalBlit565", "NormalBlit8888", "AdditiveBlit565", "AdditiveBlit8888",
                              "MultiplyBlit565", "MultiplyBlit8888", "MirroredBlit565", "MirroredBlit8888",
+                             "StretchBlit565", "StretchBlit8888",
                              "FillOpaque565", "FillOpaque8888", "FillBlend565", "FillBlend8888"}) {
       const std::string ours = std::string(name) + "/ours";
       const std::string other = std::string(name) + "/pixman";
@@ -158,6 +161,41 @@ void NormalBlitPixman(benchmark::State& state, pixman_format_code_t format, int 
     pixman_image_set_transform(src, &flip);
   }
   Measure(state, name, [&] { pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight); });
+  pixman_image_unref(src);
+  pixman_image_unref(dst);
+}
+
+// Two thirds of the sprite across the whole frame: each source pixel lands one and a half times.
+constexpr int kStretchWidth = kWidth * 2 / 3;
+constexpr int kStretchHeight = kHeight * 2 / 3;
+
+void StretchOurs(benchmark::State& state, bool sixteen, const char* name) {
+  Setup setup(sixteen);
+  const Gleam::Rect all(0, 0, kWidth, kHeight);
+  auto draw = [&] {
+    setup.target->DrawImageStretched(setup.sprite.get(), all, Gleam::Rect(0, 0, kStretchWidth, kStretchHeight), all,
+                                     Gleam::Color::White, 0, true);
+  };
+  draw();
+  Measure(state, name, [&] {
+    setup.script.calls.clear();
+    draw();
+  });
+}
+
+void StretchPixman(benchmark::State& state, pixman_format_code_t format, int bytes, const char* name) {
+  std::vector<uint32_t> premultiplied = MakeSprite();
+  for (uint32_t& p : premultiplied) p = Premultiply(p);
+  std::vector<uint32_t> dest(static_cast<size_t>(kWidth) * kHeight * static_cast<size_t>(bytes) / 4 + 1, 0x40608040);
+  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, premultiplied.data(), kWidth * 4);
+  pixman_image_t* dst = pixman_image_create_bits(format, kWidth, kHeight, dest.data(), kWidth * bytes);
+  pixman_transform_t scale;
+  pixman_transform_init_scale(&scale, kStretchWidth * 65536 / kWidth, kStretchHeight * 65536 / kHeight);
+  pixman_image_set_transform(src, &scale);
+  pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  Measure(state, name, [&] {
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+  });
   pixman_image_unref(src);
   pixman_image_unref(dst);
 }
@@ -222,6 +260,14 @@ void BM_MirroredBlit8888_Ours(benchmark::State& state) { BlitOurs(state, false, 
 void BM_MirroredBlit8888_Pixman(benchmark::State& state) {
   NormalBlitPixman(state, PIXMAN_x8r8g8b8, 4, "MirroredBlit8888/pixman", PIXMAN_OP_OVER, true);
 }
+void BM_StretchBlit565_Ours(benchmark::State& state) { StretchOurs(state, true, "StretchBlit565/ours"); }
+void BM_StretchBlit565_Pixman(benchmark::State& state) {
+  StretchPixman(state, PIXMAN_r5g6b5, 2, "StretchBlit565/pixman");
+}
+void BM_StretchBlit8888_Ours(benchmark::State& state) { StretchOurs(state, false, "StretchBlit8888/ours"); }
+void BM_StretchBlit8888_Pixman(benchmark::State& state) {
+  StretchPixman(state, PIXMAN_x8r8g8b8, 4, "StretchBlit8888/pixman");
+}
 void BM_FillOpaque565_Ours(benchmark::State& state) {
   FillOurs(state, true, Gleam::Color(40, 80, 160), "FillOpaque565/ours");
 }
@@ -257,6 +303,10 @@ BENCHMARK(BM_MirroredBlit565_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MirroredBlit565_Pixman)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MirroredBlit8888_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MirroredBlit8888_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchBlit565_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchBlit565_Pixman)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchBlit8888_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StretchBlit8888_Pixman)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillOpaque565_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillOpaque565_Pixman)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillOpaque8888_Ours)->Unit(benchmark::kMillisecond);

@@ -700,12 +700,81 @@ void DDImage::DrawImageStretched(Image* source, const Rect& destRect, const Rect
                                  const Color& colour, int drawMode, bool fastStretch) {
   if (IsDrawnBy3D())
     return DrawImageStretched3D(*this, source, destRect, sourceRect, clip, colour, drawMode, fastStretch, false);
-  if (!UsesSurface())
+  // There is no multiply stretch on the surface; the memory image multiplies, and an attached
+  // surface takes its result back.
+  if (!UsesSurface() || drawMode == 2)
     return MemoryImage::DrawImageStretched(source, destRect, sourceRect, clip, colour, drawMode, fastStretch);
-  const bool drew = DrawThroughMemory(destRect.Intersection(clip), [&](MemoryImage& target, int dx, int dy) {
-    target.DrawImageStretched(source, Moved(destRect, dx, dy), sourceRect, Moved(clip, dx, dy), colour, drawMode,
-                              fastStretch);
-  });
+  DrawStretchedOnSurface(source, destRect, sourceRect, clip, colour, drawMode, fastStretch, false);
+}
+
+void DDImage::DrawStretchedOnSurface(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                                     const Color& colour, int drawMode, bool fastStretch, bool mirrored) {
+  Rect from = sourceRect;
+  Image* image = Image::ResolveAtlasSource(source, from);
+  if (image == nullptr) return;
+  RectD cut;
+  Rect to;
+  const Rect visible = clip.Intersection(Rect(0, 0, width, height));
+  const bool left = mirrored ? ClipStretchRectsMirrored(from, visible, destRect, cut, to)
+                             : ClipStretchRects(from, visible, destRect, cut, to);
+  if (!left || to.width <= 0 || to.height <= 0) return;
+  // The loops do not clip the source: a rectangle reaching outside it is refused as a whole.
+  if (from.x < 0 || from.y < 0 || from.width < 0 || from.height < 0 || from.x > image->width - from.width ||
+      from.y > image->height - from.height)
+    return;
+
+  if (!mirrored && !fastStretch) {
+    // Filtered: the area-weighted stretch goes into a picture of the visible size, which is then
+    // drawn with the colour. The colour is applied there only, so a fade at half draws at half.
+    auto* memory = dynamic_cast<MemoryImage*>(image);
+    if (memory == nullptr) return;
+    MemoryImage stretched(app);
+    stretched.CreateBlank(to.width, to.height);
+    stretched.StretchBlitFiltered(memory, Rect(0, 0, to.width, to.height), cut, Color::White, 0);
+    stretched.MarkBitsChanged();
+    DrawImage(&stretched, to.x, to.y, Rect(0, 0, to.width, to.height), colour, drawMode);
+    return;
+  }
+
+  // A sliver of less than one source pixel has no whole-pixel rectangle for the transfer; the
+  // loop below still draws it.
+  const DDRect part{static_cast<int32_t>(cut.x), static_cast<int32_t>(cut.y), static_cast<int32_t>(cut.x + cut.width),
+                    static_cast<int32_t>(cut.y + cut.height)};
+  if (!mirrored && colour == Color::White && drawMode == 0 && part.left < part.right && part.top < part.bottom) {
+    auto* other = dynamic_cast<DDImage*>(image);
+    if (other != nullptr) {
+      other->AnalyseBits();
+      if (!other->hasAlpha && other->GetSurface() != nullptr) {
+        DirectDrawSurface* target = GetSurface();
+        if (target == nullptr) return;
+        const DDRect dest{to.x, to.y, to.x + to.width, to.y + to.height};
+        DDBltFx fx;
+        fx.size = kBltFxSize;
+        const uint32_t bltFlags = DDBLT_WAIT | (other->hasTransparency ? DDBLT_KEYSRC : 0u);
+        if (lockCount > 0) target->Unlock(nullptr);
+        // The result is not looked at: a failed transfer has no software fall-back.
+        target->Blt(&dest, other->surface, &part, bltFlags, &fx);
+        if (lockCount > 0 && target->Lock(nullptr, &lockedDesc, DDLOCK_WAIT) != DD_OK) return;
+        DropMemoryCopies();
+        return;
+      }
+    }
+  }
+
+  bool drew = false;
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->stretch != nullptr) {
+    drew = loops->stretch(*this, image, to, cut, colour, drawMode, mirrored);
+  } else {
+    drew = DrawThroughMemory(to, [&](MemoryImage& target, int dx, int dy) {
+      if (mirrored)
+        target.MemoryImage::DrawImageStretchedMirrored(image, Moved(destRect, dx, dy), from, Moved(to, dx, dy),
+                                                       colour, drawMode, fastStretch);
+      else
+        target.MemoryImage::DrawImageStretched(image, Moved(destRect, dx, dy), from, Moved(to, dx, dy), colour,
+                                               drawMode, fastStretch);
+    });
+  }
   if (drew) DropMemoryCopies();
 }
 
@@ -798,14 +867,12 @@ void DDImage::DrawImageStretchedMirrored(Image* source, const Rect& destRect, co
                                          const Rect& clip, const Color& colour, int drawMode, bool fastStretch) {
   if (IsDrawnBy3D())
     return DrawImageStretched3D(*this, source, destRect, sourceRect, clip, colour, drawMode, fastStretch, true);
-  if (!UsesSurface())
+  if (!UsesSurface() || drawMode == 2)
     return MemoryImage::DrawImageStretchedMirrored(source, destRect, sourceRect, clip, colour, drawMode,
                                                    fastStretch);
-  const bool drew = DrawThroughMemory(destRect.Intersection(clip), [&](MemoryImage& target, int dx, int dy) {
-    target.DrawImageStretchedMirrored(source, Moved(destRect, dx, dy), sourceRect, Moved(clip, dx, dy), colour,
-                                      drawMode, fastStretch);
-  });
-  if (drew) DropMemoryCopies();
+  // Mirrored, the surface is always stretched by nearest pixel; the fast flag only matters to
+  // Direct3D.
+  DrawStretchedOnSurface(source, destRect, sourceRect, clip, colour, drawMode, true, true);
 }
 
 }  // namespace Gleam

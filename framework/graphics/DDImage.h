@@ -125,6 +125,11 @@ class DDImage : public MemoryImage {
   bool UsesSurface();
   bool WriteSurfaceFromBits();
   bool LockedBitsOk() const;
+  // The stretched draw once Direct3D and the memory image are ruled out: a filtered stretch
+  // through a temporary picture, DirectDraw's stretching block transfer, or the nearest-pixel
+  // loop on the locked surface.
+  void DrawStretchedOnSurface(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clip,
+                              const Color& colour, int drawMode, bool fastStretch, bool mirrored);
   // A horizontal or vertical line (or a point) is a one-pixel fill; true when it was one.
   bool LineAsFill(double x1, double y1, double x2, double y2, const Color& colour, int drawMode);
   // Until every operation has a loop of its own on the surface, it draws on a memory copy of the

@@ -18,12 +18,20 @@ class Color;
 class DDImage;
 class Image;
 class Rect;
+class RectD;
 
 struct SurfaceLoops {
   using Fill = bool (*)(DDImage& target, const Rect& rect, const Color& colour);
   using Line = bool (*)(DDImage& target, double x1, double y1, double x2, double y2, const Color& colour);
   // The rectangle lies inside the target; sourceRect inside the source.
   using Blit = bool (*)(DDImage& target, Image* source, int x, int y, const Rect& sourceRect, const Color& colour);
+
+  // Nearest-pixel stretch of sourceRect (already cut to the visible part, in the source's own
+  // coordinates) onto destRect, which lies inside the target; mirrored walks the destination from
+  // its right edge to the left. Any mode other than 0 adds. Unlike the others it draws even when
+  // the destination is hardwareOnly: the processor writes into the locked surface all the same.
+  using Stretch = bool (*)(DDImage& target, Image* source, const Rect& destRect, const RectD& sourceRect,
+                           const Color& colour, int drawMode, bool mirrored);
 
   Fill fillNormal = nullptr;
   Fill fillAdditive = nullptr;
@@ -36,6 +44,7 @@ struct SurfaceLoops {
   Blit blitMirroredNormal = nullptr;
   Blit blitMirroredAdditive = nullptr;
   Blit blitMirroredMultiply = nullptr;
+  Stretch stretch = nullptr;
 };
 
 // Null removes them again. The record must outlive its installation.

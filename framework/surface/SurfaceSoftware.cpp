@@ -16,6 +16,7 @@ const SurfaceLoops& SurfaceSoftwareLoops() {
     l.blitMirroredNormal = &SurfaceBlitMirroredNormal;
     l.blitMirroredAdditive = &SurfaceBlitMirroredAdditive;
     l.blitMirroredMultiply = &SurfaceBlitMirroredMultiply;
+    l.stretch = &SurfaceStretchNearest;
     return l;
   }();
   return loops;

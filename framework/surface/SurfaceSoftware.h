@@ -10,6 +10,7 @@ class Color;
 class DDImage;
 class Image;
 class Rect;
+class RectD;
 
 // Installs every loop below; the application calls it once at start.
 void InstallSurfaceSoftware();
@@ -37,5 +38,10 @@ bool SurfaceBlitMirroredAdditive(DDImage& target, Image* source, int x, int y, c
                                  const Color& colour);
 bool SurfaceBlitMirroredMultiply(DDImage& target, Image* source, int x, int y, const Rect& sourceRect,
                                  const Color& colour);
+
+// The stretched draw by nearest pixel in 16.16 fixed point, plain or mirrored, normal or (any
+// other mode) additive, from the source's premultiplied display-format words.
+bool SurfaceStretchNearest(DDImage& target, Image* source, const Rect& destRect, const RectD& sourceRect,
+                           const Color& colour, int drawMode, bool mirrored);
 
 }  // namespace Gleam
