@@ -465,18 +465,18 @@ template <typename V>
   if constexpr (V::kPixels == 16) {
     const U low = (U)U64{pair(0), pair(1), pair(2), pair(3), pair(4), pair(5), pair(6), pair(7)};
     const U high = (U)U64{pair(8), pair(9), pair(10), pair(11), pair(12), pair(13), pair(14), pair(15)};
-    left = __builtin_shuffle(low, high, U{0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30});
-    right = __builtin_shuffle(low, high, U{1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31});
+    left = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    right = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
   } else if constexpr (V::kPixels == 8) {
     const U low = (U)U64{pair(0), pair(1), pair(2), pair(3)};
     const U high = (U)U64{pair(4), pair(5), pair(6), pair(7)};
-    left = __builtin_shuffle(low, high, U{0, 2, 4, 6, 8, 10, 12, 14});
-    right = __builtin_shuffle(low, high, U{1, 3, 5, 7, 9, 11, 13, 15});
+    left = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
+    right = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15);
   } else {
     const U low = (U)U64{pair(0), pair(1)};
     const U high = (U)U64{pair(2), pair(3)};
-    left = __builtin_shuffle(low, high, U{0, 2, 4, 6});
-    right = __builtin_shuffle(low, high, U{1, 3, 5, 7});
+    left = __builtin_shufflevector(low, high, 0, 2, 4, 6);
+    right = __builtin_shufflevector(low, high, 1, 3, 5, 7);
   }
 }
 

@@ -159,8 +159,11 @@ bool DrawGlyphDirect(Graphics& g, MemoryImage& dest, Image* image, int x, int y,
                                                                           : Tint::Other;
     for (int row = 0; row < destRect.height; ++row) {
       const ptrdiff_t start = static_cast<ptrdiff_t>(fromY + row) * glyphs.width + fromX;
-      const uint32_t* src = bits + start;
-      if (bits == nullptr) {
+      // A palette sheet has no pixel bits: its row is expanded through the colour table first.
+      const uint32_t* src = nullptr;
+      if (bits != nullptr) {
+        src = bits + start;
+      } else {
         expanded.resize(static_cast<size_t>(w));
         for (int i = 0; i < w; ++i) expanded[static_cast<size_t>(i)] = glyphs.colourTable[glyphs.colourIndices[start + i]];
         src = expanded.data();
