@@ -10,7 +10,7 @@
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "logic/LevelMarking.h"
-#include "LogCapture.h"
+#include "logic/LogCapture.h"
 #include "logic/ObjKinds.h"
 #include "logic/ObjsMap.h"
 #include "src/varok/gleam/Config.h"
@@ -95,7 +95,7 @@ class DemoLevelsTest : public testing::Test {
 };
 
 TEST_F(DemoLevelsTest, GardenLoadsItsMarkupAndChest) {
-  core::test::LogCapture log;
+  logic::test::LogCapture log;
   logic::LevelMarking marking;
   marking.load_level(game, "data/logic/levels/garden/garden", true);
   EXPECT_EQ(marking.play_params_rand().play_mode(), logic::by_title);

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Core/LogCapture.h"
+#include "logic/LogCapture.h"
 #include "src/varok/FStream.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -24,7 +24,7 @@ using logic::CompoundObjData;
 using logic::DynamicObjData;
 using logic::ObjActionSetState;
 using logic::Vector2F;
-using test::LogCapture;
+using logic::test::LogCapture;
 
 std::string repository() { return VAROK_REPOSITORY; }
 
