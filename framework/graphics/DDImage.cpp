@@ -650,30 +650,30 @@ void DDImage::DrawImage(Image* source, int x, int y, const Rect& sourceRect, con
   MemoryImage::DrawImage(image, area.x, area.y, from, colour, drawMode);
 }
 
-bool DDImage::DrawImageNormal(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
+// The blits by mode share one dispatch: the surface's loop when one is installed, else a memory
+// copy of the touched area drawn by the memory image in the same mode.
+bool DDImage::BlitByMode(SurfaceBlit SurfaceLoops::*slot, bool mirrored, int drawMode, Image* source, int x,
+                         int y, const Rect& sourceRect, const Color& colour) {
   const SurfaceLoops* loops = GetSurfaceLoops();
-  if (loops != nullptr && loops->blitNormal != nullptr) return loops->blitNormal(*this, source, x, y, sourceRect, colour);
+  if (loops != nullptr && loops->*slot != nullptr) return (loops->*slot)(*this, source, x, y, sourceRect, colour);
   return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
-    target.MemoryImage::DrawImage(source, x + dx, y + dy, sourceRect, colour, 0);
+    if (mirrored)
+      target.MemoryImage::DrawImageMirrored(source, x + dx, y + dy, sourceRect, colour, drawMode);
+    else
+      target.MemoryImage::DrawImage(source, x + dx, y + dy, sourceRect, colour, drawMode);
   });
+}
+
+bool DDImage::DrawImageNormal(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
+  return BlitByMode(&SurfaceLoops::blitNormal, false, 0, source, x, y, sourceRect, colour);
 }
 
 bool DDImage::DrawImageAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
-  const SurfaceLoops* loops = GetSurfaceLoops();
-  if (loops != nullptr && loops->blitAdditive != nullptr)
-    return loops->blitAdditive(*this, source, x, y, sourceRect, colour);
-  return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
-    target.MemoryImage::DrawImage(source, x + dx, y + dy, sourceRect, colour, 1);
-  });
+  return BlitByMode(&SurfaceLoops::blitAdditive, false, 1, source, x, y, sourceRect, colour);
 }
 
 bool DDImage::DrawImageMultiply(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
-  const SurfaceLoops* loops = GetSurfaceLoops();
-  if (loops != nullptr && loops->blitMultiply != nullptr)
-    return loops->blitMultiply(*this, source, x, y, sourceRect, colour);
-  return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
-    target.MemoryImage::DrawImage(source, x + dx, y + dy, sourceRect, colour, 2);
-  });
+  return BlitByMode(&SurfaceLoops::blitMultiply, false, 2, source, x, y, sourceRect, colour);
 }
 
 void DDImage::DrawImageSubpixel(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
@@ -837,30 +837,15 @@ void DDImage::DrawImageMirrored(Image* source, int x, int y, const Rect& sourceR
 }
 
 bool DDImage::DrawImageMirroredNormal(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
-  const SurfaceLoops* loops = GetSurfaceLoops();
-  if (loops != nullptr && loops->blitMirroredNormal != nullptr)
-    return loops->blitMirroredNormal(*this, source, x, y, sourceRect, colour);
-  return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
-    target.MemoryImage::DrawImageMirrored(source, x + dx, y + dy, sourceRect, colour, 0);
-  });
+  return BlitByMode(&SurfaceLoops::blitMirroredNormal, true, 0, source, x, y, sourceRect, colour);
 }
 
 bool DDImage::DrawImageMirroredAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
-  const SurfaceLoops* loops = GetSurfaceLoops();
-  if (loops != nullptr && loops->blitMirroredAdditive != nullptr)
-    return loops->blitMirroredAdditive(*this, source, x, y, sourceRect, colour);
-  return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
-    target.MemoryImage::DrawImageMirrored(source, x + dx, y + dy, sourceRect, colour, 1);
-  });
+  return BlitByMode(&SurfaceLoops::blitMirroredAdditive, true, 1, source, x, y, sourceRect, colour);
 }
 
 bool DDImage::DrawImageMirroredMultiply(Image* source, int x, int y, const Rect& sourceRect, const Color& colour) {
-  const SurfaceLoops* loops = GetSurfaceLoops();
-  if (loops != nullptr && loops->blitMirroredMultiply != nullptr)
-    return loops->blitMirroredMultiply(*this, source, x, y, sourceRect, colour);
-  return DrawThroughMemory(Rect(x, y, sourceRect.width, sourceRect.height), [&](MemoryImage& target, int dx, int dy) {
-    target.MemoryImage::DrawImageMirrored(source, x + dx, y + dy, sourceRect, colour, 2);
-  });
+  return BlitByMode(&SurfaceLoops::blitMirroredMultiply, true, 2, source, x, y, sourceRect, colour);
 }
 
 void DDImage::DrawImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,

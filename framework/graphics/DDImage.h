@@ -17,6 +17,7 @@
 namespace Gleam {
 
 class DDInterface;
+struct SurfaceLoops;
 
 class DDImage : public MemoryImage {
  public:
@@ -137,6 +138,9 @@ class DDImage : public MemoryImage {
   // True when it reached the surface.
   template <typename Draw>
   bool DrawThroughMemory(const Rect& area, Draw draw);
+  using SurfaceBlit = bool (*)(DDImage&, Image*, int, int, const Rect&, const Color&);
+  bool BlitByMode(SurfaceBlit SurfaceLoops::*slot, bool mirrored, int drawMode, Image* source, int x, int y,
+                  const Rect& sourceRect, const Color& colour);
 };
 
 // Whether the image is the screen image of a display that draws through Direct3D.
