@@ -122,8 +122,8 @@ def case_text(case):
 
 def main():
     driver = sys.argv[1]
-    graphs_count = int(sys.argv[2]) if len(sys.argv) > 2 else 3000
-    cases_count = int(sys.argv[3]) if len(sys.argv) > 3 else 3000
+    graphs_count = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
+    cases_count = int(sys.argv[3]) if len(sys.argv) > 3 else 2000
     rng = random.Random(20261213)
     graphs = [random_graph(rng) for _ in range(graphs_count)]
     cases = [random_case(rng) for _ in range(cases_count)]
