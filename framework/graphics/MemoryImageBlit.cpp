@@ -419,35 +419,51 @@ template <typename V, bool kWeighted>
   }
 }
 
+// Sixteen pixels, one cache line of an aligned row, in vectors of V.
+template <typename V>
+[[gnu::always_inline]] inline void AddLine(uint32_t* to, const uint32_t* dest, const uint32_t* addends) {
+  for (int k = 0; k < blend::kLinePixels; k += V::kPixels) {
+    V::Store(to + k, AddWholeN<V>(V::Load(dest + k), V::Load(addends + k)));
+  }
+}
+
 // The top byte of an addend, which the add leaves out, counts the pixels from it on that add
-// nothing (a transparent or black stretch of the source), so the blocks inside such a stretch
+// nothing (a transparent or black stretch of the source), so the lines inside such a stretch
 // are passed over at once: neither their addends nor their destination pixels are touched.
+// The row goes a cache line of the destination at a time at every level, so that the test of
+// the idle count and the look ahead are paid once a line.
 template <typename V>
 [[gnu::always_inline]] inline void AddRowWeightedVector(uint32_t* dest, const uint32_t* addends, int count) {
-  if (count < V::kPixels) {
-    AddRowWeightedPlain(dest, addends, count);
+  constexpr int kLine = blend::kLinePixels;
+  if (count < kLine) {
+    int i = 0;
+    for (; i + V::kPixels <= count; i += V::kPixels) {
+      V::Store(dest + i, AddWholeN<V>(V::Load(dest + i), V::Load(addends + i)));
+    }
+    AddRowWeightedPlain(dest + i, addends + i, count - i);
     return;
   }
-  // The first and last sixteen pixels are worked out from the pixels as they were and stored
-  // after the aligned blocks in between, which they may overlap with the same values.
-  const int end = count - V::kPixels;
-  const typename V::U32 first = AddWholeN<V>(V::Load(dest), V::Load(addends));
-  const typename V::U32 last = AddWholeN<V>(V::Load(dest + end), V::Load(addends + end));
-  for (int i = blend::PixelsToAlignment<V>(dest); i <= end;) {
+  // The first and last lines are worked out from the pixels as they were and stored after the
+  // aligned lines in between, which they may overlap with the same values.
+  const int end = count - kLine;
+  uint32_t first[kLine];
+  uint32_t last[kLine];
+  AddLine<V>(first, dest, addends);
+  AddLine<V>(last, dest + end, addends + end);
+  for (int i = blend::PixelsToAlignment<blend::Vec<64>>(dest); i <= end;) {
     const int idle = static_cast<int>(addends[i] >> 24);
-    if (idle >= V::kPixels) {
-      // The whole blocks of the stretch are passed over without reading them.
-      i += idle / V::kPixels * V::kPixels;
+    if (idle >= kLine) {
+      i += idle / kLine * kLine;
       continue;
     }
     // The hardware does not look far enough ahead in two streams at once on its own.
     __builtin_prefetch(addends + i + kPrefetchPixels);
     __builtin_prefetch(dest + i + kPrefetchPixels, 1);
-    V::Store(dest + i, AddWholeN<V>(V::Load(dest + i), V::Load(addends + i)));
-    i += V::kPixels;
+    AddLine<V>(dest + i, dest + i, addends + i);
+    i += kLine;
   }
-  V::Store(dest, first);
-  V::Store(dest + end, last);
+  std::memcpy(dest, first, sizeof first);
+  std::memcpy(dest + end, last, sizeof last);
 }
 
 GLEAM_VECTOR_VARIANTS(AddRowWeighted, AddRowWeightedPlain, AddRowWeightedVector,

@@ -152,7 +152,8 @@ GLEAM_VECTOR_VARIANTS(FillRow, FillRowPlain, FillRowVector,
 
 [[gnu::always_inline]] inline void FillRowOpaquePlain(uint32_t* row, int count, uint32_t c) { std::fill_n(row, count, c); }
 
-// Opaque colours are stored as they are, in aligned blocks between two overlapping ones.
+// Opaque colours are stored as they are: whole cache lines at a time, which keeps the narrower
+// levels at the store bandwidth too, between unaligned stores at both ends that may overlap them.
 template <typename V>
 [[gnu::always_inline]] inline void FillRowOpaqueVector(uint32_t* row, int count, uint32_t c) {
   if (count < V::kPixels) {
@@ -162,7 +163,24 @@ template <typename V>
   const typename V::U32 value = typename V::U32{} + c;
   V::Store(row, value);
   V::Store(row + count - V::kPixels, value);
-  for (int i = blend::PixelsToAlignment<V>(row); i + V::kPixels <= count; i += V::kPixels) {
+  if (count < blend::kLinePixels) {
+    for (int i = V::kPixels; i < count - V::kPixels; i += V::kPixels) {
+      V::Store(row + i, value);
+    }
+    return;
+  }
+  const int head = blend::PixelsToAlignment<blend::Vec<64>>(row);
+  int i = 0;
+  for (; i < head; i += V::kPixels) {
+    V::Store(row + i, value);
+  }
+  i = head;
+  for (; i + blend::kLinePixels <= count; i += blend::kLinePixels) {
+    for (int k = 0; k < blend::kLinePixels; k += V::kPixels) {
+      V::Store(row + i + k, value);
+    }
+  }
+  for (; i < count - V::kPixels; i += V::kPixels) {
     V::Store(row + i, value);
   }
 }

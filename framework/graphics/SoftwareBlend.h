@@ -94,12 +94,28 @@ struct Vec {
   // matching half of b stays below 2^16.
   [[gnu::always_inline]] static U32 Mul16(U32 a, U32 b) { return (U32)((U16)a * (U16)b); }
 
-  // Bytewise min(a + b, 255).
+  // Bytewise min(a + b, 255), in the processor's own saturating add where there is one (the
+  // portable form takes three instructions for it).
   [[gnu::always_inline]] static U32 AddSaturate(U32 a, U32 b) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    // The byte vectors the builtins are declared with, spelled out: a vector size that depends
+    // on the template argument is not applied until instantiation.
+    typedef char B16 __attribute__((vector_size(16)));
+    typedef char B32 __attribute__((vector_size(32)));
+    typedef char B64 __attribute__((vector_size(64)));
+    if constexpr (kBytes == 16) {
+      return (U32)__builtin_ia32_paddusb128((B16)a, (B16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U32)__builtin_ia32_paddusb256((B32)a, (B32)b);
+    } else {
+      return (U32)__builtin_ia32_paddusb512_mask((B64)a, (B64)b, B64{}, ~0ull);
+    }
+#else
     const U8 x = (U8)a;
     const U8 y = (U8)b;
     const U8 room = ~x;
     return (U32)(x + (y < room ? y : room));
+#endif
   }
 
   // Each lane's alpha in both 16-bit halves, ready for Mul16 with a pair of channels.
@@ -207,6 +223,9 @@ inline int PixelsToAlignment(const uint32_t* p) {
   constexpr uintptr_t kBytes = sizeof(typename V::U32);
   return static_cast<int>((kBytes - (reinterpret_cast<uintptr_t>(p) & (kBytes - 1))) & (kBytes - 1)) / 4;
 }
+
+// Pixels in a cache line: the memory-bound loops work a line at a time at every level.
+inline constexpr int kLinePixels = 16;
 
 using Vec4 = Vec<16>;
 using Vec16 = Vec<64>;
