@@ -242,6 +242,18 @@ template <Tint kind>
   }
 }
 
+// Two channels of a tinted blend over an opaque pixel, one in each 16-bit half: the destination's
+// channels d, the source's s, the weights w and v = 256 - w, the tint's channels c, and a mask
+// that keeps, per half, the low product's carry into the destination's term.
+template <typename V>
+[[gnu::always_inline]] inline typename V::U32 BlendChannelPairs(typename V::U32 d, typename V::U32 s,
+                                                                typename V::U32 w2, typename V::U32 v2,
+                                                                typename V::U32 c2, typename V::U32 carry) {
+  const typename V::U32 t = V::Mul16(s, w2);
+  const typename V::U32 low = V::ShiftRight16(V::Mul16(t, c2), 8) & carry;
+  return V::ShiftRight16(V::Mul16(d, v2) + low, 8) + V::MulHigh16(t, c2);
+}
+
 // The general path over sixteen opaque destination pixels at once. Over an opaque pixel na is
 // 255 and w is e, so no division is left. Every product of two channel-sized values fits a
 // 16-bit lane; a product of three is split at the middle factor's high byte, which keeps each
@@ -254,7 +266,7 @@ template <typename V, Tint kind>
   if constexpr (kind == Tint::White) {
     return BlendOverOpaqueN<V, false>(d, s);
   } else {
-    const U e = blend::DivideBy255((s >> 24) * tint.ca);
+    const U e = blend::DivideBy255(V::Mul16(s >> 24, U{} + tint.ca));
     const U w2 = e | e << 16;
     const U v2 = 0x01000100u - w2;
     if constexpr (kind == Tint::Grey) {
@@ -266,29 +278,54 @@ template <typename V, Tint kind>
           (V::Mul16((d >> 8) & 0xFF, v2) + V::Mul16(t >> 8, w2) + (V::Mul16(t & 0xFF, w2) >> 8)) & 0xFF00;
       return 0xFF000000u | redBlue | green;
     } else {
-      const U cr = U{} + tint.cr;
-      const U cg = U{} + tint.cg;
-      const U cb = U{} + tint.cb;
-      const U r = V::Mul16((s >> 16) & 0xFF, w2);
-      const U g = V::Mul16((s >> 8) & 0xFF, w2);
-      const U b = V::Mul16(s & 0xFF, w2);
-      const U red =
-          (((V::Mul16((d >> 16) & 0xFF, v2) + V::Mul16(r >> 8, cr)) << 8) + V::Mul16(r & 0xFF, cr)) & 0xFF0000;
-      const U green =
-          (V::Mul16((d >> 8) & 0xFF, v2) + V::Mul16(g >> 8, cg) + (V::Mul16(g & 0xFF, cg) >> 8)) & 0xFF00;
-      const U blue =
-          (V::Mul16(d & 0xFF, v2) >> 8) + (((V::Mul16(b >> 8, cb) << 8) + V::Mul16(b & 0xFF, cb)) >> 16);
-      return 0xFF000000u | red | green | blue;
+      // Each channel apart, in the 16-bit halves of two vectors: blue and red in one, green
+      // (and alpha, whose result is not used) in the other. Red and green come to
+      // floor((256 · d · v + s · w · c) / 65536) and blue to floor(d · v / 256) + floor(s · w · c /
+      // 65536); with t = s · w, the high half of t · c gives the second term and the low half's
+      // top byte what it adds to the first.
+      const U even = BlendChannelPairs<V>(d & 0xFF00FF, s & 0xFF00FF, w2, v2, U{} + (tint.cb | tint.cr << 16),
+                                          U{} + 0xFFFF0000u);
+      const U odd = BlendChannelPairs<V>((d >> 8) & 0xFF, (s >> 8) & 0xFF, w2, v2, U{} + tint.cg, U{} + 0xFFFFu);
+      return 0xFF000000u | even | odd << 8;
     }
   }
 }
 
 template <typename V, Tint kind>
 [[gnu::always_inline]] inline void BlendRowVector(uint32_t* dest, const uint32_t* src, int count,
-                                                  const TintChannels& tint) {
+                                                  const TintChannels& tintRef) {
+  using U = typename V::U32;
+  constexpr int kLine = blend::kLinePixels;
+  constexpr int kVectors = kLine / V::kPixels;
+  // A copy the stores cannot alias, so that the tint's vectors are made once.
+  const TintChannels tint = tintRef;
   int i = 0;
+  // A cache line at a time: one test finds a line of transparent source pixels (which leave the
+  // destination as it is) and one whether the whole line of the destination is opaque.
+  for (; i + kLine <= count; i += kLine) {
+    U d[kVectors];
+    U s[kVectors];
+    U opaque = U{} + 0xFF000000u;
+    U seen = U{};
+    for (int k = 0; k < kVectors; ++k) {
+      d[k] = V::Load(dest + i + k * V::kPixels);
+      s[k] = V::Load(src + i + k * V::kPixels);
+      opaque &= d[k];
+      seen |= s[k];
+    }
+    if (!blend::AnyBitSet(seen & 0xFF000000u)) {
+      continue;
+    }
+    if (blend::AnyBitSet(~opaque & 0xFF000000u)) {
+      BlendRowPlain<kind>(dest + i, src + i, kLine, tint);
+      continue;
+    }
+    for (int k = 0; k < kVectors; ++k) {
+      V::Store(dest + i + k * V::kPixels, BlendOverOpaqueTinted<V, kind>(d[k], s[k], tint));
+    }
+  }
   for (; i + V::kPixels <= count; i += V::kPixels) {
-    const typename V::U32 d = V::Load(dest + i);
+    const U d = V::Load(dest + i);
     if (blend::AnyBitSet(~d & 0xFF000000u)) {
       BlendRowPlain<kind>(dest + i, src + i, V::kPixels, tint);
     } else {

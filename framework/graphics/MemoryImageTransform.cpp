@@ -591,7 +591,7 @@ template <typename V>
       const uint32_t* row = taps.rows[t] + c;
       const uint32_t weight = taps.weights[t];
       for (size_t k = 0; k < 4; ++k) {
-        sums[k] += V::Load(row + k * cells) * weight;
+        sums[k] += V::MulNarrow(V::Load(row + k * cells), weight);
       }
     }
     const U blue = sums[0] >> 16;
@@ -627,7 +627,8 @@ void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, const 
   const int width = destRect.width;
   const size_t planeSize = static_cast<size_t>(width) * 4;
   const auto acrossRow = across.heaviest <= 257 ? Across.Pick() : Across.plain;
-  const auto downAndBlend = DownAndBlend.Pick();
+  // The vector forms multiply by a weight in 16-bit halves.
+  const auto downAndBlend = down.heaviest <= 0xFFFF ? DownAndBlend.Pick() : DownAndBlend.plain;
   // At least as many rows as one destination row reads, so that making one of them never
   // drops another that the same destination row holds.
   const auto keptCount = static_cast<size_t>(std::max(4, down.slots));
