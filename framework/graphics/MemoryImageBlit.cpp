@@ -117,29 +117,39 @@ inline uint32_t BlendOrCopy(uint32_t d, uint32_t s) {
 // is copied, skipped or blended after a single test, and a long opaque or transparent run is
 // copied or passed over whole; a block across runs is blended lane by lane. The blocks in
 // between start on cache-line boundaries of the destination.
+template <typename V, bool kSelect>
+[[gnu::always_inline]] inline void BlendLine(uint32_t* to, const uint32_t* dest, const uint32_t* src) {
+  for (int k = 0; k < blend::kLinePixels; k += V::kPixels) {
+    V::Store(to + k, BlendOverOpaqueN<V, kSelect>(V::Load(dest + k), V::Load(src + k)));
+  }
+}
+
 template <typename V>
 [[gnu::always_inline]] inline void FastRowVector(uint32_t* dest, const uint32_t* src, const uint8_t* runs,
                                                  int count) {
-  if (count < V::kPixels) {
+  constexpr int kLine = blend::kLinePixels;
+  if (count < kLine) {
     for (int i = 0; i < count; ++i) {
       dest[i] = BlendOrCopy(dest[i], src[i]);
     }
     return;
   }
-  // The first and last sixteen pixels are worked out from the pixels as they were and stored
-  // after the aligned blocks in between, which they may overlap with the same values.
-  const int end = count - V::kPixels;
-  const typename V::U32 first = BlendOverOpaqueN<V, true>(V::Load(dest), V::Load(src));
-  const typename V::U32 last = BlendOverOpaqueN<V, true>(V::Load(dest + end), V::Load(src + end));
-  for (int i = blend::PixelsToAlignment<V>(dest); i <= end;) {
-    const int cls = BlockClass(runs, src, i, V::kPixels);
+  // The first and last lines are worked out from the pixels as they were and stored after the
+  // aligned lines in between, which they may overlap with the same values.
+  const int end = count - kLine;
+  uint32_t first[kLine];
+  uint32_t last[kLine];
+  BlendLine<V, true>(first, dest, src);
+  BlendLine<V, true>(last, dest + end, src + end);
+  for (int i = blend::PixelsToAlignment<blend::Vec<64>>(dest); i <= end;) {
+    const int cls = BlockClass(runs, src, i, kLine);
     if (cls == 0 || cls == 255) {
-      // Whole blocks of the run, up to the last block boundary; a run longer than its byte
+      // Whole lines of the run, up to the last line boundary; a run longer than its byte
       // can count goes on in the next one, so they are joined into one copy.
       int j = i;
       do {
-        j += std::min<int>(runs[j], end + V::kPixels - j) / V::kPixels * V::kPixels;
-      } while (j <= end && BlockClass(runs, src, j, V::kPixels) == cls);
+        j += std::min<int>(runs[j], end + kLine - j) / kLine * kLine;
+      } while (j <= end && BlockClass(runs, src, j, kLine) == cls);
       if (cls == 255) {
         std::memcpy(dest + i, src + i, static_cast<size_t>(j - i) * sizeof(uint32_t));
       }
@@ -147,14 +157,14 @@ template <typename V>
       continue;
     }
     if (cls == 1) {
-      V::Store(dest + i, BlendOverOpaqueN<V, false>(V::Load(dest + i), V::Load(src + i)));
+      BlendLine<V, false>(dest + i, dest + i, src + i);
     } else {
-      V::Store(dest + i, BlendOverOpaqueN<V, true>(V::Load(dest + i), V::Load(src + i)));
+      BlendLine<V, true>(dest + i, dest + i, src + i);
     }
-    i += V::kPixels;
+    i += kLine;
   }
-  V::Store(dest, first);
-  V::Store(dest + end, last);
+  std::memcpy(dest, first, sizeof first);
+  std::memcpy(dest + end, last, sizeof last);
 }
 
 GLEAM_VECTOR_VARIANTS(FastRow, FastRowPlain, FastRowVector,
@@ -168,20 +178,38 @@ GLEAM_VECTOR_VARIANTS(FastRow, FastRowPlain, FastRowVector,
   }
 }
 
+// A cache line at a time: one pair of tests finds a line of transparent pixels (passed over) or
+// of opaque ones (copied), at every level.
 template <typename V>
 [[gnu::always_inline]] inline void BlendOrCopyRowVector(uint32_t* dest, const uint32_t* src, int count) {
+  using U = typename V::U32;
+  constexpr int kLine = blend::kLinePixels;
+  constexpr int kVectors = kLine / V::kPixels;
   int i = 0;
+  for (; i + kLine <= count; i += kLine) {
+    U s[kVectors];
+    U any = U{};
+    U all = U{} + 0xFF000000u;
+    for (int k = 0; k < kVectors; ++k) {
+      s[k] = V::Load(src + i + k * V::kPixels);
+      any |= s[k];
+      all &= s[k];
+    }
+    if (!blend::AnyBitSet(any & 0xFF000000u)) {
+      continue;
+    }
+    if (!blend::AnyBitSet(~all & 0xFF000000u)) {
+      for (int k = 0; k < kVectors; ++k) {
+        V::Store(dest + i + k * V::kPixels, s[k]);
+      }
+      continue;
+    }
+    for (int k = 0; k < kVectors; ++k) {
+      V::Store(dest + i + k * V::kPixels, BlendOverOpaqueN<V, true>(V::Load(dest + i + k * V::kPixels), s[k]));
+    }
+  }
   for (; i + V::kPixels <= count; i += V::kPixels) {
-    const typename V::U32 s = V::Load(src + i);
-    const typename V::U32 a = s >> 24;
-    if (!blend::AnyBitSet(a)) {
-      continue;
-    }
-    if (!blend::AnyBitSet(a ^ 255u)) {
-      V::Store(dest + i, s);
-      continue;
-    }
-    V::Store(dest + i, BlendOverOpaqueN<V, true>(V::Load(dest + i), s));
+    V::Store(dest + i, BlendOverOpaqueN<V, true>(V::Load(dest + i), V::Load(src + i)));
   }
   BlendOrCopyRowPlain(dest + i, src + i, count - i);
 }
