@@ -579,17 +579,32 @@ inline void BlendSumsIntoPixel(uint32_t& d, uint32_t blue, uint32_t green, uint3
   DownAndBlendColumns(out, taps, 0, static_cast<size_t>(count));
 }
 
-template <typename V>
+// kTaps is the number of rows summed when it is known (two for every enlargement), which keeps
+// the rows and their weights in registers; 0 takes it from the taps.
+template <typename V, int kTaps = 0>
 [[gnu::always_inline]] inline void DownAndBlendVector(uint32_t* out, const DownTaps& taps, int count) {
   using U = typename V::U32;
+  if constexpr (kTaps == 0) {
+    if (taps.count == 2) {
+      DownAndBlendVector<V, 2>(out, taps, count);
+      return;
+    }
+  }
   const auto end = static_cast<size_t>(count);
   const size_t cells = taps.cells;
+  const int tapCount = kTaps == 0 ? taps.count : kTaps;
+  const uint32_t* fixedRows[kTaps == 0 ? 1 : kTaps];
+  uint32_t fixedWeights[kTaps == 0 ? 1 : kTaps];
+  for (int t = 0; t < kTaps; ++t) {
+    fixedRows[t] = taps.rows[t];
+    fixedWeights[t] = taps.weights[t];
+  }
   size_t c = 0;
   for (; c + V::kPixels <= end; c += V::kPixels) {
     U sums[4] = {U{}, U{}, U{}, U{}};
-    for (int t = 0; t < taps.count; ++t) {
-      const uint32_t* row = taps.rows[t] + c;
-      const uint32_t weight = taps.weights[t];
+    for (int t = 0; t < tapCount; ++t) {
+      const uint32_t* row = (kTaps == 0 ? taps.rows[t] : fixedRows[t]) + c;
+      const uint32_t weight = kTaps == 0 ? taps.weights[t] : fixedWeights[t];
       for (size_t k = 0; k < 4; ++k) {
         sums[k] += V::MulNarrow(V::Load(row + k * cells), weight);
       }
