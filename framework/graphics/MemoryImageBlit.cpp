@@ -287,14 +287,15 @@ template <typename V>
 // 16-bit lane; a product of three is split at the middle factor's high byte, which keeps each
 // part within 16 bits and sums to the same truncated value. A pixel of weight 0 comes out
 // unchanged, so it needs no skipping.
-template <typename V, Tint kind>
+template <typename V, Tint kind, bool kOpaqueTint = false>
 [[gnu::always_inline]] inline typename V::U32 BlendOverOpaqueTinted(typename V::U32 d, typename V::U32 s,
                                                                     const TintChannels& tint) {
   using U = typename V::U32;
   if constexpr (kind == Tint::White) {
     return BlendOverOpaqueN<V, false>(d, s);
   } else {
-    const U e = blend::DivideBy255(V::Mul16(s >> 24, U{} + tint.ca));
+    // A tint of alpha 255 leaves the source's alpha as it is (sa · 255 / 255).
+    const U e = kOpaqueTint ? s >> 24 : blend::DivideBy255(V::Mul16(s >> 24, U{} + tint.ca));
     const U w2 = e | e << 16;
     const U v2 = 0x01000100u - w2;
     if constexpr (kind == Tint::Grey) {
@@ -319,10 +320,17 @@ template <typename V, Tint kind>
   }
 }
 
-template <typename V, Tint kind>
+template <typename V, Tint kind, int kTintAlpha = -1>
 [[gnu::always_inline]] inline void BlendRowVector(uint32_t* dest, const uint32_t* src, int count,
                                                   const TintChannels& tintRef) {
   using U = typename V::U32;
+  if constexpr (kind != Tint::White && kTintAlpha < 0) {
+    if (tintRef.ca == 255) {
+      BlendRowVector<V, kind, 255>(dest, src, count, tintRef);
+      return;
+    }
+  }
+  constexpr bool kOpaqueTint = kTintAlpha == 255;
   constexpr int kLine = blend::kLinePixels;
   constexpr int kVectors = kLine / V::kPixels;
   // A copy the stores cannot alias, so that the tint's vectors are made once.
@@ -330,16 +338,14 @@ template <typename V, Tint kind>
   int i = 0;
   // A cache line at a time: one test finds a line of transparent source pixels (which leave the
   // destination as it is) and one whether the whole line of the destination is opaque.
+  // The pixels are read again for the blend rather than kept: on the narrow levels, keeping
+  // them would leave the blend too few registers.
   for (; i + kLine <= count; i += kLine) {
-    U d[kVectors];
-    U s[kVectors];
     U opaque = U{} + 0xFF000000u;
     U seen = U{};
     for (int k = 0; k < kVectors; ++k) {
-      d[k] = V::Load(dest + i + k * V::kPixels);
-      s[k] = V::Load(src + i + k * V::kPixels);
-      opaque &= d[k];
-      seen |= s[k];
+      opaque &= V::Load(dest + i + k * V::kPixels);
+      seen |= V::Load(src + i + k * V::kPixels);
     }
     if (!blend::AnyBitSet(seen & 0xFF000000u)) {
       continue;
@@ -349,7 +355,8 @@ template <typename V, Tint kind>
       continue;
     }
     for (int k = 0; k < kVectors; ++k) {
-      V::Store(dest + i + k * V::kPixels, BlendOverOpaqueTinted<V, kind>(d[k], s[k], tint));
+      uint32_t* to = dest + i + k * V::kPixels;
+      V::Store(to, BlendOverOpaqueTinted<V, kind, kOpaqueTint>(V::Load(to), V::Load(src + i + k * V::kPixels), tint));
     }
   }
   for (; i + V::kPixels <= count; i += V::kPixels) {
@@ -357,7 +364,7 @@ template <typename V, Tint kind>
     if (blend::AnyBitSet(~d & 0xFF000000u)) {
       BlendRowPlain<kind>(dest + i, src + i, V::kPixels, tint);
     } else {
-      V::Store(dest + i, BlendOverOpaqueTinted<V, kind>(d, V::Load(src + i), tint));
+      V::Store(dest + i, BlendOverOpaqueTinted<V, kind, kOpaqueTint>(d, V::Load(src + i), tint));
     }
   }
   BlendRowPlain<kind>(dest + i, src + i, count - i, tint);
