@@ -699,6 +699,29 @@ void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, const 
   }
 }
 
+// A source row's pixels at the given columns.
+[[gnu::always_inline]] inline void SpreadRowPlain(uint32_t* out, const uint32_t* src, const int* columns, int count) {
+  for (int c = 0; c < count; ++c) {
+    out[c] = src[columns[c]];
+  }
+}
+
+// Whole vectors of them put together in registers and stored at once: single stores, one a
+// pixel, wait on every load before them.
+template <typename V>
+[[gnu::always_inline]] inline void SpreadRowVector(uint32_t* out, const uint32_t* src, const int* columns,
+                                                   int count) {
+  int c = 0;
+  for (; c + V::kPixels <= count; c += V::kPixels) {
+    V::Store(out + c, Gather<V>(src, columns + c));
+  }
+  SpreadRowPlain(out + c, src, columns + c, count - c);
+}
+
+GLEAM_VECTOR_VARIANTS(SpreadRow, SpreadRowPlain, SpreadRowVector,
+                      (uint32_t * out, const uint32_t* src, const int* columns, int count),
+                      (out, src, columns, count));
+
 void StretchNearest(MemoryImage& dest, MemoryImage& source, const Rect& destRect, const RectD& sourceRect,
                     bool mirrored) {
   uint32_t* pixels = dest.GetBits();
@@ -713,21 +736,22 @@ void StretchNearest(MemoryImage& dest, MemoryImage& source, const Rect& destRect
     column = std::clamp(Trunc(x), 0, source.width - 1);
     x += stepX;
   }
+  if (mirrored) {
+    std::reverse(columns.begin(), columns.end());
+  }
+  const auto spreadRow = SpreadRow.Pick();
   double y = sourceRect.y;
   const double stepY = sourceRect.height / destRect.height;
   // The source pixels of a row in destination order, made again only when the source row
   // changes (an enlarged picture repeats its rows).
   std::vector<uint32_t> spread(static_cast<size_t>(destRect.width));
-  int spreadRow = -1;
+  int spreadRowIndex = -1;
   const auto width = static_cast<size_t>(destRect.width);
   for (int r = 0; r < destRect.height; ++r, y += stepY) {
     const int sourceRow = std::clamp(Trunc(y), 0, source.height - 1);
-    if (sourceRow != spreadRow) {
-      const uint32_t* src = rows.Row(sourceRow);
-      for (size_t c = 0; c < width; ++c) {
-        spread[mirrored ? width - 1 - c : c] = src[columns[c]];
-      }
-      spreadRow = sourceRow;
+    if (sourceRow != spreadRowIndex) {
+      spreadRow(spread.data(), rows.Row(sourceRow), columns.data(), destRect.width);
+      spreadRowIndex = sourceRow;
     }
     uint32_t* out = pixels + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x;
     if (overOpaque) {
