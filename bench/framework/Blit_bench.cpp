@@ -108,35 +108,59 @@ const bool gLevelChosen = [] {
   return true;
 }();
 
-// Megapixels per second of each benchmark, for the ratios printed at the end.
+// Megapixels per second of each run of each benchmark, for the ratios printed at the end. On a
+// shared machine the load changes from one second to the next, so the benchmark is best run with
+// --benchmark_repetitions and --benchmark_enable_random_interleaving: the n-th runs of two
+// benchmarks are then paired, and the median of the pairs' ratios and their range are printed.
 class Results {
  public:
   ~Results() {
-    auto ratio = [&](const std::string& ours, const std::string& other) {
-      const auto a = rates.find(ours);
-      const auto b = rates.find(other);
-      return a != rates.end() && b != rates.end() ? a->second / b->second : 0.0;
-    };
     if (rates.empty()) return;
-    std::printf("\n%-22s %12s %12s %12s %14s %14s\n", "operation", "ours Mpix/s", "pixman", "memcpy", "ours/pixman",
-                "ours/memcpy");
+    std::printf("\n%-16s %12s %12s %12s %20s %20s\n", "operation", "ours Mpix/s", "pixman", "memcpy",
+                "ours/pixman", "ours/memcpy");
     for (const char* name : {"Fill", "FillOpaque", "NormalBlit", "OpaqueBlit", "AdditiveBlit", "TintedBlit",
                              "StretchNearest", "StretchFiltered", "Rotated"}) {
       const std::string ours = std::string(name) + "/ours";
       if (!rates.count(ours)) continue;
       const std::string other = std::string(name) + "/pixman";
-      if (rates.count(other)) {
-        std::printf("%-22s %12.1f %12.1f %12.1f %14.2f %14.2f\n", name, rates[ours], rates[other], rates["Memcpy"],
-                    ratio(ours, other), ratio(ours, "Memcpy"));
-      } else {
-        // Measured against memcpy alone.
-        std::printf("%-22s %12.1f %12s %12.1f %14s %14.2f\n", name, rates[ours], "-", rates["Memcpy"], "-",
-                    ratio(ours, "Memcpy"));
-      }
+      std::printf("%-16s %12.1f %12s %12s %20s %20s\n", name, Median(rates[ours]), Rate(other).c_str(),
+                  Rate("Memcpy").c_str(), Ratio(ours, other).c_str(), Ratio(ours, "Memcpy").c_str());
     }
   }
 
-  std::map<std::string, double> rates;
+  std::map<std::string, std::vector<double>> rates;
+
+ private:
+  static double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  }
+
+  std::string Rate(const std::string& name) {
+    if (!rates.count(name)) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", Median(rates[name]));
+    return text;
+  }
+
+  // The median of the paired runs' ratios, with their lowest and highest.
+  std::string Ratio(const std::string& ours, const std::string& other) {
+    if (!rates.count(ours) || !rates.count(other)) return "-";
+    const auto& a = rates[ours];
+    const auto& b = rates[other];
+    std::vector<double> ratios;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ratios.push_back(a[i] / b[i]);
+    if (ratios.empty()) return "-";
+    char text[64];
+    if (ratios.size() == 1) {
+      std::snprintf(text, sizeof text, "%.2f", ratios[0]);
+    } else {
+      std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", Median(ratios),
+                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    }
+    return text;
+  }
 };
 Results gResults;
 
@@ -151,6 +175,9 @@ template <typename Body>
 void Measure(benchmark::State& state, const std::string& name, double pixels, Body body) {
   // The thread's processor time, so that time spent waiting for a core on a busy machine does
   // not count against either side.
+  // One run first, out of the timing: it makes what a picture keeps for later draws (its run
+  // bytes, its additive addends) and brings both sides' pixels into the caches alike.
+  body();
   const double start = ThreadSeconds();
   for (auto _ : state) {
     body();
@@ -160,7 +187,7 @@ void Measure(benchmark::State& state, const std::string& name, double pixels, Bo
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
   state.counters["Mpix/s"] = benchmark::Counter(pixels * static_cast<double>(state.iterations()) / 1e6,
                                                 benchmark::Counter::kIsRate);
-  if (seconds > 0) gResults.rates[name] = pixels * static_cast<double>(state.iterations()) / seconds / 1e6;
+  if (seconds > 0) gResults.rates[name].push_back(pixels * static_cast<double>(state.iterations()) / seconds / 1e6);
 }
 
 // A pixman image over the pixels of a vector, which outlives it.

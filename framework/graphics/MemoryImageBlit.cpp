@@ -117,29 +117,39 @@ inline uint32_t BlendOrCopy(uint32_t d, uint32_t s) {
 // is copied, skipped or blended after a single test, and a long opaque or transparent run is
 // copied or passed over whole; a block across runs is blended lane by lane. The blocks in
 // between start on cache-line boundaries of the destination.
+template <typename V, bool kSelect>
+[[gnu::always_inline]] inline void BlendLine(uint32_t* to, const uint32_t* dest, const uint32_t* src) {
+  for (int k = 0; k < blend::kLinePixels; k += V::kPixels) {
+    V::Store(to + k, BlendOverOpaqueN<V, kSelect>(V::Load(dest + k), V::Load(src + k)));
+  }
+}
+
 template <typename V>
 [[gnu::always_inline]] inline void FastRowVector(uint32_t* dest, const uint32_t* src, const uint8_t* runs,
                                                  int count) {
-  if (count < V::kPixels) {
+  constexpr int kLine = blend::kLinePixels;
+  if (count < kLine) {
     for (int i = 0; i < count; ++i) {
       dest[i] = BlendOrCopy(dest[i], src[i]);
     }
     return;
   }
-  // The first and last sixteen pixels are worked out from the pixels as they were and stored
-  // after the aligned blocks in between, which they may overlap with the same values.
-  const int end = count - V::kPixels;
-  const typename V::U32 first = BlendOverOpaqueN<V, true>(V::Load(dest), V::Load(src));
-  const typename V::U32 last = BlendOverOpaqueN<V, true>(V::Load(dest + end), V::Load(src + end));
-  for (int i = blend::PixelsToAlignment<V>(dest); i <= end;) {
-    const int cls = BlockClass(runs, src, i, V::kPixels);
+  // The first and last lines are worked out from the pixels as they were and stored after the
+  // aligned lines in between, which they may overlap with the same values.
+  const int end = count - kLine;
+  uint32_t first[kLine];
+  uint32_t last[kLine];
+  BlendLine<V, true>(first, dest, src);
+  BlendLine<V, true>(last, dest + end, src + end);
+  for (int i = blend::PixelsToAlignment<blend::Vec<64>>(dest); i <= end;) {
+    const int cls = BlockClass(runs, src, i, kLine);
     if (cls == 0 || cls == 255) {
-      // Whole blocks of the run, up to the last block boundary; a run longer than its byte
+      // Whole lines of the run, up to the last line boundary; a run longer than its byte
       // can count goes on in the next one, so they are joined into one copy.
       int j = i;
       do {
-        j += std::min<int>(runs[j], end + V::kPixels - j) / V::kPixels * V::kPixels;
-      } while (j <= end && BlockClass(runs, src, j, V::kPixels) == cls);
+        j += std::min<int>(runs[j], end + kLine - j) / kLine * kLine;
+      } while (j <= end && BlockClass(runs, src, j, kLine) == cls);
       if (cls == 255) {
         std::memcpy(dest + i, src + i, static_cast<size_t>(j - i) * sizeof(uint32_t));
       }
@@ -147,14 +157,14 @@ template <typename V>
       continue;
     }
     if (cls == 1) {
-      V::Store(dest + i, BlendOverOpaqueN<V, false>(V::Load(dest + i), V::Load(src + i)));
+      BlendLine<V, false>(dest + i, dest + i, src + i);
     } else {
-      V::Store(dest + i, BlendOverOpaqueN<V, true>(V::Load(dest + i), V::Load(src + i)));
+      BlendLine<V, true>(dest + i, dest + i, src + i);
     }
-    i += V::kPixels;
+    i += kLine;
   }
-  V::Store(dest, first);
-  V::Store(dest + end, last);
+  std::memcpy(dest, first, sizeof first);
+  std::memcpy(dest + end, last, sizeof last);
 }
 
 GLEAM_VECTOR_VARIANTS(FastRow, FastRowPlain, FastRowVector,
@@ -168,20 +178,38 @@ GLEAM_VECTOR_VARIANTS(FastRow, FastRowPlain, FastRowVector,
   }
 }
 
+// A cache line at a time: one pair of tests finds a line of transparent pixels (passed over) or
+// of opaque ones (copied), at every level.
 template <typename V>
 [[gnu::always_inline]] inline void BlendOrCopyRowVector(uint32_t* dest, const uint32_t* src, int count) {
+  using U = typename V::U32;
+  constexpr int kLine = blend::kLinePixels;
+  constexpr int kVectors = kLine / V::kPixels;
   int i = 0;
+  for (; i + kLine <= count; i += kLine) {
+    U s[kVectors];
+    U any = U{};
+    U all = U{} + 0xFF000000u;
+    for (int k = 0; k < kVectors; ++k) {
+      s[k] = V::Load(src + i + k * V::kPixels);
+      any |= s[k];
+      all &= s[k];
+    }
+    if (!blend::AnyBitSet(any & 0xFF000000u)) {
+      continue;
+    }
+    if (!blend::AnyBitSet(~all & 0xFF000000u)) {
+      for (int k = 0; k < kVectors; ++k) {
+        V::Store(dest + i + k * V::kPixels, s[k]);
+      }
+      continue;
+    }
+    for (int k = 0; k < kVectors; ++k) {
+      V::Store(dest + i + k * V::kPixels, BlendOverOpaqueN<V, true>(V::Load(dest + i + k * V::kPixels), s[k]));
+    }
+  }
   for (; i + V::kPixels <= count; i += V::kPixels) {
-    const typename V::U32 s = V::Load(src + i);
-    const typename V::U32 a = s >> 24;
-    if (!blend::AnyBitSet(a)) {
-      continue;
-    }
-    if (!blend::AnyBitSet(a ^ 255u)) {
-      V::Store(dest + i, s);
-      continue;
-    }
-    V::Store(dest + i, BlendOverOpaqueN<V, true>(V::Load(dest + i), s));
+    V::Store(dest + i, BlendOverOpaqueN<V, true>(V::Load(dest + i), V::Load(src + i)));
   }
   BlendOrCopyRowPlain(dest + i, src + i, count - i);
 }
@@ -242,19 +270,32 @@ template <Tint kind>
   }
 }
 
+// Two channels of a tinted blend over an opaque pixel, one in each 16-bit half: the destination's
+// channels d, the source's s, the weights w and v = 256 - w, the tint's channels c, and a mask
+// that keeps, per half, the low product's carry into the destination's term.
+template <typename V>
+[[gnu::always_inline]] inline typename V::U32 BlendChannelPairs(typename V::U32 d, typename V::U32 s,
+                                                                typename V::U32 w2, typename V::U32 v2,
+                                                                typename V::U32 c2, typename V::U32 carry) {
+  const typename V::U32 t = V::Mul16(s, w2);
+  const typename V::U32 low = V::ShiftRight16(V::Mul16(t, c2), 8) & carry;
+  return V::ShiftRight16(V::Mul16(d, v2) + low, 8) + V::MulHigh16(t, c2);
+}
+
 // The general path over sixteen opaque destination pixels at once. Over an opaque pixel na is
 // 255 and w is e, so no division is left. Every product of two channel-sized values fits a
 // 16-bit lane; a product of three is split at the middle factor's high byte, which keeps each
 // part within 16 bits and sums to the same truncated value. A pixel of weight 0 comes out
 // unchanged, so it needs no skipping.
-template <typename V, Tint kind>
+template <typename V, Tint kind, bool kOpaqueTint = false>
 [[gnu::always_inline]] inline typename V::U32 BlendOverOpaqueTinted(typename V::U32 d, typename V::U32 s,
                                                                     const TintChannels& tint) {
   using U = typename V::U32;
   if constexpr (kind == Tint::White) {
     return BlendOverOpaqueN<V, false>(d, s);
   } else {
-    const U e = blend::DivideBy255((s >> 24) * tint.ca);
+    // A tint of alpha 255 leaves the source's alpha as it is (sa · 255 / 255).
+    const U e = kOpaqueTint ? s >> 24 : blend::DivideBy255(V::Mul16(s >> 24, U{} + tint.ca));
     const U w2 = e | e << 16;
     const U v2 = 0x01000100u - w2;
     if constexpr (kind == Tint::Grey) {
@@ -266,33 +307,64 @@ template <typename V, Tint kind>
           (V::Mul16((d >> 8) & 0xFF, v2) + V::Mul16(t >> 8, w2) + (V::Mul16(t & 0xFF, w2) >> 8)) & 0xFF00;
       return 0xFF000000u | redBlue | green;
     } else {
-      const U cr = U{} + tint.cr;
-      const U cg = U{} + tint.cg;
-      const U cb = U{} + tint.cb;
-      const U r = V::Mul16((s >> 16) & 0xFF, w2);
-      const U g = V::Mul16((s >> 8) & 0xFF, w2);
-      const U b = V::Mul16(s & 0xFF, w2);
-      const U red =
-          (((V::Mul16((d >> 16) & 0xFF, v2) + V::Mul16(r >> 8, cr)) << 8) + V::Mul16(r & 0xFF, cr)) & 0xFF0000;
-      const U green =
-          (V::Mul16((d >> 8) & 0xFF, v2) + V::Mul16(g >> 8, cg) + (V::Mul16(g & 0xFF, cg) >> 8)) & 0xFF00;
-      const U blue =
-          (V::Mul16(d & 0xFF, v2) >> 8) + (((V::Mul16(b >> 8, cb) << 8) + V::Mul16(b & 0xFF, cb)) >> 16);
-      return 0xFF000000u | red | green | blue;
+      // Each channel apart, in the 16-bit halves of two vectors: blue and red in one, green
+      // (and alpha, whose result is not used) in the other. Red and green come to
+      // floor((256 · d · v + s · w · c) / 65536) and blue to floor(d · v / 256) + floor(s · w · c /
+      // 65536); with t = s · w, the high half of t · c gives the second term and the low half's
+      // top byte what it adds to the first.
+      const U even = BlendChannelPairs<V>(d & 0xFF00FF, s & 0xFF00FF, w2, v2, U{} + (tint.cb | tint.cr << 16),
+                                          U{} + 0xFFFF0000u);
+      const U odd = BlendChannelPairs<V>((d >> 8) & 0xFF, (s >> 8) & 0xFF, w2, v2, U{} + tint.cg, U{} + 0xFFFFu);
+      return 0xFF000000u | even | odd << 8;
     }
   }
 }
 
-template <typename V, Tint kind>
+template <typename V, Tint kind, int kTintAlpha = -1>
 [[gnu::always_inline]] inline void BlendRowVector(uint32_t* dest, const uint32_t* src, int count,
-                                                  const TintChannels& tint) {
+                                                  const TintChannels& tintRef) {
+  using U = typename V::U32;
+  if constexpr (kind != Tint::White && kTintAlpha < 0) {
+    if (tintRef.ca == 255) {
+      BlendRowVector<V, kind, 255>(dest, src, count, tintRef);
+      return;
+    }
+  }
+  constexpr bool kOpaqueTint = kTintAlpha == 255;
+  constexpr int kLine = blend::kLinePixels;
+  constexpr int kVectors = kLine / V::kPixels;
+  // A copy the stores cannot alias, so that the tint's vectors are made once.
+  const TintChannels tint = tintRef;
   int i = 0;
+  // A cache line at a time: one test finds a line of transparent source pixels (which leave the
+  // destination as it is) and one whether the whole line of the destination is opaque.
+  // The pixels are read again for the blend rather than kept: on the narrow levels, keeping
+  // them would leave the blend too few registers.
+  for (; i + kLine <= count; i += kLine) {
+    U opaque = U{} + 0xFF000000u;
+    U seen = U{};
+    for (int k = 0; k < kVectors; ++k) {
+      opaque &= V::Load(dest + i + k * V::kPixels);
+      seen |= V::Load(src + i + k * V::kPixels);
+    }
+    if (!blend::AnyBitSet(seen & 0xFF000000u)) {
+      continue;
+    }
+    if (blend::AnyBitSet(~opaque & 0xFF000000u)) {
+      BlendRowPlain<kind>(dest + i, src + i, kLine, tint);
+      continue;
+    }
+    for (int k = 0; k < kVectors; ++k) {
+      uint32_t* to = dest + i + k * V::kPixels;
+      V::Store(to, BlendOverOpaqueTinted<V, kind, kOpaqueTint>(V::Load(to), V::Load(src + i + k * V::kPixels), tint));
+    }
+  }
   for (; i + V::kPixels <= count; i += V::kPixels) {
-    const typename V::U32 d = V::Load(dest + i);
+    const U d = V::Load(dest + i);
     if (blend::AnyBitSet(~d & 0xFF000000u)) {
       BlendRowPlain<kind>(dest + i, src + i, V::kPixels, tint);
     } else {
-      V::Store(dest + i, BlendOverOpaqueTinted<V, kind>(d, V::Load(src + i), tint));
+      V::Store(dest + i, BlendOverOpaqueTinted<V, kind, kOpaqueTint>(d, V::Load(src + i), tint));
     }
   }
   BlendRowPlain<kind>(dest + i, src + i, count - i, tint);
@@ -419,35 +491,51 @@ template <typename V, bool kWeighted>
   }
 }
 
+// Sixteen pixels, one cache line of an aligned row, in vectors of V.
+template <typename V>
+[[gnu::always_inline]] inline void AddLine(uint32_t* to, const uint32_t* dest, const uint32_t* addends) {
+  for (int k = 0; k < blend::kLinePixels; k += V::kPixels) {
+    V::Store(to + k, AddWholeN<V>(V::Load(dest + k), V::Load(addends + k)));
+  }
+}
+
 // The top byte of an addend, which the add leaves out, counts the pixels from it on that add
-// nothing (a transparent or black stretch of the source), so the blocks inside such a stretch
+// nothing (a transparent or black stretch of the source), so the lines inside such a stretch
 // are passed over at once: neither their addends nor their destination pixels are touched.
+// The row goes a cache line of the destination at a time at every level, so that the test of
+// the idle count and the look ahead are paid once a line.
 template <typename V>
 [[gnu::always_inline]] inline void AddRowWeightedVector(uint32_t* dest, const uint32_t* addends, int count) {
-  if (count < V::kPixels) {
-    AddRowWeightedPlain(dest, addends, count);
+  constexpr int kLine = blend::kLinePixels;
+  if (count < kLine) {
+    int i = 0;
+    for (; i + V::kPixels <= count; i += V::kPixels) {
+      V::Store(dest + i, AddWholeN<V>(V::Load(dest + i), V::Load(addends + i)));
+    }
+    AddRowWeightedPlain(dest + i, addends + i, count - i);
     return;
   }
-  // The first and last sixteen pixels are worked out from the pixels as they were and stored
-  // after the aligned blocks in between, which they may overlap with the same values.
-  const int end = count - V::kPixels;
-  const typename V::U32 first = AddWholeN<V>(V::Load(dest), V::Load(addends));
-  const typename V::U32 last = AddWholeN<V>(V::Load(dest + end), V::Load(addends + end));
-  for (int i = blend::PixelsToAlignment<V>(dest); i <= end;) {
+  // The first and last lines are worked out from the pixels as they were and stored after the
+  // aligned lines in between, which they may overlap with the same values.
+  const int end = count - kLine;
+  uint32_t first[kLine];
+  uint32_t last[kLine];
+  AddLine<V>(first, dest, addends);
+  AddLine<V>(last, dest + end, addends + end);
+  for (int i = blend::PixelsToAlignment<blend::Vec<64>>(dest); i <= end;) {
     const int idle = static_cast<int>(addends[i] >> 24);
-    if (idle >= V::kPixels) {
-      // The whole blocks of the stretch are passed over without reading them.
-      i += idle / V::kPixels * V::kPixels;
+    if (idle >= kLine) {
+      i += idle / kLine * kLine;
       continue;
     }
     // The hardware does not look far enough ahead in two streams at once on its own.
     __builtin_prefetch(addends + i + kPrefetchPixels);
     __builtin_prefetch(dest + i + kPrefetchPixels, 1);
-    V::Store(dest + i, AddWholeN<V>(V::Load(dest + i), V::Load(addends + i)));
-    i += V::kPixels;
+    AddLine<V>(dest + i, dest + i, addends + i);
+    i += kLine;
   }
-  V::Store(dest, first);
-  V::Store(dest + end, last);
+  std::memcpy(dest, first, sizeof first);
+  std::memcpy(dest + end, last, sizeof last);
 }
 
 GLEAM_VECTOR_VARIANTS(AddRowWeighted, AddRowWeightedPlain, AddRowWeightedVector,

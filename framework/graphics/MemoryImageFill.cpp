@@ -104,29 +104,39 @@ inline uint32_t FillPixel(uint32_t d, uint32_t c, uint32_t ca) {
   }
 }
 
-// Over an opaque pixel the weights do not depend on the pixel (na = 255, w = ca), so sixteen
-// opaque pixels blend at once; a block with any other pixel takes the exact per-pixel path.
-// The first and last blocks are worked out from the pixels as they were and stored after the
-// aligned blocks in between, which they may overlap with the same values.
+// Over an opaque pixel the weights do not depend on the pixel (na = 255, w = ca), so a cache
+// line of opaque pixels blends at once; a line with any other pixel takes the exact per-pixel
+// path. The first and last lines are worked out from the pixels as they were and stored after
+// the aligned lines in between, which they may overlap with the same values.
 template <typename V>
-[[gnu::always_inline]] inline void FillBlock(const uint32_t* from, uint32_t* to, typename V::U32 v2,
-                                             typename V::U32 colourRedBlue, typename V::U32 colourGreen, uint32_t c,
-                                             uint32_t ca) {
-  const typename V::U32 d = V::Load(from);
-  if (blend::AnyBitSet(~d & 0xFF000000u)) {
-    for (int k = 0; k < V::kPixels; ++k) {
+[[gnu::always_inline]] inline void FillLine(const uint32_t* from, uint32_t* to, typename V::U32 v2,
+                                            typename V::U32 colourRedBlue, typename V::U32 colourGreen, uint32_t c,
+                                            uint32_t ca) {
+  using U = typename V::U32;
+  constexpr int kVectors = blend::kLinePixels / V::kPixels;
+  U d[kVectors];
+  U opaque = U{} + 0xFF000000u;
+  for (int k = 0; k < kVectors; ++k) {
+    d[k] = V::Load(from + k * V::kPixels);
+    opaque &= d[k];
+  }
+  if (blend::AnyBitSet(~opaque & 0xFF000000u)) {
+    for (int k = 0; k < blend::kLinePixels; ++k) {
       to[k] = FillPixel(from[k], c, ca);
     }
     return;
   }
-  const typename V::U32 redBlue = ((V::Mul16(d & 0xFF00FF, v2) + colourRedBlue) >> 8) & 0xFF00FF;
-  const typename V::U32 green = (V::Mul16((d >> 8) & 0xFF, v2) + colourGreen) & 0xFF00;
-  V::Store(to, redBlue | green | 0xFF000000u);
+  for (int k = 0; k < kVectors; ++k) {
+    const U redBlue = ((V::Mul16(d[k] & 0xFF00FF, v2) + colourRedBlue) >> 8) & 0xFF00FF;
+    const U green = (V::Mul16((d[k] >> 8) & 0xFF, v2) + colourGreen) & 0xFF00;
+    V::Store(to + k * V::kPixels, redBlue | green | 0xFF000000u);
+  }
 }
 
 template <typename V>
 [[gnu::always_inline]] inline void FillRowVector(uint32_t* row, int count, uint32_t c, uint32_t ca) {
-  if (count < V::kPixels) {
+  constexpr int kLine = blend::kLinePixels;
+  if (count < kLine) {
     FillRowPlain(row, count, c, ca);
     return;
   }
@@ -135,13 +145,13 @@ template <typename V>
   const typename V::U32 v2 = typename V::U32{} + (v | v << 16);
   const typename V::U32 colourRedBlue = typename V::U32{} + w * (c & 0xFF00FF);
   const typename V::U32 colourGreen = typename V::U32{} + ((c >> 8) & 0xFF) * w;
-  uint32_t firstScratch[V::kPixels];
-  uint32_t lastScratch[V::kPixels];
-  const int end = count - V::kPixels;
-  FillBlock<V>(row, firstScratch, v2, colourRedBlue, colourGreen, c, ca);
-  FillBlock<V>(row + end, lastScratch, v2, colourRedBlue, colourGreen, c, ca);
-  for (int i = blend::PixelsToAlignment<V>(row); i <= end; i += V::kPixels) {
-    FillBlock<V>(row + i, row + i, v2, colourRedBlue, colourGreen, c, ca);
+  uint32_t firstScratch[kLine];
+  uint32_t lastScratch[kLine];
+  const int end = count - kLine;
+  FillLine<V>(row, firstScratch, v2, colourRedBlue, colourGreen, c, ca);
+  FillLine<V>(row + end, lastScratch, v2, colourRedBlue, colourGreen, c, ca);
+  for (int i = blend::PixelsToAlignment<blend::Vec<64>>(row); i <= end; i += kLine) {
+    FillLine<V>(row + i, row + i, v2, colourRedBlue, colourGreen, c, ca);
   }
   std::memcpy(row, firstScratch, sizeof firstScratch);
   std::memcpy(row + end, lastScratch, sizeof lastScratch);
@@ -152,7 +162,8 @@ GLEAM_VECTOR_VARIANTS(FillRow, FillRowPlain, FillRowVector,
 
 [[gnu::always_inline]] inline void FillRowOpaquePlain(uint32_t* row, int count, uint32_t c) { std::fill_n(row, count, c); }
 
-// Opaque colours are stored as they are, in aligned blocks between two overlapping ones.
+// Opaque colours are stored as they are: whole cache lines at a time, which keeps the narrower
+// levels at the store bandwidth too, between unaligned stores at both ends that may overlap them.
 template <typename V>
 [[gnu::always_inline]] inline void FillRowOpaqueVector(uint32_t* row, int count, uint32_t c) {
   if (count < V::kPixels) {
@@ -162,7 +173,24 @@ template <typename V>
   const typename V::U32 value = typename V::U32{} + c;
   V::Store(row, value);
   V::Store(row + count - V::kPixels, value);
-  for (int i = blend::PixelsToAlignment<V>(row); i + V::kPixels <= count; i += V::kPixels) {
+  if (count < blend::kLinePixels) {
+    for (int i = V::kPixels; i < count - V::kPixels; i += V::kPixels) {
+      V::Store(row + i, value);
+    }
+    return;
+  }
+  const int head = blend::PixelsToAlignment<blend::Vec<64>>(row);
+  int i = 0;
+  for (; i < head; i += V::kPixels) {
+    V::Store(row + i, value);
+  }
+  i = head;
+  for (; i + blend::kLinePixels <= count; i += blend::kLinePixels) {
+    for (int k = 0; k < blend::kLinePixels; k += V::kPixels) {
+      V::Store(row + i + k, value);
+    }
+  }
+  for (; i < count - V::kPixels; i += V::kPixels) {
     V::Store(row + i, value);
   }
 }

@@ -579,19 +579,34 @@ inline void BlendSumsIntoPixel(uint32_t& d, uint32_t blue, uint32_t green, uint3
   DownAndBlendColumns(out, taps, 0, static_cast<size_t>(count));
 }
 
-template <typename V>
+// kTaps is the number of rows summed when it is known (two for every enlargement), which keeps
+// the rows and their weights in registers; 0 takes it from the taps.
+template <typename V, int kTaps = 0>
 [[gnu::always_inline]] inline void DownAndBlendVector(uint32_t* out, const DownTaps& taps, int count) {
   using U = typename V::U32;
+  if constexpr (kTaps == 0) {
+    if (taps.count == 2) {
+      DownAndBlendVector<V, 2>(out, taps, count);
+      return;
+    }
+  }
   const auto end = static_cast<size_t>(count);
   const size_t cells = taps.cells;
+  const int tapCount = kTaps == 0 ? taps.count : kTaps;
+  const uint32_t* fixedRows[kTaps == 0 ? 1 : kTaps];
+  uint32_t fixedWeights[kTaps == 0 ? 1 : kTaps];
+  for (int t = 0; t < kTaps; ++t) {
+    fixedRows[t] = taps.rows[t];
+    fixedWeights[t] = taps.weights[t];
+  }
   size_t c = 0;
   for (; c + V::kPixels <= end; c += V::kPixels) {
     U sums[4] = {U{}, U{}, U{}, U{}};
-    for (int t = 0; t < taps.count; ++t) {
-      const uint32_t* row = taps.rows[t] + c;
-      const uint32_t weight = taps.weights[t];
+    for (int t = 0; t < tapCount; ++t) {
+      const uint32_t* row = (kTaps == 0 ? taps.rows[t] : fixedRows[t]) + c;
+      const uint32_t weight = kTaps == 0 ? taps.weights[t] : fixedWeights[t];
       for (size_t k = 0; k < 4; ++k) {
-        sums[k] += V::Load(row + k * cells) * weight;
+        sums[k] += V::MulNarrow(V::Load(row + k * cells), weight);
       }
     }
     const U blue = sums[0] >> 16;
@@ -627,7 +642,8 @@ void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, const 
   const int width = destRect.width;
   const size_t planeSize = static_cast<size_t>(width) * 4;
   const auto acrossRow = across.heaviest <= 257 ? Across.Pick() : Across.plain;
-  const auto downAndBlend = DownAndBlend.Pick();
+  // The vector forms multiply by a weight in 16-bit halves.
+  const auto downAndBlend = down.heaviest <= 0xFFFF ? DownAndBlend.Pick() : DownAndBlend.plain;
   // At least as many rows as one destination row reads, so that making one of them never
   // drops another that the same destination row holds.
   const auto keptCount = static_cast<size_t>(std::max(4, down.slots));
@@ -683,6 +699,29 @@ void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, const 
   }
 }
 
+// A source row's pixels at the given columns.
+[[gnu::always_inline]] inline void SpreadRowPlain(uint32_t* out, const uint32_t* src, const int* columns, int count) {
+  for (int c = 0; c < count; ++c) {
+    out[c] = src[columns[c]];
+  }
+}
+
+// Whole vectors of them put together in registers and stored at once: single stores, one a
+// pixel, wait on every load before them.
+template <typename V>
+[[gnu::always_inline]] inline void SpreadRowVector(uint32_t* out, const uint32_t* src, const int* columns,
+                                                   int count) {
+  int c = 0;
+  for (; c + V::kPixels <= count; c += V::kPixels) {
+    V::Store(out + c, Gather<V>(src, columns + c));
+  }
+  SpreadRowPlain(out + c, src, columns + c, count - c);
+}
+
+GLEAM_VECTOR_VARIANTS(SpreadRow, SpreadRowPlain, SpreadRowVector,
+                      (uint32_t * out, const uint32_t* src, const int* columns, int count),
+                      (out, src, columns, count));
+
 void StretchNearest(MemoryImage& dest, MemoryImage& source, const Rect& destRect, const RectD& sourceRect,
                     bool mirrored) {
   uint32_t* pixels = dest.GetBits();
@@ -697,21 +736,22 @@ void StretchNearest(MemoryImage& dest, MemoryImage& source, const Rect& destRect
     column = std::clamp(Trunc(x), 0, source.width - 1);
     x += stepX;
   }
+  if (mirrored) {
+    std::reverse(columns.begin(), columns.end());
+  }
+  const auto spreadRow = SpreadRow.Pick();
   double y = sourceRect.y;
   const double stepY = sourceRect.height / destRect.height;
   // The source pixels of a row in destination order, made again only when the source row
   // changes (an enlarged picture repeats its rows).
   std::vector<uint32_t> spread(static_cast<size_t>(destRect.width));
-  int spreadRow = -1;
+  int spreadRowIndex = -1;
   const auto width = static_cast<size_t>(destRect.width);
   for (int r = 0; r < destRect.height; ++r, y += stepY) {
     const int sourceRow = std::clamp(Trunc(y), 0, source.height - 1);
-    if (sourceRow != spreadRow) {
-      const uint32_t* src = rows.Row(sourceRow);
-      for (size_t c = 0; c < width; ++c) {
-        spread[mirrored ? width - 1 - c : c] = src[columns[c]];
-      }
-      spreadRow = sourceRow;
+    if (sourceRow != spreadRowIndex) {
+      spreadRow(spread.data(), rows.Row(sourceRow), columns.data(), destRect.width);
+      spreadRowIndex = sourceRow;
     }
     uint32_t* out = pixels + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x;
     if (overOpaque) {

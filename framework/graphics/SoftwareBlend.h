@@ -94,12 +94,60 @@ struct Vec {
   // matching half of b stays below 2^16.
   [[gnu::always_inline]] static U32 Mul16(U32 a, U32 b) { return (U32)((U16)a * (U16)b); }
 
-  // Bytewise min(a + b, 255).
+  // Lane-wise high halves of the 16-bit products, (a · b) >> 16 per 16-bit lane.
+  [[gnu::always_inline]] static U32 MulHigh16(U32 a, U32 b) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    typedef short S16 __attribute__((vector_size(16)));
+    typedef short S32 __attribute__((vector_size(32)));
+    typedef short S64 __attribute__((vector_size(64)));
+    if constexpr (kBytes == 16) {
+      return (U32)__builtin_ia32_pmulhuw128((S16)a, (S16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U32)__builtin_ia32_pmulhuw256((S32)a, (S32)b);
+    } else {
+      return (U32)__builtin_ia32_pmulhuw512_mask((S64)a, (S64)b, S64{}, ~0u);
+    }
+#else
+    return ((a & 0xFFFF) * (b & 0xFFFF)) >> 16 | (((a >> 16) * (b >> 16)) & 0xFFFF0000u);
+#endif
+  }
+
+  // Lane-wise a · w modulo 2^32 for a factor w below 2^16. SSE2 has no 32-bit lane multiply (the
+  // compiler's stand-in takes seven instructions), so there it is put together from the 16-bit
+  // products of each half: a = h · 2^16 + l gives l · w + ((h · w) mod 2^16) · 2^16.
+  [[gnu::always_inline]] static U32 MulNarrow(U32 a, uint32_t w) {
+    if constexpr (kBytes == 16) {
+      return Mul16(a, U32{} + (w | w << 16)) + (MulHigh16(a, U32{} + w) << 16);
+    } else {
+      return a * w;
+    }
+  }
+
+  // Lane-wise 16-bit shift right.
+  [[gnu::always_inline]] static U32 ShiftRight16(U32 a, int bits) { return (U32)((U16)a >> bits); }
+
+  // Bytewise min(a + b, 255), in the processor's own saturating add where there is one (the
+  // portable form takes three instructions for it).
   [[gnu::always_inline]] static U32 AddSaturate(U32 a, U32 b) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+    // The byte vectors the builtins are declared with, spelled out: a vector size that depends
+    // on the template argument is not applied until instantiation.
+    typedef char B16 __attribute__((vector_size(16)));
+    typedef char B32 __attribute__((vector_size(32)));
+    typedef char B64 __attribute__((vector_size(64)));
+    if constexpr (kBytes == 16) {
+      return (U32)__builtin_ia32_paddusb128((B16)a, (B16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U32)__builtin_ia32_paddusb256((B32)a, (B32)b);
+    } else {
+      return (U32)__builtin_ia32_paddusb512_mask((B64)a, (B64)b, B64{}, ~0ull);
+    }
+#else
     const U8 x = (U8)a;
     const U8 y = (U8)b;
     const U8 room = ~x;
     return (U32)(x + (y < room ? y : room));
+#endif
   }
 
   // Each lane's alpha in both 16-bit halves, ready for Mul16 with a pair of channels.
@@ -188,11 +236,12 @@ struct Variants {
   }                                                                                                             \
   const ::Gleam::blend::Variants<void(*) params> name { &plainFn, &name##Sse2, &name##Avx2, &name##Avx512 }
 
-// floor(x / 255) for x up to 65025 (a product of two channels) without a division.
+// floor(x / 255) for x up to 65025 (a product of two channels) without a division, and in
+// adds and shifts only (a 32-bit lane multiply is slow or missing on the narrower levels).
 // Works lane-wise on vectors of 32-bit lanes too.
 template <typename T>
 [[gnu::always_inline]] constexpr T DivideBy255(T x) {
-  return (x * 0x8081u) >> 23;
+  return (x + 1 + (x >> 8)) >> 8;
 }
 
 // The normal blit's fast blend over an opaque destination without run bytes: a source pixel of
@@ -207,6 +256,9 @@ inline int PixelsToAlignment(const uint32_t* p) {
   constexpr uintptr_t kBytes = sizeof(typename V::U32);
   return static_cast<int>((kBytes - (reinterpret_cast<uintptr_t>(p) & (kBytes - 1))) & (kBytes - 1)) / 4;
 }
+
+// Pixels in a cache line: the memory-bound loops work a line at a time at every level.
+inline constexpr int kLinePixels = 16;
 
 using Vec4 = Vec<16>;
 using Vec16 = Vec<64>;

@@ -79,6 +79,27 @@ std::vector<uint32_t> RandomSprite(std::mt19937& random, size_t count) {
   return pixels;
 }
 
+// Runs longer than the loops' blocks (transparent, opaque, soft), starting at a different place
+// in each row.
+std::vector<uint32_t> LongRunSprite(std::mt19937& random, int width, int height) {
+  const int lengths[] = {37, 20, 45, 17, 26, 33};
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    int run = y;
+    int left = 3 + 7 * y;
+    for (int x = 0; x < width; ++x, --left) {
+      if (left == 0) {
+        ++run;
+        left = lengths[run % 6];
+      }
+      const uint32_t kind = static_cast<uint32_t>(run % 3);
+      const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : 1 + random() % 254;
+      pixels.push_back(a << 24 | (random() & 0xFFFFFF));
+    }
+  }
+  return pixels;
+}
+
 std::vector<uint32_t> Opaque(std::vector<uint32_t> pixels) {
   for (auto& p : pixels) p |= 0xFF000000;
   return pixels;
@@ -213,22 +234,25 @@ TEST(SoftwareBlend, FillsMatchTheFormulaAtEveryLevelAndWidth) {
 // opaque-ground loops) and over ground with holes (the per-pixel fallback inside blocks).
 TEST(SoftwareBlend, BlitsMatchTheFormulasAtEveryLevelAndWidth) {
   std::mt19937 random(1234);
-  const int w = 72;
+  const int w = 140;
   const int h = 3;
   const auto sprite = RandomSprite(random, static_cast<size_t>(w * h));
   auto src = MakePicture(w, h, sprite);
-  // An opaque source too, whose long runs are copied whole.
+  // An opaque source too, whose long runs are copied whole, and one whose runs are longer than
+  // the loops' blocks, so that whole blocks are copied or passed over.
   const auto opaqueSprite = Opaque(sprite);
   auto opaqueSrc = MakePicture(w, h, opaqueSprite);
+  const auto longSprite = LongRunSprite(random, w, h);
+  auto longSrc = MakePicture(w, h, longSprite);
   const auto opaqueGround = RandomGround(random, static_cast<size_t>(w * h), false);
   const auto holedGround = RandomGround(random, static_cast<size_t>(w * h), true);
   for (VectorLevel level : Levels()) {
     AtLevel at(level);
-    for (const int partWidth : {1, 7, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63}) {
+    for (const int partWidth : {1, 7, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 97, 131}) {
       for (const int x0 : {0, 3, 8}) {
         for (const auto* ground : {&opaqueGround, &holedGround}) {
-          for (MemoryImage* source : {src.get(), opaqueSrc.get()}) {
-            const auto& pixels = source == src.get() ? sprite : opaqueSprite;
+          for (MemoryImage* source : {src.get(), opaqueSrc.get(), longSrc.get()}) {
+            const auto& pixels = source == src.get() ? sprite : source == opaqueSrc.get() ? opaqueSprite : longSprite;
             for (const Color& tint : kTints) {
               for (int mode : {0, 1}) {
                 for (bool mirrored : {false, true}) {
@@ -256,7 +280,7 @@ TEST(SoftwareBlend, BlitsMatchTheFormulasAtEveryLevelAndWidth) {
                       ASSERT_EQ(result[i], expected)
                           << NameOf(level) << " (" << x << ", " << y << ") width " << partWidth << " at " << x0
                           << " mode " << mode << " mirrored " << mirrored << " tint " << Describe(tint)
-                          << (source == src.get() ? " sprite" : " opaque");
+                          << (source == src.get() ? " sprite" : source == opaqueSrc.get() ? " opaque" : " long runs");
                     }
                   }
                 }
