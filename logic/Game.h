@@ -225,6 +225,8 @@ class Game {
   bool pairs_search(const Vector2F& p);
   void remove_dead_objs();
   void on_dyn_objs_changed(GameAction& action);
+  // A developer's aid, once per level: can every object of the task be taken at enough points?
+  void check_complete_ability();
 
   GameHost m_host;
   GamePacketClient m_client;
@@ -255,6 +257,7 @@ class Game {
   float m_play_time = 0;
   Vector2F m_cursor_pos;
   int m_cursor_type = 0;
+  bool m_complete_ability_checked = false;
 };
 
 }  // namespace varok::game::logic

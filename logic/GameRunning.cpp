@@ -33,6 +33,7 @@ gleam::ConfigValueReadOnly<float> error_for_foul("bad_clicks/@error_for_foul", 5
 gleam::ConfigValueReadOnly<float> error_fall_speed("bad_clicks/@error_fall_speed", 1.0f);
 gleam::ConfigValueReadOnly<int> num_lifes("game/@num_lifes", 3);
 gleam::ConfigValueReadOnly<bool> tips_infinity("debug/@tips_infinity", false);
+gleam::ConfigValueReadOnly<bool> check_level_complete_ability("debug/@check_level_complete_ability", false);
 
 float tip_restore_time() {
   gleam::SkinAccess& skin = gleam::common_skin_access();
@@ -85,6 +86,7 @@ void Game::reset() {
   m_limit = std::numeric_limits<float>::infinity();
   m_lives = num_lifes.value();
   m_points = 0;
+  m_complete_ability_checked = false;
 }
 
 void Game::init(GameCreator& creator) {
@@ -133,13 +135,7 @@ void Game::create_level_objs() {
     add_obj(dyn);
   }
   if (m_edit_mode == 0) {
-    NecessaryObjectsResult result;
-    if (const auto& generator = m_play_params->necessary_objects()) {
-      generator->generate_objs(result, *this, m_marking->places(), m_play_params->random_filling_percentage(),
-                               m_play_params->not_everpresent_objects_percentage());
-    } else {
-      report("play_params.necessary_objects()");
-    }
+    const NecessaryObjectsResult result = m_marking->generate_necessary_objs(*this);
     for (size_t i = 0; i < result.objs.size(); ++i) {
       for (size_t j = i + 1; j < result.objs.size(); ++j) {
         if (result.objs[i].position().position() == result.objs[j].position().position()) {
@@ -149,11 +145,7 @@ void Game::create_level_objs() {
       }
     }
     for (const ObjCreationData& data : result.objs) create_obj(*this, data);
-    if (result.task_list) {
-      const NecessaryAction& action = m_play_params->necessary_action();
-      result.task_list->set_necessary_action(action.title_key, action.dyn_obj_id);
-      set_task_list(result.task_list);
-    }
+    if (result.task_list) set_task_list(result.task_list);
   }
   auto ready = std::make_shared<GameActionData>();
   GameAction objs_created(game_action_objs_created, ready);
@@ -182,6 +174,7 @@ void Game::update(float dt) {
   m_meter.update(dt);
   const float r = tip_restore_time();
   if (r != std::numeric_limits<float>::infinity()) m_tip_charge = std::min(1.0f, m_tip_charge + dt * (1.0f / r));
+  if (check_level_complete_ability.value()) check_complete_ability();
 }
 
 void Game::set_task_list(std::shared_ptr<TaskList> list) {

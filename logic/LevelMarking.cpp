@@ -29,6 +29,7 @@ gleam::ConfigValueReadOnly<std::string> play_mode_prefer("debug/@play_mode_prefe
 gleam::ConfigValueReadOnly<bool> check_empty_places("debug/@check_empty_places", false);
 gleam::ConfigValueReadOnly<bool> check_places_in_window("debug/@check_places_in_window", false);
 gleam::ConfigValueReadOnly<bool> skip_checking_playlists("debug/@skip_checking_playlists", false);
+gleam::ConfigValueReadOnly<bool> check_level_marking("debug/@check_level_marking", false);
 
 // The attribute reader keys the root's own attributes by its name ("level/@prize") and
 // everything below it without ("window0/@position"); `key` is the document path of the text
@@ -394,7 +395,11 @@ void LevelMarking::load_level(Game& game, const std::string& level_path, bool ch
   read_dyn_objs(game, document_path);
   choose_current_dyn_objs(markup_read);
 
-  if (!checks) return;
+  if (checks) run_checks(game);
+  read_score_groups(game, document_path);
+}
+
+void LevelMarking::run_checks(Game& game) {
   drop_unknown_place_objects(game);
   check_levels();
   if (check_empty_places.value()) {
@@ -415,6 +420,11 @@ void LevelMarking::load_level(Game& game, const std::string& level_path, bool ch
         }
       }
     }
+  }
+  if (check_level_marking.value() && !check_marking(game)) {
+    ask("Алгоритм авторазметки не всегда сможет заполнить уровень в соответствии с заданием "
+        "(m_level_file_path_without_ext = " + m_level_file_path_without_ext + ")",
+        "Error", platform::kMbOk | platform::kMbIconError);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "logic/DynObjInfo.h"
+#include "logic/NecessaryObjects.h"
 #include "logic/ObjDrawingParams.h"
 #include "logic/Place.h"
 #include "logic/PlayParams.h"
@@ -55,6 +56,13 @@ class LevelMarking {
   // The preferred variant (debug/@play_mode_prefer) or a random one; none is a hard error.
   const PlayParams& play_params_rand() const;
   const std::vector<PlayParams>& play_params() const { return m_play_params; }
+
+  // A new level's objects and task list from the level's chosen play parameters: the generator
+  // gets copies of the places that no dynamic object's state uses, and the task list gets the
+  // play parameters' necessary action.
+  NecessaryObjectsResult generate_necessary_objs(Game& game);
+  // Whether the generator of every variant can always fill the markup; all variants are asked.
+  bool check_marking(Game& game);
 
   // The markup file's body: reads places, saved lists and counter, then repairs duplicate ids.
   void read_markup(io::IStream& in);
@@ -104,6 +112,10 @@ class LevelMarking {
   void reset(const std::string& level_path);
   void read_document(Game& game, const std::string& document_path);
   void read_dyn_objs(Game& game, const std::string& document_path);
+  // The score groups of every variant's generator, set on the places.
+  void read_score_groups(Game& game, const std::string& document_path);
+  // The load's checks: unknown objects dropped, drawing levels, and the developer switches.
+  void run_checks(Game& game);
   // Places whose object names no known object data lose the name.
   void drop_unknown_place_objects(Game& game);
   void choose_current_dyn_objs(bool markup_read);

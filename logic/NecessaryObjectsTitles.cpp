@@ -8,6 +8,7 @@
 
 #include "logic/Game.h"
 #include "logic/ObjAction.h"
+#include "logic/PlacementChecks.h"
 #include "logic/StreamHelpers.h"
 #include "logic/TaskListTitles.h"
 #include "logic/XmlValues.h"
@@ -426,8 +427,10 @@ NecessaryObjectsResult& NecessaryObjectsTitles::generate_objs(NecessaryObjectsRe
 bool NecessaryObjectsTitles::check_marking(Game& game, const Places& places) {
   ProfileBlock profile("NecessaryObjectsTitles::check_marking");
   const ObjsDataManager& manager = game.objs_data_manager();
+  ObjDataPool pool = randomable_pool(manager, ObjKeys(), true);
+  auto drop_from_pool = [&pool](auto pred) { std::erase_if(pool, [&](const auto& entry) { return pred(*entry.second); }); };
   Places copy = places;
-  bool ok = true;
+  std::vector<std::string> titles_to_fill;
   for (const TaskElementPtr& e : task_elements) {
     if (e->type == task_element_obj_by_title) {
       const std::string& title = static_cast<const TaskElementObjByTitle&>(*e).title_key;
@@ -435,23 +438,36 @@ bool NecessaryObjectsTitles::check_marking(Game& game, const Places& places) {
                                 [&](const Place& p) { return carries_title(manager, p.obj_name(), title); });
       if (found != copy.end()) {
         remove_place(copy, static_cast<size_t>(found - copy.begin()));
-      } else if (manager.objs_with_title_key(title, true, true).empty()) {
-        ok = false;
+      } else {
+        titles_to_fill.push_back(title);
       }
+      // However the title gets its object, the generator draws no other object of that title.
+      drop_from_pool([&](const ObjData& data) { return has_title_key(manager, data, title); });
     } else if (e->type == task_element_compound_complete) {
       const auto& compound = static_cast<const TaskElementCompoundComplete&>(*e);
       CompoundPlaces resolved;
       if (!resolve_compound_element(manager, compound, copy, resolved)) {
         report("В разметке не найдены объекты для task_element_compound_complete с presentation_data_id = " +
-                      compound.presentation_data_id.str());
+               compound.presentation_data_id.str());
         return false;
       }
+      drop_from_pool([&](const ObjData& data) { return has_presentation(manager, data, compound.presentation_data_id); });
       remove_place(copy, resolved.compound_place);
     } else {
       report("Wrong task_element.type");
     }
   }
-  return ok;
+
+  Places free_places;
+  for (const Place& place : copy) {
+    if (place.obj_name().empty()) free_places.push_back(place);
+  }
+  std::vector<ObjDataList> title_candidates;
+  for (const std::string& title : titles_to_fill) title_candidates.push_back(manager.objs_with_title_key(title, true, true));
+  ObjDataList random_objs;
+  for (const auto& entry : pool) random_objs.push_back(entry.second);
+  const int extra = std::max(0, num - static_cast<int>(task_elements.size()));
+  return PlacementCheck().run(manager, title_candidates, random_objs, extra, free_places);
 }
 
 }  // namespace varok::game::logic

@@ -17,7 +17,9 @@ varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
   libboost-dev
   # Sound: Ogg Vorbis through Tremor, tracker modules through libopenmpt. The sound tests compare
   # with oggdec, sox (and its Ogg writer, which makes the test sounds), openmpt123 and Python's wave.
-  libvorbisidec-dev libopenmpt-dev vorbis-tools sox libsox-fmt-base openmpt123 python3)
+  libvorbisidec-dev libopenmpt-dev vorbis-tools sox libsox-fmt-base openmpt123 python3
+  # The matching and the markup checks are compared with networkx.
+  python3-networkx)
 
 varok_install_missing() {
   local missing=()

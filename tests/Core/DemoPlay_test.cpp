@@ -9,6 +9,7 @@
 #include "logic/Game.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
+#include "logic/LevelMarking.h"
 #include "logic/MaterialObj.h"
 #include "logic/Mission.h"
 #include "logic/Shape.h"
@@ -144,6 +145,11 @@ TEST_F(DemoPlayTest, TheSameSeedGivesTheSameTaskList) {
   size_t material = 0;
   for (const auto& o : game.objs()) material += std::dynamic_pointer_cast<logic::MaterialObj>(o) ? 1 : 0;
   EXPECT_EQ(material, 11u);
+}
+
+TEST_F(DemoPlayTest, TheGardenMarkupCanAlwaysBeFilled) {
+  start(27);
+  EXPECT_TRUE(game.marking().check_marking(game));
 }
 
 TEST_F(DemoPlayTest, ClicksOnTheTaskObjectsCompleteTheLevel) {
