@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "logic/Game.h"
+#include "logic/LevelMarking.h"
 #include "logic/NecessaryObjectsKeys.h"
 #include "logic/Report.h"
 #include "logic/StreamHelpers.h"
@@ -327,9 +328,14 @@ NecessaryObjectsResult& NecessaryObjectsPairs::generate_objs(NecessaryObjectsRes
 
 bool NecessaryObjectsPairs::check_marking(Game& game, const Places& places) {
   ProfileBlock profile("NecessaryObjectsPairs::check_marking");
+  // The places the level generates from: none that a dynamic object's state shows.
+  Places generation;
+  for (const Place& place : places) {
+    if (!game.marking().place_in_dyn_obj(place.id())) generation.push_back(place);
+  }
   for (int run = 0; run < 10; ++run) {
     NecessaryObjectsResult result;
-    generate_objs(result, game, places, 0, 1);
+    generate_objs(result, game, generation, 0, 1);
     const auto* list = dynamic_cast<const TasksListPairs*>(result.task_list.get());
     if (!list || list->titles().size() != static_cast<size_t>(std::max(num, 0))) return false;
   }

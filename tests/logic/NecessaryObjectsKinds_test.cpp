@@ -237,5 +237,46 @@ TEST_F(GeneratorsTest, DifferencesStandInOneWindowAndTheRestInBoth) {
   EXPECT_EQ(dynamic_cast<TasksListDifferences&>(*result.task_list).num_left(), 10u);
 }
 
+// Whether the markup can always be filled, for each kind; `place` adds a free place with keys.
+TEST_F(GeneratorsTest, MarkupChecksOfTheKeysImagesAndDifferencesKinds) {
+  auto free_with = [&](const char* key) { place().keys().add(key); };
+  NecessaryObjectsDifferences differences;
+  differences.num = 3;
+  place("cup");
+  place("cup");
+  place("cup");
+  EXPECT_TRUE(differences.check_marking(fixture.game, places));  // fixed objects suffice
+  places.pop_back();
+  free_with("wooden");
+  EXPECT_FALSE(differences.check_marking(fixture.game, places));  // nothing fits the free place
+  free_with("round");
+  EXPECT_TRUE(differences.check_marking(fixture.game, places));  // the apple does (the cup is in use)
+  differences.num = 4;
+  EXPECT_FALSE(differences.check_marking(fixture.game, places));
+
+  places.clear();
+  NecessaryObjectsImages images(image_type_icon);
+  images.num = 1;
+  images.presentation_names = {StrDup("apple")};
+  free_with("metal");
+  EXPECT_FALSE(images.check_marking(fixture.game, places));
+  place("apple");
+  EXPECT_TRUE(images.check_marking(fixture.game, places));
+  images.num = 3;  // two random pictures besides: only one free place
+  EXPECT_FALSE(images.check_marking(fixture.game, places));
+  free_with("round");
+  EXPECT_TRUE(images.check_marking(fixture.game, places));
+
+  places.clear();
+  NecessaryObjectsKeys keys;
+  keys.groups.push_back({"g/none", keys_of({"wooden"}), 2});  // no candidate: no need to fill
+  keys.groups.push_back({"g/round", keys_of({"round"}), 2});
+  place("cup");
+  free_with("metal");
+  EXPECT_FALSE(keys.check_marking(fixture.game, places));
+  free_with("fruit");
+  EXPECT_TRUE(keys.check_marking(fixture.game, places));
+}
+
 }  // namespace
 }  // namespace varok::game::logic::test
