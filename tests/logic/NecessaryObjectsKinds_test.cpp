@@ -4,17 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 #include "logic/LevelFixture.h"
+#include "logic/LogCapture.h"
 #include "logic/NecessaryObjectsDifferences.h"
 #include "logic/NecessaryObjectsImages.h"
 #include "logic/NecessaryObjectsKeys.h"
+#include "logic/Report.h"
 #include "logic/TasksListDifferences.h"
 #include "logic/TasksListGroups.h"
 #include "logic/TasksListImages.h"
 #include "logic/TasksListPairs.h"
 #include "platform/Random.h"
+#include "src/varok/gleam/XmlNode.h"
+#include "support/TempFolder.h"
 
 namespace varok::game::logic::test {
 namespace {
@@ -276,6 +281,57 @@ TEST_F(GeneratorsTest, MarkupChecksOfTheKeysImagesAndDifferencesKinds) {
   EXPECT_FALSE(keys.check_marking(fixture.game, places));
   free_with("fruit");
   EXPECT_TRUE(keys.check_marking(fixture.game, places));
+}
+
+// The necessary_objects element of a level document, as a node tree.
+struct NodeDoc {
+  explicit NodeDoc(const std::string& body) {
+    const std::string file = folder / "level.xml";
+    std::ofstream(file, std::ios::binary) << "<?xml version=\"1.0\"?>\n<level>" << body << "</level>\n";
+    document.load(file);
+  }
+  const gleam::xml::NodeList& nodes() const { return document.nodes(); }
+  testing_support::TempFolder folder;
+  gleam::xml::XmlNodeReader document;
+};
+
+TEST_F(GeneratorsTest, EachKindReadsItsDescriptionAndScoreGroups) {
+  const std::string path = "level/necessary_objects";
+  NodeDoc doc(
+      "<necessary_objects num=\"2\" output_group=\"1\" obj0=\"cup\" obj1=\"apple\">"
+      "<obj presentation_name=\"spoon\" score_group=\"7x\"/><obj presentation_name=\"fork\"/>"
+      "<obj title_key=\"obj/cup\" score_group=\"3\"/><Obj presentation_name=\"lamp\"/>"
+      "<group title_key=\"g/a\" num=\"2\" key0=\"metal\" key2=\"x\"/><group num=\"1\"/>"
+      "</necessary_objects>");
+  NecessaryObjectsImages images(image_type_icon);
+  images.read_xml(doc.nodes(), path);
+  EXPECT_EQ(images.num, 2);
+  EXPECT_EQ(images.presentation_names,
+            (std::vector<StrDup>{StrDup("cup"), StrDup("apple"), StrDup("spoon"), StrDup("fork")}));
+  NecessaryObjectsPairs pairs(pairs_task_mode_titles);
+  pairs.read_xml(doc.nodes(), path);
+  EXPECT_EQ(pairs.titles, (std::vector<std::string>{"cup", "apple", "obj/cup"}));
+  NecessaryObjectsKeys keys;
+  keys.read_xml(doc.nodes(), path);
+  ASSERT_EQ(keys.groups.size(), 1u);
+  EXPECT_EQ(keys.groups[0].num, 2);
+  EXPECT_TRUE(keys.groups[0].keys == keys_of({"metal"}));
+
+  place();
+  place("spoon");
+  place("cup");
+  place("cup");
+  LogCapture log;
+  images.read_score_groups(fixture.game.objs_data_manager(), doc.nodes(), path, places);
+  EXPECT_EQ(places[1].obj_creation_data().prize_index, 7);
+  EXPECT_TRUE(log.has("objs_data_manager.exist()"));  // the free place walked over first
+  pairs.read_score_groups(fixture.game.objs_data_manager(), doc.nodes(), path, places);
+  EXPECT_EQ(places[2].obj_creation_data().prize_index, 3);
+  EXPECT_EQ(places[3].obj_creation_data().prize_index, 3);
+  EXPECT_FALSE(log.has(ansi("На уровне меньше 2")));
+  places.pop_back();
+  pairs.read_score_groups(fixture.game.objs_data_manager(), doc.nodes(), path, places);
+  EXPECT_TRUE(log.has(ansi("На уровне меньше 2 предметов с title_key = obj/cup")));
 }
 
 }  // namespace
