@@ -139,7 +139,7 @@ std::vector<Option> NecessaryObjectsPairs::build_options(const std::vector<Entry
         report("pres_data0 && pres_data1");
         continue;
       }
-      if (list.is_pair(*p0, *p1)) {
+      if (list.pair_matches(*p0, *p1)) {
         ProfileBlock add("objs_for_pairs::add pair");
         options.push_back({candidates[a], candidates[b]});
         paired = true;
@@ -182,32 +182,68 @@ std::pair<bool, std::string> NecessaryObjectsPairs::add_pair(const ObjsDataManag
       if (v.matches.size() >= 2) variants.push_back(std::move(v));
     }
   }
-  if (variants.empty()) {
-    ProfileBlock fresh("поиск вариантов для создания пары");
-    for (const Option& option : options) {
-      Variant v;
-      for (size_t p = 0; p < places.size(); ++p) {
-        const Place& place = places[p];
-        if (!place.obj_name().empty()) {
-          if (const Entry* e = entry_named(option, place.obj_name())) {
-            v.matches.push_back({p, {*e}});
-            v.fixed = static_cast<int>(v.matches.size() - 1);
-          }
-          continue;
-        }
-        Match m{p, {}};
-        for (const Entry& e : option) {
-          if (e.data->randomable && fits_place(manager, *e.data, place)) m.list.push_back(e);
-        }
-        if (!m.list.empty()) v.matches.push_back(std::move(m));
+  // New pairs: an option's matches are counted first and only the drawn option's are kept, and
+  // whether an object fits a free place is asked once per distinct key set of the places.
+  std::vector<const ObjKeys*> keysets;
+  std::vector<size_t> keyset_of(places.size(), 0);
+  for (size_t p = 0; p < places.size(); ++p) {
+    if (!places[p].obj_name().empty()) continue;
+    const ObjKeys& keys = places[p].keys();
+    auto same = std::find_if(keysets.begin(), keysets.end(), [&](const ObjKeys* k) { return *k == keys; });
+    keyset_of[p] = static_cast<size_t>(same - keysets.begin());
+    if (same == keysets.end()) keysets.push_back(&keys);
+  }
+  std::unordered_map<const ObjData*, std::vector<int8_t>> fits_memo;
+  auto fits = [&](const ObjData& data, size_t p) {
+    std::vector<int8_t>& row = fits_memo[&data];
+    if (row.empty()) row.assign(keysets.size(), -1);
+    int8_t& known = row[keyset_of[p]];
+    if (known < 0) known = data.randomable && fits_place(manager, data, places[p]) ? 1 : 0;
+    return known == 1;
+  };
+  // Walks the option's matches in place order: (place, fixed entry or null, fitting entries).
+  auto for_each_match = [&](const Option& option, auto&& on_match) {
+    for (size_t p = 0; p < places.size(); ++p) {
+      const Place& place = places[p];
+      if (!place.obj_name().empty()) {
+        if (const Entry* e = entry_named(option, place.obj_name())) on_match(p, e);
+        continue;
       }
-      if (v.matches.size() >= 2) variants.push_back(std::move(v));
+      bool any = false;
+      for (const Entry& e : option) any = any || fits(*e.data, p);
+      if (any) on_match(p, nullptr);
+    }
+  };
+  std::vector<size_t> fresh;
+  if (variants.empty()) {
+    ProfileBlock searching("поиск вариантов для создания пары");
+    for (size_t i = 0; i < options.size(); ++i) {
+      size_t count = 0;
+      for_each_match(options[i], [&](size_t, const Entry*) { ++count; });
+      if (count >= 2) fresh.push_back(i);
     }
   }
-  if (variants.empty()) return {false, {}};
+  if (variants.empty() && fresh.empty()) return {false, {}};
 
   ProfileBlock adding("добавление пары (если есть вариант)");
-  const Variant& v = variants[random_index(variants.size())];
+  Variant v;
+  if (!variants.empty()) {
+    v = variants[random_index(variants.size())];
+  } else {
+    const Option& option = options[fresh[random_index(fresh.size())]];
+    for_each_match(option, [&](size_t p, const Entry* fixed) {
+      if (fixed) {
+        v.matches.push_back({p, {*fixed}});
+        v.fixed = static_cast<int>(v.matches.size() - 1);
+        return;
+      }
+      Match m{p, {}};
+      for (const Entry& e : option) {
+        if (fits(*e.data, p)) m.list.push_back(e);
+      }
+      v.matches.push_back(std::move(m));
+    });
+  }
   const size_t count = v.matches.size();
   const size_t first = v.fixed >= 0 ? static_cast<size_t>(v.fixed) : random_index(count);
   const size_t r = random_index(count - 1);

@@ -122,6 +122,10 @@ int TasksListPairs::element_index(MaterialObj& obj) {
 
 bool TasksListPairs::is_pair(const PresentationData& a, const PresentationData& b) const {
   ProfileBlock profile("TasksListPairs::is_pair");
+  return pair_matches(a, b);
+}
+
+bool TasksListPairs::pair_matches(const PresentationData& a, const PresentationData& b) const {
   if (m_pair_rule == 0) return a.title_key == b.title_key;
   if (m_pair_rule == 1) return a.title_key == b.title_key && a.keys == b.keys;
   report("false");

@@ -35,6 +35,9 @@ class TasksListPairs : public TaskList {
   std::vector<StrDup> element_prerequisites(uint32_t /*i*/) const override { return {}; }
 
   bool is_pair(const PresentationData& a, const PresentationData& b) const;
+  // The same test without its profiling scope, for loops over every two objects of a level's
+  // data, where a scope per test would cost more than the test.
+  bool pair_matches(const PresentationData& a, const PresentationData& b) const;
   void add_pair_title(const std::string& title_key);
   const std::vector<std::string>& titles() const { return m_titles; }
   uint32_t num_left() const { return m_num_left; }
