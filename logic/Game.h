@@ -129,6 +129,12 @@ class Game {
   // The take with its veto (action 6); true when the object was taken.
   bool before_take_obj(MaterialObj* obj);
   void take_obj(MaterialObj* obj);
+  // Takes both objects of a pair, the pairs task list told which two they are; true when both
+  // were taken.
+  bool take_pair(MaterialObj* first, MaterialObj* second);
+  // The object the pairs search picked first (kept with a level in progress).
+  std::weak_ptr<MaterialObj> pairs_first() const { return m_pairs_first; }
+  void set_pairs_first(std::weak_ptr<MaterialObj> obj) { m_pairs_first = std::move(obj); }
   // Action 3.
   void foul();
   // Whether an object of the name stands at the position in the window (the twin test of the
@@ -230,6 +236,7 @@ class Game {
   std::shared_ptr<TaskList> m_task_list;
   CampaignProgressData* m_campaign_data = nullptr;
   std::weak_ptr<DynamicObj> m_dyn_obj_in_separate_window;
+  std::weak_ptr<MaterialObj> m_pairs_first;
   BadClicksMeter m_meter;
   PlayMode m_play_mode = play_mode_none;
   int m_pause_counter = 0;

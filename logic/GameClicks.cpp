@@ -7,6 +7,7 @@
 #include "logic/ObjsMap.h"
 #include "logic/Report.h"
 #include "logic/TaskList.h"
+#include "logic/TasksListPairs.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/Config.h"
 
@@ -87,10 +88,53 @@ bool Game::usual_search(const Vector2F& p) {
   return used;
 }
 
-bool Game::pairs_search(const Vector2F& /*p*/) {
-  // Pairs task lists come with their own generator; until then no pair can be taken.
-  report("tasks_list");
-  return false;
+bool Game::pairs_search(const Vector2F& p) {
+  const std::vector<ObjsMap::Weak> hits = m_objs_map->find(*this, p);
+  auto* list = dynamic_cast<TasksListPairs*>(m_task_list.get());
+  if (!list) {
+    report("tasks_list");
+    return false;
+  }
+  auto first = m_pairs_first.lock();
+  for (const ObjsMap::Weak& weak : hits) {
+    const auto o = weak.lock();
+    if (!o || !is_obj_accessible(*o)) continue;
+    if (is_item(*o)) {
+      const std::string name = o->obj_data_name().str();
+      if (before_take_obj(o.get())) add_item(name);
+      return true;
+    }
+    if (is_pair_of(first.get(), o.get(), *list, m_objs_data_manager)) {
+      take_pair(first.get(), o.get());
+      m_pairs_first.reset();
+      return true;
+    }
+  }
+  bool result = false;
+  if (!hits.empty()) {
+    const auto h = hits.front().lock();
+    if (h && is_obj_accessible(*h)) {
+      const ObjDataPtr data = h->obj_data();
+      const PresentationDataPtr presentation = m_objs_data_manager.presentation(h->presentation_curr_name());
+      const bool can_pick = data && data->kind != obj_kind_dynamic && presentation && presentation->takeable;
+      if (can_pick && first != h) {
+        m_pairs_first = h;
+        result = true;
+      }
+      result = h->on_click() || result;
+    }
+  }
+  return result;
+}
+
+bool Game::take_pair(MaterialObj* first, MaterialObj* second) {
+  auto* list = dynamic_cast<TasksListPairs*>(m_task_list.get());
+  if (list) list->begin_pair(first, second);
+  // Each take is judged on its own; the list counts the pair only when both happen in order.
+  const bool first_taken = before_take_obj(first);
+  const bool second_taken = before_take_obj(second);
+  if (list) list->end_pair();
+  return first_taken && second_taken;
 }
 
 bool Game::differences_search(const Vector2F& p) {

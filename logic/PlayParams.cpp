@@ -1,6 +1,10 @@
 #include "logic/Report.h"
 #include "logic/PlayParams.h"
 
+#include "logic/NecessaryObjectsDifferences.h"
+#include "logic/NecessaryObjectsImages.h"
+#include "logic/NecessaryObjectsKeys.h"
+#include "logic/NecessaryObjectsPairs.h"
 #include "logic/NecessaryObjectsTitles.h"
 #include "logic/XmlValues.h"
 #include "src/varok/Error.h"
@@ -51,11 +55,18 @@ bool PlayParams::load_xml(const gleam::XmlAttributesReader& reader, const gleam:
     if (m_play_mode == search_differences) m_tasks_list_title_key = "menu/tasks_lists/differences";
   }
 
-  // Only the titles generator exists so far; the other modes still check their parameter.
   m_necessary_objects.reset();
   if (m_play_mode == by_title) m_necessary_objects = std::make_shared<NecessaryObjectsTitles>();
-  if (m_play_mode == search_pairs) m_pairs_task_mode = search_pairs_task_mode_from_str(reader.value(path + "/@task_mode"));
-  if (m_play_mode == by_image) m_image_type = image_type_from_str(reader.value(path + "/@image_type"));
+  if (m_play_mode == search_pairs) {
+    m_pairs_task_mode = search_pairs_task_mode_from_str(reader.value(path + "/@task_mode"));
+    m_necessary_objects = std::make_shared<NecessaryObjectsPairs>(m_pairs_task_mode);
+  }
+  if (m_play_mode == search_differences) m_necessary_objects = std::make_shared<NecessaryObjectsDifferences>();
+  if (m_play_mode == by_image) {
+    m_image_type = image_type_from_str(reader.value(path + "/@image_type"));
+    m_necessary_objects = std::make_shared<NecessaryObjectsImages>(m_image_type);
+  }
+  if (m_play_mode == by_keys) m_necessary_objects = std::make_shared<NecessaryObjectsKeys>();
   if (m_necessary_objects) {
     static const gleam::xml::NodeList no_document;
     const gleam::xml::NodeList& nodes = document ? *document : no_document;

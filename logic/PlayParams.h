@@ -64,7 +64,6 @@ class PlayParams {
   PlayMode play_mode() const { return m_play_mode; }
   float random_filling_percentage() const { return m_random_filling_percentage; }
   float not_everpresent_objects_percentage() const { return m_not_everpresent_objects_percentage; }
-  // Empty for the play modes whose generators this build does not have yet.
   const std::shared_ptr<NecessaryObjects>& necessary_objects() const { return m_necessary_objects; }
   void set_necessary_objects(std::shared_ptr<NecessaryObjects> generator) {
     m_necessary_objects = std::move(generator);

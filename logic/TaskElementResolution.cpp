@@ -5,14 +5,111 @@
 #include "logic/MaterialObj.h"
 #include "logic/ObjsDataManager.h"
 #include "logic/TaskListTitles.h"
+#include "logic/TasksListDifferences.h"
+#include "logic/TasksListGroups.h"
+#include "logic/TasksListImages.h"
+#include "logic/TasksListPairs.h"
 #include "logic/XmlValues.h"
 #include "platform/Random.h"
 
 namespace varok::game::logic {
 
+namespace {
+
+std::vector<TaskElementVariant> other_kind_variants(Game& game, const TaskList& list, uint32_t i) {
+  std::vector<TaskElementVariant> variants;
+  const ObjsDataManager& manager = game.objs_data_manager();
+  const MaterialObjList objs = material_objs(game);
+  switch (list.type()) {
+    case task_list_pairs: {
+      const auto* pairs = dynamic_cast<const TasksListPairs*>(&list);
+      if (!pairs) {
+        report("dynamic_cast<const TasksListPairs*>(&task_list)");
+        break;
+      }
+      // Pair tests ask the list whether objects are in the task; they change nothing in it.
+      auto& judge = const_cast<TasksListPairs&>(*pairs);
+      if (pairs->pair_rule() == 0) {
+        if (i >= pairs->titles().size()) {
+          report("element_index < tasks_list.titles().size()");
+          break;
+        }
+        TaskElementVariant found;
+        for (const auto& obj : objs) {
+          if (found.size() == 2) break;
+          if (title_key_of_presentation(manager, obj->presentation_curr_name()) == pairs->titles()[i] &&
+              is_obj_available(*obj)) {
+            found.push_back({obj, task_element_obj_take});
+          }
+        }
+        if (found.size() == 2) variants.push_back(std::move(found));
+      } else if (pairs->pair_rule() == 1) {
+        for (size_t g = 0; g < objs.size(); ++g) {
+          for (size_t h = g + 1; h < objs.size(); ++h) {
+            if (is_pair_of(objs[g].get(), objs[h].get(), judge, manager) && is_obj_available(*objs[g]) &&
+                is_obj_available(*objs[h])) {
+              variants.push_back({{objs[g], task_element_obj_take}, {objs[h], task_element_obj_take}});
+              break;
+            }
+          }
+        }
+      }
+      break;
+    }
+    case task_list_differences:
+      if (game.windows().size() != 2) report("game.windows().size() == 2");
+      for (const auto& obj : objs) {
+        if (!has_counterpart(game, *obj)) variants.push_back({{obj, task_element_obj_take}});
+      }
+      break;
+    case task_list_images: {
+      const auto* images = dynamic_cast<const TasksListImages*>(&list);
+      if (!images) {
+        report("dynamic_cast<const TasksListImages*>(&task_list)");
+        break;
+      }
+      if (i >= images->images().size()) break;
+      for (const auto& obj : objs) {
+        if (obj->presentation_curr_name() == images->images()[i].presentation_name && is_obj_available(*obj)) {
+          variants.push_back({{obj, task_element_obj_take}});
+        }
+      }
+      break;
+    }
+    case task_list_groups: {
+      const auto* groups = dynamic_cast<const TasksListGroups*>(&list);
+      if (!groups) {
+        report("dynamic_cast<const TasksListGroups*>(&task_list)");
+        break;
+      }
+      const TaskGroup* group = groups->group(i);
+      if (!group) {
+        report("element_index < tasks_list.groups().size()");
+        break;
+      }
+      for (const auto& obj : objs) {
+        const PresentationDataPtr presentation = manager.presentation(obj->presentation_curr_name());
+        if (!presentation) {
+          report("presentation_data");
+          continue;
+        }
+        if (presentation->keys.contains(group->keys) && is_obj_available(*obj)) {
+          variants.push_back({{obj, task_element_obj_take}});
+        }
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return variants;
+}
+
+}  // namespace
+
 std::vector<TaskElementVariant> task_element_objs_variants(Game& game, const TaskList& list, uint32_t i) {
   std::vector<TaskElementVariant> variants;
-  if (list.type() != task_list_titles) return variants;
+  if (list.type() != task_list_titles) return other_kind_variants(game, list, i);
   const auto* titles = dynamic_cast<const TaskListTitles*>(&list);
   if (!titles) {
     report("dynamic_cast<const TaskListTitles*>(&task_list)");
@@ -95,7 +192,12 @@ void take_task_element(Game& game, const TaskList& list, uint32_t i) {
     report("Не найдены объекты, взятие которых выполнит заданный элемент задания");
     return;
   }
-  for (const TaskElementObj& entry : variants.front()) {
+  const TaskElementVariant& first = variants.front();
+  if (list.type() == task_list_pairs && first.size() == 2) {
+    game.take_pair(first[0].obj.get(), first[1].obj.get());
+    return;
+  }
+  for (const TaskElementObj& entry : first) {
     if (entry.kind == task_element_obj_take) {
       game.before_take_obj(entry.obj.get());
     } else {

@@ -21,13 +21,12 @@ struct TaskElementObj {
 };
 using TaskElementVariant = std::vector<TaskElementObj>;
 
-// Done elements are not excluded. Only the titles kind of list is built so far; the other kinds
-// give no variant.
+// Done elements are not excluded.
 std::vector<TaskElementVariant> task_element_objs_variants(Game& game, const TaskList& list, uint32_t i);
 // 0: a tip shows one object of a variant; 1: all of them; 2: nothing.
 int task_element_tip_kind(const TaskList& list, uint32_t i);
 std::vector<TaskElementObj> task_element_tip_objs(Game& game, const TaskList& list, uint32_t i);
-// Takes the objects of the element's first variant on the player's behalf.
+// Takes the objects of the element's first variant on the player's behalf (a pair as a pair).
 void take_task_element(Game& game, const TaskList& list, uint32_t i);
 
 }  // namespace varok::game::logic

@@ -7,6 +7,10 @@
 
 #include "LogCapture.h"
 #include "LogicTestSupport.h"
+#include "logic/NecessaryObjectsDifferences.h"
+#include "logic/NecessaryObjectsImages.h"
+#include "logic/NecessaryObjectsKeys.h"
+#include "logic/NecessaryObjectsPairs.h"
 #include "logic/NecessaryObjectsTitles.h"
 #include "logic/ObjsDataManager.h"
 #include "logic/Report.h"
@@ -75,17 +79,17 @@ TEST(PlayParamsTest, EveryFormAndErrorOfTheModeAndItsParameter) {
       {"", false, "", by_title, "", false},
       {"play_mode=\"by_title\"" + nep, true, "", by_title, "", true},
       {"play_mode=\"By_Title\"" + nep, false, "Wrong play_mode: By_Title", by_title, "", false},
-      {"play_mode=\"search_pairs\" task_mode=\"titles\"" + nep, true, "", search_pairs, "menu/tasks_lists/pairs", false},
+      {"play_mode=\"search_pairs\" task_mode=\"titles\"" + nep, true, "", search_pairs, "menu/tasks_lists/pairs",true},
       {"play_mode=\"search_pairs\" task_mode=\"num\" tasks_list_title_key=\"t/own\"" + nep, true, "", search_pairs,
-       "t/own", false},
+       "t/own", true},
       {"play_mode=\"search_pairs\"" + nep, false, "Wrong task_mode: ", search_pairs, "", false},
       {"play_mode=\"search_pairs\" task_mode=\"Num\"" + nep, false, "Wrong task_mode: Num", search_pairs, "", false},
-      {"play_mode=\"search_differences\"" + nep, true, "", search_differences, "menu/tasks_lists/differences", false},
-      {"play_mode=\"by_image\" image_type=\"contour\"" + nep, true, "", by_image, "", false},
-      {"play_mode=\"by_image\" image_type=\"part\"" + nep, true, "", by_image, "", false},
+      {"play_mode=\"search_differences\"" + nep, true, "", search_differences, "menu/tasks_lists/differences",true},
+      {"play_mode=\"by_image\" image_type=\"contour\"" + nep, true, "", by_image, "",true},
+      {"play_mode=\"by_image\" image_type=\"part\"" + nep, true, "", by_image, "",true},
       {"play_mode=\"by_image\"" + nep, false, "Wrong image_type: ", by_image, "", false},
       {"play_mode=\"by_title\" image_type=\"nonsense\" task_mode=\"x\"" + nep, true, "", by_title, "", true},
-      {"play_mode=\"by_keys\"" + nep, true, "", by_keys, "", false},
+      {"play_mode=\"by_keys\"" + nep, true, "", by_keys, "",true},
   };
   for (const ModeCase& c : cases) {
     const Loaded l = load("<play_params " + c.attributes + "><necessary_objects num=\"1\" output_group=\"1\"/></play_params>");
@@ -100,6 +104,24 @@ TEST(PlayParamsTest, EveryFormAndErrorOfTheModeAndItsParameter) {
     EXPECT_EQ(l.params.tasks_list_title_key(), c.title_key) << c.attributes;
     EXPECT_EQ(static_cast<bool>(l.params.necessary_objects()), c.has_generator) << c.attributes;
   }
+}
+
+TEST(PlayParamsTest, EachModeGetsItsGeneratorWithItsParameter) {
+  use_default_settings();
+  const std::string body = "<necessary_objects num=\"1\" output_group=\"1\"/></play_params>";
+  auto generator = [&](const std::string& attributes) {
+    return load("<play_params " + attributes + nep + ">" + body).params.necessary_objects();
+  };
+  const auto pairs = std::dynamic_pointer_cast<NecessaryObjectsPairs>(
+      generator("play_mode=\"search_pairs\" task_mode=\"num\""));
+  ASSERT_TRUE(pairs);
+  EXPECT_EQ(pairs->task_mode, pairs_task_mode_num);
+  const auto images = std::dynamic_pointer_cast<NecessaryObjectsImages>(
+      generator("play_mode=\"by_image\" image_type=\"part\""));
+  ASSERT_TRUE(images);
+  EXPECT_EQ(images->image_type(), image_type_part);
+  EXPECT_TRUE(std::dynamic_pointer_cast<NecessaryObjectsKeys>(generator("play_mode=\"by_keys\"")));
+  EXPECT_TRUE(std::dynamic_pointer_cast<NecessaryObjectsDifferences>(generator("play_mode=\"search_differences\"")));
 }
 
 TEST(PlayParamsTest, ElementWithoutPlayModeChangesNothing) {
@@ -125,8 +147,8 @@ TEST(PlayParamsTest, PercentagesAndTheMissingNotEverpresentValue) {
   const Loaded l = load("<play_params play_mode=\"by_keys\"/>");
   EXPECT_TRUE(l.result);
   EXPECT_EQ(l.params.not_everpresent_objects_percentage(), 0.0f);
-  EXPECT_EQ(log.count("EXPECT:"), 1) << log.text();
-  EXPECT_TRUE(log.has("xml_reader.exists(path + \"/@not_everpresent_objects_percentage\")"));
+  // The generator reports its own missing element besides.
+  EXPECT_EQ(log.count("EXPECT: xml_reader.exists(path + \"/@not_everpresent_objects_percentage\")"), 1) << log.text();
 }
 
 TEST(PlayParamsTest, TheGeneratorReadsItsElementsAndFailsOnUnknownTitles) {

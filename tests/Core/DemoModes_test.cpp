@@ -1,0 +1,203 @@
+// The demo levels of the keys, images, pairs and differences modes played through the real
+// running level: the object documents through the real reader, the level started by init, every
+// click judged by the level, until the mission completes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "Core/ObjsDataReader.h"
+#include "logic/CampaignProgressData.h"
+#include "logic/Game.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "logic/MaterialObj.h"
+#include "logic/Mission.h"
+#include "logic/Shape.h"
+#include "logic/TaskElementResolution.h"
+#include "logic/TaskList.h"
+#include "logic/TasksListPairs.h"
+#include "platform/Random.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+
+namespace varok::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 40-pixel square at the object's screen position, in its own window.
+class SquareShape : public logic::Shape {
+ public:
+  SquareShape(const logic::Game& game, const logic::MaterialObj& obj) : m_game(game), m_obj(obj) {}
+  logic::RectF bounding_rect() const override {
+    const logic::ObjDrawingParams& p = m_obj.drawing_params();
+    const logic::LevelWindow& window = m_game.windows().at(static_cast<size_t>(p.window_index()));
+    const logic::Vector2F at =
+        window.pos + m_game.planes().at(static_cast<size_t>(p.plane_index()))->pos_draw(p.pos());
+    return {at.x, at.y, at.x + 40, at.y + 40};
+  }
+  logic::RectF visible_box() const override { return bounding_rect(); }
+  bool point_test(const logic::Vector2F& p) const override { return bounding_rect().contains(p.x, p.y); }
+
+ private:
+  const logic::Game& m_game;
+  const logic::MaterialObj& m_obj;
+};
+
+struct Campaign : logic::CampaignProgressData {
+  int fouls_left() const override { return 1; }
+};
+
+// One level session: the object data, the bus, the level and the play screen's side of it.
+class Session : public logic::GameCreator {
+ public:
+  explicit Session(std::string level) : m_level(std::move(level)) {
+    reader.reread(false);
+    sender.subscribe(logic::game_action_mission_complete, [this](logic::GameAction&) { ++completions; });
+    sender.subscribe(logic::game_action_bad_click, [this](logic::GameAction&) { ++bad_clicks; });
+    sender.subscribe(logic::game_action_take_obj, [this](logic::GameAction&) { ++takes; });
+  }
+  logic::GameHost host() override {
+    logic::GameHost host;
+    host.send = [this](logic::GameAction& action) {
+      if (auto request = action.data<logic::GameActionData_GamePacketSender>()) request->game_packet_sender = &sender;
+      sender.send(action);
+    };
+    host.obj_shape = [this](logic::MaterialObj& obj) -> std::shared_ptr<logic::Shape> {
+      return std::make_shared<SquareShape>(game, obj);
+    };
+    return host;
+  }
+  logic::ObjsDataManager objs_data_manager() override { return logic::ObjsDataManager(reader.data()); }
+  logic::CampaignProgressData* campaign_data() override { return &campaign; }
+  std::string level_path() override { return "data/logic/levels/" + m_level + "/" + m_level; }
+
+  void start(unsigned seed) {
+    platform::srand(seed);
+    game.init(*this);
+    game.update(0.01f);
+  }
+  logic::TaskList& list() { return *game.task_list(); }
+  // What the level made: each object's name, window and place.
+  std::string objects() {
+    std::ostringstream out;
+    for (const auto& o : game.objs()) {
+      auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
+      if (!obj) continue;
+      out << obj->obj_data_name().str() << "@" << obj->position().window_index << ":" << obj->position().pos.x << ","
+          << obj->position().pos.y << " ";
+    }
+    return out.str();
+  }
+  void click(const logic::MaterialObj& obj) {
+    const logic::RectF r = obj.shape()->bounding_rect();
+    game.set_cursor_pos({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    game.on_click();
+    game.update(0.01f);
+  }
+  // As the task-list panel and the player would: top up the shown elements, take the objects of
+  // the lowest shown element, until the mission ends. The number of rounds played.
+  int play_to_the_end() {
+    int rounds = 0;
+    while (game.mission()->status() == logic::Mission::in_progress && rounds < 40) {
+      ++rounds;
+      list().fill_output_group();
+      if (list().shown_elements().empty()) break;
+      const uint32_t element = *list().shown_elements().begin();
+      const auto variants = logic::task_element_objs_variants(game, list(), element);
+      if (variants.empty()) break;
+      for (const logic::TaskElementObj& entry : variants.front()) click(*entry.obj);
+    }
+    return rounds;
+  }
+
+  core::ObjsDataReader reader;
+  logic::GamePacketSender sender;
+  Campaign campaign;
+  logic::Game game;
+  int completions = 0;
+  int bad_clicks = 0;
+  int takes = 0;
+
+ private:
+  std::string m_level;
+};
+
+struct DemoCase {
+  const char* level;
+  logic::PlayMode mode;
+  uint32_t elements;
+  size_t objects;
+};
+
+class DemoModesTest : public testing::TestWithParam<DemoCase> {
+ protected:
+  void SetUp() override {
+    m_old = fs::current_path();
+    fs::current_path(VAROK_REPOSITORY);
+    gleam::app_config().sync_values();
+  }
+  void TearDown() override { fs::current_path(m_old); }
+
+  fs::path m_old;
+};
+
+TEST_P(DemoModesTest, TheSameSeedBuildsTheSameLevel) {
+  Session first(GetParam().level);
+  first.start(5);
+  Session second(GetParam().level);
+  second.start(5);
+  EXPECT_EQ(first.game.play_mode(), GetParam().mode);
+  EXPECT_EQ(first.list().size(), GetParam().elements);
+  EXPECT_EQ(first.objects(), second.objects());
+  size_t material = 0;
+  for (const auto& o : first.game.objs()) material += std::dynamic_pointer_cast<logic::MaterialObj>(o) ? 1 : 0;
+  EXPECT_EQ(material, GetParam().objects) << first.objects();
+}
+
+TEST_P(DemoModesTest, PlaysToCompletion) {
+  for (unsigned seed : {5u, 19u, 2026u}) {
+    Session session(GetParam().level);
+    session.start(seed);
+    ASSERT_GT(session.list().elements_left(), 0u);
+    session.play_to_the_end();
+    EXPECT_EQ(session.game.mission()->status(), logic::Mission::completed) << seed << ": " << session.objects();
+    EXPECT_EQ(session.list().elements_left(), 0u) << seed;
+    EXPECT_EQ(session.completions, 1) << seed;
+    EXPECT_EQ(session.bad_clicks, 0) << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DemoModesTest,
+                         testing::Values(DemoCase{"pantry", logic::by_keys, 2, 7},
+                                         DemoCase{"study", logic::by_image, 3, 4},
+                                         DemoCase{"attic", logic::search_pairs, 3, 8},
+                                         DemoCase{"twins", logic::search_differences, 1, 10}),
+                         [](const testing::TestParamInfo<DemoCase>& p) { return std::string(p.param.level); });
+
+// The attic's key is an item: taken alone between pairs it leaves the pairs as they were, and
+// the level still asks for every pair.
+TEST_F(DemoModesTest, TheAtticKeyTakenAloneCountsForNoPair) {
+  Session session("attic");
+  session.start(5);
+  auto& pairs = dynamic_cast<logic::TasksListPairs&>(session.list());
+  pairs.fill_output_group();
+  const uint32_t before = pairs.num_left();
+  for (const auto& o : session.game.objs()) {
+    auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
+    if (obj && obj->obj_data_name() == StrDup("key")) {
+      session.click(*obj);
+      break;
+    }
+  }
+  EXPECT_EQ(session.takes, 1);
+  EXPECT_TRUE(session.game.has_item("key"));
+  EXPECT_EQ(pairs.num_left(), before);
+  session.play_to_the_end();
+  EXPECT_EQ(session.game.mission()->status(), logic::Mission::completed);
+  EXPECT_EQ(session.takes, 1 + 2 * static_cast<int>(before));
+}
+
+}  // namespace
+}  // namespace varok::game
