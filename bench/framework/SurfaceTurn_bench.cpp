@@ -122,8 +122,8 @@ void RotatedOurs(benchmark::State& state, bool sixteen, const char* name) {
   Setup setup(sixteen);
   const Gleam::Rect all(0, 0, kWidth, kHeight);
   Measure(state, name, [&] {
-    setup.target->DrawImageRotated(setup.sprite.get(), kLeft, kTop, Gleam::Rect(0, 0, kSpriteWidth, kSpriteHeight),
-                                   all, Gleam::Color::White, 0, kAngle, kSpriteWidth / 2.0f, kSpriteHeight / 2.0f);
+    setup.target->DrawImageRotated(setup.sprite.get(), kLeft, kTop, Gleam::Rect(0, 0, kSpriteWidth, kSpriteHeight), all,
+                                   Gleam::Color::White, 0, kAngle, kSpriteWidth / 2.0f, kSpriteHeight / 2.0f);
   });
 }
 
@@ -160,9 +160,8 @@ void OverPixman(benchmark::State& state, pixman_format_code_t format, int bytes,
   map.matrix[1][2] = pixman_double_to_fixed(kSpriteHeight / 2.0 - s * kWidth / 2.0 - c * kHeight / 2.0);
   pixman_image_set_transform(src, &map);
   pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-  Measure(state, name, [&] {
-    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-  });
+  Measure(state, name,
+          [&] { pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight); });
   pixman_image_unref(src);
   pixman_image_unref(dst);
 }

@@ -752,6 +752,17 @@ void DDImage::DrawStretchedOnSurface(Image* source, const Rect& destRect, const 
     MemoryImage stretched(app);
     stretched.CreateBlank(to.width, to.height);
     stretched.StretchBlitFiltered(memory, Rect(0, 0, to.width, to.height), cut, Color::White, 0);
+    // Blended onto transparent pixels, the stretch leaves its colours weighted by their alpha;
+    // the blit below weighs them again, so they are put back to full strength first.
+    uint32_t* pixels = stretched.GetBits();
+    const size_t count = static_cast<size_t>(to.width) * static_cast<size_t>(to.height);
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t a = pixels[i] >> 24;
+      if (a == 0 || a == 255) continue;
+      auto full = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 256 + a - 1) / a); };
+      const uint32_t p = pixels[i];
+      pixels[i] = a << 24 | full(p >> 16 & 0xFF) << 16 | full(p >> 8 & 0xFF) << 8 | full(p & 0xFF);
+    }
     stretched.MarkBitsChanged();
     DrawImage(&stretched, to.x, to.y, Rect(0, 0, to.width, to.height), colour, drawMode);
     return;

@@ -139,9 +139,9 @@ bool SurfaceDrawTransformed(DDImage& target, MemoryImage* source, float x, float
   if (target.ddInterface == nullptr || source == nullptr) return false;
   return DrawTriangles(target, "DrawImageTransformed", clip, drawMode,
                        [&](uint32_t* pixels, int pitch, int format, const Rect& area, int dx, int dy) {
-                         target.DrawTransformedSoftware(source, x + static_cast<float>(dx),
-                                                        y + static_cast<float>(dy), matrix, area, colour, drawMode,
-                                                        sourceRect, pixels, pitch, format, linearBlend);
+                         target.DrawTransformedSoftware(source, x + static_cast<float>(dx), y + static_cast<float>(dy),
+                                                        matrix, area, colour, drawMode, sourceRect, pixels, pitch,
+                                                        format, linearBlend);
                        });
 }
 
@@ -151,8 +151,8 @@ bool SurfaceDrawTriangles(DDImage& target, MemoryImage* texture, const TriangleV
   if (target.ddInterface == nullptr) return false;
   return DrawTriangles(target, "DrawTexturedTriangles", clip, drawMode,
                        [&](uint32_t* pixels, int pitch, int format, const Rect& area, int dx, int dy) {
-                         target.DrawTrianglesSoftware(texture, triangles, count, area, colour, drawMode, pixels,
-                                                      pitch, format, translateX + static_cast<float>(dx),
+                         target.DrawTrianglesSoftware(texture, triangles, count, area, colour, drawMode, pixels, pitch,
+                                                      format, translateX + static_cast<float>(dx),
                                                       translateY + static_cast<float>(dy), linearBlend, uOffset,
                                                       vOffset, uScale, vScale);
                        });

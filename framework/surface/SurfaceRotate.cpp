@@ -201,8 +201,8 @@ struct Additive {
     const Channel& b = ch[2];
     // Red is reduced to its field before it is scaled (its sum fills all 32 bits); green and
     // blue are scaled first.
-    const uint64_t red = ((d & r.mask) >> r.shift) +
-                         ((static_cast<uint64_t>(SumOf(s, 0xFF0000) >> (32 - r.bits)) * r.tint) >> 8);
+    const uint64_t red =
+        ((d & r.mask) >> r.shift) + ((static_cast<uint64_t>(SumOf(s, 0xFF0000) >> (32 - r.bits)) * r.tint) >> 8);
     const uint64_t green =
         ((d & g.mask) >> g.shift) + ((static_cast<uint64_t>(SumOf(s, 0xFF00)) * g.tint) >> (24 - g.bits + 8));
     const uint64_t blue =
@@ -271,9 +271,8 @@ template <typename Pixel, typename Blend>
 void RotateWith(const surface::LockedSurface& s, const Walk& k, const MemoryImage& source, const Rect& from,
                 const uint32_t* bits, const Blend& blend) {
   if (bits == nullptr) {
-    const PaletteTexels texels{
-        source.colourIndices.get() + from.x + static_cast<ptrdiff_t>(source.width) * from.y,
-        source.colourTable.get(), source.width};
+    const PaletteTexels texels{source.colourIndices.get() + from.x + static_cast<ptrdiff_t>(source.width) * from.y,
+                               source.colourTable.get(), source.width};
     RotateRows<Pixel>(s, k, texels, blend);
   } else {
     const BitsTexels texels{bits + from.x + static_cast<ptrdiff_t>(source.width) * from.y, source.width};
@@ -300,8 +299,8 @@ bool SurfaceBlitRotated(DDImage& target, Image* sourceImage, float x, float y, c
   // The row clipping keeps the samples inside the source rectangle; the rectangle itself must lie
   // inside the picture.
   // Coordinates are 16.16 in 32 bits: a wider rectangle could not be addressed.
-  if (from.width < 2 || from.height < 2 || from.width > 32767 || from.height > 32767 || from.x < 0 || from.y < 0 || from.x > source->width - from.width ||
-      from.y > source->height - from.height)
+  if (from.width < 2 || from.height < 2 || from.width > 32767 || from.height > 32767 || from.x < 0 || from.y < 0 ||
+      from.x > source->width - from.width || from.y > source->height - from.height)
     return true;
   source->AnalyseBits();
   const uint32_t* bits = nullptr;
@@ -323,7 +322,11 @@ bool SurfaceBlitRotated(DDImage& target, Image* sourceImage, float x, float y, c
   Channel ch[3];
   for (int i = 0; i < 3; ++i) {
     const uint32_t top = 32 - 8 * static_cast<uint32_t>(i);
-    ch[i] = {masks[i], std::clamp(widths[i], 1u, 8u), std::min(shifts[i], 31u), top, tables[i],
+    ch[i] = {masks[i],
+             std::clamp(widths[i], 1u, 8u),
+             std::min(shifts[i], 31u),
+             top,
+             tables[i],
              add ? tint[i] * alpha / 255 : tint[i] + 1};
   }
 

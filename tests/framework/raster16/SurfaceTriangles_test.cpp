@@ -80,10 +80,10 @@ TEST(SurfaceTriangleFormat, NamesTheLayoutsTheRasteriserKnows) {
     uint32_t bits, red, green, blue;
     int format;
   };
-  for (const Case& c : {Case{32, 0xFF0000, 0xFF00, 0xFF, 0x888}, Case{32, 0xFF, 0xFF00, 0xFF0000, 0x888},
-                        Case{16, 0xF800, 0x07E0, 0x001F, 0x565}, Case{16, 0x7C00, 0x03E0, 0x001F, 0x555},
-                        Case{16, 0x001F, 0x07E0, 0xF800, 0}, Case{16, 0x0F00, 0x00F0, 0x000F, 0},
-                        Case{24, 0xFF0000, 0xFF00, 0xFF, 0}})
+  for (const Case& c :
+       {Case{32, 0xFF0000, 0xFF00, 0xFF, 0x888}, Case{32, 0xFF, 0xFF00, 0xFF0000, 0x888},
+        Case{16, 0xF800, 0x07E0, 0x001F, 0x565}, Case{16, 0x7C00, 0x03E0, 0x001F, 0x555},
+        Case{16, 0x001F, 0x07E0, 0xF800, 0}, Case{16, 0x0F00, 0x00F0, 0x000F, 0}, Case{24, 0xFF0000, 0xFF00, 0xFF, 0}})
     EXPECT_EQ(Gleam::SurfaceTriangleFormat(c.bits, c.red, c.green, c.blue), c.format) << std::hex << c.red;
 }
 
@@ -182,7 +182,8 @@ TEST(SurfaceTrianglesAdditive, SixteenBitSurfacesAddLikeThirtyTwoBitOnes) {
       target->DrawImageTransformed(texture.get(), 20, 15, Turned(0.4f, 1.5f, 1.5f), Rect(1, 1, 37, 27),
                                    Color(255, 180, 90, 200), 1, Rect(0, 0, 16, 16), true);
       for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x) narrow[static_cast<size_t>(y * 40 + x)] = static_cast<uint16_t>(SurfaceDisplay::Pixel(*target, x, y));
+        for (int x = 0; x < 40; ++x)
+          narrow[static_cast<size_t>(y * 40 + x)] = static_cast<uint16_t>(SurfaceDisplay::Pixel(*target, x, y));
     }
     SurfaceDisplay display32(surface_testing::k888);
     auto reference = display32.Picture(wide, 40);
@@ -195,7 +196,8 @@ TEST(SurfaceTrianglesAdditive, SixteenBitSurfacesAddLikeThirtyTwoBitOnes) {
         const uint32_t v = SurfaceDisplay::Pixel(*reference, x, y);
         changed += (v & 0xFFFFFF) != (wide[static_cast<size_t>(y * 40 + x)] & 0xFFFFFF);
         uint32_t packed = 0;
-        for (const auto& [mask, at] : {std::pair{layout.red, 16}, std::pair{layout.green, 8}, std::pair{layout.blue, 0}}) {
+        for (const auto& [mask, at] :
+             {std::pair{layout.red, 16}, std::pair{layout.green, 8}, std::pair{layout.blue, 0}}) {
           const int width = Layout::Width(mask);
           packed |= (((v >> at) & 0xFF) >> (8 - width)) << __builtin_ctz(mask);
         }
@@ -252,14 +254,13 @@ class CoverageSpans : public ::testing::TestWithParam<SpanCase> {};
 // rounding) over 256 - t of the pixel; the draw mode takes no part.
 INSTANTIATE_TEST_SUITE_P(
     Worked, CoverageSpans,
-    ::testing::Values(SpanCase{"FullCoverTakes255Of256", surface_testing::k888, 0x000000, Color::White, 255, 0xFDFDFD},
-                      SpanCase{"NoCoverKeeps", surface_testing::k888, 0x123456, Color::White, 0, 0x123456},
-                      SpanCase{"NoCoverKeeps565", surface_testing::k565, 0x1234, Color(9, 9, 9, 255), 0, 0x1234},
-                      SpanCase{"HalfCoverHalfAlpha", surface_testing::k888, 0xFFFFFF, Color(0, 0, 0, 128), 127,
-                               0xBFBFBF},
-                      SpanCase{"FullCover565", surface_testing::k565, 0x0000, Color(255, 0, 255, 255), 255, 0xE81D},
-                      SpanCase{"FullCover555KeepsTheTopBitClear", surface_testing::k555, 0x8000, Color(0, 255, 0, 255),
-                               255, 0x03A0}),
+    ::testing::Values(
+        SpanCase{"FullCoverTakes255Of256", surface_testing::k888, 0x000000, Color::White, 255, 0xFDFDFD},
+        SpanCase{"NoCoverKeeps", surface_testing::k888, 0x123456, Color::White, 0, 0x123456},
+        SpanCase{"NoCoverKeeps565", surface_testing::k565, 0x1234, Color(9, 9, 9, 255), 0, 0x1234},
+        SpanCase{"HalfCoverHalfAlpha", surface_testing::k888, 0xFFFFFF, Color(0, 0, 0, 128), 127, 0xBFBFBF},
+        SpanCase{"FullCover565", surface_testing::k565, 0x0000, Color(255, 0, 255, 255), 255, 0xE81D},
+        SpanCase{"FullCover555KeepsTheTopBitClear", surface_testing::k555, 0x8000, Color(0, 255, 0, 255), 255, 0x03A0}),
     [](const ::testing::TestParamInfo<SpanCase>& param) { return std::string(param.param.name); });
 
 TEST_P(CoverageSpans, BlendByTheCoverageByte) {

@@ -87,22 +87,29 @@ INSTANTIATE_TEST_SUITE_P(
                    Block(11, 12, 5, 6, 0xFFFF)},
         RotateCase{"TransparentClearsTheTopByte", surface_testing::k888, kClear, 4, 10, 5, 0, Color::White, 0,
                    0xAB123456, Block(11, 12, 5, 6, 0x00123456)},
-        RotateCase{"TransparentClearsThe555TopBit", surface_testing::k555, kClear, 4, 10, 5, 0, Color::White, 0,
-                   0x8421, Block(11, 12, 5, 6, 0x0421)},
+        RotateCase{"TransparentClearsThe555TopBit", surface_testing::k555, kClear, 4, 10, 5, 0, Color::White, 0, 0x8421,
+                   Block(11, 12, 5, 6, 0x0421)},
         RotateCase{"TintWithoutAlphaKeeps", surface_testing::k888, kWhite, 4, 10, 5, 0, Color(10, 20, 30, 0), 0,
                    0x123456, Block(11, 12, 5, 6, 0x123456)},
         RotateCase{"TintedRed", surface_testing::k888, kWhite, 4, 10, 5, 0, Color(255, 0, 0, 255), 0, 0,
                    Block(11, 12, 5, 6, 0xFC0000)},
-        RotateCase{"AddWithoutAlphaAddsNothing", surface_testing::k565, kWhite, 4, 10, 5, 0, Color(255, 255, 255, 0),
-                   1, 0x1234, {}},
+        RotateCase{"AddWithoutAlphaAddsNothing",
+                   surface_testing::k565,
+                   kWhite,
+                   4,
+                   10,
+                   5,
+                   0,
+                   Color(255, 255, 255, 0),
+                   1,
+                   0x1234,
+                   {}},
         RotateCase{"AddSaturates565", surface_testing::k565, kWhite, 4, 10, 5, 0, Color::White, 1, 0x7BEF,
                    Block(11, 12, 5, 6, 0xFFFF)},
         RotateCase{"MultiplyModeAdds", surface_testing::k888, kWhite, 4, 10, 5, 0, Color::White, 2, 0x010203,
                    Block(11, 12, 5, 6, 0xFDFEFF)},
-        RotateCase{"OnePixelWideDrawsNothing", surface_testing::k888, {W, W, W}, 1, 10, 5, 0, Color::White, 0, 0,
-                   {}},
-        RotateCase{"OnePixelHighDrawsNothing", surface_testing::k888, {W, W, W}, 3, 10, 5, 0, Color::White, 0, 0,
-                   {}}),
+        RotateCase{"OnePixelWideDrawsNothing", surface_testing::k888, {W, W, W}, 1, 10, 5, 0, Color::White, 0, 0, {}},
+        RotateCase{"OnePixelHighDrawsNothing", surface_testing::k888, {W, W, W}, 3, 10, 5, 0, Color::White, 0, 0, {}}),
     [](const ::testing::TestParamInfo<RotateCase>& param) { return std::string(param.param.name); });
 
 TEST_P(RotateGolden, DrawsTheWorkedPixels) {
@@ -199,82 +206,82 @@ TEST_P(RotateAgainstPixman, MatchesItsBilinearComposite) {
   // (partly transparent texels, and the border between opaque and clear ones).
   const bool opaqueLoop = rule == 0 && layout.Is16() && layout.red != surface_testing::kBgr565.red;
   for (const bool partial : {false, true})
-  for (const Turn& turn : {Turn{0.3, 12.25f, 9.5f, 11.5f, 8.5f}, Turn{-1.1, 14.0f, 13.0f, 3.0f, 2.0f},
-                           Turn{std::numbers::pi / 2, 12.0f, 14.0f, 11.0f, 8.0f}, Turn{2.5, 10.7f, 12.2f, 11.5f, 8.5f},
-                           Turn{-2.9, 13.0f, 11.0f, 0.0f, 0.0f}}) {
-    SCOPED_TRACE(testing::Message() << turn.angle << (partial ? " partly transparent" : " opaque and clear"));
-    const std::vector<uint32_t> sprite = spriteOf(partial);
-    std::vector<uint32_t> premultiplied(sprite.size());
-    std::transform(sprite.begin(), sprite.end(), premultiplied.begin(), Premultiplied);
-    auto target = display.Picture(backdrop, kDW);
-    ASSERT_TRUE(target->BuildSurface());
-    const int bytes = static_cast<int>(layout.bits / 8);
-    const int stride = (kDW * bytes + 3) / 4 * 4;
-    std::vector<uint8_t> theirs(static_cast<size_t>(stride) * kDH);
-    for (int y = 0; y < kDH; ++y)
-      for (int x = 0; x < kDW; ++x) {
-        const uint32_t v = SurfaceDisplay::Pixel(*target, x, y);
-        std::memcpy(theirs.data() + y * stride + x * bytes, &v, static_cast<size_t>(bytes));
-      }
-    std::vector<uint32_t> before(kDW * kDH);
-    for (int y = 0; y < kDH; ++y)
-      for (int x = 0; x < kDW; ++x) before[y * kDW + x] = SurfaceDisplay::Pixel(*target, x, y);
-
-    auto source = Memory(sprite, kSW);
-    target->DrawImageRotated(source.get(), turn.x, turn.y, Rect(0, 0, kSW, kSH), Rect(0, 0, kDW, kDH), colour,
-                             mode, turn.angle, turn.cx, turn.cy);
-
-    // Source position of destination pixel (X, Y): u = cos X - sin Y + cu, v = sin X + cos Y + cv.
-    const double c = std::cos(turn.angle);
-    const double s = std::sin(turn.angle);
-    const double cu = turn.cx - (turn.x + turn.cx) * c + (turn.y + turn.cy) * s;
-    const double cv = turn.cy - (turn.y + turn.cy) * c - (turn.x + turn.cx) * s;
-    pixman_transform_t transform;
-    pixman_transform_init_identity(&transform);
-    transform.matrix[0][0] = pixman_double_to_fixed(c);
-    transform.matrix[0][1] = pixman_double_to_fixed(-s);
-    transform.matrix[0][2] = pixman_double_to_fixed(cu + 0.5 - 0.5 * c + 0.5 * s);
-    transform.matrix[1][0] = pixman_double_to_fixed(s);
-    transform.matrix[1][1] = pixman_double_to_fixed(c);
-    transform.matrix[1][2] = pixman_double_to_fixed(cv + 0.5 - 0.5 * s - 0.5 * c);
-    pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSW, kSH, premultiplied.data(), kSW * 4);
-    pixman_image_set_transform(src, &transform);
-    pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-    pixman_image_t* dst = pixman_image_create_bits(PixmanFormat(layout), kDW, kDH,
-                                                   reinterpret_cast<uint32_t*>(theirs.data()), stride);
-    pixman_color_t fadeColour{0, 0, 0, static_cast<uint16_t>(fade * 257)};
-    pixman_image_t* mask = pixman_image_create_solid_fill(&fadeColour);
-    pixman_image_composite32(mode == 1 ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kDW,
-                             kDH);
-    pixman_image_unref(mask);
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-
-    int worst = 0;
-    int compared = 0;
-    for (int y = 0; y < kDH; ++y)
-      for (int x = 0; x < kDW; ++x) {
-        const double u = c * x - s * y + cu;
-        const double v = s * x + c * y + cv;
-        const bool inside = u >= 1.1 && u <= kSW - 1.6 && v >= 1.1 && v <= kSH - 1.6;
-        const bool outside = u < -1.5 || u > kSW + 0.5 || v < -1.5 || v > kSH + 0.5;
-        const uint32_t ours = SurfaceDisplay::Pixel(*target, x, y);
-        if (outside) {
-          EXPECT_EQ(ours, before[y * kDW + x]) << x << ", " << y;
-          continue;
+    for (const Turn& turn : {Turn{0.3, 12.25f, 9.5f, 11.5f, 8.5f}, Turn{-1.1, 14.0f, 13.0f, 3.0f, 2.0f},
+                             Turn{std::numbers::pi / 2, 12.0f, 14.0f, 11.0f, 8.0f},
+                             Turn{2.5, 10.7f, 12.2f, 11.5f, 8.5f}, Turn{-2.9, 13.0f, 11.0f, 0.0f, 0.0f}}) {
+      SCOPED_TRACE(testing::Message() << turn.angle << (partial ? " partly transparent" : " opaque and clear"));
+      const std::vector<uint32_t> sprite = spriteOf(partial);
+      std::vector<uint32_t> premultiplied(sprite.size());
+      std::transform(sprite.begin(), sprite.end(), premultiplied.begin(), Premultiplied);
+      auto target = display.Picture(backdrop, kDW);
+      ASSERT_TRUE(target->BuildSurface());
+      const int bytes = static_cast<int>(layout.bits / 8);
+      const int stride = (kDW * bytes + 3) / 4 * 4;
+      std::vector<uint8_t> theirs(static_cast<size_t>(stride) * kDH);
+      for (int y = 0; y < kDH; ++y)
+        for (int x = 0; x < kDW; ++x) {
+          const uint32_t v = SurfaceDisplay::Pixel(*target, x, y);
+          std::memcpy(theirs.data() + y * stride + x * bytes, &v, static_cast<size_t>(bytes));
         }
-        if (!inside) continue;
-        ++compared;
-        uint32_t their = 0;
-        std::memcpy(&their, theirs.data() + y * stride + x * bytes, static_cast<size_t>(bytes));
-        for (uint32_t m : {layout.red, layout.green, layout.blue}) {
-          const int shift = __builtin_ctz(m);
-          worst = std::max(worst, std::abs(static_cast<int>((ours & m) >> shift) - static_cast<int>((their & m) >> shift)));
+      std::vector<uint32_t> before(kDW * kDH);
+      for (int y = 0; y < kDH; ++y)
+        for (int x = 0; x < kDW; ++x) before[y * kDW + x] = SurfaceDisplay::Pixel(*target, x, y);
+
+      auto source = Memory(sprite, kSW);
+      target->DrawImageRotated(source.get(), turn.x, turn.y, Rect(0, 0, kSW, kSH), Rect(0, 0, kDW, kDH), colour, mode,
+                               turn.angle, turn.cx, turn.cy);
+
+      // Source position of destination pixel (X, Y): u = cos X - sin Y + cu, v = sin X + cos Y + cv.
+      const double c = std::cos(turn.angle);
+      const double s = std::sin(turn.angle);
+      const double cu = turn.cx - (turn.x + turn.cx) * c + (turn.y + turn.cy) * s;
+      const double cv = turn.cy - (turn.y + turn.cy) * c - (turn.x + turn.cx) * s;
+      pixman_transform_t transform;
+      pixman_transform_init_identity(&transform);
+      transform.matrix[0][0] = pixman_double_to_fixed(c);
+      transform.matrix[0][1] = pixman_double_to_fixed(-s);
+      transform.matrix[0][2] = pixman_double_to_fixed(cu + 0.5 - 0.5 * c + 0.5 * s);
+      transform.matrix[1][0] = pixman_double_to_fixed(s);
+      transform.matrix[1][1] = pixman_double_to_fixed(c);
+      transform.matrix[1][2] = pixman_double_to_fixed(cv + 0.5 - 0.5 * s - 0.5 * c);
+      pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSW, kSH, premultiplied.data(), kSW * 4);
+      pixman_image_set_transform(src, &transform);
+      pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+      pixman_image_t* dst =
+          pixman_image_create_bits(PixmanFormat(layout), kDW, kDH, reinterpret_cast<uint32_t*>(theirs.data()), stride);
+      pixman_color_t fadeColour{0, 0, 0, static_cast<uint16_t>(fade * 257)};
+      pixman_image_t* mask = pixman_image_create_solid_fill(&fadeColour);
+      pixman_image_composite32(mode == 1 ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src, mask, dst, 0, 0, 0, 0, 0, 0, kDW, kDH);
+      pixman_image_unref(mask);
+      pixman_image_unref(src);
+      pixman_image_unref(dst);
+
+      int worst = 0;
+      int compared = 0;
+      for (int y = 0; y < kDH; ++y)
+        for (int x = 0; x < kDW; ++x) {
+          const double u = c * x - s * y + cu;
+          const double v = s * x + c * y + cv;
+          const bool inside = u >= 1.1 && u <= kSW - 1.6 && v >= 1.1 && v <= kSH - 1.6;
+          const bool outside = u < -1.5 || u > kSW + 0.5 || v < -1.5 || v > kSH + 0.5;
+          const uint32_t ours = SurfaceDisplay::Pixel(*target, x, y);
+          if (outside) {
+            EXPECT_EQ(ours, before[y * kDW + x]) << x << ", " << y;
+            continue;
+          }
+          if (!inside) continue;
+          ++compared;
+          uint32_t their = 0;
+          std::memcpy(&their, theirs.data() + y * stride + x * bytes, static_cast<size_t>(bytes));
+          for (uint32_t m : {layout.red, layout.green, layout.blue}) {
+            const int shift = __builtin_ctz(m);
+            worst = std::max(worst,
+                             std::abs(static_cast<int>((ours & m) >> shift) - static_cast<int>((their & m) >> shift)));
+          }
         }
-      }
-    EXPECT_GT(compared, 100);
-    EXPECT_LE(worst, !layout.Is16() ? 6 : opaqueLoop ? 4 : 2);
-  }
+      EXPECT_GT(compared, 100);
+      EXPECT_LE(worst, !layout.Is16() ? 6 : opaqueLoop ? 4 : 2);
+    }
 }
 
 // A window of a bigger picture, and the same picture as palette indices, draw what the plain
