@@ -336,3 +336,48 @@ TEST(RotateSources, ClipAndRefusals) {
   for (int y = 0; y < 24; ++y)
     for (int x = 0; x < 24; ++x) EXPECT_EQ(SurfaceDisplay::Pixel(*untouched, x, y), 0u);
 }
+
+// The memory copies of the destination go only once the surface was reached: a failed lock
+// leaves them (and the surface) as they were, and a request that the clip leaves empty does not
+// lock at all.
+TEST(RotateSources, MemoryCopiesStayUntilTheSurfaceIsDrawn) {
+  SurfaceDisplay display(surface_testing::k565);
+  auto source = Memory(std::vector<uint32_t>(64, W), 8);
+  auto target = display.Surface(24, 24, 0xFF000000);
+  ASSERT_NE(target->bits, nullptr);
+  display.script.failures["Lock.Plain"] = {};
+  target->DrawImageRotated(source.get(), 4, 4, Rect(0, 0, 8, 8), Rect(0, 0, 24, 24), Color::White, 0, 0.5, 4, 4);
+  EXPECT_NE(target->bits, nullptr);
+  display.script.failures.clear();
+  display.script.calls.clear();
+  target->DrawImageRotated(source.get(), 40, 4, Rect(0, 0, 8, 8), Rect(0, 0, 24, 24), Color::White, 0, 0.5, 4, 4);
+  EXPECT_NE(target->bits, nullptr);
+  EXPECT_EQ(display.script.Count("Lock."), 0u);
+  target->DrawImageRotated(source.get(), 4, 4, Rect(0, 0, 8, 8), Rect(0, 0, 24, 24), Color::White, 0, 0.5, 4, 4);
+  EXPECT_EQ(target->bits, nullptr);
+  EXPECT_EQ(SurfaceDisplay::Pixel(*target, 8, 8), 0xFFFFu);
+}
+
+// A window into an atlas is drawn from the atlas, and both count as drawn.
+TEST(RotateSources, AnAtlasWindowDrawsFromItsAtlas) {
+  SurfaceDisplay display(surface_testing::k888);
+  std::vector<uint32_t> atlasPixels(16 * 8, B);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 8; x < 16; ++x) atlasPixels[static_cast<size_t>(y * 16 + x)] = R;
+  auto atlas = Memory(atlasPixels, 16);
+  Gleam::MemoryImage window(nullptr);
+  window.CreateBlank(8, 8);
+  window.SetAtlasSource(atlas.get(), Rect(8, 0, 8, 8));
+  auto target = display.Surface(24, 24, 0xFF000000);
+  target->DrawImageRotated(&window, 6, 6, Rect(0, 0, 8, 8), Rect(0, 0, 24, 24), Color::White, 0, 0.3, 4, 4);
+  int red = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const uint32_t v = SurfaceDisplay::Pixel(*target, x, y);
+      EXPECT_EQ(v & 0xFF, 0u) << "blue at " << x << ", " << y;
+      red += v == 0xFC0000 || v == 0xFD0000 || v == 0xFE0000;
+    }
+  EXPECT_GT(red, 20);
+  EXPECT_TRUE(window.drawn);
+  EXPECT_TRUE(atlas->drawn);
+}
