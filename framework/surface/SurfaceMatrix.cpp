@@ -2,18 +2,23 @@
 // rasteriser with the surface's memory, pitch and format code; the coverage spans blend their
 // colour straight into the surface's pixels.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "framework/graphics/Color.h"
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/Matrix3.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
 #include "framework/graphics/SoftwareTriangles.h"
+#include "framework/graphics/TriangleVertex.h"
 #include "framework/surface/SurfacePixels.h"
 #include "framework/surface/SurfaceSoftware.h"
 #include "src/varok/Log.h"
@@ -98,10 +103,43 @@ void DrawWidened(const surface::LockedSurface& s, const Rect& area, Draw draw) {
 
 Rect Moved(const Rect& rect, int dx, int dy) { return Rect(rect.x + dx, rect.y + dy, rect.width, rect.height); }
 
-// Runs draw(pixels, pitch, format, clip, dx, dy) on the locked surface, or on a widened copy of
-// the clip when the rasteriser has no walker of the mode for the surface's layout.
+// The pixels that points can touch: their bounding box with a pixel of slack on every side.
+class Reach {
+ public:
+  void Add(float x, float y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+      unbounded = true;
+      return;
+    }
+    left = std::min(left, x);
+    right = std::max(right, x);
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  // Within `within`; all of it when a point was not finite.
+  Rect Cut(const Rect& within) const {
+    if (unbounded) return within;
+    if (!(left <= right) || !(top <= bottom)) return Rect();
+    auto edge = [](float v) { return static_cast<int>(std::clamp(v, -1e9f, 1e9f)); };
+    const int x0 = edge(std::floor(left)) - 2;
+    const int y0 = edge(std::floor(top)) - 2;
+    return Rect(x0, y0, edge(std::ceil(right)) + 3 - x0, edge(std::ceil(bottom)) + 3 - y0).Intersection(within);
+  }
+
+ private:
+  float left = std::numeric_limits<float>::max();
+  float right = std::numeric_limits<float>::lowest();
+  float top = std::numeric_limits<float>::max();
+  float bottom = std::numeric_limits<float>::lowest();
+  bool unbounded = false;
+};
+
+// Runs draw(pixels, pitch, format, clip, dx, dy) on the locked surface, or, when the rasteriser
+// has no walker of the mode for the surface's layout, on a widened copy of the part of the clip
+// that the triangles can reach.
 template <typename Draw>
-bool DrawTriangles(DDImage& target, const char* operation, const Rect& clip, int drawMode, Draw draw) {
+bool DrawTriangles(DDImage& target, const char* operation, const Rect& clip, const Reach& reach, int drawMode,
+                   Draw draw) {
   surface::LockedSurface s(target);
   if (!s.locked) return false;
   if (!s.Drawable()) return true;
@@ -114,8 +152,10 @@ bool DrawTriangles(DDImage& target, const char* operation, const Rect& clip, int
   const Rect visible = clip.Intersection(Rect(0, 0, s.width, s.height));
   if (visible.width <= 0 || visible.height <= 0) return true;
   if (!s.Wide() && drawMode == 1) {
-    DrawWidened(s, visible, [&](uint32_t* pixels, int pitch, int dx, int dy) {
-      draw(pixels, pitch, kTriangleFormat888, Moved(visible, dx, dy), dx, dy);
+    const Rect area = reach.Cut(visible);
+    if (area.width <= 0 || area.height <= 0) return true;
+    DrawWidened(s, area, [&](uint32_t* pixels, int pitch, int dx, int dy) {
+      draw(pixels, pitch, kTriangleFormat888, Moved(area, dx, dy), dx, dy);
     });
     return true;
   }
@@ -137,7 +177,14 @@ bool SurfaceDrawTransformed(DDImage& target, MemoryImage* source, float x, float
                             const Rect& clip, const Color& colour, int drawMode, const Rect& sourceRect,
                             bool linearBlend) {
   if (target.ddInterface == nullptr || source == nullptr) return false;
-  return DrawTriangles(target, "DrawImageTransformed", clip, drawMode,
+  Reach reach;
+  const float hw = static_cast<float>(sourceRect.width) / 2.0f;
+  const float hh = static_cast<float>(sourceRect.height) / 2.0f;
+  for (const auto& [cx, cy] : {std::pair{-hw, -hh}, std::pair{hw, -hh}, std::pair{-hw, hh}, std::pair{hw, hh}}) {
+    const Vector3 p = matrix.TransformVector({cx, cy, 1.0f});
+    reach.Add(p.x + x, p.y + y);
+  }
+  return DrawTriangles(target, "DrawImageTransformed", clip, reach, drawMode,
                        [&](uint32_t* pixels, int pitch, int format, const Rect& area, int dx, int dy) {
                          target.DrawTransformedSoftware(source, x + static_cast<float>(dx), y + static_cast<float>(dy),
                                                         matrix, area, colour, drawMode, sourceRect, pixels, pitch,
@@ -149,7 +196,10 @@ bool SurfaceDrawTriangles(DDImage& target, MemoryImage* texture, const TriangleV
                           const Rect& clip, const Color& colour, int drawMode, float translateX, float translateY,
                           bool linearBlend, float uOffset, float vOffset, float uScale, float vScale) {
   if (target.ddInterface == nullptr) return false;
-  return DrawTriangles(target, "DrawTexturedTriangles", clip, drawMode,
+  Reach reach;
+  for (int t = 0; t < count && triangles != nullptr; ++t)
+    for (const TriangleVertex& v : triangles[t]) reach.Add(v.x + translateX, v.y + translateY);
+  return DrawTriangles(target, "DrawTexturedTriangles", clip, reach, drawMode,
                        [&](uint32_t* pixels, int pitch, int format, const Rect& area, int dx, int dy) {
                          target.DrawTrianglesSoftware(texture, triangles, count, area, colour, drawMode, pixels, pitch,
                                                       format, translateX + static_cast<float>(dx),

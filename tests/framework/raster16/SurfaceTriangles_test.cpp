@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,51 +161,58 @@ TEST_P(SurfaceTriangles, AnAtlasWindowIsDrawnFromItsParent) {
 
 // The rasteriser adds light into 32-bit pixels only: on a 16-bit surface an additive draw goes
 // through widened pixels, and lands where the same draw on a 32-bit surface of the same colours
-// lands, cut to the 16-bit fields.
+// lands, cut to the 16-bit fields (the widened pixels are only those the triangles reach).
+const Gleam::TriangleVertex kAdded[1][3] = {
+    {{-6.0f, 4.0f, 0.0f, 0.0f, 0}, {38.0f, 12.0f, 1.0f, 0.2f, 0}, {10.0f, 33.0f, 0.3f, 1.0f, 0}}};
+
 TEST(SurfaceTrianglesAdditive, SixteenBitSurfacesAddLikeThirtyTwoBitOnes) {
   Rasteriser rasteriser;
-  for (const Layout& layout : {surface_testing::k565, surface_testing::k555}) {
-    SCOPED_TRACE(layout.name);
-    auto texture = Memory(Texels(16 * 16, 11), 16);
-    std::vector<uint32_t> ground(40 * 30);
-    for (size_t i = 0; i < ground.size(); ++i) ground[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x0B1D07u);
-    std::vector<uint16_t> narrow(ground.size());
-    std::vector<uint32_t> wide;
-    {
-      SurfaceDisplay display(layout);
-      auto target = display.Picture(ground, 40);
-      ASSERT_TRUE(target->BuildSurface());
+  auto texture = Memory(Texels(16 * 16, 11), 16);
+  const std::function<void(Gleam::DDImage&)> draws[2] = {
+      [&](Gleam::DDImage& target) {
+        target.DrawImageTransformed(texture.get(), 20, 15, Turned(0.4f, 1.5f, 1.5f), Rect(1, 1, 37, 27),
+                                    Color(255, 180, 90, 200), 1, Rect(0, 0, 16, 16), true);
+      },
+      [&](Gleam::DDImage& target) {
+        target.DrawTexturedTriangles(texture.get(), kAdded, 1, Rect(0, 0, 40, 30), Color::White, 1, 1.0f, 2.0f, false);
+      }};
+  for (const Layout& layout : {surface_testing::k565, surface_testing::k555})
+    for (const auto& draw : draws) {
+      SCOPED_TRACE(layout.name);
+      std::vector<uint32_t> ground(40 * 30);
+      for (size_t i = 0; i < ground.size(); ++i) ground[i] = 0xFF000000u | static_cast<uint32_t>(i * 0x0B1D07u);
+      std::vector<uint16_t> narrow(ground.size());
+      std::vector<uint32_t> wide;
+      {
+        SurfaceDisplay display(layout);
+        auto target = display.Picture(ground, 40);
+        ASSERT_TRUE(target->BuildSurface());
+        for (int y = 0; y < 30; ++y)
+          for (int x = 0; x < 40; ++x) wide.push_back(0xFF000000u | display.Rgb(SurfaceDisplay::Pixel(*target, x, y)));
+        draw(*target);
+        for (int y = 0; y < 30; ++y)
+          for (int x = 0; x < 40; ++x)
+            narrow[static_cast<size_t>(y * 40 + x)] = static_cast<uint16_t>(SurfaceDisplay::Pixel(*target, x, y));
+      }
+      SurfaceDisplay display32(surface_testing::k888);
+      auto reference = display32.Picture(wide, 40);
+      ASSERT_TRUE(reference->BuildSurface());
+      draw(*reference);
+      int changed = 0;
       for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 40; ++x) {
-          narrow[static_cast<size_t>(y * 40 + x)] = static_cast<uint16_t>(SurfaceDisplay::Pixel(*target, x, y));
-          wide.push_back(0xFF000000u | display.Rgb(SurfaceDisplay::Pixel(*target, x, y)));
+          const uint32_t v = SurfaceDisplay::Pixel(*reference, x, y);
+          changed += (v & 0xFFFFFF) != (wide[static_cast<size_t>(y * 40 + x)] & 0xFFFFFF);
+          uint32_t packed = 0;
+          for (const auto& [mask, at] :
+               {std::pair{layout.red, 16}, std::pair{layout.green, 8}, std::pair{layout.blue, 0}}) {
+            const int width = Layout::Width(mask);
+            packed |= (((v >> at) & 0xFF) >> (8 - width)) << __builtin_ctz(mask);
+          }
+          EXPECT_EQ(narrow[static_cast<size_t>(y * 40 + x)], packed) << x << ", " << y;
         }
-      target->DrawImageTransformed(texture.get(), 20, 15, Turned(0.4f, 1.5f, 1.5f), Rect(1, 1, 37, 27),
-                                   Color(255, 180, 90, 200), 1, Rect(0, 0, 16, 16), true);
-      for (int y = 0; y < 30; ++y)
-        for (int x = 0; x < 40; ++x)
-          narrow[static_cast<size_t>(y * 40 + x)] = static_cast<uint16_t>(SurfaceDisplay::Pixel(*target, x, y));
+      EXPECT_GT(changed, 100);
     }
-    SurfaceDisplay display32(surface_testing::k888);
-    auto reference = display32.Picture(wide, 40);
-    ASSERT_TRUE(reference->BuildSurface());
-    reference->DrawImageTransformed(texture.get(), 20, 15, Turned(0.4f, 1.5f, 1.5f), Rect(1, 1, 37, 27),
-                                    Color(255, 180, 90, 200), 1, Rect(0, 0, 16, 16), true);
-    int changed = 0;
-    for (int y = 0; y < 30; ++y)
-      for (int x = 0; x < 40; ++x) {
-        const uint32_t v = SurfaceDisplay::Pixel(*reference, x, y);
-        changed += (v & 0xFFFFFF) != (wide[static_cast<size_t>(y * 40 + x)] & 0xFFFFFF);
-        uint32_t packed = 0;
-        for (const auto& [mask, at] :
-             {std::pair{layout.red, 16}, std::pair{layout.green, 8}, std::pair{layout.blue, 0}}) {
-          const int width = Layout::Width(mask);
-          packed |= (((v >> at) & 0xFF) >> (8 - width)) << __builtin_ctz(mask);
-        }
-        EXPECT_EQ(narrow[static_cast<size_t>(y * 40 + x)], packed) << x << ", " << y;
-      }
-    EXPECT_GT(changed, 200);
-  }
 }
 
 // A 16-bit layout the rasteriser has no walkers for gets no triangles (its 32-bit walkers would
