@@ -592,7 +592,13 @@ void DDImage::FillSpansWithCoverage(const SpanRect* spans, int count, const Colo
   if (!UsesSurface())
     return MemoryImage::FillSpansWithCoverage(spans, count, colour, drawMode, coverage, coverageX, coverageY,
                                               coverageStride, spare);
-  if (count <= 0) return;
+  if (count <= 0 || spans == nullptr) return;
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->coverageSpans != nullptr) {
+    if (loops->coverageSpans(*this, spans, count, colour, coverage, coverageX, coverageY, coverageStride))
+      DropMemoryCopies();
+    return;
+  }
   int left = spans[0].x;
   int top = spans[0].y;
   int right = spans[0].x + spans[0].width;
@@ -685,14 +691,29 @@ void DDImage::DrawImageSubpixel(Image* source, float x, float y, const Rect& sou
 
 void DDImage::DrawImageRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clip,
                                const Color& colour, int drawMode, double angle, float centreX, float centreY) {
+  if (source == nullptr) return;
   if (IsDrawnBy3D())
     return DrawImageRotated3D(*this, source, x, y, sourceRect, clip, colour, drawMode, angle, centreX, centreY);
+  Rect from = sourceRect;
+  Image* image = Image::ResolveAtlasSource(source, from);
+  if (image == nullptr) return;
+  image->drawn = true;
+  if (hardwareOnly) return;
   if (!UsesSurface())
-    return MemoryImage::DrawImageRotated(source, x, y, sourceRect, clip, colour, drawMode, angle, centreX, centreY);
-  const bool drew = DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
-    target.DrawImageRotated(source, x + static_cast<float>(dx), y + static_cast<float>(dy), sourceRect,
-                            Moved(clip, dx, dy), colour, drawMode, angle, centreX, centreY);
-  });
+    return MemoryImage::DrawImageRotated(image, x, y, from, clip, colour, drawMode, angle, centreX, centreY);
+  RectD box;
+  const Rect visible = clip.Intersection(Rect(0, 0, width, height));
+  if (!ClipBltRectF(x, y, from, visible, angle, box, centreX, centreY)) return;
+  bool drew = false;
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->rotated != nullptr) {
+    drew = loops->rotated(*this, image, x, y, from, box, colour, drawMode, angle, centreX, centreY);
+  } else {
+    drew = DrawThroughMemory(visible, [&](MemoryImage& target, int dx, int dy) {
+      target.DrawImageRotated(image, x + static_cast<float>(dx), y + static_cast<float>(dy), from,
+                              Moved(visible, dx, dy), colour, drawMode, angle, centreX, centreY);
+    });
+  }
   if (drew) DropMemoryCopies();
 }
 
@@ -731,6 +752,17 @@ void DDImage::DrawStretchedOnSurface(Image* source, const Rect& destRect, const 
     MemoryImage stretched(app);
     stretched.CreateBlank(to.width, to.height);
     stretched.StretchBlitFiltered(memory, Rect(0, 0, to.width, to.height), cut, Color::White, 0);
+    // Blended onto transparent pixels, the stretch leaves its colours weighted by their alpha;
+    // the blit below weighs them again, so they are put back to full strength first.
+    uint32_t* pixels = stretched.GetBits();
+    const size_t count = static_cast<size_t>(to.width) * static_cast<size_t>(to.height);
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t a = pixels[i] >> 24;
+      if (a == 0 || a == 255) continue;
+      auto full = [a](uint32_t c) { return std::min<uint32_t>(255, (c * 256 + a - 1) / a); };
+      const uint32_t p = pixels[i];
+      pixels[i] = a << 24 | full(p >> 16 & 0xFF) << 16 | full(p >> 8 & 0xFF) << 8 | full(p & 0xFF);
+    }
     stretched.MarkBitsChanged();
     DrawImage(&stretched, to.x, to.y, Rect(0, 0, to.width, to.height), colour, drawMode);
     return;
@@ -784,6 +816,14 @@ void DDImage::DrawImageTransformed(Image* source, float x, float y, const Matrix
     return DrawImageTransformed3D(*this, source, x, y, matrix, clip, colour, drawMode, sourceRect, linearBlend);
   if (!UsesSurface())
     return MemoryImage::DrawImageTransformed(source, x, y, matrix, clip, colour, drawMode, sourceRect, linearBlend);
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->transformed != nullptr) {
+    Rect from = sourceRect;
+    auto* image = dynamic_cast<MemoryImage*>(Image::ResolveAtlasSource(source, from));
+    if (image != nullptr && loops->transformed(*this, image, x, y, matrix, clip, colour, drawMode, from, linearBlend))
+      DropMemoryCopies();
+    return;
+  }
   const bool drew = DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
     target.DrawImageTransformed(source, x + static_cast<float>(dx), y + static_cast<float>(dy), matrix,
                                 Moved(clip, dx, dy), colour, drawMode, sourceRect, linearBlend);
@@ -801,6 +841,35 @@ void DDImage::DrawTexturedTriangles(Image* source, const TriangleVertex (*triang
   if (!UsesSurface())
     return MemoryImage::DrawTexturedTriangles(source, triangles, count, clip, colour, drawMode, translateX,
                                               translateY, linearBlend);
+  const SurfaceLoops* loops = GetSurfaceLoops();
+  if (loops != nullptr && loops->triangles != nullptr) {
+    // An atlas window is drawn from its parent, its texture coordinates placed inside it.
+    MemoryImage* texture = nullptr;
+    float uOffset = 0;
+    float vOffset = 0;
+    float uScale = 1;
+    float vScale = 1;
+    if (source != nullptr) {
+      source->drawn = true;
+      Image* drawnFrom = source;
+      if (Image* parent = source->atlasParent) {
+        const auto parentWidth = static_cast<float>(parent->width);
+        const auto parentHeight = static_cast<float>(parent->height);
+        uScale = static_cast<float>(source->width) / parentWidth;
+        vScale = static_cast<float>(source->height) / parentHeight;
+        uOffset = static_cast<float>(source->atlasRect.x) / parentWidth;
+        vOffset = static_cast<float>(source->atlasRect.y) / parentHeight;
+        parent->drawn = true;
+        drawnFrom = parent;
+      }
+      texture = dynamic_cast<MemoryImage*>(drawnFrom);
+      if (texture == nullptr) return;
+    }
+    if (loops->triangles(*this, texture, triangles, count, clip, colour, drawMode, translateX, translateY,
+                         linearBlend, uOffset, vOffset, uScale, vScale))
+      DropMemoryCopies();
+    return;
+  }
   const bool drew = DrawThroughMemory(clip, [&](MemoryImage& target, int dx, int dy) {
     target.DrawTexturedTriangles(source, triangles, count, Moved(clip, dx, dy), colour, drawMode,
                                  translateX + static_cast<float>(dx), translateY + static_cast<float>(dy),

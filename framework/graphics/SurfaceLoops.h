@@ -17,8 +17,12 @@ namespace Gleam {
 class Color;
 class DDImage;
 class Image;
+class Matrix3;
+class MemoryImage;
 class Rect;
 class RectD;
+struct SpanRect;
+struct TriangleVertex;
 
 struct SurfaceLoops {
   using Fill = bool (*)(DDImage& target, const Rect& rect, const Color& colour);
@@ -33,6 +37,24 @@ struct SurfaceLoops {
   using Stretch = bool (*)(DDImage& target, Image* source, const Rect& destRect, const RectD& sourceRect,
                            const Color& colour, int drawMode, bool mirrored);
 
+  // The source rectangle turned by the angle about the centre, placed at (x, y) and sampled
+  // bilinearly; box is the part of the destination that the turned rectangle covers, already cut
+  // to the clip. Any mode other than 0 adds. False only when the surface could not be locked.
+  using Rotated = bool (*)(DDImage& target, Image* source, float x, float y, const Rect& sourceRect, const RectD& box,
+                           const Color& colour, int drawMode, double angle, float centreX, float centreY);
+  // The source rectangle through the matrix, and textured triangles (their texture coordinates
+  // placed by scale and offset), drawn by the software rasteriser into the locked surface.
+  using Transformed = bool (*)(DDImage& target, MemoryImage* source, float x, float y, const Matrix3& matrix,
+                               const Rect& clip, const Color& colour, int drawMode, const Rect& sourceRect,
+                               bool linearBlend);
+  using Triangles = bool (*)(DDImage& target, MemoryImage* texture, const TriangleVertex (*triangles)[3], int count,
+                             const Rect& clip, const Color& colour, int drawMode, float translateX, float translateY,
+                             bool linearBlend, float uOffset, float vOffset, float uScale, float vScale);
+  // The colour blended into each span's pixels by the coverage byte of the pixel; always the
+  // normal blend.
+  using CoverageSpans = bool (*)(DDImage& target, const SpanRect* spans, int count, const Color& colour,
+                                 const uint8_t* coverage, int coverageX, int coverageY, int coverageStride);
+
   Fill fillNormal = nullptr;
   Fill fillAdditive = nullptr;
   Line lineNormal = nullptr;
@@ -45,6 +67,10 @@ struct SurfaceLoops {
   Blit blitMirroredAdditive = nullptr;
   Blit blitMirroredMultiply = nullptr;
   Stretch stretch = nullptr;
+  Rotated rotated = nullptr;
+  Transformed transformed = nullptr;
+  Triangles triangles = nullptr;
+  CoverageSpans coverageSpans = nullptr;
 };
 
 // Null removes them again. The record must outlive its installation.

@@ -17,6 +17,10 @@ const SurfaceLoops& SurfaceSoftwareLoops() {
     l.blitMirroredAdditive = &SurfaceBlitMirroredAdditive;
     l.blitMirroredMultiply = &SurfaceBlitMirroredMultiply;
     l.stretch = &SurfaceStretchNearest;
+    l.rotated = &SurfaceBlitRotated;
+    l.transformed = &SurfaceDrawTransformed;
+    l.triangles = &SurfaceDrawTriangles;
+    l.coverageSpans = &SurfaceFillCoverageSpans;
     return l;
   }();
   return loops;
