@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -47,6 +48,16 @@ struct WindowState {
   int normal_x = 0;
   int normal_y = 0;
   std::map<uintptr_t, Timer> timers;
+  // Mouse tracking: the requests waiting, where the pointer last was in the client area, and
+  // where and since when it rests for the hover notice.
+  bool track_leave = false;
+  bool track_hover = false;
+  uint32_t hover_time = 0;
+  uint32_t hover_since = 0;
+  int hover_x = 0;
+  int hover_y = 0;
+  int mouse_x = 0;
+  int mouse_y = 0;
 };
 
 struct State {
@@ -502,6 +513,14 @@ void translate_mouse(WindowState& w, const RawEvent& e) {
   int y = e.y;
   real_to_logical(w, x, y);
   note_cursor(w, x, y);
+  w.mouse_x = x;
+  w.mouse_y = y;
+  // Leaving the small square it rested in starts the hover time again from here.
+  if (w.track_hover && (std::abs(x - w.hover_x) > kHoverHalfSize || std::abs(y - w.hover_y) > kHoverHalfSize)) {
+    w.hover_x = x;
+    w.hover_y = y;
+    w.hover_since = tick_count_ms();
+  }
   if (s.mouse_window != w.id && e.kind == RawEvent::Kind::MouseMove) {
     s.mouse_window = w.id;
     push(w.id, WM_SETCURSOR, w.id, make_lparam(1, static_cast<int>(WM_MOUSEMOVE)));
@@ -625,7 +644,10 @@ void translate(const RawEvent& e) {
       break;
     case K::Leave:
       if (s.mouse_window == w->id) s.mouse_window = kNoWindowId;
-      push(w->id, WM_MOUSELEAVE, 0, 0);
+      // Only a window that asked is told, and the notice ends every request it had.
+      if (w->track_leave) push(w->id, WM_MOUSELEAVE, 0, 0);
+      w->track_leave = false;
+      w->track_hover = false;
       break;
     case K::FocusGained:
       focus_gained(*w);
@@ -1225,6 +1247,41 @@ void release_capture() {
 
 WindowId capture_window() { return state().capture; }
 
+bool track_mouse_event(WindowId window, uint32_t flags, uint32_t hover_time_ms) {
+  auto& s = state();
+  WindowState* w = find(window);
+  if (w == nullptr) return false;
+  if ((flags & TME_CANCEL) != 0) {
+    if ((flags & TME_HOVER) != 0) w->track_hover = false;
+    if ((flags & TME_LEAVE) != 0) w->track_leave = false;
+    return true;
+  }
+  const bool inside = s.mouse_window == window;
+  if ((flags & TME_LEAVE) != 0) {
+    // A pointer that is elsewhere already has left: the notice comes at once.
+    if (inside) {
+      w->track_leave = true;
+    } else {
+      w->track_leave = false;
+      push(window, WM_MOUSELEAVE, 0, 0);
+    }
+  }
+  if ((flags & TME_HOVER) != 0 && inside) {
+    w->track_hover = true;
+    w->hover_time = hover_time_ms == HOVER_DEFAULT ? kSystemHoverTimeMs : std::min<uint32_t>(hover_time_ms, INT32_MAX);
+    w->hover_x = w->mouse_x;
+    w->hover_y = w->mouse_y;
+    w->hover_since = tick_count_ms();
+  }
+  return true;
+}
+
+uint32_t tracked_mouse_events(WindowId window) {
+  WindowState* w = find(window);
+  if (w == nullptr) return 0;
+  return (w->track_hover ? TME_HOVER : 0) | (w->track_leave ? TME_LEAVE : 0);
+}
+
 bool set_timer(WindowId window, uintptr_t id, uint32_t interval_ms) {
   WindowState* w = find(window);
   if (w == nullptr) return false;
@@ -1256,6 +1313,13 @@ bool next_message(Message& msg) {
   }
   uint32_t now = tick_count_ms();
   for (auto& [id, w] : s.windows) {
+    if (w->track_hover && s.mouse_window == id && static_cast<int32_t>(now - (w->hover_since + w->hover_time)) >= 0) {
+      w->track_hover = false;
+      msg = Message{id, WM_MOUSEHOVER, modifier_flags(), make_lparam(w->mouse_x, w->mouse_y), now};
+      return true;
+    }
+  }
+  for (auto& [id, w] : s.windows) {
     for (auto& [timer_id, t] : w->timers) {
       if (static_cast<int32_t>(now - t.due) >= 0) {
         // A late timer fires once, not once for every interval it missed.
@@ -1275,6 +1339,11 @@ bool wait_message(uint32_t timeout_ms) {
   uint32_t wait = timeout_ms;
   for (auto& [id, w] : s.windows) {
     if (w->paint_pending && w->visible && !w->minimized) return true;
+    if (w->track_hover && s.mouse_window == id) {
+      auto left = static_cast<int32_t>(w->hover_since + w->hover_time - now);
+      if (left <= 0) return true;
+      wait = std::min(wait, static_cast<uint32_t>(left));
+    }
     for (auto& [timer_id, t] : w->timers) {
       auto left = static_cast<int32_t>(t.due - now);
       if (left <= 0) return true;

@@ -122,6 +122,19 @@ void set_capture(WindowId window);
 void release_capture();
 WindowId capture_window();
 
+// Mouse tracking, as the system offers it: TME_LEAVE posts WM_MOUSELEAVE once the pointer leaves
+// the window's client area (at once when it is not there); TME_HOVER posts WM_MOUSEHOVER (held
+// buttons and keys in wParam, the client position in lParam) once the pointer has rested within
+// a few pixels for the hover time (HOVER_DEFAULT: the system's). Each notice is given once and
+// ends its request; a leave ends both. TME_CANCEL with either flag withdraws that request. False
+// for an unknown window.
+bool track_mouse_event(WindowId window, uint32_t flags, uint32_t hover_time_ms);
+// The requests still waiting (TME_HOVER, TME_LEAVE bits).
+uint32_t tracked_mouse_events(WindowId window);
+inline constexpr uint32_t kSystemHoverTimeMs = 400;
+// The pointer stays "at rest" while it keeps within this many pixels of where it settled.
+inline constexpr int kHoverHalfSize = 2;
+
 // Repeating timers: WM_TIMER with the id in wParam, coalesced like the system's (one pending per
 // timer) and delivered only when no other message waits. Setting an id again restarts it.
 bool set_timer(WindowId window, uintptr_t id, uint32_t interval_ms);
