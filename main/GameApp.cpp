@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "Core/ObjsDataReader.h"
+
 #include "framework/common/Common.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
@@ -108,6 +110,7 @@ void GameApp::Init() {
   if (gui::SessionControllerBase* controller = m_screen_system->session_controller()) {
     logic::GameAction skins_loaded(logic::game_action_skins_loaded);
     controller->session().game_packet_sender().send(skins_loaded);
+    controller->session().objs_data_reader().reread(true);
   }
 
   m_screen_system->set_cursor(0);

@@ -21,6 +21,7 @@ namespace {
 struct ClassInfo {
   bool double_clicks = false;
   WindowProc procedure = nullptr;
+  std::shared_ptr<const WindowIcon> icon;
 };
 
 struct Timer {
@@ -35,6 +36,7 @@ struct WindowState {
   bool double_clicks = false;
   WindowProc procedure = nullptr;
   void* user_data = nullptr;
+  std::shared_ptr<const WindowIcon> icon;
   bool full_screen = false;
   bool caption = true;
   bool visible = false;
@@ -794,6 +796,18 @@ bool from_sdl(const SDL_Event& ev, RawEvent& e) {
   }
 }
 
+void apply_icon(WindowState& w, const std::shared_ptr<const WindowIcon>& icon) {
+  w.icon = icon;
+  if (w.sdl == nullptr || !icon) return;
+  // SDL copies the pixels; the surface only lends them for the call.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->pixels.data()), icon->width,
+                                                            icon->height, 32, icon->width * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(w.sdl, surface);
+  SDL_FreeSurface(surface);
+}
+
 bool queue_empty() {
   auto& s = state();
   std::lock_guard lock(s.queue_mutex);
@@ -886,8 +900,33 @@ void video_shutdown() {
 
 bool register_window_class(std::string_view name, bool double_clicks, WindowProc procedure) {
   if (name.empty()) return false;
-  state().classes[std::string(name)] = ClassInfo{double_clicks, procedure};
+  state().classes[std::string(name)] = ClassInfo{double_clicks, procedure, nullptr};
   return true;
+}
+
+bool set_class_icon(std::string_view class_name, int width, int height, const uint32_t* argb) {
+  auto& s = state();
+  auto cls = s.classes.find(class_name);
+  if (cls == s.classes.end() || width < 0 || height < 0 || width > 4096 || height > 4096) return false;
+  std::shared_ptr<WindowIcon> icon;
+  if (width > 0 && height > 0) {
+    if (argb == nullptr) return false;
+    icon = std::make_shared<WindowIcon>();
+    icon->width = width;
+    icon->height = height;
+    icon->pixels.assign(argb, argb + static_cast<size_t>(width) * static_cast<size_t>(height));
+  } else if (width != 0 || height != 0) {
+    return false;
+  }
+  cls->second.icon = icon;
+  for (auto& [id, w] : s.windows)
+    if (w->class_name == class_name) apply_icon(*w, icon);
+  return true;
+}
+
+const WindowIcon* window_icon(WindowId window) {
+  WindowState* w = find(window);
+  return w == nullptr ? nullptr : w->icon.get();
 }
 
 WindowId open_window(const WindowDesc& desc) {
@@ -906,6 +945,7 @@ WindowId open_window(const WindowDesc& desc) {
   w->caption = desc.caption && !desc.full_screen;
   w->logical_width = desc.client_width;
   w->logical_height = desc.client_height;
+  w->icon = cls->second.icon;
 
   if (message_only) {
     WindowId id = s.next_id++;
@@ -949,6 +989,7 @@ WindowId open_window(const WindowDesc& desc) {
   w->normal_x = cx - s.frame_left;
   w->normal_y = cy - s.frame_top;
   s.by_sdl_id[SDL_GetWindowID(w->sdl)] = id;
+  apply_icon(*w, w->icon);
   s.windows[id] = std::move(w);
   send_message(id, WM_CREATE, 0, 0);
   if (desc.visible && is_window(id)) show_window(id, SW_SHOWNORMAL);

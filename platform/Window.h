@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/WinMessages.h"
 
@@ -47,6 +48,19 @@ void video_shutdown();
 // Window classes: a name, whether button presses in quick succession become double clicks, and
 // the procedure that receives the class's messages. Registering a name again replaces it.
 bool register_window_class(std::string_view name, bool double_clicks, WindowProc procedure);
+
+// A window icon: width x height pixels 0xAARRGGBB, row by row from the top.
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+// The icon of a class's windows, those open now and those opened later (registering the class
+// again forgets it). False for an unknown class or a size outside 1..4096 (a size of 0 x 0
+// takes the icon away).
+bool set_class_icon(std::string_view class_name, int width, int height, const uint32_t* argb);
+// The icon the window shows; null when it has none.
+const WindowIcon* window_icon(WindowId window);
 
 struct WindowDesc {
   std::string class_name;

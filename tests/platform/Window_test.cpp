@@ -674,3 +674,34 @@ TEST_F(MouseTracking, ACancelledRequestGivesNothing) {
   EXPECT_TRUE(Notices().empty());
   EXPECT_FALSE(track_mouse_event(id + 1000, TME_LEAVE, 0));
 }
+
+TEST_F(RealWindow, AClassIconReachesItsWindowsOpenAndToCome) {
+  WindowDesc desc;
+  desc.class_name = "Real";
+  desc.client_width = 64;
+  desc.client_height = 48;
+  WindowId before = Open(desc);
+  ASSERT_NE(before, kNoWindowId);
+  EXPECT_EQ(window_icon(before), nullptr);
+
+  const std::vector<uint32_t> pixels = {0xFF102030, 0x80FFFFFF, 0x00000000, 0xFFABCDEF, 0x11223344, 0xFF000000};
+  ASSERT_TRUE(set_class_icon("Real", 3, 2, pixels.data()));
+  WindowId after = Open(desc);
+  ASSERT_NE(after, kNoWindowId);
+  for (WindowId id : {before, after}) {
+    const WindowIcon* icon = window_icon(id);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width, 3);
+    EXPECT_EQ(icon->height, 2);
+    EXPECT_EQ(icon->pixels, pixels);
+  }
+  EXPECT_FALSE(set_class_icon("NoSuchClass", 3, 2, pixels.data()));
+  EXPECT_FALSE(set_class_icon("Real", 3, 0, pixels.data()));
+  EXPECT_NE(window_icon(after), nullptr) << "a refused icon changes nothing";
+
+  ASSERT_TRUE(set_class_icon("Real", 0, 0, nullptr));
+  EXPECT_EQ(window_icon(before), nullptr);
+  ASSERT_TRUE(set_class_icon("Real", 3, 2, pixels.data()));
+  register_window_class("Real", true, &Recorder);
+  EXPECT_EQ(window_icon(Open(desc)), nullptr) << "a class registered again starts without one";
+}
