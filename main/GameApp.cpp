@@ -162,6 +162,10 @@ void GameApp::PresentFrame(const Gleam::Rect* updateRect) {
     }
   }
   gleam::App::PresentFrame(updateRect);
+  if (!m_frame_presented) {
+    m_frame_presented = true;
+    if (m_first_frame_hook) m_first_frame_hook();
+  }
 }
 
 bool GameApp::UpdateApp() {
