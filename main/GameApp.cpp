@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "Core/ObjsDataReader.h"
-
 #include "framework/common/Common.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"

@@ -1,7 +1,6 @@
 #include "main/Session.h"
 
 #include "Core/ObjsDataReader.h"
-
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "src/varok/gleam/gui/Skin.h"
