@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "Core/ObjsDataReader.h"
 #include "framework/common/Common.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
@@ -108,6 +109,7 @@ void GameApp::Init() {
   if (gui::SessionControllerBase* controller = m_screen_system->session_controller()) {
     logic::GameAction skins_loaded(logic::game_action_skins_loaded);
     controller->session().game_packet_sender().send(skins_loaded);
+    controller->session().objs_data_reader().reread(true);
   }
 
   m_screen_system->set_cursor(0);
@@ -159,6 +161,10 @@ void GameApp::PresentFrame(const Gleam::Rect* updateRect) {
     }
   }
   gleam::App::PresentFrame(updateRect);
+  if (!m_frame_presented) {
+    m_frame_presented = true;
+    if (m_first_frame_hook) m_first_frame_hook();
+  }
 }
 
 bool GameApp::UpdateApp() {

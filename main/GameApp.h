@@ -2,6 +2,7 @@
 // The game's application object: the product's identity and per-user folder, the language, the
 // two skins and the first resources, the game's screen system, the music, the statistics file,
 // and the close confirmation.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +51,8 @@ class GameApp : public gleam::App {
   gleam::MusicPlayer& music_player() { return m_music_player; }
   bool exiting() const { return m_exit; }
   int update_sleep() const { return m_update_sleep; }
+  // Called once, right after the first frame was presented (the start-up timing uses it).
+  void set_first_frame_hook(std::function<void()> hook) { m_first_frame_hook = std::move(hook); }
 
  private:
   void load_properties(const std::string& data_path, const std::string& language);
@@ -62,6 +65,8 @@ class GameApp : public gleam::App {
   int m_update_sleep = 0;
   // The close question while it is asked (its push may still be queued).
   std::weak_ptr<gui::ConfirmCloseGameScreen> m_confirm;
+  std::function<void()> m_first_frame_hook;
+  bool m_frame_presented = false;
 };
 
 // The running game application, or null.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/common/Common.h"
+#include "framework/media/ImageLib.h"
 #include "main/StartFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
@@ -12,6 +13,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/Profiler.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/gleam/PropertyWindow.h"
 #include "src/varok/gleam/gui/Skin.h"
@@ -22,10 +24,25 @@ namespace {
 
 constexpr const char* kPlayUrlFile = "play.url";
 constexpr const char* kPublisherProgram = "fscommand\\wgame.exe";
+constexpr const char* kIconFile = "icon.png";
 
 LogCategory& entry_log() {
   static LogCategory category("Game.ProgramEntry", log_information_bit);
   return category;
+}
+
+// The main window's icon, from the data folder (a program here carries no icon of its own).
+// Without it the windows simply have none.
+void set_program_icon() {
+  std::string path = gleam::config_keys::data_path.value();
+  if (!path.empty() && path.back() != '/' && path.back() != '\\') path += '/';
+  path += kIconFile;
+  std::unique_ptr<ImageLib::Image> icon(ImageLib::ReadImageFile(path, false));
+  if (!icon) {
+    entry_log().begin_line() << "The window icon " << path << " was not read: " << ImageLib::GetLastError();
+    return;
+  }
+  platform::set_class_icon(Gleam::kMainWindowClass, icon->GetWidth(), icon->GetHeight(), icon->GetBits());
 }
 
 // What the program does after its loop, before the application goes.
@@ -54,6 +71,11 @@ int RunApplication(const ApplicationMaker& make) {
   try {
     app = make();
     app->Init();
+    // The window made while starting is made again, now with the icon and the game's title.
+    if (app->GetMainWindow() != Gleam::kNoWindow && !app->IsShuttingDown()) {
+      set_program_icon();
+      app->CreateMainWindow();
+    }
     if (gleam::skin_exists() && app->GetMainWindow() != Gleam::kNoWindow)
       platform::set_window_title(app->GetMainWindow(), gleam::skin().text("menu/window_name"));
     app->Start();

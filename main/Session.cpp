@@ -1,5 +1,6 @@
 #include "main/Session.h"
 
+#include "Core/ObjsDataReader.h"
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "src/varok/gleam/gui/Skin.h"
@@ -21,6 +22,13 @@ Session::Session() {
     m_campaign_built = true;
     ++m_starts;
   });
+}
+
+Session::~Session() = default;
+
+ObjsDataReader& Session::objs_data_reader() {
+  if (!m_objs_data_reader) m_objs_data_reader = std::make_unique<ObjsDataReader>();
+  return *m_objs_data_reader;
 }
 
 void Session::write_stats(io::OStream& out) const {

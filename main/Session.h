@@ -4,6 +4,7 @@
 // best-results table's defaults. The campaign, profiles and results come with their own parts.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "logic/GamePacketSender.h"
@@ -14,6 +15,8 @@ class OStream;
 }  // namespace varok::io
 
 namespace varok::game::core {
+
+class ObjsDataReader;
 
 class ProfilesList {
  public:
@@ -28,8 +31,14 @@ class ProfilesList {
 class Session {
  public:
   Session();
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
 
   logic::GamePacketSender& game_packet_sender() { return m_sender; }
+  // The object data of the game; made on first use, once the configuration that names its
+  // folders has been read.
+  ObjsDataReader& objs_data_reader();
 
   // A version byte 0, the totals record (starts, seconds played), then counters keyed by name.
   void write_stats(io::OStream& out) const;
@@ -48,6 +57,7 @@ class Session {
 
  private:
   logic::GamePacketSender m_sender;
+  std::unique_ptr<ObjsDataReader> m_objs_data_reader;
   uint32_t m_starts = 0;
   uint32_t m_seconds = 0;
   std::map<std::string, uint32_t> m_counters;

@@ -1,5 +1,9 @@
 // The program: the process set-up, then the game's entry.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "framework/app/GleamAppBase.h"
 #include "main/GameApp.h"
@@ -8,6 +12,18 @@
 #include "platform/MessageBoxSdl.h"
 #include "platform/Paths.h"
 
+namespace {
+
+// For the start-up timing (bench/main/startup.sh): VAROK_EXIT_AFTER_FIRST_FRAME=1 makes the
+// program print "first frame <nanoseconds since the epoch>" once its first frame is presented,
+// and end.
+bool exit_after_first_frame() {
+  const char* value = std::getenv("VAROK_EXIT_AFTER_FIRST_FRAME");
+  return value != nullptr && *value != 0 && std::string_view(value) != "0";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   platform::set_command_line(argc, argv);
   platform::install_desktop_message_boxes([] {
@@ -15,5 +31,18 @@ int main(int argc, char** argv) {
   });
   // Data, configuration and the pak file are found beside the program, wherever it was started.
   platform::set_current_folder(platform::executable_folder());
-  return varok::game::RunProgram([] { return std::make_unique<varok::game::GameApp>(); });
+  return varok::game::RunProgram([] {
+    auto app = std::make_unique<varok::game::GameApp>();
+    if (exit_after_first_frame()) {
+      varok::game::GameApp* game = app.get();
+      app->set_first_frame_hook([game] {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        std::printf("first frame %lld\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+        std::fflush(stdout);
+        game->Shutdown();
+      });
+    }
+    return app;
+  });
 }

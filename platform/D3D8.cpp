@@ -4,6 +4,7 @@
 #include <SDL2/SDL_opengl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -1008,10 +1009,39 @@ class GlDirect3D : public Direct3D8 {
 
 std::mutex gRefusalLock;
 std::string gRefusal;
+// Whether the GL rasterises in software: -1 not known yet, else 0 or 1; and its name then.
+std::atomic<int> gGlSoftware{-1};
+std::string gSoftwareRenderer;
+
+const char* current_gl_renderer() {
+  using GetStringFn = const unsigned char* (*)(unsigned);
+  const auto get_string = reinterpret_cast<GetStringFn>(SDL_GL_GetProcAddress("glGetString"));
+  return get_string != nullptr ? reinterpret_cast<const char*>(get_string(GL_RENDERER)) : nullptr;
+}
 
 void set_refusal(std::string reason) {
   std::lock_guard<std::mutex> hold(gRefusalLock);
   gRefusal = std::move(reason);
+}
+
+void refuse_software_renderer(const std::string& renderer) {
+  set_refusal("the GL renderer \"" + renderer +
+              "\" rasterises in software, slower than the software drawing path (VAROK_FORCE_GL=1 uses it)");
+}
+
+bool gl_forced() {
+  const char* forced = std::getenv("VAROK_FORCE_GL");
+  return forced != nullptr && std::strcmp(forced, "0") != 0;
+}
+
+void note_renderer(const char* renderer) {
+  if (renderer == nullptr) return;
+  const bool software = d3d_software_renderer(renderer);
+  if (software) {
+    std::lock_guard<std::mutex> hold(gRefusalLock);
+    gSoftwareRenderer = renderer;
+  }
+  gGlSoftware = software ? 1 : 0;
 }
 
 D3DResult GlDirect3D::CreateDevice(uint32_t adapter, uint32_t deviceType, WindowId focusWindow, uint32_t,
@@ -1026,6 +1056,16 @@ D3DResult GlDirect3D::CreateDevice(uint32_t adapter, uint32_t deviceType, Window
   SDL_Window* sdl = sdl_window_of(target);
   if (sdl == nullptr) return D3DERR_INVALIDCALL;
   if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL) == 0) return D3DERR_NOTAVAILABLE;
+  // A GL known to rasterise in software is refused without making a context again.
+  if (gGlSoftware == 1 && !gl_forced()) {
+    std::string renderer;
+    {
+      std::lock_guard<std::mutex> hold(gRefusalLock);
+      renderer = gSoftwareRenderer;
+    }
+    refuse_software_renderer(renderer);
+    return D3DERR_NOTAVAILABLE;
+  }
 
   D3DPresentParameters wanted = *params;
   if (wanted.backBufferWidth == 0 || wanted.backBufferHeight == 0) {
@@ -1040,19 +1080,21 @@ D3DResult GlDirect3D::CreateDevice(uint32_t adapter, uint32_t deviceType, Window
     context = SDL_GL_CreateContext(sdl);
   }
   if (context == nullptr) return D3DERR_NOTAVAILABLE;
+  // The renderer is asked before the device is set up: on a software rasteriser the set-up
+  // alone (state validation, the shaders it compiles) costs a good part of a second of start.
+  const char* renderer = SDL_GL_MakeCurrent(sdl, context) == 0 ? current_gl_renderer() : nullptr;
+  note_renderer(renderer);
+  if (d3d_software_renderer(renderer) && !gl_forced()) {
+    refuse_software_renderer(renderer);
+    SDL_GL_MakeCurrent(nullptr, nullptr);
+    SDL_GL_DeleteContext(context);
+    return D3DERR_NOTAVAILABLE;
+  }
   auto* device = new GlDevice(target, sdl, context);
   const D3DResult ready = device->Initialise(wanted);
   if (ready != D3D_OK) {
     device->Release();
     return ready;
-  }
-  const char* renderer = reinterpret_cast<const char*>(gl().GetString(GL_RENDERER));
-  const char* forced = std::getenv("VAROK_FORCE_GL");
-  if (d3d_software_renderer(renderer) && (forced == nullptr || std::strcmp(forced, "0") == 0)) {
-    set_refusal(std::string("the GL renderer \"") + renderer +
-                "\" rasterises in software, slower than the software drawing path (VAROK_FORCE_GL=1 uses it)");
-    device->Release();
-    return D3DERR_NOTAVAILABLE;
   }
   *params = wanted;
   *out = device;
@@ -1069,6 +1111,27 @@ bool d3d_software_renderer(const char* renderer) {
     if (name.find(software) != std::string::npos) return true;
   }
   return false;
+}
+
+bool gl_renders_in_software(WindowId window) {
+  if (const int known = gGlSoftware.load(); known >= 0) return known == 1;
+  SDL_Window* sdl = sdl_window_of(window);
+  if (sdl == nullptr || (SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL) == 0) return false;
+  SDL_Window* previous_window = SDL_GL_GetCurrentWindow();
+  SDL_GLContext previous = SDL_GL_GetCurrentContext();
+  SDL_GLContext context = nullptr;
+  {
+    ContextAttributes attributes;
+    context = SDL_GL_CreateContext(sdl);
+  }
+  if (context == nullptr) return false;
+  const char* renderer = current_gl_renderer();
+  const bool software = d3d_software_renderer(renderer);
+  note_renderer(renderer);
+  // Whatever was current before is current again.
+  SDL_GL_MakeCurrent(previous != nullptr ? previous_window : nullptr, previous);
+  SDL_GL_DeleteContext(context);
+  return software;
 }
 
 std::string d3d_refusal_reason() {

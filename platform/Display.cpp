@@ -157,7 +157,13 @@ DisplayResult Display::attach(WindowId window, int width, int height, PixelForma
   }
   // A renderer that someone else left on the window would refuse a second one.
   if (SDL_Renderer* old = SDL_GetRenderer(sdl)) SDL_DestroyRenderer(old);
-  uint32_t flags = SDL_RENDERER_ACCELERATED;
+  // On a GL that rasterises in software SDL's own software renderer copies the frame faster, and
+  // without compiling the GL renderer's shaders (on such a machine, much of the program's start).
+  const bool software_gl = gl_renders_in_software(window);
+  // SDL would emulate the software renderer's window surface with a GL texture of its own on
+  // some drivers (the off-screen one), which is what is to be avoided.
+  if (software_gl) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  uint32_t flags = software_gl ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
   if (vsync) flags |= SDL_RENDERER_PRESENTVSYNC;
   d.renderer = SDL_CreateRenderer(sdl, -1, flags);
   if (d.renderer == nullptr) d.renderer = SDL_CreateRenderer(sdl, -1, SDL_RENDERER_SOFTWARE);

@@ -8,10 +8,39 @@
 //   uint8_t* first = s.lock();                  // rows are s.pitch() bytes apart
 //   ... s.unlock();
 //   target.blit({0, 0, 64, 32}, s, {0, 0, 64, 32}, /*use_key=*/true);
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace platform {
+
+// Memory that comes zeroed from the system (calloc) and is not written again on construction: a
+// large surface costs nothing until it is drawn on, which matters for the screen surfaces that
+// every display set-up makes (and a mode change throws away).
+template <class T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <class U>
+  explicit ZeroedAllocator(const ZeroedAllocator<U>& /*other*/) noexcept {}
+  T* allocate(std::size_t n) {
+    void* memory = std::calloc(n, sizeof(T));
+    if (memory == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* memory, std::size_t /*n*/) noexcept { std::free(memory); }
+  // Value-initialised elements are the zeros already there.
+  template <class U>
+  void construct(U* /*at*/) noexcept {}
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+  friend bool operator==(const ZeroedAllocator& /*a*/, const ZeroedAllocator& /*b*/) { return true; }
+};
 
 struct PixelLayout {
   uint32_t bits = 0;
@@ -91,7 +120,7 @@ class PixelSurface {
   int height_;
   PixelLayout layout_;
   int pitch_;
-  std::vector<uint8_t> pixels_;
+  std::vector<uint8_t, ZeroedAllocator<uint8_t>> pixels_;
   bool locked_ = false;
   bool keyed_ = false;
   uint32_t key_low_ = 0;

@@ -94,6 +94,13 @@ inline constexpr uintptr_t MK_CONTROL = 0x0008;
 inline constexpr uintptr_t MK_MBUTTON = 0x0010;
 inline constexpr uintptr_t MK_XBUTTON1 = 0x0020;
 inline constexpr uintptr_t MK_XBUTTON2 = 0x0040;
+
+// Mouse tracking requests (track_mouse_event): a hover notice, a leave notice, or cancelling
+// them; HOVER_DEFAULT asks for the system's hover time.
+inline constexpr uint32_t TME_HOVER = 0x00000001;
+inline constexpr uint32_t TME_LEAVE = 0x00000002;
+inline constexpr uint32_t TME_CANCEL = 0x80000000;
+inline constexpr uint32_t HOVER_DEFAULT = 0xFFFFFFFF;
 inline constexpr uintptr_t XBUTTON1 = 0x0001;
 inline constexpr uintptr_t XBUTTON2 = 0x0002;
 inline constexpr int WHEEL_DELTA = 120;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -20,6 +21,7 @@ namespace {
 struct ClassInfo {
   bool double_clicks = false;
   WindowProc procedure = nullptr;
+  std::shared_ptr<const WindowIcon> icon;
 };
 
 struct Timer {
@@ -34,6 +36,7 @@ struct WindowState {
   bool double_clicks = false;
   WindowProc procedure = nullptr;
   void* user_data = nullptr;
+  std::shared_ptr<const WindowIcon> icon;
   bool full_screen = false;
   bool caption = true;
   bool visible = false;
@@ -47,6 +50,16 @@ struct WindowState {
   int normal_x = 0;
   int normal_y = 0;
   std::map<uintptr_t, Timer> timers;
+  // Mouse tracking: the requests waiting, where the pointer last was in the client area, and
+  // where and since when it rests for the hover notice.
+  bool track_leave = false;
+  bool track_hover = false;
+  uint32_t hover_time = 0;
+  uint32_t hover_since = 0;
+  int hover_x = 0;
+  int hover_y = 0;
+  int mouse_x = 0;
+  int mouse_y = 0;
 };
 
 struct State {
@@ -502,6 +515,14 @@ void translate_mouse(WindowState& w, const RawEvent& e) {
   int y = e.y;
   real_to_logical(w, x, y);
   note_cursor(w, x, y);
+  w.mouse_x = x;
+  w.mouse_y = y;
+  // Leaving the small square it rested in starts the hover time again from here.
+  if (w.track_hover && (std::abs(x - w.hover_x) > kHoverHalfSize || std::abs(y - w.hover_y) > kHoverHalfSize)) {
+    w.hover_x = x;
+    w.hover_y = y;
+    w.hover_since = tick_count_ms();
+  }
   if (s.mouse_window != w.id && e.kind == RawEvent::Kind::MouseMove) {
     s.mouse_window = w.id;
     push(w.id, WM_SETCURSOR, w.id, make_lparam(1, static_cast<int>(WM_MOUSEMOVE)));
@@ -625,7 +646,10 @@ void translate(const RawEvent& e) {
       break;
     case K::Leave:
       if (s.mouse_window == w->id) s.mouse_window = kNoWindowId;
-      push(w->id, WM_MOUSELEAVE, 0, 0);
+      // Only a window that asked is told, and the notice ends every request it had.
+      if (w->track_leave) push(w->id, WM_MOUSELEAVE, 0, 0);
+      w->track_leave = false;
+      w->track_hover = false;
       break;
     case K::FocusGained:
       focus_gained(*w);
@@ -772,6 +796,18 @@ bool from_sdl(const SDL_Event& ev, RawEvent& e) {
   }
 }
 
+void apply_icon(WindowState& w, const std::shared_ptr<const WindowIcon>& icon) {
+  w.icon = icon;
+  if (w.sdl == nullptr || !icon) return;
+  // SDL copies the pixels; the surface only lends them for the call.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon->pixels.data()), icon->width,
+                                                            icon->height, 32, icon->width * 4,
+                                                            SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(w.sdl, surface);
+  SDL_FreeSurface(surface);
+}
+
 bool queue_empty() {
   auto& s = state();
   std::lock_guard lock(s.queue_mutex);
@@ -864,8 +900,33 @@ void video_shutdown() {
 
 bool register_window_class(std::string_view name, bool double_clicks, WindowProc procedure) {
   if (name.empty()) return false;
-  state().classes[std::string(name)] = ClassInfo{double_clicks, procedure};
+  state().classes[std::string(name)] = ClassInfo{double_clicks, procedure, nullptr};
   return true;
+}
+
+bool set_class_icon(std::string_view class_name, int width, int height, const uint32_t* argb) {
+  auto& s = state();
+  auto cls = s.classes.find(class_name);
+  if (cls == s.classes.end() || width < 0 || height < 0 || width > 4096 || height > 4096) return false;
+  std::shared_ptr<WindowIcon> icon;
+  if (width > 0 && height > 0) {
+    if (argb == nullptr) return false;
+    icon = std::make_shared<WindowIcon>();
+    icon->width = width;
+    icon->height = height;
+    icon->pixels.assign(argb, argb + static_cast<size_t>(width) * static_cast<size_t>(height));
+  } else if (width != 0 || height != 0) {
+    return false;
+  }
+  cls->second.icon = icon;
+  for (auto& [id, w] : s.windows)
+    if (w->class_name == class_name) apply_icon(*w, icon);
+  return true;
+}
+
+const WindowIcon* window_icon(WindowId window) {
+  WindowState* w = find(window);
+  return w == nullptr ? nullptr : w->icon.get();
 }
 
 WindowId open_window(const WindowDesc& desc) {
@@ -884,6 +945,7 @@ WindowId open_window(const WindowDesc& desc) {
   w->caption = desc.caption && !desc.full_screen;
   w->logical_width = desc.client_width;
   w->logical_height = desc.client_height;
+  w->icon = cls->second.icon;
 
   if (message_only) {
     WindowId id = s.next_id++;
@@ -927,6 +989,7 @@ WindowId open_window(const WindowDesc& desc) {
   w->normal_x = cx - s.frame_left;
   w->normal_y = cy - s.frame_top;
   s.by_sdl_id[SDL_GetWindowID(w->sdl)] = id;
+  apply_icon(*w, w->icon);
   s.windows[id] = std::move(w);
   send_message(id, WM_CREATE, 0, 0);
   if (desc.visible && is_window(id)) show_window(id, SW_SHOWNORMAL);
@@ -1225,6 +1288,41 @@ void release_capture() {
 
 WindowId capture_window() { return state().capture; }
 
+bool track_mouse_event(WindowId window, uint32_t flags, uint32_t hover_time_ms) {
+  auto& s = state();
+  WindowState* w = find(window);
+  if (w == nullptr) return false;
+  if ((flags & TME_CANCEL) != 0) {
+    if ((flags & TME_HOVER) != 0) w->track_hover = false;
+    if ((flags & TME_LEAVE) != 0) w->track_leave = false;
+    return true;
+  }
+  const bool inside = s.mouse_window == window;
+  if ((flags & TME_LEAVE) != 0) {
+    // A pointer that is elsewhere already has left: the notice comes at once.
+    if (inside) {
+      w->track_leave = true;
+    } else {
+      w->track_leave = false;
+      push(window, WM_MOUSELEAVE, 0, 0);
+    }
+  }
+  if ((flags & TME_HOVER) != 0 && inside) {
+    w->track_hover = true;
+    w->hover_time = hover_time_ms == HOVER_DEFAULT ? kSystemHoverTimeMs : std::min<uint32_t>(hover_time_ms, INT32_MAX);
+    w->hover_x = w->mouse_x;
+    w->hover_y = w->mouse_y;
+    w->hover_since = tick_count_ms();
+  }
+  return true;
+}
+
+uint32_t tracked_mouse_events(WindowId window) {
+  WindowState* w = find(window);
+  if (w == nullptr) return 0;
+  return (w->track_hover ? TME_HOVER : 0) | (w->track_leave ? TME_LEAVE : 0);
+}
+
 bool set_timer(WindowId window, uintptr_t id, uint32_t interval_ms) {
   WindowState* w = find(window);
   if (w == nullptr) return false;
@@ -1256,6 +1354,13 @@ bool next_message(Message& msg) {
   }
   uint32_t now = tick_count_ms();
   for (auto& [id, w] : s.windows) {
+    if (w->track_hover && s.mouse_window == id && static_cast<int32_t>(now - (w->hover_since + w->hover_time)) >= 0) {
+      w->track_hover = false;
+      msg = Message{id, WM_MOUSEHOVER, modifier_flags(), make_lparam(w->mouse_x, w->mouse_y), now};
+      return true;
+    }
+  }
+  for (auto& [id, w] : s.windows) {
     for (auto& [timer_id, t] : w->timers) {
       if (static_cast<int32_t>(now - t.due) >= 0) {
         // A late timer fires once, not once for every interval it missed.
@@ -1275,6 +1380,11 @@ bool wait_message(uint32_t timeout_ms) {
   uint32_t wait = timeout_ms;
   for (auto& [id, w] : s.windows) {
     if (w->paint_pending && w->visible && !w->minimized) return true;
+    if (w->track_hover && s.mouse_window == id) {
+      auto left = static_cast<int32_t>(w->hover_since + w->hover_time - now);
+      if (left <= 0) return true;
+      wait = std::min(wait, static_cast<uint32_t>(left));
+    }
     for (auto& [timer_id, t] : w->timers) {
       auto left = static_cast<int32_t>(t.due - now);
       if (left <= 0) return true;

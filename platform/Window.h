@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/WinMessages.h"
 
@@ -47,6 +48,19 @@ void video_shutdown();
 // Window classes: a name, whether button presses in quick succession become double clicks, and
 // the procedure that receives the class's messages. Registering a name again replaces it.
 bool register_window_class(std::string_view name, bool double_clicks, WindowProc procedure);
+
+// A window icon: width x height pixels 0xAARRGGBB, row by row from the top.
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+// The icon of a class's windows, those open now and those opened later (registering the class
+// again forgets it). False for an unknown class or a size outside 1..4096 (a size of 0 x 0
+// takes the icon away).
+bool set_class_icon(std::string_view class_name, int width, int height, const uint32_t* argb);
+// The icon the window shows; null when it has none.
+const WindowIcon* window_icon(WindowId window);
 
 struct WindowDesc {
   std::string class_name;
@@ -121,6 +135,19 @@ WindowId window_from_point(int x, int y);
 void set_capture(WindowId window);
 void release_capture();
 WindowId capture_window();
+
+// Mouse tracking, as the system offers it: TME_LEAVE posts WM_MOUSELEAVE once the pointer leaves
+// the window's client area (at once when it is not there); TME_HOVER posts WM_MOUSEHOVER (held
+// buttons and keys in wParam, the client position in lParam) once the pointer has rested within
+// a few pixels for the hover time (HOVER_DEFAULT: the system's). Each notice is given once and
+// ends its request; a leave ends both. TME_CANCEL with either flag withdraws that request. False
+// for an unknown window.
+bool track_mouse_event(WindowId window, uint32_t flags, uint32_t hover_time_ms);
+// The requests still waiting (TME_HOVER, TME_LEAVE bits).
+uint32_t tracked_mouse_events(WindowId window);
+inline constexpr uint32_t kSystemHoverTimeMs = 400;
+// The pointer stays "at rest" while it keeps within this many pixels of where it settled.
+inline constexpr int kHoverHalfSize = 2;
 
 // Repeating timers: WM_TIMER with the id in wParam, coalesced like the system's (one pending per
 // timer) and delivered only when no other message waits. Setting an id again restarts it.

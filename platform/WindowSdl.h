@@ -22,6 +22,12 @@ WindowRect letterbox(int outer_width, int outer_height, int width, int height);
 // client coordinates, for the threads that follow the mouse; and the system cursors are let go
 // before the video services stop, since SDL frees them there.
 void note_pointer(WindowId window, int x, int y);
+
+// Whether the GL behind the window rasterises in software (Mesa's llvmpipe and the like). Asked
+// once per process, on a bare context made and dropped for it (or answered by the 3D device's
+// own creation), then remembered; false when no GL context can be made. The display copies its
+// frames with SDL's software renderer there, which is faster and compiles no shaders.
+bool gl_renders_in_software(WindowId window);
 void release_system_cursors();
 
 }  // namespace platform

@@ -1,12 +1,14 @@
 // The statistics file "saves/stats.dat" of the per-user folder: read at start, written at the
 // end through a temporary file; a damaged file is ignored and a failed write keeps the old file
-// without ending the program.
+// without ending the program. And the common object data the start reads.
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "Core/ObjsDataReader.h"
 #include "main/GameApp.h"
 #include "main/GameScreenSystem.h"
 #include "main/StartFiles.h"
@@ -88,3 +90,26 @@ TEST_F(GameAppStatsTest, AFailedWriteKeepsTheOldFileAndEndsNothing) {
 }
 
 }  // namespace
+
+// The same windowless start, looked at for the common object data it reads.
+using GameAppStartTest = GameAppStatsTest;
+
+TEST_F(GameAppStartTest, TheCommonObjectDataIsReadAtStart) {
+  WindowlessGame app;
+  app.Init();
+  varok::game::core::ObjsDataReader& reader =
+      app.game_screen_system()->session_controller()->session().objs_data_reader();
+  for (const char* name : {"apple", "cuckoo_clock", "mill"}) EXPECT_TRUE(reader.obj_data(varok::StrDup(name))) << name;
+  EXPECT_FALSE(reader.obj_data(varok::StrDup("no_such_object")));
+}
+
+TEST_F(GameAppStartTest, AMissingObjectDocumentStopsTheStartWithItsName) {
+  fs::remove(program / "data/logic/objects/Animated.xml");
+  WindowlessGame app;
+  try {
+    app.Init();
+    ADD_FAILURE() << "the start went on";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Animated.xml"), std::string::npos) << e.what();
+  }
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -17,9 +18,12 @@
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
+#include "platform/Window.h"
+#include "src/varok/gleam/gui/App.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/Profiler.h"
+#include "support/NoDirect3D.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "varok/LogTestSupport.h"
@@ -58,6 +62,12 @@ class ProgramEntryTest : public ::testing::Test {
   ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.path()};
   Box box;
 };
+
+std::string RepositoryData() {
+  std::string here = __FILE__;
+  const char* tests = std::getenv("VAROK_TEST_DATA");
+  return (tests ? std::string(tests) + "/../.." : here.substr(0, here.rfind('/')) + "/../..") + "/data";
+}
 
 class NoDisplayError : public std::runtime_error {
  public:
@@ -139,6 +149,50 @@ TEST_F(ProgramEntryTest, APublisherWithoutItsFilesEndsWithAFailureBeforeAnything
   ASSERT_EQ(box.shown, 1);
   EXPECT_EQ(box.text, "Some files are corrupt. The game may not run. Please reinstall the game");
   EXPECT_EQ(box.caption, "Error");
+}
+
+// What the program's window looks like when the loop would begin.
+struct WindowAtStart {
+  Gleam::WindowHandle made_by_init = Gleam::kNoWindow;
+  Gleam::WindowHandle at_start = Gleam::kNoWindow;
+  int icon_width = 0;
+  bool hooked = false;
+};
+
+class GameWithoutLoop : public varok::game::GameApp {
+ public:
+  explicit GameWithoutLoop(WindowAtStart* seen) : m_seen(seen) {}
+  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
+  void Init() override {
+    varok::game::GameApp::Init();
+    m_seen->made_by_init = GetMainWindow();
+  }
+  void Start() override {
+    m_seen->at_start = GetMainWindow();
+    if (const platform::WindowIcon* icon = platform::window_icon(GetMainWindow())) m_seen->icon_width = icon->width;
+    m_seen->hooked = platform::window_procedure(GetMainWindow()) == &varok::gleam::App::window_proc;
+  }
+
+ private:
+  WindowAtStart* m_seen;
+};
+
+TEST_F(ProgramEntryTest, TheWindowIsMadeAgainWithTheIconAndStillHooked) {
+  testing_support::NoDirect3D no_direct3d;
+  ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
+  ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+  std::filesystem::copy(RepositoryData(), temp / "data", std::filesystem::copy_options::recursive);
+  WindowAtStart seen;
+  EXPECT_EQ(varok::game::RunApplication([&] { return std::make_unique<GameWithoutLoop>(&seen); }), 0);
+  EXPECT_EQ(box.shown, 0) << box.text;
+  ASSERT_NE(seen.made_by_init, Gleam::kNoWindow);
+  ASSERT_NE(seen.at_start, Gleam::kNoWindow);
+  EXPECT_NE(seen.at_start, seen.made_by_init);
+  EXPECT_FALSE(platform::is_window(seen.made_by_init));
+  EXPECT_EQ(seen.icon_width, 48);
+  EXPECT_TRUE(seen.hooked);
+  platform::clear_messages();
 }
 
 TEST(ShortcutAddressTest, TheUrlLineOfTheShortcut) {

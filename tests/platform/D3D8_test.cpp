@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Window.h"
+#include "platform/WindowSdl.h"
 
 using namespace platform;
 
@@ -128,9 +129,14 @@ TEST_F(D3D8Test, SoftwareGlIsRefusedWithItsReasonUnlessForced) {
   ::unsetenv("VAROK_FORCE_GL");
   EXPECT_EQ(Create(), D3DERR_NOTAVAILABLE);
   EXPECT_EQ(device, nullptr);
-  EXPECT_NE(d3d_refusal_reason().find("rasterises in software"), std::string::npos) << d3d_refusal_reason();
+  const std::string reason = d3d_refusal_reason();
+  EXPECT_NE(reason.find("rasterises in software"), std::string::npos) << reason;
+  // Known from then on: the display copies frames without GL, and a refusal asked again (made
+  // without a context) gives the same reason.
+  EXPECT_TRUE(gl_renders_in_software(window));
   ::setenv("VAROK_FORCE_GL", "0", 1);
   EXPECT_EQ(Create(), D3DERR_NOTAVAILABLE);
+  EXPECT_EQ(d3d_refusal_reason(), reason);
   ::setenv("VAROK_FORCE_GL", "1", 1);
   EXPECT_EQ(Create(), D3D_OK);
   EXPECT_EQ(d3d_refusal_reason(), "");

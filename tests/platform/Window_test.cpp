@@ -561,3 +561,147 @@ TEST_F(RealWindow, DesktopMetricsAreThereWithoutAWindow) {
   EXPECT_GT(area.height, 0);
   EXPECT_GE(refresh_rate(kNoWindowId), 0);
 }
+
+// Hover and leave notices on a real window, with the pointer moved by injected events and the
+// time by hand.
+class MouseTracking : public RealWindow {
+ protected:
+  void SetUp() override {
+    RealWindow::SetUp();
+    if (IsSkipped()) return;
+    WindowDesc desc;
+    desc.class_name = "Real";
+    desc.client_width = 320;
+    desc.client_height = 200;
+    id = Open(desc);
+    ASSERT_NE(id, kNoWindowId);
+    set_clock(&clock);
+    Drain();
+  }
+  void TearDown() override {
+    set_clock(nullptr);
+    RealWindow::TearDown();
+  }
+  void Event(RawEvent::Kind kind, int x = 0, int y = 0) {
+    RawEvent e;
+    e.kind = kind;
+    e.window = id;
+    e.x = x;
+    e.y = y;
+    inject(e);
+  }
+  // The tracking notices now waiting, in order.
+  std::vector<Message> Notices() {
+    std::vector<Message> out;
+    for (const Message& m : Drain())
+      if (m.message == WM_MOUSEHOVER || m.message == WM_MOUSELEAVE) out.push_back(m);
+    return out;
+  }
+  testing_support::ManualClock clock{5000};
+  WindowId id = kNoWindowId;
+};
+
+TEST_F(MouseTracking, HoverComesOnceAfterThePointerRestsForTheHoverTime) {
+  struct Row {
+    const char* what;
+    uint32_t hover_time;
+    int nudge_x, nudge_y;  // a move halfway through the wait
+    uint32_t due_after;    // from the request
+  };
+  const Row rows[] = {
+      {"still", 50, 0, 0, 50},
+      {"a twitch within the square keeps the rest", 50, 2, -2, 50},
+      {"a move out of the square starts it again", 50, 3, 0, 75},
+      {"the system's hover time", HOVER_DEFAULT, 0, 0, kSystemHoverTimeMs},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    Event(RawEvent::Kind::MouseMove, 100, 100);
+    Drain();
+    ASSERT_TRUE(track_mouse_event(id, TME_HOVER, row.hover_time));
+    EXPECT_EQ(tracked_mouse_events(id), TME_HOVER);
+    const uint32_t start = clock.ms;
+    clock.ms = start + 25;
+    Event(RawEvent::Kind::MouseMove, 100 + row.nudge_x, 100 + row.nudge_y);
+    clock.ms = start + row.due_after - 1;
+    EXPECT_TRUE(Notices().empty());
+    clock.ms = start + row.due_after;
+    std::vector<Message> got = Notices();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].message, WM_MOUSEHOVER);
+    EXPECT_EQ(got[0].lparam, make_lparam(100 + row.nudge_x, 100 + row.nudge_y));
+    EXPECT_EQ(tracked_mouse_events(id), 0u);
+    clock.ms += 1000;
+    EXPECT_TRUE(Notices().empty()) << "one notice per request";
+  }
+}
+
+TEST_F(MouseTracking, LeaveIsToldOnlyWhenAskedAndEndsEveryRequest) {
+  Event(RawEvent::Kind::MouseMove, 10, 10);
+  Event(RawEvent::Kind::Leave);
+  EXPECT_TRUE(Notices().empty()) << "nobody asked";
+
+  Event(RawEvent::Kind::MouseMove, 10, 10);
+  Drain();
+  ASSERT_TRUE(track_mouse_event(id, TME_HOVER | TME_LEAVE, 50));
+  EXPECT_EQ(tracked_mouse_events(id), TME_HOVER | TME_LEAVE);
+  Event(RawEvent::Kind::Leave);
+  std::vector<Message> got = Notices();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].message, WM_MOUSELEAVE);
+  EXPECT_EQ(tracked_mouse_events(id), 0u);
+  clock.ms += 1000;
+  Event(RawEvent::Kind::Leave);
+  EXPECT_TRUE(Notices().empty());
+
+  // Asked while the pointer is elsewhere: it has left already.
+  ASSERT_TRUE(track_mouse_event(id, TME_HOVER | TME_LEAVE, 50));
+  got = Notices();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].message, WM_MOUSELEAVE);
+  EXPECT_EQ(tracked_mouse_events(id), 0u);
+}
+
+TEST_F(MouseTracking, ACancelledRequestGivesNothing) {
+  Event(RawEvent::Kind::MouseMove, 10, 10);
+  ASSERT_TRUE(track_mouse_event(id, TME_HOVER | TME_LEAVE, 50));
+  ASSERT_TRUE(track_mouse_event(id, TME_CANCEL | TME_HOVER, 0));
+  EXPECT_EQ(tracked_mouse_events(id), TME_LEAVE);
+  clock.ms += 100;
+  EXPECT_TRUE(Notices().empty());
+  ASSERT_TRUE(track_mouse_event(id, TME_CANCEL | TME_LEAVE, 0));
+  Event(RawEvent::Kind::Leave);
+  EXPECT_TRUE(Notices().empty());
+  EXPECT_FALSE(track_mouse_event(id + 1000, TME_LEAVE, 0));
+}
+
+TEST_F(RealWindow, AClassIconReachesItsWindowsOpenAndToCome) {
+  WindowDesc desc;
+  desc.class_name = "Real";
+  desc.client_width = 64;
+  desc.client_height = 48;
+  WindowId before = Open(desc);
+  ASSERT_NE(before, kNoWindowId);
+  EXPECT_EQ(window_icon(before), nullptr);
+
+  const std::vector<uint32_t> pixels = {0xFF102030, 0x80FFFFFF, 0x00000000, 0xFFABCDEF, 0x11223344, 0xFF000000};
+  ASSERT_TRUE(set_class_icon("Real", 3, 2, pixels.data()));
+  WindowId after = Open(desc);
+  ASSERT_NE(after, kNoWindowId);
+  for (WindowId id : {before, after}) {
+    const WindowIcon* icon = window_icon(id);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->width, 3);
+    EXPECT_EQ(icon->height, 2);
+    EXPECT_EQ(icon->pixels, pixels);
+  }
+  EXPECT_FALSE(set_class_icon("NoSuchClass", 3, 2, pixels.data()));
+  EXPECT_FALSE(set_class_icon("Real", 3, 0, pixels.data()));
+  EXPECT_NE(window_icon(after), nullptr) << "a refused icon changes nothing";
+
+  ASSERT_TRUE(set_class_icon("Real", 0, 0, nullptr));
+  EXPECT_EQ(window_icon(before), nullptr);
+  ASSERT_TRUE(set_class_icon("Real", 3, 2, pixels.data()));
+  register_window_class("Real", true, &Recorder);
+  EXPECT_EQ(window_icon(Open(desc)), nullptr) << "a class registered again starts without one";
+}

@@ -144,6 +144,16 @@ void App_Impl_::process_input() {
     for (const WindowMessage& m : queued) screen_system->translate_message(m.message(), m.wparam(), m.lparam());
 }
 
+namespace {
+
+// The configured hover time; a negative one asks for the system's.
+uint32_t hover_time() {
+  const int configured = config_keys::app_mouse_hover_time.value();
+  return configured < 0 ? platform::HOVER_DEFAULT : static_cast<uint32_t>(configured);
+}
+
+}  // namespace
+
 bool is_input_queue_message(uint32_t message) {
   using namespace platform;
   if (message == WM_MOUSEHOVER || message == WM_MOUSELEAVE) return false;
@@ -200,6 +210,7 @@ void App::CreateMainWindow() {
   platform::WindowProc previous = platform::set_window_procedure(window, &App::window_proc);
   if (previous != &App::window_proc) m_impl->previous_proc = previous;
   m_impl->hooked_window = window;
+  platform::track_mouse_event(window, platform::TME_HOVER | platform::TME_LEAVE, platform::HOVER_DEFAULT);
   if (!IsWindowedNow()) return;
   // A window larger than the desktop's work area shrinks in proportion and is centred.
   const platform::WindowRect area = platform::work_area();
@@ -258,7 +269,10 @@ intptr_t App::window_proc(Gleam::WindowHandle window, uint32_t message, uintptr_
   if (message == WM_KEYDOWN || message == WM_KEYUP) {
     if (wparam == VK_CONTROL) impl.ctrl_held = message == WM_KEYDOWN;
   }
-  if (message == WM_MOUSEHOVER) {
+  if (message == WM_MOUSEMOVE || message == WM_MOUSELEAVE) {
+    // Every notice ends its request: each move and each leave asks for the next hover.
+    track_mouse_event(window, TME_HOVER, hover_time());
+  } else if (message == WM_MOUSEHOVER) {
     if (impl.screen_system && !visual_holders_shown())
       impl.screen_system->translate_message(message, static_cast<uint32_t>(wparam), static_cast<uint32_t>(lparam));
   } else if (message == WM_KEYDOWN && wparam == VK_F9) {

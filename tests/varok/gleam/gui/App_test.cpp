@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
@@ -178,6 +180,42 @@ TEST_F(AppTest, TheHookedWindowQueuesInputAndAsksBeforeClosing) {
   // A close that is not the user's (wParam set) is never asked about.
   platform::send_message(window, platform::WM_CLOSE, 1, 0);
   EXPECT_EQ(app.close_requests, 1);
+  platform::clear_messages();
+}
+
+TEST_F(AppTest, TheHookedWindowAsksForHoverAfterEveryMoveWithTheConfiguredTime) {
+  if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+  WriteConfig("<app dt=\"0.032\" mouse_hover_time=\"120\"/>");
+  TestApp app(true);
+  app.Init();
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  ASSERT_NE(window, Gleam::kNoWindow);
+  auto pump = [&] {
+    std::vector<uint32_t> seen;
+    platform::Message msg;
+    while (platform::next_message(msg)) {
+      seen.push_back(msg.message);
+      platform::dispatch_message(msg);
+    }
+    return seen;
+  };
+  pump();
+  platform::RawEvent move;
+  move.kind = platform::RawEvent::Kind::MouseMove;
+  move.window = window;
+  move.x = 30;
+  move.y = 40;
+  platform::inject(move);
+  pump();
+  EXPECT_EQ(platform::tracked_mouse_events(window), platform::TME_HOVER);
+  const size_t queued = app.queued_input_count();
+  clock.ms += 119;
+  std::vector<uint32_t> seen = pump();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), platform::WM_MOUSEHOVER), 0);
+  clock.ms += 1;
+  seen = pump();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), platform::WM_MOUSEHOVER), 1);
+  EXPECT_EQ(app.queued_input_count(), queued) << "a hover is handed over at once, never queued";
   platform::clear_messages();
 }
 
