@@ -27,14 +27,13 @@ void MaskImage::set(Gleam::MemoryImage& picture) {
     logic::report("((long long)image_non_const.GetWidth()) * image_non_const.GetHeight() * (3 * 255) < rand_32_max()");
   const uint32_t* bits = width > 0 && height > 0 ? picture.GetBits() : nullptr;
   if (bits != nullptr) {
-    uint32_t total = m_points.empty() ? 0 : m_points.rbegin()->first;
-    // Keys only grow, so each insertion goes at the end of the map.
+    uint32_t total = m_points.empty() ? 0 : m_points.back().first;
     for (int x = 0; x < width; ++x)
       for (int y = 0; y < height; ++y) {
         const uint32_t weight = brightness(bits[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]);
         if (weight == 0) continue;
         total += weight;
-        m_points.emplace_hint(m_points.end(), total, Point2I{x, y});
+        m_points.emplace_back(total, Point2I{x, y});
       }
   }
   if (m_points.empty()) logic::report("!m_points.empty()");
@@ -70,8 +69,10 @@ Point2I MaskImage::take_rand_point() {
       logic::report("!m_points.empty()");
       return {};
     }
-    const uint32_t r = rand_32() % m_points.rbegin()->first;
-    return m_points.upper_bound(r)->second;
+    const uint32_t r = rand_32() % m_points.back().first;
+    return std::upper_bound(m_points.begin(), m_points.end(), r,
+                            [](uint32_t value, const WeightedPoint& entry) { return value < entry.first; })
+        ->second;
   }
   std::vector<Point2I>& pool = m_points_for_dist_min.pool;
   std::vector<Point2I>& taken = m_points_for_dist_min.taken;

@@ -4,7 +4,7 @@
 // per connected region of equal colour in a mask of the same size. The mini-games place their
 // marks and cut their pieces with them.
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -29,13 +29,16 @@ class MaskImage {
   Point2I take_rand_point();
   bool empty() const { return m_points.empty(); }
 
-  // The cumulative weight table, each key the sum of the weights up to and including its point.
-  const std::map<uint32_t, Point2I>& points() const { return m_points; }
+  // The cumulative weight table in key order, each key the sum of the weights up to and
+  // including its point. Kept flat: a draw is one binary search over contiguous keys, several
+  // times faster than a node per pixel for large pictures.
+  using WeightedPoint = std::pair<uint32_t, Point2I>;
+  const std::vector<WeightedPoint>& points() const { return m_points; }
 
  private:
   void update_points_for_dist_min();
 
-  std::map<uint32_t, Point2I> m_points;
+  std::vector<WeightedPoint> m_points;
   float m_dist_min = 0;
   struct PointsForDistMin {
     std::vector<Point2I> pool;

@@ -28,7 +28,7 @@ TEST(MaskImage, WeighsPixelsByBrightnessColumnByColumn) {
   auto image = picture(2, 2, {0xFF000000u, 0x00010203u, 0xFFFFFFFFu, 0x80000001u});
   MaskImage mask;
   mask.set(*image);
-  const std::map<uint32_t, Point2I> expected{{765, {0, 1}}, {771, {1, 0}}, {772, {1, 1}}};
+  const std::vector<MaskImage::WeightedPoint> expected{{765, {0, 1}}, {771, {1, 0}}, {772, {1, 1}}};
   EXPECT_EQ(mask.points(), expected);
 }
 
