@@ -55,6 +55,7 @@ class CursorManager {
   explicit CursorManager(CursorHost& host = default_cursor_host());
 
   void set_cursor_pos(int x, int y) { m_pos = {x, y}; }
+  math::Point2<int> cursor_pos() const { return m_pos; }
   // Switching on loads every cursor image; switching off forgets the current cursor.
   void create_cursors(bool enable);
   void load();

@@ -6,7 +6,6 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/widgets/WidgetManager.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigKeys.h"
@@ -170,8 +169,8 @@ ScreenSystem::~ScreenSystem() { m_controller.reset(); }
 
 void ScreenSystem::on_calculate() {
   // The cursor follows the pointer and the user's choice of custom cursors every frame.
-  const Gleam::WidgetManager& widgets = widget_manager();
-  m_cursors.set_cursor_pos(widgets.lastMouseX, widgets.lastMouseY);
+  const math::Point2<int> pointer = input().position();
+  m_cursors.set_cursor_pos(pointer.x, pointer.y);
   m_cursors.create_cursors(gleam::user_config().get<bool>("screen/@custom_cursors", true));
   if (m_controller) m_controller->on_calculate();
 }
