@@ -59,6 +59,8 @@ ObjsDataReader::ObjsDataReader()
 ObjsDataReader::~ObjsDataReader() {
   // The data outlives the reader while a manager shares it: its callback must not reach back.
   m_data->representation_exists = nullptr;
+  m_names.reset();
+  save_masks_when_cheating();
 }
 
 std::string ObjsDataReader::file_in_objects_folder(const std::string& name) const {
@@ -103,8 +105,7 @@ void ObjsDataReader::reread(bool with_masks) {
   read_common_compound_objs();
   read_common_shadows();
   read_light_sources(file_in_objects_folder("light_sources.xml"));
-  // Masks are not read yet: the mask documents come with the level editor.
-  (void)with_masks;
+  if (with_masks) read_masks();
 }
 
 void ObjsDataReader::read_scalings() {

@@ -18,6 +18,8 @@ class Image;
 
 namespace varok::game::core {
 
+class MaskData;
+using MaskDataPtr = std::shared_ptr<MaskData>;
 using logic::ObjDataList;
 using logic::ObjDataPtr;
 using logic::PresentationDataPtr;
@@ -101,11 +103,29 @@ class ObjsDataReader {
   // "mask_" base "_" n for the first n that names neither object data nor a presentation.
   std::string free_mask_name(const std::string& base) const;
 
+  // --- Masks, by the mask's own name ---
+  MaskDataPtr mask_data(const std::string& name) const;
+  void add_mask(const MaskDataPtr& mask);
+  void erase_mask(const std::string& name);
+  void trim_masks();
+  void untrim_masks();
+  const std::map<std::string, MaskDataPtr>& masks() const { return m_masks; }
+  // Reads the mask file and registers every mask; a missing file empties the table, a damaged
+  // one gives the masks read before the damage.
+  void read_masks();
+  // Writes the table to the mask file (replacing it whole); false, reported, when it cannot.
+  bool save_masks() const;
+  // "data/logic/objects/mask_data.dat" unless set.
+  const std::string& masks_file() const { return m_masks_file; }
+  void set_masks_file(const std::string& path) { m_masks_file = path; }
+
   const std::map<std::string, float>& scalings() const { return m_scalings; }
   std::map<std::string, std::shared_ptr<Gleam::Image>>& contour_images() { return m_contour_images; }
 
  private:
   void read_scalings();
+  // The developer switch debug/@cheating keeps the edited masks when the reader goes.
+  void save_masks_when_cheating() const;
   void read_common_static_objs();
   void read_common_animated_objs();
   void read_common_compound_objs();
@@ -127,10 +147,12 @@ class ObjsDataReader {
 
   std::shared_ptr<logic::ObjsDataManager::Data> m_data;
   std::map<std::string, std::shared_ptr<Gleam::Image>> m_contour_images;
+  std::map<std::string, MaskDataPtr> m_masks;
   std::map<std::string, float> m_scalings;
   std::unique_ptr<LevelDataNames> m_names;
   std::string m_objects_folder;
   std::string m_objects_images_folder;
+  std::string m_masks_file = "data/logic/objects/mask_data.dat";
 };
 
 }  // namespace varok::game::core

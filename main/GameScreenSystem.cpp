@@ -168,6 +168,10 @@ ScreenSystem::ScreenSystem(Gleam::WidgetManager& widgets, Gleam::ResourceManager
 ScreenSystem::~ScreenSystem() { m_controller.reset(); }
 
 void ScreenSystem::on_calculate() {
+  // The cursor follows the pointer and the user's choice of custom cursors every frame.
+  const math::Point2<int> pointer = input().position();
+  m_cursors.set_cursor_pos(pointer.x, pointer.y);
+  m_cursors.create_cursors(gleam::user_config().get<bool>("screen/@custom_cursors", true));
   if (m_controller) m_controller->on_calculate();
 }
 

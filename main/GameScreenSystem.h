@@ -1,13 +1,14 @@
 #pragma once
 // The game's screen system as far as the program's start runs it: the session controller that
 // owns the session and the screens, the logo sequence the game opens with, the title screen it
-// goes on to while the menus are not part of the program, and the close confirmation. The
-// cursor manager, user options and screen-data cache are the small parts the application object
-// calls; their full versions come with the menus.
+// goes on to while the menus are not part of the program, and the close confirmation. The user
+// options and screen-data cache are the small parts the application object calls; their full
+// versions come with the menus.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "logic/CursorManager.h"
 #include "main/Session.h"
 #include "src/varok/gleam/gui/BasicScreen.h"
 #include "src/varok/gleam/gui/LogoFaderScreen.h"
@@ -24,19 +25,6 @@ class App;
 }
 
 namespace varok::game {
-
-// Draws the game's own cursor over the frame; the game's cursors are not part of the program
-// yet, so the system cursor shows.
-class CursorManager {
- public:
-  void load() { m_loaded = true; }
-  void create_cursors(bool /*custom*/) {}
-  void draw(Gleam::Graphics& /*g*/) {}
-  bool loaded() const { return m_loaded; }
-
- private:
-  bool m_loaded = false;
-};
 
 namespace gui {
 

@@ -20,6 +20,9 @@ varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
   libvorbisidec-dev libopenmpt-dev vorbis-tools sox libsox-fmt-base openmpt123 python3
   # The matching and the markup checks are compared with networkx.
   python3-networkx)
+# The mask tests compare the image cutter with scipy's labelling and check the weighted draw with
+# its chi-square test.
+varok_packages+=(python3-scipy python3-numpy)
 
 varok_install_missing() {
   local missing=()

@@ -1,0 +1,231 @@
+#include "Core/MaskData.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "Core/ObjsDataReader.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/ObjData.h"
+#include "logic/ObjsDataManager.h"
+#include "logic/PresentationData.h"
+#include "logic/Report.h"
+#include "logic/StreamHelpers.h"
+#include "src/varok/AbstractFactory.h"
+
+namespace varok::game::core {
+
+namespace {
+Factory<MaskData> mask_data_factory(MaskData::type_name);
+
+size_t cell_count(const logic::Vector2I& size) {
+  return size.x <= 0 || size.y <= 0 ? 0 : static_cast<size_t>(size.x) * static_cast<size_t>(size.y);
+}
+}  // namespace
+
+MaskData::MaskData(std::string name, logic::Vector2F anchor, std::shared_ptr<Gleam::MemoryImage> picture,
+                   logic::Vector2F picture_pos)
+    : m_name(std::move(name)), m_anchor(anchor), m_picture(std::move(picture)), m_picture_pos(picture_pos) {}
+
+MaskData::Box MaskData::content_box() const {
+  Box box;
+  box.left = m_size.x;
+  box.top = m_size.y;
+  for (int y = 0; y < m_size.y; ++y)
+    for (int x = 0; x < m_size.x; ++x) {
+      if (m_mask[static_cast<size_t>(y) * static_cast<size_t>(m_size.x) + static_cast<size_t>(x)] == 0) continue;
+      box.left = std::min(box.left, x);
+      box.top = std::min(box.top, y);
+      box.right = std::max(box.right, x);
+      box.bottom = std::max(box.bottom, y);
+    }
+  return box;
+}
+
+void MaskData::write(io::OStream& out) const {
+  const Box box = content_box();
+  const bool empty = box.right < box.left;
+  const int width = empty ? 0 : box.right - box.left + 1;
+  const int height = empty ? 0 : box.bottom - box.top + 1;
+  out.write_u8(0);
+  out.write_string(m_name);
+  out.write_f32(m_anchor.x).write_f32(m_anchor.y);
+  out.write_f32(m_picture_pos.x).write_f32(m_picture_pos.y);
+  out.write_u32(static_cast<uint32_t>(width) * static_cast<uint32_t>(height));
+  for (int y = 0; y < height && out.ok(); ++y)
+    out.write_bytes(&m_mask[static_cast<size_t>(y + box.top) * static_cast<size_t>(m_size.x) + static_cast<size_t>(box.left)],
+                    static_cast<size_t>(width));
+  out.write_i32(m_offset.x + (empty ? 0 : box.left)).write_i32(m_offset.y + (empty ? 0 : box.top));
+  out.write_i32(width).write_i32(height);
+}
+
+void MaskData::read(io::IStream& in) {
+  uint8_t version = 0;
+  if (!logic::read_version(in, 0, version, "MaskData: unknown version")) return;
+  std::string name;
+  if (!in.read_string(name)) return;
+  logic::Vector2F anchor, picture_pos;
+  anchor.x = in.read_f32();
+  anchor.y = in.read_f32();
+  picture_pos.x = in.read_f32();
+  picture_pos.y = in.read_f32();
+  uint32_t count = 0;
+  if (!in.ok() || !in.read_count(count, 1)) return;
+  std::vector<uint8_t> mask(count);
+  if (count != 0 && !in.read_bytes(mask.data(), count)) return;
+  logic::Vector2I offset, size;
+  offset.x = in.read_i32();
+  offset.y = in.read_i32();
+  size.x = in.read_i32();
+  size.y = in.read_i32();
+  if (!in.ok()) return;
+  // Painting and trimming index the cells by the size: a body where they disagree is damaged.
+  if (size.x < 0 || size.y < 0 || cell_count(size) != count) {
+    logic::fail_stream(in, "MaskData: the mask's cells do not fill its size");
+    return;
+  }
+  m_name = std::move(name);
+  m_anchor = anchor;
+  m_picture_pos = picture_pos;
+  m_mask = std::move(mask);
+  m_offset = offset;
+  m_size = size;
+  m_image.reset();
+}
+
+void MaskData::set_picture(std::shared_ptr<Gleam::MemoryImage> picture) {
+  m_picture = std::move(picture);
+  build_image();
+}
+
+void MaskData::build_image() {
+  // A mask read from its file has no picture: there is nothing to build the image from until
+  // the editor gives it one.
+  if (!m_picture) {
+    m_image.reset();
+    return;
+  }
+  auto image = std::make_shared<Gleam::MemoryImage>();
+  image->CreateBlank(m_size.x, m_size.y);
+  if (cell_count(m_size) != 0) {
+    uint32_t* bits = image->GetBits();
+    const int picture_width = m_picture->Width();
+    const int picture_height = m_picture->Height();
+    const uint32_t* source = picture_width > 0 && picture_height > 0 ? m_picture->GetBits() : nullptr;
+    for (int y = 0; y < m_size.y; ++y)
+      for (int x = 0; x < m_size.x; ++x) {
+        const size_t i = static_cast<size_t>(y) * static_cast<size_t>(m_size.x) + static_cast<size_t>(x);
+        const int px = x + m_offset.x;
+        const int py = y + m_offset.y;
+        uint32_t colour = 0;
+        if (source != nullptr && px >= 0 && py >= 0 && px < picture_width && py < picture_height)
+          colour = source[static_cast<size_t>(py) * static_cast<size_t>(picture_width) + static_cast<size_t>(px)];
+        bits[i] = (colour & 0x00FFFFFFu) | static_cast<uint32_t>(m_mask[i]) << 24;
+      }
+    image->MarkBitsChanged();
+  }
+  m_image = std::move(image);
+}
+
+void MaskData::set_junction(const logic::Vector2F& point) {
+  if (m_reader == nullptr) {
+    logic::report("m_reader");
+    return;
+  }
+  if (logic::PresentationDataPtr presentation = m_reader->presentation(StrDup(m_name)))
+    presentation->junction_point = point;
+}
+
+void MaskData::trim() {
+  const Box box = content_box();
+  if (box.right < box.left) {
+    m_mask.clear();
+    m_size = {0, 0};
+  } else {
+    const int width = box.right - box.left + 1;
+    const int height = box.bottom - box.top + 1;
+    std::vector<uint8_t> trimmed(static_cast<size_t>(width) * static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+      std::copy_n(&m_mask[static_cast<size_t>(y + box.top) * static_cast<size_t>(m_size.x) + static_cast<size_t>(box.left)],
+                  width, &trimmed[static_cast<size_t>(y) * static_cast<size_t>(width)]);
+    m_mask = std::move(trimmed);
+    m_offset.x += box.left;
+    m_offset.y += box.top;
+    m_size = {width, height};
+  }
+  build_image();
+  set_junction({m_anchor.x - (m_picture_pos.x + static_cast<float>(m_offset.x)),
+                m_anchor.y - (m_picture_pos.y + static_cast<float>(m_offset.y))});
+}
+
+void MaskData::untrim() {
+  // The picture gives the size to grow back to; a mask read from its file has none yet.
+  if (!m_picture) {
+    logic::report("m_picture");
+    return;
+  }
+  const logic::Vector2I full{m_picture->Width(), m_picture->Height()};
+  std::vector<uint8_t> grown(cell_count(full), 0);
+  for (int y = 0; y < m_size.y; ++y)
+    for (int x = 0; x < m_size.x; ++x) {
+      const int gx = x + m_offset.x;
+      const int gy = y + m_offset.y;
+      if (gx < 0 || gy < 0 || gx >= full.x || gy >= full.y) continue;
+      grown[static_cast<size_t>(gy) * static_cast<size_t>(full.x) + static_cast<size_t>(gx)] =
+          m_mask[static_cast<size_t>(y) * static_cast<size_t>(m_size.x) + static_cast<size_t>(x)];
+    }
+  m_mask = std::move(grown);
+  m_offset = {0, 0};
+  m_size = full;
+  build_image();
+  set_junction({m_anchor.x - m_picture_pos.x, m_anchor.y - m_picture_pos.y});
+}
+
+void MaskData::paint(const logic::ObjsDataManager& data_manager, const logic::Vector2I& point, uint8_t value,
+                     int mode) {
+  if (!m_picture) return;
+  const logic::Vector2I on_picture{point.x - static_cast<int>(m_picture_pos.x),
+                                   point.y - static_cast<int>(m_picture_pos.y)};
+  if (on_picture.x < 0 || on_picture.y < 0 || on_picture.x >= m_picture->Width() ||
+      on_picture.y >= m_picture->Height())
+    return;
+  const logic::Vector2I cell{on_picture.x - m_offset.x, on_picture.y - m_offset.y};
+  if (cell.x < 0 || cell.y < 0 || cell.x >= m_size.x || cell.y >= m_size.y) return;
+  const size_t i = static_cast<size_t>(cell.y) * static_cast<size_t>(m_size.x) + static_cast<size_t>(cell.x);
+  uint8_t& current = m_mask[i];
+  if (mode == 0) {
+    if (current >= value) return;
+  } else if (mode == 1) {
+    if (current <= value) return;
+  } else {
+    return;
+  }
+  current = value;
+  if (m_image && cell_count(m_size) == static_cast<size_t>(m_image->Width()) * static_cast<size_t>(m_image->Height())) {
+    uint32_t* bits = m_image->GetBits();
+    bits[i] = (bits[i] & 0x00FFFFFFu) | static_cast<uint32_t>(value) << 24;
+    m_image->MarkBitsChanged();
+  }
+  if (logic::PresentationDataPtr presentation = data_manager.presentation(StrDup(m_name))) {
+    math::Rect2<int>& box = presentation->mask_box;
+    if (box.width() < 1 || box.height() < 1)
+      box = {on_picture.x, on_picture.y, on_picture.x + 1, on_picture.y + 1};
+    else
+      box.extend_box(on_picture.x, on_picture.y, on_picture.x + 1, on_picture.y + 1);
+  } else {
+    logic::report("data_manager.presentation_exists(m_name)");
+  }
+}
+
+void MaskData::register_obj(ObjsDataReader& reader) {
+  m_reader = &reader;
+  const StrDup id(m_name);
+  auto obj = std::make_shared<logic::StaticObjData>();
+  obj->add_state(id, id);
+  reader.data()->objs[id] = obj;
+  auto presentation = std::make_shared<logic::PresentationData>();
+  presentation->set_id_and_file(id, m_name);
+  reader.data()->presentations[id] = presentation;
+  trim();
+}
+
+}  // namespace varok::game::core

@@ -1,0 +1,97 @@
+// The object data reader's table of masks and the mask file that keeps them.
+#include <exception>
+#include <string_view>
+
+#include "Core/MaskData.h"
+#include "Core/ObjsDataReader.h"
+#include "framework/media/PakInterface.h"
+#include "logic/Report.h"
+#include "platform/FileSystem.h"
+#include "src/varok/Folder.h"
+#include "src/varok/MemBuf.h"
+#include "src/varok/PtrRefs.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/PakIFStream.h"
+
+namespace varok::game::core {
+
+namespace {
+gleam::ConfigValueReadOnly<bool> cheating("debug/@cheating", false);
+}  // namespace
+
+MaskDataPtr ObjsDataReader::mask_data(const std::string& name) const {
+  auto it = m_masks.find(name);
+  return it == m_masks.end() ? MaskDataPtr() : it->second;
+}
+
+void ObjsDataReader::add_mask(const MaskDataPtr& mask) {
+  if (mask) m_masks[mask->name()] = mask;
+}
+
+void ObjsDataReader::erase_mask(const std::string& name) { m_masks.erase(name); }
+
+void ObjsDataReader::trim_masks() {
+  for (auto& [name, mask] : m_masks) mask->trim();
+}
+
+void ObjsDataReader::untrim_masks() {
+  for (auto& [name, mask] : m_masks) mask->untrim();
+}
+
+void ObjsDataReader::read_masks() {
+  if (!p_FileExists(m_masks_file.c_str())) {
+    m_masks.clear();
+    return;
+  }
+  std::map<std::string, MaskDataPtr> read;
+  {
+    // A damaged file gives the masks read before the damage, never an exception.
+    gleam::PakIFStream in;
+    in.set_exceptions(0);
+    in.open(m_masks_file);
+    in.read_u8();
+    uint32_t count = 0;
+    // A pair takes at least its key's length and an object record's tag.
+    if (in.ok() && in.read_count(count, 8)) {
+      for (uint32_t i = 0; i < count; ++i) {
+        std::string key;
+        if (!in.read_string(key)) break;
+        MaskDataPtr mask;
+        io::read_value(in, mask);
+        if (!in.ok()) break;
+        if (mask) read[key] = mask;
+      }
+    }
+  }
+  m_masks.clear();
+  for (auto& [key, mask] : read) {
+    mask->register_obj(*this);
+    m_masks[mask->name()] = mask;
+  }
+}
+
+bool ObjsDataReader::save_masks() const {
+  try {
+    if (!create_folder_chain(m_masks_file)) throw io::Failure("cannot create the folder");
+    io::MemBuf buffer;
+    {
+      io::OStream out(&buffer);
+      out.set_exceptions(io::Stream::default_exceptions);
+      out.write_header();
+      out.write_u8(0);
+      io::write_value(out, m_masks);
+    }
+    if (!platform::write_file_atomically(m_masks_file, std::string_view(buffer.data(), buffer.size())))
+      throw io::Failure("cannot write");
+    return true;
+  } catch (const std::exception&) {
+    logic::report("Не смог записать файл: " + m_masks_file);
+    return false;
+  }
+}
+
+void ObjsDataReader::save_masks_when_cheating() const {
+  if (cheating.value()) save_masks();
+}
+
+}  // namespace varok::game::core

@@ -1,0 +1,100 @@
+// The game's own cursor in the running program, headless: the custom cursors that the user
+// configuration asks for are loaded from the data folder on the first frame and drawn over the
+// presented frame at the pointer, by their hot spot.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/DDInterface.h"
+#include "logic/LogCapture.h"
+#include "logic/Report.h"
+#include "main/GameApp.h"
+#include "main/GameScreenSystem.h"
+#include "main/StartFiles.h"
+#include "platform/Paths.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "src/varok/gleam/ResourcePaths.h"
+#include "support/HeadlessRun.h"
+#include "support/ManualClock.h"
+#include "support/PngFile.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string RepositoryData() {
+  std::string here = __FILE__;
+  const char* tests = std::getenv("VAROK_TEST_DATA");
+  return (tests ? std::string(tests) + "/../.." : here.substr(0, here.rfind('/')) + "/../..") + "/data";
+}
+
+class ProgramInItsFolder : public varok::game::GameApp {
+ public:
+  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
+};
+
+class GameCursorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+    fs::copy(RepositoryData(), program / "data", fs::copy_options::recursive);
+    platform::set_current_folder(program.path());
+    varok::game::forget_start_files();
+    Gleam::SetAppDataFolder("");
+    varok::gleam::reset_paths();
+    platform::set_clock(&clock);
+  }
+  void TearDown() override {
+    platform::set_clock(nullptr);
+    platform::set_current_folder(folder);
+    platform::clear_messages();
+  }
+  void Step(varok::game::GameApp& app, int count) {
+    for (int i = 0; i < count; ++i) {
+      clock.ms += 32;
+      app.RunUpdate();
+      app.DrawFrame();
+    }
+  }
+
+  std::string folder = platform::current_folder();
+  testing_support::TempFolder program;
+  testing_support::TempFolder user;
+  testing_support::HeadlessRun headless{user};
+  testing_support::ManualClock clock{1000, testing_support::ManualClock::Sleep::StandsStill};
+};
+
+TEST_F(GameCursorTest, ThePointerPictureIsLoadedAndFollowsTheMouse) {
+  varok::game::logic::test::LogCapture log;
+  ProgramInItsFolder app;
+  app.Init();
+  Step(app, 2);
+  platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, (200 << 16) | 300);
+  Step(app, 2);
+  const varok::game::CursorManager& cursors = app.game_screen_system()->cursor_manager();
+  EXPECT_TRUE(cursors.custom_cursors());
+  EXPECT_EQ(cursors.cursor_pos(), (varok::math::Point2<int>{300, 200}));
+  EXPECT_EQ(cursors.cursors().size(), 14u);
+  for (const auto& [name, data] : cursors.cursors()) EXPECT_NE(data->image, nullptr) << name;
+  EXPECT_FALSE(log.has(varok::game::logic::ansi("Нет картинки для курсора")));
+  EXPECT_EQ(cursors.cursor_offset(), (varok::math::Point2<int>{0, 0}));  // the pointer's tip, from the skin
+
+  std::vector<uint32_t> frame;
+  int w = 0, h = 0;
+  ASSERT_TRUE(app.GetDisplayDevice()->d3d != nullptr && app.GetDisplayDevice()->d3d->ReadFrame(frame, w, h));
+  const testing_support::PngPicture pointer = testing_support::ReadPng(program / "data/gui/cursors/pointer.png");
+  // Inside the arrow, a little below its tip: the picture's own pixel, wherever the screen is.
+  for (const auto& [x, y] : {std::pair{2, 6}, std::pair{4, 12}}) {
+    const uint32_t expected = pointer.pixels.at(static_cast<size_t>(y * pointer.width + x));
+    ASSERT_EQ(expected >> 24, 0xFFu);
+    EXPECT_EQ(frame.at(static_cast<size_t>((200 + y) * w + 300 + x)) & 0xFFFFFFu, expected & 0xFFFFFFu) << x << "," << y;
+  }
+}
+
+}  // namespace
