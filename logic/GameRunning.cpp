@@ -122,16 +122,7 @@ void Game::create_level_objs() {
   for (const ObjPtr& obj : m_objs) obj->set_game(nullptr);
   m_objs.clear();
   m_erased.clear();
-  // The dynamic objects stand in their first state until their own behaviour moves them.
-  for (const DynObjInfo& info : m_marking->dyn_objs()) {
-    auto dyn = std::make_shared<DynamicObj>(info.id, static_cast<uint32_t>(info.states.size()));
-    dyn->set_obj_data_name(info.name);
-    if (!info.states.empty()) {
-      dyn->set_drawing_params(info.states.front().drawing_params);
-      dyn->set_presentation(info.states.front().presentation);
-    }
-    add_obj(dyn);
-  }
+  for (const DynObjInfo& info : m_marking->dyn_objs()) create_dyn_obj(*this, info);
   if (m_edit_mode == 0) {
     NecessaryObjectsResult result;
     if (const auto& generator = m_play_params->necessary_objects()) {
@@ -155,6 +146,9 @@ void Game::create_level_objs() {
       set_task_list(result.task_list);
     }
   }
+  if (m_task_list && m_task_list->has_necessary_action()) {
+    if (auto target = find_dyn_obj(m_task_list->necessary_action_dyn_obj_id())) target->set_enable(false);
+  }
   auto ready = std::make_shared<GameActionData>();
   GameAction objs_created(game_action_objs_created, ready);
   send(objs_created);
@@ -171,6 +165,9 @@ void Game::update(float dt) {
   if (!m_running || m_pause_counter > 0) return;
   m_cursor_type = 0;
   m_play_time += dt;
+  if (m_task_list && m_task_list->elements_left() == 0 && m_task_list->has_necessary_action()) {
+    if (auto target = find_dyn_obj(m_task_list->necessary_action_dyn_obj_id())) target->set_enable(true);
+  }
   // By index: an object's update may add objects (an animation leaves one behind).
   for (size_t i = 0; i < m_objs.size(); ++i) {
     ObjPtr obj = m_objs[i];
