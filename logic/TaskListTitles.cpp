@@ -1,4 +1,5 @@
 #include "logic/Report.h"
+#include "src/varok/PtrRefs.h"
 #include "logic/TaskListTitles.h"
 
 #include "logic/Game.h"
@@ -11,6 +12,7 @@
 namespace varok::game::logic {
 
 namespace {
+Factory<TaskListTitles> task_list_titles_factory(TaskListTitles::type_name);
 
 size_t random_index(size_t n) { return static_cast<size_t>(platform::rand()) % n; }
 
