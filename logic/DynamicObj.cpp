@@ -74,7 +74,8 @@ void DynamicObj::for_each_position(const std::function<void(Position&)>& f) {
 
 void DynamicObj::on_added() {
   MaterialObj::on_added();
-  apply_state();
+  // A restored object in the middle of a change keeps where its transition had taken it.
+  if (m_phase != phase_changing) apply_state();
 }
 
 void DynamicObj::lock_with_key(const std::string& key_name) {

@@ -79,6 +79,9 @@ void Game::reset() {
   m_cursor_type = 0;
   m_tips_used = 0;
   m_task_list.reset();
+  m_dyn_obj_in_separate_window.reset();
+  m_pairs_first_obj.reset();
+  m_complete_ability_checked = false;
   m_play_mode = play_mode_none;
   m_pause_counter = 0;
   m_play_time = 0;
@@ -87,16 +90,20 @@ void Game::reset() {
   m_points = 0;
 }
 
-void Game::init(GameCreator& creator) {
+void Game::init(GameCreator& creator, io::IStream* saved) {
   m_host = creator.host();
   m_objs_data_manager = creator.objs_data_manager();
   m_marking->load_level(*this, creator.level_path(), true);
   m_campaign_data = creator.campaign_data();
-  *m_play_params = m_marking->play_params_rand();
-  m_mission = creator.create_mission();
-  if (m_mission) m_mission->set_game(this);
-  create_level_objs();
-  m_tip_charge = 1.0f;
+  if (saved) {
+    load(*saved, true);
+  } else {
+    *m_play_params = m_marking->play_params_rand();
+    m_mission = creator.create_mission();
+    if (m_mission) m_mission->set_game(this);
+    create_level_objs();
+    m_tip_charge = 1.0f;
+  }
 
   auto request = std::make_shared<GameActionData_GamePacketSender>();
   GameAction ask(game_action_get_sender, request);
@@ -104,6 +111,8 @@ void Game::init(GameCreator& creator) {
   if (!request->game_packet_sender) {
     report("data->game_packet_sender");
   } else {
+    // A level initialised again keeps one subscription per action.
+    m_client.disconnect_all();
     m_client.set_sender(request->game_packet_sender);
     m_client.subscribe(game_action_reapply_dyn_objs, [this](GameAction& a) { on_dyn_objs_changed(a); });
     m_client.subscribe(game_action_editor_update, [this](GameAction& a) { on_dyn_objs_changed(a); });
@@ -265,7 +274,11 @@ void Game::reset_dyn_obj_in_separate_window(const MaterialObj* obj) {
 
 void Game::on_dyn_objs_changed(GameAction& /*action*/) {
   for (const DynObjInfo& info : m_marking->dyn_objs()) {
-    if (!find_dyn_obj(info.id)) report("dyn_obj_");
+    if (auto dyn = find_dyn_obj(info.id)) {
+      dyn->set_states(info.states);
+    } else {
+      report("dyn_obj_");
+    }
   }
 }
 
