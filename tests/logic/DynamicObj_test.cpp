@@ -6,6 +6,8 @@
 #include "logic/LevelFixture.h"
 #include "logic/LogCapture.h"
 #include "logic/CursorType.h"
+#include "logic/Mission.h"
+#include "logic/TaskListTitles.h"
 #include "src/varok/MemBuf.h"
 #include "src/varok/PtrRefs.h"
 
@@ -278,6 +280,31 @@ TEST_F(DynamicObjTest, AStateIndexBeyondTheStatesFailsTheRead) {
   DynamicObj back;
   back.read(in);
   EXPECT_FALSE(in.ok());
+}
+
+TEST_F(DynamicObjTest, TheNecessaryActionHoldsTheLevelUntilItsObjectChanges) {
+  watch(game_action_dyn_obj_enabled);
+  watch(game_action_mission_complete);
+  auto chest = make_chest(false, {state_at(10), state_at(20)});
+  chest->set_enable(false);  // as the level start leaves the action's object
+  EXPECT_TRUE(seen.empty());
+  auto mission = std::make_shared<Mission>();
+  mission->set_game(&game);
+  auto list = std::make_shared<TaskListTitles>();
+  list->set_necessary_action("menu/open_chest", "chest");
+  game.set_task_list(list);
+  EXPECT_FALSE(chest->on_click());  // disabled: nothing changes
+  EXPECT_EQ(chest->dyn_state_index(), 0u);
+  game.update(0.01f);  // the list is done: the object is enabled
+  EXPECT_TRUE(chest->enabled());
+  EXPECT_EQ(seen, std::vector<int>{game_action_dyn_obj_enabled});
+  mission->update();
+  EXPECT_EQ(mission->status(), Mission::in_progress);
+  EXPECT_TRUE(chest->on_click());
+  EXPECT_FALSE(list->has_necessary_action());
+  mission->update();
+  EXPECT_EQ(mission->status(), Mission::completed);
+  EXPECT_EQ(seen.size(), 2u);  // enabled once, completed once
 }
 
 }  // namespace
