@@ -116,8 +116,10 @@ void LevelStateIo::write(io::OStream& out) const {
 
 void LevelStateIo::read(io::IStream& in, logic::GameCreator* creator) {
   in.read_u8();
-  gui::LevelInfo::read(in, m_info);
+  gui::LevelInfo info;
+  gui::LevelInfo::read(in, info);
   if (!in.ok()) return;
+  m_info = std::move(info);
   if (creator) {
     m_game.init(*creator, &in);
   } else {

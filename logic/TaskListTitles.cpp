@@ -71,6 +71,11 @@ void TaskListTitles::read(io::IStream& in) {
       return;
     }
     element->read(in);
+    // The body names its kind again; a body of another kind than its record is damage.
+    if (in.ok() && element->type != kind) {
+      fail_stream(in, "TaskListTitles: task element kind does not match its body");
+      return;
+    }
     if (in.ok()) add_element(element);
   }
 }
