@@ -175,7 +175,10 @@ void Game::update(float dt) {
   m_cursor_type = 0;
   m_play_time += dt;
   if (m_task_list && m_task_list->elements_left() == 0 && m_task_list->has_necessary_action()) {
-    if (auto target = find_dyn_obj(m_task_list->necessary_action_dyn_obj_id())) target->set_enable(true);
+    // Only a resting object: one that is changing or unlocking is disabled for that time, and
+    // enabling it then would let a click restart its change.
+    auto target = find_dyn_obj(m_task_list->necessary_action_dyn_obj_id());
+    if (target && target->phase() == 0 && !target->unlock_pending()) target->set_enable(true);
   }
   // By index: an object's update may add objects (an animation leaves one behind).
   for (size_t i = 0; i < m_objs.size(); ++i) {

@@ -307,5 +307,20 @@ TEST_F(DynamicObjTest, TheNecessaryActionHoldsTheLevelUntilItsObjectChanges) {
   EXPECT_EQ(seen.size(), 2u);  // enabled once, completed once
 }
 
+TEST_F(DynamicObjTest, TheNecessaryActionsObjectStaysDisabledWhileItChanges) {
+  DynObjState first = state_at(0);
+  first.movement.positions = {{0, {0, 0}}, {1, {10, 0}}};
+  auto chest = make_chest(true, {first, state_at(40)});
+  auto list = std::make_shared<TaskListTitles>();
+  list->set_necessary_action("menu/open_chest", "chest");
+  game.set_task_list(list);
+  ASSERT_TRUE(chest->on_click());
+  game.update(0.1f);
+  EXPECT_EQ(chest->phase(), 2);
+  EXPECT_FALSE(chest->enabled());
+  EXPECT_FALSE(chest->on_click());  // a click in the middle of the change does not restart it
+  EXPECT_FLOAT_EQ(chest->transition().time(), 0.1f);
+}
+
 }  // namespace
 }  // namespace varok::game::logic
