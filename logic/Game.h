@@ -108,8 +108,14 @@ class Game {
   GameHost& host() { return m_host; }
 
   // A new level: loads the markup, copies a play-parameters variant, creates the objects and the
-  // task list, asks for the bus and starts running.
-  void init(GameCreator& creator);
+  // task list, asks for the bus and starts running. With a saved state the level in progress is
+  // read from it instead of being generated.
+  void init(GameCreator& creator, io::IStream* saved = nullptr);
+  // The level in progress (the dead objects are removed first).
+  void save(io::OStream& out);
+  // Reads a level in progress; nothing changes when the stream fails. With `restore` the objects,
+  // the mission and the task list join this level and action 2 is posted.
+  void load(io::IStream& in, bool restore);
   // Back to the state of construction: no objects, no mission, no task list, not running.
   void reset();
   // Windows, planes, dynamic objects and (outside edit mode) the generated objects with the task
@@ -173,6 +179,9 @@ class Game {
   int points() const { return m_points; }
   void set_points(int n) { m_points = n; }
   float limit() const { return m_limit; }
+
+  bool complete_ability_checked() const { return m_complete_ability_checked; }
+  void set_complete_ability_checked(bool checked) { m_complete_ability_checked = checked; }
 
   std::weak_ptr<DynamicObj> dyn_obj_in_separate_window() const { return m_dyn_obj_in_separate_window; }
   void set_dyn_obj_in_separate_window(std::weak_ptr<DynamicObj> obj);

@@ -103,7 +103,8 @@ struct GameActionLightSourceChange : GameActionData {
 struct GameActionRunMiniGame : GameActionData {
   std::string mini_game_type;
   std::string mini_game_id;
-  std::function<void()> on_complete;
+  // Called with whether the player won; empty for the announcement.
+  std::function<void(bool)> on_complete;
 };
 
 struct GameActionBeforeTakeObj : GameActionData {

@@ -78,9 +78,8 @@ bool Game::usual_search(const Vector2F& p) {
     if (!shown) {
       report("!dyn_obj_in_separate_window().expired()");
     } else {
-      // Leaving the separate window closes it; the dynamic object's own state change comes with
-      // the dynamic objects.
-      m_dyn_obj_in_separate_window.reset();
+      // Leaving the separate window moves its object on, which closes the window.
+      shown->change_state();
       used = true;
     }
   }

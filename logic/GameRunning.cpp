@@ -80,6 +80,8 @@ void Game::reset() {
   m_cursor_type = 0;
   m_tips_used = 0;
   m_task_list.reset();
+  m_dyn_obj_in_separate_window.reset();
+  m_pairs_first.reset();
   m_play_mode = play_mode_none;
   m_pause_counter = 0;
   m_play_time = 0;
@@ -89,16 +91,20 @@ void Game::reset() {
   m_complete_ability_checked = false;
 }
 
-void Game::init(GameCreator& creator) {
+void Game::init(GameCreator& creator, io::IStream* saved) {
   m_host = creator.host();
   m_objs_data_manager = creator.objs_data_manager();
   m_marking->load_level(*this, creator.level_path(), true);
   m_campaign_data = creator.campaign_data();
-  *m_play_params = m_marking->play_params_rand();
-  m_mission = creator.create_mission();
-  if (m_mission) m_mission->set_game(this);
-  create_level_objs();
-  m_tip_charge = 1.0f;
+  if (saved) {
+    load(*saved, true);
+  } else {
+    *m_play_params = m_marking->play_params_rand();
+    m_mission = creator.create_mission();
+    if (m_mission) m_mission->set_game(this);
+    create_level_objs();
+    m_tip_charge = 1.0f;
+  }
 
   auto request = std::make_shared<GameActionData_GamePacketSender>();
   GameAction ask(game_action_get_sender, request);
@@ -106,6 +112,8 @@ void Game::init(GameCreator& creator) {
   if (!request->game_packet_sender) {
     report("data->game_packet_sender");
   } else {
+    // A level initialised again keeps one subscription per action.
+    m_client.disconnect_all();
     m_client.set_sender(request->game_packet_sender);
     m_client.subscribe(game_action_reapply_dyn_objs, [this](GameAction& a) { on_dyn_objs_changed(a); });
     m_client.subscribe(game_action_editor_update, [this](GameAction& a) { on_dyn_objs_changed(a); });
@@ -124,16 +132,7 @@ void Game::create_level_objs() {
   for (const ObjPtr& obj : m_objs) obj->set_game(nullptr);
   m_objs.clear();
   m_erased.clear();
-  // The dynamic objects stand in their first state until their own behaviour moves them.
-  for (const DynObjInfo& info : m_marking->dyn_objs()) {
-    auto dyn = std::make_shared<DynamicObj>(info.id, static_cast<uint32_t>(info.states.size()));
-    dyn->set_obj_data_name(info.name);
-    if (!info.states.empty()) {
-      dyn->set_drawing_params(info.states.front().drawing_params);
-      dyn->set_presentation(info.states.front().presentation);
-    }
-    add_obj(dyn);
-  }
+  for (const DynObjInfo& info : m_marking->dyn_objs()) create_dyn_obj(*this, info);
   if (m_edit_mode == 0) {
     const NecessaryObjectsResult result = m_marking->generate_necessary_objs(*this);
     for (size_t i = 0; i < result.objs.size(); ++i) {
@@ -146,6 +145,9 @@ void Game::create_level_objs() {
     }
     for (const ObjCreationData& data : result.objs) create_obj(*this, data);
     if (result.task_list) set_task_list(result.task_list);
+  }
+  if (m_task_list && m_task_list->has_necessary_action()) {
+    if (auto target = find_dyn_obj(m_task_list->necessary_action_dyn_obj_id())) target->set_enable(false);
   }
   auto ready = std::make_shared<GameActionData>();
   GameAction objs_created(game_action_objs_created, ready);
@@ -163,6 +165,12 @@ void Game::update(float dt) {
   if (!m_running || m_pause_counter > 0) return;
   m_cursor_type = 0;
   m_play_time += dt;
+  if (m_task_list && m_task_list->elements_left() == 0 && m_task_list->has_necessary_action()) {
+    // Only a resting object: one that is changing or unlocking is disabled for that time, and
+    // enabling it then would let a click restart its change.
+    auto target = find_dyn_obj(m_task_list->necessary_action_dyn_obj_id());
+    if (target && target->phase() == 0 && !target->unlock_pending()) target->set_enable(true);
+  }
   // By index: an object's update may add objects (an animation leaves one behind).
   for (size_t i = 0; i < m_objs.size(); ++i) {
     ObjPtr obj = m_objs[i];
@@ -261,7 +269,11 @@ void Game::reset_dyn_obj_in_separate_window(const MaterialObj* obj) {
 
 void Game::on_dyn_objs_changed(GameAction& /*action*/) {
   for (const DynObjInfo& info : m_marking->dyn_objs()) {
-    if (!find_dyn_obj(info.id)) report("dyn_obj_");
+    if (auto dyn = find_dyn_obj(info.id)) {
+      dyn->set_states(info.states);
+    } else {
+      report("dyn_obj_");
+    }
   }
 }
 

@@ -1,4 +1,5 @@
 #include "logic/Mission.h"
+#include "src/varok/PtrRefs.h"
 
 #include "logic/Game.h"
 #include "logic/GameAction.h"
@@ -9,6 +10,7 @@
 namespace varok::game::logic {
 
 namespace {
+Factory<Mission> mission_factory(Mission::type_name);
 gleam::ConfigValueReadOnly<bool> disable_auto_mission_complete("debug/@disable_auto_mission_complete", false);
 }
 

@@ -1,4 +1,5 @@
 #include "logic/Report.h"
+#include "src/varok/PtrRefs.h"
 #include "logic/NecessaryObjects.h"
 
 #include <algorithm>
@@ -9,6 +10,10 @@
 #include "src/varok/gleam/XmlNode.h"
 
 namespace varok::game::logic {
+
+namespace {
+TypeNameRegistration<NecessaryObjects> necessary_objects_type_name("class varok::game::logic::NecessaryObjects");
+}  // namespace
 
 void NecessaryObjects::write(io::OStream& out) const {
   out.write_u8(0);

@@ -1,4 +1,5 @@
 #include "logic/Report.h"
+#include "src/varok/PtrRefs.h"
 #include "logic/NecessaryObjectsTitles.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 namespace varok::game::logic {
 
 namespace {
+Factory<NecessaryObjectsTitles> necessary_objects_titles_factory(NecessaryObjectsTitles::type_name);
 
 gleam::ConfigValueReadOnly<bool> check_level_complete_ability("debug/@check_level_complete_ability", false);
 

@@ -7,7 +7,9 @@
 #include "logic/NecessaryObjectsPairs.h"
 #include "logic/NecessaryObjectsTitles.h"
 #include "logic/XmlValues.h"
+#include "logic/StreamHelpers.h"
 #include "src/varok/Error.h"
+#include "src/varok/PtrRefs.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "src/varok/gleam/XmlNode.h"
 
@@ -105,6 +107,62 @@ bool PlayParams::load_xml(const gleam::XmlAttributesReader& reader, const gleam:
   without_tips.enabled = reader.exists(w);
   if (without_tips.enabled) without_tips.score_prize = attribute_signed_int(reader, w, 0);
   return true;
+}
+
+void PlayParams::write(io::OStream& out) const {
+  out.write_u8(0);
+  out.write_i32(m_play_mode);
+  out.write_f32(m_random_filling_percentage);
+  out.write_f32(m_not_everpresent_objects_percentage);
+  io::write_value(out, m_necessary_objects);
+  out.write_u8(0);
+  out.write_string(m_necessary_action.title_key);
+  out.write_string(m_necessary_action.dyn_obj_id);
+  out.write_string(m_tasks_list_title_key);
+  const BonusGroupParams& group = *m_bonus_group_params;
+  out.write_u8(0).write_bool(group.enabled).write_u32(group.group_size).write_u32(group.groups_num);
+  out.write_i32(group.score_prize);
+  const BonusGoodClicksParams& good = *m_bonus_good_clicks_params;
+  out.write_u8(0).write_bool(good.enabled).write_u32(static_cast<uint32_t>(good.prizes.size()));
+  for (const auto& [bad_clicks_max, prize] : good.prizes) out.write_u32(bad_clicks_max).write_i32(prize);
+  const BonusWithoutTipsParams& without_tips = *m_bonus_without_tips_params;
+  out.write_u8(0).write_bool(without_tips.enabled).write_i32(without_tips.score_prize);
+}
+
+void PlayParams::read(io::IStream& in) {
+  in.read_u8();
+  m_play_mode = static_cast<PlayMode>(in.read_i32());
+  m_random_filling_percentage = in.read_f32();
+  m_not_everpresent_objects_percentage = in.read_f32();
+  io::read_value(in, m_necessary_objects);
+  in.read_u8();
+  in.read_string(m_necessary_action.title_key);
+  in.read_string(m_necessary_action.dyn_obj_id);
+  in.read_string(m_tasks_list_title_key);
+  auto group = std::make_shared<BonusGroupParams>();
+  in.read_u8();
+  group->enabled = in.read_bool();
+  group->group_size = in.read_u32();
+  group->groups_num = in.read_u32();
+  group->score_prize = in.read_i32();
+  m_bonus_group_params = group;
+  auto good = std::make_shared<BonusGoodClicksParams>();
+  in.read_u8();
+  good->enabled = in.read_bool();
+  uint32_t n = 0;
+  if (in.read_count(n, 8)) {
+    for (uint32_t i = 0; i < n && in.ok(); ++i) {
+      const uint32_t bad_clicks_max = in.read_u32();
+      const int32_t prize = in.read_i32();
+      if (in.ok()) good->prizes[bad_clicks_max] = prize;
+    }
+  }
+  m_bonus_good_clicks_params = good;
+  auto without_tips = std::make_shared<BonusWithoutTipsParams>();
+  in.read_u8();
+  without_tips->enabled = in.read_bool();
+  without_tips->score_prize = in.read_i32();
+  m_bonus_without_tips_params = without_tips;
 }
 
 }  // namespace varok::game::logic

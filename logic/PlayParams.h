@@ -10,6 +10,11 @@
 
 #include "logic/PlayMode.h"
 
+namespace varok::io {
+class IStream;
+class OStream;
+}  // namespace varok::io
+
 namespace varok::gleam {
 class XmlAttributesReader;
 namespace xml {
@@ -60,6 +65,13 @@ class PlayParams {
   // of the reading are thrown (runtime errors with the texts the level document reports).
   bool load_xml(const gleam::XmlAttributesReader& reader, const gleam::xml::NodeList* document,
                 const std::string& path, const ObjsDataManager& objs_data);
+
+  // u8 0; play mode; the two percentages; the generator as a shared object; the necessary action,
+  // the title key and the three bonus records, each with a version byte of its own.
+  void write(io::OStream& out) const;
+  // The bonus records are read into new ones: a copy shares them with the level document's
+  // variant, which must not change.
+  void read(io::IStream& in);
 
   PlayMode play_mode() const { return m_play_mode; }
   float random_filling_percentage() const { return m_random_filling_percentage; }

@@ -1,4 +1,5 @@
 #include "logic/Report.h"
+#include "src/varok/PtrRefs.h"
 #include "logic/TaskList.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 namespace varok::game::logic {
 
 namespace {
+TypeNameRegistration<TaskList> task_list_type_name("class varok::game::logic::TaskList");
 
 void write_group(io::OStream& out, const TaskList::Group& group) {
   out.write_u32(static_cast<uint32_t>(group.size()));

@@ -1,4 +1,5 @@
 #include "logic/Report.h"
+#include "src/varok/PtrRefs.h"
 #include "logic/TaskListTitles.h"
 
 #include "logic/Game.h"
@@ -11,6 +12,7 @@
 namespace varok::game::logic {
 
 namespace {
+Factory<TaskListTitles> task_list_titles_factory(TaskListTitles::type_name);
 
 size_t random_index(size_t n) { return static_cast<size_t>(platform::rand()) % n; }
 
@@ -69,6 +71,11 @@ void TaskListTitles::read(io::IStream& in) {
       return;
     }
     element->read(in);
+    // The body names its kind again; a body of another kind than its record is damage.
+    if (in.ok() && element->type != kind) {
+      fail_stream(in, "TaskListTitles: task element kind does not match its body");
+      return;
+    }
     if (in.ok()) add_element(element);
   }
 }

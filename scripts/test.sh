@@ -25,7 +25,7 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   scratch="$(mktemp -d)"
   trap 'rm -rf "$scratch"' EXIT
   for target in object_stream pak_directory xml_parser properties_file tga gif image_link image_file font_descriptor \
-    sound_file triangle_raster resource_manifest; do
+    sound_file triangle_raster resource_manifest level_state; do
     mkdir -p "$scratch/$target"
     "$fuzz_build/${target}_fuzz" -max_total_time="$fuzz_seconds" -print_final_stats=1 -artifact_prefix="$fuzz_build/" \
       "$scratch/$target" "$root/fuzz/corpus/$target" 2>&1 | tail -n 12

@@ -16,6 +16,7 @@
 #include "logic/Report.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "src/varok/gleam/XmlNode.h"
+#include "src/varok/MemBuf.h"
 #include "support/TempFolder.h"
 
 namespace varok::game::logic::test {
@@ -212,6 +213,48 @@ TEST(PlayParamsTest, NecessaryActionAndBonuses) {
   EXPECT_EQ(l.params.bonus_group_params().groups_num, 3u);
   EXPECT_EQ(l.params.bonus_group_params().score_prize, -4);
   EXPECT_EQ(l.params.bonus_good_clicks_params().prizes.at(1), 7);
+}
+
+std::string body_of(const PlayParams& params) {
+  io::MemBuf buffer;
+  io::OStream out(&buffer);
+  params.write(out);
+  return std::string(buffer.data(), buffer.size());
+}
+
+TEST(PlayParamsTest, StreamBodyRoundTripsWithoutTouchingTheDocumentsVariant) {
+  use_default_settings();
+  const Loaded l = load("<play_params play_mode=\"by_title\" random_filling_percentage=\"12.5\" "
+                        "tasks_list_title_key=\"t/k\"" + nep +
+                        "><necessary_objects num=\"1\" output_group=\"1\"/>"
+                        "<necessary_action title_key=\"t\" dyn_obj_id=\"chest\"/>"
+                        "<BonusGroupParams group_size=\"2\" groups_num=\"3\" score_prize=\"-4\"/>"
+                        "<BonusGoodClicksParams><prize0 bad_clicks_max=\"5\" score_prize=\"1\"/><prize1 "
+                        "bad_clicks_max=\"1\" score_prize=\"9\"/></BonusGoodClicksParams>"
+                        "<BonusWithoutTipsParams score_prize=\"6\"/></play_params>");
+  ASSERT_TRUE(l.result) << l.error;
+  const std::string bytes = body_of(l.params);
+  // The three bonus records close the body: group, good clicks (ascending), without tips.
+  const std::string bonuses("\0\1\2\0\0\0\3\0\0\0\xfc\xff\xff\xff"
+                            "\0\1\2\0\0\0\1\0\0\0\x09\0\0\0\5\0\0\0\1\0\0\0"
+                            "\0\1\6\0\0\0", 14 + 22 + 6);
+  ASSERT_GE(bytes.size(), bonuses.size());
+  EXPECT_EQ(bytes.substr(bytes.size() - bonuses.size()), bonuses);
+
+  io::MemBuf buffer;
+  buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  buffer.pubseekpos(0, std::ios_base::in);
+  io::IStream in(&buffer);
+  PlayParams back = l.params;
+  back.read(in);
+  ASSERT_TRUE(in.ok());
+  EXPECT_EQ(body_of(back), bytes);
+  EXPECT_EQ(back.random_filling_percentage(), 12.5f);
+  EXPECT_EQ(back.necessary_action(), (NecessaryAction{"t", "chest"}));
+  ASSERT_TRUE(std::dynamic_pointer_cast<NecessaryObjectsTitles>(back.necessary_objects()));
+  EXPECT_NE(back.necessary_objects(), l.params.necessary_objects());
+  EXPECT_NE(&back.bonus_group_params(), &l.params.bonus_group_params());
+  EXPECT_EQ(back.bonus_good_clicks_params().prizes, l.params.bonus_good_clicks_params().prizes);
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ std::shared_ptr<Gleam::MemoryImage> load_image_file(const std::string& path) {
 }  // namespace
 
 [[noreturn]] void report_cast_error(const std::string& path, const std::string& attribute) {
-  throw_runtime_error(SourcePlace(kSkinPlace, __LINE__, "varok::gleam::report_cast_error"),
+  throw_runtime_error(SourcePlace{kSkinPlace, __LINE__, "varok::gleam::report_cast_error"},
                       "Attempt to read incorrect value of parameter '" + attribute + "' on a path '" + path + "'");
 }
 
@@ -335,7 +335,7 @@ bool Skin::value_exist(const std::string& key) {
   ProfileBlock profile("Skin::value_exist()");
   const size_t at = key.rfind('@');
   if (at == std::string::npos)
-    throw_runtime_error(SourcePlace(kSkinPlace, __LINE__, "varok::gleam::Skin::value_exist"),
+    throw_runtime_error(SourcePlace{kSkinPlace, __LINE__, "varok::gleam::Skin::value_exist"},
                         "Invalid path at attempt to check up existence of attribute");
   const std::string path = at >= 1 ? key.substr(0, at - 1) : std::string();
   const std::string attribute = key.substr(at + 1);
@@ -434,7 +434,7 @@ void Skin::load_resources(const std::string& group) {
   if (m_resources != nullptr && m_resources->LoadResources(group)) return;
   const std::string error = m_resources != nullptr ? m_resources->GetErrorText() : "There is no resource manager";
   skin_error_log().begin_line() << error;
-  throw_runtime_error(SourcePlace(kSkinPlace, __LINE__, "varok::gleam::Skin::load_resources"), error);
+  throw_runtime_error(SourcePlace{kSkinPlace, __LINE__, "varok::gleam::Skin::load_resources"}, error);
 }
 
 void Skin::unload_resources(const std::string& group) {
@@ -451,7 +451,7 @@ Gleam::Image* Skin::find_image(const std::string& id) { return find_memory_image
 Gleam::MemoryImage* Skin::image(const std::string& id) {
   Gleam::MemoryImage* found = find_memory_image(id);
   if (found == nullptr)
-    throw_runtime_error(SourcePlace(kSkinPlace, __LINE__, "varok::gleam::Skin::image"),
+    throw_runtime_error(SourcePlace{kSkinPlace, __LINE__, "varok::gleam::Skin::image"},
                         "Image resource not found: " + id);
   return found;
 }
@@ -461,7 +461,7 @@ Gleam::Font* Skin::find_font(const std::string& id) { return m_resources != null
 Gleam::Font* Skin::font(const std::string& id) {
   Gleam::Font* found = find_font(id);
   if (found == nullptr)
-    throw_runtime_error(SourcePlace(kSkinPlace, __LINE__, "varok::gleam::Skin::font"), "Font resource not found: " + id);
+    throw_runtime_error(SourcePlace{kSkinPlace, __LINE__, "varok::gleam::Skin::font"}, "Font resource not found: " + id);
   return found;
 }
 

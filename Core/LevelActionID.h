@@ -1,0 +1,26 @@
+#pragma once
+// Names one action of the campaign: the level it belongs to and its index among the level's
+// actions. The campaign progress keeps its completed actions in this form too.
+#include <cstdint>
+
+#include "src/varok/Strings.h"
+
+namespace varok::io {
+class IStream;
+class OStream;
+}  // namespace varok::io
+
+namespace varok::game::core {
+
+struct LevelActionID {
+  StrDup level_id;  // empty when absent
+  uint32_t action_index = 0;
+
+  // The level id as a narrow string (count 0 when absent), then the index as uint32.
+  static io::OStream& write(io::OStream& out, const LevelActionID& id);
+  static io::IStream& read(io::IStream& in, LevelActionID& id);
+
+  friend bool operator==(const LevelActionID&, const LevelActionID&) = default;
+};
+
+}  // namespace varok::game::core

@@ -1,0 +1,213 @@
+#include "Core/LevelStateIo.h"
+
+#include <exception>
+
+#include "logic/Game.h"
+#include "platform/FileSystem.h"
+#include "src/varok/Error.h"
+#include "src/varok/Log.h"
+#include "src/varok/MemBuf.h"
+#include "src/varok/Stream.h"
+
+namespace varok::game {
+
+namespace gui {
+
+namespace {
+constexpr uint8_t level_info_version = 1;
+
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string blot_picture_path(const std::string& save_path) {
+  const size_t slash = save_path.find_last_of("/\\");
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = save_path.find('.', start);
+  return save_path.substr(0, dot == std::string::npos ? save_path.size() : dot) + "_foul_blot.png";
+}
+}  // namespace
+
+io::OStream& LevelInfo::write(io::OStream& out, const LevelInfo& info) {
+  out.write_u8(level_info_version);
+  core::LevelActionID::write(out, info.id);
+  out.write_string(info.dir);
+  out.write_string(info.name);
+  return out;
+}
+
+io::IStream& LevelInfo::read(io::IStream& in, LevelInfo& info) {
+  in.read_u8();
+  core::LevelActionID::read(in, info.id);
+  in.read_string(info.dir);
+  in.read_string(info.name);
+  return in;
+}
+
+void FoulBlots::save(io::OStream& out, const std::string& save_path) const {
+  out.write_u8(0);
+  out.write_u32(foul_count);
+  out.write_i32(offset_x).write_i32(offset_y);
+  out.write_i32(pixels_left).write_i32(pixels_at_start);
+  const std::string picture = blot_picture_path(save_path);
+  if (platform::file_info(picture)) platform::delete_file(picture);
+  if (write_picture) write_picture(picture);
+}
+
+void FoulBlots::load(io::IStream& in) {
+  in.read_u8();
+  const uint32_t count = in.read_u32();
+  const int32_t x = in.read_i32();
+  const int32_t y = in.read_i32();
+  const int32_t left = in.read_i32();
+  const int32_t at_start = in.read_i32();
+  if (!in.ok()) return;
+  foul_count = count;
+  offset_x = x;
+  offset_y = y;
+  pixels_left = left;
+  pixels_at_start = at_start;
+}
+
+}  // namespace gui
+
+namespace {
+
+constexpr uint8_t record_version = 1;
+// Far above any level's save; a larger file is damaged.
+constexpr size_t max_save_bytes = 64u << 20;
+
+LogCategory& log() {
+  static LogCategory category("Core.LevelStateIo", log_error_bit);
+  return category;
+}
+
+void set_error(std::string* error, const std::string& text) {
+  if (error) *error = text;
+}
+
+bool make_folders(const std::string& folder) {
+  for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1)) {
+    const std::string part = folder.substr(0, at);
+    if (!platform::file_info(part)) platform::make_folder(part);
+  }
+  return platform::file_info(folder) || platform::make_folder(folder);
+}
+
+// "<path>.damaged", or the first of "<path>.damaged1", "<path>.damaged2" ... that is free.
+std::string move_aside(const std::string& path) {
+  for (int n = 0; n < 1000; ++n) {
+    const std::string aside = path + ".damaged" + (n ? std::to_string(n) : std::string());
+    if (platform::file_info(aside)) continue;
+    return platform::move_file(path, aside) ? aside : std::string();
+  }
+  return std::string();
+}
+
+}  // namespace
+
+void LevelStateIo::write(io::OStream& out) const {
+  out.write_u8(record_version);
+  gui::LevelInfo::write(out, m_info);
+  m_game.save(out);
+  m_blots.save(out, m_path);
+}
+
+void LevelStateIo::read(io::IStream& in, logic::GameCreator* creator) {
+  in.read_u8();
+  gui::LevelInfo info;
+  gui::LevelInfo::read(in, info);
+  if (!in.ok()) return;
+  m_info = std::move(info);
+  if (creator) {
+    m_game.init(*creator, &in);
+  } else {
+    m_game.load(in, false);
+  }
+  m_blots.load(in);
+}
+
+std::string saved_game_path(const std::string& player_folder, const std::string& level_id) {
+  if (level_id.empty() || level_id == "." || level_id == ".." ||
+      level_id.find_first_of("/\\") != std::string::npos || level_id.find('\0') != std::string::npos) {
+    return std::string();
+  }
+  return player_folder + "/level_" + level_id;
+}
+
+bool save_level_file(LevelStateIo& record, std::string* error) {
+  const std::string& path = record.path();
+  io::MemBuf buffer;
+  try {
+    io::OStream out(&buffer);
+    out.write_header();
+    record.write(out);
+    if (!out.ok()) throw io::Failure("the level could not be written");
+  } catch (const std::exception& e) {
+    set_error(error, "level save " + path + ": " + e.what());
+    return false;
+  }
+  const std::string folder = gui::folder_of(path);
+  const std::string temp = folder + "/temp";
+  if (!make_folders(folder)) {
+    set_error(error, "level save " + path + ": cannot make the folder: " + platform::error_text(platform::last_error()));
+    return false;
+  }
+  const platform::FileHandle file = platform::open_file(temp, platform::kAccessWrite, platform::Disposition::CreateAlways);
+  if (file == platform::kInvalidFile) {
+    set_error(error, "level save " + temp + ": " + platform::error_text(platform::last_error()));
+    return false;
+  }
+  const bool written = platform::write_file(file, buffer.data(), buffer.size()) == static_cast<int64_t>(buffer.size()) &&
+                       platform::flush_file(file);
+  const int cause = platform::last_error();
+  const bool closed = platform::close_file(file);
+  if (!written || !closed || !platform::replace_file(temp, path)) {
+    const std::string reason = platform::error_text(written && closed ? platform::last_error() : cause);
+    platform::delete_file(temp);
+    set_error(error, "level save " + path + ": " + reason);
+    return false;
+  }
+  return true;
+}
+
+LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, std::string* error) {
+  const std::string& path = record.path();
+  std::string bytes;
+  const platform::ReadOutcome outcome = platform::read_regular_file(path, max_save_bytes, bytes);
+  std::string reason;
+  if (outcome == platform::ReadOutcome::Read) {
+    try {
+      io::MemBuf buffer;
+      buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      buffer.pubseekpos(0, std::ios_base::in);
+      io::IStream in(&buffer);
+      in.read_header();
+      record.read(in, &creator);
+      if (!in.ok()) throw io::Failure("the level could not be read");
+      return LevelFileOutcome::restored;
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+  } else if (outcome != platform::ReadOutcome::Missing) {
+    reason = outcome == platform::ReadOutcome::TooLarge ? "the file is too large"
+                                                        : platform::error_text(platform::last_error());
+  }
+  LevelFileOutcome result = LevelFileOutcome::missing;
+  if (!reason.empty()) {
+    const std::string aside = move_aside(path);
+    const std::string text = "damaged level save " + path + ": " + reason + "; the level starts afresh" +
+                             (aside.empty() ? std::string("; the file could not be moved aside")
+                                            : "; the file is kept as " + aside);
+    log().begin_line() << text;
+    set_error(error, text);
+    result = LevelFileOutcome::damaged;
+  }
+  record.game().reset();
+  record.game().init(creator);
+  record.blots().reset_foul_count();
+  return result;
+}
+
+}  // namespace varok::game

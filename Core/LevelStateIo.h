@@ -1,0 +1,97 @@
+#pragma once
+// The autosave of a level in progress: which level it is, the running level's own record and the
+// play field's penalty blots, in one object stream. The file is written whole beside the save and
+// renamed over it, so a crash leaves the previous save or the new one; a save that cannot be read
+// is reported, kept aside under another name, and the level starts afresh.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Core/LevelActionID.h"
+
+namespace varok::io {
+class IStream;
+class OStream;
+}  // namespace varok::io
+
+namespace varok::game::logic {
+class Game;
+class GameCreator;
+}  // namespace varok::game::logic
+
+namespace varok::game::gui {
+
+struct LevelInfo {
+  core::LevelActionID id;
+  std::string name;
+  std::string dir;  // the levels directory, "/" and the level name
+
+  // u8 1; the id; the directory; the name.
+  static io::OStream& write(io::OStream& out, const LevelInfo& info);
+  static io::IStream& read(io::IStream& in, LevelInfo& info);
+
+  friend bool operator==(const LevelInfo&, const LevelInfo&) = default;
+};
+
+// What the play field's penalty blots keep of a level: how many fouls added a blot, where the
+// blot lies and how much of it still covers the scene. Its picture is the play field's.
+struct FoulBlots {
+  uint32_t foul_count = 0;
+  int32_t offset_x = 0;
+  int32_t offset_y = 0;
+  int32_t pixels_left = 0;
+  int32_t pixels_at_start = 0;
+  // Writes the blot picture as PNG to the path; empty while there is no picture.
+  std::function<bool(const std::string& png_path)> write_picture;
+
+  void reset_foul_count() { foul_count = 0; }
+  // u8 0; the counter; the offset; the two pixel counts. The picture beside the save file
+  // ("<save name without extension>_foul_blot.png") is replaced: an earlier one is deleted.
+  void save(io::OStream& out, const std::string& save_path) const;
+  void load(io::IStream& in);
+};
+
+}  // namespace varok::game::gui
+
+namespace varok::game {
+
+class LevelStateIo {
+ public:
+  LevelStateIo(gui::LevelInfo& info, logic::Game& game, gui::FoulBlots& blots, std::string path)
+      : m_info(info), m_game(game), m_blots(blots), m_path(std::move(path)) {}
+
+  // u8 1; the level information; the game's record; the blots.
+  void write(io::OStream& out) const;
+  // With a creator the level starts from the record (Game::init); without one the record is only
+  // read (Game::load without joining the level).
+  void read(io::IStream& in, logic::GameCreator* creator);
+
+  const std::string& path() const { return m_path; }
+  gui::LevelInfo& info() { return m_info; }
+  logic::Game& game() { return m_game; }
+  gui::FoulBlots& blots() { return m_blots; }
+
+ private:
+  gui::LevelInfo& m_info;
+  logic::Game& m_game;
+  gui::FoulBlots& m_blots;
+  std::string m_path;
+};
+
+// The player's autosave of a level: the folder, "/level_" and the level id. Empty for an id that
+// could leave the folder (a separator, "..", or nothing at all).
+std::string saved_game_path(const std::string& player_folder, const std::string& level_id);
+
+// Writes the record to its path through the file "temp" in the same folder, flushed, then renamed
+// over the save. False, with the reason, when anything fails; the previous save is then intact.
+bool save_level_file(LevelStateIo& record, std::string* error = nullptr);
+
+enum class LevelFileOutcome { restored, missing, damaged };
+
+// Starts the level from its autosave when there is one. A save that cannot be read is reported
+// with its reason, moved aside ("<path>.damaged", numbered when taken) and the level starts
+// afresh, as it does without a save. A level that did not come from its save starts with no
+// fouls counted by the blots.
+LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, std::string* error = nullptr);
+
+}  // namespace varok::game

@@ -1,0 +1,69 @@
+// Writes the seed corpus of level_state_fuzz: level_state_seeds <folder>. Records of a small
+// level built by hand: a dynamic object in the middle of a change, a static object inside it, the
+// mission, a titles task list with its generator, and the older record versions.
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "logic/DynamicObj.h"
+#include "logic/Game.h"
+#include "logic/Mission.h"
+#include "logic/NecessaryObjectsTitles.h"
+#include "logic/ObjKinds.h"
+#include "logic/TaskListTitles.h"
+#include "src/varok/MemBuf.h"
+#include "src/varok/Stream.h"
+
+using namespace varok::game::logic;
+
+namespace {
+
+std::string record(Game& game) {
+  varok::io::MemBuf buffer;
+  varok::io::OStream out(&buffer);
+  game.save(out);
+  return std::string(buffer.data(), buffer.size());
+}
+
+void write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) return 2;
+  const std::string folder = argv[1];
+  Game game;
+  game.set_running(true);
+  game.windows().push_back({{0, 0}, {1024, 768}});
+  game.planes() = build_planes({{1024, 768}});
+  auto chest = std::make_shared<DynamicObj>("chest", 2);
+  DynObjState open;
+  open.drawing_params = ObjDrawingParams(0, 0, {10, 20}, 1, true);
+  open.movement.positions = {{0, {0, 0}}, {1, {5, 5}}};
+  chest->set_states({open, open});
+  chest->lock_with_key("key");
+  game.add_obj(chest);
+  auto coin = std::make_shared<StaticObj>();
+  coin->set_obj_data_name(varok::StrDup("coin"));
+  coin->set_parent(chest, {open.drawing_params, open.drawing_params});
+  game.add_obj(coin);
+  auto list = std::make_shared<TaskListTitles>();
+  auto element = std::make_shared<TaskElementObjByTitle>();
+  element->title_key = "obj/coin";
+  list->add_element(element);
+  game.set_task_list(list);
+  game.set_dyn_obj_in_separate_window(chest);
+  const std::string v3 = record(game);
+  write(folder + "/v3", v3);
+  std::string v2 = v3;
+  v2[0] = 2;
+  v2.insert(10, 1, '\0');
+  write(folder + "/v2", v2);
+  std::string v1 = v2;
+  v1[0] = 1;
+  v1.pop_back();
+  write(folder + "/v1", v1);
+  Game empty;
+  write(folder + "/empty", record(empty));
+  return 0;
+}

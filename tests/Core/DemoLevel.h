@@ -1,0 +1,127 @@
+#pragma once
+// The demo level "garden" started through the real running level, with everything a level needs
+// from outside made here: the bus, the object data reader over data/, square hit shapes and a
+// campaign that counts fouls. Each DemoLevel is a whole object graph of its own.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/ObjsDataReader.h"
+#include "logic/CampaignProgressData.h"
+#include "logic/Game.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "logic/MaterialObj.h"
+#include "logic/ObjsMap.h"
+#include "logic/Shape.h"
+#include "logic/TaskListTitles.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+
+namespace varok::game::test {
+
+// A 40-pixel square at the object's screen position.
+class SquareShape : public logic::Shape {
+ public:
+  SquareShape(const logic::Game& game, const logic::MaterialObj& obj) : m_game(game), m_obj(obj) {}
+  logic::RectF bounding_rect() const override {
+    const logic::ObjDrawingParams& p = m_obj.drawing_params();
+    const logic::LevelWindow& window = m_game.windows().at(static_cast<size_t>(p.window_index()));
+    const logic::Vector2F at =
+        window.pos + m_game.planes().at(static_cast<size_t>(p.plane_index()))->pos_draw(p.pos());
+    return {at.x, at.y, at.x + 40, at.y + 40};
+  }
+  logic::RectF visible_box() const override { return bounding_rect(); }
+  bool point_test(const logic::Vector2F& p) const override { return bounding_rect().contains(p.x, p.y); }
+
+ private:
+  const logic::Game& m_game;
+  const logic::MaterialObj& m_obj;
+};
+
+struct DemoCampaign : logic::CampaignProgressData {
+  int fouls = 3;
+  int fouls_left() const override { return fouls; }
+};
+
+class DemoLevel : public logic::GameCreator {
+ public:
+  DemoLevel() {
+    reader.reread(false);
+    sender.subscribe(logic::game_action_mission_complete, [this](logic::GameAction&) { ++completions; });
+    sender.subscribe(logic::game_action_take_obj, [this](logic::GameAction&) { ++takes; });
+    sender.subscribe(logic::game_action_foul, [this](logic::GameAction&) { campaign.fouls = std::max(0, campaign.fouls - 1); });
+  }
+
+  logic::GameHost host() override {
+    logic::GameHost h;
+    h.send = [this](logic::GameAction& action) {
+      if (auto request = action.data<logic::GameActionData_GamePacketSender>()) request->game_packet_sender = &sender;
+      sender.send(action);
+    };
+    h.obj_shape = [this](logic::MaterialObj& obj) -> std::shared_ptr<logic::Shape> {
+      return std::make_shared<SquareShape>(game, obj);
+    };
+    h.load_obj_data_file = [this](const std::string& document, const std::string& path) {
+      gleam::XmlAttributesReader xml;
+      xml.load(document);
+      return reader.read_obj_data_file(xml, path);
+    };
+    h.load_dyn_obj_data_file = [this](const std::string& obj, const std::string& document, const std::string& path) {
+      gleam::XmlAttributesReader xml;
+      xml.load(document);
+      return reader.read_presentation_file(obj, xml, path);
+    };
+    return h;
+  }
+  logic::ObjsDataManager objs_data_manager() override { return logic::ObjsDataManager(reader.data()); }
+  logic::CampaignProgressData* campaign_data() override { return &campaign; }
+  std::string level_path() override { return "data/logic/levels/garden/garden"; }
+
+  logic::TaskListTitles& list() { return dynamic_cast<logic::TaskListTitles&>(*game.task_list()); }
+  std::vector<std::string> titles_left() {
+    std::vector<std::string> titles;
+    for (uint32_t i = 0; i < list().size(); ++i) {
+      if (list().is_element_done(i)) continue;
+      titles.push_back(static_cast<logic::TaskElementObjByTitle&>(*list().elements()[i]).title_key);
+    }
+    return titles;
+  }
+  // The centre of the first object whose current title is the key.
+  logic::Vector2F where(const std::string& title) {
+    for (const auto& o : game.objs()) {
+      auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
+      if (!obj || logic::title_key_of_presentation(game.objs_data_manager(), obj->presentation_curr_name()) != title) continue;
+      const logic::RectF r = obj->shape()->bounding_rect();
+      return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    ADD_FAILURE() << "no object with " << title;
+    return {};
+  }
+  // A point where the object is the top one.
+  logic::Vector2F where(const std::shared_ptr<logic::MaterialObj>& obj) {
+    const logic::RectF r = obj->shape()->bounding_rect();
+    for (float y = r.top; y < r.bottom; y += 2) {
+      for (float x = r.left; x < r.right; x += 2) {
+        if (game.objs_map().find_obj(game, {x, y}).lock() == obj) return {x, y};
+      }
+    }
+    ADD_FAILURE() << "the object is covered everywhere";
+    return {};
+  }
+  void click(const logic::Vector2F& p) {
+    game.set_cursor_pos(p);
+    game.on_click();
+    game.update(0.01f);
+  }
+
+  core::ObjsDataReader reader;
+  logic::GamePacketSender sender;
+  DemoCampaign campaign;
+  logic::Game game;
+  int completions = 0;
+  int takes = 0;
+};
+
+}  // namespace varok::game::test

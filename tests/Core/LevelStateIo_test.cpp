@@ -1,0 +1,377 @@
+#include "Core/LevelStateIo.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "DemoLevel.h"
+#include "logic/DynamicObj.h"
+#include "logic/Mission.h"
+#include "logic/Obj.h"
+#include "platform/Random.h"
+#include "src/varok/MemBuf.h"
+#include "src/varok/PtrRefs.h"
+#include "src/varok/gleam/Config.h"
+#include "support/TempFolder.h"
+
+namespace varok::game {
+
+// A level object that counts the bad clicks it hears, attaching without any guard of its own: a
+// level that attached it twice would make it count each bad click twice.
+class BadClickCounter : public logic::Obj {
+ public:
+  static constexpr const char* type_name = "class varok::game::test::BadClickCounter";
+  void write(io::OStream& out) const override {
+    Obj::write(out);
+    out.write_i32(heard);
+  }
+  void read(io::IStream& in) override {
+    Obj::read(in);
+    heard = in.read_i32();
+  }
+  void attach_to_sender() override {
+    auto request = std::make_shared<logic::GameActionData_GamePacketSender>();
+    logic::GameAction ask(logic::game_action_get_sender, request);
+    game()->send(ask);
+    if (!request->game_packet_sender) return;
+    clients.push_back(std::make_shared<logic::GamePacketClient>());
+    clients.back()->set_sender(request->game_packet_sender);
+    clients.back()->subscribe(logic::game_action_bad_click, [this](logic::GameAction&) { ++heard; });
+  }
+  int heard = 0;
+  std::vector<std::shared_ptr<logic::GamePacketClient>> clients;
+};
+
+namespace {
+
+Factory<BadClickCounter> bad_click_counter_factory(BadClickCounter::type_name);
+
+namespace fs = std::filesystem;
+
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The game's own record, written to memory.
+std::string game_record(logic::Game& game) {
+  io::MemBuf buffer;
+  io::OStream out(&buffer);
+  game.save(out);
+  return std::string(buffer.data(), buffer.size());
+}
+
+class LevelStateIoTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = fs::current_path();
+    fs::current_path(VAROK_REPOSITORY);
+    gleam::app_config().sync_values();
+    save_path = folder / "player/level_garden";
+  }
+  void TearDown() override { fs::current_path(m_old); }
+
+  // A level started afresh (the same seed gives the same level).
+  std::unique_ptr<test::DemoLevel> fresh(unsigned seed = 27) {
+    platform::srand(seed);
+    auto level = std::make_unique<test::DemoLevel>();
+    level->game.init(*level);
+    level->game.update(0.01f);
+    level->list().fill_output_group();
+    return level;
+  }
+  // A level started from the save, as the play screen starts it.
+  std::unique_ptr<test::DemoLevel> restored(LevelFileOutcome expected, std::string* error = nullptr) {
+    auto level = std::make_unique<test::DemoLevel>();
+    LevelStateIo record(info, level->game, blots, save_path);
+    EXPECT_EQ(start_level(record, *level, error), expected);
+    return level;
+  }
+  void save(test::DemoLevel& level) {
+    LevelStateIo record(info, level.game, blots, save_path);
+    std::string error;
+    ASSERT_TRUE(save_level_file(record, &error)) << error;
+  }
+
+  fs::path m_old;
+  testing_support::TempFolder folder;
+  std::string save_path;
+  gui::LevelInfo info{{StrDup("garden"), 2}, "garden", "data/logic/levels/garden"};
+  gui::FoulBlots blots;
+};
+
+TEST_F(LevelStateIoTest, AHalfPlayedLevelRestoresInAFreshGraphAndFinishesAsTheOriginalWould) {
+  auto original = fresh();
+  const std::vector<std::string> titles = original->titles_left();
+  ASSERT_EQ(titles.size(), 4u);
+  original->click(original->where(titles[0]));
+  original->click({5, 5});  // a bad click fills the meter a little
+  original->click(original->where(titles[1]));
+  auto chest = original->game.find_dyn_obj("chest");
+  ASSERT_TRUE(chest);
+  original->click(original->where(chest));  // the chest opens
+  ASSERT_EQ(chest->dyn_state_index(), 1u);
+  blots.foul_count = 2;
+  save(*original);
+  const std::string saved = file_bytes(save_path);
+
+  blots = gui::FoulBlots();
+  gui::LevelInfo read_info;
+  std::swap(info, read_info);
+  auto copy = restored(LevelFileOutcome::restored);
+  EXPECT_EQ(info, read_info);
+  EXPECT_EQ(blots.foul_count, 2u);  // a restored level keeps its blots' count
+  EXPECT_EQ(copy->titles_left(), original->titles_left());
+  EXPECT_EQ(copy->game.find_dyn_obj("chest")->dyn_state_index(), 1u);
+  EXPECT_EQ(copy->game.bad_clicks_meter().value(), original->game.bad_clicks_meter().value());
+  EXPECT_EQ(copy->game.objs().size(), original->game.objs().size());
+
+  // Saved again, the restored level gives the same bytes.
+  fs::rename(save_path, save_path + ".first");
+  save(*copy);
+  EXPECT_EQ(file_bytes(save_path), saved);
+  original->game.update(0.01f);
+  copy->game.update(0.01f);
+
+  // The same clicks are judged the same on both.
+  for (const std::string& title : {titles[2], std::string(), titles[3]}) {
+    for (test::DemoLevel* level : {original.get(), copy.get()}) {
+      level->click(title.empty() ? logic::Vector2F{5, 5} : level->where(title));
+    }
+    EXPECT_EQ(copy->titles_left(), original->titles_left());
+    EXPECT_EQ(copy->game.bad_clicks_meter().value(), original->game.bad_clicks_meter().value());
+  }
+  EXPECT_EQ(copy->game.mission()->status(), logic::Mission::completed);
+  EXPECT_EQ(copy->completions, 1);
+  EXPECT_EQ(copy->takes, 2);  // each take heard once
+}
+
+TEST_F(LevelStateIoTest, ARestoredObjectHearsEachActionOnce) {
+  auto original = fresh();
+  original->game.add_obj(std::make_shared<BadClickCounter>());
+  save(*original);
+  auto copy = restored(LevelFileOutcome::restored);
+  std::shared_ptr<BadClickCounter> counter;
+  for (const auto& o : copy->game.objs()) {
+    if (auto c = std::dynamic_pointer_cast<BadClickCounter>(o)) counter = c;
+  }
+  ASSERT_TRUE(counter);
+  copy->game.update(0.01f);
+  copy->click({5, 5});
+  EXPECT_EQ(counter->heard, 1);
+  const float meter = copy->game.bad_clicks_meter().value();
+  EXPECT_GT(meter, 0);
+  const std::string title = copy->titles_left().front();
+  copy->click(copy->where(title));
+  EXPECT_EQ(copy->takes, 1);
+  EXPECT_EQ(copy->titles_left().size(), 3u);
+}
+
+TEST_F(LevelStateIoTest, RecordEdgesOfTheLevelInProgress) {
+  auto level = fresh();
+  logic::Game& game = level->game;
+  // An object waiting for removal is not saved.
+  const size_t before = game.objs().size();
+  game.erase_obj(game.objs().back().get());
+  // The separate window holds the chest, which the list holds too.
+  auto chest = game.find_dyn_obj("chest");
+  game.set_dyn_obj_in_separate_window(chest);
+  const std::string record = game_record(game);
+  EXPECT_EQ(game.objs().size(), before - 1);
+
+  for (bool restore : {false, true}) {
+    SCOPED_TRACE(restore);
+    test::DemoLevel other;
+    int posted = 0;
+    other.sender.subscribe(logic::game_action_objs_created, [&](logic::GameAction&) { ++posted; });
+    other.game.host() = other.host();
+    io::MemBuf buffer;
+    buffer.sputn(record.data(), static_cast<std::streamsize>(record.size()));
+    buffer.pubseekpos(0, std::ios_base::in);
+    io::IStream in(&buffer);
+    other.game.load(in, restore);
+    ASSERT_TRUE(in.ok());
+    EXPECT_EQ(other.game.objs().size(), before - 1);
+    auto shown = other.game.dyn_obj_in_separate_window().lock();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown, other.game.find_dyn_obj("chest"));
+    EXPECT_EQ(posted, restore ? 1 : 0);
+    EXPECT_EQ(other.game.objs().front()->game(), restore ? &other.game : nullptr);
+    EXPECT_EQ(other.game.task_list()->attached(), restore);
+    EXPECT_FALSE(other.game.mission()->held());
+    other.game.set_dyn_obj_in_separate_window({});
+  }
+}
+
+TEST_F(LevelStateIoTest, OlderRecordVersionsAreRead) {
+  auto level = fresh();
+  const std::string v3 = game_record(level->game);
+  // Versions 0 to 2 carry one byte after the limit; version 2 keeps the completion byte, 1 drops it.
+  struct Case {
+    uint8_t version;
+    bool completion_byte;
+  };
+  for (const Case& c : {Case{2, true}, Case{1, false}}) {
+    std::string bytes = v3;
+    bytes[0] = static_cast<char>(c.version);
+    bytes.insert(10, 1, '\x55');
+    if (!c.completion_byte) bytes.pop_back();
+    test::DemoLevel other;
+    io::MemBuf buffer;
+    buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    buffer.pubseekpos(0, std::ios_base::in);
+    io::IStream in(&buffer);
+    other.game.load(in, false);
+    EXPECT_TRUE(in.ok()) << int(c.version);
+    EXPECT_EQ(in.bytes_left(), 0) << int(c.version);
+    EXPECT_EQ(other.game.play_mode(), logic::by_title);
+    EXPECT_EQ(other.game.objs().size(), level->game.objs().size());
+  }
+}
+
+TEST_F(LevelStateIoTest, ADamagedSaveIsReportedKeptAsideAndTheLevelStartsAfresh) {
+  auto level = fresh();
+  level->click(level->where(level->titles_left().front()));
+  save(*level);
+  const std::string good = file_bytes(save_path);
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  std::string flipped = good;
+  flipped[3] ^= 0x20;
+  const Case cases[] = {{"empty", ""}, {"truncated", good.substr(0, good.size() / 2)}, {"header", flipped},
+                        {"tail cut", good.substr(0, good.size() - 3)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(save_path, std::ios::binary) << c.bytes;
+    blots.foul_count = 5;
+    std::string error;
+    auto copy = restored(LevelFileOutcome::damaged, &error);
+    EXPECT_NE(error.find(save_path), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(save_path));
+    ASSERT_TRUE(fs::exists(save_path + ".damaged"));
+    EXPECT_EQ(file_bytes(save_path + ".damaged"), c.bytes);
+    fs::remove(save_path + ".damaged");
+    EXPECT_EQ(copy->titles_left().size(), 4u);  // a fresh level
+    EXPECT_EQ(blots.foul_count, 0u);
+    EXPECT_TRUE(copy->game.running());
+  }
+  // Without any save the level starts afresh too, its blots' count reset.
+  blots.foul_count = 5;
+  auto copy = restored(LevelFileOutcome::missing);
+  EXPECT_EQ(blots.foul_count, 0u);
+}
+
+TEST_F(LevelStateIoTest, TheRecordBeginsWithTheLevelInformation) {
+  struct Case {
+    gui::LevelInfo info;
+    std::string head;
+  };
+  const Case cases[] = {
+      {{{StrDup(), 7}, "nm", "dir"}, std::string("\1\1\0\0\0\0\7\0\0\0\3\0\0\0dir\2\0\0\0nm", 23)},
+      {{{StrDup("g"), 1}, "", "d"}, std::string("\1\1\1\0\0\0g\1\0\0\0\1\0\0\0d\0\0\0\0", 20)},
+  };
+  for (const Case& c : cases) {
+    logic::Game game;
+    gui::LevelInfo i = c.info;
+    LevelStateIo record(i, game, blots, save_path);
+    io::MemBuf buffer;
+    {
+      io::OStream out(&buffer);
+      record.write(out);
+    }
+    const std::string bytes(buffer.data(), buffer.size());
+    EXPECT_EQ(bytes.substr(0, c.head.size()), c.head);
+    // The blots close the record: version, counter, offset, the two pixel counts.
+    EXPECT_EQ(bytes.substr(bytes.size() - 21), std::string(21, '\0'));
+  }
+}
+
+TEST_F(LevelStateIoTest, SavePathsStayInThePlayersFolder) {
+  EXPECT_EQ(saved_game_path("p", "garden"), "p/level_garden");
+  for (const char* id : {"", "..", ".", "../x", "a/b", "a\\b"}) EXPECT_EQ(saved_game_path("p", id), "") << id;
+}
+
+TEST_F(LevelStateIoTest, BlotPictureBesideTheSaveIsReplaced) {
+  logic::Game game;
+  const std::string picture = folder / "player/level_garden_foul_blot.png";
+  fs::create_directories(folder / "player");
+  std::ofstream(picture) << "old";
+  LevelStateIo record(info, game, blots, save_path);
+  ASSERT_TRUE(save_level_file(record));
+  EXPECT_FALSE(fs::exists(picture));
+  blots.write_picture = [](const std::string& path) {
+    std::ofstream(path) << "new";
+    return true;
+  };
+  ASSERT_TRUE(save_level_file(record));
+  EXPECT_EQ(file_bytes(picture), "new");
+}
+
+// A child saves over and over, each save a little different; it is killed at random moments.
+// Whatever moment it died at, the save file is one whole save: the previous one or the new one.
+TEST_F(LevelStateIoTest, KillingTheWriterMidSaveLeavesAWholeSave) {
+  logic::Game game;
+  game.set_running(true);
+  for (int i = 0; i < 100; ++i) game.add_obj(std::make_shared<BadClickCounter>());
+  std::mt19937 random(28);
+  int last_points = 0;
+  {
+    LevelStateIo first(info, game, blots, save_path);
+    ASSERT_TRUE(save_level_file(first));
+  }
+  int whole = 0;
+  // A save waits for the disk; on a busy machine it can take long, so the moments of the kills
+  // spread further while no save gets through.
+  int longest_wait_us = 20000;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+  for (int round = 0; round < 60 && std::chrono::steady_clock::now() < deadline; ++round) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int points = last_points + 1;; ++points) {
+        game.set_points(points);
+        LevelStateIo record(info, game, blots, save_path);
+        if (!save_level_file(record)) _exit(3);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(500, longest_wait_us)(random)));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
+    const std::string bytes = file_bytes(save_path);
+    io::MemBuf buffer;
+    buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    buffer.pubseekpos(0, std::ios_base::in);
+    io::IStream in(&buffer);
+    logic::Game back;
+    gui::LevelInfo read_info;
+    gui::FoulBlots read_blots;
+    LevelStateIo record(read_info, back, read_blots, save_path);
+    ASSERT_NO_THROW({
+      in.read_header();
+      record.read(in, nullptr);
+    }) << "round " << round;
+    ASSERT_EQ(in.bytes_left(), 0);
+    ASSERT_EQ(back.objs().size(), 100u);
+    ASSERT_GE(back.points(), last_points);  // never an older save than one already seen
+    if (back.points() == last_points) longest_wait_us = std::min(longest_wait_us * 2, 400000);
+    last_points = back.points();
+    ++whole;
+  }
+  EXPECT_GT(whole, 5);
+  EXPECT_GE(last_points, 1);  // new saves replaced old ones, not only the first one stood
+}
+
+}  // namespace
+}  // namespace varok::game

@@ -1,0 +1,326 @@
+#include "logic/DynamicObj.h"
+
+#include <gtest/gtest.h>
+
+#include "logic/GameAction.h"
+#include "logic/LevelFixture.h"
+#include "logic/LogCapture.h"
+#include "logic/CursorType.h"
+#include "logic/Mission.h"
+#include "logic/TaskListTitles.h"
+#include "src/varok/MemBuf.h"
+#include "src/varok/PtrRefs.h"
+
+namespace varok::game::logic {
+namespace {
+
+DynObjState state_at(float x, bool separate_window = false) {
+  DynObjState s;
+  s.drawing_params = ObjDrawingParams(0, 0, {x, 0}, 1, true);
+  s.drawing_params.set_name("chest");
+  s.presentation = StrDup("chest");
+  s.separate_window = separate_window;
+  return s;
+}
+
+class DynamicObjTest : public ::testing::Test, protected test::LevelFixture {
+ protected:
+  std::shared_ptr<DynamicObj> make_chest(bool cyclic, std::vector<DynObjState> states, bool only_if_no_child = false) {
+    add_static_data("chest");
+    auto record = std::make_shared<DynamicObjData>();
+    record->name = StrDup("chest");
+    record->states_cyclic = cyclic;
+    record->change_state_only_if_no_child = only_if_no_child;
+    data->objs[StrDup("chest")] = record;
+    shapes["chest"] = std::make_shared<test::RectShape>(RectF{0, 0, 100, 100}, RectF{0, 0, 100, 100});
+    DynObjInfo info;
+    info.name = StrDup("chest");
+    info.id = "chest";
+    info.states = std::move(states);
+    info.locked = !key.empty();
+    info.key_name = key;
+    info.mini_game_type = mini_game_type;
+    info.mini_game_id = mini_game_id;
+    ObjCreationData c;
+    c.positions = {info.states.front().drawing_params};
+    // create_dyn_obj's own steps, on an object that carries the fixture's shape tag.
+    auto made = create_dyn_obj(game, info);
+    game.remove_obj(made.get());
+    made->set_creation_data(c);
+    game.add_obj(made);
+    return made;
+  }
+  void watch(int id) {
+    sender.subscribe(id, [this](GameAction& a) {
+      seen.push_back(a.id);
+      last = a;
+    });
+  }
+  // The object's body written and read back into a fresh object outside any level.
+  std::shared_ptr<DynamicObj> round_trip(const DynamicObj& obj, std::string* bytes = nullptr) {
+    io::MemBuf buffer;
+    {
+      io::OStream out(&buffer);
+      obj.write(out);
+    }
+    if (bytes) bytes->assign(buffer.data(), buffer.size());
+    buffer.pubseekpos(0, std::ios_base::in);
+    io::IStream in(&buffer);
+    auto back = std::make_shared<DynamicObj>();
+    back->read(in);
+    EXPECT_TRUE(in.ok());
+    return back;
+  }
+
+  std::string key;
+  std::string mini_game_type;
+  std::string mini_game_id;
+  std::vector<int> seen;
+  GameAction last;
+};
+
+TEST_F(DynamicObjTest, ClicksWalkTheStatesCyclicOrToAFinalOne) {
+  struct Case {
+    bool cyclic;
+    std::vector<uint32_t> states_after_clicks;
+    bool enabled_at_end;
+  };
+  for (const Case& c : {Case{true, {1, 0, 1}, true}, Case{false, {1, 1, 1}, false}}) {
+    SCOPED_TRACE(c.cyclic);
+    auto chest = make_chest(c.cyclic, {state_at(10), state_at(20)});
+    EXPECT_EQ(chest->drawing_params().pos().x, 10);
+    std::vector<uint32_t> got;
+    for (size_t i = 0; i < c.states_after_clicks.size(); ++i) {
+      chest->on_click();
+      got.push_back(chest->dyn_state_index());
+    }
+    EXPECT_EQ(got, c.states_after_clicks);
+    EXPECT_EQ(chest->enabled(), c.enabled_at_end);
+    EXPECT_EQ(chest->drawing_params().pos().x, 20);
+    game.remove_obj(chest.get());
+  }
+}
+
+TEST_F(DynamicObjTest, EditModeCyclesANonCyclicObject) {
+  auto chest = make_chest(false, {state_at(10), state_at(20)});
+  game.set_edit_mode(1);
+  game.add_obj(chest);
+  chest->on_click();
+  chest->on_click();
+  EXPECT_EQ(chest->dyn_state_index(), 0u);
+}
+
+TEST_F(DynamicObjTest, ADrawerWithAnObjectInsideStaysShutUntilItIsTaken) {
+  add_static_data("ring");
+  auto chest = make_chest(true, {state_at(10), state_at(20)}, true);
+  auto ring = place("ring", "ring", {5, 5, 10, 10}, 2);
+  ring->set_parent(chest, {ring->drawing_params(), ring->drawing_params()});
+  EXPECT_FALSE(chest->on_click());
+  EXPECT_EQ(chest->dyn_state_index(), 0u);
+  game.remove_obj(ring.get());
+  ring.reset();
+  EXPECT_TRUE(chest->on_click());
+  EXPECT_EQ(chest->dyn_state_index(), 1u);
+}
+
+TEST_F(DynamicObjTest, AKeyUnlocksAndTheStateChangesAfterTheEffect) {
+  key = "key";
+  watch(game_action_dyn_obj_unlock);
+  watch(game_action_dyn_obj_state_changed);
+  auto chest = make_chest(true, {state_at(10), state_at(20)});
+  EXPECT_FALSE(chest->on_click());
+  EXPECT_TRUE(chest->locked());
+  game.add_item("key");
+  game.add_item("key");
+  EXPECT_TRUE(chest->on_click());
+  EXPECT_FALSE(chest->locked());
+  EXPECT_EQ(game.items().items.front().second, 1);
+  ASSERT_EQ(seen, std::vector<int>{game_action_dyn_obj_unlock});
+  EXPECT_TRUE(chest->unlock_pending());
+  EXPECT_FALSE(chest->enabled());
+  const auto unlock = last.data<GameActionDynObjUnlock>();
+  game.update(0.01f);
+  EXPECT_EQ(chest->dyn_state_index(), 0u);
+  unlock->on_effect_done();
+  game.update(0.01f);
+  EXPECT_EQ(chest->dyn_state_index(), 1u);
+  EXPECT_EQ(seen.back(), game_action_dyn_obj_state_changed);
+}
+
+TEST_F(DynamicObjTest, AMiniGameLockAnnouncesOnceRunsPerClickAndOpensWhenWon) {
+  mini_game_type = "pick_lock";
+  mini_game_id = "lock1";
+  watch(game_action_prepare_mini_game);
+  watch(game_action_run_mini_game);
+  auto chest = make_chest(true, {state_at(10), state_at(20)});
+  game.update(0.01f);
+  game.update(0.01f);
+  EXPECT_EQ(seen, std::vector<int>{game_action_prepare_mini_game});
+  EXPECT_TRUE(chest->on_click());
+  EXPECT_TRUE(chest->on_click());
+  EXPECT_EQ(seen.size(), 3u);
+  const auto run = last.data<GameActionRunMiniGame>();
+  ASSERT_TRUE(run && run->on_complete);
+  EXPECT_EQ(run->mini_game_type, "pick_lock");
+  run->on_complete(false);
+  EXPECT_TRUE(chest->locked());
+  game.update(0.01f);
+  EXPECT_EQ(seen.back(), game_action_prepare_mini_game);  // announced again after the loss
+  run->on_complete(true);
+  EXPECT_FALSE(chest->locked());
+}
+
+TEST_F(DynamicObjTest, ATransitionMovesTurnsAndFadesTheFirstQuadThenRests) {
+  DynObjState first = state_at(0);
+  first.movement.positions = {{0, {0, 0}}, {1, {100, 50}}};
+  first.movement.angles = {{0, 0}, {1, 2}};
+  first.movement.alphas = {{0, 1}, {1, 0}};
+  auto chest = make_chest(true, {first, state_at(300)});
+  chest->on_click();
+  EXPECT_EQ(chest->phase(), 2);
+  EXPECT_FALSE(chest->enabled());
+  game.update(0.5f);
+  EXPECT_FLOAT_EQ(chest->drawing_params().pos().x, 50);
+  EXPECT_FLOAT_EQ(chest->drawing_params().pos().y, 25);
+  EXPECT_FLOAT_EQ(chest->drawing_params().image(0).angle, 1);
+  EXPECT_FLOAT_EQ(chest->drawing_params().image(0).alpha, 0.5f);
+  EXPECT_FLOAT_EQ(chest->drawing_params().image(1).alpha, 1);
+  EXPECT_EQ(chest->dyn_state_index(), 0u);
+  game.update(0.6f);  // past the end: still the last key this frame
+  game.update(0.01f);
+  EXPECT_EQ(chest->dyn_state_index(), 1u);
+  EXPECT_EQ(chest->phase(), 0);
+  EXPECT_TRUE(chest->enabled());
+  EXPECT_EQ(chest->drawing_params().pos().x, 300);
+}
+
+TEST_F(DynamicObjTest, CursorShowsMagnifyWhenTheWrappingNextStateOpensAWindow) {
+  struct Case {
+    std::vector<bool> windows;
+    uint32_t clicks;
+    int cursor;
+  };
+  for (const Case& c : {Case{{false, false}, 0, open}, Case{{true, false}, 1, magnify},
+                        Case{{false, true}, 0, magnify}}) {
+    std::vector<DynObjState> states;
+    for (bool w : c.windows) states.push_back(state_at(0, w));
+    auto chest = make_chest(true, states);
+    for (uint32_t i = 0; i < c.clicks; ++i) chest->change_state();
+    game.set_cursor_pos({50, 50});
+    game.update(0.01f);
+    game.update(0.01f);
+    EXPECT_EQ(game.cursor_type(), c.cursor);
+    game.remove_obj(chest.get());
+  }
+}
+
+TEST_F(DynamicObjTest, ASeparateWindowOpensWithItsStateAndClosesWhenLeft) {
+  auto chest = make_chest(true, {state_at(0), state_at(0, true)});
+  chest->on_click();
+  EXPECT_EQ(game.dyn_obj_in_separate_window().lock(), chest);
+  EXPECT_FALSE(chest->on_click());  // a window state is not changed by a click on the object
+  chest->change_state();
+  EXPECT_TRUE(game.dyn_obj_in_separate_window().expired());
+  EXPECT_EQ(chest->dyn_state_index(), 0u);
+}
+
+TEST_F(DynamicObjTest, BodyRoundTripsByteForByte) {
+  mini_game_type = "radio";
+  mini_game_id = "r1";
+  DynObjState first = state_at(0);
+  first.movement.positions = {{0, {0, 0}}, {1, {10, 0}}};
+  auto chest = make_chest(true, {first, state_at(40, true)});
+  std::string bytes;
+  auto back = round_trip(*chest, &bytes);
+  std::string again;
+  round_trip(*back, &again);
+  EXPECT_EQ(bytes, again);
+  EXPECT_EQ(back->id(), "chest");
+  EXPECT_EQ(back->states(), chest->states());
+  EXPECT_EQ(back->mini_game_id(), "r1");
+  EXPECT_TRUE(back->locked());
+}
+
+TEST_F(DynamicObjTest, AnUnlockInterruptedByASaveFinishesAtTheFirstUpdate) {
+  key = "key";
+  auto chest = make_chest(true, {state_at(0), state_at(40)});
+  game.add_item("key");
+  chest->on_click();
+  ASSERT_TRUE(chest->unlock_pending());
+  auto back = round_trip(*chest);
+  EXPECT_TRUE(back->enabled());
+  EXPECT_TRUE(back->start_pending());
+  EXPECT_FALSE(back->unlock_pending());
+  game.remove_obj(chest.get());
+  game.add_obj(back);
+  game.update(0.01f);
+  EXPECT_EQ(back->dyn_state_index(), 1u);
+}
+
+TEST_F(DynamicObjTest, AStateIndexBeyondTheStatesFailsTheRead) {
+  auto chest = make_chest(true, {state_at(0), state_at(1)});
+  chest->set_dyn_state_index(1);
+  io::MemBuf buffer;
+  {
+    io::OStream out(&buffer);
+    chest->write(out);
+  }
+  // The state index sits right after the change block's version byte and phase, at a place the
+  // test finds by writing a known index.
+  std::string bytes(buffer.data(), buffer.size());
+  const std::string needle = std::string("\x01\x00\x00\x00\x01", 5);  // index 1, enable 1
+  const size_t at = bytes.rfind(needle);
+  ASSERT_NE(at, std::string::npos);
+  bytes[at] = 7;
+  io::MemBuf damaged;
+  damaged.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  damaged.pubseekpos(0, std::ios_base::in);
+  io::IStream in(&damaged);
+  in.set_exceptions(0);
+  DynamicObj back;
+  back.read(in);
+  EXPECT_FALSE(in.ok());
+}
+
+TEST_F(DynamicObjTest, TheNecessaryActionHoldsTheLevelUntilItsObjectChanges) {
+  watch(game_action_dyn_obj_enabled);
+  watch(game_action_mission_complete);
+  auto chest = make_chest(false, {state_at(10), state_at(20)});
+  chest->set_enable(false);  // as the level start leaves the action's object
+  EXPECT_TRUE(seen.empty());
+  auto mission = std::make_shared<Mission>();
+  mission->set_game(&game);
+  auto list = std::make_shared<TaskListTitles>();
+  list->set_necessary_action("menu/open_chest", "chest");
+  game.set_task_list(list);
+  EXPECT_FALSE(chest->on_click());  // disabled: nothing changes
+  EXPECT_EQ(chest->dyn_state_index(), 0u);
+  game.update(0.01f);  // the list is done: the object is enabled
+  EXPECT_TRUE(chest->enabled());
+  EXPECT_EQ(seen, std::vector<int>{game_action_dyn_obj_enabled});
+  mission->update();
+  EXPECT_EQ(mission->status(), Mission::in_progress);
+  EXPECT_TRUE(chest->on_click());
+  EXPECT_FALSE(list->has_necessary_action());
+  mission->update();
+  EXPECT_EQ(mission->status(), Mission::completed);
+  EXPECT_EQ(seen.size(), 2u);  // enabled once, completed once
+}
+
+TEST_F(DynamicObjTest, TheNecessaryActionsObjectStaysDisabledWhileItChanges) {
+  DynObjState first = state_at(0);
+  first.movement.positions = {{0, {0, 0}}, {1, {10, 0}}};
+  auto chest = make_chest(true, {first, state_at(40)});
+  auto list = std::make_shared<TaskListTitles>();
+  list->set_necessary_action("menu/open_chest", "chest");
+  game.set_task_list(list);
+  ASSERT_TRUE(chest->on_click());
+  game.update(0.1f);
+  EXPECT_EQ(chest->phase(), 2);
+  EXPECT_FALSE(chest->enabled());
+  EXPECT_FALSE(chest->on_click());  // a click in the middle of the change does not restart it
+  EXPECT_FLOAT_EQ(chest->transition().time(), 0.1f);
+}
+
+}  // namespace
+}  // namespace varok::game::logic
