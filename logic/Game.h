@@ -144,6 +144,7 @@ class Game {
   const std::shared_ptr<Mission>& mission() const { return m_mission; }
   LevelMarking& marking() { return *m_marking; }
   const PlayParams& play_params() const { return *m_play_params; }
+  PlayParams& play_params() { return *m_play_params; }
 
   // Reported and null when missing.
   CampaignProgressData* campaign_data() const;
