@@ -32,6 +32,11 @@ namespace {
 
 Factory<Person> person_factory(Person::type_name);
 Factory<PersonsManager> persons_manager_factory(PersonsManager::type_name);
+// A person without a task list of its own writes an empty reference, which names the base.
+TypeNameRegistration<TaskList> task_list_type_name("class varok::game::logic::TaskList");
+// A person's titles list goes into the level-in-progress record with the person. A second
+// registration of the same name elsewhere only shadows this one.
+Factory<TaskListTitles> task_list_titles_factory(TaskListTitles::type_name);
 
 // The task elements of a titles list, as the titles generator reads them: title keys in the
 // attributes obj0, obj1, ... and in child elements "obj", then the "task_element" children.
