@@ -1,5 +1,6 @@
 #include "logic/BonusTaskManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <iterator>
 
@@ -91,7 +92,13 @@ void BonusTaskManager::on_before_take(GameAction& action) {
   before->allowed = false;
   // One question for any number of vetoed clicks before the player answers.
   if (m_objs_to_confirm.empty()) post(*game(), game_action_confirm_take);
-  m_objs_to_confirm[before->obj.get()] = before->obj;
+  const auto same = std::find_if(m_objs_to_confirm.begin(), m_objs_to_confirm.end(),
+                                 [&](const auto& entry) { return entry.first == before->obj.get(); });
+  if (same != m_objs_to_confirm.end()) {
+    same->second = before->obj;
+  } else {
+    m_objs_to_confirm.emplace_back(before->obj.get(), before->obj);
+  }
 }
 
 void BonusTaskManager::on_answer(GameAction& action) {
@@ -110,6 +117,10 @@ void BonusTaskManager::on_answer(GameAction& action) {
       report("obj && game()->obj_shared_ptr(obj)");
       continue;
     }
+    // The first take out of order ends the bonus task and its elements are no longer shown:
+    // taking another of its objects now would leave its element with nothing to find.
+    const std::shared_ptr<TaskList> list = game()->task_list();
+    if (list && list->element_index_of(*obj) < 0) continue;
     game()->take_obj(obj.get());
   }
 }

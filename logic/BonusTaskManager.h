@@ -4,8 +4,9 @@
 // would break it and announces success (28) or failure (29); the schedule starts the next bonus
 // group as the task list empties.
 #include <cstdint>
-#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "logic/GamePacketSender.h"
 #include "logic/Obj.h"
@@ -42,8 +43,9 @@ class BonusTaskManager : public Obj {
   void fail();
 
   GamePacketClient m_client;
-  // Vetoed takes waiting for the player's answer, by object identity; lost with a save.
-  std::map<const MaterialObj*, std::weak_ptr<MaterialObj>> m_objs_to_confirm;
+  // Vetoed takes waiting for the player's answer, one entry per object, in the order of the
+  // vetoes (not of addresses, so a recorded game replays the same); lost with a save.
+  std::vector<std::pair<const MaterialObj*, std::weak_ptr<MaterialObj>>> m_objs_to_confirm;
 };
 
 class BonusTasksScheduleManager : public Obj {

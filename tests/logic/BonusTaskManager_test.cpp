@@ -237,15 +237,23 @@ INSTANTIATE_TEST_SUITE_P(Orders, BonusBrokenOrderTest,
                          testing::Values(std::vector<uint32_t>{7}, std::vector<uint32_t>{4, 9},
                                          std::vector<uint32_t>{10}, std::vector<uint32_t>{4, 7, 10}));
 
-TEST_F(BonusOrderTest, YesTakesEveryVetoedObjectAndTheFirstWrongOneFails) {
+TEST_F(BonusOrderTest, YesTakesTheVetoedObjectsAndTheFirstWrongOneFails) {
   level.click(7);
+  level.click(10);
   level.click(9);
+  level.click(7);
   answer(true);
   EXPECT_EQ(level.count(game_action_bonus_task_failed), 1);
   EXPECT_TRUE(level.list->output_group_1_cur().empty());
   EXPECT_TRUE(level.list->output_group_1_src().empty());
+  // In the order of the vetoes: 7 breaks the order, 10 is still shown and is taken; 9's element
+  // went back with the bonus group, so its object stays to be found later.
   EXPECT_FALSE(in_level(7));
-  EXPECT_FALSE(in_level(9));
+  EXPECT_FALSE(in_level(10));
+  EXPECT_TRUE(in_level(9));
+  EXPECT_TRUE(level.list->is_element_done(7));
+  EXPECT_TRUE(level.list->is_element_done(10));
+  EXPECT_FALSE(level.list->is_element_done(9));
   EXPECT_EQ(manager->confirmations_pending(), 0u);
 }
 
