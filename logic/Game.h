@@ -154,8 +154,11 @@ class Game {
   // The task list sets it; levels built by hand set it themselves.
   void set_play_mode(PlayMode mode) { m_play_mode = mode; }
   const std::shared_ptr<Mission>& mission() const { return m_mission; }
+  // Levels built by hand (tests, tools) get their mission here; init takes the creator's.
+  void set_mission(std::shared_ptr<Mission> mission) { m_mission = std::move(mission); }
   LevelMarking& marking() { return *m_marking; }
   const PlayParams& play_params() const { return *m_play_params; }
+  PlayParams& play_params() { return *m_play_params; }
 
   // Reported and null when missing.
   CampaignProgressData* campaign_data() const;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "logic/BonusGoodClicks.h"
+#include "logic/BonusTaskManager.h"
 #include "logic/CampaignProgressData.h"
 #include "logic/DynamicObj.h"
 #include "logic/Game.h"
@@ -14,6 +16,7 @@
 #include "logic/NecessaryObjects.h"
 #include "logic/ObjKinds.h"
 #include "logic/ObjsMap.h"
+#include "logic/Person.h"
 #include "logic/PlayParams.h"
 #include "logic/Report.h"
 #include "logic/StreamHelpers.h"
@@ -97,13 +100,19 @@ void Game::init(GameCreator& creator, io::IStream* saved) {
   m_marking->load_level(*this, creator.level_path(), true);
   m_campaign_data = creator.campaign_data();
   if (saved) {
+    // The record holds the bonus objects and the persons among the level's objects.
     load(*saved, true);
   } else {
     *m_play_params = m_marking->play_params_rand();
     m_mission = creator.create_mission();
     if (m_mission) m_mission->set_game(this);
     create_level_objs();
+    add_obj(std::make_shared<BonusTaskManager>());
+    add_obj(std::make_shared<BonusTasksScheduleManager>());
+    add_obj(std::make_shared<BonusGoodClicks>());
+    add_obj(std::make_shared<BonusWithoutTips>());
     m_tip_charge = 1.0f;
+    add_obj(std::make_shared<PersonsManager>());
   }
 
   auto request = std::make_shared<GameActionData_GamePacketSender>();

@@ -296,6 +296,7 @@ void LevelMarking::reset(const std::string& level_path) {
   m_places.clear();
   m_dyn_objs.clear();
   m_dyn_objs_document.clear();
+  m_persons.clear();
   m_playlist.clear();
   m_sounds_list.clear();
   m_next_place_id = 0;
@@ -332,6 +333,12 @@ void LevelMarking::read_document(Game& game, const std::string& document_path) {
     const std::string key = "plane" + std::to_string(n) + "/@dimensions";
     if (!reader.exists(key)) break;
     m_plane_sizes.push_back(string_to_vector2i(reader.value(key), true));
+  }
+
+  for (int n = 0;; ++n) {
+    PersonParams person;
+    if (!person.read(reader, document.nodes(), "persons/person_" + std::to_string(n))) break;
+    m_persons.push_back(std::move(person));
   }
 
   const std::string base = level_base_name(m_level_file_path_without_ext);

@@ -10,6 +10,7 @@
 
 #include "logic/DynObjInfo.h"
 #include "logic/NecessaryObjects.h"
+#include "logic/Person.h"
 #include "logic/ObjDrawingParams.h"
 #include "logic/Place.h"
 #include "logic/PlayParams.h"
@@ -93,6 +94,8 @@ class LevelMarking {
   DynObjInfos& dyn_objs_document() { return m_dyn_objs_document; }
   const DynObjInfos& saved_dyn_objs() const { return m_saved_dyn_objs; }
   const DynObjInfos& saved_dyn_objs_document() const { return m_saved_dyn_objs_document; }
+  const std::vector<PersonParams>& persons() const { return m_persons; }
+  std::vector<PersonParams>& persons() { return m_persons; }
   const std::string& playlist() const { return m_playlist; }
   const std::string& sounds_list() const { return m_sounds_list; }
   int32_t prize() const { return m_prize; }
@@ -131,6 +134,7 @@ class LevelMarking {
   DynObjInfos m_dyn_objs_document;
   DynObjInfos m_saved_dyn_objs;
   DynObjInfos m_saved_dyn_objs_document;
+  std::vector<PersonParams> m_persons;
   std::string m_playlist;
   std::string m_sounds_list;
   int32_t m_prize = 0;

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "logic/PlayMode.h"
@@ -82,11 +83,21 @@ class PlayParams {
   }
   const NecessaryAction& necessary_action() const { return m_necessary_action; }
   const std::string& tasks_list_title_key() const { return m_tasks_list_title_key; }
+  // A person's own task shows its own title while it runs.
+  void set_tasks_list_title_key(std::string key) { m_tasks_list_title_key = std::move(key); }
   ImageType image_type() const { return m_image_type; }
   SearchPairsTaskMode pairs_task_mode() const { return m_pairs_task_mode; }
   const BonusGroupParams& bonus_group_params() const { return *m_bonus_group_params; }
   const BonusGoodClicksParams& bonus_good_clicks_params() const { return *m_bonus_good_clicks_params; }
   const BonusWithoutTipsParams& bonus_without_tips_params() const { return *m_bonus_without_tips_params; }
+  // Levels and tests built in code give the bonuses without a level document.
+  void set_bonus_group_params(const BonusGroupParams& p) { m_bonus_group_params = std::make_shared<BonusGroupParams>(p); }
+  void set_bonus_good_clicks_params(const BonusGoodClicksParams& p) {
+    m_bonus_good_clicks_params = std::make_shared<BonusGoodClicksParams>(p);
+  }
+  void set_bonus_without_tips_params(const BonusWithoutTipsParams& p) {
+    m_bonus_without_tips_params = std::make_shared<BonusWithoutTipsParams>(p);
+  }
 
  private:
   PlayMode m_play_mode = by_title;

@@ -176,6 +176,13 @@ bool TaskList::start_output_group_1(uint32_t n) {
   return true;
 }
 
+void TaskList::clear_output_group_1() {
+  const bool had_elements = !m_output_group_1.empty();
+  m_output_group_1.clear();
+  m_output_group_1_src.clear();
+  if (had_elements) on_output_group_changed(1);
+}
+
 void TaskList::erase_element(uint32_t i) {
   const int g = output_group_of(i);
   if (g != 0 && g != 1) {

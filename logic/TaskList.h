@@ -77,6 +77,9 @@ class TaskList : public io::Object {
   void fill_output_group();
   void erase_from_output_group(uint32_t i);
   bool start_output_group_1(uint32_t n);
+  // Ends the bonus task: output group 1 and its source empty; group 1 is announced when it held
+  // elements, so the panel lets them go.
+  void clear_output_group_1();
   // Completes a shown element: 33, the group's 35, done, 34.
   void erase_element(uint32_t i);
   void complete_element_silently(uint32_t i);

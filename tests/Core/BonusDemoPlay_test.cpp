@@ -1,0 +1,214 @@
+// The demo level with a bonus group played through the real running level: the level starts by
+// init with its bonus objects, the schedule starts the bonus group on the way, and the group
+// found in order wins its prize; the end-of-level bonuses settle from the same play.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Core/ObjsDataReader.h"
+#include "logic/BonusGoodClicks.h"
+#include "logic/BonusTaskManager.h"
+#include "logic/CampaignProgressData.h"
+#include "logic/Game.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "logic/MaterialObj.h"
+#include "logic/Mission.h"
+#include "logic/Person.h"
+#include "logic/Shape.h"
+#include "logic/TaskListTitles.h"
+#include "platform/Random.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+
+namespace varok::game {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 40-pixel square at the object's screen position.
+class SquareShape : public logic::Shape {
+ public:
+  SquareShape(const logic::Game& game, const logic::MaterialObj& obj) : m_game(game), m_obj(obj) {}
+  logic::RectF bounding_rect() const override {
+    const logic::ObjDrawingParams& p = m_obj.drawing_params();
+    const logic::LevelWindow& window = m_game.windows().at(static_cast<size_t>(p.window_index()));
+    const logic::Vector2F at =
+        window.pos + m_game.planes().at(static_cast<size_t>(p.plane_index()))->pos_draw(p.pos());
+    return {at.x, at.y, at.x + 40, at.y + 40};
+  }
+  logic::RectF visible_box() const override { return bounding_rect(); }
+  bool point_test(const logic::Vector2F& p) const override { return bounding_rect().contains(p.x, p.y); }
+
+ private:
+  const logic::Game& m_game;
+  const logic::MaterialObj& m_obj;
+};
+
+struct Campaign : logic::CampaignProgressData {
+  int fouls_left() const override { return 3; }
+};
+
+class Creator : public logic::GameCreator {
+ public:
+  Creator(core::ObjsDataReader& reader, logic::GamePacketSender& sender, logic::Game& game, Campaign* campaign)
+      : m_reader(reader), m_sender(sender), m_game(game), m_campaign(campaign) {}
+  logic::GameHost host() override {
+    logic::GameHost host;
+    host.send = [this](logic::GameAction& action) {
+      if (auto request = action.data<logic::GameActionData_GamePacketSender>()) request->game_packet_sender = &m_sender;
+      m_sender.send(action);
+    };
+    host.obj_shape = [this](logic::MaterialObj& obj) -> std::shared_ptr<logic::Shape> {
+      return std::make_shared<SquareShape>(m_game, obj);
+    };
+    host.load_obj_data_file = [this](const std::string& document, const std::string& path) {
+      gleam::XmlAttributesReader xml;
+      xml.load(document);
+      return m_reader.read_obj_data_file(xml, path);
+    };
+    host.load_dyn_obj_data_file = [this](const std::string& obj, const std::string& document, const std::string& path) {
+      gleam::XmlAttributesReader xml;
+      xml.load(document);
+      return m_reader.read_presentation_file(obj, xml, path);
+    };
+    return host;
+  }
+  logic::ObjsDataManager objs_data_manager() override { return logic::ObjsDataManager(m_reader.data()); }
+  logic::CampaignProgressData* campaign_data() override { return m_campaign; }
+  std::string level_path() override { return "data/logic/levels/orchard/orchard"; }
+
+ private:
+  core::ObjsDataReader& m_reader;
+  logic::GamePacketSender& m_sender;
+  logic::Game& m_game;
+  Campaign* m_campaign;
+};
+
+class BonusDemoPlayTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = fs::current_path();
+    fs::current_path(VAROK_REPOSITORY);
+    gleam::app_config().sync_values();
+    reader.reread(false);
+    for (int id : {logic::game_action_bonus_task_complete, logic::game_action_bonus_task_failed,
+                   logic::game_action_confirm_take, logic::game_action_mission_complete}) {
+      sender.subscribe(id, [this](logic::GameAction& a) {
+        posted.push_back(a.id);
+        if (auto d = a.data<logic::GameActionData_BonusTaskComplete>()) prizes += d->score_prize;
+      });
+    }
+  }
+  void TearDown() override { fs::current_path(m_old); }
+
+  void start(unsigned seed) {
+    platform::srand(seed);
+    creator = std::make_unique<Creator>(reader, sender, game, &campaign);
+    game.init(*creator);
+    game.update(0.01f);
+  }
+  logic::TaskListTitles& list() { return dynamic_cast<logic::TaskListTitles&>(*game.task_list()); }
+  logic::Vector2F where_element(uint32_t e) {
+    const std::string title = static_cast<const logic::TaskElementObjByTitle&>(*list().elements().at(e)).title_key;
+    for (const auto& o : game.objs()) {
+      auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
+      if (!obj || logic::title_key_of_presentation(game.objs_data_manager(), obj->presentation_curr_name()) != title) continue;
+      const logic::RectF r = obj->shape()->bounding_rect();
+      return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    ADD_FAILURE() << "no object with " << title;
+    return {};
+  }
+  void click(const logic::Vector2F& p) {
+    game.set_cursor_pos(p);
+    game.on_click();
+    game.update(0.01f);
+  }
+  // What the task-list panel shows next: the bonus group first, lowest element first.
+  uint32_t next_element() {
+    list().fill_output_group();
+    const auto& cur = list().output_group_1_cur();
+    return !cur.empty() ? *cur.begin() : *list().shown_elements().begin();
+  }
+  template <class T>
+  size_t count_objs() const {
+    return static_cast<size_t>(std::count_if(game.objs().begin(), game.objs().end(),
+                                             [](const auto& o) { return std::dynamic_pointer_cast<T>(o) != nullptr; }));
+  }
+  int count(int id) const { return static_cast<int>(std::count(posted.begin(), posted.end(), id)); }
+  int settle_good_clicks() {
+    auto data = std::make_shared<logic::GameActionData_BonusGoodClicks>();
+    logic::GameAction a(logic::game_action_bonus_good_clicks, data);
+    sender.send(a);
+    return data->result;
+  }
+  int settle_without_tips() {
+    auto data = std::make_shared<logic::GameActionData_BonusWithoutTips>();
+    logic::GameAction a(logic::game_action_bonus_without_tips, data);
+    sender.send(a);
+    return data->result;
+  }
+
+  fs::path m_old;
+  core::ObjsDataReader reader;
+  logic::GamePacketSender sender;
+  Campaign campaign;
+  std::unique_ptr<Creator> creator;
+  logic::Game game;
+  std::vector<int> posted;
+  int prizes = 0;
+};
+
+TEST_F(BonusDemoPlayTest, TheBonusGroupFoundInOrderWinsItsPrize) {
+  start(5);
+  EXPECT_EQ(list().size(), 8u);
+  EXPECT_EQ(count_objs<logic::BonusTaskManager>(), 1u);
+  EXPECT_EQ(count_objs<logic::BonusTasksScheduleManager>(), 1u);
+  EXPECT_EQ(count_objs<logic::BonusGoodClicks>(), 1u);
+  EXPECT_EQ(count_objs<logic::BonusWithoutTips>(), 1u);
+  EXPECT_EQ(count_objs<logic::PersonsManager>(), 1u);
+
+  std::vector<uint32_t> bonus_group;
+  for (int taken = 0; taken < 8; ++taken) {
+    // 8 elements, one group of 2 and two shown: the group is due after 8 - 2 - 2 elements.
+    EXPECT_EQ(list().output_group_1_src().empty(), taken < 4) << taken;
+    if (taken == 4) bonus_group.assign(list().output_group_1_src().begin(), list().output_group_1_src().end());
+    EXPECT_EQ(game.mission()->status(), logic::Mission::in_progress);
+    click(where_element(next_element()));
+  }
+  EXPECT_EQ(list().elements_left(), 0u);
+  EXPECT_EQ(bonus_group.size(), 2u);
+  EXPECT_EQ(list().output_group_1_src(), logic::TaskList::Group(bonus_group.begin(), bonus_group.end()));
+  EXPECT_EQ(posted, (std::vector<int>{logic::game_action_bonus_task_complete, logic::game_action_mission_complete}));
+  EXPECT_EQ(prizes, 150);
+  EXPECT_EQ(settle_good_clicks(), 80);
+  EXPECT_EQ(settle_without_tips(), 40);
+}
+
+TEST_F(BonusDemoPlayTest, AConfirmedTakeOutOfOrderLosesTheBonusButNotTheLevel) {
+  start(5);
+  for (int taken = 0; taken < 4; ++taken) click(where_element(next_element()));
+  const auto cur = list().output_group_1_cur();
+  ASSERT_EQ(cur.size(), 2u);
+  // The second of the group first: asked, then taken on yes.
+  click(where_element(*cur.rbegin()));
+  EXPECT_EQ(posted, std::vector<int>{logic::game_action_confirm_take});
+  EXPECT_EQ(list().elements_left(), 4u);
+  logic::GameAction yes(logic::game_action_confirm_take_answer, std::make_shared<logic::GameActionData_Bool>(true));
+  sender.send(yes);
+  game.update(0.01f);
+  EXPECT_EQ(posted, (std::vector<int>{logic::game_action_confirm_take, logic::game_action_bonus_task_failed}));
+  EXPECT_EQ(list().elements_left(), 3u);
+  // A bad click on the way costs the good-clicks bonus its best band.
+  click({1000, 760});
+  while (list().elements_left() > 0) click(where_element(next_element()));
+  EXPECT_EQ(count(logic::game_action_mission_complete), 1);
+  EXPECT_EQ(count(logic::game_action_bonus_task_complete), 0);
+  EXPECT_EQ(prizes, 0);
+  EXPECT_EQ(settle_good_clicks(), 30);
+}
+
+}  // namespace
+}  // namespace varok::game
