@@ -9,6 +9,11 @@ function(varok_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
+  # The drawing loops pass 256- and 512-bit vectors between functions of one file; GCC notes that
+  # such calls changed ABI in 4.6, which matters only across separately built libraries.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-psabi)
+  endif()
   if(VAROK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
