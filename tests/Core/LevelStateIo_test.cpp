@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -319,6 +320,62 @@ TEST_F(LevelStateIoTest, BlotPictureBesideTheSaveIsReplaced) {
 
 // A child saves over and over, each save a little different; it is killed at random moments.
 // Whatever moment it died at, the save file is one whole save: the previous one or the new one.
+// The rest of a half-played level, as both processes below play it: what each click leaves.
+std::string finish(test::DemoLevel& level) {
+  std::string outcome;
+  const int takes_before = level.takes;
+  level.game.update(0.01f);
+  for (int step = 0; step < 3; ++step) {
+    const std::vector<std::string> left = level.titles_left();
+    if (step == 1 || left.empty()) {
+      level.click({5, 5});
+    } else {
+      level.click(level.where(left.front()));
+    }
+    for (const std::string& title : level.titles_left()) outcome += title + ",";
+    outcome += " meter " + std::to_string(level.game.bad_clicks_meter().value()) + "\n";
+  }
+  outcome += "status " + std::to_string(level.game.mission()->status()) + " completions " +
+             std::to_string(level.completions) + " takes " + std::to_string(level.takes - takes_before) + "\n";
+  return outcome;
+}
+
+// Started by the test below in a process of its own: nothing of the saving process is left in it
+// (no registrations made at run time, no generator state, no cached data).
+TEST_F(LevelStateIoTest, FinishesTheSaveNamedByItsParent) {
+  const char* saved = std::getenv("VAROK_TEST_SAVED_LEVEL");
+  if (!saved) GTEST_SKIP() << "started by AHalfPlayedLevelFinishesInAFreshProcess";
+  save_path = saved;
+  auto copy = restored(LevelFileOutcome::restored);
+  std::ofstream(save_path + ".outcome") << finish(*copy);
+}
+
+TEST_F(LevelStateIoTest, AHalfPlayedLevelFinishesInAFreshProcess) {
+  auto original = fresh();
+  const std::vector<std::string> titles = original->titles_left();
+  ASSERT_EQ(titles.size(), 4u);
+  original->click(original->where(titles[0]));
+  original->click({5, 5});
+  original->click(original->where(titles[1]));
+  save(*original);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setenv("VAROK_TEST_SAVED_LEVEL", save_path.c_str(), 1);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    execl(self.c_str(), self.c_str(), "--gtest_filter=LevelStateIoTest.FinishesTheSaveNamedByItsParent",
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the fresh process failed: " << status;
+  const std::string expected = finish(*original);
+  EXPECT_NE(expected.find("completions 1"), std::string::npos) << expected;
+  EXPECT_EQ(file_bytes(save_path + ".outcome"), expected);
+}
+
 TEST_F(LevelStateIoTest, KillingTheWriterMidSaveLeavesAWholeSave) {
   logic::Game game;
   game.set_running(true);
