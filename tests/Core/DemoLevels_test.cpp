@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "DemoLevel.h"
 #include "Core/ObjsDataReader.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
@@ -21,24 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A 40-pixel square at the object's screen position, following the window and plane offset.
-class SquareShape : public logic::Shape {
- public:
-  SquareShape(const logic::Game& game, const logic::MaterialObj& obj) : m_game(game), m_obj(obj) {}
-  logic::RectF bounding_rect() const override {
-    const logic::ObjDrawingParams& p = m_obj.drawing_params();
-    const logic::LevelWindow& window = m_game.windows().at(static_cast<size_t>(p.window_index()));
-    const logic::Vector2F at =
-        window.pos + m_game.planes().at(static_cast<size_t>(p.plane_index()))->pos_draw(p.pos());
-    return {at.x, at.y, at.x + 40, at.y + 40};
-  }
-  logic::RectF visible_box() const override { return bounding_rect(); }
-  bool point_test(const logic::Vector2F& p) const override { return bounding_rect().contains(p.x, p.y); }
-
- private:
-  const logic::Game& m_game;
-  const logic::MaterialObj& m_obj;
-};
+using test::SquareShape;
 
 class DemoLevelsTest : public testing::Test {
  protected:
