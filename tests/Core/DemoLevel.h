@@ -40,6 +40,30 @@ class SquareShape : public logic::Shape {
   const logic::MaterialObj& m_obj;
 };
 
+// What a demo level needs from outside: the bus, square hit shapes and the object data read
+// from data/.
+inline logic::GameHost demo_host(core::ObjsDataReader& reader, logic::GamePacketSender& sender, const logic::Game& game) {
+  logic::GameHost host;
+  host.send = [&sender](logic::GameAction& action) {
+    if (auto request = action.data<logic::GameActionData_GamePacketSender>()) request->game_packet_sender = &sender;
+    sender.send(action);
+  };
+  host.obj_shape = [&game](logic::MaterialObj& obj) -> std::shared_ptr<logic::Shape> {
+    return std::make_shared<SquareShape>(game, obj);
+  };
+  host.load_obj_data_file = [&reader](const std::string& document, const std::string& path) {
+    gleam::XmlAttributesReader xml;
+    xml.load(document);
+    return reader.read_obj_data_file(xml, path);
+  };
+  host.load_dyn_obj_data_file = [&reader](const std::string& obj, const std::string& document, const std::string& path) {
+    gleam::XmlAttributesReader xml;
+    xml.load(document);
+    return reader.read_presentation_file(obj, xml, path);
+  };
+  return host;
+}
+
 struct DemoCampaign : logic::CampaignProgressData {
   int fouls = 3;
   int fouls_left() const override { return fouls; }
@@ -54,27 +78,7 @@ class DemoLevel : public logic::GameCreator {
     sender.subscribe(logic::game_action_foul, [this](logic::GameAction&) { campaign.fouls = std::max(0, campaign.fouls - 1); });
   }
 
-  logic::GameHost host() override {
-    logic::GameHost h;
-    h.send = [this](logic::GameAction& action) {
-      if (auto request = action.data<logic::GameActionData_GamePacketSender>()) request->game_packet_sender = &sender;
-      sender.send(action);
-    };
-    h.obj_shape = [this](logic::MaterialObj& obj) -> std::shared_ptr<logic::Shape> {
-      return std::make_shared<SquareShape>(game, obj);
-    };
-    h.load_obj_data_file = [this](const std::string& document, const std::string& path) {
-      gleam::XmlAttributesReader xml;
-      xml.load(document);
-      return reader.read_obj_data_file(xml, path);
-    };
-    h.load_dyn_obj_data_file = [this](const std::string& obj, const std::string& document, const std::string& path) {
-      gleam::XmlAttributesReader xml;
-      xml.load(document);
-      return reader.read_presentation_file(obj, xml, path);
-    };
-    return h;
-  }
+  logic::GameHost host() override { return demo_host(reader, sender, game); }
   logic::ObjsDataManager objs_data_manager() override { return logic::ObjsDataManager(reader.data()); }
   logic::CampaignProgressData* campaign_data() override { return &campaign; }
   std::string level_path() override { return "data/logic/levels/garden/garden"; }

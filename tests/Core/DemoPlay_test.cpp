@@ -36,27 +36,7 @@ class Creator : public logic::GameCreator {
  public:
   Creator(core::ObjsDataReader& reader, logic::GamePacketSender& sender, logic::Game& game, Campaign* campaign)
       : m_reader(reader), m_sender(sender), m_game(game), m_campaign(campaign) {}
-  logic::GameHost host() override {
-    logic::GameHost host;
-    host.send = [this](logic::GameAction& action) {
-      if (auto request = action.data<logic::GameActionData_GamePacketSender>()) request->game_packet_sender = &m_sender;
-      m_sender.send(action);
-    };
-    host.obj_shape = [this](logic::MaterialObj& obj) -> std::shared_ptr<logic::Shape> {
-      return std::make_shared<SquareShape>(m_game, obj);
-    };
-    host.load_obj_data_file = [this](const std::string& document, const std::string& path) {
-      gleam::XmlAttributesReader xml;
-      xml.load(document);
-      return m_reader.read_obj_data_file(xml, path);
-    };
-    host.load_dyn_obj_data_file = [this](const std::string& obj, const std::string& document, const std::string& path) {
-      gleam::XmlAttributesReader xml;
-      xml.load(document);
-      return m_reader.read_presentation_file(obj, xml, path);
-    };
-    return host;
-  }
+  logic::GameHost host() override { return test::demo_host(m_reader, m_sender, m_game); }
   logic::ObjsDataManager objs_data_manager() override { return logic::ObjsDataManager(m_reader.data()); }
   logic::CampaignProgressData* campaign_data() override { return m_campaign; }
   std::string level_path() override { return "data/logic/levels/garden/garden"; }
