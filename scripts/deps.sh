@@ -17,12 +17,10 @@ varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
   libboost-dev
   # Sound: Ogg Vorbis through Tremor, tracker modules through libopenmpt. The sound tests compare
   # with oggdec, sox (and its Ogg writer, which makes the test sounds), openmpt123 and Python's wave.
-  libvorbisidec-dev libopenmpt-dev vorbis-tools sox libsox-fmt-base openmpt123 python3
-  # The matching and the markup checks are compared with networkx.
-  python3-networkx)
-# The mask tests compare the image cutter with scipy's labelling and check the weighted draw with
-# its chi-square test.
-varok_packages+=(python3-scipy python3-numpy)
+  libvorbisidec-dev libopenmpt-dev vorbis-tools sox libsox-fmt-base openmpt123 python3)
+# Only the tests use these (test.sh asks for them): the matching and the markup checks are
+# compared with networkx, the mask tools with scipy's labelling and a chi-square test.
+varok_test_packages=(python3-networkx python3-scipy python3-numpy)
 
 varok_install_missing() {
   local missing=()

@@ -3,7 +3,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 source "$root/scripts/deps.sh"
-varok_install_missing
+varok_install_missing "${varok_test_packages[@]}"
 
 build="$root/build/test"
 jobs="$(nproc)"
