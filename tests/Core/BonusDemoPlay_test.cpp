@@ -34,22 +34,6 @@ struct Campaign : logic::CampaignProgressData {
   int fouls_left() const override { return 3; }
 };
 
-class Creator : public logic::GameCreator {
- public:
-  Creator(core::ObjsDataReader& reader, logic::GamePacketSender& sender, logic::Game& game, Campaign* campaign)
-      : m_reader(reader), m_sender(sender), m_game(game), m_campaign(campaign) {}
-  logic::GameHost host() override { return test::demo_host(m_reader, m_sender, m_game); }
-  logic::ObjsDataManager objs_data_manager() override { return logic::ObjsDataManager(m_reader.data()); }
-  logic::CampaignProgressData* campaign_data() override { return m_campaign; }
-  std::string level_path() override { return "data/logic/levels/orchard/orchard"; }
-
- private:
-  core::ObjsDataReader& m_reader;
-  logic::GamePacketSender& m_sender;
-  logic::Game& m_game;
-  Campaign* m_campaign;
-};
-
 class BonusDemoPlayTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -69,7 +53,7 @@ class BonusDemoPlayTest : public testing::Test {
 
   void start(unsigned seed) {
     platform::srand(seed);
-    creator = std::make_unique<Creator>(reader, sender, game, &campaign);
+    creator = std::make_unique<test::DemoCreator>(reader, sender, game, &campaign, "data/logic/levels/orchard/orchard");
     game.init(*creator);
     game.update(0.01f);
   }
@@ -119,7 +103,7 @@ class BonusDemoPlayTest : public testing::Test {
   core::ObjsDataReader reader;
   logic::GamePacketSender sender;
   Campaign campaign;
-  std::unique_ptr<Creator> creator;
+  std::unique_ptr<test::DemoCreator> creator;
   logic::Game game;
   std::vector<int> posted;
   int prizes = 0;

@@ -64,6 +64,25 @@ inline logic::GameHost demo_host(core::ObjsDataReader& reader, logic::GamePacket
   return host;
 }
 
+// A creator over objects the test owns, for a level of the test's choice.
+class DemoCreator : public logic::GameCreator {
+ public:
+  DemoCreator(core::ObjsDataReader& reader, logic::GamePacketSender& sender, logic::Game& game,
+              logic::CampaignProgressData* campaign, std::string level_path)
+      : m_reader(reader), m_sender(sender), m_game(game), m_campaign(campaign), m_level_path(std::move(level_path)) {}
+  logic::GameHost host() override { return demo_host(m_reader, m_sender, m_game); }
+  logic::ObjsDataManager objs_data_manager() override { return logic::ObjsDataManager(m_reader.data()); }
+  logic::CampaignProgressData* campaign_data() override { return m_campaign; }
+  std::string level_path() override { return m_level_path; }
+
+ private:
+  core::ObjsDataReader& m_reader;
+  logic::GamePacketSender& m_sender;
+  logic::Game& m_game;
+  logic::CampaignProgressData* m_campaign;
+  std::string m_level_path;
+};
+
 struct DemoCampaign : logic::CampaignProgressData {
   int fouls = 3;
   int fouls_left() const override { return fouls; }

@@ -32,22 +32,6 @@ struct Campaign : logic::CampaignProgressData {
   int fouls_left() const override { return fouls; }
 };
 
-class Creator : public logic::GameCreator {
- public:
-  Creator(core::ObjsDataReader& reader, logic::GamePacketSender& sender, logic::Game& game, Campaign* campaign)
-      : m_reader(reader), m_sender(sender), m_game(game), m_campaign(campaign) {}
-  logic::GameHost host() override { return test::demo_host(m_reader, m_sender, m_game); }
-  logic::ObjsDataManager objs_data_manager() override { return logic::ObjsDataManager(m_reader.data()); }
-  logic::CampaignProgressData* campaign_data() override { return m_campaign; }
-  std::string level_path() override { return "data/logic/levels/garden/garden"; }
-
- private:
-  core::ObjsDataReader& m_reader;
-  logic::GamePacketSender& m_sender;
-  logic::Game& m_game;
-  Campaign* m_campaign;
-};
-
 class DemoPlayTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -63,7 +47,7 @@ class DemoPlayTest : public testing::Test {
   void start(unsigned seed) {
     platform::srand(seed);
     // The host callbacks refer to the creator: it lives as long as the level.
-    creator = std::make_unique<Creator>(reader, sender, game, &campaign);
+    creator = std::make_unique<test::DemoCreator>(reader, sender, game, &campaign, "data/logic/levels/garden/garden");
     game.init(*creator);
     game.update(0.01f);
   }
@@ -94,7 +78,7 @@ class DemoPlayTest : public testing::Test {
   core::ObjsDataReader reader;
   logic::GamePacketSender sender;
   Campaign campaign;
-  std::unique_ptr<Creator> creator;
+  std::unique_ptr<test::DemoCreator> creator;
   logic::Game game;
   int completions = 0;
 };
