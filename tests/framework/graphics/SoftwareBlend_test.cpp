@@ -230,6 +230,23 @@ TEST(SoftwareBlend, FillsMatchTheFormulaAtEveryLevelAndWidth) {
   }
 }
 
+// An opaque fill of whole rows is one run; past a megabyte it is stored in pieces of another
+// kind, so the run here ends part way into a piece and starts off a cache line.
+TEST(SoftwareBlend, LongOpaqueRunsFillExactlyTheirRows) {
+  const int w = 1031;
+  const int h = 256;
+  const std::vector<uint32_t> ground(static_cast<size_t>(w * h), 0x80112233u);
+  for (VectorLevel level : Levels()) {
+    AtLevel at(level);
+    auto image = MakePicture(w, h, ground);
+    image->FillRect(Rect(0, 1, w, h - 1), Color(0xFF2850A0u), 0);
+    const auto result = PixelsOf(*image);
+    for (int i = 0; i < w * h; ++i) {
+      ASSERT_EQ(result[static_cast<size_t>(i)], i < w ? 0x80112233u : 0xFF2850A0u) << NameOf(level) << " pixel " << i;
+    }
+  }
+}
+
 // Every tint, mode and direction of the blits, over ground flagged opaque (the run walk and the
 // opaque-ground loops) and over ground with holes (the per-pixel fallback inside blocks).
 TEST(SoftwareBlend, BlitsMatchTheFormulasAtEveryLevelAndWidth) {
