@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "DemoLevel.h"
 #include "Core/ObjsDataReader.h"
@@ -14,6 +17,7 @@
 #include "logic/LogCapture.h"
 #include "logic/ObjKinds.h"
 #include "logic/ObjsMap.h"
+#include "platform/MessageBox.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
@@ -80,6 +84,12 @@ class DemoLevelsTest : public testing::Test {
 
 TEST_F(DemoLevelsTest, GardenLoadsItsMarkupAndChest) {
   logic::test::LogCapture log;
+  // The markup holds the chest as the editor saved it: loading asks the player nothing.
+  std::vector<std::string> boxes;
+  platform::set_message_box_handler([&boxes](std::string_view text, std::string_view, unsigned) {
+    boxes.emplace_back(text);
+    return platform::kIdOk;
+  });
   logic::LevelMarking marking;
   marking.load_level(game, "data/logic/levels/garden/garden", true);
   EXPECT_EQ(marking.play_params_rand().play_mode(), logic::by_title);
@@ -110,6 +120,8 @@ TEST_F(DemoLevelsTest, GardenLoadsItsMarkupAndChest) {
   // The demo data has no ambient sound lists yet: that is the one report.
   EXPECT_EQ(log.count("EXPECT:"), 1) << log.text();
   EXPECT_TRUE(log.has("m_sounds_list.empty() || p_FileExists(m_sounds_list.c_str())"));
+  platform::set_message_box_handler({});
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
 TEST_F(DemoLevelsTest, PierScrollsItsPlanesByTheirShare) {
