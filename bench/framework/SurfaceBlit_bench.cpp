@@ -11,23 +11,13 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/graphics/Color.h"
-#include "framework/graphics/DDImage.h"
-#include "framework/graphics/DDInterface.h"
-#include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
-#include "framework/surface/SurfaceSoftware.h"
-#include "support/FakeDirectDraw.h"
-#include "support/GraphicsTestHost.h"
+#include "SurfaceBench.h"
 
 namespace {
 
@@ -35,95 +25,21 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr double kPixels = double{kWidth} * kHeight;
 
-std::vector<uint32_t> MakeSprite() {
-  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const int d = std::abs(2 * x - kWidth + 1) * 4 / kWidth;
-      uint32_t alpha;
-      if (d == 3 && std::abs(2 * x - kWidth + 1) >= kWidth * 3 / 4) {
-        alpha = 0;
-      } else if (d == 0) {
-        alpha = 255;
-      } else {
-        alpha = 1 + static_cast<uint32_t>((x * 7 + y * 3) % 254);
-      }
-      const auto r = static_cast<uint32_t>(x * 255 / kWidth);
-      const auto g = static_cast<uint32_t>(y * 255 / kHeight);
-      const auto b = static_cast<uint32_t>((x ^ y) & 0xFF);
-      pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] = alpha << 24 | r << 16 | g << 8 | b;
-    }
-  }
-  return pixels;
-}
+using bench_support::GameSprite;
+using bench_support::Premultiplied;
 
-uint32_t Premultiply(uint32_t p) {
-  const uint32_t a = p >> 24;
-  auto channel = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255 << shift; };
-  return a << 24 | channel(16) | channel(8) | channel(0);
-}
-
-// A display on the fake DirectDraw in one layout, a full-frame surface image on it and the
-// sprite, with the loops installed.
-struct Setup {
-  explicit Setup(bool sixteen) {
-    if (sixteen) {
-      script.bits = 16;
-      script.redMask = 0xF800;
-      script.greenMask = 0x07E0;
-      script.blueMask = 0x001F;
-    }
-    app.request.width = kWidth;
-    app.request.height = kHeight;
-    app.request.want3D = false;
-    device = std::make_unique<Gleam::DDInterface>(&app, testing_support::MakeFakeLibrary(script));
-    device->Init(7, true);
-    Gleam::InstallSurfaceSoftware();
-    target = std::make_unique<Gleam::DDImage>(device.get());
-    const std::vector<uint32_t> background(static_cast<size_t>(kWidth) * kHeight, 0xFF406080);
-    target->SetBits(background.data(), kWidth, kHeight, true);
-    target->BuildSurface();
-    sprite = std::make_unique<Gleam::MemoryImage>(nullptr);
-    const std::vector<uint32_t> pixels = MakeSprite();
-    sprite->SetBits(pixels.data(), kWidth, kHeight, true);
-  }
-
-  testing_support::FakeDisplayScript script;
-  testing_support::GraphicsTestHost app;
-  std::unique_ptr<Gleam::DDInterface> device;
-  std::unique_ptr<Gleam::DDImage> target;
-  std::unique_ptr<Gleam::MemoryImage> sprite;
+struct Setup : bench_support::SurfaceSetup {
+  explicit Setup(bool sixteen) : SurfaceSetup(sixteen, kWidth, kHeight, GameSprite(kWidth, kHeight), kWidth, kHeight) {}
 };
 
-class Results {
- public:
-  ~Results() {
-    if (rates.empty()) return;
-    std::printf("\n%-24s %12s %12s %12s\n", "operation", "ours Mpix/s", "pixman", "ours/pixman");
-    for (const char* name : {"NormalBlit565", "NormalBlit8888", "AdditiveBlit565", "AdditiveBlit8888",
-                             "MultiplyBlit565", "MultiplyBlit8888", "MirroredBlit565", "MirroredBlit8888",
-                             "StretchBlit565", "StretchBlit8888",
-                             "FillOpaque565", "FillOpaque8888", "FillBlend565", "FillBlend8888"}) {
-      const std::string ours = std::string(name) + "/ours";
-      const std::string other = std::string(name) + "/pixman";
-      if (!rates.count(ours) || !rates.count(other)) continue;
-      std::printf("%-24s %12.1f %12.1f %12.2f\n", name, rates[ours], rates[other], rates[ours] / rates[other]);
-    }
-  }
-  std::map<std::string, double> rates;
-};
-Results gResults;
+bench_support::RateTable gResults("Mpix/s", {"NormalBlit565", "NormalBlit8888", "AdditiveBlit565", "AdditiveBlit8888",
+                                             "MultiplyBlit565", "MultiplyBlit8888", "MirroredBlit565", "MirroredBlit8888",
+                                             "StretchBlit565", "StretchBlit8888", "FillOpaque565", "FillOpaque8888",
+                                             "FillBlend565", "FillBlend8888"});
 
 template <typename Body>
 void Measure(benchmark::State& state, const std::string& name, Body body) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    body();
-    benchmark::ClobberMemory();
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kPixels));
-  if (seconds > 0) gResults.rates[name] = kPixels * static_cast<double>(state.iterations()) / seconds / 1e6;
+  gResults.Measure(state, name, kPixels, 1e6, body);
 }
 
 void BlitOurs(benchmark::State& state, bool sixteen, int mode, bool mirrored, const char* name) {
@@ -147,8 +63,7 @@ void NormalBlitOurs(benchmark::State& state, bool sixteen, const char* name) { B
 
 void NormalBlitPixman(benchmark::State& state, pixman_format_code_t format, int bytes, const char* name,
                       pixman_op_t op = PIXMAN_OP_OVER, bool mirrored = false) {
-  std::vector<uint32_t> premultiplied = MakeSprite();
-  for (uint32_t& p : premultiplied) p = Premultiply(p);
+  std::vector<uint32_t> premultiplied = Premultiplied(GameSprite(kWidth, kHeight));
   std::vector<uint32_t> dest(static_cast<size_t>(kWidth) * kHeight * static_cast<size_t>(bytes) / 4 + 1, 0x40608040);
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, premultiplied.data(), kWidth * 4);
   pixman_image_t* dst = pixman_image_create_bits(format, kWidth, kHeight, dest.data(), kWidth * bytes);
@@ -184,8 +99,7 @@ void StretchOurs(benchmark::State& state, bool sixteen, const char* name) {
 }
 
 void StretchPixman(benchmark::State& state, pixman_format_code_t format, int bytes, const char* name) {
-  std::vector<uint32_t> premultiplied = MakeSprite();
-  for (uint32_t& p : premultiplied) p = Premultiply(p);
+  std::vector<uint32_t> premultiplied = Premultiplied(GameSprite(kWidth, kHeight));
   std::vector<uint32_t> dest(static_cast<size_t>(kWidth) * kHeight * static_cast<size_t>(bytes) / 4 + 1, 0x40608040);
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, premultiplied.data(), kWidth * 4);
   pixman_image_t* dst = pixman_image_create_bits(format, kWidth, kHeight, dest.data(), kWidth * bytes);

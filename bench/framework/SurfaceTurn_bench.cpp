@@ -6,25 +6,15 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/graphics/Color.h"
-#include "framework/graphics/DDImage.h"
-#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Matrix3.h"
-#include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
-#include "framework/raster16/SpanWalkers16.h"
-#include "framework/surface/SurfaceSoftware.h"
-#include "support/FakeDirectDraw.h"
-#include "support/GraphicsTestHost.h"
+#include "SurfaceBench.h"
 
 namespace {
 
@@ -50,69 +40,19 @@ std::vector<uint32_t> MakeSprite() {
   return pixels;
 }
 
-uint32_t Premultiply(uint32_t p) {
-  const uint32_t a = p >> 24;
-  auto channel = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255 << shift; };
-  return a << 24 | channel(16) | channel(8) | channel(0);
-}
+using bench_support::Premultiplied;
 
-struct Setup {
-  explicit Setup(bool sixteen) {
-    if (sixteen) {
-      script.bits = 16;
-      script.redMask = 0xF800;
-      script.greenMask = 0x07E0;
-      script.blueMask = 0x001F;
-    }
-    app.request.width = kWidth;
-    app.request.height = kHeight;
-    app.request.want3D = false;
-    device = std::make_unique<Gleam::DDInterface>(&app, testing_support::MakeFakeLibrary(script));
-    device->Init(7, true);
-    Gleam::InstallSurfaceSoftware();
-    Gleam::InstallSoftwareTriangles();
-    target = std::make_unique<Gleam::DDImage>(device.get());
-    const std::vector<uint32_t> background(static_cast<size_t>(kWidth) * kHeight, 0xFF406080);
-    target->SetBits(background.data(), kWidth, kHeight, true);
-    target->BuildSurface();
-    sprite = std::make_unique<Gleam::MemoryImage>(nullptr);
-    const std::vector<uint32_t> pixels = MakeSprite();
-    sprite->SetBits(pixels.data(), kSpriteWidth, kSpriteHeight, true);
-  }
-
-  testing_support::FakeDisplayScript script;
-  testing_support::GraphicsTestHost app;
-  std::unique_ptr<Gleam::DDInterface> device;
-  std::unique_ptr<Gleam::DDImage> target;
-  std::unique_ptr<Gleam::MemoryImage> sprite;
-};
-
-class Results {
- public:
-  ~Results() {
-    if (rates.empty()) return;
-    std::printf("\n%-24s %12s %12s %12s\n", "operation", "ours frames/s", "pixman", "ours/pixman");
-    for (const char* name : {"Rotated565", "Rotated8888", "Matrix565", "Matrix8888"}) {
-      const std::string ours = std::string(name) + "/ours";
-      const std::string other = std::string(name) + "/pixman";
-      if (!rates.count(ours) || !rates.count(other)) continue;
-      std::printf("%-24s %12.1f %12.1f %12.2f\n", name, rates[ours], rates[other], rates[ours] / rates[other]);
-    }
-  }
-  std::map<std::string, double> rates;
-};
-Results gResults;
+// Frames per second of each benchmark, for the ratios printed at the end.
+bench_support::RateTable gResults("frames/s", {"Rotated565", "Rotated8888", "Matrix565", "Matrix8888"});
 
 template <typename Body>
 void Measure(benchmark::State& state, const std::string& name, Body body) {
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    body();
-    benchmark::ClobberMemory();
-  }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  if (seconds > 0) gResults.rates[name] = static_cast<double>(state.iterations()) / seconds;
+  gResults.Measure(state, name, 1, 1, body);
 }
+
+struct Setup : bench_support::SurfaceSetup {
+  explicit Setup(bool sixteen) : SurfaceSetup(sixteen, kWidth, kHeight, MakeSprite(), kSpriteWidth, kSpriteHeight) {}
+};
 
 // The sprite's top-left corner when it is centred in the frame.
 constexpr float kLeft = (kWidth - kSpriteWidth) / 2.0f;
@@ -142,8 +82,7 @@ void MatrixOurs(benchmark::State& state, bool sixteen, const char* name) {
 // pixman's map from destination to source: the inverse of turning by the angle (and scaling)
 // about the sprite's centre placed at the frame's centre.
 void OverPixman(benchmark::State& state, pixman_format_code_t format, int bytes, double scale, const char* name) {
-  std::vector<uint32_t> premultiplied = MakeSprite();
-  for (uint32_t& p : premultiplied) p = Premultiply(p);
+  std::vector<uint32_t> premultiplied = Premultiplied(MakeSprite());
   std::vector<uint32_t> dest(static_cast<size_t>(kWidth) * kHeight * static_cast<size_t>(bytes) / 4 + 1, 0x40608040);
   pixman_image_t* src =
       pixman_image_create_bits(PIXMAN_a8r8g8b8, kSpriteWidth, kSpriteHeight, premultiplied.data(), kSpriteWidth * 4);
