@@ -1,7 +1,6 @@
 #include "framework/surface/SurfaceSoftware.h"
 
 #include <gtest/gtest.h>
-#include <pixman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,12 +14,16 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
+#include "PixmanCompare.h"
 #include "SurfaceDisplay.h"
 
 using Gleam::Color;
 using Gleam::Rect;
 using surface_testing::Layout;
 using surface_testing::SurfaceDisplay;
+using surface_testing::PixmanCopy;
+using surface_testing::PixmanFormat;
+using surface_testing::Premultiplied;
 
 namespace {
 
@@ -30,51 +33,20 @@ std::unique_ptr<Gleam::MemoryImage> Memory(const std::vector<uint32_t>& pixels, 
   return image;
 }
 
-pixman_format_code_t PixmanFormat(const Layout& layout) {
-  if (layout.bits == 32) return PIXMAN_x8r8g8b8;
-  if (layout.green == 0x3E0) return PIXMAN_x1r5g5b5;
-  return layout.red == 0xF800 ? PIXMAN_r5g6b5 : PIXMAN_b5g6r5;
-}
-
-uint32_t Premultiplied(uint32_t argb) {
-  const uint32_t a = argb >> 24;
-  auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
-  return a << 24 | scale(argb >> 16 & 0xFF) << 16 | scale(argb >> 8 & 0xFF) << 8 | scale(argb & 0xFF);
-}
-
 // The same picture composited by pixman with `op` onto a copy of the target's surface; the
 // largest difference of any channel in steps of its field.
 int WorstAgainstPixman(const Layout& layout, const Gleam::DDImage& before, const Gleam::DDImage& after,
                        const std::vector<uint32_t>& sprite, int w, int h, pixman_op_t op) {
-  const int bytes = static_cast<int>(layout.bits / 8);
-  const int stride = (w * bytes + 3) / 4 * 4;
-  std::vector<uint8_t> dest(static_cast<size_t>(stride) * static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t v = SurfaceDisplay::Pixel(before, x, y);
-      std::memcpy(dest.data() + static_cast<ptrdiff_t>(y) * stride + x * bytes, &v, static_cast<size_t>(bytes));
-    }
+  PixmanCopy dest(layout, before, w, h);
   std::vector<uint32_t> premultiplied(sprite.size());
   std::transform(sprite.begin(), sprite.end(), premultiplied.begin(), Premultiplied);
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, premultiplied.data(), w * 4);
   pixman_image_t* dst =
-      pixman_image_create_bits(PixmanFormat(layout), w, h, reinterpret_cast<uint32_t*>(dest.data()), stride);
+      pixman_image_create_bits(PixmanFormat(layout), w, h, dest.Words(), dest.stride);
   pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, w, h);
   pixman_image_unref(src);
   pixman_image_unref(dst);
-  int worst = 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      uint32_t theirs = 0;
-      std::memcpy(&theirs, dest.data() + static_cast<ptrdiff_t>(y) * stride + x * bytes, static_cast<size_t>(bytes));
-      const uint32_t ours = SurfaceDisplay::Pixel(after, x, y);
-      for (uint32_t mask : {layout.red, layout.green, layout.blue}) {
-        const int shift = __builtin_ctz(mask);
-        worst = std::max(worst, std::abs(static_cast<int>((ours & mask) >> shift) -
-                                         static_cast<int>((theirs & mask) >> shift)));
-      }
-    }
-  return worst;
+  return dest.WorstFrom(layout, after);
 }
 
 std::vector<uint32_t> Random(std::mt19937& random, int count, bool opaqueOnly) {

@@ -1,7 +1,6 @@
 #include "framework/surface/SurfaceSoftware.h"
 
 #include <gtest/gtest.h>
-#include <pixman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,12 +12,16 @@
 #include "framework/graphics/Color.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
+#include "PixmanCompare.h"
 #include "SurfaceDisplay.h"
 
 using Gleam::Color;
 using Gleam::Rect;
 using surface_testing::Layout;
 using surface_testing::SurfaceDisplay;
+using surface_testing::PixmanFormat;
+using surface_testing::Premultiplied;
+using surface_testing::StepsApart;
 
 namespace {
 
@@ -51,12 +54,6 @@ std::vector<uint32_t> Opaque(std::mt19937& random, int count) {
   std::uniform_int_distribution<uint32_t> any(0, 0xFFFFFF);
   for (uint32_t& p : pixels) p = 0xFF000000 | any(random);
   return pixels;
-}
-
-pixman_format_code_t PixmanFormat(const Layout& layout) {
-  if (layout.bits == 32) return PIXMAN_x8r8g8b8;
-  if (layout.green == 0x3E0) return PIXMAN_x1r5g5b5;
-  return layout.red == 0xF800 ? PIXMAN_r5g6b5 : PIXMAN_b5g6r5;
 }
 
 // A pixman image over a copy of the surface's pixels, rows packed.
@@ -101,25 +98,6 @@ struct PixmanArgb {
   std::vector<uint32_t> pixels;
   pixman_image_t* image;
 };
-
-uint32_t Premultiplied(uint32_t argb) {
-  const uint32_t a = argb >> 24;
-  auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
-  return a << 24 | scale(argb >> 16 & 0xFF) << 16 | scale(argb >> 8 & 0xFF) << 8 | scale(argb & 0xFF);
-}
-
-// The largest difference of any channel between two surface pixels, in steps of that channel's
-// field.
-int StepsApart(const Layout& layout, uint32_t a, uint32_t b) {
-  int worst = 0;
-  for (uint32_t mask : {layout.red, layout.green, layout.blue}) {
-    const int shift = __builtin_ctz(mask);
-    const int fa = static_cast<int>((a & mask) >> shift);
-    const int fb = static_cast<int>((b & mask) >> shift);
-    worst = std::max(worst, std::abs(fa - fb));
-  }
-  return worst;
-}
 
 class Blit : public ::testing::TestWithParam<Layout> {};
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <pixman.h>
 
 #include <algorithm>
 #include <array>
@@ -15,12 +14,16 @@
 #include "framework/graphics/Color.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
+#include "PixmanCompare.h"
 #include "SurfaceDisplay.h"
 
 using Gleam::Color;
 using Gleam::Rect;
 using surface_testing::Layout;
 using surface_testing::SurfaceDisplay;
+using surface_testing::PixmanFormat;
+using surface_testing::Premultiplied;
+using surface_testing::StepsApart;
 
 namespace {
 
@@ -134,18 +137,6 @@ TEST_P(RotateGolden, DrawsTheWorkedPixels) {
 }
 
 namespace {
-
-pixman_format_code_t PixmanFormat(const Layout& layout) {
-  if (layout.bits == 32) return PIXMAN_x8r8g8b8;
-  if (layout.green == 0x3E0) return PIXMAN_x1r5g5b5;
-  return layout.red == 0xF800 ? PIXMAN_r5g6b5 : PIXMAN_b5g6r5;
-}
-
-uint32_t Premultiplied(uint32_t argb) {
-  const uint32_t a = argb >> 24;
-  auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
-  return a << 24 | scale(argb >> 16 & 0xFF) << 16 | scale(argb >> 8 & 0xFF) << 8 | scale(argb & 0xFF);
-}
 
 struct Turn {
   double angle;
@@ -273,11 +264,7 @@ TEST_P(RotateAgainstPixman, MatchesItsBilinearComposite) {
           ++compared;
           uint32_t their = 0;
           std::memcpy(&their, theirs.data() + y * stride + x * bytes, static_cast<size_t>(bytes));
-          for (uint32_t m : {layout.red, layout.green, layout.blue}) {
-            const int shift = __builtin_ctz(m);
-            worst = std::max(worst,
-                             std::abs(static_cast<int>((ours & m) >> shift) - static_cast<int>((their & m) >> shift)));
-          }
+          worst = std::max(worst, StepsApart(layout, ours, their));
         }
       EXPECT_GT(compared, 100);
       EXPECT_LE(worst, !layout.Is16() ? 6 : opaqueLoop ? 4 : 2);

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <pixman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,12 +12,16 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
 #include "framework/surface/SurfaceSoftware.h"
+#include "PixmanCompare.h"
 #include "SurfaceDisplay.h"
 
 using Gleam::Color;
 using Gleam::Rect;
 using surface_testing::Layout;
 using surface_testing::SurfaceDisplay;
+using surface_testing::PixmanCopy;
+using surface_testing::PixmanFormat;
+using surface_testing::Premultiplied;
 
 namespace {
 
@@ -211,18 +214,6 @@ TEST(Stretch, WithoutLoopsTheSurfaceIsStillDrawnOn) {
 
 namespace {
 
-pixman_format_code_t PixmanFormat(const Layout& layout) {
-  if (layout.bits == 32) return PIXMAN_x8r8g8b8;
-  if (layout.green == 0x3E0) return PIXMAN_x1r5g5b5;
-  return layout.red == 0xF800 ? PIXMAN_r5g6b5 : PIXMAN_b5g6r5;
-}
-
-uint32_t Premultiplied(uint32_t argb) {
-  const uint32_t a = argb >> 24;
-  auto scale = [a](uint32_t c) { return (c * a + 127) / 255; };
-  return a << 24 | scale(argb >> 16 & 0xFF) << 16 | scale(argb >> 8 & 0xFF) << 8 | scale(argb & 0xFF);
-}
-
 std::vector<uint32_t> RandomPixels(std::mt19937& random, int count, bool opaque) {
   std::vector<uint32_t> pixels(static_cast<size_t>(count));
   std::uniform_int_distribution<uint32_t> any(0, 0xFFFFFF);
@@ -241,19 +232,12 @@ std::vector<uint32_t> RandomPixels(std::mt19937& random, int count, bool opaque)
 // bilinear; the largest difference of any channel from `after`, in steps of its field.
 int WorstAgainstPixman(const Layout& layout, const Gleam::DDImage& before, const Gleam::DDImage& after,
                        const std::vector<uint32_t>& sprite, int sw, int sh, int dw, int dh, bool bilinear) {
-  const int bytes = static_cast<int>(layout.bits / 8);
-  const int stride = (dw * bytes + 3) / 4 * 4;
-  std::vector<uint8_t> dest(static_cast<size_t>(stride) * static_cast<size_t>(dh));
-  for (int y = 0; y < dh; ++y)
-    for (int x = 0; x < dw; ++x) {
-      const uint32_t v = SurfaceDisplay::Pixel(before, x, y);
-      std::memcpy(dest.data() + static_cast<ptrdiff_t>(y) * stride + x * bytes, &v, static_cast<size_t>(bytes));
-    }
+  PixmanCopy dest(layout, before, dw, dh);
   std::vector<uint32_t> premultiplied(sprite.size());
   std::transform(sprite.begin(), sprite.end(), premultiplied.begin(), Premultiplied);
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, sw, sh, premultiplied.data(), sw * 4);
   pixman_image_t* dst =
-      pixman_image_create_bits(PixmanFormat(layout), dw, dh, reinterpret_cast<uint32_t*>(dest.data()), stride);
+      pixman_image_create_bits(PixmanFormat(layout), dw, dh, dest.Words(), dest.stride);
   const auto xStep = static_cast<pixman_fixed_t>(static_cast<int64_t>(sw) * 65536 / dw);
   const auto yStep = static_cast<pixman_fixed_t>(static_cast<int64_t>(sh) * 65536 / dh);
   pixman_transform_t transform;
@@ -272,19 +256,7 @@ int WorstAgainstPixman(const Layout& layout, const Gleam::DDImage& before, const
   pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, dw, dh);
   pixman_image_unref(src);
   pixman_image_unref(dst);
-  int worst = 0;
-  for (int y = 0; y < dh; ++y)
-    for (int x = 0; x < dw; ++x) {
-      uint32_t theirs = 0;
-      std::memcpy(&theirs, dest.data() + static_cast<ptrdiff_t>(y) * stride + x * bytes, static_cast<size_t>(bytes));
-      const uint32_t ours = SurfaceDisplay::Pixel(after, x, y);
-      for (uint32_t mask : {layout.red, layout.green, layout.blue}) {
-        const int shift = __builtin_ctz(mask);
-        worst = std::max(worst, std::abs(static_cast<int>((ours & mask) >> shift) -
-                                         static_cast<int>((theirs & mask) >> shift)));
-      }
-    }
-  return worst;
+  return dest.WorstFrom(layout, after);
 }
 
 class StretchAgainstPixman : public ::testing::TestWithParam<Layout> {};
