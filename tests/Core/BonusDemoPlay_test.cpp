@@ -59,21 +59,9 @@ class BonusDemoPlayTest : public testing::Test {
   }
   logic::TaskListTitles& list() { return dynamic_cast<logic::TaskListTitles&>(*game.task_list()); }
   logic::Vector2F where_element(uint32_t e) {
-    const std::string title = static_cast<const logic::TaskElementObjByTitle&>(*list().elements().at(e)).title_key;
-    for (const auto& o : game.objs()) {
-      auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
-      if (!obj || logic::title_key_of_presentation(game.objs_data_manager(), obj->presentation_curr_name()) != title) continue;
-      const logic::RectF r = obj->shape()->bounding_rect();
-      return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    }
-    ADD_FAILURE() << "no object with " << title;
-    return {};
+    return test::where_title(game, static_cast<const logic::TaskElementObjByTitle&>(*list().elements().at(e)).title_key);
   }
-  void click(const logic::Vector2F& p) {
-    game.set_cursor_pos(p);
-    game.on_click();
-    game.update(0.01f);
-  }
+  void click(const logic::Vector2F& p) { test::click_at(game, p); }
   // What the task-list panel shows next: the bonus group first, lowest element first.
   uint32_t next_element() {
     list().fill_output_group();

@@ -40,6 +40,25 @@ class SquareShape : public logic::Shape {
   const logic::MaterialObj& m_obj;
 };
 
+// The centre of the first object whose current title is the key.
+inline logic::Vector2F where_title(const logic::Game& game, const std::string& title) {
+  for (const auto& o : game.objs()) {
+    auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
+    if (!obj || logic::title_key_of_presentation(game.objs_data_manager(), obj->presentation_curr_name()) != title) continue;
+    const logic::RectF r = obj->shape()->bounding_rect();
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  ADD_FAILURE() << "no object with " << title;
+  return {};
+}
+
+// A click at p and the frame after it.
+inline void click_at(logic::Game& game, const logic::Vector2F& p) {
+  game.set_cursor_pos(p);
+  game.on_click();
+  game.update(0.01f);
+}
+
 // What a demo level needs from outside: the bus, square hit shapes and the object data read
 // from data/.
 inline logic::GameHost demo_host(core::ObjsDataReader& reader, logic::GamePacketSender& sender, const logic::Game& game) {
@@ -111,17 +130,7 @@ class DemoLevel : public logic::GameCreator {
     }
     return titles;
   }
-  // The centre of the first object whose current title is the key.
-  logic::Vector2F where(const std::string& title) {
-    for (const auto& o : game.objs()) {
-      auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
-      if (!obj || logic::title_key_of_presentation(game.objs_data_manager(), obj->presentation_curr_name()) != title) continue;
-      const logic::RectF r = obj->shape()->bounding_rect();
-      return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    }
-    ADD_FAILURE() << "no object with " << title;
-    return {};
-  }
+  logic::Vector2F where(const std::string& title) { return where_title(game, title); }
   // A point where the object is the top one.
   logic::Vector2F where(const std::shared_ptr<logic::MaterialObj>& obj) {
     const logic::RectF r = obj->shape()->bounding_rect();
@@ -133,11 +142,7 @@ class DemoLevel : public logic::GameCreator {
     ADD_FAILURE() << "the object is covered everywhere";
     return {};
   }
-  void click(const logic::Vector2F& p) {
-    game.set_cursor_pos(p);
-    game.on_click();
-    game.update(0.01f);
-  }
+  void click(const logic::Vector2F& p) { click_at(game, p); }
 
   core::ObjsDataReader reader;
   logic::GamePacketSender sender;

@@ -57,22 +57,8 @@ class DemoPlayTest : public testing::Test {
     for (const auto& e : list().elements()) titles.push_back(static_cast<logic::TaskElementObjByTitle&>(*e).title_key);
     return titles;
   }
-  // The centre of the first object whose current title is the key.
-  logic::Vector2F where(const std::string& title) {
-    for (const auto& o : game.objs()) {
-      auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
-      if (!obj || logic::title_key_of_presentation(game.objs_data_manager(), obj->presentation_curr_name()) != title) continue;
-      const logic::RectF r = obj->shape()->bounding_rect();
-      return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    }
-    ADD_FAILURE() << "no object with " << title;
-    return {};
-  }
-  void click(const logic::Vector2F& p) {
-    game.set_cursor_pos(p);
-    game.on_click();
-    game.update(0.01f);
-  }
+  logic::Vector2F where(const std::string& title) { return test::where_title(game, title); }
+  void click(const logic::Vector2F& p) { test::click_at(game, p); }
 
   fs::path m_old;
   core::ObjsDataReader reader;
