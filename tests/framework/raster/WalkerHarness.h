@@ -1,6 +1,9 @@
 #pragma once
 // Calls one span walker on a small destination, vertices given in pixels.
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -58,5 +61,35 @@ struct Canvas {
     return n;
   }
 };
+
+// The 8.16 channels every vertex of a test triangle carries.
+struct Channels {
+  int32_t a = 0xFF0000, r = 0xFF0000, g = 0xFF0000, b = 0xFF0000;
+};
+inline Channels Argb(uint32_t argb) {
+  return {static_cast<int32_t>((argb >> 8) & 0xFF0000), static_cast<int32_t>(argb & 0xFF0000),
+          static_cast<int32_t>((argb << 8) & 0xFF0000), static_cast<int32_t>((argb << 16) & 0xFF0000)};
+}
+
+// One pixel drawn by a walker: a triangle over a 4 x 4 destination filled with `dest`, every
+// vertex with the same texel coordinates (16.16) and channels, read back at (1, 1). The vertex
+// records must come back unchanged.
+template <typename Pixel>
+Pixel WalkerPixel(Gleam::TriangleSpanWalker walker, Pixel dest, const Texture& texture, int32_t u, int32_t v,
+                  Channels channels, Gleam::TriangleColor colour) {
+  std::vector<Pixel> pixels(16, dest);
+  Gleam::FixedTriangleVertex vertices[3];
+  const int32_t corners[3][2] = {{0, 0}, {4, 0}, {0, 4}};
+  for (int i = 0; i < 3; ++i) {
+    vertices[i] = {corners[i][0] << 16, corners[i][1] << 16, channels.a, channels.r, channels.g, channels.b, u, v};
+  }
+  Gleam::FixedTriangleVertex before[3];
+  std::memcpy(before, vertices, sizeof vertices);
+  const Gleam::TriangleTexture record = texture.Record();
+  const Gleam::TriangleClip clip{0, 0, 4, 4};
+  walker(vertices, pixels.data(), 4 * sizeof(Pixel), &record, &colour, &clip);
+  EXPECT_EQ(std::memcmp(before, vertices, sizeof vertices), 0) << "vertex records changed";
+  return pixels[5];
+}
 
 }  // namespace raster_test

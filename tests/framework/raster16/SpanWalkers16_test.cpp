@@ -18,36 +18,17 @@
 namespace {
 
 using namespace Gleam;
+using raster_test::Argb;
+using raster_test::Channels;
 using raster_test::Texture;
 
-struct Channels {
-  int32_t a = 0xFF0000, r = 0xFF0000, g = 0xFF0000, b = 0xFF0000;
-};
-Channels Argb(uint32_t argb) {
-  return {static_cast<int32_t>((argb >> 8) & 0xFF0000), static_cast<int32_t>(argb & 0xFF0000),
-          static_cast<int32_t>((argb << 8) & 0xFF0000), static_cast<int32_t>((argb << 16) & 0xFF0000)};
-}
 const Texture kWhite2x2{2, 2, std::vector<uint32_t>(4, 0xFFFFFFFFu)};
 const Texture kWhite1{1, 1, {0xFFFFFFFFu}};
 constexpr TriangleColor kWhite{255, 255, 255, 255};
 
-// One 16-bit pixel drawn by a walker: a triangle over a 4 x 4 destination filled with `dest`,
-// every vertex with the same texel coordinates and channels, read back at (1, 1).
 uint16_t PixelOf(TriangleSpanWalker walker, uint16_t dest, const Texture& texture, int32_t u, int32_t v,
                  Channels channels = {}, TriangleColor colour = kWhite) {
-  std::vector<uint16_t> pixels(16, dest);
-  FixedTriangleVertex vertices[3];
-  const int32_t corners[3][2] = {{0, 0}, {4, 0}, {0, 4}};
-  for (int i = 0; i < 3; ++i) {
-    vertices[i] = {corners[i][0] << 16, corners[i][1] << 16, channels.a, channels.r, channels.g, channels.b, u, v};
-  }
-  FixedTriangleVertex before[3];
-  std::memcpy(before, vertices, sizeof vertices);
-  const TriangleTexture record = texture.Record();
-  const TriangleClip clip{0, 0, 4, 4};
-  walker(vertices, pixels.data(), 8, &record, &colour, &clip);
-  EXPECT_EQ(std::memcmp(before, vertices, sizeof vertices), 0) << "vertex records changed";
-  return pixels[5];
+  return raster_test::WalkerPixel(walker, dest, texture, u, v, channels, colour);
 }
 
 struct Case {
