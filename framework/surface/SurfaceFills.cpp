@@ -81,32 +81,11 @@ bool SurfaceFillNormal(DDImage& target, const Rect& rect, const Color& colour) {
 bool SurfaceFillAdditive(DDImage& target, const Rect& rect, const Color& colour) {
   if (target.hardwareOnly || target.ddInterface == nullptr) return false;
   const DDInterface& display = *target.ddInterface;
-  if (display.redAddTable.empty() || display.greenAddTable.empty() || display.blueAddTable.empty()) return false;
+  if (!surface::ChannelAdder::Ready(display)) return false;
   surface::LockedSurface s(target);
   if (!s.Drawable()) return false;
   const Rect area = Inside(rect, s);
-  const uint32_t m[3] = {s.red, s.green, s.blue};
-  const uint32_t shift[3] = {std::min(display.redShift, 31u), std::min(display.greenShift, 31u),
-                             std::min(display.blueShift, 31u)};
-  const uint32_t w[3] = {std::min(display.redBits, 8u), std::min(display.greenBits, 8u),
-                         std::min(display.blueBits, 8u)};
-  const std::vector<uint32_t>* table[3] = {&display.redAddTable, &display.greenAddTable, &display.blueAddTable};
-  const int32_t c[3] = {colour.red, colour.green, colour.blue};
-  uint32_t addend[3];
-  for (int i = 0; i < 3; ++i) {
-    addend[i] = static_cast<uint32_t>((c[i] * colour.alpha / 255) >> (8 - w[i]));
-    if (!s.Wide()) addend[i] &= 0xFFFF;
-  }
-  // Each channel adds and saturates through the display's table; the look-up is kept inside the
-  // table, whose 2 x max + 1 entries cover every sum of two channel values.
-  auto add = [&](uint32_t d) {
-    uint32_t out = 0;
-    for (int i = 0; i < 3; ++i) {
-      const size_t index = std::min<size_t>(((d & m[i]) >> shift[i]) + addend[i], table[i]->size() - 1);
-      out |= (*table[i])[index] << shift[i];
-    }
-    return out;
-  };
+  const surface::ChannelAdder add(display, s, colour);
   if (s.Wide())
     EachPixel<uint32_t>(s, area, add);
   else

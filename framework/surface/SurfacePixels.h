@@ -2,10 +2,14 @@
 // What every surface loop shares: the locked surface of the destination with its rows and
 // masks, and the spread form of 16-bit pixels in which one multiplication weights all three
 // channels (each field gets room above it for the product).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
+#include "framework/graphics/Color.h"
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
 
 namespace Gleam::surface {
 
@@ -72,6 +76,44 @@ class LockedSurface {
   int32_t pitch = 0;
   int width = 0;
   int height = 0;
+};
+
+// Adds a colour to display pixels: each channel adds and saturates through the display's
+// table, the look-up kept inside the table, whose 2 x max + 1 entries cover every sum of two
+// channel values. Usable only when the display has its three tables (Ready).
+class ChannelAdder {
+ public:
+  ChannelAdder(const DDInterface& display, const LockedSurface& s, const Color& colour)
+      : m{s.red, s.green, s.blue},
+        shift{std::min(display.redShift, 31u), std::min(display.greenShift, 31u), std::min(display.blueShift, 31u)},
+        table{&display.redAddTable, &display.greenAddTable, &display.blueAddTable} {
+    const uint32_t w[3] = {std::min(display.redBits, 8u), std::min(display.greenBits, 8u),
+                           std::min(display.blueBits, 8u)};
+    const int32_t c[3] = {colour.red, colour.green, colour.blue};
+    for (int i = 0; i < 3; ++i) {
+      addend[i] = static_cast<uint32_t>((c[i] * colour.alpha / 255) >> (8 - w[i]));
+      if (!s.Wide()) addend[i] &= 0xFFFF;
+    }
+  }
+
+  static bool Ready(const DDInterface& display) {
+    return !display.redAddTable.empty() && !display.greenAddTable.empty() && !display.blueAddTable.empty();
+  }
+
+  uint32_t operator()(uint32_t d) const {
+    uint32_t out = 0;
+    for (int i = 0; i < 3; ++i) {
+      const size_t index = std::min<size_t>(((d & m[i]) >> shift[i]) + addend[i], table[i]->size() - 1);
+      out |= (*table[i])[index] << shift[i];
+    }
+    return out;
+  }
+
+ private:
+  uint32_t m[3];
+  uint32_t shift[3];
+  const std::vector<uint32_t>* table[3];
+  uint32_t addend[3];
 };
 
 }  // namespace Gleam::surface
