@@ -459,9 +459,6 @@ inline uint32_t AddWeighted(uint32_t d, uint32_t s) {
 
 inline uint32_t AddWhole(uint32_t d, uint32_t s) { return AddChannels(d, (s >> 16) & 0xFF, (s >> 8) & 0xFF, s & 0xFF); }
 
-// How far ahead of the pixels being drawn the memory-bound loops ask for the next ones: 2 KB.
-constexpr int kPrefetchPixels = 512;
-
 // Adds a run of source pixels to the destination, left to right.
 template <typename V, bool kWeighted>
 [[gnu::always_inline]] inline void AddRun(uint32_t* dest, const uint32_t* src, int count) {
@@ -499,13 +496,26 @@ template <typename V>
   }
 }
 
+// The row loop's plain form: the look ahead is only a hint to the caches.
+[[gnu::always_inline]] inline void AddRowWeightedAheadPlain(uint32_t* dest, const uint32_t* addends, int count,
+                                                            ptrdiff_t /*destAhead*/, ptrdiff_t /*addendsAhead*/) {
+  AddRowWeightedPlain(dest, addends, count);
+}
+
 // The top byte of an addend, which the add leaves out, counts the pixels from it on that add
 // nothing (a transparent or black stretch of the source), so the lines inside such a stretch
 // are passed over at once: neither their addends nor their destination pixels are touched.
 // The row goes a cache line of the destination at a time at every level, so that the test of
 // the idle count and the look ahead are paid once a line.
+//
+// The look ahead asks for the same line of the next row (destAhead and addendsAhead pixels on,
+// 0 on the last row). The hardware does not look far enough ahead in two streams at once on its
+// own, and a fixed distance along the row would also fetch the idle stretches at the row's
+// ends, which the loop never reads: with a quarter of a sprite idle that costs as much as the
+// lines it saves. The next row's busy lines usually lie under this row's.
 template <typename V>
-[[gnu::always_inline]] inline void AddRowWeightedVector(uint32_t* dest, const uint32_t* addends, int count) {
+[[gnu::always_inline]] inline void AddRowWeightedVector(uint32_t* dest, const uint32_t* addends, int count,
+                                                        ptrdiff_t destAhead, ptrdiff_t addendsAhead) {
   constexpr int kLine = blend::kLinePixels;
   if (count < kLine) {
     int i = 0;
@@ -528,9 +538,8 @@ template <typename V>
       i += idle / kLine * kLine;
       continue;
     }
-    // The hardware does not look far enough ahead in two streams at once on its own.
-    __builtin_prefetch(addends + i + kPrefetchPixels);
-    __builtin_prefetch(dest + i + kPrefetchPixels, 1);
+    __builtin_prefetch(addends + i + addendsAhead);
+    __builtin_prefetch(dest + i + destAhead, 1);
     AddLine<V>(dest + i, dest + i, addends + i);
     i += kLine;
   }
@@ -538,8 +547,10 @@ template <typename V>
   std::memcpy(dest + end, last, sizeof last);
 }
 
-GLEAM_VECTOR_VARIANTS(AddRowWeighted, AddRowWeightedPlain, AddRowWeightedVector,
-                      (uint32_t * dest, const uint32_t* addends, int count), (dest, addends, count));
+GLEAM_VECTOR_VARIANTS(AddRowWeighted, AddRowWeightedAheadPlain, AddRowWeightedVector,
+                      (uint32_t * dest, const uint32_t* addends, int count, ptrdiff_t destAhead,
+                       ptrdiff_t addendsAhead),
+                      (dest, addends, count, destAhead, addendsAhead));
 
 [[gnu::always_inline]] inline void WeighChannelsPlain(uint32_t* out, const uint32_t* src, size_t count) {
   for (size_t i = 0; i < count; ++i) {
@@ -659,7 +670,8 @@ void AdditiveBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, 
     uint32_t* left = pixels + static_cast<ptrdiff_t>(destRect.y + row) * dest.width + destRect.x;
     if (runWise) {
       const ptrdiff_t offset = static_cast<ptrdiff_t>(sy) * source.width + sourceRect.x;
-      addWeighted(left, addends + offset, w);
+      const bool below = row + 1 < destRect.height;
+      addWeighted(left, addends + offset, w, below ? dest.width : 0, below ? source.width : 0);
     } else if (vector && weighted) {
       addAsItGoes(left, src, w);
     } else if (vector) {
