@@ -227,6 +227,22 @@ struct TintChannels {
   uint32_t cb;
 };
 
+// floor(sa · ca / 255) for every channel sa is the high half of sa · ceil(ca · 65536 / 255) when
+// ca is below 255: one multiply in place of a product and a division.
+constexpr uint32_t AlphaScale(uint32_t ca) { return (ca * 65536 + 254) / 255; }
+
+constexpr bool AlphaScaleIsExact() {
+  for (uint32_t ca = 0; ca < 255; ++ca) {
+    for (uint32_t sa = 0; sa < 256; ++sa) {
+      if ((sa * AlphaScale(ca)) >> 16 != sa * ca / 255) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(AlphaScaleIsExact());
+
 // One source pixel of effective alpha e over any destination pixel, tinted or not.
 template <Tint kind>
 inline uint32_t BlendPixel(uint32_t d, uint32_t s, uint32_t e, uint32_t cr, uint32_t cg, uint32_t cb) {
@@ -273,12 +289,16 @@ template <Tint kind>
 // Two channels of a tinted blend over an opaque pixel, one in each 16-bit half: the destination's
 // channels d, the source's s, the weights w and v = 256 - w, the tint's channels c, and a mask
 // that keeps, per half, the low product's carry into the destination's term.
-template <typename V>
+// Without kMasked the carry goes into both halves.
+template <typename V, bool kMasked = true>
 [[gnu::always_inline]] inline typename V::U32 BlendChannelPairs(typename V::U32 d, typename V::U32 s,
                                                                 typename V::U32 w2, typename V::U32 v2,
                                                                 typename V::U32 c2, typename V::U32 carry) {
   const typename V::U32 t = V::Mul16(s, w2);
-  const typename V::U32 low = V::ShiftRight16(V::Mul16(t, c2), 8) & carry;
+  typename V::U32 low = V::ShiftRight16(V::Mul16(t, c2), 8);
+  if constexpr (kMasked) {
+    low &= carry;
+  }
   return V::ShiftRight16(V::Mul16(d, v2) + low, 8) + V::MulHigh16(t, c2);
 }
 
@@ -289,13 +309,14 @@ template <typename V>
 // unchanged, so it needs no skipping.
 template <typename V, Tint kind, bool kOpaqueTint = false>
 [[gnu::always_inline]] inline typename V::U32 BlendOverOpaqueTinted(typename V::U32 d, typename V::U32 s,
-                                                                    const TintChannels& tint) {
+                                                                    const TintChannels& tint,
+                                                                    uint32_t alphaScale) {
   using U = typename V::U32;
   if constexpr (kind == Tint::White) {
     return BlendOverOpaqueN<V, false>(d, s);
   } else {
     // A tint of alpha 255 leaves the source's alpha as it is (sa · 255 / 255).
-    const U e = kOpaqueTint ? s >> 24 : blend::DivideBy255(V::Mul16(s >> 24, U{} + tint.ca));
+    const U e = kOpaqueTint ? s >> 24 : V::MulHigh16(s >> 24, U{} + alphaScale);
     const U w2 = e | e << 16;
     const U v2 = 0x01000100u - w2;
     if constexpr (kind == Tint::Grey) {
@@ -314,7 +335,10 @@ template <typename V, Tint kind, bool kOpaqueTint = false>
       // top byte what it adds to the first.
       const U even = BlendChannelPairs<V>(d & 0xFF00FF, s & 0xFF00FF, w2, v2, U{} + (tint.cb | tint.cr << 16),
                                           U{} + 0xFFFF0000u);
-      const U odd = BlendChannelPairs<V>((d >> 8) & 0xFF, (s >> 8) & 0xFF, w2, v2, U{} + tint.cg, U{} + 0xFFFFu);
+      // Green with alpha above it: the tint's 0 there leaves the alpha half d · v / 256, which
+      // the opaque alpha then covers.
+      const U odd = BlendChannelPairs<V, false>(V::ShiftRight16(d, 8), V::ShiftRight16(s, 8), w2, v2,
+                                                U{} + tint.cg, U{});
       return 0xFF000000u | even | odd << 8;
     }
   }
@@ -335,6 +359,7 @@ template <typename V, Tint kind, int kTintAlpha = -1>
   constexpr int kVectors = kLine / V::kPixels;
   // A copy the stores cannot alias, so that the tint's vectors are made once.
   const TintChannels tint = tintRef;
+  const uint32_t alphaScale = kOpaqueTint ? 0 : AlphaScale(tint.ca);
   int i = 0;
   // A cache line at a time: one test finds a line of transparent source pixels (which leave the
   // destination as it is) and one whether the whole line of the destination is opaque.
@@ -347,24 +372,25 @@ template <typename V, Tint kind, int kTintAlpha = -1>
       opaque &= V::Load(dest + i + k * V::kPixels);
       seen |= V::Load(src + i + k * V::kPixels);
     }
-    if (!blend::AnyBitSet(seen & 0xFF000000u)) {
+    if (!blend::AnyAlphaSet(seen)) {
       continue;
     }
-    if (blend::AnyBitSet(~opaque & 0xFF000000u)) {
+    if (!blend::AllAlphasOpaque(opaque)) {
       BlendRowPlain<kind>(dest + i, src + i, kLine, tint);
       continue;
     }
     for (int k = 0; k < kVectors; ++k) {
       uint32_t* to = dest + i + k * V::kPixels;
-      V::Store(to, BlendOverOpaqueTinted<V, kind, kOpaqueTint>(V::Load(to), V::Load(src + i + k * V::kPixels), tint));
+      V::Store(to, BlendOverOpaqueTinted<V, kind, kOpaqueTint>(V::Load(to), V::Load(src + i + k * V::kPixels), tint,
+                                                               alphaScale));
     }
   }
   for (; i + V::kPixels <= count; i += V::kPixels) {
     const U d = V::Load(dest + i);
-    if (blend::AnyBitSet(~d & 0xFF000000u)) {
+    if (!blend::AllAlphasOpaque(d)) {
       BlendRowPlain<kind>(dest + i, src + i, V::kPixels, tint);
     } else {
-      V::Store(dest + i, BlendOverOpaqueTinted<V, kind, kOpaqueTint>(d, V::Load(src + i), tint));
+      V::Store(dest + i, BlendOverOpaqueTinted<V, kind, kOpaqueTint>(d, V::Load(src + i), tint, alphaScale));
     }
   }
   BlendRowPlain<kind>(dest + i, src + i, count - i, tint);
