@@ -116,14 +116,14 @@ class Results {
  public:
   ~Results() {
     if (rates.empty()) return;
-    std::printf("\n%-16s %12s %12s %12s %20s %20s\n", "operation", "ours Mpix/s", "pixman", "memcpy",
+    std::printf("\n%-21s %12s %12s %12s %20s %20s\n", "operation", "ours Mpix/s", "pixman", "memcpy",
                 "ours/pixman", "ours/memcpy");
     for (const char* name : {"Fill", "FillOpaque", "NormalBlit", "OpaqueBlit", "AdditiveBlit", "TintedBlit",
-                             "StretchNearest", "StretchFiltered", "Rotated"}) {
+                             "TintedTranslucentBlit", "StretchNearest", "StretchFiltered", "Rotated"}) {
       const std::string ours = std::string(name) + "/ours";
       if (!rates.count(ours)) continue;
       const std::string other = std::string(name) + "/pixman";
-      std::printf("%-16s %12.1f %12s %12s %20s %20s\n", name, Median(rates[ours]), Rate(other).c_str(),
+      std::printf("%-21s %12.1f %12s %12s %20s %20s\n", name, Median(rates[ours]), Rate(other).c_str(),
                   Rate("Memcpy").c_str(), Ratio(ours, other).c_str(), Ratio(ours, "Memcpy").c_str());
     }
   }
@@ -298,6 +298,22 @@ void BM_TintedBlit_Pixman(benchmark::State& state) {
   pixman_image_unref(mask);
 }
 BENCHMARK(BM_TintedBlit_Pixman)->Unit(benchmark::kMicrosecond);
+
+// A tint that is translucent as well: its alpha weighs every channel of the mask.
+void BM_TintedTranslucentBlit_Ours(benchmark::State& state) {
+  BlitOurs(state, "TintedTranslucentBlit/ours", Gleam::Color(255, 200, 120, 140), 0);
+}
+BENCHMARK(BM_TintedTranslucentBlit_Ours)->Unit(benchmark::kMicrosecond);
+
+void BM_TintedTranslucentBlit_Pixman(benchmark::State& state) {
+  const pixman_color_t tint{140 * 257, static_cast<uint16_t>(200 * 140 * 257 / 255),
+                            static_cast<uint16_t>(120 * 140 * 257 / 255), 140 * 257};
+  pixman_image_t* mask = pixman_image_create_solid_fill(&tint);
+  pixman_image_set_component_alpha(mask, 1);
+  BlitPixman(state, "TintedTranslucentBlit/pixman", PIXMAN_OP_OVER, mask);
+  pixman_image_unref(mask);
+}
+BENCHMARK(BM_TintedTranslucentBlit_Pixman)->Unit(benchmark::kMicrosecond);
 
 // Stretching the sprite's middle half to the whole frame, twice each way.
 const Gleam::Rect kStretchSource(kWidth / 4, kHeight / 4, kWidth / 2, kHeight / 2);

@@ -7,6 +7,10 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SoftwareBlend.h"
 
+#if GLEAM_HAS_VECTOR_LEVELS
+#include <cpuid.h>
+#endif
+
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace Gleam {
@@ -227,6 +231,22 @@ struct TintChannels {
   uint32_t cb;
 };
 
+// floor(sa · ca / 255) for every channel sa is the high half of sa · ceil(ca · 65536 / 255) when
+// ca is below 255: one multiply in place of a product and a division.
+constexpr uint32_t AlphaScale(uint32_t ca) { return (ca * 65536 + 254) / 255; }
+
+constexpr bool AlphaScaleIsExact() {
+  for (uint32_t ca = 0; ca < 255; ++ca) {
+    for (uint32_t sa = 0; sa < 256; ++sa) {
+      if ((sa * AlphaScale(ca)) >> 16 != sa * ca / 255) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(AlphaScaleIsExact());
+
 // One source pixel of effective alpha e over any destination pixel, tinted or not.
 template <Tint kind>
 inline uint32_t BlendPixel(uint32_t d, uint32_t s, uint32_t e, uint32_t cr, uint32_t cg, uint32_t cb) {
@@ -273,12 +293,16 @@ template <Tint kind>
 // Two channels of a tinted blend over an opaque pixel, one in each 16-bit half: the destination's
 // channels d, the source's s, the weights w and v = 256 - w, the tint's channels c, and a mask
 // that keeps, per half, the low product's carry into the destination's term.
-template <typename V>
+// Without kMasked the carry goes into both halves.
+template <typename V, bool kMasked = true>
 [[gnu::always_inline]] inline typename V::U32 BlendChannelPairs(typename V::U32 d, typename V::U32 s,
                                                                 typename V::U32 w2, typename V::U32 v2,
                                                                 typename V::U32 c2, typename V::U32 carry) {
   const typename V::U32 t = V::Mul16(s, w2);
-  const typename V::U32 low = V::ShiftRight16(V::Mul16(t, c2), 8) & carry;
+  typename V::U32 low = V::ShiftRight16(V::Mul16(t, c2), 8);
+  if constexpr (kMasked) {
+    low &= carry;
+  }
   return V::ShiftRight16(V::Mul16(d, v2) + low, 8) + V::MulHigh16(t, c2);
 }
 
@@ -289,13 +313,14 @@ template <typename V>
 // unchanged, so it needs no skipping.
 template <typename V, Tint kind, bool kOpaqueTint = false>
 [[gnu::always_inline]] inline typename V::U32 BlendOverOpaqueTinted(typename V::U32 d, typename V::U32 s,
-                                                                    const TintChannels& tint) {
+                                                                    const TintChannels& tint,
+                                                                    uint32_t alphaScale) {
   using U = typename V::U32;
   if constexpr (kind == Tint::White) {
     return BlendOverOpaqueN<V, false>(d, s);
   } else {
     // A tint of alpha 255 leaves the source's alpha as it is (sa · 255 / 255).
-    const U e = kOpaqueTint ? s >> 24 : blend::DivideBy255(V::Mul16(s >> 24, U{} + tint.ca));
+    const U e = kOpaqueTint ? s >> 24 : V::MulHigh16(s >> 24, U{} + alphaScale);
     const U w2 = e | e << 16;
     const U v2 = 0x01000100u - w2;
     if constexpr (kind == Tint::Grey) {
@@ -314,7 +339,10 @@ template <typename V, Tint kind, bool kOpaqueTint = false>
       // top byte what it adds to the first.
       const U even = BlendChannelPairs<V>(d & 0xFF00FF, s & 0xFF00FF, w2, v2, U{} + (tint.cb | tint.cr << 16),
                                           U{} + 0xFFFF0000u);
-      const U odd = BlendChannelPairs<V>((d >> 8) & 0xFF, (s >> 8) & 0xFF, w2, v2, U{} + tint.cg, U{} + 0xFFFFu);
+      // Green with alpha above it: the tint's 0 there leaves the alpha half d · v / 256, which
+      // the opaque alpha then covers.
+      const U odd = BlendChannelPairs<V, false>(V::ShiftRight16(d, 8), V::ShiftRight16(s, 8), w2, v2,
+                                                U{} + tint.cg, U{});
       return 0xFF000000u | even | odd << 8;
     }
   }
@@ -335,6 +363,7 @@ template <typename V, Tint kind, int kTintAlpha = -1>
   constexpr int kVectors = kLine / V::kPixels;
   // A copy the stores cannot alias, so that the tint's vectors are made once.
   const TintChannels tint = tintRef;
+  const uint32_t alphaScale = kOpaqueTint ? 0 : AlphaScale(tint.ca);
   int i = 0;
   // A cache line at a time: one test finds a line of transparent source pixels (which leave the
   // destination as it is) and one whether the whole line of the destination is opaque.
@@ -347,24 +376,25 @@ template <typename V, Tint kind, int kTintAlpha = -1>
       opaque &= V::Load(dest + i + k * V::kPixels);
       seen |= V::Load(src + i + k * V::kPixels);
     }
-    if (!blend::AnyBitSet(seen & 0xFF000000u)) {
+    if (!blend::AnyAlphaSet(seen)) {
       continue;
     }
-    if (blend::AnyBitSet(~opaque & 0xFF000000u)) {
+    if (!blend::AllAlphasOpaque(opaque)) {
       BlendRowPlain<kind>(dest + i, src + i, kLine, tint);
       continue;
     }
     for (int k = 0; k < kVectors; ++k) {
       uint32_t* to = dest + i + k * V::kPixels;
-      V::Store(to, BlendOverOpaqueTinted<V, kind, kOpaqueTint>(V::Load(to), V::Load(src + i + k * V::kPixels), tint));
+      V::Store(to, BlendOverOpaqueTinted<V, kind, kOpaqueTint>(V::Load(to), V::Load(src + i + k * V::kPixels), tint,
+                                                               alphaScale));
     }
   }
   for (; i + V::kPixels <= count; i += V::kPixels) {
     const U d = V::Load(dest + i);
-    if (blend::AnyBitSet(~d & 0xFF000000u)) {
+    if (!blend::AllAlphasOpaque(d)) {
       BlendRowPlain<kind>(dest + i, src + i, V::kPixels, tint);
     } else {
-      V::Store(dest + i, BlendOverOpaqueTinted<V, kind, kOpaqueTint>(d, V::Load(src + i), tint));
+      V::Store(dest + i, BlendOverOpaqueTinted<V, kind, kOpaqueTint>(d, V::Load(src + i), tint, alphaScale));
     }
   }
   BlendRowPlain<kind>(dest + i, src + i, count - i, tint);
@@ -459,9 +489,6 @@ inline uint32_t AddWeighted(uint32_t d, uint32_t s) {
 
 inline uint32_t AddWhole(uint32_t d, uint32_t s) { return AddChannels(d, (s >> 16) & 0xFF, (s >> 8) & 0xFF, s & 0xFF); }
 
-// How far ahead of the pixels being drawn the memory-bound loops ask for the next ones: 2 KB.
-constexpr int kPrefetchPixels = 512;
-
 // Adds a run of source pixels to the destination, left to right.
 template <typename V, bool kWeighted>
 [[gnu::always_inline]] inline void AddRun(uint32_t* dest, const uint32_t* src, int count) {
@@ -499,13 +526,57 @@ template <typename V>
   }
 }
 
-// The top byte of an addend, which the add leaves out, counts the pixels from it on that add
-// nothing (a transparent or black stretch of the source), so the lines inside such a stretch
-// are passed over at once: neither their addends nor their destination pixels are touched.
-// The row goes a cache line of the destination at a time at every level, so that the test of
-// the idle count and the look ahead are paid once a line.
+// Whether the processor has the prefetch that asks for a line to write (PREFETCHW). The compiler
+// only emits it for targets that name the feature, which none of our levels does; asked for by
+// hand it brings the destination's lines ready for the stores that follow, which the additive
+// loop found 10 to 20% faster on the narrower levels.
+bool HasPrefetchForWrite() {
+#if GLEAM_HAS_VECTOR_LEVELS
+  unsigned a = 0;
+  unsigned b = 0;
+  unsigned c = 0;
+  unsigned d = 0;
+  return __get_cpuid(0x80000001u, &a, &b, &c, &d) != 0 && (c & (1u << 8)) != 0;
+#else
+  return false;
+#endif
+}
+
+const bool kPrefetchForWrite = HasPrefetchForWrite();
+
+[[gnu::always_inline]] inline void PrefetchForWrite(const uint32_t* p, bool intent) {
+#if GLEAM_HAS_VECTOR_LEVELS
+  if (intent) {
+    asm volatile("prefetchw %0" : : "m"(*p));
+    return;
+  }
+#endif
+  (void)intent;
+  __builtin_prefetch(p, 1);
+}
+
+// The row loop's plain form: the look ahead is only a hint to the caches.
+[[gnu::always_inline]] inline void AddRowWeightedAheadPlain(uint32_t* dest, const uint32_t* addends, int count,
+                                                            ptrdiff_t /*destAhead*/, ptrdiff_t /*addendsAhead*/) {
+  AddRowWeightedPlain(dest, addends, count);
+}
+
+// The top byte of an addend, which the add leaves out, measures a stretch of the row from it
+// on (AdditiveAddends). At an addend that adds nothing it counts the pixels from there on that
+// add nothing (a transparent or black stretch of the source), so the lines inside such a
+// stretch are passed over at once: neither their addends nor their destination pixels are
+// touched. At any other it counts the pixels before the next idle stretch worth passing over,
+// whose lines are added without a further look. The row goes a cache line of the destination
+// at a time at every level.
+//
+// The look ahead asks for the same line of the next row (destAhead and addendsAhead pixels on,
+// 0 on the last row). The hardware does not look far enough ahead in two streams at once on its
+// own, and a fixed distance along the row would also fetch the idle stretches at the row's
+// ends, which the loop never reads: with a quarter of a sprite idle that costs as much as the
+// lines it saves. The next row's busy lines usually lie under this row's.
 template <typename V>
-[[gnu::always_inline]] inline void AddRowWeightedVector(uint32_t* dest, const uint32_t* addends, int count) {
+[[gnu::always_inline]] inline void AddRowWeightedVector(uint32_t* dest, const uint32_t* addends, int count,
+                                                        ptrdiff_t destAhead, ptrdiff_t addendsAhead) {
   constexpr int kLine = blend::kLinePixels;
   if (count < kLine) {
     int i = 0;
@@ -522,24 +593,33 @@ template <typename V>
   uint32_t last[kLine];
   AddLine<V>(first, dest, addends);
   AddLine<V>(last, dest + end, addends + end);
+  const bool intent = kPrefetchForWrite;
   for (int i = blend::PixelsToAlignment<blend::Vec<64>>(dest); i <= end;) {
-    const int idle = static_cast<int>(addends[i] >> 24);
-    if (idle >= kLine) {
-      i += idle / kLine * kLine;
-      continue;
+    const uint32_t addend = addends[i];
+    const int stretch = static_cast<int>(addend >> 24);
+    int lines = 1;
+    if ((addend & 0xFFFFFF) == 0) {
+      if (stretch >= kLine) {
+        i += stretch / kLine * kLine;
+        continue;
+      }
+    } else {
+      lines = std::max(1, std::min(stretch, end + kLine - i) / kLine);
     }
-    // The hardware does not look far enough ahead in two streams at once on its own.
-    __builtin_prefetch(addends + i + kPrefetchPixels);
-    __builtin_prefetch(dest + i + kPrefetchPixels, 1);
-    AddLine<V>(dest + i, dest + i, addends + i);
-    i += kLine;
+    for (; lines > 0; --lines, i += kLine) {
+      __builtin_prefetch(addends + i + addendsAhead);
+      PrefetchForWrite(dest + i + destAhead, intent);
+      AddLine<V>(dest + i, dest + i, addends + i);
+    }
   }
   std::memcpy(dest, first, sizeof first);
   std::memcpy(dest + end, last, sizeof last);
 }
 
-GLEAM_VECTOR_VARIANTS(AddRowWeighted, AddRowWeightedPlain, AddRowWeightedVector,
-                      (uint32_t * dest, const uint32_t* addends, int count), (dest, addends, count));
+GLEAM_VECTOR_VARIANTS(AddRowWeighted, AddRowWeightedAheadPlain, AddRowWeightedVector,
+                      (uint32_t * dest, const uint32_t* addends, int count, ptrdiff_t destAhead,
+                       ptrdiff_t addendsAhead),
+                      (dest, addends, count, destAhead, addendsAhead));
 
 [[gnu::always_inline]] inline void WeighChannelsPlain(uint32_t* out, const uint32_t* src, size_t count) {
   for (size_t i = 0; i < count; ++i) {
@@ -559,7 +639,9 @@ template <typename V>
 GLEAM_VECTOR_VARIANTS(WeighChannels, WeighChannelsPlain, WeighChannelsVector,
                       (uint32_t * out, const uint32_t* src, size_t count), (out, src, count));
 
-// The source's addends for the current picture, made when the picture has changed since.
+// The source's addends for the current picture, made when the picture has changed since: each
+// pixel's weighed channels, with the length of its stretch (see AddRowWeightedVector) in the
+// top byte, which the add leaves out.
 const uint32_t* AdditiveAddends(MemoryImage& source) {
   if (!source.additiveAddends || source.additiveAddendsChange != source.changeCount) {
     const size_t count = static_cast<size_t>(source.width) * static_cast<size_t>(source.height);
@@ -569,10 +651,17 @@ const uint32_t* AdditiveAddends(MemoryImage& source) {
     WeighChannels.Pick()(values, pixels, count);
     for (int y = 0; y < source.height; ++y) {
       uint32_t* row = values + static_cast<size_t>(y) * static_cast<size_t>(source.width);
+      // An idle stretch of two lines or more holds a whole line wherever the row's lines fall.
+      constexpr uint32_t kWorthPassing = 2 * blend::kLinePixels;
       uint32_t idle = 0;
+      int passedFrom = source.width;
       for (int x = source.width - 1; x >= 0; --x) {
-        idle = row[x] == 0 ? std::min(idle + 1, 255u) : 0;
-        row[x] |= idle << 24;
+        idle = row[x] == 0 ? idle + 1 : 0;
+        if (idle >= kWorthPassing) {
+          passedFrom = x;
+        }
+        const uint32_t stretch = row[x] == 0 ? idle : static_cast<uint32_t>(passedFrom - x);
+        row[x] |= std::min(stretch, 255u) << 24;
       }
     }
     source.additiveAddendsChange = source.changeCount;
@@ -659,7 +748,8 @@ void AdditiveBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, 
     uint32_t* left = pixels + static_cast<ptrdiff_t>(destRect.y + row) * dest.width + destRect.x;
     if (runWise) {
       const ptrdiff_t offset = static_cast<ptrdiff_t>(sy) * source.width + sourceRect.x;
-      addWeighted(left, addends + offset, w);
+      const bool below = row + 1 < destRect.height;
+      addWeighted(left, addends + offset, w, below ? dest.width : 0, below ? source.width : 0);
     } else if (vector && weighted) {
       addAsItGoes(left, src, w);
     } else if (vector) {

@@ -108,10 +108,15 @@ inline uint32_t FillPixel(uint32_t d, uint32_t c, uint32_t ca) {
 // line of opaque pixels blends at once; a line with any other pixel takes the exact per-pixel
 // path. The first and last lines are worked out from the pixels as they were and stored after
 // the aligned lines in between, which they may overlap with the same values.
+//
+// Each 16-bit half of a lane holds one channel's sum d · v + c · w, below 2^16 as v + w = 256:
+// red and blue as they lie, shifted down in their halves; green from the high half of its
+// product with v · 256 (exact for v up to 255), whose upper half adds 0 to the colour's upper
+// half, which carries the opaque alpha.
 template <typename V>
 [[gnu::always_inline]] inline void FillLine(const uint32_t* from, uint32_t* to, typename V::U32 v2,
-                                            typename V::U32 colourRedBlue, typename V::U32 colourGreen, uint32_t c,
-                                            uint32_t ca) {
+                                            typename V::U32 vHigh, typename V::U32 colourRedBlue,
+                                            typename V::U32 colourGreen, uint32_t c, uint32_t ca) {
   using U = typename V::U32;
   constexpr int kVectors = blend::kLinePixels / V::kPixels;
   U d[kVectors];
@@ -120,38 +125,41 @@ template <typename V>
     d[k] = V::Load(from + k * V::kPixels);
     opaque &= d[k];
   }
-  if (blend::AnyBitSet(~opaque & 0xFF000000u)) {
+  if (!blend::AllAlphasOpaque(opaque)) {
     for (int k = 0; k < blend::kLinePixels; ++k) {
       to[k] = FillPixel(from[k], c, ca);
     }
     return;
   }
   for (int k = 0; k < kVectors; ++k) {
-    const U redBlue = ((V::Mul16(d[k] & 0xFF00FF, v2) + colourRedBlue) >> 8) & 0xFF00FF;
-    const U green = (V::Mul16((d[k] >> 8) & 0xFF, v2) + colourGreen) & 0xFF00;
-    V::Store(to + k * V::kPixels, redBlue | green | 0xFF000000u);
+    const U redBlue = V::ShiftRight16(V::Mul16(d[k] & 0xFF00FF, v2) + colourRedBlue, 8);
+    const U greenAlpha = (V::MulHigh16(d[k] & 0xFF00, vHigh) + colourGreen) & 0xFF00FF00u;
+    V::Store(to + k * V::kPixels, redBlue | greenAlpha);
   }
 }
 
 template <typename V>
 [[gnu::always_inline]] inline void FillRowVector(uint32_t* row, int count, uint32_t c, uint32_t ca) {
   constexpr int kLine = blend::kLinePixels;
-  if (count < kLine) {
+  // A colour of alpha 0 (v = 256) changes no opaque pixel and is not worth a fast path.
+  if (count < kLine || ca == 0) {
     FillRowPlain(row, count, c, ca);
     return;
   }
+  using U = typename V::U32;
   const uint32_t w = ca;
   const uint32_t v = 256 - w;
-  const typename V::U32 v2 = typename V::U32{} + (v | v << 16);
-  const typename V::U32 colourRedBlue = typename V::U32{} + w * (c & 0xFF00FF);
-  const typename V::U32 colourGreen = typename V::U32{} + ((c >> 8) & 0xFF) * w;
+  const U v2 = U{} + (v | v << 16);
+  const U vHigh = U{} + (v << 8);
+  const U colourRedBlue = U{} + w * (c & 0xFF00FF);
+  const U colourGreen = U{} + (0xFF000000u | ((c >> 8) & 0xFF) * w);
   uint32_t firstScratch[kLine];
   uint32_t lastScratch[kLine];
   const int end = count - kLine;
-  FillLine<V>(row, firstScratch, v2, colourRedBlue, colourGreen, c, ca);
-  FillLine<V>(row + end, lastScratch, v2, colourRedBlue, colourGreen, c, ca);
+  FillLine<V>(row, firstScratch, v2, vHigh, colourRedBlue, colourGreen, c, ca);
+  FillLine<V>(row + end, lastScratch, v2, vHigh, colourRedBlue, colourGreen, c, ca);
   for (int i = blend::PixelsToAlignment<blend::Vec<64>>(row); i <= end; i += kLine) {
-    FillLine<V>(row + i, row + i, v2, colourRedBlue, colourGreen, c, ca);
+    FillLine<V>(row + i, row + i, v2, vHigh, colourRedBlue, colourGreen, c, ca);
   }
   std::memcpy(row, firstScratch, sizeof firstScratch);
   std::memcpy(row + end, lastScratch, sizeof lastScratch);

@@ -297,6 +297,38 @@ template <typename U>
   return x[0] != 0;
 }
 
+// True when every lane of x has alpha 255 (x is usually the AND of a few vectors of pixels). One
+// compare and the lanes' sign bits where the level has a mask move for them; the shuffle fold
+// where it has not.
+template <typename U>
+[[gnu::always_inline]] inline bool AllAlphasOpaque(U x) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+  typedef float F16 __attribute__((vector_size(16)));
+  typedef float F32 __attribute__((vector_size(32)));
+  if constexpr (sizeof(U) == 16) {
+    return __builtin_ia32_movmskps((F16)((x | 0x00FFFFFFu) == 0xFFFFFFFFu)) == 0xF;
+  } else if constexpr (sizeof(U) == 32) {
+    return __builtin_ia32_movmskps256((F32)((x | 0x00FFFFFFu) == 0xFFFFFFFFu)) == 0xFF;
+  }
+#endif
+  return !AnyBitSet(~x & 0xFF000000u);
+}
+
+// True when some lane of x has an alpha other than 0 (x is usually the OR of a few vectors).
+template <typename U>
+[[gnu::always_inline]] inline bool AnyAlphaSet(U x) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+  typedef float F16 __attribute__((vector_size(16)));
+  typedef float F32 __attribute__((vector_size(32)));
+  if constexpr (sizeof(U) == 16) {
+    return __builtin_ia32_movmskps((F16)((x & 0xFF000000u) == 0)) != 0xF;
+  } else if constexpr (sizeof(U) == 32) {
+    return __builtin_ia32_movmskps256((F32)((x & 0xFF000000u) == 0)) != 0xFF;
+  }
+#endif
+  return AnyBitSet(x & 0xFF000000u);
+}
+
 inline bool AllEqual(V4 v, uint32_t value) {
   return v[0] == value && v[1] == value && v[2] == value && v[3] == value;
 }

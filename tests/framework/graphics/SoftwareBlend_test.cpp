@@ -265,7 +265,11 @@ TEST(SoftwareBlend, BlitsMatchTheFormulasAtEveryLevelAndWidth) {
   const auto holedGround = RandomGround(random, static_cast<size_t>(w * h), true);
   for (VectorLevel level : Levels()) {
     AtLevel at(level);
-    for (const int partWidth : {1, 7, 15, 16, 17, 31, 32, 33, 47, 48, 49, 63, 97, 131}) {
+    // Every remainder after whole lines, and after none.
+    std::vector<int> partWidths;
+    for (int width = 1; width <= 33; ++width) partWidths.push_back(width);
+    for (const int width : {47, 48, 49, 63, 97, 131}) partWidths.push_back(width);
+    for (const int partWidth : partWidths) {
       for (const int x0 : {0, 3, 8}) {
         for (const auto* ground : {&opaqueGround, &holedGround}) {
           for (MemoryImage* source : {src.get(), opaqueSrc.get(), longSrc.get()}) {
