@@ -370,6 +370,8 @@ struct GroupedTaps {
   int cells = 0;
   int slots = 0;
   uint32_t heaviest = 0;
+  // The largest sum of one cell's weights.
+  uint64_t heaviestCell = 0;
   std::vector<int> index;
   std::vector<uint32_t> weight;
 
@@ -400,36 +402,14 @@ GroupedTaps GroupTaps(const std::vector<AreaTap>& taps, int cells) {
       grouped.heaviest = std::max(grouped.heaviest, tap.weight);
     }
   }
-  return grouped;
-}
-
-// The horizontal pass of one source row into four planes of sums (blue, green, red, alpha),
-// one entry per destination column.
-struct AcrossArgs {
-  const uint32_t* source;
-  const int* index;
-  const uint32_t* weight;
-  int slots;
-  int cells;
-  uint32_t* planes;
-};
-
-[[gnu::always_inline]] inline void AcrossPlain(const AcrossArgs& args) {
-  const auto cells = static_cast<size_t>(args.cells);
-  for (size_t c = 0; c < cells; ++c) {
-    uint32_t sums[4] = {0, 0, 0, 0};
-    for (size_t t = 0; t < static_cast<size_t>(args.slots); ++t) {
-      const uint32_t s = args.source[args.index[t * cells + c]];
-      const uint32_t w = args.weight[t * cells + c];
-      sums[0] += (s & 0xFF) * w;
-      sums[1] += ((s >> 8) & 0xFF) * w;
-      sums[2] += ((s >> 16) & 0xFF) * w;
-      sums[3] += (s >> 24) * w;
+  for (int cell = 0; cell < cells; ++cell) {
+    uint64_t sum = 0;
+    for (int slot = 0; slot < grouped.slots; ++slot) {
+      sum += grouped.weight[grouped.At(slot, cell)];
     }
-    for (size_t k = 0; k < 4; ++k) {
-      args.planes[k * cells + c] = sums[k];
-    }
+    grouped.heaviestCell = std::max(grouped.heaviestCell, sum);
   }
+  return grouped;
 }
 
 // A vector of pixels by their indices, put together in registers: a vector read back from sixteen
@@ -450,11 +430,149 @@ template <typename V>
   }
 }
 
-// The pixel at each index and its right neighbour, read together as one 64-bit value per lane
-// and then parted.
+#if GLEAM_HAS_VECTOR_LEVELS
+
+// The in-lane instructions of SSE2 that the filtered stretch is built on (interleaving, packing,
+// the pairwise multiply-add), at each vector width. The wider forms work on each 128-bit lane
+// apart, so the data they take is laid out a lane at a time.
+template <int kBytes>
+struct Lanes {
+  using U = typename blend::Vec<kBytes>::U32;
+  typedef char B16 __attribute__((vector_size(16)));
+  typedef char B32 __attribute__((vector_size(32)));
+  typedef char B64 __attribute__((vector_size(64)));
+  typedef short S16 __attribute__((vector_size(16)));
+  typedef short S32 __attribute__((vector_size(32)));
+  typedef short S64 __attribute__((vector_size(64)));
+  typedef int I16 __attribute__((vector_size(16)));
+  typedef int I32 __attribute__((vector_size(32)));
+  typedef int I64 __attribute__((vector_size(64)));
+  typedef long long L16 __attribute__((vector_size(16)));
+  typedef long long L32 __attribute__((vector_size(32)));
+  typedef long long L64 __attribute__((vector_size(64)));
+
+  // The bytes of the low (high) half of each lane widened to 16 bits.
+  [[gnu::always_inline]] static U WidenLow(U a) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpcklbw128((B16)a, B16{});
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpcklbw256((B32)a, B32{});
+    } else {
+      return (U)__builtin_ia32_punpcklbw512_mask((B64)a, B64{}, B64{}, ~0ull);
+    }
+  }
+  [[gnu::always_inline]] static U WidenHigh(U a) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpckhbw128((B16)a, B16{});
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpckhbw256((B32)a, B32{});
+    } else {
+      return (U)__builtin_ia32_punpckhbw512_mask((B64)a, B64{}, B64{}, ~0ull);
+    }
+  }
+
+  // The 16-bit words of the low (high) halves of a and b, alternately.
+  [[gnu::always_inline]] static U WordsLow(U a, U b) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpcklwd128((S16)a, (S16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpcklwd256((S32)a, (S32)b);
+    } else {
+      return (U)__builtin_ia32_punpcklwd512_mask((S64)a, (S64)b, S64{}, ~0u);
+    }
+  }
+  [[gnu::always_inline]] static U WordsHigh(U a, U b) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpckhwd128((S16)a, (S16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpckhwd256((S32)a, (S32)b);
+    } else {
+      return (U)__builtin_ia32_punpckhwd512_mask((S64)a, (S64)b, S64{}, ~0u);
+    }
+  }
+
+  // The low (high) 64-bit halves of each lane of a and b, side by side.
+  [[gnu::always_inline]] static U HalvesLow(U a, U b) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpcklqdq128((L16)a, (L16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpcklqdq256((L32)a, (L32)b);
+    } else {
+      return (U)__builtin_ia32_punpcklqdq512_mask((L64)a, (L64)b, L64{}, 0xFF);
+    }
+  }
+  [[gnu::always_inline]] static U HalvesHigh(U a, U b) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpckhqdq128((L16)a, (L16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpckhqdq256((L32)a, (L32)b);
+    } else {
+      return (U)__builtin_ia32_punpckhqdq512_mask((L64)a, (L64)b, L64{}, 0xFF);
+    }
+  }
+
+  // Signed 16-bit products of a and b, each neighbouring pair added into a 32-bit lane.
+  [[gnu::always_inline]] static U MulAddPairs(U a, U b) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_pmaddwd128((S16)a, (S16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_pmaddwd256((S32)a, (S32)b);
+    } else {
+      return (U)__builtin_ia32_pmaddwd512_mask((S64)a, (S64)b, I64{}, 0xFFFF);
+    }
+  }
+
+  // 32-bit lanes of a, then of b, narrowed to 16 bits (signed, saturating), a lane at a time.
+  [[gnu::always_inline]] static U NarrowToWords(U a, U b) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_packssdw128((I16)a, (I16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_packssdw256((I32)a, (I32)b);
+    } else {
+      return (U)__builtin_ia32_packssdw512_mask((I64)a, (I64)b, S64{}, ~0u);
+    }
+  }
+
+  // 16-bit words of a, then of b, narrowed to bytes (unsigned, saturating), a lane at a time.
+  [[gnu::always_inline]] static U NarrowToBytes(U a, U b) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_packuswb128((S16)a, (S16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_packuswb256((S32)a, (S32)b);
+    } else {
+      return (U)__builtin_ia32_packuswb512_mask((S64)a, (S64)b, B64{}, ~0ull);
+    }
+  }
+
+  // The fourth word of each group of four in all four of its words.
+  [[gnu::always_inline]] static U SpreadFourthWord(U a) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_pshufhw(__builtin_ia32_pshuflw((S16)a, 0xFF), 0xFF);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_pshufhw256(__builtin_ia32_pshuflw256((S32)a, 0xFF), 0xFF);
+    } else {
+      return (U)__builtin_ia32_pshufhw512_mask(__builtin_ia32_pshuflw512_mask((S64)a, 0xFF, S64{}, ~0u), 0xFF, S64{},
+                                               ~0u);
+    }
+  }
+
+  [[gnu::always_inline]] static U AddWords(U a, U b) {
+    typedef uint16_t W __attribute__((vector_size(kBytes)));
+    return (U)((W)a + (W)b);
+  }
+
+  [[gnu::always_inline]] static U LoadWords(const uint16_t* p) {
+    U v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+
+  [[gnu::always_inline]] static void StoreWords(uint16_t* p, U v) { std::memcpy(p, &v, sizeof v); }
+};
+
+// Each index's pixel and its right neighbour, one 64-bit value per pair.
 template <typename V>
-[[gnu::always_inline]] inline void GatherPairs(const uint32_t* base, const int* index, typename V::U32& left,
-                                               typename V::U32& right) {
+[[gnu::always_inline]] inline typename V::U32 GatherNeighbours(const uint32_t* base, const int* index) {
   using U = typename V::U32;
   typedef uint64_t U64 __attribute__((vector_size(sizeof(U))));
   auto pair = [&](int k) {
@@ -463,241 +581,316 @@ template <typename V>
     return value;
   };
   if constexpr (V::kPixels == 16) {
-    const U low = (U)U64{pair(0), pair(1), pair(2), pair(3), pair(4), pair(5), pair(6), pair(7)};
-    const U high = (U)U64{pair(8), pair(9), pair(10), pair(11), pair(12), pair(13), pair(14), pair(15)};
-    left = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    right = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    return (U)U64{pair(0), pair(1), pair(2), pair(3), pair(4), pair(5), pair(6), pair(7)};
   } else if constexpr (V::kPixels == 8) {
-    const U low = (U)U64{pair(0), pair(1), pair(2), pair(3)};
-    const U high = (U)U64{pair(4), pair(5), pair(6), pair(7)};
-    left = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
-    right = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15);
+    return (U)U64{pair(0), pair(1), pair(2), pair(3)};
   } else {
-    const U low = (U)U64{pair(0), pair(1)};
-    const U high = (U)U64{pair(2), pair(3)};
-    left = __builtin_shufflevector(low, high, 0, 2, 4, 6);
-    right = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+    return (U)U64{pair(0), pair(1)};
   }
 }
 
-// A channel times a weight up to 257 fits a 16-bit lane (255 · 257 = 65535).
-template <typename V>
-[[gnu::always_inline]] inline void AcrossVector(const AcrossArgs& args) {
-  using U = typename V::U32;
-  const auto cells = static_cast<size_t>(args.cells);
-  size_t c = 0;
-  for (; c + V::kPixels <= cells; c += V::kPixels) {
-    U blue{};
-    U green{};
-    U red{};
-    U alpha{};
-    if (args.slots == 2) {
-      const U first = V::Load(reinterpret_cast<const uint32_t*>(args.index + c));
-      const U second = V::Load(reinterpret_cast<const uint32_t*>(args.index + cells + c));
-      if (!blend::AnyBitSet((second - first) ^ 1u)) {
-        // An enlargement's two taps are neighbours: one 64-bit read per cell serves both.
-        U left;
-        U right;
-        GatherPairs<V>(args.source, args.index + c, left, right);
-        const U w0 = V::Load(args.weight + c);
-        const U w1 = V::Load(args.weight + cells + c);
-        V::Store(args.planes + c, V::Mul16(left & 0xFF, w0) + V::Mul16(right & 0xFF, w1));
-        V::Store(args.planes + cells + c, V::Mul16((left >> 8) & 0xFF, w0) + V::Mul16((right >> 8) & 0xFF, w1));
-        V::Store(args.planes + 2 * cells + c,
-                 V::Mul16((left >> 16) & 0xFF, w0) + V::Mul16((right >> 16) & 0xFF, w1));
-        V::Store(args.planes + 3 * cells + c, V::Mul16(left >> 24, w0) + V::Mul16(right >> 24, w1));
-        continue;
-      }
-    }
-    for (size_t t = 0; t < static_cast<size_t>(args.slots); ++t) {
-      const U s = Gather<V>(args.source, args.index + t * cells + c);
-      const U w = V::Load(args.weight + t * cells + c);
-      blue += V::Mul16(s & 0xFF, w);
-      green += V::Mul16((s >> 8) & 0xFF, w);
-      red += V::Mul16((s >> 16) & 0xFF, w);
-      alpha += V::Mul16(s >> 24, w);
-    }
-    V::Store(args.planes + c, blue);
-    V::Store(args.planes + cells + c, green);
-    V::Store(args.planes + 2 * cells + c, red);
-    V::Store(args.planes + 3 * cells + c, alpha);
-  }
-  for (; c < cells; ++c) {
-    uint32_t sums[4] = {0, 0, 0, 0};
-    for (size_t t = 0; t < static_cast<size_t>(args.slots); ++t) {
-      const uint32_t s = args.source[args.index[t * cells + c]];
-      const uint32_t w = args.weight[t * cells + c];
-      sums[0] += (s & 0xFF) * w;
-      sums[1] += ((s >> 8) & 0xFF) * w;
-      sums[2] += ((s >> 16) & 0xFF) * w;
-      sums[3] += (s >> 24) * w;
-    }
-    for (size_t k = 0; k < 4; ++k) {
-      args.planes[k * cells + c] = sums[k];
-    }
-  }
-}
-
-GLEAM_VECTOR_VARIANTS(Across, AcrossPlain, AcrossVector, (const AcrossArgs& args), (args));
-
-// The vertical pass of one destination row and its blend, together: each column's four sums
-// are the rows' sums (four planes of `cells` entries each) times their weights, added up and
-// blended into the pixel at once, so that no row of sums is stored.
-struct DownTaps {
-  const uint32_t* const* rows;
-  const uint32_t* weights;
-  int count;
-  size_t cells;
+// The horizontal pass of the vector form, laid out for one vector width. Destination columns go
+// a block of P at a time (P the vector's pixels). A block's sums are kept as two vectors of 16-bit
+// channels (blue, green, red, alpha a column): the first holds columns 4q and 4q + 1 in its
+// 128-bit lane q, the second 4q + 2 and 4q + 3. That is the order in which the block's destination
+// pixels come out when they are widened to 16-bit channels in their lanes, so nothing has to move
+// across lanes. A column's sums reach 255 · 257 at most and fill the words; they are stored less
+// 32768, as the signed words the vertical pass's multiply-add takes. A mirrored stretch is mirrored
+// here, in which column's taps go to which place.
+struct AcrossPlan {
+  int pixels = 0;
+  int blocks = 0;
+  int slots = 0;
+  // Every column reads two neighbouring source pixels at most: one 64-bit read serves both.
+  bool pairs = false;
+  std::vector<int> index;
+  std::vector<uint16_t> weight;
 };
 
-inline void BlendSumsIntoPixel(uint32_t& d, uint32_t blue, uint32_t green, uint32_t red, uint32_t alpha) {
-  const uint32_t a = alpha >> 16;
-  if (a == 0) {
-    return;
-  }
-  const uint32_t da = d >> 24;
-  auto channel = [&](uint32_t sum, int shift) {
-    return ((((d >> shift) & 0xFF) * (256 - a)) >> 8) + (((sum >> 16) * a) >> 8);
-  };
-  d = (da + (255 - da) * a / 255) << 24 | channel(red, 16) << 16 | channel(green, 8) << 8 | channel(blue, 0);
-}
-
-// Columns from `first` to `end`, one by one.
-[[gnu::always_inline]] inline void DownAndBlendColumns(uint32_t* out, const DownTaps& taps, size_t first, size_t end) {
-  for (size_t c = first; c < end; ++c) {
-    uint32_t sums[4] = {0, 0, 0, 0};
-    for (int t = 0; t < taps.count; ++t) {
-      for (size_t k = 0; k < 4; ++k) {
-        sums[k] += taps.rows[t][k * taps.cells + c] * taps.weights[t];
+AcrossPlan PlanAcross(const GroupedTaps& taps, int width, int count, int pixels, bool mirrored) {
+  AcrossPlan plan;
+  plan.pixels = pixels;
+  plan.blocks = (width + pixels - 1) / pixels;
+  plan.slots = taps.slots;
+  const auto positions = static_cast<size_t>(plan.blocks) * static_cast<size_t>(pixels);
+  const auto cellAt = [&](size_t k) { return mirrored ? width - 1 - static_cast<int>(k) : static_cast<int>(k); };
+  // Each column's taps folded onto a pair of neighbours where they fit one.
+  std::vector<int> first(positions, 0);
+  std::vector<uint32_t> weights[2] = {std::vector<uint32_t>(positions, 0), std::vector<uint32_t>(positions, 0)};
+  plan.pairs = count >= 2;
+  for (size_t k = 0; k < static_cast<size_t>(width) && plan.pairs; ++k) {
+    const int cell = cellAt(k);
+    int low = count;
+    int high = -1;
+    for (int t = 0; t < taps.slots; ++t) {
+      if (taps.weight[taps.At(t, cell)] != 0) {
+        low = std::min(low, taps.index[taps.At(t, cell)]);
+        high = std::max(high, taps.index[taps.At(t, cell)]);
       }
     }
-    BlendSumsIntoPixel(out[c], sums[0], sums[1], sums[2], sums[3]);
+    if (high < 0) {
+      continue;
+    }
+    if (high - low > 1) {
+      plan.pairs = false;
+      break;
+    }
+    first[k] = std::min(low, count - 2);
+    for (int t = 0; t < taps.slots; ++t) {
+      const size_t at = taps.At(t, cell);
+      if (taps.weight[at] != 0) {
+        weights[taps.index[at] - first[k]][k] += taps.weight[at];
+      }
+    }
+  }
+  const auto p = static_cast<size_t>(pixels);
+  // Words in one vector.
+  const size_t words = 2 * p;
+  if (plan.pairs) {
+    // A block reads its first vector's columns, then its second's, in the lanes' order; each
+    // read is widened into two vectors (its lanes' first columns, then their second ones), and
+    // each of those has its vector of weights, the left pixel's four times, then the right one's.
+    plan.index.resize(positions);
+    plan.weight.resize(positions * 8);
+    for (size_t b = 0; b < static_cast<size_t>(plan.blocks); ++b) {
+      for (size_t e = 0; e < p; ++e) {
+        const size_t half = e / (p / 2);
+        const size_t within = e % (p / 2);
+        const size_t k = b * p + 4 * (within / 2) + 2 * half + within % 2;
+        plan.index[b * p + e] = first[k];
+        uint16_t* lane = plan.weight.data() + (b * 4 + half * 2 + within % 2) * words + (within / 2) * 8;
+        for (size_t i = 0; i < 4; ++i) {
+          lane[i] = static_cast<uint16_t>(weights[0][k]);
+          lane[4 + i] = static_cast<uint16_t>(weights[1][k]);
+        }
+      }
+    }
+    return plan;
+  }
+  // Otherwise a vector of pixels a slot, in the columns' order, widened into the block's two
+  // halves, each with its weights.
+  const auto slots = static_cast<size_t>(taps.slots);
+  plan.index.assign(slots * positions, 0);
+  plan.weight.assign(slots * positions * 4, 0);
+  for (size_t t = 0; t < slots; ++t) {
+    for (size_t k = 0; k < static_cast<size_t>(width); ++k) {
+      const size_t at = taps.At(static_cast<int>(t), cellAt(k));
+      plan.index[t * positions + k] = taps.index[at];
+      const size_t b = k / p;
+      const size_t j = k % p;
+      uint16_t* lane = plan.weight.data() + ((t * static_cast<size_t>(plan.blocks) + b) * 2 + (j % 4) / 2) * words +
+                       (j / 4) * 8 + (j % 2) * 4;
+      for (size_t i = 0; i < 4; ++i) {
+        lane[i] = static_cast<uint16_t>(taps.weight[at]);
+      }
+    }
+  }
+  return plan;
+}
+
+struct AcrossRun {
+  const uint32_t* source;
+  const AcrossPlan* plan;
+  uint16_t* sums;
+};
+
+// Products of a channel and a weight, and their sums, stay below 2^16 (the caller holds a
+// column's weights to 257 at most), so 16-bit lanes take them exactly.
+template <typename V>
+[[gnu::always_inline]] inline void AcrossRowVector(const AcrossRun& run) {
+  using U = typename V::U32;
+  using L = Lanes<sizeof(U)>;
+  constexpr size_t kWords = sizeof(U) / 2;
+  constexpr size_t kPixels = V::kPixels;
+  const AcrossPlan& plan = *run.plan;
+  const auto blocks = static_cast<size_t>(plan.blocks);
+  const U bias = U{} + 0x80008000u;
+  for (size_t b = 0; b < blocks; ++b) {
+    U halves[2];
+    if (plan.pairs) {
+      const int* index = plan.index.data() + b * kPixels;
+      const uint16_t* weight = plan.weight.data() + b * 4 * kWords;
+      for (size_t half = 0; half < 2; ++half) {
+        const U both = GatherNeighbours<V>(run.source, index + half * kPixels / 2);
+        const U left = V::Mul16(L::WidenLow(both), L::LoadWords(weight + 2 * half * kWords));
+        const U right = V::Mul16(L::WidenHigh(both), L::LoadWords(weight + (2 * half + 1) * kWords));
+        halves[half] = L::AddWords(L::HalvesLow(left, right), L::HalvesHigh(left, right));
+      }
+    } else {
+      halves[0] = U{};
+      halves[1] = U{};
+      for (size_t t = 0; t < static_cast<size_t>(plan.slots); ++t) {
+        const U pixels = Gather<V>(run.source, plan.index.data() + t * blocks * kPixels + b * kPixels);
+        const uint16_t* weight = plan.weight.data() + (t * blocks + b) * 2 * kWords;
+        halves[0] = L::AddWords(halves[0], V::Mul16(L::WidenLow(pixels), L::LoadWords(weight)));
+        halves[1] = L::AddWords(halves[1], V::Mul16(L::WidenHigh(pixels), L::LoadWords(weight + kWords)));
+      }
+    }
+    L::StoreWords(run.sums + b * 2 * kWords, halves[0] ^ bias);
+    L::StoreWords(run.sums + b * 2 * kWords + kWords, halves[1] ^ bias);
   }
 }
 
-[[gnu::always_inline]] inline void DownAndBlendPlain(uint32_t* out, const DownTaps& taps, int count) {
-  DownAndBlendColumns(out, taps, 0, static_cast<size_t>(count));
+// The plain level draws with the reference form, so its slot holds the SSE2 one.
+GLEAM_VECTOR_VARIANTS(FilteredAcross, FilteredAcrossSse2, AcrossRowVector, (const AcrossRun& run), (run));
+
+// The vertical pass of one destination row and its blend. The rows of sums come two at a time
+// (a row with one stands beside itself at weight 0), their words interleaved so that one
+// multiply-add weighs both; each row's weight is at most 256, so every product and sum fits.
+struct DownRun {
+  const uint16_t* const* rows;
+  // A pair's weights, the first row's in the low half.
+  const uint32_t* weights;
+  int pairs;
+  // What the sums' offset of 32768 takes from the total: 32768 times the weights' sum.
+  uint32_t bias;
+  int width;
+  uint32_t* out;
+};
+
+// A block of destination pixels and the block's channel sums (in 16-bit words, in the order of
+// the pixels widened a lane at a time), blended as the plain form blends a pixel. Over an opaque
+// pixel the blend keeps alpha 255; a sum of alpha 0 leaves the pixel as it was.
+template <typename V>
+[[gnu::always_inline]] inline typename V::U32 BlendSumsVector(typename V::U32 d, typename V::U32 first,
+                                                              typename V::U32 second) {
+  using U = typename V::U32;
+  using L = Lanes<sizeof(U)>;
+  const U firstAlpha = L::SpreadFourthWord(first);
+  const U secondAlpha = L::SpreadFourthWord(second);
+  const U whole = U{} + 0x01000100u;
+  const U firstMixed = V::ShiftRight16(V::Mul16(L::WidenLow(d), whole - firstAlpha), 8) +
+                       V::ShiftRight16(V::Mul16(first, firstAlpha), 8);
+  const U secondMixed = V::ShiftRight16(V::Mul16(L::WidenHigh(d), whole - secondAlpha), 8) +
+                        V::ShiftRight16(V::Mul16(second, secondAlpha), 8);
+  const U mixed = L::NarrowToBytes(firstMixed, secondMixed);
+  if (!blend::AnyBitSet(~d & 0xFF000000u)) {
+    return mixed | 0xFF000000u;
+  }
+  const U a = L::NarrowToBytes(first, second) >> 24;
+  const U da = d >> 24;
+  return (mixed & 0xFFFFFFu) | (da + blend::DivideBy255(V::Mul16(255 - da, a))) << 24;
 }
 
-// kTaps is the number of rows summed when it is known (two for every enlargement), which keeps
-// the rows and their weights in registers; 0 takes it from the taps.
-template <typename V, int kTaps = 0>
-[[gnu::always_inline]] inline void DownAndBlendVector(uint32_t* out, const DownTaps& taps, int count) {
+// kPairs is the number of pairs when it is known (one for every enlargement), which keeps the
+// rows and weights in registers; 0 takes it from the run.
+template <typename V, int kPairs = 0>
+[[gnu::always_inline]] inline void DownAndBlendRowVector(const DownRun& run) {
   using U = typename V::U32;
-  if constexpr (kTaps == 0) {
-    if (taps.count == 2) {
-      DownAndBlendVector<V, 2>(out, taps, count);
+  using L = Lanes<sizeof(U)>;
+  if constexpr (kPairs == 0) {
+    if (run.pairs == 1) {
+      DownAndBlendRowVector<V, 1>(run);
       return;
     }
   }
-  const auto end = static_cast<size_t>(count);
-  const size_t cells = taps.cells;
-  const int tapCount = kTaps == 0 ? taps.count : kTaps;
-  const uint32_t* fixedRows[kTaps == 0 ? 1 : kTaps];
-  uint32_t fixedWeights[kTaps == 0 ? 1 : kTaps];
-  for (int t = 0; t < kTaps; ++t) {
-    fixedRows[t] = taps.rows[t];
-    fixedWeights[t] = taps.weights[t];
-  }
-  size_t c = 0;
-  for (; c + V::kPixels <= end; c += V::kPixels) {
-    U sums[4] = {U{}, U{}, U{}, U{}};
-    for (int t = 0; t < tapCount; ++t) {
-      const uint32_t* row = (kTaps == 0 ? taps.rows[t] : fixedRows[t]) + c;
-      const uint32_t weight = kTaps == 0 ? taps.weights[t] : fixedWeights[t];
-      for (size_t k = 0; k < 4; ++k) {
-        sums[k] += V::MulNarrow(V::Load(row + k * cells), weight);
+  constexpr size_t kWords = sizeof(U) / 2;
+  constexpr int kPixels = V::kPixels;
+  const int pairs = kPairs == 0 ? run.pairs : kPairs;
+  for (int c = 0; c < run.width; c += kPixels) {
+    const size_t at = static_cast<size_t>(c) * 4;
+    const U start = U{} + run.bias;
+    U sums[4] = {start, start, start, start};
+    for (int i = 0; i < pairs; ++i) {
+      const uint16_t* top = run.rows[2 * i] + at;
+      const uint16_t* bottom = run.rows[2 * i + 1] + at;
+      const U weights = U{} + run.weights[i];
+      for (size_t half = 0; half < 2; ++half) {
+        const U upper = L::LoadWords(top + half * kWords);
+        const U lower = L::LoadWords(bottom + half * kWords);
+        sums[2 * half] += L::MulAddPairs(L::WordsLow(upper, lower), weights);
+        sums[2 * half + 1] += L::MulAddPairs(L::WordsHigh(upper, lower), weights);
       }
     }
-    const U blue = sums[0] >> 16;
-    const U green = sums[1] >> 16;
-    const U red = sums[2] >> 16;
-    const U a = sums[3] >> 16;
-    // Sums beyond a whole pixel (which the weights never make) would leave the 16-bit lanes.
-    if (blend::AnyBitSet((blue | green | red | a) & ~0xFFu)) {
-      DownAndBlendColumns(out, taps, c, c + V::kPixels);
-      continue;
+    const U first = L::NarrowToWords(sums[0] >> 16, sums[1] >> 16);
+    const U second = L::NarrowToWords(sums[2] >> 16, sums[3] >> 16);
+    uint32_t* out = run.out + c;
+    if (c + kPixels <= run.width) {
+      V::Store(out, BlendSumsVector<V>(V::Load(out), first, second));
+    } else {
+      // The row's last pixels: the block's columns past its end have no weight.
+      alignas(64) uint32_t tail[kPixels] = {};
+      const auto rest = static_cast<size_t>(run.width - c);
+      std::memcpy(tail, out, rest * sizeof(uint32_t));
+      V::Store(tail, BlendSumsVector<V>(V::Load(tail), first, second));
+      std::memcpy(out, tail, rest * sizeof(uint32_t));
     }
-    const U d = V::Load(out + c);
-    const U keep = 256 - a;
-    const U da = d >> 24;
-    const U alpha = da + blend::DivideBy255(V::Mul16(255 - da, a));
-    const U result = alpha << 24 | ((V::Mul16((d >> 16) & 0xFF, keep) >> 8) + (V::Mul16(red, a) >> 8)) << 16 |
-                     ((V::Mul16((d >> 8) & 0xFF, keep) >> 8) + (V::Mul16(green, a) >> 8)) << 8 |
-                     ((V::Mul16(d & 0xFF, keep) >> 8) + (V::Mul16(blue, a) >> 8));
-    const U covered = ~V::Mask(a, 0);
-    V::Store(out + c, (result & covered) | (d & ~covered));
   }
-  DownAndBlendColumns(out, taps, c, end);
 }
 
-GLEAM_VECTOR_VARIANTS(DownAndBlend, DownAndBlendPlain, DownAndBlendVector,
-                      (uint32_t * out, const DownTaps& taps, int count), (out, taps, count));
+GLEAM_VECTOR_VARIANTS(FilteredDown, FilteredDownSse2, DownAndBlendRowVector, (const DownRun& run), (run));
 
 // The filtered stretch a destination row at a time: the horizontal sums of a source row are made
 // when a destination row first needs them and kept while the next rows may (an enlarged picture
 // reads each source row for several destination rows), so no buffer of the whole picture is made.
-void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, const Rect& destRect,
+// The caller holds a column's horizontal weights to 257 and a row's vertical ones to 256.
+void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, int columnCount, const Rect& destRect,
                            const GroupedTaps& across, const GroupedTaps& down, bool mirrored) {
-  const int width = destRect.width;
-  const size_t planeSize = static_cast<size_t>(width) * 4;
-  const auto acrossRow = across.heaviest <= 257 ? Across.Pick() : Across.plain;
-  // The vector forms multiply by a weight in 16-bit halves.
-  const auto downAndBlend = down.heaviest <= 0xFFFF ? DownAndBlend.Pick() : DownAndBlend.plain;
+  const blend::VectorLevel level = blend::ActiveVectorLevel();
+  const int pixels = level == blend::VectorLevel::Avx512 ? 16 : level == blend::VectorLevel::Avx2 ? 8 : 4;
+  const AcrossPlan plan = PlanAcross(across, destRect.width, columnCount, pixels, mirrored);
+  const auto acrossRow = FilteredAcross.Pick();
+  const auto downRow = FilteredDown.Pick();
+  const size_t rowSize = static_cast<size_t>(plan.blocks) * static_cast<size_t>(pixels) * 4;
   // At least as many rows as one destination row reads, so that making one of them never
   // drops another that the same destination row holds.
   const auto keptCount = static_cast<size_t>(std::max(4, down.slots));
-  std::vector<uint32_t> kept(planeSize * keptCount);
+  std::vector<uint16_t> kept(rowSize * keptCount);
   std::vector<int> keptRow(keptCount, -1);
   std::vector<int> lastUse(keptCount, 0);
   int clock = 0;
-  auto sumsOf = [&](int windowRow) -> const uint32_t* {
+  auto sumsOf = [&](int windowRow) -> const uint16_t* {
     size_t slot = 0;
     for (size_t k = 0; k < keptCount; ++k) {
       if (keptRow[k] == windowRow) {
         lastUse[k] = ++clock;
-        return kept.data() + k * planeSize;
+        return kept.data() + k * rowSize;
       }
       if (lastUse[k] < lastUse[slot]) {
         slot = k;
       }
     }
-    uint32_t* planes = kept.data() + slot * planeSize;
-    acrossRow(AcrossArgs{window.Row(windowRow), across.index.data(), across.weight.data(), across.slots, width,
-                         planes});
+    uint16_t* sums = kept.data() + slot * rowSize;
+    acrossRow(AcrossRun{window.Row(windowRow), &plan, sums});
     keptRow[slot] = windowRow;
     lastUse[slot] = ++clock;
-    return planes;
+    return sums;
   };
-  std::vector<const uint32_t*> rows(static_cast<size_t>(down.slots));
-  std::vector<uint32_t> weights(static_cast<size_t>(down.slots));
-  std::vector<uint32_t> reversed(mirrored ? static_cast<size_t>(width) : 0);
-  uint32_t* pixels = dest.GetBits();
+  const auto slots = static_cast<size_t>(down.slots);
+  std::vector<const uint16_t*> rows(slots + 1);
+  std::vector<uint32_t> weights(slots + 1);
+  std::vector<uint32_t> pairWeights(slots / 2 + 1);
+  uint32_t* pixelsOut = dest.GetBits();
   for (int r = 0; r < destRect.height; ++r) {
-    int count = 0;
+    size_t count = 0;
+    uint32_t total = 0;
     for (int t = 0; t < down.slots; ++t) {
       // Padding, and taps that add nothing; a row without any draws nothing.
       const uint32_t weight = down.weight[down.At(t, r)];
       if (weight != 0) {
-        rows[static_cast<size_t>(count)] = sumsOf(down.index[down.At(t, r)]);
-        weights[static_cast<size_t>(count)] = weight;
+        rows[count] = sumsOf(down.index[down.At(t, r)]);
+        weights[count] = weight;
+        total += weight;
         ++count;
       }
     }
     if (count == 0) {
       continue;
     }
-    const DownTaps taps{rows.data(), weights.data(), count, static_cast<size_t>(width)};
-    uint32_t* out = pixels + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x;
-    if (mirrored) {
-      std::reverse_copy(out, out + width, reversed.begin());
-      downAndBlend(reversed.data(), taps, width);
-      std::reverse_copy(reversed.begin(), reversed.end(), out);
-    } else {
-      downAndBlend(out, taps, width);
+    if (count % 2 == 1) {
+      rows[count] = rows[count - 1];
+      weights[count] = 0;
+      ++count;
     }
+    for (size_t i = 0; i < count / 2; ++i) {
+      pairWeights[i] = weights[2 * i] | weights[2 * i + 1] << 16;
+    }
+    downRow(DownRun{rows.data(), pairWeights.data(), static_cast<int>(count / 2), total * 32768, destRect.width,
+                    pixelsOut + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x});
   }
 }
+
+#endif
 
 // A source row's pixels at the given columns.
 [[gnu::always_inline]] inline void SpreadRowPlain(uint32_t* out, const uint32_t* src, const int* columns, int count) {
@@ -1003,15 +1196,20 @@ void MemoryImage::StretchBlitFiltered(MemoryImage* source, const Rect& destRect,
     return;
   }
   const SourcePixels window(*source, Rect(left, top, columnCount, rowCount));
+#if GLEAM_HAS_VECTOR_LEVELS
   if (blend::ActiveVectorLevel() != blend::VectorLevel::Plain) {
-    StretchFilteredByRows(*this, window, destRect,
-                          GroupTaps(AreaTaps(sourceRect.x, sourceRect.width, left, columnCount, destRect.width, 257),
-                                    destRect.width),
-                          GroupTaps(AreaTaps(sourceRect.y, sourceRect.height, top, rowCount, destRect.height, 256),
-                                    destRect.height),
-                          mirrored);
-    return;
+    const GroupedTaps across =
+        GroupTaps(AreaTaps(sourceRect.x, sourceRect.width, left, columnCount, destRect.width, 257), destRect.width);
+    const GroupedTaps down =
+        GroupTaps(AreaTaps(sourceRect.y, sourceRect.height, top, rowCount, destRect.height, 256), destRect.height);
+    // The vector form keeps a column's horizontal sums in 16 bits and weighs rows by signed
+    // words; taps heavier than a whole pixel, which the areas never make, go the plain way.
+    if (across.heaviestCell <= 257 && down.heaviestCell <= 256) {
+      StretchFilteredByRows(*this, window, columnCount, destRect, across, down, mirrored);
+      return;
+    }
   }
+#endif
   // The plain form, kept as the reference of the one above: both passes over the whole window.
   const int cells = destRect.width + 4;
   // Four channel sums per cell, blue, green, red, alpha.
