@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -471,6 +472,26 @@ struct Lanes {
     }
   }
 
+  // The same, each byte in the high half of its word.
+  [[gnu::always_inline]] static U WidenLowShifted(U a) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpcklbw128(B16{}, (B16)a);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpcklbw256(B32{}, (B32)a);
+    } else {
+      return (U)__builtin_ia32_punpcklbw512_mask(B64{}, (B64)a, B64{}, ~0ull);
+    }
+  }
+  [[gnu::always_inline]] static U WidenHighShifted(U a) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpckhbw128(B16{}, (B16)a);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpckhbw256(B32{}, (B32)a);
+    } else {
+      return (U)__builtin_ia32_punpckhbw512_mask(B64{}, (B64)a, B64{}, ~0ull);
+    }
+  }
+
   // The 16-bit words of the low (high) halves of a and b, alternately.
   [[gnu::always_inline]] static U WordsLow(U a, U b) {
     if constexpr (kBytes == 16) {
@@ -554,6 +575,24 @@ struct Lanes {
       return (U)__builtin_ia32_pshufhw512_mask(__builtin_ia32_pshuflw512_mask((S64)a, 0xFF, S64{}, ~0u), 0xFF, S64{},
                                                ~0u);
     }
+  }
+
+  // True when every pixel's alpha is 255.
+  [[gnu::always_inline]] static bool AllOpaque(U a) {
+    if constexpr (kBytes == 16) {
+      return (__builtin_ia32_pmovmskb128((B16)a == (B16)(U{} - 1)) & 0x8888) == 0x8888;
+    } else if constexpr (kBytes == 32) {
+      return (static_cast<uint32_t>(__builtin_ia32_pmovmskb256((B32)a == (B32)(U{} - 1))) & 0x88888888u) ==
+             0x88888888u;
+    } else {
+      return (__builtin_ia32_pcmpeqb512_mask((B64)a, (B64)(U{} - 1), ~0ull) & 0x8888888888888888ull) ==
+             0x8888888888888888ull;
+    }
+  }
+
+  [[gnu::always_inline]] static U ShiftRightSigned(U a, int bits) {
+    typedef int32_t I __attribute__((vector_size(kBytes)));
+    return (U)((I)a >> bits);
   }
 
   [[gnu::always_inline]] static U AddWords(U a, U b) {
@@ -692,6 +731,9 @@ struct AcrossRun {
   const uint32_t* source;
   const AcrossPlan* plan;
   uint16_t* sums;
+  // One a block: whether any of its columns has some alpha. A block without any, in every row a
+  // destination row reads, leaves its pixels as they are.
+  uint8_t* covered;
 };
 
 // Products of a channel and a weight, and their sums, stay below 2^16 (the caller holds a
@@ -705,6 +747,8 @@ template <typename V>
   const AcrossPlan& plan = *run.plan;
   const auto blocks = static_cast<size_t>(plan.blocks);
   const U bias = U{} + 0x80008000u;
+  typedef uint64_t Q __attribute__((vector_size(sizeof(U))));
+  const U alphaWords = (U)(Q{} + 0xFFFF000000000000ull);
   for (size_t b = 0; b < blocks; ++b) {
     U halves[2];
     if (plan.pairs) {
@@ -728,6 +772,7 @@ template <typename V>
     }
     L::StoreWords(run.sums + b * 2 * kWords, halves[0] ^ bias);
     L::StoreWords(run.sums + b * 2 * kWords + kWords, halves[1] ^ bias);
+    run.covered[b] = blend::AnyBitSet((halves[0] | halves[1]) & alphaWords);
   }
 }
 
@@ -739,11 +784,13 @@ GLEAM_VECTOR_VARIANTS(FilteredAcross, FilteredAcrossSse2, AcrossRowVector, (cons
 // multiply-add weighs both; each row's weight is at most 256, so every product and sum fits.
 struct DownRun {
   const uint16_t* const* rows;
+  // The rows' blocks that have some alpha.
+  const uint8_t* const* covered;
   // A pair's weights, the first row's in the low half.
   const uint32_t* weights;
   int pairs;
-  // What the sums' offset of 32768 takes from the total: 32768 times the weights' sum.
-  uint32_t bias;
+  // The sum of the weights, which the sums' offset of 32768 takes 32768 times from the total.
+  uint32_t total;
   int width;
   uint32_t* out;
 };
@@ -759,12 +806,14 @@ template <typename V>
   const U firstAlpha = L::SpreadFourthWord(first);
   const U secondAlpha = L::SpreadFourthWord(second);
   const U whole = U{} + 0x01000100u;
-  const U firstMixed = V::ShiftRight16(V::Mul16(L::WidenLow(d), whole - firstAlpha), 8) +
+  // (x · y) >> 8 is the high half of (x << 8) · y, and the destination's channels come out of
+  // their widening already shifted.
+  const U firstMixed = V::MulHigh16(L::WidenLowShifted(d), whole - firstAlpha) +
                        V::ShiftRight16(V::Mul16(first, firstAlpha), 8);
-  const U secondMixed = V::ShiftRight16(V::Mul16(L::WidenHigh(d), whole - secondAlpha), 8) +
+  const U secondMixed = V::MulHigh16(L::WidenHighShifted(d), whole - secondAlpha) +
                         V::ShiftRight16(V::Mul16(second, secondAlpha), 8);
   const U mixed = L::NarrowToBytes(firstMixed, secondMixed);
-  if (!blend::AnyBitSet(~d & 0xFF000000u)) {
+  if (L::AllOpaque(d)) {
     return mixed | 0xFF000000u;
   }
   const U a = L::NarrowToBytes(first, second) >> 24;
@@ -773,44 +822,79 @@ template <typename V>
 }
 
 // kPairs is the number of pairs when it is known (one for every enlargement), which keeps the
-// rows and weights in registers; 0 takes it from the run.
-template <typename V, int kPairs = 0>
+// rows and weights in registers; 0 takes it from the run. The sums' offset adds up to 32768 times
+// the weights' sum W, which is taken back as W / 2 after the shift by 16 (in 16-bit words, half
+// as many lanes) and, for an odd W, 32768 before it (kOdd).
+template <typename V, int kPairs = 0, bool kOdd = false>
 [[gnu::always_inline]] inline void DownAndBlendRowVector(const DownRun& run) {
   using U = typename V::U32;
   using L = Lanes<sizeof(U)>;
-  if constexpr (kPairs == 0) {
+  if constexpr (kPairs == 0 && !kOdd) {
+    const bool odd = run.total % 2 == 1;
     if (run.pairs == 1) {
-      DownAndBlendRowVector<V, 1>(run);
+      odd ? DownAndBlendRowVector<V, 1, true>(run) : DownAndBlendRowVector<V, 1, false>(run);
+      return;
+    }
+    if (odd) {
+      DownAndBlendRowVector<V, 0, true>(run);
       return;
     }
   }
   constexpr size_t kWords = sizeof(U) / 2;
   constexpr int kPixels = V::kPixels;
+  // Held apart from the run, which the stores might otherwise be taken to change.
   const int pairs = kPairs == 0 ? run.pairs : kPairs;
-  for (int c = 0; c < run.width; c += kPixels) {
+  const uint16_t* const* const rows = run.rows;
+  const uint32_t* const pairWeights = run.weights;
+  const int width = run.width;
+  uint32_t* const pixels = run.out;
+  const U half = U{} + (run.total / 2) * 0x10001u;
+  const uint8_t* const* const covered = run.covered;
+  const uint16_t* fixedRows[2] = {rows[0], rows[1]};
+  const uint8_t* fixedCovered[2] = {covered[0], covered[1]};
+  const U fixedWeights = U{} + pairWeights[0];
+  for (int c = 0; c < width; c += kPixels) {
     const size_t at = static_cast<size_t>(c) * 4;
-    const U start = U{} + run.bias;
-    U sums[4] = {start, start, start, start};
-    for (int i = 0; i < pairs; ++i) {
-      const uint16_t* top = run.rows[2 * i] + at;
-      const uint16_t* bottom = run.rows[2 * i + 1] + at;
-      const U weights = U{} + run.weights[i];
-      for (size_t half = 0; half < 2; ++half) {
-        const U upper = L::LoadWords(top + half * kWords);
-        const U lower = L::LoadWords(bottom + half * kWords);
-        sums[2 * half] += L::MulAddPairs(L::WordsLow(upper, lower), weights);
-        sums[2 * half + 1] += L::MulAddPairs(L::WordsHigh(upper, lower), weights);
+    const auto block = static_cast<size_t>(c / kPixels);
+    if constexpr (kPairs == 1) {
+      if ((fixedCovered[0][block] | fixedCovered[1][block]) == 0) {
+        continue;
+      }
+    } else {
+      uint8_t any = 0;
+      for (int i = 0; i < 2 * pairs; ++i) {
+        any |= covered[i][block];
+      }
+      if (any == 0) {
+        continue;
       }
     }
-    const U first = L::NarrowToWords(sums[0] >> 16, sums[1] >> 16);
-    const U second = L::NarrowToWords(sums[2] >> 16, sums[3] >> 16);
-    uint32_t* out = run.out + c;
-    if (c + kPixels <= run.width) {
+    U sums[4] = {U{}, U{}, U{}, U{}};
+    if constexpr (kOdd) {
+      for (U& sum : sums) {
+        sum += 32768u;
+      }
+    }
+    for (int i = 0; i < pairs; ++i) {
+      const uint16_t* top = (kPairs == 1 ? fixedRows[0] : rows[2 * i]) + at;
+      const uint16_t* bottom = (kPairs == 1 ? fixedRows[1] : rows[2 * i + 1]) + at;
+      const U weights = kPairs == 1 ? fixedWeights : U{} + pairWeights[i];
+      for (size_t k = 0; k < 2; ++k) {
+        const U upper = L::LoadWords(top + k * kWords);
+        const U lower = L::LoadWords(bottom + k * kWords);
+        sums[2 * k] += L::MulAddPairs(L::WordsLow(upper, lower), weights);
+        sums[2 * k + 1] += L::MulAddPairs(L::WordsHigh(upper, lower), weights);
+      }
+    }
+    const U first = L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[0], 16), L::ShiftRightSigned(sums[1], 16)), half);
+    const U second = L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[2], 16), L::ShiftRightSigned(sums[3], 16)), half);
+    uint32_t* out = pixels + c;
+    if (c + kPixels <= width) {
       V::Store(out, BlendSumsVector<V>(V::Load(out), first, second));
     } else {
       // The row's last pixels: the block's columns past its end have no weight.
       alignas(64) uint32_t tail[kPixels] = {};
-      const auto rest = static_cast<size_t>(run.width - c);
+      const auto rest = static_cast<size_t>(width - c);
       std::memcpy(tail, out, rest * sizeof(uint32_t));
       V::Store(tail, BlendSumsVector<V>(V::Load(tail), first, second));
       std::memcpy(out, tail, rest * sizeof(uint32_t));
@@ -835,29 +919,33 @@ void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, int co
   // At least as many rows as one destination row reads, so that making one of them never
   // drops another that the same destination row holds.
   const auto keptCount = static_cast<size_t>(std::max(4, down.slots));
-  std::vector<uint16_t> kept(rowSize * keptCount);
+  // Every kept row is made before it is read.
+  const std::unique_ptr<uint16_t[]> kept(new uint16_t[rowSize * keptCount]);
+  const auto blocks = static_cast<size_t>(plan.blocks);
+  std::vector<uint8_t> keptCovered(blocks * keptCount);
   std::vector<int> keptRow(keptCount, -1);
   std::vector<int> lastUse(keptCount, 0);
   int clock = 0;
-  auto sumsOf = [&](int windowRow) -> const uint16_t* {
+  // The kept slot that holds a window row's sums, made when it holds none.
+  auto slotOf = [&](int windowRow) {
     size_t slot = 0;
     for (size_t k = 0; k < keptCount; ++k) {
       if (keptRow[k] == windowRow) {
         lastUse[k] = ++clock;
-        return kept.data() + k * rowSize;
+        return k;
       }
       if (lastUse[k] < lastUse[slot]) {
         slot = k;
       }
     }
-    uint16_t* sums = kept.data() + slot * rowSize;
-    acrossRow(AcrossRun{window.Row(windowRow), &plan, sums});
+    acrossRow(AcrossRun{window.Row(windowRow), &plan, kept.get() + slot * rowSize, keptCovered.data() + slot * blocks});
     keptRow[slot] = windowRow;
     lastUse[slot] = ++clock;
-    return sums;
+    return slot;
   };
   const auto slots = static_cast<size_t>(down.slots);
   std::vector<const uint16_t*> rows(slots + 1);
+  std::vector<const uint8_t*> covered(slots + 1);
   std::vector<uint32_t> weights(slots + 1);
   std::vector<uint32_t> pairWeights(slots / 2 + 1);
   uint32_t* pixelsOut = dest.GetBits();
@@ -868,7 +956,9 @@ void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, int co
       // Padding, and taps that add nothing; a row without any draws nothing.
       const uint32_t weight = down.weight[down.At(t, r)];
       if (weight != 0) {
-        rows[count] = sumsOf(down.index[down.At(t, r)]);
+        const size_t slot = slotOf(down.index[down.At(t, r)]);
+        rows[count] = kept.get() + slot * rowSize;
+        covered[count] = keptCovered.data() + slot * blocks;
         weights[count] = weight;
         total += weight;
         ++count;
@@ -879,14 +969,15 @@ void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, int co
     }
     if (count % 2 == 1) {
       rows[count] = rows[count - 1];
+      covered[count] = covered[count - 1];
       weights[count] = 0;
       ++count;
     }
     for (size_t i = 0; i < count / 2; ++i) {
       pairWeights[i] = weights[2 * i] | weights[2 * i + 1] << 16;
     }
-    downRow(DownRun{rows.data(), pairWeights.data(), static_cast<int>(count / 2), total * 32768, destRect.width,
-                    pixelsOut + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x});
+    downRow(DownRun{rows.data(), covered.data(), pairWeights.data(), static_cast<int>(count / 2), total,
+                    destRect.width, pixelsOut + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x});
   }
 }
 
