@@ -990,21 +990,105 @@ void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, int co
   }
 }
 
-// Whole vectors of them put together in registers and stored at once: single stores, one a
-// pixel, wait on every load before them.
-template <typename V>
-[[gnu::always_inline]] inline void SpreadRowVector(uint32_t* out, const uint32_t* src, const int* columns,
-                                                   int count) {
-  int c = 0;
-  for (; c + V::kPixels <= count; c += V::kPixels) {
-    V::Store(out + c, Gather<V>(src, columns + c));
+// How the columns of whole vectors of destination pixels read the source: any way, as a run of
+// neighbours, or as a run of neighbours each read twice (an enlargement by two).
+enum class Spread : uint8_t { Any, Along, Doubled };
+
+struct SpreadRun {
+  Spread spread;
+  // Whole vectors of destination pixels.
+  int vectors;
+};
+
+std::vector<SpreadRun> SpreadsOf(const std::vector<int>& columns, int pixels) {
+  std::vector<SpreadRun> runs;
+  const size_t vectors = columns.size() / static_cast<size_t>(pixels);
+  for (size_t v = 0; v < vectors; ++v) {
+    const int* block = columns.data() + v * static_cast<size_t>(pixels);
+    bool along = true;
+    bool doubled = true;
+    for (int k = 0; k < pixels; ++k) {
+      along = along && block[k] == block[0] + k;
+      doubled = doubled && block[k] == block[0] + k / 2;
+    }
+    const Spread spread = along ? Spread::Along : doubled ? Spread::Doubled : Spread::Any;
+    // A run goes on only where its reads go on from the last vector's.
+    const bool joins = !runs.empty() && runs.back().spread == spread &&
+                       (spread == Spread::Any || block[0] == block[-1] + 1);
+    if (joins) {
+      ++runs.back().vectors;
+    } else {
+      runs.push_back({spread, 1});
+    }
   }
-  SpreadRowPlain(out + c, src, columns + c, count - c);
+  return runs;
 }
 
-GLEAM_VECTOR_VARIANTS(SpreadRow, SpreadRowPlain, SpreadRowVector,
-                      (uint32_t * out, const uint32_t* src, const int* columns, int count),
-                      (out, src, columns, count));
+struct SpreadArgs {
+  uint32_t* out;
+  const uint32_t* src;
+  const int* columns;
+  const SpreadRun* runs;
+  size_t runCount;
+  int count;
+};
+
+[[gnu::always_inline]] inline void SpreadRowPlainArgs(const SpreadArgs& args) {
+  SpreadRowPlain(args.out, args.src, args.columns, args.count);
+}
+
+// Whole vectors of them put together in registers and stored at once: single stores, one a
+// pixel, wait on every load before them. Runs of neighbours are read as runs.
+template <typename V>
+[[gnu::always_inline]] inline void SpreadRowVector(const SpreadArgs& args) {
+  using U = typename V::U32;
+  constexpr int kPixels = V::kPixels;
+  uint32_t* const out = args.out;
+  const uint32_t* const src = args.src;
+  const int* const columns = args.columns;
+  int c = 0;
+  for (size_t r = 0; r < args.runCount; ++r) {
+    const int end = c + args.runs[r].vectors * kPixels;
+    switch (args.runs[r].spread) {
+      case Spread::Along:
+        for (const uint32_t* from = src + columns[c]; c < end; c += kPixels, from += kPixels) {
+          V::Store(out + c, V::Load(from));
+        }
+        break;
+      case Spread::Doubled: {
+        const uint32_t* from = src + columns[c];
+        // A vector read fills two.
+        for (; c + 2 * kPixels <= end; c += 2 * kPixels, from += kPixels) {
+          const U both = V::Load(from);
+          if constexpr (kPixels == 16) {
+            V::Store(out + c, GLEAM_SHUFFLE(both, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7));
+            V::Store(out + c + kPixels,
+                     GLEAM_SHUFFLE(both, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15));
+          } else if constexpr (kPixels == 8) {
+            V::Store(out + c, GLEAM_SHUFFLE(both, 0, 0, 1, 1, 2, 2, 3, 3));
+            V::Store(out + c + kPixels, GLEAM_SHUFFLE(both, 4, 4, 5, 5, 6, 6, 7, 7));
+          } else {
+            V::Store(out + c, GLEAM_SHUFFLE(both, 0, 0, 1, 1));
+            V::Store(out + c + kPixels, GLEAM_SHUFFLE(both, 2, 2, 3, 3));
+          }
+        }
+        if (c < end) {
+          SpreadRowPlain(out + c, src, columns + c, end - c);
+          c = end;
+        }
+        break;
+      }
+      case Spread::Any:
+        for (; c < end; c += kPixels) {
+          V::Store(out + c, Gather<V>(src, columns + c));
+        }
+        break;
+    }
+  }
+  SpreadRowPlain(out + c, src, columns + c, args.count - c);
+}
+
+GLEAM_VECTOR_VARIANTS(SpreadRow, SpreadRowPlainArgs, SpreadRowVector, (const SpreadArgs& args), (args));
 
 void StretchNearest(MemoryImage& dest, MemoryImage& source, const Rect& destRect, const RectD& sourceRect,
                     bool mirrored) {
@@ -1024,6 +1108,9 @@ void StretchNearest(MemoryImage& dest, MemoryImage& source, const Rect& destRect
     std::reverse(columns.begin(), columns.end());
   }
   const auto spreadRow = SpreadRow.Pick();
+  const blend::VectorLevel level = blend::ActiveVectorLevel();
+  const std::vector<SpreadRun> spreads = SpreadsOf(
+      columns, level == blend::VectorLevel::Avx512 ? 16 : level == blend::VectorLevel::Avx2 ? 8 : 4);
   double y = sourceRect.y;
   const double stepY = sourceRect.height / destRect.height;
   // The source pixels of a row in destination order, made again only when the source row
@@ -1034,7 +1121,8 @@ void StretchNearest(MemoryImage& dest, MemoryImage& source, const Rect& destRect
   for (int r = 0; r < destRect.height; ++r, y += stepY) {
     const int sourceRow = std::clamp(Trunc(y), 0, source.height - 1);
     if (sourceRow != spreadRowIndex) {
-      spreadRow(spread.data(), rows.Row(sourceRow), columns.data(), destRect.width);
+      spreadRow(SpreadArgs{spread.data(), rows.Row(sourceRow), columns.data(), spreads.data(), spreads.size(),
+                           destRect.width});
       spreadRowIndex = sourceRow;
     }
     uint32_t* out = pixels + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x;
