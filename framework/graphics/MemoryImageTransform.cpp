@@ -577,6 +577,17 @@ struct Lanes {
     }
   }
 
+  // True when any bit of a is set.
+  [[gnu::always_inline]] static bool AnySet(U a) {
+    if constexpr (kBytes == 16) {
+      return __builtin_ia32_pmovmskb128((B16)a == B16{}) != 0xFFFF;
+    } else if constexpr (kBytes == 32) {
+      return __builtin_ia32_pmovmskb256((B32)a == B32{}) != -1;
+    } else {
+      return __builtin_ia32_pcmpeqb512_mask((B64)a, B64{}, ~0ull) != ~0ull;
+    }
+  }
+
   // True when every pixel's alpha is 255.
   [[gnu::always_inline]] static bool AllOpaque(U a) {
     if constexpr (kBytes == 16) {
@@ -736,6 +747,18 @@ struct AcrossRun {
   uint8_t* covered;
 };
 
+// A block's two vectors of sums, offset, and whether any has alpha.
+template <typename V>
+[[gnu::always_inline]] inline void StoreAcrossBlock(uint16_t* sums, uint8_t* covered, const typename V::U32* halves) {
+  using U = typename V::U32;
+  using L = Lanes<sizeof(U)>;
+  typedef uint64_t Q __attribute__((vector_size(sizeof(U))));
+  const U bias = U{} + 0x80008000u;
+  L::StoreWords(sums, halves[0] ^ bias);
+  L::StoreWords(sums + sizeof(U) / 2, halves[1] ^ bias);
+  *covered = L::AnySet((halves[0] | halves[1]) & (U)(Q{} + 0xFFFF000000000000ull));
+}
+
 // Products of a channel and a weight, and their sums, stay below 2^16 (the caller holds a
 // column's weights to 257 at most), so 16-bit lanes take them exactly.
 template <typename V>
@@ -745,34 +768,38 @@ template <typename V>
   constexpr size_t kWords = sizeof(U) / 2;
   constexpr size_t kPixels = V::kPixels;
   const AcrossPlan& plan = *run.plan;
+  // Held apart from the run and the plan, which the stores might otherwise be taken to change.
   const auto blocks = static_cast<size_t>(plan.blocks);
-  const U bias = U{} + 0x80008000u;
-  typedef uint64_t Q __attribute__((vector_size(sizeof(U))));
-  const U alphaWords = (U)(Q{} + 0xFFFF000000000000ull);
-  for (size_t b = 0; b < blocks; ++b) {
-    U halves[2];
-    if (plan.pairs) {
-      const int* index = plan.index.data() + b * kPixels;
-      const uint16_t* weight = plan.weight.data() + b * 4 * kWords;
+  const auto slots = static_cast<size_t>(plan.slots);
+  const int* const indices = plan.index.data();
+  const uint16_t* const weights = plan.weight.data();
+  const uint32_t* const source = run.source;
+  uint16_t* const sums = run.sums;
+  uint8_t* const covered = run.covered;
+  if (plan.pairs) {
+    for (size_t b = 0; b < blocks; ++b) {
+      const int* index = indices + b * kPixels;
+      const uint16_t* weight = weights + b * 4 * kWords;
+      U halves[2];
       for (size_t half = 0; half < 2; ++half) {
-        const U both = GatherNeighbours<V>(run.source, index + half * kPixels / 2);
+        const U both = GatherNeighbours<V>(source, index + half * kPixels / 2);
         const U left = V::Mul16(L::WidenLow(both), L::LoadWords(weight + 2 * half * kWords));
         const U right = V::Mul16(L::WidenHigh(both), L::LoadWords(weight + (2 * half + 1) * kWords));
         halves[half] = L::AddWords(L::HalvesLow(left, right), L::HalvesHigh(left, right));
       }
-    } else {
-      halves[0] = U{};
-      halves[1] = U{};
-      for (size_t t = 0; t < static_cast<size_t>(plan.slots); ++t) {
-        const U pixels = Gather<V>(run.source, plan.index.data() + t * blocks * kPixels + b * kPixels);
-        const uint16_t* weight = plan.weight.data() + (t * blocks + b) * 2 * kWords;
-        halves[0] = L::AddWords(halves[0], V::Mul16(L::WidenLow(pixels), L::LoadWords(weight)));
-        halves[1] = L::AddWords(halves[1], V::Mul16(L::WidenHigh(pixels), L::LoadWords(weight + kWords)));
-      }
+      StoreAcrossBlock<V>(sums + b * 2 * kWords, covered + b, halves);
     }
-    L::StoreWords(run.sums + b * 2 * kWords, halves[0] ^ bias);
-    L::StoreWords(run.sums + b * 2 * kWords + kWords, halves[1] ^ bias);
-    run.covered[b] = blend::AnyBitSet((halves[0] | halves[1]) & alphaWords);
+    return;
+  }
+  for (size_t b = 0; b < blocks; ++b) {
+    U halves[2] = {U{}, U{}};
+    for (size_t t = 0; t < slots; ++t) {
+      const U pixels = Gather<V>(source, indices + t * blocks * kPixels + b * kPixels);
+      const uint16_t* weight = weights + (t * blocks + b) * 2 * kWords;
+      halves[0] = L::AddWords(halves[0], V::Mul16(L::WidenLow(pixels), L::LoadWords(weight)));
+      halves[1] = L::AddWords(halves[1], V::Mul16(L::WidenHigh(pixels), L::LoadWords(weight + kWords)));
+    }
+    StoreAcrossBlock<V>(sums + b * 2 * kWords, covered + b, halves);
   }
 }
 
