@@ -825,7 +825,7 @@ struct DownRun {
 // A block of destination pixels and the block's channel sums (in 16-bit words, in the order of
 // the pixels widened a lane at a time), blended as the plain form blends a pixel. Over an opaque
 // pixel the blend keeps alpha 255; a sum of alpha 0 leaves the pixel as it was.
-template <typename V>
+template <typename V, bool kOpaque>
 [[gnu::always_inline]] inline typename V::U32 BlendSumsVector(typename V::U32 d, typename V::U32 first,
                                                               typename V::U32 second) {
   using U = typename V::U32;
@@ -840,7 +840,7 @@ template <typename V>
   const U secondMixed = V::MulHigh16(L::WidenHighShifted(d), whole - secondAlpha) +
                         V::ShiftRight16(V::Mul16(second, secondAlpha), 8);
   const U mixed = L::NarrowToBytes(firstMixed, secondMixed);
-  if (L::AllOpaque(d)) {
+  if (kOpaque || L::AllOpaque(d)) {
     return mixed | 0xFF000000u;
   }
   const U a = L::NarrowToBytes(first, second) >> 24;
@@ -851,22 +851,12 @@ template <typename V>
 // kPairs is the number of pairs when it is known (one for every enlargement), which keeps the
 // rows and weights in registers; 0 takes it from the run. The sums' offset adds up to 32768 times
 // the weights' sum W, which is taken back as W / 2 after the shift by 16 (in 16-bit words, half
-// as many lanes) and, for an odd W, 32768 before it (kOdd).
-template <typename V, int kPairs = 0, bool kOdd = false>
-[[gnu::always_inline]] inline void DownAndBlendRowVector(const DownRun& run) {
+// as many lanes) and, for an odd W, 32768 before it (kOdd). kOpaque: every pixel of the row is
+// opaque.
+template <typename V, int kPairs, bool kOdd, bool kOpaque>
+[[gnu::always_inline]] inline void DownAndBlendRowAs(const DownRun& run) {
   using U = typename V::U32;
   using L = Lanes<sizeof(U)>;
-  if constexpr (kPairs == 0 && !kOdd) {
-    const bool odd = run.total % 2 == 1;
-    if (run.pairs == 1) {
-      odd ? DownAndBlendRowVector<V, 1, true>(run) : DownAndBlendRowVector<V, 1, false>(run);
-      return;
-    }
-    if (odd) {
-      DownAndBlendRowVector<V, 0, true>(run);
-      return;
-    }
-  }
   constexpr size_t kWords = sizeof(U) / 2;
   constexpr int kPixels = V::kPixels;
   // Held apart from the run, which the stores might otherwise be taken to change.
@@ -880,22 +870,23 @@ template <typename V, int kPairs = 0, bool kOdd = false>
   const uint16_t* fixedRows[2] = {rows[0], rows[1]};
   const uint8_t* fixedCovered[2] = {covered[0], covered[1]};
   const U fixedWeights = U{} + pairWeights[0];
-  for (int c = 0; c < width; c += kPixels) {
-    const size_t at = static_cast<size_t>(c) * 4;
-    const auto block = static_cast<size_t>(c / kPixels);
+  const auto blocks = static_cast<size_t>((width + kPixels - 1) / kPixels);
+  const auto whole = static_cast<size_t>(width / kPixels);
+  for (size_t b = 0; b < blocks; ++b) {
     if constexpr (kPairs == 1) {
-      if ((fixedCovered[0][block] | fixedCovered[1][block]) == 0) {
+      if ((fixedCovered[0][b] | fixedCovered[1][b]) == 0) {
         continue;
       }
     } else {
       uint8_t any = 0;
       for (int i = 0; i < 2 * pairs; ++i) {
-        any |= covered[i][block];
+        any |= covered[i][b];
       }
       if (any == 0) {
         continue;
       }
     }
+    const size_t at = b * kPixels * 4;
     U sums[4] = {U{}, U{}, U{}, U{}};
     if constexpr (kOdd) {
       for (U& sum : sums) {
@@ -913,19 +904,49 @@ template <typename V, int kPairs = 0, bool kOdd = false>
         sums[2 * k + 1] += L::MulAddPairs(L::WordsHigh(upper, lower), weights);
       }
     }
-    const U first = L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[0], 16), L::ShiftRightSigned(sums[1], 16)), half);
-    const U second = L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[2], 16), L::ShiftRightSigned(sums[3], 16)), half);
-    uint32_t* out = pixels + c;
-    if (c + kPixels <= width) {
-      V::Store(out, BlendSumsVector<V>(V::Load(out), first, second));
+    const U first =
+        L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[0], 16), L::ShiftRightSigned(sums[1], 16)), half);
+    const U second =
+        L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[2], 16), L::ShiftRightSigned(sums[3], 16)), half);
+    uint32_t* out = pixels + b * kPixels;
+    if (b < whole) {
+      V::Store(out, BlendSumsVector<V, kOpaque>(V::Load(out), first, second));
     } else {
       // The row's last pixels: the block's columns past its end have no weight.
       alignas(64) uint32_t tail[kPixels] = {};
-      const auto rest = static_cast<size_t>(width - c);
+      const auto rest = static_cast<size_t>(width) - b * kPixels;
       std::memcpy(tail, out, rest * sizeof(uint32_t));
-      V::Store(tail, BlendSumsVector<V>(V::Load(tail), first, second));
+      V::Store(tail, BlendSumsVector<V, kOpaque>(V::Load(tail), first, second));
       std::memcpy(out, tail, rest * sizeof(uint32_t));
     }
+  }
+}
+
+// Picks the form for the run's pairs, weights and destination row.
+template <typename V>
+[[gnu::always_inline]] inline void DownAndBlendRowVector(const DownRun& run) {
+  using U = typename V::U32;
+  U all = U{} + 0xFF000000u;
+  int c = 0;
+  for (; c + V::kPixels <= run.width; c += V::kPixels) {
+    all &= V::Load(run.out + c);
+  }
+  uint32_t rest = 0xFF000000u;
+  for (; c < run.width; ++c) {
+    rest &= run.out[c];
+  }
+  const bool opaque = rest == 0xFF000000u && !blend::AnyBitSet(~all & 0xFF000000u);
+  const bool odd = run.total % 2 == 1;
+  const int form = (run.pairs == 1 ? 4 : 0) | (odd ? 2 : 0) | (opaque ? 1 : 0);
+  switch (form) {
+    case 0: DownAndBlendRowAs<V, 0, false, false>(run); break;
+    case 1: DownAndBlendRowAs<V, 0, false, true>(run); break;
+    case 2: DownAndBlendRowAs<V, 0, true, false>(run); break;
+    case 3: DownAndBlendRowAs<V, 0, true, true>(run); break;
+    case 4: DownAndBlendRowAs<V, 1, false, false>(run); break;
+    case 5: DownAndBlendRowAs<V, 1, false, true>(run); break;
+    case 6: DownAndBlendRowAs<V, 1, true, false>(run); break;
+    default: DownAndBlendRowAs<V, 1, true, true>(run); break;
   }
 }
 
