@@ -848,77 +848,117 @@ template <typename V, bool kOpaque>
   return (mixed & 0xFFFFFFu) | (da + blend::DivideBy255(V::Mul16(255 - da, a))) << 24;
 }
 
-// kPairs is the number of pairs when it is known (one for every enlargement), which keeps the
-// rows and weights in registers; 0 takes it from the run. The sums' offset adds up to 32768 times
-// the weights' sum W, which is taken back as W / 2 after the shift by 16 (in 16-bit words, half
-// as many lanes) and, for an odd W, 32768 before it (kOdd). kOpaque: every pixel of the row is
-// opaque.
-template <typename V, int kPairs, bool kOdd, bool kOpaque>
-[[gnu::always_inline]] inline void DownAndBlendRowAs(const DownRun& run) {
+// A destination row's rows of sums and their weights, held apart from the run, which the stores
+// might otherwise be taken to change. kPairs is the number of pairs when it is known (one for
+// every enlargement), which keeps the rows and weights in registers; 0 takes it from the run.
+template <typename V, int kPairs>
+struct DownRows {
   using U = typename V::U32;
-  using L = Lanes<sizeof(U)>;
-  constexpr size_t kWords = sizeof(U) / 2;
-  constexpr int kPixels = V::kPixels;
-  // Held apart from the run, which the stores might otherwise be taken to change.
-  const int pairs = kPairs == 0 ? run.pairs : kPairs;
-  const uint16_t* const* const rows = run.rows;
-  const uint32_t* const pairWeights = run.weights;
-  const int width = run.width;
-  uint32_t* const pixels = run.out;
-  const U half = U{} + (run.total / 2) * 0x10001u;
-  const uint8_t* const* const covered = run.covered;
-  const uint16_t* fixedRows[2] = {rows[0], rows[1]};
-  const uint8_t* fixedCovered[2] = {covered[0], covered[1]};
-  const U fixedWeights = U{} + pairWeights[0];
-  const auto blocks = static_cast<size_t>((width + kPixels - 1) / kPixels);
-  const auto whole = static_cast<size_t>(width / kPixels);
-  for (size_t b = 0; b < blocks; ++b) {
+
+  [[gnu::always_inline]] explicit DownRows(const DownRun& run)
+      : pairs(kPairs == 0 ? run.pairs : kPairs),
+        rows(run.rows),
+        covered(run.covered),
+        weights(run.weights),
+        fixedRows{run.rows[0], run.rows[1]},
+        fixedCovered{run.covered[0], run.covered[1]},
+        fixedWeights(U{} + run.weights[0]) {}
+
+  [[gnu::always_inline]] bool Covered(size_t block) const {
     if constexpr (kPairs == 1) {
-      if ((fixedCovered[0][b] | fixedCovered[1][b]) == 0) {
-        continue;
-      }
+      return (fixedCovered[0][block] | fixedCovered[1][block]) != 0;
     } else {
       uint8_t any = 0;
       for (int i = 0; i < 2 * pairs; ++i) {
-        any |= covered[i][b];
+        any |= covered[i][block];
       }
-      if (any == 0) {
-        continue;
+      return any != 0;
+    }
+  }
+
+  const int pairs;
+  const uint16_t* const* const rows;
+  const uint8_t* const* const covered;
+  const uint32_t* const weights;
+  const uint16_t* const fixedRows[2];
+  const uint8_t* const fixedCovered[2];
+  const U fixedWeights;
+};
+
+// The sums of a block of columns, in the vertical pass. The sums' offset adds up to 32768 times
+// the weights' sum W, which is taken back as W / 2 after the shift by 16 (in 16-bit words, half
+// as many lanes) and, for an odd W, 32768 before it (kOdd).
+template <typename V, int kPairs, bool kOdd>
+[[gnu::always_inline]] inline void BlockSums(const DownRows<V, kPairs>& rows, size_t block, typename V::U32 half,
+                                             typename V::U32& first, typename V::U32& second) {
+  using U = typename V::U32;
+  using L = Lanes<sizeof(U)>;
+  constexpr size_t kWords = sizeof(U) / 2;
+  const size_t at = block * V::kPixels * 4;
+  U sums[4] = {U{}, U{}, U{}, U{}};
+  if constexpr (kOdd) {
+    for (U& sum : sums) {
+      sum += 32768u;
+    }
+  }
+  for (int i = 0; i < rows.pairs; ++i) {
+    const uint16_t* top = (kPairs == 1 ? rows.fixedRows[0] : rows.rows[2 * i]) + at;
+    const uint16_t* bottom = (kPairs == 1 ? rows.fixedRows[1] : rows.rows[2 * i + 1]) + at;
+    const U weights = kPairs == 1 ? rows.fixedWeights : U{} + rows.weights[i];
+    for (size_t k = 0; k < 2; ++k) {
+      const U upper = L::LoadWords(top + k * kWords);
+      const U lower = L::LoadWords(bottom + k * kWords);
+      sums[2 * k] += L::MulAddPairs(L::WordsLow(upper, lower), weights);
+      sums[2 * k + 1] += L::MulAddPairs(L::WordsHigh(upper, lower), weights);
+    }
+  }
+  first = L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[0], 16), L::ShiftRightSigned(sums[1], 16)), half);
+  second = L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[2], 16), L::ShiftRightSigned(sums[3], 16)), half);
+}
+
+// kOpaque: every pixel of the row is opaque. Whole blocks go two at a time, which halves the
+// loop's own work.
+template <typename V, int kPairs, bool kOdd, bool kOpaque>
+[[gnu::always_inline]] inline void DownAndBlendRowAs(const DownRun& run) {
+  using U = typename V::U32;
+  constexpr int kPixels = V::kPixels;
+  const DownRows<V, kPairs> rows(run);
+  const int width = run.width;
+  uint32_t* const pixels = run.out;
+  const U half = U{} + (run.total / 2) * 0x10001u;
+  const auto whole = static_cast<size_t>(width / kPixels);
+  size_t b = 0;
+  for (; b + 2 <= whole; b += 2) {
+    for (size_t k = 0; k < 2; ++k) {
+      if (rows.Covered(b + k)) {
+        U first;
+        U second;
+        BlockSums<V, kPairs, kOdd>(rows, b + k, half, first, second);
+        uint32_t* out = pixels + (b + k) * kPixels;
+        V::Store(out, BlendSumsVector<V, kOpaque>(V::Load(out), first, second));
       }
     }
-    const size_t at = b * kPixels * 4;
-    U sums[4] = {U{}, U{}, U{}, U{}};
-    if constexpr (kOdd) {
-      for (U& sum : sums) {
-        sum += 32768u;
-      }
-    }
-    for (int i = 0; i < pairs; ++i) {
-      const uint16_t* top = (kPairs == 1 ? fixedRows[0] : rows[2 * i]) + at;
-      const uint16_t* bottom = (kPairs == 1 ? fixedRows[1] : rows[2 * i + 1]) + at;
-      const U weights = kPairs == 1 ? fixedWeights : U{} + pairWeights[i];
-      for (size_t k = 0; k < 2; ++k) {
-        const U upper = L::LoadWords(top + k * kWords);
-        const U lower = L::LoadWords(bottom + k * kWords);
-        sums[2 * k] += L::MulAddPairs(L::WordsLow(upper, lower), weights);
-        sums[2 * k + 1] += L::MulAddPairs(L::WordsHigh(upper, lower), weights);
-      }
-    }
-    const U first =
-        L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[0], 16), L::ShiftRightSigned(sums[1], 16)), half);
-    const U second =
-        L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[2], 16), L::ShiftRightSigned(sums[3], 16)), half);
-    uint32_t* out = pixels + b * kPixels;
-    if (b < whole) {
+  }
+  for (; b < whole; ++b) {
+    if (rows.Covered(b)) {
+      U first;
+      U second;
+      BlockSums<V, kPairs, kOdd>(rows, b, half, first, second);
+      uint32_t* out = pixels + b * kPixels;
       V::Store(out, BlendSumsVector<V, kOpaque>(V::Load(out), first, second));
-    } else {
-      // The row's last pixels: the block's columns past its end have no weight.
-      alignas(64) uint32_t tail[kPixels] = {};
-      const auto rest = static_cast<size_t>(width) - b * kPixels;
-      std::memcpy(tail, out, rest * sizeof(uint32_t));
-      V::Store(tail, BlendSumsVector<V, kOpaque>(V::Load(tail), first, second));
-      std::memcpy(out, tail, rest * sizeof(uint32_t));
     }
+  }
+  if (whole * kPixels < static_cast<size_t>(width) && rows.Covered(whole)) {
+    // The row's last pixels: the block's columns past its end have no weight.
+    U first;
+    U second;
+    BlockSums<V, kPairs, kOdd>(rows, whole, half, first, second);
+    alignas(64) uint32_t tail[kPixels] = {};
+    const size_t rest = static_cast<size_t>(width) - whole * kPixels;
+    uint32_t* out = pixels + whole * kPixels;
+    std::memcpy(tail, out, rest * sizeof(uint32_t));
+    V::Store(tail, BlendSumsVector<V, kOpaque>(V::Load(tail), first, second));
+    std::memcpy(out, tail, rest * sizeof(uint32_t));
   }
 }
 
