@@ -772,7 +772,9 @@ template <typename V>
   const auto blocks = static_cast<size_t>(plan.blocks);
   const auto slots = static_cast<size_t>(plan.slots);
   const int* const indices = plan.index.data();
-  const uint16_t* const weights = plan.weight.data();
+  // Both come from operator new, whose blocks are aligned to 16 bytes, and every vector in them
+  // starts at a multiple of 16 bytes: SSE2 may then take them as memory operands.
+  const auto* const weights = static_cast<const uint16_t*>(__builtin_assume_aligned(plan.weight.data(), 16));
   const uint32_t* const source = run.source;
   uint16_t* const sums = run.sums;
   uint8_t* const covered = run.covered;
@@ -902,8 +904,12 @@ template <typename V, int kPairs, bool kOdd>
     }
   }
   for (int i = 0; i < rows.pairs; ++i) {
-    const uint16_t* top = (kPairs == 1 ? rows.fixedRows[0] : rows.rows[2 * i]) + at;
-    const uint16_t* bottom = (kPairs == 1 ? rows.fixedRows[1] : rows.rows[2 * i + 1]) + at;
+    // The kept rows come from operator new, aligned to 16 bytes, and their blocks are whole
+    // multiples of that: SSE2 may then take them as memory operands.
+    const auto* top = static_cast<const uint16_t*>(
+        __builtin_assume_aligned((kPairs == 1 ? rows.fixedRows[0] : rows.rows[2 * i]) + at, 16));
+    const auto* bottom = static_cast<const uint16_t*>(
+        __builtin_assume_aligned((kPairs == 1 ? rows.fixedRows[1] : rows.rows[2 * i + 1]) + at, 16));
     const U weights = kPairs == 1 ? rows.fixedWeights : U{} + rows.weights[i];
     for (size_t k = 0; k < 2; ++k) {
       const U upper = L::LoadWords(top + k * kWords);
