@@ -363,6 +363,7 @@ std::vector<AreaTap> AreaTaps(double sourceStart, double sourceSize, int start, 
   return taps;
 }
 
+#if GLEAM_HAS_VECTOR_LEVELS
 // The taps of one destination line regrouped by cell, for cells 1 to `cells`: `slots` taps per
 // cell, padded with taps of weight 0, laid out slot by slot so that the cells of one slot lie
 // side by side. The sums are taken modulo 2^32 like the ungrouped ones, so the order in which a
@@ -412,6 +413,7 @@ GroupedTaps GroupTaps(const std::vector<AreaTap>& taps, int cells) {
   }
   return grouped;
 }
+#endif
 
 // A vector of pixels by their indices, put together in registers: a vector read back from sixteen
 // single stores would wait for all of them, and the gather instructions are slower still on
@@ -974,6 +976,12 @@ template <typename V>
   using U = typename V::U32;
   U all = U{} + 0xFF000000u;
   int c = 0;
+  // A cache line a turn.
+  for (; c + blend::kLinePixels <= run.width; c += blend::kLinePixels) {
+    for (int k = 0; k < blend::kLinePixels; k += V::kPixels) {
+      all &= V::Load(run.out + c + k);
+    }
+  }
   for (; c + V::kPixels <= run.width; c += V::kPixels) {
     all &= V::Load(run.out + c);
   }
@@ -983,16 +991,16 @@ template <typename V>
   }
   const bool opaque = rest == 0xFF000000u && !blend::AnyBitSet(~all & 0xFF000000u);
   const bool odd = run.total % 2 == 1;
-  const int form = (run.pairs == 1 ? 4 : 0) | (odd ? 2 : 0) | (opaque ? 1 : 0);
-  switch (form) {
-    case 0: DownAndBlendRowAs<V, 0, false, false>(run); break;
-    case 1: DownAndBlendRowAs<V, 0, false, true>(run); break;
-    case 2: DownAndBlendRowAs<V, 0, true, false>(run); break;
-    case 3: DownAndBlendRowAs<V, 0, true, true>(run); break;
-    case 4: DownAndBlendRowAs<V, 1, false, false>(run); break;
-    case 5: DownAndBlendRowAs<V, 1, false, true>(run); break;
-    case 6: DownAndBlendRowAs<V, 1, true, false>(run); break;
-    default: DownAndBlendRowAs<V, 1, true, true>(run); break;
+  if (run.pairs == 1) {
+    if (odd) {
+      opaque ? DownAndBlendRowAs<V, 1, true, true>(run) : DownAndBlendRowAs<V, 1, true, false>(run);
+    } else {
+      opaque ? DownAndBlendRowAs<V, 1, false, true>(run) : DownAndBlendRowAs<V, 1, false, false>(run);
+    }
+  } else if (odd) {
+    opaque ? DownAndBlendRowAs<V, 0, true, true>(run) : DownAndBlendRowAs<V, 0, true, false>(run);
+  } else {
+    opaque ? DownAndBlendRowAs<V, 0, false, true>(run) : DownAndBlendRowAs<V, 0, false, false>(run);
   }
 }
 
