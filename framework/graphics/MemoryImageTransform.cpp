@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -362,6 +363,7 @@ std::vector<AreaTap> AreaTaps(double sourceStart, double sourceSize, int start, 
   return taps;
 }
 
+#if GLEAM_HAS_VECTOR_LEVELS
 // The taps of one destination line regrouped by cell, for cells 1 to `cells`: `slots` taps per
 // cell, padded with taps of weight 0, laid out slot by slot so that the cells of one slot lie
 // side by side. The sums are taken modulo 2^32 like the ungrouped ones, so the order in which a
@@ -370,6 +372,8 @@ struct GroupedTaps {
   int cells = 0;
   int slots = 0;
   uint32_t heaviest = 0;
+  // The largest sum of one cell's weights.
+  uint64_t heaviestCell = 0;
   std::vector<int> index;
   std::vector<uint32_t> weight;
 
@@ -400,37 +404,16 @@ GroupedTaps GroupTaps(const std::vector<AreaTap>& taps, int cells) {
       grouped.heaviest = std::max(grouped.heaviest, tap.weight);
     }
   }
+  for (int cell = 0; cell < cells; ++cell) {
+    uint64_t sum = 0;
+    for (int slot = 0; slot < grouped.slots; ++slot) {
+      sum += grouped.weight[grouped.At(slot, cell)];
+    }
+    grouped.heaviestCell = std::max(grouped.heaviestCell, sum);
+  }
   return grouped;
 }
-
-// The horizontal pass of one source row into four planes of sums (blue, green, red, alpha),
-// one entry per destination column.
-struct AcrossArgs {
-  const uint32_t* source;
-  const int* index;
-  const uint32_t* weight;
-  int slots;
-  int cells;
-  uint32_t* planes;
-};
-
-[[gnu::always_inline]] inline void AcrossPlain(const AcrossArgs& args) {
-  const auto cells = static_cast<size_t>(args.cells);
-  for (size_t c = 0; c < cells; ++c) {
-    uint32_t sums[4] = {0, 0, 0, 0};
-    for (size_t t = 0; t < static_cast<size_t>(args.slots); ++t) {
-      const uint32_t s = args.source[args.index[t * cells + c]];
-      const uint32_t w = args.weight[t * cells + c];
-      sums[0] += (s & 0xFF) * w;
-      sums[1] += ((s >> 8) & 0xFF) * w;
-      sums[2] += ((s >> 16) & 0xFF) * w;
-      sums[3] += (s >> 24) * w;
-    }
-    for (size_t k = 0; k < 4; ++k) {
-      args.planes[k * cells + c] = sums[k];
-    }
-  }
-}
+#endif
 
 // A vector of pixels by their indices, put together in registers: a vector read back from sixteen
 // single stores would wait for all of them, and the gather instructions are slower still on
@@ -450,11 +433,198 @@ template <typename V>
   }
 }
 
-// The pixel at each index and its right neighbour, read together as one 64-bit value per lane
-// and then parted.
+#if GLEAM_HAS_VECTOR_LEVELS
+
+// The in-lane instructions of SSE2 that the filtered stretch is built on (interleaving, packing,
+// the pairwise multiply-add), at each vector width. The wider forms work on each 128-bit lane
+// apart, so the data they take is laid out a lane at a time.
+template <int kBytes>
+struct Lanes {
+  using U = typename blend::Vec<kBytes>::U32;
+  typedef char B16 __attribute__((vector_size(16)));
+  typedef char B32 __attribute__((vector_size(32)));
+  typedef char B64 __attribute__((vector_size(64)));
+  typedef short S16 __attribute__((vector_size(16)));
+  typedef short S32 __attribute__((vector_size(32)));
+  typedef short S64 __attribute__((vector_size(64)));
+  typedef int I16 __attribute__((vector_size(16)));
+  typedef int I32 __attribute__((vector_size(32)));
+  typedef int I64 __attribute__((vector_size(64)));
+  typedef long long L16 __attribute__((vector_size(16)));
+  typedef long long L32 __attribute__((vector_size(32)));
+  typedef long long L64 __attribute__((vector_size(64)));
+
+  // The bytes of the low (high) half of each lane widened to 16 bits.
+  [[gnu::always_inline]] static U WidenLow(U a) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpcklbw128((B16)a, B16{});
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpcklbw256((B32)a, B32{});
+    } else {
+      return (U)__builtin_ia32_punpcklbw512_mask((B64)a, B64{}, B64{}, ~0ull);
+    }
+  }
+  [[gnu::always_inline]] static U WidenHigh(U a) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpckhbw128((B16)a, B16{});
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpckhbw256((B32)a, B32{});
+    } else {
+      return (U)__builtin_ia32_punpckhbw512_mask((B64)a, B64{}, B64{}, ~0ull);
+    }
+  }
+
+  // The same, each byte in the high half of its word.
+  [[gnu::always_inline]] static U WidenLowShifted(U a) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpcklbw128(B16{}, (B16)a);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpcklbw256(B32{}, (B32)a);
+    } else {
+      return (U)__builtin_ia32_punpcklbw512_mask(B64{}, (B64)a, B64{}, ~0ull);
+    }
+  }
+  [[gnu::always_inline]] static U WidenHighShifted(U a) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpckhbw128(B16{}, (B16)a);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpckhbw256(B32{}, (B32)a);
+    } else {
+      return (U)__builtin_ia32_punpckhbw512_mask(B64{}, (B64)a, B64{}, ~0ull);
+    }
+  }
+
+  // The 16-bit words of the low (high) halves of a and b, alternately.
+  [[gnu::always_inline]] static U WordsLow(U a, U b) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpcklwd128((S16)a, (S16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpcklwd256((S32)a, (S32)b);
+    } else {
+      return (U)__builtin_ia32_punpcklwd512_mask((S64)a, (S64)b, S64{}, ~0u);
+    }
+  }
+  [[gnu::always_inline]] static U WordsHigh(U a, U b) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpckhwd128((S16)a, (S16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpckhwd256((S32)a, (S32)b);
+    } else {
+      return (U)__builtin_ia32_punpckhwd512_mask((S64)a, (S64)b, S64{}, ~0u);
+    }
+  }
+
+  // The low (high) 64-bit halves of each lane of a and b, side by side.
+  [[gnu::always_inline]] static U HalvesLow(U a, U b) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpcklqdq128((L16)a, (L16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpcklqdq256((L32)a, (L32)b);
+    } else {
+      return (U)__builtin_ia32_punpcklqdq512_mask((L64)a, (L64)b, L64{}, 0xFF);
+    }
+  }
+  [[gnu::always_inline]] static U HalvesHigh(U a, U b) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_punpckhqdq128((L16)a, (L16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_punpckhqdq256((L32)a, (L32)b);
+    } else {
+      return (U)__builtin_ia32_punpckhqdq512_mask((L64)a, (L64)b, L64{}, 0xFF);
+    }
+  }
+
+  // Signed 16-bit products of a and b, each neighbouring pair added into a 32-bit lane.
+  [[gnu::always_inline]] static U MulAddPairs(U a, U b) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_pmaddwd128((S16)a, (S16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_pmaddwd256((S32)a, (S32)b);
+    } else {
+      return (U)__builtin_ia32_pmaddwd512_mask((S64)a, (S64)b, I64{}, 0xFFFF);
+    }
+  }
+
+  // 32-bit lanes of a, then of b, narrowed to 16 bits (signed, saturating), a lane at a time.
+  [[gnu::always_inline]] static U NarrowToWords(U a, U b) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_packssdw128((I16)a, (I16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_packssdw256((I32)a, (I32)b);
+    } else {
+      return (U)__builtin_ia32_packssdw512_mask((I64)a, (I64)b, S64{}, ~0u);
+    }
+  }
+
+  // 16-bit words of a, then of b, narrowed to bytes (unsigned, saturating), a lane at a time.
+  [[gnu::always_inline]] static U NarrowToBytes(U a, U b) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_packuswb128((S16)a, (S16)b);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_packuswb256((S32)a, (S32)b);
+    } else {
+      return (U)__builtin_ia32_packuswb512_mask((S64)a, (S64)b, B64{}, ~0ull);
+    }
+  }
+
+  // The fourth word of each group of four in all four of its words.
+  [[gnu::always_inline]] static U SpreadFourthWord(U a) {
+    if constexpr (kBytes == 16) {
+      return (U)__builtin_ia32_pshufhw(__builtin_ia32_pshuflw((S16)a, 0xFF), 0xFF);
+    } else if constexpr (kBytes == 32) {
+      return (U)__builtin_ia32_pshufhw256(__builtin_ia32_pshuflw256((S32)a, 0xFF), 0xFF);
+    } else {
+      return (U)__builtin_ia32_pshufhw512_mask(__builtin_ia32_pshuflw512_mask((S64)a, 0xFF, S64{}, ~0u), 0xFF, S64{},
+                                               ~0u);
+    }
+  }
+
+  // True when any bit of a is set.
+  [[gnu::always_inline]] static bool AnySet(U a) {
+    if constexpr (kBytes == 16) {
+      return __builtin_ia32_pmovmskb128((B16)a == B16{}) != 0xFFFF;
+    } else if constexpr (kBytes == 32) {
+      return __builtin_ia32_pmovmskb256((B32)a == B32{}) != -1;
+    } else {
+      return __builtin_ia32_pcmpeqb512_mask((B64)a, B64{}, ~0ull) != ~0ull;
+    }
+  }
+
+  // True when every pixel's alpha is 255.
+  [[gnu::always_inline]] static bool AllOpaque(U a) {
+    if constexpr (kBytes == 16) {
+      return (__builtin_ia32_pmovmskb128((B16)a == (B16)(U{} - 1)) & 0x8888) == 0x8888;
+    } else if constexpr (kBytes == 32) {
+      return (static_cast<uint32_t>(__builtin_ia32_pmovmskb256((B32)a == (B32)(U{} - 1))) & 0x88888888u) ==
+             0x88888888u;
+    } else {
+      return (__builtin_ia32_pcmpeqb512_mask((B64)a, (B64)(U{} - 1), ~0ull) & 0x8888888888888888ull) ==
+             0x8888888888888888ull;
+    }
+  }
+
+  [[gnu::always_inline]] static U ShiftRightSigned(U a, int bits) {
+    typedef int32_t I __attribute__((vector_size(kBytes)));
+    return (U)((I)a >> bits);
+  }
+
+  [[gnu::always_inline]] static U AddWords(U a, U b) {
+    typedef uint16_t W __attribute__((vector_size(kBytes)));
+    return (U)((W)a + (W)b);
+  }
+
+  [[gnu::always_inline]] static U LoadWords(const uint16_t* p) {
+    U v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+
+  [[gnu::always_inline]] static void StoreWords(uint16_t* p, U v) { std::memcpy(p, &v, sizeof v); }
+};
+
+// Each index's pixel and its right neighbour, one 64-bit value per pair.
 template <typename V>
-[[gnu::always_inline]] inline void GatherPairs(const uint32_t* base, const int* index, typename V::U32& left,
-                                               typename V::U32& right) {
+[[gnu::always_inline]] inline typename V::U32 GatherNeighbours(const uint32_t* base, const int* index) {
   using U = typename V::U32;
   typedef uint64_t U64 __attribute__((vector_size(sizeof(U))));
   auto pair = [&](int k) {
@@ -463,241 +633,457 @@ template <typename V>
     return value;
   };
   if constexpr (V::kPixels == 16) {
-    const U low = (U)U64{pair(0), pair(1), pair(2), pair(3), pair(4), pair(5), pair(6), pair(7)};
-    const U high = (U)U64{pair(8), pair(9), pair(10), pair(11), pair(12), pair(13), pair(14), pair(15)};
-    left = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    right = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+    return (U)U64{pair(0), pair(1), pair(2), pair(3), pair(4), pair(5), pair(6), pair(7)};
   } else if constexpr (V::kPixels == 8) {
-    const U low = (U)U64{pair(0), pair(1), pair(2), pair(3)};
-    const U high = (U)U64{pair(4), pair(5), pair(6), pair(7)};
-    left = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14);
-    right = __builtin_shufflevector(low, high, 1, 3, 5, 7, 9, 11, 13, 15);
+    return (U)U64{pair(0), pair(1), pair(2), pair(3)};
   } else {
-    const U low = (U)U64{pair(0), pair(1)};
-    const U high = (U)U64{pair(2), pair(3)};
-    left = __builtin_shufflevector(low, high, 0, 2, 4, 6);
-    right = __builtin_shufflevector(low, high, 1, 3, 5, 7);
+    return (U)U64{pair(0), pair(1)};
   }
 }
 
-// A channel times a weight up to 257 fits a 16-bit lane (255 · 257 = 65535).
-template <typename V>
-[[gnu::always_inline]] inline void AcrossVector(const AcrossArgs& args) {
-  using U = typename V::U32;
-  const auto cells = static_cast<size_t>(args.cells);
-  size_t c = 0;
-  for (; c + V::kPixels <= cells; c += V::kPixels) {
-    U blue{};
-    U green{};
-    U red{};
-    U alpha{};
-    if (args.slots == 2) {
-      const U first = V::Load(reinterpret_cast<const uint32_t*>(args.index + c));
-      const U second = V::Load(reinterpret_cast<const uint32_t*>(args.index + cells + c));
-      if (!blend::AnyBitSet((second - first) ^ 1u)) {
-        // An enlargement's two taps are neighbours: one 64-bit read per cell serves both.
-        U left;
-        U right;
-        GatherPairs<V>(args.source, args.index + c, left, right);
-        const U w0 = V::Load(args.weight + c);
-        const U w1 = V::Load(args.weight + cells + c);
-        V::Store(args.planes + c, V::Mul16(left & 0xFF, w0) + V::Mul16(right & 0xFF, w1));
-        V::Store(args.planes + cells + c, V::Mul16((left >> 8) & 0xFF, w0) + V::Mul16((right >> 8) & 0xFF, w1));
-        V::Store(args.planes + 2 * cells + c,
-                 V::Mul16((left >> 16) & 0xFF, w0) + V::Mul16((right >> 16) & 0xFF, w1));
-        V::Store(args.planes + 3 * cells + c, V::Mul16(left >> 24, w0) + V::Mul16(right >> 24, w1));
-        continue;
-      }
-    }
-    for (size_t t = 0; t < static_cast<size_t>(args.slots); ++t) {
-      const U s = Gather<V>(args.source, args.index + t * cells + c);
-      const U w = V::Load(args.weight + t * cells + c);
-      blue += V::Mul16(s & 0xFF, w);
-      green += V::Mul16((s >> 8) & 0xFF, w);
-      red += V::Mul16((s >> 16) & 0xFF, w);
-      alpha += V::Mul16(s >> 24, w);
-    }
-    V::Store(args.planes + c, blue);
-    V::Store(args.planes + cells + c, green);
-    V::Store(args.planes + 2 * cells + c, red);
-    V::Store(args.planes + 3 * cells + c, alpha);
-  }
-  for (; c < cells; ++c) {
-    uint32_t sums[4] = {0, 0, 0, 0};
-    for (size_t t = 0; t < static_cast<size_t>(args.slots); ++t) {
-      const uint32_t s = args.source[args.index[t * cells + c]];
-      const uint32_t w = args.weight[t * cells + c];
-      sums[0] += (s & 0xFF) * w;
-      sums[1] += ((s >> 8) & 0xFF) * w;
-      sums[2] += ((s >> 16) & 0xFF) * w;
-      sums[3] += (s >> 24) * w;
-    }
-    for (size_t k = 0; k < 4; ++k) {
-      args.planes[k * cells + c] = sums[k];
-    }
-  }
-}
-
-GLEAM_VECTOR_VARIANTS(Across, AcrossPlain, AcrossVector, (const AcrossArgs& args), (args));
-
-// The vertical pass of one destination row and its blend, together: each column's four sums
-// are the rows' sums (four planes of `cells` entries each) times their weights, added up and
-// blended into the pixel at once, so that no row of sums is stored.
-struct DownTaps {
-  const uint32_t* const* rows;
-  const uint32_t* weights;
-  int count;
-  size_t cells;
+// The horizontal pass of the vector form, laid out for one vector width. Destination columns go
+// a block of P at a time (P the vector's pixels). A block's sums are kept as two vectors of 16-bit
+// channels (blue, green, red, alpha a column): the first holds columns 4q and 4q + 1 in its
+// 128-bit lane q, the second 4q + 2 and 4q + 3. That is the order in which the block's destination
+// pixels come out when they are widened to 16-bit channels in their lanes, so nothing has to move
+// across lanes. A column's sums reach 255 · 257 at most and fill the words; they are stored less
+// 32768, as the signed words the vertical pass's multiply-add takes. A mirrored stretch is mirrored
+// here, in which column's taps go to which place.
+struct AcrossPlan {
+  int pixels = 0;
+  int blocks = 0;
+  int slots = 0;
+  // Every column reads two neighbouring source pixels at most: one 64-bit read serves both.
+  bool pairs = false;
+  std::vector<int> index;
+  std::vector<uint16_t> weight;
 };
 
-inline void BlendSumsIntoPixel(uint32_t& d, uint32_t blue, uint32_t green, uint32_t red, uint32_t alpha) {
-  const uint32_t a = alpha >> 16;
-  if (a == 0) {
-    return;
-  }
-  const uint32_t da = d >> 24;
-  auto channel = [&](uint32_t sum, int shift) {
-    return ((((d >> shift) & 0xFF) * (256 - a)) >> 8) + (((sum >> 16) * a) >> 8);
-  };
-  d = (da + (255 - da) * a / 255) << 24 | channel(red, 16) << 16 | channel(green, 8) << 8 | channel(blue, 0);
-}
-
-// Columns from `first` to `end`, one by one.
-[[gnu::always_inline]] inline void DownAndBlendColumns(uint32_t* out, const DownTaps& taps, size_t first, size_t end) {
-  for (size_t c = first; c < end; ++c) {
-    uint32_t sums[4] = {0, 0, 0, 0};
-    for (int t = 0; t < taps.count; ++t) {
-      for (size_t k = 0; k < 4; ++k) {
-        sums[k] += taps.rows[t][k * taps.cells + c] * taps.weights[t];
+AcrossPlan PlanAcross(const GroupedTaps& taps, int width, int count, int pixels, bool mirrored) {
+  AcrossPlan plan;
+  plan.pixels = pixels;
+  plan.blocks = (width + pixels - 1) / pixels;
+  plan.slots = taps.slots;
+  const auto positions = static_cast<size_t>(plan.blocks) * static_cast<size_t>(pixels);
+  const auto cellAt = [&](size_t k) { return mirrored ? width - 1 - static_cast<int>(k) : static_cast<int>(k); };
+  // Each column's taps folded onto a pair of neighbours where they fit one.
+  std::vector<int> first(positions, 0);
+  std::vector<uint32_t> weights[2] = {std::vector<uint32_t>(positions, 0), std::vector<uint32_t>(positions, 0)};
+  plan.pairs = count >= 2;
+  for (size_t k = 0; k < static_cast<size_t>(width) && plan.pairs; ++k) {
+    const int cell = cellAt(k);
+    int low = count;
+    int high = -1;
+    for (int t = 0; t < taps.slots; ++t) {
+      if (taps.weight[taps.At(t, cell)] != 0) {
+        low = std::min(low, taps.index[taps.At(t, cell)]);
+        high = std::max(high, taps.index[taps.At(t, cell)]);
       }
     }
-    BlendSumsIntoPixel(out[c], sums[0], sums[1], sums[2], sums[3]);
-  }
-}
-
-[[gnu::always_inline]] inline void DownAndBlendPlain(uint32_t* out, const DownTaps& taps, int count) {
-  DownAndBlendColumns(out, taps, 0, static_cast<size_t>(count));
-}
-
-// kTaps is the number of rows summed when it is known (two for every enlargement), which keeps
-// the rows and their weights in registers; 0 takes it from the taps.
-template <typename V, int kTaps = 0>
-[[gnu::always_inline]] inline void DownAndBlendVector(uint32_t* out, const DownTaps& taps, int count) {
-  using U = typename V::U32;
-  if constexpr (kTaps == 0) {
-    if (taps.count == 2) {
-      DownAndBlendVector<V, 2>(out, taps, count);
-      return;
-    }
-  }
-  const auto end = static_cast<size_t>(count);
-  const size_t cells = taps.cells;
-  const int tapCount = kTaps == 0 ? taps.count : kTaps;
-  const uint32_t* fixedRows[kTaps == 0 ? 1 : kTaps];
-  uint32_t fixedWeights[kTaps == 0 ? 1 : kTaps];
-  for (int t = 0; t < kTaps; ++t) {
-    fixedRows[t] = taps.rows[t];
-    fixedWeights[t] = taps.weights[t];
-  }
-  size_t c = 0;
-  for (; c + V::kPixels <= end; c += V::kPixels) {
-    U sums[4] = {U{}, U{}, U{}, U{}};
-    for (int t = 0; t < tapCount; ++t) {
-      const uint32_t* row = (kTaps == 0 ? taps.rows[t] : fixedRows[t]) + c;
-      const uint32_t weight = kTaps == 0 ? taps.weights[t] : fixedWeights[t];
-      for (size_t k = 0; k < 4; ++k) {
-        sums[k] += V::MulNarrow(V::Load(row + k * cells), weight);
-      }
-    }
-    const U blue = sums[0] >> 16;
-    const U green = sums[1] >> 16;
-    const U red = sums[2] >> 16;
-    const U a = sums[3] >> 16;
-    // Sums beyond a whole pixel (which the weights never make) would leave the 16-bit lanes.
-    if (blend::AnyBitSet((blue | green | red | a) & ~0xFFu)) {
-      DownAndBlendColumns(out, taps, c, c + V::kPixels);
+    if (high < 0) {
       continue;
     }
-    const U d = V::Load(out + c);
-    const U keep = 256 - a;
-    const U da = d >> 24;
-    const U alpha = da + blend::DivideBy255(V::Mul16(255 - da, a));
-    const U result = alpha << 24 | ((V::Mul16((d >> 16) & 0xFF, keep) >> 8) + (V::Mul16(red, a) >> 8)) << 16 |
-                     ((V::Mul16((d >> 8) & 0xFF, keep) >> 8) + (V::Mul16(green, a) >> 8)) << 8 |
-                     ((V::Mul16(d & 0xFF, keep) >> 8) + (V::Mul16(blue, a) >> 8));
-    const U covered = ~V::Mask(a, 0);
-    V::Store(out + c, (result & covered) | (d & ~covered));
+    if (high - low > 1) {
+      plan.pairs = false;
+      break;
+    }
+    first[k] = std::min(low, count - 2);
+    for (int t = 0; t < taps.slots; ++t) {
+      const size_t at = taps.At(t, cell);
+      if (taps.weight[at] != 0) {
+        weights[taps.index[at] - first[k]][k] += taps.weight[at];
+      }
+    }
   }
-  DownAndBlendColumns(out, taps, c, end);
+  const auto p = static_cast<size_t>(pixels);
+  // Words in one vector.
+  const size_t words = 2 * p;
+  if (plan.pairs) {
+    // A block reads its first vector's columns, then its second's, in the lanes' order; each
+    // read is widened into two vectors (its lanes' first columns, then their second ones), and
+    // each of those has its vector of weights, the left pixel's four times, then the right one's.
+    plan.index.resize(positions);
+    plan.weight.resize(positions * 8);
+    for (size_t b = 0; b < static_cast<size_t>(plan.blocks); ++b) {
+      for (size_t e = 0; e < p; ++e) {
+        const size_t half = e / (p / 2);
+        const size_t within = e % (p / 2);
+        const size_t k = b * p + 4 * (within / 2) + 2 * half + within % 2;
+        plan.index[b * p + e] = first[k];
+        uint16_t* lane = plan.weight.data() + (b * 4 + half * 2 + within % 2) * words + (within / 2) * 8;
+        for (size_t i = 0; i < 4; ++i) {
+          lane[i] = static_cast<uint16_t>(weights[0][k]);
+          lane[4 + i] = static_cast<uint16_t>(weights[1][k]);
+        }
+      }
+    }
+    return plan;
+  }
+  // Otherwise a vector of pixels a slot, in the columns' order, widened into the block's two
+  // halves, each with its weights.
+  const auto slots = static_cast<size_t>(taps.slots);
+  plan.index.assign(slots * positions, 0);
+  plan.weight.assign(slots * positions * 4, 0);
+  for (size_t t = 0; t < slots; ++t) {
+    for (size_t k = 0; k < static_cast<size_t>(width); ++k) {
+      const size_t at = taps.At(static_cast<int>(t), cellAt(k));
+      plan.index[t * positions + k] = taps.index[at];
+      const size_t b = k / p;
+      const size_t j = k % p;
+      uint16_t* lane = plan.weight.data() + ((t * static_cast<size_t>(plan.blocks) + b) * 2 + (j % 4) / 2) * words +
+                       (j / 4) * 8 + (j % 2) * 4;
+      for (size_t i = 0; i < 4; ++i) {
+        lane[i] = static_cast<uint16_t>(taps.weight[at]);
+      }
+    }
+  }
+  return plan;
 }
 
-GLEAM_VECTOR_VARIANTS(DownAndBlend, DownAndBlendPlain, DownAndBlendVector,
-                      (uint32_t * out, const DownTaps& taps, int count), (out, taps, count));
+struct AcrossRun {
+  const uint32_t* source;
+  const AcrossPlan* plan;
+  uint16_t* sums;
+  // One a block: whether any of its columns has some alpha. A block without any, in every row a
+  // destination row reads, leaves its pixels as they are.
+  uint8_t* covered;
+};
+
+// A block's two vectors of sums, offset, and whether any has alpha.
+template <typename V>
+[[gnu::always_inline]] inline void StoreAcrossBlock(uint16_t* sums, uint8_t* covered, const typename V::U32* halves) {
+  using U = typename V::U32;
+  using L = Lanes<sizeof(U)>;
+  typedef uint64_t Q __attribute__((vector_size(sizeof(U))));
+  const U bias = U{} + 0x80008000u;
+  L::StoreWords(sums, halves[0] ^ bias);
+  L::StoreWords(sums + sizeof(U) / 2, halves[1] ^ bias);
+  *covered = L::AnySet((halves[0] | halves[1]) & (U)(Q{} + 0xFFFF000000000000ull));
+}
+
+// Products of a channel and a weight, and their sums, stay below 2^16 (the caller holds a
+// column's weights to 257 at most), so 16-bit lanes take them exactly.
+template <typename V>
+[[gnu::always_inline]] inline void AcrossRowVector(const AcrossRun& run) {
+  using U = typename V::U32;
+  using L = Lanes<sizeof(U)>;
+  constexpr size_t kWords = sizeof(U) / 2;
+  constexpr size_t kPixels = V::kPixels;
+  const AcrossPlan& plan = *run.plan;
+  // Held apart from the run and the plan, which the stores might otherwise be taken to change.
+  const auto blocks = static_cast<size_t>(plan.blocks);
+  const auto slots = static_cast<size_t>(plan.slots);
+  const int* const indices = plan.index.data();
+  // Both come from operator new, whose blocks are aligned to 16 bytes, and every vector in them
+  // starts at a multiple of 16 bytes: SSE2 may then take them as memory operands.
+  const auto* const weights = static_cast<const uint16_t*>(__builtin_assume_aligned(plan.weight.data(), 16));
+  const uint32_t* const source = run.source;
+  uint16_t* const sums = run.sums;
+  uint8_t* const covered = run.covered;
+  if (plan.pairs) {
+    for (size_t b = 0; b < blocks; ++b) {
+      const int* index = indices + b * kPixels;
+      const uint16_t* weight = weights + b * 4 * kWords;
+      U halves[2];
+      for (size_t half = 0; half < 2; ++half) {
+        const U both = GatherNeighbours<V>(source, index + half * kPixels / 2);
+        const U left = V::Mul16(L::WidenLow(both), L::LoadWords(weight + 2 * half * kWords));
+        const U right = V::Mul16(L::WidenHigh(both), L::LoadWords(weight + (2 * half + 1) * kWords));
+        halves[half] = L::AddWords(L::HalvesLow(left, right), L::HalvesHigh(left, right));
+      }
+      StoreAcrossBlock<V>(sums + b * 2 * kWords, covered + b, halves);
+    }
+    return;
+  }
+  for (size_t b = 0; b < blocks; ++b) {
+    U halves[2] = {U{}, U{}};
+    for (size_t t = 0; t < slots; ++t) {
+      const U pixels = Gather<V>(source, indices + t * blocks * kPixels + b * kPixels);
+      const uint16_t* weight = weights + (t * blocks + b) * 2 * kWords;
+      halves[0] = L::AddWords(halves[0], V::Mul16(L::WidenLow(pixels), L::LoadWords(weight)));
+      halves[1] = L::AddWords(halves[1], V::Mul16(L::WidenHigh(pixels), L::LoadWords(weight + kWords)));
+    }
+    StoreAcrossBlock<V>(sums + b * 2 * kWords, covered + b, halves);
+  }
+}
+
+// The plain level draws with the reference form, so its slot holds the SSE2 one.
+GLEAM_VECTOR_VARIANTS(FilteredAcross, FilteredAcrossSse2, AcrossRowVector, (const AcrossRun& run), (run));
+
+// The vertical pass of one destination row and its blend. The rows of sums come two at a time
+// (a row with one stands beside itself at weight 0), their words interleaved so that one
+// multiply-add weighs both; each row's weight is at most 256, so every product and sum fits.
+struct DownRun {
+  const uint16_t* const* rows;
+  // The rows' blocks that have some alpha.
+  const uint8_t* const* covered;
+  // A pair's weights, the first row's in the low half.
+  const uint32_t* weights;
+  int pairs;
+  // The sum of the weights, which the sums' offset of 32768 takes 32768 times from the total.
+  uint32_t total;
+  int width;
+  uint32_t* out;
+};
+
+// A block of destination pixels and the block's channel sums (in 16-bit words, in the order of
+// the pixels widened a lane at a time), blended as the plain form blends a pixel. Over an opaque
+// pixel the blend keeps alpha 255; a sum of alpha 0 leaves the pixel as it was.
+template <typename V, bool kOpaque>
+[[gnu::always_inline]] inline typename V::U32 BlendSumsVector(typename V::U32 d, typename V::U32 first,
+                                                              typename V::U32 second) {
+  using U = typename V::U32;
+  using L = Lanes<sizeof(U)>;
+  const U firstAlpha = L::SpreadFourthWord(first);
+  const U secondAlpha = L::SpreadFourthWord(second);
+  const U whole = U{} + 0x01000100u;
+  // (x · y) >> 8 is the high half of (x << 8) · y, and the destination's channels come out of
+  // their widening already shifted.
+  const U firstMixed = V::MulHigh16(L::WidenLowShifted(d), whole - firstAlpha) +
+                       V::ShiftRight16(V::Mul16(first, firstAlpha), 8);
+  const U secondMixed = V::MulHigh16(L::WidenHighShifted(d), whole - secondAlpha) +
+                        V::ShiftRight16(V::Mul16(second, secondAlpha), 8);
+  const U mixed = L::NarrowToBytes(firstMixed, secondMixed);
+  if (kOpaque || L::AllOpaque(d)) {
+    return mixed | 0xFF000000u;
+  }
+  const U a = L::NarrowToBytes(first, second) >> 24;
+  const U da = d >> 24;
+  return (mixed & 0xFFFFFFu) | (da + blend::DivideBy255(V::Mul16(255 - da, a))) << 24;
+}
+
+// A destination row's rows of sums and their weights, held apart from the run, which the stores
+// might otherwise be taken to change. kPairs is the number of pairs when it is known (one for
+// every enlargement), which keeps the rows and weights in registers; 0 takes it from the run.
+template <typename V, int kPairs>
+struct DownRows {
+  using U = typename V::U32;
+
+  [[gnu::always_inline]] explicit DownRows(const DownRun& run)
+      : pairs(kPairs == 0 ? run.pairs : kPairs),
+        rows(run.rows),
+        covered(run.covered),
+        weights(run.weights),
+        fixedRows{run.rows[0], run.rows[1]},
+        fixedCovered{run.covered[0], run.covered[1]},
+        fixedWeights(U{} + run.weights[0]) {}
+
+  [[gnu::always_inline]] bool Covered(size_t block) const {
+    if constexpr (kPairs == 1) {
+      return (fixedCovered[0][block] | fixedCovered[1][block]) != 0;
+    } else {
+      uint8_t any = 0;
+      for (int i = 0; i < 2 * pairs; ++i) {
+        any |= covered[i][block];
+      }
+      return any != 0;
+    }
+  }
+
+  const int pairs;
+  const uint16_t* const* const rows;
+  const uint8_t* const* const covered;
+  const uint32_t* const weights;
+  const uint16_t* const fixedRows[2];
+  const uint8_t* const fixedCovered[2];
+  const U fixedWeights;
+};
+
+// The sums of a block of columns, in the vertical pass. The sums' offset adds up to 32768 times
+// the weights' sum W, which is taken back as W / 2 after the shift by 16 (in 16-bit words, half
+// as many lanes) and, for an odd W, 32768 before it (kOdd).
+template <typename V, int kPairs, bool kOdd>
+[[gnu::always_inline]] inline void BlockSums(const DownRows<V, kPairs>& rows, size_t block, typename V::U32 half,
+                                             typename V::U32& first, typename V::U32& second) {
+  using U = typename V::U32;
+  using L = Lanes<sizeof(U)>;
+  constexpr size_t kWords = sizeof(U) / 2;
+  const size_t at = block * V::kPixels * 4;
+  U sums[4] = {U{}, U{}, U{}, U{}};
+  if constexpr (kOdd) {
+    for (U& sum : sums) {
+      sum += 32768u;
+    }
+  }
+  for (int i = 0; i < rows.pairs; ++i) {
+    // The kept rows come from operator new, aligned to 16 bytes, and their blocks are whole
+    // multiples of that: SSE2 may then take them as memory operands.
+    const auto* top = static_cast<const uint16_t*>(
+        __builtin_assume_aligned((kPairs == 1 ? rows.fixedRows[0] : rows.rows[2 * i]) + at, 16));
+    const auto* bottom = static_cast<const uint16_t*>(
+        __builtin_assume_aligned((kPairs == 1 ? rows.fixedRows[1] : rows.rows[2 * i + 1]) + at, 16));
+    const U weights = kPairs == 1 ? rows.fixedWeights : U{} + rows.weights[i];
+    for (size_t k = 0; k < 2; ++k) {
+      const U upper = L::LoadWords(top + k * kWords);
+      const U lower = L::LoadWords(bottom + k * kWords);
+      sums[2 * k] += L::MulAddPairs(L::WordsLow(upper, lower), weights);
+      sums[2 * k + 1] += L::MulAddPairs(L::WordsHigh(upper, lower), weights);
+    }
+  }
+  first = L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[0], 16), L::ShiftRightSigned(sums[1], 16)), half);
+  second = L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[2], 16), L::ShiftRightSigned(sums[3], 16)), half);
+}
+
+// kOpaque: every pixel of the row is opaque. Whole blocks go two at a time, which halves the
+// loop's own work.
+template <typename V, int kPairs, bool kOdd, bool kOpaque>
+[[gnu::always_inline]] inline void DownAndBlendRowAs(const DownRun& run) {
+  using U = typename V::U32;
+  constexpr int kPixels = V::kPixels;
+  const DownRows<V, kPairs> rows(run);
+  const int width = run.width;
+  uint32_t* const pixels = run.out;
+  const U half = U{} + (run.total / 2) * 0x10001u;
+  const auto whole = static_cast<size_t>(width / kPixels);
+  size_t b = 0;
+  for (; b + 2 <= whole; b += 2) {
+    for (size_t k = 0; k < 2; ++k) {
+      if (rows.Covered(b + k)) {
+        U first;
+        U second;
+        BlockSums<V, kPairs, kOdd>(rows, b + k, half, first, second);
+        uint32_t* out = pixels + (b + k) * kPixels;
+        V::Store(out, BlendSumsVector<V, kOpaque>(V::Load(out), first, second));
+      }
+    }
+  }
+  for (; b < whole; ++b) {
+    if (rows.Covered(b)) {
+      U first;
+      U second;
+      BlockSums<V, kPairs, kOdd>(rows, b, half, first, second);
+      uint32_t* out = pixels + b * kPixels;
+      V::Store(out, BlendSumsVector<V, kOpaque>(V::Load(out), first, second));
+    }
+  }
+  if (whole * kPixels < static_cast<size_t>(width) && rows.Covered(whole)) {
+    // The row's last pixels: the block's columns past its end have no weight.
+    U first;
+    U second;
+    BlockSums<V, kPairs, kOdd>(rows, whole, half, first, second);
+    alignas(64) uint32_t tail[kPixels] = {};
+    const size_t rest = static_cast<size_t>(width) - whole * kPixels;
+    uint32_t* out = pixels + whole * kPixels;
+    std::memcpy(tail, out, rest * sizeof(uint32_t));
+    V::Store(tail, BlendSumsVector<V, kOpaque>(V::Load(tail), first, second));
+    std::memcpy(out, tail, rest * sizeof(uint32_t));
+  }
+}
+
+// Picks the form for the run's pairs, weights and destination row.
+template <typename V>
+[[gnu::always_inline]] inline void DownAndBlendRowVector(const DownRun& run) {
+  using U = typename V::U32;
+  U all = U{} + 0xFF000000u;
+  int c = 0;
+  // A cache line a turn.
+  for (; c + blend::kLinePixels <= run.width; c += blend::kLinePixels) {
+    for (int k = 0; k < blend::kLinePixels; k += V::kPixels) {
+      all &= V::Load(run.out + c + k);
+    }
+  }
+  for (; c + V::kPixels <= run.width; c += V::kPixels) {
+    all &= V::Load(run.out + c);
+  }
+  uint32_t rest = 0xFF000000u;
+  for (; c < run.width; ++c) {
+    rest &= run.out[c];
+  }
+  const bool opaque = rest == 0xFF000000u && !blend::AnyBitSet(~all & 0xFF000000u);
+  const bool odd = run.total % 2 == 1;
+  if (run.pairs == 1) {
+    if (odd) {
+      opaque ? DownAndBlendRowAs<V, 1, true, true>(run) : DownAndBlendRowAs<V, 1, true, false>(run);
+    } else {
+      opaque ? DownAndBlendRowAs<V, 1, false, true>(run) : DownAndBlendRowAs<V, 1, false, false>(run);
+    }
+  } else if (odd) {
+    opaque ? DownAndBlendRowAs<V, 0, true, true>(run) : DownAndBlendRowAs<V, 0, true, false>(run);
+  } else {
+    opaque ? DownAndBlendRowAs<V, 0, false, true>(run) : DownAndBlendRowAs<V, 0, false, false>(run);
+  }
+}
+
+GLEAM_VECTOR_VARIANTS(FilteredDown, FilteredDownSse2, DownAndBlendRowVector, (const DownRun& run), (run));
 
 // The filtered stretch a destination row at a time: the horizontal sums of a source row are made
 // when a destination row first needs them and kept while the next rows may (an enlarged picture
 // reads each source row for several destination rows), so no buffer of the whole picture is made.
-void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, const Rect& destRect,
+// The caller holds a column's horizontal weights to 257 and a row's vertical ones to 256.
+void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, int columnCount, const Rect& destRect,
                            const GroupedTaps& across, const GroupedTaps& down, bool mirrored) {
-  const int width = destRect.width;
-  const size_t planeSize = static_cast<size_t>(width) * 4;
-  const auto acrossRow = across.heaviest <= 257 ? Across.Pick() : Across.plain;
-  // The vector forms multiply by a weight in 16-bit halves.
-  const auto downAndBlend = down.heaviest <= 0xFFFF ? DownAndBlend.Pick() : DownAndBlend.plain;
+  const blend::VectorLevel level = blend::ActiveVectorLevel();
+  const int pixels = level == blend::VectorLevel::Avx512 ? 16 : level == blend::VectorLevel::Avx2 ? 8 : 4;
+  const AcrossPlan plan = PlanAcross(across, destRect.width, columnCount, pixels, mirrored);
+  const auto acrossRow = FilteredAcross.Pick();
+  const auto downRow = FilteredDown.Pick();
+  const size_t rowSize = static_cast<size_t>(plan.blocks) * static_cast<size_t>(pixels) * 4;
   // At least as many rows as one destination row reads, so that making one of them never
   // drops another that the same destination row holds.
   const auto keptCount = static_cast<size_t>(std::max(4, down.slots));
-  std::vector<uint32_t> kept(planeSize * keptCount);
+  // Every kept row is made before it is read.
+  const std::unique_ptr<uint16_t[]> kept(new uint16_t[rowSize * keptCount]);
+  const auto blocks = static_cast<size_t>(plan.blocks);
+  std::vector<uint8_t> keptCovered(blocks * keptCount);
   std::vector<int> keptRow(keptCount, -1);
   std::vector<int> lastUse(keptCount, 0);
   int clock = 0;
-  auto sumsOf = [&](int windowRow) -> const uint32_t* {
+  // The kept slot that holds a window row's sums, made when it holds none.
+  auto slotOf = [&](int windowRow) {
     size_t slot = 0;
     for (size_t k = 0; k < keptCount; ++k) {
       if (keptRow[k] == windowRow) {
         lastUse[k] = ++clock;
-        return kept.data() + k * planeSize;
+        return k;
       }
       if (lastUse[k] < lastUse[slot]) {
         slot = k;
       }
     }
-    uint32_t* planes = kept.data() + slot * planeSize;
-    acrossRow(AcrossArgs{window.Row(windowRow), across.index.data(), across.weight.data(), across.slots, width,
-                         planes});
+    acrossRow(AcrossRun{window.Row(windowRow), &plan, kept.get() + slot * rowSize, keptCovered.data() + slot * blocks});
     keptRow[slot] = windowRow;
     lastUse[slot] = ++clock;
-    return planes;
+    return slot;
   };
-  std::vector<const uint32_t*> rows(static_cast<size_t>(down.slots));
-  std::vector<uint32_t> weights(static_cast<size_t>(down.slots));
-  std::vector<uint32_t> reversed(mirrored ? static_cast<size_t>(width) : 0);
-  uint32_t* pixels = dest.GetBits();
+  const auto slots = static_cast<size_t>(down.slots);
+  std::vector<const uint16_t*> rows(slots + 1);
+  std::vector<const uint8_t*> covered(slots + 1);
+  std::vector<uint32_t> weights(slots + 1);
+  std::vector<uint32_t> pairWeights(slots / 2 + 1);
+  uint32_t* pixelsOut = dest.GetBits();
   for (int r = 0; r < destRect.height; ++r) {
-    int count = 0;
+    size_t count = 0;
+    uint32_t total = 0;
     for (int t = 0; t < down.slots; ++t) {
       // Padding, and taps that add nothing; a row without any draws nothing.
       const uint32_t weight = down.weight[down.At(t, r)];
       if (weight != 0) {
-        rows[static_cast<size_t>(count)] = sumsOf(down.index[down.At(t, r)]);
-        weights[static_cast<size_t>(count)] = weight;
+        const size_t slot = slotOf(down.index[down.At(t, r)]);
+        rows[count] = kept.get() + slot * rowSize;
+        covered[count] = keptCovered.data() + slot * blocks;
+        weights[count] = weight;
+        total += weight;
         ++count;
       }
     }
     if (count == 0) {
       continue;
     }
-    const DownTaps taps{rows.data(), weights.data(), count, static_cast<size_t>(width)};
-    uint32_t* out = pixels + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x;
-    if (mirrored) {
-      std::reverse_copy(out, out + width, reversed.begin());
-      downAndBlend(reversed.data(), taps, width);
-      std::reverse_copy(reversed.begin(), reversed.end(), out);
-    } else {
-      downAndBlend(out, taps, width);
+    if (count % 2 == 1) {
+      rows[count] = rows[count - 1];
+      covered[count] = covered[count - 1];
+      weights[count] = 0;
+      ++count;
     }
+    for (size_t i = 0; i < count / 2; ++i) {
+      pairWeights[i] = weights[2 * i] | weights[2 * i + 1] << 16;
+    }
+    downRow(DownRun{rows.data(), covered.data(), pairWeights.data(), static_cast<int>(count / 2), total,
+                    destRect.width, pixelsOut + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x});
   }
 }
+
+#endif
 
 // A source row's pixels at the given columns.
 [[gnu::always_inline]] inline void SpreadRowPlain(uint32_t* out, const uint32_t* src, const int* columns, int count) {
@@ -706,21 +1092,105 @@ void StretchFilteredByRows(MemoryImage& dest, const SourcePixels& window, const 
   }
 }
 
-// Whole vectors of them put together in registers and stored at once: single stores, one a
-// pixel, wait on every load before them.
-template <typename V>
-[[gnu::always_inline]] inline void SpreadRowVector(uint32_t* out, const uint32_t* src, const int* columns,
-                                                   int count) {
-  int c = 0;
-  for (; c + V::kPixels <= count; c += V::kPixels) {
-    V::Store(out + c, Gather<V>(src, columns + c));
+// How the columns of whole vectors of destination pixels read the source: any way, as a run of
+// neighbours, or as a run of neighbours each read twice (an enlargement by two).
+enum class Spread : uint8_t { Any, Along, Doubled };
+
+struct SpreadRun {
+  Spread spread;
+  // Whole vectors of destination pixels.
+  int vectors;
+};
+
+std::vector<SpreadRun> SpreadsOf(const std::vector<int>& columns, int pixels) {
+  std::vector<SpreadRun> runs;
+  const size_t vectors = columns.size() / static_cast<size_t>(pixels);
+  for (size_t v = 0; v < vectors; ++v) {
+    const int* block = columns.data() + v * static_cast<size_t>(pixels);
+    bool along = true;
+    bool doubled = true;
+    for (int k = 0; k < pixels; ++k) {
+      along = along && block[k] == block[0] + k;
+      doubled = doubled && block[k] == block[0] + k / 2;
+    }
+    const Spread spread = along ? Spread::Along : doubled ? Spread::Doubled : Spread::Any;
+    // A run goes on only where its reads go on from the last vector's.
+    const bool joins = !runs.empty() && runs.back().spread == spread &&
+                       (spread == Spread::Any || block[0] == block[-1] + 1);
+    if (joins) {
+      ++runs.back().vectors;
+    } else {
+      runs.push_back({spread, 1});
+    }
   }
-  SpreadRowPlain(out + c, src, columns + c, count - c);
+  return runs;
 }
 
-GLEAM_VECTOR_VARIANTS(SpreadRow, SpreadRowPlain, SpreadRowVector,
-                      (uint32_t * out, const uint32_t* src, const int* columns, int count),
-                      (out, src, columns, count));
+struct SpreadArgs {
+  uint32_t* out;
+  const uint32_t* src;
+  const int* columns;
+  const SpreadRun* runs;
+  size_t runCount;
+  int count;
+};
+
+[[gnu::always_inline]] inline void SpreadRowPlainArgs(const SpreadArgs& args) {
+  SpreadRowPlain(args.out, args.src, args.columns, args.count);
+}
+
+// Whole vectors of them put together in registers and stored at once: single stores, one a
+// pixel, wait on every load before them. Runs of neighbours are read as runs.
+template <typename V>
+[[gnu::always_inline]] inline void SpreadRowVector(const SpreadArgs& args) {
+  using U = typename V::U32;
+  constexpr int kPixels = V::kPixels;
+  uint32_t* const out = args.out;
+  const uint32_t* const src = args.src;
+  const int* const columns = args.columns;
+  int c = 0;
+  for (size_t r = 0; r < args.runCount; ++r) {
+    const int end = c + args.runs[r].vectors * kPixels;
+    switch (args.runs[r].spread) {
+      case Spread::Along:
+        for (const uint32_t* from = src + columns[c]; c < end; c += kPixels, from += kPixels) {
+          V::Store(out + c, V::Load(from));
+        }
+        break;
+      case Spread::Doubled: {
+        const uint32_t* from = src + columns[c];
+        // A vector read fills two.
+        for (; c + 2 * kPixels <= end; c += 2 * kPixels, from += kPixels) {
+          const U both = V::Load(from);
+          if constexpr (kPixels == 16) {
+            V::Store(out + c, GLEAM_SHUFFLE(both, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7));
+            V::Store(out + c + kPixels,
+                     GLEAM_SHUFFLE(both, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15));
+          } else if constexpr (kPixels == 8) {
+            V::Store(out + c, GLEAM_SHUFFLE(both, 0, 0, 1, 1, 2, 2, 3, 3));
+            V::Store(out + c + kPixels, GLEAM_SHUFFLE(both, 4, 4, 5, 5, 6, 6, 7, 7));
+          } else {
+            V::Store(out + c, GLEAM_SHUFFLE(both, 0, 0, 1, 1));
+            V::Store(out + c + kPixels, GLEAM_SHUFFLE(both, 2, 2, 3, 3));
+          }
+        }
+        if (c < end) {
+          SpreadRowPlain(out + c, src, columns + c, end - c);
+          c = end;
+        }
+        break;
+      }
+      case Spread::Any:
+        for (; c < end; c += kPixels) {
+          V::Store(out + c, Gather<V>(src, columns + c));
+        }
+        break;
+    }
+  }
+  SpreadRowPlain(out + c, src, columns + c, args.count - c);
+}
+
+GLEAM_VECTOR_VARIANTS(SpreadRow, SpreadRowPlainArgs, SpreadRowVector, (const SpreadArgs& args), (args));
 
 void StretchNearest(MemoryImage& dest, MemoryImage& source, const Rect& destRect, const RectD& sourceRect,
                     bool mirrored) {
@@ -740,6 +1210,9 @@ void StretchNearest(MemoryImage& dest, MemoryImage& source, const Rect& destRect
     std::reverse(columns.begin(), columns.end());
   }
   const auto spreadRow = SpreadRow.Pick();
+  const blend::VectorLevel level = blend::ActiveVectorLevel();
+  const std::vector<SpreadRun> spreads = SpreadsOf(
+      columns, level == blend::VectorLevel::Avx512 ? 16 : level == blend::VectorLevel::Avx2 ? 8 : 4);
   double y = sourceRect.y;
   const double stepY = sourceRect.height / destRect.height;
   // The source pixels of a row in destination order, made again only when the source row
@@ -750,7 +1223,8 @@ void StretchNearest(MemoryImage& dest, MemoryImage& source, const Rect& destRect
   for (int r = 0; r < destRect.height; ++r, y += stepY) {
     const int sourceRow = std::clamp(Trunc(y), 0, source.height - 1);
     if (sourceRow != spreadRowIndex) {
-      spreadRow(spread.data(), rows.Row(sourceRow), columns.data(), destRect.width);
+      spreadRow(SpreadArgs{spread.data(), rows.Row(sourceRow), columns.data(), spreads.data(), spreads.size(),
+                           destRect.width});
       spreadRowIndex = sourceRow;
     }
     uint32_t* out = pixels + static_cast<ptrdiff_t>(destRect.y + r) * dest.width + destRect.x;
@@ -1003,15 +1477,20 @@ void MemoryImage::StretchBlitFiltered(MemoryImage* source, const Rect& destRect,
     return;
   }
   const SourcePixels window(*source, Rect(left, top, columnCount, rowCount));
+#if GLEAM_HAS_VECTOR_LEVELS
   if (blend::ActiveVectorLevel() != blend::VectorLevel::Plain) {
-    StretchFilteredByRows(*this, window, destRect,
-                          GroupTaps(AreaTaps(sourceRect.x, sourceRect.width, left, columnCount, destRect.width, 257),
-                                    destRect.width),
-                          GroupTaps(AreaTaps(sourceRect.y, sourceRect.height, top, rowCount, destRect.height, 256),
-                                    destRect.height),
-                          mirrored);
-    return;
+    const GroupedTaps across =
+        GroupTaps(AreaTaps(sourceRect.x, sourceRect.width, left, columnCount, destRect.width, 257), destRect.width);
+    const GroupedTaps down =
+        GroupTaps(AreaTaps(sourceRect.y, sourceRect.height, top, rowCount, destRect.height, 256), destRect.height);
+    // The vector form keeps a column's horizontal sums in 16 bits and weighs rows by signed
+    // words; taps heavier than a whole pixel, which the areas never make, go the plain way.
+    if (across.heaviestCell <= 257 && down.heaviestCell <= 256) {
+      StretchFilteredByRows(*this, window, columnCount, destRect, across, down, mirrored);
+      return;
+    }
   }
+#endif
   // The plain form, kept as the reference of the one above: both passes over the whole window.
   const int cells = destRect.width + 4;
   // Four channel sums per cell, blue, green, red, alpha.

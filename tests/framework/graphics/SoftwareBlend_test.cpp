@@ -602,44 +602,51 @@ TEST(SoftwareBlend, StretchedDrawingMatchesTheFormulasAtEveryLevelAndWidth) {
   const int sh = 17;
   const int dw = 80;
   const int dh = 40;
-  const auto sprite = RandomSprite(random, static_cast<size_t>(sw * sh));
-  auto src = MakePicture(sw, sh, sprite);
+  // Short runs of every kind of pixel, and runs long enough that whole vectors of an enlarged
+  // row have no alpha.
+  const std::vector<uint32_t> sprites[] = {RandomSprite(random, static_cast<size_t>(sw * sh)),
+                                           LongRunSprite(random, sw, sh)};
   const auto opaqueGround = RandomGround(random, static_cast<size_t>(dw * dh), false);
   const auto holedGround = RandomGround(random, static_cast<size_t>(dw * dh), true);
   const Rect sourcePart(3, 2, 23, 13);
-  // Enlarged and shrunk each way, clipped on each side, at widths of every remainder.
-  const Rect targets[] = {Rect(1, 1, 70, 35), Rect(4, 3, 11, 6), Rect(-9, -5, 61, 30), Rect(20, 10, 33, 13),
-                          Rect(2, 2, 17, 37), Rect(30, 4, 64, 9),  Rect(5, 5, 23, 13),   Rect(7, 1, 1, 1)};
+  // Enlarged and shrunk each way, clipped on each side, at widths of every remainder; at the same
+  // size, and doubled, whole and clipped by an odd number of columns.
+  const Rect targets[] = {Rect(1, 1, 70, 35), Rect(4, 3, 11, 6),  Rect(-9, -5, 61, 30), Rect(20, 10, 33, 13),
+                          Rect(2, 2, 17, 37), Rect(30, 4, 64, 9), Rect(5, 5, 23, 13),   Rect(7, 1, 1, 1),
+                          Rect(3, 2, 46, 26), Rect(-3, 1, 46, 26)};
   const Rect clip(0, 0, 75, 38);
   for (VectorLevel level : Levels()) {
     AtLevel at(level);
-    for (const auto* ground : {&opaqueGround, &holedGround}) {
-      for (const Rect& target : targets) {
-        for (bool fast : {true, false}) {
-          for (bool mirrored : {false, true}) {
-            auto dest = MakePicture(dw, dh, *ground);
-            const bool overOpaque = !dest->hasAlpha && !dest->hasTransparency;
-            RectD from;
-            Rect to;
-            bool drawn;
-            if (mirrored) {
-              drawn = MemoryImage::ClipStretchRectsMirrored(sourcePart, clip, target, from, to);
-              dest->DrawImageStretchedMirrored(src.get(), target, sourcePart, clip, Color::White, 0, fast);
-            } else {
-              drawn = MemoryImage::ClipStretchRects(sourcePart, clip, target, from, to);
-              dest->DrawImageStretched(src.get(), target, sourcePart, clip, Color::White, 0, fast);
-            }
-            std::vector<uint32_t> expected = *ground;
-            if (drawn) {
-              expected = fast ? ReferenceNearest(*ground, dw, overOpaque, sprite, sw, sh, to, from, mirrored)
-                              : ReferenceFiltered(*ground, dw, sprite, sw, sh, to, from, mirrored);
-            }
-            const auto result = PixelsOf(*dest);
-            for (size_t i = 0; i < result.size(); ++i) {
-              ASSERT_EQ(result[i], expected[i])
-                  << NameOf(level) << " pixel (" << i % dw << ", " << i / dw << ") target " << target.x << ","
-                  << target.y << " " << target.width << "x" << target.height << (fast ? " nearest" : " filtered")
-                  << (mirrored ? " mirrored" : "");
+    for (const auto& sprite : sprites) {
+      auto src = MakePicture(sw, sh, sprite);
+      for (const auto* ground : {&opaqueGround, &holedGround}) {
+        for (const Rect& target : targets) {
+          for (bool fast : {true, false}) {
+            for (bool mirrored : {false, true}) {
+              auto dest = MakePicture(dw, dh, *ground);
+              const bool overOpaque = !dest->hasAlpha && !dest->hasTransparency;
+              RectD from;
+              Rect to;
+              bool drawn;
+              if (mirrored) {
+                drawn = MemoryImage::ClipStretchRectsMirrored(sourcePart, clip, target, from, to);
+                dest->DrawImageStretchedMirrored(src.get(), target, sourcePart, clip, Color::White, 0, fast);
+              } else {
+                drawn = MemoryImage::ClipStretchRects(sourcePart, clip, target, from, to);
+                dest->DrawImageStretched(src.get(), target, sourcePart, clip, Color::White, 0, fast);
+              }
+              std::vector<uint32_t> expected = *ground;
+              if (drawn) {
+                expected = fast ? ReferenceNearest(*ground, dw, overOpaque, sprite, sw, sh, to, from, mirrored)
+                                : ReferenceFiltered(*ground, dw, sprite, sw, sh, to, from, mirrored);
+              }
+              const auto result = PixelsOf(*dest);
+              for (size_t i = 0; i < result.size(); ++i) {
+                ASSERT_EQ(result[i], expected[i])
+                    << NameOf(level) << " pixel (" << i % dw << ", " << i / dw << ") target " << target.x << ","
+                    << target.y << " " << target.width << "x" << target.height << (fast ? " nearest" : " filtered")
+                    << (mirrored ? " mirrored" : "") << " sprite " << (&sprite - sprites);
+              }
             }
           }
         }
