@@ -22,6 +22,7 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SoftwareBlend.h"
+#include "GameSprite.h"
 
 namespace {
 
@@ -29,29 +30,7 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 constexpr double kPixels = double{kWidth} * kHeight;
 
-std::vector<uint32_t> MakeSprite() {
-  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      // Distance from the row's centre in eighths of the width: margin 1/8 each side, edge 2/8
-      // each side, core 2/8 in the middle.
-      const int d = std::abs(2 * x - kWidth + 1) * 4 / kWidth;  // 0..3
-      uint32_t alpha;
-      if (d == 3 && std::abs(2 * x - kWidth + 1) >= kWidth * 3 / 4) {
-        alpha = 0;
-      } else if (d == 0) {
-        alpha = 255;
-      } else {
-        alpha = 1 + static_cast<uint32_t>((x * 7 + y * 3) % 254);
-      }
-      const auto r = static_cast<uint32_t>(x * 255 / kWidth);
-      const auto g = static_cast<uint32_t>(y * 255 / kHeight);
-      const auto b = static_cast<uint32_t>((x ^ y) & 0xFF);
-      pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] = alpha << 24 | r << 16 | g << 8 | b;
-    }
-  }
-  return pixels;
-}
+std::vector<uint32_t> MakeSprite() { return bench_support::GameSprite(kWidth, kHeight); }
 
 std::vector<uint32_t> MakeBackground() {
   std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
@@ -61,11 +40,7 @@ std::vector<uint32_t> MakeBackground() {
   return pixels;
 }
 
-uint32_t Premultiply(uint32_t p) {
-  const uint32_t a = p >> 24;
-  auto channel = [&](int shift) { return (((p >> shift) & 0xFF) * a + 127) / 255 << shift; };
-  return a << 24 | channel(16) | channel(8) | channel(0);
-}
+using bench_support::Premultiply;
 
 struct Pictures {
   Pictures() : sprite(MakeSprite()), background(MakeBackground()) {
