@@ -843,30 +843,10 @@ void DDImage::DrawTexturedTriangles(Image* source, const TriangleVertex (*triang
                                               translateY, linearBlend);
   const SurfaceLoops* loops = GetSurfaceLoops();
   if (loops != nullptr && loops->triangles != nullptr) {
-    // An atlas window is drawn from its parent, its texture coordinates placed inside it.
-    MemoryImage* texture = nullptr;
-    float uOffset = 0;
-    float vOffset = 0;
-    float uScale = 1;
-    float vScale = 1;
-    if (source != nullptr) {
-      source->drawn = true;
-      Image* drawnFrom = source;
-      if (Image* parent = source->atlasParent) {
-        const auto parentWidth = static_cast<float>(parent->width);
-        const auto parentHeight = static_cast<float>(parent->height);
-        uScale = static_cast<float>(source->width) / parentWidth;
-        vScale = static_cast<float>(source->height) / parentHeight;
-        uOffset = static_cast<float>(source->atlasRect.x) / parentWidth;
-        vOffset = static_cast<float>(source->atlasRect.y) / parentHeight;
-        parent->drawn = true;
-        drawnFrom = parent;
-      }
-      texture = dynamic_cast<MemoryImage*>(drawnFrom);
-      if (texture == nullptr) return;
-    }
-    if (loops->triangles(*this, texture, triangles, count, clip, colour, drawMode, translateX, translateY,
-                         linearBlend, uOffset, vOffset, uScale, vScale))
+    const TexelSource texels = TexelSourceOf(source);
+    if (!texels.drawable) return;
+    if (loops->triangles(*this, texels.texture, triangles, count, clip, colour, drawMode, translateX, translateY,
+                         linearBlend, texels.uOffset, texels.vOffset, texels.uScale, texels.vScale))
       DropMemoryCopies();
     return;
   }

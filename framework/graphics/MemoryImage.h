@@ -117,6 +117,18 @@ class MemoryImage : public Image {
                              const Color& colour, int drawMode, uint32_t* pixels, int pitch, int format,
                              float translateX, float translateY, bool linearBlend, float uOffset, float vOffset,
                              float uScale, float vScale);
+  // Where triangles take their texels from: an atlas window is drawn from its parent, its
+  // texture coordinates placed inside it by scale and offset. Marks the images drawn. No source
+  // gives no texture (untextured triangles); a source that is not a memory image cannot be drawn.
+  struct TexelSource {
+    MemoryImage* texture = nullptr;
+    float uOffset = 0;
+    float vOffset = 0;
+    float uScale = 1;
+    float vScale = 1;
+    bool drawable = true;
+  };
+  static TexelSource TexelSourceOf(Image* source);
   // The rasteriser's pixel format for this image: 0x888 when its flags were forced to say the
   // picture is opaque, so that its alpha byte is left alone; else 0x8888.
   int TriangleFormat() const;

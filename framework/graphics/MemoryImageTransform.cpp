@@ -1638,34 +1638,34 @@ void MemoryImage::DrawTrianglesSoftware(MemoryImage* texture, const TriangleVert
   }
 }
 
+MemoryImage::TexelSource MemoryImage::TexelSourceOf(Image* source) {
+  TexelSource texels;
+  if (source == nullptr) return texels;
+  source->drawn = true;
+  Image* drawnFrom = source;
+  if (Image* parent = source->atlasParent) {
+    const auto parentWidth = static_cast<float>(parent->width);
+    const auto parentHeight = static_cast<float>(parent->height);
+    texels.uScale = static_cast<float>(source->width) / parentWidth;
+    texels.vScale = static_cast<float>(source->height) / parentHeight;
+    texels.uOffset = static_cast<float>(source->atlasRect.x) / parentWidth;
+    texels.vOffset = static_cast<float>(source->atlasRect.y) / parentHeight;
+    parent->drawn = true;
+    drawnFrom = parent;
+  }
+  texels.texture = dynamic_cast<MemoryImage*>(drawnFrom);
+  texels.drawable = texels.texture != nullptr;
+  return texels;
+}
+
 void MemoryImage::DrawTexturedTriangles(Image* source, const TriangleVertex (*triangles)[3], int count,
                                         const Rect& clip, const Color& colour, int drawMode, float translateX,
                                         float translateY, bool linearBlend) {
-  MemoryImage* texture = nullptr;
-  float uOffset = 0;
-  float vOffset = 0;
-  float uScale = 1;
-  float vScale = 1;
-  bool drawable = true;
-  if (source != nullptr) {
-    source->drawn = true;
-    Image* drawnFrom = source;
-    if (Image* parent = source->atlasParent) {
-      const auto parentWidth = static_cast<float>(parent->width);
-      const auto parentHeight = static_cast<float>(parent->height);
-      uScale = static_cast<float>(source->width) / parentWidth;
-      vScale = static_cast<float>(source->height) / parentHeight;
-      uOffset = static_cast<float>(source->atlasRect.x) / parentWidth;
-      vOffset = static_cast<float>(source->atlasRect.y) / parentHeight;
-      parent->drawn = true;
-      drawnFrom = parent;
-    }
-    texture = dynamic_cast<MemoryImage*>(drawnFrom);
-    drawable = texture != nullptr;
-  }
-  if (drawable) {
-    DrawTrianglesSoftware(texture, triangles, count, clip, colour, drawMode, GetBits(), width * 4, TriangleFormat(),
-                          translateX, translateY, linearBlend, uOffset, vOffset, uScale, vScale);
+  const TexelSource texels = TexelSourceOf(source);
+  if (texels.drawable) {
+    DrawTrianglesSoftware(texels.texture, triangles, count, clip, colour, drawMode, GetBits(), width * 4,
+                          TriangleFormat(), translateX, translateY, linearBlend, texels.uOffset, texels.vOffset,
+                          texels.uScale, texels.vScale);
   }
   MarkBitsChanged();
 }
