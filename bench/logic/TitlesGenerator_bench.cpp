@@ -5,14 +5,10 @@
 
 #include <string>
 
-#include "logic/Game.h"
 #include "logic/NecessaryObjectsTitles.h"
-#include "logic/ObjData.h"
-#include "logic/ObjsDataManager.h"
-#include "logic/PresentationData.h"
 #include "logic/TaskList.h"
 #include "platform/Random.h"
-#include "src/varok/gleam/Config.h"
+#include "GeneratorLevel.h"
 
 namespace {
 
@@ -20,28 +16,7 @@ using namespace varok::game::logic;
 
 struct Level {
   Level() {
-    varok::gleam::app_config().sync_values();
-    auto data = std::make_shared<ObjsDataManager::Data>();
-    for (int i = 0; i < 500; ++i) {
-      const std::string name = "obj" + std::to_string(i);
-      auto presentation = std::make_shared<PresentationData>();
-      presentation->id = varok::StrDup(name);
-      presentation->title_key = varok::StrDup("title/" + std::to_string(i % 250));
-      presentation->keys.add(i % 2 ? "odd" : "even");
-      data->presentations[presentation->id] = presentation;
-      auto obj = std::make_shared<StaticObjData>();
-      obj->name = presentation->id;
-      obj->randomable = true;
-      obj->states.push_back(ObjState{presentation->id, {}});
-      data->objs[obj->name] = obj;
-    }
-    game.objs_data_manager() = ObjsDataManager(data);
-    for (int i = 0; i < 100; ++i) {
-      Place place(i, ObjDrawingParams(0, 0, {static_cast<float>(i * 10), 0}, i, true));
-      if (i % 5 == 0) place.obj_creation_data().obj_data_name = varok::StrDup("obj" + std::to_string(i * 3));
-      if (i % 3 == 0) place.keys().add("odd");
-      places.push_back(place);
-    }
+    generator_bench::fill_level(game, places, 500, 0);
     generator.num = 20;
     generator.output_group = 8;
     std::vector<std::string> titles;
