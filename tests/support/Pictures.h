@@ -21,6 +21,11 @@ inline std::unique_ptr<Gleam::MemoryImage> MakePicture(int width, int height, co
   return image;
 }
 
+// The same from rows of the given width.
+inline std::unique_ptr<Gleam::MemoryImage> PictureOfWidth(const std::vector<uint32_t>& pixels, int width) {
+  return MakePicture(width, static_cast<int>(pixels.size()) / width, pixels);
+}
+
 inline std::unique_ptr<Gleam::MemoryImage> MakeFilled(int width, int height, uint32_t value) {
   return MakePicture(width, height, std::vector<uint32_t>(static_cast<size_t>(width) * static_cast<size_t>(height), value));
 }

@@ -18,6 +18,7 @@
 #include "framework/raster16/SpanWalkers16.h"
 #include "framework/surface/SurfaceDisplay.h"
 #include "framework/surface/SurfaceSoftware.h"
+#include "support/Pictures.h"
 #include "support/TempFolder.h"
 #include "varok/LogTestSupport.h"
 
@@ -25,6 +26,8 @@ using Gleam::Color;
 using Gleam::Rect;
 using surface_testing::Layout;
 using surface_testing::SurfaceDisplay;
+
+using testing_support::PictureOfWidth;
 
 namespace {
 
@@ -38,12 +41,6 @@ class Rasteriser {
  private:
   Gleam::TriangleRasteriserEntry previous;
 };
-
-std::unique_ptr<Gleam::MemoryImage> Memory(const std::vector<uint32_t>& pixels, int width) {
-  auto image = std::make_unique<Gleam::MemoryImage>(nullptr);
-  image->SetBits(pixels.data(), width, static_cast<int>(pixels.size()) / width, true);
-  return image;
-}
 
 std::vector<uint32_t> Texels(int count, uint32_t seed) {
   std::vector<uint32_t> out(static_cast<size_t>(count));
@@ -97,7 +94,7 @@ TEST_P(SurfaceTriangles, DrawWhatTheRasteriserDrawsIntoTheSurfaceMemory) {
   SurfaceDisplay display(layout);
   ASSERT_TRUE(display.ok);
   const int format = layout.Is16() ? (layout.green == 0x07E0 ? 0x565 : 0x555) : 0x888;
-  auto texture = Memory(Texels(16 * 12, 7), 16);
+  auto texture = PictureOfWidth(Texels(16 * 12, 7), 16);
   const Gleam::TriangleVertex triangles[2][3] = {
       {{3.5f, 2.0f, 0.0f, 0.0f, 0}, {40.0f, 6.5f, 1.0f, 0.1f, 0}, {8.0f, 30.0f, 0.2f, 1.0f, 0}},
       {{50.0f, 40.0f, 0.9f, 0.9f, 0xFF20C040}, {20.0f, 45.0f, 0.1f, 0.7f, 0x8080FF00}, {44.0f, 10.0f, 0.6f, 0.0f, 0}}};
@@ -141,7 +138,7 @@ TEST_P(SurfaceTriangles, DrawWhatTheRasteriserDrawsIntoTheSurfaceMemory) {
 // coordinates placed inside it: (16, 0, 16, 16) of a 64 x 16 atlas is u * 0.25 + 0.25.
 TEST_P(SurfaceTriangles, AnAtlasWindowIsDrawnFromItsParent) {
   SurfaceDisplay display(GetParam());
-  auto atlas = Memory(Texels(64 * 16, 9), 64);
+  auto atlas = PictureOfWidth(Texels(64 * 16, 9), 64);
   Gleam::MemoryImage window(nullptr);
   window.CreateBlank(16, 16);
   window.SetAtlasSource(atlas.get(), Rect(16, 0, 16, 16));
@@ -167,7 +164,7 @@ const Gleam::TriangleVertex kAdded[1][3] = {
 
 TEST(SurfaceTrianglesAdditive, SixteenBitSurfacesAddLikeThirtyTwoBitOnes) {
   Rasteriser rasteriser;
-  auto texture = Memory(Texels(16 * 16, 11), 16);
+  auto texture = PictureOfWidth(Texels(16 * 16, 11), 16);
   const std::function<void(Gleam::DDImage&)> draws[2] = {
       [&](Gleam::DDImage& target) {
         target.DrawImageTransformed(texture.get(), 20, 15, Turned(0.4f, 1.5f, 1.5f), Rect(1, 1, 37, 27),
@@ -220,7 +217,7 @@ TEST(SurfaceTrianglesAdditive, SixteenBitSurfacesAddLikeThirtyTwoBitOnes) {
 TEST(SurfaceTrianglesUnknownLayout, DrawsNothingAndSaysSo) {
   Rasteriser rasteriser;
   SurfaceDisplay display(surface_testing::kBgr565);
-  auto texture = Memory(std::vector<uint32_t>(64, 0xFFFFFFFF), 8);
+  auto texture = PictureOfWidth(std::vector<uint32_t>(64, 0xFFFFFFFF), 8);
   auto target = display.Surface(32, 32, 0xFF102030);
   const std::vector<uint8_t> before = SurfaceBytes(*target);
   testing_support::TempFolder folder;

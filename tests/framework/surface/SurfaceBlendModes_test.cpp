@@ -15,6 +15,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
 #include "PixmanCompare.h"
+#include "support/Pictures.h"
 #include "SurfaceDisplay.h"
 
 using Gleam::Color;
@@ -25,13 +26,9 @@ using surface_testing::PixmanCopy;
 using surface_testing::PixmanFormat;
 using surface_testing::Premultiplied;
 
-namespace {
+using testing_support::PictureOfWidth;
 
-std::unique_ptr<Gleam::MemoryImage> Memory(const std::vector<uint32_t>& pixels, int width) {
-  auto image = std::make_unique<Gleam::MemoryImage>(nullptr);
-  image->SetBits(pixels.data(), width, static_cast<int>(pixels.size()) / width, true);
-  return image;
-}
+namespace {
 
 // The same picture composited by pixman with `op` onto a copy of the target's surface; the
 // largest difference of any channel in steps of its field.
@@ -89,7 +86,7 @@ TEST_P(BlendMode, AdditiveIsPixmansAdd) {
   auto target = display.Picture(opaqueBackdrop, kW);
   ASSERT_TRUE(before->BuildSurface());
   ASSERT_TRUE(target->BuildSurface());
-  auto source = Memory(sprite, kW);
+  auto source = PictureOfWidth(sprite, kW);
   target->DrawImage(source.get(), 0, 0, Rect(0, 0, kW, kH), Color::White, 1);
   EXPECT_EQ(target->bits, nullptr);
   EXPECT_LE(WorstAgainstPixman(layout, *before, *target, sprite, kW, kH, PIXMAN_OP_ADD), layout.Is16() ? 2 : 1);
@@ -113,7 +110,7 @@ TEST_P(BlendMode, MultiplyIsPixmansMultiplyForOpaqueSources) {
   auto target = display.Picture(backdrop, kW);
   ASSERT_TRUE(before->BuildSurface());
   ASSERT_TRUE(target->BuildSurface());
-  auto source = Memory(sprite, kW);
+  auto source = PictureOfWidth(sprite, kW);
   // The colour takes no part.
   target->DrawImage(source.get(), 0, 0, Rect(0, 0, kW, kH), Color(10, 200, 30, 77), 2);
   EXPECT_LE(WorstAgainstPixman(layout, *before, *target, sprite, kW, kH, PIXMAN_OP_MULTIPLY), 2);
@@ -157,7 +154,7 @@ TEST_P(BlendGolden, FollowsTheRule) {
   SurfaceDisplay display(c.layout);
   auto target = display.Surface(2, 1, 0xFF000000);
   SurfaceDisplay::SetPixel(*target, 0, 0, c.before);
-  auto source = Memory({c.source}, 1);
+  auto source = PictureOfWidth({c.source}, 1);
   target->DrawImage(source.get(), 0, 0, Rect(0, 0, 1, 1), c.colour, c.drawMode);
   EXPECT_EQ(SurfaceDisplay::Pixel(*target, 0, 0), c.after);
   EXPECT_EQ(SurfaceDisplay::Pixel(*target, 1, 0), 0u);
@@ -169,7 +166,7 @@ TEST(MirroredBlits, ARowLandsRightToLeftInEveryMode) {
     // Normal and additive over black show the source; multiply over white scales by 255 / 256.
     const uint32_t ground = mode == 2 ? 0xFFFFFF : 0;
     auto target = display.Surface(5, 1, 0xFF000000 | ground);
-    auto source = Memory({0xFF404040, 0xFF808080, 0xFFC0C0C0}, 3);
+    auto source = PictureOfWidth({0xFF404040, 0xFF808080, 0xFFC0C0C0}, 3);
     target->DrawImageMirrored(source.get(), 1, 0, Rect(0, 0, 3, 1), Color::White, mode);
     const uint32_t shown[3] = {mode == 2 ? 0xBFBFBFu : 0xC0C0C0u, mode == 2 ? 0x7F7F7Fu : 0x808080u,
                                mode == 2 ? 0x3F3F3Fu : 0x404040u};
@@ -194,8 +191,8 @@ TEST(MirroredBlits, AMirroredSpriteIsTheUnmirroredOneFlipped) {
         SurfaceDisplay display(layout);
         auto mirrored = display.Surface(kW, kH, 0xFF406080);
         auto plain = display.Surface(kW, kH, 0xFF406080);
-        auto source = Memory(sprite, kW);
-        auto flippedSource = Memory(flipped, kW);
+        auto source = PictureOfWidth(sprite, kW);
+        auto flippedSource = PictureOfWidth(flipped, kW);
         mirrored->DrawImageMirrored(source.get(), 0, 0, Rect(0, 0, kW, kH), colour, mode);
         plain->DrawImage(flippedSource.get(), 0, 0, Rect(0, 0, kW, kH), colour, mode);
         for (int y = 0; y < kH; ++y)
@@ -210,7 +207,7 @@ TEST(MirroredBlits, AMirroredSpriteIsTheUnmirroredOneFlipped) {
 TEST(MirroredBlits, ThroughTheDrawingContextTheClippedPartComesFromTheOtherSide) {
   SurfaceDisplay display(surface_testing::k888);
   auto target = display.Surface(4, 1, 0xFF000000);
-  auto source = Memory({0xFF010101, 0xFF020202, 0xFF030303}, 3);
+  auto source = PictureOfWidth({0xFF010101, 0xFF020202, 0xFF030303}, 3);
   Gleam::Graphics g(target.get());
   g.DrawImageMirror(source.get(), 2, 0, Rect(0, 0, 3, 1), true);
   // Columns 2 and 3 show the source's last two pixels flipped: 3 then 2.
@@ -222,7 +219,7 @@ TEST(BlendModeBlits, AHardwareOnlyOrUnlockableDestinationKeepsItsPicture) {
   SurfaceDisplay display(surface_testing::k565);
   display.script.failures["Lock.Plain"] = {};
   auto target = display.Picture(std::vector<uint32_t>(4, 0xFF204060), 2);
-  auto source = Memory(std::vector<uint32_t>(4, 0xFFFFFFFF), 2);
+  auto source = PictureOfWidth(std::vector<uint32_t>(4, 0xFFFFFFFF), 2);
   for (int mode = 1; mode < 3; ++mode) {
     target->DrawImage(source.get(), 0, 0, Rect(0, 0, 2, 2), Color::White, mode);
     target->DrawImageMirrored(source.get(), 0, 0, Rect(0, 0, 2, 2), Color::White, mode);
@@ -248,7 +245,7 @@ TEST_P(BlendMode, AdditiveOfOpaquePixelsSaturatesEachFieldExactly) {
     std::vector<uint32_t> before(backdrop.size());
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x) before[static_cast<size_t>(y * kW + x)] = SurfaceDisplay::Pixel(*target, x, y);
-    auto source = Memory(sprite, kW);
+    auto source = PictureOfWidth(sprite, kW);
     if (mirrored)
       target->DrawImageMirrored(source.get(), 0, 0, Rect(0, 0, kW, kH), Color::White, 1);
     else

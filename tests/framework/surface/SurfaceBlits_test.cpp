@@ -13,6 +13,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
 #include "PixmanCompare.h"
+#include "support/Pictures.h"
 #include "SurfaceDisplay.h"
 
 using Gleam::Color;
@@ -23,13 +24,9 @@ using surface_testing::PixmanFormat;
 using surface_testing::Premultiplied;
 using surface_testing::StepsApart;
 
-namespace {
+using testing_support::PictureOfWidth;
 
-std::unique_ptr<Gleam::MemoryImage> Memory(const std::vector<uint32_t>& pixels, int width) {
-  auto image = std::make_unique<Gleam::MemoryImage>(nullptr);
-  image->SetBits(pixels.data(), width, static_cast<int>(pixels.size()) / width, true);
-  return image;
-}
+namespace {
 
 // Random sprites as games draw them: runs of transparent, opaque and partly transparent pixels.
 std::vector<uint32_t> Sprite(std::mt19937& random, int count) {
@@ -168,7 +165,7 @@ TEST_P(Blit, TheNormalBlitIsPixmansOverOfPremultipliedSources) {
   constexpr int kW = 61;
   constexpr int kH = 17;
   const std::vector<uint32_t> sprite = Sprite(random, kW * kH);
-  auto source = Memory(sprite, kW);
+  auto source = PictureOfWidth(sprite, kW);
   auto target = display.Picture(Opaque(random, kW * kH), kW);
   ASSERT_TRUE(target->BuildSurface());
   PixmanSurface expected(layout, kW, kH);
@@ -203,7 +200,7 @@ TEST_P(Blit, TheDirectBlendIsPixmansOverToo) {
   constexpr int kW = 29;
   constexpr int kH = 13;
   const std::vector<uint32_t> sprite = Sprite(random, kW * kH);
-  auto source = Memory(sprite, kW);
+  auto source = PictureOfWidth(sprite, kW);
   source->SetLockedFlag(true);
   auto target = display.Picture(Opaque(random, kW * kH), kW);
   ASSERT_TRUE(target->BuildSurface());
@@ -231,7 +228,7 @@ TEST_P(Blit, TheDirectBlendIsPixmansOverToo) {
 TEST(SurfaceBlits, AnOpaqueSourceIsCopiedAndTransparentPixelsAreSkipped) {
   SurfaceDisplay display(surface_testing::k565);
   auto target = display.Surface(4, 2, 0xFF000000);
-  auto source = Memory({0xFFFF0000, 0x00FFFFFF, 0xFF00FF00, 0xFF0000FF}, 4);
+  auto source = PictureOfWidth({0xFFFF0000, 0x00FFFFFF, 0xFF00FF00, 0xFF0000FF}, 4);
   target->DrawImage(source.get(), 0, 1, Rect(0, 0, 4, 1), Color::White, 0);
   EXPECT_EQ(SurfaceDisplay::Pixel(*target, 0, 1), 0xF800u);
   EXPECT_EQ(SurfaceDisplay::Pixel(*target, 1, 1), 0u);
@@ -244,7 +241,7 @@ TEST(SurfaceBlits, AnOpaqueSourceIsCopiedAndTransparentPixelsAreSkipped) {
 TEST(SurfaceBlits, ADrawWhollyOutsideDoesNothingAndLeavesTheSourceUndrawn) {
   SurfaceDisplay display(surface_testing::k888);
   auto target = display.Surface(4, 4, 0xFF000000);
-  auto source = Memory(std::vector<uint32_t>(4, 0xFFFFFFFF), 2);
+  auto source = PictureOfWidth(std::vector<uint32_t>(4, 0xFFFFFFFF), 2);
   target->DrawImage(source.get(), 4, 0, Rect(0, 0, 2, 2), Color::White, 0);
   target->DrawImage(source.get(), -2, -2, Rect(0, 0, 2, 2), Color::White, 0);
   EXPECT_FALSE(source->drawn);
@@ -254,7 +251,7 @@ TEST(SurfaceBlits, ADrawWhollyOutsideDoesNothingAndLeavesTheSourceUndrawn) {
 TEST(SurfaceBlits, ACutOnTheLeftAndTopMovesTheSourceAlike) {
   SurfaceDisplay display(surface_testing::k888);
   auto target = display.Surface(4, 4, 0xFF000000);
-  auto source = Memory({0xFF111111, 0xFF222222, 0xFF333333, 0xFF444444}, 2);
+  auto source = PictureOfWidth({0xFF111111, 0xFF222222, 0xFF333333, 0xFF444444}, 2);
   target->DrawImage(source.get(), -1, -1, Rect(0, 0, 2, 2), Color::White, 0);
   // A white opaque copy takes the whole source word, its alpha included.
   EXPECT_EQ(SurfaceDisplay::Pixel(*target, 0, 0), 0xFF444444u);
@@ -293,7 +290,7 @@ TEST_P(TintedBlit, FollowsItsKernel) {
   SurfaceDisplay display(c.layout);
   auto target = display.Surface(2, 1, 0xFF000000);
   SurfaceDisplay::SetPixel(*target, 0, 0, c.before);
-  auto source = Memory({c.source}, 1);
+  auto source = PictureOfWidth({c.source}, 1);
   target->DrawImage(source.get(), 0, 0, Rect(0, 0, 1, 1), c.colour, 0);
   EXPECT_EQ(SurfaceDisplay::Pixel(*target, 0, 0), c.after);
   EXPECT_EQ(SurfaceDisplay::Pixel(*target, 1, 0), 0u);
@@ -304,7 +301,7 @@ TEST(SurfaceBlits, LongRunsAreTakenInPiecesOfAtMost255) {
   auto target = display.Surface(300, 1, 0xFF000000);
   std::vector<uint32_t> row(300, 0x80FFFFFF);
   row[299] = 0xFF00FF00;
-  auto source = Memory(row, 300);
+  auto source = PictureOfWidth(row, 300);
   target->DrawImage(source.get(), 0, 0, Rect(0, 0, 300, 1), Color::White, 0);
   EXPECT_EQ(SurfaceDisplay::Pixel(*target, 0, 0) & 0xFFFFFF, 0x808080u);
   EXPECT_EQ(SurfaceDisplay::Pixel(*target, 260, 0) & 0xFFFFFF, 0x808080u);
@@ -316,7 +313,7 @@ TEST(SurfaceBlits, ASourceTransparentEverywhereLeavesTheDestination) {
   auto target = display.Surface(3, 1, 0xFF336699);
   const uint32_t before = SurfaceDisplay::Pixel(*target, 1, 0);
   for (const Color& colour : {Color::White, Color(200, 100, 50)}) {
-    auto source = Memory(std::vector<uint32_t>(3, 0x00FFFFFF), 3);
+    auto source = PictureOfWidth(std::vector<uint32_t>(3, 0x00FFFFFF), 3);
     target->DrawImage(source.get(), 0, 0, Rect(0, 0, 3, 1), colour, 0);
     EXPECT_EQ(SurfaceDisplay::Pixel(*target, 1, 0), before);
   }
@@ -325,7 +322,7 @@ TEST(SurfaceBlits, ASourceTransparentEverywhereLeavesTheDestination) {
 TEST(SurfaceBlits, TheDirect565BlendMovesAnOpaquePixel31Of32) {
   SurfaceDisplay display(surface_testing::k565);
   auto target = display.Surface(1, 1, 0xFF000000);
-  auto source = Memory({0xFFFFFFFF}, 1);
+  auto source = PictureOfWidth({0xFFFFFFFF}, 1);
   source->SetLockedFlag(true);
   target->DrawImage(source.get(), 0, 0, Rect(0, 0, 1, 1), Color::White, 0);
   // 31 x 31 / 32 is 30 in the 5-bit fields, 63 x 31 / 32 is 61 in the 6-bit one.
@@ -335,7 +332,7 @@ TEST(SurfaceBlits, TheDirect565BlendMovesAnOpaquePixel31Of32) {
 TEST(SurfaceBlits, ATintedDirectBlendSourceTakesTheRunLengthPath) {
   SurfaceDisplay display(surface_testing::k888);
   auto target = display.Surface(1, 1, 0xFF000000);
-  auto source = Memory({0xFFFFFFFF}, 1);
+  auto source = PictureOfWidth({0xFFFFFFFF}, 1);
   source->SetLockedFlag(true);
   target->DrawImage(source.get(), 0, 0, Rect(0, 0, 1, 1), Color(128, 128, 128), 0);
   EXPECT_NE(source->nativeData, nullptr);
@@ -345,7 +342,7 @@ TEST(SurfaceBlits, ATintedDirectBlendSourceTakesTheRunLengthPath) {
 TEST(SurfaceBlits, APaletteSourceIsDrawnThroughItsPaletteWords) {
   SurfaceDisplay display(surface_testing::k565);
   auto target = display.Surface(4, 1, 0xFF000000);
-  auto source = Memory({0xFFFF0000, 0x00000000, 0x80FFFFFF, 0xFFFF0000}, 4);
+  auto source = PictureOfWidth({0xFFFF0000, 0x00000000, 0x80FFFFFF, 0xFFFF0000}, 4);
   ASSERT_TRUE(source->ReduceToPalette());
   ASSERT_NE(source->colourTable, nullptr);
   target->DrawImage(source.get(), 0, 0, Rect(0, 0, 4, 1), Color::White, 0);
@@ -379,7 +376,7 @@ TEST(SurfaceBlits, BlitsThatDrawNothingKeepTheMemoryCopies) {
   SurfaceDisplay display(surface_testing::k565);
   display.script.failures["Lock.Plain"] = {};
   auto target = display.Picture(std::vector<uint32_t>(4, 0xFF204060), 2);
-  auto source = Memory(std::vector<uint32_t>(4, 0x80FFFFFF), 2);
+  auto source = PictureOfWidth(std::vector<uint32_t>(4, 0x80FFFFFF), 2);
   target->DrawImage(source.get(), 0, 0, Rect(0, 0, 2, 2), Color::White, 0);
   ASSERT_NE(target->bits, nullptr);
   target->DrawImage(source.get(), 0, 0, Rect(0, 0, 2, 2), Color::White, 9);
@@ -393,7 +390,7 @@ TEST(SurfaceBlits, AHardwareOnlyDestinationTakesOnlyBlockTransfers) {
   SurfaceDisplay display(surface_testing::k888);
   auto target = display.Surface(2, 2, 0xFF000000);
   target->hardwareOnly = true;
-  auto source = Memory(std::vector<uint32_t>(4, 0xFFFFFFFF), 2);
+  auto source = PictureOfWidth(std::vector<uint32_t>(4, 0xFFFFFFFF), 2);
   target->DrawImage(source.get(), 0, 0, Rect(0, 0, 2, 2), Color::White, 0);
   EXPECT_EQ(SurfaceDisplay::Pixel(*target, 0, 0), 0u);
 }

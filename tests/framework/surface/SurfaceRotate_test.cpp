@@ -15,6 +15,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
 #include "PixmanCompare.h"
+#include "support/Pictures.h"
 #include "SurfaceDisplay.h"
 
 using Gleam::Color;
@@ -25,13 +26,9 @@ using surface_testing::PixmanFormat;
 using surface_testing::Premultiplied;
 using surface_testing::StepsApart;
 
-namespace {
+using testing_support::PictureOfWidth;
 
-std::unique_ptr<Gleam::MemoryImage> Memory(const std::vector<uint32_t>& pixels, int width) {
-  auto image = std::make_unique<Gleam::MemoryImage>(nullptr);
-  image->SetBits(pixels.data(), width, static_cast<int>(pixels.size()) / width, true);
-  return image;
-}
+namespace {
 
 constexpr uint32_t R = 0xFFFF0000;
 constexpr uint32_t B = 0xFF0000FF;
@@ -122,7 +119,7 @@ TEST_P(RotateGolden, DrawsTheWorkedPixels) {
   auto target = display.Surface(20, 12, 0xFF000000);
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 20; ++x) SurfaceDisplay::SetPixel(*target, x, y, c.ground);
-  auto source = Memory(c.source, c.sourceWidth);
+  auto source = PictureOfWidth(c.source, c.sourceWidth);
   const int h = static_cast<int>(c.source.size()) / c.sourceWidth;
   target->DrawImageRotated(source.get(), c.x, c.y, Rect(0, 0, c.sourceWidth, h), Rect(0, 0, 20, 12), c.colour,
                            c.drawMode, c.angle, 0, 0);
@@ -218,7 +215,7 @@ TEST_P(RotateAgainstPixman, MatchesItsBilinearComposite) {
       for (int y = 0; y < kDH; ++y)
         for (int x = 0; x < kDW; ++x) before[y * kDW + x] = SurfaceDisplay::Pixel(*target, x, y);
 
-      auto source = Memory(sprite, kSW);
+      auto source = PictureOfWidth(sprite, kSW);
       target->DrawImageRotated(source.get(), turn.x, turn.y, Rect(0, 0, kSW, kSH), Rect(0, 0, kDW, kDH), colour, mode,
                                turn.angle, turn.cx, turn.cy);
 
@@ -288,9 +285,9 @@ TEST(RotateSources, WindowAndPaletteDrawLikeThePlainPicture) {
       for (int x = 0; x < 30; ++x) out.push_back(SurfaceDisplay::Pixel(*target, x, y));
     return out;
   };
-  auto plain = Memory(window, 8);
-  auto whole = Memory(big, 12);
-  auto palette = Memory(big, 12);
+  auto plain = PictureOfWidth(window, 8);
+  auto whole = PictureOfWidth(big, 12);
+  auto palette = PictureOfWidth(big, 12);
   ASSERT_TRUE(palette->ReduceToPalette());
   ASSERT_NE(palette->colourIndices, nullptr);
   const std::vector<uint32_t> expected = draw(*plain, Rect(0, 0, 8, 7));
@@ -303,7 +300,7 @@ TEST(RotateSources, WindowAndPaletteDrawLikeThePlainPicture) {
 // destination the processor may not touch is left alone.
 TEST(RotateSources, ClipAndRefusals) {
   SurfaceDisplay display(surface_testing::k888);
-  auto source = Memory(std::vector<uint32_t>(64, W), 8);
+  auto source = PictureOfWidth(std::vector<uint32_t>(64, W), 8);
   auto target = display.Surface(24, 24, 0xFF000000);
   target->DrawImageRotated(source.get(), 4, 4, Rect(0, 0, 8, 8), Rect(6, 0, 3, 24), Color::White, 0, 0.5, 4, 4);
   int drawn = 0;
@@ -329,7 +326,7 @@ TEST(RotateSources, ClipAndRefusals) {
 // lock at all.
 TEST(RotateSources, MemoryCopiesStayUntilTheSurfaceIsDrawn) {
   SurfaceDisplay display(surface_testing::k565);
-  auto source = Memory(std::vector<uint32_t>(64, W), 8);
+  auto source = PictureOfWidth(std::vector<uint32_t>(64, W), 8);
   auto target = display.Surface(24, 24, 0xFF000000);
   ASSERT_NE(target->bits, nullptr);
   display.script.failures["Lock.Plain"] = {};
@@ -351,7 +348,7 @@ TEST(RotateSources, AnAtlasWindowDrawsFromItsAtlas) {
   std::vector<uint32_t> atlasPixels(16 * 8, B);
   for (int y = 0; y < 8; ++y)
     for (int x = 8; x < 16; ++x) atlasPixels[static_cast<size_t>(y * 16 + x)] = R;
-  auto atlas = Memory(atlasPixels, 16);
+  auto atlas = PictureOfWidth(atlasPixels, 16);
   Gleam::MemoryImage window(nullptr);
   window.CreateBlank(8, 8);
   window.SetAtlasSource(atlas.get(), Rect(8, 0, 8, 8));

@@ -13,6 +13,7 @@
 #include "framework/graphics/Rect.h"
 #include "framework/surface/SurfaceSoftware.h"
 #include "PixmanCompare.h"
+#include "support/Pictures.h"
 #include "SurfaceDisplay.h"
 
 using Gleam::Color;
@@ -23,13 +24,9 @@ using surface_testing::PixmanCopy;
 using surface_testing::PixmanFormat;
 using surface_testing::Premultiplied;
 
-namespace {
+using testing_support::PictureOfWidth;
 
-std::unique_ptr<Gleam::MemoryImage> Memory(const std::vector<uint32_t>& pixels, int width) {
-  auto image = std::make_unique<Gleam::MemoryImage>(nullptr);
-  image->SetBits(pixels.data(), width, static_cast<int>(pixels.size()) / width, true);
-  return image;
-}
+namespace {
 
 // Every surface pixel of the image, row by row, colour bits only (a white stretch leaves the
 // source's alpha in the top byte of a 32-bit surface).
@@ -100,7 +97,7 @@ TEST_P(StretchPlacement, SamplesByNearestPixel) {
   auto target = display.Surface(c.targetWidth, height, G);
   auto expected = display.Picture(c.expected, c.targetWidth);
   ASSERT_TRUE(expected->BuildSurface());
-  auto source = Memory(c.source, c.sourceWidth);
+  auto source = PictureOfWidth(c.source, c.sourceWidth);
   const Rect whole(0, 0, c.sourceWidth, static_cast<int>(c.source.size()) / c.sourceWidth);
   if (c.mirrored)
     target->DrawImageStretchedMirrored(source.get(), c.dest, whole, c.clip, c.colour, 0, true);
@@ -140,7 +137,7 @@ TEST_P(StretchRule, BlendsEveryCopy) {
   auto target = display.Surface(3, 1, 0xFF000000);
   SurfaceDisplay::SetPixel(*target, 0, 0, c.before);
   SurfaceDisplay::SetPixel(*target, 1, 0, c.before);
-  auto source = Memory({c.source}, 1);
+  auto source = PictureOfWidth({c.source}, 1);
   target->DrawImageStretched(source.get(), Rect(0, 0, 2, 1), Rect(0, 0, 1, 1), Rect(0, 0, 3, 1), c.colour,
                              c.drawMode, true);
   EXPECT_EQ(SurfaceDisplay::Pixel(*target, 0, 0), c.after);
@@ -151,7 +148,7 @@ TEST_P(StretchRule, BlendsEveryCopy) {
 TEST(Stretch, AClipThatLeavesNothingDrawsAndDropsNothing) {
   SurfaceDisplay display(surface_testing::k888);
   auto target = display.Picture(std::vector<uint32_t>(16, G), 4);
-  auto source = Memory({A, B}, 2);
+  auto source = PictureOfWidth({A, B}, 2);
   target->DrawImageStretched(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 1), Rect(4, 0, 2, 2), Color::White, 0,
                              true);
   EXPECT_NE(target->bits, nullptr);
@@ -163,7 +160,7 @@ TEST(Stretch, FilteredAppliesTheColourOnce) {
   for (const int alpha : {255, 128, 64}) {
     SurfaceDisplay display(surface_testing::k888);
     auto target = display.Surface(4, 4, 0xFF000000);
-    auto source = Memory(std::vector<uint32_t>(4, 0xFFFFFFFF), 2);
+    auto source = PictureOfWidth(std::vector<uint32_t>(4, 0xFFFFFFFF), 2);
     target->DrawImageStretched(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4),
                                Color(255, 255, 255, alpha), 0, false);
     for (int y = 0; y < 4; ++y)
@@ -205,7 +202,7 @@ TEST(Stretch, FastWhiteNormalBetweenSurfacesIsOneStretchingTransfer) {
 TEST(Stretch, WithoutLoopsTheSurfaceIsStillDrawnOn) {
   SurfaceDisplay display(surface_testing::k888, false);
   auto target = display.Surface(4, 1, G);
-  auto source = Memory({A, B}, 2);
+  auto source = PictureOfWidth({A, B}, 2);
   target->DrawImageStretchedMirrored(source.get(), Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rect(0, 0, 4, 1),
                                      Color::White, 0, true);
   EXPECT_EQ(SurfaceDisplay::Pixel(*target, 0, 0), B & 0xFFFFFF);
@@ -290,7 +287,7 @@ TEST_P(StretchAgainstPixman, NearestIsPixmansNearestOver) {
       auto target = display.Picture(ground, size.dw);
       ASSERT_TRUE(before->BuildSurface());
       ASSERT_TRUE(target->BuildSurface());
-      auto source = Memory(sprite, size.sw);
+      auto source = PictureOfWidth(sprite, size.sw);
       target->DrawImageStretched(source.get(), Rect(0, 0, size.dw, size.dh), Rect(0, 0, size.sw, size.sh),
                                  Rect(0, 0, size.dw, size.dh), Color::White, 0, true);
       EXPECT_LE(WorstAgainstPixman(layout, *before, *target, sprite, size.sw, size.sh, size.dw, size.dh, false),
@@ -314,7 +311,7 @@ TEST_P(StretchAgainstPixman, FilteredHalvingIsPixmansBilinearOver) {
   auto target = display.Picture(ground, kSw / 2);
   ASSERT_TRUE(before->BuildSurface());
   ASSERT_TRUE(target->BuildSurface());
-  auto source = Memory(sprite, kSw);
+  auto source = PictureOfWidth(sprite, kSw);
   target->DrawImageStretched(source.get(), Rect(0, 0, kSw / 2, kSh / 2), Rect(0, 0, kSw, kSh),
                              Rect(0, 0, kSw / 2, kSh / 2), Color::White, 0, false);
   EXPECT_LE(WorstAgainstPixman(layout, *before, *target, sprite, kSw, kSh, kSw / 2, kSh / 2, true),
@@ -334,8 +331,8 @@ TEST(Stretch, PaletteSourceDrawsLikeItsPixels) {
       SurfaceDisplay display(surface_testing::k565);
       auto plain = display.Surface(11, 7, G);
       auto viaPalette = display.Surface(11, 7, G);
-      auto pixels = Memory(picture, 5);
-      auto palette = Memory(picture, 5);
+      auto pixels = PictureOfWidth(picture, 5);
+      auto palette = PictureOfWidth(picture, 5);
       ASSERT_TRUE(palette->ReduceToPalette());
       ASSERT_NE(palette->colourIndices, nullptr);
       plain->DrawImageStretchedMirrored(pixels.get(), Rect(1, 0, 9, 7), Rect(0, 0, 5, 4), Rect(0, 0, 11, 7), colour,
