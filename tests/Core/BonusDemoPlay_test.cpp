@@ -26,21 +26,10 @@
 namespace varok::game {
 namespace {
 
-namespace fs = std::filesystem;
-
-using test::SquareShape;
-
-struct Campaign : logic::CampaignProgressData {
-  int fouls_left() const override { return 3; }
-};
-
-class BonusDemoPlayTest : public testing::Test {
+class BonusDemoPlayTest : public test::DemoFixture {
  protected:
   void SetUp() override {
-    m_old = fs::current_path();
-    fs::current_path(VAROK_REPOSITORY);
-    gleam::app_config().sync_values();
-    reader.reread(false);
+    DemoFixture::SetUp();
     for (int id : {logic::game_action_bonus_task_complete, logic::game_action_bonus_task_failed,
                    logic::game_action_confirm_take, logic::game_action_mission_complete}) {
       sender.subscribe(id, [this](logic::GameAction& a) {
@@ -49,14 +38,8 @@ class BonusDemoPlayTest : public testing::Test {
       });
     }
   }
-  void TearDown() override { fs::current_path(m_old); }
 
-  void start(unsigned seed) {
-    platform::srand(seed);
-    creator = std::make_unique<test::DemoCreator>(reader, sender, game, &campaign, "data/logic/levels/orchard/orchard");
-    game.init(*creator);
-    game.update(0.01f);
-  }
+  void start(unsigned seed) { start_level(seed, "data/logic/levels/orchard/orchard"); }
   logic::TaskListTitles& list() { return dynamic_cast<logic::TaskListTitles&>(*game.task_list()); }
   logic::Vector2F where_element(uint32_t e) {
     return test::where_title(game, static_cast<const logic::TaskElementObjByTitle&>(*list().elements().at(e)).title_key);
@@ -87,12 +70,6 @@ class BonusDemoPlayTest : public testing::Test {
     return data->result;
   }
 
-  fs::path m_old;
-  core::ObjsDataReader reader;
-  logic::GamePacketSender sender;
-  Campaign campaign;
-  std::unique_ptr<test::DemoCreator> creator;
-  logic::Game game;
   std::vector<int> posted;
   int prizes = 0;
 };

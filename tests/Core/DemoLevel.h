@@ -4,6 +4,7 @@
 // campaign that counts fouls. Each DemoLevel is a whole object graph of its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "logic/ObjsMap.h"
 #include "logic/Shape.h"
 #include "logic/TaskListTitles.h"
+#include "platform/Random.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::game::test {
@@ -150,6 +153,34 @@ class DemoLevel : public logic::GameCreator {
   logic::Game game;
   int completions = 0;
   int takes = 0;
+};
+
+// A test run in the repository's folder with the object data read, that starts a demo level
+// through the real running level.
+class DemoFixture : public testing::Test {
+ protected:
+  void SetUp() override {
+    m_old = std::filesystem::current_path();
+    std::filesystem::current_path(VAROK_REPOSITORY);
+    gleam::app_config().sync_values();
+    reader.reread(false);
+  }
+  void TearDown() override { std::filesystem::current_path(m_old); }
+
+  void start_level(unsigned seed, const std::string& level_path) {
+    platform::srand(seed);
+    // The host callbacks refer to the creator: it lives as long as the level.
+    creator = std::make_unique<DemoCreator>(reader, sender, game, &campaign, level_path);
+    game.init(*creator);
+    game.update(0.01f);
+  }
+
+  std::filesystem::path m_old;
+  core::ObjsDataReader reader;
+  logic::GamePacketSender sender;
+  DemoCampaign campaign;
+  std::unique_ptr<DemoCreator> creator;
+  logic::Game game;
 };
 
 }  // namespace varok::game::test

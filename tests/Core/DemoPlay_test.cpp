@@ -22,35 +22,17 @@
 namespace varok::game {
 namespace {
 
-namespace fs = std::filesystem;
-
-using test::SquareShape;
-
-// Loses one foul per foul action, as the campaign's penalty does.
-struct Campaign : logic::CampaignProgressData {
-  int fouls = 1;
-  int fouls_left() const override { return fouls; }
-};
-
-class DemoPlayTest : public testing::Test {
+// Loses one foul per foul action, as the campaign's penalty does, with one foul to spare.
+class DemoPlayTest : public test::DemoFixture {
  protected:
   void SetUp() override {
-    m_old = fs::current_path();
-    fs::current_path(VAROK_REPOSITORY);
-    gleam::app_config().sync_values();
-    reader.reread(false);
+    DemoFixture::SetUp();
+    campaign.fouls = 1;
     sender.subscribe(logic::game_action_mission_complete, [this](logic::GameAction&) { ++completions; });
     sender.subscribe(logic::game_action_foul, [this](logic::GameAction&) { campaign.fouls = std::max(0, campaign.fouls - 1); });
   }
-  void TearDown() override { fs::current_path(m_old); }
 
-  void start(unsigned seed) {
-    platform::srand(seed);
-    // The host callbacks refer to the creator: it lives as long as the level.
-    creator = std::make_unique<test::DemoCreator>(reader, sender, game, &campaign, "data/logic/levels/garden/garden");
-    game.init(*creator);
-    game.update(0.01f);
-  }
+  void start(unsigned seed) { start_level(seed, "data/logic/levels/garden/garden"); }
   logic::TaskListTitles& list() { return dynamic_cast<logic::TaskListTitles&>(*game.task_list()); }
   std::vector<std::string> task_titles() {
     std::vector<std::string> titles;
@@ -60,12 +42,6 @@ class DemoPlayTest : public testing::Test {
   logic::Vector2F where(const std::string& title) { return test::where_title(game, title); }
   void click(const logic::Vector2F& p) { test::click_at(game, p); }
 
-  fs::path m_old;
-  core::ObjsDataReader reader;
-  logic::GamePacketSender sender;
-  Campaign campaign;
-  std::unique_ptr<test::DemoCreator> creator;
-  logic::Game game;
   int completions = 0;
 };
 
