@@ -80,16 +80,7 @@ void NecessaryObjectsImages::read_xml(const gleam::xml::NodeList& document, cons
   presentation_names.clear();
   const gleam::xml::NodePtr node = gleam::xml::Node::find(document, path);
   if (!node) return;
-  for (int i = 0;; ++i) {
-    const std::string name = "obj" + std::to_string(i);
-    if (!node->attribute(name)) break;
-    presentation_names.emplace_back(attribute_text(*node, name));
-  }
-  for (const gleam::xml::NodePtr& child : node->children) {
-    if (child && child->name == "obj" && child->attribute("presentation_name")) {
-      presentation_names.emplace_back(attribute_text(*child, "presentation_name"));
-    }
-  }
+  for (const std::string& name : listed_values(*node, "presentation_name")) presentation_names.emplace_back(name);
 }
 
 void NecessaryObjectsImages::read_score_groups(const ObjsDataManager& manager, const gleam::xml::NodeList& document,

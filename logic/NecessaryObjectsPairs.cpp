@@ -83,14 +83,7 @@ void NecessaryObjectsPairs::read_xml(const gleam::xml::NodeList& document, const
   titles.clear();
   const gleam::xml::NodePtr node = gleam::xml::Node::find(document, path);
   if (!node) return;
-  for (int i = 0;; ++i) {
-    const std::string name = "obj" + std::to_string(i);
-    if (!node->attribute(name)) break;
-    titles.push_back(attribute_text(*node, name));
-  }
-  for (const gleam::xml::NodePtr& child : node->children) {
-    if (child && child->name == "obj" && child->attribute("title_key")) titles.push_back(attribute_text(*child, "title_key"));
-  }
+  titles = listed_values(*node, "title_key");
 }
 
 void NecessaryObjectsPairs::read_score_groups(const ObjsDataManager& manager, const gleam::xml::NodeList& document,

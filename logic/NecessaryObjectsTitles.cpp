@@ -94,26 +94,7 @@ void NecessaryObjectsTitles::read_xml(const gleam::xml::NodeList& document, cons
   NecessaryObjects::read_xml(document, path);
   task_elements.clear();
   const gleam::xml::NodePtr node = gleam::xml::Node::find(document, path);
-  if (node) {
-    std::vector<std::string> keys;
-    for (int i = 0;; ++i) {
-      const std::string name = "obj" + std::to_string(i);
-      if (!node->attribute(name)) break;
-      keys.push_back(attribute_text(*node, name));
-    }
-    for (const gleam::xml::NodePtr& child : node->children) {
-      if (child && child->name == "obj" && child->attribute("title_key")) keys.push_back(attribute_text(*child, "title_key"));
-    }
-    task_elements = make_obj_by_title_elements(keys);
-    for (const gleam::xml::NodePtr& child : node->children) {
-      if (!child || child->name != "task_element") continue;
-      if (TaskElementPtr e = task_element_from_xml(*child)) {
-        task_elements.push_back(e);
-      } else {
-        report("task_element");
-      }
-    }
-  }
+  if (node) task_elements = read_title_elements(*node);
 
   // The ids: each once, and no prerequisite that is unknown or leads back to its element.
   std::map<std::string, size_t> index_of;

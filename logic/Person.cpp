@@ -35,37 +35,17 @@ Factory<PersonsManager> persons_manager_factory(PersonsManager::type_name);
 // A person without a task list of its own writes an empty reference, which names the base.
 TypeNameRegistration<TaskList> task_list_type_name("class varok::game::logic::TaskList");
 
-// The task elements of a titles list, as the titles generator reads them: title keys in the
-// attributes obj0, obj1, ... and in child elements "obj", then the "task_element" children.
-TaskElements read_title_elements(const gleam::xml::NodeList& document, const std::string& path) {
+// The task elements of a titles list, as the titles generator reads them.
+TaskElements read_titles_list(const gleam::xml::NodeList& document, const std::string& path) {
   const gleam::xml::NodePtr node = gleam::xml::Node::find(document, path);
-  if (!node) return {};
-  std::vector<std::string> keys;
-  for (int i = 0;; ++i) {
-    const std::string name = "obj" + std::to_string(i);
-    if (!node->attribute(name)) break;
-    keys.push_back(attribute_text(*node, name));
-  }
-  for (const gleam::xml::NodePtr& child : node->children) {
-    if (child && child->name == "obj" && child->attribute("title_key")) keys.push_back(attribute_text(*child, "title_key"));
-  }
-  TaskElements elements = make_obj_by_title_elements(keys);
-  for (const gleam::xml::NodePtr& child : node->children) {
-    if (!child || child->name != "task_element") continue;
-    if (TaskElementPtr e = task_element_from_xml(*child)) {
-      elements.push_back(e);
-    } else {
-      report("task_element");
-    }
-  }
-  return elements;
+  return node ? read_title_elements(*node) : TaskElements{};
 }
 
 std::map<int, PersonTaskListReader>& task_list_readers() {
   static std::map<int, PersonTaskListReader> readers{
       {task_list_titles, [](const gleam::xml::NodeList& document, const std::string& path) -> std::shared_ptr<TaskList> {
          auto list = std::make_shared<TaskListTitles>();
-         list->set_elements(read_title_elements(document, path));
+         list->set_elements(read_titles_list(document, path));
          return list;
        }}};
   return readers;

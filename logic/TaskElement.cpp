@@ -143,4 +143,17 @@ TaskElements make_obj_by_title_elements(const std::vector<std::string>& title_ke
   return elements;
 }
 
+TaskElements read_title_elements(const gleam::xml::Node& node) {
+  TaskElements elements = make_obj_by_title_elements(listed_values(node, "title_key"));
+  for (const gleam::xml::NodePtr& child : node.children) {
+    if (!child || child->name != "task_element") continue;
+    if (TaskElementPtr e = task_element_from_xml(*child)) {
+      elements.push_back(e);
+    } else {
+      report("task_element");
+    }
+  }
+  return elements;
+}
+
 }  // namespace varok::game::logic

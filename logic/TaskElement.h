@@ -70,5 +70,8 @@ using TaskElements = std::vector<TaskElementPtr>;
 TaskElementPtr task_element_from_xml(const gleam::xml::Node& node);
 // One title element per key, in order, without id or prerequisites.
 TaskElements make_obj_by_title_elements(const std::vector<std::string>& title_keys);
+// The elements of a titles list as a node lists them: a title element for each listed title key
+// (listed_values, "title_key"), then the "task_element" children.
+TaskElements read_title_elements(const gleam::xml::Node& node);
 
 }  // namespace varok::game::logic

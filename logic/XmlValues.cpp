@@ -142,6 +142,21 @@ std::string attribute_text(const gleam::xml::Node& node, const std::string& name
   return attribute ? to_narrow(attribute->value()) : std::string();
 }
 
+std::vector<std::string> listed_values(const gleam::xml::Node& node, const std::string& child_attribute) {
+  std::vector<std::string> values;
+  for (int i = 0;; ++i) {
+    const std::string name = "obj" + std::to_string(i);
+    if (!node.attribute(name)) break;
+    values.push_back(attribute_text(node, name));
+  }
+  for (const gleam::xml::NodePtr& child : node.children) {
+    if (child && child->name == "obj" && child->attribute(child_attribute)) {
+      values.push_back(attribute_text(*child, child_attribute));
+    }
+  }
+  return values;
+}
+
 void read_key_frames(KeyFrameTrack& track, const gleam::XmlAttributesReader& reader, const std::string& path) {
   track.clear();
   for (int i = 0;; ++i) {

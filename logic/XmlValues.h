@@ -58,6 +58,9 @@ gleam::xml::Node& node_at(gleam::xml::Node& parent, const std::string& path);
 void set_attribute(gleam::xml::Node& node, const std::string& name, const std::string& value);
 // The attribute's value in the ANSI code page, empty when missing.
 std::string attribute_text(const gleam::xml::Node& node, const std::string& name);
+// The values a generator lists: the attributes obj0, obj1, ... up to the first missing one, then
+// the attribute `child_attribute` of every child element "obj" that has it.
+std::vector<std::string> listed_values(const gleam::xml::Node& node, const std::string& child_attribute);
 
 // A key-frame track: (time, value) pairs read from the elements path + "/key_" + n.
 struct KeyFrame {
