@@ -28,10 +28,21 @@ function(varok_library name)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
   varok_warnings(${name})
+  varok_fuzzable(${name})
+endfunction()
+
+# With the fuzz targets, the libraries carry libFuzzer's coverage instrumentation, and are
+# optimised a little so that a fuzz target runs many inputs in its time; the tests link the same
+# objects, so each source compiles once. The tests' own sources are left plain.
+function(varok_fuzzable target)
+  if(VAROK_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link -O1)
+  endif()
 endfunction()
 
 # varok_test(name SOURCES... DEPS... [ENV...]): one GoogleTest binary per subsystem, registered
-# with ctest; ENV changes one variable of its environment ("NAME=set:value").
+# with ctest one entry per test suite (cmake/GTestSuites.cmake says why, and how to run one test);
+# ENV changes one variable of its environment ("NAME=set:value").
 function(varok_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
   if(NOT ARG_SOURCES)
@@ -41,10 +52,15 @@ function(varok_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   varok_warnings(${name})
-  set(extra)
-  if(ARG_ENV)
-    set(extra ENVIRONMENT_MODIFICATION "${ARG_ENV}")
-  endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-                       PROPERTIES ENVIRONMENT "VAROK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data" ${extra})
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(EXE [==[$<TARGET_FILE:${name}>]==])
+set(NAME [==[${name}]==])
+set(LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.txt]==])
+set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(ENVIRONMENT [==[VAROK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data]==])
+set(ENVIRONMENT_MODIFICATION [==[${ARG_ENV}]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()

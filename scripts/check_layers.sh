@@ -8,26 +8,24 @@ layers=(platform src/varok framework/common framework/graphics framework/surface
   framework/media framework/widgets framework/app src/varok/screens src/varok/gleam/events src/varok/gleam src/varok/gleam/gui
   logic Core main)
 
-rank_of() {  # the layer of a path: the longest layer folder it lies in
-  local path="$1" best=-1 best_len=0 i
-  for i in "${!layers[@]}"; do
-    local l="${layers[$i]}"
-    if [[ "$path" == "$l"/* && ${#l} -gt $best_len ]]; then best=$i; best_len=${#l}; fi
-  done
-  echo "$best"
-}
-
-bad=0
-while IFS= read -r file; do
-  own=$(rank_of "$file")
-  [ "$own" -ge 0 ] || continue
-  while IFS= read -r inc; do
-    target=$(rank_of "$inc")
-    if [ "$target" -gt "$own" ]; then
-      echo "$file includes $inc, a layer above its own (${layers[$own]} < ${layers[$target]})"
-      bad=1
-    fi
-  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
-done < <(find platform src framework logic Core main -name '*.h' -o -name '*.cpp' | sort)
-[ "$bad" -eq 0 ] && echo "every include points down"
-exit "$bad"
+# One awk over every file: a shell function per include made this take a minute.
+find platform src framework logic Core main \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
+  xargs -0 awk -v layers="${layers[*]}" '
+    BEGIN { count = split(layers, layer, " ") }
+    # The layer of a path: the longest layer folder it lies in (0: none).
+    function rank(path,   i, best, best_len) {
+      best = 0; best_len = 0
+      for (i = 1; i <= count; i++)
+        if (index(path, layer[i] "/") == 1 && length(layer[i]) > best_len) { best = i; best_len = length(layer[i]) }
+      return best
+    }
+    FNR == 1 { own = rank(FILENAME) }
+    own > 0 && /^#include "/ {
+      inc = $0; sub(/^#include "/, "", inc); sub(/".*/, "", inc)
+      target = rank(inc)
+      if (target > own) {
+        printf "%s includes %s, a layer above its own (%s < %s)\n", FILENAME, inc, layer[own], layer[target]
+        bad = 1
+      }
+    }
+    END { if (!bad) print "every include points down"; exit bad }'

@@ -2,7 +2,7 @@
 # Installs what the build needs and is missing, quietly. Sourced by run.sh and test.sh.
 set -euo pipefail
 
-varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache
+varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache mold
   libsdl2-dev libpng-dev libjpeg-dev libpixman-1-dev clang libclang-rt-14-dev
   # The 3D device draws with OpenGL, loaded through SDL: Mesa's drivers (llvmpipe when headless).
   libgl1 libegl1 libgl1-mesa-dri

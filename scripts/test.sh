@@ -1,37 +1,90 @@
 #!/usr/bin/env bash
-# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test.
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test and
+# every fuzz target. Each phase reports its wall and processor time on standard error
+# ("phase <name>: ..."), which bench/test_command.sh collects. VAROK_JOBS sets the number of
+# parallel jobs (default: the cores this process may run on).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-source "$root/scripts/deps.sh"
-varok_install_missing "${varok_test_packages[@]}"
+jobs="${VAROK_JOBS:-$(nproc)}"
 
+# phase NAME COMMAND...: runs the command and reports its time, its child processes' included.
+phase() {
+  local name="$1"
+  shift
+  local start before
+  start="$(date +%s%N)"
+  before="$(times | tail -n 1)"
+  "$@"
+  awk -v name="$name" -v start="$start" -v end="$(date +%s%N)" -v b="$before" -v a="$(times | tail -n 1)" '
+    function secs(t,   m, s) { m = t; sub(/m.*/, "", m); s = t; sub(/^[0-9]+m/, "", s); sub(/s$/, "", s); return m * 60 + s }
+    BEGIN { split(b, x, " "); split(a, y, " ")
+            printf "phase %s: wall %.1f s, user %.1f s, system %.1f s\n", name, (end - start) / 1e9,
+                   secs(y[1]) - secs(x[1]), secs(y[2]) - secs(x[2]) }' >&2
+}
+
+packages() {
+  source "$root/scripts/deps.sh"
+  varok_install_missing "${varok_test_packages[@]}"
+}
+phase packages packages
+
+# clang builds the test build: it compiles it in about half GCC's time, and its libFuzzer lets the
+# fuzz targets link the very objects the tests use. GCC, which builds the game, checks the
+# game's sources for its warnings after the build.
 build="$root/build/test"
-jobs="$(nproc)"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVAROK_SANITIZE=ON -DVAROK_WERROR=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++' "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
+phase configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DVAROK_SANITIZE=ON -DVAROK_WERROR=ON -DVAROK_FUZZ=ON >/dev/null
+phase build cmake --build "$build" -j "$jobs"
+phase gcc-warnings /usr/bin/python3 "$root/scripts/gcc_warnings.py" "$build" "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # The fuzz targets (object streams, pak directories, the XML parser, properties files, the TGA
-# and GIF readers, image links, the image loader by extension, font descriptors, sound files),
-# each for a bounded time
-# (FUZZ_SECONDS, default 20; 0 skips them). Inputs they find go to a scratch folder, so the seed
-# corpora in the tree stay as they are; a crashing input is kept in build/fuzz.
+# and GIF readers, image links, the image loader by extension, font descriptors, sound files,
+# the triangle rasteriser, resource manifests, levels in progress), each for FUZZ_SECONDS
+# (default 20; 0 skips them), as many side by side as there are jobs. Inputs they find go to a
+# scratch folder, so the seed corpora in the tree stay as they are; a crashing input is kept in
+# build/test/fuzz.
+fuzz_targets=()
+for source in "$root"/fuzz/*_fuzz.cpp; do
+  source="${source##*/}"
+  fuzz_targets+=("${source%_fuzz.cpp}")
+done
 fuzz_seconds="${FUZZ_SECONDS:-20}"
-if [ "$fuzz_seconds" -gt 0 ]; then
-  fuzz_build="$root/build/fuzz"
-  cmake -S "$root/fuzz" -B "$fuzz_build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-  cmake --build "$fuzz_build" -j "$jobs"
+fuzz_build="$build/fuzz"
+
+fuzz_run() {
+  local target="$1" status=0
+  mkdir -p "$scratch/$target"
+  "$fuzz_build/${target}_fuzz" -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+    -artifact_prefix="$fuzz_build/${target}-" "$scratch/$target" "$root/fuzz/corpus/$target" \
+    >"$scratch/$target.log" 2>&1 || status=$?
+  tail -n 12 "$scratch/$target.log"
+  if [ "$status" -ne 0 ]; then
+    echo "${target}_fuzz found a failure (exit $status); its input is in $fuzz_build" >&2
+    grep -m 1 -A 20 -E "ERROR|runtime error|deadly signal" "$scratch/$target.log" >&2 || true
+    touch "$scratch/$target.failed"
+  fi
+}
+
+fuzz_all() {
+  local target
   scratch="$(mktemp -d)"
   trap 'rm -rf "$scratch"' EXIT
-  for target in object_stream pak_directory xml_parser properties_file tga gif image_link image_file font_descriptor \
-    sound_file triangle_raster resource_manifest level_state; do
-    mkdir -p "$scratch/$target"
-    "$fuzz_build/${target}_fuzz" -max_total_time="$fuzz_seconds" -print_final_stats=1 -artifact_prefix="$fuzz_build/" \
-      "$scratch/$target" "$root/fuzz/corpus/$target" 2>&1 | tail -n 12
-    [ "${PIPESTATUS[0]}" -eq 0 ] || { echo "${target}_fuzz found a failure" >&2; exit 1; }
+  for target in "${fuzz_targets[@]}"; do
+    while [ "$(jobs -pr | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    fuzz_run "$target" &
   done
+  wait
+  ! compgen -G "$scratch/*.failed" >/dev/null
+}
+
+if [ "$fuzz_seconds" -gt 0 ]; then
+  phase fuzz-runs fuzz_all
 fi
 
 cd "$build"
-ctest --output-on-failure -j "$jobs"
+phase tests ctest --output-on-failure -j "$jobs"

@@ -1,0 +1,66 @@
+# Run by ctest when it starts (through a test include file that varok_test writes): lists the
+# tests of one GoogleTest binary and registers one ctest entry per test suite, so that a suite
+# runs in one process. A sanitizer-built test binary takes about half a second to start, which
+# over thousands of one-test processes cost more than the tests themselves.
+#
+# With VAROK_TEST_EACH set in the environment every test gets an entry of its own, named
+# "Suite.Test" as GoogleTest names it: VAROK_TEST_EACH=1 ctest -R Suite.Test runs one test.
+#
+# Set by the include file: EXE (the binary), NAME (the target), LIST (where the listing is
+# kept between runs), WORKDIR, ENVIRONMENT and ENVIRONMENT_MODIFICATION (lists for the entries).
+
+if(NOT EXISTS "${EXE}")
+  add_test("${NAME}_NOT_BUILT" "${EXE}")
+  return()
+endif()
+
+# Listing runs the binary once; keep what it said until the binary changes.
+if(NOT EXISTS "${LIST}" OR "${EXE}" IS_NEWER_THAN "${LIST}")
+  execute_process(COMMAND "${EXE}" --gtest_list_tests WORKING_DIRECTORY "${WORKDIR}"
+                  OUTPUT_VARIABLE listing RESULT_VARIABLE listed ERROR_VARIABLE complaint)
+  if(NOT listed EQUAL 0)
+    message(WARNING "${EXE} --gtest_list_tests failed (${listed}): ${complaint}")
+    add_test("${NAME}_LIST_FAILED" "${EXE}" --gtest_list_tests)
+    return()
+  endif()
+  file(WRITE "${LIST}" "${listing}")
+endif()
+file(STRINGS "${LIST}" lines)
+
+set(each "$ENV{VAROK_TEST_EACH}")
+set(suite "")
+set(count 0)
+set(entries "")
+
+# Adds an entry that runs FILTER, costing COST (ctest starts the costliest first).
+macro(varok_entry entry filter cost)
+  add_test("${entry}" "${EXE}" "--gtest_filter=${filter}")
+  set_tests_properties("${entry}" PROPERTIES WORKING_DIRECTORY "${WORKDIR}" COST ${cost}
+                       ENVIRONMENT "${ENVIRONMENT}")
+  if(ENVIRONMENT_MODIFICATION)
+    set_tests_properties("${entry}" PROPERTIES ENVIRONMENT_MODIFICATION "${ENVIRONMENT_MODIFICATION}")
+  endif()
+endmacro()
+
+macro(varok_flush_suite)
+  if(suite AND count GREATER 0 AND NOT each)
+    varok_entry("${suite}" "${suite}.*" ${count})
+  endif()
+endmacro()
+
+foreach(line IN LISTS lines)
+  # A suite line is "Suite." (a typed suite adds "  # TypeParam = ..."); a test line is
+  # "  Test" (parameterised ones add "  # GetParam() = ...").
+  string(REGEX REPLACE "  #.*" "" line "${line}")
+  if(line MATCHES "^([^ ]+)\\.$")
+    varok_flush_suite()
+    set(suite "${CMAKE_MATCH_1}")
+    set(count 0)
+  elseif(line MATCHES "^  ([^ ]+)$")
+    math(EXPR count "${count} + 1")
+    if(each)
+      varok_entry("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}" 1)
+    endif()
+  endif()
+endforeach()
+varok_flush_suite()

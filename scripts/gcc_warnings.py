@@ -1,0 +1,67 @@
+#!/usr/bin/env python3
+"""Checks the game's own sources for GCC's warnings without building them a second time.
+
+The test build compiles with clang (its objects also serve the fuzz targets); the game itself is
+built with GCC (scripts/run.sh). This runs GCC's front end (-fsyntax-only) with our warning flags
+and -Werror over every source of the libraries, the program and its tools, taking the include
+folders and definitions from a build's compile_commands.json.
+
+    scripts/gcc_warnings.py <build folder> [jobs]
+"""
+import json
+import os
+import shlex
+import subprocess
+import sys
+from concurrent.futures import ThreadPoolExecutor
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The tests, benchmarks and fuzz targets only ever build in the test build.
+SKIPPED = ("tests/", "bench/", "fuzz/")
+# GCC-only switches that cmake/Varok.cmake adds for GCC (it says why).
+GCC_ONLY = ["-Wno-restrict", "-Wno-psabi"]
+
+
+def gcc_command(entry):
+    args = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
+    keep = []
+    it = iter(args[1:])
+    for arg in it:
+        if arg in ("-I", "-isystem", "-D", "-include"):
+            keep += [arg, next(it)]
+        elif arg.startswith(("-I", "-D", "-isystem", "-std=")) or (arg.startswith("-W") and arg != "-Winvalid-pch"):
+            keep.append(arg)
+        elif arg in ("-o", "-c", "-MF", "-MT", "-MQ"):
+            next(it)
+    return ["g++", "-fsyntax-only", "-Werror", *keep, *GCC_ONLY, entry["file"]]
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    build = sys.argv[1]
+    jobs = int(sys.argv[2]) if len(sys.argv) > 2 else os.cpu_count()
+    with open(os.path.join(build, "compile_commands.json")) as f:
+        entries = json.load(f)
+    ours = [e for e in entries
+            if os.path.relpath(e["file"], ROOT).replace(os.sep, "/").startswith(SKIPPED) is False
+            and not os.path.relpath(e["file"], ROOT).startswith("..")]
+    if not ours:
+        sys.exit(f"no sources of ours in {build}/compile_commands.json")
+
+    def check(entry):
+        run = subprocess.run(gcc_command(entry), cwd=entry["directory"], capture_output=True, text=True)
+        return entry["file"], run.returncode, run.stderr
+
+    failed = 0
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        for path, code, err in pool.map(check, ours):
+            if code != 0:
+                failed += 1
+                sys.stderr.write(err)
+    print(f"GCC warnings: {len(ours)} sources checked, {failed} with warnings or errors")
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
