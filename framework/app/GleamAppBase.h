@@ -93,7 +93,7 @@ class GleamAppBase : public ButtonListener,
   virtual int ShowMessageBoxW(const std::u16string& text, const std::u16string& caption, unsigned type);
   virtual int ShowMessageBoxA(const std::string& text, const std::string& caption, unsigned type);
   virtual void ShowFatalErrorW(const std::u16string& text);
-  virtual void ShowFatalErrorA(const std::string& text);
+  void ShowFatalErrorA(const std::string& text) override;
   virtual void AppendErrorLog(const std::string& text);
   virtual void DeleteLater(Widget* object);
   virtual void OnUrlOpenFailed(const std::string& url);
@@ -126,9 +126,9 @@ class GleamAppBase : public ButtonListener,
   virtual void Mute(bool automatic);
   virtual void Unmute(bool automatic);
   virtual double GetLoadingProgress();
-  virtual MemoryImage* LoadImageFromFile(const std::string& path, bool analyse);
-  virtual SharedImageHandle GetImageByPath(const std::string& path, const std::string& variant,
-                                           bool* created = nullptr);
+  MemoryImage* LoadImageFromFile(const std::string& path, bool analyse) override;
+  SharedImageHandle GetImageByPath(const std::string& path, const std::string& variant,
+                                   bool* created = nullptr) override;
   virtual void SwitchScreenMode(bool windowed, bool use3D, bool force);
   virtual void SetWindowed(bool windowed);
   virtual void ReapplyScreenMode();
@@ -139,7 +139,7 @@ class GleamAppBase : public ButtonListener,
   virtual void AddDialogWidget(Dialog* dialog);
   virtual void AddDialog(int dialogId, Dialog* dialog);
   virtual bool RemoveDialogWidget(Dialog* dialog);
-  virtual bool RemoveDialogById(int dialogId);
+  bool RemoveDialogById(int dialogId) override;
   virtual bool RemoveDialog(int dialogId, bool removeWidget, bool deleteWidget);
   virtual int GetDialogCount();
   virtual void OnModalDialogOpened() {}
@@ -150,7 +150,7 @@ class GleamAppBase : public ButtonListener,
   virtual bool HandleDeveloperKey(int virtualKey);
   virtual bool HandleDeveloperKeyEx(int /*virtualKey*/, bool /*ctrl*/, bool /*alt*/) { return false; }
   virtual void OnCloseRequested() {}
-  virtual void OnDisplayInitStarting() {}
+  void OnDisplayInitStarting() override {}
   virtual std::string GetExtraCrashInfo() { return {}; }
   // Nothing asks it; it keeps its slot so that the operations after it keep theirs.
   virtual bool SpareQuery(int /*a*/, int /*b*/) { return false; }
@@ -158,7 +158,7 @@ class GleamAppBase : public ButtonListener,
   virtual void PresentFrame(const Rect* updateRect);
   virtual void OnBeforeInit() {}
   virtual void RunMainLoop();
-  virtual bool PumpAndUpdateStep(bool* updated);
+  bool PumpAndUpdateStep(bool* updated) override;
   virtual bool UpdateApp();
   virtual bool AllowRestoreFromIcon();
 
@@ -235,8 +235,8 @@ class GleamAppBase : public ButtonListener,
   // Shows the video statistics (developer key).
   void BuildPerformanceInfo();
   // Clipboard text in the ANSI code page.
-  void CopyToClipboard(const std::string& text);
-  std::string GetClipboardText();
+  void CopyToClipboard(const std::string& text) override;
+  std::string GetClipboardText() override;
 
   // --- Display set-up ---
   // Initialises the display device for the current main window and answers its result code
@@ -244,22 +244,22 @@ class GleamAppBase : public ButtonListener,
   int InitDisplay();
   // Takes the wanted 3D state; with reinitialise the display is set up again at once, falling
   // back to no 3D when that fails.
-  void Set3DAcceleration(bool on, bool reinitialise);
+  void Set3DAcceleration(bool on, bool reinitialise) override;
   // The draw buffer centred in the application area, as the last display set-up left it.
   Rect GetScreenBounds() const;
   // Where the display device last placed the draw buffer in the window.
   Rect GetPresentRect() const;
-  void SetPresentRect(const Rect& rect);
+  void SetPresentRect(const Rect& rect) override;
   // The picture's intended aspect, logged by the display set-up.
-  Ratio GetAspectCorrection() const;
+  Ratio GetAspectCorrection() const override;
   bool IsWindowedNow() const;
   bool IsVideoMemoryDrawing() const;
   // A system message box is shown over a full-screen display: presents must not flip it away.
-  bool IsSystemPopupShowing() const;
+  bool IsSystemPopupShowing() const override;
   // Windowed presents wait for the vertical blank: the setting is on and not suspended.
-  bool IsWaitingForVSync() const;
+  bool IsWaitingForVSync() const override;
   // The DirectDraw entry points the display device is made with.
-  const DirectDrawLibrary& GetDirectDrawLibrary() const;
+  const DirectDrawLibrary& GetDirectDrawLibrary() const override;
 
   // --- Developer outputs ---
   // The next numbered PNG of the current frame in "_screenshots" below the common folder.
@@ -275,7 +275,7 @@ class GleamAppBase : public ButtonListener,
   void AccumulateFrameTime();
   // Once broken, vertical sync stays off for the run: the display either cannot say how fast it
   // refreshes or presents faster than it says.
-  void MarkVSyncBroken();
+  void MarkVSyncBroken() override;
   bool IsVSyncBroken() const;
   // The developer overlay in the corner: kind 0 the frame rate, 1 the mouse position. Showing it
   // starts the frame-rate measurement afresh.
@@ -323,7 +323,7 @@ class GleamAppBase : public ButtonListener,
   // --- Registry settings (a settings file per registry key). Every operation does nothing and
   // answers false while the registry key is empty. A value name with a backslash names a sub key.
   bool WriteRegistryValue(const std::string& name, uint32_t type, const void* data, uint32_t size);
-  bool WriteRegistryString(const std::string& name, const std::string& text);
+  bool WriteRegistryString(const std::string& name, const std::string& text) override;
   bool WriteRegistryInt(const std::string& name, int32_t value);
   bool WriteRegistryBool(const std::string& name, bool value);
   bool ReadRegistryValue(const std::string& name, uint32_t& type, void* data, uint32_t& size,
@@ -335,7 +335,7 @@ class GleamAppBase : public ButtonListener,
   // --- Cursors ---
   void EnableCustomCursors(bool enabled);
   bool AreCustomCursorsEnabled() const;
-  void SetCursorType(int type);
+  void SetCursorType(int type) override;
   int GetCursorType() const;
   // A system cursor (a platform cursor id) shown in place of the type's cursor while set; 0 clears.
   void SetOverrideCursor(uintptr_t cursor);
@@ -344,17 +344,17 @@ class GleamAppBase : public ButtonListener,
   // --- Images ---
   // Every memory image enters the set on construction and leaves it on destruction, under the
   // display lock.
-  void RegisterMemoryImage(MemoryImage* image);
-  void UnregisterMemoryImage(MemoryImage* image);
-  void DropImageTexture(MemoryImage* image);
+  void RegisterMemoryImage(MemoryImage* image) override;
+  void UnregisterMemoryImage(MemoryImage* image) override;
+  void DropImageTexture(MemoryImage* image) override;
   size_t GetMemoryImageCount() const;
   bool IsMemoryImageRegistered(const MemoryImage* image) const;
-  bool Is3DAccelerated() const;
+  bool Is3DAccelerated() const override;
   bool Is3DSupported() const { return true; }
   // The window is an icon: the Direct3D device draws nothing until it is restored.
-  bool IsWindowMinimisedForDrawing() const;
+  bool IsWindowMinimisedForDrawing() const override;
   // An image that was a window into the atlas image is gone.
-  void ForgetCachedImage(Image* atlas);
+  void ForgetCachedImage(Image* atlas) override;
   // A new surface image holding that part of the image, with the image's cells and animation; the
   // caller owns it.
   DDImage* CopyImageRect(Image* image, const Rect& rect);
@@ -362,7 +362,7 @@ class GleamAppBase : public ButtonListener,
   // The fonts' copy of a scaled glyph image.
   MemoryImage* CopyMediaImage(MemoryImage* image) override;
   // A shared image's last handle let go; the next update purges the unused ones.
-  void SetSharedImagesReleased();
+  void SetSharedImagesReleased() override;
   bool AreSharedImagesReleased() const;
   void ReleaseUnusedSharedImages();
   size_t GetSharedImageCount() const;
@@ -371,14 +371,14 @@ class GleamAppBase : public ButtonListener,
 
   // The display lock guards the surfaces, the screen image, the image set and the shared images;
   // the application holds it until the display device takes it over.
-  CriticalSection& GetDisplayLock();
-  DDInterface* GetDisplayDevice() const;
+  CriticalSection& GetDisplayLock() override;
+  DDInterface* GetDisplayDevice() const override;
   // Entry i is min(i, 255): adds two channel values with saturation in one look-up.
-  const uint8_t* GetSaturatingAddTable() const { return saturatingAddTable.data(); }
+  const uint8_t* GetSaturatingAddTable() const override { return saturatingAddTable.data(); }
 
   WidgetManager* GetWidgetManager() const;
   ResourceManager* GetResourceManager() const;
-  DSoundManager* GetSoundManager() const;
+  DSoundManager* GetSoundManager() const override;
   BassMusicInterface* GetMusicInterface() const;
   WindowHandle GetMainWindow() const;
   WindowHandle GetInvisibleWindow() const;
