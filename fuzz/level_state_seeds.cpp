@@ -11,6 +11,7 @@
 #include "logic/Mission.h"
 #include "logic/NecessaryObjectsTitles.h"
 #include "logic/ObjKinds.h"
+#include "logic/PlayParams.h"
 #include "logic/TaskListTitles.h"
 #include "src/varok/MemBuf.h"
 #include "src/varok/Stream.h"
