@@ -1,6 +1,7 @@
 // Writes the seed corpus of level_state_fuzz: level_state_seeds <folder>. Records of a small
 // level built by hand: a dynamic object in the middle of a change, a static object inside it, the
-// mission, a titles task list with its generator, and the older record versions.
+// mission, a titles task list with its generator sharing its element, the element's body naming
+// the other kind, and the older record versions.
 #include <fstream>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "logic/Mission.h"
 #include "logic/NecessaryObjectsTitles.h"
 #include "logic/ObjKinds.h"
+#include "logic/PlayParams.h"
 #include "logic/TaskListTitles.h"
 #include "src/varok/MemBuf.h"
 #include "src/varok/Stream.h"
@@ -52,9 +54,21 @@ int main(int argc, char** argv) {
   element->title_key = "obj/coin";
   list->add_element(element);
   game.set_task_list(list);
+  // The generator holds the list's element too: the record writes it once.
+  auto generator = std::make_shared<NecessaryObjectsTitles>();
+  generator->task_elements = {element};
+  game.play_params().set_necessary_objects(generator);
   game.set_dyn_obj_in_separate_window(chest);
   const std::string v3 = record(game);
   write(folder + "/v3", v3);
+  // The element's body naming the other kind: the read must refuse it.
+  std::string mismatch = v3;
+  const size_t body = mismatch.find(TaskElementObjByTitle::type_name);
+  const size_t type_at = mismatch.find(std::string("\1\0\0\0\0", 5), body);
+  if (body != std::string::npos && type_at != std::string::npos) {
+    mismatch[type_at + 1] = 1;
+    write(folder + "/element_kind_mismatch", mismatch);
+  }
   std::string v2 = v3;
   v2[0] = 2;
   v2.insert(10, 1, '\0');

@@ -3,6 +3,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "logic/Report.h"
+#include "platform/Cursor.h"
 #include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/gui/Skin.h"
@@ -37,10 +38,7 @@ class AppCursorHost final : public CursorHost {
     if (!gleam::skin_exists() || !gleam::skin().value_exist(path, "offset")) return std::nullopt;
     return gleam::skin().offset(path);
   }
-  // The framework owns the system cursor's look: hiding it is the framework cursor that shows
-  // nothing, which the callers choose themselves; the manager keeps the flag that its own
-  // drawing follows.
-  void show_system_cursor(bool /*show*/) override {}
+  void show_system_cursor(bool show) override { platform::show_cursor(show); }
   bool cursor_pos_marked() const override { return cursor_pos_key.value(); }
 };
 

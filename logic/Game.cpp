@@ -94,6 +94,27 @@ std::shared_ptr<DynamicObj> Game::find_dyn_obj(const std::string& id) const {
   return nullptr;
 }
 
+std::weak_ptr<DynamicObj> Game::dyn_obj_by_index(size_t n) const {
+  for (const ObjPtr& obj : m_objs) {
+    auto dyn = std::dynamic_pointer_cast<DynamicObj>(obj);
+    if (!dyn) continue;
+    if (n == 0) return dyn;
+    --n;
+  }
+  return {};
+}
+
+std::vector<std::shared_ptr<MaterialObj>> Game::objs_by_name(const std::string& id) const {
+  std::vector<std::shared_ptr<MaterialObj>> found;
+  for (const ObjPtr& obj : m_objs) {
+    auto material = std::dynamic_pointer_cast<MaterialObj>(obj);
+    if (!material) continue;
+    const auto parent = material->parent().lock();
+    if (parent && parent->id() == id) found.push_back(std::move(material));
+  }
+  return found;
+}
+
 bool Game::is_obj_accessible(const MaterialObj& obj) const {
   if (obj.game() != this ||
       std::find(m_erased.begin(), m_erased.end(), static_cast<const Obj*>(&obj)) != m_erased.end()) {
@@ -120,6 +141,16 @@ void Game::remove_dead_objs() {
 std::shared_ptr<Shape> Game::obj_shape(MaterialObj& obj) {
   return m_host.obj_shape ? m_host.obj_shape(obj) : nullptr;
 }
+
+ObjDrawingImageParams Game::image_params(StrDup presentation) const {
+  if (!m_host.image_params) {
+    report("m_image_params_func");
+    return {};
+  }
+  return m_host.image_params(presentation);
+}
+
+void Game::set_camera_pos(float x) { scroll_planes(m_planes, x); }
 
 void Game::send(GameAction& action) {
   if (m_host.send) m_host.send(action);

@@ -57,6 +57,10 @@ struct GameHost {
   std::function<void(std::weak_ptr<Obj>)> obj_removed;
   // The pointer on the play field; without one the position set by set_cursor_pos serves.
   std::function<Vector2F()> cursor_pos;
+  // Makes the play field rebuild its object renderers; the level keeps it and never calls it.
+  std::function<void()> recreate_renderers;
+  // The image quad the play screen draws a presentation with.
+  std::function<ObjDrawingImageParams(StrDup presentation)> image_params;
 };
 
 // What the play screen gives a new level.
@@ -199,6 +203,10 @@ class Game {
   // Takes the object out at once (on_removed, level cleared).
   void remove_obj(const Obj* obj);
   std::shared_ptr<DynamicObj> find_dyn_obj(const std::string& id) const;
+  // The n-th dynamic object in list order; empty past the last.
+  std::weak_ptr<DynamicObj> dyn_obj_by_index(size_t n) const;
+  // The material objects, in list order, whose live parent is the dynamic object with the id.
+  std::vector<std::shared_ptr<MaterialObj>> objs_by_name(const std::string& id) const;
   bool is_obj_accessible(const MaterialObj& obj) const;
 
   // One frame, while running and not paused: every object's on_update in list order, the
@@ -215,6 +223,11 @@ class Game {
   const ObjsDataManager& objs_data_manager() const { return m_objs_data_manager; }
 
   std::shared_ptr<Shape> obj_shape(MaterialObj& obj);
+  // The host's quad for the presentation; a default quad (reported) without a host callback.
+  ObjDrawingImageParams image_params(StrDup presentation) const;
+  // Scrolls the planes by the play field's horizontal request, in screen pixels (positive moves
+  // the view to the right).
+  void set_camera_pos(float x);
   // Posts through the host; without one the action goes nowhere.
   void send(GameAction& action);
 

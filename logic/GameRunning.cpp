@@ -261,8 +261,11 @@ int Game::tip_buy_cost() const {
 
 void Game::set_dyn_obj_in_separate_window(std::weak_ptr<DynamicObj> obj) {
   if (m_play_mode == search_differences) report("play_mode() != search_differences");
-  if (!m_dyn_obj_in_separate_window.expired() && m_dyn_obj_in_separate_window.lock() != obj.lock()) {
-    report("m_dyn_obj_in_separate_window.expired()");
+  // One window at a time: the object still shown moves on to its next state, which closes its
+  // window unless that state opens one again.
+  if (const auto shown = m_dyn_obj_in_separate_window.lock(); shown && shown != obj.lock()) {
+    shown->next_state();
+    if (!m_dyn_obj_in_separate_window.expired()) report("m_dyn_obj_in_separate_window.expired()");
   }
   m_dyn_obj_in_separate_window = std::move(obj);
 }

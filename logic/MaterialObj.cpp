@@ -14,6 +14,7 @@
 #include "logic/TooltipInterface.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
+#include "src/varok/PtrRefs.h"
 
 namespace varok::game::logic {
 
@@ -40,8 +41,6 @@ struct MaterialObj::Impl {
   std::shared_ptr<std::function<void()>> closing_notifier;
   std::weak_ptr<TooltipInterface> tooltip;
   std::vector<StateStats> states_stats;
-  // The parent named in a restored body, bound when the object joins its level.
-  std::string pending_parent_id;
 };
 
 MaterialObj::MaterialObj() : m(std::make_unique<Impl>(this)) {}
@@ -186,10 +185,6 @@ void MaterialObj::on_removed() {
 
 void MaterialObj::on_loaded() {
   m->tooltip_records.clear();
-  if (!m->pending_parent_id.empty() && game()) {
-    m_parent = game()->find_dyn_obj(m->pending_parent_id);
-    m->pending_parent_id.clear();
-  }
 }
 
 void MaterialObj::attach_to_sender() {
@@ -481,9 +476,7 @@ void MaterialObj::write(io::OStream& out) const {
   out.write_f32(m_shadow_shift.x).write_f32(m_shadow_shift.y);
   m_drawing_params.write(out);
   out.write_bool(m_light_on);
-  // The parent by its id: the level binds it again when the object joins.
-  const auto parent = m_parent.lock();
-  out.write_string(parent ? parent->id() : m->pending_parent_id);
+  io::write_value(out, m_parent);
   write_positions(out, m_positions_by_state);
   m_creation_data.write(out);
   out.write_u32(m_state_index);
@@ -507,8 +500,7 @@ void MaterialObj::read(io::IStream& in) {
   m_shadow_shift.y = in.read_f32();
   m_drawing_params.read(in);
   m_light_on = in.read_bool();
-  m_parent.reset();
-  in.read_string(m->pending_parent_id);
+  io::read_value(in, m_parent);
   if (!read_positions(in, m_positions_by_state)) return;
   m_creation_data.read(in);
   if (!in.ok()) return;

@@ -32,6 +32,23 @@ ObjDataPool group_candidates(const ObjsDataManager& manager, const ObjKeys& keys
 
 void throw_not_implemented() { throw_exception("NOT IMPLEMENTED"); }
 
+std::vector<KeysGroup> read_keys_groups(const gleam::xml::Node& node) {
+  std::vector<KeysGroup> groups;
+  for (const gleam::xml::NodePtr& child : node.children) {
+    if (!child || child->name != "group" || !child->attribute("title_key") || !child->attribute("num")) continue;
+    KeysGroup group;
+    group.title_key = attribute_text(*child, "title_key");
+    group.num = static_cast<int32_t>(std::strtol(attribute_text(*child, "num").c_str(), nullptr, 10));
+    for (int i = 0;; ++i) {
+      const std::string name = "key" + std::to_string(i);
+      if (!child->attribute(name)) break;
+      group.keys.add(attribute_text(*child, name));
+    }
+    groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
 void NecessaryObjectsKeys::write(io::OStream& out) const {
   NecessaryObjects::write(out);
   out.write_u8(0);
@@ -61,21 +78,8 @@ void NecessaryObjectsKeys::write_xml(gleam::xml::NodeList& /*document*/, const s
 
 void NecessaryObjectsKeys::read_xml(const gleam::xml::NodeList& document, const std::string& path) {
   NecessaryObjects::read_xml(document, path);
-  groups.clear();
   const gleam::xml::NodePtr node = gleam::xml::Node::find(document, path);
-  if (!node) return;
-  for (const gleam::xml::NodePtr& child : node->children) {
-    if (!child || child->name != "group" || !child->attribute("title_key") || !child->attribute("num")) continue;
-    KeysGroup group;
-    group.title_key = attribute_text(*child, "title_key");
-    group.num = static_cast<int32_t>(std::strtol(attribute_text(*child, "num").c_str(), nullptr, 10));
-    for (int i = 0;; ++i) {
-      const std::string name = "key" + std::to_string(i);
-      if (!child->attribute(name)) break;
-      group.keys.add(attribute_text(*child, name));
-    }
-    groups.push_back(std::move(group));
-  }
+  groups = node ? read_keys_groups(*node) : std::vector<KeysGroup>{};
 }
 
 bool NecessaryObjectsKeys::is_data_correct(const ObjsDataManager& manager) {

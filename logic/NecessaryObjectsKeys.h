@@ -36,6 +36,10 @@ class NecessaryObjectsKeys : public NecessaryObjects {
   std::vector<KeysGroup> groups;
 };
 
+// The "group" children of the node (title_key, num, key0, key1 ...), in document order; a group
+// without title_key or num is skipped. Persons read their groups task lists the same way.
+std::vector<KeysGroup> read_keys_groups(const gleam::xml::Node& node);
+
 // The generator's own kinds throw on write_xml: only the titles kind has an XML writer.
 [[noreturn]] void throw_not_implemented();
 

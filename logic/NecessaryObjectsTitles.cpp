@@ -57,37 +57,14 @@ bool prerequisites_met(const TaskElementBase& e, const std::set<std::string>& do
 void NecessaryObjectsTitles::write(io::OStream& out) const {
   NecessaryObjects::write(out);
   out.write_u8(1);
-  out.write_u32(static_cast<uint32_t>(task_elements.size()));
-  for (const TaskElementPtr& e : task_elements) {
-    out.write_i32(e->type);
-    e->write(out);
-  }
+  write_task_elements(out, task_elements);
 }
 
 void NecessaryObjectsTitles::read(io::IStream& in) {
   NecessaryObjects::read(in);
   uint8_t version = 0;
-  if (!read_version(in, 1, version, "NecessaryObjectsTitles: unknown version")) return;
-  task_elements.clear();
-  uint32_t n = 0;
-  if (!in.read_count(n, 4)) return;
-  for (uint32_t i = 0; i < n && in.ok(); ++i) {
-    if (version == 0) {
-      std::string key;
-      if (in.read_string(key)) task_elements.push_back(make_obj_by_title_elements({key}).front());
-      continue;
-    }
-    const int32_t kind = in.read_i32();
-    TaskElementPtr e;
-    if (kind == task_element_obj_by_title) e = std::make_shared<TaskElementObjByTitle>();
-    if (kind == task_element_compound_complete) e = std::make_shared<TaskElementCompoundComplete>();
-    if (!e) {
-      fail_stream(in, "NecessaryObjectsTitles: unknown task element kind");
-      return;
-    }
-    e->read(in);
-    if (in.ok()) task_elements.push_back(e);
-  }
+  if (!in.ok() || !read_version(in, 1, version, "NecessaryObjectsTitles: unknown version")) return;
+  read_task_elements(in, version, task_elements);
 }
 
 void NecessaryObjectsTitles::read_xml(const gleam::xml::NodeList& document, const std::string& path) {

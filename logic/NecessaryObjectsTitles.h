@@ -14,7 +14,7 @@ class NecessaryObjectsTitles : public NecessaryObjects {
  public:
   static constexpr const char* type_name = "class varok::game::logic::NecessaryObjectsTitles";
 
-  // The base body, u8 1, the elements (u32 count, each as its kind and body).
+  // The base body, u8 1, the elements (u32 count, each as a shared object reference).
   void write(io::OStream& out) const override;
   void read(io::IStream& in) override;
 

@@ -9,6 +9,7 @@
 #include "logic/GameAction.h"
 #include "logic/LevelMarking.h"
 #include "logic/Mission.h"
+#include "logic/NecessaryObjectsKeys.h"
 #include "logic/ObjBus.h"
 #include "logic/PlayParams.h"
 #include "logic/Report.h"
@@ -16,6 +17,7 @@
 #include "logic/TaskList.h"
 #include "logic/TaskListTitles.h"
 #include "logic/TaskListType.h"
+#include "logic/TasksListGroups.h"
 #include "logic/XmlValues.h"
 #include "src/varok/AbstractFactory.h"
 #include "src/varok/Error.h"
@@ -41,13 +43,24 @@ TaskElements read_titles_list(const gleam::xml::NodeList& document, const std::s
   return node ? read_title_elements(*node) : TaskElements{};
 }
 
+std::shared_ptr<TaskList> read_groups_list(const gleam::xml::NodeList& document, const std::string& path) {
+  auto list = std::make_shared<TasksListGroups>();
+  const gleam::xml::NodePtr node = gleam::xml::Node::find(document, path);
+  if (!node) return list;
+  for (const KeysGroup& group : read_keys_groups(*node)) {
+    list->add_group(group.title_key, group.keys, static_cast<uint32_t>(group.num));
+  }
+  return list;
+}
+
 std::map<int, PersonTaskListReader>& task_list_readers() {
   static std::map<int, PersonTaskListReader> readers{
       {task_list_titles, [](const gleam::xml::NodeList& document, const std::string& path) -> std::shared_ptr<TaskList> {
          auto list = std::make_shared<TaskListTitles>();
          list->set_elements(read_titles_list(document, path));
          return list;
-       }}};
+       }},
+      {task_list_groups, read_groups_list}};
   return readers;
 }
 

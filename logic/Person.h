@@ -54,7 +54,8 @@ struct PersonParams {
 };
 
 // Makes a person's task list of one kind from the element at the node path. Titles lists are
-// known from the start; another kind's reader is entered beside that kind.
+// known from the start, and so are groups lists, read as the keys generator reads its groups;
+// another kind's reader is entered beside that kind.
 using PersonTaskListReader =
     std::function<std::shared_ptr<TaskList>(const gleam::xml::NodeList& document, const std::string& path)>;
 void set_person_task_list_reader(TaskListType type, PersonTaskListReader reader);

@@ -65,6 +65,18 @@ void scroll_planes(const Planes& planes, float d) {
   scroll_planes(planes, d, static_cast<float>(gleam::config_keys::screen_lx.value()));
 }
 
+Vector2F texture_corner(const ObjDrawingImageParams& quad, int corner) {
+  return corner >= 0 && corner < 4 ? quad.corners[corner] : Vector2F{};
+}
+
+QuadCornerFlags quad_corner_flags(int corner) {
+  return {(corner & 1) != 0, (corner & 1) == 0, (corner >> 1) != 0};
+}
+
+math::Rect2<float> rect_from_corners(const Vector2F& top_left, const Vector2F& bottom_right) {
+  return {top_left.x, top_left.y, bottom_right.x, bottom_right.y};
+}
+
 void write_planes(io::OStream& out, const Planes& planes) {
   out.write_u8(0);
   out.write_u32(static_cast<uint32_t>(planes.size()));

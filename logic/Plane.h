@@ -8,6 +8,7 @@
 
 #include "logic/ObjDrawingParams.h"
 #include "src/varok/Stream.h"
+#include "src/varok/math/Rect.h"
 
 namespace varok::game::logic {
 
@@ -46,6 +47,20 @@ Planes build_planes(const std::vector<Vector2I>& sizes);
 // of width lx, and every other plane follows by its share of the shift.
 void scroll_planes(const Planes& planes, float d, float lx);
 void scroll_planes(const Planes& planes, float d);
+
+// Small geometry of the object drawing and the level editor. The texture corner of an image quad
+// (0 to 3, clockwise from the top-left; another index gives (0, 0)).
+Vector2F texture_corner(const ObjDrawingImageParams& quad, int corner);
+// A quad corner index split into flags: its low bit, that bit's complement and the index shifted
+// right by one.
+struct QuadCornerFlags {
+  bool low;
+  bool not_low;
+  bool high;
+};
+QuadCornerFlags quad_corner_flags(int corner);
+// The rectangle with these two corners.
+math::Rect2<float> rect_from_corners(const Vector2F& top_left, const Vector2F& bottom_right);
 
 // The list in the level-in-progress record: u8 version 0, the count, then each plane as a
 // persisted shared object.

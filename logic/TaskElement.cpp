@@ -3,11 +3,17 @@
 
 #include "logic/StreamHelpers.h"
 #include "logic/XmlValues.h"
+#include "src/varok/AbstractFactory.h"
+#include "src/varok/PtrRefs.h"
 #include "src/varok/gleam/XmlNode.h"
 
 namespace varok::game::logic {
 
 namespace {
+
+TypeNameRegistration<TaskElementBase> task_element_base_type_name(TaskElementBase::type_name);
+Factory<TaskElementObjByTitle> obj_by_title_factory(TaskElementObjByTitle::type_name);
+Factory<TaskElementCompoundComplete> compound_complete_factory(TaskElementCompoundComplete::type_name);
 
 const char* const type_texts[] = {"obj_by_title", "compound_complete"};
 
@@ -20,12 +26,25 @@ std::string required(const gleam::xml::Node& node, const std::string& name) {
   return attribute_text(node, name);
 }
 
-void write_kind_text(io::OStream& out, const std::string& text) {
+}  // namespace
+
+void TaskElementBase::write_kind(io::OStream& out) const {
+  TaskElementBase::write(out);
   out.write_u8(0);
-  out.write_string(text);
 }
 
-}  // namespace
+bool TaskElementBase::read_kind(io::IStream& in) {
+  const int32_t own = type;
+  TaskElementBase::read(in);
+  if (!in.ok()) return false;
+  const bool other_kind = type != own && (type == task_element_obj_by_title || type == task_element_compound_complete);
+  if (other_kind) {
+    fail_stream(in, "TaskElementBase: the body names another kind");
+    return false;
+  }
+  in.read_u8();
+  return in.ok();
+}
 
 void TaskElementBase::write(io::OStream& out) const {
   out.write_u8(version);
@@ -72,15 +91,12 @@ void TaskElementBase::read_xml(const gleam::xml::Node& node) {
 }
 
 void TaskElementObjByTitle::write(io::OStream& out) const {
-  TaskElementBase::write(out);
-  write_kind_text(out, title_key);
+  write_kind(out);
+  out.write_string(title_key);
 }
 
 void TaskElementObjByTitle::read(io::IStream& in) {
-  TaskElementBase::read(in);
-  if (!in.ok()) return;
-  in.read_u8();
-  in.read_string(title_key);
+  if (read_kind(in)) in.read_string(title_key);
 }
 
 void TaskElementObjByTitle::write_xml(gleam::xml::Node& node) const {
@@ -94,15 +110,12 @@ void TaskElementObjByTitle::read_xml(const gleam::xml::Node& node) {
 }
 
 void TaskElementCompoundComplete::write(io::OStream& out) const {
-  TaskElementBase::write(out);
-  write_kind_text(out, presentation_data_id.str());
+  write_kind(out);
+  out.write_string(presentation_data_id.str());
 }
 
 void TaskElementCompoundComplete::read(io::IStream& in) {
-  TaskElementBase::read(in);
-  if (!in.ok()) return;
-  in.read_u8();
-  in.read_string(presentation_data_id);
+  if (read_kind(in)) in.read_string(presentation_data_id);
 }
 
 void TaskElementCompoundComplete::write_xml(gleam::xml::Node& node) const {
@@ -154,6 +167,24 @@ TaskElements read_title_elements(const gleam::xml::Node& node) {
     }
   }
   return elements;
+}
+
+void write_task_elements(io::OStream& out, const TaskElements& elements) {
+  write_list(out, elements, [](io::OStream& o, const TaskElementPtr& e) { io::write_value(o, e); });
+}
+
+bool read_task_elements(io::IStream& in, uint8_t version, TaskElements& elements) {
+  if (version == 0) {
+    std::vector<std::string> keys;
+    if (!read_list(in, keys, 4, [](io::IStream& s, std::string& key) { s.read_string(key); })) return false;
+    elements = make_obj_by_title_elements(keys);
+    return true;
+  }
+  // Each reference takes at least its two keys.
+  return read_list(in, elements, 8, [](io::IStream& s, TaskElementPtr& e) {
+    io::read_value(s, e);
+    if (s.ok() && !e) fail_stream(s, "task elements: an empty element");
+  });
 }
 
 }  // namespace varok::game::logic

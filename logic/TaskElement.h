@@ -21,8 +21,11 @@ enum TaskElementType : int32_t {
   task_element_wrong = 2,  // a type text outside the table
 };
 
+// Persisted as shared objects by their kinds' type names, so that an element held by the
+// generator and by the task list is written once and read back as one.
 class TaskElementBase : public io::Object {
  public:
+  static constexpr const char* type_name = "class varok::game::logic::TaskElementBase";
   static constexpr uint8_t version = 1;
   explicit TaskElementBase(int32_t element_type) : type(element_type) {}
 
@@ -36,6 +39,12 @@ class TaskElementBase : public io::Object {
   StrDup id;
   int32_t type;
   std::vector<StrDup> prerequisites;
+
+ protected:
+  // The base body, then the kind's u8 version. A body naming the other kind fails the stream:
+  // the lists cast an element by its type.
+  bool read_kind(io::IStream& in);
+  void write_kind(io::OStream& out) const;
 };
 
 class TaskElementObjByTitle : public TaskElementBase {
@@ -73,5 +82,12 @@ TaskElements make_obj_by_title_elements(const std::vector<std::string>& title_ke
 // The elements of a titles list as a node lists them: a title element for each listed title key
 // (listed_values, "title_key"), then the "task_element" children.
 TaskElements read_title_elements(const gleam::xml::Node& node);
+
+// The elements of a titles list or generator: u32 count, then each element as a shared object
+// reference (an element already written in the stream is a back-reference).
+void write_task_elements(io::OStream& out, const TaskElements& elements);
+// The same list; with `version` 0 a list of title keys, each becoming a title element. An empty
+// reference fails the stream.
+bool read_task_elements(io::IStream& in, uint8_t version, TaskElements& elements);
 
 }  // namespace varok::game::logic

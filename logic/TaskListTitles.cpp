@@ -42,42 +42,15 @@ std::shared_ptr<MaterialObj> first_with_presentation(Game& game, StrDup presenta
 void TaskListTitles::write(io::OStream& out) const {
   out.write_u8(version);
   write_base(out);
-  out.write_u32(static_cast<uint32_t>(m_elements.size()));
-  for (const TaskElementPtr& e : m_elements) {
-    out.write_i32(e->type);
-    e->write(out);
-  }
+  write_task_elements(out, m_elements);
 }
 
 void TaskListTitles::read(io::IStream& in) {
   uint8_t v = 0;
   if (!read_version(in, version, v, "TaskListTitles: unknown version")) return;
   read_base(in);
-  m_elements.clear();
-  uint32_t n = 0;
-  if (!in.read_count(n, 4)) return;
-  for (uint32_t i = 0; i < n && in.ok(); ++i) {
-    if (v == 0) {
-      std::string key;
-      if (in.read_string(key)) add_element(make_obj_by_title_elements({key}).front());
-      continue;
-    }
-    const int32_t kind = in.read_i32();
-    TaskElementPtr element;
-    if (kind == task_element_obj_by_title) element = std::make_shared<TaskElementObjByTitle>();
-    if (kind == task_element_compound_complete) element = std::make_shared<TaskElementCompoundComplete>();
-    if (!element) {
-      fail_stream(in, "TaskListTitles: unknown task element kind");
-      return;
-    }
-    element->read(in);
-    // The body names its kind again; a body of another kind than its record is damage.
-    if (in.ok() && element->type != kind) {
-      fail_stream(in, "TaskListTitles: task element kind does not match its body");
-      return;
-    }
-    if (in.ok()) add_element(element);
-  }
+  if (!in.ok()) return;
+  read_task_elements(in, v, m_elements);
 }
 
 bool TaskListTitles::is_obj_in_task(MaterialObj& obj) {

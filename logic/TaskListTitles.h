@@ -26,7 +26,7 @@ class TaskListTitles : public TaskList {
   TaskListTitles() : TaskList(task_list_titles) {}
   TaskListTitles(const TaskListTitles& other) = default;
 
-  // u8 1; the base body; the elements (u32 count, each as its type name and body).
+  // u8 1; the base body; the elements (u32 count, each as a shared object reference).
   void write(io::OStream& out) const override;
   // Versions 0 (title keys) and 1.
   void read(io::IStream& in) override;

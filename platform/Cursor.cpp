@@ -49,6 +49,8 @@ struct State {
   CursorId next_id = 1;
   CursorId current = kNoCursor;
   bool shown = true;
+  // ShowCursor's count: the pointer shows only while it is 0 or more.
+  int display_count = 0;
 
   std::mutex pointer_mutex;
   bool pointer_known = false;
@@ -76,14 +78,11 @@ SDL_Cursor* Realise(Record& record) {
   return record.sdl;
 }
 
-// Under the state's lock.
-void Show(State& s, CursorId cursor) {
-  auto it = s.cursors.find(cursor);
-  if (cursor != kNoCursor && it == s.cursors.end()) return;
-  s.current = cursor;
-  s.shown = cursor != kNoCursor;
+// Under the state's lock: puts the choice and the display count on the screen.
+void Apply(State& s) {
   if (!VideoRunning()) return;
-  if (!s.shown) {
+  auto it = s.cursors.find(s.current);
+  if (!s.shown || s.display_count < 0 || it == s.cursors.end()) {
     SDL_ShowCursor(SDL_DISABLE);
     return;
   }
@@ -91,6 +90,15 @@ void Show(State& s, CursorId cursor) {
   SDL_Cursor* sdl = Realise(it->second);
   SDL_SetCursor(sdl != nullptr ? sdl : SDL_GetDefaultCursor());
   SDL_ShowCursor(SDL_ENABLE);
+}
+
+// Under the state's lock.
+void Show(State& s, CursorId cursor) {
+  auto it = s.cursors.find(cursor);
+  if (cursor != kNoCursor && it == s.cursors.end()) return;
+  s.current = cursor;
+  s.shown = cursor != kNoCursor;
+  Apply(s);
 }
 
 CursorId SystemCursorLocked(State& s, SystemCursor kind) {
@@ -166,7 +174,15 @@ CursorId current_cursor() {
 bool cursor_shown() {
   auto& s = state();
   std::lock_guard lock(s.mutex);
-  return s.shown;
+  return s.shown && s.display_count >= 0;
+}
+
+int show_cursor(bool show) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  s.display_count += show ? 1 : -1;
+  Apply(s);
+  return s.display_count;
 }
 
 CursorPlanes sdl_planes_from_windows(const uint8_t* and_plane, const uint8_t* xor_plane, std::size_t bytes) {

@@ -10,6 +10,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
 #include "logic/Report.h"
+#include "platform/Cursor.h"
 
 namespace varok::game {
 namespace {
@@ -166,6 +167,18 @@ TEST(CursorManager, MarksThePointerPositionWhenAsked) {
   EXPECT_EQ(frame[8 * 16 + 13], 0xFF000000u);
   EXPECT_EQ(frame[3 * 16 + 8], 0xFF000000u);
   EXPECT_EQ(frame[2 * 16 + 8], 0xFF000080u);
+}
+
+// The manager's own host hides the pointer itself rather than only remembering the wish.
+TEST(CursorManager, TheApplicationsHostHidesThePointerThroughThePlatform) {
+  platform::set_cursor(platform::system_cursor(platform::SystemCursor::Arrow));
+  CursorManager cursors;
+  cursors.hide_system_cursor();
+  EXPECT_FALSE(cursors.is_system_cursor_shown());
+  EXPECT_FALSE(platform::cursor_shown());
+  cursors.show_system_cursor();
+  EXPECT_TRUE(cursors.is_system_cursor_shown());
+  EXPECT_TRUE(platform::cursor_shown());
 }
 
 }  // namespace

@@ -224,6 +224,99 @@ TEST_F(DynamicObjTest, ASeparateWindowOpensWithItsStateAndClosesWhenLeft) {
   EXPECT_EQ(chest->dyn_state_index(), 0u);
 }
 
+// Only one window at a time: opening another moves the shown object on; when its next state opens
+// a window again, the level says so and the new object wins all the same.
+TEST_F(DynamicObjTest, ASecondWindowMovesTheShownObjectOnToItsNextState) {
+  struct Case {
+    bool next_opens_a_window;
+    bool reported;
+  };
+  for (const Case& c : {Case{false, false}, Case{true, true}}) {
+    auto chest = make_chest(true, {state_at(0), state_at(0, true), state_at(0, c.next_opens_a_window)});
+    auto box = std::make_shared<DynamicObj>("box", 0);
+    box->set_obj_data_name(StrDup("chest"));
+    box->set_states({state_at(200), state_at(200, true)});
+    game.add_obj(box);
+    chest->change_state();
+    ASSERT_EQ(game.dyn_obj_in_separate_window().lock(), chest);
+    test::LogCapture log;
+    box->change_state();
+    EXPECT_EQ(chest->dyn_state_index(), 2u) << c.next_opens_a_window;
+    EXPECT_EQ(game.dyn_obj_in_separate_window().lock(), box) << c.next_opens_a_window;
+    EXPECT_EQ(log.has("EXPECT: m_dyn_obj_in_separate_window.expired()"), c.reported) << c.next_opens_a_window;
+    game.remove_obj(box.get());
+    game.remove_obj(chest.get());
+    game.reset_dyn_obj_in_separate_window(game.dyn_obj_in_separate_window().lock().get());
+  }
+}
+
+// Children are found by their parent's id, dynamic objects by their place in the list.
+TEST_F(DynamicObjTest, ChildrenByTheParentsIdAndDynamicObjectsByIndex) {
+  add_static_data("ring");
+  auto loose = place("ring", "loose", {300, 300, 310, 310}, 1);
+  auto chest = make_chest(true, {state_at(0), state_at(40)});
+  auto box = std::make_shared<DynamicObj>("box", 0);
+  box->set_obj_data_name(StrDup("chest"));
+  box->set_states({state_at(200)});
+  game.add_obj(box);
+  auto in_chest = place("ring", "in_chest", {10, 10, 20, 20}, 2);
+  auto in_box = place("ring", "in_box", {210, 10, 220, 20}, 2);
+  auto in_chest_too = place("ring", "in_chest_too", {30, 10, 40, 20}, 2);
+  in_chest->set_parent(chest, {in_chest->drawing_params(), in_chest->drawing_params()});
+  in_box->set_parent(box, {in_box->drawing_params()});
+  in_chest_too->set_parent(chest, {in_chest_too->drawing_params(), in_chest_too->drawing_params()});
+
+  EXPECT_EQ(game.objs_by_name("chest"), (std::vector<std::shared_ptr<MaterialObj>>{in_chest, in_chest_too}));
+  EXPECT_EQ(game.objs_by_name("box"), (std::vector<std::shared_ptr<MaterialObj>>{in_box}));
+  EXPECT_TRUE(game.objs_by_name("nothing").empty());
+  EXPECT_EQ(game.dyn_obj_by_index(0).lock(), chest);
+  EXPECT_EQ(game.dyn_obj_by_index(1).lock(), box);
+  EXPECT_TRUE(game.dyn_obj_by_index(2).expired());
+  // A parent that is gone has no children.
+  game.remove_obj(box.get());
+  box.reset();
+  EXPECT_TRUE(game.objs_by_name("box").empty());
+  EXPECT_NE(loose, nullptr);
+}
+
+// A child restored from a level in progress sits in the restored parent, not in one found again
+// by its id (two parents may share one).
+TEST_F(DynamicObjTest, AChildComesBackInsideItsRestoredParent) {
+  add_static_data("ring");
+  auto chest = make_chest(true, {state_at(0), state_at(40)});
+  auto twin = std::make_shared<DynamicObj>("chest", 0);
+  twin->set_obj_data_name(StrDup("chest"));
+  twin->set_states({state_at(200), state_at(240)});
+  game.add_obj(twin);
+  auto ring = place("ring", "ring", {210, 10, 220, 20}, 2);
+  ring->set_parent(twin, {ring->drawing_params(), ring->drawing_params()});
+  io::MemBuf buffer;
+  {
+    io::OStream out(&buffer);
+    game.save(out);
+  }
+  const std::string bytes(buffer.data(), buffer.size());
+  buffer.pubseekpos(0, std::ios_base::in);
+  Game restored;
+  {
+    io::IStream in(&buffer);
+    restored.load(in, false);
+    ASSERT_TRUE(in.ok());
+  }
+  ASSERT_EQ(restored.objs().size(), 3u);
+  auto twin_back = std::dynamic_pointer_cast<DynamicObj>(restored.objs()[1]);
+  auto ring_back = std::dynamic_pointer_cast<MaterialObj>(restored.objs()[2]);
+  ASSERT_TRUE(twin_back && ring_back);
+  EXPECT_EQ(ring_back->parent().lock(), twin_back);
+  // Saved again, the record is the same.
+  io::MemBuf again;
+  {
+    io::OStream out(&again);
+    restored.save(out);
+  }
+  EXPECT_EQ(std::string(again.data(), again.size()), bytes);
+}
+
 TEST_F(DynamicObjTest, BodyRoundTripsByteForByte) {
   mini_game_type = "radio";
   mini_game_id = "r1";

@@ -14,6 +14,7 @@
 #include "logic/PlayParams.h"
 #include "logic/TaskElement.h"
 #include "logic/TaskListTitles.h"
+#include "logic/TasksListGroups.h"
 #include "platform/Random.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -107,17 +108,48 @@ TEST(PersonParamsTest, MissingKeysAndKindsWithoutPersons) {
   EXPECT_TRUE(doc.read(p, 0));
   EXPECT_TRUE(log.has("EXPECT: Not exists value for: persons/person_0/@lang_xml_path"));
   EXPECT_TRUE(log.has("EXPECT: Not exists value for: persons/person_0/@tooltip_position"));
-  // The groups kind joins when its task list is built; until then neither it nor pairs can be read.
-  for (int i : {1, 2}) {
-    PersonParams q;
-    EXPECT_THROW(doc.read(q, i), Exception) << i;
-  }
+  // Persons have no pairs, differences or images lists.
+  PersonParams pairs;
+  EXPECT_THROW(doc.read(pairs, 2), Exception);
   PersonParams titles;
   EXPECT_TRUE(doc.read(titles, 3));
   EXPECT_TRUE(log.has("EXPECT: Not exists value for: persons/person_3/task_list/@output_group"));
   EXPECT_EQ(titles.task_list->output_group_size(), 0u);
   PersonParams neither;
   EXPECT_FALSE(doc.read(neither, 4));
+}
+
+// A groups list is read as the keys generator reads its groups: a title seen again adds its count.
+TEST(PersonParamsTest, AGroupsTaskListGetsItsGroupsInOrder) {
+  use_default_settings();
+  PersonDocument doc(
+      "<person_0 dialog_before_task_id=\"d\">"
+      "  <task_list type=\"groups\" output_group=\"2\" title_key=\"person/groups\">"
+      "    <group title_key=\"t/fruit\" num=\"2\" key0=\"fruit\"/>"
+      "    <group title_key=\"t/tool\" num=\"1\" key0=\"tool\" key1=\"metal\"/>"
+      "    <group title_key=\"t/fruit\" num=\"3\" key0=\"fruit\"/>"
+      "    <group num=\"4\" key0=\"skipped\"/>"
+      "  </task_list>"
+      "</person_0>"
+      "<person_1 dialog_before_task_id=\"d\"><task_list type=\"groups\" output_group=\"1\"/></person_1>");
+  PersonParams p;
+  ASSERT_TRUE(doc.read(p, 0));
+  auto groups = std::dynamic_pointer_cast<TasksListGroups>(p.task_list);
+  ASSERT_TRUE(groups);
+  EXPECT_EQ(groups->output_group_size(), 2u);
+  EXPECT_EQ(p.title_key, "person/groups");
+  ASSERT_EQ(groups->groups().size(), 2u);
+  const TaskGroup& fruit = groups->groups().at("t/fruit");
+  EXPECT_EQ(fruit.count, 5u);
+  EXPECT_TRUE(fruit.keys.has("fruit"));
+  const TaskGroup& tool = groups->groups().at("t/tool");
+  EXPECT_EQ(tool.count, 1u);
+  EXPECT_TRUE(tool.keys.has("tool") && tool.keys.has("metal"));
+  // No groups at all still makes a (finished) list, so the person has a task.
+  PersonParams empty;
+  ASSERT_TRUE(doc.read(empty, 1));
+  ASSERT_TRUE(std::dynamic_pointer_cast<TasksListGroups>(empty.task_list));
+  EXPECT_EQ(empty.task_list->size(), 0u);
 }
 
 // A level of titled objects o0..o(n-1): the level's list asks for the first `level_elements` of

@@ -89,5 +89,31 @@ TEST(Plane, TruncatedPlanesListFailsCleanly) {
   }
 }
 
+TEST(Plane, GeometryHelpersOfTheObjectDrawing) {
+  ObjDrawingImageParams quad;
+  for (int i = 0; i < 4; ++i) quad.corners[i] = {float(i), float(10 * i)};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(texture_corner(quad, i), quad.corners[i]) << i;
+  EXPECT_EQ(texture_corner(quad, 4), (Vector2F{}));
+  EXPECT_EQ(texture_corner(quad, -1), (Vector2F{}));
+
+  struct Case {
+    int corner;
+    bool low, not_low, high;
+  };
+  for (const Case& c : {Case{0, false, true, false}, Case{1, true, false, false}, Case{2, false, true, true},
+                        Case{3, true, false, true}}) {
+    const QuadCornerFlags f = quad_corner_flags(c.corner);
+    EXPECT_EQ(f.low, c.low) << c.corner;
+    EXPECT_EQ(f.not_low, c.not_low) << c.corner;
+    EXPECT_EQ(f.high, c.high) << c.corner;
+  }
+
+  const math::Rect2<float> r = rect_from_corners({1.5f, 2}, {10, 20.25f});
+  EXPECT_EQ(r.left, 1.5f);
+  EXPECT_EQ(r.top, 2);
+  EXPECT_EQ(r.width(), 8.5f);
+  EXPECT_EQ(r.height(), 18.25f);
+}
+
 }  // namespace
 }  // namespace varok::game::logic

@@ -135,6 +135,28 @@ void ExpectChoiceIsKept() {
 
 TEST(CursorChoice, IsKeptAsSet) { ExpectChoiceIsKept(); }
 
+// As ShowCursor counts: two hides need two shows, whatever cursor is chosen meanwhile.
+void ExpectDisplayCountHidesThePointer() {
+  set_cursor(system_cursor(SystemCursor::Arrow));
+  EXPECT_EQ(show_cursor(false), -1);
+  EXPECT_FALSE(cursor_shown());
+  set_cursor(system_cursor(SystemCursor::Hand));
+  EXPECT_FALSE(cursor_shown());
+  EXPECT_EQ(current_cursor(), system_cursor(SystemCursor::Hand));
+  EXPECT_EQ(show_cursor(false), -2);
+  EXPECT_EQ(show_cursor(true), -1);
+  EXPECT_FALSE(cursor_shown());
+  EXPECT_EQ(show_cursor(true), 0);
+  EXPECT_TRUE(cursor_shown());
+  EXPECT_EQ(current_cursor(), system_cursor(SystemCursor::Hand));
+  set_cursor(kNoCursor);
+  EXPECT_EQ(show_cursor(true), 1);
+  EXPECT_FALSE(cursor_shown());  // no cursor chosen
+  EXPECT_EQ(show_cursor(false), 0);
+}
+
+TEST(CursorChoice, DisplayCountHidesThePointer) { ExpectDisplayCountHidesThePointer(); }
+
 class CursorOnVideo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -171,6 +193,8 @@ TEST_F(CursorOnVideo, TheChoiceIsShownAndOutlivesTheSystemsCursors) {
   EXPECT_TRUE(cursor_shown());
   destroy_cursor(own);
 }
+
+TEST_F(CursorOnVideo, DisplayCountHidesThePointer) { ExpectDisplayCountHidesThePointer(); }
 
 TEST_F(CursorOnVideo, APointerMoveIsSeenFromAnotherThreadInClientCoordinates) {
   WindowDesc desc;
