@@ -90,6 +90,32 @@ TEST_F(MusicTest, OggStreamsPlayAsOggdecDecodesThem) {
   EXPECT_LE(WorstDifference(ours, tail, 3000), 2);
 }
 
+// sox reads MP3 through libmad, another decoder than ours; it leaves out the last frame's tail,
+// which ours plays out.
+std::vector<int16_t> SoxMp3(const std::string& path) {
+  ProgramRun run = RunProgram({"sox", path, "-t", "raw", "-e", "signed", "-b", "16", "-"});
+  EXPECT_EQ(run.exitCode, 0) << "sox with its MP3 reader (libsox-fmt-mp3) is needed";
+  return AsSamples(run.output);
+}
+
+TEST_F(MusicTest, Mp3StreamsPlayAsSoxDecodesThem) {
+  std::string song = Copy("tone.mp3", "theme.Mp3");
+  std::vector<int16_t> reference = SoxMp3(song);
+  ASSERT_GT(reference.size(), 2u * 22050) << "half a second of stereo";
+  ASSERT_TRUE(music.LoadMusic(2, song));
+  music.PlayMusic(2, 0, true);
+  // Two MP3 frames (1152 samples each) beyond what sox gives: the tail sox leaves out.
+  std::vector<int16_t> ours = Mix(reference.size() / 2 + 2 * 1152);
+  EXPECT_LE(WorstDifference(ours, reference, reference.size() - 4), 2);
+  EXPECT_FALSE(music.IsPlaying(2)) << "a song played once ends";
+
+  // From byte 5000 of the decoded samples: frame 1250 of the stereo 16-bit data.
+  music.PlayMusic(2, 5000, true);
+  ours = Mix(2000);
+  std::vector<int16_t> tail(reference.begin() + 2500, reference.end());
+  EXPECT_LE(WorstDifference(ours, tail, 3000), 2);
+}
+
 TEST_F(MusicTest, LoopingSongsGoOnAndPausedOnesWait) {
   std::string song = Copy("tone.ogg", "loop.ogg");
   ASSERT_TRUE(music.LoadMusic(1, song));
@@ -157,3 +183,4 @@ TEST_F(MusicTest, WithoutADeviceMusicStaysSilent) {
   none.SetVolume(0.5);
   EXPECT_DOUBLE_EQ(none.GetVolume(), 0.5);
 }
+
