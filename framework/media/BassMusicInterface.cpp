@@ -6,6 +6,7 @@
 #include <libopenmpt/libopenmpt.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
@@ -39,6 +40,8 @@ class MusicSource : public platform::StreamSource {
   virtual void SetLooping(bool looping) = 0;
   // A module: the order; a stream: the byte offset in its decoded 16-bit samples.
   virtual void Position(int64_t where) = 0;
+  // The module player's amplification level, 0 to 100; streams have none.
+  virtual void SetAmplification(int /*level*/) {}
 };
 
 class ModuleSource : public MusicSource {
@@ -51,13 +54,17 @@ class ModuleSource : public MusicSource {
       if (got == 0) break;
       done += got;
     }
+    if (m_gain != 1.0f) std::for_each(stereo, stereo + 2 * done, [this](float& sample) { sample *= m_gain; });
     return done;
   }
   void SetLooping(bool looping) override { m_module->set_repeat_count(looping ? -1 : 0); }
   void Position(int64_t order) override { m_module->set_position_order_row(static_cast<int32_t>(order), 0); }
+  // The level scales the samples in proportion; 50, where every module starts, plays them as made.
+  void SetAmplification(int level) override { m_gain = static_cast<float>(level) / 50.0f; }
 
  private:
   std::unique_ptr<openmpt::module> m_module;
+  float m_gain = 1.0f;
 };
 
 // Decoded PCM at its own rate brought to the mixer's rate on a straight line between frames.
@@ -504,7 +511,14 @@ void BassMusicInterface::SetVolume(double newVolume) {
   for (auto& [id, song] : songs) ApplyVolume(song);
 }
 
-// Amplification is the module player's own gain; the mixer has none per song beyond the volume.
-void BassMusicInterface::SetAmplification(int /*id*/, double /*amplification*/) {}
+// The amplification is the module player's own level, in whole percent; a stream has none, and a
+// level beyond 0..100 is refused, as the music library refused it.
+void BassMusicInterface::SetAmplification(int id, double amplification) {
+  BassMusicInfo* song = Find(id);
+  const double level = std::trunc(amplification * 100.0);
+  if (!song || !(level >= 0.0 && level <= 100.0)) return;
+  auto guard = mixer->lock();
+  SourceOf(*song).SetAmplification(static_cast<int>(level));
+}
 
 }  // namespace Gleam

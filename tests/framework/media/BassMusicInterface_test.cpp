@@ -116,6 +116,41 @@ TEST_F(MusicTest, Mp3StreamsPlayAsSoxDecodesThem) {
   EXPECT_LE(WorstDifference(ours, tail, 3000), 2);
 }
 
+// The amplification is a module's own level in percent, 50 playing it as made; streams have none,
+// and levels beyond 0..100 are refused.
+TEST_F(MusicTest, AmplificationScalesAModuleOnly) {
+  struct Case {
+    double amplification;
+    double scale;  // of the module as made
+  };
+  const Case cases[] = {{0.5, 1.0}, {0.25, 0.5}, {0.0, 0.0}, {1.5, 1.0}, {-0.2, 1.0}, {0.105, 0.2}};
+  std::string module = Copy("tune.mod", "tune.mod");
+  ASSERT_TRUE(music.LoadMusic(0, module));
+  music.PlayMusic(0, 0, true);
+  const std::vector<int16_t> asMade = Mix(22050);
+  music.StopMusic(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amplification);
+    ASSERT_TRUE(music.LoadMusic(1, module));
+    music.SetAmplification(1, c.amplification);
+    music.PlayMusic(1, 0, true);
+    const std::vector<int16_t> amplified = Mix(22050);
+    int worst = 0;
+    for (size_t i = 0; i < asMade.size(); ++i)
+      worst = std::max(worst, static_cast<int>(std::abs(amplified[i] - asMade[i] * c.scale)));
+    EXPECT_LE(worst, 1);
+    music.UnloadMusic(1);
+  }
+
+  std::string song = Copy("tone.ogg", "a.ogg");
+  ASSERT_TRUE(music.LoadMusic(2, song));
+  music.PlayMusic(2, 0, true);
+  const std::vector<int16_t> stream = Mix(4000);
+  music.SetAmplification(2, 0.1);
+  music.PlayMusic(2, 0, true);
+  EXPECT_EQ(Mix(4000), stream);
+}
+
 TEST_F(MusicTest, LoopingSongsGoOnAndPausedOnesWait) {
   std::string song = Copy("tone.ogg", "loop.ogg");
   ASSERT_TRUE(music.LoadMusic(1, song));
