@@ -19,6 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+int WorstDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t count) {
+  int worst = 0;
+  for (size_t i = 0; i < count; ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  return worst;
+}
+
 class MusicTest : public ::testing::Test {
  protected:
   std::string Copy(const std::string& testSound, const std::string& as) {
@@ -30,17 +36,24 @@ class MusicTest : public ::testing::Test {
     mixer.mix(out.data(), frames);
     return out;
   }
+  // Plays the loaded stream once beside a reference decoder's samples (`beyond` frames more let it
+  // end), then again from byte 5000 of them: frame 1250 of the stereo 16-bit data.
+  void ExpectPlaysAs(int id, const std::vector<int16_t>& reference, size_t beyond) {
+    music.PlayMusic(id, 0, true);
+    std::vector<int16_t> ours = Mix(reference.size() / 2 + beyond);
+    EXPECT_LE(WorstDifference(ours, reference, reference.size() - 4), 2);
+    EXPECT_FALSE(music.IsPlaying(id)) << "a song played once ends";
+
+    music.PlayMusic(id, 5000, true);
+    ours = Mix(2000);
+    std::vector<int16_t> tail(reference.begin() + 2500, reference.end());
+    EXPECT_LE(WorstDifference(ours, tail, 3000), 2);
+  }
 
   TempFolder temp;
   platform::Mixer mixer;
   BassMusicInterface music{Gleam::kNoWindow, &mixer};
 };
-
-int WorstDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t count) {
-  int worst = 0;
-  for (size_t i = 0; i < count; ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
-  return worst;
-}
 
 std::vector<int16_t> Oggdec(const std::string& path) {
   ProgramRun run = RunProgram({"oggdec", "-Q", "-R", "-b", "16", "-e", "0", "-s", "1", "-o", "-", path});
@@ -78,16 +91,7 @@ TEST_F(MusicTest, OggStreamsPlayAsOggdecDecodesThem) {
   std::string song = Copy("tone.ogg", "theme.OGG");  // the extension is read without case
   std::vector<int16_t> reference = Oggdec(song);
   ASSERT_TRUE(music.LoadMusic(3, song));
-  music.PlayMusic(3, 0, true);
-  std::vector<int16_t> ours = Mix(reference.size() / 2 + 100);
-  EXPECT_LE(WorstDifference(ours, reference, reference.size() - 4), 2);
-  EXPECT_FALSE(music.IsPlaying(3)) << "a song played once ends";
-
-  // From byte 5000 of the decoded samples: frame 1250 of the stereo 16-bit data.
-  music.PlayMusic(3, 5000, true);
-  ours = Mix(2000);
-  std::vector<int16_t> tail(reference.begin() + 2500, reference.end());
-  EXPECT_LE(WorstDifference(ours, tail, 3000), 2);
+  ExpectPlaysAs(3, reference, 100);
 }
 
 // sox reads MP3 through libmad, another decoder than ours; it leaves out the last frame's tail,
@@ -103,17 +107,8 @@ TEST_F(MusicTest, Mp3StreamsPlayAsSoxDecodesThem) {
   std::vector<int16_t> reference = SoxMp3(song);
   ASSERT_GT(reference.size(), 2u * 22050) << "half a second of stereo";
   ASSERT_TRUE(music.LoadMusic(2, song));
-  music.PlayMusic(2, 0, true);
   // Two MP3 frames (1152 samples each) beyond what sox gives: the tail sox leaves out.
-  std::vector<int16_t> ours = Mix(reference.size() / 2 + 2 * 1152);
-  EXPECT_LE(WorstDifference(ours, reference, reference.size() - 4), 2);
-  EXPECT_FALSE(music.IsPlaying(2)) << "a song played once ends";
-
-  // From byte 5000 of the decoded samples: frame 1250 of the stereo 16-bit data.
-  music.PlayMusic(2, 5000, true);
-  ours = Mix(2000);
-  std::vector<int16_t> tail(reference.begin() + 2500, reference.end());
-  EXPECT_LE(WorstDifference(ours, tail, 3000), 2);
+  ExpectPlaysAs(2, reference, 2 * 1152);
 }
 
 // The amplification is a module's own level in percent, 50 playing it as made; streams have none,
