@@ -11,6 +11,8 @@ sox -n -r 22050 -b 16 -c 1 -e signed "$t/tone16m.wav" synth 0.2 sine 440 vol 0.6
 sox -n -r 11025 -b 8 -c 2 -e unsigned "$t/tone8s.wav" synth 0.15 sine 330 sine 550 vol 0.5
 sox -n -r 44100 -c 2 -C 3 "$t/tone.ogg" synth 0.5 sine 440 sine 660 vol 0.5
 sox -n -r 22050 -c 1 -C 0 "$t/mono.ogg" synth 0.3 square 220 vol 0.3
+# The MP3 writer is sox's libsox-fmt-mp3 (LAME), a test-only package.
+sox -n -r 44100 -c 2 -C 128 "$t/tone.mp3" synth 0.5 sine 440 sine 660 vol 0.5
 sox -n -r 8000 -c 1 -e mu-law "$t/tone_ulaw.au" synth 0.2 sine 500 vol 0.7
 sox -n -r 8000 -c 1 -b 8 -e signed "$t/tone_lin8.au" synth 0.2 sine 700 vol 0.7
 /usr/bin/python3 "$root/scripts/make_module.py" "$t/tune.mod" --short

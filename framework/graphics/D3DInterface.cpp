@@ -60,6 +60,14 @@ ScreenVertex Vertex(float x, float y, uint32_t diffuse) {
   return v;
 }
 
+// A vertex colour under the drawing colour, channel by channel.
+uint32_t Modulate(uint32_t vertex, uint32_t colour) {
+  uint32_t result = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    result |= (((vertex >> shift) & 0xFF) * ((colour >> shift) & 0xFF) / 255) << shift;
+  return result;
+}
+
 }  // namespace
 
 bool CheckD3DResult(D3DResult result, const char* callName) {
@@ -407,12 +415,33 @@ void D3DInterface::FillPolygon(const Point* points, int count, const Rect* clip,
 bool D3DInterface::DrawTexturedTriangles(const TriangleVertex (*triangles)[3], int count, const Color& colour,
                                          int drawMode, MemoryImage* image, float offsetX, float offsetY, bool linear,
                                          float uOffset, float vOffset, float uScale, float vScale) {
-  if (image == nullptr) return false;
+  if (image == nullptr) return DrawColouredTriangles(triangles, count, colour, drawMode, offsetX, offsetY);
   if (!BeginFrame() || !EnsureImageTextures(image)) return false;
   ApplyDrawMode(drawMode);
   ApplyTextureFilter(device, linear);
   image->textureData->DrawTriangles(device, triangles, count, D3DColor(colour), offsetX, offsetY, uOffset, vOffset,
                                     uScale, vScale);
+  return true;
+}
+
+// Without a texture the triangles show their vertex colours under the drawing colour, as the
+// software rasteriser draws them; a triangle none of whose vertices has a colour stays unseen.
+bool D3DInterface::DrawColouredTriangles(const TriangleVertex (*triangles)[3], int count, const Color& colour,
+                                         int drawMode, float offsetX, float offsetY) {
+  if (triangles == nullptr || count <= 0 || !BeginFrame()) return false;
+  ApplyDrawMode(drawMode);
+  CheckD3DResult(device->SetTexture(0, nullptr), "SetTexture NULL");
+  const uint32_t tint = D3DColor(colour);
+  std::vector<ScreenVertex> list;
+  list.reserve(static_cast<size_t>(count) * 3);
+  for (int t = 0; t < count; ++t) {
+    const TriangleVertex* corners = triangles[t];
+    if (corners[0].color == 0 && corners[1].color == 0 && corners[2].color == 0) continue;
+    for (int k = 0; k < 3; ++k)
+      list.push_back(Vertex(offsetX + corners[k].x, offsetY + corners[k].y, Modulate(corners[k].color, tint)));
+  }
+  if (!list.empty())
+    DrawUntextured(D3DPT_TRIANGLELIST, static_cast<uint32_t>(list.size() / 3), list.data(), "DrawPrimitive (Tri) 1");
   return true;
 }
 

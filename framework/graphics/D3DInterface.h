@@ -106,7 +106,8 @@ class D3DInterface {
   void FillRect(const Rect& rect, const Color& colour, int drawMode);
   void FillPolygon(const Point* points, int count, const Rect* clip, const Color& colour, int drawMode, int offsetX,
                    int offsetY);
-  // False when the device or the image's textures are not ready.
+  // False when the device or the image's textures are not ready. Without an image the triangles
+  // are drawn in their vertex colours.
   bool DrawTexturedTriangles(const TriangleVertex (*triangles)[3], int count, const Color& colour, int drawMode,
                              MemoryImage* image, float offsetX, float offsetY, bool linear, float uOffset = 0,
                              float vOffset = 0, float uScale = 1, float vScale = 1);
@@ -136,6 +137,8 @@ class D3DInterface {
   // Untextured fan, strip or line in the current draw mode.
   void DrawUntextured(uint32_t primitiveType, uint32_t primitiveCount, const ScreenVertex* vertices,
                       const char* callName);
+  bool DrawColouredTriangles(const TriangleVertex (*triangles)[3], int count, const Color& colour, int drawMode,
+                             float offsetX, float offsetY);
 };
 
 }  // namespace Gleam

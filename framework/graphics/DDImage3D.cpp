@@ -170,9 +170,10 @@ bool DrawTexturedTriangles3D(DDImage& target, Image* texture, const TriangleVert
       drawnFrom = parent;
     }
   }
+  // No texture: the device draws the vertex colours.
   auto* picture = dynamic_cast<MemoryImage*>(drawnFrom);
   D3DInterface* d3d = DeviceOf(target);
-  if (picture == nullptr || d3d == nullptr) return false;
+  if (d3d == nullptr || (texture != nullptr && picture == nullptr)) return false;
   return d3d->DrawTexturedTriangles(triangles, count, colour, drawMode, picture, translateX, translateY, linearBlend,
                                     uOffset, vOffset, uScale, vScale);
 }

@@ -698,26 +698,9 @@ void AddRowTable(uint32_t* dest, const uint32_t* src, int count, const Color& ti
     const uint32_t s = src[i];
     const uint32_t d = dest[i];
     const uint32_t sa = s >> 24;
-    const uint32_t sr = (s >> 16) & 0xFF;
-    const uint32_t sg = (s >> 8) & 0xFF;
-    const uint32_t sb = s & 0xFF;
-    uint32_t r;
-    uint32_t g;
-    uint32_t b;
-    if (white) {
-      r = weighted ? sr * sa / 256 : sr;
-      g = weighted ? sg * sa / 256 : sg;
-      b = weighted ? sb * sa / 256 : sb;
-    } else if (weighted) {
-      // Red and green are one product, blue two steps: they may differ by one, and must.
-      r = sr * kr * sa / 65536;
-      g = sg * kg * sa / 65536;
-      b = (sb * kb / 256) * sa / 256;
-    } else {
-      r = sr * kr / 256;
-      g = sg * kg / 256;
-      b = sb * kb / 256;
-    }
+    const uint32_t r = blend::AdditiveAddend((s >> 16) & 0xFF, sa, kr, white, weighted, false);
+    const uint32_t g = blend::AdditiveAddend((s >> 8) & 0xFF, sa, kg, white, weighted, false);
+    const uint32_t b = blend::AdditiveAddend(s & 0xFF, sa, kb, white, weighted, true);
     dest[i] = (d & 0xFF000000u) | static_cast<uint32_t>(add[((d >> 16) & 0xFF) + r]) << 16 |
               static_cast<uint32_t>(add[((d >> 8) & 0xFF) + g]) << 8 | add[(d & 0xFF) + b];
   }

@@ -1241,109 +1241,6 @@ void StretchNearest(MemoryImage& dest, MemoryImage& source, const Rect& destRect
   }
 }
 
-// The affine map of a transformed draw, inverted: destination pixel -> position in the source
-// rectangle. Used by the additive transformed draw, which the rasteriser does not offer.
-void DrawTransformedAdditive(MemoryImage& dest, MemoryImage& source, float x, float y, const Matrix3& matrix,
-                             const Rect& clip, const Color& tint, const Rect& sourceRect, bool linearBlend) {
-  const double a = matrix.m[0][0];
-  const double b = matrix.m[0][1];
-  const double c = matrix.m[1][0];
-  const double d = matrix.m[1][1];
-  const double det = a * d - b * c;
-  if (det == 0 || sourceRect.width <= 0 || sourceRect.height <= 0) {
-    return;
-  }
-  const float hw = sourceRect.width / 2.0f;
-  const float hh = sourceRect.height / 2.0f;
-  // The corners as the rasteriser would place them, pixel centres on whole coordinates.
-  double minX = 1e9;
-  double minY = 1e9;
-  double maxX = -1e9;
-  double maxY = -1e9;
-  for (const auto& [cx, cy] : {std::pair{-hw, -hh}, std::pair{hw, -hh}, std::pair{-hw, hh}, std::pair{hw, hh}}) {
-    const Vector3 p = matrix.TransformVector({cx, cy, 1});
-    const double px = p.x + x - 0.5f;
-    const double py = p.y + y - 0.5f;
-    minX = std::min(minX, px);
-    maxX = std::max(maxX, px);
-    minY = std::min(minY, py);
-    maxY = std::max(maxY, py);
-  }
-  const Rect area = clip.Intersection(Rect(0, 0, dest.width, dest.height));
-  const int left = std::max(area.x, static_cast<int>(std::ceil(minX)));
-  const int right = std::min(area.x + area.width, static_cast<int>(std::ceil(maxX)));
-  const int top = std::max(area.y, static_cast<int>(std::ceil(minY)));
-  const int bottom = std::min(area.y + area.height, static_cast<int>(std::ceil(maxY)));
-  if (left >= right || top >= bottom) {
-    return;
-  }
-  const double offsetX = matrix.m[0][2] + static_cast<double>(x - 0.5f);
-  const double offsetY = matrix.m[1][2] + static_cast<double>(y - 0.5f);
-  const SourcePixels rows(source, sourceRect);
-  source.AnalyseBits();
-  const bool weighted = source.hasAlpha;
-  const bool white = tint == Color::White;
-  const auto ca = static_cast<uint32_t>(tint.alpha);
-  const uint32_t k[3] = {ca * static_cast<uint32_t>(tint.red) / 255, ca * static_cast<uint32_t>(tint.green) / 255,
-                         ca * static_cast<uint32_t>(tint.blue) / 255};
-  const uint8_t* add = blend::SaturatingAddTableOf(dest);
-  uint32_t* pixels = dest.GetBits();
-  const int w = sourceRect.width;
-  const int h = sourceRect.height;
-  auto texel = [&](int tx, int ty) { return tx < 0 || ty < 0 || tx >= w || ty >= h ? 0u : rows.At(tx, ty); };
-  for (int row = top; row < bottom; ++row) {
-    uint32_t* out = pixels + static_cast<ptrdiff_t>(row) * dest.width;
-    for (int column = left; column < right; ++column) {
-      const double ex = column - offsetX;
-      const double ey = row - offsetY;
-      const double sx = (d * ex - b * ey) / det + hw;
-      const double sy = (a * ey - c * ex) / det + hh;
-      if (!(sx >= 0 && sy >= 0 && sx < w && sy < h)) {
-        continue;
-      }
-      uint32_t& pixel = out[column];
-      uint32_t addend[3];
-      if (linearBlend) {
-        // Premultiplied bilinear taps about the texel centres, as the rotated path weighs them.
-        const double fx0 = std::floor(sx - 0.5);
-        const double fy0 = std::floor(sy - 0.5);
-        const auto fx = (static_cast<uint32_t>((sx - 0.5 - fx0) * 65536) & 0xFFFE) | 1;
-        const auto fy = (static_cast<uint32_t>((sy - 0.5 - fy0) * 65536) & 0xFFFE) | 1;
-        const int tx = static_cast<int>(fx0);
-        const int ty = static_cast<int>(fy0);
-        const uint32_t p[4] = {texel(tx, ty), texel(tx + 1, ty), texel(tx, ty + 1), texel(tx + 1, ty + 1)};
-        const uint32_t weight[4] = {((65536 - fx) * (65536 - fy) / 65536 * (p[0] >> 24)) >> 16,
-                                    (p[1] >> 24) * ((65536 - fy) * fx >> 16) >> 16,
-                                    (p[2] >> 24) * ((65536 - fx) * fy >> 16) >> 16,
-                                    (fx * fy / 65536 * (p[3] >> 24)) >> 16};
-        for (int ch = 0; ch < 3; ++ch) {
-          const int shift = 16 - 8 * ch;
-          uint32_t sum = 0;
-          for (int t = 0; t < 4; ++t) {
-            sum += ((p[t] >> shift) & 0xFF) * weight[t];
-          }
-          addend[ch] = white ? sum >> 8 : k[ch] * (sum >> 8) >> 8;
-        }
-      } else {
-        const uint32_t s = rows.At(static_cast<int>(sx), static_cast<int>(sy));
-        const uint32_t sa = s >> 24;
-        for (int ch = 0; ch < 3; ++ch) {
-          const uint32_t v = (s >> (16 - 8 * ch)) & 0xFF;
-          if (white) {
-            addend[ch] = weighted ? v * sa / 256 : v;
-          } else if (weighted) {
-            addend[ch] = ch < 2 ? v * k[ch] * sa / 65536 : (v * k[ch] / 256) * sa / 256;
-          } else {
-            addend[ch] = v * k[ch] / 256;
-          }
-        }
-      }
-      pixel = (pixel & 0xFF000000u) | static_cast<uint32_t>(add[((pixel >> 16) & 0xFF) + addend[0]]) << 16 |
-              static_cast<uint32_t>(add[((pixel >> 8) & 0xFF) + addend[1]]) << 8 | add[(pixel & 0xFF) + addend[2]];
-    }
-  }
-}
-
 }  // namespace
 
 bool MemoryImage::ClipBltRectF(float x, float y, const Rect& sourceRect, const Rect& clip, double angle, RectD& out,
@@ -1605,17 +1502,10 @@ void MemoryImage::DrawImageTransformed(Image* source, float x, float y, const Ma
                                        const Color& colour, int drawMode, const Rect& sourceRect, bool linearBlend) {
   Rect area = sourceRect;
   auto* image = dynamic_cast<MemoryImage*>(Image::ResolveAtlasSource(source, area));
+  // The additive mode too: the rasteriser adds light as the additive blit does.
   if (image != nullptr) {
-    if (drawMode == 1) {
-      // The rasteriser draws only the normal mode; an additive transformed draw would otherwise
-      // vanish without a trace.
-      if (area == InsideImage(area, *image)) {
-        DrawTransformedAdditive(*this, *image, x, y, matrix, clip, colour, area, linearBlend);
-      }
-    } else {
-      DrawTransformedSoftware(image, x, y, matrix, clip, colour, drawMode, area, GetBits(), width * 4,
-                              TriangleFormat(), linearBlend);
-    }
+    DrawTransformedSoftware(image, x, y, matrix, clip, colour, drawMode, area, GetBits(), width * 4, TriangleFormat(),
+                            linearBlend);
   }
   MarkBitsChanged();
 }

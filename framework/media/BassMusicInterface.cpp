@@ -1,14 +1,17 @@
 #include "framework/media/BassMusicInterface.h"
 
+#include <mpg123.h>
 #include <tremor/ivorbisfile.h>
 
 #include <libopenmpt/libopenmpt.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 
 #include "framework/common/Common.h"
+#include "framework/media/MemoryReader.h"
 #include "framework/media/SoundFile.h"
 #include "platform/Audio.h"
 #include "src/varok/Log.h"
@@ -37,6 +40,8 @@ class MusicSource : public platform::StreamSource {
   virtual void SetLooping(bool looping) = 0;
   // A module: the order; a stream: the byte offset in its decoded 16-bit samples.
   virtual void Position(int64_t where) = 0;
+  // The module player's amplification level, 0 to 100; streams have none.
+  virtual void SetAmplification(int /*level*/) {}
 };
 
 class ModuleSource : public MusicSource {
@@ -49,13 +54,17 @@ class ModuleSource : public MusicSource {
       if (got == 0) break;
       done += got;
     }
+    if (m_gain != 1.0f) std::for_each(stereo, stereo + 2 * done, [this](float& sample) { sample *= m_gain; });
     return done;
   }
   void SetLooping(bool looping) override { m_module->set_repeat_count(looping ? -1 : 0); }
   void Position(int64_t order) override { m_module->set_position_order_row(static_cast<int32_t>(order), 0); }
+  // The level scales the samples in proportion; 50, where every module starts, plays them as made.
+  void SetAmplification(int level) override { m_gain = static_cast<float>(level) / 50.0f; }
 
  private:
   std::unique_ptr<openmpt::module> m_module;
+  float m_gain = 1.0f;
 };
 
 // Decoded PCM at its own rate brought to the mixer's rate on a straight line between frames.
@@ -162,30 +171,101 @@ class OggSource : public PcmSource {
   void Seek(int64_t frame) override { ov_pcm_seek(&m_vf, frame); }
 
  private:
-  explicit OggSource(std::vector<uint8_t> data) : m_data(std::move(data)) {}
+  explicit OggSource(std::vector<uint8_t> data) : m_data(std::move(data)) { m_file = {m_data.data(), m_data.size(), 0}; }
   static size_t Read(void* ptr, size_t size, size_t count, void* self) {
-    auto* s = static_cast<OggSource*>(self);
-    if (size == 0) return 0;
-    size_t n = std::min(count, (s->m_data.size() - s->m_at) / size);
-    if (n > 0) std::memcpy(ptr, s->m_data.data() + s->m_at, n * size);
-    s->m_at += n * size;
-    return n;
+    return static_cast<OggSource*>(self)->m_file.Read(ptr, size, count);
   }
   static int SeekCb(void* self, ogg_int64_t offset, int whence) {
-    auto* s = static_cast<OggSource*>(self);
-    int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(s->m_at) : static_cast<int64_t>(s->m_data.size());
-    int64_t to = base + offset;
-    if (to < 0 || to > static_cast<int64_t>(s->m_data.size())) return -1;
-    s->m_at = static_cast<size_t>(to);
-    return 0;
+    return static_cast<OggSource*>(self)->m_file.Seek(offset, whence) < 0 ? -1 : 0;
   }
   static int Close(void*) { return 0; }
-  static long Tell(void* self) { return static_cast<long>(static_cast<OggSource*>(self)->m_at); }
+  static long Tell(void* self) { return static_cast<long>(static_cast<OggSource*>(self)->m_file.at); }
 
   std::vector<uint8_t> m_data;  // the song's file, kept while it plays
-  size_t m_at = 0;
+  MemoryReader m_file;
   OggVorbis_File m_vf{};
   bool m_open = false;
+};
+
+// MP3 through libmpg123, which drops the encoder's delay and padding where the file names them, so
+// a looping song joins without a gap.
+class Mp3Source : public PcmSource {
+ public:
+  static std::unique_ptr<Mp3Source> Open(std::vector<uint8_t> data, std::string& error) {
+#if MPG123_API_VERSION < 46
+    // Older libraries want their tables built once; newer ones build them themselves.
+    static const bool initialised = mpg123_init() == MPG123_OK;
+    if (!initialised) {
+      error = "the MP3 decoder cannot start";
+      return nullptr;
+    }
+#endif
+    std::unique_ptr<Mp3Source> source(new Mp3Source(std::move(data)));
+    int status = MPG123_OK;
+    source->m_handle = mpg123_new(nullptr, &status);
+    if (source->m_handle == nullptr) {
+      error = "the MP3 decoder cannot start";
+      return nullptr;
+    }
+    mpg123_handle* mh = source->m_handle;
+    mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    // 16-bit samples at whatever rate and channel count the file has.
+    mpg123_format_none(mh);
+    const long* rates = nullptr;
+    size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (size_t i = 0; i < rateCount; ++i) mpg123_format(mh, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    if (mpg123_replace_reader_handle(mh, ReadCb, SeekCb, nullptr) != MPG123_OK ||
+        mpg123_open_handle(mh, source.get()) != MPG123_OK ||
+        mpg123_getformat(mh, &rate, &channels, &encoding) != MPG123_OK) {
+      error = "not an MP3 file";
+      return nullptr;
+    }
+    if (channels < 1 || channels > 2 || rate < 1 || encoding != MPG123_ENC_SIGNED_16) {
+      error = "unsupported MP3 layout";
+      return nullptr;
+    }
+    source->m_channels = channels;
+    source->m_rate = static_cast<int>(rate);
+    return source;
+  }
+  ~Mp3Source() override {
+    if (m_handle != nullptr) mpg123_delete(m_handle);
+  }
+
+ protected:
+  bool Decode(std::vector<float>& out) override {
+    int16_t pcm[4096];
+    size_t got = 0;
+    int status = mpg123_read(m_handle, pcm, sizeof pcm, &got);
+    while (status == MPG123_NEW_FORMAT && got == 0) status = mpg123_read(m_handle, pcm, sizeof pcm, &got);
+    if (got == 0) return false;
+    const size_t samples = got / 2;
+    const auto step = static_cast<size_t>(m_channels);
+    for (size_t i = 0; i + step <= samples; i += step) {
+      float l = pcm[i] / 32768.0f;
+      out.push_back(l);
+      out.push_back(m_channels == 2 ? pcm[i + 1] / 32768.0f : l);
+    }
+    return true;
+  }
+  void Seek(int64_t frame) override { mpg123_seek(m_handle, static_cast<off_t>(frame), SEEK_SET); }
+
+ private:
+  explicit Mp3Source(std::vector<uint8_t> data) : m_data(std::move(data)) { m_file = {m_data.data(), m_data.size(), 0}; }
+  static mpg123_ssize_t ReadCb(void* self, void* out, size_t count) {
+    return static_cast<mpg123_ssize_t>(static_cast<Mp3Source*>(self)->m_file.Read(out, 1, count));
+  }
+  static off_t SeekCb(void* self, off_t offset, int whence) {
+    return static_cast<off_t>(static_cast<Mp3Source*>(self)->m_file.Seek(offset, whence));
+  }
+
+  std::vector<uint8_t> m_data;  // the song's file, kept while it plays
+  MemoryReader m_file;
+  mpg123_handle* m_handle = nullptr;
 };
 
 class WavSource : public PcmSource {
@@ -272,7 +352,7 @@ bool BassMusicInterface::LoadMusic(int id, const std::string& fileName) {
   } else if (extension == "wav") {
     if (SoundDataPtr sound = ParseWav(data.data(), data.size(), error)) source = std::make_unique<WavSource>(sound);
   } else {
-    error = "MP3 is not supported";
+    source = Mp3Source::Open(std::move(data), error);
   }
   if (!source) {
     MusicLog().begin_line() << "\"" << fileName << "\": " << error;
@@ -431,7 +511,14 @@ void BassMusicInterface::SetVolume(double newVolume) {
   for (auto& [id, song] : songs) ApplyVolume(song);
 }
 
-// Amplification is the module player's own gain; the mixer has none per song beyond the volume.
-void BassMusicInterface::SetAmplification(int /*id*/, double /*amplification*/) {}
+// The amplification is the module player's own level, in whole percent; a stream has none, and a
+// level beyond 0..100 is refused, as the music library refused it.
+void BassMusicInterface::SetAmplification(int id, double amplification) {
+  BassMusicInfo* song = Find(id);
+  const double level = std::trunc(amplification * 100.0);
+  if (!song || !(level >= 0.0 && level <= 100.0)) return;
+  auto guard = mixer->lock();
+  SourceOf(*song).SetAmplification(static_cast<int>(level));
+}
 
 }  // namespace Gleam

@@ -1,8 +1,9 @@
 #pragma once
 // The program's music interface: songs under ids the caller chooses, played through our mixer
 // (platform/Audio.h) in place of the music library the game was made for. Tracker modules play
-// through libopenmpt; Ogg Vorbis and WAV files are streams decoded while they play. Fades advance
-// at every Update. Without an audio device nothing loads, and the program runs on silently.
+// through libopenmpt; Ogg Vorbis (Tremor), MP3 (libmpg123) and WAV files are streams decoded while
+// they play. Fades advance at every Update. Without an audio device nothing loads, and the program
+// runs on silently.
 #include <cstdint>
 #include <map>
 #include <memory>

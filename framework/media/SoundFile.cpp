@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/media/MemoryReader.h"
 #include "framework/media/PakInterface.h"
 
 namespace Gleam {
@@ -225,38 +226,22 @@ SoundDataPtr ParseAu(const uint8_t* data, size_t size, std::string& error) {
 
 namespace {
 
-struct MemoryFile {
-  const uint8_t* data;
-  size_t size;
-  size_t at;
-};
-
 size_t MemRead(void* ptr, size_t size, size_t count, void* source) {
-  auto* f = static_cast<MemoryFile*>(source);
-  if (size == 0) return 0;
-  size_t n = std::min(count, (f->size - f->at) / size);
-  if (n > 0) std::memcpy(ptr, f->data + f->at, n * size);
-  f->at += n * size;
-  return n;
+  return static_cast<MemoryReader*>(source)->Read(ptr, size, count);
 }
 
 int MemSeek(void* source, ogg_int64_t offset, int whence) {
-  auto* f = static_cast<MemoryFile*>(source);
-  int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<int64_t>(f->at) : static_cast<int64_t>(f->size);
-  int64_t to = base + offset;
-  if (to < 0 || to > static_cast<int64_t>(f->size)) return -1;
-  f->at = static_cast<size_t>(to);
-  return 0;
+  return static_cast<MemoryReader*>(source)->Seek(offset, whence) < 0 ? -1 : 0;
 }
 
 int MemClose(void*) { return 0; }
 
-long MemTell(void* source) { return static_cast<long>(static_cast<MemoryFile*>(source)->at); }
+long MemTell(void* source) { return static_cast<long>(static_cast<MemoryReader*>(source)->at); }
 
 }  // namespace
 
 SoundDataPtr DecodeOgg(const uint8_t* data, size_t size, std::string& error) {
-  MemoryFile file{data, size, 0};
+  MemoryReader file{data, size, 0};
   OggVorbis_File vf;
   ov_callbacks callbacks{MemRead, MemSeek, MemClose, MemTell};
   if (ov_open_callbacks(&file, &vf, nullptr, 0, callbacks) != 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/graphics/SoftwareBlend.h"
 #include "framework/raster/PixelStages.h"
 #include "framework/raster/SpanWalk.h"
 
@@ -17,7 +18,7 @@ inline uint32_t AddSaturated(uint32_t d, uint32_t r, uint32_t g, uint32_t b) {
          std::min<uint32_t>(((d >> 8) & 0xFF) + g, 255) << 8 | std::min<uint32_t>((d & 0xFF) + b, 255);
 }
 
-template <bool kTextured, bool kLinear, bool kVertex, bool kWhite>
+template <bool kTextured, bool kLinear, bool kVertex, bool kWhite, bool kWeighted>
 struct AdditiveStage {
   const TriangleTexture& texture;
   const TriangleColor& colour;
@@ -45,40 +46,45 @@ struct AdditiveStage {
         addend[ch] = kWhite && !kVertex ? premultiplied : k[ch] * premultiplied >> 8;
       }
     } else {
+      // Texel by texel as the additive blit adds a source pixel.
       const uint32_t s = raster::NearestTexel(texture, iv.u, iv.v);
-      const uint32_t sa = s >> 24;
-      for (int ch = 0; ch < 3; ++ch) {
-        const uint32_t v = (s >> (16 - 8 * ch)) & 0xFF;
-        const uint32_t tinted = kWhite && !kVertex ? v : v * k[ch] / 256;
-        addend[ch] = sa == 255 ? tinted : tinted * sa / 256;
-      }
+      for (int ch = 0; ch < 3; ++ch)
+        addend[ch] = blend::AdditiveAddend((s >> (16 - 8 * ch)) & 0xFF, s >> 24, k[ch], kWhite && !kVertex, kWeighted,
+                                           ch == 2);
     }
     *p = AddSaturated(*p, addend[0], addend[1], addend[2]);
   }
 };
 
-template <bool kTextured, bool kLinear, bool kVertex, bool kWhite>
+template <bool kTextured, bool kLinear, bool kVertex, bool kWhite, bool kWeighted>
 void AdditiveWalker(const FixedTriangleVertex* vertices, void* pixels, uint32_t pitch, const TriangleTexture* texture,
                     const TriangleColor* colour, const TriangleClip* clip) {
   constexpr Carry kCarry = kTextured ? (kVertex ? Carry::ColourTexel : Carry::Texel) : Carry::Colour;
-  const AdditiveStage<kTextured, kLinear, kVertex, kWhite> stage{*texture, *colour};
+  const AdditiveStage<kTextured, kLinear, kVertex, kWhite, kWeighted> stage{*texture, *colour};
   raster::WalkTriangle<uint32_t, kCarry>(vertices, pixels, pitch, *clip, stage);
 }
 
-template <bool kTextured, bool kLinear, bool kVertex>
+template <bool kTextured, bool kLinear, bool kVertex, bool kWeighted = false>
 TriangleSpanWalker ByTint(bool white) {
-  return white ? &AdditiveWalker<kTextured, kLinear, kVertex, true> : &AdditiveWalker<kTextured, kLinear, kVertex, false>;
+  return white ? &AdditiveWalker<kTextured, kLinear, kVertex, true, kWeighted>
+               : &AdditiveWalker<kTextured, kLinear, kVertex, false, kWeighted>;
+}
+
+template <bool kVertex>
+TriangleSpanWalker Nearest(bool white, bool weighted) {
+  return weighted ? ByTint<true, false, kVertex, true>(white) : ByTint<true, false, kVertex, false>(white);
 }
 
 }  // namespace
 
-TriangleSpanWalker AdditiveSpanWalker(bool textured, bool linearBlend, bool vertexColours, bool whiteTint) {
+TriangleSpanWalker AdditiveSpanWalker(bool textured, bool linearBlend, bool vertexColours, bool whiteTint,
+                                      bool partialAlpha) {
   if (!textured) {
     // Without a texture only vertex colours bring light.
     return vertexColours ? ByTint<false, false, true>(whiteTint) : nullptr;
   }
   if (linearBlend) return vertexColours ? ByTint<true, true, true>(whiteTint) : ByTint<true, true, false>(whiteTint);
-  return vertexColours ? ByTint<true, false, true>(whiteTint) : ByTint<true, false, false>(whiteTint);
+  return vertexColours ? Nearest<true>(whiteTint, partialAlpha) : Nearest<false>(whiteTint, partialAlpha);
 }
 
 }  // namespace Gleam

@@ -189,7 +189,8 @@ void RasteriseTriangleStrip(const TriangleVertex* vertices, int count, MemoryIma
   TriangleSpanWalker additive = nullptr;
   if (drawMode == 1) {
     if (pixelBytes != 4) return;
-    additive = AdditiveSpanWalker(texture != nullptr, linearBlend, vertexColours, !global);
+    additive = AdditiveSpanWalker(texture != nullptr, linearBlend, vertexColours, !global,
+                                  texture != nullptr && texture->hasAlpha);
     if (additive == nullptr) return;
   }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
 #include "framework/graphics/SoftwareTriangles.h"
+#include "framework/graphics/TriangleVertex.h"
 #include "framework/raster16/SpanWalkers16.h"
 #include "platform/D3D8.h"
 #include "platform/Window.h"
@@ -103,6 +105,55 @@ TEST_F(D3DAppTest, TheProgramDrawsThroughTheDeviceByDefault) {
   // The sprite's opaque middle, drawn one to one.
   const uint32_t middle = sprite->GetBits()[16 * 32 + 16] & 0xFFFFFF;
   EXPECT_EQ(pixels[static_cast<size_t>((40 + 16) * kWidth + 60 + 16)], middle);
+}
+
+// Triangles without a texture show their vertex colours under the drawing colour, as the software
+// rasteriser draws them into a memory image; triangles whose vertices have no colour stay unseen.
+TEST_F(D3DAppTest, TrianglesWithoutATextureShowTheirVertexColours) {
+  struct Case {
+    uint32_t corner;  // every vertex's colour
+    Color colour;
+    uint32_t expected;
+  };
+  const Case cases[] = {{0xFF20C040, Color::White, 0x20C040},
+                        {0xFFFFFFFF, Color(255, 128, 0), 0xFF8000},
+                        {0x00000000, Color::White, 0x000080},
+                        {0x80FFFFFF, Color::White, 0x8080C0}};
+  ThreeDApp app;
+  app.CreateMainWindow();
+  ASSERT_TRUE(app.Is3DAccelerated());
+  Gleam::DDImage* screen = app.Device().GetScreenImage();
+  MemoryImage software(nullptr);
+  software.CreateBlank(kWidth, kHeight);
+  Gleam::InstallSoftwareTriangles();
+  for (Gleam::Image* target : {static_cast<Gleam::Image*>(screen), static_cast<Gleam::Image*>(&software)}) {
+    target->FillRect(Rect(0, 0, kWidth, kHeight), Color(0, 0, 128), 0);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const uint32_t c = cases[i].corner;
+      const Gleam::TriangleVertex square[2][3] = {{{0, 0, 0, 0, c}, {20, 0, 0, 0, c}, {0, 20, 0, 0, c}},
+                                                 {{20, 0, 0, 0, c}, {20, 20, 0, 0, c}, {0, 20, 0, 0, c}}};
+      target->DrawTexturedTriangles(nullptr, square, 2, Rect(0, 0, kWidth, kHeight), cases[i].colour, 0,
+                                    10.0f + 30.0f * static_cast<float>(i), 10.0f, false);
+    }
+  }
+  Gleam::SetTriangleRasteriser(nullptr);
+  ASSERT_TRUE(app.Device().Redraw());
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  ASSERT_TRUE(app.Device().d3d->ReadFrame(pixels, w, h));
+  ASSERT_EQ(w, kWidth);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    for (const int inside : {15, 25}) {  // one pixel in each triangle
+      const int x = 10 + 30 * static_cast<int>(i) + inside - 10;
+      const uint32_t drawn = pixels[static_cast<size_t>(inside * kWidth + x)];
+      const uint32_t reference = software.GetBits()[inside * kWidth + x];
+      for (int shift : {0, 8, 16}) {
+        const auto channel = [&](uint32_t v) { return static_cast<int>((v >> shift) & 0xFF); };
+        EXPECT_NEAR(channel(drawn), channel(cases[i].expected), 2) << "case " << i << std::hex << " drawn " << drawn;
+        EXPECT_NEAR(channel(drawn), channel(reference), 2) << "case " << i << std::hex << " software " << reference;
+      }
+    }
+  }
 }
 
 // On a machine without a graphics card Mesa rasterises GL in software, slower than our own

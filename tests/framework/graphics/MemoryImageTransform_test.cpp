@@ -283,26 +283,20 @@ TEST_F(MemoryImageTriangles, TrianglesOfAnAtlasWindowAreMappedIntoTheParent) {
 }
 
 // Mended: the rasteriser draws only the normal mode, so an additive transformed draw used to
-// leave the image untouched.
-TEST_F(MemoryImageTriangles, AdditiveTransformedDrawAddsLikeTheAdditiveBlit) {
+// leave the image untouched. The additive quad goes to the rasteriser like a normal one, whose
+// additive walkers add what the additive blit adds (tests/framework/raster/AdditiveWalkers_test).
+TEST_F(MemoryImageTriangles, AdditiveTransformedDrawHandsTheRasteriserTheAdditiveMode) {
   std::vector<uint32_t> pixels = {0xFF402010, 0x80FFFFFF, 0x00FFFFFF, 0xFF010203};
   auto src = MakePicture(2, 2, pixels);
   auto transformed = MakeFilled(6, 6, 0xFF202020);
-  // The centre at (3, 3): the picture covers pixels 2 and 3 each way, as a blit at (2, 2) would.
-  transformed->DrawImageTransformed(src.get(), 3, 3, Matrix3(), Rect(0, 0, 6, 6), Color::White, 1, Rect(0, 0, 2, 2),
-                                    false);
-  auto blitted = MakeFilled(6, 6, 0xFF202020);
-  blitted->DrawImage(src.get(), 2, 2, Rect(0, 0, 2, 2), Color::White, 1);
-  EXPECT_TRUE(gCalls.empty());
-  EXPECT_EQ(PixelsOf(*transformed), PixelsOf(*blitted));
-  EXPECT_EQ(Changed(*transformed, 0xFF202020), Rect(2, 2, 2, 2));
-
-  // Turned a quarter, the picture is added turned.
   Matrix3 turn;
   turn.Rotate(static_cast<float>(kPi / 2));
-  auto turned = MakeFilled(6, 6, 0xFF000000);
-  turned->DrawImageTransformed(src.get(), 3, 3, turn, Rect(0, 0, 6, 6), Color::White, 1, Rect(0, 0, 2, 2), false);
-  EXPECT_EQ(Changed(*turned, 0xFF000000), Rect(2, 2, 2, 2));
+  transformed->DrawImageTransformed(src.get(), 3, 3, turn, Rect(0, 0, 6, 6), Color::White, 1, Rect(0, 0, 2, 2), true);
+  ASSERT_EQ(gCalls.size(), 1u);
+  EXPECT_EQ(gCalls[0].drawMode, 1);
+  EXPECT_EQ(gCalls[0].vertices.size(), 4u);
+  EXPECT_EQ(gCalls[0].texture, src.get());
+  EXPECT_TRUE(gCalls[0].linearBlend);
 }
 
 TEST_F(MemoryImageTriangles, WithoutARasteriserNormalTransformedDrawingDrawsNothing) {

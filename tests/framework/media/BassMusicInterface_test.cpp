@@ -19,6 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+int WorstDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t count) {
+  int worst = 0;
+  for (size_t i = 0; i < count; ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+  return worst;
+}
+
 class MusicTest : public ::testing::Test {
  protected:
   std::string Copy(const std::string& testSound, const std::string& as) {
@@ -30,17 +36,24 @@ class MusicTest : public ::testing::Test {
     mixer.mix(out.data(), frames);
     return out;
   }
+  // Plays the loaded stream once beside a reference decoder's samples (`beyond` frames more let it
+  // end), then again from byte 5000 of them: frame 1250 of the stereo 16-bit data.
+  void ExpectPlaysAs(int id, const std::vector<int16_t>& reference, size_t beyond) {
+    music.PlayMusic(id, 0, true);
+    std::vector<int16_t> ours = Mix(reference.size() / 2 + beyond);
+    EXPECT_LE(WorstDifference(ours, reference, reference.size() - 4), 2);
+    EXPECT_FALSE(music.IsPlaying(id)) << "a song played once ends";
+
+    music.PlayMusic(id, 5000, true);
+    ours = Mix(2000);
+    std::vector<int16_t> tail(reference.begin() + 2500, reference.end());
+    EXPECT_LE(WorstDifference(ours, tail, 3000), 2);
+  }
 
   TempFolder temp;
   platform::Mixer mixer;
   BassMusicInterface music{Gleam::kNoWindow, &mixer};
 };
-
-int WorstDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b, size_t count) {
-  int worst = 0;
-  for (size_t i = 0; i < count; ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
-  return worst;
-}
 
 std::vector<int16_t> Oggdec(const std::string& path) {
   ProgramRun run = RunProgram({"oggdec", "-Q", "-R", "-b", "16", "-e", "0", "-s", "1", "-o", "-", path});
@@ -78,16 +91,59 @@ TEST_F(MusicTest, OggStreamsPlayAsOggdecDecodesThem) {
   std::string song = Copy("tone.ogg", "theme.OGG");  // the extension is read without case
   std::vector<int16_t> reference = Oggdec(song);
   ASSERT_TRUE(music.LoadMusic(3, song));
-  music.PlayMusic(3, 0, true);
-  std::vector<int16_t> ours = Mix(reference.size() / 2 + 100);
-  EXPECT_LE(WorstDifference(ours, reference, reference.size() - 4), 2);
-  EXPECT_FALSE(music.IsPlaying(3)) << "a song played once ends";
+  ExpectPlaysAs(3, reference, 100);
+}
 
-  // From byte 5000 of the decoded samples: frame 1250 of the stereo 16-bit data.
-  music.PlayMusic(3, 5000, true);
-  ours = Mix(2000);
-  std::vector<int16_t> tail(reference.begin() + 2500, reference.end());
-  EXPECT_LE(WorstDifference(ours, tail, 3000), 2);
+// sox reads MP3 through libmad, another decoder than ours; it leaves out the last frame's tail,
+// which ours plays out.
+std::vector<int16_t> SoxMp3(const std::string& path) {
+  ProgramRun run = RunProgram({"sox", path, "-t", "raw", "-e", "signed", "-b", "16", "-"});
+  EXPECT_EQ(run.exitCode, 0) << "sox with its MP3 reader (libsox-fmt-mp3) is needed";
+  return AsSamples(run.output);
+}
+
+TEST_F(MusicTest, Mp3StreamsPlayAsSoxDecodesThem) {
+  std::string song = Copy("tone.mp3", "theme.Mp3");
+  std::vector<int16_t> reference = SoxMp3(song);
+  ASSERT_GT(reference.size(), 2u * 22050) << "half a second of stereo";
+  ASSERT_TRUE(music.LoadMusic(2, song));
+  // Two MP3 frames (1152 samples each) beyond what sox gives: the tail sox leaves out.
+  ExpectPlaysAs(2, reference, 2 * 1152);
+}
+
+// The amplification is a module's own level in percent, 50 playing it as made; streams have none,
+// and levels beyond 0..100 are refused.
+TEST_F(MusicTest, AmplificationScalesAModuleOnly) {
+  struct Case {
+    double amplification;
+    double scale;  // of the module as made
+  };
+  const Case cases[] = {{0.5, 1.0}, {0.25, 0.5}, {0.0, 0.0}, {1.5, 1.0}, {-0.2, 1.0}, {0.105, 0.2}};
+  std::string module = Copy("tune.mod", "tune.mod");
+  ASSERT_TRUE(music.LoadMusic(0, module));
+  music.PlayMusic(0, 0, true);
+  const std::vector<int16_t> asMade = Mix(22050);
+  music.StopMusic(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amplification);
+    ASSERT_TRUE(music.LoadMusic(1, module));
+    music.SetAmplification(1, c.amplification);
+    music.PlayMusic(1, 0, true);
+    const std::vector<int16_t> amplified = Mix(22050);
+    int worst = 0;
+    for (size_t i = 0; i < asMade.size(); ++i)
+      worst = std::max(worst, static_cast<int>(std::abs(amplified[i] - asMade[i] * c.scale)));
+    EXPECT_LE(worst, 1);
+    music.UnloadMusic(1);
+  }
+
+  std::string song = Copy("tone.ogg", "a.ogg");
+  ASSERT_TRUE(music.LoadMusic(2, song));
+  music.PlayMusic(2, 0, true);
+  const std::vector<int16_t> stream = Mix(4000);
+  music.SetAmplification(2, 0.1);
+  music.PlayMusic(2, 0, true);
+  EXPECT_EQ(Mix(4000), stream);
 }
 
 TEST_F(MusicTest, LoopingSongsGoOnAndPausedOnesWait) {
@@ -157,3 +213,4 @@ TEST_F(MusicTest, WithoutADeviceMusicStaysSilent) {
   none.SetVolume(0.5);
   EXPECT_DOUBLE_EQ(none.GetVolume(), 0.5);
 }
+

@@ -164,6 +164,7 @@ namespace {
 // Additive triangles add the same light as the memory image's additive transformed draw.
 TEST(TriangleFrontEndAdditive, AgreesWithTheAdditiveTransformedDraw) {
   FillTriangleRasteriserTable();
+  InstallTriangleRasteriser();
   std::vector<uint32_t> texels(16 * 16);
   for (size_t i = 0; i < texels.size(); ++i) texels[i] = (i % 3 != 0 ? 0xFF000000u : 0x7F000000u) | (i * 0x10305u & 0xFFFFFFu);
   auto source = TextureOf(16, 16, texels);
@@ -205,6 +206,7 @@ TEST(TriangleFrontEndAdditive, AgreesWithTheAdditiveTransformedDraw) {
       EXPECT_NE(ours[20 * 40 + 20], 0xFF204060u);
     }
   }
+  SetTriangleRasteriser(nullptr);
 }
 
 }  // namespace
