@@ -50,7 +50,9 @@ UserOptions::UserOptions(ScreenSystem& /*system*/) {
   music_volume = std::clamp(user.get<int>("music/@volume", 100), 0, 100);
 }
 
-LogoScreen::LogoScreen(ScreenSystem& system) : gleam::LogoFaderScreen(system) {
+LogoScreen::LogoScreen(ScreenSystem& system, std::function<void()> done)
+    : gleam::LogoFaderScreen(system), m_done(std::move(done)) {
+  on_finished([this] { m_finished = true; });
   gleam::Skin& common = gleam::common_skin();
   for (int i = 0; i < kMaxLogos; ++i) {
     const std::string path = std::string(kLogosPath) + "/logo" + std::to_string(i);
@@ -58,6 +60,20 @@ LogoScreen::LogoScreen(ScreenSystem& system) : gleam::LogoFaderScreen(system) {
     if (std::shared_ptr<Gleam::MemoryImage> image = common.image_at(path, false)) add_image_logo(image);
   }
   set_time_step(common.float_value_or(kLogosPath, "time_step", system.step_seconds()));
+}
+
+void LogoScreen::on_calculate() {
+  gleam::LogoFaderScreen::on_calculate();
+  // Not while a question asked over the logos waits for its answer: the pop would take the
+  // question instead. A command still queued would run before the pop and move the top.
+  if (!m_finished || m_left || !is_top() || !screen_system().commands_empty()) return;
+  m_left = true;
+  if (SessionControllerBase* controller = static_cast<ScreenSystem&>(screen_system()).session_controller())
+    controller->pop_screen();
+  if (m_done) {
+    std::function<void()> done = m_done;
+    done();
+  }
 }
 
 TitleScreen::TitleScreen(ScreenSystem& system) : gleam::BasicScreen(system, kTitlePath) {
@@ -122,9 +138,7 @@ void ConfirmCloseGameScreen::cancel() {
 SessionControllerBase::SessionControllerBase(ScreenSystem& system) : m_system(system) {
   // The skins are loaded: the game opens with its logos.
   m_session.game_packet_sender().subscribe(logic::game_action_skins_loaded, [this](const logic::GameAction&) {
-    auto logos = std::make_shared<LogoScreen>(m_system);
-    logos->on_finished([this] { on_logos_finished(); });
-    push_screen(logos);
+    push_screen(std::make_shared<LogoScreen>(m_system, [this] { push_screen(std::make_shared<TitleScreen>(m_system)); }));
   });
 }
 
@@ -153,11 +167,6 @@ void SessionControllerBase::pop_screen() {
 
 void SessionControllerBase::on_calculate() {
   std::erase_if(m_retired, [this](const std::shared_ptr<gleam::BasicScreen>& s) { return !m_system.contains(s.get()); });
-  if (m_logos_done && !m_title_shown) {
-    m_title_shown = true;
-    pop_screen();
-    push_screen(std::make_shared<TitleScreen>(m_system));
-  }
 }
 
 ScreenSystem::ScreenSystem(Gleam::WidgetManager& widgets, Gleam::ResourceManager* resources,

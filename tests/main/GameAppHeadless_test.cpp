@@ -225,6 +225,32 @@ TEST_P(GameAppHeadlessTest, AKeySkipsTheLogosAndClosingAsksFirst) {
   EXPECT_TRUE(app.IsShuttingDown());
 }
 
+TEST_P(GameAppHeadlessTest, TheLogosEndingUnderTheCloseQuestionWaitForItsAnswer) {
+  ProgramInItsFolder app;
+  app.Init();
+  Step(app, 3);
+  varok::game::gui::ScreenSystem& screens = *app.game_screen_system();
+  auto* logos = dynamic_cast<varok::game::gui::LogoScreen*>(screens.top_screen());
+  ASSERT_NE(logos, nullptr);
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  platform::send_message(window, platform::WM_CLOSE, 0, 0);
+  Step(app, 2);
+  ASSERT_NE(dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(screens.top_screen()), nullptr);
+
+  logos->cancel();  // the sequence is over while the question is asked
+  Step(app, 4);
+  EXPECT_NE(dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(screens.top_screen()), nullptr)
+      << "the question stays until it is answered";
+  ASSERT_EQ(screens.stack_size(), 2u);
+  EXPECT_EQ(screens.entry(0), logos);
+
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
+  Step(app, 4);
+  EXPECT_NE(dynamic_cast<varok::game::gui::TitleScreen*>(screens.top_screen()), nullptr);
+  EXPECT_EQ(screens.stack_size(), 1u) << "the logos left with the answer";
+  EXPECT_FALSE(app.exiting());
+}
+
 INSTANTIATE_TEST_SUITE_P(DrawingPaths, GameAppHeadlessTest, ::testing::Values(true, false),
                          [](const auto& path) { return path.param ? "Direct3D" : "Software"; });
 
