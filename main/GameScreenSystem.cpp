@@ -39,6 +39,15 @@ void draw_centred(Gleam::Graphics& g, Gleam::Font* font, const std::u16string& t
   g.DrawString(text, centre_x - font->StringWidth(text) / 2, baseline);
 }
 
+// The language text "<screen>/@<line>" in the font and colour of the skin's "<screen>/<line>",
+// centred on its position.
+void draw_line(Gleam::Graphics& g, const std::string& screen, const std::string& line) {
+  gleam::Skin& skin = gleam::skin();
+  const std::string path = screen + "/" + line;
+  const math::Point2<int> at = skin.position(path);
+  draw_centred(g, font_or_null(skin, path), skin.text(screen + "/@" + line), at.x, at.y, skin.color(path));
+}
+
 }  // namespace
 
 UserOptions::UserOptions(ScreenSystem& /*system*/) {
@@ -86,13 +95,7 @@ void TitleScreen::on_draw(Gleam::Graphics& g) {
     g.DrawImageStretched(m_background.get(), Gleam::Rect(0, 0, size.width, size.height),
                          Gleam::Rect(0, 0, m_background->width, m_background->height));
   }
-  gleam::Skin& skin = gleam::skin();
-  const math::Point2<int> at = skin.position(std::string(kTitlePath) + "/caption");
-  draw_centred(g, font_or_null(skin, std::string(kTitlePath) + "/caption"), skin.text("menu/title/@caption"), at.x,
-               at.y, skin.color(std::string(kTitlePath) + "/caption"));
-  const math::Point2<int> hint_at = skin.position(std::string(kTitlePath) + "/hint");
-  draw_centred(g, font_or_null(skin, std::string(kTitlePath) + "/hint"), skin.text("menu/title/@hint"), hint_at.x,
-               hint_at.y, skin.color(std::string(kTitlePath) + "/hint"));
+  for (const char* line : {"caption", "hint"}) draw_line(g, kTitlePath, line);
 }
 
 void TitleScreen::on_escape() {
@@ -109,13 +112,10 @@ std::shared_ptr<ConfirmCloseGameScreen> ConfirmCloseGameScreen::create(ScreenSys
 ConfirmCloseGameScreen::ConfirmCloseGameScreen(ScreenSystem& system) : gleam::BasicScreen(system, kConfirmPath) {}
 
 void ConfirmCloseGameScreen::on_draw(Gleam::Graphics& g) {
-  gleam::Skin& skin = gleam::skin();
   const math::Dimensions2 size = control().dimensions();
-  g.SetColor(skin.color(kConfirmPath));
+  g.SetColor(gleam::skin().color(kConfirmPath));
   g.FillRect(0, 0, size.width, size.height);
-  const math::Point2<int> at = skin.position(std::string(kConfirmPath) + "/question");
-  draw_centred(g, font_or_null(skin, std::string(kConfirmPath) + "/question"), skin.text("menu/confirm_quit/@question"),
-               at.x, at.y, skin.color(std::string(kConfirmPath) + "/question"));
+  for (const char* line : {"question", "answers"}) draw_line(g, kConfirmPath, line);
 }
 
 void ConfirmCloseGameScreen::on_enter() { confirm(); }

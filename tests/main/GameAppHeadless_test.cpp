@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -249,6 +250,35 @@ TEST_P(GameAppHeadlessTest, TheLogosEndingUnderTheCloseQuestionWaitForItsAnswer)
   EXPECT_NE(dynamic_cast<varok::game::gui::TitleScreen*>(screens.top_screen()), nullptr);
   EXPECT_EQ(screens.stack_size(), 1u) << "the logos left with the answer";
   EXPECT_FALSE(app.exiting());
+}
+
+TEST_P(GameAppHeadlessTest, TheCloseQuestionFitsTheScreen) {
+  ProgramInItsFolder app;
+  app.Init();
+  Step(app, 2);
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_SPACE, 0);
+  Step(app, 3);
+  platform::send_message(window, platform::WM_CLOSE, 0, 0);
+  Step(app, 2);
+  ASSERT_NE(dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(app.game_screen_system()->top_screen()), nullptr);
+
+  // The texts are white over the darkened title; nothing else there is near white.
+  const std::vector<uint32_t> frame = Frame(app);
+  int left = kWidth;
+  int right = -1;
+  for (int y = 300; y < 480; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t p = At(frame, x, y);
+      if (Channel(p, 0) < 200 || Channel(p, 8) < 200 || Channel(p, 16) < 200) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  ASSERT_GE(right, 0) << "the question shows";
+  EXPECT_GE(left, 32) << "clipped at the left";
+  EXPECT_LT(right, kWidth - 32) << "clipped at the right";
+  EXPECT_LE(std::abs((left + right) - kWidth), 8) << "centred";
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawingPaths, GameAppHeadlessTest, ::testing::Values(true, false),
