@@ -85,6 +85,11 @@ void LogoScreen::on_calculate() {
   }
 }
 
+void LogoScreen::on_draw(Gleam::Graphics& g) {
+  gleam::LogoFaderScreen::on_draw(g);
+  m_drawn = true;
+}
+
 TitleScreen::TitleScreen(ScreenSystem& system) : gleam::BasicScreen(system, kTitlePath) {
   m_background = gleam::common_skin().image_at(std::string(kTitlePath) + "/background", false);
 }
@@ -138,7 +143,9 @@ void ConfirmCloseGameScreen::cancel() {
 SessionControllerBase::SessionControllerBase(ScreenSystem& system) : m_system(system) {
   // The skins are loaded: the game opens with its logos.
   m_session.game_packet_sender().subscribe(logic::game_action_skins_loaded, [this](const logic::GameAction&) {
-    push_screen(std::make_shared<LogoScreen>(m_system, [this] { push_screen(std::make_shared<TitleScreen>(m_system)); }));
+    push_screen(std::make_shared<LogoScreen>(m_system, [this] {
+      push_screen(std::make_shared<TitleScreen>(m_system));
+    }));
   });
 }
 

@@ -63,11 +63,15 @@ class LogoScreen : public gleam::LogoFaderScreen {
  public:
   LogoScreen(ScreenSystem& system, std::function<void()> done);
   void on_calculate() override;
+  void on_draw(Gleam::Graphics& g) override;
+  // Whether a frame of the sequence has been drawn.
+  bool drawn() const { return m_drawn; }
 
  private:
   std::function<void()> m_done;
   bool m_finished = false;
   bool m_left = false;
+  bool m_drawn = false;
 };
 
 // Where the logos lead while the menus are not part of the program: the title picture with the

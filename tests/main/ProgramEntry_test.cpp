@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "main/GameApp.h"
+#include "main/GameScreenSystem.h"
 #include "main/StartFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -192,6 +193,38 @@ TEST_F(ProgramEntryTest, TheWindowIsMadeAgainWithTheIconAndStillHooked) {
   EXPECT_FALSE(platform::is_window(seen.made_by_init));
   EXPECT_EQ(seen.icon_width, 48);
   EXPECT_TRUE(seen.hooked);
+  platform::clear_messages();
+}
+
+class ProgramInItsFolder : public varok::game::GameApp {
+ public:
+  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
+};
+
+// The start-up timing ends at the first frame that shows the logos, not at the black one the
+// window's first paint presents before any screen drew.
+TEST_F(ProgramEntryTest, TheFirstLogoFrameHookSeesTheLogosDrawn) {
+  ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
+  ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+  std::filesystem::copy(RepositoryData(), temp / "data", std::filesystem::copy_options::recursive);
+  int calls = 0;
+  bool logos_drawn = false;
+  EXPECT_EQ(varok::game::RunApplication([&] {
+              auto app = std::make_unique<ProgramInItsFolder>();
+              varok::game::GameApp* game = app.get();
+              app->set_first_logo_frame_hook([&, game] {
+                ++calls;
+                auto* logos = dynamic_cast<varok::game::gui::LogoScreen*>(game->game_screen_system()->top_screen());
+                logos_drawn = logos != nullptr && game->GetDrawCount() > 0;
+                game->Shutdown();
+              });
+              return app;
+            }),
+            0);
+  EXPECT_EQ(box.shown, 0) << box.text;
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(logos_drawn);
   platform::clear_messages();
 }
 
