@@ -12,29 +12,16 @@
 #include <vector>
 
 #include "framework/media/DSoundManager.h"
-#include "main/StartFiles.h"
 #include "platform/Audio.h"
-#include "platform/Paths.h"
 #include "src/varok/gleam/ResourceManager.h"
-#include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/Sound.h"
+#include "support/GameProgram.h"
 #include "support/HeadlessRun.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string RepositoryData() {
-  std::string here = __FILE__;
-  const char* tests = std::getenv("VAROK_TEST_DATA");
-  return (tests ? std::string(tests) + "/../.." : here.substr(0, here.rfind('/')) + "/../..") + "/data";
-}
-
-class ProgramInItsFolder : public varok::game::GameApp {
- public:
-  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
-};
 
 // The mean loudness of the next half second the device mixes, in sample steps.
 double Loudness() {
@@ -52,13 +39,9 @@ TEST(GameAppSoundTest, TheMusicAndTheClickOfTheDataPlayHeadless) {
   testing_support::TempFolder program;
   testing_support::TempFolder user;
   testing_support::HeadlessRun headless{user};
-  fs::copy(RepositoryData(), program / "data", fs::copy_options::recursive);
-  platform::set_current_folder(program.path());
-  varok::game::forget_start_files();
-  Gleam::SetAppDataFolder("");
-  varok::gleam::reset_paths();
+  testing_support::MakeProgramFolder(program);
   {
-    ProgramInItsFolder app;
+    testing_support::ProgramInItsFolder app;
     app.Init();
     ASSERT_NE(app.GetSoundManager(), nullptr);
     ASSERT_TRUE(app.GetSoundManager()->IsInitialised());

@@ -24,6 +24,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/Profiler.h"
+#include "support/GameProgram.h"
 #include "support/NoDirect3D.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
@@ -31,6 +32,8 @@
 
 namespace {
 
+using testing_support::ProgramInItsFolder;
+using testing_support::RepositoryData;
 using testing_support::ScopedEnv;
 
 struct Box {
@@ -63,12 +66,6 @@ class ProgramEntryTest : public ::testing::Test {
   ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.path()};
   Box box;
 };
-
-std::string RepositoryData() {
-  std::string here = __FILE__;
-  const char* tests = std::getenv("VAROK_TEST_DATA");
-  return (tests ? std::string(tests) + "/../.." : here.substr(0, here.rfind('/')) + "/../..") + "/data";
-}
 
 class NoDisplayError : public std::runtime_error {
  public:
@@ -195,11 +192,6 @@ TEST_F(ProgramEntryTest, TheWindowIsMadeAgainWithTheIconAndStillHooked) {
   EXPECT_TRUE(seen.hooked);
   platform::clear_messages();
 }
-
-class ProgramInItsFolder : public varok::game::GameApp {
- public:
-  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
-};
 
 // The start-up timing ends at the first frame that shows the logos, not at the black one the
 // window's first paint presents before any screen drew.
