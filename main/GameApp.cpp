@@ -161,10 +161,20 @@ void GameApp::PresentFrame(const Gleam::Rect* updateRect) {
     }
   }
   gleam::App::PresentFrame(updateRect);
-  if (!m_frame_presented) {
-    m_frame_presented = true;
-    if (m_first_frame_hook) m_first_frame_hook();
+  // What is presented before the logo screen drew (the window's first paint, a draw before the
+  // first update pushed the screen) is black; the start is timed to the logos.
+  if (!m_logo_frame_presented && logos_drawn()) {
+    m_logo_frame_presented = true;
+    if (m_first_logo_frame_hook) m_first_logo_frame_hook();
   }
+}
+
+bool GameApp::logos_drawn() const {
+  if (!m_screen_system) return false;
+  for (std::size_t i = 0; i < m_screen_system->stack_size(); ++i)
+    if (const auto* logos = dynamic_cast<const gui::LogoScreen*>(m_screen_system->entry(i)); logos && logos->drawn())
+      return true;
+  return false;
 }
 
 bool GameApp::UpdateApp() {

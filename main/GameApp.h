@@ -51,11 +51,13 @@ class GameApp : public gleam::App {
   gleam::MusicPlayer& music_player() { return m_music_player; }
   bool exiting() const { return m_exit; }
   int update_sleep() const { return m_update_sleep; }
-  // Called once, right after the first frame was presented (the start-up timing uses it).
-  void set_first_frame_hook(std::function<void()> hook) { m_first_frame_hook = std::move(hook); }
+  // Called once, right after the first frame that shows the logos was presented (the start-up
+  // timing uses it); frames presented before the logo screen drew do not count.
+  void set_first_logo_frame_hook(std::function<void()> hook) { m_first_logo_frame_hook = std::move(hook); }
 
  private:
   void load_properties(const std::string& data_path, const std::string& language);
+  bool logos_drawn() const;
 
   std::unique_ptr<gui::ScreensDataCache> m_screens_data_cache;
   bool m_exit = false;
@@ -65,8 +67,8 @@ class GameApp : public gleam::App {
   int m_update_sleep = 0;
   // The close question while it is asked (its push may still be queued).
   std::weak_ptr<gui::ConfirmCloseGameScreen> m_confirm;
-  std::function<void()> m_first_frame_hook;
-  bool m_frame_presented = false;
+  std::function<void()> m_first_logo_frame_hook;
+  bool m_logo_frame_presented = false;
 };
 
 // The running game application, or null.

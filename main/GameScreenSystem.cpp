@@ -39,6 +39,15 @@ void draw_centred(Gleam::Graphics& g, Gleam::Font* font, const std::u16string& t
   g.DrawString(text, centre_x - font->StringWidth(text) / 2, baseline);
 }
 
+// The language text "<screen>/@<line>" in the font and colour of the skin's "<screen>/<line>",
+// centred on its position.
+void draw_line(Gleam::Graphics& g, const std::string& screen, const std::string& line) {
+  gleam::Skin& skin = gleam::skin();
+  const std::string path = screen + "/" + line;
+  const math::Point2<int> at = skin.position(path);
+  draw_centred(g, font_or_null(skin, path), skin.text(screen + "/@" + line), at.x, at.y, skin.color(path));
+}
+
 }  // namespace
 
 UserOptions::UserOptions(ScreenSystem& /*system*/) {
@@ -50,7 +59,9 @@ UserOptions::UserOptions(ScreenSystem& /*system*/) {
   music_volume = std::clamp(user.get<int>("music/@volume", 100), 0, 100);
 }
 
-LogoScreen::LogoScreen(ScreenSystem& system) : gleam::LogoFaderScreen(system) {
+LogoScreen::LogoScreen(ScreenSystem& system, std::function<void()> done)
+    : gleam::LogoFaderScreen(system), m_done(std::move(done)) {
+  on_finished([this] { m_finished = true; });
   gleam::Skin& common = gleam::common_skin();
   for (int i = 0; i < kMaxLogos; ++i) {
     const std::string path = std::string(kLogosPath) + "/logo" + std::to_string(i);
@@ -58,6 +69,25 @@ LogoScreen::LogoScreen(ScreenSystem& system) : gleam::LogoFaderScreen(system) {
     if (std::shared_ptr<Gleam::MemoryImage> image = common.image_at(path, false)) add_image_logo(image);
   }
   set_time_step(common.float_value_or(kLogosPath, "time_step", system.step_seconds()));
+}
+
+void LogoScreen::on_calculate() {
+  gleam::LogoFaderScreen::on_calculate();
+  // Not while a question asked over the logos waits for its answer: the pop would take the
+  // question instead. A command still queued would run before the pop and move the top.
+  if (!m_finished || m_left || !is_top() || !screen_system().commands_empty()) return;
+  m_left = true;
+  if (SessionControllerBase* controller = static_cast<ScreenSystem&>(screen_system()).session_controller())
+    controller->pop_screen();
+  if (m_done) {
+    std::function<void()> done = m_done;
+    done();
+  }
+}
+
+void LogoScreen::on_draw(Gleam::Graphics& g) {
+  gleam::LogoFaderScreen::on_draw(g);
+  m_drawn = true;
 }
 
 TitleScreen::TitleScreen(ScreenSystem& system) : gleam::BasicScreen(system, kTitlePath) {
@@ -70,13 +100,7 @@ void TitleScreen::on_draw(Gleam::Graphics& g) {
     g.DrawImageStretched(m_background.get(), Gleam::Rect(0, 0, size.width, size.height),
                          Gleam::Rect(0, 0, m_background->width, m_background->height));
   }
-  gleam::Skin& skin = gleam::skin();
-  const math::Point2<int> at = skin.position(std::string(kTitlePath) + "/caption");
-  draw_centred(g, font_or_null(skin, std::string(kTitlePath) + "/caption"), skin.text("menu/title/@caption"), at.x,
-               at.y, skin.color(std::string(kTitlePath) + "/caption"));
-  const math::Point2<int> hint_at = skin.position(std::string(kTitlePath) + "/hint");
-  draw_centred(g, font_or_null(skin, std::string(kTitlePath) + "/hint"), skin.text("menu/title/@hint"), hint_at.x,
-               hint_at.y, skin.color(std::string(kTitlePath) + "/hint"));
+  for (const char* line : {"caption", "hint"}) draw_line(g, kTitlePath, line);
 }
 
 void TitleScreen::on_escape() {
@@ -93,13 +117,10 @@ std::shared_ptr<ConfirmCloseGameScreen> ConfirmCloseGameScreen::create(ScreenSys
 ConfirmCloseGameScreen::ConfirmCloseGameScreen(ScreenSystem& system) : gleam::BasicScreen(system, kConfirmPath) {}
 
 void ConfirmCloseGameScreen::on_draw(Gleam::Graphics& g) {
-  gleam::Skin& skin = gleam::skin();
   const math::Dimensions2 size = control().dimensions();
-  g.SetColor(skin.color(kConfirmPath));
+  g.SetColor(gleam::skin().color(kConfirmPath));
   g.FillRect(0, 0, size.width, size.height);
-  const math::Point2<int> at = skin.position(std::string(kConfirmPath) + "/question");
-  draw_centred(g, font_or_null(skin, std::string(kConfirmPath) + "/question"), skin.text("menu/confirm_quit/@question"),
-               at.x, at.y, skin.color(std::string(kConfirmPath) + "/question"));
+  for (const char* line : {"question", "answers"}) draw_line(g, kConfirmPath, line);
 }
 
 void ConfirmCloseGameScreen::on_enter() { confirm(); }
@@ -122,9 +143,9 @@ void ConfirmCloseGameScreen::cancel() {
 SessionControllerBase::SessionControllerBase(ScreenSystem& system) : m_system(system) {
   // The skins are loaded: the game opens with its logos.
   m_session.game_packet_sender().subscribe(logic::game_action_skins_loaded, [this](const logic::GameAction&) {
-    auto logos = std::make_shared<LogoScreen>(m_system);
-    logos->on_finished([this] { on_logos_finished(); });
-    push_screen(logos);
+    push_screen(std::make_shared<LogoScreen>(m_system, [this] {
+      push_screen(std::make_shared<TitleScreen>(m_system));
+    }));
   });
 }
 
@@ -153,11 +174,6 @@ void SessionControllerBase::pop_screen() {
 
 void SessionControllerBase::on_calculate() {
   std::erase_if(m_retired, [this](const std::shared_ptr<gleam::BasicScreen>& s) { return !m_system.contains(s.get()); });
-  if (m_logos_done && !m_title_shown) {
-    m_title_shown = true;
-    pop_screen();
-    push_screen(std::make_shared<TitleScreen>(m_system));
-  }
 }
 
 ScreenSystem::ScreenSystem(Gleam::WidgetManager& widgets, Gleam::ResourceManager* resources,

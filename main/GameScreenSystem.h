@@ -4,6 +4,7 @@
 // goes on to while the menus are not part of the program, and the close confirmation. The user
 // options and screen-data cache are the small parts the application object calls; their full
 // versions come with the menus.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -56,9 +57,21 @@ class ScreensDataCache {
   ScreensDataLoader m_loader;
 };
 
+// The logos the game opens with. Once they are over and the screen is the top one, it queues its
+// own pop and calls `done` once; a screen pushed over it (the close question) keeps it waiting.
 class LogoScreen : public gleam::LogoFaderScreen {
  public:
-  explicit LogoScreen(ScreenSystem& system);
+  LogoScreen(ScreenSystem& system, std::function<void()> done);
+  void on_calculate() override;
+  void on_draw(Gleam::Graphics& g) override;
+  // Whether a frame of the sequence has been drawn.
+  bool drawn() const { return m_drawn; }
+
+ private:
+  std::function<void()> m_done;
+  bool m_finished = false;
+  bool m_left = false;
+  bool m_drawn = false;
 };
 
 // Where the logos lead while the menus are not part of the program: the title picture with the
@@ -111,18 +124,14 @@ class SessionControllerBase {
   void push_screen(std::shared_ptr<gleam::BasicScreen> screen);
   // Pops the top screen; it is deleted once off the stack.
   void pop_screen();
-  // Once per update, after the screen commands ran: deletes popped screens and moves on from
-  // the logos.
+  // Once per update, after the screen commands ran: deletes popped screens.
   void on_calculate();
-  void on_logos_finished() { m_logos_done = true; }
 
  private:
   ScreenSystem& m_system;
   core::Session m_session;
   std::vector<std::shared_ptr<gleam::BasicScreen>> m_screens;
   std::vector<std::shared_ptr<gleam::BasicScreen>> m_retired;
-  bool m_logos_done = false;
-  bool m_title_shown = false;
 };
 
 class ScreenSystem : public gleam::ScreenSystem {

@@ -14,11 +14,11 @@
 
 namespace {
 
-// For the start-up timing (bench/main/startup.sh): VAROK_EXIT_AFTER_FIRST_FRAME=1 makes the
-// program print "first frame <nanoseconds since the epoch>" once its first frame is presented,
-// and end.
-bool exit_after_first_frame() {
-  const char* value = std::getenv("VAROK_EXIT_AFTER_FIRST_FRAME");
+// For the start-up timing (bench/main/startup.sh): VAROK_EXIT_AFTER_FIRST_LOGO_FRAME=1 makes the
+// program print "first logo frame <nanoseconds since the epoch>" once the first frame that shows
+// its logos is presented, and end.
+bool exit_after_first_logo_frame() {
+  const char* value = std::getenv("VAROK_EXIT_AFTER_FIRST_LOGO_FRAME");
   return value != nullptr && *value != 0 && std::string_view(value) != "0";
 }
 
@@ -33,11 +33,11 @@ int main(int argc, char** argv) {
   platform::set_current_folder(platform::executable_folder());
   return varok::game::RunProgram([] {
     auto app = std::make_unique<varok::game::GameApp>();
-    if (exit_after_first_frame()) {
+    if (exit_after_first_logo_frame()) {
       varok::game::GameApp* game = app.get();
-      app->set_first_frame_hook([game] {
+      app->set_first_logo_frame_hook([game] {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
-        std::printf("first frame %lld\n",
+        std::printf("first logo frame %lld\n",
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
         std::fflush(stdout);
         game->Shutdown();

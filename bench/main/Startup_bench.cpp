@@ -55,7 +55,8 @@ void BM_StartToFirstLogoFrame(benchmark::State& state) {
       app.Init();
       app.RunUpdate();
       app.DrawFrame();
-      if (app.game_screen_system()->top_screen() == nullptr) state.SkipWithError("no logo screen");
+      auto* logos = dynamic_cast<varok::game::gui::LogoScreen*>(app.game_screen_system()->top_screen());
+      if (logos == nullptr || !logos->drawn()) state.SkipWithError("no logo frame");
       state.PauseTiming();
     }
     platform::set_current_folder(origin);

@@ -15,24 +15,14 @@
 #include "platform/Paths.h"
 #include "support/HeadlessRun.h"
 #include "support/ReferenceDecoders.h"
+#include "support/GameProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The repository's data/ folder, beside tests/.
-std::string RepositoryData() {
-  if (const char* folder = std::getenv("VAROK_TEST_DATA")) return std::string(folder) + "/../../data";
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/../../data";
-}
-
-// The program moves to its executable's folder; here the test's folder, holding data/, stands in.
-class ProgramInItsFolder : public varok::game::GameApp {
- public:
-  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
-};
+using testing_support::ProgramInItsFolder;
+using testing_support::RepositoryData;
 
 class DemoImagesTest : public ::testing::Test {
  protected:

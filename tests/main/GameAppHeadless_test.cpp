@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +27,7 @@
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/gui/Skin.h"
 #include "src/varok/gleam/utils.h"
+#include "support/GameProgram.h"
 #include "support/HeadlessRun.h"
 #include "support/ManualClock.h"
 #include "support/NoDirect3D.h"
@@ -35,17 +37,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::ProgramInItsFolder;
 
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 // Updates per phase of a logo: 2 s at 0.032 s per drawn update.
 constexpr int kPhase = 63;
-
-std::string RepositoryData() {
-  std::string here = __FILE__;
-  const char* tests = std::getenv("VAROK_TEST_DATA");
-  return (tests ? std::string(tests) + "/../.." : here.substr(0, here.rfind('/')) + "/../..") + "/data";
-}
 
 // Every file below the folder with its size and bytes.
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
@@ -76,23 +73,12 @@ uint32_t Faded(uint32_t c, double visibility) {
   return out;
 }
 
-// The program moves to its executable's folder; here the test's copy of it stands in.
-class ProgramInItsFolder : public varok::game::GameApp {
- public:
-  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
-};
-
 class GameAppHeadlessTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (!platform::video_available()) GTEST_SKIP() << "no video driver";
     if (!GetParam()) no_direct3d = std::make_unique<testing_support::NoDirect3D>();
-    fs::copy(RepositoryData(), program / "data", fs::copy_options::recursive);
-    platform::set_current_folder(program.path());
-    varok::game::forget_start_files();
-    // The per-user folders of an earlier test are forgotten.
-    Gleam::SetAppDataFolder("");
-    varok::gleam::reset_paths();
+    testing_support::MakeProgramFolder(program);
     platform::set_clock(&clock);
     before = Snapshot(program.path());
   }
@@ -223,6 +209,62 @@ TEST_P(GameAppHeadlessTest, AKeySkipsTheLogosAndClosingAsksFirst) {
   Step(app, 2);
   EXPECT_TRUE(app.exiting());
   EXPECT_TRUE(app.IsShuttingDown());
+}
+
+TEST_P(GameAppHeadlessTest, TheLogosEndingUnderTheCloseQuestionWaitForItsAnswer) {
+  ProgramInItsFolder app;
+  app.Init();
+  Step(app, 3);
+  varok::game::gui::ScreenSystem& screens = *app.game_screen_system();
+  auto* logos = dynamic_cast<varok::game::gui::LogoScreen*>(screens.top_screen());
+  ASSERT_NE(logos, nullptr);
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  platform::send_message(window, platform::WM_CLOSE, 0, 0);
+  Step(app, 2);
+  ASSERT_NE(dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(screens.top_screen()), nullptr);
+
+  logos->cancel();  // the sequence is over while the question is asked
+  Step(app, 4);
+  EXPECT_NE(dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(screens.top_screen()), nullptr)
+      << "the question stays until it is answered";
+  ASSERT_EQ(screens.stack_size(), 2u);
+  EXPECT_EQ(screens.entry(0), logos);
+
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
+  Step(app, 4);
+  EXPECT_NE(dynamic_cast<varok::game::gui::TitleScreen*>(screens.top_screen()), nullptr);
+  EXPECT_EQ(screens.stack_size(), 1u) << "the logos left with the answer";
+  EXPECT_FALSE(app.exiting());
+}
+
+TEST_P(GameAppHeadlessTest, TheCloseQuestionFitsTheScreen) {
+  ProgramInItsFolder app;
+  app.Init();
+  Step(app, 2);
+  // A click skips the logos; the question is asked over the title.
+  platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);
+  Step(app, 3);
+  platform::send_message(app.GetMainWindow(), platform::WM_CLOSE, 0, 0);
+  Step(app, 2);
+  ASSERT_NE(dynamic_cast<varok::game::gui::TitleScreen*>(app.game_screen_system()->entry(0)), nullptr);
+  ASSERT_NE(dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(app.game_screen_system()->top_screen()), nullptr);
+
+  // The texts are white over the darkened title; nothing else there is near white.
+  const std::vector<uint32_t> frame = Frame(app);
+  int left = kWidth;
+  int right = -1;
+  for (int y = 300; y < 480; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const uint32_t p = At(frame, x, y);
+      if (Channel(p, 0) < 200 || Channel(p, 8) < 200 || Channel(p, 16) < 200) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+  }
+  ASSERT_GE(right, 0) << "the question shows";
+  EXPECT_GE(left, 32) << "clipped at the left";
+  EXPECT_LT(right, kWidth - 32) << "clipped at the right";
+  EXPECT_LE(std::abs((left + right) - kWidth), 8) << "centred";
 }
 
 INSTANTIATE_TEST_SUITE_P(DrawingPaths, GameAppHeadlessTest, ::testing::Values(true, false),

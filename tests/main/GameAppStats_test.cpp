@@ -14,18 +14,13 @@
 #include "main/StartFiles.h"
 #include "platform/Paths.h"
 #include "src/varok/gleam/ResourcePaths.h"
+#include "support/GameProgram.h"
 #include "support/HeadlessRun.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string RepositoryData() {
-  std::string here = __FILE__;
-  const char* tests = std::getenv("VAROK_TEST_DATA");
-  return (tests ? std::string(tests) + "/../.." : here.substr(0, here.rfind('/')) + "/../..") + "/data";
-}
 
 std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -43,11 +38,7 @@ class WindowlessGame : public varok::game::GameApp {
 class GameAppStatsTest : public ::testing::Test {
  protected:
   GameAppStatsTest() {
-    fs::copy(RepositoryData(), program / "data", fs::copy_options::recursive);
-    platform::set_current_folder(program.path());
-    varok::game::forget_start_files();
-    Gleam::SetAppDataFolder("");
-    varok::gleam::reset_paths();
+    testing_support::MakeProgramFolder(program);
   }
   ~GameAppStatsTest() override { platform::set_current_folder(folder); }
 

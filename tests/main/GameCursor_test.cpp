@@ -19,6 +19,7 @@
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/ResourcePaths.h"
+#include "support/GameProgram.h"
 #include "support/HeadlessRun.h"
 #include "support/ManualClock.h"
 #include "support/PngFile.h"
@@ -27,27 +28,13 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string RepositoryData() {
-  std::string here = __FILE__;
-  const char* tests = std::getenv("VAROK_TEST_DATA");
-  return (tests ? std::string(tests) + "/../.." : here.substr(0, here.rfind('/')) + "/../..") + "/data";
-}
-
-class ProgramInItsFolder : public varok::game::GameApp {
- public:
-  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
-};
+using testing_support::ProgramInItsFolder;
 
 class GameCursorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!platform::video_available()) GTEST_SKIP() << "no video driver";
-    fs::copy(RepositoryData(), program / "data", fs::copy_options::recursive);
-    platform::set_current_folder(program.path());
-    varok::game::forget_start_files();
-    Gleam::SetAppDataFolder("");
-    varok::gleam::reset_paths();
+    testing_support::MakeProgramFolder(program);
     platform::set_clock(&clock);
   }
   void TearDown() override {

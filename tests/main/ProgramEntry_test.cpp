@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "main/GameApp.h"
+#include "main/GameScreenSystem.h"
 #include "main/StartFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"
@@ -23,6 +24,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/Profiler.h"
+#include "support/GameProgram.h"
 #include "support/NoDirect3D.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
@@ -30,6 +32,8 @@
 
 namespace {
 
+using testing_support::ProgramInItsFolder;
+using testing_support::RepositoryData;
 using testing_support::ScopedEnv;
 
 struct Box {
@@ -62,12 +66,6 @@ class ProgramEntryTest : public ::testing::Test {
   ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.path()};
   Box box;
 };
-
-std::string RepositoryData() {
-  std::string here = __FILE__;
-  const char* tests = std::getenv("VAROK_TEST_DATA");
-  return (tests ? std::string(tests) + "/../.." : here.substr(0, here.rfind('/')) + "/../..") + "/data";
-}
 
 class NoDisplayError : public std::runtime_error {
  public:
@@ -192,6 +190,33 @@ TEST_F(ProgramEntryTest, TheWindowIsMadeAgainWithTheIconAndStillHooked) {
   EXPECT_FALSE(platform::is_window(seen.made_by_init));
   EXPECT_EQ(seen.icon_width, 48);
   EXPECT_TRUE(seen.hooked);
+  platform::clear_messages();
+}
+
+// The start-up timing ends at the first frame that shows the logos, not at the black one the
+// window's first paint presents before any screen drew.
+TEST_F(ProgramEntryTest, TheFirstLogoFrameHookSeesTheLogosDrawn) {
+  ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
+  ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+  std::filesystem::copy(RepositoryData(), temp / "data", std::filesystem::copy_options::recursive);
+  int calls = 0;
+  bool logos_drawn = false;
+  EXPECT_EQ(varok::game::RunApplication([&] {
+              auto app = std::make_unique<ProgramInItsFolder>();
+              varok::game::GameApp* game = app.get();
+              app->set_first_logo_frame_hook([&, game] {
+                ++calls;
+                auto* logos = dynamic_cast<varok::game::gui::LogoScreen*>(game->game_screen_system()->top_screen());
+                logos_drawn = logos != nullptr && game->GetDrawCount() > 0;
+                game->Shutdown();
+              });
+              return app;
+            }),
+            0);
+  EXPECT_EQ(box.shown, 0) << box.text;
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(logos_drawn);
   platform::clear_messages();
 }
 

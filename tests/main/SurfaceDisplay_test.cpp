@@ -23,17 +23,13 @@
 #include "platform/Paths.h"
 #include "platform/Window.h"
 #include "support/HeadlessRun.h"
+#include "support/GameProgram.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string RepositoryData() {
-  if (const char* folder = std::getenv("VAROK_TEST_DATA")) return std::string(folder) + "/../../data";
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/../../data";
-}
+using testing_support::RepositoryData;
 
 // The demo pictures over a backdrop: the photograph opaque, the badge with its soft edge.
 class Scene : public Gleam::Widget {
