@@ -25,7 +25,6 @@
 #include "platform/Random.h"
 #include "src/varok/MemBuf.h"
 #include "src/varok/Stream.h"
-#include "src/varok/gleam/Config.h"
 
 namespace varok::game {
 namespace {
@@ -136,16 +135,10 @@ class Play {
   std::string problem;
 };
 
-class RandomDemoPlayTest : public testing::TestWithParam<std::string> {
+// The fixture's own level is not used: each seed plays a level of its own over the shared object
+// data.
+class RandomDemoPlayTest : public test::DemoFixture, public testing::WithParamInterface<std::string> {
  protected:
-  void SetUp() override {
-    m_old = fs::current_path();
-    fs::current_path(VAROK_REPOSITORY);
-    gleam::app_config().sync_values();
-    reader.reread(false);
-  }
-  void TearDown() override { fs::current_path(m_old); }
-
   std::string level_path() const { return "data/logic/levels/" + GetParam() + "/" + GetParam(); }
 
   // The level's record read into a fresh level must give the same record and the same items.
@@ -223,9 +216,6 @@ class RandomDemoPlayTest : public testing::TestWithParam<std::string> {
     }
     return play.problem;
   }
-
-  fs::path m_old;
-  core::ObjsDataReader reader;
 };
 
 TEST_P(RandomDemoPlayTest, EverySeedKeepsThePromisesAndCanBeFinished) {
@@ -243,7 +233,9 @@ TEST_P(RandomDemoPlayTest, EverySeedKeepsThePromisesAndCanBeFinished) {
 
 std::vector<std::string> demo_levels() {
   std::vector<std::string> levels;
-  for (const auto& entry : fs::directory_iterator(fs::path(VAROK_REPOSITORY) / "data/logic/levels")) {
+  // Read while the tests are listed: a missing folder lists none rather than stopping the program.
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(fs::path(VAROK_REPOSITORY) / "data/logic/levels", error)) {
     if (entry.is_directory()) levels.push_back(entry.path().filename().string());
   }
   std::sort(levels.begin(), levels.end());
