@@ -178,16 +178,19 @@ LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, 
   const platform::ReadOutcome outcome = platform::read_regular_file(path, max_save_bytes, bytes);
   std::string reason;
   if (outcome == platform::ReadOutcome::Read) {
+    io::MemBuf buffer;
+    buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    buffer.pubseekpos(0, std::ios_base::in);
+    io::IStream in(&buffer);
     try {
-      io::MemBuf buffer;
-      buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-      buffer.pubseekpos(0, std::ios_base::in);
-      io::IStream in(&buffer);
       in.read_header();
       record.read(in, &creator);
       if (!in.ok()) throw io::Failure("the level could not be read");
       return LevelFileOutcome::restored;
     } catch (const std::exception& e) {
+      // Only a save that does not read is damaged. Anything else (the level's own files missing
+      // or broken) is no fault of the save: it stays where it is and the error goes on.
+      if ((in.state() & io::Stream::default_exceptions) == 0) throw;
       reason = e.what();
     }
   } else if (outcome != platform::ReadOutcome::Missing) {

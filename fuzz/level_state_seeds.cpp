@@ -1,7 +1,7 @@
 // Writes the seed corpus of level_state_fuzz: level_state_seeds <folder>. Records of a small
 // level built by hand: a dynamic object in the middle of a change, a static object inside it, the
 // mission, a titles task list with its generator sharing its element, the element's body naming
-// the other kind, and the older record versions.
+// the other kind, the items held, and the older record versions.
 #include <fstream>
 #include <memory>
 #include <string>
@@ -77,6 +77,11 @@ int main(int argc, char** argv) {
   v1[0] = 1;
   v1.pop_back();
   write(folder + "/v1", v1);
+  // The items held are kept with the level.
+  game.add_item("key");
+  game.add_item("coin");
+  game.add_item("key");
+  write(folder + "/items", record(game));
   Game empty;
   write(folder + "/empty", record(empty));
   return 0;

@@ -98,6 +98,10 @@ struct ItemList {
   void add(const std::string& name);
   bool has(const std::string& name) const;
   bool take(const std::string& name);
+  // Kept with the level in progress until the campaign keeps them: u8 1; u32 count; per item
+  // its name and i32 count. Version 0 (no items) holds nothing more.
+  void write(io::OStream& out) const;
+  void read(io::IStream& in);
 };
 
 class Game {

@@ -174,7 +174,8 @@ struct GameActionData_BonusWithoutTips : GameActionData {
 };
 
 struct GameActionData_SetCompoundPart : GameActionData {
-  std::weak_ptr<CompoundObj> obj_compound;
+  // The object showing the compound presentation, of whatever kind.
+  std::weak_ptr<MaterialObj> obj_compound;
   std::weak_ptr<MaterialObj> obj_part;
   std::shared_ptr<ObjActionDataCompoundSetPart> action_data;
 };

@@ -64,6 +64,9 @@ bool Game::usual_search(const Vector2F& p) {
       outside = true;
       continue;
     }
+    // An object taken by an earlier click of this frame waits for its removal: it is not there
+    // to take again.
+    if (!is_obj_accessible(*o)) continue;
     if (is_item(*o) || (m_task_list && m_task_list->is_obj_in_task(*o))) {
       // The item joins the player's items only when the take happens: a vetoed take would
       // otherwise add another one with every click.
@@ -129,10 +132,10 @@ bool Game::pairs_search(const Vector2F& p) {
 bool Game::take_pair(MaterialObj* first, MaterialObj* second) {
   auto* list = dynamic_cast<TasksListPairs*>(m_task_list.get());
   if (list) list->begin_pair(first, second);
-  // Each take is judged on its own; the list counts the pair only when both happen in order.
+  // Each take is judged on its own; the list counts the pair once both have happened, here or
+  // after a veto the player overrode.
   const bool first_taken = before_take_obj(first);
   const bool second_taken = before_take_obj(second);
-  if (list) list->end_pair();
   return first_taken && second_taken;
 }
 
@@ -148,19 +151,23 @@ bool Game::differences_search(const Vector2F& p) {
       const int other = 1 - e;
       if (other < 0 || static_cast<size_t>(other) >= m_windows.size()) continue;
       const Vector2F q2 = q - m_windows[static_cast<size_t>(e)].pos + m_windows[static_cast<size_t>(other)].pos;
-      const auto h = m_objs_map->find_obj(*this, q).lock();
-      const auto m = m_objs_map->find_obj(*this, q2).lock();
+      // An object taken by an earlier click of this frame is gone, though the hit map still
+      // shows it until the next update.
+      const auto present = [this](std::shared_ptr<MaterialObj> o) {
+        return o && is_obj_accessible(*o) ? o : nullptr;
+      };
+      const auto h = present(m_objs_map->find_obj(*this, q).lock());
+      const auto m = present(m_objs_map->find_obj(*this, q2).lock());
       bool taken = false;
       bool h_taken = false;
       bool m_taken = false;
+      // An item joins the player's items only when its take happens, as in the usual walk.
       if (h && is_item(*h)) {
-        add_item(h->obj_data_name().str());
-        before_take_obj(h.get());
+        if (before_take_obj(h.get())) add_item(h->obj_data_name().str());
         taken = h_taken = true;
       }
       if (m && is_item(*m)) {
-        add_item(m->obj_data_name().str());
-        before_take_obj(m.get());
+        if (before_take_obj(m.get())) add_item(m->obj_data_name().str());
         // Marked taken here too, or the same object would be taken again below.
         taken = m_taken = true;
       }

@@ -73,7 +73,12 @@ size_t GamePacketSender::listeners_count(int id) const {
   return m_lists[static_cast<size_t>(id)].size();
 }
 
-void GamePacketSender::release_removed() { m_removed.clear(); }
+void GamePacketSender::release_removed() {
+  // A callback's destructor may post, and that post ends by releasing again: the list is taken
+  // out before anything in it is freed.
+  List removed;
+  removed.swap(m_removed);
+}
 
 void GamePacketClient::set_sender(GamePacketSender* sender) {
   // A client holds handles of one sender only.

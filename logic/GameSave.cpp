@@ -31,6 +31,7 @@ struct Record {
   std::vector<LevelWindow> windows;
   Planes planes;
   int32_t edit_mode = 0;
+  ItemList items;
   std::shared_ptr<TaskList> task_list;
   int32_t play_mode = play_mode_none;
   std::weak_ptr<MaterialObj> pairs_first;
@@ -63,6 +64,28 @@ bool read_objs(io::IStream& in, std::vector<Game::ObjPtr>& objs) {
 
 }  // namespace
 
+void ItemList::write(io::OStream& out) const {
+  // Without items the record stays as it always was.
+  out.write_u8(items.empty() ? 0 : 1);
+  if (items.empty()) return;
+  write_list(out, items, [](io::OStream& o, const std::pair<std::string, int>& item) {
+    o.write_string(item.first);
+    o.write_i32(item.second);
+  });
+}
+
+void ItemList::read(io::IStream& in) {
+  uint8_t version = 0;
+  items.clear();
+  if (!read_version(in, 1, version, "level in progress: unknown version of the items") || version == 0) return;
+  // A name takes at least its length, a count four bytes.
+  read_list(in, items, 8, [](io::IStream& i, std::pair<std::string, int>& item) {
+    i.read_string(item.first);
+    item.second = i.read_i32();
+    if (i.ok() && item.second < 1) fail_stream(i, "level in progress: an item held fewer than once");
+  });
+}
+
 void Game::save(io::OStream& out) {
   remove_dead_objs();
   out.write_u8(record_version);
@@ -81,7 +104,7 @@ void Game::save(io::OStream& out) {
   write_windows(out, m_windows);
   write_planes(out, m_planes);
   out.write_i32(m_edit_mode);
-  out.write_u8(0);
+  m_items.write(out);
   io::write_value(out, m_task_list);
   out.write_i32(m_play_mode);
   out.write_u8(0);
@@ -115,7 +138,8 @@ void Game::load(io::IStream& in, bool restore) {
   if (!read_windows(in, r.windows)) return;
   read_planes(in, r.planes);
   r.edit_mode = in.read_i32();
-  in.read_u8();
+  r.items.read(in);
+  if (!in.ok()) return;
   io::read_value(in, r.task_list);
   if (!in.ok()) return;
   if (r.version >= 1) {
@@ -154,6 +178,7 @@ void Game::load(io::IStream& in, bool restore) {
   m_windows = std::move(r.windows);
   m_planes = std::move(r.planes);
   m_edit_mode = r.edit_mode;
+  m_items = std::move(r.items);
   m_task_list = std::move(r.task_list);
   m_play_mode = static_cast<PlayMode>(r.play_mode);
   m_pairs_first = r.pairs_first;

@@ -11,10 +11,12 @@
 #include "logic/ObjsMap.h"
 #include "logic/Report.h"
 #include "logic/StreamHelpers.h"
+#include "logic/TaskList.h"
 #include "logic/TooltipInterface.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/PtrRefs.h"
+#include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::logic {
 
@@ -24,6 +26,11 @@ TypeNameRegistration<MaterialObj> material_obj_type_name("class varok::game::log
 const std::vector<ObjReaction>& no_reactions() {
   static const std::vector<ObjReaction> none;
   return none;
+}
+
+// A skin may keep the compound parts for the objects the task asks for.
+bool compound_parts_only_for_task_elements() {
+  return gleam::common_skin_access().bool_value("menu/game", "allow_compound_set_part_only_for_task_elements", false);
 }
 }  // namespace
 
@@ -374,9 +381,15 @@ void MaterialObj::run_action(const ObjAction& action) {
         return;
       }
       if (data->part_index < 0 || !compound->can_set_compound_part(static_cast<size_t>(data->part_index))) return;
+      if (compound_parts_only_for_task_elements()) {
+        const std::shared_ptr<TaskList> list = level->task_list();
+        if (!list || list->element_index_of(*this) < 0) return;
+      }
       compound->set_compound_part_done(static_cast<size_t>(data->part_index));
       auto payload = std::make_shared<GameActionData_SetCompoundPart>();
-      payload->obj_compound = std::dynamic_pointer_cast<CompoundObj>(compound);
+      // Any material object showing a compound presentation takes parts, not only a CompoundObj:
+      // the task list finds its element by that presentation.
+      payload->obj_compound = compound;
       payload->obj_part = std::static_pointer_cast<MaterialObj>(self());
       payload->action_data = data;
       GameAction posted(game_action_set_compound_part, payload);

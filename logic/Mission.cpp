@@ -29,7 +29,9 @@ void Mission::read(io::IStream& in) {
 void Mission::update() {
   if (disable_auto_mission_complete.value() || !m_game) return;
   const TaskList* list = m_game->task_list().get();
-  if (!m_hold && list && list->elements_left() == 0 && !list->has_necessary_action()) complete();
+  // A failed mission stays failed: completing it would post the completion in every frame, the
+  // failure below taking it back each time.
+  if (m_status != failed && !m_hold && list && list->elements_left() == 0 && !list->has_necessary_action()) complete();
   // A level without campaign data has no limit of fouls: failing it at once would end every
   // level played outside a campaign.
   if (m_game->out_of_fouls()) m_status = failed;

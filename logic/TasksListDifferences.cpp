@@ -3,6 +3,7 @@
 #include "logic/DynamicObj.h"
 #include "logic/Game.h"
 #include "logic/MaterialObj.h"
+#include "logic/ObjData.h"
 #include "logic/Report.h"
 #include "logic/StreamHelpers.h"
 #include "logic/TasksListImages.h"
@@ -31,7 +32,11 @@ void TasksListDifferences::read(io::IStream& in) {
   m_num_left = in.read_u32();
 }
 
-int TasksListDifferences::element_index(MaterialObj& /*obj*/) {
+int TasksListDifferences::element_index(MaterialObj& obj) {
+  // A difference is an object without a twin. An item (it may stand in both windows) or an
+  // object whose twin is still there counts for nothing, as an item does for the pairs.
+  const ObjDataPtr data = obj.obj_data();
+  if ((data && data->item) || (obj.game() && has_counterpart(*obj.game(), obj))) return -1;
   // A take past the last difference is reported and counts for nothing: the count never wraps.
   if (m_num_left == 0) {
     report("m_num_left > 0");

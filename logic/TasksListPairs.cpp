@@ -37,7 +37,7 @@ void TasksListPairs::read(io::IStream& in) {
   read_list(in, m_titles, 4, [](io::IStream& i, std::string& t) { i.read_string(t); });
   m_num_left = in.read_u32();
   m_takes = in.read_u32();
-  end_pair();
+  m_pairs.clear();
 }
 
 uint32_t TasksListPairs::size() const {
@@ -87,21 +87,32 @@ std::vector<uint32_t> TasksListPairs::element_indices_of(MaterialObj& obj) {
 }
 
 void TasksListPairs::begin_pair(const MaterialObj* first, const MaterialObj* second) {
-  m_first = first;
-  m_second = second;
-  m_first_taken = false;
+  if (!first || !second) return;
+  const auto gone = [](const std::weak_ptr<const Obj>& o, bool taken) { return !taken && o.expired(); };
+  std::erase_if(m_pairs, [&](const PairTakes& p) {
+    const Obj* a = p.first.lock().get();
+    const Obj* b = p.second.lock().get();
+    return a == first || a == second || b == first || b == second || gone(p.first, p.first_taken) ||
+           gone(p.second, p.second_taken);
+  });
+  m_pairs.push_back({first->weak_from_this(), second->weak_from_this()});
 }
 
 int TasksListPairs::element_index(MaterialObj& obj) {
-  // The pair is counted where the pairs click takes it: the first object's take marks it, the
-  // second's completes it. Anything else taken (an item picked alone, a second object whose
-  // first was vetoed) leaves the pairs as they were.
-  if (&obj == m_first && m_second) {
-    m_first_taken = true;
-    return -1;
+  // A pair is counted by the take of the last of its two objects. Anything else taken (an item
+  // picked alone) leaves the pairs as they were.
+  for (auto it = m_pairs.begin(); it != m_pairs.end(); ++it) {
+    const bool first = it->first.lock().get() == &obj;
+    if (!first && it->second.lock().get() != &obj) continue;
+    (first ? it->first_taken : it->second_taken) = true;
+    if (!it->first_taken || !it->second_taken) return -1;
+    m_pairs.erase(it);
+    return count_pair(obj);
   }
-  if (&obj != m_second || !m_first_taken) return -1;
-  end_pair();
+  return -1;
+}
+
+int TasksListPairs::count_pair(MaterialObj& obj) {
   m_takes += 2;
   if (m_pair_rule != 0) {
     if (m_num_left == 0) {

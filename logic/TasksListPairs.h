@@ -4,6 +4,7 @@
 // `is_pair` accepts. A pair counts only when the pairs click takes both its objects: an object
 // taken alone (an item) is never half of a pair.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "logic/TaskList.h"
 
 namespace varok::game::logic {
+
+class Obj;
 
 class TasksListPairs : public TaskList {
  public:
@@ -44,21 +47,29 @@ class TasksListPairs : public TaskList {
   int32_t pair_rule() const { return m_pair_rule; }
   uint32_t takes() const { return m_takes; }
 
-  // The two objects the pairs click is about to take; the pair counts when the second is taken
-  // after the first. `end_pair` forgets them.
+  // The two objects the pairs click is about to take. The pair counts when both are taken: at
+  // once, or later when a veto held the takes back and the player confirmed them. A pair with
+  // one of the objects replaces an earlier one.
   void begin_pair(const MaterialObj* first, const MaterialObj* second);
-  void end_pair() { begin_pair(nullptr, nullptr); }
 
  private:
+  struct PairTakes {
+    std::weak_ptr<const Obj> first;
+    std::weak_ptr<const Obj> second;
+    bool first_taken = false;
+    bool second_taken = false;
+  };
+
   std::string title_of(MaterialObj& obj) const;
+  // Counts the pair whose second take was of the object.
+  int count_pair(MaterialObj& obj);
 
   int32_t m_pair_rule = 0;
   std::vector<std::string> m_titles;
   uint32_t m_num_left = 0;
   uint32_t m_takes = 0;
-  const MaterialObj* m_first = nullptr;
-  const MaterialObj* m_second = nullptr;
-  bool m_first_taken = false;
+  // Not kept with the level, as the confirmations the takes wait for are not.
+  std::vector<PairTakes> m_pairs;
 };
 
 // Two distinct objects, neither dynamic, both showing known takeable presentations, both in the

@@ -1,8 +1,11 @@
 #include "logic/tools/MarkupText.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -33,13 +36,22 @@ std::string text(const Fields& f, const char* key) {
   return it == f.end() ? std::string() : it->second;
 }
 
-long integer(const Fields& f, const char* key, long fallback, int line) {
+// The markup holds 32-bit integers: a larger value is refused rather than cut down.
+int32_t integer_text(const std::string& t, const std::string& what, int line) {
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(t.c_str(), &end, 10);
+  if (t.empty() || *end != 0) fail(line, "not an integer: " + what);
+  if (errno == ERANGE || v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+    fail(line, "out of range: " + what);
+  }
+  return static_cast<int32_t>(v);
+}
+
+int32_t integer(const Fields& f, const char* key, int32_t fallback, int line) {
   const std::string t = text(f, key);
   if (t.empty()) return fallback;
-  char* end = nullptr;
-  const long v = std::strtol(t.c_str(), &end, 10);
-  if (*end != 0) fail(line, std::string("not an integer: ") + key + "=" + t);
-  return v;
+  return integer_text(t, std::string(key) + "=" + t, line);
 }
 
 float number(const std::string& t, int line) {
@@ -63,10 +75,10 @@ Vector2F pair(const Fields& f, const char* key, int line) {
 }
 
 ObjDrawingParams position_of(const Fields& f, int line) {
-  return ObjDrawingParams(static_cast<int32_t>(integer(f, "window", 0, line)),
-                          static_cast<int32_t>(integer(f, "plane", 0, line)),
+  return ObjDrawingParams(integer(f, "window", 0, line),
+                          integer(f, "plane", 0, line),
                           {number(f, "x", 0, line), number(f, "y", 0, line)},
-                          static_cast<int32_t>(integer(f, "level", 0, line)),
+                          integer(f, "level", 0, line),
                           integer(f, "placed", 1, line) != 0);
 }
 
@@ -120,22 +132,22 @@ void parse_markup_text(const std::string& source, LevelMarking& marking) {
     std::string record;
     if (!(words >> record)) continue;
     if (record == "next_id") {
-      long n = 0;
+      std::string n;
       if (!(words >> n)) fail(line, "next_id needs a number");
-      marking.set_place_id_counter(static_cast<int32_t>(n));
+      marking.set_place_id_counter(integer_text(n, "next_id " + n, line));
       continue;
     }
     const Fields f = fields_of(words, line);
     if (record == "place") {
       Place place;
-      place.set_id(static_cast<int32_t>(integer(f, "id", -1, line)));
+      place.set_id(integer(f, "id", -1, line));
       ObjCreationData& data = place.obj_creation_data();
       data.obj_data_name = StrDup(text(f, "obj"));
       data.shadow_id = StrDup(text(f, "shadow"));
       data.shadow_shift = pair(f, "shift", line);
       data.parent_id = text(f, "parent");
       data.light_on = integer(f, "light", 0, line) != 0;
-      data.prize_index = static_cast<int32_t>(integer(f, "prize", -1, line));
+      data.prize_index = integer(f, "prize", -1, line);
       place.set_task_list_contour(integer(f, "contour", 1, line) != 0);
       place.set_obj_everpresent(integer(f, "always", 0, line) != 0);
       const std::string keys = text(f, "keys");
@@ -163,7 +175,7 @@ void parse_markup_text(const std::string& source, LevelMarking& marking) {
     } else if (record == "state") {
       if (!list || list->empty()) fail(line, "a state outside a dynamic object");
       DynObjState state;
-      state.place_id = static_cast<int32_t>(integer(f, "place", -1, line));
+      state.place_id = integer(f, "place", -1, line);
       state.presentation = StrDup(text(f, "presentation"));
       state.separate_window = integer(f, "separate", 0, line) != 0;
       list->back().states.push_back(std::move(state));

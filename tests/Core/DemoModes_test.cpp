@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "DemoLevel.h"
 #include "Core/ObjsDataReader.h"
@@ -140,8 +141,11 @@ TEST_P(DemoModesTest, TheSameSeedBuildsTheSameLevel) {
   EXPECT_EQ(material, GetParam().objects) << first.objects();
 }
 
+// Enough seeds that a level one seed in forty cannot finish does not pass.
 TEST_P(DemoModesTest, PlaysToCompletion) {
-  for (unsigned seed : {5u, 19u, 2026u}) {
+  std::vector<unsigned> seeds{2026};
+  for (unsigned seed = 1; seed <= 200; ++seed) seeds.push_back(seed);
+  for (unsigned seed : seeds) {
     Session session(GetParam().level);
     session.start(seed);
     ASSERT_GT(session.list().elements_left(), 0u);

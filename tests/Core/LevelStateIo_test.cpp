@@ -272,6 +272,36 @@ TEST_F(LevelStateIoTest, ADamagedSaveIsReportedKeptAsideAndTheLevelStartsAfresh)
   EXPECT_EQ(blots.foul_count, 0u);
 }
 
+// A good save was renamed ".damaged" for any error of the start, its level's own files missing
+// included, and the error was thrown all the same.
+TEST_F(LevelStateIoTest, AGoodSaveStaysWhenItsLevelCannotStart) {
+  auto level = fresh();
+  save(*level);
+  const std::string good = file_bytes(save_path);
+  struct MissingLevel : test::DemoLevel {
+    std::string level_path() override { return "data/logic/levels/none/none"; }
+  } missing;
+  LevelStateIo record(info, missing.game, blots, save_path);
+  EXPECT_ANY_THROW(start_level(record, missing));
+  EXPECT_EQ(file_bytes(save_path), good);
+  EXPECT_FALSE(fs::exists(save_path + ".damaged"));
+}
+
+// The items lived only in the running level: a key taken before a save was gone after it.
+TEST_F(LevelStateIoTest, TheItemsHeldAreKeptWithTheLevel) {
+  auto level = fresh();
+  const std::string without_items = game_record(level->game);
+  for (const char* item : {"key", "coin", "key"}) level->game.add_item(item);
+  save(*level);
+  auto copy = restored(LevelFileOutcome::restored);
+  EXPECT_EQ(copy->game.items().items, level->game.items().items);
+  EXPECT_TRUE(copy->game.spend_item("key"));
+  EXPECT_TRUE(copy->game.has_item("key"));
+  // A level without items keeps the record it always had.
+  level->game.items().items.clear();
+  EXPECT_EQ(game_record(level->game), without_items);
+}
+
 TEST_F(LevelStateIoTest, TheRecordBeginsWithTheLevelInformation) {
   struct Case {
     gui::LevelInfo info;

@@ -150,6 +150,30 @@ TEST(GamePacketSender, ListenerThatUnsubscribesItselfKeepsItsOwnStateUntilItRetu
   EXPECT_EQ(sender.listeners_count(3), 0u);
 }
 
+// Freeing a removed listener runs its capture's destructor; one that posts ends its own dispatch
+// by releasing the removed listeners again, which freed the same entry twice.
+TEST(GamePacketSender, AListenerWhoseCapturePostsWhenFreedIsFreedOnce) {
+  GamePacketSender sender;
+  int heard = 0;
+  sender.subscribe(4, [&heard](GameAction&) { ++heard; });
+  struct PostsWhenFreed {
+    explicit PostsWhenFreed(GamePacketSender& s) : sender(s) {}
+    ~PostsWhenFreed() {
+      GameAction goodbye(4);
+      sender.send(goodbye);
+    }
+    GamePacketSender& sender;
+  };
+  GamePacketSender::Subscription self;
+  auto capture = std::make_shared<PostsWhenFreed>(sender);
+  self = sender.subscribe(3, [&sender, &self, capture](GameAction&) { sender.unsubscribe(self); });
+  capture.reset();
+  GameAction action(3);
+  sender.send(action);
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(sender.listeners_count(3), 0u);
+}
+
 TEST(GamePacketSender, IdWithoutListenersLeavesThePayloadAlone) {
   GamePacketSender sender;
   auto data = std::make_shared<GameActionBeforeTakeObj>();

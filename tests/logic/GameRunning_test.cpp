@@ -10,6 +10,7 @@
 #include "logic/CampaignProgressData.h"
 #include "logic/Mission.h"
 #include "logic/TaskListTitles.h"
+#include "logic/TasksListDifferences.h"
 #include "platform/Random.h"
 
 namespace varok::game::logic::test {
@@ -94,6 +95,16 @@ TEST_F(GameRunningTest, AnItemJoinsTheItemsOnlyWhenTaken) {
   click(210, 10);
   EXPECT_FALSE(game().has_item("key"));
   veto = false;
+  click(210, 10);
+  EXPECT_EQ(takes, 1);
+  ASSERT_EQ(game().items().items.size(), 1u);
+  EXPECT_EQ(game().items().items[0].second, 1);
+}
+
+// Two clicks before the next frame took the item twice: the walk took the hit that already
+// waited for its removal.
+TEST_F(GameRunningTest, AnItemClickedTwiceInOneFrameIsTakenOnce) {
+  click(210, 10);
   click(210, 10);
   EXPECT_EQ(takes, 1);
   ASSERT_EQ(game().items().items.size(), 1u);
@@ -190,6 +201,18 @@ TEST_F(MissionTest, FailsWhenTheCampaignHasNoFoulsLeftButNotWithoutCampaign) {
   EXPECT_EQ(completions, 1);
 }
 
+// A failed mission whose task list then emptied posted the completion in every frame, the
+// failure taking the status back each time.
+TEST_F(MissionTest, AFailedMissionStaysFailedAndPostsNoCompletion) {
+  game().set_campaign_data(&campaign);
+  campaign.fouls = 0;
+  EXPECT_EQ(after_update(), Mission::failed);
+  click(10, 10);
+  click(110, 10);
+  for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(after_update(), Mission::failed);
+  EXPECT_EQ(completions, 0);
+}
+
 TEST_F(MissionTest, TheBodyKeepsTheStatus) {
   mission->fail();
   const Bytes bytes = written([&](io::OStream& out) { mission->write(out); });
@@ -214,9 +237,59 @@ class DifferencesTest : public testing::Test {
       taken.push_back(a.data<GameActionTakeObj>()->obj->obj_data_name().str());
     });
   }
+  // An object of the data at the same spot of the window's plane (screen x = window x + 100).
+  std::shared_ptr<MaterialObj> put(const char* name, int window) {
+    const float x = 512.0f * static_cast<float>(window);
+    auto obj = fixture.place(name, name, {x + 100, 100, x + 150, 150}, 1);
+    obj->drawing_params().position().window_index = window;
+    obj->drawing_params().position().pos = {100, 100};
+    return obj;
+  }
+  void click_at(float x) {
+    fixture.game.set_cursor_pos({x, 120});
+    fixture.game.on_click();
+    fixture.game.update(0.01f);
+  }
   LevelFixture fixture;
   std::vector<std::string> taken;
 };
+
+// A vetoed take of an item in the differences search added the item all the same, once per click.
+TEST_F(DifferencesTest, AVetoedItemIsNotAdded) {
+  put("ring", 1);
+  fixture.game.update(0);
+  fixture.game.set_play_mode(search_differences);
+  fixture.sender.subscribe(game_action_before_take_obj,
+                           [](GameAction& a) { a.data<GameActionBeforeTakeObj>()->allowed = false; });
+  click_at(120);
+  click_at(120);
+  EXPECT_TRUE(taken.empty());
+  EXPECT_FALSE(fixture.game.has_item("ring"));
+}
+
+// An item standing in both windows is taken from both; each take lowered the differences left,
+// and the level completed with differences still there.
+TEST_F(DifferencesTest, OnlyANonItemWithoutTwinCountsAsADifference) {
+  put("ring", 0);
+  put("ring", 1);
+  auto cup = fixture.place("cup", "cup", {300, 300, 350, 350}, 1);
+  cup->drawing_params().position().pos = {300, 300};
+  fixture.game.update(0);
+  fixture.game.set_play_mode(search_differences);
+  auto list = std::make_shared<TasksListDifferences>(1);
+  list->set_output_group_size(1);
+  fixture.game.set_task_list(list);
+  list->fill_output_group();
+  click_at(120);
+  EXPECT_EQ(taken, (std::vector<std::string>{"ring", "ring"}));
+  EXPECT_EQ(list->num_left(), 1u);
+  EXPECT_EQ(list->elements_left(), 1u);
+  fixture.game.set_cursor_pos({320, 320});
+  fixture.game.on_click();
+  EXPECT_EQ(taken.back(), "cup");
+  EXPECT_EQ(list->num_left(), 0u);
+  EXPECT_EQ(list->elements_left(), 0u);
+}
 
 TEST_F(DifferencesTest, AnItemInTheOtherWindowIsTakenOnce) {
   // The ring stands in the right window only, at the spot that mirrors the click.

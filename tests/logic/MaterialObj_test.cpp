@@ -6,9 +6,12 @@
 #include "logic/LevelFixture.h"
 #include "logic/LogCapture.h"
 #include "logic/ObjKinds.h"
+#include "logic/TaskElement.h"
+#include "logic/TaskListTitles.h"
 #include "logic/TooltipInterface.h"
 #include "src/varok/MemBuf.h"
 #include "src/varok/PtrRefs.h"
+#include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::logic {
 namespace {
@@ -201,6 +204,49 @@ TEST_F(MaterialObjTest, CompoundPartsInOrder) {
   test::LogCapture log;
   clock->set_compound_part_done(7);
   EXPECT_TRUE(log.has("part_index < stats.compound_parts_stats.size()"));
+}
+
+// A part's reaction names its compound object, which may be any material object showing a
+// compound presentation: its parts were set, but its element completed only for a CompoundObj.
+// A skin may keep the parts for the objects the task asks for.
+TEST_F(MaterialObjTest, TheLastPartCompletesTheCompoundElementOfAnyObject) {
+  data_with_states("clock", {"clock_face"});
+  auto& out = data->presentations[StrDup("clock_face")];
+  out->out_type = presentation_data::out_compound;
+  out->compound_out_data.parts.resize(2);
+  std::vector<std::shared_ptr<MaterialObj>> hands;
+  for (int part : {0, 1}) {
+    auto setter = std::make_shared<ObjActionDataCompoundSetPart>();
+    setter->compound_obj_name = StrDup("clock");
+    setter->part_index = part;
+    const std::string name = "hand" + std::to_string(part);
+    data_with_states(name, {name})->states[0].reactions = {reaction(obj_event_click, obj_action_compound_set_part, setter)};
+    hands.push_back(make(name, name));
+  }
+  auto clock = make("clock");
+  ASSERT_FALSE(std::dynamic_pointer_cast<CompoundObj>(clock));
+  auto element = std::make_shared<TaskElementCompoundComplete>();
+  element->presentation_data_id = StrDup("clock_face");
+  auto list = std::make_shared<TaskListTitles>();
+  list->set_elements({element});
+  game.set_task_list(list);
+
+  struct TaskPartsOnly : gleam::SkinAccess {
+    bool bool_value(const std::string& path, const std::string& attribute, bool fallback) override {
+      return path == "menu/game" && attribute == "allow_compound_set_part_only_for_task_elements" ? true : fallback;
+    }
+  } skin;
+  gleam::set_common_skin_access(&skin);
+  hands[0]->on_click();  // the element is not shown: the hand serves no element
+  EXPECT_FALSE(clock->presentation_curr_stats().compound_parts_stats[0]);
+  list->set_output_group_size(1);
+  list->fill_output_group();
+  hands[0]->on_click();
+  gleam::set_common_skin_access(nullptr);
+  EXPECT_TRUE(clock->presentation_curr_stats().compound_parts_stats[0]);
+  EXPECT_EQ(list->elements_left(), 1u);
+  hands[1]->on_click();
+  EXPECT_EQ(list->elements_left(), 0u);
 }
 
 TEST_F(MaterialObjTest, CompoundObjectTakesItsPartsInTurn) {

@@ -141,6 +141,30 @@ TEST_F(TasksListsTest, ARuleZeroPairCompletesItsTitle) {
   EXPECT_EQ(list->num_left(), 1u);
 }
 
+// A pair whose two takes a veto held back (the bonus task's question) and the player then
+// confirmed was never counted: a pairs level with a bonus group could not be finished.
+TEST_F(TasksListsTest, APairTakenAfterItsVetoCounts) {
+  fixture.game.set_play_mode(search_pairs);
+  auto list = std::make_shared<TasksListPairs>(0);
+  list->add_pair_title("obj/spoon");
+  list->add_pair_title("obj/cup");
+  auto a = put("spoon", 0);
+  auto b = put("spoon2", 100);
+  attach(list, 2);
+  bool veto = true;
+  fixture.sender.subscribe(game_action_before_take_obj, [&veto](GameAction& action) {
+    if (veto) action.data<GameActionBeforeTakeObj>()->allowed = false;
+  });
+  EXPECT_FALSE(fixture.game.take_pair(a.get(), b.get()));
+  EXPECT_EQ(list->num_left(), 2u);
+  veto = false;
+  take(a);
+  EXPECT_FALSE(list->is_element_done(0));
+  take(b);
+  EXPECT_TRUE(list->is_element_done(0));
+  EXPECT_EQ(list->num_left(), 1u);
+}
+
 // Items taken alone used to count toward the parity of the takes: two of them made a pair, and
 // the level completed with a pair still on the scene.
 TEST_F(TasksListsTest, ItemsClickedAloneDoNotCountAsAPair) {

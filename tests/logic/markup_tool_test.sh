@@ -26,4 +26,12 @@ printf 'place id=0\npos window=zero\n' > "$work/bad.txt"
 if "$tool" write "$work/bad.txt" "$work/bad.dat" 2> "$work/bad.err"; then echo "bad text accepted"; exit 1; fi
 grep -q "line 2" "$work/bad.err"
 [ ! -e "$work/bad.dat" ]
+# Integers beyond 32 bits are refused with their line, never wrapped into another value.
+for bad in 'next_id 4294967296' 'place id=2147483648' 'place id=0\npos window=0 plane=0 x=0 y=0 level=-2147483649' \
+           'place id=0 prize=99999999999999999999'; do
+  printf "$bad\n" > "$work/range.txt"
+  if "$tool" write "$work/range.txt" "$work/range.dat" 2> "$work/range.err"; then echo "accepted: $bad"; exit 1; fi
+  grep -q "out of range" "$work/range.err"
+  [ ! -e "$work/range.dat" ]
+done
 echo "markup tool round trips"
