@@ -19,7 +19,7 @@
 namespace {
 
 // Serves one 64 x 32 picture under every name that ends in "glyphs.png".
-class FuzzHost : public Gleam::MediaHost {
+class FuzzHost final : public Gleam::MediaHost {
  public:
   FuzzHost() {
     picture.CreateBlank(64, 32);

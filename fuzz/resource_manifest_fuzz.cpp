@@ -14,7 +14,7 @@
 
 namespace {
 
-class FuzzHost : public Gleam::ResourceHost {
+class FuzzHost final : public Gleam::ResourceHost {
  public:
   void ShowFatalErrorA(const std::string&) override {}
   Gleam::SharedImageHandle GetImageByPath(const std::string& path, const std::string& variant, bool* created) override {

@@ -155,8 +155,9 @@ class ScreenSystem : public gleam::ScreenSystem {
 
  private:
   gleam::App& m_app;
-  core::ProfilesList& m_profiles;
-  Gleam::ResourceManager* m_resources;
+  // Kept for the session's screens after the title (menus, campaign), which read them.
+  [[maybe_unused]] core::ProfilesList& m_profiles;
+  [[maybe_unused]] Gleam::ResourceManager* m_resources;
   CursorManager m_cursors;
   std::unique_ptr<SessionControllerBase> m_controller;
   bool m_lost_focus = false;

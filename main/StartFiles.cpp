@@ -37,7 +37,7 @@ std::string read_key(const char* file, const char* key) {
 std::string read_property(const char* key, int line, const char* function) {
   gleam::XmlAttributesReader xml_reader;
   if (!xml_reader.load(kPropertiesFile))
-    throw_runtime_error(SourcePlace("main/GameApp", line, function), std::string("Cannot open ") + kPropertiesFile);
+    throw_runtime_error(SourcePlace{"main/GameApp", line, function}, std::string("Cannot open ") + kPropertiesFile);
   const std::string xml_key = key;
   if (!VAROK_EXPECT(xml_reader.exists(xml_key))) return {};
   return xml_reader.value(xml_key);
