@@ -8,6 +8,7 @@
 // writes fails with EBUSY.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -80,6 +81,9 @@ bool write_file_atomically(std::string_view path, std::string_view contents);
 bool replace_file(std::string_view from, std::string_view to);
 // Reads a whole file; nullopt on failure.
 std::optional<std::string> read_whole_file(std::string_view path);
+// fopen through resolve_path, except that a mode that reads ("r", "rb", "r+") opens only a
+// regular file and never waits: a folder fails with EISDIR, a FIFO, device or socket with ENODEV.
+FILE* open_stream(std::string_view path, const char* mode);
 
 enum class ReadOutcome {
   Read,

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -194,6 +195,52 @@ TEST(FileSystem, AnAtomicWriteDoesNotWriteThroughALinkAtItsTemporaryName) {
   EXPECT_EQ(read_text(tmp / "victim"), "keep");
   EXPECT_FALSE(fs::is_symlink(path)) << "the link at the place is replaced, not followed";
   EXPECT_EQ(read_text(path), "report");
+}
+
+// Without a writer on the FIFO, a blocking open would never return.
+TEST(FileSystem, StreamsAndHandlesReadOnlyRegularFilesAndNeverWait) {
+  TempFolder tmp;
+  const std::string fifo = tmp / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(tmp / "folder");
+  write_text(tmp / "small", "12345");
+  struct Case {
+    std::string path;
+    int error;  // 0: opens
+  } cases[] = {{tmp / "small", 0}, {fifo, ENODEV}, {"/dev/zero", ENODEV}, {tmp / "folder", EISDIR}, {tmp / "missing", ENOENT}};
+  for (const Case& c : cases) {
+    for (const char* mode : {"r", "rb", "r+"}) {
+      errno = 0;
+      FILE* stream = platform::open_stream(c.path, mode);
+      EXPECT_EQ(stream != nullptr, c.error == 0) << c.path << " " << mode;
+      if (stream != nullptr) {
+        char text[8] = {};
+        EXPECT_EQ(std::fread(text, 1, sizeof text, stream), 5u) << "the stream blocks and reads as usual";
+        std::fclose(stream);
+      } else {
+        EXPECT_EQ(errno, c.error) << c.path << " " << mode;
+      }
+    }
+    errno = 0;
+    platform::FileHandle handle = platform::open_file(c.path, platform::kAccessRead, platform::Disposition::OpenExisting);
+    EXPECT_EQ(handle != platform::kInvalidFile, c.error == 0) << c.path;
+    if (handle != platform::kInvalidFile) {
+      char text[8] = {};
+      EXPECT_EQ(platform::read_file(handle, text, sizeof text), 5);
+      platform::close_file(handle);
+    } else {
+      EXPECT_EQ(errno, c.error) << c.path;
+    }
+  }
+  // Writing still reaches a device, and a FIFO without a reader fails at once.
+  platform::FileHandle null = platform::open_file("/dev/null", platform::kAccessWrite, platform::Disposition::OpenExisting);
+  EXPECT_NE(null, platform::kInvalidFile);
+  platform::close_file(null);
+  EXPECT_EQ(platform::open_file(fifo, platform::kAccessWrite, platform::Disposition::OpenExisting), platform::kInvalidFile);
+  FILE* written = platform::open_stream(tmp / "new", "wb");
+  ASSERT_NE(written, nullptr);
+  std::fclose(written);
+  EXPECT_TRUE(fs::exists(tmp / "new"));
 }
 
 TEST(FileSystem, OnlyRegularFilesAreReadAndOnlyUpToTheLimit) {
