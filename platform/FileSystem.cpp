@@ -466,8 +466,13 @@ int remove_stale_temporaries(std::string_view path) {
 }
 
 std::optional<std::string> read_whole_file(std::string_view path) {
-  int fd = ::open(resolve_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  int fd = open_without_waiting(resolve_path(path), O_RDONLY, st);
   if (fd < 0) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) {
+    refuse_irregular(fd, st);
+    return std::nullopt;
+  }
   std::string out;
   char buf[65536];
   for (;;) {
