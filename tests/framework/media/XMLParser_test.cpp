@@ -207,6 +207,11 @@ TEST(XMLParser, FastRunsAgreeWithCharacterByCharacterReading) {
       "<p>\"open quote\n< > = / ?</p>",
       "<n.><m. v=\"&lt;&#65;\"/></n.>",
       "  \r\n <r>\r\n x \r\n </r> \r\n",
+      // Attributes read at once beside the ones that are not, and self-closed end tags that are
+      // or are not read back from the name.
+      "<r a=\"1\" b=\"\" c= \"2\" d =\"3\" e=\"4\"f=\"5\" g=\"x&amp;y\" h=\"6\"/>\n<s x=\"1\" y=\"v/\"/>",
+      "<r x= y=\"1\"/><a&amp;b/><x\"y z\"/><q k=\"v\" />",
+      "<?pi some body ? > text ?>\r\n<!-- a -- b -> -->\r\n<r/>",
   };
   for (const char* doc : documents) {
     std::string utf16("\xFF\xFE", 2);
