@@ -16,7 +16,9 @@ MappedFile::~MappedFile() { close(); }
 bool MappedFile::open(std::string_view path) {
   close();
   std::string resolved = resolve_path(path);
-  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without waiting: a FIFO in the place of an archive would hold open() for ever. The type is
+  // checked on the descriptor below.
+  int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

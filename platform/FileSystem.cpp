@@ -36,6 +36,28 @@ bool fail(int code) {
   return false;
 }
 
+// Opens without waiting: a FIFO without a writer (or reader) would hold open() for ever. The
+// caller looks at the type in `st`, taken from the open descriptor, so nothing can be swapped in
+// between; the descriptor blocks again for its reads and writes.
+int open_without_waiting(const std::string& resolved, int flags, struct stat& st) {
+  int fd = ::open(resolved.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) != 0 || ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    int code = errno;
+    ::close(fd);
+    errno = code;
+    return -1;
+  }
+  return fd;
+}
+
+// A folder, FIFO, device or socket: never read, so that nothing blocks or runs without end.
+int refuse_irregular(int fd, const struct stat& st) {
+  ::close(fd);
+  errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+  return -1;
+}
+
 bool matches_wildcard(const char* pattern, const char* name) {
   for (;; ++pattern, ++name) {
     if (*pattern == '*') {
@@ -112,7 +134,7 @@ FileHandle open_file(std::string_view path, unsigned access, Disposition disposi
     errno = ENOENT;
     return kInvalidFile;
   }
-  int flags = O_CLOEXEC;
+  int flags = 0;
   if ((access & kAccessRead) && (access & kAccessWrite))
     flags |= O_RDWR;
   else if (access & kAccessWrite)
@@ -120,15 +142,11 @@ FileHandle open_file(std::string_view path, unsigned access, Disposition disposi
   else
     flags |= O_RDONLY;
   if (disposition != Disposition::OpenExisting) flags |= O_CREAT;
-  int fd = ::open(resolved.c_str(), flags, 0666);
-  if (fd < 0) return kInvalidFile;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(fd);
-    errno = code;
-    return kInvalidFile;
-  }
+  int fd = open_without_waiting(resolved, flags, st);
+  if (fd < 0) return kInvalidFile;
+  // Only regular files are read; a write may still go to a device such as /dev/null.
+  if (S_ISDIR(st.st_mode) || ((access & kAccessRead) && !S_ISREG(st.st_mode))) return refuse_irregular(fd, st);
   if (access & kAccessWrite) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       ::close(fd);
@@ -353,17 +371,36 @@ bool replace_file(std::string_view from, std::string_view to) {
   return true;
 }
 
+FILE* open_stream(std::string_view path, const char* mode) {
+  if (mode == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  std::string resolved = resolve_path(path);
+  if (mode[0] != 'r') return std::fopen(resolved.c_str(), mode);
+  struct stat st {};
+  int fd = open_without_waiting(resolved, std::strchr(mode, '+') ? O_RDWR : O_RDONLY, st);
+  if (fd < 0) return nullptr;
+  if (!S_ISREG(st.st_mode)) {
+    refuse_irregular(fd, st);
+    return nullptr;
+  }
+  FILE* stream = ::fdopen(fd, mode);
+  if (stream == nullptr) {
+    int code = errno;
+    ::close(fd);
+    errno = code;
+  }
+  return stream;
+}
+
 ReadOutcome read_regular_file(std::string_view path, size_t max_bytes, std::string& out) {
   out.clear();
-  // Non-blocking, so that opening a FIFO without a writer returns at once; the type is checked
-  // on the open descriptor, so nothing can be swapped in between.
-  int fd = ::open(resolve_path(path).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadOutcome::Missing : ReadOutcome::Failed;
   struct stat st {};
+  int fd = open_without_waiting(resolve_path(path), O_RDONLY, st);
+  if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? ReadOutcome::Missing : ReadOutcome::Failed;
   ReadOutcome outcome = ReadOutcome::Read;
-  if (::fstat(fd, &st) != 0) {
-    outcome = ReadOutcome::Failed;
-  } else if (!S_ISREG(st.st_mode)) {
+  if (!S_ISREG(st.st_mode)) {
     outcome = ReadOutcome::NotRegular;
   } else if (static_cast<uint64_t>(st.st_size) > max_bytes) {
     outcome = ReadOutcome::TooLarge;
@@ -429,8 +466,13 @@ int remove_stale_temporaries(std::string_view path) {
 }
 
 std::optional<std::string> read_whole_file(std::string_view path) {
-  int fd = ::open(resolve_path(path).c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  int fd = open_without_waiting(resolve_path(path), O_RDONLY, st);
   if (fd < 0) return std::nullopt;
+  if (!S_ISREG(st.st_mode)) {
+    refuse_irregular(fd, st);
+    return std::nullopt;
+  }
   std::string out;
   char buf[65536];
   for (;;) {

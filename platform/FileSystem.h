@@ -8,6 +8,7 @@
 // writes fails with EBUSY.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,8 +79,11 @@ bool write_file_atomically(std::string_view path, std::string_view contents);
 // Renames `from` over `to` in one step, so that `to` is never missing, then flushes the folder.
 // Fails when `from` is missing or a writer holds either file.
 bool replace_file(std::string_view from, std::string_view to);
-// Reads a whole file; nullopt on failure.
+// Reads a whole regular file; nullopt on failure (a folder, FIFO or device is not read).
 std::optional<std::string> read_whole_file(std::string_view path);
+// fopen through resolve_path, except that a mode that reads ("r", "rb", "r+") opens only a
+// regular file and never waits: a folder fails with EISDIR, a FIFO, device or socket with ENODEV.
+FILE* open_stream(std::string_view path, const char* mode);
 
 enum class ReadOutcome {
   Read,

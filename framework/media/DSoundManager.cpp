@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "framework/common/Common.h"
 #include "platform/Audio.h"
@@ -147,8 +148,12 @@ DSoundManager::~DSoundManager() {
 bool DSoundManager::IsInitialised() { return mixer != nullptr; }
 
 int DSoundManager::VolumeToAttenuation(double v) {
-  int attenuation = static_cast<int>((std::log10(9.0 * v + 1.0) - 1.0) * 2333.0);
-  return attenuation < -2000 ? -10000 : attenuation;
+  const double attenuation = (std::log10(9.0 * v + 1.0) - 1.0) * 2333.0;
+  // A volume at or below -1/9 has no logarithm (NaN or minus infinity): it is silence too, and
+  // only a number can become an int.
+  if (!(attenuation >= -2000.0)) return -10000;
+  return attenuation < static_cast<double>(std::numeric_limits<int>::max()) ? static_cast<int>(attenuation)
+                                                                              : std::numeric_limits<int>::max();
 }
 
 int DSoundManager::LoadSound(const std::string& fileName) {

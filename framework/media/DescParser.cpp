@@ -147,6 +147,7 @@ bool DescParserW::ReadDescriptorFile(const std::string& path) {
 }
 
 bool DescParserW::ParseCommandText(const std::u16string& text) {
+  textParsed += text.size();
   ListDataElement values;
   if (!Tokenize(text, values, false)) return false;
   if (values.elements.empty()) return true;
@@ -247,7 +248,20 @@ namespace {
 
 std::u16string QuotedName(const std::u16string& name) { return u"Unable to Dereference \"" + name + u"\""; }
 
+uint64_t CountElements(const DataElement& value) {
+  if (!value.isList) return 1;
+  uint64_t count = 1;
+  for (const DataElement* element : static_cast<const ListDataElement&>(value).elements) count += CountElements(*element);
+  return count;
+}
+
 }  // namespace
+
+bool DescParserW::ChargeExpansion(const DataElement& value) {
+  elementsExpanded += CountElements(value);
+  if (elementsExpanded > kExpansionBase + kExpansionPerChar * textParsed) return ReportError(u"Defines Expand Too Far");
+  return true;
+}
 
 bool DescParserW::ExpandList(const ListDataElement& source, ListDataElement& destination) {
   destination.Clear();
@@ -267,6 +281,7 @@ bool DescParserW::ExpandList(const ListDataElement& source, ListDataElement& des
     } else {
       DataElement* define = FindDefine(text);
       if (define == nullptr) return ReportError(QuotedName(text));
+      if (!ChargeExpansion(*define)) return false;
       destination.elements.push_back(define->Clone());
     }
   }
@@ -300,7 +315,7 @@ bool DescParserW::ResolveString(const DataElement& value, std::u16string& out) {
 bool DescParserW::ResolveList(const DataElement& value, ListDataElement& out) {
   if (value.isList) return ExpandList(static_cast<const ListDataElement&>(value), out);
   DataElement* define = FindDefine(static_cast<const SingleDataElementW&>(value).value);
-  if (define == nullptr || !define->isList) return false;
+  if (define == nullptr || !define->isList || !ChargeExpansion(*define)) return false;
   out.CopyFrom(static_cast<const ListDataElement&>(*define));
   return true;
 }
@@ -316,7 +331,7 @@ bool DescParserW::ResolveStringList(const DataElement& value, std::vector<std::u
     const std::u16string& name = static_cast<const SingleDataElementW&>(value).value;
     DataElement* define = FindDefine(name);
     if (define == nullptr) return ReportError(QuotedName(name));
-    if (!define->isList) return false;
+    if (!define->isList || !ChargeExpansion(*define)) return false;
     list = static_cast<const ListDataElement*>(define);
   }
   for (const DataElement* element : list->elements) {

@@ -5,6 +5,7 @@
 // command itself; a subclass carries each one out in ExecuteCommand.
 //
 // All text is wide (UTF-16 code units).
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,6 +89,15 @@ class DescParserW {
 
   // Deeper lists are refused: a damaged file must not exhaust the stack.
   static constexpr int kMaxListDepth = 256;
+  // Defines copied into defines grow geometrically, a few bytes a line. Every element that
+  // expansion and resolution copy out of defines counts against an allowance of this many
+  // elements, plus kExpansionPerChar for every character of command text parsed; beyond it the
+  // command fails with "Defines Expand Too Far".
+  static constexpr uint64_t kExpansionBase = uint64_t{1} << 16;
+  static constexpr uint64_t kExpansionPerChar = 64;
+  // Counts the elements of `value` against the allowance; false, with the message reported,
+  // when they do not fit.
+  bool ChargeExpansion(const DataElement& value);
 
   int flags = kSemicolonEndsCommand;
   std::u16string errorText;
@@ -99,6 +109,8 @@ class DescParserW {
 
  private:
   int listDepth = 0;
+  uint64_t textParsed = 0;
+  uint64_t elementsExpanded = 0;
 };
 
 }  // namespace Gleam

@@ -269,6 +269,7 @@ bool FontData::ExecuteCommand(ListDataElement& values) {
           if (!ExpandList(static_cast<const ListDataElement&>(*params[2]), *expanded)) return false;
           value = std::move(expanded);
         } else if (DataElement* known = FindDefine(static_cast<const SingleDataElementW&>(*params[2]).value)) {
+          if (!ChargeExpansion(*known)) return false;
           value.reset(known->Clone());
         } else {
           value.reset(params[2]->Clone());

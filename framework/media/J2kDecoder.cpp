@@ -99,6 +99,13 @@ Image* Convert(const opj_image_t* decoded) {
   return image;
 }
 
+// Grey, colour, and colour with alpha; more components are no picture of ours.
+constexpr OPJ_UINT32 kMaxComponents = 4;
+// A code stream can leave whole code blocks empty at about a bit per block, but a picture that
+// claims more samples than this per byte of its file is not believed: decoding holds four bytes
+// and more per sample.
+constexpr uint64_t kMaxSamplesPerByte = 4096;
+
 }  // namespace
 
 Image* DecodeJ2k(const uint8_t* data, size_t size) {
@@ -138,6 +145,13 @@ Image* DecodeJ2k(const uint8_t* data, size_t size) {
              static_cast<uint64_t>(decoded->x1 - decoded->x0) * (decoded->y1 - decoded->y0) >
                  static_cast<uint64_t>(kMaxPixels)) {
     failure = "the picture's size is empty or too large";
+  } else if (decoded->numcomps > kMaxComponents) {
+    // Every component is decoded whole (the colour transform needs them together), whether it
+    // is shown or not.
+    failure = "a picture of " + std::to_string(decoded->numcomps) + " components is not supported";
+  } else if (static_cast<uint64_t>(decoded->x1 - decoded->x0) * (decoded->y1 - decoded->y0) * decoded->numcomps >
+             static_cast<uint64_t>(size) * kMaxSamplesPerByte) {
+    failure = "the picture is larger than its data";
   } else if (!opj_decode(codec, stream, decoded) || !opj_end_decompress(codec, stream)) {
     failure = "cannot decode";
   } else {

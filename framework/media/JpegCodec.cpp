@@ -90,6 +90,11 @@ void SetPakJpegSource(j_decompress_ptr info, const uint8_t* data, size_t size) {
   info->src = &source->manager;
 }
 
+// Huffman coding spends at least a bit on every 8 x 8 block of a scan (512 pixels a byte); a
+// file that claims more than eight times that is not believed, be it a header cut short (which
+// would decode as a flat fill) or a lie.
+constexpr uint64_t kMaxPixelsPerByte = 4096;
+
 // Kept apart from anything with a destructor: the library leaves it by longjmp.
 Image* DecodeInto(jpeg_decompress_struct* info, JpegError* error, const uint8_t* data, size_t size) {
   Image* volatile image = nullptr;
@@ -105,6 +110,10 @@ Image* DecodeInto(jpeg_decompress_struct* info, JpegError* error, const uint8_t*
     jpeg_destroy_decompress(info);
     return Fail("JPEG: the picture's size " + std::to_string(info->image_width) + " x " +
                 std::to_string(info->image_height) + " is too large");
+  }
+  if (static_cast<uint64_t>(info->image_width) * info->image_height > static_cast<uint64_t>(size) * kMaxPixelsPerByte) {
+    jpeg_destroy_decompress(info);
+    return Fail("JPEG: the picture is larger than its data");
   }
   if (info->num_components != 1 && info->num_components != 3) {
     const int components = info->num_components;

@@ -1,11 +1,9 @@
 #include "framework/media/PakFileFunctions.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 
 #include "platform/FileSystem.h"
-#include "platform/Paths.h"
 
 namespace {
 
@@ -28,15 +26,9 @@ void WithdrawPakInterface(PakInterfaceBase* pak) {
 
 PakFile* PakDiskOpen(const char* path, const char* mode) {
   if (!path || !mode) return nullptr;
-  std::string resolved = platform::resolve_path(path);
-  // The C library here opens a folder for reading (and fails only at the first read); a data
-  // file never names one.
-  auto info = platform::file_info(resolved);
-  if (info && info->folder) {
-    platform::set_last_error(EISDIR);
-    return nullptr;
-  }
-  FILE* stream = std::fopen(resolved.c_str(), mode);
+  // A folder, FIFO or device is never read: the C library opens a folder (and fails only at the
+  // first read), waits on a FIFO for ever and reads /dev/zero without end.
+  FILE* stream = platform::open_stream(path, mode);
   if (!stream) return nullptr;
   PakFile* file = new PakFile;
   file->stream = stream;

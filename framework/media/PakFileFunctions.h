@@ -27,6 +27,7 @@ int32_t PakFileTell(PakFileHandle* file);
 size_t PakFileRead(void* destination, size_t elementSize, size_t count, PakFileHandle* file);
 
 // The C library side, which the interface also uses for files it does not find in a pak. The
-// path goes through the path resolver. Handles hold the stream only.
+// path goes through the path resolver; a read opens only a regular file, never a folder, FIFO or
+// device. Handles hold the stream only.
 PakFile* PakDiskOpen(const char* path, const char* mode);
 int PakDiskClose(PakFile* file);

@@ -2,6 +2,7 @@
 // ResourceManager_Load.cpp.
 #include "framework/media/ResourceManager.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -62,6 +63,28 @@ std::vector<int> ParseIntegerList(const std::u16string& value) {
     start = comma + 1;
   }
   return list;
+}
+
+// A grid of more cels than this is no animation that a loadable picture could show; the bound
+// keeps a mistyped count from costing memory per cel (a ping-pong map holds two per cel).
+constexpr int kMaxCels = 8192;
+constexpr size_t kMaxListItems = 2 * kMaxCels;
+// Longest delay of one frame, in milliseconds: with at most kMaxListItems frames the animation's
+// total time still fits its int.
+constexpr int kMaxFrameDelay = 100000;
+static_assert(static_cast<long long>(kMaxFrameDelay) * kMaxListItems <= INT_MAX);
+
+// Reads the integer attribute when present into `out`; a value above `maximum` fails the
+// manifest with "Invalid <name> value.". Values below one already mean "none" or "one" to the
+// animation; only the large ones cost.
+bool ReadBoundedInteger(ResourceManager& manager, const XMLElement& element, const char16_t* name, int maximum,
+                        int& out) {
+  const std::u16string* v = FindAttribute(element, name);
+  if (v == nullptr) return true;
+  const int value = ParseInteger(*v);
+  if (value > maximum) return manager.Fail("Invalid " + WideToString(name) + " value.");
+  out = value;
+  return true;
 }
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -292,8 +315,10 @@ bool ResourceManager::ReadImageEntry(const XMLElement& element) {
   }
   if (const std::u16string* v = FindAttribute(element, u"variant")) record->variant = WideToString(*v);
   if (const std::u16string* v = FindAttribute(element, u"alphagrid")) record->alphaGridPath = defaultPath + WideToString(*v);
-  if (const std::u16string* v = FindAttribute(element, u"rows")) record->rows = ParseInteger(*v);
-  if (const std::u16string* v = FindAttribute(element, u"cols")) record->cols = ParseInteger(*v);
+  if (!ReadBoundedInteger(*this, element, u"rows", kMaxCels, record->rows) ||
+      !ReadBoundedInteger(*this, element, u"cols", kMaxCels, record->cols)) {
+    return false;
+  }
 
   ImageAnimation& animation = record->animation;
   if (const std::u16string* v = FindAttribute(element, u"anim")) {
@@ -310,16 +335,23 @@ bool ResourceManager::ReadImageEntry(const XMLElement& element) {
     }
   }
   if (animation.type != ImageAnimation::AnimNone) {
-    if (const std::u16string* v = FindAttribute(element, u"framedelay")) animation.frameDelay = ParseInteger(*v);
     int beginDelay = 0;
     int endDelay = 0;
-    if (const std::u16string* v = FindAttribute(element, u"begindelay")) beginDelay = ParseInteger(*v);
-    if (const std::u16string* v = FindAttribute(element, u"enddelay")) endDelay = ParseInteger(*v);
+    if (!ReadBoundedInteger(*this, element, u"framedelay", kMaxFrameDelay, animation.frameDelay) ||
+        !ReadBoundedInteger(*this, element, u"begindelay", kMaxFrameDelay, beginDelay) ||
+        !ReadBoundedInteger(*this, element, u"enddelay", kMaxFrameDelay, endDelay)) {
+      return false;
+    }
     if (const std::u16string* v = FindAttribute(element, u"perframedelay")) {
       std::vector<int> delays = ParseIntegerList(*v);
+      if (delays.size() > kMaxListItems || *std::max_element(delays.begin(), delays.end()) > kMaxFrameDelay)
+        return Fail("Invalid perframedelay value.");
       for (size_t i = 0; i < delays.size(); ++i) animation.SetFrameDelay(static_cast<int>(i), delays[i]);
     }
-    if (const std::u16string* v = FindAttribute(element, u"framemap")) animation.frameMap = ParseIntegerList(*v);
+    if (const std::u16string* v = FindAttribute(element, u"framemap")) {
+      animation.frameMap = ParseIntegerList(*v);
+      if (animation.frameMap.size() > kMaxListItems) return Fail("Invalid framemap value.");
+    }
     animation.SetUp(std::max(record->rows, record->cols), beginDelay, endDelay);
   }
   return true;

@@ -1,7 +1,10 @@
 #include "framework/media/XMLParser.h"
 
+#include <array>
 #include <cstdio>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "framework/common/Common.h"
 #include "framework/media/PakInterface.h"
@@ -31,6 +34,55 @@ inline void Append(std::u16string& text, char32_t c) {
 
 inline bool EndsWith(const std::u16string& text, char16_t c) { return !text.empty() && text.back() == c; }
 
+// Bytes read one per character.
+inline void AppendWidened(std::u16string& text, const char* begin, const char* end) {
+  const size_t old = text.size();
+  text.resize(old + static_cast<size_t>(end - begin));
+  char16_t* out = text.data() + old;
+  while (begin != end) *out++ = static_cast<unsigned char>(*begin++);
+}
+
+inline void AssignWidened(std::u16string& text, const char* begin, const char* end) {
+  text.clear();
+  AppendWidened(text, begin, end);
+}
+
+// Byte classes for the runs of plain characters: inside quotes only the closing quote, line ends
+// and controls (and any byte that may start a longer character) stop a run; outside them white
+// space and the markup characters do too.
+constexpr uint8_t kPlainInQuotes = 1;
+constexpr uint8_t kPlainOutside = 2;
+constexpr auto kPlainBytes = [] {
+  std::array<uint8_t, 256> classes{};
+  for (int b = 0x20; b < 0x80; ++b) {
+    // An entity reference goes the slow way, which notes that the element needs decoding.
+    if (b == '"' || b == '&') continue;
+    classes[b] = kPlainInQuotes;
+    if (b != ' ' && b != '<' && b != '>' && b != '=' && b != '/' && b != '?') classes[b] |= kPlainOutside;
+  }
+  return classes;
+}();
+
+// An element name that reads back unchanged as the name of an end tag: no white space, quotes,
+// markup or controls, which the end tag's reading would treat otherwise, and not empty (an
+// empty end tag at the top is an error).
+bool ReadsBackAsEndTag(const std::u16string& name) {
+  if (name.empty()) return false;
+  for (char16_t c : name)
+    if (c <= 0x20 || c == u'"' || c == u'<' || c == u'>' || c == u'/' || IsSpace(c)) return false;
+  return true;
+}
+
+// Attribute nodes of earlier elements, kept so that documents (each read by a parser of its own)
+// are read without an allocation per attribute. A parser belongs to one thread at a time.
+using AttributeNode = std::map<std::u16string, std::u16string>::node_type;
+constexpr size_t kMaxSpareAttributes = 256;
+thread_local std::vector<AttributeNode> tSpareAttributes;
+
+void KeepSpare(AttributeNode node) {
+  if (tSpareAttributes.size() < kMaxSpareAttributes) tSpareAttributes.push_back(std::move(node));
+}
+
 }  // namespace
 
 void DecodeXmlEntitiesInPlace(std::u16string& text) {
@@ -49,35 +101,37 @@ void XMLParser::ResetState() {
   m_bomPending = true;
   m_bigEndian = false;
   m_pushback.clear();
+  m_pendingEnd = false;
 }
 
 bool XMLParser::OpenFile(const std::string& path) {
   m_input.clear();
   m_pos = 0;
+  // Only regular files open (never a FIFO or a device); the whole document is read at once, one
+  // copy out of the pak's mapping or the disk, and no more than the size it had when opened.
   PakFile* file = p_fopen(path.c_str(), "r");
-  if (!file) {
+  long size = -1;
+  if (file) {
+    p_fseek(file, 0, SEEK_END);
+    size = p_ftell(file);
+    p_fseek(file, 0, SEEK_SET);
+    if (size > 0 && size <= kMaxDocumentBytes) {
+      m_input.resize(static_cast<size_t>(size));
+      m_input.resize(p_fread(m_input.data(), 1, m_input.size(), file));
+    }
+    p_fclose(file);
+  }
+  if (size < 0 || size > kMaxDocumentBytes) {
     m_fileName.clear();
     m_path.clear();
     m_pushback.clear();
+    m_pendingEnd = false;
     m_lineNumber = 0;
     m_failed = true;
     m_errorText = u"Unable to open file ";
     for (unsigned char c : path) m_errorText += static_cast<char16_t>(c);
     return false;
   }
-  // The whole document is read at once: one copy out of the pak's mapping (or the disk), and
-  // the decoders then walk memory.
-  p_fseek(file, 0, SEEK_END);
-  long size = p_ftell(file);
-  p_fseek(file, 0, SEEK_SET);
-  // A size beyond what a document can be is not believed; the loop below reads what is there.
-  if (size > 0 && size < (1L << 30)) {
-    m_input.resize(static_cast<size_t>(size));
-    m_input.resize(p_fread(m_input.data(), 1, m_input.size(), file));
-  }
-  char chunk[4096];
-  for (size_t n; (n = p_fread(chunk, 1, sizeof chunk, file)) > 0;) m_input.append(chunk, n);
-  p_fclose(file);
   m_fileName = path;
   ResetState();
   ChooseDecoder();
@@ -110,11 +164,24 @@ void XMLParser::StoreAttribute(XMLElement& element, const std::u16string& name, 
   element.attributes[name] = value;
 }
 
+void XMLParser::TakeBodyRun(std::u16string& body) {
+  if (!m_pushback.empty() || m_decoder == Decoder::Utf16) return;
+  const char* data = m_input.data();
+  const size_t size = m_input.size();
+  size_t end = m_pos;
+  // Up to the next ">", which may end it, or a line end or any byte that is not plain ASCII.
+  while (end < size && static_cast<unsigned char>(data[end]) >= 0x20 && static_cast<unsigned char>(data[end]) < 0x80 &&
+         data[end] != '>')
+    ++end;
+  if (end == m_pos) return;
+  AppendWidened(body, data + m_pos, data + end);
+  m_pos = end;
+  m_bomPending = false;
+}
+
 void XMLParser::TakePlainRun(std::u16string& target, bool inQuotes) {
-  auto plain = [inQuotes](char32_t c) {
-    if (inQuotes) return c >= 0x20 && c < 0x80 && c != '"';
-    return c > 0x20 && c < 0x80 && c != '"' && c != '<' && c != '>' && c != '=' && c != '/' && c != '?';
-  };
+  const uint8_t wanted = inQuotes ? kPlainInQuotes : kPlainOutside;
+  auto plain = [wanted](char32_t c) { return c < 0x80 && (kPlainBytes[c] & wanted) != 0; };
   if (!m_pushback.empty()) {
     // The end tag of a self-closed element, read again.
     while (!m_pushback.empty() && plain(m_pushback.back())) {
@@ -127,25 +194,10 @@ void XMLParser::TakePlainRun(std::u16string& target, bool inQuotes) {
   const char* data = m_input.data();
   size_t end = m_pos;
   const size_t size = m_input.size();
-  if (inQuotes) {
-    // Inside quotes only the closing quote matters; line ends and the rest go the slow way.
-    while (end < size) {
-      unsigned char b = static_cast<unsigned char>(data[end]);
-      if (b == '"' || b < 0x20 || b >= 0x80) break;
-      ++end;
-    }
-  } else {
-    while (end < size) {
-      unsigned char b = static_cast<unsigned char>(data[end]);
-      if (b <= 0x20 || b >= 0x80 || b == '"' || b == '<' || b == '>' || b == '=' || b == '/' || b == '?') break;
-      ++end;
-    }
-  }
+  // Line ends and the rest go the slow way.
+  while (end < size && (kPlainBytes[static_cast<unsigned char>(data[end])] & wanted) != 0) ++end;
   if (end == m_pos) return;
-  const size_t old = target.size();
-  target.resize(old + (end - m_pos));
-  char16_t* out = target.data() + old;
-  for (size_t i = m_pos; i < end; ++i) *out++ = static_cast<unsigned char>(data[i]);
+  AppendWidened(target, data + m_pos, data + end);
   m_pos = end;
   m_bomPending = false;
 }
@@ -284,50 +336,61 @@ bool XMLParser::NextElement(XMLElement& element) {
     element.path = m_path;
     element.text.clear();
     element.body.clear();
-    while (!element.attributes.empty()) m_spareAttributes.push_back(element.attributes.extract(element.attributes.begin()));
+    while (!element.attributes.empty()) KeepSpare(element.attributes.extract(element.attributes.begin()));
+    if (m_pendingEnd) {
+      // The end tag of the self-closed element before, as reading "</name>" again would give it.
+      m_pendingEnd = false;
+      element.kind = XMLElement::KindEnd;
+      const size_t slash = m_path.rfind(u'/');
+      element.text.assign(m_path, slash == std::u16string::npos ? 0 : slash + 1);
+      m_path.resize(slash == std::u16string::npos ? 0 : slash);
+      DecodeXmlEntitiesInPlace(element.text);
+      return true;
+    }
     Kind& kind = element.kind;
     std::u16string& text = element.text;
     bool inQuotes = false, pendingSpace = false, quoteClosed = false, inAttributes = false, inValue = false;
+    // Names, values and text are decoded only when an "&" came in the element.
+    bool sawAmpersand = false;
     // Kept from call to call for their capacity.
     std::u16string& name = m_attributeName;
     std::u16string& value = m_attributeValue;
-    std::u16string& lastStored = m_lastStored;
     name.clear();
     value.clear();
-    lastStored.clear();
 
-    // Stores the attribute being read (name and value are left empty); with `remember` its name
-    // becomes the last stored name.
-    auto storePending = [&](bool remember) {
-      DecodeXmlEntitiesInPlace(name);
-      DecodeXmlEntitiesInPlace(value);
-      if (remember) lastStored = name;
-      if (m_spareAttributes.empty()) {
-        element.attributes[std::move(name)] = std::move(value);
+    // Stores the attribute being read (name and value are left empty) and gives its stored value.
+    auto storePending = [&]() -> std::u16string& {
+      if (sawAmpersand) {
+        DecodeXmlEntitiesInPlace(name);
+        DecodeXmlEntitiesInPlace(value);
+      }
+      std::u16string* stored;
+      if (tSpareAttributes.empty()) {
+        stored = &(element.attributes[std::move(name)] = std::move(value));
       } else {
-        auto node = std::move(m_spareAttributes.back());
-        m_spareAttributes.pop_back();
+        AttributeNode node = std::move(tSpareAttributes.back());
+        tSpareAttributes.pop_back();
         node.key().swap(name);
         node.mapped().swap(value);
         auto result = element.attributes.insert(std::move(node));
         if (!result.inserted) {
           result.position->second.swap(result.node.mapped());
-          m_spareAttributes.push_back(std::move(result.node));
+          KeepSpare(std::move(result.node));
         }
+        stored = &result.position->second;
       }
       name.clear();
       value.clear();
+      return *stored;
     };
     auto content = [&](char32_t c) {
+      if (c == '&') sawAmpersand = true;
       if (kind == XMLElement::KindNone) kind = XMLElement::KindText;
       if (kind == XMLElement::KindStart) {
         if (pendingSpace) {
           if (!inAttributes || (!inValue && c != '=') || (inValue && (!value.empty() || quoteClosed))) {
             if (inAttributes) {
-              storePending(false);
-              name.clear();
-              value.clear();
-              lastStored.clear();
+              storePending();
             } else {
               inAttributes = true;
             }
@@ -376,16 +439,21 @@ bool XMLParser::NextElement(XMLElement& element) {
         if (c == '>' && n >= 3 && body[n - 2] == u'-' && body[n - 3] == u'-') {
           body.erase(n - 3);
           finished = true;
+        } else {
+          TakeBodyRun(body);
         }
         continue;
       }
       if (kind == XMLElement::KindInstruction) {
+        if (c == '&') sawAmpersand = true;
         std::u16string& target = (!element.body.empty() || IsSpace(c)) ? element.body : text;
         Append(target, c);
         size_t n = target.size();
         if (c == '>' && n >= 2 && target[n - 2] == u'?') {
           target.erase(n - 2);
           finished = true;
+        } else if (&target == &element.body) {
+          TakeBodyRun(target);
         }
         continue;
       }
@@ -416,26 +484,35 @@ bool XMLParser::NextElement(XMLElement& element) {
           bool selfClosing = false;
           if (name == u"/") {
             selfClosing = true;
-          } else {
-            if (!name.empty()) storePending(true);
-            if (!lastStored.empty()) {
-              std::u16string& stored = element.attributes[lastStored];
-              if (EndsWith(stored, u'/')) {
-                stored.pop_back();
-                DecodeXmlEntitiesInPlace(stored);
-                selfClosing = true;
-              }
-            } else if (EndsWith(text, u'/')) {
-              text.pop_back();
+          } else if (!name.empty()) {
+            // The attribute stored last is the one just read (a blank before another stores the
+            // one before without looking at it).
+            std::u16string& stored = storePending();
+            if (EndsWith(stored, u'/')) {
+              stored.pop_back();
+              DecodeXmlEntitiesInPlace(stored);
               selfClosing = true;
             }
+          } else if (EndsWith(text, u'/')) {
+            text.pop_back();
+            selfClosing = true;
+          }
+          // Every element hands out the path of its open elements, so its length bounds the
+          // cost of each element; deeper nesting is refused.
+          if (m_path.size() + 1 + text.size() > kMaxPathLength) {
+            SetError(u"Element Path Too Long");
+            return false;
           }
           if (selfClosing) {
-            // "</name>" is read next, so the following call returns the matching end tag.
-            m_pushback.push_back('>');
-            for (size_t i = text.size(); i-- > 0;) m_pushback.push_back(text[i]);
-            m_pushback.push_back('/');
-            m_pushback.push_back('<');
+            // The following call returns the matching end tag, as reading "</name>" next would.
+            if (ReadsBackAsEndTag(text)) {
+              m_pendingEnd = true;
+            } else {
+              m_pushback.push_back('>');
+              for (size_t i = text.size(); i-- > 0;) m_pushback.push_back(text[i]);
+              m_pushback.push_back('/');
+              m_pushback.push_back('<');
+            }
             name.clear();
           }
           if (!m_path.empty()) m_path += u'/';
@@ -446,9 +523,10 @@ bool XMLParser::NextElement(XMLElement& element) {
             SetError(u"Unexpected End");
             return false;
           }
-          std::u16string open = slash == std::u16string::npos ? m_path : m_path.substr(slash + 1);
+          const std::u16string_view open =
+              std::u16string_view(m_path).substr(slash == std::u16string::npos ? 0 : slash + 1);
           if (open != text) {
-            SetError(u"End '" + text + u"' Doesn't Match Start '" + open + u"'");
+            SetError(u"End '" + text + u"' Doesn't Match Start '" + std::u16string(open) + u"'");
             return false;
           }
           m_path.resize(slash == std::u16string::npos ? 0 : slash);
@@ -483,6 +561,32 @@ bool XMLParser::NextElement(XMLElement& element) {
               break;
             ++m_pos;
           }
+          // The usual attribute, a plain name, "=" and a quoted plain value, taken at once when
+          // reading it character by character would store the one before and start a new one.
+          if (kind == XMLElement::KindStart && pendingSpace &&
+              (!inAttributes || !inValue || !value.empty() || quoteClosed)) {
+            const char* data = m_input.data();
+            const size_t size = m_input.size();
+            auto run = [&](size_t at, uint8_t wanted) {
+              while (at < size && (kPlainBytes[static_cast<unsigned char>(data[at])] & wanted) != 0) ++at;
+              return at;
+            };
+            const size_t nameEnd = run(m_pos, kPlainOutside);
+            if (nameEnd > m_pos && size - nameEnd > 2 && data[nameEnd] == '=' && data[nameEnd + 1] == '"') {
+              const size_t valueEnd = run(nameEnd + 2, kPlainInQuotes);
+              if (valueEnd < size && data[valueEnd] == '"') {
+                if (inAttributes) storePending();
+                inAttributes = true;
+                pendingSpace = false;
+                AssignWidened(name, data + m_pos, data + nameEnd);
+                AssignWidened(value, data + nameEnd + 2, data + valueEnd);
+                inValue = true;
+                quoteClosed = true;
+                m_pos = valueEnd + 1;
+                m_bomPending = false;
+              }
+            }
+          }
         }
         continue;
       }
@@ -492,7 +596,7 @@ bool XMLParser::NextElement(XMLElement& element) {
       }
       content(c);
     }
-    DecodeXmlEntitiesInPlace(text);
+    if (sawAmpersand) DecodeXmlEntitiesInPlace(text);
     if (kind != XMLElement::KindComment) return true;
   }
 }

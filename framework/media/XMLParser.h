@@ -42,6 +42,12 @@ class XMLParser {
   XMLParser(const XMLParser&) = delete;
   XMLParser& operator=(const XMLParser&) = delete;
 
+  // No document is larger; a bigger file does not open.
+  static constexpr long kMaxDocumentBytes = 1L << 30;
+  // The longest path of open elements ("root/group/item"), in characters; a start tag that would
+  // make it longer fails with "Element Path Too Long".
+  static constexpr size_t kMaxPathLength = 4096;
+
   // Opens the file (mode "r" of the pak layer) and chooses the decoder from its byte-order mark.
   // On failure the error text is "Unable to open file " and the path, the line number 0.
   bool OpenFile(const std::string& path);
@@ -87,16 +93,16 @@ class XMLParser {
   // Appends the run of plain ASCII characters that follows to the text being read, as the
   // character-by-character path would, and returns whether it took any.
   void TakePlainRun(std::u16string& target, bool inQuotes);
+  // The same for the body of a comment or instruction, up to the next ">".
+  void TakeBodyRun(std::u16string& body);
 
   // The whole input, read at open.
   std::string m_input;
   size_t m_pos = 0;
-  // Attribute nodes of earlier elements, reused so that a document is read without an
-  // allocation per attribute.
-  std::vector<std::map<std::u16string, std::u16string>::node_type> m_spareAttributes;
   std::u16string m_attributeName;
   std::u16string m_attributeValue;
-  std::u16string m_lastStored;
+  // The last start tag closed itself; its end tag comes next.
+  bool m_pendingEnd = false;
 };
 
 // Replaces &lt; &amp; &gt; &quot; &apos; &nbsp; (a plain space), &cr; (a line feed) and the

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "support/TempFolder.h"
 
@@ -17,6 +19,16 @@ using testing_support::TempFolder;
 namespace {
 void write_text(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 std::string read_text(const std::string& path) { return platform::read_whole_file(path).value_or("<missing>"); }
+// A FIFO, a folder and a file of five bytes, each of its kind.
+struct FileKinds {
+  FileKinds() {
+    EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(tmp / "folder");
+    write_text(tmp / "small", "12345");
+  }
+  TempFolder tmp;
+  const std::string fifo = tmp / "fifo";
+};
 }  // namespace
 
 TEST(FileSystem, ASecondWriterIsRefusedWhileReadersShare) {
@@ -196,12 +208,55 @@ TEST(FileSystem, AnAtomicWriteDoesNotWriteThroughALinkAtItsTemporaryName) {
   EXPECT_EQ(read_text(path), "report");
 }
 
+// Without a writer on the FIFO, a blocking open would never return.
+TEST(FileSystem, StreamsAndHandlesReadOnlyRegularFilesAndNeverWait) {
+  FileKinds kinds;
+  // The error of each, 0 for the one that opens.
+  const std::pair<std::string, int> cases[] = {{kinds.tmp / "small", 0},
+                                               {kinds.fifo, ENODEV},
+                                               {"/dev/zero", ENODEV},
+                                               {kinds.tmp / "folder", EISDIR},
+                                               {kinds.tmp / "missing", ENOENT}};
+  for (const auto& [path, error] : cases) {
+    for (const char* mode : {"r", "rb", "r+"}) {
+      errno = 0;
+      FILE* stream = platform::open_stream(path, mode);
+      EXPECT_EQ(stream != nullptr, error == 0) << path << " " << mode;
+      if (stream != nullptr) {
+        char text[8] = {};
+        EXPECT_EQ(std::fread(text, 1, sizeof text, stream), 5u) << "the stream blocks and reads as usual";
+        std::fclose(stream);
+      } else {
+        EXPECT_EQ(errno, error) << path << " " << mode;
+      }
+    }
+    EXPECT_EQ(platform::read_whole_file(path).has_value(), error == 0) << path;
+    errno = 0;
+    platform::FileHandle handle = platform::open_file(path, platform::kAccessRead, platform::Disposition::OpenExisting);
+    EXPECT_EQ(handle != platform::kInvalidFile, error == 0) << path;
+    if (handle != platform::kInvalidFile) {
+      char text[8] = {};
+      EXPECT_EQ(platform::read_file(handle, text, sizeof text), 5);
+      platform::close_file(handle);
+    } else {
+      EXPECT_EQ(errno, error) << path;
+    }
+  }
+  // Writing still reaches a device, and a FIFO without a reader fails at once.
+  platform::FileHandle null = platform::open_file("/dev/null", platform::kAccessWrite, platform::Disposition::OpenExisting);
+  EXPECT_NE(null, platform::kInvalidFile);
+  platform::close_file(null);
+  EXPECT_EQ(platform::open_file(kinds.fifo, platform::kAccessWrite, platform::Disposition::OpenExisting), platform::kInvalidFile);
+  FILE* written = platform::open_stream(kinds.tmp / "new", "wb");
+  ASSERT_NE(written, nullptr);
+  std::fclose(written);
+  EXPECT_TRUE(fs::exists(kinds.tmp / "new"));
+}
+
 TEST(FileSystem, OnlyRegularFilesAreReadAndOnlyUpToTheLimit) {
-  TempFolder tmp;
-  const std::string fifo = tmp / "fifo";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  fs::create_directory(tmp / "folder");
-  write_text(tmp / "small", "12345");
+  FileKinds kinds;
+  const TempFolder& tmp = kinds.tmp;
+  const std::string& fifo = kinds.fifo;
   struct Case {
     std::string path;
     size_t limit;

@@ -11,47 +11,11 @@ namespace varok::gleam {
 
 namespace {
 
-using Counters = std::map<std::string, int>;
-
-// Appends each counted component's occurrence number (five digits at least) to it.
-std::string number_path(Counters& counters, const std::string& path) {
-  if (!path.empty() && path.back() == '.') ++counters[path];
-  std::string raw, out;
-  size_t begin = 0;
-  for (;;) {
-    size_t end = path.find('/', begin);
-    std::string component = path.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
-    if (begin > 0) {
-      raw += '/';
-      out += '/';
-    }
-    raw += component;
-    out += component;
-    auto it = counters.find(raw);
-    if (it != counters.end()) {
-      char number[16];
-      std::snprintf(number, sizeof number, "%05d", it->second);
-      out += number;
-    }
-    if (end == std::string::npos) break;
-    begin = end + 1;
-  }
-  return out;
-}
-
-// A closed element restarts the numbering of everything below it; its own counter stays for
-// its next sibling.
-void reset_counters(Counters& counters, const std::string& path) {
-  for (auto it = counters.begin(); it != counters.end();) {
-    bool below = false;
-    for (size_t at = it->first.find(path); at != std::string::npos; at = it->first.find(path, at + 1)) {
-      if (at + path.size() < it->first.size()) {
-        below = true;
-        break;
-      }
-    }
-    it = below ? counters.erase(it) : std::next(it);
-  }
+// An occurrence number as it follows a numbered name: five digits at least.
+void append_number(std::string& out, int number) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%05d", number);
+  out += text;
 }
 
 }  // namespace
@@ -70,21 +34,57 @@ bool XmlAttributesReader::load(const std::string& path) {
   return true;
 }
 
+// Numbering follows the open elements, so that each element costs the length of its own name
+// and keys, whatever the depth and however many numbered siblings came before. Every open
+// element keeps the counters of its numbered children ("item." under it counts 1, 2, ...);
+// closing it forgets them, while its own counter stays with its parent for its next sibling.
+// A counter is known by its path's text, and closing a path restarts every counter whose path
+// goes on past that text: so the counters of siblings whose names only begin with the closed
+// element's name ("item" closing restarts "item.") restart too.
 void XmlAttributesReader::read_elements(xml::GleamXMLParser& parser) {
   const bool bytes = parser.is_8bit();
-  Counters counters;
+  struct Open {
+    std::string name;
+    size_t below_size = 0;  // the length of `below` before this element's part
+    std::map<std::string, int> counters;
+  };
+  // The document level first, then one entry per open element.
+  std::vector<Open> open(1);
+  // The numbered path of the innermost open element without the outermost element's name, which
+  // no key carries below it.
+  std::string below;
   Gleam::XMLElement e;
   while (parser.NextElement(e)) {
-    if (e.kind == Gleam::XMLElement::KindStart && !e.attributes.empty()) {
-      std::string path = detail::narrow_xml(e.path, bytes) + "/" + detail::narrow_xml(e.text, bytes);
-      std::string prefix = number_path(counters, path) + "/@";
-      for (const auto& [name, value] : e.attributes) {
-        std::string key = prefix + detail::narrow_xml(name, bytes);
-        key.erase(0, key.find('/') + 1);
-        m_values[key] = detail::narrow_xml(value, bytes);
+    if (e.kind == Gleam::XMLElement::KindStart) {
+      std::string name = detail::narrow_xml(e.text, bytes);
+      // Only elements with attributes are counted; the others still number their children.
+      auto& counters = open.back().counters;
+      if (!e.attributes.empty() && !name.empty() && name.back() == '.') ++counters[name];
+      auto counter = counters.find(name);
+      const int number = counter != counters.end() ? counter->second : 0;
+      const size_t depth = open.size();
+      const size_t below_size = below.size();
+      std::string prefix;
+      if (depth == 1) {
+        prefix = name;
+        if (number > 0) append_number(prefix, number);
+      } else {
+        if (depth > 2) below += '/';
+        below += name;
+        if (number > 0) append_number(below, number);
+        prefix = below;
       }
-    } else if (e.kind == Gleam::XMLElement::KindEnd) {
-      reset_counters(counters, detail::narrow_xml(e.path, bytes));
+      open.push_back(Open{std::move(name), below_size, {}});
+      prefix += "/@";
+      for (const auto& [attribute, value] : e.attributes)
+        m_values[prefix + detail::narrow_xml(attribute, bytes)] = detail::narrow_xml(value, bytes);
+    } else if (e.kind == Gleam::XMLElement::KindEnd && open.size() > 1) {
+      const std::string name = std::move(open.back().name);
+      below.resize(open.back().below_size);
+      open.pop_back();
+      auto& counters = open.back().counters;
+      for (auto it = counters.lower_bound(name); it != counters.end() && it->first.starts_with(name);)
+        it = it->first.size() > name.size() ? counters.erase(it) : std::next(it);
     }
   }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,7 +52,18 @@ TEST(SoundManagerVolumeTest, VolumeBecomesAttenuation) {
   struct Case {
     double volume;
     int attenuation;
-  } cases[] = {{1.0, 0}, {0.5, -605}, {0.25, -1138}, {0.05, -1956}, {0.04, -10000}, {0.0, -10000}};
+  } cases[] = {{1.0, 0},
+               {0.5, -605},
+               {0.25, -1138},
+               {0.05, -1956},
+               {0.04, -10000},
+               {0.0, -10000},
+               // Below zero the logarithm has no value; such a volume is silence as well.
+               {-1.0 / 9.0, -10000},
+               {-0.5, -10000},
+               {-1e300, -10000},
+               {std::numeric_limits<double>::quiet_NaN(), -10000},
+               {std::numeric_limits<double>::infinity(), std::numeric_limits<int>::max()}};
   for (const Case& c : cases) EXPECT_EQ(DSoundManager::VolumeToAttenuation(c.volume), c.attenuation) << c.volume;
 }
 

@@ -178,6 +178,24 @@ std::string Png() { return DataBytes("rgb.png"); }
 std::string Jpeg() { return DataBytes("colour.jpg"); }
 std::string J2k() { return DataBytes("lossless.j2k"); }
 
+// The code stream with the size in its header (and its one tile) made width x height.
+std::string J2kWithSize(uint32_t width, uint32_t height) {
+  std::string j2k = J2k();
+  return Patched(Patched(j2k, 8, Be32(width) + Be32(height)), 24, Be32(width) + Be32(height));
+}
+
+// The code stream's header made to declare `count` components, each like its first.
+std::string J2kWithComponents(unsigned count) {
+  std::string j2k = J2k();
+  const unsigned had = static_cast<uint8_t>(j2k[40]) << 8 | static_cast<uint8_t>(j2k[41]);
+  std::string components;
+  for (unsigned c = 0; c < count; ++c) components += j2k.substr(42, 3);
+  j2k.replace(42, 3 * had, components);
+  const unsigned length = 38 + 3 * count;
+  return Patched(Patched(j2k, 4, std::string{static_cast<char>(length >> 8), static_cast<char>(length)}), 40,
+                 std::string{static_cast<char>(count >> 8), static_cast<char>(count)});
+}
+
 // The data files are read when a case runs, not when the cases are listed.
 std::vector<DamageCase> DamageCases() {
   return {
@@ -204,6 +222,10 @@ std::vector<DamageCase> DamageCases() {
       {"JpegHugeSize", ImageLib::DecodeJpeg, [] { return std::string(Patched(Jpeg(), JpegSizeAt(Jpeg()), std::string("\x7F\xFF\x7F\xFF", 4))); }, "too large"},
       {"J2kNoSignature", ImageLib::DecodeJ2k, [] { return std::string("\xFF\x4F\xFF"); }, "not a JPEG-2000"},
       {"J2kCut", ImageLib::DecodeJ2k, [] { return std::string(J2k().substr(0, 60)); }, "JPEG-2000"},
+      // Sizes and component counts that a file of a few hundred bytes cannot fill.
+      {"JpegSizeItsDataCannotFill", ImageLib::DecodeJpeg, [] { return std::string(Patched(Jpeg(), JpegSizeAt(Jpeg()), std::string("\x20\x00\x20\x00", 4))); }, "larger than its data"},
+      {"J2kSizeItsDataCannotFill", ImageLib::DecodeJ2k, [] { return J2kWithSize(8192, 8192); }, "larger than its data"},
+      {"J2kManyComponents", ImageLib::DecodeJ2k, [] { return J2kWithComponents(200); }, "200 components"},
   };
 }
 

@@ -246,6 +246,30 @@ TEST_F(FontDataTest, DefinesCannotNestWithoutEnd) {
   EXPECT_EQ(LastMessage(), "Lists Nested Too Deeply");
 }
 
+TEST_F(FontDataTest, DefinesCannotExpandWithoutBound) {
+  // Each define four times the last: 4^24 elements from a few hundred bytes.
+  std::string chain = "Define D0 (1 1 1 1);\n";
+  for (int i = 1; i <= 24; ++i) {
+    const std::string last = "D" + std::to_string(i - 1);
+    chain += "Define D" + std::to_string(i) + " (" + last + " " + last + " " + last + " " + last + ");\n";
+  }
+  // One long define copied by every later line: quadratic in the file.
+  std::string copies = "Define Long (";
+  for (int i = 0; i < 4000; ++i) copies += "1 ";
+  copies += ");\n";
+  for (int i = 0; i < 1000; ++i) copies += "Define C" + std::to_string(i) + " Long;\n";
+  for (const std::string& text : {chain, copies}) {
+    EXPECT_FALSE(Load(text, false)) << text.substr(0, 60);
+    ASSERT_FALSE(host.errors.empty());
+    EXPECT_NE(host.errors.front().find("Defines Expand Too Far"), std::string::npos) << host.errors.front();
+  }
+  // Within the allowance a define is used as often as the file likes.
+  std::string fine = "Define Row (1 2 3 4 5 6 7 8);\n";
+  for (int i = 0; i < 500; ++i) fine += "Define R" + std::to_string(i) + " (Row Row);\n";
+  EXPECT_TRUE(Load(fine, false));
+  EXPECT_EQ(data->defines.size(), 501u);
+}
+
 class LegacyFontTest : public ::testing::Test {
  protected:
   TempFolder temp;

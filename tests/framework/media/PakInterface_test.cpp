@@ -1,6 +1,7 @@
 #include "framework/media/PakInterface.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -65,6 +66,17 @@ TEST(PakInterface, NormalizesNamesTheWayLookupsNeedThem) {
 TEST_F(PakTest, FullPathIntoTheCurrentFolderFindsTheRelativeEntry) {
   std::string full = platform::current_folder() + "/Data/File.TXT";
   EXPECT_EQ(PakInterface::NormalizePakPath(full.c_str()), "DATA\\FILE.TXT");
+}
+
+TEST_F(PakTest, AnArchiveThatIsNoRegularFileIsNotUsed) {
+  // A FIFO named like the archive must not hold the start waiting for a writer.
+  ASSERT_EQ(::mkfifo((temp / "main.pak").c_str(), 0600), 0);
+  EXPECT_FALSE(pak->AddPakFile(temp / "main.pak"));
+  EXPECT_FALSE(pak->AddPakFile("/dev/zero"));
+  EXPECT_FALSE(pak->IsInPak("main.pak"));
+  // Nor is a file outside the archive opened for reading when it is a FIFO or device.
+  EXPECT_EQ(p_fopen((temp / "main.pak").c_str(), "rb"), nullptr);
+  EXPECT_EQ(p_fopen("/dev/zero", "r"), nullptr);
 }
 
 TEST_F(PakTest, ServesEntriesDescrambledAndByAnyWritingOfTheirName) {

@@ -188,6 +188,19 @@ TEST_F(ResourceManagerTest, ImageAttributesAndAnimations) {
   EXPECT_EQ(Image("loop").animation.frameCount, loop.frameCount);
 }
 
+TEST_F(ResourceManagerTest, TheLargestCountsAndDelaysStillGiveATotalTime) {
+  ASSERT_TRUE(Read(Manifest(R"(<Resources id="G">
+    <Image id="wide" path="w" cols="8192" anim="pingpong" framedelay="100000" begindelay="100000"/>
+    <Image id="low" path="l" rows="-2147483648" anim="loop" framedelay="-5" perframedelay="-1,100000"/>
+    </Resources>)")));
+  const ImageAnimation& wide = Image("wide").animation;
+  EXPECT_EQ(wide.frameCount, 2 * 8192 - 2);
+  EXPECT_EQ(wide.totalTime, 100000 * (2 * 8192 - 2));
+  const ImageAnimation& low = Image("low").animation;
+  EXPECT_EQ(low.frameCount, 1) << "counts below one still make one cel";
+  EXPECT_EQ(low.totalTime, 1);
+}
+
 TEST_F(ResourceManagerTest, NoBitsFollowsTheDrawingKind) {
   host.accelerated = true;
   ASSERT_TRUE(Read(Manifest(R"(<Resources id="G"><Image id="a" path="a" nobits3d="1"/>
@@ -268,6 +281,26 @@ TEST_F(ResourceManagerTest, EveryManifestErrorNamesItsLineAndFile) {
       {"<ResourceManifest><Resources id=\"a\"><Font path=\"!sys:Arial\" size=\"0\"/></Resources></ResourceManifest>",
        "SysFont needs point size on Line 1 in File 'data/bad.xml'"},
       {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"x\"/>", "Unexpected End of File on Line 2 in File 'data/bad.xml'"},
+      // Counts and delays that would cost memory per cel or overflow the animation's total time.
+      {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"x\" cols=\"50000000\"/></Resources></ResourceManifest>",
+       "Invalid cols value. on Line 2 in File 'data/bad.xml'"},
+      {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"x\" rows=\"8193\"/></Resources></ResourceManifest>",
+       "Invalid rows value. on Line 2 in File 'data/bad.xml'"},
+      {"<ResourceManifest><Resources id=\"a\">\n\n<Image path=\"x\" cols=\"3\" anim=\"loop\" framedelay=\"1000000000\"/>"
+       "</Resources></ResourceManifest>",
+       "Invalid framedelay value. on Line 3 in File 'data/bad.xml'"},
+      {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"x\" anim=\"once\" begindelay=\"2147483647\"/></Resources>"
+       "</ResourceManifest>",
+       "Invalid begindelay value. on Line 2 in File 'data/bad.xml'"},
+      {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"x\" anim=\"once\" enddelay=\"100001\"/></Resources>"
+       "</ResourceManifest>",
+       "Invalid enddelay value. on Line 2 in File 'data/bad.xml'"},
+      {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"x\" anim=\"loop\" perframedelay=\"10,99999999999,10\"/>"
+       "</Resources></ResourceManifest>",
+       "Invalid perframedelay value. on Line 2 in File 'data/bad.xml'"},
+      {"<ResourceManifest><Resources id=\"a\">\n<Image path=\"x\" anim=\"loop\" framemap=\"" + std::string(16384, ',') +
+           "\"/></Resources></ResourceManifest>",
+       "Invalid framemap value. on Line 2 in File 'data/bad.xml'"},
   };
   for (const Case& c : cases) {
     ResourceManager fresh(&host);

@@ -1,6 +1,7 @@
 #include "framework/media/XMLParser.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -139,6 +140,25 @@ TEST(XMLParser, ReportsEachErrorWithItsTextAndLine) {
   }
 }
 
+// Each element hands out the path of its open elements: a path without bound would make a file
+// of nested tags cost its size squared.
+TEST(XMLParser, APathOfOpenElementsBeyondTheLimitIsAnError) {
+  std::string nested;
+  for (int i = 0; i < 120000; ++i) nested += "<a>\n";
+  Parsed deep = Parse(nested);
+  EXPECT_EQ(deep.error, "Element Path Too Long");
+  EXPECT_EQ(deep.items.size(), XMLParser::kMaxPathLength / 2) << "one letter and a slash a level";
+  EXPECT_EQ(deep.line, static_cast<int>(XMLParser::kMaxPathLength / 2) + 1);
+
+  const std::string longest(XMLParser::kMaxPathLength - 2, 'n');
+  Parsed fits = Parse("<r><" + longest + "/></r>");
+  EXPECT_EQ(fits.error, "");
+  EXPECT_EQ(fits.items.size(), 4u);
+  Parsed beyond = Parse("<r><" + longest + "n/></r>");
+  EXPECT_EQ(beyond.error, "Element Path Too Long");
+  EXPECT_EQ(beyond.items, (Items{"<r>"}));
+}
+
 TEST(XMLParser, ReadsTheByteOrderMarkedEncodings) {
   struct Case {
     std::string bytes;
@@ -187,6 +207,11 @@ TEST(XMLParser, FastRunsAgreeWithCharacterByCharacterReading) {
       "<p>\"open quote\n< > = / ?</p>",
       "<n.><m. v=\"&lt;&#65;\"/></n.>",
       "  \r\n <r>\r\n x \r\n </r> \r\n",
+      // Attributes read at once beside the ones that are not, and self-closed end tags that are
+      // or are not read back from the name.
+      "<r a=\"1\" b=\"\" c= \"2\" d =\"3\" e=\"4\"f=\"5\" g=\"x&amp;y\" h=\"6\"/>\n<s x=\"1\" y=\"v/\"/>",
+      "<r x= y=\"1\"/><a&amp;b/><x\"y z\"/><q k=\"v\" />",
+      "<?pi some body ? > text ?>\r\n<!-- a -- b -> -->\r\n<r/>",
   };
   for (const char* doc : documents) {
     std::string utf16("\xFF\xFE", 2);
@@ -225,6 +250,19 @@ TEST(XMLParser, OpensFilesThroughThePakLayer) {
   EXPECT_EQ(parser.ErrorText(), u"Unable to open file data/none.xml");
   EXPECT_EQ(parser.LineNumber(), 0);
   EXPECT_FALSE(parser.NextElement(e));
+}
+
+TEST(XMLParser, OpensOnlyRegularFiles) {
+  testing_support::TempFolder temp;
+  const std::string fifo = temp / "config.xml";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A FIFO would block the open for ever, /dev/zero would be read without end.
+  for (const std::string& path : {fifo, std::string("/dev/zero"), temp.path()}) {
+    XMLParser parser;
+    EXPECT_FALSE(parser.OpenFile(path)) << path;
+    EXPECT_EQ(Narrow(parser.ErrorText()), "Unable to open file " + path);
+    EXPECT_EQ(parser.LineNumber(), 0);
+  }
 }
 
 }  // namespace

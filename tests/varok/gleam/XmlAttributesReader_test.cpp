@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "framework/media/XMLParser.h"
+
 #include "support/PakFiles.h"
 #include "support/TempFolder.h"
 
@@ -53,6 +60,101 @@ TEST(XmlAttributesReader, DamagedFileKeepsWhatWasReadAndMissingFileFails) {
   EXPECT_EQ(reader.value("none/@v"), "");
   EXPECT_FALSE(reader.load(temp / "missing.xml"));
   EXPECT_TRUE(reader.values().empty());
+}
+
+// The numbering rule as it reads: counters keyed by the raw element path, every component
+// numbered whose path has a counter, and an end element dropping each counter whose path holds
+// the closed path's text with more after it.
+Map ReferenceKeys(const std::string& xml) {
+  std::map<std::string, int> counters;
+  Map keys;
+  Gleam::XMLParser parser;
+  parser.OpenMemory(xml);
+  Gleam::XMLElement e;
+  auto narrow = [](const std::u16string& text) { return std::string(text.begin(), text.end()); };
+  while (parser.NextElement(e)) {
+    if (e.kind == Gleam::XMLElement::KindStart && !e.attributes.empty()) {
+      const std::string path = narrow(e.path) + "/" + narrow(e.text);
+      if (path.back() == '.') ++counters[path];
+      std::string numbered;
+      for (size_t begin = 0;;) {
+        const size_t end = path.find('/', begin);
+        if (begin > 0) numbered += '/';
+        numbered += path.substr(begin, end - begin);
+        if (auto it = counters.find(path.substr(0, end)); it != counters.end()) {
+          char number[16];
+          std::snprintf(number, sizeof number, "%05d", it->second);
+          numbered += number;
+        }
+        if (end == std::string::npos) break;
+        begin = end + 1;
+      }
+      for (const auto& [name, value] : e.attributes) {
+        std::string key = numbered + "/@" + narrow(name);
+        keys[key.substr(key.find('/') + 1)] = narrow(value);
+      }
+    } else if (e.kind == Gleam::XMLElement::KindEnd) {
+      const std::string closed = narrow(e.path);
+      std::erase_if(counters, [&](const auto& counter) {
+        for (size_t at = counter.first.find(closed); at != std::string::npos; at = counter.first.find(closed, at + 1))
+          if (at + closed.size() < counter.first.size()) return true;
+        return false;
+      });
+    }
+  }
+  return keys;
+}
+
+// Documents of a few levels whose names begin like one another ("it", "it.", "item.", ...),
+// with and without attributes, some cut short.
+TEST(XmlAttributesReader, NumberingAgreesWithTheRuleOverRandomDocuments) {
+  const char* const names[] = {"i", "i.", "it", "it.", "item.", "x.", "x"};
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+    std::string xml = "<root>";
+    std::vector<std::string> open;
+    for (int step = 0; step < 60; ++step) {
+      if (!open.empty() && pick(3) == 0) {
+        xml += "</" + open.back() + ">";
+        open.pop_back();
+        continue;
+      }
+      const std::string name = names[pick(std::size(names))];
+      xml += "<" + name;
+      if (pick(3) != 0) xml += " v=\"" + std::to_string(step) + "\"";
+      if (open.size() < 4 && pick(2) == 0) {
+        xml += ">";
+        open.push_back(name);
+      } else {
+        xml += "/>";
+      }
+    }
+    if (pick(4) != 0) {
+      while (!open.empty()) {
+        xml += "</" + open.back() + ">";
+        open.pop_back();
+      }
+      xml += "</root>";
+    }
+    EXPECT_EQ(Keys(xml), ReferenceKeys(xml)) << "seed " << seed << ": " << xml;
+  }
+}
+
+// Each element costs its own name and keys, not the numbered elements or levels before it.
+TEST(XmlAttributesReader, ManyNumberedElementsAndDeepNestingStayCheap) {
+  std::string wide = "<root>";
+  for (int i = 0; i < 20000; ++i) wide += "<n" + std::to_string(i) + ". v=\"" + std::to_string(i) + "\"><c. w=\"1\"/></n" + std::to_string(i) + ".>";
+  Map keys = Keys(wide + "</root>");
+  EXPECT_EQ(keys.size(), 40000u);
+  EXPECT_EQ(keys["n19999.00001/c.00001/@w"], "1");
+
+  std::string deep = "<root>";
+  for (int i = 0; i < 100000; ++i) deep += "<a. v=\"" + std::to_string(i) + "\">";
+  keys = Keys(deep);
+  ASSERT_FALSE(keys.empty()) << "the keys before the nesting limit are kept";
+  EXPECT_LT(keys.size(), Gleam::XMLParser::kMaxPathLength);
+  EXPECT_EQ(keys["a.00001/@v"], "0");
 }
 
 TEST(XmlAttributesReader, NarrowsTextToWindows1251) {
