@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/media/XMLParser.h"
+#include "src/varok/Error.h"
 #include "src/varok/gleam/XmlNode.h"
 #include "src/varok/gleam/XmlText.h"
 
@@ -62,19 +63,26 @@ XmlAttributesReader::XmlAttributesReader(const char* path) {
   if (path) load(path);
 }
 
-bool XmlAttributesReader::load(const std::string& path) {
+bool XmlAttributesReader::load(const std::string& path, bool report_damage) {
   m_values.clear();
+  m_path = path;
+  m_error.clear();
   xml::GleamXMLParser parser;
   if (!parser.OpenFile(path)) return false;
-  read_elements(parser);
+  m_error = xml::damage_text(path, parser, read_elements(parser));
+  // The records before the damage stay usable, as callers expect; the report says that the
+  // rest of the file was not read.
+  if (!m_error.empty() && report_damage) report_data_fault(m_error + "; only what comes before it was read");
   return true;
 }
 
-void XmlAttributesReader::read_elements(xml::GleamXMLParser& parser) {
+xml::ElementCount XmlAttributesReader::read_elements(xml::GleamXMLParser& parser) {
   const bool bytes = parser.is_8bit();
   Counters counters;
+  xml::ElementCount count;
   Gleam::XMLElement e;
   while (parser.NextElement(e)) {
+    count.add(e);
     if (e.kind == Gleam::XMLElement::KindStart && !e.attributes.empty()) {
       std::string path = detail::narrow_xml(e.path, bytes) + "/" + detail::narrow_xml(e.text, bytes);
       std::string prefix = number_path(counters, path) + "/@";
@@ -87,6 +95,7 @@ void XmlAttributesReader::read_elements(xml::GleamXMLParser& parser) {
       reset_counters(counters, detail::narrow_xml(e.path, bytes));
     }
   }
+  return count;
 }
 
 bool XmlAttributesReader::exists(const char* key) const { return key && m_values.count(key) != 0; }
