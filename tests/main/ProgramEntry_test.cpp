@@ -20,6 +20,7 @@
 #include "platform/Shell.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/gui/App.h"
+#include "src/varok/gleam/gui/Skin.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/Profiler.h"
@@ -192,6 +193,34 @@ TEST_F(ProgramEntryTest, TheWindowIsMadeAgainWithTheIconAndStillHooked) {
   EXPECT_FALSE(platform::is_window(seen.made_by_init));
   EXPECT_EQ(seen.icon_width, 48);
   EXPECT_TRUE(seen.hooked);
+  platform::clear_messages();
+}
+
+// Reads a look value of a developer's text spot, as the text-spot editor would, instead of
+// running the loop.
+class GameReadingATextSpot : public varok::game::GameApp {
+ public:
+  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
+  void Start() override { varok::gleam::skin().string("spots/intro", "position", "10; 20"); }
+};
+
+TEST_F(ProgramEntryTest, RemovingTheTextSpotGroupsAtTheEndWritesNoPropertiesFile) {
+  testing_support::NoDirect3D no_direct3d;
+  ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
+  ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+  std::filesystem::copy(RepositoryData(), temp / "data", std::filesystem::copy_options::recursive);
+  WriteFile(temp / "data/common_skin.xml", "<menu><textspotprop_path value=\"spots\"/></menu>");
+  const std::string properties = temp / "data/properties_en.xml";
+  const auto written = std::filesystem::last_write_time(properties);
+  std::ifstream before_in(properties, std::ios::binary);
+  const std::string before(std::istreambuf_iterator<char>(before_in), {});
+
+  EXPECT_EQ(varok::game::RunApplication([] { return std::make_unique<GameReadingATextSpot>(); }), 0);
+  std::ifstream after_in(properties, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after_in), {}), before);
+  EXPECT_EQ(std::filesystem::last_write_time(properties), written);
+  EXPECT_FALSE(std::filesystem::exists(properties + ".bak"));
   platform::clear_messages();
 }
 
