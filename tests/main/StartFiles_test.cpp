@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "support/DataFolder.h"
 #include "support/HeadlessRun.h"
 #include "support/RunProgram.h"
 #include "support/ScopedEnv.h"
@@ -25,21 +26,8 @@ namespace fs = std::filesystem;
 // The program ends with -1 on a failure.
 constexpr int kFailureStatus = 255;
 
-std::string RepositoryData() {
-  std::string here = __FILE__;
-  const char* tests = std::getenv("VAROK_TEST_DATA");
-  return (tests ? std::string(tests) + "/../.." : here.substr(0, here.rfind('/')) + "/../..") + "/data";
-}
-
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[fs::relative(entry.path(), folder).string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return files;
-}
+using testing_support::RepositoryData;
+using testing_support::Snapshot;
 
 enum class Damage { Missing, CutShort, Replaced };
 
