@@ -49,9 +49,17 @@ void read_key(StartValue& cached, const char* file, const char* key, const char*
   cached.value = reader.value(key);
 }
 
+// Both product readers read the file at each call: its damage is reported at the first.
+bool& properties_damage_reported() {
+  static bool reported = false;
+  return reported;
+}
+
 std::string read_property(const char* key, int line, const char* function) {
   gleam::XmlAttributesReader xml_reader;
-  if (!xml_reader.load(kPropertiesFile))
+  const bool loaded = xml_reader.load(kPropertiesFile, !properties_damage_reported());
+  if (!xml_reader.error().empty()) properties_damage_reported() = true;
+  if (!loaded)
     throw_runtime_error(SourcePlace("main/GameApp", line, function), std::string("Cannot open ") + kPropertiesFile);
   const std::string xml_key = key;
   if (!VAROK_EXPECT(xml_reader.exists(xml_key))) {
@@ -83,6 +91,7 @@ void forget_start_files() {
   cached_publisher() = StartValue();
   cached_gui_publisher().clear();
   cached_language() = StartValue();
+  properties_damage_reported() = false;
 }
 
 namespace gui {

@@ -1,7 +1,7 @@
 // The real program started headless on a copy of the data folder in which one start file is
 // missing or damaged: the fault is named with its file on standard error, the program goes on
 // where it can and otherwise ends with the error box and a failure code, and the data folder
-// is left byte for byte as it was.
+// is left byte for byte as it was. Each fault is said once.
 #include "main/StartFiles.h"
 
 #include <gtest/gtest.h>
@@ -92,7 +92,9 @@ TEST(StartFilesTest, EachFaultyStartFileIsNamedAndTheDataFolderStaysAsItWas) {
     const testing_support::ProgramRun run = testing_support::RunProgram({program / "game"}, true);
 
     EXPECT_EQ(run.exitCode, c.goes_on ? 0 : kFailureStatus) << run.output;
-    EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    const size_t said = run.output.find(c.message);
+    EXPECT_NE(said, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(c.message, said + 1), std::string::npos) << "said once\n" << run.output;
     EXPECT_EQ(run.output.find("first frame ") != std::string::npos, c.goes_on) << run.output;
     EXPECT_TRUE(Snapshot(program / "data") == before) << "the data folder is only read";
   }
