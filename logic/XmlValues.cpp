@@ -1,6 +1,7 @@
 #include "logic/XmlValues.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 #include "src/varok/Error.h"
 #include "src/varok/Strings.h"
@@ -20,12 +21,27 @@ std::string attribute_string_required(const gleam::XmlAttributesReader& reader, 
   return reader.value(key);
 }
 
+namespace {
+
+// The key's text converted as the configuration attributes convert it; a text that does not
+// convert throws the conversion's message with the key and the document it is in.
+template <class T>
+T converted(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  try {
+    return static_cast<T>(gleam::ConfigAttribute(reader.value(key)));
+  } catch (const std::domain_error& e) {
+    throw std::domain_error(std::string(e.what()) + ": " + key + " in " + reader.path());
+  }
+}
+
+}  // namespace
+
 int read_required_int(const gleam::XmlAttributesReader& reader, const std::string& key) {
   if (!reader.exists(key)) {
     report_expect("Not exists value for: " + key);
     return 0;
   }
-  return static_cast<int>(gleam::ConfigAttribute(reader.value(key)));
+  return converted<int>(reader, key);
 }
 
 bool read_required_bool(const gleam::XmlAttributesReader& reader, const std::string& key) {
@@ -33,27 +49,27 @@ bool read_required_bool(const gleam::XmlAttributesReader& reader, const std::str
     report_expect("Not exists value for: " + key);
     return false;
   }
-  return static_cast<bool>(gleam::ConfigAttribute(reader.value(key)));
+  return converted<bool>(reader, key);
 }
 
 bool attribute_bool(const gleam::XmlAttributesReader& reader, const std::string& key, bool fallback) {
   if (!reader.exists(key)) return fallback;
-  return static_cast<bool>(gleam::ConfigAttribute(reader.value(key)));
+  return converted<bool>(reader, key);
 }
 
 int attribute_signed_int(const gleam::XmlAttributesReader& reader, const std::string& key, int fallback) {
   if (!reader.exists(key)) return fallback;
-  return static_cast<int>(gleam::ConfigAttribute(reader.value(key)));
+  return converted<int>(reader, key);
 }
 
 unsigned attribute_unsigned(const gleam::XmlAttributesReader& reader, const std::string& key, unsigned fallback) {
   if (!reader.exists(key)) return fallback;
-  return static_cast<unsigned>(gleam::ConfigAttribute(reader.value(key)));
+  return converted<unsigned>(reader, key);
 }
 
 float attribute_float(const gleam::XmlAttributesReader& reader, const std::string& key, float fallback) {
   if (!reader.exists(key)) return fallback;
-  return static_cast<float>(gleam::ConfigAttribute(reader.value(key)));
+  return converted<float>(reader, key);
 }
 
 namespace {

@@ -31,7 +31,8 @@ int read_required_int(const gleam::XmlAttributesReader& reader, const std::strin
 bool read_required_bool(const gleam::XmlAttributesReader& reader, const std::string& key);
 
 // Typed look-ups: the default when the key is missing, else the text converted as the
-// configuration attributes convert it (a text that does not convert throws std::domain_error).
+// configuration attributes convert it (a text that does not convert throws std::domain_error,
+// its message followed by the key and the document's file).
 bool attribute_bool(const gleam::XmlAttributesReader& reader, const std::string& key, bool fallback);
 int attribute_signed_int(const gleam::XmlAttributesReader& reader, const std::string& key, int fallback);
 unsigned attribute_unsigned(const gleam::XmlAttributesReader& reader, const std::string& key, unsigned fallback);

@@ -102,9 +102,12 @@ void GameApp::Init() {
   gleam::set_resources_file_path(join_data_path(data_path, "resources.xml"));
   gleam::set_screen_size(gleam::config_keys::screen_lx.value(), gleam::config_keys::screen_ly.value());
   gleam::create_skin(resource_manager());
+  check_skin_files();
   gleam::skin().load_resources("Init");
   gleam::set_common_skin_file_path(join_data_path(data_path, "common_skin.xml"));
   gleam::create_common_skin(resource_manager());
+  if (!gleam::common_skin().file_error().empty())
+    report_data_fault(gleam::common_skin().file_error() + "; the logos and the title picture may be missing");
 
   if (gui::SessionControllerBase* controller = m_screen_system->session_controller()) {
     logic::GameAction skins_loaded(logic::game_action_skins_loaded);
@@ -130,6 +133,19 @@ void GameApp::Init() {
   if (loaded) m_music_player.play();
 
   windowTitle = gleam::skin().text("menu/window_name");
+}
+
+void GameApp::check_skin_files() {
+  const gleam::Skin& skin = gleam::skin();
+  // The language skin places and sizes every screen: without all of it the screens cannot be
+  // shown (they stay empty over the last frame), which is worse than a clear end.
+  if (!skin.file_error().empty())
+    throw_runtime_error(SourcePlace("main/GameApp", __LINE__, "varok::game::GameApp::Init"),
+                        skin.file_error() + "; the game's screens cannot be shown without it");
+  if (!skin.texts_error().empty())
+    report_data_fault(skin.texts_error() + "; the missing texts show their keys");
+  if (!skin.resources_error().empty())
+    report_data_fault(skin.resources_error() + "; the resources it declares are missing");
 }
 
 void GameApp::load_properties(const std::string& data_path, const std::string& language) {

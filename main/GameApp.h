@@ -58,6 +58,9 @@ class GameApp : public gleam::App {
  private:
   void load_properties(const std::string& data_path, const std::string& language);
   bool logos_drawn() const;
+  // A language skin file that is missing or damaged ends the start (std::runtime_error naming
+  // the file); a faulty texts file is reported and the start goes on.
+  void check_skin_files();
 
   std::unique_ptr<gui::ScreensDataCache> m_screens_data_cache;
   bool m_exit = false;

@@ -39,7 +39,8 @@ void set_program_icon() {
   path += kIconFile;
   std::unique_ptr<ImageLib::Image> icon(ImageLib::ReadImageFile(path, false));
   if (!icon) {
-    entry_log().begin_line() << "The window icon " << path << " was not read: " << ImageLib::GetLastError();
+    report_data_fault("The window icon " + path + " was not read: " + ImageLib::GetLastError() +
+                      "; the windows have no icon");
     return;
   }
   platform::set_class_icon(Gleam::kMainWindowClass, icon->GetWidth(), icon->GetHeight(), icon->GetBits());
@@ -56,7 +57,11 @@ void finish_run() {
       std::vector<std::string> names;
       for (const auto& [name, group] : lang->groups())
         if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+      // Taking the developer's groups out is no change of the look values: a store that nobody
+      // changed must not be written back into the data folder with every value merely read.
+      const bool changed = lang->modified();
       for (const std::string& name : names) lang->remove_properties(name);
+      lang->set_modified(changed);
     }
   }
 }

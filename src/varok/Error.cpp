@@ -244,6 +244,12 @@ void expect_failed(const char* expression) {
   line.end();
 }
 
+void report_data_fault(const std::string& text) {
+  LogLine line = log_unnamed_error().begin_line_with_text(text);
+  line.end();
+  platform::debug_output(text + "\n");
+}
+
 std::string recent_log_entries(const std::string& path) {
   constexpr size_t slots = 10;
   constexpr size_t slot_size = 258;

@@ -135,6 +135,11 @@ int show_assertion_message(const SourcePlace& place, const char* message);
 // A failed expectation: "EXPECT: " and the expression's text on the unnamed error category.
 void expect_failed(const char* expression);
 
+// A missing or damaged data file that the program reads past or ends on: the text goes to the
+// unnamed error category and, as one line, to standard error, which shows it also while the
+// log is switched off.
+void report_data_fault(const std::string& text);
+
 }  // namespace varok
 
 // A soft check: logs the expression when it does not hold and lets the caller go on.

@@ -292,6 +292,30 @@ TEST_F(ReaderTest, RepresentationPaths) {
 }
 
 // The demo data's documents, as the program reads them from its folder.
+TEST_F(ReaderTest, ADamagedDocumentIsReportedWithItsFileAndLine) {
+  write_file(folder / "objects/Static.xml",
+             "<?xml version=\"1.0\"?>\n<root>" + static_record(0, "rd_a", "rd_a_p") + "\n<obj1><name value=\"rd_b\"/>");
+  LogCapture log;
+  ::testing::internal::CaptureStderr();
+  reader.reread(false);
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(reader.obj_data(StrDup("rd_a")));
+  const std::string report = folder / "objects/Static.xml is damaged at line 3: Unexpected End of File";
+  EXPECT_TRUE(log.has(report)) << log.text();
+  EXPECT_NE(printed.find(report), std::string::npos) << printed;
+}
+
+TEST_F(ReaderTest, AValueThatDoesNotConvertNamesItsKeyAndFile) {
+  put("Static.xml", static_record(0, "rd_a", "rd_a_p", "num_rows=\"many\""));
+  try {
+    reader.reread(false);
+    FAIL() << "no error";
+  } catch (const std::domain_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot convert value to UInt: obj0/presentation/@num_rows in " + folder / "objects/Static.xml");
+  }
+}
+
 class DemoDataTest : public testing::Test {
  protected:
   void SetUp() override {

@@ -31,7 +31,8 @@ TEST(ObjKeys, CopiesAreIndependentAndSelfAssignmentKeepsTheKeys) {
   ObjKeys b = a;
   b.add("z");
   EXPECT_EQ(a.size(), 2u);
-  a = a;  // NOLINT
+  ObjKeys& same = a;  // through a reference, as a self-assignment happens in real code
+  a = same;
   EXPECT_EQ(a.size(), 2u);
   a = b;
   EXPECT_TRUE(a == b);

@@ -27,6 +27,7 @@
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/gui/Skin.h"
 #include "src/varok/gleam/utils.h"
+#include "support/DataFolder.h"
 #include "support/GameProgram.h"
 #include "support/HeadlessRun.h"
 #include "support/ManualClock.h"
@@ -44,16 +45,8 @@ constexpr int kHeight = 768;
 // Updates per phase of a logo: 2 s at 0.032 s per drawn update.
 constexpr int kPhase = 63;
 
-// Every file below the folder with its size and bytes.
-std::map<std::string, std::string> Snapshot(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[fs::relative(entry.path(), folder).string()] = std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  return files;
-}
+using testing_support::RepositoryData;
+using testing_support::Snapshot;
 
 int Channel(uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); }
 

@@ -21,6 +21,7 @@
 #include "platform/Shell.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/gui/App.h"
+#include "src/varok/gleam/gui/Skin.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/Profiler.h"
@@ -175,12 +176,21 @@ class GameWithoutLoop : public varok::game::GameApp {
   WindowAtStart* m_seen;
 };
 
-TEST_F(ProgramEntryTest, TheWindowIsMadeAgainWithTheIconAndStillHooked) {
+// The game started headless in software from a copy of the data folder.
+class ProgramEntryWithDataTest : public ProgramEntryTest {
+ protected:
+  void SetUp() override {
+    if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+    std::filesystem::copy(RepositoryData(), temp / "data", std::filesystem::copy_options::recursive);
+  }
+  void TearDown() override { platform::clear_messages(); }
+
   testing_support::NoDirect3D no_direct3d;
   ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
   ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-  if (!platform::video_available()) GTEST_SKIP() << "no video driver";
-  std::filesystem::copy(RepositoryData(), temp / "data", std::filesystem::copy_options::recursive);
+};
+
+TEST_F(ProgramEntryWithDataTest, TheWindowIsMadeAgainWithTheIconAndStillHooked) {
   WindowAtStart seen;
   EXPECT_EQ(varok::game::RunApplication([&] { return std::make_unique<GameWithoutLoop>(&seen); }), 0);
   EXPECT_EQ(box.shown, 0) << box.text;
@@ -190,7 +200,28 @@ TEST_F(ProgramEntryTest, TheWindowIsMadeAgainWithTheIconAndStillHooked) {
   EXPECT_FALSE(platform::is_window(seen.made_by_init));
   EXPECT_EQ(seen.icon_width, 48);
   EXPECT_TRUE(seen.hooked);
-  platform::clear_messages();
+}
+
+// Reads a look value of a developer's text spot, as the text-spot editor would, instead of
+// running the loop.
+class GameReadingATextSpot : public varok::game::GameApp {
+ public:
+  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
+  void Start() override { varok::gleam::skin().string("spots/intro", "position", "10; 20"); }
+};
+
+TEST_F(ProgramEntryWithDataTest, RemovingTheTextSpotGroupsAtTheEndWritesNoPropertiesFile) {
+  WriteFile(temp / "data/common_skin.xml", "<menu><textspotprop_path value=\"spots\"/></menu>");
+  const std::string properties = temp / "data/properties_en.xml";
+  const auto written = std::filesystem::last_write_time(properties);
+  std::ifstream before_in(properties, std::ios::binary);
+  const std::string before(std::istreambuf_iterator<char>(before_in), {});
+
+  EXPECT_EQ(varok::game::RunApplication([] { return std::make_unique<GameReadingATextSpot>(); }), 0);
+  std::ifstream after_in(properties, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after_in), {}), before);
+  EXPECT_EQ(std::filesystem::last_write_time(properties), written);
+  EXPECT_FALSE(std::filesystem::exists(properties + ".bak"));
 }
 
 // The start-up timing ends at the first frame that shows the logos, not at the black one the

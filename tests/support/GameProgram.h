@@ -1,7 +1,6 @@
 #pragma once
 // The game program in a test: the repository's data, the game application that stays in the
 // folder the test made current, and a fresh program folder with a copy of the data.
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -9,16 +8,10 @@
 #include "main/StartFiles.h"
 #include "platform/Paths.h"
 #include "src/varok/gleam/ResourcePaths.h"
+#include "support/DataFolder.h"
 #include "support/TempFolder.h"
 
 namespace testing_support {
-
-// The repository's data/ folder, beside tests/.
-inline std::string RepositoryData() {
-  if (const char* folder = std::getenv("VAROK_TEST_DATA")) return std::string(folder) + "/../../data";
-  std::string here = __FILE__;
-  return here.substr(0, here.rfind('/')) + "/../../data";
-}
 
 // The program moves to its executable's folder; here the test's folder, holding data/, stands in.
 class ProgramInItsFolder : public varok::game::GameApp {

@@ -17,7 +17,8 @@ struct ProgramRun {
   std::string output;
 };
 
-inline ProgramRun RunProgram(const std::vector<std::string>& args) {
+// With `with_errors`, standard error is collected into the output too, interleaved as written.
+inline ProgramRun RunProgram(const std::vector<std::string>& args, bool with_errors = false) {
   ProgramRun run;
   int fds[2];
   if (::pipe(fds) != 0) return run;
@@ -25,7 +26,10 @@ inline ProgramRun RunProgram(const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  if (with_errors)
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+  else
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);

@@ -67,11 +67,14 @@ void Config::report_bad_value(const std::string& key, const std::string& text) {
 
 bool Config::load(const std::string& path) {
   m_elements.clear();
+  m_error.clear();
   xml::GleamXMLParser parser;
   if (!parser.OpenFile(path)) return false;
   const bool bytes = parser.is_8bit();
+  xml::ElementCount count;
   Gleam::XMLElement e;
   while (parser.NextElement(e)) {
+    count.add(e);
     if (e.kind != Gleam::XMLElement::KindStart || e.attributes.empty()) continue;
     std::string element = detail::narrow_xml(e.path, bytes) + "/" + detail::narrow_xml(e.text, bytes);
     element.erase(0, element.find('/') + 1);
@@ -79,22 +82,21 @@ bool Config::load(const std::string& path) {
     for (const auto& [name, value] : e.attributes)
       list.emplace_back(detail::narrow_xml(name, bytes), ConfigAttribute(detail::narrow_xml(value, bytes)));
   }
-  if (!parser.Failed()) return true;
-
+  m_error = xml::damage_text(path, parser, count);
+  if (m_error.empty()) return true;
   m_elements.clear();
-  std::string aside = aside_name(path);
-  bool kept = platform::move_file(path, aside);
+  return false;
+}
+
+std::string Config::keep_aside(const std::string& path) {
+  const std::string aside = aside_name(path);
+  if (platform::move_file(path, aside)) return aside;
   LogLine line = config_errors().begin_line();
   if (line.active()) {
-    line << "'" << path << "' is damaged (" << to_narrow(parser.ErrorText()) << " on line " << parser.LineNumber()
-         << "); the defaults are used";
-    if (kept)
-      line << " and the file is kept as '" << aside << "'";
-    else
-      line << ", and it could not be kept aside: " << platform::error_text(platform::last_error());
+    line << "'" << path << "' could not be kept aside: " << platform::error_text(platform::last_error());
     line.end();
   }
-  return false;
+  return {};
 }
 
 std::string Config::to_text() const {

@@ -31,10 +31,15 @@ class Config {
   using Attributes = std::vector<std::pair<std::string, ConfigAttribute>>;
 
   // Clears the document and reads the file; false when it cannot be opened. A file the parser
-  // stops in is damaged: it is logged, moved aside (its name + ".damaged", numbered when that is
-  // taken) so that the next save cannot overwrite it, the document stays empty (the defaults
-  // apply) and the result is false.
+  // stops in is damaged: error() names the file, the line and the fault for the caller to report,
+  // the document stays empty (the defaults apply) and the result is false. The file is left where
+  // it is: only its owner knows whether it may be moved (see keep_aside).
   bool load(const std::string& path);
+  // Empty unless the last load found its file damaged.
+  const std::string& error() const { return m_error; }
+  // Moves a damaged file out of the way of the next save: its name + ".damaged", numbered when
+  // that is taken. The new name, or empty (logged) when it could not be moved.
+  static std::string keep_aside(const std::string& path);
   // Writes the document through a temporary file that replaces the target; a file already
   // holding the same text is not rewritten. False (and a log line) when it cannot be written.
   bool save(const std::string& path) const;
@@ -93,6 +98,7 @@ class Config {
  private:
   std::vector<BasicConfigValue*> m_registered;
   std::map<std::string, Attributes> m_elements;
+  std::string m_error;
 };
 
 Config& app_config();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/media/XMLParser.h"
+#include "src/varok/Error.h"
 #include "src/varok/gleam/XmlNode.h"
 #include "src/varok/gleam/XmlText.h"
 
@@ -26,11 +27,16 @@ XmlAttributesReader::XmlAttributesReader(const char* path) {
   if (path) load(path);
 }
 
-bool XmlAttributesReader::load(const std::string& path) {
+bool XmlAttributesReader::load(const std::string& path, bool report_damage) {
   m_values.clear();
+  m_path = path;
+  m_error.clear();
   xml::GleamXMLParser parser;
   if (!parser.OpenFile(path)) return false;
-  read_elements(parser);
+  m_error = xml::damage_text(path, parser, read_elements(parser));
+  // The records before the damage stay usable, as callers expect; the report says that the
+  // rest of the file was not read.
+  if (!m_error.empty() && report_damage) report_data_fault(m_error + "; only what comes before it was read");
   return true;
 }
 
@@ -41,8 +47,9 @@ bool XmlAttributesReader::load(const std::string& path) {
 // A counter is known by its path's text, and closing a path restarts every counter whose path
 // goes on past that text: so the counters of siblings whose names only begin with the closed
 // element's name ("item" closing restarts "item.") restart too.
-void XmlAttributesReader::read_elements(xml::GleamXMLParser& parser) {
+xml::ElementCount XmlAttributesReader::read_elements(xml::GleamXMLParser& parser) {
   const bool bytes = parser.is_8bit();
+  xml::ElementCount count;
   struct Open {
     std::string name;
     size_t below_size = 0;  // the length of `below` before this element's part
@@ -55,6 +62,7 @@ void XmlAttributesReader::read_elements(xml::GleamXMLParser& parser) {
   std::string below;
   Gleam::XMLElement e;
   while (parser.NextElement(e)) {
+    count.add(e);
     if (e.kind == Gleam::XMLElement::KindStart) {
       std::string name = detail::narrow_xml(e.text, bytes);
       // Only elements with attributes are counted; the others still number their children.
@@ -87,6 +95,7 @@ void XmlAttributesReader::read_elements(xml::GleamXMLParser& parser) {
         it = it->first.size() > name.size() ? counters.erase(it) : std::next(it);
     }
   }
+  return count;
 }
 
 bool XmlAttributesReader::exists(const char* key) const { return key && m_values.count(key) != 0; }

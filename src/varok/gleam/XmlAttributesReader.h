@@ -10,6 +10,7 @@ namespace varok::gleam {
 
 namespace xml {
 class GleamXMLParser;
+struct ElementCount;
 }
 
 class XmlAttributesReader {
@@ -19,8 +20,13 @@ class XmlAttributesReader {
   explicit XmlAttributesReader(const char* path);
 
   // Clears the map and reads the file; false only when it cannot be opened. A damaged file keeps
-  // the keys read before the damage.
-  bool load(const std::string& path);
+  // the keys read before the damage; the damage is reported (error log and standard error) with
+  // the file and the line unless `report_damage` is false, and error() keeps that text.
+  bool load(const std::string& path, bool report_damage = true);
+  // The file last loaded, as given.
+  const std::string& path() const { return m_path; }
+  // Empty unless the last load stopped at damage in its file.
+  const std::string& error() const { return m_error; }
 
   bool exists(const char* key) const;
   bool exists(const std::string& key) const;
@@ -31,9 +37,11 @@ class XmlAttributesReader {
   const std::map<std::string, std::string>& values() const { return m_values; }
 
  private:
-  void read_elements(xml::GleamXMLParser& parser);
+  xml::ElementCount read_elements(xml::GleamXMLParser& parser);
 
   std::map<std::string, std::string> m_values;
+  std::string m_path;
+  std::string m_error;
 };
 
 }  // namespace varok::gleam

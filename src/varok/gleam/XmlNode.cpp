@@ -234,9 +234,16 @@ XmlNodeReader::XmlNodeReader(const std::string& path) {
 
 XmlNodeReader::~XmlNodeReader() = default;
 
+std::string damage_text(const std::string& path, const Gleam::XMLParser& parser, const ElementCount& count) {
+  if (!parser.Failed() && count.open == 0 && count.any) return {};
+  const std::string fault = parser.Failed() ? to_narrow(parser.ErrorText()) : "Unexpected End of File";
+  return path + " is damaged at line " + std::to_string(parser.LineNumber()) + ": " + fault;
+}
+
 bool XmlNodeReader::load(const std::string& path) {
   m_nodes.clear();
   m_encoding = 0;
+  m_error.clear();
   std::string name = path;
   for (char& c : name)
     if (c == '/') c = '\\';
@@ -251,8 +258,10 @@ bool XmlNodeReader::load(const std::string& path) {
   const bool bytes = parser.is_8bit();
   // The open elements; an end tag with none open ends the reading, as does the parser's end.
   std::vector<Node*> open;
+  ElementCount count;
   Gleam::XMLElement e;
   while (parser.NextElement(e)) {
+    count.add(e);
     if (e.kind == Gleam::XMLElement::KindStart) {
       NodePtr node = std::make_shared<Node>(detail::narrow_xml(e.text, bytes));
       for (const auto& [attribute_name, value] : e.attributes)
@@ -266,6 +275,7 @@ bool XmlNodeReader::load(const std::string& path) {
       open.pop_back();
     }
   }
+  m_error = damage_text(path, parser, count);
   return true;
 }
 

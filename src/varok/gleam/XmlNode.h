@@ -71,6 +71,26 @@ class GleamXMLParser : public Gleam::XMLParser {
   bool is_8bit() const { return CurrentDecoder() == Decoder::Byte; }
 };
 
+// Counts the elements a reader is given, to tell a whole document from one cut off between
+// elements, which the parser reads without an error.
+struct ElementCount {
+  size_t open = 0;
+  bool any = false;
+  void add(const Gleam::XMLElement& e) {
+    if (e.kind == Gleam::XMLElement::KindStart) {
+      ++open;
+      any = true;
+    } else if (e.kind == Gleam::XMLElement::KindEnd && open > 0) {
+      --open;
+    }
+  }
+};
+
+// Empty when the parser read the whole document; otherwise "<path> is damaged at line <n>: " and
+// the parser's error, or "Unexpected End of File" for a document that ends before its root
+// element was read or closed.
+std::string damage_text(const std::string& path, const Gleam::XMLParser& parser, const ElementCount& count);
+
 class XmlNodeReader {
  public:
   // Loads the path when it is not empty (the result is not reported).
@@ -80,8 +100,10 @@ class XmlNodeReader {
   XmlNodeReader& operator=(const XmlNodeReader&) = delete;
 
   // Clears the document and reads the file; false only when it cannot be opened. A damaged file
-  // keeps the nodes read before the damage.
+  // keeps the nodes read before the damage, and error() names the file, the line and the fault.
   bool load(const std::string& path);
+  // Empty unless the last load stopped at damage in its file.
+  const std::string& error() const { return m_error; }
   // Writes the document (creating missing folders) through a temporary file that replaces the
   // target; a file that already holds the same text is left alone. False when it cannot be
   // written; the old file then stays.
@@ -94,6 +116,9 @@ class XmlNodeReader {
 
   NodeList m_nodes;
   int32_t m_encoding = 0;  // 1: read as (and written as) UTF-8; 0: windows-1251
+
+ private:
+  std::string m_error;
 };
 
 }  // namespace varok::gleam::xml

@@ -33,7 +33,8 @@ TEST(SharedImageHandle, EveryHandleCountsOneUse) {
     SharedImageHandle third;
     third = second;
     EXPECT_EQ(record.useCount, 3);
-    third = third;
+    SharedImageHandle& same = third;  // through a reference, as a self-assignment happens
+    third = same;
     EXPECT_EQ(record.useCount, 3);
     second.Release();
     EXPECT_EQ(second.entry, nullptr);

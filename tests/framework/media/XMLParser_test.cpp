@@ -200,8 +200,8 @@ TEST(XMLParser, IllegalUtf8IsAnErrorBetweenElementsAndAnEndInsideOne) {
 // character. Both must see the same elements, errors and lines.
 TEST(XMLParser, FastRunsAgreeWithCharacterByCharacterReading) {
   const char* documents[] = {
-      "<?xml version=\"1.0\"?>\n<root a=\"1\" b=2 c>\n  <x  y = \"v w\"  z=\"q/\">text  with   runs</x>\n"
-      "  <self/><self2 /><s3 k=\"v\"/>\n  <!-- comment -->\n  <t>say \"<b>\" &amp; more</t>\n</root>\n",
+      ("<?xml version=\"1.0\"?>\n<root a=\"1\" b=2 c>\n  <x  y = \"v w\"  z=\"q/\">text  with   runs</x>\n"
+       "  <self/><self2 /><s3 k=\"v\"/>\n  <!-- comment -->\n  <t>say \"<b>\" &amp; more</t>\n</root>\n"),
       "<a>\n\n<b>\t</b>\n</c>",
       "<a x=\"1\"\ny=\"2\"\n/>\n<b",
       "<p>\"open quote\n< > = / ?</p>",

@@ -50,7 +50,6 @@ struct Operation {
 const Gleam::TriangleVertex kTriangles[2][3] = {
     {{2.0f, 3.0f, 0.0f, 0.0f, 0}, {30.0f, 5.0f, 1.0f, 0.0f, 0}, {6.0f, 26.0f, 0.0f, 1.0f, 0}},
     {{36.0f, 28.0f, 1.0f, 1.0f, 0}, {12.0f, 27.0f, 0.0f, 1.0f, 0}, {35.0f, 6.0f, 1.0f, 0.0f, 0}}};
-const uint8_t kCoverage[kW * kH] = {};
 
 Gleam::Matrix3 Turn() {
   Gleam::Matrix3 m;

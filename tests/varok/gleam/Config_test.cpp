@@ -227,32 +227,40 @@ TEST_F(ConfigTest, UnchangedFileIsNotRewritten) {
   EXPECT_FALSE(config.save(temp / "no/such/folder/s.xml"));
 }
 
-TEST_F(ConfigTest, DamagedFileGivesTheDefaultsAndIsKeptAside) {
+TEST_F(ConfigTest, DamagedFileGivesTheDefaultsAndIsLeftWhereItIs) {
   const std::string damaged = "<root><app dt=\"0.5\"/><data path=\"X/\"></dat";
   WriteBytes(temp / "app.xml", damaged);
-  WriteBytes(temp / "app.xml.damaged", "an older one");
   EXPECT_FALSE(app_config().load(temp / "app.xml"));
   EXPECT_TRUE(app_config().elements().empty());
   EXPECT_TRUE(app_config().sync_values());
   EXPECT_FLOAT_EQ(keys::app_dt.value(), 0.032f);
-  ASSERT_TRUE(app_config().save(temp / "app.xml"));
-  EXPECT_EQ(ReadBytes(temp / "app.xml.damaged"), "an older one");
-  EXPECT_EQ(ReadBytes(temp / "app.xml.damaged2"), damaged);
-  EXPECT_NE(ReadBytes(temp / "app.xml").find("dt=\"0.0320000015\""), std::string::npos);
+  EXPECT_EQ(ReadBytes(temp / "app.xml"), damaged);
+  EXPECT_FALSE(std::filesystem::exists(temp / "app.xml.damaged"));
 }
 
-TEST_F(ConfigTest, DamagedFileIsNamedInTheLogWithTheParserErrorAndWhereItWasKept) {
-  varok::test::OpenFilters filters;
-  varok::test::DefaultSinkRedirect sink(temp / "log.txt");
-  WriteBytes(temp / "user.xml", "<root>\n<a v=\"1\"/>\n</toor>");
-  Config config;
-  EXPECT_FALSE(config.load(temp / "user.xml"));
-  std::string log = ReadBytes(temp / "log.txt");
-  EXPECT_NE(log.find("[Config] error: '" + temp / "user.xml" +
-                     "' is damaged (End 'toor' Doesn't Match Start 'root' on line 3); the defaults are used and "
-                     "the file is kept as '" + temp / "user.xml.damaged" + "'"),
-            std::string::npos)
-      << log;
+TEST_F(ConfigTest, DamagedFileIsNamedWithTheLineAndTheParserError) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  for (const Case& c : {Case{"<root>\n<a v=\"1\"/>\n</toor>", " is damaged at line 3: End 'toor' Doesn't Match Start 'root'"},
+                        Case{"<root>\n<a v=\"1\"/>\n", " is damaged at line 3: Unexpected End of File"},
+                        Case{"<root>\n<a v=\"1\"/>\n</root>", ""}}) {
+    WriteBytes(temp / "user.xml", c.text);
+    Config config;
+    EXPECT_EQ(config.load(temp / "user.xml"), *c.error == 0) << c.text;
+    EXPECT_EQ(config.error(), *c.error == 0 ? "" : temp / "user.xml" + c.error) << c.text;
+  }
+}
+
+TEST_F(ConfigTest, ADamagedFileIsKeptAsideUnderAFreeName) {
+  WriteBytes(temp / "user.xml", "damaged");
+  WriteBytes(temp / "user.xml.damaged", "an older one");
+  EXPECT_EQ(Config::keep_aside(temp / "user.xml"), temp / "user.xml.damaged2");
+  EXPECT_EQ(ReadBytes(temp / "user.xml.damaged"), "an older one");
+  EXPECT_EQ(ReadBytes(temp / "user.xml.damaged2"), "damaged");
+  EXPECT_FALSE(std::filesystem::exists(temp / "user.xml"));
+  EXPECT_EQ(Config::keep_aside(temp / "none.xml"), "");
 }
 
 TEST_F(ConfigTest, ValueThatDoesNotConvertGivesTheDefaultInsteadOfEndingTheProgram) {

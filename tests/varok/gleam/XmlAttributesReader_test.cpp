@@ -155,6 +155,35 @@ TEST(XmlAttributesReader, ManyNumberedElementsAndDeepNestingStayCheap) {
   ASSERT_FALSE(keys.empty()) << "the keys before the nesting limit are kept";
   EXPECT_LT(keys.size(), Gleam::XMLParser::kMaxPathLength);
   EXPECT_EQ(keys["a.00001/@v"], "0");
+
+TEST(XmlAttributesReader, DamageIsReportedWithTheFileAndTheLine) {
+  struct Case {
+    const char* text;
+    const char* error;  // after the file's name; empty for a whole document
+  };
+  const Case cases[] = {
+      {"<root>\n<a v=\"1\"/>\n<b v=\"2\"></c>\n</root>", " is damaged at line 3: End 'c' Doesn't Match Start 'b'"},
+      {"<root>\n<a v=\"1\"/>\n<b v=\"2\"/>\n", " is damaged at line 4: Unexpected End of File"},
+      {"<root>\n<a v=\"1\"/>\n<b v=\"2", " is damaged at line 3: Unexpected End of File"},
+      {"<root>\n<a v=\"1\"/>\n<b v=\"2\">text</b><c/></root>\n", ""},
+      {"<?xml version=\"1.0\"?><!-- a note --><root><a v=\"1\"/></root>", ""},
+  };
+  TempFolder temp;
+  for (const Case& c : cases) {
+    WriteBytes(temp / "doc.xml", c.text);
+    XmlAttributesReader reader;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(reader.load(temp / "doc.xml"));
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(reader.value("a/@v"), "1") << c.text;
+    if (*c.error == 0) {
+      EXPECT_EQ(reader.error(), "") << c.text;
+      EXPECT_EQ(printed, "") << c.text;
+    } else {
+      EXPECT_EQ(reader.error(), temp / "doc.xml" + c.error) << c.text;
+      EXPECT_NE(printed.find(reader.error()), std::string::npos) << printed;
+    }
+  }
 }
 
 TEST(XmlAttributesReader, NarrowsTextToWindows1251) {

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/Error.h"
 #include "src/varok/Folder.h"
 #include "src/varok/Log.h"
 #include "src/varok/Profiler.h"
@@ -89,7 +90,10 @@ void App_Impl_::load_configs() {
   if (configs_loaded) return;
   configs_loaded = true;
   Config& app = app_config();
-  if (!app.load(owner.app_config_path())) app_log().begin_line() << "Cannot load application configuration file";
+  if (!app.load(owner.app_config_path())) {
+    if (!app.error().empty()) report_data_fault(app.error() + "; the defaults apply and the file is left as it is");
+    app_log().begin_line() << "Cannot load application configuration file";
+  }
   // The application configuration lives beside the program, which the program never writes:
   // keys it lacks take their defaults in memory, and the log says which file to complete.
   if (app.sync_values())
@@ -98,8 +102,18 @@ void App_Impl_::load_configs() {
 
   Config& user = user_config();
   const std::string user_path = owner.user_config_path();
-  if (!user.load(user_path) && !user.load(owner.default_user_config_path()))
-    app_log().begin_line() << "Cannot load user configuration file";
+  bool loaded = user.load(user_path);
+  if (!loaded && !user.error().empty()) {
+    // The save below would overwrite it: the user's own file is kept for a look.
+    const std::string aside = Config::keep_aside(user_path);
+    report_data_fault(user.error() + (aside.empty() ? "; it could not be kept aside" : "; it is kept as " + aside));
+  }
+  if (!loaded) {
+    // The default that comes with the program is only read: a damaged one is left as it is.
+    loaded = user.load(owner.default_user_config_path());
+    if (!loaded && !user.error().empty()) report_data_fault(user.error() + "; the defaults apply");
+  }
+  if (!loaded) app_log().begin_line() << "Cannot load user configuration file";
   user.sync_values();
   create_folder_chain(user_path);
   user.save(user_path);

@@ -150,9 +150,17 @@ Skin::Skin(int kind, Gleam::ResourceManager* resources, const std::string& skin_
     : m_kind(kind), m_language(language), m_resources(resources) {
   if (kind == kLanguage) set_resource_language(language);
   if (kind == kLanguage && resources != nullptr) {
-    // A missing manifest leaves its groups undefined; loading one of them reports it.
-    resources->ReadManifestFile(settings().resources_file);
-    resources->ReadManifestFile(language_manifest_path(settings().resources_file, language));
+    // A missing manifest leaves its groups undefined, and loading an undefined group loads
+    // nothing: the fault is kept for the start to report. The language's own manifest is
+    // optional; only a damaged one is a fault.
+    resources->ClearError();
+    if (!resources->ReadManifestFile(settings().resources_file)) m_resources_error = resources->GetErrorText();
+    const std::string language_manifest = language_manifest_path(settings().resources_file, language);
+    resources->ClearError();
+    if (!resources->ReadManifestFile(language_manifest) && p_FileExists(language_manifest.c_str()) &&
+        m_resources_error.empty())
+      m_resources_error = resources->GetErrorText();
+    resources->ClearError();
   }
   load_files(skin_file, texts_file);
 }
@@ -166,22 +174,30 @@ void Skin::load_files(const std::string& skin_file, const std::string& texts_fil
   if (!skin_file.empty()) read_values(skin_file);
   if (!texts_file.empty()) {
     m_texts_file = texts_file;
-    m_texts.load(texts_file);
+    if (!m_texts.load(texts_file))
+      m_texts_error = "The texts file " + texts_file + " cannot be read";
+    else
+      m_texts_error = m_texts.error();
   }
 }
 
 void Skin::read_values(const std::string& skin_file) {
   Gleam::XMLParser parser;
-  if (!parser.OpenFile(skin_file)) return;
+  if (!parser.OpenFile(skin_file)) {
+    m_file_error = "The skin file " + skin_file + " cannot be read";
+    return;
+  }
+  xml::ElementCount count;
   Gleam::XMLElement element;
   while (parser.NextElement(element)) {
+    count.add(element);
     if (element.kind != Gleam::XMLElement::KindStart || element.attributes.empty()) continue;
     const std::string element_path = to_narrow(element.path) + "/" + to_narrow(element.text) + "/@";
     for (const auto& [name, value] : element.attributes) m_values[element_path + to_narrow(name)] = value;
   }
-  if (parser.Failed())
-    skin_error_log().begin_line() << "The skin file " << skin_file << " is damaged at line " << parser.LineNumber()
-                                  << ": " << to_narrow(parser.ErrorText()) << "; the values before it are kept";
+  m_file_error = xml::damage_text(skin_file, parser, count);
+  if (!m_file_error.empty())
+    skin_error_log().begin_line() << m_file_error << "; the values before it are kept";
 }
 
 bool Skin::property_text(const std::string& path, const std::string& attribute, std::string& out) const {

@@ -54,6 +54,14 @@ class Skin : public SkinAccess {
   ~Skin() override;
 
   int kind() const { return m_kind; }
+  // Empty when the skin file was read whole; otherwise why it was not ("cannot be read", or
+  // damaged with the line). The skin keeps what it read.
+  const std::string& file_error() const { return m_file_error; }
+  // The same for the texts file.
+  const std::string& texts_error() const { return m_texts_error; }
+  // The first fault of the language skin's resource manifests (the common one missing or
+  // damaged, the language's own damaged), in the resource manager's words; empty without one.
+  const std::string& resources_error() const { return m_resources_error; }
 
   // --- Values ---
   std::string string(const std::string& path, const std::string& attribute, const std::string& fallback) override;
@@ -127,6 +135,9 @@ class Skin : public SkinAccess {
   std::shared_ptr<AnimationData> load_animation_data_file(const std::string& file);
 
   int m_kind;
+  std::string m_file_error;
+  std::string m_texts_error;
+  std::string m_resources_error;
   std::string m_texts_file;
   std::map<std::string, std::u16string> m_values;
   xml::XmlNodeReader m_texts;

@@ -146,6 +146,36 @@ TEST_F(AppTest, TheUserConfigurationIsWrittenToTheUsersFolderAndTheProgramsIsLef
   EXPECT_NE(std::string(std::istreambuf_iterator<char>(copy), {}).find("volume=\"40\""), std::string::npos);
 }
 
+TEST_F(AppTest, DamagedConfigurationsAreReportedAndOnlyTheUsersOwnIsMovedAside) {
+  const std::string app_text = "<root><app dt=\"0.05\"/>";
+  const std::string default_text = "<root><sound volume=\"40\"></root>";
+  fs::create_directories(program / "data/config");
+  std::ofstream(program / "data/config/config.cfg.xml") << app_text;
+  std::ofstream(program / "data/config/config_user.cfg.xml") << default_text;
+  varok::gleam::set_path_postfix("Vantorel41/AppTest");
+  const std::string user_file = varok::gleam::user_data_path("config/config_user.cfg.xml");
+  fs::create_directories(fs::path(user_file).parent_path());
+  std::ofstream(user_file) << "<root><sound";
+  ::testing::internal::CaptureStderr();
+  {
+    TestApp app(false);
+    app.Init();
+    EXPECT_EQ(app.update_step_ms(), 32u) << "the defaults apply";
+  }
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+  for (const std::string& file :
+       {std::string("data/config/config.cfg.xml"), std::string("data/config/config_user.cfg.xml"), user_file})
+    EXPECT_NE(printed.find(file + " is damaged at line 1: "), std::string::npos) << file << "\n" << printed;
+  std::ifstream app_in(program / "data/config/config.cfg.xml");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(app_in), {}), app_text);
+  std::ifstream default_in(program / "data/config/config_user.cfg.xml");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(default_in), {}), default_text);
+  EXPECT_EQ(std::distance(fs::directory_iterator(program / "data/config"), fs::directory_iterator()), 2);
+  std::ifstream aside(user_file + ".damaged");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "<root><sound");
+  EXPECT_TRUE(fs::exists(user_file)) << "written afresh with the defaults";
+}
+
 TEST(AppInputQueueTest, MouseKeyAndApplicationMessagesAreQueued) {
   using namespace platform;
   struct Case {
