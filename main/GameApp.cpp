@@ -140,7 +140,7 @@ void GameApp::check_skin_files() {
   // The language skin places and sizes every screen: without all of it the screens cannot be
   // shown (they stay empty over the last frame), which is worse than a clear end.
   if (!skin.file_error().empty())
-    throw_runtime_error(SourcePlace("main/GameApp", __LINE__, "varok::game::GameApp::Init"),
+    throw_runtime_error(SourcePlace{"main/GameApp", __LINE__, "varok::game::GameApp::Init"},
                         skin.file_error() + "; the game's screens cannot be shown without it");
   if (!skin.texts_error().empty())
     report_data_fault(skin.texts_error() + "; the missing texts show their keys");

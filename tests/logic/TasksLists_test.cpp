@@ -283,7 +283,7 @@ TEST(TasksListStreams, EachKindReadsBackWhatItWrote) {
       {TasksListDifferences::type_name, differences}};
   for (const auto& [name, list] : lists) {
     list->set_output_group_size(3);
-    const Bytes bytes = written([&](io::OStream& out) { list->write(out); });
+    const Bytes bytes = written([&list = list](io::OStream& out) { list->write(out); });
     AbstractFactory* factory = find_factory(name);
     ASSERT_TRUE(factory) << name;
     std::unique_ptr<TaskList> back(static_cast<TaskList*>(factory->as_object(factory->create())));

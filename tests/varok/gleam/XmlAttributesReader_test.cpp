@@ -155,6 +155,7 @@ TEST(XmlAttributesReader, ManyNumberedElementsAndDeepNestingStayCheap) {
   ASSERT_FALSE(keys.empty()) << "the keys before the nesting limit are kept";
   EXPECT_LT(keys.size(), Gleam::XMLParser::kMaxPathLength);
   EXPECT_EQ(keys["a.00001/@v"], "0");
+}
 
 TEST(XmlAttributesReader, DamageIsReportedWithTheFileAndTheLine) {
   struct Case {
