@@ -14,7 +14,10 @@
 #include "src/varok/Error.h"
 #include "src/varok/FStream.h"
 #include "src/varok/File.h"
+#include "src/varok/Folder.h"
 #include "src/varok/Log.h"
+#include "src/varok/MemBuf.h"
+#include "src/varok/Stream.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
@@ -252,21 +255,21 @@ bool GameApp::save_stats() {
       session = &controller->session();
   if (session == nullptr || Gleam::GetAppDataFolder().empty()) return true;
   const std::string path = stats_path();
-  const std::string temporary = path + ".tmp";
+  io::MemBuf buffer;
   try {
-    io::OFStream out;
-    out.open_creating_folders(temporary);
+    io::OStream out(&buffer);
+    out.write_header();
     out.write_u8(0);
     session->write_stats(out);
-    if (!out.commit() || !out.close()) throw std::runtime_error("the file could not be written");
+    if (!out.ok()) throw std::runtime_error("the statistics could not be written");
   } catch (const std::exception& e) {
-    platform::delete_file(temporary);
     game_error_log().begin_line() << "The statistics were not saved to " << path << ": " << e.what();
     return false;
   }
-  if (!platform::replace_file(temporary, path)) {
-    platform::delete_file(temporary);
-    game_error_log().begin_line() << "The statistics were not saved to " << path << ": it could not be replaced";
+  create_folder_chain(path);
+  if (!platform::write_file_atomically(path, std::string_view(buffer.data(), buffer.size()))) {
+    game_error_log().begin_line() << "The statistics were not saved to " << path << ": "
+                                  << platform::error_text(platform::last_error());
     return false;
   }
   return true;
