@@ -1,5 +1,6 @@
 #include "main/GameApp.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "Core/ObjsDataReader.h"
@@ -43,6 +44,20 @@ LogCategory& game_error_log() {
   return category;
 }
 
+// The product name and the publisher come from data/ and name folders below the per-user folder
+// (configuration, saves, statistics, cache, crash report): neither may lead out of it.
+void refuse_escaping_folder_name(const std::string& name, const char* what, const char* file) {
+  bool escapes = !name.empty() && (name.front() == '/' || name.front() == '\\');
+  for (size_t begin = 0; !escapes && begin <= name.size();) {
+    size_t end = std::min(name.find_first_of("/\\", begin), name.size());
+    escapes = name.compare(begin, end - begin, "..") == 0;
+    begin = end + 1;
+  }
+  if (escapes || name.find('\0') != std::string::npos)
+    throw_runtime_error(VAROK_PLACE, std::string("The ") + what + " \"" + name + "\" in " + file +
+                                         " would lead out of the per-user folder; the program cannot start");
+}
+
 std::string join_data_path(const std::string& folder, const std::string& file) {
   if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + file;
   return folder + "/" + file;
@@ -60,6 +75,8 @@ GameApp::GameApp() : m_screens_data_cache(std::make_unique<gui::ScreensDataCache
   vsyncUpdateMode = true;
   want3D = true;
   const std::string publisher = publisher_folder();
+  refuse_escaping_folder_name(productName, "product name", "data/properties.xml");
+  refuse_escaping_folder_name(publisher, "publisher folder", "Data/publisher.xml");
   Gleam::SetAppDataFolder("\\" + companyName + "\\" + productName + "\\" + publisher + "\\");
   gleam::set_path_postfix(companyName + "/" + productName + "/" + publisher);
   set_config_name("config");
