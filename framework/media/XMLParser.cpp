@@ -31,6 +31,13 @@ inline void Append(std::u16string& text, char32_t c) {
 
 inline bool EndsWith(const std::u16string& text, char16_t c) { return !text.empty() && text.back() == c; }
 
+// A message followed by a narrow text, byte for byte.
+std::u16string WidenBytes(const std::u16string& lead, const std::string& bytes) {
+  std::u16string text = lead;
+  for (unsigned char c : bytes) text += static_cast<char16_t>(c);
+  return text;
+}
+
 }  // namespace
 
 void DecodeXmlEntitiesInPlace(std::u16string& text) {
@@ -54,30 +61,40 @@ void XMLParser::ResetState() {
 bool XMLParser::OpenFile(const std::string& path) {
   m_input.clear();
   m_pos = 0;
-  PakFile* file = p_fopen(path.c_str(), "r");
-  if (!file) {
+  auto refuse = [&](const char16_t* why) {
     m_fileName.clear();
     m_path.clear();
     m_pushback.clear();
     m_lineNumber = 0;
     m_failed = true;
-    m_errorText = u"Unable to open file ";
-    for (unsigned char c : path) m_errorText += static_cast<char16_t>(c);
+    m_errorText = WidenBytes(why, path);
     return false;
-  }
+  };
+  PakFile* file = p_fopen(path.c_str(), "r");
+  if (!file) return refuse(u"Unable to open file ");
   // The whole document is read at once: one copy out of the pak's mapping (or the disk), and
   // the decoders then walk memory.
   p_fseek(file, 0, SEEK_END);
   long size = p_ftell(file);
   p_fseek(file, 0, SEEK_SET);
-  // A size beyond what a document can be is not believed; the loop below reads what is there.
-  if (size > 0 && size < (1L << 30)) {
+  if (size > 0 && static_cast<unsigned long>(size) > kMaxDocumentBytes) {
+    p_fclose(file);
+    return refuse(u"File too large ");
+  }
+  if (size > 0) {
     m_input.resize(static_cast<size_t>(size));
     m_input.resize(p_fread(m_input.data(), 1, m_input.size(), file));
   }
+  // What the size did not tell (a file that grows, a size that cannot be asked) is read on, up
+  // to the same limit.
   char chunk[4096];
-  for (size_t n; (n = p_fread(chunk, 1, sizeof chunk, file)) > 0;) m_input.append(chunk, n);
+  for (size_t n; m_input.size() <= kMaxDocumentBytes && (n = p_fread(chunk, 1, sizeof chunk, file)) > 0;)
+    m_input.append(chunk, n);
   p_fclose(file);
+  if (m_input.size() > kMaxDocumentBytes) {
+    m_input.clear();
+    return refuse(u"File too large ");
+  }
   m_fileName = path;
   ResetState();
   ChooseDecoder();
@@ -90,6 +107,10 @@ void XMLParser::OpenMemory(std::string bytes, const std::string& name) {
   m_fileName = name;
   ResetState();
   ChooseDecoder();
+  if (m_input.size() > kMaxDocumentBytes) {
+    m_input.clear();
+    SetError(WidenBytes(u"File too large ", name));
+  }
 }
 
 void XMLParser::ChooseDecoder() {
