@@ -44,11 +44,21 @@ class ConfigTest : public testing::Test {
 };
 
 TEST_F(ConfigTest, RegisteredValuesReadNothingBeforeTheyAreSynced) {
-  // Static values are only synced by start-up, which no test before this one ran.
-  EXPECT_EQ(zcount.value(), 0);
-  EXPECT_FALSE(zflag.value());
-  EXPECT_EQ(zname.value(), "");
-  EXPECT_EQ(keys::app_dt.value(), 0.f);
+  // Values registered here and now, so that no sync of another test (in any order, on any
+  // repetition) has reached them. The configuration keeps them registered: they live on.
+  auto* count = new ConfigValueReadOnly<int>("unsynced/@count", 3);
+  auto* flag = new ConfigValueReadOnly<bool>("unsynced/@flag", true);
+  auto* name = new ConfigValueReadOnly<std::string>("unsynced/@name", "n");
+  auto* speed = new ConfigValueReadOnly<float>("unsynced/@speed", 0.5f);
+  EXPECT_EQ(count->value(), 0);
+  EXPECT_FALSE(flag->value());
+  EXPECT_EQ(name->value(), "");
+  EXPECT_EQ(speed->value(), 0.f);
+  app_config().sync_values();
+  EXPECT_EQ(count->value(), 3);
+  EXPECT_TRUE(flag->value());
+  EXPECT_EQ(name->value(), "n");
+  EXPECT_EQ(speed->value(), 0.5f);
 }
 
 TEST_F(ConfigTest, MissingFileGetsEveryDefaultInRegistrationOrder) {
