@@ -149,24 +149,12 @@ bool save_level_file(LevelStateIo& record, std::string* error) {
     return false;
   }
   const std::string folder = gui::folder_of(path);
-  const std::string temp = folder + "/temp";
   if (!make_folders(folder)) {
     set_error(error, "level save " + path + ": cannot make the folder: " + platform::error_text(platform::last_error()));
     return false;
   }
-  const platform::FileHandle file = platform::open_file(temp, platform::kAccessWrite, platform::Disposition::CreateAlways);
-  if (file == platform::kInvalidFile) {
-    set_error(error, "level save " + temp + ": " + platform::error_text(platform::last_error()));
-    return false;
-  }
-  const bool written = platform::write_file(file, buffer.data(), buffer.size()) == static_cast<int64_t>(buffer.size()) &&
-                       platform::flush_file(file);
-  const int cause = platform::last_error();
-  const bool closed = platform::close_file(file);
-  if (!written || !closed || !platform::replace_file(temp, path)) {
-    const std::string reason = platform::error_text(written && closed ? platform::last_error() : cause);
-    platform::delete_file(temp);
-    set_error(error, "level save " + path + ": " + reason);
+  if (!platform::write_file_atomically(path, std::string_view(buffer.data(), buffer.size()))) {
+    set_error(error, "level save " + path + ": " + platform::error_text(platform::last_error()));
     return false;
   }
   return true;

@@ -1,5 +1,6 @@
 #include "main/GameApp.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "Core/ObjsDataReader.h"
@@ -14,7 +15,10 @@
 #include "src/varok/Error.h"
 #include "src/varok/FStream.h"
 #include "src/varok/File.h"
+#include "src/varok/Folder.h"
 #include "src/varok/Log.h"
+#include "src/varok/MemBuf.h"
+#include "src/varok/Stream.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
@@ -40,6 +44,20 @@ LogCategory& game_error_log() {
   return category;
 }
 
+// The product name and the publisher come from data/ and name folders below the per-user folder
+// (configuration, saves, statistics, cache, crash report): neither may lead out of it.
+void refuse_escaping_folder_name(const std::string& name, const char* what, const char* file) {
+  bool escapes = !name.empty() && (name.front() == '/' || name.front() == '\\');
+  for (size_t begin = 0; !escapes && begin <= name.size();) {
+    size_t end = std::min(name.find_first_of("/\\", begin), name.size());
+    escapes = name.compare(begin, end - begin, "..") == 0;
+    begin = end + 1;
+  }
+  if (escapes || name.find('\0') != std::string::npos)
+    throw_runtime_error(VAROK_PLACE, std::string("The ") + what + " \"" + name + "\" in " + file +
+                                         " would lead out of the per-user folder; the program cannot start");
+}
+
 std::string join_data_path(const std::string& folder, const std::string& file) {
   if (folder.empty() || folder.back() == '/' || folder.back() == '\\') return folder + file;
   return folder + "/" + file;
@@ -57,6 +75,8 @@ GameApp::GameApp() : m_screens_data_cache(std::make_unique<gui::ScreensDataCache
   vsyncUpdateMode = true;
   want3D = true;
   const std::string publisher = publisher_folder();
+  refuse_escaping_folder_name(productName, "product name", "data/properties.xml");
+  refuse_escaping_folder_name(publisher, "publisher folder", "Data/publisher.xml");
   Gleam::SetAppDataFolder("\\" + companyName + "\\" + productName + "\\" + publisher + "\\");
   gleam::set_path_postfix(companyName + "/" + productName + "/" + publisher);
   set_config_name("config");
@@ -278,21 +298,21 @@ bool GameApp::save_stats() {
       session = &controller->session();
   if (session == nullptr || Gleam::GetAppDataFolder().empty()) return true;
   const std::string path = stats_path();
-  const std::string temporary = path + ".tmp";
+  io::MemBuf buffer;
   try {
-    io::OFStream out;
-    out.open_creating_folders(temporary);
+    io::OStream out(&buffer);
+    out.write_header();
     out.write_u8(0);
     session->write_stats(out);
-    if (!out.commit() || !out.close()) throw std::runtime_error("the file could not be written");
+    if (!out.ok()) throw std::runtime_error("the statistics could not be written");
   } catch (const std::exception& e) {
-    platform::delete_file(temporary);
     game_error_log().begin_line() << "The statistics were not saved to " << path << ": " << e.what();
     return false;
   }
-  if (!platform::replace_file(temporary, path)) {
-    platform::delete_file(temporary);
-    game_error_log().begin_line() << "The statistics were not saved to " << path << ": it could not be replaced";
+  create_folder_chain(path);
+  if (!platform::write_file_atomically(path, std::string_view(buffer.data(), buffer.size()))) {
+    game_error_log().begin_line() << "The statistics were not saved to " << path << ": "
+                                  << platform::error_text(platform::last_error());
     return false;
   }
   return true;

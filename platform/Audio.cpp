@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Crash.h"
+
 namespace platform {
 
 namespace {
@@ -276,6 +278,9 @@ DeviceState& device_state() {
 }
 
 void SDLCALL audio_callback(void* /*user*/, Uint8* stream, int length) {
+  // SDL makes the thread; its first call gives it the stack on which a fault in the mixer or
+  // a decoder, a stack overflow above all, can still be reported (later calls find it there).
+  prepare_crash_stack();
   device_state().mixer.mix(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(length) / 4);
 }
 

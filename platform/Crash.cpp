@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/mman.h>
@@ -287,26 +288,40 @@ uintptr_t find_throw_site(const CrashState& state) {
 // --- Alternate signal stacks ---
 
 struct ThreadCrashStack {
-  void* memory = nullptr;
-  size_t mapped = 0;
-  stack_t previous{};
-
-  ~ThreadCrashStack() {
-    if (memory == nullptr) return;
-    // Whoever had the alternate stack before (the sanitizer runtime, say) gets it back, since it
-    // frees what it finds there when the thread ends.
-    if ((previous.ss_flags & SS_DISABLE) != 0 || previous.ss_sp == nullptr) {
-      stack_t disable{};
-      disable.ss_flags = SS_DISABLE;
-      ::sigaltstack(&disable, nullptr);
-    } else {
-      ::sigaltstack(&previous, nullptr);
-    }
-    ::munmap(memory, mapped);
-  }
+  void* memory;
+  size_t mapped;
+  stack_t previous;
 };
 
+// Trivial, so that a thread's record costs no registration with the C++ runtime: that is an
+// allocation which a child forked while the thread runs (a death test beside the audio thread)
+// finds unreferenced. The thread's key frees the stack at its end instead.
 thread_local ThreadCrashStack t_crash_stack;
+
+void release_crash_stack(void* record) {
+  auto* stack = static_cast<ThreadCrashStack*>(record);
+  if (stack->memory == nullptr) return;
+  // Whoever had the alternate stack before (the sanitizer runtime, say) gets it back, since it
+  // frees what it finds there when the thread ends.
+  if ((stack->previous.ss_flags & SS_DISABLE) != 0 || stack->previous.ss_sp == nullptr) {
+    stack_t disable{};
+    disable.ss_flags = SS_DISABLE;
+    ::sigaltstack(&disable, nullptr);
+  } else {
+    ::sigaltstack(&stack->previous, nullptr);
+  }
+  ::munmap(stack->memory, stack->mapped);
+  stack->memory = nullptr;
+}
+
+pthread_key_t crash_stack_key() {
+  static const pthread_key_t key = [] {
+    pthread_key_t made{};
+    ::pthread_key_create(&made, release_crash_stack);
+    return made;
+  }();
+  return key;
+}
 
 // --- Modules and symbols ---
 
@@ -626,6 +641,7 @@ bool prepare_crash_stack() {
   }
   stack.memory = memory;
   stack.mapped = mapped;
+  ::pthread_setspecific(crash_stack_key(), &stack);
   return true;
 }
 

@@ -24,7 +24,8 @@ namespace {
 
 // True when another open file description holds the write lock of the file.
 bool held_by_writer(const std::string& resolved) {
-  int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  // Non-blocking, so that a FIFO without a writer does not hold the probe up.
+  int fd = ::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
   bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);  // closing releases a lock this probe took
@@ -124,6 +125,26 @@ bool sync_folder_of(const std::string& path) {
   bool ok = ::fsync(fd) == 0;
   ::close(fd);
   return ok;
+}
+
+// Names tried for the temporary file of one atomic write before it gives up.
+constexpr int kTemporaryAttempts = 100;
+
+bool all_digits(std::string_view text, size_t most) {
+  return !text.empty() && text.size() <= most &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The process whose atomic write left the temporary file `name` ("<file>.tmp<pid>", or
+// "<file>.tmp<pid>.<n>" when that name was taken); 0 for any other name.
+pid_t temporary_owner(std::string_view name) {
+  size_t at = name.rfind(".tmp");
+  if (at == std::string_view::npos || at == 0) return 0;
+  std::string_view rest = name.substr(at + 4);
+  std::string_view digits = rest.substr(0, rest.find('.'));
+  if (!all_digits(digits, 9)) return 0;
+  if (digits.size() < rest.size() && !all_digits(rest.substr(digits.size() + 1), 2)) return 0;
+  return static_cast<pid_t>(std::stol(std::string(digits)));
 }
 
 }  // namespace
@@ -331,23 +352,40 @@ std::vector<FolderEntry> list_folder(std::string_view pattern) {
   return entries;
 }
 
-bool write_file_atomically(std::string_view path, std::string_view contents) {
+bool write_file_atomically(std::string_view path, std::string_view contents, const BeforeReplace& before_replace) {
   std::string target = resolve_path(path);
   if (target.empty()) return fail(ENOENT);
   std::string old;
   // Only a regular file of the same size can already hold the contents; anything else (a FIFO
   // above all) is not opened for the comparison.
   if (read_regular_file(target, contents.size(), old) == ReadOutcome::Read && old == contents) return true;
+  if (held_by_writer(target)) return fail(EBUSY);
   remove_stale_temporaries(target);
-  std::string temp = target + ".tmp" + std::to_string(::getpid());
-  // A fresh file of our own: a link or file planted under the temporary name is not written through.
-  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // A fresh file of our own under a name no one else uses: a link or file found under the name
+  // (planted, or another thread's write in progress) is neither written through nor removed.
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < kTemporaryAttempts && fd < 0; ++attempt) {
+    temp = target + ".tmp" + std::to_string(::getpid());
+    if (attempt > 0) temp += "." + std::to_string(attempt);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
   if (fd < 0) return false;
   bool ok = write_all(fd, contents.data(), contents.size()) && ::fsync(fd) == 0;
   int code = errno;
   if (::close(fd) != 0 && ok) {
     ok = false;
     code = errno;
+  }
+  if (ok && before_replace) {
+    try {
+      ok = before_replace(temp);
+    } catch (...) {
+      ::unlink(temp.c_str());
+      throw;
+    }
+    code = ok ? code : ECANCELED;
   }
   if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
     ok = false;
@@ -440,20 +478,16 @@ int remove_stale_temporaries(std::string_view path) {
   std::string target = resolve_path(path);
   size_t slash = target.rfind('/');
   std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-  std::string prefix = (slash == std::string::npos ? target : target.substr(slash + 1)) + ".tmp";
   DIR* dir = ::opendir(folder.c_str());
   if (dir == nullptr) return 0;
   std::vector<std::string> stale;
   while (dirent* entry = ::readdir(dir)) {
-    std::string name = entry->d_name;
-    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    std::string digits = name.substr(prefix.size());
-    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      continue;
-    auto pid = static_cast<pid_t>(std::stol(digits));
-    // A writer that still runs may be in the middle of its write; its file stays.
-    bool running = pid > 0 && pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM);
-    if (!running) stale.push_back(folder + "/" + name);
+    pid_t pid = temporary_owner(entry->d_name);
+    if (pid <= 0) continue;
+    // A writer that still runs may be in the middle of its write, and so may another thread of
+    // this process; their files stay.
+    bool running = pid == ::getpid() || ::kill(pid, 0) == 0 || errno == EPERM;
+    if (!running) stale.push_back(folder + "/" + entry->d_name);
   }
   ::closedir(dir);
   int removed = 0;

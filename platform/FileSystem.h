@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,10 +73,15 @@ struct FolderEntry {
 // cannot be read (errno tells why).
 std::vector<FolderEntry> list_folder(std::string_view pattern);
 
-// Writes a file that must not be left half written: a temporary file in the same folder,
-// flushed, renamed over the target, and the folder flushed. A failure keeps the old file; a
-// file that already holds the contents is not rewritten.
-bool write_file_atomically(std::string_view path, std::string_view contents);
+// Writes a file that must not be left half written: a fresh temporary file of a name of its own
+// in the same folder, flushed, renamed over the target, and the folder flushed. A failure keeps
+// the old file; a file that already holds the contents is not rewritten, and one that a writer
+// holds is not replaced (EBUSY). Temporary files that writes of processes no longer running left
+// in the folder go first. `before_replace`, when given, is called with the temporary file's path
+// once it is written and flushed; false abandons the write (ECANCELED), the old file staying.
+using BeforeReplace = std::function<bool(const std::string& temporary)>;
+bool write_file_atomically(std::string_view path, std::string_view contents,
+                           const BeforeReplace& before_replace = {});
 // Renames `from` over `to` in one step, so that `to` is never missing, then flushes the folder.
 // Fails when `from` is missing or a writer holds either file.
 bool replace_file(std::string_view from, std::string_view to);
@@ -95,8 +101,9 @@ enum class ReadOutcome {
 // Reads a regular file of at most max_bytes whole.
 ReadOutcome read_regular_file(std::string_view path, size_t max_bytes, std::string& out);
 
-// Deletes the temporary files "<path>.tmp<pid>" that interrupted atomic writes of the file left
-// behind: those of processes that no longer run, and this process's own. Answers how many went.
+// Deletes the temporary files ("<name>.tmp<pid>" and "<name>.tmp<pid>.<n>") that interrupted
+// atomic writes of processes no longer running left in the folder of `path`, whatever file they
+// were for. Answers how many went.
 int remove_stale_temporaries(std::string_view path);
 
 }  // namespace platform

@@ -47,27 +47,38 @@ bool make_address(const std::string& path, sockaddr_un& address) {
   return true;
 }
 
+// Makes the missing folders of `folder` for this user alone.
+void make_folder_chain(const std::string& folder) {
+  for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+    ::mkdir(folder.substr(0, at).c_str(), 0700);
+  ::mkdir(folder.c_str(), 0700);
+}
+
+std::string with_slash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
 }  // namespace
 
 std::string SingleInstance::runtime_folder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && *runtime) {
-    struct stat st {};
-    if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode)) {
-      std::string folder = runtime;
-      if (folder.back() != '/') folder += '/';
-      return folder;
-    }
-  }
-  return temp_folder();
+  if (runtime == nullptr || *runtime == 0) return {};
+  struct stat st {};
+  // Another user's folder could hold the name for us.
+  if (::stat(runtime, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
+  return with_slash(runtime);
 }
 
-SingleInstance::SingleInstance(std::string_view name) : impl(std::make_unique<Impl>()) {
+SingleInstance::SingleInstance(std::string_view name, std::string_view user_folder) : impl(std::make_unique<Impl>()) {
   // Where the runtime folder takes no lock file, every copy of the program falls back the same
   // way, so they still find one another; a guard that is off is never silently off.
-  std::vector<std::string> folders = {runtime_folder()};
-  if (temp_folder() != folders.front()) folders.push_back(temp_folder());
+  std::vector<std::string> folders;
+  if (std::string runtime = runtime_folder(); !runtime.empty()) folders.push_back(runtime);
+  std::string user = with_slash(user_folder.empty() ? user_data_folder() : std::string(user_folder));
+  if (folders.empty() || folders.front() != user) folders.push_back(user);
   for (size_t i = 0; i < folders.size(); ++i) {
+    if (i + 1 == folders.size()) make_folder_chain(folders[i]);
     std::string base = folders[i] + file_name_of(name);
     impl->lock_path = base + ".lock";
     impl->socket_path = base + ".sock";

@@ -1,6 +1,7 @@
 #pragma once
 // The single-instance guard that stands in for a named mutex: a lock file in the user's runtime
-// folder ($XDG_RUNTIME_DIR, else the temporary folder). The first process to take the lock owns
+// folder ($XDG_RUNTIME_DIR), else in the per-user folder that the program names; never in a
+// folder that other users share, where one of them could hold the name. The first process to take the lock owns
 // the name until it ends (the system drops the lock of a process that dies, so a crash leaves
 // nothing stale behind). A later process finds the lock taken, may signal the owner through a
 // socket beside the lock file, and ends.
@@ -13,8 +14,9 @@ namespace platform {
 class SingleInstance {
  public:
   // Takes the lock for `name` ("ProductMutex"); characters that cannot be part of a file name
-  // become "_".
-  explicit SingleInstance(std::string_view name);
+  // become "_". `user_folder` is where the lock goes without a runtime folder (made when
+  // missing); empty means the user's data folder.
+  explicit SingleInstance(std::string_view name, std::string_view user_folder = {});
   ~SingleInstance();
   SingleInstance(const SingleInstance&) = delete;
   SingleInstance& operator=(const SingleInstance&) = delete;
@@ -28,7 +30,8 @@ class SingleInstance {
   // For the owner: the number of signals that arrived since the last call (never blocks).
   int take_signals();
 
-  // The folder where locks live, with a final "/".
+  // The user's runtime folder with a final "/": $XDG_RUNTIME_DIR when it is a folder of this
+  // user's, else "".
   static std::string runtime_folder();
 
  private:

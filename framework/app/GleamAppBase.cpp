@@ -394,7 +394,7 @@ void GleamAppBase::Init() {
   if (gPakInterface != nullptr) gPakInterface->AddPakFile("main.pak");
 
   impl->notifyMessage = RegisterWindowMessageId("Notify" + productName);
-  impl->instanceMutex = std::make_unique<platform::SingleInstance>(productName + "Mutex");
+  impl->instanceMutex = std::make_unique<platform::SingleInstance>(productName + "Mutex", GetAppDataFolder());
   if (impl->instanceMutex->already_running()) OnAlreadyRunning();
 
   randomSeed = platform::tick_count_ms();

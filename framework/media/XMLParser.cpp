@@ -83,6 +83,13 @@ void KeepSpare(AttributeNode node) {
   if (tSpareAttributes.size() < kMaxSpareAttributes) tSpareAttributes.push_back(std::move(node));
 }
 
+// A message followed by a narrow text, byte for byte.
+std::u16string WidenBytes(const std::u16string& lead, const std::string& bytes) {
+  std::u16string text = lead;
+  for (unsigned char c : bytes) text += static_cast<char16_t>(c);
+  return text;
+}
+
 }  // namespace
 
 void DecodeXmlEntitiesInPlace(std::u16string& text) {
@@ -108,29 +115,39 @@ bool XMLParser::OpenFile(const std::string& path) {
   m_input.clear();
   m_pos = 0;
   // Only regular files open (never a FIFO or a device); the whole document is read at once, one
-  // copy out of the pak's mapping or the disk, and no more than the size it had when opened.
-  PakFile* file = p_fopen(path.c_str(), "r");
-  long size = -1;
-  if (file) {
-    p_fseek(file, 0, SEEK_END);
-    size = p_ftell(file);
-    p_fseek(file, 0, SEEK_SET);
-    if (size > 0 && size <= kMaxDocumentBytes) {
-      m_input.resize(static_cast<size_t>(size));
-      m_input.resize(p_fread(m_input.data(), 1, m_input.size(), file));
-    }
-    p_fclose(file);
-  }
-  if (size < 0 || size > kMaxDocumentBytes) {
+  // copy out of the pak's mapping or the disk.
+  auto refuse = [&](const char16_t* why) {
     m_fileName.clear();
     m_path.clear();
     m_pushback.clear();
     m_pendingEnd = false;
     m_lineNumber = 0;
     m_failed = true;
-    m_errorText = u"Unable to open file ";
-    for (unsigned char c : path) m_errorText += static_cast<char16_t>(c);
+    m_errorText = WidenBytes(why, path);
     return false;
+  };
+  PakFile* file = p_fopen(path.c_str(), "r");
+  if (!file) return refuse(u"Unable to open file ");
+  p_fseek(file, 0, SEEK_END);
+  long size = p_ftell(file);
+  p_fseek(file, 0, SEEK_SET);
+  if (size > 0 && static_cast<unsigned long>(size) > kMaxDocumentBytes) {
+    p_fclose(file);
+    return refuse(u"File too large ");
+  }
+  if (size > 0) {
+    m_input.resize(static_cast<size_t>(size));
+    m_input.resize(p_fread(m_input.data(), 1, m_input.size(), file));
+  }
+  // What the size did not tell (a file that grows, a size that cannot be asked) is read on, up
+  // to the same limit.
+  char chunk[4096];
+  for (size_t n; m_input.size() <= kMaxDocumentBytes && (n = p_fread(chunk, 1, sizeof chunk, file)) > 0;)
+    m_input.append(chunk, n);
+  p_fclose(file);
+  if (m_input.size() > kMaxDocumentBytes) {
+    m_input.clear();
+    return refuse(u"File too large ");
   }
   m_fileName = path;
   ResetState();
@@ -144,6 +161,10 @@ void XMLParser::OpenMemory(std::string bytes, const std::string& name) {
   m_fileName = name;
   ResetState();
   ChooseDecoder();
+  if (m_input.size() > kMaxDocumentBytes) {
+    m_input.clear();
+    SetError(WidenBytes(u"File too large ", name));
+  }
 }
 
 void XMLParser::ChooseDecoder() {

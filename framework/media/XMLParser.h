@@ -42,16 +42,18 @@ class XMLParser {
   XMLParser(const XMLParser&) = delete;
   XMLParser& operator=(const XMLParser&) = delete;
 
-  // No document is larger; a bigger file does not open.
-  static constexpr long kMaxDocumentBytes = 1L << 30;
+  // The most bytes of a document: a reader's memory stays bounded by a size no data file nears.
+  static constexpr size_t kMaxDocumentBytes = size_t{64} << 20;
   // The longest path of open elements ("root/group/item"), in characters; a start tag that would
   // make it longer fails with "Element Path Too Long".
   static constexpr size_t kMaxPathLength = 4096;
 
   // Opens the file (mode "r" of the pak layer) and chooses the decoder from its byte-order mark.
-  // On failure the error text is "Unable to open file " and the path, the line number 0.
+  // On failure the error text is "Unable to open file " and the path, the line number 0; a file
+  // larger than kMaxDocumentBytes fails the same way with "File too large " and the path.
   bool OpenFile(const std::string& path);
-  // Parses a document held in memory, named `name` in messages.
+  // Parses a document held in memory, named `name` in messages; one larger than
+  // kMaxDocumentBytes gives no element and fails with "File too large " and the name.
   void OpenMemory(std::string bytes, const std::string& name = std::string());
 
   // True with the next element in `element`; false at the end of the input or on an error

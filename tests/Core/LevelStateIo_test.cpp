@@ -348,6 +348,19 @@ TEST_F(LevelStateIoTest, BlotPictureBesideTheSaveIsReplaced) {
   EXPECT_EQ(file_bytes(picture), "new");
 }
 
+TEST_F(LevelStateIoTest, ASaveWritesThroughNoLinkAtATemporaryName) {
+  logic::Game game;
+  fs::create_directories(folder / "player");
+  std::ofstream(folder / "victim") << "keep";
+  for (const std::string& name : {std::string("temp"), "level_garden.tmp" + std::to_string(getpid())})
+    fs::create_symlink(folder / "victim", folder / ("player/" + name));
+  LevelStateIo record(info, game, blots, save_path);
+  ASSERT_TRUE(save_level_file(record));
+  EXPECT_EQ(file_bytes(folder / "victim"), "keep");
+  EXPECT_FALSE(fs::is_symlink(save_path));
+  EXPECT_GT(file_bytes(save_path).size(), 21u);
+}
+
 // A child saves over and over, each save a little different; it is killed at random moments.
 // Whatever moment it died at, the save file is one whole save: the previous one or the new one.
 // The rest of a half-played level, as both processes below play it: what each click leaves.

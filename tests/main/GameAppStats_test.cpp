@@ -2,6 +2,7 @@
 // end through a temporary file; a damaged file is ignored and a failed write keeps the old file
 // without ending the program. And the common object data the start reads.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <exception>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "main/GameApp.h"
 #include "main/GameScreenSystem.h"
 #include "main/StartFiles.h"
+#include "platform/FileSystem.h"
 #include "platform/Paths.h"
 #include "src/varok/gleam/ResourcePaths.h"
 #include "support/GameProgram.h"
@@ -60,7 +62,8 @@ TEST_F(GameAppStatsTest, TheStartsAreCountedAcrossRuns) {
   EXPECT_EQ(RunOnce(), 1u);
   ASSERT_TRUE(fs::exists(Stats()));
   EXPECT_EQ(RunOnce(), 2u);
-  EXPECT_FALSE(fs::exists(Stats() + ".tmp"));
+  for (const auto& entry : fs::directory_iterator(fs::path(Stats()).parent_path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
 TEST_F(GameAppStatsTest, ADamagedFileIsIgnored) {
@@ -74,10 +77,22 @@ TEST_F(GameAppStatsTest, ADamagedFileIsIgnored) {
 TEST_F(GameAppStatsTest, AFailedWriteKeepsTheOldFileAndEndsNothing) {
   RunOnce();
   const std::string old = Read(Stats());
-  // A folder where the temporary file must go: the write fails.
-  fs::create_directories(Stats() + ".tmp/blocked");
+  // A file that another handle writes is not replaced: the write fails.
+  platform::FileHandle writer = platform::open_file(Stats(), platform::kAccessWrite, platform::Disposition::OpenExisting);
+  ASSERT_NE(writer, platform::kInvalidFile);
   EXPECT_NO_THROW(RunOnce());
+  platform::close_file(writer);
   EXPECT_EQ(Read(Stats()), old);
+}
+
+TEST_F(GameAppStatsTest, TheWriteFollowsNoLinkAtATemporaryName) {
+  RunOnce();
+  std::ofstream(program / "victim") << "keep";
+  for (const std::string& name : {Stats() + ".tmp", Stats() + ".tmp" + std::to_string(::getpid())})
+    fs::create_symlink(program / "victim", name);
+  EXPECT_EQ(RunOnce(), 2u);
+  EXPECT_EQ(Read(program / "victim"), "keep");
+  EXPECT_FALSE(fs::is_symlink(Stats()));
 }
 
 }  // namespace

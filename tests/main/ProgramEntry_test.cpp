@@ -150,6 +150,43 @@ TEST_F(ProgramEntryTest, APublisherWithoutItsFilesEndsWithAFailureBeforeAnything
   EXPECT_EQ(box.caption, "Error");
 }
 
+TEST_F(ProgramEntryTest, ANameFromTheDataThatLeadsOutOfThePerUserFolderStopsTheStart) {
+  struct Case {
+    const char* product;
+    const char* publisher;
+    const char* named;
+  } cases[] = {
+      {"..", "Harbourlight", "The product name \"..\" in data/properties.xml"},
+      {"Hidden Harbour", "..", "The publisher folder \"..\" in Data/publisher.xml"},
+      {"Hidden Harbour", "a/../../..", "The publisher folder \"a/../../..\""},
+      {"Hidden Harbour", "..\\..\\elsewhere", "The publisher folder \"..\\..\\elsewhere\""},
+      {"/etc/Hidden Harbour", "Harbourlight", "The product name \"/etc/Hidden Harbour\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    varok::game::forget_start_files();
+    box = Box();
+    WriteFile(temp / "data/properties.xml",
+              std::string("<app ProdName=\"") + c.product + "\" ProductVersion=\"1\"/>");
+    WriteFile(temp / "data/publisher.xml", std::string("<path folder=\"") + c.publisher + "\"/>");
+    const int result = varok::game::RunProgram([] { return std::make_unique<varok::game::GameApp>(); });
+    EXPECT_EQ(result, varok::game::kFailureExitCode);
+    ASSERT_EQ(box.shown, 1);
+    EXPECT_EQ(box.text.find(c.named), 0u) << box.text;
+    EXPECT_NE(box.text.find("would lead out of the per-user folder"), std::string::npos) << box.text;
+  }
+  // Nothing was made for the user: no folder, no settings.
+  EXPECT_FALSE(std::filesystem::exists(temp / "data-home"));
+  EXPECT_FALSE(std::filesystem::exists(temp / "config"));
+  // Names that only look alike are names like any other.
+  for (const char* publisher : {"a..b", "..."}) {
+    varok::game::forget_start_files();
+    WriteFile(temp / "data/publisher.xml", std::string("<path folder=\"") + publisher + "\"/>");
+    WriteFile(temp / "data/properties.xml", "<app ProdName=\"Hidden Harbour\" ProductVersion=\"1\"/>");
+    EXPECT_NO_THROW(varok::game::GameApp()) << publisher;
+  }
+}
+
 // What the program's window looks like when the loop would begin.
 struct WindowAtStart {
   Gleam::WindowHandle made_by_init = Gleam::kNoWindow;

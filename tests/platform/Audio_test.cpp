@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/Crash.h"
 #include "support/ScopedEnv.h"
 
 namespace {
@@ -118,4 +125,47 @@ TEST(AudioDeviceTest, TheDummyDriverOpensADeviceThatMixes) {
   EXPECT_STREQ(platform::AudioDevice::driver_name(), "dummy");
   platform::AudioDevice::close();
   EXPECT_FALSE(platform::AudioDevice::is_open());
+}
+
+namespace {
+
+// Deep enough to run out of any stack; the store after the call keeps it a real recursion.
+__attribute__((noinline)) int RecurseInTheMixer(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  int result = depth < (1 << 30) ? RecurseInTheMixer(depth + 1) : 0;
+  frame[1] = 0;
+  return result + frame[0];
+}
+
+class OverflowingSource : public platform::StreamSource {
+ public:
+  size_t read(float* /*stereo*/, size_t frames) override { return frames + static_cast<size_t>(RecurseInTheMixer(0)); }
+};
+
+void ReportTheCode(const platform::CrashState& crash) {
+  std::fprintf(stderr, "reported code=%u\n", crash.code);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+TEST(AudioDeviceDeathTest, AStackOverflowOnTheAudioThreadIsReported) {
+  // The child starts afresh, without the threads of earlier tests.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // The address sanitizer gives every thread an alternate stack of its own; the child goes
+  // without, as a program built without it does.
+  const char* sanitizer = std::getenv("ASAN_OPTIONS");
+  testing_support::ScopedEnv options("ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":use_sigaltstack=0");
+  EXPECT_EXIT(
+      {
+        testing_support::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+        platform::install_crash_hook(ReportTheCode);
+        if (!platform::AudioDevice::open()) std::_Exit(3);
+        platform::AudioDevice::mixer().create_stream(std::make_unique<OverflowingSource>())->play();
+        for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      },
+      ::testing::KilledBySignal(SIGSEGV), "reported code=3221225725\n");
+  GTEST_FLAG_SET(death_test_style, style);
 }

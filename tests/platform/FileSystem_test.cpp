@@ -178,32 +178,53 @@ pid_t DeadProcess() {
 }
 }  // namespace
 
-TEST(FileSystem, AnAtomicWriteRemovesWhatInterruptedWritesLeftBehind) {
+TEST(FileSystem, AnAtomicWriteRemovesWhatInterruptedWritesInItsFolderLeftBehind) {
   TempFolder tmp;
   const std::string path = tmp / "settings.ini";
-  const std::string dead = path + ".tmp" + std::to_string(DeadProcess());
-  const std::string own = path + ".tmp" + std::to_string(::getpid());
-  // Process 1 always runs: its write may still be going on.
-  const std::string running = path + ".tmp1";
-  const std::string unrelated = tmp / "other.ini.tmp12345";
-  for (const std::string& file : {dead, own, running, unrelated}) write_text(file, "half");
+  const std::string dead = std::to_string(DeadProcess());
+  const std::string own = std::to_string(::getpid());
+  struct Case {
+    std::string name;
+    bool stays;
+  } cases[] = {
+      {"settings.ini.tmp" + dead, false},
+      // Left by the same dead process for other files of the folder: the configuration's and the
+      // sound cache's leftovers go at the next write of anything beside them.
+      {"config.xml.tmp" + dead, false},
+      {"cache.wav.tmp" + dead + ".3", false},
+      // Process 1 always runs, and this one may be writing on another thread.
+      {"settings.ini.tmp1", true},
+      {"other.ini.tmp" + own, true},
+      {"settings.ini.tmp" + own + ".1", true},
+      // Not a temporary name.
+      {"notes.tmp", true},
+      {"notes.tmp" + dead + "x", true},
+      {"notes.tmp" + dead + ".123", true},
+      {".tmp" + dead, true},
+  };
+  for (const Case& c : cases) write_text(tmp / c.name, "half");
+  fs::create_directory(tmp / ("folder.tmp" + dead));
 
   ASSERT_TRUE(platform::write_file_atomically(path, "whole"));
   EXPECT_EQ(read_text(path), "whole");
-  EXPECT_FALSE(fs::exists(dead));
-  EXPECT_FALSE(fs::exists(own));
-  EXPECT_TRUE(fs::exists(running));
-  EXPECT_TRUE(fs::exists(unrelated));
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(tmp / c.name), c.stays) << c.name;
+  EXPECT_TRUE(fs::is_directory(tmp / ("folder.tmp" + dead))) << "a folder is never removed";
 }
 
-TEST(FileSystem, AnAtomicWriteDoesNotWriteThroughALinkAtItsTemporaryName) {
+TEST(FileSystem, AnAtomicWriteNeitherFollowsNorRemovesWhatItFindsAtItsTemporaryName) {
   TempFolder tmp;
   const std::string path = tmp / "crash.txt";
   write_text(tmp / "victim", "keep");
-  fs::create_symlink(tmp / "victim", path + ".tmp" + std::to_string(::getpid()));
+  // Planted under the names a write of this process tries first; an open that followed the link,
+  // or that took an existing file, would write into the victim.
+  const std::string first = path + ".tmp" + std::to_string(::getpid());
+  fs::create_symlink(tmp / "victim", first);
+  fs::create_symlink(tmp / "victim", first + ".1");
   fs::create_symlink(tmp / "victim", path);
   ASSERT_TRUE(platform::write_file_atomically(path, "report"));
   EXPECT_EQ(read_text(tmp / "victim"), "keep");
+  EXPECT_TRUE(fs::is_symlink(first));
+  EXPECT_TRUE(fs::is_symlink(first + ".1"));
   EXPECT_FALSE(fs::is_symlink(path)) << "the link at the place is replaced, not followed";
   EXPECT_EQ(read_text(path), "report");
 }
@@ -251,6 +272,35 @@ TEST(FileSystem, StreamsAndHandlesReadOnlyRegularFilesAndNeverWait) {
   ASSERT_NE(written, nullptr);
   std::fclose(written);
   EXPECT_TRUE(fs::exists(kinds.tmp / "new"));
+}
+
+TEST(FileSystem, AnAtomicWriteAsksBeforeItReplacesAndKeepsAHeldFile) {
+  TempFolder tmp;
+  const std::string path = tmp / "store.xml";
+  write_text(path, "old");
+  std::string seen;
+  EXPECT_FALSE(platform::write_file_atomically(path, "new", [&](const std::string& temporary) {
+    seen = read_text(temporary);
+    return false;
+  }));
+  EXPECT_EQ(platform::last_error(), ECANCELED);
+  EXPECT_EQ(seen, "new") << "the check sees the written file";
+  EXPECT_EQ(read_text(path), "old");
+  EXPECT_THROW(platform::write_file_atomically(path, "new", [](const std::string&) -> bool { throw 1; }), int);
+  EXPECT_EQ(read_text(path), "old");
+
+  platform::FileHandle writer = platform::open_file(path, platform::kAccessWrite, platform::Disposition::OpenAlways);
+  ASSERT_NE(writer, platform::kInvalidFile);
+  EXPECT_FALSE(platform::write_file_atomically(path, "newer"));
+  EXPECT_EQ(platform::last_error(), EBUSY);
+  platform::close_file(writer);
+  EXPECT_EQ(read_text(path), "old");
+  int entries = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(tmp.path())) ++entries;
+  EXPECT_EQ(entries, 1) << "no temporary file is left behind";
+
+  EXPECT_TRUE(platform::write_file_atomically(path, "new", [](const std::string&) { return true; }));
+  EXPECT_EQ(read_text(path), "new");
 }
 
 TEST(FileSystem, OnlyRegularFilesAreReadAndOnlyUpToTheLimit) {

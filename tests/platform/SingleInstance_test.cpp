@@ -63,28 +63,35 @@ TEST_F(SingleInstance, NoOwnerMeansNoOneToSignal) {
   EXPECT_FALSE(later.signal_owner());
 }
 
-TEST_F(SingleInstance, LocksLiveInTheRuntimeFolderElseTheTemporaryOne) {
+TEST_F(SingleInstance, LocksLiveInTheRuntimeFolderElseThePerUserOneNeverInTheTemporaryOne) {
   EXPECT_EQ(platform::SingleInstance::runtime_folder(), temp.path() + "/");
-  testing_support::TempFolder other;
+  testing_support::TempFolder shared;
+  testing_support::TempFolder user;
+  ScopedEnv tmpdir("TMPDIR", shared.path());
   ScopedEnv noRuntime("XDG_RUNTIME_DIR", std::nullopt);
-  ScopedEnv tmpdir("TMPDIR", other.path());
-  EXPECT_EQ(platform::SingleInstance::runtime_folder(), other.path() + "/");
-  // A name cannot reach out of the folder.
-  platform::SingleInstance odd("../a/b\\c");
-  EXPECT_TRUE(odd.owns());
-  EXPECT_TRUE(std::filesystem::exists(other / ".._a_b_c.lock"));
-}
-
-TEST_F(SingleInstance, ARuntimeFolderThatTakesNoLockFallsBackToTheTemporaryOne) {
-  // Nothing can be opened under the lock's name in the runtime folder.
-  std::filesystem::create_directory(temp / "ProductMutex.lock");
-  testing_support::TempFolder other;
-  ScopedEnv tmpdir("TMPDIR", other.path());
+  EXPECT_EQ(platform::SingleInstance::runtime_folder(), "");
+  {
+    // A name cannot reach out of the folder, and a missing per-user folder is made.
+    platform::SingleInstance odd("../a/b\\c", user / "Product/Publisher");
+    EXPECT_TRUE(odd.owns());
+    EXPECT_TRUE(std::filesystem::exists(user / "Product/Publisher/.._a_b_c.lock"));
+  }
+  ScopedEnv data("XDG_DATA_HOME", user / "data");
   platform::SingleInstance first("ProductMutex");
   EXPECT_TRUE(first.owns());
-  EXPECT_TRUE(std::filesystem::is_regular_file(other / "ProductMutex.lock"));
+  EXPECT_TRUE(std::filesystem::exists(user / "data/ProductMutex.lock"));
+  EXPECT_TRUE(std::filesystem::is_empty(shared.path())) << "nothing in the shared temporary folder";
+}
+
+TEST_F(SingleInstance, ARuntimeFolderThatTakesNoLockFallsBackToThePerUserOne) {
+  // Nothing can be opened under the lock's name in the runtime folder.
+  std::filesystem::create_directory(temp / "ProductMutex.lock");
+  testing_support::TempFolder user;
+  platform::SingleInstance first("ProductMutex", user.path());
+  EXPECT_TRUE(first.owns());
+  EXPECT_TRUE(std::filesystem::is_regular_file(user / "ProductMutex.lock"));
   // A second copy falls back the same way and still finds the first.
-  platform::SingleInstance second("ProductMutex");
+  platform::SingleInstance second("ProductMutex", user.path());
   EXPECT_TRUE(second.already_running());
   EXPECT_TRUE(second.signal_owner());
   EXPECT_EQ(first.take_signals(), 1);

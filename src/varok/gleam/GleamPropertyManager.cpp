@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 #include <stdexcept>
@@ -24,6 +25,8 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
 // Wraps the top-level elements when they alone would not make one document.
 constexpr const char* kWrapper = "root";
+// A properties file holds look values; one larger than this is not read whole to keep it.
+constexpr size_t kMaxFileBytes = size_t{64} << 20;
 
 PropertyManagerRegistry* g_registry = nullptr;
 
@@ -134,14 +137,26 @@ bool is_xml_name(const std::string& name) {
   return true;
 }
 
+constexpr size_t kNumberDigits = 5;
+
+// The number of a numbered component ("item.00002" gives 2), 0 for a component without one.
+int component_number(const std::string& component) {
+  size_t dot = component.find('.');
+  if (dot == std::string::npos || component.size() - dot - 1 != kNumberDigits) return 0;
+  return std::atoi(component.c_str() + dot + 1);
+}
+
 // A path component reads back as itself only when a dot is the end of a numbered element's
-// name, followed by nothing but its number.
+// name, followed by the five digits of a number that reading counts to (from 00001). A bare
+// "item." would read back as "item.00001", another store's path.
 bool is_writable_component(const std::string& component) {
   if (!is_xml_name(component)) return false;
   size_t dot = component.find('.');
   if (dot == std::string::npos) return true;
-  return std::all_of(component.begin() + static_cast<std::ptrdiff_t>(dot) + 1, component.end(),
-                     [](char c) { return c >= '0' && c <= '9'; });
+  return component.size() - dot - 1 == kNumberDigits &&
+         std::all_of(component.begin() + static_cast<std::ptrdiff_t>(dot) + 1, component.end(),
+                     [](char c) { return c >= '0' && c <= '9'; }) &&
+         component_number(component) > 0;
 }
 
 // XML holds no other control characters, not even as references.
@@ -187,7 +202,13 @@ struct TreeNode {
   std::string name;  // as written: the text after the first "." dropped
   std::vector<const properties::Property*> properties;
   std::map<std::string, size_t> children;  // by path component, in byte order
+  // Written as two elements: the values alone, then the children. The framework reader takes a
+  // value ending in "/" just before the ">" of an element with children for the mark of an
+  // empty element, and here every value ends so.
+  bool split = false;
 };
+
+bool ends_in_slash(const properties::Property* p) { return !p->value().empty() && p->value().back() == '/'; }
 
 void write_indent(std::string& out, size_t depth) { out.append(depth * 2, ' '); }
 
@@ -206,11 +227,7 @@ void write_tree(std::string& out, const std::vector<TreeNode>& nodes, size_t roo
       std::vector<const properties::Property*> order = node.properties;
       // The framework reader takes a value ending in "/" just before the ">" of an element
       // with children for the mark of an empty element, so such values go first there.
-      if (!node.children.empty()) {
-        std::stable_partition(order.begin(), order.end(), [](const properties::Property* p) {
-          return !p->value().empty() && p->value().back() == '/';
-        });
-      }
+      if (!node.children.empty()) std::stable_partition(order.begin(), order.end(), ends_in_slash);
       for (const properties::Property* property : order) {
         write_indent(out, depth + 1);
         out += property->name() + "=\"";
@@ -219,6 +236,12 @@ void write_tree(std::string& out, const std::vector<TreeNode>& nodes, size_t roo
         out += kLineEnd;
       }
       write_indent(out, depth);
+      if (node.split && !node.children.empty()) {
+        out += "/>";
+        out += kLineEnd;
+        write_indent(out, depth);
+        out += "<" + node.name;
+      }
     }
     out += node.children.empty() ? "/>" : ">";
     return !node.children.empty();
@@ -240,6 +263,127 @@ void write_tree(std::string& out, const std::vector<TreeNode>& nodes, size_t roo
     out += "</" + node.name + ">";
     stack.pop_back();
   }
+}
+
+// Every group that a save writes, with the values it must read back as.
+using GroupValues = std::map<std::string, std::map<std::string, std::string>>;
+
+GroupValues values_of(const properties::PropertyManager& store) {
+  GroupValues values;
+  for (const auto& [name, group] : store.groups())
+    for (const auto& property : group->properties()) values[name][property->name()] = property->value();
+  return values;
+}
+
+// Reading counts the numbered elements of each parent from 1, so every number below one that is
+// written gets an element of its own, empty where no group of that number exists; a store keeps
+// its numbers, gaps and all.
+void add_number_placeholders(std::vector<TreeNode>& nodes) {
+  const size_t count = nodes.size();
+  for (size_t index = 0; index < count; ++index) {
+    std::map<std::string, int> highest;  // by the written name ("item.")
+    for (const auto& [component, child] : nodes[index].children)
+      if (int number = component_number(component)) highest[nodes[child].name] = std::max(highest[nodes[child].name], number);
+    for (const auto& [base, number] : highest) {
+      for (int n = 1; n < number; ++n) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%05d", n);
+        auto [it, added] = nodes[index].children.try_emplace(base + digits, nodes.size());
+        if (!added) continue;
+        TreeNode placeholder;
+        placeholder.name = base;
+        nodes.push_back(std::move(placeholder));
+      }
+    }
+  }
+}
+
+struct Written {
+  std::string text;
+  GroupValues groups;
+};
+
+Written write_store(const properties::PropertyManager& store) {
+  std::vector<TreeNode> nodes(1);  // nodes[0] holds the top-level elements
+  std::vector<std::pair<std::string, size_t>> holders;  // group path and node of each written group
+  for (const auto& [name, group] : store.groups()) {
+    if (group->read_only()) continue;
+    std::vector<const properties::Property*> written;
+    for (const auto& property : group->properties()) {
+      if (property->read_only()) continue;
+      if (!is_xml_name(property->name()) || !is_xml_text(property->value())) {
+        log_error("The property " + name + "/@" + property->name() +
+                  " has a name or a value that a properties file cannot hold; it is not saved");
+        continue;
+      }
+      written.push_back(property.get());
+    }
+    if (written.empty()) continue;
+    std::vector<std::string> parts = split_path(name);
+    if (!std::all_of(parts.begin(), parts.end(), is_writable_component)) {
+      log_error("The property group " + name + " has no path that a properties file can hold; it is not saved");
+      continue;
+    }
+    size_t at = 0;
+    for (const std::string& part : parts) {
+      auto [it, added] = nodes[at].children.try_emplace(part, nodes.size());
+      if (added) {
+        TreeNode node;
+        node.name = part.substr(0, part.find('.') == std::string::npos ? part.size() : part.find('.') + 1);
+        nodes.push_back(std::move(node));
+      }
+      at = it->second;
+    }
+    std::sort(written.begin(), written.end(),
+              [](const properties::Property* a, const properties::Property* b) { return a->name() < b->name(); });
+    nodes[at].properties = std::move(written);
+    holders.emplace_back(name, at);
+  }
+
+  Written result;
+  for (const auto& [name, index] : holders) {
+    TreeNode& node = nodes[index];
+    if (!node.children.empty() && std::all_of(node.properties.begin(), node.properties.end(), ends_in_slash)) {
+      // A second element of a numbered name would take the next number, and its children with it.
+      if (node.name.back() == '.') {
+        log_error("The property group " + name +
+                  " has only values ending in \"/\" and groups below it, which a numbered element cannot hold; "
+                  "its values are not saved");
+        node.properties.clear();
+        continue;
+      }
+      node.split = true;
+    }
+    for (const properties::Property* property : node.properties) result.groups[name][property->name()] = property->value();
+  }
+  add_number_placeholders(nodes);
+
+  std::string& out = result.text;
+  out = kDeclaration;
+  out += kLineEnd;
+  out += kLineEnd;
+  const TreeNode& top = nodes[0];
+  bool wrap = top.children.size() != 1;
+  if (!wrap) {
+    const TreeNode& only = nodes[top.children.begin()->second];
+    wrap = (only.name == kWrapper && only.properties.empty()) || (only.split && !only.children.empty());
+  }
+  if (wrap && top.children.empty()) {
+    out += std::string("<") + kWrapper + "/>";
+    return result;
+  }
+  if (wrap) out += std::string("<") + kWrapper + ">" + kLineEnd;
+  bool first = true;
+  for (const auto& [component, index] : top.children) {
+    if (!first) {
+      out += kLineEnd;
+      out += kLineEnd;
+    }
+    first = false;
+    write_tree(out, nodes, index);
+  }
+  if (wrap) out += std::string(kLineEnd) + "</" + kWrapper + ">";
+  return result;
 }
 
 [[noreturn]] void fail_save(const std::string& path, const std::string& reason) {
@@ -310,114 +454,45 @@ void GleamPropertyManager::load_xml(const std::string& path) {
                                        "; it is kept as it is and its store is not saved");
 }
 
-std::string GleamPropertyManager::to_xml() const {
-  std::vector<TreeNode> nodes(1);  // nodes[0] holds the top-level elements
-  for (const auto& [name, group] : groups()) {
-    if (group->read_only()) continue;
-    std::vector<const properties::Property*> written;
-    for (const auto& property : group->properties()) {
-      if (property->read_only()) continue;
-      if (!is_xml_name(property->name()) || !is_xml_text(property->value())) {
-        log_error("The property " + name + "/@" + property->name() +
-                  " has a name or a value that a properties file cannot hold; it is not saved");
-        continue;
-      }
-      written.push_back(property.get());
-    }
-    if (written.empty()) continue;
-    std::vector<std::string> parts = split_path(name);
-    if (!std::all_of(parts.begin(), parts.end(), is_writable_component)) {
-      log_error("The property group " + name + " has no path that a properties file can hold; it is not saved");
-      continue;
-    }
-    size_t at = 0;
-    for (const std::string& part : parts) {
-      auto [it, added] = nodes[at].children.try_emplace(part, nodes.size());
-      if (added) {
-        TreeNode node;
-        node.name = part.substr(0, part.find('.') == std::string::npos ? part.size() : part.find('.') + 1);
-        nodes.push_back(std::move(node));
-      }
-      at = it->second;
-    }
-    std::sort(written.begin(), written.end(),
-              [](const properties::Property* a, const properties::Property* b) { return a->name() < b->name(); });
-    nodes[at].properties = std::move(written);
-  }
-
-  std::string out = kDeclaration;
-  out += kLineEnd;
-  out += kLineEnd;
-  const TreeNode& top = nodes[0];
-  bool wrap = top.children.size() != 1;
-  if (!wrap) {
-    const TreeNode& only = nodes[top.children.begin()->second];
-    wrap = only.name == kWrapper && only.properties.empty();
-  }
-  if (wrap && top.children.empty()) return out + "<" + kWrapper + "/>";
-  if (wrap) out += std::string("<") + kWrapper + ">" + kLineEnd;
-  bool first = true;
-  for (const auto& [component, index] : top.children) {
-    if (!first) {
-      out += kLineEnd;
-      out += kLineEnd;
-    }
-    first = false;
-    write_tree(out, nodes, index);
-  }
-  if (wrap) out += std::string(kLineEnd) + "</" + kWrapper + ">";
-  return out;
-}
+std::string GleamPropertyManager::to_xml() const { return write_store(*this).text; }
 
 void GleamPropertyManager::save_xml(const std::string& path) {
-  std::string text;
+  Written written;
   try {
-    text = to_xml();
+    written = write_store(*this);
   } catch (const std::exception& e) {
     fail_save(path, e.what());
   }
-  if (auto old = platform::read_whole_file(path); old && *old == text) return;
+  const std::string& text = written.text;
+  std::string old;
+  const platform::ReadOutcome previous = platform::read_regular_file(path, kMaxFileBytes, old);
+  if (previous == platform::ReadOutcome::Read && old == text) return;
 
   if (auto info = platform::file_info(path); info && info->read_only) platform::set_read_only(path, false);
-  const std::string temp = path + ".tmp";
   const std::string backup = path + ".bak";
-  platform::delete_file(temp);
   create_folder_chain(path);
 
-  platform::FileHandle file = platform::open_file(temp, platform::kAccessWrite, platform::Disposition::CreateAlways);
-  if (file == platform::kInvalidFile) fail_save(path, "the temporary file " + temp + " cannot be created: " + system_reason());
-  bool written = platform::write_file(file, text.data(), text.size()) == static_cast<int64_t>(text.size()) &&
-                 platform::flush_file(file);
-  std::string reason = written ? std::string() : system_reason();
-  if (!platform::close_file(file) && written) {
-    written = false;
-    reason = system_reason();
-  }
-  if (!written) {
-    platform::delete_file(temp);
-    fail_save(path, "the temporary file " + temp + " cannot be written: " + reason);
-  }
-
-  // What is on the disk must give the same groups back before it may replace the target.
-  std::optional<std::string> bytes = platform::read_whole_file(temp);
-  GleamPropertyManager check;
-  std::string error;
-  if (!bytes || !check.read_xml(*bytes, temp, error) || check.to_xml() != text) {
-    platform::delete_file(temp);
-    fail_save(path, "the temporary file " + temp + " does not read back as written" +
-                        (error.empty() ? std::string() : ": " + error));
-  }
-
-  if (platform::file_info(path)) {
-    platform::delete_file(backup);
-    if (!platform::copy_file(path, backup, true))
+  std::string failure;
+  const bool saved = platform::write_file_atomically(path, text, [&](const std::string& temp) {
+    // What is on the disk must give the same groups and values back before it may replace the
+    // target; comparing texts alone would miss a path that reads back as another.
+    std::string bytes;
+    if (platform::read_regular_file(temp, text.size(), bytes) != platform::ReadOutcome::Read) {
+      failure = "the temporary file " + temp + " cannot be read back: " + system_reason();
+      return false;
+    }
+    GleamPropertyManager check;
+    std::string error;
+    if (!check.read_xml(bytes, temp, error) || values_of(check) != written.groups) {
+      failure = "the temporary file " + temp + " does not read back as written" + (error.empty() ? std::string() : ": " + error);
+      return false;
+    }
+    const bool kept = previous == platform::ReadOutcome::Read && platform::write_file_atomically(backup, old);
+    if (previous != platform::ReadOutcome::Missing && !kept)
       log_error("The previous " + path + " could not be kept as " + backup + ": " + system_reason());
-  }
-  if (!platform::replace_file(temp, path)) {
-    std::string why = system_reason();
-    platform::delete_file(temp);
-    fail_save(path, "the temporary file " + temp + " cannot replace it: " + why);
-  }
+    return true;
+  });
+  if (!saved) fail_save(path, failure.empty() ? "it cannot be written: " + system_reason() : failure);
 }
 
 // ---------------------------------------------------------------------------------------------

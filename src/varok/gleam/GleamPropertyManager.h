@@ -8,9 +8,11 @@
 // (no element, several, or a lone "root" that is no group of its own) they are wrapped in one
 // "root" element, which reading takes away again.
 //
-// Saving writes a ".tmp" file beside the target, reads it back to check that it gives the same
-// groups, keeps the previous file as ".bak" and then renames the new one over the target, so the
-// target is never missing or half written. A file that already holds the same text is not
+// Saving writes the new text through the atomic writer, reads the written file back to check
+// that it gives the same groups and values, keeps the previous file as ".bak" and then renames
+// the new one over the target, so the target is never missing or half written. Numbered groups
+// keep their numbers: empty elements stand for the missing ones. A group whose path would read
+// back as another ("item." alone) is not saved. A file that already holds the same text is not
 // rewritten. Reading a value registers it in its store without marking the store modified (see
 // GleamPropertyHolder), so a run that only reads never writes the data folder.
 #include <map>

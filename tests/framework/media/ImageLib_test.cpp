@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "support/PakFiles.h"
 #include "support/ReferenceDecoders.h"
 #include "support/TempFolder.h"
@@ -344,9 +345,20 @@ TEST_F(ImageLibTest, AFailedWriteReportsItAndKeepsTheOldFile) {
   auto source = Read(DataFile("rgb.png"));
   EXPECT_FALSE(ImageLib::WritePngFile(temp / "no/such/folder/out.png", source.get()));
   EXPECT_FALSE(ImageLib::WriteJpegFile(temp / "no/such/folder/out.jpg", source.get(), 80));
+  for (const char* name : {"empty.png", "empty.jpg", "held.png", "held.jpg"})
+    testing_support::WriteBytes(temp / name, std::string("the old ") + name);
   EXPECT_FALSE(ImageLib::WritePngFile(temp / "empty.png", nullptr));
   Image empty;
   EXPECT_FALSE(ImageLib::WriteJpegFile(temp / "empty.jpg", &empty, 80));
+  // A picture that encodes, over a file that another handle writes.
+  std::vector<platform::FileHandle> writers;
+  for (const char* name : {"held.png", "held.jpg"})
+    writers.push_back(platform::open_file(temp / name, platform::kAccessWrite, platform::Disposition::OpenExisting));
+  EXPECT_FALSE(ImageLib::WritePngFile(temp / "held.png", source.get()));
+  EXPECT_FALSE(ImageLib::WriteJpegFile(temp / "held.jpg", source.get(), 80));
+  for (platform::FileHandle writer : writers) EXPECT_TRUE(platform::close_file(writer));
+  for (const char* name : {"empty.png", "empty.jpg", "held.png", "held.jpg"})
+    EXPECT_EQ(testing_support::ReadBytes(temp / name), std::string("the old ") + name);
 }
 
 }  // namespace

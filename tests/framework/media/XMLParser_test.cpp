@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,29 @@ TEST(XMLParser, OpensOnlyRegularFiles) {
     EXPECT_EQ(Narrow(parser.ErrorText()), "Unable to open file " + path);
     EXPECT_EQ(parser.LineNumber(), 0);
   }
+}
+
+TEST(XMLParser, ADocumentBeyondTheLimitIsRefusedBeforeItIsRead) {
+  testing_support::TempFolder temp;
+  testing_support::ScopedCurrentFolder cwd(temp.path());
+  testing_support::WriteBytes(temp / "huge.xml", "<a>");
+  // Sparse: it costs neither disk nor time to make.
+  std::filesystem::resize_file(temp / "huge.xml", XMLParser::kMaxDocumentBytes + 1);
+  XMLParser parser;
+  XMLElement e;
+  EXPECT_FALSE(parser.OpenFile("huge.xml"));
+  EXPECT_TRUE(parser.Failed());
+  EXPECT_EQ(parser.ErrorText(), u"File too large huge.xml");
+  EXPECT_FALSE(parser.NextElement(e));
+
+  std::string bytes = "<a/>";
+  bytes.resize(XMLParser::kMaxDocumentBytes + 1, ' ');
+  parser.OpenMemory(std::move(bytes), "memory");
+  EXPECT_FALSE(parser.NextElement(e));
+  EXPECT_EQ(parser.ErrorText(), u"File too large memory");
+
+  parser.OpenMemory("<a/>", "small");
+  EXPECT_TRUE(parser.NextElement(e)) << "the limit does not stay with the parser";
 }
 
 }  // namespace

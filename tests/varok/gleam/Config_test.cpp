@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "src/varok/gleam/ConfigKeys.h"
 #include "support/PakFiles.h"
@@ -43,12 +46,28 @@ class ConfigTest : public testing::Test {
   void TearDown() override { app_config().clear(); }
 };
 
+// Values registered here and now, so that no sync of another test (in any order, on any
+// repetition) has reached them. The configuration keeps them registered, so they live on until
+// the program ends.
+struct FreshValues {
+  ConfigValueReadOnly<int> count{"unsynced/@count", 3};
+  ConfigValueReadOnly<bool> flag{"unsynced/@flag", true};
+  ConfigValueReadOnly<std::string> name{"unsynced/@name", "n"};
+  ConfigValueReadOnly<float> speed{"unsynced/@speed", 0.5f};
+};
+
 TEST_F(ConfigTest, RegisteredValuesReadNothingBeforeTheyAreSynced) {
-  // Static values are only synced by start-up, which no test before this one ran.
-  EXPECT_EQ(zcount.value(), 0);
-  EXPECT_FALSE(zflag.value());
-  EXPECT_EQ(zname.value(), "");
-  EXPECT_EQ(keys::app_dt.value(), 0.f);
+  static std::vector<std::unique_ptr<FreshValues>> kept;
+  const FreshValues& fresh = *kept.emplace_back(std::make_unique<FreshValues>());
+  EXPECT_EQ(fresh.count.value(), 0);
+  EXPECT_FALSE(fresh.flag.value());
+  EXPECT_EQ(fresh.name.value(), "");
+  EXPECT_EQ(fresh.speed.value(), 0.f);
+  app_config().sync_values();
+  EXPECT_EQ(fresh.count.value(), 3);
+  EXPECT_TRUE(fresh.flag.value());
+  EXPECT_EQ(fresh.name.value(), "n");
+  EXPECT_EQ(fresh.speed.value(), 0.5f);
 }
 
 TEST_F(ConfigTest, MissingFileGetsEveryDefaultInRegistrationOrder) {

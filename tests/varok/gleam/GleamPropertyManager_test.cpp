@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/media/XMLParser.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "src/varok/Properties.h"
@@ -182,7 +183,102 @@ TEST_F(GleamPropertyManagerTest, GroupsAndPropertiesThatNoFileCanHoldAreLeftOut)
   expect_well_formed(temp / "p.xml");
   GleamPropertyManager back;
   back.load_file(temp / "p.xml");
-  EXPECT_EQ(dump(back), "menu/item.00001/@v=6\nmenu/ok/@v=1\n");
+  EXPECT_EQ(dump(back), "menu/item.00007/@v=6\nmenu/ok/@v=1\n") << "a numbered group keeps its number";
+}
+
+// Numbered groups read back under their own paths, gaps and all; a path that would read back as
+// another one ("item." alone counts as item.00001) is left out rather than saved as the other.
+TEST_F(GleamPropertyManagerTest, NumberedGroupsKeepTheirPaths) {
+  GleamPropertyManager store;
+  put(store, "menu/item.00001", "v", "a");
+  put(store, "menu/item.00003", "v", "c");
+  put(store, "menu/item.00003/sub.00002", "w", "deep");
+  put(store, "menu/other.00002", "v", "o");
+  put(store, "top.00002", "v", "t");
+  put(store, "menu/plain", "v", "p");
+  GleamPropertyManager bare;
+  for (const char* path : {"menu/item.", "menu/item.1", "menu/item.00000", "menu/item.000001"}) put(bare, path, "v", "x");
+  put(bare, "menu/item.00002", "v", "b");
+  for (GleamPropertyManager* saved : {&store, &bare}) {
+    const std::string path = temp / "numbered.xml";
+    saved->save_xml(path);
+    expect_well_formed(path);
+    GleamPropertyManager back;
+    back.load_file(path);
+    if (saved == &store)
+      EXPECT_EQ(dump(back), dump(store));
+    else
+      EXPECT_EQ(dump(back), "menu/item.00002/@v=b\n");
+    // Saved again from what was read, the file is the same.
+    back.save_xml(temp / "again.xml");
+    EXPECT_EQ(read_bytes(temp / "again.xml"), read_bytes(path));
+  }
+}
+
+// The framework reader takes a value ending in "/" just before the ">" of an element with
+// children for the mark of an empty element; a group whose values all end so still saves.
+TEST_F(GleamPropertyManagerTest, AGroupWhoseValuesAllEndInASlashIsSaved) {
+  GleamPropertyManager store;
+  put(store, "root", "path", "gui/");
+  put(store, "root/child", "v", "1");
+  put(store, "menu/folders", "a", "data/");
+  put(store, "menu/folders", "b", "/");
+  put(store, "menu/folders/inner", "c", "x/");
+  put(store, "menu/folders/inner/leaf", "d", "2");
+  put(store, "menu/item.00001", "v", "kept/");
+  const std::string path = temp / "slashes.xml";
+  store.save_xml(path);
+  expect_well_formed(path);
+  GleamPropertyManager back;
+  back.load_file(path);
+  EXPECT_EQ(dump(back), dump(store));
+
+  // A numbered element cannot be split in two without taking the next number: its values go.
+  put(store, "menu/item.00001/below", "w", "3");
+  store.save_xml(path);
+  GleamPropertyManager numbered;
+  numbered.load_file(path);
+  EXPECT_EQ(numbered.find_properties("menu/item.00001"), nullptr);
+  EXPECT_EQ(numbered.find_properties("menu/item.00001/below")->find_own("w")->value(), "3");
+  EXPECT_EQ(numbered.find_properties("menu/folders")->find_own("a")->value(), "data/");
+}
+
+// What the reader refuses must not replace the file it would have to read.
+TEST_F(GleamPropertyManagerTest, AFileThatDoesNotReadBackDoesNotReplaceTheOldOne) {
+  const std::string path = temp / "properties.xml";
+  const std::string old_text = kDecl + "<a\r\n  v=\"old\"\r\n/>";
+  write_bytes(path, old_text);
+  GleamPropertyManager store;
+  put(store, "a", "v", std::string(Gleam::XMLParser::kMaxDocumentBytes, 'x'));
+  try {
+    store.save_xml(path);
+    ADD_FAILURE() << "the save went through";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("does not read back as written: File too large"), std::string::npos) << e.what();
+  }
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].first, "Properties was not saved: " + path);
+  EXPECT_EQ(read_bytes(path), old_text);
+  EXPECT_FALSE(fs::exists(path + ".bak"));
+  for (const auto& entry : fs::directory_iterator(temp.path())) EXPECT_EQ(entry.path().filename(), "properties.xml");
+}
+
+// A file saved as UTF-16 (an editor's choice) is read from the disk with its characters in the
+// code page.
+TEST_F(GleamPropertyManagerTest, AWideCharacterFileIsReadFromTheDisk) {
+  const std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<menu>\r\n  <title\r\n    text=\"\u0416\u0451\u043B\u0442\u044B\u0439 &amp; \u20AC\"\r\n  />\r\n</menu>";
+  for (bool big_endian : {false, true}) {
+    std::string bytes = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t c : text) {
+      const char high = static_cast<char>(c >> 8);
+      const char low = static_cast<char>(c & 0xFF);
+      bytes += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    write_bytes(temp / "wide.xml", bytes);
+    GleamPropertyManager store;
+    store.load_file(temp / "wide.xml");
+    EXPECT_EQ(dump(store), "menu/title/@text=\xC6\xB8\xEB\xF2\xFB\xE9 & \x88\n") << big_endian;
+  }
 }
 
 TEST_F(GleamPropertyManagerTest, DamagedFilesAreReportedKeptAndNeverOverwritten) {
@@ -237,7 +333,8 @@ TEST_F(GleamPropertyManagerTest, SavingKeepsTheOldFileAsBackupAndLeavesNoTempora
   EXPECT_FALSE(store.modified());
   EXPECT_EQ(read_bytes(path), kDecl + "<a\r\n  v=\"new\"\r\n/>");
   EXPECT_EQ(read_bytes(path + ".bak"), old_text);
-  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  for (const auto& entry : fs::directory_iterator(temp.path()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   EXPECT_FALSE(platform::file_info(path)->read_only);
 }
 
@@ -264,8 +361,9 @@ TEST_F(GleamPropertyManagerTest, AFailedSaveKeepsTheEditsTheFileAndTellsTheDevel
   const std::string path = temp / "properties.xml";
   const std::string old_text = kDecl + "<a\r\n  v=\"old\"\r\n/>";
   write_bytes(path, old_text);
-  // A folder where the temporary file would go: it cannot be created.
-  fs::create_directory(path + ".tmp");
+  // A file that another handle writes is not replaced.
+  platform::FileHandle writer = platform::open_file(path, platform::kAccessWrite, platform::Disposition::OpenExisting);
+  ASSERT_NE(writer, platform::kInvalidFile);
   {
     GleamPropertyManager store;
     store.load_file(path);
@@ -277,14 +375,16 @@ TEST_F(GleamPropertyManagerTest, AFailedSaveKeepsTheEditsTheFileAndTellsTheDevel
     EXPECT_EQ(boxes.shown[0].second, "Error");
     EXPECT_EQ(read_bytes(path), old_text);
 
-    fs::remove(path + ".tmp");
+    platform::close_file(writer);
     store.save_if_modified();
     EXPECT_FALSE(store.modified());
     EXPECT_EQ(read_bytes(path), kDecl + "<a\r\n  v=\"edited\"\r\n/>");
 
     store.find_properties("a")->find_own("v")->set_value("at exit");
-    fs::create_directory(path + ".tmp");
+    writer = platform::open_file(path, platform::kAccessWrite, platform::Disposition::OpenExisting);
+    ASSERT_NE(writer, platform::kInvalidFile);
   }
+  platform::close_file(writer);
   // The store went with its save failing: the file is neither changed nor written in another form.
   EXPECT_EQ(read_bytes(path), kDecl + "<a\r\n  v=\"edited\"\r\n/>");
   EXPECT_EQ(boxes.shown.size(), 2u);

@@ -292,7 +292,7 @@ math::Point2<int> two_numbers(const std::string& text) {
 math::Point2<int> Skin::position(const std::string& path) {
   std::string text;
   if (property_text(path, "position", text))
-    return properties::PropertyValueTraits<math::Point2<int>>::parse(text).value_or(math::Point2<int>{0, 0});
+    return parse_point_property(text).value_or(math::Point2<int>{0, 0});
   const math::Point2<int> value = two_numbers(raw_string(path, "position", std::string()));
   if (find_property_manager(m_kind == kCommon ? common_property_manager_id : lang_property_manager_id) != nullptr) {
     GleamPropertyHolder holder(path, m_kind == kCommon);
@@ -304,7 +304,7 @@ math::Point2<int> Skin::position(const std::string& path) {
 math::Point2<int> Skin::offset(const std::string& path) {
   std::string text;
   if (property_text(path, "offset", text))
-    return properties::PropertyValueTraits<math::Point2<int>>::parse(text).value_or(math::Point2<int>{0, 0});
+    return parse_offset_property(text).value_or(math::Point2<int>{0, 0});
   const math::Point2<int> value = two_numbers(raw_string(path, "offset", std::string()));
   if (find_property_manager(m_kind == kCommon ? common_property_manager_id : lang_property_manager_id) != nullptr) {
     GleamPropertyHolder holder(path, m_kind == kCommon);
@@ -316,7 +316,7 @@ math::Point2<int> Skin::offset(const std::string& path) {
 math::Dimensions2 Skin::dimensions(const std::string& path) {
   std::string text;
   if (property_text(path, "dimensions", text))
-    return properties::PropertyValueTraits<math::Dimensions2>::parse(text).value_or(math::Dimensions2{0, 0});
+    return parse_dimensions_property(text).value_or(math::Dimensions2{0, 0});
   const math::Point2<int> numbers = two_numbers(raw_string(path, "dimensions", std::string()));
   const math::Dimensions2 value{numbers.x, numbers.y};
   if (find_property_manager(m_kind == kCommon ? common_property_manager_id : lang_property_manager_id) != nullptr) {
@@ -329,7 +329,7 @@ math::Dimensions2 Skin::dimensions(const std::string& path) {
 Gleam::Color Skin::color(const std::string& path) {
   std::string text;
   if (property_text(path, "color", text))
-    return properties::PropertyValueTraits<Gleam::Color>::parse(text).value_or(Gleam::Color(0, 0, 0, 255));
+    return parse_color_property(text).value_or(Gleam::Color(0, 0, 0, 255));
   text = raw_string(path, "color", std::string());
   Gleam::Color value(0, 0, 0, 255);
   if (!text.empty()) {

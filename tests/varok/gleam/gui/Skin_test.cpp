@@ -13,6 +13,7 @@
 #include "framework/media/ResourceManager.h"
 #include "src/varok/FStream.h"
 #include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/GleamPropertyHolder.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/Properties.h"
 #include "support/PngFile.h"
@@ -153,6 +154,37 @@ TEST_F(SkinTest, AnEditedPropertyWinsAndEveryReadIsRegistered) {
     varok::gleam::common_property_manager()->add_properties("menu/game")->add(std::make_shared<varok::properties::Property>("speed", "8"));
     EXPECT_FLOAT_EQ(skin->float_value("menu/game", "speed"), 8.0f);
   }
+  varok::gleam::lang_property_manager()->set_modified(false);
+  varok::gleam::common_property_manager()->set_modified(false);
+  varok::gleam::set_property_managers(nullptr);
+}
+
+// A stored text means what a property holder reads from it, whichever of the two reads it.
+TEST_F(SkinTest, AStoredTextReadsAsAHolderReadsIt) {
+  auto registry = varok::gleam::init_property_manager_registry();
+  varok::gleam::set_property_managers(registry.get());
+  varok::gleam::create_property_manager(varok::gleam::lang_property_manager_id, "");
+  varok::gleam::create_property_manager(varok::gleam::common_property_manager_id, "");
+  for (const char* text : {"10; 20", "10; 20; 30", "10", "7; 8; 9; 10; 11", "x"}) {
+    auto group = varok::gleam::lang_property_manager()->add_properties("menu/stored");
+    for (const char* name : {"position", "offset", "dimensions", "color"})
+      group->add(std::make_shared<varok::properties::Property>(name, text));
+    auto skin = Make();
+    const auto position = skin->position("menu/stored");
+    const auto offset = skin->offset("menu/stored");
+    const auto size = skin->dimensions("menu/stored");
+    const Gleam::Color colour = skin->color("menu/stored");
+    varok::gleam::GleamPropertyHolder holder("menu/stored", false);
+    // A text that reads as nothing gives the skin's own defaults, which the holder is given here.
+    EXPECT_EQ(position, holder.position_property("position", {0, 0})) << text;
+    EXPECT_EQ(offset, holder.offset_property("offset", {0, 0})) << text;
+    const auto held_size = holder.dimensions_property("dimensions", {0, 0});
+    EXPECT_EQ(size.width, held_size.width) << text;
+    EXPECT_EQ(size.height, held_size.height) << text;
+    EXPECT_TRUE(colour == holder.color_property("color", Gleam::Color(0, 0, 0, 255))) << text;
+    varok::gleam::lang_property_manager()->remove_properties("menu/stored");
+  }
+  EXPECT_EQ(Make()->position("menu/none").x, 0);
   varok::gleam::lang_property_manager()->set_modified(false);
   varok::gleam::common_property_manager()->set_modified(false);
   varok::gleam::set_property_managers(nullptr);
