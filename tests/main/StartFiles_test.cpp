@@ -71,7 +71,7 @@ TEST(StartFilesTest, EachFaultyStartFileIsNamedAndTheDataFolderStaysAsItWas) {
   std::error_code linked;
   fs::create_hard_link(VAROK_GAME_PROGRAM, program / "game", linked);
   if (linked) fs::copy_file(VAROK_GAME_PROGRAM, program / "game");
-  testing_support::ScopedEnv first_frame{"VAROK_EXIT_AFTER_FIRST_FRAME", "1"};
+  testing_support::ScopedEnv first_frame{"VAROK_EXIT_AFTER_FIRST_LOGO_FRAME", "1"};
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
