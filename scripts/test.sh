@@ -7,15 +7,21 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${VAROK_JOBS:-$(nproc)}"
 
+phase_times="$(mktemp)"
+trap 'rm -f "$phase_times"' EXIT
 # phase NAME COMMAND...: runs the command and reports its time, its child processes' included.
 phase() {
   local name="$1"
   shift
-  local start before
+  local start before after
+  # `times` in this shell: in a command substitution it would count the subshell's children only.
+  times >"$phase_times"
+  before="$(tail -n 1 "$phase_times")"
   start="$(date +%s%N)"
-  before="$(times | tail -n 1)"
   "$@"
-  awk -v name="$name" -v start="$start" -v end="$(date +%s%N)" -v b="$before" -v a="$(times | tail -n 1)" '
+  times >"$phase_times"
+  after="$(tail -n 1 "$phase_times")"
+  awk -v name="$name" -v start="$start" -v end="$(date +%s%N)" -v b="$before" -v a="$after" '
     function secs(t,   m, s) { m = t; sub(/m.*/, "", m); s = t; sub(/^[0-9]+m/, "", s); sub(/s$/, "", s); return m * 60 + s }
     BEGIN { split(b, x, " "); split(a, y, " ")
             printf "phase %s: wall %.1f s, user %.1f s, system %.1f s\n", name, (end - start) / 1e9,
@@ -73,7 +79,7 @@ fuzz_run() {
 fuzz_all() {
   local target
   scratch="$(mktemp -d)"
-  trap 'rm -rf "$scratch"' EXIT
+  trap 'rm -rf "$scratch" "$phase_times"' EXIT
   for target in "${fuzz_targets[@]}"; do
     while [ "$(jobs -pr | wc -l)" -ge "$jobs" ]; do wait -n || true; done
     fuzz_run "$target" &
