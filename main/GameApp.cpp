@@ -205,11 +205,15 @@ void GameApp::PresentFrame(const Gleam::Rect* updateRect) {
   }
 }
 
+// A frame the logos drew or, where the logos were passed by (a publisher without logos), one the
+// title screen is in.
 bool GameApp::logos_drawn() const {
   if (!m_screen_system) return false;
-  for (std::size_t i = 0; i < m_screen_system->stack_size(); ++i)
-    if (const auto* logos = dynamic_cast<const gui::LogoScreen*>(m_screen_system->entry(i)); logos && logos->drawn())
-      return true;
+  for (std::size_t i = 0; i < m_screen_system->stack_size(); ++i) {
+    const auto* screen = m_screen_system->entry(i);
+    if (const auto* logos = dynamic_cast<const gui::LogoScreen*>(screen); logos && logos->drawn()) return true;
+    if (dynamic_cast<const gui::TitleScreen*>(screen)) return true;
+  }
   return false;
 }
 

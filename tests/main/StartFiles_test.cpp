@@ -95,7 +95,7 @@ TEST(StartFilesTest, EachFaultyStartFileIsNamedAndTheDataFolderStaysAsItWas) {
     const size_t said = run.output.find(c.message);
     EXPECT_NE(said, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find(c.message, said + 1), std::string::npos) << "said once\n" << run.output;
-    EXPECT_EQ(run.output.find("first frame ") != std::string::npos, c.goes_on) << run.output;
+    EXPECT_EQ(run.output.find("first logo frame ") != std::string::npos, c.goes_on) << run.output;
     EXPECT_TRUE(Snapshot(program / "data") == before) << "the data folder is only read";
   }
 }
