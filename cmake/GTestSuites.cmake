@@ -5,6 +5,8 @@
 #
 # With VAROK_TEST_EACH set in the environment every test gets an entry of its own, named
 # "Suite.Test" as GoogleTest names it: VAROK_TEST_EACH=1 ctest -R Suite.Test runs one test.
+# A parameterised suite instantiated under a name that begins with "Each" ("EachLevel/...") has
+# an entry per test always: its tests are long and run side by side.
 #
 # Set by the include file: EXE (the binary), NAME (the target), LIST (where the listing is
 # kept between runs), WORKDIR, ENVIRONMENT and ENVIRONMENT_MODIFICATION (lists for the entries).
@@ -43,7 +45,7 @@ macro(varok_entry entry filter cost)
 endmacro()
 
 macro(varok_flush_suite)
-  if(suite AND count GREATER 0 AND NOT each)
+  if(suite AND count GREATER 0 AND NOT each AND NOT suite MATCHES "^Each")
     varok_entry("${suite}" "${suite}.*" ${count})
   endif()
 endmacro()
@@ -52,14 +54,17 @@ foreach(line IN LISTS lines)
   # A suite line is "Suite." (a typed suite adds "  # TypeParam = ..."); a test line is
   # "  Test" (parameterised ones add "  # GetParam() = ...").
   string(REGEX REPLACE "  #.*" "" line "${line}")
+  # (Every MATCHES sets CMAKE_MATCH_1 anew: what a match found is kept before the next test.)
   if(line MATCHES "^([^ ]+)\\.$")
+    set(next "${CMAKE_MATCH_1}")
     varok_flush_suite()
-    set(suite "${CMAKE_MATCH_1}")
+    set(suite "${next}")
     set(count 0)
   elseif(line MATCHES "^  ([^ ]+)$")
+    set(test "${CMAKE_MATCH_1}")
     math(EXPR count "${count} + 1")
-    if(each)
-      varok_entry("${suite}.${CMAKE_MATCH_1}" "${suite}.${CMAKE_MATCH_1}" 1)
+    if(each OR suite MATCHES "^Each")
+      varok_entry("${suite}.${test}" "${suite}.${test}" 1000)
     endif()
   endif()
 endforeach()

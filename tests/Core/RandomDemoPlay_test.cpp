@@ -242,7 +242,7 @@ std::vector<std::string> demo_levels() {
   return levels;
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, RandomDemoPlayTest, testing::ValuesIn(demo_levels()),
+INSTANTIATE_TEST_SUITE_P(EachLevel, RandomDemoPlayTest, testing::ValuesIn(demo_levels()),
                          [](const testing::TestParamInfo<std::string>& p) { return p.param; });
 
 }  // namespace
