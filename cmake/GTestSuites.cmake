@@ -32,7 +32,6 @@ file(STRINGS "${LIST}" lines)
 set(each "$ENV{VAROK_TEST_EACH}")
 set(suite "")
 set(count 0)
-set(entries "")
 
 # Adds an entry that runs FILTER, costing COST (ctest starts the costliest first).
 macro(varok_entry entry filter cost)

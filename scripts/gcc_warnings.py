@@ -43,9 +43,7 @@ def main():
     jobs = int(sys.argv[2]) if len(sys.argv) > 2 else os.cpu_count()
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
-    ours = [e for e in entries
-            if os.path.relpath(e["file"], ROOT).replace(os.sep, "/").startswith(SKIPPED) is False
-            and not os.path.relpath(e["file"], ROOT).startswith("..")]
+    ours = [e for e in entries if not os.path.relpath(e["file"], ROOT).startswith(SKIPPED + ("..",))]
     if not ours:
         sys.exit(f"no sources of ours in {build}/compile_commands.json")
 
