@@ -1,12 +1,12 @@
 #include "logic/Mover1D.h"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 
-#include "src/varok/gleam/XmlAttributesReader.h"
+#include "logic/XmlValue.h"
+#include "src/varok/Error.h"
+#include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::lib {
 
@@ -15,18 +15,9 @@ namespace {
 float read_float(io::IStream& in) { return std::bit_cast<float>(in.read_u32()); }
 void write_float(io::OStream& out, float v) { out.write_u32(std::bit_cast<uint32_t>(v)); }
 
-float attribute_float(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  if (!reader.exists(key)) return 0;
-  return std::strtof(reader.value(key).c_str(), nullptr);
-}
+float sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 
 }  // namespace
-
-void Mover1DParams::load_xml(const gleam::XmlAttributesReader& reader, const std::string& path) {
-  accel_abs = attribute_float(reader, path + "/@accel_abs");
-  speed_max_abs = attribute_float(reader, path + "/@speed_max_abs");
-  back_accel_abs = attribute_float(reader, path + "/@back_accel_abs");
-}
 
 void Mover1DParams::write(io::OStream& out) const {
   out.write_u8(0);
@@ -47,74 +38,82 @@ void Mover1DParams::read(io::IStream& in) {
 }
 
 void Mover1D::start(float from, float to, const Mover1DParams& params) {
-  m_params = params;
-  m_from = from;
-  m_to = to;
+  const float s = sign(to - from);
   m_value = from;
+  m_target = to;
   m_speed = 0;
-  m_arrived = from == to;
+  m_accel = s * params.accel_abs;
+  m_back_accel = s * params.back_accel_abs;
+  m_speed_max = params.speed_max_abs;
+  m_finished = from == to;
 }
 
 void Mover1D::update(float dt) {
-  if (m_arrived || dt <= 0) return;
-  const float direction = m_to >= m_from ? 1.0f : -1.0f;
-  const float accel = std::fabs(m_params.accel_abs);
-  const float speed_max = std::fabs(m_params.speed_max_abs);
-  const float brake = std::fabs(m_params.back_accel_abs);
-  // Parameters that never move would leave the picture half-way for ever: such a move ends at once.
-  if (accel <= 0 || speed_max <= 0 || !std::isfinite(accel) || !std::isfinite(speed_max)) {
-    m_value = m_to;
+  if (m_finished || dt == 0) return;
+  // A missing parameter reads 0 and would hold the value at its start for ever, with its owner
+  // waiting on it: the move ends on the target instead.
+  if (m_accel == 0 || m_speed_max == 0) {
+    expect_failed("accel_abs != 0 && speed_max_abs != 0");
+    m_value = m_target;
     m_speed = 0;
-    m_arrived = true;
+    m_finished = true;
     return;
   }
-  const float rest = (m_to - m_value) * direction;
-  const float stopping = brake > 0 ? m_speed * m_speed / (2 * brake) : 0;
-  if (brake > 0 && stopping >= rest) {
-    m_speed = std::max(0.0f, m_speed - brake * dt);
-    // Braked to a stop short of the target by the step's rounding: it is there.
-    if (m_speed <= 0) {
-      m_value = m_to;
-      m_arrived = true;
-      return;
+  bool brake = false;
+  if (m_back_accel != 0) {
+    const float t = m_speed / m_back_accel;
+    if (t > 0) {
+      const float n = t / dt;
+      // The way covered in n braking steps of length dt.
+      const float stopping = std::fabs(m_speed * dt * n - m_back_accel * dt * dt * n * (n + 1) / 2);
+      brake = std::fabs(m_value - m_target) <= stopping;
     }
+  }
+  if (brake) {
+    const float old = m_speed;
+    m_speed -= m_back_accel * dt;
+    if (sign(old) != sign(m_speed)) m_speed = 0;
   } else {
-    m_speed = std::min(speed_max, m_speed + accel * dt);
+    m_speed += m_accel * dt;
+    if (std::fabs(m_speed) > m_speed_max) m_speed = sign(m_speed) * m_speed_max;
   }
-  m_value += direction * m_speed * dt;
-  if ((m_to - m_value) * direction <= 0) {
-    m_value = m_to;
-    m_speed = 0;
-    m_arrived = true;
+  float next = m_value + m_speed * dt;
+  if (sign(m_value - m_target) != sign(next - m_target)) {
+    next = m_target;
+    m_finished = true;
   }
+  m_value = next;
+}
+
+Mover1DParams Mover1D::read_params(const gleam::XmlAttributesReader& reader, const std::string& path) {
+  return {xml_value(reader, path + "/@accel_abs"), xml_value(reader, path + "/@speed_max_abs"),
+          xml_value(reader, path + "/@back_accel_abs")};
+}
+
+Mover1DParams Mover1D::read_params_skin(gleam::SkinAccess& skin, const std::string& path) {
+  return {skin.float_value_or(path, "accel_abs", 100), skin.float_value_or(path, "speed_max_abs", 100),
+          skin.float_value_or(path, "back_accel_abs", 100)};
 }
 
 void Mover1D::write(io::OStream& out) const {
   out.write_u8(0);
-  m_params.write(out);
-  write_float(out, m_from);
-  write_float(out, m_to);
-  write_float(out, m_value);
-  write_float(out, m_speed);
-  out.write_u8(m_arrived ? 1 : 0);
+  for (float v : {m_value, m_target, m_speed, m_accel, m_back_accel, m_speed_max}) write_float(out, v);
+  out.write_u8(m_finished ? 1 : 0);
 }
 
 void Mover1D::read(io::IStream& in) {
   in.read_u8();
-  Mover1DParams params;
-  params.read(in);
-  const float from = read_float(in);
-  const float to = read_float(in);
-  const float value = read_float(in);
-  const float speed = read_float(in);
-  const bool arrived = in.read_u8() != 0;
+  float v[6];
+  for (float& f : v) f = read_float(in);
+  const bool finished = in.read_u8() != 0;
   if (!in.ok()) return;
-  m_params = params;
-  m_from = from;
-  m_to = to;
-  m_value = value;
-  m_speed = speed;
-  m_arrived = arrived;
+  m_value = v[0];
+  m_target = v[1];
+  m_speed = v[2];
+  m_accel = v[3];
+  m_back_accel = v[4];
+  m_speed_max = v[5];
+  m_finished = finished;
 }
 
 }  // namespace varok::game::lib

@@ -1,25 +1,25 @@
 #pragma once
-// A one-dimensional accelerated move from one value to another: it speeds up to a maximum and
-// brakes so that it stops at the target. A person's picture slides in and out with it.
+// A one-dimensional move from one value to another: it speeds up with a constant acceleration to
+// a speed limit and brakes just in time to stop on the target. Effects, panels and a person's
+// picture slide with it.
 #include <string>
 
 #include "src/varok/Stream.h"
 
 namespace varok::gleam {
+class SkinAccess;
 class XmlAttributesReader;
-}
+}  // namespace varok::gleam
 
 namespace varok::game::lib {
 
+// Magnitudes: units per second squared, per second, per second squared.
 struct Mover1DParams {
   float accel_abs = 0;
   float speed_max_abs = 0;
   float back_accel_abs = 0;
 
-  // The attributes "/@accel_abs", "/@speed_max_abs" and "/@back_accel_abs" of the element; a
-  // missing one reads as 0.
-  void load_xml(const gleam::XmlAttributesReader& reader, const std::string& path);
-  // u8 0, the three floats.
+  // u8 0, the three floats (13 bytes); the version read is not used.
   void write(io::OStream& out) const;
   void read(io::IStream& in);
   friend bool operator==(const Mover1DParams&, const Mover1DParams&) = default;
@@ -27,25 +27,33 @@ struct Mover1DParams {
 
 class Mover1D {
  public:
-  // The value is `from`, the speed 0.
+  // Restarts from `from` with speed 0; finished at once when from equals to.
   void start(float from, float to, const Mover1DParams& params);
-  // Speeds up toward the target, brakes once the stopping distance reaches the rest of the way,
-  // and arrives (the value is then the target) on reaching or passing it.
   void update(float dt);
-  float value() const { return m_value; }
-  bool arrived() const { return m_arrived; }
 
-  // u8 0, the parameters, from, to, value, speed, u8 arrived.
+  float value() const { return m_value; }
+  float target() const { return m_target; }
+  float speed() const { return m_speed; }
+  bool finished() const { return m_finished; }
+
+  // The required attributes "/@accel_abs", "/@speed_max_abs" and "/@back_accel_abs" of the node;
+  // a missing one is reported and reads 0.
+  static Mover1DParams read_params(const gleam::XmlAttributesReader& reader, const std::string& path);
+  // The skin's "accel_abs", "speed_max_abs" and "back_accel_abs" at the node, each 100 by default.
+  static Mover1DParams read_params_skin(gleam::SkinAccess& skin, const std::string& path);
+
+  // u8 0, value, target, speed, accel, back_accel, speed_max, u8 finished (26 bytes).
   void write(io::OStream& out) const;
   void read(io::IStream& in);
 
  private:
-  Mover1DParams m_params;
-  float m_from = 0;
-  float m_to = 0;
   float m_value = 0;
+  float m_target = 0;
   float m_speed = 0;
-  bool m_arrived = true;
+  float m_accel = 0;       // signed toward the target
+  float m_back_accel = 0;  // signed toward the target
+  float m_speed_max = 0;
+  bool m_finished = false;
 };
 
 }  // namespace varok::game::lib

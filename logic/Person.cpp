@@ -118,7 +118,7 @@ bool PersonParams::read(const gleam::XmlAttributesReader& reader, const gleam::x
   image_path = reader.value(path + "/@image_path");
   if (!image_path.empty()) {
     lang_xml_path = attribute_string_required(reader, path + "/@lang_xml_path");
-    move_params.load_xml(reader, path + "/move_params");
+    move_params = lib::Mover1D::read_params(reader, path + "/move_params");
     tooltip_position = string_to_vector2i(attribute_string_required(reader, path + "/@tooltip_position"), true);
   }
   dialog_before_task_id = reader.value(path + "/@dialog_before_task_id");
@@ -410,12 +410,12 @@ void Person::update_image(float dt) {
     case entering:
       m_image_mover.update(dt);
       m_image_pos = lerp(m_hidden_pos, m_shown_pos, m_image_mover.value());
-      if (m_image_mover.arrived()) m_show_state = shown;
+      if (m_image_mover.finished()) m_show_state = shown;
       break;
     case leaving:
       m_image_mover.update(dt);
       m_image_pos = lerp(m_shown_pos, m_hidden_pos, m_image_mover.value());
-      if (m_image_mover.arrived()) m_show_state = gone;
+      if (m_image_mover.finished()) m_show_state = gone;
       break;
     case gone:
       if (m_finished) {

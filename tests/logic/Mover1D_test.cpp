@@ -2,58 +2,151 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "LogCapture.h"
 #include "LogicTestSupport.h"
+#include "logic/XmlValue.h"
+#include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+#include "support/TempFolder.h"
+#include "varok/LogTestSupport.h"
 
 namespace varok::game::lib {
 namespace {
 
-struct MoveCase {
-  float from, to;
-  Mover1DParams params;
-  int max_steps;  // at dt 0.01
+using game::logic::test::Bytes;
+using game::logic::test::LogCapture;
+using game::logic::test::read_back;
+using game::logic::test::written;
+
+Bytes hex(std::initializer_list<int> bytes) {
+  Bytes b;
+  for (int v : bytes) b.push_back(static_cast<char>(v));
+  return b;
+}
+
+struct Step {
+  float value, speed;
 };
 
-TEST(Mover1DTest, MovesMonotonicallyAndStopsExactlyOnTheTarget) {
-  const MoveCase cases[] = {
-      {0, 1, {40, 20, 40}, 60},   // speeds up, cruises, brakes
-      {1, 0, {40, 20, 40}, 60},   // the other way
-      {0, 1, {100, 5, 0}, 30},    // no braking: it passes the target and stops on it
-      {0, 1, {0, 5, 5}, 1},       // no acceleration would never arrive: it is there at once
-      {0, 100, {1e6f, 1e6f, 1e6f}, 5},
+struct GoldenMove {
+  float from, to;
+  std::vector<Step> steps;  // dt 0.1; the last one lands
+};
+
+// accel 100, speed limit 50, braking 100: the speed rises by 10 a step, cruises, and falls by 10
+// a step near the end; the last step lands exactly on the target.
+TEST(Mover1DTest, GoldenMovesStepByStep) {
+  const GoldenMove moves[] = {
+      {0, 100, {{1, 10}, {3, 20}, {6, 30}, {10, 40}, {15, 50}, {20, 50}, {25, 50}, {30, 50}, {35, 50},
+                {40, 50}, {45, 50}, {50, 50}, {55, 50}, {60, 50}, {65, 50}, {70, 50}, {75, 50}, {80, 50},
+                {85, 50}, {90, 50}, {94, 40}, {97, 30}, {99, 20}, {100, 10}}},
+      {10, 0, {{9, -10}, {7, -20}, {4, -30}, {0, -40}}},
   };
-  for (const MoveCase& c : cases) {
+  for (const GoldenMove& move : moves) {
     Mover1D m;
-    m.start(c.from, c.to, c.params);
-    EXPECT_EQ(m.value(), c.from);
-    float last = c.from;
-    int steps = 0;
-    while (!m.arrived() && steps < 1000) {
-      m.update(0.01f);
-      ++steps;
-      EXPECT_GE((m.value() - last) * (c.to - c.from), 0) << "step " << steps;
-      last = m.value();
+    m.start(move.from, move.to, {100, 50, 100});
+    EXPECT_EQ(m.value(), move.from);
+    EXPECT_FALSE(m.finished());
+    for (size_t i = 0; i < move.steps.size(); ++i) {
+      EXPECT_FALSE(m.finished()) << i;
+      m.update(0.1f);
+      EXPECT_EQ(m.value(), move.steps[i].value) << move.from << " step " << i;
+      EXPECT_EQ(m.speed(), move.steps[i].speed) << move.from << " step " << i;
     }
-    EXPECT_TRUE(m.arrived());
-    EXPECT_EQ(m.value(), c.to);
-    EXPECT_LE(steps, c.max_steps) << c.from << " to " << c.to;
+    EXPECT_TRUE(m.finished());
+    m.update(0.1f);
+    EXPECT_EQ(m.value(), move.to);
   }
 }
 
-TEST(Mover1DTest, AMoveHalfWayRoundTrips) {
+TEST(Mover1DTest, StillMovesAndPassingStepsEndOnTheTarget) {
   Mover1D m;
-  m.start(0, 1, {40, 20, 40});
-  for (int i = 0; i < 5; ++i) m.update(0.01f);
-  const auto body = game::logic::test::written([&](io::OStream& out) { m.write(out); });
-  Mover1D back;
-  ASSERT_TRUE(game::logic::test::read_back(body, [&](io::IStream& in) { back.read(in); }));
-  EXPECT_EQ(back.value(), m.value());
-  EXPECT_FALSE(back.arrived());
-  for (int i = 0; i < 100; ++i) {
-    m.update(0.01f);
-    back.update(0.01f);
+  m.start(5, 5, {100, 50, 100});
+  EXPECT_TRUE(m.finished());
+  m.update(0.1f);
+  EXPECT_EQ(m.value(), 5);
+  EXPECT_EQ(m.speed(), 0);
+
+  // Without braking the first step would pass the target: it ends there.
+  m.start(0, 1, {1000, 1000, 0});
+  m.update(0.1f);
+  EXPECT_TRUE(m.finished());
+  EXPECT_EQ(m.value(), 1);
+}
+
+// A parameter that a document left out reads 0; such a move would never leave its start.
+TEST(Mover1DTest, AMoveThatCannotMoveIsReportedAndLandsAtTheNextUpdate) {
+  const Mover1DParams still[] = {{0, 50, 100}, {100, 0, 100}, {0, 0, 0}};
+  for (const Mover1DParams& params : still) {
+    LogCapture log;
+    Mover1D m;
+    m.start(-3, 7, params);
+    m.update(0.1f);
+    EXPECT_TRUE(m.finished());
+    EXPECT_EQ(m.value(), 7);
+    EXPECT_TRUE(log.has("EXPECT: accel_abs != 0 && speed_max_abs != 0"));
   }
-  EXPECT_EQ(back.value(), m.value());
-  EXPECT_TRUE(back.arrived());
+}
+
+// The bytes are those of Python's struct.pack("<Bfff", 0, 100, 50, 100) and
+// struct.pack("<Bffffff?", 0, 6, 100, 30, 100, 100, 50, False).
+TEST(Mover1DTest, RecordsMatchTheirPackedBytesAndResumeTheMove) {
+  const Bytes params_bytes = hex({0x00, 0x00, 0x00, 0xc8, 0x42, 0x00, 0x00, 0x48, 0x42, 0x00, 0x00, 0xc8, 0x42});
+  const Bytes mover_bytes = hex({0x00, 0x00, 0x00, 0xc0, 0x40, 0x00, 0x00, 0xc8, 0x42, 0x00, 0x00, 0xf0, 0x41,
+                                 0x00, 0x00, 0xc8, 0x42, 0x00, 0x00, 0xc8, 0x42, 0x00, 0x00, 0x48, 0x42, 0x00});
+  const Mover1DParams params{100, 50, 100};
+  EXPECT_EQ(written([&](io::OStream& out) { params.write(out); }), params_bytes);
+  Mover1DParams params_back;
+  ASSERT_TRUE(read_back(params_bytes, [&](io::IStream& in) { params_back.read(in); }));
+  EXPECT_EQ(params_back, params);
+
+  Mover1D m;
+  m.start(0, 100, params);
+  for (int i = 0; i < 3; ++i) m.update(0.1f);
+  EXPECT_EQ(written([&](io::OStream& out) { m.write(out); }), mover_bytes);
+  Mover1D back;
+  ASSERT_TRUE(read_back(mover_bytes, [&](io::IStream& in) { back.read(in); }));
+  while (!m.finished()) {
+    m.update(0.1f);
+    back.update(0.1f);
+    EXPECT_EQ(back.value(), m.value());
+  }
+  EXPECT_TRUE(back.finished());
+}
+
+class FloatSkin : public gleam::SkinAccess {
+ public:
+  float float_value_or(const std::string& path, const std::string& attribute, float fallback) override {
+    return path == "menu/panel" && attribute == "speed_max_abs" ? 7.0f : fallback;
+  }
+};
+
+TEST(Mover1DTest, ParametersFromADocumentAndFromASkin) {
+  testing_support::TempFolder folder;
+  const std::string file = folder / "m.xml";
+  varok::test::write_text(file, "<root><move accel_abs=\"2.5\" back_accel_abs=\"4\"/><x v=\"abc\"/></root>");
+  gleam::XmlAttributesReader reader;
+  ASSERT_TRUE(reader.load(file));
+  LogCapture log;
+  EXPECT_EQ(Mover1D::read_params(reader, "move"), (Mover1DParams{2.5f, 0, 4}));
+  EXPECT_EQ(log.count("EXPECT: Not exists value for: move/@speed_max_abs"), 1);
+  EXPECT_EQ(log.count("Not exists value for"), 1);
+  EXPECT_EQ(xml_value(reader, "nothing/@v"), 0);
+  EXPECT_TRUE(log.has("EXPECT: Not exists value for: nothing/@v"));
+  EXPECT_EQ(reader.float_value_or("move/@accel_abs", 9), 2.5f);
+  EXPECT_EQ(reader.float_value_or("move/@none", 9), 9);
+  EXPECT_EQ(reader.float_value("move/@none"), 0);
+  try {
+    reader.float_value("x/@v");
+    ADD_FAILURE() << "a text that is no number converts";
+  } catch (const std::domain_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot convert value to float"), std::string::npos);
+  }
+
+  FloatSkin skin;
+  EXPECT_EQ(Mover1D::read_params_skin(skin, "menu/panel"), (Mover1DParams{100, 7, 100}));
 }
 
 }  // namespace

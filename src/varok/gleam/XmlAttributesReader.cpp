@@ -5,6 +5,7 @@
 
 #include "framework/media/XMLParser.h"
 #include "src/varok/Error.h"
+#include "src/varok/gleam/ConfigAttribute.h"
 #include "src/varok/gleam/XmlNode.h"
 #include "src/varok/gleam/XmlText.h"
 
@@ -106,6 +107,11 @@ std::string XmlAttributesReader::value(const std::string& key) const { return va
 std::string XmlAttributesReader::value(const std::string& key, const std::string& missing) const {
   auto it = m_values.find(key);
   return it == m_values.end() ? missing : it->second;
+}
+
+float XmlAttributesReader::float_value_or(const std::string& key, float fallback) const {
+  auto it = m_values.find(key);
+  return it == m_values.end() ? fallback : static_cast<float>(ConfigAttribute(it->second));
 }
 
 }  // namespace varok::gleam

@@ -34,6 +34,11 @@ class XmlAttributesReader {
   std::string value(const std::string& key) const;
   std::string value(const std::string& key, const std::string& missing) const;
 
+  // The key's text as a float (0, or `fallback`, when the key is missing); a present text that
+  // is not a number raises std::domain_error "Cannot convert value to float".
+  float float_value(const std::string& key) const { return float_value_or(key, 0); }
+  float float_value_or(const std::string& key, float fallback) const;
+
   const std::map<std::string, std::string>& values() const { return m_values; }
 
  private:
