@@ -1,0 +1,101 @@
+#include "logic/BrushParams.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "src/varok/Error.h"
+#include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+
+namespace varok::game::lib {
+
+namespace {
+
+float read_float(io::IStream& in) { return std::bit_cast<float>(in.read_u32()); }
+void write_float(io::OStream& out, float v) { out.write_u32(std::bit_cast<uint32_t>(v)); }
+
+bool refuse_size(float size) {
+  if (BrushParams::size_usable(size)) return false;
+  expect_failed(("brush size out of range: " + std::to_string(size)).c_str());
+  return true;
+}
+
+}  // namespace
+
+float BrushParams::alpha_at(float d) const {
+  const float half = size / 2;
+  if (d > half) return 0;
+  const float solid = half - smooth_len;
+  if (d <= solid) return alpha_max;
+  const float t = (d - solid) / smooth_len;
+  return alpha_max * (1 - t * t);
+}
+
+bool BrushParams::size_usable(float size) { return std::isfinite(size) && size >= 0 && size <= kMaxSize; }
+
+bool BrushParams::read_skin(const std::string& path) { return read_skin(gleam::common_skin_access(), path); }
+
+bool BrushParams::read_skin(gleam::SkinAccess& skin, const std::string& path) {
+  if (!skin.value_exist(path, "size")) return false;
+  const float s = skin.float_value_or(path, "size", 0);
+  if (refuse_size(s)) return false;
+  size = s;
+  alpha_max = skin.float_value_or(path, "alpha_max", 255);
+  smooth_len = skin.float_value_or(path, "smooth_len", s * 0.5f);
+  return true;
+}
+
+bool BrushParams::read_xml(const std::string& file, const std::string& node_path) {
+  gleam::XmlAttributesReader reader;
+  if (!reader.load(file)) return false;
+  if (!reader.exists(node_path + "/@size")) return false;
+  const float s = reader.float_value(node_path + "/@size");
+  if (refuse_size(s)) return false;
+  size = s;
+  alpha_max = reader.float_value_or(node_path + "/@alpha_max", 255);
+  smooth_len = reader.float_value_or(node_path + "/@smooth_len", s * 0.5f);
+  return true;
+}
+
+void BrushParams::scale(float factor) {
+  size *= factor;
+  smooth_len *= factor;
+}
+
+void BrushParams::write(io::OStream& out) const {
+  out.write_u8(2);
+  write_float(out, size);
+  write_float(out, alpha_max);
+  write_float(out, smooth_len);
+}
+
+void BrushParams::read(io::IStream& in) {
+  const int version = in.read_u8();
+  const float s = read_float(in);
+  const float a = version >= 1 ? read_float(in) : 255.0f;
+  const float smooth = version >= 2 ? read_float(in) : s * 0.5f;
+  if (!in.ok()) return;
+  size = s;
+  alpha_max = a;
+  smooth_len = smooth;
+}
+
+std::shared_ptr<const BrushMask> BrushMask::create(const BrushParams& params) {
+  auto mask = std::make_shared<BrushMask>();
+  if (refuse_size(params.size)) return mask;
+  const int r = static_cast<int>(params.size * 0.5f) + 1;
+  mask->m_entries.reserve(static_cast<size_t>(2 * r + 1) * static_cast<size_t>(2 * r + 1));
+  for (int x = -r; x <= r; ++x) {
+    for (int y = -r; y <= r; ++y) {
+      const float alpha = params.alpha_at(std::sqrt(static_cast<float>(x * x + y * y)));
+      // (Also false for a NaN from a rim of length 0.) An opacity is at most 255, which also
+      // keeps a damaged alpha_max from overflowing the conversion.
+      if (!(alpha >= 1)) continue;
+      mask->m_entries.push_back({x, y, static_cast<int>(std::fmin(alpha, 255.0f))});
+    }
+  }
+  return mask;
+}
+
+}  // namespace varok::game::lib

@@ -1,0 +1,123 @@
+#include "logic/BrushParams.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "LogCapture.h"
+#include "LogicTestSupport.h"
+#include "src/varok/gleam/SkinAccess.h"
+#include "support/TempFolder.h"
+#include "varok/LogTestSupport.h"
+
+namespace varok::game::lib {
+namespace {
+
+using game::logic::test::Bytes;
+using game::logic::test::LogCapture;
+using game::logic::test::read_back;
+using game::logic::test::written;
+
+int mask_alpha(const BrushMask& mask, int x, int y) {
+  for (const BrushMaskEntry& e : mask.entries()) {
+    if (e.x == x && e.y == y) return e.alpha;
+  }
+  return -1;
+}
+
+TEST(BrushMaskTest, ASoftBrushOfSizeTen) {
+  const auto mask = BrushMask::create({10, 255, 5});
+  EXPECT_EQ(mask_alpha(*mask, 0, 0), 255);
+  EXPECT_EQ(mask_alpha(*mask, 4, 0), 91);  // 255 x (1 - 0.8^2), truncated
+  EXPECT_EQ(mask_alpha(*mask, 0, -4), 91);
+  EXPECT_EQ(mask_alpha(*mask, 5, 0), -1);  // 0 at the edge: absent
+  EXPECT_EQ(mask_alpha(*mask, 6, 0), -1);
+  for (size_t i = 0; i < mask->entries().size(); ++i) {
+    const BrushMaskEntry& e = mask->entries()[i];
+    EXPECT_LT(std::sqrt(static_cast<float>(e.x * e.x + e.y * e.y)), 5.0f);
+    EXPECT_GE(e.alpha, 1);
+    EXPECT_LE(e.alpha, 255);
+    if (i > 0) {
+      const BrushMaskEntry& p = mask->entries()[i - 1];
+      EXPECT_TRUE(p.x < e.x || (p.x == e.x && p.y < e.y)) << i;
+    }
+  }
+  EXPECT_EQ(BrushMask::create({0, 200, 0})->entries(), (std::vector<BrushMaskEntry>{{0, 0, 200}}));
+  EXPECT_TRUE(BrushMask::create({10, 0.5f, 5})->entries().empty());
+}
+
+// A size from a damaged stroke file or skin would make the mask reserve (2r + 1)^2 entries.
+TEST(BrushMaskTest, UnusableSizesAreRefused) {
+  const float sizes[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -1,
+                         4097, 3e9f};
+  for (float size : sizes) {
+    LogCapture log;
+    EXPECT_TRUE(BrushMask::create({size, 255, 1})->entries().empty()) << size;
+    EXPECT_TRUE(log.has("EXPECT: brush size out of range")) << size;
+  }
+  EXPECT_TRUE(BrushParams::size_usable(4096));
+}
+
+// Bytes of Python's struct.pack("<Bf", 0, 10), ("<Bff", 1, 10, 128), ("<Bfff", 2, 10, 128, 3).
+TEST(BrushParamsTest, RecordsOfEveryVersion) {
+  struct Case {
+    Bytes bytes;
+    BrushParams read;
+  };
+  const Case cases[] = {
+      {Bytes("\x00\x00\x00\x20\x41", 5), {10, 255, 5}},
+      {Bytes("\x01\x00\x00\x20\x41\x00\x00\x00\x43", 9), {10, 128, 5}},
+      {Bytes("\x02\x00\x00\x20\x41\x00\x00\x00\x43\x00\x00\x40\x40", 13), {10, 128, 3}},
+  };
+  for (const Case& c : cases) {
+    BrushParams p;
+    ASSERT_TRUE(read_back(c.bytes, [&](io::IStream& in) { p.read(in); }));
+    EXPECT_EQ(p, c.read) << int(c.bytes[0]);
+  }
+  EXPECT_EQ(written([&](io::OStream& out) { cases[2].read.write(out); }), cases[2].bytes);
+  BrushParams scaled{10, 128, 3};
+  scaled.scale(2);
+  EXPECT_EQ(scaled, (BrushParams{20, 128, 6}));
+}
+
+class BrushSkin : public gleam::SkinAccess {
+ public:
+  bool value_exist(const std::string& path, const std::string& attribute) override {
+    return path == "brush" && attribute == "size";
+  }
+  float float_value_or(const std::string& path, const std::string& attribute, float fallback) override {
+    return path == "brush" && attribute == "size" ? size : fallback;
+  }
+  float size = 12;
+};
+
+TEST(BrushParamsTest, FromASkinAndFromAFile) {
+  BrushSkin skin;
+  BrushParams p{1, 2, 3};
+  EXPECT_FALSE(p.read_skin(skin, "other"));
+  EXPECT_EQ(p, (BrushParams{1, 2, 3}));
+  EXPECT_TRUE(p.read_skin(skin, "brush"));
+  EXPECT_EQ(p, (BrushParams{12, 255, 6}));
+  skin.size = std::numeric_limits<float>::quiet_NaN();
+  {
+    LogCapture log;
+    EXPECT_FALSE(p.read_skin(skin, "brush"));
+    EXPECT_TRUE(log.has("brush size out of range"));
+  }
+  EXPECT_EQ(p, (BrushParams{12, 255, 6}));
+
+  testing_support::TempFolder folder;
+  const std::string file = folder / "b.xml";
+  varok::test::write_text(file, "<root><a size=\"8\" alpha_max=\"100\"/><b alpha_max=\"1\"/><c size=\"1e9\"/></root>");
+  EXPECT_TRUE(p.read_xml(file, "a"));
+  EXPECT_EQ(p, (BrushParams{8, 100, 4}));
+  EXPECT_FALSE(p.read_xml(file, "b"));
+  EXPECT_FALSE(p.read_xml(folder / "missing.xml", "a"));
+  LogCapture log;
+  EXPECT_FALSE(p.read_xml(file, "c"));
+  EXPECT_EQ(p, (BrushParams{8, 100, 4}));
+}
+
+}  // namespace
+}  // namespace varok::game::lib
