@@ -1,0 +1,302 @@
+#include "Core/QuadBatch.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <vector>
+
+#include "framework/app/GleamAppBase.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/Rect.h"
+#include "framework/graphics/SoftwareTriangles.h"
+#include "framework/graphics/TriangleVertex.h"
+#include "framework/raster16/SpanWalkers16.h"
+#include "logic/LogCapture.h"
+#include "platform/Window.h"
+#include "support/Pictures.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+
+namespace varok::game::gui {
+namespace {
+
+using game::logic::test::LogCapture;
+using Gleam::TriangleVertex;
+
+// A destination that keeps every triangle call instead of drawing it.
+class RecordingImage : public Gleam::MemoryImage {
+ public:
+  struct Call {
+    Gleam::Image* texture;
+    int mode;
+    std::vector<TriangleVertex> vertices;
+  };
+  RecordingImage() : Gleam::MemoryImage(nullptr) { CreateBlank(200, 200); }
+  void DrawTexturedTriangles(Gleam::Image* source, const TriangleVertex (*triangles)[3], int count,
+                             const Gleam::Rect& /*clip*/, const Gleam::Color& /*colour*/, int drawMode,
+                             float /*translateX*/, float /*translateY*/, bool /*linearBlend*/) override {
+    Call call{source, drawMode, {}};
+    for (int i = 0; i < count; ++i) call.vertices.insert(call.vertices.end(), triangles[i], triangles[i] + 3);
+    calls.push_back(std::move(call));
+  }
+  std::vector<Call> calls;
+};
+
+QuadItem quad(Gleam::Image* image, float x, float y, float w, float h) {
+  QuadItem item;
+  item.image = image;
+  item.right = w;
+  item.bottom = h;
+  item.position = {x, y};
+  return item;
+}
+
+class QuadBatchTest : public testing::Test {
+ protected:
+  QuadBatchTest() {
+    a.CreateBlank(20, 10);
+    b.CreateBlank(8, 8);
+  }
+  Gleam::MemoryImage a{nullptr}, b{nullptr};
+  RecordingImage target;
+  Gleam::Graphics g{&target};
+  QuadBatch batch;
+};
+
+TEST_F(QuadBatchTest, RunsOfOneTextureArePackets) {
+  batch.draw(g);
+  EXPECT_TRUE(target.calls.empty());
+
+  for (Gleam::Image* image : {&a, &b, &a}) batch.add(quad(image, 0, 0, 4, 4));
+  batch.draw(g);
+  ASSERT_EQ(target.calls.size(), 3u);
+  EXPECT_EQ(target.calls[0].texture, &a);
+  EXPECT_EQ(target.calls[1].texture, &b);
+  EXPECT_EQ(target.calls[2].texture, &a);
+  EXPECT_EQ(target.calls[1].vertices.size(), 6u);
+
+  // A quad without texture is skipped, and the runs it splits are counted but not made.
+  LogCapture log;
+  batch.clear();
+  for (Gleam::Image* image : std::vector<Gleam::Image*>{&a, nullptr, &a}) batch.add(quad(image, 0, 0, 4, 4));
+  target.calls.clear();
+  batch.draw(g);
+  ASSERT_EQ(batch.packets().size(), 1u);
+  EXPECT_EQ(batch.packets()[0].items, 2u);
+  ASSERT_EQ(target.calls.size(), 1u);
+  EXPECT_EQ(target.calls[0].vertices.size(), 12u);
+  EXPECT_TRUE(log.has("EXPECT: packet_index == packets_num - 1"));
+}
+
+TEST_F(QuadBatchTest, NormalQuadsOfARunComeBeforeItsAdditiveOnes) {
+  QuadItem glow = quad(&a, 50, 0, 4, 4);
+  glow.additive = true;
+  batch.add(glow);
+  batch.add(quad(&a, 0, 0, 4, 4));
+  g.SetDrawMode(0);
+  batch.draw(g);
+  ASSERT_EQ(target.calls.size(), 2u);
+  EXPECT_EQ(target.calls[0].mode, 0);
+  EXPECT_EQ(target.calls[0].vertices[0].x, 0);
+  EXPECT_EQ(target.calls[1].mode, 1);
+  EXPECT_EQ(target.calls[1].vertices[0].x, 50);
+  EXPECT_EQ(g.GetDrawMode(), 0);
+}
+
+// Vertices (x, y, u, v, colour) of the two triangles: (TL, TR, BL) and (TR, BL, BR).
+TEST_F(QuadBatchTest, QuadGeometry) {
+  struct Case {
+    const char* name;
+    QuadItem item;
+    float corners[4][2];  // TL, TR, BL, BR
+    uint32_t colour;
+  };
+  QuadItem scaled = quad(&a, 10, 20, 10, 6);
+  scaled.scale = 2;
+  QuadItem turned = quad(&a, 10, 20, 10, 4);
+  turned.angle = std::numbers::pi_v<float> / 2;
+  QuadItem turned_scaled = turned;
+  turned_scaled.scale = 2;
+  turned_scaled.rotation_centre = {5, 2};  // the middle: the quad turns in place
+  QuadItem faint = quad(&a, 0, 0, 10, 4);
+  faint.alpha = 128;
+  const Case cases[] = {
+      {"plain", quad(&a, 10, 20, 10, 4), {{10, 20}, {20, 20}, {10, 24}, {20, 24}}, 0},
+      {"scale 2", scaled, {{5, 17}, {25, 17}, {5, 29}, {25, 29}}, 0},
+      {"quarter turn", turned, {{10, 20}, {10, 30}, {6, 20}, {6, 30}}, 0},
+      {"turn in place", turned_scaled, {{19, 12}, {19, 32}, {11, 12}, {11, 32}}, 0},
+      {"translucent", faint, {{0, 0}, {10, 0}, {0, 4}, {10, 4}}, 0x80FFFFFF},
+  };
+  for (const Case& c : cases) {
+    batch.clear();
+    target.calls.clear();
+    batch.add(c.item);
+    batch.draw(g);
+    ASSERT_EQ(target.calls.size(), 1u);
+    const std::vector<TriangleVertex>& v = target.calls[0].vertices;
+    ASSERT_EQ(v.size(), 6u);
+    const int corner_of[6] = {0, 1, 2, 1, 2, 3};
+    const float u[4] = {0, 0.5f, 0, 0.5f};
+    const float w[4] = {0, 0, 0.4f, 0.4f};
+    for (int i = 0; i < 6; ++i) {
+      const int k = corner_of[i];
+      EXPECT_NEAR(v[i].x, c.corners[k][0], 1e-4) << c.name << " vertex " << i;
+      EXPECT_NEAR(v[i].y, c.corners[k][1], 1e-4) << c.name << " vertex " << i;
+      EXPECT_FLOAT_EQ(v[i].u, u[k] * (c.item.right / 10)) << c.name;
+      EXPECT_FLOAT_EQ(v[i].v, w[k] * (c.item.bottom / 4)) << c.name;
+      EXPECT_EQ(v[i].color, c.colour) << c.name;
+    }
+  }
+}
+
+// --- Pictures: the software path against its golden frame, and the 3D device against it ---
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+// Turned, scaled, translucent and additive sprites over a blue ground.
+void draw_scene(Gleam::Graphics& g, Gleam::Image* sprite, Gleam::Image* ring) {
+  g.SetColor(Gleam::Color(20, 30, 90));
+  g.FillRect(0, 0, kWidth, kHeight);
+  g.SetColor(Gleam::Color::White);
+  QuadBatch batch;
+  QuadItem item = quad(sprite, 8, 8, 32, 32);
+  batch.add(item);
+  item.position = {56, 8};
+  item.angle = 0.6f;
+  item.rotation_centre = {16, 16};
+  batch.add(item);
+  item = quad(sprite, 104, 16, 32, 32);
+  item.scale = 1.5f;
+  batch.add(item);
+  item = quad(ring, 8, 64, 32, 32);
+  item.alpha = 100;
+  batch.add(item);
+  item = quad(ring, 40, 64, 32, 32);
+  item.additive = true;
+  batch.add(item);
+  item = quad(sprite, 56, 72, 32, 32);
+  item.additive = true;
+  item.alpha = 160;
+  item.angle = -0.3f;
+  batch.add(item);
+  item = quad(sprite, 100, 70, 16, 16);  // a quarter of the sprite, doubled
+  item.left = 8;
+  item.top = 8;
+  item.right = 24;
+  item.bottom = 24;
+  item.scale = 2;
+  batch.add(item);
+  batch.draw(g);
+}
+
+std::unique_ptr<Gleam::MemoryImage> ring_picture() {
+  std::vector<uint32_t> pixels(32 * 32, 0);
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const double r = std::hypot(x - 15.5, y - 15.5);
+      if (r > 9 && r < 14) pixels[static_cast<size_t>(y * 32 + x)] = 0xFFE0A020;
+    }
+  }
+  return testing_support::MakePicture(32, 32, pixels);
+}
+
+std::unique_ptr<Gleam::MemoryImage> software_frame(Gleam::Image* sprite, Gleam::Image* ring) {
+  auto frame = std::make_unique<Gleam::MemoryImage>(nullptr);
+  frame->CreateBlank(kWidth, kHeight);
+  Gleam::InstallSoftwareTriangles();
+  Gleam::Graphics g(frame.get());
+  draw_scene(g, sprite, ring);
+  Gleam::SetTriangleRasteriser(nullptr);
+  return frame;
+}
+
+TEST(QuadBatchPicture, TheSoftwareFrameMatchesItsGolden) {
+  const auto sprite = testing_support::Sprite(32);
+  const auto ring = ring_picture();
+  const auto frame = software_frame(sprite.get(), ring.get());
+  testing_support::ExpectMatchesGolden(*frame, "quad_batch.png");
+}
+
+class ThreeDApp : public Gleam::GleamAppBase {
+ public:
+  ThreeDApp() {
+    RegisterWindowClasses();
+    width = kWidth;
+    height = kHeight;
+    registryKey = "Vantorel41\\QuadBatchTest";
+  }
+  ~ThreeDApp() override {
+    DestroyAppWindow(GetMainWindow());
+    DestroyAppWindow(GetInvisibleWindow());
+  }
+  Gleam::DDInterface& Device() { return *GetDisplayDevice(); }
+};
+
+TEST(QuadBatchPicture, TheDeviceDrawsTheSameFrame) {
+  testing_support::ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
+  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
+  testing_support::TempFolder temp;
+  testing_support::ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
+  testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+  ASSERT_TRUE(platform::video_available());
+  const auto sprite = testing_support::Sprite(32);
+  const auto ring = ring_picture();
+  const auto reference = software_frame(sprite.get(), ring.get());
+
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  {
+    ThreeDApp app;
+    app.CreateMainWindow();
+    ASSERT_TRUE(app.Is3DAccelerated()) << app.Device().errorText;
+    Gleam::DDImage* screen = app.Device().GetScreenImage();
+    Gleam::Graphics g(screen);
+    draw_scene(g, sprite.get(), ring.get());
+    ASSERT_TRUE(app.Device().Redraw());
+    ASSERT_TRUE(app.Device().d3d->ReadFrame(pixels, w, h));
+    platform::clear_messages();
+  }
+  ASSERT_EQ(w, kWidth);
+  ASSERT_EQ(h, kHeight);
+  // The device puts pixel centres on whole coordinates and the software rasteriser half a pixel
+  // further, so a texel or an edge may land one pixel over: each device pixel is compared with
+  // the software pixels around it.
+  const uint32_t* soft = reference->GetBits();
+  auto difference = [](uint32_t p, uint32_t q) {
+    int worst = 0;
+    for (int shift : {0, 8, 16}) {
+      worst = std::max(worst, std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)));
+    }
+    return worst;
+  };
+  int far = 0;
+  int worst = 0;
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      int best = 255;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (x + dx < 0 || x + dx >= kWidth || y + dy < 0 || y + dy >= kHeight) continue;
+          best = std::min(best, difference(pixels[static_cast<size_t>(y * kWidth + x)],
+                                           soft[(y + dy) * kWidth + x + dx]));
+        }
+      }
+      worst = std::max(worst, best);
+      if (best > 12) ++far;
+    }
+  }
+  EXPECT_LE(worst, 24);
+  EXPECT_LT(far, kWidth * kHeight / 100) << "pixels that differ by more than 12 from every neighbour";
+}
+
+}  // namespace
+}  // namespace varok::game::gui
