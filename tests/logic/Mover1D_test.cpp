@@ -126,7 +126,7 @@ class FloatSkin : public gleam::SkinAccess {
 TEST(Mover1DTest, ParametersFromADocumentAndFromASkin) {
   testing_support::TempFolder folder;
   const std::string file = folder / "m.xml";
-  varok::test::write_text(file, "<root><move accel_abs=\"2.5\" back_accel_abs=\"4\"/><x v=\"abc\"/></root>");
+  varok::test::write_text(file, "<root><move accel_abs=\"2.5\" back_accel_abs=\"4\"/></root>");
   gleam::XmlAttributesReader reader;
   ASSERT_TRUE(reader.load(file));
   LogCapture log;
@@ -135,15 +135,6 @@ TEST(Mover1DTest, ParametersFromADocumentAndFromASkin) {
   EXPECT_EQ(log.count("Not exists value for"), 1);
   EXPECT_EQ(xml_value(reader, "nothing/@v"), 0);
   EXPECT_TRUE(log.has("EXPECT: Not exists value for: nothing/@v"));
-  EXPECT_EQ(reader.float_value_or("move/@accel_abs", 9), 2.5f);
-  EXPECT_EQ(reader.float_value_or("move/@none", 9), 9);
-  EXPECT_EQ(reader.float_value("move/@none"), 0);
-  try {
-    reader.float_value("x/@v");
-    ADD_FAILURE() << "a text that is no number converts";
-  } catch (const std::domain_error& e) {
-    EXPECT_NE(std::string(e.what()).find("Cannot convert value to float"), std::string::npos);
-  }
 
   FloatSkin skin;
   EXPECT_EQ(Mover1D::read_params_skin(skin, "menu/panel"), (Mover1DParams{100, 7, 100}));

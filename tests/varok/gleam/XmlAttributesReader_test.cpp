@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,25 @@ using Map = std::map<std::string, std::string>;
 TEST(XmlAttributesReader, KeysStartBelowTheOutermostElement) {
   Map keys = Keys("<root a=\"1\"><app dt=\"5\"/><b><c x=\"2\"/></b></root>");
   EXPECT_EQ(keys, (Map{{"root/@a", "1"}, {"app/@dt", "5"}, {"b/c/@x", "2"}}));
+}
+
+TEST(XmlAttributesReader, FloatValues) {
+  TempFolder temp;
+  WriteBytes(temp / "doc.xml", "<root><a f=\"2.5\" n=\"-1e2\" x=\"abc\" s=\" 1\"/></root>");
+  XmlAttributesReader reader;
+  ASSERT_TRUE(reader.load(temp / "doc.xml"));
+  EXPECT_EQ(reader.float_value("a/@f"), 2.5f);
+  EXPECT_EQ(reader.float_value_or("a/@n", 7), -100.0f);
+  EXPECT_EQ(reader.float_value("a/@none"), 0);
+  EXPECT_EQ(reader.float_value_or("a/@none", 7), 7);
+  for (const char* key : {"a/@x", "a/@s"}) {
+    try {
+      reader.float_value_or(key, 7);
+      ADD_FAILURE() << key << " converts";
+    } catch (const std::domain_error& e) {
+      EXPECT_NE(std::string(e.what()).find("Cannot convert value to float"), std::string::npos) << key;
+    }
+  }
 }
 
 TEST(XmlAttributesReader, NumbersElementsEndingInAFullStopPerParent) {
