@@ -1,6 +1,5 @@
 #include "logic/BrushParams.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -11,9 +10,6 @@
 namespace varok::game::lib {
 
 namespace {
-
-float read_float(io::IStream& in) { return std::bit_cast<float>(in.read_u32()); }
-void write_float(io::OStream& out, float v) { out.write_u32(std::bit_cast<uint32_t>(v)); }
 
 bool refuse_size(float size) {
   if (BrushParams::size_usable(size)) return false;
@@ -65,16 +61,16 @@ void BrushParams::scale(float factor) {
 
 void BrushParams::write(io::OStream& out) const {
   out.write_u8(2);
-  write_float(out, size);
-  write_float(out, alpha_max);
-  write_float(out, smooth_len);
+  out.write_f32(size);
+  out.write_f32(alpha_max);
+  out.write_f32(smooth_len);
 }
 
 void BrushParams::read(io::IStream& in) {
   const int version = in.read_u8();
-  const float s = read_float(in);
-  const float a = version >= 1 ? read_float(in) : 255.0f;
-  const float smooth = version >= 2 ? read_float(in) : s * 0.5f;
+  const float s = in.read_f32();
+  const float a = version >= 1 ? in.read_f32() : 255.0f;
+  const float smooth = version >= 2 ? in.read_f32() : s * 0.5f;
   if (!in.ok()) return;
   size = s;
   alpha_max = a;

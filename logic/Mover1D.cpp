@@ -1,6 +1,5 @@
 #include "logic/Mover1D.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -12,25 +11,22 @@ namespace varok::game::lib {
 
 namespace {
 
-float read_float(io::IStream& in) { return std::bit_cast<float>(in.read_u32()); }
-void write_float(io::OStream& out, float v) { out.write_u32(std::bit_cast<uint32_t>(v)); }
-
 float sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
 
 }  // namespace
 
 void Mover1DParams::write(io::OStream& out) const {
   out.write_u8(0);
-  write_float(out, accel_abs);
-  write_float(out, speed_max_abs);
-  write_float(out, back_accel_abs);
+  out.write_f32(accel_abs);
+  out.write_f32(speed_max_abs);
+  out.write_f32(back_accel_abs);
 }
 
 void Mover1DParams::read(io::IStream& in) {
   in.read_u8();
-  const float a = read_float(in);
-  const float s = read_float(in);
-  const float b = read_float(in);
+  const float a = in.read_f32();
+  const float s = in.read_f32();
+  const float b = in.read_f32();
   if (!in.ok()) return;
   accel_abs = a;
   speed_max_abs = s;
@@ -97,14 +93,14 @@ Mover1DParams Mover1D::read_params_skin(gleam::SkinAccess& skin, const std::stri
 
 void Mover1D::write(io::OStream& out) const {
   out.write_u8(0);
-  for (float v : {m_value, m_target, m_speed, m_accel, m_back_accel, m_speed_max}) write_float(out, v);
+  for (float v : {m_value, m_target, m_speed, m_accel, m_back_accel, m_speed_max}) out.write_f32(v);
   out.write_u8(m_finished ? 1 : 0);
 }
 
 void Mover1D::read(io::IStream& in) {
   in.read_u8();
   float v[6];
-  for (float& f : v) f = read_float(in);
+  for (float& f : v) f = in.read_f32();
   const bool finished = in.read_u8() != 0;
   if (!in.ok()) return;
   m_value = v[0];

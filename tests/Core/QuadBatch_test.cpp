@@ -7,7 +7,6 @@
 #include <numbers>
 #include <vector>
 
-#include "framework/app/GleamAppBase.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImage.h"
@@ -23,6 +22,7 @@
 #include "support/Pictures.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
+#include "support/ThreeDApp.h"
 
 namespace varok::game::gui {
 namespace {
@@ -225,21 +225,6 @@ TEST(QuadBatchPicture, TheSoftwareFrameMatchesItsGolden) {
   testing_support::ExpectMatchesGolden(*frame, "quad_batch.png");
 }
 
-class ThreeDApp : public Gleam::GleamAppBase {
- public:
-  ThreeDApp() {
-    RegisterWindowClasses();
-    width = kWidth;
-    height = kHeight;
-    registryKey = "Vantorel41\\QuadBatchTest";
-  }
-  ~ThreeDApp() override {
-    DestroyAppWindow(GetMainWindow());
-    DestroyAppWindow(GetInvisibleWindow());
-  }
-  Gleam::DDInterface& Device() { return *GetDisplayDevice(); }
-};
-
 TEST(QuadBatchPicture, TheDeviceDrawsTheSameFrame) {
   testing_support::ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
   testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
@@ -255,7 +240,7 @@ TEST(QuadBatchPicture, TheDeviceDrawsTheSameFrame) {
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   {
-    ThreeDApp app;
+    testing_support::ThreeDApp app(kWidth, kHeight, "Vantorel41\\QuadBatchTest");
     app.CreateMainWindow();
     ASSERT_TRUE(app.Is3DAccelerated()) << app.Device().errorText;
     Gleam::DDImage* screen = app.Device().GetScreenImage();

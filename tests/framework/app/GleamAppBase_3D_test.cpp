@@ -28,6 +28,7 @@
 #include "support/Pictures.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
+#include "support/ThreeDApp.h"
 
 using Gleam::Color;
 using Gleam::MemoryImage;
@@ -47,19 +48,9 @@ using testing_support::Sprite;
 using testing_support::ScopedEnv;
 
 // The application as the program makes it: 3D wanted unless told otherwise.
-class ThreeDApp : public Gleam::GleamAppBase {
+class ThreeDApp : public testing_support::ThreeDApp {
  public:
-  ThreeDApp() {
-    RegisterWindowClasses();
-    width = kWidth;
-    height = kHeight;
-    registryKey = "Vantorel41\\D3DTest";
-  }
-  ~ThreeDApp() override {
-    DestroyAppWindow(GetMainWindow());
-    DestroyAppWindow(GetInvisibleWindow());
-  }
-  Gleam::DDInterface& Device() { return *GetDisplayDevice(); }
+  ThreeDApp() : testing_support::ThreeDApp(kWidth, kHeight, "Vantorel41\\D3DTest") {}
 };
 
 class D3DAppTest : public ::testing::Test {
