@@ -11,11 +11,13 @@
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/XmlNode.h"
 #include "support/TempFolder.h"
+#include "varok/gleam/quests/QuestsTestSupport.h"
 
 namespace varok::gleam::quests {
 namespace {
 
 using Names = std::vector<std::string>;
+using test::harbour_document;
 
 void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -25,49 +27,6 @@ std::string written(const Quests& quests, bool with_texts) {
   return out.str();
 }
 
-// Every attribute the writer writes is present, so that the writer's output can be compared
-// with this document element for element.
-const char* const harbour_document = "\xEF\xBB\xBF" R"(<?xml version="1.0" encoding="UTF-8"?>
-<quests>
-  <q header="Harbour" enabled_sub_quests="intro; pantry; ghost">
-    <enable_condition>
-      <quest_status name="prologue" status="done" />
-    </enable_condition>
-    <sub_quests>
-      <intro holder="pier" header="Arrival">
-        <dialog>
-          <phrase talker="sailor" text="Fish &amp; chips &lt;3 &quot;fresh&quot; &apos;n&apos; &gt; all" />
-          <question talker="keeper" text="Ёлка?">
-            <answer text="Yes" />
-            <answer text="No">
-              <active_if>
-                <quest_status name="q" status="none" />
-              </active_if>
-              <dialog>
-                <phrase talker="sailor" text="Suit yourself." />
-              </dialog>
-              <actions>
-                <give_item item="rope" note="a &amp; b" />
-              </actions>
-            </answer>
-          </question>
-          <phrase talker="Смотритель" text="Line one&#10;line two" />
-          <question talker="keeper" text="Again?">
-            <answer text="Fine" />
-          </question>
-        </dialog>
-        <actions>
-          <next_sub_quest name="pantry" />
-        </actions>
-      </intro>
-      <pantry holder="" header="">
-        <actions>
-        </actions>
-      </pantry>
-    </sub_quests>
-  </q>
-</quests>
-)";
 
 class QuestsXml : public testing::Test {
  protected:
@@ -112,7 +71,8 @@ TEST_F(QuestsXml, ReadsTheDocument) {
   EXPECT_EQ(no.dialog()->phrase_at(0)->text, u"Suit yourself.");
   ASSERT_EQ(no.actions().size(), 1u);
   EXPECT_EQ(no.actions()[0].args.at("note"), "a & b");
-  EXPECT_TRUE(dialog.diary_record().empty());
+  EXPECT_EQ(dialog.phrase_at(2)->background, "fog.png");
+  EXPECT_EQ(dialog.diary_record(), (DiaryRecord{"data/diary_en.xml", 2}));
 }
 
 TEST_F(QuestsXml, DiaryRecordsAndRepeatedElements) {
