@@ -18,6 +18,10 @@ namespace {
 
 using Bytes = std::string;
 
+Bytes u32(uint32_t v) {
+  return Bytes{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+}
+
 void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 Bytes stream_bytes(const Quests& quests) {
@@ -215,7 +219,6 @@ TEST_F(QuestsStream, PythonStructReaderReadsTheSame) {
 }
 
 TEST(QuestsStreamForm, OlderVersionsAndLongCounts) {
-  auto u32 = [](uint32_t v) { return Bytes{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)}; };
   auto text = [&](const std::string& s) { return u32(static_cast<uint32_t>(s.size())) + s; };
   auto wide = [&](const std::string& s) {
     Bytes out = u32(static_cast<uint32_t>(s.size()));
@@ -248,7 +251,6 @@ TEST_F(QuestsStream, CutOrDeeplyNestedStreamsFail) {
     EXPECT_THROW(read_bytes(bytes.substr(0, size), back), io::Failure) << size;
   }
   // Answers whose dialogs hold a question with one answer, nested far deeper than any document.
-  auto u32 = [](uint32_t v) { return Bytes{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)}; };
   const Bytes level = u32(1) + u32(1) + u32(0) + Bytes(1, 0) + Bytes(1, 1) + u32(0) + u32(1) + u32(0) + u32(0) +
                       u32(0) + u32(1) + u32(0) + u32(0) + Bytes(1, 1);
   Bytes nested = u32(0) + u32(1) + u32(0) + u32(1) + "q" + u32(0) + u32(0) + Bytes(1, 0) + u32(0) + u32(0) + u32(0) +
