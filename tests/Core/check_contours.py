@@ -7,7 +7,6 @@ usage: check_contours.py <contour_driver>
 Exits 0 when everything agrees, 1 with the differences listed otherwise.
 """
 import os
-import struct
 import subprocess
 import sys
 import tempfile
@@ -15,21 +14,11 @@ import tempfile
 import numpy as np
 from scipy import ndimage
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from raw_picture import read_picture, write_picture  # noqa: E402
+
 VISIBLE_FROM = 128
 failures = []
-
-
-def write_picture(path, pixels):
-    h, w = pixels.shape
-    with open(path, "wb") as f:
-        f.write(struct.pack("<II", w, h))
-        f.write(pixels.astype("<u4").tobytes())
-
-
-def read_picture(path):
-    with open(path, "rb") as f:
-        w, h = struct.unpack("<II", f.read(8))
-        return np.frombuffer(f.read(), dtype="<u4").reshape(h, w).astype(np.int64)
 
 
 class Batch:

@@ -4,18 +4,17 @@
 //   contour_driver <jobs.txt>
 //
 // Each line of the jobs file is one outline: "<hard|smooth|wave> <picture.bin> <width> <alpha_0>
-// <alpha_1> <out.bin>". A picture file is the width and the height as little-endian u32, then the ARGB pixels as u32,
-// row by row; the outline is written the same way. The outline colour is (255, 200, 40) and a
-// pixel is visible from alpha 128 on.
+// <alpha_1> <out.bin>", pictures as support/RawPicture.h keeps them. The outline colour is
+// (255, 200, 40) and a pixel is visible from alpha 128 on.
 #include <cstdint>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "Core/ContourImage.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "support/RawPicture.h"
 
 namespace {
 
@@ -25,22 +24,9 @@ class VisibleFrom128 : public varok::gleam::SkinAccess {
   float float_value_or(const std::string&, const std::string&, float) override { return 128; }
 };
 
-std::shared_ptr<Gleam::MemoryImage> read_picture(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  uint32_t size[2] = {0, 0};
-  in.read(reinterpret_cast<char*>(size), sizeof size);
-  if (!in || size[0] == 0 || size[1] == 0 || size[0] > 4096 || size[1] > 4096) return nullptr;
-  std::vector<uint32_t> pixels(static_cast<size_t>(size[0]) * size[1]);
-  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 4));
-  if (!in) return nullptr;
-  auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
-  image->SetBits(pixels.data(), static_cast<int>(size[0]), static_cast<int>(size[1]), false);
-  return image;
-}
-
 int run(const std::string& form, const std::string& input, uint32_t w, uint32_t a0, uint32_t a1,
         const std::string& output) {
-  std::shared_ptr<Gleam::MemoryImage> picture = read_picture(input);
+  std::shared_ptr<Gleam::MemoryImage> picture = testing_support::ReadRawPicture(input);
   if (!picture) return 2;
   const varok::game::gui::ContourRegion region{0, 0, picture->Width(), picture->Height()};
   const Gleam::Color colour(255, 200, 40);
@@ -53,12 +39,7 @@ int run(const std::string& form, const std::string& input, uint32_t w, uint32_t 
     result = varok::game::gui::create_contour_smooth_one_wave(*picture, region, 0, colour, w, a0, a1);
   else
     return 2;
-  std::ofstream out(output, std::ios::binary);
-  const uint32_t size[2] = {static_cast<uint32_t>(result->Width()), static_cast<uint32_t>(result->Height())};
-  out.write(reinterpret_cast<const char*>(size), sizeof size);
-  out.write(reinterpret_cast<const char*>(result->GetBits()),
-            static_cast<std::streamsize>(size[0]) * static_cast<std::streamsize>(size[1]) * 4);
-  return out ? 0 : 2;
+  return testing_support::WriteRawPicture(output, *result) ? 0 : 2;
 }
 
 }  // namespace
