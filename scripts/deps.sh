@@ -22,7 +22,9 @@ varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
 # Only the tests use these (test.sh asks for them): the matching and the markup checks are
 # compared with networkx, the mask tools with scipy's labelling and a chi-square test; the MP3
 # songs with sox's MP3 reader (libmad), whose writer (LAME) also makes the test song.
-varok_test_packages=(python3-networkx python3-scipy python3-numpy libsox-fmt-mp3)
+varok_test_packages=(python3-networkx python3-scipy python3-numpy libsox-fmt-mp3
+  # The game library's saved pictures are checked by pngcheck.
+  pngcheck)
 
 varok_install_missing() {
   local missing=()

@@ -7,7 +7,6 @@ usage: check_masks.py <mask_driver>
 Exits 0 when everything agrees, 1 with the differences listed otherwise.
 """
 import os
-import struct
 import subprocess
 import sys
 import tempfile
@@ -15,15 +14,11 @@ import tempfile
 import numpy as np
 from scipy import ndimage, stats
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from raw_picture import write_picture  # noqa: E402
+
 FOUR = np.array([[0, 1, 0], [1, 1, 1], [0, 1, 0]])
 failures = []
-
-
-def write_picture(path, pixels):
-    h, w = pixels.shape
-    with open(path, "wb") as f:
-        f.write(struct.pack("<II", w, h))
-        f.write(pixels.astype("<u4").tobytes())
 
 
 def masks(rng):

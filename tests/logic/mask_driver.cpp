@@ -18,24 +18,12 @@
 #include "framework/graphics/MemoryImage.h"
 #include "logic/MaskImage.h"
 #include "platform/Random.h"
+#include "support/RawPicture.h"
 
 namespace {
 
-std::shared_ptr<Gleam::MemoryImage> read_picture(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  uint32_t size[2] = {0, 0};
-  in.read(reinterpret_cast<char*>(size), sizeof size);
-  if (!in || size[0] == 0 || size[1] == 0 || size[0] > 4096 || size[1] > 4096) return nullptr;
-  std::vector<uint32_t> pixels(static_cast<size_t>(size[0]) * size[1]);
-  in.read(reinterpret_cast<char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 4));
-  if (!in) return nullptr;
-  auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
-  image->SetBits(pixels.data(), static_cast<int>(size[0]), static_cast<int>(size[1]), false);
-  return image;
-}
-
 int cut(const std::string& input, const std::string& output) {
-  std::shared_ptr<Gleam::MemoryImage> mask = read_picture(input);
+  std::shared_ptr<Gleam::MemoryImage> mask = testing_support::ReadRawPicture(input);
   if (!mask) return 2;
   const int width = mask->Width(), height = mask->Height();
   // Every source pixel opaque, so a piece's own pixels are the opaque ones of its image.
@@ -68,7 +56,7 @@ int cut(const std::string& input, const std::string& output) {
 }
 
 int draw(const std::string& input, long draws, unsigned seed, const std::string& output) {
-  std::shared_ptr<Gleam::MemoryImage> picture = read_picture(input);
+  std::shared_ptr<Gleam::MemoryImage> picture = testing_support::ReadRawPicture(input);
   if (!picture || draws <= 0) return 2;
   const int width = picture->Width();
   varok::game::lib::MaskImage mask;

@@ -52,10 +52,10 @@ inline std::vector<uint32_t> PixelsOf(Gleam::MemoryImage& image) {
   return {bits, bits + static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height())};
 }
 
-// Compares the image with tests/data/framework/<name>, or writes it there while golden pictures
-// are being made.
-inline void ExpectMatchesGolden(Gleam::MemoryImage& image, const std::string& name) {
-  const std::string path = TestDataFolder() + "/framework/" + name;
+// Compares the image with tests/data/<name>, or writes it there while golden pictures are being
+// made.
+inline void ExpectMatchesGoldenAt(Gleam::MemoryImage& image, const std::string& name) {
+  const std::string path = TestDataFolder() + "/" + name;
   if (WritingGolden()) {
     ASSERT_TRUE(WritePng(path, image.Width(), image.Height(), image.GetBits())) << path;
     return;
@@ -74,6 +74,11 @@ inline void ExpectMatchesGolden(Gleam::MemoryImage& image, const std::string& na
   EXPECT_EQ(differing, 0) << path << ": first difference at (" << first % static_cast<size_t>(image.Width()) << ", "
                           << first / static_cast<size_t>(image.Width()) << "): " << std::hex << pixels[first]
                           << " instead of " << golden.pixels[first];
+}
+
+// The same under tests/data/framework/.
+inline void ExpectMatchesGolden(Gleam::MemoryImage& image, const std::string& name) {
+  ExpectMatchesGoldenAt(image, "framework/" + name);
 }
 
 }  // namespace testing_support

@@ -63,7 +63,7 @@ class AnimationRegularData : public AnimationFrameList {
   // columns or rows gives no frames (and a frame size of 0) instead of dividing by zero.
   AnimationRegularData(AnimationFrameSize image_size, int columns, int rows);
 
- private:
+  // Lays the frames out again, as the constructor does (an image whose rows changed).
   void build(AnimationFrameSize image_size, int columns, int rows);
 };
 

@@ -1,0 +1,179 @@
+#include "Core/ImageUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/media/ImageLib.h"
+#include "src/varok/Error.h"
+#include "src/varok/Folder.h"
+#include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/gui/Skin.h"
+
+namespace varok::game::lib {
+namespace {
+
+std::shared_ptr<Gleam::MemoryImage> blank_like(const Gleam::Image& image) {
+  auto made = std::make_shared<Gleam::MemoryImage>();
+  made->CreateBlank(image.Width(), image.Height());
+  made->ClearAll();
+  return made;
+}
+
+Gleam::Rect whole_rect(const Gleam::Image& image) { return {0, 0, image.Width(), image.Height()}; }
+
+// Colour and tint as the caller had them, back when the drawing is done.
+class AlphaTint {
+ public:
+  AlphaTint(Gleam::Graphics& g, int alpha) : m_g(g), m_colour(g.GetColor()), m_tint(g.GetTintImages()) {
+    g.SetColor(Gleam::Color(255, 255, 255, alpha));
+    g.SetTintImages(true);
+  }
+  ~AlphaTint() {
+    m_g.SetColor(m_colour);
+    m_g.SetTintImages(m_tint);
+  }
+  AlphaTint(const AlphaTint&) = delete;
+  AlphaTint& operator=(const AlphaTint&) = delete;
+
+ private:
+  Gleam::Graphics& m_g;
+  Gleam::Color m_colour;
+  bool m_tint;
+};
+
+math::Point2<int> snapped(math::Vector2<float> p) { return {static_cast<int>(p.x), static_cast<int>(p.y)}; }
+
+}  // namespace
+
+ImageArea whole_image_area(math::Dimensions2 size) { return {{0, 0}, {0, 0, size.width, size.height}}; }
+
+std::shared_ptr<Gleam::MemoryImage> copy_image(Gleam::MemoryImage& source) {
+  std::shared_ptr<Gleam::MemoryImage> copy = blank_like(source);
+  // The pixels themselves: a normal-mode draw onto the cleared picture would take every channel
+  // through the blend, a step darker, and drop the colour of transparent pixels.
+  if (const uint32_t* bits = source.GetBits()) copy->SetBits(bits, source.Width(), source.Height(), true);
+  return copy;
+}
+
+bool set_rows(Gleam::Image& image, int rows) {
+  image.rows = rows;
+  if (gleam::skin_exists()) {
+    std::shared_ptr<gleam::AnimationData> data = gleam::skin().animation_data(image);
+    if (auto* regular = dynamic_cast<gleam::AnimationRegularData*>(data.get()))
+      regular->build({image.Width(), image.Height()}, image.columns, image.rows);
+  }
+  return true;
+}
+
+std::shared_ptr<Gleam::MemoryImage> make_silhouette(Gleam::MemoryImage& image, int alpha) {
+  std::shared_ptr<Gleam::MemoryImage> silhouette = blank_like(image);
+  const uint32_t* from = image.GetBits();
+  uint32_t* to = silhouette->GetBits();
+  const size_t count = static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height());
+  for (size_t i = 0; i < count && from != nullptr; ++i)
+    to[i] = static_cast<uint32_t>((alpha * static_cast<int>(from[i] >> 24)) >> 8) << 24;
+  silhouette->MarkBitsChanged();
+  return silhouette;
+}
+
+void darken_rect(Gleam::Graphics& g, const math::Rect2<int>& rect, int alpha) {
+  const Gleam::Color colour = g.GetColor();
+  g.SetColor(Gleam::Color(0, 0, 0, alpha));
+  g.FillRect(rect.left, rect.top, rect.width(), rect.height());
+  g.SetColor(colour);
+}
+
+void draw_image_part(Gleam::Graphics& g, Gleam::Image* image, math::Point2<int> position, int alpha,
+                     const Gleam::Rect& source) {
+  AlphaTint tint(g, alpha);
+  g.DrawImage(image, position.x, position.y, source);
+}
+
+void draw_image_part_subpixel(Gleam::Graphics& g, Gleam::Image* image, math::Vector2<float> position, int alpha,
+                              const Gleam::Rect& source) {
+  AlphaTint tint(g, alpha);
+  g.DrawImageSubpixelRect(image, position.x, position.y, source);
+}
+
+void draw_whole_image(Gleam::Graphics& g, Gleam::Image* image, math::Point2<int> position, int alpha) {
+  draw_image_part(g, image, position, alpha, whole_rect(*image));
+}
+
+void draw_whole_image_subpixel(Gleam::Graphics& g, Gleam::Image* image, math::Vector2<float> position, int alpha) {
+  draw_image_part_subpixel(g, image, position, alpha, whole_rect(*image));
+}
+
+void draw_image_part_ex(Gleam::Graphics& g, Gleam::Image* image, math::Vector2<float> position, int alpha, bool snap,
+                        const Gleam::Rect& source) {
+  if (snap)
+    draw_image_part(g, image, snapped(position), alpha, source);
+  else
+    draw_image_part_subpixel(g, image, position, alpha, source);
+}
+
+void draw_whole_image_ex(Gleam::Graphics& g, Gleam::Image* image, math::Vector2<float> position, int alpha, bool snap) {
+  draw_image_part_ex(g, image, position, alpha, snap, whole_rect(*image));
+}
+
+void draw_image_at(Gleam::Graphics& g, Gleam::Image* image, math::Vector2<float> position, bool snap) {
+  if (snap) {
+    const math::Point2<int> p = snapped(position);
+    g.DrawImage(image, p.x, p.y);
+  } else {
+    g.DrawImageSubpixel(image, position.x, position.y);
+  }
+}
+
+void draw_circle(Gleam::Graphics& g, const Circle& circle, const Gleam::Color& color, int segments) {
+  const Gleam::Color colour = g.GetColor();
+  g.SetColor(color);
+  constexpr float kPi = 3.1415927f;
+  const auto n = static_cast<unsigned>(std::max(segments, 0));
+  auto point = [&](unsigned k) {
+    const float angle = 2 * kPi * static_cast<float>(k) / static_cast<float>(n);
+    return math::Point2<int>{static_cast<int>(circle.x + std::cos(angle) * circle.radius),
+                             static_cast<int>(circle.y + std::sin(angle) * circle.radius)};
+  };
+  for (unsigned i = 0; i < n; ++i) {
+    const math::Point2<int> from = point(i), to = point(wrap_index(i + 1, 0, n));
+    g.DrawLine(from.x, from.y, to.x, to.y);
+  }
+  g.SetColor(colour);
+}
+
+void draw_triangle_outline(Gleam::Graphics& g, const math::Vector2<float>& a, const math::Vector2<float>& b,
+                           const math::Vector2<float>& c, const Gleam::Color& color) {
+  g.SetColor(color);
+  const math::Vector2<float> vertices[3] = {a, b, c};
+  for (int k = 0; k < 3; ++k) {
+    const math::Vector2<float>& from = vertices[k];
+    const math::Vector2<float>& to = vertices[(k + 1) % 3];
+    g.DrawLine(static_cast<int>(from.x), static_cast<int>(from.y), static_cast<int>(to.x), static_cast<int>(to.y));
+  }
+}
+
+bool save_image(const std::string& path, Gleam::MemoryImage& image) {
+  const uint32_t* bits = image.GetBits();
+  std::unique_ptr<ImageLib::Image> record(ImageLib::NewImage(image.Width(), image.Height(), false));
+  bool saved = false;
+  if (record && bits != nullptr) {
+    std::memcpy(record->GetBits(), bits, static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) * 4);
+    create_path(path);
+    saved = ImageLib::WritePngFile(path, record.get());
+  }
+  if (!saved) expect_failed("saved");
+  return saved;
+}
+
+unsigned wrap_index(unsigned value, unsigned low, unsigned high) {
+  if (low == high) return value;
+  while (value < low) value += high - low;
+  while (value >= high) value -= high - low;
+  return value;
+}
+
+}  // namespace varok::game::lib

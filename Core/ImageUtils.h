@@ -1,0 +1,66 @@
+#pragma once
+// Image functions of the game library that the scene renderers, the head-up display, the task
+// list and the effects share: copies and silhouettes, drawing with an alpha, outlines of circles
+// and triangles, index wrapping and PNG output.
+#include <memory>
+#include <string>
+
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Rect.h"
+#include "src/varok/math/Rect.h"
+
+namespace Gleam {
+class Graphics;
+class Image;
+class MemoryImage;
+}  // namespace Gleam
+
+namespace varok::game::lib {
+
+// The part of a picture that the outline builders look at; the offset stays (0, 0) here.
+struct ImageArea {
+  math::Point2<int> offset;
+  math::Rect2<int> rect;
+};
+ImageArea whole_image_area(math::Dimensions2 size);
+
+std::shared_ptr<Gleam::MemoryImage> copy_image(Gleam::MemoryImage& source);
+// Stores the rows; a regular frame layout that the language skin keeps for the image is laid out
+// again over the new grid. Always true.
+bool set_rows(Gleam::Image& image, int rows);
+// Black, with each alpha scaled by alpha / 256.
+std::shared_ptr<Gleam::MemoryImage> make_silhouette(Gleam::MemoryImage& image, int alpha);
+void darken_rect(Gleam::Graphics& g, const math::Rect2<int>& rect, int alpha);
+
+// Drawing with an alpha (0..255): the image tinted white with that alpha. The subpixel forms take
+// fractional positions; the _ex forms snap to whole pixels (truncating) when asked.
+void draw_image_part(Gleam::Graphics& g, Gleam::Image* image, math::Point2<int> position, int alpha,
+                     const Gleam::Rect& source);
+void draw_image_part_subpixel(Gleam::Graphics& g, Gleam::Image* image, math::Vector2<float> position, int alpha,
+                              const Gleam::Rect& source);
+void draw_whole_image(Gleam::Graphics& g, Gleam::Image* image, math::Point2<int> position, int alpha);
+void draw_whole_image_subpixel(Gleam::Graphics& g, Gleam::Image* image, math::Vector2<float> position, int alpha);
+void draw_image_part_ex(Gleam::Graphics& g, Gleam::Image* image, math::Vector2<float> position, int alpha, bool snap,
+                        const Gleam::Rect& source);
+void draw_whole_image_ex(Gleam::Graphics& g, Gleam::Image* image, math::Vector2<float> position, int alpha, bool snap);
+// Without alpha.
+void draw_image_at(Gleam::Graphics& g, Gleam::Image* image, math::Vector2<float> position, bool snap);
+
+struct Circle {
+  float x = 0;
+  float y = 0;
+  float radius = 0;
+};
+// A polygon of that many segments through points on the circle, starting at angle 0.
+void draw_circle(Gleam::Graphics& g, const Circle& circle, const Gleam::Color& color, int segments);
+// Leaves the colour set.
+void draw_triangle_outline(Gleam::Graphics& g, const math::Vector2<float>& a, const math::Vector2<float>& b,
+                           const math::Vector2<float>& c, const Gleam::Color& color);
+
+// Writes a PNG, making the missing folders of the path; false (and a report) when it cannot.
+bool save_image(const std::string& path, Gleam::MemoryImage& image);
+
+// The value brought into [low, high) by steps of the range's length; as it is when low == high.
+unsigned wrap_index(unsigned value, unsigned low, unsigned high);
+
+}  // namespace varok::game::lib

@@ -1,0 +1,232 @@
+#include "Core/ImageUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/LogCapture.h"
+#include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/gui/Skin.h"
+#include "support/Pictures.h"
+#include "support/ReferenceDecoders.h"
+#include "support/RunProgram.h"
+#include "support/TempFolder.h"
+
+namespace varok::game::lib {
+namespace {
+
+using testing_support::MakeFilled;
+using testing_support::MakePicture;
+using testing_support::PixelsOf;
+
+// A line pixel: the software line blends its opaque colour to within a step of full red.
+bool is_red(uint32_t pixel) { return (pixel >> 16 & 0xFF) >= 0xFE && (pixel & 0xFFFF) == 0; }
+
+// The pixels an image holds that differ from the fill, as (x, y) pairs.
+std::vector<std::pair<int, int>> marked(Gleam::MemoryImage& image, uint32_t fill) {
+  std::vector<std::pair<int, int>> found;
+  const uint32_t* bits = image.GetBits();
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x)
+      if (bits[y * image.Width() + x] != fill) found.emplace_back(x, y);
+  return found;
+}
+
+TEST(ImageUtilsTest, SilhouetteIsBlackWithScaledAlpha) {
+  struct Case {
+    int alpha;
+    uint32_t source, silhouette;
+  };
+  for (const Case& c : {Case{255, 0xFF12AB34, 0xFE000000}, Case{255, 0x80FFFFFF, 0x7F000000},
+                        Case{128, 0xFF00FF00, 0x7F000000}, Case{255, 0x00FFFFFF, 0}, Case{0, 0xFFFFFFFF, 0}}) {
+    auto image = MakeFilled(2, 3, c.source);
+    auto silhouette = make_silhouette(*image, c.alpha);
+    ASSERT_EQ(silhouette->Width(), 2);
+    ASSERT_EQ(silhouette->Height(), 3);
+    for (uint32_t p : PixelsOf(*silhouette)) EXPECT_EQ(p, c.silhouette) << std::hex << c.source << " " << c.alpha;
+  }
+}
+
+TEST(ImageUtilsTest, CopyHasTheSourcesSizeAndPixels) {
+  auto sprite = testing_support::Sprite(17);
+  auto copy = copy_image(*sprite);
+  EXPECT_NE(copy.get(), sprite.get());
+  EXPECT_EQ(copy->Width(), 17);
+  EXPECT_EQ(copy->Height(), 17);
+  // Exactly: a draw onto a cleared picture would blend each channel a step darker.
+  EXPECT_EQ(PixelsOf(*copy), PixelsOf(*sprite));
+}
+
+TEST(ImageUtilsTest, WrapIndexBringsTheValueIntoTheRange) {
+  struct Case {
+    unsigned value, low, high, wrapped;
+  };
+  for (const Case& c : {Case{4, 0, 4, 0}, Case{5, 2, 2, 5}, Case{3, 0, 4, 3}, Case{9, 0, 4, 1}, Case{1, 2, 5, 4},
+                        Case{7, 2, 5, 4}, Case{1, 0, 1, 0}}) {
+    EXPECT_EQ(wrap_index(c.value, c.low, c.high), c.wrapped) << c.value << " in [" << c.low << ", " << c.high << ")";
+  }
+}
+
+TEST(ImageUtilsTest, WholeImageAreaIsTheImagesRectangle) {
+  const ImageArea area = whole_image_area({30, 20});
+  EXPECT_EQ(area.offset, (math::Point2<int>{0, 0}));
+  EXPECT_EQ(area.rect.left, 0);
+  EXPECT_EQ(area.rect.top, 0);
+  EXPECT_EQ(area.rect.right, 30);
+  EXPECT_EQ(area.rect.bottom, 20);
+}
+
+TEST(ImageUtilsTest, CirclesAndTrianglesAreDrawnAsLines) {
+  const Gleam::Color red(255, 0, 0), kept(1, 2, 3, 4);
+  auto canvas = MakeFilled(20, 20, 0xFF000000);
+  Gleam::Graphics g(canvas.get());
+  g.SetColor(kept);
+  // One segment joins the angle-0 point to itself: one pixel.
+  draw_circle(g, {5.5f, 7.9f, 4.2f}, red, 1);
+  EXPECT_EQ(marked(*canvas, 0xFF000000), (std::vector<std::pair<int, int>>{{9, 7}}));
+  EXPECT_EQ(g.GetColor(), kept);
+  // Four segments: the corners of a square turned by 45 degrees, joined.
+  auto square = MakeFilled(20, 20, 0xFF000000);
+  Gleam::Graphics h(square.get());
+  draw_circle(h, {10, 10, 5}, red, 4);
+  for (const auto& [x, y] : {std::pair{15, 10}, {10, 15}, {5, 10}, {10, 5}, {12, 13}, {7, 12}})
+    EXPECT_TRUE(is_red(square->GetBits()[y * 20 + x])) << x << ", " << y;
+  EXPECT_EQ(square->GetBits()[10 * 20 + 10], 0xFF000000u);
+  // The triangle's colour stays set.
+  auto triangle = MakeFilled(20, 20, 0xFF000000);
+  Gleam::Graphics t(triangle.get());
+  draw_triangle_outline(t, {1.9f, 1.2f}, {10.7f, 1.5f}, {1.1f, 10.99f}, red);
+  EXPECT_EQ(t.GetColor(), red);
+  for (const auto& [x, y] : {std::pair{1, 1}, {10, 1}, {1, 10}, {5, 1}, {1, 5}, {5, 6}})
+    EXPECT_TRUE(is_red(triangle->GetBits()[y * 20 + x])) << x << ", " << y;
+  EXPECT_EQ(triangle->GetBits()[4 * 20 + 4], 0xFF000000u);
+}
+
+// Every alpha drawing form against the framework's own drawing with the tint it promises.
+TEST(ImageUtilsTest, AlphaDrawingTintsWithWhiteAndRestoresTheContext) {
+  auto sprite = testing_support::Sprite(8);
+  const Gleam::Color kept(9, 8, 7, 6);
+  using Draw = void (*)(Gleam::Graphics&, Gleam::Image*);
+  struct Case {
+    const char* name;
+    Draw ours;
+    Draw reference;
+  };
+  const Case cases[] = {
+      {"part", [](Gleam::Graphics& g, Gleam::Image* i) { draw_image_part(g, i, {3, 4}, 100, {2, 1, 5, 6}); },
+       [](Gleam::Graphics& g, Gleam::Image* i) { g.DrawImage(i, 3, 4, {2, 1, 5, 6}); }},
+      {"part subpixel",
+       [](Gleam::Graphics& g, Gleam::Image* i) { draw_image_part_subpixel(g, i, {3.5f, 4.25f}, 100, {2, 1, 5, 6}); },
+       [](Gleam::Graphics& g, Gleam::Image* i) { g.DrawImageSubpixelRect(i, 3.5f, 4.25f, {2, 1, 5, 6}); }},
+      {"whole", [](Gleam::Graphics& g, Gleam::Image* i) { draw_whole_image(g, i, {3, 4}, 100); },
+       [](Gleam::Graphics& g, Gleam::Image* i) { g.DrawImage(i, 3, 4, {0, 0, 8, 8}); }},
+      {"whole subpixel", [](Gleam::Graphics& g, Gleam::Image* i) { draw_whole_image_subpixel(g, i, {3.5f, 4.25f}, 100); },
+       [](Gleam::Graphics& g, Gleam::Image* i) { g.DrawImageSubpixelRect(i, 3.5f, 4.25f, {0, 0, 8, 8}); }},
+      {"part snapped",
+       [](Gleam::Graphics& g, Gleam::Image* i) { draw_image_part_ex(g, i, {3.9f, 4.5f}, 100, true, {2, 1, 5, 6}); },
+       [](Gleam::Graphics& g, Gleam::Image* i) { g.DrawImage(i, 3, 4, {2, 1, 5, 6}); }},
+      {"part not snapped",
+       [](Gleam::Graphics& g, Gleam::Image* i) { draw_image_part_ex(g, i, {3.5f, 4.25f}, 100, false, {2, 1, 5, 6}); },
+       [](Gleam::Graphics& g, Gleam::Image* i) { g.DrawImageSubpixelRect(i, 3.5f, 4.25f, {2, 1, 5, 6}); }},
+      {"whole snapped", [](Gleam::Graphics& g, Gleam::Image* i) { draw_whole_image_ex(g, i, {3.9f, 4.5f}, 100, true); },
+       [](Gleam::Graphics& g, Gleam::Image* i) { g.DrawImage(i, 3, 4, {0, 0, 8, 8}); }},
+      {"whole not snapped",
+       [](Gleam::Graphics& g, Gleam::Image* i) { draw_whole_image_ex(g, i, {3.5f, 4.25f}, 100, false); },
+       [](Gleam::Graphics& g, Gleam::Image* i) { g.DrawImageSubpixelRect(i, 3.5f, 4.25f, {0, 0, 8, 8}); }},
+  };
+  for (const Case& c : cases) {
+    auto ours = MakeFilled(16, 16, 0xFF203040);
+    auto reference = MakeFilled(16, 16, 0xFF203040);
+    Gleam::Graphics g(ours.get());
+    g.SetColor(kept);
+    c.ours(g, sprite.get());
+    EXPECT_EQ(g.GetColor(), kept) << c.name;
+    EXPECT_FALSE(g.GetTintImages()) << c.name;
+    Gleam::Graphics r(reference.get());
+    r.SetColor(Gleam::Color(255, 255, 255, 100));
+    r.SetTintImages(true);
+    c.reference(r, sprite.get());
+    EXPECT_EQ(PixelsOf(*ours), PixelsOf(*reference)) << c.name;
+    EXPECT_NE(PixelsOf(*ours), PixelsOf(*MakeFilled(16, 16, 0xFF203040))) << c.name;
+  }
+  // Without alpha: the picture as it is, on whole pixels when snapped.
+  for (const bool snap : {true, false}) {
+    auto ours = MakeFilled(16, 16, 0xFF203040);
+    auto reference = MakeFilled(16, 16, 0xFF203040);
+    Gleam::Graphics g(ours.get());
+    draw_image_at(g, sprite.get(), {2.75f, 5.5f}, snap);
+    Gleam::Graphics r(reference.get());
+    if (snap)
+      r.DrawImage(sprite.get(), 2, 5);
+    else
+      r.DrawImageSubpixel(sprite.get(), 2.75f, 5.5f);
+    EXPECT_EQ(PixelsOf(*ours), PixelsOf(*reference)) << snap;
+  }
+}
+
+TEST(ImageUtilsTest, DarkenRectLaysBlackWithTheAlpha) {
+  auto canvas = MakeFilled(6, 6, 0xFFFFFFFF);
+  Gleam::Graphics g(canvas.get());
+  const Gleam::Color kept(10, 20, 30, 40);
+  g.SetColor(kept);
+  darken_rect(g, {1, 2, 4, 5}, 255);
+  EXPECT_EQ(g.GetColor(), kept);
+  std::vector<std::pair<int, int>> expected;
+  for (int y = 2; y < 5; ++y)
+    for (int x = 1; x < 4; ++x) expected.emplace_back(x, y);
+  EXPECT_EQ(marked(*canvas, 0xFFFFFFFF), expected);
+  EXPECT_EQ(canvas->GetBits()[2 * 6 + 1], 0xFF000000u);
+}
+
+TEST(ImageUtilsTest, SavedPngIsReadBackByPillowAndPassesPngcheck) {
+  testing_support::TempFolder folder;
+  const std::string path = (folder / "made/for/the/test.png");
+  auto sprite = testing_support::Sprite(13);
+  ASSERT_TRUE(save_image(path, *sprite));
+  const testing_support::ProgramRun check = testing_support::RunProgram({"pngcheck", "-q", path});
+  EXPECT_EQ(check.exitCode, 0) << "pngcheck (Debian package pngcheck): " << check.output;
+  const testing_support::RgbaPicture decoded = testing_support::PillowDecode(path);
+  ASSERT_TRUE(decoded.failure.empty()) << decoded.failure;
+  EXPECT_EQ(decoded.width, 13);
+  EXPECT_EQ(decoded.height, 13);
+  EXPECT_EQ(decoded.pixels, PixelsOf(*sprite));
+}
+
+TEST(ImageUtilsTest, AnImageThatCannotBeSavedIsReported) {
+  testing_support::TempFolder folder;
+  logic::test::LogCapture log;
+  auto sprite = testing_support::Sprite(4);
+  // The folder part is a file: neither the folder nor the picture can be made.
+  const std::string blocker = folder / "file";
+  ASSERT_TRUE(save_image(blocker, *sprite));
+  EXPECT_FALSE(save_image(blocker + "/picture.png", *sprite));
+  EXPECT_TRUE(log.has("EXPECT: saved"));
+  Gleam::MemoryImage empty(nullptr);
+  EXPECT_FALSE(save_image(folder / "empty.png", empty));
+}
+
+TEST(ImageUtilsTest, SetRowsLaysTheSkinsFramesOutAgain) {
+  gleam::set_skin_file_path("");
+  gleam::create_skin(nullptr);
+  auto strip = MakeFilled(40, 60, 0xFFFFFFFF);
+  strip->filePath = "pictures/strip.png";
+  strip->columns = 2;
+  std::shared_ptr<gleam::AnimationData> data = gleam::skin().animation_data(*strip);
+  ASSERT_EQ(data->frame_count(), 2u);
+  EXPECT_TRUE(set_rows(*strip, 3));
+  EXPECT_EQ(strip->rows, 3);
+  EXPECT_EQ(data->frame_count(), 6u);
+  EXPECT_EQ(data->frame_size().height, 20);
+  EXPECT_EQ(gleam::skin().animation_data(*strip), data);
+  gleam::destroy_skin();
+  // Without a skin only the image changes.
+  EXPECT_TRUE(set_rows(*strip, 2));
+  EXPECT_EQ(strip->rows, 2);
+}
+
+}  // namespace
+}  // namespace varok::game::lib
