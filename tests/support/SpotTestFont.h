@@ -8,6 +8,7 @@
 
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/Rect.h"
 
 namespace testing_support {
@@ -38,13 +39,19 @@ class SpotTestFont : public Gleam::Font {
     auto it = kerning.find({previous, c});
     return advance - (it != kerning.end() ? it->second : 0);
   }
-  void DrawString(Gleam::Graphics*, int x, int y, const std::u16string& text, const Gleam::Color& colour,
+  void DrawString(Gleam::Graphics* g, int x, int y, const std::u16string& text, const Gleam::Color& colour,
                   const Gleam::Rect& clip) override {
     drawn.push_back({text, x, y, colour, clip});
+    if (paint && g != nullptr) {
+      g->SetColor(colour);
+      g->FillRect(x, y - ascent, StringWidth(text), height);
+    }
   }
   Gleam::Font* Duplicate() const override { return new SpotTestFont(*this); }
 
   int advance;
+  // Drawing fills each string's box in its colour.
+  bool paint = false;
   std::map<std::pair<char16_t, char16_t>, int> kerning;
   std::vector<Drawn> drawn;
 };
