@@ -271,33 +271,41 @@ void TextSpot::on_draw(Gleam::Graphics& g) {
                          width + 1, height + 1);
   for (const Line& line : d.lines) {
     if (c == 0 && f == 0) break;
-    std::u16string rest = line.text;
-    std::erase(rest, kLineBreak);
-    int x = line.offset.x + d.line_start_x(rest, box.left, width);
-    y += line.offset.y;
-    if (c > 0) {
-      const int size = static_cast<int>(rest.size());
-      if (c < size) {
-        const std::u16string head = rest.substr(0, static_cast<size_t>(c));
-        font.DrawString(&g, x, y, head, d.colour, clip);
-        const char16_t next = rest[static_cast<size_t>(c)];
-        x += font.StringWidth(head) + font.CharWidthKerned(next, head.back()) - font.CharWidth(next);
-        rest.erase(0, static_cast<size_t>(c));
-        c = 0;
-      } else {
-        font.DrawString(&g, x, y, rest, d.colour, clip);
-        c -= size;
-        rest.clear();
-      }
+    // A fully shown line is drawn from the layout itself, without a copy: that is every line of
+    // a text that is not being revealed.
+    std::u16string rest;
+    const std::u16string* shown_text = &line.text;
+    if (line.text.find(kLineBreak) != std::u16string::npos) {
+      rest = line.text;
+      std::erase(rest, kLineBreak);
+      shown_text = &rest;
     }
-    if (c == 0 && f > 0 && !rest.empty()) {
-      const int size = static_cast<int>(rest.size());
-      if (f < size) {
+    const int size = static_cast<int>(shown_text->size());
+    int x = line.offset.x + d.line_start_x(*shown_text, box.left, width);
+    y += line.offset.y;
+    if (c >= size) {
+      font.DrawString(&g, x, y, *shown_text, d.colour, clip);
+      c -= size;
+      y += d.line_spacing();
+      continue;
+    }
+    if (shown_text != &rest) rest = line.text;
+    if (c > 0) {
+      const std::u16string head = rest.substr(0, static_cast<size_t>(c));
+      font.DrawString(&g, x, y, head, d.colour, clip);
+      const char16_t next = rest[static_cast<size_t>(c)];
+      x += font.StringWidth(head) + font.CharWidthKerned(next, head.back()) - font.CharWidth(next);
+      rest.erase(0, static_cast<size_t>(c));
+      c = 0;
+    }
+    if (f > 0 && !rest.empty()) {
+      const int left = static_cast<int>(rest.size());
+      if (f < left) {
         font.DrawString(&g, x, y, rest.substr(0, static_cast<size_t>(f)), faded, clip);
         f = 0;
       } else {
         font.DrawString(&g, x, y, rest, faded, clip);
-        f -= size;
+        f -= left;
       }
     }
     y += d.line_spacing();
