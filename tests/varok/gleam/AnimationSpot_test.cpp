@@ -215,6 +215,14 @@ TEST_F(AnimationSpotTest, ReadsItselfFromTheSkinAndNeedsAPlayTime) {
   EXPECT_TRUE(read.loop());
   EXPECT_TRUE(read.is_additive());
 
+  // A missing image is no error: the spot has nothing to play and draws nothing.
+  skin.values[{"fx/blank", "play_time"}] = "0.5";
+  AnimationSpot blank;
+  EXPECT_NO_THROW(blank.load_from_skin("fx/blank"));
+  blank.play();
+  EXPECT_FALSE(blank.update(0.1f));
+  EXPECT_EQ(drawn(blank), std::vector<uint32_t>(64 * 64, 0));
+
   AnimationSpot missing;
   try {
     missing.load_from_skin("fx/none");

@@ -52,6 +52,8 @@ TEST_F(StaticsTest, StaticTextReadsSizeTextFontAndColour) {
 
   StaticText missing("menu/missing");
   EXPECT_EQ(missing.text(), u"menu/missing") << "the key itself";
+  EXPECT_EQ(missing.spot().color(), Gleam::Color(0, 0, 0, 255)) << "a missing colour reads as black";
+  EXPECT_EQ(missing.spot().font(), nullptr);
   StaticText empty{std::string()};
   EXPECT_EQ(empty.text(), u"");
 }
