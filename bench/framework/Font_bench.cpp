@@ -22,17 +22,6 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-std::u16string Paragraph() {
-  const std::u16string words =
-      u"The old lighthouse keeper kept a brass telescope, a jar of buttons, seven keys and a map "
-      u"of the harbour folded into quarters. Find the compass, the silver spoon and the lost "
-      u"letter before the tide turns; \u0422\u0435\u043a\u0441\u0442 \u043d\u0430 \u044d\u043a\u0440\u0430\u043d\u0435. ";
-  std::u16string text;
-  while (text.size() < 2000) text += words;
-  text.resize(2000);
-  return text;
-}
-
 // The paragraph cut into lines that fit the width, by the font's own measure.
 std::vector<std::u16string> Lines(Gleam::Font& font, const std::u16string& text) {
   std::vector<std::u16string> lines;
@@ -61,7 +50,7 @@ void BM_SystemFontDraw(benchmark::State& state) {
   canvas.CreateBlank(kWidth, kHeight);
   canvas.GetBits();
   Gleam::Graphics g(&canvas);
-  const auto lines = Lines(font, Paragraph());
+  const auto lines = Lines(font, bench_support::Paragraph());
   // The first draw converts the font; it is not measured.
   font.DrawString(&g, 0, 0, u"x", Gleam::Color::White, g.clipRect);
   const int spacing = font.GetLineSpacing();
@@ -84,7 +73,7 @@ BENCHMARK(BM_SystemFontDraw)->Arg(11)->Arg(24)->Unit(benchmark::kMillisecond);
 void BM_FreeTypeRenderAndBlend(benchmark::State& state) {
   const int points = static_cast<int>(state.range(0));
   Gleam::SysFont measure(nullptr, "Arial", points, 0, false, false, false);
-  const auto lines = Lines(measure, Paragraph());
+  const auto lines = Lines(measure, bench_support::Paragraph());
   bench_support::FreeTypeText peer(points);
   if (!peer.ok()) {
     state.SkipWithError("no face");

@@ -1,6 +1,7 @@
 #pragma once
-// The peer that text drawing is measured against: FreeType rendering each glyph straight from the
-// system font's face and blending it into 32-bit pixels in one colour, with no cache.
+// What the text benchmarks share: the paragraph of 2,000 characters they draw, and the peer that
+// text drawing is measured against, FreeType rendering each glyph straight from the system
+// font's face and blending it into 32-bit pixels in one colour, with no cache.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -11,6 +12,17 @@
 #include "framework/media/SysFont.h"
 
 namespace bench_support {
+
+inline std::u16string Paragraph() {
+  const std::u16string words =
+      u"The old lighthouse keeper kept a brass telescope, a jar of buttons, seven keys and a map "
+      u"of the harbour folded into quarters. Find the compass, the silver spoon and the lost "
+      u"letter before the tide turns; \u0422\u0435\u043a\u0441\u0442 \u043d\u0430 \u044d\u043a\u0440\u0430\u043d\u0435. ";
+  std::u16string text;
+  while (text.size() < 2000) text += words;
+  text.resize(2000);
+  return text;
+}
 
 class FreeTypeText {
  public:

@@ -19,17 +19,6 @@ namespace {
 constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 
-std::u16string Paragraph() {
-  const std::u16string words =
-      u"The old lighthouse keeper kept a brass telescope, a jar of buttons, seven keys and a map "
-      u"of the harbour folded into quarters.\\nFind the compass, the silver spoon and the lost "
-      u"letter before the tide turns; \u0422\u0435\u043a\u0441\u0442 \u043d\u0430 \u044d\u043a\u0440\u0430\u043d\u0435. ";
-  std::u16string text;
-  while (text.size() < 2000) text += words;
-  text.resize(2000);
-  return text;
-}
-
 struct Setup {
   explicit Setup(int points) : font(nullptr, "Arial", points, 0, false, false, false), canvas(nullptr) {
     canvas.CreateBlank(kWidth, kHeight);
@@ -37,7 +26,7 @@ struct Setup {
     spot.set_font(&font);
     spot.set_color(Gleam::Color(240, 230, 200));
     spot.set_rect({4, 0, kWidth - 4, kHeight});
-    spot.set_text(Paragraph());
+    spot.set_text(bench_support::Paragraph());
     spot.text_extent();
     // The first draw converts the font; it is not measured.
     Gleam::Graphics g(&canvas);
