@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,40 @@ TEST(TextSpotTest, LayoutBreaksAtLineBreaksAndByTheWidth) {
     spot.set_line_offset(c.line_offset.x, c.line_offset.y);
     spot.set_text(c.text);
     EXPECT_EQ(lines_of(spot), c.lines) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text));
+  }
+}
+
+// Random texts of letters, spaces and line breaks at random widths: no letter is lost or doubled,
+// every line fits the width, and the extent is the widest line.
+TEST(TextSpotTest, RandomTextsLoseNoLetterAndFitTheWidth) {
+  SpotTestFont font;
+  for (unsigned seed = 0; seed < 300; ++seed) {
+    std::mt19937 random(seed);
+    std::u16string text;
+    const int length = static_cast<int>(random() % 60);
+    for (int i = 0; i < length; ++i) {
+      const unsigned pick = random() % 10;
+      text += pick < 6 ? static_cast<char16_t>(u'a' + pick) : pick < 9 ? u' ' : u'\n';
+    }
+    const int width = 10 + static_cast<int>(random() % 120);
+    TextSpot spot;
+    spot.set_font(&font);
+    spot.set_dimensions({width, 100});
+    spot.set_text(text);
+    std::u16string letters;
+    int widest = 0;
+    for (int i = 0; i < spot.line_count(); ++i) {
+      const std::u16string line = spot.line_text(i);
+      EXPECT_LE(font.StringWidth(line), width) << "seed " << seed << " line " << i;
+      widest = std::max(widest, font.StringWidth(line));
+      for (char16_t c : line)
+        if (c != u' ' && c != u'\n') letters += c;
+    }
+    std::u16string expected;
+    for (char16_t c : text)
+      if (c != u' ' && c != u'\n') expected += c;
+    EXPECT_EQ(letters, expected) << "seed " << seed;
+    if (!text.empty()) EXPECT_EQ(spot.text_extent().width, widest) << "seed " << seed;
   }
 }
 
