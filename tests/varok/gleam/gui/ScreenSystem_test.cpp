@@ -166,11 +166,10 @@ TEST_F(DispatchTest, InputDuringAQueuedScreenChangeIsLost) {
 
 class Tip : public Tooltip {
  public:
-  explicit Tip(varok::math::Point2<int> offset = {}) : m_offset(offset) { set_dimensions({200, 30}); }
-  varok::math::Point2<int> offset() const override { return m_offset; }
-
- private:
-  varok::math::Point2<int> m_offset;
+  explicit Tip(varok::math::Point2<int> offset = {}) : Tooltip("tip") {
+    set_offset(offset);
+    set_dimensions({200, 30});
+  }
 };
 
 TEST_F(DispatchTest, TooltipsArePlacedAtTheCursorAndKeptInsideTheApplication) {
@@ -191,6 +190,9 @@ TEST_F(DispatchTest, TooltipsArePlacedAtTheCursorAndKeptInsideTheApplication) {
   EXPECT_EQ(app.manager.transientPopup, nullptr);
   system.translate_message(platform::WM_MOUSEHOVER, 0, point(1000, 10));
   EXPECT_EQ(tip->position(), (varok::math::Point2<int>{824 - 3, 0 - 4}));
+  system.translate_message(platform::WM_MOUSEMOVE, 0, point(50, 500));
+  system.translate_message(platform::WM_MOUSEHOVER, 0, point(50, 500));  // near the left edge
+  EXPECT_EQ(tip->position(), (varok::math::Point2<int>{0 - 3, 472 - 4}));
   system.translate_message(platform::WM_MOUSEHOVER, 0, point(-50, 500));  // nothing there
   EXPECT_EQ(system.shown_tooltip(), nullptr);
   EXPECT_EQ(app.manager.transientPopup, nullptr);
