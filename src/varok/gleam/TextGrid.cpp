@@ -166,6 +166,7 @@ struct TextGrid::Impl {
     const int parts = columns_way ? cell.colspan : cell.rowspan;
     const int step = static_cast<int>(std::ceil(static_cast<double>(need - have) / parts));
     const Cell* end = columns_way ? cell.span_right : cell.span_bottom;
+    const int end_before = columns_way ? *end->right : *end->bottom;
     size_t r = static_cast<size_t>(cell.row), c = static_cast<size_t>(cell.column);
     for (int k = 0;; ++k) {
       Cell& moved = at(r, c);
@@ -173,12 +174,14 @@ struct TextGrid::Impl {
       if (&moved == end) break;
       if (columns_way ? ++c >= columns() : ++r >= rows.size()) break;
     }
-    // A line behind the span that now lies before the one ahead of it would give its column a
-    // negative width: it goes along to that line.
+    // The lines behind the span go along with its end: left where they were, the next column
+    // would lose what the span took, down to a negative width when its contents were placed
+    // already.
+    const int moved_by = (columns_way ? *end->right : *end->bottom) - end_before;
     if (columns_way) {
-      for (size_t j = c + 1; j < columns(); ++j) *at(0, j).right = std::max(*at(0, j).right, *at(0, j).left);
+      for (size_t j = static_cast<size_t>(end->column) + 1; j < columns(); ++j) *at(0, j).right += moved_by;
     } else {
-      for (size_t i = r + 1; i < rows.size(); ++i) *at(i, 0).bottom = std::max(*at(i, 0).bottom, *at(i, 0).top);
+      for (size_t i = static_cast<size_t>(end->row) + 1; i < rows.size(); ++i) *at(i, 0).bottom += moved_by;
     }
   }
 

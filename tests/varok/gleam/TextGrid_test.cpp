@@ -109,18 +109,22 @@ TEST_F(TextGridTest, WideContentWidensEachColumnOfItsSpanByItsShareRoundedUp) {
   EXPECT_EQ(grid.cell_rect("x"), (Rect2<int>{32, 0, 62, 2}));
 }
 
-TEST_F(TextGridTest, AColumnBehindAWidenedSpanNeverGetsANegativeWidth) {
-  // The third column is empty; the fourth holds "e".
-  TextGrid grid(Skin(R"(<t><r><c cn="a"/><c cn="a"/><c cn="x"/><c cn="y"/></r>
-                          <r><c cn="b"/><c cn="c"/><c cn="z"/><c cn="e"/></r></t>)"),
+TEST_F(TextGridTest, ColumnsBehindAWidenedSpanKeepTheirWidth) {
+  // The first row is laid out before the span of the second widens: "d" and "e" keep their room
+  // and the two-column span behind it gets no column of negative width.
+  TextGrid grid(Skin(R"(<t><r><c cn="b"/><c cn="c"/><c cn="d"/><c cn="e"/></r>
+                          <r><c cn="a"/><c cn="a"/><c cn="x"/><c cn="x"/></r></t>)"),
                 "menu/page/t");
-  auto a = Sized(60, 2), b = Sized(10, 2), c = Sized(10, 2), e = Sized(5, 2);
-  for (auto [control, name] : {std::pair{a.get(), "a"}, {b.get(), "b"}, {c.get(), "c"}, {e.get(), "e"}})
+  auto a = Sized(60, 2), b = Sized(10, 2), c = Sized(10, 2), d = Sized(5, 2), e = Sized(5, 2);
+  for (auto [control, name] : {std::pair{a.get(), "a"}, {b.get(), "b"}, {c.get(), "c"}, {d.get(), "d"},
+                               {e.get(), "e"}})
     grid.attach_control(control, name);
   grid.layout();
-  EXPECT_EQ(grid.cell_rect("x"), (Rect2<int>{60, 0, 60, 2}));
-  EXPECT_EQ(grid.cell_rect("e"), (Rect2<int>{60, 2, 65, 4}));
-  EXPECT_EQ(e->position(), (Point2<int>{60, 2}));
+  EXPECT_EQ(grid.cell_rect("a"), (Rect2<int>{0, 2, 60, 4}));
+  EXPECT_EQ(grid.cell_rect("d"), (Rect2<int>{60, 0, 65, 2}));
+  EXPECT_EQ(grid.cell_rect("e"), (Rect2<int>{65, 0, 70, 2}));
+  EXPECT_EQ(grid.cell_rect("x"), (Rect2<int>{60, 2, 70, 4}));
+  EXPECT_EQ(e->position(), (Point2<int>{65, 0}));
 }
 
 TEST_F(TextGridTest, ShortRowsAreCompletedAndAGridWithoutContentsStillLaysOut) {
