@@ -146,7 +146,8 @@ void DrawImageTransformed3D(DDImage& target, Image* source, float x, float y, co
   MemoryImage* picture = TextureSource(source, copy);
   D3DInterface* d3d = DeviceOf(target);
   if (picture == nullptr || d3d == nullptr) return;
-  d3d->DrawImageTransformed(picture, &clip, colour, drawMode, copy, matrix, linearBlend, x, y);
+  // The matrix turns the picture about its middle, as the software path draws it.
+  d3d->DrawImageTransformed(picture, &clip, colour, drawMode, copy, matrix, linearBlend, x, y, true);
 }
 
 bool DrawTexturedTriangles3D(DDImage& target, Image* texture, const TriangleVertex (*triangles)[3], int count,

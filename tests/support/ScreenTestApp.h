@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <stdexcept>
+
 #include "framework/graphics/Rect.h"
 #include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/WidgetManager.h"
@@ -109,6 +111,36 @@ class TestSkin : public varok::gleam::SkinAccess {
   std::shared_ptr<Gleam::Image> image_at(const std::string& path) override { return files[string(path, "path", "")]; }
   void load_resources(const std::string& group) override { groups.push_back("+" + group); }
   void unload_resources(const std::string& group) override { groups.push_back("-" + group); }
+  float float_value(const std::string& path, const std::string& attribute) override {
+    if (!value_exist(path, attribute)) return varok::gleam::SkinAccess::float_value(path, attribute);
+    return std::stof(values[{path, attribute}]);
+  }
+  int int_value_or(const std::string& path, const std::string& attribute, int fallback) override {
+    auto it = values.find({path, attribute});
+    return it != values.end() ? std::stoi(it->second) : fallback;
+  }
+  Gleam::Color color(const std::string& path) override {
+    auto it = colours.find(path);
+    return it != colours.end() ? it->second : Gleam::Color(0, 0, 0, 255);
+  }
+  std::shared_ptr<varok::gleam::AnimationData> animation_data(const Gleam::Image& image) override {
+    auto it = animations.find(&image);
+    return it != animations.end() ? it->second : nullptr;
+  }
+  Gleam::Font* find_font(const std::string& id) override {
+    auto it = fonts.find(id);
+    return it != fonts.end() ? it->second : nullptr;
+  }
+  Gleam::Font* font_at(const std::string& path) override {
+    const std::string id = string(path, "id", "");
+    if (id.empty()) return nullptr;
+    return font(id);
+  }
+  std::u16string text(const std::string& key) const override {
+    auto it = texts.find(key);
+    return it != texts.end() ? it->second : varok::gleam::SkinAccess::text(key);
+  }
+  bool text_exist(const std::string& key) const override { return texts.count(key) != 0; }
 
   std::map<std::string, varok::math::Point2<int>> positions;
   std::map<std::string, varok::math::Dimensions2> sizes;
@@ -116,6 +148,10 @@ class TestSkin : public varok::gleam::SkinAccess {
   std::map<std::string, Gleam::Image*> images;
   std::map<std::string, std::shared_ptr<Gleam::Image>> files;
   std::vector<std::string> groups;
+  std::map<std::string, Gleam::Color> colours;
+  std::map<const Gleam::Image*, std::shared_ptr<varok::gleam::AnimationData>> animations;
+  std::map<std::string, Gleam::Font*> fonts;
+  std::map<std::string, std::u16string> texts;
 
  private:
   bool m_common;

@@ -1,5 +1,7 @@
 #include "src/varok/gleam/SkinAccess.h"
 
+#include <stdexcept>
+
 namespace varok::gleam {
 
 namespace {
@@ -10,6 +12,18 @@ SkinAccess& empty_skin() {
 SkinAccess* g_skin = nullptr;
 SkinAccess* g_common_skin = nullptr;
 }  // namespace
+
+float SkinAccess::float_value(const std::string& path, const std::string& attribute) {
+  throw std::runtime_error("Attempt to read incorrect value of parameter '" + attribute + "' on a path '" + path + "'");
+}
+
+Gleam::Font* SkinAccess::font(const std::string& id) {
+  Gleam::Font* found = find_font(id);
+  if (found == nullptr) throw std::runtime_error("Font resource not found: " + id);
+  return found;
+}
+
+std::u16string SkinAccess::text(const std::string& key) const { return std::u16string(key.begin(), key.end()); }
 
 SkinAccess& skin_access() { return g_skin != nullptr ? *g_skin : empty_skin(); }
 SkinAccess& common_skin_access() { return g_common_skin != nullptr ? *g_common_skin : empty_skin(); }

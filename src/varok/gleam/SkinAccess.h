@@ -6,13 +6,17 @@
 #include <memory>
 #include <string>
 
+#include "framework/graphics/Color.h"
 #include "src/varok/math/Rect.h"
 
 namespace Gleam {
+class Font;
 class Image;
-}
+}  // namespace Gleam
 
 namespace varok::gleam {
+
+class AnimationData;
 
 class SkinAccess {
  public:
@@ -45,6 +49,27 @@ class SkinAccess {
   virtual std::shared_ptr<Gleam::Image> image_at(const std::string& /*path*/) { return {}; }
   virtual void load_resources(const std::string& /*group*/) {}
   virtual void unload_resources(const std::string& /*group*/) {}
+
+  // Throws the skin's cast error ("Attempt to read incorrect value of parameter ...") when the
+  // value is missing or no number.
+  virtual float float_value(const std::string& path, const std::string& attribute);
+  virtual int int_value_or(const std::string& /*path*/, const std::string& /*attribute*/, int fallback) {
+    return fallback;
+  }
+  // Opaque black when missing.
+  virtual Gleam::Color color(const std::string& /*path*/) { return Gleam::Color(0, 0, 0, 255); }
+  // The frame layout of an image, shared; empty when the image has none.
+  virtual std::shared_ptr<AnimationData> animation_data(const Gleam::Image& /*image*/) { return {}; }
+  // The font resource of an id; null when missing.
+  virtual Gleam::Font* find_font(const std::string& /*id*/) { return nullptr; }
+  // Throws "Font resource not found: <id>" when missing.
+  virtual Gleam::Font* font(const std::string& id);
+  // The font named by the attribute "id" of the element; null for no id, an error for a named
+  // font that is missing.
+  virtual Gleam::Font* font_at(const std::string& /*path*/) { return nullptr; }
+  // The language text of a key; the key itself when there is none.
+  virtual std::u16string text(const std::string& key) const;
+  virtual bool text_exist(const std::string& /*key*/) const { return false; }
 };
 
 // The language skin and the common skin.

@@ -132,7 +132,7 @@ TEST_F(ButtonTest, SetSelectedCallsBackAtOnceOnlyOnAChange) {
 }
 
 TEST_F(ButtonTest, TooltipOnlyWhileActive) {
-  auto tip = std::make_shared<Tooltip>();
+  auto tip = std::make_shared<Tooltip>("tip");
   button->set_tooltip(tip);
   EXPECT_EQ(button->tooltip(), nullptr);
   move_to(12, 12);

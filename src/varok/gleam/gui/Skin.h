@@ -68,15 +68,15 @@ class Skin : public SkinAccess {
   bool bool_value(const std::string& path, const std::string& attribute, bool fallback) override;
   // Throws std::runtime_error "Attempt to read incorrect value of parameter ..." when the value
   // is missing or no number.
-  float float_value(const std::string& path, const std::string& attribute);
+  float float_value(const std::string& path, const std::string& attribute) override;
   float float_value_or(const std::string& path, const std::string& attribute, float fallback) override;
   float float_variator_(const std::string& path, const std::string& attribute, bool has_default, float fallback);
   int int_value(const std::string& path, const std::string& attribute);
-  int int_value_or(const std::string& path, const std::string& attribute, int fallback);
+  int int_value_or(const std::string& path, const std::string& attribute, int fallback) override;
   math::Point2<int> position(const std::string& path) override;
   math::Point2<int> offset(const std::string& path);
   math::Dimensions2 dimensions(const std::string& path) override;
-  Gleam::Color color(const std::string& path);
+  Gleam::Color color(const std::string& path) override;
   // The data folder followed by the attribute "path".
   std::string path(const std::string& path) override;
   bool value_exist(const std::string& key);
@@ -86,10 +86,10 @@ class Skin : public SkinAccess {
   std::string raw_string(const std::string& path, const std::string& attribute, const std::string& fallback) const;
 
   // --- Texts ---
-  bool text_exist(const std::string& key) const;
+  bool text_exist(const std::string& key) const override;
   bool text_attribute_exist(const std::string& key) const { return text_exist(key); }
   // A missing text reads as its own key.
-  std::u16string text(const std::string& key) const;
+  std::u16string text(const std::string& key) const override;
   std::u16string text_with(const std::string& key, const std::map<std::u16string, std::u16string>& values) const;
   void set_text(const std::string& key, const std::u16string& value);
   // Writes the texts file when a text was changed since it was loaded or last saved; an
@@ -108,9 +108,9 @@ class Skin : public SkinAccess {
   Gleam::MemoryImage* image(const std::string& id);
   Gleam::Image* find_image(const std::string& id) override;
   Gleam::MemoryImage* find_memory_image(const std::string& id);
-  Gleam::Font* font(const std::string& id);
-  Gleam::Font* find_font(const std::string& id);
-  Gleam::Font* font_at(const std::string& path);
+  Gleam::Font* font(const std::string& id) override;
+  Gleam::Font* find_font(const std::string& id) override;
+  Gleam::Font* font_at(const std::string& path) override;
   std::shared_ptr<Gleam::ImageFont> load_font_file(const std::string& path);
 
   // --- Images and animation data by file (cached; an entry may be empty) ---
@@ -119,7 +119,10 @@ class Skin : public SkinAccess {
   std::shared_ptr<Gleam::MemoryImage> image_at(const std::string& path, bool no_cache);
   std::shared_ptr<Gleam::Image> image_at(const std::string& path) override;
   void clear_image_cache();
-  std::shared_ptr<AnimationData> animation_data(const Gleam::Image& image, bool no_cache = false);
+  std::shared_ptr<AnimationData> animation_data(const Gleam::Image& image, bool no_cache);
+  std::shared_ptr<AnimationData> animation_data(const Gleam::Image& image) override {
+    return animation_data(image, false);
+  }
   std::shared_ptr<AnimationData> animation_data_by_path(const std::string& file, bool no_cache = false);
   std::shared_ptr<a3d::AnimationRender> animation_render(const std::string& path);
 

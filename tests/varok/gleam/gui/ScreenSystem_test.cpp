@@ -166,11 +166,10 @@ TEST_F(DispatchTest, InputDuringAQueuedScreenChangeIsLost) {
 
 class Tip : public Tooltip {
  public:
-  explicit Tip(varok::math::Point2<int> offset = {}) : m_offset(offset) { set_dimensions({200, 30}); }
-  varok::math::Point2<int> offset() const override { return m_offset; }
-
- private:
-  varok::math::Point2<int> m_offset;
+  explicit Tip(varok::math::Point2<int> offset = {}) : Tooltip("tip") {
+    set_offset(offset);
+    set_dimensions({200, 30});
+  }
 };
 
 TEST_F(DispatchTest, TooltipsArePlacedAtTheCursorAndKeptInsideTheApplication) {

@@ -1,0 +1,160 @@
+#include "src/varok/gleam/Statics.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "src/varok/gleam/TextSpot.h"
+#include "support/Pictures.h"
+#include "support/ScreenTestApp.h"
+#include "support/SpotTestFont.h"
+
+using namespace varok::gleam;
+using testing_support::SpotTestFont;
+using varok::math::Dimensions2;
+using varok::math::Point2;
+
+namespace {
+
+class StaticsTest : public ::testing::Test {
+ protected:
+  testing_support::TestAppAccess app;
+  testing_support::TestSkin skin;
+  SpotTestFont font;
+  SpotTestFont other_font;
+};
+
+TEST_F(StaticsTest, StaticTextReadsSizeTextFontAndColour) {
+  skin.sizes["menu/label"] = {120, 30};
+  skin.positions["menu/label"] = {7, 8};
+  skin.texts["menu/label"] = u"Hello";
+  skin.fonts["menu/label/font"] = &font;
+  skin.colours["menu/label"] = Gleam::Color(1, 2, 3, 4);
+  StaticText label("menu/label");
+  EXPECT_EQ(label.dimensions(), (Dimensions2{120, 30}));
+  EXPECT_EQ(label.spot().dimensions(), (Dimensions2{120, 30}));
+  EXPECT_EQ(label.position(), (Point2<int>{7, 8}));
+  EXPECT_EQ(label.text(), u"Hello");
+  EXPECT_EQ(label.spot().font(), &font);
+  EXPECT_EQ(label.spot().color(), Gleam::Color(1, 2, 3, 4));
+
+  // A font named by the element's "id" comes first; a named font that is missing is no error.
+  skin.fonts["fonts/big"] = &other_font;
+  skin.values[{"menu/label/font", "id"}] = "fonts/big";
+  EXPECT_EQ(StaticText("menu/label").spot().font(), &other_font);
+  skin.values[{"menu/label/font", "id"}] = "fonts/none";
+  StaticText unnamed("menu/label");
+  EXPECT_EQ(unnamed.spot().font(), nullptr);
+
+  StaticText missing("menu/missing");
+  EXPECT_EQ(missing.text(), u"menu/missing") << "the key itself";
+  StaticText empty{std::string()};
+  EXPECT_EQ(empty.text(), u"");
+}
+
+TEST_F(StaticsTest, TheRevealShowsStepsAndFadesInTheNext) {
+  struct Case {
+    int per_step;
+    float step;
+    std::vector<float> updates;
+    int shown;
+    int faded_alpha;  // of the characters after the shown ones; -1 for none drawn
+  };
+  const Case cases[] = {
+      {2, 0.1f, {0.25f}, 4, 127},            // 0.05 into the third step: half faded in
+      {2, 0.1f, {0.1f}, 0, 255},             // a whole step is not over yet
+      {2, 0.1f, {0.1f, 0.001f}, 2, 2},       // ...until any more time passes
+      {2, 0.1f, {0.5f, 0.5f}, 20, -1},       // revealed
+  };
+  for (const Case& c : cases) {
+    StaticText label;
+    label.set_font(&font);
+    label.set_color(Gleam::Color(0, 0, 0, 255));
+    label.set_dimensions({1000, 100});
+    label.set_text(u"abcdefghij");
+    label.start_reveal(c.per_step, c.step);
+    for (float seconds : c.updates) label.update_reveal(seconds);
+    EXPECT_EQ(label.shown_count(), c.shown);
+    EXPECT_EQ(label.is_revealed(), c.shown >= 10);
+    font.drawn.clear();
+    Gleam::MemoryImage target;
+    target.CreateBlank(8, 8);
+    Gleam::Graphics g(&target);
+    label.on_draw(g);
+    int faded = -1;
+    for (const SpotTestFont::Drawn& d : font.drawn)
+      if (d.text.size() == 2 && c.shown < 10) faded = d.colour.alpha;
+    EXPECT_NEAR(faded, c.faded_alpha, 1) << c.updates.size() << " updates, shown " << c.shown;
+  }
+  StaticText off;
+  off.set_text(u"abc");
+  off.start_reveal(1, 0);
+  off.update_reveal(1);
+  EXPECT_EQ(off.shown_count(), 0);
+  EXPECT_FALSE(off.is_revealed());
+}
+
+TEST_F(StaticsTest, ANewTextRestartsTheRevealAndFitToTextSizesTheControl) {
+  StaticText label;
+  label.set_font(&font);
+  label.set_dimensions({45, 0});
+  label.set_text(u"ab cd ef");
+  label.start_reveal(1, 0.1f);
+  label.update_reveal(0.35f);
+  EXPECT_EQ(label.shown_count(), 3);
+  label.set_text(u"xy");
+  EXPECT_EQ(label.shown_count(), 0);
+  label.set_text(u"ab cd ef");
+  label.fit_to_text();
+  EXPECT_EQ(label.dimensions(), (Dimensions2{20, 40}));
+}
+
+TEST_F(StaticsTest, AFillRectDrawsItsRectangleBeyondTheControl) {
+  Control root;
+  StaticFillRect fill(root);
+  fill.set_position({5, 6});
+  fill.set_color(Gleam::Color(200, 0, 0, 255));
+  fill.set_rect(Gleam::Rect(10, 20, 30, 40));
+  EXPECT_EQ(fill.dimensions(), (Dimensions2{30, 40}));
+  EXPECT_EQ(fill.position(), (Point2<int>{5, 6}));
+  EXPECT_EQ(fill.rect_size(), (Dimensions2{30, 40}));
+  Gleam::MemoryImage target;
+  target.CreateBlank(80, 80);
+  target.ClearAll();
+  Gleam::Graphics g(&target);
+  g.SetClipRect(0, 0, 30, 40);  // the control's own area
+  fill.on_draw(g);
+  const std::vector<uint32_t> pixels = testing_support::PixelsOf(target);
+  EXPECT_EQ(pixels[static_cast<size_t>(20 * 80 + 10)] & 0xFFFFFF, 0xC80000u);
+  EXPECT_EQ(pixels[static_cast<size_t>(59 * 80 + 39)] & 0xFFFFFF, 0xC80000u) << "past the control's edge";
+  EXPECT_EQ(pixels[static_cast<size_t>(19 * 80 + 10)], 0u);
+}
+
+TEST_F(StaticsTest, AStaticImageTakesItsImageAndKeepsItsSizeWithoutOne) {
+  auto picture = testing_support::MakeFilled(30, 20, 0xFF102030u);
+  skin.images["menu/picture"] = picture.get();
+  skin.sizes["menu/picture"] = {50, 60};
+  Control root;
+  StaticImage image(root, "menu/picture");
+  EXPECT_EQ(image.image(), picture.get());
+  EXPECT_EQ(image.dimensions(), (Dimensions2{50, 60})) << "the skin's size stays";
+  image.set_image(nullptr);
+  EXPECT_EQ(image.image(), nullptr);
+  EXPECT_EQ(image.dimensions(), (Dimensions2{50, 60}));
+  image.set_image(picture.get());
+  EXPECT_EQ(image.dimensions(), (Dimensions2{30, 20}));
+  EXPECT_EQ(image.image_size(), (Dimensions2{30, 20}));
+
+  auto by_file = std::make_shared<Gleam::MemoryImage>(*picture);
+  skin.values[{"menu/other", "path"}] = "gui/other.png";
+  skin.files["gui/other.png"] = by_file;
+  image.set_image_path("menu/other");
+  EXPECT_EQ(image.image(), by_file.get()) << "the file of the element comes first";
+  EXPECT_EQ(image.image_path(), "menu/other");
+}
+
+}  // namespace
