@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "src/varok/Strings.h"
+#include "src/varok/gleam/BasicSpot.h"
 #include "src/varok/gleam/Control.h"
 #include "src/varok/gleam/XmlNode.h"
 
@@ -67,6 +68,7 @@ struct TextGrid::Cell {
   // Grid lines: one shared value per line, so moving a line moves every cell on it.
   std::shared_ptr<int> left, top, right, bottom;
   Control* control = nullptr;
+  BasicSpot* spot = nullptr;
   int row = 0;
   int column = 0;
   // The last column and row of the span this cell is the master of; the cell itself otherwise.
@@ -76,7 +78,15 @@ struct TextGrid::Cell {
   int colspan = 1;
   int rowspan = 1;
 
-  math::Dimensions2 content_size() const { return control != nullptr ? control->dimensions() : math::Dimensions2{}; }
+  math::Dimensions2 content_size() const {
+    if (control != nullptr) return control->dimensions();
+    return spot != nullptr ? spot->dimensions() : math::Dimensions2{};
+  }
+  bool has_content() const { return control != nullptr || spot != nullptr; }
+  void move_content(math::Point2<int> to) {
+    if (control != nullptr) control->set_position(to);
+    if (spot != nullptr) spot->set_position(to);
+  }
   bool spans_columns() const { return span_right != this; }
   bool spans_rows() const { return span_bottom != this; }
 };
@@ -186,7 +196,7 @@ struct TextGrid::Impl {
   }
 
   void place(Cell& c) {
-    if (c.control == nullptr) return;
+    if (!c.has_content()) return;
     const int left = *c.left + c.style.pad_left;
     const int right = *c.span_right->right - c.style.pad_right;
     const int top = *c.top + c.style.pad_top;
@@ -199,8 +209,7 @@ struct TextGrid::Impl {
       if (align == 2) return high - length;
       return (high - low) / 2 + low - length / 2;
     };
-    c.control->set_position({along(c.style.halign, left, right, size.width),
-                             along(c.style.valign, top, bottom, size.height)});
+    c.move_content({along(c.style.halign, left, right, size.width), along(c.style.valign, top, bottom, size.height)});
   }
 };
 
@@ -251,6 +260,15 @@ void TextGrid::attach_control(Control* control, const std::string& cell_name) {
   auto it = m_impl->names.find(cell_name);
   if (it == m_impl->names.end()) return;
   it->second->control = control;
+  it->second->spot = nullptr;
+  m_impl->laid_out = false;
+}
+
+void TextGrid::attach_spot(BasicSpot* spot, const std::string& cell_name) {
+  auto it = m_impl->names.find(cell_name);
+  if (it == m_impl->names.end()) return;
+  it->second->spot = spot;
+  it->second->control = nullptr;
   m_impl->laid_out = false;
 }
 

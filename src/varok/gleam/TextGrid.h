@@ -1,5 +1,5 @@
 #pragma once
-// Places controls in the cells of a table described in a skin file: rows of cells with
+// Places controls and spots in the cells of a table described in a skin file: rows of cells with
 // alignment and padding, neighbouring cells of one name merged into a span, rows and columns
 // grown to fit what they hold. A screen builds a grid, attaches its contents by cell name and
 // lets it go: the grid lays out at the latest when it is destroyed. It never owns or resizes its
@@ -12,6 +12,7 @@
 
 namespace varok::gleam {
 
+class BasicSpot;
 class Control;
 
 class TextGrid {
@@ -32,8 +33,9 @@ class TextGrid {
   TextGrid(const TextGrid&) = delete;
   TextGrid& operator=(const TextGrid&) = delete;
 
-  // A name that no span has changes nothing.
+  // A name that no span has changes nothing. A cell holds one content: a control or a spot.
   void attach_control(Control* control, const std::string& cell_name);
+  void attach_spot(BasicSpot* spot, const std::string& cell_name);
   void layout();
 
   math::Point2<int> position() const;

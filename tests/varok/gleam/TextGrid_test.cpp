@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "src/varok/gleam/BasicSpot.h"
 #include "src/varok/gleam/Control.h"
 #include "support/ScreenTestApp.h"
 #include "support/TempFolder.h"
@@ -139,6 +140,18 @@ TEST_F(TextGridTest, ShortRowsAreCompletedAndAGridWithoutContentsStillLaysOut) {
     grid.attach_control(late.get(), "late");
   }
   EXPECT_EQ(late->position(), (Point2<int>{6, 0})) << "laid out when the grid went";
+  varok::gleam::BasicSpot spot;
+  spot.set_dimensions({8, 2});
+  auto replaced = Sized(50, 50);
+  {
+    TextGrid grid(Skin(R"(<t><r><c cn="a" padding="1"/><c cn="b" align="center"/></r><r><c/><c cn="b"/></r></t>)"),
+                  "menu/page/t");
+    grid.attach_control(replaced.get(), "a");
+    grid.attach_spot(&spot, "a");
+    grid.attach_spot(&spot, "none");
+  }
+  EXPECT_EQ(spot.position(), (Point2<int>{1, 1})) << "the spot took the control's place";
+  EXPECT_EQ(replaced->position(), (Point2<int>{0, 0}));
   TextGrid missing(Skin("<t/>"), "menu/page/none");
   EXPECT_EQ(missing.row_count(), 0);
 }
