@@ -10,6 +10,8 @@
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/Sound.h"
+#include "src/varok/gleam/TextSpot.h"
+#include "src/varok/gleam/TextTooltip.h"
 #include "src/varok/gleam/gui/App.h"
 #include "src/varok/gleam/gui/Skin.h"
 
@@ -20,6 +22,9 @@ namespace {
 constexpr const char* kLogosPath = "menu/logos";
 constexpr const char* kTitlePath = "menu/title";
 constexpr const char* kConfirmPath = "menu/confirm_quit";
+constexpr const char* kTooltipPath = "menu/tooltip";
+// Seconds per character of the title's caption as it writes itself out.
+constexpr float kRevealStep = 0.08f;
 // The most logos the sequence reads (logo0 ... logo7).
 constexpr int kMaxLogos = 8;
 
@@ -90,8 +95,30 @@ void LogoScreen::on_draw(Gleam::Graphics& g) {
   m_drawn = true;
 }
 
-TitleScreen::TitleScreen(ScreenSystem& system) : gleam::BasicScreen(system, kTitlePath) {
-  m_background = gleam::common_skin().image_at(std::string(kTitlePath) + "/background", false);
+TitleScreen::TitleScreen(ScreenSystem& system)
+    : gleam::BasicScreen(system, kTitlePath), m_step(system.step_seconds()) {
+  const std::string path = kTitlePath;
+  m_background = gleam::common_skin().image_at(path + "/background", false);
+  m_caption = std::make_unique<gleam::StaticText>(control(), path + "/caption");
+  m_hint = std::make_unique<gleam::StaticText>(control(), path + "/hint");
+  for (gleam::StaticText* text : {m_caption.get(), m_hint.get()}) text->spot().set_align(1);
+  m_caption->start_reveal(1, kRevealStep);
+  try {
+    m_lantern.load_from_skin(path + "/lantern");
+    m_lantern.play();
+  } catch (const std::exception& e) {
+    report_data_fault(std::string("The title's lantern is left out: ") + e.what());
+  }
+  m_bell = std::make_unique<gleam::ImagePushButton>(control(), path + "/bell");
+  m_bell->set_tooltip(gleam::TextTooltip::create(kTooltipPath, u"menu/title/bell"));
+}
+
+TitleScreen::~TitleScreen() = default;
+
+void TitleScreen::on_calculate() {
+  gleam::BasicScreen::on_calculate();
+  m_lantern.update(m_step);
+  m_caption->update_reveal(m_step);
 }
 
 void TitleScreen::on_draw(Gleam::Graphics& g) {
@@ -100,7 +127,7 @@ void TitleScreen::on_draw(Gleam::Graphics& g) {
     g.DrawImageStretched(m_background.get(), Gleam::Rect(0, 0, size.width, size.height),
                          Gleam::Rect(0, 0, m_background->width, m_background->height));
   }
-  for (const char* line : {"caption", "hint"}) draw_line(g, kTitlePath, line);
+  m_lantern.draw(g);
 }
 
 void TitleScreen::on_escape() {

@@ -11,6 +11,9 @@
 
 #include "logic/CursorManager.h"
 #include "main/Session.h"
+#include "src/varok/gleam/AnimationSpot.h"
+#include "src/varok/gleam/Buttons.h"
+#include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/gui/BasicScreen.h"
 #include "src/varok/gleam/gui/LogoFaderScreen.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
@@ -75,15 +78,27 @@ class LogoScreen : public gleam::LogoFaderScreen {
 };
 
 // Where the logos lead while the menus are not part of the program: the title picture with the
-// game's name; Escape asks to quit.
+// game's name writing itself out, a burning lantern, and a bell whose tooltip shows under a
+// resting pointer; Escape asks to quit.
 class TitleScreen : public gleam::BasicScreen {
  public:
   explicit TitleScreen(ScreenSystem& system);
+  ~TitleScreen() override;
+  void on_calculate() override;
   void on_draw(Gleam::Graphics& g) override;
   void on_escape() override;
 
+  gleam::StaticText& caption() const { return *m_caption; }
+  gleam::AnimationSpot& lantern() { return m_lantern; }
+  gleam::ImagePushButton& bell() const { return *m_bell; }
+
  private:
   std::shared_ptr<Gleam::MemoryImage> m_background;
+  std::unique_ptr<gleam::StaticText> m_caption;
+  std::unique_ptr<gleam::StaticText> m_hint;
+  std::unique_ptr<gleam::ImagePushButton> m_bell;
+  gleam::AnimationSpot m_lantern;
+  float m_step;
 };
 
 // Shown while a level or a screen loads; nothing asks to close during it.
