@@ -58,7 +58,11 @@ TEST(StartFilesTest, EachFaultyStartFileIsNamedAndTheDataFolderStaysAsItWas) {
       {"en.xml", Damage::Missing, "", true, "The texts file data/en.xml cannot be read; "},
       {"en.xml", Damage::CutShort, "", true, "data/en.xml is damaged at line "},
       {"resources.xml", Damage::Missing, "", true, "Resource file not found: data/resources.xml; "},
-      {"resources.xml", Damage::CutShort, "", false, " in File 'data/resources.xml'\n"},
+      // Cut inside the start's group, the manifest ends the start; cut after it, the start goes
+      // on without the later groups.
+      {"resources.xml", Damage::Replaced, "<ResourceManifest>\n  <Resources id=\"Init\">\n    <Font id=", false,
+       " in File 'data/resources.xml'\n"},
+      {"resources.xml", Damage::CutShort, "", true, "; the resources it declares are missing"},
       {"icon.png", Damage::Missing, "", true, "The window icon data/icon.png was not read: "},
       {"icon.png", Damage::CutShort, "", true, "The window icon data/icon.png was not read: "},
       {"config/config.cfg.xml", Damage::CutShort, "", true, "data/config/config.cfg.xml is damaged at line "},

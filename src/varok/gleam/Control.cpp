@@ -9,34 +9,13 @@
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
+#include "src/varok/gleam/HeldViews.h"
 #include "src/varok/gleam/RectanglePropertyHolder.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Tooltip.h"
 #include "src/varok/screens/Screen.h"
 
 namespace varok::gleam {
-
-namespace {
-
-// The control as its rectangle holder sees it.
-class HeldControlView final : public HeldControl {
- public:
-  explicit HeldControlView(Control& control) : m_control(control) {}
-
-  math::Point2<int> position() const override { return m_control.position(); }
-  math::Dimensions2 dimensions() const override { return m_control.dimensions(); }
-  void set_position(const math::Point2<int>& position) override { m_control.set_position(position); }
-  void set_dimensions(const math::Dimensions2& size) override { m_control.set_dimensions(size); }
-  math::Point2<int> absolute_position() const override { return m_control.absolute_position(); }
-  bool is_visible() const override { return m_control.is_visible(); }
-  bool is_on_top_screen() const override { return m_control.belongs_to_active_screen(); }
-  bool is_visually_editable() const override { return m_control.is_visually_editable(); }
-
- private:
-  Control& m_control;
-};
-
-}  // namespace
 
 // --- The widget ---
 

@@ -306,7 +306,13 @@ intptr_t App::window_proc(Gleam::WindowHandle window, uint32_t message, uintptr_
         holders->show();
     }
   }
-  if (impl.screen_system && !visual_holders_shown() && is_input_queue_message(message))
+  // While a holder is selected in the visual editor, typing edits it and belongs to no screen.
+  GleamVisualHoldersManager* holders = visual_holders_manager();
+  const bool editing = holders != nullptr && holders->selected() != nullptr &&
+                       (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR);
+  if (editing && message == WM_KEYDOWN) holders->key(static_cast<int>(wparam));
+  if (editing && message == WM_CHAR) holders->character(static_cast<char16_t>(wparam));
+  if (impl.screen_system && !visual_holders_shown() && !editing && is_input_queue_message(message))
     impl.input_queue.push_back(
         WindowMessage{message, static_cast<uint32_t>(wparam), static_cast<uint32_t>(lparam)});
   return result;

@@ -14,6 +14,8 @@
 #include "platform/Paths.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/GleamVisualHoldersManager.h"
+#include "src/varok/gleam/RectanglePropertyHolder.h"
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
 #include "support/HeadlessRun.h"
@@ -246,6 +248,45 @@ TEST_F(AppTest, TheHookedWindowAsksForHoverAfterEveryMoveWithTheConfiguredTime) 
   seen = pump();
   EXPECT_EQ(std::count(seen.begin(), seen.end(), platform::WM_MOUSEHOVER), 1);
   EXPECT_EQ(app.queued_input_count(), queued) << "a hover is handed over at once, never queued";
+  platform::clear_messages();
+}
+
+}  // namespace
+
+namespace {
+
+// Notes what the visual editor hands a selected holder.
+class TypingListener : public varok::gleam::GleamVisualHoldersEventListener {
+ public:
+  void on_key(int key) override { typed.push_back("key " + std::to_string(key)); }
+  void on_char(char16_t c) override { typed.push_back(std::string("char ") + static_cast<char>(c)); }
+  std::vector<std::string> typed;
+};
+
+TEST_F(AppTest, TypingGoesToTheHolderSelectedInTheVisualEditorAndToNoScreen) {
+  if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+  WriteConfig("<app dt=\"0.032\"/>");
+  TestApp app(true);
+  app.Init();
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  varok::gleam::GleamVisualHoldersManager holders;
+  varok::gleam::visual_holders_manager_set(&holders);
+  {
+    varok::gleam::RectanglePropertyHolder caption("menu/caption", {0, 0}, {50, 50}, false);
+    auto listener = std::make_shared<TypingListener>();
+    holders.add_listener(&caption, listener);
+    holders.select(&caption);
+    platform::send_message(window, platform::WM_CHAR, 'x', 0);
+    platform::send_message(window, platform::WM_KEYDOWN, 0x25, 0);
+    platform::send_message(window, platform::WM_KEYUP, 0x25, 0);
+    EXPECT_EQ(listener->typed, (std::vector<std::string>{"char x", "key 37"}));
+    EXPECT_EQ(app.queued_input_count(), 0u);
+    holders.select(nullptr);
+    platform::send_message(window, platform::WM_CHAR, 'y', 0);
+    EXPECT_EQ(listener->typed.size(), 2u);
+    EXPECT_EQ(app.queued_input_count(), 1u) << "with nothing selected, the screens have it";
+  }
+  varok::gleam::visual_holders_manager_set(nullptr);
   platform::clear_messages();
 }
 

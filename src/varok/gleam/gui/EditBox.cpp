@@ -1,0 +1,110 @@
+#include "src/varok/gleam/gui/EditBox.h"
+
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/widgets/WidgetManager.h"
+#include "src/varok/gleam/gui/Skin.h"
+#include "src/varok/gleam/gui/WidgetRegistry.h"
+
+namespace varok::gleam {
+
+namespace {
+
+using Registry = impl::WidgetRegistry<EditBox, impl::EBListener>;
+
+// Takes the colour of an element of the skin only when the element names one.
+void colour_from(Skin& s, const std::string& path, EditBox& box, int entry) {
+  if (s.value_exist(path, "color")) box.SetColor(entry, s.color(path));
+}
+
+}  // namespace
+
+EditBox::EditBox(Gleam::WidgetContainer& parent, const std::string& path)
+    : Gleam::EditWidget(Registry::instance().register_control(this), Registry::instance().listener()),
+      m_path(path),
+      m_parent(&parent) {
+  apply_skin();
+}
+
+EditBox::EditBox(Gleam::WidgetContainer& parent)
+    : Gleam::EditWidget(Registry::instance().register_control(this), Registry::instance().listener()),
+      m_parent(&parent) {
+  m_parent->AddWidget(this);
+}
+
+EditBox::~EditBox() {
+  Registry::instance().unregister(Gleam::EditWidget::id);
+  if (parent != nullptr) parent->RemoveWidget(this);
+}
+
+void EditBox::apply_skin() {
+  Skin& s = skin();
+  const math::Point2<int> at = s.position(m_path);
+  const math::Dimensions2 size = s.dimensions(m_path);
+  Resize(at.x, at.y, size.width, size.height);
+  set_font(s.find_font(m_path + "/font"));
+  m_background = s.find_image(m_path);
+  SetColor(0, Gleam::Color(0, 0, 0, 0));
+  SetColor(1, Gleam::Color(0, 0, 0, 0));
+  // A background picture is the field's own look; the flat colours would cover it.
+  if (m_background == nullptr) {
+    colour_from(s, m_path + "/background", *this, 0);
+    colour_from(s, m_path + "/border", *this, 1);
+  }
+  colour_from(s, m_path + "/text", *this, 2);
+  colour_from(s, m_path + "/hilite", *this, 3);
+  colour_from(s, m_path + "/hilite_text", *this, 4);
+  m_parent->AddWidget(this);
+}
+
+void EditBox::Update() {
+  Gleam::EditWidget::Update();
+  if (Gleam::EditWidget::text == m_last_text) return;
+  if (m_on_change) m_on_change();
+  m_last_text = Gleam::EditWidget::text;
+}
+
+void EditBox::Draw(Gleam::Graphics* g) {
+  if (m_background != nullptr) g->DrawImage(m_background, 0, 0);
+  Gleam::EditWidget::Draw(g);
+}
+
+void EditBox::set_text(const std::u16string& text) { SetText(text, true); }
+
+void EditBox::focus() {
+  if (manager != nullptr) manager->SetFocus(this);
+}
+
+void EditBox::set_font(Gleam::Font* font) {
+  if (font != nullptr) {
+    SetFont(font);
+  } else {
+    Gleam::EditWidget::font.reset();
+  }
+}
+
+namespace impl {
+
+void EBListener::OnEditText(int id, const std::u16string& /*text*/) {
+  EditBox* box = Registry::instance().find(id);
+  if (box != nullptr && box->m_on_enter) box->m_on_enter(box->text());
+}
+
+bool EBListener::AcceptsKey(int id, int virtualKey) {
+  EditBox* box = Registry::instance().find(id);
+  return box == nullptr || box->accepts_key(virtualKey);
+}
+
+bool EBListener::AcceptsChar(int id, char16_t character) {
+  EditBox* box = Registry::instance().find(id);
+  return box == nullptr || box->accepts_char(character);
+}
+
+bool EBListener::AcceptsText(int id, const std::u16string& text) {
+  EditBox* box = Registry::instance().find(id);
+  return box == nullptr || box->accepts_text(text);
+}
+
+}  // namespace impl
+
+}  // namespace varok::gleam

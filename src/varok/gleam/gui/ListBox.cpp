@@ -1,0 +1,159 @@
+#include "src/varok/gleam/gui/ListBox.h"
+
+#include <exception>
+
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/widgets/WidgetManager.h"
+#include "src/varok/gleam/gui/ScrollBar.h"
+#include "src/varok/gleam/gui/Skin.h"
+#include "src/varok/gleam/gui/WidgetRegistry.h"
+
+namespace varok::gleam {
+
+namespace {
+
+using Registry = impl::WidgetRegistry<ListBox, impl::LBListener>;
+
+// Room kept free on the right of a line for the scroll bar.
+constexpr int kLineMargin = 30;
+
+void colour_from(Skin& s, const std::string& path, ListBox& box, int entry) {
+  if (s.value_exist(path, "color")) box.SetColor(entry, s.color(path));
+}
+
+}  // namespace
+
+ListBox::ListBox(Gleam::WidgetContainer& parent, const std::string& path)
+    : Gleam::ListWidget(Registry::instance().register_control(this), nullptr, Registry::instance().listener()),
+      m_path(path),
+      m_parent(&parent) {
+  try {
+    apply_skin();
+  } catch (const std::exception&) {
+    Registry::instance().unregister(Gleam::ListWidget::id);
+    throw;
+  }
+}
+
+ListBox::~ListBox() {
+  Registry::instance().unregister(Gleam::ListWidget::id);
+  if (parent != nullptr) parent->RemoveWidget(this);
+  m_scroll_bar.reset();
+}
+
+void ListBox::apply_skin() {
+  Skin& s = skin();
+  font = s.font(m_path + "/font");
+  const math::Point2<int> at = s.position(m_path);
+  const math::Dimensions2 size = s.dimensions(m_path);
+  Resize(at.x, at.y, size.width, size.height);
+  m_background = s.find_image(m_path + "/background");
+  SetColor(0, Gleam::Color(0, 0, 0, 0));
+  SetColor(1, Gleam::Color(0, 0, 0, 0));
+  if (m_background == nullptr) {
+    colour_from(s, m_path + "/background", *this, 0);
+    colour_from(s, m_path + "/border", *this, 1);
+  }
+  colour_from(s, m_path + "/text", *this, 2);
+  colour_from(s, m_path + "/hilite", *this, 3);
+  colour_from(s, m_path + "/select", *this, 4);
+  colour_from(s, m_path + "/select_text", *this, 5);
+  m_parent->AddWidget(this);
+}
+
+void ListBox::Draw(Gleam::Graphics* g) {
+  if (m_background != nullptr) g->DrawImage(m_background, 0, 0);
+  Gleam::ListWidget::Draw(g);
+}
+
+void ListBox::MouseLeave() {
+  Gleam::ListWidget::MouseLeave();
+  highlightIndex = -1;
+  MarkAllDirty();
+}
+
+int ListBox::add_line(const std::u16string& text) {
+  m_lines.push_back(text);
+  std::u16string shown = text;
+  if (font != nullptr) {
+    const int room = width - kLineMargin;
+    if (font->StringWidth(shown) > room) {
+      shown = u"...";
+      for (size_t keep = text.size(); keep-- > 0;) {
+        std::u16string candidate = text.substr(0, keep) + u"...";
+        if (font->StringWidth(candidate) <= room) {
+          shown = std::move(candidate);
+          break;
+        }
+      }
+    }
+  }
+  const int index = AddLine(shown, false);
+  update_scroll_bar();
+  return index;
+}
+
+void ListBox::remove_line(int index) {
+  if (index < 0 || index >= line_count()) return;
+  m_lines.erase(m_lines.begin() + index);
+  RemoveLine(index);
+  update_scroll_bar();
+  const int last = line_count() - 1;
+  if (selectedIndex > last) SetSharedValue(last);
+}
+
+void ListBox::clear() {
+  RemoveAll();
+  m_lines.clear();
+  update_scroll_bar();
+}
+
+std::u16string ListBox::line_text(int index) const {
+  if (index < 0 || index >= line_count()) return {};
+  return m_lines[static_cast<size_t>(index)];
+}
+
+void ListBox::focus() {
+  if (manager != nullptr) manager->SetFocus(this);
+}
+
+void ListBox::update_scroll_bar() {
+  const bool overflows = GetOptimalHeight() > height;
+  if (overflows && !m_scroll_bar) {
+    m_scroll_bar = create_scroll_bar();
+    if (m_scroll_bar) m_scroll_bar->attach(this);
+  } else if (!overflows && m_scroll_bar) {
+    m_scroll_bar.reset();
+  }
+}
+
+std::shared_ptr<ScrollBar> ListBox::create_scroll_bar() { return std::make_shared<ScrollBar>(m_path + "/scrollbar"); }
+
+void ListBox::on_line_clicked(int index) {
+  MarkAllDirty();
+  SetSharedValue(index);
+  if (m_on_click) m_on_click(index);
+}
+
+void ListBox::on_line_double_clicked(int index) {
+  if (m_on_double_click) m_on_double_click(index);
+}
+
+void ListBox::on_hilite_changed(int /*old_index*/, int /*new_index*/) { MarkAllDirty(); }
+
+void impl::LBListener::OnListClicked(int id, int index, int clickCount) {
+  ListBox* box = Registry::instance().find(id);
+  if (box == nullptr) return;
+  if (clickCount == 1)
+    box->on_line_clicked(index);
+  else if (clickCount == 2)
+    box->on_line_double_clicked(index);
+}
+
+void impl::LBListener::OnListHighlightChanged(int id, int oldIndex, int newIndex) {
+  ListBox* box = Registry::instance().find(id);
+  if (box != nullptr) box->on_hilite_changed(oldIndex, newIndex);
+}
+
+}  // namespace varok::gleam

@@ -1,0 +1,47 @@
+#include "src/varok/gleam/gui/Slidebar.h"
+
+#include "framework/graphics/MemoryImage.h"
+#include "src/varok/gleam/gui/Skin.h"
+#include "src/varok/gleam/gui/WidgetRegistry.h"
+
+namespace varok::gleam {
+
+namespace {
+
+using Registry = impl::WidgetRegistry<Slidebar, impl::Listener>;
+
+// The thumb is looked up before the slider exists: a missing one throws with nothing registered.
+Gleam::Image* skin_thumb(const std::string& path) { return skin().image(path + "/thumb"); }
+
+}  // namespace
+
+Slidebar::Slidebar(Gleam::WidgetContainer& parent, const std::string& path)
+    : Slidebar(parent, path, skin().find_image(path + "/track"), skin_thumb(path)) {
+  const math::Point2<int> at = skin().position(path);
+  const math::Dimensions2 size = skin().dimensions(path);
+  Resize(at.x, at.y, size.width, size.height);
+  m_parent->AddWidget(this);
+}
+
+Slidebar::Slidebar(Gleam::WidgetContainer& parent, Gleam::Image* track, Gleam::Image* thumb)
+    : Slidebar(parent, std::string(), track, thumb) {
+  m_parent->AddWidget(this);
+}
+
+Slidebar::Slidebar(Gleam::WidgetContainer& parent, const std::string& path, Gleam::Image* track,
+                   Gleam::Image* thumb)
+    : Gleam::Slider(track, thumb, Registry::instance().register_control(this), Registry::instance().listener()),
+      m_path(path),
+      m_parent(&parent) {}
+
+Slidebar::~Slidebar() {
+  Registry::instance().unregister(Gleam::Slider::id);
+  if (parent != nullptr) parent->RemoveWidget(this);
+}
+
+void impl::Listener::OnSliderValue(int id, double value) {
+  Slidebar* bar = Registry::instance().find(id);
+  if (bar != nullptr && bar->m_on_change) bar->m_on_change(static_cast<int>(value * 100.0));
+}
+
+}  // namespace varok::gleam
