@@ -5,21 +5,13 @@
 #include "logic/LogicTestSupport.h"
 #include "logic/XmlDoc.h"
 #include "src/varok/gleam/XmlNode.h"
+#include "varok/g/GTestSupport.h"
 
 namespace varok::game::logic {
 namespace {
 
 using test::XmlDoc;
-
-std::string hex(const std::string& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (unsigned char c : bytes) {
-    text += digits[c >> 4];
-    text += digits[c & 15];
-  }
-  return text;
-}
+using g::test::hex;
 
 TEST(InterpolatorsManager, TimeRangeLooksAtFirstAndLastKeysOnly) {
   struct Case {
