@@ -152,7 +152,8 @@ template class CubicInterpolator<math::Vector2<float>>;
 template class CubicInterpolator<float>;
 
 namespace {
-Factory<CubicVector2Interpolator> cubic_vector2_factory("class varok::g::CubicInterpolator<class varok::math::Vector2<float> >");
+Factory<CubicVector2Interpolator> cubic_vector2_factory(
+    "class varok::g::CubicInterpolator<class varok::math::Vector2<float> >");
 Factory<CubicFloatInterpolator> cubic_float_factory("class varok::g::CubicInterpolator<float>");
 }  // namespace
 

@@ -35,7 +35,8 @@ bool read_keys(IStream& in, std::vector<Key>& keys, size_t key_size, Read read_k
 
 void write_interpolators(OStream& out, const g::CurveKeys& keys) {
   out.write_u8(0);
-  write_keys(out, keys.positions, [&](const g::PositionKey& k) { out.write_f32(k.position.x).write_f32(k.position.y); });
+  write_keys(out, keys.positions,
+             [&](const g::PositionKey& k) { out.write_f32(k.position.x).write_f32(k.position.y); });
   if (!out.ok()) return;
   write_keys(out, keys.angles, [&](const g::ValueKey& k) { out.write_f32(k.value); });
   if (!out.ok()) return;

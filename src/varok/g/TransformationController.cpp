@@ -25,7 +25,8 @@ template <class T>
 void read_and_drop(io::IStream& in) {
   PtrRefsHandle<T> curve;
   io::read_value(in, curve);
-  if (curve) in.object_map().insert(std::shared_ptr<void>(curve.get(), [keep = curve](void*) mutable { keep.reset(); }));
+  if (!curve) return;
+  in.object_map().insert(std::shared_ptr<void>(curve.get(), [keep = curve](void*) mutable { keep.reset(); }));
 }
 
 }  // namespace
