@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 #include <memory>
 #include <vector>
 
@@ -64,6 +66,31 @@ TEST(ControllerTest, MapTime) {
   EXPECT_FLOAT_EQ(scaled.map_time(3), 6.5f);
   scaled.set_enabled(false);
   EXPECT_FLOAT_EQ(scaled.map_time(100), 6.5f);  // the last local time
+}
+
+TEST(ControllerTest, LoopedTimesStayInTheirRangeAndRepeatWithIt) {
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> any(-50, 50);
+    const float start = any(random);
+    const float end = start + std::uniform_real_distribution<float>(0.5f, 20)(random);
+    for (uint32_t mode : {Controller::clamp, Controller::repeat, Controller::ping_pong}) {
+      Probe probe;
+      probe.set_loop_mode(mode);
+      probe.set_range_start(start);
+      probe.set_range_end(end);
+      for (int i = 0; i < 20; ++i) {
+        const float x = any(random) * 10;
+        const float local = probe.map_time(x);
+        ASSERT_GE(local, start) << seed << " mode " << mode << " at " << x;
+        ASSERT_LE(local, end) << seed << " mode " << mode << " at " << x;
+        const float period = mode == Controller::ping_pong ? 2 * (end - start) : end - start;
+        if (mode != Controller::clamp) {
+          EXPECT_NEAR(probe.map_time(x + 4 * period), local, 1e-3f * (1 + std::fabs(x))) << seed << " at " << x;
+        }
+      }
+    }
+  }
 }
 
 TEST(ControllerTest, LinearControllerPassesItsCurveOrItsDefault) {
