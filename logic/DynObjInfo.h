@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "logic/ObjDrawingParams.h"
+#include "src/varok/g/CurveKeys.h"
 #include "src/varok/Strings.h"
 
 namespace varok::io {
@@ -19,35 +20,6 @@ class XmlAttributesReader;
 
 namespace varok::game::logic {
 
-// The key-frame curves that move a dynamic object between two states: positions (float pairs),
-// angles and alphas, each a list of (time, value) keys.
-struct MovementCurves {
-  struct PositionKey {
-    float time = 0;
-    Vector2F value;
-    friend bool operator==(const PositionKey&, const PositionKey&) = default;
-  };
-  struct FloatKey {
-    float time = 0;
-    float value = 0;
-    friend bool operator==(const FloatKey&, const FloatKey&) = default;
-  };
-
-  std::vector<PositionKey> positions;
-  std::vector<FloatKey> angles;
-  std::vector<FloatKey> alphas;
-
-  bool empty() const { return positions.empty() && angles.empty() && alphas.empty(); }
-  // The curves "/positions", "/angles" and "/alphas" of the element, each from its children
-  // "key_" + n (n from 0) with the attributes "time" and "value".
-  void load_xml(const gleam::XmlAttributesReader& reader, const std::string& path);
-  // u8 version 0, then the three lists (position keys: time, x, y; others: time, value).
-  void write(io::OStream& out) const;
-  void read(io::IStream& in);
-
-  friend bool operator==(const MovementCurves&, const MovementCurves&) = default;
-};
-
 struct DynObjState {
   static constexpr uint8_t version = 1;
 
@@ -55,7 +27,7 @@ struct DynObjState {
   StrDup presentation;
   ObjDrawingParams drawing_params;
   bool separate_window = false;
-  MovementCurves movement;
+  g::CurveKeys movement;  // the transition curves played when the object leaves the state
 
   void write(io::OStream& out) const;
   // Version 0 has no place id (it reads as -1).

@@ -19,6 +19,8 @@ Factory<DynamicObj> dynamic_obj_factory(DynamicObj::type_name);
 
 constexpr int32_t phase_resting = 0;
 constexpr int32_t phase_changing = 2;
+// 1: the transition player in the form of the curves it plays.
+constexpr uint8_t body_version = 1;
 
 // A state's smallest stored form: version, presentation, drawing parameters, flag, curves, place.
 constexpr size_t dyn_obj_state_min_size = 1 + 4 + obj_drawing_params_min_size + 1 + 13 + 4;
@@ -149,7 +151,7 @@ void DynamicObj::on_update(float dt) {
     change_state();
   }
   if (m_phase == phase_changing) {
-    if (m_player.ended()) {
+    if (m_player.is_finished()) {
       next_state();
     } else {
       m_player.update(dt);
@@ -267,7 +269,7 @@ void DynamicObj::set_enable(bool enable) {
 
 void DynamicObj::write(io::OStream& out) const {
   MaterialObj::write(out);
-  out.write_u8(0);
+  out.write_u8(body_version);
   out.write_string(m_id);
   write_list(out, m_states, [](io::OStream& s, const DynObjState& state) { state.write(s); });
   out.write_u8(0);
@@ -278,7 +280,7 @@ void DynamicObj::write(io::OStream& out) const {
   out.write_string(m_key_name);
   out.write_string(m_mini_game_type);
   out.write_string(m_mini_game_id);
-  m_player.write(out);
+  io::write_interpolators_manager(out, m_player);
   out.write_bool(m_start_pending);
   out.write_bool(m_unlock_pending);
 }
@@ -287,7 +289,13 @@ void DynamicObj::read(io::IStream& in) {
   MaterialObj::read(in);
   if (!in.ok()) return;
   uint8_t v = 0;
-  if (!read_version(in, 0, v, "DynamicObj: unknown version")) return;
+  if (!read_version(in, body_version, v, "DynamicObj: unknown version")) return;
+  if (v < body_version) {
+    // Version 0 kept its transition player as straight-line key lists, a form that no longer
+    // plays.
+    fail_stream(in, "DynamicObj: the transition player of an older form");
+    return;
+  }
   in.read_string(m_id);
   if (!read_list(in, m_states, dyn_obj_state_min_size, [](io::IStream& s, DynObjState& state) { state.read(s); })) {
     return;
@@ -300,7 +308,7 @@ void DynamicObj::read(io::IStream& in) {
   in.read_string(m_key_name);
   in.read_string(m_mini_game_type);
   in.read_string(m_mini_game_id);
-  m_player.read(in);
+  io::read_interpolators_manager(in, m_player);
   m_start_pending = in.read_bool();
   m_unlock_pending = in.read_bool();
   if (!in.ok()) return;

@@ -1,6 +1,7 @@
 #include <map>
 
 #include "logic/Game.h"
+#include "logic/InterpolatorsManager.h"
 #include "logic/LevelMarking.h"
 #include "logic/Report.h"
 #include "logic/TextValues.h"
@@ -91,7 +92,7 @@ void LevelMarking::read_dyn_objs(Game& game, const std::string& document_path) {
                              leading_int(reader.value(p + "/@level")), true);
       }
       state.separate_window = attribute_bool_or(reader, state_path + "/@separate_window", false);
-      state.movement.load_xml(reader, state_path + "/movement");
+      InterpolatorsManager::load_xml(reader, state_path + "/movement", state.movement);
       info.states.push_back(std::move(state));
       if (const auto node = gleam::xml::Node::find(tree.nodes(), "level/" + state_path)) {
         for (const auto& child : node->children) {

@@ -1,5 +1,6 @@
 #include "logic/LightSourcePresentationData.h"
 
+#include "logic/InterpolatorsManager.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::game::logic {
@@ -17,7 +18,7 @@ bool LightSourcePresentationData::read_xml(const gleam::XmlAttributesReader& rea
     animation.junction_point = string_to_vector2f(reader.value(a + "/@junction_point", "0;0"));
     animation.additive = attribute_bool(reader, a + "/@additive", true);
     animation.play_time = attribute_float(reader, a + "/@play_time", 1.0f);
-    read_key_frames(animation.lighting_animation, reader, a + "/lighting_animation");
+    g::read_key_frames(animation.lighting_animation, reader, a + "/lighting_animation");
     read.light_source_animations.push_back(std::move(animation));
   }
   for (int i = 0;; ++i) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "logic/XmlValues.h"
+#include "src/varok/g/CurveKeys.h"
 #include "src/varok/Strings.h"
 
 namespace varok::game::logic {
@@ -14,7 +15,7 @@ struct LightSourceAnimation {
   bool additive = true;
   float play_time = 1.0f;
   Vector2F junction_point;
-  KeyFrameTrack lighting_animation;
+  g::ValueKeys lighting_animation;
 };
 
 struct LightSourceAnimationChanging {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "logic/InterpolatorsManager.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "src/varok/gleam/XmlNode.h"
 
@@ -148,7 +149,7 @@ bool PresentationData::read_xml(const gleam::XmlAttributesReader& reader, const 
       rain_data.between_rainings_time_interval =
           string_to_vector2f(reader.value(r + "/@between_rainings_time_interval", "0;0"));
       rain_data.darkening_image_path = reader.value(r + "/@darkening_image_path");
-      read_key_frames(rain_data.darkening_animation_data, reader, r + "/darkening_animation_data");
+      g::read_key_frames(rain_data.darkening_animation_data, reader, r + "/darkening_animation_data");
       rain_data.darkening_increasing_decreasing_speed =
           attribute_float(reader, r + "/@darkening_increasing_decreasing_speed", 1.0f);
       break;
@@ -227,7 +228,7 @@ void PresentationData::write_xml(gleam::xml::Node& node) const {
       set_attribute(rain, "raining_time_interval", vector2f_to_string(rain_data.raining_time_interval));
       set_attribute(rain, "between_rainings_time_interval", vector2f_to_string(rain_data.between_rainings_time_interval));
       set_attribute(rain, "darkening_image_path", rain_data.darkening_image_path);
-      write_key_frames(rain_data.darkening_animation_data, node_at(rain, "darkening_animation_data"));
+      g::write_key_frames(rain_data.darkening_animation_data, node_at(rain, "darkening_animation_data"));
       set_attribute(rain, "darkening_increasing_decreasing_speed",
                     to_string(rain_data.darkening_increasing_decreasing_speed));
       break;

@@ -7,6 +7,7 @@
 
 #include "logic/ObjKeys.h"
 #include "logic/XmlValues.h"
+#include "src/varok/g/CurveKeys.h"
 #include "src/varok/Strings.h"
 #include "src/varok/math/Rect.h"
 
@@ -45,7 +46,7 @@ struct RainData {
   Vector2F raining_time_interval;
   Vector2F between_rainings_time_interval;
   std::string darkening_image_path;
-  KeyFrameTrack darkening_animation_data;
+  g::ValueKeys darkening_animation_data;
   float darkening_increasing_decreasing_speed = 1.0f;
 };
 

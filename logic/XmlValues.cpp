@@ -173,22 +173,4 @@ std::vector<std::string> listed_values(const gleam::xml::Node& node, const std::
   return values;
 }
 
-void read_key_frames(KeyFrameTrack& track, const gleam::XmlAttributesReader& reader, const std::string& path) {
-  track.clear();
-  for (int i = 0;; ++i) {
-    const std::string element = path + "/key_" + std::to_string(i);
-    if (!reader.exists(element + "/@time") && !reader.exists(element + "/@value")) break;
-    track.push_back({attribute_float(reader, element + "/@time", 0.0f),
-                     attribute_float(reader, element + "/@value", 0.0f)});
-  }
-}
-
-void write_key_frames(const KeyFrameTrack& track, gleam::xml::Node& node) {
-  for (size_t i = 0; i < track.size(); ++i) {
-    gleam::xml::Node& key = *gleam::xml::Node::create(node, "key_" + std::to_string(i));
-    set_attribute(key, "time", to_string(track[i].time));
-    set_attribute(key, "value", to_string(track[i].value));
-  }
-}
-
 }  // namespace varok::game::logic

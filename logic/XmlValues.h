@@ -63,14 +63,4 @@ std::string attribute_text(const gleam::xml::Node& node, const std::string& name
 // the attribute `child_attribute` of every child element "obj" that has it.
 std::vector<std::string> listed_values(const gleam::xml::Node& node, const std::string& child_attribute);
 
-// A key-frame track: (time, value) pairs read from the elements path + "/key_" + n.
-struct KeyFrame {
-  float time = 0;
-  float value = 0;
-  friend bool operator==(const KeyFrame&, const KeyFrame&) = default;
-};
-using KeyFrameTrack = std::vector<KeyFrame>;
-void read_key_frames(KeyFrameTrack& track, const gleam::XmlAttributesReader& reader, const std::string& path);
-void write_key_frames(const KeyFrameTrack& track, gleam::xml::Node& node);
-
 }  // namespace varok::game::logic

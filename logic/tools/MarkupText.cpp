@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <map>
@@ -98,6 +99,43 @@ void format_position(std::ostringstream& out, const ObjDrawingParams& p) {
       << " placed=" << (p.placed() ? 1 : 0) << "\n";
 }
 
+// A list of keys: "time:value" (positions "time:x:y") separated by commas.
+template <class Key, class Format>
+void format_keys(std::ostringstream& out, const char* name, const std::vector<Key>& keys, Format format) {
+  out << " " << name << "=";
+  for (size_t i = 0; i < keys.size(); ++i) out << (i ? "," : "") << float_text(keys[i].time) << ":" << format(keys[i]);
+}
+
+void format_movement(std::ostringstream& out, const g::CurveKeys& movement) {
+  if (movement.empty()) return;
+  out << "movement";
+  format_keys(out, "positions", movement.positions,
+              [](const g::PositionKey& k) { return float_text(k.position.x) + ":" + float_text(k.position.y); });
+  const auto value = [](const g::ValueKey& k) { return float_text(k.value); };
+  format_keys(out, "angles", movement.angles, value);
+  format_keys(out, "alphas", movement.alphas, value);
+  out << "\n";
+}
+
+// The numbers of each comma-separated key, `width` of them per key.
+std::vector<std::vector<float>> keys_of(const Fields& f, const char* key, size_t width, int line) {
+  std::vector<std::vector<float>> keys;
+  const std::string all = text(f, key);
+  for (size_t start = 0; start < all.size();) {
+    const size_t comma = std::min(all.find(',', start), all.size());
+    std::vector<float>& numbers = keys.emplace_back();
+    const std::string one = all.substr(start, comma - start);
+    for (size_t from = 0; from <= one.size();) {
+      const size_t colon = std::min(one.find(':', from), one.size());
+      numbers.push_back(number(one.substr(from, colon - from), line));
+      from = colon + 1;
+    }
+    if (numbers.size() != width) fail(line, std::string("a key of ") + key + " takes " + std::to_string(width) + " numbers");
+    start = comma + 1;
+  }
+  return keys;
+}
+
 void format_infos(std::ostringstream& out, const char* kind, const DynObjInfos& infos) {
   for (const DynObjInfo& info : infos) {
     out << kind << " id=" << info.id << " name=" << info.name.str() << " locked=" << (info.locked ? 1 : 0)
@@ -107,6 +145,7 @@ void format_infos(std::ostringstream& out, const char* kind, const DynObjInfos& 
       out << "state place=" << state.place_id << " presentation=" << state.presentation.str()
           << " separate=" << (state.separate_window ? 1 : 0) << "\n";
       format_position(out, state.drawing_params);
+      format_movement(out, state.movement);
     }
   }
 }
@@ -181,6 +220,12 @@ void parse_markup_text(const std::string& source, LevelMarking& marking) {
       list->back().states.push_back(std::move(state));
       owner = in_state;
       state_has_position = false;
+    } else if (record == "movement") {
+      if (owner != in_state) fail(line, "movement outside a state");
+      g::CurveKeys& movement = list->back().states.back().movement;
+      for (const auto& k : keys_of(f, "positions", 3, line)) movement.positions.push_back({k[0], {k[1], k[2]}});
+      for (const auto& k : keys_of(f, "angles", 2, line)) movement.angles.push_back({k[0], k[1]});
+      for (const auto& k : keys_of(f, "alphas", 2, line)) movement.alphas.push_back({k[0], k[1]});
     } else if (record == "pos") {
       if (owner == in_place) {
         marking.places().back().obj_creation_data().positions.push_back(position_of(f, line));

@@ -8,10 +8,13 @@
 //   current id=chest name=chest_dyn locked=1 key=key_gold mini_game_type= mini_game_id=
 //   state place=-1 presentation=chest_closed separate=0
 //   pos window=0 plane=0 x=40 y=500 level=0 placed=1
+//   movement positions=0:40:500,0.5:20:480 angles= alphas=0:1,0.5:0.5
 //   document id=chest ...   (the document list, with its own states)
 //
 // A "pos" line belongs to the place or state above it; a place takes any number, a state one.
-// Image quads, names of drawing parameters and movement curves are not part of the form.
+// A "movement" line gives the state above it its transition curves: keys "time:value" (for
+// positions "time:x:y") separated by commas. Image quads and names of drawing parameters are not
+// part of the form.
 #include <stdexcept>
 #include <string>
 

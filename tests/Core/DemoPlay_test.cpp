@@ -7,6 +7,7 @@
 #include "DemoLevel.h"
 #include "Core/ObjsDataReader.h"
 #include "logic/CampaignProgressData.h"
+#include "logic/DynamicObj.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
@@ -55,6 +56,29 @@ TEST_F(DemoPlayTest, TheSameSeedGivesTheSameTaskList) {
   size_t material = 0;
   for (const auto& o : game.objs()) material += std::dynamic_pointer_cast<logic::MaterialObj>(o) ? 1 : 0;
   EXPECT_EQ(material, 11u);
+}
+
+TEST_F(DemoPlayTest, TheGardenChestOpensAlongItsCurvedPathAndFades) {
+  start(27);
+  auto chest = game.find_dyn_obj("chest");
+  ASSERT_TRUE(chest);
+  chest->change_state();
+  ASSERT_EQ(chest->phase(), 2);
+  // The document's keys: x 760, 748, 760 and y 520, 502, 500 at 0, 0.25 and 0.5; alpha 1, 0.5,
+  // 1. Halfway through each segment the cubic blend leaves the straight line.
+  struct Sample {
+    float x, y, alpha;
+  };
+  for (const Sample& want : {Sample{754, 512.25f, 0.75f}, Sample{748, 502, 0.5f}, Sample{754, 499.75f, 0.75f}}) {
+    game.update(0.125f);
+    EXPECT_FLOAT_EQ(chest->drawing_params().pos().x, want.x);
+    EXPECT_FLOAT_EQ(chest->drawing_params().pos().y, want.y);
+    EXPECT_FLOAT_EQ(chest->drawing_params().image(0).alpha, want.alpha);
+  }
+  game.update(0.25f);
+  game.update(0.01f);
+  EXPECT_EQ(chest->dyn_state_index(), 1u);
+  EXPECT_EQ(chest->drawing_params().pos(), (logic::Vector2F{760, 500}));
 }
 
 TEST_F(DemoPlayTest, TheGardenMarkupCanAlwaysBeFilled) {

@@ -118,7 +118,8 @@ TEST_F(LevelStateIoTest, AHalfPlayedLevelRestoresInAFreshGraphAndFinishesAsTheOr
   original->click(original->where(titles[1]));
   auto chest = original->game.find_dyn_obj("chest");
   ASSERT_TRUE(chest);
-  original->click(original->where(chest));  // the chest opens
+  original->click(original->where(chest));  // the chest opens along its transition
+  for (int i = 0; i < 100 && chest->phase() != 0; ++i) original->game.update(0.01f);
   ASSERT_EQ(chest->dyn_state_index(), 1u);
   blots.foul_count = 2;
   save(*original);

@@ -334,6 +334,37 @@ TEST_F(DynamicObjTest, BodyRoundTripsByteForByte) {
   EXPECT_TRUE(back->locked());
 }
 
+TEST_F(DynamicObjTest, AMidTransitionBodyRoundTripsAndAnOlderPlayerFormIsRefused) {
+  DynObjState first = state_at(0);
+  first.movement.positions = {{0, {0, 0}}, {1, {10, 0}}, {2, {10, 10}}};
+  auto chest = make_chest(true, {first, state_at(40)});
+  chest->on_click();
+  game.update(0.7f);
+  std::string bytes;
+  auto back = round_trip(*chest, &bytes);
+  EXPECT_EQ(back->transition().time(), chest->transition().time());
+  EXPECT_EQ(back->transition().position(), chest->transition().position());
+  EXPECT_EQ(back->transition().position_keys(), first.movement);
+
+  // The version byte follows the material object's body; version 0 held the player as plain
+  // straight-line lists.
+  io::MemBuf prefix;
+  {
+    io::OStream out(&prefix);
+    chest->MaterialObj::write(out);
+  }
+  ASSERT_EQ(bytes[prefix.size()], 1);
+  bytes[prefix.size()] = 0;
+  io::MemBuf damaged;
+  damaged.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  damaged.pubseekpos(0, std::ios_base::in);
+  io::IStream in(&damaged);
+  in.set_exceptions(0);
+  DynamicObj refused;
+  refused.read(in);
+  EXPECT_FALSE(in.ok());
+}
+
 TEST_F(DynamicObjTest, AnUnlockInterruptedByASaveFinishesAtTheFirstUpdate) {
   key = "key";
   auto chest = make_chest(true, {state_at(0), state_at(40)});

@@ -270,7 +270,7 @@ TEST(LightSourcePresentationData, ShapesAndDefaults) {
   EXPECT_EQ(three.light_source_animations.size(), 3u);
   EXPECT_EQ(three.animations_changing.size(), 2u);
   EXPECT_FALSE(three.light_source_animations[0].additive);
-  EXPECT_EQ(three.light_source_animations[0].lighting_animation, (KeyFrameTrack{{0, 1}}));
+  EXPECT_EQ(three.light_source_animations[0].lighting_animation, (g::ValueKeys{{0, 1}}));
   EXPECT_FALSE(three.lighting_default_center_absent);
   EXPECT_EQ(three.lighting_default_center_pos, (Vector2F{3, 4}));
   EXPECT_FALSE(none.read_xml(doc.reader, "none"));

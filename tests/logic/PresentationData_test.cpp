@@ -129,7 +129,7 @@ TEST(PresentationData, OutTypes) {
   EXPECT_EQ(rain.rain_data.drop_image_path, "drop");
   EXPECT_FLOAT_EQ(rain.rain_data.num_per_sec, 40.0f);
   EXPECT_FLOAT_EQ(rain.rain_data.darkening_increasing_decreasing_speed, 1.0f);
-  EXPECT_EQ(rain.rain_data.darkening_animation_data, (KeyFrameTrack{{0, 0}, {1, 0.5f}}));
+  EXPECT_EQ(rain.rain_data.darkening_animation_data, (g::ValueKeys{{0, 0}, {1, 0.5f}}));
 
   const PresentationData compound = read(R"(file_name="a" out_type="compound")", R"(<compound_out_data
       install_parts_in_order="true"><part_0 file_name="p0" shift="1;2"/><part_1 file_name="p1"/>

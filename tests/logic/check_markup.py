@@ -64,10 +64,17 @@ def place(r):
 
 
 def curves(r):
+    """The three key lists: per key a zero byte, the time and the value (x and y for positions)."""
     assert r.take("<B") == 0, "movement version"
-    for size in (12, 8, 8):
+    lists = []
+    for fmt in ("<Bfff", "<Bff", "<Bff"):
+        keys = []
         for _ in range(r.count()):
-            r.take("<%ds" % size)
+            key = r.take(fmt)
+            assert key[0] == 0, "key version"
+            keys.append(tuple(key[1:]))
+        lists.append(keys)
+    return tuple(lists)
 
 
 def info(r):
@@ -77,7 +84,7 @@ def info(r):
         assert r.take("<B") == 1, "state version"
         s = {"presentation": r.string(), "pos": drawing_params(r)}
         s["separate"] = r.take("<B")
-        curves(r)
+        s["movement"] = curves(r)
         s["place"] = r.take("<i")
         i["states"].append(s)
     i["locked"] = r.take("<B")
@@ -130,8 +137,11 @@ def parse(text):
             infos = owner
         elif line[0] == "state":
             owner = {"place": int(f.get("place") or -1), "presentation": f.get("presentation", ""),
-                     "separate": int(f.get("separate") or 0), "pos": None}
+                     "separate": int(f.get("separate") or 0), "pos": None, "movement": ([], [], [])}
             infos["states"].append(owner)
+        elif line[0] == "movement":
+            owner["movement"] = tuple([tuple(f32(v) for v in key.split(":")) for key in f.get(name, "").split(",") if key]
+                                      for name in ("positions", "angles", "alphas"))
         elif line[0] == "pos":
             pos = {"window": int(f.get("window") or 0), "plane": int(f.get("plane") or 0),
                    "x": f32(f.get("x") or 0), "y": f32(f.get("y") or 0),

@@ -1,5 +1,8 @@
 #include "src/varok/math/Matrix4.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "src/varok/math/Matrix3.h"
 
 namespace varok::math {
@@ -80,6 +83,81 @@ void Matrix4::multiply_block(const Matrix3& block) {
 }
 
 bool Matrix4::is_identity() const { return *this == Matrix4(); }
+
+Matrix4 Matrix4::inverse() const {
+  Matrix4 lu = *this;
+  int permutation[4];
+  lu_decompose(lu, permutation);
+  Matrix4 result;
+  for (int column = 0; column < 4; ++column) {
+    float b[4] = {0, 0, 0, 0};
+    b[column] = 1;
+    lu_solve(lu, permutation, b);
+    for (int row = 0; row < 4; ++row) result.set_element(row, column, b[row]);
+  }
+  return result;
+}
+
+void lu_decompose(Matrix4& a, int permutation[4]) {
+  float scale[4];
+  for (int i = 0; i < 4; ++i) {
+    float big = 0;
+    for (int j = 0; j < 4; ++j) big = std::max(big, std::fabs(a.element(i, j)));
+    // A zero row has no scale; 1 keeps the products finite and the 1e-20 pivot takes over.
+    scale[i] = big == 0 ? 1.0f : 1.0f / big;
+  }
+  for (int j = 0; j < 4; ++j) {
+    for (int i = 0; i < j; ++i) {
+      float sum = a.element(i, j);
+      for (int k = 0; k < i; ++k) sum -= a.element(i, k) * a.element(k, j);
+      a.set_element(i, j, sum);
+    }
+    float big = 0;
+    int pivot = j;
+    for (int i = j; i < 4; ++i) {
+      float sum = a.element(i, j);
+      for (int k = 0; k < j; ++k) sum -= a.element(i, k) * a.element(k, j);
+      a.set_element(i, j, sum);
+      const float weight = scale[i] * std::fabs(sum);
+      if (weight >= big) {
+        big = weight;
+        pivot = i;
+      }
+    }
+    if (pivot != j) {
+      for (int k = 0; k < 4; ++k) {
+        const float t = a.element(pivot, k);
+        a.set_element(pivot, k, a.element(j, k));
+        a.set_element(j, k, t);
+      }
+      scale[pivot] = scale[j];
+    }
+    permutation[j] = pivot;
+    if (a.element(j, j) == 0) a.set_element(j, j, 1e-20f);
+    const float inverse_pivot = 1.0f / a.element(j, j);
+    for (int i = j + 1; i < 4; ++i) a.set_element(i, j, a.element(i, j) * inverse_pivot);
+  }
+}
+
+void lu_solve(const Matrix4& lu, const int permutation[4], float b[4]) {
+  int first = -1;
+  for (int i = 0; i < 4; ++i) {
+    const int p = permutation[i];
+    float sum = b[p];
+    b[p] = b[i];
+    if (first >= 0) {
+      for (int j = first; j < i; ++j) sum -= lu.element(i, j) * b[j];
+    } else if (sum != 0) {
+      first = i;
+    }
+    b[i] = sum;
+  }
+  for (int i = 3; i >= 0; --i) {
+    float sum = b[i];
+    for (int j = i + 1; j < 4; ++j) sum -= lu.element(i, j) * b[j];
+    b[i] = sum / lu.element(i, i);
+  }
+}
 
 Vector3 rotated(const Vector3& v, const Matrix4& m) {
   Vector3 result;

@@ -69,6 +69,9 @@ class Matrix4 {
 
   // Exact comparison with the identity, no tolerance (-0.0 counts as 0).
   bool is_identity() const;
+  // Column by column through the LU factors; a singular matrix gives huge or non-finite elements
+  // instead of an error.
+  Matrix4 inverse() const;
 
   friend bool operator==(const Matrix4&, const Matrix4&) = default;
 
@@ -84,6 +87,13 @@ Vector3 translated(const Vector3& v, const Matrix4& m);
 Vector3 transformed(const Vector3& v, const Matrix4& m);
 // The same in place on a point.
 void transform(Vector3& point, const Matrix4& m);
+
+// Crout's LU factors of the matrix in place, rows scaled implicitly and pivoted partially (the
+// later row wins a tie); `permutation[i]` is the row swapped with row i. A zero pivot becomes
+// 1e-20 so that the solve goes on.
+void lu_decompose(Matrix4& a, int permutation[4]);
+// Solves lu * x = b for the factors of lu_decompose; b becomes x.
+void lu_solve(const Matrix4& lu, const int permutation[4], float b[4]);
 
 template <>
 void Vector4<float>::transform(const Matrix4& m);

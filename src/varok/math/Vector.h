@@ -148,15 +148,36 @@ struct Vector3 {
   friend constexpr bool operator==(const Vector3&, const Vector3&) = default;
 };
 
-// A rotation; its normalisation and interpolation belong to the animation model.
+class Matrix3;
+
+// A rotation (x, y, z, w), w the scalar part.
 struct Quaternion {
   float x{};
   float y{};
   float z{};
   float w{};
 
+  static constexpr Quaternion identity() { return {0, 0, 0, 1}; }
+  // Each component divided by the length; a zero quaternion turns into NaNs as the division says.
+  Quaternion normalized() const;
+  constexpr Quaternion conjugate() const { return {-x, -y, -z, w}; }
+  constexpr float dot(const Quaternion& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
+  // The rotation of row vectors (p' = p * R) that the quaternion stands for.
+  Matrix3 rotation_matrix() const;
+
+  friend constexpr Quaternion operator-(const Quaternion& q) { return {-q.x, -q.y, -q.z, -q.w}; }
+  friend constexpr Quaternion operator+(const Quaternion& a, const Quaternion& b) {
+    return {a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+  }
+  friend constexpr Quaternion operator*(const Quaternion& q, float s) {
+    return {q.x * s, q.y * s, q.z * s, q.w * s};
+  }
   friend constexpr bool operator==(const Quaternion&, const Quaternion&) = default;
 };
+
+// Spherical blend from a (s = 0) to b (s = 1) along the shorter arc; keys this close
+// (1 - cos < 0.01) blend linearly, where sin(theta) would lose its precision. Not normalised.
+Quaternion slerp(const Quaternion& a, const Quaternion& b, float s);
 
 // a * (1 - t) + b * t, componentwise.
 template <typename T>
