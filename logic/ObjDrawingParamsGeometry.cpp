@@ -284,7 +284,7 @@ bool ObjDrawingParams::set_angle(float a) {
 
 bool ObjDrawingParams::set_scale(float k) {
   if (k == scale) return true;
-  info_log().begin_line() << "set_scale(" << k << ")";
+  (info_log().begin_line() << "set_scale(" << static_cast<double>(k) << ")").end();
   if (!scale_extents(k / scale, k / scale, rotated_pivot(size, angle, pivot))) return false;
   scale = k;
   return true;
