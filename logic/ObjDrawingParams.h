@@ -111,8 +111,8 @@ class Position {
   static constexpr uint8_t version = 2;
 
   Position() = default;
-  Position(int32_t window_index, int32_t plane_index, const Vector2F& pos, int32_t level, bool placed)
-      : window_index(window_index), plane_index(plane_index), pos(pos), level(level), placed(placed ? 1 : 0) {}
+  Position(int32_t window, int32_t plane, const Vector2F& point, int32_t drawing_level, bool is_placed)
+      : window_index(window), plane_index(plane), pos(point), level(drawing_level), placed(is_placed ? 1 : 0) {}
 
   void set_window_index(int32_t index) { window_index = index; }
   const std::string& light_file_name() const { return m_light_file_name; }
