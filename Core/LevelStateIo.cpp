@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "logic/Game.h"
+#include "logic/StreamHelpers.h"
 #include "platform/FileSystem.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
@@ -74,7 +75,8 @@ void FoulBlots::load(io::IStream& in) {
 
 namespace {
 
-constexpr uint8_t record_version = 1;
+// 2: positions with their three quads in the form of today; a save of an older form does not read.
+constexpr uint8_t record_version = 2;
 // Far above any level's save; a larger file is damaged.
 constexpr size_t max_save_bytes = 64u << 20;
 
@@ -115,7 +117,10 @@ void LevelStateIo::write(io::OStream& out) const {
 }
 
 void LevelStateIo::read(io::IStream& in, logic::GameCreator* creator) {
-  in.read_u8();
+  if (in.read_u8() != record_version && in.ok()) {
+    logic::fail_stream(in, "level save: a form this version does not read");
+    return;
+  }
   gui::LevelInfo info;
   gui::LevelInfo::read(in, info);
   if (!in.ok()) return;

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   game.planes() = build_planes({{1024, 768}});
   auto chest = std::make_shared<DynamicObj>("chest", 2);
   DynObjState open;
-  open.drawing_params = ObjDrawingParams(0, 0, {10, 20}, 1, true);
+  open.drawing_params = Position(0, 0, {10, 20}, 1, true);
   open.movement.positions = {{0, {0, 0}}, {1, {5, 5}}};
   chest->set_states({open, open});
   chest->lock_with_key("key");

@@ -10,7 +10,7 @@ namespace varok::game::logic {
 void DynObjState::write(io::OStream& out) const {
   out.write_u8(version);
   out.write_string(presentation);
-  drawing_params.write(out);
+  logic::write(out, drawing_params);
   out.write_bool(separate_window);
   io::write_interpolators(out, movement);
   out.write_i32(place_id);
@@ -20,7 +20,7 @@ void DynObjState::read(io::IStream& in) {
   uint8_t v = 0;
   if (!read_version(in, version, v, "dynamic-object state: unknown version")) return;
   in.read_string(presentation);
-  drawing_params.read(in);
+  logic::read(in, drawing_params);
   separate_window = in.read_bool();
   io::read_interpolators(in, movement);
   place_id = v >= 1 ? in.read_i32() : -1;
@@ -42,7 +42,7 @@ void DynObjInfo::read(io::IStream& in) {
   if (!read_version(in, 0, version, "dynamic-object description: unknown version")) return;
   in.read_string(name);
   in.read_string(id);
-  if (!read_list(in, states, 1 + 4 + obj_drawing_params_min_size + 1 + 13,
+  if (!read_list(in, states, 1 + 4 + position_min_size + 1 + 13,
                  [](io::IStream& s, DynObjState& state) { state.read(s); })) {
     return;
   }

@@ -25,7 +25,7 @@ struct DynObjState {
 
   int32_t place_id = -1;  // -1: the state shows a presentation of its own
   StrDup presentation;
-  ObjDrawingParams drawing_params;
+  Position drawing_params;
   bool separate_window = false;
   g::CurveKeys movement;  // the transition curves played when the object leaves the state
 

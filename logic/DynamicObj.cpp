@@ -23,7 +23,7 @@ constexpr int32_t phase_changing = 2;
 constexpr uint8_t body_version = 1;
 
 // A state's smallest stored form: version, presentation, drawing parameters, flag, curves, place.
-constexpr size_t dyn_obj_state_min_size = 1 + 4 + obj_drawing_params_min_size + 1 + 13 + 4;
+constexpr size_t dyn_obj_state_min_size = 1 + 4 + position_min_size + 1 + 13 + 4;
 }  // namespace
 
 DynamicObj::DynamicObj(std::string id, uint32_t states_num) : m_id(std::move(id)), m_states(states_num) {}
@@ -62,16 +62,16 @@ StrDup DynamicObj::presentation_override() const {
   return m_dyn_state_index < m_states.size() ? m_states[m_dyn_state_index].presentation : StrDup();
 }
 
-std::vector<ObjDrawingParams> DynamicObj::positions() const {
-  std::vector<ObjDrawingParams> all;
+std::vector<Position> DynamicObj::positions() const {
+  std::vector<Position> all;
   all.reserve(m_states.size());
   for (const DynObjState& state : m_states) all.push_back(state.drawing_params);
   return all;
 }
 
 void DynamicObj::for_each_position(const std::function<void(Position&)>& f) {
-  f(drawing_params().position());
-  for (DynObjState& state : m_states) f(state.drawing_params.position());
+  f(drawing_params());
+  for (DynObjState& state : m_states) f(state.drawing_params);
 }
 
 void DynamicObj::on_added() {
@@ -155,10 +155,10 @@ void DynamicObj::on_update(float dt) {
       next_state();
     } else {
       m_player.update(dt);
-      ObjDrawingParams& params = drawing_params();
-      if (!m_player.empty()) params.set_pos(m_player.position());
-      if (!m_player.no_angles()) params.image(0).set_angle(m_player.angle());
-      if (!m_player.no_alphas()) params.image(0).alpha = m_player.alpha();
+      Position& params = drawing_params();
+      if (!m_player.empty()) params.pos = m_player.position();
+      if (!m_player.no_angles()) params.image.set_angle(m_player.angle());
+      if (!m_player.no_alphas()) params.image.alpha = m_player.alpha();
     }
   }
   Game* level = game();

@@ -31,7 +31,7 @@ class DynamicObj : public MaterialObj {
   bool on_click() override;
   void on_update(float dt) override;
   void on_added() override;
-  std::vector<ObjDrawingParams> positions() const override;
+  std::vector<Position> positions() const override;
   void for_each_position(const std::function<void(Position&)>& f) override;
   StrDup presentation_override() const override;
 

@@ -59,7 +59,7 @@ struct GameHost {
   std::function<Vector2F()> cursor_pos;
   // Makes the play field rebuild its object renderers; the level keeps it and never calls it.
   std::function<void()> recreate_renderers;
-  // The image quad the play screen draws a presentation with.
+  // The size and anchor of a presentation's picture, as the play screen draws it.
   std::function<ObjDrawingImageParams(StrDup presentation)> image_params;
 };
 

@@ -146,7 +146,7 @@ void Game::create_level_objs() {
     const NecessaryObjectsResult result = m_marking->generate_necessary_objs(*this);
     for (size_t i = 0; i < result.objs.size(); ++i) {
       for (size_t j = i + 1; j < result.objs.size(); ++j) {
-        if (result.objs[i].position().position() == result.objs[j].position().position()) {
+        if (result.objs[i].position().same_spot(result.objs[j].position())) {
           throw_runtime_error(SourcePlace{"logic\\Game", 943, "varok::game::logic::Game::create_level_objs"},
                               "В одной позиции несколько объектов");
         }

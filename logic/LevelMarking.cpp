@@ -202,8 +202,8 @@ void LevelMarking::arrange_levels() {
     std::vector<LevelEntry> states;
     for (DynObjInfo& info : m_dyn_objs) {
       for (DynObjState& state : info.states) {
-        if (state.drawing_params.plane_index() == plane) {
-          states.push_back({&state.drawing_params.position(), false});
+        if (state.drawing_params.plane_index == plane) {
+          states.push_back({&state.drawing_params, false});
         }
       }
     }
@@ -212,8 +212,8 @@ void LevelMarking::arrange_levels() {
     std::vector<Position*> free_positions;
     for (Place& place : m_places) {
       if (place_in_dyn_obj(place.id())) continue;
-      for (ObjDrawingParams& pos : place.obj_creation_data().positions) {
-        if (pos.plane_index() == plane) free_positions.push_back(&pos.position());
+      for (Position& pos : place.obj_creation_data().positions) {
+        if (pos.plane_index == plane) free_positions.push_back(&pos);
       }
     }
     if (free_positions.empty()) continue;
@@ -233,17 +233,17 @@ bool LevelMarking::check_levels() {
     for (DynObjInfo& info : m_dyn_objs) {
       bool first = true;
       for (DynObjState& state : info.states) {
-        if (state.drawing_params.plane_index() != plane) continue;
-        entries.push_back({&state.drawing_params.position(), first});
+        if (state.drawing_params.plane_index != plane) continue;
+        entries.push_back({&state.drawing_params, first});
         first = false;
       }
     }
     for (Place& place : m_places) {
       if (place_in_dyn_obj(place.id())) continue;
       bool first = true;
-      for (ObjDrawingParams& pos : place.obj_creation_data().positions) {
-        if (pos.plane_index() != plane) continue;
-        entries.push_back({&pos.position(), first});
+      for (Position& pos : place.obj_creation_data().positions) {
+        if (pos.plane_index != plane) continue;
+        entries.push_back({&pos, first});
         first = false;
       }
     }
@@ -416,11 +416,11 @@ void LevelMarking::run_checks(Game& game) {
   }
   if (check_places_in_window.value()) {
     for (const Place& place : m_places) {
-      for (const ObjDrawingParams& pos : place.obj_creation_data().positions) {
-        const int32_t w = pos.window_index();
+      for (const Position& pos : place.obj_creation_data().positions) {
+        const int32_t w = pos.window_index;
         if (w < 0 || static_cast<size_t>(w) >= m_windows.size()) continue;
         const WindowRect& window = m_windows[static_cast<size_t>(w)];
-        const Vector2I p{static_cast<int32_t>(pos.pos().x), static_cast<int32_t>(pos.pos().y)};
+        const Vector2I p{static_cast<int32_t>(pos.pos.x), static_cast<int32_t>(pos.pos.y)};
         if (p.x < window.x || p.x >= window.x + window.width || p.y < window.y ||
             p.y >= window.y + window.height) {
           report("Точка разметки вне окна: " + vector2i_to_string(p));

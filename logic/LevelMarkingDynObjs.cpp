@@ -86,10 +86,10 @@ void LevelMarking::read_dyn_objs(Game& game, const std::string& document_path) {
           state.presentation = StrDup(game.host().load_dyn_obj_data_file(info.name.str(), document_path, p));
         }
         const Vector2I pos = string_to_vector2i(reader.value(p + "/@position"), true);
-        state.drawing_params =
-            ObjDrawingParams(window, leading_int(reader.value(p + "/@plane_index")),
-                             {static_cast<float>(pos.x), static_cast<float>(pos.y)},
-                             leading_int(reader.value(p + "/@level")), true);
+        state.drawing_params = Position(window, leading_int(reader.value(p + "/@plane_index")),
+                                        {static_cast<float>(pos.x), static_cast<float>(pos.y)},
+                                        leading_int(reader.value(p + "/@level")), true);
+        if (game.host().image_params) state.drawing_params.image.set_image_params(game.image_params(state.presentation));
       }
       state.separate_window = attribute_bool_or(reader, state_path + "/@separate_window", false);
       InterpolatorsManager::load_xml(reader, state_path + "/movement", state.movement);
@@ -124,9 +124,9 @@ void LevelMarking::read_dyn_objs(Game& game, const std::string& document_path) {
         report(text);
         if (cheating.value()) ask(text, "Warning", platform::kMbOk | platform::kMbIconWarning);
       }
-      const ObjDrawingParams first = data.positions.empty() ? ObjDrawingParams() : data.positions.front();
-      std::vector<ObjDrawingParams> positions(info.states.size(), first);
-      for (size_t i = 0; i < positions.size(); ++i) positions[i].set_placed(i == k);
+      const Position first = data.positions.empty() ? Position() : data.positions.front();
+      std::vector<Position> positions(info.states.size(), first);
+      for (size_t i = 0; i < positions.size(); ++i) positions[i].placed = (i == k) ? 1 : 0;
       data.set_parent(info.id, std::move(positions));
     }
     if (info.states.empty()) {

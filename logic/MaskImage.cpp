@@ -41,30 +41,30 @@ void MaskImage::set(Gleam::MemoryImage& picture) {
 }
 
 void MaskImage::set_dist_min_between_rand_points(float distance) {
-  if (distance == m_dist_min) return;
-  m_dist_min = distance;
-  if (m_points_for_dist_min.pool.empty()) update_points_for_dist_min();
+  if (distance == m_dist_min_between_rand_points) return;
+  m_dist_min_between_rand_points = distance;
+  if (m_points_for_dist_min.empty()) update_points_for_dist_min();
 }
 
 void MaskImage::reset_points() {
-  if (m_points_for_dist_min.taken.empty()) return;
-  m_points_for_dist_min.taken.clear();
+  if (m_taken_points.empty()) return;
+  m_taken_points.clear();
   update_points_for_dist_min();
 }
 
 void MaskImage::update_points_for_dist_min() {
   ProfileBlock profile("MaskImage::update_points_for_dist_min()");
-  m_points_for_dist_min.pool.clear();
-  if (m_dist_min == 0) return;
+  m_points_for_dist_min.clear();
+  if (m_dist_min_between_rand_points == 0) return;
   uint32_t previous = 0;
   for (const auto& [key, point] : m_points) {
-    if (key - previous > kBrightForDistMin) m_points_for_dist_min.pool.push_back(point);
+    if (key - previous > kBrightForDistMin) m_points_for_dist_min.push_back(point);
     previous = key;
   }
 }
 
 Point2I MaskImage::take_rand_point() {
-  if (m_dist_min == 0) {
+  if (m_dist_min_between_rand_points == 0) {
     if (m_points.empty()) {
       logic::report("!m_points.empty()");
       return {};
@@ -74,9 +74,10 @@ Point2I MaskImage::take_rand_point() {
                             [](uint32_t value, const WeightedPoint& entry) { return value < entry.first; })
         ->second;
   }
-  std::vector<Point2I>& pool = m_points_for_dist_min.pool;
-  std::vector<Point2I>& taken = m_points_for_dist_min.taken;
-  const double min_squared = static_cast<double>(m_dist_min) * static_cast<double>(m_dist_min);
+  std::vector<Point2I>& pool = m_points_for_dist_min;
+  std::vector<Point2I>& taken = m_taken_points;
+  const double distance = m_dist_min_between_rand_points;
+  const double min_squared = distance * distance;
   while (!pool.empty()) {
     const size_t at = rand_32() % pool.size();
     const Point2I candidate = pool[at];

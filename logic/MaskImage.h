@@ -34,16 +34,17 @@ class MaskImage {
   // times faster than a node per pixel for large pictures.
   using WeightedPoint = std::pair<uint32_t, Point2I>;
   const std::vector<WeightedPoint>& points() const { return m_points; }
+  float dist_min_between_rand_points() const { return m_dist_min_between_rand_points; }
+  const std::vector<Point2I>& points_for_dist_min() const { return m_points_for_dist_min; }
+  const std::vector<Point2I>& taken_points() const { return m_taken_points; }
 
  private:
   void update_points_for_dist_min();
 
   std::vector<WeightedPoint> m_points;
-  float m_dist_min = 0;
-  struct PointsForDistMin {
-    std::vector<Point2I> pool;
-    std::vector<Point2I> taken;
-  } m_points_for_dist_min;
+  float m_dist_min_between_rand_points = 0.0f;  // 0: points are drawn by weight
+  std::vector<Point2I> m_points_for_dist_min;  // bright pixels not yet tried
+  std::vector<Point2I> m_taken_points;  // handed out since the last reset
 };
 
 struct ImagePiece {

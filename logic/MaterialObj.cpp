@@ -128,10 +128,10 @@ RectF MaterialObj::plane_rect() const {
   const RectF bounds = m_shape->bounding_rect();
   Vector2F corner{bounds.left, bounds.top};
   const auto& windows = game()->windows();
-  const int32_t w = m_drawing_params.window_index();
+  const int32_t w = m_drawing_params.window_index;
   if (w >= 0 && static_cast<size_t>(w) < windows.size()) corner -= windows[static_cast<size_t>(w)].pos;
   const auto& planes = game()->planes();
-  const int32_t p = m_drawing_params.plane_index();
+  const int32_t p = m_drawing_params.plane_index;
   if (p >= 0 && static_cast<size_t>(p) < planes.size()) corner = planes[static_cast<size_t>(p)]->pos_from_draw(corner);
   return {corner.x, corner.y, corner.x + bounds.width(), corner.y + bounds.height()};
 }
@@ -150,7 +150,7 @@ void MaterialObj::set_shadow(StrDup id, const Vector2F& shift) {
 }
 
 void MaterialObj::set_parent(const std::shared_ptr<DynamicObj>& parent,
-                             std::vector<ObjDrawingParams> positions_by_state) {
+                             std::vector<Position> positions_by_state) {
   m_parent = parent;
   m_positions_by_state = std::move(positions_by_state);
 }
@@ -230,8 +230,8 @@ void MaterialObj::on_take(GameAction& action) {
 }
 
 void MaterialObj::for_each_own_position(const std::function<void(Position&)>& f) {
-  f(m_drawing_params.position());
-  for (ObjDrawingParams& p : m_positions_by_state) f(p.position());
+  f(m_drawing_params);
+  for (Position& p : m_positions_by_state) f(p);
 }
 
 bool MaterialObj::under_cursor() {
@@ -487,7 +487,7 @@ void MaterialObj::write(io::OStream& out) const {
   out.write_string(m_obj_data_name);
   out.write_string(m_shadow_id);
   out.write_f32(m_shadow_shift.x).write_f32(m_shadow_shift.y);
-  m_drawing_params.write(out);
+  logic::write(out, m_drawing_params);
   out.write_bool(m_light_on);
   io::write_value(out, m_parent);
   write_positions(out, m_positions_by_state);
@@ -497,9 +497,8 @@ void MaterialObj::write(io::OStream& out) const {
   out.write_string(m_last_override_name);
   out.write_string(m_last_state_presentation_name);
   write_list(out, m->states_stats, [](io::OStream& s, const StateStats& stats) {
-    s.write_u8(0).write_u8(0);
-    s.write_u32(static_cast<uint32_t>(stats.compound_parts_stats.size()));
-    for (bool bit : stats.compound_parts_stats) s.write_u8(bit ? 1 : 0);
+    s.write_u8(0);
+    write_bits(s, stats.compound_parts_stats);
   });
 }
 
@@ -511,7 +510,7 @@ void MaterialObj::read(io::IStream& in) {
   in.read_string(m_shadow_id);
   m_shadow_shift.x = in.read_f32();
   m_shadow_shift.y = in.read_f32();
-  m_drawing_params.read(in);
+  logic::read(in, m_drawing_params);
   m_light_on = in.read_bool();
   io::read_value(in, m_parent);
   if (!read_positions(in, m_positions_by_state)) return;
@@ -526,11 +525,7 @@ void MaterialObj::read(io::IStream& in) {
   if (v >= 2) {
     read_list(in, m->states_stats, 10, [](io::IStream& s, StateStats& stats) {
       s.read_u8();
-      s.read_u8();
-      uint32_t n = 0;
-      if (!s.read_count(n, 1)) return;
-      stats.compound_parts_stats.assign(n, false);
-      for (uint32_t i = 0; i < n && s.ok(); ++i) stats.compound_parts_stats[i] = s.read_u8() != 0;
+      read_bits(s, stats.compound_parts_stats);
     });
   }
 }

@@ -46,7 +46,7 @@ class MaterialObj : public Obj {
   void attach_to_sender() override;
 
   // Every drawing-parameter set of the object.
-  virtual std::vector<ObjDrawingParams> positions() const = 0;
+  virtual std::vector<Position> positions() const = 0;
   virtual void for_each_position(const std::function<void(Position&)>& f) = 0;
   // The presentation the kind itself chose.
   virtual StrDup presentation_override() const = 0;
@@ -63,24 +63,24 @@ class MaterialObj : public Obj {
   const StateStats& presentation_curr_stats() const;
 
   std::weak_ptr<DynamicObj> parent() const { return m_parent; }
-  const ObjDrawingParams& drawing_params() const { return m_drawing_params; }
-  ObjDrawingParams& drawing_params() { return m_drawing_params; }
-  const Position& position() const { return m_drawing_params.position(); }
+  const Position& drawing_params() const { return m_drawing_params; }
+  Position& drawing_params() { return m_drawing_params; }
+  const Position& position() const { return m_drawing_params; }
   StrDup shadow_id() const { return m_shadow_id; }
   const Vector2F& shadow_shift() const { return m_shadow_shift; }
   bool light_on() const { return m_light_on; }
   const std::shared_ptr<Shape>& shape() const { return m_shape; }
   const ObjCreationData& creation_data() const { return m_creation_data; }
-  const std::vector<ObjDrawingParams>& positions_by_state() const { return m_positions_by_state; }
+  const std::vector<Position>& positions_by_state() const { return m_positions_by_state; }
   const std::vector<StateStats>& states_stats() const;
   // The shape's bounding rectangle in plane coordinates; all zero without a shape.
   RectF plane_rect() const;
 
   void set_obj_data_name(StrDup name);
   void set_shadow(StrDup id, const Vector2F& shift);
-  void set_drawing_params(const ObjDrawingParams& p) { m_drawing_params = p; }
+  void set_drawing_params(const Position& p) { m_drawing_params = p; }
   void set_light_on(bool on) { m_light_on = on; }
-  void set_parent(const std::shared_ptr<DynamicObj>& parent, std::vector<ObjDrawingParams> positions_by_state);
+  void set_parent(const std::shared_ptr<DynamicObj>& parent, std::vector<Position> positions_by_state);
   void set_creation_data(const ObjCreationData& data) { m_creation_data = data; }
   // Fires state_is_set when the index changes.
   void set_state_index(uint32_t index);
@@ -112,10 +112,10 @@ class MaterialObj : public Obj {
   StrDup m_obj_data_name;
   StrDup m_shadow_id;
   Vector2F m_shadow_shift;
-  ObjDrawingParams m_drawing_params;
+  Position m_drawing_params;
   bool m_light_on = false;
   std::weak_ptr<DynamicObj> m_parent;
-  std::vector<ObjDrawingParams> m_positions_by_state;
+  std::vector<Position> m_positions_by_state;
   std::shared_ptr<Shape> m_shape;
   ObjCreationData m_creation_data;
   uint32_t m_state_index = 0;

@@ -16,7 +16,7 @@ Factory<NecessaryObjectsDifferences> differences_generator_factory(NecessaryObje
 
 ObjCreationData in_window(const Place& place, int32_t window) {
   ObjCreationData data = place.obj_creation_data();
-  for (ObjDrawingParams& p : data.positions) p.set_window_index(window);
+  for (Position& p : data.positions) p.set_window_index(window);
   return data;
 }
 

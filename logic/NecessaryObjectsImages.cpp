@@ -21,8 +21,8 @@ Factory<NecessaryObjectsImages> images_generator_factory(NecessaryObjectsImages:
 gleam::ConfigValueReadOnly<bool> check_level_complete_ability("debug/@check_level_complete_ability", false);
 
 TaskImage image_of(StrDup presentation, const Place& place) {
-  const ObjDrawingImageParams& main = place.obj_creation_data().position().image(0);
-  return TaskImage{presentation, main.angle, main.reflection_hor, main.reflection_ver};
+  const ObjDrawingParams& main = place.obj_creation_data().position().image;
+  return TaskImage{presentation, main.angle, main.mirror_x, main.mirror_y};
 }
 
 void erase_objs_with_presentation(const ObjsDataManager& manager, ObjDataPool& pool, StrDup presentation) {

@@ -6,8 +6,8 @@
 
 namespace varok::game::logic {
 
-const ObjDrawingParams& ObjCreationData::position() const {
-  static const ObjDrawingParams none;
+const Position& ObjCreationData::position() const {
+  static const Position none;
   if (!VAROK_EXPECT(!positions.empty())) return none;
   return positions.front();
 }
@@ -18,25 +18,25 @@ void ObjCreationData::init(StrDup name, const Place& place, int32_t window_index
   shadow_id = from.shadow_id;
   shadow_shift = from.shadow_shift;
   positions = from.positions;
-  for (ObjDrawingParams& p : positions) p.set_window_index(window_index);
+  for (Position& p : positions) p.set_window_index(window_index);
   parent_id = from.parent_id;
   light_on = from.light_on;
   prize_index = from.prize_index;
 }
 
-void ObjCreationData::set_parent(const std::string& id, std::vector<ObjDrawingParams> new_positions) {
+void ObjCreationData::set_parent(const std::string& id, std::vector<Position> new_positions) {
   parent_id = id;
   positions = std::move(new_positions);
 }
 
-bool write_positions(io::OStream& out, const std::vector<ObjDrawingParams>& list) {
-  write_list(out, list, [](io::OStream& s, const ObjDrawingParams& p) { p.write(s); });
+bool write_positions(io::OStream& out, const std::vector<Position>& list) {
+  write_list(out, list, [](io::OStream& s, const Position& p) { write(s, p); });
   return out.ok();
 }
 
-bool read_positions(io::IStream& in, std::vector<ObjDrawingParams>& list) {
-  return read_list(in, list, obj_drawing_params_min_size,
-                   [](io::IStream& s, ObjDrawingParams& p) { p.read(s); });
+bool read_positions(io::IStream& in, std::vector<Position>& list) {
+  return read_list(in, list, position_min_size,
+                   [](io::IStream& s, Position& p) { read(s, p); });
 }
 
 void ObjCreationData::write(io::OStream& out) const {
@@ -57,8 +57,8 @@ void ObjCreationData::read(io::IStream& in) {
   in.read_string(shadow_id);
   shadow_shift.x = in.read_f32();
   shadow_shift.y = in.read_f32();
-  ObjDrawingParams single;
-  if (v == 0) single.read(in);
+  Position single;
+  if (v == 0) logic::read(in, single);
   if (!in.ok()) return;
   in.read_string(parent_id);
   if (!read_positions(in, positions)) return;

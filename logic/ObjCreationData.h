@@ -26,17 +26,17 @@ class ObjCreationData {
   StrDup shadow_id;
   Vector2F shadow_shift;
   // The first entry is where the object stands; with a parent, one entry per parent state.
-  std::vector<ObjDrawingParams> positions;
+  std::vector<Position> positions;
   std::string parent_id;
   bool light_on = false;
   int32_t prize_index = 0;
 
   // The first position; a record without positions is reported and answers default parameters.
-  const ObjDrawingParams& position() const;
+  const Position& position() const;
   // Fills the record from a place: the name given, the place's shadow, every position moved to
   // the window, its parent, light and prize.
   void init(StrDup name, const Place& place, int32_t window_index);
-  void set_parent(const std::string& id, std::vector<ObjDrawingParams> new_positions);
+  void set_parent(const std::string& id, std::vector<Position> new_positions);
 
   // u8 1; name, shadow id; shadow shift; parent id; positions as a list; u8 light; i32 prize.
   void write(io::OStream& out) const;
@@ -49,7 +49,7 @@ class ObjCreationData {
 // The bytes a stored ObjCreationData takes at least.
 inline constexpr size_t obj_creation_data_min_size = 1 + 4 + 4 + 8 + 4 + 4 + 1 + 4;
 
-bool write_positions(io::OStream& out, const std::vector<ObjDrawingParams>& positions);
-bool read_positions(io::IStream& in, std::vector<ObjDrawingParams>& positions);
+bool write_positions(io::OStream& out, const std::vector<Position>& positions);
+bool read_positions(io::IStream& in, std::vector<Position>& positions);
 
 }  // namespace varok::game::logic

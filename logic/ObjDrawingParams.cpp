@@ -1,96 +1,127 @@
 #include "logic/ObjDrawingParams.h"
 
-#include <cmath>
-
+#include "logic/StreamHelpers.h"
 #include "src/varok/Stream.h"
 
 namespace varok::game::logic {
 
 namespace {
 
-Vector2F center_of(const ObjDrawingImageParams& q) {
-  return (q.corners[0] + q.corners[1] + q.corners[2] + q.corners[3]) * 0.25f;
-}
+void write_vector(io::OStream& out, const Vector2F& v) { out.write_f32(v.x).write_f32(v.y); }
 
-// Half extents of the unrotated quad, read back from its edges.
-Vector2F half_size_of(const ObjDrawingImageParams& q) {
-  const Vector2F top = q.corners[1] - q.corners[0];
-  const Vector2F side = q.corners[3] - q.corners[0];
-  return {top.length() * 0.5f, side.length() * 0.5f};
-}
-
-void place_quad(ObjDrawingImageParams& q, const Vector2F& center, const Vector2F& half) {
-  const Vector2F offsets[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
-  for (int i = 0; i < 4; ++i) {
-    Vector2F v = offsets[i];
-    v.rotate(q.angle);
-    q.corners[i] = center + v;
-  }
-}
-
-void write_quad(io::OStream& out, const ObjDrawingImageParams& q) {
-  for (const Vector2F& c : q.corners) out.write_f32(c.x).write_f32(c.y);
-  out.write_f32(q.angle).write_bool(q.reflection_hor).write_bool(q.reflection_ver).write_f32(q.alpha);
-}
-
-void read_quad(io::IStream& in, ObjDrawingImageParams& q) {
-  for (Vector2F& c : q.corners) {
-    c.x = in.read_f32();
-    c.y = in.read_f32();
-  }
-  q.angle = in.read_f32();
-  q.reflection_hor = in.read_bool();
-  q.reflection_ver = in.read_bool();
-  q.alpha = in.read_f32();
+void read_vector(io::IStream& in, Vector2F& v) {
+  v.x = in.read_f32();
+  v.y = in.read_f32();
 }
 
 }  // namespace
 
-void ObjDrawingImageParams::set_angle(float new_angle) {
-  const Vector2F center = center_of(*this);
-  const Vector2F half = half_size_of(*this);
-  angle = new_angle;
-  place_quad(*this, center, half);
+void default_corners(const Vector2F& size, const Vector2F& pivot, Vector2F corners[4]) {
+  const float left = -pivot.x * size.x;
+  const float right = (1.0f - pivot.x) * size.x;
+  const float top = -pivot.y * size.y;
+  const float bottom = (1.0f - pivot.y) * size.y;
+  corners[0] = {left, top};
+  corners[1] = {right, top};
+  corners[2] = {right, bottom};
+  corners[3] = {left, bottom};
 }
 
-void ObjDrawingImageParams::set_rect(const Vector2F& position, const Vector2F& size) {
-  const Vector2F half = size * 0.5f;
-  place_quad(*this, position + half, half);
+void write(io::OStream& out, const ObjDrawingParams& p) {
+  out.write_u8(ObjDrawingParams::version);
+  for (int i = 0; i < 5; ++i) out.write_f32(p.values[i]);
+  out.write_f32(p.angle).write_f32(p.scale).write_u8(p.flag);
+  out.write_bytes(p.block, sizeof p.block);
+  for (const Vector2F& c : p.corners) write_vector(out, c);
+  write_vector(out, p.size);
+  write_vector(out, p.pivot);
+  out.write_bool(p.mirror_x).write_bool(p.mirror_y);
+  for (int i = 5; i < 8; ++i) out.write_f32(p.values[i]);
+  out.write_bool(p.sized);
 }
 
-ObjDrawingParams::ObjDrawingParams(int32_t window_index, int32_t plane_index, const Vector2F& pos,
-                                   int32_t level, bool placed) {
-  m_position.window_index = window_index;
-  m_position.plane_index = plane_index;
-  m_position.pos = pos;
-  m_position.level = level;
-  m_position.placed = placed ? 1 : 0;
-}
-
-void ObjDrawingParams::write(io::OStream& out) const {
-  out.write_u8(version);
-  out.write_i32(m_position.window_index).write_i32(m_position.plane_index);
-  out.write_f32(m_position.pos.x).write_f32(m_position.pos.y);
-  out.write_i32(m_position.level).write_u8(m_position.placed);
-  for (const ObjDrawingImageParams& q : m_images) write_quad(out, q);
-  out.write_string(m_name);
-}
-
-void ObjDrawingParams::read(io::IStream& in) {
-  const uint8_t v = in.read_u8();
-  if (!in.ok()) return;
-  if (v != version) {
-    in.set_state(io::Stream::failbit);
-    return;
+void read(io::IStream& in, ObjDrawingParams& p) {
+  uint8_t v = 0;
+  if (!read_version(in, ObjDrawingParams::version, v, "drawing quad: unknown version")) return;
+  for (int i = 0; i < 5; ++i) p.values[i] = in.read_f32();
+  p.angle = in.read_f32();
+  p.scale = in.read_f32();
+  p.flag = in.read_u8();
+  in.read_bytes(p.block, sizeof p.block);
+  for (Vector2F& c : p.corners) read_vector(in, c);
+  if (v >= 4) {
+    read_vector(in, p.size);
+    read_vector(in, p.pivot);
+  } else {
+    p.size = {128.0f, 128.0f};
+    p.pivot = {0.5f, 0.5f};
   }
-  m_position.window_index = in.read_i32();
-  m_position.plane_index = in.read_i32();
-  m_position.pos.x = in.read_f32();
-  m_position.pos.y = in.read_f32();
-  m_position.level = in.read_i32();
-  m_position.placed = in.read_u8();
-  for (ObjDrawingImageParams& q : m_images) read_quad(in, q);
-  in.read_string(m_name);
+  if (v >= 5) {
+    p.mirror_x = in.read_bool();
+    p.mirror_y = in.read_bool();
+  } else {
+    p.mirror_x = p.mirror_y = false;
+  }
+  // Without them the quad keeps the values it had.
+  if (v >= 6) {
+    for (int i = 5; i < 8; ++i) p.values[i] = in.read_f32();
+  }
+  // Quads stored before the flag existed were all fitted.
+  p.sized = v >= 7 ? in.read_bool() : true;
+}
+
+void write(io::OStream& out, const Position& p) {
+  out.write_u8(Position::version);
+  out.write_i32(p.window_index).write_i32(p.plane_index);
+  write_vector(out, p.pos);
+  out.write_i32(p.level).write_u8(p.placed);
+  write(out, p.image);
+  write(out, p.shadow);
+  out.write_string(p.light_file_name());
+  write(out, p.light);
+}
+
+void read(io::IStream& in, Position& p) {
+  uint8_t v = 0;
+  if (!read_version(in, Position::version, v, "position: unknown version")) return;
+  p.window_index = in.read_i32();
+  p.plane_index = in.read_i32();
+  read_vector(in, p.pos);
+  p.level = in.read_i32();
+  p.placed = in.read_u8();
+  read(in, p.image);
+  read(in, p.shadow);
+  std::string name;
+  if (v >= 1) in.read_string(name);
+  p.set_light_file_name(std::move(name));
+  if (v >= 2) {
+    read(in, p.light);
+  } else {
+    p.light.reset();
+  }
+}
+
+void write_bits(io::OStream& out, const std::vector<bool>& bits) {
+  out.write_u8(0);
+  out.write_u32(static_cast<uint32_t>(bits.size()));
+  for (bool bit : bits) out.write_u8(bit ? 1 : 0);
+}
+
+void read_bits(io::IStream& in, std::vector<bool>& bits) {
+  bits.clear();
+  in.read_u8();
+  uint32_t n = 0;
+  // A damaged count would otherwise append billions of bits from a stream that ran dry.
+  if (!in.read_count(n, 1)) return;
+  bits.reserve(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint8_t bit = in.read_u8();
+    if (!in.ok()) {
+      bits.clear();
+      return;
+    }
+    bits.push_back(bit != 0);
+  }
 }
 
 }  // namespace varok::game::logic

@@ -16,7 +16,7 @@ Factory<StaticObj> static_obj_factory(StaticObj::type_name);
 Factory<CompoundObj> compound_obj_factory(CompoundObj::type_name);
 Factory<AnimatedObj> animated_obj_factory(AnimatedObj::type_name);
 
-std::vector<ObjDrawingParams> positions_of(const MaterialObj& obj) {
+std::vector<Position> positions_of(const MaterialObj& obj) {
   if (!obj.positions_by_state().empty()) return obj.positions_by_state();
   return {obj.drawing_params()};
 }
@@ -35,7 +35,7 @@ void StaticObj::read(io::IStream& in) {
   in.read_u8();
 }
 
-std::vector<ObjDrawingParams> StaticObj::positions() const { return positions_of(*this); }
+std::vector<Position> StaticObj::positions() const { return positions_of(*this); }
 
 void StaticObj::for_each_position(const std::function<void(Position&)>& f) { for_each_own_position(f); }
 
@@ -74,7 +74,7 @@ void CompoundObj::on_update(float dt) {
                                                                                                    : attach);
 }
 
-std::vector<ObjDrawingParams> CompoundObj::positions() const { return positions_of(*this); }
+std::vector<Position> CompoundObj::positions() const { return positions_of(*this); }
 
 void CompoundObj::for_each_position(const std::function<void(Position&)>& f) { for_each_own_position(f); }
 
@@ -156,10 +156,10 @@ void AnimatedObj::on_update(float dt) {
     const AnimatedObjAnim* step = current_step();
     const size_t index = static_cast<size_t>(m_anims.current);
     if (step && !step->obj_new_name.empty() && index < m_produced.size() && m_produced[index].count == 0) {
-      ObjDrawingParams at = drawing_params();
-      at.set_level(at.level() + 1);
-      at.set_pos(at.pos() + step->obj_new_position_delta);
-      if (at.level() != position().level + 1) report("obj_new_position.level() == position().level() + 1");
+      Position at = drawing_params();
+      at.level = at.level + 1;
+      at.pos = at.pos + step->obj_new_position_delta;
+      if (at.level != position().level + 1) report("obj_new_position.level() == position().level() + 1");
       const int32_t own_level = position().level;
       // Everything above this object moves up one, so the new object lies directly above it.
       const std::vector<Game::ObjPtr> objs = level->objs();
@@ -183,7 +183,7 @@ void AnimatedObj::on_update(float dt) {
   if (can_animate() && under_cursor()) level->set_cursor_type(open);
 }
 
-std::vector<ObjDrawingParams> AnimatedObj::positions() const { return positions_of(*this); }
+std::vector<Position> AnimatedObj::positions() const { return positions_of(*this); }
 
 void AnimatedObj::for_each_position(const std::function<void(Position&)>& f) { for_each_own_position(f); }
 

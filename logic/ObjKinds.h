@@ -19,7 +19,7 @@ class Game;
 // The payload of the animation action: the play screen plays the file where the object stands.
 struct GameActionAnimation : GameActionData {
   std::string animation_file;
-  ObjDrawingParams drawing_params;
+  Position drawing_params;
   float animation_time = 0;
 };
 
@@ -29,7 +29,7 @@ class StaticObj : public MaterialObj {
 
   void write(io::OStream& out) const override;
   void read(io::IStream& in) override;
-  std::vector<ObjDrawingParams> positions() const override;
+  std::vector<Position> positions() const override;
   void for_each_position(const std::function<void(Position&)>& f) override;
   StrDup presentation_override() const override { return state_presentation_name(); }
 };
@@ -42,7 +42,7 @@ class CompoundObj : public MaterialObj {
   void read(io::IStream& in) override;
   bool on_click() override;
   void on_update(float dt) override;
-  std::vector<ObjDrawingParams> positions() const override;
+  std::vector<Position> positions() const override;
   void for_each_position(const std::function<void(Position&)>& f) override;
   StrDup presentation_override() const override { return m_presentation; }
 
@@ -70,7 +70,7 @@ class AnimatedObj : public MaterialObj {
   bool on_click() override;
   void on_update(float dt) override;
   void on_added() override;
-  std::vector<ObjDrawingParams> positions() const override;
+  std::vector<Position> positions() const override;
   void for_each_position(const std::function<void(Position&)>& f) override;
   StrDup presentation_override() const override { return m_presentation; }
 

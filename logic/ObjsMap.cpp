@@ -57,8 +57,8 @@ void ObjsMap::update(const ObjsDataManager& manager, const std::vector<std::shar
         rect = {left, top, left + w, top + h};
       }
     }
-    const int32_t window = material->drawing_params().window_index();
-    const int32_t plane = material->drawing_params().plane_index();
+    const int32_t window = material->drawing_params().window_index;
+    const int32_t plane = material->drawing_params().plane_index;
     auto found = m_entries.find(material);
     if (found != m_entries.end()) {
       const Cell::Record& record = found->second.position->second;
@@ -122,8 +122,8 @@ void ObjsMap::search(Game& game, const Vector2F& pos_draw, bool exact_obj, std::
       if (!presentation) report("presentation_data");
       // Without either nothing can be judged: the candidate is passed over.
       if (!shape || !presentation) return;
-      if (!obj->drawing_params().placed()) return;
-      const int32_t level = obj->drawing_params().level();
+      if (!obj->drawing_params().placed) return;
+      const int32_t level = obj->drawing_params().level;
       if (shape->point_test(pos_draw)) {
         if (!exact.obj || level > exact.level) exact = Hit{obj, level};
         return;

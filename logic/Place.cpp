@@ -11,17 +11,17 @@
 
 namespace varok::game::logic {
 
-Place::Place(int32_t id, const DynamicObj& parent, const ObjDrawingParams& position) : m_id(id) {
+Place::Place(int32_t id, const DynamicObj& parent, const Position& position) : m_id(id) {
   m_obj_creation_data.parent_id = parent.id();
   m_obj_creation_data.positions.assign(parent.states_num(), position);
 }
 
-Place::Place(int32_t id, const ObjDrawingParams& position) : m_id(id) {
+Place::Place(int32_t id, const Position& position) : m_id(id) {
   m_obj_creation_data.positions.push_back(position);
 }
 
-const ObjDrawingParams& Place::first_position() const {
-  static const ObjDrawingParams none;
+const Position& Place::first_position() const {
+  static const Position none;
   if (m_obj_creation_data.positions.empty()) {
     report("place " + std::to_string(m_id) + " has no position");
     return none;
@@ -29,7 +29,7 @@ const ObjDrawingParams& Place::first_position() const {
   return m_obj_creation_data.positions.front();
 }
 
-const ObjDrawingParams& Place::position(const Game& game) const {
+const Position& Place::position(const Game& game) const {
   const std::string& parent = m_obj_creation_data.parent_id;
   if (parent.empty()) return first_position();
   const std::shared_ptr<DynamicObj> dyn = game.find_dyn_obj(parent);
@@ -47,7 +47,7 @@ const ObjDrawingParams& Place::position(const Game& game) const {
   return m_obj_creation_data.positions[state];
 }
 
-const ObjDrawingParams& Place::position_with_parent_check(const Game& game) {
+const Position& Place::position_with_parent_check(const Game& game) {
   const std::string& parent = m_obj_creation_data.parent_id;
   if (parent.empty()) return first_position();
   if (game.find_dyn_obj(parent)) return position(game);
@@ -60,12 +60,12 @@ const ObjDrawingParams& Place::position_with_parent_check(const Game& game) {
 }
 
 void Place::set_parent(const DynamicObj* parent) {
-  std::vector<ObjDrawingParams>& positions = m_obj_creation_data.positions;
+  std::vector<Position>& positions = m_obj_creation_data.positions;
   VAROK_EXPECT(!m_obj_creation_data.positions.empty());
   if (parent) {
     m_obj_creation_data.parent_id = parent->id();
     // Without a first entry there is nothing to copy: new entries are default parameters.
-    const ObjDrawingParams first = positions.empty() ? ObjDrawingParams() : positions.front();
+    const Position first = positions.empty() ? Position() : positions.front();
     positions.resize(parent->states_num(), first);
   } else {
     m_obj_creation_data.parent_id.clear();

@@ -22,8 +22,8 @@ class Place {
 
   Place() = default;
   // A new place on a dynamic object: the position once per state of the object.
-  Place(int32_t id, const DynamicObj& parent, const ObjDrawingParams& position);
-  Place(int32_t id, const ObjDrawingParams& position);
+  Place(int32_t id, const DynamicObj& parent, const Position& position);
+  Place(int32_t id, const Position& position);
 
   int32_t id() const { return m_id; }
   void set_id(int32_t id) { m_id = id; }
@@ -41,9 +41,9 @@ class Place {
   // The position in use: the first one, or with a parent the one of the parent's state. A
   // parent that is missing, or a state without a position, is reported and the first position
   // serves.
-  const ObjDrawingParams& position(const Game& game) const;
+  const Position& position(const Game& game) const;
   // The same, asking the developer whether to drop a parent that does not exist.
-  const ObjDrawingParams& position_with_parent_check(const Game& game);
+  const Position& position_with_parent_check(const Game& game);
   // With a dynamic object: one position per state (new ones copy the first). Without: no
   // parent and only the first position.
   void set_parent(const DynamicObj* parent);
@@ -56,7 +56,7 @@ class Place {
   friend bool operator==(const Place&, const Place&) = default;
 
  private:
-  const ObjDrawingParams& first_position() const;
+  const Position& first_position() const;
 
   int32_t m_id = -1;
   ObjKeys m_keys;

@@ -65,7 +65,7 @@ void scroll_planes(const Planes& planes, float d) {
   scroll_planes(planes, d, static_cast<float>(gleam::config_keys::screen_lx.value()));
 }
 
-Vector2F texture_corner(const ObjDrawingImageParams& quad, int corner) {
+Vector2F texture_corner(const ObjDrawingParams& quad, int corner) {
   return corner >= 0 && corner < 4 ? quad.corners[corner] : Vector2F{};
 }
 

@@ -50,7 +50,7 @@ void scroll_planes(const Planes& planes, float d);
 
 // Small geometry of the object drawing and the level editor. The texture corner of an image quad
 // (0 to 3, clockwise from the top-left; another index gives (0, 0)).
-Vector2F texture_corner(const ObjDrawingImageParams& quad, int corner);
+Vector2F texture_corner(const ObjDrawingParams& quad, int corner);
 // A quad corner index split into flags: its low bit, that bit's complement and the index shifted
 // right by one.
 struct QuadCornerFlags {

@@ -34,7 +34,7 @@ inline void fill_level(Game& game, Places& places, int n, int shift) {
   }
   game.objs_data_manager() = ObjsDataManager(data);
   for (int i = 0; i < 100; ++i) {
-    Place place(i, ObjDrawingParams(0, 0, {static_cast<float>(i * 10), 0}, i, true));
+    Place place(i, Position(0, 0, {static_cast<float>(i * 10), 0}, i, true));
     if (i % 5 == 0) place.obj_creation_data().obj_data_name = varok::StrDup("obj" + std::to_string(i * 3 + shift));
     if (i % 3 == 0) place.keys().add("odd");
     places.push_back(place);

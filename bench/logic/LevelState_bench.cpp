@@ -39,7 +39,7 @@ struct Level {
       chest->set_id("chest" + std::to_string(i));
       std::vector<logic::DynObjState> states(3);
       for (auto& s : states) {
-        s.drawing_params = logic::ObjDrawingParams(0, 0, {float(i * 20), 100}, 1, true);
+        s.drawing_params = logic::Position(0, 0, {float(i * 20), 100}, 1, true);
         s.movement.positions = {{0, {0, 0}}, {0.5f, {3, 4}}};
       }
       chest->set_states(states);
@@ -49,7 +49,7 @@ struct Level {
     for (int i = 0; i < 460; ++i) {
       auto obj = std::make_shared<logic::StaticObj>();
       obj->set_obj_data_name(StrDup("obj" + std::to_string(i % 60)));
-      logic::ObjDrawingParams p(0, i % 2, {float(i), float(i * 3 % 700)}, i, true);
+      logic::Position p(0, i % 2, {float(i), float(i * 3 % 700)}, i, true);
       obj->set_drawing_params(p);
       if (i % 2) obj->set_parent(chests[size_t(i) % chests.size()], {p, p, p});
       game.add_obj(obj);

@@ -74,7 +74,7 @@ struct Level {
       sender.send(action);
     };
     game.host().obj_shape = [](MaterialObj& obj) -> std::shared_ptr<Shape> {
-      const Vector2F p = obj.drawing_params().pos();
+      const Vector2F p = obj.drawing_params().pos;
       return std::make_shared<EllipseShape>(RectF{p.x, p.y, p.x + 48, p.y + 40});
     };
     unsigned seed = 12345;
@@ -82,7 +82,7 @@ struct Level {
     for (int i = 0; i < count; ++i) {
       ObjCreationData c;
       c.obj_data_name = varok::StrDup("thing");
-      c.positions = {ObjDrawingParams(0, 0, {float(next() % 970), float(next() % 720)}, i, true)};
+      c.positions = {Position(0, 0, {float(next() % 970), float(next() % 720)}, i, true)};
       create_obj(game, c);
     }
     game.update(0.01f);
@@ -142,7 +142,7 @@ void BM_BruteForcePointTest(benchmark::State& state) {
     for (const auto& obj : l.game.objs()) {
       auto* material = static_cast<MaterialObj*>(obj.get());
       if (material->shape()->point_test({x, 380}) &&
-          (!best || material->drawing_params().level() > best->drawing_params().level())) {
+          (!best || material->drawing_params().level > best->drawing_params().level)) {
         best = material;
       }
     }

@@ -1,6 +1,8 @@
 #include "logic/tools/MarkupText.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -75,12 +77,51 @@ Vector2F pair(const Fields& f, const char* key, int line) {
   return {number(t.substr(0, semicolon), line), number(t.substr(semicolon + 1), line)};
 }
 
-ObjDrawingParams position_of(const Fields& f, int line) {
-  return ObjDrawingParams(integer(f, "window", 0, line),
-                          integer(f, "plane", 0, line),
-                          {number(f, "x", 0, line), number(f, "y", 0, line)},
-                          integer(f, "level", 0, line),
-                          integer(f, "placed", 1, line) != 0);
+Position position_of(const Fields& f, int line) {
+  Position p(integer(f, "window", 0, line), integer(f, "plane", 0, line),
+             {number(f, "x", 0, line), number(f, "y", 0, line)}, integer(f, "level", 0, line),
+             integer(f, "placed", 1, line) != 0);
+  p.set_light_file_name(text(f, "light_file"));
+  return p;
+}
+
+// Comma-separated numbers, exactly as many as the target holds.
+void numbers(const std::string& t, const std::string& key, float* target, size_t n, int line) {
+  size_t start = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t comma = t.find(',', start);
+    if ((comma == std::string::npos) != (i + 1 == n)) fail(line, "expected " + std::to_string(n) + " numbers: " + key);
+    target[i] = number(t.substr(start, comma == std::string::npos ? std::string::npos : comma - start), line);
+    start = comma + 1;
+  }
+}
+
+void quad_of(const Fields& f, ObjDrawingParams& q, int line) {
+  q.angle = number(f, "angle", q.angle, line);
+  q.scale = number(f, "scale", q.scale, line);
+  std::string corners = text(f, "corners");
+  if (!corners.empty()) {
+    float xy[8];
+    std::replace(corners.begin(), corners.end(), ';', ',');
+    numbers(corners, "corners", xy, 8, line);
+    for (int i = 0; i < 4; ++i) q.corners[i] = {xy[2 * i], xy[2 * i + 1]};
+  }
+  if (!text(f, "size").empty()) q.size = pair(f, "size", line);
+  if (!text(f, "pivot").empty()) q.pivot = pair(f, "pivot", line);
+  q.mirror_x = integer(f, "mirror_x", 0, line) != 0;
+  q.mirror_y = integer(f, "mirror_y", 0, line) != 0;
+  q.sized = integer(f, "sized", 0, line) != 0;
+  if (!text(f, "values").empty()) numbers(text(f, "values"), "values", q.values, 8, line);
+  q.flag = static_cast<uint8_t>(integer(f, "flag", 0, line));
+  const std::string block = text(f, "block");
+  if (!block.empty()) {
+    if (block.size() != 2 * sizeof q.block || block.find_first_not_of("0123456789abcdef") != std::string::npos) {
+      fail(line, "expected 24 lower-case hex digits: block=" + block);
+    }
+    for (size_t i = 0; i < sizeof q.block; ++i) {
+      q.block[i] = static_cast<uint8_t>(std::stoi(block.substr(2 * i, 2), nullptr, 16));
+    }
+  }
 }
 
 // Shortest text that reads back to the same float.
@@ -93,10 +134,40 @@ std::string float_text(float v) {
   return buffer;
 }
 
-void format_position(std::ostringstream& out, const ObjDrawingParams& p) {
-  out << "pos window=" << p.window_index() << " plane=" << p.plane_index()
-      << " x=" << float_text(p.pos().x) << " y=" << float_text(p.pos().y) << " level=" << p.level()
-      << " placed=" << (p.placed() ? 1 : 0) << "\n";
+void format_quad(std::ostringstream& out, const char* of, const ObjDrawingParams& q) {
+  out << "quad of=" << of << " angle=" << float_text(q.angle) << " scale=" << float_text(q.scale) << " corners=";
+  for (int i = 0; i < 4; ++i) {
+    out << (i ? "," : "") << float_text(q.corners[i].x) << ";" << float_text(q.corners[i].y);
+  }
+  out << " size=" << float_text(q.size.x) << ";" << float_text(q.size.y) << " pivot=" << float_text(q.pivot.x)
+      << ";" << float_text(q.pivot.y) << " mirror_x=" << (q.mirror_x ? 1 : 0) << " mirror_y=" << (q.mirror_y ? 1 : 0)
+      << " sized=" << (q.sized ? 1 : 0);
+  // The carried values belong to the drawers; shown only when one of them is set.
+  const ObjDrawingParams plain;
+  if (!std::equal(std::begin(q.values), std::end(q.values), std::begin(plain.values))) {
+    out << " values=";
+    for (size_t i = 0; i < 8; ++i) out << (i ? "," : "") << float_text(q.values[i]);
+  }
+  if (q.flag != 0) out << " flag=" << int(q.flag);
+  if (!std::equal(std::begin(q.block), std::end(q.block), std::begin(plain.block))) {
+    char hex[3];
+    out << " block=";
+    for (uint8_t byte : q.block) {
+      std::snprintf(hex, sizeof hex, "%02x", byte);
+      out << hex;
+    }
+  }
+  out << "\n";
+}
+
+void format_position(std::ostringstream& out, const Position& p) {
+  out << "pos window=" << p.window_index << " plane=" << p.plane_index << " x=" << float_text(p.pos.x)
+      << " y=" << float_text(p.pos.y) << " level=" << p.level << " placed=" << (p.placed ? 1 : 0);
+  if (!p.light_file_name().empty()) out << " light_file=" << p.light_file_name();
+  out << "\n";
+  format_quad(out, "image", p.image);
+  format_quad(out, "shadow", p.shadow);
+  format_quad(out, "light", p.light);
 }
 
 // A list of keys: "time:value" (positions "time:x:y") separated by commas.
@@ -163,6 +234,8 @@ void parse_markup_text(const std::string& source, LevelMarking& marking) {
   enum { none, in_place, in_state } owner = none;
   bool state_has_position = false;
   DynObjInfos* list = nullptr;
+  // The position the quad lines below it belong to.
+  Position* last_position = nullptr;
   while (std::getline(lines, raw)) {
     ++line;
     const size_t hash = raw.find('#');
@@ -177,6 +250,7 @@ void parse_markup_text(const std::string& source, LevelMarking& marking) {
       continue;
     }
     const Fields f = fields_of(words, line);
+    if (record != "quad") last_position = nullptr;
     if (record == "place") {
       Place place;
       place.set_id(integer(f, "id", -1, line));
@@ -228,14 +302,23 @@ void parse_markup_text(const std::string& source, LevelMarking& marking) {
       for (const auto& k : keys_of(f, "alphas", 2, line)) movement.alphas.push_back({k[0], k[1]});
     } else if (record == "pos") {
       if (owner == in_place) {
-        marking.places().back().obj_creation_data().positions.push_back(position_of(f, line));
+        last_position = &marking.places().back().obj_creation_data().positions.emplace_back(position_of(f, line));
       } else if (owner == in_state) {
         if (state_has_position) fail(line, "a state has one position");
-        list->back().states.back().drawing_params = position_of(f, line);
+        last_position = &(list->back().states.back().drawing_params = position_of(f, line));
         state_has_position = true;
       } else {
         fail(line, "a position outside a place or state");
       }
+    } else if (record == "quad") {
+      if (!last_position) fail(line, "a quad outside a position");
+      const std::string of = text(f, "of");
+      ObjDrawingParams* q = of == "image"    ? &last_position->image
+                            : of == "shadow" ? &last_position->shadow
+                            : of == "light"  ? &last_position->light
+                                             : nullptr;
+      if (!q) fail(line, "a quad of image, shadow or light: of=" + of);
+      quad_of(f, *q, line);
     } else {
       fail(line, "unknown record \"" + record + "\"");
     }
@@ -258,7 +341,7 @@ std::string format_markup_text(const LevelMarking& marking, bool saved_lists) {
       first = false;
     }
     out << "\n";
-    for (const ObjDrawingParams& p : d.positions) format_position(out, p);
+    for (const Position& p : d.positions) format_position(out, p);
   }
   format_infos(out, "current", saved_lists ? marking.saved_dyn_objs() : marking.dyn_objs());
   format_infos(out, "document", saved_lists ? marking.saved_dyn_objs_document() : marking.dyn_objs_document());

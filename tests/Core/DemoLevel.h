@@ -29,10 +29,10 @@ class SquareShape : public logic::Shape {
  public:
   SquareShape(const logic::Game& game, const logic::MaterialObj& obj) : m_game(game), m_obj(obj) {}
   logic::RectF bounding_rect() const override {
-    const logic::ObjDrawingParams& p = m_obj.drawing_params();
-    const logic::LevelWindow& window = m_game.windows().at(static_cast<size_t>(p.window_index()));
+    const logic::Position& p = m_obj.drawing_params();
+    const logic::LevelWindow& window = m_game.windows().at(static_cast<size_t>(p.window_index));
     const logic::Vector2F at =
-        window.pos + m_game.planes().at(static_cast<size_t>(p.plane_index()))->pos_draw(p.pos());
+        window.pos + m_game.planes().at(static_cast<size_t>(p.plane_index))->pos_draw(p.pos);
     return {at.x, at.y, at.x + 40, at.y + 40};
   }
   logic::RectF visible_box() const override { return bounding_rect(); }

@@ -69,7 +69,7 @@ class DemoLevelsTest : public testing::Test {
     for (const logic::Place& place : marking.places()) {
       if (place.obj_name().empty() || !place.parent_id().empty()) continue;
       logic::ObjCreationData data;
-      data.init(place.obj_name(), place, place.obj_creation_data().position().window_index());
+      data.init(place.obj_name(), place, place.obj_creation_data().position().window_index);
       if (logic::create_obj(game, data)) ++made;
     }
     game.update(0.01f);
@@ -104,14 +104,14 @@ TEST_F(DemoLevelsTest, GardenLoadsItsMarkupAndChest) {
   EXPECT_EQ(chest.id, "chest");
   EXPECT_EQ(chest.name, StrDup("garden_chest"));
   ASSERT_EQ(chest.states.size(), 2u);
-  EXPECT_EQ(chest.states[1].drawing_params.pos(), (logic::Vector2F{760, 500}));
+  EXPECT_EQ(chest.states[1].drawing_params.pos, (logic::Vector2F{760, 500}));
   // The coin inside the chest is shown only in the open state.
   const logic::Place* coin = marking.find_place_by_obj_name(StrDup("coin"));
   ASSERT_NE(coin, nullptr);
   EXPECT_EQ(coin->parent_id(), "chest");
   ASSERT_EQ(coin->obj_creation_data().positions.size(), 2u);
-  EXPECT_FALSE(coin->obj_creation_data().positions[0].placed());
-  EXPECT_TRUE(coin->obj_creation_data().positions[1].placed());
+  EXPECT_FALSE(coin->obj_creation_data().positions[0].placed);
+  EXPECT_TRUE(coin->obj_creation_data().positions[1].placed);
   EXPECT_EQ(start(marking), 8u);
   // The apple stands at plane position (120, 400) on a plane that fills the screen.
   auto hit = game.objs_map().find_obj(game, {130, 410}).lock();

@@ -250,8 +250,13 @@ TEST_F(LevelStateIoTest, ADamagedSaveIsReportedKeptAsideAndTheLevelStartsAfresh)
   };
   std::string flipped = good;
   flipped[3] ^= 0x20;
+  // A save of the form before the positions carried their quads says so by its record version.
+  const size_t record_at = std::string("varok::io::Stream").size() + 4;
+  ASSERT_EQ(good[record_at], 2);
+  std::string older = good;
+  older[record_at] = 1;
   const Case cases[] = {{"empty", ""}, {"truncated", good.substr(0, good.size() / 2)}, {"header", flipped},
-                        {"tail cut", good.substr(0, good.size() - 3)}};
+                        {"tail cut", good.substr(0, good.size() - 3)}, {"older form", older}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::ofstream(save_path, std::ios::binary) << c.bytes;
@@ -309,8 +314,8 @@ TEST_F(LevelStateIoTest, TheRecordBeginsWithTheLevelInformation) {
     std::string head;
   };
   const Case cases[] = {
-      {{{StrDup(), 7}, "nm", "dir"}, std::string("\1\1\0\0\0\0\7\0\0\0\3\0\0\0dir\2\0\0\0nm", 23)},
-      {{{StrDup("g"), 1}, "", "d"}, std::string("\1\1\1\0\0\0g\1\0\0\0\1\0\0\0d\0\0\0\0", 20)},
+      {{{StrDup(), 7}, "nm", "dir"}, std::string("\2\1\0\0\0\0\7\0\0\0\3\0\0\0dir\2\0\0\0nm", 23)},
+      {{{StrDup("g"), 1}, "", "d"}, std::string("\2\1\1\0\0\0g\1\0\0\0\1\0\0\0d\0\0\0\0", 20)},
   };
   for (const Case& c : cases) {
     logic::Game game;

@@ -17,8 +17,8 @@ DynObjInfo sample_info() {
   info.mini_game_id = "lock1";
   DynObjState closed;
   closed.presentation = StrDup("chest_closed");
-  closed.drawing_params = ObjDrawingParams(0, 1, {120.5f, 300}, 4, true);
-  closed.drawing_params.image(0).set_rect({1, 2}, {30, 40});
+  closed.drawing_params = Position(0, 1, {120.5f, 300}, 4, true);
+  closed.drawing_params.image.set_image_params({{30, 40}, {0, 0}});
   closed.movement.positions = {{0, {0, 0}}, {0.5f, {10, -4}}};
   closed.movement.alphas = {{0, 1}, {1, 0.25f}};
   DynObjState open;

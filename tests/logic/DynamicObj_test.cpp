@@ -16,8 +16,8 @@ namespace {
 
 DynObjState state_at(float x, bool separate_window = false) {
   DynObjState s;
-  s.drawing_params = ObjDrawingParams(0, 0, {x, 0}, 1, true);
-  s.drawing_params.set_name("chest");
+  s.drawing_params = Position(0, 0, {x, 0}, 1, true);
+  s.drawing_params.set_light_file_name("chest");
   s.presentation = StrDup("chest");
   s.separate_window = separate_window;
   return s;
@@ -88,7 +88,7 @@ TEST_F(DynamicObjTest, ClicksWalkTheStatesCyclicOrToAFinalOne) {
   for (const Case& c : {Case{true, {1, 0, 1}, true}, Case{false, {1, 1, 1}, false}}) {
     SCOPED_TRACE(c.cyclic);
     auto chest = make_chest(c.cyclic, {state_at(10), state_at(20)});
-    EXPECT_EQ(chest->drawing_params().pos().x, 10);
+    EXPECT_EQ(chest->drawing_params().pos.x, 10);
     std::vector<uint32_t> got;
     for (size_t i = 0; i < c.states_after_clicks.size(); ++i) {
       chest->on_click();
@@ -96,7 +96,7 @@ TEST_F(DynamicObjTest, ClicksWalkTheStatesCyclicOrToAFinalOne) {
     }
     EXPECT_EQ(got, c.states_after_clicks);
     EXPECT_EQ(chest->enabled(), c.enabled_at_end);
-    EXPECT_EQ(chest->drawing_params().pos().x, 20);
+    EXPECT_EQ(chest->drawing_params().pos.x, 20);
     game.remove_obj(chest.get());
   }
 }
@@ -180,18 +180,18 @@ TEST_F(DynamicObjTest, ATransitionMovesTurnsAndFadesTheFirstQuadThenRests) {
   EXPECT_EQ(chest->phase(), 2);
   EXPECT_FALSE(chest->enabled());
   game.update(0.5f);
-  EXPECT_FLOAT_EQ(chest->drawing_params().pos().x, 50);
-  EXPECT_FLOAT_EQ(chest->drawing_params().pos().y, 25);
-  EXPECT_FLOAT_EQ(chest->drawing_params().image(0).angle, 1);
-  EXPECT_FLOAT_EQ(chest->drawing_params().image(0).alpha, 0.5f);
-  EXPECT_FLOAT_EQ(chest->drawing_params().image(1).alpha, 1);
+  EXPECT_FLOAT_EQ(chest->drawing_params().pos.x, 50);
+  EXPECT_FLOAT_EQ(chest->drawing_params().pos.y, 25);
+  EXPECT_FLOAT_EQ(chest->drawing_params().image.angle, 1);
+  EXPECT_FLOAT_EQ(chest->drawing_params().image.alpha, 0.5f);
+  EXPECT_FLOAT_EQ(chest->drawing_params().shadow.alpha, 1);
   EXPECT_EQ(chest->dyn_state_index(), 0u);
   game.update(0.6f);  // past the end: still the last key this frame
   game.update(0.01f);
   EXPECT_EQ(chest->dyn_state_index(), 1u);
   EXPECT_EQ(chest->phase(), 0);
   EXPECT_TRUE(chest->enabled());
-  EXPECT_EQ(chest->drawing_params().pos().x, 300);
+  EXPECT_EQ(chest->drawing_params().pos.x, 300);
 }
 
 TEST_F(DynamicObjTest, CursorShowsMagnifyWhenTheWrappingNextStateOpensAWindow) {

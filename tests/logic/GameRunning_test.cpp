@@ -241,8 +241,8 @@ class DifferencesTest : public testing::Test {
   std::shared_ptr<MaterialObj> put(const char* name, int window) {
     const float x = 512.0f * static_cast<float>(window);
     auto obj = fixture.place(name, name, {x + 100, 100, x + 150, 150}, 1);
-    obj->drawing_params().position().window_index = window;
-    obj->drawing_params().position().pos = {100, 100};
+    obj->drawing_params().window_index = window;
+    obj->drawing_params().pos = {100, 100};
     return obj;
   }
   void click_at(float x) {
@@ -273,7 +273,7 @@ TEST_F(DifferencesTest, OnlyANonItemWithoutTwinCountsAsADifference) {
   put("ring", 0);
   put("ring", 1);
   auto cup = fixture.place("cup", "cup", {300, 300, 350, 350}, 1);
-  cup->drawing_params().position().pos = {300, 300};
+  cup->drawing_params().pos = {300, 300};
   fixture.game.update(0);
   fixture.game.set_play_mode(search_differences);
   auto list = std::make_shared<TasksListDifferences>(1);
@@ -294,8 +294,8 @@ TEST_F(DifferencesTest, OnlyANonItemWithoutTwinCountsAsADifference) {
 TEST_F(DifferencesTest, AnItemInTheOtherWindowIsTakenOnce) {
   // The ring stands in the right window only, at the spot that mirrors the click.
   auto ring = fixture.place("ring", "ring", {612, 100, 662, 150}, 1);
-  ring->drawing_params().position().window_index = 1;
-  ring->drawing_params().position().pos = {100, 100};
+  ring->drawing_params().window_index = 1;
+  ring->drawing_params().pos = {100, 100};
   fixture.game.update(0);
   fixture.game.set_play_mode(search_differences);
   fixture.game.set_cursor_pos({120, 120});

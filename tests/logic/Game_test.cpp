@@ -8,19 +8,17 @@
 namespace varok::game::logic::test {
 namespace {
 
-// The play screen's quad for a presentation; a level without the callback reports and draws with
-// the default quad.
+// The play screen's picture size and anchor for a presentation; a level without the callback
+// reports and answers the default ones.
 TEST(GameTest, ImageParamsComeFromTheHost) {
   LevelFixture fixture;
   Game& game = fixture.game;
   {
     LogCapture log;
-    EXPECT_EQ(game.image_params(StrDup("vase")), ObjDrawingImageParams{});
+    EXPECT_EQ(game.image_params(StrDup("vase")), (ObjDrawingImageParams{{128, 128}, {0.5f, 0.5f}}));
     EXPECT_TRUE(log.has("EXPECT: m_image_params_func"));
   }
-  ObjDrawingImageParams quad;
-  quad.angle = 0.5f;
-  quad.corners[2] = {3, 4};
+  const ObjDrawingImageParams quad{{40, 30}, {0.25f, 1}};
   StrDup asked;
   int recreated = 0;
   game.host().image_params = [&](StrDup presentation) {

@@ -61,7 +61,7 @@ class LevelDocumentTest : public ::testing::Test {
     ASSERT_TRUE(m.save_to(path + ".dat"));
   }
   static Place place(int32_t id, const char* name, float x = 10) {
-    Place p(id, ObjDrawingParams(0, 0, {x, 20}, id, true));
+    Place p(id, Position(0, 0, {x, 20}, id, true));
     p.obj_creation_data().obj_data_name = StrDup(name);
     return p;
   }
@@ -137,15 +137,15 @@ TEST_F(LevelDocumentTest, DynamicObjectsAreReadOnceAndBindTheirChildren) {
   ASSERT_EQ(info.states.size(), 2u);
   EXPECT_EQ(info.states[0].place_id, -1);
   EXPECT_EQ(info.states[0].presentation, StrDup("presentation_of_dyn_obj0/state0/presentation"));
-  EXPECT_EQ(info.states[0].drawing_params, ObjDrawingParams(0, 0, {100, 200}, 0, true));
+  EXPECT_EQ(info.states[0].drawing_params, Position(0, 0, {100, 200}, 0, true));
   EXPECT_EQ(info.states[1].place_id, 1);
   // The coin belongs to the chest: one position per state, placed only in state 1.
   const Place* coin = marking.find_place_by_obj_name(StrDup("coin"));
   ASSERT_NE(coin, nullptr);
   EXPECT_EQ(coin->parent_id(), "chest");
   ASSERT_EQ(coin->obj_creation_data().positions.size(), 2u);
-  EXPECT_FALSE(coin->obj_creation_data().positions[0].placed());
-  EXPECT_TRUE(coin->obj_creation_data().positions[1].placed());
+  EXPECT_FALSE(coin->obj_creation_data().positions[0].placed);
+  EXPECT_TRUE(coin->obj_creation_data().positions[1].placed);
   EXPECT_TRUE(log.has(ansi("Точке разметки с place_id = 2 будут изменены позиции")));
   // No saved document list to compare with: the document's list serves, with levels arranged.
   EXPECT_EQ(marking.dyn_objs(), marking.dyn_objs_document());
@@ -159,7 +159,7 @@ TEST_F(LevelDocumentTest, SavedEditsSurviveWhileTheDocumentIsUnchanged) {
   first.load_level(game, path, true);
   // The editor moves the chest's first state and saves.
   DynObjInfos edited = first.dyn_objs();
-  edited[0].states[0].drawing_params.set_pos({111, 222});
+  edited[0].states[0].drawing_params.pos = {111, 222};
   write_markup(path, first.places(), edited, first.dyn_objs_document());
   boxes.clear();
   LevelMarking second;
@@ -171,7 +171,7 @@ TEST_F(LevelDocumentTest, SavedEditsSurviveWhileTheDocumentIsUnchanged) {
   LevelMarking third;
   third.load_level(game, path, true);
   EXPECT_EQ(third.dyn_objs(), third.dyn_objs_document());
-  EXPECT_EQ(third.dyn_objs()[0].states[0].drawing_params.pos(), (Vector2F{101, 200}));
+  EXPECT_EQ(third.dyn_objs()[0].states[0].drawing_params.pos, (Vector2F{101, 200}));
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].find("Warning: DynObjs изменились в xml"), std::string::npos);
 }

@@ -36,7 +36,7 @@ class LevelFixture {
     game.windows().push_back({{0, 0}, {1024, 768}});
     game.planes() = build_planes({{1024, 768}, {1024, 768}}, 1024, 768);
     game.host().obj_shape = [this](MaterialObj& obj) -> std::shared_ptr<Shape> {
-      auto found = shapes.find(obj.creation_data().position().name());
+      auto found = shapes.find(obj.creation_data().position().light_file_name());
       return found == shapes.end() ? nullptr : found->second;
     };
     game.host().send = [this](GameAction& action) {
@@ -66,20 +66,20 @@ class LevelFixture {
     shapes[tag] = std::make_shared<RectShape>(bounds, opaque);
     ObjCreationData c;
     c.obj_data_name = StrDup(data_name);
-    ObjDrawingParams p(0, plane, {bounds.left, bounds.top}, level, placed);
-    p.set_name(tag);
+    Position p(0, plane, {bounds.left, bounds.top}, level, placed);
+    p.set_light_file_name(tag);  // a label the level model never reads
     c.positions = {p};
     return create_obj(game, c);
   }
 
   std::vector<std::string> tags(const std::vector<ObjsMap::Weak>& found) {
     std::vector<std::string> names;
-    for (const auto& w : found) names.push_back(w.lock() ? w.lock()->creation_data().position().name() : "?");
+    for (const auto& w : found) names.push_back(w.lock() ? w.lock()->creation_data().position().light_file_name() : "?");
     return names;
   }
   std::string tag(const ObjsMap::Weak& found) {
     auto obj = found.lock();
-    return obj ? obj->creation_data().position().name() : "";
+    return obj ? obj->creation_data().position().light_file_name() : "";
   }
 
   std::shared_ptr<ObjsDataManager::Data> data = std::make_shared<ObjsDataManager::Data>();

@@ -70,7 +70,7 @@ class MarkupWiringTest : public testing::Test, public GameCreator {
     };
     // Every object is a square of its size at its position.
     h.obj_shape = [this](MaterialObj& obj) -> std::shared_ptr<Shape> {
-      const Vector2F at = obj.creation_data().position().pos();
+      const Vector2F at = obj.creation_data().position().pos;
       const float side = sides.count(obj.obj_data_name().str()) ? sides[obj.obj_data_name().str()] : 40.0f;
       const RectF bounds{at.x, at.y, at.x + side, at.y + side};
       return std::make_shared<test::RectShape>(bounds, bounds);
@@ -99,7 +99,7 @@ class MarkupWiringTest : public testing::Test, public GameCreator {
     ASSERT_TRUE(m.save_to(level_path() + ".dat"));
   }
   static Place place(int32_t id, const char* name, float x, std::initializer_list<const char*> keys = {}) {
-    Place p(id, ObjDrawingParams(0, 0, {x, 100}, id, true));
+    Place p(id, Position(0, 0, {x, 100}, id, true));
     p.obj_creation_data().obj_data_name = StrDup(name);
     for (const char* k : keys) p.keys().add(k);
     return p;
@@ -113,7 +113,7 @@ class MarkupWiringTest : public testing::Test, public GameCreator {
     std::vector<float> xs;
     for (const auto& obj : game.objs()) {
       if (auto m = std::dynamic_pointer_cast<MaterialObj>(obj); m && !std::dynamic_pointer_cast<DynamicObj>(obj)) {
-        xs.push_back(m->creation_data().position().pos().x);
+        xs.push_back(m->creation_data().position().pos.x);
       }
     }
     std::sort(xs.begin(), xs.end());

@@ -15,11 +15,11 @@
 namespace varok::game::logic {
 namespace {
 
-ObjDrawingParams at(float x, float y, int32_t level, int32_t plane = 0) {
-  return ObjDrawingParams(0, plane, {x, y}, level, true);
+Position at(float x, float y, int32_t level, int32_t plane = 0) {
+  return Position(0, plane, {x, y}, level, true);
 }
 
-Place place(int32_t id, const char* name, ObjDrawingParams position) {
+Place place(int32_t id, const char* name, Position position) {
   Place p(id, position);
   p.obj_creation_data().obj_data_name = StrDup(name);
   return p;
@@ -152,12 +152,12 @@ TEST(LevelMarking, ArrangesStatesBelowTheFreePlaces) {
   LevelMarkingTestAccess::set_plane_sizes(marking, {{1024, 768}, {1024, 768}});
   marking.arrange_levels();
   const auto& states = marking.dyn_objs()[0].states;
-  EXPECT_EQ(states[0].drawing_params.level(), 1);
-  EXPECT_EQ(states[1].drawing_params.level(), 0);
-  EXPECT_EQ(states[2].drawing_params.level(), 2);
-  EXPECT_EQ(marking.places()[0].obj_creation_data().positions[0].level(), 3);
-  EXPECT_EQ(marking.places()[1].obj_creation_data().positions[0].level(), 6);
-  EXPECT_EQ(marking.places()[2].obj_creation_data().positions[0].level(), 0);  // other plane
+  EXPECT_EQ(states[0].drawing_params.level, 1);
+  EXPECT_EQ(states[1].drawing_params.level, 0);
+  EXPECT_EQ(states[2].drawing_params.level, 2);
+  EXPECT_EQ(marking.places()[0].obj_creation_data().positions[0].level, 3);
+  EXPECT_EQ(marking.places()[1].obj_creation_data().positions[0].level, 6);
+  EXPECT_EQ(marking.places()[2].obj_creation_data().positions[0].level, 0);  // other plane
 }
 
 TEST(LevelMarking, ClashingLevelsAreRenumberedAndReported) {
@@ -168,9 +168,9 @@ TEST(LevelMarking, ClashingLevelsAreRenumberedAndReported) {
   EXPECT_TRUE(marking.check_levels());
   EXPECT_TRUE(log.has(ansi("Есть позиции у объектов одной плоскости с одинаковым уровнем")));
   EXPECT_TRUE(log.has(ansi("Уровни позиций скорректированы. Проверьте и сохраните разметку")));
-  EXPECT_EQ(marking.places()[0].obj_creation_data().positions[0].level(), 1);
-  EXPECT_EQ(marking.places()[1].obj_creation_data().positions[0].level(), 2);
-  EXPECT_EQ(marking.places()[2].obj_creation_data().positions[0].level(), 0);
+  EXPECT_EQ(marking.places()[0].obj_creation_data().positions[0].level, 1);
+  EXPECT_EQ(marking.places()[1].obj_creation_data().positions[0].level, 2);
+  EXPECT_EQ(marking.places()[2].obj_creation_data().positions[0].level, 0);
   EXPECT_FALSE(marking.check_levels());
 }
 

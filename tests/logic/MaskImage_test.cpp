@@ -23,6 +23,32 @@ std::vector<uint32_t> pixels_of(Gleam::MemoryImage& image) {
   return {bits, bits + static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height())};
 }
 
+// A new mask holds nothing and draws nothing; a distance is stored, but finds no points to
+// spread while the table is empty.
+TEST(MaskImage, ANewMaskIsEmpty) {
+  MaskImage mask;
+  EXPECT_TRUE(mask.points().empty());
+  EXPECT_EQ(mask.dist_min_between_rand_points(), 0.0f);
+  EXPECT_TRUE(mask.points_for_dist_min().empty());
+  EXPECT_TRUE(mask.taken_points().empty());
+  logic::test::LogCapture log;
+  EXPECT_EQ(mask.take_rand_point(), (Point2I{0, 0}));
+  EXPECT_EQ(log.count("EXPECT: !m_points.empty()"), 1);
+  mask.set_dist_min_between_rand_points(0.0f);
+  EXPECT_EQ(mask.dist_min_between_rand_points(), 0.0f);
+  mask.set_dist_min_between_rand_points(2.5f);
+  EXPECT_EQ(mask.dist_min_between_rand_points(), 2.5f);
+  EXPECT_TRUE(mask.points_for_dist_min().empty());
+  EXPECT_EQ(mask.take_rand_point(), (Point2I{0, 0}));
+  EXPECT_EQ(log.count("EXPECT: m_points_for_dist_min is empty"), 1);
+  // An entry of the table copies field by field: the running total, then x and y.
+  auto image = picture(3, 2, {0, 0, 0, 0, 0, 0x00102030u});
+  mask.set(*image);
+  const MaskImage::WeightedPoint entry = mask.points().front();
+  EXPECT_EQ(entry.first, 0x10u + 0x20u + 0x30u);
+  EXPECT_EQ(entry.second, (Point2I{2, 1}));
+}
+
 TEST(MaskImage, WeighsPixelsByBrightnessColumnByColumn) {
   // Alpha is ignored; black pixels get no entry.
   auto image = picture(2, 2, {0xFF000000u, 0x00010203u, 0xFFFFFFFFu, 0x80000001u});

@@ -49,7 +49,7 @@ class GeneratorsTest : public testing::Test {
   // A place at x (each place its own spot), holding the object when a name is given.
   Place& place(const std::string& name = "") {
     places.emplace_back(static_cast<int32_t>(places.size()),
-                        ObjDrawingParams(0, 0, {50.0f * static_cast<float>(places.size()), 0}, 1, true));
+                        Position(0, 0, {50.0f * static_cast<float>(places.size()), 0}, 1, true));
     places.back().obj_creation_data().obj_data_name = StrDup(name);
     return places.back();
   }
@@ -60,7 +60,7 @@ class GeneratorsTest : public testing::Test {
   }
   std::string at(const NecessaryObjectsResult& r, float x) {
     for (const ObjCreationData& c : r.objs) {
-      if (c.position().pos().x == x) return c.obj_data_name.str();
+      if (c.position().pos.x == x) return c.obj_data_name.str();
     }
     return "";
   }
@@ -122,8 +122,8 @@ TEST_F(GeneratorsTest, AnImageTaskPrefersTheFixedObjectAndCopiesItsDrawing) {
   images.presentation_names = {StrDup("cup")};
   place();
   Place& fixed = place("cup");
-  fixed.obj_creation_data().positions[0].image(0).angle = 0.75f;
-  fixed.obj_creation_data().positions[0].image(0).reflection_hor = true;
+  fixed.obj_creation_data().positions[0].image.angle = 0.75f;
+  fixed.obj_creation_data().positions[0].image.mirror_x = true;
   place();
   images.generate_objs(result, fixture.game, places, 0, 100);
   const auto& list = dynamic_cast<TasksListImages&>(*result.task_list);
@@ -229,7 +229,7 @@ TEST_F(GeneratorsTest, DifferencesStandInOneWindowAndTheRestInBoth) {
   for (const Case& c : {Case{50, 3, 2}, Case{0, 3, 0}, Case{100, 3, 7}}) {
     differences.generate_objs(result, fixture.game, places, 0, c.nep);
     std::map<float, std::vector<int32_t>> windows;
-    for (const ObjCreationData& o : result.objs) windows[o.position().pos().x].push_back(o.position().window_index());
+    for (const ObjCreationData& o : result.objs) windows[o.position().pos.x].push_back(o.position().window_index);
     size_t single = 0, both = 0;
     for (const auto& [x, w] : windows) (w.size() == 1 ? single : both) += 1;
     EXPECT_EQ(single, c.single) << c.nep;

@@ -11,8 +11,8 @@
 namespace varok::game::logic {
 namespace {
 
-ObjDrawingParams at(float x, float y, int32_t level, int32_t plane = 0) {
-  return ObjDrawingParams(0, plane, {x, y}, level, true);
+Position at(float x, float y, int32_t level, int32_t plane = 0) {
+  return Position(0, plane, {x, y}, level, true);
 }
 
 Place sample_place() {
@@ -99,13 +99,13 @@ TEST(Place, TruncatedOrFutureBodiesFail) {
 }
 
 TEST(ObjCreationData, VersionZeroKeepsItsSinglePosition) {
-  const ObjDrawingParams single = at(4, 5, 6);
+  const Position single = at(4, 5, 6);
   const test::Bytes bytes = test::written([&](io::OStream& out) {
     out.write_u8(0);
     out.write_string("pear");
     out.write_string("");
     out.write_f32(1).write_f32(2);
-    single.write(out);
+    write(out, single);
     out.write_string("chest");
     out.write_u32(0);  // no positions list: the single one serves
     out.write_bool(true);
@@ -128,8 +128,8 @@ TEST(ObjCreationData, InitTakesThePlaceIntoTheWindow) {
   EXPECT_EQ(data.obj_data_name, StrDup("pear"));
   EXPECT_EQ(data.shadow_id, StrDup("apple_shadow"));
   ASSERT_EQ(data.positions.size(), 2u);
-  EXPECT_EQ(data.positions[0].window_index(), 1);
-  EXPECT_EQ(data.positions[1].window_index(), 1);
+  EXPECT_EQ(data.positions[0].window_index, 1);
+  EXPECT_EQ(data.positions[1].window_index, 1);
   EXPECT_EQ(data.prize_index, 2);
 }
 
@@ -197,9 +197,9 @@ TEST_F(PlaceInLevel, SetParentSizesThePositionsByStates) {
   Place place(2, at(3, 4, 5));
   place.set_parent(cupboard.get());
   EXPECT_EQ(place.parent_id(), "cupboard");
-  EXPECT_EQ(place.obj_creation_data().positions, std::vector<ObjDrawingParams>(4, at(3, 4, 5)));
+  EXPECT_EQ(place.obj_creation_data().positions, std::vector<Position>(4, at(3, 4, 5)));
   place.set_parent(nullptr);
-  EXPECT_EQ(place.obj_creation_data().positions, std::vector<ObjDrawingParams>{at(3, 4, 5)});
+  EXPECT_EQ(place.obj_creation_data().positions, std::vector<Position>{at(3, 4, 5)});
   Place empty;
   test::LogCapture log;
   empty.set_parent(nullptr);

@@ -18,7 +18,7 @@ class Places : public PlacesWithUndo {
 };
 
 logic::Place place(int32_t id) {
-  return logic::Place(id, logic::ObjDrawingParams(0, 0, {static_cast<float>(id), 0}, id, true));
+  return logic::Place(id, logic::Position(0, 0, {static_cast<float>(id), 0}, id, true));
 }
 
 TEST(PlacesWithUndo, AnEmptyListIsFiveBytes) {

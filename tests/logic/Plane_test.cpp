@@ -90,7 +90,7 @@ TEST(Plane, TruncatedPlanesListFailsCleanly) {
 }
 
 TEST(Plane, GeometryHelpersOfTheObjectDrawing) {
-  ObjDrawingImageParams quad;
+  ObjDrawingParams quad;
   for (int i = 0; i < 4; ++i) quad.corners[i] = {float(i), float(10 * i)};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(texture_corner(quad, i), quad.corners[i]) << i;
   EXPECT_EQ(texture_corner(quad, 4), (Vector2F{}));

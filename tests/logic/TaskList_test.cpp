@@ -54,7 +54,7 @@ class TaskListTest : public testing::Test {
   MaterialObj& obj(const std::string& tag) {
     for (const auto& o : fixture.game.objs()) {
       auto m = std::dynamic_pointer_cast<MaterialObj>(o);
-      if (m && m->creation_data().position().name() == tag) return *m;
+      if (m && m->creation_data().position().light_file_name() == tag) return *m;
     }
     throw std::runtime_error("no object " + tag);
   }

@@ -33,13 +33,29 @@ class Reader:
         return self.take("<%ds" % n).decode("cp1251") if n else ""
 
 
+def quad(r):
+    assert r.take("<B") == 7, "quad version"
+    values = list(r.take("<5f"))
+    angle, scale, flag = r.take("<ffB")
+    block = r.take("<12s")
+    corners = r.take("<8f")
+    size, pivot = r.take("<ff"), r.take("<ff")
+    mirror_x, mirror_y = r.take("<BB")
+    values += list(r.take("<3f"))
+    sized = r.take("<B")
+    return {"values": tuple(values), "angle": angle, "scale": scale, "flag": flag, "block": block,
+            "corners": corners, "size": size, "pivot": pivot, "mirror_x": mirror_x, "mirror_y": mirror_y,
+            "sized": sized}
+
+
 def drawing_params(r):
-    assert r.take("<B") == 2, "drawing parameters version"
+    assert r.take("<B") == 2, "position version"
     window, plane, x, y, level, placed = r.take("<iiffiB")
-    for _ in range(3):
-        r.take("<8ffBBf")
-    r.string()
-    return {"window": window, "plane": plane, "x": x, "y": y, "level": level, "placed": placed}
+    p = {"window": window, "plane": plane, "x": x, "y": y, "level": level, "placed": placed}
+    p["image"], p["shadow"] = quad(r), quad(r)
+    p["light_file"] = r.string()
+    p["light"] = quad(r)
+    return p
 
 
 def creation_data(r):
@@ -110,6 +126,30 @@ def f32(text):
     return struct.unpack("<f", struct.pack("<f", float(text)))[0]
 
 
+def default_quad():
+    return {"values": (0.0,) * 8, "angle": 0.0, "scale": 1.0, "flag": 0, "block": bytes(12),
+            "corners": (-64.0, -64.0, 64.0, -64.0, 64.0, 64.0, -64.0, 64.0), "size": (128.0, 128.0),
+            "pivot": (0.5, 0.5), "mirror_x": 0, "mirror_y": 0, "sized": 0}
+
+
+def parse_quad(f, q):
+    if "angle" in f:
+        q["angle"] = f32(f["angle"])
+    if "scale" in f:
+        q["scale"] = f32(f["scale"])
+    if f.get("corners"):
+        q["corners"] = tuple(f32(v) for v in f["corners"].replace(";", ",").split(","))
+    for key in ("size", "pivot"):
+        if f.get(key):
+            q[key] = tuple(f32(v) for v in f[key].split(";"))
+    for key in ("mirror_x", "mirror_y", "sized", "flag"):
+        q[key] = int(f.get(key) or 0)
+    if f.get("values"):
+        q["values"] = tuple(f32(v) for v in f["values"].split(","))
+    if f.get("block"):
+        q["block"] = bytes.fromhex(f["block"])
+
+
 def parse(text):
     m = {"places": [], "current": [], "document": [], "next_id": 0}
     owner = None
@@ -145,16 +185,23 @@ def parse(text):
         elif line[0] == "pos":
             pos = {"window": int(f.get("window") or 0), "plane": int(f.get("plane") or 0),
                    "x": f32(f.get("x") or 0), "y": f32(f.get("y") or 0),
-                   "level": int(f.get("level") or 0), "placed": int(f.get("placed") or 1)}
+                   "level": int(f.get("level") or 0), "placed": int(f.get("placed") or 1),
+                   "image": default_quad(), "shadow": default_quad(), "light": default_quad(),
+                   "light_file": f.get("light_file", "")}
+            last_pos = pos
             if "positions" in owner:
                 owner["positions"].append(pos)
             else:
                 owner["pos"] = pos
+        elif line[0] == "quad":
+            parse_quad(f, last_pos[f["of"]])
     for kind in ("current", "document"):
         for i in m[kind]:
             for s in i["states"]:
                 if s["pos"] is None:
-                    s["pos"] = {"window": 0, "plane": -1, "x": 0.0, "y": 0.0, "level": 0, "placed": 0}
+                    s["pos"] = {"window": 0, "plane": -1, "x": 0.0, "y": 0.0, "level": 0, "placed": 0,
+                                "image": default_quad(), "shadow": default_quad(), "light": default_quad(),
+                                "light_file": ""}
     return m
 
 
