@@ -71,14 +71,14 @@ TEST_F(DemoPlayTest, TheGardenChestOpensAlongItsCurvedPathAndFades) {
   };
   for (const Sample& want : {Sample{754, 512.25f, 0.75f}, Sample{748, 502, 0.5f}, Sample{754, 499.75f, 0.75f}}) {
     game.update(0.125f);
-    EXPECT_FLOAT_EQ(chest->drawing_params().pos().x, want.x);
-    EXPECT_FLOAT_EQ(chest->drawing_params().pos().y, want.y);
-    EXPECT_FLOAT_EQ(chest->drawing_params().image(0).alpha, want.alpha);
+    EXPECT_FLOAT_EQ(chest->drawing_params().pos.x, want.x);
+    EXPECT_FLOAT_EQ(chest->drawing_params().pos.y, want.y);
+    EXPECT_FLOAT_EQ(chest->drawing_params().image.alpha, want.alpha);
   }
   game.update(0.25f);
   game.update(0.01f);
   EXPECT_EQ(chest->dyn_state_index(), 1u);
-  EXPECT_EQ(chest->drawing_params().pos(), (logic::Vector2F{760, 500}));
+  EXPECT_EQ(chest->drawing_params().pos, (logic::Vector2F{760, 500}));
 }
 
 TEST_F(DemoPlayTest, TheGardenMarkupCanAlwaysBeFilled) {
