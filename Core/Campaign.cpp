@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Core/CampaignProgress.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/gleam/Config.h"
@@ -129,6 +130,10 @@ CampaignGraph::CampaignGraph() : CampaignGraph(campaign_xml()) {}
 CampaignGraph::CampaignGraph(const gleam::XmlAttributesReader& xml)
     : CampaignBase(campaign_type_graph, xml), m_chapters(read_chapters<ChapterGraphDescriptor>(xml)) {}
 
+std::unique_ptr<CampaignProgressBase> CampaignGraph::create_progress() const {
+  return std::make_unique<CampaignGraphProgress>();
+}
+
 std::vector<StrDup> CampaignGraph::all_levels() const { return chapter_levels(m_chapters); }
 
 const ChapterGraphDescriptor::Level& CampaignGraph::level(StrDup level_id) const {
@@ -154,6 +159,10 @@ CampaignRandomLevel::CampaignRandomLevel() : CampaignRandomLevel(campaign_xml())
 CampaignRandomLevel::CampaignRandomLevel(const gleam::XmlAttributesReader& xml)
     : CampaignBase(campaign_type_random_level, xml), m_chapters(read_chapters<ChapterDescriptorArray>(xml)) {}
 
+std::unique_ptr<CampaignProgressBase> CampaignRandomLevel::create_progress() const {
+  return std::make_unique<CampaignRandomLevelProgress>();
+}
+
 std::vector<StrDup> CampaignRandomLevel::all_levels() const { return chapter_levels(m_chapters); }
 
 const ChapterDescriptorArray::Level& CampaignRandomLevel::level(StrDup level_id) const {
@@ -178,6 +187,10 @@ CampaignGraphGroups::CampaignGraphGroups() : CampaignGraphGroups(campaign_xml())
 
 CampaignGraphGroups::CampaignGraphGroups(const gleam::XmlAttributesReader& xml)
     : CampaignBase(campaign_type_graph_groups, xml), m_chapters(read_chapters<ChapterGraphGroupsDescriptor>(xml)) {}
+
+std::unique_ptr<CampaignProgressBase> CampaignGraphGroups::create_progress() const {
+  return std::make_unique<CampaignGraphGroupsProgress>();
+}
 
 std::vector<StrDup> CampaignGraphGroups::all_levels() const {
   std::vector<StrDup> ids;

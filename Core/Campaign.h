@@ -49,11 +49,16 @@ class CampaignLevelsGroupInterface {
 
 }  // namespace campaign
 
+class CampaignProgressBase;
+
 class CampaignBase {
  public:
   virtual ~CampaignBase();
   CampaignBase(const CampaignBase&) = delete;
   CampaignBase& operator=(const CampaignBase&) = delete;
+
+  // A new, empty progress of the campaign's kind.
+  virtual std::unique_ptr<CampaignProgressBase> create_progress() const = 0;
 
   // Every level, chapter by chapter in document order.
   virtual std::vector<StrDup> all_levels() const = 0;
@@ -81,6 +86,7 @@ class CampaignGraph : public CampaignBase, public campaign::CampaignButtonsInter
   CampaignGraph();
   explicit CampaignGraph(const gleam::XmlAttributesReader& xml);
 
+  std::unique_ptr<CampaignProgressBase> create_progress() const override;
   std::vector<StrDup> all_levels() const override;
   const LevelActions& level_actions(StrDup level_id) const override;
   int chapter_of_level(StrDup level_id) const override;
@@ -99,6 +105,7 @@ class CampaignRandomLevel : public CampaignBase, public campaign::CampaignButton
   CampaignRandomLevel();
   explicit CampaignRandomLevel(const gleam::XmlAttributesReader& xml);
 
+  std::unique_ptr<CampaignProgressBase> create_progress() const override;
   std::vector<StrDup> all_levels() const override;
   const LevelActions& level_actions(StrDup level_id) const override;
   int chapter_of_level(StrDup level_id) const override;
@@ -118,6 +125,7 @@ class CampaignGraphGroups : public CampaignBase,
   CampaignGraphGroups();
   explicit CampaignGraphGroups(const gleam::XmlAttributesReader& xml);
 
+  std::unique_ptr<CampaignProgressBase> create_progress() const override;
   std::vector<StrDup> all_levels() const override;
   const LevelActions& level_actions(StrDup level_id) const override;
   int chapter_of_level(StrDup level_id) const override;

@@ -3,12 +3,15 @@
 //   levels <campaign.xml>   -> one line per level: "<id>\t<button id>\t<action types, ' ' between>"
 //   records <out file>      -> writes the named progress records the script expects
 //   copy <in file> <out>    -> reads named progress records and writes them again
+//   progress <kind> <out>   -> writes the body of the sample progress of the kind (graph,
+//                              groups, random) for progress_bytes.py
 #include <fstream>
 #include <iostream>
 #include <string>
 
 #include "Core/Campaign.h"
 #include "Core/ProgressRecord.h"
+#include "ProgressSample.h"
 #include "src/varok/FStream.h"
 #include "src/varok/MemBuf.h"
 #include "src/varok/Stream.h"
@@ -72,6 +75,14 @@ int main(int argc, char** argv) {
       write_file(argv[2], sample_records());
       return 0;
     }
+    if (command == "progress" && argc == 4) {
+      const test::ProgressSample sample(argv[2], VAROK_CAMPAIGN_FIXTURES);
+      varok::io::MemBuf buffer;
+      varok::io::OStream out(&buffer);
+      sample.progress->write(out);
+      std::ofstream(argv[3], std::ios::binary).write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+      return 0;
+    }
     if (command == "copy" && argc == 4) {
       std::ifstream in_file(argv[2], std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(in_file)), {});
@@ -87,6 +98,6 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << '\n';
     return 1;
   }
-  std::cerr << "usage: campaign_check_driver levels <xml> | records <out> | copy <in> <out>\n";
+  std::cerr << "usage: campaign_check_driver levels <xml> | records <out> | copy <in> <out> | progress <kind> <out>\n";
   return 2;
 }
