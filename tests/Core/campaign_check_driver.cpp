@@ -5,8 +5,11 @@
 //   copy <in file> <out>    -> reads named progress records and writes them again
 //   progress <kind> <out>   -> writes the body of the sample progress of the kind (graph,
 //                              groups, random) for progress_bytes.py
+//   open <campaign.xml>     -> per line of standard input (level ids complete, ' ' between):
+//                              the open levels of a new progress with those levels complete
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 #include "Core/Campaign.h"
@@ -83,6 +86,24 @@ int main(int argc, char** argv) {
       std::ofstream(argv[3], std::ios::binary).write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
       return 0;
     }
+    if (command == "open" && argc == 3) {
+      varok::gleam::XmlAttributesReader xml;
+      if (!xml.load(argv[2])) throw std::runtime_error("cannot read " + std::string(argv[2]));
+      const auto campaign = make_campaign(campaign_type_from_string(xml.value("campaign/@type")), xml);
+      for (std::string line; std::getline(std::cin, line);) {
+        const auto progress = campaign->create_progress();
+        progress->init(*campaign);
+        std::istringstream ids(line);
+        for (std::string id; ids >> id;) progress->level_info(varok::StrDup(id)).complete = true;
+        const char* separator = "";
+        for (varok::StrDup id : progress->open_levels()) {
+          std::cout << separator << id.c_str();
+          separator = " ";
+        }
+        std::cout << '\n';
+      }
+      return 0;
+    }
     if (command == "copy" && argc == 4) {
       std::ifstream in_file(argv[2], std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(in_file)), {});
@@ -98,6 +119,6 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << '\n';
     return 1;
   }
-  std::cerr << "usage: campaign_check_driver levels <xml> | records <out> | copy <in> <out> | progress <kind> <out>\n";
+  std::cerr << "usage: campaign_check_driver levels <xml> | records <out> | copy <in> <out> | progress <kind> <out> | open <xml>\n";
   return 2;
 }
