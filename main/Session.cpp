@@ -1,6 +1,7 @@
 #include "main/Session.h"
 
 #include "Core/Campaign.h"
+#include "Core/CampaignProgressBase.h"
 #include "Core/ObjsDataReader.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
@@ -38,12 +39,22 @@ Session::Session() {
       line << "level " << text;
       line.end();
     }
+    m_progress = m_campaign->create_progress();
+    m_progress->attach(*m_campaign, &m_sender);
+    m_progress->init(*m_campaign);
+    LogLine open = campaign_log().begin_line();
+    open << "open levels:";
+    for (StrDup id : m_progress->open_levels()) open << " " << id.c_str();
+    open.end();
     ++m_starts;
   });
 }
 
 
-Session::~Session() = default;
+Session::~Session() {
+  // The progress refers to the campaign.
+  m_progress.reset();
+}
 
 ObjsDataReader& Session::objs_data_reader() {
   if (!m_objs_data_reader) m_objs_data_reader = std::make_unique<ObjsDataReader>();

@@ -17,6 +17,7 @@ class OStream;
 namespace varok::game::core {
 
 class CampaignBase;
+class CampaignProgressBase;
 class ObjsDataReader;
 
 class ProfilesList {
@@ -55,6 +56,9 @@ class Session {
   // The campaign of the kind that the campaign document names, built once the skins are loaded;
   // null before.
   const CampaignBase* campaign() const { return m_campaign.get(); }
+  // The player's progress through that campaign, new at every start: it stands in for the
+  // players' progress, which the profiles will keep.
+  CampaignProgressBase* progress() { return m_progress.get(); }
 
  private:
   logic::GamePacketSender m_sender;
@@ -64,6 +68,7 @@ class Session {
   std::map<std::string, uint32_t> m_counters;
   std::map<std::string, uint32_t> m_best_results;
   std::unique_ptr<CampaignBase> m_campaign;
+  std::unique_ptr<CampaignProgressBase> m_progress;
 };
 
 }  // namespace varok::game::core
