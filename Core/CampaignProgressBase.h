@@ -21,7 +21,10 @@ namespace varok::game::core {
 class CampaignBase;
 class ChapterDescriptor;
 
-// One item entry of a stream: a version byte, the name, the count.
+using ItemCount = logic::ItemCount;
+
+// One item entry of a stream: a version byte (any is read), the name (count 0 when absent), the
+// count.
 io::OStream& write_item_count(io::OStream& out, const logic::ItemCount& item);
 io::IStream& read_item_count(io::IStream& in, logic::ItemCount& item);
 

@@ -189,6 +189,27 @@ TEST(CampaignProgressTest, ACutBodyFailsWithoutCrashing) {
   EXPECT_FALSE(read_body(progress, huge));
 }
 
+TEST(CampaignProgressTest, AnItemEntryIsVersionNameAndCount) {
+  io::MemBuf buffer;
+  io::OStream out(&buffer);
+  write_item_count(out, ItemCount{StrDup(), 7});
+  write_item_count(out, ItemCount{StrDup("key"), 2});
+  EXPECT_EQ(std::string(buffer.data(), buffer.size()),
+            std::string("\0\0\0\0\0\x07\0\0\0" "\0\x03\0\0\0key\x02\0\0\0", 21));
+  // Any version byte reads the same, and equal names share one interned text.
+  std::string bytes(buffer.data(), buffer.size());
+  bytes[9] = 5;
+  bytes += bytes.substr(9);
+  io::MemBuf back;
+  back.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  io::IStream in(&back);
+  ItemCount items[3];
+  for (ItemCount& item : items) read_item_count(in, item);
+  EXPECT_EQ(items[0], (ItemCount{StrDup(), 7}));
+  EXPECT_EQ(items[1], (ItemCount{StrDup("key"), 2}));
+  EXPECT_EQ(items[1].name.c_str(), items[2].name.c_str());
+}
+
 TEST(CampaignProgressTest, ScoresMoveByEventAndLocation) {
   const struct {
     bool gain;
