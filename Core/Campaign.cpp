@@ -56,26 +56,8 @@ std::vector<Chapter> read_chapters(const gleam::XmlAttributesReader& xml) {
   return chapters;
 }
 
-// The level record of a two-number id in a list of chapters with `levels`; null outside.
-template <class Chapter>
-const typename Chapter::Level* level_record(const std::vector<Chapter>& chapters, StrDup level_id, const char* expectation) {
-  int chapter = 0;
-  int level = 0;
-  if (!parse_level_id2(level_id.view(), chapter, level)) return nullptr;
-  if (!holds(chapters, chapter) || !holds(chapters[static_cast<size_t>(chapter)].levels, level)) {
-    expect_failed(expectation);
-    return nullptr;
-  }
-  return &chapters[static_cast<size_t>(chapter)].levels[static_cast<size_t>(level)];
-}
-
-template <class Chapter>
-std::vector<StrDup> chapter_levels(const std::vector<Chapter>& chapters) {
-  std::vector<StrDup> ids;
-  for (const Chapter& chapter : chapters)
-    for (size_t j = 0; j < chapter.levels.size(); ++j) ids.push_back(level_id_of(chapter.index(), static_cast<int>(j)));
-  return ids;
-}
+// The chapter number of an id found inside the campaign.
+int leading_chapter(StrDup level_id) { return logic::string_to_vector2i(level_id.view(), false).x; }
 
 }  // namespace
 
@@ -123,63 +105,69 @@ CampaignBase::CampaignBase(CampaignType kind, const gleam::XmlAttributesReader& 
 
 CampaignBase::~CampaignBase() = default;
 
-// --- graph ---
+// --- plain lists of levels ---
+
+template <class Chapter>
+CampaignOfLevels<Chapter>::CampaignOfLevels(CampaignType kind, const gleam::XmlAttributesReader& xml, const char* outside)
+    : CampaignBase(kind, xml), m_chapters(read_chapters<Chapter>(xml)), m_outside(outside) {}
+
+template <class Chapter>
+std::vector<StrDup> CampaignOfLevels<Chapter>::all_levels() const {
+  std::vector<StrDup> ids;
+  for (const Chapter& chapter : m_chapters)
+    for (size_t j = 0; j < chapter.levels.size(); ++j) ids.push_back(level_id_of(chapter.index(), static_cast<int>(j)));
+  return ids;
+}
+
+template <class Chapter>
+const typename Chapter::Level& CampaignOfLevels<Chapter>::level(StrDup level_id) const {
+  int chapter = 0;
+  int level_number = 0;
+  if (!parse_level_id2(level_id.view(), chapter, level_number)) return empty_level<typename Chapter::Level>();
+  if (!holds(m_chapters, chapter) || !holds(m_chapters[static_cast<size_t>(chapter)].levels, level_number)) {
+    expect_failed(m_outside);
+    return empty_level<typename Chapter::Level>();
+  }
+  return m_chapters[static_cast<size_t>(chapter)].levels[static_cast<size_t>(level_number)];
+}
+
+template <class Chapter>
+const LevelActions& CampaignOfLevels<Chapter>::level_actions(StrDup level_id) const {
+  return level(level_id).actions;
+}
+
+template <class Chapter>
+int CampaignOfLevels<Chapter>::chapter_of_level(StrDup level_id) const {
+  const typename Chapter::Level& record = level(level_id);
+  return &record == &empty_level<typename Chapter::Level>() ? -1 : leading_chapter(level_id);
+}
+
+template <class Chapter>
+std::string CampaignOfLevels<Chapter>::button_id(StrDup level_id) const {
+  return level(level_id).button_id;
+}
+
+template class CampaignOfLevels<ChapterGraphDescriptor>;
+template class CampaignOfLevels<ChapterDescriptorArray>;
 
 CampaignGraph::CampaignGraph() : CampaignGraph(campaign_xml()) {}
 
 CampaignGraph::CampaignGraph(const gleam::XmlAttributesReader& xml)
-    : CampaignBase(campaign_type_graph, xml), m_chapters(read_chapters<ChapterGraphDescriptor>(xml)) {}
+    : CampaignOfLevels(campaign_type_graph, xml, "chapter < chapters.size() && level < chapters[chapter].levels_num()") {}
 
 std::unique_ptr<CampaignProgressBase> CampaignGraph::create_progress() const {
   return std::make_unique<CampaignGraphProgress>();
 }
 
-std::vector<StrDup> CampaignGraph::all_levels() const { return chapter_levels(m_chapters); }
-
-const ChapterGraphDescriptor::Level& CampaignGraph::level(StrDup level_id) const {
-  const auto* record = level_record(m_chapters, level_id, "chapter < chapters.size() && level < chapters[chapter].levels_num()");
-  return record ? *record : empty_level<ChapterGraphDescriptor::Level>();
-}
-
-const LevelActions& CampaignGraph::level_actions(StrDup level_id) const { return level(level_id).actions; }
-
-int CampaignGraph::chapter_of_level(StrDup level_id) const {
-  int chapter = 0;
-  int level_number = 0;
-  if (!parse_level_id2(level_id.view(), chapter, level_number)) return -1;
-  return &level(level_id) != &empty_level<ChapterGraphDescriptor::Level>() ? chapter : -1;
-}
-
-std::string CampaignGraph::button_id(StrDup level_id) const { return level(level_id).button_id; }
-
-// --- random level ---
-
 CampaignRandomLevel::CampaignRandomLevel() : CampaignRandomLevel(campaign_xml()) {}
 
 CampaignRandomLevel::CampaignRandomLevel(const gleam::XmlAttributesReader& xml)
-    : CampaignBase(campaign_type_random_level, xml), m_chapters(read_chapters<ChapterDescriptorArray>(xml)) {}
+    : CampaignOfLevels(campaign_type_random_level, xml,
+                       "chapter < chapters.size() && level < chapters[chapter].levels.size()") {}
 
 std::unique_ptr<CampaignProgressBase> CampaignRandomLevel::create_progress() const {
   return std::make_unique<CampaignRandomLevelProgress>();
 }
-
-std::vector<StrDup> CampaignRandomLevel::all_levels() const { return chapter_levels(m_chapters); }
-
-const ChapterDescriptorArray::Level& CampaignRandomLevel::level(StrDup level_id) const {
-  const auto* record = level_record(m_chapters, level_id, "chapter < chapters.size() && level < chapters[chapter].levels.size()");
-  return record ? *record : empty_level<ChapterDescriptorArray::Level>();
-}
-
-const LevelActions& CampaignRandomLevel::level_actions(StrDup level_id) const { return level(level_id).actions; }
-
-int CampaignRandomLevel::chapter_of_level(StrDup level_id) const {
-  int chapter = 0;
-  int level_number = 0;
-  if (!parse_level_id2(level_id.view(), chapter, level_number)) return -1;
-  return &level(level_id) != &empty_level<ChapterDescriptorArray::Level>() ? chapter : -1;
-}
-
-std::string CampaignRandomLevel::button_id(StrDup level_id) const { return level(level_id).button_id; }
 
 // --- graph groups ---
 

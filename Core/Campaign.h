@@ -81,41 +81,45 @@ class CampaignBase {
   std::vector<logic::Vector2I> m_score_groups;
 };
 
-class CampaignGraph : public CampaignBase, public campaign::CampaignButtonsInterface {
+// The kinds whose chapters hold plain lists of levels, each level with a button of its own.
+template <class Chapter>
+class CampaignOfLevels : public CampaignBase, public campaign::CampaignButtonsInterface {
+ public:
+  std::vector<StrDup> all_levels() const override;
+  const LevelActions& level_actions(StrDup level_id) const override;
+  int chapter_of_level(StrDup level_id) const override;
+  std::string button_id(StrDup level_id) const override;
+
+  const std::vector<Chapter>& chapters() const { return m_chapters; }
+  // The level's record; the shared empty record for an id outside the campaign.
+  const typename Chapter::Level& level(StrDup level_id) const;
+
+ protected:
+  // `outside` is the expectation reported for an id outside the lists.
+  CampaignOfLevels(CampaignType kind, const gleam::XmlAttributesReader& xml, const char* outside);
+
+ private:
+  std::vector<Chapter> m_chapters;
+  const char* m_outside;
+};
+
+extern template class CampaignOfLevels<ChapterGraphDescriptor>;
+extern template class CampaignOfLevels<ChapterDescriptorArray>;
+
+class CampaignGraph : public CampaignOfLevels<ChapterGraphDescriptor> {
  public:
   CampaignGraph();
   explicit CampaignGraph(const gleam::XmlAttributesReader& xml);
 
   std::unique_ptr<CampaignProgressBase> create_progress() const override;
-  std::vector<StrDup> all_levels() const override;
-  const LevelActions& level_actions(StrDup level_id) const override;
-  int chapter_of_level(StrDup level_id) const override;
-  std::string button_id(StrDup level_id) const override;
-
-  const std::vector<ChapterGraphDescriptor>& chapters() const { return m_chapters; }
-  // The level's record; the shared empty record for an id outside the campaign.
-  const ChapterGraphDescriptor::Level& level(StrDup level_id) const;
-
- private:
-  std::vector<ChapterGraphDescriptor> m_chapters;
 };
 
-class CampaignRandomLevel : public CampaignBase, public campaign::CampaignButtonsInterface {
+class CampaignRandomLevel : public CampaignOfLevels<ChapterDescriptorArray> {
  public:
   CampaignRandomLevel();
   explicit CampaignRandomLevel(const gleam::XmlAttributesReader& xml);
 
   std::unique_ptr<CampaignProgressBase> create_progress() const override;
-  std::vector<StrDup> all_levels() const override;
-  const LevelActions& level_actions(StrDup level_id) const override;
-  int chapter_of_level(StrDup level_id) const override;
-  std::string button_id(StrDup level_id) const override;
-
-  const std::vector<ChapterDescriptorArray>& chapters() const { return m_chapters; }
-  const ChapterDescriptorArray::Level& level(StrDup level_id) const;
-
- private:
-  std::vector<ChapterDescriptorArray> m_chapters;
 };
 
 class CampaignGraphGroups : public CampaignBase,

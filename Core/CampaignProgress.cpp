@@ -129,21 +129,13 @@ std::vector<StrDup> CampaignGraphProgress::open_levels() {
 void CampaignGraphGroupsProgress::write(io::OStream& out) const {
   out.write_u8(0);
   CampaignProgressBase::write(out);
-  out.write_u32(static_cast<uint32_t>(m_levels.size()));
-  for (const auto& groups : m_levels) write_level_infos(out, groups);
+  write_level_infos(out, m_levels);
 }
 
 void CampaignGraphGroupsProgress::read(io::IStream& in) {
   in.read_u8();
   CampaignProgressBase::read(in);
-  m_levels.clear();
-  uint32_t n = 0;
-  if (!in.read_count(n, 4)) return;
-  m_levels.resize(n);
-  for (auto& groups : m_levels) {
-    read_level_infos(in, groups);
-    if (!in.ok()) return;
-  }
+  read_level_infos(in, m_levels);
 }
 
 void CampaignGraphGroupsProgress::init(const CampaignBase& campaign) {

@@ -20,7 +20,6 @@ constexpr uint8_t progress_version = 3;
 constexpr size_t item_min_bytes = 1 + 4 + 4;
 constexpr size_t done_action_min_bytes = 4 + 4;
 constexpr size_t diary_record_min_bytes = 1 + 4 + 4;
-constexpr size_t level_info_bytes = 1 + 1 + 4 + 4 + 4;
 
 }  // namespace
 
@@ -61,35 +60,6 @@ void CampaignLevelInfo::read(io::IStream& in) {
   score = static_cast<int32_t>(in.read_u32());
   time = in.read_f32();
   action_index = static_cast<int32_t>(in.read_u32());
-}
-
-void write_level_infos(io::OStream& out, const std::vector<CampaignLevelInfo>& infos) {
-  out.write_u32(static_cast<uint32_t>(infos.size()));
-  for (const CampaignLevelInfo& info : infos) info.write(out);
-}
-
-void read_level_infos(io::IStream& in, std::vector<CampaignLevelInfo>& infos) {
-  infos.clear();
-  uint32_t n = 0;
-  if (!in.read_count(n, level_info_bytes)) return;
-  infos.resize(n);
-  for (CampaignLevelInfo& info : infos) info.read(in);
-}
-
-void write_level_infos(io::OStream& out, const std::vector<std::vector<CampaignLevelInfo>>& infos) {
-  out.write_u32(static_cast<uint32_t>(infos.size()));
-  for (const auto& list : infos) write_level_infos(out, list);
-}
-
-void read_level_infos(io::IStream& in, std::vector<std::vector<CampaignLevelInfo>>& infos) {
-  infos.clear();
-  uint32_t n = 0;
-  if (!in.read_count(n, 4)) return;
-  infos.resize(n);
-  for (auto& list : infos) {
-    read_level_infos(in, list);
-    if (!in.ok()) return;
-  }
 }
 
 CampaignProgressBase::~CampaignProgressBase() = default;

@@ -5,6 +5,7 @@
 // stores the level states and decides which levels are open.
 #include <cstdint>
 #include <map>
+#include <type_traits>
 #include <vector>
 
 #include "Core/LevelActionID.h"
@@ -125,11 +126,33 @@ class CampaignProgressBase : public io::Object, public logic::CampaignProgressDa
   CampaignLevelInfo m_detached;
 };
 
-// Level-state lists as the kinds write them: counts, then the states (a count may be the marker
-// 0xFFFFFFFE followed by the real count).
-void write_level_infos(io::OStream& out, const std::vector<CampaignLevelInfo>& infos);
-void read_level_infos(io::IStream& in, std::vector<CampaignLevelInfo>& infos);
-void write_level_infos(io::OStream& out, const std::vector<std::vector<CampaignLevelInfo>>& infos);
-void read_level_infos(io::IStream& in, std::vector<std::vector<CampaignLevelInfo>>& infos);
+// Level-state lists as the kinds write them, nested by chapter (and group): each list a count
+// and its entries; a count may be the marker 0xFFFFFFFE followed by the real count.
+template <class Entry>
+void write_level_infos(io::OStream& out, const std::vector<Entry>& list) {
+  out.write_u32(static_cast<uint32_t>(list.size()));
+  for (const Entry& entry : list) {
+    if constexpr (std::is_same_v<Entry, CampaignLevelInfo>)
+      entry.write(out);
+    else
+      write_level_infos(out, entry);
+  }
+}
+
+template <class Entry>
+void read_level_infos(io::IStream& in, std::vector<Entry>& list) {
+  list.clear();
+  uint32_t n = 0;
+  // A level state takes 14 bytes, an inner list at least its count.
+  if (!in.read_count(n, std::is_same_v<Entry, CampaignLevelInfo> ? 14 : 4)) return;
+  list.resize(n);
+  for (Entry& entry : list) {
+    if constexpr (std::is_same_v<Entry, CampaignLevelInfo>)
+      entry.read(in);
+    else
+      read_level_infos(in, entry);
+    if (!in.ok()) return;
+  }
+}
 
 }  // namespace varok::game::core

@@ -1,7 +1,5 @@
 #include "Core/ChapterDescriptor.h"
 
-#include <cstdlib>
-
 #include "logic/XmlValues.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -9,15 +7,6 @@
 namespace varok::game::core {
 
 namespace {
-
-// The C library's reading of a leading decimal number, held to the 32-bit range.
-int leading_int(std::string_view text) {
-  const std::string s(text);
-  long long v = std::strtoll(s.c_str(), nullptr, 10);
-  if (v > 2147483647LL) v = 2147483647LL;
-  if (v < -2147483648LL) v = -2147483648LL;
-  return static_cast<int>(v);
-}
 
 std::vector<int> read_numbered_ints(const gleam::XmlAttributesReader& xml, const std::string& prefix) {
   std::vector<int> values;
@@ -40,14 +29,15 @@ StrDup level_id_of(int chapter, int group, int level) {
 StrDup group_id_of(int chapter, int group) { return StrDup(std::to_string(chapter) + "; " + std::to_string(group)); }
 
 Ints3 string_to_ints3(std::string_view text) {
+  // The pair reader gives the first number and the one after the first ";", 0 without one: read
+  // from the first ";" on, it gives the other two.
   Ints3 v;
-  v.x = leading_int(text);
+  v.x = logic::string_to_vector2i(text, false).x;
   const size_t first = text.find(';');
   if (first == std::string_view::npos) return v;
-  const std::string_view rest = text.substr(first + 1);
-  v.y = leading_int(rest);
-  const size_t second = rest.find(';');
-  if (second != std::string_view::npos) v.z = leading_int(rest.substr(second + 1));
+  const logic::Vector2I rest = logic::string_to_vector2i(text.substr(first + 1), false);
+  v.y = rest.x;
+  v.z = rest.y;
   return v;
 }
 
@@ -84,8 +74,12 @@ bool ChapterDescriptor::load_base(const gleam::XmlAttributesReader& xml, const s
   return true;
 }
 
-bool ChapterDescriptorArray::load(const gleam::XmlAttributesReader& xml, const std::string& key) {
-  if (!load_base(xml, key)) return false;
+namespace {
+
+// The levels key + "/level0", "/level1", ... up to the first without a button; a level without
+// actions is kept. `more` reads what a kind adds to a level.
+template <class Level, class More>
+void read_levels(std::vector<Level>& levels, const gleam::XmlAttributesReader& xml, const std::string& key, More more) {
   for (int j = 0;; ++j) {
     const std::string level_key = key + "/level" + std::to_string(j);
     const std::string button_key = level_key + "/@level_button_id";
@@ -93,21 +87,23 @@ bool ChapterDescriptorArray::load(const gleam::XmlAttributesReader& xml, const s
     Level& level = levels.emplace_back();
     level.button_id = xml.value(button_key);
     read_level_actions(level.actions, xml, level_key);
+    more(level, level_key);
   }
+}
+
+}  // namespace
+
+bool ChapterDescriptorArray::load(const gleam::XmlAttributesReader& xml, const std::string& key) {
+  if (!load_base(xml, key)) return false;
+  read_levels(levels, xml, key, [](Level&, const std::string&) {});
   return true;
 }
 
 bool ChapterGraphDescriptor::load(const gleam::XmlAttributesReader& xml, const std::string& key) {
   if (!load_base(xml, key)) return false;
-  for (int j = 0;; ++j) {
-    const std::string level_key = key + "/level" + std::to_string(j);
-    const std::string button_key = level_key + "/@level_button_id";
-    if (!xml.exists(button_key)) break;
-    Level& level = levels.emplace_back();
-    level.button_id = xml.value(button_key);
-    read_level_actions(level.actions, xml, level_key);
+  read_levels(levels, xml, key, [&xml](Level& level, const std::string& level_key) {
     level.activation_levels = read_numbered_ints(xml, level_key + "/@level_for_activation_");
-  }
+  });
   return true;
 }
 
