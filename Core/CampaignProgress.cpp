@@ -1,6 +1,5 @@
 #include "Core/CampaignProgress.h"
 
-#include "Core/Campaign.h"
 #include "platform/Random.h"
 #include "src/varok/AbstractFactory.h"
 #include "src/varok/Error.h"
@@ -19,12 +18,12 @@ bool holds(const List& list, int position) {
 }
 
 // A level never met is not complete.
-bool known_complete(const std::vector<std::vector<CampaignLevelInfo>>& levels, size_t chapter, size_t level) {
+bool known_complete(const ChapterLevelInfos& levels, size_t chapter, size_t level) {
   return chapter < levels.size() && level < levels[chapter].size() && levels[chapter][level].complete;
 }
 
 // The state of a level of a chapter list, the lists grown to it on first use.
-CampaignLevelInfo& grown(std::vector<std::vector<CampaignLevelInfo>>& levels, size_t chapter, size_t level,
+CampaignLevelInfo& grown(ChapterLevelInfos& levels, size_t chapter, size_t level,
                          const CampaignLevelInfo& fresh) {
   if (chapter >= levels.size()) levels.resize(chapter + 1);
   std::vector<CampaignLevelInfo>& list = levels[chapter];
@@ -42,6 +41,26 @@ bool level_inside(const std::vector<Chapter>& chapters, StrDup level_id, int& ch
   return false;
 }
 
+// The state of a level of a campaign of plain level lists, grown to on first use; null (reported)
+// for an id outside the campaign.
+template <class Campaign>
+CampaignLevelInfo* listed_level_info(const Campaign* campaign, ChapterLevelInfos& levels, StrDup level_id,
+                                     const CampaignLevelInfo& fresh) {
+  int chapter = 0;
+  int level = 0;
+  if (!campaign || !level_inside(campaign->chapters(), level_id, chapter, level)) return nullptr;
+  return &grown(levels, static_cast<size_t>(chapter), static_cast<size_t>(level), fresh);
+}
+
+// The first chapter with a level not complete; -1 when there is none.
+template <class Chapter>
+int32_t first_open_chapter(const std::vector<Chapter>& chapters, const ChapterLevelInfos& levels) {
+  for (size_t i = 0; i < chapters.size(); ++i)
+    for (size_t j = 0; j < chapters[i].levels.size(); ++j)
+      if (!known_complete(levels, i, j)) return static_cast<int32_t>(i);
+  return -1;
+}
+
 template <class Campaign>
 const Campaign* bound_as(const CampaignBase* campaign, const char* expectation) {
   const auto* typed = dynamic_cast<const Campaign*>(campaign);
@@ -51,37 +70,39 @@ const Campaign* bound_as(const CampaignBase* campaign, const char* expectation) 
 
 }  // namespace
 
-// --- graph ---
-
-void CampaignGraphProgress::write(io::OStream& out) const {
+template <class Levels, CampaignType Kind>
+void CampaignProgressKind<Levels, Kind>::write(io::OStream& out) const {
   out.write_u8(0);
   CampaignProgressBase::write(out);
   write_level_infos(out, m_levels);
 }
 
-void CampaignGraphProgress::read(io::IStream& in) {
+template <class Levels, CampaignType Kind>
+void CampaignProgressKind<Levels, Kind>::read(io::IStream& in) {
   in.read_u8();
   CampaignProgressBase::read(in);
   read_level_infos(in, m_levels);
 }
 
-void CampaignGraphProgress::init(const CampaignBase& campaign) {
+template <class Levels, CampaignType Kind>
+void CampaignProgressKind<Levels, Kind>::init(const CampaignBase& campaign) {
   CampaignProgressBase::init(campaign);
   m_levels.clear();
 }
+
+template class CampaignProgressKind<ChapterLevelInfos, campaign_type_graph>;
+template class CampaignProgressKind<std::vector<ChapterLevelInfos>, campaign_type_graph_groups>;
+template class CampaignProgressKind<ChapterLevelInfos, campaign_type_random_level>;
+
+// --- graph ---
 
 const CampaignGraph* CampaignGraphProgress::campaign_graph() const {
   return bound_as<CampaignGraph>(campaign(), "dynamic_cast<const CampaignGraph*>(&campaign())");
 }
 
-bool CampaignGraphProgress::is_campaign_kind() const { return m_campaign && m_campaign->kind() == campaign_type_graph; }
-
 CampaignLevelInfo& CampaignGraphProgress::level_info(StrDup level_id) {
-  const CampaignGraph* graph = campaign_graph();
-  int chapter = 0;
-  int level = 0;
-  if (!graph || !level_inside(graph->chapters(), level_id, chapter, level)) return detached_level_info();
-  return grown(m_levels, static_cast<size_t>(chapter), static_cast<size_t>(level), new_level_info());
+  CampaignLevelInfo* info = listed_level_info(campaign_graph(), m_levels, level_id, new_level_info());
+  return info ? *info : detached_level_info();
 }
 
 bool CampaignGraphProgress::level_activated(StrDup level_id, const std::vector<int>& activation) {
@@ -100,11 +121,8 @@ bool CampaignGraphProgress::level_activated(StrDup level_id, const std::vector<i
 
 const ChapterDescriptor* CampaignGraphProgress::chapter_curr() const {
   const CampaignGraph* graph = campaign_graph();
-  if (!graph) return nullptr;
-  for (size_t i = 0; i < graph->chapters().size(); ++i)
-    for (size_t j = 0; j < graph->chapters()[i].levels.size(); ++j)
-      if (!known_complete(m_levels, i, j)) return &graph->chapters()[i];
-  return nullptr;
+  const int32_t index = graph ? first_open_chapter(graph->chapters(), m_levels) : -1;
+  return index < 0 ? nullptr : &graph->chapters()[static_cast<size_t>(index)];
 }
 
 std::vector<StrDup> CampaignGraphProgress::open_levels() {
@@ -126,29 +144,8 @@ std::vector<StrDup> CampaignGraphProgress::open_levels() {
 
 // --- graph groups ---
 
-void CampaignGraphGroupsProgress::write(io::OStream& out) const {
-  out.write_u8(0);
-  CampaignProgressBase::write(out);
-  write_level_infos(out, m_levels);
-}
-
-void CampaignGraphGroupsProgress::read(io::IStream& in) {
-  in.read_u8();
-  CampaignProgressBase::read(in);
-  read_level_infos(in, m_levels);
-}
-
-void CampaignGraphGroupsProgress::init(const CampaignBase& campaign) {
-  CampaignProgressBase::init(campaign);
-  m_levels.clear();
-}
-
 const CampaignGraphGroups* CampaignGraphGroupsProgress::campaign_graph_groups() const {
   return bound_as<CampaignGraphGroups>(campaign(), "dynamic_cast<const CampaignGraphGroups*>(&campaign())");
-}
-
-bool CampaignGraphGroupsProgress::is_campaign_kind() const {
-  return m_campaign && m_campaign->kind() == campaign_type_graph_groups;
 }
 
 const CampaignLevelInfo* CampaignGraphGroupsProgress::known_level_info(size_t chapter, size_t group, size_t level) const {
@@ -176,18 +173,23 @@ CampaignLevelInfo& CampaignGraphGroupsProgress::level_info(StrDup level_id) {
   return grown(m_levels[c], g, static_cast<size_t>(level), new_level_info());
 }
 
-bool CampaignGraphGroupsProgress::group_complete(int chapter, int group) {
+const ChapterGraphGroupsDescriptor::Group* CampaignGraphGroupsProgress::group_of(int chapter, int group) const {
   const CampaignGraphGroups* groups = campaign_graph_groups();
   if (!groups || !holds(groups->chapters(), chapter) || !holds(groups->chapters()[static_cast<size_t>(chapter)].groups, group)) {
     expect_failed(
         "chapter_index < campaign_().chapters().size() && group_index < "
         "campaign_().chapters()[chapter_index].groups.size()");
-    return false;
+    return nullptr;
   }
+  return &groups->chapters()[static_cast<size_t>(chapter)].groups[static_cast<size_t>(group)];
+}
+
+bool CampaignGraphGroupsProgress::group_complete(int chapter, int group) {
+  const ChapterGraphGroupsDescriptor::Group* found = group_of(chapter, group);
+  if (!found) return false;
   const auto c = static_cast<size_t>(chapter);
   const auto g = static_cast<size_t>(group);
-  const size_t levels = groups->chapters()[c].groups[g].button_descriptor.group_descriptor.levels.size();
-  for (size_t j = 0; j < levels; ++j) {
+  for (size_t j = 0; j < found->button_descriptor.group_descriptor.levels.size(); ++j) {
     const CampaignLevelInfo* info = known_level_info(c, g, j);
     if (!info || !info->complete) return false;
   }
@@ -195,14 +197,9 @@ bool CampaignGraphGroupsProgress::group_complete(int chapter, int group) {
 }
 
 bool CampaignGraphGroupsProgress::group_open(int chapter, int group) {
-  const CampaignGraphGroups* groups = campaign_graph_groups();
-  if (!groups || !holds(groups->chapters(), chapter) || !holds(groups->chapters()[static_cast<size_t>(chapter)].groups, group)) {
-    expect_failed(
-        "chapter_index < campaign_().chapters().size() && group_index < "
-        "campaign_().chapters()[chapter_index].groups.size()");
-    return false;
-  }
-  for (int k : groups->chapters()[static_cast<size_t>(chapter)].groups[static_cast<size_t>(group)].activation_groups)
+  const ChapterGraphGroupsDescriptor::Group* found = group_of(chapter, group);
+  if (!found) return false;
+  for (int k : found->activation_groups)
     if (!group_complete(chapter, k)) return false;
   return true;
 }
@@ -241,47 +238,27 @@ std::vector<StrDup> CampaignGraphGroupsProgress::open_levels() {
 // --- random level ---
 
 void CampaignRandomLevelProgress::write(io::OStream& out) const {
-  out.write_u8(0);
-  CampaignProgressBase::write(out);
-  write_level_infos(out, m_levels);
+  CampaignProgressKind::write(out);
   out.write_string(m_chosen_level);
 }
 
 void CampaignRandomLevelProgress::read(io::IStream& in) {
-  in.read_u8();
-  CampaignProgressBase::read(in);
-  read_level_infos(in, m_levels);
+  CampaignProgressKind::read(in);
   in.read_string(m_chosen_level);
-}
-
-void CampaignRandomLevelProgress::init(const CampaignBase& campaign) {
-  CampaignProgressBase::init(campaign);
-  m_levels.clear();
 }
 
 const CampaignRandomLevel* CampaignRandomLevelProgress::campaign_random_level() const {
   return bound_as<CampaignRandomLevel>(campaign(), "dynamic_cast<const CampaignRandomLevel*>(&campaign())");
 }
 
-bool CampaignRandomLevelProgress::is_campaign_kind() const {
-  return m_campaign && m_campaign->kind() == campaign_type_random_level;
-}
-
 CampaignLevelInfo& CampaignRandomLevelProgress::level_info(StrDup level_id) {
-  const CampaignRandomLevel* random = campaign_random_level();
-  int chapter = 0;
-  int level = 0;
-  if (!random || !level_inside(random->chapters(), level_id, chapter, level)) return detached_level_info();
-  return grown(m_levels, static_cast<size_t>(chapter), static_cast<size_t>(level), new_level_info());
+  CampaignLevelInfo* info = listed_level_info(campaign_random_level(), m_levels, level_id, new_level_info());
+  return info ? *info : detached_level_info();
 }
 
 int32_t CampaignRandomLevelProgress::chapter_curr_index() const {
   const CampaignRandomLevel* random = campaign_random_level();
-  if (!random) return -1;
-  for (size_t i = 0; i < random->chapters().size(); ++i)
-    for (size_t j = 0; j < random->chapters()[i].levels.size(); ++j)
-      if (!known_complete(m_levels, i, j)) return static_cast<int32_t>(i);
-  return -1;
+  return random ? first_open_chapter(random->chapters(), m_levels) : -1;
 }
 
 const ChapterDescriptor* CampaignRandomLevelProgress::chapter_curr() const {
