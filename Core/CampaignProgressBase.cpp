@@ -230,7 +230,9 @@ void CampaignProgressBase::on_level_action_done(StrDup level_id, int32_t action_
   if (std::find(m_done_level_actions.begin(), m_done_level_actions.end(), done) == m_done_level_actions.end())
     m_done_level_actions.push_back(done);
   const CampaignBase* bound = campaign();
-  info.advance(action_index, bound ? bound->level_actions(level_id).size() : 0);
+  // Without a campaign there is no chapter left either; that is no end of the campaign.
+  if (!bound) return;
+  info.advance(action_index, bound->level_actions(level_id).size());
   if (chapter_curr() != nullptr) return;
   post(logic::game_action_level_action_done);
 }

@@ -348,6 +348,22 @@ TEST(CampaignProgressTest, TheDemoCampaignPlaysThroughItsProgress) {
   EXPECT_TRUE(log.has("EXPECT: !level_info_.complete"));
 }
 
+// A progress not bound to a campaign has no chapter left, which is no end of a campaign.
+TEST(CampaignProgressTest, WithoutACampaignNothingCompletes) {
+  std::vector<std::unique_ptr<CampaignProgressBase>> kinds;
+  kinds.push_back(std::make_unique<CampaignGraphProgress>());
+  kinds.push_back(std::make_unique<CampaignGraphGroupsProgress>());
+  kinds.push_back(std::make_unique<CampaignRandomLevelProgress>());
+  for (const auto& progress : kinds) {
+    LogCapture log;
+    progress->start_level(StrDup("0;0"));
+    progress->on_level_action_done(StrDup("0;0"), 0);
+    EXPECT_TRUE(progress->open_levels().empty());
+    EXPECT_TRUE(log.has("EXPECT: m_campaign")) << log.text();
+    EXPECT_FALSE(log.has("EXPECT: m_packets_sender")) << log.text();
+  }
+}
+
 TEST(CampaignProgressTest, GraphLevelsOpenChapterByChapter) {
   Document doc(R"(<campaign type="graph" num_fouls_for_level="1">
       <chapter0 background="a">
