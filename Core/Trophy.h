@@ -4,7 +4,7 @@
 #include <string>
 
 namespace varok::gleam {
-class Skin;
+class SkinAccess;
 }
 
 namespace varok::game::core {
@@ -20,7 +20,7 @@ struct Trophy {
 
 // Reads "fname", "price", "pos" ("x;y"), "depth" and "group" at the skin path; false, with the
 // item unchanged, when any of the first three is missing.
-bool read_trophy_item(Trophy& item, const std::string& path, gleam::Skin& skin);
+bool read_trophy_item(Trophy& item, const std::string& path, gleam::SkinAccess& skin);
 // The same from the common skin.
 bool read_trophy_item(Trophy& item, const std::string& path);
 

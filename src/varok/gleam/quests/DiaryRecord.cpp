@@ -1,28 +1,23 @@
 #include "src/varok/gleam/quests/DiaryRecord.h"
 
-#include <cstdlib>
-
 #include "src/varok/Error.h"
 #include "src/varok/Stream.h"
-#include "src/varok/Strings.h"
 #include "src/varok/gleam/XmlNode.h"
+#include "src/varok/gleam/XmlText.h"
 
 namespace varok::gleam::quests {
 
-bool read_attribute_text(const xml::Node& node, const std::string& name, std::string& text) {
+bool read_attribute_text(const xml::Node& node, const std::string& name, std::string& out) {
   const xml::Attribute* attribute = node.attribute(name);
   if (!attribute) return false;
-  text = to_narrow(attribute->value());
+  out = detail::narrow_xml(attribute->value());
   return true;
 }
 
-bool read_attribute_int(const xml::Node& node, const std::string& name, int32_t& value) {
-  std::string text;
-  if (!read_attribute_text(node, name, text)) return false;
-  long long v = std::strtoll(text.c_str(), nullptr, 10);
-  if (v > 2147483647LL) v = 2147483647LL;
-  if (v < -2147483648LL) v = -2147483648LL;
-  value = static_cast<int32_t>(v);
+bool read_attribute_int(const xml::Node& node, const std::string& name, int32_t& out) {
+  const xml::Attribute* attribute = node.attribute(name);
+  if (!attribute) return false;
+  out = attribute->int_value();
   return true;
 }
 
@@ -37,15 +32,13 @@ void DiaryRecord::read_xml(const xml::Node& node) {
 void write_diary_record(io::OStream& out, const DiaryRecord& record) {
   out.write_u8(0);
   out.write_string(record.lang_xml_path);
-  out.write_u32(static_cast<uint32_t>(record.diary_chapter));
+  out.write_i32(record.diary_chapter);
 }
 
 void read_diary_record(io::IStream& in, DiaryRecord& record) {
-  DiaryRecord read;
   in.read_u8();
-  in.read_string(read.lang_xml_path);
-  read.diary_chapter = static_cast<int32_t>(in.read_u32());
-  if (in.ok()) record = std::move(read);
+  in.read_string(record.lang_xml_path);
+  record.diary_chapter = in.read_i32();
 }
 
 }  // namespace varok::gleam::quests

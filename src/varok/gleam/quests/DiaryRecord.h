@@ -1,6 +1,6 @@
 #pragma once
-// A page of the player's diary that a dialog hands out: the language document that holds its
-// text and the diary chapter it belongs to.
+// A chapter of the player's diary and the language document that holds its text. A dialog may
+// carry one; the campaign progress keeps those the player has collected.
 #include <cstdint>
 #include <string>
 
@@ -16,25 +16,23 @@ struct Node;
 namespace varok::gleam::quests {
 
 struct DiaryRecord {
-  // Empty: there is no record.
-  std::string lang_xml_path;
-  int32_t diary_chapter = 0;
+  std::string lang_xml_path;  // empty: no record
+  int32_t diary_chapter = 0;  // meaningful only with a path
 
-  // Both "lang_xml_path" and "diary_chapter", or no record (one without the other is reported).
+  // Both attributes or none; one alone is a mistake in the data, noted and read as no record.
   void read_xml(const xml::Node& node);
   bool empty() const { return lang_xml_path.empty(); }
 
   friend bool operator==(const DiaryRecord&, const DiaryRecord&) = default;
 };
 
-// A version byte 0, the path, the chapter.
-void write_diary_record(io::OStream& out, const DiaryRecord& record);
-// The record is replaced only when the whole of it was read.
-void read_diary_record(io::IStream& in, DiaryRecord& record);
+// The attribute's value in the ANSI code page; false (out untouched) without the attribute.
+bool read_attribute_text(const xml::Node& node, const std::string& name, std::string& out);
+// The attribute's value as a decimal number (sign and leading digits, 0 without digits).
+bool read_attribute_int(const xml::Node& node, const std::string& name, int32_t& out);
 
-// The attribute in the user's code page; false when the node has none of that name.
-bool read_attribute_text(const xml::Node& node, const std::string& name, std::string& text);
-// The attribute's leading decimal number (0 without digits); false when there is none.
-bool read_attribute_int(const xml::Node& node, const std::string& name, int32_t& value);
+// u8 version 0, the path (u32 byte count and bytes), the chapter as u32.
+void write_diary_record(io::OStream& out, const DiaryRecord& record);
+void read_diary_record(io::IStream& in, DiaryRecord& record);
 
 }  // namespace varok::gleam::quests

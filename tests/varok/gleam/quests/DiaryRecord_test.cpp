@@ -10,50 +10,44 @@
 namespace varok::gleam::quests {
 namespace {
 
-using game::logic::test::LogCapture;
-
-using Attributes = std::vector<std::pair<const char*, const char16_t*>>;
-
-std::shared_ptr<xml::Node> node_with(const Attributes& attributes) {
-  auto node = std::make_shared<xml::Node>("diary_record");
-  for (const auto& [name, value] : attributes) node->attributes.insert(xml::Attribute{name, value});
-  return node;
-}
-
-TEST(DiaryRecordTest, ARecordNeedsBothAttributes) {
-  const struct {
-    Attributes attributes;
-    const char* path;
-    int32_t chapter;
-    bool reported;
-  } cases[] = {
-      {{{"lang_xml_path", u"data/diary_en.xml"}, {"diary_chapter", u"3"}}, "data/diary_en.xml", 3, false},
-      {{{"lang_xml_path", u"d.xml"}, {"diary_chapter", u"12th"}}, "d.xml", 12, false},
-      {{{"lang_xml_path", u"d.xml"}, {"diary_chapter", u"chapter"}}, "d.xml", 0, false},
-      {{{"diary_chapter", u"3"}}, "", 3, true},
-      {{{"lang_xml_path", u"d.xml"}}, "", 0, true},
-      {{}, "", 0, false},
-  };
-  for (const auto& c : cases) {
-    LogCapture log;
+TEST(DiaryRecord, ReadFromAttributes) {
+  struct Case {
+    std::vector<std::pair<std::string, std::u16string>> attributes;
     DiaryRecord record;
-    record.read_xml(*node_with(c.attributes));
-    EXPECT_EQ(record.lang_xml_path, c.path);
-    if (!record.empty()) EXPECT_EQ(record.diary_chapter, c.chapter);
-    EXPECT_EQ(log.count("EXPECT: !lang_xml_path_loaded && !diary_chapter_loaded"), c.reported ? 1 : 0) << log.text();
+    bool expectation;
+  };
+  const Case cases[] = {
+      {{{"lang_xml_path", u"data/diary.xml"}, {"diary_chapter", u"3"}}, {"data/diary.xml", 3}, false},
+      {{{"lang_xml_path", u"d.xml"}, {"diary_chapter", u"12ab"}}, {"d.xml", 12}, false},
+      {{{"lang_xml_path", u"d.xml"}, {"diary_chapter", u"ab"}}, {"d.xml", 0}, false},
+      {{{"lang_xml_path", u"d.xml"}, {"diary_chapter", u"-2"}}, {"d.xml", -2}, false},
+      {{{"diary_chapter", u"3"}}, {"", 3}, true},
+      {{{"lang_xml_path", u"d.xml"}}, {"", 0}, true},
+      {{}, {"", 0}, false},
+  };
+  for (const Case& c : cases) {
+    game::logic::test::LogCapture log;
+    xml::Node node("diary_record");
+    for (const auto& [name, value] : c.attributes) node.attributes.insert({name, value});
+    DiaryRecord record;
+    record.read_xml(node);
+    EXPECT_EQ(record, c.record) << c.attributes.size();
+    EXPECT_EQ(record.empty(), c.record.lang_xml_path.empty());
+    EXPECT_EQ(log.count("EXPECT: !lang_xml_path_loaded && !diary_chapter_loaded"), c.expectation ? 1 : 0);
   }
 }
 
-TEST(DiaryRecordTest, TheStreamFormIsVersionPathChapter) {
+TEST(DiaryRecord, StreamForm) {
   io::MemBuf buffer;
   io::OStream out(&buffer);
-  write_diary_record(out, DiaryRecord{"p.xml", -2});
-  const std::string bytes(buffer.data(), buffer.size());
-  EXPECT_EQ(bytes, std::string("\0\x05\0\0\0p.xml\xfe\xff\xff\xff", 14));
+  write_diary_record(out, {"ab", -2});
+  const std::string bytes(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+  EXPECT_EQ(bytes, std::string("\0\2\0\0\0ab\xfe\xff\xff\xff", 11));
   io::IStream in(&buffer);
+  buffer.pubseekpos(0, std::ios_base::in);
   DiaryRecord back;
   read_diary_record(in, back);
-  EXPECT_EQ(back, (DiaryRecord{"p.xml", -2}));
+  EXPECT_EQ(back, (DiaryRecord{"ab", -2}));
 }
 
 }  // namespace
