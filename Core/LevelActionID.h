@@ -13,6 +13,9 @@ class OStream;
 namespace varok::game::core {
 
 struct LevelActionID {
+  LevelActionID() = default;
+  LevelActionID(StrDup level, uint32_t index) : level_id(level), action_index(index) {}
+
   StrDup level_id;  // empty when absent
   uint32_t action_index = 0;
 
@@ -22,5 +25,8 @@ struct LevelActionID {
 
   friend bool operator==(const LevelActionID&, const LevelActionID&) = default;
 };
+
+// The empty level id and index 0.
+inline void level_action_id_clear(LevelActionID& id) { id = LevelActionID(); }
 
 }  // namespace varok::game::core

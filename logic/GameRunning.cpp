@@ -218,7 +218,7 @@ int Game::fouls_left() const {
     report("m_campaign_data");
     return 0;
   }
-  return m_campaign_data->fouls_left();
+  return m_campaign_data->num_fouls(location_level);
 }
 
 void Game::add_tip_charge(float x) { m_tip_charge = std::min(1.0f, m_tip_charge + x); }

@@ -1,7 +1,7 @@
 #pragma once
-// The session as far as the program's start and end use it: the game-action bus, the campaign's
-// type read when the skins are loaded, the play statistics that "saves\stats.dat" keeps, and the
-// best-results table's defaults. The campaign, profiles and results come with their own parts.
+// The session as far as the program's start and end use it: the game-action bus, the campaign
+// built when the skins are loaded, the play statistics that "saves\stats.dat" keeps, and the
+// best-results table's defaults. Profiles and results come with their own parts.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -16,6 +16,8 @@ class OStream;
 
 namespace varok::game::core {
 
+class CampaignBase;
+class CampaignProgressBase;
 class ObjsDataReader;
 
 class ProfilesList {
@@ -51,9 +53,12 @@ class Session {
   bool best_results_empty() const { return m_best_results.empty(); }
   void fill_default_best_results();
 
-  // What campaign/@type of "campaign.xml" in the data folder names, once the skins are loaded.
-  const std::string& campaign_type() const { return m_campaign_type; }
-  bool campaign_built() const { return m_campaign_built; }
+  // The campaign of the kind that the campaign document names, built once the skins are loaded;
+  // null before.
+  const CampaignBase* campaign() const { return m_campaign.get(); }
+  // The player's progress through that campaign, new at every start: it stands in for the
+  // players' progress, which the profiles will keep.
+  CampaignProgressBase* progress() { return m_progress.get(); }
 
  private:
   logic::GamePacketSender m_sender;
@@ -62,8 +67,8 @@ class Session {
   uint32_t m_seconds = 0;
   std::map<std::string, uint32_t> m_counters;
   std::map<std::string, uint32_t> m_best_results;
-  std::string m_campaign_type;
-  bool m_campaign_built = false;
+  std::unique_ptr<CampaignBase> m_campaign;
+  std::unique_ptr<CampaignProgressBase> m_progress;
 };
 
 }  // namespace varok::game::core

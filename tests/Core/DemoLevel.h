@@ -11,6 +11,7 @@
 
 #include "Core/ObjsDataReader.h"
 #include "logic/CampaignProgressData.h"
+#include "logic/FoulsOnlyProgress.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
@@ -105,10 +106,7 @@ class DemoCreator : public logic::GameCreator {
   std::string m_level_path;
 };
 
-struct DemoCampaign : logic::CampaignProgressData {
-  int fouls = 3;
-  int fouls_left() const override { return fouls; }
-};
+using DemoCampaign = logic::test::FoulsOnlyProgress;
 
 class DemoLevel : public logic::GameCreator {
  public:

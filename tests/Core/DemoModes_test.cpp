@@ -10,6 +10,7 @@
 #include "DemoLevel.h"
 #include "Core/ObjsDataReader.h"
 #include "logic/CampaignProgressData.h"
+#include "logic/FoulsOnlyProgress.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
@@ -30,8 +31,8 @@ namespace fs = std::filesystem;
 
 using test::SquareShape;
 
-struct Campaign : logic::CampaignProgressData {
-  int fouls_left() const override { return 1; }
+struct Campaign : logic::test::FoulsOnlyProgress {
+  Campaign() { fouls = 1; }
 };
 
 // One level session: the object data, the bus, the level and the play screen's side of it.

@@ -8,6 +8,7 @@
 #include "LogCapture.h"
 #include "LogicTestSupport.h"
 #include "logic/CampaignProgressData.h"
+#include "logic/FoulsOnlyProgress.h"
 #include "logic/Mission.h"
 #include "logic/TaskListTitles.h"
 #include "logic/TasksListDifferences.h"
@@ -16,10 +17,7 @@
 namespace varok::game::logic::test {
 namespace {
 
-struct Campaign : CampaignProgressData {
-  int fouls = 3;
-  int fouls_left() const override { return fouls; }
-};
+using Campaign = FoulsOnlyProgress;
 
 class GameRunningTest : public testing::Test {
  protected:
