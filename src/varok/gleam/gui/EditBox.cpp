@@ -19,16 +19,16 @@ void colour_from(Skin& s, const std::string& path, EditBox& box, int entry) {
 
 }  // namespace
 
-EditBox::EditBox(Gleam::WidgetContainer& parent, const std::string& path)
+EditBox::EditBox(Gleam::WidgetContainer& host, const std::string& path)
     : Gleam::EditWidget(Registry::instance().register_control(this), Registry::instance().listener()),
       m_path(path),
-      m_parent(&parent) {
+      m_parent(&host) {
   apply_skin();
 }
 
-EditBox::EditBox(Gleam::WidgetContainer& parent)
+EditBox::EditBox(Gleam::WidgetContainer& host)
     : Gleam::EditWidget(Registry::instance().register_control(this), Registry::instance().listener()),
-      m_parent(&parent) {
+      m_parent(&host) {
   m_parent->AddWidget(this);
 }
 
@@ -75,9 +75,9 @@ void EditBox::focus() {
   if (manager != nullptr) manager->SetFocus(this);
 }
 
-void EditBox::set_font(Gleam::Font* font) {
-  if (font != nullptr) {
-    SetFont(font);
+void EditBox::set_font(Gleam::Font* new_font) {
+  if (new_font != nullptr) {
+    SetFont(new_font);
   } else {
     Gleam::EditWidget::font.reset();
   }

@@ -31,9 +31,9 @@ class EBListener : public Gleam::EditListener {
 class EditBox : public Gleam::EditWidget {
  public:
   // Skinned from the path; adds itself to the parent.
-  EditBox(Gleam::WidgetContainer& parent, const std::string& path);
+  EditBox(Gleam::WidgetContainer& host, const std::string& path);
   // Unskinned.
-  explicit EditBox(Gleam::WidgetContainer& parent);
+  explicit EditBox(Gleam::WidgetContainer& host);
   ~EditBox() override;
 
   virtual bool accepts_key(int /*key*/) { return true; }
@@ -49,7 +49,7 @@ class EditBox : public Gleam::EditWidget {
   void set_text(const std::u16string& text);
   void focus();
   // The box keeps a copy; null leaves it without a font.
-  void set_font(Gleam::Font* font);
+  void set_font(Gleam::Font* new_font);
   // -1: no limit.
   void set_max_length(int characters) { maxChars = characters; }
   void set_max_text_width(int pixels) { maxPixelWidth = pixels; }

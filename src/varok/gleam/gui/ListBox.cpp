@@ -24,10 +24,10 @@ void colour_from(Skin& s, const std::string& path, ListBox& box, int entry) {
 
 }  // namespace
 
-ListBox::ListBox(Gleam::WidgetContainer& parent, const std::string& path)
+ListBox::ListBox(Gleam::WidgetContainer& host, const std::string& path)
     : Gleam::ListWidget(Registry::instance().register_control(this), nullptr, Registry::instance().listener()),
       m_path(path),
-      m_parent(&parent) {
+      m_parent(&host) {
   try {
     apply_skin();
   } catch (const std::exception&) {

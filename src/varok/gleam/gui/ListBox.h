@@ -31,7 +31,7 @@ class LBListener : public Gleam::ListListener {
 class ListBox : public Gleam::ListWidget {
  public:
   // The skin must name a font ("/font" under the path): the skin's error otherwise.
-  ListBox(Gleam::WidgetContainer& parent, const std::string& path);
+  ListBox(Gleam::WidgetContainer& host, const std::string& path);
   ~ListBox() override;
 
   virtual void on_line_clicked(int index);

@@ -21,9 +21,9 @@ class Listener : public Gleam::SliderListener {
 class Slidebar : public Gleam::Slider {
  public:
   // Skinned from the path: "/thumb" is required (the skin's error when missing), "/track" not.
-  Slidebar(Gleam::WidgetContainer& parent, const std::string& path);
+  Slidebar(Gleam::WidgetContainer& host, const std::string& path);
   // Unskinned: not placed, added to the parent at once.
-  Slidebar(Gleam::WidgetContainer& parent, Gleam::Image* track, Gleam::Image* thumb);
+  Slidebar(Gleam::WidgetContainer& host, Gleam::Image* track, Gleam::Image* thumb);
   ~Slidebar() override;
 
   int id() const { return Gleam::Slider::id; }
@@ -36,7 +36,7 @@ class Slidebar : public Gleam::Slider {
 
  private:
   friend class impl::Listener;
-  Slidebar(Gleam::WidgetContainer& parent, const std::string& path, Gleam::Image* track,
+  Slidebar(Gleam::WidgetContainer& host, const std::string& path, Gleam::Image* track,
            Gleam::Image* thumb);
 
   std::string m_path;
