@@ -43,9 +43,10 @@ void Material::set_texture_index(int index) {
     // A texture animation of more frames than the material names textures.
     if (!m_reported_index) {
       m_reported_index = true;
-      log_unnamed_warning().begin_named_line("animationA3d", 0)
-          << "texture " << index << " of " << static_cast<unsigned>(m_textures.size()) << " in material "
-          << m_texture_name << " does not exist";
+      LogLine line = log_unnamed_warning().begin_named_line("animationA3d", 0);
+      line << "texture " << index << " of " << static_cast<unsigned>(m_textures.size()) << " in material "
+           << m_texture_name << " does not exist";
+      line.end();
     }
     return;
   }

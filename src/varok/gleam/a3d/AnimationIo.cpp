@@ -239,7 +239,9 @@ std::shared_ptr<Animation> load_animation(const std::string& path, int mode) {
     read_body(in, *animation);
     if (!in.ok()) throw io::Failure("the body does not end as it should");
   } catch (const Exception& e) {
-    log_io_error().begin_line() << "a3d animation " << path << " is damaged: " << e.what();
+    LogLine line = log_io_error().begin_line();
+    line << "a3d animation " << path << " is damaged: " << e.what();
+    line.end();
     return {};
   }
   animation->load_textures(skin_access(), texture_folder(path), mode);

@@ -42,7 +42,9 @@ int TextureSequence::frame_at(float t) const {
   if (m_frame_duration == 0) {
     if (!m_reported) {
       m_reported = true;
-      log_unnamed_warning().begin_named_line("animationA3d", 0) << "texture sequence with frames of 0 seconds";
+      LogLine line = log_unnamed_warning().begin_named_line("animationA3d", 0);
+      line << "texture sequence with frames of 0 seconds";
+      line.end();
     }
     return 0;
   }

@@ -25,7 +25,9 @@ TextureCache::Handle TextureCache::acquire(const std::string& name, const std::s
   if (!texture && (mode == report_log || mode == report_box)) {
     const std::string text = "File :" + k + " not found!";
     if (mode == report_log) {
-      log_unnamed_information().begin_named_line("animationA3d", 0) << text;
+      LogLine line = log_unnamed_information().begin_named_line("animationA3d", 0);
+      line << text;
+      line.end();
     } else {
       platform::message_box(text, "Error", platform::kMbOk);
     }

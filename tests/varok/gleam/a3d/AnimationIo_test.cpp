@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "logic/LogCapture.h"
 #include "src/varok/AbstractFactory.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/a3d/A3dDescription.h"
@@ -256,7 +257,9 @@ TEST(AnimationIoTest, LoadAnimation) {
   const std::string scratch = std::filesystem::temp_directory_path() / "varok_a3d_damaged.a3d";
   for (size_t cut : {size_t{0}, size_t{10}, size_t{21}, size_t{60}, bytes.size() / 2, bytes.size() - 1}) {
     std::ofstream(scratch, std::ios::binary | std::ios::trunc) << bytes.substr(0, cut);
+    game::logic::test::LogCapture log;
     EXPECT_FALSE(load_animation(scratch, 2)) << cut;
+    EXPECT_TRUE(log.has("a3d animation " + scratch + " is damaged: ")) << cut;
   }
   std::filesystem::remove(scratch);
   set_skin_access(nullptr);

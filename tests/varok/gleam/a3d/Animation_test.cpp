@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "logic/LogCapture.h"
 #include "src/varok/gleam/a3d/TextureCache.h"
 #include "tests/varok/gleam/a3d/A3dTestSupport.h"
 
@@ -132,11 +133,14 @@ TEST(AnimationTest, TexturesFromTheCache) {
     EXPECT_EQ(several.texture(), skin.image("f/a"));  // the one shown stays
     several.set_texture_index(1);
     EXPECT_EQ(several.texture(), other);
-    // Beyond the textures: the one shown stays.
+    // Beyond the textures: the one shown stays, and the fault is reported once.
+    game::logic::test::LogCapture log;
     for (int index : {2, -1, 1000}) {
       several.set_texture_index(index);
       EXPECT_EQ(several.texture(), other) << index;
     }
+    EXPECT_EQ(log.count("texture 2 of 2 in material  does not exist"), 1);
+    EXPECT_EQ(log.count("does not exist"), 1);
     several.set_texture_index(0);
     EXPECT_EQ(several.texture(), skin.image("f/a"));
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "logic/LogCapture.h"
 #include "src/varok/gleam/a3d/Animation.h"
 
 namespace varok::gleam::a3d {
@@ -33,6 +34,12 @@ TEST(TextureAnimationTest, SequenceFrames) {
     sequence.set_start_time(1.0f);
     EXPECT_EQ(sequence.frame_at(c.t), c.frame) << c.count << " x " << c.duration << " at " << c.t;
   }
+  game::logic::test::LogCapture log;
+  TextureSequence still;
+  still.set_count(4);
+  still.set_frame_duration(0);
+  for (float t : {0.5f, 1.0f, 9.0f}) EXPECT_EQ(still.frame_at(t), 0);
+  EXPECT_EQ(log.count("texture sequence with frames of 0 seconds"), 1);
   TextureSequence sequence;
   sequence.set_count(4);
   sequence.set_frame_duration(0.25f);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "logic/LogCapture.h"
 #include "platform/MessageBox.h"
 #include "tests/varok/gleam/a3d/A3dTestSupport.h"
 
@@ -54,13 +55,15 @@ TEST(TextureCacheTest, MissingTexturesByMode) {
     int boxes;   // over both acquisitions
     int loads;   // attempts through the skin
     int users;   // afterwards
+    int logged;  // lines "File :a/gone not found!"
   };
   for (const Case& c : {
-           Case{2, 1, 0, 1, 2},  // stored empty: silent for ever
-           Case{1, 1, 2, 2, 0},  // a box each time, nothing stored
-           Case{0, 0, 0, 2, 0},  // logged each time, nothing stored
-           Case{0, 7, 0, 2, 1},
+           Case{2, 1, 0, 1, 2, 0},  // stored empty: silent for ever
+           Case{1, 1, 2, 2, 0, 0},  // a box each time, nothing stored
+           Case{0, 0, 0, 2, 0, 2},  // logged each time, nothing stored
+           Case{0, 7, 0, 2, 1, 1},
        }) {
+    game::logic::test::LogCapture log;
     BoxCounter boxes;
     TextureCache cache;
     ImageSkin skin({});
@@ -69,6 +72,8 @@ TEST(TextureCacheTest, MissingTexturesByMode) {
     EXPECT_EQ(static_cast<int>(boxes.texts.size()), c.boxes) << c.first_mode << "," << c.later_mode;
     EXPECT_EQ(static_cast<int>(skin.loads.size()), c.loads) << c.first_mode << "," << c.later_mode;
     EXPECT_EQ(cache.users("gone.png", "a/"), c.users) << c.first_mode << "," << c.later_mode;
+    EXPECT_EQ(log.count("File :a/gone not found!"), c.logged) << c.first_mode << "," << c.later_mode;
+    if (c.logged) EXPECT_TRUE(log.has("animationA3d"));
     if (!boxes.texts.empty()) EXPECT_EQ(boxes.texts[0], "Error: File :a/gone not found!");
   }
 }
