@@ -1,5 +1,7 @@
 #include "src/varok/gleam/a3d/AnimationIo.h"
 
+#include <algorithm>
+
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/gleam/PakIFStream.h"
@@ -39,12 +41,19 @@ void write_list(io::OStream& out, const std::vector<T>& list) {
 void read_element(io::IStream& in, uint32_t& index) { index = in.read_u32(); }
 void read_element(io::IStream& in, Vertex& vertex) { read_body(in, vertex); }
 
+// The announced count was checked against the bytes left; where the buffer cannot tell them,
+// room grows in bounded steps instead.
+template <class T>
+void reserve(io::IStream& in, std::vector<T>& list, uint32_t n) {
+  list.reserve(in.bytes_left() < 0 ? std::min(n, io::blind_reserve_limit) : n);
+}
+
 template <class T>
 void read_list(io::IStream& in, std::vector<T>& list, size_t element_bytes) {
   list.clear();
   uint32_t n = 0;
   if (!in.read_count(n, element_bytes) || n == 0) return;
-  list.reserve(n);
+  reserve(in, list, n);
   for (uint32_t i = 0; i < n && in.ok(); ++i) read_element(in, list.emplace_back());
 }
 
@@ -103,7 +112,7 @@ void read_body(io::IStream& in, MeshMorph& morph) {
   morph.targets.clear();
   uint32_t n = 0;
   if (in.read_count(n, 4) && n > 0) {
-    morph.targets.reserve(n);
+    reserve(in, morph.targets, n);
     for (uint32_t i = 0; i < n && in.ok(); ++i) read_list(in, morph.targets.emplace_back(), vertex_bytes);
   }
   if (!in.ok()) return;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "logic/LogCapture.h"
 #include "src/varok/AbstractFactory.h"
@@ -157,6 +158,14 @@ TEST(AnimationIoTest, RefusesWhatDoesNotExist) {
     Mesh m;
     EXPECT_EQ(read_back(c.body, [&](io::IStream& in) { read_body(in, m); }), c.ok) << c.what;
   }
+  // A buffer that cannot tell how much it holds: room grows only with what comes.
+  std::stringbuf blind(u32(0) + huge + u32(0) + u32(1) + u32(2), std::ios_base::in);
+  io::IStream in(&blind);
+  in.set_exceptions(0);
+  Mesh blind_mesh;
+  read_body(in, blind_mesh);
+  EXPECT_FALSE(in.ok());
+  EXPECT_LE(blind_mesh.indices.capacity(), io::blind_reserve_limit);
   for (const Case& c : {Case{"huge object count", u32(1) + huge, false},
                         Case{"huge named count", u32(1) + u32(0) + huge + str("n"), false}}) {
     Animation a;
