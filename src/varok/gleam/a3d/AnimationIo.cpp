@@ -57,6 +57,11 @@ void read_list(io::IStream& in, std::vector<T>& list, size_t element_bytes) {
   for (uint32_t i = 0; i < n && in.ok(); ++i) read_element(in, list.emplace_back());
 }
 
+// A body read into an object that held something keeps nothing of it.
+void clear_controllers(g::ControlledObj& owner) {
+  while (!owner.controllers().empty()) owner.remove_controller(owner.controllers().front().get());
+}
+
 bool indices_within(const std::vector<uint32_t>& indices, size_t size) {
   for (uint32_t i : indices) {
     if (i >= size) return false;
@@ -107,9 +112,12 @@ void write_body(io::OStream& out, const MeshMorph& morph) {
 }
 
 void read_body(io::IStream& in, MeshMorph& morph) {
+  morph.targets.clear();
+  morph.keys.clear();
+  morph.indices.clear();
+  clear_controllers(morph);
   const int32_t version = in.read_i32();
   if (!in.ok() || version <= 0) return;
-  morph.targets.clear();
   uint32_t n = 0;
   if (in.read_count(n, 4) && n > 0) {
     reserve(in, morph.targets, n);
@@ -165,6 +173,7 @@ void read_body(io::IStream& in, Material& material) {
     if (!in.ok()) return;
     for (std::string& texture : names) material.add_texture_name(std::move(texture));
   }
+  clear_controllers(material);
   material.read_controllers(in);
 }
 
@@ -179,6 +188,7 @@ void write_body(io::OStream& out, const Object& object) {
 }
 
 void read_body(io::IStream& in, Object& object) {
+  object.discrete = false;
   const int32_t version = in.read_i32();
   if (!in.ok()) return;
   read_body(in, object.mesh);

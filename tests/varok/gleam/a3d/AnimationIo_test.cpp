@@ -87,12 +87,15 @@ TEST(AnimationIoTest, VersionsOfTheBodies) {
   // Object 0: the morph of version 0 is followed by the material, and no discrete part follows.
   Object o;
   o.discrete = true;
+  o.morph.targets.resize(2);
+  o.morph.add_controller(make_refs<MorphTimeController>());
   const Bytes object0 = u32(0) + empty_mesh + morph_v0 + material(3, 1) + transformation();
   EXPECT_TRUE(read_back(object0 + "tail", [&](io::IStream& in) {
     read_body(in, o);
     EXPECT_EQ(in.bytes_left(), 4);
   }));
   EXPECT_EQ(o.material.blend_mode(), 1);
+  EXPECT_FALSE(o.discrete);
   EXPECT_TRUE(o.morph.targets.empty() && o.morph.keys.empty() && o.morph.controllers().empty());
   // Animation 0 has no named controllers, whatever follows.
   Animation a;
