@@ -8,12 +8,13 @@
 #include "src/varok/Log.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/a3d/AnimationIo.h"
 
 namespace varok::game::lib {
 
 namespace {
 
-ImagesCache::AnimationLoader g_animation_loader = nullptr;
+ImagesCache::AnimationLoader g_animation_loader = &gleam::a3d::load_animation;
 
 void log_information(const std::string& text) {
   LogLine line = log_unnamed_information().begin_line();

@@ -54,7 +54,7 @@ class ImagesCache {
   // The shadow image of that name; empty without a reader or file.
   std::shared_ptr<Gleam::Image> shadow_image(const std::string& name);
 
-  // The a3d loader installs itself here; until one does, every animation fails to load.
+  // The .a3d file loader unless replaced (tests); with none, every animation fails to load.
   static void set_animation_loader(AnimationLoader loader);
 
  private:

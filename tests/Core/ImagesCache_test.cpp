@@ -9,6 +9,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/a3d/AnimationIo.h"
 #include "support/PakFiles.h"
 #include "support/TempFolder.h"
 
@@ -127,6 +128,16 @@ TEST_F(ImagesCacheTest, AnimationsComeFromTheInstalledLoaderOnce) {
   EXPECT_EQ(cache.animation("fx/b.a3d"), nullptr);
   EXPECT_EQ(cache.animation("fx/b.a3d"), nullptr);
   EXPECT_EQ(loads, 2);
+}
+
+TEST_F(ImagesCacheTest, AnimationsFromA3dFiles) {
+  ImagesCache::set_animation_loader(&gleam::a3d::load_animation);
+  const std::string path = std::string(VAROK_REPOSITORY) + "/data/anim/pulse.a3d";
+  const auto pulse = cache.animation(path);
+  ASSERT_NE(pulse, nullptr);
+  EXPECT_EQ(pulse->objects().size(), 1u);
+  EXPECT_FLOAT_EQ(pulse->duration(), 1.5f);
+  EXPECT_EQ(cache.animation(path), pulse);
 }
 
 TEST_F(ImagesCacheTest, AddRemoveAndMergeWithoutOverwrite) {
