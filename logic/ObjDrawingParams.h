@@ -36,6 +36,14 @@ struct ObjDrawingImageParams {
   bool reflection_hor = false;
   bool reflection_ver = false;
   float alpha = 1.0f;
+  // Recolouring of the picture (the colour filter of the scene drawing); the defaults leave it
+  // as it is. `alpha` above is the filter's alpha factor. Not part of the stored form.
+  float brightness = 0.0f;
+  float contrast = 0.0f;
+  float saturation = 0.0f;
+  float hue = 0.0f;  // one full turn per 2
+  bool colorize = false;
+  int32_t colorize_color[3] = {};  // red, green, blue of the tint
 
   // Turns the quad about its centre to the angle (radians), from its unrotated form.
   void set_angle(float new_angle);
