@@ -1,5 +1,7 @@
 #include "logic/ObjDrawingParams.h"
 
+#include <cstring>
+
 #include "logic/StreamHelpers.h"
 #include "src/varok/Stream.h"
 
@@ -122,6 +124,17 @@ void read_bits(io::IStream& in, std::vector<bool>& bits) {
     }
     bits.push_back(bit != 0);
   }
+}
+
+int32_t ObjDrawingParams::colorize_color(int channel) const {
+  int32_t value = 0;
+  std::memcpy(&value, block + 4 * channel, sizeof value);
+  return value;
+}
+
+void ObjDrawingParams::set_colorize_color(int32_t red, int32_t green, int32_t blue) {
+  const int32_t channels[3] = {red, green, blue};
+  std::memcpy(block, channels, sizeof channels);
 }
 
 }  // namespace varok::game::logic

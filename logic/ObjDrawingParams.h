@@ -60,6 +60,24 @@ struct ObjDrawingParams {
   float alpha = 1.0f;
 
   void reset() { *this = ObjDrawingParams(); }
+
+  // The recolouring of the picture that the stored form carries: brightness, contrast,
+  // saturation, hue (one turn per 2) and alpha in values 0-4 (0 changes nothing; alpha scales by
+  // 1 + alpha), the tint switch in the flag and the tint's red, green and blue in the block.
+  float& brightness() { return values[0]; }
+  float& contrast() { return values[1]; }
+  float& saturation() { return values[2]; }
+  float& hue() { return values[3]; }
+  float& filter_alpha() { return values[4]; }
+  float brightness() const { return values[0]; }
+  float contrast() const { return values[1]; }
+  float saturation() const { return values[2]; }
+  float hue() const { return values[3]; }
+  float filter_alpha() const { return values[4]; }
+  bool colorize() const { return flag != 0; }
+  void set_colorize(bool on) { flag = on ? 1 : 0; }
+  int32_t colorize_color(int channel) const;
+  void set_colorize_color(int32_t red, int32_t green, int32_t blue);
   ObjDrawingImageParams image_params() const { return {size, pivot}; }
 
   // The anchor as a fraction of the bounding box of the picture turned by the angle. A picture

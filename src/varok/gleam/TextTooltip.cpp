@@ -17,6 +17,21 @@ constexpr int kFallbackSize = 14;
 constexpr int kAnsiCharset = 0;
 }  // namespace
 
+Gleam::Font* tooltip_font(const std::string& path, std::unique_ptr<Gleam::SysFont>& fallback) {
+  try {
+    return skin_access().font(path + "/font");
+  } catch (const std::exception&) {
+    fallback = std::make_unique<Gleam::SysFont>(Gleam::GetMediaHost(), kFallbackFace, kFallbackSize, kAnsiCharset,
+                                                false, false, false);
+    return fallback.get();
+  }
+}
+
+int default_tooltip_text_width() {
+  const AppAccess* app = find_app_access();
+  return (app != nullptr ? app->size().width : 0) / 3;
+}
+
 struct TextTooltip::Impl {
   TextTooltip* owner = nullptr;
   std::shared_ptr<StaticText> text = std::make_shared<StaticText>();
@@ -41,15 +56,7 @@ TextTooltip::TextTooltip(const std::string& path, const std::u16string& text)
     const std::string key = to_narrow(text);
     label.set_text(skin.text_exist(key) ? skin.text(key) : text);
   }
-  Gleam::Font* font = nullptr;
-  try {
-    font = skin.font(path + "/font");
-  } catch (const std::exception&) {
-    m_impl->fallback_font = std::make_unique<Gleam::SysFont>(Gleam::GetMediaHost(), kFallbackFace, kFallbackSize,
-                                                             kAnsiCharset, false, false, false);
-    font = m_impl->fallback_font.get();
-  }
-  label.set_font(font);
+  label.set_font(tooltip_font(path, m_impl->fallback_font));
   label.set_color(skin.color(path + "/text"));
   layout();
 }
@@ -62,12 +69,7 @@ std::shared_ptr<TextTooltip> TextTooltip::create(const std::string& path, const 
 
 void TextTooltip::layout() {
   Impl& d = *m_impl;
-  int width = d.width;
-  if (width == 0) {
-    const AppAccess* app = find_app_access();
-    width = (app != nullptr ? app->size().width : 0) / 3;
-  }
-  d.text->set_dimensions({width, 0});
+  d.text->set_dimensions({d.width != 0 ? d.width : default_tooltip_text_width(), 0});
   d.text->fit_to_text();
   set_content(d.text);
   const int left = padding_left() + d.extra_left;

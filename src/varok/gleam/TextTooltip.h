@@ -9,11 +9,18 @@
 
 namespace Gleam {
 class Font;
-}
+class SysFont;
+}  // namespace Gleam
 
 namespace varok::gleam {
 
 class StaticText;
+
+// The language skin's font of path + "/font"; when reading it fails in any way, a SansSerif 14
+// system font is made into `fallback` (the caller keeps it) and used instead.
+Gleam::Font* tooltip_font(const std::string& path, std::unique_ptr<Gleam::SysFont>& fallback);
+// The width tooltip texts wrap at unless told otherwise: a third of the application's width.
+int default_tooltip_text_width();
 
 class TextTooltip : public Tooltip {
  public:

@@ -18,6 +18,7 @@
 
 namespace Gleam {
 class Font;
+class Graphics;
 class ImageFont;
 class MemoryImage;
 class ResourceManager;
@@ -36,6 +37,10 @@ class AnimationRender {
   const std::string& requested_path() const { return m_requested; }
   void set_requested_path(const std::string& path) { m_requested = path; }
   void add_time(float /*seconds*/) {}
+  void set_position(math::Point2<float> /*position*/) {}
+  void render(Gleam::Graphics& /*g*/) {}
+  // The pixel drawn at a point relative to the position; nothing is drawn, so nothing is hit.
+  uint32_t hit(math::Point2<int> /*point*/) const { return 0; }
 
  private:
   std::string m_requested;
