@@ -47,6 +47,20 @@ class AlphaTint {
   bool m_tint;
 };
 
+// The pixels as they are: a normal-mode draw onto a cleared picture would take every channel
+// through the blend, a step darker, and drop the colour of transparent pixels.
+void copy_into(Gleam::MemoryImage& target, Gleam::MemoryImage& source, math::Point2<int> at) {
+  const uint32_t* from = source.GetBits();
+  uint32_t* to = target.GetBits();
+  if (from == nullptr || to == nullptr) return;
+  const int x0 = std::max(0, -at.x), x1 = std::min(source.Width(), target.Width() - at.x);
+  const int y0 = std::max(0, -at.y), y1 = std::min(source.Height(), target.Height() - at.y);
+  for (int y = y0; y < y1 && x0 < x1; ++y)
+    std::memcpy(to + (y + at.y) * target.Width() + at.x + x0, from + y * source.Width() + x0,
+                static_cast<size_t>(x1 - x0) * 4);
+  target.MarkBitsChanged();
+}
+
 math::Point2<int> snapped(math::Vector2<float> p) { return {static_cast<int>(p.x), static_cast<int>(p.y)}; }
 
 }  // namespace
@@ -130,8 +144,7 @@ std::vector<std::shared_ptr<Gleam::MemoryImage>> line_images_of(gleam::TextSpot&
         placed = std::make_shared<Gleam::MemoryImage>();
         placed->CreateBlank(line->Width() + offset.x, line->Height() + offset.y);
         placed->ClearAll();
-        Gleam::Graphics g(placed.get());
-        g.DrawImage(line.get(), offset.x, offset.y);
+        copy_into(*placed, *line, offset);
       }
     }
     if (placed)
@@ -219,14 +232,16 @@ void draw_triangle_outline(Gleam::Graphics& g, const math::Vector2<float>& a, co
 }
 
 void place_tooltip(gleam::TextTooltip& tooltip, int x, int y, int offset, const math::Rect2<int>& bounds) {
-  // Each pass either places the tooltip or mirrors it; a mirrored one is placed in the next pass,
-  // so this ends after at most two mirrorings.
+  // Each pass either places the tooltip or mirrors it; a mirrored one is placed in the next pass.
+  // A tooltip without a frame picture keeps its mirror flags when mirrored, so the sides asked
+  // for are remembered here: otherwise it would be mirrored again and again.
+  bool turned_left_right = false, turned_top_bottom = false;
   for (;;) {
     if (bounds.height() < 2 * tooltip.dimensions().height) tooltip.set_layout_value(bounds.height() * 2 / 3);
     const int w = tooltip.dimensions().width;
     const int h = tooltip.dimensions().height;
-    const bool left_right = tooltip.is_mirrored_horizontally();
-    const bool top_bottom = tooltip.is_mirrored_vertically();
+    const bool left_right = tooltip.is_mirrored_horizontally() || turned_left_right;
+    const bool top_bottom = tooltip.is_mirrored_vertically() || turned_top_bottom;
     if (left_right && !top_bottom) return tooltip.set_position({x - offset, y - h});
     if (!left_right && top_bottom) return tooltip.set_position({x + offset - w, y});
     if (left_right && top_bottom) return tooltip.set_position({x - offset, y});
@@ -241,16 +256,15 @@ void place_tooltip(gleam::TextTooltip& tooltip, int x, int y, int offset, const 
       corrected = true;
     }
     if (corrected) return tooltip.set_position(p);
-    bool mirrored = false;
     if (p.x < bounds.left) {
       tooltip.mirror_horizontally();
-      mirrored = true;
+      turned_left_right = true;
     }
     if (p.y < bounds.top) {
       tooltip.mirror_vertically();
-      mirrored = true;
+      turned_top_bottom = true;
     }
-    if (!mirrored) return tooltip.set_position(p);
+    if (!turned_left_right && !turned_top_bottom) return tooltip.set_position(p);
   }
 }
 
