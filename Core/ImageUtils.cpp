@@ -11,6 +11,8 @@
 #include "src/varok/Error.h"
 #include "src/varok/Folder.h"
 #include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/TextSpot.h"
+#include "src/varok/gleam/TextTooltip.h"
 #include "src/varok/gleam/gui/Skin.h"
 
 namespace varok::game::lib {
@@ -45,6 +47,20 @@ class AlphaTint {
   bool m_tint;
 };
 
+// The pixels as they are: a normal-mode draw onto a cleared picture would take every channel
+// through the blend, a step darker, and drop the colour of transparent pixels.
+void copy_into(Gleam::MemoryImage& target, Gleam::MemoryImage& source, math::Point2<int> at) {
+  const uint32_t* from = source.GetBits();
+  uint32_t* to = target.GetBits();
+  if (from == nullptr || to == nullptr) return;
+  const int x0 = std::max(0, -at.x), x1 = std::min(source.Width(), target.Width() - at.x);
+  const int y0 = std::max(0, -at.y), y1 = std::min(source.Height(), target.Height() - at.y);
+  for (int y = y0; y < y1 && x0 < x1; ++y)
+    std::memcpy(to + (y + at.y) * target.Width() + at.x + x0, from + y * source.Width() + x0,
+                static_cast<size_t>(x1 - x0) * 4);
+  target.MarkBitsChanged();
+}
+
 math::Point2<int> snapped(math::Vector2<float> p) { return {static_cast<int>(p.x), static_cast<int>(p.y)}; }
 
 }  // namespace
@@ -78,6 +94,65 @@ std::shared_ptr<Gleam::MemoryImage> make_silhouette(Gleam::MemoryImage& image, i
     to[i] = static_cast<uint32_t>((alpha * static_cast<int>(from[i] >> 24)) >> 8) << 24;
   silhouette->MarkBitsChanged();
   return silhouette;
+}
+
+std::shared_ptr<gleam::TextSpot> make_text_spot(const std::u16string& text, Gleam::Font* font,
+                                                const Gleam::Color& colour, int width, bool word_break) {
+  auto spot = std::make_shared<gleam::TextSpot>();
+  spot->set_word_break(word_break);
+  spot->set_position({0, 0});
+  spot->set_dimensions({width, 0});
+  spot->set_color(colour);
+  spot->set_font(font);
+  spot->set_align(1);
+  spot->set_text(text);
+  spot->fit_to_text();
+  return spot;
+}
+
+std::shared_ptr<Gleam::MemoryImage> make_text_line_image(const std::u16string& text, Gleam::Font* font,
+                                                         const Gleam::Color& colour, int width, bool word_break) {
+  std::shared_ptr<gleam::TextSpot> spot = make_text_spot(text, font, colour, width, word_break);
+  auto image = std::make_shared<Gleam::MemoryImage>();
+  image->CreateBlank(spot->dimensions().width, spot->dimensions().height);
+  image->ClearAll();
+  Gleam::Graphics g(image.get());
+  spot->draw(g);
+  return image;
+}
+
+std::vector<std::shared_ptr<Gleam::MemoryImage>> make_text_line_images(const std::u16string& text, Gleam::Font* font,
+                                                                       const Gleam::Color& colour, int width,
+                                                                       bool word_break) {
+  return line_images_of(*make_text_spot(text, font, colour, width, word_break), font, colour, width, word_break);
+}
+
+std::vector<std::shared_ptr<Gleam::MemoryImage>> line_images_of(gleam::TextSpot& spot, Gleam::Font* font,
+                                                                const Gleam::Color& colour, int width,
+                                                                bool word_break) {
+  std::vector<std::shared_ptr<Gleam::MemoryImage>> images;
+  const int count = spot.line_count();
+  for (int n = 0; n < count; ++n) {
+    std::shared_ptr<Gleam::MemoryImage> line = make_text_line_image(spot.line_text(n), font, colour, width, word_break);
+    if (!line) expect_failed("text_image");
+    std::shared_ptr<Gleam::MemoryImage> placed;
+    if (line) {
+      const math::Point2<int> offset = spot.line_offset(n);
+      if (offset.x == 0 && offset.y == 0) {
+        placed = line;
+      } else {
+        placed = std::make_shared<Gleam::MemoryImage>();
+        placed->CreateBlank(line->Width() + offset.x, line->Height() + offset.y);
+        placed->ClearAll();
+        copy_into(*placed, *line, offset);
+      }
+    }
+    if (placed)
+      images.push_back(std::move(placed));
+    else
+      expect_failed("line_image");
+  }
+  return images;
 }
 
 void darken_rect(Gleam::Graphics& g, const math::Rect2<int>& rect, int alpha) {
@@ -153,6 +228,43 @@ void draw_triangle_outline(Gleam::Graphics& g, const math::Vector2<float>& a, co
     const math::Vector2<float>& from = vertices[k];
     const math::Vector2<float>& to = vertices[(k + 1) % 3];
     g.DrawLine(static_cast<int>(from.x), static_cast<int>(from.y), static_cast<int>(to.x), static_cast<int>(to.y));
+  }
+}
+
+void place_tooltip(gleam::TextTooltip& tooltip, int x, int y, int offset, const math::Rect2<int>& bounds) {
+  // Each pass either places the tooltip or mirrors it; a mirrored one is placed in the next pass.
+  // A tooltip without a frame picture keeps its mirror flags when mirrored, so the sides asked
+  // for are remembered here: otherwise it would be mirrored again and again.
+  bool turned_left_right = false, turned_top_bottom = false;
+  for (;;) {
+    if (bounds.height() < 2 * tooltip.dimensions().height) tooltip.set_layout_value(bounds.height() * 2 / 3);
+    const int w = tooltip.dimensions().width;
+    const int h = tooltip.dimensions().height;
+    const bool left_right = tooltip.is_mirrored_horizontally() || turned_left_right;
+    const bool top_bottom = tooltip.is_mirrored_vertically() || turned_top_bottom;
+    if (left_right && !top_bottom) return tooltip.set_position({x - offset, y - h});
+    if (!left_right && top_bottom) return tooltip.set_position({x + offset - w, y});
+    if (left_right && top_bottom) return tooltip.set_position({x - offset, y});
+    math::Point2<int> p{x + offset - w, y - h};
+    bool corrected = false;
+    if (p.x + w > bounds.right) {
+      p.x = bounds.right - w;
+      corrected = true;
+    }
+    if (p.y + h > bounds.bottom) {
+      p.y = bounds.bottom - h;
+      corrected = true;
+    }
+    if (corrected) return tooltip.set_position(p);
+    if (p.x < bounds.left) {
+      tooltip.mirror_horizontally();
+      turned_left_right = true;
+    }
+    if (p.y < bounds.top) {
+      tooltip.mirror_vertically();
+      turned_top_bottom = true;
+    }
+    if (!turned_left_right && !turned_top_bottom) return tooltip.set_position(p);
   }
 }
 

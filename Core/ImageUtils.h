@@ -4,16 +4,23 @@
 // and triangles, index wrapping and PNG output.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Rect.h"
 #include "src/varok/math/Rect.h"
 
 namespace Gleam {
+class Font;
 class Graphics;
 class Image;
 class MemoryImage;
 }  // namespace Gleam
+
+namespace varok::gleam {
+class TextSpot;
+class TextTooltip;
+}  // namespace varok::gleam
 
 namespace varok::game::lib {
 
@@ -30,6 +37,23 @@ std::shared_ptr<Gleam::MemoryImage> copy_image(Gleam::MemoryImage& source);
 bool set_rows(Gleam::Image& image, int rows);
 // Black, with each alpha scaled by alpha / 256.
 std::shared_ptr<Gleam::MemoryImage> make_silhouette(Gleam::MemoryImage& image, int alpha);
+
+// A text laid out at the width with centred lines, the spot as large as the laid-out text.
+std::shared_ptr<gleam::TextSpot> make_text_spot(const std::u16string& text, Gleam::Font* font,
+                                                const Gleam::Color& colour, int width, bool word_break);
+// The laid-out text drawn into a picture of its size.
+std::shared_ptr<Gleam::MemoryImage> make_text_line_image(const std::u16string& text, Gleam::Font* font,
+                                                         const Gleam::Color& colour, int width, bool word_break);
+// One picture per laid-out line, so that the lines can be shown one by one; a line with an
+// offset gets a picture larger by the offset with the line drawn at the offset.
+std::vector<std::shared_ptr<Gleam::MemoryImage>> make_text_line_images(const std::u16string& text, Gleam::Font* font,
+                                                                       const Gleam::Color& colour, int width,
+                                                                       bool word_break);
+// The same for the lines of a spot laid out already.
+std::vector<std::shared_ptr<Gleam::MemoryImage>> line_images_of(gleam::TextSpot& spot, Gleam::Font* font,
+                                                                const Gleam::Color& colour, int width,
+                                                                bool word_break);
+
 void darken_rect(Gleam::Graphics& g, const math::Rect2<int>& rect, int alpha);
 
 // Drawing with an alpha (0..255): the image tinted white with that alpha. The subpixel forms take
@@ -56,6 +80,12 @@ void draw_circle(Gleam::Graphics& g, const Circle& circle, const Gleam::Color& c
 // Leaves the colour set.
 void draw_triangle_outline(Gleam::Graphics& g, const math::Vector2<float>& a, const math::Vector2<float>& b,
                            const math::Vector2<float>& c, const Gleam::Color& color);
+
+// Beside the point, its tail `offset` pixels from the frame's edge, inside the bounds: an
+// unmirrored tooltip that crosses the right or bottom edge is pushed back in; one that would
+// cross the left or top edge opens the other way instead. A tooltip taller than half the bounds
+// is laid out again at two thirds of the bounds' height.
+void place_tooltip(gleam::TextTooltip& tooltip, int x, int y, int offset, const math::Rect2<int>& bounds);
 
 // Writes a PNG, making the missing folders of the path; false (and a report) when it cannot.
 bool save_image(const std::string& path, Gleam::MemoryImage& image);

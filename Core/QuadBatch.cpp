@@ -4,8 +4,11 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/TriangleVertex.h"
 #include "src/varok/Error.h"
+#include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/AnimationSpot.h"
 
 namespace varok::game::gui {
 
@@ -46,6 +49,31 @@ void rotate(Gleam::TriangleVertex& p, float cx, float cy, float angle) {
 }
 
 }  // namespace
+
+void item_from_spot(QuadItem& item, const gleam::AnimationSpot& spot) {
+  if (spot.image() == nullptr) return;
+  math::Vector2<float> offset;
+  if (const std::shared_ptr<gleam::AnimationData>& data = spot.animation_data()) {
+    const gleam::AnimationFrame& frame = data->frame(static_cast<unsigned>(spot.current_frame()));
+    offset = {static_cast<float>(frame.offset_x), static_cast<float>(frame.offset_y)};
+  }
+  if (spot.mirror()) expect_failed("!anim_spot.mirrored()");
+  const Gleam::Rect& source = spot.source_rect();
+  item.image_holder.reset();
+  item.image = spot.image();
+  item.left = static_cast<float>(source.x);
+  item.top = static_cast<float>(source.y);
+  item.right = static_cast<float>(source.x + source.width);
+  item.bottom = static_cast<float>(source.y + source.height);
+  item.position = spot.float_position() + offset;
+  if (spot.angle() != 0) {
+    item.rotation_centre = {static_cast<float>(source.width) / 2, static_cast<float>(source.height) / 2};
+    item.angle = spot.angle();
+  }
+  if (spot.scale() != 1) item.scale = spot.scale();
+  if (spot.alpha() != 1) item.alpha = static_cast<int32_t>(spot.alpha() * 255);
+  if (spot.is_additive()) item.additive = true;
+}
 
 struct QuadBatch::Impl {
   std::vector<QuadItem> items;

@@ -12,6 +12,10 @@ class Graphics;
 class Image;
 }  // namespace Gleam
 
+namespace varok::gleam {
+class AnimationSpot;
+}
+
 namespace varok::game::gui {
 
 struct QuadItem {
@@ -30,6 +34,11 @@ struct QuadItem {
   int32_t alpha = 255;
   bool additive = false;
 };
+
+// The spot's current frame as a quad: its image, source rectangle, placement, turn, scale, alpha
+// and blending. A quad cannot be mirrored: a mirrored spot is reported and drawn unmirrored. A
+// spot without an image leaves the item as it was.
+void item_from_spot(QuadItem& item, const gleam::AnimationSpot& spot);
 
 class QuadBatch {
  public:

@@ -105,6 +105,17 @@ Vector2F string_to_vector2f(std::string_view text) {
   return {leading_float(text.substr(0, semicolon)), leading_float(text.substr(semicolon + 1))};
 }
 
+std::array<int, 3> string_to_ints3(std::string_view text) {
+  std::array<int, 3> parts{leading_int(text), 0, 0};
+  for (size_t k = 1; k < parts.size(); ++k) {
+    const size_t semicolon = text.find(';');
+    if (semicolon == std::string_view::npos) break;
+    text.remove_prefix(semicolon + 1);
+    parts[k] = leading_int(text);
+  }
+  return parts;
+}
+
 std::string vector2i_to_string(const Vector2I& v) { return to_string(v.x) + "; " + to_string(v.y); }
 
 std::string vector2f_to_string(const Vector2F& v) { return to_string(v.x) + "; " + to_string(v.y); }

@@ -2,6 +2,7 @@
 // Reading and writing the values of the object documents: typed attribute look-ups with defaults
 // and required keys, integer and float pairs in their "x;y" text form, enumeration tables, and
 // element paths of the editable node tree.
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,8 @@ float attribute_float(const gleam::XmlAttributesReader& reader, const std::strin
 // one). With `report`, a text without ";" is reported as "incorrect string for Vector2I: ".
 Vector2I string_to_vector2i(std::string_view text, bool report);
 Vector2F string_to_vector2f(std::string_view text);
+// "x;y;z": leading numbers as above, a part without its ";" reads 0. No report.
+std::array<int, 3> string_to_ints3(std::string_view text);
 // "x; y", floats in the default form of a text stream (six significant digits).
 std::string vector2i_to_string(const Vector2I& v);
 std::string vector2f_to_string(const Vector2F& v);

@@ -8,12 +8,18 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/media/SysFont.h"
 #include "logic/LogCapture.h"
 #include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/TextSpot.h"
+#include "src/varok/gleam/TextTooltip.h"
 #include "src/varok/gleam/gui/Skin.h"
+#include "support/FontTestHost.h"
 #include "support/Pictures.h"
 #include "support/ReferenceDecoders.h"
 #include "support/RunProgram.h"
+#include "support/ScreenTestApp.h"
+#include "support/SpotTestFont.h"
 #include "support/TempFolder.h"
 
 namespace varok::game::lib {
@@ -226,6 +232,130 @@ TEST(ImageUtilsTest, SetRowsLaysTheSkinsFramesOutAgain) {
   // Without a skin only the image changes.
   EXPECT_TRUE(set_rows(*strip, 2));
   EXPECT_EQ(strip->rows, 2);
+}
+
+// The part of a picture at (x, y) of the given size.
+std::vector<uint32_t> part_of(Gleam::MemoryImage& image, int x, int y, int w, int h) {
+  std::vector<uint32_t> part;
+  for (int row = y; row < y + h; ++row)
+    for (int col = x; col < x + w; ++col) part.push_back(image.GetBits()[row * image.Width() + col]);
+  return part;
+}
+
+TEST(ImageUtilsTest, EachLaidOutLineGetsAPictureOfItsOwn) {
+  testing_support::SpotTestFont font;
+  font.paint = true;
+  const Gleam::Color blue(0, 0, 255);
+  // One line without offset: the picture is exactly that line's own.
+  const auto lines = make_text_line_images(u"one line", &font, blue, 200, false);
+  ASSERT_EQ(lines.size(), 1u);
+  const auto own = make_text_line_image(u"one line", &font, blue, 200, false);
+  EXPECT_EQ(lines[0]->Width(), own->Width());
+  EXPECT_EQ(lines[0]->Height(), own->Height());
+  EXPECT_EQ(PixelsOf(*lines[0]), PixelsOf(*own));
+  EXPECT_EQ(own->Width(), 80);
+  EXPECT_EQ(own->Height(), 12);
+  EXPECT_NE(PixelsOf(*own), PixelsOf(*MakeFilled(80, 12, 0)));
+
+  // Offsets: x indents the first line and each line after a break, y lies above the latter.
+  std::shared_ptr<gleam::TextSpot> spot = make_text_spot(u"first\\nsecond line", &font, blue, 200, false);
+  spot->set_line_offset(12, 20);
+  spot->set_dimensions({200, 0});
+  const auto offset_lines = line_images_of(*spot, &font, blue, 200, false);
+  struct Case {
+    const char16_t* text;
+    int dx, dy;
+  };
+  const Case cases[] = {{u"first", 12, 0}, {u"second line", 12, 20}};
+  ASSERT_EQ(offset_lines.size(), std::size(cases));
+  for (size_t n = 0; n < std::size(cases); ++n) {
+    const auto line = make_text_line_image(cases[n].text, &font, blue, 200, false);
+    Gleam::MemoryImage& placed = *offset_lines[n];
+    EXPECT_EQ(placed.Width(), line->Width() + cases[n].dx) << n;
+    EXPECT_EQ(placed.Height(), line->Height() + cases[n].dy) << n;
+    EXPECT_EQ(part_of(placed, cases[n].dx, cases[n].dy, line->Width(), line->Height()), PixelsOf(*line)) << n;
+    EXPECT_EQ(part_of(placed, 0, 0, cases[n].dx, placed.Height()),
+              std::vector<uint32_t>(static_cast<size_t>(cases[n].dx * placed.Height()), 0u))
+        << n;
+  }
+}
+
+// A two-line centred text in DejaVu Sans, its line pictures stacked into one sheet.
+TEST(ImageUtilsTest, TextLinePicturesMatchTheirGolden) {
+  testing_support::FontTestHost host;
+  Gleam::SysFont font(&host, "Arial", 12, 0, false, false, false);
+  const auto lines = make_text_line_images(u"Find the lantern\\nand the key", &font, Gleam::Color(40, 20, 120), 300,
+                                           false);
+  ASSERT_EQ(lines.size(), 2u);
+  int width = 0, height = 0;
+  for (const auto& line : lines) {
+    width = std::max(width, line->Width());
+    height += line->Height();
+  }
+  std::vector<uint32_t> sheet(static_cast<size_t>(width * height), 0u);
+  int top = 0;
+  for (const auto& line : lines) {
+    for (int y = 0; y < line->Height(); ++y)
+      for (int x = 0; x < line->Width(); ++x)
+        sheet[static_cast<size_t>((top + y) * width + x)] = line->GetBits()[y * line->Width() + x];
+    top += line->Height();
+  }
+  auto picture = MakePicture(width, height, sheet);
+  testing_support::ExpectMatchesGoldenAt(*picture, "Core/text_lines.png");
+}
+
+class PlaceTooltipTest : public testing::Test {
+ protected:
+  PlaceTooltipTest() { skin.fonts["tip/font"] = &font; }
+
+  testing_support::TestAppAccess app;
+  testing_support::TestSkin skin;
+  testing_support::TestSkin common{true};
+  testing_support::SpotTestFont font;
+};
+
+TEST_F(PlaceTooltipTest, TheTooltipStaysInsideOrOpensTheOtherWay) {
+  const math::Rect2<int> bounds{0, 0, 800, 600};
+  constexpr int kOffset = 10;
+  auto probe = gleam::TextTooltip::create("tip", u"hello");
+  const int w = probe->dimensions().width, h = probe->dimensions().height;
+  ASSERT_EQ(w, 50);
+  ASSERT_GT(h, 0);
+  struct Case {
+    const char* name;
+    int x, y;
+    math::Point2<int> placed;
+    bool left_right, top_bottom;
+  };
+  const Case cases[] = {
+      {"inside", 400, 300, {400 + kOffset - w, 300 - h}, false, false},
+      {"right edge: shifted", 795, 300, {800 - w, 300 - h}, false, false},
+      {"bottom edge: shifted", 400, 650, {400 + kOffset - w, 600 - h}, false, false},
+      {"left edge: mirrored", 20, 300, {20 - kOffset, 300 - h}, true, false},
+      {"top edge: mirrored", 400, 5, {400 + kOffset - w, 5}, false, true},
+      {"top-left corner: mirrored both ways", 20, 5, {20 - kOffset, 5}, true, true},
+  };
+  // A frame without a picture cannot flip, yet the tooltip opens the other way all the same.
+  auto frame = MakeFilled(6, 6, 0xFF808080);
+  for (const bool with_picture : {true, false}) {
+    if (with_picture)
+      common.images["tip"] = frame.get();
+    else
+      common.images.erase("tip");
+    for (const Case& c : cases) {
+      auto tip = gleam::TextTooltip::create("tip", u"hello");
+      place_tooltip(*tip, c.x, c.y, kOffset, bounds);
+      EXPECT_EQ(tip->position(), c.placed) << c.name << " " << with_picture;
+      EXPECT_EQ(tip->is_mirrored_horizontally(), c.left_right && with_picture) << c.name;
+      EXPECT_EQ(tip->is_mirrored_vertically(), c.top_bottom && with_picture) << c.name;
+    }
+  }
+  // Bounds lower than two tooltips: the text is laid out again, two thirds of their height wide.
+  auto tip = gleam::TextTooltip::create("tip", u"a b c d");
+  const int one_line = tip->dimensions().height;
+  place_tooltip(*tip, 400, 30, kOffset, {0, 0, 800, 20});
+  EXPECT_GT(tip->dimensions().height, 2 * one_line);
+  EXPECT_LE(tip->dimensions().width, 20);
 }
 
 }  // namespace

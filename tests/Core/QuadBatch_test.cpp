@@ -19,7 +19,10 @@
 #include "framework/raster16/SpanWalkers16.h"
 #include "logic/LogCapture.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/AnimationSpot.h"
 #include "support/Pictures.h"
+#include "support/ScreenTestApp.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "support/ThreeDApp.h"
@@ -108,6 +111,71 @@ TEST_F(QuadBatchTest, NormalQuadsOfARunComeBeforeItsAdditiveOnes) {
   EXPECT_EQ(target.calls[1].mode, 1);
   EXPECT_EQ(target.calls[1].vertices[0].x, 50);
   EXPECT_EQ(g.GetDrawMode(), 0);
+}
+
+// Two frames in a 20 x 8 picture, the second trimmed and placed at (3, 4) of its box.
+class TrimmedFrames : public gleam::AnimationData {
+ public:
+  unsigned frame_count() const override { return 2; }
+  const gleam::AnimationFrameSize& frame_size() const override { return m_size; }
+  const gleam::AnimationFrame& frame(unsigned index) const override { return m_frames[index % 2]; }
+
+ private:
+  gleam::AnimationFrameSize m_size{10, 8};
+  gleam::AnimationFrame m_frames[2] = {{0, 0, 0, 0, 10, 8}, {3, 4, 12, 1, 18, 5}};
+};
+
+TEST(QuadItemFromSpot, TheSpotsCurrentFrameBecomesTheQuad) {
+  testing_support::TestSkin skin;
+  Gleam::MemoryImage strip{nullptr};
+  strip.CreateBlank(20, 8);
+  skin.animations[&strip] = std::make_shared<TrimmedFrames>();
+  struct Case {
+    const char* name;
+    float angle, scale, alpha;
+    bool additive, mirrored;
+    math::Vector2<float> rotation_centre;
+    int32_t item_alpha;
+  };
+  const Case cases[] = {
+      {"plain", 0, 1, 1, false, false, {}, 255},
+      {"turned, scaled, faded, additive", 0.5f, 2, 0.6f, true, false, {3, 2}, 153},
+      {"mirrored: drawn unmirrored", 0, 1, 1, false, true, {}, 255},
+  };
+  for (const Case& c : cases) {
+    gleam::AnimationSpot spot;
+    spot.set_image(&strip);
+    spot.set_play_time(0.2f);
+    spot.set_time(0.15f);
+    spot.set_float_position({5.5f, 6.25f});
+    spot.set_angle(c.angle);
+    spot.set_scale(c.scale);
+    spot.set_alpha(c.alpha);
+    spot.set_additive(c.additive);
+    spot.set_mirror(c.mirrored);
+    LogCapture log;
+    QuadItem item;
+    item.image_holder = std::make_shared<Gleam::MemoryImage>(nullptr);
+    item_from_spot(item, spot);
+    EXPECT_EQ(log.has("EXPECT: !anim_spot.mirrored()"), c.mirrored) << c.name;
+    EXPECT_EQ(item.image_holder, nullptr) << c.name;
+    EXPECT_EQ(item.image, &strip) << c.name;
+    EXPECT_EQ((std::vector<float>{item.left, item.top, item.right, item.bottom}), (std::vector<float>{12, 1, 18, 5}))
+        << c.name;
+    EXPECT_EQ(item.position, (math::Vector2<float>{5.5f + 3, 6.25f + 4})) << c.name;
+    EXPECT_EQ(item.rotation_centre, c.rotation_centre) << c.name;
+    EXPECT_EQ(item.angle, c.angle) << c.name;
+    EXPECT_EQ(item.scale, c.scale) << c.name;
+    EXPECT_EQ(item.alpha, c.item_alpha) << c.name;
+    EXPECT_EQ(item.additive, c.additive) << c.name;
+  }
+  // Without an image the item stays as it was.
+  gleam::AnimationSpot empty;
+  QuadItem item = quad(&strip, 1, 2, 3, 4);
+  item_from_spot(item, empty);
+  EXPECT_EQ(item.image, &strip);
+  EXPECT_EQ(item.position, (math::Vector2<float>{1, 2}));
+  EXPECT_EQ(item.right, 3);
 }
 
 // Vertices (x, y, u, v, colour) of the two triangles: (TL, TR, BL) and (TR, BL, BR).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "logic/LogCapture.h"
 #include "logic/XmlDoc.h"
 #include "src/varok/gleam/XmlNode.h"
@@ -208,6 +210,11 @@ TEST(XmlValues, PairsAndTables) {
   EXPECT_EQ(string_to_vector2f("abc"), (Vector2F{0, 0}));
   EXPECT_EQ(vector2f_to_string({0.1f, 1234567.0f}), "0.1; 1.23457e+06");
   EXPECT_EQ(vector2i_to_string({-1, 2}), "-1; 2");
+  using Ints3 = std::array<int, 3>;
+  for (const auto& [text, parts] : {std::pair{"1;2;3", Ints3{1, 2, 3}}, {"255; 128 ;7x", Ints3{255, 128, 7}},
+                                    {"4;5", Ints3{4, 5, 0}}, {"9", Ints3{9, 0, 0}}, {"", Ints3{0, 0, 0}},
+                                    {";;-6", Ints3{0, 0, -6}}, {"1;2;3;4", Ints3{1, 2, 3}}})
+    EXPECT_EQ(string_to_ints3(text), parts) << text;
 }
 
 }  // namespace

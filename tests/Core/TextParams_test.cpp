@@ -1,0 +1,81 @@
+#include "Core/TextParams.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/LogCapture.h"
+#include "src/varok/gleam/TextSpot.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+#include "support/ScreenTestApp.h"
+#include "support/SpotTestFont.h"
+#include "support/TempFolder.h"
+#include "varok/LogTestSupport.h"
+
+namespace varok::game::gui {
+namespace {
+
+using logic::test::LogCapture;
+
+TEST(TextParamsTest, ReadFromTheSettingsAndGivenToASpot) {
+  testing_support::TempFolder folder;
+  const std::string file = folder / "game.xml";
+  varok::test::write_text(file,
+                          "<game><title font_id=\"big\" color=\"200;100;50\" position=\"30;40\" dimensions=\"300;60\"/>"
+                          "<plain font_id=\"big\" position=\"1;2\" dimensions=\"3;4\"/></game>");
+  gleam::XmlAttributesReader reader;
+  ASSERT_TRUE(reader.load(file));
+  LogCapture log;
+  TextParams title;
+  title.read(reader, "title");
+  EXPECT_EQ(title.font_id, "big");
+  EXPECT_EQ(title.color, Gleam::Color(200, 100, 50, 255));
+  EXPECT_EQ(title.position, (math::Point2<int>{30, 40}));
+  EXPECT_EQ(title.dimensions, (math::Dimensions2{300, 60}));
+  EXPECT_EQ(log.count("EXPECT"), 0);
+
+  TextParams plain;
+  plain.color = Gleam::Color(1, 2, 3, 4);
+  plain.read(reader, "plain");
+  EXPECT_EQ(plain.color, Gleam::Color(0, 0, 0, 255)) << "no colour reads opaque black";
+  EXPECT_EQ(log.count("EXPECT: Not exists value for: plain/@color"), 1);
+  EXPECT_EQ(log.count("EXPECT"), 1);
+
+  testing_support::TestSkin skin;
+  testing_support::SpotTestFont font;
+  skin.fonts["big"] = &font;
+  gleam::TextSpot spot;
+  spot.set_text(u"abc");
+  TextParams::apply_to_spot(spot, title);
+  EXPECT_EQ(spot.position(), (math::Point2<int>{30, 40}));
+  EXPECT_EQ(spot.dimensions(), (math::Dimensions2{300, 60}));
+  EXPECT_EQ(spot.color(), Gleam::Color(200, 100, 50, 255));
+  EXPECT_EQ(spot.font(), &font);
+  // Centred lines: the three letters sit in the middle of the 300 pixels.
+  font.paint = false;
+  Gleam::MemoryImage canvas{nullptr};
+  canvas.CreateBlank(400, 120);
+  Gleam::Graphics g(&canvas);
+  spot.draw(g);
+  ASSERT_FALSE(font.drawn.empty());
+  EXPECT_EQ(font.drawn.front().x, 30 + (300 - 30) / 2);
+}
+
+TEST(TextParamsTest, AMissingFontIsTheSkinsError) {
+  testing_support::TestSkin skin;
+  TextParams params;
+  params.font_id = "absent";
+  gleam::TextSpot spot;
+  try {
+    TextParams::apply_to_spot(spot, params);
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("Font resource not found: absent"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace varok::game::gui
