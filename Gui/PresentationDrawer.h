@@ -1,0 +1,54 @@
+#pragma once
+// What one presentation of one object was prepared into: the picture as drawn (the image cache),
+// where it sits against the object's position, its frame data and the lazily found visible boxes
+// of its frames. The hit shape answers from exactly these, so that clicks follow the drawing.
+#include <memory>
+#include <vector>
+
+#include "logic/ObjDrawingParams.h"
+#include "logic/ObjsDataManager.h"
+#include "src/varok/gleam/AnimationData.h"
+#include "src/varok/math/Rect.h"
+
+namespace Gleam {
+class MemoryImage;
+}
+
+namespace varok::game::gui {
+
+using RectF = math::Rect2<float>;
+using RectI = math::Rect2<int>;
+
+// How much stronger the colour filter made the picture's alphas: the fifth of its values after
+// brightness, contrast, saturation and hue. Hit tests take pixel alphas as divided by (this + 1).
+inline float filter_alpha(const logic::ObjDrawingParams& params) { return params.values[4]; }
+
+// The whole screen, which rain and placed animations cover.
+RectF screen_box();
+
+class PresentationDrawer {
+ public:
+  logic::PresentationDataPtr presentation_data;
+  logic::ObjDrawingParams params;
+  std::shared_ptr<gleam::AnimationData> animation_orig_data;
+  std::shared_ptr<Gleam::MemoryImage> texture_prepared;
+  std::shared_ptr<Gleam::MemoryImage> image_cache;
+  logic::Vector2F image_cache_shift;
+  bool image_cache_shift_inited = false;
+  // Frame strips play from the cache itself; a still cache always shows frame 0.
+  int frame_index = 0;
+  std::vector<RectI> frames_visible_boxes;
+  // 0..1: how far a cyclic picture has scrolled across its output width.
+  float scroll_phase = 0.f;
+
+  int out_type() const;
+  bool has_frame_animation() const;
+  int current_frame() const { return has_frame_animation() ? frame_index : 0; }
+  // Frame 0 of the whole cache when there is no frame data.
+  gleam::AnimationFrame frame_record(unsigned index) const;
+  gleam::AnimationFrame current_frame_record() const { return frame_record(static_cast<unsigned>(current_frame())); }
+  logic::Vector2F draw_position(const logic::Vector2F& position) const;
+  RectF box(const logic::Vector2F& position) const;
+};
+
+}  // namespace varok::game::gui
