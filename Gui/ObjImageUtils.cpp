@@ -1,0 +1,157 @@
+#include "Gui/ObjImageUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/PresentationData.h"
+#include "src/varok/gleam/AnimationData.h"
+
+namespace varok::game::gui {
+
+void mirror_image_in_place(Gleam::MemoryImage& image, bool horizontal, bool vertical) {
+  if (!horizontal && !vertical) return;
+  const int w = image.Width(), h = image.Height();
+  uint32_t* bits = image.GetBits();
+  if (bits == nullptr || w <= 0 || h <= 0) return;
+  // Each pixel pairs with its mirror image; the pair is swapped from its first pixel in
+  // reading order, so every pixel moves once and those on the mirror axis stay.
+  const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+  for (size_t i = 0; i < count; ++i) {
+    const int x = static_cast<int>(i % static_cast<size_t>(w)), y = static_cast<int>(i / static_cast<size_t>(w));
+    const int mx = horizontal ? w - 1 - x : x, my = vertical ? h - 1 - y : y;
+    const size_t j = static_cast<size_t>(my) * static_cast<size_t>(w) + static_cast<size_t>(mx);
+    if (j > i) std::swap(bits[i], bits[j]);
+  }
+}
+
+SizeI rotated_size(int w, int h, float angle) {
+  const float c = std::cos(angle), s = std::sin(angle);
+  const auto fw = static_cast<float>(w), fh = static_cast<float>(h);
+  const float rw = std::fabs(fw * c) + std::fabs(fh * s);
+  const float rh = std::fabs(fh * c) + std::fabs(fw * s);
+  return {static_cast<int>(rw) + 1, static_cast<int>(rh) + 1};
+}
+
+std::optional<SizeI> fitted_size(int w, int h, const SizeI& max_size, int border) {
+  if (w <= 0 || h <= 0) return std::nullopt;
+  const int64_t room_w = std::max<int64_t>(0, int64_t{max_size.x} - 2 * int64_t{border});
+  const int64_t room_h = std::max<int64_t>(0, int64_t{max_size.y} - 2 * int64_t{border});
+  int64_t fw = std::min<int64_t>(room_w, w);
+  int64_t fh = std::min<int64_t>(room_h, h);
+  int64_t e = int64_t{w} * fh / h;
+  if (e > fw) {
+    fh = fh * fw / e;
+    e = fw;
+  }
+  if (e <= 0 || fh <= 0) return std::nullopt;
+  return SizeI{static_cast<int>(e), static_cast<int>(fh)};
+}
+
+std::shared_ptr<Gleam::MemoryImage> fit_image(const std::shared_ptr<Gleam::MemoryImage>& image,
+                                              const SizeI& max_size, int border) {
+  if (!image) return nullptr;
+  const std::optional<SizeI> size = fitted_size(image->Width(), image->Height(), max_size, border);
+  if (!size) return nullptr;
+  if (size->x == image->Width() && size->y == image->Height()) return image;
+  auto fitted = std::make_shared<Gleam::MemoryImage>();
+  fitted->CreateBlank(size->x, size->y);
+  fitted->ClearAll();
+  Gleam::Graphics g(fitted.get());
+  g.DrawImageStretched(image.get(), Gleam::Rect(0, 0, size->x, size->y),
+                       Gleam::Rect(0, 0, image->Width(), image->Height()));
+  return fitted;
+}
+
+std::array<float, 4> obj_image_scale(const gleam::AnimationData& frames, const logic::PresentationData& data) {
+  const gleam::AnimationFrameSize& size = frames.frame_size();
+  if (size.width <= 0 || size.height <= 0) return {};
+  const auto w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+  return {w, h, data.junction_point.x / w, data.junction_point.y / h};
+}
+
+logic::Vector2F random_point_in_half_box(const logic::Vector2F& size) {
+  const float hx = size.x / 2, hy = size.y / 2;
+  const logic::Vector2F corners[4] = {{-hx, -hy}, {1024 + hx, -hy}, {1024 + hx, 768 + hy}, {-hx, 768 + hy}};
+  // The left edge is never taken: the flights this serves come in from the other three.
+  const int i = std::rand() % 3;
+  // Scaled by the generator's own range, which here is far larger than 32767.
+  const float t = static_cast<float>(static_cast<double>(std::rand()) / RAND_MAX);
+  const logic::Vector2F from = corners[i], to = corners[i + 1];
+  const logic::Vector2F d{to.x - from.x, to.y - from.y};
+  const float length = std::sqrt(d.x * d.x + d.y * d.y);
+  if (length <= 0) return from;
+  return {from.x + d.x / length * (length * t), from.y + d.y / length * (length * t)};
+}
+
+namespace {
+
+std::string& prefix_storage() {
+  static std::string prefix;
+  return prefix;
+}
+
+bool is_dot_dot(const std::string& path, size_t begin, size_t end) {
+  return end - begin == 2 && path.compare(begin, 2, "..") == 0;
+}
+
+}  // namespace
+
+std::string normalized_data_path(const std::string& path_in, const std::string& current_dir) {
+  if (path_in.empty()) return path_in;
+  std::string path = path_in[0] == '.' ? current_dir + "/" + path_in : path_in;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (path.back() != '/') path += '/';
+  const size_t root = path.size() > 2 && path[0] != '/' && path[1] == ':' ? 2 : 0;
+  // Each "/.." that ends a component takes the component before it and one slash with it.
+  size_t search = root;
+  for (;;) {
+    const size_t at = path.find("/..", search);
+    if (at == std::string::npos) break;
+    const size_t after = at + 3;
+    if (after < path.size() && path[after] != '/') {
+      search = at + 1;
+      continue;
+    }
+    if (at <= root) {
+      search = at + 1;
+      continue;
+    }
+    const size_t slash = path.rfind('/', at - 1);
+    const size_t begin = slash == std::string::npos || slash < root ? root : slash + 1;
+    const bool leading_dot = begin == 0 && at - begin == 1 && path[0] == '.';
+    if (is_dot_dot(path, begin, at) || leading_dot || begin == at) {
+      search = at + 1;
+      continue;
+    }
+    path.erase(begin, after - begin + (after < path.size() ? 1 : 0));
+    search = begin > root ? begin - 1 : root;
+  }
+  return path.empty() ? std::string(".") : path;
+}
+
+void set_data_path_prefix(const std::string& path) {
+  std::error_code error;
+  const std::string current = std::filesystem::current_path(error).string();
+  prefix_storage() = normalized_data_path(path, current);
+}
+
+const std::string& data_path_prefix() { return prefix_storage(); }
+
+std::string prefix_with_data_dir(const std::string& path) { return prefix_storage() + path; }
+
+math::Rect2<float> rect_from_pos_size_f(const logic::Vector2F& pos, const logic::Vector2F& size) {
+  return {pos.x, pos.y, pos.x + size.x, pos.y + size.y};
+}
+
+logic::Vector2F rect_size_f(const math::Rect2<float>& rect) { return {rect.right - rect.left, rect.bottom - rect.top}; }
+
+math::Rect2<int> whole_image_rect(Gleam::MemoryImage& image) { return {0, 0, image.Width(), image.Height()}; }
+
+float cos_float(float angle) { return std::cos(angle); }
+
+}  // namespace varok::game::gui

@@ -1,0 +1,143 @@
+#include "Gui/ObjImageUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <optional>
+#include <string>
+
+#include "framework/graphics/MemoryImage.h"
+#include "logic/PresentationData.h"
+#include "src/varok/gleam/AnimationData.h"
+
+namespace varok::game::gui {
+namespace {
+
+std::shared_ptr<Gleam::MemoryImage> numbered(int w, int h) {
+  auto image = std::make_shared<Gleam::MemoryImage>();
+  image->CreateBlank(w, h);
+  uint32_t* bits = image->GetBits();
+  for (int i = 0; i < w * h; ++i) bits[i] = 0xff000000u | static_cast<uint32_t>(i);
+  return image;
+}
+
+uint32_t pixel(Gleam::MemoryImage& image, int x, int y) { return image.GetBits()[y * image.Width() + x] & 0xffffffu; }
+
+TEST(ObjImageUtils, MirroringMovesEveryPixelToItsImage) {
+  struct Case {
+    int w, h;
+    bool hor, ver;
+  };
+  const Case cases[] = {{3, 3, true, true}, {4, 3, true, false}, {3, 4, false, true}, {5, 2, true, true}, {1, 1, true, true}};
+  for (const Case& c : cases) {
+    auto image = numbered(c.w, c.h);
+    mirror_image_in_place(*image, c.hor, c.ver);
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        const int sx = c.hor ? c.w - 1 - x : x, sy = c.ver ? c.h - 1 - y : y;
+        ASSERT_EQ(pixel(*image, x, y), static_cast<uint32_t>(sy * c.w + sx)) << c.w << "x" << c.h << " " << x << "," << y;
+      }
+  }
+  // No flag, no change.
+  auto image = numbered(3, 2);
+  mirror_image_in_place(*image, false, false);
+  EXPECT_EQ(pixel(*image, 0, 0), 0u);
+  EXPECT_EQ(pixel(*image, 2, 1), 5u);
+}
+
+TEST(ObjImageUtils, PicturesFitIntoTheirPanel) {
+  struct Case {
+    int w, h, max_w, max_h, border;
+    std::optional<SizeI> fitted;
+  };
+  const Case cases[] = {
+      {200, 100, 120, 120, 10, SizeI{100, 50}},
+      {50, 40, 120, 120, 10, SizeI{50, 40}},
+      {100, 200, 120, 120, 10, SizeI{50, 100}},
+      {300, 300, 100, 60, 0, SizeI{60, 60}},
+      // A panel smaller than its borders takes nothing, rather than the whole picture.
+      {50, 40, 15, 15, 10, std::nullopt},
+      {50, 40, 20, 120, 10, std::nullopt},
+      // A sliver that would round to no pixel.
+      {1, 400, 120, 120, 10, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<SizeI> got = fitted_size(c.w, c.h, {c.max_w, c.max_h}, c.border);
+    ASSERT_EQ(got.has_value(), c.fitted.has_value()) << c.w << "x" << c.h;
+    if (got) EXPECT_EQ(*got, *c.fitted) << c.w << "x" << c.h;
+  }
+  auto small = numbered(50, 40);
+  EXPECT_EQ(fit_image(small, {120, 120}, 10), small);
+  auto large = fit_image(numbered(200, 100), {120, 120}, 10);
+  ASSERT_TRUE(large);
+  EXPECT_EQ(large->Width(), 100);
+  EXPECT_EQ(large->Height(), 50);
+  EXPECT_EQ(fit_image(small, {15, 15}, 10), nullptr);
+}
+
+TEST(ObjImageUtils, TurnedPicturesGetRoomForTheirCorners) {
+  EXPECT_EQ(rotated_size(100, 50, std::numbers::pi_v<float> / 2), (SizeI{51, 101}));
+  EXPECT_EQ(rotated_size(100, 50, std::numbers::pi_v<float>), (SizeI{101, 51}));
+  EXPECT_EQ(rotated_size(100, 100, std::numbers::pi_v<float> / 4), (SizeI{142, 142}));
+}
+
+TEST(ObjImageUtils, TheAnchorIsTheJunctionPointInFrames) {
+  logic::PresentationData data;
+  data.junction_point = {50.f, 100.f};
+  const gleam::AnimationRegularData frames({200, 200}, 2, 1);
+  EXPECT_EQ(obj_image_scale(frames, data), (std::array<float, 4>{100.f, 200.f, 0.5f, 0.5f}));
+  const gleam::AnimationRegularData none({0, 0}, 1, 1);
+  EXPECT_EQ(obj_image_scale(none, data), (std::array<float, 4>{}));
+}
+
+TEST(ObjImageUtils, OffScreenPointsLieOnThreeEdgesOfTheGrownScreen) {
+  const logic::Vector2F size{40.f, 20.f};
+  int edges[3] = {};
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    std::srand(seed);
+    const logic::Vector2F p = random_point_in_half_box(size);
+    const bool top = std::fabs(p.y + 10.f) < 1e-3f && p.x >= -20.f && p.x <= 1044.f;
+    const bool right = std::fabs(p.x - 1044.f) < 1e-3f && p.y >= -10.f && p.y <= 778.f;
+    const bool bottom = std::fabs(p.y - 778.f) < 1e-3f && p.x >= -20.f && p.x <= 1044.f;
+    ASSERT_TRUE(top || right || bottom) << p.x << "," << p.y;
+    const bool left_inner = std::fabs(p.x + 20.f) < 1e-3f && p.y > -10.f && p.y < 778.f;
+    ASSERT_FALSE(left_inner) << p.x << "," << p.y;
+    ++edges[top ? 0 : right ? 1 : 2];
+  }
+  for (int n : edges) EXPECT_GT(n, 0);
+}
+
+TEST(ObjImageUtils, DataPrefixesAreNormalisedKeepingTheirCase) {
+  struct Case {
+    const char* path;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"./Data\\Sub/..\\Levels", "C:/Game/./Data/Levels/"},
+      {"", ""},
+      {"a/b/../c/", "a/c/"},
+      {"Data", "Data/"},
+      {"a/../../b", "../b/"},
+      {"x/../", "."},
+      {"C:/../x", "C:/../x/"},
+      {"a/./../b", "a/b/"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalized_data_path(c.path, "C:/Game"), c.expected) << c.path;
+  set_data_path_prefix("/Games/Varok/Data");
+  EXPECT_EQ(data_path_prefix(), "/Games/Varok/Data/");
+  EXPECT_EQ(prefix_with_data_dir("common_skin.xml"), "/Games/Varok/Data/common_skin.xml");
+  set_data_path_prefix("");
+}
+
+TEST(ObjImageUtils, RectanglesFromPositionAndSize) {
+  const math::Rect2<float> r = rect_from_pos_size_f({1.f, 2.f}, {3.f, 4.f});
+  EXPECT_EQ(r, (math::Rect2<float>{1.f, 2.f, 4.f, 6.f}));
+  EXPECT_EQ(rect_size_f(r), (logic::Vector2F{3.f, 4.f}));
+  EXPECT_EQ(whole_image_rect(*numbered(5, 7)), (math::Rect2<int>{0, 0, 5, 7}));
+  EXPECT_FLOAT_EQ(cos_float(0.f), 1.f);
+}
+
+}  // namespace
+}  // namespace varok::game::gui
