@@ -8,10 +8,36 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "logic/Game.h"
+#include "logic/Plane.h"
 #include "logic/PresentationData.h"
 #include "src/varok/gleam/AnimationData.h"
 
 namespace varok::game::gui {
+
+logic::Vector2F obj_plane_position_by_index(const logic::Game& game, int window, int plane, const logic::Vector2F& pos) {
+  logic::Vector2F at = pos;
+  const logic::Planes& planes = game.planes();
+  if (plane >= 0 && static_cast<size_t>(plane) < planes.size() && planes[static_cast<size_t>(plane)])
+    at = planes[static_cast<size_t>(plane)]->pos_draw(pos);
+  const std::vector<logic::LevelWindow>& windows = game.windows();
+  if (window >= 0 && static_cast<size_t>(window) < windows.size()) at = at + windows[static_cast<size_t>(window)].pos;
+  return at;
+}
+
+logic::Vector2F obj_plane_position(const logic::Game& game, const logic::Position& position) {
+  return obj_plane_position_by_index(game, position.window_index, position.plane_index, position.pos);
+}
+
+logic::Vector2F obj_image_position(const logic::Game& game, const logic::Position& position, Gleam::MemoryImage& image,
+                                   const std::string& shadow_name, const logic::Vector2F& offset) {
+  logic::Vector2F shift;
+  if (const std::shared_ptr<logic::ShadowData> shadow = game.objs_data_manager().shadow(StrDup(shadow_name))) shift = shadow->junction_point;
+  if (position.shadow.mirror_x) shift.x = static_cast<float>(image.Width()) - shift.x;
+  if (position.shadow.mirror_y) shift.y = static_cast<float>(image.Height()) - shift.y;
+  const logic::Vector2F at = obj_plane_position(game, position);
+  return {at.x + offset.x - shift.x, at.y + offset.y - shift.y};
+}
 
 void mirror_image_in_place(Gleam::MemoryImage& image, bool horizontal, bool vertical) {
   if (!horizontal && !vertical) return;

@@ -19,12 +19,22 @@ class AnimationData;
 }
 
 namespace varok::game::logic {
+class Game;
 struct PresentationData;
 }
 
 namespace varok::game::gui {
 
 using SizeI = math::Point2<int>;
+
+// The drawing position of a point of a plane in a level window: the plane's offset and the
+// window's are added; an index the level does not have adds nothing.
+logic::Vector2F obj_plane_position_by_index(const logic::Game& game, int window, int plane, const logic::Vector2F& pos);
+logic::Vector2F obj_plane_position(const logic::Game& game, const logic::Position& position);
+// Where a shadow picture is drawn: the shadow's junction point, mirrored with the shadow's quad,
+// is placed at the object's drawing position plus the extra offset.
+logic::Vector2F obj_image_position(const logic::Game& game, const logic::Position& position, Gleam::MemoryImage& image,
+                                   const std::string& shadow_name, const logic::Vector2F& offset);
 
 // Swaps the pixels in place; with both flags a half turn. The display data of the image are
 // left as they were, so this serves images that were just made or loaded.

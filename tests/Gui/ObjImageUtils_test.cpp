@@ -9,6 +9,8 @@
 #include <string>
 
 #include "framework/graphics/MemoryImage.h"
+#include "logic/Game.h"
+#include "logic/Plane.h"
 #include "logic/PresentationData.h"
 #include "src/varok/gleam/AnimationData.h"
 
@@ -129,6 +131,37 @@ TEST(ObjImageUtils, DataPrefixesAreNormalisedKeepingTheirCase) {
   EXPECT_EQ(data_path_prefix(), "/Games/Varok/Data/");
   EXPECT_EQ(prefix_with_data_dir("common_skin.xml"), "/Games/Varok/Data/common_skin.xml");
   set_data_path_prefix("");
+}
+
+TEST(ObjImageUtils, ShadowsHangByTheirMirroredJunctionPoint) {
+  logic::Game game;
+  game.planes().push_back(std::make_shared<logic::Plane>(logic::Vector2F{5.f, 6.f}, logic::Vector2F{1024.f, 768.f}));
+  game.windows().push_back({{100.f, 200.f}, {400.f, 300.f}});
+  auto shadow = std::make_shared<logic::ShadowData>();
+  shadow->name = "gui_shadow";
+  shadow->junction_point = {10.f, 4.f};
+  game.objs_data_manager().data()->shadows[StrDup(shadow->name)] = shadow;
+  auto image = numbered(30, 20);
+  struct Case {
+    int window, plane;
+    bool mirror_x, mirror_y;
+    const char* shadow;
+    logic::Vector2F expected;
+  };
+  // Position (1, 2), extra offset (3, 4): the plane adds (5, 6), the window (100, 200).
+  const Case cases[] = {
+      {0, 0, false, false, "gui_shadow", {109.f - 10.f, 212.f - 4.f}},
+      {0, 0, true, false, "gui_shadow", {109.f - 20.f, 212.f - 4.f}},
+      {0, 0, true, true, "gui_shadow", {109.f - 20.f, 212.f - 16.f}},
+      {0, 0, false, false, "none", {109.f, 212.f}},
+      {-1, 3, false, false, "gui_shadow", {4.f - 10.f, 6.f - 4.f}},
+  };
+  for (const Case& c : cases) {
+    logic::Position position(c.window, c.plane, {1.f, 2.f}, 0, true);
+    position.shadow.mirror_x = c.mirror_x;
+    position.shadow.mirror_y = c.mirror_y;
+    EXPECT_EQ(obj_image_position(game, position, *image, c.shadow, {3.f, 4.f}), c.expected) << c.shadow;
+  }
 }
 
 TEST(ObjImageUtils, RectanglesFromPositionAndSize) {
