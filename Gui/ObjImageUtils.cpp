@@ -84,13 +84,16 @@ std::shared_ptr<Gleam::MemoryImage> fit_image(const std::shared_ptr<Gleam::Memor
   const std::optional<SizeI> size = fitted_size(image->Width(), image->Height(), max_size, border);
   if (!size) return nullptr;
   if (size->x == image->Width() && size->y == image->Height()) return image;
-  auto fitted = std::make_shared<Gleam::MemoryImage>();
-  fitted->CreateBlank(size->x, size->y);
-  fitted->ClearAll();
-  Gleam::Graphics g(fitted.get());
-  g.DrawImageStretched(image.get(), Gleam::Rect(0, 0, size->x, size->y),
-                       Gleam::Rect(0, 0, image->Width(), image->Height()));
-  return fitted;
+  return stretched_copy(*image, size->x, size->y);
+}
+
+std::shared_ptr<Gleam::MemoryImage> stretched_copy(Gleam::MemoryImage& image, int w, int h) {
+  auto result = std::make_shared<Gleam::MemoryImage>();
+  result->CreateBlank(w, h);
+  result->ClearAll();
+  Gleam::Graphics g(result.get());
+  g.DrawImageStretched(&image, Gleam::Rect(0, 0, w, h), Gleam::Rect(0, 0, image.Width(), image.Height()));
+  return result;
 }
 
 std::array<float, 4> obj_image_scale(const gleam::AnimationData& frames, const logic::PresentationData& data) {

@@ -52,6 +52,9 @@ std::optional<SizeI> fitted_size(int w, int h, const SizeI& max_size, int border
 std::shared_ptr<Gleam::MemoryImage> fit_image(const std::shared_ptr<Gleam::MemoryImage>& image,
                                               const SizeI& max_size, int border);
 
+// A new w x h picture holding the whole image stretched over it.
+std::shared_ptr<Gleam::MemoryImage> stretched_copy(Gleam::MemoryImage& image, int w, int h);
+
 // Frame width and height, then the junction point as a fraction of them: the size and anchor of
 // an image quad. Zeros when the frames have no size.
 std::array<float, 4> obj_image_scale(const gleam::AnimationData& frames, const logic::PresentationData& data);

@@ -1,5 +1,9 @@
 #include "Gui/PresentationDrawer.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "Gui/ObjImageUtils.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
@@ -10,6 +14,79 @@ namespace varok::game::gui {
 RectF screen_box() {
   return {0.f, 0.f, static_cast<float>(gleam::config_keys::screen_lx.value()),
           static_cast<float>(gleam::config_keys::screen_ly.value())};
+}
+
+float down_scale_factor(const logic::ObjDrawingParams& params, float w, float h) {
+  float min_x = params.corners[0].x, max_x = min_x, min_y = params.corners[0].y, max_y = min_y;
+  for (const logic::Vector2F& c : params.corners) {
+    min_x = std::min(min_x, c.x);
+    max_x = std::max(max_x, c.x);
+    min_y = std::min(min_y, c.y);
+    max_y = std::max(max_y, c.y);
+  }
+  return std::max((max_x - min_x) / w, (max_y - min_y) / h);
+}
+
+void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
+                                      const std::shared_ptr<Gleam::MemoryImage>& source,
+                                      const std::shared_ptr<gleam::AnimationData>& frames) {
+  if (build_count >= 0 && params_in == params) return;
+  texture_scaling = 1.f;
+  image_cache.reset();
+  texture_prepared.reset();
+  image_cache_shift_inited = false;
+  params = params_in;
+  if (!VAROK_EXPECT(source && frames && presentation_data)) return;
+  animation_orig_data = frames;
+  const gleam::AnimationFrameSize& size = frames->frame_size();
+  // Frame data without frames would divide the scale and the anchor by zero.
+  if (!VAROK_EXPECT(frames->frame_count() > 0 && size.width > 0 && size.height > 0)) return;
+  const auto w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+  const logic::Vector2F junction = presentation_data->junction_point;
+  if (!params.sized) params.set_image_params({{w, h}, {junction.x / w, junction.y / h}});
+
+  const bool single = frames->frame_count() == 1;
+  texture_prepared = source;
+  if (single && (params.mirror_x || params.mirror_y)) {
+    texture_prepared = std::make_shared<Gleam::MemoryImage>();
+    texture_prepared->CreateBlank(source->Width(), source->Height());
+    const uint32_t* from = source->GetBits();
+    if (from != nullptr)
+      std::copy(from, from + static_cast<size_t>(source->Width()) * static_cast<size_t>(source->Height()),
+                texture_prepared->GetBits());
+    mirror_image_in_place(*texture_prepared, params.mirror_x, params.mirror_y);
+  }
+
+  if (single) {
+    const gleam::AnimationFrame f0 = frames->frame(0);
+    const float s = down_scale_factor(params, w, h);
+    if (s < 0.95f) {
+      texture_prepared = stretched_copy(*texture_prepared, static_cast<int>(std::floor(s * w + 0.5f)),
+                                        static_cast<int>(std::floor(s * h + 0.5f)));
+      texture_scaling = s;
+    }
+    const logic::Vector2F e0 = params.corners[1] - params.corners[0];
+    const logic::Vector2F e1 = params.corners[2] - params.corners[1];
+    const float len0 = std::sqrt(e0.x * e0.x + e0.y * e0.y), len1 = std::sqrt(e1.x * e1.x + e1.y * e1.y);
+    if (params.is_rectangle() && params.angle == 0.f && std::fabs(len0 - w) < 0.5f && std::fabs(len1 - h) < 0.5f) {
+      VAROK_EXPECT(texture_scaling == 1.f);
+      image_cache = texture_prepared;
+      image_cache_shift = {(junction.x - static_cast<float>(f0.offset_x)) * params.scale,
+                           (junction.y - static_cast<float>(f0.offset_y)) * params.scale};
+      image_cache_shift_inited = true;
+    }
+    // Turned, scaled and distorted quads need the quad renderer, which is not there yet: such a
+    // presentation stays undrawn.
+  } else {
+    VAROK_EXPECT(texture_scaling == 1.f);
+    VAROK_EXPECT(params.is_rectangle());
+    image_cache = texture_prepared;
+    image_cache_shift = {junction.x * params.scale, junction.y * params.scale};
+    image_cache_shift_inited = true;
+    VAROK_EXPECT(presentation_data->play_time > 0);
+  }
+  ++build_count;
+  frames_visible_boxes.clear();
 }
 
 int PresentationDrawer::out_type() const {

@@ -23,6 +23,10 @@ using RectI = math::Rect2<int>;
 // brightness, contrast, saturation and hue. Hit tests take pixel alphas as divided by (this + 1).
 inline float filter_alpha(const logic::ObjDrawingParams& params) { return params.values[4]; }
 
+// The factor that shrinks a W x H frame to the box of the quad's corners, and whether it is worth
+// a smaller texture (below 0.95).
+float down_scale_factor(const logic::ObjDrawingParams& params, float w, float h);
+
 // The whole screen, which rain and placed animations cover.
 RectF screen_box();
 
@@ -40,6 +44,15 @@ class PresentationDrawer {
   std::vector<RectI> frames_visible_boxes;
   // 0..1: how far a cyclic picture has scrolled across its output width.
   float scroll_phase = 0.f;
+
+  // Prepares the picture for the params from the loaded source and its frames; nothing is redone
+  // when the params are those of the last build. Without a usable source the presentation stays
+  // undrawn.
+  void build_caches(const logic::ObjDrawingParams& params, const std::shared_ptr<Gleam::MemoryImage>& source,
+                    const std::shared_ptr<gleam::AnimationData>& frames);
+  // Grows by one with every build from a source picture; -1 before the first.
+  int build_count = -1;
+  float texture_scaling = 1.f;
 
   int out_type() const;
   bool has_frame_animation() const;

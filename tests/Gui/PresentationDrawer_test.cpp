@@ -1,0 +1,113 @@
+#include "Gui/PresentationDrawer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Core/ContourSkin.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/LogCapture.h"
+#include "logic/PresentationData.h"
+
+namespace varok::game::gui {
+namespace {
+
+std::shared_ptr<Gleam::MemoryImage> blank(int w, int h) {
+  auto image = std::make_shared<Gleam::MemoryImage>();
+  image->CreateBlank(w, h);
+  image->GetBits()[0] = 0xff123456u;
+  return image;
+}
+
+struct Built {
+  PresentationDrawer drawer;
+  std::shared_ptr<Gleam::MemoryImage> source;
+};
+
+// A presentation of a w x h picture cut into `columns` frames, built for the params.
+std::unique_ptr<Built> build(int w, int h, int columns, const logic::ObjDrawingParams& params,
+                             logic::Vector2F junction = {10.f, 20.f}) {
+  auto b = std::make_unique<Built>();
+  b->source = blank(w, h);
+  b->drawer.presentation_data = std::make_shared<logic::PresentationData>();
+  b->drawer.presentation_data->junction_point = junction;
+  b->drawer.presentation_data->play_time = 1.f;
+  b->drawer.build_caches(params, b->source,
+                         std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{w, h}, columns, 1));
+  return b;
+}
+
+logic::ObjDrawingParams box_params(float w, float h) {
+  logic::ObjDrawingParams p;
+  p.sized = true;
+  p.corners[0] = {-w / 2, -h / 2};
+  p.corners[1] = {w / 2, -h / 2};
+  p.corners[2] = {w / 2, h / 2};
+  p.corners[3] = {-w / 2, h / 2};
+  return p;
+}
+
+TEST(PresentationDrawer, ADefaultStillDrawsTheLoadedPictureItself) {
+  auto b = build(100, 50, 1, {});
+  EXPECT_EQ(b->drawer.image_cache, b->source);
+  EXPECT_EQ(b->drawer.texture_prepared, b->source);
+  EXPECT_TRUE(b->drawer.params.sized);
+  EXPECT_EQ(b->drawer.params.pivot, (logic::Vector2F{0.1f, 0.4f}));
+  ASSERT_TRUE(b->drawer.image_cache_shift_inited);
+  EXPECT_EQ(b->drawer.image_cache_shift, (logic::Vector2F{10.f, 20.f}));
+  EXPECT_EQ(b->drawer.box({200.f, 100.f}), (RectF{190.f, 80.f, 290.f, 130.f}));
+  EXPECT_EQ(b->drawer.build_count, 0);
+  // The same params again build nothing; other ones build anew.
+  b->drawer.build_caches(b->drawer.params, b->source, b->drawer.animation_orig_data);
+  EXPECT_EQ(b->drawer.build_count, 0);
+  logic::ObjDrawingParams mirrored = b->drawer.params;
+  mirrored.mirror_x = true;
+  b->drawer.build_caches(mirrored, b->source, b->drawer.animation_orig_data);
+  EXPECT_EQ(b->drawer.build_count, 1);
+  ASSERT_NE(b->drawer.image_cache, b->source);
+  EXPECT_EQ(b->drawer.image_cache->GetBits()[99], 0xff123456u);
+  EXPECT_EQ(b->source->GetBits()[99], 0u);
+}
+
+TEST(PresentationDrawer, SmallQuadsShrinkTheTextureFirst) {
+  struct Case {
+    float quad;
+    float scaling;
+    int texture;
+  };
+  const Case cases[] = {{100.f, 1.f / 3.f, 100}, {290.f, 1.f, 300}, {300.f, 1.f, 300}};
+  for (const Case& c : cases) {
+    auto b = build(300, 300, 1, box_params(c.quad, c.quad));
+    EXPECT_FLOAT_EQ(b->drawer.texture_scaling, c.scaling) << c.quad;
+    ASSERT_TRUE(b->drawer.texture_prepared);
+    EXPECT_EQ(b->drawer.texture_prepared->Width(), c.texture) << c.quad;
+    EXPECT_EQ(b->drawer.texture_prepared->Height(), c.texture) << c.quad;
+  }
+}
+
+TEST(PresentationDrawer, FrameStripsDrawFromTheirSourceAtTheScaledJunction) {
+  logic::ObjDrawingParams params = box_params(50.f, 40.f);
+  params.scale = 2.f;
+  auto b = build(100, 40, 2, params);
+  EXPECT_EQ(b->drawer.image_cache, b->source);
+  EXPECT_EQ(b->drawer.image_cache_shift, (logic::Vector2F{20.f, 40.f}));
+  EXPECT_EQ(b->drawer.box({100.f, 100.f}), (RectF{80.f, 60.f, 130.f, 100.f}));
+}
+
+TEST(PresentationDrawer, FramesWithoutSizeLeaveThePresentationUndrawn) {
+  test::TableSkin skin;
+  gleam::set_common_skin_access(&skin);
+  logic::test::LogCapture log;
+  auto b = std::make_unique<Built>();
+  b->drawer.presentation_data = std::make_shared<logic::PresentationData>();
+  b->drawer.build_caches({}, blank(10, 10), std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{0, 0}, 1, 1));
+  EXPECT_EQ(b->drawer.image_cache, nullptr);
+  EXPECT_FALSE(b->drawer.image_cache_shift_inited);
+  EXPECT_EQ(b->drawer.build_count, -1);
+  EXPECT_EQ(b->drawer.box({1.f, 1.f}), RectF{});
+  EXPECT_TRUE(log.has("EXPECT: frames->frame_count() > 0"));
+  gleam::set_common_skin_access(nullptr);
+}
+
+}  // namespace
+}  // namespace varok::game::gui
