@@ -120,8 +120,9 @@ bool ObjShape::is_point_visible(const logic::Vector2F& point) const {
       }
       if (c->out_type() == pd::out_compound) k = 0.f;
       const gleam::AnimationFrame f = c->current_frame_record();
-      const int x = static_cast<int>(qx) - f.offset_x + f.left;
-      const int y = static_cast<int>(qy) - f.offset_y + f.top;
+      // Rounded down: a point just left of or above the picture lies on no pixel of it.
+      const int x = static_cast<int>(std::floor(qx)) - f.offset_x + f.left;
+      const int y = static_cast<int>(std::floor(qy)) - f.offset_y + f.top;
       if (x < f.left || x >= f.right || y < f.top || y >= f.bottom) return false;
       return pixel_visible(*c->image_cache, x, y, k);
     }

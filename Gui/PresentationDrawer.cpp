@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Gui/ObjImageUtils.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
@@ -87,6 +88,37 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
   }
   ++build_count;
   frames_visible_boxes.clear();
+}
+
+void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& position) const {
+  namespace pd = logic::presentation_data;
+  if (!VAROK_EXPECT(presentation_data) || !image_cache || !VAROK_EXPECT(image_cache_shift_inited)) return;
+  const logic::Vector2F p = draw_position(position);
+  const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+  switch (out_type()) {
+    case pd::out_usual:
+    case pd::out_compound:
+      if (has_frame_animation()) {
+        const gleam::AnimationFrame f = current_frame_record();
+        g.DrawImage(image_cache.get(), x + f.offset_x, y + f.offset_y,
+                    Gleam::Rect(f.left, f.top, f.right - f.left, f.bottom - f.top));
+      } else {
+        g.DrawImage(image_cache.get(), x, y);
+      }
+      return;
+    case pd::out_cyclic: {
+      const auto& size = presentation_data->cyclic_out_data.output_size;
+      const int o = static_cast<int>(scroll_phase * static_cast<float>(size.x));
+      g.PushState();
+      g.ClipRect(x, y, size.x, size.y);
+      g.DrawImage(image_cache.get(), x + o, y);
+      g.DrawImage(image_cache.get(), x + o - image_cache->Width(), y);
+      g.PopState();
+      return;
+    }
+    default:
+      return;
+  }
 }
 
 int PresentationDrawer::out_type() const {

@@ -11,6 +11,7 @@
 #include "src/varok/math/Rect.h"
 
 namespace Gleam {
+class Graphics;
 class MemoryImage;
 }
 
@@ -53,6 +54,10 @@ class PresentationDrawer {
   // Grows by one with every build from a source picture; -1 before the first.
   int build_count = -1;
   float texture_scaling = 1.f;
+
+  // Draws the prepared picture for an object at the position, at whole pixels. Rain and placed
+  // animations draw nothing yet, nor do a compound presentation's parts.
+  void draw(Gleam::Graphics& g, const logic::Vector2F& position) const;
 
   int out_type() const;
   bool has_frame_animation() const;

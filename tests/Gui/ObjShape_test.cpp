@@ -72,6 +72,8 @@ TEST_F(ObjShapeTest, StillPicturesHitTheirVisiblePixelsWithTheAlphaFactor) {
   EXPECT_TRUE(shape->is_point_visible({100.f, 50.f}));
   EXPECT_FALSE(shape->is_point_visible({99.f, 50.f}));
   EXPECT_FALSE(shape->is_point_visible({100.f, 49.f}));
+  EXPECT_FALSE(shape->is_point_visible({99.5f, 50.5f}));
+  EXPECT_FALSE(shape->is_point_visible({100.5f, 49.5f}));
   EXPECT_FALSE(shape->is_point_visible({108.f, 50.f}));
 }
 

@@ -5,7 +5,10 @@
 #include <memory>
 
 #include "Core/ContourSkin.h"
+#include "Gui/ObjDrawer.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "logic/Shape.h"
 #include "logic/LogCapture.h"
 #include "logic/PresentationData.h"
 
@@ -106,6 +109,59 @@ TEST(PresentationDrawer, FramesWithoutSizeLeaveThePresentationUndrawn) {
   EXPECT_EQ(b->drawer.build_count, -1);
   EXPECT_EQ(b->drawer.box({1.f, 1.f}), RectF{});
   EXPECT_TRUE(log.has("EXPECT: frames->frame_count() > 0"));
+  gleam::set_common_skin_access(nullptr);
+}
+
+TEST(PresentationDrawer, WhatIsDrawnIsWhatIsHit) {
+  test::TableSkin skin;
+  gleam::set_common_skin_access(&skin);
+  struct Case {
+    int out_type;
+    int columns;  // frames of the source
+    int frame;
+    float phase;
+  };
+  // A 12 x 1 source with opaque pixels at columns 2, 5 and 8, drawn at (5, 1) of a 30 x 3 target.
+  const Case cases[] = {{logic::presentation_data::out_usual, 1, 0, 0.f},
+                        {logic::presentation_data::out_usual, 2, 1, 0.f},
+                        {logic::presentation_data::out_cyclic, 1, 0, 0.5f},
+                        {logic::presentation_data::out_cyclic, 1, 0, 0.25f}};
+  for (const Case& c : cases) {
+    auto source = std::make_shared<Gleam::MemoryImage>();
+    source->CreateBlank(12, 1);
+    for (int x : {2, 5, 8}) source->GetBits()[x] = 0xff00ff00u;
+    ObjDrawer drawer;
+    auto p = std::make_shared<PresentationDrawer>();
+    p->presentation_data = std::make_shared<logic::PresentationData>();
+    p->presentation_data->out_type = c.out_type;
+    p->presentation_data->play_time = 1.f;
+    p->presentation_data->cyclic_out_data.output_size = {6, 1};
+    p->build_caches(box_params(12.f / static_cast<float>(c.columns), 1.f), source,
+                    std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{12, 1}, c.columns, 1));
+    p->frame_index = c.frame;
+    p->scroll_phase = c.phase;
+    drawer.m_presentation_last = p;
+    drawer.position = {5.f + p->image_cache_shift.x, 1.f + p->image_cache_shift.y};
+    drawer.position_inited = true;
+    std::shared_ptr<logic::Shape> shape = drawer.make_shape();
+
+    Gleam::MemoryImage target;
+    target.CreateBlank(30, 3);
+    target.ClearAll();
+    {
+      Gleam::Graphics g(&target);
+      p->draw(g, drawer.position);
+    }
+    int drawn = 0;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 30; ++x) {
+        const bool opaque = (target.GetBits()[y * 30 + x] >> 24) != 0;
+        drawn += opaque;
+        EXPECT_EQ(opaque, shape->is_point_visible({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}))
+            << "type " << c.out_type << " frame " << c.frame << " phase " << c.phase << " at " << x << "," << y;
+      }
+    EXPECT_GT(drawn, 0) << "type " << c.out_type << " frame " << c.frame;
+  }
   gleam::set_common_skin_access(nullptr);
 }
 
