@@ -31,7 +31,9 @@ float down_scale_factor(const logic::ObjDrawingParams& params, float w, float h)
 void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
                                       const std::shared_ptr<Gleam::MemoryImage>& source,
                                       const std::shared_ptr<gleam::AnimationData>& frames) {
-  if (build_count >= 0 && params_in == params) return;
+  if (!needs_build(params_in)) return;
+  m_built = true;
+  m_built_params = params_in;
   texture_scaling = 1.f;
   image_cache.reset();
   texture_prepared.reset();
@@ -119,6 +121,38 @@ void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& positio
     default:
       return;
   }
+}
+
+void PresentationDrawer::start() {
+  strip_time = 0.f;
+  frame_index = 0;
+  strip_playing = has_frame_animation();
+}
+
+void PresentationDrawer::stop() {
+  strip_playing = false;
+  strip_time = 0.f;
+  frame_index = 0;
+}
+
+bool PresentationDrawer::strip_loops() const {
+  return presentation_data && presentation_data->animation_looped &&
+         presentation_data->animation_cycles_interval == logic::Vector2F{};
+}
+
+void PresentationDrawer::advance_strip(float dt) {
+  if (!strip_playing || !has_frame_animation() || !presentation_data || presentation_data->play_time <= 0) return;
+  const float length = presentation_data->play_time;
+  strip_time += dt;
+  if (strip_time >= length) {
+    if (!strip_loops()) {
+      stop();
+      return;
+    }
+    strip_time = std::fmod(strip_time, length);
+  }
+  const auto count = static_cast<int>(animation_orig_data->frame_count());
+  frame_index = std::min(count - 1, static_cast<int>(strip_time / length * static_cast<float>(count)));
 }
 
 int PresentationDrawer::out_type() const {

@@ -2,6 +2,7 @@
 // What one presentation of one object was prepared into: the picture as drawn (the image cache),
 // where it sits against the object's position, its frame data and the lazily found visible boxes
 // of its frames. The hit shape answers from exactly these, so that clicks follow the drawing.
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -45,12 +46,26 @@ class PresentationDrawer {
   std::vector<RectI> frames_visible_boxes;
   // 0..1: how far a cyclic picture has scrolled across its output width.
   float scroll_phase = 0.f;
+  // Frame strip playback: seconds into the strip and whether it runs.
+  float strip_time = 0.f;
+  bool strip_playing = false;
+  // When a stopped looped strip plays again; +infinity while none is due.
+  float next_start_time = std::numeric_limits<float>::infinity();
+
+  // The presentation becomes the one drawn: a strip plays from its start.
+  void start();
+  void stop();
+  // Moves a playing strip on; a strip that loops without pauses wraps, any other stops at its end.
+  void advance_strip(float dt);
+  bool strip_loops() const;
 
   // Prepares the picture for the params from the loaded source and its frames; nothing is redone
   // when the params are those of the last build. Without a usable source the presentation stays
   // undrawn.
   void build_caches(const logic::ObjDrawingParams& params, const std::shared_ptr<Gleam::MemoryImage>& source,
                     const std::shared_ptr<gleam::AnimationData>& frames);
+  // Whether build_caches would do anything for these params.
+  bool needs_build(const logic::ObjDrawingParams& params_in) const { return !m_built || !(params_in == m_built_params); }
   // Grows by one with every build from a source picture; -1 before the first.
   int build_count = -1;
   float texture_scaling = 1.f;
@@ -67,6 +82,11 @@ class PresentationDrawer {
   gleam::AnimationFrame current_frame_record() const { return frame_record(static_cast<unsigned>(current_frame())); }
   logic::Vector2F draw_position(const logic::Vector2F& position) const;
   RectF box(const logic::Vector2F& position) const;
+
+ private:
+  // The params as asked for: the built ones may have been fitted to the picture since.
+  logic::ObjDrawingParams m_built_params;
+  bool m_built = false;
 };
 
 }  // namespace varok::game::gui

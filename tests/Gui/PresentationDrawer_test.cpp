@@ -61,9 +61,9 @@ TEST(PresentationDrawer, ADefaultStillDrawsTheLoadedPictureItself) {
   EXPECT_EQ(b->drawer.box({200.f, 100.f}), (RectF{190.f, 80.f, 290.f, 130.f}));
   EXPECT_EQ(b->drawer.build_count, 0);
   // The same params again build nothing; other ones build anew.
-  b->drawer.build_caches(b->drawer.params, b->source, b->drawer.animation_orig_data);
+  b->drawer.build_caches({}, b->source, b->drawer.animation_orig_data);
   EXPECT_EQ(b->drawer.build_count, 0);
-  logic::ObjDrawingParams mirrored = b->drawer.params;
+  logic::ObjDrawingParams mirrored;
   mirrored.mirror_x = true;
   b->drawer.build_caches(mirrored, b->source, b->drawer.animation_orig_data);
   EXPECT_EQ(b->drawer.build_count, 1);
