@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Gui/ObjImageUtils.h"
 #include "Gui/ObjShape.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
 
@@ -28,6 +31,29 @@ std::shared_ptr<PresentationDrawer> ObjDrawer::presentation_drawer(StrDup id) co
 void ObjDrawer::reset_presentations() {
   presentations.clear();
   m_presentation_last.reset();
+  m_shadow_image.reset();
+}
+
+void ObjDrawer::update_shadow(const std::string& name, const logic::ObjDrawingParams& params) {
+  if (name == m_shadow_name && params == m_shadow_params) return;
+  m_shadow_image.reset();
+  std::shared_ptr<Gleam::MemoryImage> image = m_host.shadow && !name.empty() ? m_host.shadow(name) : nullptr;
+  if (!image) {
+    m_shadow_name.clear();
+    m_shadow_params = {};
+    return;
+  }
+  m_shadow_name = name;
+  m_shadow_params = params;
+  m_shadow_image = image;
+  if (params.mirror_x) {
+    // The store's picture is shared: the mirrored one is a copy.
+    m_shadow_image = mirrored_copy(*image, true, false);
+  }
+}
+
+void ObjDrawer::draw_shadow(Gleam::Graphics& g, const logic::Vector2F& pos) const {
+  if (m_shadow_image) g.DrawImage(m_shadow_image.get(), static_cast<int>(pos.x), static_cast<int>(pos.y));
 }
 
 void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params, float dt) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "Gui/PresentationDrawer.h"
 #include "src/varok/Strings.h"
@@ -33,6 +34,8 @@ class ObjDrawer {
     std::function<PresentationPicture(const logic::PresentationData&)> picture;
     // The level's play time in seconds.
     std::function<float()> game_time;
+    // The shadow picture of a name, empty when the objects data know no such shadow.
+    std::function<std::shared_ptr<Gleam::MemoryImage>(const std::string&)> shadow;
   };
 
   ObjDrawer() = default;
@@ -42,6 +45,13 @@ class ObjDrawer {
   // unknown id leaves the object undrawn until a known one comes.
   void update(StrDup presentation_id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params, float dt);
   void draw(Gleam::Graphics& g) const;
+  // Takes the shadow of the name for the params; the picture is fetched again only when either
+  // changed. An unknown name leaves the object without a shadow.
+  void update_shadow(const std::string& name, const logic::ObjDrawingParams& params);
+  // The shadow picture with its top-left at the position, when there is one.
+  void draw_shadow(Gleam::Graphics& g, const logic::Vector2F& pos) const;
+  const std::shared_ptr<Gleam::MemoryImage>& shadow_image() const { return m_shadow_image; }
+
   void add_presentation_drawer(StrDup id, std::shared_ptr<PresentationDrawer> drawer);
   std::shared_ptr<PresentationDrawer> presentation_drawer(StrDup id) const;
   void reset_presentations();
@@ -59,6 +69,9 @@ class ObjDrawer {
   void restart_strip(PresentationDrawer& current);
 
   Host m_host;
+  std::string m_shadow_name;
+  logic::ObjDrawingParams m_shadow_params;
+  std::shared_ptr<Gleam::MemoryImage> m_shadow_image;
 };
 
 }  // namespace varok::game::gui

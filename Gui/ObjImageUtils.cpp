@@ -55,6 +55,16 @@ void mirror_image_in_place(Gleam::MemoryImage& image, bool horizontal, bool vert
   }
 }
 
+std::shared_ptr<Gleam::MemoryImage> mirrored_copy(Gleam::MemoryImage& image, bool horizontal, bool vertical) {
+  auto copy = std::make_shared<Gleam::MemoryImage>();
+  copy->CreateBlank(image.Width(), image.Height());
+  const uint32_t* from = image.GetBits();
+  if (from != nullptr)
+    std::copy(from, from + static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()), copy->GetBits());
+  mirror_image_in_place(*copy, horizontal, vertical);
+  return copy;
+}
+
 SizeI rotated_size(int w, int h, float angle) {
   const float c = std::cos(angle), s = std::sin(angle);
   const auto fw = static_cast<float>(w), fh = static_cast<float>(h);

@@ -40,6 +40,9 @@ logic::Vector2F obj_image_position(const logic::Game& game, const logic::Positio
 // left as they were, so this serves images that were just made or loaded.
 void mirror_image_in_place(Gleam::MemoryImage& image, bool horizontal, bool vertical);
 
+// A mirrored copy; the image itself stays as it is.
+std::shared_ptr<Gleam::MemoryImage> mirrored_copy(Gleam::MemoryImage& image, bool horizontal, bool vertical);
+
 // The whole pixel size of a w x h picture turned by the angle (radians), with room for the
 // fraction the turn's sums may add.
 SizeI rotated_size(int w, int h, float angle);

@@ -51,13 +51,7 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
   const bool single = frames->frame_count() == 1;
   texture_prepared = source;
   if (single && (params.mirror_x || params.mirror_y)) {
-    texture_prepared = std::make_shared<Gleam::MemoryImage>();
-    texture_prepared->CreateBlank(source->Width(), source->Height());
-    const uint32_t* from = source->GetBits();
-    if (from != nullptr)
-      std::copy(from, from + static_cast<size_t>(source->Width()) * static_cast<size_t>(source->Height()),
-                texture_prepared->GetBits());
-    mirror_image_in_place(*texture_prepared, params.mirror_x, params.mirror_y);
+    texture_prepared = mirrored_copy(*source, params.mirror_x, params.mirror_y);
   }
 
   if (single) {

@@ -45,6 +45,14 @@ class ObjDrawerTest : public test::ContourSkinTest {
                                             gleam::AnimationFrameSize{10 * frames, 10}, frames, 1)};
     };
     host.game_time = [this] { return now; };
+    host.shadow = [this](const std::string& name) -> std::shared_ptr<Gleam::MemoryImage> {
+      ++loads["shadow " + name];
+      if (name != "round") return nullptr;
+      auto image = std::make_shared<Gleam::MemoryImage>();
+      image->CreateBlank(4, 2);
+      image->GetBits()[0] = 0xff000000u;
+      return image;
+    };
     return ObjDrawer(host);
   }
 
@@ -108,6 +116,32 @@ TEST_F(ObjDrawerTest, AnUnknownPresentationDrawsNothing) {
   EXPECT_EQ(drawer.m_presentation_last, nullptr);
   EXPECT_FALSE(shape->is_ready());
   EXPECT_EQ(log.count("EXPECT: data != nullptr"), 2);
+}
+
+TEST_F(ObjDrawerTest, ShadowsAreTakenAgainOnlyWhenTheyChange) {
+  ObjDrawer drawer = make();
+  logic::ObjDrawingParams turned;
+  turned.angle = 0.5f;
+  logic::ObjDrawingParams mirrored;
+  mirrored.mirror_x = true;
+  struct Step {
+    const char* name;
+    const logic::ObjDrawingParams* params;
+    int loads;  // of "round" so far
+    bool shown;
+  };
+  const logic::ObjDrawingParams plain;
+  const Step steps[] = {{"round", &plain, 1, true},   {"round", &plain, 1, true},   {"round", &turned, 2, true},
+                        {"round", &turned, 2, true},  {"none", &turned, 2, false},  {"round", &turned, 3, true},
+                        {"round", &mirrored, 4, true}};
+  for (const Step& s : steps) {
+    drawer.update_shadow(s.name, *s.params);
+    EXPECT_EQ(loads["shadow round"], s.loads) << s.name;
+    EXPECT_EQ(drawer.shadow_image() != nullptr, s.shown) << s.name;
+  }
+  // The mirrored shadow is a copy; the shared picture keeps its pixels.
+  EXPECT_EQ(drawer.shadow_image()->GetBits()[3], 0xff000000u);
+  EXPECT_EQ(drawer.shadow_image()->GetBits()[0], 0u);
 }
 
 }  // namespace
