@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "Gui/PresentationDrawer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
@@ -182,6 +183,28 @@ void set_data_path_prefix(const std::string& path) {
 const std::string& data_path_prefix() { return prefix_storage(); }
 
 std::string prefix_with_data_dir(const std::string& path) { return prefix_storage() + path; }
+
+void draw_image_corners(Gleam::Graphics& g, Gleam::MemoryImage& image, const math::Rect2<int>& rect) {
+  const int cw = image.Width(), ch = image.Height();
+  const int rw = rect.right - rect.left, rh = rect.bottom - rect.top;
+  if (cw < rw || ch < rh || rw <= 0 || rh <= 0) return;
+  const int left_w = rw / 2, top_h = rh / 2, right_w = (rw + 1) / 2, bottom_h = (rh + 1) / 2;
+  g.DrawImage(&image, rect.left, rect.top, Gleam::Rect(0, 0, left_w, top_h));
+  g.DrawImage(&image, rect.left, rect.top + top_h, Gleam::Rect(0, ch - bottom_h, left_w, bottom_h));
+  g.DrawImage(&image, rect.left + left_w, rect.top, Gleam::Rect(cw - right_w, 0, right_w, top_h));
+  g.DrawImage(&image, rect.left + left_w, rect.top + top_h, Gleam::Rect(cw - right_w, ch - bottom_h, right_w, bottom_h));
+}
+
+std::shared_ptr<Gleam::MemoryImage> render_presentation_image(const PresentationDrawer& drawer) {
+  const math::Rect2<float> box = drawer.box({0.f, 0.f});
+  auto image = std::make_shared<Gleam::MemoryImage>();
+  image->CreateBlank(static_cast<int>(box.right - box.left + 0.5f), static_cast<int>(box.bottom - box.top + 0.5f));
+  image->ClearAll();
+  Gleam::Graphics g(image.get());
+  // Drawn with the box's corner on the picture's top-left.
+  drawer.draw(g, {-box.left, -box.top});
+  return image;
+}
 
 math::Rect2<float> rect_from_pos_size_f(const logic::Vector2F& pos, const logic::Vector2F& size) {
   return {pos.x, pos.y, pos.x + size.x, pos.y + size.y};

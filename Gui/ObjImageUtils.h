@@ -11,6 +11,7 @@
 #include "src/varok/math/Rect.h"
 
 namespace Gleam {
+class Graphics;
 class MemoryImage;
 }
 
@@ -73,6 +74,14 @@ const std::string& data_path_prefix();
 std::string prefix_with_data_dir(const std::string& path);
 // The same normalisation, current directory given.
 std::string normalized_data_path(const std::string& path, const std::string& current_dir);
+
+// Draws the image's four corners pushed together so that they fill the rectangle; nothing when
+// the image is smaller than the rectangle either way.
+void draw_image_corners(Gleam::Graphics& g, Gleam::MemoryImage& image, const math::Rect2<int>& rect);
+
+class PresentationDrawer;
+// The presentation drawn alone into a new picture of its box's size.
+std::shared_ptr<Gleam::MemoryImage> render_presentation_image(const PresentationDrawer& drawer);
 
 math::Rect2<float> rect_from_pos_size_f(const logic::Vector2F& pos, const logic::Vector2F& size);
 logic::Vector2F rect_size_f(const math::Rect2<float>& rect);

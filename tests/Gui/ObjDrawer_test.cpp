@@ -118,6 +118,21 @@ TEST_F(ObjDrawerTest, AnUnknownPresentationDrawsNothing) {
   EXPECT_EQ(log.count("EXPECT: data != nullptr"), 2);
 }
 
+TEST_F(ObjDrawerTest, CyclicPicturesScrollOncePerCycle) {
+  add("c", 1);
+  m_data["c"]->out_type = logic::presentation_data::out_cyclic;
+  m_data["c"]->cyclic_out_data = {{5, 10}, 4.f};
+  ObjDrawer drawer = make();
+  struct Step {
+    float dt, phase;
+  };
+  const Step steps[] = {{1.f, 0.25f}, {2.f, 0.75f}, {1.f, 1.f}, {2.f, 0.5f}, {9.f, 0.75f}};
+  for (const Step& s : steps) {
+    drawer.update(StrDup("c"), {0.f, 0.f}, {}, s.dt);
+    EXPECT_FLOAT_EQ(drawer.m_presentation_last->scroll_phase, s.phase) << s.dt;
+  }
+}
+
 TEST_F(ObjDrawerTest, ShadowsAreTakenAgainOnlyWhenTheyChange) {
   ObjDrawer drawer = make();
   logic::ObjDrawingParams turned;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "Gui/PresentationDrawer.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
 #include "logic/Plane.h"
@@ -26,6 +28,15 @@ std::shared_ptr<Gleam::MemoryImage> numbered(int w, int h) {
 }
 
 uint32_t pixel(Gleam::MemoryImage& image, int x, int y) { return image.GetBits()[y * image.Width() + x] & 0xffffffu; }
+
+// Whether two pixels differ by at most 1 in every channel: drawing an opaque pixel may round.
+bool near_pixel(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    const int ca = static_cast<int>((a >> shift) & 0xffu), cb = static_cast<int>((b >> shift) & 0xffu);
+    if (std::abs(ca - cb) > 1) return false;
+  }
+  return true;
+}
 
 TEST(ObjImageUtils, MirroringMovesEveryPixelToItsImage) {
   struct Case {
@@ -162,6 +173,52 @@ TEST(ObjImageUtils, ShadowsHangByTheirMirroredJunctionPoint) {
     position.shadow.mirror_y = c.mirror_y;
     EXPECT_EQ(obj_image_position(game, position, *image, c.shadow, {3.f, 4.f}), c.expected) << c.shadow;
   }
+}
+
+TEST(ObjImageUtils, CornersMeetInsideTheRectangle) {
+  auto image = numbered(4, 4);
+  for (int i = 0; i < 16; ++i) image->GetBits()[i] = 0xff000000u | static_cast<uint32_t>(i * 16) << 8;
+  struct Case {
+    math::Rect2<int> rect;
+    bool drawn;
+  };
+  const Case cases[] = {{{1, 1, 4, 4}, true}, {{1, 1, 5, 5}, true}, {{1, 1, 6, 4}, false}, {{1, 1, 4, 6}, false}};
+  for (const Case& c : cases) {
+    Gleam::MemoryImage target;
+    target.CreateBlank(8, 8);
+    target.ClearAll();
+    {
+      Gleam::Graphics g(&target);
+      draw_image_corners(g, *image, c.rect);
+    }
+    const int rw = c.rect.right - c.rect.left, rh = c.rect.bottom - c.rect.top;
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const int rx = x - c.rect.left, ry = y - c.rect.top;
+        const bool inside = c.drawn && rx >= 0 && ry >= 0 && rx < rw && ry < rh;
+        const uint32_t got = target.GetBits()[y * 8 + x];
+        if (!inside) {
+          ASSERT_EQ(got, 0u) << x << "," << y;
+          continue;
+        }
+        // Left and top halves from the image's start, the rest from its far edges.
+        const int sx = rx < rw / 2 ? rx : 4 - (rw - rx), sy = ry < rh / 2 ? ry : 4 - (rh - ry);
+        ASSERT_TRUE(near_pixel(got, image->GetBits()[sy * 4 + sx])) << x << "," << y;
+      }
+  }
+}
+
+TEST(ObjImageUtils, APresentationRendersAloneAtItsOwnSize) {
+  PresentationDrawer drawer;
+  drawer.presentation_data = std::make_shared<logic::PresentationData>();
+  drawer.presentation_data->junction_point = {10.f, 20.f};
+  auto source = numbered(30, 25);
+  drawer.build_caches({}, source, std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{30, 25}, 1, 1));
+  auto image = render_presentation_image(drawer);
+  ASSERT_TRUE(image);
+  ASSERT_EQ(image->Width(), 30);
+  ASSERT_EQ(image->Height(), 25);
+  for (int i = 0; i < 30 * 25; ++i) ASSERT_TRUE(near_pixel(image->GetBits()[i], source->GetBits()[i])) << i;
 }
 
 TEST(ObjImageUtils, RectanglesFromPositionAndSize) {
