@@ -6,12 +6,14 @@
 #include <filesystem>
 #include <utility>
 
+#include "Gui/ObjDrawer.h"
 #include "Gui/PresentationDrawer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
 #include "logic/Plane.h"
 #include "logic/PresentationData.h"
+#include "src/varok/Error.h"
 #include "src/varok/gleam/AnimationData.h"
 
 namespace varok::game::gui {
@@ -204,6 +206,27 @@ std::shared_ptr<Gleam::MemoryImage> render_presentation_image(const Presentation
   // Drawn with the box's corner on the picture's top-left.
   drawer.draw(g, {-box.left, -box.top});
   return image;
+}
+
+std::shared_ptr<Gleam::MemoryImage> obj_image(const ObjDrawer& drawer) {
+  const PresentationDrawer* presentation = drawer.m_presentation_last.get();
+  if (!VAROK_EXPECT(presentation)) return nullptr;
+  return render_presentation_image(*presentation);
+}
+
+logic::Vector2F obj_draw_position(const ObjDrawer& drawer) {
+  const PresentationDrawer* presentation = drawer.m_presentation_last.get();
+  if (!VAROK_EXPECT(presentation && drawer.position_inited) || !presentation->image_cache_shift_inited) return {};
+  const math::Rect2<float> box = presentation->box({0.f, 0.f});
+  return {drawer.position.x + box.left, drawer.position.y + box.top};
+}
+
+bool load_obj_image(const logic::PresentationData& data, const PresentationPicture& picture, std::array<float, 4>& out) {
+  namespace pd = logic::presentation_data;
+  if (data.out_type != pd::out_usual && data.out_type != pd::out_compound) return false;
+  if (!picture.image || !picture.frames) return false;
+  out = obj_image_scale(*picture.frames, data);
+  return true;
 }
 
 math::Rect2<float> rect_from_pos_size_f(const logic::Vector2F& pos, const logic::Vector2F& size) {

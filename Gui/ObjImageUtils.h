@@ -79,9 +79,19 @@ std::string normalized_data_path(const std::string& path, const std::string& cur
 // the image is smaller than the rectangle either way.
 void draw_image_corners(Gleam::Graphics& g, Gleam::MemoryImage& image, const math::Rect2<int>& rect);
 
+class ObjDrawer;
 class PresentationDrawer;
+struct PresentationPicture;
 // The presentation drawn alone into a new picture of its box's size.
 std::shared_ptr<Gleam::MemoryImage> render_presentation_image(const PresentationDrawer& drawer);
+// The drawer's current presentation drawn alone; null (and reported) without one.
+std::shared_ptr<Gleam::MemoryImage> obj_image(const ObjDrawer& drawer);
+// Where the drawer's current presentation has its top-left; (0, 0), reported, before the first
+// update or without a presentation.
+logic::Vector2F obj_draw_position(const ObjDrawer& drawer);
+// The quad size and anchor of a presentation's picture (obj_image_scale) into `out`; false, with
+// `out` untouched, for kinds without a picture or a picture that cannot be loaded.
+bool load_obj_image(const logic::PresentationData& data, const PresentationPicture& picture, std::array<float, 4>& out);
 
 math::Rect2<float> rect_from_pos_size_f(const logic::Vector2F& pos, const logic::Vector2F& size);
 logic::Vector2F rect_size_f(const math::Rect2<float>& rect);

@@ -8,7 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "Core/ContourSkin.h"
+#include "Gui/ObjDrawer.h"
 #include "Gui/PresentationDrawer.h"
+#include "logic/LogCapture.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
@@ -219,6 +222,52 @@ TEST(ObjImageUtils, APresentationRendersAloneAtItsOwnSize) {
   ASSERT_EQ(image->Width(), 30);
   ASSERT_EQ(image->Height(), 25);
   for (int i = 0; i < 30 * 25; ++i) ASSERT_TRUE(near_pixel(image->GetBits()[i], source->GetBits()[i])) << i;
+}
+
+TEST(ObjImageUtils, ObjectPicturesComeFromTheCurrentPresentation) {
+  test::TableSkin skin;
+  gleam::set_common_skin_access(&skin);
+  ObjDrawer drawer;
+  {
+    logic::test::LogCapture log;
+    EXPECT_EQ(obj_draw_position(drawer), logic::Vector2F{});
+    EXPECT_EQ(obj_image(drawer), nullptr);
+    EXPECT_TRUE(log.has("EXPECT: presentation && drawer.position_inited"));
+    EXPECT_TRUE(log.has("EXPECT: presentation"));
+  }
+  auto p = std::make_shared<PresentationDrawer>();
+  p->presentation_data = std::make_shared<logic::PresentationData>();
+  p->presentation_data->junction_point = {10.f, 20.f};
+  p->build_caches({}, numbered(30, 25), std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{30, 25}, 1, 1));
+  drawer.m_presentation_last = p;
+  drawer.position = {100.f, 100.f};
+  drawer.position_inited = true;
+  EXPECT_EQ(obj_draw_position(drawer), (logic::Vector2F{90.f, 80.f}));
+  auto image = obj_image(drawer);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->Width(), 30);
+  gleam::set_common_skin_access(nullptr);
+}
+
+TEST(ObjImageUtils, OnlyPicturedKindsGiveAQuadSize) {
+  logic::PresentationData data;
+  data.junction_point = {5.f, 5.f};
+  const PresentationPicture picture{numbered(10, 10), std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{10, 10}, 1, 1)};
+  namespace pd = logic::presentation_data;
+  struct Case {
+    int type;
+    bool loaded;
+  };
+  const Case cases[] = {{pd::out_usual, true}, {pd::out_compound, true}, {pd::out_cyclic, false}, {pd::out_rain, false}, {pd::out_animation_3d, false}};
+  for (const Case& c : cases) {
+    data.out_type = c.type;
+    std::array<float, 4> out{-1.f, -1.f, -1.f, -1.f};
+    EXPECT_EQ(load_obj_image(data, picture, out), c.loaded) << c.type;
+    EXPECT_EQ(out, c.loaded ? (std::array<float, 4>{10.f, 10.f, 0.5f, 0.5f}) : (std::array<float, 4>{-1.f, -1.f, -1.f, -1.f})) << c.type;
+  }
+  data.out_type = pd::out_usual;
+  std::array<float, 4> out{};
+  EXPECT_FALSE(load_obj_image(data, PresentationPicture{}, out));
 }
 
 TEST(ObjImageUtils, RectanglesFromPositionAndSize) {
