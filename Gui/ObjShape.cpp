@@ -141,6 +141,13 @@ bool ObjShape::is_point_visible(const logic::Vector2F& point) const {
 }
 
 logic::Vector2F ObjShape::texture_point_to_screen(const logic::Vector2F& t) const {
+  const PresentationDrawer* last = m_drawer->m_presentation_last.get();
+  // A placed animation stands at the object's position itself, mirrored about it.
+  if (last != nullptr && last->presentation_data && last->out_type() == pd::out_animation_3d) {
+    if (!m_drawer->position_inited) return {};
+    return {m_drawer->position.x + (last->params.mirror_x ? -t.x : t.x),
+            m_drawer->position.y + (last->params.mirror_y ? -t.y : t.y)};
+  }
   const PresentationDrawer* c = cached();
   if (c == nullptr || !c->texture_prepared || !c->animation_orig_data) return {};
   const gleam::AnimationFrameSize& size = c->animation_orig_data->frame_size();

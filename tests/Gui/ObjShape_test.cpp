@@ -150,6 +150,15 @@ TEST_F(ObjShapeTest, TexturePointsLandWhereTheQuadDrawsThem) {
   }
 }
 
+TEST_F(ObjShapeTest, PlacedAnimationPointsHangFromTheObjectPosition) {
+  PresentationDrawer& p = present(pd::out_animation_3d, picture(4, 4, {}));
+  EXPECT_EQ(shape->texture_point_to_screen({3.f, 4.f}), (Vector2F{113.f, 74.f}));
+  p.params.mirror_x = true;
+  EXPECT_EQ(shape->texture_point_to_screen({3.f, 4.f}), (Vector2F{107.f, 74.f}));
+  p.params.mirror_y = true;
+  EXPECT_EQ(shape->texture_point_to_screen({3.f, 4.f}), (Vector2F{107.f, 66.f}));
+}
+
 TEST_F(ObjShapeTest, RainAndPlacedAnimationsAreNeverHit) {
   for (int type : {static_cast<int>(pd::out_rain), static_cast<int>(pd::out_animation_3d)}) {
     present(type, picture(4, 4, {{1, 1, 255}}));
