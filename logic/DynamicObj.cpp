@@ -205,7 +205,7 @@ void DynamicObj::next_state() {
   Game* level = game();
   if (m_dyn_state_index < m_states.size() && m_states[m_dyn_state_index].separate_window) {
     if (level) level->reset_dyn_obj_in_separate_window(this);
-    if (shape()) shape()->reset();
+    if (shape()) shape()->forget_presentation();
   }
   m_dyn_state_index = m_states.empty() ? 0 : (m_dyn_state_index + 1) % static_cast<uint32_t>(m_states.size());
   m_phase = phase_resting;

@@ -23,7 +23,7 @@ void log_line(LogCategory& category, const std::string& utf8_text) {
 // The points of the object's drawing rectangle, one apart from its left and top edges, at which
 // the hit map answers with this object; counting stops at the limit.
 int take_points(Game& game, MaterialObj& obj, int limit) {
-  const RectF rect = obj.shape()->bounding_rect();
+  const RectF rect = obj.shape()->box();
   int count = 0;
   for (float y = rect.top; y < rect.bottom && count < limit; y += 1.0f) {
     for (float x = rect.left; x < rect.right && count < limit; x += 1.0f) {

@@ -125,7 +125,7 @@ const StateStats& MaterialObj::presentation_curr_stats() const {
 
 RectF MaterialObj::plane_rect() const {
   if (!m_shape || !game()) return {};
-  const RectF bounds = m_shape->bounding_rect();
+  const RectF bounds = m_shape->box();
   Vector2F corner{bounds.left, bounds.top};
   const auto& windows = game()->windows();
   const int32_t w = m_drawing_params.window_index;

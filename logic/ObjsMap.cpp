@@ -124,7 +124,7 @@ void ObjsMap::search(Game& game, const Vector2F& pos_draw, bool exact_obj, std::
       if (!shape || !presentation) return;
       if (!obj->drawing_params().placed) return;
       const int32_t level = obj->drawing_params().level;
-      if (shape->point_test(pos_draw)) {
+      if (shape->is_point_visible(pos_draw)) {
         if (!exact.obj || level > exact.level) exact = Hit{obj, level};
         return;
       }
@@ -132,10 +132,10 @@ void ObjsMap::search(Game& game, const Vector2F& pos_draw, bool exact_obj, std::
       switch (presentation->taking_region_type) {
         case take_by_image:
           if (!exact_obj) {
-            hit = shape->point_test({box_draw.left, box_draw.top}) ||
-                  shape->point_test({box_draw.right, box_draw.bottom}) ||
-                  shape->point_test({box_draw.left, box_draw.bottom}) ||
-                  shape->point_test({box_draw.right, box_draw.top});
+            hit = shape->is_point_visible({box_draw.left, box_draw.top}) ||
+                  shape->is_point_visible({box_draw.right, box_draw.bottom}) ||
+                  shape->is_point_visible({box_draw.left, box_draw.bottom}) ||
+                  shape->is_point_visible({box_draw.right, box_draw.top});
           }
           break;
         case take_by_image_box:

@@ -41,9 +41,9 @@ using namespace varok::game::logic;
 class EllipseShape : public Shape {
  public:
   explicit EllipseShape(RectF r) : m_rect(r) {}
-  RectF bounding_rect() const override { return m_rect; }
+  RectF box() const override { return m_rect; }
   RectF visible_box() const override { return m_rect; }
-  bool point_test(const Vector2F& p) const override {
+  bool is_point_visible(const Vector2F& p) const override {
     const float cx = (m_rect.left + m_rect.right) / 2, cy = (m_rect.top + m_rect.bottom) / 2;
     const float rx = m_rect.width() / 2, ry = m_rect.height() / 2;
     const float dx = (p.x - cx) / rx, dy = (p.y - cy) / ry;
@@ -141,7 +141,7 @@ void BM_BruteForcePointTest(benchmark::State& state) {
     MaterialObj* best = nullptr;
     for (const auto& obj : l.game.objs()) {
       auto* material = static_cast<MaterialObj*>(obj.get());
-      if (material->shape()->point_test({x, 380}) &&
+      if (material->shape()->is_point_visible({x, 380}) &&
           (!best || material->drawing_params().level > best->drawing_params().level)) {
         best = material;
       }

@@ -29,15 +29,15 @@ namespace varok::game::test {
 class SquareShape : public logic::Shape {
  public:
   SquareShape(const logic::Game& game, const logic::MaterialObj& obj) : m_game(game), m_obj(obj) {}
-  logic::RectF bounding_rect() const override {
+  logic::RectF box() const override {
     const logic::Position& p = m_obj.drawing_params();
     const logic::LevelWindow& window = m_game.windows().at(static_cast<size_t>(p.window_index));
     const logic::Vector2F at =
         window.pos + m_game.planes().at(static_cast<size_t>(p.plane_index))->pos_draw(p.pos);
     return {at.x, at.y, at.x + 40, at.y + 40};
   }
-  logic::RectF visible_box() const override { return bounding_rect(); }
-  bool point_test(const logic::Vector2F& p) const override { return bounding_rect().contains(p.x, p.y); }
+  logic::RectF visible_box() const override { return box(); }
+  bool is_point_visible(const logic::Vector2F& p) const override { return box().contains(p.x, p.y); }
 
  private:
   const logic::Game& m_game;
@@ -49,7 +49,7 @@ inline logic::Vector2F where_title(const logic::Game& game, const std::string& t
   for (const auto& o : game.objs()) {
     auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
     if (!obj || logic::title_key_of_presentation(game.objs_data_manager(), obj->presentation_curr_name()) != title) continue;
-    const logic::RectF r = obj->shape()->bounding_rect();
+    const logic::RectF r = obj->shape()->box();
     return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
   }
   ADD_FAILURE() << "no object with " << title;
@@ -134,7 +134,7 @@ class DemoLevel : public logic::GameCreator {
   logic::Vector2F where(const std::string& title) { return where_title(game, title); }
   // A point where the object is the top one.
   logic::Vector2F where(const std::shared_ptr<logic::MaterialObj>& obj) {
-    const logic::RectF r = obj->shape()->bounding_rect();
+    const logic::RectF r = obj->shape()->box();
     for (float y = r.top; y < r.bottom; y += 2) {
       for (float x = r.left; x < r.right; x += 2) {
         if (game.objs_map().find_obj(game, {x, y}).lock() == obj) return {x, y};

@@ -77,7 +77,7 @@ class Session : public logic::GameCreator {
     return out.str();
   }
   void click(const logic::MaterialObj& obj) {
-    const logic::RectF r = obj.shape()->bounding_rect();
+    const logic::RectF r = obj.shape()->box();
     game.set_cursor_pos({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
     game.on_click();
     game.update(0.01f);

@@ -93,7 +93,7 @@ class Play {
     game.on_click();
   }
   void click(const logic::MaterialObj& obj) {
-    const logic::RectF r = obj.shape()->bounding_rect();
+    const logic::RectF r = obj.shape()->box();
     click({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
   }
   // The player's answer to the question a vetoed take asked.

@@ -19,9 +19,9 @@ namespace varok::game::logic::test {
 class RectShape : public Shape {
  public:
   RectShape(RectF bounds, RectF opaque) : m_bounds(bounds), m_opaque(opaque) {}
-  RectF bounding_rect() const override { return m_bounds; }
+  RectF box() const override { return m_bounds; }
   RectF visible_box() const override { return m_opaque; }
-  bool point_test(const Vector2F& p) const override { return m_opaque.contains(p.x, p.y); }
+  bool is_point_visible(const Vector2F& p) const override { return m_opaque.contains(p.x, p.y); }
 
   RectF m_bounds;
   RectF m_opaque;

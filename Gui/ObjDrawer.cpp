@@ -1,0 +1,112 @@
+#include "Gui/ObjDrawer.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Gui/ObjImageUtils.h"
+#include "Gui/ObjShape.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/PresentationData.h"
+#include "src/varok/Error.h"
+
+namespace varok::game::gui {
+
+logic::Vector2F ObjDrawer::draw_position() const {
+  if (!m_presentation_last || !m_presentation_last->image_cache_shift_inited) return {};
+  return m_presentation_last->draw_position(position);
+}
+
+std::shared_ptr<logic::Shape> ObjDrawer::make_shape() { return std::make_shared<ObjShape>(this); }
+
+void ObjDrawer::add_presentation_drawer(StrDup id, std::shared_ptr<PresentationDrawer> drawer) {
+  presentations[id] = std::move(drawer);
+}
+
+std::shared_ptr<PresentationDrawer> ObjDrawer::presentation_drawer(StrDup id) const {
+  auto it = presentations.find(id);
+  return it == presentations.end() ? nullptr : it->second;
+}
+
+void ObjDrawer::reset_presentations() {
+  presentations.clear();
+  m_presentation_last.reset();
+  m_shadow_image.reset();
+}
+
+void ObjDrawer::update_shadow(const std::string& name, const logic::ObjDrawingParams& params) {
+  if (name == m_shadow_name && params == m_shadow_params) return;
+  m_shadow_image.reset();
+  std::shared_ptr<Gleam::MemoryImage> image = m_host.shadow && !name.empty() ? m_host.shadow(name) : nullptr;
+  if (!image) {
+    m_shadow_name.clear();
+    m_shadow_params = {};
+    return;
+  }
+  m_shadow_name = name;
+  m_shadow_params = params;
+  m_shadow_image = image;
+  if (params.mirror_x) {
+    // The store's picture is shared: the mirrored one is a copy.
+    m_shadow_image = mirrored_copy(*image, true, false);
+  }
+}
+
+void ObjDrawer::draw_shadow(Gleam::Graphics& g, const logic::Vector2F& pos) const {
+  if (m_shadow_image) g.DrawImage(m_shadow_image.get(), static_cast<int>(pos.x), static_cast<int>(pos.y));
+}
+
+void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params, float dt) {
+  position = pos;
+  position_inited = true;
+  std::shared_ptr<PresentationDrawer> current = presentation_drawer(id);
+  if (!current) {
+    logic::PresentationDataPtr data = m_host.presentation ? m_host.presentation(id) : nullptr;
+    if (VAROK_EXPECT(data != nullptr)) {
+      current = std::make_shared<PresentationDrawer>();
+      current->presentation_data = data;
+      presentations[id] = current;
+    }
+  }
+  if (current && current->needs_build(params)) {
+    const PresentationPicture picture = m_host.picture ? m_host.picture(*current->presentation_data) : PresentationPicture{};
+    current->build_caches(params, picture.image, picture.frames);
+  }
+  if (current != m_presentation_last) {
+    if (m_presentation_last) m_presentation_last->stop();
+    if (current) current->start();
+    m_presentation_last = current;
+  }
+  if (!current) return;
+  if (current->has_frame_animation()) {
+    restart_strip(*current);
+    current->advance_strip(dt);
+  }
+  if (current->out_type() == logic::presentation_data::out_cyclic) {
+    const float cycle = current->presentation_data->cyclic_out_data.cycle_time;
+    if (cycle > 0) {
+      current->scroll_phase += dt / cycle;
+      while (current->scroll_phase > 1.f) current->scroll_phase -= 1.f;
+    }
+  }
+}
+
+void ObjDrawer::restart_strip(PresentationDrawer& current) {
+  if (current.strip_playing || !current.presentation_data->animation_looped || !m_host.game_time) return;
+  const float now = m_host.game_time();
+  if (std::isinf(current.next_start_time)) {
+    const logic::Vector2F interval = current.presentation_data->animation_cycles_interval;
+    const float r = static_cast<float>(static_cast<double>(std::rand()) / RAND_MAX);
+    current.next_start_time = now + interval.x + (interval.y - interval.x) * r;
+  }
+  if (now >= current.next_start_time) {
+    current.start();
+    current.next_start_time = std::numeric_limits<float>::infinity();
+  }
+}
+
+void ObjDrawer::draw(Gleam::Graphics& g) const {
+  if (m_presentation_last && position_inited) m_presentation_last->draw(g, position);
+}
+
+}  // namespace varok::game::gui

@@ -1,0 +1,77 @@
+#pragma once
+// The drawer of one level object: one presentation drawer per presentation the object has shown,
+// the current one, and the position it is drawn at. Switching back to an earlier presentation
+// finds its pictures prepared. The hit shapes it makes read it and must not outlive it.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Gui/PresentationDrawer.h"
+#include "src/varok/Strings.h"
+
+namespace Gleam {
+class Graphics;
+}
+
+namespace varok::game::logic {
+class Shape;
+}
+
+namespace varok::game::gui {
+
+// The loaded picture of a presentation and its frames; both empty when it cannot be loaded.
+struct PresentationPicture {
+  std::shared_ptr<Gleam::MemoryImage> image;
+  std::shared_ptr<gleam::AnimationData> frames;
+};
+
+class ObjDrawer {
+ public:
+  struct Host {
+    // The presentation of an id, empty when the objects data lack it.
+    std::function<logic::PresentationDataPtr(StrDup)> presentation;
+    std::function<PresentationPicture(const logic::PresentationData&)> picture;
+    // The level's play time in seconds.
+    std::function<float()> game_time;
+    // The shadow picture of a name, empty when the objects data know no such shadow.
+    std::function<std::shared_ptr<Gleam::MemoryImage>(const std::string&)> shadow;
+  };
+
+  ObjDrawer() = default;
+  explicit ObjDrawer(Host host) : m_host(std::move(host)) {}
+
+  // Makes the presentation of the id current, built for the params, and moves it on by dt. An
+  // unknown id leaves the object undrawn until a known one comes.
+  void update(StrDup presentation_id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params, float dt);
+  void draw(Gleam::Graphics& g) const;
+  // Takes the shadow of the name for the params; the picture is fetched again only when either
+  // changed. An unknown name leaves the object without a shadow.
+  void update_shadow(const std::string& name, const logic::ObjDrawingParams& params);
+  // The shadow picture with its top-left at the position, when there is one.
+  void draw_shadow(Gleam::Graphics& g, const logic::Vector2F& pos) const;
+  const std::shared_ptr<Gleam::MemoryImage>& shadow_image() const { return m_shadow_image; }
+
+  void add_presentation_drawer(StrDup id, std::shared_ptr<PresentationDrawer> drawer);
+  std::shared_ptr<PresentationDrawer> presentation_drawer(StrDup id) const;
+  void reset_presentations();
+
+  std::map<StrDup, std::shared_ptr<PresentationDrawer>, StrDupSequenceLess> presentations;
+  std::shared_ptr<PresentationDrawer> m_presentation_last;
+  logic::Vector2F position;
+  bool position_inited = false;
+
+  // The top-left of the current presentation's cache; (0, 0) without one.
+  logic::Vector2F draw_position() const;
+  std::shared_ptr<logic::Shape> make_shape();
+
+ private:
+  void restart_strip(PresentationDrawer& current);
+
+  Host m_host;
+  std::string m_shadow_name;
+  logic::ObjDrawingParams m_shadow_params;
+  std::shared_ptr<Gleam::MemoryImage> m_shadow_image;
+};
+
+}  // namespace varok::game::gui

@@ -1,0 +1,201 @@
+#include "Gui/PresentationDrawer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Gui/ObjImageUtils.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/PresentationData.h"
+#include "src/varok/Error.h"
+#include "src/varok/gleam/ConfigKeys.h"
+
+namespace varok::game::gui {
+
+RectF screen_box() {
+  return {0.f, 0.f, static_cast<float>(gleam::config_keys::screen_lx.value()),
+          static_cast<float>(gleam::config_keys::screen_ly.value())};
+}
+
+float down_scale_factor(const logic::ObjDrawingParams& params, float w, float h) {
+  float min_x = params.corners[0].x, max_x = min_x, min_y = params.corners[0].y, max_y = min_y;
+  for (const logic::Vector2F& c : params.corners) {
+    min_x = std::min(min_x, c.x);
+    max_x = std::max(max_x, c.x);
+    min_y = std::min(min_y, c.y);
+    max_y = std::max(max_y, c.y);
+  }
+  return std::max((max_x - min_x) / w, (max_y - min_y) / h);
+}
+
+void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
+                                      const std::shared_ptr<Gleam::MemoryImage>& source,
+                                      const std::shared_ptr<gleam::AnimationData>& frames) {
+  if (!needs_build(params_in)) return;
+  m_built = true;
+  m_built_params = params_in;
+  texture_scaling = 1.f;
+  image_cache.reset();
+  texture_prepared.reset();
+  image_cache_shift_inited = false;
+  params = params_in;
+  if (!VAROK_EXPECT(source && frames && presentation_data)) return;
+  animation_orig_data = frames;
+  const gleam::AnimationFrameSize& size = frames->frame_size();
+  // Frame data without frames would divide the scale and the anchor by zero.
+  if (!VAROK_EXPECT(frames->frame_count() > 0 && size.width > 0 && size.height > 0)) return;
+  const auto w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+  const logic::Vector2F junction = presentation_data->junction_point;
+  if (!params.sized) params.set_image_params({{w, h}, {junction.x / w, junction.y / h}});
+
+  const bool single = frames->frame_count() == 1;
+  texture_prepared = source;
+  if (single && (params.mirror_x || params.mirror_y)) {
+    texture_prepared = mirrored_copy(*source, params.mirror_x, params.mirror_y);
+  }
+
+  if (single) {
+    const gleam::AnimationFrame f0 = frames->frame(0);
+    const float s = down_scale_factor(params, w, h);
+    if (s < 0.95f) {
+      texture_prepared = stretched_copy(*texture_prepared, static_cast<int>(std::floor(s * w + 0.5f)),
+                                        static_cast<int>(std::floor(s * h + 0.5f)));
+      texture_scaling = s;
+    }
+    const logic::Vector2F e0 = params.corners[1] - params.corners[0];
+    const logic::Vector2F e1 = params.corners[2] - params.corners[1];
+    const float len0 = std::sqrt(e0.x * e0.x + e0.y * e0.y), len1 = std::sqrt(e1.x * e1.x + e1.y * e1.y);
+    if (params.is_rectangle() && params.angle == 0.f && std::fabs(len0 - w) < 0.5f && std::fabs(len1 - h) < 0.5f) {
+      VAROK_EXPECT(texture_scaling == 1.f);
+      image_cache = texture_prepared;
+      image_cache_shift = {(junction.x - static_cast<float>(f0.offset_x)) * params.scale,
+                           (junction.y - static_cast<float>(f0.offset_y)) * params.scale};
+      image_cache_shift_inited = true;
+    }
+    // Turned, scaled and distorted quads need the quad renderer, which is not there yet: such a
+    // presentation stays undrawn.
+  } else {
+    VAROK_EXPECT(texture_scaling == 1.f);
+    VAROK_EXPECT(params.is_rectangle());
+    image_cache = texture_prepared;
+    image_cache_shift = {junction.x * params.scale, junction.y * params.scale};
+    image_cache_shift_inited = true;
+    VAROK_EXPECT(presentation_data->play_time > 0);
+  }
+  ++build_count;
+  frames_visible_boxes.clear();
+}
+
+void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& position) const {
+  namespace pd = logic::presentation_data;
+  if (!VAROK_EXPECT(presentation_data) || !image_cache || !VAROK_EXPECT(image_cache_shift_inited)) return;
+  const logic::Vector2F p = draw_position(position);
+  const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+  switch (out_type()) {
+    case pd::out_usual:
+    case pd::out_compound:
+      if (has_frame_animation()) {
+        const gleam::AnimationFrame f = current_frame_record();
+        g.DrawImage(image_cache.get(), x + f.offset_x, y + f.offset_y,
+                    Gleam::Rect(f.left, f.top, f.right - f.left, f.bottom - f.top));
+      } else {
+        g.DrawImage(image_cache.get(), x, y);
+      }
+      return;
+    case pd::out_cyclic: {
+      const auto& size = presentation_data->cyclic_out_data.output_size;
+      const int o = static_cast<int>(scroll_phase * static_cast<float>(size.x));
+      g.PushState();
+      g.ClipRect(x, y, size.x, size.y);
+      g.DrawImage(image_cache.get(), x + o, y);
+      g.DrawImage(image_cache.get(), x + o - image_cache->Width(), y);
+      g.PopState();
+      return;
+    }
+    default:
+      return;
+  }
+}
+
+void PresentationDrawer::start() {
+  strip_time = 0.f;
+  frame_index = 0;
+  strip_playing = has_frame_animation();
+}
+
+void PresentationDrawer::stop() {
+  strip_playing = false;
+  strip_time = 0.f;
+  frame_index = 0;
+}
+
+bool PresentationDrawer::strip_loops() const {
+  return presentation_data && presentation_data->animation_looped &&
+         presentation_data->animation_cycles_interval == logic::Vector2F{};
+}
+
+void PresentationDrawer::advance_strip(float dt) {
+  if (!strip_playing || !has_frame_animation() || !presentation_data || presentation_data->play_time <= 0) return;
+  const float length = presentation_data->play_time;
+  strip_time += dt;
+  if (strip_time >= length) {
+    if (!strip_loops()) {
+      stop();
+      return;
+    }
+    strip_time = std::fmod(strip_time, length);
+  }
+  const auto count = static_cast<int>(animation_orig_data->frame_count());
+  frame_index = std::min(count - 1, static_cast<int>(strip_time / length * static_cast<float>(count)));
+}
+
+int PresentationDrawer::out_type() const {
+  return presentation_data ? presentation_data->out_type : logic::presentation_data::out_usual;
+}
+
+bool PresentationDrawer::has_frame_animation() const {
+  return animation_orig_data && animation_orig_data->frame_count() > 1;
+}
+
+gleam::AnimationFrame PresentationDrawer::frame_record(unsigned index) const {
+  if (animation_orig_data && index < animation_orig_data->frame_count()) return animation_orig_data->frame(index);
+  gleam::AnimationFrame whole;
+  if (image_cache) {
+    whole.right = image_cache->Width();
+    whole.bottom = image_cache->Height();
+  }
+  return whole;
+}
+
+logic::Vector2F PresentationDrawer::draw_position(const logic::Vector2F& position) const {
+  if (!VAROK_EXPECT(image_cache_shift_inited)) return {};
+  return {position.x - image_cache_shift.x, position.y - image_cache_shift.y};
+}
+
+RectF PresentationDrawer::box(const logic::Vector2F& position) const {
+  namespace pd = logic::presentation_data;
+  const auto sized = [](const logic::Vector2F& p, float w, float h) { return RectF{p.x, p.y, p.x + w, p.y + h}; };
+  switch (out_type()) {
+    case pd::out_usual:
+    case pd::out_compound: {
+      if (!image_cache) return {};
+      const logic::Vector2F p = draw_position(position);
+      if (has_frame_animation()) {
+        const gleam::AnimationFrameSize& size = animation_orig_data->frame_size();
+        return sized(p, static_cast<float>(size.width), static_cast<float>(size.height));
+      }
+      return sized(p, static_cast<float>(image_cache->Width()), static_cast<float>(image_cache->Height()));
+    }
+    case pd::out_cyclic: {
+      const auto& size = presentation_data->cyclic_out_data.output_size;
+      return sized(draw_position(position), static_cast<float>(size.x), static_cast<float>(size.y));
+    }
+    case pd::out_rain:
+    case pd::out_animation_3d:
+      return screen_box();
+    default:
+      return {};
+  }
+}
+
+}  // namespace varok::game::gui

@@ -1,0 +1,92 @@
+#pragma once
+// What one presentation of one object was prepared into: the picture as drawn (the image cache),
+// where it sits against the object's position, its frame data and the lazily found visible boxes
+// of its frames. The hit shape answers from exactly these, so that clicks follow the drawing.
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "logic/ObjDrawingParams.h"
+#include "logic/ObjsDataManager.h"
+#include "src/varok/gleam/AnimationData.h"
+#include "src/varok/math/Rect.h"
+
+namespace Gleam {
+class Graphics;
+class MemoryImage;
+}
+
+namespace varok::game::gui {
+
+using RectF = math::Rect2<float>;
+using RectI = math::Rect2<int>;
+
+// How much stronger the colour filter made the picture's alphas: the fifth of its values after
+// brightness, contrast, saturation and hue. Hit tests take pixel alphas as divided by (this + 1).
+inline float filter_alpha(const logic::ObjDrawingParams& params) { return params.values[4]; }
+
+// The factor that shrinks a W x H frame to the box of the quad's corners, and whether it is worth
+// a smaller texture (below 0.95).
+float down_scale_factor(const logic::ObjDrawingParams& params, float w, float h);
+
+// The whole screen, which rain and placed animations cover.
+RectF screen_box();
+
+class PresentationDrawer {
+ public:
+  logic::PresentationDataPtr presentation_data;
+  logic::ObjDrawingParams params;
+  std::shared_ptr<gleam::AnimationData> animation_orig_data;
+  std::shared_ptr<Gleam::MemoryImage> texture_prepared;
+  std::shared_ptr<Gleam::MemoryImage> image_cache;
+  logic::Vector2F image_cache_shift;
+  bool image_cache_shift_inited = false;
+  // Frame strips play from the cache itself; a still cache always shows frame 0.
+  int frame_index = 0;
+  std::vector<RectI> frames_visible_boxes;
+  // 0..1: how far a cyclic picture has scrolled across its output width.
+  float scroll_phase = 0.f;
+  // Frame strip playback: seconds into the strip and whether it runs.
+  float strip_time = 0.f;
+  bool strip_playing = false;
+  // When a stopped looped strip plays again; +infinity while none is due.
+  float next_start_time = std::numeric_limits<float>::infinity();
+
+  // The presentation becomes the one drawn: a strip plays from its start.
+  void start();
+  void stop();
+  // Moves a playing strip on; a strip that loops without pauses wraps, any other stops at its end.
+  void advance_strip(float dt);
+  bool strip_loops() const;
+
+  // Prepares the picture for the params from the loaded source and its frames; nothing is redone
+  // when the params are those of the last build. Without a usable source the presentation stays
+  // undrawn.
+  void build_caches(const logic::ObjDrawingParams& params, const std::shared_ptr<Gleam::MemoryImage>& source,
+                    const std::shared_ptr<gleam::AnimationData>& frames);
+  // Whether build_caches would do anything for these params.
+  bool needs_build(const logic::ObjDrawingParams& params_in) const { return !m_built || !(params_in == m_built_params); }
+  // Grows by one with every build from a source picture; -1 before the first.
+  int build_count = -1;
+  float texture_scaling = 1.f;
+
+  // Draws the prepared picture for an object at the position, at whole pixels. Rain and placed
+  // animations draw nothing yet, nor do a compound presentation's parts.
+  void draw(Gleam::Graphics& g, const logic::Vector2F& position) const;
+
+  int out_type() const;
+  bool has_frame_animation() const;
+  int current_frame() const { return has_frame_animation() ? frame_index : 0; }
+  // Frame 0 of the whole cache when there is no frame data.
+  gleam::AnimationFrame frame_record(unsigned index) const;
+  gleam::AnimationFrame current_frame_record() const { return frame_record(static_cast<unsigned>(current_frame())); }
+  logic::Vector2F draw_position(const logic::Vector2F& position) const;
+  RectF box(const logic::Vector2F& position) const;
+
+ private:
+  // The params as asked for: the built ones may have been fitted to the picture since.
+  logic::ObjDrawingParams m_built_params;
+  bool m_built = false;
+};
+
+}  // namespace varok::game::gui

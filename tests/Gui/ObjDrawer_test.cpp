@@ -1,0 +1,163 @@
+#include "Gui/ObjDrawer.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Core/ContourSkin.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/LogCapture.h"
+#include "logic/PresentationData.h"
+#include "logic/Shape.h"
+
+namespace varok::game::gui {
+namespace {
+
+// Presentations by id over w x 1 pictures cut into `frames` frames; the host counts loads.
+class ObjDrawerTest : public test::ContourSkinTest {
+ protected:
+  void add(const std::string& id, int frames, bool looped = true, logic::Vector2F cycles = {}) {
+    auto data = std::make_shared<logic::PresentationData>();
+    data->id = StrDup(id);
+    data->file_name = id;
+    data->play_time = 1.f;
+    data->animation_looped = looped;
+    data->animation_cycles_interval = cycles;
+    data->junction_point = {0.f, 0.f};
+    m_data[id] = data;
+    m_frames[id] = frames;
+  }
+
+  ObjDrawer make() {
+    ObjDrawer::Host host;
+    host.presentation = [this](StrDup id) -> logic::PresentationDataPtr {
+      auto it = m_data.find(std::string(id.c_str()));
+      return it == m_data.end() ? nullptr : it->second;
+    };
+    host.picture = [this](const logic::PresentationData& data) {
+      ++loads[data.file_name];
+      const int frames = m_frames[data.file_name];
+      auto image = std::make_shared<Gleam::MemoryImage>();
+      image->CreateBlank(10 * frames, 10);
+      return PresentationPicture{image, std::make_shared<gleam::AnimationRegularData>(
+                                            gleam::AnimationFrameSize{10 * frames, 10}, frames, 1)};
+    };
+    host.game_time = [this] { return now; };
+    host.shadow = [this](const std::string& name) -> std::shared_ptr<Gleam::MemoryImage> {
+      ++loads["shadow " + name];
+      if (name != "round") return nullptr;
+      auto image = std::make_shared<Gleam::MemoryImage>();
+      image->CreateBlank(4, 2);
+      image->GetBits()[0] = 0xff000000u;
+      return image;
+    };
+    return ObjDrawer(host);
+  }
+
+  std::map<std::string, logic::PresentationDataPtr> m_data;
+  std::map<std::string, int> m_frames;
+  std::map<std::string, int> loads;
+  float now = 0.f;
+};
+
+TEST_F(ObjDrawerTest, SwitchingBackReusesTheCachesAndRestartsTheStrip) {
+  add("a", 4);
+  add("b", 1);
+  ObjDrawer drawer = make();
+  drawer.update(StrDup("a"), {50.f, 50.f}, {}, 0.6f);
+  std::shared_ptr<PresentationDrawer> a = drawer.m_presentation_last;
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->current_frame(), 2);
+  drawer.update(StrDup("b"), {50.f, 50.f}, {}, 0.f);
+  EXPECT_NE(drawer.m_presentation_last, a);
+  EXPECT_FALSE(a->strip_playing);
+  drawer.update(StrDup("a"), {50.f, 50.f}, {}, 0.f);
+  EXPECT_EQ(drawer.m_presentation_last, a);
+  EXPECT_EQ(a->build_count, 0);
+  EXPECT_EQ(a->current_frame(), 0);
+  EXPECT_TRUE(a->strip_playing);
+  EXPECT_EQ(loads["a"], 1);
+  EXPECT_EQ(loads["b"], 1);
+}
+
+TEST_F(ObjDrawerTest, LoopedStripsWaitTheirIntervalBeforePlayingAgain) {
+  add("s", 4, true, {2.f, 2.f});
+  ObjDrawer drawer = make();
+  struct Step {
+    float now, dt;
+    bool playing;
+  };
+  // One second of play, then two seconds of game time at rest, then play again.
+  const Step steps[] = {{0.f, 0.5f, true}, {0.5f, 0.6f, false}, {1.1f, 0.1f, false},
+                        {2.5f, 0.1f, false}, {3.1f, 0.1f, true}, {3.2f, 0.2f, true}};
+  for (const Step& s : steps) {
+    now = s.now;
+    drawer.update(StrDup("s"), {0.f, 0.f}, {}, s.dt);
+    EXPECT_EQ(drawer.m_presentation_last->strip_playing, s.playing) << s.now;
+  }
+  // A strip that loops without pauses never stops.
+  add("l", 4);
+  drawer.update(StrDup("l"), {0.f, 0.f}, {}, 0.f);
+  for (int i = 0; i < 30; ++i) drawer.update(StrDup("l"), {0.f, 0.f}, {}, 0.17f);
+  EXPECT_TRUE(drawer.m_presentation_last->strip_playing);
+}
+
+TEST_F(ObjDrawerTest, AnUnknownPresentationDrawsNothing) {
+  add("a", 1);
+  ObjDrawer drawer = make();
+  std::shared_ptr<logic::Shape> shape = drawer.make_shape();
+  drawer.update(StrDup("a"), {5.f, 5.f}, {}, 0.f);
+  EXPECT_TRUE(shape->is_ready());
+  logic::test::LogCapture log;
+  drawer.update(StrDup("missing"), {5.f, 5.f}, {}, 0.f);
+  drawer.update(StrDup("missing"), {5.f, 5.f}, {}, 0.f);
+  EXPECT_EQ(drawer.m_presentation_last, nullptr);
+  EXPECT_FALSE(shape->is_ready());
+  EXPECT_EQ(log.count("EXPECT: data != nullptr"), 2);
+}
+
+TEST_F(ObjDrawerTest, CyclicPicturesScrollOncePerCycle) {
+  add("c", 1);
+  m_data["c"]->out_type = logic::presentation_data::out_cyclic;
+  m_data["c"]->cyclic_out_data = {{5, 10}, 4.f};
+  ObjDrawer drawer = make();
+  struct Step {
+    float dt, phase;
+  };
+  const Step steps[] = {{1.f, 0.25f}, {2.f, 0.75f}, {1.f, 1.f}, {2.f, 0.5f}, {9.f, 0.75f}};
+  for (const Step& s : steps) {
+    drawer.update(StrDup("c"), {0.f, 0.f}, {}, s.dt);
+    EXPECT_FLOAT_EQ(drawer.m_presentation_last->scroll_phase, s.phase) << s.dt;
+  }
+}
+
+TEST_F(ObjDrawerTest, ShadowsAreTakenAgainOnlyWhenTheyChange) {
+  ObjDrawer drawer = make();
+  logic::ObjDrawingParams turned;
+  turned.angle = 0.5f;
+  logic::ObjDrawingParams mirrored;
+  mirrored.mirror_x = true;
+  struct Step {
+    const char* name;
+    const logic::ObjDrawingParams* params;
+    int loads;  // of "round" so far
+    bool shown;
+  };
+  const logic::ObjDrawingParams plain;
+  const Step steps[] = {{"round", &plain, 1, true},   {"round", &plain, 1, true},   {"round", &turned, 2, true},
+                        {"round", &turned, 2, true},  {"none", &turned, 2, false},  {"round", &turned, 3, true},
+                        {"round", &mirrored, 4, true}};
+  for (const Step& s : steps) {
+    drawer.update_shadow(s.name, *s.params);
+    EXPECT_EQ(loads["shadow round"], s.loads) << s.name;
+    EXPECT_EQ(drawer.shadow_image() != nullptr, s.shown) << s.name;
+  }
+  // The mirrored shadow is a copy; the shared picture keeps its pixels.
+  EXPECT_EQ(drawer.shadow_image()->GetBits()[3], 0xff000000u);
+  EXPECT_EQ(drawer.shadow_image()->GetBits()[0], 0u);
+}
+
+}  // namespace
+}  // namespace varok::game::gui

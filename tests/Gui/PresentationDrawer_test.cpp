@@ -1,0 +1,169 @@
+#include "Gui/PresentationDrawer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Core/ContourSkin.h"
+#include "Gui/ObjDrawer.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/Shape.h"
+#include "logic/LogCapture.h"
+#include "logic/PresentationData.h"
+
+namespace varok::game::gui {
+namespace {
+
+std::shared_ptr<Gleam::MemoryImage> blank(int w, int h) {
+  auto image = std::make_shared<Gleam::MemoryImage>();
+  image->CreateBlank(w, h);
+  image->GetBits()[0] = 0xff123456u;
+  return image;
+}
+
+struct Built {
+  PresentationDrawer drawer;
+  std::shared_ptr<Gleam::MemoryImage> source;
+};
+
+// A presentation of a w x h picture cut into `columns` frames, built for the params.
+std::unique_ptr<Built> build(int w, int h, int columns, const logic::ObjDrawingParams& params,
+                             logic::Vector2F junction = {10.f, 20.f}) {
+  auto b = std::make_unique<Built>();
+  b->source = blank(w, h);
+  b->drawer.presentation_data = std::make_shared<logic::PresentationData>();
+  b->drawer.presentation_data->junction_point = junction;
+  b->drawer.presentation_data->play_time = 1.f;
+  b->drawer.build_caches(params, b->source,
+                         std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{w, h}, columns, 1));
+  return b;
+}
+
+logic::ObjDrawingParams box_params(float w, float h) {
+  logic::ObjDrawingParams p;
+  p.sized = true;
+  p.corners[0] = {-w / 2, -h / 2};
+  p.corners[1] = {w / 2, -h / 2};
+  p.corners[2] = {w / 2, h / 2};
+  p.corners[3] = {-w / 2, h / 2};
+  return p;
+}
+
+TEST(PresentationDrawer, ADefaultStillDrawsTheLoadedPictureItself) {
+  auto b = build(100, 50, 1, {});
+  EXPECT_EQ(b->drawer.image_cache, b->source);
+  EXPECT_EQ(b->drawer.texture_prepared, b->source);
+  EXPECT_TRUE(b->drawer.params.sized);
+  EXPECT_EQ(b->drawer.params.pivot, (logic::Vector2F{0.1f, 0.4f}));
+  ASSERT_TRUE(b->drawer.image_cache_shift_inited);
+  EXPECT_EQ(b->drawer.image_cache_shift, (logic::Vector2F{10.f, 20.f}));
+  EXPECT_EQ(b->drawer.box({200.f, 100.f}), (RectF{190.f, 80.f, 290.f, 130.f}));
+  EXPECT_EQ(b->drawer.build_count, 0);
+  // The same params again build nothing; other ones build anew.
+  b->drawer.build_caches({}, b->source, b->drawer.animation_orig_data);
+  EXPECT_EQ(b->drawer.build_count, 0);
+  logic::ObjDrawingParams mirrored;
+  mirrored.mirror_x = true;
+  b->drawer.build_caches(mirrored, b->source, b->drawer.animation_orig_data);
+  EXPECT_EQ(b->drawer.build_count, 1);
+  ASSERT_NE(b->drawer.image_cache, b->source);
+  EXPECT_EQ(b->drawer.image_cache->GetBits()[99], 0xff123456u);
+  EXPECT_EQ(b->source->GetBits()[99], 0u);
+}
+
+TEST(PresentationDrawer, SmallQuadsShrinkTheTextureFirst) {
+  struct Case {
+    float quad;
+    float scaling;
+    int texture;
+  };
+  const Case cases[] = {{100.f, 1.f / 3.f, 100}, {290.f, 1.f, 300}, {300.f, 1.f, 300}};
+  for (const Case& c : cases) {
+    auto b = build(300, 300, 1, box_params(c.quad, c.quad));
+    EXPECT_FLOAT_EQ(b->drawer.texture_scaling, c.scaling) << c.quad;
+    ASSERT_TRUE(b->drawer.texture_prepared);
+    EXPECT_EQ(b->drawer.texture_prepared->Width(), c.texture) << c.quad;
+    EXPECT_EQ(b->drawer.texture_prepared->Height(), c.texture) << c.quad;
+  }
+}
+
+TEST(PresentationDrawer, FrameStripsDrawFromTheirSourceAtTheScaledJunction) {
+  logic::ObjDrawingParams params = box_params(50.f, 40.f);
+  params.scale = 2.f;
+  auto b = build(100, 40, 2, params);
+  EXPECT_EQ(b->drawer.image_cache, b->source);
+  EXPECT_EQ(b->drawer.image_cache_shift, (logic::Vector2F{20.f, 40.f}));
+  EXPECT_EQ(b->drawer.box({100.f, 100.f}), (RectF{80.f, 60.f, 130.f, 100.f}));
+}
+
+TEST(PresentationDrawer, FramesWithoutSizeLeaveThePresentationUndrawn) {
+  test::TableSkin skin;
+  gleam::set_common_skin_access(&skin);
+  logic::test::LogCapture log;
+  auto b = std::make_unique<Built>();
+  b->drawer.presentation_data = std::make_shared<logic::PresentationData>();
+  b->drawer.build_caches({}, blank(10, 10), std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{0, 0}, 1, 1));
+  EXPECT_EQ(b->drawer.image_cache, nullptr);
+  EXPECT_FALSE(b->drawer.image_cache_shift_inited);
+  EXPECT_EQ(b->drawer.build_count, -1);
+  EXPECT_EQ(b->drawer.box({1.f, 1.f}), RectF{});
+  EXPECT_TRUE(log.has("EXPECT: frames->frame_count() > 0"));
+  gleam::set_common_skin_access(nullptr);
+}
+
+TEST(PresentationDrawer, WhatIsDrawnIsWhatIsHit) {
+  test::TableSkin skin;
+  gleam::set_common_skin_access(&skin);
+  struct Case {
+    int out_type;
+    int columns;  // frames of the source
+    int frame;
+    float phase;
+  };
+  // A 12 x 1 source with opaque pixels at columns 2, 5 and 8, drawn at (5, 1) of a 30 x 3 target.
+  const Case cases[] = {{logic::presentation_data::out_usual, 1, 0, 0.f},
+                        {logic::presentation_data::out_usual, 2, 1, 0.f},
+                        {logic::presentation_data::out_cyclic, 1, 0, 0.5f},
+                        {logic::presentation_data::out_cyclic, 1, 0, 0.25f}};
+  for (const Case& c : cases) {
+    auto source = std::make_shared<Gleam::MemoryImage>();
+    source->CreateBlank(12, 1);
+    for (int x : {2, 5, 8}) source->GetBits()[x] = 0xff00ff00u;
+    ObjDrawer drawer;
+    auto p = std::make_shared<PresentationDrawer>();
+    p->presentation_data = std::make_shared<logic::PresentationData>();
+    p->presentation_data->out_type = c.out_type;
+    p->presentation_data->play_time = 1.f;
+    p->presentation_data->cyclic_out_data.output_size = {6, 1};
+    p->build_caches(box_params(12.f / static_cast<float>(c.columns), 1.f), source,
+                    std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{12, 1}, c.columns, 1));
+    p->frame_index = c.frame;
+    p->scroll_phase = c.phase;
+    drawer.m_presentation_last = p;
+    drawer.position = {5.f + p->image_cache_shift.x, 1.f + p->image_cache_shift.y};
+    drawer.position_inited = true;
+    std::shared_ptr<logic::Shape> shape = drawer.make_shape();
+
+    Gleam::MemoryImage target;
+    target.CreateBlank(30, 3);
+    target.ClearAll();
+    {
+      Gleam::Graphics g(&target);
+      p->draw(g, drawer.position);
+    }
+    int drawn = 0;
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 30; ++x) {
+        const bool opaque = (target.GetBits()[y * 30 + x] >> 24) != 0;
+        drawn += opaque;
+        EXPECT_EQ(opaque, shape->is_point_visible({static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f}))
+            << "type " << c.out_type << " frame " << c.frame << " phase " << c.phase << " at " << x << "," << y;
+      }
+    EXPECT_GT(drawn, 0) << "type " << c.out_type << " frame " << c.frame;
+  }
+  gleam::set_common_skin_access(nullptr);
+}
+
+}  // namespace
+}  // namespace varok::game::gui
