@@ -8,10 +8,8 @@
 #include <vector>
 
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/MemoryImage.h"
 #include "main/GameApp.h"
 #include "main/GameScreenSystem.h"
-#include "platform/Clock.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/TextGrid.h"
@@ -21,20 +19,12 @@
 #include "src/varok/gleam/gui/ScrollBar.h"
 #include "src/varok/gleam/gui/Skin.h"
 #include "src/varok/gleam/gui/Slidebar.h"
-#include "src/varok/gleam/utils.h"
 #include "support/GameProgram.h"
-#include "support/HeadlessRun.h"
-#include "support/ManualClock.h"
-#include "support/NoDirect3D.h"
-#include "support/PngFile.h"
-#include "support/Pictures.h"
-#include "support/TempFolder.h"
+#include "support/SoftwareGameRun.h"
 
 namespace {
 
 namespace gleam = varok::gleam;
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
 const char* const kPath = "menu/demo_dialog";
 
 // The dialog as a profile or options screen would build it from the skin.
@@ -71,57 +61,7 @@ class DemoDialogScreen : public gleam::BasicScreen {
   std::vector<std::unique_ptr<gleam::TextSpot>> page;
 };
 
-class DemoDialogTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (!platform::video_available()) GTEST_SKIP() << "no video driver";
-    testing_support::MakeProgramFolder(program);
-    platform::set_clock(&clock);
-  }
-  void TearDown() override {
-    platform::set_clock(nullptr);
-    platform::set_current_folder(folder);
-    platform::clear_messages();
-  }
-
-  void Step(varok::game::GameApp& app, int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      clock.ms += 32;
-      app.RunUpdate();
-      app.DrawFrame();
-    }
-  }
-
-  // The dialog's part of the shown frame against tests/data/main/<name>.png.
-  void ExpectGolden(const std::string& name, int x, int y, int width, int height) {
-    Gleam::MemoryImage screen;
-    screen.CreateBlank(kWidth, kHeight);
-    screen.ClearAll();
-    gleam::capture_screen(screen);
-    std::vector<uint32_t> part;
-    for (int row = y; row < y + height; ++row)
-      for (int column = x; column < x + width; ++column)
-        part.push_back(screen.GetBits()[static_cast<size_t>(row * kWidth + column)] | 0xFF000000u);
-    const std::string path = testing_support::TestDataFolder() + "/main/" + name + ".png";
-    if (testing_support::WritingGolden()) {
-      ASSERT_TRUE(testing_support::WritePng(path, width, height, part.data())) << path;
-      return;
-    }
-    const testing_support::PngPicture golden = testing_support::ReadPng(path);
-    ASSERT_EQ(golden.width, width) << path;
-    ASSERT_EQ(golden.height, height) << path;
-    int differing = 0;
-    for (size_t i = 0; i < part.size(); ++i) differing += (golden.pixels[i] | 0xFF000000u) != part[i];
-    EXPECT_EQ(differing, 0) << path;
-  }
-
-  std::string folder = platform::current_folder();
-  testing_support::TempFolder program;
-  testing_support::TempFolder user;
-  testing_support::HeadlessRun headless{user};
-  testing_support::ManualClock clock{1000, testing_support::ManualClock::Sleep::StandsStill};
-  testing_support::NoDirect3D no_direct3d;
-};
+class DemoDialogTest : public testing_support::SoftwareGameRun {};
 
 TEST_F(DemoDialogTest, TypedNameLongListSlideBarAndTalkPageShowAsTheSkinSays) {
   testing_support::ProgramInItsFolder app;
@@ -151,7 +91,7 @@ TEST_F(DemoDialogTest, TypedNameLongListSlideBarAndTalkPageShowAsTheSkinSays) {
   EXPECT_EQ(d.volume.value(), 70);
   EXPECT_EQ(d.page[2]->line_count(), 2) << "the escape in the text breaks its line";
   EXPECT_GT(d.page[2]->position().x, d.page[1]->position().x) << "the text stands right of its talker";
-  ExpectGolden("demo_dialog", 162, 94, 700, 580);
+  ExpectGolden(Area{"demo_dialog", 162, 94, 700, 580});
 }
 
 }  // namespace

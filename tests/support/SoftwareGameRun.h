@@ -1,0 +1,86 @@
+#pragma once
+// The real game program in a test, headless on the software path, from a fresh copy of the data
+// with user folders of its own and a clock moved by hand; parts of its shown frames are compared
+// with golden pictures under tests/data/main/ (written there while golden pictures are being
+// made).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/graphics/MemoryImage.h"
+#include "main/GameApp.h"
+#include "platform/Clock.h"
+#include "platform/Window.h"
+#include "src/varok/gleam/utils.h"
+#include "support/GameProgram.h"
+#include "support/HeadlessRun.h"
+#include "support/ManualClock.h"
+#include "support/NoDirect3D.h"
+#include "support/PngFile.h"
+#include "support/TempFolder.h"
+
+namespace testing_support {
+
+class SoftwareGameRun : public ::testing::Test {
+ public:
+  static constexpr int kWidth = 1024;
+  static constexpr int kHeight = 768;
+
+ protected:
+  struct Area {
+    const char* name;
+    int x, y, width, height;
+  };
+
+  void SetUp() override {
+    if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+    MakeProgramFolder(program);
+    platform::set_clock(&clock);
+  }
+  void TearDown() override {
+    platform::set_clock(nullptr);
+    platform::set_current_folder(folder);
+    platform::clear_messages();
+  }
+
+  // One update after 32 ms and one frame, as the paced loop runs them.
+  void Step(varok::game::GameApp& app, int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      clock.ms += 32;
+      app.RunUpdate();
+      app.DrawFrame();
+    }
+  }
+
+  void ExpectGolden(const Area& area) {
+    Gleam::MemoryImage screen;
+    screen.CreateBlank(kWidth, kHeight);
+    screen.ClearAll();
+    varok::gleam::capture_screen(screen);
+    std::vector<uint32_t> part;
+    for (int y = area.y; y < area.y + area.height; ++y)
+      for (int x = area.x; x < area.x + area.width; ++x)
+        part.push_back(screen.GetBits()[static_cast<size_t>(y * kWidth + x)] | 0xFF000000u);
+    const std::string path = TestDataFolder() + "/main/" + area.name + ".png";
+    if (WritingGolden()) {
+      ASSERT_TRUE(WritePng(path, area.width, area.height, part.data())) << path;
+      return;
+    }
+    const PngPicture golden = ReadPng(path);
+    ASSERT_EQ(golden.width, area.width) << path;
+    ASSERT_EQ(golden.height, area.height) << path;
+    int differing = 0;
+    for (size_t i = 0; i < part.size(); ++i) differing += (golden.pixels[i] | 0xFF000000u) != part[i];
+    EXPECT_EQ(differing, 0) << path;
+  }
+
+  std::string folder = platform::current_folder();
+  TempFolder program;
+  TempFolder user;
+  HeadlessRun headless{user};
+  ManualClock clock{1000, ManualClock::Sleep::StandsStill};
+  NoDirect3D no_direct3d;
+};
+
+}  // namespace testing_support
