@@ -4,6 +4,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/varok/gleam/gui/Skin.h"
+#include "src/varok/gleam/gui/WidgetLook.h"
 #include "src/varok/gleam/gui/WidgetRegistry.h"
 
 namespace varok::gleam {
@@ -11,11 +12,6 @@ namespace varok::gleam {
 namespace {
 
 using Registry = impl::WidgetRegistry<EditBox, impl::EBListener>;
-
-// Takes the colour of an element of the skin only when the element names one.
-void colour_from(Skin& s, const std::string& path, EditBox& box, int entry) {
-  if (s.value_exist(path, "color")) box.SetColor(entry, s.color(path));
-}
 
 }  // namespace
 
@@ -39,21 +35,9 @@ EditBox::~EditBox() {
 
 void EditBox::apply_skin() {
   Skin& s = skin();
-  const math::Point2<int> at = s.position(m_path);
-  const math::Dimensions2 size = s.dimensions(m_path);
-  Resize(at.x, at.y, size.width, size.height);
   set_font(s.find_font(m_path + "/font"));
   m_background = s.find_image(m_path);
-  SetColor(0, Gleam::Color(0, 0, 0, 0));
-  SetColor(1, Gleam::Color(0, 0, 0, 0));
-  // A background picture is the field's own look; the flat colours would cover it.
-  if (m_background == nullptr) {
-    colour_from(s, m_path + "/background", *this, 0);
-    colour_from(s, m_path + "/border", *this, 1);
-  }
-  colour_from(s, m_path + "/text", *this, 2);
-  colour_from(s, m_path + "/hilite", *this, 3);
-  colour_from(s, m_path + "/hilite_text", *this, 4);
+  impl::apply_widget_look(*this, m_path, m_background != nullptr, {"text", "hilite", "hilite_text"});
   m_parent->AddWidget(this);
 }
 

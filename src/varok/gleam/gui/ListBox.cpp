@@ -7,6 +7,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/varok/gleam/gui/ScrollBar.h"
 #include "src/varok/gleam/gui/Skin.h"
+#include "src/varok/gleam/gui/WidgetLook.h"
 #include "src/varok/gleam/gui/WidgetRegistry.h"
 
 namespace varok::gleam {
@@ -17,10 +18,6 @@ using Registry = impl::WidgetRegistry<ListBox, impl::LBListener>;
 
 // Room kept free on the right of a line for the scroll bar.
 constexpr int kLineMargin = 30;
-
-void colour_from(Skin& s, const std::string& path, ListBox& box, int entry) {
-  if (s.value_exist(path, "color")) box.SetColor(entry, s.color(path));
-}
 
 }  // namespace
 
@@ -45,20 +42,8 @@ ListBox::~ListBox() {
 void ListBox::apply_skin() {
   Skin& s = skin();
   font = s.font(m_path + "/font");
-  const math::Point2<int> at = s.position(m_path);
-  const math::Dimensions2 size = s.dimensions(m_path);
-  Resize(at.x, at.y, size.width, size.height);
   m_background = s.find_image(m_path + "/background");
-  SetColor(0, Gleam::Color(0, 0, 0, 0));
-  SetColor(1, Gleam::Color(0, 0, 0, 0));
-  if (m_background == nullptr) {
-    colour_from(s, m_path + "/background", *this, 0);
-    colour_from(s, m_path + "/border", *this, 1);
-  }
-  colour_from(s, m_path + "/text", *this, 2);
-  colour_from(s, m_path + "/hilite", *this, 3);
-  colour_from(s, m_path + "/select", *this, 4);
-  colour_from(s, m_path + "/select_text", *this, 5);
+  impl::apply_widget_look(*this, m_path, m_background != nullptr, {"text", "hilite", "select", "select_text"});
   m_parent->AddWidget(this);
 }
 
