@@ -17,15 +17,15 @@ using Registry = impl::WidgetRegistry<EditBox, impl::EBListener>;
 
 EditBox::EditBox(Gleam::WidgetContainer& host, const std::string& path)
     : Gleam::EditWidget(Registry::instance().register_control(this), Registry::instance().listener()),
-      m_path(path),
-      m_parent(&host) {
-  apply_skin();
+      m_background(nullptr) {
+  apply_skin(path);
+  host.AddWidget(this);
 }
 
 EditBox::EditBox(Gleam::WidgetContainer& host)
     : Gleam::EditWidget(Registry::instance().register_control(this), Registry::instance().listener()),
-      m_parent(&host) {
-  m_parent->AddWidget(this);
+      m_background(nullptr) {
+  host.AddWidget(this);
 }
 
 EditBox::~EditBox() {
@@ -33,12 +33,11 @@ EditBox::~EditBox() {
   if (parent != nullptr) parent->RemoveWidget(this);
 }
 
-void EditBox::apply_skin() {
+void EditBox::apply_skin(const std::string& path) {
   Skin& s = skin();
-  set_font(s.find_font(m_path + "/font"));
-  m_background = s.find_image(m_path);
-  impl::apply_widget_look(*this, m_path, m_background != nullptr, {"text", "hilite", "hilite_text"});
-  m_parent->AddWidget(this);
+  set_font(s.find_font(path + "/font"));
+  m_background = s.find_image(path);
+  impl::apply_widget_look(*this, path, m_background != nullptr, {"text", "hilite", "hilite_text"});
 }
 
 void EditBox::Update() {

@@ -64,14 +64,12 @@ class EditBox : public Gleam::EditWidget {
 
  private:
   friend class impl::EBListener;
-  void apply_skin();
+  void apply_skin(const std::string& path);
 
-  std::string m_path;
-  Gleam::Image* m_background = nullptr;
+  Gleam::Image* m_background;
   std::function<void(const std::u16string&)> m_on_enter;
   std::function<void()> m_on_change;
   std::u16string m_last_text;
-  Gleam::WidgetContainer* m_parent;
 };
 
 }  // namespace varok::gleam

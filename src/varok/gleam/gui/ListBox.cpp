@@ -23,14 +23,14 @@ constexpr int kLineMargin = 30;
 
 ListBox::ListBox(Gleam::WidgetContainer& host, const std::string& path)
     : Gleam::ListWidget(Registry::instance().register_control(this), nullptr, Registry::instance().listener()),
-      m_path(path),
-      m_parent(&host) {
+      m_path(path) {
   try {
     apply_skin();
   } catch (const std::exception&) {
     Registry::instance().unregister(Gleam::ListWidget::id);
     throw;
   }
+  host.AddWidget(this);
 }
 
 ListBox::~ListBox() {
@@ -44,7 +44,6 @@ void ListBox::apply_skin() {
   font = s.font(m_path + "/font");
   m_background = s.find_image(m_path + "/background");
   impl::apply_widget_look(*this, m_path, m_background != nullptr, {"text", "hilite", "select", "select_text"});
-  m_parent->AddWidget(this);
 }
 
 void ListBox::Draw(Gleam::Graphics* g) {

@@ -67,7 +67,6 @@ class ListBox : public Gleam::ListWidget {
   std::function<void(int)> m_on_double_click;
   std::function<void(int)> m_on_click;
   std::vector<std::u16string> m_lines;
-  Gleam::WidgetContainer* m_parent;
   std::shared_ptr<ScrollBar> m_scroll_bar;
 };
 

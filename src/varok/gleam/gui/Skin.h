@@ -29,8 +29,8 @@ namespace varok::gleam {
 class AnimationData;
 
 namespace a3d {
-// A placed 3D animation. The animation models are not part of this program yet: a render plays
-// nothing and draws nothing, but keeps the file it was asked for.
+// A placed 3D animation. The animations load (a3d/), but drawing them is not part of this program
+// yet: a render plays nothing and draws nothing, but keeps the file it was asked for.
 class AnimationRender {
  public:
   bool has_animation() const { return false; }

@@ -16,23 +16,16 @@ Gleam::Image* skin_thumb(const std::string& path) { return skin().image(path + "
 }  // namespace
 
 Slidebar::Slidebar(Gleam::WidgetContainer& host, const std::string& path)
-    : Slidebar(host, path, skin().find_image(path + "/track"), skin_thumb(path)) {
+    : Slidebar(host, skin().find_image(path + "/track"), skin_thumb(path)) {
   const math::Point2<int> at = skin().position(path);
   const math::Dimensions2 size = skin().dimensions(path);
   Resize(at.x, at.y, size.width, size.height);
-  m_parent->AddWidget(this);
 }
 
 Slidebar::Slidebar(Gleam::WidgetContainer& host, Gleam::Image* track, Gleam::Image* thumb)
-    : Slidebar(host, std::string(), track, thumb) {
-  m_parent->AddWidget(this);
+    : Gleam::Slider(track, thumb, Registry::instance().register_control(this), Registry::instance().listener()) {
+  host.AddWidget(this);
 }
-
-Slidebar::Slidebar(Gleam::WidgetContainer& host, const std::string& path, Gleam::Image* track,
-                   Gleam::Image* thumb)
-    : Gleam::Slider(track, thumb, Registry::instance().register_control(this), Registry::instance().listener()),
-      m_path(path),
-      m_parent(&host) {}
 
 Slidebar::~Slidebar() {
   Registry::instance().unregister(Gleam::Slider::id);

@@ -36,12 +36,8 @@ class Slidebar : public Gleam::Slider {
 
  private:
   friend class impl::Listener;
-  Slidebar(Gleam::WidgetContainer& host, const std::string& path, Gleam::Image* track,
-           Gleam::Image* thumb);
 
-  std::string m_path;
   std::function<void(int)> m_on_change;
-  Gleam::WidgetContainer* m_parent;
 };
 
 }  // namespace varok::gleam
