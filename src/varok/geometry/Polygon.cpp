@@ -76,6 +76,9 @@ void UnitCellClipper::clip(const Point& corner, std::span<const Point> points) {
   };
   for (const ClipEdge& edge : edges) {
     if (m_work.size() < 3) break;
+    // A shape wholly on the inner side keeps every point: most shapes cross two sides at most.
+    const int inner_side = (edge.horizontal ? edge.normal.y : edge.normal.x) > 0.0f ? 1 : -1;
+    if (std::all_of(m_work.begin(), m_work.end(), [&](const Point& p) { return edge.side(p) == inner_side; })) continue;
     clip_edge(edge);
     if (m_work.size() < 3) break;
     drop_repeats();
