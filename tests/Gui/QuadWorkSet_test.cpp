@@ -272,6 +272,27 @@ TEST(QuadWorkSet, AnEmptyTextureDrawsNothing) {
   for (int i = 0; i < 101 * 61; ++i) ASSERT_EQ(d.image_cache->GetBits()[i], 0u);
 }
 
+// A trimmed frame (20 x 10 pixels placed at (5, 4) in a 30 x 20 frame) gives the quad's corners
+// texture positions beyond its rectangle where the trimmed pixels were.
+TEST(QuadWorkSet, TheFullQuadReachesOverTrimmedFrames) {
+  const logic::ObjDrawingParams p = quad_params({Vector2F{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+  gleam::AnimationFrame frame;
+  frame.offset_x = 5;
+  frame.offset_y = 4;
+  frame.left = 100;
+  frame.top = 50;
+  frame.right = 120;
+  frame.bottom = 60;
+  const TexturedQuad q = full_quad(p, frame, {30, 20});
+  const Vector2F expected[4] = {{-0.25f, -0.4f}, {1.25f, -0.4f}, {1.25f, 1.6f}, {-0.25f, 1.6f}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(q.v[i].position(), p.corners[i]);
+    EXPECT_NEAR(q.v[i].u, expected[i].x, 1e-6f);
+    EXPECT_NEAR(q.v[i].v, expected[i].y, 1e-6f);
+  }
+  EXPECT_TRUE(quad_is_rectangle(q));
+}
+
 TEST(QuadWorkSet, TrianglesAreCutToTheTexture) {
   using geometry::Vertex;
   struct Case {
