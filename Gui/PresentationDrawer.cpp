@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Gui/ObjImageUtils.h"
+#include "Gui/QuadWorkSet.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
@@ -71,9 +72,10 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
       image_cache_shift = {(junction.x - static_cast<float>(f0.offset_x)) * params.scale,
                            (junction.y - static_cast<float>(f0.offset_y)) * params.scale};
       image_cache_shift_inited = true;
+    } else {
+      // Turned, scaled and distorted quads: the picture is rendered into a cache of their own.
+      build_quad_cache(*this, full_quad(params, f0, size));
     }
-    // Turned, scaled and distorted quads need the quad renderer, which is not there yet: such a
-    // presentation stays undrawn.
   } else {
     VAROK_EXPECT(texture_scaling == 1.f);
     VAROK_EXPECT(params.is_rectangle());

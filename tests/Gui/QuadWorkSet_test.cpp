@@ -205,14 +205,16 @@ PresentationDrawer still_drawer(const logic::ObjDrawingParams& params, const std
   return d;
 }
 
-TEST(QuadWorkSet, AQuarterTurnFillsACacheOfTheTurnedSize) {
-  const int w = 40, h = 20;
-  const auto texture = random_picture(w, h, 7);
+// A 40 x 20 picture turned by a quarter in a 20 x 40 quad whose top-left corner is (-10, -20),
+// its junction point at the picture's top-left corner.
+logic::ObjDrawingParams quarter_turn() {
   logic::ObjDrawingParams p = quad_params({Vector2F{-10, -20}, {10, -20}, {10, 20}, {-10, 20}});
   p.angle = std::numbers::pi_v<float> / 2;
-  PresentationDrawer d = still_drawer(p, texture, {0.f, 0.f});
-  const TexturedQuad full = full_quad(p, d.animation_orig_data->frame(0), d.animation_orig_data->frame_size());
-  build_quad_cache(d, full);
+  return p;
+}
+
+void expect_quarter_turn(const PresentationDrawer& d, Gleam::MemoryImage& texture) {
+  const int w = 40;
   ASSERT_TRUE(d.image_cache);
   ASSERT_EQ(d.image_cache->Width(), 21);
   ASSERT_EQ(d.image_cache->Height(), 41);
@@ -221,7 +223,7 @@ TEST(QuadWorkSet, AQuarterTurnFillsACacheOfTheTurnedSize) {
   EXPECT_NEAR(d.image_cache_shift.x, 0.f, 1e-3f);
   EXPECT_NEAR(d.image_cache_shift.y, 40.f, 1e-3f);
   const uint32_t* cache = d.image_cache->GetBits();
-  const uint32_t* source = texture->GetBits();
+  const uint32_t* source = texture.GetBits();
   // Pixels on the diagonal get their colour in two shares, each rounded: 2 steps off at most.
   for (int y = 0; y < 40; ++y) {
     for (int x = 0; x < 20; ++x) {
@@ -234,6 +236,25 @@ TEST(QuadWorkSet, AQuarterTurnFillsACacheOfTheTurnedSize) {
     }
     EXPECT_EQ(cache[20 + y * 21], 0u);
   }
+}
+
+TEST(QuadWorkSet, AQuarterTurnFillsACacheOfTheTurnedSize) {
+  const auto texture = random_picture(40, 20, 7);
+  const logic::ObjDrawingParams p = quarter_turn();
+  PresentationDrawer d = still_drawer(p, texture, {0.f, 0.f});
+  build_quad_cache(d, full_quad(p, d.animation_orig_data->frame(0), d.animation_orig_data->frame_size()));
+  expect_quarter_turn(d, *texture);
+}
+
+// A presentation whose quad turns its picture draws through its quad cache.
+TEST(QuadWorkSet, TurnedPresentationsDrawTheirQuadCache) {
+  const auto texture = random_picture(40, 20, 8);
+  PresentationDrawer d;
+  d.presentation_data = std::make_shared<logic::PresentationData>();
+  d.build_caches(quarter_turn(), texture,
+                 std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{40, 20}, 1, 1));
+  expect_quarter_turn(d, *texture);
+  EXPECT_EQ(d.build_count, 0);
 }
 
 // A texture shrunk to nothing for a tiny quad draws nothing; the cache and its shift are made.
@@ -249,6 +270,27 @@ TEST(QuadWorkSet, AnEmptyTextureDrawsNothing) {
   EXPECT_TRUE(d.image_cache_shift_inited);
   EXPECT_EQ(d.image_cache_shift, (Vector2F{0.f, 0.f}));
   for (int i = 0; i < 101 * 61; ++i) ASSERT_EQ(d.image_cache->GetBits()[i], 0u);
+}
+
+// A trimmed frame (20 x 10 pixels placed at (5, 4) in a 30 x 20 frame) gives the quad's corners
+// texture positions beyond its rectangle where the trimmed pixels were.
+TEST(QuadWorkSet, TheFullQuadReachesOverTrimmedFrames) {
+  const logic::ObjDrawingParams p = quad_params({Vector2F{0, 0}, {30, 0}, {30, 20}, {0, 20}});
+  gleam::AnimationFrame frame;
+  frame.offset_x = 5;
+  frame.offset_y = 4;
+  frame.left = 100;
+  frame.top = 50;
+  frame.right = 120;
+  frame.bottom = 60;
+  const TexturedQuad q = full_quad(p, frame, {30, 20});
+  const Vector2F expected[4] = {{-0.25f, -0.4f}, {1.25f, -0.4f}, {1.25f, 1.6f}, {-0.25f, 1.6f}};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(q.v[i].position(), p.corners[i]);
+    EXPECT_NEAR(q.v[i].u, expected[i].x, 1e-6f);
+    EXPECT_NEAR(q.v[i].v, expected[i].y, 1e-6f);
+  }
+  EXPECT_TRUE(quad_is_rectangle(q));
 }
 
 TEST(QuadWorkSet, TrianglesAreCutToTheTexture) {
