@@ -14,6 +14,7 @@
 #include "logic/Plane.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
+#include "platform/Random.h"
 #include "src/varok/gleam/AnimationData.h"
 
 namespace varok::game::gui {
@@ -120,9 +121,8 @@ logic::Vector2F random_point_in_half_box(const logic::Vector2F& size) {
   const float hx = size.x / 2, hy = size.y / 2;
   const logic::Vector2F corners[4] = {{-hx, -hy}, {1024 + hx, -hy}, {1024 + hx, 768 + hy}, {-hx, 768 + hy}};
   // The left edge is never taken: the flights this serves come in from the other three.
-  const int i = std::rand() % 3;
-  // Scaled by the generator's own range, which here is far larger than 32767.
-  const float t = static_cast<float>(static_cast<double>(std::rand()) / RAND_MAX);
+  const int i = platform::rand() % 3;
+  const float t = static_cast<float>(platform::rand()) / 32767.0f;
   const logic::Vector2F from = corners[i], to = corners[i + 1];
   const logic::Vector2F d{to.x - from.x, to.y - from.y};
   const float length = std::sqrt(d.x * d.x + d.y * d.y);

@@ -72,6 +72,28 @@ TEST(PresentationDrawer, ADefaultStillDrawsTheLoadedPictureItself) {
   EXPECT_EQ(b->source->GetBits()[99], 0u);
 }
 
+TEST(PresentationDrawer, RecolouredPicturesAreFilteredCopiesAndStripsAreNotMirroredWhole) {
+  struct Case {
+    int columns;
+    bool mirror;
+    float brightness;
+    bool copied;
+  };
+  const Case cases[] = {{1, false, 0.f, false}, {1, false, 0.5f, true}, {1, true, 0.f, true},
+                        {4, true, 0.f, false},  {4, false, 0.5f, true}};
+  for (const Case& c : cases) {
+    logic::ObjDrawingParams params;
+    params.mirror_x = c.mirror;
+    params.brightness() = c.brightness;
+    auto b = build(100, 50, c.columns, params);
+    ASSERT_TRUE(b->drawer.image_cache) << c.columns << c.mirror << c.brightness;
+    EXPECT_EQ(b->drawer.image_cache != b->source, c.copied) << c.columns << c.mirror << c.brightness;
+    // The loaded picture is shared by every object showing it and is never changed.
+    EXPECT_EQ(b->source->GetBits()[0], 0xff123456u);
+    if (c.brightness != 0.f) EXPECT_NE(b->drawer.image_cache->GetBits()[0], 0xff123456u);
+  }
+}
+
 TEST(PresentationDrawer, SmallQuadsShrinkTheTextureFirst) {
   struct Case {
     float quad;
