@@ -9,6 +9,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 #include "platform/Random.h"
 #include "src/varok/Error.h"
 
@@ -78,9 +79,18 @@ void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDr
   if (current && current->needs_build(params)) {
     if (current->out_type() == logic::presentation_data::out_animation_3d) {
       current->build_caches(params, nullptr, nullptr);
-      if (!current->animation_3d && m_host.animation) {
-        current->animation_3d = m_host.animation(*current->presentation_data);
-        if (!current->animation_3d) expect_failed("animation");
+      if (!current->animation_3d) {
+        std::shared_ptr<gleam::a3d::Animation> model =
+            m_host.animation ? m_host.animation(*current->presentation_data) : nullptr;
+        if (model) {
+          current->animation_3d = std::make_shared<gleam::a3d::AnimationRender>(model);
+        } else {
+          expect_failed("animation");
+        }
+      }
+      if (current->animation_3d) {
+        current->animation_3d->set_mirror(params.mirror_x);
+        current->animation_3d->set_scale(params.scale);
       }
     } else {
       const PresentationPicture picture =
@@ -99,6 +109,7 @@ void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDr
     current->advance_strip(dt);
   }
   if (!current->presentation_data->synchronize_animation_frames_with_obj.empty()) synchronize_frames(*current);
+  if (current->animation_3d) current->animation_3d->add_time(dt);
   if (current->out_type() == logic::presentation_data::out_cyclic) {
     const float cycle = current->presentation_data->cyclic_out_data.cycle_time;
     if (cycle > 0) {

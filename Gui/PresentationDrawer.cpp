@@ -5,11 +5,13 @@
 
 #include "Core/ColourFilter.h"
 #include "Gui/ObjImageUtils.h"
+#include "Gui/QuadWorkSet.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/ConfigKeys.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 
 namespace varok::game::gui {
 
@@ -89,9 +91,9 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
       image_cache_shift = {(junction.x - static_cast<float>(f0.offset_x)) * params.scale,
                            (junction.y - static_cast<float>(f0.offset_y)) * params.scale};
       image_cache_shift_inited = true;
+    } else {
+      build_quad_cache(*this, full_quad(params, f0, size));
     }
-    // Turned, scaled and distorted quads need the quad renderer, which is not there yet: such a
-    // presentation stays undrawn.
   } else {
     VAROK_EXPECT(texture_scaling == 1.f);
     VAROK_EXPECT(params.is_rectangle());
@@ -106,7 +108,15 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
 
 void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& position) const {
   namespace pd = logic::presentation_data;
-  if (!VAROK_EXPECT(presentation_data) || !image_cache || !VAROK_EXPECT(image_cache_shift_inited)) return;
+  if (!VAROK_EXPECT(presentation_data)) return;
+  if (out_type() == pd::out_animation_3d) {
+    // Placed at the object's position itself: the animation's own origin is its anchor.
+    if (!VAROK_EXPECT(animation_3d)) return;
+    animation_3d->set_position(position.x, position.y);
+    animation_3d->render(g);
+    return;
+  }
+  if (!image_cache || !VAROK_EXPECT(image_cache_shift_inited)) return;
   const logic::Vector2F p = draw_position(position);
   const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
   switch (out_type()) {
@@ -136,6 +146,7 @@ void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& positio
 }
 
 void PresentationDrawer::start() {
+  if (animation_3d) animation_3d->set_time(0.f);
   strip_time = 0.f;
   frame_index = 0;
   strip_playing = has_frame_animation();

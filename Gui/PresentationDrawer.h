@@ -18,6 +18,7 @@ class MemoryImage;
 
 namespace varok::gleam::a3d {
 class Animation;
+class AnimationRender;
 }
 
 namespace varok::game::gui {
@@ -52,9 +53,9 @@ class PresentationDrawer {
   // Frame strips play from the cache itself; a still cache always shows frame 0.
   int frame_index = 0;
   std::vector<RectI> frames_visible_boxes;
-  // The model of a placed-animation presentation, loaded once. Placed animations are not drawn
-  // yet: the presentation holds its model and draws nothing.
-  std::shared_ptr<gleam::a3d::Animation> animation_3d;
+  // The placed animation of a placed-animation presentation: its model is loaded once, later
+  // params only mirror and scale it.
+  std::shared_ptr<gleam::a3d::AnimationRender> animation_3d;
   // 0..1: how far a cyclic picture has scrolled across its output width.
   float scroll_phase = 0.f;
   // Frame strip playback: seconds into the strip and whether it runs.
