@@ -193,7 +193,9 @@ bool PresentationDrawer::has_frame_animation() const {
 }
 
 gleam::AnimationFrame PresentationDrawer::frame_record(unsigned index) const {
-  if (animation_orig_data && index < animation_orig_data->frame_count()) return animation_orig_data->frame(index);
+  // A still's cache is the picture as drawn, which a turned or distorted quad makes larger than
+  // its source frame: its whole cache is its one frame.
+  if (has_frame_animation() && index < animation_orig_data->frame_count()) return animation_orig_data->frame(index);
   gleam::AnimationFrame whole;
   if (image_cache) {
     whole.right = image_cache->Width();

@@ -16,7 +16,8 @@ class DataSkin : public TableSkin {
  public:
   std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool /*no_cache*/) override {
     ++loads[file];
-    std::unique_ptr<ImageLib::Image> read(ImageLib::ReadImageFile(testing_support::RepositoryData() + "/" + file, false));
+    const std::string path = file.starts_with("/") ? file : testing_support::RepositoryData() + "/" + file;
+    std::unique_ptr<ImageLib::Image> read(ImageLib::ReadImageFile(path, false));
     if (!read) return {};
     auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
     image->SetBits(read->GetBits(), read->GetWidth(), read->GetHeight(), true);
