@@ -198,8 +198,10 @@ void BM_DrawFrame500(benchmark::State& state) {
     drawers.push_back(std::make_unique<ObjDrawer>(host));
     drawers.back()->update(varok::StrDup("still"), PlaceOf(i), {}, 0.f);
   }
+  // An opaque picture, as the screen's back buffer is.
+  const std::vector<uint32_t> background(static_cast<size_t>(kWidth) * kHeight, 0xff466e3cu);
   Gleam::MemoryImage frame(nullptr);
-  frame.CreateBlank(kWidth, kHeight);
+  frame.SetBits(background.data(), kWidth, kHeight, true);
   Gleam::Graphics g(&frame);
   for (auto _ : state) {
     for (const auto& drawer : drawers) drawer->draw_with_light(g, false);
@@ -211,7 +213,7 @@ BENCHMARK(BM_DrawFrame500)->Unit(benchmark::kMicrosecond);
 
 void BM_PixmanOver500(benchmark::State& state) {
   const std::shared_ptr<Gleam::MemoryImage> picture = Picture(64, 64);
-  std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight);
+  std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, 0xff466e3cu);
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, 64, 64, picture->GetBits(), 64 * 4);
   pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, frame.data(), kWidth * 4);
   for (auto _ : state) {
