@@ -82,6 +82,7 @@ GameApp::GameApp() : m_screens_data_cache(std::make_unique<gui::ScreensDataCache
   set_config_name("config");
   m_profiles.open(Gleam::GetAppDataFolder() + "saves/profiles.dat");
   g_game_app = this;
+  gui::set_game_app_access(this);
 }
 
 GameApp::~GameApp() {
@@ -101,6 +102,7 @@ GameApp::~GameApp() {
   gleam::destroy_common_skin();
   m_screens_data_cache.reset();
   if (g_game_app == this) g_game_app = nullptr;
+  if (gui::find_game_app_access() == this) gui::set_game_app_access(nullptr);
 }
 
 void GameApp::Init() {
@@ -291,6 +293,13 @@ void GameApp::play_music_playlist(const std::string& path, bool random) {
   const int order = random ? 1 : 0;
   if (m_music_player.order() != order) m_music_player.set_order(order);
   if (loaded) m_music_player.play();
+}
+
+float GameApp::update_step_seconds() const { return static_cast<float>(update_step_ms()) / 1000.0f; }
+
+logic::GamePacketSender* GameApp::game_packet_sender() {
+  gui::SessionControllerBase* controller = m_screen_system ? m_screen_system->session_controller() : nullptr;
+  return controller != nullptr ? &controller->session().game_packet_sender() : nullptr;
 }
 
 std::string GameApp::stats_path() const { return Gleam::GetAppDataFolder() + "saves/stats.dat"; }

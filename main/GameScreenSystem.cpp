@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Gui/BasicScreen.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
@@ -200,6 +201,11 @@ void SessionControllerBase::pop_screen() {
 }
 
 void SessionControllerBase::on_calculate() {
+  // A game screen pops itself; the controller lets it go once its pop has run.
+  std::erase_if(m_screens, [](const std::shared_ptr<gleam::BasicScreen>& s) {
+    const auto* game_screen = dynamic_cast<const BasicScreen*>(s.get());
+    return game_screen != nullptr && game_screen->removed();
+  });
   std::erase_if(m_retired, [this](const std::shared_ptr<gleam::BasicScreen>& s) { return !m_system.contains(s.get()); });
 }
 
