@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Core/ObjsDataReader.h"
+#include "Gui/LogoScreen.h"
 #include "framework/common/Common.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
@@ -211,9 +212,9 @@ void GameApp::PresentFrame(const Gleam::Rect* updateRect) {
 // title screen is in.
 bool GameApp::logos_drawn() const {
   if (!m_screen_system) return false;
+  if (gui::logo_screen_drawn()) return true;
   for (std::size_t i = 0; i < m_screen_system->stack_size(); ++i) {
     const auto* screen = m_screen_system->entry(i);
-    if (const auto* logos = dynamic_cast<const gui::LogoScreen*>(screen); logos && logos->drawn()) return true;
     if (dynamic_cast<const gui::TitleScreen*>(screen)) return true;
   }
   return false;

@@ -1,6 +1,6 @@
 #pragma once
 // The game's screen system as far as the program's start runs it: the session controller that
-// owns the session and the screens, the logo sequence the game opens with, the title screen it
+// owns the session and the screens and opens the game with its logos, the title screen it
 // goes on to while the menus are not part of the program, and the close confirmation. The user
 // options and screen-data cache are the small parts the application object calls; their full
 // versions come with the menus.
@@ -15,7 +15,6 @@
 #include "src/varok/gleam/Buttons.h"
 #include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/gui/BasicScreen.h"
-#include "src/varok/gleam/gui/LogoFaderScreen.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
 
 namespace Gleam {
@@ -58,23 +57,6 @@ class ScreensDataCache {
 
  private:
   ScreensDataLoader m_loader;
-};
-
-// The logos the game opens with. Once they are over and the screen is the top one, it queues its
-// own pop and calls `done` once; a screen pushed over it (the close question) keeps it waiting.
-class LogoScreen : public gleam::LogoFaderScreen {
- public:
-  LogoScreen(ScreenSystem& system, std::function<void()> done);
-  void on_calculate() override;
-  void on_draw(Gleam::Graphics& g) override;
-  // Whether a frame of the sequence has been drawn.
-  bool drawn() const { return m_drawn; }
-
- private:
-  std::function<void()> m_done;
-  bool m_finished = false;
-  bool m_left = false;
-  bool m_drawn = false;
 };
 
 // Where the logos lead while the menus are not part of the program: the title picture with the
@@ -147,6 +129,8 @@ class SessionControllerBase {
   core::Session m_session;
   std::vector<std::shared_ptr<gleam::BasicScreen>> m_screens;
   std::vector<std::shared_ptr<gleam::BasicScreen>> m_retired;
+  // The logos are over: the logo screen goes once its pop has run.
+  bool m_logos_over = false;
 };
 
 class ScreenSystem : public gleam::ScreenSystem {

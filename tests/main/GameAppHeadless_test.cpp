@@ -25,6 +25,7 @@
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/ResourcePaths.h"
+#include "src/varok/gleam/gui/LogoFaderScreen.h"
 #include "src/varok/gleam/gui/Skin.h"
 #include "src/varok/gleam/utils.h"
 #include "support/DataFolder.h"
@@ -109,7 +110,7 @@ class GameAppHeadlessTest : public ::testing::TestWithParam<bool> {
   }
 
   uint32_t PictureAt(const std::string& file, int x, int y) {
-    const testing_support::PngPicture picture = testing_support::ReadPng(program / ("data/images/" + file));
+    const testing_support::PngPicture picture = testing_support::ReadPng(program / ("data/" + file));
     return picture.pixels.at(static_cast<size_t>(y * picture.width + x)) & 0xFFFFFFu;
   }
 
@@ -135,9 +136,9 @@ TEST_P(GameAppHeadlessTest, TheLogosFadeInHoldAndFadeOutThenTheTitleShows) {
     EXPECT_EQ(app.update_step_ms(), 32u);
 
     // A point on the lighthouse's white tower, one on the beam, and the studio's blue field.
-    const uint32_t tower = PictureAt("logo_publisher.png", 512, 350);
-    const uint32_t beam = PictureAt("logo_publisher.png", 60, 240);
-    const uint32_t field = PictureAt("logo_studio.png", 40, 40);
+    const uint32_t tower = PictureAt("logo/publisher.png", 512, 350);
+    const uint32_t beam = PictureAt("logo/publisher.png", 60, 240);
+    const uint32_t field = PictureAt("logo/developer.png", 40, 40);
     struct Shot {
       int update;
       double visibility;
@@ -155,16 +156,16 @@ TEST_P(GameAppHeadlessTest, TheLogosFadeInHoldAndFadeOutThenTheTitleShows) {
       EXPECT_TRUE(Near(At(frame, 60, 240), Faded(beam, shot.visibility), 3)) << "update " << shot.update;
     }
     if (GetParam()) {
-      Step(app, 3 * kPhase + kPhase + 10 - done);  // the studio's logo holds
+      Step(app, 6 * kPhase + kPhase + 10 - done);  // the developer's logo, the third, holds
       EXPECT_TRUE(Near(At(Frame(app), 40, 40), field, 3));
-      Step(app, 6 * kPhase + 60 - (3 * kPhase + kPhase + 10));  // both logos over, the title arrived
+      Step(app, 9 * kPhase + 60 - (6 * kPhase + kPhase + 10));  // the logos over, the title arrived
     } else {
       platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);
       Step(app, 8);
     }
     auto* title = dynamic_cast<varok::game::gui::TitleScreen*>(app.game_screen_system()->top_screen());
     ASSERT_NE(title, nullptr);
-    EXPECT_TRUE(Near(At(Frame(app), 40, 40), PictureAt("title.png", 40, 40), 4));
+    EXPECT_TRUE(Near(At(Frame(app), 40, 40), PictureAt("images/title.png", 40, 40), 4));
     EXPECT_FALSE(app.want_shutdown());
   }
   EXPECT_EQ(Snapshot(program.path()), before) << "the program's folder is never written";
@@ -209,7 +210,7 @@ TEST_P(GameAppHeadlessTest, TheLogosEndingUnderTheCloseQuestionWaitForItsAnswer)
   app.Init();
   Step(app, 3);
   varok::game::gui::ScreenSystem& screens = *app.game_screen_system();
-  auto* logos = dynamic_cast<varok::game::gui::LogoScreen*>(screens.top_screen());
+  auto* logos = dynamic_cast<varok::gleam::LogoFaderScreen*>(screens.top_screen());
   ASSERT_NE(logos, nullptr);
   const Gleam::WindowHandle window = app.GetMainWindow();
   platform::send_message(window, platform::WM_CLOSE, 0, 0);
