@@ -43,14 +43,16 @@ std::string dialog_base_path(const std::string& skin_path) {
 ModalScreenWithText::ModalScreenWithText(gleam::ScreenSystem& system, const std::string& skin_path)
     : BasicModalScreen(system, dialog_base_path(skin_path)), m_screen_skin_path(skin_path) {
   const std::string text_path = skin_path + "/text";
+  gleam::SkinAccess& language = gleam::skin_access();
+  const math::Point2<int> text_at = language.position(text_path);
+  const math::Dimensions2 text_size = language.dimensions(text_path);
   m_text = std::make_unique<gleam::TextSpotProp>(control(), text_path, std::string(), gleam::lang_property_manager_id,
                                                  gleam::lang_property_manager_id, std::make_shared<SkinFonts>());
-  gleam::SkinAccess& language = gleam::skin_access();
   gleam::TextSpot& body = *m_text->spot();
   // Without a developer's rectangle the body takes the skin's.
   if (body.dimensions() == math::Dimensions2{}) {
-    body.set_position(language.position(text_path));
-    body.set_dimensions(language.dimensions(text_path));
+    body.set_position(text_at);
+    body.set_dimensions(text_size);
   }
   const std::string type = language.string(skin_path, "type", "");
   if (!type.empty()) m_screen_type_skin_path = kDialogsPath + type;

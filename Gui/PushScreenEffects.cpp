@@ -134,8 +134,13 @@ void WavePushScreenEffect::draw(Gleam::Graphics& g) {
     const bool last = bottom == h;
     const int grow = overlap && !last ? 1 : 0;
     const Gleam::Rect source(0, y, w, std::min(h, bottom + grow) - y);
-    g.DrawImageSubpixelRect(m_picture.get(), strip_x(y, window.width),
-                            static_cast<float>(y + window.height / 2 - h / 2), source);
+    const int top = y + window.height / 2 - h / 2;
+    // Drawn in software the strips stand still (the effect has ended at once): whole pixels keep
+    // them on the plain tinted blit instead of the filtered one.
+    if (overlap)
+      g.DrawImage(m_picture.get(), static_cast<int>(std::lround(strip_x(y, window.width))), top, source);
+    else
+      g.DrawImageSubpixelRect(m_picture.get(), strip_x(y, window.width), static_cast<float>(top), source);
   }
   g.SetColor(colour);
   g.SetTintImages(tint);

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "Core/ObjsDataReader.h"
+#include "Gui/ConfirmationScreens.h"
 #include "Gui/LogoScreen.h"
 #include "framework/common/Common.h"
 #include "framework/graphics/DDImage.h"
@@ -249,11 +250,11 @@ bool GameApp::close_request() {
   if (dynamic_cast<gui::LoadingScreen*>(top) != nullptr) return true;
   if (dynamic_cast<gui::ConfirmCloseGameScreen*>(top) != nullptr) return false;
   // A second close before the question shows asks nothing more.
-  if (std::shared_ptr<gui::ConfirmCloseGameScreen> asking = m_confirm.lock(); asking && !asking->answered()) return false;
+  if (std::shared_ptr<gui::ConfirmCloseGameScreen> asking = m_confirm.lock(); asking && !asking->removed()) return false;
   gui::SessionControllerBase* controller = m_screen_system->session_controller();
   if (controller == nullptr) return true;
   std::shared_ptr<gui::ConfirmCloseGameScreen> confirm = gui::ConfirmCloseGameScreen::create(*m_screen_system);
-  confirm->set_confirm([this] { do_exit(); });
+  confirm->set_notify([this] { do_exit(); });
   controller->push_modal_screen(confirm);
   m_confirm = confirm;
   return false;

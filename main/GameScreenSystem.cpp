@@ -22,35 +22,9 @@ namespace varok::game::gui {
 namespace {
 
 constexpr const char* kTitlePath = "menu/title";
-constexpr const char* kConfirmPath = "menu/confirm_quit";
 constexpr const char* kTooltipPath = "menu/tooltip";
 // Seconds per character of the title's caption as it writes itself out.
 constexpr float kRevealStep = 0.08f;
-
-Gleam::Font* font_or_null(gleam::Skin& skin, const std::string& path) {
-  try {
-    return skin.font_at(path);
-  } catch (const std::exception&) {
-    return nullptr;  // a missing font leaves the text out, not the screen
-  }
-}
-
-void draw_centred(Gleam::Graphics& g, Gleam::Font* font, const std::u16string& text, int centre_x, int baseline,
-                  const Gleam::Color& colour) {
-  if (font == nullptr || text.empty()) return;
-  g.SetFont(font);
-  g.SetColor(colour);
-  g.DrawString(text, centre_x - font->StringWidth(text) / 2, baseline);
-}
-
-// The language text "<screen>/@<line>" in the font and colour of the skin's "<screen>/<line>",
-// centred on its position.
-void draw_line(Gleam::Graphics& g, const std::string& screen, const std::string& line) {
-  gleam::Skin& skin = gleam::skin();
-  const std::string path = screen + "/" + line;
-  const math::Point2<int> at = skin.position(path);
-  draw_centred(g, font_or_null(skin, path), skin.text(screen + "/@" + line), at.x, at.y, skin.color(path));
-}
 
 }  // namespace
 
@@ -104,36 +78,6 @@ void TitleScreen::on_escape() {
 }
 
 LoadingScreen::LoadingScreen(ScreenSystem& system) : gleam::BasicScreen(system, std::string()) {}
-
-std::shared_ptr<ConfirmCloseGameScreen> ConfirmCloseGameScreen::create(ScreenSystem& system) {
-  return std::make_shared<ConfirmCloseGameScreen>(system);
-}
-
-ConfirmCloseGameScreen::ConfirmCloseGameScreen(ScreenSystem& system) : gleam::BasicScreen(system, kConfirmPath) {}
-
-void ConfirmCloseGameScreen::on_draw(Gleam::Graphics& g) {
-  const math::Dimensions2 size = control().dimensions();
-  g.SetColor(gleam::skin().color(kConfirmPath));
-  g.FillRect(0, 0, size.width, size.height);
-  for (const char* line : {"question", "answers"}) draw_line(g, kConfirmPath, line);
-}
-
-void ConfirmCloseGameScreen::on_enter() { confirm(); }
-void ConfirmCloseGameScreen::on_escape() { cancel(); }
-
-void ConfirmCloseGameScreen::confirm() {
-  if (m_answered) return;
-  m_answered = true;
-  if (m_confirm) m_confirm();
-}
-
-void ConfirmCloseGameScreen::cancel() {
-  if (m_answered) return;
-  m_answered = true;
-  if (SessionControllerBase* controller = static_cast<ScreenSystem&>(screen_system()).session_controller())
-    controller->pop_screen();
-  if (m_cancel) m_cancel();
-}
 
 SessionControllerBase::SessionControllerBase(ScreenSystem& system) : m_system(system) {
   // The skins are loaded: the game opens with its logos.

@@ -1,7 +1,7 @@
 #pragma once
 // The game's screen system as far as the program's start runs it: the session controller that
 // owns the session and the screens and opens the game with its logos, the title screen it
-// goes on to while the menus are not part of the program, and the close confirmation. The user
+// goes on to while the menus are not part of the program. The user
 // options and screen-data cache are the small parts the application object calls; their full
 // versions come with the menus.
 #include <functional>
@@ -87,26 +87,6 @@ class TitleScreen : public gleam::BasicScreen {
 class LoadingScreen : public gleam::BasicScreen {
  public:
   explicit LoadingScreen(ScreenSystem& system);
-};
-
-// "Quit the game?" over the screen below: Enter or Y confirms, Escape or N cancels.
-class ConfirmCloseGameScreen : public gleam::BasicScreen {
- public:
-  static std::shared_ptr<ConfirmCloseGameScreen> create(ScreenSystem& system);
-  explicit ConfirmCloseGameScreen(ScreenSystem& system);
-  void set_confirm(std::function<void()> callback) { m_confirm = std::move(callback); }
-  void set_notify(std::function<void()> cancel) { m_cancel = std::move(cancel); }
-  void on_draw(Gleam::Graphics& g) override;
-  void on_enter() override;
-  void on_escape() override;
-  void confirm();
-  void cancel();
-  bool answered() const { return m_answered; }
-
- private:
-  std::function<void()> m_confirm;
-  std::function<void()> m_cancel;
-  bool m_answered = false;
 };
 
 class SessionControllerBase {
