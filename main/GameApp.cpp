@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "Core/ObjsDataReader.h"
+#include "Gui/ConfirmationScreens.h"
+#include "Gui/LogoScreen.h"
 #include "framework/common/Common.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
@@ -82,6 +84,7 @@ GameApp::GameApp() : m_screens_data_cache(std::make_unique<gui::ScreensDataCache
   set_config_name("config");
   m_profiles.open(Gleam::GetAppDataFolder() + "saves/profiles.dat");
   g_game_app = this;
+  gui::set_game_app_access(this);
 }
 
 GameApp::~GameApp() {
@@ -101,6 +104,7 @@ GameApp::~GameApp() {
   gleam::destroy_common_skin();
   m_screens_data_cache.reset();
   if (g_game_app == this) g_game_app = nullptr;
+  if (gui::find_game_app_access() == this) gui::set_game_app_access(nullptr);
 }
 
 void GameApp::Init() {
@@ -209,9 +213,9 @@ void GameApp::PresentFrame(const Gleam::Rect* updateRect) {
 // title screen is in.
 bool GameApp::logos_drawn() const {
   if (!m_screen_system) return false;
+  if (gui::logo_screen_drawn()) return true;
   for (std::size_t i = 0; i < m_screen_system->stack_size(); ++i) {
     const auto* screen = m_screen_system->entry(i);
-    if (const auto* logos = dynamic_cast<const gui::LogoScreen*>(screen); logos && logos->drawn()) return true;
     if (dynamic_cast<const gui::TitleScreen*>(screen)) return true;
   }
   return false;
@@ -246,11 +250,11 @@ bool GameApp::close_request() {
   if (dynamic_cast<gui::LoadingScreen*>(top) != nullptr) return true;
   if (dynamic_cast<gui::ConfirmCloseGameScreen*>(top) != nullptr) return false;
   // A second close before the question shows asks nothing more.
-  if (std::shared_ptr<gui::ConfirmCloseGameScreen> asking = m_confirm.lock(); asking && !asking->answered()) return false;
+  if (std::shared_ptr<gui::ConfirmCloseGameScreen> asking = m_confirm.lock(); asking && !asking->removed()) return false;
   gui::SessionControllerBase* controller = m_screen_system->session_controller();
   if (controller == nullptr) return true;
   std::shared_ptr<gui::ConfirmCloseGameScreen> confirm = gui::ConfirmCloseGameScreen::create(*m_screen_system);
-  confirm->set_confirm([this] { do_exit(); });
+  confirm->set_notify([this] { do_exit(); });
   controller->push_modal_screen(confirm);
   m_confirm = confirm;
   return false;
@@ -291,6 +295,13 @@ void GameApp::play_music_playlist(const std::string& path, bool random) {
   const int order = random ? 1 : 0;
   if (m_music_player.order() != order) m_music_player.set_order(order);
   if (loaded) m_music_player.play();
+}
+
+float GameApp::update_step_seconds() const { return static_cast<float>(update_step_ms()) / 1000.0f; }
+
+logic::GamePacketSender* GameApp::game_packet_sender() {
+  gui::SessionControllerBase* controller = m_screen_system ? m_screen_system->session_controller() : nullptr;
+  return controller != nullptr ? &controller->session().game_packet_sender() : nullptr;
 }
 
 std::string GameApp::stats_path() const { return Gleam::GetAppDataFolder() + "saves/stats.dat"; }

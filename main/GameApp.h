@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "Gui/GameAppAccess.h"
 #include "main/Session.h"
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/gui/App.h"
@@ -18,7 +19,7 @@ class ScreenSystem;
 class ScreensDataCache;
 }  // namespace gui
 
-class GameApp : public gleam::App {
+class GameApp : public gleam::App, public gui::GameAppAccess {
  public:
   // Throws std::runtime_error "Cannot open data/properties.xml" when the product file is missing.
   GameApp();
@@ -36,9 +37,12 @@ class GameApp : public gleam::App {
 
   void do_exit();
   void apply_settings();
-  void set_update_sleep(int flag) { m_update_sleep = flag; }
+  void set_update_sleep(bool sleep) override { m_update_sleep = sleep ? 1 : 0; }
   void stop_music();
-  void play_music_playlist(const std::string& path, bool random);
+  void play_music_playlist(const std::string& path, bool random) override;
+  float update_step_seconds() const override;
+  bool app_3d_enabled() const override { return Is3DAccelerated(); }
+  logic::GamePacketSender* game_packet_sender() override;
   // A missing or damaged file leaves the statistics as they were.
   void load_stats();
   // Written through a temporary file that replaces the old one; false (logged) when it could not

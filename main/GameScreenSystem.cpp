@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Gui/BasicScreen.h"
+#include "Gui/LogoScreen.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
@@ -19,39 +21,10 @@ namespace varok::game::gui {
 
 namespace {
 
-constexpr const char* kLogosPath = "menu/logos";
 constexpr const char* kTitlePath = "menu/title";
-constexpr const char* kConfirmPath = "menu/confirm_quit";
 constexpr const char* kTooltipPath = "menu/tooltip";
 // Seconds per character of the title's caption as it writes itself out.
 constexpr float kRevealStep = 0.08f;
-// The most logos the sequence reads (logo0 ... logo7).
-constexpr int kMaxLogos = 8;
-
-Gleam::Font* font_or_null(gleam::Skin& skin, const std::string& path) {
-  try {
-    return skin.font_at(path);
-  } catch (const std::exception&) {
-    return nullptr;  // a missing font leaves the text out, not the screen
-  }
-}
-
-void draw_centred(Gleam::Graphics& g, Gleam::Font* font, const std::u16string& text, int centre_x, int baseline,
-                  const Gleam::Color& colour) {
-  if (font == nullptr || text.empty()) return;
-  g.SetFont(font);
-  g.SetColor(colour);
-  g.DrawString(text, centre_x - font->StringWidth(text) / 2, baseline);
-}
-
-// The language text "<screen>/@<line>" in the font and colour of the skin's "<screen>/<line>",
-// centred on its position.
-void draw_line(Gleam::Graphics& g, const std::string& screen, const std::string& line) {
-  gleam::Skin& skin = gleam::skin();
-  const std::string path = screen + "/" + line;
-  const math::Point2<int> at = skin.position(path);
-  draw_centred(g, font_or_null(skin, path), skin.text(screen + "/@" + line), at.x, at.y, skin.color(path));
-}
 
 }  // namespace
 
@@ -62,37 +35,6 @@ UserOptions::UserOptions(ScreenSystem& /*system*/) {
   custom_cursors = user.get<bool>("screen/@custom_cursors", true);
   sound_volume = std::clamp(user.get<int>("sound/@volume", 100), 0, 100);
   music_volume = std::clamp(user.get<int>("music/@volume", 100), 0, 100);
-}
-
-LogoScreen::LogoScreen(ScreenSystem& system, std::function<void()> done)
-    : gleam::LogoFaderScreen(system), m_done(std::move(done)) {
-  on_finished([this] { m_finished = true; });
-  gleam::Skin& common = gleam::common_skin();
-  for (int i = 0; i < kMaxLogos; ++i) {
-    const std::string path = std::string(kLogosPath) + "/logo" + std::to_string(i);
-    if (!common.value_exist(path, "path")) break;
-    if (std::shared_ptr<Gleam::MemoryImage> image = common.image_at(path, false)) add_image_logo(image);
-  }
-  set_time_step(common.float_value_or(kLogosPath, "time_step", system.step_seconds()));
-}
-
-void LogoScreen::on_calculate() {
-  gleam::LogoFaderScreen::on_calculate();
-  // Not while a question asked over the logos waits for its answer: the pop would take the
-  // question instead. A command still queued would run before the pop and move the top.
-  if (!m_finished || m_left || !is_top() || !screen_system().commands_empty()) return;
-  m_left = true;
-  if (SessionControllerBase* controller = static_cast<ScreenSystem&>(screen_system()).session_controller())
-    controller->pop_screen();
-  if (m_done) {
-    std::function<void()> done = m_done;
-    done();
-  }
-}
-
-void LogoScreen::on_draw(Gleam::Graphics& g) {
-  gleam::LogoFaderScreen::on_draw(g);
-  m_drawn = true;
 }
 
 TitleScreen::TitleScreen(ScreenSystem& system)
@@ -137,46 +79,18 @@ void TitleScreen::on_escape() {
 
 LoadingScreen::LoadingScreen(ScreenSystem& system) : gleam::BasicScreen(system, std::string()) {}
 
-std::shared_ptr<ConfirmCloseGameScreen> ConfirmCloseGameScreen::create(ScreenSystem& system) {
-  return std::make_shared<ConfirmCloseGameScreen>(system);
-}
-
-ConfirmCloseGameScreen::ConfirmCloseGameScreen(ScreenSystem& system) : gleam::BasicScreen(system, kConfirmPath) {}
-
-void ConfirmCloseGameScreen::on_draw(Gleam::Graphics& g) {
-  const math::Dimensions2 size = control().dimensions();
-  g.SetColor(gleam::skin().color(kConfirmPath));
-  g.FillRect(0, 0, size.width, size.height);
-  for (const char* line : {"question", "answers"}) draw_line(g, kConfirmPath, line);
-}
-
-void ConfirmCloseGameScreen::on_enter() { confirm(); }
-void ConfirmCloseGameScreen::on_escape() { cancel(); }
-
-void ConfirmCloseGameScreen::confirm() {
-  if (m_answered) return;
-  m_answered = true;
-  if (m_confirm) m_confirm();
-}
-
-void ConfirmCloseGameScreen::cancel() {
-  if (m_answered) return;
-  m_answered = true;
-  if (SessionControllerBase* controller = static_cast<ScreenSystem&>(screen_system()).session_controller())
-    controller->pop_screen();
-  if (m_cancel) m_cancel();
-}
-
 SessionControllerBase::SessionControllerBase(ScreenSystem& system) : m_system(system) {
   // The skins are loaded: the game opens with its logos.
   m_session.game_packet_sender().subscribe(logic::game_action_skins_loaded, [this](const logic::GameAction&) {
-    push_screen(std::make_shared<LogoScreen>(m_system, [this] {
+    show_logo_screen(m_system, [this] {
+      m_logos_over = true;
       push_screen(std::make_shared<TitleScreen>(m_system));
-    }));
+    });
   });
 }
 
 SessionControllerBase::~SessionControllerBase() {
+  destroy_logo_screen();
   m_retired.clear();
   // Top first, so that no screen is uncovered on the way out.
   while (!m_screens.empty()) m_screens.pop_back();
@@ -200,6 +114,15 @@ void SessionControllerBase::pop_screen() {
 }
 
 void SessionControllerBase::on_calculate() {
+  if (m_logos_over) {
+    m_logos_over = false;
+    destroy_logo_screen();
+  }
+  // A game screen pops itself; the controller lets it go once its pop has run.
+  std::erase_if(m_screens, [](const std::shared_ptr<gleam::BasicScreen>& s) {
+    const auto* game_screen = dynamic_cast<const BasicScreen*>(s.get());
+    return game_screen != nullptr && game_screen->removed();
+  });
   std::erase_if(m_retired, [this](const std::shared_ptr<gleam::BasicScreen>& s) { return !m_system.contains(s.get()); });
 }
 

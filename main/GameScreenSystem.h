@@ -1,7 +1,7 @@
 #pragma once
 // The game's screen system as far as the program's start runs it: the session controller that
-// owns the session and the screens, the logo sequence the game opens with, the title screen it
-// goes on to while the menus are not part of the program, and the close confirmation. The user
+// owns the session and the screens and opens the game with its logos, the title screen it
+// goes on to while the menus are not part of the program. The user
 // options and screen-data cache are the small parts the application object calls; their full
 // versions come with the menus.
 #include <functional>
@@ -15,7 +15,6 @@
 #include "src/varok/gleam/Buttons.h"
 #include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/gui/BasicScreen.h"
-#include "src/varok/gleam/gui/LogoFaderScreen.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
 
 namespace Gleam {
@@ -60,23 +59,6 @@ class ScreensDataCache {
   ScreensDataLoader m_loader;
 };
 
-// The logos the game opens with. Once they are over and the screen is the top one, it queues its
-// own pop and calls `done` once; a screen pushed over it (the close question) keeps it waiting.
-class LogoScreen : public gleam::LogoFaderScreen {
- public:
-  LogoScreen(ScreenSystem& system, std::function<void()> done);
-  void on_calculate() override;
-  void on_draw(Gleam::Graphics& g) override;
-  // Whether a frame of the sequence has been drawn.
-  bool drawn() const { return m_drawn; }
-
- private:
-  std::function<void()> m_done;
-  bool m_finished = false;
-  bool m_left = false;
-  bool m_drawn = false;
-};
-
 // Where the logos lead while the menus are not part of the program: the title picture with the
 // game's name writing itself out, a burning lantern, and a bell whose tooltip shows under a
 // resting pointer; Escape asks to quit.
@@ -107,26 +89,6 @@ class LoadingScreen : public gleam::BasicScreen {
   explicit LoadingScreen(ScreenSystem& system);
 };
 
-// "Quit the game?" over the screen below: Enter or Y confirms, Escape or N cancels.
-class ConfirmCloseGameScreen : public gleam::BasicScreen {
- public:
-  static std::shared_ptr<ConfirmCloseGameScreen> create(ScreenSystem& system);
-  explicit ConfirmCloseGameScreen(ScreenSystem& system);
-  void set_confirm(std::function<void()> callback) { m_confirm = std::move(callback); }
-  void set_notify(std::function<void()> cancel) { m_cancel = std::move(cancel); }
-  void on_draw(Gleam::Graphics& g) override;
-  void on_enter() override;
-  void on_escape() override;
-  void confirm();
-  void cancel();
-  bool answered() const { return m_answered; }
-
- private:
-  std::function<void()> m_confirm;
-  std::function<void()> m_cancel;
-  bool m_answered = false;
-};
-
 class SessionControllerBase {
  public:
   explicit SessionControllerBase(ScreenSystem& system);
@@ -147,6 +109,8 @@ class SessionControllerBase {
   core::Session m_session;
   std::vector<std::shared_ptr<gleam::BasicScreen>> m_screens;
   std::vector<std::shared_ptr<gleam::BasicScreen>> m_retired;
+  // The logos are over: the logo screen goes once its pop has run.
+  bool m_logos_over = false;
 };
 
 class ScreenSystem : public gleam::ScreenSystem {

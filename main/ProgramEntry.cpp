@@ -3,6 +3,7 @@
 #include <exception>
 #include <vector>
 
+#include "Core/TextConversions.h"
 #include "framework/common/Common.h"
 #include "framework/media/ImageLib.h"
 #include "main/StartFiles.h"

@@ -1,7 +1,6 @@
 #include "main/StartFiles.h"
 
-#include <cctype>
-
+#include "Core/TextConversions.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
@@ -21,11 +20,6 @@ struct StartValue {
 
 StartValue& cached_publisher() {
   static StartValue value;
-  return value;
-}
-
-std::string& cached_gui_publisher() {
-  static std::string value;
   return value;
 }
 
@@ -89,24 +83,9 @@ std::string language_id() {
 
 void forget_start_files() {
   cached_publisher() = StartValue();
-  cached_gui_publisher().clear();
+  gui::forget_publisher_folder();
   cached_language() = StartValue();
   properties_damage_reported() = false;
 }
-
-namespace gui {
-
-std::string publisher_folder() {
-  std::string& value = cached_gui_publisher();
-  // The same file and key as the per-user folder's reader: read there, so that a fault in the
-  // file is reported once.
-  if (value.empty()) {
-    value = varok::game::publisher_folder();
-    for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  }
-  return value;
-}
-
-}  // namespace gui
 
 }  // namespace varok::game

@@ -18,9 +18,4 @@ std::string language_id();
 // Forgets what was read once (tests run the start-up in several folders).
 void forget_start_files();
 
-namespace gui {
-// The publisher id in lower case, for the publisher's start and exit checks.
-std::string publisher_folder();
-}  // namespace gui
-
 }  // namespace varok::game

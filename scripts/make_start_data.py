@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Makes the pictures and fonts the program's start shows, with Pillow and the DejaVu faces
-(whose licence allows it): the two logos, the title picture, and two bitmap fonts with their
-descriptors. Nothing here comes from elsewhere.
+(whose licence allows it): the three logos (data/logo/: the publisher's two, the developer's), the
+title picture, and two bitmap fonts with their descriptors. Nothing here comes from elsewhere.
 
     /usr/bin/python3 scripts/make_start_data.py
 """
@@ -76,6 +76,23 @@ def studio_logo():
     return img
 
 
+def publisher_logo2():
+    """The publisher's series: a ship's wheel on dark green."""
+    img = Image.new("RGB", (W, H), (14, 40, 30))
+    draw = ImageDraw.Draw(img)
+    cx, cy = W // 2, 300
+    for i in range(8):
+        a = i * math.pi / 4
+        draw.line([(cx, cy), (cx + 170 * math.cos(a), cy + 170 * math.sin(a))], fill=(180, 130, 70), width=16)
+        draw.ellipse([cx + 170 * math.cos(a) - 16, cy + 170 * math.sin(a) - 16,
+                      cx + 170 * math.cos(a) + 16, cy + 170 * math.sin(a) + 16], fill=(180, 130, 70))
+    draw.ellipse([cx - 130, cy - 130, cx + 130, cy + 130], outline=(210, 160, 90), width=22)
+    draw.ellipse([cx - 30, cy - 30, cx + 30, cy + 30], fill=(210, 160, 90))
+    centred(draw, 560, "HARBOURLIGHT CLASSICS", face("DejaVuSans-Bold.ttf", 56), (230, 220, 190))
+    centred(draw, 640, "stories of the sea", face("DejaVuSans.ttf", 28), (150, 180, 160))
+    return img
+
+
 def title_picture():
     """A harbour at dusk: sky, sea, a pier and a moored boat."""
     img = vertical_gradient((40, 50, 110), (240, 150, 90))
@@ -136,9 +153,12 @@ def bitmap_font(name, face_file, size, first=32, last=126):
 
 def main():
     images = os.path.join(DATA, "images")
+    logos = os.path.join(DATA, "logo")
     os.makedirs(images, exist_ok=True)
-    publisher_logo().save(os.path.join(images, "logo_publisher.png"), optimize=True)
-    studio_logo().save(os.path.join(images, "logo_studio.png"), optimize=True)
+    os.makedirs(logos, exist_ok=True)
+    publisher_logo().save(os.path.join(logos, "publisher.png"), optimize=True)
+    publisher_logo2().save(os.path.join(logos, "publisher2.png"), optimize=True)
+    studio_logo().save(os.path.join(logos, "developer.png"), optimize=True)
     title_picture().save(os.path.join(images, "title.png"), optimize=True)
     bitmap_font("title", "DejaVuSans-Bold.ttf", 44)
     bitmap_font("text", "DejaVuSans.ttf", 20)

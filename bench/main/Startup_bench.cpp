@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "Gui/LogoScreen.h"
 #include "framework/app/GleamAppBase.h"
 #include "main/GameApp.h"
 #include "main/GameScreenSystem.h"
@@ -55,8 +56,7 @@ void BM_StartToFirstLogoFrame(benchmark::State& state) {
       app.Init();
       app.RunUpdate();
       app.DrawFrame();
-      auto* logos = dynamic_cast<varok::game::gui::LogoScreen*>(app.game_screen_system()->top_screen());
-      if (logos == nullptr || !logos->drawn()) state.SkipWithError("no logo frame");
+      if (!varok::game::gui::logo_screen_drawn()) state.SkipWithError("no logo frame");
       state.PauseTiming();
     }
     platform::set_current_folder(origin);

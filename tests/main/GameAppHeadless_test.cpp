@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Gui/ConfirmationScreens.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
@@ -25,6 +26,7 @@
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/ResourcePaths.h"
+#include "src/varok/gleam/gui/LogoFaderScreen.h"
 #include "src/varok/gleam/gui/Skin.h"
 #include "src/varok/gleam/utils.h"
 #include "support/DataFolder.h"
@@ -44,6 +46,9 @@ constexpr int kWidth = 1024;
 constexpr int kHeight = 768;
 // Updates per phase of a logo: 2 s at 0.032 s per drawn update.
 constexpr int kPhase = 63;
+// Updates until the close question has arrived: with 3D its wave of 0.5 s and one more; the
+// software path ends the wave at once.
+int QuestionArrives(bool with_3d) { return with_3d ? 17 : 2; }
 
 using testing_support::RepositoryData;
 using testing_support::Snapshot;
@@ -109,7 +114,7 @@ class GameAppHeadlessTest : public ::testing::TestWithParam<bool> {
   }
 
   uint32_t PictureAt(const std::string& file, int x, int y) {
-    const testing_support::PngPicture picture = testing_support::ReadPng(program / ("data/images/" + file));
+    const testing_support::PngPicture picture = testing_support::ReadPng(program / ("data/" + file));
     return picture.pixels.at(static_cast<size_t>(y * picture.width + x)) & 0xFFFFFFu;
   }
 
@@ -135,9 +140,9 @@ TEST_P(GameAppHeadlessTest, TheLogosFadeInHoldAndFadeOutThenTheTitleShows) {
     EXPECT_EQ(app.update_step_ms(), 32u);
 
     // A point on the lighthouse's white tower, one on the beam, and the studio's blue field.
-    const uint32_t tower = PictureAt("logo_publisher.png", 512, 350);
-    const uint32_t beam = PictureAt("logo_publisher.png", 60, 240);
-    const uint32_t field = PictureAt("logo_studio.png", 40, 40);
+    const uint32_t tower = PictureAt("logo/publisher.png", 512, 350);
+    const uint32_t beam = PictureAt("logo/publisher.png", 60, 240);
+    const uint32_t field = PictureAt("logo/developer.png", 40, 40);
     struct Shot {
       int update;
       double visibility;
@@ -155,16 +160,16 @@ TEST_P(GameAppHeadlessTest, TheLogosFadeInHoldAndFadeOutThenTheTitleShows) {
       EXPECT_TRUE(Near(At(frame, 60, 240), Faded(beam, shot.visibility), 3)) << "update " << shot.update;
     }
     if (GetParam()) {
-      Step(app, 3 * kPhase + kPhase + 10 - done);  // the studio's logo holds
+      Step(app, 6 * kPhase + kPhase + 10 - done);  // the developer's logo, the third, holds
       EXPECT_TRUE(Near(At(Frame(app), 40, 40), field, 3));
-      Step(app, 6 * kPhase + 60 - (3 * kPhase + kPhase + 10));  // both logos over, the title arrived
+      Step(app, 9 * kPhase + 60 - (6 * kPhase + kPhase + 10));  // the logos over, the title arrived
     } else {
       platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);
       Step(app, 8);
     }
     auto* title = dynamic_cast<varok::game::gui::TitleScreen*>(app.game_screen_system()->top_screen());
     ASSERT_NE(title, nullptr);
-    EXPECT_TRUE(Near(At(Frame(app), 40, 40), PictureAt("title.png", 40, 40), 4));
+    EXPECT_TRUE(Near(At(Frame(app), 40, 40), PictureAt("images/title.png", 40, 40), 4));
     EXPECT_FALSE(app.want_shutdown());
   }
   EXPECT_EQ(Snapshot(program.path()), before) << "the program's folder is never written";
@@ -187,7 +192,8 @@ TEST_P(GameAppHeadlessTest, AKeySkipsTheLogosAndClosingAsksFirst) {
   // The close button asks; a second close while asking changes nothing.
   platform::send_message(window, platform::WM_CLOSE, 0, 0);
   platform::send_message(window, platform::WM_CLOSE, 0, 0);
-  Step(app, 2);
+  // The question arrives on the wave of its dialog type, which takes no input.
+  Step(app, QuestionArrives(GetParam()));
   auto* confirm = dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(app.game_screen_system()->top_screen());
   ASSERT_NE(confirm, nullptr);
   EXPECT_EQ(app.game_screen_system()->stack_size(), 2u);
@@ -197,7 +203,7 @@ TEST_P(GameAppHeadlessTest, AKeySkipsTheLogosAndClosingAsksFirst) {
   EXPECT_NE(dynamic_cast<varok::game::gui::TitleScreen*>(app.game_screen_system()->top_screen()), nullptr);
 
   platform::send_message(window, platform::WM_CLOSE, 0, 0);
-  Step(app, 2);
+  Step(app, QuestionArrives(GetParam()));
   platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
   Step(app, 2);
   EXPECT_TRUE(app.exiting());
@@ -209,11 +215,11 @@ TEST_P(GameAppHeadlessTest, TheLogosEndingUnderTheCloseQuestionWaitForItsAnswer)
   app.Init();
   Step(app, 3);
   varok::game::gui::ScreenSystem& screens = *app.game_screen_system();
-  auto* logos = dynamic_cast<varok::game::gui::LogoScreen*>(screens.top_screen());
+  auto* logos = dynamic_cast<varok::gleam::LogoFaderScreen*>(screens.top_screen());
   ASSERT_NE(logos, nullptr);
   const Gleam::WindowHandle window = app.GetMainWindow();
   platform::send_message(window, platform::WM_CLOSE, 0, 0);
-  Step(app, 2);
+  Step(app, QuestionArrives(GetParam()));
   ASSERT_NE(dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(screens.top_screen()), nullptr);
 
   logos->cancel();  // the sequence is over while the question is asked
@@ -238,15 +244,16 @@ TEST_P(GameAppHeadlessTest, TheCloseQuestionFitsTheScreen) {
   platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);
   Step(app, 3);
   platform::send_message(app.GetMainWindow(), platform::WM_CLOSE, 0, 0);
-  Step(app, 2);
+  Step(app, QuestionArrives(GetParam()));
   ASSERT_NE(dynamic_cast<varok::game::gui::TitleScreen*>(app.game_screen_system()->entry(0)), nullptr);
   ASSERT_NE(dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(app.game_screen_system()->top_screen()), nullptr);
 
-  // The texts are white over the darkened title; nothing else there is near white.
+  // The question's title is near white in its frame over the darkened title picture; nothing else
+  // there is (the frame is 300 rows high in the middle of the window).
   const std::vector<uint32_t> frame = Frame(app);
   int left = kWidth;
   int right = -1;
-  for (int y = 300; y < 480; ++y) {
+  for (int y = 234; y < 534; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const uint32_t p = At(frame, x, y);
       if (Channel(p, 0) < 200 || Channel(p, 8) < 200 || Channel(p, 16) < 200) continue;

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "Gui/LogoScreen.h"
 #include "main/GameApp.h"
 #include "main/GameScreenSystem.h"
 #include "main/StartFiles.h"
@@ -21,6 +22,7 @@
 #include "platform/Shell.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/gui/App.h"
+#include "src/varok/gleam/gui/LogoFaderScreen.h"
 #include "src/varok/gleam/gui/Skin.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
@@ -275,8 +277,9 @@ TEST_F(ProgramEntryTest, TheFirstLogoFrameHookSeesTheLogosDrawn) {
               varok::game::GameApp* game = app.get();
               app->set_first_logo_frame_hook([&, game] {
                 ++calls;
-                auto* logos = dynamic_cast<varok::game::gui::LogoScreen*>(game->game_screen_system()->top_screen());
-                logos_drawn = logos != nullptr && game->GetDrawCount() > 0;
+                auto* top = game->game_screen_system()->top_screen();
+                logos_drawn = dynamic_cast<varok::gleam::LogoFaderScreen*>(top) != nullptr &&
+                              varok::game::gui::logo_screen_drawn() && game->GetDrawCount() > 0;
                 game->Shutdown();
               });
               return app;

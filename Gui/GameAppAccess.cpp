@@ -1,0 +1,28 @@
+#include "Gui/GameAppAccess.h"
+
+#include "src/varok/gleam/AppAccess.h"
+
+namespace varok::game::gui {
+
+namespace {
+GameAppAccess*& installed() {
+  static GameAppAccess* access = nullptr;
+  return access;
+}
+}  // namespace
+
+GameAppAccess* find_game_app_access() { return installed(); }
+void set_game_app_access(GameAppAccess* access) { installed() = access; }
+
+float update_step_seconds() {
+  if (const GameAppAccess* access = installed()) return access->update_step_seconds();
+  const gleam::AppAccess* app = gleam::find_app_access();
+  return app != nullptr ? static_cast<float>(app->frame_time_ms()) / 1000.0f : 0.0f;
+}
+
+bool app_3d_enabled() {
+  const GameAppAccess* access = installed();
+  return access != nullptr && access->app_3d_enabled();
+}
+
+}  // namespace varok::game::gui

@@ -1,0 +1,36 @@
+#pragma once
+// What the game's screens need of the game application, which lives above them: the music, the
+// sleep between updates while play is paused, the fixed update step, whether 3D drawing is on,
+// and the session's game-action bus. The application installs itself; tests install their own.
+#include <string>
+
+namespace varok::game::logic {
+class GamePacketSender;
+}
+
+namespace varok::game::gui {
+
+class GameAppAccess {
+ public:
+  GameAppAccess() = default;
+  GameAppAccess(const GameAppAccess&) = delete;
+  GameAppAccess& operator=(const GameAppAccess&) = delete;
+  virtual ~GameAppAccess() = default;
+
+  // Nothing changes when that playlist already plays (only its order may).
+  virtual void play_music_playlist(const std::string& playlist, bool random) = 0;
+  virtual void set_update_sleep(bool sleep) = 0;
+  virtual float update_step_seconds() const = 0;
+  virtual bool app_3d_enabled() const = 0;
+  // Null without a session.
+  virtual logic::GamePacketSender* game_packet_sender() = 0;
+};
+
+// Null when none is installed: the screens then play no music, never sleep and take 3D as off.
+GameAppAccess* find_game_app_access();
+void set_game_app_access(GameAppAccess* access);
+// The installed access's step, or the application's frame time without one.
+float update_step_seconds();
+bool app_3d_enabled();
+
+}  // namespace varok::game::gui

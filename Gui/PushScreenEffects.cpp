@@ -1,0 +1,260 @@
+#include "Gui/PushScreenEffects.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Gui/GameAppAccess.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "src/varok/Error.h"
+#include "src/varok/gleam/AppAccess.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/gui/BasicScreen.h"
+
+namespace varok::game::gui {
+
+namespace {
+
+constexpr const char* kWavePath = "menu/wave_push_screen_effect";
+constexpr const char* kDialogsPath = "menu/dialogs/";
+
+math::Dimensions2 window_size() {
+  const gleam::AppAccess* app = gleam::find_app_access();
+  return app != nullptr ? app->size() : math::Dimensions2{};
+}
+
+int alpha_byte(float alpha) { return static_cast<int>(alpha * 255.0f + 0.5f); }
+
+// The window darkened by the screen's dimming alpha, scaled by how far the effect has come.
+void fill_darkening(Gleam::Graphics& g, const gleam::BasicScreen& screen, float progress) {
+  const Gleam::Color colour = g.GetColor();
+  const math::Dimensions2 size = window_size();
+  g.SetColor(Gleam::Color(0, 0, 0, alpha_byte(screen.alpha() * progress)));
+  g.FillRect(0, 0, size.width, size.height);
+  g.SetColor(colour);
+}
+
+std::unique_ptr<Gleam::MemoryImage> capture(gleam::BasicScreen& screen) {
+  gleam::Control& control = screen.control();
+  const bool visible = control.is_visible();
+  control.set_visible(true);
+  std::unique_ptr<Gleam::MemoryImage> picture = gleam::create_screen_image(screen);
+  control.set_visible(visible);
+  return picture;
+}
+
+bool debug_flag(const char* key) { return gleam::app_config().get<bool>(key, false); }
+
+}  // namespace
+
+std::unique_ptr<gleam::PushScreenEffect> make_push_screen_effect(gleam::BasicScreen& screen,
+                                                                 const std::string& skin_path) {
+  gleam::SkinAccess& common = gleam::common_skin_access();
+  std::string name = common.string(skin_path, "push_screen_effect_type", "");
+  std::string path = skin_path;
+  gleam::SkinAccess& language = gleam::skin_access();
+  if (name.empty() && language.value_exist(skin_path, "type")) {
+    const std::string type = language.string(skin_path, "type", "");
+    path = type.empty() ? std::string() : kDialogsPath + type;
+    if (!path.empty()) name = common.string(path, "push_screen_effect_type", "");
+  }
+  return create_push_screen_effect(screen, name, path);
+}
+
+std::unique_ptr<gleam::PushScreenEffect> create_push_screen_effect(gleam::BasicScreen& screen,
+                                                                   const std::string& effect_type,
+                                                                   const std::string& skin_path) {
+  if (effect_type == "WavePushScreenEffect") return std::make_unique<WavePushScreenEffect>(screen);
+  if (effect_type == "BrushPushScreenEffect") {
+    gleam::SkinAccess& common = gleam::common_skin_access();
+    const std::string brush_path = common.value_exist(skin_path, "BrushPushScreenEffect_skin_path")
+                                       ? common.string(skin_path, "BrushPushScreenEffect_skin_path", "")
+                                       : skin_path + "/BrushPushScreenEffect";
+    return std::make_unique<BrushPushScreenEffect>(screen, brush_path);
+  }
+  VAROK_EXPECT(effect_type.empty());
+  return nullptr;
+}
+
+// --- Wave ---
+
+WavePushScreenEffect::WavePushScreenEffect(gleam::BasicScreen& screen)
+    : PushScreenEffect(screen), m_dt(update_step_seconds()) {
+  gleam::SkinAccess& common = gleam::common_skin_access();
+  const float fade_time = common.float_value_or(kWavePath, "fade_time", 0.0f);
+  // A zero time makes the rate infinite: the effect ends at its first update.
+  if (!(fade_time > 0)) expect_failed("fade_time() > 0");
+  m_rate = 1.0f / fade_time;
+  m_segment_height = common.int_value_or(kWavePath, "segment_height", 0);
+  m_wave_speed = common.float_value_or(kWavePath, "wave_speed", 0.0f);
+  m_amplitude_max = common.float_value_or(kWavePath, "wave_amplitude_max", 0.0f);
+  m_stretching = common.float_value_or(kWavePath, "wave_stretching", 0.0f);
+}
+
+WavePushScreenEffect::~WavePushScreenEffect() = default;
+
+void WavePushScreenEffect::finish() { m_picture.reset(); }
+
+void WavePushScreenEffect::start() {
+  m_progress = 0;
+  m_phase = 0;
+  m_picture = capture(screen());
+  if (!app_3d_enabled()) m_progress = 1;
+}
+
+bool WavePushScreenEffect::update() {
+  m_phase += m_wave_speed * m_dt;
+  m_amplitude = (1.0f - m_progress) * m_amplitude_max;
+  m_progress = std::min(1.0f, m_progress + m_dt * m_rate);
+  return m_progress < 1.0f;
+}
+
+float WavePushScreenEffect::strip_x(int y, int window_width) const {
+  const int w = m_picture ? m_picture->width : 0;
+  return static_cast<float>(window_width / 2 - w / 2) +
+         std::sin(m_phase + m_stretching * static_cast<float>(y)) * m_amplitude;
+}
+
+void WavePushScreenEffect::draw(Gleam::Graphics& g) {
+  fill_darkening(g, screen(), m_progress);
+  if (!m_picture || m_picture->height == 0) return;
+  const math::Dimensions2 window = window_size();
+  const int w = m_picture->width;
+  const int h = m_picture->height;
+  // A strip height of 0 or less would never reach the bottom: the picture is then one strip.
+  const int segment = m_segment_height > 0 ? m_segment_height : h;
+  const bool overlap = !app_3d_enabled();
+  const Gleam::Color colour = g.GetColor();
+  const bool tint = g.GetTintImages();
+  g.SetColor(Gleam::Color(255, 255, 255, alpha_byte(m_progress)));
+  g.SetTintImages(true);
+  for (int y = 0; y < h; y += segment) {
+    const int bottom = std::min(y + segment, h);
+    const bool last = bottom == h;
+    const int grow = overlap && !last ? 1 : 0;
+    const Gleam::Rect source(0, y, w, std::min(h, bottom + grow) - y);
+    const int top = y + window.height / 2 - h / 2;
+    // Drawn in software the strips stand still (the effect has ended at once): whole pixels keep
+    // them on the plain tinted blit instead of the filtered one.
+    if (overlap)
+      g.DrawImage(m_picture.get(), static_cast<int>(std::lround(strip_x(y, window.width))), top, source);
+    else
+      g.DrawImageSubpixelRect(m_picture.get(), strip_x(y, window.width), static_cast<float>(top), source);
+  }
+  g.SetColor(colour);
+  g.SetTintImages(tint);
+}
+
+// --- Brush ---
+
+// The stroke tool that paints the picture in is not part of the program yet: until it is, the
+// brush effect stands in by fading its picture in over the stroke's time.
+struct BrushPushScreenEffect_Impl_ {
+  std::string skin_path;
+  float dt = 0;
+  float time = 0;
+  float played = 0;
+  bool disabled = false;
+  bool running = false;
+  Gleam::Image* background = nullptr;
+  std::unique_ptr<Gleam::MemoryImage> picture;
+  math::Point2<int> box_offset;
+};
+
+BrushPushScreenEffect::BrushPushScreenEffect(gleam::BasicScreen& screen, const std::string& skin_path)
+    : PushScreenEffect(screen), m(std::make_unique<BrushPushScreenEffect_Impl_>()) {
+  m->skin_path = skin_path;
+  m->dt = update_step_seconds();
+}
+
+BrushPushScreenEffect::~BrushPushScreenEffect() = default;
+
+const std::string& BrushPushScreenEffect::skin_path() const { return m->skin_path; }
+float BrushPushScreenEffect::played_time() const { return m->played; }
+float BrushPushScreenEffect::total_time() const { return m->time; }
+
+void BrushPushScreenEffect::start() {
+  m->disabled = debug_flag("debug/@BrushPushScreenEffect_disable") || !app_3d_enabled();
+  m->running = false;
+  if (m->disabled) return;
+  gleam::SkinAccess& common = gleam::common_skin_access();
+  std::unique_ptr<Gleam::MemoryImage> screen_image = capture(screen());
+  if (!VAROK_EXPECT(screen_image)) return;
+  auto* control = dynamic_cast<gleam::ScreenControl*>(&screen().control());
+  m->background = control != nullptr ? control->background_image() : nullptr;
+  VAROK_EXPECT(m->background);
+  const std::string box = m->skin_path + "/box_for_brush";
+  m->box_offset = {};
+  m->picture.reset();
+  if (common.value_exist(box, "position")) {
+    const math::Point2<int> at = common.position(box);
+    const math::Dimensions2 size = common.dimensions(box);
+    if (VAROK_EXPECT(at.x + size.width <= screen_image->width && at.y + size.height <= screen_image->height)) {
+      m->picture = std::make_unique<Gleam::MemoryImage>();
+      m->picture->CreateBlank(size.width, size.height);
+      m->picture->ClearAll();
+      Gleam::Graphics copy(m->picture.get());
+      copy.DrawImage(screen_image.get(), 0, 0, Gleam::Rect(at.x, at.y, size.width, size.height));
+      m->box_offset = at;
+    }
+  } else {
+    m->picture = std::move(screen_image);
+  }
+  m->time = common.float_value_or(m->skin_path, "time", 0.0f);
+  m->played = 0;
+  m->running = true;
+}
+
+bool BrushPushScreenEffect::update() {
+  if (m->disabled || !m->running) return false;
+  m->played = std::min(m->time, m->played + m->dt);
+  if (m->played >= m->time) m->running = false;
+  return m->running;
+}
+
+void BrushPushScreenEffect::draw(Gleam::Graphics& g) {
+  if (m->disabled) return;
+  const float progress = m->time > 0 ? m->played / m->time : 1.0f;
+  fill_darkening(g, screen(), progress);
+  const math::Point2<int> at = screen().control().position();
+  if (m->background != nullptr) g.DrawImage(m->background, at.x, at.y);
+  if (m->picture) gleam::draw_image_with_alpha(g, *m->picture, at + m->box_offset, progress * 255.0f);
+}
+
+void BrushPushScreenEffect::finish() {
+  m->picture.reset();
+  m->running = false;
+}
+
+}  // namespace varok::game::gui
+
+namespace varok::amber_vale {
+
+FaderPushScreenEffect::FaderPushScreenEffect(gleam::BasicScreen& screen, float fade_time)
+    : PushScreenEffect(screen), m_dt(game::gui::update_step_seconds()), m_rate(1.0f / fade_time) {}
+
+FaderPushScreenEffect::~FaderPushScreenEffect() = default;
+
+void FaderPushScreenEffect::finish() { m_picture.reset(); }
+
+void FaderPushScreenEffect::start() {
+  m_progress = 0;
+  m_picture = game::gui::capture(screen());
+}
+
+bool FaderPushScreenEffect::update() {
+  m_progress = std::min(1.0f, m_progress + m_rate * m_dt);
+  return m_progress < 1.0f;
+}
+
+void FaderPushScreenEffect::draw(Gleam::Graphics& g) {
+  game::gui::fill_darkening(g, screen(), m_progress);
+  if (!m_picture) return;
+  const math::Dimensions2 window = game::gui::window_size();
+  gleam::draw_image_with_alpha(g, *m_picture,
+                               {window.width / 2 - m_picture->width / 2, window.height / 2 - m_picture->height / 2},
+                               static_cast<float>(game::gui::alpha_byte(m_progress)));
+}
+
+}  // namespace varok::amber_vale

@@ -1,0 +1,73 @@
+// The close question of the real program, run headless on the software path: over the title it
+// arrives on the wave of its dialog type, golden half-way and at rest; Escape takes it away and
+// Enter ends the game. The software path ends the wave at once, as it has no 3D drawing: here
+// the program takes its drawing for 3D, so that the software path draws the wave's strips.
+#include <gtest/gtest.h>
+
+#include "Gui/ConfirmationScreens.h"
+#include "Gui/PushScreenEffects.h"
+#include "main/GameApp.h"
+#include "main/GameScreenSystem.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+using varok::game::gui::ConfirmCloseGameScreen;
+using varok::game::gui::TitleScreen;
+using varok::game::gui::WavePushScreenEffect;
+
+class WaveOnTheSoftwarePath : public testing_support::ProgramInItsFolder {
+ public:
+  bool app_3d_enabled() const override { return wave; }
+  bool wave = true;
+};
+
+class ConfirmCloseGameTest : public testing_support::SoftwareGameRun {};
+
+TEST_F(ConfirmCloseGameTest, OverTheTitleOnAWaveThenEscapeAndEnter) {
+  WaveOnTheSoftwarePath app;
+  app.Init();
+  ASSERT_FALSE(app.Is3DAccelerated());
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  Step(app, 2);
+  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);  // past the logos
+  Step(app, 3);
+  varok::game::gui::ScreenSystem& screens = *app.game_screen_system();
+  ASSERT_NE(dynamic_cast<TitleScreen*>(screens.top_screen()), nullptr);
+
+  platform::send_message(window, platform::WM_CLOSE, 0, 0);
+  Step(app, 8);
+  auto* confirm = dynamic_cast<ConfirmCloseGameScreen*>(screens.top_screen());
+  ASSERT_NE(confirm, nullptr);
+  auto* wave = dynamic_cast<WavePushScreenEffect*>(confirm->push_screen_effect());
+  ASSERT_NE(wave, nullptr);
+  ASSERT_NE(confirm->push_effect(), nullptr) << "the wave still runs";
+  EXPECT_NEAR(wave->progress(), 0.512f, 1e-4f) << "eight of its sixteen updates";
+  // The frame is 600 x 300 in the middle; its strips swing up to 48 pixels to either side.
+  ExpectGolden(Area{"confirm_close_wave", 160, 234, 704, 300});
+  Step(app, 8);
+  EXPECT_EQ(confirm->push_effect(), nullptr) << "ended after sixteen updates";
+  ExpectGolden(Area{"confirm_close", 160, 234, 704, 300});
+  EXPECT_EQ(confirm->title().text(), u"Leave the harbour?");
+
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
+  Step(app, 2);
+  EXPECT_NE(dynamic_cast<TitleScreen*>(screens.top_screen()), nullptr);
+  EXPECT_FALSE(app.exiting());
+
+  // Without 3D drawing the wave ends at its first update.
+  app.wave = false;
+  platform::send_message(window, platform::WM_CLOSE, 0, 0);
+  Step(app, 1);
+  confirm = dynamic_cast<ConfirmCloseGameScreen*>(screens.top_screen());
+  ASSERT_NE(confirm, nullptr);
+  EXPECT_EQ(confirm->push_effect(), nullptr);
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  Step(app, 2);
+  EXPECT_TRUE(app.exiting());
+}
+
+}  // namespace

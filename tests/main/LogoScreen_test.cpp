@@ -1,0 +1,71 @@
+// The logos of the real program, run headless on the software path: the publisher's two and the
+// developer's in turn, each golden at the middle of its hold, and a click during the third that
+// ends the sequence. Half-second updates keep the sequence short.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Gui/LogoScreen.h"
+#include "main/GameApp.h"
+#include "main/GameScreenSystem.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "src/varok/gleam/gui/LogoFaderScreen.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+using testing_support::ProgramInItsFolder;
+
+class LogoScreenGoldenTest : public testing_support::SoftwareGameRun {
+ protected:
+  void SetUp() override {
+    SoftwareGameRun::SetUp();
+    if (IsSkipped()) return;
+    const std::string file = program / "data/config/config.cfg.xml";
+    std::stringstream text;
+    text << std::ifstream(file).rdbuf();
+    std::string config = text.str();
+    const std::string dt = "dt=\"0.032\"";
+    config.replace(config.find(dt), dt.size(), "dt=\"0.5\"");
+    std::ofstream(file) << config;
+  }
+  // One half-second update and one frame.
+  void HalfSecond(varok::game::GameApp& app, int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      clock.ms += 500;
+      app.RunUpdate();
+      app.DrawFrame();
+    }
+  }
+};
+
+TEST_F(LogoScreenGoldenTest, TheThreeLogosInTurnAndAClickEndsTheSequence) {
+  ProgramInItsFolder app;
+  app.Init();
+  ASSERT_EQ(app.update_step_ms(), 500u);
+  varok::game::gui::ScreenSystem& screens = *app.game_screen_system();
+  // Each logo fades in, holds and fades out over four updates each; the hold's middle is the
+  // sixth update of a logo.
+  const char* const holds[] = {"logo_publisher", "logo_publisher2", "logo_developer"};
+  int done = 0;
+  for (int i = 0; i < 3; ++i) {
+    HalfSecond(app, 12 * i + 6 - done);
+    done = 12 * i + 6;
+    auto* logos = dynamic_cast<varok::gleam::LogoFaderScreen*>(screens.top_screen());
+    ASSERT_NE(logos, nullptr) << holds[i];
+    EXPECT_EQ(logos->phase(), 2) << holds[i];
+    EXPECT_EQ(logos->logo_count(), static_cast<size_t>(3 - i));
+    ExpectGolden(Area{holds[i], 96, 560, 832, 80});
+  }
+  platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);
+  HalfSecond(app);
+  HalfSecond(app);
+  EXPECT_NE(dynamic_cast<varok::game::gui::TitleScreen*>(screens.top_screen()), nullptr);
+  EXPECT_EQ(screens.stack_size(), 1u) << "the logos have left";
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+// The pause and break screens in the real program, run headless on the software path. The play
+// screen that asks for them is not part of the program yet: the test pushes them over the title
+// as it would, through the session controller. Golden pictures of both; a click on the pause
+// screen resumes at the next frame, and the break screen's buttons give their codes.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Gui/PauseScreens.h"
+#include "main/GameApp.h"
+#include "main/GameScreenSystem.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+using varok::game::gui::GameBreakScreen;
+using varok::game::gui::GamePauseScreen;
+using varok::game::gui::TitleScreen;
+
+class PauseScreensGoldenTest : public testing_support::SoftwareGameRun {
+ protected:
+  static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
+  void Click(Gleam::WindowHandle window, int x, int y) {
+    platform::send_message(window, platform::WM_MOUSEMOVE, 0, At(x, y));
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(x, y));
+    platform::send_message(window, platform::WM_LBUTTONUP, 0, At(x, y));
+  }
+};
+
+TEST_F(PauseScreensGoldenTest, PauseResumesAtTheNextFrameAndTheBreakButtonsGiveTheirCodes) {
+  testing_support::ProgramInItsFolder app;
+  app.Init();
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  Step(app, 2);
+  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(300, 200));  // past the logos
+  Step(app, 3);
+  varok::game::gui::ScreenSystem& screens = *app.game_screen_system();
+  ASSERT_NE(dynamic_cast<TitleScreen*>(screens.top_screen()), nullptr);
+
+  std::shared_ptr<GamePauseScreen> pause = GamePauseScreen::create(screens);
+  int resumed = 0;
+  pause->set_notify([&] { ++resumed; });
+  screens.session_controller()->push_modal_screen(pause);
+  Step(app, 2);
+  ASSERT_EQ(screens.top_screen(), pause.get());
+  EXPECT_EQ(app.update_sleep(), 1) << "the application sleeps while the pause shows";
+  ExpectGolden(Area{"game_pause", 212, 234, 600, 300});
+  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(100, 100));
+  Step(app);
+  EXPECT_EQ(resumed, 1);
+  Step(app);
+  EXPECT_EQ(resumed, 1);
+  EXPECT_NE(dynamic_cast<TitleScreen*>(screens.top_screen()), nullptr);
+  EXPECT_EQ(app.update_sleep(), 0);
+
+  std::shared_ptr<GameBreakScreen> menu = GameBreakScreen::create(screens);
+  std::vector<int32_t> codes;
+  menu->set_notify([&](int32_t code) { codes.push_back(code); });
+  screens.session_controller()->push_modal_screen(menu);
+  Step(app, 2);
+  ASSERT_EQ(screens.top_screen(), menu.get());
+  ExpectGolden(Area{"game_break", 212, 234, 600, 300});
+  // The buttons' middles: the frame stands at (212, 234), the buttons 140 x 48 in its row at 226.
+  for (const int x : {212 + 400 + 70, 212 + 60 + 70, 212 + 230 + 70}) {
+    Click(window, x, 234 + 226 + 24);
+    Step(app);
+  }
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
+  Step(app);
+  EXPECT_EQ(codes, (std::vector<int32_t>{0, 1, 2, 1}));
+  EXPECT_EQ(screens.top_screen(), menu.get()) << "its caller pops it";
+}
+
+}  // namespace
