@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
+#include "support/PngFile.h"
+#include "support/Pictures.h"
 #include "support/TempFolder.h"
 #include "src/varok/FStream.h"
 
@@ -323,6 +326,29 @@ TEST(BrushEffectTest, TheDemoStrokeWipesAPictureAway) {
   for (int y = 0; y < 128; ++y)
     for (int x = 0; x < 256; ++x) left += alpha_at(*effect.parts_image(), x, y) != 0;
   EXPECT_LT(left, 256 * 128 / 50);
+}
+
+// The demo stroke wiping the demo badge, drawn in software over a dark ground: a quarter, half
+// and three quarters of the way, side by side.
+TEST(BrushEffectTest, TheDemoStrokeWipingThePictureMatchesItsGolden) {
+  const testing_support::PngPicture badge = testing_support::ReadPng(VAROK_REPOSITORY "/data/images/badge.png");
+  ASSERT_GT(badge.width, 0);
+  auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
+  image->SetBits(badge.pixels.data(), badge.width, badge.height, true);
+  BrushEffect effect;
+  effect.set_image(image, BrushEffect::image_type_simple, 10);
+  effect.load(VAROK_REPOSITORY "/data/gui/effects/take_obj_brush/brush_data.dat");
+  effect.play(BrushEffect::paint_mode_disappear, 1);
+  Gleam::MemoryImage canvas(nullptr);
+  canvas.CreateBlank(badge.width * 3, badge.height);
+  Gleam::Graphics g(&canvas);
+  g.SetColor(Gleam::Color(40, 30, 60));
+  g.FillRect(0, 0, canvas.Width(), canvas.Height());
+  for (int part = 0; part < 3; ++part) {
+    for (int n = 0; n < 25; ++n) effect.update_playing(0.01f);
+    g.DrawImage(effect.parts_image().get(), part * badge.width, 0);
+  }
+  testing_support::ExpectMatchesGoldenAt(canvas, "gui/brush_wipe.png");
 }
 
 }  // namespace
