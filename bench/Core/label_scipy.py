@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """scipy's 8-connected labelling (ndimage.label) of the 1024 x 768 masks of ImageContours_bench
 (same generator), best of 5. One line per mask: "<discs|noise> <ms>"."""
-import time
-
 import numpy as np
 from scipy import ndimage
+
+from contours_scipy import best_ms
 
 W, H = 1024, 768
 
@@ -36,16 +36,6 @@ def noise():
     """Each pixel visible when the generator (seed 11) gives below 40 % of its range."""
     rand = generator(11)
     return np.array([rand() % 100 < 40 for _ in range(W * H)], dtype=bool).reshape(H, W)
-
-
-def best_ms(run):
-    best = None
-    for _ in range(5):
-        start = time.perf_counter()
-        run()
-        elapsed = time.perf_counter() - start
-        best = elapsed if best is None else min(best, elapsed)
-    return best * 1000
 
 
 def main():

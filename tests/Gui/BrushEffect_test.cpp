@@ -25,11 +25,7 @@ using game::logic::test::LogCapture;
 using Vector2 = math::Vector2<float>;
 
 std::shared_ptr<Gleam::MemoryImage> picture(int width, int height, uint32_t pixel = 0xFF336699u) {
-  auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
-  image->CreateBlank(width, height);
-  uint32_t* bits = image->GetBits();
-  for (int i = 0; i < width * height; ++i) bits[i] = pixel;
-  return image;
+  return testing_support::MakeFilled(width, height, pixel);
 }
 
 uint32_t alpha_at(Gleam::MemoryImage& image, int x, int y) { return image.GetBits()[x + y * image.Width()] >> 24; }

@@ -13,6 +13,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "logic/GridMesh.h"
 #include "logic/ImageTiles.h"
+#include "support/Pictures.h"
 
 namespace varok::game::lib {
 namespace {
@@ -28,11 +29,7 @@ BrushParams brush(float size, float alpha_max, float smooth_len) {
 }
 
 std::unique_ptr<Gleam::MemoryImage> filled(int width, int height, uint32_t pixel) {
-  auto image = std::make_unique<Gleam::MemoryImage>(nullptr);
-  image->CreateBlank(width, height);
-  uint32_t* bits = image->GetBits();
-  for (int i = 0; i < width * height; ++i) bits[i] = pixel;
-  return image;
+  return testing_support::MakeFilled(width, height, pixel);
 }
 
 uint32_t alpha_at(Gleam::MemoryImage& image, int x, int y) { return image.GetBits()[x + y * image.Width()] >> 24; }
