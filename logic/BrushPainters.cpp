@@ -14,34 +14,51 @@ constexpr uint32_t kColourBits = 0xFFFFFFu;
 
 uint32_t with_alpha(uint32_t pixel, uint32_t alpha) { return (alpha << 24) | (pixel & kColourBits); }
 
-// The alpha the rule leaves: appear raises toward min(a, limit), disappear lowers toward 255 - a.
-uint32_t appear(uint32_t current, int a, uint32_t limit) {
-  const uint32_t target = std::min(static_cast<uint32_t>(a), limit);
-  return current < target ? target : current;
-}
-uint32_t disappear(uint32_t current, int a) {
-  const auto target = static_cast<uint32_t>(255 - a);
-  return target < current ? target : current;
-}
-
 // The original's alpha at the picture's place; transparent where the original has no pixel.
 uint32_t orig_alpha(Gleam::MemoryImage* image_orig, const uint32_t* bits, int x, int y) {
   if (bits == nullptr || x >= image_orig->Width() || y >= image_orig->Height()) return 0;
   return bits[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(image_orig->Width())] >> 24;
 }
 
-// Runs the scan and hands each element in reach with an opacity above 0 to the rule.
-template <bool Segment, class Rule>
-void paint(PaintPoint p, PaintPoint q, float r, const math::Rect2<int>& clip, const BrushParams& brush, Rule&& rule) {
-  const auto element = [&](int x, int y, float d) {
-    if (!(d <= r)) return;
-    const int a = element_opacity(brush, d);
-    if (a > 0) rule(x, y, a);
-  };
+// One segment's element rules. Appear raises an alpha toward min(opacity, limit); disappear lowers
+// it toward 255 - opacity. No element gets more than the brush's middle, so one that already has
+// what the middle would give is passed over without measuring its distance.
+class ElementRule {
+ public:
+  ElementRule(const BrushParams& brush, float r, bool appearing) : m_brush(brush), m_r(r), m_appearing(appearing) {
+    const float middle = brush.alpha_at(0);
+    m_top = middle >= 255.0f ? 255u : middle >= 1.0f ? static_cast<uint32_t>(middle) : 0u;
+  }
+
+  // The alpha the element gets; `current` when it does not change.
+  template <class Distance>
+  uint32_t operator()(uint32_t current, uint32_t limit, Distance&& distance) const {
+    if (m_appearing ? current >= std::min(m_top, limit) : current <= 255 - m_top) return current;
+    const float d = distance();
+    if (!(d <= m_r)) return current;
+    const int a = element_opacity(m_brush, d);
+    if (a <= 0) return current;
+    if (m_appearing) {
+      const uint32_t target = std::min(static_cast<uint32_t>(a), limit);
+      return current < target ? target : current;
+    }
+    const auto target = static_cast<uint32_t>(255 - a);
+    return target < current ? target : current;
+  }
+
+ private:
+  const BrushParams& m_brush;
+  float m_r;
+  bool m_appearing;
+  uint32_t m_top = 0;
+};
+
+template <bool Segment, class Visit>
+void scan(PaintPoint p, PaintPoint q, float r, const math::Rect2<int>& clip, Visit&& visit) {
   if constexpr (Segment)
-    scan_segment(p, q, r, clip, element);
+    scan_segment(p, q, r, clip, visit);
   else
-    scan_run(p.x, q.x, p.y, r, clip, element);
+    scan_run(p.x, q.x, p.y, r, clip, visit);
 }
 
 template <bool Segment>
@@ -51,11 +68,11 @@ void paint_simple(PaintPoint p, PaintPoint q, float r, const SimplePaintContext&
   if (bits == nullptr) return;
   const uint32_t* orig = appearing && context.image_orig != nullptr ? context.image_orig->GetBits() : nullptr;
   const auto width = static_cast<size_t>(image.Width());
-  paint<Segment>(p, q, r, {0, 0, image.Width(), image.Height()}, context.brush, [&](int x, int y, int a) {
+  const ElementRule rule(context.brush, r, appearing);
+  scan<Segment>(p, q, r, {0, 0, image.Width(), image.Height()}, [&](int x, int y, auto&& distance) {
     uint32_t& pixel = bits[static_cast<size_t>(x) + static_cast<size_t>(y) * width];
-    const uint32_t alpha = appearing ? appear(pixel >> 24, a, orig_alpha(context.image_orig, orig, x, y))
-                                     : disappear(pixel >> 24, a);
-    pixel = with_alpha(pixel, alpha);
+    const uint32_t limit = appearing ? orig_alpha(context.image_orig, orig, x, y) : 255;
+    pixel = with_alpha(pixel, rule(pixel >> 24, limit, distance));
   });
 }
 
@@ -63,22 +80,22 @@ template <bool Segment>
 void paint_tiles(PaintPoint p, PaintPoint q, float r, const TilesPaintContext& context, bool appearing) {
   ImageTiles& tiles = *context.tiles;
   const uint32_t* orig = appearing && context.image_orig != nullptr ? context.image_orig->GetBits() : nullptr;
-  paint<Segment>(p, q, r, {0, 0, tiles.size_overall().x, tiles.size_overall().y}, context.brush, [&](int x, int y, int a) {
+  const ElementRule rule(context.brush, r, appearing);
+  scan<Segment>(p, q, r, {0, 0, tiles.size_overall().x, tiles.size_overall().y}, [&](int x, int y, auto&& distance) {
     uint32_t* pixel = tiles.pixel(x, y);
     if (pixel == nullptr) return;
-    const uint32_t alpha = appearing ? appear(*pixel >> 24, a, orig_alpha(context.image_orig, orig, x, y))
-                                     : disappear(*pixel >> 24, a);
-    *pixel = with_alpha(*pixel, alpha);
+    const uint32_t limit = appearing ? orig_alpha(context.image_orig, orig, x, y) : 255;
+    *pixel = with_alpha(*pixel, rule(*pixel >> 24, limit, distance));
   });
 }
 
 template <bool Segment>
 void paint_mesh(PaintPoint p, PaintPoint q, float r, const MeshPaintContext& context, bool appearing) {
   GridMesh& mesh = *context.mesh;
-  paint<Segment>(p, q, r, {0, 0, mesh.points_by_x(), mesh.points_by_y()}, context.brush, [&](int i, int j, int a) {
+  const ElementRule rule(context.brush, r, appearing);
+  scan<Segment>(p, q, r, {0, 0, mesh.points_by_x(), mesh.points_by_y()}, [&](int i, int j, auto&& distance) {
     const uint32_t colour = mesh.point_color(i, j);
-    const uint32_t alpha = appearing ? appear(colour >> 24, a, 255) : disappear(colour >> 24, a);
-    mesh.set_point_color(i, j, with_alpha(colour, alpha));
+    mesh.set_point_color(i, j, with_alpha(colour, rule(colour >> 24, 255, distance)));
   });
 }
 

@@ -39,8 +39,9 @@ inline float root(int64_t squares) { return std::sqrt(static_cast<float>(squares
 }  // namespace brush_scan
 
 // The elements that the run painters examine for a horizontal run from x_a to x_b on row y:
-// visit(x, y, d) for each one inside the clip, with its distance d to the run. The painters change
-// only those with d <= r.
+// visit(x, y, distance) for each one inside the clip, `distance()` giving its distance to the run
+// (measured only when asked: the painters skip elements that cannot change any more). The
+// painters change only those at r or nearer.
 template <class Visit>
 void scan_run(int x_a, int x_b, int y, float r, const math::Rect2<int>& clip, Visit&& visit) {
   using namespace brush_scan;
@@ -53,17 +54,18 @@ void scan_run(int x_a, int x_b, int y, float r, const math::Rect2<int>& clip, Vi
   for (int64_t yy = y0; yy <= y1; ++yy) {
     const int64_t dy = yy - row;
     for (int64_t xx = x0; xx <= x1; ++xx) {
-      const float d = xx < xmin   ? root((xx - xmin) * (xx - xmin) + dy * dy)
-                      : xx > xmax ? root((xx - xmax) * (xx - xmax) + dy * dy)
-                                  : static_cast<float>(dy < 0 ? -dy : dy);
-      visit(static_cast<int>(xx), static_cast<int>(yy), d);
+      visit(static_cast<int>(xx), static_cast<int>(yy), [&] {
+        return xx < xmin   ? root((xx - xmin) * (xx - xmin) + dy * dy)
+               : xx > xmax ? root((xx - xmax) * (xx - xmax) + dy * dy)
+                           : static_cast<float>(dy < 0 ? -dy : dy);
+      });
     }
   }
 }
 
 // The elements that the segment painters examine for the segment from p to q: the rows of the
-// segment and r further, and in each the columns of the band around the line. visit(x, y, d) as
-// for runs; a horizontal segment is a run.
+// segment and r further, and in each the columns of the band around the line. visit(x, y,
+// distance) as for runs; a horizontal segment is a run.
 template <class Visit>
 void scan_segment(PaintPoint p, PaintPoint q, float r, const math::Rect2<int>& clip, Visit&& visit) {
   using namespace brush_scan;
@@ -99,16 +101,13 @@ void scan_segment(PaintPoint p, PaintPoint q, float r, const math::Rect2<int>& c
     c1 = std::min({c1, xmax + reach, clip.right - int64_t{1}});
     const int64_t uy = y - py;
     for (int64_t x = c0; x <= c1; ++x) {
-      const int64_t ux = x - px;
-      const int64_t dot = ux * vx + uy * vy;
-      float d;
-      if (dot < 0)
-        d = root(ux * ux + uy * uy);
-      else if (dot > v2)
-        d = root((x - qx) * (x - qx) + (y - qy) * (y - qy));
-      else
-        d = static_cast<float>(std::llabs(vy * ux - uy * vx)) / v_len;
-      visit(static_cast<int>(x), static_cast<int>(y), d);
+      visit(static_cast<int>(x), static_cast<int>(y), [&] {
+        const int64_t ux = x - px;
+        const int64_t dot = ux * vx + uy * vy;
+        if (dot < 0) return root(ux * ux + uy * uy);
+        if (dot > v2) return root((x - qx) * (x - qx) + (y - qy) * (y - qy));
+        return static_cast<float>(std::llabs(vy * ux - uy * vx)) / v_len;
+      });
     }
   }
 }

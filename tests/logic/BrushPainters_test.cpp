@@ -57,7 +57,7 @@ TEST(BrushPaintersTest, AnOpacityBeyondTheRangeIsReportedAndHeldInIt) {
 
 TEST(BrushPaintersTest, AVerticalSegmentExaminesTheRowsAndBandOfItsCapsule) {
   std::set<std::pair<int, int>> examined;
-  scan_segment({10, 0}, {10, 20}, 4.5f, {-100, -100, 100, 100}, [&](int x, int y, float) { examined.insert({x, y}); });
+  scan_segment({10, 0}, {10, 20}, 4.5f, {-100, -100, 100, 100}, [&](int x, int y, auto&&) { examined.insert({x, y}); });
   std::set<std::pair<int, int>> want;
   for (int y = -5; y <= 25; ++y)
     for (int x = 5; x <= 14; ++x) want.insert({x, y});
