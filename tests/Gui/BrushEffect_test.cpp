@@ -324,8 +324,8 @@ TEST(BrushEffectTest, TheDemoStrokeWipesAPictureAway) {
   EXPECT_LT(left, 256 * 128 / 50);
 }
 
-// The demo stroke wiping the demo badge, drawn in software over a dark ground: a quarter, half
-// and three quarters of the way, side by side.
+// The demo stroke wiping the demo badge, drawn in software over a dark ground with the sponge
+// where the brush is: a quarter, half and three quarters of the way, side by side.
 TEST(BrushEffectTest, TheDemoStrokeWipingThePictureMatchesItsGolden) {
   const testing_support::PngPicture badge = testing_support::ReadPng(VAROK_REPOSITORY "/data/images/badge.png");
   ASSERT_GT(badge.width, 0);
@@ -340,9 +340,18 @@ TEST(BrushEffectTest, TheDemoStrokeWipingThePictureMatchesItsGolden) {
   Gleam::Graphics g(&canvas);
   g.SetColor(Gleam::Color(40, 30, 60));
   g.FillRect(0, 0, canvas.Width(), canvas.Height());
+  // The sponge follows the stroke, centred on the brush.
+  const testing_support::PngPicture sponge =
+      testing_support::ReadPng(VAROK_REPOSITORY "/data/gui/effects/take_obj_brush/brush.png");
+  ASSERT_GT(sponge.width, 0);
+  Gleam::MemoryImage brush_picture(nullptr);
+  brush_picture.SetBits(sponge.pixels.data(), sponge.width, sponge.height, true);
   for (int part = 0; part < 3; ++part) {
     for (int n = 0; n < 25; ++n) effect.update_playing(0.01f);
     g.DrawImage(effect.parts_image().get(), part * badge.width, 0);
+    const math::Vector2<float> at = effect.brush_position();
+    g.DrawImage(&brush_picture, part * badge.width + static_cast<int>(at.x) - sponge.width / 2,
+                static_cast<int>(at.y) - sponge.height / 2);
   }
   testing_support::ExpectMatchesGoldenAt(canvas, "gui/brush_wipe.png");
 }
