@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/graphics/Graphics.h"
@@ -297,6 +298,18 @@ TEST(BrushEffectTest, MissingPicturesAndWrongAccessorsAreReported) {
   EXPECT_EQ(effect.image_type(), -1);
   EXPECT_FALSE(effect.has_picture());
   EXPECT_THROW(effect.load((folder.path() + "/" + "missing.dat")), io::Failure);
+}
+
+TEST(BrushEffectTest, TheBrushMaskIsDrawnAsWhiteDotsOfItsOpacities) {
+  BrushEffect effect;
+  effect.set_brush(hard_brush(3));
+  ASSERT_TRUE(effect.brush_mask());
+  auto canvas = picture(9, 9, 0xFF000000u);
+  Gleam::Graphics g(canvas.get());
+  BrushEffect::draw_brush_mask(g, {4, 4}, *effect.brush_mask());
+  // Offsets within 1.5 of the middle: the 3 x 3 square around it, nothing further.
+  for (auto [x, y, lit] : {std::tuple{4, 4, true}, {3, 4, true}, {4, 5, true}, {5, 5, true}, {6, 6, false}, {2, 4, false}, {4, 7, false}})
+    EXPECT_EQ(canvas->GetBits()[x + y * 9] == 0xFFFFFFFFu, lit) << x << "," << y;
 }
 
 TEST(BrushEffectTest, ImageTypeNames) {
