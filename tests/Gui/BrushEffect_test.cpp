@@ -307,8 +307,9 @@ TEST(BrushEffectTest, TheBrushMaskIsDrawnAsWhiteDotsOfItsOpacities) {
   auto canvas = picture(9, 9, 0xFF000000u);
   Gleam::Graphics g(canvas.get());
   BrushEffect::draw_brush_mask(g, {4, 4}, *effect.brush_mask());
-  // Offsets within 1.5 of the middle: the 3 x 3 square around it, nothing further.
-  for (auto [x, y, lit] : {std::tuple{4, 4, true}, {3, 4, true}, {4, 5, true}, {5, 5, true}, {6, 6, false}, {2, 4, false}, {4, 7, false}})
+  // Offsets within 1.5 of the middle: the 3 x 3 square around it; an outline of 1 x 1 covers its
+  // corner and the pixels right and below.
+  for (auto [x, y, lit] : {std::tuple{4, 4, true}, {3, 4, true}, {4, 5, true}, {5, 5, true}, {6, 6, true}, {7, 7, false}, {2, 4, false}, {4, 8, false}})
     EXPECT_EQ(canvas->GetBits()[x + y * 9] == 0xFFFFFFFFu, lit) << x << "," << y;
 }
 
