@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <utility>
-#include <cmath>
 
 #include "Core/ContourImage.h"
 #include "framework/graphics/Graphics.h"
@@ -16,7 +16,8 @@ namespace varok::game::lib {
 namespace {
 
 // Clockwise on screen from straight up; y grows downward.
-constexpr std::array<math::Point2<int>, 8> kDirections{{{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}}};
+constexpr std::array<math::Point2<int>, 8> kDirections{
+    {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}}};
 
 const std::array<std::array<float, 3>, 3> kNeighbourDistance = [] {
   const float diagonal = static_cast<float>(std::sqrt(2.0));
@@ -25,7 +26,8 @@ const std::array<std::array<float, 3>, 3> kNeighbourDistance = [] {
 
 float step_length(math::Point2<int> a, math::Point2<int> b) {
   const int dx = b.x - a.x, dy = b.y - a.y;
-  if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) return kNeighbourDistance[static_cast<size_t>(dx + 1)][static_cast<size_t>(dy + 1)];
+  if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1)
+    return kNeighbourDistance[static_cast<size_t>(dx + 1)][static_cast<size_t>(dy + 1)];
   return std::sqrt(static_cast<float>(dx * dx + dy * dy));
 }
 
@@ -57,7 +59,8 @@ class TraceGrid {
     }
     // Twice round, so that a turn past direction 7 needs no modulo.
     for (size_t d = 0; d < m_step.size(); ++d)
-      m_step[d] = static_cast<ptrdiff_t>(kDirections[d & 7].x) + static_cast<ptrdiff_t>(kDirections[d & 7].y) * static_cast<ptrdiff_t>(m_stride);
+      m_step[d] = static_cast<ptrdiff_t>(kDirections[d & 7].x) +
+                  static_cast<ptrdiff_t>(kDirections[d & 7].y) * static_cast<ptrdiff_t>(m_stride);
   }
 
   const math::Rect2<int>& rect() const { return m_rect; }
@@ -133,7 +136,8 @@ math::Point2<int> fill_region(TraceGrid& grid, size_t start, std::vector<RowCell
 void follow_outline(TraceGrid& grid, std::vector<math::Point2<int>>& contour) {
   // Every pixel of the area can be entered from at most eight sides, so a longer walk would be a
   // cycle that misses its start.
-  const size_t max_points = 8 * static_cast<size_t>(grid.rect().width()) * static_cast<size_t>(grid.rect().height()) + 1;
+  const size_t max_points =
+      8 * static_cast<size_t>(grid.rect().width()) * static_cast<size_t>(grid.rect().height()) + 1;
   const size_t first = grid.cell(contour.front());
   math::Point2<int> p = contour.front();
   size_t at = first;
@@ -231,7 +235,8 @@ void cut_alpha_by_mask(Gleam::MemoryImage& destination, math::Point2<int> positi
       const auto x = static_cast<unsigned>(position.x + col);
       const auto y = static_cast<unsigned>(position.y + row);
       if (x >= width || y >= height) continue;
-      const uint32_t m = mask_bits[static_cast<size_t>(col) + static_cast<size_t>(row) * static_cast<size_t>(plain.Width())];
+      const uint32_t m =
+          mask_bits[static_cast<size_t>(col) + static_cast<size_t>(row) * static_cast<size_t>(plain.Width())];
       const float f = static_cast<float>((255u - (m >> 24)) << 24) / 4278190080.0f;
       uint32_t& pixel = bits[x + static_cast<size_t>(y) * width];
       const auto alpha = static_cast<uint32_t>(static_cast<float>(pixel >> 24) * f + 0.5f);

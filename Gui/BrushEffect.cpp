@@ -34,9 +34,7 @@ math::Point2<int> truncated(math::Vector2<float> p) { return {truncated(p.x), tr
 
 }  // namespace
 
-int brush_image_type_from_str(std::string_view name) {
-  return logic::string_table_index(kImageTypeNames, 3, name);
-}
+int brush_image_type_from_str(std::string_view name) { return logic::string_table_index(kImageTypeNames, 3, name); }
 
 struct BrushEffect::Impl {
   lib::GridMesh mesh;
@@ -294,7 +292,8 @@ void BrushEffect::paint_segment(math::Point2<int> from, math::Point2<int> to) {
   switch (m->image_type) {
     case image_type_simple:
       if (appearing)
-        lib::paint_segment_simple_appear(from, to, r, lib::simple_appear_context(*m->image_curr, *m->image_orig, m->brush));
+        lib::paint_segment_simple_appear(from, to, r,
+                                         lib::simple_appear_context(*m->image_curr, *m->image_orig, m->brush));
       else
         lib::paint_segment_simple_disappear(from, to, r, {m->image_curr.get(), nullptr, m->brush});
       m->image_curr->MarkBitsChanged();

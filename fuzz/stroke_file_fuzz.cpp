@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "fuzz/FuzzFolder.h"
 #include "Gui/BrushEffect.h"
 #include "framework/graphics/MemoryImage.h"
+#include "fuzz/FuzzFolder.h"
 #include "src/varok/Stream.h"
 
 namespace {

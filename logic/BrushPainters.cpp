@@ -214,7 +214,8 @@ void copy_alpha(ImageTiles& tiles, Gleam::MemoryImage& mask) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       uint32_t* pixel = tiles.pixel(x, y);
-      *pixel = with_alpha(*pixel, source[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(mask.Width())] >> 24);
+      *pixel = with_alpha(
+          *pixel, source[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(mask.Width())] >> 24);
     }
   }
 }

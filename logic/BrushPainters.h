@@ -32,7 +32,8 @@ inline constexpr float kRadiusLimit = 1 << 24;
 
 inline int64_t limited(int64_t v) { return std::clamp(v, -kCoordinateLimit, kCoordinateLimit); }
 inline int64_t truncated(float v) {
-  return static_cast<int64_t>(std::clamp(v, -static_cast<float>(int64_t{1} << 60), static_cast<float>(int64_t{1} << 60)));
+  return static_cast<int64_t>(
+      std::clamp(v, -static_cast<float>(int64_t{1} << 60), static_cast<float>(int64_t{1} << 60)));
 }
 inline float root(int64_t squares) { return std::sqrt(static_cast<float>(squares)); }
 
@@ -49,8 +50,10 @@ void scan_run(int x_a, int x_b, int y, float r, const math::Rect2<int>& clip, Vi
   r = std::min(r, kRadiusLimit);
   const int64_t xmin = limited(std::min(x_a, x_b)), xmax = limited(std::max(x_a, x_b)), row = limited(y);
   const auto reach = static_cast<int64_t>(r);
-  const int64_t y0 = std::max<int64_t>(row - reach - 1, clip.top), y1 = std::min<int64_t>(row + reach + 1, clip.bottom - int64_t{1});
-  const int64_t x0 = std::max<int64_t>(xmin - reach - 1, clip.left), x1 = std::min<int64_t>(xmax + reach + 1, clip.right - int64_t{1});
+  const int64_t y0 = std::max<int64_t>(row - reach - 1, clip.top),
+                y1 = std::min<int64_t>(row + reach + 1, clip.bottom - int64_t{1});
+  const int64_t x0 = std::max<int64_t>(xmin - reach - 1, clip.left),
+                x1 = std::min<int64_t>(xmax + reach + 1, clip.right - int64_t{1});
   for (int64_t yy = y0; yy <= y1; ++yy) {
     const int64_t dy = yy - row;
     for (int64_t xx = x0; xx <= x1; ++xx) {
@@ -92,7 +95,8 @@ void scan_segment(PaintPoint p, PaintPoint q, float r, const math::Rect2<int>& c
   const int64_t v2 = vx * vx + vy * vy;
   const float v_len = root(v2);
   const int64_t first_row = ylo - reach;
-  const int64_t y0 = std::max<int64_t>(first_row, clip.top), y1 = std::min<int64_t>(yhi + reach, clip.bottom - int64_t{1});
+  const int64_t y0 = std::max<int64_t>(first_row, clip.top),
+                y1 = std::min<int64_t>(yhi + reach, clip.bottom - int64_t{1});
   for (int64_t y = y0; y <= y1; ++y) {
     const float left = static_cast<float>(y - first_row) * slope + start;
     int64_t c0 = truncated(std::floor(left));

@@ -56,7 +56,8 @@ int write(const std::string& list, const std::string& output) {
     const std::string where = list + " line " + std::to_string(number);
     std::string rest;
     if (first == "picture") {
-      if (!(fields >> width >> height) || width <= 0 || height <= 0 || width > 16384 || height > 16384 || fields >> rest)
+      if (!(fields >> width >> height) || width <= 0 || height <= 0 || width > 16384 || height > 16384 ||
+          fields >> rest)
         throw Failure(where + ": expected \"picture <width> <height>\" with sides from 1 to 16384");
       effect.set_image(blank_picture(width, height), BrushEffect::image_type_simple, 1);
       continue;
@@ -94,7 +95,8 @@ int rewrite(const std::string& input, const std::string& output) {
   const uint32_t width = in.read_u32();
   const uint32_t height = in.read_u32();
   in.close();
-  if (width == 0 || height == 0 || width > 16384 || height > 16384) throw Failure(input + ": picture size out of range");
+  if (width == 0 || height == 0 || width > 16384 || height > 16384)
+    throw Failure(input + ": picture size out of range");
   effect.set_image(blank_picture(static_cast<int>(width), static_cast<int>(height)), BrushEffect::image_type_simple, 1);
   effect.load(input);
   effect.save(output);

@@ -44,7 +44,8 @@ std::shared_ptr<Gleam::MemoryImage> mask_picture(int kind) {
       const int r = 8 + rand() % 60;
       for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-          if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r) pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] = 0xFF8040C0u;
+          if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+            pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] = 0xFF8040C0u;
     }
   } else {
     Generator rand{11};

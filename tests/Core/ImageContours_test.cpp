@@ -57,8 +57,10 @@ TEST_F(ImageContoursTest, TracesTheCasesOfTheTable) {
       {"one pixel", {"...", ".#.", "..."}, {{{1, 1}}}, 0},
       {"line of three", {"###"}, {{{0, 0}, {1, 0}, {2, 0}, {1, 0}}}, 3},
       // The blob reaching furthest left comes first, whatever its row.
-      {"two blobs", {"....##", "....##", "......", ".#....", ".#...."},
-       {{{1, 3}, {1, 4}}, {{4, 0}, {5, 0}, {5, 1}, {4, 1}}}, 1},
+      {"two blobs",
+       {"....##", "....##", "......", ".#....", ".#...."},
+       {{{1, 3}, {1, 4}}, {{4, 0}, {5, 0}, {5, 1}, {4, 1}}},
+       1},
       // Equal columns: the top one first.
       {"stacked", {"#", ".", "#"}, {{{0, 0}}, {{0, 2}}}, 0},
       // Only the outer edge: the hole has no outline of its own.

@@ -14,10 +14,10 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
-#include "support/PngFile.h"
-#include "support/Pictures.h"
-#include "support/TempFolder.h"
 #include "src/varok/FStream.h"
+#include "support/Pictures.h"
+#include "support/PngFile.h"
+#include "support/TempFolder.h"
 
 namespace varok::game::gui {
 namespace {
@@ -162,7 +162,8 @@ TEST(BrushEffectTest, AppearingStartsTransparentAndRevealsUpToThePicture) {
     effect.load(file.write(folder, "appear.dat"));
     effect.play(BrushEffect::paint_mode_appear, 1);
     const auto alpha = [&](int x, int y) {
-      return type == BrushEffect::image_type_simple ? alpha_at(*effect.parts_image(), x, y) : *effect.tiles().pixel(x, y) >> 24;
+      return type == BrushEffect::image_type_simple ? alpha_at(*effect.parts_image(), x, y)
+                                                    : *effect.tiles().pixel(x, y) >> 24;
     };
     EXPECT_EQ(alpha(60, 20), 0u) << type;
     while (!effect.is_finished()) effect.update_playing(0.01f);
@@ -214,7 +215,8 @@ TEST(BrushEffectTest, ASavedStrokeLoadsAndSavesToTheSameBytes) {
   BrushEffect recorder;
   recorder.set_image(picture(64, 48), BrushEffect::image_type_simple, 10);
   recorder.begin_stroke({1.5f, 2.25f}, hard_brush(9), BrushEffect::paint_mode_disappear);
-  for (int n = 1; n < 20; ++n) recorder.move_brush(0.03f, {1.5f + 3.1f * static_cast<float>(n), 2.25f + static_cast<float>(n % 5)});
+  for (int n = 1; n < 20; ++n)
+    recorder.move_brush(0.03f, {1.5f + 3.1f * static_cast<float>(n), 2.25f + static_cast<float>(n % 5)});
   const std::string first = (folder.path() + "/" + "first.dat");
   recorder.save(first);
   BrushEffect player;
@@ -267,7 +269,8 @@ TEST(BrushEffectTest, AStrokeWithoutSpeedIsPaintedWholeAndFinishes) {
     effect.play(BrushEffect::paint_mode_disappear, c.play_time);
     effect.update_playing(0.01f);
     EXPECT_TRUE(effect.is_finished()) << c.duration << " " << c.play_time;
-    for (int x : {10, 60, 110}) EXPECT_EQ(alpha_at(*effect.parts_image(), x, 20), 0u) << c.duration << " " << c.play_time;
+    for (int x : {10, 60, 110})
+      EXPECT_EQ(alpha_at(*effect.parts_image(), x, 20), 0u) << c.duration << " " << c.play_time;
     EXPECT_EQ(alpha_at(*effect.parts_image(), 150, 20), 255u);
     const float played = effect.played_time();
     EXPECT_TRUE(std::isfinite(played));
@@ -309,7 +312,14 @@ TEST(BrushEffectTest, TheBrushMaskIsDrawnAsWhiteDotsOfItsOpacities) {
   BrushEffect::draw_brush_mask(g, {4, 4}, *effect.brush_mask());
   // Offsets within 1.5 of the middle: the 3 x 3 square around it; an outline of 1 x 1 covers its
   // corner and the pixels right and below.
-  for (auto [x, y, lit] : {std::tuple{4, 4, true}, {3, 4, true}, {4, 5, true}, {5, 5, true}, {6, 6, true}, {7, 7, false}, {2, 4, false}, {4, 8, false}})
+  for (auto [x, y, lit] : {std::tuple{4, 4, true},
+                           {3, 4, true},
+                           {4, 5, true},
+                           {5, 5, true},
+                           {6, 6, true},
+                           {7, 7, false},
+                           {2, 4, false},
+                           {4, 8, false}})
     EXPECT_EQ(canvas->GetBits()[x + y * 9] == 0xFFFFFFFFu, lit) << x << "," << y;
 }
 

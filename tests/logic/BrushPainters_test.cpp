@@ -106,7 +106,8 @@ TEST(BrushPaintersTest, ElementRulesOfAppearAndDisappear) {
     float alpha_max;
     uint32_t before, after;
   };
-  for (const Disappear& c : {Disappear{255, 255, 0}, Disappear{55, 255, 200}, Disappear{55, 150, 150}, Disappear{55, 201, 200}}) {
+  for (const Disappear& c :
+       {Disappear{255, 255, 0}, Disappear{55, 255, 200}, Disappear{55, 150, 150}, Disappear{55, 201, 200}}) {
     auto image = filled(3, 3, c.before << 24 | 0x123456u);
     paint_segment_simple_disappear({1, 1}, {1, 1}, 0.5f, {image.get(), nullptr, brush(1, c.alpha_max, 0)});
     EXPECT_EQ(image->GetBits()[4], c.after << 24 | 0x123456u) << c.alpha_max << " " << c.before;
@@ -140,7 +141,8 @@ TEST(BrushPaintersTest, AppearContextsReportPicturesOfOtherSizes) {
   auto image = filled(4, 4, 0);
   auto orig = filled(2, 6, 0xFF000000u);
   const SimplePaintContext context = simple_appear_context(*image, *orig, brush(20, 255, 0));
-  EXPECT_TRUE(log.has("EXPECT: image_curr.GetWidth() == image_orig.GetWidth() && image_curr.GetHeight() == image_orig.GetHeight()"));
+  EXPECT_TRUE(log.has(
+      "EXPECT: image_curr.GetWidth() == image_orig.GetWidth() && image_curr.GetHeight() == image_orig.GetHeight()"));
   // Only where the original has pixels is anything revealed.
   paint_segment_simple_appear({0, 0}, {3, 3}, 10, context);
   EXPECT_EQ(alpha_at(*image, 1, 3), 255u);
@@ -228,12 +230,14 @@ TEST(BrushPaintersTest, RandomStrokesAgreeAcrossKindsAndRepeats) {
     std::mt19937 rng(seed);
     const int w = 5 + static_cast<int>(rng() % 60), h = 5 + static_cast<int>(rng() % 60);
     const bool appearing = rng() % 2 == 0;
-    const BrushParams b = brush(static_cast<float>(rng() % 30), static_cast<float>(rng() % 256),
-                                static_cast<float>(rng() % 10));
+    const BrushParams b =
+        brush(static_cast<float>(rng() % 30), static_cast<float>(rng() % 256), static_cast<float>(rng() % 10));
     std::vector<std::pair<PaintPoint, PaintPoint>> segments;
     for (int n = 0; n < 6; ++n) {
-      auto point = [&] { return PaintPoint{static_cast<int>(rng() % static_cast<unsigned>(w + 20)) - 10,
-                                           static_cast<int>(rng() % static_cast<unsigned>(h + 20)) - 10}; };
+      auto point = [&] {
+        return PaintPoint{static_cast<int>(rng() % static_cast<unsigned>(w + 20)) - 10,
+                          static_cast<int>(rng() % static_cast<unsigned>(h + 20)) - 10};
+      };
       segments.emplace_back(point(), point());
     }
     auto orig = filled(w, h, 0);
@@ -267,7 +271,8 @@ TEST(BrushPaintersTest, RandomStrokesAgreeAcrossKindsAndRepeats) {
         paint_segment_tiles_disappear(p, q, b.size * 0.5f, {&tiles, nullptr, b});
     }
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) ASSERT_EQ(*tiles.pixel(x, y), once[static_cast<size_t>(x + y * w)]) << seed << " " << x << "," << y;
+      for (int x = 0; x < w; ++x)
+        ASSERT_EQ(*tiles.pixel(x, y), once[static_cast<size_t>(x + y * w)]) << seed << " " << x << "," << y;
   }
 }
 
