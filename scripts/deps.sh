@@ -18,13 +18,17 @@ varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbe
   # Sound: Ogg Vorbis through Tremor, tracker modules through libopenmpt, MP3 music through
   # libmpg123. The sound tests compare with oggdec, sox (and its Ogg writer, which makes the test
   # sounds), openmpt123 and Python's wave.
-  libvorbisidec-dev libopenmpt-dev libmpg123-dev vorbis-tools sox libsox-fmt-base openmpt123 python3)
+  libvorbisidec-dev libopenmpt-dev libmpg123-dev vorbis-tools sox libsox-fmt-base openmpt123 python3
+  # The brush painters' benchmark runs cairo's stroking beside them.
+  libcairo2-dev)
 # Only the tests use these (test.sh asks for them): the matching and the markup checks are
 # compared with networkx, the mask tools with scipy's labelling and a chi-square test; the MP3
 # songs with sox's MP3 reader (libmad), whose writer (LAME) also makes the test song.
 varok_test_packages=(python3-networkx python3-scipy python3-numpy libsox-fmt-mp3
   # The game library's saved pictures are checked by pngcheck.
-  pngcheck)
+  pngcheck
+  # The pixels the brush paints are checked against Shapely's distances.
+  python3-shapely)
 
 varok_install_missing() {
   local missing=()

@@ -110,6 +110,23 @@ def bell(size=64, glow=False):
     return img
 
 
+def brush(size=48):
+    """The sponge that follows a brush stroke: a soft pale disc with a darker rim and a
+    highlight."""
+    img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    px = img.load()
+    c = (size - 1) / 2
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x - c, y - c) / (size / 2 - 1)
+            if d > 1:
+                continue
+            light = max(0.0, 1 - math.hypot(x - c * 0.7, y - c * 0.7) / size)
+            shade = 0.75 + 0.25 * light - 0.3 * d * d
+            px[x, y] = (int(235 * shade), int(215 * shade), int(150 * shade), int(255 * min(1.0, (1 - d) * 6)))
+    return img
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     badge().save(os.path.join(OUT, "badge.png"), optimize=True)
@@ -124,6 +141,8 @@ def main():
     bell(glow=True).save(os.path.join(title, "bell_active.png"), optimize=True)
     os.makedirs(os.path.join(GUI, "tooltip"), exist_ok=True)
     tooltip_frame().save(os.path.join(GUI, "tooltip", "frame.png"), optimize=True)
+    os.makedirs(os.path.join(GUI, "effects", "take_obj_brush"), exist_ok=True)
+    brush().save(os.path.join(GUI, "effects", "take_obj_brush", "brush.png"), optimize=True)
 
 
 if __name__ == "__main__":

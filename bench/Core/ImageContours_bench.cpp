@@ -1,0 +1,102 @@
+// Tracing the outlines of a 1024 x 768 picture: the union of 60 discs, and noise with 40 %
+// visible pixels. bench/Core/label_scipy.py builds the same masks and times scipy's 8-connected
+// labelling of them (ndimage.label), the nearest outside peer of finding the regions; it runs
+// once within this benchmark, and its times are the rows "ScipyLabel" beside ours.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/ImageContours.h"
+#include "framework/graphics/MemoryImage.h"
+#include "src/varok/gleam/SkinAccess.h"
+
+namespace {
+
+namespace lib = varok::game::lib;
+constexpr int kWidth = 1024, kHeight = 768;
+
+class VisibleFrom128 : public varok::gleam::SkinAccess {
+ public:
+  bool value_exist(const std::string&, const std::string&) override { return true; }
+  float float_value_or(const std::string&, const std::string&, float) override { return 128; }
+};
+
+struct Generator {
+  uint32_t state;
+  int operator()() {
+    state = state * 214013u + 2531011u;
+    return static_cast<int>((state >> 16) & 0x7FFFu);
+  }
+};
+
+// The same masks as the Python script.
+std::shared_ptr<Gleam::MemoryImage> mask_picture(int kind) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0);
+  if (kind == 0) {
+    Generator rand{7};
+    for (int n = 0; n < 60; ++n) {
+      const int cx = rand() % kWidth, cy = rand() % kHeight;
+      const int r = 8 + rand() % 60;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+          if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
+            pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] = 0xFF8040C0u;
+    }
+  } else {
+    Generator rand{11};
+    for (uint32_t& p : pixels) p = rand() % 100 < 40 ? 0xFF8040C0u : 0x108040C0u;
+  }
+  auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
+  image->SetBits(pixels.data(), kWidth, kHeight, true);
+  return image;
+}
+
+void Trace(benchmark::State& state) {
+  static VisibleFrom128 skin;
+  varok::gleam::set_common_skin_access(&skin);
+  std::shared_ptr<Gleam::MemoryImage> picture = mask_picture(static_cast<int>(state.range(0)));
+  lib::ImageContours contours;
+  for (auto _ : state) {
+    contours.trace(*picture, 0, lib::whole_image_area({kWidth, kHeight}));
+    benchmark::DoNotOptimize(contours.size());
+  }
+  state.SetLabel(state.range(0) == 0 ? "discs" : "noise");
+  state.counters["contours"] = static_cast<double>(contours.size());
+  size_t points = 0;
+  for (const auto& contour : contours.contours()) points += contour.size();
+  state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(Trace)->Arg(0)->Arg(1)->ArgName("mask")->Unit(benchmark::kMillisecond);
+
+const std::map<std::string, double>& scipy_times() {
+  static const std::map<std::string, double> times = [] {
+    std::map<std::string, double> found;
+    const std::string command = "/usr/bin/python3 " VAROK_SOURCE_DIR "/bench/Core/label_scipy.py";
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char kind[16];
+      double ms = 0;
+      while (std::fscanf(pipe, "%15s %lf", kind, &ms) == 2) found[kind] = ms;
+      pclose(pipe);
+    }
+    return found;
+  }();
+  return times;
+}
+
+void ScipyLabel(benchmark::State& state) {
+  const auto it = scipy_times().find(state.range(0) == 0 ? "discs" : "noise");
+  if (it == scipy_times().end()) {
+    state.SkipWithError("bench/Core/label_scipy.py gave no time (is scipy installed?)");
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(it->second / 1000);
+  state.SetLabel(state.range(0) == 0 ? "discs" : "noise");
+}
+BENCHMARK(ScipyLabel)->Arg(0)->Arg(1)->ArgName("mask")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
