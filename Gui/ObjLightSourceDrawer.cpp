@@ -73,10 +73,14 @@ void ObjFireDrawer::update(const LightResources& resources, const ObjInterface& 
   if (!spot && !m_animation_a3d) {
     if (!VAROK_EXPECT(light_source_animation) || resources.images == nullptr) return;
     const std::string& name = record->file_name;
-    m_animation_a3d = resources.images->animation(resources.objects_images_folder + "/" + name);
+    const std::string path = resources.objects_images_folder + "/" + name;
+    m_animation_a3d = resources.images->animation(path);
     if (!m_animation_a3d) {
-      m_image = std::dynamic_pointer_cast<Gleam::MemoryImage>(resources.images->image(name));
+      // Flame pictures lie beside the objects' own, as their a3d animations do.
+      m_image = std::dynamic_pointer_cast<Gleam::MemoryImage>(resources.images->image(path));
       if (m_image) {
+        // The flame's frames lie one under another.
+        if (record->num_rows > 1) m_image->rows = record->num_rows;
         spot = std::make_shared<gleam::AnimationSpot>();
         spot->set_image(m_image.get());
         spot->set_play_time(record->play_time);

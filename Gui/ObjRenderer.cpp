@@ -5,6 +5,7 @@
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjLightSourceDrawer.h"
+#include "Gui/RainDrawer.h"
 #include "Gui/SceneHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/DynamicObj.h"
@@ -33,6 +34,7 @@ void log_error(const char* text) {
 PresentationPicture load_picture(lib::ImagesCache& images, const logic::PresentationData& data) {
   auto image = std::dynamic_pointer_cast<Gleam::MemoryImage>(images.obj_image(data.file_name));
   if (!image) return {};
+  if (data.num_rows > 1) image->rows = static_cast<int>(data.num_rows);
   std::shared_ptr<gleam::AnimationData> frames = gleam::skin_access().animation_data(*image);
   if (!frames) {
     const auto rows = static_cast<int>(data.num_rows == 0 ? 1 : data.num_rows);
@@ -90,6 +92,28 @@ struct ObjRenderer::Impl {
   ObjLightSourceDrawer light;
   StrDup presentation_name;
   logic::Position drawing_params;
+  // The rain of the current presentation when it is a rain one; made anew, with a new darkening
+  // for the lighting, whenever such a presentation becomes current.
+  std::shared_ptr<RainDrawer> rain;
+  std::shared_ptr<PresentationDrawer> rain_presentation;
+
+  void update_rain(SceneHost& host, float dt) {
+    const std::shared_ptr<PresentationDrawer>& current = drawer.m_presentation_last;
+    if (!current || current->out_type() != logic::presentation_data::out_rain || !current->image_cache) {
+      if (rain) rain->drop_darkening();
+      rain.reset();
+      rain_presentation.reset();
+      return;
+    }
+    if (current != rain_presentation) {
+      rain = std::make_shared<RainDrawer>(current->image_cache, drawer.draw_position(), current->presentation_data,
+                                          host.objects_images_folder());
+      rain->create_darkening();
+      if (rain->darkening()) host.lighting().add_darkening(rain->darkening());
+      rain_presentation = current;
+    }
+    rain->update(dt);
+  }
 };
 
 ObjRenderer::ObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
@@ -115,6 +139,7 @@ void ObjRenderer::update(float dt) {
   m->drawer.update(m->presentation_name, pos, params.image, dt);
   m->drawer.update_shadow(obj->shadow_id().str(), params.shadow);
   m->light.update(m->object_interface, dt);
+  m->update_rain(*host, dt);
   // A stopped strip stands at its end: the object may react, at every update while it stands.
   const std::shared_ptr<PresentationDrawer>& current = m->drawer.m_presentation_last;
   if (current && current->has_frame_animation() && current->image_cache && !current->strip_playing &&
@@ -130,6 +155,7 @@ void ObjRenderer::draw(Gleam::Graphics& g) {
   if (!obj || !obj->drawing_params().placed || obj->presentation_curr_name().empty()) return;
   m->light.draw_below(g, m->object_interface);
   m->drawer.draw(g);
+  if (m->rain) m->rain->draw(g);
   m->light.draw_above(g, m->object_interface);
 }
 

@@ -21,12 +21,22 @@ void SceneHost::add_renderer(std::shared_ptr<BasicGameRenderer> renderer) { m_sc
 void SceneHost::create_obj_renderers() {
   for (const std::shared_ptr<logic::Obj>& o : game().objs()) {
     auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
-    if (!obj || renderer_of(*obj)) continue;
-    auto renderer = std::make_shared<ObjRenderer>(this, obj);
-    m_obj_renderers[obj.get()] = renderer;
-    m_loading_list.push_back(renderer);
-    add_renderer(renderer);
+    if (obj && !renderer_of(*obj)) add_obj_renderer(obj);
   }
+}
+
+std::shared_ptr<ObjRenderer> SceneHost::add_obj_renderer(const std::shared_ptr<logic::MaterialObj>& obj) {
+  auto renderer = std::make_shared<ObjRenderer>(this, obj);
+  m_obj_renderers[obj.get()] = renderer;
+  m_loading_list.push_back(renderer);
+  add_renderer(renderer);
+  return renderer;
+}
+
+std::shared_ptr<logic::Shape> SceneHost::obj_shape(logic::MaterialObj& obj) {
+  std::shared_ptr<ObjRenderer> renderer = renderer_of(obj);
+  if (!renderer) renderer = add_obj_renderer(std::static_pointer_cast<logic::MaterialObj>(obj.shared_from_this()));
+  return renderer->obj_shape();
 }
 
 std::shared_ptr<ObjRenderer> SceneHost::renderer_of(const logic::Obj& obj) const {

@@ -20,6 +20,7 @@ class Game;
 class GamePacketSender;
 class MaterialObj;
 class Obj;
+class Shape;
 }  // namespace varok::game::logic
 
 namespace varok::game::gui {
@@ -51,6 +52,9 @@ class SceneHost {
   void add_renderer(std::shared_ptr<BasicGameRenderer> renderer);
   // One object renderer for every material object of the game that has none yet.
   void create_obj_renderers();
+  // The hit shape of the object's renderer, made with the renderer when it has none yet: the
+  // level asks for it as the object joins.
+  std::shared_ptr<logic::Shape> obj_shape(logic::MaterialObj& obj);
   // The object's renderer; empty when it has none (or it is gone).
   std::shared_ptr<ObjRenderer> renderer_of(const logic::Obj& obj) const;
   // What the level-loading worker prepares, in the order created.
@@ -65,6 +69,8 @@ class SceneHost {
   SceneList& scene() { return m_scene; }
 
  private:
+  std::shared_ptr<ObjRenderer> add_obj_renderer(const std::shared_ptr<logic::MaterialObj>& obj);
+
   Services m_services;
   SceneList m_scene;
   Lighting m_lighting;

@@ -13,8 +13,8 @@ namespace {
 class ObjLightSourceDrawerTest : public test::PictureSkinTest {
  protected:
   ObjLightSourceDrawerTest() {
-    skin.add("flame_a", 64, 32, 4);
-    skin.add("flame_b", 64, 32, 4);
+    skin.add("objects/flame_a", 64, 32, 4);
+    skin.add("objects/flame_b", 64, 32, 4);
     platform::srand(7);
   }
   void add_state(const std::string& file, int min, int max, bool with_changing = true) {

@@ -28,10 +28,7 @@ class ObjRendererTest : public test::PictureSkinTest {
   ObjRendererTest() {
     reader.set_objects_images_folder("objects");
     images.set_reader(&reader);
-    level.game.host().obj_shape = [this](logic::MaterialObj& obj) -> std::shared_ptr<logic::Shape> {
-      auto renderer = host.renderer_of(obj);
-      return renderer ? renderer->obj_shape() : nullptr;
-    };
+    level.game.host().obj_shape = [this](logic::MaterialObj& obj) { return host.obj_shape(obj); };
     target.CreateBlank(200, 200);
   }
   // A picture of the name under the objects folder, its presentation and static object data.
@@ -194,6 +191,46 @@ TEST_F(ObjRendererTest, RendererFollowsItsObjectsPlaneAndLevelAndEndsWithIt) {
   frame(0.01f);
   EXPECT_TRUE(renderer->is_finished());
   EXPECT_TRUE(host.scene().renderers().empty());
+}
+
+// A lit candle shows its flame at its fire point and gives the lighting its intensity; a rain
+// object rains and hands its darkening to the host's list.
+TEST_F(ObjRendererTest, LightAndRainOfTheScene) {
+  add_object_data("candle");
+  skin.add("objects/flame", 8, 8, 1, 0xff00ff00u);
+  auto light = std::make_shared<logic::LightSourcePresentationData>();
+  light->id = StrDup("flame");
+  logic::LightSourceAnimation flame;
+  flame.file_name = "flame";
+  flame.additive = false;
+  flame.lighting_animation = {{0.f, 0.5f}, {1.f, 1.f}};
+  light->light_source_animations.push_back(flame);
+  level.data->light_sources[StrDup("flame")] = light;
+  auto& presentation = level.data->presentations[StrDup("candle")];
+  presentation->light_source = std::make_shared<logic::presentation_data::LightSource>();
+  presentation->light_source->presentation_id = StrDup("flame");
+  presentation->light_source->fire_point = {10.f, -8.f};
+  auto candle = place("candle", 40, 40);
+  candle->set_light_on(true);
+
+  add_object_data("rain");
+  auto& rain = level.data->presentations[StrDup("rain")];
+  rain->out_type = logic::presentation_data::out_rain;
+  rain->rain_data.num_per_sec = 50;
+  rain->rain_data.angle_interval = {1.5f, 1.6f};
+  rain->rain_data.speed_interval = {10.f, 10.f};
+  rain->rain_data.darkening_image_path = "dark";
+  place("rain", 100, 150);
+
+  for (int i = 0; i < 20; ++i) frame(0.01f);
+  ObjRenderer& lit = *host.renderer_of(*candle);
+  EXPECT_EQ(obj_renderer_light_state(lit), 0);
+  EXPECT_NEAR(obj_renderer_light_intensity(lit), 0.5f + 0.5f * lit.light_source().animation_time(), 1e-3f);
+  EXPECT_GT(lit.light_source().animation_time(), 0.f);
+  EXPECT_TRUE(shows(40 + 10, 40 - 8, 0xff00ff00u)) << std::hex << pixel(50, 32);
+  ASSERT_EQ(host.lighting().darkenings().size(), 1u);
+  EXPECT_EQ(host.lighting().darkenings()[0]->path(), "dark");
+  EXPECT_GT(host.lighting().darkenings()[0]->intensity(), 0.f);
 }
 
 }  // namespace
