@@ -156,6 +156,9 @@ def static_doc():
                                  '            <key_1 time="1" value="0.4"/>\n'
                                  '          </darkening_animation_data>\n'
                                  '        </rain_data>\n')))
+    # The garden's scene behind everything: never chosen at random, never taken.
+    record(base("garden_background", "Scenery", randomable=False) +
+           state(0, presentation(6, "garden_background", "garden_background.png", None, [], {"takeable": "false"})))
     record(base("mosaic", "Scenery", randomable=False) +
            state(0, presentation(6, "mosaic", "mosaic.png", "obj/mosaic", [], {"out_type": "compound"},
                                  '        <compound_out_data install_parts_in_order="true">\n'
@@ -235,8 +238,10 @@ def shadows_doc():
 def light_sources_doc():
     out = ['<?xml version="1.0" encoding="windows-1251"?>\n<root>\n']
     sources = [
-        ("candle_flame", [("candle_flame.png", 4, "0; 10", [("0", "0.8"), ("0.5", "1"), ("1", "0.8")])], [],
-         "light/candle_glow", "0; -20"),
+        # A calm flame for two or three cycles, then a tall one for one or two.
+        ("candle_flame", [("candle_flame.png", 4, "8; 20", [("0", "0.8"), ("0.5", "1"), ("1", "0.8")]),
+                          ("candle_flame_tall.png", 4, "8; 28", [("0", "1"), ("0.25", "0.6"), ("0.75", "1.2")])],
+         [("2", "3"), ("1", "2")], "light/candle_glow", "0; -20"),
         ("lamp_flame", [("lamp_flame_calm.png", 4, "0; 12", [("0", "1")]),
                         ("lamp_flame_flicker.png", 8, "0; 12", [("0", "0.7"), ("0.2", "1"), ("0.4", "0.6")])],
          [("2", "5"), ("1", "2")], "light/lamp_glow", None),
