@@ -156,9 +156,6 @@ def static_doc():
                                  '            <key_1 time="1" value="0.4"/>\n'
                                  '          </darkening_animation_data>\n'
                                  '        </rain_data>\n')))
-    # The garden's scene behind everything: never chosen at random, never taken.
-    record(base("garden_background", "Scenery", randomable=False) +
-           state(0, presentation(6, "garden_background", "garden_background.png", None, [], {"takeable": "false"})))
     record(base("mosaic", "Scenery", randomable=False) +
            state(0, presentation(6, "mosaic", "mosaic.png", "obj/mosaic", [], {"out_type": "compound"},
                                  '        <compound_out_data install_parts_in_order="true">\n'
@@ -166,6 +163,9 @@ def static_doc():
                                  '          <part_1 file_name="mosaic_1.png" shift="32; 0"/>\n'
                                  '          <part_2 file_name="mosaic_2.png" shift="0; 32"/>\n'
                                  '        </compound_out_data>\n')))
+    # The garden's scene behind everything: never chosen at random, never taken.
+    record(base("garden_background", "Backgrounds", randomable=False) +
+           state(0, presentation(6, "garden_background", "garden_background.png", None, [], {"takeable": "false"})))
     out.append("</root>\n")
     return "".join(out)
 
