@@ -1,13 +1,16 @@
 #include "Gui/ObjDrawer.h"
 
 #include <cmath>
-#include <cstdlib>
 
+
+#include "Core/ColourFilter.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjShape.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
+#include "platform/Random.h"
 #include "src/varok/Error.h"
 
 namespace varok::game::gui {
@@ -46,10 +49,13 @@ void ObjDrawer::update_shadow(const std::string& name, const logic::ObjDrawingPa
   m_shadow_name = name;
   m_shadow_params = params;
   m_shadow_image = image;
-  if (params.mirror_x) {
-    // The store's picture is shared: the mirrored one is a copy.
-    m_shadow_image = mirrored_copy(*image, true, false);
+  // The store's picture is shared: a recoloured or mirrored shadow is a copy.
+  if (changes_pixels(params, false)) {
+    std::shared_ptr<Gleam::MemoryImage> filtered;
+    apply_colour_filter(filtered, 0, 0, 0, 0, *image, params, false);
+    if (filtered) m_shadow_image = filtered;
   }
+  if (params.mirror_x) m_shadow_image = mirrored_copy(*m_shadow_image, true, false);
 }
 
 void ObjDrawer::draw_shadow(Gleam::Graphics& g, const logic::Vector2F& pos) const {
@@ -62,15 +68,35 @@ void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDr
   std::shared_ptr<PresentationDrawer> current = presentation_drawer(id);
   if (!current) {
     logic::PresentationDataPtr data = m_host.presentation ? m_host.presentation(id) : nullptr;
-    if (VAROK_EXPECT(data != nullptr)) {
+    if (!data) {
+      expect_failed("objs_data_manager().presentation_exists(presentation_id)");
+    } else {
       current = std::make_shared<PresentationDrawer>();
       current->presentation_data = data;
       presentations[id] = current;
     }
   }
   if (current && current->needs_build(params)) {
-    const PresentationPicture picture = m_host.picture ? m_host.picture(*current->presentation_data) : PresentationPicture{};
-    current->build_caches(params, picture.image, picture.frames);
+    if (current->out_type() == logic::presentation_data::out_animation_3d) {
+      current->build_caches(params, nullptr, nullptr);
+      if (!current->animation_3d) {
+        std::shared_ptr<gleam::a3d::Animation> model =
+            m_host.animation ? m_host.animation(*current->presentation_data) : nullptr;
+        if (model) {
+          current->animation_3d = std::make_shared<gleam::a3d::AnimationRender>(model);
+        } else {
+          expect_failed("animation");
+        }
+      }
+      if (current->animation_3d) {
+        current->animation_3d->set_mirror(params.mirror_x);
+        current->animation_3d->set_scale(params.scale);
+      }
+    } else {
+      const PresentationPicture picture =
+          m_host.picture ? m_host.picture(*current->presentation_data) : PresentationPicture{};
+      current->build_caches(params, picture.image, picture.frames);
+    }
   }
   if (current != m_presentation_last) {
     if (m_presentation_last) m_presentation_last->stop();
@@ -82,6 +108,8 @@ void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDr
     restart_strip(*current);
     current->advance_strip(dt);
   }
+  if (!current->presentation_data->synchronize_animation_frames_with_obj.empty()) synchronize_frames(*current);
+  if (current->animation_3d) current->animation_3d->add_time(dt);
   if (current->out_type() == logic::presentation_data::out_cyclic) {
     const float cycle = current->presentation_data->cyclic_out_data.cycle_time;
     if (cycle > 0) {
@@ -96,7 +124,7 @@ void ObjDrawer::restart_strip(PresentationDrawer& current) {
   const float now = m_host.game_time();
   if (std::isinf(current.next_start_time)) {
     const logic::Vector2F interval = current.presentation_data->animation_cycles_interval;
-    const float r = static_cast<float>(static_cast<double>(std::rand()) / RAND_MAX);
+    const float r = static_cast<float>(platform::rand()) / 32767.0f;
     current.next_start_time = now + interval.x + (interval.y - interval.x) * r;
   }
   if (now >= current.next_start_time) {
@@ -104,6 +132,19 @@ void ObjDrawer::restart_strip(PresentationDrawer& current) {
     current.next_start_time = std::numeric_limits<float>::infinity();
   }
 }
+
+void ObjDrawer::synchronize_frames(const PresentationDrawer& current) {
+  ObjDrawer* other = m_host.drawer_of ? m_host.drawer_of(current.presentation_data->synchronize_animation_frames_with_obj)
+                                      : nullptr;
+  if (!other || other == this || !other->m_presentation_last) return;
+  PresentationDrawer& cache = *other->m_presentation_last;
+  VAROK_EXPECT(cache.presentation_data->play_time == current.presentation_data->play_time);
+  cache.strip_playing = current.strip_playing;
+  cache.strip_time = current.strip_time;
+  cache.frame_index = cache.frame_at(current.strip_time);
+}
+
+void ObjDrawer::draw_with_light(Gleam::Graphics& g, bool /*draw_contour*/) const { draw(g); }
 
 void ObjDrawer::draw(Gleam::Graphics& g) const {
   if (m_presentation_last && position_inited) m_presentation_last->draw(g, position);

@@ -36,6 +36,11 @@ class ObjDrawer {
     std::function<float()> game_time;
     // The shadow picture of a name, empty when the objects data know no such shadow.
     std::function<std::shared_ptr<Gleam::MemoryImage>(const std::string&)> shadow;
+    // The a3d model of a placed-animation presentation, empty when it cannot be loaded.
+    std::function<std::shared_ptr<gleam::a3d::Animation>(const logic::PresentationData&)> animation;
+    // The drawer of the level object of that name, null when there is none: objects whose frames
+    // follow another's read its strip.
+    std::function<ObjDrawer*(const std::string&)> drawer_of;
   };
 
   ObjDrawer() = default;
@@ -45,6 +50,10 @@ class ObjDrawer {
   // unknown id leaves the object undrawn until a known one comes.
   void update(StrDup presentation_id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params, float dt);
   void draw(Gleam::Graphics& g) const;
+  // The object with its light source below or above it and, with the flag, its selection contour.
+  // Light sources and contours are drawn by their own drawers, which do not exist yet: for now
+  // this draws the object alone.
+  void draw_with_light(Gleam::Graphics& g, bool draw_contour) const;
   // Takes the shadow of the name for the params; the picture is fetched again only when either
   // changed. An unknown name leaves the object without a shadow.
   void update_shadow(const std::string& name, const logic::ObjDrawingParams& params);
@@ -67,6 +76,8 @@ class ObjDrawer {
 
  private:
   void restart_strip(PresentationDrawer& current);
+  // Hands this strip's frame and play state to the object the presentation follows.
+  void synchronize_frames(const PresentationDrawer& current);
 
   Host m_host;
   std::string m_shadow_name;

@@ -14,7 +14,9 @@
 #include "logic/Plane.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
+#include "platform/Random.h"
 #include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/TextSpot.h"
 
 namespace varok::game::gui {
 
@@ -120,9 +122,8 @@ logic::Vector2F random_point_in_half_box(const logic::Vector2F& size) {
   const float hx = size.x / 2, hy = size.y / 2;
   const logic::Vector2F corners[4] = {{-hx, -hy}, {1024 + hx, -hy}, {1024 + hx, 768 + hy}, {-hx, 768 + hy}};
   // The left edge is never taken: the flights this serves come in from the other three.
-  const int i = std::rand() % 3;
-  // Scaled by the generator's own range, which here is far larger than 32767.
-  const float t = static_cast<float>(static_cast<double>(std::rand()) / RAND_MAX);
+  const int i = platform::rand() % 3;
+  const float t = static_cast<float>(platform::rand()) / 32767.0f;
   const logic::Vector2F from = corners[i], to = corners[i + 1];
   const logic::Vector2F d{to.x - from.x, to.y - from.y};
   const float length = std::sqrt(d.x * d.x + d.y * d.y);
@@ -227,6 +228,43 @@ bool load_obj_image(const logic::PresentationData& data, const PresentationPictu
   if (!picture.image || !picture.frames) return false;
   out = obj_image_scale(*picture.frames, data);
   return true;
+}
+
+namespace {
+
+Gleam::Rect clip_rect(const math::Rect2<int>& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
+}  // namespace
+
+void draw_image_into(Gleam::Graphics& g, const math::Rect2<int>& clip, Gleam::Image& image, const logic::Vector2F& pos) {
+  Gleam::Graphics clipped(g);
+  clipped.ClipRect(clip_rect(clip));
+  clipped.DrawImageSubpixel(&image, pos.x, pos.y);
+}
+
+void draw_text_clipped(Gleam::Graphics& g, const std::u16string& text, const math::Point2<int>& pos, Gleam::Font* font,
+                       const Gleam::Color& colour, const math::Rect2<int>& clip) {
+  Gleam::Graphics clipped(g);
+  clipped.ClipRect(clip_rect(clip));
+  clipped.SetFont(font);
+  clipped.SetColor(colour);
+  clipped.DrawString(text, pos.x, pos.y);
+}
+
+std::shared_ptr<Gleam::MemoryImage> render_text_image(Gleam::Font* font, const std::u16string& text,
+                                                      const Gleam::Color& colour) {
+  gleam::StringSpot spot;
+  spot.set_font(font);
+  spot.set_text(text);
+  spot.set_color(colour);
+  spot.set_position({0, 0});
+  const math::Dimensions2 size = spot.text_size();
+  auto image = std::make_shared<Gleam::MemoryImage>();
+  image->CreateBlank(std::max(1, size.width), std::max(1, size.height));
+  image->ClearAll();
+  Gleam::Graphics g(image.get());
+  spot.draw(g);
+  return image;
 }
 
 math::Rect2<float> rect_from_pos_size_f(const logic::Vector2F& pos, const logic::Vector2F& size) {

@@ -11,7 +11,10 @@
 #include "src/varok/math/Rect.h"
 
 namespace Gleam {
+class Color;
+class Font;
 class Graphics;
+class Image;
 class MemoryImage;
 }
 
@@ -92,6 +95,17 @@ logic::Vector2F obj_draw_position(const ObjDrawer& drawer);
 // The quad size and anchor of a presentation's picture (obj_image_scale) into `out`; false, with
 // `out` untouched, for kinds without a picture or a picture that cannot be loaded.
 bool load_obj_image(const logic::PresentationData& data, const PresentationPicture& picture, std::array<float, 4>& out);
+
+// The image at the position with sub-pixel placement, through a copy of the context clipped to
+// the rectangle; the context itself is left as it was.
+void draw_image_into(Gleam::Graphics& g, const math::Rect2<int>& clip, Gleam::Image& image, const logic::Vector2F& pos);
+// The text in the font and colour at the position, through a copy of the context clipped to the
+// rectangle.
+void draw_text_clipped(Gleam::Graphics& g, const std::u16string& text, const math::Point2<int>& pos, Gleam::Font* font,
+                       const Gleam::Color& colour, const math::Rect2<int>& clip);
+// A new picture exactly the size of the text as a string spot draws it, holding it.
+std::shared_ptr<Gleam::MemoryImage> render_text_image(Gleam::Font* font, const std::u16string& text,
+                                                      const Gleam::Color& colour);
 
 math::Rect2<float> rect_from_pos_size_f(const logic::Vector2F& pos, const logic::Vector2F& size);
 logic::Vector2F rect_size_f(const math::Rect2<float>& rect);

@@ -7,6 +7,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 
 namespace varok::game::gui {
 
@@ -60,8 +61,7 @@ PresentationDrawer* ObjShape::cached() const {
 bool ObjShape::is_ready() const {
   const PresentationDrawer* c = m_drawer->m_presentation_last.get();
   if (c == nullptr || !c->presentation_data) return false;
-  // Placed animations are not drawn yet, so there is nothing to ask.
-  if (c->out_type() == pd::out_animation_3d) return false;
+  if (c->out_type() == pd::out_animation_3d) return c->animation_3d != nullptr;
   return cached() != nullptr;
 }
 
@@ -105,6 +105,13 @@ RectF ObjShape::visible_box() const {
 }
 
 bool ObjShape::is_point_visible(const logic::Vector2F& point) const {
+  const PresentationDrawer* last = m_drawer->m_presentation_last.get();
+  if (last != nullptr && last->presentation_data && last->out_type() == pd::out_animation_3d) {
+    if (!last->animation_3d || !m_drawer->position_inited) return false;
+    const math::Point2<int> q{static_cast<int>(point.x - m_drawer->position.x),
+                              static_cast<int>(point.y - m_drawer->position.y)};
+    return static_cast<float>(last->animation_3d->hit(q) >> 24) >= visible_pixel_alpha();
+  }
   PresentationDrawer* c = cached();
   if (c == nullptr) return false;
   const logic::Vector2F p = m_drawer->draw_position();

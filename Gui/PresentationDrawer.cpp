@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/ColourFilter.h"
 #include "Gui/ObjImageUtils.h"
+#include "Gui/QuadWorkSet.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/ConfigKeys.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 
 namespace varok::game::gui {
 
@@ -28,6 +31,13 @@ float down_scale_factor(const logic::ObjDrawingParams& params, float w, float h)
   return std::max((max_x - min_x) / w, (max_y - min_y) / h);
 }
 
+bool changes_pixels(const logic::ObjDrawingParams& params, bool single) {
+  for (int i = 0; i < 5; ++i) {
+    if (params.values[i] != 0.f) return true;
+  }
+  return params.colorize() || (single && (params.mirror_x || params.mirror_y));
+}
+
 void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
                                       const std::shared_ptr<Gleam::MemoryImage>& source,
                                       const std::shared_ptr<gleam::AnimationData>& frames) {
@@ -39,6 +49,12 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
   texture_prepared.reset();
   image_cache_shift_inited = false;
   params = params_in;
+  if (out_type() == logic::presentation_data::out_animation_3d) {
+    // A placed animation stands at the object's position itself and has no picture to prepare.
+    image_cache_shift = {};
+    image_cache_shift_inited = true;
+    return;
+  }
   if (!VAROK_EXPECT(source && frames && presentation_data)) return;
   animation_orig_data = frames;
   const gleam::AnimationFrameSize& size = frames->frame_size();
@@ -50,9 +66,13 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
 
   const bool single = frames->frame_count() == 1;
   texture_prepared = source;
-  if (single && (params.mirror_x || params.mirror_y)) {
-    texture_prepared = mirrored_copy(*source, params.mirror_x, params.mirror_y);
+  // A strip mirrors as it plays, frame by frame, so only a single frame is mirrored here.
+  if (changes_pixels(params, single)) {
+    std::shared_ptr<Gleam::MemoryImage> filtered;
+    apply_colour_filter(filtered, 0, 0, 0, 0, *source, params, single);
+    texture_prepared = filtered;
   }
+  if (!VAROK_EXPECT(texture_prepared)) return;
 
   if (single) {
     const gleam::AnimationFrame f0 = frames->frame(0);
@@ -71,9 +91,10 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
       image_cache_shift = {(junction.x - static_cast<float>(f0.offset_x)) * params.scale,
                            (junction.y - static_cast<float>(f0.offset_y)) * params.scale};
       image_cache_shift_inited = true;
+    } else {
+      // Turned, scaled and distorted quads: the picture is rendered into a cache of their own.
+      build_quad_cache(*this, full_quad(params, f0, size));
     }
-    // Turned, scaled and distorted quads need the quad renderer, which is not there yet: such a
-    // presentation stays undrawn.
   } else {
     VAROK_EXPECT(texture_scaling == 1.f);
     VAROK_EXPECT(params.is_rectangle());
@@ -88,7 +109,15 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
 
 void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& position) const {
   namespace pd = logic::presentation_data;
-  if (!VAROK_EXPECT(presentation_data) || !image_cache || !VAROK_EXPECT(image_cache_shift_inited)) return;
+  if (!VAROK_EXPECT(presentation_data)) return;
+  if (out_type() == pd::out_animation_3d) {
+    // Placed at the object's position itself: the animation's own origin is its anchor.
+    if (!VAROK_EXPECT(animation_3d)) return;
+    animation_3d->set_position(position.x, position.y);
+    animation_3d->render(g);
+    return;
+  }
+  if (!image_cache || !VAROK_EXPECT(image_cache_shift_inited)) return;
   const logic::Vector2F p = draw_position(position);
   const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
   switch (out_type()) {
@@ -118,6 +147,7 @@ void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& positio
 }
 
 void PresentationDrawer::start() {
+  if (animation_3d) animation_3d->set_time(0.f);
   strip_time = 0.f;
   frame_index = 0;
   strip_playing = has_frame_animation();
@@ -145,8 +175,14 @@ void PresentationDrawer::advance_strip(float dt) {
     }
     strip_time = std::fmod(strip_time, length);
   }
+  frame_index = frame_at(strip_time);
+}
+
+int PresentationDrawer::frame_at(float time) const {
+  if (!has_frame_animation() || !presentation_data || presentation_data->play_time <= 0) return 0;
   const auto count = static_cast<int>(animation_orig_data->frame_count());
-  frame_index = std::min(count - 1, static_cast<int>(strip_time / length * static_cast<float>(count)));
+  const float t = std::clamp(time / presentation_data->play_time, 0.f, 1.f);
+  return std::min(count - 1, static_cast<int>(t * static_cast<float>(count)));
 }
 
 int PresentationDrawer::out_type() const {
@@ -158,7 +194,9 @@ bool PresentationDrawer::has_frame_animation() const {
 }
 
 gleam::AnimationFrame PresentationDrawer::frame_record(unsigned index) const {
-  if (animation_orig_data && index < animation_orig_data->frame_count()) return animation_orig_data->frame(index);
+  // A still's cache is the picture as drawn, which a turned or distorted quad makes larger than
+  // its source frame: its whole cache is its one frame.
+  if (has_frame_animation() && index < animation_orig_data->frame_count()) return animation_orig_data->frame(index);
   gleam::AnimationFrame whole;
   if (image_cache) {
     whole.right = image_cache->Width();

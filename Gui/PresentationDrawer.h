@@ -16,6 +16,11 @@ class Graphics;
 class MemoryImage;
 }
 
+namespace varok::gleam::a3d {
+class Animation;
+class AnimationRender;
+}
+
 namespace varok::game::gui {
 
 using RectF = math::Rect2<float>;
@@ -28,6 +33,10 @@ inline float filter_alpha(const logic::ObjDrawingParams& params) { return params
 // The factor that shrinks a W x H frame to the box of the quad's corners, and whether it is worth
 // a smaller texture (below 0.95).
 float down_scale_factor(const logic::ObjDrawingParams& params, float w, float h);
+
+// Whether the params recolour the picture (or, for a single frame, mirror it), so that it needs a
+// prepared copy rather than the loaded picture itself.
+bool changes_pixels(const logic::ObjDrawingParams& params, bool single);
 
 // The whole screen, which rain and placed animations cover.
 RectF screen_box();
@@ -44,6 +53,9 @@ class PresentationDrawer {
   // Frame strips play from the cache itself; a still cache always shows frame 0.
   int frame_index = 0;
   std::vector<RectI> frames_visible_boxes;
+  // The placed animation of a placed-animation presentation: its model is loaded once, later
+  // params only mirror and scale it.
+  std::shared_ptr<gleam::a3d::AnimationRender> animation_3d;
   // 0..1: how far a cyclic picture has scrolled across its output width.
   float scroll_phase = 0.f;
   // Frame strip playback: seconds into the strip and whether it runs.
@@ -58,6 +70,8 @@ class PresentationDrawer {
   // Moves a playing strip on; a strip that loops without pauses wraps, any other stops at its end.
   void advance_strip(float dt);
   bool strip_loops() const;
+  // The strip's frame at that many seconds into it; 0 without a strip.
+  int frame_at(float time) const;
 
   // Prepares the picture for the params from the loaded source and its frames; nothing is redone
   // when the params are those of the last build. Without a usable source the presentation stays

@@ -110,7 +110,7 @@ def static_doc():
         record(base(name, group, item, randomable) + pres)
 
     # A vase that breaks when clicked, then shows a tooltip.
-    record(base("vase", "Household") +
+    record(base("vase", "Household", randomable=False) +
            state(0, presentation(6, "vase", "vase.png", "obj/vase", ["glass", "blue"]),
                  [reaction(0, "click", "set_state", state_index=1),
                   reaction(1, "click", "play_sound", file_path_relative="vase/break")]) +
@@ -163,6 +163,11 @@ def static_doc():
                                  '          <part_1 file_name="mosaic_1.png" shift="32; 0"/>\n'
                                  '          <part_2 file_name="mosaic_2.png" shift="0; 32"/>\n'
                                  '        </compound_out_data>\n')))
+    # A butterfly: a frame strip of four rows that beats its wings, then rests two seconds.
+    record(base("butterfly", "Scenery", randomable=False) +
+           state(0, presentation(6, "butterfly", "butterfly.png", None, [],
+                                 {"takeable": "false", "num_rows": 4, "play_time": 0.6, "animation_looped": "true",
+                                  "animation_cycles_interval": "2; 2"})))
     # The garden's scene behind everything: never chosen at random, never taken.
     record(base("garden_background", "Backgrounds", randomable=False) +
            state(0, presentation(6, "garden_background", "garden_background.png", None, [], {"takeable": "false"})))

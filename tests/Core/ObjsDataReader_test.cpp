@@ -341,7 +341,7 @@ TEST_F(DemoDataTest, DocumentsLoadThroughTheRealReaderWithoutAReport) {
   reader.reread(true);
   EXPECT_EQ(log.count("EXPECT:"), 0) << log.text();
   logic::ObjsDataManager manager(reader.data());
-  EXPECT_EQ(manager.objs_of_kind(logic::obj_kind_static).size(), 34u);
+  EXPECT_EQ(manager.objs_of_kind(logic::obj_kind_static).size(), 35u);
   EXPECT_EQ(manager.objs_of_kind(logic::obj_kind_animated).size(), 5u);
   EXPECT_EQ(manager.objs_of_kind(logic::obj_kind_compound).size(), 4u);
   EXPECT_EQ(manager.shadow_names().size(), 10u);
@@ -364,6 +364,12 @@ TEST_F(DemoDataTest, DocumentsLoadThroughTheRealReaderWithoutAReport) {
   EXPECT_EQ(manager.presentation(StrDup("fish"))->taking_box, (math::Rect2<int>(-10, -6, 10, 6)));
   EXPECT_EQ(manager.presentation(StrDup("rain"))->out_type, logic::presentation_data::out_rain);
   EXPECT_EQ(manager.presentation(StrDup("mosaic"))->compound_out_data.parts.size(), 3u);
+  // The butterfly is a strip of four rows that rests two seconds between its cycles.
+  const auto butterfly = manager.presentation(StrDup("butterfly"));
+  ASSERT_TRUE(butterfly);
+  EXPECT_EQ(butterfly->num_rows, 4u);
+  EXPECT_TRUE(butterfly->animation_looped);
+  EXPECT_EQ(butterfly->animation_cycles_interval, (logic::Vector2F{2.f, 2.f}));
   const auto clock = std::dynamic_pointer_cast<CompoundObjData>(manager.obj_data(StrDup("clock_face")));
   ASSERT_TRUE(clock);
   EXPECT_EQ(clock->parts.size(), 2u);

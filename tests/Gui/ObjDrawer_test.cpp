@@ -30,7 +30,9 @@ class ObjDrawerTest : public test::ContourSkinTest {
     m_frames[id] = frames;
   }
 
-  ObjDrawer make() {
+  ObjDrawer make() { return ObjDrawer(make_host()); }
+
+  ObjDrawer::Host make_host() {
     ObjDrawer::Host host;
     host.presentation = [this](StrDup id) -> logic::PresentationDataPtr {
       auto it = m_data.find(std::string(id.c_str()));
@@ -53,7 +55,7 @@ class ObjDrawerTest : public test::ContourSkinTest {
       image->GetBits()[0] = 0xff000000u;
       return image;
     };
-    return ObjDrawer(host);
+    return host;
   }
 
   std::map<std::string, logic::PresentationDataPtr> m_data;
@@ -115,7 +117,24 @@ TEST_F(ObjDrawerTest, AnUnknownPresentationDrawsNothing) {
   drawer.update(StrDup("missing"), {5.f, 5.f}, {}, 0.f);
   EXPECT_EQ(drawer.m_presentation_last, nullptr);
   EXPECT_FALSE(shape->is_ready());
-  EXPECT_EQ(log.count("EXPECT: data != nullptr"), 2);
+  EXPECT_EQ(log.count("EXPECT: objs_data_manager().presentation_exists(presentation_id)"), 2);
+}
+
+TEST_F(ObjDrawerTest, LinkedObjectsShowTheSameFrameEvenWhenTheOtherWasPaused) {
+  add("leader", 4);
+  add("follower", 4);
+  m_data["leader"]->synchronize_animation_frames_with_obj = "f_obj";
+  ObjDrawer follower = make();
+  ObjDrawer::Host host = make_host();
+  host.drawer_of = [&follower](const std::string& name) { return name == "f_obj" ? &follower : nullptr; };
+  ObjDrawer leader(host);
+  follower.update(StrDup("follower"), {0.f, 0.f}, {}, 0.3f);
+  follower.m_presentation_last->strip_playing = false;
+  for (float dt : {0.1f, 0.35f, 0.2f, 0.3f, 0.6f}) {
+    leader.update(StrDup("leader"), {0.f, 0.f}, {}, dt);
+    EXPECT_EQ(follower.m_presentation_last->current_frame(), leader.m_presentation_last->current_frame()) << dt;
+    EXPECT_EQ(follower.m_presentation_last->strip_playing, leader.m_presentation_last->strip_playing) << dt;
+  }
 }
 
 TEST_F(ObjDrawerTest, CyclicPicturesScrollOncePerCycle) {

@@ -14,6 +14,7 @@
 #include "logic/LogCapture.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "platform/Random.h"
 #include "logic/Game.h"
 #include "logic/Plane.h"
 #include "logic/PresentationData.h"
@@ -112,7 +113,7 @@ TEST(ObjImageUtils, OffScreenPointsLieOnThreeEdgesOfTheGrownScreen) {
   const logic::Vector2F size{40.f, 20.f};
   int edges[3] = {};
   for (unsigned seed = 1; seed <= 200; ++seed) {
-    std::srand(seed);
+    platform::srand(seed);
     const logic::Vector2F p = random_point_in_half_box(size);
     const bool top = std::fabs(p.y + 10.f) < 1e-3f && p.x >= -20.f && p.x <= 1044.f;
     const bool right = std::fabs(p.x - 1044.f) < 1e-3f && p.y >= -10.f && p.y <= 778.f;
@@ -123,6 +124,11 @@ TEST(ObjImageUtils, OffScreenPointsLieOnThreeEdgesOfTheGrownScreen) {
     ++edges[top ? 0 : right ? 1 : 2];
   }
   for (int n : edges) EXPECT_GT(n, 0);
+  // The system's generator: seed 1 gives 41 (the bottom edge) and then 18467.
+  platform::srand(1);
+  const logic::Vector2F p = random_point_in_half_box(size);
+  EXPECT_FLOAT_EQ(p.y, 778.f);
+  EXPECT_NEAR(p.x, 1044.f - 1064.f * 18467.f / 32767.f, 1e-3f);
 }
 
 TEST(ObjImageUtils, DataPrefixesAreNormalisedKeepingTheirCase) {

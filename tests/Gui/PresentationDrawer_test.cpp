@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numbers>
 
 #include "Core/ContourSkin.h"
 #include "Gui/ObjDrawer.h"
@@ -72,6 +73,28 @@ TEST(PresentationDrawer, ADefaultStillDrawsTheLoadedPictureItself) {
   EXPECT_EQ(b->source->GetBits()[99], 0u);
 }
 
+TEST(PresentationDrawer, RecolouredPicturesAreFilteredCopiesAndStripsAreNotMirroredWhole) {
+  struct Case {
+    int columns;
+    bool mirror;
+    float brightness;
+    bool copied;
+  };
+  const Case cases[] = {{1, false, 0.f, false}, {1, false, 0.5f, true}, {1, true, 0.f, true},
+                        {4, true, 0.f, false},  {4, false, 0.5f, true}};
+  for (const Case& c : cases) {
+    logic::ObjDrawingParams params;
+    params.mirror_x = c.mirror;
+    params.brightness() = c.brightness;
+    auto b = build(100, 50, c.columns, params);
+    ASSERT_TRUE(b->drawer.image_cache) << c.columns << c.mirror << c.brightness;
+    EXPECT_EQ(b->drawer.image_cache != b->source, c.copied) << c.columns << c.mirror << c.brightness;
+    // The loaded picture is shared by every object showing it and is never changed.
+    EXPECT_EQ(b->source->GetBits()[0], 0xff123456u);
+    if (c.brightness != 0.f) EXPECT_NE(b->drawer.image_cache->GetBits()[0], 0xff123456u);
+  }
+}
+
 TEST(PresentationDrawer, SmallQuadsShrinkTheTextureFirst) {
   struct Case {
     float quad;
@@ -85,6 +108,30 @@ TEST(PresentationDrawer, SmallQuadsShrinkTheTextureFirst) {
     ASSERT_TRUE(b->drawer.texture_prepared);
     EXPECT_EQ(b->drawer.texture_prepared->Width(), c.texture) << c.quad;
     EXPECT_EQ(b->drawer.texture_prepared->Height(), c.texture) << c.quad;
+  }
+}
+
+TEST(PresentationDrawer, TurnedAndDistortedQuadsAreRenderedIntoACacheOfTheirBox) {
+  struct Case {
+    const char* name;
+    logic::ObjDrawingParams params;
+    int width, height;
+  };
+  logic::ObjDrawingParams turned;
+  ASSERT_TRUE(turned.set_image_params({{100.f, 50.f}, {0.5f, 0.5f}}));
+  ASSERT_TRUE(turned.set_angle(std::numbers::pi_v<float> / 2));
+  logic::ObjDrawingParams trapezoid = box_params(100.f, 50.f);
+  trapezoid.corners[0].x += 20.f;
+  trapezoid.corners[1].x -= 20.f;
+  const Case cases[] = {{"turned", turned, 51, 101}, {"trapezoid", trapezoid, 101, 51},
+                        {"scaled up", box_params(200.f, 100.f), 201, 101}};
+  for (const Case& c : cases) {
+    auto b = build(100, 50, 1, c.params);
+    ASSERT_TRUE(b->drawer.image_cache) << c.name;
+    EXPECT_NE(b->drawer.image_cache, b->source) << c.name;
+    EXPECT_EQ(b->drawer.image_cache->Width(), c.width) << c.name;
+    EXPECT_EQ(b->drawer.image_cache->Height(), c.height) << c.name;
+    EXPECT_TRUE(b->drawer.image_cache_shift_inited) << c.name;
   }
 }
 

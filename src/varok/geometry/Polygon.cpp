@@ -1,5 +1,6 @@
 #include "src/varok/geometry/Polygon.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -75,6 +76,9 @@ void UnitCellClipper::clip(const Point& corner, std::span<const Point> points) {
   };
   for (const ClipEdge& edge : edges) {
     if (m_work.size() < 3) break;
+    // A shape wholly on the inner side keeps every point: most shapes cross two sides at most.
+    const int inner_side = (edge.horizontal ? edge.normal.y : edge.normal.x) > 0.0f ? 1 : -1;
+    if (std::all_of(m_work.begin(), m_work.end(), [&](const Point& p) { return edge.side(p) == inner_side; })) continue;
     clip_edge(edge);
     if (m_work.size() < 3) break;
     drop_repeats();
@@ -125,6 +129,52 @@ PixelBox pixel_box(std::span<const Point> points, int width, int height) {
     max_y = std::fmax(max_y, p.y);
   }
   return {low_edge(min_x, width), low_edge(min_y, height), high_edge(max_x, width), high_edge(max_y, height)};
+}
+
+ConvexCells::ConvexCells(std::span<const Point> points) {
+  const size_t n = points.size();
+  if (n < 3 || n > 8) return;
+  double twice_area = 0.0;
+  for (size_t i = 0; i < n; ++i) {
+    const Point& p = points[i];
+    const Point& q = points[(i + 1) % n];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    twice_area += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+  }
+  if (!(std::fabs(twice_area) > 1e-9)) return;
+  const double orientation = twice_area > 0.0 ? 1.0 : -1.0;
+  Edge edges[8];
+  int count = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const Point& p = points[i];
+    const Point& q = points[(i + 1) % n];
+    const Point& r = points[(i + 2) % n];
+    const double turn = (static_cast<double>(q.x) - p.x) * (static_cast<double>(r.y) - q.y) -
+                        (static_cast<double>(q.y) - p.y) * (static_cast<double>(r.x) - q.x);
+    // A corner turning the other way makes the polygon concave: the edge lines no longer bound it.
+    if (turn * orientation < 0.0) return;
+    const double a = -(static_cast<double>(q.y) - p.y) * orientation;
+    const double b = (static_cast<double>(q.x) - p.x) * orientation;
+    // A repeated point has no edge line.
+    if (a != 0.0 || b != 0.0) edges[count++] = {a, b, -(a * p.x + b * p.y)};
+  }
+  std::copy(edges, edges + count, m_edges);
+  m_count = count;
+}
+
+ConvexCells::Cover ConvexCells::cover(const Point& corner) const {
+  if (m_count == 0) return part;
+  bool inside = true;
+  for (int i = 0; i < m_count; ++i) {
+    const Edge& e = m_edges[i];
+    const double at = e.a * corner.x + e.b * corner.y + e.c;
+    // The cell's corners farthest inside and farthest outside of this edge.
+    const double most = at + std::fmax(e.a, 0.0) + std::fmax(e.b, 0.0);
+    const double least = at + std::fmin(e.a, 0.0) + std::fmin(e.b, 0.0);
+    if (most <= 0.0) return none;
+    if (least < 0.0) inside = false;
+  }
+  return inside ? whole : part;
 }
 
 }  // namespace varok::geometry

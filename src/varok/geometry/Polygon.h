@@ -51,6 +51,27 @@ class UnitCellClipper {
   Polygon m_scratch;
 };
 
+// Tells, without clipping, the unit cells that a convex polygon covers whole or not at all; only
+// the cells its edges pass through need the clipper.
+class ConvexCells {
+ public:
+  enum Cover { none, whole, part };
+
+  // A polygon that is not convex, has no area or is not finite gets no test: every cell is
+  // reported as partly covered.
+  explicit ConvexCells(std::span<const Point> points);
+  Cover cover(const Point& corner) const;
+
+ private:
+  struct Edge {
+    double a = 0.0;
+    double b = 0.0;
+    double c = 0.0;  // a x + b y + c >= 0 inside
+  };
+  Edge m_edges[8];
+  int m_count = 0;
+};
+
 // The area of the polygon's part inside the unit cell at the corner; the polygon is consumed.
 float clip_to_unit_square(const Point& corner, Polygon polygon);
 

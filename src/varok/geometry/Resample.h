@@ -34,9 +34,13 @@ FloatColour average_colour_under_quad(Image& source, const Quad& quad, UnitCellC
     return sum;
   }
   const PixelBox box = pixel_box(quad, width, height);
+  const ConvexCells cells(quad);
   for (int y = box.top; y < box.bottom; ++y) {
     for (int x = box.left; x < box.right; ++x) {
-      const float c = clipper.area({static_cast<float>(x), static_cast<float>(y)}, quad);
+      const Point corner{static_cast<float>(x), static_cast<float>(y)};
+      const ConvexCells::Cover cover = cells.cover(corner);
+      if (cover == ConvexCells::none) continue;
+      const float c = cover == ConvexCells::whole ? 1.0f : clipper.area(corner, quad);
       if (c > 0.0f) sum += FloatColour::from_argb(bits[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width)]) * c;
     }
   }
@@ -71,6 +75,7 @@ void draw_textured_triangle(Destination& destination, Source& source, const Vert
 
   UnitCellClipper cell_clipper;
   UnitCellClipper quad_clipper;
+  const ConvexCells cells(triangle);
   const auto texture_point = [&](float x, float y) {
     const Point t = texels.map({x, y});
     return Point{t.x * source_width, t.y * source_height};
@@ -79,7 +84,9 @@ void draw_textured_triangle(Destination& destination, Source& source, const Vert
     for (int x = box.left; x < box.right; ++x) {
       const float fx = static_cast<float>(x);
       const float fy = static_cast<float>(y);
-      const float coverage = cell_clipper.area({fx, fy}, triangle);
+      const ConvexCells::Cover cover = cells.cover({fx, fy});
+      if (cover == ConvexCells::none) continue;
+      const float coverage = cover == ConvexCells::whole ? 1.0f : cell_clipper.area({fx, fy}, triangle);
       if (!(coverage > 0.0f)) continue;
       const Quad footprint{texture_point(fx, fy), texture_point(fx + 1.0f, fy), texture_point(fx + 1.0f, fy + 1.0f),
                            texture_point(fx, fy + 1.0f)};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "varok/geometry/GeometryTestSupport.h"
@@ -163,4 +164,50 @@ TEST(PixelBox, CoversTheShapeWithinTheImage) {
   }
   EXPECT_TRUE(varok::geometry::pixel_box(Polygon{{NAN, 1}, {2, 2}, {3, 1}}, 10, 8).empty());
   EXPECT_TRUE(varok::geometry::pixel_box(Polygon{{-1e30f, 1}, {1e30f, 2}, {3, 1e30f}}, 10, 8).left == 0);
+}
+
+// Random triangles and quads against cells around them: a cell said to be covered whole or not
+// at all is so by the clipper's measure (any other is left to the clipper); a concave polygon
+// leaves every cell to the clipper.
+TEST(ConvexCells, AgreesWithTheClipper) {
+  using varok::geometry::ConvexCells;
+  int decided = 0;
+  for (unsigned seed = 1; seed <= 200; ++seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> coordinate(-3.0f, 3.0f);
+    Polygon polygon;
+    const size_t corners = 3 + seed % 2;
+    for (size_t i = 0; i < corners; ++i) polygon.push_back({coordinate(random), coordinate(random)});
+    const ConvexCells cells(polygon);
+    double turns[4] = {};
+    for (size_t i = 0; i < corners; ++i) {
+      const Point& p = polygon[i];
+      const Point& q = polygon[(i + 1) % corners];
+      const Point& r = polygon[(i + 2) % corners];
+      turns[i] = (static_cast<double>(q.x) - p.x) * (static_cast<double>(r.y) - q.y) -
+                 (static_cast<double>(q.y) - p.y) * (static_cast<double>(r.x) - q.x);
+    }
+    bool convex = true;
+    for (size_t i = 1; i < corners; ++i) convex = convex && (turns[i] > 0) == (turns[0] > 0);
+    UnitCellClipper clipper;
+    for (int y = -4; y < 4; ++y) {
+      for (int x = -4; x < 4; ++x) {
+        const Point corner{static_cast<float>(x), static_cast<float>(y)};
+        const float area = clipper.area(corner, polygon);
+        switch (cells.cover(corner)) {
+          case ConvexCells::none:
+            EXPECT_NEAR(area, 0.0f, 1e-4f) << seed << ": " << x << ", " << y;
+            break;
+          case ConvexCells::whole:
+            EXPECT_NEAR(area, 1.0f, 1e-4f) << seed << ": " << x << ", " << y;
+            break;
+          case ConvexCells::part:
+            break;
+        }
+        decided += cells.cover(corner) != ConvexCells::part;
+        if (!convex) EXPECT_EQ(cells.cover(corner), ConvexCells::part);
+      }
+    }
+  }
+  EXPECT_GT(decided, 200 * 64 / 4);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "src/varok/AbstractFactory.h"
 #include "src/varok/Log.h"
 #include "src/varok/Profiler.h"
@@ -157,6 +159,204 @@ math::Vector2<float> Animation::locator_position(const std::string& name, float 
   math::Vector4<float> origin{0, 0, 0, 1};
   origin.transform(pose);
   return {origin.x, -origin.y};
+}
+
+namespace {
+
+// Writes one chunk vertex: the scene point through the world matrix into drawing coordinates,
+// the texture coordinates through the material's texture matrix.
+void put_vertex(Gleam::TriangleVertex& out, const Vertex& v, const math::Matrix4& w, const math::Matrix4& t,
+                float& depth) {
+  const float px = v.x * w[0] + v.y * w[4] + v.z * w[8] + w[12];
+  const float py = v.x * w[1] + v.y * w[5] + v.z * w[9] + w[13];
+  const float pz = v.x * w[2] + v.y * w[6] + v.z * w[10] + w[14];
+  out.x = px - 0.5f;
+  out.y = -py - 0.5f;
+  out.u = v.u * t[0] + v.v * t[4] + t[8] + t[12];
+  out.v = v.u * t[1] + v.v * t[5] + t[9] + t[13];
+  out.color = v.color;
+  depth = -pz;
+}
+
+bool indices_within(const std::vector<uint32_t>& indices, size_t count) {
+  return std::all_of(indices.begin(), indices.end(), [count](uint32_t i) { return i < count; });
+}
+
+void build_static_chunk(Animation::RenderChunk& chunk, const Object& object, const math::Matrix4& w) {
+  const Mesh& mesh = object.mesh;
+  // The reader refuses such indices; a scene built in memory draws nothing rather than reading
+  // past its vertices.
+  if (!indices_within(mesh.indices, mesh.vertices.size())) {
+    chunk.vertices.clear();
+    return;
+  }
+  ProfileBlock profile("a3d::Animation::render.create_static_mesh_chunks");
+  chunk.vertices.resize(mesh.indices.size());
+  const math::Matrix4& t = object.material.texture_matrix();
+  for (size_t k = 0; k < mesh.indices.size(); ++k)
+    put_vertex(chunk.vertices[k], mesh.vertices[mesh.indices[k]], w, t, chunk.depth);
+}
+
+void build_morph_chunk(Animation::RenderChunk& chunk, const Object& object, const math::Matrix4& w) {
+  const MeshMorph& morph = object.morph;
+  auto [k0, k1] = morph.keys.neighbour_keys(morph.morph_time());
+  // Without keys there is no target to show.
+  const auto target_of = [&](const g::LinearKey<int32_t>* key) -> const std::vector<Vertex>* {
+    if (key == nullptr || key->value < 0 || static_cast<size_t>(key->value) >= morph.targets.size()) return nullptr;
+    const std::vector<Vertex>& target = morph.targets[static_cast<size_t>(key->value)];
+    return indices_within(morph.indices, target.size()) ? &target : nullptr;
+  };
+  const std::vector<Vertex>* a = target_of(k0);
+  const std::vector<Vertex>* b = k1 != nullptr ? target_of(k1) : nullptr;
+  if (a == nullptr || (k1 != nullptr && b == nullptr)) {
+    chunk.vertices.clear();
+    return;
+  }
+  ProfileBlock profile("a3d::Animation::render.create_morph_mesh_chunks");
+  chunk.vertices.resize(morph.indices.size());
+  const math::Matrix4& t = object.material.texture_matrix();
+  const float f = b != nullptr ? (morph.morph_time() - k0->time) / (k1->time - k0->time) : 0;
+  for (size_t k = 0; k < morph.indices.size(); ++k) {
+    const size_t idx = morph.indices[k];
+    Vertex v = (*a)[idx];
+    if (b != nullptr) {
+      // The colour stays the earlier key's: only places and texture coordinates blend.
+      const Vertex& o = (*b)[idx];
+      v.x = v.x * (1 - f) + o.x * f;
+      v.y = v.y * (1 - f) + o.y * f;
+      v.z = v.z * (1 - f) + o.z * f;
+      v.u = v.u * (1 - f) + o.u * f;
+      v.v = v.v * (1 - f) + o.v * f;
+    }
+    put_vertex(chunk.vertices[k], v, w, t, chunk.depth);
+  }
+}
+
+// Shared by every animation: one draw call copies at most this many triangles.
+Gleam::TriangleVertex (&triangle_buffer())[Animation::kMaxTriangles][3] {
+  static Gleam::TriangleVertex buffer[Animation::kMaxTriangles][3];
+  return buffer;
+}
+
+}  // namespace
+
+void Animation::get_render_chunks(float time) {
+  if (time == m_chunk_time) return;
+  ProfileBlock profile("a3d::Animation::get_render_chunks");
+  set_time(time);
+  m_chunk_time = time;
+  m_chunks.resize(m_objects.size());
+  for (size_t i = 0; i < m_objects.size(); ++i) {
+    Object& object = m_objects[i];
+    std::shared_ptr<RenderChunk>& chunk = m_chunks[i];
+    if (!chunk) chunk = std::make_shared<RenderChunk>();
+    chunk->material = &object.material;
+    const math::Matrix4 w = object.discrete
+                                ? math::Matrix4::product(object.discrete_transformation.result(), object.transformation.result())
+                                : object.transformation.result();
+    if (!object.mesh.indices.empty()) {
+      build_static_chunk(*chunk, object, w);
+    } else if (!object.morph.indices.empty()) {
+      build_morph_chunk(*chunk, object, w);
+    } else {
+      // Chunks are reused in sorted order: without geometry of its own this one would keep
+      // another object's triangles.
+      chunk->vertices.clear();
+    }
+  }
+  // Insertion: stable without a scratch buffer, and next to free for the order of the last time.
+  for (size_t i = 1; i < m_chunks.size(); ++i) {
+    for (size_t j = i; j > 0 && m_chunks[j]->depth < m_chunks[j - 1]->depth; --j) std::swap(m_chunks[j], m_chunks[j - 1]);
+  }
+}
+
+void Animation::render(Gleam::Graphics& g, const math::Matrix4& m, float time, const Gleam::Color& colour,
+                       int draw_mode, int chunk_filter) {
+  ProfileBlock profile("a3d::Animation::render");
+  const int old_mode = g.GetDrawMode();
+  const bool old_tint = g.GetTintImages();
+  g.SetTintImages(true);
+  get_render_chunks(time);
+  auto& buffer = triangle_buffer();
+  for (const std::shared_ptr<RenderChunk>& chunk : m_chunks) {
+    const size_t n = chunk->vertices.size() / 3;
+    if (n > static_cast<size_t>(kMaxTriangles)) continue;
+    const Material& material = *chunk->material;
+    if (chunk_filter != -1 && material.blend_mode() != chunk_filter) continue;
+    {
+      ProfileBlock copy("a3d::Animation::render.copy_triangles");
+      const Gleam::TriangleVertex* from = chunk->vertices.data();
+      for (size_t i = 0; i < n; ++i) {
+        for (int c = 0; c < 3; ++c, ++from) {
+          Gleam::TriangleVertex& to = buffer[i][c];
+          to = *from;
+          to.x = from->x * m[0] + from->y * m[4] + m[12];
+          to.y = from->x * m[1] + from->y * m[5] + m[13];
+        }
+      }
+    }
+    const float material_alpha = material.alpha() * 255.0f;
+    const int alpha = static_cast<int>(static_cast<double>(colour.alpha) * static_cast<double>(material_alpha) / 255.0);
+    g.SetColor(Gleam::Color(colour.red, colour.green, colour.blue, alpha));
+    g.SetDrawMode(draw_mode == -1 ? material.blend_mode() : draw_mode);
+    if (material.texture() && alpha > 0) {
+      ProfileBlock draw("a3d::Animation::render.DrawTrianglesTex");
+      g.DrawTexturedTriangles(material.texture().get(), buffer, static_cast<int>(n));
+    }
+  }
+  g.SetTintImages(old_tint);
+  g.SetDrawMode(old_mode);
+}
+
+void Animation::render_at(Gleam::Graphics& g, float x, float y, float time, float scale, int red, int green, int blue,
+                          int alpha, int draw_mode) {
+  math::Matrix4 m;
+  m.set_scaling({scale, scale, scale, 1});
+  m.translate_by({x, y, 0});
+  render(g, m, time, Gleam::Color(red, green, blue, alpha), draw_mode, -1);
+}
+
+void Animation::render_at_point(Gleam::Graphics& g, math::Vector2<float> at, float time, float scale, int red,
+                                int green, int blue, int alpha, int draw_mode) {
+  render_at(g, at.x, at.y, time, scale, red, green, blue, alpha, draw_mode);
+}
+
+void Animation::render_at_flipped(Gleam::Graphics& g, float x, float y, float time, float scale, int red, int green,
+                                  int blue, int alpha) {
+  math::Matrix4 m;
+  m.set_scaling({scale, -scale, scale, 1});
+  m.translate_by({x, y, 0});
+  render(g, m, time, Gleam::Color(red, green, blue, alpha), -1, -1);
+}
+
+math::Rect2<float> Animation::dimensions(float time) {
+  ProfileBlock profile("a3d::Animation::dimensions");
+  get_render_chunks(time);
+  math::Rect2<float> r{9999999.0f, 9999999.0f, -999999.0f, -999999.0f};
+  for (const std::shared_ptr<RenderChunk>& chunk : m_chunks) {
+    for (const Gleam::TriangleVertex& v : chunk->vertices) {
+      r.left = std::min(r.left, v.x);
+      r.top = std::min(r.top, v.y);
+      r.right = std::max(r.right, v.x);
+      r.bottom = std::max(r.bottom, v.y);
+    }
+  }
+  return r;
+}
+
+uint32_t Animation::get_pixel(math::Vector2<float> point, float time) {
+  ProfileBlock profile("a3d::Animation::get_pixel()");
+  ProfileBlock global("Animation::get_pixel() [global]", false, true);
+  const math::Rect2<float> r = dimensions(time);
+  if (!(r.left <= point.x && point.x < r.right && r.top <= point.y && point.y < r.bottom)) return 0;
+  Gleam::MemoryImage pixel;
+  pixel.CreateBlank(2, 2);
+  pixel.GetBits()[0] = 0;
+  {
+    Gleam::Graphics g(&pixel);
+    render_at(g, -point.x, -point.y, time, 1, 255, 255, 255, 255, -1);
+  }
+  return pixel.GetBits()[0];
 }
 
 namespace {

@@ -13,12 +13,16 @@
 #include "src/varok/g/Controller.h"
 #include "src/varok/g/Interpolators.h"
 #include "src/varok/g/TransformationController.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/TriangleVertex.h"
 #include "src/varok/math/Matrix4.h"
+#include "src/varok/math/Rect.h"
 #include "src/varok/math/Vector.h"
 
 namespace Gleam {
+class Graphics;
 class Image;
-}
+}  // namespace Gleam
 
 namespace varok::gleam {
 class SkinAccess;
@@ -136,6 +140,16 @@ struct Object {
 
 class Animation {
  public:
+  // The evaluated triangles of one object: three vertices per triangle in drawing coordinates
+  // (scene y flipped, half a pixel off), drawn with the object's material.
+  struct RenderChunk {
+    std::vector<Gleam::TriangleVertex> vertices;
+    Material* material = nullptr;
+    float depth = 0;
+  };
+  // A draw call takes at most this many triangles; a larger chunk is not drawn.
+  static constexpr int kMaxTriangles = 5000;
+
   Animation() = default;
 
   // Applies every controller once per distinct time.
@@ -149,6 +163,26 @@ class Animation {
   math::Matrix4 locator_matrix(const std::string& name, float time);
   // (0, 0) for an unknown name.
   math::Vector2<float> locator_position(const std::string& name, float time);
+
+  // Evaluates every object at the time, once per distinct time; the chunks end sorted by depth,
+  // the farthest (largest z) first.
+  void get_render_chunks(float time);
+  const std::vector<std::shared_ptr<RenderChunk>>& render_chunks() const { return m_chunks; }
+  // Draw mode -1 takes each material's blend mode; a chunk filter other than -1 draws only the
+  // chunks whose material blends so. Leaves the drawing colour as the last chunk set it.
+  void render(Gleam::Graphics& g, const math::Matrix4& m, float time, const Gleam::Color& colour, int draw_mode,
+              int chunk_filter);
+  void render_at(Gleam::Graphics& g, float x, float y, float time, float scale, int red, int green, int blue,
+                 int alpha, int draw_mode);
+  void render_at_point(Gleam::Graphics& g, math::Vector2<float> at, float time, float scale, int red, int green,
+                       int blue, int alpha, int draw_mode);
+  // Upside down: for drawings whose y axis already points down.
+  void render_at_flipped(Gleam::Graphics& g, float x, float y, float time, float scale, int red, int green, int blue,
+                         int alpha);
+  // Bounds of every chunk vertex; (9999999, 9999999, -999999, -999999) without any.
+  math::Rect2<float> dimensions(float time);
+  // The packed pixel drawn at a point of the drawing coordinates; 0 outside the bounds.
+  uint32_t get_pixel(math::Vector2<float> point, float time);
 
   std::deque<Object>& objects() { return m_objects; }
   const std::deque<Object>& objects() const { return m_objects; }
@@ -169,6 +203,7 @@ class Animation {
   std::map<std::string, g::TransformationController> m_named_controllers;
   float m_chunk_time = -1;
   float m_current_time = -1;
+  std::vector<std::shared_ptr<RenderChunk>> m_chunks;
 };
 
 }  // namespace varok::gleam::a3d

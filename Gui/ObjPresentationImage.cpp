@@ -1,0 +1,73 @@
+#include "Gui/ObjPresentationImage.h"
+
+#include <cmath>
+
+#include "Core/ImagesCache.h"
+#include "Core/ObjsDataReader.h"
+#include "Gui/ObjPictures.h"
+#include "Gui/PresentationDrawer.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/PresentationData.h"
+#include "src/varok/Error.h"
+
+namespace varok::game::gui {
+
+std::shared_ptr<Gleam::MemoryImage> rotated_copy(Gleam::MemoryImage& image, float angle) {
+  const float w = static_cast<float>(image.Width()), h = static_cast<float>(image.Height());
+  const float c = std::cos(angle), s = std::sin(angle);
+  const float rw = std::fabs(w * c) + std::fabs(h * s), rh = std::fabs(h * c) + std::fabs(w * s);
+  const SizeI size = rotated_size(image.Width(), image.Height(), angle);
+  auto result = std::make_shared<Gleam::MemoryImage>();
+  result->CreateBlank(size.x, size.y);
+  result->ClearAll();
+  Gleam::Graphics g(result.get());
+  g.DrawImageRotatedSubpixel(&image, (rw - w) / 2, (rh - h) / 2, angle, w / 2, h / 2);
+  return result;
+}
+
+void load_obj_presentation_image(ObjImageRecord& record, core::ObjsDataReader& reader, const ObjImageKey& key,
+                                 unsigned type, const SizeI& max_size, const ContourParams& contour) {
+  record = ObjImageRecord();
+  if (type > representation_none) return;
+  if (type == representation_none) {
+    expect_failed("size");
+    return;
+  }
+  if (type == representation_icon || type == representation_part) {
+    std::shared_ptr<Gleam::Image> image = reader.image_representation(key.name, static_cast<int>(type), true);
+    record.image = std::dynamic_pointer_cast<Gleam::MemoryImage>(image);
+    if (image && !record.image) expect_failed("!image || res.image");
+    return;
+  }
+  std::shared_ptr<Gleam::MemoryImage> picture;
+  logic::PresentationDataPtr data = reader.presentation(StrDup(key.name));
+  if (!data) {
+    expect_failed("presentation_data_it != objs_data_reader.data()->presentations.end()");
+  } else {
+    // The panel's picture is made once: a cache of its own keeps it out of the level's.
+    lib::ImagesCache cache;
+    const PresentationPicture source = presentation_picture(cache, reader.objects_images_folder(), *data);
+    PresentationDrawer drawer;
+    drawer.presentation_data = data;
+    drawer.build_caches({}, source.image, source.frames);
+    if (drawer.image_cache) picture = render_presentation_image(drawer);
+  }
+  if (!picture || picture->Width() <= 0 || picture->Height() <= 0) {
+    expect_failed("obj_image && obj_image->GetWidth() > 0 && obj_image->GetHeight() > 0");
+    return;
+  }
+  mirror_image_in_place(*picture, key.mirror_x, key.mirror_y);
+  if (key.angle != 0.f) picture = rotated_copy(*picture, key.angle);
+  const int border = static_cast<int>(contour.width);
+  picture = fit_image(picture, max_size, border);
+  // A panel narrower than its borders holds no picture at all.
+  if (!picture) return;
+  record.picture = picture;
+  record.border_x = border;
+  record.border_y = border;
+  record.image = create_contour_smooth(*picture, {0, 0, picture->Width(), picture->Height()}, 0.f, contour.color,
+                                       contour.width, contour.alpha_0, contour.alpha_1);
+}
+
+}  // namespace varok::game::gui

@@ -1,0 +1,220 @@
+#!/usr/bin/python3
+"""Makes the pictures of the garden's objects under data/gui/objects/ (the objects images folder),
+their shadows under data/gui/objects/shadows/ and the garden's background data/images/garden.jpg.
+
+Most objects are cut from Debian's openclipart-png (public-domain clip art) and shrunk to at most
+128 pixels; the spoon, the fork, the inkpot, the chest's fittings, the butterfly's frame strip and
+the waterfall's scrolling picture are drawn here. SOURCES.txt beside the pictures lists where each
+one came from. The output is deterministic.
+
+    apt-get install openclipart-png python3-pil
+    /usr/bin/python3 scripts/make_demo_obj_images.py
+"""
+import math
+import os
+
+from PIL import Image, ImageChops, ImageDraw, ImageFilter
+
+CLIPART = "/usr/share/openclipart/png"
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+OUT = os.path.join(ROOT, "data", "gui", "objects")
+MAX_SIZE = 128
+
+# Some clip-art pages are posters of a few hundred megapixels; they are only ever shrunk.
+Image.MAX_IMAGE_PIXELS = None
+
+# object picture: (clip-art file, largest side in pixels)
+CLIPPED = {
+    "apple": ("food/fruit/apple.png", 56),
+    "pear": ("food/fruit/pear.png", 64),
+    "cheese": ("food/dairy/cheese_01.png", 72),
+    "bread": ("food/breads_and_carbs/bread_01.png", 88),
+    "cup": ("food/beverages/teacup_ganson.png", 72),
+    "teapot": ("food/beverages/teapot_ganson.png", 96),
+    "book": ("education/books/closed_book_01.png", 84),
+    "feather": ("office/feather.png", 64),
+    "coin": ("signs_and_symbols/money/penny_front_jonadab_the__01.png", 36),
+}
+CHEST = {"chest_closed": "containers/closed_box_juliane_krug_r.png",
+         "chest_open": "containers/open_box_juliane_krug_r.png"}
+INK_BLOT = "office/ink_ff77_01.png"
+BACKGROUND_TREES = ["plants/fall_coloured_tree_geral_01.png", "food/fruit/tree_whit_fruits_01.png"]
+SHADOWS = ["cup", "teapot", "book", "chest"]
+
+
+def clip(path):
+    return Image.open(os.path.join(CLIPART, path)).convert("RGBA")
+
+
+def trimmed(img):
+    box = img.getchannel("A").point(lambda a: 255 if a > 8 else 0).getbbox()
+    return img.crop(box) if box else img
+
+
+def shrunk(img, side):
+    img = trimmed(img)
+    k = min(1.0, side / max(img.size))
+    size = (max(1, round(img.width * k)), max(1, round(img.height * k)))
+    return img.resize(size, Image.LANCZOS)
+
+
+def spoon():
+    img = Image.new("RGBA", (24, 96), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.ellipse((2, 2, 21, 32), fill=(168, 172, 180, 255), outline=(90, 94, 104, 255), width=2)
+    d.ellipse((7, 7, 14, 22), fill=(214, 218, 226, 255))
+    d.polygon([(10, 31), (14, 31), (15, 92), (9, 92)], fill=(150, 154, 162, 255), outline=(90, 94, 104, 255))
+    return img
+
+
+def fork():
+    img = Image.new("RGBA", (24, 96), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    for x in (3, 8, 13, 18):
+        d.rectangle((x, 2, x + 2, 24), fill=(160, 164, 172, 255), outline=(90, 94, 104, 255))
+    d.rounded_rectangle((3, 20, 20, 34), radius=5, fill=(160, 164, 172, 255), outline=(90, 94, 104, 255))
+    d.polygon([(10, 33), (14, 33), (15, 92), (9, 92)], fill=(150, 154, 162, 255), outline=(90, 94, 104, 255))
+    return img
+
+
+def inkpot():
+    """A squat glass bottle with its ink spilt at its foot (the blot is clip art)."""
+    img = Image.new("RGBA", (64, 60), (0, 0, 0, 0))
+    blot = shrunk(clip(INK_BLOT), 40).resize((56, 18), Image.LANCZOS)
+    blot = Image.merge("RGBA", (*[c.point(lambda v: v // 3) for c in blot.split()[:3]], blot.getchannel("A")))
+    img.alpha_composite(blot, (4, 42))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle((12, 18, 48, 52), radius=8, fill=(30, 40, 90, 235), outline=(12, 16, 40, 255), width=2)
+    d.rectangle((22, 6, 38, 19), fill=(40, 52, 110, 235), outline=(12, 16, 40, 255), width=2)
+    d.rectangle((20, 2, 40, 8), fill=(120, 80, 40, 255), outline=(60, 40, 20, 255))
+    d.line((17, 24, 17, 44), fill=(160, 180, 240, 200), width=3)
+    return img
+
+
+def wooden(img):
+    """Cardboard made into dark wood, with iron bands and a lock drawn over it."""
+    r, g, b, a = img.split()
+    grey = Image.merge("RGB", (r, g, b)).convert("L")
+    wood = Image.merge("RGB", (grey.point(lambda v: v * 150 // 255 + 20), grey.point(lambda v: v * 90 // 255 + 10),
+                               grey.point(lambda v: v * 40 // 255 + 5)))
+    out = wood.convert("RGBA")
+    out.putalpha(a)
+    return out
+
+
+def chest(name):
+    img = shrunk(wooden(clip(CHEST[name])), 112)
+    band = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    d = ImageDraw.Draw(band)
+    w, h = img.size
+    for x in (w * 0.3, w * 0.62):
+        d.line((x, 0, x, h), fill=(70, 70, 78, 255), width=4)
+    if name == "chest_closed":
+        d.rectangle((w * 0.44, h * 0.42, w * 0.52, h * 0.56), fill=(200, 170, 60, 255), outline=(90, 70, 20, 255))
+    # Bands and lock only where the chest itself is.
+    band.putalpha(ImageChops.multiply(band.getchannel("A"), img.getchannel("A")))
+    img.alpha_composite(band)
+    return img
+
+
+def butterfly_strip(frames=4, size=48):
+    """A butterfly beating its wings: one frame per row of the strip."""
+    img = Image.new("RGBA", (size, size * frames), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    c = size / 2
+    for i in range(frames):
+        oy = i * size
+        open_ = abs(math.cos(i * math.pi / frames))
+        span = 4 + 18 * open_
+        for side in (-1, 1):
+            x0, x1 = sorted((c, c + side * span))
+            d.ellipse((x0, oy + 8, x1, oy + 26), fill=(230, 120, 30, 255), outline=(80, 30, 10, 255))
+            x0, x1 = sorted((c, c + side * span * 0.75))
+            d.ellipse((x0, oy + 24, x1, oy + 38), fill=(240, 190, 60, 255), outline=(80, 30, 10, 255))
+        d.rectangle((c - 2, oy + 10, c + 1, oy + 38), fill=(40, 30, 20, 255))
+        d.line((c, oy + 10, c - 6, oy + 2), fill=(40, 30, 20, 255), width=1)
+        d.line((c, oy + 10, c + 6, oy + 2), fill=(40, 30, 20, 255), width=1)
+    return img
+
+
+def waterfall(width=128, height=128):
+    """Water running sideways, seamless across its width, so that it scrolls without a seam."""
+    img = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    px = img.load()
+    for y in range(height):
+        for x in range(width):
+            t = 2 * math.pi * x / width
+            wave = math.sin(3 * t + y * 0.21) + 0.5 * math.sin(7 * t - y * 0.13)
+            v = 0.5 + 0.25 * wave
+            px[x, y] = (int(40 + 60 * v), int(110 + 70 * v), int(190 + 60 * v), 220)
+    return img
+
+
+def shadow(img):
+    """The picture's silhouette, squashed onto the ground and softened."""
+    a = img.getchannel("A")
+    w, h = img.size
+    flat = a.resize((w + 8, max(4, h // 3)), Image.LANCZOS)
+    canvas = Image.new("L", (w + 16, flat.height + 8), 0)
+    canvas.paste(flat, (4, 4))
+    canvas = canvas.filter(ImageFilter.GaussianBlur(2)).point(lambda v: v * 110 // 255)
+    out = Image.new("RGBA", canvas.size, (0, 0, 0, 0))
+    out.putalpha(canvas)
+    return out
+
+
+def garden_background(width=1024, height=768):
+    img = Image.new("RGB", (width, height))
+    d = ImageDraw.Draw(img)
+    for y in range(height):
+        if y < 330:
+            t = y / 330
+            d.line((0, y, width, y), fill=(int(110 + 80 * t), int(170 + 50 * t), int(235 - 10 * t)))
+        else:
+            t = (y - 330) / (height - 330)
+            d.line((0, y, width, y), fill=(int(80 - 40 * t), int(150 - 50 * t), int(60 - 20 * t)))
+    d.polygon([(0, 360), (300, 300), (620, 345), (1024, 290), (1024, 380), (0, 400)], fill=(70, 130, 60))
+    d.rectangle((0, 520, width, 540), fill=(150, 120, 80))
+    canvas = img.convert("RGBA")
+    for path, x, side in ((BACKGROUND_TREES[0], 40, 300), (BACKGROUND_TREES[1], 780, 240)):
+        tree = shrunk(clip(path), side)
+        canvas.alpha_composite(tree, (x, 380 - tree.height + 40))
+    return canvas.convert("RGB")
+
+
+def main():
+    os.makedirs(os.path.join(OUT, "shadows"), exist_ok=True)
+    pictures = {name: shrunk(clip(path), side) for name, (path, side) in CLIPPED.items()}
+    pictures["spoon"] = spoon()
+    pictures["fork"] = fork()
+    pictures["inkpot"] = inkpot()
+    for name in CHEST:
+        pictures[name] = chest(name)
+    pictures["butterfly"] = butterfly_strip()
+    pictures["waterfall"] = waterfall()
+    for name, img in sorted(pictures.items()):
+        if name != "butterfly":
+            assert max(img.size) <= MAX_SIZE, name
+        img.save(os.path.join(OUT, name + ".png"), optimize=True)
+    for name in SHADOWS:
+        img = pictures["chest_closed" if name == "chest" else name]
+        shadow(img).save(os.path.join(OUT, "shadows", name + "_shadow.png"), optimize=True)
+    garden_background().save(os.path.join(ROOT, "data", "images", "garden.jpg"), quality=80, optimize=True)
+
+    lines = ["Sources of the garden's pictures (made by scripts/make_demo_obj_images.py).",
+             "openclipart-png is Debian's package of Open Clip Art Library pictures (public domain).", ""]
+    for name, (path, _) in sorted(CLIPPED.items()):
+        lines.append("%s.png: openclipart-png %s" % (name, path))
+    for name, path in sorted(CHEST.items()):
+        lines.append("%s.png: openclipart-png %s, recoloured, bands and lock drawn by us" % (name, path))
+    lines.append("inkpot.png: drawn by us; the spilt ink is openclipart-png %s" % INK_BLOT)
+    for name in ("spoon", "fork", "butterfly (frame strip, 4 rows)", "waterfall (cyclic picture)"):
+        lines.append("%s: drawn by us" % name)
+    lines.append("shadows/*_shadow.png: silhouettes of the objects above, made by the script")
+    lines.append("../../images/garden.jpg: drawn by us, with openclipart-png %s" % " and ".join(BACKGROUND_TREES))
+    with open(os.path.join(OUT, "SOURCES.txt"), "w", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()

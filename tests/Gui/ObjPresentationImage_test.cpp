@@ -1,0 +1,110 @@
+#include "Gui/ObjPresentationImage.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+
+#include "Core/ObjsDataReader.h"
+#include "DataSkin.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/LogCapture.h"
+#include "support/SpotTestFont.h"
+
+namespace varok::game::gui {
+namespace {
+
+// The demo's common object documents and pictures, as the task list would read them.
+class ObjPresentationImageTest : public test::DataSkinTest {
+ protected:
+  ObjPresentationImageTest() {
+    reader.set_objects_folder(testing_support::RepositoryData() + "/logic/objects");
+    reader.set_objects_images_folder("gui/objects");
+    reader.reread(false);
+  }
+  ObjImageRecord load(const ObjImageKey& key, unsigned type, SizeI max_size, uint32_t border = 5) {
+    ContourParams contour;
+    contour.width = border;
+    ObjImageRecord record;
+    load_obj_presentation_image(record, reader, key, type, max_size, contour);
+    return record;
+  }
+  core::ObjsDataReader reader;
+};
+
+TEST_F(ObjPresentationImageTest, PresentationsAreFittedIntoThePanelWithAContour) {
+  struct Case {
+    ObjImageKey key;
+    SizeI max_size;
+    SizeI picture;  // (0, 0): none
+  };
+  // The cup's picture is 72 x 55, the book's 84 x 59.
+  const Case cases[] = {
+      {{"cup"}, {200, 200}, {72, 55}},
+      {{"cup"}, {46, 200}, {36, 27}},
+      {{"cup", 0.f, true, true}, {200, 200}, {72, 55}},
+      // A quarter turn; the sums in floats leave a fraction for one more column.
+      {{"book", std::numbers::pi_v<float> / 2}, {200, 200}, {60, 85}},
+      // Narrower than its two borders: no picture rather than one overflowing its panel.
+      {{"cup"}, {9, 200}, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const ObjImageRecord r = load(c.key, representation_presentation, c.max_size);
+    if (c.picture.x == 0) {
+      EXPECT_FALSE(r.picture) << c.max_size.x;
+      EXPECT_FALSE(r.image) << c.max_size.x;
+      continue;
+    }
+    ASSERT_TRUE(r.picture) << c.key.name << " " << c.max_size.x;
+    EXPECT_EQ(r.picture->Width(), c.picture.x) << c.key.name << " " << c.max_size.x;
+    EXPECT_EQ(r.picture->Height(), c.picture.y) << c.key.name << " " << c.max_size.x;
+    EXPECT_EQ(r.border_x, 5);
+    EXPECT_EQ(r.border_y, 5);
+    ASSERT_TRUE(r.image);
+    EXPECT_EQ(r.image->Width(), c.picture.x + 10);
+    EXPECT_TRUE(r.list.empty());
+  }
+}
+
+TEST_F(ObjPresentationImageTest, MissingPresentationsAndTheEmptyTypeGiveEmptyRecords) {
+  logic::test::LogCapture log;
+  EXPECT_FALSE(load({"no_such"}, representation_presentation, {100, 100}).picture);
+  EXPECT_EQ(log.count("EXPECT: presentation_data_it != objs_data_reader.data()->presentations.end()"), 1);
+  EXPECT_EQ(log.count("EXPECT: obj_image && obj_image->GetWidth() > 0 && obj_image->GetHeight() > 0"), 1);
+  const ObjImageRecord none = load({"cup"}, representation_none, {100, 100});
+  EXPECT_FALSE(none.picture || none.image);
+  EXPECT_EQ(log.count("EXPECT: size"), 1);
+  const ObjImageRecord beyond = load({"cup"}, 4, {100, 100});
+  EXPECT_FALSE(beyond.picture || beyond.image);
+}
+
+TEST_F(ObjPresentationImageTest, TextsAndPicturesKeepInsideTheirClip) {
+  testing_support::SpotTestFont font;
+  font.paint = true;
+  const std::shared_ptr<Gleam::MemoryImage> text = render_text_image(&font, u"abc", Gleam::Color(255, 0, 0, 255));
+  ASSERT_TRUE(text);
+  // A string spot's picture is its text's width plus 20 by the font's height.
+  EXPECT_EQ(text->Width(), 50);
+  EXPECT_EQ(text->Height(), 12);
+
+  Gleam::MemoryImage frame;
+  frame.CreateBlank(40, 20);
+  frame.ClearAll();
+  Gleam::Graphics g(&frame);
+  Gleam::MemoryImage dot;
+  dot.CreateBlank(10, 10);
+  for (int i = 0; i < 100; ++i) dot.GetBits()[i] = 0xff00ff00u;
+  draw_image_into(g, {5, 0, 12, 20}, dot, {0.f, 0.f});
+  draw_text_clipped(g, u"x", {20, 8}, &font, Gleam::Color(0, 0, 255, 255), {25, 0, 40, 20});
+  EXPECT_EQ(frame.GetBits()[4], 0u);
+  EXPECT_EQ(frame.GetBits()[5] >> 24, 0xffu);
+  EXPECT_EQ(frame.GetBits()[12], 0u);
+  EXPECT_EQ(frame.GetBits()[40 * 2 + 24], 0u);
+  EXPECT_EQ(frame.GetBits()[40 * 2 + 25], 0xff0000ffu);
+  // The context given keeps its own clip.
+  g.FillRect(0, 0, 1, 1);
+  EXPECT_NE(frame.GetBits()[0], 0u);
+}
+
+}  // namespace
+}  // namespace varok::game::gui
