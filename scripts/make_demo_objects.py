@@ -135,7 +135,7 @@ def static_doc():
     record(base("lamp", "Household", randomable=False) +
            state(0, presentation(6, "lamp", "lamp.png", "obj/lamp", ["metal"], {"takeable": "false"}, lamp_light)))
     # A candle lit by a click.
-    candle_light = '      <light_source presentation_id="candle_flame" fire_point="0; -24" draw_order="below_obj"/>\n'
+    candle_light = '      <light_source presentation_id="candle_flame" fire_point="12; 3" draw_order="below_obj"/>\n'
     record(base("candle", "Household") +
            state(0, presentation(6, "candle", "candle.png", "obj/candle", ["fire"], None, candle_light)))
     # Special drawings: a cycled picture, rain and a picture made of parts.
@@ -230,7 +230,7 @@ def compound_doc():
 
 def shadows_doc():
     names = [("vase_shadow.png", "2; 40"), ("cup_shadow.png", "0; 12"), ("teapot_shadow.png", "-3; 20"),
-             ("book_shadow.png", "1; 8"), ("lamp_shadow.png", "0; 55"), ("candle_shadow.png", "0; 22"),
+             ("book_shadow.png", "1; 8"), ("lamp_shadow.png", "0; 55"), ("candle_shadow.png", "8; -56"),
              ("chest_shadow.png", "0; 30"), ("cat_shadow.png", "4; 18"), ("owl_shadow.png", "0; 26"),
              ("clock_face_shadow.png", "0; 44")]
     out = ['<?xml version="1.0" encoding="windows-1251"?>\n<root>\n']

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Draws the pictures of the scene's lights and weather under data/gui/objects/ with Pillow: the
-candle's two flame strips (frames one under another), the rain's drop and splash, and the garden's
-background. Simple shapes of our own; the same run always gives the same bytes.
+candle with its shadow and its two flame strips (frames one under another), the rain's drop and
+splash, and the garden's background. Simple shapes of our own; the same run always gives the same bytes.
 
     /usr/bin/python3 scripts/make_demo_scene_pictures.py
 """
@@ -30,6 +30,21 @@ def flame_strip(name, width, height, frames, sway):
             d.polygon([tip, (cx + half, base_y - half), (cx, base_y), (cx - half, base_y - half)], fill=colour)
             d.ellipse((cx - half, base_y - 2 * half, cx + half, base_y), fill=colour)
     image.save(os.path.join(OUT, name), optimize=True)
+
+
+def candle():
+    """A wax candle 24 x 64 whose wick's tip is the pixel (12, 3), and its shadow."""
+    image = Image.new("RGBA", (24, 64), (0, 0, 0, 0))
+    d = ImageDraw.Draw(image)
+    d.rectangle((5, 12, 18, 60), fill=(240, 232, 206, 255), outline=(150, 130, 100, 255))
+    d.ellipse((5, 8, 18, 16), fill=(250, 244, 222, 255), outline=(150, 130, 100, 255))
+    d.rectangle((2, 58, 21, 63), fill=(170, 120, 60, 255), outline=(90, 60, 30, 255))
+    d.line((12, 3, 12, 11), fill=(40, 30, 20, 255), width=1)
+    image.save(os.path.join(OUT, "candle.png"), optimize=True)
+    shadow = Image.new("RGBA", (40, 12), (0, 0, 0, 0))
+    ImageDraw.Draw(shadow).ellipse((0, 0, 39, 11), fill=(0, 0, 0, 90))
+    os.makedirs(os.path.join(OUT, "shadows"), exist_ok=True)
+    shadow.save(os.path.join(OUT, "shadows", "candle_shadow.png"), optimize=True)
 
 
 def rain():
@@ -72,6 +87,7 @@ def garden_background():
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    candle()
     flame_strip("candle_flame.png", 16, 24, 4, 2.0)
     flame_strip("candle_flame_tall.png", 16, 32, 4, 3.5)
     rain()

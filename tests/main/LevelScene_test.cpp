@@ -2,7 +2,7 @@
 // level is loaded through the level logic with a fixed seed, a loading screen shows while the
 // worker prepares the object renderers' pictures, and the scene host then draws the level (its
 // background, a lit candle whose flame changes state, objects with their shadows; the pier's
-// planes).
+// planes). Golden pictures of the garden when it starts and when the candle's flame grows tall.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -158,6 +158,7 @@ TEST_F(LevelSceneTest, GardenShowsItsBackgroundAndALitCandle) {
   // The background fills the frame: sky above the hedge, lawn below it.
   EXPECT_EQ(ScreenPixel(500, 100) & 0xFFFFFFu, 0x7AA2EBu) << std::hex << ScreenPixel(500, 100);
   EXPECT_EQ(ScreenPixel(100, 600) & 0xFFFFFFu, 0x609646u) << std::hex << ScreenPixel(100, 600);
+  ExpectGolden(Area{"garden_scene", 0, 0, kWidth, kHeight});
   // The flame changes to its tall state after two or three cycles of a second.
   bool tall = false;
   for (int i = 0; i < 500 && !tall; ++i) {
@@ -165,6 +166,7 @@ TEST_F(LevelSceneTest, GardenShowsItsBackgroundAndALitCandle) {
     tall = game::gui::obj_renderer_light_state(*candle) == 1;
   }
   EXPECT_TRUE(tall) << candle->light_source().fire_drawer().completed_cycles << " cycles";
+  ExpectGolden(Area{"garden_candle_tall", 830, 290, 100, 120});
 }
 
 TEST_F(LevelSceneTest, PierShowsItsPlanes) {
