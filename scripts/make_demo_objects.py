@@ -135,7 +135,7 @@ def static_doc():
     record(base("lamp", "Household", randomable=False) +
            state(0, presentation(6, "lamp", "lamp.png", "obj/lamp", ["metal"], {"takeable": "false"}, lamp_light)))
     # A candle lit by a click.
-    candle_light = '      <light_source presentation_id="candle_flame" fire_point="0; -24" draw_order="below_obj"/>\n'
+    candle_light = '      <light_source presentation_id="candle_flame" fire_point="12; 3" draw_order="below_obj"/>\n'
     record(base("candle", "Household") +
            state(0, presentation(6, "candle", "candle.png", "obj/candle", ["fire"], None, candle_light)))
     # Special drawings: a cycled picture, rain and a picture made of parts.
@@ -168,6 +168,9 @@ def static_doc():
            state(0, presentation(6, "butterfly", "butterfly.png", None, [],
                                  {"takeable": "false", "num_rows": 4, "play_time": 0.6, "animation_looped": "true",
                                   "animation_cycles_interval": "2; 2"})))
+    # The garden's scene behind everything: never chosen at random, never taken.
+    record(base("garden_background", "Backgrounds", randomable=False) +
+           state(0, presentation(6, "garden_background", "garden_background.png", None, [], {"takeable": "false"})))
     out.append("</root>\n")
     return "".join(out)
 
@@ -227,7 +230,7 @@ def compound_doc():
 
 def shadows_doc():
     names = [("vase_shadow.png", "2; 40"), ("cup_shadow.png", "0; 12"), ("teapot_shadow.png", "-3; 20"),
-             ("book_shadow.png", "1; 8"), ("lamp_shadow.png", "0; 55"), ("candle_shadow.png", "0; 22"),
+             ("book_shadow.png", "1; 8"), ("lamp_shadow.png", "0; 55"), ("candle_shadow.png", "8; -56"),
              ("chest_shadow.png", "0; 30"), ("cat_shadow.png", "4; 18"), ("owl_shadow.png", "0; 26"),
              ("clock_face_shadow.png", "0; 44")]
     out = ['<?xml version="1.0" encoding="windows-1251"?>\n<root>\n']
@@ -240,8 +243,10 @@ def shadows_doc():
 def light_sources_doc():
     out = ['<?xml version="1.0" encoding="windows-1251"?>\n<root>\n']
     sources = [
-        ("candle_flame", [("candle_flame.png", 4, "0; 10", [("0", "0.8"), ("0.5", "1"), ("1", "0.8")])], [],
-         "light/candle_glow", "0; -20"),
+        # A calm flame for two or three cycles, then a tall one for one or two.
+        ("candle_flame", [("candle_flame.png", 4, "8; 20", [("0", "0.8"), ("0.5", "1"), ("1", "0.8")]),
+                          ("candle_flame_tall.png", 4, "8; 28", [("0", "1"), ("0.25", "0.6"), ("0.75", "1.2")])],
+         [("2", "3"), ("1", "2")], "light/candle_glow", "0; -20"),
         ("lamp_flame", [("lamp_flame_calm.png", 4, "0; 12", [("0", "1")]),
                         ("lamp_flame_flicker.png", 8, "0; 12", [("0", "0.7"), ("0.2", "1"), ("0.4", "0.6")])],
          [("2", "5"), ("1", "2")], "light/lamp_glow", None),

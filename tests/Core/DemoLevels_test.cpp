@@ -95,8 +95,9 @@ TEST_F(DemoLevelsTest, GardenLoadsItsMarkupAndChest) {
   EXPECT_EQ(marking.play_params_rand().play_mode(), logic::by_title);
   ASSERT_EQ(marking.windows().size(), 1u);
   ASSERT_EQ(marking.plane_sizes().size(), 1u);
-  EXPECT_EQ(marking.places().size(), 10u);
-  EXPECT_EQ(marking.place_id_counter(), 10);
+  // The background and the lit candle stand at places of their own.
+  EXPECT_EQ(marking.places().size(), 12u);
+  EXPECT_EQ(marking.place_id_counter(), 12);
   EXPECT_EQ(marking.prize(), 100);
   EXPECT_EQ(marking.playlist(), "data/music/playlist.txt");
   ASSERT_EQ(marking.dyn_objs().size(), 1u);
@@ -112,7 +113,7 @@ TEST_F(DemoLevelsTest, GardenLoadsItsMarkupAndChest) {
   ASSERT_EQ(coin->obj_creation_data().positions.size(), 2u);
   EXPECT_FALSE(coin->obj_creation_data().positions[0].placed);
   EXPECT_TRUE(coin->obj_creation_data().positions[1].placed);
-  EXPECT_EQ(start(marking), 8u);
+  EXPECT_EQ(start(marking), 10u);
   // The apple stands at plane position (120, 400) on a plane that fills the screen.
   auto hit = game.objs_map().find_obj(game, {130, 410}).lock();
   ASSERT_TRUE(hit);

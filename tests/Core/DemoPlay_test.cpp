@@ -55,7 +55,7 @@ TEST_F(DemoPlayTest, TheSameSeedGivesTheSameTaskList) {
   // free place gets a random object.
   size_t material = 0;
   for (const auto& o : game.objs()) material += std::dynamic_pointer_cast<logic::MaterialObj>(o) ? 1 : 0;
-  EXPECT_EQ(material, 11u);
+  EXPECT_EQ(material, 13u);
 }
 
 TEST_F(DemoPlayTest, TheGardenChestOpensAlongItsCurvedPathAndFades) {

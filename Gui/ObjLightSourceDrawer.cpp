@@ -1,0 +1,192 @@
+#include "Gui/ObjLightSourceDrawer.h"
+
+#include <cmath>
+
+#include "Core/ImagesCache.h"
+#include "Core/ObjInterface.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/LightSourcePresentationData.h"
+#include "logic/PresentationData.h"
+#include "logic/Shape.h"
+#include "platform/Random.h"
+#include "src/varok/Error.h"
+#include "src/varok/gleam/AnimationSpot.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/a3d/Animation.h"
+
+namespace varok::game::gui {
+
+namespace {
+
+gleam::ConfigValueReadOnly<bool> disable_fire_draw("debug/@obj_fire_drawer_disable_fire_draw", false);
+
+const logic::LightSourceAnimation* animation_record(const ObjInterface& obj, int state) {
+  const std::shared_ptr<logic::LightSourcePresentationData> data = obj.light_source_data();
+  if (!data || state < 0 || state >= static_cast<int>(data->light_source_animations.size())) return nullptr;
+  return &data->light_source_animations[static_cast<size_t>(state)];
+}
+
+}  // namespace
+
+float curve_value(const IntensityCurve& curve, float x) {
+  if (curve.empty()) return 0;
+  const auto after = curve.upper_bound(x);
+  if (after == curve.begin()) return after->second;
+  if (after == curve.end()) return std::prev(after)->second;
+  const auto before = std::prev(after);
+  return before->second + (x - before->first) * (after->second - before->second) / (after->first - before->first);
+}
+
+bool a3d_cycle_completed(float t0, float t1, float c) {
+  if (t1 < t0) return true;
+  return std::trunc(t0 / c) != std::trunc(t1 / c);
+}
+
+ObjFireDrawer::ObjFireDrawer() = default;
+ObjFireDrawer::~ObjFireDrawer() = default;
+
+void ObjFireDrawer::drop() {
+  spot.reset();
+  m_image.reset();
+  m_animation_a3d.reset();
+  file_name.clear();
+}
+
+float ObjFireDrawer::animation_time() const { return spot ? spot->time() : 0.f; }
+
+void ObjFireDrawer::update(const LightResources& resources, const ObjInterface& obj, int a, float dt) {
+  const logic::PresentationDataPtr presentation_data = obj.presentation_data();
+  const bool obj_shape = obj.shape() != nullptr;
+  VAROK_EXPECT(!obj.obj_data() || (presentation_data && obj_shape));
+  if (!obj.obj_data() || !presentation_data || !presentation_data->light_source) return;
+  if (!obj.light_on()) {
+    drop();
+    return;
+  }
+  const logic::LightSourceAnimation* light_source_animation = animation_record(obj, a);
+  const logic::LightSourceAnimation* record = light_source_animation;
+  if (record != nullptr && (record->file_name != file_name || a != state_index)) {
+    drop();
+    state_index = a;
+    file_name = record->file_name;
+  }
+  if (!spot && !m_animation_a3d) {
+    if (!VAROK_EXPECT(light_source_animation) || resources.images == nullptr) return;
+    const std::string& name = record->file_name;
+    const std::string path = resources.objects_images_folder + "/" + name;
+    m_animation_a3d = resources.images->animation(path);
+    if (!m_animation_a3d) {
+      // Flame pictures lie beside the objects' own, as their a3d animations do.
+      m_image = std::dynamic_pointer_cast<Gleam::MemoryImage>(resources.images->image(path));
+      if (m_image) {
+        // The flame's frames lie one under another.
+        if (record->num_rows > 1) m_image->rows = record->num_rows;
+        spot = std::make_shared<gleam::AnimationSpot>();
+        spot->set_image(m_image.get());
+        spot->set_play_time(record->play_time);
+        spot->set_additive(record->additive);
+        spot->set_loop(true);
+        spot->play();
+      } else {
+        expect_failed(("Не загрузилась ни картинка ни a3d по пути: " + name).c_str());
+      }
+    }
+  }
+  // A placed a3d animation neither plays nor draws yet: such a light counts no cycles.
+  if (record == nullptr || !spot || !obj.shape()) return;
+  const logic::ObjDrawingParams& light = obj.position().light;
+  const math::Point2<int> size = spot->frame_size();
+  const float w = static_cast<float>(size.x);
+  const float h = static_cast<float>(size.y);
+  logic::Vector2F j = record->junction_point;
+  if (light.mirror_x) j.x = w - j.x;
+  if (light.mirror_y) expect_failed("!light_source_drawing_params.reflection_ver");
+  spot->set_mirror(light.mirror_x);
+  const float s = light.scale;
+  spot->set_scale(s);
+  const logic::Vector2F fire = obj.shape()->texture_point_to_screen(presentation_data->light_source->fire_point);
+  // The spot scales about its centre.
+  spot->set_float_position({fire.x - j.x * s - w * (1 - s) / 2, fire.y - j.y * s - h * (1 - s) / 2});
+  const float t0 = spot->time();
+  spot->update(dt);
+  if (spot->time() < t0) ++completed_cycles;
+}
+
+void ObjFireDrawer::draw(Gleam::Graphics& g) const {
+  if (disable_fire_draw.value()) return;
+  if (spot) spot->draw(g);
+}
+
+void ObjLightSourceDrawer::update(const ObjInterface& obj, float dt) {
+  const std::shared_ptr<logic::LightSourcePresentationData> data = obj.light_source_data();
+  if (!data || data->light_source_animations.empty()) return;
+  if (animation_record(obj, m_state_index) == nullptr) choose_state(obj);
+  m_fire.update(m_resources, obj, m_state_index, dt);
+  choose_state(obj);
+  if (!obj.light_on()) {
+    m_intensity = 0;
+  } else {
+    m_intensity = m_curve.empty() ? 1.0f : curve_value(m_curve, m_fire.animation_time());
+  }
+}
+
+void ObjLightSourceDrawer::choose_state(const ObjInterface& obj) {
+  const std::shared_ptr<logic::LightSourcePresentationData> data = obj.light_source_data();
+  if (!obj.light_on() || !data || data->light_source_animations.empty()) {
+    m_state_index = -1;
+    return;
+  }
+  const int count = static_cast<int>(data->light_source_animations.size());
+  if (m_state_index < 0 || m_state_index >= count) {
+    set_state(obj, 0);
+    compute_target(obj);
+  } else if (m_fire.completed_cycles >= m_target_cycles) {
+    set_state(obj, (m_state_index + 1) % count);
+    compute_target(obj);
+  }
+}
+
+void ObjLightSourceDrawer::compute_target(const ObjInterface& obj) {
+  const std::shared_ptr<logic::LightSourcePresentationData> data = obj.light_source_data();
+  const size_t changing = data ? data->animations_changing.size() : 0;
+  if (!data || m_state_index < 0 || static_cast<size_t>(m_state_index) >= changing ||
+      changing != data->light_source_animations.size()) {
+    m_target_cycles = 0;
+    return;
+  }
+  const logic::LightSourceAnimationChanging& range = data->animations_changing[static_cast<size_t>(m_state_index)];
+  const int min = range.times_min;
+  const int max = range.times_max;
+  int cycles = min;
+  // A range given the wrong way round would divide by zero or go negative: its minimum serves.
+  if (VAROK_EXPECT(min <= max)) cycles += platform::rand() % (max - min + 1);
+  m_target_cycles = m_fire.completed_cycles + cycles;
+}
+
+void ObjLightSourceDrawer::set_state(const ObjInterface& obj, int state) {
+  if (state == m_state_index) return;
+  m_state_index = state;
+  m_curve.clear();
+  if (const logic::LightSourceAnimation* record = animation_record(obj, state)) {
+    for (const g::ValueKey& key : record->lighting_animation) m_curve[key.time] = key.value;
+  }
+  m_fire.drop();
+  m_fire.update(m_resources, obj, state, 0);
+}
+
+void ObjLightSourceDrawer::draw_in_order(Gleam::Graphics& g, const ObjInterface& obj, int order) const {
+  if (!obj.light_on()) return;
+  const logic::PresentationDataPtr presentation_data = obj.presentation_data();
+  if (!VAROK_EXPECT(presentation_data && presentation_data->light_source)) return;
+  if (presentation_data->light_source->draw_order == order) m_fire.draw(g);
+}
+
+void ObjLightSourceDrawer::draw_below(Gleam::Graphics& g, const ObjInterface& obj) const {
+  draw_in_order(g, obj, logic::presentation_data::below_obj);
+}
+
+void ObjLightSourceDrawer::draw_above(Gleam::Graphics& g, const ObjInterface& obj) const {
+  draw_in_order(g, obj, logic::presentation_data::above_obj);
+}
+
+}  // namespace varok::game::gui

@@ -1,0 +1,216 @@
+#include "Gui/ObjRenderer.h"
+
+#include "Core/ImagesCache.h"
+#include "Core/ObjInterface.h"
+#include "Gui/ObjDrawer.h"
+#include "Gui/ObjImageUtils.h"
+#include "Gui/ObjLightSourceDrawer.h"
+#include "Gui/RainDrawer.h"
+#include "Gui/SceneHost.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/DynamicObj.h"
+#include "logic/Game.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "logic/MaterialObj.h"
+#include "logic/ObjData.h"
+#include "logic/PresentationData.h"
+#include "src/varok/Error.h"
+#include "src/varok/Log.h"
+#include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/SkinAccess.h"
+
+namespace varok::game::gui {
+
+namespace {
+
+void log_error(const char* text) {
+  LogLine line = log_unnamed_error().begin_line_with_text(text);
+  line.end();
+}
+
+// The object's picture as the drawer takes it: the store's image and its frames, from the
+// skin's frame data or, without any, cut into the presentation's rows.
+PresentationPicture load_picture(lib::ImagesCache& images, const logic::PresentationData& data) {
+  auto image = std::dynamic_pointer_cast<Gleam::MemoryImage>(images.obj_image(data.file_name));
+  if (!image) return {};
+  if (data.num_rows > 1) image->rows = static_cast<int>(data.num_rows);
+  std::shared_ptr<gleam::AnimationData> frames = gleam::skin_access().animation_data(*image);
+  if (!frames) {
+    const auto rows = static_cast<int>(data.num_rows == 0 ? 1 : data.num_rows);
+    frames = std::make_shared<gleam::AnimationRegularData>(
+        gleam::AnimationFrameSize{static_cast<int32_t>(image->Width()), static_cast<int32_t>(image->Height())}, 1, rows);
+  }
+  return {image, frames};
+}
+
+}  // namespace
+
+BasicObjRenderer::BasicObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
+    : BasicGameRenderer(desktop, 0), m_obj(obj) {
+  if (obj) take_plane_and_level(obj->drawing_params().plane_index, obj->drawing_params().level);
+}
+
+bool BasicObjRenderer::is_finished() const { return m_obj.expired(); }
+
+std::weak_ptr<logic::Obj> BasicObjRenderer::obj() const { return m_obj.lock(); }
+
+void BasicObjRenderer::take_plane_and_level(int32_t plane, int32_t level) {
+  m_plane_index = plane;
+  m_level = level;
+}
+
+void BasicObjRenderer::update(float /*dt*/) {
+  const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
+  if (!obj) return;
+  take_plane_and_level(obj->drawing_params().plane_index, obj->drawing_params().level);
+  if (level() > levels_drawing::obj_max) expect_failed("level() <= levels_drawing::obj_max");
+}
+
+struct ObjRenderer::Impl {
+  Impl(SceneHost* host, const std::shared_ptr<logic::MaterialObj>& obj)
+      : object_interface(obj),
+        drawer(make_host(host)),
+        light(LightResources{host ? &host->resources() : nullptr, host ? host->objects_images_folder() : ""}) {}
+
+  static ObjDrawer::Host make_host(SceneHost* host) {
+    ObjDrawer::Host h;
+    if (!host) return h;
+    h.presentation = [host](StrDup id) { return host->game().objs_data_manager().presentation(id); };
+    h.picture = [host](const logic::PresentationData& data) { return load_picture(host->resources(), data); };
+    h.game_time = [host] { return host->game().play_time(); };
+    h.shadow = [host](const std::string& name) -> std::shared_ptr<Gleam::MemoryImage> {
+      const std::shared_ptr<logic::ShadowData> shadow = host->game().objs_data_manager().shadow(StrDup(name));
+      if (!shadow) return nullptr;
+      return std::dynamic_pointer_cast<Gleam::MemoryImage>(host->resources().shadow_image(shadow->name));
+    };
+    return h;
+  }
+
+  ObjInterfaceByObj object_interface;
+  ObjDrawer drawer;
+  ObjLightSourceDrawer light;
+  StrDup presentation_name;
+  logic::Position drawing_params;
+  // The rain of the current presentation when it is a rain one; made anew, with a new darkening
+  // for the lighting, whenever such a presentation becomes current.
+  std::shared_ptr<RainDrawer> rain;
+  std::shared_ptr<PresentationDrawer> rain_presentation;
+
+  void update_rain(SceneHost& host, float dt) {
+    const std::shared_ptr<PresentationDrawer>& current = drawer.m_presentation_last;
+    if (!current || current->out_type() != logic::presentation_data::out_rain || !current->image_cache) {
+      if (rain) rain->drop_darkening();
+      rain.reset();
+      rain_presentation.reset();
+      return;
+    }
+    if (current != rain_presentation) {
+      rain = std::make_shared<RainDrawer>(current->image_cache, drawer.draw_position(), current->presentation_data,
+                                          host.objects_images_folder());
+      rain->create_darkening();
+      if (rain->darkening()) host.lighting().add_darkening(rain->darkening());
+      rain_presentation = current;
+    }
+    rain->update(dt);
+  }
+};
+
+ObjRenderer::ObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
+    : BasicObjRenderer(desktop, obj), m(std::make_unique<Impl>(desktop, obj)) {}
+
+ObjRenderer::~ObjRenderer() = default;
+
+ObjDrawer& ObjRenderer::drawer() { return m->drawer; }
+const ObjLightSourceDrawer& ObjRenderer::light_source() const { return m->light; }
+
+std::shared_ptr<logic::Shape> ObjRenderer::obj_shape() { return m->drawer.make_shape(); }
+
+void ObjRenderer::update(float dt) {
+  BasicObjRenderer::update(dt);
+  const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
+  SceneHost* host = game_desktop();
+  if (!obj || !host) return;
+  const logic::Position& params = obj->drawing_params();
+  const logic::Vector2F pos = obj_plane_position(host->game(), params);
+  m->presentation_name = obj->presentation_curr_name();
+  m->drawing_params = params;
+  take_plane_and_level(params.plane_index, params.level);
+  m->drawer.update(m->presentation_name, pos, params.image, dt);
+  m->drawer.update_shadow(obj->shadow_id().str(), params.shadow);
+  m->light.update(m->object_interface, dt);
+  m->update_rain(*host, dt);
+  // A stopped strip stands at its end: the object may react, at every update while it stands.
+  const std::shared_ptr<PresentationDrawer>& current = m->drawer.m_presentation_last;
+  if (current && current->has_frame_animation() && current->image_cache && !current->strip_playing &&
+      host->game_packet_sender() != nullptr) {
+    logic::GameAction action(logic::game_action_obj_animation_played,
+                             std::make_shared<logic::GameActionData_Value<std::weak_ptr<logic::MaterialObj>>>(obj));
+    host->game_packet_sender()->send(action);
+  }
+}
+
+void ObjRenderer::draw(Gleam::Graphics& g) {
+  const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
+  if (!obj || !obj->drawing_params().placed || obj->presentation_curr_name().empty()) return;
+  m->light.draw_below(g, m->object_interface);
+  m->drawer.draw(g);
+  if (m->rain) m->rain->draw(g);
+  m->light.draw_above(g, m->object_interface);
+}
+
+void ObjRenderer::draw_shadow(Gleam::Graphics& g) {
+  const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
+  SceneHost* host = game_desktop();
+  if (!obj || !host || !obj->drawing_params().placed || obj->presentation_curr_name().empty()) return;
+  if (!host->game().objs_data_manager().shadow_exists(obj->shadow_id())) return;
+  const std::shared_ptr<Gleam::MemoryImage>& image = m->drawer.shadow_image();
+  if (!image) {
+    expect_failed("m.drawer.shadow_image()");
+    return;
+  }
+  const logic::Vector2F pos =
+      obj_image_position(host->game(), obj->drawing_params(), *image, obj->shadow_id().str(), obj->shadow_shift());
+  m->drawer.draw_shadow(g, pos);
+}
+
+void ObjRenderer::create_images_cache() {
+  if (is_finished()) {
+    log_error("ObjRenderer::create_images_cache(): expired()");
+    log_error("ObjRenderer::create_images_cache(): m_obj.expired()");
+    return;
+  }
+  const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
+  SceneHost* host = game_desktop();
+  if (!host) return;
+  const logic::ObjsDataManager& manager = host->game().objs_data_manager();
+  auto prepare = [&](StrDup name, const logic::ObjDrawingParams& params) {
+    const logic::PresentationDataPtr data = manager.presentation(name);
+    if (!data) {
+      expect_failed("presentation");
+      return;
+    }
+    auto drawer = std::make_shared<PresentationDrawer>();
+    drawer->presentation_data = data;
+    const PresentationPicture picture = load_picture(host->resources(), *data);
+    drawer->build_caches(params, picture.image, picture.frames);
+    m->drawer.add_presentation_drawer(name, std::move(drawer));
+  };
+  if (auto dynamic = std::dynamic_pointer_cast<logic::DynamicObj>(obj)) {
+    for (const logic::DynObjState& state : dynamic->states()) prepare(state.presentation, state.drawing_params.image);
+    return;
+  }
+  const logic::ObjDataPtr data = obj->obj_data();
+  if (!data) return;
+  const std::vector<logic::Position> positions = obj->positions();
+  for (StrDup name : data->presentations_names()) {
+    for (const logic::Position& position : positions) {
+      if (position.placed) prepare(name, position.image);
+    }
+  }
+}
+
+int obj_renderer_light_state(ObjRenderer& renderer) { return renderer.light_source().state_index(); }
+float obj_renderer_light_intensity(ObjRenderer& renderer) { return renderer.light_source().intensity(); }
+
+}  // namespace varok::game::gui

@@ -1,0 +1,63 @@
+#pragma once
+// The renderer of one material object of a running level: every update it hands the object's
+// drawer its current presentation, position, shadow and light, and tells the level when the
+// object's animation has stopped; every frame it draws the object with its light and shadow. On
+// the level-loading thread it prepares the pictures of every presentation the object can show.
+#include <memory>
+
+#include "Gui/BasicRenderer.h"
+
+namespace varok::game::logic {
+class MaterialObj;
+class Shape;
+}  // namespace varok::game::logic
+
+namespace varok::game::gui {
+
+class ObjDrawer;
+class ObjLightSourceDrawer;
+
+class BasicObjRenderer : public BasicGameRenderer {
+ public:
+  BasicObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
+
+  bool is_finished() const override;
+  void draw_shadow(Gleam::Graphics& /*g*/) override {}
+  // Takes the plane and level of the object's drawing parameters.
+  void update(float dt) override;
+  std::weak_ptr<logic::Obj> obj() const override;
+  bool draw_when_paused() const override { return true; }
+
+ protected:
+  void take_plane_and_level(int32_t plane, int32_t level);
+
+  std::weak_ptr<logic::MaterialObj> m_obj;
+};
+
+class ObjRenderer : public BasicObjRenderer {
+ public:
+  ObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
+  ~ObjRenderer() override;
+
+  void draw(Gleam::Graphics& g) override;
+  void draw_shadow(Gleam::Graphics& g) override;
+  void update(float dt) override;
+
+  ObjDrawer& drawer();
+  const ObjLightSourceDrawer& light_source() const;
+  // Runs on the level-loading worker, before the level's first update: fills the drawer's
+  // presentation map with a prepared drawer per presentation the object can show.
+  void create_images_cache();
+  // A new hit shape over the drawer.
+  std::shared_ptr<logic::Shape> obj_shape();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m;
+};
+
+// What the lighting reads of an object's light.
+int obj_renderer_light_state(ObjRenderer& renderer);
+float obj_renderer_light_intensity(ObjRenderer& renderer);
+
+}  // namespace varok::game::gui

@@ -1,0 +1,214 @@
+// A frame of a level's scene in software: 500 object renderers updated, sorted and drawn into a
+// 1024 x 768 memory image, beside pixman compositing the same prepared pictures at the same
+// places (premultiplied, OVER). The scene list and its sort should cost next to nothing: the
+// ratio printed at the end (ours / pixman's time) should stay within 1.1.
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../framework/GameSprite.h"
+#include "Core/ImagesCache.h"
+#include "Core/ObjsDataReader.h"
+#include "Gui/ObjDrawer.h"
+#include "Gui/ObjRenderer.h"
+#include "Gui/SceneHost.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/Game.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "logic/ObjCreationData.h"
+#include "logic/ObjData.h"
+#include "logic/ObjKinds.h"
+#include "logic/Plane.h"
+#include "logic/PresentationData.h"
+#include "platform/Random.h"
+#include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/SkinAccess.h"
+
+namespace {
+
+using namespace varok::game;
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kObjects = 500;
+constexpr int kPictures = 8;
+
+// Pictures of game sprites by name: a transparent margin, a soft edge, an opaque core.
+class SpriteSkin : public varok::gleam::SkinAccess {
+ public:
+  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool) override {
+    auto it = pictures.find(file);
+    return it == pictures.end() ? nullptr : it->second;
+  }
+  std::shared_ptr<varok::gleam::AnimationData> animation_data(const Gleam::Image& image) override {
+    return std::make_shared<varok::gleam::AnimationRegularData>(image);
+  }
+  std::map<std::string, std::shared_ptr<Gleam::MemoryImage>> pictures;
+};
+
+struct Scene {
+  Scene() {
+    static const bool synced = (varok::gleam::app_config().sync_values(), true);
+    (void)synced;
+    varok::gleam::set_skin_access(&skin);
+    varok::gleam::set_common_skin_access(&skin);
+    platform::srand(5);
+    for (int i = 0; i < kPictures; ++i) {
+      const int w = 48 + 16 * (i % 4);
+      const int h = 40 + 12 * (i / 2);
+      const std::vector<uint32_t> pixels = bench_support::GameSprite(w, h);
+      auto image = std::make_shared<Gleam::MemoryImage>();
+      image->CreateBlank(w, h);
+      std::copy(pixels.begin(), pixels.end(), image->GetBits());
+      image->MarkBitsChanged();
+      const std::string name = "o" + std::to_string(i);
+      skin.pictures["objects/" + name] = image;
+      auto presentation = std::make_shared<logic::PresentationData>();
+      presentation->id = varok::StrDup(name);
+      presentation->file_name = name;
+      data->presentations[presentation->id] = presentation;
+      auto obj = std::make_shared<logic::StaticObjData>();
+      obj->name = presentation->id;
+      obj->states.push_back(logic::ObjState{presentation->id, {}});
+      data->objs[presentation->id] = obj;
+    }
+    game.set_running(true);
+    game.objs_data_manager() = logic::ObjsDataManager(data);
+    game.windows().push_back({{0, 0}, {kWidth, kHeight}});
+    game.planes() = logic::build_planes({{kWidth, kHeight}, {kWidth, kHeight}}, kWidth, kHeight);
+    game.host().obj_shape = [this](logic::MaterialObj& obj) { return host.obj_shape(obj); };
+    reader.set_objects_images_folder("objects");
+    images.set_reader(&reader);
+    for (int i = 0; i < kObjects; ++i) {
+      logic::ObjCreationData c;
+      c.obj_data_name = varok::StrDup("o" + std::to_string(platform::rand() % kPictures));
+      const float x = static_cast<float>(platform::rand() % (kWidth - 40));
+      const float y = static_cast<float>(platform::rand() % (kHeight - 40));
+      c.positions = {logic::Position(0, platform::rand() % 2, {x, y}, platform::rand() % 1000, true)};
+      logic::create_obj(game, c);
+    }
+    // An opaque frame without alpha, as the screen is.
+    const std::vector<uint32_t> background(static_cast<size_t>(kWidth) * kHeight, 0xFF406080u);
+    target.SetBits(background.data(), kWidth, kHeight, true);
+    frame();
+  }
+  ~Scene() {
+    varok::gleam::set_skin_access(nullptr);
+    varok::gleam::set_common_skin_access(nullptr);
+  }
+
+  void frame() {
+    game.update(0.01f);
+    Gleam::Graphics g(&target);
+    host.draw_scene(g);
+  }
+
+  SpriteSkin skin;
+  std::shared_ptr<logic::ObjsDataManager::Data> data = std::make_shared<logic::ObjsDataManager::Data>();
+  logic::GamePacketSender sender;
+  logic::Game game;
+  core::ObjsDataReader reader;
+  lib::ImagesCache images;
+  gui::SceneHost host{gui::SceneHost::Services{&game, &sender, &images, "objects"}};
+  Gleam::MemoryImage target;
+};
+
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+// Seconds per frame by benchmark; the ratio is printed when the program ends.
+struct Ratio {
+  ~Ratio() {
+    if (ours > 0 && pixman > 0) {
+      std::printf("scene frame of %d objects: %.1f us, pixman %.1f us, ratio %.2f (goal <= 1.1)\n", kObjects,
+                  ours * 1e6, pixman * 1e6, ours / pixman);
+    }
+  }
+  double ours = 0;
+  double pixman = 0;
+} g_ratio;
+
+// The frame without its drawing: the level's update, the renderers' updates and the sort.
+void BM_SceneUpdateAndSort(benchmark::State& state) {
+  Scene& scene = TheScene();
+  const gui::SceneList::Pass pass;
+  for (auto _ : state) {
+    scene.game.update(0.01f);
+    scene.host.scene().update(0.01f);
+    benchmark::DoNotOptimize(scene.host.scene().drawing_order(pass).data());
+  }
+  state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+template <class Body>
+double timed(benchmark::State& state, Body body) {
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) body();
+  const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
+  return state.iterations() > 0 ? spent.count() / static_cast<double>(state.iterations()) : 0;
+}
+
+void BM_SceneFrame(benchmark::State& state) {
+  Scene& scene = TheScene();
+  g_ratio.ours = timed(state, [&] {
+    scene.frame();
+    benchmark::DoNotOptimize(scene.target.GetBits());
+  });
+  state.SetItemsProcessed(state.iterations() * kObjects);
+}
+
+// pixman composites every drawn object's prepared picture where the scene drew it, in the
+// scene's order.
+void BM_PixmanFrame(benchmark::State& state) {
+  Scene& scene = TheScene();
+  struct Item {
+    pixman_image_t* image;
+    int x, y, w, h;
+  };
+  std::vector<std::vector<uint32_t>> premultiplied;
+  std::vector<Item> items;
+  gui::SceneList::Pass pass;
+  for (const gui::RendererOrder& record : scene.host.scene().drawing_order(pass)) {
+    auto* renderer = static_cast<gui::ObjRenderer*>(record.renderer);
+    gui::ObjDrawer& drawer = renderer->drawer();
+    const auto& current = drawer.m_presentation_last;
+    if (!current || !current->image_cache) continue;
+    Gleam::MemoryImage& cache = *current->image_cache;
+    const int w = static_cast<int>(cache.Width());
+    const int h = static_cast<int>(cache.Height());
+    std::vector<uint32_t> pixels(cache.GetBits(), cache.GetBits() + static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (uint32_t& p : pixels) p = bench_support::Premultiply(p);
+    premultiplied.push_back(std::move(pixels));
+    pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, premultiplied.back().data(), w * 4);
+    const varok::game::logic::Vector2F at = drawer.draw_position();
+    items.push_back({image, static_cast<int>(at.x), static_cast<int>(at.y), w, h});
+  }
+  std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, 0xFF406080u);
+  pixman_image_t* dest = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, frame.data(), kWidth * 4);
+  g_ratio.pixman = timed(state, [&] {
+    for (const Item& item : items) {
+      pixman_image_composite32(PIXMAN_OP_OVER, item.image, nullptr, dest, 0, 0, 0, 0, item.x, item.y, item.w, item.h);
+    }
+    benchmark::DoNotOptimize(frame.data());
+  });
+  for (const Item& item : items) pixman_image_unref(item.image);
+  pixman_image_unref(dest);
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(items.size()));
+}
+
+BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneUpdateAndSort)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PixmanFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

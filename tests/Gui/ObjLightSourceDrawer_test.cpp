@@ -1,0 +1,151 @@
+#include "Gui/ObjLightSourceDrawer.h"
+
+#include <gtest/gtest.h>
+
+#include "Gui/SceneTestSupport.h"
+#include "logic/LogCapture.h"
+#include "platform/Random.h"
+#include "src/varok/gleam/AnimationSpot.h"
+
+namespace varok::game::gui {
+namespace {
+
+class ObjLightSourceDrawerTest : public test::PictureSkinTest {
+ protected:
+  ObjLightSourceDrawerTest() {
+    skin.add("objects/flame_a", 64, 32, 4);
+    skin.add("objects/flame_b", 64, 32, 4);
+    platform::srand(7);
+  }
+  void add_state(const std::string& file, int min, int max, bool with_changing = true) {
+    logic::LightSourceAnimation animation;
+    animation.file_name = file;
+    animation.play_time = 0.4f;
+    obj.light->light_source_animations.push_back(animation);
+    if (with_changing) obj.light->animations_changing.push_back({min, max});
+  }
+  lib::ImagesCache images;
+  test::FakeObj obj;
+  ObjLightSourceDrawer drawer{LightResources{&images, "objects"}};
+};
+
+TEST(CurveValueTest, Table) {
+  const IntensityCurve curve{{0.f, 0.5f}, {1.f, 1.0f}};
+  struct Case {
+    float x, value;
+  };
+  for (const Case& c : {Case{0.5f, 0.75f}, Case{-1.f, 0.5f}, Case{2.f, 1.0f}, Case{0.f, 0.5f}, Case{1.f, 1.f}}) {
+    EXPECT_FLOAT_EQ(curve_value(curve, c.x), c.value) << c.x;
+  }
+  EXPECT_EQ(curve_value({}, 3.f), 0.f);
+}
+
+TEST(A3dCycleTest, Table) {
+  struct Case {
+    float t0, t1, c;
+    bool completed;
+  };
+  for (const Case& c : {Case{1.9f, 2.1f, 2.f, true}, Case{0.5f, 1.5f, 2.f, false}, Case{1.5f, 1.0f, 2.f, true},
+                        Case{0.f, 0.f, 2.f, false}, Case{3.9f, 4.1f, 2.f, true}}) {
+    EXPECT_EQ(a3d_cycle_completed(c.t0, c.t1, c.c), c.completed) << c.t0 << " -> " << c.t1;
+  }
+}
+
+// Times 2..2 on both states: every state lasts exactly two completed cycles, and they alternate.
+TEST_F(ObjLightSourceDrawerTest, TwoCyclesPerState) {
+  add_state("flame_a", 2, 2);
+  add_state("flame_b", 2, 2);
+  int state = -2;
+  int changed_at = 0;
+  int changes = 0;
+  for (int i = 0; i < 200; ++i) {
+    drawer.update(obj, 0.03f);
+    const int cycles = drawer.fire_drawer().completed_cycles;
+    if (drawer.state_index() != state) {
+      if (state >= 0) {
+        EXPECT_EQ(drawer.state_index(), 1 - state);
+        EXPECT_EQ(cycles - changed_at, 2);
+        ++changes;
+      }
+      state = drawer.state_index();
+      changed_at = cycles;
+      EXPECT_EQ(drawer.fire_drawer().file_name, state == 0 ? "flame_a" : "flame_b");
+    }
+  }
+  EXPECT_GE(changes, 5);
+}
+
+TEST_F(ObjLightSourceDrawerTest, OneStateWithoutChangingDataStaysAndLoops) {
+  add_state("flame_a", 0, 0, false);
+  for (int i = 0; i < 100; ++i) {
+    drawer.update(obj, 0.03f);
+    ASSERT_EQ(drawer.state_index(), 0);
+  }
+  EXPECT_GE(drawer.fire_drawer().completed_cycles, 6);
+  ASSERT_TRUE(drawer.fire_drawer().spot);
+  EXPECT_TRUE(drawer.fire_drawer().spot->is_playing());
+}
+
+TEST_F(ObjLightSourceDrawerTest, IntensityFollowsTheCurveAndIsZeroWhenOff) {
+  add_state("flame_a", 0, 0, false);
+  obj.light->light_source_animations[0].lighting_animation = {{0.f, 0.5f}, {0.4f, 1.0f}};
+  drawer.update(obj, 0.2f);
+  EXPECT_NEAR(drawer.animation_time(), 0.2f, 1e-3f);
+  EXPECT_NEAR(drawer.intensity(), 0.75f, 1e-3f);
+  obj.on = false;
+  drawer.update(obj, 0.1f);
+  EXPECT_EQ(drawer.intensity(), 0.f);
+  EXPECT_EQ(drawer.state_index(), -1);
+  EXPECT_FALSE(drawer.fire_drawer().spot);
+  obj.on = true;
+  obj.light->light_source_animations[0].lighting_animation.clear();
+  drawer.update(obj, 0.1f);
+  EXPECT_EQ(drawer.state_index(), 0);
+}
+
+TEST_F(ObjLightSourceDrawerTest, MirroredSpotPutsItsMirroredJunctionOnTheFirePoint) {
+  add_state("flame_a", 0, 0, false);
+  obj.light->light_source_animations[0].junction_point = {10.f, 20.f};
+  obj.presentation->light_source->fire_point = {5.f, 7.f};
+  obj.pos.light.mirror_x = true;
+  drawer.update(obj, 0.f);
+  ASSERT_TRUE(drawer.fire_drawer().spot);
+  const gleam::AnimationSpot& spot = *drawer.fire_drawer().spot;
+  EXPECT_TRUE(spot.mirror());
+  EXPECT_EQ(spot.frame_size().x, 64);
+  // The fire point lands at (105, 207): the spot's pixel (54, 20) must lie there.
+  EXPECT_FLOAT_EQ(spot.float_position().x + 54.f, 105.f);
+  EXPECT_FLOAT_EQ(spot.float_position().y + 20.f, 207.f);
+}
+
+// A range whose minimum lies above its maximum is reported, and the minimum serves: no division
+// by zero, no negative count.
+TEST_F(ObjLightSourceDrawerTest, ReversedRangeTakesItsMinimum) {
+  logic::test::LogCapture log;
+  add_state("flame_a", 3, 2);
+  add_state("flame_b", 3, 2);
+  int state = -2;
+  int changed_at = 0;
+  for (int i = 0; i < 120; ++i) {
+    drawer.update(obj, 0.03f);
+    const int cycles = drawer.fire_drawer().completed_cycles;
+    if (drawer.state_index() != state) {
+      if (state >= 0) EXPECT_EQ(cycles - changed_at, 3);
+      state = drawer.state_index();
+      changed_at = cycles;
+    }
+  }
+  EXPECT_TRUE(log.has("min <= max"));
+}
+
+TEST_F(ObjLightSourceDrawerTest, MissingPictureIsReported) {
+  logic::test::LogCapture log;
+  add_state("no_such_flame", 0, 0, false);
+  drawer.update(obj, 0.1f);
+  EXPECT_FALSE(drawer.fire_drawer().spot);
+  EXPECT_TRUE(log.has("no_such_flame"));
+  EXPECT_EQ(drawer.intensity(), 1.0f);
+}
+
+}  // namespace
+}  // namespace varok::game::gui

@@ -1,0 +1,237 @@
+#include "Gui/ObjRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Core/ObjsDataReader.h"
+#include "Gui/ObjDrawer.h"
+#include "Gui/ObjLightSourceDrawer.h"
+#include "Gui/SceneHost.h"
+#include "Gui/SceneTestSupport.h"
+#include "framework/graphics/Graphics.h"
+#include "logic/DynamicObj.h"
+#include "logic/GameAction.h"
+#include "logic/LevelFixture.h"
+#include "logic/LogCapture.h"
+#include "logic/MaterialObj.h"
+
+namespace varok::game::gui {
+namespace {
+
+constexpr uint32_t kRed = 0xffff0000u;
+constexpr uint32_t kShadow = 0xff000080u;
+
+// A level of objects made in code, drawn by a scene host over pictures of the test's skin.
+class ObjRendererTest : public test::PictureSkinTest {
+ protected:
+  ObjRendererTest() {
+    reader.set_objects_images_folder("objects");
+    images.set_reader(&reader);
+    level.game.host().obj_shape = [this](logic::MaterialObj& obj) { return host.obj_shape(obj); };
+    target.CreateBlank(200, 200);
+  }
+  // A picture of the name under the objects folder, its presentation and static object data.
+  void add_object_data(const std::string& name, int frames = 1, bool looped = true) {
+    skin.add("objects/" + name, 20, 10, frames, kRed);
+    level.add_static_data(name);
+    auto& presentation = level.data->presentations[StrDup(name)];
+    presentation->file_name = name;
+    presentation->play_time = 0.4f;
+    presentation->animation_looped = looped;
+    if (frames > 1) skin.frames[skin.pictures["objects/" + name].get()] = frames;
+  }
+  std::shared_ptr<logic::MaterialObj> place(const std::string& name, float x, float y, bool placed = true) {
+    auto obj = level.place(name, name, {x, y, x + 20, y + 10}, 1, 0, {}, placed);
+    host.create_obj_renderers();
+    return obj;
+  }
+  uint32_t pixel(int x, int y) { return target.GetBits()[y * 200 + x]; }
+  // Within the rounding of an opaque blend, channel by channel.
+  bool shows(int x, int y, uint32_t argb) {
+    const uint32_t p = pixel(x, y);
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int a = static_cast<int>((p >> shift) & 0xff);
+      const int b = static_cast<int>((argb >> shift) & 0xff);
+      if (std::abs(a - b) > 2) return false;
+    }
+    return true;
+  }
+  void frame(float dt) {
+    level.game.update(dt);
+    Gleam::Graphics g(&target);
+    host.draw_scene(g);
+  }
+
+  logic::test::LevelFixture level;
+  core::ObjsDataReader reader;
+  lib::ImagesCache images;
+  SceneHost host{SceneHost::Services{&level.game, &level.sender, &images, "objects"}};
+  Gleam::MemoryImage target;
+};
+
+TEST_F(ObjRendererTest, DrawsTheObjectAndItsShadowUnlessItsPresentFlagIsClear) {
+  add_object_data("box");
+  skin.add("objects/shadows/box_shadow", 30, 4, 1, kShadow);
+  auto shadow = std::make_shared<logic::ShadowData>();
+  shadow->name = "box_shadow";
+  level.data->shadows[StrDup("box_shadow")] = shadow;
+  auto shown = place("box", 40, 40);
+  shown->set_shadow(StrDup("box_shadow"), {0.f, 0.f});
+  auto hidden = place("box", 120, 120, false);
+  hidden->set_shadow(StrDup("box_shadow"), {0.f, 0.f});
+  ASSERT_EQ(host.scene().renderers().size(), 2u);
+  frame(0.01f);
+  frame(0.01f);
+  EXPECT_TRUE(shows(45, 45, kRed));
+  EXPECT_FALSE(shows(125, 125, kRed));
+  // The shadow lies under the object; where the object does not cover it, it shows.
+  int shadow_pixels = 0;
+  int hidden_shadow_pixels = 0;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      if (!shows(x, y, kShadow)) continue;
+      (y < 100 ? shadow_pixels : hidden_shadow_pixels) += 1;
+    }
+  }
+  EXPECT_GT(shadow_pixels, 0);
+  EXPECT_EQ(hidden_shadow_pixels, 0);
+  // The hidden object's drawer is still kept up to date.
+  EXPECT_TRUE(host.renderer_of(*hidden)->drawer().m_presentation_last);
+}
+
+// A strip that played once stands at its end: action 57 goes out at every update from then on.
+TEST_F(ObjRendererTest, StoppedAnimationPostsActionFiftySevenAtEveryUpdate) {
+  add_object_data("clock", 4, false);
+  add_object_data("wheel", 4, true);
+  auto clock = place("clock", 10, 10);
+  auto wheel = place("wheel", 60, 10);
+  int clock_posts = 0;
+  int wheel_posts = 0;
+  level.sender.subscribe(logic::game_action_obj_animation_played, [&](logic::GameAction& a) {
+    auto payload = a.data<logic::GameActionData_Value<std::weak_ptr<logic::MaterialObj>>>();
+    ASSERT_TRUE(payload);
+    (payload->value.lock() == clock ? clock_posts : wheel_posts) += 1;
+  });
+  for (int i = 0; i < 30; ++i) frame(0.01f);
+  EXPECT_EQ(clock_posts, 0);
+  for (int i = 0; i < 20; ++i) frame(0.01f);
+  EXPECT_GE(clock_posts, 5);
+  const int before = clock_posts;
+  for (int i = 0; i < 10; ++i) frame(0.01f);
+  EXPECT_EQ(clock_posts, before + 10);
+  EXPECT_EQ(wheel_posts, 0);
+}
+
+TEST_F(ObjRendererTest, MissingPresentationDrawsNothingAndIsLogged) {
+  logic::test::LogCapture log;
+  add_object_data("box");
+  auto obj = place("box", 40, 40);
+  level.data->presentations.erase(StrDup("box"));
+  frame(0.01f);
+  EXPECT_FALSE(shows(45, 45, kRed));
+  EXPECT_TRUE(log.has("EXPECT"));
+}
+
+TEST_F(ObjRendererTest, LevelAboveTheObjectsMaximumIsReportedAndStillDrawn) {
+  logic::test::LogCapture log;
+  add_object_data("box");
+  auto obj = place("box", 40, 40);
+  logic::Position p = obj->drawing_params();
+  p.level = 500'000'000;
+  obj->set_drawing_params(p);
+  frame(0.01f);
+  frame(0.01f);
+  EXPECT_TRUE(shows(45, 45, kRed));
+  EXPECT_EQ(log.count("level() <= levels_drawing::obj_max"), 2);
+}
+
+TEST_F(ObjRendererTest, ImagesCacheHasOneDrawerPerDynamicState) {
+  for (const char* name : {"shut", "ajar", "open", "wide"}) add_object_data(name);
+  auto chest = std::make_shared<logic::DynamicObj>("chest", 4);
+  std::vector<logic::DynObjState> states(4);
+  const char* names[] = {"shut", "ajar", "open", "wide"};
+  for (size_t i = 0; i < 4; ++i) {
+    states[i].presentation = StrDup(names[i]);
+    states[i].drawing_params = logic::Position(0, 0, {10.f, 10.f}, 1, true);
+  }
+  chest->set_states(states);
+  ObjRenderer renderer(&host, chest);
+  renderer.create_images_cache();
+  ASSERT_EQ(renderer.drawer().presentations.size(), 4u);
+  for (const char* name : names) {
+    auto drawer = renderer.drawer().presentation_drawer(StrDup(name));
+    ASSERT_TRUE(drawer) << name;
+    EXPECT_TRUE(drawer->image_cache) << name;
+  }
+}
+
+TEST_F(ObjRendererTest, ImagesCacheOfAGoneObjectIsLogged) {
+  logic::test::LogCapture log;
+  auto chest = std::make_shared<logic::DynamicObj>("chest", 1);
+  ObjRenderer renderer(&host, chest);
+  chest.reset();
+  EXPECT_TRUE(renderer.is_finished());
+  renderer.create_images_cache();
+  EXPECT_TRUE(log.has("ObjRenderer::create_images_cache(): m_obj.expired()"));
+  EXPECT_TRUE(renderer.drawer().presentations.empty());
+}
+
+TEST_F(ObjRendererTest, RendererFollowsItsObjectsPlaneAndLevelAndEndsWithIt) {
+  add_object_data("box");
+  auto obj = place("box", 40, 40);
+  std::shared_ptr<ObjRenderer> renderer = host.renderer_of(*obj);
+  ASSERT_TRUE(renderer);
+  EXPECT_EQ(renderer->level(), 1);
+  EXPECT_EQ(renderer->plane_index(), 0);
+  EXPECT_EQ(renderer->obj().lock(), obj);
+  level.game.remove_obj(obj.get());
+  obj.reset();
+  frame(0.01f);
+  frame(0.01f);
+  EXPECT_TRUE(renderer->is_finished());
+  EXPECT_TRUE(host.scene().renderers().empty());
+}
+
+// A lit candle shows its flame at its fire point and gives the lighting its intensity; a rain
+// object rains and hands its darkening to the host's list.
+TEST_F(ObjRendererTest, LightAndRainOfTheScene) {
+  add_object_data("candle");
+  skin.add("objects/flame", 8, 8, 1, 0xff00ff00u);
+  auto light = std::make_shared<logic::LightSourcePresentationData>();
+  light->id = StrDup("flame");
+  logic::LightSourceAnimation flame;
+  flame.file_name = "flame";
+  flame.additive = false;
+  flame.lighting_animation = {{0.f, 0.5f}, {1.f, 1.f}};
+  light->light_source_animations.push_back(flame);
+  level.data->light_sources[StrDup("flame")] = light;
+  auto& presentation = level.data->presentations[StrDup("candle")];
+  presentation->light_source = std::make_shared<logic::presentation_data::LightSource>();
+  presentation->light_source->presentation_id = StrDup("flame");
+  presentation->light_source->fire_point = {10.f, -8.f};
+  auto candle = place("candle", 40, 40);
+  candle->set_light_on(true);
+
+  add_object_data("rain");
+  auto& rain = level.data->presentations[StrDup("rain")];
+  rain->out_type = logic::presentation_data::out_rain;
+  rain->rain_data.num_per_sec = 50;
+  rain->rain_data.angle_interval = {1.5f, 1.6f};
+  rain->rain_data.speed_interval = {10.f, 10.f};
+  rain->rain_data.darkening_image_path = "dark";
+  place("rain", 100, 150);
+
+  for (int i = 0; i < 20; ++i) frame(0.01f);
+  ObjRenderer& lit = *host.renderer_of(*candle);
+  EXPECT_EQ(obj_renderer_light_state(lit), 0);
+  EXPECT_NEAR(obj_renderer_light_intensity(lit), 0.5f + 0.5f * lit.light_source().animation_time(), 1e-3f);
+  EXPECT_GT(lit.light_source().animation_time(), 0.f);
+  EXPECT_TRUE(shows(40 + 10, 40 - 8, 0xff00ff00u)) << std::hex << pixel(50, 32);
+  ASSERT_EQ(host.lighting().darkenings().size(), 1u);
+  EXPECT_EQ(host.lighting().darkenings()[0]->path(), "dark");
+  EXPECT_GT(host.lighting().darkenings()[0]->intensity(), 0.f);
+}
+
+}  // namespace
+}  // namespace varok::game::gui

@@ -1,0 +1,186 @@
+// A demo level's scene on the real program's screen stack, headless on the software path: the
+// level is loaded through the level logic with a fixed seed, a loading screen shows while the
+// worker prepares the object renderers' pictures, and the scene host then draws the level (its
+// background, a lit candle whose flame changes state, objects with their shadows; the pier's
+// planes). Golden pictures of the garden when it starts and when the candle's flame grows tall.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Core/DemoLevel.h"
+#include "Core/ImagesCache.h"
+#include "Gui/ObjDrawer.h"
+#include "Gui/ObjLightSourceDrawer.h"
+#include "Gui/ObjRenderer.h"
+#include "Gui/SceneHost.h"
+#include "framework/graphics/Graphics.h"
+#include "main/GameApp.h"
+#include "main/GameScreenSystem.h"
+#include "main/LevelLoadingScreen.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "src/varok/gleam/gui/BasicScreen.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace game = varok::game;
+
+// The level's objects get their hit shapes from their renderers.
+class SceneCreator : public game::test::DemoCreator {
+ public:
+  SceneCreator(game::core::ObjsDataReader& reader, game::logic::GamePacketSender& sender, game::logic::Game& level,
+               game::gui::SceneHost& host, std::string level_path)
+      : DemoCreator(reader, sender, level, nullptr, std::move(level_path)), m_host(host) {}
+  game::logic::GameHost host() override {
+    game::logic::GameHost h = DemoCreator::host();
+    h.obj_shape = [this](game::logic::MaterialObj& obj) { return m_host.obj_shape(obj); };
+    return h;
+  }
+
+ private:
+  game::gui::SceneHost& m_host;
+};
+
+// Stands where the play screen will: a loading bar while the worker runs, then the level.
+class LevelSceneScreen : public varok::gleam::BasicScreen {
+ public:
+  LevelSceneScreen(varok::gleam::ScreenSystem& system, const std::string& level, unsigned seed)
+      : BasicScreen(system, "menu/level_scene") {
+    // No skin entry gives the stand-in its size: it covers the screen.
+    control().set_position({0, 0});
+    control().set_dimensions({1024, 768});
+    reader.reread(false);
+    images.set_reader(&reader);
+    platform::srand(seed);
+    creator = std::make_unique<SceneCreator>(reader, sender, game_level, host, "data/logic/levels/" + level + "/" + level);
+    game_level.init(*creator);
+    host.create_obj_renderers();
+    game_level.pause();  // until every picture is prepared
+    loading = std::make_unique<game::gui::LevelLoadingScreen>(host.loading_list(), [this] {
+      host.clear_loading_list();
+      game_level.resume();
+      started = true;
+    });
+    loading->start();
+  }
+
+  void on_calculate() override {
+    BasicScreen::on_calculate();
+    if (!started) {
+      loading->update();
+      return;
+    }
+    game_level.update(0.01f);
+  }
+
+  void on_draw(Gleam::Graphics& g) override {
+    if (!started) {
+      ++loading_frames;
+      g.SetColor(Gleam::Color(20, 20, 30));
+      g.FillRect(0, 0, 1024, 768);
+      const size_t total = loading->total() == 0 ? 1 : loading->total();
+      g.SetColor(Gleam::Color(220, 180, 90));
+      g.FillRect(312, 380, static_cast<int>(400 * loading->done() / total), 8);
+      return;
+    }
+    // The play field's ground: what no object covers stays black.
+    g.SetColor(Gleam::Color(0, 0, 0));
+    g.FillRect(0, 0, 1024, 768);
+    host.draw_scene(g);
+  }
+
+  game::core::ObjsDataReader reader;
+  game::lib::ImagesCache images;
+  game::logic::GamePacketSender sender;
+  game::logic::Game game_level;
+  game::gui::SceneHost host{game::gui::SceneHost::Services{&game_level, &sender, &images, reader.objects_images_folder()}};
+  std::unique_ptr<SceneCreator> creator;
+  std::unique_ptr<game::gui::LevelLoadingScreen> loading;
+  bool started = false;
+  int loading_frames = 0;
+};
+
+class LevelSceneTest : public testing_support::SoftwareGameRun {
+ protected:
+  // The program past its logos with the level's screen on top, once its pictures are prepared.
+  LevelSceneScreen& Start(testing_support::ProgramInItsFolder& app, const std::string& level) {
+    app.Init();
+    const Gleam::WindowHandle window = app.GetMainWindow();
+    Step(app, 2);
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);  // past the logos
+    Step(app, 4);
+    auto screen = std::make_shared<LevelSceneScreen>(*app.game_screen_system(), level, 7);
+    LevelSceneScreen& s = *screen;
+    app.game_screen_system()->session_controller()->push_screen(screen);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!s.started && std::chrono::steady_clock::now() < deadline) {
+      Step(app);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_TRUE(s.started) << "the loading worker never finished";
+    EXPECT_GT(s.loading_frames, 0) << "the loading screen was never shown";
+    return s;
+  }
+  uint32_t ScreenPixel(int x, int y) {
+    Gleam::MemoryImage screen;
+    screen.CreateBlank(kWidth, kHeight);
+    varok::gleam::capture_screen(screen);
+    return screen.GetBits()[static_cast<size_t>(y * kWidth + x)];
+  }
+};
+
+TEST_F(LevelSceneTest, GardenShowsItsBackgroundAndALitCandle) {
+  testing_support::ProgramInItsFolder app;
+  LevelSceneScreen& s = Start(app, "garden");
+  ASSERT_TRUE(s.started);
+  // Every object has its renderer, and the worker prepared their pictures.
+  std::shared_ptr<game::gui::ObjRenderer> candle;
+  int renderers = 0;
+  for (const auto& o : s.game_level.objs()) {
+    auto obj = std::dynamic_pointer_cast<game::logic::MaterialObj>(o);
+    if (!obj) continue;
+    auto renderer = s.host.renderer_of(*obj);
+    ASSERT_TRUE(renderer);
+    ++renderers;
+    if (obj->obj_data_name().str() == "candle") candle = renderer;
+  }
+  EXPECT_GE(renderers, 6);
+  ASSERT_TRUE(candle) << "the garden's candle";
+  EXPECT_FALSE(candle->drawer().presentations.empty());
+  Step(app, 10);
+  EXPECT_EQ(game::gui::obj_renderer_light_state(*candle), 0);
+  EXPECT_GT(game::gui::obj_renderer_light_intensity(*candle), 0.5f);
+  // The background fills the frame: sky above the hedge, lawn below it.
+  EXPECT_EQ(ScreenPixel(500, 100) & 0xFFFFFFu, 0x7AA2EBu) << std::hex << ScreenPixel(500, 100);
+  EXPECT_EQ(ScreenPixel(100, 600) & 0xFFFFFFu, 0x609646u) << std::hex << ScreenPixel(100, 600);
+  ExpectGolden(Area{"garden_scene", 0, 0, kWidth, kHeight});
+  // The flame changes to its tall state after two or three cycles of a second.
+  bool tall = false;
+  for (int i = 0; i < 500 && !tall; ++i) {
+    Step(app);
+    tall = game::gui::obj_renderer_light_state(*candle) == 1;
+  }
+  EXPECT_TRUE(tall) << candle->light_source().fire_drawer().completed_cycles << " cycles";
+  ExpectGolden(Area{"garden_candle_tall", 830, 290, 100, 120});
+}
+
+TEST_F(LevelSceneTest, PierShowsItsPlanes) {
+  testing_support::ProgramInItsFolder app;
+  LevelSceneScreen& s = Start(app, "pier");
+  ASSERT_TRUE(s.started);
+  Step(app, 4);
+  EXPECT_FALSE(s.host.scene().renderers().empty());
+  // Objects stand on both planes.
+  bool planes[2] = {false, false};
+  for (const auto& renderer : s.host.scene().renderers()) {
+    if (renderer->plane_index() == 0 || renderer->plane_index() == 1) planes[renderer->plane_index()] = true;
+  }
+  EXPECT_TRUE(planes[0] && planes[1]);
+}
+
+}  // namespace
