@@ -31,6 +31,7 @@ int32_t score_of(const LevelResultBase& result) {
 }  // namespace
 
 ResultsManager::ResultsManager(std::string path, int32_t limit) : m_path(std::move(path)), m_limit(limit) {
+  if (m_path.empty()) return;
   create_folder_chain(m_path);
   load(m_path);
 }

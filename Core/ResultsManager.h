@@ -22,7 +22,7 @@ class ResultsManager {
   using Records = std::vector<std::shared_ptr<LevelResultBase>>;
   static constexpr uint32_t not_found = 0xFFFFFFFF;
 
-  // Makes the folders of the path and loads it.
+  // Makes the folders of the path and loads it; an empty path keeps the results in memory.
   ResultsManager(std::string path, int32_t limit);
   virtual ~ResultsManager();
   ResultsManager(const ResultsManager&) = delete;

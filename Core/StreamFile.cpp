@@ -63,6 +63,11 @@ StreamFileRead read_stream_file(const std::string& path, const std::function<voi
   std::string bytes;
   const platform::ReadOutcome outcome = platform::read_regular_file(path, max_file_bytes, bytes);
   if (outcome == platform::ReadOutcome::Missing) return StreamFileRead::missing;
+  if (outcome == platform::ReadOutcome::NotRegular) {
+    // Not a file that we wrote: nothing to keep aside, and the next write will fail and say so.
+    error = path + " is not a regular file";
+    return StreamFileRead::damaged;
+  }
   std::string reason;
   if (outcome != platform::ReadOutcome::Read) {
     reason = outcome == platform::ReadOutcome::TooLarge ? "the file is too large"

@@ -28,7 +28,8 @@ bool read_stream_bytes(const std::string& bytes, const std::function<void(io::IS
                        std::string& error);
 
 // Reads the file whole through read_stream_bytes. A damaged file (or one that exists and cannot be
-// read) is moved aside; `error` says why and where it went.
+// read) is moved aside; `error` says why and where it went. A folder or device at the path is
+// damage too, left where it is.
 StreamFileRead read_stream_file(const std::string& path, const std::function<void(io::IStream&)>& read,
                                 std::string& error);
 
