@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "framework/app/GleamAppBase.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
@@ -167,7 +168,8 @@ void ConfirmCloseGameScreen::cancel() {
   if (m_cancel) m_cancel();
 }
 
-SessionControllerBase::SessionControllerBase(ScreenSystem& system) : m_system(system) {
+SessionControllerBase::SessionControllerBase(ScreenSystem& system)
+    : m_system(system), m_session(system.profiles(), Gleam::GetAppDataFolder()) {
   // The skins are loaded: the game opens with its logos.
   m_session.game_packet_sender().subscribe(logic::game_action_skins_loaded, [this](const logic::GameAction&) {
     push_screen(std::make_shared<LogoScreen>(m_system, [this] {
