@@ -110,6 +110,8 @@ uint32_t ResultsManager::best_rank(const std::shared_ptr<LevelResultBase>& resul
 
 bool ResultsManager::save(const std::string& path) {
   m_error.clear();
+  // Results kept in memory only.
+  if (path.empty()) return false;
   if (write_stream_file(path, [this](io::OStream& out) { write(out); }, m_error)) return true;
   results_log().begin_line() << "the results were not saved: " << m_error;
   return false;
