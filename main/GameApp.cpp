@@ -280,7 +280,7 @@ void GameApp::apply_settings() {
   if (!m_screen_system) return;
   gui::UserOptions options(*m_screen_system);
   EnableCustomCursors(options.custom_cursors);
-  if (core::Session* session = gui::session(); session != nullptr && session->best_results_empty())
+  if (core::Session* session = gui::session(); session != nullptr && session->result_entry(1).empty())
     session->fill_default_best_results();
 }
 

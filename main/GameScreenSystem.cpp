@@ -4,6 +4,7 @@
 
 #include "Gui/BasicScreen.h"
 #include "Gui/LogoScreen.h"
+#include "framework/app/GleamAppBase.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
@@ -79,7 +80,8 @@ void TitleScreen::on_escape() {
 
 LoadingScreen::LoadingScreen(ScreenSystem& system) : gleam::BasicScreen(system, std::string()) {}
 
-SessionControllerBase::SessionControllerBase(ScreenSystem& system) : m_system(system) {
+SessionControllerBase::SessionControllerBase(ScreenSystem& system)
+    : m_system(system), m_session(system.profiles(), Gleam::GetAppDataFolder()) {
   // The skins are loaded: the game opens with its logos.
   m_session.game_packet_sender().subscribe(logic::game_action_skins_loaded, [this](const logic::GameAction&) {
     show_logo_screen(m_system, [this] {

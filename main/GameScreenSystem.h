@@ -122,6 +122,7 @@ class ScreenSystem : public gleam::ScreenSystem {
   void on_calculate() override;
 
   SessionControllerBase* session_controller() { return m_controller.get(); }
+  core::ProfilesList& profiles() { return m_profiles; }
   // Lets the session controller go (the program is ending).
   void release_session_controller();
   bool session_controller_released() const { return m_controller == nullptr; }
@@ -134,8 +135,7 @@ class ScreenSystem : public gleam::ScreenSystem {
 
  private:
   gleam::App& m_app;
-  // Kept for the session's screens after the title (menus, campaign), which read them.
-  [[maybe_unused]] core::ProfilesList& m_profiles;
+  core::ProfilesList& m_profiles;
   [[maybe_unused]] Gleam::ResourceManager* m_resources;
   CursorManager m_cursors;
   std::unique_ptr<SessionControllerBase> m_controller;

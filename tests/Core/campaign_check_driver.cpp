@@ -7,13 +7,19 @@
 //                              groups, random) for progress_bytes.py
 //   open <campaign.xml>     -> per line of standard input (level ids complete, ' ' between):
 //                              the open levels of a new progress with those levels complete
+//   profiles <out>          -> saves the sample player's profiles file (profiles_bytes.py)
+//   results <out>           -> saves the sample results file
+//   reread profiles|results <in> <out> -> loads the file and saves what was read
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "Core/Campaign.h"
+#include "Core/ProfilesList.h"
 #include "Core/ProgressRecord.h"
+#include "Core/ResultsManager.h"
+#include "PlayerSample.h"
 #include "ProgressSample.h"
 #include "src/varok/FStream.h"
 #include "src/varok/MemBuf.h"
@@ -104,6 +110,32 @@ int main(int argc, char** argv) {
       }
       return 0;
     }
+    if (command == "profiles" && argc == 3) {
+      const test::PlayerSample sample(VAROK_CAMPAIGN_FIXTURES);
+      ProfilesList list;
+      list.open(argv[2]);
+      list.add_unique(sample.profile);
+      return list.save() ? 0 : 1;
+    }
+    if (command == "results" && argc == 3) {
+      ResultsManager results(argv[2], 10);
+      results.add_entry(test::best_table, test::best_row());
+      return results.add_result(test::level_record()) ? 0 : 1;
+    }
+    if (command == "reread" && argc == 5 && std::string(argv[2]) == "profiles") {
+      ProfilesList list;
+      list.open(argv[3]);
+      if (!list.error().empty()) throw std::runtime_error(list.error());
+      ProfilesList out;
+      out.open(argv[4]);
+      for (const auto& profile : list.profiles()) out.add_unique(profile);
+      return out.save() ? 0 : 1;
+    }
+    if (command == "reread" && argc == 5 && std::string(argv[2]) == "results") {
+      ResultsManager results(argv[3], 10);
+      if (!results.error().empty()) throw std::runtime_error(results.error());
+      return results.save(argv[4]) ? 0 : 1;
+    }
     if (command == "copy" && argc == 4) {
       std::ifstream in_file(argv[2], std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(in_file)), {});
@@ -119,6 +151,7 @@ int main(int argc, char** argv) {
     std::cerr << e.what() << '\n';
     return 1;
   }
-  std::cerr << "usage: campaign_check_driver levels <xml> | records <out> | copy <in> <out> | progress <kind> <out> | open <xml>\n";
+  std::cerr << "usage: campaign_check_driver levels <xml> | records <out> | copy <in> <out> | progress <kind> <out> | open <xml>"
+               " | profiles <out> | results <out> | reread profiles|results <in> <out>\n";
   return 2;
 }

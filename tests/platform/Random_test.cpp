@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 TEST(Random, SeedOneGivesTheRuntimeSequence) {
   platform::srand(1);
   EXPECT_EQ(platform::rand(), 41);
@@ -17,4 +19,12 @@ TEST(Random, ReseedingRepeatsTheSequence) {
   EXPECT_EQ(platform::rand(), a);
   EXPECT_EQ(platform::rand(), b);
   EXPECT_LE(a, platform::kRandMax);
+}
+
+TEST(Random, SystemBytesFillTheBufferAndDifferFromCallToCall) {
+  std::array<unsigned char, 16> a{}, b{};
+  ASSERT_TRUE(platform::random_bytes(a.data(), a.size()));
+  ASSERT_TRUE(platform::random_bytes(b.data(), b.size()));
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(platform::random_bytes(nullptr, 0));
 }

@@ -1,0 +1,84 @@
+#include "Core/StreamFile.h"
+
+#include "platform/FileSystem.h"
+#include "src/varok/Folder.h"
+#include "src/varok/MemBuf.h"
+#include "src/varok/Stream.h"
+#include "src/varok/gleam/Config.h"
+
+namespace varok::game::core {
+
+namespace {
+
+// Far above any profiles or results file a player makes; a larger one is damaged.
+constexpr size_t max_file_bytes = 256u << 20;
+
+}  // namespace
+
+std::string stream_bytes(const std::function<void(io::OStream&)>& write) {
+  io::MemBuf buffer;
+  io::OStream out(&buffer);
+  out.write_header();
+  write(out);
+  if (!out.ok()) throw io::Failure("the stream could not be written");
+  return std::string(buffer.data(), buffer.size());
+}
+
+bool write_stream_file(const std::string& path, const std::function<void(io::OStream&)>& write,
+                       std::string& error) {
+  std::string bytes;
+  try {
+    bytes = stream_bytes(write);
+  } catch (const std::exception& e) {
+    error = path + ": " + e.what();
+    return false;
+  }
+  create_folder_chain(path);
+  if (!platform::write_file_atomically(path, bytes)) {
+    error = path + ": " + platform::error_text(platform::last_error());
+    return false;
+  }
+  return true;
+}
+
+bool read_stream_bytes(const std::string& bytes, const std::function<void(io::IStream&)>& read,
+                       std::string& error) {
+  io::MemBuf buffer;
+  buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  buffer.pubseekpos(0, std::ios_base::in);
+  try {
+    io::IStream in(&buffer);
+    in.read_header();
+    read(in);
+    if (!in.ok()) throw io::Failure("the stream could not be read");
+    return true;
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+}
+
+StreamFileRead read_stream_file(const std::string& path, const std::function<void(io::IStream&)>& read,
+                                std::string& error) {
+  std::string bytes;
+  const platform::ReadOutcome outcome = platform::read_regular_file(path, max_file_bytes, bytes);
+  if (outcome == platform::ReadOutcome::Missing) return StreamFileRead::missing;
+  if (outcome == platform::ReadOutcome::NotRegular) {
+    // Not a file that we wrote: nothing to keep aside, and the next write will fail and say so.
+    error = path + " is not a regular file";
+    return StreamFileRead::damaged;
+  }
+  std::string reason;
+  if (outcome != platform::ReadOutcome::Read) {
+    reason = outcome == platform::ReadOutcome::TooLarge ? "the file is too large"
+                                                         : platform::error_text(platform::last_error());
+  } else if (read_stream_bytes(bytes, read, reason)) {
+    return StreamFileRead::read;
+  }
+  const std::string aside = gleam::Config::keep_aside(path);
+  error = "damaged file " + path + ": " + reason +
+          (aside.empty() ? std::string("; it could not be moved aside") : "; it is kept as " + aside);
+  return StreamFileRead::damaged;
+}
+
+}  // namespace varok::game::core

@@ -1,0 +1,90 @@
+#include "Core/BestResults.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "Core/PlayResult.h"
+#include "Core/ResultsManager.h"
+#include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/XmlNode.h"
+#include "support/TempFolder.h"
+
+namespace varok::game::core {
+namespace {
+
+// Default rows by number: a score, and a name unless the row has no text.
+struct RowsSkin : gleam::SkinAccess {
+  bool value_exist(const std::string& path, const std::string& attribute) override {
+    return attribute == "score" && scores.count(path) != 0;
+  }
+  int int_value_or(const std::string& path, const std::string&, int fallback) override {
+    auto it = scores.find(path);
+    return it == scores.end() ? fallback : it->second;
+  }
+  std::u16string text(const std::string& key) const override {
+    auto it = names.find(key);
+    return it == names.end() ? SkinAccess::text(key) : std::u16string(it->second.begin(), it->second.end());
+  }
+  void row(int n, int score, const std::string& name) {
+    const std::string key = "menu/best-results/default/player" + std::to_string(n);
+    scores[key] = score;
+    if (!name.empty()) names[key] = name;
+  }
+  std::map<std::string, int> scores;
+  std::map<std::string, std::string> names;
+};
+
+std::vector<std::pair<std::string, int32_t>> filled(RowsSkin& skin) {
+  testing_support::TempFolder folder;
+  ResultsManager results(folder / "results.bin", best_results_limit);
+  for (const ResultEntry& row : default_best_results(skin)) results.add_entry(best_results_table_name, row);
+  std::vector<std::pair<std::string, int32_t>> out;
+  for (const ResultEntry& e : results.top_entries(best_results_table_name, 100))
+    out.emplace_back(e.name, dynamic_cast<const GameScoreResult&>(*e.result).score());
+  return out;
+}
+
+TEST(BestResultsTest, TheSkinsDefaultRowsFillTheTable) {
+  using Rows = std::vector<std::pair<std::string, int32_t>>;
+  RowsSkin gap;
+  for (int n : {1, 2, 3, 4, 5, 7, 8}) gap.row(n, n * 10, "p" + std::to_string(n));
+  EXPECT_EQ(filled(gap), (Rows{{"p5", 50}, {"p4", 40}, {"p3", 30}, {"p2", 20}, {"p1", 10}}));
+
+  RowsSkin many;
+  for (int n = 1; n <= 12; ++n) many.row(n, n, "p" + std::to_string(n));
+  const Rows best = filled(many);
+  ASSERT_EQ(best.size(), 10u);
+  EXPECT_EQ(best.front(), (std::pair<std::string, int32_t>{"p12", 12}));
+  EXPECT_EQ(best.back(), (std::pair<std::string, int32_t>{"p3", 3}));
+
+  RowsSkin ties;
+  ties.row(1, 5, "first");
+  ties.row(2, 9, "");
+  ties.row(3, 5, "third");
+  EXPECT_EQ(filled(ties), (Rows{{"menu/best-results/default/player2", 9}, {"first", 5}, {"third", 5}}));
+}
+
+// The demo data: ten rows in the language skin, best first, each named in the language texts.
+TEST(BestResultsTest, TheDemoLanguageSkinHasTenNamedRows) {
+  gleam::xml::XmlNodeReader skin, texts;
+  ASSERT_TRUE(skin.load(std::string(VAROK_REPOSITORY) + "/data/skin_en.xml"));
+  ASSERT_TRUE(texts.load(std::string(VAROK_REPOSITORY) + "/data/en.xml"));
+  int rows = 0;
+  int previous = INT32_MAX;
+  for (int n = 1;; ++n) {
+    const std::string key = "menu/best-results/default/player" + std::to_string(n);
+    const gleam::xml::NodePtr row = gleam::xml::Node::find(skin.nodes(), key);
+    if (!row || !row->attribute("score")) break;
+    EXPECT_LE(row->attribute("score")->int_value(), previous);
+    previous = row->attribute("score")->int_value();
+    const gleam::xml::NodePtr name = gleam::xml::Node::find(texts.nodes(), key);
+    EXPECT_TRUE(name && !name->text.empty()) << key;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 10);
+}
+
+}  // namespace
+}  // namespace varok::game::core

@@ -1,0 +1,207 @@
+#include "Core/CampaignPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+
+#include "Core/CampaignProgressBase.h"
+#include "PlayerSample.h"
+#include "logic/GamePacketSender.h"
+#include "src/varok/MemBuf.h"
+#include "src/varok/gleam/SkinAccess.h"
+
+namespace varok::game::core {
+namespace {
+
+std::string fixtures() { return std::string(VAROK_REPOSITORY) + "/tests/data/campaign"; }
+
+std::string body_of(const CampaignPlayer& player) {
+  io::MemBuf buffer;
+  io::OStream out(&buffer);
+  player.write(out);
+  return std::string(buffer.data(), buffer.size());
+}
+
+bool read_body(CampaignPlayer& player, const std::string& bytes) {
+  io::MemBuf buffer;
+  buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  io::IStream in(&buffer);
+  try {
+    player.read(in);
+  } catch (const io::Failure&) {
+    return false;
+  }
+  return in.ok() && in.bytes_left() == 0;
+}
+
+std::string i32(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
+
+// The common skin's answer to whether a new campaign forgets the done level actions.
+struct ClearSkin : gleam::SkinAccess {
+  explicit ClearSkin(std::optional<bool> clear) : m_clear(clear) { gleam::set_common_skin_access(this); }
+  ~ClearSkin() override { gleam::set_common_skin_access(nullptr); }
+  bool bool_value(const std::string& path, const std::string& attribute, bool fallback) override {
+    if (path == "menu/CampaignProgress" && attribute == "clear_completed_levels_actions_when_new_campaign" && m_clear)
+      return *m_clear;
+    return fallback;
+  }
+  std::optional<bool> m_clear;
+};
+
+TEST(CampaignPlayerTest, TheIdComesFromSixteenBytesLowNibbleFirst) {
+  const struct {
+    std::array<uint8_t, 16> bytes;
+    CampaignPlayer::Mode mode;
+    const char* id;
+  } cases[] = {
+      {{}, CampaignPlayer::campaign_mode, "11111111111111111111111111111111"},
+      {{}, CampaignPlayer::single_mode, "11111111111111111111111111111111S"},
+      // 0x89ABCDEF little-endian: F, E, D ... then the rest zero.
+      {{0xEF, 0xCD, 0xAB, 0x89}, CampaignPlayer::campaign_mode, "FEDCBA09111111111111111111111111"},
+      {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x32, 0x54, 0x76}, CampaignPlayer::campaign_mode,
+       "11111111111111111111111112345678"},
+  };
+  for (const auto& c : cases) {
+    CampaignPlayer player;
+    player.set_mode(c.mode);
+    const std::string id = player.make_id(c.bytes);
+    EXPECT_EQ(id, c.id);
+    std::array<uint8_t, 16> other{};
+    other.fill(0xFF);
+    EXPECT_EQ(player.make_id(other), id);
+    EXPECT_EQ(player.make_id(), id);
+  }
+  CampaignPlayer a, b;
+  EXPECT_EQ(a.make_id().size(), 32u);
+  EXPECT_NE(a.make_id(), b.make_id());
+}
+
+TEST(CampaignPlayerTest, TutorialRecordsGrowToTheLessonAsked) {
+  CampaignPlayer player;
+  EXPECT_EQ(player.add_tutor_record_show(5).count, 1);
+  EXPECT_EQ(player.tutor_records().size(), 6u);
+  EXPECT_FALSE(player.tutor_record_shown(9));
+  EXPECT_EQ(player.tutor_record_show_count(9), 0);
+  player.set_tutor_record_shown(7);
+  EXPECT_EQ(player.tutor_records().size(), 8u);
+  EXPECT_TRUE(player.tutor_record_shown(7));
+  EXPECT_EQ(player.tutor_record_show_count(5), 1);
+  player.set_tutor_records({{true, 4}});
+  EXPECT_EQ(player.tutor_records(), (std::vector<TutorRecord>{{true, 4}}));
+}
+
+TEST(CampaignPlayerTest, TheSingleModeCarriesNothing) {
+  for (const auto mode : {CampaignPlayer::campaign_mode, CampaignPlayer::single_mode}) {
+    CampaignPlayer player;
+    player.set_mode(mode);
+    player.set_player_state_flag(true);
+    player.set_player_state_value(3, 250);
+    const bool single = mode == CampaignPlayer::single_mode;
+    EXPECT_EQ(player.player_state_flag(), !single);
+    EXPECT_EQ(player.player_state_value_address(), (std::array<int32_t, 2>{single ? 0 : 3, single ? 0 : 250}));
+    player.mode_record().first = 9;
+    EXPECT_EQ(player.mode_records()[single ? 1 : 0].first, 9);
+    EXPECT_EQ(player.mode_records()[single ? 0 : 1].first, 0);
+  }
+  // A flag stored in the campaign mode reads false while the single mode is on.
+  CampaignPlayer player;
+  player.set_player_state_flag(true);
+  player.set_mode(CampaignPlayer::single_mode);
+  EXPECT_FALSE(player.player_state_flag());
+}
+
+TEST(CampaignPlayerTest, EveryTrophyFormReadsIntoThePurchaseList) {
+  CampaignPlayer sample;
+  sample.make_id({});
+  sample.add_tutor_record_show(1);
+  std::string body = body_of(sample);
+  // Without a progress the body ends in two zero keys and the trophy count.
+  body.resize(body.size() - 4);
+  const struct {
+    uint8_t version;
+    std::string trophies;
+    std::vector<TrophyKey> keys;
+  } cases[] = {
+      {0, i32(2) + i32(2) + i32(7) + i32(1) + i32(3), {{-1, 1, 3}, {-1, 2, 7}}},
+      {1, i32(3) + i32(1) + i32(1) + i32(1) + i32(-1) + i32(4) + i32(0) + i32(1) + i32(1) + i32(1),
+       {{-1, 4, 0}, {1, 1, 1}}},
+      {2, i32(2) + i32(1) + i32(1) + i32(1) + i32(-1) + i32(4) + i32(0), {{1, 1, 1}, {-1, 4, 0}}},
+      {7, i32(-2) + i32(1) + i32(0) + i32(0) + i32(5), {{0, 0, 5}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int{c.version});
+    std::string bytes = body + c.trophies;
+    bytes[0] = static_cast<char>(c.version);
+    CampaignPlayer player;
+    ASSERT_TRUE(read_body(player, bytes));
+    EXPECT_EQ(player.trophies(), c.keys);
+    EXPECT_EQ(player.stored_id(), sample.stored_id());
+    EXPECT_EQ(player.tutor_records(), sample.tutor_records());
+  }
+  // A count larger than the bytes left is refused before anything is made.
+  CampaignPlayer player;
+  EXPECT_FALSE(read_body(player, body + i32(0x10000000)));
+}
+
+TEST(CampaignPlayerTest, ANewCampaignKeepsDoneActionsOnlyWhenTheSkinSaysSo) {
+  const struct {
+    std::optional<bool> clear;
+    size_t done_kept;
+  } cases[] = {{std::nullopt, 0}, {true, 0}, {false, 1}};
+  for (const auto& c : cases) {
+    ClearSkin skin(c.clear);
+    test::PlayerSample sample(fixtures());
+    logic::GamePacketSender sender;
+    CampaignPlayer& player = *sample.player;
+    player.set_packets_sender(&sender);
+    ASSERT_EQ(player.campaign_progress()->done_level_actions().size(), 1u);
+    const CampaignPlayer copy = player;
+    EXPECT_EQ(copy.campaign_progress(), player.campaign_progress());
+
+    player.new_campaign(*sample.progress.campaign);
+    const CampaignProgressBase& progress = *player.campaign_progress();
+    EXPECT_NE(&progress, copy.campaign_progress().get());
+    EXPECT_EQ(progress.done_level_actions().size(), c.done_kept);
+    EXPECT_EQ(progress.items(logic::location_purse), (logic::ItemCounts{{StrDup("torch"), 1}}));
+    EXPECT_TRUE(player.done_dialogs().empty());
+    EXPECT_TRUE(player.trophies().empty());
+    // What a new campaign does not touch.
+    EXPECT_EQ(player.tutor_records(), copy.tutor_records());
+    EXPECT_EQ(player.stored_id(), copy.stored_id());
+  }
+}
+
+TEST(CampaignPlayerTest, AProgressOfAnotherKindStartsANewCampaign) {
+  ClearSkin skin(std::nullopt);
+  test::PlayerSample graph(fixtures());
+  test::ProgressSample groups("groups", fixtures());
+  logic::GamePacketSender sender;
+  CampaignPlayer fresh;
+  fresh.set_packets_sender(&sender);
+  EXPECT_TRUE(fresh.init_campaign(*graph.progress.campaign));
+  EXPECT_EQ(fresh.campaign_progress(), nullptr);
+
+  CampaignPlayer& player = *graph.player;
+  player.set_packets_sender(&sender);
+  EXPECT_TRUE(player.init_campaign(*graph.progress.campaign));
+  EXPECT_EQ(player.campaign_progress()->done_level_actions().size(), 1u);
+  EXPECT_FALSE(player.init_campaign(*groups.campaign));
+  EXPECT_TRUE(player.campaign_progress()->is_campaign_kind());
+  EXPECT_TRUE(player.campaign_progress()->done_level_actions().empty());
+  EXPECT_EQ(player.campaign(), groups.campaign.get());
+}
+
+TEST(CampaignPlayerTest, TheBodyReadsBackWhole) {
+  test::PlayerSample sample(fixtures());
+  const std::string bytes = body_of(*sample.player);
+  CampaignPlayer back;
+  ASSERT_TRUE(read_body(back, bytes));
+  EXPECT_EQ(body_of(back), bytes);
+  EXPECT_EQ(back.make_id(), std::string(32, '1'));
+  EXPECT_EQ(back.done_dialogs(), (std::set<std::string>{"intro"}));
+}
+
+}  // namespace
+}  // namespace varok::game::core
