@@ -2,13 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/raster/TriangleFrontEnd.h"
+#include "platform/Window.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/a3d/Animation.h"
+#include "src/varok/gleam/a3d/AnimationIo.h"
+#include "support/DataFolder.h"
+#include "support/PngFile.h"
+#include "support/Pictures.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+#include "support/ThreeDApp.h"
 
 namespace varok::gleam::a3d {
 namespace {
@@ -310,6 +325,101 @@ TEST(AnimationRenderTest, AParentWithoutAnimationPlacesByItsPositionAlone) {
   EXPECT_FLOAT_EQ(p.y, 44);
   child.detach();
   EXPECT_EQ(child.parent(), nullptr);
+}
+
+// Textures from the PNG files beside the animations.
+class PngSkin : public SkinAccess {
+ public:
+  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool) override {
+    const testing_support::PngPicture png = testing_support::ReadPng(file + ".png");
+    if (png.width == 0) return nullptr;
+    return testing_support::MakePicture(png.width, png.height, png.pixels);
+  }
+};
+
+constexpr int kFrameWidth = 320;
+constexpr int kFrameHeight = 200;
+
+// Every demo animation at a time of its own, placed apart.
+void draw_demo_animations(Gleam::Graphics& g, const std::vector<std::shared_ptr<Animation>>& animations) {
+  struct Place {
+    float x, y, time, scale;
+  };
+  const Place places[] = {{50, 60, 0.15f, 1}, {150, 60, 0.5f, 1}, {250, 60, 0.6f, 1.5f}, {60, 150, 0.6f, 1},
+                          {200, 150, 1.3f, 1}};
+  for (size_t i = 0; i < animations.size(); ++i) {
+    AnimationRender render(animations[i]);
+    render.set_position(places[i].x, places[i].y);
+    render.set_time(places[i].time);
+    render.set_scale(places[i].scale);
+    render.render(g);
+  }
+}
+
+TEST(AnimationRenderTest, TheDeviceDrawsTheDemoAnimationsAsSoftwareDoes) {
+  testing_support::ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
+  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
+  testing_support::TempFolder temp;
+  testing_support::ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
+  testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+  ASSERT_TRUE(platform::video_available());
+  PngSkin skin;
+  set_skin_access(&skin);
+  const std::string folder = testing_support::RepositoryData() + "/anim/";
+  std::vector<std::shared_ptr<Animation>> animations;
+  for (const char* name : {"card", "morph", "pulse", "sequence", "locator"}) {
+    animations.push_back(load_animation(folder + name + ".a3d", 2));
+    ASSERT_NE(animations.back(), nullptr) << name;
+  }
+  auto reference = testing_support::MakeFilled(kFrameWidth, kFrameHeight, 0xFF000000u);
+  {
+    Gleam::Graphics g(reference.get());
+    draw_demo_animations(g, animations);
+  }
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  {
+    testing_support::ThreeDApp app(kFrameWidth, kFrameHeight, "Vantorel41\\A3dDeviceTest");
+    app.CreateMainWindow();
+    ASSERT_TRUE(app.Is3DAccelerated()) << app.Device().errorText;
+    Gleam::Graphics g(app.Device().GetScreenImage());
+    draw_demo_animations(g, animations);
+    ASSERT_TRUE(app.Device().Redraw());
+    ASSERT_TRUE(app.Device().d3d->ReadFrame(pixels, w, h));
+    platform::clear_messages();
+  }
+  set_skin_access(nullptr);
+  ASSERT_EQ(w, kFrameWidth);
+  ASSERT_EQ(h, kFrameHeight);
+  // Edges and texels may land a pixel over between the two rasterisers: each device pixel is
+  // compared with the software pixels around it. The device wraps a texture coordinate that a
+  // triangle's edge takes just below 0 where software clamps it, so a few edge pixels differ
+  // whole.
+  const uint32_t* soft = reference->GetBits();
+  const auto difference = [](uint32_t p, uint32_t q) {
+    int worst = 0;
+    for (int shift : {0, 8, 16})
+      worst = std::max(worst, std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(q >> shift & 0xFF)));
+    return worst;
+  };
+  int far = 0, drawn = 0;
+  for (int y = 0; y < kFrameHeight; ++y) {
+    for (int x = 0; x < kFrameWidth; ++x) {
+      int best = 255;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (x + dx < 0 || x + dx >= kFrameWidth || y + dy < 0 || y + dy >= kFrameHeight) continue;
+          best = std::min(best, difference(pixels[static_cast<size_t>(y * kFrameWidth + x)],
+                                           soft[(y + dy) * kFrameWidth + x + dx]));
+        }
+      }
+      if (best > 12) ++far;
+      if ((soft[y * kFrameWidth + x] & 0xFFFFFF) != 0) ++drawn;
+    }
+  }
+  EXPECT_GT(drawn, kFrameWidth * kFrameHeight / 8) << "the animations drew something";
+  EXPECT_LT(far, kFrameWidth * kFrameHeight / 1000) << "pixels that differ by more than 12 from every neighbour";
 }
 
 }  // namespace
