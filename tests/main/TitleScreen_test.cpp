@@ -98,6 +98,15 @@ TEST_F(TitleScreenTest, ACardTurnsOverThePictureAndAButtonShinesUnderThePointer)
   EXPECT_GT(title->sail().state_animation(1)->time(), 0);
   EXPECT_EQ(title->leave().state_animation(1)->time(), 0);
   ExpectGolden(Area{"title_buttons_hover", 424, 582, 176, 106});
+
+  // Leave asks whether to leave.
+  platform::send_message(window, platform::WM_MOUSEMOVE, 0, (660 << 16) | 500);
+  Step(app);
+  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (660 << 16) | 500);
+  Step(app);
+  platform::send_message(window, platform::WM_LBUTTONUP, 0, (660 << 16) | 500);
+  Step(app, 2);
+  EXPECT_NE(dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(app.game_screen_system()->top_screen()), nullptr);
 }
 
 }  // namespace
