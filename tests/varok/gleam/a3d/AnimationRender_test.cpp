@@ -285,6 +285,53 @@ TEST(AnimationDrawTest, AnObjectWithoutIndicesDrawsNothing) {
   EXPECT_EQ(vertices, 6u);
 }
 
+// Chunks are reused from one time to the next in their sorted order while objects gain and lose
+// geometry and move in depth: each evaluation must give what a first evaluation of the same scene
+// gives, object by object.
+TEST(AnimationDrawTest, ReusedChunksHoldWhatAFreshEvaluationHolds) {
+  const auto texture = solid(kRed);
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    uint32_t state = seed;
+    const auto next = [&state](int range) {
+      state = state * 214013u + 2531011u;
+      return static_cast<int>((state >> 16) & 0x7FFF) % range;
+    };
+    Animation animation;
+    const int count = 1 + next(5);
+    for (int i = 0; i < count; ++i) quad(animation, 0, 0, static_cast<float>(1 + next(9)), 4, 0, texture);
+    for (int step = 0; step < 12; ++step) {
+      for (Object& o : animation.objects()) {
+        for (Vertex& v : o.mesh.vertices) v.z = static_cast<float>(next(7));
+        if (next(3) == 0) o.mesh.indices.clear();
+        else if (o.mesh.indices.empty()) o.mesh.indices = {0, 1, 2, 0, 2, 3};
+      }
+      animation.get_render_chunks(static_cast<float>(step));
+      Animation fresh;
+      for (const Object& o : animation.objects()) fresh.objects().emplace_back(o);
+      fresh.get_render_chunks(0);
+      const auto vertices_of = [](const Animation& a, size_t index) {
+        for (const auto& chunk : a.render_chunks())
+          if (chunk->material == &a.objects()[index].material) return chunk->vertices;
+        return std::vector<Gleam::TriangleVertex>{{}};
+      };
+      float depth = -1e9f;
+      for (const auto& chunk : animation.render_chunks()) {
+        EXPECT_LE(depth, chunk->depth);
+        depth = chunk->depth;
+      }
+      for (size_t i = 0; i < animation.objects().size(); ++i) {
+        const std::vector<Gleam::TriangleVertex> a = vertices_of(animation, i);
+        const std::vector<Gleam::TriangleVertex> b = vertices_of(fresh, i);
+        ASSERT_EQ(a.size(), b.size()) << "seed " << seed << " step " << step << " object " << i;
+        for (size_t k = 0; k < a.size(); ++k) {
+          EXPECT_EQ(a[k].x, b[k].x);
+          EXPECT_EQ(a[k].y, b[k].y);
+        }
+      }
+    }
+  }
+}
+
 TEST(AnimationDrawTest, AMorphWithoutKeysDrawsNothing) {
   Animation animation;
   Object& o = quad(animation, 0, 0, 8, 8, 1, solid(kGreen));
