@@ -18,6 +18,7 @@
 
 #include "Core/ImageUtils.h"
 #include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
