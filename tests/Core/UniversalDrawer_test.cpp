@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/ImagesCache.h"
@@ -80,6 +82,23 @@ class UniversalDrawerTest : public testing::Test {
     ImagesCache::set_animation_loader(nullptr);
     UniversalDrawer::set_placed_animation_maker(nullptr);
     Gleam::SetTriangleRasteriser(nullptr);
+  }
+
+  // The still at (0.5, 1), then the strip at each (x, 2) after its time.
+  void draw_still_and_strips(Gleam::Graphics& g, std::initializer_list<std::pair<float, float>> strips) {
+    UniversalDrawer picture;
+    ASSERT_TRUE(picture.load("pics/still", nullptr));
+    picture.set_position({0.5f, 1});
+    picture.draw(g);
+    for (const auto& [x, time] : strips) {
+      UniversalDrawer frames;
+      ASSERT_TRUE(frames.load("pics/strip", nullptr));
+      frames.set_animation_params({1, 0, false});
+      frames.set_position({x, 2});
+      frames.restart();
+      frames.update(time);
+      frames.draw(g);
+    }
   }
 
   std::vector<uint32_t> drawn(UniversalDrawer& drawer) {
@@ -223,19 +242,7 @@ TEST_F(UniversalDrawerTest, ANameOfNeitherKindLeavesTheDrawerEmpty) {
 TEST_F(UniversalDrawerTest, StillAndFramesMatchTheirGolden) {
   auto canvas = MakeFilled(24, 8, 0xFF000000);
   Gleam::Graphics g(canvas.get());
-  UniversalDrawer picture;
-  ASSERT_TRUE(picture.load("pics/still", nullptr));
-  picture.set_position({0.5f, 1});
-  picture.draw(g);
-  for (const auto& [x, time] : {std::pair{9.0f, 0.1f}, {15.25f, 0.7f}}) {
-    UniversalDrawer frames;
-    ASSERT_TRUE(frames.load("pics/strip", nullptr));
-    frames.set_animation_params({1, 0, false});
-    frames.set_position({x, 2});
-    frames.restart();
-    frames.update(time);
-    frames.draw(g);
-  }
+  draw_still_and_strips(g, {{9.0f, 0.1f}, {15.25f, 0.7f}});
   testing_support::ExpectMatchesGoldenAt(*canvas, "Core/universal_drawer.png");
 }
 
@@ -252,17 +259,7 @@ TEST_F(UniversalDrawerTest, StillStripAndA3dMatchTheirGolden) {
   }
   auto canvas = MakeFilled(80, 56, 0xFF000000);
   Gleam::Graphics g(canvas.get());
-  UniversalDrawer picture;
-  ASSERT_TRUE(picture.load("pics/still", nullptr));
-  picture.set_position({0.5f, 1});
-  picture.draw(g);
-  UniversalDrawer frames;
-  ASSERT_TRUE(frames.load("pics/strip", nullptr));
-  frames.set_animation_params({1, 0, false});
-  frames.set_position({9, 2});
-  frames.restart();
-  frames.update(0.7f);
-  frames.draw(g);
+  draw_still_and_strips(g, {{9.0f, 0.7f}});
   UniversalDrawer a3d;
   ASSERT_TRUE(a3d.load(anim + "sequence.a3d", nullptr));
   EXPECT_EQ(dynamic_cast<FakePlaced*>(a3d.placed_animation()), nullptr);

@@ -25,18 +25,24 @@ using testing_support::ProgramInItsFolder;
 using varok::game::gui::TitleScreen;
 
 
-class TitleScreenTest : public testing_support::SoftwareGameRun {};
+class TitleScreenTest : public testing_support::SoftwareGameRun {
+ protected:
+  // Started on the software path and clicked past the logos; null when the title is not on top.
+  TitleScreen* ShowTitle(ProgramInItsFolder& app) {
+    app.Init();
+    EXPECT_FALSE(app.Is3DAccelerated());
+    Step(app, 2);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);
+    Step(app, 8);
+    return dynamic_cast<TitleScreen*>(app.game_screen_system()->top_screen());
+  }
+};
 
 TEST_F(TitleScreenTest, TheCaptionWritesItselfOutTheLanternBurnsAndTheBellShowsItsTooltip) {
   ProgramInItsFolder app;
-  app.Init();
-  ASSERT_FALSE(app.Is3DAccelerated());
-  const Gleam::WindowHandle window = app.GetMainWindow();
-  Step(app, 2);
-  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);  // past the logos
-  Step(app, 8);
-  auto* title = dynamic_cast<TitleScreen*>(app.game_screen_system()->top_screen());
+  TitleScreen* title = ShowTitle(app);
   ASSERT_NE(title, nullptr);
+  const Gleam::WindowHandle window = app.GetMainWindow();
   EXPECT_EQ(title->lantern().frame_count(), 8);
   EXPECT_TRUE(title->lantern().is_playing());
   EXPECT_EQ(title->lantern().dimensions(), (varok::math::Dimensions2{40, 56})) << "the frame box of its frame data";
@@ -68,14 +74,9 @@ TEST_F(TitleScreenTest, TheCaptionWritesItselfOutTheLanternBurnsAndTheBellShowsI
 
 TEST_F(TitleScreenTest, ACardTurnsOverThePictureAndAButtonShinesUnderThePointer) {
   ProgramInItsFolder app;
-  app.Init();
-  ASSERT_FALSE(app.Is3DAccelerated());
-  const Gleam::WindowHandle window = app.GetMainWindow();
-  Step(app, 2);
-  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);  // past the logos
-  Step(app, 8);
-  auto* title = dynamic_cast<TitleScreen*>(app.game_screen_system()->top_screen());
+  TitleScreen* title = ShowTitle(app);
   ASSERT_NE(title, nullptr);
+  const Gleam::WindowHandle window = app.GetMainWindow();
   ASSERT_TRUE(title->emblem().has_animation());
   EXPECT_FLOAT_EQ(title->emblem().animation()->duration(), 1);
   // Mid-turn: past edge on, showing its back, not yet face on.

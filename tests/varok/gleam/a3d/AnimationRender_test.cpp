@@ -444,27 +444,10 @@ TEST(AnimationRenderTest, TheDeviceDrawsTheDemoAnimationsAsSoftwareDoes) {
   // triangle's edge takes just below 0 where software clamps it, so a few edge pixels differ
   // whole.
   const uint32_t* soft = reference->GetBits();
-  const auto difference = [](uint32_t p, uint32_t q) {
-    int worst = 0;
-    for (int shift : {0, 8, 16})
-      worst = std::max(worst, std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(q >> shift & 0xFF)));
-    return worst;
-  };
-  int far = 0, drawn = 0;
-  for (int y = 0; y < kFrameHeight; ++y) {
-    for (int x = 0; x < kFrameWidth; ++x) {
-      int best = 255;
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          if (x + dx < 0 || x + dx >= kFrameWidth || y + dy < 0 || y + dy >= kFrameHeight) continue;
-          best = std::min(best, difference(pixels[static_cast<size_t>(y * kFrameWidth + x)],
-                                           soft[(y + dy) * kFrameWidth + x + dx]));
-        }
-      }
-      if (best > 12) ++far;
-      if ((soft[y * kFrameWidth + x] & 0xFFFFFF) != 0) ++drawn;
-    }
-  }
+  int worst = 0;
+  const int far = testing_support::FarFromNeighbours(pixels.data(), soft, kFrameWidth, kFrameHeight, 12, worst);
+  const int drawn = static_cast<int>(
+      std::count_if(soft, soft + kFrameWidth * kFrameHeight, [](uint32_t p) { return (p & 0xFFFFFF) != 0; }));
   EXPECT_GT(drawn, kFrameWidth * kFrameHeight / 8) << "the animations drew something";
   EXPECT_LT(far, kFrameWidth * kFrameHeight / 1000) << "pixels that differ by more than 12 from every neighbour";
 }
