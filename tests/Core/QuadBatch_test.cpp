@@ -294,12 +294,7 @@ TEST(QuadBatchPicture, TheSoftwareFrameMatchesItsGolden) {
 }
 
 TEST(QuadBatchPicture, TheDeviceDrawsTheSameFrame) {
-  testing_support::ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
-  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
-  testing_support::TempFolder temp;
-  testing_support::ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+  testing_support::DeviceTestEnvironment environment;
   ASSERT_TRUE(platform::video_available());
   const auto sprite = testing_support::Sprite(32);
   const auto ring = ring_picture();

@@ -404,12 +404,7 @@ void draw_demo_animations(Gleam::Graphics& g, const std::vector<std::shared_ptr<
 }
 
 TEST(AnimationRenderTest, TheDeviceDrawsTheDemoAnimationsAsSoftwareDoes) {
-  testing_support::ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
-  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
-  testing_support::TempFolder temp;
-  testing_support::ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+  testing_support::DeviceTestEnvironment environment;
   ASSERT_TRUE(platform::video_available());
   PngSkin skin;
   set_skin_access(&skin);
