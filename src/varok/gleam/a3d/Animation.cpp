@@ -310,7 +310,10 @@ void Animation::render(Gleam::Graphics& g, const math::Matrix4& m, float time, c
       }
     }
     const float material_alpha = material.alpha() * 255.0f;
-    const int alpha = static_cast<int>(static_cast<double>(colour.alpha) * static_cast<double>(material_alpha) / 255.0);
+    const double product = static_cast<double>(colour.alpha) * static_cast<double>(material_alpha) / 255.0;
+    // A file may hold any float as the alpha: nothing is more than opaque, and what is not a
+    // number draws nothing.
+    const int alpha = product > 0 ? static_cast<int>(std::min(product, 255.0)) : 0;
     g.SetColor(Gleam::Color(colour.red, colour.green, colour.blue, alpha));
     g.SetDrawMode(draw_mode == -1 ? material.blend_mode() : draw_mode);
     if (material.texture() && alpha > 0 && kept > 0) {

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/graphics/D3DInterface.h"
@@ -180,6 +182,17 @@ TEST(AnimationDrawTest, AlphaFiltersAndDrawModes) {
   Gleam::Graphics g(&canvas.image);
   half.render(g, math::Matrix4(), 0, Gleam::Color(10, 20, 30, 255), -1, -1);
   EXPECT_EQ(g.GetColor(), Gleam::Color(10, 20, 30, 127));
+  // A file's alpha may be any float: beyond opaque is opaque, not a number draws nothing.
+  for (auto [material_alpha, alpha] : {std::pair{2.0f, 255}, {std::numeric_limits<float>::infinity(), 255},
+                                       {-std::numeric_limits<float>::infinity(), 0},
+                                       {std::numeric_limits<float>::quiet_NaN(), 0}}) {
+    half.objects()[0].material.set_alpha(material_alpha);
+    Canvas blue(kBlue);
+    Gleam::Graphics h(&blue.image);
+    half.render(h, math::Matrix4(), 0, Gleam::Color(255, 255, 255, 255), -1, -1);
+    EXPECT_EQ(h.GetColor().alpha, alpha) << material_alpha;
+    EXPECT_EQ(blue.at(4, 4), alpha > 0 ? kRed : kBlue) << material_alpha;
+  }
 }
 
 TEST(AnimationDrawTest, BoundsAndPixelsAtATime) {
