@@ -15,7 +15,9 @@
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/TextSpot.h"
 #include "src/varok/gleam/TextTooltip.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 #include "src/varok/gleam/gui/App.h"
+#include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "src/varok/gleam/gui/Skin.h"
 
 namespace varok::game::gui {
@@ -54,6 +56,13 @@ TitleScreen::TitleScreen(ScreenSystem& system)
   }
   m_bell = std::make_unique<gleam::ImagePushButton>(control(), path + "/bell");
   m_bell->set_tooltip(gleam::TextTooltip::create(kTooltipPath, u"menu/title/bell"));
+  // Over the title picture, which covers the screen's own background.
+  m_emblem = gleam::common_skin().animation_render(path + "/emblem");
+  const math::Point2<int> at = gleam::common_skin().position(path + "/emblem");
+  m_emblem->set_position(static_cast<float>(at.x), static_cast<float>(at.y));
+  m_sail = std::make_unique<gleam::ImageTextPushButton>(control(), path + "/sail");
+  m_leave = std::make_unique<gleam::ImageTextPushButton>(control(), path + "/leave");
+  m_leave->set_on_click([this] { on_escape(); });
 }
 
 TitleScreen::~TitleScreen() = default;
@@ -61,6 +70,7 @@ TitleScreen::~TitleScreen() = default;
 void TitleScreen::on_calculate() {
   gleam::BasicScreen::on_calculate();
   m_lantern.update(m_step);
+  m_emblem->add_time(m_step);
   m_caption->update_reveal(m_step);
 }
 
@@ -70,6 +80,7 @@ void TitleScreen::on_draw(Gleam::Graphics& g) {
     g.DrawImageStretched(m_background.get(), Gleam::Rect(0, 0, size.width, size.height),
                          Gleam::Rect(0, 0, m_background->width, m_background->height));
   }
+  m_emblem->render(g);
   m_lantern.draw(g);
 }
 

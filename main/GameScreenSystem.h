@@ -25,6 +25,10 @@ class WidgetManager;
 
 namespace varok::gleam {
 class App;
+class ImageTextPushButton;
+namespace a3d {
+class AnimationRender;
+}
 }
 
 namespace varok::game {
@@ -73,9 +77,16 @@ class TitleScreen : public gleam::BasicScreen {
   gleam::StaticText& caption() const { return *m_caption; }
   gleam::AnimationSpot& lantern() { return m_lantern; }
   gleam::ImagePushButton& bell() const { return *m_bell; }
+  // The a3d animation over the title picture; without an animation when its file is missing.
+  gleam::a3d::AnimationRender& emblem() const { return *m_emblem; }
+  gleam::ImageTextPushButton& sail() const { return *m_sail; }
+  gleam::ImageTextPushButton& leave() const { return *m_leave; }
 
  private:
   std::shared_ptr<Gleam::MemoryImage> m_background;
+  std::shared_ptr<gleam::a3d::AnimationRender> m_emblem;
+  std::unique_ptr<gleam::ImageTextPushButton> m_sail;
+  std::unique_ptr<gleam::ImageTextPushButton> m_leave;
   std::unique_ptr<gleam::StaticText> m_caption;
   std::unique_ptr<gleam::StaticText> m_hint;
   std::unique_ptr<gleam::ImagePushButton> m_bell;
