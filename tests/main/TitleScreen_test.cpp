@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Gui/ConfirmationScreens.h"
 #include "main/GameApp.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
