@@ -138,7 +138,8 @@ void ObjDrawer::synchronize_frames(const PresentationDrawer& current) {
                                       : nullptr;
   if (!other || other == this || !other->m_presentation_last) return;
   PresentationDrawer& cache = *other->m_presentation_last;
-  VAROK_EXPECT(cache.presentation_data->play_time == current.presentation_data->play_time);
+  if (cache.strip_play_time() != current.strip_play_time())
+    expect_failed("cache->animation_drawer.play_time() == m_presentation_last->animation_drawer.play_time()");
   cache.strip_playing = current.strip_playing;
   cache.strip_time = current.strip_time;
   cache.frame_index = cache.frame_at(current.strip_time);

@@ -164,6 +164,11 @@ bool PresentationDrawer::strip_loops() const {
          presentation_data->animation_cycles_interval == logic::Vector2F{};
 }
 
+float PresentationDrawer::strip_play_time() const {
+  if (!has_frame_animation() || !presentation_data) return 0.f;
+  return std::floor(presentation_data->play_time * 1000.f + 0.5f) / 1000.f;
+}
+
 void PresentationDrawer::advance_strip(float dt) {
   if (!strip_playing || !has_frame_animation() || !presentation_data || presentation_data->play_time <= 0) return;
   const float length = presentation_data->play_time;

@@ -70,6 +70,8 @@ class PresentationDrawer {
   // Moves a playing strip on; a strip that loops without pauses wraps, any other stops at its end.
   void advance_strip(float dt);
   bool strip_loops() const;
+  // The strip's play time as its player keeps it, in whole milliseconds; 0 without a strip.
+  float strip_play_time() const;
   // The strip's frame at that many seconds into it; 0 without a strip.
   int frame_at(float time) const;
 

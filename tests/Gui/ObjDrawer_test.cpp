@@ -137,6 +137,32 @@ TEST_F(ObjDrawerTest, LinkedObjectsShowTheSameFrameEvenWhenTheOtherWasPaused) {
   }
 }
 
+TEST_F(ObjDrawerTest, LinkedObjectsAreCheckedByTheirPlayersPlayTimes) {
+  struct Case {
+    int frames;
+    float play_time;
+    bool reported;
+  };
+  // Players keep whole milliseconds; a still has no player time at all.
+  const Case cases[] = {{4, 1.f, false}, {4, 1.0002f, false}, {4, 2.f, true}, {1, 1.f, true}};
+  for (const Case& c : cases) {
+    add("leader", 4);
+    add("follower", c.frames);
+    m_data["follower"]->play_time = c.play_time;
+    m_data["leader"]->synchronize_animation_frames_with_obj = "f_obj";
+    ObjDrawer follower = make();
+    ObjDrawer::Host host = make_host();
+    host.drawer_of = [&follower](const std::string& name) { return name == "f_obj" ? &follower : nullptr; };
+    ObjDrawer leader(host);
+    follower.update(StrDup("follower"), {0.f, 0.f}, {}, 0.f);
+    logic::test::LogCapture log;
+    leader.update(StrDup("leader"), {0.f, 0.f}, {}, 0.1f);
+    EXPECT_EQ(log.has("EXPECT: cache->animation_drawer.play_time() == m_presentation_last->animation_drawer.play_time()"),
+              c.reported)
+        << c.frames << " " << c.play_time;
+  }
+}
+
 TEST_F(ObjDrawerTest, CyclicPicturesScrollOncePerCycle) {
   add("c", 1);
   m_data["c"]->out_type = logic::presentation_data::out_cyclic;
