@@ -8,6 +8,7 @@
 #include "Gui/ObjShape.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/Transform.h"
 #include "logic/PresentationData.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
 #include "platform/Random.h"
@@ -37,7 +38,7 @@ void ObjDrawer::reset_presentations() {
   m_shadow_image.reset();
 }
 
-void ObjDrawer::update_shadow(const std::string& name, const logic::ObjDrawingParams& params) {
+void ObjDrawer::update_shadow(const std::string& name, const logic::ObjDrawingParams& params, float /*dt*/) {
   if (name == m_shadow_name && params == m_shadow_params) return;
   m_shadow_image.reset();
   std::shared_ptr<Gleam::MemoryImage> image = m_host.shadow && !name.empty() ? m_host.shadow(name) : nullptr;
@@ -59,7 +60,21 @@ void ObjDrawer::update_shadow(const std::string& name, const logic::ObjDrawingPa
 }
 
 void ObjDrawer::draw_shadow(Gleam::Graphics& g, const logic::Vector2F& pos) const {
-  if (m_shadow_image) g.DrawImage(m_shadow_image.get(), static_cast<int>(pos.x), static_cast<int>(pos.y));
+  if (!m_shadow_image) return;
+  Gleam::MemoryImage* image = m_shadow_image.get();
+  const float angle = m_shadow_params.angle;
+  const float scale = m_shadow_params.scale;
+  const int x = static_cast<int>(pos.x), y = static_cast<int>(pos.y);
+  if (angle == 0.f && scale == 1.f && pos.x == static_cast<float>(x) && pos.y == static_cast<float>(y)) {
+    g.DrawImage(image, x, y);
+    return;
+  }
+  // As a one-frame player places its frame: turned and scaled about the frame's centre.
+  Gleam::Transform t;
+  t.Scale(scale, scale);
+  t.Rotate(angle);
+  g.DrawImageTransformed(image, t, pos.x + static_cast<float>(image->Width()) / 2.f,
+                         pos.y + static_cast<float>(image->Height()) / 2.f);
 }
 
 void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params, float dt) {

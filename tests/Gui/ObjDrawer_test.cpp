@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numbers>
 #include <memory>
 #include <string>
 
 #include "Core/ContourSkin.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
 #include "logic/PresentationData.h"
@@ -49,6 +51,12 @@ class ObjDrawerTest : public test::ContourSkinTest {
     host.game_time = [this] { return now; };
     host.shadow = [this](const std::string& name) -> std::shared_ptr<Gleam::MemoryImage> {
       ++loads["shadow " + name];
+      if (name == "bar") {
+        auto bar = std::make_shared<Gleam::MemoryImage>();
+        bar->CreateBlank(8, 2);
+        for (int i = 0; i < 16; ++i) bar->GetBits()[i] = 0xff000000u;
+        return bar;
+      }
       if (name != "round") return nullptr;
       auto image = std::make_shared<Gleam::MemoryImage>();
       image->CreateBlank(4, 2);
@@ -202,6 +210,41 @@ TEST_F(ObjDrawerTest, ShadowsAreTakenAgainOnlyWhenTheyChange) {
   // The mirrored shadow is a copy; the shared picture keeps its pixels.
   EXPECT_EQ(drawer.shadow_image()->GetBits()[3], 0xff000000u);
   EXPECT_EQ(drawer.shadow_image()->GetBits()[0], 0u);
+}
+
+TEST_F(ObjDrawerTest, ShadowsTurnAndScaleAboutTheirCentre) {
+  struct Case {
+    float angle, scale;
+    logic::Vector2F pos;
+    RectI covered;  // the pixels the 8 x 2 bar covers fully
+  };
+  const Case cases[] = {{0.f, 1.f, {6.f, 9.f}, {6, 9, 14, 11}},
+                        {std::numbers::pi_v<float> / 2, 1.f, {6.f, 9.f}, {9, 6, 11, 14}},
+                        {0.f, 2.f, {6.f, 9.f}, {2, 8, 18, 12}},
+                        {0.f, 1.f, {6.5f, 9.f}, {7, 9, 14, 11}}};
+  for (const Case& c : cases) {
+    ObjDrawer drawer = make();
+    logic::ObjDrawingParams params;
+    params.angle = c.angle;
+    params.scale = c.scale;
+    drawer.update_shadow("bar", params);
+    Gleam::MemoryImage frame;
+    frame.CreateBlank(20, 20);
+    Gleam::Graphics g(&frame);
+    g.SetColor(Gleam::Color(255, 255, 255, 255));
+    g.FillRect(0, 0, 20, 20);
+    drawer.draw_shadow(g, c.pos);
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        const uint32_t light = frame.GetBits()[x + y * 20] & 0xffu;
+        const bool inside = x >= c.covered.left && x < c.covered.right && y >= c.covered.top && y < c.covered.bottom;
+        const bool near = x >= c.covered.left - 1 && x <= c.covered.right && y >= c.covered.top - 1 &&
+                          y <= c.covered.bottom;
+        if (inside) EXPECT_LT(light, 55u) << c.angle << " " << c.scale << " at " << x << "," << y;
+        if (!near) EXPECT_EQ(light, 255u) << c.angle << " " << c.scale << " at " << x << "," << y;
+      }
+    }
+  }
 }
 
 }  // namespace
