@@ -42,6 +42,7 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
                                       const std::shared_ptr<Gleam::MemoryImage>& source,
                                       const std::shared_ptr<gleam::AnimationData>& frames) {
   if (!needs_build(params_in)) return;
+  const bool params_changed = !m_built || !(params_in == m_built_params);
   m_built = true;
   m_built_params = params_in;
   texture_scaling = 1.f;
@@ -66,12 +67,25 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
 
   const bool single = frames->frame_count() == 1;
   texture_prepared = source;
+  // Painting a mask changes only a few pixels of the source: with the params unchanged, only they
+  // are filtered again into the filtered copy kept from the last build.
+  const RectI pending = presentation_data->mask_box;
+  const bool has_pending = pending.width() > 0 && pending.height() > 0;
+  if (params_changed) m_texture_filtered.reset();
   // A strip mirrors as it plays, frame by frame, so only a single frame is mirrored here.
-  if (changes_pixels(params, single)) {
-    std::shared_ptr<Gleam::MemoryImage> filtered;
-    apply_colour_filter(filtered, 0, 0, 0, 0, *source, params, single);
-    texture_prepared = filtered;
+  if (changes_pixels(params, single) || has_pending) {
+    if (m_texture_filtered && has_pending) {
+      apply_colour_filter(m_texture_filtered, pending.left, pending.top, pending.right, pending.bottom, *source, params,
+                          single);
+    } else {
+      m_texture_filtered.reset();
+      apply_colour_filter(m_texture_filtered, 0, 0, 0, 0, *source, params, single);
+    }
+    texture_prepared = m_texture_filtered;
+  } else {
+    m_texture_filtered.reset();
   }
+  presentation_data->mask_box = {};
   if (!VAROK_EXPECT(texture_prepared)) return;
 
   if (single) {
@@ -162,6 +176,11 @@ void PresentationDrawer::stop() {
 bool PresentationDrawer::strip_loops() const {
   return presentation_data && presentation_data->animation_looped &&
          presentation_data->animation_cycles_interval == logic::Vector2F{};
+}
+
+bool PresentationDrawer::needs_build(const logic::ObjDrawingParams& params_in) const {
+  if (!m_built || !(params_in == m_built_params)) return true;
+  return presentation_data && presentation_data->mask_box.width() > 0 && presentation_data->mask_box.height() > 0;
 }
 
 float PresentationDrawer::strip_play_time() const {

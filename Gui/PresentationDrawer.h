@@ -80,8 +80,9 @@ class PresentationDrawer {
   // undrawn.
   void build_caches(const logic::ObjDrawingParams& params, const std::shared_ptr<Gleam::MemoryImage>& source,
                     const std::shared_ptr<gleam::AnimationData>& frames);
-  // Whether build_caches would do anything for these params.
-  bool needs_build(const logic::ObjDrawingParams& params_in) const { return !m_built || !(params_in == m_built_params); }
+  // Whether build_caches would do anything for these params: they changed, or part of the source
+  // picture waits to be filtered again.
+  bool needs_build(const logic::ObjDrawingParams& params_in) const;
   // Grows by one with every build from a source picture; -1 before the first.
   int build_count = -1;
   float texture_scaling = 1.f;
@@ -103,6 +104,9 @@ class PresentationDrawer {
   // The params as asked for: the built ones may have been fitted to the picture since.
   logic::ObjDrawingParams m_built_params;
   bool m_built = false;
+  // The source recoloured (and a single frame mirrored) at its own size, before any down-scaling;
+  // empty while the source is drawn as it is.
+  std::shared_ptr<Gleam::MemoryImage> m_texture_filtered;
 };
 
 }  // namespace varok::game::gui

@@ -135,6 +135,46 @@ TEST(PresentationDrawer, TurnedAndDistortedQuadsAreRenderedIntoACacheOfTheirBox)
   }
 }
 
+TEST(PresentationDrawer, APendingUpdateRectangleIsFilteredAgainAlone) {
+  struct Case {
+    const char* name;
+    float brightness;
+    float quad;  // below the picture's 20 x 10 the texture is shrunk
+  };
+  const Case cases[] = {{"recoloured", 0.2f, 20.f}, {"plain", 0.f, 20.f}, {"recoloured shrunk", 0.2f, 10.f}};
+  for (const Case& c : cases) {
+    logic::ObjDrawingParams params = box_params(c.quad, c.quad / 2);
+    params.brightness() = c.brightness;
+    auto b = build(20, 10, 1, params);
+    uint32_t* bits = b->source->GetBits();
+    for (int i = 0; i < 200; ++i) bits[i] = 0xff404040u;
+    b->drawer.presentation_data->mask_box = {0, 0, 20, 10};
+    EXPECT_TRUE(b->drawer.needs_build(params)) << c.name;
+    b->drawer.build_caches(params, b->source, b->drawer.animation_orig_data);
+    ASSERT_EQ(b->drawer.build_count, 1) << c.name;
+    const uint32_t before = b->drawer.texture_prepared->GetBits()[0];
+    // Painting changes two pixels, one of them inside the pending rectangle.
+    bits[21] = 0xff808080u;
+    bits[45] = 0xff808080u;
+    b->drawer.presentation_data->mask_box = {1, 1, 2, 2};
+    b->drawer.build_caches(params, b->source, b->drawer.animation_orig_data);
+    EXPECT_EQ(b->drawer.build_count, 2) << c.name;
+    EXPECT_EQ(b->drawer.presentation_data->mask_box, RectI{}) << c.name;
+    EXPECT_FALSE(b->drawer.needs_build(params)) << c.name;
+    ASSERT_TRUE(b->drawer.image_cache) << c.name;
+    if (c.quad < 20.f) {
+      EXPECT_FLOAT_EQ(b->drawer.texture_scaling, 0.5f) << c.name;
+      EXPECT_EQ(b->drawer.texture_prepared->Width(), 10) << c.name;
+      continue;
+    }
+    EXPECT_NE(b->drawer.texture_prepared, b->source) << c.name;
+    const uint32_t* prepared = b->drawer.texture_prepared->GetBits();
+    EXPECT_NE(prepared[21], before) << c.name;
+    EXPECT_EQ(prepared[45], before) << c.name;
+    EXPECT_EQ(b->drawer.image_cache->GetBits()[21], prepared[21]) << c.name;
+  }
+}
+
 TEST(PresentationDrawer, FrameStripsDrawFromTheirSourceAtTheScaledJunction) {
   logic::ObjDrawingParams params = box_params(50.f, 40.f);
   params.scale = 2.f;
