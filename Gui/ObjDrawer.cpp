@@ -78,6 +78,16 @@ void ObjDrawer::draw_shadow(Gleam::Graphics& g, const logic::Vector2F& pos) cons
 }
 
 void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params, float dt) {
+  update(id, pos, params, nullptr, dt);
+}
+
+void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params,
+                       const PartsState& parts, float dt) {
+  update(id, pos, params, &parts, dt);
+}
+
+void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params,
+                       const PartsState* parts, float dt) {
   position = pos;
   position_inited = true;
   std::shared_ptr<PresentationDrawer> current = presentation_drawer(id);
@@ -91,6 +101,7 @@ void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDr
       presentations[id] = current;
     }
   }
+  if (current) current->parts_state = parts ? *parts : PartsState::all_shown(*current->presentation_data);
   if (current && current->needs_build(params)) {
     if (current->out_type() == logic::presentation_data::out_animation_3d) {
       current->build_caches(params, nullptr, nullptr);

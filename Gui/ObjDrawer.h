@@ -49,6 +49,9 @@ class ObjDrawer {
   // Makes the presentation of the id current, built for the params, and moves it on by dt. An
   // unknown id leaves the object undrawn until a known one comes.
   void update(StrDup presentation_id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params, float dt);
+  // The same with the object's compound parts state; without it every part counts as shown.
+  void update(StrDup presentation_id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params,
+              const PartsState& parts, float dt);
   void draw(Gleam::Graphics& g) const;
   // The object with its light source below or above it and, with the flag, its selection contour.
   // Light sources and contours are drawn by their own drawers, which do not exist yet: for now
@@ -76,6 +79,8 @@ class ObjDrawer {
   std::shared_ptr<logic::Shape> make_shape();
 
  private:
+  void update(StrDup presentation_id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params,
+              const PartsState* parts, float dt);
   void restart_strip(PresentationDrawer& current);
   // Hands this strip's frame and play state to the object the presentation follows.
   void synchronize_frames(const PresentationDrawer& current);

@@ -38,6 +38,22 @@ bool changes_pixels(const logic::ObjDrawingParams& params, bool single) {
   return params.colorize() || (single && (params.mirror_x || params.mirror_y));
 }
 
+PartsState PartsState::all_shown(const logic::PresentationData& data) {
+  const auto count = static_cast<unsigned>(data.compound_out_data.parts.size());
+  return {count, std::vector<bool>(count, true)};
+}
+
+bool PresentationDrawer::parts_agree() const {
+  return presentation_data && parts_state.count == presentation_data->compound_out_data.parts.size();
+}
+
+void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in, const PartsState& parts,
+                                      const std::shared_ptr<Gleam::MemoryImage>& source,
+                                      const std::shared_ptr<gleam::AnimationData>& frames) {
+  parts_state = parts;
+  build_caches(params_in, source, frames);
+}
+
 void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
                                       const std::shared_ptr<Gleam::MemoryImage>& source,
                                       const std::shared_ptr<gleam::AnimationData>& frames) {
@@ -241,6 +257,7 @@ RectF PresentationDrawer::box(const logic::Vector2F& position) const {
     case pd::out_usual:
     case pd::out_compound: {
       if (!image_cache) return {};
+      if (out_type() == pd::out_compound && !parts_agree()) return {};
       const logic::Vector2F p = draw_position(position);
       if (has_frame_animation()) {
         const gleam::AnimationFrameSize& size = animation_orig_data->frame_size();

@@ -41,6 +41,17 @@ bool changes_pixels(const logic::ObjDrawingParams& params, bool single);
 // The whole screen, which rain and placed animations cover.
 RectF screen_box();
 
+// An object's compound parts as its state shows them: how many, and which are shown.
+struct PartsState {
+  unsigned count = 0;
+  std::vector<bool> shown;
+
+  // Every one of the presentation's parts shown: for pictures of the presentation itself, out of
+  // any object's state.
+  static PartsState all_shown(const logic::PresentationData& data);
+  friend bool operator==(const PartsState&, const PartsState&) = default;
+};
+
 class PresentationDrawer {
  public:
   logic::PresentationDataPtr presentation_data;
@@ -80,6 +91,14 @@ class PresentationDrawer {
   // undrawn.
   void build_caches(const logic::ObjDrawingParams& params, const std::shared_ptr<Gleam::MemoryImage>& source,
                     const std::shared_ptr<gleam::AnimationData>& frames);
+  // The same, first taking the object's parts state, which every call copies, built or not.
+  void build_caches(const logic::ObjDrawingParams& params, const PartsState& parts,
+                    const std::shared_ptr<Gleam::MemoryImage>& source,
+                    const std::shared_ptr<gleam::AnimationData>& frames);
+  PartsState parts_state;
+  // Whether the parts state fits the presentation's part records: only then are the parts drawn
+  // and counted in the box.
+  bool parts_agree() const;
   // Whether build_caches would do anything for these params: they changed, or part of the source
   // picture waits to be filtered again.
   bool needs_build(const logic::ObjDrawingParams& params_in) const;

@@ -175,6 +175,24 @@ TEST(PresentationDrawer, APendingUpdateRectangleIsFilteredAgainAlone) {
   }
 }
 
+TEST(PresentationDrawer, ACompoundCountsItsBoxOnlyWhenItsPartsStateFitsItsParts) {
+  auto b = build(20, 10, 1, box_params(20.f, 10.f));
+  b->drawer.presentation_data->out_type = logic::presentation_data::out_compound;
+  b->drawer.presentation_data->compound_out_data.parts = {{"a.png", {}}, {"b.png", {}}};
+  struct Step {
+    PartsState parts;
+    bool boxed;
+  };
+  const Step steps[] = {{{}, false}, {{2, {true, false}}, true}, {{1, {true}}, false}, {{2, {false, false}}, true}};
+  for (const Step& s : steps) {
+    // The params stay: nothing is built again, yet the state is taken every time.
+    b->drawer.build_caches(box_params(20.f, 10.f), s.parts, b->source, b->drawer.animation_orig_data);
+    EXPECT_EQ(b->drawer.build_count, 0);
+    EXPECT_EQ(b->drawer.parts_state, s.parts);
+    EXPECT_EQ(b->drawer.box({0.f, 0.f}).width() > 0.f, s.boxed) << s.parts.count;
+  }
+}
+
 TEST(PresentationDrawer, FrameStripsDrawFromTheirSourceAtTheScaledJunction) {
   logic::ObjDrawingParams params = box_params(50.f, 40.f);
   params.scale = 2.f;
