@@ -174,7 +174,12 @@ void ObjDrawer::synchronize_frames(const PresentationDrawer& current) {
 void ObjDrawer::draw_with_light(Gleam::Graphics& g, bool /*draw_contour*/) const { draw(g); }
 
 void ObjDrawer::draw(Gleam::Graphics& g) const {
-  if (m_presentation_last && position_inited) m_presentation_last->draw(g, position);
+  if (!m_presentation_last || !position_inited) return;
+  m_presentation_last->draw(g, position);
+  if (draw_image_visible_box()) {
+    // The shape only reads the drawer; it finds the visible boxes of frames lazily.
+    draw_outline(g, ObjShape(const_cast<ObjDrawer*>(this)).visible_box(), Gleam::Color(255, 255, 255, 255));
+  }
 }
 
 }  // namespace varok::game::gui

@@ -10,10 +10,35 @@
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
 
 namespace varok::game::gui {
+
+namespace {
+
+gleam::ConfigValueReadOnly<bool> debug_draw_image_visible_box("debug/@draw_image_visible_box", false);
+
+}  // namespace
+
+bool draw_image_visible_box() { return debug_draw_image_visible_box.value(); }
+
+void set_draw_image_visible_box(bool on) {
+  gleam::app_config().set<bool>(debug_draw_image_visible_box.key(), on);
+  debug_draw_image_visible_box.sync();
+}
+
+void draw_outline(Gleam::Graphics& g, const RectF& box, const Gleam::Color& colour) {
+  const int left = static_cast<int>(std::floor(box.left)), top = static_cast<int>(std::floor(box.top));
+  const int right = static_cast<int>(std::ceil(box.right)), bottom = static_cast<int>(std::ceil(box.bottom));
+  if (right <= left || bottom <= top) return;
+  const Gleam::Color saved = g.GetColor();
+  g.SetColor(colour);
+  // On the box's own outermost pixels.
+  g.DrawRect(left, top, right - left - 1, bottom - top - 1);
+  g.SetColor(saved);
+}
 
 RectF screen_box() {
   return {0.f, 0.f, static_cast<float>(gleam::config_keys::screen_lx.value()),
@@ -157,6 +182,11 @@ void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& positio
         const gleam::AnimationFrame f = current_frame_record();
         g.DrawImage(image_cache.get(), x + f.offset_x, y + f.offset_y,
                     Gleam::Rect(f.left, f.top, f.right - f.left, f.bottom - f.top));
+        if (draw_image_visible_box()) {
+          const auto fx = static_cast<float>(x + f.offset_x), fy = static_cast<float>(y + f.offset_y);
+          draw_outline(g, {fx, fy, fx + static_cast<float>(f.right - f.left), fy + static_cast<float>(f.bottom - f.top)},
+                       Gleam::Color(255, 0, 0, 255));
+        }
       } else {
         g.DrawImage(image_cache.get(), x, y);
       }

@@ -12,6 +12,7 @@
 #include "src/varok/math/Rect.h"
 
 namespace Gleam {
+class Color;
 class Graphics;
 class MemoryImage;
 }
@@ -37,6 +38,14 @@ float down_scale_factor(const logic::ObjDrawingParams& params, float w, float h)
 // Whether the params recolour the picture (or, for a single frame, mirror it), so that it needs a
 // prepared copy rather than the loaded picture itself.
 bool changes_pixels(const logic::ObjDrawingParams& params, bool single);
+
+// debug/@draw_image_visible_box: outlines of what objects cover, for laying out levels.
+bool draw_image_visible_box();
+// Sets it, for tests and the developer's tools.
+void set_draw_image_visible_box(bool on);
+
+// The outline of the box on its own outermost pixels.
+void draw_outline(Gleam::Graphics& g, const RectF& box, const Gleam::Color& colour);
 
 // The whole screen, which rain and placed animations cover.
 RectF screen_box();

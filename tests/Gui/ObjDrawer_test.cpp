@@ -247,5 +247,37 @@ TEST_F(ObjDrawerTest, ShadowsTurnAndScaleAboutTheirCentre) {
   }
 }
 
+TEST_F(ObjDrawerTest, TheDebugSettingOutlinesTheStripFrameAndTheVisibleBox) {
+  add("strip", 2);
+  ObjDrawer::Host host = make_host();
+  // Two 10 x 10 frames; the first holds an opaque 4 x 3 block at (3, 2).
+  host.picture = [](const logic::PresentationData&) {
+    auto image = std::make_shared<Gleam::MemoryImage>();
+    image->CreateBlank(20, 10);
+    for (int y = 2; y < 5; ++y)
+      for (int x = 3; x < 7; ++x) image->GetBits()[x + y * 20] = 0xff0000ffu;
+    return PresentationPicture{image,
+                               std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{20, 10}, 2, 1)};
+  };
+  ObjDrawer drawer(host);
+  drawer.update(StrDup("strip"), {4.f, 4.f}, {}, 0.f);
+  for (bool on : {false, true}) {
+    set_draw_image_visible_box(on);
+    Gleam::MemoryImage frame;
+    frame.CreateBlank(24, 24);
+    Gleam::Graphics g(&frame);
+    drawer.draw(g);
+    // Colours to within the blend's rounding.
+    const auto at = [&frame](int x, int y) { return frame.GetBits()[x + y * 24] & 0xf0f0f0u; };
+    constexpr uint32_t red = 0xf00000u, white = 0xf0f0f0u, blue = 0xf0u;
+    EXPECT_EQ(at(4, 4), on ? red : 0u);
+    EXPECT_EQ(at(13, 13), on ? red : 0u);
+    EXPECT_EQ(at(7, 6), on ? white : blue);
+    EXPECT_EQ(at(10, 8), on ? white : blue);
+    EXPECT_EQ(at(8, 7), blue);
+  }
+  set_draw_image_visible_box(false);
+}
+
 }  // namespace
 }  // namespace varok::game::gui
