@@ -175,18 +175,27 @@ void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& positio
   if (!image_cache || !VAROK_EXPECT(image_cache_shift_inited)) return;
   const logic::Vector2F p = draw_position(position);
   const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+  // The device places pictures at fractions of a pixel for free; software keeps whole pixels.
+  const bool fractional = app_3d_enabled() && (p.x != static_cast<float>(x) || p.y != static_cast<float>(y));
   switch (out_type()) {
     case pd::out_usual:
     case pd::out_compound:
       if (has_frame_animation()) {
         const gleam::AnimationFrame f = current_frame_record();
-        g.DrawImage(image_cache.get(), x + f.offset_x, y + f.offset_y,
-                    Gleam::Rect(f.left, f.top, f.right - f.left, f.bottom - f.top));
+        const Gleam::Rect frame(f.left, f.top, f.right - f.left, f.bottom - f.top);
+        if (fractional) {
+          g.DrawImageSubpixelRect(image_cache.get(), p.x + static_cast<float>(f.offset_x),
+                                  p.y + static_cast<float>(f.offset_y), frame);
+        } else {
+          g.DrawImage(image_cache.get(), x + f.offset_x, y + f.offset_y, frame);
+        }
         if (draw_image_visible_box()) {
           const auto fx = static_cast<float>(x + f.offset_x), fy = static_cast<float>(y + f.offset_y);
           draw_outline(g, {fx, fy, fx + static_cast<float>(f.right - f.left), fy + static_cast<float>(f.bottom - f.top)},
                        Gleam::Color(255, 0, 0, 255));
         }
+      } else if (fractional) {
+        g.DrawImageSubpixel(image_cache.get(), p.x, p.y);
       } else {
         g.DrawImage(image_cache.get(), x, y);
       }

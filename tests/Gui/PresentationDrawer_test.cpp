@@ -7,11 +7,18 @@
 
 #include "Core/ContourSkin.h"
 #include "Gui/ObjDrawer.h"
+#include "Gui/ObjImageUtils.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Shape.h"
 #include "logic/LogCapture.h"
 #include "logic/PresentationData.h"
+#include "platform/Window.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+#include "support/ThreeDApp.h"
 
 namespace varok::game::gui {
 namespace {
@@ -268,6 +275,110 @@ TEST(PresentationDrawer, WhatIsDrawnIsWhatIsHit) {
     EXPECT_GT(drawn, 0) << "type " << c.out_type << " frame " << c.frame;
   }
   gleam::set_common_skin_access(nullptr);
+}
+
+// A still and a strip frame of a picture with a soft edge, drawn at each position; what the
+// frame shows is read back from wherever it was drawn.
+struct PlacedPictures {
+  std::unique_ptr<Built> still = build(24, 12, 1, box_params(24.f, 12.f), {0.f, 0.f});
+  std::unique_ptr<Built> strip = build(48, 12, 2, box_params(24.f, 12.f), {0.f, 0.f});
+
+  PlacedPictures() {
+    for (Built* b : {still.get(), strip.get()}) {
+      uint32_t* bits = b->source->GetBits();
+      const int w = b->source->Width();
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < w; ++x) {
+          // Soft sides of a few columns, so that the filtering of both paths agrees.
+          const int inside = std::min(x % 24, 23 - x % 24);
+          const auto level = static_cast<uint32_t>(std::min(240, 60 * inside));
+          bits[x + y * w] = 0xff000000u | level << 16 | (240 - level / 2) << 8 | 0x40u;
+        }
+      b->source->MarkBitsChanged();
+    }
+  }
+  void draw(Gleam::Graphics& g, float x) const {
+    still->drawer.draw(g, {x, 10.f});
+    strip->drawer.draw(g, {x, 40.f});
+  }
+};
+
+constexpr int kFrameWidth = 64;
+constexpr int kFrameHeight = 64;
+
+// The red channel's weighted mean column over the rows of one picture: where it stands.
+float mean_column(const std::vector<uint32_t>& pixels, int top, int bottom) {
+  double sum = 0.0, weight = 0.0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < kFrameWidth; ++x) {
+      const double red = (pixels[static_cast<size_t>(y * kFrameWidth + x)] >> 16) & 0xFF;
+      sum += red * x;
+      weight += red;
+    }
+  return weight > 0.0 ? static_cast<float>(sum / weight) : -1.f;
+}
+
+TEST(PresentationDrawer, TheDeviceDrawsAsSoftwareDoesAndPlacesPicturesAtFractionsOfAPixel) {
+  testing_support::ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
+  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
+  testing_support::TempFolder temp;
+  testing_support::ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
+  testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+  ASSERT_TRUE(platform::video_available());
+  const PlacedPictures pictures;
+  ASSERT_TRUE(pictures.still->drawer.image_cache);
+  ASSERT_TRUE(pictures.strip->drawer.has_frame_animation());
+
+  Gleam::MemoryImage software;
+  software.CreateBlank(kFrameWidth, kFrameHeight);
+  {
+    Gleam::Graphics g(&software);
+    g.SetColor(Gleam::Color(0, 0, 0, 255));
+    g.FillRect(0, 0, kFrameWidth, kFrameHeight);
+    pictures.draw(g, 20.f);
+  }
+  std::vector<std::vector<uint32_t>> frames;
+  {
+    testing_support::ThreeDApp app(kFrameWidth, kFrameHeight, "Vantorel41\\PresentationDrawerTest");
+    app.CreateMainWindow();
+    ASSERT_TRUE(app.Is3DAccelerated()) << app.Device().errorText;
+    ASSERT_TRUE(app_3d_enabled());
+    Gleam::DDImage* screen = app.Device().GetScreenImage();
+    for (float x : {20.f, 20.25f, 20.5f, 20.75f}) {
+      screen->FillRect(Gleam::Rect(0, 0, kFrameWidth, kFrameHeight), Gleam::Color(0, 0, 0), 0);
+      {
+        Gleam::Graphics g(screen);
+        pictures.draw(g, x);
+      }
+      ASSERT_TRUE(app.Device().Redraw());
+      std::vector<uint32_t> pixels;
+      int w = 0, h = 0;
+      ASSERT_TRUE(app.Device().d3d->ReadFrame(pixels, w, h));
+      ASSERT_EQ(w, kFrameWidth);
+      ASSERT_EQ(h, kFrameHeight);
+      frames.push_back(pixels);
+    }
+    platform::clear_messages();
+  }
+  EXPECT_FALSE(app_3d_enabled());
+
+  // At whole pixels both paths draw the same picture, to within the device's own rounding.
+  const uint32_t* soft = software.GetBits();
+  int worst = 0;
+  for (size_t i = 0; i < frames[0].size(); ++i) {
+    for (int shift : {0, 8, 16}) {
+      const int d = std::abs(static_cast<int>((frames[0][i] >> shift) & 0xFF) - static_cast<int>((soft[i] >> shift) & 0xFF));
+      worst = std::max(worst, d);
+    }
+  }
+  EXPECT_LE(worst, 4);
+  // Between whole pixels the pictures move by the fraction.
+  for (size_t k = 1; k < frames.size(); ++k) {
+    const float step = 0.25f * static_cast<float>(k);
+    EXPECT_NEAR(mean_column(frames[k], 10, 22) - mean_column(frames[0], 10, 22), step, 0.1f) << "still " << step;
+    EXPECT_NEAR(mean_column(frames[k], 40, 52) - mean_column(frames[0], 40, 52), step, 0.1f) << "strip " << step;
+  }
 }
 
 }  // namespace
