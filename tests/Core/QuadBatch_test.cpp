@@ -23,8 +23,6 @@
 #include "src/varok/gleam/AnimationSpot.h"
 #include "support/Pictures.h"
 #include "support/ScreenTestApp.h"
-#include "support/ScopedEnv.h"
-#include "support/TempFolder.h"
 #include "support/ThreeDApp.h"
 
 namespace varok::game::gui {
@@ -294,12 +292,7 @@ TEST(QuadBatchPicture, TheSoftwareFrameMatchesItsGolden) {
 }
 
 TEST(QuadBatchPicture, TheDeviceDrawsTheSameFrame) {
-  testing_support::ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
-  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
-  testing_support::TempFolder temp;
-  testing_support::ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+  const testing_support::ThreeDAppEnv env;
   ASSERT_TRUE(platform::video_available());
   const auto sprite = testing_support::Sprite(32);
   const auto ring = ring_picture();

@@ -16,8 +16,6 @@
 #include "logic/LogCapture.h"
 #include "logic/PresentationData.h"
 #include "platform/Window.h"
-#include "support/ScopedEnv.h"
-#include "support/TempFolder.h"
 #include "support/ThreeDApp.h"
 
 namespace varok::game::gui {
@@ -319,12 +317,7 @@ float mean_column(const std::vector<uint32_t>& pixels, int top, int bottom) {
 }
 
 TEST(PresentationDrawer, TheDeviceDrawsAsSoftwareDoesAndPlacesPicturesAtFractionsOfAPixel) {
-  testing_support::ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
-  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
-  testing_support::TempFolder temp;
-  testing_support::ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+  const testing_support::ThreeDAppEnv env;
   ASSERT_TRUE(platform::video_available());
   const PlacedPictures pictures;
   ASSERT_TRUE(pictures.still->drawer.image_cache);

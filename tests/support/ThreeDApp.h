@@ -5,6 +5,8 @@
 
 #include "framework/app/GleamAppBase.h"
 #include "framework/graphics/DDInterface.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 
 namespace testing_support {
 
@@ -21,6 +23,17 @@ class ThreeDApp : public Gleam::GleamAppBase {
     DestroyAppWindow(GetInvisibleWindow());
   }
   Gleam::DDInterface& Device() { return *GetDisplayDevice(); }
+};
+
+// Headless video and sound, the 3D device forced, and settings and user data in a folder of the
+// test's own, for as long as it lives.
+struct ThreeDAppEnv {
+  ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
+  ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  ScopedEnv forced{"VAROK_FORCE_GL", "1"};
+  TempFolder temp;
+  ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
+  ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
 };
 
 }  // namespace testing_support
