@@ -9,7 +9,6 @@
 #include "Gui/ObjDrawer.h"
 #include "Gui/PresentationDrawer.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
 #include "logic/Plane.h"
@@ -20,11 +19,6 @@
 #include "src/varok/gleam/TextSpot.h"
 
 namespace varok::game::gui {
-
-bool app_3d_enabled() {
-  const Gleam::GraphicsHost* host = Gleam::GetGraphicsHost();
-  return host != nullptr && host->Is3DAccelerated();
-}
 
 logic::Vector2F obj_plane_position_by_index(const logic::Game& game, int window, int plane, const logic::Vector2F& pos) {
   logic::Vector2F at = pos;

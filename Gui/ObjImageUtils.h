@@ -44,9 +44,6 @@ logic::Vector2F obj_image_position(const logic::Game& game, const logic::Positio
 // left as they were, so this serves images that were just made or loaded.
 void mirror_image_in_place(Gleam::MemoryImage& image, bool horizontal, bool vertical);
 
-// Whether the program draws through the 3D device, which places pictures at fractions of a pixel.
-bool app_3d_enabled();
-
 // A mirrored copy; the image itself stays as it is.
 std::shared_ptr<Gleam::MemoryImage> mirrored_copy(Gleam::MemoryImage& image, bool horizontal, bool vertical);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Core/ColourFilter.h"
+#include "Gui/GameAppAccess.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/QuadWorkSet.h"
 #include "framework/graphics/Graphics.h"

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "Core/ContourSkin.h"
+#include "Gui/GameAppAccess.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "framework/graphics/DDImage.h"
