@@ -7,6 +7,7 @@
 #include "Gui/ObjLightSourceDrawer.h"
 #include "Gui/RainDrawer.h"
 #include "Gui/SceneHost.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/DynamicObj.h"
 #include "logic/Game.h"
@@ -14,15 +15,21 @@
 #include "logic/GamePacketSender.h"
 #include "logic/MaterialObj.h"
 #include "logic/ObjData.h"
+#include "logic/ObjsMap.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::gui {
 
 namespace {
+
+gleam::ConfigValueReadOnly<bool> debug_draw_contours("debug/@draw_contours", false);
+gleam::ConfigValueReadOnly<bool> debug_draw_titles_keys("debug/@draw_titles_keys", false);
+gleam::ConfigValueReadOnly<bool> debug_draw_objs_map_bounds("debug/@draw_objs_map_bounds", false);
 
 void log_error(const char* text) {
   LogLine line = log_unnamed_error().begin_line_with_text(text);
@@ -71,7 +78,8 @@ struct ObjRenderer::Impl {
   Impl(SceneHost* host, const std::shared_ptr<logic::MaterialObj>& obj)
       : object_interface(obj),
         drawer(make_host(host)),
-        light(LightResources{host ? &host->resources() : nullptr, host ? host->objects_images_folder() : ""}) {}
+        light(LightResources{host ? &host->resources() : nullptr, host ? host->objects_images_folder() : "",
+                             host ? &host->game() : nullptr}) {}
 
   static ObjDrawer::Host make_host(SceneHost* host) {
     ObjDrawer::Host h;
@@ -154,9 +162,41 @@ void ObjRenderer::draw(Gleam::Graphics& g) {
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
   if (!obj || !obj->drawing_params().placed || obj->presentation_curr_name().empty()) return;
   m->light.draw_below(g, m->object_interface);
-  m->drawer.draw(g);
+  m->drawer.draw_with_light(g, contour_shown());
   if (m->rain) m->rain->draw(g);
   m->light.draw_above(g, m->object_interface);
+  SceneHost* host = game_desktop();
+  if (!host) return;
+  if (debug_draw_titles_keys.value()) {
+    const logic::ObjsDataManager& manager = host->game().objs_data_manager();
+    const StrDup name = obj->presentation_curr_name();
+    // A skin without the debug font writes nothing rather than ending the game over a debug key.
+    Gleam::Font* font = gleam::skin_access().find_font("DebugFont");
+    if (font && manager.presentation_exists(name)) {
+      const std::string key = manager.presentation(name)->title_key.str();
+      const logic::Vector2F at = m->drawer.draw_position();
+      g.SetFont(font);
+      g.SetColor(Gleam::Color(255, 255, 255));
+      g.DrawString(std::u16string(key.begin(), key.end()), static_cast<int>(at.x), static_cast<int>(at.y));
+    }
+  }
+  if (debug_draw_objs_map_bounds.value()) {
+    const logic::Position& where = obj->drawing_params();
+    const logic::RectF box = host->game().objs_map().obj_rect(*obj);
+    const logic::Vector2F corner =
+        obj_plane_position_by_index(host->game(), where.window_index, where.plane_index, {box.left, box.top});
+    g.SetColor(Gleam::Color(0, 0, 255));
+    g.DrawRect(static_cast<int>(corner.x), static_cast<int>(corner.y), static_cast<int>(box.right - box.left),
+               static_cast<int>(box.bottom - box.top));
+  }
+}
+
+bool ObjRenderer::contour_shown() const {
+  if (debug_draw_contours.value()) return true;
+  SceneHost* host = game_desktop();
+  const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
+  if (!host || !obj || host->game().play_mode() != logic::search_pairs) return false;
+  return host->game().pairs_first().lock() == obj;
 }
 
 void ObjRenderer::draw_shadow(Gleam::Graphics& g) {

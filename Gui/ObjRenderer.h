@@ -45,6 +45,9 @@ class ObjRenderer : public BasicObjRenderer {
 
   ObjDrawer& drawer();
   const ObjLightSourceDrawer& light_source() const;
+  // Whether the object is drawn with its glow contour: every object under the debug key, else
+  // the pairs mode's first pick until its pair is resolved.
+  bool contour_shown() const;
   // Runs on the level-loading worker, before the level's first update: fills the drawer's
   // presentation map with a prepared drawer per presentation the object can show.
   void create_images_cache();

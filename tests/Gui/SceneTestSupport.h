@@ -43,8 +43,13 @@ class PictureSkin : public TableSkin {
     return std::make_shared<gleam::AnimationRegularData>(
         gleam::AnimationFrameSize{static_cast<int32_t>(picture.Width()), static_cast<int32_t>(picture.Height())}, n, 1);
   }
+  Gleam::Font* find_font(const std::string& id) override {
+    auto it = fonts.find(id);
+    return it == fonts.end() ? nullptr : it->second;
+  }
   std::map<std::string, std::shared_ptr<Gleam::MemoryImage>> pictures;
   std::map<const Gleam::Image*, int> frames;
+  std::map<std::string, Gleam::Font*> fonts;
 };
 
 // Pictures by name in both skins; the a3d loader finds nothing.

@@ -2,7 +2,8 @@
 // level is loaded through the level logic with a fixed seed, a loading screen shows while the
 // worker prepares the object renderers' pictures, and the scene host then draws the level (its
 // background, a lit candle whose flame changes state, objects with their shadows; the pier's
-// planes). Golden pictures of the garden when it starts and when the candle's flame grows tall.
+// planes). Golden pictures of the garden when it starts and when the candle's flame grows tall,
+// and of the pier's window over its two planes.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -181,6 +182,7 @@ TEST_F(LevelSceneTest, PierShowsItsPlanes) {
     if (renderer->plane_index() == 0 || renderer->plane_index() == 1) planes[renderer->plane_index()] = true;
   }
   EXPECT_TRUE(planes[0] && planes[1]);
+  ExpectGolden(Area{"pier_scene", 0, 0, kWidth, kHeight});
 }
 
 }  // namespace
