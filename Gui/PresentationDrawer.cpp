@@ -184,14 +184,17 @@ void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& positio
       if (has_frame_animation()) {
         const gleam::AnimationFrame f = current_frame_record();
         const Gleam::Rect frame(f.left, f.top, f.right - f.left, f.bottom - f.top);
-        if (fractional) {
+        const int offset_x = frame_offset_x(f);
+        if (frames_mirrored()) {
+          g.DrawImageMirror(image_cache.get(), x + offset_x, y + f.offset_y, frame, true);
+        } else if (fractional) {
           g.DrawImageSubpixelRect(image_cache.get(), p.x + static_cast<float>(f.offset_x),
                                   p.y + static_cast<float>(f.offset_y), frame);
         } else {
           g.DrawImage(image_cache.get(), x + f.offset_x, y + f.offset_y, frame);
         }
         if (draw_image_visible_box()) {
-          const auto fx = static_cast<float>(x + f.offset_x), fy = static_cast<float>(y + f.offset_y);
+          const auto fx = static_cast<float>(x + offset_x), fy = static_cast<float>(y + f.offset_y);
           draw_outline(g, {fx, fy, fx + static_cast<float>(f.right - f.left), fy + static_cast<float>(f.bottom - f.top)},
                        Gleam::Color(255, 0, 0, 255));
         }
@@ -283,6 +286,11 @@ gleam::AnimationFrame PresentationDrawer::frame_record(unsigned index) const {
     whole.bottom = image_cache->Height();
   }
   return whole;
+}
+
+int PresentationDrawer::frame_offset_x(const gleam::AnimationFrame& f) const {
+  if (!frames_mirrored()) return f.offset_x;
+  return animation_orig_data->frame_size().width - f.offset_x - (f.right - f.left);
 }
 
 logic::Vector2F PresentationDrawer::draw_position(const logic::Vector2F& position) const {

@@ -124,6 +124,10 @@ class PresentationDrawer {
   int current_frame() const { return has_frame_animation() ? frame_index : 0; }
   // Frame 0 of the whole cache when there is no frame data.
   gleam::AnimationFrame frame_record(unsigned index) const;
+  // A strip is mirrored as it plays: each frame flips inside the strip's logical frame box, as a
+  // mirrored spot flips it, so its horizontal offset in that box changes with the mirroring.
+  bool frames_mirrored() const { return has_frame_animation() && params.mirror_x; }
+  int frame_offset_x(const gleam::AnimationFrame& f) const;
   gleam::AnimationFrame current_frame_record() const { return frame_record(static_cast<unsigned>(current_frame())); }
   logic::Vector2F draw_position(const logic::Vector2F& position) const;
   RectF box(const logic::Vector2F& position) const;
