@@ -7,7 +7,7 @@
 #include "Core/ObjsDataReader.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjLightSourceDrawer.h"
-#include "Gui/SceneHost.h"
+#include "Gui/GameDesktop.h"
 #include "Gui/SceneTestSupport.h"
 #include "framework/graphics/Graphics.h"
 #include "logic/DynamicObj.h"
@@ -66,7 +66,7 @@ class ObjRendererTest : public test::PictureSkinTest {
   logic::test::LevelFixture level;
   core::ObjsDataReader reader;
   lib::ImagesCache images;
-  SceneHost host{SceneHost::Services{&level.game, &level.sender, &images, "objects"}};
+  GameDesktop host{GameDesktop::Services{&level.game, &level.sender, &images, "objects"}};
   Gleam::MemoryImage target;
 };
 

@@ -1,0 +1,195 @@
+#include "Gui/GameDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "Core/ImagesCache.h"
+#include "Gui/ObjRenderer.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/GameAction.h"
+#include "logic/LevelFixture.h"
+#include "logic/LogCapture.h"
+#include "logic/Plane.h"
+#include "src/varok/gleam/Config.h"
+
+namespace varok::game::gui {
+namespace {
+
+class DtRecorder : public BasicGameRenderer {
+ public:
+  DtRecorder(GameDesktop* host, bool when_paused) : BasicGameRenderer(host, 0), m_when_paused(when_paused) {}
+  bool is_finished() const override { return false; }
+  void draw(Gleam::Graphics&) override { ++draws; }
+  void draw_shadow(Gleam::Graphics&) override {}
+  void update(float dt) override { dts.push_back(dt); }
+  bool draw_when_paused() const override { return m_when_paused; }
+  std::vector<float> dts;
+  int draws = 0;
+
+ private:
+  bool m_when_paused;
+};
+
+// A config value for the test's length.
+class ConfigValue {
+ public:
+  ConfigValue(std::string key, const std::string& value, std::string old) : m_key(std::move(key)), m_old(std::move(old)) {
+    gleam::app_config().set<std::string>(m_key, value);
+  }
+  ~ConfigValue() { gleam::app_config().set<std::string>(m_key, m_old); }
+
+ private:
+  std::string m_key;
+  std::string m_old;
+};
+
+// A play field on a root control, as a game screen builds it, for the level record given.
+struct Field {
+  explicit Field(std::shared_ptr<const LevelInfo> info) {
+    sender.subscribe(logic::game_action_level_action_starts, [this](logic::GameAction&) { ++starts; });
+    GameDesktop::Setup setup;
+    setup.level_info = std::move(info);
+    setup.bus = &sender;
+    setup.step_seconds = 0.01f;
+    desktop = std::make_unique<GameDesktop>(root, std::move(setup));
+  }
+  gleam::Control root;
+  logic::GamePacketSender sender;
+  int starts = 0;
+  std::unique_ptr<GameDesktop> desktop;
+};
+
+std::shared_ptr<const LevelInfo> campaign_level() {
+  return std::make_shared<LevelInfo>(LevelInfo{core::LevelActionID(StrDup("garden"), 0), "garden", "data/garden"});
+}
+
+// Renderers get the play time the level advanced; while the host pauses the level they get 0,
+// and effects that do not draw while paused stay on the list undrawn.
+TEST(GameDesktopTest, PlayTimeStepsAndPause) {
+  logic::test::LevelFixture level;
+  lib::ImagesCache images;
+  GameDesktop host(GameDesktop::Services{&level.game, &level.sender, &images, "objects"});
+  auto effect = std::make_shared<DtRecorder>(&host, false);
+  auto coin = std::make_shared<DtRecorder>(&host, true);
+  host.add_renderer(effect);
+  host.add_renderer(coin);
+  Gleam::MemoryImage target;
+  target.CreateBlank(8, 8);
+  Gleam::Graphics g(&target);
+  level.game.update(0.25f);
+  host.draw_scene(g);
+  host.pause();
+  level.game.update(0.25f);
+  host.draw_scene(g);
+  host.resume();
+  level.game.update(0.5f);
+  host.draw_scene(g);
+  EXPECT_EQ(effect->dts, (std::vector<float>{0.25f, 0.f, 0.5f}));
+  EXPECT_EQ(effect->draws, 2);
+  EXPECT_EQ(coin->draws, 3);
+  EXPECT_FLOAT_EQ(host.current_time(), 0.75f);
+  EXPECT_EQ(host.scene().renderers().size(), 2u);
+}
+
+TEST(GameDesktopTest, CursorAlphaIsClampedAndAFoulOfZeroKeepsItWhole) {
+  struct Case {
+    float meter, error_for_foul;
+    int alpha;
+  };
+  const Case cases[] = {{0, 5, 255}, {5, 5, 0}, {2.5f, 5, 127}, {10, 5, 0}, {-5, 5, 255}, {1, 0, 255}, {0, 0, 255}, {3, -1, 255}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(cursor_alpha(c.meter, c.error_for_foul), c.alpha) << c.meter << " / " << c.error_for_foul;
+  }
+}
+
+// Only a campaign level (one with a level-action id) posts action 66; a missing level record is
+// reported before anything reads it, and the play field is then a scene with no level.
+TEST(GameDesktopTest, LevelActionIdDecidesTheCampaignLevel) {
+  struct Case {
+    std::shared_ptr<const LevelInfo> info;
+    bool playing;
+    int starts;
+    bool reported;
+  };
+  const Case cases[] = {{campaign_level(), true, 1, false},
+                        {std::make_shared<LevelInfo>(LevelInfo{{}, "scene", "data/scene"}), false, 0, false},
+                        {nullptr, false, 0, true}};
+  for (const Case& c : cases) {
+    logic::test::LogCapture log;
+    Field field(c.info);
+    EXPECT_EQ(field.desktop->is_playing_level(), c.playing);
+    EXPECT_EQ(field.desktop->can_save_level(), c.playing);
+    EXPECT_EQ(field.starts, c.starts);
+    EXPECT_EQ(log.has("EXPECT: data.level_info"), c.reported);
+  }
+}
+
+TEST(GameDesktopTest, CreatorGivesTheLevelPathAndNoCampaignWithoutAPlayer) {
+  Field field(campaign_level());
+  SimpleGameCreator creator(*field.desktop);
+  EXPECT_EQ(creator.level_path(), "data/garden");
+  EXPECT_EQ(creator.campaign_data(), nullptr);
+  EXPECT_EQ(creator.campaign_player(), nullptr);
+  const logic::GameHost host = creator.host();
+  EXPECT_TRUE(host.obj_shape && host.send && host.obj_added && host.obj_removed && host.cursor_pos);
+}
+
+// The level advances by the fixed step times debug/@game_time_k, and not while paused.
+TEST(GameDesktopTest, PlayTimeFollowsTheStepAndTheTimeFactor) {
+  struct Case {
+    const char* k;
+    bool paused;
+    float time;
+  };
+  const Case cases[] = {{"1", false, 0.05f}, {"2", false, 0.10f}, {"2", true, 0.0f}};
+  for (const Case& c : cases) {
+    ConfigValue k("debug/@game_time_k", c.k, "1");
+    Field field(campaign_level());
+    field.desktop->game().set_running(true);
+    if (c.paused) field.desktop->pause();
+    for (int i = 0; i < 5; ++i) field.desktop->update();
+    EXPECT_NEAR(field.desktop->play_time(), c.time, 1e-5) << c.k;
+  }
+}
+
+// Both arrow keys scroll left and then right in the same step; a paused level forgets the keys.
+TEST(GameDesktopTest, ArrowKeysScrollTheView) {
+  struct Case {
+    bool left, right, paused;
+    float moved;
+  };
+  const Case cases[] = {{true, false, false, 1.0f}, {false, true, false, -1.0f}, {true, true, false, 0.0f}, {true, false, true, 0.0f}};
+  for (const Case& c : cases) {
+    Field field(campaign_level());
+    logic::Game& game = field.desktop->game();
+    game.set_running(true);
+    game.planes().push_back(std::make_shared<logic::Plane>(logic::Vector2F{-500, 0}, logic::Vector2F{2048, 768}));
+    if (c.paused) field.desktop->pause();
+    field.desktop->set_scroll_keys(c.left, c.right);
+    field.desktop->update();
+    // camera speed 100 pixels a second over a 0.01 s step
+    EXPECT_NEAR(game.planes()[0]->offset().x - (-500.0f), c.moved, 1e-4) << c.left << c.right << c.paused;
+  }
+}
+
+TEST(GameDesktopTest, RendererLookupsAndTheHardErrorOfAnObjectWithout) {
+  logic::test::LevelFixture level;
+  lib::ImagesCache images;
+  GameDesktop host(GameDesktop::Services{&level.game, &level.sender, &images, "objects"});
+  level.add_static_data("cup");
+  auto obj = level.place("cup", "cup", {0, 0, 20, 20}, 1);
+  EXPECT_EQ(host.renderer_of(*obj), nullptr);
+  EXPECT_THROW(host.obj_shape_function(*obj), std::runtime_error);
+  host.create_obj_renderers();
+  ASSERT_NE(host.renderer_of(*obj), nullptr);
+  EXPECT_EQ(host.renderers().size(), 1u);
+  EXPECT_EQ(host.loading_list().size(), 1u);
+  host.create_obj_renderers();
+  EXPECT_EQ(host.renderers().size(), 1u) << "one renderer per object";
+}
+
+}  // namespace
+}  // namespace varok::game::gui
