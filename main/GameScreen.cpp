@@ -5,6 +5,8 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/ImagesCache.h"
 #include "Gui/PauseScreens.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Graphics.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "main/GameScreenSystem.h"
@@ -120,6 +122,14 @@ void GameScreen::on_calculate() {
     }
   }
   desktop.update();
+}
+
+// The play field's ground: what no picture of the level covers stays black rather than showing
+// the screen beneath.
+void GameScreen::on_draw(Gleam::Graphics& g) {
+  g.SetColor(Gleam::Color(0, 0, 0));
+  const math::Dimensions2 size = control().dimensions();
+  g.FillRect(0, 0, static_cast<int>(size.width), static_cast<int>(size.height));
 }
 
 void GameScreen::open_pause_screen() {

@@ -74,6 +74,7 @@ class GameScreen : public BasicScreen {
   void on_activated() override;
   void on_deactivated() override;
   void on_calculate() override;
+  void on_draw(Gleam::Graphics& g) override;
 
   void open_pause_screen();
   void open_break_screen();
