@@ -8,6 +8,7 @@
 #include "Core/CampaignProgressBase.h"
 #include "Core/ImagesCache.h"
 #include "Core/ObjsDataReader.h"
+#include "Core/ProgressRecord.h"
 #include "Gui/ObjRenderer.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
@@ -21,6 +22,8 @@
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
+#include "src/varok/gleam/gui/Skin.h"
+#include "platform/Random.h"
 
 namespace varok::game::gui {
 
@@ -35,6 +38,24 @@ int cursor_alpha(float meter, float error_for_foul) {
   if (!(error_for_foul > 0)) return 255;
   const float alpha = (1.0f - meter / error_for_foul) * 255.0f;
   return static_cast<int>(std::clamp(alpha, 0.0f, 255.0f));
+}
+
+void FairiesManager::update(const logic::Game& game) {
+  if (!m_enabled) return;
+  if (game.tip_charge() == 1.0f) {
+    m_next_time = kNever;
+    return;
+  }
+  if (m_next_time == kNever) {
+    const gleam::Config& config = gleam::app_config();
+    const float low = config.get<float>("fairy/@appear_interval_min", 10.0f);
+    const float high = config.get<float>("fairy/@appear_interval_max", 15.0f);
+    m_next_time = game.play_time() + low + (high - low) * static_cast<float>(platform::rand()) / 32767.0f;
+  }
+  if (game.play_time() >= m_next_time) {
+    m_next_time = kNever;
+    ++m_due;
+  }
 }
 
 struct SimpleGameCreator::Record {
@@ -76,10 +97,15 @@ struct GameDesktop::Impl {
   bool auto_scroll = false;
   float auto_scroll_left = 0;
   float cursor_hidden_until = kNever;
+  FairiesManager fairies{fairies_enabled()};
   float time = 0;
   float last_play_time = 0;
 
   explicit Impl(GameDesktop* owner) : desktop(owner) {}
+
+  static bool fairies_enabled() {
+    return !gleam::common_skin_exists() || gleam::common_skin().bool_value("menu/game/fairies-manager", "enable", true);
+  }
 
   std::shared_ptr<ObjRenderer> add_obj_renderer(const std::shared_ptr<logic::MaterialObj>& obj) {
     auto renderer = std::make_shared<ObjRenderer>(desktop, obj);
@@ -140,6 +166,7 @@ struct GameDesktop::Impl {
       }
     }
     update_cursor();
+    fairies.update(*game);
   }
 
   // The failed mission is reported once.
@@ -378,6 +405,8 @@ void GameDesktop::set_scroll_keys(bool left, bool right) {
   m->scroll_right_key = right;
 }
 
+FairiesManager& GameDesktop::fairies() { return m->fairies; }
+
 bool GameDesktop::has_separate_window_obj() const { return !game().dyn_obj_in_separate_window().expired(); }
 
 void GameDesktop::set_on_break(std::function<void()> callback) { m->on_break = std::move(callback); }
@@ -443,11 +472,11 @@ void SimpleGameCreator::start_game() {
     game.set_lives(carried[0]);
     game.set_points(carried[1]);
   }
-  // The mode's record of this level: cleared, then the points and play time at its start.
-  core::ModeRecord& record = player->mode_record();
-  record = core::ModeRecord{};
-  record.first = game.points();
-  record.second = static_cast<int32_t>(game.play_time());
+  // The mode's game parameters of this level: cleared, then the points and play time at its start.
+  core::ProgressRecord& record = player->mode_statistics();
+  record.game_params();
+  record.set_bonus_count(game.points());
+  record.set_bonus_time(game.play_time());
 }
 
 void SimpleGameCreator::resume_game(io::IStream& saved) { m->desktop->game().init(*this, &saved); }

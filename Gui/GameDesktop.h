@@ -6,6 +6,7 @@
 // callbacks; the parts of play that come later (head-up display, blots, tutor, ambient sounds)
 // hook in here.
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -60,6 +61,24 @@ class SimpleGameCreator;
 // Cursor alpha of the cursor-hide penalty: full at an empty meter, none at a foul's worth;
 // clamped, and a foul of 0 leaves the cursor whole.
 int cursor_alpha(float meter, float error_for_foul);
+
+// Makes a fairy appear at random intervals of play while the tip is not fully charged. The fairy
+// itself joins the game later: until then a due fairy only restarts the timer.
+class FairiesManager {
+ public:
+  explicit FairiesManager(bool enabled) : m_enabled(enabled) {}
+  void update(const logic::Game& game);
+  bool enabled() const { return m_enabled; }
+  // Positive infinity while unscheduled.
+  float next_time() const { return m_next_time; }
+  // Fairies that came due.
+  int due_count() const { return m_due; }
+
+ private:
+  bool m_enabled;
+  float m_next_time = std::numeric_limits<float>::infinity();
+  int m_due = 0;
+};
 
 class GameDesktop : public gleam::Control {
  public:
@@ -151,6 +170,7 @@ class GameDesktop : public gleam::Control {
   void give_back_cursor();
   void set_scroll_keys(bool left, bool right);
   bool has_separate_window_obj() const;
+  FairiesManager& fairies();
 
   void set_on_break(std::function<void()> callback);
   void set_on_pause(std::function<void()> callback);

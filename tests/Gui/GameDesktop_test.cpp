@@ -13,6 +13,7 @@
 #include "logic/LevelFixture.h"
 #include "logic/LogCapture.h"
 #include "logic/Plane.h"
+#include "platform/Random.h"
 #include "src/varok/gleam/Config.h"
 
 namespace varok::game::gui {
@@ -189,6 +190,44 @@ TEST(GameDesktopTest, RendererLookupsAndTheHardErrorOfAnObjectWithout) {
   EXPECT_EQ(host.loading_list().size(), 1u);
   host.create_obj_renderers();
   EXPECT_EQ(host.renderers().size(), 1u) << "one renderer per object";
+}
+
+}  // namespace
+}  // namespace varok::game::gui
+
+namespace varok::game::gui {
+namespace {
+
+// No fairy while the tip is fully charged; otherwise one comes due 10 to 15 seconds of play after
+// the timer was scheduled, over many seeds.
+TEST(FairiesManagerTest, ScheduledBetweenTheIntervalsOnlyWhileTheTipCharges) {
+  for (unsigned seed = 1; seed <= 50; ++seed) {
+    platform::srand(seed);
+    logic::test::LevelFixture level;
+    FairiesManager fairies(true);
+    for (int i = 0; i < 2000; ++i) {
+      level.game.update(0.01f);
+      fairies.update(level.game);
+    }
+    ASSERT_EQ(fairies.due_count(), 0) << "the tip is full";
+    level.game.add_tip_charge(-0.5f);
+    fairies.update(level.game);
+    const float scheduled_at = level.game.play_time();
+    const float due = fairies.next_time() - scheduled_at;
+    EXPECT_GE(due, 10.0f);
+    EXPECT_LE(due, 15.0f);
+    while (fairies.due_count() == 0 && level.game.play_time() < scheduled_at + 16) {
+      level.game.update(0.01f);
+      fairies.update(level.game);
+    }
+    EXPECT_EQ(fairies.due_count(), 1) << seed;
+    EXPECT_GE(level.game.play_time() - scheduled_at, 10.0f);
+  }
+  FairiesManager off(false);
+  logic::test::LevelFixture level;
+  level.game.add_tip_charge(-0.5f);
+  off.update(level.game);
+  EXPECT_EQ(off.next_time(), std::numeric_limits<float>::infinity());
 }
 
 }  // namespace
