@@ -5,11 +5,14 @@
 #include <cmath>
 #include <vector>
 
+#include "Core/CampaignPlayer.h"
+#include "Core/CampaignProgress.h"
 #include "Core/ImagesCache.h"
 #include "Gui/ObjRenderer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/GameAction.h"
+#include "logic/Mission.h"
 #include "logic/LevelFixture.h"
 #include "logic/LogCapture.h"
 #include "logic/Plane.h"
@@ -228,6 +231,37 @@ TEST(FairiesManagerTest, ScheduledBetweenTheIntervalsOnlyWhileTheTipCharges) {
   level.game.add_tip_charge(-0.5f);
   off.update(level.game);
   EXPECT_EQ(off.next_time(), std::numeric_limits<float>::infinity());
+}
+
+}  // namespace
+}  // namespace varok::game::gui
+
+namespace varok::game::gui {
+namespace {
+
+// The campaign's play time grows only while a campaign level's mission runs.
+TEST(GameDesktopTest, PlayTimeCountsOnlyWhileACampaignLevelRuns) {
+  struct Case {
+    bool campaign;
+    bool running;
+    float counted;
+  };
+  const Case cases[] = {{true, true, 0.05f}, {true, false, 0.0f}, {false, true, 0.0f}};
+  for (const Case& c : cases) {
+    gleam::Control root;
+    GameDesktop::Setup setup;
+    setup.level_info = c.campaign ? campaign_level() : std::make_shared<LevelInfo>(LevelInfo{{}, "scene", "data/scene"});
+    setup.player = std::make_shared<core::CampaignPlayer>();
+    setup.player->set_campaign_progress(std::make_shared<core::CampaignGraphProgress>());
+    GameDesktop desktop(root, setup);
+    desktop.game().set_running(true);
+    auto mission = std::make_shared<logic::Mission>();
+    if (!c.running) mission->fail();
+    desktop.game().set_mission(mission);
+    desktop.set_on_mission_failed([] {});
+    for (int i = 0; i < 5; ++i) desktop.update();
+    EXPECT_NEAR(setup.player->campaign_progress()->play_time(), c.counted, 1e-5) << c.campaign << c.running;
+  }
 }
 
 }  // namespace

@@ -86,7 +86,8 @@ TEST_F(GameScreenTest, KeyOneOpensThePierOnItsPlanes) {
 }
 
 // Losing the focus pauses the level once; a key resumes it. A second loss while the pause screen
-// is on top opens no second one, and play time stands still meanwhile.
+// is on top opens no second one, play time stands still meanwhile, and the level's cursor is
+// given back while paused.
 TEST_F(GameScreenTest, FocusLossPausesOnceAndAKeyResumes) {
   testing_support::ProgramInItsFolder app;
   gui::ScreenSystem& screens = ToTitle(app);
@@ -94,8 +95,10 @@ TEST_F(GameScreenTest, FocusLossPausesOnceAndAKeyResumes) {
   Step(app, 3);
   gui::GameScreen* game = Top(screens);
   ASSERT_NE(game, nullptr);
+  EXPECT_TRUE(game->desktop().cursor_override()) << "the level's own cursor shows";
   app.OnLostFocus();
   Step(app, 2);
+  EXPECT_FALSE(game->desktop().cursor_override()) << "the cursor is given back on pause";
   ASSERT_NE(dynamic_cast<gui::GamePauseScreen*>(screens.top_screen()), nullptr) << "focus loss pauses";
   EXPECT_TRUE(game->desktop().is_paused());
   const float paused_at = game->desktop().play_time();
