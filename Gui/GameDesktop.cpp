@@ -40,6 +40,37 @@ int cursor_alpha(float meter, float error_for_foul) {
   return static_cast<int>(std::clamp(alpha, 0.0f, 255.0f));
 }
 
+TooltipPlace place_tooltip(math::Point2<int> at, int w, math::Dimensions2 tooltip, math::Dimensions2 window,
+                           bool mirrored_left_right, bool mirrored_top_bottom) {
+  const int tw = static_cast<int>(tooltip.width);
+  const int th = static_cast<int>(tooltip.height);
+  TooltipPlace place{{}, mirrored_left_right, mirrored_top_bottom};
+  if (!mirrored_left_right && !mirrored_top_bottom) {
+    place.pos = {at.x - tw + w, at.y - th};
+    bool clamped = false;
+    if (place.pos.x + tw > static_cast<int>(window.width)) {
+      place.pos.x = static_cast<int>(window.width) - tw;
+      clamped = true;
+    }
+    if (place.pos.y + th > static_cast<int>(window.height)) {
+      place.pos.y = static_cast<int>(window.height) - th;
+      clamped = true;
+    }
+    if (clamped) return place;
+    place.mirrored_left_right = place.pos.x < 0;
+    place.mirrored_top_bottom = place.pos.y < 0;
+    if (!place.mirrored_left_right && !place.mirrored_top_bottom) return place;
+  }
+  if (place.mirrored_left_right && place.mirrored_top_bottom) {
+    place.pos = {at.x - w, at.y};
+  } else if (place.mirrored_left_right) {
+    place.pos = {at.x - w, at.y - th};
+  } else {
+    place.pos = {at.x - tw + w, at.y};
+  }
+  return place;
+}
+
 void FairiesManager::update(const logic::Game& game) {
   if (!m_enabled) return;
   if (game.tip_charge() == 1.0f) {

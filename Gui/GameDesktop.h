@@ -62,6 +62,18 @@ class SimpleGameCreator;
 // clamped, and a foul of 0 leaves the cursor whole.
 int cursor_alpha(float meter, float error_for_foul);
 
+// Where a tooltip of the size goes beside the point x, y (w: the width the caller keeps clear,
+// the tooltip's own for the hover hints): above and to the right, clamped into the window, and
+// mirrored to the left or below when it would leave the window at the left or the top. The
+// mirror flags in are the frame's; out, the flags it ends with.
+struct TooltipPlace {
+  math::Point2<int> pos;
+  bool mirrored_left_right = false;
+  bool mirrored_top_bottom = false;
+};
+TooltipPlace place_tooltip(math::Point2<int> at, int w, math::Dimensions2 tooltip, math::Dimensions2 window,
+                           bool mirrored_left_right, bool mirrored_top_bottom);
+
 // Makes a fairy appear at random intervals of play while the tip is not fully charged. The fairy
 // itself joins the game later: until then a due fairy only restarts the timer.
 class FairiesManager {

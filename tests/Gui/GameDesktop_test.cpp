@@ -266,3 +266,38 @@ TEST(GameDesktopTest, PlayTimeCountsOnlyWhileACampaignLevelRuns) {
 
 }  // namespace
 }  // namespace varok::game::gui
+
+namespace varok::game::gui {
+namespace {
+
+// A 100 x 40 hint with its own width beside the cursor in a 1024 x 768 window: above and to the
+// right of it; flipped left or down at the left and top edges; clamped at the right and bottom.
+TEST(PlaceTooltipTest, AboveTheCursorMirroredAtTheEdges) {
+  struct Case {
+    math::Point2<int> at;
+    bool lr_in, tb_in;
+    math::Point2<int> pos;
+    bool lr, tb;
+  };
+  const Case cases[] = {
+      {{500, 300}, false, false, {500, 260}, false, false},
+      {{1000, 300}, false, false, {924, 260}, false, false},  // clamped at the right
+      {{500, 800}, false, false, {500, 728}, false, false},  // clamped at the bottom
+      {{500, 20}, false, false, {500, 20}, false, true},    // flipped below
+      {{-10, 300}, false, false, {-110, 260}, true, false},  // flipped left
+      {{-10, 20}, false, false, {-110, 20}, true, true},
+      {{500, 300}, true, false, {400, 260}, true, false},  // a mirrored frame stays mirrored
+      {{500, 300}, false, true, {500, 300}, false, true},
+      {{500, 300}, true, true, {400, 300}, true, true},
+  };
+  for (const Case& c : cases) {
+    const TooltipPlace p = place_tooltip(c.at, 100, {100, 40}, {1024, 768}, c.lr_in, c.tb_in);
+    EXPECT_EQ(p.pos.x, c.pos.x) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(p.pos.y, c.pos.y) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(p.mirrored_left_right, c.lr) << c.at.x << "," << c.at.y;
+    EXPECT_EQ(p.mirrored_top_bottom, c.tb) << c.at.x << "," << c.at.y;
+  }
+}
+
+}  // namespace
+}  // namespace varok::game::gui
