@@ -436,6 +436,13 @@ void GameDesktop::set_scroll_keys(bool left, bool right) {
   m->scroll_right_key = right;
 }
 
+void GameDesktop::start_auto_scroll(float distance) {
+  m->auto_scroll = true;
+  m->auto_scroll_left = distance;
+}
+
+bool GameDesktop::auto_scroll() const { return m->auto_scroll; }
+
 FairiesManager& GameDesktop::fairies() { return m->fairies; }
 
 bool GameDesktop::has_separate_window_obj() const { return !game().dyn_obj_in_separate_window().expired(); }

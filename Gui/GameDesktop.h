@@ -181,6 +181,9 @@ class GameDesktop : public gleam::Control {
   // The cursor the play field replaced is given back; a hidden cursor shows; alpha is whole.
   void give_back_cursor();
   void set_scroll_keys(bool left, bool right);
+  // Scrolls the view by the distance at the camera's speed; keys and edges wait meanwhile.
+  void start_auto_scroll(float distance);
+  bool auto_scroll() const;
   bool has_separate_window_obj() const;
   FairiesManager& fairies();
 

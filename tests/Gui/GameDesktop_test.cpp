@@ -301,3 +301,36 @@ TEST(PlaceTooltipTest, AboveTheCursorMirroredAtTheEdges) {
 
 }  // namespace
 }  // namespace varok::game::gui
+
+namespace varok::game::gui {
+namespace {
+
+// At 100 pixels a second and 0.01 s a step, the scroll moves one pixel a step; a remainder of
+// exactly one step is scrolled that way and the scroll ends in the step after.
+TEST(GameDesktopTest, AutoScrollEnds) {
+  struct Case {
+    float distance;
+    int steps_to_end;
+    float moved;
+  };
+  const Case cases[] = {{2.5f, 3, 2.5f}, {-2.5f, 3, -2.5f}, {1.0f, 2, 1.0f}, {0.5f, 1, 0.5f}};
+  for (const Case& c : cases) {
+    Field field(campaign_level());
+    logic::Game& game = field.desktop->game();
+    game.set_running(true);
+    game.planes().push_back(std::make_shared<logic::Plane>(logic::Vector2F{-500, 0}, logic::Vector2F{2048, 768}));
+    field.desktop->start_auto_scroll(c.distance);
+    field.desktop->set_scroll_keys(true, false);  // not read while the scroll runs
+    int steps = 0;
+    while (field.desktop->auto_scroll() && steps < 10) {
+      field.desktop->set_scroll_keys(true, false);
+      field.desktop->update();
+      ++steps;
+    }
+    EXPECT_EQ(steps, c.steps_to_end) << c.distance;
+    EXPECT_NEAR(-500.0f - game.planes()[0]->offset().x, c.moved, 1e-4) << c.distance;
+  }
+}
+
+}  // namespace
+}  // namespace varok::game::gui
