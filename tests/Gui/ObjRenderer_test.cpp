@@ -22,7 +22,7 @@ namespace {
 constexpr uint32_t kRed = 0xffff0000u;
 constexpr uint32_t kShadow = 0xff000080u;
 
-// A level of objects made in code, drawn by a scene host over pictures of the test's skin.
+// A level of objects made in code, drawn by a play field over pictures of the test's skin.
 class ObjRendererTest : public test::PictureSkinTest {
  protected:
   ObjRendererTest() {

@@ -1,6 +1,6 @@
 // A demo level's scene on the real program's screen stack, headless on the software path: the
 // level is loaded through the level logic with a fixed seed, a loading screen shows while the
-// worker prepares the object renderers' pictures, and the scene host then draws the level (its
+// worker prepares the object renderers' pictures, and the play field then draws the level (its
 // background, a lit candle whose flame changes state, objects with their shadows; the pier's
 // planes). Golden pictures of the garden when it starts and when the candle's flame grows tall.
 #include <gtest/gtest.h>
