@@ -14,6 +14,7 @@
 #include "framework/graphics/Graphics.h"
 #include "logic/CursorManager.h"
 #include "logic/GameAction.h"
+#include "logic/ObjsMap.h"
 #include "logic/GamePacketSender.h"
 #include "logic/Mission.h"
 #include "logic/DynamicObj.h"
@@ -69,6 +70,14 @@ TooltipPlace place_tooltip(math::Point2<int> at, int w, math::Dimensions2 toolti
     place.pos = {at.x - tw + w, at.y};
   }
   return place;
+}
+
+std::string candle_hint_key(const logic::CandleSetNames& names, const std::string& presentation, bool light_on,
+                            const std::function<bool(const std::string&)>& has_item) {
+  if (presentation.empty()) return {};
+  if (presentation == names[3] && !has_item(names[0])) return "menu/tips/need_candle";
+  if (presentation == names[4] && !light_on && !has_item(names[2])) return "menu/tips/need_match";
+  return {};
 }
 
 void FairiesManager::update(const logic::Game& game) {
@@ -197,8 +206,20 @@ struct GameDesktop::Impl {
       }
     }
     update_cursor();
+    update_hint();
     fairies.update(*game);
   }
+
+  // A hint stays while the cursor is over no object.
+  void update_hint() {
+    if (!game->running()) return;
+    const std::shared_ptr<logic::MaterialObj> obj =
+        std::dynamic_pointer_cast<logic::MaterialObj>(game->objs_map().find_obj(*game, desktop->cursor_pos_f()).lock());
+    if (!obj) return;
+    hint_key = candle_hint_key(logic::candle_set_names(game->objs_data_manager()), obj->presentation_curr_name().str(),
+                               obj->light_on(), [this](const std::string& item) { return game->has_item(item); });
+  }
+  std::string hint_key;
 
   // The failed mission is reported once.
   bool failure_reported = false;
@@ -442,6 +463,8 @@ void GameDesktop::start_auto_scroll(float distance) {
 }
 
 bool GameDesktop::auto_scroll() const { return m->auto_scroll; }
+
+const std::string& GameDesktop::hint_key() const { return m->hint_key; }
 
 FairiesManager& GameDesktop::fairies() { return m->fairies; }
 

@@ -15,6 +15,7 @@
 #include "Core/LevelActionID.h"
 #include "Gui/Lighting.h"
 #include "Gui/SceneList.h"
+#include "logic/CandleSet.h"
 #include "logic/Game.h"
 #include "src/varok/gleam/Control.h"
 #include "src/varok/math/Rect.h"
@@ -73,6 +74,12 @@ struct TooltipPlace {
 };
 TooltipPlace place_tooltip(math::Point2<int> at, int w, math::Dimensions2 tooltip, math::Dimensions2 window,
                            bool mirrored_left_right, bool mirrored_top_bottom);
+
+// The hover hint over an object of the candle set: "menu/tips/need_candle" over the empty
+// candlestick while the candle is not held, "menu/tips/need_match" over the unlit candlestick with
+// its candle while no match is held, else empty (the hint goes).
+std::string candle_hint_key(const logic::CandleSetNames& names, const std::string& presentation, bool light_on,
+                            const std::function<bool(const std::string&)>& has_item);
 
 // Makes a fairy appear at random intervals of play while the tip is not fully charged. The fairy
 // itself joins the game later: until then a due fairy only restarts the timer.
@@ -186,6 +193,9 @@ class GameDesktop : public gleam::Control {
   bool auto_scroll() const;
   bool has_separate_window_obj() const;
   FairiesManager& fairies();
+  // The text key of the hover hint shown now; empty while none shows. The hint's frame comes
+  // with the tutor's tooltip.
+  const std::string& hint_key() const;
 
   void set_on_break(std::function<void()> callback);
   void set_on_pause(std::function<void()> callback);

@@ -334,3 +334,34 @@ TEST(GameDesktopTest, AutoScrollEnds) {
 
 }  // namespace
 }  // namespace varok::game::gui
+
+namespace varok::game::gui {
+namespace {
+
+TEST(CandleHintTest, HintsOverTheCandlestick) {
+  const logic::CandleSetNames names{"candle", "candlestick", "match", "stick_empty", "stick_lit"};
+  struct Case {
+    const char* presentation;
+    bool light_on;
+    std::vector<std::string> held;
+    const char* key;
+  };
+  const Case cases[] = {
+      {"stick_empty", false, {}, "menu/tips/need_candle"},
+      {"stick_empty", false, {"candle"}, ""},
+      {"stick_lit", false, {}, "menu/tips/need_match"},
+      {"stick_lit", false, {"match"}, ""},
+      {"stick_lit", true, {}, ""},
+      {"cup", false, {}, ""},
+      {"", false, {}, ""},
+  };
+  for (const Case& c : cases) {
+    auto has = [&c](const std::string& item) { return std::find(c.held.begin(), c.held.end(), item) != c.held.end(); };
+    EXPECT_EQ(candle_hint_key(names, c.presentation, c.light_on, has), c.key) << c.presentation;
+  }
+  // Without a candle set (no match found) no hint shows.
+  EXPECT_EQ(candle_hint_key(logic::CandleSetNames{}, "cup", false, [](const std::string&) { return false; }), "");
+}
+
+}  // namespace
+}  // namespace varok::game::gui
