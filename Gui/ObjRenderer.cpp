@@ -6,7 +6,7 @@
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjLightSourceDrawer.h"
 #include "Gui/RainDrawer.h"
-#include "Gui/SceneHost.h"
+#include "Gui/GameDesktop.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/DynamicObj.h"
@@ -53,7 +53,7 @@ PresentationPicture load_picture(lib::ImagesCache& images, const logic::Presenta
 
 }  // namespace
 
-BasicObjRenderer::BasicObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
+BasicObjRenderer::BasicObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
     : BasicGameRenderer(desktop, 0), m_obj(obj) {
   if (obj) take_plane_and_level(obj->drawing_params().plane_index, obj->drawing_params().level);
 }
@@ -75,13 +75,13 @@ void BasicObjRenderer::update(float /*dt*/) {
 }
 
 struct ObjRenderer::Impl {
-  Impl(SceneHost* host, const std::shared_ptr<logic::MaterialObj>& obj)
+  Impl(GameDesktop* host, const std::shared_ptr<logic::MaterialObj>& obj)
       : object_interface(obj),
         drawer(make_host(host)),
         light(LightResources{host ? &host->resources() : nullptr, host ? host->objects_images_folder() : "",
                              host ? &host->game() : nullptr}) {}
 
-  static ObjDrawer::Host make_host(SceneHost* host) {
+  static ObjDrawer::Host make_host(GameDesktop* host) {
     ObjDrawer::Host h;
     if (!host) return h;
     h.presentation = [host](StrDup id) { return host->game().objs_data_manager().presentation(id); };
@@ -105,7 +105,7 @@ struct ObjRenderer::Impl {
   std::shared_ptr<RainDrawer> rain;
   std::shared_ptr<PresentationDrawer> rain_presentation;
 
-  void update_rain(SceneHost& host, float dt) {
+  void update_rain(GameDesktop& host, float dt) {
     const std::shared_ptr<PresentationDrawer>& current = drawer.m_presentation_last;
     if (!current || current->out_type() != logic::presentation_data::out_rain || !current->image_cache) {
       if (rain) rain->drop_darkening();
@@ -124,7 +124,7 @@ struct ObjRenderer::Impl {
   }
 };
 
-ObjRenderer::ObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
+ObjRenderer::ObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
     : BasicObjRenderer(desktop, obj), m(std::make_unique<Impl>(desktop, obj)) {}
 
 ObjRenderer::~ObjRenderer() = default;
@@ -137,7 +137,7 @@ std::shared_ptr<logic::Shape> ObjRenderer::obj_shape() { return m->drawer.make_s
 void ObjRenderer::update(float dt) {
   BasicObjRenderer::update(dt);
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
-  SceneHost* host = game_desktop();
+  GameDesktop* host = game_desktop();
   if (!obj || !host) return;
   const logic::Position& params = obj->drawing_params();
   const logic::Vector2F pos = obj_plane_position(host->game(), params);
@@ -201,7 +201,7 @@ bool ObjRenderer::contour_shown() const {
 
 void ObjRenderer::draw_shadow(Gleam::Graphics& g) {
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
-  SceneHost* host = game_desktop();
+  GameDesktop* host = game_desktop();
   if (!obj || !host || !obj->drawing_params().placed || obj->presentation_curr_name().empty()) return;
   if (!host->game().objs_data_manager().shadow_exists(obj->shadow_id())) return;
   const std::shared_ptr<Gleam::MemoryImage>& image = m->drawer.shadow_image();
@@ -221,7 +221,7 @@ void ObjRenderer::create_images_cache() {
     return;
   }
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
-  SceneHost* host = game_desktop();
+  GameDesktop* host = game_desktop();
   if (!host) return;
   const logic::ObjsDataManager& manager = host->game().objs_data_manager();
   auto prepare = [&](StrDup name, const logic::ObjDrawingParams& params) {

@@ -19,7 +19,7 @@ class ObjLightSourceDrawer;
 
 class BasicObjRenderer : public BasicGameRenderer {
  public:
-  BasicObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
+  BasicObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
 
   bool is_finished() const override;
   void draw_shadow(Gleam::Graphics& /*g*/) override {}
@@ -36,7 +36,7 @@ class BasicObjRenderer : public BasicGameRenderer {
 
 class ObjRenderer : public BasicObjRenderer {
  public:
-  ObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
+  ObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
   ~ObjRenderer() override;
 
   void draw(Gleam::Graphics& g) override;

@@ -7,7 +7,7 @@
 #include "Core/ObjsDataReader.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjLightSourceDrawer.h"
-#include "Gui/SceneHost.h"
+#include "Gui/GameDesktop.h"
 #include "Gui/SceneTestSupport.h"
 #include "framework/graphics/Graphics.h"
 #include "logic/DynamicObj.h"
@@ -25,7 +25,7 @@ namespace {
 constexpr uint32_t kRed = 0xffff0000u;
 constexpr uint32_t kShadow = 0xff000080u;
 
-// A level of objects made in code, drawn by a scene host over pictures of the test's skin.
+// A level of objects made in code, drawn by a play field over pictures of the test's skin.
 class ObjRendererTest : public test::PictureSkinTest {
  protected:
   ObjRendererTest() {
@@ -69,7 +69,7 @@ class ObjRendererTest : public test::PictureSkinTest {
   logic::test::LevelFixture level;
   core::ObjsDataReader reader;
   lib::ImagesCache images;
-  SceneHost host{SceneHost::Services{&level.game, &level.sender, &images, "objects"}};
+  GameDesktop host{GameDesktop::Services{&level.game, &level.sender, &images, "objects"}};
   Gleam::MemoryImage target;
 };
 

@@ -1,6 +1,6 @@
 // A demo level's scene on the real program's screen stack, headless on the software path: the
 // level is loaded through the level logic with a fixed seed, a loading screen shows while the
-// worker prepares the object renderers' pictures, and the scene host then draws the level (its
+// worker prepares the object renderers' pictures, and the play field then draws the level (its
 // background, a lit candle whose flame changes state, objects with their shadows; the pier's
 // planes). Golden pictures of the garden when it starts and when the candle's flame grows tall,
 // and of the pier's window over its two planes.
@@ -16,7 +16,7 @@
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjLightSourceDrawer.h"
 #include "Gui/ObjRenderer.h"
-#include "Gui/SceneHost.h"
+#include "Gui/GameDesktop.h"
 #include "framework/graphics/Graphics.h"
 #include "main/GameApp.h"
 #include "main/GameScreenSystem.h"
@@ -35,7 +35,7 @@ namespace game = varok::game;
 class SceneCreator : public game::test::DemoCreator {
  public:
   SceneCreator(game::core::ObjsDataReader& reader, game::logic::GamePacketSender& sender, game::logic::Game& level,
-               game::gui::SceneHost& host, std::string level_path)
+               game::gui::GameDesktop& host, std::string level_path)
       : DemoCreator(reader, sender, level, nullptr, std::move(level_path)), m_host(host) {}
   game::logic::GameHost host() override {
     game::logic::GameHost h = DemoCreator::host();
@@ -44,7 +44,7 @@ class SceneCreator : public game::test::DemoCreator {
   }
 
  private:
-  game::gui::SceneHost& m_host;
+  game::gui::GameDesktop& m_host;
 };
 
 // Stands where the play screen will: a loading bar while the worker runs, then the level.
@@ -99,7 +99,7 @@ class LevelSceneScreen : public varok::gleam::BasicScreen {
   game::lib::ImagesCache images;
   game::logic::GamePacketSender sender;
   game::logic::Game game_level;
-  game::gui::SceneHost host{game::gui::SceneHost::Services{&game_level, &sender, &images, reader.objects_images_folder()}};
+  game::gui::GameDesktop host{game::gui::GameDesktop::Services{&game_level, &sender, &images, reader.objects_images_folder()}};
   std::unique_ptr<SceneCreator> creator;
   std::unique_ptr<game::gui::LevelLoadingScreen> loading;
   bool started = false;
