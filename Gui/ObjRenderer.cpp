@@ -165,7 +165,7 @@ void ObjRenderer::draw(Gleam::Graphics& g) {
   m->drawer.draw_with_light(g, contour_shown());
   if (m->rain) m->rain->draw(g);
   m->light.draw_above(g, m->object_interface);
-  SceneHost* host = game_desktop();
+  GameDesktop* host = game_desktop();
   if (!host) return;
   if (debug_draw_titles_keys.value()) {
     const logic::ObjsDataManager& manager = host->game().objs_data_manager();
@@ -193,7 +193,7 @@ void ObjRenderer::draw(Gleam::Graphics& g) {
 
 bool ObjRenderer::contour_shown() const {
   if (debug_draw_contours.value()) return true;
-  SceneHost* host = game_desktop();
+  GameDesktop* host = game_desktop();
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
   if (!host || !obj || host->game().play_mode() != logic::search_pairs) return false;
   return host->game().pairs_first().lock() == obj;
