@@ -64,6 +64,13 @@ class SceneHost {
   void pause();
   void resume();
 
+  // The mouse over the play field; the host has no mouse of its own, so its owner sets it.
+  math::Point2<int> cursor_pos() const { return m_cursor_pos; }
+  void set_cursor_pos(math::Point2<int> pos) { m_cursor_pos = pos; }
+  // What the head-up display leaves free; without one, the whole screen.
+  math::Rect2<int> play_area_rect() const { return m_play_area; }
+  void set_play_area_rect(const math::Rect2<int>& rect) { m_play_area = rect; }
+
   // One drawn frame: the renderers get the play time the game advanced since the previous pass.
   void draw_scene(Gleam::Graphics& g);
   SceneList& scene() { return m_scene; }
@@ -78,6 +85,8 @@ class SceneHost {
   std::vector<std::shared_ptr<BasicGameRenderer>> m_loading_list;
   float m_time = 0;
   float m_last_play_time = 0;
+  math::Point2<int> m_cursor_pos;
+  math::Rect2<int> m_play_area{0, 0, 1024, 768};
 };
 
 }  // namespace varok::game::gui
