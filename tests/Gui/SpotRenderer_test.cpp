@@ -6,9 +6,16 @@
 #include <memory>
 
 #include "Gui/GameAppAccess.h"
+#include "SceneTestSupport.h"
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "SceneTestSupport.h"
+#include "platform/Window.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+#include "support/ThreeDApp.h"
 
 namespace varok::game::gui {
 namespace {
@@ -136,6 +143,43 @@ TEST_F(SpotRendererTest, TheSoftwarePathDrawsNoStar) {
   EXPECT_TRUE(shown->is_drawable());
   shown->draw(g);
   EXPECT_NE(target.GetBits()[10 * 32 + 10], 0u);
+}
+
+// Through the 3D device the same stars show: the list's batch reaches the screen.
+TEST_F(SpotRendererTest, TheDeviceDrawsTheStars) {
+  testing_support::ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
+  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
+  testing_support::TempFolder temp;
+  testing_support::ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
+  testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+  ASSERT_TRUE(platform::video_available());
+  auto glow = skin.add("glow", 8, 8, 1, 0xFF40C0FFu);
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  {
+    testing_support::ThreeDApp app(64, 64, "Vantorel41\\SpotRendererTest");
+    app.CreateMainWindow();
+    ASSERT_TRUE(app.Is3DAccelerated()) << app.Device().errorText;
+    StarsApp access(app.Is3DAccelerated());
+    TimedSpotRenderers list({{0.0f, make_star(glow.get(), {16, 16}, 0, {}, {}, 1.0f)},
+                             {0.0f, make_star(glow.get(), {40, 40}, 0, {}, {}, 1.0f)}});
+    Gleam::Graphics g(app.Device().GetScreenImage());
+    g.SetColor(Gleam::Color(0, 0, 0));
+    g.FillRect(0, 0, 64, 64);
+    list.draw(g);
+    ASSERT_TRUE(app.Device().Redraw());
+    ASSERT_TRUE(app.Device().d3d->ReadFrame(pixels, w, h));
+    platform::clear_messages();
+  }
+  ASSERT_EQ(w, 64);
+  ASSERT_EQ(h, 64);
+  for (const math::Point2<int> centre : {math::Point2<int>{16, 16}, math::Point2<int>{40, 40}}) {
+    const uint32_t p = pixels[static_cast<size_t>(centre.y * 64 + centre.x)] & 0xFFFFFFu;
+    EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 0xC0, 8) << centre.x;
+    EXPECT_NEAR(static_cast<int>(p & 0xFF), 0xFF, 8) << centre.x;
+  }
+  EXPECT_EQ(pixels[2 * 64 + 2] & 0xFFFFFFu, 0u) << "nothing outside the stars";
 }
 
 }  // namespace
