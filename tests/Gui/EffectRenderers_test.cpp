@@ -14,6 +14,8 @@
 #include "logic/Plane.h"
 #include "platform/Random.h"
 #include "SceneTestSupport.h"
+#include "support/DataFolder.h"
+#include "support/PngFile.h"
 
 namespace varok::game::gui {
 namespace {
@@ -105,6 +107,22 @@ TEST_F(EffectRenderersTest, NoRowsCountAsOneAfterTheReport) {
   EXPECT_TRUE(log.has("EXPECT: num_rows > 0"));
   EXPECT_EQ(star->rows, 1);
   EXPECT_EQ(star->CellHeight(), 8);
+  EXPECT_FALSE(explosion.is_finished());
+}
+
+// The demo star is a strip of square frames, one per row: the explosion's row count makes its cells.
+TEST_F(EffectRenderersTest, TheDemoStarIsAStripOfEightRows) {
+  const testing_support::PngPicture png = testing_support::ReadPng(testing_support::RepositoryData() + "/gui/effects/stars/star.png");
+  ASSERT_EQ(png.width, 24);
+  auto demo = std::make_shared<Gleam::MemoryImage>();
+  demo->CreateBlank(png.width, png.height);
+  std::copy(png.pixels.begin(), png.pixels.end(), demo->GetBits());
+  skin.pictures["stars/demo.png"] = demo;
+  explosion_skin("boom", "8", "0", "0");
+  skin.values["boom/@star_fname"] = "stars/demo";
+  ExplosionRenderer explosion(&host, {0, 0}, "boom", levels_drawing::effects, nullptr);
+  EXPECT_EQ(demo->CellWidth(), 24);
+  EXPECT_EQ(demo->CellHeight(), 24);
   EXPECT_FALSE(explosion.is_finished());
 }
 
