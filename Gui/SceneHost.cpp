@@ -1,6 +1,7 @@
 #include "Gui/SceneHost.h"
 
 #include "Gui/ObjRenderer.h"
+#include "Gui/TooltipRenderer.h"
 #include "logic/Game.h"
 #include "logic/MaterialObj.h"
 
@@ -8,9 +9,17 @@ namespace varok::game::gui {
 
 SceneHost::SceneHost(Services services) : m_services(std::move(services)) {
   if (m_services.game) m_last_play_time = m_services.game->play_time();
+  if (m_services.bus) {
+    m_client.set_sender(m_services.bus);
+    m_client.subscribe(logic::game_action_create_tooltip, [this](logic::GameAction& action) {
+      if (auto request = action.data<logic::GameActionCreateTooltip>())
+        add_renderer(std::make_shared<TooltipRenderer>(this, *request));
+    });
+  }
 }
 
 SceneHost::~SceneHost() {
+  m_client.disconnect_all();
   // Renderers may ask the host while they go.
   m_scene.clear();
   m_loading_list.clear();

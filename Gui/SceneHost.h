@@ -3,6 +3,7 @@
 // from it. It holds the level's game, bus and picture store, one object renderer per material
 // object (also listed for the level-loading worker), the darkenings the lighting will take, the
 // play field's clock and pause, and its scene list, drawn with no head-up display and no blots.
+// An object's request for a tooltip (game action 58) puts a tooltip renderer on the list.
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "Gui/Lighting.h"
 #include "Gui/SceneList.h"
+#include "logic/GamePacketSender.h"
 
 namespace varok::game::lib {
 class ImagesCache;
@@ -83,6 +85,7 @@ class SceneHost {
   Lighting m_lighting;
   std::map<const logic::Obj*, std::weak_ptr<ObjRenderer>> m_obj_renderers;
   std::vector<std::shared_ptr<BasicGameRenderer>> m_loading_list;
+  logic::GamePacketClient m_client;
   float m_time = 0;
   float m_last_play_time = 0;
   math::Point2<int> m_cursor_pos;

@@ -7,7 +7,9 @@
 #include "Core/ImagesCache.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "Gui/TooltipRenderer.h"
 #include "logic/LevelFixture.h"
+#include "logic/LogCapture.h"
 
 namespace varok::game::gui {
 namespace {
@@ -53,6 +55,22 @@ TEST(SceneHostTest, PlayTimeStepsAndPause) {
   EXPECT_EQ(coin->draws, 3);
   EXPECT_FLOAT_EQ(host.current_time(), 0.75f);
   EXPECT_EQ(host.scene().renderers().size(), 2u);
+}
+
+// An object's request for a tooltip puts one on the list and hands the poster its close request.
+TEST(SceneHostTest, ATooltipRequestAddsATooltipRenderer) {
+  logic::test::LevelFixture level;
+  lib::ImagesCache images;
+  SceneHost host(SceneHost::Services{&level.game, &level.sender, &images, "objects"});
+  logic::test::LogCapture log;  // no skin: the fades' parameters are missing
+  auto request = std::make_shared<logic::GameActionCreateTooltip>();
+  request->skin_path = "tip";
+  logic::GameAction posted(logic::game_action_create_tooltip, request);
+  level.sender.send(posted);
+  ASSERT_EQ(host.scene().renderers().size(), 1u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<TooltipRenderer>(host.scene().renderers()[0]));
+  EXPECT_FALSE(request->tooltip_intertface.expired());
+  EXPECT_TRUE(log.has("EXPECT: loaded0 && loaded1"));
 }
 
 }  // namespace
