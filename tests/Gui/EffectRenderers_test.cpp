@@ -38,12 +38,7 @@ class EffectRenderersTest : public test::PictureSkinTest {
     skin.values[path + "/@scaling_speed"] = speed;
     skin.values[path + "/@scaling_accel"] = accel;
   }
-  bool level_may_end() {
-    auto answer = std::make_shared<logic::GameActionData_Bool>(true);
-    logic::GameAction question(logic::game_action_effects_finished, answer);
-    level.sender.send(question);
-    return answer->value;
-  }
+  bool level_may_end() { return test::level_may_end(level.sender); }
 
   logic::test::LevelFixture level;
   lib::ImagesCache images;

@@ -9,6 +9,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LevelFixture.h"
+#include "SceneTestSupport.h"
 #include "support/SpotTestFont.h"
 
 namespace varok::game::gui {
@@ -17,12 +18,7 @@ namespace {
 class TextRendererTest : public ::testing::Test {
  protected:
   TextRendererTest() { font.height = 20; }
-  bool level_may_end() {
-    auto answer = std::make_shared<logic::GameActionData_Bool>(true);
-    logic::GameAction question(logic::game_action_effects_finished, answer);
-    level.sender.send(question);
-    return answer->value;
-  }
+  bool level_may_end() { return test::level_may_end(level.sender); }
   logic::test::LevelFixture level;
   lib::ImagesCache images;
   SceneHost host{SceneHost::Services{&level.game, &level.sender, &images, "objects"}};

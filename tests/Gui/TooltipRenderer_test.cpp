@@ -12,6 +12,7 @@
 #include "logic/GameAction.h"
 #include "logic/LevelFixture.h"
 #include "logic/TooltipInterface.h"
+#include "SceneTestSupport.h"
 #include "support/ScreenTestApp.h"
 #include "support/SpotTestFont.h"
 
@@ -145,10 +146,7 @@ TEST_F(TooltipRendererTest, TheCloseRequestOutlivingTheRendererDoesNothing) {
 
 TEST_F(TooltipRendererTest, ATooltipNeverHoldsTheLevel) {
   auto tooltip = make();
-  auto answer = std::make_shared<logic::GameActionData_Bool>(true);
-  logic::GameAction question(logic::game_action_effects_finished, answer);
-  level.sender.send(question);
-  EXPECT_TRUE(answer->value);
+  EXPECT_TRUE(test::level_may_end(level.sender));
 }
 
 }  // namespace
