@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Core/ImagesCache.h"
+#include "Gui/ObjRenderer.h"
 #include "Gui/SceneHost.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -168,6 +169,29 @@ TEST_F(EffectRenderersTest, OpenObjStarsFollowTheirPlane) {
     EXPECT_FLOAT_EQ(spark->position().x, 285.0f);
   }
   EXPECT_EQ(done, 1);
+}
+
+// A tip's stars follow their object's drawing position and end with its renderer.
+TEST_F(EffectRenderersTest, TipStarsFollowTheirObjectRenderer) {
+  level.game.host().obj_shape = [this](logic::MaterialObj& obj) { return host.obj_shape(obj); };
+  level.add_static_data("cup");
+  auto cup = level.place("cup", "cup", {100, 100, 120, 110}, 1, 0);
+  host.create_obj_renderers();
+  std::shared_ptr<ObjRenderer> renderer = host.renderer_of(*cup);
+  ASSERT_TRUE(renderer);
+  auto spark = make_star(star.get(), {105, 95}, 0, {}, {}, 5.0f);
+  TipStarsByContourRenderer tip(&host, {{0.0f, spark}}, renderer, 510'000'000);
+  tip.update(0.1f);
+  EXPECT_FLOAT_EQ(spark->position().x, 105.0f);
+  level.game.planes()[0]->set_offset({12, -4});
+  tip.update(0.1f);
+  EXPECT_FLOAT_EQ(spark->position().x, 117.0f);
+  EXPECT_FLOAT_EQ(spark->position().y, 91.0f);
+  EXPECT_FALSE(tip.is_finished());
+  host.scene().clear();
+  host.clear_loading_list();
+  renderer.reset();
+  EXPECT_TRUE(tip.is_finished()) << "its object renderer is gone";
 }
 
 // A newer step of the same trophy ends the older appearance; another trophy or the same step
