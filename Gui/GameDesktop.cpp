@@ -10,6 +10,7 @@
 #include "Core/ObjsDataReader.h"
 #include "Core/ProgressRecord.h"
 #include "Gui/ObjRenderer.h"
+#include "Gui/TooltipRenderer.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "logic/CursorManager.h"
@@ -116,6 +117,9 @@ struct GameDesktop::Impl {
   CursorManager* cursors = nullptr;
   float step_seconds = 0.01f;
   std::function<math::Point2<int>()> pointer;
+  // Outside a game screen there is no head-up display: the whole screen is played on.
+  math::Rect2<int> play_area;
+  logic::GamePacketClient client;
 
   std::function<void()> on_break;
   std::function<void()> on_pause;
@@ -269,6 +273,8 @@ GameDesktop::GameDesktop(Services services) : m(std::make_unique<Impl>(this)) {
   m->images = services.resources;
   m->objects_images_folder = std::move(services.objects_images_folder);
   if (m->game) m->last_play_time = m->game->play_time();
+  m->play_area = {0, 0, 1024, 768};
+  subscribe_renderer_requests();
 }
 
 GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
@@ -292,6 +298,7 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
     m->images->set_reader(m->reader);
     m->objects_images_folder = m->reader->objects_images_folder();
   }
+  subscribe_renderer_requests();
   if (is_playing_level() && m->bus) {
     logic::GameAction action(logic::game_action_level_action_starts,
                              std::make_shared<logic::GameActionData_Value<core::LevelActionID>>(m->level_info.level_action_id));
@@ -300,6 +307,7 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
 }
 
 GameDesktop::~GameDesktop() {
+  m->client.disconnect_all();
   if (m->cursors) m->cursors->set_cursor_alpha(255);
   reset_game();
   // Renderers may ask the play field while they go.
@@ -436,8 +444,23 @@ logic::Vector2F GameDesktop::cursor_pos_f() const {
   return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
-// The head-up display gives the play area; until it exists there is none.
-math::Rect2<int> GameDesktop::play_area_rect() const { return {0, 0, 0, 0}; }
+// The head-up display gives the play area; until it exists a game screen has none.
+math::Rect2<int> GameDesktop::play_area_rect() const { return m->play_area; }
+void GameDesktop::set_play_area_rect(const math::Rect2<int>& rect) { m->play_area = rect; }
+
+void GameDesktop::set_cursor_pos(math::Point2<int> pos) {
+  m->pointer = [pos] { return pos; };
+}
+
+void GameDesktop::subscribe_renderer_requests() {
+  if (!m->bus) return;
+  m->client.set_sender(m->bus);
+  // An object's request for a tooltip puts a tooltip renderer on the scene.
+  m->client.subscribe(logic::game_action_create_tooltip, [this](logic::GameAction& action) {
+    if (auto request = action.data<logic::GameActionCreateTooltip>())
+      add_renderer(std::make_shared<TooltipRenderer>(this, *request));
+  });
+}
 
 bool GameDesktop::game_input() const { return m->game_input; }
 void GameDesktop::set_game_input(bool on) { m->game_input = on; }

@@ -178,8 +178,12 @@ class GameDesktop : public gleam::Control {
 
   math::Point2<int> cursor_pos() const;
   logic::Vector2F cursor_pos_f() const;
-  // Where the pointer scrolls the view; empty without a head-up display.
+  // Without a mouse of its own (tests, tools) the owner places the pointer.
+  void set_cursor_pos(math::Point2<int> pos);
+  // Where the pointer scrolls the view and tooltips stay: empty in a game screen without a
+  // head-up display, the whole screen for a scene played outside one.
   math::Rect2<int> play_area_rect() const;
+  void set_play_area_rect(const math::Rect2<int>& rect);
   bool game_input() const;
   void set_game_input(bool on);
   bool cursor_override() const;
@@ -212,6 +216,7 @@ class GameDesktop : public gleam::Control {
 
  private:
   friend class SimpleGameCreator;
+  void subscribe_renderer_requests();
   std::unique_ptr<Impl> m;
 };
 

@@ -127,6 +127,27 @@ def brush(size=48):
     return img
 
 
+def star_strip(count=8, size=24):
+    """The sparkle of the star effects: a four-pointed twinkle that swells and fades, one frame
+    per row (the effects give the picture its number of rows)."""
+    img = Image.new("RGBA", (size, size * count), (0, 0, 0, 0))
+    px = img.load()
+    c = (size - 1) / 2
+    for f in range(count):
+        phase = math.sin(math.pi * (f + 0.5) / count)
+        reach = 0.45 + 0.55 * phase
+        for y in range(size):
+            for x in range(size):
+                dx, dy = (x - c) / (size / 2), (y - c) / (size / 2)
+                core = max(0.0, 1 - math.hypot(dx, dy) / (0.35 * reach))
+                ray = max(0.0, 1 - min(abs(dx), abs(dy)) * 6 - math.hypot(dx, dy) / reach)
+                v = min(1.0, core + ray)
+                if v <= 0:
+                    continue
+                px[x, f * size + y] = (255, int(230 + 25 * core), int(150 + 105 * core), int(255 * v * (0.4 + 0.6 * phase)))
+    return img
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     badge().save(os.path.join(OUT, "badge.png"), optimize=True)
@@ -143,6 +164,8 @@ def main():
     tooltip_frame().save(os.path.join(GUI, "tooltip", "frame.png"), optimize=True)
     os.makedirs(os.path.join(GUI, "effects", "take_obj_brush"), exist_ok=True)
     brush().save(os.path.join(GUI, "effects", "take_obj_brush", "brush.png"), optimize=True)
+    os.makedirs(os.path.join(GUI, "effects", "stars"), exist_ok=True)
+    star_strip().save(os.path.join(GUI, "effects", "stars", "star.png"), optimize=True)
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@
 #include "Core/CampaignProgress.h"
 #include "Core/ImagesCache.h"
 #include "Gui/ObjRenderer.h"
+#include "Gui/TooltipRenderer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/GameAction.h"
@@ -96,6 +97,22 @@ TEST(GameDesktopTest, PlayTimeStepsAndPause) {
   EXPECT_EQ(coin->draws, 3);
   EXPECT_FLOAT_EQ(host.current_time(), 0.75f);
   EXPECT_EQ(host.scene().renderers().size(), 2u);
+}
+
+// An object's request for a tooltip puts one on the list and hands the poster its close request.
+TEST(GameDesktopTest, ATooltipRequestAddsATooltipRenderer) {
+  logic::test::LevelFixture level;
+  lib::ImagesCache images;
+  GameDesktop host(GameDesktop::Services{&level.game, &level.sender, &images, "objects"});
+  logic::test::LogCapture log;  // no skin: the fades' parameters are missing
+  auto request = std::make_shared<logic::GameActionCreateTooltip>();
+  request->skin_path = "tip";
+  logic::GameAction posted(logic::game_action_create_tooltip, request);
+  level.sender.send(posted);
+  ASSERT_EQ(host.scene().renderers().size(), 1u);
+  EXPECT_TRUE(std::dynamic_pointer_cast<TooltipRenderer>(host.scene().renderers()[0]));
+  EXPECT_FALSE(request->tooltip_intertface.expired());
+  EXPECT_TRUE(log.has("EXPECT: loaded0 && loaded1"));
 }
 
 TEST(GameDesktopTest, CursorAlphaIsClampedAndAFoulOfZeroKeepsItWhole) {

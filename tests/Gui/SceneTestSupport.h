@@ -9,6 +9,7 @@
 #include "Core/ImagesCache.h"
 #include "Core/ObjInterface.h"
 #include "framework/graphics/MemoryImage.h"
+#include "logic/GamePacketSender.h"
 #include "logic/LightSourcePresentationData.h"
 #include "logic/ObjData.h"
 #include "logic/PresentationData.h"
@@ -16,6 +17,14 @@
 #include "src/varok/gleam/AnimationData.h"
 
 namespace varok::game::gui::test {
+
+// The play field's question whether the level may end (game action 27), asked on the bus.
+inline bool level_may_end(logic::GamePacketSender& sender) {
+  auto answer = std::make_shared<logic::GameActionData_Bool>(true);
+  logic::GameAction question(logic::game_action_effects_finished, answer);
+  sender.send(question);
+  return answer->value;
+}
 
 class PictureSkin : public TableSkin {
  public:
