@@ -14,6 +14,7 @@
 #include "TaskListTestSkin.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/media/ImageLib.h"
 #include "platform/Random.h"
 #include "support/DataFolder.h"
 #include "support/Pictures.h"
@@ -132,6 +133,29 @@ TEST_F(TaskListPanelFramesTest, AFadeOutAndAListChange) {
   expect_frame("list_change_fading.png");
   run(100);
   expect_frame("list_changed.png");
+}
+
+// The demo stroke of text entries and the demo brush picture, as the data folder gives them.
+TEST_F(TaskListPanelFramesTest, ADoneEntryIsBrushedAway) {
+  const std::string p = kPanel;
+  const std::string wipe = "data/gui/effects/TaskElementDisappearance";
+  skin.set(p + "/DisappearanceByBrushParams", "brush_path_fname", testing_support::RepositoryData() + "/gui/effects/TaskElementDisappearance");
+  skin.set(p + "/DisappearanceByBrushParams", "playing_time", "0.8");
+  skin.set(p + "/DisappearanceByBrushParams", "image1_appear_time", "0.3");
+  skin.set(p + "/DisappearanceByBrushParams", "brush_shift", "-20;-20");
+  std::unique_ptr<ImageLib::Image> read(
+      ImageLib::ReadImageFile(testing_support::RepositoryData() + "/gui/effects/TaskElementDisappearance/brush.png", false));
+  ASSERT_TRUE(read);
+  auto brush = std::make_shared<Gleam::MemoryImage>(nullptr);
+  brush->SetBits(read->GetBits(), read->GetWidth(), read->GetHeight(), true);
+  skin.images[wipe + "/brush"] = brush;
+  start(3);
+  run(60);
+  host.take(1);
+  run(41);
+  expect_frame("brush_half.png");
+  run(60);
+  expect_frame("brush_done.png");
 }
 
 }  // namespace
