@@ -9,7 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "Core/ObjsDataReader.h"
 #include "Gui/TaskListInterface.h"
+#include "logic/NecessaryObjectsImages.h"
+#include "logic/PlayParams.h"
+#include "logic/TasksListImages.h"
 #include "TaskListTestHost.h"
 #include "TaskListTestSkin.h"
 #include "framework/graphics/Graphics.h"
@@ -64,7 +68,7 @@ class TaskListPanelFramesTest : public ::testing::Test {
     host.cache.add_image(band("data/gui/images/task_element_cross", 180, 20, 13, 16, 0xFFC03020u));
     host.cache.add_image(band("data/gui/images/task_element_cross_instrument", 6, 14, 0, 14, 0xFF202020u));
     for (int i = 0; i < 6; ++i) skin.texts["menu/groups/g" + std::to_string(i)] = u"Group " + std::u16string(1, u'A' + i);
-    target->CreateBlank(400, 160);
+    target->CreateBlank(400, 180);
   }
   ~TaskListPanelFramesTest() override {
     panel.reset();
@@ -83,7 +87,7 @@ class TaskListPanelFramesTest : public ::testing::Test {
     {
       Gleam::Graphics g(target.get());
       g.SetColor(Gleam::Color(40, 50, 70));
-      g.FillRect(0, 0, 400, 160);
+      g.FillRect(0, 0, 400, 180);
       panel->draw(g);
     }
     testing_support::ExpectMatchesGoldenAt(*target, "Gui/task_list/" + name);
@@ -156,6 +160,47 @@ TEST_F(TaskListPanelFramesTest, ADoneEntryIsBrushedAway) {
   expect_frame("brush_half.png");
   run(60);
   expect_frame("brush_done.png");
+}
+
+// The images mode: the demo objects' pictures fitted into the picture rows with their contour,
+// then one of them crossed out.
+TEST_F(TaskListPanelFramesTest, PicturesOfTheObjectsToFind) {
+  const std::string p = kPanel;
+  skin.data_pictures = true;
+  skin.set(p + "/contour_params", "color", "255;240;200");
+  skin.set(p + "/contour_params", "width", "3");
+  skin.set(p + "/contour_params", "alpha0", "200");
+  skin.set(p + "/contour_params", "alpha1", "0");
+  skin.set(p + "/DisappearanceByAlphaParams", "alpha_dst", "0");
+  skin.set(p + "/DisappearanceByAlphaParams", "alpha_speed", "300");
+  skin.set(p, "rows_num", "2");
+  skin.set(p, "cols_num", "3");
+  core::ObjsDataReader reader;
+  reader.set_objects_folder(testing_support::RepositoryData() + "/logic/objects");
+  reader.set_objects_images_folder("gui/objects");
+  reader.reread(false);
+  host.reader = &reader;
+  host.level.game.play_params().set_necessary_objects(
+      std::make_shared<logic::NecessaryObjectsImages>(logic::image_type_contour));
+  auto list = std::make_shared<logic::TasksListImages>();
+  const char* names[] = {"cup", "book", "apple", "pear"};
+  for (int i = 0; i < 4; ++i) {
+    host.level.add_static_data(names[i]);
+    host.objs.push_back(host.level.place(names[i], names[i], {static_cast<float>(60 * i), 0, static_cast<float>(60 * i + 40), 40}, 1));
+    list->add_image(logic::TaskImage{StrDup(names[i]), i == 1 ? 0.3f : 0.f, i == 2, false});
+  }
+  host.level.game.update(0);
+  list->set_output_group_size(4);
+  host.level.game.set_task_list(list);
+  panel = std::make_unique<TaskListInterface>(host, kPanel);
+  run(60);
+  EXPECT_EQ(panel->elements_count(), 4u);
+  expect_frame("images_shown.png");
+  host.level.game.take_obj(host.objs[0].get());
+  run(40);
+  expect_frame("images_fading.png");
+  run(100);
+  expect_frame("images_closed_up.png");
 }
 
 }  // namespace

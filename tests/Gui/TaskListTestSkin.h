@@ -4,10 +4,14 @@
 // path that names one.
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "../Core/ContourSkin.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/media/ImageLib.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "support/DataFolder.h"
 
 namespace Gleam {
 class Font;
@@ -36,9 +40,18 @@ class PanelSkin : public TableSkin {
     return it == texts.end() ? std::u16string(key.begin(), key.end()) : it->second;
   }
   bool text_exist(const std::string& key) const override { return texts.count(key) != 0; }
+  // The pictures set by the test, else (with `data_pictures`) the repository's data/ files.
   std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool) override {
     auto it = images.find(file);
-    return it == images.end() ? nullptr : it->second;
+    if (it != images.end()) return it->second;
+    if (!data_pictures) return nullptr;
+    const std::string path = file.starts_with("/") ? file : testing_support::RepositoryData() + "/" + file;
+    std::unique_ptr<ImageLib::Image> read(ImageLib::ReadImageFile(path, false));
+    if (!read) return nullptr;
+    auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
+    image->SetBits(read->GetBits(), read->GetWidth(), read->GetHeight(), true);
+    image->filePath = file;
+    return image;
   }
 
   // Sets "path/@attribute".
@@ -49,6 +62,7 @@ class PanelSkin : public TableSkin {
   std::map<std::string, std::u16string> texts;
   std::map<std::string, std::shared_ptr<Gleam::Image>> images;
   Gleam::Font* font = nullptr;
+  bool data_pictures = false;
 
  private:
   math::Point2<int> pair(const std::string& path, const char* attribute) {
