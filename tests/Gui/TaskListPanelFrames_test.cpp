@@ -13,7 +13,11 @@
 #include "Gui/TaskListInterface.h"
 #include "logic/NecessaryObjectsImages.h"
 #include "logic/PlayParams.h"
+#include "logic/TaskElement.h"
+#include "logic/TaskListTitles.h"
 #include "logic/TasksListImages.h"
+#include "src/varok/gleam/GleamPropertyManager.h"
+#include "src/varok/gleam/gui/Skin.h"
 #include "TaskListTestHost.h"
 #include "TaskListTestSkin.h"
 #include "framework/graphics/Graphics.h"
@@ -201,6 +205,46 @@ TEST_F(TaskListPanelFramesTest, PicturesOfTheObjectsToFind) {
   expect_frame("images_fading.png");
   run(100);
   expect_frame("images_closed_up.png");
+}
+
+// The titles mode: resting entries are drawn by their editable text spots, whose texts are the
+// language skin's under the entries' keys.
+TEST_F(TaskListPanelFramesTest, TitlesDrawnByTheirTextSpots) {
+  std::unique_ptr<gleam::PropertyManagerRegistry> registry = gleam::init_property_manager_registry();
+  gleam::set_property_managers(registry.get());
+  gleam::create_property_manager(gleam::lang_property_manager_id, fonts_skin.temp / "props_en.xml");
+  gleam::create_property_manager(gleam::common_property_manager_id, fonts_skin.temp / "props.xml");
+  const std::string p = kPanel;
+  skin.set(p + "/DisappearanceByAlphaParams", "alpha_dst", "0");
+  skin.set(p + "/DisappearanceByAlphaParams", "alpha_speed", "300");
+  const char* names[] = {"apple", "pear", "cup"};
+  const char16_t* words[] = {u"An apple", u"A pear", u"A cup"};
+  std::vector<std::string> keys;
+  for (int i = 0; i < 3; ++i) {
+    host.level.add_static_data(names[i]);
+    host.level.data->presentations[StrDup(names[i])]->title_key = StrDup(names[i]);
+    host.objs.push_back(host.level.place(names[i], names[i], {static_cast<float>(60 * i), 0, static_cast<float>(60 * i + 40), 40}, 1));
+    keys.push_back(names[i]);
+    skin.texts[std::string("menu/objs/") + names[i]] = words[i];
+    gleam::skin().set_text(std::string("menu/objs/") + names[i], words[i]);
+  }
+  host.level.game.update(0);
+  auto list = std::make_shared<logic::TaskListTitles>();
+  list->set_elements(logic::make_obj_by_title_elements(keys));
+  list->set_output_group_size(3);
+  host.level.game.set_task_list(list);
+  panel = std::make_unique<TaskListInterface>(host, kPanel);
+  run(60);
+  ASSERT_EQ(panel->elements_count(), 3u);
+  expect_frame("titles_shown.png");
+  for (const TaskElementInterface& e : panel->elements()) EXPECT_TRUE(e.text_spot) << e.index;
+  host.level.game.take_obj(host.objs[0].get());
+  run(40);
+  expect_frame("titles_fading.png");
+  panel.reset();
+  gleam::remove_property_manager(gleam::common_property_manager_id);
+  gleam::remove_property_manager(gleam::lang_property_manager_id);
+  gleam::set_property_managers(nullptr);
 }
 
 }  // namespace
