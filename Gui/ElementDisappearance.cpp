@@ -55,13 +55,12 @@ bool AppearanceByAlpha::read_params(gleam::SkinAccess& skin, const std::string& 
   return read_fade(skin, node, 255.f, params);
 }
 
-AppearanceByAlpha::AppearanceByAlpha(ImagePtr picture, float alpha, const AlphaFadeParams& params)
+AlphaFade::AlphaFade(ImagePtr picture, float alpha, const AlphaFadeParams& params)
     : m_image(std::move(picture)), m_alpha(alpha), m_alpha_dst(clamp_alpha(params.alpha_dst)),
       m_alpha_speed(params.alpha_speed) {}
 
 void AppearanceByAlpha::update(float dt) { m_alpha = std::min(m_alpha + m_alpha_speed * dt, 255.f); }
 
-bool AppearanceByAlpha::is_finished() const { return m_alpha_dst <= m_alpha || m_alpha_speed <= 0; }
 
 void AppearanceByAlpha::draw(Gleam::Graphics& g, math::Point2<int> point) {
   if (m_image) lib::draw_whole_image(g, m_image.get(), point, static_cast<int>(m_alpha));
@@ -75,13 +74,9 @@ bool DisappearanceByAlpha::read_params(gleam::SkinAccess& skin, const std::strin
   return read_fade(skin, node, 0.f, params);
 }
 
-DisappearanceByAlpha::DisappearanceByAlpha(ImagePtr picture, float alpha, const AlphaFadeParams& params)
-    : m_image(std::move(picture)), m_alpha(alpha), m_alpha_dst(clamp_alpha(params.alpha_dst)),
-      m_alpha_speed(params.alpha_speed) {}
 
 void DisappearanceByAlpha::update(float dt) { m_alpha = std::max(m_alpha - m_alpha_speed * dt, 0.f); }
 
-bool DisappearanceByAlpha::is_finished() const { return m_alpha <= m_alpha_dst || m_alpha_speed <= 0; }
 
 void DisappearanceByAlpha::draw(Gleam::Graphics& g, math::Point2<int> point) {
   if (m_image) blit_untranslated(g, *m_image, point, static_cast<int>(m_alpha));

@@ -10,6 +10,7 @@
 // level.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/varok/math/Vector.h"
@@ -48,45 +49,49 @@ struct AlphaFadeParams {
 
 using ImagePtr = std::shared_ptr<Gleam::MemoryImage>;
 
-class AppearanceByAlpha : public ElementDisappearance {
+// The picture and its alpha, moving towards `alpha_dst` at `alpha_speed` per second.
+class AlphaFade : public ElementDisappearance {
  public:
-  // False, with nothing read, unless both "alpha_dst" and "alpha_speed" exist; an unreadable
-  // value gives 255.
-  static bool read_params(gleam::SkinAccess& skin, const std::string& node, AlphaFadeParams& params);
-
-  AppearanceByAlpha(ImagePtr picture, float alpha, const AlphaFadeParams& params);
-  void update(float dt) override;
-  void draw(Gleam::Graphics& g, math::Point2<int> point) override;
-  void draw(Gleam::Graphics& g, math::Vector2<float> point) override;
-  bool is_finished() const override;
   float alpha() const { return m_alpha; }
+  const ImagePtr& image() const { return m_image; }
 
- private:
+ protected:
+  AlphaFade(ImagePtr picture, float alpha, const AlphaFadeParams& params);
+  // Also when there is no speed: such a fade would never get there.
+  bool reached(bool beyond) const { return beyond || m_alpha_speed <= 0; }
+
   ImagePtr m_image;
   float m_alpha;
   float m_alpha_dst;
   float m_alpha_speed;
 };
 
+class AppearanceByAlpha : public AlphaFade {
+ public:
+  // False, with nothing read, unless both "alpha_dst" and "alpha_speed" exist; an unreadable
+  // value gives 255.
+  static bool read_params(gleam::SkinAccess& skin, const std::string& node, AlphaFadeParams& params);
+
+  AppearanceByAlpha(ImagePtr picture, float alpha, const AlphaFadeParams& params)
+      : AlphaFade(std::move(picture), alpha, params) {}
+  void update(float dt) override;
+  void draw(Gleam::Graphics& g, math::Point2<int> point) override;
+  void draw(Gleam::Graphics& g, math::Vector2<float> point) override;
+  bool is_finished() const override { return reached(m_alpha_dst <= m_alpha); }
+};
+
 // Drawn straight onto the destination picture: the context's translation and clip do not apply.
-class DisappearanceByAlpha : public ElementDisappearance {
+class DisappearanceByAlpha : public AlphaFade {
  public:
   // As the appearance's, but an unreadable "alpha_dst" gives 0.
   static bool read_params(gleam::SkinAccess& skin, const std::string& node, AlphaFadeParams& params);
 
-  DisappearanceByAlpha(ImagePtr picture, float alpha, const AlphaFadeParams& params);
+  DisappearanceByAlpha(ImagePtr picture, float alpha, const AlphaFadeParams& params)
+      : AlphaFade(std::move(picture), alpha, params) {}
   void update(float dt) override;
   void draw(Gleam::Graphics& g, math::Point2<int> point) override;
   void draw(Gleam::Graphics& g, math::Vector2<float> point) override;
-  bool is_finished() const override;
-  float alpha() const { return m_alpha; }
-  const ImagePtr& image() const { return m_image; }
-
- private:
-  ImagePtr m_image;
-  float m_alpha;
-  float m_alpha_dst;
-  float m_alpha_speed;
+  bool is_finished() const override { return reached(m_alpha <= m_alpha_dst); }
 };
 
 struct DisappearanceByBrushParams {

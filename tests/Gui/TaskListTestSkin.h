@@ -7,11 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "../Core/ContourSkin.h"
-#include "framework/graphics/MemoryImage.h"
-#include "framework/media/ImageLib.h"
+#include "DataSkin.h"
 #include "src/varok/gleam/SkinAccess.h"
-#include "support/DataFolder.h"
 
 namespace Gleam {
 class Font;
@@ -19,7 +16,7 @@ class Font;
 
 namespace varok::game::gui::test {
 
-class PanelSkin : public TableSkin {
+class PanelSkin : public DataSkin {
  public:
   math::Point2<int> position(const std::string& path) override { return pair(path, "position"); }
   math::Dimensions2 dimensions(const std::string& path) override {
@@ -41,17 +38,10 @@ class PanelSkin : public TableSkin {
   }
   bool text_exist(const std::string& key) const override { return texts.count(key) != 0; }
   // The pictures set by the test, else (with `data_pictures`) the repository's data/ files.
-  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool) override {
+  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool no_cache) override {
     auto it = images.find(file);
     if (it != images.end()) return it->second;
-    if (!data_pictures) return nullptr;
-    const std::string path = file.starts_with("/") ? file : testing_support::RepositoryData() + "/" + file;
-    std::unique_ptr<ImageLib::Image> read(ImageLib::ReadImageFile(path, false));
-    if (!read) return nullptr;
-    auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
-    image->SetBits(read->GetBits(), read->GetWidth(), read->GetHeight(), true);
-    image->filePath = file;
-    return image;
+    return data_pictures ? DataSkin::get_image_ptr(file, no_cache) : nullptr;
   }
 
   // Sets "path/@attribute".
