@@ -54,6 +54,7 @@ class AlphaFade : public ElementDisappearance {
  public:
   float alpha() const { return m_alpha; }
   const ImagePtr& image() const { return m_image; }
+  float alpha_dst() const { return m_alpha_dst; }
 
  protected:
   AlphaFade(ImagePtr picture, float alpha, const AlphaFadeParams& params);

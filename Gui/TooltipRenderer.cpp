@@ -1,7 +1,7 @@
 #include "Gui/TooltipRenderer.h"
 
 #include "Core/ImageUtils.h"
-#include "Gui/AppearanceByAlpha.h"
+#include "Gui/ElementDisappearance.h"
 #include "Gui/GameDesktop.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -59,7 +59,8 @@ TooltipRenderer::TooltipRenderer(GameDesktop* desktop, logic::GameActionCreateTo
   }
 
   gleam::SkinAccess& common = gleam::common_skin_access();
-  AlphaFadeParams fade_in, fade_out;
+  // Without its values the tooltip still comes in whole.
+  AlphaFadeParams fade_in{255, 255}, fade_out;
   const bool loaded0 = AppearanceByAlpha::read_params(common, path + "/AppearanceByAlphaParams", fade_in);
   const bool loaded1 = DisappearanceByAlpha::read_params(common, path + "/DisappearanceByAlphaParams", fade_out);
   VAROK_EXPECT(loaded0 && loaded1);
@@ -98,7 +99,7 @@ void TooltipRenderer::draw(Gleam::Graphics& g) {
   if (!m_appearance->is_finished()) {
     m_appearance->draw(g, m_position);
   } else if (m_life > 0) {
-    VAROK_EXPECT(m_appearance->params().alpha_dst == 255);
+    VAROK_EXPECT(m_appearance->alpha_dst() == 255);
     g.DrawImage(m_picture.get(), m_position.x, m_position.y);
   } else if (!m_disappearance->is_finished()) {
     m_disappearance->draw(g, m_position);

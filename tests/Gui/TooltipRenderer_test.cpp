@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Core/ImagesCache.h"
-#include "Gui/AppearanceByAlpha.h"
+#include "Gui/ElementDisappearance.h"
 #include "Gui/GameDesktop.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/GameAction.h"
