@@ -13,28 +13,34 @@ namespace {
 // Far above any profiles or results file a player makes; a larger one is damaged.
 constexpr size_t max_file_bytes = 256u << 20;
 
-}  // namespace
-
-std::string stream_bytes(const std::function<void(io::OStream&)>& write) {
-  io::MemBuf buffer;
+// The header and what `write` writes; the stream's failure is thrown.
+void fill(io::MemBuf& buffer, const std::function<void(io::OStream&)>& write) {
   io::OStream out(&buffer);
   out.write_header();
   write(out);
   if (!out.ok()) throw io::Failure("the stream could not be written");
+}
+
+}  // namespace
+
+std::string stream_bytes(const std::function<void(io::OStream&)>& write) {
+  io::MemBuf buffer;
+  fill(buffer, write);
   return std::string(buffer.data(), buffer.size());
 }
 
 bool write_stream_file(const std::string& path, const std::function<void(io::OStream&)>& write,
                        std::string& error) {
-  std::string bytes;
+  // Written from the buffer itself: a results file of years of play is megabytes.
+  io::MemBuf buffer;
   try {
-    bytes = stream_bytes(write);
+    fill(buffer, write);
   } catch (const std::exception& e) {
     error = path + ": " + e.what();
     return false;
   }
   create_folder_chain(path);
-  if (!platform::write_file_atomically(path, bytes)) {
+  if (!platform::write_file_atomically(path, std::string_view(buffer.data(), buffer.size()))) {
     error = path + ": " + platform::error_text(platform::last_error());
     return false;
   }

@@ -12,10 +12,20 @@ namespace io {
 namespace stream {
 
 BoostRegistry::~BoostRegistry() {
-  // Releasing may destroy objects whose destructors release further handles: empty the map
+  // Releasing may destroy objects whose destructors release further handles: empty the maps
   // before anything is released.
   auto entries = std::move(m_entries);
   m_entries.clear();
+  auto written = std::move(m_written);
+  m_written.clear();
+  m_written_counts.clear();
+}
+
+const int32_t* BoostRegistry::written_count(const std::shared_ptr<void>& shared) {
+  bool fresh = false;
+  const int32_t*& count = m_written_counts.find_or_add(shared.get(), nullptr, fresh);
+  if (fresh) count = &m_written.emplace_back(Written{shared, 0}).count;
+  return count;
 }
 
 PtrRefsHandle<void> BoostRegistry::find(const void* address) const {
@@ -36,12 +46,17 @@ void BoostRegistry::add(const std::shared_ptr<void>& shared, const PtrRefsHandle
 
 }  // namespace stream
 
-void write_counted(OStream& out, const Object* object, const char* type_name, PtrRefs* block) {
+void write_counted_as(OStream& out, const Object* object, const char* type_name, const int32_t* zero_count) {
   out.write_object(object, type_name);
+  out.write_shared_block(zero_count, sizeof(int32_t), "long");
+}
+
+void write_counted(OStream& out, const Object* object, const char* type_name, PtrRefs* block) {
   if (!block) {
-    out.write_shared_block(nullptr, sizeof(int32_t), "long");
+    write_counted_as(out, object, type_name, nullptr);
     return;
   }
+  out.write_object(object, type_name);
   // The count is stored as 0: a reader counts the handles it reads.
   struct Restore {
     PtrRefs* block;

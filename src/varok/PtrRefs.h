@@ -6,6 +6,7 @@
 // plain integers: a handle and all that share its block belong to one thread at a time.
 #include <concepts>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "src/varok/AbstractFactory.h"
+#include "src/varok/AddressMap.h"
 #include "src/varok/Stream.h"
 
 namespace varok {
@@ -296,12 +298,24 @@ class BoostRegistry {
   // Stores both under the address the shared pointer holds, replacing an earlier entry.
   void add(const std::shared_ptr<void>& shared, const PtrRefsHandle<void>& handle);
 
+  // Writing: the count that stands in the stream for the object the shared pointer holds (its
+  // full address), the same for every shared pointer of it and always 0. The registry keeps the
+  // object alive, so that its address names no other object while the stream lives.
+  const int32_t* written_count(const std::shared_ptr<void>& shared);
+
  private:
   struct Entry {
     std::shared_ptr<void> shared;
     PtrRefsHandle<void> handle;
   };
+  struct Written {
+    std::shared_ptr<void> shared;
+    int32_t count = 0;
+  };
   std::unordered_map<const void*, Entry> m_entries;
+  // A record per object written; a deque keeps the counts where they are while it grows.
+  std::deque<Written> m_written;
+  AddressMap<const int32_t*> m_written_counts;
 };
 
 }  // namespace stream
@@ -309,6 +323,8 @@ class BoostRegistry {
 // The stream form of a counted handle: an object record, then a raw block record of the use
 // count ("long", 4 bytes, stored as 0). An empty handle is two zero keys.
 void write_counted(OStream& out, const Object* object, const char* type_name, PtrRefs* block);
+// The same with the count block given by the 0 that stands for it.
+void write_counted_as(OStream& out, const Object* object, const char* type_name, const int32_t* zero_count);
 
 template <class T>
   requires std::derived_from<T, Object>
@@ -349,14 +365,9 @@ void write_value(OStream& out, const std::shared_ptr<T>& shared) {
     write_counted(out, nullptr, type_name<T>(), nullptr);
     return;
   }
-  stream::BoostRegistry& registry = out.boost_registry();
   const void* address = full_address(shared.get());
-  PtrRefsHandle<void> handle = registry.find(address);
-  if (!handle) {
-    handle = PtrRefsHandle<void>::adopt(const_cast<void*>(address), new PtrRefsShared<T>(shared));
-    registry.add(std::shared_ptr<void>(shared, const_cast<void*>(address)), handle);
-  }
-  write_counted(out, shared.get(), type_name_of_object(*shared), handle.refs());
+  const int32_t* count = out.boost_registry().written_count(std::shared_ptr<void>(shared, const_cast<void*>(address)));
+  write_counted_as(out, shared.get(), type_name_of_object(*shared), count);
 }
 
 // All shared pointers read for one object share one count; the object lives while either they

@@ -1,0 +1,79 @@
+#pragma once
+// A map from addresses to small values for the bookkeeping of object streams: one flat table,
+// open addressing with linear probing, so that a stream of many records pays one probe per
+// record instead of a node allocation and the rehashing of a node-based map.
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace varok::io {
+
+template <class Value>
+class AddressMap {
+ public:
+  // The value stored for the address, made from `made` when the address is new; `fresh` tells
+  // which. The reference holds until the next insertion. Null addresses are never stored.
+  Value& find_or_add(const void* address, const Value& made, bool& fresh) {
+    if ((m_count + 1) * 2 > m_slots.size()) grow();
+    size_t at = slot_of(address);
+    while (m_slots[at].address) {
+      if (m_slots[at].address == address) {
+        fresh = false;
+        return m_slots[at].value;
+      }
+      at = (at + 1) & (m_slots.size() - 1);
+    }
+    fresh = true;
+    ++m_count;
+    m_slots[at] = Slot{address, made};
+    return m_slots[at].value;
+  }
+
+  Value* find(const void* address) {
+    if (m_count == 0) return nullptr;
+    for (size_t at = slot_of(address); m_slots[at].address; at = (at + 1) & (m_slots.size() - 1)) {
+      if (m_slots[at].address == address) return &m_slots[at].value;
+    }
+    return nullptr;
+  }
+
+  size_t size() const { return m_count; }
+
+  void clear() {
+    std::vector<Slot>().swap(m_slots);
+    m_count = 0;
+  }
+
+ private:
+  struct Slot {
+    const void* address = nullptr;
+    Value value{};
+  };
+
+  size_t slot_of(const void* address) const {
+    // Fibonacci hashing: heap addresses differ mostly in their middle bits.
+    const auto bits = reinterpret_cast<uintptr_t>(address) * uint64_t{0x9E3779B97F4A7C15};
+    return static_cast<size_t>(bits >> (64 - m_shift));
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(old_size_or(64)));
+    m_shift = static_cast<unsigned>(std::countr_zero(m_slots.size()));
+    for (const Slot& slot : old) {
+      if (!slot.address) continue;
+      size_t at = slot_of(slot.address);
+      while (m_slots[at].address) at = (at + 1) & (m_slots.size() - 1);
+      m_slots[at] = slot;
+    }
+  }
+
+  size_t old_size_or(size_t first) const { return m_slots.empty() ? first : m_slots.size() * 2; }
+
+  std::vector<Slot> m_slots;
+  size_t m_count = 0;
+  unsigned m_shift = 0;
+};
+
+}  // namespace varok::io
