@@ -2,6 +2,7 @@
 // A map from addresses to small values for the bookkeeping of object streams: one flat table,
 // open addressing with linear probing, so that a stream of many records pays one probe per
 // record instead of a node allocation and the rehashing of a node-based map.
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -41,8 +42,9 @@ class AddressMap {
 
   size_t size() const { return m_count; }
 
+  // Keeps the table: a stream that is used again fills it again.
   void clear() {
-    std::vector<Slot>().swap(m_slots);
+    if (m_count != 0) std::fill(m_slots.begin(), m_slots.end(), Slot{});
     m_count = 0;
   }
 
@@ -53,9 +55,13 @@ class AddressMap {
   };
 
   size_t slot_of(const void* address) const {
-    // Fibonacci hashing: heap addresses differ mostly in their middle bits.
-    const auto bits = reinterpret_cast<uintptr_t>(address) * uint64_t{0x9E3779B97F4A7C15};
-    return static_cast<size_t>(bits >> (64 - m_shift));
+    // Pages land anywhere (Fibonacci hashing of the page number), the addresses of one page on
+    // neighbouring slots: objects made one after another (a file's records as they were read)
+    // are looked up one after another, and their slots then share cache lines instead of
+    // missing the cache once each.
+    const auto value = reinterpret_cast<uintptr_t>(address);
+    const uint64_t page = (uint64_t{value} >> 12) * uint64_t{0x9E3779B97F4A7C15};
+    return static_cast<size_t>((page >> (64 - m_shift)) + ((value >> 4) & 255)) & (m_slots.size() - 1);
   }
 
   void grow() {

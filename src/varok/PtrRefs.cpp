@@ -11,20 +11,31 @@ namespace io {
 
 namespace stream {
 
-BoostRegistry::~BoostRegistry() {
-  // Releasing may destroy objects whose destructors release further handles: empty the maps
+BoostRegistry::~BoostRegistry() { clear(); }
+
+void BoostRegistry::clear() {
+  // Releasing may destroy objects whose destructors release further handles: empty the tables
   // before anything is released.
   auto entries = std::move(m_entries);
   m_entries.clear();
-  auto written = std::move(m_written);
-  m_written.clear();
+  std::vector<std::shared_ptr<void>> written;
+  written.swap(m_written);
   m_written_counts.clear();
+  m_zeros_used = 0;
+  entries.clear();
+  written.clear();
+  if (m_written.empty()) m_written.swap(written);
 }
 
 const int32_t* BoostRegistry::written_count(const std::shared_ptr<void>& shared) {
   bool fresh = false;
   const int32_t*& count = m_written_counts.find_or_add(shared.get(), nullptr, fresh);
-  if (fresh) count = &m_written.emplace_back(Written{shared, 0}).count;
+  if (!fresh) return count;
+  if (m_zeros_used == m_zeros.size() * zeros_per_chunk)
+    m_zeros.push_back(std::make_unique<const Zero[]>(zeros_per_chunk));
+  count = &m_zeros[m_zeros_used / zeros_per_chunk][m_zeros_used % zeros_per_chunk].count;
+  ++m_zeros_used;
+  m_written.push_back(shared);
   return count;
 }
 

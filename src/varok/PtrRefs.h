@@ -6,13 +6,13 @@
 // plain integers: a handle and all that share its block belong to one thread at a time.
 #include <concepts>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "src/varok/AbstractFactory.h"
 #include "src/varok/AddressMap.h"
@@ -303,19 +303,26 @@ class BoostRegistry {
   // object alive, so that its address names no other object while the stream lives.
   const int32_t* written_count(const std::shared_ptr<void>& shared);
 
+  // Releases every object held, keeping the tables for the stream's next use.
+  void clear();
+
  private:
   struct Entry {
     std::shared_ptr<void> shared;
     PtrRefsHandle<void> handle;
   };
-  struct Written {
-    std::shared_ptr<void> shared;
+  static constexpr size_t zeros_per_chunk = 4096;
+  // A count apart from its neighbours by an object's least size, as the written keys expect.
+  struct alignas(16) Zero {
     int32_t count = 0;
   };
+
   std::unordered_map<const void*, Entry> m_entries;
-  // A record per object written; a deque keeps the counts where they are while it grows.
-  std::deque<Written> m_written;
+  // The written counts: zeros in chunks that never move, handed out in turn.
   AddressMap<const int32_t*> m_written_counts;
+  std::vector<std::unique_ptr<const Zero[]>> m_zeros;
+  size_t m_zeros_used = 0;
+  std::vector<std::shared_ptr<void>> m_written;
 };
 
 }  // namespace stream
