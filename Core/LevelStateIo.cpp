@@ -6,9 +6,11 @@
 #include "logic/StreamHelpers.h"
 #include "platform/FileSystem.h"
 #include "src/varok/Error.h"
+#include "src/varok/Folder.h"
 #include "src/varok/Log.h"
 #include "src/varok/MemBuf.h"
 #include "src/varok/Stream.h"
+#include "src/varok/gleam/Config.h"
 
 namespace varok::game {
 
@@ -16,11 +18,6 @@ namespace gui {
 
 namespace {
 constexpr uint8_t level_info_version = 1;
-
-std::string folder_of(const std::string& path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-}
 
 std::string blot_picture_path(const std::string& save_path) {
   const size_t slash = save_path.find_last_of("/\\");
@@ -89,24 +86,6 @@ void set_error(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
-bool make_folders(const std::string& folder) {
-  for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1)) {
-    const std::string part = folder.substr(0, at);
-    if (!platform::file_info(part)) platform::make_folder(part);
-  }
-  return platform::file_info(folder) || platform::make_folder(folder);
-}
-
-// "<path>.damaged", or the first of "<path>.damaged1", "<path>.damaged2" ... that is free.
-std::string move_aside(const std::string& path) {
-  for (int n = 0; n < 1000; ++n) {
-    const std::string aside = path + ".damaged" + (n ? std::to_string(n) : std::string());
-    if (platform::file_info(aside)) continue;
-    return platform::move_file(path, aside) ? aside : std::string();
-  }
-  return std::string();
-}
-
 }  // namespace
 
 void LevelStateIo::write(io::OStream& out) const {
@@ -153,8 +132,7 @@ bool save_level_file(LevelStateIo& record, std::string* error) {
     set_error(error, "level save " + path + ": " + e.what());
     return false;
   }
-  const std::string folder = gui::folder_of(path);
-  if (!make_folders(folder)) {
+  if (!create_folder_chain(path)) {
     set_error(error, "level save " + path + ": cannot make the folder: " + platform::error_text(platform::last_error()));
     return false;
   }
@@ -192,7 +170,7 @@ LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, 
   }
   LevelFileOutcome result = LevelFileOutcome::missing;
   if (!reason.empty()) {
-    const std::string aside = move_aside(path);
+    const std::string aside = gleam::Config::keep_aside(path);
     const std::string text = "damaged level save " + path + ": " + reason + "; the level starts afresh" +
                              (aside.empty() ? std::string("; the file could not be moved aside")
                                             : "; the file is kept as " + aside);

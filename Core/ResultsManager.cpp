@@ -112,7 +112,7 @@ bool ResultsManager::save(const std::string& path) {
   m_error.clear();
   // Results kept in memory only.
   if (path.empty()) return false;
-  if (write_stream_file(path, [this](io::OStream& out) { write(out); }, m_error)) return true;
+  if (m_writer.write(path, [this](io::OStream& out) { write(out); }, m_error)) return true;
   results_log().begin_line() << "the results were not saved: " << m_error;
   return false;
 }

@@ -12,6 +12,7 @@
 
 #include "Core/PlayResult.h"
 #include "Core/Profile.h"
+#include "Core/StreamFile.h"
 
 namespace varok::game::core {
 
@@ -68,6 +69,7 @@ class ResultsManager {
   // Keyed by the level id's text, so that the order is byte-wise.
   std::map<std::string, Records> m_records;
   std::string m_error;
+  StreamFileWriter m_writer;
 };
 
 }  // namespace varok::game::core

@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "src/varok/Folder.h"
 #include "src/varok/MemBuf.h"
+#include "src/varok/Registry2.h"
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/Config.h"
 
@@ -13,32 +14,61 @@ namespace {
 // Far above any profiles or results file a player makes; a larger one is damaged.
 constexpr size_t max_file_bytes = 256u << 20;
 
+struct BufferedStream {
+  io::MemBuf buffer;
+  io::Registry2 registry;
+  io::OStream out;
+
+  // The header and what `write` writes, from the start of the buffer; the stream's failure is
+  // thrown.
+  void fill(const std::function<void(io::OStream&)>& write) {
+    buffer.pubseekpos(0, std::ios_base::in | std::ios_base::out);
+    out.init(&buffer, &registry);
+    out.write_header();
+    write(out);
+    if (!out.ok()) throw io::Failure("the stream could not be written");
+  }
+};
+
 }  // namespace
 
-std::string stream_bytes(const std::function<void(io::OStream&)>& write) {
-  io::MemBuf buffer;
-  io::OStream out(&buffer);
-  out.write_header();
-  write(out);
-  if (!out.ok()) throw io::Failure("the stream could not be written");
-  return std::string(buffer.data(), buffer.size());
-}
+struct StreamFileWriter::Impl : BufferedStream {};
 
-bool write_stream_file(const std::string& path, const std::function<void(io::OStream&)>& write,
-                       std::string& error) {
-  std::string bytes;
+StreamFileWriter::StreamFileWriter() : m_impl(std::make_unique<Impl>()) {}
+
+StreamFileWriter::~StreamFileWriter() = default;
+
+bool StreamFileWriter::write(const std::string& path, const std::function<void(io::OStream&)>& write,
+                             std::string& error) {
+  struct Release {
+    io::OStream& out;
+    // The objects that the stream keeps alive while it writes go with the write.
+    ~Release() { out.clear_maps(); }
+  } release{m_impl->out};
   try {
-    bytes = stream_bytes(write);
+    m_impl->fill(write);
   } catch (const std::exception& e) {
     error = path + ": " + e.what();
     return false;
   }
   create_folder_chain(path);
-  if (!platform::write_file_atomically(path, bytes)) {
+  // Written from the buffer itself: a results file of years of play is megabytes.
+  if (!platform::write_file_atomically(path, std::string_view(m_impl->buffer.data(), m_impl->buffer.size()))) {
     error = path + ": " + platform::error_text(platform::last_error());
     return false;
   }
   return true;
+}
+
+std::string stream_bytes(const std::function<void(io::OStream&)>& write) {
+  BufferedStream writer;
+  writer.fill(write);
+  return std::string(writer.buffer.data(), writer.buffer.size());
+}
+
+bool write_stream_file(const std::string& path, const std::function<void(io::OStream&)>& write,
+                       std::string& error) {
+  return StreamFileWriter().write(path, write, error);
 }
 
 bool read_stream_bytes(const std::string& bytes, const std::function<void(io::IStream&)>& read,

@@ -3,6 +3,7 @@
 // temporary file beside the target that is renamed over it; read whole, and a file that does not
 // read is kept aside as "<file>.damaged" so that the next write cannot lose what it still holds.
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace varok::io {
@@ -16,6 +17,23 @@ namespace varok::game::core {
 // could not be replaced; the previous file is then intact. Never throws.
 bool write_stream_file(const std::string& path, const std::function<void(io::OStream&)>& write,
                        std::string& error);
+
+// Writes one file again and again (the results after every completed level): the memory of one
+// write, its bytes and the stream's tables, serves the next. Holds no object between writes.
+class StreamFileWriter {
+ public:
+  StreamFileWriter();
+  ~StreamFileWriter();
+  StreamFileWriter(const StreamFileWriter&) = delete;
+  StreamFileWriter& operator=(const StreamFileWriter&) = delete;
+
+  // As write_stream_file.
+  bool write(const std::string& path, const std::function<void(io::OStream&)>& write, std::string& error);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m_impl;
+};
 
 // The bytes write_stream_file would write.
 std::string stream_bytes(const std::function<void(io::OStream&)>& write);

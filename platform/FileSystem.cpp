@@ -357,8 +357,12 @@ bool write_file_atomically(std::string_view path, std::string_view contents, con
   if (target.empty()) return fail(ENOENT);
   std::string old;
   // Only a regular file of the same size can already hold the contents; anything else (a FIFO
-  // above all) is not opened for the comparison.
-  if (read_regular_file(target, contents.size(), old) == ReadOutcome::Read && old == contents) return true;
+  // above all) is not opened for the comparison, and a file that grew or shrank is not read.
+  struct stat before {};
+  if (::stat(target.c_str(), &before) == 0 && S_ISREG(before.st_mode) &&
+      static_cast<uint64_t>(before.st_size) == contents.size() &&
+      read_regular_file(target, contents.size(), old) == ReadOutcome::Read && old == contents)
+    return true;
   if (held_by_writer(target)) return fail(EBUSY);
   remove_stale_temporaries(target);
   // A fresh file of our own under a name no one else uses: a link or file found under the name

@@ -12,8 +12,10 @@
 #include <type_traits>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "src/varok/AbstractFactory.h"
+#include "src/varok/AddressMap.h"
 #include "src/varok/Stream.h"
 
 namespace varok {
@@ -296,12 +298,31 @@ class BoostRegistry {
   // Stores both under the address the shared pointer holds, replacing an earlier entry.
   void add(const std::shared_ptr<void>& shared, const PtrRefsHandle<void>& handle);
 
+  // Writing: the count that stands in the stream for the object the shared pointer holds (its
+  // full address), the same for every shared pointer of it and always 0. The registry keeps the
+  // object alive, so that its address names no other object while the stream lives.
+  const int32_t* written_count(const std::shared_ptr<void>& shared);
+
+  // Releases every object held, keeping the tables for the stream's next use.
+  void clear();
+
  private:
   struct Entry {
     std::shared_ptr<void> shared;
     PtrRefsHandle<void> handle;
   };
+  static constexpr size_t zeros_per_chunk = 4096;
+  // A count apart from its neighbours by an object's least size, as the written keys expect.
+  struct alignas(16) Zero {
+    int32_t count = 0;
+  };
+
   std::unordered_map<const void*, Entry> m_entries;
+  // The written counts: zeros in chunks that never move, handed out in turn.
+  AddressMap<const int32_t*> m_written_counts;
+  std::vector<std::unique_ptr<const Zero[]>> m_zeros;
+  size_t m_zeros_used = 0;
+  std::vector<std::shared_ptr<void>> m_written;
 };
 
 }  // namespace stream
@@ -309,6 +330,8 @@ class BoostRegistry {
 // The stream form of a counted handle: an object record, then a raw block record of the use
 // count ("long", 4 bytes, stored as 0). An empty handle is two zero keys.
 void write_counted(OStream& out, const Object* object, const char* type_name, PtrRefs* block);
+// The same with the count block given by the 0 that stands for it.
+void write_counted_as(OStream& out, const Object* object, const char* type_name, const int32_t* zero_count);
 
 template <class T>
   requires std::derived_from<T, Object>
@@ -349,14 +372,9 @@ void write_value(OStream& out, const std::shared_ptr<T>& shared) {
     write_counted(out, nullptr, type_name<T>(), nullptr);
     return;
   }
-  stream::BoostRegistry& registry = out.boost_registry();
   const void* address = full_address(shared.get());
-  PtrRefsHandle<void> handle = registry.find(address);
-  if (!handle) {
-    handle = PtrRefsHandle<void>::adopt(const_cast<void*>(address), new PtrRefsShared<T>(shared));
-    registry.add(std::shared_ptr<void>(shared, const_cast<void*>(address)), handle);
-  }
-  write_counted(out, shared.get(), type_name_of_object(*shared), handle.refs());
+  const int32_t* count = out.boost_registry().written_count(std::shared_ptr<void>(shared, const_cast<void*>(address)));
+  write_counted_as(out, shared.get(), type_name_of_object(*shared), count);
 }
 
 // All shared pointers read for one object share one count; the object lives while either they

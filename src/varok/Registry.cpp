@@ -90,16 +90,14 @@ bool BasicRegistry::write_reference(OStream& out, const void* object, const char
       key = 1;
     } else {
       auto& written = kind == ReferenceKind::object ? m_written_objects : m_written_blocks;
-      auto it = written.find(object);
-      if (it == written.end()) {
-        if (m_next_key == 0) {
-          static const TextualErrorInfo full("More than 4294967293 objects in one stream");
-          out.set_state(Stream::failbit, &full);
-          return false;
-        }
-        it = written.emplace(object, Written{m_next_key++, false}).first;
+      if (m_next_key == 0 && !written.find(object)) {
+        static const TextualErrorInfo full("More than 4294967293 objects in one stream");
+        out.set_state(Stream::failbit, &full);
+        return false;
       }
-      entry = &it->second;
+      bool fresh = false;
+      entry = &written.find_or_add(object, Written{m_next_key, false}, fresh);
+      if (fresh) ++m_next_key;
       key = entry->key;
     }
   }

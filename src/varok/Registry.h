@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "src/varok/AddressMap.h"
 #include "src/varok/Error.h"
 
 namespace varok {
@@ -92,13 +93,13 @@ class BasicRegistry : public Registry {
 
  private:
   struct Written {
-    uint32_t key;
-    bool written;
+    uint32_t key = 0;
+    bool written = false;
   };
 
   std::unordered_map<uint32_t, Loaded> m_loaded;
-  std::unordered_map<const void*, Written> m_written_objects;
-  std::unordered_map<const void*, Written> m_written_blocks;
+  AddressMap<Written> m_written_objects;
+  AddressMap<Written> m_written_blocks;
   uint32_t m_next_key = 2;
   std::vector<AbstractFactory*> m_factories;
   std::deque<std::string> m_names;

@@ -180,7 +180,15 @@ void Stream::clear_maps() {
   ObjectMap* objects = std::exchange(m_object_map, nullptr);
   if (m_registry) m_registry->reset();
   on_clear_maps();
-  delete shared;
+  if (shared) {
+    // Its tables serve the stream again, unless releasing made a new one meanwhile.
+    shared->clear();
+    if (m_boost_registry) {
+      delete shared;
+    } else {
+      m_boost_registry = shared;
+    }
+  }
   delete objects;
 }
 

@@ -5,7 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 
+#include "Core/StreamFile.h"
 #include "PlayerSample.h"
 #include "src/varok/AbstractFactory.h"
 #include "support/TempFolder.h"
@@ -146,6 +148,37 @@ TEST(ResultsManagerTest, AnUnreadableFileIsKeptAsideAndTheResultsStartEmpty) {
     EXPECT_FALSE(fs::exists(path));
     results.add_entry(test::best_table, row("b", 2));
     EXPECT_EQ(file_bytes(path + ".damaged"), damaged);
+  }
+}
+
+// The manager's writer keeps its buffer and tables from one save to the next: every file it
+// writes must hold what a stream of its own would write, also when one record object is handed
+// in twice (the second time a back-reference) and the tables grow and are emptied again.
+TEST(ResultsManagerTest, EverySaveHoldsTheBytesOfAFreshStream) {
+  testing_support::TempFolder folder;
+  const std::string path = folder / "results.bin";
+  for (unsigned seed = 1; seed <= 3; ++seed) {
+    std::mt19937 random(seed);
+    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    ResultsManager results(path, 10);
+    std::shared_ptr<LevelResultBase> again;
+    for (int i = 0; i < 120; ++i) {
+      const int pick = below(10);
+      if (pick == 0) {
+        results.add_entry(test::best_table, row("p" + std::to_string(i), below(1000)));
+      } else if (pick == 1 && again) {
+        results.add_result(again);
+      } else if (pick == 2 && i % 50 == 0) {
+        results.clear_all();
+      } else {
+        auto record = std::make_shared<ScoreLevelResult>(StrDup("Player"), StrDup(std::to_string(below(7)) + ";1"),
+                                                         below(1000));
+        if (!again || pick == 3) again = record;
+        results.add_result(record);
+      }
+      ASSERT_EQ(file_bytes(path), stream_bytes([&](io::OStream& out) { results.write(out); }))
+          << "seed " << seed << ", step " << i;
+    }
   }
 }
 

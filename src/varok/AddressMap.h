@@ -1,0 +1,85 @@
+#pragma once
+// A map from addresses to small values for the bookkeeping of object streams: one flat table,
+// open addressing with linear probing, so that a stream of many records pays one probe per
+// record instead of a node allocation and the rehashing of a node-based map.
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace varok::io {
+
+template <class Value>
+class AddressMap {
+ public:
+  // The value stored for the address, made from `made` when the address is new; `fresh` tells
+  // which. The reference holds until the next insertion. Null addresses are never stored.
+  Value& find_or_add(const void* address, const Value& made, bool& fresh) {
+    if ((m_count + 1) * 2 > m_slots.size()) grow();
+    size_t at = slot_of(address);
+    while (m_slots[at].address) {
+      if (m_slots[at].address == address) {
+        fresh = false;
+        return m_slots[at].value;
+      }
+      at = (at + 1) & (m_slots.size() - 1);
+    }
+    fresh = true;
+    ++m_count;
+    m_slots[at] = Slot{address, made};
+    return m_slots[at].value;
+  }
+
+  Value* find(const void* address) {
+    if (m_count == 0) return nullptr;
+    for (size_t at = slot_of(address); m_slots[at].address; at = (at + 1) & (m_slots.size() - 1)) {
+      if (m_slots[at].address == address) return &m_slots[at].value;
+    }
+    return nullptr;
+  }
+
+  size_t size() const { return m_count; }
+
+  // Keeps the table: a stream that is used again fills it again.
+  void clear() {
+    if (m_count != 0) std::fill(m_slots.begin(), m_slots.end(), Slot{});
+    m_count = 0;
+  }
+
+ private:
+  struct Slot {
+    const void* address = nullptr;
+    Value value{};
+  };
+
+  size_t slot_of(const void* address) const {
+    // Pages land anywhere (Fibonacci hashing of the page number), the addresses of one page on
+    // neighbouring slots: objects made one after another (a file's records as they were read)
+    // are looked up one after another, and their slots then share cache lines instead of
+    // missing the cache once each.
+    const auto value = reinterpret_cast<uintptr_t>(address);
+    const uint64_t page = (uint64_t{value} >> 12) * uint64_t{0x9E3779B97F4A7C15};
+    return static_cast<size_t>((page >> (64 - m_shift)) + ((value >> 4) & 255)) & (m_slots.size() - 1);
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(old_size_or(64)));
+    m_shift = static_cast<unsigned>(std::countr_zero(m_slots.size()));
+    for (const Slot& slot : old) {
+      if (!slot.address) continue;
+      size_t at = slot_of(slot.address);
+      while (m_slots[at].address) at = (at + 1) & (m_slots.size() - 1);
+      m_slots[at] = slot;
+    }
+  }
+
+  size_t old_size_or(size_t first) const { return m_slots.empty() ? first : m_slots.size() * 2; }
+
+  std::vector<Slot> m_slots;
+  size_t m_count = 0;
+  unsigned m_shift = 0;
+};
+
+}  // namespace varok::io
