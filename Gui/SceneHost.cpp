@@ -1,8 +1,12 @@
 #include "Gui/SceneHost.h"
 
+#include "Gui/CoinRenderer.h"
 #include "Gui/ObjRenderer.h"
+#include "Gui/PurseRenderer.h"
 #include "logic/Game.h"
+#include "logic/GamePacketSender.h"
 #include "logic/MaterialObj.h"
+#include "src/varok/Error.h"
 
 namespace varok::game::gui {
 
@@ -11,12 +15,45 @@ SceneHost::SceneHost(Services services) : m_services(std::move(services)) {
 }
 
 SceneHost::~SceneHost() {
-  // Renderers may ask the host while they go.
+  m_client.reset();
+  // Renderers may ask the host while they go, and a coin that arrived adds its pop-up then: the
+  // list is taken out before it is destroyed, and whatever they add goes in the next round.
+  for (int round = 0; round < 4 && !m_scene.renderers().empty(); ++round) {
+    SceneList gone = std::move(m_scene);
+    m_scene = SceneList();
+  }
   m_scene.clear();
   m_loading_list.clear();
 }
 
-void SceneHost::add_renderer(std::shared_ptr<BasicGameRenderer> renderer) { m_scene.add(std::move(renderer)); }
+void SceneHost::add_renderer(std::shared_ptr<BasicGameRenderer> renderer) {
+  if (auto drawer = std::dynamic_pointer_cast<CoinsDrawerRenderer>(renderer)) {
+    if (!m_coins_drawer.expired()) expect_failed("m->coins_drawer_renderer.expired()");
+    m_coins_drawer = drawer;
+  }
+  m_scene.add(std::move(renderer));
+}
+
+void SceneHost::take_score_prize(int32_t prize) {
+  auto data = std::make_shared<logic::GameActionData_TakeObjScorePrize>();
+  data->prize = prize;
+  logic::GameAction action(logic::game_action_take_obj_score_prize, data);
+  if (m_services.bus) m_services.bus->send(action);
+  if (data->unclaimed && PurseRenderer::purse_enabled())
+    add_renderer(std::make_shared<PurseRenderer>(this, prize));
+}
+
+bool SceneHost::effects_finished() {
+  auto answer = std::make_shared<logic::GameActionData_Bool>(true);
+  logic::GameAction action(logic::game_action_effects_finished, answer);
+  if (m_services.bus) m_services.bus->send(action);
+  return answer->value;
+}
+
+void SceneHost::pay_out_prizes() {
+  logic::GameAction action(logic::game_action_level_ends);
+  if (m_services.bus) m_services.bus->send(action);
+}
 
 void SceneHost::create_obj_renderers() {
   for (const std::shared_ptr<logic::Obj>& o : game().objs()) {

@@ -5,6 +5,7 @@
 // play field's clock and pause, and its scene list, drawn with no head-up display and no blots.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,9 @@ class ImagesCache;
 }
 
 namespace varok::game::logic {
+class CampaignProgressData;
 class Game;
+class GamePacketClient;
 class GamePacketSender;
 class MaterialObj;
 class Obj;
@@ -25,6 +28,7 @@ class Shape;
 
 namespace varok::game::gui {
 
+class CoinsDrawerRenderer;
 class ObjRenderer;
 
 class SceneHost {
@@ -34,6 +38,8 @@ class SceneHost {
     logic::GamePacketSender* bus = nullptr;
     lib::ImagesCache* resources = nullptr;
     std::string objects_images_folder;
+    // The current player's campaign progress, into which prizes pay; null outside a campaign.
+    logic::CampaignProgressData* campaign = nullptr;
   };
 
   explicit SceneHost(Services services);
@@ -68,6 +74,26 @@ class SceneHost {
   void draw_scene(Gleam::Graphics& g);
   SceneList& scene() { return m_scene; }
 
+  // --- What prizes and set parts need of the play field ---
+  logic::CampaignProgressData* campaign_progress() const { return m_services.campaign; }
+  // The single coins drawer, which add_renderer takes when it is given one.
+  std::weak_ptr<CoinsDrawerRenderer> coins_drawer() const { return m_coins_drawer; }
+  math::Point2<int> cursor_pos() const { return m_cursor; }
+  math::Vector2<float> cursor_pos_f() const {
+    return {static_cast<float>(m_cursor.x), static_cast<float>(m_cursor.y)};
+  }
+  void set_cursor_pos(math::Point2<int> pos) { m_cursor = pos; }
+  // The head-up display's coin area, where coins fly; none without a head-up display.
+  const std::optional<math::Rect2<int>>& coin_area() const { return m_coin_area; }
+  void set_coin_area(std::optional<math::Rect2<int>> area) { m_coin_area = area; }
+  // Game action 8 with the prize: a living purse takes it, otherwise a new purse opens when the
+  // common skin enables purses.
+  void take_score_prize(int32_t prize);
+  // Game action 27: true when nothing holds the end of the level back.
+  bool effects_finished();
+  // Game action 39: purses and coins pay what they hold at once.
+  void pay_out_prizes();
+
  private:
   std::shared_ptr<ObjRenderer> add_obj_renderer(const std::shared_ptr<logic::MaterialObj>& obj);
 
@@ -78,6 +104,11 @@ class SceneHost {
   std::vector<std::shared_ptr<BasicGameRenderer>> m_loading_list;
   float m_time = 0;
   float m_last_play_time = 0;
+  std::weak_ptr<CoinsDrawerRenderer> m_coins_drawer;
+  math::Point2<int> m_cursor;
+  std::optional<math::Rect2<int>> m_coin_area;
+  // Game action 62 makes the flight of a set part.
+  std::unique_ptr<logic::GamePacketClient> m_client;
 };
 
 }  // namespace varok::game::gui
