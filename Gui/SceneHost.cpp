@@ -3,6 +3,7 @@
 #include "Gui/CoinRenderer.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/PurseRenderer.h"
+#include "Gui/SetCompoundPartRenderer.h"
 #include "logic/Game.h"
 #include "logic/GamePacketSender.h"
 #include "logic/MaterialObj.h"
@@ -12,6 +13,13 @@ namespace varok::game::gui {
 
 SceneHost::SceneHost(Services services) : m_services(std::move(services)) {
   if (m_services.game) m_last_play_time = m_services.game->play_time();
+  if (m_services.bus) {
+    m_client = std::make_unique<logic::GamePacketClient>(m_services.bus);
+    m_client->subscribe(logic::game_action_set_compound_part, [this](logic::GameAction& action) {
+      if (auto data = action.data<logic::GameActionData_SetCompoundPart>())
+        add_renderer(make_set_compound_part_renderer(*this, *data));
+    });
+  }
 }
 
 SceneHost::~SceneHost() {
