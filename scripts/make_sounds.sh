@@ -21,3 +21,8 @@ sox -n -r 8000 -c 1 -b 8 -e signed "$t/tone_lin8.au" synth 0.2 sine 700 vol 0.7
 sox -n -r 44100 -c 1 -C 4 "$root/data/sounds/click.ogg" synth 0.06 pluck 1200 fade 0 0.06 0.04 vol 0.8
 /usr/bin/python3 "$root/scripts/make_module.py" "$root/data/music/theme.mod"
 printf 'data/music/theme.mod\n' > "$root/data/music/playlist.txt"
+
+# The coins of a score prize: a chink as one leaves the purse, a ring as it arrives.
+mkdir -p "$root/data/sound/game/Purse"
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/Purse/coin_start.ogg" synth 0.08 sine 1800 fade 0 0.08 0.05 vol 0.5
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/Purse/coin_finish.ogg" synth 0.18 pluck 2200 pluck 2900 fade 0 0.18 0.12 vol 0.6
