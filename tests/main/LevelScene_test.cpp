@@ -10,15 +10,20 @@
 #include <string>
 #include <thread>
 
+#include "Core/CampaignProgressBase.h"
 #include "Core/DemoLevel.h"
 #include "Core/ImagesCache.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjLightSourceDrawer.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/SceneHost.h"
+#include "Gui/SetCompoundPartRenderer.h"
 #include "framework/graphics/Graphics.h"
 #include "main/GameApp.h"
 #include "main/GameScreenSystem.h"
+#include "logic/GameAction.h"
+#include "logic/MaterialObj.h"
+#include "logic/ObjAction.h"
 #include "main/LevelLoadingScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
@@ -49,8 +54,9 @@ class SceneCreator : public game::test::DemoCreator {
 // Stands where the play screen will: a loading bar while the worker runs, then the level.
 class LevelSceneScreen : public varok::gleam::BasicScreen {
  public:
-  LevelSceneScreen(varok::gleam::ScreenSystem& system, const std::string& level, unsigned seed)
-      : BasicScreen(system, "menu/level_scene") {
+  LevelSceneScreen(varok::gleam::ScreenSystem& system, const std::string& level, unsigned seed,
+                   game::logic::CampaignProgressData* campaign_data = nullptr)
+      : BasicScreen(system, "menu/level_scene"), campaign(campaign_data) {
     // No skin entry gives the stand-in its size: it covers the screen.
     control().set_position({0, 0});
     control().set_dimensions({1024, 768});
@@ -98,7 +104,9 @@ class LevelSceneScreen : public varok::gleam::BasicScreen {
   game::lib::ImagesCache images;
   game::logic::GamePacketSender sender;
   game::logic::Game game_level;
-  game::gui::SceneHost host{game::gui::SceneHost::Services{&game_level, &sender, &images, reader.objects_images_folder()}};
+  game::logic::CampaignProgressData* campaign;
+  game::gui::SceneHost host{
+      game::gui::SceneHost::Services{&game_level, &sender, &images, reader.objects_images_folder(), campaign}};
   std::unique_ptr<SceneCreator> creator;
   std::unique_ptr<game::gui::LevelLoadingScreen> loading;
   bool started = false;
@@ -108,13 +116,17 @@ class LevelSceneScreen : public varok::gleam::BasicScreen {
 class LevelSceneTest : public testing_support::SoftwareGameRun {
  protected:
   // The program past its logos with the level's screen on top, once its pictures are prepared.
-  LevelSceneScreen& Start(testing_support::ProgramInItsFolder& app, const std::string& level) {
+  // With `player`, prizes pay into the session's current player.
+  LevelSceneScreen& Start(testing_support::ProgramInItsFolder& app, const std::string& level, bool player = false) {
     app.Init();
+    game::core::CampaignProgressBase* campaign =
+        player ? app.game_screen_system()->session_controller()->session().progress() : nullptr;
+    if (campaign) campaign->start_level(varok::StrDup(level));
     const Gleam::WindowHandle window = app.GetMainWindow();
     Step(app, 2);
     platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);  // past the logos
     Step(app, 4);
-    auto screen = std::make_shared<LevelSceneScreen>(*app.game_screen_system(), level, 7);
+    auto screen = std::make_shared<LevelSceneScreen>(*app.game_screen_system(), level, 7, campaign);
     LevelSceneScreen& s = *screen;
     app.game_screen_system()->session_controller()->push_screen(screen);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -181,6 +193,59 @@ TEST_F(LevelSceneTest, PierShowsItsPlanes) {
     if (renderer->plane_index() == 0 || renderer->plane_index() == 1) planes[renderer->plane_index()] = true;
   }
   EXPECT_TRUE(planes[0] && planes[1]);
+}
+
+// A prize of 100 at a chosen pointer position: the purse, the coins flying to the coin area (the
+// head-up display's stand-in rectangle) and the score they pay; then the cup set into the teapot
+// as a compound part flies there turning and fades. Golden frames at chosen updates.
+TEST_F(LevelSceneTest, GardenPrizeFliesHomeAndASetPartFliesIntoItsObject) {
+  testing_support::ProgramInItsFolder app;
+  LevelSceneScreen& s = Start(app, "garden", true);
+  ASSERT_TRUE(s.started);
+  game::core::CampaignProgressBase* progress = app.game_screen_system()->session_controller()->session().progress();
+  ASSERT_TRUE(progress) << "the session's current player";
+  s.host.set_coin_area(varok::math::Rect2<int>{860, 20, 1000, 60});
+  s.host.set_cursor_pos({300, 520});
+  const int32_t before = progress->score(game::logic::location_game);
+  s.host.take_score_prize(100);
+  Step(app, 3);
+  ExpectGolden(Area{"garden_prize_purse", 240, 420, 120, 120});
+  Step(app, 40);
+  ExpectGolden(Area{"garden_prize_coins", 0, 0, kWidth, kHeight});
+  for (int i = 0; i < 400 && !s.host.effects_finished(); ++i) Step(app);
+  EXPECT_TRUE(s.host.effects_finished());
+  EXPECT_EQ(progress->score(game::logic::location_game), before + 100);
+
+  std::shared_ptr<game::logic::MaterialObj> cup, teapot;
+  for (const auto& o : s.game_level.objs()) {
+    auto obj = std::dynamic_pointer_cast<game::logic::MaterialObj>(o);
+    if (obj && obj->obj_data_name().str() == "cup") cup = obj;
+    if (obj && obj->obj_data_name().str() == "teapot") teapot = obj;
+  }
+  ASSERT_TRUE(cup && teapot);
+  auto payload = std::make_shared<game::logic::GameActionData_SetCompoundPart>();
+  payload->obj_compound = teapot;
+  payload->obj_part = cup;
+  payload->action_data = std::make_shared<game::logic::ObjActionDataCompoundSetPart>();
+  payload->action_data->part_index = 0;
+  payload->action_data->pos_shift_dst = game::logic::Vector2F{0, -40};
+  payload->action_data->need_appear_compound_part_and_disappear_obj = true;
+  game::logic::GameAction action(game::logic::game_action_set_compound_part, payload);
+  s.sender.send(action);
+  EXPECT_FALSE(s.host.effects_finished());
+  Step(app, 12);
+  ExpectGolden(Area{"garden_part_flying", 0, 0, kWidth, kHeight});
+  for (int i = 0; i < 400 && !s.host.effects_finished(); ++i) {
+    Step(app);
+    bool fading = false;
+    for (const auto& r : s.host.scene().renderers())
+      if (auto flight = std::dynamic_pointer_cast<game::gui::SetCompoundPartRenderer>(r)) fading = flight->fading();
+    if (fading) break;
+  }
+  Step(app, 2);
+  ExpectGolden(Area{"garden_part_appearing", 0, 0, kWidth, kHeight});
+  for (int i = 0; i < 400 && !s.host.effects_finished(); ++i) Step(app);
+  EXPECT_TRUE(s.host.effects_finished());
 }
 
 }  // namespace
