@@ -13,6 +13,7 @@
 #include "Core/CampaignProgressBase.h"
 #include "Core/DemoLevel.h"
 #include "Core/ImagesCache.h"
+#include "Gui/CoinRenderer.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjLightSourceDrawer.h"
 #include "Gui/ObjRenderer.h"
@@ -25,6 +26,7 @@
 #include "logic/MaterialObj.h"
 #include "logic/ObjAction.h"
 #include "main/LevelLoadingScreen.h"
+#include "platform/D3D8.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/gui/BasicScreen.h"
@@ -246,6 +248,44 @@ TEST_F(LevelSceneTest, GardenPrizeFliesHomeAndASetPartFliesIntoItsObject) {
   ExpectGolden(Area{"garden_part_appearing", 0, 0, kWidth, kHeight});
   for (int i = 0; i < 400 && !s.host.effects_finished(); ++i) Step(app);
   EXPECT_TRUE(s.host.effects_finished());
+}
+
+// The sparks behind the coins on the 3D device: additive, they brighten every channel of the
+// scene where they fly, which neither the coins nor the purse do.
+TEST_F(LevelSceneTest, CoinSparksShowOnTheDevice) {
+  platform::set_d3d_test_hooks({});  // the device, as VAROK_FORCE_GL keeps it on Mesa
+  testing_support::ProgramInItsFolder app;
+  LevelSceneScreen& s = Start(app, "garden", true);
+  ASSERT_TRUE(s.started);
+  ASSERT_TRUE(app.Is3DAccelerated());
+  s.host.set_coin_area(varok::math::Rect2<int>{860, 20, 1000, 60});
+  s.host.set_cursor_pos({300, 520});
+  Step(app, 2);
+  auto capture = [] {
+    auto screen = std::make_unique<Gleam::MemoryImage>();
+    screen->CreateBlank(kWidth, kHeight);
+    varok::gleam::capture_screen(*screen);
+    return screen;
+  };
+  const auto before = capture();
+  s.host.take_score_prize(100);
+  int brightened = 0;
+  for (int step = 0; step < 60 && brightened < 20; ++step) {
+    Step(app);
+    const auto after = capture();
+    brightened = 0;
+    // Left of the candle, whose flame changes by itself.
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < 840; ++x) {
+        const uint32_t a = before->GetBits()[y * kWidth + x], b = after->GetBits()[y * kWidth + x];
+        bool brighter = true;
+        for (int shift : {0, 8, 16}) brighter = brighter && static_cast<int>((b >> shift) & 0xFF) >= static_cast<int>((a >> shift) & 0xFF) + 20;
+        brightened += brighter;
+      }
+    }
+  }
+  EXPECT_GE(brightened, 20) << "no sparks on the device";
+  EXPECT_GT(s.host.coins_drawer().lock()->sparks_count(), 0u);
 }
 
 }  // namespace
