@@ -188,12 +188,16 @@ CoinRenderer::~CoinRenderer() {
   m_client->client.disconnect_all();
 }
 
-void CoinRenderer::pay() {
-  if (m_value == 0) return;
-  if (logic::CampaignProgressData* progress = game_desktop()->campaign_progress())
-    progress->inc_score(m_value, logic::score_coin);
+void pay_prize_score(SceneHost& desktop, int32_t amount) {
+  if (logic::CampaignProgressData* progress = desktop.campaign_progress())
+    progress->inc_score(amount, logic::score_coin);
   else
     expect_failed("campaign_player");
+}
+
+void CoinRenderer::pay() {
+  if (m_value == 0) return;
+  pay_prize_score(*game_desktop(), m_value);
   m_value = 0;
 }
 

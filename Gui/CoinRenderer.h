@@ -36,6 +36,10 @@ struct CoinArrivalEffects {
 void set_coin_arrival_effects(CoinArrivalEffects effects);
 const CoinArrivalEffects& coin_arrival_effects();
 
+// Pays score of a prize into the current player's campaign progress (the coins' event); reported
+// when there is no current player.
+void pay_prize_score(SceneHost& desktop, int32_t amount);
+
 // Reads a frame-row count; a count below 1 would divide the cell height by zero, so it is
 // reported and read as 1.
 int frame_rows_value(const std::string& path, const std::string& attribute);

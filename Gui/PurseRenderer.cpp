@@ -5,7 +5,6 @@
 #include "Gui/CoinRenderer.h"
 #include "Gui/SceneHost.h"
 #include "framework/graphics/MemoryImage.h"
-#include "logic/CampaignProgressData.h"
 #include "logic/Game.h"
 #include "logic/GamePacketSender.h"
 #include "logic/XmlValues.h"
@@ -73,10 +72,7 @@ bool PurseRenderer::purse_enabled() {
 
 void PurseRenderer::pay_pending() {
   if (m_pending == 0) return;
-  if (logic::CampaignProgressData* progress = game_desktop()->campaign_progress())
-    progress->inc_score(m_pending, logic::score_coin);
-  else
-    expect_failed("campaign_player");
+  pay_prize_score(*game_desktop(), m_pending);
   m_pending = 0;
 }
 

@@ -27,6 +27,7 @@
 #include "logic/ObjAction.h"
 #include "main/LevelLoadingScreen.h"
 #include "platform/D3D8.h"
+#include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/gui/BasicScreen.h"
@@ -209,6 +210,8 @@ TEST_F(LevelSceneTest, GardenPrizeFliesHomeAndASetPartFliesIntoItsObject) {
   s.host.set_coin_area(varok::math::Rect2<int>{860, 20, 1000, 60});
   s.host.set_cursor_pos({300, 520});
   const int32_t before = progress->score(game::logic::location_game);
+  // The loading worker draws random numbers as it runs: the prize starts from a seed of its own.
+  platform::srand(11);
   s.host.take_score_prize(100);
   Step(app, 3);
   ExpectGolden(Area{"garden_prize_purse", 240, 420, 120, 120});
@@ -268,6 +271,7 @@ TEST_F(LevelSceneTest, CoinSparksShowOnTheDevice) {
     return screen;
   };
   const auto before = capture();
+  platform::srand(11);
   s.host.take_score_prize(100);
   int brightened = 0;
   for (int step = 0; step < 60 && brightened < 20; ++step) {
