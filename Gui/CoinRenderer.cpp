@@ -7,7 +7,7 @@
 #include "Core/ImageUtils.h"
 #include "Core/ImagesCache.h"
 #include "Core/QuadBatch.h"
-#include "Gui/SceneHost.h"
+#include "Gui/GameDesktop.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/CampaignProgressData.h"
 #include "logic/GamePacketSender.h"
@@ -63,7 +63,7 @@ struct CoinsDrawerRenderer::Impl {
   float clock = 0;
 };
 
-CoinsDrawerRenderer::CoinsDrawerRenderer(SceneHost* desktop)
+CoinsDrawerRenderer::CoinsDrawerRenderer(GameDesktop* desktop)
     : BasicGameRenderer(desktop, levels_drawing::coins), m_impl(std::make_unique<Impl>()) {
   m_plane_index = coins_plane;
   m_impl->coins.reserve(128);
@@ -117,7 +117,7 @@ size_t CoinsDrawerRenderer::coins_queued() const {
   return n;
 }
 
-std::shared_ptr<CoinsDrawerRenderer> make_coins_drawer(SceneHost& desktop) {
+std::shared_ptr<CoinsDrawerRenderer> make_coins_drawer(GameDesktop& desktop) {
   return std::make_shared<CoinsDrawerRenderer>(&desktop);
 }
 
@@ -127,7 +127,7 @@ struct CoinRenderer::Client {
   logic::GamePacketClient client;
 };
 
-CoinRenderer::CoinRenderer(SceneHost* desktop, int32_t value)
+CoinRenderer::CoinRenderer(GameDesktop* desktop, int32_t value)
     : BasicGameRenderer(desktop, levels_drawing::coins),
       m_client(std::make_unique<Client>()),
       m_flight(std::make_unique<logic::InterpolatorsManager>()),
@@ -178,7 +178,7 @@ CoinRenderer::~CoinRenderer() {
   const int32_t value = m_value;
   pay();
   if (value != 0 && !m_flight->empty() && m_flight->is_finished()) {
-    SceneHost& desktop = *game_desktop();
+    GameDesktop& desktop = *game_desktop();
     const math::Vector2<float> at = m_flight->position();
     const CoinArrivalEffects& effects = arrival_effects();
     if (effects.pop_up_score) effects.pop_up_score(desktop, value, {static_cast<int>(at.x), static_cast<int>(at.y)});
@@ -188,7 +188,7 @@ CoinRenderer::~CoinRenderer() {
   m_client->client.disconnect_all();
 }
 
-void pay_prize_score(SceneHost& desktop, int32_t amount) {
+void pay_prize_score(GameDesktop& desktop, int32_t amount) {
   if (logic::CampaignProgressData* progress = desktop.campaign_progress())
     progress->inc_score(amount, logic::score_coin);
   else

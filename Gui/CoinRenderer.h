@@ -30,15 +30,15 @@ inline constexpr const char* coin_skin_path = "menu/game/CoinRenderer";
 // What a coin shows when it arrives. The pop-up and the star burst come from the effect
 // factories; until they are given here (the play field does), a coin arrives without them.
 struct CoinArrivalEffects {
-  std::function<void(SceneHost& desktop, int32_t value, math::Point2<int> at)> pop_up_score;
-  std::function<void(SceneHost& desktop, const std::string& skin_path, math::Vector2<float> at)> explosion;
+  std::function<void(GameDesktop& desktop, int32_t value, math::Point2<int> at)> pop_up_score;
+  std::function<void(GameDesktop& desktop, const std::string& skin_path, math::Vector2<float> at)> explosion;
 };
 void set_coin_arrival_effects(CoinArrivalEffects effects);
 const CoinArrivalEffects& coin_arrival_effects();
 
 // Pays score of a prize into the current player's campaign progress (the coins' event); reported
 // when there is no current player.
-void pay_prize_score(SceneHost& desktop, int32_t amount);
+void pay_prize_score(GameDesktop& desktop, int32_t amount);
 
 // Reads a frame-row count; a count below 1 would divide the cell height by zero, so it is
 // reported and read as 1.
@@ -56,7 +56,7 @@ class CoinsDrawerRenderer : public BasicGameRenderer {
     float age = 0;
   };
 
-  explicit CoinsDrawerRenderer(SceneHost* desktop);
+  explicit CoinsDrawerRenderer(GameDesktop* desktop);
   ~CoinsDrawerRenderer() override;
 
   bool is_finished() const override { return false; }
@@ -79,11 +79,11 @@ class CoinsDrawerRenderer : public BasicGameRenderer {
   std::unique_ptr<Impl> m_impl;
 };
 
-std::shared_ptr<CoinsDrawerRenderer> make_coins_drawer(SceneHost& desktop);
+std::shared_ptr<CoinsDrawerRenderer> make_coins_drawer(GameDesktop& desktop);
 
 class CoinRenderer : public BasicGameRenderer {
  public:
-  CoinRenderer(SceneHost* desktop, int32_t value);
+  CoinRenderer(GameDesktop* desktop, int32_t value);
   // Pays what the coin still carries; only a coin that really arrived shows its pop-up and stars.
   ~CoinRenderer() override;
 

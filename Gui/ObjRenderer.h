@@ -19,7 +19,7 @@ class ObjLightSourceDrawer;
 
 class BasicObjRenderer : public BasicGameRenderer {
  public:
-  BasicObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
+  BasicObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
 
   bool is_finished() const override;
   void draw_shadow(Gleam::Graphics& /*g*/) override {}
@@ -36,7 +36,7 @@ class BasicObjRenderer : public BasicGameRenderer {
 
 class ObjRenderer : public BasicObjRenderer {
  public:
-  ObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
+  ObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
   ~ObjRenderer() override;
 
   void draw(Gleam::Graphics& g) override;
@@ -45,6 +45,9 @@ class ObjRenderer : public BasicObjRenderer {
 
   ObjDrawer& drawer();
   const ObjLightSourceDrawer& light_source() const;
+  // Whether the object is drawn with its glow contour: every object under the debug key, else
+  // the pairs mode's first pick until its pair is resolved.
+  bool contour_shown() const;
   // Runs on the level-loading worker, before the level's first update: fills the drawer's
   // presentation map with a prepared drawer per presentation the object can show.
   void create_images_cache();

@@ -3,7 +3,7 @@
 #include "Core/ImageUtils.h"
 #include "Core/ImagesCache.h"
 #include "Gui/CoinRenderer.h"
-#include "Gui/SceneHost.h"
+#include "Gui/GameDesktop.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
 #include "logic/GamePacketSender.h"
@@ -30,7 +30,7 @@ struct PurseRenderer::Client {
   logic::GamePacketClient client;
 };
 
-PurseRenderer::PurseRenderer(SceneHost* desktop, int32_t prize)
+PurseRenderer::PurseRenderer(GameDesktop* desktop, int32_t prize)
     : BasicGameRenderer(desktop, levels_drawing::purse),
       m_client(std::make_unique<Client>()),
       m_spot(std::make_unique<gleam::AnimationSpot>()) {
@@ -101,7 +101,7 @@ void PurseRenderer::update(float dt) {
   m_spot->set_position({cursor.x + offset.x, cursor.y + offset.y});
 
   if (m_coins_left > 0 && m_thresholds[m_coins_left - 1] >= m_fill) {
-    SceneHost& desktop = *game_desktop();
+    GameDesktop& desktop = *game_desktop();
     if (desktop.coins_drawer().expired()) {
       desktop.add_renderer(make_coins_drawer(desktop));
       if (desktop.coins_drawer().expired()) expect_failed("!coins_drawer_renderer.expired()");

@@ -19,7 +19,7 @@ inline constexpr const char* purse_skin_path = "menu/game/PurseRenderer";
 
 class PurseRenderer : public BasicGameRenderer {
  public:
-  PurseRenderer(SceneHost* desktop, int32_t prize);
+  PurseRenderer(GameDesktop* desktop, int32_t prize);
   ~PurseRenderer() override;
 
   bool is_finished() const override { return m_fill <= 0; }

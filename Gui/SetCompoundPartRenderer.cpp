@@ -6,7 +6,7 @@
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
-#include "Gui/SceneHost.h"
+#include "Gui/GameDesktop.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/GameAction.h"
@@ -67,7 +67,7 @@ struct SetCompoundPartRenderer::Impl {
   std::unique_ptr<PictureFade> fade;
 };
 
-SetCompoundPartRenderer::SetCompoundPartRenderer(SceneHost* desktop, const logic::GameActionData_SetCompoundPart& data)
+SetCompoundPartRenderer::SetCompoundPartRenderer(GameDesktop* desktop, const logic::GameActionData_SetCompoundPart& data)
     : BasicGameRenderer(desktop, levels_drawing::effects), m_impl(std::make_unique<Impl>()), m_data(data.action_data) {
   m_impl->client.set_sender(desktop->game_packet_sender());
   if (!m_data) m_data = std::make_shared<logic::ObjActionDataCompoundSetPart>();
@@ -197,7 +197,7 @@ bool SetCompoundPartRenderer::is_finished() const {
 }
 
 std::shared_ptr<SetCompoundPartRenderer> make_set_compound_part_renderer(
-    SceneHost& desktop, const logic::GameActionData_SetCompoundPart& data) {
+    GameDesktop& desktop, const logic::GameActionData_SetCompoundPart& data) {
   return std::make_shared<SetCompoundPartRenderer>(&desktop, data);
 }
 

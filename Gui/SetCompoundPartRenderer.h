@@ -49,7 +49,7 @@ float set_part_turn_rate(float length, float speed_max_abs, float rotation_speed
 
 class SetCompoundPartRenderer : public BasicGameRenderer {
  public:
-  SetCompoundPartRenderer(SceneHost* desktop, const logic::GameActionData_SetCompoundPart& data);
+  SetCompoundPartRenderer(GameDesktop* desktop, const logic::GameActionData_SetCompoundPart& data);
   ~SetCompoundPartRenderer() override;
 
   bool is_finished() const override;
@@ -85,6 +85,6 @@ class SetCompoundPartRenderer : public BasicGameRenderer {
 };
 
 std::shared_ptr<SetCompoundPartRenderer> make_set_compound_part_renderer(
-    SceneHost& desktop, const logic::GameActionData_SetCompoundPart& data);
+    GameDesktop& desktop, const logic::GameActionData_SetCompoundPart& data);
 
 }  // namespace varok::game::gui

@@ -73,6 +73,12 @@ class TitleScreen : public gleam::BasicScreen {
   void on_calculate() override;
   void on_draw(Gleam::Graphics& g) override;
   void on_escape() override;
+  // Until the menus of the campaign exist, the title opens the demo levels as campaign levels:
+  // Enter or a click the garden, the keys 1 to 7 the seven levels of the campaign in its order.
+  void on_enter() override { open_level("garden"); }
+  void on_click() override { open_level("garden"); }
+  void open_level(const std::string& name);
+  static const std::vector<std::string>& demo_levels();
 
   gleam::StaticText& caption() const { return *m_caption; }
   gleam::AnimationSpot& lantern() { return m_lantern; }
@@ -90,6 +96,7 @@ class TitleScreen : public gleam::BasicScreen {
   std::unique_ptr<gleam::StaticText> m_caption;
   std::unique_ptr<gleam::StaticText> m_hint;
   std::unique_ptr<gleam::ImagePushButton> m_bell;
+  std::unique_ptr<gleam::Control> m_level_keys;
   gleam::AnimationSpot m_lantern;
   float m_step;
 };

@@ -23,8 +23,6 @@
 #include "src/varok/gleam/AnimationSpot.h"
 #include "support/Pictures.h"
 #include "support/ScreenTestApp.h"
-#include "support/ScopedEnv.h"
-#include "support/TempFolder.h"
 #include "support/ThreeDApp.h"
 
 namespace varok::game::gui {

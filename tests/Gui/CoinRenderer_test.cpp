@@ -16,7 +16,7 @@ namespace {
 using CoinTest = test::PrizeTest;
 
 // A coin on a chosen straight flight of `length` pixels to the right of the pointer.
-std::shared_ptr<CoinRenderer> straight_coin(SceneHost& host, int32_t value, float length, float speed,
+std::shared_ptr<CoinRenderer> straight_coin(GameDesktop& host, int32_t value, float length, float speed,
                                             float acceleration) {
   auto coin = std::make_shared<CoinRenderer>(&host, value);
   coin->set_speeds(speed, acceleration);

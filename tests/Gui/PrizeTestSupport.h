@@ -10,7 +10,7 @@
 #include "Core/ImagesCache.h"
 #include "Core/ObjsDataReader.h"
 #include "Gui/CoinRenderer.h"
-#include "Gui/SceneHost.h"
+#include "Gui/GameDesktop.h"
 #include "Gui/SceneTestSupport.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -32,8 +32,8 @@ class PrizeTest : public PictureSkinTest {
     host.set_coin_area(math::Rect2<int>{900, 10, 940, 30});
     host.set_cursor_pos({100, 400});
     target.CreateBlank(1024, 768);
-    set_coin_arrival_effects({[this](SceneHost&, int32_t value, math::Point2<int>) { pop_ups.push_back(value); },
-                              [this](SceneHost&, const std::string&, math::Vector2<float>) { ++explosions; }});
+    set_coin_arrival_effects({[this](GameDesktop&, int32_t value, math::Point2<int>) { pop_ups.push_back(value); },
+                              [this](GameDesktop&, const std::string&, math::Vector2<float>) { ++explosions; }});
   }
   ~PrizeTest() override { set_coin_arrival_effects({}); }
 
@@ -85,9 +85,9 @@ class PrizeTest : public PictureSkinTest {
   core::ObjsDataReader reader;
   lib::ImagesCache images;
   std::shared_ptr<core::CampaignGraphProgress> progress = std::make_shared<core::CampaignGraphProgress>();
-  std::unique_ptr<SceneHost> host_holder = std::make_unique<SceneHost>(
-      SceneHost::Services{&level.game, &level.sender, &images, "objects", progress.get()});
-  SceneHost& host = *host_holder;
+  std::unique_ptr<GameDesktop> host_holder = std::make_unique<GameDesktop>(
+      GameDesktop::Services{&level.game, &level.sender, &images, "objects", progress.get()});
+  GameDesktop& host = *host_holder;
   Gleam::MemoryImage target;
   std::vector<int32_t> pop_ups;
   int explosions = 0;
