@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Gui/ElementDisappearance.h"
+#include "Gui/GameDesktop.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
-#include "Gui/GameDesktop.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/GameAction.h"
@@ -25,31 +26,6 @@ CompoundPartsProvider& parts_provider() {
   return provider;
 }
 
-// Stands in for the fade of the task-element effects until it lands: the picture's alpha falls
-// from 255 at "alpha_speed" per second to "alpha_dst".
-struct PictureFade {
-  float alpha = 255;
-  float alpha_dst = 0;
-  float alpha_speed = 255;
-
-  // False unless both values are given.
-  bool read_params(const std::string& path) {
-    gleam::SkinAccess& skin = gleam::common_skin_access();
-    alpha_dst = skin.float_value_or(path, "alpha_dst", 0.0f);
-    alpha_speed = skin.float_value_or(path, "alpha_speed", 255.0f);
-    return skin.value_exist(path, "alpha_dst") && skin.value_exist(path, "alpha_speed");
-  }
-  void update(float dt) { alpha = std::max(alpha - alpha_speed * dt, 0.0f); }
-  bool finished() const { return alpha <= alpha_dst; }
-  void draw(Gleam::Graphics& g, Gleam::MemoryImage& image, math::Point2<int> at) const {
-    g.PushState();
-    g.SetColor(Gleam::Color(255, 255, 255, static_cast<int>(alpha)));
-    g.SetTintImages(true);
-    g.DrawImage(&image, at.x, at.y);
-    g.PopState();
-  }
-};
-
 }  // namespace
 
 void set_compound_parts_provider(CompoundPartsProvider provider) { parts_provider() = std::move(provider); }
@@ -64,7 +40,7 @@ float set_part_turn_rate(float length, float speed_max_abs, float rotation_speed
 struct SetCompoundPartRenderer::Impl {
   logic::GamePacketClient client;
   std::unique_ptr<CompoundPartsAccess> parts;
-  std::unique_ptr<PictureFade> fade;
+  std::unique_ptr<DisappearanceByAlpha> fade;
 };
 
 SetCompoundPartRenderer::SetCompoundPartRenderer(GameDesktop* desktop, const logic::GameActionData_SetCompoundPart& data)
@@ -157,9 +133,9 @@ void SetCompoundPartRenderer::update(float dt) {
         path, "compound_obj_part_alpha_for_start_disappearance", 150.0f));
     // A part the compound does not have never gets ready; the picture fades at once instead.
     if (!parts || parts->ready(static_cast<size_t>(m_data->part_index), threshold)) {
-      auto fade = std::make_unique<PictureFade>();
-      if (!fade->read_params(path)) expect_failed("ok");
-      m_impl->fade = std::move(fade);
+      AlphaFadeParams params;
+      if (!DisappearanceByAlpha::read_params(gleam::common_skin_access(), path, params)) expect_failed("ok");
+      m_impl->fade = std::make_unique<DisappearanceByAlpha>(m_image, 255.0f, params);
     }
   }
   if (m_impl->fade) m_impl->fade->update(dt);
@@ -178,7 +154,7 @@ void SetCompoundPartRenderer::draw(Gleam::Graphics& g) {
     return;
   }
   if (m_impl->fade) {
-    m_impl->fade->draw(g, *m_image, {static_cast<int>(m_target.x), static_cast<int>(m_target.y)});
+    m_impl->fade->draw(g, math::Point2<int>{static_cast<int>(m_target.x), static_cast<int>(m_target.y)});
     return;
   }
   const math::Vector2<float> at = position();
@@ -192,7 +168,7 @@ bool SetCompoundPartRenderer::is_finished() const {
     return true;
   }
   if (!m_mover.finished()) return false;
-  if (m_data->need_appear_compound_part_and_disappear_obj) return m_impl->fade && m_impl->fade->finished();
+  if (m_data->need_appear_compound_part_and_disappear_obj) return m_impl->fade && m_impl->fade->is_finished();
   return true;
 }
 
