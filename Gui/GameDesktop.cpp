@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
 #include "Core/ImagesCache.h"
 #include "Core/ObjsDataReader.h"
 #include "Core/ProgressRecord.h"
+#include "Gui/CoinRenderer.h"
 #include "Gui/ObjRenderer.h"
+#include "Gui/PurseRenderer.h"
+#include "Gui/SetCompoundPartRenderer.h"
 #include "Gui/TooltipRenderer.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
@@ -263,6 +267,11 @@ struct GameDesktop::Impl {
     cursors->set_cursor(saved_cursor);
     cursor_override = false;
   }
+
+  // --- Prizes and set parts ---
+  logic::CampaignProgressData* campaign = nullptr;
+  std::weak_ptr<CoinsDrawerRenderer> coins_drawer;
+  std::optional<math::Rect2<int>> coin_area;
 };
 
 // --- GameDesktop ---
@@ -272,6 +281,7 @@ GameDesktop::GameDesktop(Services services) : m(std::make_unique<Impl>(this)) {
   m->bus = services.bus;
   m->images = services.resources;
   m->objects_images_folder = std::move(services.objects_images_folder);
+  m->campaign = services.campaign;
   if (m->game) m->last_play_time = m->game->play_time();
   m->play_area = {0, 0, 1024, 768};
   subscribe_renderer_requests();
@@ -310,7 +320,12 @@ GameDesktop::~GameDesktop() {
   m->client.disconnect_all();
   if (m->cursors) m->cursors->set_cursor_alpha(255);
   reset_game();
-  // Renderers may ask the play field while they go.
+  // Renderers may ask the play field while they go, and a coin that arrived adds its pop-up then:
+  // the list is taken out before it is destroyed, and whatever they add goes in the next round.
+  for (int round = 0; round < 4 && !m->scene.renderers().empty(); ++round) {
+    SceneList gone = std::move(m->scene);
+    m->scene = SceneList();
+  }
   m->scene.clear();
   m->loading_list.clear();
 }
@@ -326,7 +341,13 @@ bool GameDesktop::is_playing_level() const { return !m->level_info.level_action_
 bool GameDesktop::can_save_level() const { return is_playing_level() && game().edit_mode() != 1; }
 std::shared_ptr<core::CampaignPlayer> GameDesktop::campaign_player() const { return m->player; }
 
-void GameDesktop::add_renderer(std::shared_ptr<BasicGameRenderer> renderer) { m->scene.add(std::move(renderer)); }
+void GameDesktop::add_renderer(std::shared_ptr<BasicGameRenderer> renderer) {
+  if (auto drawer = std::dynamic_pointer_cast<CoinsDrawerRenderer>(renderer)) {
+    if (!m->coins_drawer.expired()) expect_failed("m->coins_drawer_renderer.expired()");
+    m->coins_drawer = drawer;
+  }
+  m->scene.add(std::move(renderer));
+}
 
 void GameDesktop::create_obj_renderers() {
   for (const std::shared_ptr<logic::Obj>& o : game().objs()) m->create_obj_renderer(o);
@@ -460,6 +481,11 @@ void GameDesktop::subscribe_renderer_requests() {
     if (auto request = action.data<logic::GameActionCreateTooltip>())
       add_renderer(std::make_shared<TooltipRenderer>(this, *request));
   });
+  // Game action 62 makes the flight of a set part.
+  m->client.subscribe(logic::game_action_set_compound_part, [this](logic::GameAction& action) {
+    if (auto data = action.data<logic::GameActionData_SetCompoundPart>())
+      add_renderer(make_set_compound_part_renderer(*this, *data));
+  });
 }
 
 bool GameDesktop::game_input() const { return m->game_input; }
@@ -564,5 +590,36 @@ void SimpleGameCreator::start_game() {
 }
 
 void SimpleGameCreator::resume_game(io::IStream& saved) { m->desktop->game().init(*this, &saved); }
+
+// --- Prizes and set parts ---
+
+logic::CampaignProgressData* GameDesktop::campaign_progress() const {
+  if (m->campaign) return m->campaign;
+  return m->player ? m->player->campaign_progress().get() : nullptr;
+}
+
+std::weak_ptr<CoinsDrawerRenderer> GameDesktop::coins_drawer() const { return m->coins_drawer; }
+const std::optional<math::Rect2<int>>& GameDesktop::coin_area() const { return m->coin_area; }
+void GameDesktop::set_coin_area(std::optional<math::Rect2<int>> area) { m->coin_area = area; }
+
+void GameDesktop::take_score_prize(int32_t prize) {
+  auto data = std::make_shared<logic::GameActionData_TakeObjScorePrize>();
+  data->prize = prize;
+  logic::GameAction action(logic::game_action_take_obj_score_prize, data);
+  if (m->bus) m->bus->send(action);
+  if (data->unclaimed && PurseRenderer::purse_enabled()) add_renderer(std::make_shared<PurseRenderer>(this, prize));
+}
+
+bool GameDesktop::effects_finished() {
+  auto answer = std::make_shared<logic::GameActionData_Bool>(true);
+  logic::GameAction action(logic::game_action_effects_finished, answer);
+  if (m->bus) m->bus->send(action);
+  return answer->value;
+}
+
+void GameDesktop::pay_out_prizes() {
+  logic::GameAction action(logic::game_action_level_ends);
+  if (m->bus) m->bus->send(action);
+}
 
 }  // namespace varok::game::gui

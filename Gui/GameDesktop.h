@@ -9,6 +9,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class ImagesCache;
 }
 
 namespace varok::game::logic {
+class CampaignProgressData;
 class Game;
 class GameAction;
 class GamePacketSender;
@@ -44,6 +46,7 @@ class Shape;
 
 namespace varok::game::gui {
 
+class CoinsDrawerRenderer;
 class ObjRenderer;
 class GameDesktop;
 
@@ -107,6 +110,8 @@ class GameDesktop : public gleam::Control {
     logic::GamePacketSender* bus = nullptr;
     lib::ImagesCache* resources = nullptr;
     std::string objects_images_folder;
+    // The current player's campaign progress, into which prizes pay; null outside a campaign.
+    logic::CampaignProgressData* campaign = nullptr;
   };
 
   // What a game screen hands its play field. The play field owns the level and its pictures.
@@ -211,6 +216,23 @@ class GameDesktop : public gleam::Control {
   const std::function<void()>& on_mission_failed() const;
 
   void on_draw(Gleam::Graphics& g) override;
+
+  // --- What prizes and set parts need of the play field ---
+  // The current player's campaign progress (the services' own, else the player's); null outside
+  // a campaign.
+  logic::CampaignProgressData* campaign_progress() const;
+  // The single coins drawer, which add_renderer takes when it is given one.
+  std::weak_ptr<CoinsDrawerRenderer> coins_drawer() const;
+  // The head-up display's coin area, where coins fly; none without a head-up display.
+  const std::optional<math::Rect2<int>>& coin_area() const;
+  void set_coin_area(std::optional<math::Rect2<int>> area);
+  // Game action 8 with the prize: a living purse takes it, otherwise a new purse opens when the
+  // common skin enables purses.
+  void take_score_prize(int32_t prize);
+  // Game action 27: true when nothing holds the end of the level back.
+  bool effects_finished();
+  // Game action 39: purses and coins pay what they hold at once.
+  void pay_out_prizes();
 
   struct Impl;
 

@@ -24,3 +24,8 @@ printf 'data/music/theme.mod\n' > "$root/data/music/playlist.txt"
 # The play screen: a rising chime as a level starts.
 mkdir -p "$root/data/sound/game"
 sox -n -r 44100 -c 1 -C 4 "$root/data/sound/game/start_level.ogg" synth 0.5 pluck 660 pluck 880 delay 0 0.12 remix - fade 0 0.5 0.2 vol 0.7
+
+# The coins of a score prize: a chink as one leaves the purse, a ring as it arrives.
+mkdir -p "$root/data/sound/game/Purse"
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/Purse/coin_start.ogg" synth 0.08 sine 1800 fade 0 0.08 0.05 vol 0.5
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/Purse/coin_finish.ogg" synth 0.18 pluck 2200 pluck 2900 fade 0 0.18 0.12 vol 0.6

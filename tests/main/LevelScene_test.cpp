@@ -11,12 +11,15 @@
 #include <string>
 #include <thread>
 
+#include "Core/CampaignProgressBase.h"
 #include "Core/DemoLevel.h"
 #include "Core/ImagesCache.h"
+#include "Gui/CoinRenderer.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjLightSourceDrawer.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/GameDesktop.h"
+#include "Gui/SetCompoundPartRenderer.h"
 #include "Gui/TextRenderer.h"
 #include "Gui/TooltipRenderer.h"
 #include "logic/TooltipInterface.h"
@@ -24,7 +27,12 @@
 #include "framework/graphics/Graphics.h"
 #include "main/GameApp.h"
 #include "main/GameScreenSystem.h"
+#include "logic/GameAction.h"
+#include "logic/MaterialObj.h"
+#include "logic/ObjAction.h"
 #include "main/LevelLoadingScreen.h"
+#include "platform/D3D8.h"
+#include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/gui/BasicScreen.h"
@@ -54,8 +62,9 @@ class SceneCreator : public game::test::DemoCreator {
 // Stands where the play screen will: a loading bar while the worker runs, then the level.
 class LevelSceneScreen : public varok::gleam::BasicScreen {
  public:
-  LevelSceneScreen(varok::gleam::ScreenSystem& system, const std::string& level, unsigned seed)
-      : BasicScreen(system, "menu/level_scene") {
+  LevelSceneScreen(varok::gleam::ScreenSystem& system, const std::string& level, unsigned seed,
+                   game::logic::CampaignProgressData* campaign_data = nullptr)
+      : BasicScreen(system, "menu/level_scene"), campaign(campaign_data) {
     // No skin entry gives the stand-in its size: it covers the screen.
     control().set_position({0, 0});
     control().set_dimensions({1024, 768});
@@ -103,7 +112,9 @@ class LevelSceneScreen : public varok::gleam::BasicScreen {
   game::lib::ImagesCache images;
   game::logic::GamePacketSender sender;
   game::logic::Game game_level;
-  game::gui::GameDesktop host{game::gui::GameDesktop::Services{&game_level, &sender, &images, reader.objects_images_folder()}};
+  game::logic::CampaignProgressData* campaign;
+  game::gui::GameDesktop host{
+      game::gui::GameDesktop::Services{&game_level, &sender, &images, reader.objects_images_folder(), campaign}};
   std::unique_ptr<SceneCreator> creator;
   std::unique_ptr<game::gui::LevelLoadingScreen> loading;
   bool started = false;
@@ -113,13 +124,17 @@ class LevelSceneScreen : public varok::gleam::BasicScreen {
 class LevelSceneTest : public testing_support::SoftwareGameRun {
  protected:
   // The program past its logos with the level's screen on top, once its pictures are prepared.
-  LevelSceneScreen& Start(testing_support::ProgramInItsFolder& app, const std::string& level) {
+  // With `player`, prizes pay into the session's current player.
+  LevelSceneScreen& Start(testing_support::ProgramInItsFolder& app, const std::string& level, bool player = false) {
     app.Init();
+    game::core::CampaignProgressBase* campaign =
+        player ? app.game_screen_system()->session_controller()->session().progress() : nullptr;
+    if (campaign) campaign->start_level(varok::StrDup(level));
     const Gleam::WindowHandle window = app.GetMainWindow();
     Step(app, 2);
     platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);  // past the logos
     Step(app, 4);
-    auto screen = std::make_shared<LevelSceneScreen>(*app.game_screen_system(), level, 7);
+    auto screen = std::make_shared<LevelSceneScreen>(*app.game_screen_system(), level, 7, campaign);
     LevelSceneScreen& s = *screen;
     app.game_screen_system()->session_controller()->push_screen(screen);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -237,6 +252,100 @@ TEST_F(LevelSceneTest, GardenShowsAPopUpScoreAndAnObjectTooltip) {
   Step(app, 60);
   EXPECT_EQ(closed, 1) << "the poster heard the end";
   EXPECT_EQ(game::gui::TooltipRenderer::living_count(), 0);
+}
+
+// A prize of 100 at a chosen pointer position: the purse, the coins flying to the coin area (the
+// head-up display's stand-in rectangle) and the score they pay; then the cup set into the teapot
+// as a compound part flies there turning and fades. Golden frames at chosen updates.
+TEST_F(LevelSceneTest, GardenPrizeFliesHomeAndASetPartFliesIntoItsObject) {
+  testing_support::ProgramInItsFolder app;
+  LevelSceneScreen& s = Start(app, "garden", true);
+  ASSERT_TRUE(s.started);
+  game::core::CampaignProgressBase* progress = app.game_screen_system()->session_controller()->session().progress();
+  ASSERT_TRUE(progress) << "the session's current player";
+  s.host.set_coin_area(varok::math::Rect2<int>{860, 20, 1000, 60});
+  s.host.set_cursor_pos({300, 520});
+  const int32_t before = progress->score(game::logic::location_game);
+  // The loading worker draws random numbers as it runs: the prize starts from a seed of its own.
+  platform::srand(11);
+  s.host.take_score_prize(100);
+  Step(app, 3);
+  ExpectGolden(Area{"garden_prize_purse", 240, 420, 120, 120});
+  Step(app, 40);
+  ExpectGolden(Area{"garden_prize_coins", 0, 0, kWidth, kHeight});
+  for (int i = 0; i < 400 && !s.host.effects_finished(); ++i) Step(app);
+  EXPECT_TRUE(s.host.effects_finished());
+  EXPECT_EQ(progress->score(game::logic::location_game), before + 100);
+
+  std::shared_ptr<game::logic::MaterialObj> cup, teapot;
+  for (const auto& o : s.game_level.objs()) {
+    auto obj = std::dynamic_pointer_cast<game::logic::MaterialObj>(o);
+    if (obj && obj->obj_data_name().str() == "cup") cup = obj;
+    if (obj && obj->obj_data_name().str() == "teapot") teapot = obj;
+  }
+  ASSERT_TRUE(cup && teapot);
+  auto payload = std::make_shared<game::logic::GameActionData_SetCompoundPart>();
+  payload->obj_compound = teapot;
+  payload->obj_part = cup;
+  payload->action_data = std::make_shared<game::logic::ObjActionDataCompoundSetPart>();
+  payload->action_data->part_index = 0;
+  payload->action_data->pos_shift_dst = game::logic::Vector2F{0, -40};
+  payload->action_data->need_appear_compound_part_and_disappear_obj = true;
+  game::logic::GameAction action(game::logic::game_action_set_compound_part, payload);
+  s.sender.send(action);
+  EXPECT_FALSE(s.host.effects_finished());
+  Step(app, 12);
+  ExpectGolden(Area{"garden_part_flying", 0, 0, kWidth, kHeight});
+  for (int i = 0; i < 400 && !s.host.effects_finished(); ++i) {
+    Step(app);
+    bool fading = false;
+    for (const auto& r : s.host.scene().renderers())
+      if (auto flight = std::dynamic_pointer_cast<game::gui::SetCompoundPartRenderer>(r)) fading = flight->fading();
+    if (fading) break;
+  }
+  Step(app, 2);
+  ExpectGolden(Area{"garden_part_appearing", 0, 0, kWidth, kHeight});
+  for (int i = 0; i < 400 && !s.host.effects_finished(); ++i) Step(app);
+  EXPECT_TRUE(s.host.effects_finished());
+}
+
+// The sparks behind the coins on the 3D device: additive, they brighten every channel of the
+// scene where they fly, which neither the coins nor the purse do.
+TEST_F(LevelSceneTest, CoinSparksShowOnTheDevice) {
+  platform::set_d3d_test_hooks({});  // the device, as VAROK_FORCE_GL keeps it on Mesa
+  testing_support::ProgramInItsFolder app;
+  LevelSceneScreen& s = Start(app, "garden", true);
+  ASSERT_TRUE(s.started);
+  ASSERT_TRUE(app.Is3DAccelerated());
+  s.host.set_coin_area(varok::math::Rect2<int>{860, 20, 1000, 60});
+  s.host.set_cursor_pos({300, 520});
+  Step(app, 2);
+  auto capture = [] {
+    auto screen = std::make_unique<Gleam::MemoryImage>();
+    screen->CreateBlank(kWidth, kHeight);
+    varok::gleam::capture_screen(*screen);
+    return screen;
+  };
+  const auto before = capture();
+  platform::srand(11);
+  s.host.take_score_prize(100);
+  int brightened = 0;
+  for (int step = 0; step < 60 && brightened < 20; ++step) {
+    Step(app);
+    const auto after = capture();
+    brightened = 0;
+    // Left of the candle, whose flame changes by itself.
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < 840; ++x) {
+        const uint32_t a = before->GetBits()[y * kWidth + x], b = after->GetBits()[y * kWidth + x];
+        bool brighter = true;
+        for (int shift : {0, 8, 16}) brighter = brighter && static_cast<int>((b >> shift) & 0xFF) >= static_cast<int>((a >> shift) & 0xFF) + 20;
+        brightened += brighter;
+      }
+    }
+  }
+  EXPECT_GE(brightened, 20) << "no sparks on the device";
+  EXPECT_GT(s.host.coins_drawer().lock()->sparks_count(), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,281 @@
+#include "Gui/CoinRenderer.h"
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "Core/ImageUtils.h"
+#include "Core/ImagesCache.h"
+#include "Core/QuadBatch.h"
+#include "Gui/GameDesktop.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/CampaignProgressData.h"
+#include "logic/GamePacketSender.h"
+#include "logic/InterpolatorsManager.h"
+#include "logic/PlacementArea.h"
+#include "platform/Random.h"
+#include "src/varok/Error.h"
+#include "src/varok/gleam/AnimationSpot.h"
+#include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/Sound.h"
+
+namespace varok::game::gui {
+
+namespace {
+
+constexpr int32_t coins_plane = -20000;
+constexpr const char* coin_image_path = "data/gui/images/coin";
+
+float random_unit() { return static_cast<float>(platform::rand()) / 32767.0f; }
+
+float skin_float(const std::string& path, const std::string& attribute) {
+  return gleam::common_skin_access().float_value_or(path, attribute, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+CoinArrivalEffects& arrival_effects() {
+  static CoinArrivalEffects effects;
+  return effects;
+}
+}  // namespace
+
+void set_coin_arrival_effects(CoinArrivalEffects effects) { arrival_effects() = std::move(effects); }
+const CoinArrivalEffects& coin_arrival_effects() { return arrival_effects(); }
+
+int frame_rows_value(const std::string& path, const std::string& attribute) {
+  gleam::SkinAccess& skin = gleam::common_skin_access();
+  if (!skin.value_exist(path, attribute))
+    expect_failed(("common_skin().value_exist(skin_path, \"" + attribute + "\")").c_str());
+  const int rows = static_cast<int>(skin.float_value_or(path, attribute, 1.0f));
+  if (rows >= 1) return rows;
+  expect_failed((attribute + " >= 1").c_str());
+  return 1;
+}
+
+// --- The coins drawer ---
+
+struct CoinsDrawerRenderer::Impl {
+  QuadBatch coins;
+  QuadBatch sparks_batch;
+  std::vector<Spark> sparks;
+  float clock = 0;
+};
+
+CoinsDrawerRenderer::CoinsDrawerRenderer(GameDesktop* desktop)
+    : BasicGameRenderer(desktop, levels_drawing::coins), m_impl(std::make_unique<Impl>()) {
+  m_plane_index = coins_plane;
+  m_impl->coins.reserve(128);
+}
+
+CoinsDrawerRenderer::~CoinsDrawerRenderer() = default;
+
+void CoinsDrawerRenderer::draw(Gleam::Graphics& g) {
+  m_impl->coins.draw(g);
+  m_impl->coins.clear();
+}
+
+void CoinsDrawerRenderer::draw_shadow(Gleam::Graphics& g) {
+  QuadBatch& batch = m_impl->sparks_batch;
+  batch.clear();
+  for (const Spark& spark : m_impl->sparks) {
+    QuadItem item;
+    item_from_spot(item, *spark.spot);
+    batch.add(item);
+  }
+  batch.draw(g);
+}
+
+void CoinsDrawerRenderer::update(float dt) {
+  m_impl->clock += dt;
+  std::erase_if(m_impl->sparks, [dt](Spark& spark) {
+    spark.age += dt;
+    if (spark.age >= spark.life) return true;
+    spark.velocity += spark.acceleration * dt;
+    spark.position += spark.velocity * dt;
+    spark.spot->advance(dt);
+    const math::Point2<int> cell = spark.spot->frame_size();
+    spark.spot->set_float_position(spark.position - math::Vector2<float>{cell.x / 2.0f, cell.y / 2.0f});
+    return false;
+  });
+}
+
+void CoinsDrawerRenderer::add_coin(const gleam::AnimationSpot& spot) {
+  QuadItem item;
+  item_from_spot(item, spot);
+  m_impl->coins.add(item);
+}
+
+void CoinsDrawerRenderer::add_spark(Spark spark) { m_impl->sparks.push_back(std::move(spark)); }
+float CoinsDrawerRenderer::time() const { return m_impl->clock; }
+size_t CoinsDrawerRenderer::sparks_count() const { return m_impl->sparks.size(); }
+
+size_t CoinsDrawerRenderer::coins_queued() const {
+  size_t n = 0;
+  for (const QuadBatch::PacketInfo& packet : m_impl->coins.packets()) n += packet.items;
+  return n;
+}
+
+std::shared_ptr<CoinsDrawerRenderer> make_coins_drawer(GameDesktop& desktop) {
+  return std::make_shared<CoinsDrawerRenderer>(&desktop);
+}
+
+// --- The coin ---
+
+struct CoinRenderer::Client {
+  logic::GamePacketClient client;
+};
+
+CoinRenderer::CoinRenderer(GameDesktop* desktop, int32_t value)
+    : BasicGameRenderer(desktop, levels_drawing::coins),
+      m_client(std::make_unique<Client>()),
+      m_flight(std::make_unique<logic::InterpolatorsManager>()),
+      m_spot(std::make_unique<gleam::AnimationSpot>()),
+      m_value(value) {
+  m_plane_index = coins_plane;
+  const float speed = skin_float(coin_skin_path, "speed") * (0.75f + 0.5f * random_unit());
+  const float acceleration = skin_float(coin_skin_path, "acceleration") * (0.75f + 0.5f * random_unit());
+  set_speeds(speed, acceleration);
+
+  const math::Vector2<float> start = desktop->cursor_pos_f();
+  math::Vector2<float> end;
+  if (const std::optional<math::Rect2<int>>& area = desktop->coin_area()) {
+    const auto x0 = static_cast<float>(area->left), y0 = static_cast<float>(area->top);
+    const auto x1 = static_cast<float>(area->right), y1 = static_cast<float>(area->bottom);
+    lib::PlacementArea placement;
+    placement.set({x0, y0}, {x1, y0}, {x1, y1});
+    end = placement.random_point(0, 0);
+  } else {
+    expect_failed("game_desktop.interface_()");
+  }
+  const float j = 0.4f + 0.2f * random_unit();
+  const float k = 0.5f * random_unit() - 0.25f;
+
+  if (!m_spot->image()) {
+    m_image = std::dynamic_pointer_cast<Gleam::MemoryImage>(desktop->resources().image(coin_image_path));
+    if (m_image) {
+      lib::set_rows(*m_image, frame_rows_value(coin_skin_path, "coin_num_rows"));
+      m_spot->set_image(m_image.get());
+      m_spot->set_loop(true);
+      m_spot->set_play_time(skin_float(coin_skin_path, "animation_time"));
+      m_spot->play();
+    } else {
+      expect_failed("image");
+    }
+  }
+  lay_flight(start, end, j, k);
+
+  m_client->client.set_sender(desktop->game_packet_sender());
+  m_client->client.subscribe(logic::game_action_effects_finished, [](logic::GameAction& action) {
+    if (auto answer = action.data<logic::GameActionData_Bool>()) answer->value = false;
+  });
+  m_client->client.subscribe(logic::game_action_level_ends, [this](logic::GameAction&) { pay(); });
+  gleam::play_sound("data/sound/game/Purse/coin_start", false, false);
+}
+
+CoinRenderer::~CoinRenderer() {
+  const int32_t value = m_value;
+  pay();
+  if (value != 0 && !m_flight->empty() && m_flight->is_finished()) {
+    GameDesktop& desktop = *game_desktop();
+    const math::Vector2<float> at = m_flight->position();
+    const CoinArrivalEffects& effects = arrival_effects();
+    if (effects.pop_up_score) effects.pop_up_score(desktop, value, {static_cast<int>(at.x), static_cast<int>(at.y)});
+    if (effects.explosion) effects.explosion(desktop, std::string(coin_skin_path) + "/explosion", at);
+    gleam::play_sound("data/sound/game/Purse/coin_finish", false, false);
+  }
+  m_client->client.disconnect_all();
+}
+
+void pay_prize_score(GameDesktop& desktop, int32_t amount) {
+  if (logic::CampaignProgressData* progress = desktop.campaign_progress())
+    progress->inc_score(amount, logic::score_coin);
+  else
+    expect_failed("campaign_player");
+}
+
+void CoinRenderer::pay() {
+  if (m_value == 0) return;
+  pay_prize_score(*game_desktop(), m_value);
+  m_value = 0;
+}
+
+void CoinRenderer::set_speeds(float base_speed, float acceleration) {
+  // A speed of 0 would stretch the key times without end; the flight then takes no time.
+  m_base_speed = base_speed > 0 ? base_speed : 0;
+  m_speed = m_base_speed;
+  m_acceleration = acceleration;
+}
+
+void CoinRenderer::lay_flight(math::Vector2<float> start, math::Vector2<float> end, float j, float k) {
+  const math::Vector2<float> d = end - start;
+  const math::Vector2<float> side{d.y, -d.x};
+  const math::Vector2<float> control = start + d * j + side * k;
+  const float speed = m_base_speed > 0 ? m_base_speed : 1;
+  g::CurveKeys keys;
+  const float t1 = (control - start).length() / speed;
+  const float t2 = t1 + (end - control).length() / speed;
+  keys.positions = {{0, start}, {t1, control}, {t2, end}};
+  m_flight->set_curves(keys);
+  draw_spark_times();
+}
+
+void CoinRenderer::draw_spark_times() {
+  m_spark_times.clear();
+  std::shared_ptr<CoinsDrawerRenderer> drawer = game_desktop()->coins_drawer().lock();
+  if (!drawer) {
+    expect_failed("coins_drawer_renderer");
+    return;
+  }
+  const auto [from, to] = logic::InterpolatorsManager::time_range(m_flight->position_keys());
+  const float duration = to - from > 0 ? to - from : 0;
+  const auto n = static_cast<int>(duration * skin_float(coin_skin_path + std::string("/stars"), "stars_per_sec"));
+  for (int i = 0; i < n; ++i) m_spark_times.insert(drawer->time() + random_unit() * duration);
+}
+
+bool CoinRenderer::is_finished() const { return m_flight->is_finished() || m_spot->image() == nullptr; }
+
+void CoinRenderer::update(float dt) {
+  std::shared_ptr<CoinsDrawerRenderer> drawer = game_desktop()->coins_drawer().lock();
+  if (!drawer) {
+    expect_failed("coins_drawer_renderer");
+    return;
+  }
+  m_speed += dt * m_acceleration;
+  m_spot->advance(dt);
+  m_flight->update(m_base_speed > 0 ? dt * m_speed / m_base_speed : dt);
+  if (!m_flight->empty()) {
+    const math::Point2<int> cell = m_spot->frame_size();
+    m_spot->set_float_position(m_flight->position() - math::Vector2<float>{cell.x / 2.0f, cell.y / 2.0f});
+  }
+  drawer->add_coin(*m_spot);
+
+  const std::string stars = std::string(coin_skin_path) + "/stars";
+  while (!m_spark_times.empty() && *m_spark_times.begin() <= drawer->time()) {
+    m_spark_times.erase(m_spark_times.begin());
+    const float angle = random_unit() * 2 * std::numbers::pi_v<float>;
+    const math::Vector2<float> direction{std::cos(angle), std::sin(angle)};
+    CoinsDrawerRenderer::Spark spark;
+    spark.velocity = direction * skin_float(stars, "speed_abs");
+    spark.acceleration = direction * skin_float(stars, "accel");
+    spark.position = m_flight->position();
+    spark.life = skin_float(stars, "play_time");
+    spark.spot = std::make_shared<gleam::AnimationSpot>();
+    const std::string file = gleam::common_skin_access().string(stars, "fname", "");
+    auto image = std::dynamic_pointer_cast<Gleam::MemoryImage>(game_desktop()->resources().image(file));
+    if (image) {
+      lib::set_rows(*image, frame_rows_value(stars, "num_rows"));
+      spark.spot->set_image(image.get());
+    }
+    spark.spot->set_angle(random_unit() * 2 * std::numbers::pi_v<float>);
+    spark.spot->set_play_time(spark.life);
+    spark.spot->set_additive(true);
+    spark.spot->play();
+    const math::Point2<int> cell = spark.spot->frame_size();
+    spark.spot->set_float_position(spark.position - math::Vector2<float>{cell.x / 2.0f, cell.y / 2.0f});
+    drawer->add_spark(std::move(spark));
+  }
+}
+
+}  // namespace varok::game::gui

@@ -1,0 +1,180 @@
+#include "Gui/SetCompoundPartRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Gui/ElementDisappearance.h"
+#include "Gui/GameDesktop.h"
+#include "Gui/ObjDrawer.h"
+#include "Gui/ObjImageUtils.h"
+#include "Gui/ObjRenderer.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "logic/MaterialObj.h"
+#include "logic/ObjAction.h"
+#include "src/varok/Error.h"
+#include "src/varok/gleam/SkinAccess.h"
+
+namespace varok::game::gui {
+
+namespace {
+
+CompoundPartsProvider& parts_provider() {
+  static CompoundPartsProvider provider;
+  return provider;
+}
+
+}  // namespace
+
+void set_compound_parts_provider(CompoundPartsProvider provider) { parts_provider() = std::move(provider); }
+
+float set_part_turn_rate(float length, float speed_max_abs, float rotation_speed) {
+  // No top speed would make the turns infinite; the part then flies without spinning.
+  if (length <= 0 || speed_max_abs <= 0) return 0;
+  const auto turns = static_cast<int64_t>(length / speed_max_abs * rotation_speed / 6.2831855f);
+  return 2.0f * static_cast<float>(turns) * 3.1415927f / length;
+}
+
+struct SetCompoundPartRenderer::Impl {
+  logic::GamePacketClient client;
+  std::unique_ptr<CompoundPartsAccess> parts;
+  std::unique_ptr<DisappearanceByAlpha> fade;
+};
+
+SetCompoundPartRenderer::SetCompoundPartRenderer(GameDesktop* desktop, const logic::GameActionData_SetCompoundPart& data)
+    : BasicGameRenderer(desktop, levels_drawing::effects), m_impl(std::make_unique<Impl>()), m_data(data.action_data) {
+  m_impl->client.set_sender(desktop->game_packet_sender());
+  if (!m_data) m_data = std::make_shared<logic::ObjActionDataCompoundSetPart>();
+
+  std::shared_ptr<logic::MaterialObj> part = data.obj_part.lock();
+  std::shared_ptr<ObjRenderer> part_renderer = part ? desktop->renderer_of(*part) : nullptr;
+  if (part_renderer) {
+    m_image = obj_image(part_renderer->drawer());
+    m_start = obj_draw_position(part_renderer->drawer());
+  } else {
+    expect_failed("obj_renderer");
+  }
+
+  std::shared_ptr<logic::MaterialObj> compound = data.obj_compound.lock();
+  std::shared_ptr<ObjRenderer> compound_renderer = compound ? desktop->renderer_of(*compound) : nullptr;
+  m_compound_obj_renderer = compound_renderer;
+  if (!compound_renderer || !compound_renderer->drawer().m_presentation_last) {
+    expect_failed(
+        "m_compound_obj_renderer.lock() && m_compound_obj_renderer.lock()->drawer().presentation_curr_data()");
+  } else {
+    if (parts_provider()) m_impl->parts = parts_provider()(*compound_renderer);
+    const math::Vector2<float> o = obj_plane_position(desktop->game(), compound->drawing_params());
+    if (m_data->pos_shift_dst) {
+      m_target = o + *m_data->pos_shift_dst;
+    } else {
+      m_target = o;
+      CompoundPartsAccess* parts = parts_at_index();
+      if (!parts) {
+        expect_failed(
+            "m_compound_obj_renderer.lock()->drawer().presentation_curr_data() && m_data->part_index < "
+            "m_compound_obj_renderer.lock()->drawer().presentation_curr_data()->compound_out__parts.size()");
+      } else if (!parts->part_has_image(static_cast<size_t>(m_data->part_index))) {
+        expect_failed("part_drawer.image()");
+      } else {
+        m_target = parts->part_image_position(static_cast<size_t>(m_data->part_index), o);
+      }
+    }
+    // The index comes from level data: a part the compound does not have is neither hidden nor
+    // shown, whichever way the target was found.
+    if (CompoundPartsAccess* parts = parts_at_index())
+      parts->hide(static_cast<size_t>(m_data->part_index));
+    else if (m_data->pos_shift_dst)
+      expect_failed("m_data->part_index < compound_out__parts.size()");
+  }
+
+  const std::string moving = std::string(set_compound_part_skin_path) + "/moving_params";
+  const lib::Mover1DParams params = lib::Mover1D::read_params_skin(gleam::common_skin_access(), moving);
+  const float length = (m_target - m_start).length();
+  m_mover.start(0, length, params);
+  const float rotation_speed =
+      gleam::common_skin_access().float_value_or(set_compound_part_skin_path, "rotation_speed", 10.0f);
+  m_turn_rate = set_part_turn_rate(length, params.speed_max_abs, rotation_speed);
+
+  m_impl->client.subscribe(logic::game_action_effects_finished, [](logic::GameAction& action) {
+    if (auto answer = action.data<logic::GameActionData_Bool>()) answer->value = false;
+  });
+}
+
+SetCompoundPartRenderer::~SetCompoundPartRenderer() {
+  if (m_compound_obj_renderer.expired())
+    expect_failed("m_compound_obj_renderer.lock()");
+  else if (CompoundPartsAccess* parts = parts_at_index())
+    parts->show(static_cast<size_t>(m_data->part_index));
+  m_impl->client.disconnect_all();
+}
+
+CompoundPartsAccess* SetCompoundPartRenderer::parts_at_index() const {
+  CompoundPartsAccess* parts = m_impl->parts.get();
+  if (!parts || m_data->part_index < 0 || static_cast<size_t>(m_data->part_index) >= parts->parts_count())
+    return nullptr;
+  return parts;
+}
+
+bool SetCompoundPartRenderer::fading() const { return m_impl->fade != nullptr; }
+
+void SetCompoundPartRenderer::update(float dt) {
+  m_mover.update(dt);
+  const bool appear = m_data->need_appear_compound_part_and_disappear_obj;
+  CompoundPartsAccess* parts = parts_at_index();
+  if (!m_arrived && m_mover.finished()) {
+    m_arrived = true;
+    if (appear && parts) parts->appear(static_cast<size_t>(m_data->part_index));
+  }
+  if (m_arrived && appear && !m_impl->fade) {
+    const std::string path = std::string(set_compound_part_skin_path) + "/part_image_disappearance_params";
+    const int threshold = static_cast<int>(gleam::common_skin_access().float_value_or(
+        path, "compound_obj_part_alpha_for_start_disappearance", 150.0f));
+    // A part the compound does not have never gets ready; the picture fades at once instead.
+    if (!parts || parts->ready(static_cast<size_t>(m_data->part_index), threshold)) {
+      AlphaFadeParams params;
+      if (!DisappearanceByAlpha::read_params(gleam::common_skin_access(), path, params)) expect_failed("ok");
+      m_impl->fade = std::make_unique<DisappearanceByAlpha>(m_image, 255.0f, params);
+    }
+  }
+  if (m_impl->fade) m_impl->fade->update(dt);
+}
+
+math::Vector2<float> SetCompoundPartRenderer::position() const {
+  const math::Vector2<float> d = m_target - m_start;
+  const float length = d.length();
+  if (length <= 0) return m_start;
+  return m_start + d * (m_mover.value() / length);
+}
+
+void SetCompoundPartRenderer::draw(Gleam::Graphics& g) {
+  if (!m_image) {
+    expect_failed("m_image");
+    return;
+  }
+  if (m_impl->fade) {
+    m_impl->fade->draw(g, math::Point2<int>{static_cast<int>(m_target.x), static_cast<int>(m_target.y)});
+    return;
+  }
+  const math::Vector2<float> at = position();
+  g.DrawImageRotatedSubpixel(m_image.get(), at.x, at.y, angle(), static_cast<float>(m_image->Width()) / 2,
+                             static_cast<float>(m_image->Height()) / 2);
+}
+
+bool SetCompoundPartRenderer::is_finished() const {
+  if (m_compound_obj_renderer.expired()) {
+    expect_failed("!m_compound_obj_renderer.expired()");
+    return true;
+  }
+  if (!m_mover.finished()) return false;
+  if (m_data->need_appear_compound_part_and_disappear_obj) return m_impl->fade && m_impl->fade->is_finished();
+  return true;
+}
+
+std::shared_ptr<SetCompoundPartRenderer> make_set_compound_part_renderer(
+    GameDesktop& desktop, const logic::GameActionData_SetCompoundPart& data) {
+  return std::make_shared<SetCompoundPartRenderer>(&desktop, data);
+}
+
+}  // namespace varok::game::gui

@@ -1,0 +1,168 @@
+#include "Gui/CoinRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "Gui/PrizeTestSupport.h"
+#include "logic/GameAction.h"
+#include "logic/InterpolatorsManager.h"
+#include "logic/LogCapture.h"
+#include "src/varok/gleam/AnimationSpot.h"
+
+namespace varok::game::gui {
+namespace {
+
+using CoinTest = test::PrizeTest;
+
+// A coin on a chosen straight flight of `length` pixels to the right of the pointer.
+std::shared_ptr<CoinRenderer> straight_coin(GameDesktop& host, int32_t value, float length, float speed,
+                                            float acceleration) {
+  auto coin = std::make_shared<CoinRenderer>(&host, value);
+  coin->set_speeds(speed, acceleration);
+  const math::Vector2<float> start = host.cursor_pos_f();
+  coin->lay_flight(start, start + math::Vector2<float>{length, 0}, 0.5f, 0);
+  return coin;
+}
+
+TEST_F(CoinTest, FlightTimesFollowTheSpeedAndItsGain) {
+  struct Case {
+    float length, speed, acceleration;
+    int steps;            // of 10 ms
+    float flight_time;    // the flight's own time after them
+    bool finished;
+  };
+  const Case cases[] = {
+      {200, 100, 0, 199, 1.99f, false},
+      {200, 100, 0, 201, 2.01f, true},
+      // The speed doubles in the first second: the flight's time runs at twice the rate then.
+      {1000, 100, 100, 100, 1.5f, false},
+      {400, 200, 0, 100, 1.0f, false},
+  };
+  add_drawer();
+  for (const Case& c : cases) {
+    auto coin = straight_coin(host, 0, c.length, c.speed, c.acceleration);
+    for (int i = 0; i < c.steps; ++i) coin->update(0.01f);
+    EXPECT_NEAR(coin->flight().time(), c.flight_time, 0.01f) << c.length << " " << c.acceleration;
+    EXPECT_EQ(coin->is_finished(), c.finished) << c.length << " " << c.acceleration;
+    if (c.acceleration > 0) EXPECT_NEAR(coin->speed() / coin->base_speed(), 2.0f, 1e-3f);
+  }
+}
+
+TEST_F(CoinTest, SparkTimesCoverTheNominalFlightAndUnreachedOnesNeverStart) {
+  auto drawer = add_drawer();
+  frames(10);
+  auto coin = straight_coin(host, 0, 150, 100, 0);
+  ASSERT_EQ(coin->spark_times().size(), 15u);
+  for (float t : coin->spark_times()) {
+    EXPECT_GE(t, drawer->time());
+    EXPECT_LE(t, drawer->time() + 1.5f);
+  }
+  // A fast coin arrives long before the last of its spark times.
+  coin->set_speeds(100, 2000);
+  host.add_renderer(coin);
+  const size_t planned = coin->spark_times().size();
+  std::weak_ptr<CoinRenderer> alive = coin;
+  coin.reset();
+  int steps = 0;
+  while (!alive.expired() && steps++ < 1000) frames(1);
+  ASSERT_TRUE(alive.expired());
+  EXPECT_LT(drawer->sparks_count(), planned);
+  frames(200);
+  EXPECT_LT(drawer->sparks_count(), planned) << "sparks started after the coin arrived";
+}
+
+TEST_F(CoinTest, APausedCoinIsDrawnButStill) {
+  add_drawer();
+  auto coin = straight_coin(host, 5, 400, 100, 0);
+  host.add_renderer(coin);
+  frames(20);
+  const math::Vector2<float> before = coin->spot().float_position();
+  const size_t sparks = host.coins_drawer().lock()->sparks_count();
+  level.game.pause();
+  target.ClearAll();
+  frames(30);
+  EXPECT_EQ(coin->spot().float_position(), before);
+  EXPECT_EQ(host.coins_drawer().lock()->sparks_count(), sparks);
+  const int x = static_cast<int>(before.x) + 4, y = static_cast<int>(before.y) + 4;
+  EXPECT_EQ(target.GetBits()[y * 1024 + x] & 0xffffffu, 0xffd700u) << "the paused coin was not drawn";
+  level.game.resume();
+}
+
+TEST_F(CoinTest, TwoCoinsArrivingInOneFrameBothPayAndCelebrate) {
+  add_drawer();
+  const int32_t before = score();
+  host.add_renderer(straight_coin(host, 30, 100, 100, 0));
+  host.add_renderer(straight_coin(host, 12, 100, 100, 0));
+  frames(99);
+  EXPECT_EQ(score(), before);
+  frames(3);
+  EXPECT_EQ(score(), before + 42);
+  EXPECT_EQ(pop_ups, (std::vector<int32_t>{30, 12}));
+  EXPECT_EQ(explosions, 2);
+}
+
+TEST_F(CoinTest, LevelEndsActionPaysAtOnceAndTheArrivalPaysNothingMore) {
+  add_drawer();
+  auto coin = straight_coin(host, 25, 100, 100, 0);
+  host.add_renderer(coin);
+  coin.reset();
+  const int32_t before = score();
+  host.pay_out_prizes();
+  EXPECT_EQ(score(), before + 25);
+  EXPECT_FALSE(host.effects_finished()) << "a flying coin holds the level's end";
+  frames(150);
+  EXPECT_EQ(score(), before + 25);
+  EXPECT_TRUE(pop_ups.empty());
+  EXPECT_TRUE(host.effects_finished());
+}
+
+TEST_F(CoinTest, FaultsAreReportedAndTheCoinStillPays) {
+  struct Case {
+    const char* missing;
+    const char* report;
+  };
+  const Case cases[] = {{"picture", "EXPECT: image"},
+                        {"drawer", "EXPECT: coins_drawer_renderer"},
+                        {"display", "EXPECT: game_desktop.interface_()"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.missing);
+    logic::test::LogCapture log;
+    const std::string missing = c.missing;
+    if (missing == "picture") {
+      skin.pictures.erase("data/gui/images/coin");
+      images.clear();
+    }
+    if (missing == "display") host.set_coin_area(std::nullopt);
+    std::shared_ptr<CoinsDrawerRenderer> drawer = missing == "drawer" ? nullptr : add_drawer();
+    const int32_t before = score();
+    auto coin = std::make_shared<CoinRenderer>(&host, 9);
+    EXPECT_TRUE(log.has(c.report));
+    if (missing == "picture") EXPECT_TRUE(coin->is_finished());
+    if (missing == "display") EXPECT_EQ(coin->flight().position_keys().positions.back().position, (math::Vector2<float>{0, 0}));
+    if (missing == "drawer") {
+      const math::Vector2<float> at = coin->spot().float_position();
+      for (int i = 0; i < 50; ++i) coin->update(0.01f);
+      EXPECT_EQ(coin->spot().float_position(), at) << "a coin without its drawer moved";
+    }
+    coin.reset();
+    EXPECT_EQ(score(), before + 9);
+    host.scene().clear();
+    skin.add("data/gui/images/coin", 8, 8, 2, 0xffffd700u);
+    images.clear();
+    host.set_coin_area(math::Rect2<int>{900, 10, 940, 30});
+  }
+}
+
+TEST_F(CoinTest, FrameRowsBelowOneReadAsOne) {
+  const std::pair<const char*, int> cases[] = {{"3", 3}, {"1", 1}, {"0", 1}, {"-2", 1}};
+  for (const auto& [text, rows] : cases) {
+    logic::test::LogCapture log;
+    skin.values["menu/game/CoinRenderer/@coin_num_rows"] = text;
+    EXPECT_EQ(frame_rows_value(coin_skin_path, "coin_num_rows"), rows) << text;
+    EXPECT_EQ(log.has("coin_num_rows >= 1"), rows == 1 && std::string(text) != "1") << text;
+  }
+}
+
+}  // namespace
+}  // namespace varok::game::gui
