@@ -169,9 +169,15 @@ void ObjRenderer::draw_shadow(Gleam::Graphics& g) {
     expect_failed("m.drawer.shadow_image()");
     return;
   }
-  const logic::Vector2F pos =
-      obj_image_position(host->game(), obj->drawing_params(), *image, obj->shadow_id().str(), obj->shadow_shift());
-  m->drawer.draw_shadow(g, pos);
+  m->drawer.draw_shadow(g, shadow_draw_position());
+}
+
+logic::Vector2F ObjRenderer::shadow_draw_position() const {
+  const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
+  SceneHost* host = game_desktop();
+  const std::shared_ptr<Gleam::MemoryImage>& image = m->drawer.shadow_image();
+  if (!obj || !host || !image) return {};
+  return obj_image_position(host->game(), obj->drawing_params(), *image, obj->shadow_id().str(), obj->shadow_shift());
 }
 
 void ObjRenderer::create_images_cache() {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Gui/BasicRenderer.h"
+#include "logic/ObjDrawingParams.h"
 
 namespace varok::game::logic {
 class MaterialObj;
@@ -50,6 +51,8 @@ class ObjRenderer : public BasicObjRenderer {
   void create_images_cache();
   // A new hit shape over the drawer.
   std::shared_ptr<logic::Shape> obj_shape();
+  // Where the object's shadow has its top-left now; (0, 0) without a shadow.
+  logic::Vector2F shadow_draw_position() const;
 
  private:
   struct Impl;

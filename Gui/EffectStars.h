@@ -1,0 +1,48 @@
+#pragma once
+// The stars of an effect as the effect factories lay them out, on the effect's own clock. Stands
+// in for the timed list of spot renderers until it lands: it starts, moves, ages and drops the
+// stars as that list will, and draws nothing.
+#include <memory>
+#include <vector>
+
+#include "src/varok/math/Vector.h"
+
+namespace Gleam {
+class Graphics;
+class MemoryImage;
+}  // namespace Gleam
+
+namespace varok::game::gui {
+
+struct StarPlacement {
+  float start_time = 0.f;
+  math::Vector2<float> position;
+  math::Vector2<float> velocity;
+  math::Vector2<float> acceleration;
+  // Seconds from its start; one animation cycle over the whole life.
+  float life = 1.f;
+  float scale = 1.f;
+  float angle = 0.f;
+  std::shared_ptr<Gleam::MemoryImage> image;
+};
+
+class EffectStars {
+ public:
+  EffectStars() = default;
+  explicit EffectStars(std::vector<StarPlacement> stars) : m_stars(std::move(stars)) {}
+
+  // A started star moves by the whole dt, also in its first frame; a dead one leaves.
+  void update(float dt);
+  void draw(Gleam::Graphics& g) const;
+  // Every star, started or not.
+  void move_by(math::Vector2<float> delta);
+  bool empty() const { return m_stars.empty(); }
+  const std::vector<StarPlacement>& stars() const { return m_stars; }
+  float clock() const { return m_clock; }
+
+ private:
+  std::vector<StarPlacement> m_stars;
+  float m_clock = 0.f;
+};
+
+}  // namespace varok::game::gui
