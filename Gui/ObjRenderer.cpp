@@ -46,6 +46,20 @@ PresentationPicture load_picture(lib::ImagesCache& images, const logic::Presenta
 
 }  // namespace
 
+ObjDrawer::Host obj_drawer_host(SceneHost* host) {
+  ObjDrawer::Host h;
+  if (!host) return h;
+  h.presentation = [host](StrDup id) { return host->game().objs_data_manager().presentation(id); };
+  h.picture = [host](const logic::PresentationData& data) { return load_picture(host->resources(), data); };
+  h.game_time = [host] { return host->game().play_time(); };
+  h.shadow = [host](const std::string& name) -> std::shared_ptr<Gleam::MemoryImage> {
+    const std::shared_ptr<logic::ShadowData> shadow = host->game().objs_data_manager().shadow(StrDup(name));
+    if (!shadow) return nullptr;
+    return std::dynamic_pointer_cast<Gleam::MemoryImage>(host->resources().shadow_image(shadow->name));
+  };
+  return h;
+}
+
 BasicObjRenderer::BasicObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
     : BasicGameRenderer(desktop, 0), m_obj(obj) {
   if (obj) take_plane_and_level(obj->drawing_params().plane_index, obj->drawing_params().level);
@@ -70,22 +84,9 @@ void BasicObjRenderer::update(float /*dt*/) {
 struct ObjRenderer::Impl {
   Impl(SceneHost* host, const std::shared_ptr<logic::MaterialObj>& obj)
       : object_interface(obj),
-        drawer(make_host(host)),
+        drawer(obj_drawer_host(host)),
         light(LightResources{host ? &host->resources() : nullptr, host ? host->objects_images_folder() : ""}) {}
 
-  static ObjDrawer::Host make_host(SceneHost* host) {
-    ObjDrawer::Host h;
-    if (!host) return h;
-    h.presentation = [host](StrDup id) { return host->game().objs_data_manager().presentation(id); };
-    h.picture = [host](const logic::PresentationData& data) { return load_picture(host->resources(), data); };
-    h.game_time = [host] { return host->game().play_time(); };
-    h.shadow = [host](const std::string& name) -> std::shared_ptr<Gleam::MemoryImage> {
-      const std::shared_ptr<logic::ShadowData> shadow = host->game().objs_data_manager().shadow(StrDup(name));
-      if (!shadow) return nullptr;
-      return std::dynamic_pointer_cast<Gleam::MemoryImage>(host->resources().shadow_image(shadow->name));
-    };
-    return h;
-  }
 
   ObjInterfaceByObj object_interface;
   ObjDrawer drawer;

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Gui/BasicRenderer.h"
+#include "Gui/ObjDrawer.h"
 #include "logic/ObjDrawingParams.h"
 
 namespace varok::game::logic {
@@ -15,7 +16,6 @@ class Shape;
 
 namespace varok::game::gui {
 
-class ObjDrawer;
 class ObjLightSourceDrawer;
 
 class BasicObjRenderer : public BasicGameRenderer {
@@ -58,6 +58,9 @@ class ObjRenderer : public BasicObjRenderer {
   struct Impl;
   std::unique_ptr<Impl> m;
 };
+
+// What an object drawer of the host's level asks: presentations, pictures, play time, shadows.
+ObjDrawer::Host obj_drawer_host(SceneHost* host);
 
 // What the lighting reads of an object's light.
 int obj_renderer_light_state(ObjRenderer& renderer);

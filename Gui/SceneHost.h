@@ -3,6 +3,7 @@
 // from it. It holds the level's game, bus and picture store, one object renderer per material
 // object (also listed for the level-loading worker), the darkenings the lighting will take, the
 // play field's clock and pause, and its scene list, drawn with no head-up display and no blots.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,14 +11,15 @@
 
 #include "Gui/Lighting.h"
 #include "Gui/SceneList.h"
+#include "logic/GamePacketSender.h"
 
 namespace varok::game::lib {
 class ImagesCache;
 }
 
 namespace varok::game::logic {
+class CursorManager;
 class Game;
-class GamePacketSender;
 class MaterialObj;
 class Obj;
 class Shape;
@@ -64,12 +66,33 @@ class SceneHost {
   void pause();
   void resume();
 
+  // Whether primary clicks reach the level. Every blocker (a loupe, a ghost) switches them off
+  // and on again once; they come back when the last blocker lets go.
+  void set_game_clicks_enabled(bool enabled);
+  bool game_clicks_enabled() const { return m_click_blockers == 0; }
+  // A primary click on the play field: announced with action 24, then handed to the level when
+  // clicks reach it and no listener kept it.
+  void on_select_press();
+  // The game screens' cursor manager; none in a host without screens.
+  logic::CursorManager* cursor_manager() const { return m_cursors; }
+  void set_cursor_manager(logic::CursorManager* cursors) { m_cursors = cursors; }
+  // Plays a sound of the data folder by path; nothing is played without one.
+  void set_sound_player(std::function<void(const std::string&)> play_sound) { m_play_sound = std::move(play_sound); }
+
   // One drawn frame: the renderers get the play time the game advanced since the previous pass.
   void draw_scene(Gleam::Graphics& g);
   SceneList& scene() { return m_scene; }
+  // The scene as it stands, drawn into another context without advancing anything (the loupe's
+  // glass); mode 0 is the play field's own drawing.
+  void draw_scene_into(Gleam::Graphics& g, int mode = 0);
 
  private:
   std::shared_ptr<ObjRenderer> add_obj_renderer(const std::shared_ptr<logic::MaterialObj>& obj);
+  // Actions 0, 7 and 9: an object's animation, a taken object's effects, an unlocked object's
+  // stars.
+  void on_obj_animation(logic::GameAction& action);
+  void on_take_obj(logic::GameAction& action);
+  void on_dyn_obj_unlock(logic::GameAction& action);
 
   Services m_services;
   SceneList m_scene;
@@ -78,6 +101,10 @@ class SceneHost {
   std::vector<std::shared_ptr<BasicGameRenderer>> m_loading_list;
   float m_time = 0;
   float m_last_play_time = 0;
+  int m_click_blockers = 0;
+  logic::CursorManager* m_cursors = nullptr;
+  std::function<void(const std::string&)> m_play_sound;
+  logic::GamePacketClient m_packet_client;
 };
 
 }  // namespace varok::game::gui

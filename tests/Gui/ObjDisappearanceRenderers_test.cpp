@@ -189,5 +189,25 @@ TEST_F(ObjDisappearanceTest, MissingStrokeFileLetsTheObjectGo) {
   EXPECT_FALSE(effect->disappearance().lock() && !effect->disappearance().lock()->is_finished());
 }
 
+// Taking an object makes the take effects that the common skin switches on, one of each.
+TEST_F(ObjDisappearanceTest, HostMakesTheTakeEffectsTheSkinSwitchesOn) {
+  auto box = shown_box();
+  set_brush_skin(kStrokeFolder);
+  skin.values["menu/game/take_obj_effects/TakeObjEffectContourAndAlpha/@enable"] = "true";
+  skin.values[kBrushPath + "/@enable"] = "true";
+  level.game.take_obj(box.get());
+  int fading = 0;
+  int brushed = 0;
+  for (const auto& r : host.scene().renderers()) {
+    fading += dynamic_cast<TakeObjEffectContourAndAlpha*>(r.get()) != nullptr;
+    brushed += dynamic_cast<DisappearanceByBrushWithContourRenderer*>(r.get()) != nullptr;
+  }
+  EXPECT_EQ(fading, 1);
+  EXPECT_EQ(brushed, 1);
+  box.reset();
+  for (int i = 0; i < 300 && host.scene().renderers().size() > 0; ++i) frame(0.01f);
+  EXPECT_TRUE(host.scene().renderers().empty());
+}
+
 }  // namespace
 }  // namespace varok::game::gui
