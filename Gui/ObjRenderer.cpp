@@ -1,12 +1,16 @@
 #include "Gui/ObjRenderer.h"
 
+#include <limits>
+
 #include "Core/ImagesCache.h"
 #include "Core/ObjInterface.h"
+#include "Gui/EffectFactories.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjLightSourceDrawer.h"
 #include "Gui/RainDrawer.h"
 #include "Gui/SceneHost.h"
+#include "Gui/TipLoupeRenderer.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/DynamicObj.h"
 #include "logic/Game.h"
@@ -18,6 +22,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::gui {
@@ -93,6 +98,9 @@ struct ObjRenderer::Impl {
   ObjLightSourceDrawer light;
   StrDup presentation_name;
   logic::Position drawing_params;
+  unsigned tip_lights_left = 0;
+  float next_tip_light_time = std::numeric_limits<float>::infinity();
+  bool tip_given = false;
   // The rain of the current presentation when it is a rain one; made anew, with a new darkening
   // for the lighting, whenever such a presentation becomes current.
   std::shared_ptr<RainDrawer> rain;
@@ -149,6 +157,74 @@ void ObjRenderer::update(float dt) {
                              std::make_shared<logic::GameActionData_Value<std::weak_ptr<logic::MaterialObj>>>(obj));
     host->game_packet_sender()->send(action);
   }
+  update_tip_lights(*host);
+}
+
+std::shared_ptr<ObjRenderer> ObjRenderer::tip_target() const {
+  const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
+  SceneHost* host = game_desktop();
+  if (!obj || !host) return nullptr;
+  if (obj->drawing_params().placed) return host->renderer_of(*obj);
+  // A part kept inside a compound object is shown by its parent.
+  const std::shared_ptr<logic::DynamicObj> parent = obj->parent().lock();
+  if (!parent) {
+    expect_failed("!obj->parent().expired()");
+    return nullptr;
+  }
+  return host->renderer_of(*parent);
+}
+
+void ObjRenderer::give_tip() {
+  SceneHost* host = game_desktop();
+  if (!host) return;
+  gleam::SkinAccess& skin = gleam::common_skin_access();
+  std::string path = "menu/game/tip/tip_data_0";
+  if (m->tip_given && skin.value_exist("menu/game/tip/tip_data_1", "type")) path = "menu/game/tip/tip_data_1";
+  if (!skin.value_exist(path, "type")) {
+    expect_failed("tip_data");
+    expect_failed("tip_data");
+    return;
+  }
+  m->tip_given = true;
+  switch (skin.int_value_or(path, "type", -1)) {
+    case 0:
+      m->tip_lights_left = gleam::app_config().get<unsigned>("game-tips_lights/@tips_lights_num", 3);
+      m->next_tip_light_time = host->current_time();
+      break;
+    case 1:
+      if (auto loupe = make_tip_loupe_renderer(*host, tip_target())) {
+        host->add_renderer(loupe);
+      } else {
+        expect_failed("effect");
+      }
+      break;
+    case 2:
+      expect_failed("tip_types_num");
+      break;
+    default:
+      break;
+  }
+}
+
+bool ObjRenderer::tip_given() const { return m->tip_given; }
+unsigned ObjRenderer::tip_lights_left() const { return m->tip_lights_left; }
+
+void ObjRenderer::update_tip_lights(SceneHost& host) {
+  if (m->tip_lights_left == 0 || host.current_time() < m->next_tip_light_time) return;
+  const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
+  if (!obj) {
+    expect_failed("obj");
+    return;
+  }
+  std::shared_ptr<StarsRenderer> stars = effect_tip_stars(host, tip_target(), filter_alpha(obj->drawing_params().image));
+  if (!stars) {
+    // Not counted: the next update tries again.
+    expect_failed("effect");
+    return;
+  }
+  host.add_renderer(stars);
+  m->tip_lights_left -= 1;
+  m->next_tip_light_time = host.current_time() + gleam::app_config().get<float>("game-tips_lights/@tips_lights_dtime", 1.f);
 }
 
 void ObjRenderer::draw(Gleam::Graphics& g) {

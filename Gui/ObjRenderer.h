@@ -51,10 +51,19 @@ class ObjRenderer : public BasicObjRenderer {
   void create_images_cache();
   // A new hit shape over the drawer.
   std::shared_ptr<logic::Shape> obj_shape();
+  // Starts the next tip for this object: tip lights (bursts of tip stars, one every
+  // game-tips_lights/@tips_lights_dtime seconds) or the loupe, as the skin's tip data says.
+  void give_tip();
+  bool tip_given() const;
+  unsigned tip_lights_left() const;
   // Where the object's shadow has its top-left now; (0, 0) without a shadow.
   logic::Vector2F shadow_draw_position() const;
 
  private:
+  // The renderer that shows the tipped object: its own, or its parent's for a part kept inside.
+  std::shared_ptr<ObjRenderer> tip_target() const;
+  void update_tip_lights(SceneHost& host);
+
   struct Impl;
   std::unique_ptr<Impl> m;
 };

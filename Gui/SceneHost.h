@@ -17,8 +17,11 @@ namespace varok::game::lib {
 class ImagesCache;
 }
 
-namespace varok::game::logic {
+namespace varok::game {
 class CursorManager;
+}
+
+namespace varok::game::logic {
 class Game;
 class MaterialObj;
 class Obj;
@@ -74,8 +77,8 @@ class SceneHost {
   // clicks reach it and no listener kept it.
   void on_select_press();
   // The game screens' cursor manager; none in a host without screens.
-  logic::CursorManager* cursor_manager() const { return m_cursors; }
-  void set_cursor_manager(logic::CursorManager* cursors) { m_cursors = cursors; }
+  CursorManager* cursor_manager() const { return m_cursors; }
+  void set_cursor_manager(CursorManager* cursors) { m_cursors = cursors; }
   // Plays a sound of the data folder by path; nothing is played without one.
   void set_sound_player(std::function<void(const std::string&)> play_sound) { m_play_sound = std::move(play_sound); }
 
@@ -102,7 +105,7 @@ class SceneHost {
   float m_time = 0;
   float m_last_play_time = 0;
   int m_click_blockers = 0;
-  logic::CursorManager* m_cursors = nullptr;
+  CursorManager* m_cursors = nullptr;
   std::function<void(const std::string&)> m_play_sound;
   logic::GamePacketClient m_packet_client;
 };
