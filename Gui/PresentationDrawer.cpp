@@ -105,6 +105,10 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
   }
   ++build_count;
   frames_visible_boxes.clear();
+  parts.clear();
+  if (out_type() == logic::presentation_data::out_compound) {
+    for (const auto& part : presentation_data->compound_out_data.parts) parts.emplace_back(part, params);
+  }
 }
 
 void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& position) const {
@@ -130,6 +134,7 @@ void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& positio
       } else {
         g.DrawImage(image_cache.get(), x, y);
       }
+      for (const CompoundOutPartDrawer& part : parts) part.draw(g, position, true);
       return;
     case pd::out_cyclic: {
       const auto& size = presentation_data->cyclic_out_data.output_size;
