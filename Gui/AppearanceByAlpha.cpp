@@ -29,14 +29,4 @@ void AppearanceByAlpha::draw_subpixel(Gleam::Graphics& g, math::Vector2<float> p
   if (m_image) lib::draw_whole_image_subpixel(g, m_image.get(), position, static_cast<int>(m_alpha));
 }
 
-DisappearanceByAlpha::DisappearanceByAlpha(std::shared_ptr<Gleam::MemoryImage> image, float alpha,
-                                           const Params& params)
-    : m_image(std::move(image)), m_alpha(alpha), m_params(params) {}
-
-void DisappearanceByAlpha::update(float dt) { m_alpha = std::max(0.f, m_alpha - m_params.alpha_speed * dt); }
-
-void DisappearanceByAlpha::draw(Gleam::Graphics& g, math::Point2<int> position) const {
-  if (m_image) lib::draw_whole_image(g, m_image.get(), position, static_cast<int>(m_alpha));
-}
-
 }  // namespace varok::game::gui

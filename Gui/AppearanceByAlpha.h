@@ -1,5 +1,5 @@
 #pragma once
-// A picture fading in (or out) by its alpha at a steady speed, drawn tinted white with that alpha:
+// A picture fading in by its alpha at a steady speed, drawn tinted white with that alpha:
 // the glowing contour of a brush take and an appearing part of a compound object.
 #include <memory>
 #include <string>
@@ -33,24 +33,6 @@ class AppearanceByAlpha {
 
   float alpha() const { return m_alpha; }
   const std::shared_ptr<Gleam::MemoryImage>& image() const { return m_image; }
-
- private:
-  std::shared_ptr<Gleam::MemoryImage> m_image;
-  float m_alpha;
-  Params m_params;
-};
-
-// The fading counterpart: the alpha falls by the speed down to 0, finished at the target.
-class DisappearanceByAlpha {
- public:
-  using Params = AppearanceByAlpha::Params;
-  static bool read_params(const std::string& path, Params& params) { return AppearanceByAlpha::read_params(path, params); }
-
-  DisappearanceByAlpha(std::shared_ptr<Gleam::MemoryImage> image, float alpha, const Params& params);
-  void update(float dt);
-  void draw(Gleam::Graphics& g, math::Point2<int> position) const;
-  bool is_finished() const { return m_alpha <= m_params.alpha_dst; }
-  float alpha() const { return m_alpha; }
 
  private:
   std::shared_ptr<Gleam::MemoryImage> m_image;
