@@ -27,9 +27,9 @@ class CursorSpy : public CursorHost {
 class TipLoupeTest : public test::SceneLevelTest {
  protected:
   TipLoupeTest() {
-    // The demo's card animation serves as the loupe.
+    // The demo's loupe, from the repository's data folder.
     lib::ImagesCache::set_animation_loader(+[](const std::string&, int) {
-      return gleam::a3d::load_animation(testing_support::RepositoryData() + "/anim/card.a3d", 1);
+      return gleam::a3d::load_animation(testing_support::RepositoryData() + "/gui/game/tip/loupe/animation.a3d", 1);
     });
     skin.values["menu/game/tip/loupe/@increasing_fragment_size"] = "40;30";
     skin.values["menu/game/tip/tip_data_0/@type"] = "1";
@@ -64,8 +64,11 @@ TEST_F(TipLoupeTest, BlocksClicksAndCursorWhileItPlays) {
   EXPECT_FALSE(spy.shown);
   std::weak_ptr<TipLoupeRenderer> weak = playing;
   playing.reset();
-  for (int i = 0; i < 2000 && !weak.expired(); ++i) frame(0.01f);
+  // The glass grows, holds and shrinks away within two seconds.
+  int frames = 0;
+  for (; frames < 2000 && !weak.expired(); ++frames) frame(0.01f);
   EXPECT_TRUE(weak.expired());
+  EXPECT_NEAR(frames, 200, 3);
   EXPECT_TRUE(host.game_clicks_enabled());
   EXPECT_TRUE(spy.shown);
 }
