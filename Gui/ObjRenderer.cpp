@@ -231,7 +231,8 @@ void ObjRenderer::draw(Gleam::Graphics& g) {
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
   if (!obj || !obj->drawing_params().placed || obj->presentation_curr_name().empty()) return;
   m->light.draw_below(g, m->object_interface);
-  m->drawer.draw(g);
+  // The search-pairs mode's picked object will glow too, once the play field tells which it is.
+  m->drawer.draw_with_light(g, gleam::app_config().get<bool>("debug/@draw_contours", false));
   if (m->rain) m->rain->draw(g);
   m->light.draw_above(g, m->object_interface);
 }

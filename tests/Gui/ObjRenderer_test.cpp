@@ -15,6 +15,7 @@
 #include "logic/LevelFixture.h"
 #include "logic/LogCapture.h"
 #include "logic/MaterialObj.h"
+#include "src/varok/gleam/Config.h"
 
 namespace varok::game::gui {
 namespace {
@@ -267,6 +268,21 @@ TEST_F(ObjRendererTest, TipLightsComeOneSecondApartAndAreRetried) {
   for (int i = 0; i < 5; ++i) frame(0.01f);
   EXPECT_EQ(host.renderer_of(*blank)->tip_lights_left(), 3u);
   EXPECT_GE(log.count("EXPECT: effect"), 5);
+}
+
+// With debug/@draw_contours every object glows: its outline is added around it.
+TEST_F(ObjRendererTest, DebugContoursGlowAroundEveryObject) {
+  add_object_data("box");
+  skin.values["menu/game/ObjDrawer/contour_params/@color"] = "0;0;255";
+  skin.values["menu/game/ObjDrawer/contour_params/@width"] = "3";
+  place("box", 40, 40);
+  frame(0.01f);
+  EXPECT_EQ(pixel(38, 45) & 0xffu, 0u);
+  gleam::app_config().set<bool>("debug/@draw_contours", true);
+  frame(0.01f);
+  gleam::app_config().set<bool>("debug/@draw_contours", false);
+  EXPECT_GT(pixel(38, 45) & 0xffu, 0u);
+  EXPECT_TRUE(shows(45, 45, kRed));
 }
 
 }  // namespace
