@@ -10,9 +10,12 @@
 #include "framework/media/ImageLib.h"
 #include "src/varok/Error.h"
 #include "src/varok/Folder.h"
+#include "src/varok/Profiler.h"
 #include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/AnimationSpot.h"
 #include "src/varok/gleam/TextSpot.h"
 #include "src/varok/gleam/TextTooltip.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 #include "src/varok/gleam/gui/Skin.h"
 
 namespace varok::game::lib {
@@ -286,6 +289,50 @@ unsigned wrap_index(unsigned value, unsigned low, unsigned high) {
   while (value < low) value += high - low;
   while (value >= high) value -= high - low;
   return value;
+}
+
+namespace {
+
+uint32_t brightness(uint32_t pixel) { return ((pixel >> 16 & 0xFF) + (pixel >> 8 & 0xFF) + (pixel & 0xFF)) / 3; }
+
+// A 2 x 2 picture and a context that puts the point on its first pixel.
+struct PixelProbe {
+  explicit PixelProbe(math::Vector2<float> point) : image(nullptr) {
+    image.CreateBlank(2, 2);
+    image.ClearAll();
+    g = std::make_unique<Gleam::Graphics>(&image);
+    g->TranslateF(-point.x, -point.y);
+  }
+  uint32_t first() { return image.GetBits()[0]; }
+  Gleam::MemoryImage image;
+  std::unique_ptr<Gleam::Graphics> g;
+};
+
+}  // namespace
+
+int pixel_visibility(gleam::AnimationSpot& spot, math::Vector2<float> point) {
+  ProfileBlock profile("pixel_visibility(const AnimationSpot&)");
+  if (!spot.frame_bounds().contains(point.x, point.y)) return 0;
+  PixelProbe probe(point);
+  spot.draw(*probe.g);
+  const uint32_t pixel = probe.first();
+  return static_cast<int>(spot.is_additive() ? brightness(pixel) : pixel >> 24);
+}
+
+int pixel_visibility(gleam::a3d::AnimationRender& render, math::Vector2<float> point) {
+  ProfileBlock profile("pixel_visibility(const a3d::AnimationRender&)");
+  if (!render.has_animation() || !render.out_box().contains(point.x, point.y)) return 0;
+  PixelProbe probe(point);
+  const int filter = render.blend_filter();
+  render.set_blend_filter(0);
+  render.render(*probe.g);
+  const uint32_t alpha = probe.first() >> 24;
+  probe.image.ClearAll();
+  render.set_blend_filter(1);
+  render.render(*probe.g);
+  const uint32_t light = brightness(probe.first());
+  render.set_blend_filter(filter);
+  return static_cast<int>(std::max(alpha, light));
 }
 
 }  // namespace varok::game::lib

@@ -18,8 +18,12 @@ class MemoryImage;
 }  // namespace Gleam
 
 namespace varok::gleam {
+class AnimationSpot;
 class TextSpot;
 class TextTooltip;
+namespace a3d {
+class AnimationRender;
+}
 }  // namespace varok::gleam
 
 namespace varok::game::lib {
@@ -89,6 +93,12 @@ void place_tooltip(gleam::TextTooltip& tooltip, int x, int y, int offset, const 
 
 // Writes a PNG, making the missing folders of the path; false (and a report) when it cannot.
 bool save_image(const std::string& path, Gleam::MemoryImage& image);
+
+// How visible the pixel drawn at a point is, 0 to 255: its alpha, or for what is drawn additively
+// its brightness. 0 outside the frame, without drawing. Only that one pixel is drawn.
+int pixel_visibility(gleam::AnimationSpot& spot, math::Vector2<float> point);
+// The larger of the normal parts' alpha and the additive parts' brightness.
+int pixel_visibility(gleam::a3d::AnimationRender& render, math::Vector2<float> point);
 
 // The value brought into [low, high) by steps of the range's length; as it is when low == high.
 unsigned wrap_index(unsigned value, unsigned low, unsigned high);

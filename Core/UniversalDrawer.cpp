@@ -9,18 +9,40 @@
 #include "src/varok/gleam/AnimationData.h"
 #include "src/varok/gleam/AnimationSpot.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/a3d/Animation.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 
 namespace varok::game::lib {
 
 namespace {
 
-UniversalDrawer::PlacedAnimationMaker g_placed_animation_maker = nullptr;
+class PlacedA3d final : public PlacedAnimation {
+ public:
+  explicit PlacedA3d(std::shared_ptr<gleam::a3d::Animation> animation) : m_render(std::move(animation)) {}
+  void set_position(math::Vector2<float> position) override { m_render.set_position_point(position); }
+  void advance(float seconds) override { m_render.add_time(seconds); }
+  float time() const override { return m_render.time(); }
+  void set_time(float seconds) override { m_render.set_time(seconds); }
+  float duration() const override { return m_render.has_animation() ? m_render.animation()->duration() : 0; }
+  void render(Gleam::Graphics& g) override { m_render.render(g); }
+
+ private:
+  gleam::a3d::AnimationRender m_render;
+};
+
+std::unique_ptr<PlacedAnimation> make_placed_a3d(std::shared_ptr<gleam::a3d::Animation> animation) {
+  return std::make_unique<PlacedA3d>(std::move(animation));
+}
+
+UniversalDrawer::PlacedAnimationMaker g_placed_animation_maker = &make_placed_a3d;
 
 bool whole(float v) { return std::floor(v) == v; }
 
 }  // namespace
 
-void UniversalDrawer::set_placed_animation_maker(PlacedAnimationMaker maker) { g_placed_animation_maker = maker; }
+void UniversalDrawer::set_placed_animation_maker(PlacedAnimationMaker maker) {
+  g_placed_animation_maker = maker != nullptr ? maker : &make_placed_a3d;
+}
 
 UniversalDrawer::UniversalDrawer() = default;
 UniversalDrawer::~UniversalDrawer() = default;
@@ -31,7 +53,7 @@ bool UniversalDrawer::load(const std::string& name, ImagesCache* cache) {
     // Without a cache of its own the file is read through a passing one.
     std::shared_ptr<gleam::a3d::Animation> animation =
         cache != nullptr ? cache->animation(name) : ImagesCache().animation(name);
-    if (animation && g_placed_animation_maker != nullptr) {
+    if (animation) {
       if (std::unique_ptr<PlacedAnimation> placed = g_placed_animation_maker(animation)) {
         placed->set_position(m_position);
         m_animation = std::move(placed);

@@ -24,9 +24,8 @@ namespace varok::game::lib {
 
 class ImagesCache;
 
-// What the drawer asks of an a3d animation placed on the screen. The a3d library installs the
-// maker of its placed animation; until it does, a name that is only an a3d animation loads
-// nothing.
+// What the drawer asks of an a3d animation placed on the screen: the a3d library's placed
+// animation unless a test installs a maker of its own.
 class PlacedAnimation {
  public:
   virtual ~PlacedAnimation() = default;
@@ -42,6 +41,7 @@ class PlacedAnimation {
 class UniversalDrawer {
  public:
   using PlacedAnimationMaker = std::unique_ptr<PlacedAnimation> (*)(std::shared_ptr<gleam::a3d::Animation> animation);
+  // Null restores the a3d library's placed animation.
   static void set_placed_animation_maker(PlacedAnimationMaker maker);
 
   struct AnimationParams {

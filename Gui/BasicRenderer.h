@@ -18,7 +18,7 @@ class Obj;
 
 namespace varok::game::gui {
 
-class SceneHost;
+class GameDesktop;
 
 // Drawing levels of the scene's kinds within a plane; every effect lies above every object.
 namespace levels_drawing {
@@ -54,15 +54,15 @@ class BasicRenderer {
 
 class BasicGameRenderer : public BasicRenderer {
  public:
-  BasicGameRenderer(SceneHost* desktop, int32_t level) : BasicRenderer(level), m_game_desktop(desktop) {}
+  BasicGameRenderer(GameDesktop* desktop, int32_t level) : BasicRenderer(level), m_game_desktop(desktop) {}
 
-  SceneHost* game_desktop() const { return m_game_desktop; }
+  GameDesktop* game_desktop() const { return m_game_desktop; }
   // The level object the renderer shows, if any.
   virtual std::weak_ptr<logic::Obj> obj() const { return {}; }
   virtual bool draw_when_paused() const = 0;
 
  private:
-  SceneHost* m_game_desktop;
+  GameDesktop* m_game_desktop;
 };
 
 class EffectRenderer : public BasicGameRenderer {

@@ -4,11 +4,11 @@
 
 #include "Core/ContourImage.h"
 #include "Core/ImageContours.h"
-#include "Gui/AppearanceByAlpha.h"
 #include "Gui/EffectFactories.h"
+#include "Gui/ElementDisappearance.h"
+#include "Gui/GameDesktop.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/PresentationDrawer.h"
-#include "Gui/SceneHost.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/varok/Error.h"
@@ -66,9 +66,9 @@ void CompoundOutPartDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& p, b
     }
     const logic::Vector2F at = image_position(p);
     if (whole_pixels) {
-      m_appearance_drawer->draw(g, {static_cast<int>(at.x), static_cast<int>(at.y)});
+      m_appearance_drawer->draw(g, math::Point2<int>{static_cast<int>(at.x), static_cast<int>(at.y)});
     } else {
-      m_appearance_drawer->draw_subpixel(g, at);
+      m_appearance_drawer->draw(g, math::Vector2<float>{at.x, at.y});
     }
     return;
   }
@@ -120,7 +120,7 @@ math::Rect2<float> CompoundOutPartDrawer::box(const logic::Vector2F& p) const {
   return {};
 }
 
-void CompoundOutPartDrawer::appear(SceneHost& desktop, const logic::Position& part_params) {
+void CompoundOutPartDrawer::appear(GameDesktop& desktop, const logic::Position& part_params) {
   if (m_animation_drawer) {
     m_animation_drawer->set_time(0);
     m_state = state_normal;
@@ -129,20 +129,21 @@ void CompoundOutPartDrawer::appear(SceneHost& desktop, const logic::Position& pa
   start_appearance(desktop, part_params);
 }
 
-void CompoundOutPartDrawer::start_appearance(SceneHost& desktop, const logic::Position& part_params) {
+void CompoundOutPartDrawer::start_appearance(GameDesktop& desktop, const logic::Position& part_params) {
   m_state = state_appearing;
-  AppearanceByAlpha::Params params;
-  if (!AppearanceByAlpha::read_params(std::string(skin_base) + "/appearance_by_alpha_params", params)) {
+  AlphaFadeParams params{255.f, 255.f};
+  if (!AppearanceByAlpha::read_params(gleam::common_skin_access(), std::string(skin_base) + "/appearance_by_alpha_params",
+                                      params)) {
     expect_failed("ok");
   }
   m_appearance_drawer = std::make_shared<AppearanceByAlpha>(m_image, 0.f, params);
   if (!m_image) return;
   const logic::Vector2F origin = image_position(obj_plane_position(desktop.game(), part_params));
-  std::shared_ptr<StarsRenderer> stars =
+  std::shared_ptr<EffectRendererSimple> stars =
       effect_contour_stars(desktop, *m_image,
                            lib::whole_image_area({static_cast<int>(m_image->Width()), static_cast<int>(m_image->Height())}),
-                           filter_alpha(m_params), origin, std::string(skin_base) + "/effect_contour_stars_params");
-  stars->set_level(part_params.level + 1);
+                           filter_alpha(m_params), origin, std::string(skin_base) + "/effect_contour_stars_params",
+                           part_params.level + 1);
   desktop.add_renderer(stars);
 }
 

@@ -4,11 +4,12 @@
 #include <numbers>
 
 #include "Core/ImageUtils.h"
+#include "Gui/GameDesktop.h"
 #include "Gui/ObjDisappearanceRenderers.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
-#include "Gui/SceneHost.h"
+#include "Gui/TextRenderer.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/MaterialObj.h"
 #include "platform/Random.h"
@@ -93,7 +94,14 @@ std::u16string pop_up_score_text(int score) {
   return text;
 }
 
-std::shared_ptr<TakeObjEffectContourAndAlpha> effect_take_obj(SceneHost& desktop, ObjRenderer& obj_renderer) {
+std::shared_ptr<TextRenderer> pop_up_score(GameDesktop& desktop, int score, math::Vector2<float> position) {
+  auto text = std::make_shared<TextRenderer>(&desktop, std::vector<std::u16string>{pop_up_score_text(score)}, position,
+                                             gleam::skin_access().find_font("FONT_TEXT"), 255, 220, 90, 255);
+  desktop.add_renderer(text);
+  return text;
+}
+
+std::shared_ptr<TakeObjEffectContourAndAlpha> effect_take_obj(GameDesktop& desktop, ObjRenderer& obj_renderer) {
   const ObjDrawer& drawer = obj_renderer.drawer();
   const std::shared_ptr<Gleam::MemoryImage> image = obj_image(drawer);
   const logic::Vector2F origin = obj_draw_position(drawer);
@@ -114,7 +122,7 @@ std::shared_ptr<TakeObjEffectContourAndAlpha> effect_take_obj(SceneHost& desktop
                                                         std::move(stars), params, effect_levels::take_obj);
 }
 
-std::shared_ptr<DisappearanceByBrushWithContourRenderer> effect_take_obj_brush(SceneHost& desktop,
+std::shared_ptr<DisappearanceByBrushWithContourRenderer> effect_take_obj_brush(GameDesktop& desktop,
                                                                                ObjRenderer& obj_renderer,
                                                                                const std::string& skin_path) {
   auto effect = std::make_shared<DisappearanceByBrushWithContourRenderer>(&desktop, obj_renderer, skin_path);
@@ -122,9 +130,9 @@ std::shared_ptr<DisappearanceByBrushWithContourRenderer> effect_take_obj_brush(S
   return effect;
 }
 
-std::shared_ptr<StarsRenderer> effect_open_obj(SceneHost& desktop, Gleam::MemoryImage& image,
-                                               math::Vector2<float> origin, const logic::Position& drawing_params,
-                                               std::function<void()> on_done) {
+std::shared_ptr<OpenObjRenderer> effect_open_obj(GameDesktop& desktop, Gleam::MemoryImage& image,
+                                                 math::Vector2<float> origin, const logic::Position& drawing_params,
+                                                 std::function<void()> on_done) {
   const std::shared_ptr<Gleam::MemoryImage> moving = star_image("effect_open_obj__star_moving");
   const std::shared_ptr<Gleam::MemoryImage> inside = star_image("effect_open_obj__star_inside");
   std::vector<StarPlacement> stars;
@@ -168,17 +176,16 @@ std::shared_ptr<StarsRenderer> effect_open_obj(SceneHost& desktop, Gleam::Memory
     star.start_time = inside_time * random01();
     stars.push_back(star);
   }
-  logic::Game* game = &desktop.game();
-  const logic::Position params = drawing_params;
-  return std::make_shared<StarsRenderer>(
-      &desktop, std::move(stars), effect_levels::open_obj,
-      [game, params]() -> std::optional<math::Vector2<float>> { return obj_plane_position(*game, params); },
-      std::move(on_done));
+  // The stars follow the object's plane from where it stands now.
+  const logic::Vector2F anchor = obj_plane_position(desktop.game(), drawing_params);
+  return std::make_shared<OpenObjRenderer>(&desktop, star_entries(stars), math::Vector2<float>{anchor.x, anchor.y},
+                                           drawing_params, std::move(on_done), effect_levels::open_obj);
 }
 
-std::shared_ptr<StarsRenderer> effect_contour_stars(SceneHost& desktop, Gleam::MemoryImage& image,
-                                                    const lib::TraceArea& area, float factor,
-                                                    math::Vector2<float> origin, const std::string& skin_path) {
+std::shared_ptr<EffectRendererSimple> effect_contour_stars(GameDesktop& desktop, Gleam::MemoryImage& image,
+                                                           const lib::TraceArea& area, float factor,
+                                                           math::Vector2<float> origin, const std::string& skin_path,
+                                                           int32_t level) {
   gleam::SkinAccess& skin = gleam::common_skin_access();
   const std::string path = skin.string(skin_path, "star_image_path", "");
   const int rows = skin.int_value_or(skin_path, "star_image_rows_num", 1);
@@ -199,11 +206,12 @@ std::shared_ptr<StarsRenderer> effect_contour_stars(SceneHost& desktop, Gleam::M
       stars.push_back(star_at(p.position, life, star));
     }
   }
-  return std::make_shared<StarsRenderer>(&desktop, std::move(stars), effect_levels::contour_stars);
+  return std::make_shared<EffectRendererSimple>(&desktop, star_entries(stars), level);
 }
 
-std::shared_ptr<StarsRenderer> effect_tip_stars(SceneHost& desktop, const std::weak_ptr<ObjRenderer>& obj_renderer,
-                                                float factor) {
+std::shared_ptr<TipStarsByContourRenderer> effect_tip_stars(GameDesktop& desktop,
+                                                            const std::weak_ptr<ObjRenderer>& obj_renderer,
+                                                            float factor) {
   const std::shared_ptr<ObjRenderer> renderer = obj_renderer.lock();
   if (!renderer) {
     expect_failed("!obj_renderer.expired()");
@@ -230,16 +238,7 @@ std::shared_ptr<StarsRenderer> effect_tip_stars(SceneHost& desktop, const std::w
     s.velocity = (target - s.position) * (life > 0.f ? 1.f / life : 0.f);
     stars.push_back(s);
   }
-  std::weak_ptr<ObjRenderer> followed = obj_renderer;
-  logic::Game* game = &desktop.game();
-  return std::make_shared<StarsRenderer>(
-      &desktop, std::move(stars), effect_levels::tip,
-      [followed, game]() -> std::optional<math::Vector2<float>> {
-        const std::shared_ptr<ObjRenderer> r = followed.lock();
-        auto obj = r ? std::dynamic_pointer_cast<logic::MaterialObj>(r->obj().lock()) : nullptr;
-        if (!obj) return std::nullopt;
-        return obj_plane_position(*game, obj->drawing_params());
-      });
+  return std::make_shared<TipStarsByContourRenderer>(&desktop, star_entries(stars), obj_renderer, effect_levels::tip);
 }
 
 }  // namespace varok::game::gui

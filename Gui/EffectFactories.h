@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "Core/ImageContours.h"
-#include "Gui/EffectStars.h"
+#include "Gui/EffectRenderers.h"
+#include "Gui/StarPlacement.h"
 #include "logic/ObjDrawingParams.h"
 
 namespace varok::game::gui {
@@ -15,6 +16,7 @@ namespace varok::game::gui {
 class DisappearanceByBrushWithContourRenderer;
 class ObjRenderer;
 class TakeObjEffectContourAndAlpha;
+class TextRenderer;
 
 namespace effect_levels {
 inline constexpr int32_t contour_stars = 500'000'000;
@@ -41,22 +43,28 @@ std::vector<OutlinePoint> sample_outline(Gleam::MemoryImage& image, float factor
 int inside_stars_count(float rate, int width, int height);
 // "menu/game/pop_up_score" of the language skin with "%score%" replaced; "+<score>!" without it.
 std::u16string pop_up_score_text(int score);
+// The score's pop-up text (the language skin's "FONT_TEXT"), rising from the point, added to the
+// play field's scene.
+std::shared_ptr<TextRenderer> pop_up_score(GameDesktop& desktop, int score, math::Vector2<float> position);
 
-std::shared_ptr<TakeObjEffectContourAndAlpha> effect_take_obj(SceneHost& desktop, ObjRenderer& obj_renderer);
-std::shared_ptr<DisappearanceByBrushWithContourRenderer> effect_take_obj_brush(SceneHost& desktop,
+std::shared_ptr<TakeObjEffectContourAndAlpha> effect_take_obj(GameDesktop& desktop, ObjRenderer& obj_renderer);
+std::shared_ptr<DisappearanceByBrushWithContourRenderer> effect_take_obj_brush(GameDesktop& desktop,
                                                                                ObjRenderer& obj_renderer,
                                                                                const std::string& skin_path);
 // The stars of an opening object, following it; the callback runs when they are gone.
-std::shared_ptr<StarsRenderer> effect_open_obj(SceneHost& desktop, Gleam::MemoryImage& image,
-                                               math::Vector2<float> origin, const logic::Position& drawing_params,
-                                               std::function<void()> on_done);
-// Stars along the outline as the skin element's values ask; empty stars when they are wrong.
-std::shared_ptr<StarsRenderer> effect_contour_stars(SceneHost& desktop, Gleam::MemoryImage& image,
-                                                    const lib::TraceArea& area, float factor,
-                                                    math::Vector2<float> origin, const std::string& skin_path);
-// Stars that fly from the object's outline to where it would be 1.75 times as large; null when
-// the renderer or its picture is gone.
-std::shared_ptr<StarsRenderer> effect_tip_stars(SceneHost& desktop, const std::weak_ptr<ObjRenderer>& obj_renderer,
-                                                float factor);
+std::shared_ptr<OpenObjRenderer> effect_open_obj(GameDesktop& desktop, Gleam::MemoryImage& image,
+                                                 math::Vector2<float> origin, const logic::Position& drawing_params,
+                                                 std::function<void()> on_done);
+// Stars along the outline as the skin element's values ask, at the drawing level; no stars when
+// the values are wrong.
+std::shared_ptr<EffectRendererSimple> effect_contour_stars(GameDesktop& desktop, Gleam::MemoryImage& image,
+                                                           const lib::TraceArea& area, float factor,
+                                                           math::Vector2<float> origin, const std::string& skin_path,
+                                                           int32_t level = effect_levels::contour_stars);
+// Stars that fly from the object's outline to where it would be 1.75 times as large, following
+// the object; null when the renderer or its picture is gone.
+std::shared_ptr<TipStarsByContourRenderer> effect_tip_stars(GameDesktop& desktop,
+                                                            const std::weak_ptr<ObjRenderer>& obj_renderer,
+                                                            float factor);
 
 }  // namespace varok::game::gui

@@ -1,5 +1,6 @@
 #include "Gui/GameAppAccess.h"
 
+#include "framework/graphics/GraphicsHost.h"
 #include "src/varok/gleam/AppAccess.h"
 
 namespace varok::game::gui {
@@ -21,8 +22,10 @@ float update_step_seconds() {
 }
 
 bool app_3d_enabled() {
-  const GameAppAccess* access = installed();
-  return access != nullptr && access->app_3d_enabled();
+  if (const GameAppAccess* access = installed()) return access->app_3d_enabled();
+  // Without the game's application (tools, drawing tests) the framework's host knows the device.
+  const Gleam::GraphicsHost* host = Gleam::GetGraphicsHost();
+  return host != nullptr && host->Is3DAccelerated();
 }
 
 }  // namespace varok::game::gui

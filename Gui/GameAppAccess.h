@@ -26,11 +26,13 @@ class GameAppAccess {
   virtual logic::GamePacketSender* game_packet_sender() = 0;
 };
 
-// Null when none is installed: the screens then play no music, never sleep and take 3D as off.
+// Null when none is installed: the screens then play no music and never sleep, and 3D is what the
+// framework's graphics host says.
 GameAppAccess* find_game_app_access();
 void set_game_app_access(GameAppAccess* access);
 // The installed access's step, or the application's frame time without one.
 float update_step_seconds();
+// Whether the program draws through the 3D device, which places pictures at fractions of a pixel.
 bool app_3d_enabled();
 
 }  // namespace varok::game::gui

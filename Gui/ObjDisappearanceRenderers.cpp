@@ -6,13 +6,13 @@
 #include "Core/ContourImage.h"
 #include "Core/ImageUtils.h"
 #include "Core/ImagesCache.h"
-#include "Gui/AppearanceByAlpha.h"
 #include "Gui/BrushEffect.h"
 #include "Gui/BrushRenderer.h"
+#include "Gui/ElementDisappearance.h"
+#include "Gui/GameDesktop.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
-#include "Gui/SceneHost.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/XmlValues.h"
@@ -23,7 +23,7 @@
 
 namespace varok::game::gui {
 
-ObjDisappearanceBasicRenderer::ObjDisappearanceBasicRenderer(SceneHost* desktop, int32_t plane_index, int32_t level,
+ObjDisappearanceBasicRenderer::ObjDisappearanceBasicRenderer(GameDesktop* desktop, int32_t plane_index, int32_t level,
                                                              const ObjDrawer& drawer, logic::Vector2F shadow_position)
     : BasicGameRenderer(desktop, level), m_shadow_image(drawer.shadow_image()), m_shadow_position(shadow_position) {
   m_plane_index = plane_index;
@@ -53,7 +53,7 @@ void draw_image_at(Gleam::Graphics& g, Gleam::MemoryImage& image, logic::Vector2
   }
 }
 
-DisappearanceByBrushRenderer::DisappearanceByBrushRenderer(SceneHost* desktop, int32_t plane_index, int32_t level,
+DisappearanceByBrushRenderer::DisappearanceByBrushRenderer(GameDesktop* desktop, int32_t plane_index, int32_t level,
                                                            const std::shared_ptr<Gleam::MemoryImage>& picture,
                                                            logic::Vector2F position, const std::string& stroke_path,
                                                            float play_time)
@@ -88,7 +88,7 @@ void DisappearanceByBrushRenderer::update(float dt) {
 
 logic::Vector2F DisappearanceByBrushRenderer::brush_position() const { return m_brush->brush_position() + m_position; }
 
-DisappearanceByBrushWithContourRenderer::DisappearanceByBrushWithContourRenderer(SceneHost* desktop,
+DisappearanceByBrushWithContourRenderer::DisappearanceByBrushWithContourRenderer(GameDesktop* desktop,
                                                                                  ObjRenderer& obj_renderer,
                                                                                  std::string skin_path)
     : ObjDisappearanceBasicRenderer(desktop, obj_renderer.plane_index(), obj_renderer.level(), obj_renderer.drawer(),
@@ -102,8 +102,10 @@ DisappearanceByBrushWithContourRenderer::DisappearanceByBrushWithContourRenderer
     start_brush();
     return;
   }
-  AppearanceByAlpha::Params appearance;
-  if (!AppearanceByAlpha::read_params(m_skin_path + "/contour_appearance_params", appearance)) expect_failed("loaded");
+  AlphaFadeParams appearance{255.f, 255.f};
+  if (!AppearanceByAlpha::read_params(gleam::common_skin_access(), m_skin_path + "/contour_appearance_params",
+                                      appearance))
+    expect_failed("loaded");
   ContourParams contour;
   contour.read(m_skin_path + "/contour_params");
   const ContourRegion whole{0, 0, static_cast<int>(m_obj_image->Width()), static_cast<int>(m_obj_image->Height())};
@@ -119,7 +121,7 @@ DisappearanceByBrushWithContourRenderer::~DisappearanceByBrushWithContourRendere
 void DisappearanceByBrushWithContourRenderer::draw(Gleam::Graphics& g) {
   if (m_contour_appearance) {
     m_contour_appearance->draw(
-        g, {static_cast<int>(m_contour_position.x), static_cast<int>(m_contour_position.y)});
+        g, math::Point2<int>{static_cast<int>(m_contour_position.x), static_cast<int>(m_contour_position.y)});
   }
   if (m_obj_image) draw_image_at(g, *m_obj_image, m_obj_position);
 }
@@ -154,7 +156,7 @@ void DisappearanceByBrushWithContourRenderer::start_brush() {
     }
     position = m_contour_position;
   }
-  SceneHost* host = game_desktop();
+  GameDesktop* host = game_desktop();
   if (!host || !picture) return;
   gleam::SkinAccess& skin = gleam::common_skin_access();
   const std::string data_path = skin.string(m_skin_path, "data_path", "");
@@ -170,12 +172,12 @@ void DisappearanceByBrushWithContourRenderer::start_brush() {
   host->add_renderer(brush_renderer);
 }
 
-TakeObjEffectContourAndAlpha::TakeObjEffectContourAndAlpha(SceneHost* desktop, const ObjDrawer& drawer,
+TakeObjEffectContourAndAlpha::TakeObjEffectContourAndAlpha(GameDesktop* desktop, const ObjDrawer& drawer,
                                                            logic::Vector2F shadow_position,
                                                            std::vector<StarPlacement> stars,
                                                            const logic::Position& drawing_params, int32_t level)
     : ObjDisappearanceBasicRenderer(desktop, drawing_params.plane_index, level, drawer, shadow_position),
-      m_stars(std::move(stars)),
+      m_stars(star_entries(stars)),
       m_drawing_params(drawing_params) {
   if (desktop) m_packet_client.set_sender(desktop->game_packet_sender());
   m_obj_image = obj_image(drawer);
@@ -188,7 +190,7 @@ TakeObjEffectContourAndAlpha::TakeObjEffectContourAndAlpha(SceneHost* desktop, c
 }
 
 logic::Vector2F TakeObjEffectContourAndAlpha::anchor() const {
-  SceneHost* host = game_desktop();
+  GameDesktop* host = game_desktop();
   return host ? obj_plane_position(host->game(), m_drawing_params) : logic::Vector2F{};
 }
 
@@ -203,7 +205,7 @@ void TakeObjEffectContourAndAlpha::update(float dt) {
   m_stars.update(dt);
   m_alpha -= dt * gleam::app_config().get<float>("effect_take_obj/@alpha_speed", 255.f);
   const logic::Vector2F position = anchor() + m_offset;
-  m_stars.move_by(position - m_last_position);
+  for (TimedSpotRenderers::Entry& star : m_stars) star.second->move_by(position - m_last_position);
   m_last_position = position;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "Gui/BasicRenderer.h"
-#include "Gui/EffectStars.h"
+#include "Gui/StarPlacement.h"
 #include "logic/GamePacketSender.h"
 #include "logic/ObjDrawingParams.h"
 
@@ -24,7 +24,7 @@ class ObjRenderer;
 class ObjDisappearanceBasicRenderer : public BasicGameRenderer {
  public:
   // The shadow is the drawer's, drawn with its top-left at the position.
-  ObjDisappearanceBasicRenderer(SceneHost* desktop, int32_t plane_index, int32_t level, const ObjDrawer& drawer,
+  ObjDisappearanceBasicRenderer(GameDesktop* desktop, int32_t plane_index, int32_t level, const ObjDrawer& drawer,
                                 logic::Vector2F shadow_position);
 
   bool is_finished() const override { return m_shadow_alpha <= 0.f; }
@@ -46,7 +46,7 @@ class ObjDisappearanceBasicRenderer : public BasicGameRenderer {
 class DisappearanceByBrushRenderer : public BasicGameRenderer {
  public:
   // A stroke file that cannot be read is reported; the picture then goes at once.
-  DisappearanceByBrushRenderer(SceneHost* desktop, int32_t plane_index, int32_t level,
+  DisappearanceByBrushRenderer(GameDesktop* desktop, int32_t plane_index, int32_t level,
                                const std::shared_ptr<Gleam::MemoryImage>& picture, logic::Vector2F position,
                                const std::string& stroke_path, float play_time);
   ~DisappearanceByBrushRenderer() override;
@@ -73,7 +73,7 @@ void draw_image_at(Gleam::Graphics& g, Gleam::MemoryImage& image, logic::Vector2
 
 class DisappearanceByBrushWithContourRenderer : public ObjDisappearanceBasicRenderer {
  public:
-  DisappearanceByBrushWithContourRenderer(SceneHost* desktop, ObjRenderer& obj_renderer, std::string skin_path);
+  DisappearanceByBrushWithContourRenderer(GameDesktop* desktop, ObjRenderer& obj_renderer, std::string skin_path);
   ~DisappearanceByBrushWithContourRenderer() override;
 
   bool is_finished() const override { return !m_contour_appearance; }
@@ -101,7 +101,7 @@ class DisappearanceByBrushWithContourRenderer : public ObjDisappearanceBasicRend
 
 class TakeObjEffectContourAndAlpha : public ObjDisappearanceBasicRenderer {
  public:
-  TakeObjEffectContourAndAlpha(SceneHost* desktop, const ObjDrawer& drawer, logic::Vector2F shadow_position,
+  TakeObjEffectContourAndAlpha(GameDesktop* desktop, const ObjDrawer& drawer, logic::Vector2F shadow_position,
                                std::vector<StarPlacement> stars, const logic::Position& drawing_params, int32_t level);
 
   bool is_finished() const override { return m_alpha <= 0.f && ObjDisappearanceBasicRenderer::is_finished(); }
@@ -110,13 +110,13 @@ class TakeObjEffectContourAndAlpha : public ObjDisappearanceBasicRenderer {
 
   float alpha() const { return m_alpha; }
   logic::Vector2F image_position() const { return m_last_position; }
-  const EffectStars& stars() const { return m_stars; }
+  const TimedSpotRenderers& stars() const { return m_stars; }
 
  private:
   logic::Vector2F anchor() const;
 
   std::shared_ptr<Gleam::MemoryImage> m_obj_image;
-  EffectStars m_stars;
+  TimedSpotRenderers m_stars;
   logic::Position m_drawing_params;
   float m_alpha = 255.f;
   logic::Vector2F m_offset;

@@ -8,6 +8,7 @@
 #include "Gui/ObjShape.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/Transform.h"
 #include "logic/PresentationData.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
 #include "platform/Random.h"
@@ -37,7 +38,7 @@ void ObjDrawer::reset_presentations() {
   m_shadow_image.reset();
 }
 
-void ObjDrawer::update_shadow(const std::string& name, const logic::ObjDrawingParams& params) {
+void ObjDrawer::update_shadow(const std::string& name, const logic::ObjDrawingParams& params, float /*dt*/) {
   if (name == m_shadow_name && params == m_shadow_params) return;
   m_shadow_image.reset();
   std::shared_ptr<Gleam::MemoryImage> image = m_host.shadow && !name.empty() ? m_host.shadow(name) : nullptr;
@@ -59,10 +60,34 @@ void ObjDrawer::update_shadow(const std::string& name, const logic::ObjDrawingPa
 }
 
 void ObjDrawer::draw_shadow(Gleam::Graphics& g, const logic::Vector2F& pos) const {
-  if (m_shadow_image) g.DrawImage(m_shadow_image.get(), static_cast<int>(pos.x), static_cast<int>(pos.y));
+  if (!m_shadow_image) return;
+  Gleam::MemoryImage* image = m_shadow_image.get();
+  const float angle = m_shadow_params.angle;
+  const float scale = m_shadow_params.scale;
+  const int x = static_cast<int>(pos.x), y = static_cast<int>(pos.y);
+  if (angle == 0.f && scale == 1.f && pos.x == static_cast<float>(x) && pos.y == static_cast<float>(y)) {
+    g.DrawImage(image, x, y);
+    return;
+  }
+  // As a one-frame player places its frame: turned and scaled about the frame's centre.
+  Gleam::Transform t;
+  t.Scale(scale, scale);
+  t.Rotate(angle);
+  g.DrawImageTransformed(image, t, pos.x + static_cast<float>(image->Width()) / 2.f,
+                         pos.y + static_cast<float>(image->Height()) / 2.f);
 }
 
 void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params, float dt) {
+  update(id, pos, params, nullptr, dt);
+}
+
+void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params,
+                       const PartsState& parts, float dt) {
+  update(id, pos, params, &parts, dt);
+}
+
+void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params,
+                       const PartsState* parts, float dt) {
   position = pos;
   position_inited = true;
   std::shared_ptr<PresentationDrawer> current = presentation_drawer(id);
@@ -76,6 +101,7 @@ void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDr
       presentations[id] = current;
     }
   }
+  if (current) current->parts_state = parts ? *parts : PartsState::all_shown(*current->presentation_data);
   if (current && current->needs_build(params)) {
     if (current->out_type() == logic::presentation_data::out_animation_3d) {
       current->build_caches(params, nullptr, nullptr);
@@ -138,7 +164,8 @@ void ObjDrawer::synchronize_frames(const PresentationDrawer& current) {
                                       : nullptr;
   if (!other || other == this || !other->m_presentation_last) return;
   PresentationDrawer& cache = *other->m_presentation_last;
-  VAROK_EXPECT(cache.presentation_data->play_time == current.presentation_data->play_time);
+  if (cache.strip_play_time() != current.strip_play_time())
+    expect_failed("cache->animation_drawer.play_time() == m_presentation_last->animation_drawer.play_time()");
   cache.strip_playing = current.strip_playing;
   cache.strip_time = current.strip_time;
   cache.frame_index = cache.frame_at(current.strip_time);
@@ -150,7 +177,12 @@ void ObjDrawer::draw_with_light(Gleam::Graphics& g, bool draw_contour) const {
 }
 
 void ObjDrawer::draw(Gleam::Graphics& g) const {
-  if (m_presentation_last && position_inited) m_presentation_last->draw(g, position);
+  if (!m_presentation_last || !position_inited) return;
+  m_presentation_last->draw(g, position);
+  if (draw_image_visible_box()) {
+    // The shape only reads the drawer; it finds the visible boxes of frames lazily.
+    draw_outline(g, ObjShape(const_cast<ObjDrawer*>(this)).visible_box(), Gleam::Color(255, 255, 255, 255));
+  }
 }
 
 }  // namespace varok::game::gui

@@ -49,6 +49,9 @@ class ObjDrawer {
   // Makes the presentation of the id current, built for the params, and moves it on by dt. An
   // unknown id leaves the object undrawn until a known one comes.
   void update(StrDup presentation_id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params, float dt);
+  // The same with the object's compound parts state; without it every part counts as shown.
+  void update(StrDup presentation_id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params,
+              const PartsState& parts, float dt);
   void draw(Gleam::Graphics& g) const;
   // The object with its light source below or above it and, with the flag, its selection contour.
   // Light sources and contours are drawn by their own drawers, which do not exist yet: for now
@@ -56,8 +59,9 @@ class ObjDrawer {
   void draw_with_light(Gleam::Graphics& g, bool draw_contour) const;
   // Takes the shadow of the name for the params; the picture is fetched again only when either
   // changed. An unknown name leaves the object without a shadow.
-  void update_shadow(const std::string& name, const logic::ObjDrawingParams& params);
-  // The shadow picture with its top-left at the position, when there is one.
+  void update_shadow(const std::string& name, const logic::ObjDrawingParams& params, float dt = 0.f);
+  // The shadow picture with its top-left at the position, when there is one, at the fraction of a
+  // pixel, turned by the params' angle and scaled by their scale about its centre.
   void draw_shadow(Gleam::Graphics& g, const logic::Vector2F& pos) const;
   const std::shared_ptr<Gleam::MemoryImage>& shadow_image() const { return m_shadow_image; }
 
@@ -75,6 +79,8 @@ class ObjDrawer {
   std::shared_ptr<logic::Shape> make_shape();
 
  private:
+  void update(StrDup presentation_id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params,
+              const PartsState* parts, float dt);
   void restart_strip(PresentationDrawer& current);
   // Hands this strip's frame and play state to the object the presentation follows.
   void synchronize_frames(const PresentationDrawer& current);

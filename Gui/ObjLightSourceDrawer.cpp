@@ -4,6 +4,8 @@
 
 #include "Core/ImagesCache.h"
 #include "Core/ObjInterface.h"
+#include "Gui/ObjImageUtils.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LightSourcePresentationData.h"
 #include "logic/PresentationData.h"
@@ -12,6 +14,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/gleam/AnimationSpot.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/a3d/Animation.h"
 
 namespace varok::game::gui {
@@ -19,6 +22,37 @@ namespace varok::game::gui {
 namespace {
 
 gleam::ConfigValueReadOnly<bool> disable_fire_draw("debug/@obj_fire_drawer_disable_fire_draw", false);
+gleam::ConfigValueReadOnly<bool> fire_debug_out("debug/@obj_fire_drawer_debug_out", false);
+gleam::ConfigValueReadOnly<bool> debug_out("debug/@debug_out", false);
+
+std::u16string wide(const std::string& text) { return std::u16string(text.begin(), text.end()); }
+
+// The spot's frame as it lands: its box in black, and each pixel the flame covers as a white
+// point of the flame's own alpha, so that a flame's shape shows against any background.
+void draw_outline(Gleam::Graphics& g, const gleam::AnimationSpot& spot) {
+  const Gleam::MemoryImage* image = spot.image();
+  if (image == nullptr) return;
+  const math::Rect2<float> box = spot.frame_bounds();
+  const Gleam::Rect frame = spot.frame_rect();
+  if (frame.width <= 0 || frame.height <= 0) return;
+  const float kx = (box.right - box.left) / static_cast<float>(frame.width);
+  const float ky = (box.bottom - box.top) / static_cast<float>(frame.height);
+  const uint32_t* bits = const_cast<Gleam::MemoryImage*>(image)->GetBits();
+  const auto stride = static_cast<ptrdiff_t>(image->Width());
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      const uint32_t alpha = bits[(frame.y + y) * stride + frame.x + x] >> 24;
+      if (alpha == 0) continue;
+      const int column = spot.mirror() ? frame.width - 1 - x : x;
+      g.SetColor(Gleam::Color(255, 255, 255, static_cast<int>(alpha)));
+      g.FillRect(static_cast<int>(box.left + (static_cast<float>(column) + 0.5f) * kx),
+                 static_cast<int>(box.top + (static_cast<float>(y) + 0.5f) * ky), 1, 1);
+    }
+  }
+  g.SetColor(Gleam::Color(0, 0, 0));
+  g.DrawRect(static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right - box.left),
+             static_cast<int>(box.bottom - box.top));
+}
 
 const logic::LightSourceAnimation* animation_record(const ObjInterface& obj, int state) {
   const std::shared_ptr<logic::LightSourcePresentationData> data = obj.light_source_data();
@@ -114,7 +148,9 @@ void ObjFireDrawer::update(const LightResources& resources, const ObjInterface& 
 
 void ObjFireDrawer::draw(Gleam::Graphics& g) const {
   if (disable_fire_draw.value()) return;
-  if (spot) spot->draw(g);
+  if (!spot) return;
+  spot->draw(g);
+  if (fire_debug_out.value()) draw_outline(g, *spot);
 }
 
 void ObjLightSourceDrawer::update(const ObjInterface& obj, float dt) {
@@ -187,6 +223,19 @@ void ObjLightSourceDrawer::draw_below(Gleam::Graphics& g, const ObjInterface& ob
 
 void ObjLightSourceDrawer::draw_above(Gleam::Graphics& g, const ObjInterface& obj) const {
   draw_in_order(g, obj, logic::presentation_data::above_obj);
+  if (!debug_out.value() || !obj.light_on()) return;
+  // A skin without the debug font writes nothing rather than ending the game over a debug key.
+  Gleam::Font* font = gleam::skin_access().find_font("DebugFont");
+  if (font == nullptr) return;
+  const logic::Vector2F at =
+      m_resources.game != nullptr ? obj_plane_position(*m_resources.game, obj.position()) : obj.position().pos;
+  const int x = static_cast<int>(at.x);
+  const int y = static_cast<int>(at.y);
+  g.SetFont(font);
+  g.SetColor(Gleam::Color(255, 255, 255));
+  g.DrawString(wide("state_index = " + std::to_string(m_state_index)), x, y);
+  g.DrawString(wide("intensity = " + std::to_string(m_intensity)), x, y + 30);
+  g.DrawString(wide("time = " + std::to_string(animation_time())), x, y + 60);
 }
 
 }  // namespace varok::game::gui

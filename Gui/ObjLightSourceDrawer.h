@@ -20,6 +20,10 @@ class Animation;
 }
 }  // namespace varok::gleam
 
+namespace varok::game::logic {
+class Game;
+}  // namespace varok::game::logic
+
 namespace varok::game::lib {
 class ImagesCache;
 }
@@ -43,6 +47,8 @@ bool a3d_cycle_completed(float t0, float t1, float c);
 struct LightResources {
   lib::ImagesCache* images = nullptr;
   std::string objects_images_folder;
+  // The level whose planes place the debug lines; none writes them at the plane's own point.
+  const logic::Game* game = nullptr;
 };
 
 class ObjFireDrawer {

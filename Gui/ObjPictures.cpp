@@ -10,10 +10,11 @@
 
 namespace varok::game::gui {
 
-PresentationPicture presentation_picture(lib::ImagesCache& cache, const std::string& objects_folder,
-                                         const logic::PresentationData& data) {
-  const std::string path = objects_folder + "/" + data.file_name;
-  auto image = std::dynamic_pointer_cast<Gleam::MemoryImage>(cache.image(path));
+namespace {
+
+PresentationPicture with_frames(const std::string& path, const std::shared_ptr<Gleam::Image>& loaded,
+                                const logic::PresentationData& data) {
+  auto image = std::dynamic_pointer_cast<Gleam::MemoryImage>(loaded);
   if (!image) {
     expect_failed(("Could not load image: " + path).c_str());
     return {};
@@ -23,6 +24,19 @@ PresentationPicture presentation_picture(lib::ImagesCache& cache, const std::str
   std::shared_ptr<gleam::AnimationData> frames = gleam::skin_access().animation_data(*image);
   if (!frames) frames = std::make_shared<gleam::AnimationRegularData>(*image);
   return {image, frames};
+}
+
+}  // namespace
+
+PresentationPicture presentation_picture(lib::ImagesCache& cache, const std::string& objects_folder,
+                                         const logic::PresentationData& data) {
+  const std::string path = objects_folder + "/" + data.file_name;
+  return with_frames(path, cache.image(path), data);
+}
+
+PresentationPicture skin_presentation_picture(const std::string& objects_folder, const logic::PresentationData& data) {
+  const std::string path = objects_folder + "/" + data.file_name;
+  return with_frames(path, gleam::skin_access().get_image_ptr(path, false), data);
 }
 
 std::shared_ptr<Gleam::MemoryImage> shadow_picture(lib::ImagesCache& cache, const std::string& objects_folder,

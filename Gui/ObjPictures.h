@@ -23,6 +23,8 @@ namespace varok::game::gui {
 // say and the skin's frame layout of it (a regular grid when the skin has none).
 PresentationPicture presentation_picture(lib::ImagesCache& cache, const std::string& objects_folder,
                                          const logic::PresentationData& data);
+// The same through the skin's own images cache, for pictures made outside a level.
+PresentationPicture skin_presentation_picture(const std::string& objects_folder, const logic::PresentationData& data);
 // The picture of a shadow the objects data know; empty for any other name.
 std::shared_ptr<Gleam::MemoryImage> shadow_picture(lib::ImagesCache& cache, const std::string& objects_folder,
                                                    const logic::ObjsDataManager& objs, const std::string& name);

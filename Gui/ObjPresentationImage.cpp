@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "Core/ImagesCache.h"
 #include "Core/ObjsDataReader.h"
 #include "Gui/ObjPictures.h"
 #include "Gui/PresentationDrawer.h"
@@ -45,12 +44,10 @@ void load_obj_presentation_image(ObjImageRecord& record, core::ObjsDataReader& r
   if (!data) {
     expect_failed("presentation_data_it != objs_data_reader.data()->presentations.end()");
   } else {
-    // The panel's picture is made once: a cache of its own keeps it out of the level's.
-    lib::ImagesCache cache;
-    const PresentationPicture source = presentation_picture(cache, reader.objects_images_folder(), *data);
+    const PresentationPicture source = skin_presentation_picture(reader.objects_images_folder(), *data);
     PresentationDrawer drawer;
     drawer.presentation_data = data;
-    drawer.build_caches({}, source.image, source.frames);
+    drawer.build_caches({}, PartsState::all_shown(*data), source.image, source.frames);
     if (drawer.image_cache) picture = render_presentation_image(drawer);
   }
   if (!picture || picture->Width() <= 0 || picture->Height() <= 0) {

@@ -5,12 +5,13 @@
 #include "Core/ImagesCache.h"
 #include "Core/ObjInterface.h"
 #include "Gui/EffectFactories.h"
+#include "Gui/GameDesktop.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjLightSourceDrawer.h"
 #include "Gui/RainDrawer.h"
-#include "Gui/SceneHost.h"
 #include "Gui/TipLoupeRenderer.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/DynamicObj.h"
 #include "logic/Game.h"
@@ -18,6 +19,7 @@
 #include "logic/GamePacketSender.h"
 #include "logic/MaterialObj.h"
 #include "logic/ObjData.h"
+#include "logic/ObjsMap.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
@@ -28,6 +30,10 @@
 namespace varok::game::gui {
 
 namespace {
+
+gleam::ConfigValueReadOnly<bool> debug_draw_contours("debug/@draw_contours", false);
+gleam::ConfigValueReadOnly<bool> debug_draw_titles_keys("debug/@draw_titles_keys", false);
+gleam::ConfigValueReadOnly<bool> debug_draw_objs_map_bounds("debug/@draw_objs_map_bounds", false);
 
 void log_error(const char* text) {
   LogLine line = log_unnamed_error().begin_line_with_text(text);
@@ -51,7 +57,7 @@ PresentationPicture load_picture(lib::ImagesCache& images, const logic::Presenta
 
 }  // namespace
 
-ObjDrawer::Host obj_drawer_host(SceneHost* host) {
+ObjDrawer::Host obj_drawer_host(GameDesktop* host) {
   ObjDrawer::Host h;
   if (!host) return h;
   h.presentation = [host](StrDup id) { return host->game().objs_data_manager().presentation(id); };
@@ -65,7 +71,7 @@ ObjDrawer::Host obj_drawer_host(SceneHost* host) {
   return h;
 }
 
-BasicObjRenderer::BasicObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
+BasicObjRenderer::BasicObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
     : BasicGameRenderer(desktop, 0), m_obj(obj) {
   if (obj) take_plane_and_level(obj->drawing_params().plane_index, obj->drawing_params().level);
 }
@@ -87,10 +93,11 @@ void BasicObjRenderer::update(float /*dt*/) {
 }
 
 struct ObjRenderer::Impl {
-  Impl(SceneHost* host, const std::shared_ptr<logic::MaterialObj>& obj)
+  Impl(GameDesktop* host, const std::shared_ptr<logic::MaterialObj>& obj)
       : object_interface(obj),
         drawer(obj_drawer_host(host)),
-        light(LightResources{host ? &host->resources() : nullptr, host ? host->objects_images_folder() : ""}) {}
+        light(LightResources{host ? &host->resources() : nullptr, host ? host->objects_images_folder() : "",
+                             host ? &host->game() : nullptr}) {}
 
 
   ObjInterfaceByObj object_interface;
@@ -106,7 +113,7 @@ struct ObjRenderer::Impl {
   std::shared_ptr<RainDrawer> rain;
   std::shared_ptr<PresentationDrawer> rain_presentation;
 
-  void update_rain(SceneHost& host, float dt) {
+  void update_rain(GameDesktop& host, float dt) {
     const std::shared_ptr<PresentationDrawer>& current = drawer.m_presentation_last;
     if (!current || current->out_type() != logic::presentation_data::out_rain || !current->image_cache) {
       if (rain) rain->drop_darkening();
@@ -125,7 +132,7 @@ struct ObjRenderer::Impl {
   }
 };
 
-ObjRenderer::ObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
+ObjRenderer::ObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
     : BasicObjRenderer(desktop, obj), m(std::make_unique<Impl>(desktop, obj)) {}
 
 ObjRenderer::~ObjRenderer() = default;
@@ -138,7 +145,7 @@ std::shared_ptr<logic::Shape> ObjRenderer::obj_shape() { return m->drawer.make_s
 void ObjRenderer::update(float dt) {
   BasicObjRenderer::update(dt);
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
-  SceneHost* host = game_desktop();
+  GameDesktop* host = game_desktop();
   if (!obj || !host) return;
   const logic::Position& params = obj->drawing_params();
   const logic::Vector2F pos = obj_plane_position(host->game(), params);
@@ -162,7 +169,7 @@ void ObjRenderer::update(float dt) {
 
 std::shared_ptr<ObjRenderer> ObjRenderer::tip_target() const {
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
-  SceneHost* host = game_desktop();
+  GameDesktop* host = game_desktop();
   if (!obj || !host) return nullptr;
   if (obj->drawing_params().placed) return host->renderer_of(*obj);
   // A part kept inside a compound object is shown by its parent.
@@ -175,7 +182,7 @@ std::shared_ptr<ObjRenderer> ObjRenderer::tip_target() const {
 }
 
 void ObjRenderer::give_tip() {
-  SceneHost* host = game_desktop();
+  GameDesktop* host = game_desktop();
   if (!host) return;
   gleam::SkinAccess& skin = gleam::common_skin_access();
   std::string path = "menu/game/tip/tip_data_0";
@@ -209,14 +216,14 @@ void ObjRenderer::give_tip() {
 bool ObjRenderer::tip_given() const { return m->tip_given; }
 unsigned ObjRenderer::tip_lights_left() const { return m->tip_lights_left; }
 
-void ObjRenderer::update_tip_lights(SceneHost& host) {
+void ObjRenderer::update_tip_lights(GameDesktop& host) {
   if (m->tip_lights_left == 0 || host.current_time() < m->next_tip_light_time) return;
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
   if (!obj) {
     expect_failed("obj");
     return;
   }
-  std::shared_ptr<StarsRenderer> stars = effect_tip_stars(host, tip_target(), filter_alpha(obj->drawing_params().image));
+  std::shared_ptr<TipStarsByContourRenderer> stars = effect_tip_stars(host, tip_target(), filter_alpha(obj->drawing_params().image));
   if (!stars) {
     // Not counted: the next update tries again.
     expect_failed("effect");
@@ -231,15 +238,46 @@ void ObjRenderer::draw(Gleam::Graphics& g) {
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
   if (!obj || !obj->drawing_params().placed || obj->presentation_curr_name().empty()) return;
   m->light.draw_below(g, m->object_interface);
-  // The search-pairs mode's picked object will glow too, once the play field tells which it is.
-  m->drawer.draw_with_light(g, gleam::app_config().get<bool>("debug/@draw_contours", false));
+  m->drawer.draw_with_light(g, contour_shown());
   if (m->rain) m->rain->draw(g);
   m->light.draw_above(g, m->object_interface);
+  GameDesktop* host = game_desktop();
+  if (!host) return;
+  if (debug_draw_titles_keys.value()) {
+    const logic::ObjsDataManager& manager = host->game().objs_data_manager();
+    const StrDup name = obj->presentation_curr_name();
+    // A skin without the debug font writes nothing rather than ending the game over a debug key.
+    Gleam::Font* font = gleam::skin_access().find_font("DebugFont");
+    if (font && manager.presentation_exists(name)) {
+      const std::string key = manager.presentation(name)->title_key.str();
+      const logic::Vector2F at = m->drawer.draw_position();
+      g.SetFont(font);
+      g.SetColor(Gleam::Color(255, 255, 255));
+      g.DrawString(std::u16string(key.begin(), key.end()), static_cast<int>(at.x), static_cast<int>(at.y));
+    }
+  }
+  if (debug_draw_objs_map_bounds.value()) {
+    const logic::Position& where = obj->drawing_params();
+    const logic::RectF box = host->game().objs_map().obj_rect(*obj);
+    const logic::Vector2F corner =
+        obj_plane_position_by_index(host->game(), where.window_index, where.plane_index, {box.left, box.top});
+    g.SetColor(Gleam::Color(0, 0, 255));
+    g.DrawRect(static_cast<int>(corner.x), static_cast<int>(corner.y), static_cast<int>(box.right - box.left),
+               static_cast<int>(box.bottom - box.top));
+  }
+}
+
+bool ObjRenderer::contour_shown() const {
+  if (debug_draw_contours.value()) return true;
+  GameDesktop* host = game_desktop();
+  const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
+  if (!host || !obj || host->game().play_mode() != logic::search_pairs) return false;
+  return host->game().pairs_first().lock() == obj;
 }
 
 void ObjRenderer::draw_shadow(Gleam::Graphics& g) {
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
-  SceneHost* host = game_desktop();
+  GameDesktop* host = game_desktop();
   if (!obj || !host || !obj->drawing_params().placed || obj->presentation_curr_name().empty()) return;
   if (!host->game().objs_data_manager().shadow_exists(obj->shadow_id())) return;
   const std::shared_ptr<Gleam::MemoryImage>& image = m->drawer.shadow_image();
@@ -252,7 +290,7 @@ void ObjRenderer::draw_shadow(Gleam::Graphics& g) {
 
 logic::Vector2F ObjRenderer::shadow_draw_position() const {
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
-  SceneHost* host = game_desktop();
+  GameDesktop* host = game_desktop();
   const std::shared_ptr<Gleam::MemoryImage>& image = m->drawer.shadow_image();
   if (!obj || !host || !image) return {};
   return obj_image_position(host->game(), obj->drawing_params(), *image, obj->shadow_id().str(), obj->shadow_shift());
@@ -265,7 +303,7 @@ void ObjRenderer::create_images_cache() {
     return;
   }
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
-  SceneHost* host = game_desktop();
+  GameDesktop* host = game_desktop();
   if (!host) return;
   const logic::ObjsDataManager& manager = host->game().objs_data_manager();
   auto prepare = [&](StrDup name, const logic::ObjDrawingParams& params) {

@@ -20,7 +20,7 @@ class ObjLightSourceDrawer;
 
 class BasicObjRenderer : public BasicGameRenderer {
  public:
-  BasicObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
+  BasicObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
 
   bool is_finished() const override;
   void draw_shadow(Gleam::Graphics& /*g*/) override {}
@@ -37,7 +37,7 @@ class BasicObjRenderer : public BasicGameRenderer {
 
 class ObjRenderer : public BasicObjRenderer {
  public:
-  ObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
+  ObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
   ~ObjRenderer() override;
 
   void draw(Gleam::Graphics& g) override;
@@ -46,6 +46,9 @@ class ObjRenderer : public BasicObjRenderer {
 
   ObjDrawer& drawer();
   const ObjLightSourceDrawer& light_source() const;
+  // Whether the object is drawn with its glow contour: every object under the debug key, else
+  // the pairs mode's first pick until its pair is resolved.
+  bool contour_shown() const;
   // Runs on the level-loading worker, before the level's first update: fills the drawer's
   // presentation map with a prepared drawer per presentation the object can show.
   void create_images_cache();
@@ -62,14 +65,14 @@ class ObjRenderer : public BasicObjRenderer {
  private:
   // The renderer that shows the tipped object: its own, or its parent's for a part kept inside.
   std::shared_ptr<ObjRenderer> tip_target() const;
-  void update_tip_lights(SceneHost& host);
+  void update_tip_lights(GameDesktop& host);
 
   struct Impl;
   std::unique_ptr<Impl> m;
 };
 
 // What an object drawer of the host's level asks: presentations, pictures, play time, shadows.
-ObjDrawer::Host obj_drawer_host(SceneHost* host);
+ObjDrawer::Host obj_drawer_host(GameDesktop* host);
 
 // What the lighting reads of an object's light.
 int obj_renderer_light_state(ObjRenderer& renderer);

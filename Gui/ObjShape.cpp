@@ -26,7 +26,7 @@ bool image_pixel_alpha(Gleam::MemoryImage& image, const math::Point2<int>& origi
   return pixel_visible(image, point.x - origin.x, point.y - origin.y, 0.f);
 }
 
-RectI frame_visible_box(Gleam::MemoryImage& image, const gleam::AnimationFrame& f) {
+RectI frame_visible_box(Gleam::MemoryImage& image, const gleam::AnimationFrame& f, bool mirrored, int mirrored_offset_x) {
   const auto column_visible = [&](int x) {
     for (int y = f.top; y < f.bottom; ++y)
       if (pixel_visible(image, x, y, 0.f)) return true;
@@ -46,6 +46,9 @@ RectI frame_visible_box(Gleam::MemoryImage& image, const gleam::AnimationFrame& 
   while (top < f.bottom && !row_visible(top, left, right)) ++top;
   int bottom = f.bottom;
   while (bottom > top && !row_visible(bottom - 1, left, right)) --bottom;
+  if (mirrored)
+    return {mirrored_offset_x + f.right - right, f.offset_y + top - f.top, mirrored_offset_x + f.right - left,
+            f.offset_y + bottom - f.top};
   return {f.offset_x + left - f.left, f.offset_y + top - f.top, f.offset_x + right - f.left,
           f.offset_y + bottom - f.top};
 }
@@ -81,8 +84,11 @@ RectF ObjShape::visible_box() const {
       if (c == nullptr || !VAROK_EXPECT(c->animation_orig_data)) return {};
       if (c->frames_visible_boxes.empty()) {
         const unsigned count = c->animation_orig_data->frame_count();
-        for (unsigned i = 0; i < count; ++i)
-          c->frames_visible_boxes.push_back(frame_visible_box(*c->image_cache, c->frame_record(i)));
+        for (unsigned i = 0; i < count; ++i) {
+          const gleam::AnimationFrame f = c->frame_record(i);
+          c->frames_visible_boxes.push_back(
+              frame_visible_box(*c->image_cache, f, c->frames_mirrored(), c->frame_offset_x(f)));
+        }
       }
       const int frame_index = c->current_frame();
       if (!VAROK_EXPECT(static_cast<size_t>(frame_index) < c->frames_visible_boxes.size())) return {};
@@ -128,7 +134,8 @@ bool ObjShape::is_point_visible(const logic::Vector2F& point) const {
       if (c->out_type() == pd::out_compound) k = 0.f;
       const gleam::AnimationFrame f = c->current_frame_record();
       // Rounded down: a point just left of or above the picture lies on no pixel of it.
-      const int x = static_cast<int>(std::floor(qx)) - f.offset_x + f.left;
+      int x = static_cast<int>(std::floor(qx)) - c->frame_offset_x(f) + f.left;
+      if (c->frames_mirrored()) x = f.left + f.right - 1 - x;
       const int y = static_cast<int>(std::floor(qy)) - f.offset_y + f.top;
       if (x < f.left || x >= f.right || y < f.top || y >= f.bottom) return false;
       return pixel_visible(*c->image_cache, x, y, k);

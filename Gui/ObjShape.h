@@ -33,7 +33,9 @@ bool image_pixel_alpha(Gleam::MemoryImage& image, const math::Point2<int>& origi
 // Whether the pixel is visible once its alpha is taken as made (k + 1) times stronger.
 bool pixel_visible(Gleam::MemoryImage& image, int x, int y, float k);
 // The frame's rectangle trimmed to its visible pixels, in the frame's own coordinates (offset
-// included); empty when nothing in it is visible.
-RectI frame_visible_box(Gleam::MemoryImage& image, const gleam::AnimationFrame& frame);
+// included); empty when nothing in it is visible. A mirrored frame is drawn flipped at the given
+// offset, so its visible columns count from its right edge.
+RectI frame_visible_box(Gleam::MemoryImage& image, const gleam::AnimationFrame& frame, bool mirrored = false,
+                        int mirrored_offset_x = 0);
 
 }  // namespace varok::game::gui

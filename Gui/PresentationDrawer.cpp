@@ -4,16 +4,42 @@
 #include <cmath>
 
 #include "Core/ColourFilter.h"
+#include "Gui/GameAppAccess.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/QuadWorkSet.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
 
 namespace varok::game::gui {
+
+namespace {
+
+gleam::ConfigValueReadOnly<bool> debug_draw_image_visible_box("debug/@draw_image_visible_box", false);
+
+}  // namespace
+
+bool draw_image_visible_box() { return debug_draw_image_visible_box.value(); }
+
+void set_draw_image_visible_box(bool on) {
+  gleam::app_config().set<bool>(debug_draw_image_visible_box.key(), on);
+  debug_draw_image_visible_box.sync();
+}
+
+void draw_outline(Gleam::Graphics& g, const RectF& box, const Gleam::Color& colour) {
+  const int left = static_cast<int>(std::floor(box.left)), top = static_cast<int>(std::floor(box.top));
+  const int right = static_cast<int>(std::ceil(box.right)), bottom = static_cast<int>(std::ceil(box.bottom));
+  if (right <= left || bottom <= top) return;
+  const Gleam::Color saved = g.GetColor();
+  g.SetColor(colour);
+  // On the box's own outermost pixels.
+  g.DrawRect(left, top, right - left - 1, bottom - top - 1);
+  g.SetColor(saved);
+}
 
 RectF screen_box() {
   return {0.f, 0.f, static_cast<float>(gleam::config_keys::screen_lx.value()),
@@ -38,10 +64,27 @@ bool changes_pixels(const logic::ObjDrawingParams& params, bool single) {
   return params.colorize() || (single && (params.mirror_x || params.mirror_y));
 }
 
+PartsState PartsState::all_shown(const logic::PresentationData& data) {
+  const auto count = static_cast<unsigned>(data.compound_out_data.parts.size());
+  return {count, std::vector<bool>(count, true)};
+}
+
+bool PresentationDrawer::parts_agree() const {
+  return presentation_data && parts_state.count == presentation_data->compound_out_data.parts.size();
+}
+
+void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in, const PartsState& parts_in,
+                                      const std::shared_ptr<Gleam::MemoryImage>& source,
+                                      const std::shared_ptr<gleam::AnimationData>& frames) {
+  parts_state = parts_in;
+  build_caches(params_in, source, frames);
+}
+
 void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
                                       const std::shared_ptr<Gleam::MemoryImage>& source,
                                       const std::shared_ptr<gleam::AnimationData>& frames) {
   if (!needs_build(params_in)) return;
+  const bool params_changed = !m_built || !(params_in == m_built_params);
   m_built = true;
   m_built_params = params_in;
   texture_scaling = 1.f;
@@ -66,12 +109,25 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
 
   const bool single = frames->frame_count() == 1;
   texture_prepared = source;
+  // Painting a mask changes only a few pixels of the source: with the params unchanged, only they
+  // are filtered again into the filtered copy kept from the last build.
+  const RectI pending = presentation_data->mask_box;
+  const bool has_pending = pending.width() > 0 && pending.height() > 0;
+  if (params_changed) m_texture_filtered.reset();
   // A strip mirrors as it plays, frame by frame, so only a single frame is mirrored here.
-  if (changes_pixels(params, single)) {
-    std::shared_ptr<Gleam::MemoryImage> filtered;
-    apply_colour_filter(filtered, 0, 0, 0, 0, *source, params, single);
-    texture_prepared = filtered;
+  if (changes_pixels(params, single) || has_pending) {
+    if (m_texture_filtered && has_pending) {
+      apply_colour_filter(m_texture_filtered, pending.left, pending.top, pending.right, pending.bottom, *source, params,
+                          single);
+    } else {
+      m_texture_filtered.reset();
+      apply_colour_filter(m_texture_filtered, 0, 0, 0, 0, *source, params, single);
+    }
+    texture_prepared = m_texture_filtered;
+  } else {
+    m_texture_filtered.reset();
   }
+  presentation_data->mask_box = {};
   if (!VAROK_EXPECT(texture_prepared)) return;
 
   if (single) {
@@ -124,17 +180,39 @@ void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& positio
   if (!image_cache || !VAROK_EXPECT(image_cache_shift_inited)) return;
   const logic::Vector2F p = draw_position(position);
   const int x = static_cast<int>(p.x), y = static_cast<int>(p.y);
+  // The device places pictures at fractions of a pixel for free; software keeps whole pixels.
+  const bool fractional = app_3d_enabled() && (p.x != static_cast<float>(x) || p.y != static_cast<float>(y));
   switch (out_type()) {
     case pd::out_usual:
     case pd::out_compound:
       if (has_frame_animation()) {
         const gleam::AnimationFrame f = current_frame_record();
-        g.DrawImage(image_cache.get(), x + f.offset_x, y + f.offset_y,
-                    Gleam::Rect(f.left, f.top, f.right - f.left, f.bottom - f.top));
+        const Gleam::Rect frame(f.left, f.top, f.right - f.left, f.bottom - f.top);
+        const int offset_x = frame_offset_x(f);
+        if (frames_mirrored()) {
+          g.DrawImageMirror(image_cache.get(), x + offset_x, y + f.offset_y, frame, true);
+        } else if (fractional) {
+          g.DrawImageSubpixelRect(image_cache.get(), p.x + static_cast<float>(f.offset_x),
+                                  p.y + static_cast<float>(f.offset_y), frame);
+        } else {
+          g.DrawImage(image_cache.get(), x + f.offset_x, y + f.offset_y, frame);
+        }
+        if (draw_image_visible_box()) {
+          const auto fx = static_cast<float>(x + offset_x), fy = static_cast<float>(y + f.offset_y);
+          draw_outline(g, {fx, fy, fx + static_cast<float>(f.right - f.left), fy + static_cast<float>(f.bottom - f.top)},
+                       Gleam::Color(255, 0, 0, 255));
+        }
+      } else if (fractional) {
+        g.DrawImageSubpixel(image_cache.get(), p.x, p.y);
       } else {
         g.DrawImage(image_cache.get(), x, y);
       }
-      for (const CompoundOutPartDrawer& part : parts) part.draw(g, position, true);
+      // The parts the object's state shows, when that state fits the presentation's parts.
+      if (parts_agree()) {
+        for (size_t i = 0; i < parts.size(); ++i) {
+          if (i >= parts_state.shown.size() || parts_state.shown[i]) parts[i].draw(g, position, !fractional);
+        }
+      }
       return;
     case pd::out_cyclic: {
       const auto& size = presentation_data->cyclic_out_data.output_size;
@@ -167,6 +245,16 @@ void PresentationDrawer::stop() {
 bool PresentationDrawer::strip_loops() const {
   return presentation_data && presentation_data->animation_looped &&
          presentation_data->animation_cycles_interval == logic::Vector2F{};
+}
+
+bool PresentationDrawer::needs_build(const logic::ObjDrawingParams& params_in) const {
+  if (!m_built || !(params_in == m_built_params)) return true;
+  return presentation_data && presentation_data->mask_box.width() > 0 && presentation_data->mask_box.height() > 0;
+}
+
+float PresentationDrawer::strip_play_time() const {
+  if (!has_frame_animation() || !presentation_data) return 0.f;
+  return std::floor(presentation_data->play_time * 1000.f + 0.5f) / 1000.f;
 }
 
 void PresentationDrawer::advance_strip(float dt) {
@@ -210,6 +298,11 @@ gleam::AnimationFrame PresentationDrawer::frame_record(unsigned index) const {
   return whole;
 }
 
+int PresentationDrawer::frame_offset_x(const gleam::AnimationFrame& f) const {
+  if (!frames_mirrored()) return f.offset_x;
+  return animation_orig_data->frame_size().width - f.offset_x - (f.right - f.left);
+}
+
 logic::Vector2F PresentationDrawer::draw_position(const logic::Vector2F& position) const {
   if (!VAROK_EXPECT(image_cache_shift_inited)) return {};
   return {position.x - image_cache_shift.x, position.y - image_cache_shift.y};
@@ -222,6 +315,7 @@ RectF PresentationDrawer::box(const logic::Vector2F& position) const {
     case pd::out_usual:
     case pd::out_compound: {
       if (!image_cache) return {};
+      if (out_type() == pd::out_compound && !parts_agree()) return {};
       const logic::Vector2F p = draw_position(position);
       if (has_frame_animation()) {
         const gleam::AnimationFrameSize& size = animation_orig_data->frame_size();

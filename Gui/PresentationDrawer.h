@@ -13,6 +13,7 @@
 #include "src/varok/math/Rect.h"
 
 namespace Gleam {
+class Color;
 class Graphics;
 class MemoryImage;
 }
@@ -39,8 +40,27 @@ float down_scale_factor(const logic::ObjDrawingParams& params, float w, float h)
 // prepared copy rather than the loaded picture itself.
 bool changes_pixels(const logic::ObjDrawingParams& params, bool single);
 
+// debug/@draw_image_visible_box: outlines of what objects cover, for laying out levels.
+bool draw_image_visible_box();
+// Sets it, for tests and the developer's tools.
+void set_draw_image_visible_box(bool on);
+
+// The outline of the box on its own outermost pixels.
+void draw_outline(Gleam::Graphics& g, const RectF& box, const Gleam::Color& colour);
+
 // The whole screen, which rain and placed animations cover.
 RectF screen_box();
+
+// An object's compound parts as its state shows them: how many, and which are shown.
+struct PartsState {
+  unsigned count = 0;
+  std::vector<bool> shown;
+
+  // Every one of the presentation's parts shown: for pictures of the presentation itself, out of
+  // any object's state.
+  static PartsState all_shown(const logic::PresentationData& data);
+  friend bool operator==(const PartsState&, const PartsState&) = default;
+};
 
 class PresentationDrawer {
  public:
@@ -71,6 +91,8 @@ class PresentationDrawer {
   // Moves a playing strip on; a strip that loops without pauses wraps, any other stops at its end.
   void advance_strip(float dt);
   bool strip_loops() const;
+  // The strip's play time as its player keeps it, in whole milliseconds; 0 without a strip.
+  float strip_play_time() const;
   // The strip's frame at that many seconds into it; 0 without a strip.
   int frame_at(float time) const;
 
@@ -79,13 +101,23 @@ class PresentationDrawer {
   // undrawn.
   void build_caches(const logic::ObjDrawingParams& params, const std::shared_ptr<Gleam::MemoryImage>& source,
                     const std::shared_ptr<gleam::AnimationData>& frames);
-  // Whether build_caches would do anything for these params.
-  bool needs_build(const logic::ObjDrawingParams& params_in) const { return !m_built || !(params_in == m_built_params); }
+  // The same, first taking the object's parts state, which every call copies, built or not.
+  void build_caches(const logic::ObjDrawingParams& params, const PartsState& parts,
+                    const std::shared_ptr<Gleam::MemoryImage>& source,
+                    const std::shared_ptr<gleam::AnimationData>& frames);
+  PartsState parts_state;
+  // Whether the parts state fits the presentation's part records: only then are the parts drawn
+  // and counted in the box.
+  bool parts_agree() const;
+  // Whether build_caches would do anything for these params: they changed, or part of the source
+  // picture waits to be filtered again.
+  bool needs_build(const logic::ObjDrawingParams& params_in) const;
   // Grows by one with every build from a source picture; -1 before the first.
   int build_count = -1;
   float texture_scaling = 1.f;
 
-  // A compound presentation's parts, made again with every build.
+  // A compound presentation's parts, made again with every build; drawn as the parts state shows
+  // them.
   std::vector<CompoundOutPartDrawer> parts;
   // The glow outline of every frame, made at the first contour drawn after a build.
   mutable std::vector<std::shared_ptr<Gleam::MemoryImage>> contours_frames;
@@ -103,6 +135,10 @@ class PresentationDrawer {
   int current_frame() const { return has_frame_animation() ? frame_index : 0; }
   // Frame 0 of the whole cache when there is no frame data.
   gleam::AnimationFrame frame_record(unsigned index) const;
+  // A strip is mirrored as it plays: each frame flips inside the strip's logical frame box, as a
+  // mirrored spot flips it, so its horizontal offset in that box changes with the mirroring.
+  bool frames_mirrored() const { return has_frame_animation() && params.mirror_x; }
+  int frame_offset_x(const gleam::AnimationFrame& f) const;
   gleam::AnimationFrame current_frame_record() const { return frame_record(static_cast<unsigned>(current_frame())); }
   logic::Vector2F draw_position(const logic::Vector2F& position) const;
   RectF box(const logic::Vector2F& position) const;
@@ -111,6 +147,9 @@ class PresentationDrawer {
   // The params as asked for: the built ones may have been fitted to the picture since.
   logic::ObjDrawingParams m_built_params;
   bool m_built = false;
+  // The source recoloured (and a single frame mirrored) at its own size, before any down-scaling;
+  // empty while the source is drawn as it is.
+  std::shared_ptr<Gleam::MemoryImage> m_texture_filtered;
 };
 
 }  // namespace varok::game::gui

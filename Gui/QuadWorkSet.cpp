@@ -247,6 +247,7 @@ void QuadWorkSet::render(Gleam::MemoryImage& texture, const TexturedQuad& quad_t
     return geometry::Vertex{{c.x - origin.x, c.y - origin.y},
                             {cu + (dx * cs - dy * sn) / fw, cv + (dx * sn + dy * cs) / fh}};
   };
+  const geometry::RowIntegrals integrals(texture);
   std::vector<Triangle> triangles;
   for (const auto& [key, piece] : m_set) {
     const QuadVertex* v = piece.quad.v;
@@ -254,7 +255,7 @@ void QuadWorkSet::render(Gleam::MemoryImage& texture, const TexturedQuad& quad_t
     triangles.clear();
     clip_to_texture({p[0], p[1], p[3]}, triangles);
     clip_to_texture({p[2], p[1], p[3]}, triangles);
-    for (const Triangle& t : triangles) geometry::draw_textured_triangle(cache, texture, t[0], t[1], t[2]);
+    for (const Triangle& t : triangles) geometry::draw_textured_triangle(cache, integrals, t[0], t[1], t[2]);
   }
   cache.MarkBitsChanged();
 }

@@ -67,6 +67,7 @@ class CursorManager {
   bool is_system_cursor_shown() const { return m_shown; }
   // Kept within 0..255, so that it cannot spill into the colour's other channels.
   void set_cursor_alpha(int alpha) { m_alpha = alpha < 0 ? 0 : alpha > 255 ? 255 : alpha; }
+  int cursor_alpha() const { return m_alpha; }
   // Draws the custom cursor over the finished frame.
   void draw(Gleam::Graphics& g);
 

@@ -4,6 +4,7 @@
 
 #include "Gui/BasicScreen.h"
 #include "Gui/LogoScreen.h"
+#include "main/GameScreen.h"
 #include "framework/app/GleamAppBase.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
@@ -15,7 +16,9 @@
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/TextSpot.h"
 #include "src/varok/gleam/TextTooltip.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 #include "src/varok/gleam/gui/App.h"
+#include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "src/varok/gleam/gui/Skin.h"
 
 namespace varok::game::gui {
@@ -24,6 +27,29 @@ namespace {
 
 constexpr const char* kTitlePath = "menu/title";
 constexpr const char* kTooltipPath = "menu/tooltip";
+// Takes the number keys of the demo levels over the title.
+class LevelKeysControl : public gleam::Control {
+ public:
+  LevelKeysControl(gleam::Control& parent, std::function<void(int)> on_number)
+      : gleam::Control(parent, std::string()), m_on_number(std::move(on_number)) {}
+  void accept_event(gleam::CaptureResult& result, const gleam::events::Event& event) override {
+    result.set(number(event) > 0);
+  }
+  void process_event(gleam::ProcessResult& result, const gleam::events::Event& event) override {
+    m_on_number(number(event));
+    result.set(true);
+  }
+
+ private:
+  // 1 to 7 for the keys '1' to '7' going down; 0 for anything else.
+  static int number(const gleam::events::Event& event) {
+    const auto* key = dynamic_cast<const gleam::KeyPressEvent*>(&event);
+    if (key == nullptr || key->repeat() || key->key() < '1' || key->key() > '7') return 0;
+    return key->key() - '0';
+  }
+  std::function<void(int)> m_on_number;
+};
+
 // Seconds per character of the title's caption as it writes itself out.
 constexpr float kRevealStep = 0.08f;
 
@@ -54,6 +80,31 @@ TitleScreen::TitleScreen(ScreenSystem& system)
   }
   m_bell = std::make_unique<gleam::ImagePushButton>(control(), path + "/bell");
   m_bell->set_tooltip(gleam::TextTooltip::create(kTooltipPath, u"menu/title/bell"));
+  // Over the title picture, which covers the screen's own background.
+  m_emblem = gleam::common_skin().animation_render(path + "/emblem");
+  const math::Point2<int> at = gleam::common_skin().position(path + "/emblem");
+  m_emblem->set_position(static_cast<float>(at.x), static_cast<float>(at.y));
+  m_sail = std::make_unique<gleam::ImageTextPushButton>(control(), path + "/sail");
+  m_sail->set_on_click([this] { open_level("garden"); });
+  m_leave = std::make_unique<gleam::ImageTextPushButton>(control(), path + "/leave");
+  m_leave->set_on_click([this] { on_escape(); });
+  m_level_keys = std::make_unique<LevelKeysControl>(control(), [this](int n) {
+    open_level(demo_levels()[static_cast<size_t>(n - 1)]);
+  });
+  m_level_keys->set_position({0, 0});
+  m_level_keys->set_dimensions(control().dimensions());
+}
+
+const std::vector<std::string>& TitleScreen::demo_levels() {
+  static const std::vector<std::string> levels = {"pier", "garden", "pantry", "study", "orchard", "attic", "twins"};
+  return levels;
+}
+
+void TitleScreen::open_level(const std::string& name) {
+  auto& game = static_cast<ScreenSystem&>(screen_system());
+  if (game.top_screen() != this || game.session_controller() == nullptr) return;
+  std::shared_ptr<GameScreen> screen = make_game_screen(demo_level_data(game, name));
+  if (screen) game.session_controller()->push_screen(screen);
 }
 
 TitleScreen::~TitleScreen() = default;
@@ -61,6 +112,7 @@ TitleScreen::~TitleScreen() = default;
 void TitleScreen::on_calculate() {
   gleam::BasicScreen::on_calculate();
   m_lantern.update(m_step);
+  m_emblem->add_time(m_step);
   m_caption->update_reveal(m_step);
 }
 
@@ -70,6 +122,7 @@ void TitleScreen::on_draw(Gleam::Graphics& g) {
     g.DrawImageStretched(m_background.get(), Gleam::Rect(0, 0, size.width, size.height),
                          Gleam::Rect(0, 0, m_background->width, m_background->height));
   }
+  m_emblem->render(g);
   m_lantern.draw(g);
 }
 

@@ -25,6 +25,10 @@ class WidgetManager;
 
 namespace varok::gleam {
 class App;
+class ImageTextPushButton;
+namespace a3d {
+class AnimationRender;
+}
 }
 
 namespace varok::game {
@@ -69,16 +73,30 @@ class TitleScreen : public gleam::BasicScreen {
   void on_calculate() override;
   void on_draw(Gleam::Graphics& g) override;
   void on_escape() override;
+  // Until the menus of the campaign exist, the title opens the demo levels as campaign levels:
+  // Enter or a click the garden, the keys 1 to 7 the seven levels of the campaign in its order.
+  void on_enter() override { open_level("garden"); }
+  void on_click() override { open_level("garden"); }
+  void open_level(const std::string& name);
+  static const std::vector<std::string>& demo_levels();
 
   gleam::StaticText& caption() const { return *m_caption; }
   gleam::AnimationSpot& lantern() { return m_lantern; }
   gleam::ImagePushButton& bell() const { return *m_bell; }
+  // The a3d animation over the title picture; without an animation when its file is missing.
+  gleam::a3d::AnimationRender& emblem() const { return *m_emblem; }
+  gleam::ImageTextPushButton& sail() const { return *m_sail; }
+  gleam::ImageTextPushButton& leave() const { return *m_leave; }
 
  private:
   std::shared_ptr<Gleam::MemoryImage> m_background;
+  std::shared_ptr<gleam::a3d::AnimationRender> m_emblem;
+  std::unique_ptr<gleam::ImageTextPushButton> m_sail;
+  std::unique_ptr<gleam::ImageTextPushButton> m_leave;
   std::unique_ptr<gleam::StaticText> m_caption;
   std::unique_ptr<gleam::StaticText> m_hint;
   std::unique_ptr<gleam::ImagePushButton> m_bell;
+  std::unique_ptr<gleam::Control> m_level_keys;
   gleam::AnimationSpot m_lantern;
   float m_step;
 };

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Draws the textures of the demo a3d animations under data/anim/ with Pillow and, given the
-tool, writes each .a3d file from its description (<name>.a3d.txt).
+tool, writes each .a3d file from its description (<name>.a3d.txt). Also draws the pictures of
+the title's buttons (data/gui/buttons/), whose shine is one of these animations.
 
     /usr/bin/python3 scripts/make_demo_a3d.py [build/test/src/varok/gleam/a3d/a3d_tool]
 """
@@ -50,8 +51,35 @@ def frame(n):
     return img
 
 
+def shine():
+    # Two light bands half the width apart: the animation slides the texture by half its width,
+    # so that its last frame meets its first. Faint everywhere else, so that the whole button
+    # stays under the pointer.
+    img = Image.new("RGBA", (128, 16))
+    for x in range(128):
+        d = min(abs(x - 32), abs(x - 96)) / 14.0
+        a = max(0.0, 1 - d * d)
+        for y in range(16):
+            img.putpixel((x, y), (255, 236, 170, int(40 + 150 * a)))
+    return img
+
+
+def button(active):
+    img = Image.new("RGBA", (160, 40), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    fill = (150, 104, 58, 255) if active else (104, 70, 40, 255)
+    draw.rounded_rectangle([0, 0, 159, 39], radius=9, fill=fill, outline=(232, 200, 140, 255), width=2)
+    draw.line([(12, 6), (147, 6)], fill=(255, 255, 255, 70), width=2)
+    return img
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    buttons = os.path.join(ROOT, "data", "gui", "buttons")
+    os.makedirs(buttons, exist_ok=True)
+    button(False).save(os.path.join(buttons, "title_normal.png"))
+    button(True).save(os.path.join(buttons, "title_active.png"))
+    shine().save(os.path.join(OUT, "shine.png"))
     card().save(os.path.join(OUT, "card.png"))
     morph().save(os.path.join(OUT, "morph.png"))
     pulse().save(os.path.join(OUT, "pulse.png"))

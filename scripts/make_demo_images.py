@@ -127,6 +127,27 @@ def brush(size=48):
     return img
 
 
+def star_strip(count=8, size=24):
+    """The sparkle of the star effects: a four-pointed twinkle that swells and fades, one frame
+    per row (the effects give the picture its number of rows)."""
+    img = Image.new("RGBA", (size, size * count), (0, 0, 0, 0))
+    px = img.load()
+    c = (size - 1) / 2
+    for f in range(count):
+        phase = math.sin(math.pi * (f + 0.5) / count)
+        reach = 0.45 + 0.55 * phase
+        for y in range(size):
+            for x in range(size):
+                dx, dy = (x - c) / (size / 2), (y - c) / (size / 2)
+                core = max(0.0, 1 - math.hypot(dx, dy) / (0.35 * reach))
+                ray = max(0.0, 1 - min(abs(dx), abs(dy)) * 6 - math.hypot(dx, dy) / reach)
+                v = min(1.0, core + ray)
+                if v <= 0:
+                    continue
+                px[x, f * size + y] = (255, int(230 + 25 * core), int(150 + 105 * core), int(255 * v * (0.4 + 0.6 * phase)))
+    return img
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     badge().save(os.path.join(OUT, "badge.png"), optimize=True)
@@ -143,6 +164,41 @@ def main():
     tooltip_frame().save(os.path.join(GUI, "tooltip", "frame.png"), optimize=True)
     os.makedirs(os.path.join(GUI, "effects", "take_obj_brush"), exist_ok=True)
     brush().save(os.path.join(GUI, "effects", "take_obj_brush", "brush.png"), optimize=True)
+    os.makedirs(os.path.join(GUI, "effects", "stars"), exist_ok=True)
+    star_strip().save(os.path.join(GUI, "effects", "stars", "star.png"), optimize=True)
+    task_list_pictures()
+
+
+def task_list_cross():
+    """The stroke that crosses a task-list entry out: ink across the middle rows, ragged ends."""
+    img = Image.new("RGBA", (220, 24), (0, 0, 0, 0))
+    px = img.load()
+    for x in range(220):
+        centre = 12 + math.sin(x / 23.0) * 1.2
+        for y in range(24):
+            d = abs(y - centre)
+            if d < 2.2:
+                px[x, y] = (150, 30, 25, int(255 * min(1.0, 2.2 - d)))
+    return img
+
+
+def task_list_pen():
+    """The pen that follows the cross: a dark shaft with a pale tip at the bottom left."""
+    img = Image.new("RGBA", (12, 30), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.polygon([(2, 29), (5, 20), (11, 0), (12, 2), (7, 22)], fill=(40, 35, 50, 255))
+    draw.polygon([(2, 29), (4, 23), (6, 24)], fill=(225, 205, 160, 255))
+    return img
+
+
+def task_list_pictures():
+    images = os.path.join(GUI, "images")
+    os.makedirs(images, exist_ok=True)
+    task_list_cross().save(os.path.join(images, "task_element_cross.png"), optimize=True)
+    task_list_pen().save(os.path.join(images, "task_element_cross_instrument.png"), optimize=True)
+    wipe = os.path.join(GUI, "effects", "TaskElementDisappearance")
+    os.makedirs(wipe, exist_ok=True)
+    brush().save(os.path.join(wipe, "brush.png"), optimize=True)
 
 
 if __name__ == "__main__":

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-"""Makes the pictures of the garden's objects under data/gui/objects/ (the objects images folder),
+"""Makes the pictures of the garden's and the pier's objects under data/gui/objects/ (the objects images folder),
 their shadows under data/gui/objects/shadows/ and the garden's background data/images/garden.jpg.
 
 Most objects are cut from Debian's openclipart-png (public-domain clip art) and shrunk to at most
-128 pixels; the spoon, the fork, the inkpot, the chest's fittings, the butterfly's frame strip and
+128 pixels; the spoon, the fork, the rope, the inkpot, the chest's fittings, the butterfly's frame strip and
 the waterfall's scrolling picture are drawn here. SOURCES.txt beside the pictures lists where each
 one came from. The output is deterministic.
 
@@ -34,6 +34,13 @@ CLIPPED = {
     "book": ("education/books/closed_book_01.png", 84),
     "feather": ("office/feather.png", 64),
     "coin": ("signs_and_symbols/money/penny_front_jonadab_the__01.png", 36),
+    # The pier's objects.
+    "fish": ("animals/fish/brown_fish_01.png", 96),
+    "hammer": ("tools/hammer_peterm1.png", 80),
+    "saw": ("tools/saw_peterm_.png", 120),
+    "cat": ("animals/mammals/cartoon_cat_gerald_g._01.png", 120),
+    "owl": ("animals/birds/owl_on_branch_ganson.png", 100),
+    "glasses": ("people/clothing/sunglasses_linda_kim_01.png", 72),
 }
 CHEST = {"chest_closed": "containers/closed_box_juliane_krug_r.png",
          "chest_open": "containers/open_box_juliane_krug_r.png"}
@@ -88,6 +95,26 @@ def inkpot():
     d.rectangle((22, 6, 38, 19), fill=(40, 52, 110, 235), outline=(12, 16, 40, 255), width=2)
     d.rectangle((20, 2, 40, 8), fill=(120, 80, 40, 255), outline=(60, 40, 20, 255))
     d.line((17, 24, 17, 44), fill=(160, 180, 240, 200), width=3)
+    return img
+
+
+def rope(size=96, turns=4):
+    """A coil of rope lying on the boards: rings of twisted strands, each a little smaller."""
+    img = Image.new("RGBA", (size, size * 2 // 3), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    cx, cy = size / 2, size / 3
+    for i in range(turns):
+        rx, ry = size / 2 - 4 - i * 9, size / 3 - 4 - i * 6
+        d.ellipse((cx - rx, cy - ry, cx + rx, cy + ry), outline=(110, 80, 40, 255), width=9)
+        d.ellipse((cx - rx, cy - ry, cx + rx, cy + ry), outline=(200, 160, 100, 255), width=5)
+        # The twist of the strands: short dark strokes across the ring.
+        for k in range(24):
+            t = 2 * math.pi * k / 24
+            x, y = cx + rx * math.cos(t), cy + ry * math.sin(t)
+            d.line((x - 2, y - 2, x + 2, y + 2), fill=(120, 88, 44, 255), width=1)
+    # The loose end across the coil.
+    d.line((cx, cy, size - 6, size * 2 // 3 - 6), fill=(110, 80, 40, 255), width=8)
+    d.line((cx, cy, size - 6, size * 2 // 3 - 6), fill=(200, 160, 100, 255), width=4)
     return img
 
 
@@ -192,6 +219,7 @@ def main():
         pictures[name] = chest(name)
     pictures["butterfly"] = butterfly_strip()
     pictures["waterfall"] = waterfall()
+    pictures["rope"] = rope()
     for name, img in sorted(pictures.items()):
         if name != "butterfly":
             assert max(img.size) <= MAX_SIZE, name
@@ -201,14 +229,14 @@ def main():
         shadow(img).save(os.path.join(OUT, "shadows", name + "_shadow.png"), optimize=True)
     garden_background().save(os.path.join(ROOT, "data", "images", "garden.jpg"), quality=80, optimize=True)
 
-    lines = ["Sources of the garden's pictures (made by scripts/make_demo_obj_images.py).",
+    lines = ["Sources of the garden's and the pier's pictures (made by scripts/make_demo_obj_images.py).",
              "openclipart-png is Debian's package of Open Clip Art Library pictures (public domain).", ""]
     for name, (path, _) in sorted(CLIPPED.items()):
         lines.append("%s.png: openclipart-png %s" % (name, path))
     for name, path in sorted(CHEST.items()):
         lines.append("%s.png: openclipart-png %s, recoloured, bands and lock drawn by us" % (name, path))
     lines.append("inkpot.png: drawn by us; the spilt ink is openclipart-png %s" % INK_BLOT)
-    for name in ("spoon", "fork", "butterfly (frame strip, 4 rows)", "waterfall (cyclic picture)"):
+    for name in ("spoon", "fork", "rope", "butterfly (frame strip, 4 rows)", "waterfall (cyclic picture)"):
         lines.append("%s: drawn by us" % name)
     lines.append("shadows/*_shadow.png: silhouettes of the objects above, made by the script")
     lines.append("../../images/garden.jpg: drawn by us, with openclipart-png %s" % " and ".join(BACKGROUND_TREES))

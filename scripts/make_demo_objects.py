@@ -109,7 +109,8 @@ def static_doc():
         # The single-presentation form for plain hidden objects.
         record(base(name, group, item, randomable) + pres)
 
-    # A vase that breaks when clicked, then shows a tooltip.
+    # A vase that breaks when clicked, then shows a tooltip. Never drawn into a task: the click that
+    # picks it (the first of a pair) breaks it into a picture nobody can take.
     record(base("vase", "Household", randomable=False) +
            state(0, presentation(6, "vase", "vase.png", "obj/vase", ["glass", "blue"]),
                  [reaction(0, "click", "set_state", state_index=1),

@@ -21,3 +21,6 @@ sox -n -r 8000 -c 1 -b 8 -e signed "$t/tone_lin8.au" synth 0.2 sine 700 vol 0.7
 sox -n -r 44100 -c 1 -C 4 "$root/data/sounds/click.ogg" synth 0.06 pluck 1200 fade 0 0.06 0.04 vol 0.8
 /usr/bin/python3 "$root/scripts/make_module.py" "$root/data/music/theme.mod"
 printf 'data/music/theme.mod\n' > "$root/data/music/playlist.txt"
+# The play screen: a rising chime as a level starts.
+mkdir -p "$root/data/sound/game"
+sox -n -r 44100 -c 1 -C 4 "$root/data/sound/game/start_level.ogg" synth 0.5 pluck 660 pluck 880 delay 0 0.12 remix - fade 0 0.5 0.2 vol 0.7

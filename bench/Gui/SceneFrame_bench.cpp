@@ -17,7 +17,7 @@
 #include "Core/ObjsDataReader.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjRenderer.h"
-#include "Gui/SceneHost.h"
+#include "Gui/GameDesktop.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
@@ -118,7 +118,7 @@ struct Scene {
   logic::Game game;
   core::ObjsDataReader reader;
   lib::ImagesCache images;
-  gui::SceneHost host{gui::SceneHost::Services{&game, &sender, &images, "objects"}};
+  gui::GameDesktop host{gui::GameDesktop::Services{&game, &sender, &images, "objects"}};
   Gleam::MemoryImage target;
 };
 

@@ -60,14 +60,6 @@ ScreenVertex Vertex(float x, float y, uint32_t diffuse) {
   return v;
 }
 
-// A vertex colour under the drawing colour, channel by channel.
-uint32_t Modulate(uint32_t vertex, uint32_t colour) {
-  uint32_t result = 0;
-  for (int shift = 0; shift < 32; shift += 8)
-    result |= (((vertex >> shift) & 0xFF) * ((colour >> shift) & 0xFF) / 255) << shift;
-  return result;
-}
-
 }  // namespace
 
 bool CheckD3DResult(D3DResult result, const char* callName) {
@@ -438,7 +430,7 @@ bool D3DInterface::DrawColouredTriangles(const TriangleVertex (*triangles)[3], i
     const TriangleVertex* corners = triangles[t];
     if (corners[0].color == 0 && corners[1].color == 0 && corners[2].color == 0) continue;
     for (int k = 0; k < 3; ++k)
-      list.push_back(Vertex(offsetX + corners[k].x, offsetY + corners[k].y, Modulate(corners[k].color, tint)));
+      list.push_back(Vertex(offsetX + corners[k].x, offsetY + corners[k].y, ModulateColour(corners[k].color, tint)));
   }
   if (!list.empty())
     DrawUntextured(D3DPT_TRIANGLELIST, static_cast<uint32_t>(list.size() / 3), list.data(), "DrawPrimitive (Tri) 1");

@@ -511,8 +511,9 @@ void TextureGrid::DrawTriangles(Direct3DDevice8* device, const TriangleVertex (*
   if (pieces.empty() || triangles == nullptr || count <= 0) return;
   auto toScreen = [&](const TriangleVertex& in) {
     // u and v count in piece units, so that 0..1 of the image spans maxU by maxV pieces.
+    const uint32_t diffuse = in.color != 0 ? ModulateColour(in.color, defaultColour) : defaultColour;
     return MakeVertex(offsetX + in.x, offsetY + in.y, (uOffset + uScale * in.u) * maxU,
-                      (vOffset + vScale * in.v) * maxV, in.color != 0 ? in.color : defaultColour);
+                      (vOffset + vScale * in.v) * maxV, diffuse);
   };
 
   if (maxU <= 1 && maxV <= 1) {

@@ -21,6 +21,15 @@ class Matrix3;
 class MemoryImage;
 struct TriangleVertex;
 
+// A vertex colour under the drawing colour, channel by channel, as the software rasteriser
+// tints vertex colours.
+inline uint32_t ModulateColour(uint32_t vertex, uint32_t colour) {
+  uint32_t result = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    result |= (((vertex >> shift) & 0xFF) * ((colour >> shift) & 0xFF) / 255) << shift;
+  return result;
+}
+
 // Texture formats of the pieces; the device's supported formats are a set of these bits.
 enum TextureFormatCode : uint32_t {
   TextureFormatNone = 0,

@@ -165,6 +165,32 @@ INSTANTIATE_TEST_SUITE_P(Modes, DemoModesTest,
                                          DemoCase{"twins", logic::search_differences, 1, 10}),
                          [](const testing::TestParamInfo<DemoCase>& p) { return std::string(p.param.level); });
 
+// An object the level may draw into a task must still be takeable after the click that picks it
+// (in the pairs mode the first click of a pair also runs the object's click reactions): a vase
+// that breaks into a picture nobody can take leaves its pair unfinishable.
+TEST_F(DemoModesTest, RandomObjectsStayTakeableWhenClicked) {
+  core::ObjsDataReader reader;
+  reader.reread(false);
+  const logic::ObjsDataManager manager(reader.data());
+  size_t looked_at = 0;
+  for (const logic::ObjDataPtr& record : manager.all_objs(true, true)) {
+    if (record->states.empty()) continue;
+    ++looked_at;
+    for (const logic::ObjReaction& reaction : record->states.front().reactions) {
+      if (reaction.event.type() != logic::obj_event_click || reaction.action.type() != logic::obj_action_set_state)
+        continue;
+      const auto set_state = std::dynamic_pointer_cast<logic::ObjActionSetState>(reaction.action.data());
+      if (!set_state || !set_state->obj_name.empty()) continue;
+      ASSERT_GE(set_state->state_index, 0) << record->name.str();
+      ASSERT_LT(static_cast<size_t>(set_state->state_index), record->states.size()) << record->name.str();
+      const auto presentation =
+          manager.presentation(record->states[static_cast<size_t>(set_state->state_index)].presentation_name);
+      EXPECT_TRUE(presentation && presentation->takeable) << record->name.str() << " is randomable";
+    }
+  }
+  EXPECT_GT(looked_at, 10u);
+}
+
 // The attic's key is an item: taken alone between pairs it leaves the pairs as they were, and
 // the level still asks for every pair.
 TEST_F(DemoModesTest, TheAtticKeyTakenAloneCountsForNoPair) {

@@ -9,10 +9,14 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/media/SysFont.h"
+#include "framework/raster/TriangleFrontEnd.h"
 #include "logic/LogCapture.h"
 #include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/AnimationSpot.h"
 #include "src/varok/gleam/TextSpot.h"
 #include "src/varok/gleam/TextTooltip.h"
+#include "src/varok/gleam/a3d/Animation.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 #include "src/varok/gleam/gui/Skin.h"
 #include "support/FontTestHost.h"
 #include "support/Pictures.h"
@@ -65,6 +69,63 @@ TEST(ImageUtilsTest, CopyHasTheSourcesSizeAndPixels) {
   EXPECT_EQ(copy->Height(), 17);
   // Exactly: a draw onto a cleared picture would blend each channel a step darker.
   EXPECT_EQ(PixelsOf(*copy), PixelsOf(*sprite));
+}
+
+// A square of the texture from (0, 0) to (8, 8) of the animation's drawing, in a blend mode.
+void add_square(gleam::a3d::Animation& animation, const std::shared_ptr<Gleam::Image>& texture, int blend) {
+  gleam::a3d::Object& o = animation.objects().emplace_back();
+  o.mesh.vertices = {{0.5f, -0.5f, 0, 0, 0, 0}, {8.5f, -0.5f, 0, 1, 0, 0}, {8.5f, -8.5f, 0, 1, 1, 0},
+                     {0.5f, -8.5f, 0, 0, 1, 0}};
+  o.mesh.indices = {0, 1, 2, 0, 2, 3};
+  o.material.set_blend_mode(blend);
+  o.material.set_texture_name("t");
+  o.material.replace_texture("t", texture);
+}
+
+TEST(ImageUtilsTest, PixelVisibilityOfAnA3dIsTheNormalAlphaOrTheAdditiveBrightness) {
+  Gleam::InstallTriangleRasteriser();
+  std::shared_ptr<Gleam::Image> glow = MakeFilled(4, 4, 0xFF5A3C1Eu);  // brightness (90 + 60 + 30) / 3
+  std::shared_ptr<Gleam::Image> faint = MakeFilled(4, 4, 0x1E000000u);
+  struct Case {
+    bool normal, additive;
+    math::Vector2<float> at;
+    int visibility;
+  };
+  for (const Case& c : {Case{false, true, {14, 23}, 60}, Case{true, false, {14, 23}, 29},
+                        Case{true, true, {14, 23}, 60}, Case{false, true, {9.5f, 20}, 0},
+                        Case{false, true, {30, 23}, 0}}) {
+    auto animation = std::make_shared<gleam::a3d::Animation>();
+    if (c.normal) add_square(*animation, faint, 0);
+    if (c.additive) add_square(*animation, glow, 1);
+    gleam::a3d::AnimationRender render(animation);
+    render.set_position(10, 20);
+    render.set_blend_filter(-1);
+    EXPECT_EQ(pixel_visibility(render, c.at), c.visibility) << c.normal << c.additive << " " << c.at.x;
+    EXPECT_EQ(render.blend_filter(), -1);
+  }
+  gleam::a3d::AnimationRender empty;
+  EXPECT_EQ(pixel_visibility(empty, {0, 0}), 0);
+}
+
+TEST(ImageUtilsTest, PixelVisibilityOfASpotIsZeroOutsideItsFrame) {
+  Gleam::InstallTriangleRasteriser();
+  testing_support::TestSkin skin;
+  std::unique_ptr<Gleam::MemoryImage> picture = MakeFilled(4, 4, 0xC0306090u);
+  skin.animations[picture.get()] = std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{4, 4}, 1, 1);
+  struct Case {
+    bool additive;
+    math::Vector2<float> at;
+    int visibility;
+  };
+  for (const Case& c : {Case{false, {11, 12}, 0xC0}, Case{true, {11, 12}, 0x60 * 0xC0 / 0xFF}, Case{false, {14, 12}, 0},
+                        Case{true, {9, 12}, 0}}) {
+    gleam::AnimationSpot spot;
+    spot.set_image(picture.get());
+    spot.set_additive(c.additive);
+    spot.set_position({10, 10});
+    spot.play();
+    EXPECT_EQ(pixel_visibility(spot, c.at), c.visibility) << c.additive << " " << c.at.x;
+  }
 }
 
 TEST(ImageUtilsTest, WrapIndexBringsTheValueIntoTheRange) {

@@ -23,8 +23,6 @@
 #include "src/varok/gleam/AnimationSpot.h"
 #include "support/Pictures.h"
 #include "support/ScreenTestApp.h"
-#include "support/ScopedEnv.h"
-#include "support/TempFolder.h"
 #include "support/ThreeDApp.h"
 
 namespace varok::game::gui {
@@ -294,12 +292,7 @@ TEST(QuadBatchPicture, TheSoftwareFrameMatchesItsGolden) {
 }
 
 TEST(QuadBatchPicture, TheDeviceDrawsTheSameFrame) {
-  testing_support::ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
-  testing_support::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
-  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
-  testing_support::TempFolder temp;
-  testing_support::ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
-  testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+  testing_support::DeviceTestEnvironment environment;
   ASSERT_TRUE(platform::video_available());
   const auto sprite = testing_support::Sprite(32);
   const auto ring = ring_picture();
@@ -323,30 +316,8 @@ TEST(QuadBatchPicture, TheDeviceDrawsTheSameFrame) {
   // The device puts pixel centres on whole coordinates and the software rasteriser half a pixel
   // further, so a texel or an edge may land one pixel over: each device pixel is compared with
   // the software pixels around it.
-  const uint32_t* soft = reference->GetBits();
-  auto difference = [](uint32_t p, uint32_t q) {
-    int worst = 0;
-    for (int shift : {0, 8, 16}) {
-      worst = std::max(worst, std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)));
-    }
-    return worst;
-  };
-  int far = 0;
   int worst = 0;
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      int best = 255;
-      for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-          if (x + dx < 0 || x + dx >= kWidth || y + dy < 0 || y + dy >= kHeight) continue;
-          best = std::min(best, difference(pixels[static_cast<size_t>(y * kWidth + x)],
-                                           soft[(y + dy) * kWidth + x + dx]));
-        }
-      }
-      worst = std::max(worst, best);
-      if (best > 12) ++far;
-    }
-  }
+  const int far = testing_support::FarFromNeighbours(pixels.data(), reference->GetBits(), kWidth, kHeight, 12, worst);
   EXPECT_LE(worst, 24);
   EXPECT_LT(far, kWidth * kHeight / 100) << "pixels that differ by more than 12 from every neighbour";
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Core/ImagesCache.h"
@@ -14,6 +16,10 @@
 #include "logic/LogCapture.h"
 #include "src/varok/gleam/AnimationData.h"
 #include "src/varok/gleam/AnimationSpot.h"
+#include "src/varok/gleam/a3d/AnimationIo.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
+#include "support/DataFolder.h"
+#include "support/PngFile.h"
 #include "support/Pictures.h"
 #include "support/ScreenTestApp.h"
 
@@ -76,6 +82,23 @@ class UniversalDrawerTest : public testing::Test {
     ImagesCache::set_animation_loader(nullptr);
     UniversalDrawer::set_placed_animation_maker(nullptr);
     Gleam::SetTriangleRasteriser(nullptr);
+  }
+
+  // The still at (0.5, 1), then the strip at each (x, 2) after its time.
+  void draw_still_and_strips(Gleam::Graphics& g, std::initializer_list<std::pair<float, float>> strips) {
+    UniversalDrawer picture;
+    ASSERT_TRUE(picture.load("pics/still", nullptr));
+    picture.set_position({0.5f, 1});
+    picture.draw(g);
+    for (const auto& [x, time] : strips) {
+      UniversalDrawer frames;
+      ASSERT_TRUE(frames.load("pics/strip", nullptr));
+      frames.set_animation_params({1, 0, false});
+      frames.set_position({x, 2});
+      frames.restart();
+      frames.update(time);
+      frames.draw(g);
+    }
   }
 
   std::vector<uint32_t> drawn(UniversalDrawer& drawer) {
@@ -207,31 +230,59 @@ TEST_F(UniversalDrawerTest, ANameOfNeitherKindLeavesTheDrawerEmpty) {
     EXPECT_EQ(drawer.placed_animation(), nullptr);
     EXPECT_EQ(drawn(drawer), PixelsOf(*MakeFilled(24, 16, kGround)));
   }
-  // Without the a3d library's maker an a3d name loads nothing either.
+  // Without a maker of its own the drawer places the a3d library's animation.
   UniversalDrawer::set_placed_animation_maker(nullptr);
   UniversalDrawer drawer;
-  EXPECT_FALSE(drawer.load("fx/glow.a3d", &cache));
-  EXPECT_EQ(drawer.placed_animation(), nullptr);
+  EXPECT_TRUE(drawer.load("fx/glow.a3d", &cache));
+  EXPECT_NE(drawer.placed_animation(), nullptr);
+  EXPECT_EQ(dynamic_cast<FakePlaced*>(drawer.placed_animation()), nullptr);
 }
 
 // A still, and a frame strip at two chosen times, side by side.
 TEST_F(UniversalDrawerTest, StillAndFramesMatchTheirGolden) {
   auto canvas = MakeFilled(24, 8, 0xFF000000);
   Gleam::Graphics g(canvas.get());
-  UniversalDrawer picture;
-  ASSERT_TRUE(picture.load("pics/still", nullptr));
-  picture.set_position({0.5f, 1});
-  picture.draw(g);
-  for (const auto& [x, time] : {std::pair{9.0f, 0.1f}, {15.25f, 0.7f}}) {
-    UniversalDrawer frames;
-    ASSERT_TRUE(frames.load("pics/strip", nullptr));
-    frames.set_animation_params({1, 0, false});
-    frames.set_position({x, 2});
-    frames.restart();
-    frames.update(time);
-    frames.draw(g);
-  }
+  draw_still_and_strips(g, {{9.0f, 0.1f}, {15.25f, 0.7f}});
   testing_support::ExpectMatchesGoldenAt(*canvas, "Core/universal_drawer.png");
+}
+
+// The demo's four-frame a3d animation beside a still and a frame strip, drawn by the a3d
+// library's placed animation from its file.
+TEST_F(UniversalDrawerTest, StillStripAndA3dMatchTheirGolden) {
+  ImagesCache::set_animation_loader(&gleam::a3d::load_animation);
+  UniversalDrawer::set_placed_animation_maker(nullptr);
+  const std::string anim = testing_support::RepositoryData() + "/anim/";
+  for (int n = 0; n < 4; ++n) {
+    const std::string name = "frame" + std::to_string(n);
+    const testing_support::PngPicture png = testing_support::ReadPng(anim + name + ".png");
+    skin.files[anim + name] = testing_support::MakePicture(png.width, png.height, png.pixels);
+  }
+  auto canvas = MakeFilled(80, 56, 0xFF000000);
+  Gleam::Graphics g(canvas.get());
+  draw_still_and_strips(g, {{9.0f, 0.7f}});
+  UniversalDrawer a3d;
+  ASSERT_TRUE(a3d.load(anim + "sequence.a3d", nullptr));
+  EXPECT_EQ(dynamic_cast<FakePlaced*>(a3d.placed_animation()), nullptr);
+  EXPECT_FLOAT_EQ(a3d.play_time_total(), 1);
+  a3d.set_position({52, 28});
+  a3d.update(0.6f);
+  EXPECT_TRUE(a3d.is_playing());
+  a3d.draw(g);
+  testing_support::ExpectMatchesGoldenAt(*canvas, "Core/universal_drawer_a3d.png");
+
+  // A still loaded after it: both held, load false, the still drawn first.
+  EXPECT_FALSE(a3d.load("pics/still", nullptr));
+  auto both = MakeFilled(80, 56, 0xFF000000);
+  Gleam::Graphics b(both.get());
+  a3d.draw(b);
+  auto reference = MakeFilled(80, 56, 0xFF000000);
+  Gleam::Graphics r(reference.get());
+  r.DrawImage(still.get(), 52, 28);
+  gleam::a3d::AnimationRender sequence(gleam::a3d::load_animation(anim + "sequence.a3d", 1));
+  sequence.set_position(52, 28);
+  sequence.set_time(0.6f);
+  sequence.render(r);
+  EXPECT_EQ(PixelsOf(*both), PixelsOf(*reference));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Gui/EffectStars.h"
+#include "Gui/EffectRenderers.h"
+#include "Gui/StarPlacement.h"
 #include "Gui/PresentationDrawer.h"
 #include "Gui/SceneLevelFixture.h"
 #include "logic/LogCapture.h"
@@ -74,10 +75,10 @@ TEST_F(CompoundOutPartTest, HiddenPartAppearsWithStars) {
   drawer.appear(host, logic::Position(0, 0, {20.f, 20.f}, 7, true));
   EXPECT_EQ(drawer.state(), CompoundOutPartDrawer::state_appearing);
   ASSERT_EQ(host.scene().renderers().size(), 1u);
-  auto stars = std::dynamic_pointer_cast<StarsRenderer>(host.scene().renderers()[0]);
+  auto stars = std::dynamic_pointer_cast<EffectRendererSimple>(host.scene().renderers()[0]);
   ASSERT_TRUE(stars);
   EXPECT_EQ(stars->level(), 8);
-  EXPECT_EQ(stars->stars().stars().size(), 35u);
+  EXPECT_EQ(stars_count(stars->spots()), 35u);
   drawer.update(0.25f);
   EXPECT_EQ(drawer.state(), CompoundOutPartDrawer::state_appearing);
   drawer.update(0.25f);

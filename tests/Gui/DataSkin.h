@@ -14,8 +14,9 @@ namespace varok::game::gui::test {
 
 class DataSkin : public TableSkin {
  public:
-  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool /*no_cache*/) override {
+  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool no_cache) override {
     ++loads[file];
+    if (!no_cache) ++skin_cached_loads[file];
     const std::string path = file.starts_with("/") ? file : testing_support::RepositoryData() + "/" + file;
     std::unique_ptr<ImageLib::Image> read(ImageLib::ReadImageFile(path, false));
     if (!read) return {};
@@ -25,6 +26,8 @@ class DataSkin : public TableSkin {
     return image;
   }
   std::map<std::string, int> loads;
+  // The loads that asked for the skin's own cache.
+  std::map<std::string, int> skin_cached_loads;
 };
 
 // Installs the skin as both the language and the common skin for the test's life.

@@ -5,6 +5,7 @@
 #include "Gui/ObjDisappearanceRenderers.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/SceneLevelFixture.h"
+#include "Gui/TextRenderer.h"
 #include "logic/LogCapture.h"
 
 namespace varok::game::gui {
@@ -48,6 +49,18 @@ TEST_F(EffectFactoriesTest, CountsAndTexts) {
   EXPECT_EQ(pop_up_score_text(25), u"+25!");
 }
 
+// The pop-up score is a rising text on the play field's scene.
+TEST_F(EffectFactoriesTest, PopUpScoreAddsARisingText) {
+  std::shared_ptr<TextRenderer> text = pop_up_score(host, 25, {60.f, 80.f});
+  ASSERT_TRUE(text);
+  ASSERT_EQ(host.scene().renderers().size(), 1u);
+  EXPECT_EQ(host.scene().renderers()[0], text);
+  EXPECT_FLOAT_EQ(text->position().y, 80.f);
+  text->update(1.f);
+  EXPECT_LT(text->position().y, 80.f);
+  EXPECT_FLOAT_EQ(text->position().x, 60.f);
+}
+
 // The take effect puts a star on every pixel step of the object's outline; a picture without
 // visible pixels gives none and the effect still runs and ends.
 TEST_F(EffectFactoriesTest, TakeEffectStarsFollowTheObjectsOutline) {
@@ -57,7 +70,7 @@ TEST_F(EffectFactoriesTest, TakeEffectStarsFollowTheObjectsOutline) {
   auto ghost = place("ghost", 100, 40);
   frame(0.01f);
   auto taken = effect_take_obj(host, *host.renderer_of(*box));
-  EXPECT_EQ(taken->stars().stars().size(), 55u);  // 2 x 19 + 2 x 9 - 1
+  EXPECT_EQ(stars_count(taken->stars()), 55u);  // 2 x 19 + 2 x 9 - 1
   EXPECT_EQ(taken->level(), effect_levels::take_obj);
   auto empty = effect_take_obj(host, *host.renderer_of(*ghost));
   EXPECT_TRUE(empty->stars().empty());
@@ -72,7 +85,7 @@ TEST_F(EffectFactoriesTest, OpenEffectBurstsInsideAndAlongTheOutline) {
   {
     auto open = effect_open_obj(host, *image, {10.f, 10.f}, logic::Position{}, [&] { ++done; });
     // 295 px of outline at most 200 stars, and 50 inside.
-    EXPECT_EQ(open->stars().stars().size(), 200u + 50u);
+    EXPECT_EQ(stars_count(open->spots()), 200u + 50u);
     EXPECT_EQ(open->level(), effect_levels::open_obj);
     for (int i = 0; i < 200 && !open->is_finished(); ++i) open->update(0.01f);
     EXPECT_TRUE(open->is_finished());
@@ -84,14 +97,15 @@ TEST_F(EffectFactoriesTest, ContourStarsNeedTheirSkinValues) {
   auto image = skin.add("part", 10, 10);
   logic::test::LogCapture log;
   auto none = effect_contour_stars(host, *image, lib::whole_image_area({10, 10}), 0.f, {}, "menu/stars");
-  EXPECT_TRUE(none->stars().empty());
+  EXPECT_TRUE(none->spots().empty());
   EXPECT_TRUE(log.has("!star_image_path.empty()"));
   skin.values["menu/stars/@star_image_path"] = "star";
   auto missing = effect_contour_stars(host, *image, lib::whole_image_area({10, 10}), 0.f, {}, "menu/stars");
-  EXPECT_TRUE(missing->stars().empty());
+  EXPECT_TRUE(missing->spots().empty());
   skin.add("star", 4, 4);
   auto stars = effect_contour_stars(host, *image, lib::whole_image_area({10, 10}), 0.f, {}, "menu/stars");
-  EXPECT_EQ(stars->stars().stars().size(), 35u);
+  EXPECT_EQ(stars_count(stars->spots()), 35u);
+  EXPECT_EQ(stars->level(), effect_levels::contour_stars);
 }
 
 }  // namespace

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
-#include "Gui/AppearanceByAlpha.h"
 #include "Gui/BrushEffect.h"
 #include "Gui/BrushRenderer.h"
+#include "Gui/ElementDisappearance.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/SceneLevelFixture.h"
@@ -96,9 +97,9 @@ TEST_F(ObjDisappearanceTest, TakeImageFadesAndFollowsItsScrolledPlane) {
   effect->update(0.f);
   EXPECT_FLOAT_EQ(effect->image_position().x, start.x + 10.f);
   EXPECT_FLOAT_EQ(effect->image_position().y, start.y);
-  ASSERT_EQ(effect->stars().stars().size(), 2u);
-  EXPECT_FLOAT_EQ(effect->stars().stars()[0].position.x, 50.f);
-  EXPECT_FLOAT_EQ(effect->stars().stars()[1].position.x, 60.f);
+  ASSERT_EQ(stars_count(effect->stars()), 2u);
+  EXPECT_FLOAT_EQ(effect->stars().begin()->second->position().x, 50.f);
+  EXPECT_FLOAT_EQ(std::next(effect->stars().begin())->second->position().x, 60.f);
 
   auto answer = std::make_shared<logic::GameActionData_Bool>(true);
   logic::GameAction ask(logic::game_action_effects_finished, answer);

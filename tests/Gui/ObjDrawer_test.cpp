@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numbers>
 #include <memory>
 #include <string>
 
 #include "Core/ContourSkin.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
 #include "logic/PresentationData.h"
@@ -49,6 +51,12 @@ class ObjDrawerTest : public test::ContourSkinTest {
     host.game_time = [this] { return now; };
     host.shadow = [this](const std::string& name) -> std::shared_ptr<Gleam::MemoryImage> {
       ++loads["shadow " + name];
+      if (name == "bar") {
+        auto bar = std::make_shared<Gleam::MemoryImage>();
+        bar->CreateBlank(8, 2);
+        for (int i = 0; i < 16; ++i) bar->GetBits()[i] = 0xff000000u;
+        return bar;
+      }
       if (name != "round") return nullptr;
       auto image = std::make_shared<Gleam::MemoryImage>();
       image->CreateBlank(4, 2);
@@ -137,6 +145,32 @@ TEST_F(ObjDrawerTest, LinkedObjectsShowTheSameFrameEvenWhenTheOtherWasPaused) {
   }
 }
 
+TEST_F(ObjDrawerTest, LinkedObjectsAreCheckedByTheirPlayersPlayTimes) {
+  struct Case {
+    int frames;
+    float play_time;
+    bool reported;
+  };
+  // Players keep whole milliseconds; a still has no player time at all.
+  const Case cases[] = {{4, 1.f, false}, {4, 1.0002f, false}, {4, 2.f, true}, {1, 1.f, true}};
+  for (const Case& c : cases) {
+    add("leader", 4);
+    add("follower", c.frames);
+    m_data["follower"]->play_time = c.play_time;
+    m_data["leader"]->synchronize_animation_frames_with_obj = "f_obj";
+    ObjDrawer follower = make();
+    ObjDrawer::Host host = make_host();
+    host.drawer_of = [&follower](const std::string& name) { return name == "f_obj" ? &follower : nullptr; };
+    ObjDrawer leader(host);
+    follower.update(StrDup("follower"), {0.f, 0.f}, {}, 0.f);
+    logic::test::LogCapture log;
+    leader.update(StrDup("leader"), {0.f, 0.f}, {}, 0.1f);
+    EXPECT_EQ(log.has("EXPECT: cache->animation_drawer.play_time() == m_presentation_last->animation_drawer.play_time()"),
+              c.reported)
+        << c.frames << " " << c.play_time;
+  }
+}
+
 TEST_F(ObjDrawerTest, CyclicPicturesScrollOncePerCycle) {
   add("c", 1);
   m_data["c"]->out_type = logic::presentation_data::out_cyclic;
@@ -176,6 +210,73 @@ TEST_F(ObjDrawerTest, ShadowsAreTakenAgainOnlyWhenTheyChange) {
   // The mirrored shadow is a copy; the shared picture keeps its pixels.
   EXPECT_EQ(drawer.shadow_image()->GetBits()[3], 0xff000000u);
   EXPECT_EQ(drawer.shadow_image()->GetBits()[0], 0u);
+}
+
+TEST_F(ObjDrawerTest, ShadowsTurnAndScaleAboutTheirCentre) {
+  struct Case {
+    float angle, scale;
+    logic::Vector2F pos;
+    RectI covered;  // the pixels the 8 x 2 bar covers fully
+  };
+  const Case cases[] = {{0.f, 1.f, {6.f, 9.f}, {6, 9, 14, 11}},
+                        {std::numbers::pi_v<float> / 2, 1.f, {6.f, 9.f}, {9, 6, 11, 14}},
+                        {0.f, 2.f, {6.f, 9.f}, {2, 8, 18, 12}},
+                        {0.f, 1.f, {6.5f, 9.f}, {7, 9, 14, 11}}};
+  for (const Case& c : cases) {
+    ObjDrawer drawer = make();
+    logic::ObjDrawingParams params;
+    params.angle = c.angle;
+    params.scale = c.scale;
+    drawer.update_shadow("bar", params);
+    Gleam::MemoryImage frame;
+    frame.CreateBlank(20, 20);
+    Gleam::Graphics g(&frame);
+    g.SetColor(Gleam::Color(255, 255, 255, 255));
+    g.FillRect(0, 0, 20, 20);
+    drawer.draw_shadow(g, c.pos);
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 20; ++x) {
+        const uint32_t light = frame.GetBits()[x + y * 20] & 0xffu;
+        const bool inside = x >= c.covered.left && x < c.covered.right && y >= c.covered.top && y < c.covered.bottom;
+        const bool near = x >= c.covered.left - 1 && x <= c.covered.right && y >= c.covered.top - 1 &&
+                          y <= c.covered.bottom;
+        if (inside) EXPECT_LT(light, 55u) << c.angle << " " << c.scale << " at " << x << "," << y;
+        if (!near) EXPECT_EQ(light, 255u) << c.angle << " " << c.scale << " at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_F(ObjDrawerTest, TheDebugSettingOutlinesTheStripFrameAndTheVisibleBox) {
+  add("strip", 2);
+  ObjDrawer::Host host = make_host();
+  // Two 10 x 10 frames; the first holds an opaque 4 x 3 block at (3, 2).
+  host.picture = [](const logic::PresentationData&) {
+    auto image = std::make_shared<Gleam::MemoryImage>();
+    image->CreateBlank(20, 10);
+    for (int y = 2; y < 5; ++y)
+      for (int x = 3; x < 7; ++x) image->GetBits()[x + y * 20] = 0xff0000ffu;
+    return PresentationPicture{image,
+                               std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{20, 10}, 2, 1)};
+  };
+  ObjDrawer drawer(host);
+  drawer.update(StrDup("strip"), {4.f, 4.f}, {}, 0.f);
+  for (bool on : {false, true}) {
+    set_draw_image_visible_box(on);
+    Gleam::MemoryImage frame;
+    frame.CreateBlank(24, 24);
+    Gleam::Graphics g(&frame);
+    drawer.draw(g);
+    // Colours to within the blend's rounding.
+    const auto at = [&frame](int x, int y) { return frame.GetBits()[x + y * 24] & 0xf0f0f0u; };
+    constexpr uint32_t red = 0xf00000u, white = 0xf0f0f0u, blue = 0xf0u;
+    EXPECT_EQ(at(4, 4), on ? red : 0u);
+    EXPECT_EQ(at(13, 13), on ? red : 0u);
+    EXPECT_EQ(at(7, 6), on ? white : blue);
+    EXPECT_EQ(at(10, 8), on ? white : blue);
+    EXPECT_EQ(at(8, 7), blue);
+  }
+  set_draw_image_visible_box(false);
 }
 
 }  // namespace

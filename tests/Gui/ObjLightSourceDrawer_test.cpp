@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "Gui/SceneTestSupport.h"
+#include "framework/graphics/Graphics.h"
 #include "logic/LogCapture.h"
 #include "platform/Random.h"
 #include "src/varok/gleam/AnimationSpot.h"
+#include "src/varok/gleam/Config.h"
+#include "support/SpotTestFont.h"
 
 namespace varok::game::gui {
 namespace {
@@ -116,6 +119,52 @@ TEST_F(ObjLightSourceDrawerTest, MirroredSpotPutsItsMirroredJunctionOnTheFirePoi
   // The fire point lands at (105, 207): the spot's pixel (54, 20) must lie there.
   EXPECT_FLOAT_EQ(spot.float_position().x + 54.f, 105.f);
   EXPECT_FLOAT_EQ(spot.float_position().y + 20.f, 207.f);
+}
+
+// The light's debug keys: the state, intensity and time written at the object's point, and the
+// flame's box outlined in black with its covered pixels in white.
+TEST_F(ObjLightSourceDrawerTest, DebugKeysDrawTheirOverlays) {
+  struct Case {
+    const char* key;
+    size_t lines;
+    bool outlined;
+  };
+  skin.add("objects/flame_c", 8, 8, 1, 0x80ff0000u);
+  testing_support::SpotTestFont font;
+  skin.fonts["DebugFont"] = &font;
+  add_state("flame_c", 0, 0, false);
+  obj.on = true;
+  obj.pos.pos = {30.f, 40.f};
+  drawer.update(obj, 0.f);
+  ASSERT_TRUE(drawer.fire_drawer().spot);
+  const math::Rect2<float> box = drawer.fire_drawer().spot->frame_bounds();
+  for (const Case& c : {Case{"", 0, false}, Case{"debug/@debug_out", 3, false},
+                        Case{"debug/@obj_fire_drawer_debug_out", 0, true}}) {
+    if (*c.key != 0) gleam::app_config().set<bool>(c.key, true);
+    gleam::app_config().sync_values();
+    font.drawn.clear();
+    Gleam::MemoryImage target;
+    target.CreateBlank(200, 300);
+    {
+      Gleam::Graphics g(&target);
+      drawer.draw_above(g, obj);
+    }
+    ASSERT_EQ(font.drawn.size(), c.lines) << c.key;
+    if (c.lines == 3) {
+      EXPECT_EQ(font.drawn[0].text, u"state_index = 0");
+      EXPECT_EQ(font.drawn[0].x, 30);
+      EXPECT_EQ(font.drawn[1].y, 70);
+      EXPECT_EQ(font.drawn[2].text.substr(0, 7), u"time = ");
+    }
+    const auto at = [&](float x, float y) {
+      return target.GetBits()[static_cast<int>(y) * 200 + static_cast<int>(x)] & 0xFFFFFFu;
+    };
+    // Inside the box the flame is pure red; the outline's white points bring green and blue.
+    EXPECT_EQ((at(box.left + 3, box.top + 3) & 0xFFFFu) != 0, c.outlined)
+        << c.key << std::hex << " " << at(box.left + 3, box.top + 3);
+    if (*c.key != 0) gleam::app_config().set<bool>(c.key, false);
+  }
+  gleam::app_config().sync_values();
 }
 
 // A range whose minimum lies above its maximum is reported, and the minimum serves: no division

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <numbers>
 
 #include "Core/ObjsDataReader.h"
@@ -9,6 +10,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
+#include "logic/PresentationData.h"
 #include "support/SpotTestFont.h"
 
 namespace varok::game::gui {
@@ -63,6 +65,32 @@ TEST_F(ObjPresentationImageTest, PresentationsAreFittedIntoThePanelWithAContour)
     ASSERT_TRUE(r.image);
     EXPECT_EQ(r.image->Width(), c.picture.x + 10);
     EXPECT_TRUE(r.list.empty());
+  }
+}
+
+TEST_F(ObjPresentationImageTest, PresentationsLoadThroughTheSkinsCacheAndCompoundsShowTheirBase) {
+  struct Case {
+    const char* name;
+    std::map<std::string, int> loads;
+  };
+  // A compound of two parts over the cup's picture: its base is drawn when every part is counted,
+  // and its parts, each loaded through the skin's cache from the configured objects folder.
+  auto compound = std::make_shared<logic::PresentationData>();
+  compound->id = StrDup("cup_in_parts");
+  compound->file_name = "cup.png";
+  compound->out_type = logic::presentation_data::out_compound;
+  compound->compound_out_data.parts = {{"cup.png", {0.f, 0.f}}, {"cup.png", {4.f, 0.f}}};
+  reader.data()->presentations[compound->id] = compound;
+  const Case cases[] = {{"cup", {{"gui/objects/cup.png", 1}}},
+                        {"cup_in_parts", {{"gui/objects/cup.png", 1}, {"data\\Gui\\Objects/cup.png", 2}}}};
+  for (const Case& c : cases) {
+    skin.loads.clear();
+    skin.skin_cached_loads.clear();
+    const ObjImageRecord r = load({c.name}, representation_presentation, {300, 300});
+    ASSERT_TRUE(r.picture) << c.name;
+    EXPECT_GT(r.picture->Width(), 0) << c.name;
+    EXPECT_EQ(skin.skin_cached_loads, c.loads) << c.name;
+    EXPECT_EQ(skin.loads, skin.skin_cached_loads) << c.name;
   }
 }
 

@@ -7,7 +7,7 @@
 #include "Core/ObjsDataReader.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjLightSourceDrawer.h"
-#include "Gui/SceneHost.h"
+#include "Gui/GameDesktop.h"
 #include "Gui/SceneTestSupport.h"
 #include "framework/graphics/Graphics.h"
 #include "logic/DynamicObj.h"
@@ -15,7 +15,9 @@
 #include "logic/LevelFixture.h"
 #include "logic/LogCapture.h"
 #include "logic/MaterialObj.h"
+#include "logic/ObjsMap.h"
 #include "src/varok/gleam/Config.h"
+#include "support/SpotTestFont.h"
 
 namespace varok::game::gui {
 namespace {
@@ -23,7 +25,7 @@ namespace {
 constexpr uint32_t kRed = 0xffff0000u;
 constexpr uint32_t kShadow = 0xff000080u;
 
-// A level of objects made in code, drawn by a scene host over pictures of the test's skin.
+// A level of objects made in code, drawn by a play field over pictures of the test's skin.
 class ObjRendererTest : public test::PictureSkinTest {
  protected:
   ObjRendererTest() {
@@ -67,7 +69,7 @@ class ObjRendererTest : public test::PictureSkinTest {
   logic::test::LevelFixture level;
   core::ObjsDataReader reader;
   lib::ImagesCache images;
-  SceneHost host{SceneHost::Services{&level.game, &level.sender, &images, "objects"}};
+  GameDesktop host{GameDesktop::Services{&level.game, &level.sender, &images, "objects"}};
   Gleam::MemoryImage target;
 };
 
@@ -99,6 +101,49 @@ TEST_F(ObjRendererTest, DrawsTheObjectAndItsShadowUnlessItsPresentFlagIsClear) {
   EXPECT_EQ(hidden_shadow_pixels, 0);
   // The hidden object's drawer is still kept up to date.
   EXPECT_TRUE(host.renderer_of(*hidden)->drawer().m_presentation_last);
+}
+
+// The debug keys of the scene's objects: every object's contour, its title key written at its
+// drawing position, its box in the object map outlined in blue. Without a key the pairs mode's
+// first pick alone shows its contour.
+TEST_F(ObjRendererTest, DebugKeysDrawTheirOverlays) {
+  struct Case {
+    const char* key;
+    bool contours, title, bounds;
+  };
+  add_object_data("box");
+  level.data->presentations[StrDup("box")]->title_key = StrDup("obj/box");
+  testing_support::SpotTestFont font;
+  skin.fonts["DebugFont"] = &font;
+  auto obj = place("box", 40, 40);
+  auto other = place("box", 120, 120);
+  frame(0.01f);
+  const std::shared_ptr<ObjRenderer> renderer = host.renderer_of(*obj);
+  ASSERT_TRUE(renderer);
+  for (const Case& c : {Case{"", false, false, false}, Case{"debug/@draw_contours", true, false, false},
+                        Case{"debug/@draw_titles_keys", false, true, false},
+                        Case{"debug/@draw_objs_map_bounds", false, false, true}}) {
+    if (*c.key != 0) gleam::app_config().set<bool>(c.key, true);
+    gleam::app_config().sync_values();
+    font.drawn.clear();
+    frame(0.01f);
+    EXPECT_EQ(renderer->contour_shown(), c.contours) << c.key;
+    EXPECT_EQ(host.renderer_of(*other)->contour_shown(), c.contours) << c.key;
+    EXPECT_EQ(font.drawn.size(), c.title ? 2u : 0u) << c.key;
+    if (c.title && !font.drawn.empty()) {
+      EXPECT_EQ(font.drawn[0].text, u"obj/box");
+      EXPECT_EQ(font.drawn[0].x, static_cast<int>(renderer->drawer().draw_position().x));
+    }
+    const logic::RectF box = level.game.objs_map().obj_rect(*obj);
+    EXPECT_EQ(pixel(static_cast<int>(box.left), static_cast<int>(box.top)) == 0xff0000ffu, c.bounds)
+        << c.key << std::hex << " " << pixel(static_cast<int>(box.left), static_cast<int>(box.top));
+    if (*c.key != 0) gleam::app_config().set<bool>(c.key, false);
+  }
+  gleam::app_config().sync_values();
+  level.game.set_play_mode(logic::search_pairs);
+  level.game.set_pairs_first(obj);
+  EXPECT_TRUE(renderer->contour_shown());
+  EXPECT_FALSE(host.renderer_of(*other)->contour_shown());
 }
 
 // A strip that played once stands at its end: action 57 goes out at every update from then on.
@@ -279,8 +324,10 @@ TEST_F(ObjRendererTest, DebugContoursGlowAroundEveryObject) {
   frame(0.01f);
   EXPECT_EQ(pixel(38, 45) & 0xffu, 0u);
   gleam::app_config().set<bool>("debug/@draw_contours", true);
+  gleam::app_config().sync_values();
   frame(0.01f);
   gleam::app_config().set<bool>("debug/@draw_contours", false);
+  gleam::app_config().sync_values();
   EXPECT_GT(pixel(38, 45) & 0xffu, 0u);
   EXPECT_TRUE(shows(45, 45, kRed));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Core/ContourSkin.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
 
@@ -92,6 +93,25 @@ TEST_F(ObjShapeTest, VisibleBoxesTrimEachFrameToItsVisiblePixels) {
   EXPECT_FALSE(shape->is_point_visible({101.f, 51.f}));
   p.frame_index = 0;
   EXPECT_TRUE(shape->is_point_visible({101.f, 51.f}));
+}
+
+TEST_F(ObjShapeTest, MirroredStripsDrawAndHitEachFrameFlipped) {
+  // Two frames of 6 x 4; the first has one pixel at (1, 1), which mirroring moves to column 4.
+  PresentationDrawer& p = present(pd::out_usual, picture(12, 4, {{1, 1, 255}}), 2);
+  p.params.mirror_x = true;
+  EXPECT_EQ(shape->visible_box(), (RectF{104.f, 51.f, 105.f, 52.f}));
+  EXPECT_TRUE(shape->is_point_visible({104.5f, 51.5f}));
+  EXPECT_FALSE(shape->is_point_visible({101.5f, 51.5f}));
+
+  Gleam::MemoryImage frame;
+  frame.CreateBlank(200, 100);
+  {
+    Gleam::Graphics g(&frame);
+    p.draw(g, drawer.position);
+  }
+  const auto alpha_at = [&](int x, int y) { return frame.GetBits()[y * frame.Width() + x] >> 24; };
+  EXPECT_GT(alpha_at(104, 51), 0u);
+  EXPECT_EQ(alpha_at(101, 51), 0u);
 }
 
 TEST_F(ObjShapeTest, CyclicPicturesHitTheScrolledCopy) {

@@ -6,12 +6,18 @@
 #include <numbers>
 
 #include "Core/ContourSkin.h"
+#include "Gui/GameAppAccess.h"
 #include "Gui/ObjDrawer.h"
+#include "Gui/ObjImageUtils.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Shape.h"
 #include "logic/LogCapture.h"
 #include "logic/PresentationData.h"
+#include "platform/Window.h"
+#include "support/ThreeDApp.h"
 
 namespace varok::game::gui {
 namespace {
@@ -135,6 +141,64 @@ TEST(PresentationDrawer, TurnedAndDistortedQuadsAreRenderedIntoACacheOfTheirBox)
   }
 }
 
+TEST(PresentationDrawer, APendingUpdateRectangleIsFilteredAgainAlone) {
+  struct Case {
+    const char* name;
+    float brightness;
+    float quad;  // below the picture's 20 x 10 the texture is shrunk
+  };
+  const Case cases[] = {{"recoloured", 0.2f, 20.f}, {"plain", 0.f, 20.f}, {"recoloured shrunk", 0.2f, 10.f}};
+  for (const Case& c : cases) {
+    logic::ObjDrawingParams params = box_params(c.quad, c.quad / 2);
+    params.brightness() = c.brightness;
+    auto b = build(20, 10, 1, params);
+    uint32_t* bits = b->source->GetBits();
+    for (int i = 0; i < 200; ++i) bits[i] = 0xff404040u;
+    b->drawer.presentation_data->mask_box = {0, 0, 20, 10};
+    EXPECT_TRUE(b->drawer.needs_build(params)) << c.name;
+    b->drawer.build_caches(params, b->source, b->drawer.animation_orig_data);
+    ASSERT_EQ(b->drawer.build_count, 1) << c.name;
+    const uint32_t before = b->drawer.texture_prepared->GetBits()[0];
+    // Painting changes two pixels, one of them inside the pending rectangle.
+    bits[21] = 0xff808080u;
+    bits[45] = 0xff808080u;
+    b->drawer.presentation_data->mask_box = {1, 1, 2, 2};
+    b->drawer.build_caches(params, b->source, b->drawer.animation_orig_data);
+    EXPECT_EQ(b->drawer.build_count, 2) << c.name;
+    EXPECT_EQ(b->drawer.presentation_data->mask_box, RectI{}) << c.name;
+    EXPECT_FALSE(b->drawer.needs_build(params)) << c.name;
+    ASSERT_TRUE(b->drawer.image_cache) << c.name;
+    if (c.quad < 20.f) {
+      EXPECT_FLOAT_EQ(b->drawer.texture_scaling, 0.5f) << c.name;
+      EXPECT_EQ(b->drawer.texture_prepared->Width(), 10) << c.name;
+      continue;
+    }
+    EXPECT_NE(b->drawer.texture_prepared, b->source) << c.name;
+    const uint32_t* prepared = b->drawer.texture_prepared->GetBits();
+    EXPECT_NE(prepared[21], before) << c.name;
+    EXPECT_EQ(prepared[45], before) << c.name;
+    EXPECT_EQ(b->drawer.image_cache->GetBits()[21], prepared[21]) << c.name;
+  }
+}
+
+TEST(PresentationDrawer, ACompoundCountsItsBoxOnlyWhenItsPartsStateFitsItsParts) {
+  auto b = build(20, 10, 1, box_params(20.f, 10.f));
+  b->drawer.presentation_data->out_type = logic::presentation_data::out_compound;
+  b->drawer.presentation_data->compound_out_data.parts = {{"a.png", {}}, {"b.png", {}}};
+  struct Step {
+    PartsState parts;
+    bool boxed;
+  };
+  const Step steps[] = {{{}, false}, {{2, {true, false}}, true}, {{1, {true}}, false}, {{2, {false, false}}, true}};
+  for (const Step& s : steps) {
+    // The params stay: nothing is built again, yet the state is taken every time.
+    b->drawer.build_caches(box_params(20.f, 10.f), s.parts, b->source, b->drawer.animation_orig_data);
+    EXPECT_EQ(b->drawer.build_count, 0);
+    EXPECT_EQ(b->drawer.parts_state, s.parts);
+    EXPECT_EQ(b->drawer.box({0.f, 0.f}).width() > 0.f, s.boxed) << s.parts.count;
+  }
+}
+
 TEST(PresentationDrawer, FrameStripsDrawFromTheirSourceAtTheScaledJunction) {
   logic::ObjDrawingParams params = box_params(50.f, 40.f);
   params.scale = 2.f;
@@ -210,6 +274,105 @@ TEST(PresentationDrawer, WhatIsDrawnIsWhatIsHit) {
     EXPECT_GT(drawn, 0) << "type " << c.out_type << " frame " << c.frame;
   }
   gleam::set_common_skin_access(nullptr);
+}
+
+// A still and a strip frame of a picture with a soft edge, drawn at each position; what the
+// frame shows is read back from wherever it was drawn.
+struct PlacedPictures {
+  std::unique_ptr<Built> still = build(24, 12, 1, box_params(24.f, 12.f), {0.f, 0.f});
+  std::unique_ptr<Built> strip = build(48, 12, 2, box_params(24.f, 12.f), {0.f, 0.f});
+
+  PlacedPictures() {
+    for (Built* b : {still.get(), strip.get()}) {
+      uint32_t* bits = b->source->GetBits();
+      const int w = b->source->Width();
+      for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < w; ++x) {
+          // Soft sides of a few columns, so that the filtering of both paths agrees.
+          const int inside = std::min(x % 24, 23 - x % 24);
+          const auto level = static_cast<uint32_t>(std::min(240, 60 * inside));
+          bits[x + y * w] = 0xff000000u | level << 16 | (240 - level / 2) << 8 | 0x40u;
+        }
+      b->source->MarkBitsChanged();
+    }
+  }
+  void draw(Gleam::Graphics& g, float x) const {
+    still->drawer.draw(g, {x, 10.f});
+    strip->drawer.draw(g, {x, 40.f});
+  }
+};
+
+constexpr int kFrameWidth = 64;
+constexpr int kFrameHeight = 64;
+
+// The red channel's weighted mean column over the rows of one picture: where it stands.
+float mean_column(const std::vector<uint32_t>& pixels, int top, int bottom) {
+  double sum = 0.0, weight = 0.0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < kFrameWidth; ++x) {
+      const double red = (pixels[static_cast<size_t>(y * kFrameWidth + x)] >> 16) & 0xFF;
+      sum += red * x;
+      weight += red;
+    }
+  return weight > 0.0 ? static_cast<float>(sum / weight) : -1.f;
+}
+
+TEST(PresentationDrawer, TheDeviceDrawsAsSoftwareDoesAndPlacesPicturesAtFractionsOfAPixel) {
+  testing_support::DeviceTestEnvironment environment;
+  ASSERT_TRUE(platform::video_available());
+  const PlacedPictures pictures;
+  ASSERT_TRUE(pictures.still->drawer.image_cache);
+  ASSERT_TRUE(pictures.strip->drawer.has_frame_animation());
+
+  Gleam::MemoryImage software;
+  software.CreateBlank(kFrameWidth, kFrameHeight);
+  {
+    Gleam::Graphics g(&software);
+    g.SetColor(Gleam::Color(0, 0, 0, 255));
+    g.FillRect(0, 0, kFrameWidth, kFrameHeight);
+    pictures.draw(g, 20.f);
+  }
+  std::vector<std::vector<uint32_t>> frames;
+  {
+    testing_support::ThreeDApp app(kFrameWidth, kFrameHeight, "Vantorel41\\PresentationDrawerTest");
+    app.CreateMainWindow();
+    ASSERT_TRUE(app.Is3DAccelerated()) << app.Device().errorText;
+    ASSERT_TRUE(app_3d_enabled());
+    Gleam::DDImage* screen = app.Device().GetScreenImage();
+    for (float x : {20.f, 20.25f, 20.5f, 20.75f}) {
+      screen->FillRect(Gleam::Rect(0, 0, kFrameWidth, kFrameHeight), Gleam::Color(0, 0, 0), 0);
+      {
+        Gleam::Graphics g(screen);
+        pictures.draw(g, x);
+      }
+      ASSERT_TRUE(app.Device().Redraw());
+      std::vector<uint32_t> pixels;
+      int w = 0, h = 0;
+      ASSERT_TRUE(app.Device().d3d->ReadFrame(pixels, w, h));
+      ASSERT_EQ(w, kFrameWidth);
+      ASSERT_EQ(h, kFrameHeight);
+      frames.push_back(pixels);
+    }
+    platform::clear_messages();
+  }
+  EXPECT_FALSE(app_3d_enabled());
+
+  // At whole pixels both paths draw the same picture, to within the device's own rounding.
+  const uint32_t* soft = software.GetBits();
+  int worst = 0;
+  for (size_t i = 0; i < frames[0].size(); ++i) {
+    for (int shift : {0, 8, 16}) {
+      const int d = std::abs(static_cast<int>((frames[0][i] >> shift) & 0xFF) - static_cast<int>((soft[i] >> shift) & 0xFF));
+      worst = std::max(worst, d);
+    }
+  }
+  EXPECT_LE(worst, 4);
+  // Between whole pixels the pictures move by the fraction.
+  for (size_t k = 1; k < frames.size(); ++k) {
+    const float step = 0.25f * static_cast<float>(k);
+    EXPECT_NEAR(mean_column(frames[k], 10, 22) - mean_column(frames[0], 10, 22), step, 0.1f) << "still " << step;
+    EXPECT_NEAR(mean_column(frames[k], 40, 52) - mean_column(frames[0], 40, 52), step, 0.1f) << "strip " << step;
+  }
 }
 
 }  // namespace

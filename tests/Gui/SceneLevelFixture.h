@@ -1,12 +1,12 @@
 #pragma once
-// A level of objects made in code, drawn by a scene host over pictures of the test's skin into a
+// A level of objects made in code, drawn by a play field over pictures of the test's skin into a
 // 200 x 200 target.
 #include <memory>
 #include <string>
 
 #include "Core/ImagesCache.h"
 #include "Core/ObjsDataReader.h"
-#include "Gui/SceneHost.h"
+#include "Gui/GameDesktop.h"
 #include "Gui/SceneTestSupport.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -44,7 +44,7 @@ class SceneLevelTest : public PictureSkinTest {
   logic::test::LevelFixture level;
   core::ObjsDataReader reader;
   lib::ImagesCache images;
-  SceneHost host{SceneHost::Services{&level.game, &level.sender, &images, "objects"}};
+  GameDesktop host{GameDesktop::Services{&level.game, &level.sender, &images, "objects"}};
   Gleam::MemoryImage target;
 };
 

@@ -9,6 +9,7 @@
 #include "Core/ImagesCache.h"
 #include "Core/ObjInterface.h"
 #include "framework/graphics/MemoryImage.h"
+#include "logic/GamePacketSender.h"
 #include "logic/LightSourcePresentationData.h"
 #include "logic/ObjData.h"
 #include "logic/PresentationData.h"
@@ -16,6 +17,14 @@
 #include "src/varok/gleam/AnimationData.h"
 
 namespace varok::game::gui::test {
+
+// The play field's question whether the level may end (game action 27), asked on the bus.
+inline bool level_may_end(logic::GamePacketSender& sender) {
+  auto answer = std::make_shared<logic::GameActionData_Bool>(true);
+  logic::GameAction question(logic::game_action_effects_finished, answer);
+  sender.send(question);
+  return answer->value;
+}
 
 class PictureSkin : public TableSkin {
  public:
@@ -43,8 +52,13 @@ class PictureSkin : public TableSkin {
     return std::make_shared<gleam::AnimationRegularData>(
         gleam::AnimationFrameSize{static_cast<int32_t>(picture.Width()), static_cast<int32_t>(picture.Height())}, n, 1);
   }
+  Gleam::Font* find_font(const std::string& id) override {
+    auto it = fonts.find(id);
+    return it == fonts.end() ? nullptr : it->second;
+  }
   std::map<std::string, std::shared_ptr<Gleam::MemoryImage>> pictures;
   std::map<const Gleam::Image*, int> frames;
+  std::map<std::string, Gleam::Font*> fonts;
 };
 
 // Pictures by name in both skins; the a3d loader finds nothing.

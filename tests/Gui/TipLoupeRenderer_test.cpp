@@ -38,6 +38,8 @@ class TipLoupeTest : public test::SceneLevelTest {
     box = place("box", 40, 40);
     frame(0.01f);
   }
+  // The play field outlives the fixture's cursor manager.
+  ~TipLoupeTest() override { host.set_cursor_manager(nullptr); }
   std::shared_ptr<TipLoupeRenderer> loupe() {
     for (const auto& r : host.scene().renderers()) {
       if (auto found = std::dynamic_pointer_cast<TipLoupeRenderer>(r)) return found;

@@ -1,8 +1,9 @@
 // A demo level's scene on the real program's screen stack, headless on the software path: the
 // level is loaded through the level logic with a fixed seed, a loading screen shows while the
-// worker prepares the object renderers' pictures, and the scene host then draws the level (its
+// worker prepares the object renderers' pictures, and the play field then draws the level (its
 // background, a lit candle whose flame changes state, objects with their shadows; the pier's
-// planes). Golden pictures of the garden when it starts and when the candle's flame grows tall.
+// planes). Golden pictures of the garden when it starts and when the candle's flame grows tall,
+// and of the pier's window over its two planes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,11 @@
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjLightSourceDrawer.h"
 #include "Gui/ObjRenderer.h"
-#include "Gui/SceneHost.h"
+#include "Gui/GameDesktop.h"
+#include "Gui/TextRenderer.h"
+#include "Gui/TooltipRenderer.h"
+#include "logic/TooltipInterface.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "framework/graphics/Graphics.h"
 #include "main/GameApp.h"
 #include "main/GameScreenSystem.h"
@@ -36,7 +41,7 @@ namespace game = varok::game;
 class SceneCreator : public game::test::DemoCreator {
  public:
   SceneCreator(game::core::ObjsDataReader& reader, game::logic::GamePacketSender& sender, game::logic::Game& level,
-               game::gui::SceneHost& host, std::string level_path)
+               game::gui::GameDesktop& host, std::string level_path)
       : DemoCreator(reader, sender, level, nullptr, std::move(level_path)), m_host(host) {}
   game::logic::GameHost host() override {
     game::logic::GameHost h = DemoCreator::host();
@@ -45,7 +50,7 @@ class SceneCreator : public game::test::DemoCreator {
   }
 
  private:
-  game::gui::SceneHost& m_host;
+  game::gui::GameDesktop& m_host;
 };
 
 // Stands where the play screen will: a loading bar while the worker runs, then the level.
@@ -100,7 +105,7 @@ class LevelSceneScreen : public varok::gleam::BasicScreen {
   game::lib::ImagesCache images;
   game::logic::GamePacketSender sender;
   game::logic::Game game_level;
-  game::gui::SceneHost host{game::gui::SceneHost::Services{&game_level, &sender, &images, reader.objects_images_folder()}};
+  game::gui::GameDesktop host{game::gui::GameDesktop::Services{&game_level, &sender, &images, reader.objects_images_folder()}};
   std::unique_ptr<SceneCreator> creator;
   std::unique_ptr<game::gui::LevelLoadingScreen> loading;
   bool started = false;
@@ -207,6 +212,57 @@ TEST_F(LevelSceneTest, PierShowsItsPlanes) {
     if (renderer->plane_index() == 0 || renderer->plane_index() == 1) planes[renderer->plane_index()] = true;
   }
   EXPECT_TRUE(planes[0] && planes[1]);
+  ExpectGolden(Area{"pier_scene", 0, 0, kWidth, kHeight});
+}
+
+// A pop-up score rising over the garden and an object's tooltip (game action 58) that fades in,
+// stays, and fades out after a click on it, at chosen updates.
+TEST_F(LevelSceneTest, GardenShowsAPopUpScoreAndAnObjectTooltip) {
+  testing_support::ProgramInItsFolder app;
+  LevelSceneScreen& s = Start(app, "garden");
+  ASSERT_TRUE(s.started);
+  Step(app, 4);
+  Gleam::Font* font = varok::gleam::skin_access().find_font("FONT_TEXT");
+  ASSERT_NE(font, nullptr);
+  s.host.add_renderer(std::make_shared<game::gui::TextRenderer>(
+      &s.host, std::vector<std::u16string>{u"+250", u"Well found!"}, varok::math::Vector2<float>{400, 330}, font, 255,
+      220, 90, 255));
+  auto request = std::make_shared<game::logic::GameActionCreateTooltip>();
+  request->skin_path = "menu/game/objs/tooltip";
+  request->text_key = "menu/game/objs/teapot_tooltip";
+  request->position_x = 640;
+  request->position_y = 520;
+  int closed = 0;
+  auto on_closed = std::make_shared<std::function<void()>>([&closed] { ++closed; });
+  request->on_closed = on_closed;
+  game::logic::GameAction posted(game::logic::game_action_create_tooltip, request);
+  s.sender.send(posted);
+  ASSERT_FALSE(request->tooltip_intertface.expired()) << "the host made the tooltip";
+  std::shared_ptr<game::gui::TooltipRenderer> tooltip;
+  for (const auto& renderer : s.host.scene().renderers())
+    if (auto t = std::dynamic_pointer_cast<game::gui::TooltipRenderer>(renderer)) tooltip = t;
+  ASSERT_TRUE(tooltip);
+  const varok::math::Point2<int> at = tooltip->position();
+  const int w = tooltip->picture()->Width(), h = tooltip->picture()->Height();
+  EXPECT_EQ(at, (varok::math::Point2<int>{640 + 20 - w, 520 - h}));
+  // Each step is 10 ms of play: a quarter of a second in, the tooltip is half faded in.
+  Step(app, 25);
+  ExpectGolden(Area{"garden_popup_start", 280, 220, 480, 320});
+  // A second on: the score has risen 15 pixels at alpha 170; the tooltip shows whole.
+  Step(app, 75);
+  ExpectGolden(Area{"garden_popup_risen", 280, 220, 480, 320});
+  // A click on the tooltip, as the play field hands it on: half a second later it is half gone.
+  s.host.set_cursor_pos({at.x + w / 2, at.y + h / 2});
+  game::logic::GameAction click(game::logic::game_action_on_click,
+                                std::make_shared<game::logic::GameActionData_OnClick>());
+  s.sender.send(click);
+  EXPECT_EQ(tooltip->life(), 0);
+  Step(app, 50);
+  ExpectGolden(Area{"garden_tooltip_closing", 280, 220, 480, 320});
+  tooltip.reset();
+  Step(app, 60);
+  EXPECT_EQ(closed, 1) << "the poster heard the end";
+  EXPECT_EQ(game::gui::TooltipRenderer::living_count(), 0);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // lists, their pixels read back, and golden-picture comparison.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +47,35 @@ inline std::unique_ptr<Gleam::MemoryImage> Sprite(int size) {
     }
   image->SetBits(pixels.data(), size, size, true);
   return image;
+}
+
+// The pixels of a device frame that differ by more than the threshold, in some colour channel,
+// from every software pixel around them: the two rasterisers may put an edge or a texel one pixel
+// apart. `worst` becomes the largest of the smallest differences.
+inline int FarFromNeighbours(const uint32_t* device, const uint32_t* soft, int width, int height, int threshold,
+                             int& worst) {
+  const auto difference = [](uint32_t p, uint32_t q) {
+    int most = 0;
+    for (int shift : {0, 8, 16})
+      most = std::max(most, std::abs(static_cast<int>(p >> shift & 0xFF) - static_cast<int>(q >> shift & 0xFF)));
+    return most;
+  };
+  int far = 0;
+  worst = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      int best = 255;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          if (x + dx < 0 || x + dx >= width || y + dy < 0 || y + dy >= height) continue;
+          best = std::min(best, difference(device[y * width + x], soft[(y + dy) * width + x + dx]));
+        }
+      }
+      worst = std::max(worst, best);
+      if (best > threshold) ++far;
+    }
+  }
+  return far;
 }
 
 inline std::vector<uint32_t> PixelsOf(Gleam::MemoryImage& image) {

@@ -5,8 +5,21 @@
 
 #include "framework/app/GleamAppBase.h"
 #include "framework/graphics/DDInterface.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
 
 namespace testing_support {
+
+// Headless video and silent audio, GL kept even where it rasterises in software, and user
+// folders of the test's own, for as long as it lives.
+struct DeviceTestEnvironment {
+  ScopedEnv video{"SDL_VIDEODRIVER", "offscreen"};
+  ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+  ScopedEnv forced{"VAROK_FORCE_GL", "1"};
+  TempFolder temp;
+  ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
+  ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+};
 
 class ThreeDApp : public Gleam::GleamAppBase {
  public:

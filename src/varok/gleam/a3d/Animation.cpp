@@ -245,6 +245,7 @@ void Animation::get_render_chunks(float time) {
   ProfileBlock profile("a3d::Animation::get_render_chunks");
   set_time(time);
   m_chunk_time = time;
+  m_bounds_valid = false;
   m_chunks.resize(m_objects.size());
   for (size_t i = 0; i < m_objects.size(); ++i) {
     Object& object = m_objects[i];
@@ -278,30 +279,46 @@ void Animation::render(Gleam::Graphics& g, const math::Matrix4& m, float time, c
   g.SetTintImages(true);
   get_render_chunks(time);
   auto& buffer = triangle_buffer();
+  // Triangles wholly outside the clip (a pixel of margin) are left out before they reach the
+  // rasteriser, whose setup per triangle would cost a hit test of one pixel most of its time.
+  const Gleam::Rect& clip = g.clipRect;
+  const float clip_left = static_cast<float>(clip.x) - g.translateX - 1;
+  const float clip_top = static_cast<float>(clip.y) - g.translateY - 1;
+  const float clip_right = static_cast<float>(clip.x + clip.width) - g.translateX + 1;
+  const float clip_bottom = static_cast<float>(clip.y + clip.height) - g.translateY + 1;
   for (const std::shared_ptr<RenderChunk>& chunk : m_chunks) {
     const size_t n = chunk->vertices.size() / 3;
     if (n > static_cast<size_t>(kMaxTriangles)) continue;
     const Material& material = *chunk->material;
     if (chunk_filter != -1 && material.blend_mode() != chunk_filter) continue;
+    size_t kept = 0;
     {
       ProfileBlock copy("a3d::Animation::render.copy_triangles");
       const Gleam::TriangleVertex* from = chunk->vertices.data();
-      for (size_t i = 0; i < n; ++i) {
-        for (int c = 0; c < 3; ++c, ++from) {
-          Gleam::TriangleVertex& to = buffer[i][c];
-          to = *from;
-          to.x = from->x * m[0] + from->y * m[4] + m[12];
-          to.y = from->x * m[1] + from->y * m[5] + m[13];
+      for (size_t i = 0; i < n; ++i, from += 3) {
+        Gleam::TriangleVertex(&to)[3] = buffer[kept];
+        for (int c = 0; c < 3; ++c) {
+          to[c] = from[c];
+          to[c].x = from[c].x * m[0] + from[c].y * m[4] + m[12];
+          to[c].y = from[c].x * m[1] + from[c].y * m[5] + m[13];
         }
+        const bool outside = (to[0].x < clip_left && to[1].x < clip_left && to[2].x < clip_left) ||
+                             (to[0].x > clip_right && to[1].x > clip_right && to[2].x > clip_right) ||
+                             (to[0].y < clip_top && to[1].y < clip_top && to[2].y < clip_top) ||
+                             (to[0].y > clip_bottom && to[1].y > clip_bottom && to[2].y > clip_bottom);
+        if (!outside) ++kept;
       }
     }
     const float material_alpha = material.alpha() * 255.0f;
-    const int alpha = static_cast<int>(static_cast<double>(colour.alpha) * static_cast<double>(material_alpha) / 255.0);
+    const double product = static_cast<double>(colour.alpha) * static_cast<double>(material_alpha) / 255.0;
+    // A file may hold any float as the alpha: nothing is more than opaque, and what is not a
+    // number draws nothing.
+    const int alpha = product > 0 ? static_cast<int>(std::min(product, 255.0)) : 0;
     g.SetColor(Gleam::Color(colour.red, colour.green, colour.blue, alpha));
     g.SetDrawMode(draw_mode == -1 ? material.blend_mode() : draw_mode);
-    if (material.texture() && alpha > 0) {
+    if (material.texture() && alpha > 0 && kept > 0) {
       ProfileBlock draw("a3d::Animation::render.DrawTrianglesTex");
-      g.DrawTexturedTriangles(material.texture().get(), buffer, static_cast<int>(n));
+      g.DrawTexturedTriangles(material.texture().get(), buffer, static_cast<int>(kept));
     }
   }
   g.SetTintImages(old_tint);
@@ -332,6 +349,8 @@ void Animation::render_at_flipped(Gleam::Graphics& g, float x, float y, float ti
 math::Rect2<float> Animation::dimensions(float time) {
   ProfileBlock profile("a3d::Animation::dimensions");
   get_render_chunks(time);
+  // Hover tests ask again and again at one time.
+  if (m_bounds_valid) return m_bounds;
   math::Rect2<float> r{9999999.0f, 9999999.0f, -999999.0f, -999999.0f};
   for (const std::shared_ptr<RenderChunk>& chunk : m_chunks) {
     for (const Gleam::TriangleVertex& v : chunk->vertices) {
@@ -341,6 +360,8 @@ math::Rect2<float> Animation::dimensions(float time) {
       r.bottom = std::max(r.bottom, v.y);
     }
   }
+  m_bounds = r;
+  m_bounds_valid = true;
   return r;
 }
 

@@ -191,7 +191,10 @@ class Animation {
     return m_named_controllers;
   }
   float chunk_time() const { return m_chunk_time; }
-  void set_chunk_time(float t) { m_chunk_time = t; }
+  void set_chunk_time(float t) {
+    m_chunk_time = t;
+    m_bounds_valid = false;
+  }
   float current_time() const { return m_current_time; }
 
  private:
@@ -204,6 +207,9 @@ class Animation {
   float m_chunk_time = -1;
   float m_current_time = -1;
   std::vector<std::shared_ptr<RenderChunk>> m_chunks;
+  // Of the chunks held, once asked for.
+  math::Rect2<float> m_bounds;
+  bool m_bounds_valid = false;
 };
 
 }  // namespace varok::gleam::a3d

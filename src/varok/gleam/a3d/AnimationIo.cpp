@@ -6,6 +6,7 @@
 #include "src/varok/Log.h"
 #include "src/varok/gleam/PakIFStream.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/a3d/TextureAnimation.h"
 #include "src/varok/gleam/utils.h"
 
 namespace varok::gleam::a3d {
@@ -218,6 +219,7 @@ void write_body(io::OStream& out, const Animation& animation) {
 }
 
 void read_body(io::IStream& in, Animation& animation) {
+  keep_texture_factories();
   const int32_t version = in.read_i32();
   animation.objects().clear();
   uint32_t n = 0;

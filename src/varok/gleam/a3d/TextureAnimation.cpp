@@ -197,4 +197,6 @@ Factory<DiscreteTextureTransformationController> discrete_texture_transformation
     "class varok::gleam::a3d::DiscreteTextureTransformationController");
 }  // namespace
 
+void keep_texture_factories() {}
+
 }  // namespace varok::gleam::a3d

@@ -126,6 +126,10 @@ class TextureTransformationController final
 class DiscreteTextureTransformationController final
     : public BasicTextureTransformationController<g::DiscreteInterpolator<g::DiscreteKey<float>>> {};
 
+// Does nothing; a reader of a3d files calls it so that a program linking the library statically
+// keeps the registrations above, which it would otherwise drop as unreferenced.
+void keep_texture_factories();
+
 extern template class BasicTextureTransformationController<g::LinearFloatInterpolator>;
 extern template class BasicTextureTransformationController<g::DiscreteInterpolator<g::DiscreteKey<float>>>;
 

@@ -8,8 +8,11 @@
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/a3d/AnimationIo.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 #include "src/varok/gleam/gui/ScreenEffect.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
+#include "src/varok/gleam/gui/Skin.h"
 #include "src/varok/gleam/utils.h"
 
 namespace varok::gleam {
@@ -20,7 +23,7 @@ constexpr int kAllWidgetFlags = 0x3F;
 constexpr int kEnterKey = 13;
 constexpr int kEscapeKey = 27;
 
-math::Dimensions2 screen_size() {
+math::Dimensions2 app_screen_size() {
   const AppAccess* app = find_app_access();
   return app != nullptr ? app->size() : math::Dimensions2{};
 }
@@ -70,7 +73,7 @@ BasicScreen::BasicScreen(ScreenSystem& system, const std::string& skin_path, std
   m_impl->screen = this;
   m_impl->skin_path = skin_path;
   m_impl->screen_control = control ? std::move(control) : std::make_unique<ScreenControl>(skin_path, *this);
-  const math::Dimensions2 size = screen_size();
+  const math::Dimensions2 size = app_screen_size();
   m_impl->dimmer.set_dimensions(size);
   // A modal screen over another modal screen dims half as much.
   const int dim = 128 / (system.modal_count() + 1);
@@ -110,7 +113,7 @@ void BasicScreen::on_activated() {
   if (auto* own = dynamic_cast<ScreenControl*>(m_impl->screen_control.get())) {
     own->set_centred(true);
   } else {
-    const math::Dimensions2 size = screen_size();
+    const math::Dimensions2 size = app_screen_size();
     const math::Dimensions2 mine = control().dimensions();
     control().set_position({size.width / 2 - mine.width / 2, size.height / 2 - mine.height / 2});
   }
@@ -194,14 +197,18 @@ ScreenControl::ScreenControl(const std::string& skin_path, BasicScreen& screen) 
   if (skin_path.empty()) return;
   SkinAccess& common = common_skin_access();
   SkinAccess& language = skin_access();
-  // 3D backgrounds ("/backgroundA3D-image") come with the animation models; until then only
-  // picture backgrounds are shown.
   const std::string a3d_key = skin_path + "/backgroundA3D-image";
+  m_render = animation_render_of(common, a3d_key);
   const std::string p = common.value_exist(a3d_key, "path") ? common.string(a3d_key, "path", "") : std::string();
-  if (!p.empty()) {
-    const bool is_a3d = file_exists(p) ? p.size() >= 4 && p.compare(p.size() - 4, 4, ".a3d") == 0
-                                       : file_exists(p + ".a3d");
-    if (!is_a3d) {
+  if (m_render->has_animation()) {
+    // Played; no picture behind it.
+  } else if (!p.empty()) {
+    const bool exists = file_exists(p);
+    if (exists && p.size() >= 4 && p.compare(p.size() - 4, 4, ".a3d") == 0) {
+      m_render->set_animation(a3d::load_animation(p, 1));
+    } else if (!exists && file_exists(p + ".a3d")) {
+      m_render->set_animation(a3d::load_animation(p + ".a3d", 1));
+    } else {
       m_background_holder = common.get_image_ptr(p, false);
       m_background = m_background_holder.get();
     }
@@ -229,7 +236,7 @@ screens::Screen* ScreenControl::represented_screen() const { return m_screen; }
 void ScreenControl::set_centred(bool centred) {
   m_centred = centred;
   if (!centred) return;
-  const math::Dimensions2 size = screen_size();
+  const math::Dimensions2 size = app_screen_size();
   const math::Dimensions2 mine = dimensions();
   set_position({size.width / 2 - mine.width / 2, size.height / 2 - mine.height / 2});
 }
@@ -268,12 +275,16 @@ void ScreenControl::process_event(ProcessResult& result, const events::Event& ev
 
 void ScreenControl::on_update(float seconds) {
   Control::on_update(seconds);
+  if (m_render && m_render->has_animation()) m_render->add_time(seconds);
   if (!m_drawer && m_drawer_enabled) m_drawer = create_inactive_screen_drawer(*m_screen);
 }
 
 void ScreenControl::on_draw(Gleam::Graphics& g) {
   if (!m_screen->is_top() && m_drawer && m_drawer_enabled && !m_drawing_picture) return;
-  if (m_background != nullptr) {
+  if (m_render && m_render->has_animation()) {
+    m_render->set_position(0, 0);
+    m_render->render(g);
+  } else if (m_background != nullptr) {
     const math::Dimensions2 size = dimensions();
     if (m_background->width != size.width || m_background->height != size.height)
       g.DrawImageSized(m_background, 0, 0, size.width, size.height);

@@ -18,6 +18,9 @@ class Image;
 
 namespace varok::gleam {
 
+namespace a3d {
+class AnimationRender;
+}
 class ScreenSystem;
 class ScreenEffect;
 class ScreenControl;
@@ -95,6 +98,8 @@ class ScreenControl : public Control {
   void set_centred(bool centred);
   void set_background_image(Gleam::Image* image);
   Gleam::Image* background_image() const { return m_background; }
+  // Always made; it has an animation when the screen's background is an a3d file.
+  a3d::AnimationRender* background_animation() const { return m_render.get(); }
   void disable_inactive_drawer();
   InactiveScreenDrawer* inactive_drawer() const { return m_drawer.get(); }
   // While a picture of the covered screen is taken, the screen draws itself rather than leaving
@@ -105,6 +110,7 @@ class ScreenControl : public Control {
   BasicScreen* m_screen;
   Gleam::Image* m_background = nullptr;
   std::shared_ptr<Gleam::Image> m_background_holder;
+  std::shared_ptr<a3d::AnimationRender> m_render;
   bool m_centred = false;
   std::shared_ptr<InactiveScreenDrawer> m_drawer;
   bool m_drawer_enabled = true;

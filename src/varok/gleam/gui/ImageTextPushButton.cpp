@@ -6,7 +6,8 @@
 #include "framework/graphics/Rect.h"
 #include "src/varok/Log.h"
 #include "src/varok/gleam/SkinAccess.h"
-#include "src/varok/gleam/gui/Skin.h"
+#include "src/varok/gleam/a3d/AnimationIo.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 
 namespace varok::gleam {
 
@@ -94,8 +95,9 @@ std::shared_ptr<a3d::AnimationRender> ImageTextPushButton::state_visual(const st
   SkinAccess& skin = skin_access();
   const std::string element = path + "/" + state;
   if (!skin.value_exist(element, "animation_3d_path")) return {};
-  // Nothing loads a3d files into a render yet, so a named animation leaves the state without one.
-  return {};
+  std::shared_ptr<a3d::Animation> animation = a3d::load_animation(skin.string(element, "animation_3d_path", ""), 1);
+  if (!animation) return {};
+  return std::make_shared<a3d::AnimationRender>(std::move(animation));
 }
 
 bool ImageTextPushButton::contains_point(math::Point2<int> p) const {
@@ -118,7 +120,7 @@ void ImageTextPushButton::on_draw(Gleam::Graphics& g) {
   const math::Dimensions2 size = dimensions();
   if (state.image != nullptr) g.DrawImageSized(state.image, 0, 0, size.width, size.height);
   if (state.animation) {
-    state.animation->set_position({0.0f, 0.0f});
+    state.animation->set_position(0, 0);
     state.animation->render(g);
   }
   if (m->caption.empty()) return;

@@ -26,6 +26,8 @@
 #include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/gleam/PropertyText.h"
 #include "src/varok/gleam/ResourcePaths.h"
+#include "src/varok/gleam/a3d/AnimationIo.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 
 namespace varok::gleam {
 
@@ -566,9 +568,13 @@ std::shared_ptr<AnimationData> Skin::animation_data_by_path(const std::string& f
 }
 
 std::shared_ptr<a3d::AnimationRender> Skin::animation_render(const std::string& path) {
+  return animation_render_of(*this, path);
+}
+
+std::shared_ptr<a3d::AnimationRender> animation_render_of(SkinAccess& skin, const std::string& path) {
   auto render = std::make_shared<a3d::AnimationRender>();
-  const std::string file = string(path, "path", std::string());
-  if (!file.empty()) render->set_requested_path(data_folder() + file);
+  const std::string file = skin.string(path, "path", std::string());
+  if (!file.empty()) render->set_animation(a3d::load_animation(data_folder() + file, 1));
   return render;
 }
 

@@ -29,23 +29,8 @@ namespace varok::gleam {
 class AnimationData;
 
 namespace a3d {
-// A placed 3D animation. The animations load (a3d/), but drawing them is not part of this program
-// yet: a render plays nothing and draws nothing, but keeps the file it was asked for.
-class AnimationRender {
- public:
-  bool has_animation() const { return false; }
-  const std::string& requested_path() const { return m_requested; }
-  void set_requested_path(const std::string& path) { m_requested = path; }
-  void add_time(float /*seconds*/) {}
-  void set_position(math::Point2<float> /*position*/) {}
-  void render(Gleam::Graphics& /*g*/) {}
-  // The pixel drawn at a point relative to the position; nothing is drawn, so nothing is hit.
-  uint32_t hit(math::Point2<int> /*point*/) const { return 0; }
-
- private:
-  std::string m_requested;
-};
-}  // namespace a3d
+class AnimationRender;
+}
 
 class Skin : public SkinAccess {
  public:
@@ -129,6 +114,8 @@ class Skin : public SkinAccess {
     return animation_data(image, false);
   }
   std::shared_ptr<AnimationData> animation_data_by_path(const std::string& file, bool no_cache = false);
+  // A placed animation of the a3d file named by the path's "path" under the data folder; without
+  // an animation when the file is missing or does not load.
   std::shared_ptr<a3d::AnimationRender> animation_render(const std::string& path);
 
   const xml::XmlNodeReader& texts() const { return m_texts; }
@@ -159,6 +146,9 @@ class Skin : public SkinAccess {
 };
 
 // Start-up settings, set before the skins are made.
+// What `Skin::animation_render` does, for any skin.
+std::shared_ptr<a3d::AnimationRender> animation_render_of(SkinAccess& skin, const std::string& path);
+
 void set_skin_file_path(const std::string& path);
 void set_common_skin_file_path(const std::string& path);
 void set_language(const std::string& language);

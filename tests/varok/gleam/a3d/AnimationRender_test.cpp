@@ -2,13 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/raster/TriangleFrontEnd.h"
+#include "platform/Window.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/a3d/Animation.h"
+#include "src/varok/gleam/a3d/AnimationIo.h"
+#include "support/DataFolder.h"
+#include "support/PngFile.h"
+#include "support/Pictures.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+#include "support/ThreeDApp.h"
 
 namespace varok::gleam::a3d {
 namespace {
@@ -165,6 +182,17 @@ TEST(AnimationDrawTest, AlphaFiltersAndDrawModes) {
   Gleam::Graphics g(&canvas.image);
   half.render(g, math::Matrix4(), 0, Gleam::Color(10, 20, 30, 255), -1, -1);
   EXPECT_EQ(g.GetColor(), Gleam::Color(10, 20, 30, 127));
+  // A file's alpha may be any float: beyond opaque is opaque, not a number draws nothing.
+  for (auto [material_alpha, alpha] : {std::pair{2.0f, 255}, {std::numeric_limits<float>::infinity(), 255},
+                                       {-std::numeric_limits<float>::infinity(), 0},
+                                       {std::numeric_limits<float>::quiet_NaN(), 0}}) {
+    half.objects()[0].material.set_alpha(material_alpha);
+    Canvas blue(kBlue);
+    Gleam::Graphics h(&blue.image);
+    half.render(h, math::Matrix4(), 0, Gleam::Color(255, 255, 255, 255), -1, -1);
+    EXPECT_EQ(h.GetColor().alpha, alpha) << material_alpha;
+    EXPECT_EQ(blue.at(4, 4), alpha > 0 ? kRed : kBlue) << material_alpha;
+  }
 }
 
 TEST(AnimationDrawTest, BoundsAndPixelsAtATime) {
@@ -270,6 +298,53 @@ TEST(AnimationDrawTest, AnObjectWithoutIndicesDrawsNothing) {
   EXPECT_EQ(vertices, 6u);
 }
 
+// Chunks are reused from one time to the next in their sorted order while objects gain and lose
+// geometry and move in depth: each evaluation must give what a first evaluation of the same scene
+// gives, object by object.
+TEST(AnimationDrawTest, ReusedChunksHoldWhatAFreshEvaluationHolds) {
+  const auto texture = solid(kRed);
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    uint32_t state = seed;
+    const auto next = [&state](int range) {
+      state = state * 214013u + 2531011u;
+      return static_cast<int>((state >> 16) & 0x7FFF) % range;
+    };
+    Animation animation;
+    const int count = 1 + next(5);
+    for (int i = 0; i < count; ++i) quad(animation, 0, 0, static_cast<float>(1 + next(9)), 4, 0, texture);
+    for (int step = 0; step < 12; ++step) {
+      for (Object& o : animation.objects()) {
+        for (Vertex& v : o.mesh.vertices) v.z = static_cast<float>(next(7));
+        if (next(3) == 0) o.mesh.indices.clear();
+        else if (o.mesh.indices.empty()) o.mesh.indices = {0, 1, 2, 0, 2, 3};
+      }
+      animation.get_render_chunks(static_cast<float>(step));
+      Animation fresh;
+      for (const Object& o : animation.objects()) fresh.objects().emplace_back(o);
+      fresh.get_render_chunks(0);
+      const auto vertices_of = [](const Animation& a, size_t index) {
+        for (const auto& chunk : a.render_chunks())
+          if (chunk->material == &a.objects()[index].material) return chunk->vertices;
+        return std::vector<Gleam::TriangleVertex>{{}};
+      };
+      float depth = -1e9f;
+      for (const auto& chunk : animation.render_chunks()) {
+        EXPECT_LE(depth, chunk->depth);
+        depth = chunk->depth;
+      }
+      for (size_t i = 0; i < animation.objects().size(); ++i) {
+        const std::vector<Gleam::TriangleVertex> a = vertices_of(animation, i);
+        const std::vector<Gleam::TriangleVertex> b = vertices_of(fresh, i);
+        ASSERT_EQ(a.size(), b.size()) << "seed " << seed << " step " << step << " object " << i;
+        for (size_t k = 0; k < a.size(); ++k) {
+          EXPECT_EQ(a[k].x, b[k].x);
+          EXPECT_EQ(a[k].y, b[k].y);
+        }
+      }
+    }
+  }
+}
+
 TEST(AnimationDrawTest, AMorphWithoutKeysDrawsNothing) {
   Animation animation;
   Object& o = quad(animation, 0, 0, 8, 8, 1, solid(kGreen));
@@ -310,6 +385,79 @@ TEST(AnimationRenderTest, AParentWithoutAnimationPlacesByItsPositionAlone) {
   EXPECT_FLOAT_EQ(p.y, 44);
   child.detach();
   EXPECT_EQ(child.parent(), nullptr);
+}
+
+// Textures from the PNG files beside the animations.
+class PngSkin : public SkinAccess {
+ public:
+  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool) override {
+    const testing_support::PngPicture png = testing_support::ReadPng(file + ".png");
+    if (png.width == 0) return nullptr;
+    return testing_support::MakePicture(png.width, png.height, png.pixels);
+  }
+};
+
+constexpr int kFrameWidth = 320;
+constexpr int kFrameHeight = 200;
+
+// Every demo animation at a time of its own, placed apart.
+void draw_demo_animations(Gleam::Graphics& g, const std::vector<std::shared_ptr<Animation>>& animations) {
+  struct Place {
+    float x, y, time, scale;
+  };
+  const Place places[] = {{50, 60, 0.15f, 1}, {150, 60, 0.5f, 1}, {250, 60, 0.6f, 1.5f}, {60, 150, 0.6f, 1},
+                          {200, 150, 1.3f, 1}};
+  for (size_t i = 0; i < animations.size(); ++i) {
+    AnimationRender render(animations[i]);
+    render.set_position(places[i].x, places[i].y);
+    render.set_time(places[i].time);
+    render.set_scale(places[i].scale);
+    render.render(g);
+  }
+}
+
+TEST(AnimationRenderTest, TheDeviceDrawsTheDemoAnimationsAsSoftwareDoes) {
+  testing_support::DeviceTestEnvironment environment;
+  ASSERT_TRUE(platform::video_available());
+  PngSkin skin;
+  set_skin_access(&skin);
+  const std::string folder = testing_support::RepositoryData() + "/anim/";
+  std::vector<std::shared_ptr<Animation>> animations;
+  for (const char* name : {"card", "morph", "pulse", "sequence", "locator"}) {
+    animations.push_back(load_animation(folder + name + ".a3d", 2));
+    ASSERT_NE(animations.back(), nullptr) << name;
+  }
+  auto reference = testing_support::MakeFilled(kFrameWidth, kFrameHeight, 0xFF000000u);
+  {
+    Gleam::Graphics g(reference.get());
+    draw_demo_animations(g, animations);
+  }
+  std::vector<uint32_t> pixels;
+  int w = 0, h = 0;
+  {
+    testing_support::ThreeDApp app(kFrameWidth, kFrameHeight, "Vantorel41\\A3dDeviceTest");
+    app.CreateMainWindow();
+    ASSERT_TRUE(app.Is3DAccelerated()) << app.Device().errorText;
+    Gleam::Graphics g(app.Device().GetScreenImage());
+    draw_demo_animations(g, animations);
+    ASSERT_TRUE(app.Device().Redraw());
+    ASSERT_TRUE(app.Device().d3d->ReadFrame(pixels, w, h));
+    platform::clear_messages();
+  }
+  set_skin_access(nullptr);
+  ASSERT_EQ(w, kFrameWidth);
+  ASSERT_EQ(h, kFrameHeight);
+  // Edges and texels may land a pixel over between the two rasterisers: each device pixel is
+  // compared with the software pixels around it. The device wraps a texture coordinate that a
+  // triangle's edge takes just below 0 where software clamps it, so a few edge pixels differ
+  // whole.
+  const uint32_t* soft = reference->GetBits();
+  int worst = 0;
+  const int far = testing_support::FarFromNeighbours(pixels.data(), soft, kFrameWidth, kFrameHeight, 12, worst);
+  const int drawn = static_cast<int>(
+      std::count_if(soft, soft + kFrameWidth * kFrameHeight, [](uint32_t p) { return (p & 0xFFFFFF) != 0; }));
+  EXPECT_GT(drawn, kFrameWidth * kFrameHeight / 8) << "the animations drew something";
+  EXPECT_LT(far, kFrameWidth * kFrameHeight / 1000) << "pixels that differ by more than 12 from every neighbour";
 }
 
 }  // namespace

@@ -6,11 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/raster/TriangleFrontEnd.h"
 #include "platform/WinMessages.h"
 #include "src/varok/Error.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 #include "src/varok/gleam/gui/ScreenEffect.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
+#include "src/varok/gleam/gui/Skin.h"
+#include "support/DataFolder.h"
 #include "support/ScreenTestApp.h"
 
 using namespace varok::gleam;
@@ -213,6 +218,42 @@ TEST_F(BasicScreenTest, AScreenWithoutAControlReportsIt) {
   Control* raw = own.get();
   Empty screen(system, "", std::move(own));
   EXPECT_EQ(&screen.control(), raw);
+}
+
+TEST_F(BasicScreenTest, AnA3dBackgroundLoadsAdvancesAndDraws) {
+  Gleam::InstallTriangleRasteriser();
+  const std::string anim = testing_support::RepositoryData() + "/anim/";
+  auto texture = std::make_shared<Gleam::MemoryImage>(nullptr);
+  texture->CreateBlank(4, 4);
+  for (int i = 0; i < 16; ++i) texture->GetBits()[i] = 0xFF3060C0u;
+  skin.files[anim + "card"] = texture;
+  const std::string folder = data_folder();
+  struct Case {
+    std::string screen, data_folder, path;
+  };
+  for (const Case& c : {Case{"menu/a", anim, "card.a3d"},  // under the data folder
+                        Case{"menu/b", "", anim + "card"}}) {  // a name whose .a3d file exists
+    set_data_folder(c.data_folder);
+    common.values[{c.screen + "/backgroundA3D-image", "path"}] = c.path;
+    HookScreen screen(system, c.screen, log);
+    system.push(screen);
+    system.calculate();
+    auto& control = static_cast<ScreenControl&>(screen.control());
+    ASSERT_TRUE(control.background_animation()->has_animation()) << c.screen;
+    EXPECT_EQ(control.background_image(), nullptr);
+    control.on_update(0.1f);
+    EXPECT_FLOAT_EQ(control.background_animation()->time(), 0.1f);
+    Gleam::MemoryImage target(nullptr);
+    target.CreateBlank(64, 64);
+    Gleam::Graphics g(&target);
+    control.on_draw(g);
+    // A tenth of a turn on, the card reaches about 26 pixels either side of the corner.
+    EXPECT_EQ(target.GetBits()[4 * 64 + 4] >> 24, 0xFFu) << c.screen;
+    EXPECT_EQ(target.GetBits()[4 * 64 + 30], 0u) << c.screen;
+    system.pop();
+    system.calculate();
+  }
+  set_data_folder(folder);
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/raster/TriangleFrontEnd.h"
 #include "src/varok/gleam/InputEvents.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
+#include "support/DataFolder.h"
 #include "support/ScreenTestApp.h"
 #include "support/SpotTestFont.h"
 #include "varok/LogTestSupport.h"
@@ -190,6 +193,42 @@ TEST_F(ImageTextPushButtonTest, CaptionKeysAndStateAnimationsComeFromTheElement)
   ImageTextPushButton button(root, "with");
   EXPECT_EQ(button.text(), u"menu/buttons/ok");
   EXPECT_EQ(ImageTextPushButton::state_visual("with", "normal"), nullptr);
+}
+
+// The demo card spans (-32, -48) to (32, 48) about the button's corner, opaque all over.
+TEST_F(ImageTextPushButtonTest, AStateAnimationPlaysDrawsAndIsTheHitShape) {
+  Gleam::InstallTriangleRasteriser();
+  const std::string anim = testing_support::RepositoryData() + "/anim/";
+  std::shared_ptr<Gleam::MemoryImage> texture = picture(4, 4);
+  for (int i = 0; i < 16; ++i) texture->GetBits()[i] = 0xFFC02020u;
+  skin.files[anim + "card"] = texture;
+  value("b", "type", "card");
+  skin.positions["b"] = {200, 100};
+  skin.sizes["menu/buttons/card"] = {100, 100};
+  value("menu/buttons/card/normal", "animation_3d_path", anim + "card.a3d");
+  value("menu/buttons/card/active", "animation_3d_path", anim + "missing.a3d");
+  ImageTextPushButton button(root, "b");
+  ASSERT_NE(button.state_animation(0), nullptr);
+  EXPECT_EQ(button.state_animation(1), nullptr) << "a missing file leaves the state without one";
+
+  struct Case {
+    Point2<int> at;
+    bool hit;
+  };
+  for (const Case& c : {Case{{250, 150}, false},  // inside the rectangle, beside the card
+                        Case{{190, 90}, true},    // outside the rectangle, on the card
+                        Case{{205, 105}, true}, Case{{240, 100}, false}}) {
+    EXPECT_EQ(button.contains_point(c.at), c.hit) << c.at.x << ", " << c.at.y;
+  }
+
+  button.on_update(0.5f);
+  EXPECT_FLOAT_EQ(button.state_animation(0)->time(), 0.5f);
+  button.state_animation(0)->set_time(0);
+  auto target = picture(64, 64);
+  Gleam::Graphics g(target.get());
+  button.on_draw(g);
+  EXPECT_EQ(target->GetBits()[5 * 64 + 5] >> 24, 0xFFu);
+  EXPECT_EQ(target->GetBits()[5 * 64 + 40], 0u);
 }
 
 }  // namespace

@@ -1,0 +1,651 @@
+#include "Gui/GameDesktop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Core/CampaignPlayer.h"
+#include "Core/CampaignProgressBase.h"
+#include "Core/ImagesCache.h"
+#include "Core/ObjsDataReader.h"
+#include "Core/ProgressRecord.h"
+#include "Gui/AnimationRenderer.h"
+#include "Gui/EffectFactories.h"
+#include "Gui/ObjDisappearanceRenderers.h"
+#include "Gui/ObjImageUtils.h"
+#include "Gui/ObjRenderer.h"
+#include "Gui/TooltipRenderer.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Graphics.h"
+#include "logic/CursorManager.h"
+#include "logic/GameAction.h"
+#include "logic/ObjKinds.h"
+#include "logic/ObjsMap.h"
+#include "logic/GamePacketSender.h"
+#include "logic/Mission.h"
+#include "logic/DynamicObj.h"
+#include "logic/MaterialObj.h"
+#include "src/varok/Error.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/Sound.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+#include "src/varok/gleam/gui/Skin.h"
+#include "platform/Random.h"
+
+namespace varok::game::gui {
+
+namespace {
+
+constexpr float kNever = std::numeric_limits<float>::infinity();
+constexpr int kMissionRunning = 1;
+
+}  // namespace
+
+int cursor_alpha(float meter, float error_for_foul) {
+  if (!(error_for_foul > 0)) return 255;
+  const float alpha = (1.0f - meter / error_for_foul) * 255.0f;
+  return static_cast<int>(std::clamp(alpha, 0.0f, 255.0f));
+}
+
+TooltipPlace place_tooltip(math::Point2<int> at, int w, math::Dimensions2 tooltip, math::Dimensions2 window,
+                           bool mirrored_left_right, bool mirrored_top_bottom) {
+  const int tw = static_cast<int>(tooltip.width);
+  const int th = static_cast<int>(tooltip.height);
+  TooltipPlace place{{}, mirrored_left_right, mirrored_top_bottom};
+  if (!mirrored_left_right && !mirrored_top_bottom) {
+    place.pos = {at.x - tw + w, at.y - th};
+    bool clamped = false;
+    if (place.pos.x + tw > static_cast<int>(window.width)) {
+      place.pos.x = static_cast<int>(window.width) - tw;
+      clamped = true;
+    }
+    if (place.pos.y + th > static_cast<int>(window.height)) {
+      place.pos.y = static_cast<int>(window.height) - th;
+      clamped = true;
+    }
+    if (clamped) return place;
+    place.mirrored_left_right = place.pos.x < 0;
+    place.mirrored_top_bottom = place.pos.y < 0;
+    if (!place.mirrored_left_right && !place.mirrored_top_bottom) return place;
+  }
+  if (place.mirrored_left_right && place.mirrored_top_bottom) {
+    place.pos = {at.x - w, at.y};
+  } else if (place.mirrored_left_right) {
+    place.pos = {at.x - w, at.y - th};
+  } else {
+    place.pos = {at.x - tw + w, at.y};
+  }
+  return place;
+}
+
+std::string candle_hint_key(const logic::CandleSetNames& names, const std::string& presentation, bool light_on,
+                            const std::function<bool(const std::string&)>& has_item) {
+  if (presentation.empty()) return {};
+  if (presentation == names[3] && !has_item(names[0])) return "menu/tips/need_candle";
+  if (presentation == names[4] && !light_on && !has_item(names[2])) return "menu/tips/need_match";
+  return {};
+}
+
+void FairiesManager::update(const logic::Game& game) {
+  if (!m_enabled) return;
+  if (game.tip_charge() == 1.0f) {
+    m_next_time = kNever;
+    return;
+  }
+  if (m_next_time == kNever) {
+    const gleam::Config& config = gleam::app_config();
+    const float low = config.get<float>("fairy/@appear_interval_min", 10.0f);
+    const float high = config.get<float>("fairy/@appear_interval_max", 15.0f);
+    m_next_time = game.play_time() + low + (high - low) * static_cast<float>(platform::rand()) / 32767.0f;
+  }
+  if (game.play_time() >= m_next_time) {
+    m_next_time = kNever;
+    ++m_due;
+  }
+}
+
+struct SimpleGameCreator::Record {
+  GameDesktop* desktop;
+};
+
+struct GameDesktop::Impl {
+  GameDesktop* desktop;
+  // Set in a game screen; the callers' own level otherwise.
+  std::unique_ptr<logic::Game> own_game;
+  std::unique_ptr<lib::ImagesCache> own_images;
+  logic::Game* game = nullptr;
+  logic::GamePacketSender* bus = nullptr;
+  lib::ImagesCache* images = nullptr;
+  std::string objects_images_folder;
+  core::ObjsDataReader* reader = nullptr;
+  std::shared_ptr<core::CampaignPlayer> player;
+  CursorManager* cursors = nullptr;
+  float step_seconds = 0.01f;
+  std::function<math::Point2<int>()> pointer;
+  // Outside a game screen there is no head-up display: the whole screen is played on.
+  math::Rect2<int> play_area;
+  logic::GamePacketClient client;
+
+  std::function<void()> on_break;
+  std::function<void()> on_pause;
+  bool level_running = false;
+  std::unique_ptr<SimpleGameCreator> creator;
+  SceneList scene;
+  std::map<const logic::Obj*, std::weak_ptr<ObjRenderer>> obj_renderers;
+  std::vector<std::shared_ptr<BasicGameRenderer>> loading_list;
+  std::function<void()> on_level_complete;
+  std::function<void()> on_mission_failed;
+  std::function<void()> on_level_finished;
+  Lighting lighting;
+  bool scroll_left_key = false;
+  bool scroll_right_key = false;
+  LevelInfo level_info;
+  bool cursor_override = false;
+  int saved_cursor = 0;
+  bool game_input = true;
+  int click_blockers = 0;
+  std::function<void(const std::string&)> play_sound;
+  bool auto_scroll = false;
+  float auto_scroll_left = 0;
+  float cursor_hidden_until = kNever;
+  FairiesManager fairies{fairies_enabled()};
+  float time = 0;
+  float last_play_time = 0;
+
+  explicit Impl(GameDesktop* owner) : desktop(owner) {}
+
+  void sound(const std::string& path) {
+    if (play_sound) {
+      play_sound(path);
+    } else {
+      gleam::play_sound(path, false, false);
+    }
+  }
+
+  // Actions 0, 7 and 9: an object's animation, a taken object's effects, an unlocked object's
+  // stars with their sound.
+  void on_obj_animation(logic::GameAction& action) {
+    const auto data = action.data<logic::GameActionAnimation>();
+    if (!data) return;
+    desktop->add_renderer(
+        std::make_shared<AnimationRenderer>(desktop, data->animation_file, data->drawing_params, data->animation_time));
+  }
+
+  void on_take_obj(logic::GameAction& action) {
+    const auto data = action.data<logic::GameActionTakeObj>();
+    const std::shared_ptr<ObjRenderer> renderer = data && data->obj ? desktop->renderer_of(*data->obj) : nullptr;
+    if (!renderer) return;
+    const std::string path = "menu/game/take_obj_effects";
+    gleam::SkinAccess& skin = gleam::common_skin_access();
+    if (skin.bool_value(path + "/TakeObjEffectContourAndAlpha", "enable", false)) {
+      desktop->add_renderer(effect_take_obj(*desktop, *renderer));
+    }
+    if (skin.bool_value(path + "/TakeObjEffectBrush", "enable", false)) {
+      effect_take_obj_brush(*desktop, *renderer, path + "/TakeObjEffectBrush");
+    }
+  }
+
+  void on_dyn_obj_unlock(logic::GameAction& action) {
+    const auto data = action.data<logic::GameActionDynObjUnlock>();
+    const std::shared_ptr<ObjRenderer> renderer = data && data->obj ? desktop->renderer_of(*data->obj) : nullptr;
+    if (!renderer) return;
+    const std::shared_ptr<Gleam::MemoryImage> image = obj_image(renderer->drawer());
+    if (!image) return;
+    desktop->add_renderer(effect_open_obj(*desktop, *image, obj_draw_position(renderer->drawer()),
+                                          data->obj->drawing_params(), data->on_effect_done));
+    data->handled = true;
+    sound("data//sound//game//dyn_obj_unlock");
+  }
+
+  static bool fairies_enabled() {
+    return !gleam::common_skin_exists() || gleam::common_skin().bool_value("menu/game/fairies-manager", "enable", true);
+  }
+
+  std::shared_ptr<ObjRenderer> add_obj_renderer(const std::shared_ptr<logic::MaterialObj>& obj) {
+    auto renderer = std::make_shared<ObjRenderer>(desktop, obj);
+    obj_renderers[obj.get()] = renderer;
+    loading_list.push_back(renderer);
+    scene.add(renderer);
+    return renderer;
+  }
+
+  void create_obj_renderer(const std::weak_ptr<logic::Obj>& weak) {
+    auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(weak.lock());
+    if (obj && !desktop->renderer_of(*obj)) add_obj_renderer(obj);
+  }
+
+  bool mission_running() const {
+    const std::shared_ptr<logic::Mission>& mission = game->mission();
+    return mission && mission->status() == kMissionRunning;
+  }
+
+  void scroll(float dt) {
+    const float speed = gleam::app_config().get<float>("game/@camera_speed", 100.0f);
+    if (auto_scroll) {
+      const float step = speed * dt;
+      if (step > std::fabs(auto_scroll_left)) {
+        game->set_camera_pos(auto_scroll_left);
+        auto_scroll_left = 0;
+        auto_scroll = false;
+      } else {
+        const float move = auto_scroll_left < 0 ? -step : step;
+        game->set_camera_pos(move);
+        auto_scroll_left -= move;
+      }
+      return;
+    }
+    const math::Point2<int> p = desktop->cursor_pos();
+    const math::Rect2<int> area = desktop->play_area_rect();
+    const int zone = static_cast<int>(gleam::app_config().get<unsigned>("game/@scrolling_zone_width", 200u));
+    const bool inside = area.left <= p.x && p.x < area.right && area.top <= p.y && p.y < area.bottom;
+    if (scroll_left_key || (inside && p.x < area.left + zone)) game->set_camera_pos(-speed * dt);
+    if (scroll_right_key || (inside && p.x >= area.right - zone)) game->set_camera_pos(speed * dt);
+  }
+
+  void update() {
+    if (game->is_paused()) {
+      scroll_left_key = false;
+      scroll_right_key = false;
+    } else {
+      const float dt = step_seconds * gleam::app_config().get<float>("debug/@game_time_k", 1.0f);
+      game->update(dt);
+      scroll(dt);
+      if (desktop->is_playing_level() && mission_running() && player && player->campaign_progress()) {
+        player->campaign_progress()->add_play_time(dt);
+      }
+      if (desktop->is_playing_level() && game->mission() && !mission_running() && on_mission_failed_pending()) {
+        // The mission's end reaction comes with the level's end; a failure already reaches the
+        // game screen.
+        if (on_mission_failed) on_mission_failed();
+      }
+    }
+    update_cursor();
+    update_hint();
+    fairies.update(*game);
+  }
+
+  // A hint stays while the cursor is over no object.
+  void update_hint() {
+    if (!game->running()) return;
+    const std::shared_ptr<logic::MaterialObj> obj =
+        std::dynamic_pointer_cast<logic::MaterialObj>(game->objs_map().find_obj(*game, desktop->cursor_pos_f()).lock());
+    if (!obj) return;
+    hint_key = candle_hint_key(logic::candle_set_names(game->objs_data_manager()), obj->presentation_curr_name().str(),
+                               obj->light_on(), [this](const std::string& item) { return game->has_item(item); });
+  }
+  std::string hint_key;
+
+  // The failed mission is reported once.
+  bool failure_reported = false;
+  bool on_mission_failed_pending() {
+    if (failure_reported || game->mission()->status() != logic::Mission::failed) return false;
+    failure_reported = true;
+    return true;
+  }
+
+  void update_cursor() {
+    if (!cursors) return;
+    if (game->is_paused() || !desktop->belongs_to_active_screen()) {
+      give_back_override();
+      return;
+    }
+    const int type = game_input ? game->cursor_type() : -1;
+    if (type != -1) {
+      if (!cursor_override) {
+        saved_cursor = cursors->cursor_type();
+        cursor_override = true;
+      }
+      cursors->set_cursor(type);
+    } else {
+      give_back_override();
+    }
+    if (player && fouls_cursor_hide()) {
+      cursors->set_cursor_alpha(cursor_alpha(game->bad_clicks_meter().value(),
+                                             gleam::app_config().get<float>("bad_clicks/@error_for_foul", 5.0f)));
+    }
+  }
+
+  // The cursor-hide penalty's fouls type comes with the penalties; until then none fades.
+  static bool fouls_cursor_hide() { return gleam::app_config().get<int>("debug/@fouls_type", 0) == 3; }
+
+  void give_back_override() {
+    if (!cursor_override || !cursors) return;
+    cursors->set_cursor(saved_cursor);
+    cursor_override = false;
+  }
+};
+
+// --- GameDesktop ---
+
+GameDesktop::GameDesktop(Services services) : m(std::make_unique<Impl>(this)) {
+  m->game = services.game;
+  m->bus = services.bus;
+  m->images = services.resources;
+  m->objects_images_folder = std::move(services.objects_images_folder);
+  if (m->game) m->last_play_time = m->game->play_time();
+  m->play_area = {0, 0, 1024, 768};
+  subscribe_renderer_requests();
+}
+
+GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
+    : gleam::Control(parent, std::string()), m(std::make_unique<Impl>(this)) {
+  // A missing level record is the caller's fault: it is reported, and the play field plays a
+  // scene with no campaign level.
+  if (!setup.level_info) expect_failed("data.level_info");
+  if (setup.level_info) m->level_info = *setup.level_info;
+  m->bus = setup.bus;
+  m->reader = setup.reader;
+  m->player = std::move(setup.player);
+  m->cursors = setup.cursors;
+  m->step_seconds = setup.step_seconds;
+  m->pointer = std::move(setup.cursor_pos);
+  m->own_game = std::make_unique<logic::Game>();
+  m->game = m->own_game.get();
+  m->creator = std::make_unique<SimpleGameCreator>(*this);
+  m->own_images = std::make_unique<lib::ImagesCache>();
+  m->images = m->own_images.get();
+  if (m->reader) {
+    m->images->set_reader(m->reader);
+    m->objects_images_folder = m->reader->objects_images_folder();
+  }
+  subscribe_renderer_requests();
+  if (is_playing_level() && m->bus) {
+    logic::GameAction action(logic::game_action_level_action_starts,
+                             std::make_shared<logic::GameActionData_Value<core::LevelActionID>>(m->level_info.level_action_id));
+    m->bus->send(action);
+  }
+}
+
+GameDesktop::~GameDesktop() {
+  m->client.disconnect_all();
+  if (m->cursors) m->cursors->set_cursor_alpha(255);
+  reset_game();
+  // Renderers may ask the play field while they go.
+  m->scene.clear();
+  m->loading_list.clear();
+}
+
+logic::Game& GameDesktop::game() const { return *m->game; }
+logic::GamePacketSender* GameDesktop::game_packet_sender() const { return m->bus; }
+lib::ImagesCache& GameDesktop::resources() const { return *m->images; }
+const std::string& GameDesktop::objects_images_folder() const { return m->objects_images_folder; }
+Lighting& GameDesktop::lighting() { return m->lighting; }
+float GameDesktop::current_time() const { return m->time; }
+const LevelInfo& GameDesktop::level_info() const { return m->level_info; }
+bool GameDesktop::is_playing_level() const { return !m->level_info.level_action_id.level_id.empty(); }
+bool GameDesktop::can_save_level() const { return is_playing_level() && game().edit_mode() != 1; }
+std::shared_ptr<core::CampaignPlayer> GameDesktop::campaign_player() const { return m->player; }
+
+void GameDesktop::add_renderer(std::shared_ptr<BasicGameRenderer> renderer) { m->scene.add(std::move(renderer)); }
+
+void GameDesktop::create_obj_renderers() {
+  for (const std::shared_ptr<logic::Obj>& o : game().objs()) m->create_obj_renderer(o);
+}
+
+std::shared_ptr<logic::Shape> GameDesktop::obj_shape(logic::MaterialObj& obj) {
+  std::shared_ptr<ObjRenderer> renderer = renderer_of(obj);
+  if (!renderer) renderer = m->add_obj_renderer(std::static_pointer_cast<logic::MaterialObj>(obj.shared_from_this()));
+  return renderer->obj_shape();
+}
+
+std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj& obj) {
+  std::shared_ptr<ObjRenderer> renderer = renderer_of(obj);
+  if (!renderer) throw_runtime_error(VAROK_PLACE, "Can not find Renderer for MaterialObj");
+  return renderer->obj_shape();
+}
+
+std::shared_ptr<ObjRenderer> GameDesktop::renderer_of(const logic::Obj& obj) const {
+  auto it = m->obj_renderers.find(&obj);
+  return it == m->obj_renderers.end() ? nullptr : it->second.lock();
+}
+
+const std::vector<std::shared_ptr<BasicGameRenderer>>& GameDesktop::renderers() const { return m->scene.renderers(); }
+const std::vector<std::shared_ptr<BasicGameRenderer>>& GameDesktop::loading_list() const { return m->loading_list; }
+void GameDesktop::clear_loading_list() { m->loading_list.clear(); }
+
+void GameDesktop::pause() { game().pause(); }
+void GameDesktop::resume() { game().resume(); }
+bool GameDesktop::is_paused() const { return game().is_paused(); }
+float GameDesktop::play_time() const { return game().play_time(); }
+
+void GameDesktop::reset_game() {
+  if (!m->own_game) return;
+  m->game->reset();
+  m->level_running = false;
+}
+
+void GameDesktop::start_level() {
+  if (!m->creator) return;
+  m->creator->start_game();
+  m->last_play_time = game().play_time();
+  m->failure_reported = false;
+  // The loading screen's worker comes with the flow screens: the pictures are prepared here.
+  for (const std::shared_ptr<BasicGameRenderer>& renderer : m->loading_list) {
+    if (auto* obj_renderer = dynamic_cast<ObjRenderer*>(renderer.get())) obj_renderer->create_images_cache();
+  }
+  m->loading_list.clear();
+  m->level_running = true;
+  // The last step of a start: play begins.
+  set_enabled(true);
+  if (is_playing_level()) gleam::play_sound("data//sound//game//start_level", false, false);
+}
+
+void GameDesktop::update() {
+  if (is_enabled()) m->update();
+  if (!(m->cursor_hidden_until > game().play_time())) {
+    m->cursor_hidden_until = kNever;
+    if (m->cursors) m->cursors->show_system_cursor();
+  }
+}
+
+void GameDesktop::on_game_action(logic::GameAction& action) {
+  if (auto request = action.data<logic::GameActionData_GamePacketSender>()) request->game_packet_sender = m->bus;
+  if (m->bus) m->bus->send(action);
+}
+
+void GameDesktop::post_game_action(int action_id) {
+  logic::GameAction action(action_id, nullptr);
+  on_game_action(action);
+}
+
+void GameDesktop::draw_scene(Gleam::Graphics& g) { draw_scene(g, true); }
+
+void GameDesktop::draw_scene(Gleam::Graphics& g, bool /*hud*/) {
+  const float play_time = game().play_time();
+  const float dt = play_time - m->last_play_time;
+  m->last_play_time = play_time;
+  m->time += dt;
+  SceneList::Pass pass;
+  pass.dt = dt;
+  pass.paused = game().is_paused();
+  const std::shared_ptr<logic::DynamicObj> separate = game().dyn_obj_in_separate_window().lock();
+  pass.separate_obj = separate.get();
+  const math::Dimensions2 size = dimensions();
+  pass.veil = [&g, size] {
+    const Gleam::Color previous = g.GetColor();
+    const int alpha = gleam::app_config().get<int>("draw/@dyn_obj_in_separate_window__dark_alpha", 150);
+    g.SetColor(Gleam::Color(0, 0, 0, alpha));
+    g.FillRect(0, 0, static_cast<int>(size.width), static_cast<int>(size.height));
+    g.SetColor(previous);
+  };
+  if (game().edit_mode() != 0) pass.edited_plane = std::numeric_limits<uint32_t>::max();
+  m->scene.draw_pass(g, pass);
+}
+
+SceneList& GameDesktop::scene() { return m->scene; }
+
+void GameDesktop::draw_scene_into(Gleam::Graphics& g, int /*mode*/) {
+  SceneList::Pass pass;
+  pass.paused = game().is_paused();
+  m->scene.draw_only(g, pass);
+}
+
+void GameDesktop::on_draw(Gleam::Graphics& g) {
+  if (!is_enabled()) return;
+  if (game().edit_mode() == 1) {
+    g.SetColor(Gleam::Color(200, 200, 200));
+    g.FillRect(0, 0, gleam::app_config().get<int>("screen/@lx", 1024), gleam::app_config().get<int>("screen/@ly", 768));
+  }
+  draw_scene(g, true);
+}
+
+math::Point2<int> GameDesktop::cursor_pos() const {
+  if (m->pointer) return m->pointer();
+  const logic::Vector2F p = game().cursor_pos();
+  return {static_cast<int>(p.x), static_cast<int>(p.y)};
+}
+
+logic::Vector2F GameDesktop::cursor_pos_f() const {
+  const math::Point2<int> p = cursor_pos();
+  return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+// The head-up display gives the play area; until it exists a game screen has none.
+math::Rect2<int> GameDesktop::play_area_rect() const { return m->play_area; }
+void GameDesktop::set_play_area_rect(const math::Rect2<int>& rect) { m->play_area = rect; }
+
+void GameDesktop::set_cursor_pos(math::Point2<int> pos) {
+  m->pointer = [pos] { return pos; };
+}
+
+void GameDesktop::subscribe_renderer_requests() {
+  if (!m->bus) return;
+  m->client.set_sender(m->bus);
+  // An object's request for a tooltip puts a tooltip renderer on the scene.
+  m->client.subscribe(logic::game_action_create_tooltip, [this](logic::GameAction& action) {
+    if (auto request = action.data<logic::GameActionCreateTooltip>())
+      add_renderer(std::make_shared<TooltipRenderer>(this, *request));
+  });
+  m->client.subscribe(logic::game_action_animation, [this](logic::GameAction& a) { m->on_obj_animation(a); });
+  m->client.subscribe(logic::game_action_take_obj, [this](logic::GameAction& a) { m->on_take_obj(a); });
+  m->client.subscribe(logic::game_action_dyn_obj_unlock, [this](logic::GameAction& a) { m->on_dyn_obj_unlock(a); });
+}
+
+bool GameDesktop::game_input() const { return m->game_input; }
+void GameDesktop::set_game_input(bool on) { m->game_input = on; }
+
+void GameDesktop::set_game_clicks_enabled(bool enabled) {
+  // A blocker that lets go twice must not let clicks through while another still blocks them.
+  m->click_blockers = enabled ? std::max(0, m->click_blockers - 1) : m->click_blockers + 1;
+  set_game_input(m->click_blockers == 0);
+}
+
+bool GameDesktop::game_clicks_enabled() const { return m->game_input; }
+
+void GameDesktop::on_select_press() {
+  auto click = std::make_shared<logic::GameActionData_OnClick>();
+  logic::GameAction action(logic::game_action_on_click, click);
+  if (m->bus) m->bus->send(action);
+  if (game_clicks_enabled() && click->pass_to_game) game().on_click();
+}
+
+CursorManager* GameDesktop::cursor_manager() const { return m->cursors; }
+void GameDesktop::set_cursor_manager(CursorManager* cursors) { m->cursors = cursors; }
+
+void GameDesktop::set_sound_player(std::function<void(const std::string&)> play_sound) {
+  m->play_sound = std::move(play_sound);
+}
+bool GameDesktop::cursor_override() const { return m->cursor_override; }
+float GameDesktop::cursor_hidden_until() const { return m->cursor_hidden_until; }
+void GameDesktop::set_cursor_hidden_until(float t) { m->cursor_hidden_until = t; }
+
+void GameDesktop::give_back_cursor() {
+  m->give_back_override();
+  if (!m->cursors) return;
+  if (m->cursor_hidden_until != kNever) m->cursors->show_system_cursor();
+  m->cursors->set_cursor_alpha(255);
+}
+
+void GameDesktop::set_scroll_keys(bool left, bool right) {
+  m->scroll_left_key = left;
+  m->scroll_right_key = right;
+}
+
+void GameDesktop::start_auto_scroll(float distance) {
+  m->auto_scroll = true;
+  m->auto_scroll_left = distance;
+}
+
+bool GameDesktop::auto_scroll() const { return m->auto_scroll; }
+
+const std::string& GameDesktop::hint_key() const { return m->hint_key; }
+
+FairiesManager& GameDesktop::fairies() { return m->fairies; }
+
+bool GameDesktop::has_separate_window_obj() const { return !game().dyn_obj_in_separate_window().expired(); }
+
+void GameDesktop::set_on_break(std::function<void()> callback) { m->on_break = std::move(callback); }
+void GameDesktop::set_on_pause(std::function<void()> callback) { m->on_pause = std::move(callback); }
+void GameDesktop::set_on_mission_failed(std::function<void()> callback) { m->on_mission_failed = std::move(callback); }
+void GameDesktop::set_on_level_complete(std::function<void()> callback) { m->on_level_complete = std::move(callback); }
+void GameDesktop::set_on_level_finished(std::function<void()> callback) { m->on_level_finished = std::move(callback); }
+const std::function<void()>& GameDesktop::on_break() const { return m->on_break; }
+const std::function<void()>& GameDesktop::on_pause() const { return m->on_pause; }
+const std::function<void()>& GameDesktop::on_mission_failed() const { return m->on_mission_failed; }
+
+// --- SimpleGameCreator ---
+
+SimpleGameCreator::SimpleGameCreator(GameDesktop& desktop) : m(std::make_unique<Record>(Record{&desktop})) {}
+SimpleGameCreator::~SimpleGameCreator() = default;
+
+logic::GameHost SimpleGameCreator::host() {
+  GameDesktop* desktop = m->desktop;
+  logic::GameHost h;
+  h.obj_shape = [desktop](logic::MaterialObj& obj) { return desktop->obj_shape(obj); };
+  h.send = [desktop](logic::GameAction& action) { desktop->on_game_action(action); };
+  core::ObjsDataReader* reader = desktop->m->reader;
+  if (reader) {
+    h.load_obj_data_file = [reader](const std::string& document, const std::string& path) {
+      gleam::XmlAttributesReader xml;
+      xml.load(document);
+      return reader->read_obj_data_file(xml, path);
+    };
+    h.load_dyn_obj_data_file = [reader](const std::string& obj, const std::string& document, const std::string& path) {
+      gleam::XmlAttributesReader xml;
+      xml.load(document);
+      return reader->read_presentation_file(obj, xml, path);
+    };
+  }
+  h.obj_added = [desktop](std::weak_ptr<logic::Obj> obj) { desktop->m->create_obj_renderer(obj); };
+  // Renderers of removed objects end on their own.
+  h.obj_removed = [](std::weak_ptr<logic::Obj>) {};
+  h.cursor_pos = [desktop] { return desktop->cursor_pos_f(); };
+  return h;
+}
+
+logic::ObjsDataManager SimpleGameCreator::objs_data_manager() {
+  core::ObjsDataReader* reader = m->desktop->m->reader;
+  return reader ? logic::ObjsDataManager(reader->data()) : logic::ObjsDataManager();
+}
+
+logic::CampaignProgressData* SimpleGameCreator::campaign_data() {
+  const std::shared_ptr<core::CampaignPlayer> player = campaign_player();
+  return player ? player->campaign_progress().get() : nullptr;
+}
+
+std::string SimpleGameCreator::level_path() { return m->desktop->level_info().level_dir; }
+
+std::shared_ptr<core::CampaignPlayer> SimpleGameCreator::campaign_player() const { return m->desktop->campaign_player(); }
+
+void SimpleGameCreator::start_game() {
+  logic::Game& game = m->desktop->game();
+  game.init(*this);
+  const std::shared_ptr<core::CampaignPlayer> player = campaign_player();
+  if (!player) return;
+  if (player->mode() == core::CampaignPlayer::campaign_mode && player->player_state_flag()) {
+    const std::array<int32_t, 2>& carried = player->player_state_value_address();
+    game.set_lives(carried[0]);
+    game.set_points(carried[1]);
+  }
+  // The mode's game parameters of this level: cleared, then the points and play time at its start.
+  core::ProgressRecord& record = player->mode_statistics();
+  record.game_params();
+  record.set_bonus_count(game.points());
+  record.set_bonus_time(game.play_time());
+}
+
+void SimpleGameCreator::resume_game(io::IStream& saved) { m->desktop->game().init(*this, &saved); }
+
+}  // namespace varok::game::gui

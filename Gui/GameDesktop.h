@@ -1,0 +1,263 @@
+#pragma once
+// The play field: the control that fills the game screen. It runs the level (its own, or one a
+// test or tool hands it), keeps the scene's renderers with one object renderer per material
+// object, advances the level by the fixed step, scrolls the view, keeps the campaign's play time
+// and the cursor's fading, and draws the scene in plane order. The game screen installs its
+// callbacks; the parts of play that come later (head-up display, blots, tutor, ambient sounds)
+// hook in here.
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/LevelActionID.h"
+#include "Gui/Lighting.h"
+#include "Gui/SceneList.h"
+#include "logic/CandleSet.h"
+#include "logic/Game.h"
+#include "src/varok/gleam/Control.h"
+#include "src/varok/math/Rect.h"
+
+namespace varok::game {
+class CursorManager;
+}
+
+namespace varok::game::core {
+class CampaignPlayer;
+class ObjsDataReader;
+}  // namespace varok::game::core
+
+namespace varok::game::lib {
+class ImagesCache;
+}
+
+namespace varok::game::logic {
+class Game;
+class GameAction;
+class GamePacketSender;
+class MaterialObj;
+class Obj;
+class Shape;
+}  // namespace varok::game::logic
+
+namespace varok::game::gui {
+
+class ObjRenderer;
+class GameDesktop;
+
+// Which level a game screen plays: a campaign level has a level-action id; a scene without one
+// (a test or tool scene) has no head-up display, posts no action 66 and plays no start sound.
+struct LevelInfo {
+  core::LevelActionID level_action_id;
+  std::string level_name;
+  // The level's path without extension ("data/logic/levels/garden/garden").
+  std::string level_dir;
+};
+
+// Everything the level logic takes from the play field when it starts.
+class SimpleGameCreator;
+
+// Cursor alpha of the cursor-hide penalty: full at an empty meter, none at a foul's worth;
+// clamped, and a foul of 0 leaves the cursor whole.
+int cursor_alpha(float meter, float error_for_foul);
+
+// Where a tooltip of the size goes beside the point x, y (w: the width the caller keeps clear,
+// the tooltip's own for the hover hints): above and to the right, clamped into the window, and
+// mirrored to the left or below when it would leave the window at the left or the top. The
+// mirror flags in are the frame's; out, the flags it ends with.
+struct TooltipPlace {
+  math::Point2<int> pos;
+  bool mirrored_left_right = false;
+  bool mirrored_top_bottom = false;
+};
+TooltipPlace place_tooltip(math::Point2<int> at, int w, math::Dimensions2 tooltip, math::Dimensions2 window,
+                           bool mirrored_left_right, bool mirrored_top_bottom);
+
+// The hover hint over an object of the candle set: "menu/tips/need_candle" over the empty
+// candlestick while the candle is not held, "menu/tips/need_match" over the unlit candlestick with
+// its candle while no match is held, else empty (the hint goes).
+std::string candle_hint_key(const logic::CandleSetNames& names, const std::string& presentation, bool light_on,
+                            const std::function<bool(const std::string&)>& has_item);
+
+// Makes a fairy appear at random intervals of play while the tip is not fully charged. The fairy
+// itself joins the game later: until then a due fairy only restarts the timer.
+class FairiesManager {
+ public:
+  explicit FairiesManager(bool enabled) : m_enabled(enabled) {}
+  void update(const logic::Game& game);
+  bool enabled() const { return m_enabled; }
+  // Positive infinity while unscheduled.
+  float next_time() const { return m_next_time; }
+  // Fairies that came due.
+  int due_count() const { return m_due; }
+
+ private:
+  bool m_enabled;
+  float m_next_time = std::numeric_limits<float>::infinity();
+  int m_due = 0;
+};
+
+class GameDesktop : public gleam::Control {
+ public:
+  // A level run outside a game screen (tests, tools): the game, bus and pictures are the caller's.
+  struct Services {
+    logic::Game* game = nullptr;
+    logic::GamePacketSender* bus = nullptr;
+    lib::ImagesCache* resources = nullptr;
+    std::string objects_images_folder;
+  };
+
+  // What a game screen hands its play field. The play field owns the level and its pictures.
+  struct Setup {
+    // Null is reported; the play field then plays nothing of a campaign level.
+    std::shared_ptr<const LevelInfo> level_info;
+    logic::GamePacketSender* bus = nullptr;
+    core::ObjsDataReader* reader = nullptr;
+    // The current profile's player; null outside a campaign.
+    std::shared_ptr<core::CampaignPlayer> player;
+    CursorManager* cursors = nullptr;
+    float step_seconds = 0.01f;
+    // The pointer over the play field.
+    std::function<math::Point2<int>()> cursor_pos;
+  };
+
+  explicit GameDesktop(Services services);
+  GameDesktop(gleam::Control& parent, Setup setup);
+  ~GameDesktop() override;
+  GameDesktop(const GameDesktop&) = delete;
+  GameDesktop& operator=(const GameDesktop&) = delete;
+
+  logic::Game& game() const;
+  logic::GamePacketSender* game_packet_sender() const;
+  lib::ImagesCache& resources() const;
+  const std::string& objects_images_folder() const;
+  Lighting& lighting();
+  // Seconds of play the play field has drawn.
+  float current_time() const;
+
+  const LevelInfo& level_info() const;
+  bool is_playing_level() const;
+  bool can_save_level() const;
+  std::shared_ptr<core::CampaignPlayer> campaign_player() const;
+
+  void add_renderer(std::shared_ptr<BasicGameRenderer> renderer);
+  // One object renderer for every material object of the game that has none yet.
+  void create_obj_renderers();
+  // The hit shape of the object's renderer, made with the renderer when it has none yet: the
+  // level asks for it as the object joins.
+  std::shared_ptr<logic::Shape> obj_shape(logic::MaterialObj& obj);
+  // The hit shape of the object's renderer; a hard error when the object has none.
+  std::shared_ptr<logic::Shape> obj_shape_function(logic::MaterialObj& obj);
+  // The object's renderer; empty when it has none (or it is gone).
+  std::shared_ptr<ObjRenderer> renderer_of(const logic::Obj& obj) const;
+  const std::vector<std::shared_ptr<BasicGameRenderer>>& renderers() const;
+  // What the level-loading worker prepares, in the order created.
+  const std::vector<std::shared_ptr<BasicGameRenderer>>& loading_list() const;
+  void clear_loading_list();
+
+  void pause();
+  void resume();
+  bool is_paused() const;
+  float play_time() const;
+  void reset_game();
+
+  // A fresh start of the level: the game starts through the creator, the object pictures are
+  // prepared, and play begins.
+  void start_level();
+  // One fixed step of play.
+  void update();
+  void on_game_action(logic::GameAction& action);
+  void post_game_action(int action_id);
+
+  // One drawn frame: the renderers get the play time the game advanced since the previous pass.
+  void draw_scene(Gleam::Graphics& g);
+  void draw_scene(Gleam::Graphics& g, bool hud);
+  SceneList& scene();
+  // The scene as it stands, drawn into another context without advancing anything (the loupe's
+  // glass); mode 0 is the play field's own drawing.
+  void draw_scene_into(Gleam::Graphics& g, int mode = 0);
+
+  math::Point2<int> cursor_pos() const;
+  logic::Vector2F cursor_pos_f() const;
+  // Without a mouse of its own (tests, tools) the owner places the pointer.
+  void set_cursor_pos(math::Point2<int> pos);
+  // Where the pointer scrolls the view and tooltips stay: empty in a game screen without a
+  // head-up display, the whole screen for a scene played outside one.
+  math::Rect2<int> play_area_rect() const;
+  void set_play_area_rect(const math::Rect2<int>& rect);
+  // Whether the level takes the pointer: its clicks and its cursor.
+  bool game_input() const;
+  void set_game_input(bool on);
+  // Every blocker of game clicks (a loupe, a ghost) switches them off and on again once; they
+  // come back, with the game input, when the last blocker lets go.
+  void set_game_clicks_enabled(bool enabled);
+  bool game_clicks_enabled() const;
+  // A primary click on the play field: announced with action 24, then handed to the level when
+  // clicks reach it and no listener kept it.
+  void on_select_press();
+  bool cursor_override() const;
+  float cursor_hidden_until() const;
+  void set_cursor_hidden_until(float t);
+  // The cursor the play field replaced is given back; a hidden cursor shows; alpha is whole.
+  void give_back_cursor();
+  // The game screens' cursor manager (the setup's); none in a play field without screens unless
+  // its owner gives one.
+  CursorManager* cursor_manager() const;
+  void set_cursor_manager(CursorManager* cursors);
+  // Plays a sound of the data folder by path instead of the sound system (tests, tools).
+  void set_sound_player(std::function<void(const std::string&)> play_sound);
+  void set_scroll_keys(bool left, bool right);
+  // Scrolls the view by the distance at the camera's speed; keys and edges wait meanwhile.
+  void start_auto_scroll(float distance);
+  bool auto_scroll() const;
+  bool has_separate_window_obj() const;
+  FairiesManager& fairies();
+  // The text key of the hover hint shown now; empty while none shows. The hint's frame comes
+  // with the tutor's tooltip.
+  const std::string& hint_key() const;
+
+  void set_on_break(std::function<void()> callback);
+  void set_on_pause(std::function<void()> callback);
+  void set_on_mission_failed(std::function<void()> callback);
+  void set_on_level_complete(std::function<void()> callback);
+  void set_on_level_finished(std::function<void()> callback);
+  const std::function<void()>& on_break() const;
+  const std::function<void()>& on_pause() const;
+  const std::function<void()>& on_mission_failed() const;
+
+  void on_draw(Gleam::Graphics& g) override;
+
+  struct Impl;
+
+ private:
+  friend class SimpleGameCreator;
+  void subscribe_renderer_requests();
+  std::unique_ptr<Impl> m;
+};
+
+// The level logic's creator over a play field: a fresh mission, the callbacks into the play
+// field, the session's object data, the current player's campaign progress and the level's path.
+class SimpleGameCreator : public logic::GameCreator {
+ public:
+  explicit SimpleGameCreator(GameDesktop& desktop);
+  ~SimpleGameCreator() override;
+
+  logic::GameHost host() override;
+  logic::ObjsDataManager objs_data_manager() override;
+  logic::CampaignProgressData* campaign_data() override;
+  std::string level_path() override;
+
+  // Init with no saved state; then the lives and points the player carries (campaign mode only)
+  // and the mode's record of the level start.
+  void start_game();
+  void resume_game(io::IStream& saved);
+  std::shared_ptr<core::CampaignPlayer> campaign_player() const;
+
+ private:
+  struct Record;
+  std::unique_ptr<Record> m;
+};
+
+}  // namespace varok::game::gui

@@ -1,0 +1,223 @@
+#include "main/GameScreen.h"
+
+#include <limits>
+
+#include "Core/CampaignPlayer.h"
+#include "Core/ImagesCache.h"
+#include "Gui/PauseScreens.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Graphics.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "main/GameScreenSystem.h"
+#include "src/varok/Error.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/Sound.h"
+
+namespace varok::game::gui {
+
+namespace {
+
+constexpr const char* kGameKey = "menu/game";
+
+}  // namespace
+
+OptionsScreen::OptionsScreen(ScreenSystem& system) : BasicModalScreen(system, "menu/options") {}
+void OptionsScreen::on_forward() {
+  if (m_on_closed) m_on_closed(ok);
+}
+void OptionsScreen::on_cancel() {
+  if (m_on_closed) m_on_closed(cancel);
+}
+
+MissionFailedScreen::MissionFailedScreen(ScreenSystem& system) : BasicModalScreen(system, "menu/mission-failed") {}
+void MissionFailedScreen::on_forward() {
+  if (m_notify) m_notify(restart);
+}
+void MissionFailedScreen::on_cancel() {
+  if (m_notify) m_notify(menu);
+}
+
+struct GameScreen::Impl {
+  GameScreen* screen;
+  ScreenSystem& system;
+  core::Session* session;
+  std::unique_ptr<GameDesktop> desktop;
+  bool started = false;
+  bool cursor_hidden = true;
+  std::function<void()> on_failed;
+
+  Impl(GameScreen* owner, const GameScreenData& data) : screen(owner), system(*data.system), session(gui::session()) {
+    GameDesktop::Setup setup;
+    setup.level_info = data.level_info;
+    setup.bus = session ? &session->game_packet_sender() : nullptr;
+    setup.reader = session ? &session->objs_data_reader() : nullptr;
+    setup.player = session ? session->campaign_player() : nullptr;
+    setup.cursors = &system.cursor_manager();
+    setup.step_seconds = system.step_seconds();
+    setup.cursor_pos = [this] { return system.input().position(); };
+    desktop = std::make_unique<GameDesktop>(owner->control(), std::move(setup));
+    desktop->set_position({0, 0});
+    desktop->set_dimensions(owner->control().dimensions());
+    desktop->set_on_break([this] { screen->open_break_screen(); });
+    desktop->set_on_pause([this] { screen->open_pause_screen(); });
+    desktop->set_on_mission_failed([this] { screen->on_mission_failed(); });
+  }
+
+  SessionControllerBase* controller() const { return system.session_controller(); }
+};
+
+GameScreen::GameScreen(const GameScreenData& data) : BasicScreen(*data.system, kGameKey) {
+  // Without a skin entry the play field covers the screen.
+  if (control().dimensions().width == 0) {
+    control().set_position({0, 0});
+    control().set_dimensions({1024, 768});
+  }
+  m = std::make_unique<Impl>(this, data);
+}
+
+GameScreen::~GameScreen() {
+  if (m->session) {
+    logic::GameAction gone(logic::game_action_play_screen_gone, nullptr);
+    m->session->game_packet_sender().send(gone);
+  }
+  m->on_failed = nullptr;
+}
+
+GameDesktop& GameScreen::desktop() { return *m->desktop; }
+bool GameScreen::started() const { return m->started; }
+void GameScreen::set_on_level_complete(std::function<void()> callback) { m->desktop->set_on_level_complete(std::move(callback)); }
+void GameScreen::set_on_level_finished(std::function<void()> callback) { m->desktop->set_on_level_finished(std::move(callback)); }
+// The head-up display and its leave button come later.
+void GameScreen::set_on_hud_leave(std::function<void()> /*callback*/) {}
+void GameScreen::set_on_failed(std::function<void()> callback) { m->on_failed = std::move(callback); }
+
+void GameScreen::on_activated() {
+  BasicScreen::on_activated();
+  if (m->desktop->cursor_hidden_until() != std::numeric_limits<float>::infinity()) {
+    m->system.cursor_manager().hide_system_cursor();
+  }
+}
+
+void GameScreen::on_deactivated() {
+  BasicScreen::on_deactivated();
+  m->desktop->give_back_cursor();
+}
+
+void GameScreen::on_calculate() {
+  BasicScreen::on_calculate();
+  GameDesktop& desktop = *m->desktop;
+  if (!m->started) {
+    desktop.start_level();
+    m->started = true;
+    return;
+  }
+  const bool hidden = !m->system.app_lost_focus();
+  if (hidden != m->cursor_hidden) {
+    m->cursor_hidden = hidden;
+    const gleam::Config& config = gleam::app_config();
+    if (!hidden && m->system.top_screen() == this && !config.get<bool>("debug/@check_level_complete_ability", false) &&
+        !config.get<bool>("debug/@disable_pause_if_lost_focus", false)) {
+      open_pause_screen();
+    }
+  }
+  desktop.update();
+}
+
+// The play field's ground: what no picture of the level covers stays black rather than showing
+// the screen beneath.
+void GameScreen::on_draw(Gleam::Graphics& g) {
+  g.SetColor(Gleam::Color(0, 0, 0));
+  const math::Dimensions2 size = control().dimensions();
+  g.FillRect(0, 0, static_cast<int>(size.width), static_cast<int>(size.height));
+}
+
+void GameScreen::open_pause_screen() {
+  GameDesktop& desktop = *m->desktop;
+  if (desktop.is_paused() || !m->controller()) return;
+  desktop.pause();
+  std::shared_ptr<GamePauseScreen> pause = GamePauseScreen::create(m->system);
+  pause->set_notify([this] { m->desktop->resume(); });
+  m->controller()->push_modal_screen(pause);
+}
+
+void GameScreen::open_break_screen() {
+  if (dynamic_cast<GameBreakScreen*>(m->system.top_screen()) != nullptr || !m->controller()) return;
+  m->desktop->pause();
+  std::shared_ptr<GameBreakScreen> menu = GameBreakScreen::create(m->system);
+  menu->set_notify([this](int32_t id) { on_break_button(id); });
+  m->controller()->push_modal_screen(menu);
+}
+
+void GameScreen::on_break_button(int id) {
+  SessionControllerBase* controller = m->controller();
+  if (!controller) return;
+  controller->pop_screen();
+  GameDesktop& desktop = *m->desktop;
+  switch (id) {
+    case GameBreakScreen::kExit:
+      desktop.reset_game();
+      // The title stands where the level choice will: only the game screen leaves.
+      controller->pop_screen();
+      break;
+    case GameBreakScreen::kContinue:
+      desktop.resume();
+      break;
+    case GameBreakScreen::kOptions: {
+      auto options = std::make_shared<OptionsScreen>(m->system);
+      options->set_on_closed([this](int button) { on_options_closed(button); });
+      controller->push_modal_screen(options);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void GameScreen::on_options_closed(int /*id*/) {
+  if (SessionControllerBase* controller = m->controller()) controller->pop_screen();
+  m->desktop->resume();
+}
+
+void GameScreen::on_mission_failed() {
+  m->desktop->pause();
+  if (SessionControllerBase* controller = m->controller()) {
+    auto failed = std::make_shared<MissionFailedScreen>(m->system);
+    failed->set_notify([this](int id) { on_failed_button(id); });
+    controller->push_modal_screen(failed);
+  }
+  // The flow installs it before the push; a screen made another way may have none.
+  if (m->on_failed) m->on_failed();
+  gleam::play_sound("data//sound//game//game_level_failed", false, false);
+}
+
+void GameScreen::on_failed_button(int id) {
+  SessionControllerBase* controller = m->controller();
+  if (!controller) return;
+  controller->pop_screen();
+  m->desktop->reset_game();
+  if (id == MissionFailedScreen::restart) controller->pop_screen();
+}
+
+std::shared_ptr<GameScreen> make_game_screen(const ScreenData& data) {
+  const auto* game_data = dynamic_cast<const GameScreenData*>(&data);
+  if (game_data == nullptr) {
+    expect_failed("game_data");
+    return nullptr;
+  }
+  if (!game_data->level_info) {
+    expect_failed("data.level_info");
+    return nullptr;
+  }
+  return std::make_shared<GameScreen>(*game_data);
+}
+
+GameScreenData demo_level_data(ScreenSystem& system, const std::string& level_name) {
+  GameScreenData data(system);
+  const std::string dir = gleam::app_config().get<std::string>("levels/@dir", "data/logic/levels");
+  data.level_info = std::make_shared<LevelInfo>(
+      LevelInfo{core::LevelActionID(StrDup(level_name), 0), level_name, dir + "/" + level_name + "/" + level_name});
+  return data;
+}
+
+}  // namespace varok::game::gui

@@ -1,0 +1,100 @@
+#pragma once
+// The screen of a running hidden-object level: it owns the play field, starts the level on its
+// first step and moves it on at every later one, pauses when the window loses the focus, and
+// opens the pause, break, options and mission-failed screens.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Gui/BasicScreen.h"
+#include "Gui/GameDesktop.h"
+
+namespace varok::game::lib {
+class ImagesCache;
+}
+
+namespace varok::game::gui {
+
+class ScreenSystem;
+
+// Stands in for the screen data of the flow screens until they are built: what a screen is made
+// from, of which the game's kind carries the level to play.
+struct ScreenData {
+  explicit ScreenData(ScreenSystem& s) : system(&s) {}
+  virtual ~ScreenData() = default;
+  ScreenSystem* system;
+};
+
+struct GameScreenData : ScreenData {
+  using ScreenData::ScreenData;
+  std::shared_ptr<const LevelInfo> level_info;
+  std::shared_ptr<lib::ImagesCache> presentations_images_cache;
+};
+
+// Stands in for the options screen until the menus are built: a dimmed screen whose Enter gives
+// "ok" and Escape "cancel".
+class OptionsScreen : public BasicModalScreen {
+ public:
+  enum ButtonId { ok = 0, cancel = 1 };
+  explicit OptionsScreen(ScreenSystem& system);
+  void set_on_closed(std::function<void(int)> callback) { m_on_closed = std::move(callback); }
+  void on_forward() override;
+  void on_cancel() override;
+
+ private:
+  std::function<void(int)> m_on_closed;
+};
+
+// Stands in for the mission-failed screen until the flow screens are built: a dimmed screen whose
+// Enter gives "restart" and Escape "menu".
+class MissionFailedScreen : public BasicModalScreen {
+ public:
+  enum ButtonId { restart = 0, menu = 1 };
+  explicit MissionFailedScreen(ScreenSystem& system);
+  void set_notify(std::function<void(int)> callback) { m_notify = std::move(callback); }
+  void on_forward() override;
+  void on_cancel() override;
+
+ private:
+  std::function<void(int)> m_notify;
+};
+
+class GameScreen : public BasicScreen {
+ public:
+  explicit GameScreen(const GameScreenData& data);
+  ~GameScreen() override;
+
+  GameDesktop& desktop();
+  bool started() const;
+  void set_on_level_complete(std::function<void()> callback);
+  void set_on_level_finished(std::function<void()> callback);
+  void set_on_hud_leave(std::function<void()> callback);
+  void set_on_failed(std::function<void()> callback);
+
+  void on_activated() override;
+  void on_deactivated() override;
+  void on_calculate() override;
+  void on_draw(Gleam::Graphics& g) override;
+
+  void open_pause_screen();
+  void open_break_screen();
+  void on_break_button(int id);
+  void on_options_closed(int id);
+  void on_mission_failed();
+  void on_failed_button(int id);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> m;
+};
+
+// Null, with the report "game_data", for data of another kind; null, with the report
+// "data.level_info", for game data without a level.
+std::shared_ptr<GameScreen> make_game_screen(const ScreenData& data);
+
+// The level a demo level is played as from the title: a campaign level whose id is its name,
+// action 0.
+GameScreenData demo_level_data(ScreenSystem& system, const std::string& level_name);
+
+}  // namespace varok::game::gui

@@ -1,0 +1,322 @@
+#include "Gui/TaskListInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../logic/LogCapture.h"
+#include "TaskListTestHost.h"
+#include "TaskListTestSkin.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/GameAction.h"
+#include "logic/PlayParams.h"
+#include "logic/TaskList.h"
+#include "platform/Random.h"
+#include "support/SpotTestFont.h"
+
+namespace varok::game::gui {
+namespace {
+
+using logic::test::LogCapture;
+
+constexpr const char* kPanel = "menu/game/interface/tasks_list";
+
+class TaskListInterfaceTest : public ::testing::Test {
+ protected:
+  TaskListInterfaceTest() {
+    platform::srand(1);
+    gleam::set_skin_access(&skin);
+    gleam::set_common_skin_access(&skin);
+    skin.font = &font;
+    grid("2", "3", "20");
+    skin.set(kPanel, "appear_alpha_speed", "510");
+    skin.set(std::string(kPanel) + "/elements_font", "id", "f");
+    skin.set(std::string(kPanel) + "/title_font", "id", "f");
+    joining("1000", "500", "1000");
+    skin.set(std::string(kPanel) + "/DisappearanceByAlphaParams", "alpha_dst", "0");
+    skin.set(std::string(kPanel) + "/DisappearanceByAlphaParams", "alpha_speed", "510");
+    skin.set(std::string(kPanel) + "/on_change_task_list/DisappearanceByAlphaParams", "alpha_dst", "0");
+    skin.set(std::string(kPanel) + "/on_change_task_list/DisappearanceByAlphaParams", "alpha_speed", "510");
+    for (int id : {55, 56})
+      host.level.sender.subscribe(id, [this](logic::GameAction& a) {
+        posted.push_back(std::to_string(a.id) + ":" + std::to_string(a.data<logic::GameActionData_Value<int>>()->value));
+      });
+  }
+  ~TaskListInterfaceTest() override {
+    panel.reset();
+    gleam::set_skin_access(nullptr);
+    gleam::set_common_skin_access(nullptr);
+  }
+  // The compact form at (10, 20): text rows of `ly`, interval 5.
+  void grid(const std::string& cols, const std::string& rows, const std::string& ly) {
+    skin.set(kPanel, "position", "10;20");
+    skin.set(kPanel, "dimensions", "200;400");
+    skin.set(kPanel, "rows_num", rows);
+    skin.set(kPanel, "cols_num", cols);
+    skin.set(kPanel, "element_ly_type", "const");
+    skin.set(kPanel, "elements_interval_y", "5");
+    skin.set(kPanel, "element_text_ly", ly);
+    skin.set(kPanel, "element_image_ly", "60");
+  }
+  void joining(const char* a, const char* v, const char* b) {
+    skin.set(std::string(kPanel) + "/joining", "acceleration", a);
+    skin.set(std::string(kPanel) + "/joining", "speed_max", v);
+    skin.set(std::string(kPanel) + "/joining", "back_acceleration", b);
+  }
+  TaskListInterface& make() {
+    panel = std::make_unique<TaskListInterface>(host, kPanel);
+    return *panel;
+  }
+  std::vector<int> indices() const {
+    std::vector<int> out;
+    for (const TaskElementInterface& e : panel->elements()) out.push_back(e.index);
+    return out;
+  }
+  const TaskElementInterface& element(int index) const { return *panel->find_element(index); }
+  void run(float seconds) {
+    for (float t = 0; t < seconds; t += 0.01f) panel->update(0.01f);
+  }
+
+  test::PanelSkin skin;
+  testing_support::SpotTestFont font;
+  test::PanelHost host;
+  std::unique_ptr<TaskListInterface> panel;
+  std::vector<std::string> posted;
+};
+
+TEST_F(TaskListInterfaceTest, ColumnsFillFromTheLeftAndTheSeventhIsTrimmed) {
+  auto list = host.groups(7, 7);
+  host.level.game.set_task_list(list);
+  TaskListInterface& p = make();
+  LogCapture log;
+  p.update(0.01f);
+  ASSERT_EQ(p.elements_count(), 6u);
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(element(i).column, i / 3);
+    EXPECT_EQ(element(i).row, i % 3);
+    EXPECT_FLOAT_EQ(element(i).x, static_cast<float>(10 + 100 * (i / 3)));
+    EXPECT_FLOAT_EQ(element(i).y, static_cast<float>(20 + 25 * (i % 3)));
+  }
+  EXPECT_FALSE(list->is_shown(6));
+  EXPECT_EQ(p.elements_out_box().bottom, 20 + 3 * 20 + 2 * 5);
+}
+
+TEST_F(TaskListInterfaceTest, AnElementOnePixelTooLowIsNotAdded) {
+  // Three rows of 20 fit a box of 70; a fourth row asks for one more pixel than two boxes hold.
+  auto list = host.groups(3, 3);
+  host.level.game.set_task_list(list);
+  TaskListInterface& p = make();
+  p.update(0.01f);
+  EXPECT_EQ(p.elements_count(), 3u);
+  EXPECT_FALSE(p.try_add_element_at(5, 0, 3));
+  // Taller rows than the box leaves: the cell's bottom lies past the box.
+  auto& mutable_element = p.elements().back();
+  mutable_element.row = 2;
+  EXPECT_EQ(p.cell_position(0, 2).y + static_cast<float>(p.const_element_height()), 90.f);
+}
+
+TEST_F(TaskListInterfaceTest, ElementsFadeInAndShowAfterHalfASecond) {
+  host.level.game.set_task_list(host.groups(2, 2));
+  TaskListInterface& p = make();
+  p.update(0);
+  ASSERT_EQ(p.elements_count(), 2u);
+  float t = 0;
+  while (element(0).state == TaskElementInterface::appearing && t < 1) {
+    p.update(0.01f);
+    t += 0.01f;
+  }
+  EXPECT_NEAR(t, 0.5f, 0.011f);
+  EXPECT_EQ(p.element_alpha(0), 255.f);
+  TaskElementInterface e(p, 9, 1, 0);
+  e.alpha = 254.9f - 5.1f;
+  p.elements().push_back(e);
+  p.elements().back().update(0.01f);
+  EXPECT_EQ(p.elements().back().state, TaskElementInterface::appearing);
+}
+
+TEST_F(TaskListInterfaceTest, ADoneElementFadesAndTheOnesBelowGlideUpAndLand) {
+  auto list = host.groups(3, 3);
+  host.level.game.set_task_list(list);
+  TaskListInterface& p = make();
+  run(0.6f);
+  host.take(0);
+  p.update(0.01f);
+  EXPECT_EQ(element(0).state, TaskElementInterface::disappearing);
+  EXPECT_NE(std::find(posted.begin(), posted.end(), "56:0"), posted.end());
+  float last = element(2).y;
+  float t = 0;
+  while (p.find_element(0) || element(2).joining_speed != 0 || element(2).y != 45.f) {
+    p.update(0.01f);
+    ASSERT_LE(element(2).y, last);  // only upwards
+    last = element(2).y;
+    t += 0.01f;
+    ASSERT_LT(t, 5.f) << (p.find_element(0) ? p.find_element(0)->state : -1) << " " << element(2).y << " "
+                      << element(2).joining_speed << " " << element(1).y;
+  }
+  EXPECT_EQ(element(1).row, 0);
+  EXPECT_EQ(element(2).row, 1);
+  EXPECT_FLOAT_EQ(element(1).y, 20.f);
+  EXPECT_EQ(element(2).joining_speed, 0.f);
+  EXPECT_TRUE(p.stable());
+}
+
+TEST_F(TaskListInterfaceTest, JoiningOverAHundredPixelsBrakesAndLandsExactly) {
+  host.level.game.set_task_list(host.groups(1, 1));
+  TaskListInterface& p = make();
+  p.update(0);
+  TaskElementInterface& e = p.elements().front();
+  e.y += 100;
+  float peak = 0;
+  bool braked = false;
+  for (int i = 0; i < 200 && e.y != 20.f; ++i) {
+    const float before = e.joining_speed;
+    e.update(0.01f);
+    peak = std::max(peak, e.joining_speed);
+    if (e.joining_speed < before && e.joining_speed > 0) braked = true;
+  }
+  EXPECT_FLOAT_EQ(e.y, 20.f);
+  EXPECT_EQ(e.joining_speed, 0.f);
+  EXPECT_LE(peak, 500.f);
+  EXPECT_TRUE(braked);
+  // Above its target it snaps.
+  e.y -= 30;
+  e.update(0.01f);
+  EXPECT_FLOAT_EQ(e.y, 20.f);
+}
+
+// Without braking the speed would be divided by zero: the element glides and lands.
+TEST_F(TaskListInterfaceTest, JoiningWithoutBrakingLandsOnTheTarget) {
+  joining("1000", "500", "0");
+  host.level.game.set_task_list(host.groups(1, 1));
+  TaskListInterface& p = make();
+  p.update(0);
+  TaskElementInterface& e = p.elements().front();
+  e.y += 100;
+  for (int i = 0; i < 200 && e.y != 20.f; ++i) e.update(0.01f);
+  EXPECT_FLOAT_EQ(e.y, 20.f);
+  EXPECT_EQ(e.joining_speed, 0.f);
+}
+
+TEST_F(TaskListInterfaceTest, ClicksPostTheIndexOfEveryElementUnderThePoint) {
+  host.level.game.set_task_list(host.groups(2, 2));
+  TaskListInterface& p = make();
+  p.update(0);
+  posted.clear();
+  p.on_click(15, 25);
+  EXPECT_EQ(posted, std::vector<std::string>{"55:0"});
+  // Overlapping rectangles: both are handled.
+  p.elements().back().x = 12;
+  p.elements().back().y = 22;
+  posted.clear();
+  p.on_click(15, 25);
+  EXPECT_EQ(posted, (std::vector<std::string>{"55:0", "55:1"}));
+  // The necessary-action entry posts nothing.
+  p.elements().front().index = -1;
+  p.elements().back().index = -1;
+  posted.clear();
+  p.on_click(15, 25);
+  EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(TaskListInterfaceTest, TheNecessaryActionTakesTheFirstCellAndHidesTheTitle) {
+  host.level.game.play_params().set_tasks_list_title_key("menu/title");
+  auto list = host.groups(1, 1);
+  host.level.game.set_task_list(list);
+  TaskListInterface& p = make();
+  p.update(0);
+  EXPECT_TRUE(p.title_image());
+  EXPECT_EQ(element(0).y, 20.f + static_cast<float>(p.title_image()->Height()));
+  list->set_necessary_action("open_chest", "chest");
+  host.take(0);
+  run(1.5f);
+  ASSERT_EQ(indices(), std::vector<int>{-1});
+  EXPECT_FALSE(p.title_image());
+  EXPECT_EQ(element(-1).x, 10.f);
+  EXPECT_EQ(element(-1).y, 20.f);
+  EXPECT_EQ(p.element_title_key(-1), "menu/actions/open_chest");
+}
+
+TEST_F(TaskListInterfaceTest, ANewListFadesTheOldElementsAndComesInOnceThePanelIsEmpty) {
+  auto first = host.groups(2, 2, "a");
+  host.level.game.set_task_list(first);
+  TaskListInterface& p = make();
+  run(0.6f);
+  auto second = host.groups(3, 3, "b");
+  host.level.game.set_task_list(second);
+  p.on_task_list_set();
+  for (const TaskElementInterface& e : p.elements()) EXPECT_EQ(e.state, TaskElementInterface::disappearing);
+  p.update(0.01f);
+  EXPECT_EQ(p.elements_task_list(), first);
+  run(0.6f);
+  EXPECT_EQ(p.elements_task_list(), second);
+  EXPECT_EQ(p.elements_count(), 3u);
+  EXPECT_EQ(p.play_mode(), logic::by_keys);
+}
+
+TEST_F(TaskListInterfaceTest, GroupTextsCarryTheirCountAndDrawing) {
+  skin.texts["menu/groups/g0"] = u"Spoons";
+  host.level.game.set_task_list(host.groups(1, 1));
+  TaskListInterface& p = make();
+  run(0.6f);
+  EXPECT_EQ(element(0).text, u"Spoons 1");
+  auto target = std::make_shared<Gleam::MemoryImage>();
+  target->CreateBlank(300, 300);
+  Gleam::Graphics g(target.get());
+  p.draw(g);
+  EXPECT_FALSE(font.drawn.empty());
+}
+
+TEST_F(TaskListInterfaceTest, WithoutAShownHeadUpDisplayNothingHappens) {
+  host.level.game.set_task_list(host.groups(1, 1));
+  TaskListInterface& p = make();
+  host.shown = false;
+  p.update(0.01f);
+  EXPECT_EQ(p.elements_count(), 0u);
+  host.interface_exists = false;
+  LogCapture log;
+  p.update(0.01f);
+  EXPECT_TRUE(log.has("game_desktop.interface_()"));
+}
+
+// Over many seeds of takes: one element per index, rows equal the elements above, and the panel
+// empties once the list is done.
+TEST_F(TaskListInterfaceTest, RandomTakesKeepTheGridInvariants) {
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    SCOPED_TRACE(seed);
+    test::PanelHost fresh;
+    platform::srand(seed);
+    auto list = fresh.groups(8, 5, "s" + std::to_string(seed) + "_");
+    fresh.level.game.set_task_list(list);
+    TaskListInterface p(fresh, kPanel);
+    std::mt19937 rng(seed);
+    for (int step = 0; step < 400; ++step) {
+      if (rng() % 20 == 0) {
+        const int i = static_cast<int>(rng() % 8);
+        if (!list->is_element_done(static_cast<uint32_t>(i))) fresh.take(i);
+      }
+      p.update(0.01f);
+      std::set<int> seen;
+      for (const TaskElementInterface& e : p.elements()) {
+        ASSERT_TRUE(seen.insert(e.index).second);
+        if (e.state != TaskElementInterface::disappearing) ASSERT_EQ(e.row, p.count_in_column(e.column, e.row));
+        ASSERT_LT(e.row, 3);
+        ASSERT_FALSE(std::isnan(e.y));
+      }
+    }
+    for (int i = 0; i < 8; ++i)
+      if (!list->is_element_done(static_cast<uint32_t>(i))) fresh.take(i);
+    for (int step = 0; step < 300; ++step) p.update(0.01f);
+    EXPECT_EQ(p.elements_count(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace varok::game::gui

@@ -1,0 +1,201 @@
+// The game screen in the real program, headless on the software path: the title opens the demo
+// levels as a player does (Enter or a click the garden, the number keys the campaign's levels),
+// the level starts on the screen's first step and moves on from the second, and the pause,
+// break, options and mission-failed screens come and go over it. Golden pictures of the garden's
+// first frame.
+#include "main/GameScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Gui/ObjRenderer.h"
+#include "Gui/PauseScreens.h"
+#include "logic/Game.h"
+#include "logic/Mission.h"
+#include "main/GameApp.h"
+#include "main/GameScreenSystem.h"
+#include "platform/Random.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace gui = varok::game::gui;
+
+class GameScreenTest : public testing_support::SoftwareGameRun {
+ protected:
+  static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
+
+  // The program past its logos, the title on top.
+  gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
+    app.Init();
+    window = app.GetMainWindow();
+    Step(app, 2);
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(300, 200));  // past the logos
+    Step(app, 4);
+    gui::ScreenSystem& screens = *app.game_screen_system();
+    EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr);
+    return screens;
+  }
+  void Key(uint32_t key) { platform::send_message(window, platform::WM_KEYDOWN, key, 0); }
+  gui::GameScreen* Top(gui::ScreenSystem& screens) { return dynamic_cast<gui::GameScreen*>(screens.top_screen()); }
+
+  Gleam::WindowHandle window{};
+};
+
+// Enter opens the garden; its first calculate starts the level and does not move it, the second
+// moves it by the fixed step. The first frame shows the lit candle and the objects.
+TEST_F(GameScreenTest, EnterOpensTheGardenWhichStartsAndThenMovesOn) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  platform::srand(7);
+  Key(platform::VK_RETURN);
+  Step(app);
+  gui::GameScreen* game = Top(screens);
+  ASSERT_NE(game, nullptr) << "Enter on the title opens a level";
+  EXPECT_EQ(game->desktop().level_info().level_name, "garden");
+  EXPECT_EQ(game->desktop().level_info().level_action_id.action_index, 0u);
+  EXPECT_TRUE(game->desktop().is_playing_level());
+  ASSERT_TRUE(game->started());
+  EXPECT_FLOAT_EQ(game->desktop().play_time(), 0.0f) << "the starting step does not update";
+  Step(app);
+  EXPECT_NEAR(game->desktop().play_time(), screens.step_seconds(), 1e-5);
+  EXPECT_GE(game->desktop().renderers().size(), 6u);
+  ExpectGolden(Area{"game_garden_first", 0, 0, kWidth, kHeight});
+}
+
+// The number keys open the campaign's levels in its order; the pier is the first.
+TEST_F(GameScreenTest, KeyOneOpensThePierOnItsPlanes) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  platform::srand(7);
+  Key('1');
+  Step(app, 3);
+  gui::GameScreen* game = Top(screens);
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(game->desktop().level_info().level_dir, "data/logic/levels/pier/pier");
+  bool planes[2] = {false, false};
+  for (const auto& renderer : game->desktop().renderers()) {
+    if (renderer->plane_index() == 0 || renderer->plane_index() == 1) planes[renderer->plane_index()] = true;
+  }
+  EXPECT_TRUE(planes[0] && planes[1]);
+}
+
+// Losing the focus pauses the level once; a key resumes it. A second loss while the pause screen
+// is on top opens no second one, play time stands still meanwhile, and the level's cursor is
+// given back while paused.
+TEST_F(GameScreenTest, FocusLossPausesOnceAndAKeyResumes) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  Key(platform::VK_RETURN);
+  Step(app, 3);
+  gui::GameScreen* game = Top(screens);
+  ASSERT_NE(game, nullptr);
+  EXPECT_TRUE(game->desktop().cursor_override()) << "the level's own cursor shows";
+  app.OnLostFocus();
+  Step(app, 2);
+  EXPECT_FALSE(game->desktop().cursor_override()) << "the cursor is given back on pause";
+  ASSERT_NE(dynamic_cast<gui::GamePauseScreen*>(screens.top_screen()), nullptr) << "focus loss pauses";
+  EXPECT_TRUE(game->desktop().is_paused());
+  const float paused_at = game->desktop().play_time();
+  app.OnGotFocus();
+  Step(app);
+  app.OnLostFocus();
+  Step(app, 2);
+  EXPECT_FLOAT_EQ(game->desktop().play_time(), paused_at);
+  Key(platform::VK_SPACE);
+  Step(app, 2);
+  EXPECT_EQ(Top(screens), game) << "a key resumes play";
+  EXPECT_FALSE(game->desktop().is_paused());
+  app.OnGotFocus();
+  Step(app, 2);
+  EXPECT_GT(game->desktop().play_time(), paused_at);
+  EXPECT_EQ(Top(screens), game);
+}
+
+// The break screen opens once; continue, options (back to play when it closes) and exit (back to
+// the title).
+TEST_F(GameScreenTest, BreakScreenButtons) {
+  struct Case {
+    int button;
+    bool back_to_title;
+  };
+  const Case cases[] = {{gui::GameBreakScreen::kContinue, false}, {gui::GameBreakScreen::kOptions, false},
+                        {gui::GameBreakScreen::kExit, true}};
+  for (const Case& c : cases) {
+    testing_support::ProgramInItsFolder app;
+    gui::ScreenSystem& screens = ToTitle(app);
+    Key(platform::VK_RETURN);
+    Step(app, 3);
+    gui::GameScreen* game = Top(screens);
+    ASSERT_NE(game, nullptr);
+    game->open_break_screen();
+    Step(app, 2);
+    auto* menu = dynamic_cast<gui::GameBreakScreen*>(screens.top_screen());
+    ASSERT_NE(menu, nullptr);
+    game->open_break_screen();
+    Step(app, 2);
+    EXPECT_EQ(screens.top_screen(), menu) << "one break screen";
+    EXPECT_TRUE(game->desktop().is_paused());
+    game->on_break_button(c.button);  // as the break screen answers
+    Step(app, 2);
+    if (c.button == gui::GameBreakScreen::kOptions) {
+      ASSERT_NE(dynamic_cast<gui::OptionsScreen*>(screens.top_screen()), nullptr) << "the options screen";
+      EXPECT_TRUE(game->desktop().is_paused());
+      Key(platform::VK_ESCAPE);
+      Step(app, 2);
+    }
+    if (c.back_to_title) {
+      EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr) << "exit leaves for the title";
+      continue;
+    }
+    EXPECT_EQ(Top(screens), game) << c.button;
+    EXPECT_FALSE(game->desktop().is_paused()) << c.button;
+  }
+}
+
+// A failed mission pauses, shows the failed screen and calls the flow's callback when there is
+// one; restart leaves the level, the other button stays on the reset level.
+TEST_F(GameScreenTest, MissionFailedWithAndWithoutTheFlowsCallback) {
+  struct Case {
+    bool callback;
+    int button;
+    bool game_stays;
+  };
+  const Case cases[] = {{true, gui::MissionFailedScreen::restart, false}, {false, gui::MissionFailedScreen::menu, true}};
+  for (const Case& c : cases) {
+    testing_support::ProgramInItsFolder app;
+    gui::ScreenSystem& screens = ToTitle(app);
+    Key(platform::VK_RETURN);
+    Step(app, 3);
+    gui::GameScreen* game = Top(screens);
+    ASSERT_NE(game, nullptr);
+    int failed = 0;
+    if (c.callback) game->set_on_failed([&] { ++failed; });
+    ASSERT_TRUE(game->desktop().game().mission());
+    game->desktop().game().mission()->fail();
+    Step(app, 2);
+    EXPECT_EQ(failed, c.callback ? 1 : 0);
+    EXPECT_NE(dynamic_cast<gui::MissionFailedScreen*>(screens.top_screen()), nullptr);
+    Key(c.button == gui::MissionFailedScreen::restart ? platform::VK_RETURN : platform::VK_ESCAPE);
+    Step(app, 2);
+    EXPECT_EQ(Top(screens) == game, c.game_stays);
+  }
+}
+
+// Screen data of another kind or without a level makes no screen, and says why.
+TEST_F(GameScreenTest, MakeGameScreenChecksItsDataFirst) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenData other(screens);
+  gui::GameScreenData empty(screens);
+  EXPECT_EQ(gui::make_game_screen(other), nullptr);
+  EXPECT_EQ(gui::make_game_screen(empty), nullptr);
+  EXPECT_NE(gui::make_game_screen(gui::demo_level_data(screens, "garden")), nullptr);
+}
+
+}  // namespace
