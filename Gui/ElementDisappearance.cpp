@@ -36,10 +36,12 @@ bool read_fade(gleam::SkinAccess& skin, const std::string& node, float dst_fallb
 
 // The blit of a fade-out: onto the destination picture itself, without the context's translation.
 void blit_untranslated(Gleam::Graphics& g, Gleam::MemoryImage& image, math::Point2<int> p, int alpha) {
+  if (!g.destImage) return;
   g.destImage->DrawImage(&image, p.x, p.y, whole(image), Gleam::Color(255, 255, 255, alpha), 0);
 }
 
 void blit_untranslated(Gleam::Graphics& g, Gleam::MemoryImage& image, math::Vector2<float> p, int alpha) {
+  if (!g.destImage) return;
   Gleam::Image& dest = *g.destImage;
   g.destImage->DrawImageSubpixel(&image, p.x, p.y, whole(image), Gleam::Rect(0, 0, dest.Width(), dest.Height()),
                                  Gleam::Color(255, 255, 255, alpha), 0);

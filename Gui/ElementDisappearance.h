@@ -2,7 +2,9 @@
 // The small effects of task-element pictures: a fade in, a fade out, a wipe along a recorded
 // brush stroke and a cross-out of the text lines with a pen following the stroke. Their owners
 // (the task-list panel and its elements, the hint image, the bonus-task panel) update them once
-// per frame, draw them and drop them when they report that they are finished.
+// per frame, draw them and drop them when they report that they are finished. The two alpha
+// fades also fade tooltips in and out, the glowing contour of a brush take and a compound
+// object's appearing part in.
 //
 // Parameters that would keep an effect running for ever (a fade target beyond 0..255, a fade
 // without speed, a stroke or a striking of no time) make it finish at once: a panel waits for
@@ -55,6 +57,8 @@ class AlphaFade : public ElementDisappearance {
   float alpha() const { return m_alpha; }
   const ImagePtr& image() const { return m_image; }
   float alpha_dst() const { return m_alpha_dst; }
+  // The target as kept (within 0..255) and the speed.
+  AlphaFadeParams params() const { return {m_alpha_dst, m_alpha_speed}; }
 
  protected:
   AlphaFade(ImagePtr picture, float alpha, const AlphaFadeParams& params);

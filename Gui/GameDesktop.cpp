@@ -11,14 +11,20 @@
 #include "Core/ObjsDataReader.h"
 #include "Core/ProgressRecord.h"
 #include "Gui/CoinRenderer.h"
+#include "Gui/AnimationRenderer.h"
+#include "Gui/EffectFactories.h"
+#include "Gui/ObjDisappearanceRenderers.h"
+#include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/PurseRenderer.h"
 #include "Gui/SetCompoundPartRenderer.h"
 #include "Gui/TooltipRenderer.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "logic/CursorManager.h"
 #include "logic/GameAction.h"
+#include "logic/ObjKinds.h"
 #include "logic/ObjsMap.h"
 #include "logic/GamePacketSender.h"
 #include "logic/Mission.h"
@@ -26,6 +32,7 @@
 #include "logic/MaterialObj.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "src/varok/gleam/gui/Skin.h"
@@ -142,6 +149,8 @@ struct GameDesktop::Impl {
   bool cursor_override = false;
   int saved_cursor = 0;
   bool game_input = true;
+  int click_blockers = 0;
+  std::function<void(const std::string&)> play_sound;
   bool auto_scroll = false;
   float auto_scroll_left = 0;
   float cursor_hidden_until = kNever;
@@ -150,6 +159,49 @@ struct GameDesktop::Impl {
   float last_play_time = 0;
 
   explicit Impl(GameDesktop* owner) : desktop(owner) {}
+
+  void sound(const std::string& path) {
+    if (play_sound) {
+      play_sound(path);
+    } else {
+      gleam::play_sound(path, false, false);
+    }
+  }
+
+  // Actions 0, 7 and 9: an object's animation, a taken object's effects, an unlocked object's
+  // stars with their sound.
+  void on_obj_animation(logic::GameAction& action) {
+    const auto data = action.data<logic::GameActionAnimation>();
+    if (!data) return;
+    desktop->add_renderer(
+        std::make_shared<AnimationRenderer>(desktop, data->animation_file, data->drawing_params, data->animation_time));
+  }
+
+  void on_take_obj(logic::GameAction& action) {
+    const auto data = action.data<logic::GameActionTakeObj>();
+    const std::shared_ptr<ObjRenderer> renderer = data && data->obj ? desktop->renderer_of(*data->obj) : nullptr;
+    if (!renderer) return;
+    const std::string path = "menu/game/take_obj_effects";
+    gleam::SkinAccess& skin = gleam::common_skin_access();
+    if (skin.bool_value(path + "/TakeObjEffectContourAndAlpha", "enable", false)) {
+      desktop->add_renderer(effect_take_obj(*desktop, *renderer));
+    }
+    if (skin.bool_value(path + "/TakeObjEffectBrush", "enable", false)) {
+      effect_take_obj_brush(*desktop, *renderer, path + "/TakeObjEffectBrush");
+    }
+  }
+
+  void on_dyn_obj_unlock(logic::GameAction& action) {
+    const auto data = action.data<logic::GameActionDynObjUnlock>();
+    const std::shared_ptr<ObjRenderer> renderer = data && data->obj ? desktop->renderer_of(*data->obj) : nullptr;
+    if (!renderer) return;
+    const std::shared_ptr<Gleam::MemoryImage> image = obj_image(renderer->drawer());
+    if (!image) return;
+    desktop->add_renderer(effect_open_obj(*desktop, *image, obj_draw_position(renderer->drawer()),
+                                          data->obj->drawing_params(), data->on_effect_done));
+    data->handled = true;
+    sound("data//sound//game//dyn_obj_unlock");
+  }
 
   static bool fairies_enabled() {
     return !gleam::common_skin_exists() || gleam::common_skin().bool_value("menu/game/fairies-manager", "enable", true);
@@ -445,6 +497,12 @@ void GameDesktop::draw_scene(Gleam::Graphics& g, bool /*hud*/) {
 
 SceneList& GameDesktop::scene() { return m->scene; }
 
+void GameDesktop::draw_scene_into(Gleam::Graphics& g, int /*mode*/) {
+  SceneList::Pass pass;
+  pass.paused = game().is_paused();
+  m->scene.draw_only(g, pass);
+}
+
 void GameDesktop::on_draw(Gleam::Graphics& g) {
   if (!is_enabled()) return;
   if (game().edit_mode() == 1) {
@@ -486,10 +544,35 @@ void GameDesktop::subscribe_renderer_requests() {
     if (auto data = action.data<logic::GameActionData_SetCompoundPart>())
       add_renderer(make_set_compound_part_renderer(*this, *data));
   });
+  m->client.subscribe(logic::game_action_animation, [this](logic::GameAction& a) { m->on_obj_animation(a); });
+  m->client.subscribe(logic::game_action_take_obj, [this](logic::GameAction& a) { m->on_take_obj(a); });
+  m->client.subscribe(logic::game_action_dyn_obj_unlock, [this](logic::GameAction& a) { m->on_dyn_obj_unlock(a); });
 }
 
 bool GameDesktop::game_input() const { return m->game_input; }
 void GameDesktop::set_game_input(bool on) { m->game_input = on; }
+
+void GameDesktop::set_game_clicks_enabled(bool enabled) {
+  // A blocker that lets go twice must not let clicks through while another still blocks them.
+  m->click_blockers = enabled ? std::max(0, m->click_blockers - 1) : m->click_blockers + 1;
+  set_game_input(m->click_blockers == 0);
+}
+
+bool GameDesktop::game_clicks_enabled() const { return m->game_input; }
+
+void GameDesktop::on_select_press() {
+  auto click = std::make_shared<logic::GameActionData_OnClick>();
+  logic::GameAction action(logic::game_action_on_click, click);
+  if (m->bus) m->bus->send(action);
+  if (game_clicks_enabled() && click->pass_to_game) game().on_click();
+}
+
+CursorManager* GameDesktop::cursor_manager() const { return m->cursors; }
+void GameDesktop::set_cursor_manager(CursorManager* cursors) { m->cursors = cursors; }
+
+void GameDesktop::set_sound_player(std::function<void(const std::string&)> play_sound) {
+  m->play_sound = std::move(play_sound);
+}
 bool GameDesktop::cursor_override() const { return m->cursor_override; }
 float GameDesktop::cursor_hidden_until() const { return m->cursor_hidden_until; }
 void GameDesktop::set_cursor_hidden_until(float t) { m->cursor_hidden_until = t; }

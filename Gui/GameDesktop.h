@@ -180,6 +180,9 @@ class GameDesktop : public gleam::Control {
   void draw_scene(Gleam::Graphics& g);
   void draw_scene(Gleam::Graphics& g, bool hud);
   SceneList& scene();
+  // The scene as it stands, drawn into another context without advancing anything (the loupe's
+  // glass); mode 0 is the play field's own drawing.
+  void draw_scene_into(Gleam::Graphics& g, int mode = 0);
 
   math::Point2<int> cursor_pos() const;
   logic::Vector2F cursor_pos_f() const;
@@ -189,13 +192,27 @@ class GameDesktop : public gleam::Control {
   // head-up display, the whole screen for a scene played outside one.
   math::Rect2<int> play_area_rect() const;
   void set_play_area_rect(const math::Rect2<int>& rect);
+  // Whether the level takes the pointer: its clicks and its cursor.
   bool game_input() const;
   void set_game_input(bool on);
+  // Every blocker of game clicks (a loupe, a ghost) switches them off and on again once; they
+  // come back, with the game input, when the last blocker lets go.
+  void set_game_clicks_enabled(bool enabled);
+  bool game_clicks_enabled() const;
+  // A primary click on the play field: announced with action 24, then handed to the level when
+  // clicks reach it and no listener kept it.
+  void on_select_press();
   bool cursor_override() const;
   float cursor_hidden_until() const;
   void set_cursor_hidden_until(float t);
   // The cursor the play field replaced is given back; a hidden cursor shows; alpha is whole.
   void give_back_cursor();
+  // The game screens' cursor manager (the setup's); none in a play field without screens unless
+  // its owner gives one.
+  CursorManager* cursor_manager() const;
+  void set_cursor_manager(CursorManager* cursors);
+  // Plays a sound of the data folder by path instead of the sound system (tests, tools).
+  void set_sound_player(std::function<void(const std::string&)> play_sound);
   void set_scroll_keys(bool left, bool right);
   // Scrolls the view by the distance at the camera's speed; keys and edges wait meanwhile.
   void start_auto_scroll(float distance);

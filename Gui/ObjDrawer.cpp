@@ -171,7 +171,10 @@ void ObjDrawer::synchronize_frames(const PresentationDrawer& current) {
   cache.frame_index = cache.frame_at(current.strip_time);
 }
 
-void ObjDrawer::draw_with_light(Gleam::Graphics& g, bool /*draw_contour*/) const { draw(g); }
+void ObjDrawer::draw_with_light(Gleam::Graphics& g, bool draw_contour) const {
+  if (draw_contour && m_presentation_last && position_inited) m_presentation_last->draw_contour(g, position);
+  draw(g);
+}
 
 void ObjDrawer::draw(Gleam::Graphics& g) const {
   if (!m_presentation_last || !position_inited) return;

@@ -1,12 +1,16 @@
 #include "Gui/ObjRenderer.h"
 
+#include <limits>
+
 #include "Core/ImagesCache.h"
 #include "Core/ObjInterface.h"
+#include "Gui/EffectFactories.h"
+#include "Gui/GameDesktop.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjLightSourceDrawer.h"
 #include "Gui/RainDrawer.h"
-#include "Gui/GameDesktop.h"
+#include "Gui/TipLoupeRenderer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/DynamicObj.h"
@@ -53,6 +57,20 @@ PresentationPicture load_picture(lib::ImagesCache& images, const logic::Presenta
 
 }  // namespace
 
+ObjDrawer::Host obj_drawer_host(GameDesktop* host) {
+  ObjDrawer::Host h;
+  if (!host) return h;
+  h.presentation = [host](StrDup id) { return host->game().objs_data_manager().presentation(id); };
+  h.picture = [host](const logic::PresentationData& data) { return load_picture(host->resources(), data); };
+  h.game_time = [host] { return host->game().play_time(); };
+  h.shadow = [host](const std::string& name) -> std::shared_ptr<Gleam::MemoryImage> {
+    const std::shared_ptr<logic::ShadowData> shadow = host->game().objs_data_manager().shadow(StrDup(name));
+    if (!shadow) return nullptr;
+    return std::dynamic_pointer_cast<Gleam::MemoryImage>(host->resources().shadow_image(shadow->name));
+  };
+  return h;
+}
+
 BasicObjRenderer::BasicObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
     : BasicGameRenderer(desktop, 0), m_obj(obj) {
   if (obj) take_plane_and_level(obj->drawing_params().plane_index, obj->drawing_params().level);
@@ -77,29 +95,19 @@ void BasicObjRenderer::update(float /*dt*/) {
 struct ObjRenderer::Impl {
   Impl(GameDesktop* host, const std::shared_ptr<logic::MaterialObj>& obj)
       : object_interface(obj),
-        drawer(make_host(host)),
+        drawer(obj_drawer_host(host)),
         light(LightResources{host ? &host->resources() : nullptr, host ? host->objects_images_folder() : "",
                              host ? &host->game() : nullptr}) {}
 
-  static ObjDrawer::Host make_host(GameDesktop* host) {
-    ObjDrawer::Host h;
-    if (!host) return h;
-    h.presentation = [host](StrDup id) { return host->game().objs_data_manager().presentation(id); };
-    h.picture = [host](const logic::PresentationData& data) { return load_picture(host->resources(), data); };
-    h.game_time = [host] { return host->game().play_time(); };
-    h.shadow = [host](const std::string& name) -> std::shared_ptr<Gleam::MemoryImage> {
-      const std::shared_ptr<logic::ShadowData> shadow = host->game().objs_data_manager().shadow(StrDup(name));
-      if (!shadow) return nullptr;
-      return std::dynamic_pointer_cast<Gleam::MemoryImage>(host->resources().shadow_image(shadow->name));
-    };
-    return h;
-  }
 
   ObjInterfaceByObj object_interface;
   ObjDrawer drawer;
   ObjLightSourceDrawer light;
   StrDup presentation_name;
   logic::Position drawing_params;
+  unsigned tip_lights_left = 0;
+  float next_tip_light_time = std::numeric_limits<float>::infinity();
+  bool tip_given = false;
   // The rain of the current presentation when it is a rain one; made anew, with a new darkening
   // for the lighting, whenever such a presentation becomes current.
   std::shared_ptr<RainDrawer> rain;
@@ -156,6 +164,74 @@ void ObjRenderer::update(float dt) {
                              std::make_shared<logic::GameActionData_Value<std::weak_ptr<logic::MaterialObj>>>(obj));
     host->game_packet_sender()->send(action);
   }
+  update_tip_lights(*host);
+}
+
+std::shared_ptr<ObjRenderer> ObjRenderer::tip_target() const {
+  const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
+  GameDesktop* host = game_desktop();
+  if (!obj || !host) return nullptr;
+  if (obj->drawing_params().placed) return host->renderer_of(*obj);
+  // A part kept inside a compound object is shown by its parent.
+  const std::shared_ptr<logic::DynamicObj> parent = obj->parent().lock();
+  if (!parent) {
+    expect_failed("!obj->parent().expired()");
+    return nullptr;
+  }
+  return host->renderer_of(*parent);
+}
+
+void ObjRenderer::give_tip() {
+  GameDesktop* host = game_desktop();
+  if (!host) return;
+  gleam::SkinAccess& skin = gleam::common_skin_access();
+  std::string path = "menu/game/tip/tip_data_0";
+  if (m->tip_given && skin.value_exist("menu/game/tip/tip_data_1", "type")) path = "menu/game/tip/tip_data_1";
+  if (!skin.value_exist(path, "type")) {
+    expect_failed("tip_data");
+    expect_failed("tip_data");
+    return;
+  }
+  m->tip_given = true;
+  switch (skin.int_value_or(path, "type", -1)) {
+    case 0:
+      m->tip_lights_left = gleam::app_config().get<unsigned>("game-tips_lights/@tips_lights_num", 3);
+      m->next_tip_light_time = host->current_time();
+      break;
+    case 1:
+      if (auto loupe = make_tip_loupe_renderer(*host, tip_target())) {
+        host->add_renderer(loupe);
+      } else {
+        expect_failed("effect");
+      }
+      break;
+    case 2:
+      expect_failed("tip_types_num");
+      break;
+    default:
+      break;
+  }
+}
+
+bool ObjRenderer::tip_given() const { return m->tip_given; }
+unsigned ObjRenderer::tip_lights_left() const { return m->tip_lights_left; }
+
+void ObjRenderer::update_tip_lights(GameDesktop& host) {
+  if (m->tip_lights_left == 0 || host.current_time() < m->next_tip_light_time) return;
+  const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
+  if (!obj) {
+    expect_failed("obj");
+    return;
+  }
+  std::shared_ptr<TipStarsByContourRenderer> stars = effect_tip_stars(host, tip_target(), filter_alpha(obj->drawing_params().image));
+  if (!stars) {
+    // Not counted: the next update tries again.
+    expect_failed("effect");
+    return;
+  }
+  host.add_renderer(stars);
+  m->tip_lights_left -= 1;
+  m->next_tip_light_time = host.current_time() + gleam::app_config().get<float>("game-tips_lights/@tips_lights_dtime", 1.f);
 }
 
 void ObjRenderer::draw(Gleam::Graphics& g) {
@@ -209,9 +285,15 @@ void ObjRenderer::draw_shadow(Gleam::Graphics& g) {
     expect_failed("m.drawer.shadow_image()");
     return;
   }
-  const logic::Vector2F pos =
-      obj_image_position(host->game(), obj->drawing_params(), *image, obj->shadow_id().str(), obj->shadow_shift());
-  m->drawer.draw_shadow(g, pos);
+  m->drawer.draw_shadow(g, shadow_draw_position());
+}
+
+logic::Vector2F ObjRenderer::shadow_draw_position() const {
+  const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
+  GameDesktop* host = game_desktop();
+  const std::shared_ptr<Gleam::MemoryImage>& image = m->drawer.shadow_image();
+  if (!obj || !host || !image) return {};
+  return obj_image_position(host->game(), obj->drawing_params(), *image, obj->shadow_id().str(), obj->shadow_shift());
 }
 
 void ObjRenderer::create_images_cache() {

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "Gui/BasicRenderer.h"
+#include "Gui/ObjDrawer.h"
+#include "logic/ObjDrawingParams.h"
 
 namespace varok::game::logic {
 class MaterialObj;
@@ -14,7 +16,6 @@ class Shape;
 
 namespace varok::game::gui {
 
-class ObjDrawer;
 class ObjLightSourceDrawer;
 
 class BasicObjRenderer : public BasicGameRenderer {
@@ -53,11 +54,25 @@ class ObjRenderer : public BasicObjRenderer {
   void create_images_cache();
   // A new hit shape over the drawer.
   std::shared_ptr<logic::Shape> obj_shape();
+  // Starts the next tip for this object: tip lights (bursts of tip stars, one every
+  // game-tips_lights/@tips_lights_dtime seconds) or the loupe, as the skin's tip data says.
+  void give_tip();
+  bool tip_given() const;
+  unsigned tip_lights_left() const;
+  // Where the object's shadow has its top-left now; (0, 0) without a shadow.
+  logic::Vector2F shadow_draw_position() const;
 
  private:
+  // The renderer that shows the tipped object: its own, or its parent's for a part kept inside.
+  std::shared_ptr<ObjRenderer> tip_target() const;
+  void update_tip_lights(GameDesktop& host);
+
   struct Impl;
   std::unique_ptr<Impl> m;
 };
+
+// What an object drawer of the host's level asks: presentations, pictures, play time, shadows.
+ObjDrawer::Host obj_drawer_host(GameDesktop* host);
 
 // What the lighting reads of an object's light.
 int obj_renderer_light_state(ObjRenderer& renderer);

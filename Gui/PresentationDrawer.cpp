@@ -73,10 +73,10 @@ bool PresentationDrawer::parts_agree() const {
   return presentation_data && parts_state.count == presentation_data->compound_out_data.parts.size();
 }
 
-void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in, const PartsState& parts,
+void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in, const PartsState& parts_in,
                                       const std::shared_ptr<Gleam::MemoryImage>& source,
                                       const std::shared_ptr<gleam::AnimationData>& frames) {
-  parts_state = parts;
+  parts_state = parts_in;
   build_caches(params_in, source, frames);
 }
 
@@ -161,6 +161,10 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
   }
   ++build_count;
   frames_visible_boxes.clear();
+  parts.clear();
+  if (out_type() == logic::presentation_data::out_compound) {
+    for (const auto& part : presentation_data->compound_out_data.parts) parts.emplace_back(part, params);
+  }
 }
 
 void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& position) const {
@@ -202,6 +206,12 @@ void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& positio
         g.DrawImageSubpixel(image_cache.get(), p.x, p.y);
       } else {
         g.DrawImage(image_cache.get(), x, y);
+      }
+      // The parts the object's state shows, when that state fits the presentation's parts.
+      if (parts_agree()) {
+        for (size_t i = 0; i < parts.size(); ++i) {
+          if (i >= parts_state.shown.size() || parts_state.shown[i]) parts[i].draw(g, position, !fractional);
+        }
       }
       return;
     case pd::out_cyclic: {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "Gui/CompoundOutPartDrawer.h"
 #include "logic/ObjDrawingParams.h"
 #include "logic/ObjsDataManager.h"
 #include "src/varok/gleam/AnimationData.h"
@@ -114,6 +115,16 @@ class PresentationDrawer {
   // Grows by one with every build from a source picture; -1 before the first.
   int build_count = -1;
   float texture_scaling = 1.f;
+
+  // A compound presentation's parts, made again with every build; drawn as the parts state shows
+  // them.
+  std::vector<CompoundOutPartDrawer> parts;
+  // The glow outline of every frame, made at the first contour drawn after a build.
+  mutable std::vector<std::shared_ptr<Gleam::MemoryImage>> contours_frames;
+  mutable int contours_build = -1;
+  void create_contours() const;
+  // The current frame's outline, added to what lies under it.
+  void draw_contour(Gleam::Graphics& g, const logic::Vector2F& position) const;
 
   // Draws the prepared picture for an object at the position, at whole pixels. Rain and placed
   // animations draw nothing yet, nor do a compound presentation's parts.

@@ -38,6 +38,10 @@ std::vector<RendererOrder> SceneList::drawing_order(const Pass& pass) const {
 
 void SceneList::draw_pass(Gleam::Graphics& g, const Pass& pass) {
   update(pass.dt);
+  draw_only(g, pass);
+}
+
+void SceneList::draw_only(Gleam::Graphics& g, const Pass& pass) {
   const std::vector<RendererOrder> records = drawing_order(pass);
   bool lighting_drawn = false;
   auto draw_lighting = [&] {

@@ -30,6 +30,8 @@ class SceneList {
   // A renderer added during a pass is updated in that pass and drawn from the next one.
   void add(std::shared_ptr<BasicGameRenderer> renderer);
   void draw_pass(Gleam::Graphics& g, const Pass& pass);
+  // The drawing of a pass without its updates and removals.
+  void draw_only(Gleam::Graphics& g, const Pass& pass);
   // Updates and removals of a pass without drawing.
   void update(float dt);
   // The renderers that would be drawn now, in drawing order.

@@ -8,10 +8,10 @@
 #include "logic/GameAction.h"
 #include "logic/TooltipInterface.h"
 #include "src/varok/Error.h"
+#include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/TextTooltip.h"
-#include "src/varok/Strings.h"
 
 namespace varok::game::gui {
 

@@ -382,3 +382,43 @@ TEST(CandleHintTest, HintsOverTheCandlestick) {
 
 }  // namespace
 }  // namespace varok::game::gui
+
+namespace varok::game::gui {
+namespace {
+
+// Every blocker switches clicks off and on once; they come back, with the game input, only when
+// the last one goes, and a blocker that lets go twice does not open them for the next.
+TEST(GameDesktopTest, GameClicksComeBackWhenTheLastBlockerGoes) {
+  logic::test::LevelFixture level;
+  lib::ImagesCache images;
+  GameDesktop host(GameDesktop::Services{&level.game, &level.sender, &images, "objects"});
+  struct Step {
+    bool enable;
+    bool enabled_after;
+  };
+  const Step steps[] = {{false, false}, {false, false}, {true, false}, {true, true}, {true, true}, {false, false}};
+  EXPECT_TRUE(host.game_clicks_enabled());
+  for (const Step& step : steps) {
+    host.set_game_clicks_enabled(step.enable);
+    EXPECT_EQ(host.game_clicks_enabled(), step.enabled_after);
+    EXPECT_EQ(host.game_input(), step.enabled_after);
+  }
+}
+
+// Drawing the scene into another context advances nothing.
+TEST(GameDesktopTest, SceneDrawnIntoAnotherContextStandsStill) {
+  logic::test::LevelFixture level;
+  lib::ImagesCache images;
+  GameDesktop host(GameDesktop::Services{&level.game, &level.sender, &images, "objects"});
+  auto renderer = std::make_shared<DtRecorder>(&host, true);
+  host.add_renderer(renderer);
+  Gleam::MemoryImage target;
+  target.CreateBlank(8, 8);
+  Gleam::Graphics g(&target);
+  host.draw_scene_into(g);
+  EXPECT_TRUE(renderer->dts.empty());
+  EXPECT_EQ(renderer->draws, 1);
+}
+
+}  // namespace
+}  // namespace varok::game::gui

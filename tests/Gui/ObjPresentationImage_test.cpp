@@ -71,23 +71,25 @@ TEST_F(ObjPresentationImageTest, PresentationsAreFittedIntoThePanelWithAContour)
 TEST_F(ObjPresentationImageTest, PresentationsLoadThroughTheSkinsCacheAndCompoundsShowTheirBase) {
   struct Case {
     const char* name;
-    const char* file;
+    std::map<std::string, int> loads;
   };
-  // A compound of two parts over the cup's picture: its base is drawn when every part is counted.
+  // A compound of two parts over the cup's picture: its base is drawn when every part is counted,
+  // and its parts, each loaded through the skin's cache from the configured objects folder.
   auto compound = std::make_shared<logic::PresentationData>();
   compound->id = StrDup("cup_in_parts");
   compound->file_name = "cup.png";
   compound->out_type = logic::presentation_data::out_compound;
   compound->compound_out_data.parts = {{"cup.png", {0.f, 0.f}}, {"cup.png", {4.f, 0.f}}};
   reader.data()->presentations[compound->id] = compound;
-  const Case cases[] = {{"cup", "gui/objects/cup.png"}, {"cup_in_parts", "gui/objects/cup.png"}};
+  const Case cases[] = {{"cup", {{"gui/objects/cup.png", 1}}},
+                        {"cup_in_parts", {{"gui/objects/cup.png", 1}, {"data\\Gui\\Objects/cup.png", 2}}}};
   for (const Case& c : cases) {
     skin.loads.clear();
     skin.skin_cached_loads.clear();
     const ObjImageRecord r = load({c.name}, representation_presentation, {300, 300});
     ASSERT_TRUE(r.picture) << c.name;
     EXPECT_GT(r.picture->Width(), 0) << c.name;
-    EXPECT_EQ(skin.skin_cached_loads, (std::map<std::string, int>{{c.file, 1}})) << c.name;
+    EXPECT_EQ(skin.skin_cached_loads, c.loads) << c.name;
     EXPECT_EQ(skin.loads, skin.skin_cached_loads) << c.name;
   }
 }

@@ -279,5 +279,58 @@ TEST_F(ObjRendererTest, LightAndRainOfTheScene) {
   EXPECT_GT(host.lighting().darkenings()[0]->intensity(), 0.f);
 }
 
+// A first tip of type 0 gives three tip lights one second apart, the first at the next update;
+// while the stars cannot be made the light is retried at every update and not counted; without
+// tip data nothing happens.
+TEST_F(ObjRendererTest, TipLightsComeOneSecondApartAndAreRetried) {
+  add_object_data("box");
+  auto box = place("box", 40, 40);
+  // Not present and kept in no compound object: nothing shows it, so no stars can be made.
+  auto blank = place("box", 100, 100, false);
+  frame(0.01f);
+  {
+    logic::test::LogCapture log;
+    host.renderer_of(*box)->give_tip();
+    EXPECT_EQ(log.count("tip_data"), 2);
+    EXPECT_FALSE(host.renderer_of(*box)->tip_given());
+  }
+  skin.values["menu/game/tip/tip_data_0/@type"] = "0";
+  host.renderer_of(*box)->give_tip();
+  EXPECT_EQ(host.renderer_of(*box)->tip_lights_left(), 3u);
+  std::vector<int> light_frames;
+  for (int i = 1; i <= 300; ++i) {
+    const unsigned before = host.renderer_of(*box)->tip_lights_left();
+    frame(0.01f);
+    if (host.renderer_of(*box)->tip_lights_left() < before) light_frames.push_back(i);
+  }
+  ASSERT_EQ(light_frames.size(), 3u);
+  EXPECT_EQ(light_frames[0], 1);
+  EXPECT_NEAR(light_frames[1] - light_frames[0], 100, 1);
+  EXPECT_NEAR(light_frames[2] - light_frames[1], 100, 1);
+
+  host.renderer_of(*blank)->give_tip();
+  logic::test::LogCapture log;
+  for (int i = 0; i < 5; ++i) frame(0.01f);
+  EXPECT_EQ(host.renderer_of(*blank)->tip_lights_left(), 3u);
+  EXPECT_GE(log.count("EXPECT: effect"), 5);
+}
+
+// With debug/@draw_contours every object glows: its outline is added around it.
+TEST_F(ObjRendererTest, DebugContoursGlowAroundEveryObject) {
+  add_object_data("box");
+  skin.values["menu/game/ObjDrawer/contour_params/@color"] = "0;0;255";
+  skin.values["menu/game/ObjDrawer/contour_params/@width"] = "3";
+  place("box", 40, 40);
+  frame(0.01f);
+  EXPECT_EQ(pixel(38, 45) & 0xffu, 0u);
+  gleam::app_config().set<bool>("debug/@draw_contours", true);
+  gleam::app_config().sync_values();
+  frame(0.01f);
+  gleam::app_config().set<bool>("debug/@draw_contours", false);
+  gleam::app_config().sync_values();
+  EXPECT_GT(pixel(38, 45) & 0xffu, 0u);
+  EXPECT_TRUE(shows(45, 45, kRed));
+}
+
 }  // namespace
 }  // namespace varok::game::gui

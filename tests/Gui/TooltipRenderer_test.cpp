@@ -8,11 +8,11 @@
 #include "Core/ImagesCache.h"
 #include "Gui/ElementDisappearance.h"
 #include "Gui/GameDesktop.h"
+#include "SceneTestSupport.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/GameAction.h"
 #include "logic/LevelFixture.h"
 #include "logic/TooltipInterface.h"
-#include "SceneTestSupport.h"
 #include "support/ScreenTestApp.h"
 #include "support/SpotTestFont.h"
 

@@ -6,6 +6,7 @@
 // and of the pier's window over its two planes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Core/ImagesCache.h"
 #include "Gui/CoinRenderer.h"
 #include "Gui/ObjDrawer.h"
+#include "Gui/ObjImageUtils.h"
 #include "Gui/ObjLightSourceDrawer.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/GameDesktop.h"
@@ -187,6 +189,30 @@ TEST_F(LevelSceneTest, GardenShowsItsBackgroundAndALitCandle) {
   }
   EXPECT_TRUE(tall) << candle->light_source().fire_drawer().completed_cycles << " cycles";
   ExpectGolden(Area{"garden_candle_tall", 830, 290, 100, 120});
+}
+
+// A taken cup fades among its stars as the demo skin switches on: half way through, its
+// picture shows at half alpha over the lawn and its shadow at a fraction of its own.
+TEST_F(LevelSceneTest, GardenTakenCupFades) {
+  testing_support::ProgramInItsFolder app;
+  LevelSceneScreen& s = Start(app, "garden");
+  ASSERT_TRUE(s.started);
+  Step(app, 10);
+  std::shared_ptr<game::logic::MaterialObj> cup;
+  for (const auto& o : s.game_level.objs()) {
+    auto obj = std::dynamic_pointer_cast<game::logic::MaterialObj>(o);
+    if (obj && obj->obj_data_name().str() == "cup") cup = obj;
+  }
+  ASSERT_TRUE(cup) << "the garden's cup";
+  const auto renderer = s.host.renderer_of(*cup);
+  ASSERT_TRUE(renderer);
+  const game::logic::Vector2F at = game::gui::obj_draw_position(renderer->drawer());
+  s.game_level.take_obj(cup.get());
+  cup.reset();
+  Step(app, 50);
+  const int x = std::max(0, static_cast<int>(at.x) - 20);
+  const int y = std::max(0, static_cast<int>(at.y) - 20);
+  ExpectGolden(Area{"garden_cup_taken_half", x, y, std::min(160, kWidth - x), std::min(140, kHeight - y)});
 }
 
 TEST_F(LevelSceneTest, PierShowsItsPlanes) {

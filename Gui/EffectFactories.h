@@ -1,0 +1,70 @@
+#pragma once
+// Game events turned into ready effects: stars along the outline of an object's picture (and,
+// for an opening object, inside it) wrapped in the renderer that fits the event. The caller adds
+// what it gets to its scene, except the brush take, which adds itself.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/ImageContours.h"
+#include "Gui/EffectRenderers.h"
+#include "Gui/StarPlacement.h"
+#include "logic/ObjDrawingParams.h"
+
+namespace varok::game::gui {
+
+class DisappearanceByBrushWithContourRenderer;
+class ObjRenderer;
+class TakeObjEffectContourAndAlpha;
+class TextRenderer;
+
+namespace effect_levels {
+inline constexpr int32_t contour_stars = 500'000'000;
+inline constexpr int32_t tip = 510'000'000;
+inline constexpr int32_t take_obj = 520'000'000;
+inline constexpr int32_t open_obj = 530'000'000;
+}  // namespace effect_levels
+
+// One sampled point of an outline: where it lies (origin added), how far along its contour and
+// how long that contour is.
+struct OutlinePoint {
+  math::Vector2<float> position;
+  float distance = 0.f;
+  float length = 0.f;
+};
+
+// The larger of the interval and the total length over the most stars wanted.
+float outline_step(float total_length, float interval, float max_count);
+// Points every step along every contour of the visible pixels, from each contour's start: a
+// contour shorter than the step still gets one.
+std::vector<OutlinePoint> sample_outline(Gleam::MemoryImage& image, float factor, const lib::TraceArea& area,
+                                         math::Vector2<float> origin, float interval, float max_count);
+// The number of stars inside an opening object: the rate per pixel of its picture.
+int inside_stars_count(float rate, int width, int height);
+// "menu/game/pop_up_score" of the language skin with "%score%" replaced; "+<score>!" without it.
+std::u16string pop_up_score_text(int score);
+// The score's pop-up text (the language skin's "FONT_TEXT"), rising from the point, added to the
+// play field's scene.
+std::shared_ptr<TextRenderer> pop_up_score(GameDesktop& desktop, int score, math::Vector2<float> position);
+
+std::shared_ptr<TakeObjEffectContourAndAlpha> effect_take_obj(GameDesktop& desktop, ObjRenderer& obj_renderer);
+std::shared_ptr<DisappearanceByBrushWithContourRenderer> effect_take_obj_brush(GameDesktop& desktop,
+                                                                               ObjRenderer& obj_renderer,
+                                                                               const std::string& skin_path);
+// The stars of an opening object, following it; the callback runs when they are gone.
+std::shared_ptr<OpenObjRenderer> effect_open_obj(GameDesktop& desktop, Gleam::MemoryImage& image,
+                                                 math::Vector2<float> origin, const logic::Position& drawing_params,
+                                                 std::function<void()> on_done);
+// Stars along the outline as the skin element's values ask, at the drawing level; no stars when
+// the values are wrong.
+std::shared_ptr<EffectRendererSimple> effect_contour_stars(GameDesktop& desktop, Gleam::MemoryImage& image,
+                                                           const lib::TraceArea& area, float factor,
+                                                           math::Vector2<float> origin, const std::string& skin_path,
+                                                           int32_t level = effect_levels::contour_stars);
+// Stars that fly from the object's outline to where it would be 1.75 times as large, following
+// the object; null when the renderer or its picture is gone.
+std::shared_ptr<TipStarsByContourRenderer> effect_tip_stars(GameDesktop& desktop,
+                                                            const std::weak_ptr<ObjRenderer>& obj_renderer,
+                                                            float factor);
+
+}  // namespace varok::game::gui

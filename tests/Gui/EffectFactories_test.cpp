@@ -1,0 +1,112 @@
+#include "Gui/EffectFactories.h"
+
+#include <gtest/gtest.h>
+
+#include "Gui/ObjDisappearanceRenderers.h"
+#include "Gui/ObjRenderer.h"
+#include "Gui/SceneLevelFixture.h"
+#include "Gui/TextRenderer.h"
+#include "logic/LogCapture.h"
+
+namespace varok::game::gui {
+namespace {
+
+class EffectFactoriesTest : public test::SceneLevelTest {};
+
+// A closed outline of a square of side n measures 4 (n - 1) - 1 (the step back to its start is
+// not counted): stars about 5 px apart on 999 px (at most 200) and 1 px apart on 99 (at least
+// 1 px apart); a contour shorter than the step gets one star, at its start.
+TEST_F(EffectFactoriesTest, StarsAlongTheOutlineKeepTheirStep) {
+  struct Case {
+    int side;
+    float interval;
+    size_t stars;
+    float second_distance;
+  };
+  const Case cases[] = {
+      {251, 1.f, 200, 4.995f},
+      {26, 1.f, 99, 1.f},
+      {3, 10.f, 1, 0.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.side);
+    auto image = skin.add("square", c.side, c.side);
+    const std::vector<OutlinePoint> points =
+        sample_outline(*image, 0.f, lib::whole_image_area({c.side, c.side}), {100.f, 50.f}, c.interval, 200.f);
+    ASSERT_EQ(points.size(), c.stars);
+    EXPECT_FLOAT_EQ(points[0].distance, 0.f);
+    EXPECT_GE(points[0].position.x, 100.f);
+    EXPECT_GE(points[0].position.y, 50.f);
+    if (c.stars > 1) EXPECT_NEAR(points[1].distance, c.second_distance, 1e-4f);
+  }
+  EXPECT_FLOAT_EQ(outline_step(1000.f, 1.f, 200.f), 5.f);
+  EXPECT_FLOAT_EQ(outline_step(100.f, 1.f, 200.f), 1.f);
+}
+
+TEST_F(EffectFactoriesTest, CountsAndTexts) {
+  EXPECT_EQ(inside_stars_count(0.01f, 100, 50), 50);
+  EXPECT_EQ(inside_stars_count(0.f, 100, 50), 0);
+  EXPECT_EQ(pop_up_score_text(25), u"+25!");
+}
+
+// The pop-up score is a rising text on the play field's scene.
+TEST_F(EffectFactoriesTest, PopUpScoreAddsARisingText) {
+  std::shared_ptr<TextRenderer> text = pop_up_score(host, 25, {60.f, 80.f});
+  ASSERT_TRUE(text);
+  ASSERT_EQ(host.scene().renderers().size(), 1u);
+  EXPECT_EQ(host.scene().renderers()[0], text);
+  EXPECT_FLOAT_EQ(text->position().y, 80.f);
+  text->update(1.f);
+  EXPECT_LT(text->position().y, 80.f);
+  EXPECT_FLOAT_EQ(text->position().x, 60.f);
+}
+
+// The take effect puts a star on every pixel step of the object's outline; a picture without
+// visible pixels gives none and the effect still runs and ends.
+TEST_F(EffectFactoriesTest, TakeEffectStarsFollowTheObjectsOutline) {
+  add_object_data("box", 0xffff0000u);
+  add_object_data("ghost", 0x10ffffffu);
+  auto box = place("box", 40, 40);
+  auto ghost = place("ghost", 100, 40);
+  frame(0.01f);
+  auto taken = effect_take_obj(host, *host.renderer_of(*box));
+  EXPECT_EQ(stars_count(taken->stars()), 55u);  // 2 x 19 + 2 x 9 - 1
+  EXPECT_EQ(taken->level(), effect_levels::take_obj);
+  auto empty = effect_take_obj(host, *host.renderer_of(*ghost));
+  EXPECT_TRUE(empty->stars().empty());
+  for (int i = 0; i < 101; ++i) empty->update(0.01f);
+  EXPECT_TRUE(empty->is_finished());
+}
+
+// 50 inside stars on a 100 x 50 picture besides its outline's; the callback runs when they go.
+TEST_F(EffectFactoriesTest, OpenEffectBurstsInsideAndAlongTheOutline) {
+  auto image = skin.add("chest", 100, 50);
+  int done = 0;
+  {
+    auto open = effect_open_obj(host, *image, {10.f, 10.f}, logic::Position{}, [&] { ++done; });
+    // 295 px of outline at most 200 stars, and 50 inside.
+    EXPECT_EQ(stars_count(open->spots()), 200u + 50u);
+    EXPECT_EQ(open->level(), effect_levels::open_obj);
+    for (int i = 0; i < 200 && !open->is_finished(); ++i) open->update(0.01f);
+    EXPECT_TRUE(open->is_finished());
+  }
+  EXPECT_EQ(done, 1);
+}
+
+TEST_F(EffectFactoriesTest, ContourStarsNeedTheirSkinValues) {
+  auto image = skin.add("part", 10, 10);
+  logic::test::LogCapture log;
+  auto none = effect_contour_stars(host, *image, lib::whole_image_area({10, 10}), 0.f, {}, "menu/stars");
+  EXPECT_TRUE(none->spots().empty());
+  EXPECT_TRUE(log.has("!star_image_path.empty()"));
+  skin.values["menu/stars/@star_image_path"] = "star";
+  auto missing = effect_contour_stars(host, *image, lib::whole_image_area({10, 10}), 0.f, {}, "menu/stars");
+  EXPECT_TRUE(missing->spots().empty());
+  skin.add("star", 4, 4);
+  auto stars = effect_contour_stars(host, *image, lib::whole_image_area({10, 10}), 0.f, {}, "menu/stars");
+  EXPECT_EQ(stars_count(stars->spots()), 35u);
+  EXPECT_EQ(stars->level(), effect_levels::contour_stars);
+}
+
+}  // namespace
+}  // namespace varok::game::gui
