@@ -14,7 +14,7 @@ constexpr uint32_t kColourBits = 0xFFFFFFu;
 
 uint32_t with_alpha(uint32_t pixel, uint32_t alpha) { return (alpha << 24) | (pixel & kColourBits); }
 
-// The original's alpha at the picture's place; transparent where the original has no pixel.
+// The unpainted picture's alpha at the place; transparent where that picture has no pixel.
 uint32_t orig_alpha(Gleam::MemoryImage* image_orig, const uint32_t* bits, int x, int y) {
   if (bits == nullptr || x >= image_orig->Width() || y >= image_orig->Height()) return 0;
   return bits[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(image_orig->Width())] >> 24;

@@ -116,7 +116,7 @@ void scan_segment(PaintPoint p, PaintPoint q, float r, const math::Rect2<int>& c
   }
 }
 
-// What each painter works on. An appear painter also reads the original picture's alphas, which
+// What each painter works on. An appear painter also reads the unpainted picture's alphas, which
 // bound what it reveals.
 struct SimplePaintContext {
   Gleam::MemoryImage* image = nullptr;
@@ -133,8 +133,8 @@ struct MeshPaintContext {
   BrushParams brush;
 };
 
-// Appear contexts report pictures of different sizes; painting goes on, reading the original
-// only where it has pixels.
+// Appear contexts report pictures of different sizes; painting goes on, reading the unpainted
+// picture only where it has pixels.
 SimplePaintContext simple_appear_context(Gleam::MemoryImage& image_curr, Gleam::MemoryImage& image_orig,
                                          const BrushParams& brush);
 TilesPaintContext tiles_appear_context(ImageTiles& tiles, Gleam::MemoryImage& image_orig, const BrushParams& brush);
@@ -168,8 +168,8 @@ struct MeshSegment {
 MeshSegment to_mesh_units(const GridMesh& mesh, PaintPoint p, PaintPoint q, const BrushParams& brush);
 
 // The alphas of the whole picture for the start of a stroke; colours stay. Copying takes the
-// original's alpha at the same place, and where sizes differ reports it and copies what both
-// have.
+// unpainted picture's alpha at the same place, and where sizes differ reports it and copies what
+// both have.
 void set_alpha(Gleam::MemoryImage& image, uint32_t alpha);
 void copy_alpha(Gleam::MemoryImage& image, Gleam::MemoryImage& mask);
 void set_alpha(ImageTiles& tiles, uint32_t alpha);

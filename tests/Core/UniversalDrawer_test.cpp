@@ -79,7 +79,7 @@ class UniversalDrawerTest : public testing::Test {
         });
   }
   ~UniversalDrawerTest() override {
-    ImagesCache::set_animation_loader(nullptr);
+    ImagesCache::set_animation_loader(&gleam::a3d::load_animation);
     UniversalDrawer::set_placed_animation_maker(nullptr);
     Gleam::SetTriangleRasteriser(nullptr);
   }

@@ -13,7 +13,7 @@
 namespace varok::game::gui {
 namespace {
 
-struct FakeSpec {
+struct FakeSetup {
   std::string name;
   int32_t plane = 0;
   int32_t level = 0;
@@ -26,23 +26,23 @@ struct FakeSpec {
 // Writes "u:name" for updates, "s:name" and "d:name" for its two drawing passes.
 class FakeRenderer : public BasicGameRenderer {
  public:
-  FakeRenderer(const FakeSpec& spec, std::string& log, std::shared_ptr<logic::Obj> obj)
-      : BasicGameRenderer(nullptr, spec.level), m_spec(spec), m_log(log), m_obj(std::move(obj)) {
-    m_plane_index = spec.plane;
-    m_finished = spec.finished;
+  FakeRenderer(const FakeSetup& setup, std::string& log, std::shared_ptr<logic::Obj> obj)
+      : BasicGameRenderer(nullptr, setup.level), m_setup(setup), m_log(log), m_obj(std::move(obj)) {
+    m_plane_index = setup.plane;
+    m_finished = setup.finished;
   }
   bool is_finished() const override { return m_finished; }
-  void draw(Gleam::Graphics&) override { m_log += "d:" + m_spec.name + " "; }
-  void draw_shadow(Gleam::Graphics&) override { m_log += "s:" + m_spec.name + " "; }
+  void draw(Gleam::Graphics&) override { m_log += "d:" + m_setup.name + " "; }
+  void draw_shadow(Gleam::Graphics&) override { m_log += "s:" + m_setup.name + " "; }
   void update(float dt) override {
-    m_log += "u:" + m_spec.name + (dt == 0 ? "0 " : " ");
-    if (m_spec.finishes_on_update) m_finished = true;
+    m_log += "u:" + m_setup.name + (dt == 0 ? "0 " : " ");
+    if (m_setup.finishes_on_update) m_finished = true;
   }
-  bool draw_when_paused() const override { return m_spec.when_paused; }
-  std::weak_ptr<logic::Obj> obj() const override { return m_spec.separate ? m_obj : std::weak_ptr<logic::Obj>(); }
+  bool draw_when_paused() const override { return m_setup.when_paused; }
+  std::weak_ptr<logic::Obj> obj() const override { return m_setup.separate ? m_obj : std::weak_ptr<logic::Obj>(); }
 
  private:
-  FakeSpec m_spec;
+  FakeSetup m_setup;
   std::string& m_log;
   std::shared_ptr<logic::Obj> m_obj;
   bool m_finished = false;
@@ -50,7 +50,7 @@ class FakeRenderer : public BasicGameRenderer {
 
 struct SceneCase {
   const char* what;
-  std::vector<FakeSpec> renderers;
+  std::vector<FakeSetup> renderers;
   bool paused;
   std::optional<uint32_t> edited_plane;
   // Updates are left out of the expectation unless `with_updates`.
@@ -90,7 +90,7 @@ TEST(SceneListTest, OrderOfAPass) {
     std::string log;
     auto shown = std::make_shared<logic::Obj>();
     SceneList list;
-    for (const FakeSpec& spec : c.renderers) list.add(std::make_shared<FakeRenderer>(spec, log, shown));
+    for (const FakeSetup& setup : c.renderers) list.add(std::make_shared<FakeRenderer>(setup, log, shown));
     Gleam::MemoryImage target;
     target.CreateBlank(4, 4);
     Gleam::Graphics g(&target);
@@ -127,8 +127,8 @@ TEST(SceneListTest, RemovalKeepsTheOrderOfTheRest) {
   SceneList list;
   std::vector<std::shared_ptr<FakeRenderer>> all;
   for (int i = 0; i < 6; ++i) {
-    FakeSpec spec{std::to_string(i), 0, 0, i == 1, i == 3};
-    all.push_back(std::make_shared<FakeRenderer>(spec, log, nullptr));
+    FakeSetup setup{std::to_string(i), 0, 0, i == 1, i == 3};
+    all.push_back(std::make_shared<FakeRenderer>(setup, log, nullptr));
     list.add(all.back());
   }
   list.update(0.01f);
@@ -147,7 +147,7 @@ TEST(SceneListTest, RenderersAddedDuringAnUpdateAreUpdatedInThatPass) {
     Adder(std::string& log, SceneList& list) : FakeRenderer({"adder"}, log, nullptr), m_list(list), m_log2(log) {}
     void update(float dt) override {
       FakeRenderer::update(dt);
-      if (!m_added) m_list.add(std::make_shared<FakeRenderer>(FakeSpec{"child"}, m_log2, nullptr));
+      if (!m_added) m_list.add(std::make_shared<FakeRenderer>(FakeSetup{"child"}, m_log2, nullptr));
       m_added = true;
     }
     SceneList& m_list;

@@ -112,7 +112,7 @@ TEST(BrushPaintersTest, ElementRulesOfAppearAndDisappear) {
     paint_segment_simple_disappear({1, 1}, {1, 1}, 0.5f, {image.get(), nullptr, brush(1, c.alpha_max, 0)});
     EXPECT_EQ(image->GetBits()[4], c.after << 24 | 0x123456u) << c.alpha_max << " " << c.before;
   }
-  // Appear raises up to the original's alpha, never above it, and never lowers.
+  // Appear raises up to the unpainted picture's alpha, never above it, and never lowers.
   struct Appear {
     uint32_t orig, before, after;
   };
@@ -143,7 +143,7 @@ TEST(BrushPaintersTest, AppearContextsReportPicturesOfOtherSizes) {
   const SimplePaintContext context = simple_appear_context(*image, *orig, brush(20, 255, 0));
   EXPECT_TRUE(log.has(
       "EXPECT: image_curr.GetWidth() == image_orig.GetWidth() && image_curr.GetHeight() == image_orig.GetHeight()"));
-  // Only where the original has pixels is anything revealed.
+  // Only where the unpainted picture has pixels is anything revealed.
   paint_segment_simple_appear({0, 0}, {3, 3}, 10, context);
   EXPECT_EQ(alpha_at(*image, 1, 3), 255u);
   EXPECT_EQ(alpha_at(*image, 2, 0), 0u);
