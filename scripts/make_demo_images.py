@@ -166,6 +166,8 @@ def main():
     brush().save(os.path.join(GUI, "effects", "take_obj_brush", "brush.png"), optimize=True)
     os.makedirs(os.path.join(GUI, "effects", "stars"), exist_ok=True)
     star_strip().save(os.path.join(GUI, "effects", "stars", "star.png"), optimize=True)
+    # The single stars of the take, open and tip effects: the twinkle at its fullest.
+    star_strip(count=1).save(os.path.join(GUI, "effects", "stars", "star_single.png"), optimize=True)
     task_list_pictures()
 
 

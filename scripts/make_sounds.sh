@@ -29,3 +29,5 @@ sox -n -r 44100 -c 1 -C 4 "$root/data/sound/game/start_level.ogg" synth 0.5 pluc
 mkdir -p "$root/data/sound/game/Purse"
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/Purse/coin_start.ogg" synth 0.08 sine 1800 fade 0 0.08 0.05 vol 0.5
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/Purse/coin_finish.ogg" synth 0.18 pluck 2200 pluck 2900 fade 0 0.18 0.12 vol 0.6
+# An unlocked object: a latch clicks and a bright chord rings out with its stars.
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/dyn_obj_unlock.ogg" synth 0.45 pluck 1320 pluck 1660 pluck 1980 delay 0 0.05 0.1 remix - fade 0 0.45 0.3 vol 0.6
