@@ -177,6 +177,51 @@ def waterfall(width=128, height=128):
     return img
 
 
+def clock_face_pictures(size=96):
+    """The twins' compound clock face and its two parts, all on one square so that a part lies
+    where it belongs when drawn at the face's place: the bare face, the hand, the gear, and the
+    whole clock once both are set."""
+    c = size / 2
+
+    def face():
+        img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        d.ellipse((2, 2, size - 3, size - 3), fill=(120, 80, 40, 255))
+        d.ellipse((8, 8, size - 9, size - 9), fill=(245, 235, 205, 255))
+        for k in range(12):
+            a = k * math.pi / 6
+            r0, r1 = c - 16, c - 11
+            d.line((c + r0 * math.sin(a), c - r0 * math.cos(a), c + r1 * math.sin(a), c - r1 * math.cos(a)),
+                   fill=(60, 40, 20, 255), width=3 if k % 3 == 0 else 1)
+        return img
+
+    def hand():
+        img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        d.polygon([(c - 3, c + 6), (c + 3, c + 6), (c + 1, c - 30), (c - 1, c - 30)], fill=(30, 30, 40, 255))
+        d.ellipse((c - 4, c - 4, c + 4, c + 4), fill=(30, 30, 40, 255))
+        return img
+
+    def gear():
+        img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        gx, gy, r = c + 16, c + 16, 9
+        teeth = []
+        for k in range(16):
+            a = k * math.pi / 8
+            rr = r + (3 if k % 2 == 0 else 0)
+            teeth.append((gx + rr * math.cos(a), gy + rr * math.sin(a)))
+        d.polygon(teeth, fill=(190, 150, 60, 255))
+        d.ellipse((gx - 3, gy - 3, gx + 3, gy + 3), fill=(245, 235, 205, 255))
+        return img
+
+    bare, h, g = face(), hand(), gear()
+    done = bare.copy()
+    done.alpha_composite(g)
+    done.alpha_composite(h)
+    return {"clock_face": bare, "clock_face_hand": h, "clock_face_gear": g, "clock_face_done": done}
+
+
 def shadow(img):
     """The picture's silhouette, squashed onto the ground and softened."""
     a = img.getchannel("A")
@@ -220,6 +265,7 @@ def main():
     pictures["butterfly"] = butterfly_strip()
     pictures["waterfall"] = waterfall()
     pictures["rope"] = rope()
+    pictures.update(clock_face_pictures())
     for name, img in sorted(pictures.items()):
         if name != "butterfly":
             assert max(img.size) <= MAX_SIZE, name
@@ -236,7 +282,8 @@ def main():
     for name, path in sorted(CHEST.items()):
         lines.append("%s.png: openclipart-png %s, recoloured, bands and lock drawn by us" % (name, path))
     lines.append("inkpot.png: drawn by us; the spilt ink is openclipart-png %s" % INK_BLOT)
-    for name in ("spoon", "fork", "rope", "butterfly (frame strip, 4 rows)", "waterfall (cyclic picture)"):
+    for name in ("spoon", "fork", "rope", "butterfly (frame strip, 4 rows)", "waterfall (cyclic picture)",
+                 "clock_face, clock_face_hand, clock_face_gear, clock_face_done (the twins' compound clock face)"):
         lines.append("%s: drawn by us" % name)
     lines.append("shadows/*_shadow.png: silhouettes of the objects above, made by the script")
     lines.append("../../images/garden.jpg: drawn by us, with openclipart-png %s" % " and ".join(BACKGROUND_TREES))
