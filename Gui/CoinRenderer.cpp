@@ -7,7 +7,10 @@
 #include "Core/ImageUtils.h"
 #include "Core/ImagesCache.h"
 #include "Core/QuadBatch.h"
+#include "Gui/EffectFactories.h"
+#include "Gui/EffectRenderers.h"
 #include "Gui/GameDesktop.h"
+#include "Gui/TextRenderer.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/CampaignProgressData.h"
 #include "logic/GamePacketSender.h"
@@ -35,13 +38,30 @@ float skin_float(const std::string& path, const std::string& attribute) {
 }  // namespace
 
 namespace {
+// The pop-up over the arrival point and the burst of stars of the skin's explosion.
+CoinArrivalEffects default_arrival_effects() {
+  return {[](GameDesktop& desktop, int32_t value, math::Point2<int> at) {
+            desktop.add_renderer(
+                pop_up_score(desktop, value, {static_cast<float>(at.x), static_cast<float>(at.y)}));
+          },
+          [](GameDesktop& desktop, const std::string& skin_path, math::Vector2<float> at) {
+            desktop.add_renderer(
+                std::make_shared<ExplosionRenderer>(&desktop, at, skin_path, levels_drawing::effects, nullptr));
+          }};
+}
+
 CoinArrivalEffects& arrival_effects() {
-  static CoinArrivalEffects effects;
+  static CoinArrivalEffects effects = default_arrival_effects();
   return effects;
 }
 }  // namespace
 
-void set_coin_arrival_effects(CoinArrivalEffects effects) { arrival_effects() = std::move(effects); }
+void set_coin_arrival_effects(CoinArrivalEffects effects) {
+  const CoinArrivalEffects defaults = default_arrival_effects();
+  if (!effects.pop_up_score) effects.pop_up_score = defaults.pop_up_score;
+  if (!effects.explosion) effects.explosion = defaults.explosion;
+  arrival_effects() = std::move(effects);
+}
 const CoinArrivalEffects& coin_arrival_effects() { return arrival_effects(); }
 
 int frame_rows_value(const std::string& path, const std::string& attribute) {

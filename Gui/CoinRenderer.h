@@ -27,8 +27,8 @@ namespace varok::game::gui {
 
 inline constexpr const char* coin_skin_path = "menu/game/CoinRenderer";
 
-// What a coin shows when it arrives. The pop-up and the star burst come from the effect
-// factories; until they are given here (the play field does), a coin arrives without them.
+// What a coin shows when it arrives: by default a pop-up of its value from the effect factories
+// and a burst of the skin's explosion stars. Tests give their own; an empty one is the default.
 struct CoinArrivalEffects {
   std::function<void(GameDesktop& desktop, int32_t value, math::Point2<int> at)> pop_up_score;
   std::function<void(GameDesktop& desktop, const std::string& skin_path, math::Vector2<float> at)> explosion;

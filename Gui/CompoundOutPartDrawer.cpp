@@ -161,4 +161,10 @@ void CompoundOutPartDrawer::update(float dt) {
   if (m_appearance_drawer->is_finished()) m_state = state_normal;
 }
 
+float CompoundOutPartDrawer::appearance_alpha() const {
+  if (m_state == state_hidden) return 0.f;
+  if (m_state == state_appearing && m_appearance_drawer) return m_appearance_drawer->alpha();
+  return 255.f;
+}
+
 }  // namespace varok::game::gui

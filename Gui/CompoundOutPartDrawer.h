@@ -48,6 +48,8 @@ class CompoundOutPartDrawer {
   void appear(GameDesktop& desktop, const logic::Position& part_params);
   void start_appearance(GameDesktop& desktop, const logic::Position& part_params);
   void update(float dt);
+  // The alpha an appearing picture has reached; 255 once it is normal, 0 while hidden.
+  float appearance_alpha() const;
 
   const std::shared_ptr<Gleam::MemoryImage>& image() const { return m_image; }
 

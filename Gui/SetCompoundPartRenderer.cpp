@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Gui/CompoundOutPartDrawer.h"
 #include "Gui/ElementDisappearance.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
+#include "Gui/PresentationDrawer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/GameAction.h"
@@ -25,6 +27,56 @@ CompoundPartsProvider& parts_provider() {
   static CompoundPartsProvider provider;
   return provider;
 }
+
+// The part drawers of the compound's current presentation. They are made again whenever its
+// caches are built, so every call looks them up anew and checks the index.
+class PresentationParts : public CompoundPartsAccess {
+ public:
+  explicit PresentationParts(ObjRenderer& compound)
+      : m_desktop(compound.game_desktop()), m_obj(compound.obj()), m_presentation(compound.drawer().m_presentation_last) {}
+
+  size_t parts_count() const override {
+    const std::shared_ptr<PresentationDrawer> p = m_presentation.lock();
+    return p ? p->parts.size() : 0;
+  }
+  bool part_has_image(size_t index) const override {
+    const CompoundOutPartDrawer* part = at(index);
+    return part && part->image();
+  }
+  math::Vector2<float> part_image_position(size_t index, math::Vector2<float> obj_pos) const override {
+    const CompoundOutPartDrawer* part = at(index);
+    if (!part) return obj_pos;
+    const logic::Vector2F p = part->image_position({obj_pos.x, obj_pos.y});
+    return {p.x, p.y};
+  }
+  void hide(size_t index) override {
+    if (CompoundOutPartDrawer* part = at(index)) part->hide();
+  }
+  void show(size_t index) override {
+    if (CompoundOutPartDrawer* part = at(index)) part->show();
+  }
+  void appear(size_t index) override {
+    CompoundOutPartDrawer* part = at(index);
+    const auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(m_obj.lock());
+    if (part && obj && m_desktop) part->appear(*m_desktop, obj->drawing_params());
+  }
+  bool ready(size_t index, int alpha) const override {
+    const CompoundOutPartDrawer* part = at(index);
+    if (!part) return false;
+    if (part->has_animation()) return part->is_normal();
+    return part->appearance_alpha() > static_cast<float>(alpha);
+  }
+
+ private:
+  CompoundOutPartDrawer* at(size_t index) const {
+    const std::shared_ptr<PresentationDrawer> p = m_presentation.lock();
+    return p && index < p->parts.size() ? &p->parts[index] : nullptr;
+  }
+
+  GameDesktop* m_desktop;
+  std::weak_ptr<logic::Obj> m_obj;
+  std::weak_ptr<PresentationDrawer> m_presentation;
+};
 
 }  // namespace
 
@@ -64,7 +116,8 @@ SetCompoundPartRenderer::SetCompoundPartRenderer(GameDesktop* desktop, const log
     expect_failed(
         "m_compound_obj_renderer.lock() && m_compound_obj_renderer.lock()->drawer().presentation_curr_data()");
   } else {
-    if (parts_provider()) m_impl->parts = parts_provider()(*compound_renderer);
+    m_impl->parts = parts_provider() ? parts_provider()(*compound_renderer)
+                                     : std::make_unique<PresentationParts>(*compound_renderer);
     const math::Vector2<float> o = obj_plane_position(desktop->game(), compound->drawing_params());
     if (m_data->pos_shift_dst) {
       m_target = o + *m_data->pos_shift_dst;

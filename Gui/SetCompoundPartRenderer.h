@@ -25,8 +25,8 @@ class ObjRenderer;
 
 inline constexpr const char* set_compound_part_skin_path = "menu/SetCompoundPartRenderer";
 
-// What a flight needs of the part drawers of a compound picture. They are not drawn yet: until
-// they are, the play field gives this access (none: the compound has no parts).
+// What a flight needs of the part drawers of a compound picture: by default those of the
+// compound's current presentation; tests give their own.
 class CompoundPartsAccess {
  public:
   virtual ~CompoundPartsAccess() = default;
@@ -41,6 +41,7 @@ class CompoundPartsAccess {
   virtual bool ready(size_t index, int alpha) const = 0;
 };
 using CompoundPartsProvider = std::function<std::unique_ptr<CompoundPartsAccess>(ObjRenderer& compound)>;
+// An empty provider gives the default back.
 void set_compound_parts_provider(CompoundPartsProvider provider);
 
 // Whole turns over a flight of `length` pixels, as radians per pixel: about as many turns as

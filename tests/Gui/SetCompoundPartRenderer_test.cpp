@@ -8,6 +8,10 @@
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
+#include "Gui/CompoundOutPartDrawer.h"
+#include "Gui/PresentationDrawer.h"
+#include "logic/PresentationData.h"
+#include "src/varok/gleam/Config.h"
 #include "Gui/PrizeTestSupport.h"
 #include "logic/GameAction.h"
 #include "logic/LogCapture.h"
@@ -201,6 +205,56 @@ TEST_F(SetCompoundPartTest, ActionSixtyTwoFliesThePartAndAVanishedCompoundEndsIt
   host.scene().update(0.01f);
   EXPECT_TRUE(renderers_of<SetCompoundPartRenderer>().empty());
   EXPECT_TRUE(log.has("!m_compound_obj_renderer.expired()"));
+}
+
+// Without a provider the flight uses the part drawers of the compound's own presentation: the
+// part is hidden while it flies, fades in with the skin's speed on arrival, the flying picture
+// fades once the part's alpha passes the threshold, and the part is normal at the end.
+TEST_F(SetCompoundPartTest, TheCompoundsOwnPartDrawersHideAndAppear) {
+  set_compound_parts_provider({});
+  gleam::app_config().set<std::string>("data/@objects_images_folder", "objects");
+  skin.values["menu/obj_drawer/Presentation/CompoundOutPartDrawer/appearance_by_alpha_params/@alpha_dst"] = "255";
+  skin.values["menu/obj_drawer/Presentation/CompoundOutPartDrawer/appearance_by_alpha_params/@alpha_speed"] = "510";
+  skin.add("objects/lid0", 8, 8, 1, kPart);
+  skin.add("objects/lid1", 8, 8, 1, kPart);
+  level.add_static_data("clock");
+  auto& data = *level.data->presentations[StrDup("clock")];
+  data.file_name = "compound";
+  data.out_type = logic::presentation_data::out_compound;
+  data.compound_out_data.parts = {{"lid0", {0.f, 0.f}}, {"lid1", {12.f, 2.f}}};
+  auto clock = level.place("clock", "clock", {600, 300, 620, 310}, 1);
+  host.create_obj_renderers();
+  frames(2);
+  const std::shared_ptr<PresentationDrawer> presentation = host.renderer_of(*clock)->drawer().m_presentation_last;
+  ASSERT_TRUE(presentation);
+  ASSERT_EQ(presentation->parts.size(), 2u);
+
+  logic::GameActionData_SetCompoundPart request = payload(1, {}, true);
+  request.obj_compound = clock;
+  SetCompoundPartRenderer flight(&host, request);
+  const math::Vector2<float> at = obj_plane_position(level.game, clock->drawing_params());
+  EXPECT_EQ(flight.target(), (at + math::Vector2<float>{12.f, 2.f})) << "the part's own picture position";
+  EXPECT_EQ(presentation->parts[1].state(), CompoundOutPartDrawer::state_hidden);
+  EXPECT_EQ(presentation->parts[0].state(), CompoundOutPartDrawer::state_normal);
+  for (int i = 0; i < 1000 && !flight.arrived(); ++i) flight.update(0.01f);
+  ASSERT_TRUE(flight.arrived());
+  EXPECT_EQ(presentation->parts[1].state(), CompoundOutPartDrawer::state_appearing);
+  // 510 a second passes the threshold of 150 after 0.3 s.
+  int updates = 0;
+  while (!flight.fading() && updates < 100) {
+    presentation->parts[1].update(0.01f);
+    flight.update(0.01f);
+    ++updates;
+  }
+  EXPECT_EQ(updates, 30);
+  EXPECT_GT(presentation->parts[1].appearance_alpha(), 150.f);
+  for (int i = 0; i < 100 && !flight.is_finished(); ++i) {
+    presentation->parts[1].update(0.01f);
+    flight.update(0.01f);
+  }
+  EXPECT_TRUE(flight.is_finished());
+  EXPECT_EQ(presentation->parts[1].state(), CompoundOutPartDrawer::state_normal);
+  gleam::app_config().set<std::string>("data/@objects_images_folder", "data\\Gui\\Objects");
 }
 
 }  // namespace

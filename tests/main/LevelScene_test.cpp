@@ -299,6 +299,11 @@ TEST_F(LevelSceneTest, GardenPrizeFliesHomeAndASetPartFliesIntoItsObject) {
   ExpectGolden(Area{"garden_prize_purse", 240, 420, 120, 120});
   Step(app, 40);
   ExpectGolden(Area{"garden_prize_coins", 0, 0, kWidth, kHeight});
+  // The first coin home pays its share with a pop-up and a burst of stars in the coin area.
+  for (int i = 0; i < 200 && progress->score(game::logic::location_game) == before; ++i) Step(app);
+  EXPECT_GT(progress->score(game::logic::location_game), before);
+  Step(app, 4);
+  ExpectGolden(Area{"garden_prize_coin_home", 780, 0, 244, 140});
   for (int i = 0; i < 400 && !s.host.effects_finished(); ++i) Step(app);
   EXPECT_TRUE(s.host.effects_finished());
   EXPECT_EQ(progress->score(game::logic::location_game), before + 100);
