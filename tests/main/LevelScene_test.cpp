@@ -365,9 +365,9 @@ TEST_F(LevelSceneTest, CoinSparksShowOnTheDevice) {
     Step(app);
     const auto after = capture();
     brightened = 0;
-    // Left of the candle, whose flame changes by itself.
+    // Right of the purse and its pop-up, left of the candle, whose flame changes by itself.
     for (int y = 0; y < kHeight; ++y) {
-      for (int x = 0; x < 840; ++x) {
+      for (int x = 380; x < 840; ++x) {
         const uint32_t a = before->GetBits()[y * kWidth + x], b = after->GetBits()[y * kWidth + x];
         bool brighter = true;
         for (int shift : {0, 8, 16}) brighter = brighter && static_cast<int>((b >> shift) & 0xFF) >= static_cast<int>((a >> shift) & 0xFF) + 20;
@@ -376,7 +376,9 @@ TEST_F(LevelSceneTest, CoinSparksShowOnTheDevice) {
     }
   }
   EXPECT_GE(brightened, 20) << "no sparks on the device";
-  EXPECT_GT(s.host.coins_drawer().lock()->sparks_count(), 0u);
+  const auto drawer = s.host.coins_drawer().lock();
+  ASSERT_TRUE(drawer) << "the coins are still flying";
+  EXPECT_GT(drawer->sparks_count(), 0u);
 }
 
 }  // namespace
