@@ -29,3 +29,6 @@ sox -n -r 44100 -c 1 -C 4 "$root/data/sound/game/start_level.ogg" synth 0.5 pluc
 mkdir -p "$root/data/sound/game/Purse"
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/Purse/coin_start.ogg" synth 0.08 sine 1800 fade 0 0.08 0.05 vol 0.5
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/Purse/coin_finish.ogg" synth 0.18 pluck 2200 pluck 2900 fade 0 0.18 0.12 vol 0.6
+
+# The tutorial: a soft two-note bell as a lesson shows.
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/lesson.ogg" synth 0.6 pluck 880 pluck 1320 delay 0 0.15 remix - fade 0 0.6 0.3 vol 0.6
