@@ -144,7 +144,7 @@ std::shared_ptr<TutorTooltip> make_tooltip_with_pointer_and_light(const std::u16
 }
 
 void place_pointer_tooltip(TutorTooltip& tooltip, int px, int py, int offset, const math::Rect2<int>& bounds) {
-  // Each pass mirrors at least one more way, so this ends after three passes at most.
+  // Only an unmirrored frame passes again, so this ends after two passes at most.
   for (;;) {
     if (2 * tooltip.dimensions().height > bounds.height()) tooltip.set_max_width(2 * bounds.height() / 3);
     const int w = tooltip.dimensions().width;
@@ -172,18 +172,17 @@ void place_pointer_tooltip(TutorTooltip& tooltip, int px, int py, int offset, co
       tooltip.set_position({x, y});
       return;
     }
-    bool mirrored = false;
     if (x < bounds.left) {
       tooltip.mirror_horizontally();
       tooltip.layout();
-      mirrored = true;
     }
     if (y < bounds.top) {
       tooltip.mirror_vertically();
       tooltip.layout();
-      mirrored = true;
     }
-    if (!mirrored) return;
+    // A frame without a picture keeps its orientation when mirrored; placing it again would
+    // never end, so it stays where it is.
+    if (!tooltip.is_mirrored_horizontally() && !tooltip.is_mirrored_vertically()) return;
   }
 }
 
