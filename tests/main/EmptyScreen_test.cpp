@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "Core/CampaignPlayer.h"
 #include "Gui/TutorLesson.h"
@@ -156,6 +160,7 @@ TEST_F(EmptyScreenTest, APointingTooltipLeavesItsRegionUnveiledOverTheGarden) {
   const gui::RegionWithoutDark region{420, 300, mask};
   auto tooltip = gui::make_tooltip_with_pointer(u"Look here: something lies in the grass.", {500, 380}, region);
   gui::ScreenTutorSession session(*screens.session_controller());
+  EXPECT_EQ(session.game_screen_of(game->desktop()), game);
   session.show_hint(*tutor, {tooltip}, 150);
   game->desktop().game().pause();
   Step(app, 2);
@@ -165,6 +170,38 @@ TEST_F(EmptyScreenTest, APointingTooltipLeavesItsRegionUnveiledOverTheGarden) {
   Step(app, 2);
   EXPECT_EQ(screens.top_screen(), game);
   EXPECT_FALSE(game->desktop().game().is_paused()) << "the hint's end resumes the play field once";
+}
+
+// With the grey kind of veil the garden fades to grey over the skin's time, and the region stays
+// in colour.
+TEST_F(EmptyScreenTest, TheGreyVeilKeepsTheRegionInColour) {
+  const std::string skin_file = program / "data/common_skin.xml";
+  std::ifstream in(skin_file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t end = text.rfind("</menu>");
+  ASSERT_NE(end, std::string::npos);
+  text.insert(end, "<empty_screen fading_screen_below_type=\"fading_to_black_and_white\">"
+                   "<fading_to_black_and_white time=\"0.1\"/></empty_screen>\n");
+  std::ofstream(skin_file, std::ios::binary) << text;
+
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  Step(app, 2);
+  auto* game = dynamic_cast<gui::GameScreen*>(screens.top_screen());
+  ASSERT_NE(game, nullptr);
+  auto mask = std::make_shared<Gleam::MemoryImage>();
+  mask->CreateBlank(200, 120);
+  std::fill_n(mask->GetBits(), 200 * 120, 0xFF000000u);
+  auto tooltip = gui::make_tooltip_with_pointer(u"The cheese is in colour.", {380, 590}, {280, 560, mask});
+  gui::ScreenTutorSession session(*screens.session_controller());
+  game->desktop().game().pause();
+  session.show_hint(*game->desktop().tutor(), {tooltip}, 150);
+  Step(app, 6);
+  gui::EmptyScreen* veil = Veil(screens);
+  ASSERT_NE(veil, nullptr);
+  EXPECT_TRUE(veil->grey());
+  ExpectGolden(Area{"tutor_grey_garden", 0, 0, kWidth, kHeight});
 }
 
 }  // namespace
