@@ -24,6 +24,7 @@
 #include "main/TrophyScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
@@ -82,6 +83,8 @@ TEST_F(EmptyScreenTest, ThePickLockScreenTeachesAtOnceAndItsAngleWarningAfterPla
   ASSERT_EQ(veil->tooltips().size(), 1u);
   EXPECT_EQ(veil->tooltips()[0]->text_control().text(),
             u"Turn the pick gently and lift each pin until the lock gives.");
+  EXPECT_NE(varok::gleam::load_sound("data//sound//game//lesson", false), varok::gleam::invalid_sound_id)
+      << "the lesson sound is part of the data";
   Step(app);
   ExpectGolden(Area{"tutor_pick_lock", 0, 0, kWidth, kHeight});
 
