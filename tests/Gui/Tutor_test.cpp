@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <random>
+#include <vector>
 
 #include "Gui/TutorLesson.h"
 #include "Gui/TutorTestHost.h"
@@ -138,6 +142,61 @@ TEST_F(TutorTest, TheTrophyRoomTeachesOncePerVisitAndPlayer) {
   Tutor new_player(session, host);
   new_player.update();
   EXPECT_EQ(session.shown.size(), 2u);
+}
+
+// Random frames, events, held buttons and closes over many seeds: the host is paused exactly
+// while a hint shows, a hint only comes while none shows, and a lesson taught is never shown
+// again.
+TEST_F(TutorTest, RandomPlayKeepsThePauseBalanceAndTeachesTaughtLessonsNoMore) {
+  const int actions[] = {16, 17, 18, 19, 20, 21, 22, 47, 50, 51, 52, 53};
+  for (uint32_t seed = 1; seed <= 150; ++seed) {
+    std::mt19937 random(seed);
+    FakeTutorSession fresh;
+    FakeMiniGameScreen host(static_cast<int>(random() % 15));
+    fresh.top = &host.screen;
+    Tutor tutor(fresh, host);
+    std::vector<int32_t> counts_when_taught(64, -1);
+    for (int step = 0; step < 200; ++step) {
+      const size_t shown_before = fresh.shown.size();
+      const bool hint_before = tutor.hint_exists();
+      switch (random() % 6) {
+        case 0:
+        case 1:
+          tutor.update();
+          host.game->update(static_cast<float>(random() % 4) * 1.5f);
+          break;
+        case 2: {
+          logic::GameAction action(actions[random() % std::size(actions)]);
+          fresh.bus.send(action);
+          break;
+        }
+        case 3:
+          if (!fresh.shown.empty()) {
+            for (const auto& tooltip : fresh.shown.back())
+              if (tooltip->is_enabled()) tooltip->on_ok();
+          }
+          break;
+        case 4:
+          host.game->set_select_down(random() % 2 == 0);
+          break;
+        default:
+          host.game->set_state(static_cast<int>(random() % 3));
+      }
+      // What the veil does once none of its tooltips is enabled.
+      if (tutor.hint_exists() && !fresh.shown.empty() &&
+          std::none_of(fresh.shown.back().begin(), fresh.shown.back().end(),
+                       [](const auto& tooltip) { return tooltip->is_enabled(); })) {
+        tutor.end_hint();
+      }
+      if (fresh.shown.size() > shown_before) EXPECT_FALSE(hint_before) << seed;
+      EXPECT_EQ(host.game->pause_count(), tutor.hint_exists() ? 1 : 0) << seed << " step " << step;
+      for (size_t id = 0; id < counts_when_taught.size(); ++id) {
+        const int32_t count = fresh.player->tutor_record_show_count(id);
+        if (counts_when_taught[id] >= 0) EXPECT_EQ(count, counts_when_taught[id]) << seed << " lesson " << id;
+        if (fresh.player->tutor_record_shown(id) && counts_when_taught[id] < 0) counts_when_taught[id] = count;
+      }
+    }
+  }
 }
 
 }  // namespace
