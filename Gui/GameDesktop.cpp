@@ -19,6 +19,7 @@
 #include "Gui/PurseRenderer.h"
 #include "Gui/SetCompoundPartRenderer.h"
 #include "Gui/TooltipRenderer.h"
+#include "Gui/Tutor.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
@@ -157,6 +158,8 @@ struct GameDesktop::Impl {
   FairiesManager fairies{fairies_enabled()};
   float time = 0;
   float last_play_time = 0;
+  // Last, so that its lessons let go of the bus before anything else goes.
+  std::unique_ptr<Tutor> tutor;
 
   explicit Impl(GameDesktop* owner) : desktop(owner) {}
 
@@ -361,6 +364,7 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
     m->objects_images_folder = m->reader->objects_images_folder();
   }
   subscribe_renderer_requests();
+  if (setup.tutor_session) m->tutor = std::make_unique<Tutor>(*setup.tutor_session, *this);
   if (is_playing_level() && m->bus) {
     logic::GameAction action(logic::game_action_level_action_starts,
                              std::make_shared<logic::GameActionData_Value<core::LevelActionID>>(m->level_info.level_action_id));
@@ -459,7 +463,10 @@ void GameDesktop::update() {
     m->cursor_hidden_until = kNever;
     if (m->cursors) m->cursors->show_system_cursor();
   }
+  if (m->tutor) m->tutor->update();
 }
+
+Tutor* GameDesktop::tutor() const { return m->tutor.get(); }
 
 void GameDesktop::on_game_action(logic::GameAction& action) {
   if (auto request = action.data<logic::GameActionData_GamePacketSender>()) request->game_packet_sender = m->bus;

@@ -23,6 +23,8 @@
 
 namespace varok::game {
 class CursorManager;
+class Tutor;
+class TutorSession;
 }
 
 namespace varok::game::core {
@@ -126,6 +128,8 @@ class GameDesktop : public gleam::Control {
     float step_seconds = 0.01f;
     // The pointer over the play field.
     std::function<math::Point2<int>()> cursor_pos;
+    // The screens' side of the play field's tutor; none: the play field teaches nothing.
+    TutorSession* tutor_session = nullptr;
   };
 
   explicit GameDesktop(Services services);
@@ -222,6 +226,8 @@ class GameDesktop : public gleam::Control {
   // The text key of the hover hint shown now; empty while none shows. The hint's frame comes
   // with the tutor's tooltip.
   const std::string& hint_key() const;
+  // Null without a tutor session.
+  Tutor* tutor() const;
 
   void set_on_break(std::function<void()> callback);
   void set_on_pause(std::function<void()> callback);

@@ -9,6 +9,7 @@
 #include "framework/graphics/Graphics.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
+#include "main/EmptyScreen.h"
 #include "main/GameScreenSystem.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
@@ -42,6 +43,8 @@ struct GameScreen::Impl {
   GameScreen* screen;
   ScreenSystem& system;
   core::Session* session;
+  // Outlives the play field, whose tutor reaches the screens through it.
+  std::unique_ptr<ScreenTutorSession> tutor_session;
   std::unique_ptr<GameDesktop> desktop;
   bool started = false;
   bool cursor_hidden = true;
@@ -56,6 +59,10 @@ struct GameScreen::Impl {
     setup.cursors = &system.cursor_manager();
     setup.step_seconds = system.step_seconds();
     setup.cursor_pos = [this] { return system.input().position(); };
+    if (SessionControllerBase* controller = system.session_controller()) {
+      tutor_session = std::make_unique<ScreenTutorSession>(*controller);
+      setup.tutor_session = tutor_session.get();
+    }
     desktop = std::make_unique<GameDesktop>(owner->control(), std::move(setup));
     desktop->set_position({0, 0});
     desktop->set_dimensions(owner->control().dimensions());

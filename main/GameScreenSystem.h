@@ -115,6 +115,9 @@ class SessionControllerBase {
   SessionControllerBase& operator=(const SessionControllerBase&) = delete;
 
   core::Session& session() { return m_session; }
+  ScreenSystem& screen_system() const { return m_system; }
+  // The live screens, in the order pushed.
+  const std::vector<std::shared_ptr<gleam::BasicScreen>>& screens() const { return m_screens; }
   void push_modal_screen(std::shared_ptr<gleam::BasicScreen> screen);
   void push_screen(std::shared_ptr<gleam::BasicScreen> screen);
   // Pops the top screen; it is deleted once off the stack.

@@ -31,3 +31,6 @@ sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/Purse/coin_start.ogg" synth 0.0
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/Purse/coin_finish.ogg" synth 0.18 pluck 2200 pluck 2900 fade 0 0.18 0.12 vol 0.6
 # An unlocked object: a latch clicks and a bright chord rings out with its stars.
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/dyn_obj_unlock.ogg" synth 0.45 pluck 1320 pluck 1660 pluck 1980 delay 0 0.05 0.1 remix - fade 0 0.45 0.3 vol 0.6
+
+# The tutorial: a soft two-note bell as a lesson shows.
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/lesson.ogg" synth 0.6 pluck 880 pluck 1320 delay 0 0.15 remix - fade 0 0.6 0.3 vol 0.6

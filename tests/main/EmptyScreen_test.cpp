@@ -1,0 +1,210 @@
+// The tutor's veil in the real program, headless on the software path: a mini-game screen of the
+// lock-picking kind and the trophy screen, pushed over the title as the menus will, show their
+// lessons on the empty screen; OK lets the host run again. Golden pictures of the lessons and of
+// a pointing tooltip whose region stays unveiled over the garden.
+#include "main/EmptyScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "Core/CampaignPlayer.h"
+#include "Gui/TutorLesson.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/Game.h"
+#include "main/GameApp.h"
+#include "main/GameScreen.h"
+#include "main/GameScreenSystem.h"
+#include "main/MiniGameScreen.h"
+#include "main/Session.h"
+#include "main/TrophyScreen.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "src/varok/gleam/Sound.h"
+#include "src/varok/gleam/gui/ImageTextPushButton.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace gui = varok::game::gui;
+using varok::math::Point2;
+
+constexpr int kPickLock = 12;
+
+class EmptyScreenTest : public testing_support::SoftwareGameRun {
+ protected:
+  static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
+
+  gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
+    app.Init();
+    window = app.GetMainWindow();
+    Step(app, 2);
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(300, 200));  // past the logos
+    Step(app, 4);
+    gui::ScreenSystem& screens = *app.game_screen_system();
+    EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr);
+    return screens;
+  }
+  gui::EmptyScreen* Veil(gui::ScreenSystem& screens) { return dynamic_cast<gui::EmptyScreen*>(screens.top_screen()); }
+  // Presses the OK button of the veil's only open tooltip.
+  void PressOk(gui::EmptyScreen& veil) {
+    for (const auto& tooltip : veil.tooltips()) {
+      if (!tooltip->is_enabled()) continue;
+      const varok::gleam::ImageTextPushButton& ok = tooltip->ok_button();
+      const Point2<int> at = ok.absolute_position();
+      const int x = at.x + ok.dimensions().width / 2;
+      const int y = at.y + ok.dimensions().height / 2;
+      platform::send_message(window, platform::WM_MOUSEMOVE, 0, At(x, y));
+      platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(x, y));
+      platform::send_message(window, platform::WM_LBUTTONUP, 0, At(x, y));
+      return;
+    }
+    ADD_FAILURE() << "no open tooltip";
+  }
+
+  Gleam::WindowHandle window{};
+};
+
+TEST_F(EmptyScreenTest, ThePickLockScreenTeachesAtOnceAndItsAngleWarningAfterPlayMoved) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  auto lock = std::make_shared<gui::MiniGameScreen>(screens, kPickLock);
+  screens.session_controller()->push_screen(lock);
+  Step(app, 2);
+  gui::EmptyScreen* veil = Veil(screens);
+  ASSERT_NE(veil, nullptr) << "the lesson of the running kind shows on the first frame, at play time 0";
+  EXPECT_FLOAT_EQ(lock->mini_game()->play_time(), 0.0f);
+  EXPECT_EQ(lock->mini_game()->pause_count(), 1);
+  ASSERT_EQ(veil->tooltips().size(), 1u);
+  EXPECT_EQ(veil->tooltips()[0]->text_control().text(),
+            u"Turn the pick gently and lift each pin until the lock gives.");
+  EXPECT_NE(varok::gleam::load_sound("data//sound//game//lesson", false), varok::gleam::invalid_sound_id)
+      << "the lesson sound is part of the data";
+  Step(app);
+  ExpectGolden(Area{"tutor_pick_lock", 0, 0, kWidth, kHeight});
+
+  PressOk(*veil);
+  Step(app, 2);
+  EXPECT_EQ(dynamic_cast<gui::MiniGameScreen*>(screens.top_screen()), lock.get()) << "the veil has gone";
+  EXPECT_EQ(lock->mini_game()->pause_count(), 0) << "the host runs again after OK";
+  EXPECT_FALSE(lock->tutor()->hint_exists());
+  const float played = lock->mini_game()->play_time();
+  EXPECT_GT(played, 0.0f);
+
+  lock->post(50);
+  Step(app, 2);
+  veil = Veil(screens);
+  ASSERT_NE(veil, nullptr) << "the angle warning teaches once play has moved";
+  ASSERT_EQ(veil->tooltips().size(), 1u);
+  EXPECT_EQ(veil->tooltips()[0]->text_control().text(), u"Too far! Turn the pick back a little before it snaps.");
+  Step(app);
+  ExpectGolden(Area{"tutor_pick_lock_angle", 0, 0, kWidth, kHeight});
+  PressOk(*veil);
+  Step(app, 2);
+  EXPECT_EQ(lock->mini_game()->pause_count(), 0);
+  std::shared_ptr<varok::game::core::CampaignPlayer> player = screens.session_controller()->session().campaign_player();
+  ASSERT_NE(player, nullptr);
+  EXPECT_TRUE(player->tutor_record_shown(37)) << "closing the warning marks it taught";
+  EXPECT_FALSE(player->tutor_record_shown(18)) << "the kind's lesson waits for the mini-game's end";
+  EXPECT_EQ(player->tutor_record_show_count(18), 1);
+  lock->post(50);
+  Step(app, 3);
+  EXPECT_EQ(Veil(screens), nullptr) << "a second warning after it was taught shows nothing";
+}
+
+TEST_F(EmptyScreenTest, TheTrophyRoomTeachesOncePerPlayer) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  gui::SessionControllerBase& controller = *screens.session_controller();
+  auto room = std::make_shared<gui::TrophyScreen>(screens);
+  controller.push_screen(room);
+  Step(app, 2);
+  gui::EmptyScreen* veil = Veil(screens);
+  ASSERT_NE(veil, nullptr);
+  Step(app);
+  ExpectGolden(Area{"tutor_trophy_room", 0, 0, kWidth, kHeight});
+  PressOk(*veil);
+  Step(app, 2);
+  EXPECT_EQ(screens.top_screen(), room.get());
+  Step(app, 3);
+  EXPECT_EQ(Veil(screens), nullptr) << "the trophy clock stays 0: one hint per visit";
+
+  controller.pop_screen();
+  Step(app, 2);
+  auto again = std::make_shared<gui::TrophyScreen>(screens);
+  controller.push_screen(again);
+  Step(app, 4);
+  EXPECT_EQ(screens.top_screen(), again.get()) << "taught once, never again for this player";
+}
+
+// A pointing tooltip over the garden keeps a round region clear of the veil; the play field's
+// game stays paused while it shows.
+TEST_F(EmptyScreenTest, APointingTooltipLeavesItsRegionUnveiledOverTheGarden) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  Step(app, 2);
+  auto* game = dynamic_cast<gui::GameScreen*>(screens.top_screen());
+  ASSERT_NE(game, nullptr);
+  varok::game::Tutor* tutor = game->desktop().tutor();
+  ASSERT_NE(tutor, nullptr) << "a play field in a game screen keeps a tutor";
+  EXPECT_TRUE(tutor->lessons().empty());
+
+  auto mask = std::make_shared<Gleam::MemoryImage>();
+  mask->CreateBlank(160, 160);
+  uint32_t* bits = mask->GetBits();
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 160; ++x) bits[y * 160 + x] = (x - 80) * (x - 80) + (y - 80) * (y - 80) < 80 * 80 ? 0xFF000000u : 0;
+  const gui::RegionWithoutDark region{420, 300, mask};
+  auto tooltip = gui::make_tooltip_with_pointer(u"Look here: something lies in the grass.", {500, 380}, region);
+  gui::ScreenTutorSession session(*screens.session_controller());
+  EXPECT_EQ(session.game_screen_of(game->desktop()), game);
+  session.show_hint(*tutor, {tooltip}, 150);
+  game->desktop().game().pause();
+  Step(app, 2);
+  ASSERT_NE(Veil(screens), nullptr);
+  ExpectGolden(Area{"tutor_pointer_garden", 0, 0, kWidth, kHeight});
+  PressOk(*Veil(screens));
+  Step(app, 2);
+  EXPECT_EQ(screens.top_screen(), game);
+  EXPECT_FALSE(game->desktop().game().is_paused()) << "the hint's end resumes the play field once";
+}
+
+// With the grey kind of veil the garden fades to grey over the skin's time, and the region stays
+// in colour.
+TEST_F(EmptyScreenTest, TheGreyVeilKeepsTheRegionInColour) {
+  const std::string skin_file = program / "data/common_skin.xml";
+  std::ifstream in(skin_file, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t end = text.rfind("</menu>");
+  ASSERT_NE(end, std::string::npos);
+  text.insert(end, "<empty_screen fading_screen_below_type=\"fading_to_black_and_white\">"
+                   "<fading_to_black_and_white time=\"0.1\"/></empty_screen>\n");
+  std::ofstream(skin_file, std::ios::binary) << text;
+
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  Step(app, 2);
+  auto* game = dynamic_cast<gui::GameScreen*>(screens.top_screen());
+  ASSERT_NE(game, nullptr);
+  auto mask = std::make_shared<Gleam::MemoryImage>();
+  mask->CreateBlank(200, 120);
+  std::fill_n(mask->GetBits(), 200 * 120, 0xFF000000u);
+  auto tooltip = gui::make_tooltip_with_pointer(u"The cheese is in colour.", {380, 590}, {280, 560, mask});
+  gui::ScreenTutorSession session(*screens.session_controller());
+  game->desktop().game().pause();
+  session.show_hint(*game->desktop().tutor(), {tooltip}, 150);
+  Step(app, 6);
+  gui::EmptyScreen* veil = Veil(screens);
+  ASSERT_NE(veil, nullptr);
+  EXPECT_TRUE(veil->grey());
+  ExpectGolden(Area{"tutor_grey_garden", 0, 0, kWidth, kHeight});
+}
+
+}  // namespace
