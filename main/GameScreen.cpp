@@ -9,7 +9,9 @@
 #include "framework/graphics/Graphics.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
-#include "main/GameScreenSystem.h"
+#include "Core/Session.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/Sound.h"
@@ -64,7 +66,7 @@ struct GameScreen::Impl {
     desktop->set_on_mission_failed([this] { screen->on_mission_failed(); });
   }
 
-  SessionControllerBase* controller() const { return system.session_controller(); }
+  SessionControllerBase* controller() const { return system.session_controller().get(); }
 };
 
 GameScreen::GameScreen(const GameScreenData& data) : BasicScreen(*data.system, kGameKey) {

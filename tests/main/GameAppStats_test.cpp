@@ -11,7 +11,10 @@
 
 #include "Core/ObjsDataReader.h"
 #include "main/GameApp.h"
-#include "main/GameScreenSystem.h"
+#include "Core/Session.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "main/TitleScreen.h"
 #include "main/StartFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -47,7 +50,7 @@ class GameAppStatsTest : public ::testing::Test {
   uint32_t RunOnce() {
     WindowlessGame app;
     app.Init();
-    return app.game_screen_system()->session_controller()->session().starts();
+    return app.game_screen_system()->session_controller()->session()->stats_record().count;
   }
 
   std::string Stats() const { return user / "data/Vantorel41/Hidden Harbour/Harbourlight/saves/stats.dat"; }
@@ -104,7 +107,7 @@ TEST_F(GameAppStartTest, TheCommonObjectDataIsReadAtStart) {
   WindowlessGame app;
   app.Init();
   varok::game::core::ObjsDataReader& reader =
-      app.game_screen_system()->session_controller()->session().objs_data_reader();
+      app.game_screen_system()->session_controller()->session()->objs_data_reader();
   for (const char* name : {"apple", "cuckoo_clock", "mill"}) EXPECT_TRUE(reader.obj_data(varok::StrDup(name))) << name;
   EXPECT_FALSE(reader.obj_data(varok::StrDup("no_such_object")));
 }
