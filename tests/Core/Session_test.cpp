@@ -19,6 +19,7 @@
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
 #include "support/TempFolder.h"
 
 namespace varok::game::core {
@@ -153,6 +154,15 @@ TEST_F(SessionTest, TheFoulsKindComesFromTheCommonSkinAtEachLogIn) {
     EXPECT_EQ(log.has(std::string("Wrong fouls_type: ") + k.text + "\n"), k.logged) << log.text();
     EXPECT_EQ(fouls.params.get(), first) << "other kinds keep the parameters held";
   }
+}
+
+TEST(SessionDemoDataTest, TheCommonSkinNamesAFoulsKind) {
+  gleam::XmlAttributesReader common;
+  ASSERT_TRUE(common.load(std::string(VAROK_REPOSITORY) + "/data/common_skin.xml"));
+  const std::string type = common.value("game/fouls/@type");
+  LogCapture log;
+  EXPECT_EQ(fouls_type_from_string(type), fouls_type_empty);
+  EXPECT_FALSE(log.has("Wrong fouls_type")) << type;
 }
 
 TEST_F(SessionTest, SavedGamesLieInTheCurrentPlayersFolder) {

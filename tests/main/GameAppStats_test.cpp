@@ -71,7 +71,10 @@ TEST_F(GameAppStatsTest, TheStartsAreCountedAcrossRuns) {
 
 TEST_F(GameAppStatsTest, ADamagedFileIsIgnored) {
   fs::create_directories(fs::path(Stats()).parent_path());
-  for (const std::string& bytes : {std::string("garbage"), std::string(), std::string(3, '\xFF')}) {
+  // The form before the statistics were progress records: five starts, nine seconds, no counters.
+  const std::string older =
+      std::string("varok::io::Stream\2\0\0\0", 21) + std::string("\0\0\5\0\0\0\11\0\0\0\0\0\0\0", 14);
+  for (const std::string& bytes : {std::string("garbage"), std::string(), std::string(3, '\xFF'), older}) {
     std::ofstream(Stats(), std::ios::binary) << bytes;
     EXPECT_EQ(RunOnce(), 1u);
   }
