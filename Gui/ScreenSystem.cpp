@@ -10,6 +10,7 @@
 #include "platform/Window.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/App.h"
 
 namespace varok::game::gui {
@@ -132,6 +133,14 @@ ScreensDataCache* screens_data_cache() {
 ScreensDataLoader* screens_data_loader() {
   ScreensDataCache* cache = screens_data_cache();
   return cache != nullptr ? &cache->loader() : nullptr;
+}
+
+bool skin_flag_show_best_results_screen() {
+  return gleam::common_skin_access().bool_value("menu/game/campaign_complete", "show_best_results_screen", true);
+}
+
+bool skin_flag_tip_if_click_on_task_element() {
+  return gleam::common_skin_access().bool_value("menu/game", "tip_if_click_on_task_element", false);
 }
 
 }  // namespace varok::game::gui
