@@ -35,9 +35,21 @@ io::OStream& LevelInfo::write(io::OStream& out, const LevelInfo& info) {
   return out;
 }
 
+LevelInfo LevelInfo::from_name(const std::string& level_name) { return with_id(core::LevelActionID(), level_name); }
+
+LevelInfo LevelInfo::with_id(const core::LevelActionID& action_id, const std::string& level_name) {
+  const std::string levels = gleam::app_config().get<std::string>("levels/@dir", "data/logic/levels");
+  return LevelInfo{action_id, level_name, levels + "/" + level_name};
+}
+
 io::IStream& LevelInfo::read(io::IStream& in, LevelInfo& info) {
-  in.read_u8();
-  core::LevelActionID::read(in, info.id);
+  if (in.read_u8() == 0) {
+    std::string level;
+    in.read_string(level);
+    info.id = core::LevelActionID(StrDup(level), 0);
+  } else {
+    core::LevelActionID::read(in, info.id);
+  }
   in.read_string(info.dir);
   in.read_string(info.name);
   return in;
@@ -103,6 +115,12 @@ void LevelStateIo::read(io::IStream& in, logic::GameCreator* creator) {
   gui::LevelInfo info;
   gui::LevelInfo::read(in, info);
   if (!in.ok()) return;
+  // A save found under this level's name that holds another level (copied or renamed by hand)
+  // would start the wrong scene under this level's progress.
+  if (!m_info.dir.empty() && gui::level_info_dir_differs(m_info, info)) {
+    logic::fail_stream(in, "level save: of another level");
+    return;
+  }
   m_info = std::move(info);
   if (creator) {
     m_game.init(*creator, &in);

@@ -26,12 +26,21 @@ struct LevelInfo {
   std::string name;
   std::string dir;  // the levels directory, "/" and the level name
 
-  // u8 1; the id; the directory; the name.
+  // The level of that folder name under the configuration's "levels/@dir", without an action id.
+  static LevelInfo from_name(const std::string& level_name);
+  static LevelInfo with_id(const core::LevelActionID& action_id, const std::string& level_name);
+  // The directories alone decide: the action that started a level does not make it another one.
+  bool same_level(const LevelInfo& other) const { return dir == other.dir; }
+
+  // u8 1; the id; the directory; the name. A version 0 has no action index after the level id
+  // (it reads as 0).
   static io::OStream& write(io::OStream& out, const LevelInfo& info);
   static io::IStream& read(io::IStream& in, LevelInfo& info);
 
   friend bool operator==(const LevelInfo&, const LevelInfo&) = default;
 };
+
+inline bool level_info_dir_differs(const LevelInfo& a, const LevelInfo& b) { return !a.same_level(b); }
 
 // What the play field's penalty blots keep of a level: how many fouls added a blot, where the
 // blot lies and how much of it still covers the scene. Its picture is the play field's.

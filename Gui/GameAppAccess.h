@@ -10,6 +10,9 @@ class GamePacketSender;
 
 namespace varok::game::gui {
 
+class ScreenSystem;
+class ScreensDataCache;
+
 class GameAppAccess {
  public:
   GameAppAccess() = default;
@@ -24,6 +27,9 @@ class GameAppAccess {
   virtual bool app_3d_enabled() const = 0;
   // Null without a session.
   virtual logic::GamePacketSender* game_packet_sender() = 0;
+  // The game's screen system and the cache of coming screens; null where there are none.
+  virtual ScreenSystem* screen_system() { return nullptr; }
+  virtual ScreensDataCache* screens_data_cache() { return nullptr; }
 };
 
 // Null when none is installed: the screens then play no music and never sleep, and 3D is what the

@@ -77,6 +77,8 @@ void show_logo_screen(gleam::ScreenSystem& system, std::function<void()> callbac
 
 void destroy_logo_screen() { logo_screen().reset(); }
 
+const screens::Screen* current_logo_screen() { return logo_screen().get(); }
+
 bool logo_screen_drawn() { return logo_screen() && logo_screen()->drawn(); }
 
 }  // namespace varok::game::gui

@@ -9,6 +9,9 @@
 namespace varok::gleam {
 class ScreenSystem;
 }
+namespace varok::screens {
+class Screen;
+}
 
 namespace varok::game::gui {
 
@@ -16,6 +19,8 @@ namespace varok::game::gui {
 void show_logo_screen(gleam::ScreenSystem& system, std::function<void()> callback);
 // Deletes the logo screen, when there is one; its callback is not called.
 void destroy_logo_screen();
+// The logo screen from its making until it is destroyed, popped or not; null otherwise.
+const screens::Screen* current_logo_screen();
 // Whether the logo screen has drawn a frame (the start-up timing waits for the first one).
 bool logo_screen_drawn();
 // The pictures it shows, in order, for a publisher id.

@@ -6,8 +6,9 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "main/GameScreen.h"
-#include "main/GameScreenSystem.h"
-#include "main/Session.h"
+#include "Core/Session.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
 #include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::gui {
@@ -113,10 +114,10 @@ void EmptyScreen::on_draw(Gleam::Graphics& g) {
   g.SetTintImages(tint);
 }
 
-logic::GamePacketSender& ScreenTutorSession::game_packet_sender() { return m_controller.session().game_packet_sender(); }
+logic::GamePacketSender& ScreenTutorSession::game_packet_sender() { return m_controller.session()->game_packet_sender(); }
 
 std::shared_ptr<core::CampaignPlayer> ScreenTutorSession::campaign_player() {
-  return m_controller.session().campaign_player();
+  return m_controller.session()->campaign_player();
 }
 
 const screens::Screen* ScreenTutorSession::top_screen() const { return m_controller.screen_system().top_screen(); }
@@ -124,7 +125,7 @@ const screens::Screen* ScreenTutorSession::top_screen() const { return m_control
 bool ScreenTutorSession::screen_commands_waiting() const { return m_controller.screen_system().commands_pending(); }
 
 const screens::Screen* ScreenTutorSession::game_screen_of(const GameDesktop& desktop) const {
-  for (const std::shared_ptr<gleam::BasicScreen>& screen : m_controller.screens()) {
+  for (const auto& screen : m_controller.screens()) {
     auto* game = dynamic_cast<GameScreen*>(screen.get());
     if (game != nullptr && &game->desktop() == &desktop) return game;
   }

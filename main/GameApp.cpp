@@ -4,13 +4,21 @@
 #include <exception>
 
 #include "Core/ObjsDataReader.h"
+#include "Core/Session.h"
 #include "Gui/ConfirmationScreens.h"
+#include "Gui/LoadingScreen.h"
 #include "Gui/LogoScreen.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/ScreensDataCache.h"
+#include "Gui/SessionController.h"
+#include "Gui/UserOptions.h"
 #include "framework/common/Common.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
-#include "main/GameScreenSystem.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "main/TitleScreen.h"
 #include "main/StartFiles.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -85,6 +93,7 @@ GameApp::GameApp() : m_screens_data_cache(std::make_unique<gui::ScreensDataCache
   m_profiles.open(Gleam::GetAppDataFolder() + "saves/profiles.dat");
   g_game_app = this;
   gui::set_game_app_access(this);
+  gui::install_title_screen();
 }
 
 GameApp::~GameApp() {
@@ -133,10 +142,12 @@ void GameApp::Init() {
   if (!gleam::common_skin().file_error().empty())
     report_data_fault(gleam::common_skin().file_error() + "; the logos and the title picture may be missing");
 
-  if (gui::SessionControllerBase* controller = m_screen_system->session_controller()) {
+  if (core::Session* session = current_session()) {
     logic::GameAction skins_loaded(logic::game_action_skins_loaded);
-    controller->session().game_packet_sender().send(skins_loaded);
-    controller->session().objs_data_reader().reread(true);
+    session->game_packet_sender().send(skins_loaded);
+    session->objs_data_reader().reread(true);
+    gui::log_in_last_player(*session);
+    ++session->stats_record().count;
   }
 
   m_screen_system->set_cursor(0);
@@ -183,12 +194,12 @@ void GameApp::load_properties(const std::string& data_path, const std::string& l
 
 void GameApp::OnGotFocus() {
   gleam::App::OnGotFocus();
-  if (m_screen_system) m_screen_system->set_app_lost_focus(false);
+  if (m_screen_system) m_screen_system->clear_focus_lost();
 }
 
 void GameApp::OnLostFocus() {
   gleam::App::OnLostFocus();
-  if (m_screen_system) m_screen_system->set_app_lost_focus(true);
+  if (m_screen_system) m_screen_system->set_focus_lost();
 }
 
 void GameApp::PresentFrame(const Gleam::Rect* updateRect) {
@@ -231,7 +242,7 @@ bool GameApp::UpdateApp() {
 
 bool GameApp::want_shutdown() {
   if (m_exit) return true;
-  return m_screen_system && m_screen_system->session_controller_released() && m_screen_system->stack_empty() &&
+  return m_screen_system && m_screen_system->controller_started() && m_screen_system->stack_empty() &&
          m_screen_system->commands_empty();
 }
 
@@ -251,8 +262,8 @@ bool GameApp::close_request() {
   if (dynamic_cast<gui::ConfirmCloseGameScreen*>(top) != nullptr) return false;
   // A second close before the question shows asks nothing more.
   if (std::shared_ptr<gui::ConfirmCloseGameScreen> asking = m_confirm.lock(); asking && !asking->removed()) return false;
-  gui::SessionControllerBase* controller = m_screen_system->session_controller();
-  if (controller == nullptr) return true;
+  const std::shared_ptr<gui::SessionControllerBase>& controller = m_screen_system->session_controller();
+  if (!controller) return true;
   std::shared_ptr<gui::ConfirmCloseGameScreen> confirm = gui::ConfirmCloseGameScreen::create(*m_screen_system);
   confirm->set_notify([this] { do_exit(); });
   controller->push_modal_screen(confirm);
@@ -263,11 +274,10 @@ bool GameApp::close_request() {
 void GameApp::do_exit() {
   game_log().begin_line() << "GameApp::do_exit()";
   m_exit = true;
-  if (m_screen_system)
-    if (gui::SessionControllerBase* controller = m_screen_system->session_controller()) {
-      logic::GameAction app_exit(logic::game_action_app_exit);
-      controller->session().game_packet_sender().send(app_exit);
-    }
+  if (core::Session* session = current_session()) {
+    logic::GameAction app_exit(logic::game_action_app_exit);
+    session->game_packet_sender().send(app_exit);
+  }
   m_screens_data_cache->cancel_all();
   m_screens_data_cache->loader().join_all();
 }
@@ -300,17 +310,19 @@ void GameApp::play_music_playlist(const std::string& path, bool random) {
 float GameApp::update_step_seconds() const { return static_cast<float>(update_step_ms()) / 1000.0f; }
 
 logic::GamePacketSender* GameApp::game_packet_sender() {
-  gui::SessionControllerBase* controller = m_screen_system ? m_screen_system->session_controller() : nullptr;
-  return controller != nullptr ? &controller->session().game_packet_sender() : nullptr;
+  core::Session* session = current_session();
+  return session != nullptr ? &session->game_packet_sender() : nullptr;
+}
+
+core::Session* GameApp::current_session() const {
+  if (!m_screen_system || !m_screen_system->session_controller()) return nullptr;
+  return m_screen_system->session_controller()->session();
 }
 
 std::string GameApp::stats_path() const { return Gleam::GetAppDataFolder() + "saves/stats.dat"; }
 
 bool GameApp::save_stats() {
-  core::Session* session = nullptr;
-  if (m_screen_system)
-    if (gui::SessionControllerBase* controller = m_screen_system->session_controller())
-      session = &controller->session();
+  core::Session* session = current_session();
   if (session == nullptr || Gleam::GetAppDataFolder().empty()) return true;
   const std::string path = stats_path();
   io::MemBuf buffer;
@@ -335,32 +347,17 @@ bool GameApp::save_stats() {
 
 void GameApp::load_stats() {
   if (!m_screen_system || Gleam::GetAppDataFolder().empty()) return;
-  gui::SessionControllerBase* controller = m_screen_system->session_controller();
-  if (controller == nullptr) return;
+  core::Session* session = current_session();
+  if (session == nullptr) return;
   const std::string path = stats_path();
   if (!file_exists(path)) return;
   try {
     io::IFStream in(path);
     in.read_u8();
-    controller->session().read_stats(in);
+    session->read_stats(in);
   } catch (const std::exception& e) {
     game_error_log().begin_line() << "The statistics in " << path << " are damaged and were not read: " << e.what();
   }
 }
-
-namespace gui {
-
-core::Session* session() {
-  GameApp* app = game_app();
-  ScreenSystem* system = app != nullptr ? app->game_screen_system() : nullptr;
-  SessionControllerBase* controller = system != nullptr ? system->session_controller() : nullptr;
-  if (controller == nullptr) {
-    expect_failed("screen_system().session_controller()");
-    return nullptr;
-  }
-  return &controller->session();
-}
-
-}  // namespace gui
 
 }  // namespace varok::game

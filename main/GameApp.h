@@ -7,11 +7,15 @@
 #include <string>
 
 #include "Gui/GameAppAccess.h"
-#include "main/Session.h"
+#include "Core/ProfilesList.h"
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/gui/App.h"
 
 namespace varok::game {
+
+namespace core {
+class Session;
+}
 
 namespace gui {
 class ConfirmCloseGameScreen;
@@ -43,6 +47,8 @@ class GameApp : public gleam::App, public gui::GameAppAccess {
   float update_step_seconds() const override;
   bool app_3d_enabled() const override { return Is3DAccelerated(); }
   logic::GamePacketSender* game_packet_sender() override;
+  gui::ScreenSystem* screen_system() override { return m_screen_system.get(); }
+  gui::ScreensDataCache* screens_data_cache() override { return m_screens_data_cache.get(); }
   // A missing or damaged file leaves the statistics as they were.
   void load_stats();
   // Written through a temporary file that replaces the old one; false (logged) when it could not
@@ -60,6 +66,8 @@ class GameApp : public gleam::App, public gui::GameAppAccess {
   void set_first_logo_frame_hook(std::function<void()> hook) { m_first_logo_frame_hook = std::move(hook); }
 
  private:
+  // The session of the screen system's controller, or null.
+  core::Session* current_session() const;
   void load_properties(const std::string& data_path, const std::string& language);
   bool logos_drawn() const;
   // A language skin file that is missing or damaged ends the start (std::runtime_error naming

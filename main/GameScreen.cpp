@@ -9,8 +9,10 @@
 #include "framework/graphics/Graphics.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
+#include "Core/Session.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
 #include "main/EmptyScreen.h"
-#include "main/GameScreenSystem.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/Sound.h"
@@ -59,7 +61,7 @@ struct GameScreen::Impl {
     setup.cursors = &system.cursor_manager();
     setup.step_seconds = system.step_seconds();
     setup.cursor_pos = [this] { return system.input().position(); };
-    if (SessionControllerBase* controller = system.session_controller()) {
+    if (SessionControllerBase* controller = system.session_controller().get()) {
       tutor_session = std::make_unique<ScreenTutorSession>(*controller);
       setup.tutor_session = tutor_session.get();
     }
@@ -71,7 +73,7 @@ struct GameScreen::Impl {
     desktop->set_on_mission_failed([this] { screen->on_mission_failed(); });
   }
 
-  SessionControllerBase* controller() const { return system.session_controller(); }
+  SessionControllerBase* controller() const { return system.session_controller().get(); }
 };
 
 GameScreen::GameScreen(const GameScreenData& data) : BasicScreen(*data.system, kGameKey) {

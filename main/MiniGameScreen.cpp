@@ -1,8 +1,11 @@
 #include "main/MiniGameScreen.h"
 
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
 #include "framework/graphics/Graphics.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
 #include "main/EmptyScreen.h"
-#include "main/GameScreenSystem.h"
 
 namespace varok::game::gui {
 
@@ -18,7 +21,7 @@ void fill_screen(gleam::Control& control) {
 MiniGameScreen::MiniGameScreen(ScreenSystem& system, int mini_game_type)
     : BasicScreen(system, "menu/mini_game"), m_system(system), m_type(mini_game_type) {
   fill_screen(control());
-  if (SessionControllerBase* controller = system.session_controller()) {
+  if (SessionControllerBase* controller = system.session_controller().get()) {
     m_session = std::make_unique<ScreenTutorSession>(*controller);
     m_tutor = std::make_unique<Tutor>(*m_session, *static_cast<TutorMiniGameHost*>(this));
   }

@@ -1,8 +1,11 @@
 #include "main/TrophyScreen.h"
 
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
 #include "framework/graphics/Graphics.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
 #include "main/EmptyScreen.h"
-#include "main/GameScreenSystem.h"
 
 namespace varok::game::gui {
 
@@ -17,7 +20,7 @@ void fill_screen(gleam::Control& control) {
 
 TrophyScreen::TrophyScreen(ScreenSystem& system) : BasicScreen(system, "menu/trophy_screen") {
   fill_screen(control());
-  if (SessionControllerBase* controller = system.session_controller()) {
+  if (SessionControllerBase* controller = system.session_controller().get()) {
     m_session = std::make_unique<ScreenTutorSession>(*controller);
     m_tutor = std::make_unique<Tutor>(*m_session, *static_cast<TutorTrophyHost*>(this));
   }

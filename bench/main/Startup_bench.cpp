@@ -15,7 +15,7 @@
 #include "Gui/LogoScreen.h"
 #include "framework/app/GleamAppBase.h"
 #include "main/GameApp.h"
-#include "main/GameScreenSystem.h"
+#include "main/TitleScreen.h"
 #include "main/StartFiles.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"

@@ -333,6 +333,49 @@ TEST_F(LevelStateIoTest, TheRecordBeginsWithTheLevelInformation) {
   }
 }
 
+TEST_F(LevelStateIoTest, ASaveOfAnotherLevelIsKeptAsideAndTheLevelStartsAfresh) {
+  auto level = fresh();
+  level->click(level->where(level->titles_left().front()));
+  save(*level);
+  const std::string other = file_bytes(save_path);
+  info = gui::LevelInfo::with_id({StrDup("pier"), 2}, "pier");
+  std::string error;
+  auto copy = restored(LevelFileOutcome::damaged, &error);
+  EXPECT_NE(error.find("another level"), std::string::npos) << error;
+  EXPECT_EQ(file_bytes(save_path + ".damaged"), other);
+  EXPECT_EQ(copy->titles_left().size(), 4u);
+  EXPECT_EQ(info.name, "pier");
+}
+
+TEST_F(LevelStateIoTest, LevelInformationOfBothVersionsAndItsLevel) {
+  const gui::LevelInfo garden = gui::LevelInfo::from_name("garden");
+  EXPECT_EQ(garden, (gui::LevelInfo{{}, "garden", "data/logic/levels/garden"}));
+  gleam::app_config().set<std::string>("levels/@dir", "elsewhere");
+  const gui::LevelInfo moved = gui::LevelInfo::with_id({StrDup("0;3"), 4}, "garden");
+  gleam::app_config().set<std::string>("levels/@dir", "data/logic/levels");
+  EXPECT_EQ(moved.dir, "elsewhere/garden");
+  EXPECT_TRUE(garden.same_level(gui::LevelInfo::with_id({StrDup("0;3"), 4}, "garden")));
+  EXPECT_FALSE(garden.same_level(moved));
+  EXPECT_TRUE(gui::level_info_dir_differs(garden, moved));
+
+  // Version 0 holds the level id without the action index.
+  const std::string version0("\0\3\0\0\0" "0;3" "\1\0\0\0d" "\2\0\0\0nm", 19);
+  io::MemBuf buffer;
+  buffer.sputn(version0.data(), static_cast<std::streamsize>(version0.size()));
+  buffer.pubseekpos(0, std::ios_base::in);
+  io::IStream in(&buffer);
+  gui::LevelInfo read;
+  gui::LevelInfo::read(in, read);
+  ASSERT_TRUE(in.ok());
+  EXPECT_EQ(read, (gui::LevelInfo{{StrDup("0;3"), 0}, "nm", "d"}));
+  io::MemBuf again;
+  {
+    io::OStream out(&again);
+    gui::LevelInfo::write(out, read);
+  }
+  EXPECT_EQ(std::string(again.data(), again.size()), std::string("\1\3\0\0\0" "0;3" "\0\0\0\0" "\1\0\0\0d" "\2\0\0\0nm", 23));
+}
+
 TEST_F(LevelStateIoTest, SavePathsStayInThePlayersFolder) {
   EXPECT_EQ(saved_game_path("p", "garden"), "p/level_garden");
   for (const char* id : {"", "..", ".", "../x", "a/b", "a\\b"}) EXPECT_EQ(saved_game_path("p", id), "") << id;

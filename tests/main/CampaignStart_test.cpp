@@ -1,7 +1,7 @@
 // The real program started headless on a copy of the data folder whose campaign document is
 // good, missing or faulty: a good one is built and listed in the information log; a faulty one
 // ends the start with its error in the error box and a failure code.
-#include "main/Session.h"
+#include "Core/Session.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "Gui/BasicScreen.h"
 #include "framework/graphics/Graphics.h"
 #include "main/GameApp.h"
-#include "main/GameScreenSystem.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "main/TitleScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/TextGrid.h"
@@ -28,10 +31,10 @@ namespace gleam = varok::gleam;
 const char* const kPath = "menu/demo_dialog";
 
 // The dialog as a profile or options screen would build it from the skin.
-class DemoDialogScreen : public gleam::BasicScreen {
+class DemoDialogScreen : public varok::game::gui::BasicScreen {
  public:
   explicit DemoDialogScreen(gleam::ScreenSystem& system)
-      : gleam::BasicScreen(system, kPath),
+      : varok::game::gui::BasicScreen(system, kPath),
         name(control().impl(), std::string(kPath) + "/name"),
         players(control().impl(), std::string(kPath) + "/players"),
         volume(control().impl(), std::string(kPath) + "/volume") {

@@ -18,9 +18,11 @@
 #include "logic/Game.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
-#include "main/GameScreenSystem.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "main/TitleScreen.h"
 #include "main/MiniGameScreen.h"
-#include "main/Session.h"
+#include "Core/Session.h"
 #include "main/TrophyScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
@@ -107,7 +109,7 @@ TEST_F(EmptyScreenTest, ThePickLockScreenTeachesAtOnceAndItsAngleWarningAfterPla
   PressOk(*veil);
   Step(app, 2);
   EXPECT_EQ(lock->mini_game()->pause_count(), 0);
-  std::shared_ptr<varok::game::core::CampaignPlayer> player = screens.session_controller()->session().campaign_player();
+  std::shared_ptr<varok::game::core::CampaignPlayer> player = screens.session_controller()->session()->campaign_player();
   ASSERT_NE(player, nullptr);
   EXPECT_TRUE(player->tutor_record_shown(37)) << "closing the warning marks it taught";
   EXPECT_FALSE(player->tutor_record_shown(18)) << "the kind's lesson waits for the mini-game's end";

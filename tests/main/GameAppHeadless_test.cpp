@@ -19,7 +19,9 @@
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
-#include "main/GameScreenSystem.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "main/TitleScreen.h"
 #include "main/StartFiles.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -147,6 +149,9 @@ TEST_P(GameAppHeadlessTest, TheLogosFadeInHoldAndFadeOutThenTheTitleShows) {
       int update;
       double visibility;
     };
+    // The session controller starts in the first update and the logos arrive in the next: the
+    // updates below count from there.
+    Step(app, 1);
     int done = 0;
     // Software drawing under the sanitizers takes a good part of a second a frame: that path is
     // checked through the first fade, the 3D path through the whole sequence.

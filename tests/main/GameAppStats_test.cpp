@@ -11,7 +11,10 @@
 
 #include "Core/ObjsDataReader.h"
 #include "main/GameApp.h"
-#include "main/GameScreenSystem.h"
+#include "Core/Session.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "main/TitleScreen.h"
 #include "main/StartFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
@@ -47,7 +50,7 @@ class GameAppStatsTest : public ::testing::Test {
   uint32_t RunOnce() {
     WindowlessGame app;
     app.Init();
-    return app.game_screen_system()->session_controller()->session().starts();
+    return app.game_screen_system()->session_controller()->session()->stats_record().count;
   }
 
   std::string Stats() const { return user / "data/Vantorel41/Hidden Harbour/Harbourlight/saves/stats.dat"; }
@@ -68,7 +71,10 @@ TEST_F(GameAppStatsTest, TheStartsAreCountedAcrossRuns) {
 
 TEST_F(GameAppStatsTest, ADamagedFileIsIgnored) {
   fs::create_directories(fs::path(Stats()).parent_path());
-  for (const std::string& bytes : {std::string("garbage"), std::string(), std::string(3, '\xFF')}) {
+  // The form before the statistics were progress records: five starts, nine seconds, no counters.
+  const std::string older =
+      std::string("varok::io::Stream\2\0\0\0", 21) + std::string("\0\0\5\0\0\0\11\0\0\0\0\0\0\0", 14);
+  for (const std::string& bytes : {std::string("garbage"), std::string(), std::string(3, '\xFF'), older}) {
     std::ofstream(Stats(), std::ios::binary) << bytes;
     EXPECT_EQ(RunOnce(), 1u);
   }
@@ -104,7 +110,7 @@ TEST_F(GameAppStartTest, TheCommonObjectDataIsReadAtStart) {
   WindowlessGame app;
   app.Init();
   varok::game::core::ObjsDataReader& reader =
-      app.game_screen_system()->session_controller()->session().objs_data_reader();
+      app.game_screen_system()->session_controller()->session()->objs_data_reader();
   for (const char* name : {"apple", "cuckoo_clock", "mill"}) EXPECT_TRUE(reader.obj_data(varok::StrDup(name))) << name;
   EXPECT_FALSE(reader.obj_data(varok::StrDup("no_such_object")));
 }

@@ -22,7 +22,7 @@
 #include "logic/MaterialObj.h"
 #include "logic/ObjKinds.h"
 #include "main/GameScreen.h"
-#include "main/GameScreenSystem.h"
+#include "Gui/ScreenSystem.h"
 #include "platform/D3D8.h"
 #include "platform/Random.h"
 #include "platform/WinMessages.h"

@@ -28,7 +28,11 @@
 #include "src/varok/gleam/SkinAccess.h"
 #include "framework/graphics/Graphics.h"
 #include "main/GameApp.h"
-#include "main/GameScreenSystem.h"
+#include "Core/Session.h"
+#include "Gui/BasicScreen.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "main/TitleScreen.h"
 #include "logic/GameAction.h"
 #include "logic/MaterialObj.h"
 #include "logic/ObjAction.h"
@@ -62,7 +66,7 @@ class SceneCreator : public game::test::DemoCreator {
 };
 
 // Stands where the play screen will: a loading bar while the worker runs, then the level.
-class LevelSceneScreen : public varok::gleam::BasicScreen {
+class LevelSceneScreen : public game::gui::BasicScreen {
  public:
   LevelSceneScreen(varok::gleam::ScreenSystem& system, const std::string& level, unsigned seed,
                    game::logic::CampaignProgressData* campaign_data = nullptr)
@@ -130,7 +134,7 @@ class LevelSceneTest : public testing_support::SoftwareGameRun {
   LevelSceneScreen& Start(testing_support::ProgramInItsFolder& app, const std::string& level, bool player = false) {
     app.Init();
     game::core::CampaignProgressBase* campaign =
-        player ? app.game_screen_system()->session_controller()->session().progress() : nullptr;
+        player ? app.game_screen_system()->session_controller()->session()->progress() : nullptr;
     if (campaign) campaign->start_level(varok::StrDup(level));
     const Gleam::WindowHandle window = app.GetMainWindow();
     Step(app, 2);
@@ -287,7 +291,7 @@ TEST_F(LevelSceneTest, GardenPrizeFliesHomeAndASetPartFliesIntoItsObject) {
   testing_support::ProgramInItsFolder app;
   LevelSceneScreen& s = Start(app, "garden", true);
   ASSERT_TRUE(s.started);
-  game::core::CampaignProgressBase* progress = app.game_screen_system()->session_controller()->session().progress();
+  game::core::CampaignProgressBase* progress = app.game_screen_system()->session_controller()->session()->progress();
   ASSERT_TRUE(progress) << "the session's current player";
   s.host.set_coin_area(varok::math::Rect2<int>{860, 20, 1000, 60});
   s.host.set_cursor_pos({300, 520});

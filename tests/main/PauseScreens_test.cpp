@@ -9,7 +9,9 @@
 
 #include "Gui/PauseScreens.h"
 #include "main/GameApp.h"
-#include "main/GameScreenSystem.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "main/TitleScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "support/GameProgram.h"

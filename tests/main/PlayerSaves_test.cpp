@@ -3,8 +3,6 @@
 // then played through the running level with that player's progress as its campaign data (no menu
 // leads to a level yet), its record handed in and both files saved as the play screen will; the
 // next run finds the same player with the same progress.
-#include "main/Session.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,6 +11,8 @@
 #include <system_error>
 
 #include "Core/BestResults.h"
+#include "Core/ProfilesList.h"
+#include "Core/ResultsManager.h"
 #include "Core/Campaign.h"
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"

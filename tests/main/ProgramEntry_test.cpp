@@ -15,7 +15,9 @@
 
 #include "Gui/LogoScreen.h"
 #include "main/GameApp.h"
-#include "main/GameScreenSystem.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "main/TitleScreen.h"
 #include "main/StartFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"

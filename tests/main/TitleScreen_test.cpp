@@ -1,7 +1,7 @@
 // The title screen of the real program, run headless on the software path: golden pictures of its
 // caption writing itself out, its lantern burning, and the bell's tooltip after the pointer rests
 // on the bell.
-#include "main/GameScreenSystem.h"
+#include "main/TitleScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Gui/ConfirmationScreens.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
 #include "main/GameApp.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"

@@ -1,16 +1,20 @@
-#include "main/GameScreenSystem.h"
+#include "main/TitleScreen.h"
 
 #include <algorithm>
 
-#include "Gui/BasicScreen.h"
-#include "Gui/LogoScreen.h"
+#include "Core/CampaignProgressBase.h"
+#include "Core/ProfilesList.h"
+#include "Core/Session.h"
+#include "Gui/MainMenuScreen.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
 #include "main/GameScreen.h"
-#include "framework/app/GleamAppBase.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/varok/Error.h"
+#include "src/varok/Log.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/Sound.h"
@@ -53,19 +57,15 @@ class LevelKeysControl : public gleam::Control {
 // Seconds per character of the title's caption as it writes itself out.
 constexpr float kRevealStep = 0.08f;
 
-}  // namespace
-
-UserOptions::UserOptions(ScreenSystem& /*system*/) {
-  gleam::Config& user = gleam::user_config();
-  full_screen = user.get<bool>("screen/@full_screen", false);
-  acceleration_3d = user.get<bool>("screen/@acceleration_3d", true);
-  custom_cursors = user.get<bool>("screen/@custom_cursors", true);
-  sound_volume = std::clamp(user.get<int>("sound/@volume", 100), 0, 100);
-  music_volume = std::clamp(user.get<int>("music/@volume", 100), 0, 100);
+LogCategory& campaign_log() {
+  static LogCategory category("Game.Campaign", log_information_bit);
+  return category;
 }
 
+}  // namespace
+
 TitleScreen::TitleScreen(ScreenSystem& system)
-    : gleam::BasicScreen(system, kTitlePath), m_step(system.step_seconds()) {
+    : BasicScreen(system, kTitlePath), m_step(system.step_seconds()) {
   const std::string path = kTitlePath;
   m_background = gleam::common_skin().image_at(path + "/background", false);
   m_caption = std::make_unique<gleam::StaticText>(control(), path + "/caption");
@@ -102,7 +102,7 @@ const std::vector<std::string>& TitleScreen::demo_levels() {
 
 void TitleScreen::open_level(const std::string& name) {
   auto& game = static_cast<ScreenSystem&>(screen_system());
-  if (game.top_screen() != this || game.session_controller() == nullptr) return;
+  if (game.top_screen() != this || !game.session_controller()) return;
   std::shared_ptr<GameScreen> screen = make_game_screen(demo_level_data(game, name));
   if (screen) game.session_controller()->push_screen(screen);
 }
@@ -110,7 +110,7 @@ void TitleScreen::open_level(const std::string& name) {
 TitleScreen::~TitleScreen() = default;
 
 void TitleScreen::on_calculate() {
-  gleam::BasicScreen::on_calculate();
+  BasicScreen::on_calculate();
   m_lantern.update(m_step);
   m_emblem->add_time(m_step);
   m_caption->update_reveal(m_step);
@@ -131,73 +131,31 @@ void TitleScreen::on_escape() {
   if (game.app().close_request()) game.app().Shutdown();
 }
 
-LoadingScreen::LoadingScreen(ScreenSystem& system) : gleam::BasicScreen(system, std::string()) {}
-
-SessionControllerBase::SessionControllerBase(ScreenSystem& system)
-    : m_system(system), m_session(system.profiles(), Gleam::GetAppDataFolder()) {
-  // The skins are loaded: the game opens with its logos.
-  m_session.game_packet_sender().subscribe(logic::game_action_skins_loaded, [this](const logic::GameAction&) {
-    show_logo_screen(m_system, [this] {
-      m_logos_over = true;
-      push_screen(std::make_shared<TitleScreen>(m_system));
-    });
-  });
+void install_title_screen() {
+  MainMenuScreen::set_factory([](ScreenSystem& system) { return std::make_shared<TitleScreen>(system); });
 }
 
-SessionControllerBase::~SessionControllerBase() {
-  destroy_logo_screen();
-  m_retired.clear();
-  // Top first, so that no screen is uncovered on the way out.
-  while (!m_screens.empty()) m_screens.pop_back();
-}
-
-void SessionControllerBase::push_screen(std::shared_ptr<gleam::BasicScreen> screen) {
-  m_system.push(*screen);
-  m_screens.push_back(std::move(screen));
-}
-
-void SessionControllerBase::push_modal_screen(std::shared_ptr<gleam::BasicScreen> screen) {
-  m_system.push_modal(*screen);
-  m_screens.push_back(std::move(screen));
-}
-
-void SessionControllerBase::pop_screen() {
-  if (m_screens.empty()) return;
-  m_system.pop();
-  m_retired.push_back(m_screens.back());
-  m_screens.pop_back();
-}
-
-void SessionControllerBase::on_calculate() {
-  if (m_logos_over) {
-    m_logos_over = false;
-    destroy_logo_screen();
+void log_in_last_player(core::Session& session) {
+  const core::ProfilesList& profiles = session.profiles();
+  const core::ProfilesList::Profiles& list = profiles.profiles();
+  const size_t last = profiles.find(session.last_logged_player());
+  if (last < list.size()) {
+    session.log_in(list[last]);
+  } else if (!list.empty()) {
+    session.log_in(list.back());
+  } else {
+    auto player = std::make_shared<core::Profile>("Player");
+    session.profiles().add_unique(player);
+    session.log_in(player);
   }
-  // A game screen pops itself; the controller lets it go once its pop has run.
-  std::erase_if(m_screens, [](const std::shared_ptr<gleam::BasicScreen>& s) {
-    const auto* game_screen = dynamic_cast<const BasicScreen*>(s.get());
-    return game_screen != nullptr && game_screen->removed();
-  });
-  std::erase_if(m_retired, [this](const std::shared_ptr<gleam::BasicScreen>& s) { return !m_system.contains(s.get()); });
+  // Until the loading screen applies the settings, an empty table gets its defaults here.
+  if (session.result_entry(1).empty()) session.fill_default_best_results();
+  if (core::CampaignProgressBase* current = session.progress()) {
+    LogLine open = campaign_log().begin_line();
+    open << "open levels:";
+    for (StrDup id : current->open_levels()) open << " " << id.c_str();
+    open.end();
+  }
 }
-
-ScreenSystem::ScreenSystem(Gleam::WidgetManager& widgets, Gleam::ResourceManager* resources,
-                           core::ProfilesList& profiles, gleam::App& app)
-    : gleam::ScreenSystem(widgets), m_app(app), m_profiles(profiles), m_resources(resources),
-      m_controller(std::make_unique<SessionControllerBase>(*this)) {}
-
-ScreenSystem::~ScreenSystem() { m_controller.reset(); }
-
-void ScreenSystem::on_calculate() {
-  // The cursor follows the pointer and the user's choice of custom cursors every frame.
-  const math::Point2<int> pointer = input().position();
-  m_cursors.set_cursor_pos(pointer.x, pointer.y);
-  m_cursors.create_cursors(gleam::user_config().get<bool>("screen/@custom_cursors", true));
-  if (m_controller) m_controller->on_calculate();
-}
-
-void ScreenSystem::release_session_controller() { m_controller.reset(); }
-
-float ScreenSystem::step_seconds() const { return static_cast<float>(m_app.update_step_ms()) / 1000.0f; }
 
 }  // namespace varok::game::gui

@@ -1,0 +1,81 @@
+#pragma once
+// Stands in for the main menu until the menus are built: the title screen the start leads to,
+// and the log-in of the last player, which the menus will leave to the player.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Gui/BasicScreen.h"
+#include "src/varok/gleam/AnimationSpot.h"
+#include "src/varok/gleam/Buttons.h"
+#include "src/varok/gleam/Statics.h"
+
+namespace Gleam {
+class Graphics;
+class MemoryImage;
+}  // namespace Gleam
+
+namespace varok::gleam {
+class ImageTextPushButton;
+namespace a3d {
+class AnimationRender;
+}
+}  // namespace varok::gleam
+
+namespace varok::game::core {
+class Session;
+}
+
+namespace varok::game {
+
+namespace gui {
+
+class ScreenSystem;
+
+// Where the logos lead while the menus are not part of the program: the title picture with the
+// game's name writing itself out, a burning lantern, and a bell whose tooltip shows under a
+// resting pointer; Escape asks to quit.
+class TitleScreen : public BasicScreen {
+ public:
+  explicit TitleScreen(ScreenSystem& system);
+  ~TitleScreen() override;
+  void on_calculate() override;
+  void on_draw(Gleam::Graphics& g) override;
+  void on_escape() override;
+  // Until the menus of the campaign exist, the title opens the demo levels as campaign levels:
+  // Enter or a click the garden, the keys 1 to 7 the seven levels of the campaign in its order.
+  void on_enter() override { open_level("garden"); }
+  void on_click() override { open_level("garden"); }
+  void open_level(const std::string& name);
+  static const std::vector<std::string>& demo_levels();
+
+  gleam::StaticText& caption() const { return *m_caption; }
+  gleam::AnimationSpot& lantern() { return m_lantern; }
+  gleam::ImagePushButton& bell() const { return *m_bell; }
+  // The a3d animation over the title picture; without an animation when its file is missing.
+  gleam::a3d::AnimationRender& emblem() const { return *m_emblem; }
+  gleam::ImageTextPushButton& sail() const { return *m_sail; }
+  gleam::ImageTextPushButton& leave() const { return *m_leave; }
+
+ private:
+  std::shared_ptr<Gleam::MemoryImage> m_background;
+  std::shared_ptr<gleam::a3d::AnimationRender> m_emblem;
+  std::unique_ptr<gleam::ImageTextPushButton> m_sail;
+  std::unique_ptr<gleam::ImageTextPushButton> m_leave;
+  std::unique_ptr<gleam::StaticText> m_caption;
+  std::unique_ptr<gleam::StaticText> m_hint;
+  std::unique_ptr<gleam::ImagePushButton> m_bell;
+  std::unique_ptr<gleam::Control> m_level_keys;
+  gleam::AnimationSpot m_lantern;
+  float m_step;
+};
+
+// Makes the title the screen the start leads to.
+void install_title_screen();
+// The last player logged in, else the list's last, else a new player named "Player"; then the
+// best results get the skin's rows when they are empty.
+void log_in_last_player(core::Session& session);
+
+}  // namespace gui
+}  // namespace varok::game
