@@ -1,6 +1,7 @@
 #include "Gui/Lighting.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "Core/ImagesCache.h"
 #include "Gui/DrawingByMesh.h"
@@ -22,6 +23,8 @@
 #include "logic/LevelDarkening.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/Control.h"
+#include "src/varok/gleam/InputEvents.h"
 #include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::gui {
@@ -39,6 +42,29 @@ bool g_darkening_shown = true;
 math::Dimensions2 image_size(const Gleam::Image& image) {
   return {image.Width(), image.Height()};
 }
+
+bool cheating() { return gleam::app_config().get<bool>("debug/@cheating", false); }
+
+// Takes the debug key over the play field; with cheating off the key is left to others.
+class DebugKeyControl : public gleam::Control {
+ public:
+  DebugKeyControl(gleam::Control& parent, std::function<void(int)> on_key)
+      : gleam::Control(parent, std::string()), m_on_key(std::move(on_key)) {}
+  void accept_event(gleam::CaptureResult& result, const gleam::events::Event& event) override {
+    result.set(key(event) == kKeyD && cheating());
+  }
+  void process_event(gleam::ProcessResult& result, const gleam::events::Event& event) override {
+    m_on_key(key(event));
+    result.set(true);
+  }
+
+ private:
+  static int key(const gleam::events::Event& event) {
+    const auto* press = dynamic_cast<const gleam::KeyPressEvent*>(&event);
+    return press == nullptr || press->repeat() ? 0 : static_cast<int>(press->key());
+  }
+  std::function<void(int)> m_on_key;
+};
 
 }  // namespace
 
@@ -123,6 +149,7 @@ struct Lighting::Impl {
   int rebuilds = 0;
   int torches = 0;
   logic::GamePacketClient client;
+  std::unique_ptr<DebugKeyControl> key_control;
 
   Impl(Lighting* lighting, GameDesktop* field) : owner(lighting), desktop(field) {
     draw_by_mesh = gleam::common_skin_access().bool_value("menu/game/Lighting", "draw_by_mesh", true);
@@ -351,7 +378,9 @@ struct Lighting::Impl {
   }
 };
 
-Lighting::Lighting(GameDesktop& desktop) : m(std::make_unique<Impl>(this, &desktop)) {}
+Lighting::Lighting(GameDesktop& desktop) : m(std::make_unique<Impl>(this, &desktop)) {
+  m->key_control = std::make_unique<DebugKeyControl>(desktop, [this](int key) { on_key_press(key); });
+}
 Lighting::~Lighting() = default;
 
 void Lighting::init_level(const logic::LevelDarkening& darkening) {
@@ -402,7 +431,7 @@ void Lighting::add_darkening(std::weak_ptr<lighting::Darkening> darkening) {
 }
 
 void Lighting::on_key_press(int key_code) {
-  if (key_code == kKeyD && gleam::app_config().get<bool>("debug/@cheating", false)) {
+  if (key_code == kKeyD && cheating()) {
     g_darkening_shown = !g_darkening_shown;
   }
 }
