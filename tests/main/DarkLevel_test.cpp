@@ -4,16 +4,25 @@
 // darkening and shows it again. Golden pictures of the cellar dark, lit and with the torch.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "Gui/GameDesktop.h"
+#include "Gui/DrawingByMesh.h"
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/DDInterface.h"
 #include "Gui/Lighting.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
 #include "logic/MaterialObj.h"
 #include "main/GameScreen.h"
 #include "main/GameScreenSystem.h"
+#include "platform/D3D8.h"
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
@@ -121,5 +130,98 @@ TEST_F(DarkLevelTest, TheCandleAndTheTorchLightTheCellar) {
   EXPECT_TRUE(gui::Lighting::darkening_shown());
   varok::gleam::app_config().set<bool>("debug/@cheating", false);
 }
+
+// On the 3D device the darkening multiplies the scene: the frame is the scene shown without the
+// darkening times the composite (the image path), or times the mesh's vertex colours at its grid
+// points (the mesh path).
+class DarkLevelDeviceTest : public DarkLevelTest, public testing::WithParamInterface<bool> {
+ protected:
+  // The device's own frame, as shown (the screen capture would draw the screens in memory).
+  static std::vector<uint32_t> DeviceFrame(testing_support::ProgramInItsFolder& app) {
+    std::vector<uint32_t> pixels;
+    int w = 0;
+    int h = 0;
+    Gleam::DDInterface* display = app.GetDisplayDevice();
+    EXPECT_TRUE(display && display->d3d && display->d3d->GetDevice());
+    if (display && display->d3d && display->d3d->GetDevice()) display->d3d->GetDevice()->ReadBackBuffer(pixels, w, h);
+    EXPECT_EQ(w, kWidth);
+    EXPECT_EQ(h, kHeight);
+    pixels.resize(static_cast<size_t>(kWidth) * kHeight);
+    return pixels;
+  }
+};
+
+TEST_P(DarkLevelDeviceTest, TheFrameIsTheSceneTimesTheComposite) {
+  const bool mesh = GetParam();
+  platform::set_d3d_test_hooks({});  // the device, as VAROK_FORCE_GL keeps it on Mesa
+  if (!mesh) {
+    const std::string path = program.path() + "/data/common_skin.xml";
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string skin = text.str();
+    const std::string on = "<Lighting draw_by_mesh=\"true\">";
+    ASSERT_NE(skin.find(on), std::string::npos);
+    skin.replace(skin.find(on), on.size(), "<Lighting draw_by_mesh=\"false\">");
+    std::ofstream(path, std::ios::binary) << skin;
+  }
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenCellar(app);
+  ASSERT_TRUE(app.Is3DAccelerated());
+  gui::Lighting& lighting = screen.desktop().lighting();
+  EXPECT_FALSE(lighting.software());
+  EXPECT_EQ(lighting.draw_by_mesh(), mesh);
+  Step(app, 2);
+  const std::vector<uint32_t> dark = DeviceFrame(app);
+  varok::gleam::app_config().set<bool>("debug/@cheating", true);
+  platform::send_message(window, platform::WM_KEYDOWN, 'D', 0);
+  Step(app);
+  const std::vector<uint32_t> scene = DeviceFrame(app);
+  platform::send_message(window, platform::WM_KEYDOWN, 'D', 0);
+  Step(app);
+  varok::gleam::app_config().set<bool>("debug/@cheating", false);
+
+  auto expect_multiplied = [&](int x, int y, uint32_t by, int tolerance) {
+    const uint32_t s = scene[static_cast<size_t>(y * kWidth + x)];
+    const uint32_t d = dark[static_cast<size_t>(y * kWidth + x)];
+    for (int shift : {0, 8, 16}) {
+      const int want = static_cast<int>(((s >> shift) & 0xFF) * ((by >> shift) & 0xFF) / 255);
+      if (std::abs(static_cast<int>((d >> shift) & 0xFF) - want) > tolerance) return false;
+    }
+    return true;
+  };
+  // The pointer stays at the top left corner.
+  auto outside_pointer = [](int x, int y) { return x >= 64 || y >= 64; };
+  int checked = 0;
+  int differing = 0;
+  if (mesh) {
+    const gui::DrawingByMesh::MeshDarkening& grid = lighting.mesh().mesh(0);
+    const varok::math::Vector2<float> cell = grid.image_regular_triangles.cell_size();
+    const Gleam::MemoryImage& colours = *grid.vertices_image;
+    for (int j = 0; j < colours.Height(); ++j) {
+      for (int i = 0; i < colours.Width(); ++i) {
+        const int x = std::min(static_cast<int>(static_cast<float>(i) * cell.x), kWidth - 1);
+        const int y = std::min(static_cast<int>(static_cast<float>(j) * cell.y), kHeight - 1);
+        if (!outside_pointer(x, y)) continue;
+        ++checked;
+        differing += !expect_multiplied(x, y, colours.bits[j * colours.Width() + i], 3);
+      }
+    }
+  } else {
+    const Gleam::MemoryImage& composite = *lighting.composite();
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        if (!outside_pointer(x, y)) continue;
+        ++checked;
+        differing += !expect_multiplied(x, y, composite.bits[y * kWidth + x], 2);
+      }
+    }
+  }
+  EXPECT_GT(checked, 1000);
+  EXPECT_EQ(differing, 0) << "of " << checked;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DarkLevelDeviceTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Mesh" : "Image"; });
 
 }  // namespace
