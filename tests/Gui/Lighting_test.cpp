@@ -219,6 +219,27 @@ TEST_F(LightingTest, PresentationDarkeningWithoutALevelPicture) {
   EXPECT_TRUE(log.has("EXPECT: level_darkening_image[software]"));
 }
 
+// The mesh is laid over the common darkening at every level start, with the skin's step then.
+TEST_F(LightingTest, ANewMeshStepAtTheNextLevelStart) {
+  skin.values["menu/game/Lighting/@draw_by_mesh"] = "true";
+  GameDesktop field{GameDesktop::Services{&level.game, &level.sender, &images, "objects"}};
+  skin.add("data/gui/Lightings/night", 40, 20, 1, grey(40));
+  skin.add("data//Gui//Images//darkening_software", 40, 20, 1, 0xC0000000u);
+  logic::LevelDarkening darkening;
+  darkening.file_name = "night";
+  struct Step {
+    const char* mesh_step;
+    int points_x, points_y;
+  } steps[] = {{nullptr, 5, 3}, {"20;5", 3, 5}, {"0;0", 5, 3}};
+  for (const Step& s : steps) {
+    logic::test::LogCapture log;
+    if (s.mesh_step) skin.values["menu/game/Lighting/DrawingByMesh/@mesh_step"] = s.mesh_step;
+    field.lighting().init_level(darkening);
+    EXPECT_EQ(field.lighting().mesh().mesh(0).image_regular_triangles.points_by_x(), s.points_x) << s.mesh_step;
+    EXPECT_EQ(field.lighting().mesh().mesh(0).image_regular_triangles.points_by_y(), s.points_y) << s.mesh_step;
+  }
+}
+
 TEST_F(LightingTest, TheDebugKeyNeedsCheating) {
   struct Case {
     const char* cheating;
