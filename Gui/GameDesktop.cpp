@@ -143,7 +143,7 @@ struct GameDesktop::Impl {
   std::function<void()> on_level_complete;
   std::function<void()> on_mission_failed;
   std::function<void()> on_level_finished;
-  Lighting lighting;
+  Lighting lighting{*desktop};
   bool scroll_left_key = false;
   bool scroll_right_key = false;
   LevelInfo level_info;
@@ -451,6 +451,7 @@ void GameDesktop::start_level() {
     if (auto* obj_renderer = dynamic_cast<ObjRenderer*>(renderer.get())) obj_renderer->create_images_cache();
   }
   m->loading_list.clear();
+  init_level_lighting();
   m->level_running = true;
   // The last step of a start: play begins.
   set_enabled(true);
@@ -499,6 +500,7 @@ void GameDesktop::draw_scene(Gleam::Graphics& g, bool /*hud*/) {
     g.SetColor(previous);
   };
   if (game().edit_mode() != 0) pass.edited_plane = std::numeric_limits<uint32_t>::max();
+  pass.lighting = [this, &g] { m->lighting.draw(g); };
   m->scene.draw_pass(g, pass);
 }
 
@@ -539,6 +541,7 @@ void GameDesktop::set_cursor_pos(math::Point2<int> pos) {
 }
 
 void GameDesktop::subscribe_renderer_requests() {
+  m->lighting.subscribe(m->bus);
   if (!m->bus) return;
   m->client.set_sender(m->bus);
   // An object's request for a tooltip puts a tooltip renderer on the scene.

@@ -143,6 +143,10 @@ class GameDesktop : public gleam::Control {
   lib::ImagesCache& resources() const;
   const std::string& objects_images_folder() const;
   Lighting& lighting();
+  // Whether the play field shows a level that has a name (the torch lights only there).
+  bool is_named_level() const;
+  // The level document's darkening handed to the lighting; a start and a restore call it.
+  void init_level_lighting();
   // Seconds of play the play field has drawn.
   float current_time() const;
 

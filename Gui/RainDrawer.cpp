@@ -105,7 +105,7 @@ math::Point2<int> RainDrawer::landing_point_of(uint32_t weight) const {
 void RainDrawer::create_darkening() {
   if (!m_presentation_data || m_presentation_data->rain_data.darkening_image_path.empty()) return;
   m_darkening = std::make_shared<lighting::Darkening>(m_presentation_data->rain_data.darkening_image_path);
-  m_darkening->set_intensity(0);
+  m_darkening->set_alpha(0);
 }
 
 void RainDrawer::drop_darkening() {
@@ -123,11 +123,11 @@ void RainDrawer::darkening_step(float dt) {
   const float speed = m_presentation_data ? m_presentation_data->rain_data.darkening_increasing_decreasing_speed : 1.f;
   auto approach = [&](float target, int arrived) {
     const float s = dt * speed;
-    const float now = m_darkening->intensity();
+    const float now = m_darkening->alpha();
     if (std::fabs(now - target) > s) {
-      m_darkening->set_intensity(now + (target > now ? s : -s));
+      m_darkening->set_alpha(now + (target > now ? s : -s));
     } else {
-      m_darkening->set_intensity(target);
+      m_darkening->set_alpha(target);
       m_darkening_state = arrived;
       m_darkening_time = 0;
     }
@@ -136,7 +136,7 @@ void RainDrawer::darkening_step(float dt) {
     approach(curve_value(m_curve, m_curve_start), darking_animation);
   } else if (m_darkening_state == darking_animation) {
     m_darkening_time += dt;
-    m_darkening->set_intensity(curve_value(m_curve, std::fmod(m_darkening_time, m_curve_end - m_curve_start)));
+    m_darkening->set_alpha(curve_value(m_curve, std::fmod(m_darkening_time, m_curve_end - m_curve_start)));
   } else if (m_darkening_state == darking_decreasing) {
     approach(0.f, darking_not_exists);
   }

@@ -1,9 +1,9 @@
 #include "Gui/TutorTooltip.h"
 
 #include <algorithm>
-#include <map>
 
 #include "Gui/GameDesktop.h"
+#include "Gui/Lighting.h"
 #include "Gui/Tutor.h"
 #include "framework/media/SysFont.h"
 #include "src/varok/gleam/Config.h"
@@ -86,7 +86,7 @@ const RegionWithoutDark& TutorTooltip::region_without_dark() const { return m->r
 void TutorTooltip::set_light_spot(GameDesktop& desktop, math::Point2<int> point) {
   m->light_owner = &desktop;
   m->light_point = std::make_shared<math::Point2<int>>(point);
-  add_light_spot(desktop.lighting(), point);
+  desktop.lighting().add_light_spot(point);
 }
 
 void TutorTooltip::set_tutor(Tutor& tutor) {
@@ -98,7 +98,7 @@ void TutorTooltip::set_tutor(Tutor& tutor) {
 void TutorTooltip::set_on_close(std::function<void()> callback) { m->on_close = std::move(callback); }
 
 void TutorTooltip::on_ok() {
-  if (m->light_owner != nullptr && m->light_point) remove_light_spot(m->light_owner->lighting(), *m->light_point);
+  if (m->light_owner != nullptr && m->light_point) m->light_owner->lighting().remove_light_spot(*m->light_point);
   if (m->linked && m->tutor != nullptr) m->tutor->resume_host();
   if (m->on_close) m->on_close();
   disable();
@@ -184,30 +184,6 @@ void place_pointer_tooltip(TutorTooltip& tooltip, int px, int py, int offset, co
     // never end, so it stays where it is.
     if (!tooltip.is_mirrored_horizontally() && !tooltip.is_mirrored_vertically()) return;
   }
-}
-
-namespace {
-std::map<const Lighting*, std::vector<math::Point2<int>>>& spots_by_lighting() {
-  static std::map<const Lighting*, std::vector<math::Point2<int>>> spots;
-  return spots;
-}
-}  // namespace
-
-void add_light_spot(Lighting& lighting, math::Point2<int> point) { spots_by_lighting()[&lighting].push_back(point); }
-
-void remove_light_spot(Lighting& lighting, math::Point2<int> point) {
-  auto& all = spots_by_lighting();
-  const auto it = all.find(&lighting);
-  if (it == all.end()) return;
-  const auto spot = std::find(it->second.begin(), it->second.end(), point);
-  if (spot != it->second.end()) it->second.erase(spot);
-  if (it->second.empty()) all.erase(it);
-}
-
-std::vector<math::Point2<int>> light_spots(const Lighting& lighting) {
-  const auto& all = spots_by_lighting();
-  const auto it = all.find(&lighting);
-  return it != all.end() ? it->second : std::vector<math::Point2<int>>{};
 }
 
 }  // namespace varok::game::gui

@@ -29,7 +29,6 @@ class Tutor;
 namespace varok::game::gui {
 
 class GameDesktop;
-class Lighting;
 
 // The part of the veil a tooltip keeps clear: where the mask's opaque pixels lie, with the
 // mask's top-left at x, y on the screen.
@@ -92,10 +91,5 @@ std::shared_ptr<TutorTooltip> make_tooltip_with_pointer_and_light(const std::u16
 // as the bounds is first relaid at two thirds of their height wide.
 void place_pointer_tooltip(TutorTooltip& tooltip, int px, int py, int offset, const math::Rect2<int>& bounds);
 
-// The light spots pointing tooltips keep open in a lighting. Stands in for the level lighting's
-// own light spots until that is built: the spots are only counted here, nothing is lit.
-void add_light_spot(Lighting& lighting, math::Point2<int> point);
-void remove_light_spot(Lighting& lighting, math::Point2<int> point);
-std::vector<math::Point2<int>> light_spots(const Lighting& lighting);
 
 }  // namespace varok::game::gui

@@ -8,6 +8,7 @@
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/LoadingScreen.h"
 #include "Gui/LogoScreen.h"
+#include "Gui/ObjImageUtils.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/ScreensDataCache.h"
 #include "Gui/SessionController.h"
@@ -130,6 +131,7 @@ void GameApp::Init() {
 
   gleam::set_skin_file_path(join_data_path(data_path, "skin_" + language + ".xml"));
   gleam::set_data_folder(data_path);
+  gui::set_data_path_prefix(data_path);
   gleam::set_language(language);
   gleam::set_texts_file_path(join_data_path(data_path, language + ".xml"));
   gleam::set_resources_file_path(join_data_path(data_path, "resources.xml"));

@@ -45,10 +45,10 @@ class LevelKeysControl : public gleam::Control {
   }
 
  private:
-  // 1 to 7 for the keys '1' to '7' going down; 0 for anything else.
+  // 1 to 8 for the keys '1' to '8' going down; 0 for anything else.
   static int number(const gleam::events::Event& event) {
     const auto* key = dynamic_cast<const gleam::KeyPressEvent*>(&event);
-    if (key == nullptr || key->repeat() || key->key() < '1' || key->key() > '7') return 0;
+    if (key == nullptr || key->repeat() || key->key() < '1' || key->key() > '8') return 0;
     return key->key() - '0';
   }
   std::function<void(int)> m_on_number;
@@ -96,7 +96,7 @@ TitleScreen::TitleScreen(ScreenSystem& system)
 }
 
 const std::vector<std::string>& TitleScreen::demo_levels() {
-  static const std::vector<std::string> levels = {"pier", "garden", "pantry", "study", "orchard", "attic", "twins"};
+  static const std::vector<std::string> levels = {"pier", "garden", "pantry", "study", "orchard", "attic", "twins", "cellar"};
   return levels;
 }
 

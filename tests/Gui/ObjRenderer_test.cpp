@@ -275,8 +275,10 @@ TEST_F(ObjRendererTest, LightAndRainOfTheScene) {
   EXPECT_GT(lit.light_source().animation_time(), 0.f);
   EXPECT_TRUE(shows(40 + 10, 40 - 8, 0xff00ff00u)) << std::hex << pixel(50, 32);
   ASSERT_EQ(host.lighting().darkenings().size(), 1u);
-  EXPECT_EQ(host.lighting().darkenings()[0]->path(), "dark");
-  EXPECT_GT(host.lighting().darkenings()[0]->intensity(), 0.f);
+  const std::shared_ptr<lighting::Darkening> darkening = host.lighting().darkenings()[0].lock();
+  ASSERT_TRUE(darkening);
+  EXPECT_EQ(darkening->image_name(), "dark");
+  EXPECT_GT(darkening->alpha(), 0.f);
 }
 
 // A first tip of type 0 gives three tip lights one second apart, the first at the next update;

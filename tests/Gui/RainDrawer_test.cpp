@@ -143,7 +143,7 @@ TEST_F(RainDrawerTest, DarkeningStates) {
   EXPECT_FALSE(rain.darkening());
   rain.create_darkening();
   ASSERT_TRUE(rain.darkening());
-  EXPECT_EQ(rain.darkening()->intensity(), 0.f);
+  EXPECT_EQ(rain.darkening()->alpha(), 0.f);
   struct Step {
     float dt;
     int state;
@@ -161,7 +161,7 @@ TEST_F(RainDrawerTest, DarkeningStates) {
     SCOPED_TRACE(&s - steps);
     rain.update(s.dt);
     EXPECT_EQ(rain.darkening_state(), s.state) << RainDrawer::darkening_state_name(rain.darkening_state());
-    EXPECT_NEAR(rain.darkening()->intensity(), s.intensity, 1e-4f);
+    EXPECT_NEAR(rain.darkening()->alpha(), s.intensity, 1e-4f);
   }
   EXPECT_TRUE(rain.raining());
   rain.drop_darkening();

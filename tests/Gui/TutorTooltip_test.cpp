@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "Gui/Lighting.h"
 #include "Gui/TutorTestHost.h"
 #include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/TextSpot.h"
@@ -120,14 +119,6 @@ TEST_F(TutorTooltipTest, CentredTooltipsCloseOnOk) {
   EXPECT_FALSE(tooltip->is_enabled());
   EXPECT_FALSE(tooltip->is_visible());
   EXPECT_EQ(tooltip->parent(), nullptr);
-
-  gui::Lighting lighting;
-  gui::add_light_spot(lighting, {3, 4});
-  gui::add_light_spot(lighting, {3, 4});
-  gui::remove_light_spot(lighting, {3, 4});
-  EXPECT_EQ(gui::light_spots(lighting).size(), 1u);
-  gui::remove_light_spot(lighting, {3, 4});
-  EXPECT_TRUE(gui::light_spots(lighting).empty());
 }
 
 }  // namespace
