@@ -54,9 +54,14 @@ class ScreensDataLoader {
   void pump() {}
 };
 
+class ScreenDataBasic;
+
 class ScreensDataCache {
  public:
   void cancel_all() {}
+  // Loads the data on the calling (main) thread and builds its screen: the dialog screen for
+  // dialog data, the game screen for game data; null, noted, when none can be made.
+  std::shared_ptr<gleam::BasicScreen> take_screen(const std::shared_ptr<ScreenDataBasic>& data);
   ScreensDataLoader& loader() { return m_loader; }
 
  private:
