@@ -161,4 +161,28 @@ TEST_F(DialogScreenTest, ButtonStatesFollowTheIndex) {
   EXPECT_NE(screens.top_screen(), dialog);
 }
 
+// A sub-quest without a dialog still gets its screen: an empty page whose only way out is skip.
+TEST_F(DialogScreenTest, ASubQuestWithoutADialogOffersSkipOnly) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  varok::gleam::quests::Quests quests;
+  auto quest = std::make_shared<varok::gleam::quests::Quest>(&quests, "q");
+  auto data = std::make_shared<gui::DialogScreenData>(screens, gui::string_from_default(), "silent");
+  data->sub_quest = std::make_shared<varok::gleam::quests::SubQuest>(quest.get(), "silent");
+  std::shared_ptr<gui::DialogScreen> screen = gui::DialogScreen::create(data);
+  ASSERT_NE(screen, nullptr);
+  screen->set_notify([this] { ++notified; });
+  screens.session_controller()->push_modal_screen(screen);
+  Step(app, 12);
+  gui::DialogScreen::DialogPage& page = screen->page();
+  EXPECT_TRUE(page.item_buttons().empty());
+  EXPECT_FALSE(page.next_button().is_enabled());
+  EXPECT_FALSE(page.prev_button().is_enabled());
+  EXPECT_TRUE(page.skip_button().is_visible());
+  EXPECT_EQ(page.talker().image(), nullptr);
+  Click(app, page.skip_button());
+  EXPECT_EQ(notified, 1);
+  EXPECT_NE(screens.top_screen(), screen.get());
+}
+
 }  // namespace
