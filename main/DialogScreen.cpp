@@ -11,6 +11,7 @@
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
+#include "src/varok/gleam/InputEvents.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/TextGrid.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
@@ -46,6 +47,23 @@ std::unique_ptr<gleam::TextSpotProp> text_spot(gleam::Control& owner, const std:
   spot->spot()->set_color(colour);
   return spot;
 }
+
+// Hands the screen every key press; pointer events go on to the buttons.
+class KeyControl : public gleam::Control {
+ public:
+  KeyControl(gleam::Control& parent, std::function<void(int)> on_key)
+      : gleam::Control(parent, std::string()), m_on_key(std::move(on_key)) {}
+  void accept_event(gleam::CaptureResult& result, const gleam::events::Event& event) override {
+    result.set(dynamic_cast<const gleam::KeyPressEvent*>(&event) != nullptr);
+  }
+  void process_event(gleam::ProcessResult& result, const gleam::events::Event& event) override {
+    if (const auto* key = dynamic_cast<const gleam::KeyPressEvent*>(&event)) m_on_key(key->key());
+    result.set(true);
+  }
+
+ private:
+  std::function<void(int)> m_on_key;
+};
 
 // "x;y"; a value that does not read leaves no offset, and says so.
 math::Point2<int> int_pair(const std::string& text) {
@@ -207,6 +225,9 @@ DialogScreen::DialogScreen(const DialogScreenData& data)
     m_dialog_text_key = "menu/dialogs/quests/" + m_sub_quest->quest()->name() + "/sub_quests/" +
                         m_sub_quest->name() + "/dialog";
   }
+  m_keys = std::make_unique<KeyControl>(control(), [this](int key) { on_key_press(key); });
+  m_keys->set_position({0, 0});
+  m_keys->set_dimensions(control().dimensions());
   m_current_text_key = m_dialog_text_key;
   if (auto* screen_control = dynamic_cast<gleam::ScreenControl*>(&control()))
     m_background_orig = screen_control->background_image();

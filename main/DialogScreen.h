@@ -111,6 +111,7 @@ class DialogScreen : public BasicScreen {
   void show_background();
 
   lib::ImagesCache m_resources;
+  std::unique_ptr<gleam::Control> m_keys;
   Gleam::Image* m_background_orig = nullptr;
   std::shared_ptr<gleam::quests::SubQuest> m_sub_quest;
   std::shared_ptr<gleam::quests::QuestDialog> m_dialog;

@@ -51,6 +51,7 @@ class GameApp : public gleam::App, public gui::GameAppAccess {
   std::string stats_path() const;
 
   gui::ScreenSystem* game_screen_system() const { return m_screen_system.get(); }
+  gui::ScreensDataCache& screens_data_cache() const { return *m_screens_data_cache; }
   core::ProfilesList& profiles() { return m_profiles; }
   gleam::MusicPlayer& music_player() { return m_music_player; }
   bool exiting() const { return m_exit; }

@@ -59,6 +59,8 @@ class ScreenDataBasic;
 class ScreensDataCache {
  public:
   void cancel_all() {}
+  // Nothing is prepared ahead yet: the data loads when its screen is taken.
+  void request(const std::shared_ptr<ScreenDataBasic>& /*data*/) {}
   // Loads the data on the calling (main) thread and builds its screen: the dialog screen for
   // dialog data, the game screen for game data; null, noted, when none can be made.
   std::shared_ptr<gleam::BasicScreen> take_screen(const std::shared_ptr<ScreenDataBasic>& data);

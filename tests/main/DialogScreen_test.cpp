@@ -38,7 +38,8 @@ class DialogScreenTest : public testing_support::SoftwareGameRun {
   gui::DialogScreen* Open(testing_support::ProgramInItsFolder& app, const std::string& id) {
     gui::ScreenSystem& screens = *app.game_screen_system();
     auto data = std::make_shared<gui::DialogScreenData>(screens, gui::string_from_default(), id);
-    std::shared_ptr<gleam_screen> screen = cache.take_screen(data);
+    app.screens_data_cache().request(data);
+    std::shared_ptr<gleam_screen> screen = app.screens_data_cache().take_screen(data);
     auto* dialog = dynamic_cast<gui::DialogScreen*>(screen.get());
     if (dialog == nullptr) return nullptr;
     dialog->set_notify([this] { ++notified; });
@@ -59,7 +60,6 @@ class DialogScreenTest : public testing_support::SoftwareGameRun {
   }
 
   using gleam_screen = varok::gleam::BasicScreen;
-  gui::ScreensDataCache cache;
   Gleam::WindowHandle window{};
   int notified = 0;
 };
@@ -156,6 +156,14 @@ TEST_F(DialogScreenTest, ButtonStatesFollowTheIndex) {
     EXPECT_TRUE(page.skip_button().is_enabled());
     EXPECT_EQ(page.item_buttons().at(0)->is_visible(), c.ok);
   }
+  // Escape and Enter neither step nor leave; only the buttons do.
+  for (uint32_t key : {platform::VK_ESCAPE, platform::VK_RETURN, uint32_t{'P'}}) {
+    platform::send_message(window, platform::WM_KEYDOWN, key, 0);
+    Step(app, 2);
+  }
+  EXPECT_EQ(screens.top_screen(), dialog);
+  EXPECT_EQ(page.index(), 0);
+  EXPECT_EQ(notified, 0);
   Click(app, page.skip_button());
   EXPECT_EQ(notified, 1);
   EXPECT_NE(screens.top_screen(), dialog);
