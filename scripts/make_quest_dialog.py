@@ -89,6 +89,11 @@ def main():
     with open(os.path.join(talkers, "SOURCES.txt"), "w", encoding="ascii") as out:
         out.write("\n".join(lines) + "\n")
     bitmap_font("dialog", "DejaVuSerif.ttf", 21)
+    descriptor = os.path.join(DATA, "fonts", "dialog.txt")
+    with open(descriptor, encoding="ascii") as f:
+        text = f.read()
+    with open(descriptor, "w", encoding="ascii") as f:
+        f.write(text.replace("scripts/make_start_data.py", "scripts/make_quest_dialog.py", 1))
 
 
 if __name__ == "__main__":
