@@ -30,7 +30,10 @@ constexpr const char* kMiniGameCommonGroup = "menu/MiniGameScreen";
 
 // Stands in for the mini-games' own precomputed data until the mini-games are built: empty, and
 // its load has nothing to compute.
-class EmptyPrecomputeData : public gleam::MiniGamePrecomputeDataBase {};
+class EmptyPrecomputeData : public gleam::MiniGamePrecomputeDataBase {
+ public:
+  void load(const gleam::MiniGameSettings& /*settings*/) override {}
+};
 
 const gleam::XmlAttributesReader& mini_games_xml() {
   static std::once_flag loaded;
@@ -153,19 +156,28 @@ void MiniGameBasicScreenData::load() {
   common_resources_loaded = true;
 }
 
-// The kinds' settings and precomputations come with the mini-games; until then each kind holds
-// empty precomputed data.
+namespace {
+
+// The kind's data, made afresh and computed from the key's settings, which are then let go.
+void precompute(MiniGameBasicScreenData& data) {
+  const gleam::MiniGameSettings settings = read_mini_game_settings(data.key);
+  data.precompute_data = std::make_shared<EmptyPrecomputeData>();
+  data.precompute_data->load(settings);
+}
+
+}  // namespace
+
 void PuzzleScreenData::load() {
   MiniGameBasicScreenData::load();
-  precompute_data = std::make_shared<EmptyPrecomputeData>();
+  precompute(*this);
 }
 void PipeMoveScreenData::load() {
   MiniGameBasicScreenData::load();
-  precompute_data = std::make_shared<EmptyPrecomputeData>();
+  precompute(*this);
 }
 void RestorePlacesScreenData::load() {
   MiniGameBasicScreenData::load();
-  precompute_data = std::make_shared<EmptyPrecomputeData>();
+  precompute(*this);
 }
 
 std::shared_ptr<MiniGameBasicScreenData> make_mini_game_screen_data(int32_t mini_game_type, const std::string& key) {
@@ -184,6 +196,15 @@ std::shared_ptr<MiniGameBasicScreenData> make_mini_game_screen_data(int32_t mini
 
 std::string mini_game_screen_skin(const std::string& key) {
   return "menu/" + mini_games_xml().value(key + "/@screen_skin_name");
+}
+
+gleam::MiniGameSettings read_mini_game_settings(const std::string& key) {
+  gleam::MiniGameSettings settings;
+  const std::string prefix = key + "/";
+  const auto& values = mini_games_xml().values();
+  for (auto it = values.lower_bound(prefix); it != values.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
+    settings.values.emplace(it->first.substr(prefix.size()), it->second);
+  return settings;
 }
 
 std::shared_ptr<gleam::BasicScreen> ScreensDataCache::take_screen(const std::shared_ptr<ScreenDataBasic>& data) {

@@ -5,6 +5,7 @@
 // screen-data loader's thread or on the main thread, and the screen built from it takes what it
 // loaded. Resource groups that `load` takes are given back when the data goes.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -15,10 +16,17 @@ class SubQuest;
 }
 
 namespace varok::gleam {
+// Stands in for the mini-games' settings until the mini-games are built: the values of the key's
+// element in "mini_games.xml", by their paths below it ("@screen_skin_name", "field/@size").
+struct MiniGameSettings {
+  std::map<std::string, std::string> values;
+};
+
 // The precomputed data of a mini-game, filled by its load given the kind's settings.
 class MiniGamePrecomputeDataBase {
  public:
   virtual ~MiniGamePrecomputeDataBase();
+  virtual void load(const MiniGameSettings& settings) = 0;
 };
 }  // namespace varok::gleam
 
@@ -90,7 +98,8 @@ class MiniGameBasicScreenData : public ScreenDataBasic {
   std::shared_ptr<gleam::MiniGamePrecomputeDataBase> precompute_data;
 };
 
-// The kinds that prepare precomputed data: the common groups, then their empty data.
+// The kinds that prepare precomputed data: the common groups, then the data computed from the
+// key's settings.
 class PuzzleScreenData : public MiniGameBasicScreenData {
  public:
   using MiniGameBasicScreenData::MiniGameBasicScreenData;
@@ -116,5 +125,7 @@ inline constexpr int32_t mini_game_restore_places = 14;
 std::shared_ptr<MiniGameBasicScreenData> make_mini_game_screen_data(int32_t mini_game_type, const std::string& key);
 // "menu/" and the key's "/@screen_skin_name" in "mini_games.xml" of the levels folder.
 std::string mini_game_screen_skin(const std::string& key);
+// The key's settings read from "mini_games.xml".
+gleam::MiniGameSettings read_mini_game_settings(const std::string& key);
 
 }  // namespace varok::game::gui
