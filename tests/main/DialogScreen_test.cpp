@@ -27,11 +27,8 @@ class DialogScreenTest : public testing_support::SoftwareGameRun {
   static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
 
   gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
-    app.Init();
+    PastTheLogos(app);
     window = app.GetMainWindow();
-    Step(app, 2);
-    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(300, 200));  // past the logos
-    Step(app, 4);
     return *app.game_screen_system();
   }
   // The dialog's screen from the cache, pushed modally as the play field pushes it.
@@ -57,6 +54,13 @@ class DialogScreenTest : public testing_support::SoftwareGameRun {
     Step(app);
     platform::send_message(window, platform::WM_LBUTTONUP, 0, p);
     Step(app, 2);
+  }
+  // The button's click pops the dialog and tells its pusher once.
+  void ClickToEnd(testing_support::ProgramInItsFolder& app, varok::gleam::Control& button, gui::DialogScreen* dialog) {
+    EXPECT_EQ(notified, 0);
+    Click(app, button);
+    EXPECT_EQ(notified, 1);
+    EXPECT_NE(app.game_screen_system()->top_screen(), dialog);
   }
 
   using gleam_screen = varok::gleam::BasicScreen;
@@ -95,17 +99,14 @@ TEST_F(DialogScreenTest, PhrasesStepAndThePictureReplacesTheBackgroundWhileItSho
   Click(app, page.prev_button());
   EXPECT_EQ(page.index(), 2);
   Click(app, page.next_button());
-  EXPECT_EQ(notified, 0);
-  Click(app, *page.item_buttons()[0]);
-  EXPECT_EQ(notified, 1);
-  EXPECT_NE(screens.top_screen(), dialog);
+  ClickToEnd(app, *page.item_buttons()[0], dialog);
 }
 
 // The pantry hint asks with a button per answer; the first answer's own dialog follows, a
 // single phrase whose only way on is OK, under the answer's texts.
 TEST_F(DialogScreenTest, AQuestionOffersItsAnswersAndTheChosenOneGoesOn) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  ToTitle(app);
   gui::DialogScreen* dialog = Open(app, "pantry_hint");
   ASSERT_NE(dialog, nullptr);
   gui::DialogScreen::DialogPage& page = dialog->page();
@@ -128,9 +129,7 @@ TEST_F(DialogScreenTest, AQuestionOffersItsAnswersAndTheChosenOneGoesOn) {
   EXPECT_FALSE(page.skip_button().is_visible());
   ASSERT_EQ(page.item_buttons().size(), 1u);
   EXPECT_TRUE(page.item_buttons()[0]->is_visible());
-  Click(app, *page.item_buttons()[0]);
-  EXPECT_EQ(notified, 1);
-  EXPECT_NE(screens.top_screen(), dialog);
+  ClickToEnd(app, *page.item_buttons()[0], dialog);
 }
 
 // The navigation buttons on the first, middle and last items of a dialog of several; skip ends
@@ -163,10 +162,7 @@ TEST_F(DialogScreenTest, ButtonStatesFollowTheIndex) {
   }
   EXPECT_EQ(screens.top_screen(), dialog);
   EXPECT_EQ(page.index(), 0);
-  EXPECT_EQ(notified, 0);
-  Click(app, page.skip_button());
-  EXPECT_EQ(notified, 1);
-  EXPECT_NE(screens.top_screen(), dialog);
+  ClickToEnd(app, page.skip_button(), dialog);
 }
 
 // A sub-quest without a dialog still gets its screen: an empty page whose only way out is skip.
@@ -188,9 +184,7 @@ TEST_F(DialogScreenTest, ASubQuestWithoutADialogOffersSkipOnly) {
   EXPECT_FALSE(page.prev_button().is_enabled());
   EXPECT_TRUE(page.skip_button().is_visible());
   EXPECT_EQ(page.talker().image(), nullptr);
-  Click(app, page.skip_button());
-  EXPECT_EQ(notified, 1);
-  EXPECT_NE(screens.top_screen(), screen.get());
+  ClickToEnd(app, page.skip_button(), screen.get());
 }
 
 }  // namespace

@@ -47,10 +47,7 @@ class CountingSkin : public varok::gleam::SkinAccess {
 class ScreenDataTest : public testing_support::SoftwareGameRun {
  protected:
   gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
-    app.Init();
-    Step(app, 2);
-    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);  // past the logos
-    Step(app, 4);
+    PastTheLogos(app);
     return *app.game_screen_system();
   }
 };
