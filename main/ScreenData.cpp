@@ -17,10 +17,6 @@
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "src/varok/gleam/quests/Quest.h"
 
-namespace varok::gleam {
-MiniGamePrecomputeDataBase::~MiniGamePrecomputeDataBase() = default;
-}  // namespace varok::gleam
-
 namespace varok::game::gui {
 
 namespace {

@@ -5,30 +5,15 @@
 // screen-data loader's thread or on the main thread, and the screen built from it takes what it
 // loaded. Resource groups that `load` takes are given back when the data goes.
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 
 #include "Core/ImagesCache.h"
+#include "src/varok/gleam/MiniGamePrecomputeData.h"
 
 namespace varok::gleam::quests {
 class SubQuest;
 }
-
-namespace varok::gleam {
-// Stands in for the mini-games' settings until the mini-games are built: the values of the key's
-// element in "mini_games.xml", by their paths below it ("@screen_skin_name", "field/@size").
-struct MiniGameSettings {
-  std::map<std::string, std::string> values;
-};
-
-// The precomputed data of a mini-game, filled by its load given the kind's settings.
-class MiniGamePrecomputeDataBase {
- public:
-  virtual ~MiniGamePrecomputeDataBase();
-  virtual void load(const MiniGameSettings& settings) = 0;
-};
-}  // namespace varok::gleam
 
 namespace varok::game::gui {
 
