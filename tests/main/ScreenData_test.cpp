@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -146,6 +148,51 @@ TEST_F(ScreenDataTest, LoadsOnceAndGivesTheGroupsBackInPairs) {
     c.data.reset();
     EXPECT_TRUE(gone.expired());
     for (const auto& [group, count] : skin.held) EXPECT_EQ(count, 0) << group;
+  }
+  varok::gleam::set_skin_access(&before);
+}
+
+// A level's static objects bring their pictures into the objects store; ten or more are noted but
+// still loaded, and a level without its objects document is noted and brings none.
+TEST_F(ScreenDataTest, ALevelsObjectPicturesWhenAskedFor) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& s = ToTitle(app);
+  std::filesystem::create_directories("scratch");
+  auto objs_document = [](const std::string& level, int count) {
+    std::ofstream out(level + "_objs.xml");
+    out << "<?xml version=\"1.0\"?>\n<root>";
+    for (int i = 0; i < count; ++i)
+      out << "<obj" << i << "><name value=\"sd_" << i << "\"/><presentation id=\"sd_p" << i << "\" file_name=\"sd_p" << i
+          << ".png\"/></obj" << i << ">";
+    out << "</root>\n";
+  };
+  objs_document("scratch/two", 2);
+  objs_document("scratch/ten", 10);
+  CountingSkin skin;
+  varok::gleam::SkinAccess& before = varok::gleam::skin_access();
+  varok::gleam::set_skin_access(&skin);
+  struct Case {
+    const char* level;
+    size_t pictures;
+    const char* noted;
+  };
+  const Case cases[] = {
+      {"scratch/two", 2, ""},
+      {"scratch/ten", 10, "EXPECT: presentations_data.size() < 10"},
+      {"scratch/none", 0, "EXPECT: xml_reader.load(level_data_files.objs_data_file_path.c_str())"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    LogCapture log;
+    auto level = std::make_shared<gui::LevelInfo>(gui::LevelInfo{{}, c.level, c.level});
+    gui::GameScreenData data(s, "menu/game", level, 1);
+    data.load();
+    ASSERT_NE(data.objects_resources, nullptr);
+    EXPECT_EQ(skin.asked.size(), c.pictures);
+    if (c.pictures > 0) EXPECT_TRUE(data.objects_resources->has_image(skin.asked.back()));
+    EXPECT_EQ(log.count("EXPECT"), *c.noted ? 1 : 0) << log.text();
+    if (*c.noted) EXPECT_TRUE(log.has(c.noted)) << log.text();
+    skin.asked.clear();
   }
   varok::gleam::set_skin_access(&before);
 }
