@@ -131,7 +131,7 @@ void DialogScreen::DialogPage::on_phrase(const quests::QuestDialogPhrase& phrase
   m_screen->m_current_text_key = key;
   gleam::SkinAccess& skin = gleam::skin_access();
   std::shared_ptr<Gleam::Image> picture = m_screen->m_resources.image(kTalkersFolder + phrase.talker, false, 1);
-  VAROK_EXPECT(picture);
+  if (!picture) expect_failed("m_talker.image()");
   m_talker.set_image(picture.get());
   m_talker.set_dimensions(picture ? math::Dimensions2{picture->width, picture->height} : math::Dimensions2{});
   m_talker.set_position(skin.position(path("/talker")));
@@ -154,7 +154,7 @@ void DialogScreen::DialogPage::on_question(const quests::QuestDialogQuestion& qu
   m_screen->m_current_text_key = m_dialog_key + "/question/@text";
   gleam::SkinAccess& skin = gleam::skin_access();
   Gleam::Image* picture = skin.find_image(kQuestionTalkers + question.talker().talker);
-  VAROK_EXPECT(picture);
+  if (picture == nullptr) expect_failed("m_talker.image()");
   m_talker.set_image(picture);
   m_talker.set_dimensions(picture ? math::Dimensions2{picture->width, picture->height} : math::Dimensions2{});
   m_talker.set_position(skin.position(path("/talker")));
@@ -219,7 +219,7 @@ void DialogScreen::DialogPage::draw(Gleam::Graphics& g) {
 DialogScreen::DialogScreen(const DialogScreenData& data)
     : BasicScreen(*data.screen_system, kSkinKey), m_sub_quest(data.sub_quest), m_effect(*this, 0.25f) {
   m_resources.merge(*data.resources);
-  if (!VAROK_EXPECT(m_sub_quest)) expect_failed("data.dialog");
+  if (!m_sub_quest) expect_failed("data.dialog");
   if (m_sub_quest) {
     m_dialog = m_sub_quest->dialog();
     m_dialog_text_key = "menu/dialogs/quests/" + m_sub_quest->quest()->name() + "/sub_quests/" +
