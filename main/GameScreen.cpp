@@ -52,7 +52,7 @@ struct GameScreen::Impl {
   bool cursor_hidden = true;
   std::function<void()> on_failed;
 
-  Impl(GameScreen* owner, const GameScreenData& data) : screen(owner), system(*data.system), session(gui::session()) {
+  Impl(GameScreen* owner, const GameScreenData& data) : screen(owner), system(*data.screen_system), session(gui::session()) {
     GameDesktop::Setup setup;
     setup.level_info = data.level_info;
     setup.bus = session ? &session->game_packet_sender() : nullptr;
@@ -76,7 +76,7 @@ struct GameScreen::Impl {
   SessionControllerBase* controller() const { return system.session_controller().get(); }
 };
 
-GameScreen::GameScreen(const GameScreenData& data) : BasicScreen(*data.system, kGameKey) {
+GameScreen::GameScreen(const GameScreenData& data) : BasicScreen(*data.screen_system, kGameKey) {
   // Without a skin entry the play field covers the screen.
   if (control().dimensions().width == 0) {
     control().set_position({0, 0});
@@ -208,7 +208,7 @@ void GameScreen::on_failed_button(int id) {
   if (id == MissionFailedScreen::restart) controller->pop_screen();
 }
 
-std::shared_ptr<GameScreen> make_game_screen(const ScreenData& data) {
+std::shared_ptr<GameScreen> make_game_screen(const ScreenDataBasic& data) {
   const auto* game_data = dynamic_cast<const GameScreenData*>(&data);
   if (game_data == nullptr) {
     expect_failed("game_data");
@@ -222,11 +222,9 @@ std::shared_ptr<GameScreen> make_game_screen(const ScreenData& data) {
 }
 
 GameScreenData demo_level_data(ScreenSystem& system, const std::string& level_name) {
-  GameScreenData data(system);
   const std::string dir = gleam::app_config().get<std::string>("levels/@dir", "data/logic/levels");
-  data.level_info = std::make_shared<LevelInfo>(
-      LevelInfo{core::LevelActionID(StrDup(level_name), 0), level_name, dir + "/" + level_name + "/" + level_name});
-  return data;
+  return GameScreenData(system, std::make_shared<LevelInfo>(LevelInfo{core::LevelActionID(StrDup(level_name), 0),
+                                                                     level_name, dir + "/" + level_name + "/" + level_name}));
 }
 
 }  // namespace varok::game::gui

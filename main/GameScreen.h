@@ -8,6 +8,7 @@
 
 #include "Gui/BasicScreen.h"
 #include "Gui/GameDesktop.h"
+#include "main/ScreenData.h"
 
 namespace varok::game::lib {
 class ImagesCache;
@@ -16,20 +17,6 @@ class ImagesCache;
 namespace varok::game::gui {
 
 class ScreenSystem;
-
-// Stands in for the screen data of the flow screens until they are built: what a screen is made
-// from, of which the game's kind carries the level to play.
-struct ScreenData {
-  explicit ScreenData(ScreenSystem& s) : system(&s) {}
-  virtual ~ScreenData() = default;
-  ScreenSystem* system;
-};
-
-struct GameScreenData : ScreenData {
-  using ScreenData::ScreenData;
-  std::shared_ptr<const LevelInfo> level_info;
-  std::shared_ptr<lib::ImagesCache> presentations_images_cache;
-};
 
 // Stands in for the options screen until the menus are built: a dimmed screen whose Enter gives
 // "ok" and Escape "cancel".
@@ -91,7 +78,7 @@ class GameScreen : public BasicScreen {
 
 // Null, with the report "game_data", for data of another kind; null, with the report
 // "data.level_info", for game data without a level.
-std::shared_ptr<GameScreen> make_game_screen(const ScreenData& data);
+std::shared_ptr<GameScreen> make_game_screen(const ScreenDataBasic& data);
 
 // The level a demo level is played as from the title: a campaign level whose id is its name,
 // action 0.

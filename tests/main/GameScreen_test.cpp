@@ -193,7 +193,7 @@ TEST_F(GameScreenTest, MissionFailedWithAndWithoutTheFlowsCallback) {
 TEST_F(GameScreenTest, MakeGameScreenChecksItsDataFirst) {
   testing_support::ProgramInItsFolder app;
   gui::ScreenSystem& screens = ToTitle(app);
-  gui::ScreenData other(screens);
+  gui::DialogScreenData other(screens, "menu/quest_dialog", "intro");
   gui::GameScreenData empty(screens);
   EXPECT_EQ(gui::make_game_screen(other), nullptr);
   EXPECT_EQ(gui::make_game_screen(empty), nullptr);

@@ -11,6 +11,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "main/GameApp.h"
 #include "platform/Clock.h"
+#include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/utils.h"
 #include "support/GameProgram.h"
@@ -51,6 +52,14 @@ class SoftwareGameRun : public ::testing::Test {
       app.RunUpdate();
       app.DrawFrame();
     }
+  }
+
+  // The program started and clicked past its logos, so that the title is on top.
+  void PastTheLogos(varok::game::GameApp& app) {
+    app.Init();
+    Step(app, 2);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
+    Step(app, 4);
   }
 
   void ExpectGolden(const Area& area) {

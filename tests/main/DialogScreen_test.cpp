@@ -1,0 +1,192 @@
+// The dialog screen on the real program's screen stack, headless on the software path, with the
+// demo's dialogs: pages step by the buttons' clicks, a phrase's picture replaces the background
+// while it shows, a question offers a button per answer, and the screen leaves by skip, OK or
+// the last answer. Golden pictures of the four kinds of page.
+#include "main/DialogScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "main/GameApp.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/ScreensDataCache.h"
+#include "Gui/SessionController.h"
+#include "main/ScreenData.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "src/varok/gleam/quests/Quest.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace gui = varok::game::gui;
+
+class DialogScreenTest : public testing_support::SoftwareGameRun {
+ protected:
+  static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
+
+  gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
+    PastTheLogos(app);
+    window = app.GetMainWindow();
+    return *app.game_screen_system();
+  }
+  // The dialog's screen from the cache, pushed modally as the play field pushes it.
+  gui::DialogScreen* Open(testing_support::ProgramInItsFolder& app, const std::string& id) {
+    gui::ScreenSystem& screens = *app.game_screen_system();
+    auto data = std::make_shared<gui::DialogScreenData>(screens, gui::string_from_default(), id);
+    app.screens_data_cache()->request(data);
+    std::shared_ptr<gui::BasicScreen> screen = app.screens_data_cache()->take_screen(data);
+    auto* dialog = dynamic_cast<gui::DialogScreen*>(screen.get());
+    if (dialog == nullptr) return nullptr;
+    dialog->set_notify([this] { ++notified; });
+    screens.session_controller()->push_modal_screen(screen);
+    Step(app, 12);  // past the fade
+    return dialog;
+  }
+  void Click(testing_support::ProgramInItsFolder& app, varok::gleam::Control& button) {
+    const auto at = button.position();
+    const auto size = button.dimensions();
+    const uint32_t p = At(at.x + size.width / 2, at.y + size.height / 2);
+    platform::send_message(window, platform::WM_MOUSEMOVE, 0, p);
+    Step(app);
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, p);
+    Step(app);
+    platform::send_message(window, platform::WM_LBUTTONUP, 0, p);
+    Step(app, 2);
+  }
+  // The button's click pops the dialog and tells its pusher once.
+  void ClickToEnd(testing_support::ProgramInItsFolder& app, varok::gleam::Control& button, gui::DialogScreen* dialog) {
+    EXPECT_EQ(notified, 0);
+    Click(app, button);
+    EXPECT_EQ(notified, 1);
+    EXPECT_NE(app.game_screen_system()->top_screen(), dialog);
+  }
+
+  using gleam_screen = varok::gleam::BasicScreen;
+  Gleam::WindowHandle window{};
+  int notified = 0;
+};
+
+// The intro steps by the next and previous buttons; the third phrase's picture stands for the
+// background only while it shows; the last phrase's OK ends the dialog and tells its pusher.
+TEST_F(DialogScreenTest, PhrasesStepAndThePictureReplacesTheBackgroundWhileItShows) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  gui::DialogScreen* dialog = Open(app, "intro");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_EQ(screens.top_screen(), dialog);
+  gui::DialogScreen::DialogPage& page = dialog->page();
+  const std::string key = "menu/dialogs/quests/q/sub_quests/intro/dialog";
+  EXPECT_EQ(dialog->dialog_text_key(), key);
+  EXPECT_EQ(dialog->current_text_key(), key + "/phrase_1/@text");
+  EXPECT_EQ(page.talker_name().spot()->text(), u"Sailor");
+  EXPECT_NE(page.talker().image(), nullptr);
+  ExpectGolden(Area{"dialog_phrase", 0, 470, kWidth, kHeight - 470});
+
+  Click(app, page.next_button());
+  Click(app, page.next_button());
+  EXPECT_EQ(page.index(), 2);
+  EXPECT_EQ(dialog->current_text_key(), key + "/phrase_3/@text");
+  ASSERT_NE(page.phrase_picture(), nullptr);
+  ExpectGolden(Area{"dialog_phrase_picture", 0, 0, kWidth, kHeight});
+
+  Click(app, page.next_button());
+  EXPECT_EQ(page.phrase_picture(), nullptr);
+  ASSERT_EQ(page.item_buttons().size(), 1u);
+  EXPECT_TRUE(page.item_buttons()[0]->is_visible()) << "OK on the last phrase";
+  ExpectGolden(Area{"dialog_last_phrase", 0, 470, kWidth, kHeight - 470});
+  Click(app, page.prev_button());
+  EXPECT_EQ(page.index(), 2);
+  Click(app, page.next_button());
+  ClickToEnd(app, *page.item_buttons()[0], dialog);
+}
+
+// The pantry hint asks with a button per answer; the first answer's own dialog follows, a
+// single phrase whose only way on is OK, under the answer's texts.
+TEST_F(DialogScreenTest, AQuestionOffersItsAnswersAndTheChosenOneGoesOn) {
+  testing_support::ProgramInItsFolder app;
+  ToTitle(app);
+  gui::DialogScreen* dialog = Open(app, "pantry_hint");
+  ASSERT_NE(dialog, nullptr);
+  gui::DialogScreen::DialogPage& page = dialog->page();
+  const std::string key = "menu/dialogs/quests/q/sub_quests/pantry_hint/dialog";
+  Click(app, page.next_button());
+  EXPECT_EQ(dialog->current_text_key(), key + "/question/@text");
+  EXPECT_EQ(page.text().text_key(), key + "/question/@text");
+  EXPECT_NE(page.talker().image(), nullptr);
+  ASSERT_EQ(page.item_buttons().size(), 2u);
+  EXPECT_EQ(page.item_buttons()[1]->position().y - page.item_buttons()[0]->position().y, 46);
+  EXPECT_EQ(page.item_buttons()[0]->text(), u"I will look behind the flour sacks.");
+  EXPECT_TRUE(page.skip_button().is_visible());
+  ExpectGolden(Area{"dialog_question", 0, 470, kWidth, kHeight - 470});
+
+  Click(app, *page.item_buttons()[0]);
+  EXPECT_EQ(dialog->current_text_key(), key + "/question/answer_1/phrase_1/@text");
+  EXPECT_EQ(page.text().spot()->text(), u"Mind the mice. They have opinions about flour.");
+  EXPECT_FALSE(page.next_button().is_visible());
+  EXPECT_FALSE(page.prev_button().is_visible());
+  EXPECT_FALSE(page.skip_button().is_visible());
+  ASSERT_EQ(page.item_buttons().size(), 1u);
+  EXPECT_TRUE(page.item_buttons()[0]->is_visible());
+  ClickToEnd(app, *page.item_buttons()[0], dialog);
+}
+
+// The navigation buttons on the first, middle and last items of a dialog of several; skip ends
+// the dialog from any of them.
+TEST_F(DialogScreenTest, ButtonStatesFollowTheIndex) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  gui::DialogScreen* dialog = Open(app, "intro");
+  ASSERT_NE(dialog, nullptr);
+  gui::DialogScreen::DialogPage& page = dialog->page();
+  struct Case {
+    int index;
+    bool prev, next, ok;
+  };
+  const Case cases[] = {{0, false, true, false}, {1, true, true, false}, {3, true, false, true}, {0, false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    while (page.index() < c.index) page.next();
+    while (page.index() > c.index) page.previous();
+    EXPECT_EQ(page.prev_button().is_enabled(), c.prev);
+    EXPECT_EQ(page.next_button().is_enabled(), c.next);
+    EXPECT_TRUE(page.skip_button().is_visible());
+    EXPECT_TRUE(page.skip_button().is_enabled());
+    EXPECT_EQ(page.item_buttons().at(0)->is_visible(), c.ok);
+  }
+  // Escape and Enter neither step nor leave; only the buttons do.
+  for (uint32_t key : {platform::VK_ESCAPE, platform::VK_RETURN, uint32_t{'P'}}) {
+    platform::send_message(window, platform::WM_KEYDOWN, key, 0);
+    Step(app, 2);
+  }
+  EXPECT_EQ(screens.top_screen(), dialog);
+  EXPECT_EQ(page.index(), 0);
+  ClickToEnd(app, page.skip_button(), dialog);
+}
+
+// A sub-quest without a dialog still gets its screen: an empty page whose only way out is skip.
+TEST_F(DialogScreenTest, ASubQuestWithoutADialogOffersSkipOnly) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  varok::gleam::quests::Quests quests;
+  auto quest = std::make_shared<varok::gleam::quests::Quest>(&quests, "q");
+  auto data = std::make_shared<gui::DialogScreenData>(screens, gui::string_from_default(), "silent");
+  data->sub_quest = std::make_shared<varok::gleam::quests::SubQuest>(quest.get(), "silent");
+  std::shared_ptr<gui::DialogScreen> screen = gui::DialogScreen::create(data);
+  ASSERT_NE(screen, nullptr);
+  screen->set_notify([this] { ++notified; });
+  screens.session_controller()->push_modal_screen(screen);
+  Step(app, 12);
+  gui::DialogScreen::DialogPage& page = screen->page();
+  EXPECT_TRUE(page.item_buttons().empty());
+  EXPECT_FALSE(page.next_button().is_enabled());
+  EXPECT_FALSE(page.prev_button().is_enabled());
+  EXPECT_TRUE(page.skip_button().is_visible());
+  EXPECT_EQ(page.talker().image(), nullptr);
+  ClickToEnd(app, page.skip_button(), screen.get());
+}
+
+}  // namespace
