@@ -11,6 +11,7 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/ImagesCache.h"
 #include "Core/ObjsDataReader.h"
+#include "Core/PresentationImageParams.h"
 #include "Gui/DifferencesMirror.h"
 #include "Gui/EffectFactories.h"
 #include "Gui/GameDesktop.h"
@@ -347,25 +348,8 @@ void GameDesktop::show_tip(const std::vector<std::shared_ptr<logic::MaterialObj>
 }
 
 logic::ObjDrawingImageParams GameDesktop::obj_image_size(StrDup presentation) {
-  const logic::ObjDrawingImageParams unknown{{128, 128}, {0.5f, 0.5f}};
-  const logic::ObjsDataManager& data = game().objs_data_manager();
-  if (!data.presentation_exists(presentation)) {
-    expect_failed("game().objs_data_manager().presentation_exists(presentation_name)");
-    return unknown;
-  }
-  const logic::PresentationDataPtr record = data.presentation(presentation);
-  if (record->out_type != logic::presentation_data::out_usual && record->out_type != logic::presentation_data::out_compound) {
-    return unknown;
-  }
-  // A cache of its own: the size is asked while the level is made, before the play field's
-  // pictures are prepared, and nothing of it should stay.
-  lib::ImagesCache images;
-  images.set_reader(objs_data_reader());
-  const std::shared_ptr<Gleam::Image> image = images.obj_image(record->file_name);
-  if (!image || image->width <= 0 || image->height <= 0) return unknown;
-  const auto w = static_cast<float>(image->width);
-  const auto h = static_cast<float>(image->height);
-  return {{w, h}, {record->junction_point.x / w, record->junction_point.y / h}};
+  return core::presentation_image_params(game().objs_data_manager(), presentation,
+                                         core::object_picture_size(objs_data_reader()));
 }
 
 }  // namespace varok::game::gui
