@@ -39,3 +39,6 @@ sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/tip.ogg" synth 0.4 sine 1200-24
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/dyn_obj_unlock.ogg" synth 0.3 pluck 440 pluck 554 pluck 660 delay 0 0.06 0.12 remix - fade 0 0.3 0.2 vol 0.6
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/light_source_changed.ogg" synth 0.2 brownnoise fade 0 0.2 0.15 vol 0.4
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/compound_obj_changed.ogg" synth 0.2 pluck 880 pluck 1100 fade 0 0.2 0.12 vol 0.6
+# The garden chest's state sounds, named after the state left: the lid opening, and closing.
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/chest_0.ogg" synth 0.35 brownnoise lowpass 900 fade 0 0.35 0.25 vol 0.5
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/chest_1.ogg" synth 0.2 brownnoise lowpass 600 fade 0 0.2 0.15 vol 0.6

@@ -152,8 +152,10 @@ TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest)
   ASSERT_TRUE(chest);
   const std::optional<math::Point2<int>> lid = VisiblePoint(*chest);
   ASSERT_TRUE(lid);
+  for (int i = 0; i < 10; ++i) Loudness();
   Click(lid->x, lid->y);
   Step(app, 40);
+  EXPECT_GT(Loudness(), 20.0) << "the chest's state sound";
   EXPECT_EQ(chest->dyn_state_index(), 1u) << "the chest opened";
   Move(1000, 20);
   Step(app);
