@@ -305,6 +305,8 @@ class GameDesktop : public gleam::Control {
   void on_dyn_obj_next_state(logic::GameAction& action);
   void on_bad_click(logic::GameAction& action);
   void on_bonus_task(logic::GameAction& action, bool success);
+  void play_open_effects();
+  void click_level(math::Point2<int> pos);
   void sound(const std::string& path);
   core::ObjsDataReader* objs_data_reader() const;
   std::unique_ptr<Impl> m;

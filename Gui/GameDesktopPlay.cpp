@@ -16,9 +16,11 @@
 #include "Gui/EffectFactories.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/GameDesktopReactions.h"
+#include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/TextRenderer.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/MemoryImage.h"
 #include "logic/CampaignProgressData.h"
 #include "logic/CursorManager.h"
 #include "logic/DynamicObj.h"
@@ -176,13 +178,30 @@ void GameDesktop::on_select_press() {
   }
   std::erase_if(m_input->ghosts, [](const std::weak_ptr<ClickGhost>& g) { return g.expired(); });
   // A hidden cursor (a penalty, the magnifier) reaches nothing but the ghosts.
-  if (cursor_manager() && !cursor_manager()->is_system_cursor_shown()) return;
+  if (!cursor_manager() || cursor_manager()->is_system_cursor_shown()) click_level(pos);
+  if (gleam::app_config().get<bool>("debug/@play_open_obj", false)) play_open_effects();
+}
+
+void GameDesktop::click_level(math::Point2<int> pos) {
   auto click = std::make_shared<logic::GameActionData_OnClick>();
   logic::GameAction action(logic::game_action_on_click, click);
   if (game_packet_sender()) game_packet_sender()->send(action);
   if (!game_input() || !click->pass_to_game) return;
   if (m_input->hud.hit_test && m_input->hud.hit_test(pos)) return;
   game().on_click();
+}
+
+// The developer's look at every opening effect of the level at once.
+void GameDesktop::play_open_effects() {
+  for (size_t i = 0;; ++i) {
+    const std::shared_ptr<logic::DynamicObj> obj = game().dyn_obj_by_index(i).lock();
+    if (!obj) break;
+    const std::shared_ptr<ObjRenderer> renderer = renderer_of(*obj);
+    if (!renderer) continue;
+    const std::shared_ptr<Gleam::MemoryImage> image = obj_image(renderer->drawer());
+    if (!image) continue;
+    add_renderer(effect_open_obj(*this, *image, obj_draw_position(renderer->drawer()), obj->drawing_params(), {}));
+  }
 }
 
 void GameDesktop::add_ghost(std::weak_ptr<ClickGhost> ghost) { m_input->ghosts.push_back(std::move(ghost)); }

@@ -295,6 +295,7 @@ TEST(GameDesktopPlayTest, MiniGamesAndDialogsReportTheMissingScreen) {
     logic::GameAction action(c.id, data);
     play.host.on_game_action(action);
     EXPECT_TRUE(log.has(c.report)) << c.id << " " << c.type;
+    EXPECT_EQ(log.count("EXPECT:"), 1) << "an unknown kind stops at its report";
     EXPECT_FALSE(play.host.is_paused());
   }
 }
