@@ -31,6 +31,7 @@
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "support/GameProgram.h"
+#include "support/MixedLoudness.h"
 #include "support/SoftwareGameRun.h"
 
 namespace {
@@ -40,13 +41,7 @@ namespace logic = varok::game::logic;
 namespace math = varok::math;
 
 // The mean loudness of the next tenth of a second the device mixes, in sample steps.
-double Loudness() {
-  std::vector<int16_t> samples(2 * 2205);
-  platform::AudioDevice::mixer().mix(samples.data(), samples.size() / 2);
-  double sum = 0;
-  for (int16_t s : samples) sum += std::abs(s);
-  return sum / static_cast<double>(samples.size());
-}
+double Loudness() { return testing_support::MixedLoudness(2205); }
 
 class GameScreenPlayTest : public testing_support::SoftwareGameRun {
  protected:
