@@ -333,7 +333,7 @@ void GameDesktop::on_bonus_task(logic::GameAction& action, bool success) {
     const auto data = action.data<logic::GameActionData_BonusTaskComplete>();
     const int score = data ? data->score_prize : 0;
     if (logic::CampaignProgressData* progress = campaign_progress()) progress->inc_score(score, 3);
-    add_renderer(pop_up_score(*this, score, at));
+    pop_up_score(*this, score, at);
     sound("data/sound/game/BonusTask/success");
     return;
   }

@@ -300,6 +300,39 @@ TEST(GameDesktopPlayTest, MiniGamesAndDialogsReportTheMissingScreen) {
   }
 }
 
+// Bonus-task results need the head-up display: without one they are reported and nothing shows;
+// with one a text rises from the bonus panel's centre with its sound.
+TEST(GameDesktopPlayTest, BonusTaskResultsShowOverTheHud) {
+  struct Case {
+    int id;
+    bool hud;
+    const char* sound;
+  };
+  for (const Case& c : {Case{28, false, nullptr}, Case{29, false, nullptr}, Case{28, true, "data/sound/game/BonusTask/success"},
+                        Case{29, true, "data/sound/game/BonusTask/fail"}}) {
+    Play play;
+    logic::test::LogCapture log;
+    if (c.hud) play.host.set_hud(HudHooks{[](math::Point2<int>) { return false; }, [] { return math::Rect2<int>{100, 10, 301, 51}; }});
+    const size_t renderers = play.host.renderers().size();
+    std::shared_ptr<logic::GameActionData> data;
+    if (c.id == 28) data = std::make_shared<logic::GameActionData_BonusTaskComplete>();
+    logic::GameAction action(c.id, data);
+    play.host.on_game_action(action);
+    EXPECT_EQ(log.has("EXPECT: game_interface"), !c.hud) << c.id;
+    EXPECT_EQ(play.host.renderers().size(), renderers + (c.hud ? 1 : 0)) << c.id;
+    EXPECT_EQ(play.sounds, c.sound ? std::vector<std::string>{c.sound} : std::vector<std::string>{}) << c.id;
+  }
+}
+
+// The take question is the game screen's to open.
+TEST(GameDesktopPlayTest, TheTakeQuestionIsAskedOfTheScreen) {
+  Play play;
+  int asked = 0;
+  play.host.set_on_confirm_take([&asked] { ++asked; });
+  play.host.post_game_action(logic::game_action_confirm_take);
+  EXPECT_EQ(asked, 1);
+}
+
 // Windows side by side: each mirrors into the other; the shared edge belongs to the first; a level
 // of another number of windows has no mirror.
 TEST(GameDesktopPlayTest, DifferencesMirror) {
