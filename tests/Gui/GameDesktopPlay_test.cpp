@@ -10,6 +10,9 @@
 #include "Core/ImagesCache.h"
 #include "Gui/DifferencesMirror.h"
 #include "Gui/GameDesktop.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "logic/CursorManager.h"
 #include "logic/DynamicObj.h"
 #include "logic/GameAction.h"
@@ -368,6 +371,77 @@ TEST(GameDesktopPlayTest, UnknownPresentationHasTheDefaultImageSize) {
   const logic::ObjDrawingImageParams params = play.host.obj_image_size(StrDup("nothing"));
   EXPECT_EQ(params, (logic::ObjDrawingImageParams{{128, 128}, {0.5f, 0.5f}}));
   EXPECT_TRUE(log.has("presentation_exists(presentation_name)"));
+}
+
+// Fills a square at the corner with its colour; stands for the object given, if any.
+class FillRenderer : public BasicGameRenderer {
+ public:
+  FillRenderer(GameDesktop* host, int32_t level, int size, uint32_t argb, bool when_paused,
+               std::shared_ptr<logic::Obj> obj)
+      : BasicGameRenderer(host, level), m_size(size), m_argb(argb), m_when_paused(when_paused), m_obj(std::move(obj)) {
+    m_plane_index = 0;
+  }
+  bool is_finished() const override { return false; }
+  void draw(Gleam::Graphics& g) override {
+    g.SetColor(Gleam::Color(m_argb));
+    g.FillRect(0, 0, m_size, m_size);
+  }
+  void draw_shadow(Gleam::Graphics&) override {}
+  void update(float dt) override { updates.push_back(dt); }
+  bool draw_when_paused() const override { return m_when_paused; }
+  std::weak_ptr<logic::Obj> obj() const override { return m_obj; }
+  std::vector<float> updates;
+
+ private:
+  int m_size;
+  uint32_t m_argb;
+  bool m_when_paused;
+  std::shared_ptr<logic::Obj> m_obj;
+};
+
+// The play field's frames in scene order: a renderer hidden by the pause comes back unchanged; a
+// separate window's object draws over the veil that darkens what lies under it.
+TEST(GameDesktopPlayTest, SceneOrderThroughThePlayField) {
+  struct Case {
+    const char* what;
+    bool paused, separate, top_when_paused;
+    uint32_t pixel;  // what the frame shows
+  };
+  const Case cases[] = {
+      {"the top renderer shows", false, false, false, 0xFF0000FFu},
+      {"paused, the top one is hidden", true, false, false, 0xFFFF0000u},
+      {"paused, a renderer that draws when paused shows", true, false, true, 0xFF0000FFu},
+      {"the separate window's object over the veil", false, true, false, 0xFF0000FFu},
+  };
+  for (const Case& c : cases) {
+    Play play;
+    auto sep = std::make_shared<logic::DynamicObj>("sep", 1);
+    auto below = std::make_shared<FillRenderer>(&play.host, 1, 4, 0xFFFF0000u, true, nullptr);
+    auto top = std::make_shared<FillRenderer>(&play.host, 2, 2, 0xFF0000FFu, c.top_when_paused,
+                                              c.separate ? sep : nullptr);
+    play.host.add_renderer(below);
+    play.host.add_renderer(top);
+    play.host.set_dimensions({4, 4});
+    if (c.paused) play.host.pause();
+    Gleam::MemoryImage target;
+    target.CreateBlank(4, 4);
+    Gleam::Graphics g(&target);
+    play.level.game.update(0.1f);
+    if (c.separate) play.level.game.set_dyn_obj_in_separate_window(sep);
+    play.host.draw_scene(g);
+    EXPECT_EQ(target.GetBits()[0] | 0xFF000000u, c.pixel) << c.what;
+    if (c.separate) {
+      const uint32_t under = target.GetBits()[2] | 0xFF000000u;
+      EXPECT_TRUE(under != 0xFFFF0000u && under != 0xFF000000u) << "the veil darkens what lies under it: " << std::hex << under;
+    }
+    if (c.paused) {
+      play.host.resume();
+      play.level.game.update(0.1f);
+      play.host.draw_scene(g);
+      EXPECT_EQ(target.GetBits()[0] | 0xFF000000u, 0xFF0000FFu) << c.what << ": back on resume";
+      EXPECT_EQ(top->updates.front(), 0.0f) << "no time passed while paused";
+    }
+  }
 }
 
 }  // namespace
