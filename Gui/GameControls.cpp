@@ -1,5 +1,6 @@
 #include "Gui/GameControls.h"
 
+#include "Core/ImageUtils.h"
 #include "Gui/GameAppAccess.h"
 #include "Gui/GameDesktop.h"
 #include "framework/graphics/Graphics.h"
@@ -7,7 +8,10 @@
 #include "framework/graphics/MemoryImage.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/ImageDrawing.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/InputEvents.h"
+#include "src/varok/gleam/a3d/AnimationIo.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 #include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::gui {
@@ -133,9 +137,16 @@ LevelButton::LevelButton(gleam::Control& parent, const std::string& skin_path, s
   const std::string d = "data/Gui/Buttons/Levels/" + skin.string(skin_path, "image", "");
   m_picture = skin.get_image_ptr(d + "-normal", true);
   m_picture_active = skin.get_image_ptr(d + "-normal-active", true);
-  // The state animations come with the campaign map's 3D buttons.
-  if (!m_picture) expect_failed(("Could not find image and animation: " + d + "-normal").c_str());
-  if (!m_picture_active) expect_failed(("Could not find image and animation: " + d + "-normal-active").c_str());
+  const char* states[] = {"-normal.a3d", "-active.a3d", "-selected.a3d", "-disabled.a3d"};
+  for (size_t i = 0; i < m_animations.size(); ++i) {
+    if (std::shared_ptr<gleam::a3d::Animation> animation = gleam::a3d::load_animation(d + states[i], 1)) {
+      m_animations[i] = std::make_shared<gleam::a3d::AnimationRender>(std::move(animation));
+    }
+  }
+  if (!m_picture && !m_animations[0]) expect_failed(("Could not find image and animation: " + d + "-normal").c_str());
+  if (!m_picture_active && !m_animations[1]) {
+    expect_failed(("Could not find image and animation: " + d + "-normal-active").c_str());
+  }
   set_sound_path("data/gui/sound/level_button_%state%.ogg");
 }
 
@@ -151,13 +162,44 @@ void LevelButton::fade(float dt) {
   m_alpha = m_shown ? std::min(255.0f, m_alpha + 255.0f * dt) : std::max(0.0f, m_alpha - 255.0f * dt);
 }
 
+gleam::a3d::AnimationRender* LevelButton::state_animation() const {
+  const int state = state_index();
+  return state >= 0 && state < 4 ? m_animations[static_cast<size_t>(state)].get() : nullptr;
+}
+
+bool LevelButton::contains_point(math::Point2<int> p) const {
+  gleam::a3d::AnimationRender* animation = state_animation();
+  if (!animation) return gleam::BasicButton::contains_point(p);
+  const math::Point2<int> at = absolute_position();
+  return lib::pixel_visibility(*animation, {static_cast<float>(p.x - at.x), static_cast<float>(p.y - at.y)}) > 0;
+}
+
+void LevelButton::on_update(float seconds) {
+  gleam::BasicButton::on_update(seconds);
+  if (gleam::a3d::AnimationRender* animation = state_animation()) animation->add_time(seconds);
+}
+
 void LevelButton::draw(Gleam::Graphics& g) {
-  if (m_alpha == 0) return;
-  const std::shared_ptr<Gleam::Image>& picture = is_active() ? m_picture_active : m_picture;
-  if (!picture) return;
-  set_dimensions({picture->width, picture->height});
+  const gleam::Config& config = gleam::app_config();
   const math::Point2<int> at = position();
-  gleam::draw_image_with_alpha(picture.get(), &g, at.x, at.y, static_cast<float>(static_cast<int>(m_alpha)) / 255.0f, 0);
+  const auto outline = [&g, this, at](const Gleam::Color& colour) {
+    g.SetColor(colour);
+    g.DrawRect(at.x, at.y, dimensions().width, dimensions().height);
+  };
+  if (config.get<bool>("debug/@draw_control_rect", false)) outline(Gleam::Color(255, 255, 255, 255));
+  const std::shared_ptr<Gleam::Image>& picture = is_active() ? m_picture_active : m_picture;
+  if (m_alpha != 0 && picture) {
+    set_dimensions({picture->width, picture->height});
+    gleam::draw_image_with_alpha(picture.get(), &g, at.x, at.y, static_cast<float>(static_cast<int>(m_alpha)) / 255.0f, 0);
+  } else if (config.get<bool>("debug/@debug_out", false) && m_shown) {
+    set_dimensions({50, 50});
+    outline(is_active() ? Gleam::Color(255, 0, 0) : Gleam::Color(0, 255, 0));
+  }
+  // The animation places itself by its own coordinates, whatever the fade.
+  if (gleam::a3d::AnimationRender* animation = state_animation()) {
+    animation->set_position(0, 0);
+    animation->render(g);
+  }
 }
 
 void LevelButton::on_selected() {

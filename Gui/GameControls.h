@@ -15,6 +15,10 @@ class Image;
 class MemoryImage;
 }  // namespace Gleam
 
+namespace varok::gleam::a3d {
+class AnimationRender;
+}
+
 namespace varok::game::gui {
 
 class GameAppAccess;
@@ -86,6 +90,9 @@ class LevelButton : public gleam::BasicButton {
   void draw(Gleam::Graphics& g);
 
   bool is_visually_editable() const override { return !is_multi_instance(); }
+  // Over the current state's animation, its visible pixels.
+  bool contains_point(math::Point2<int> p) const override;
+  void on_update(float seconds) override;
   // A button still fading in stays silent under the cursor; a hidden one ignores it.
   void on_selected() override;
   void on_deselected() override;
@@ -97,6 +104,9 @@ class LevelButton : public gleam::BasicButton {
   int m_level_index;
   std::shared_ptr<Gleam::Image> m_picture;
   std::shared_ptr<Gleam::Image> m_picture_active;
+  // By visual state: normal, active, selected, disabled; each may be empty.
+  std::array<std::shared_ptr<gleam::a3d::AnimationRender>, 4> m_animations;
+  gleam::a3d::AnimationRender* state_animation() const;
   bool m_shown = false;
   float m_alpha = 0;
 };
