@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Gui/ConfirmationScreens.h"
 #include "Gui/DifferencesMirror.h"
 #include "Gui/PauseScreens.h"
 #include "logic/DynamicObj.h"
@@ -166,6 +167,29 @@ TEST_F(GameScreenPlayTest, EscapeOpensTheBreakScreen) {
   Step(app, 2);
   EXPECT_NE(dynamic_cast<gui::GameBreakScreen*>(screens->top_screen()), nullptr);
   EXPECT_TRUE(game->desktop().is_paused());
+}
+
+// The take question opens over the level when the level asks for it; tip buying charges the tip
+// on Enter and closes.
+TEST_F(GameScreenPlayTest, TheTakeQuestionAndTipBuyingOpenOverTheLevel) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = Open(app, platform::VK_RETURN);
+  ASSERT_NE(game, nullptr);
+  game->desktop().post_game_action(logic::game_action_confirm_take);
+  Step(app, 2);
+  EXPECT_NE(dynamic_cast<gui::ConfirmTakeObjScreen*>(screens->top_screen()), nullptr);
+  Key(platform::VK_ESCAPE);
+  Step(app, 20);
+  EXPECT_EQ(screens->top_screen(), game);
+  logic::Game& level = game->desktop().game();
+  level.add_tip_charge(-0.5f);
+  game->desktop().open_tip_buy();
+  Step(app, 2);
+  EXPECT_NE(dynamic_cast<gui::TipBuyScreen*>(screens->top_screen()), nullptr);
+  Key(platform::VK_RETURN);
+  Step(app, 20);
+  EXPECT_EQ(screens->top_screen(), game);
+  EXPECT_EQ(level.tip_charge(), 1.0f);
 }
 
 // The Right key scrolls the pier while it is held.
