@@ -13,6 +13,7 @@
 #include "Gui/CoinRenderer.h"
 #include "Gui/AnimationRenderer.h"
 #include "Gui/EffectFactories.h"
+#include "Gui/GameDesktopReactions.h"
 #include "Gui/ObjDisappearanceRenderers.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
@@ -339,6 +340,7 @@ GameDesktop::GameDesktop(Services services) : m(std::make_unique<Impl>(this)) {
   m->campaign = services.campaign;
   if (m->game) m->last_play_time = m->game->play_time();
   m->play_area = {0, 0, 1024, 768};
+  m_input = make_play_input(*this);
   subscribe_renderer_requests();
 }
 
@@ -363,6 +365,7 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
     m->images->set_reader(m->reader);
     m->objects_images_folder = m->reader->objects_images_folder();
   }
+  m_input = make_play_input(*this);
   subscribe_renderer_requests();
   if (setup.tutor_session) m->tutor = std::make_unique<Tutor>(*setup.tutor_session, *this);
   if (is_playing_level() && m->bus) {
@@ -472,6 +475,7 @@ Tutor* GameDesktop::tutor() const { return m->tutor.get(); }
 void GameDesktop::on_game_action(logic::GameAction& action) {
   if (auto request = action.data<logic::GameActionData_GamePacketSender>()) request->game_packet_sender = m->bus;
   if (m->bus) m->bus->send(action);
+  react_to_game_action(action);
 }
 
 void GameDesktop::post_game_action(int action_id) {
@@ -519,6 +523,7 @@ void GameDesktop::on_draw(Gleam::Graphics& g) {
     g.FillRect(0, 0, gleam::app_config().get<int>("screen/@lx", 1024), gleam::app_config().get<int>("screen/@ly", 768));
   }
   draw_scene(g, true);
+  draw_differences_cursor(g);
 }
 
 math::Point2<int> GameDesktop::cursor_pos() const {
@@ -570,13 +575,6 @@ void GameDesktop::set_game_clicks_enabled(bool enabled) {
 
 bool GameDesktop::game_clicks_enabled() const { return m->game_input; }
 
-void GameDesktop::on_select_press() {
-  auto click = std::make_shared<logic::GameActionData_OnClick>();
-  logic::GameAction action(logic::game_action_on_click, click);
-  if (m->bus) m->bus->send(action);
-  if (game_clicks_enabled() && click->pass_to_game) game().on_click();
-}
-
 CursorManager* GameDesktop::cursor_manager() const { return m->cursors; }
 void GameDesktop::set_cursor_manager(CursorManager* cursors) { m->cursors = cursors; }
 
@@ -605,6 +603,10 @@ void GameDesktop::start_auto_scroll(float distance) {
 }
 
 bool GameDesktop::auto_scroll() const { return m->auto_scroll; }
+float GameDesktop::auto_scroll_distance() const { return m->auto_scroll_left; }
+std::pair<bool, bool> GameDesktop::scroll_keys() const { return {m->scroll_left_key, m->scroll_right_key}; }
+void GameDesktop::sound(const std::string& path) { m->sound(path); }
+core::ObjsDataReader* GameDesktop::objs_data_reader() const { return m->reader; }
 
 const std::string& GameDesktop::hint_key() const { return m->hint_key; }
 
@@ -648,6 +650,7 @@ logic::GameHost SimpleGameCreator::host() {
   // Renderers of removed objects end on their own.
   h.obj_removed = [](std::weak_ptr<logic::Obj>) {};
   h.cursor_pos = [desktop] { return desktop->cursor_pos_f(); };
+  h.image_params = [desktop](StrDup presentation) { return desktop->obj_image_size(presentation); };
   return h;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "Core/LevelActionID.h"
 #include "Gui/Lighting.h"
@@ -51,6 +52,24 @@ namespace varok::game::gui {
 class CoinsDrawerRenderer;
 class ObjRenderer;
 class GameDesktop;
+struct PlayInput;
+class DifferencesMirror;
+
+// What the play field asks of its head-up display; a play field without one has neither.
+struct HudHooks {
+  // Whether the display takes the point (a visible pixel of its background).
+  std::function<bool(math::Point2<int>)> hit_test;
+  std::function<math::Rect2<int>()> bonus_task_rect;
+};
+
+// What takes the play field's clicks before the level does: a penalty ghost sees every click,
+// hit or missed.
+class ClickGhost {
+ public:
+  virtual ~ClickGhost() = default;
+  virtual bool is_alive() const = 0;
+  virtual void on_click(math::Point2<int> pos) = 0;
+};
 
 // Which level a game screen plays: a campaign level has a level-action id; a scene without one
 // (a test or tool scene) has no head-up display, posts no action 66 and plays no start sound.
@@ -225,6 +244,8 @@ class GameDesktop : public gleam::Control {
   // Scrolls the view by the distance at the camera's speed; keys and edges wait meanwhile.
   void start_auto_scroll(float distance);
   bool auto_scroll() const;
+  // What the view still has to scroll.
+  float auto_scroll_distance() const;
   bool has_separate_window_obj() const;
   FairiesManager& fairies();
   // The text key of the hover hint shown now; empty while none shows. The hint's frame comes
@@ -243,6 +264,28 @@ class GameDesktop : public gleam::Control {
   const std::function<void()>& on_mission_failed() const;
 
   void on_draw(Gleam::Graphics& g) override;
+
+  // --- Input and the reactions to game actions ---
+  void accept_event(gleam::CaptureResult& result, const gleam::events::Event& event) override;
+  void process_event(gleam::ProcessResult& result, const gleam::events::Event& event) override;
+  void add_ghost(std::weak_ptr<ClickGhost> ghost);
+  // A point the head-up display takes does not reach the level.
+  void set_hud(HudHooks hud);
+  bool has_hud() const;
+  // What the game screen opens for the play field: the take-object question, tip buying.
+  void set_on_confirm_take(std::function<void()> callback);
+  void set_on_tip_buy(std::function<void()> callback);
+  void open_tip_buy();
+  // Highlights the objects, plays the tip sound and scrolls the view to them.
+  void show_tip(const std::vector<std::shared_ptr<logic::MaterialObj>>& objs);
+  // The size and pivot of a presentation's picture; 128 x 128 about the centre when unknown.
+  logic::ObjDrawingImageParams obj_image_size(StrDup presentation);
+  // The second cursor of the differences mode.
+  void draw_differences_cursor(Gleam::Graphics& g);
+  const DifferencesMirror& differences_mirror() const;
+  std::pair<bool, bool> scroll_keys() const;
+  // "menu/game/fouls@type" of the common skin.
+  static std::string fouls_type();
 
   // --- What prizes and set parts need of the play field ---
   // The current player's campaign progress (the services' own, else the player's); null outside
@@ -266,7 +309,19 @@ class GameDesktop : public gleam::Control {
  private:
   friend class SimpleGameCreator;
   void subscribe_renderer_requests();
+  void react_to_game_action(logic::GameAction& action);
+  void run_mini_game(logic::GameAction& action);
+  void on_take_obj_prize_and_charge(logic::GameAction& action);
+  void on_dyn_obj_next_state(logic::GameAction& action);
+  void on_bad_click(logic::GameAction& action);
+  void on_bonus_task(logic::GameAction& action, bool success);
+  void play_open_effects();
+  void click_level(math::Point2<int> pos);
+  void sound(const std::string& path);
+  core::ObjsDataReader* objs_data_reader() const;
   std::unique_ptr<Impl> m;
+  // Input and reactions keep their state apart from the frame's.
+  std::shared_ptr<PlayInput> m_input;
 };
 
 // The level logic's creator over a play field: a fresh mission, the callbacks into the play

@@ -1,6 +1,7 @@
 #include "Gui/PauseScreens.h"
 
 #include "Gui/GameAppAccess.h"
+#include "Gui/GameControls.h"
 #include "Gui/PushScreenEffects.h"
 #include "framework/graphics/Image.h"
 #include "src/varok/gleam/InputEvents.h"
@@ -12,24 +13,6 @@ namespace {
 
 constexpr const char* kPause = "menu/game-pause";
 constexpr const char* kBreak = "menu/game-break";
-
-// Takes every key and click over the screen it covers.
-class AnyKeyControl : public gleam::Control {
- public:
-  AnyKeyControl(gleam::Control& parent, std::function<void()> on_key)
-      : gleam::Control(parent, std::string()), m_on_key(std::move(on_key)) {}
-  void accept_event(gleam::CaptureResult& result, const gleam::events::Event& event) override {
-    result.set(dynamic_cast<const gleam::SelectPressEvent*>(&event) != nullptr ||
-               dynamic_cast<const gleam::KeyPressEvent*>(&event) != nullptr);
-  }
-  void process_event(gleam::ProcessResult& result, const gleam::events::Event& /*event*/) override {
-    m_on_key();
-    result.set(true);
-  }
-
- private:
-  std::function<void()> m_on_key;
-};
 
 void set_update_sleep(bool sleep) {
   if (GameAppAccess* app = find_game_app_access()) app->set_update_sleep(sleep);
@@ -44,9 +27,11 @@ std::shared_ptr<GamePauseScreen> GamePauseScreen::create(gleam::ScreenSystem& sy
 }
 
 GamePauseScreen::GamePauseScreen(gleam::ScreenSystem& system) : ModalScreenWithText(system, kPause) {
-  m_any_key = std::make_unique<AnyKeyControl>(control(), [this] {
+  auto any_key = std::make_unique<DummyAnyKeyScreenControl>(control());
+  any_key->set_on_any_key([this] {
     if (is_top()) m_resume = true;
   });
+  m_any_key = std::move(any_key);
   m_any_key->set_position({0, 0});
   const math::Dimensions2 size =
       background() ? math::Dimensions2{background()->width, background()->height} : control().dimensions();

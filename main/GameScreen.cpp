@@ -4,6 +4,7 @@
 
 #include "Core/CampaignPlayer.h"
 #include "Core/ImagesCache.h"
+#include "Gui/ConfirmationScreens.h"
 #include "Gui/PauseScreens.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
@@ -41,6 +42,14 @@ void MissionFailedScreen::on_cancel() {
   if (m_notify) m_notify(menu);
 }
 
+TipBuyScreen::TipBuyScreen(ScreenSystem& system, logic::Game& game)
+    : BasicModalScreen(system, "menu/TipBuyScreen"), m_game(&game) {}
+void TipBuyScreen::on_forward() {
+  m_game->add_tip_charge(1.0f);
+  system().pop();
+}
+void TipBuyScreen::on_cancel() { system().pop(); }
+
 struct GameScreen::Impl {
   GameScreen* screen;
   ScreenSystem& system;
@@ -71,6 +80,12 @@ struct GameScreen::Impl {
     desktop->set_on_break([this] { screen->open_break_screen(); });
     desktop->set_on_pause([this] { screen->open_pause_screen(); });
     desktop->set_on_mission_failed([this] { screen->on_mission_failed(); });
+    desktop->set_on_confirm_take([this] {
+      if (controller()) controller()->push_modal_screen(ConfirmTakeObjScreen::create(system, 0));
+    });
+    desktop->set_on_tip_buy([this] {
+      if (controller()) controller()->push_modal_screen(std::make_shared<TipBuyScreen>(system, desktop->game()));
+    });
   }
 
   SessionControllerBase* controller() const { return system.session_controller().get(); }

@@ -92,6 +92,9 @@ def static_doc():
         extra = {"junction_point": "0; 0", "taking_region_type": "take_by_image"}
         if name in ("rope", "feather"):
             extra["taking_region_type"] = "take_by_image_box"
+        # The garden's sought objects charge the tip a quarter each.
+        if name in ("apple", "pear", "cup", "teapot", "book", "feather"):
+            extra["tip_progress"] = "0.25"
         if name == "fish":
             extra["taking_region_type"] = "take_by_box"
             pres = presentation(4, name, name + ".png", title, keys, extra,

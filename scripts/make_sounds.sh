@@ -29,8 +29,18 @@ sox -n -r 44100 -c 1 -C 4 "$root/data/sound/game/start_level.ogg" synth 0.5 pluc
 mkdir -p "$root/data/sound/game/Purse"
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/Purse/coin_start.ogg" synth 0.08 sine 1800 fade 0 0.08 0.05 vol 0.5
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/Purse/coin_finish.ogg" synth 0.18 pluck 2200 pluck 2900 fade 0 0.18 0.12 vol 0.6
-# An unlocked object: a latch clicks and a bright chord rings out with its stars.
-sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/dyn_obj_unlock.ogg" synth 0.45 pluck 1320 pluck 1660 pluck 1980 delay 0 0.05 0.1 remix - fade 0 0.45 0.3 vol 0.6
-
 # The tutorial: a soft two-note bell as a lesson shows.
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/lesson.ogg" synth 0.6 pluck 880 pluck 1320 delay 0 0.15 remix - fade 0 0.6 0.3 vol 0.6
+
+# The play field's answers to the level: a taken object, one going to the inventory, a click on
+# nothing, a tip, an object that unlocks, a light switched and a compound object that changed.
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/take_obj.ogg" synth 0.15 pluck 990 pluck 1320 fade 0 0.15 0.1 vol 0.6
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/take_obj_to_inventory.ogg" synth 0.25 pluck 660 pluck 990 delay 0 0.08 remix - fade 0 0.25 0.15 vol 0.6
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/bad_click.ogg" synth 0.12 square 180 fade 0 0.12 0.08 vol 0.4
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/tip.ogg" synth 0.4 sine 1200-2400 fade 0 0.4 0.3 vol 0.5
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/dyn_obj_unlock.ogg" synth 0.3 pluck 440 pluck 554 pluck 660 delay 0 0.06 0.12 remix - fade 0 0.3 0.2 vol 0.6
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/light_source_changed.ogg" synth 0.2 brownnoise fade 0 0.2 0.15 vol 0.4
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/compound_obj_changed.ogg" synth 0.2 pluck 880 pluck 1100 fade 0 0.2 0.12 vol 0.6
+# The garden chest's state sounds, named after the state left: the lid opening, and closing.
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/chest_0.ogg" synth 0.35 brownnoise lowpass 900 fade 0 0.35 0.25 vol 0.5
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/chest_1.ogg" synth 0.2 brownnoise lowpass 600 fade 0 0.2 0.15 vol 0.6

@@ -4,12 +4,15 @@
 // campaign that counts fouls. Each DemoLevel is a whole object graph of its own.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Core/ObjsDataReader.h"
+#include "Core/PresentationImageParams.h"
+#include "platform/FileSystem.h"
 #include "logic/CampaignProgressData.h"
 #include "logic/FoulsOnlyProgress.h"
 #include "logic/Game.h"
@@ -65,6 +68,22 @@ inline void click_at(logic::Game& game, const logic::Vector2F& p) {
 
 // What a demo level needs from outside: the bus, square hit shapes and the object data read
 // from data/.
+// The size in a PNG file's header: the level's pictures without a skin to load them.
+inline core::PictureSize png_picture_size(const core::ObjsDataReader& reader) {
+  return [&reader](const std::string& file_name) -> std::optional<math::Dimensions2> {
+    FILE* file = platform::open_stream(reader.obj_image_path(file_name), "rb");
+    if (!file) return std::nullopt;
+    unsigned char header[24] = {};
+    const size_t got = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    if (got != sizeof header) return std::nullopt;
+    const auto big_endian = [&header](int at) {
+      return static_cast<int>(header[at] << 24 | header[at + 1] << 16 | header[at + 2] << 8 | header[at + 3]);
+    };
+    return math::Dimensions2{big_endian(16), big_endian(20)};
+  };
+}
+
 inline logic::GameHost demo_host(core::ObjsDataReader& reader, logic::GamePacketSender& sender, const logic::Game& game) {
   logic::GameHost host;
   host.send = [&sender](logic::GameAction& action) {
@@ -83,6 +102,10 @@ inline logic::GameHost demo_host(core::ObjsDataReader& reader, logic::GamePacket
     gleam::XmlAttributesReader xml;
     xml.load(document);
     return reader.read_presentation_file(obj, xml, path);
+  };
+  // As the play field fits the dynamic objects' quads.
+  host.image_params = [&reader, &game](StrDup presentation) {
+    return core::presentation_image_params(game.objs_data_manager(), presentation, png_picture_size(reader));
   };
   return host;
 }

@@ -10,6 +10,7 @@
 
 #include "DemoLevel.h"
 #include "Core/ObjsDataReader.h"
+#include "Core/PresentationImageParams.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
@@ -53,6 +54,9 @@ class DemoLevelsTest : public testing::Test {
     };
     game.host().obj_shape = [this](logic::MaterialObj& obj) -> std::shared_ptr<logic::Shape> {
       return std::make_shared<SquareShape>(game, obj);
+    };
+    game.host().image_params = [this](StrDup presentation) {
+      return core::presentation_image_params(game.objs_data_manager(), presentation, test::png_picture_size(reader));
     };
   }
   void TearDown() override { fs::current_path(m_old); }

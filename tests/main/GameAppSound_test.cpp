@@ -17,6 +17,7 @@
 #include "src/varok/gleam/Sound.h"
 #include "support/GameProgram.h"
 #include "support/HeadlessRun.h"
+#include "support/MixedLoudness.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -24,13 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // The mean loudness of the next half second the device mixes, in sample steps.
-double Loudness() {
-  std::vector<int16_t> samples(2 * 11025);
-  platform::AudioDevice::mixer().mix(samples.data(), samples.size() / 2);
-  double sum = 0;
-  for (int16_t s : samples) sum += std::abs(s);
-  return sum / static_cast<double>(samples.size());
-}
+double Loudness() { return testing_support::MixedLoudness(11025); }
 
 }  // namespace
 

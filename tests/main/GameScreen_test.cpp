@@ -103,6 +103,8 @@ TEST_F(GameScreenTest, FocusLossPausesOnceAndAKeyResumes) {
   EXPECT_FALSE(game->desktop().cursor_override()) << "the cursor is given back on pause";
   ASSERT_NE(dynamic_cast<gui::GamePauseScreen*>(screens.top_screen()), nullptr) << "focus loss pauses";
   EXPECT_TRUE(game->desktop().is_paused());
+  Step(app, 20);  // the pause screen's push effect ends
+  ExpectGolden(Area{"game_focus_lost", 0, 0, kWidth, kHeight});
   const float paused_at = game->desktop().play_time();
   app.OnGotFocus();
   Step(app);

@@ -1,0 +1,192 @@
+#include "Gui/GameControls.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Core/ImagesCache.h"
+#include "Gui/GameAppAccess.h"
+#include "framework/graphics/Graphics.h"
+#include "Gui/GameDesktop.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/GamePacketSender.h"
+#include "logic/LevelFixture.h"
+#include "logic/LogCapture.h"
+#include "src/varok/gleam/InputEvents.h"
+#include "src/varok/gleam/SkinAccess.h"
+
+namespace varok::game::gui {
+namespace {
+
+// Pictures by id and the tip_buy switch, as the skins give them.
+class ControlsSkin : public gleam::SkinAccess {
+ public:
+  ControlsSkin() {
+    gleam::set_skin_access(this);
+    gleam::set_common_skin_access(this);
+  }
+  ~ControlsSkin() override {
+    gleam::set_skin_access(nullptr);
+    gleam::set_common_skin_access(nullptr);
+  }
+  Gleam::Image* find_image(const std::string& id) override {
+    auto& image = images[id];
+    if (!image) {
+      image = std::make_unique<Gleam::MemoryImage>();
+      image->CreateBlank(4, 4);
+      // Opaque, so that the input masks take the pointer.
+      for (int i = 0; i < 16; ++i) image->GetBits()[i] = 0xFFFFFFFFu;
+    }
+    return image.get();
+  }
+  bool bool_value(const std::string& path, const std::string& attribute, bool fallback) override {
+    return path == "menu/game" && attribute == "tip_buy" ? tip_buy : fallback;
+  }
+  bool value_exist(const std::string&, const std::string&) override { return true; }
+  std::string string(const std::string&, const std::string& attribute, const std::string& fallback) override {
+    return attribute == "image" ? "level1" : fallback;
+  }
+  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string&, bool) override {
+    auto image = std::make_shared<Gleam::MemoryImage>();
+    image->CreateBlank(20, 10);
+    return image;
+  }
+  std::map<std::string, std::unique_ptr<Gleam::MemoryImage>> images;
+  bool tip_buy = false;
+};
+
+template <class Event, class... Args>
+bool offer(gleam::Control& control, Args&&... args) {
+  Event event(std::forward<Args>(args)...);
+  gleam::CaptureResult taken;
+  control.accept_event(taken, event);
+  gleam::ProcessResult consumed;
+  if (taken) control.process_event(consumed, event);
+  return consumed.get();
+}
+
+// Below a full charge the buy look shows where tips are sold and a click opens the buying;
+// otherwise the do-tip look shows and a click asks for the tip.
+TEST(GameControlsTest, TipButtonLooksAndClicks) {
+  struct Case {
+    float charge;
+    bool tip_buy;
+    bool buy_look;
+  };
+  for (const Case& c : {Case{0.5f, true, true}, Case{0.5f, false, false}, Case{1.0f, true, false}}) {
+    ControlsSkin skin;
+    skin.tip_buy = c.tip_buy;
+    logic::test::LevelFixture level;
+    lib::ImagesCache images;
+    GameDesktop desktop(GameDesktop::Services{&level.game, &level.sender, &images, "objects"});
+    gleam::Control root;
+    GameTipButton button(root, "menu/game/interface/tip", desktop);
+    int tips = 0;
+    int buys = 0;
+    button.set_on_tip([&tips] { ++tips; });
+    desktop.set_on_tip_buy([&buys] { ++buys; });
+    level.game.add_tip_charge(c.charge - level.game.tip_charge());
+    Gleam::MemoryImage target;
+    target.CreateBlank(8, 8);
+    Gleam::Graphics g(&target);
+    button.on_draw(g);
+    EXPECT_EQ(button.buy_look(), c.buy_look) << c.charge << " " << c.tip_buy;
+    const std::string look = c.buy_look ? "/buy-normal" : "/normal";
+    EXPECT_EQ(button.state_image(0), skin.images["menu/game/interface/tip" + look].get());
+    button.set_dimensions({4, 4});
+    gleam::Input input;
+    input.set_position({button.absolute_position().x + 1, button.absolute_position().y + 1});
+    offer<gleam::PositionEvent>(button, input, math::Point2<int>{1, 1});
+    offer<gleam::SelectPressEvent>(button, input);
+    offer<gleam::SelectReleaseEvent>(button, input);
+    EXPECT_EQ(buys, c.buy_look ? 1 : 0);
+    EXPECT_EQ(tips, c.buy_look ? 0 : 1);
+  }
+}
+
+// Space and a click call the any-key callback and are consumed; Enter is swallowed unheard.
+TEST(GameControlsTest, AnyKeyControl) {
+  gleam::Control root;
+  DummyAnyKeyScreenControl any(root);
+  int calls = 0;
+  any.set_on_any_key([&calls] { ++calls; });
+  gleam::Input input;
+  EXPECT_TRUE(offer<gleam::KeyPressEvent>(any, input, 0x20, false));
+  EXPECT_EQ(calls, 1);
+  EXPECT_FALSE(offer<gleam::KeyPressEvent>(any, input, 0x0D, false));
+  EXPECT_EQ(calls, 1);
+  gleam::CaptureResult taken;
+  any.accept_event(taken, gleam::KeyPressEvent(input, 0x0D, false));
+  EXPECT_TRUE(taken) << "other keys are taken and dropped";
+  EXPECT_TRUE(offer<gleam::SelectPressEvent>(any, input));
+  EXPECT_EQ(calls, 2);
+}
+
+// Two input controls both hear the same key, since neither consumes it; a key another control
+// consumed reaches neither.
+TEST(GameControlsTest, InputControlsForwardWithoutConsuming) {
+  gleam::Control root;
+  InputControl first;
+  InputControl second;
+  first.attach_to(root);
+  second.attach_to(root);
+  std::vector<int> keys;
+  first.set_on_key_press([&keys](int key) { keys.push_back(key); });
+  second.set_on_key_press([&keys](int key) { keys.push_back(-key); });
+  gleam::Input input;
+  gleam::KeyPressEvent press(input, 65, false);
+  for (InputControl* control : {&first, &second}) {
+    gleam::CaptureResult taken;
+    control->accept_event(taken, press);
+    ASSERT_TRUE(taken);
+    gleam::ProcessResult consumed;
+    control->process_event(consumed, press);
+    EXPECT_FALSE(consumed);
+  }
+  EXPECT_EQ(keys, (std::vector<int>{65, -65}));
+  press.set_processed(&root);
+  gleam::ProcessResult consumed;
+  first.process_event(consumed, press);
+  EXPECT_EQ(keys.size(), 2u);
+}
+
+// The fade stops at 255; a button still fading in stays silent under the cursor.
+TEST(GameControlsTest, LevelButtonFadesAndSpeaksOnlyWhenWhole) {
+  ControlsSkin skin;
+  gleam::Control root;
+  LevelButton button(root, "menu/map/level1", "garden", 1);
+  EXPECT_EQ(button.level_id(), "garden");
+  EXPECT_EQ(button.level_index(), 1);
+  std::vector<std::string> sounds;
+  button.set_sound_player([&sounds](const std::string& path) { sounds.push_back(path); });
+  button.set_shown(true);
+  button.set_alpha(200);
+  button.fade(0.5f);
+  EXPECT_EQ(button.alpha(), 255.0f);
+  button.set_shown(false);
+  button.fade(2.0f);
+  EXPECT_EQ(button.alpha(), 0.0f);
+  button.set_shown(true);
+  button.set_alpha(254.9f);
+  button.on_selected();
+  button.on_activated();
+  EXPECT_TRUE(sounds.empty());
+  button.set_alpha(255);
+  button.on_selected();
+  button.on_activated();
+  EXPECT_EQ(sounds, (std::vector<std::string>{"data/gui/sound/level_button_selected.ogg",
+                                              "data/gui/sound/level_button_activated.ogg"}));
+}
+
+TEST(GameControlsTest, GameAppIsReportedWhenMissing) {
+  logic::test::LogCapture log;
+  if (find_game_app_access() == nullptr) {
+    EXPECT_EQ(game_app(), nullptr);
+    EXPECT_TRUE(log.has("dynamic_cast<GameApp*>(Gleam::gGleamAppBase)"));
+  }
+}
+
+}  // namespace
+}  // namespace varok::game::gui

@@ -1,0 +1,231 @@
+// The levels played with injected input in the real program, headless on the software path:
+// clicks take the garden's sought objects (their sound mixed on the dummy audio device, the tip
+// charged) and open the chest, bare ground counts a bad click, Esc opens the break screen, the
+// Right key scrolls the pier, and the twins show the second cursor. Golden pictures of the garden
+// after its takes and of the twins' second cursor.
+#include "main/GameScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Gui/ConfirmationScreens.h"
+#include "Gui/DifferencesMirror.h"
+#include "Gui/PauseScreens.h"
+#include "logic/DynamicObj.h"
+#include "logic/Game.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "logic/MaterialObj.h"
+#include "logic/TaskList.h"
+#include "logic/Plane.h"
+#include "logic/Shape.h"
+#include "main/GameApp.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "main/TitleScreen.h"
+#include "platform/Audio.h"
+#include "platform/Random.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "support/GameProgram.h"
+#include "support/MixedLoudness.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace gui = varok::game::gui;
+namespace logic = varok::game::logic;
+namespace math = varok::math;
+
+// The mean loudness of the next tenth of a second the device mixes, in sample steps.
+double Loudness() { return testing_support::MixedLoudness(2205); }
+
+class GameScreenPlayTest : public testing_support::SoftwareGameRun {
+ protected:
+  static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
+
+  // The level of the title's key, started and moved on.
+  gui::GameScreen* Open(testing_support::ProgramInItsFolder& app, uint32_t key) {
+    app.Init();
+    window = app.GetMainWindow();
+    Step(app, 2);
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(300, 200));  // past the logos
+    Step(app, 4);
+    screens = app.game_screen_system();
+    platform::srand(7);
+    Key(key);
+    Step(app, 3);
+    auto* game = dynamic_cast<gui::GameScreen*>(screens->top_screen());
+    if (game) bus = app.game_packet_sender();
+    return game;
+  }
+  void Key(uint32_t key, uint32_t message = platform::WM_KEYDOWN) { platform::send_message(window, message, key, 0); }
+  void Move(int x, int y) { platform::send_message(window, platform::WM_MOUSEMOVE, 0, At(x, y)); }
+  void Click(int x, int y) {
+    Move(x, y);
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(x, y));
+    platform::send_message(window, platform::WM_LBUTTONUP, 0, At(x, y));
+  }
+  // A point where the object shows.
+  static std::optional<math::Point2<int>> VisiblePoint(const logic::MaterialObj& obj) {
+    const std::shared_ptr<logic::Shape>& shape = obj.shape();
+    if (!shape) return std::nullopt;
+    const logic::RectF box = shape->visible_box();
+    for (float y = box.top + (box.bottom - box.top) / 2; y < box.bottom; y += 2) {
+      for (float x = box.left + (box.right - box.left) / 2; x < box.right; x += 2) {
+        if (shape->is_point_visible({x, y})) return math::Point2<int>{static_cast<int>(x), static_cast<int>(y)};
+      }
+    }
+    return std::nullopt;
+  }
+  std::shared_ptr<logic::MaterialObj> Named(logic::Game& level, const char* name) {
+    for (const auto& obj : level.objs()) {
+      auto material = std::dynamic_pointer_cast<logic::MaterialObj>(obj);
+      if (material && material->obj_data_name() == varok::StrDup(name)) return material;
+    }
+    return nullptr;
+  }
+
+  Gleam::WindowHandle window{};
+  gui::ScreenSystem* screens = nullptr;
+  logic::GamePacketSender* bus = nullptr;
+};
+
+// Clicks on the garden's sought objects take them with their sound and charge the tip; bare
+// ground counts a bad click; a click on the chest opens it.
+TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = Open(app, platform::VK_RETURN);
+  ASSERT_NE(game, nullptr);
+  ASSERT_NE(bus, nullptr);
+  logic::Game& level = game->desktop().game();
+  std::map<int, int> seen;
+  logic::GamePacketClient client;
+  client.set_sender(bus);
+  for (int id : {logic::game_action_take_obj, logic::game_action_bad_click}) {
+    client.subscribe(id, [&seen, id](logic::GameAction&) { ++seen[id]; });
+  }
+  platform::AudioDevice::pause(true);  // the test takes the samples
+  app.stop_music();
+  Step(app, 100);  // the music fades out
+  for (int i = 0; i < 20; ++i) Loudness();  // the start sound, never mixed yet, plays out
+  EXPECT_LT(Loudness(), 1.0) << "silence before the clicks";
+
+  // The head-up display's task panel shows the sought objects; until it exists the test does.
+  ASSERT_TRUE(level.task_list());
+  level.task_list()->fill_output_group();
+  level.add_tip_charge(-1.0f);
+  const float charge = level.tip_charge();
+  int taken = 0;
+  for (const char* name : {"apple", "pear", "cup", "teapot", "book", "feather"}) {
+    const std::shared_ptr<logic::MaterialObj> obj = Named(level, name);
+    if (!obj) continue;
+    const std::optional<math::Point2<int>> at = VisiblePoint(*obj);
+    if (!at) continue;
+    const int before = seen[logic::game_action_take_obj];
+    Click(at->x, at->y);
+    Step(app);
+    if (seen[logic::game_action_take_obj] == before) continue;
+    ++taken;
+    EXPECT_GT(Loudness(), 20.0) << "the take sound of " << name;
+    for (int i = 0; i < 10; ++i) Loudness();
+    if (taken == 2) break;
+  }
+  ASSERT_EQ(taken, 2) << "two sought objects taken";
+  EXPECT_NEAR(level.tip_charge(), charge + 0.5f, 1e-4) << "a quarter each";
+  EXPECT_EQ(seen[logic::game_action_bad_click], 0);
+
+  Click(512, 740);  // bare ground under the garden's objects
+  Step(app);
+  EXPECT_EQ(seen[logic::game_action_bad_click], 1);
+  EXPECT_GT(level.bad_clicks_meter().value(), 0.0f);
+
+  const auto chest = std::dynamic_pointer_cast<logic::DynamicObj>(Named(level, "garden_chest"));
+  ASSERT_TRUE(chest);
+  const std::optional<math::Point2<int>> lid = VisiblePoint(*chest);
+  ASSERT_TRUE(lid);
+  for (int i = 0; i < 10; ++i) Loudness();
+  Click(lid->x, lid->y);
+  Step(app, 40);
+  EXPECT_GT(Loudness(), 20.0) << "the chest's state sound";
+  EXPECT_EQ(chest->dyn_state_index(), 1u) << "the chest opened";
+  Move(1000, 20);
+  Step(app);
+  ExpectGolden(Area{"play_garden_taken", 0, 0, kWidth, kHeight});
+}
+
+// Esc on the level opens the break screen.
+TEST_F(GameScreenPlayTest, EscapeOpensTheBreakScreen) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = Open(app, platform::VK_RETURN);
+  ASSERT_NE(game, nullptr);
+  Key(platform::VK_ESCAPE);
+  Step(app, 2);
+  EXPECT_NE(dynamic_cast<gui::GameBreakScreen*>(screens->top_screen()), nullptr);
+  EXPECT_TRUE(game->desktop().is_paused());
+}
+
+// The take question opens over the level when the level asks for it; tip buying charges the tip
+// on Enter and closes.
+TEST_F(GameScreenPlayTest, TheTakeQuestionAndTipBuyingOpenOverTheLevel) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = Open(app, platform::VK_RETURN);
+  ASSERT_NE(game, nullptr);
+  game->desktop().post_game_action(logic::game_action_confirm_take);
+  Step(app, 2);
+  EXPECT_NE(dynamic_cast<gui::ConfirmTakeObjScreen*>(screens->top_screen()), nullptr);
+  Key(platform::VK_ESCAPE);
+  Step(app, 20);
+  EXPECT_EQ(screens->top_screen(), game);
+  logic::Game& level = game->desktop().game();
+  level.add_tip_charge(-0.5f);
+  game->desktop().open_tip_buy();
+  Step(app, 2);
+  EXPECT_NE(dynamic_cast<gui::TipBuyScreen*>(screens->top_screen()), nullptr);
+  Key(platform::VK_RETURN);
+  Step(app, 20);
+  EXPECT_EQ(screens->top_screen(), game);
+  EXPECT_EQ(level.tip_charge(), 1.0f);
+}
+
+// The Right key scrolls the pier while it is held.
+TEST_F(GameScreenPlayTest, RightKeyScrollsThePier) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = Open(app, '1');
+  ASSERT_NE(game, nullptr);
+  Move(512, 384);
+  Step(app);
+  logic::Game& level = game->desktop().game();
+  ASSERT_FALSE(level.planes().empty());
+  const float start = level.planes()[0]->offset().x;
+  Key(platform::VK_RIGHT);
+  Step(app, 10);
+  const float held = level.planes()[0]->offset().x;
+  EXPECT_NE(held, start) << "the view scrolled";
+  Key(platform::VK_RIGHT, platform::WM_KEYUP);
+  Step(app, 2);
+  const float released = level.planes()[0]->offset().x;
+  Step(app, 10);
+  EXPECT_EQ(level.planes()[0]->offset().x, released) << "and stops with the key";
+}
+
+// In the twins the pointer at (100, 200) shows the second cursor at (612, 200).
+TEST_F(GameScreenPlayTest, TwinsShowTheSecondCursor) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = Open(app, '7');
+  ASSERT_NE(game, nullptr);
+  Move(100, 200);
+  Step(app, 2);
+  const gui::DifferencesMirror& mirror = game->desktop().differences_mirror();
+  ASSERT_TRUE(mirror.is_active());
+  EXPECT_EQ(mirror.mirrored_position(), (logic::Vector2F{612, 200}));
+  ExpectGolden(Area{"play_twins_cursor", 560, 150, 120, 120});
+}
+
+}  // namespace
