@@ -15,6 +15,7 @@ void measure_path(const std::vector<PathPoint>& points, float min_step, g::Cubic
   float step = t / 100000.0f;
   if (min_step >= step) step = min_step;
   path.add_key(points[0], 0);
+  straight.prepare();
   for (size_t j = 1; j < points.size(); ++j) {
     const float begin = straight.key_time(j - 1);
     const float end = straight.key_time(j);
@@ -22,7 +23,7 @@ void measure_path(const std::vector<PathPoint>& points, float min_step, g::Cubic
     float length = 0;
     // A step that no longer moves the time (a zero step) ends the sampling of the segment.
     for (float s = begin + step; s < end && s > begin; s += step) {
-      const PathPoint sample = straight.value(s);
+      const PathPoint sample = straight.segment_value(j, s);
       length += (sample - previous).length();
       previous = sample;
     }

@@ -3,16 +3,12 @@
 // over the play area this way until it is sent to the tip button, and the fouls' ghosts share the
 // path measuring. A path's key times are lengths measured along the curve itself, not along the
 // straight lines between its points, so moving the time at the speed moves the object at it.
-#include <memory>
 #include <vector>
 
-#include "logic/GameAction.h"
 #include "logic/PlacementArea.h"
 #include "src/varok/g/CubicInterpolator.h"
 
 namespace varok::game::gui {
-
-class FairyRenderer;
 
 using PathPoint = math::Vector2<float>;
 
@@ -56,12 +52,6 @@ class FlightPath {
   float m_min_step;
   bool m_has_end = false;
   PathPoint m_end;
-};
-
-// Game action 25: a fairy appeared. The fairy may be gone by the time a listener looks.
-struct GameActionData_Fairy : logic::GameActionData {
-  explicit GameActionData_Fairy(std::weak_ptr<FairyRenderer> f) : fairy(std::move(f)) {}
-  std::weak_ptr<FairyRenderer> fairy;
 };
 
 }  // namespace varok::game::gui

@@ -47,6 +47,7 @@ class Shape;
 namespace varok::game::gui {
 
 class CoinsDrawerRenderer;
+class Interface;
 class ObjRenderer;
 class GameDesktop;
 
@@ -234,13 +235,24 @@ class GameDesktop : public gleam::Control {
 
   void on_draw(Gleam::Graphics& g) override;
 
+  // --- Head-up display ---
+  // Null for a level without a level-action id (tests, tools).
+  Interface* interface_() const;
+  // The object data of the session; null outside a game screen.
+  core::ObjsDataReader* objs_data_reader() const;
+  // An autosave when the level is started and its mission runs.
+  void save_if_running();
+  // The level again from its start, after the player confirmed it.
+  void restart_level();
+
   // --- What prizes and set parts need of the play field ---
   // The current player's campaign progress (the services' own, else the player's); null outside
   // a campaign.
   logic::CampaignProgressData* campaign_progress() const;
   // The single coins drawer, which add_renderer takes when it is given one.
   std::weak_ptr<CoinsDrawerRenderer> coins_drawer() const;
-  // The head-up display's coin area, where coins fly; none without a head-up display.
+  // Where coins fly in a play field without a head-up display (tests, tools): its owner gives it.
+  // With a head-up display coins fly to its coins area.
   const std::optional<math::Rect2<int>>& coin_area() const;
   void set_coin_area(std::optional<math::Rect2<int>> area);
   // Game action 8 with the prize: a living purse takes it, otherwise a new purse opens when the

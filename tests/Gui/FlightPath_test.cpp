@@ -60,7 +60,7 @@ TEST(FlightPath, FlyToEndsShortOfThePointAfterItsLength) {
 TEST(FlightPath, WanderingNeverEndsAndKeepsItsSpeed) {
   for (unsigned seed = 1; seed <= 16; ++seed) {
     platform::srand(seed);
-    FlightPath flight(0.01f);
+    FlightPath flight(0.5f);
     flight.set_area_rect(100, 100, 600, 400);
     flight.set_position({300, 200});
     flight.set_motion(250, 5);

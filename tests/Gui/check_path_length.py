@@ -32,6 +32,7 @@ def main():
     driver = sys.argv[1]
     failures = []
     paths = 0
+    worst = 0.0
     for count in (2, 5, 9):
         lines = subprocess.run([driver, "60", str(count)], check=True, capture_output=True,
                                text=True).stdout.splitlines()
@@ -45,9 +46,10 @@ def main():
             for j in range(1, n):
                 total += segment_length(keys[j - 1], keys[j])
                 measured = keys[j][2]
+                worst = max(worst, abs(measured - total) / max(total, 1e-9))
                 if abs(measured - total) > 0.005 * total + 1e-3:
                     failures.append(f"{count} points, key {j}: measured {measured}, integral {total}")
-    print(f"{paths} paths compared")
+    print(f"{paths} paths compared, largest difference {worst * 100:.4f} %")
     for f in failures[:20]:
         print("FAIL:", f)
     return 1 if failures or paths == 0 else 0
