@@ -28,6 +28,9 @@
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/TextSpot.h"
+#include "src/varok/gleam/a3d/Animation.h"
+#include "src/varok/gleam/a3d/AnimationIo.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 
 namespace varok::game::gui {
@@ -124,6 +127,7 @@ struct Interface::Impl_ : TaskListHost {
   std::shared_ptr<gleam::ImageTextPushButton> tip_button;
   gleam::ImageTextPushButton close_window_button;
   gleam::AnimationSpot tip_progress;
+  gleam::a3d::AnimationRender tip_progress_3d;
   std::function<void()> on_menu;
   std::function<void()> on_leave;
   gleam::StringSpot time_text;
@@ -160,6 +164,7 @@ struct Interface::Impl_ : TaskListHost {
     close_window_button.set_on_click([this] { owner->on_close_button(); });
     if (tip_button) tip_button->set_on_click([this] { owner->on_tip_button(); });
     load_tip_progress();
+    load_tip_progress_3d();
     client.set_sender(desktop->game_packet_sender());
     client.subscribe(logic::game_action_on_click, [this](logic::GameAction&) {
       const math::Point2<int> p = desktop->cursor_pos();
@@ -181,6 +186,16 @@ struct Interface::Impl_ : TaskListHost {
     tip_progress.set_loop(true);
     tip_progress.set_position(gleam::skin_access().position(kRoot + "/tip"));
     tip_progress.play();
+  }
+
+  void load_tip_progress_3d() {
+    gleam::SkinAccess& common = gleam::common_skin_access();
+    const std::string path = kRoot + "/progress_a3d";
+    const std::string file = common.string(path, "file_path", "");
+    if (file.empty()) return;
+    tip_progress_3d.set_animation(gleam::a3d::load_animation(file, 1));
+    const math::Point2<int> at = common.position(path);
+    tip_progress_3d.set_position(static_cast<float>(at.x), static_cast<float>(at.y));
   }
 
   void load_resources() {
@@ -265,15 +280,21 @@ struct Interface::Impl_ : TaskListHost {
 
   void draw_tip_progress(Gleam::Graphics& g) {
     const float c = desktop->game().tip_charge();
-    if (c == 1) return;
-    if (c != 0 && !tip_progress.image()) {
-      expect_failed(
-          "game_desktop.game().tip_progress() == 0 || game_desktop.game().tip_progress() == 1 || "
-          "tip_progress.image() || tip_progress_a3d.animation()");
+    if (c != 1) {
+      if (c != 0 && !tip_progress.image() && !tip_progress_3d.has_animation()) {
+        expect_failed(
+            "game_desktop.game().tip_progress() == 0 || game_desktop.game().tip_progress() == 1 || "
+            "tip_progress.image() || tip_progress_a3d.animation()");
+      }
+      if (tip_progress.image()) {
+        tip_progress.set_time(c);
+        tip_progress.draw(g);
+      }
     }
-    if (!tip_progress.image()) return;
-    tip_progress.set_time(c);
-    tip_progress.draw(g);
+    if (tip_progress_3d.has_animation()) {
+      tip_progress_3d.set_time(c * tip_progress_3d.animation()->duration());
+      tip_progress_3d.render(g);
+    }
   }
 
   // The frame and the close button of a separate window come with the objects' separate window:
@@ -466,6 +487,7 @@ void Interface::on_close_button() {}
 const std::u16string& Interface::time_text() const { return m->time_text.text(); }
 const std::u16string& Interface::score_text() const { return m->score_text.text(); }
 size_t Interface::ghost_count() const { return m->fouls.ghosts.size(); }
+const gleam::a3d::AnimationRender& Interface::tip_progress_3d() const { return m->tip_progress_3d; }
 gleam::ImageTextPushButton& Interface::menu_button() const { return m->menu_button; }
 gleam::ImageTextPushButton& Interface::leave_button() const { return m->leave_button; }
 gleam::ImageTextPushButton& Interface::restart_button() const { return m->restart_button; }

@@ -21,6 +21,9 @@ class MemoryImage;
 namespace varok::gleam {
 class BasicButton;
 class ImageTextPushButton;
+namespace a3d {
+class AnimationRender;
+}
 }  // namespace varok::gleam
 
 namespace varok::game::gui {
@@ -91,6 +94,7 @@ class Interface {
   const std::u16string& time_text() const;
   const std::u16string& score_text() const;
   size_t ghost_count() const;
+  const gleam::a3d::AnimationRender& tip_progress_3d() const;
   gleam::ImageTextPushButton& menu_button() const;
   gleam::ImageTextPushButton& leave_button() const;
   gleam::ImageTextPushButton& restart_button() const;

@@ -21,7 +21,10 @@
 #include "logic/LogCapture.h"
 #include "logic/Mission.h"
 #include "platform/Random.h"
+#include "src/varok/gleam/a3d/Animation.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
+#include "support/DataFolder.h"
 
 namespace varok::game::gui {
 namespace {
@@ -221,6 +224,23 @@ TEST_F(HudTest, UpperPanelJoinsAtTheStartAndHidesWithTheHud) {
     EXPECT_EQ(target.GetBits()[0] != 0, c.drawn) << c.hud << c.edit_mode;
   }
   EXPECT_TRUE(hud().shown()) << "a frame without the head-up display leaves it shown";
+}
+
+// The 3D tip charge plays as far into its animation as the tip is charged, also when full.
+TEST_F(HudTest, TheThreeDimensionalTipChargeFollowsTheCharge) {
+  skin.set("menu/game/interface/progress_a3d", "file_path", testing_support::RepositoryData() + "/anim/shine.a3d");
+  skin.set("menu/game/interface/progress_a3d", "position", "40;30");
+  auto hud3d = std::make_unique<Interface>(*desktop);
+  const gleam::a3d::AnimationRender& render = hud3d->tip_progress_3d();
+  ASSERT_TRUE(render.has_animation());
+  EXPECT_EQ(render.position(), (math::Vector2<float>{40, 30}));
+  const float duration = render.animation()->duration();
+  Gleam::Graphics g(&target);
+  for (float charge : {1.0f, 0.0f, 0.5f}) {
+    desktop->game().add_tip_charge(charge - desktop->game().tip_charge());
+    hud3d->draw(g, 0.1f, 0);
+    EXPECT_FLOAT_EQ(render.time(), desktop->game().tip_charge() * duration) << charge;
+  }
 }
 
 TEST_F(HudTest, HitTestWithoutBackgroundAnswersFalse) {
