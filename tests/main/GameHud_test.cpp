@@ -48,6 +48,14 @@ class GameHudTest : public testing_support::SoftwareGameRun {
     return *game;
   }
   void MoveTo(int x, int y) { platform::send_message(window, platform::WM_MOUSEMOVE, 0, At(x, y)); }
+  // A click as the player makes it: over the point, down, up.
+  void Click(varok::game::GameApp& app, int x, int y) {
+    MoveTo(x, y);
+    Step(app);
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(x, y));
+    Step(app);
+    platform::send_message(window, platform::WM_LBUTTONUP, 0, At(x, y));
+  }
 
   Gleam::WindowHandle window{};
   gui::ScreenSystem* screens = nullptr;
@@ -96,14 +104,15 @@ TEST_F(GameHudTest, ClicksOnTheBarStayThere) {
   EXPECT_GT(level.bad_clicks_meter().value(), before);
 }
 
-// Leave returns to the title; restart asks first and, confirmed with Enter, starts the level again.
+// The buttons clicked: restart asks first and, confirmed with Enter, starts the level again; leave
+// returns to the title.
 TEST_F(GameHudTest, LeaveAndRestart) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& game = ToGarden(app);
   Step(app, 30);
   const float played = game.desktop().play_time();
   EXPECT_GT(played, 0.0f);
-  game.desktop().interface_()->on_restart_button();
+  Click(app, 900, 712);
   Step(app, 2);
   ASSERT_NE(dynamic_cast<gui::ConfirmLevelRestartScreen*>(screens->top_screen()), nullptr);
   platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
@@ -111,7 +120,7 @@ TEST_F(GameHudTest, LeaveAndRestart) {
   auto* again = dynamic_cast<gui::GameScreen*>(screens->top_screen());
   ASSERT_EQ(again, &game);
   EXPECT_LT(game.desktop().play_time(), played);
-  game.desktop().interface_()->on_leave_button();
+  Click(app, 980, 712);
   Step(app, 3);
   EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens->top_screen()), nullptr);
 }
