@@ -11,6 +11,7 @@
 #include "Gui/EffectRenderers.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/TextRenderer.h"
+#include "Gui/HudInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/CampaignProgressData.h"
 #include "logic/GamePacketSender.h"
@@ -160,7 +161,9 @@ CoinRenderer::CoinRenderer(GameDesktop* desktop, int32_t value)
 
   const math::Vector2<float> start = desktop->cursor_pos_f();
   math::Vector2<float> end;
-  if (const std::optional<math::Rect2<int>>& area = desktop->coin_area()) {
+  if (const Interface* hud = desktop->interface_()) {
+    end = hud->coins_area().random_point(0, 0);
+  } else if (const std::optional<math::Rect2<int>>& area = desktop->coin_area()) {
     const auto x0 = static_cast<float>(area->left), y0 = static_cast<float>(area->top);
     const auto x1 = static_cast<float>(area->right), y1 = static_cast<float>(area->bottom);
     lib::PlacementArea placement;

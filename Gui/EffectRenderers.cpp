@@ -172,11 +172,11 @@ TrophyAppearRenderer::TrophyAppearRenderer(logic::GamePacketSender* sender, cons
   m_client.set_sender(sender);
   m_client.subscribe(logic::game_action_trophy_step, [this](logic::GameAction& action) {
     auto data = action.data<GameActionData_Trophy>();
-    if (data && data->params.text2 == m_params.text2 && !data->params.same_numbers(m_params)) m_image.reset();
+    if (data && data->params.group == m_params.group && !data->params.same_numbers(m_params)) m_image.reset();
   });
   m_client.subscribe(logic::game_action_show_trophy, [this](logic::GameAction& action) {
     auto data = action.data<GameActionData_Trophy>();
-    if (data && data->params.text2 == m_params.text2) m_skip_image = true;
+    if (data && data->params.group == m_params.group) m_skip_image = true;
   });
   auto data = std::make_shared<GameActionData_Trophy>();
   data->params = m_params;

@@ -19,6 +19,7 @@
 #include "Gui/ObjRenderer.h"
 #include "Gui/PurseRenderer.h"
 #include "Gui/SetCompoundPartRenderer.h"
+#include "Gui/HudInterface.h"
 #include "Gui/TooltipRenderer.h"
 #include "Gui/Tutor.h"
 #include "framework/graphics/MemoryImage.h"
@@ -328,6 +329,8 @@ struct GameDesktop::Impl {
   logic::CampaignProgressData* campaign = nullptr;
   std::weak_ptr<CoinsDrawerRenderer> coins_drawer;
   std::optional<math::Rect2<int>> coin_area;
+
+  std::unique_ptr<Interface> hud;
 };
 
 // --- GameDesktop ---
@@ -368,6 +371,10 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
   m_input = make_play_input(*this);
   subscribe_renderer_requests();
   if (setup.tutor_session) m->tutor = std::make_unique<Tutor>(*setup.tutor_session, *this);
+  if (is_playing_level()) {
+    m->hud = std::make_unique<Interface>(*this);
+    set_hud({[this](math::Point2<int> p) { return m->hud->hit_test(p); }, [this] { return m->hud->bonus_task_rect(); }});
+  }
   if (is_playing_level() && m->bus) {
     logic::GameAction action(logic::game_action_level_action_starts,
                              std::make_shared<logic::GameActionData_Value<core::LevelActionID>>(m->level_info.level_action_id));
@@ -387,6 +394,7 @@ GameDesktop::~GameDesktop() {
   }
   m->scene.clear();
   m->loading_list.clear();
+  m->hud.reset();
 }
 
 logic::Game& GameDesktop::game() const { return *m->game; }
@@ -456,6 +464,8 @@ void GameDesktop::start_level() {
   m->loading_list.clear();
   init_level_lighting();
   m->level_running = true;
+  post_game_action(logic::game_action_level_started);
+  if (m->hud) m->hud->hide_buttons();
   // The last step of a start: play begins.
   set_enabled(true);
   if (is_playing_level()) gleam::play_sound("data//sound//game//start_level", false, false);
@@ -485,7 +495,7 @@ void GameDesktop::post_game_action(int action_id) {
 
 void GameDesktop::draw_scene(Gleam::Graphics& g) { draw_scene(g, true); }
 
-void GameDesktop::draw_scene(Gleam::Graphics& g, bool /*hud*/) {
+void GameDesktop::draw_scene(Gleam::Graphics& g, bool hud) {
   const float play_time = game().play_time();
   const float dt = play_time - m->last_play_time;
   m->last_play_time = play_time;
@@ -505,7 +515,14 @@ void GameDesktop::draw_scene(Gleam::Graphics& g, bool /*hud*/) {
   };
   if (game().edit_mode() != 0) pass.edited_plane = std::numeric_limits<uint32_t>::max();
   pass.lighting = [this, &g] { m->lighting.draw(g); };
+  // A frame without the head-up display hides its panels too, for this frame only.
+  const bool hud_was_shown = m->hud && m->hud->shown();
+  if (m->hud) {
+    m->hud->set_shown(hud);
+    pass.overlays = [this, &g, dt] { m->hud->draw(g, dt, 0); };
+  }
   m->scene.draw_pass(g, pass);
+  if (m->hud) m->hud->set_shown(hud_was_shown);
 }
 
 SceneList& GameDesktop::scene() { return m->scene; }
@@ -537,8 +554,13 @@ logic::Vector2F GameDesktop::cursor_pos_f() const {
   return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 
-// The head-up display gives the play area; until it exists a game screen has none.
-math::Rect2<int> GameDesktop::play_area_rect() const { return m->play_area; }
+// The head-up display's background spans the play area; a game screen without one has none.
+math::Rect2<int> GameDesktop::play_area_rect() const {
+  if (!m->hud) return m->play_area;
+  const math::Rect2<int> box = m->hud->background_rect();
+  if (box.left != 0 || box.top != 0) expect_failed("interface_box.position() == Point2I(0,0)");
+  return {0, 0, box.right - box.left, box.bottom - box.top};
+}
 void GameDesktop::set_play_area_rect(const math::Rect2<int>& rect) { m->play_area = rect; }
 
 void GameDesktop::set_cursor_pos(math::Point2<int> pos) {
@@ -614,7 +636,11 @@ FairiesManager& GameDesktop::fairies() { return m->fairies; }
 
 bool GameDesktop::has_separate_window_obj() const { return !game().dyn_obj_in_separate_window().expired(); }
 
-void GameDesktop::set_on_break(std::function<void()> callback) { m->on_break = std::move(callback); }
+void GameDesktop::set_on_break(std::function<void()> callback) {
+  // The head-up display's menu button breaks the level as the key does.
+  if (m->hud) m->hud->set_on_menu(callback);
+  m->on_break = std::move(callback);
+}
 void GameDesktop::set_on_pause(std::function<void()> callback) { m->on_pause = std::move(callback); }
 void GameDesktop::set_on_mission_failed(std::function<void()> callback) { m->on_mission_failed = std::move(callback); }
 void GameDesktop::set_on_level_complete(std::function<void()> callback) { m->on_level_complete = std::move(callback); }
@@ -696,6 +722,7 @@ logic::CampaignProgressData* GameDesktop::campaign_progress() const {
 
 std::weak_ptr<CoinsDrawerRenderer> GameDesktop::coins_drawer() const { return m->coins_drawer; }
 const std::optional<math::Rect2<int>>& GameDesktop::coin_area() const { return m->coin_area; }
+Interface* GameDesktop::interface_() const { return m->hud.get(); }
 void GameDesktop::set_coin_area(std::optional<math::Rect2<int>> area) { m->coin_area = area; }
 
 void GameDesktop::take_score_prize(int32_t prize) {

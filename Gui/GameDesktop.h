@@ -50,6 +50,7 @@ class Shape;
 namespace varok::game::gui {
 
 class CoinsDrawerRenderer;
+class Interface;
 class ObjRenderer;
 class GameDesktop;
 struct PlayInput;
@@ -286,6 +287,15 @@ class GameDesktop : public gleam::Control {
   std::pair<bool, bool> scroll_keys() const;
   // "menu/game/fouls@type" of the common skin.
   static std::string fouls_type();
+  // --- Head-up display ---
+  // Null for a level without a level-action id (tests, tools).
+  Interface* interface_() const;
+  // The object data of the session; null outside a game screen.
+  core::ObjsDataReader* objs_data_reader() const;
+  // An autosave when the level is started and its mission runs.
+  void save_if_running();
+  // The level again from its start, after the player confirmed it.
+  void restart_level();
 
   // --- What prizes and set parts need of the play field ---
   // The current player's campaign progress (the services' own, else the player's); null outside
@@ -293,7 +303,8 @@ class GameDesktop : public gleam::Control {
   logic::CampaignProgressData* campaign_progress() const;
   // The single coins drawer, which add_renderer takes when it is given one.
   std::weak_ptr<CoinsDrawerRenderer> coins_drawer() const;
-  // The head-up display's coin area, where coins fly; none without a head-up display.
+  // Where coins fly in a play field without a head-up display (tests, tools): its owner gives it.
+  // With a head-up display coins fly to its coins area.
   const std::optional<math::Rect2<int>>& coin_area() const;
   void set_coin_area(std::optional<math::Rect2<int>> area);
   // Game action 8 with the prize: a living purse takes it, otherwise a new purse opens when the
@@ -318,7 +329,6 @@ class GameDesktop : public gleam::Control {
   void play_open_effects();
   void click_level(math::Point2<int> pos);
   void sound(const std::string& path);
-  core::ObjsDataReader* objs_data_reader() const;
   std::unique_ptr<Impl> m;
   // Input and reactions keep their state apart from the frame's.
   std::shared_ptr<PlayInput> m_input;

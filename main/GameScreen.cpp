@@ -5,6 +5,7 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/ImagesCache.h"
 #include "Gui/ConfirmationScreens.h"
+#include "Gui/HudInterface.h"
 #include "Gui/PauseScreens.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
@@ -86,6 +87,24 @@ struct GameScreen::Impl {
     desktop->set_on_tip_buy([this] {
       if (controller()) controller()->push_modal_screen(std::make_shared<TipBuyScreen>(system, desktop->game()));
     });
+    if (Interface* hud = desktop->interface_()) {
+      // Leaving goes back to where the level was chosen until the flow installs its own way.
+      hud->set_on_leave([this] { leave(); });
+      hud->set_screen_hooks(
+          [this] { return system.commands_empty() && desktop->belongs_to_active_screen(); },
+          [this] { confirm_restart(); });
+    }
+  }
+
+  void leave() {
+    desktop->reset_game();
+    if (SessionControllerBase* c = controller()) c->pop_screen();
+  }
+
+  void confirm_restart() {
+    SessionControllerBase* c = controller();
+    if (!c) return;
+    c->push_modal_screen(ConfirmLevelRestartScreen::create(system, [this] { desktop->restart_level(); }));
   }
 
   SessionControllerBase* controller() const { return system.session_controller().get(); }
@@ -112,8 +131,9 @@ GameDesktop& GameScreen::desktop() { return *m->desktop; }
 bool GameScreen::started() const { return m->started; }
 void GameScreen::set_on_level_complete(std::function<void()> callback) { m->desktop->set_on_level_complete(std::move(callback)); }
 void GameScreen::set_on_level_finished(std::function<void()> callback) { m->desktop->set_on_level_finished(std::move(callback)); }
-// The head-up display and its leave button come later.
-void GameScreen::set_on_hud_leave(std::function<void()> /*callback*/) {}
+void GameScreen::set_on_hud_leave(std::function<void()> callback) {
+  if (Interface* hud = m->desktop->interface_()) hud->set_on_leave(std::move(callback));
+}
 void GameScreen::set_on_failed(std::function<void()> callback) { m->on_failed = std::move(callback); }
 
 void GameScreen::on_activated() {

@@ -10,6 +10,7 @@
 #include "Core/ImagesCache.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/TooltipRenderer.h"
+#include "HudTestSkin.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/GameAction.h"
@@ -61,6 +62,8 @@ struct Field {
     setup.step_seconds = 0.01f;
     desktop = std::make_unique<GameDesktop>(root, std::move(setup));
   }
+  // A campaign level's play field builds its head-up display from the skin.
+  test::HudSkin skin;
   gleam::Control root;
   logic::GamePacketSender sender;
   int starts = 0;
@@ -264,6 +267,7 @@ TEST(GameDesktopTest, PlayTimeCountsOnlyWhileACampaignLevelRuns) {
     float counted;
   };
   const Case cases[] = {{true, true, 0.05f}, {true, false, 0.0f}, {false, true, 0.0f}};
+  test::HudSkin skin;
   for (const Case& c : cases) {
     gleam::Control root;
     GameDesktop::Setup setup;

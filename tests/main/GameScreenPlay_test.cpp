@@ -141,7 +141,7 @@ TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest)
   EXPECT_NEAR(level.tip_charge(), charge + 0.5f, 1e-4) << "a quarter each";
   EXPECT_EQ(seen[logic::game_action_bad_click], 0);
 
-  Click(512, 740);  // bare ground under the garden's objects
+  Click(640, 480);  // bare ground on the path, above the head-up display
   Step(app);
   EXPECT_EQ(seen[logic::game_action_bad_click], 1);
   EXPECT_GT(level.bad_clicks_meter().value(), 0.0f);

@@ -67,10 +67,15 @@ class SoftwareGameRun : public ::testing::Test {
     screen.CreateBlank(kWidth, kHeight);
     screen.ClearAll();
     varok::gleam::capture_screen(screen);
+    ExpectGoldenImage(area, screen);
+  }
+
+  // The area of a picture of the screen's size (opaque) against its golden picture.
+  void ExpectGoldenImage(const Area& area, Gleam::MemoryImage& screen) {
     std::vector<uint32_t> part;
     for (int y = area.y; y < area.y + area.height; ++y)
       for (int x = area.x; x < area.x + area.width; ++x)
-        part.push_back(screen.GetBits()[static_cast<size_t>(y * kWidth + x)] | 0xFF000000u);
+        part.push_back(screen.GetBits()[static_cast<size_t>(y * screen.Width() + x)] | 0xFF000000u);
     const std::string path = TestDataFolder() + "/main/" + area.name + ".png";
     if (WritingGolden()) {
       ASSERT_TRUE(WritePng(path, area.width, area.height, part.data())) << path;

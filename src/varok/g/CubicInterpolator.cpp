@@ -100,20 +100,23 @@ T CubicInterpolator<T>::value(float t) {
   if (m_keys.empty()) return T{};
   if (t < m_keys.front().time) return m_keys.front().value;
   for (size_t i = 1; i < m_keys.size(); ++i) {
-    if (t < m_keys[i].time) {
-      const Key& a = m_keys[i - 1];
-      const Key& b = m_keys[i];
-      const float s = (t - a.time) / (b.time - a.time);
-      const float s2 = s * s;
-      const float s3 = s2 * s;
-      const float h00 = 2 * s3 - 3 * s2 + 1;
-      const float h10 = s3 - 2 * s2 + s;
-      const float h01 = 3 * s2 - 2 * s3;
-      const float h11 = s3 - s2;
-      return a.value * h00 + a.outgoing * h10 + b.value * h01 + b.incoming * h11;
-    }
+    if (t < m_keys[i].time) return segment_value(i, t);
   }
   return m_keys.back().value;
+}
+
+template <class T>
+T CubicInterpolator<T>::segment_value(size_t i, float t) const {
+  const Key& a = m_keys[i - 1];
+  const Key& b = m_keys[i];
+  const float s = (t - a.time) / (b.time - a.time);
+  const float s2 = s * s;
+  const float s3 = s2 * s;
+  const float h00 = 2 * s3 - 3 * s2 + 1;
+  const float h10 = s3 - 2 * s2 + s;
+  const float h01 = 3 * s2 - 2 * s3;
+  const float h11 = s3 - s2;
+  return a.value * h00 + a.outgoing * h10 + b.value * h01 + b.incoming * h11;
 }
 
 template <class T>

@@ -33,6 +33,9 @@ class CubicInterpolator : public io::Object {
 
   // Held at both ends; a curve without keys answers zero.
   T value(float t);
+  // The value at t on the segment from key i - 1 to key i of a prepared curve, without looking for
+  // the segment (for callers that walk the segments in turn).
+  T segment_value(size_t i, float t) const;
   void prepare();
 
   void write(io::OStream& out) const override;

@@ -1,0 +1,31 @@
+#include "Gui/HudPanels.h"
+
+#include "Gui/GameDesktop.h"
+#include "Gui/HudInterface.h"
+#include "Gui/TaskListInterface.h"
+#include "framework/graphics/Graphics.h"
+#include "src/varok/Error.h"
+
+namespace varok::game::gui {
+
+void InterfaceElementBasicRenderer::check_interface() const {
+  if (!game_desktop() || !game_desktop()->interface_()) expect_failed("game_desktop().interface_()");
+}
+
+bool InterfaceElementBasicRenderer::interface_active() const {
+  check_interface();
+  return game_desktop() && game_desktop()->interface_() && game_desktop()->interface_()->is_active();
+}
+
+void InterfaceUpper::draw(Gleam::Graphics& g) {
+  if (interface_active()) g.DrawImage(m_image.get(), m_x, m_y);
+}
+
+TaskListPanelRenderer::TaskListPanelRenderer(GameDesktop* desktop, std::shared_ptr<TaskListInterface> panel)
+    : InterfaceElementBasicRenderer(desktop, panel->plane_index(), panel->level()), m_panel(std::move(panel)) {}
+
+void TaskListPanelRenderer::draw(Gleam::Graphics& g) { m_panel->draw(g); }
+void TaskListPanelRenderer::draw_shadow(Gleam::Graphics& g) { m_panel->draw_shadow(g); }
+void TaskListPanelRenderer::update(float dt) { m_panel->update(dt); }
+
+}  // namespace varok::game::gui

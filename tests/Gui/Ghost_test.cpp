@@ -1,0 +1,118 @@
+#include "Gui/Ghost.h"
+
+#include <gtest/gtest.h>
+
+#include "Core/ImagesCache.h"
+#include "Gui/GameDesktop.h"
+#include "TaskListTestSkin.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/Game.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "logic/LogCapture.h"
+#include "platform/Random.h"
+
+namespace varok::game::gui {
+namespace {
+
+std::shared_ptr<Gleam::MemoryImage> picture(int w, int h) {
+  auto image = std::make_shared<Gleam::MemoryImage>();
+  image->CreateBlank(w, h);
+  image->GetBits();
+  return image;
+}
+
+// A play field of its own level whose play time stands still, counting the ghost's action 11.
+struct GhostField {
+  GhostField() {
+    bus.subscribe(logic::game_action_ghost, [this](logic::GameAction&) { ++grown; });
+  }
+  logic::Game game;
+  logic::GamePacketSender bus;
+  lib::ImagesCache images;
+  GameDesktop desktop{GameDesktop::Services{&game, &bus, &images, "", nullptr}};
+  int grown = 0;
+};
+
+TEST(Ghost, FitsItsPictureIntoTheRectangle) {
+  struct Case {
+    int right, bottom;
+    bool same;
+    int width;
+  };
+  const Case cases[] = {{400, 300, true, 100}, {80, 60, false, 30}, {100, 300, false, 50}, {101, 101, true, 100}};
+  const auto image = picture(100, 100);
+  for (const Case& c : cases) {
+    const auto fitted = fit_image_to_rect(image, 0, 0, c.right, c.bottom);
+    EXPECT_EQ(fitted == image, c.same) << c.right << "x" << c.bottom;
+    EXPECT_EQ(fitted->Width(), c.width) << c.right << "x" << c.bottom;
+    EXPECT_EQ(fitted->Height(), c.width) << c.right << "x" << c.bottom;
+  }
+}
+
+TEST(Ghost, GrowsToItsNewPictureAndSaysSoOnce) {
+  GhostField field;
+  Ghost ghost(&field.desktop, 2);
+  ghost.set_image_in_rect(picture(40, 40), 1, 0, 0, 400, 300);
+  ghost.set_motion(100, 0, 0, 5);
+  ghost.set_image(picture(200, 200), 1, {0, 0}, {1024, 0}, {1024, 768});
+  EXPECT_FLOAT_EQ(ghost.scale(), 0.2f);
+  for (int i = 0; i < 199; ++i) ghost.update(0.01f);
+  EXPECT_LT(ghost.scale(), 1.0f);
+  EXPECT_EQ(field.grown, 0);
+  for (int i = 0; i < 100; ++i) ghost.update(0.01f);
+  EXPECT_EQ(ghost.scale(), 1.0f);
+  EXPECT_EQ(field.grown, 1);
+}
+
+TEST(Ghost, BoostHurriesWithoutPausesUntilItGoesBack) {
+  platform::srand(7);
+  GhostField field;
+  Ghost ghost(&field.desktop, 1);
+  ghost.set_image_in_rect(picture(20, 20), 1, 0, 0, 200, 100);
+  ghost.set_motion(100, 1, 2, 5);
+  ghost.set_boost(0.5f);
+  EXPECT_FLOAT_EQ(ghost.speed(), 150.0f);
+  for (int i = 0; i < 2000; ++i) {
+    ghost.update(0.01f);
+    ASSERT_FALSE(ghost.pausing()) << i;
+  }
+  ghost.set_boost(0);
+  EXPECT_FLOAT_EQ(ghost.speed(), 100.0f);
+  bool paused = false;
+  for (int i = 0; i < 2000 && !paused; ++i) {
+    ghost.update(0.01f);
+    paused = ghost.pausing();
+  }
+  EXPECT_TRUE(paused);
+}
+
+TEST(Ghost, DiesOneSecondAfterFadingOut) {
+  GhostField field;
+  Ghost ghost(&field.desktop, 1);
+  EXPECT_TRUE(ghost.is_dead());
+  ghost.set_image_in_rect(picture(20, 20), 1, 0, 0, 200, 100);
+  ghost.set_motion(50, 0, 0, 5);
+  ghost.fade_out();
+  for (int i = 0; i < 98; ++i) ghost.update(0.01f);
+  EXPECT_FALSE(ghost.is_dead());
+  for (int i = 0; i < 3; ++i) ghost.update(0.01f);
+  EXPECT_TRUE(ghost.is_dead());
+}
+
+TEST(Ghost, AWaveBandBelowOneRowIsReportedAndTakenAsOne) {
+  test::PanelSkin skin;
+  const std::string path = "menu/game/interface/fouls/ghost_big/wave";
+  for (const char* name : {"wave_speed", "wave_amplitude_max", "wave_stretching"}) skin.set(path, name, "1");
+  skin.set(path, "segment_height", "0");
+  gleam::set_skin_access(&skin);
+  logic::test::LogCapture log;
+  Ghost ghost(nullptr, 1);
+  ghost.set_wave(true);
+  gleam::set_skin_access(nullptr);
+  EXPECT_EQ(ghost.segment_height(), 1);
+  EXPECT_TRUE(log.has("segment_height"));
+}
+
+}  // namespace
+}  // namespace varok::game::gui

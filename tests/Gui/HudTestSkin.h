@@ -1,0 +1,30 @@
+#pragma once
+// The least skin a head-up display is built from (its task-list panel's values), installed as
+// both skins while it lives; tests add the head-up display's own values.
+#include <string>
+
+#include "TaskListTestSkin.h"
+
+namespace varok::game::gui::test {
+
+class HudSkin : public PanelSkin {
+ public:
+  HudSkin() {
+    const std::string panel = "menu/game/interface/tasks_list";
+    set(panel, "appear_alpha_speed", "510");
+    for (const char* name : {"acceleration", "speed_max", "back_acceleration"}) set(panel + "/joining", name, "100");
+    set(panel, "rows_num", "2");
+    set(panel, "cols_num", "2");
+    set(panel, "element_ly_type", "const");
+    set(panel, "element_text_ly", "20");
+    set(panel, "element_image_ly", "60");
+    gleam::set_skin_access(this);
+    gleam::set_common_skin_access(this);
+  }
+  ~HudSkin() override {
+    gleam::set_skin_access(nullptr);
+    gleam::set_common_skin_access(nullptr);
+  }
+};
+
+}  // namespace varok::game::gui::test

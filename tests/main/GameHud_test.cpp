@@ -1,0 +1,130 @@
+// The head-up display in the real program, headless on the software path: the garden opened
+// from the title with a fixed seed shows the bar with its buttons, clock, score, tip charge and
+// three ghosts wandering in the fouls box, and the upper panel over the scene; a click on the
+// bar stays there while one on the open middle reaches the game; leaving returns to the title,
+// and a confirmed restart starts the level again. Golden pictures of the frames and of the head-up
+// display's snapshot.
+#include "Gui/HudInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Core/CampaignPlayer.h"
+#include "Core/CampaignProgressBase.h"
+#include "Gui/ConfirmationScreens.h"
+#include "logic/Game.h"
+#include "main/GameScreen.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "main/TitleScreen.h"
+#include "platform/Random.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "support/GameProgram.h"
+#include "support/PngFile.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace gui = varok::game::gui;
+
+class GameHudTest : public testing_support::SoftwareGameRun {
+ protected:
+  static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
+
+  // The garden from the title, its level started, with three fouls left.
+  gui::GameScreen& ToGarden(testing_support::ProgramInItsFolder& app) {
+    app.Init();
+    window = app.GetMainWindow();
+    Step(app, 2);
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(300, 200));  // past the logos
+    Step(app, 4);
+    screens = app.game_screen_system();
+    platform::srand(11);
+    platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+    Step(app);
+    auto* game = dynamic_cast<gui::GameScreen*>(screens->top_screen());
+    EXPECT_NE(game, nullptr);
+    game->desktop().game().campaign_data()->inc_fouls(0, 3 - game->desktop().game().fouls_left());
+    return *game;
+  }
+  void MoveTo(int x, int y) { platform::send_message(window, platform::WM_MOUSEMOVE, 0, At(x, y)); }
+  // A click as the player makes it: over the point, down, up.
+  void Click(varok::game::GameApp& app, int x, int y) {
+    MoveTo(x, y);
+    Step(app);
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(x, y));
+    Step(app);
+    platform::send_message(window, platform::WM_LBUTTONUP, 0, At(x, y));
+  }
+
+  Gleam::WindowHandle window{};
+  gui::ScreenSystem* screens = nullptr;
+};
+
+// The bar, its buttons, clock and score, the upper panel's rim and the task list at the start;
+// after a tip the charge refills under the tip button while three ghosts wander in their box.
+TEST_F(GameHudTest, TheGardenShowsItsHeadUpDisplay) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& game = ToGarden(app);
+  MoveTo(512, 300);
+  Step(app, 2);
+  gui::Interface* hud = game.desktop().interface_();
+  ASSERT_NE(hud, nullptr);
+  EXPECT_EQ(hud->ghost_count(), 3u);
+  ASSERT_NE(hud->tip_button(), nullptr);
+  EXPECT_EQ(game.desktop().play_area_rect(), (varok::math::Rect2<int>{0, 0, 1024, 768}));
+  ExpectGolden(Area{"hud_garden_start", 0, 560, kWidth, 208});
+  hud->on_tip_button();
+  EXPECT_LT(game.desktop().game().tip_charge(), 1.0f);
+  Step(app, 60);
+  ExpectGolden(Area{"hud_garden_later", 360, 560, 664, 208});
+  const std::shared_ptr<Gleam::MemoryImage> snapshot = hud->snapshot();
+  ASSERT_NE(snapshot, nullptr);
+  EXPECT_EQ(snapshot->Width(), 1024);
+  ExpectGoldenImage(Area{"hud_snapshot", 0, 560, kWidth, 208}, *snapshot);
+}
+
+// Clicks on the bar are the head-up display's; the open middle passes them to the level, whose
+// bad-click meter counts a click on nothing.
+TEST_F(GameHudTest, ClicksOnTheBarStayThere) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& game = ToGarden(app);
+  Step(app, 2);
+  varok::game::logic::Game& level = game.desktop().game();
+  const float before = level.bad_clicks_meter().value();
+  MoveTo(700, 650);
+  Step(app);
+  EXPECT_TRUE(game.desktop().interface_()->hit_test({700, 650}));
+  game.desktop().on_select_press();
+  EXPECT_EQ(level.bad_clicks_meter().value(), before);
+  MoveTo(512, 20);
+  Step(app);
+  EXPECT_FALSE(game.desktop().interface_()->hit_test({512, 20}));
+  game.desktop().on_select_press();
+  EXPECT_GT(level.bad_clicks_meter().value(), before);
+}
+
+// The buttons clicked: restart asks first and, confirmed with Enter, starts the level again; leave
+// returns to the title.
+TEST_F(GameHudTest, LeaveAndRestart) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& game = ToGarden(app);
+  Step(app, 30);
+  const float played = game.desktop().play_time();
+  EXPECT_GT(played, 0.0f);
+  Click(app, 900, 712);
+  Step(app, 2);
+  ASSERT_NE(dynamic_cast<gui::ConfirmLevelRestartScreen*>(screens->top_screen()), nullptr);
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  Step(app, 2);
+  auto* again = dynamic_cast<gui::GameScreen*>(screens->top_screen());
+  ASSERT_EQ(again, &game);
+  EXPECT_LT(game.desktop().play_time(), played);
+  Click(app, 980, 712);
+  Step(app, 3);
+  EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens->top_screen()), nullptr);
+}
+
+}  // namespace
