@@ -190,8 +190,11 @@ TEST_P(DarkLevelDeviceTest, TheFrameIsTheSceneTimesTheComposite) {
     }
     return true;
   };
-  // The pointer stays at the top left corner.
-  auto outside_pointer = [](int x, int y) { return x >= 64 || y >= 64; };
+  // The pointer stays at the top left corner; the demo's head-up display, its upper rim from row
+  // 574, lies over the darkening.
+  ASSERT_NE(screen.desktop().interface_(), nullptr);
+  constexpr int kSceneBottom = 574;
+  auto outside_pointer = [](int x, int y) { return (x >= 64 || y >= 64) && y < kSceneBottom; };
   int checked = 0;
   int differing = 0;
   if (mesh) {
