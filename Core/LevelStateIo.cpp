@@ -29,17 +29,17 @@ std::string blot_picture_path(const std::string& save_path) {
 
 io::OStream& LevelInfo::write(io::OStream& out, const LevelInfo& info) {
   out.write_u8(level_info_version);
-  core::LevelActionID::write(out, info.id);
-  out.write_string(info.dir);
-  out.write_string(info.name);
+  core::LevelActionID::write(out, info.level_action_id);
+  out.write_string(info.level_dir);
+  out.write_string(info.level_name);
   return out;
 }
 
 io::IStream& LevelInfo::read(io::IStream& in, LevelInfo& info) {
   in.read_u8();
-  core::LevelActionID::read(in, info.id);
-  in.read_string(info.dir);
-  in.read_string(info.name);
+  core::LevelActionID::read(in, info.level_action_id);
+  in.read_string(info.level_dir);
+  in.read_string(info.level_name);
   return in;
 }
 

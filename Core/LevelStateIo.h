@@ -21,10 +21,13 @@ class GameCreator;
 
 namespace varok::game::gui {
 
+// Which level a game screen plays: a campaign level has a level-action id; a scene without one
+// (a test or tool scene) has no head-up display, posts no action 66 and plays no start sound.
 struct LevelInfo {
-  core::LevelActionID id;
-  std::string name;
-  std::string dir;  // the levels directory, "/" and the level name
+  core::LevelActionID level_action_id;
+  std::string level_name;
+  // The level's path without extension ("data/logic/levels/garden/garden").
+  std::string level_dir;
 
   // u8 1; the id; the directory; the name.
   static io::OStream& write(io::OStream& out, const LevelInfo& info);

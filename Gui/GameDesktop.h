@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Core/LevelActionID.h"
+#include "Core/LevelStateIo.h"
 #include "Gui/Lighting.h"
 #include "Gui/SceneList.h"
 #include "logic/CandleSet.h"
@@ -49,15 +50,6 @@ namespace varok::game::gui {
 class CoinsDrawerRenderer;
 class ObjRenderer;
 class GameDesktop;
-
-// Which level a game screen plays: a campaign level has a level-action id; a scene without one
-// (a test or tool scene) has no head-up display, posts no action 66 and plays no start sound.
-struct LevelInfo {
-  core::LevelActionID level_action_id;
-  std::string level_name;
-  // The level's path without extension ("data/logic/levels/garden/garden").
-  std::string level_dir;
-};
 
 // Everything the level logic takes from the play field when it starts.
 class SimpleGameCreator;
