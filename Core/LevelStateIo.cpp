@@ -103,6 +103,10 @@ void LevelStateIo::read(io::IStream& in, logic::GameCreator* creator) {
   gui::LevelInfo info;
   gui::LevelInfo::read(in, info);
   if (!in.ok()) return;
+  if (m_check_level && (info.level_action_id != m_expected.level_action_id || info.level_dir != m_expected.level_dir)) {
+    logic::fail_stream(in, "level save: of another level");
+    return;
+  }
   m_info = std::move(info);
   if (creator) {
     m_game.init(*creator, &in);
@@ -144,6 +148,14 @@ bool save_level_file(LevelStateIo& record, std::string* error) {
 }
 
 LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, std::string* error) {
+  const LevelFileOutcome result = restore_level_file(record, creator, error);
+  if (result == LevelFileOutcome::restored) return result;
+  record.game().init(creator);
+  record.blots().reset_foul_count();
+  return result;
+}
+
+LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& creator, std::string* error) {
   const std::string& path = record.path();
   std::string bytes;
   const platform::ReadOutcome outcome = platform::read_regular_file(path, max_save_bytes, bytes);
@@ -179,8 +191,6 @@ LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, 
     result = LevelFileOutcome::damaged;
   }
   record.game().reset();
-  record.game().init(creator);
-  record.blots().reset_foul_count();
   return result;
 }
 

@@ -63,6 +63,9 @@ class LevelStateIo {
   LevelStateIo(gui::LevelInfo& info, logic::Game& game, gui::FoulBlots& blots, std::string path)
       : m_info(info), m_game(game), m_blots(blots), m_path(std::move(path)) {}
 
+  // A record of another level (id or path) then reads as damaged.
+  void expect_level(const gui::LevelInfo& info) { m_expected = info; m_check_level = true; }
+
   // u8 1; the level information; the game's record; the blots.
   void write(io::OStream& out) const;
   // With a creator the level starts from the record (Game::init); without one the record is only
@@ -79,6 +82,8 @@ class LevelStateIo {
   logic::Game& m_game;
   gui::FoulBlots& m_blots;
   std::string m_path;
+  gui::LevelInfo m_expected;
+  bool m_check_level = false;
 };
 
 // The player's autosave of a level: the folder, "/level_" and the level id. Empty for an id that
@@ -96,5 +101,7 @@ enum class LevelFileOutcome { restored, missing, damaged };
 // afresh, as it does without a save. A level that did not come from its save starts with no
 // fouls counted by the blots.
 LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, std::string* error = nullptr);
+// The same without the fresh start: the game is reset unless restored.
+LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& creator, std::string* error = nullptr);
 
 }  // namespace varok::game

@@ -4,6 +4,7 @@
 
 #include "Core/CampaignPlayer.h"
 #include "Core/ImagesCache.h"
+#include "Gui/LevelCompleteScreen.h"
 #include "Gui/PauseScreens.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
@@ -56,12 +57,29 @@ struct GameScreen::Impl {
     setup.cursors = &system.cursor_manager();
     setup.step_seconds = system.step_seconds();
     setup.cursor_pos = [this] { return system.input().position(); };
+    if (session && session->campaign_player()) {
+      setup.results = &session->results_manager();
+      setup.profiles = &session->profiles();
+      setup.player_name = session->profile()->name();
+      setup.player_folder = session->player_folder();
+    }
     desktop = std::make_unique<GameDesktop>(owner->control(), std::move(setup));
     desktop->set_position({0, 0});
     desktop->set_dimensions(owner->control().dimensions());
     desktop->set_on_break([this] { screen->open_break_screen(); });
     desktop->set_on_pause([this] { screen->open_pause_screen(); });
     desktop->set_on_mission_failed([this] { screen->on_mission_failed(); });
+    desktop->set_on_leave([this] {
+      if (SessionControllerBase* c = controller()) c->pop_screen();
+    });
+    desktop->set_on_show_complete_screen([this](const GameDesktop::LevelResult& result) {
+      SessionControllerBase* c = controller();
+      if (!c) return this->desktop->leave_completed_level();
+      c->push_modal_screen(std::make_shared<LevelCompleteScreen>(system, result, [this] {
+        if (SessionControllerBase* top = controller()) top->pop_screen();
+        this->desktop->leave_completed_level();
+      }));
+    });
   }
 
   SessionControllerBase* controller() const { return system.session_controller(); }
@@ -156,6 +174,7 @@ void GameScreen::on_break_button(int id) {
   GameDesktop& desktop = *m->desktop;
   switch (id) {
     case GameBreakScreen::kExit:
+      desktop.save_if_running();
       desktop.reset_game();
       // The title stands where the level choice will: only the game screen leaves.
       controller->pop_screen();

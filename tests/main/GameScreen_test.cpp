@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "Gui/LevelCompleteScreen.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/PauseScreens.h"
 #include "logic/Game.h"
@@ -75,7 +76,11 @@ TEST_F(GameScreenTest, KeyOneOpensThePierOnItsPlanes) {
   platform::srand(7);
   Key('1');
   Step(app, 3);
-  gui::GameScreen* game = Top(screens);
+  // The pier has nothing to find: its mission is complete at once, and the level-complete screen
+  // lies over it.
+  EXPECT_NE(dynamic_cast<gui::LevelCompleteScreen*>(screens.top_screen()), nullptr);
+  ASSERT_GE(screens.stack_size(), 2u);
+  auto* game = dynamic_cast<gui::GameScreen*>(screens.entry(screens.stack_size() - 2));
   ASSERT_NE(game, nullptr);
   EXPECT_EQ(game->desktop().level_info().level_dir, "data/logic/levels/pier/pier");
   bool planes[2] = {false, false};
