@@ -72,7 +72,7 @@ void GameDesktop::start_new_game(bool restored) {
   if (!restored) s.blots.reset_foul_count();
   logic::GameAction started(logic::game_action_level_started);
   if (game_packet_sender()) game_packet_sender()->send(started);
-  s.ambient.load(game().marking().sounds_list());
+  if (!game().marking().sounds_list().empty()) s.ambient.load(game().marking().sounds_list());
   // The loading screen's worker comes with the flow screens: the pictures are prepared here.
   for (const std::shared_ptr<BasicGameRenderer>& renderer : loading_list()) {
     if (auto* obj_renderer = dynamic_cast<ObjRenderer*>(renderer.get())) obj_renderer->create_images_cache();

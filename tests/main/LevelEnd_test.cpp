@@ -1,0 +1,193 @@
+// The end of a level in the real program, headless: the garden played out books its result and
+// shows the level-complete screen, a garden left half played through the break screen comes back
+// as it was, and a save that cannot be restored is kept aside while the level starts anew.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "Core/DemoLevel.h"
+#include "Core/ResultsManager.h"
+#include "Gui/LevelCompleteScreen.h"
+#include "Gui/PauseScreens.h"
+#include "logic/Game.h"
+#include "logic/MaterialObj.h"
+#include "logic/Mission.h"
+#include "logic/ObjsMap.h"
+#include "logic/TaskList.h"
+#include "logic/TaskListTitles.h"
+#include "main/GameApp.h"
+#include "main/GameScreen.h"
+#include "main/GameScreenSystem.h"
+#include "main/Session.h"
+#include "Core/CampaignProgressBase.h"
+#include "logic/CampaignProgressData.h"
+#include "platform/Random.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gui = varok::game::gui;
+namespace logic = varok::game::logic;
+
+class LevelEndTest : public testing_support::SoftwareGameRun {
+ protected:
+  gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
+    app.Init();
+    window = app.GetMainWindow();
+    Step(app, 2);
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);  // past the logos
+    Step(app, 4);
+    return *app.game_screen_system();
+  }
+  gui::GameScreen* OpenGarden(testing_support::ProgramInItsFolder& app, gui::ScreenSystem& screens) {
+    // The level choice that will open it tells the progress which level is played.
+    screens.session_controller()->session().progress()->start_level(varok::StrDup("garden"));
+    platform::srand(7);
+    platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+    Step(app, 3);
+    auto* game = dynamic_cast<gui::GameScreen*>(screens.top_screen());
+    // The task-list panel of the head-up display fills the list's shown group; until it comes,
+    // the test does.
+    if (game) dynamic_cast<logic::TaskListTitles&>(*game->desktop().game().task_list()).fill_output_group();
+    return game;
+  }
+  // The titles still to find, in the task list's order.
+  static std::vector<std::string> TitlesLeft(logic::Game& game) {
+    auto& list = dynamic_cast<logic::TaskListTitles&>(*game.task_list());
+    std::vector<std::string> titles;
+    for (const auto& element : list.elements())
+      titles.push_back(static_cast<logic::TaskElementObjByTitle&>(*element).title_key);
+    return titles;
+  }
+  // The presentations of the objects on the field.
+  static std::multiset<std::string> ObjectsOnField(logic::Game& game) {
+    std::multiset<std::string> names;
+    for (const auto& o : game.objs())
+      if (auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o)) names.insert(obj->presentation_curr_name().str());
+    return names;
+  }
+  // A click on the object of the title where it is the top one, through the play field.
+  void Take(testing_support::ProgramInItsFolder& app, gui::GameDesktop& desktop, const std::string& title) {
+    logic::Game& game = desktop.game();
+    const logic::Vector2F centre = varok::game::test::where_title(game, title);
+    math_point p{static_cast<int>(centre.x), static_cast<int>(centre.y)};
+    for (const auto& o : game.objs()) {
+      auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
+      if (!obj || logic::title_key_of_presentation(game.objs_data_manager(), obj->presentation_curr_name()) != title)
+        continue;
+      const logic::RectF r = obj->shape()->box();
+      for (float y = r.top; y < r.bottom; y += 2)
+        for (float x = r.left; x < r.right; x += 2)
+          if (game.objs_map().find_obj(game, {x, y}).lock() == obj) {
+            p = {static_cast<int>(x), static_cast<int>(y)};
+            goto found;
+          }
+    }
+  found:
+    desktop.set_cursor_pos({p.x, p.y});
+    // The level finds the object under the pointer as it moves on.
+    Step(app);
+    desktop.on_select_press();
+    Step(app);
+  }
+  std::string PlayerFolder(gui::ScreenSystem& screens) {
+    return screens.session_controller()->session().player_folder();
+  }
+
+  struct math_point {
+    int x, y;
+  };
+  Gleam::WindowHandle window{};
+};
+
+TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  gui::GameScreen* game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
+  int finished = 0;
+  game->set_on_level_finished([&finished] { ++finished; });
+  gui::GameDesktop& desktop = game->desktop();
+  const std::vector<std::string> titles = TitlesLeft(desktop.game());
+  ASSERT_FALSE(titles.empty());
+  for (const std::string& title : titles) Take(app, desktop, title);
+  ASSERT_EQ(desktop.game().mission()->status(), logic::Mission::completed);
+  gui::LevelCompleteScreen* complete = nullptr;
+  for (int i = 0; i < 400 && !complete; ++i) {
+    Step(app);
+    complete = dynamic_cast<gui::LevelCompleteScreen*>(screens.top_screen());
+  }
+  ASSERT_NE(complete, nullptr) << "the level-complete screen shows once the effects are done";
+  ASSERT_FALSE(desktop.bonus_rows().empty());
+  EXPECT_EQ(desktop.bonus_rows()[0].text, u"Level prize");
+  EXPECT_EQ(desktop.bonus_rows()[0].value, 100);
+  EXPECT_EQ(desktop.bonus_rows().size(), 1u) << "the garden has no bonuses: their rows stay out";
+  EXPECT_EQ(desktop.campaign_progress()->score(logic::location_level), 100);
+  Step(app, 2);
+  ExpectGolden(Area{"level_complete_garden", 0, 0, kWidth, kHeight});
+
+  // The results file holds the player's row beside the ten defaults.
+  varok::game::core::ResultsManager& results = screens.session_controller()->session().results_manager();
+  varok::game::core::ResultsManager reread(results.path(), 10);
+  const auto rows = reread.records_list(varok::StrDup("garden"), 100);
+  EXPECT_EQ(rows.size(), 11u);
+  const std::string player = screens.session_controller()->session().profile()->name();
+  bool found = false;
+  for (const auto& row : rows) found = found || row->player_name().str() == player;
+  EXPECT_TRUE(found) << "the player's result is stored";
+
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  Step(app, 3);
+  EXPECT_EQ(finished, 1);
+  EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr) << "the level is left";
+}
+
+TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  gui::GameScreen* game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
+  const std::vector<std::string> titles = TitlesLeft(game->desktop().game());
+  ASSERT_GE(titles.size(), 3u);
+  const std::multiset<std::string> before = ObjectsOnField(game->desktop().game());
+  Take(app, game->desktop(), titles[0]);
+  Take(app, game->desktop(), titles[1]);
+  Step(app, 30);
+  const std::multiset<std::string> left = ObjectsOnField(game->desktop().game());
+  ASSERT_LT(left.size(), before.size()) << "objects were taken";
+  game->open_break_screen();
+  Step(app, 2);
+  game->on_break_button(gui::GameBreakScreen::kExit);
+  Step(app, 3);
+  ASSERT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr);
+  const std::string save = PlayerFolder(screens) + "/level_garden";
+  ASSERT_TRUE(fs::exists(save)) << "leaving a running level saves it";
+
+  game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(ObjectsOnField(game->desktop().game()), left) << "the objects taken stay taken";
+  EXPECT_FALSE(fs::exists(save)) << "a save is read once";
+}
+
+TEST_F(LevelEndTest, ASaveThatCannotBeRestoredIsKeptAside) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  const std::string save = PlayerFolder(screens) + "/level_garden";
+  fs::create_directories(PlayerFolder(screens));
+  std::ofstream(save, std::ios::binary) << "not a level";
+  gui::GameScreen* game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
+  EXPECT_TRUE(game->desktop().level_running());
+  EXPECT_EQ(game->desktop().game().mission()->status(), logic::Mission::in_progress);
+  EXPECT_FALSE(fs::exists(save));
+  EXPECT_TRUE(fs::exists(save + ".damaged"));
+}
+
+}  // namespace
