@@ -201,6 +201,9 @@ class GameDesktop : public gleam::Control {
   void restart_level();
   void set_level_info(const LevelInfo& info);
   bool level_running() const;
+  // Play starts (or stops) counting: the first frame after a start measures no elapsed time. The
+  // start sets it; a level put together by other means (the editor, a test) sets it itself.
+  void set_level_running(bool running);
   FoulBlots& foul_blots();
   AmbientSounds& ambient_sounds();
   // Every update once the mission has stopped running: a completion books the prizes and the
@@ -301,8 +304,6 @@ class GameDesktop : public gleam::Control {
   friend class SimpleGameCreator;
   void subscribe_renderer_requests();
   SimpleGameCreator* creator() const;
-  // Play starts (or stops) counting: the first frame after a start measures no elapsed time.
-  void set_level_running(bool running);
   void start_new_game(bool restored);
   // Empty outside a campaign level or without a player.
   std::string autosave_path() const;

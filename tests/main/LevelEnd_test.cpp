@@ -142,6 +142,18 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   bool found = false;
   for (const auto& row : rows) found = found || row->player_name().str() == player;
   EXPECT_TRUE(found) << "the player's result is stored";
+  // The ten rows a level never played gets: the document's default score down its delta, named
+  // by the language's default players.
+  std::multiset<std::pair<std::string, int32_t>> defaults;
+  for (const auto& row : rows) {
+    const auto& score = dynamic_cast<const varok::game::core::ScoreLevelResult&>(*row);
+    if (row->player_name().str() != player) defaults.insert({row->player_name().str(), score.score()});
+  }
+  const char* names[] = {"Keeper Marta", "Old Tobias",  "Captain Wren", "Fisher Ines",  "Lamp-boy Pim",
+                         "Widow Hale",   "Bosun Grieg", "Cook Ada",     "Ferryman Olo", "Gull"};
+  std::multiset<std::pair<std::string, int32_t>> expected;
+  for (int i = 0; i < 10; ++i) expected.insert({names[i], 1000 + 100 * i});
+  EXPECT_EQ(defaults, expected);
 
   platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
   Step(app, 3);
