@@ -3,6 +3,7 @@
 // as it was, and a save that cannot be restored is kept aside while the level starts anew.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -181,6 +182,10 @@ TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {
   ASSERT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr);
   const std::string save = PlayerFolder(screens) + "/level_garden";
   ASSERT_TRUE(fs::exists(save)) << "leaving a running level saves it";
+  // The save's head and blot record as a reader of its own finds them.
+  const std::string check = std::string("/usr/bin/python3 ") + VAROK_REPOSITORY + "/tests/main/check_autosave.py '" +
+                            save + "' garden 0 data/logic/levels/garden/garden garden";
+  EXPECT_EQ(std::system(check.c_str()), 0) << check;
 
   game = OpenGarden(app, screens);
   ASSERT_NE(game, nullptr);
