@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -163,6 +164,27 @@ TEST_F(AmbientSoundsTest, ALoadAgainReplacesTheSounds) {
   sounds.load(list);
   EXPECT_EQ(sounds.sounds().size(), 2u);
   EXPECT_EQ(fake.playing_count(), 1u) << "the looped sound plays once";
+}
+
+// The garden's list read by an ElementTree walk of its own gives the sounds our reader gives.
+TEST_F(AmbientSoundsTest, TheGardensListAgreesWithAnElementTreeWalk) {
+  const std::string list = std::string(VAROK_REPOSITORY) + "/data/sound/game/amb/garden.xml";
+  const std::string out = temp / "walk.txt";
+  const std::string command =
+      std::string("/usr/bin/python3 ") + VAROK_REPOSITORY + "/tests/Gui/amb_keys.py '" + list + "' '" + out + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream walked(out);
+  std::vector<std::string> expected;
+  for (std::string line; std::getline(walked, line);) expected.push_back(line);
+  sounds.load(list);
+  std::vector<std::string> ours;
+  for (const AmbientSounds::Entry& e : sounds.sounds()) {
+    std::string interval = std::to_string(static_cast<int>(e.time_interval.x)) + ";" +
+                           std::to_string(static_cast<int>(e.time_interval.y));
+    ours.push_back(e.fname + "\t" + (e.looped ? "true" : "false") + "\t" + interval);
+  }
+  EXPECT_EQ(ours, expected);
+  EXPECT_EQ(ours.size(), 2u) << "one looped sound, one at random";
 }
 
 }  // namespace
