@@ -193,6 +193,34 @@ TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {
   EXPECT_FALSE(fs::exists(save)) << "a save is read once";
 }
 
+// A restart puts the player's files back as they were when the level began: a file made during
+// the attempt goes, the results file is as it was, and the level runs anew.
+TEST_F(LevelEndTest, ARestartBeginsWithTheFilesOfTheLevelsStart) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  gui::GameScreen* game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
+  const std::string folder = PlayerFolder(screens);
+  const std::string results = screens.session_controller()->session().results_manager().path();
+  std::ifstream start_in(results, std::ios::binary);
+  const std::string at_start((std::istreambuf_iterator<char>(start_in)), {});
+  ASSERT_TRUE(fs::exists(folder + "/restart_for_garden/player_data.dat")) << "a new beginning keeps a copy";
+  const std::vector<std::string> titles = TitlesLeft(game->desktop().game());
+  Take(app, game->desktop(), titles[0]);
+  std::ofstream(folder + "/level_pier", std::ios::binary) << "made during the attempt";
+  screens.session_controller()->session().results_manager().add_result(
+      std::make_shared<varok::game::core::ScoreLevelResult>(varok::StrDup("Someone"), varok::StrDup("pier"), 5));
+
+  game->desktop().restart_level();
+  Step(app, 2);
+  EXPECT_FALSE(fs::exists(folder + "/level_pier"));
+  std::ifstream again_in(results, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again_in)), {}), at_start);
+  EXPECT_TRUE(game->desktop().level_running());
+  EXPECT_EQ(game->desktop().game().mission()->status(), logic::Mission::in_progress);
+  EXPECT_TRUE(fs::exists(folder + "/restart_for_garden/player_data.dat")) << "the new beginning keeps its own copy";
+}
+
 TEST_F(LevelEndTest, ASaveThatCannotBeRestoredIsKeptAside) {
   testing_support::ProgramInItsFolder app;
   gui::ScreenSystem& screens = ToTitle(app);
