@@ -76,23 +76,21 @@ void GameDesktop::on_mission_end(int status) {
     logic::CampaignProgressData* progress = campaign_progress();
     s.level_score_before = progress ? progress->score(logic::location_level) : 0;
     s.bonus_rows.clear();
-    const int32_t prize = game().marking().prize();
-    s.bonus_rows.push_back({gleam::skin_access().text(std::string(kBonuses) + "level_complete"), prize});
-    if (progress) progress->inc_score(prize, logic::score_level_complete);
+    // A row and its score; the level's prize has its row even when it is 0, a bonus only when it
+    // filled in a prize.
+    auto book = [&s, progress](const char* key, int32_t value, int kind) {
+      s.bonus_rows.push_back({gleam::skin_access().text(std::string(kBonuses) + key), value});
+      if (progress) progress->inc_score(value, kind);
+    };
+    book("level_complete", game().marking().prize(), logic::score_level_complete);
     auto good = std::make_shared<logic::GameActionData_BonusGoodClicks>();
     logic::GameAction good_clicks(logic::game_action_bonus_good_clicks, good);
     if (game_packet_sender()) game_packet_sender()->send(good_clicks);
-    if (good->result != 0) {
-      s.bonus_rows.push_back({gleam::skin_access().text(std::string(kBonuses) + "BonusGoodClicks"), good->result});
-      if (progress) progress->inc_score(good->result, logic::score_bonus_good_clicks);
-    }
+    if (good->result != 0) book("BonusGoodClicks", good->result, logic::score_bonus_good_clicks);
     auto tips = std::make_shared<logic::GameActionData_BonusWithoutTips>();
     logic::GameAction without_tips(logic::game_action_bonus_without_tips, tips);
     if (game_packet_sender()) game_packet_sender()->send(without_tips);
-    if (tips->result != 0) {
-      s.bonus_rows.push_back({gleam::skin_access().text(std::string(kBonuses) + "BonusWithoutTips"), tips->result});
-      if (progress) progress->inc_score(tips->result, logic::score_bonus_without_tips);
-    }
+    if (tips->result != 0) book("BonusWithoutTips", tips->result, logic::score_bonus_without_tips);
     if (s.results) {
       const int32_t score = progress ? progress->score(logic::location_level) : 0;
       auto result = std::make_shared<core::ScoreLevelResult>(StrDup(s.player_name), level_info().level_action_id.level_id,
