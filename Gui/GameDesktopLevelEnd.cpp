@@ -108,6 +108,9 @@ void GameDesktop::on_mission_end(int status) {
   if (!s.complete_effect && effects_finished()) {
     if (std::shared_ptr<gleam::a3d::Animation> animation = gleam::a3d::load_animation(kEffect, 0)) {
       s.complete_effect = std::make_unique<gleam::a3d::AnimationRender>(animation);
+      // The effect is drawn about the middle of the play field.
+      s.complete_effect->set_position(static_cast<float>(dimensions().width) / 2,
+                                      static_cast<float>(dimensions().height) / 2);
       set_game_input(false);
     }
   }

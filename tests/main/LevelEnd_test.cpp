@@ -120,6 +120,12 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   ASSERT_FALSE(titles.empty());
   for (const std::string& title : titles) Take(app, desktop, title);
   ASSERT_EQ(desktop.game().mission()->status(), logic::Mission::completed);
+  // The level-complete effect takes the clicks from the level; its glow at the height of it.
+  for (int i = 0; i < 400 && desktop.game_input(); ++i) Step(app);
+  ASSERT_FALSE(desktop.game_input()) << "the level-complete effect runs";
+  Step(app, 19);
+  EXPECT_EQ(dynamic_cast<gui::LevelCompleteScreen*>(screens.top_screen()), nullptr) << "the screen waits for it";
+  ExpectGolden(Area{"level_complete_garden_effect", 0, 0, kWidth, kHeight});
   gui::LevelCompleteScreen* complete = nullptr;
   for (int i = 0; i < 400 && !complete; ++i) {
     Step(app);
