@@ -29,9 +29,9 @@ std::string blot_picture_path(const std::string& save_path) {
 
 io::OStream& LevelInfo::write(io::OStream& out, const LevelInfo& info) {
   out.write_u8(level_info_version);
-  core::LevelActionID::write(out, info.id);
-  out.write_string(info.dir);
-  out.write_string(info.name);
+  core::LevelActionID::write(out, info.level_action_id);
+  out.write_string(info.level_dir);
+  out.write_string(info.level_name);
   return out;
 }
 
@@ -46,12 +46,12 @@ io::IStream& LevelInfo::read(io::IStream& in, LevelInfo& info) {
   if (in.read_u8() == 0) {
     std::string level;
     in.read_string(level);
-    info.id = core::LevelActionID(StrDup(level), 0);
+    info.level_action_id = core::LevelActionID(StrDup(level), 0);
   } else {
-    core::LevelActionID::read(in, info.id);
+    core::LevelActionID::read(in, info.level_action_id);
   }
-  in.read_string(info.dir);
-  in.read_string(info.name);
+  in.read_string(info.level_dir);
+  in.read_string(info.level_name);
   return in;
 }
 
@@ -117,7 +117,10 @@ void LevelStateIo::read(io::IStream& in, logic::GameCreator* creator) {
   if (!in.ok()) return;
   // A save found under this level's name that holds another level (copied or renamed by hand)
   // would start the wrong scene under this level's progress.
-  if (!m_info.dir.empty() && gui::level_info_dir_differs(m_info, info)) {
+  const bool other_level =
+      m_check_level ? info.level_action_id != m_expected.level_action_id || info.level_dir != m_expected.level_dir
+                    : !m_info.level_dir.empty() && gui::level_info_dir_differs(m_info, info);
+  if (other_level) {
     logic::fail_stream(in, "level save: of another level");
     return;
   }
@@ -162,6 +165,14 @@ bool save_level_file(LevelStateIo& record, std::string* error) {
 }
 
 LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, std::string* error) {
+  const LevelFileOutcome result = restore_level_file(record, creator, error);
+  if (result == LevelFileOutcome::restored) return result;
+  record.game().init(creator);
+  record.blots().reset_foul_count();
+  return result;
+}
+
+LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& creator, std::string* error) {
   const std::string& path = record.path();
   std::string bytes;
   const platform::ReadOutcome outcome = platform::read_regular_file(path, max_save_bytes, bytes);
@@ -197,8 +208,6 @@ LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, 
     result = LevelFileOutcome::damaged;
   }
   record.game().reset();
-  record.game().init(creator);
-  record.blots().reset_foul_count();
   return result;
 }
 

@@ -21,16 +21,19 @@ class GameCreator;
 
 namespace varok::game::gui {
 
+// Which level a game screen plays: a campaign level has a level-action id; a scene without one
+// (a test or tool scene) has no head-up display, posts no action 66 and plays no start sound.
 struct LevelInfo {
-  core::LevelActionID id;
-  std::string name;
-  std::string dir;  // the levels directory, "/" and the level name
+  core::LevelActionID level_action_id;
+  std::string level_name;
+  // The level's path without extension ("data/logic/levels/garden/garden").
+  std::string level_dir;
 
   // The level of that folder name under the configuration's "levels/@dir", without an action id.
   static LevelInfo from_name(const std::string& level_name);
   static LevelInfo with_id(const core::LevelActionID& action_id, const std::string& level_name);
   // The directories alone decide: the action that started a level does not make it another one.
-  bool same_level(const LevelInfo& other) const { return dir == other.dir; }
+  bool same_level(const LevelInfo& other) const { return level_dir == other.level_dir; }
 
   // u8 1; the id; the directory; the name. A version 0 has no action index after the level id
   // (it reads as 0).
@@ -69,6 +72,9 @@ class LevelStateIo {
   LevelStateIo(gui::LevelInfo& info, logic::Game& game, gui::FoulBlots& blots, std::string path)
       : m_info(info), m_game(game), m_blots(blots), m_path(std::move(path)) {}
 
+  // A record of another level (id or path) then reads as damaged.
+  void expect_level(const gui::LevelInfo& info) { m_expected = info; m_check_level = true; }
+
   // u8 1; the level information; the game's record; the blots.
   void write(io::OStream& out) const;
   // With a creator the level starts from the record (Game::init); without one the record is only
@@ -85,6 +91,8 @@ class LevelStateIo {
   logic::Game& m_game;
   gui::FoulBlots& m_blots;
   std::string m_path;
+  gui::LevelInfo m_expected;
+  bool m_check_level = false;
 };
 
 // The player's autosave of a level: the folder, "/level_" and the level id. Empty for an id that
@@ -102,5 +110,7 @@ enum class LevelFileOutcome { restored, missing, damaged };
 // afresh, as it does without a save. A level that did not come from its save starts with no
 // fouls counted by the blots.
 LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, std::string* error = nullptr);
+// The same without the fresh start: the game is reset unless restored.
+LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& creator, std::string* error = nullptr);
 
 }  // namespace varok::game

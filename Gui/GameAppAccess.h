@@ -25,6 +25,8 @@ class GameAppAccess {
   virtual void set_update_sleep(bool sleep) = 0;
   virtual float update_step_seconds() const = 0;
   virtual bool app_3d_enabled() const = 0;
+  // The level's end silences the music.
+  virtual void stop_music() {}
   // Null without a session.
   virtual logic::GamePacketSender* game_packet_sender() = 0;
   // The game's screen system and the cache of coming screens; null where there are none.

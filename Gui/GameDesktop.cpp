@@ -13,6 +13,7 @@
 #include "Gui/CoinRenderer.h"
 #include "Gui/AnimationRenderer.h"
 #include "Gui/EffectFactories.h"
+#include "Gui/GameDesktopLevelState.h"
 #include "Gui/GameDesktopReactions.h"
 #include "Gui/ObjDisappearanceRenderers.h"
 #include "Gui/ObjImageUtils.h"
@@ -264,12 +265,8 @@ struct GameDesktop::Impl {
       if (desktop->is_playing_level() && mission_running() && player && player->campaign_progress()) {
         player->campaign_progress()->add_play_time(dt);
       }
-      if (desktop->is_playing_level() && game->mission() && !mission_running() && on_mission_failed_pending()) {
-        // The mission's end reaction comes with the level's end; a failure already reaches the
-        // game screen.
-        if (on_mission_failed) on_mission_failed();
-      }
     }
+    desktop->update_level_end();
     update_cursor();
     update_hint();
     fairies.update(*game);
@@ -285,14 +282,6 @@ struct GameDesktop::Impl {
                                obj->light_on(), [this](const std::string& item) { return game->has_item(item); });
   }
   std::string hint_key;
-
-  // The failed mission is reported once.
-  bool failure_reported = false;
-  bool on_mission_failed_pending() {
-    if (failure_reported || game->mission()->status() != logic::Mission::failed) return false;
-    failure_reported = true;
-    return true;
-  }
 
   void update_cursor() {
     if (!cursors) return;
@@ -335,7 +324,8 @@ struct GameDesktop::Impl {
 
 // --- GameDesktop ---
 
-GameDesktop::GameDesktop(Services services) : m(std::make_unique<Impl>(this)) {
+GameDesktop::GameDesktop(Services services)
+    : m(std::make_unique<Impl>(this)), m_level(std::make_unique<LevelState>(*this)) {
   m->game = services.game;
   m->bus = services.bus;
   m->images = services.resources;
@@ -348,7 +338,9 @@ GameDesktop::GameDesktop(Services services) : m(std::make_unique<Impl>(this)) {
 }
 
 GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
-    : gleam::Control(parent, std::string()), m(std::make_unique<Impl>(this)) {
+    : gleam::Control(parent, std::string()),
+      m(std::make_unique<Impl>(this)),
+      m_level(std::make_unique<LevelState>(*this)) {
   // A missing level record is the caller's fault: it is reported, and the play field plays a
   // scene with no campaign level.
   if (!setup.level_info) expect_failed("data.level_info");
@@ -359,6 +351,10 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
   m->cursors = setup.cursors;
   m->step_seconds = setup.step_seconds;
   m->pointer = std::move(setup.cursor_pos);
+  m_level->results = setup.results;
+  m_level->profiles = setup.profiles;
+  m_level->player_name = std::move(setup.player_name);
+  m_level->player_folder = std::move(setup.player_folder);
   m->own_game = std::make_unique<logic::Game>();
   m->game = m->own_game.get();
   m->creator = std::make_unique<SimpleGameCreator>(*this);
@@ -383,6 +379,7 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
 }
 
 GameDesktop::~GameDesktop() {
+  save_if_running();
   m->client.disconnect_all();
   if (m->cursors) m->cursors->set_cursor_alpha(255);
   reset_game();
@@ -452,23 +449,13 @@ void GameDesktop::reset_game() {
   m->level_running = false;
 }
 
-void GameDesktop::start_level() {
-  if (!m->creator) return;
-  m->creator->start_game();
-  m->last_play_time = game().play_time();
-  m->failure_reported = false;
-  // The loading screen's worker comes with the flow screens: the pictures are prepared here.
-  for (const std::shared_ptr<BasicGameRenderer>& renderer : m->loading_list) {
-    if (auto* obj_renderer = dynamic_cast<ObjRenderer*>(renderer.get())) obj_renderer->create_images_cache();
-  }
-  m->loading_list.clear();
-  init_level_lighting();
-  m->level_running = true;
-  post_game_action(logic::game_action_level_started);
-  if (m->hud) m->hud->hide_buttons();
-  // The last step of a start: play begins.
-  set_enabled(true);
-  if (is_playing_level()) gleam::play_sound("data//sound//game//start_level", false, false);
+SimpleGameCreator* GameDesktop::creator() const { return m->creator.get(); }
+bool GameDesktop::level_running() const { return m->level_running; }
+void GameDesktop::set_level_info(const LevelInfo& info) { m->level_info = info; }
+
+void GameDesktop::set_level_running(bool running) {
+  m->level_running = running;
+  if (running) m->last_play_time = game().play_time();
 }
 
 void GameDesktop::update() {
@@ -540,6 +527,7 @@ void GameDesktop::on_draw(Gleam::Graphics& g) {
     g.FillRect(0, 0, gleam::app_config().get<int>("screen/@lx", 1024), gleam::app_config().get<int>("screen/@ly", 768));
   }
   draw_scene(g, true);
+  draw_level_end(g);
   draw_differences_cursor(g);
 }
 
@@ -648,6 +636,8 @@ void GameDesktop::set_on_level_finished(std::function<void()> callback) { m->on_
 const std::function<void()>& GameDesktop::on_break() const { return m->on_break; }
 const std::function<void()>& GameDesktop::on_pause() const { return m->on_pause; }
 const std::function<void()>& GameDesktop::on_mission_failed() const { return m->on_mission_failed; }
+const std::function<void()>& GameDesktop::on_level_complete() const { return m->on_level_complete; }
+const std::function<void()>& GameDesktop::on_level_finished() const { return m->on_level_finished; }
 
 // --- SimpleGameCreator ---
 

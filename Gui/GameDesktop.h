@@ -15,6 +15,8 @@
 #include <utility>
 
 #include "Core/LevelActionID.h"
+#include "Core/LevelStateIo.h"
+#include "Core/RestartCopy.h"
 #include "Gui/Lighting.h"
 #include "Gui/SceneList.h"
 #include "logic/CandleSet.h"
@@ -31,6 +33,8 @@ class TutorSession;
 namespace varok::game::core {
 class CampaignPlayer;
 class ObjsDataReader;
+class ProfilesList;
+class ResultsManager;
 }  // namespace varok::game::core
 
 namespace varok::game::lib {
@@ -49,6 +53,7 @@ class Shape;
 
 namespace varok::game::gui {
 
+class AmbientSounds;
 class CoinsDrawerRenderer;
 class Interface;
 class ObjRenderer;
@@ -70,15 +75,6 @@ class ClickGhost {
   virtual ~ClickGhost() = default;
   virtual bool is_alive() const = 0;
   virtual void on_click(math::Point2<int> pos) = 0;
-};
-
-// Which level a game screen plays: a campaign level has a level-action id; a scene without one
-// (a test or tool scene) has no head-up display, posts no action 66 and plays no start sound.
-struct LevelInfo {
-  core::LevelActionID level_action_id;
-  std::string level_name;
-  // The level's path without extension ("data/logic/levels/garden/garden").
-  std::string level_dir;
 };
 
 // Everything the level logic takes from the play field when it starts.
@@ -150,6 +146,26 @@ class GameDesktop : public gleam::Control {
     std::function<math::Point2<int>()> cursor_pos;
     // The screens' side of the play field's tutor; none: the play field teaches nothing.
     TutorSession* tutor_session = nullptr;
+    // The session's stored results and players, the current player's name and folder of saved
+    // games; none outside a campaign (no autosave, no restart copy, no results).
+    core::ResultsManager* results = nullptr;
+    core::ProfilesList* profiles = nullptr;
+    std::string player_name;
+    std::string player_folder;
+  };
+
+  // One row of the level-complete screen's bonus table.
+  struct BonusRow {
+    std::u16string text;
+    int32_t value = 0;
+  };
+  // What the level-complete screen shows.
+  struct LevelResult {
+    std::vector<BonusRow> bonus_rows;
+    int32_t previous_score = 0;
+    int32_t score = 0;
+    // 1-based place among the level's results.
+    int32_t rank = 0;
   };
 
   explicit GameDesktop(Services services);
@@ -196,9 +212,38 @@ class GameDesktop : public gleam::Control {
   float play_time() const;
   void reset_game();
 
-  // A fresh start of the level: the game starts through the creator, the object pictures are
-  // prepared, and play begins.
+  // --- Level start, autosave, restart and end ---
+  // Starts the level of the play field's level information: from the player's autosave of it
+  // when there is one (which it then deletes), else anew after copying the player's files for a
+  // restart; the object pictures are prepared, and play begins.
   void start_level();
+  // From the autosave; false (the level information as it was, the game reset) when there is
+  // none or it cannot be restored: a damaged save, or one of another level, is kept aside.
+  bool restore_level();
+  // Writes the level in progress to the player's autosave whole; false (logged) when it could
+  // not, the old autosave staying.
+  bool save_level();
+  // save_level while the level runs and its mission is in progress: the leave buttons.
+  void save_if_running();
+  // The player's files back as at the level's start, and the level anew.
+  void restart_level();
+  void set_level_info(const LevelInfo& info);
+  bool level_running() const;
+  // Play starts (or stops) counting: the first frame after a start measures no elapsed time. The
+  // start sets it; a level put together by other means (the editor, a test) sets it itself.
+  void set_level_running(bool running);
+  FoulBlots& foul_blots();
+  AmbientSounds& ambient_sounds();
+  // Every update once the mission has stopped running: a completion books the prizes and the
+  // result, then plays the end; a failure puts the player's files back.
+  void on_mission_end(int status);
+  // Leaves the completed level: the game screen goes and on_level_finished runs.
+  void leave_completed_level();
+  const std::vector<BonusRow>& bonus_rows() const;
+  // The game screen's ways of leaving (a pop of its screen) and of showing the level-complete
+  // screen; without the latter the level is left at once.
+  void set_on_leave(std::function<void()> callback);
+  void set_on_show_complete_screen(std::function<void(const LevelResult&)> callback);
   // One fixed step of play.
   void update();
   void on_game_action(logic::GameAction& action);
@@ -263,6 +308,8 @@ class GameDesktop : public gleam::Control {
   const std::function<void()>& on_break() const;
   const std::function<void()>& on_pause() const;
   const std::function<void()>& on_mission_failed() const;
+  const std::function<void()>& on_level_complete() const;
+  const std::function<void()>& on_level_finished() const;
 
   void on_draw(Gleam::Graphics& g) override;
 
@@ -292,10 +339,6 @@ class GameDesktop : public gleam::Control {
   Interface* interface_() const;
   // The object data of the session; null outside a game screen.
   core::ObjsDataReader* objs_data_reader() const;
-  // An autosave when the level is started and its mission runs.
-  void save_if_running();
-  // The level again from its start, after the player confirmed it.
-  void restart_level();
 
   // --- What prizes and set parts need of the play field ---
   // The current player's campaign progress (the services' own, else the player's); null outside
@@ -332,6 +375,22 @@ class GameDesktop : public gleam::Control {
   std::unique_ptr<Impl> m;
   // Input and reactions keep their state apart from the frame's.
   std::shared_ptr<PlayInput> m_input;
+  SimpleGameCreator* creator() const;
+  void start_new_game(bool restored);
+  // Empty outside a campaign level or without a player.
+  std::string autosave_path() const;
+  core::RestartPaths restart_paths() const;
+  void restore_restart_copy();
+  // A level never played gets ten results, from the level document's default down its delta.
+  void add_default_results();
+  void update_level_end();
+  void draw_level_end(Gleam::Graphics& g);
+
+ public:
+  struct LevelState;
+
+ private:
+  std::unique_ptr<LevelState> m_level;
 };
 
 // The level logic's creator over a play field: a fresh mission, the callbacks into the play

@@ -42,7 +42,7 @@ class GameApp : public gleam::App, public gui::GameAppAccess {
   void do_exit();
   void apply_settings();
   void set_update_sleep(bool sleep) override { m_update_sleep = sleep ? 1 : 0; }
-  void stop_music();
+  void stop_music() override;
   void play_music_playlist(const std::string& path, bool random) override;
   float update_step_seconds() const override;
   bool app_3d_enabled() const override { return Is3DAccelerated(); }

@@ -6,6 +6,7 @@
 #include "Core/ImagesCache.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/HudInterface.h"
+#include "Gui/LevelCompleteScreen.h"
 #include "Gui/PauseScreens.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
@@ -75,6 +76,12 @@ struct GameScreen::Impl {
       tutor_session = std::make_unique<ScreenTutorSession>(*controller);
       setup.tutor_session = tutor_session.get();
     }
+    if (session && session->campaign_player()) {
+      setup.results = &session->results_manager();
+      setup.profiles = &session->profiles();
+      setup.player_name = session->profile()->name();
+      setup.player_folder = session->player_folder();
+    }
     desktop = std::make_unique<GameDesktop>(owner->control(), std::move(setup));
     desktop->set_position({0, 0});
     desktop->set_dimensions(owner->control().dimensions());
@@ -94,6 +101,17 @@ struct GameScreen::Impl {
           [this] { return system.commands_empty() && desktop->belongs_to_active_screen(); },
           [this] { confirm_restart(); });
     }
+    desktop->set_on_leave([this] {
+      if (SessionControllerBase* c = controller()) c->pop_screen();
+    });
+    desktop->set_on_show_complete_screen([this](const GameDesktop::LevelResult& result) {
+      SessionControllerBase* c = controller();
+      if (!c) return this->desktop->leave_completed_level();
+      c->push_modal_screen(std::make_shared<LevelCompleteScreen>(system, result, [this] {
+        if (SessionControllerBase* top = controller()) top->pop_screen();
+        this->desktop->leave_completed_level();
+      }));
+    });
   }
 
   void leave() {
@@ -200,6 +218,7 @@ void GameScreen::on_break_button(int id) {
   GameDesktop& desktop = *m->desktop;
   switch (id) {
     case GameBreakScreen::kExit:
+      desktop.save_if_running();
       desktop.reset_game();
       // The title stands where the level choice will: only the game screen leaves.
       controller->pop_screen();

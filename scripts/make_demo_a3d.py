@@ -43,6 +43,16 @@ def pulse():
     return img
 
 
+def glow():
+    img = Image.new("RGBA", (64, 64), (0, 0, 0, 0))
+    for y in range(64):
+        for x in range(64):
+            d = math.hypot(x - 31.5, y - 31.5) / 32
+            a = max(0.0, 1 - d)
+            img.putpixel((x, y), (255, 200, 90, int(200 * a)))
+    return img
+
+
 def frame(n):
     img = Image.new("RGBA", (32, 32), (30 + 50 * n, 60, 160 - 30 * n, 255))
     draw = ImageDraw.Draw(img)
@@ -85,8 +95,12 @@ def main():
     pulse().save(os.path.join(OUT, "pulse.png"))
     for n in range(4):
         frame(n).save(os.path.join(OUT, "frame%d.png" % n))
+    effect = os.path.join(ROOT, "data", "gui", "game", "LevelCompleteEffect")
+    os.makedirs(effect, exist_ok=True)
+    glow().save(os.path.join(effect, "glow.png"))
     if len(sys.argv) > 1:
-        for description in sorted(glob.glob(os.path.join(OUT, "*.a3d.txt"))):
+        descriptions = glob.glob(os.path.join(OUT, "*.a3d.txt")) + [os.path.join(effect, "animation.a3d.txt")]
+        for description in sorted(descriptions):
             subprocess.run([sys.argv[1], "write", description, description[:-len(".txt")]], check=True)
 
 

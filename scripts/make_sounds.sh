@@ -44,3 +44,12 @@ sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/compound_obj_changed.ogg" synth
 # The garden chest's state sounds, named after the state left: the lid opening, and closing.
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/chest_0.ogg" synth 0.35 brownnoise lowpass 900 fade 0 0.35 0.25 vol 0.5
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/chest_1.ogg" synth 0.2 brownnoise lowpass 600 fade 0 0.2 0.15 vol 0.6
+
+# The level's end: two variants of the level-complete fanfare (Ogg and WAV), a falling tone when
+# it fails, and the garden's ambient sounds (a looped breeze, a bird now and then).
+sox -n -r 44100 -c 1 -C 4 "$root/data/sound/game/game_level_complete_0.ogg" synth 0.9 pluck 523 pluck 659 pluck 784 delay 0 0.15 0.3 remix - fade 0 0.9 0.4 vol 0.7
+sox -n -r 22050 -c 1 -b 16 "$root/data/sound/game/game_level_complete_1.wav" synth 0.8 pluck 587 pluck 740 pluck 880 delay 0 0.12 0.24 remix - fade 0 0.8 0.4 vol 0.7
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/game_level_failed.ogg" synth 0.7 sine 440-220 fade 0 0.7 0.3 vol 0.6
+mkdir -p "$root/data/sound/game/amb"
+sox -n -r 22050 -c 1 -C 2 "$root/data/sound/game/amb/breeze.ogg" synth 3 brownnoise fade 0.5 3 0.5 vol 0.25
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/amb/bird.ogg" synth 0.25 sine 2400-3200 synth 0.25 sine amod 12 fade 0 0.25 0.1 vol 0.4

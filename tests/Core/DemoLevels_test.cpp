@@ -122,9 +122,9 @@ TEST_F(DemoLevelsTest, GardenLoadsItsMarkupAndChest) {
   auto hit = game.objs_map().find_obj(game, {130, 410}).lock();
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->obj_data_name(), StrDup("apple"));
-  // The demo data has no ambient sound lists yet: that is the one report.
-  EXPECT_EQ(log.count("EXPECT:"), 1) << log.text();
-  EXPECT_TRUE(log.has("m_sounds_list.empty() || p_FileExists(m_sounds_list.c_str())"));
+  // The garden's ambient sound list is there: nothing is reported.
+  EXPECT_EQ(log.count("EXPECT:"), 0) << log.text();
+  EXPECT_EQ(marking.sounds_list(), "data/sound/game/amb/garden.xml");
   platform::set_message_box_handler({});
   EXPECT_TRUE(boxes.empty()) << boxes.front();
 }

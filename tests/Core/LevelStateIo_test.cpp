@@ -293,6 +293,26 @@ TEST_F(LevelStateIoTest, AGoodSaveStaysWhenItsLevelCannotStart) {
   EXPECT_FALSE(fs::exists(save_path + ".damaged"));
 }
 
+// A save names its level; one of another level id or path is not taken for the level asked for:
+// it is kept aside, and nothing of it reaches the game.
+TEST_F(LevelStateIoTest, ASaveOfAnotherLevelIsKeptAside) {
+  const gui::LevelInfo others[] = {{{StrDup("pier"), 2}, "garden", "data/logic/levels/garden"},
+                                   {{StrDup("garden"), 2}, "garden", "../../elsewhere/garden"}};
+  for (const gui::LevelInfo& other : others) {
+    auto level = fresh();
+    save(*level);
+    test::DemoLevel asked;
+    gui::LevelInfo read = other;
+    LevelStateIo record(read, asked.game, blots, save_path);
+    record.expect_level(other);
+    EXPECT_EQ(restore_level_file(record, asked), LevelFileOutcome::damaged) << other.level_dir;
+    EXPECT_FALSE(fs::exists(save_path));
+    EXPECT_TRUE(fs::exists(save_path + ".damaged")) << other.level_dir;
+    EXPECT_EQ(read, other) << "the level information asked for stays";
+    fs::remove(save_path + ".damaged");
+  }
+}
+
 // The items lived only in the running level: a key taken before a save was gone after it.
 TEST_F(LevelStateIoTest, TheItemsHeldAreKeptWithTheLevel) {
   auto level = fresh();
@@ -344,7 +364,7 @@ TEST_F(LevelStateIoTest, ASaveOfAnotherLevelIsKeptAsideAndTheLevelStartsAfresh) 
   EXPECT_NE(error.find("another level"), std::string::npos) << error;
   EXPECT_EQ(file_bytes(save_path + ".damaged"), other);
   EXPECT_EQ(copy->titles_left().size(), 4u);
-  EXPECT_EQ(info.name, "pier");
+  EXPECT_EQ(info.level_name, "pier");
 }
 
 TEST_F(LevelStateIoTest, LevelInformationOfBothVersionsAndItsLevel) {
@@ -353,7 +373,7 @@ TEST_F(LevelStateIoTest, LevelInformationOfBothVersionsAndItsLevel) {
   gleam::app_config().set<std::string>("levels/@dir", "elsewhere");
   const gui::LevelInfo moved = gui::LevelInfo::with_id({StrDup("0;3"), 4}, "garden");
   gleam::app_config().set<std::string>("levels/@dir", "data/logic/levels");
-  EXPECT_EQ(moved.dir, "elsewhere/garden");
+  EXPECT_EQ(moved.level_dir, "elsewhere/garden");
   EXPECT_TRUE(garden.same_level(gui::LevelInfo::with_id({StrDup("0;3"), 4}, "garden")));
   EXPECT_FALSE(garden.same_level(moved));
   EXPECT_TRUE(gui::level_info_dir_differs(garden, moved));

@@ -10,6 +10,8 @@
 //   profiles <out>          -> saves the sample player's profiles file (profiles_bytes.py)
 //   results <out>           -> saves the sample results file
 //   reread profiles|results <in> <out> -> loads the file and saves what was read
+//   snapshot <folder>       -> makes the garden's restart copy of the sample player in the
+//                              folder (its player snapshot for profiles_bytes.py)
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -17,6 +19,7 @@
 
 #include "Core/Campaign.h"
 #include "Core/ProfilesList.h"
+#include "Core/RestartCopy.h"
 #include "Core/ProgressRecord.h"
 #include "Core/ResultsManager.h"
 #include "PlayerSample.h"
@@ -116,6 +119,11 @@ int main(int argc, char** argv) {
       list.open(argv[2]);
       list.add_unique(sample.profile);
       return list.save() ? 0 : 1;
+    }
+    if (command == "snapshot" && argc == 3) {
+      const test::PlayerSample sample(VAROK_CAMPAIGN_FIXTURES);
+      ResultsManager results("", 10);
+      return save_restart_copy(restart_paths(argv[2], "garden", results), *sample.player, results) ? 0 : 1;
     }
     if (command == "results" && argc == 3) {
       ResultsManager results(argv[2], 10);

@@ -3,7 +3,8 @@ independently of our C++ writer, and read back field by field:
 
   profiles_bytes.py check <driver>   compares what campaign_check_driver saves (PlayerSample.h)
                                      with these bytes, reads them back here, and has the driver
-                                     read these bytes and save them again unchanged
+                                     read these bytes and save them again unchanged; the player
+                                     snapshot of a level's restart copy is the player alone
 """
 import os
 import struct
@@ -252,6 +253,18 @@ def main():
                     print("%s: the struct bytes did not read back whole" % kind)
                     failures += 1
             print("%s: %d bytes agree" % (kind, len(ours)))
+        subprocess.run([driver, "snapshot", folder], check=True)
+        with open(os.path.join(folder, "restart_for_garden", "player_data.dat"), "rb") as f:
+            snapshot = f.read()
+        if snapshot != HEADER + player_body(Writer()):
+            print("snapshot: ours   %s\nsnapshot: struct %s" % (snapshot.hex(), (HEADER + player_body(Writer())).hex()))
+            failures += 1
+        else:
+            p = Reader(snapshot[len(HEADER):]).player()
+            if p["carry"] != (1, 0, 3, 250) or p["tutor"] != [(1, 2)]:
+                print("snapshot: read back as %s" % p)
+                failures += 1
+            print("snapshot: %d bytes agree" % len(snapshot))
     sys.exit(1 if failures else 0)
 
 

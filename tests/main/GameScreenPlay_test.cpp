@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -100,6 +101,8 @@ class GameScreenPlayTest : public testing_support::SoftwareGameRun {
 // Clicks on the garden's sought objects take them with their sound and charge the tip; bare
 // ground counts a bad click; a click on the chest opens it.
 TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest) {
+  // The garden's ambient breeze would fill the silence the test listens in.
+  std::filesystem::remove(std::filesystem::path(program / "data") / "sound/game/amb/garden.xml");
   testing_support::ProgramInItsFolder app;
   gui::GameScreen* game = Open(app, platform::VK_RETURN);
   ASSERT_NE(game, nullptr);

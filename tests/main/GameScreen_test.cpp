@@ -77,8 +77,11 @@ TEST_F(GameScreenTest, KeyOneOpensThePierOnItsPlanes) {
   platform::srand(7);
   Key('1');
   Step(app, 3);
+  // The pier has nothing to find: its mission is complete at once, and its level-complete effect
+  // plays over it.
   gui::GameScreen* game = Top(screens);
   ASSERT_NE(game, nullptr);
+  EXPECT_FALSE(game->desktop().game_input()) << "the level-complete effect runs";
   EXPECT_EQ(game->desktop().level_info().level_dir, "data/logic/levels/pier/pier");
   bool planes[2] = {false, false};
   for (const auto& renderer : game->desktop().renderers()) {

@@ -1,0 +1,133 @@
+#include "Core/RestartCopy.h"
+
+#include <set>
+#include <vector>
+
+#include "Core/CampaignPlayer.h"
+#include "Core/LevelStateIo.h"
+#include "Core/ResultsManager.h"
+#include "Core/StreamFile.h"
+#include "platform/FileSystem.h"
+#include "src/varok/Error.h"
+#include "src/varok/Folder.h"
+#include "src/varok/Log.h"
+#include "src/varok/Stream.h"
+
+namespace varok::game::core {
+
+namespace {
+
+constexpr const char* snapshot_name = "player_data.dat";
+// A player record is far smaller; a larger snapshot is damaged.
+constexpr size_t max_snapshot_bytes = 16u << 20;
+
+LogCategory& restart_log() {
+  static LogCategory category("Core.RestartCopy", log_error_bit);
+  return category;
+}
+
+bool report(const std::string& text) {
+  restart_log().begin_line() << text;
+  return false;
+}
+
+std::string file_name_of(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The names of the regular files of a folder; an unreadable or missing folder has none.
+std::vector<std::string> files_of(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const platform::FolderEntry& entry : platform::list_folder(folder + "/*.*")) {
+    if (!entry.info.folder && entry.name != "." && entry.name != "..") names.push_back(entry.name);
+  }
+  return names;
+}
+
+}  // namespace
+
+RestartPaths restart_paths(const std::string& player_folder, const std::string& level_id, const ResultsManager& results) {
+  RestartPaths paths;
+  // The autosave's rule for a level id that names a file in the player's folder holds here too.
+  if (player_folder.empty() || game::saved_game_path(player_folder, level_id).empty()) return paths;
+  paths.player_folder = player_folder;
+  paths.restart_folder = player_folder + "/restart_for_" + level_id;
+  paths.player_snapshot = paths.restart_folder + "/" + snapshot_name;
+  if (!results.path().empty()) paths.results_copy = paths.restart_folder + "/" + file_name_of(results.path());
+  return paths;
+}
+
+bool copy_file_whole(const std::string& from, const std::string& to) {
+  const std::optional<std::string> bytes = platform::read_whole_file(from);
+  return bytes && platform::write_file_atomically(to, *bytes);
+}
+
+bool save_restart_copy(const RestartPaths& paths, const CampaignPlayer& player, ResultsManager& results) {
+  if (paths.restart_folder.empty()) return false;
+  const std::string& folder = paths.restart_folder;
+  if (platform::file_info(folder)) delete_folder_tree(folder);
+  if (!create_path(folder + "/")) return report("restart copy: cannot make " + folder);
+  bool ok = true;
+  for (const std::string& name : files_of(paths.player_folder)) {
+    if (!copy_file_whole(paths.player_folder + "/" + name, folder + "/" + name)) {
+      ok = report("restart copy: cannot copy " + name + " into " + folder);
+    }
+  }
+  std::string error;
+  if (!write_stream_file(paths.player_snapshot, [&player](io::OStream& out) { player.write(out); }, error)) {
+    ok = report("restart copy: " + error);
+  }
+  if (!paths.results_copy.empty()) {
+    if (!platform::file_info(results.path())) {
+      results.save_now();
+      VAROK_EXPECT(platform::file_info(results.path()));
+    }
+    if (!copy_file_whole(results.path(), paths.results_copy)) ok = report("restart copy: cannot copy the results");
+  }
+  return ok;
+}
+
+bool restore_restart_copy(const RestartPaths& paths, CampaignPlayer& player, ResultsManager& results) {
+  if (paths.restart_folder.empty()) return false;
+  std::string bytes;
+  if (platform::read_regular_file(paths.player_snapshot, max_snapshot_bytes, bytes) != platform::ReadOutcome::Read) {
+    return false;
+  }
+  // A snapshot that does not read whole leaves the player as it is.
+  std::string error;
+  CampaignPlayer probe;
+  if (!read_stream_bytes(bytes, [&probe](io::IStream& in) { probe.read(in); }, error)) {
+    return report("restart copy: the player snapshot " + paths.player_snapshot + " is damaged: " + error);
+  }
+  const std::vector<TutorRecord> taught = player.tutor_records();
+  read_stream_bytes(bytes, [&player](io::IStream& in) { player.read(in); }, error);
+  player.set_tutor_records(taught);
+
+  bool ok = true;
+  if (!paths.results_copy.empty()) {
+    if (!VAROK_EXPECT(platform::file_info(paths.results_copy)) || !copy_file_whole(paths.results_copy, results.path())) {
+      ok = report("restart copy: cannot put the results back");
+    } else {
+      results.restore_from();
+    }
+  }
+  const std::set<std::string> skipped{snapshot_name, file_name_of(paths.results_copy)};
+  std::set<std::string> copied;
+  for (const std::string& name : files_of(paths.restart_folder)) {
+    if (skipped.count(name)) continue;
+    copied.insert(name);
+    if (!copy_file_whole(paths.restart_folder + "/" + name, paths.player_folder + "/" + name)) {
+      ok = report("restart copy: cannot put back " + name);
+    }
+  }
+  // Only a copy that went back whole may go: otherwise the next attempt puts it back again.
+  if (!ok) return false;
+  for (const std::string& name : files_of(paths.player_folder)) {
+    if (!copied.count(name)) platform::delete_file(paths.player_folder + "/" + name);
+  }
+  if (!delete_folder_tree(paths.restart_folder)) report("restart copy: cannot delete " + paths.restart_folder);
+  return true;
+}
+
+}  // namespace varok::game::core

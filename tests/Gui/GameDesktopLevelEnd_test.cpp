@@ -1,0 +1,133 @@
+// The play field's end of a level: what a completed mission books and when it leaves, what a
+// failed one resets, and when a level is autosaved.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "Core/CampaignPlayer.h"
+#include "Core/CampaignProgress.h"
+#include "Core/ResultsManager.h"
+#include "Gui/GameDesktop.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "logic/Mission.h"
+#include "Gui/HudTestSkin.h"
+#include "support/TempFolder.h"
+
+namespace varok::game::gui {
+namespace {
+
+struct LevelField {
+  LevelField() {
+    GameDesktop::Setup setup;
+    setup.level_info = std::make_shared<LevelInfo>(LevelInfo{core::LevelActionID(StrDup("garden"), 0), "garden", "data/garden"});
+    setup.bus = &sender;
+    setup.player = player;
+    setup.results = &results;
+    setup.player_name = "Ann";
+    setup.player_folder = temp.path();
+    player->set_campaign_progress(std::make_shared<core::CampaignGraphProgress>());
+    desktop = std::make_unique<GameDesktop>(root, std::move(setup));
+    desktop->game().set_mission(mission);
+    desktop->set_on_level_finished([this] { ++finished; });
+    desktop->set_on_level_complete([this] { ++completed; });
+    desktop->set_on_mission_failed([this] { ++failed; });
+  }
+  // A campaign level builds its head-up display, which reads the skin.
+  test::HudSkin skin;
+  testing_support::TempFolder temp;
+  gleam::Control root;
+  logic::GamePacketSender sender;
+  core::ResultsManager results{"", 10};
+  std::shared_ptr<core::CampaignPlayer> player = std::make_shared<core::CampaignPlayer>();
+  std::shared_ptr<logic::Mission> mission = std::make_shared<logic::Mission>();
+  std::unique_ptr<GameDesktop> desktop;
+  int finished = 0;
+  int completed = 0;
+  int failed = 0;
+};
+
+// The level's prize row is always there; a bonus's row only when it filled in a prize. The result
+// is stored once whatever the number of updates, and the level is left once.
+TEST(GameDesktopLevelEndTest, BonusRowsOnlyForPrizesAndOneResult) {
+  const struct {
+    int good_clicks, without_tips;
+    size_t rows;
+  } cases[] = {{0, 0, 1}, {30, 0, 2}, {0, 20, 2}, {30, 20, 3}};
+  for (const auto& c : cases) {
+    LevelField f;
+    f.sender.subscribe(logic::game_action_bonus_good_clicks, [&c](logic::GameAction& a) {
+      a.data<logic::GameActionData_BonusGoodClicks>()->result = c.good_clicks;
+    });
+    f.sender.subscribe(logic::game_action_bonus_without_tips, [&c](logic::GameAction& a) {
+      a.data<logic::GameActionData_BonusWithoutTips>()->result = c.without_tips;
+    });
+    f.mission->force_complete();
+    for (int i = 0; i < 3; ++i) f.desktop->on_mission_end(logic::Mission::completed);
+    ASSERT_EQ(f.desktop->bonus_rows().size(), c.rows) << c.good_clicks << " " << c.without_tips;
+    EXPECT_EQ(f.desktop->bonus_rows().back().value,
+              c.without_tips ? c.without_tips : c.good_clicks ? c.good_clicks : 0);
+    EXPECT_EQ(f.results.records_list(StrDup("garden"), 10).size(), 1u);
+    EXPECT_EQ(f.completed, 1);
+    EXPECT_EQ(f.finished, 1);
+    EXPECT_TRUE(f.player->player_state_flag()) << "the lives and points are carried on";
+  }
+}
+
+// A listener of game action 27 holds the end back until it lets go.
+TEST(GameDesktopLevelEndTest, ActionTwentySevenHoldsTheEndBack) {
+  LevelField f;
+  bool hold = true;
+  f.sender.subscribe(logic::game_action_effects_finished, [&hold](logic::GameAction& a) {
+    if (hold) a.data<logic::GameActionData_Bool>()->value = false;
+  });
+  int shown = 0;
+  f.desktop->set_on_show_complete_screen([&shown](const GameDesktop::LevelResult& r) {
+    ++shown;
+    EXPECT_EQ(r.rank, 1);
+  });
+  f.mission->force_complete();
+  for (int i = 0; i < 5; ++i) f.desktop->on_mission_end(logic::Mission::completed);
+  EXPECT_EQ(shown, 0);
+  hold = false;
+  for (int i = 0; i < 5; ++i) f.desktop->on_mission_end(logic::Mission::completed);
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(f.finished, 0) << "the level-complete screen leaves when it closes";
+  f.desktop->leave_completed_level();
+  EXPECT_EQ(f.finished, 1);
+}
+
+TEST(GameDesktopLevelEndTest, AFailureResetsTheCarriedStateOnce) {
+  LevelField f;
+  f.player->set_player_state_flag(true);
+  f.player->mode_record().first = 7;
+  f.mission->fail();
+  for (int i = 0; i < 3; ++i) f.desktop->on_mission_end(logic::Mission::failed);
+  EXPECT_EQ(f.failed, 1);
+  EXPECT_FALSE(f.player->player_state_flag());
+  EXPECT_EQ(f.player->mode_record().first, 0);
+}
+
+// Only a running level whose mission is in progress is saved when it is left.
+TEST(GameDesktopLevelEndTest, NoAutosaveUnlessRunning) {
+  const struct {
+    bool started;
+    int status;
+    bool saved;
+  } cases[] = {{false, logic::Mission::in_progress, false},
+               {true, logic::Mission::completed, false},
+               {true, logic::Mission::failed, false},
+               {true, logic::Mission::in_progress, true}};
+  for (const auto& c : cases) {
+    LevelField f;
+    if (c.started) f.desktop->set_level_running(true);
+    if (c.status == logic::Mission::completed) f.mission->force_complete();
+    if (c.status == logic::Mission::failed) f.mission->fail();
+    f.desktop->save_if_running();
+    EXPECT_EQ(std::filesystem::exists(f.temp / "level_garden"), c.saved) << c.started << " " << c.status;
+  }
+}
+
+}  // namespace
+}  // namespace varok::game::gui

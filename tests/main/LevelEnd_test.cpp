@@ -1,0 +1,246 @@
+// The end of a level in the real program, headless: the garden played out books its result and
+// shows the level-complete screen, a garden left half played through the break screen comes back
+// as it was, and a save that cannot be restored is kept aside while the level starts anew.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "Core/DemoLevel.h"
+#include "Core/ResultsManager.h"
+#include "Gui/LevelCompleteScreen.h"
+#include "Gui/PauseScreens.h"
+#include "logic/Game.h"
+#include "logic/MaterialObj.h"
+#include "logic/Mission.h"
+#include "logic/ObjsMap.h"
+#include "logic/TaskList.h"
+#include "logic/TaskListTitles.h"
+#include "main/GameApp.h"
+#include "main/GameScreen.h"
+#include "Core/Session.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "main/TitleScreen.h"
+#include "Core/CampaignProgressBase.h"
+#include "logic/CampaignProgressData.h"
+#include "platform/Random.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gui = varok::game::gui;
+namespace logic = varok::game::logic;
+
+class LevelEndTest : public testing_support::SoftwareGameRun {
+ protected:
+  gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
+    app.Init();
+    window = app.GetMainWindow();
+    Step(app, 2);
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);  // past the logos
+    Step(app, 4);
+    return *app.game_screen_system();
+  }
+  gui::GameScreen* OpenGarden(testing_support::ProgramInItsFolder& app, gui::ScreenSystem& screens) {
+    // The level choice that will open it tells the progress which level is played.
+    screens.session_controller()->session()->progress()->start_level(varok::StrDup("garden"));
+    platform::srand(7);
+    platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+    Step(app, 3);
+    auto* game = dynamic_cast<gui::GameScreen*>(screens.top_screen());
+    // The task-list panel of the head-up display fills the list's shown group; until it comes,
+    // the test does.
+    if (game) dynamic_cast<logic::TaskListTitles&>(*game->desktop().game().task_list()).fill_output_group();
+    return game;
+  }
+  // The titles still to find, in the task list's order.
+  static std::vector<std::string> TitlesLeft(logic::Game& game) {
+    auto& list = dynamic_cast<logic::TaskListTitles&>(*game.task_list());
+    std::vector<std::string> titles;
+    for (const auto& element : list.elements())
+      titles.push_back(static_cast<logic::TaskElementObjByTitle&>(*element).title_key);
+    return titles;
+  }
+  // The presentations of the objects on the field.
+  static std::multiset<std::string> ObjectsOnField(logic::Game& game) {
+    std::multiset<std::string> names;
+    for (const auto& o : game.objs())
+      if (auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o)) names.insert(obj->presentation_curr_name().str());
+    return names;
+  }
+  // A click on the object of the title where it is the top one, through the play field.
+  void Take(testing_support::ProgramInItsFolder& app, gui::GameDesktop& desktop, const std::string& title) {
+    logic::Game& game = desktop.game();
+    const logic::Vector2F centre = varok::game::test::where_title(game, title);
+    math_point p{static_cast<int>(centre.x), static_cast<int>(centre.y)};
+    for (const auto& o : game.objs()) {
+      auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
+      if (!obj || logic::title_key_of_presentation(game.objs_data_manager(), obj->presentation_curr_name()) != title)
+        continue;
+      const logic::RectF r = obj->shape()->box();
+      for (float y = r.top; y < r.bottom; y += 2)
+        for (float x = r.left; x < r.right; x += 2)
+          if (game.objs_map().find_obj(game, {x, y}).lock() == obj) {
+            p = {static_cast<int>(x), static_cast<int>(y)};
+            goto found;
+          }
+    }
+  found:
+    desktop.set_cursor_pos({p.x, p.y});
+    // The level finds the object under the pointer as it moves on.
+    Step(app);
+    desktop.on_select_press();
+    Step(app);
+  }
+  std::string PlayerFolder(gui::ScreenSystem& screens) {
+    return screens.session_controller()->session()->player_folder();
+  }
+
+  struct math_point {
+    int x, y;
+  };
+  Gleam::WindowHandle window{};
+};
+
+TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  gui::GameScreen* game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
+  int finished = 0;
+  game->set_on_level_finished([&finished] { ++finished; });
+  gui::GameDesktop& desktop = game->desktop();
+  const std::vector<std::string> titles = TitlesLeft(desktop.game());
+  ASSERT_FALSE(titles.empty());
+  for (const std::string& title : titles) Take(app, desktop, title);
+  ASSERT_EQ(desktop.game().mission()->status(), logic::Mission::completed);
+  // The level-complete effect takes the clicks from the level; its glow at the height of it.
+  for (int i = 0; i < 400 && desktop.game_input(); ++i) Step(app);
+  ASSERT_FALSE(desktop.game_input()) << "the level-complete effect runs";
+  Step(app, 19);
+  EXPECT_EQ(dynamic_cast<gui::LevelCompleteScreen*>(screens.top_screen()), nullptr) << "the screen waits for it";
+  ExpectGolden(Area{"level_complete_garden_effect", 0, 0, kWidth, kHeight});
+  gui::LevelCompleteScreen* complete = nullptr;
+  for (int i = 0; i < 400 && !complete; ++i) {
+    Step(app);
+    complete = dynamic_cast<gui::LevelCompleteScreen*>(screens.top_screen());
+  }
+  ASSERT_NE(complete, nullptr) << "the level-complete screen shows once the effects are done";
+  ASSERT_FALSE(desktop.bonus_rows().empty());
+  EXPECT_EQ(desktop.bonus_rows()[0].text, u"Level prize");
+  EXPECT_EQ(desktop.bonus_rows()[0].value, 100);
+  EXPECT_EQ(desktop.bonus_rows().size(), 1u) << "the garden has no bonuses: their rows stay out";
+  EXPECT_EQ(desktop.campaign_progress()->score(logic::location_level), 100);
+  Step(app, 2);
+  ExpectGolden(Area{"level_complete_garden", 0, 0, kWidth, kHeight});
+
+  // The results file holds the player's row beside the ten defaults.
+  varok::game::core::ResultsManager& results = screens.session_controller()->session()->results_manager();
+  varok::game::core::ResultsManager reread(results.path(), 10);
+  const auto rows = reread.records_list(varok::StrDup("garden"), 100);
+  EXPECT_EQ(rows.size(), 11u);
+  const std::string player = screens.session_controller()->session()->profile()->name();
+  bool found = false;
+  for (const auto& row : rows) found = found || row->player_name().str() == player;
+  EXPECT_TRUE(found) << "the player's result is stored";
+  // The ten rows a level never played gets: the document's default score down its delta, named
+  // by the language's default players.
+  std::multiset<std::pair<std::string, int32_t>> defaults;
+  for (const auto& row : rows) {
+    const auto& score = dynamic_cast<const varok::game::core::ScoreLevelResult&>(*row);
+    if (row->player_name().str() != player) defaults.insert({row->player_name().str(), score.score()});
+  }
+  const char* names[] = {"Keeper Marta", "Old Tobias",  "Captain Wren", "Fisher Ines",  "Lamp-boy Pim",
+                         "Widow Hale",   "Bosun Grieg", "Cook Ada",     "Ferryman Olo", "Gull"};
+  std::multiset<std::pair<std::string, int32_t>> expected;
+  for (int i = 0; i < 10; ++i) expected.insert({names[i], 1000 + 100 * i});
+  EXPECT_EQ(defaults, expected);
+
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  Step(app, 3);
+  EXPECT_EQ(finished, 1);
+  EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr) << "the level is left";
+}
+
+TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  gui::GameScreen* game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
+  const std::vector<std::string> titles = TitlesLeft(game->desktop().game());
+  ASSERT_GE(titles.size(), 3u);
+  const std::multiset<std::string> before = ObjectsOnField(game->desktop().game());
+  Take(app, game->desktop(), titles[0]);
+  Take(app, game->desktop(), titles[1]);
+  Step(app, 30);
+  const std::multiset<std::string> left = ObjectsOnField(game->desktop().game());
+  ASSERT_LT(left.size(), before.size()) << "objects were taken";
+  game->open_break_screen();
+  Step(app, 2);
+  game->on_break_button(gui::GameBreakScreen::kExit);
+  Step(app, 3);
+  ASSERT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr);
+  const std::string save = PlayerFolder(screens) + "/level_garden";
+  ASSERT_TRUE(fs::exists(save)) << "leaving a running level saves it";
+  // The save's head and blot record as a reader of its own finds them.
+  const std::string check = std::string("/usr/bin/python3 ") + VAROK_REPOSITORY + "/tests/main/check_autosave.py '" +
+                            save + "' garden 0 data/logic/levels/garden/garden garden";
+  EXPECT_EQ(std::system(check.c_str()), 0) << check;
+
+  game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(ObjectsOnField(game->desktop().game()), left) << "the objects taken stay taken";
+  EXPECT_FALSE(fs::exists(save)) << "a save is read once";
+}
+
+// A restart puts the player's files back as they were when the level began: a file made during
+// the attempt goes, the results file is as it was, and the level runs anew.
+TEST_F(LevelEndTest, ARestartBeginsWithTheFilesOfTheLevelsStart) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  gui::GameScreen* game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
+  const std::string folder = PlayerFolder(screens);
+  const std::string results = screens.session_controller()->session()->results_manager().path();
+  std::ifstream start_in(results, std::ios::binary);
+  const std::string at_start((std::istreambuf_iterator<char>(start_in)), {});
+  ASSERT_TRUE(fs::exists(folder + "/restart_for_garden/player_data.dat")) << "a new beginning keeps a copy";
+  const std::vector<std::string> titles = TitlesLeft(game->desktop().game());
+  Take(app, game->desktop(), titles[0]);
+  std::ofstream(folder + "/level_pier", std::ios::binary) << "made during the attempt";
+  screens.session_controller()->session()->results_manager().add_result(
+      std::make_shared<varok::game::core::ScoreLevelResult>(varok::StrDup("Someone"), varok::StrDup("pier"), 5));
+
+  game->desktop().restart_level();
+  Step(app, 2);
+  EXPECT_FALSE(fs::exists(folder + "/level_pier"));
+  std::ifstream again_in(results, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again_in)), {}), at_start);
+  EXPECT_TRUE(game->desktop().level_running());
+  EXPECT_EQ(game->desktop().game().mission()->status(), logic::Mission::in_progress);
+  EXPECT_TRUE(fs::exists(folder + "/restart_for_garden/player_data.dat")) << "the new beginning keeps its own copy";
+}
+
+TEST_F(LevelEndTest, ASaveThatCannotBeRestoredIsKeptAside) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  const std::string save = PlayerFolder(screens) + "/level_garden";
+  fs::create_directories(PlayerFolder(screens));
+  std::ofstream(save, std::ios::binary) << "not a level";
+  gui::GameScreen* game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
+  EXPECT_TRUE(game->desktop().level_running());
+  EXPECT_EQ(game->desktop().game().mission()->status(), logic::Mission::in_progress);
+  EXPECT_FALSE(fs::exists(save));
+  EXPECT_TRUE(fs::exists(save + ".damaged"));
+}
+
+}  // namespace
