@@ -138,4 +138,10 @@ void ScreenTutorSession::show_hint(Tutor& tutor, const TutorTooltips& tooltips, 
   m_controller.push_modal_screen(std::move(screen));
 }
 
+void fill_screen(gleam::Control& control) {
+  if (control.dimensions().width != 0) return;
+  control.set_position({0, 0});
+  control.set_dimensions({1024, 768});
+}
+
 }  // namespace varok::game::gui

@@ -68,4 +68,7 @@ class ScreenTutorSession : public TutorSession {
   SessionControllerBase& m_controller;
 };
 
+// The stand-in screens cover the whole screen unless the skin places them.
+void fill_screen(gleam::Control& control);
+
 }  // namespace varok::game::gui

@@ -9,15 +9,6 @@
 
 namespace varok::game::gui {
 
-namespace {
-// A full screen whether or not the skin places it.
-void fill_screen(gleam::Control& control) {
-  if (control.dimensions().width != 0) return;
-  control.set_position({0, 0});
-  control.set_dimensions({1024, 768});
-}
-}  // namespace
-
 MiniGameScreen::MiniGameScreen(ScreenSystem& system, int mini_game_type)
     : BasicScreen(system, "menu/mini_game"), m_system(system), m_type(mini_game_type) {
   fill_screen(control());

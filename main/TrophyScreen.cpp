@@ -9,15 +9,6 @@
 
 namespace varok::game::gui {
 
-namespace {
-// A full screen whether or not the skin places it.
-void fill_screen(gleam::Control& control) {
-  if (control.dimensions().width != 0) return;
-  control.set_position({0, 0});
-  control.set_dimensions({1024, 768});
-}
-}  // namespace
-
 TrophyScreen::TrophyScreen(ScreenSystem& system) : BasicScreen(system, "menu/trophy_screen") {
   fill_screen(control());
   if (SessionControllerBase* controller = system.session_controller().get()) {
