@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Core/ImageUtils.h"
+#include "bench/framework/SdlGeometry.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
@@ -135,48 +136,14 @@ void BM_A3d_Device(benchmark::State& state) {
 }
 BENCHMARK(BM_A3d_Device)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps the triangles a draw hands to its destination.
-class RecordingImage : public Gleam::MemoryImage {
- public:
-  RecordingImage() : Gleam::MemoryImage(nullptr) { CreateBlank(kWidth, kHeight); }
-  void DrawTexturedTriangles(Gleam::Image* /*source*/, const Gleam::TriangleVertex (*triangles)[3], int count,
-                             const Gleam::Rect& /*clip*/, const Gleam::Color& /*colour*/, int /*drawMode*/,
-                             float /*translateX*/, float /*translateY*/, bool /*linearBlend*/) override {
-    for (int i = 0; i < count; ++i) vertices.insert(vertices.end(), triangles[i], triangles[i] + 3);
-  }
-  std::vector<Gleam::TriangleVertex> vertices;
-};
-
 void BM_SDL_RenderGeometry_SameTriangles(benchmark::State& state) {
   Scene scene;
-  RecordingImage recorder;
+  bench_support::RecordingImage recorder(kWidth, kHeight);
   Gleam::Graphics recording(&recorder);
   scene.render.render(recording);
-
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-  if (renderer == nullptr) {
-    state.SkipWithError(SDL_GetError());
-    return;
-  }
-  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(scene.texture->GetBits(), scene.texture->width,
-                                                            scene.texture->height, 32, scene.texture->width * 4,
-                                                            SDL_PIXELFORMAT_ARGB8888);
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture);
-  SDL_FreeSurface(picture);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  std::vector<SDL_Vertex> vertices;
-  for (const Gleam::TriangleVertex& v : recorder.vertices)
-    vertices.push_back({{v.x, v.y}, {255, 255, 255, 255}, {v.u, v.v}});
-  for (auto _ : state) {
-    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
-    SDL_RenderFlush(renderer);
-    benchmark::DoNotOptimize(target->pixels);
-  }
+  bench_support::RenderGeometryLoop(state, kWidth, kHeight, scene.texture->GetBits(), scene.texture->width,
+                                    scene.texture->height, SDL_BLENDMODE_BLEND, recorder.vertices);
   state.SetItemsProcessed(state.iterations() * kTriangles);
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(target);
 }
 BENCHMARK(BM_SDL_RenderGeometry_SameTriangles)->Unit(benchmark::kMillisecond);
 

@@ -13,6 +13,7 @@
 
 #include "Gui/GameAppAccess.h"
 #include "Gui/SpotRenderer.h"
+#include "bench/framework/SdlGeometry.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SoftwareTriangles.h"
@@ -99,18 +100,6 @@ struct Stars {
   TimedSpotRenderers list;
 };
 
-// Keeps the triangles a draw hands to its destination.
-class RecordingImage : public Gleam::MemoryImage {
- public:
-  RecordingImage() : Gleam::MemoryImage(nullptr) { CreateBlank(kWidth, kHeight); }
-  void DrawTexturedTriangles(Gleam::Image* /*source*/, const Gleam::TriangleVertex (*triangles)[3], int count,
-                             const Gleam::Rect& /*clip*/, const Gleam::Color& /*colour*/, int /*drawMode*/,
-                             float /*translateX*/, float /*translateY*/, bool /*linearBlend*/) override {
-    for (int i = 0; i < count; ++i) vertices.insert(vertices.end(), triangles[i], triangles[i] + 3);
-  }
-  std::vector<Gleam::TriangleVertex> vertices;
-};
-
 void BM_Stars_UpdateAndDraw(benchmark::State& state) {
   Stars stars;
   Gleam::MemoryImage frame(nullptr);
@@ -129,39 +118,12 @@ BENCHMARK(BM_Stars_UpdateAndDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_SDL_RenderGeometry_SameStars(benchmark::State& state) {
   Stars stars;
-  RecordingImage recorder;
+  bench_support::RecordingImage recorder(kWidth, kHeight);
   Gleam::Graphics recording(&recorder);
   stars.list.draw(recording);
-
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-  if (renderer == nullptr) {
-    state.SkipWithError(SDL_GetError());
-    return;
-  }
-  SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(stars.strip->GetBits(), kCell, kCell * kFrames, 32,
-                                                            kCell * 4, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture);
-  SDL_FreeSurface(picture);
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD);
-  std::vector<SDL_Vertex> vertices;
-  for (const Gleam::TriangleVertex& v : recorder.vertices) {
-    const uint32_t c = v.color == 0 ? 0xFFFFFFFFu : v.color;
-    vertices.push_back({{v.x, v.y},
-                        {static_cast<Uint8>(c >> 16), static_cast<Uint8>(c >> 8), static_cast<Uint8>(c),
-                         static_cast<Uint8>(c >> 24)},
-                        {v.u, v.v}});
-  }
-  for (auto _ : state) {
-    stars.list.update(0.01f);
-    SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
-    SDL_RenderFlush(renderer);
-    benchmark::DoNotOptimize(target->pixels);
-  }
+  bench_support::RenderGeometryLoop(state, kWidth, kHeight, stars.strip->GetBits(), kCell, kCell * kFrames,
+                                    SDL_BLENDMODE_ADD, recorder.vertices, [&] { stars.list.update(0.01f); });
   state.SetItemsProcessed(state.iterations() * kStars);
-  SDL_DestroyTexture(texture);
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(target);
 }
 BENCHMARK(BM_SDL_RenderGeometry_SameStars)->Unit(benchmark::kMicrosecond);
 
