@@ -43,12 +43,17 @@ LevelInfo LevelInfo::with_id(const core::LevelActionID& action_id, const std::st
 }
 
 io::IStream& LevelInfo::read(io::IStream& in, LevelInfo& info) {
-  if (in.read_u8() == 0) {
+  const uint8_t version = in.read_u8();
+  if (version == 0) {
     std::string level;
     in.read_string(level);
     info.level_action_id = core::LevelActionID(StrDup(level), 0);
-  } else {
+  } else if (version == 1) {
     core::LevelActionID::read(in, info.level_action_id);
+  } else {
+    // A later form would be misread field by field; a damaged byte is no form at all.
+    logic::fail_stream(in, "level information: an unknown form");
+    return in;
   }
   in.read_string(info.level_dir);
   in.read_string(info.level_name);

@@ -42,8 +42,8 @@ namespace {
 // The pop-up over the arrival point and the burst of stars of the skin's explosion.
 CoinArrivalEffects default_arrival_effects() {
   return {[](GameDesktop& desktop, int32_t value, math::Point2<int> at) {
-            desktop.add_renderer(
-                pop_up_score(desktop, value, {static_cast<float>(at.x), static_cast<float>(at.y)}));
+            // The pop-up joins the scene by itself.
+            pop_up_score(desktop, value, {static_cast<float>(at.x), static_cast<float>(at.y)});
           },
           [](GameDesktop& desktop, const std::string& skin_path, math::Vector2<float> at) {
             desktop.add_renderer(

@@ -321,9 +321,7 @@ struct Interface::Impl_ : TaskListHost {
   gleam::Control& control() override { return *desktop; }
   bool has_interface() const override { return true; }
   bool interface_shown() const override { return shown; }
-  // The play field's tip display comes with its reactions to the game; until then a tip asked for
-  // an element shows nothing.
-  void show_tip(const std::vector<std::shared_ptr<logic::MaterialObj>>& /*objs*/) override {}
+  void show_tip(const std::vector<std::shared_ptr<logic::MaterialObj>>& objs) override { desktop->show_tip(objs); }
 };
 
 Interface::Interface(GameDesktop& desktop) : m(std::make_unique<Impl_>(this, desktop)) { m->load_resources(); }

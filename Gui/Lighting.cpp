@@ -274,6 +274,12 @@ struct Lighting::Impl {
         }
         darkening->changed = false;
       }
+    } else {
+      // Software draws no presentation darkening; what it noted is seen all the same, or every
+      // later frame would rebuild.
+      for (const std::weak_ptr<lighting::Darkening>& weak : darkenings) {
+        if (const std::shared_ptr<lighting::Darkening> darkening = weak.lock()) darkening->changed = false;
+      }
     }
     if (drawn) {
       apply_lights();

@@ -353,13 +353,21 @@ void GameApp::load_stats() {
   if (session == nullptr) return;
   const std::string path = stats_path();
   if (!file_exists(path)) return;
+  std::string reason;
   try {
     io::IFStream in(path);
     in.read_u8();
     session->read_stats(in);
+    if (!in.ok()) reason = "the file ends early or holds an unknown form";
   } catch (const std::exception& e) {
-    game_error_log().begin_line() << "The statistics in " << path << " are damaged and were not read: " << e.what();
+    reason = e.what();
   }
+  if (reason.empty()) return;
+  // What was read stays; the file is kept aside, since the next save writes over its path.
+  const std::string aside = gleam::Config::keep_aside(path);
+  game_error_log().begin_line() << "The statistics in " << path << " are damaged: " << reason
+                                << (aside.empty() ? std::string("; the file could not be moved aside")
+                                                  : "; the file is kept as " + aside);
 }
 
 }  // namespace varok::game

@@ -394,6 +394,18 @@ TEST_F(LevelStateIoTest, LevelInformationOfBothVersionsAndItsLevel) {
     gui::LevelInfo::write(out, read);
   }
   EXPECT_EQ(std::string(again.data(), again.size()), std::string("\1\3\0\0\0" "0;3" "\0\0\0\0" "\1\0\0\0d" "\2\0\0\0nm", 23));
+
+  // Any other first byte is no form of it: the stream fails rather than reading on.
+  std::string unknown = version0;
+  unknown[0] = 7;
+  io::MemBuf damaged;
+  damaged.sputn(unknown.data(), static_cast<std::streamsize>(unknown.size()));
+  damaged.pubseekpos(0, std::ios_base::in);
+  io::IStream bad(&damaged);
+  gui::LevelInfo not_read;
+  EXPECT_THROW(gui::LevelInfo::read(bad, not_read), std::exception);
+  EXPECT_FALSE(bad.ok());
+  EXPECT_TRUE(not_read.level_dir.empty());
 }
 
 TEST_F(LevelStateIoTest, SavePathsStayInThePlayersFolder) {

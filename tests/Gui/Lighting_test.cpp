@@ -217,6 +217,12 @@ TEST_F(LightingTest, PresentationDarkeningWithoutALevelPicture) {
   ASSERT_TRUE(host.lighting().composite());
   EXPECT_EQ(pixel(host.lighting().composite(), 1, 1), 0u);
   EXPECT_TRUE(log.has("EXPECT: level_darkening_image[software]"));
+  // Nothing changes after: the scene is not rebuilt again.
+  const int rebuilt = host.lighting().rebuild_count();
+  frame();
+  frame();
+  EXPECT_EQ(host.lighting().rebuild_count(), rebuilt);
+  EXPECT_FALSE(darkening->changed);
 }
 
 // The mesh is laid over the common darkening at every level start, with the skin's step then.

@@ -41,11 +41,8 @@ class DarkLevelTest : public testing_support::SoftwareGameRun {
   static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
 
   gui::GameScreen& OpenCellar(testing_support::ProgramInItsFolder& app) {
-    app.Init();
+    PastTheLogos(app);
     window = app.GetMainWindow();
-    Step(app, 2);
-    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(300, 200));  // past the logos
-    Step(app, 4);
     platform::srand(7);
     platform::send_message(window, platform::WM_KEYDOWN, '8', 0);
     Step(app, 3);

@@ -43,11 +43,8 @@ class EmptyScreenTest : public testing_support::SoftwareGameRun {
   static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
 
   gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
-    app.Init();
+    PastTheLogos(app);
     window = app.GetMainWindow();
-    Step(app, 2);
-    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(300, 200));  // past the logos
-    Step(app, 4);
     gui::ScreenSystem& screens = *app.game_screen_system();
     EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr);
     return screens;

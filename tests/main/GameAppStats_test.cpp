@@ -1,6 +1,6 @@
 // The statistics file "saves/stats.dat" of the per-user folder: read at start, written at the
-// end through a temporary file; a damaged file is ignored and a failed write keeps the old file
-// without ending the program. And the common object data the start reads.
+// end through a temporary file; a damaged file is ignored and kept aside, and a failed write
+// keeps the old file without ending the program. And the common object data the start reads.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -78,6 +78,8 @@ TEST_F(GameAppStatsTest, ADamagedFileIsIgnored) {
     std::ofstream(Stats(), std::ios::binary) << bytes;
     EXPECT_EQ(RunOnce(), 1u);
   }
+  // The next save writes over the path: a file that did not read is kept aside first.
+  EXPECT_EQ(Read(Stats() + ".damaged"), "garbage");
 }
 
 TEST_F(GameAppStatsTest, AFailedWriteKeepsTheOldFileAndEndsNothing) {

@@ -35,11 +35,8 @@ class GameHudTest : public testing_support::SoftwareGameRun {
 
   // The garden from the title, its level started, with three fouls left.
   gui::GameScreen& ToGarden(testing_support::ProgramInItsFolder& app) {
-    app.Init();
+    PastTheLogos(app);
     window = app.GetMainWindow();
-    Step(app, 2);
-    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(300, 200));  // past the logos
-    Step(app, 4);
     screens = app.game_screen_system();
     platform::srand(11);
     platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);

@@ -53,11 +53,8 @@ class GameScreenPlayTest : public testing_support::SoftwareGameRun {
 
   // The level of the title's key, started and moved on.
   gui::GameScreen* Open(testing_support::ProgramInItsFolder& app, uint32_t key) {
-    app.Init();
+    PastTheLogos(app);
     window = app.GetMainWindow();
-    Step(app, 2);
-    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(300, 200));  // past the logos
-    Step(app, 4);
     screens = app.game_screen_system();
     platform::srand(7);
     Key(key);

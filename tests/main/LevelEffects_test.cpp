@@ -41,11 +41,8 @@ class LevelEffectsTest : public testing_support::SoftwareGameRun {
  protected:
   // The garden on the game screen, opened by Enter on the title, a few updates in.
   gui::GameScreen& OpenGarden(testing_support::ProgramInItsFolder& app) {
-    app.Init();
+    PastTheLogos(app);
     const Gleam::WindowHandle window = app.GetMainWindow();
-    Step(app, 2);
-    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);  // past the logos
-    Step(app, 4);
     platform::srand(7);
     platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
     Step(app, 3);

@@ -42,11 +42,8 @@ namespace logic = varok::game::logic;
 class LevelEndTest : public testing_support::SoftwareGameRun {
  protected:
   gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
-    app.Init();
+    PastTheLogos(app);
     window = app.GetMainWindow();
-    Step(app, 2);
-    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);  // past the logos
-    Step(app, 4);
     return *app.game_screen_system();
   }
   gui::GameScreen* OpenGarden(testing_support::ProgramInItsFolder& app, gui::ScreenSystem& screens) {
