@@ -47,7 +47,6 @@ namespace varok::game::gui {
 namespace {
 
 constexpr float kNever = std::numeric_limits<float>::infinity();
-constexpr int kMissionRunning = 1;
 
 }  // namespace
 
@@ -228,7 +227,7 @@ struct GameDesktop::Impl {
 
   bool mission_running() const {
     const std::shared_ptr<logic::Mission>& mission = game->mission();
-    return mission && mission->status() == kMissionRunning;
+    return mission && mission->status() == logic::Mission::in_progress;
   }
 
   void scroll(float dt) {
