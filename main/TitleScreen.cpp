@@ -8,6 +8,7 @@
 #include "Gui/MainMenuScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
+#include "main/CampaignLevels.h"
 #include "main/GameScreen.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
@@ -103,7 +104,7 @@ const std::vector<std::string>& TitleScreen::demo_levels() {
 void TitleScreen::open_level(const std::string& name) {
   auto& game = static_cast<ScreenSystem&>(screen_system());
   if (game.top_screen() != this || !game.session_controller()) return;
-  std::shared_ptr<GameScreen> screen = make_game_screen(demo_level_data(game, name));
+  std::shared_ptr<GameScreen> screen = open_campaign_level(game, name);
   if (screen) game.session_controller()->push_screen(screen);
 }
 

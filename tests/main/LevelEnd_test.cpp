@@ -39,6 +39,9 @@ namespace fs = std::filesystem;
 namespace gui = varok::game::gui;
 namespace logic = varok::game::logic;
 
+// The garden is the game action 0 of the campaign's level 1 in chapter 0.
+constexpr const char* kGarden = "0;1";
+
 class LevelEndTest : public testing_support::SoftwareGameRun {
  protected:
   gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
@@ -47,8 +50,6 @@ class LevelEndTest : public testing_support::SoftwareGameRun {
     return *app.game_screen_system();
   }
   gui::GameScreen* OpenGarden(testing_support::ProgramInItsFolder& app, gui::ScreenSystem& screens) {
-    // The level choice that will open it tells the progress which level is played.
-    screens.session_controller()->session()->progress()->start_level(varok::StrDup("garden"));
     platform::srand(7);
     platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
     Step(app, 3);
@@ -142,7 +143,7 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   // The results file holds the player's row beside the ten defaults.
   varok::game::core::ResultsManager& results = screens.session_controller()->session()->results_manager();
   varok::game::core::ResultsManager reread(results.path(), 10);
-  const auto rows = reread.records_list(varok::StrDup("garden"), 100);
+  const auto rows = reread.records_list(varok::StrDup(kGarden), 100);
   EXPECT_EQ(rows.size(), 11u);
   const std::string player = screens.session_controller()->session()->profile()->name();
   bool found = false;
@@ -165,6 +166,16 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   Step(app, 3);
   EXPECT_EQ(finished, 1);
   EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr) << "the level is left";
+  // The title opened the garden as its campaign level's game action: the progress holds the prize
+  // in the level, the purse and the game, and the action is done.
+  varok::game::core::CampaignProgressBase& progress = *screens.session_controller()->session()->progress();
+  const varok::StrDup garden(kGarden);
+  EXPECT_TRUE(progress.level_id_curr().empty()) << "the level is over";
+  EXPECT_EQ(progress.level_info(garden).score, 100);
+  EXPECT_EQ(progress.score(logic::location_purse), 100);
+  EXPECT_EQ(progress.score(logic::location_game), 100);
+  EXPECT_EQ(progress.level_action_curr_index(garden), 1);
+  EXPECT_EQ(progress.done_level_actions(), (std::vector{varok::game::core::LevelActionID(garden, 0)}));
 }
 
 TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {
@@ -185,11 +196,14 @@ TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {
   game->on_break_button(gui::GameBreakScreen::kExit);
   Step(app, 3);
   ASSERT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr);
-  const std::string save = PlayerFolder(screens) + "/level_garden";
+  const varok::game::core::CampaignProgressBase& progress = *screens.session_controller()->session()->progress();
+  EXPECT_TRUE(progress.level_id_curr().empty()) << "the level was left";
+  EXPECT_TRUE(progress.done_level_actions().empty()) << "a level left unfinished is not done";
+  const std::string save = PlayerFolder(screens) + "/level_" + kGarden;
   ASSERT_TRUE(fs::exists(save)) << "leaving a running level saves it";
   // The save's head and blot record as a reader of its own finds them.
   const std::string check = std::string("/usr/bin/python3 ") + VAROK_REPOSITORY + "/tests/main/check_autosave.py '" +
-                            save + "' garden 0 data/logic/levels/garden/garden garden";
+                            save + "' '" + kGarden + "' 0 data/logic/levels/garden/garden garden";
   EXPECT_EQ(std::system(check.c_str()), 0) << check;
 
   game = OpenGarden(app, screens);
@@ -209,7 +223,7 @@ TEST_F(LevelEndTest, ARestartBeginsWithTheFilesOfTheLevelsStart) {
   const std::string results = screens.session_controller()->session()->results_manager().path();
   std::ifstream start_in(results, std::ios::binary);
   const std::string at_start((std::istreambuf_iterator<char>(start_in)), {});
-  ASSERT_TRUE(fs::exists(folder + "/restart_for_garden/player_data.dat")) << "a new beginning keeps a copy";
+  ASSERT_TRUE(fs::exists(folder + "/restart_for_" + kGarden + "/player_data.dat")) << "a new beginning keeps a copy";
   const std::vector<std::string> titles = TitlesLeft(game->desktop().game());
   Take(app, game->desktop(), titles[0]);
   std::ofstream(folder + "/level_pier", std::ios::binary) << "made during the attempt";
@@ -223,13 +237,13 @@ TEST_F(LevelEndTest, ARestartBeginsWithTheFilesOfTheLevelsStart) {
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again_in)), {}), at_start);
   EXPECT_TRUE(game->desktop().level_running());
   EXPECT_EQ(game->desktop().game().mission()->status(), logic::Mission::in_progress);
-  EXPECT_TRUE(fs::exists(folder + "/restart_for_garden/player_data.dat")) << "the new beginning keeps its own copy";
+  EXPECT_TRUE(fs::exists(folder + "/restart_for_" + kGarden + "/player_data.dat")) << "the new beginning keeps its own copy";
 }
 
 TEST_F(LevelEndTest, ASaveThatCannotBeRestoredIsKeptAside) {
   testing_support::ProgramInItsFolder app;
   gui::ScreenSystem& screens = ToTitle(app);
-  const std::string save = PlayerFolder(screens) + "/level_garden";
+  const std::string save = PlayerFolder(screens) + "/level_" + kGarden;
   fs::create_directories(PlayerFolder(screens));
   std::ofstream(save, std::ios::binary) << "not a level";
   gui::GameScreen* game = OpenGarden(app, screens);
