@@ -240,6 +240,9 @@ void GameDesktop::react_to_game_action(logic::GameAction& action) {
     case logic::game_action_bad_click:
       on_bad_click(action);
       break;
+    case logic::game_action_foul:
+      on_foul();
+      break;
     case logic::game_action_bonus_task_complete:
       on_bonus_task(action, true);
       break;

@@ -177,6 +177,32 @@ TEST_F(HudTest, TheFoulsBoxHoldsAGhostPerFoulLeft) {
   EXPECT_TRUE(log.has("!m_ghosts.empty()"));
 }
 
+// A foul of the running level: with ghosts for fouls it costs the progress one foul and the box
+// one ghost, down to the last, after which the level is out of fouls; other kinds leave both.
+TEST_F(HudTest, AGhostFoulCostsOneFoulAndOneGhost) {
+  const struct {
+    const char* type;
+    int32_t fouls_after[4];
+    int reported_at;  // the foul that finds none left; -1 for none
+  } cases[] = {{"ghosts", {2, 1, 0, 0}, 3}, {"empty", {3, 3, 3, 3}, -1}, {"score", {3, 3, 3, 3}, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    skin.set("menu/game/fouls", "type", c.type);
+    progress->inc_fouls(logic::location_level, 3 - progress->num_fouls(logic::location_level));
+    frame();
+    for (int i = 0; i < 4; ++i) {
+      logic::test::LogCapture log;
+      // As the running level sends its foul to the play field.
+      desktop->post_game_action(logic::game_action_foul);
+      frame();
+      EXPECT_EQ(progress->num_fouls(logic::location_level), c.fouls_after[i]) << i;
+      EXPECT_EQ(hud().ghost_count(), static_cast<size_t>(c.fouls_after[i])) << i;
+      EXPECT_EQ(log.has("EXPECT: game_interface && player->campaign_progress().num_fouls"), i == c.reported_at) << i;
+    }
+    while (hud().ghost_count() > 0) hud().take_ghost();
+  }
+}
+
 TEST_F(HudTest, OpaqueBackgroundTakesTheClick) {
   int clicks = 0;
   desktop->game().set_running(true);
