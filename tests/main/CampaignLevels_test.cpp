@@ -1,12 +1,27 @@
-// The demo levels the title opens, found as the game actions of the demo campaign's levels.
+// The demo levels the title opens, found as the game actions of the demo campaign's levels, and
+// played in the real program, headless, into the player's progress.
 #include "main/CampaignLevels.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Core/Campaign.h"
+#include "Core/CampaignProgressBase.h"
+#include "Core/Session.h"
+#include "Gui/HudInterface.h"
+#include "Gui/PauseScreens.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "main/GameScreen.h"
+#include "platform/Random.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
 
 namespace varok::game::gui {
 namespace {
@@ -29,6 +44,54 @@ TEST(CampaignLevelsTest, EachDemoLevelIsTheGameActionOfItsCampaignLevel) {
     EXPECT_EQ(id.level_id.str(), c.level_id) << c.name;
     EXPECT_EQ(id.action_index, c.action_index) << c.name;
   }
+}
+
+class CampaignLevelsRunTest : public testing_support::SoftwareGameRun {};
+
+// With ghosts for fouls, each foul in the garden opened from the title costs the player's progress
+// one foul and the head-up display one ghost; what is left stays when the level is left.
+TEST_F(CampaignLevelsRunTest, GhostFoulsSpendTheProgressesFouls) {
+  const std::string skin_path = "data/common_skin.xml";
+  std::ifstream in(skin_path, std::ios::binary);
+  std::string skin((std::istreambuf_iterator<char>(in)), {});
+  const std::string empty = "<fouls type=\"empty\"/>";
+  ASSERT_NE(skin.find(empty), std::string::npos);
+  skin.replace(skin.find(empty), empty.size(), "<fouls type=\"ghosts\"/>");
+  std::ofstream(skin_path, std::ios::binary | std::ios::trunc) << skin;
+
+  testing_support::ProgramInItsFolder app;
+  PastTheLogos(app);
+  ScreenSystem& screens = *app.game_screen_system();
+  core::Session& session = *screens.session_controller()->session();
+  auto fouls = [&session] { return session.progress()->num_fouls(logic::location_level); };
+  ASSERT_EQ(fouls(), 3);
+  platform::srand(7);
+  platform::send_message(app.GetMainWindow(), platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  Step(app, 3);
+  auto* game = dynamic_cast<GameScreen*>(screens.top_screen());
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(session.progress()->level_id_curr().str(), "0;1");
+  GameDesktop& desktop = game->desktop();
+  Step(app, 2);
+  ASSERT_NE(desktop.interface_(), nullptr);
+  EXPECT_EQ(desktop.interface_()->ghost_count(), 3u);
+  // Clicks on the open sky are bad ones; the third fills the meter, which ghosts leave full, so
+  // that each one after it is a foul too.
+  desktop.set_cursor_pos({512, 20});
+  Step(app);
+  const int expected[] = {3, 3, 2, 1};
+  for (int left : expected) {
+    desktop.on_select_press();
+    Step(app);
+    EXPECT_EQ(fouls(), left);
+    EXPECT_EQ(desktop.interface_()->ghost_count(), static_cast<size_t>(left));
+  }
+  game->open_break_screen();
+  Step(app, 2);
+  game->on_break_button(GameBreakScreen::kExit);
+  Step(app, 3);
+  EXPECT_TRUE(session.progress()->level_id_curr().empty());
+  EXPECT_EQ(fouls(), 1) << "the fouls left run on to the next level";
 }
 
 }  // namespace
