@@ -27,6 +27,7 @@
 #include "logic/TooltipInterface.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "framework/graphics/Graphics.h"
+#include "main/CampaignLevels.h"
 #include "main/GameApp.h"
 #include "Core/Session.h"
 #include "Gui/BasicScreen.h"
@@ -133,9 +134,10 @@ class LevelSceneTest : public testing_support::SoftwareGameRun {
   // With `player`, prizes pay into the session's current player.
   LevelSceneScreen& Start(testing_support::ProgramInItsFolder& app, const std::string& level, bool player = false) {
     app.Init();
-    game::core::CampaignProgressBase* campaign =
-        player ? app.game_screen_system()->session_controller()->session()->progress() : nullptr;
-    if (campaign) campaign->start_level(varok::StrDup(level));
+    game::core::Session* session = app.game_screen_system()->session_controller()->session();
+    game::core::CampaignProgressBase* campaign = player ? session->progress() : nullptr;
+    // As the title starts it: the campaign level whose game action plays the level.
+    if (campaign) campaign->start_level(game::gui::campaign_game_action(*session->campaign(), level).level_id);
     const Gleam::WindowHandle window = app.GetMainWindow();
     Step(app, 2);
     platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);  // past the logos
@@ -311,6 +313,7 @@ TEST_F(LevelSceneTest, GardenPrizeFliesHomeAndASetPartFliesIntoItsObject) {
   for (int i = 0; i < 400 && !s.host.effects_finished(); ++i) Step(app);
   EXPECT_TRUE(s.host.effects_finished());
   EXPECT_EQ(progress->score(game::logic::location_game), before + 100);
+  EXPECT_EQ(progress->score(game::logic::location_level), 100) << "the coins pay into the garden's own score too";
 
   std::shared_ptr<game::logic::MaterialObj> cup, teapot;
   for (const auto& o : s.game_level.objs()) {
