@@ -92,8 +92,7 @@ class GameScreen : public BasicScreen {
 // "data.level_info", for game data without a level.
 std::shared_ptr<GameScreen> make_game_screen(const ScreenDataBasic& data);
 
-// The level a demo level is played as from the title: a campaign level whose id is its name,
-// action 0.
+// A demo level played on its own, outside the campaign's levels: its id is its name, action 0.
 GameScreenData demo_level_data(ScreenSystem& system, const std::string& level_name);
 
 }  // namespace varok::game::gui
