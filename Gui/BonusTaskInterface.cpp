@@ -18,6 +18,7 @@
 #include "logic/TasksListPairs.h"
 #include "logic/XmlValues.h"
 #include "src/varok/Error.h"
+#include "src/varok/Strings.h"
 #include "src/varok/gleam/AnimationData.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
@@ -50,11 +51,6 @@ int lines_height(const std::vector<ImagePtr>& lines) {
 Gleam::Color opaque(const std::string& text) {
   const std::array<int, 3> c = logic::string_to_ints3(text);
   return Gleam::Color(c[0], c[1], c[2], 255);
-}
-
-std::u16string decimal(int n) {
-  const std::string text = std::to_string(n);
-  return {text.begin(), text.end()};
 }
 
 std::u16string menu_objs_text(const std::string& key) { return gleam::skin_access().text("menu/objs/" + key); }
@@ -197,7 +193,7 @@ std::u16string BonusTaskInterface::line_text(int number, int index) const {
       expect_failed("play_mode == play_mode_size");
       break;
   }
-  return decimal(number) + u". " + text;
+  return to_wide(std::to_string(number)) + u". " + text;
 }
 
 std::vector<ImagePtr> BonusTaskInterface::line_images(int number, int index, const std::u16string* text) const {

@@ -8,14 +8,14 @@
 #include "logic/TaskElement.h"
 #include "logic/TaskListTitles.h"
 #include "src/varok/Error.h"
+#include "src/varok/Strings.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/Skin.h"
 
 namespace varok::game::gui {
 
 void set_placeholder_number(PlaceholderMap& map, const std::u16string& name, int number) {
-  const std::string text = std::to_string(number);
-  map[name] = std::u16string(text.begin(), text.end());
+  map[name] = to_wide(std::to_string(number));
 }
 
 void set_placeholder_number(PlaceholderMap& map, const char16_t* name, int number) {
