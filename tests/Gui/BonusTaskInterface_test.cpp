@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -301,6 +302,58 @@ TEST_F(BonusTaskTest, ANewTaskListAndARestartHideThePanel) {
   desktop->interface_()->reset_panels();
   EXPECT_EQ(panel().state(), BonusTaskInterface::hidden);
   EXPECT_TRUE(panel().lines().empty());
+}
+
+// Random runs of frames, hides, erases and group changes: the panel stays between its ends,
+// holds lines exactly while it is not hidden, numbers them 1.. after the title, and strikes only
+// what was erased.
+TEST_F(BonusTaskTest, RandomSequencesKeepTheLinesAndThePlaceInOrder) {
+  make_desktop();
+  // What was erased since the lines were last built: the panel outlives each run.
+  std::set<int> erased;
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937 random(seed);
+    for (int step = 0; step < 80; ++step) {
+      switch (random() % 8) {
+        case 0:
+          panel().hide();
+          erased.clear();
+          break;
+        case 1: {
+          list->clear_output_group_1();
+          platform::srand(seed * 100 + static_cast<uint32_t>(step));
+          list->start_output_group_1(1 + random() % 3);
+          break;
+        }
+        case 2: {
+          auto data = std::make_shared<logic::GameActionData_EraseFromTask>();
+          data->element = static_cast<int>(random() % 13);
+          erased.insert(data->element);
+          logic::GameAction action(logic::game_action_erased_from_task, data);
+          bus.send(action);
+          break;
+        }
+        default:
+          panel().update(0.05f * static_cast<float>(1 + random() % 4));
+      }
+      const float x = panel().position().x;
+      ASSERT_GE(x, -100.0f) << seed;
+      ASSERT_LE(x, 20.0f) << seed;
+      const std::vector<BonusTaskInterface::Element>& lines = panel().lines();
+      if (panel().state() == BonusTaskInterface::hidden) {
+        ASSERT_TRUE(lines.empty()) << seed << " step " << step;
+        erased.clear();
+        continue;
+      }
+      ASSERT_FALSE(lines.empty()) << seed;
+      EXPECT_EQ(lines[0].index, -1);
+      for (size_t n = 1; n < lines.size(); ++n) {
+        EXPECT_EQ(lines[n].number, static_cast<int>(n)) << seed;
+        EXPECT_GT(lines[n].offset, lines[n - 1].offset) << seed;
+        if (lines[n].crossed) EXPECT_TRUE(erased.count(lines[n].index)) << seed;
+      }
+    }
+  }
 }
 
 }  // namespace

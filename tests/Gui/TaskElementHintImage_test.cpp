@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,42 @@ TEST_F(HintImageTest, NoPictureForAPairOrInTheImagesModeOrWithoutABox) {
   run(2);
   EXPECT_FALSE(hint().shown_picture());
   EXPECT_EQ(hint().box(), (math::Rect2<int>{}));
+}
+
+// A pointer wandering at random over the entries and off them: the hint shows the entry under
+// it or nothing, a picture that fades in waits while an older one fades out, and nothing shows
+// without an index.
+TEST_F(HintImageTest, AWanderingPointerKeepsTheHintInStep) {
+  titles();
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    std::mt19937 random(seed);
+    for (int step = 0; step < 25; ++step) {
+      const int row = static_cast<int>(random() % 5);
+      if (row == 4)
+        host.cursor = {0, 300};
+      else
+        rest_on(row);
+      // A frame that keeps the pointer where it was, then the frame that follows it.
+      run(static_cast<int>(random() % 6));
+      const std::shared_ptr<AppearanceByAlpha> waiting = hint().fade_in();
+      const float alpha = waiting ? waiting->alpha() : 0;
+      const bool leaving = static_cast<bool>(hint().fade_out());
+      run(1);
+      if (row == 4) {
+        EXPECT_EQ(hint().hint_index(), -1) << seed;
+      } else {
+        EXPECT_EQ(hint().hint_index(), row) << seed;
+      }
+      if (hint().hint_index() == -1) {
+        EXPECT_FALSE(hint().shown_picture()) << seed;
+        EXPECT_FALSE(hint().fade_in()) << seed;
+      } else {
+        EXPECT_TRUE(hint().shown_picture()) << seed;
+      }
+      if (leaving && hint().fade_out() && waiting && hint().fade_in() == waiting)
+        EXPECT_EQ(waiting->alpha(), alpha) << "the new picture waits for the old one, seed " << seed;
+    }
+  }
 }
 
 // The apple's picture in its contour halfway faded in beside the panel.
