@@ -193,11 +193,18 @@ void ScalingGameScreen::on_draw(Gleam::Graphics& g) {
     return;
   }
   m_general_text.draw(g);
-  const bool nearest = g.GetNearestStretch();
-  g.SetNearestStretch(false);
-  g.DrawImageStretched(m_scene.get(), Gleam::Rect(m_box.left, m_box.top, m_box.right - m_box.left, m_box.bottom - m_box.top),
-                       Gleam::Rect(0, 0, m_scene->Width(), m_scene->Height()));
-  g.SetNearestStretch(nearest);
+  // The smooth stretch costs a dozen milliseconds: it is made once and kept while the screen waits.
+  const int w = m_box.right - m_box.left;
+  const int h = m_box.bottom - m_box.top;
+  if (!m_boxed && w > 0 && h > 0) {
+    m_boxed = std::make_shared<Gleam::MemoryImage>();
+    m_boxed->CreateBlank(w, h);
+    m_boxed->ClearAll();
+    Gleam::Graphics boxed(m_boxed.get());
+    boxed.SetNearestStretch(false);
+    boxed.DrawImageStretched(m_scene.get(), Gleam::Rect(0, 0, w, h), Gleam::Rect(0, 0, m_scene->Width(), m_scene->Height()));
+  }
+  if (m_boxed) g.DrawImage(m_boxed.get(), m_box.left, m_box.top);
 }
 
 std::shared_ptr<ScalingGameScreen> make_scaling_game_screen(gleam::ScreenSystem& system, GameDesktop& desktop,

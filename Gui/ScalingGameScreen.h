@@ -78,6 +78,8 @@ class ScalingGameScreen : public BasicScreen {
   lib::Mover1D m_zoom;
   gleam::AnimationSpot m_zoom_spot;
   std::shared_ptr<Gleam::MemoryImage> m_interface;
+  // The scene stretched into the box, once complete.
+  std::shared_ptr<Gleam::MemoryImage> m_boxed;
   float m_interface_x = 0;
   lib::Mover1D m_interface_slide;
   bool m_covered = false;
