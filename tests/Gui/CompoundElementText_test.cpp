@@ -6,11 +6,14 @@
 #include <string>
 
 #include "../logic/LogCapture.h"
+#include "Gui/TaskListInterface.h"
+#include "TaskListTestHost.h"
 #include "TaskListTestSkin.h"
 #include "logic/LevelFixture.h"
 #include "logic/MaterialObj.h"
 #include "logic/PresentationData.h"
 #include "logic/TaskElement.h"
+#include "logic/TaskListTitles.h"
 
 namespace varok::game::gui {
 namespace {
@@ -74,6 +77,36 @@ TEST_F(CompoundTextTest, AnElementWithoutItsObjectHasNoText) {
   mosaic(logic::presentation_data::out_compound, 5, 3);
   EXPECT_TRUE(compound_element_text(level->game, element("clock")).empty());
   EXPECT_TRUE(log.has("presentation_data_id = clock"));
+}
+
+// The task-list panel's text of a compound entry in the titles mode is the compound text.
+TEST_F(CompoundTextTest, TheTaskListShowsTheCountForACompoundEntry) {
+  gleam::set_common_skin_access(&skin);
+  const std::string panel_path = "menu/game/interface/tasks_list";
+  for (auto [name, value] : {std::pair{"position", "0;0"}, std::pair{"dimensions", "200;200"}, std::pair{"rows_num", "2"},
+                             std::pair{"cols_num", "1"}, std::pair{"element_ly_type", "const"},
+                             std::pair{"elements_interval_y", "4"}, std::pair{"element_text_ly", "30"},
+                             std::pair{"element_image_ly", "60"}, std::pair{"appear_alpha_speed", "510"}})
+    skin.set(panel_path, name, value);
+  for (const char* name : {"acceleration", "speed_max", "back_acceleration"}) skin.set(panel_path + "/joining", name, "100");
+  test::PanelHost host;
+  level = nullptr;
+  host.level.add_static_data("mosaic");
+  const logic::PresentationDataPtr& presentation = host.level.data->presentations[StrDup("mosaic")];
+  presentation->out_type = logic::presentation_data::out_compound;
+  presentation->compound_out_data.parts.resize(5);
+  std::shared_ptr<logic::MaterialObj> obj = host.level.place("mosaic", "mosaic", {0, 0, 40, 40}, 1);
+  for (size_t p = 0; p < 3; ++p) obj->set_compound_part_done(p);
+  auto list = std::make_shared<logic::TaskListTitles>();
+  auto compound = std::make_shared<logic::TaskElementCompoundComplete>();
+  compound->presentation_data_id = StrDup("mosaic");
+  list->set_elements({compound});
+  list->set_output_group_size(1);
+  host.level.game.set_task_list(list);
+  TaskListInterface panel(host, panel_path);
+  panel.update(0.01f);
+  EXPECT_EQ(panel.element_skin_text_key(0), u"3/5");
+  gleam::set_common_skin_access(nullptr);
 }
 
 TEST(PlaceholderNumber, ReplacesAnEarlierEntry) {
