@@ -72,7 +72,7 @@ void BM_PixmanScaledOver(benchmark::State& state) {
   const int w = static_cast<int>(kWidth * place.scale);
   const int h = static_cast<int>(kHeight * place.scale);
   for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_SRC, back, nullptr, destination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    pixman_image_composite32(PIXMAN_OP_OVER, back, nullptr, destination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
     pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, destination, 0, 0, 0, 0, static_cast<int>(left),
                              static_cast<int>(top), w, h);
     benchmark::DoNotOptimize(frame.GetBits());
