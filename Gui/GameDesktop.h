@@ -24,6 +24,10 @@
 #include "src/varok/gleam/Control.h"
 #include "src/varok/math/Rect.h"
 
+namespace Gleam {
+class MemoryImage;
+}
+
 namespace varok::game {
 class CursorManager;
 class Tutor;
@@ -244,6 +248,14 @@ class GameDesktop : public gleam::Control {
   // screen; without the latter the level is left at once.
   void set_on_leave(std::function<void()> callback);
   void set_on_show_complete_screen(std::function<void(const LevelResult&)> callback);
+  // How the game screen leaves through the scaling screen, handing it on_level_finished; without
+  // it, or when the skin has no scaling screen, the level is left at once.
+  void set_on_leave_through_scaling(std::function<void(std::function<void()>)> callback);
+  bool leaves_through_scaling() const;
+  // The scene as it stands without the head-up display, in a picture of the play field's size.
+  std::shared_ptr<Gleam::MemoryImage> snapshot();
+  // A sound of the data folder by path, through the sound player when one is set.
+  void play_sound(const std::string& path) { sound(path); }
   // One fixed step of play.
   void update();
   void on_game_action(logic::GameAction& action);

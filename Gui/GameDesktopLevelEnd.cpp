@@ -138,6 +138,7 @@ void GameDesktop::leave_completed_level() {
   set_level_running(false);
   if (s.left) return;
   s.left = true;
+  if (s.on_leave_through_scaling && leaves_through_scaling()) return s.on_leave_through_scaling(on_level_finished());
   if (s.on_leave) s.on_leave();
   if (on_level_finished()) on_level_finished()();
 }

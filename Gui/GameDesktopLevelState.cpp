@@ -12,6 +12,8 @@
 #include "Gui/GameDesktopLevelState.h"
 #include "Gui/HudInterface.h"
 #include "Gui/ObjRenderer.h"
+#include "Gui/TaskListContours.h"
+#include "framework/app/GleamAppBase.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "logic/LevelMarking.h"
@@ -19,6 +21,7 @@
 #include "platform/FileSystem.h"
 #include "src/varok/Log.h"
 #include "src/varok/Strings.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/SkinAccess.h"
 
@@ -84,6 +87,8 @@ void GameDesktop::start_new_game(bool restored) {
   // The last step of a start: play begins.
   set_enabled(true);
   if (is_playing_level()) gleam::play_sound("data//sound//game//start_level", false, false);
+  if (gleam::app_config().get<bool>("debug/@create_task_list_contours", false) && interface_() && objs_data_reader())
+    export_task_list_contours(game(), *interface_()->task_list(), *objs_data_reader(), Gleam::GetAppDataFolder());
 }
 
 std::string GameDesktop::autosave_path() const {

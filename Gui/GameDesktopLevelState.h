@@ -33,6 +33,7 @@ struct GameDesktop::LevelState {
   std::unique_ptr<gleam::a3d::AnimationRender> complete_effect;
   bool left = false;
   std::function<void()> on_leave;
+  std::function<void(std::function<void()>)> on_leave_through_scaling;
   std::function<void(const LevelResult&)> on_show_complete_screen;
 };
 

@@ -9,6 +9,7 @@
 #include "Core/ContourImage.h"
 #include "Core/ImageUtils.h"
 #include "Core/ImagesCache.h"
+#include "Gui/BonusTaskInterface.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/Ghost.h"
 #include "Gui/HudPanels.h"
@@ -135,6 +136,7 @@ struct Interface::Impl_ : TaskListHost {
   gleam::StringSpot score_text;
   bool shown = true;
   std::shared_ptr<TaskListInterface> task_list;
+  std::shared_ptr<BonusTaskInterface> bonus_task;
   FoulsGhosts fouls;
   lib::PlacementArea coins_area;
   math::Point2<int> position;
@@ -158,6 +160,9 @@ struct Interface::Impl_ : TaskListHost {
         fouls(field, kRoot + "/fouls") {
     close_window_button.hide();
     task_list = std::make_shared<TaskListInterface>(*this, kRoot + "/tasks_list");
+    // A skin without the panel's required values has no bonus tasks to show.
+    if (gleam::common_skin_access().value_exist(BonusTaskInterface::skin_path, "cross_time"))
+      bonus_task = std::make_shared<BonusTaskInterface>(field);
     menu_button.set_on_click([this] { owner->on_menu_button(); });
     leave_button.set_on_click([this] { owner->on_leave_button(); });
     restart_button.set_on_click([this] { owner->on_restart_button(); });
@@ -168,9 +173,13 @@ struct Interface::Impl_ : TaskListHost {
     client.set_sender(desktop->game_packet_sender());
     client.subscribe(logic::game_action_on_click, [this](logic::GameAction&) {
       const math::Point2<int> p = desktop->cursor_pos();
+      if (bonus_task) bonus_task->on_click(p);
       task_list->on_click(p.x, p.y);
     });
-    client.subscribe(logic::game_action_task_list_set, [this](logic::GameAction&) { task_list->on_task_list_set(); });
+    client.subscribe(logic::game_action_task_list_set, [this](logic::GameAction&) {
+      if (bonus_task) bonus_task->reset();
+      task_list->on_task_list_set();
+    });
     client.subscribe(logic::game_action_level_started, [this](logic::GameAction&) { on_level_started(); });
   }
 
@@ -227,6 +236,9 @@ struct Interface::Impl_ : TaskListHost {
       upper_panel = panel;
       desktop->add_renderer(std::move(panel));
     }
+    const auto& scene = desktop->renderers();
+    if (bonus_task && std::find(scene.begin(), scene.end(), bonus_task) == scene.end())
+      desktop->add_renderer(bonus_task);
     if (task_list_panel.expired()) {
       auto panel = std::make_shared<TaskListPanelRenderer>(desktop, task_list);
       task_list_panel = panel;
@@ -322,6 +334,7 @@ struct Interface::Impl_ : TaskListHost {
   bool has_interface() const override { return true; }
   bool interface_shown() const override { return shown; }
   void show_tip(const std::vector<std::shared_ptr<logic::MaterialObj>>& objs) override { desktop->show_tip(objs); }
+  math::Point2<int> cursor_position() override { return desktop->cursor_pos(); }
 };
 
 Interface::Interface(GameDesktop& desktop) : m(std::make_unique<Impl_>(this, desktop)) { m->load_resources(); }
@@ -390,8 +403,21 @@ std::shared_ptr<Ghost> Interface::take_ghost() {
   return last;
 }
 
-void Interface::clear_panels() { m->task_list->clear_elements(); }
-void Interface::reset_panels() { m->task_list->reset(); }
+void Interface::clear_panels() {
+  m->task_list->clear_elements();
+  if (m->bonus_task) m->bonus_task->reset();
+}
+
+void Interface::reset_panels() {
+  m->task_list->reset();
+  if (m->bonus_task) m->bonus_task->reset();
+}
+
+BonusTaskInterface* Interface::bonus_task() const { return m->bonus_task.get(); }
+math::Rect2<int> Interface::bonus_task_rect() const { return m->bonus_task ? m->bonus_task->rect() : math::Rect2<int>{}; }
+bool Interface::bonus_task_shown() const {
+  return m->bonus_task && m->bonus_task->state() == BonusTaskInterface::shown;
+}
 
 TaskListInterface* Interface::task_list() const { return m->task_list.get(); }
 size_t Interface::task_element_count() const { return m->task_list->elements_count(); }

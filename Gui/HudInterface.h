@@ -28,6 +28,7 @@ class AnimationRender;
 
 namespace varok::game::gui {
 
+class BonusTaskInterface;
 class GameDesktop;
 class Ghost;
 class TaskListInterface;
@@ -71,9 +72,11 @@ class Interface {
   TaskListInterface* task_list() const;
   size_t task_element_count() const;
   int task_element_alpha(size_t i) const;
-  // The bonus-task panel comes later: until then it has no rectangle and never shows.
-  math::Rect2<int> bonus_task_rect() const { return {}; }
-  bool bonus_task_shown() const { return false; }
+  // Null when the common skin has no bonus-task panel.
+  BonusTaskInterface* bonus_task() const;
+  // Empty without the panel; shown once it has fully slid in.
+  math::Rect2<int> bonus_task_rect() const;
+  bool bonus_task_shown() const;
   gleam::BasicButton* tip_button() const;
   math::Rect2<int> tip_button_rect() const;
   math::Rect2<int> time_rect() const;

@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "src/varok/math/Vector.h"
+
 namespace varok::gleam {
 class Control;
 }
@@ -37,6 +39,8 @@ class TaskListHost {
   virtual bool has_interface() const = 0;
   virtual bool interface_shown() const = 0;
   virtual void show_tip(const std::vector<std::shared_ptr<logic::MaterialObj>>& objs) = 0;
+  // Where the play field's pointer is; the hint picture follows it.
+  virtual math::Point2<int> cursor_position() { return {}; }
 };
 
 }  // namespace varok::game::gui

@@ -6,6 +6,8 @@
 
 #include "Core/ImageUtils.h"
 #include "Core/ImagesCache.h"
+#include "Gui/CompoundElementText.h"
+#include "Gui/TaskElementHintImage.h"
 #include "Gui/TaskListHost.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
@@ -250,6 +252,12 @@ TaskListInterface::TaskListInterface(TaskListHost& host, const std::string& skin
   m_client.set_sender(host.game_packet_sender());
   m_layout.load(skin_path, m_look);
   m_client.subscribe(kActionEraseFromTask, [this](logic::GameAction& action) { on_erase_from_task(action); });
+  m_hint_image = std::make_unique<TaskElementHintImage>(*this, skin_path + "/element_hint_image");
+}
+
+void TaskListInterface::reset() {
+  clear_elements();
+  m_hint_image->reset();
 }
 
 TaskListInterface::~TaskListInterface() = default;
@@ -420,6 +428,7 @@ void TaskListInterface::update(float dt) {
     else
       ++it;
   }
+  m_hint_image->update(dt);
 }
 
 void TaskListInterface::draw(Gleam::Graphics& g) {
@@ -435,6 +444,7 @@ void TaskListInterface::draw(Gleam::Graphics& g) {
                 box.top - m_title_image->Height());
   for (TaskElementInterface& e : m_elements) e.draw(g);
   for (TaskElementInterface& e : m_elements) e.draw_overlay(g);
+  m_hint_image->draw(g);
 }
 
 void TaskListInterface::post_value(int id, int value) {
@@ -523,9 +533,13 @@ std::u16string TaskListInterface::element_skin_text_key(int index) const {
   }
   const std::shared_ptr<logic::TaskList> list = elements_task_list();
   switch (play_mode()) {
-    case logic::by_title:
-      // Compound elements have no text of their own yet.
-      return {};
+    case logic::by_title: {
+      const auto* titles = dynamic_cast<const logic::TaskListTitles*>(list.get());
+      if (!titles || static_cast<size_t>(index) >= titles->elements().size()) return {};
+      const logic::TaskElementBase& element = *titles->elements()[static_cast<size_t>(index)];
+      if (element.type != logic::task_element_compound_complete) return {};
+      return compound_element_text(game(), static_cast<const logic::TaskElementCompoundComplete&>(element));
+    }
     case logic::search_pairs: {
       const auto& pairs = static_cast<const logic::TasksListPairs&>(*list);
       if (pairs.pair_rule() == 1)

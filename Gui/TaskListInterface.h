@@ -30,6 +30,7 @@ class TaskList;
 
 namespace varok::game::gui {
 
+class TaskElementHintImage;
 class TaskListHost;
 class TaskListInterface;
 
@@ -95,7 +96,7 @@ class TaskListInterface : public BasicRenderer {
   void on_click(int px, int py);
   void on_task_list_set();
   void clear_elements() { m_elements.clear(); }
-  void reset() { clear_elements(); }
+  void reset();
   size_t elements_count() const { return m_elements.size(); }
   // The alpha of the n-th element in list order; 0 past the last.
   float element_alpha(size_t n) const;
@@ -133,6 +134,7 @@ class TaskListInterface : public BasicRenderer {
   const TaskListLayout& layout() const { return m_layout; }
   const TaskListLook& look() const { return m_look; }
   const std::string& skin_path() const { return m_layout.skin_path(); }
+  TaskElementHintImage& hint_image() const { return *m_hint_image; }
   const std::list<TaskElementInterface>& elements() const { return m_elements; }
   std::list<TaskElementInterface>& elements() { return m_elements; }
 
@@ -149,6 +151,7 @@ class TaskListInterface : public BasicRenderer {
   ImagePtr m_title_image;
   std::list<TaskElementInterface> m_elements;
   TaskListLook m_look;
+  std::unique_ptr<TaskElementHintImage> m_hint_image;
 };
 
 }  // namespace varok::game::gui

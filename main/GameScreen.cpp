@@ -8,6 +8,7 @@
 #include "Gui/HudInterface.h"
 #include "Gui/LevelCompleteScreen.h"
 #include "Gui/PauseScreens.h"
+#include "Gui/ScalingGameScreen.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "logic/GameAction.h"
@@ -103,6 +104,16 @@ struct GameScreen::Impl {
     }
     desktop->set_on_leave([this] {
       if (SessionControllerBase* c = controller()) c->pop_screen();
+    });
+    desktop->set_on_leave_through_scaling([this](std::function<void()> finished) {
+      SessionControllerBase* c = controller();
+      if (!c) {
+        if (finished) finished();
+        return;
+      }
+      std::shared_ptr<ScalingGameScreen> scaling = make_scaling_game_screen(system, *this->desktop, std::move(finished));
+      c->pop_screen();
+      c->push_screen(std::move(scaling));
     });
     desktop->set_on_show_complete_screen([this](const GameDesktop::LevelResult& result) {
       SessionControllerBase* c = controller();

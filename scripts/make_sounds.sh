@@ -53,3 +53,17 @@ sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/game_level_failed.ogg" synth 0.
 mkdir -p "$root/data/sound/game/amb"
 sox -n -r 22050 -c 1 -C 2 "$root/data/sound/game/amb/breeze.ogg" synth 3 brownnoise fade 0.5 3 0.5 vol 0.25
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/amb/bird.ogg" synth 0.25 sine 2400-3200 synth 0.25 sine amod 12 fade 0 0.25 0.1 vol 0.4
+
+# The bonus task: a rising slide as its panel comes in, a falling one as it leaves, a pen's
+# scratch as a line is struck, a bright chord on success and a low buzz on failure. The scaling
+# screen: a whoosh as the head-up display slides away, a descending sweep for the zoom and a chime
+# when it is done.
+mkdir -p "$root/data/sound/game/BonusTask" "$root/data/sound/game/ScalingGameScreen"
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/BonusTask/appear.ogg" synth 0.3 sine 500-900 fade 0 0.3 0.15 vol 0.5
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/BonusTask/disappear.ogg" synth 0.3 sine 900-500 fade 0 0.3 0.15 vol 0.5
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/BonusTask/element_cross.ogg" synth 0.25 pinknoise highpass 2000 fade 0 0.25 0.1 vol 0.4
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/BonusTask/success.ogg" synth 0.6 pluck 784 pluck 988 pluck 1175 remix - fade 0 0.6 0.3 vol 0.6
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/BonusTask/fail.ogg" synth 0.4 square 150 fade 0 0.4 0.2 vol 0.3
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ScalingGameScreen/interface_disappear.ogg" synth 0.4 brownnoise highpass 400 fade 0.05 0.4 0.3 vol 0.4
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ScalingGameScreen/scaling.ogg" synth 1.0 sine 1200-300 fade 0.1 1.0 0.4 vol 0.4
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ScalingGameScreen/complete.ogg" synth 0.7 pluck 659 pluck 880 pluck 1319 delay 0 0.1 0.2 remix - fade 0 0.7 0.3 vol 0.6

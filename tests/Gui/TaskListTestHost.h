@@ -25,6 +25,7 @@ class PanelHost : public TaskListHost {
   bool has_interface() const override { return interface_exists; }
   bool interface_shown() const override { return shown; }
   void show_tip(const std::vector<std::shared_ptr<logic::MaterialObj>>& tip) override { tips.push_back(tip.size()); }
+  math::Point2<int> cursor_position() override { return cursor; }
 
   // n groups "g0".. of one object each, keyed "k0"..; the objects stand 50 px apart.
   std::shared_ptr<logic::TasksListGroups> groups(int n, uint32_t shown_count, const std::string& prefix = "g") {
@@ -51,6 +52,7 @@ class PanelHost : public TaskListHost {
   bool interface_exists = true;
   bool shown = true;
   std::vector<size_t> tips;
+  math::Point2<int> cursor;
   std::vector<std::shared_ptr<logic::MaterialObj>> objs;
 };
 

@@ -13,6 +13,7 @@
 #include "Core/ResultsManager.h"
 #include "Gui/LevelCompleteScreen.h"
 #include "Gui/PauseScreens.h"
+#include "Gui/ScalingGameScreen.h"
 #include "logic/Game.h"
 #include "logic/MaterialObj.h"
 #include "logic/Mission.h"
@@ -163,6 +164,25 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   EXPECT_EQ(defaults, expected);
 
   platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  Step(app, 3);
+  // The level leaves through the scaling screen: the head-up display slides away, the scene
+  // shrinks into the frame, the texts come, and the next click goes on.
+  auto* scaling = dynamic_cast<gui::ScalingGameScreen*>(screens.top_screen());
+  ASSERT_NE(scaling, nullptr) << "the skin names the scaling screen's picture";
+  EXPECT_EQ(scaling->state(), gui::ScalingGameScreen::state_slide);
+  Step(app, 4);
+  ExpectGolden(Area{"scaling_garden_slide", 0, 0, kWidth, kHeight});
+  for (int i = 0; i < 200 && scaling->state() == gui::ScalingGameScreen::state_slide; ++i) Step(app);
+  Step(app, 12);
+  ASSERT_EQ(scaling->state(), gui::ScalingGameScreen::state_scaling);
+  ExpectGolden(Area{"scaling_garden_zoom", 0, 0, kWidth, kHeight});
+  for (int i = 0; i < 400 && scaling->state() != gui::ScalingGameScreen::state_complete; ++i) Step(app);
+  Step(app);
+  ExpectGolden(Area{"scaling_garden_texts", 0, 0, kWidth, kHeight});
+  EXPECT_EQ(finished, 0) << "the skin pops the screen by a click";
+  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (400 << 16) | 500);
+  Step(app);
+  platform::send_message(window, platform::WM_LBUTTONUP, 0, (400 << 16) | 500);
   Step(app, 3);
   EXPECT_EQ(finished, 1);
   EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr) << "the level is left";
