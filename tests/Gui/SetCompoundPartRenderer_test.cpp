@@ -294,5 +294,25 @@ TEST_F(CompoundPartDrawersTest, ARebuildKeepsThePartHiddenForTheFlight) {
   EXPECT_EQ(presentation->parts[1].state(), CompoundOutPartDrawer::state_appearing);
 }
 
+// The play field draws the parts the object's state has set, and its frames carry an appearing
+// part on until the flight ends.
+TEST_F(CompoundPartDrawersTest, TheFramesShowThePartsSetAndCarryTheAppearanceOn) {
+  ASSERT_TRUE(presentation);
+  EXPECT_EQ(presentation->parts_state, (PartsState{2, {false, false}})) << "nothing set yet";
+  clock->set_compound_part_done(1);
+  logic::GameActionData_SetCompoundPart request = payload(1, {}, true);
+  request.obj_compound = clock;
+  SetCompoundPartRenderer flight(&host, request);
+  frames(1);
+  EXPECT_EQ(presentation->parts_state, (PartsState{2, {false, true}}));
+  int updates = 0;
+  for (; updates < 1000 && !flight.is_finished(); ++updates) {
+    flight.update(0.01f);
+    frames(1);
+  }
+  EXPECT_TRUE(flight.is_finished());
+  EXPECT_EQ(presentation->parts[1].state(), CompoundOutPartDrawer::state_normal);
+}
+
 }  // namespace
 }  // namespace varok::game::gui
