@@ -53,3 +53,7 @@ sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/game_level_failed.ogg" synth 0.
 mkdir -p "$root/data/sound/game/amb"
 sox -n -r 22050 -c 1 -C 2 "$root/data/sound/game/amb/breeze.ogg" synth 3 brownnoise fade 0.5 3 0.5 vol 0.25
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/amb/bird.ogg" synth 0.25 sine 2400-3200 synth 0.25 sine amod 12 fade 0 0.25 0.1 vol 0.4
+# The task list's brush: a soft rise as a found picture shows on its entry, a swish as the brush wipes it.
+mkdir -p "$root/data/sound/game/TasksList/DisappearanceByBrush"
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/TasksList/DisappearanceByBrush/image_appear.ogg" synth 0.3 sine 660-990 fade 0.05 0.3 0.15 vol 0.5
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/TasksList/DisappearanceByBrush/brush.ogg" synth 0.5 pinknoise highpass 1500 fade 0.1 0.5 0.3 vol 0.4
