@@ -58,8 +58,6 @@ ImagePtr centred_in(const ImagePtr& image, int w, int h) {
   return result;
 }
 
-math::Point2<int> truncated(float x, float y) { return {static_cast<int>(x), static_cast<int>(y)}; }
-
 // The developer's property editor finds the entries' text spots under this path, and the
 // program's exit takes their groups out of the language store by it, so they are never saved.
 void publish_text_spot_path(const std::string& skin_path) {
@@ -195,7 +193,7 @@ void TaskElementInterface::draw(Gleam::Graphics& g) {
   if (state == disappearing) {
     if (!effect) return;
     if (resting)
-      effect->draw(g, truncated(x, y));
+      effect->draw(g, math::to_point({x, y}));
     else
       effect->draw(g, math::Vector2<float>{x, y});
     return;
@@ -214,7 +212,7 @@ void TaskElementInterface::draw(Gleam::Graphics& g) {
   if (!resting) {
     lib::draw_image_at(g, content.image.get(), c, false);
   } else if (prepare_text_spot()) {
-    draw_by_text_spot(g, truncated(x, y));
+    draw_by_text_spot(g, math::to_point({x, y}));
   } else {
     lib::draw_image_at(g, content.image.get(), c, true);
   }
@@ -463,7 +461,7 @@ void TaskListInterface::on_click(int px, int py) {
   std::vector<int> hit;
   for (const TaskElementInterface& e : m_elements) {
     if (e.index < 0) continue;
-    const math::Point2<int> at = truncated(e.x, e.y);
+    const math::Point2<int> at = math::to_point({e.x, e.y});
     const math::Point2<int> size = element_size(e);
     if (at.x <= px && px < at.x + size.x && at.y <= py && py < at.y + size.y) hit.push_back(e.index);
   }
