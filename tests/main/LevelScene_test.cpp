@@ -160,6 +160,28 @@ class LevelSceneTest : public testing_support::SoftwareGameRun {
     }
     return nullptr;
   }
+  static std::unique_ptr<Gleam::MemoryImage> Capture() {
+    auto screen = std::make_unique<Gleam::MemoryImage>();
+    screen->CreateBlank(kWidth, kHeight);
+    varok::gleam::capture_screen(*screen);
+    return screen;
+  }
+  // Pixels of `area`, but for those of `skip`, brighter in every channel by 20 or more than before:
+  // what additive stars and sparks leave, which pictures drawn over the scene rarely do.
+  static int Brightened(Gleam::MemoryImage& before, Gleam::MemoryImage& after,
+                        const varok::math::Rect2<int>& area, const varok::math::Rect2<int>& skip = {}) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        if (x >= skip.left && x < skip.right && y >= skip.top && y < skip.bottom) continue;
+        const uint32_t a = before.GetBits()[y * kWidth + x], b = after.GetBits()[y * kWidth + x];
+        bool brighter = true;
+        for (int shift : {0, 8, 16}) brighter = brighter && static_cast<int>((b >> shift) & 0xFF) >= static_cast<int>((a >> shift) & 0xFF) + 20;
+        count += brighter;
+      }
+    }
+    return count;
+  }
   uint32_t ScreenPixel(int x, int y) {
     Gleam::MemoryImage screen;
     screen.CreateBlank(kWidth, kHeight);
@@ -363,29 +385,14 @@ TEST_F(LevelSceneTest, CoinSparksShowOnTheDevice) {
   s.host.set_coin_area(varok::math::Rect2<int>{860, 20, 1000, 60});
   s.host.set_cursor_pos({300, 520});
   Step(app, 2);
-  auto capture = [] {
-    auto screen = std::make_unique<Gleam::MemoryImage>();
-    screen->CreateBlank(kWidth, kHeight);
-    varok::gleam::capture_screen(*screen);
-    return screen;
-  };
-  const auto before = capture();
+  const auto before = Capture();
   platform::srand(11);
   s.host.take_score_prize(100);
   int brightened = 0;
   for (int step = 0; step < 60 && brightened < 20; ++step) {
     Step(app);
-    const auto after = capture();
-    brightened = 0;
     // Right of the purse and its pop-up, left of the candle, whose flame changes by itself.
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 380; x < 840; ++x) {
-        const uint32_t a = before->GetBits()[y * kWidth + x], b = after->GetBits()[y * kWidth + x];
-        bool brighter = true;
-        for (int shift : {0, 8, 16}) brighter = brighter && static_cast<int>((b >> shift) & 0xFF) >= static_cast<int>((a >> shift) & 0xFF) + 20;
-        brightened += brighter;
-      }
-    }
+    brightened = Brightened(*before, *Capture(), {380, 0, 840, kHeight});
   }
   EXPECT_GE(brightened, 20) << "no sparks on the device";
   const auto drawer = s.host.coins_drawer().lock();
@@ -452,13 +459,7 @@ TEST_F(LevelSceneTest, AMosaicTileAppearsWithStarsOnTheDevice) {
   const auto presentation = renderer->drawer().m_presentation_last;
   ASSERT_TRUE(presentation && presentation->parts.size() == 3u);
   Step(app, 2);
-  auto capture = [] {
-    auto screen = std::make_unique<Gleam::MemoryImage>();
-    screen->CreateBlank(kWidth, kHeight);
-    varok::gleam::capture_screen(*screen);
-    return screen;
-  };
-  const auto before = capture();
+  const auto before = Capture();
   mosaic->set_compound_part_done(1);
   presentation->parts[1].appear(s.host, mosaic->drawing_params());
   // The tile lies at 32;0 from the mosaic's corner: count only what lies around it.
@@ -466,17 +467,8 @@ TEST_F(LevelSceneTest, AMosaicTileAppearsWithStarsOnTheDevice) {
   int brightened = 0;
   for (int step = 0; step < 40 && brightened < 20; ++step) {
     Step(app);
-    const auto after = capture();
-    brightened = 0;
-    for (int y = tile.top - 24; y < tile.bottom + 24; ++y) {
-      for (int x = tile.left - 24; x < tile.right + 24; ++x) {
-        if (x >= tile.left && x < tile.right && y >= tile.top && y < tile.bottom) continue;
-        const uint32_t a = before->GetBits()[y * kWidth + x], b = after->GetBits()[y * kWidth + x];
-        bool brighter = true;
-        for (int shift : {0, 8, 16}) brighter = brighter && static_cast<int>((b >> shift) & 0xFF) >= static_cast<int>((a >> shift) & 0xFF) + 20;
-        brightened += brighter;
-      }
-    }
+    brightened =
+        Brightened(*before, *Capture(), {tile.left - 24, tile.top - 24, tile.right + 24, tile.bottom + 24}, tile);
   }
   EXPECT_GE(brightened, 20) << "no stars on the device";
   for (int i = 0; i < 300 && !presentation->parts[1].is_normal(); ++i) Step(app);
