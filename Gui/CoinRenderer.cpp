@@ -10,6 +10,7 @@
 #include "Gui/EffectFactories.h"
 #include "Gui/EffectRenderers.h"
 #include "Gui/GameDesktop.h"
+#include "Gui/RandomUnit.h"
 #include "Gui/TextRenderer.h"
 #include "Gui/HudInterface.h"
 #include "framework/graphics/MemoryImage.h"
@@ -17,7 +18,6 @@
 #include "logic/GamePacketSender.h"
 #include "logic/InterpolatorsManager.h"
 #include "logic/PlacementArea.h"
-#include "platform/Random.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/AnimationSpot.h"
 #include "src/varok/gleam/SkinAccess.h"
@@ -30,7 +30,6 @@ namespace {
 constexpr int32_t coins_plane = -20000;
 constexpr const char* coin_image_path = "data/gui/images/coin";
 
-float random_unit() { return static_cast<float>(platform::rand()) / 32767.0f; }
 
 float skin_float(const std::string& path, const std::string& attribute) {
   return gleam::common_skin_access().float_value_or(path, attribute, 0.0f);
@@ -155,8 +154,8 @@ CoinRenderer::CoinRenderer(GameDesktop* desktop, int32_t value)
       m_spot(std::make_unique<gleam::AnimationSpot>()),
       m_value(value) {
   m_plane_index = coins_plane;
-  const float speed = skin_float(coin_skin_path, "speed") * (0.75f + 0.5f * random_unit());
-  const float acceleration = skin_float(coin_skin_path, "acceleration") * (0.75f + 0.5f * random_unit());
+  const float speed = skin_float(coin_skin_path, "speed") * (0.75f + 0.5f * rand_unit());
+  const float acceleration = skin_float(coin_skin_path, "acceleration") * (0.75f + 0.5f * rand_unit());
   set_speeds(speed, acceleration);
 
   const math::Vector2<float> start = desktop->cursor_pos_f();
@@ -172,8 +171,8 @@ CoinRenderer::CoinRenderer(GameDesktop* desktop, int32_t value)
   } else {
     expect_failed("game_desktop.interface_()");
   }
-  const float j = 0.4f + 0.2f * random_unit();
-  const float k = 0.5f * random_unit() - 0.25f;
+  const float j = 0.4f + 0.2f * rand_unit();
+  const float k = 0.5f * rand_unit() - 0.25f;
 
   if (!m_spot->image()) {
     m_image = std::dynamic_pointer_cast<Gleam::MemoryImage>(desktop->resources().image(coin_image_path));
@@ -254,7 +253,7 @@ void CoinRenderer::draw_spark_times() {
   const auto [from, to] = logic::InterpolatorsManager::time_range(m_flight->position_keys());
   const float duration = to - from > 0 ? to - from : 0;
   const auto n = static_cast<int>(duration * skin_float(coin_skin_path + std::string("/stars"), "stars_per_sec"));
-  for (int i = 0; i < n; ++i) m_spark_times.insert(drawer->time() + random_unit() * duration);
+  for (int i = 0; i < n; ++i) m_spark_times.insert(drawer->time() + rand_unit() * duration);
 }
 
 bool CoinRenderer::is_finished() const { return m_flight->is_finished() || m_spot->image() == nullptr; }
@@ -277,7 +276,7 @@ void CoinRenderer::update(float dt) {
   const std::string stars = std::string(coin_skin_path) + "/stars";
   while (!m_spark_times.empty() && *m_spark_times.begin() <= drawer->time()) {
     m_spark_times.erase(m_spark_times.begin());
-    const float angle = random_unit() * 2 * std::numbers::pi_v<float>;
+    const float angle = rand_unit() * 2 * std::numbers::pi_v<float>;
     const math::Vector2<float> direction{std::cos(angle), std::sin(angle)};
     CoinsDrawerRenderer::Spark spark;
     spark.velocity = direction * skin_float(stars, "speed_abs");
@@ -291,7 +290,7 @@ void CoinRenderer::update(float dt) {
       lib::set_rows(*image, frame_rows_value(stars, "num_rows"));
       spark.spot->set_image(image.get());
     }
-    spark.spot->set_angle(random_unit() * 2 * std::numbers::pi_v<float>);
+    spark.spot->set_angle(rand_unit() * 2 * std::numbers::pi_v<float>);
     spark.spot->set_play_time(spark.life);
     spark.spot->set_additive(true);
     spark.spot->play();

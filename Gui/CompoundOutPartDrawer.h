@@ -37,6 +37,12 @@ class CompoundOutPartDrawer {
   bool has_animation() const { return static_cast<bool>(m_animation_drawer); }
   void hide() { m_state = state_hidden; }
   void show() { m_state = state_normal; }
+  // Whether the part can be kept through a rebuild for these params: its picture is mirrored the
+  // same way.
+  bool fits(const logic::ObjDrawingParams& params) const {
+    return params.mirror_x == m_params.mirror_x && params.mirror_y == m_params.mirror_y;
+  }
+  void set_params(const logic::ObjDrawingParams& params) { m_params = params; }
 
   // Where the picture's top-left lies for the object at p; the offset mirrors with the picture.
   logic::Vector2F image_position(const logic::Vector2F& p) const;

@@ -9,10 +9,10 @@
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
+#include "Gui/RandomUnit.h"
 #include "Gui/TextRenderer.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/MaterialObj.h"
-#include "platform/Random.h"
 #include "src/varok/Error.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
@@ -27,9 +27,8 @@ float config_count(const char* key, unsigned fallback) {
   return static_cast<float>(gleam::app_config().get<unsigned>(key, fallback));
 }
 
-float random01() { return static_cast<float>(platform::rand()) / platform::kRandMax; }
 // A uniform factor between 1 - k and 1 + k.
-float dispersed(float k) { return 1.f - k + 2.f * k * random01(); }
+float dispersed(float k) { return 1.f - k + 2.f * k * rand_unit(); }
 
 // A language-skin picture by key; the skin's resources own it.
 std::shared_ptr<Gleam::MemoryImage> star_image(const std::string& key) {
@@ -41,7 +40,7 @@ StarPlacement star_at(math::Vector2<float> position, float life, const std::shar
   StarPlacement star;
   star.position = position;
   star.life = life;
-  star.angle = random01() * 2.f * std::numbers::pi_v<float>;
+  star.angle = rand_unit() * 2.f * std::numbers::pi_v<float>;
   star.image = image;
   return star;
 }
@@ -151,7 +150,7 @@ std::shared_ptr<OpenObjRenderer> effect_open_obj(GameDesktop& desktop, Gleam::Me
     const float nearer_end = half > p.distance ? p.distance : p.length - p.distance;
     // Stars near the middle of a contour start later.
     const float start = contour_time * (nearer_end / half) + 0.01f;
-    const float angle = random01() * -std::numbers::pi_v<float>;
+    const float angle = rand_unit() * -std::numbers::pi_v<float>;
     const math::Vector2<float> direction{std::cos(angle), std::sin(angle)};
     const float v = speed * dispersed(speed_k);
     StarPlacement star = star_at(p.position, life * dispersed(life_k), moving);
@@ -169,11 +168,11 @@ std::shared_ptr<OpenObjRenderer> effect_open_obj(GameDesktop& desktop, Gleam::Me
   const float inside_life_k = config_float("effect_open_obj/@star_inside_life_time_dispersion", 0.1f);
   const float inside_scale_k = config_float("effect_open_obj/@star_inside_scale_dispersion", 0.1f);
   for (int i = 0; i < count; ++i) {
-    const float x = random01() * static_cast<float>(w);
-    const float y = random01() * static_cast<float>(h);
+    const float x = rand_unit() * static_cast<float>(w);
+    const float y = rand_unit() * static_cast<float>(h);
     StarPlacement star = star_at(origin + math::Vector2<float>{x, y}, inside_life * dispersed(inside_life_k), inside);
     star.scale = dispersed(inside_scale_k);
-    star.start_time = inside_time * random01();
+    star.start_time = inside_time * rand_unit();
     stars.push_back(star);
   }
   // The stars follow the object's plane from where it stands now.

@@ -8,18 +8,16 @@
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/GameDesktop.h"
+#include "Gui/RandomUnit.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/MaterialObj.h"
-#include "platform/Random.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::gui {
 
 namespace {
-
-float rand_unit() { return static_cast<float>(platform::rand()) / 32767.0f; }
 
 float in_interval(const math::Vector2<float>& interval) { return interval.x + (interval.y - interval.x) * rand_unit(); }
 

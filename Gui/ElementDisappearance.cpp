@@ -47,8 +47,6 @@ void blit_untranslated(Gleam::Graphics& g, Gleam::MemoryImage& image, math::Vect
                                  Gleam::Color(255, 255, 255, alpha), 0);
 }
 
-math::Vector2<float> to_float(math::Point2<int> p) { return {static_cast<float>(p.x), static_cast<float>(p.y)}; }
-
 }  // namespace
 
 float clamp_alpha(float alpha) { return std::clamp(alpha, 0.f, 255.f); }
@@ -175,7 +173,7 @@ void DisappearanceByBrush::draw_at(Gleam::Graphics& g, math::Vector2<float> poin
     blit_untranslated(g, *m_image_appear, point, alpha);
 }
 
-void DisappearanceByBrush::draw(Gleam::Graphics& g, math::Point2<int> point) { draw_at(g, to_float(point), true); }
+void DisappearanceByBrush::draw(Gleam::Graphics& g, math::Point2<int> point) { draw_at(g, math::to_vector(point), true); }
 
 void DisappearanceByBrush::draw(Gleam::Graphics& g, math::Vector2<float> point) { draw_at(g, point, false); }
 
@@ -239,7 +237,7 @@ void DisappearanceByCross::update(float dt) {
                     : m_params.instrument_alpha_dst;
 }
 
-void DisappearanceByCross::draw(Gleam::Graphics& g, math::Point2<int> point) { draw(g, to_float(point)); }
+void DisappearanceByCross::draw(Gleam::Graphics& g, math::Point2<int> point) { draw(g, math::to_vector(point)); }
 
 void DisappearanceByCross::draw(Gleam::Graphics& g, math::Vector2<float> point) {
   const bool whole_pixels = std::floor(point.x) == point.x && std::floor(point.y) == point.y;

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Gui/GameDesktop.h"
+#include "Gui/RandomUnit.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/Random.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigKeys.h"
@@ -16,8 +16,6 @@
 namespace varok::game::gui {
 
 namespace {
-
-float random_unit() { return static_cast<float>(platform::rand()) / 32767.0f; }
 
 bool acceleration_3d() { return gleam::user_config().get<bool>("screen/@acceleration_3d", false); }
 
@@ -89,7 +87,7 @@ void Ghost::set_image(const std::shared_ptr<Gleam::MemoryImage>& image, float an
   m_spot.set_loop(true);
   m_spot.set_play_time(animation_time);
   m_spot.play();
-  m_spot.set_time(animation_time * random_unit());
+  m_spot.set_time(animation_time * rand_unit());
   const bool was_empty = m_area.empty();
   m_area.set(p0, p1, p2);
   if (was_empty) {
@@ -167,7 +165,7 @@ void Ghost::update(float dt) {
     if (m_path.key_count() != 0 && m_path.keys().back().time <= m_travelled + d) {
       if (m_pause_max > 0) {
         m_pause_start = t;
-        m_pause_end = t + m_pause_min + (m_pause_max - m_pause_min) * random_unit();
+        m_pause_end = t + m_pause_min + (m_pause_max - m_pause_min) * rand_unit();
       } else {
         make_path();
       }

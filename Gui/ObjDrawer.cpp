@@ -143,6 +143,9 @@ void ObjDrawer::update(StrDup id, const logic::Vector2F& pos, const logic::ObjDr
       while (current->scroll_phase > 1.f) current->scroll_phase -= 1.f;
     }
   }
+  if (current->out_type() == logic::presentation_data::out_compound) {
+    for (CompoundOutPartDrawer& part : current->parts) part.update(dt);
+  }
 }
 
 void ObjDrawer::restart_strip(PresentationDrawer& current) {

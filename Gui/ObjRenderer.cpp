@@ -152,7 +152,10 @@ void ObjRenderer::update(float dt) {
   m->presentation_name = obj->presentation_curr_name();
   m->drawing_params = params;
   take_plane_and_level(params.plane_index, params.level);
-  m->drawer.update(m->presentation_name, pos, params.image, dt);
+  // A compound shows the parts set into it so far.
+  const std::vector<bool>& set_parts = obj->presentation_curr_stats().compound_parts_stats;
+  m->drawer.update(m->presentation_name, pos, params.image, PartsState{static_cast<unsigned>(set_parts.size()), set_parts},
+                   dt);
   m->drawer.update_shadow(obj->shadow_id().str(), params.shadow);
   m->light.update(m->object_interface, dt);
   m->update_rain(*host, dt);

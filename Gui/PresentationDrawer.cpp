@@ -161,9 +161,28 @@ void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in,
   }
   ++build_count;
   frames_visible_boxes.clear();
+  rebuild_parts();
+}
+
+void PresentationDrawer::rebuild_parts() {
+  if (out_type() != logic::presentation_data::out_compound) {
+    parts.clear();
+    return;
+  }
+  // A new light or a painted mask rebuilds the picture, but a part hidden for a flight must stay
+  // hidden and an appearing one go on appearing: parts are kept, and made again only when their
+  // mirroring changed, still hidden if they were.
+  std::vector<CompoundOutPartDrawer> old = std::move(parts);
   parts.clear();
-  if (out_type() == logic::presentation_data::out_compound) {
-    for (const auto& part : presentation_data->compound_out_data.parts) parts.emplace_back(part, params);
+  const auto& records = presentation_data->compound_out_data.parts;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (i < old.size() && old[i].fits(params)) {
+      parts.push_back(std::move(old[i]));
+      parts.back().set_params(params);
+      continue;
+    }
+    parts.emplace_back(records[i], params);
+    if (i < old.size() && old[i].state() == CompoundOutPartDrawer::state_hidden) parts.back().hide();
   }
 }
 

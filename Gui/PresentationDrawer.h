@@ -116,8 +116,8 @@ class PresentationDrawer {
   int build_count = -1;
   float texture_scaling = 1.f;
 
-  // A compound presentation's parts, made again with every build; drawn as the parts state shows
-  // them.
+  // A compound presentation's parts, kept through builds with their states; drawn as the parts
+  // state shows them.
   std::vector<CompoundOutPartDrawer> parts;
   // The glow outline of every frame, made at the first contour drawn after a build.
   mutable std::vector<std::shared_ptr<Gleam::MemoryImage>> contours_frames;
@@ -144,6 +144,8 @@ class PresentationDrawer {
   RectF box(const logic::Vector2F& position) const;
 
  private:
+  void rebuild_parts();
+
   // The params as asked for: the built ones may have been fitted to the picture since.
   logic::ObjDrawingParams m_built_params;
   bool m_built = false;

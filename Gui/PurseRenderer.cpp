@@ -4,11 +4,11 @@
 #include "Core/ImagesCache.h"
 #include "Gui/CoinRenderer.h"
 #include "Gui/GameDesktop.h"
+#include "Gui/RandomUnit.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
 #include "logic/GamePacketSender.h"
 #include "logic/XmlValues.h"
-#include "platform/Random.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/AnimationSpot.h"
 #include "src/varok/gleam/SkinAccess.h"
@@ -58,6 +58,11 @@ PurseRenderer::PurseRenderer(GameDesktop* desktop, int32_t prize)
     if (auto answer = action.data<logic::GameActionData_Bool>()) answer->value = false;
   });
   m_client->client.subscribe(logic::game_action_level_ends, [this](logic::GameAction&) { pay_pending(); });
+  // Read once: the purse follows the pointer every frame.
+  m_unfilling_speed = skin_value("unfilling_speed");
+  const std::string shift = gleam::common_skin_access().string(purse_skin_path, "image_from_cursor_shift", "");
+  if (shift.empty()) expect_failed("common_skin().value_exist(skin_path, \"image_from_cursor_shift\")");
+  m_cursor_shift = logic::string_to_vector2i(shift, false);
   fill(prize);
 }
 
@@ -83,7 +88,7 @@ void PurseRenderer::fill(int32_t amount) {
   m_pending += amount;
   m_thresholds.clear();
   for (int i = 0; i < n; ++i) {
-    const float r = static_cast<float>(platform::rand()) / 32767.0f;
+    const float r = rand_unit();
     m_thresholds.push_back((static_cast<float>(i) + 0.5f + (0.5f * r - 0.25f)) / static_cast<float>(n));
   }
   const CoinArrivalEffects& effects = coin_arrival_effects();
@@ -91,14 +96,11 @@ void PurseRenderer::fill(int32_t amount) {
 }
 
 void PurseRenderer::update(float dt) {
-  m_fill -= dt * skin_value("unfilling_speed");
+  m_fill -= dt * m_unfilling_speed;
   if (m_fill < 0) m_fill = 0;
   m_spot->set_time(m_spot->play_time() * (1 - m_fill));
-  const std::string shift = gleam::common_skin_access().string(purse_skin_path, "image_from_cursor_shift", "");
-  if (shift.empty()) expect_failed("common_skin().value_exist(skin_path, \"image_from_cursor_shift\")");
-  const math::Point2<int> offset = logic::string_to_vector2i(shift, false);
   const math::Point2<int> cursor = game_desktop()->cursor_pos();
-  m_spot->set_position({cursor.x + offset.x, cursor.y + offset.y});
+  m_spot->set_position({cursor.x + m_cursor_shift.x, cursor.y + m_cursor_shift.y});
 
   if (m_coins_left > 0 && m_thresholds[m_coins_left - 1] >= m_fill) {
     GameDesktop& desktop = *game_desktop();

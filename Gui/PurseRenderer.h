@@ -46,6 +46,8 @@ class PurseRenderer : public BasicGameRenderer {
   std::unique_ptr<Client> m_client;
   std::unique_ptr<gleam::AnimationSpot> m_spot;
   float m_fill = 0;
+  float m_unfilling_speed = 0;
+  math::Point2<int> m_cursor_shift;
   std::vector<float> m_thresholds;
   uint32_t m_coins_left = 0;
   int32_t m_pending = 0;

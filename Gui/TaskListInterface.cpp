@@ -25,6 +25,7 @@
 #include "logic/TasksListPairs.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/GleamPropertyHolder.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/TextSpot.h"
@@ -38,6 +39,7 @@ namespace {
 gleam::ConfigValueReadOnly<bool> debug_draw_control_rect("debug/@draw_control_rect", false);
 gleam::ConfigValueReadOnly<bool> debug_complete_by_click("debug/@complete_task_element_by_click", false);
 
+constexpr const char* text_spot_path_holder = "menu/textspotprop_path";
 constexpr int kActionEraseFromTask = 33;
 constexpr int kActionElementClicked = 55;
 constexpr int kActionElementDisappears = 56;
@@ -58,14 +60,26 @@ ImagePtr centred_in(const ImagePtr& image, int w, int h) {
   return result;
 }
 
-math::Point2<int> truncated(float x, float y) { return {static_cast<int>(x), static_cast<int>(y)}; }
+// The developer's property editor finds the entries' text spots under this path, and the
+// program's exit takes their groups out of the language store by it, so they are never saved.
+void publish_text_spot_path(const std::string& skin_path) {
+  gleam::GleamPropertyManager* store = gleam::common_property_manager();
+  if (!store) return;
+  const std::string path = skin_path + "/textspotprops/";
+  gleam::GleamPropertyHolder holder(text_spot_path_holder, true);
+  if (holder.value("value", path) == path) return;
+  if (auto group = store->find_properties(text_spot_path_holder))
+    if (auto property = group->find("value")) property->set_value(path);
+}
 
 }  // namespace
 
 // --- Elements ---
 
 TaskElementInterface::TaskElementInterface(TaskListInterface& owner, int element_index, int cell_column, int cell_row)
-    : panel(&owner), column(cell_column), row(cell_row), index(element_index) {}
+    : panel(&owner), column(cell_column), row(cell_row), index(element_index) {
+  publish_text_spot_path(owner.skin_path());
+}
 
 void TaskElementInterface::load_content() { content = panel->element_content(index); }
 
@@ -181,7 +195,7 @@ void TaskElementInterface::draw(Gleam::Graphics& g) {
   if (state == disappearing) {
     if (!effect) return;
     if (resting)
-      effect->draw(g, truncated(x, y));
+      effect->draw(g, math::to_point({x, y}));
     else
       effect->draw(g, math::Vector2<float>{x, y});
     return;
@@ -200,7 +214,7 @@ void TaskElementInterface::draw(Gleam::Graphics& g) {
   if (!resting) {
     lib::draw_image_at(g, content.image.get(), c, false);
   } else if (prepare_text_spot()) {
-    draw_by_text_spot(g, truncated(x, y));
+    draw_by_text_spot(g, math::to_point({x, y}));
   } else {
     lib::draw_image_at(g, content.image.get(), c, true);
   }
@@ -457,7 +471,7 @@ void TaskListInterface::on_click(int px, int py) {
   std::vector<int> hit;
   for (const TaskElementInterface& e : m_elements) {
     if (e.index < 0) continue;
-    const math::Point2<int> at = truncated(e.x, e.y);
+    const math::Point2<int> at = math::to_point({e.x, e.y});
     const math::Point2<int> size = element_size(e);
     if (at.x <= px && px < at.x + size.x && at.y <= py && py < at.y + size.y) hit.push_back(e.index);
   }

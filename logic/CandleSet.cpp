@@ -52,19 +52,33 @@ CandleSetNames find_candle_set_names(const ObjsDataManager& manager) {
   return names;
 }
 
+namespace {
+
+struct Found {
+  std::weak_ptr<ObjsDataManager::Data> data;
+  CandleSetNames names;
+};
+
+std::mutex found_mutex;
+std::map<const void*, Found> found;
+
+}  // namespace
+
 const CandleSetNames& candle_set_names(const ObjsDataManager& manager) {
-  struct Found {
-    std::weak_ptr<ObjsDataManager::Data> data;
-    CandleSetNames names;
-  };
-  static std::mutex mutex;
-  static std::map<const void*, Found> found;
-  const std::lock_guard lock(mutex);
+  const std::lock_guard lock(found_mutex);
   const std::shared_ptr<ObjsDataManager::Data>& data = manager.data();
+  // Names of data sets that are gone are let go, so that a long run of levels keeps only the
+  // live ones; a live set's names stay where they are.
+  std::erase_if(found, [&](const auto& entry) { return entry.first != data.get() && entry.second.data.expired(); });
   Found& entry = found[data.get()];
   // A data set gone and another made at its address is a new set.
   if (entry.data.lock() != data) entry = Found{data, find_candle_set_names(manager)};
   return entry.names;
+}
+
+size_t candle_set_names_kept() {
+  const std::lock_guard lock(found_mutex);
+  return found.size();
 }
 
 }  // namespace varok::game::logic

@@ -8,6 +8,7 @@
 // candlestick is another object with two presentations or more of which exactly one has a light
 // source: that one shows it with its candle, the first without a light source shows it without.
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace varok::game::logic {
@@ -20,5 +21,7 @@ using CandleSetNames = std::array<std::string, 5>;
 // every entry stays empty.
 const CandleSetNames& candle_set_names(const ObjsDataManager& manager);
 CandleSetNames find_candle_set_names(const ObjsDataManager& manager);
+// How many data sets' names are kept now.
+size_t candle_set_names_kept();
 
 }  // namespace varok::game::logic

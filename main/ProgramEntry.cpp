@@ -53,7 +53,11 @@ void finish_run() {
   if (gleam::skin_exists()) gleam::skin().save_texts();
   gleam::GleamPropertyManager* lang = gleam::lang_property_manager();
   if (lang != nullptr && gleam::common_skin_exists()) {
-    const std::string prefix = gleam::common_skin().raw_string("menu/textspotprop_path", "value", std::string());
+    // The task list publishes its entries' path in the common store, ahead of the skin's own.
+    std::string prefix = gleam::common_skin().raw_string("menu/textspotprop_path", "value", std::string());
+    if (gleam::GleamPropertyManager* common = gleam::common_property_manager())
+      if (auto group = common->find_properties("menu/textspotprop_path"))
+        if (auto property = group->find("value")) prefix = property->value();
     if (!prefix.empty()) {
       std::vector<std::string> names;
       for (const auto& [name, group] : lang->groups())

@@ -222,6 +222,38 @@ def clock_face_pictures(size=96):
     return {"clock_face": bare, "clock_face_hand": h, "clock_face_gear": g, "clock_face_done": done}
 
 
+def mosaic_pictures(tile=32):
+    """The orchard's compound mosaic: a stone frame of four tile beds, the last one already laid,
+    and the three tiles that go into the others (at 0;0, 32;0 and 0;32, as the objects data puts
+    them), each a glazed square with its own figure."""
+    size = 2 * tile
+
+    def glazed(colour):
+        img = Image.new("RGBA", (tile, tile), (0, 0, 0, 0))
+        d = ImageDraw.Draw(img)
+        d.rectangle((1, 1, tile - 2, tile - 2), fill=colour, outline=(60, 50, 40, 255))
+        d.line((4, 4, tile - 8, 4), fill=(255, 255, 255, 140), width=2)
+        return img, d
+
+    sun, d = glazed((230, 180, 50, 255))
+    d.ellipse((9, 9, tile - 10, tile - 10), fill=(250, 120, 30, 255))
+    wave, d = glazed((60, 120, 200, 255))
+    for y in (11, 19):
+        d.line([(4 + k, y + round(3 * math.sin(k / 3))) for k in range(tile - 8)], fill=(230, 240, 255, 255), width=2)
+    leaf, d = glazed((70, 150, 70, 255))
+    d.polygon([(8, tile - 8), (tile - 8, 8), (tile - 12, tile - 12)], fill=(180, 230, 120, 255))
+    laid, d = glazed((170, 60, 60, 255))
+    d.rectangle((11, 11, tile - 12, tile - 12), fill=(240, 200, 190, 255))
+
+    frame = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    d = ImageDraw.Draw(frame)
+    d.rectangle((0, 0, size - 1, size - 1), fill=(150, 140, 125, 255), outline=(80, 70, 60, 255))
+    for x, y in ((0, 0), (tile, 0), (0, tile)):
+        d.rectangle((x + 3, y + 3, x + tile - 4, y + tile - 4), fill=(105, 95, 85, 255))
+    frame.alpha_composite(laid, (tile, tile))
+    return {"mosaic": frame, "mosaic_0": sun, "mosaic_1": wave, "mosaic_2": leaf}
+
+
 def shadow(img):
     """The picture's silhouette, squashed onto the ground and softened."""
     a = img.getchannel("A")
@@ -266,6 +298,7 @@ def main():
     pictures["waterfall"] = waterfall()
     pictures["rope"] = rope()
     pictures.update(clock_face_pictures())
+    pictures.update(mosaic_pictures())
     for name, img in sorted(pictures.items()):
         if name != "butterfly":
             assert max(img.size) <= MAX_SIZE, name
@@ -283,7 +316,8 @@ def main():
         lines.append("%s.png: openclipart-png %s, recoloured, bands and lock drawn by us" % (name, path))
     lines.append("inkpot.png: drawn by us; the spilt ink is openclipart-png %s" % INK_BLOT)
     for name in ("spoon", "fork", "rope", "butterfly (frame strip, 4 rows)", "waterfall (cyclic picture)",
-                 "clock_face, clock_face_hand, clock_face_gear, clock_face_done (the twins' compound clock face)"):
+                 "clock_face, clock_face_hand, clock_face_gear, clock_face_done (the twins' compound clock face)",
+                 "mosaic, mosaic_0, mosaic_1, mosaic_2 (the orchard's compound mosaic and its tiles)"):
         lines.append("%s: drawn by us" % name)
     lines.append("shadows/*_shadow.png: silhouettes of the objects above, made by the script")
     lines.append("../../images/garden.jpg: drawn by us, with openclipart-png %s" % " and ".join(BACKGROUND_TREES))

@@ -67,3 +67,8 @@ sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/BonusTask/fail.ogg" synth 0.4 s
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ScalingGameScreen/interface_disappear.ogg" synth 0.4 brownnoise highpass 400 fade 0.05 0.4 0.3 vol 0.4
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ScalingGameScreen/scaling.ogg" synth 1.0 sine 1200-300 fade 0.1 1.0 0.4 vol 0.4
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ScalingGameScreen/complete.ogg" synth 0.7 pluck 659 pluck 880 pluck 1319 delay 0 0.1 0.2 remix - fade 0 0.7 0.3 vol 0.6
+
+# The task list's brush: a soft rise as a found picture shows on its entry, a swish as the brush wipes it.
+mkdir -p "$root/data/sound/game/TasksList/DisappearanceByBrush"
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/TasksList/DisappearanceByBrush/image_appear.ogg" synth 0.3 sine 660-990 fade 0.05 0.3 0.15 vol 0.5
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/TasksList/DisappearanceByBrush/brush.ogg" synth 0.5 pinknoise highpass 1500 fade 0.1 0.5 0.3 vol 0.4

@@ -210,22 +210,35 @@ TEST_F(SetCompoundPartTest, ActionSixtyTwoFliesThePartAndAVanishedCompoundEndsIt
 // Without a provider the flight uses the part drawers of the compound's own presentation: the
 // part is hidden while it flies, fades in with the skin's speed on arrival, the flying picture
 // fades once the part's alpha passes the threshold, and the part is normal at the end.
-TEST_F(SetCompoundPartTest, TheCompoundsOwnPartDrawersHideAndAppear) {
-  set_compound_parts_provider({});
-  gleam::app_config().set<std::string>("data/@objects_images_folder", "objects");
-  skin.values["menu/obj_drawer/Presentation/CompoundOutPartDrawer/appearance_by_alpha_params/@alpha_dst"] = "255";
-  skin.values["menu/obj_drawer/Presentation/CompoundOutPartDrawer/appearance_by_alpha_params/@alpha_speed"] = "510";
-  skin.add("objects/lid0", 8, 8, 1, kPart);
-  skin.add("objects/lid1", 8, 8, 1, kPart);
-  level.add_static_data("clock");
-  auto& data = *level.data->presentations[StrDup("clock")];
-  data.file_name = "compound";
-  data.out_type = logic::presentation_data::out_compound;
-  data.compound_out_data.parts = {{"lid0", {0.f, 0.f}}, {"lid1", {12.f, 2.f}}};
-  auto clock = level.place("clock", "clock", {600, 300, 620, 310}, 1);
-  host.create_obj_renderers();
-  frames(2);
-  const std::shared_ptr<PresentationDrawer> presentation = host.renderer_of(*clock)->drawer().m_presentation_last;
+class CompoundPartDrawersTest : public SetCompoundPartTest {
+ protected:
+  // A compound "clock" of two part pictures, drawn by its real part drawers.
+  CompoundPartDrawersTest() {
+    set_compound_parts_provider({});
+    gleam::app_config().set<std::string>("data/@objects_images_folder", "objects");
+    skin.values["menu/obj_drawer/Presentation/CompoundOutPartDrawer/appearance_by_alpha_params/@alpha_dst"] = "255";
+    skin.values["menu/obj_drawer/Presentation/CompoundOutPartDrawer/appearance_by_alpha_params/@alpha_speed"] = "510";
+    skin.add("objects/lid0", 8, 8, 1, kPart);
+    skin.add("objects/lid1", 8, 8, 1, kPart);
+    level.add_static_data("clock");
+    auto& data = *level.data->presentations[StrDup("clock")];
+    data.file_name = "compound";
+    data.out_type = logic::presentation_data::out_compound;
+    data.compound_out_data.parts = {{"lid0", {0.f, 0.f}}, {"lid1", {12.f, 2.f}}};
+    clock = level.place("clock", "clock", {600, 300, 620, 310}, 1);
+    host.create_obj_renderers();
+    frames(2);
+    presentation = host.renderer_of(*clock)->drawer().m_presentation_last;
+  }
+  ~CompoundPartDrawersTest() override {
+    gleam::app_config().set<std::string>("data/@objects_images_folder", "data\\Gui\\Objects");
+  }
+
+  std::shared_ptr<logic::MaterialObj> clock;
+  std::shared_ptr<PresentationDrawer> presentation;
+};
+
+TEST_F(CompoundPartDrawersTest, TheCompoundsOwnPartDrawersHideAndAppear) {
   ASSERT_TRUE(presentation);
   ASSERT_EQ(presentation->parts.size(), 2u);
 
@@ -254,7 +267,51 @@ TEST_F(SetCompoundPartTest, TheCompoundsOwnPartDrawersHideAndAppear) {
   }
   EXPECT_TRUE(flight.is_finished());
   EXPECT_EQ(presentation->parts[1].state(), CompoundOutPartDrawer::state_normal);
-  gleam::app_config().set<std::string>("data/@objects_images_folder", "data\\Gui\\Objects");
+}
+
+// A new light (or a painted mask) rebuilds the compound's picture in mid-flight: the part the
+// flight hid stays hidden, one mirrored anew too, and it still appears on arrival.
+TEST_F(CompoundPartDrawersTest, ARebuildKeepsThePartHiddenForTheFlight) {
+  ASSERT_TRUE(presentation);
+  logic::GameActionData_SetCompoundPart request = payload(1, {}, true);
+  request.obj_compound = clock;
+  SetCompoundPartRenderer flight(&host, request);
+  ASSERT_EQ(presentation->parts.at(1).state(), CompoundOutPartDrawer::state_hidden);
+  const int builds = presentation->build_count;
+  for (const auto& [what, change] : {std::pair<const char*, void (*)(logic::ObjDrawingParams&)>{
+                                         "brighter", [](logic::ObjDrawingParams& p) { p.brightness() += 0.25f; }},
+                                     {"mirrored", [](logic::ObjDrawingParams& p) { p.mirror_x = !p.mirror_x; }}}) {
+    SCOPED_TRACE(what);
+    change(clock->drawing_params().image);
+    frames(1);
+    EXPECT_GT(presentation->build_count, builds) << "the picture was built again";
+    ASSERT_EQ(presentation->parts.size(), 2u);
+    EXPECT_EQ(presentation->parts[1].state(), CompoundOutPartDrawer::state_hidden);
+    EXPECT_EQ(presentation->parts[0].state(), CompoundOutPartDrawer::state_normal);
+  }
+  for (int i = 0; i < 1000 && !flight.arrived(); ++i) flight.update(0.01f);
+  ASSERT_TRUE(flight.arrived());
+  EXPECT_EQ(presentation->parts[1].state(), CompoundOutPartDrawer::state_appearing);
+}
+
+// The play field draws the parts the object's state has set, and its frames carry an appearing
+// part on until the flight ends.
+TEST_F(CompoundPartDrawersTest, TheFramesShowThePartsSetAndCarryTheAppearanceOn) {
+  ASSERT_TRUE(presentation);
+  EXPECT_EQ(presentation->parts_state, (PartsState{2, {false, false}})) << "nothing set yet";
+  clock->set_compound_part_done(1);
+  logic::GameActionData_SetCompoundPart request = payload(1, {}, true);
+  request.obj_compound = clock;
+  SetCompoundPartRenderer flight(&host, request);
+  frames(1);
+  EXPECT_EQ(presentation->parts_state, (PartsState{2, {false, true}}));
+  int updates = 0;
+  for (; updates < 1000 && !flight.is_finished(); ++updates) {
+    flight.update(0.01f);
+    frames(1);
+  }
+  EXPECT_TRUE(flight.is_finished());
+  EXPECT_EQ(presentation->parts[1].state(), CompoundOutPartDrawer::state_normal);
 }
 
 }  // namespace

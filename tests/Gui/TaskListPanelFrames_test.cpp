@@ -238,6 +238,13 @@ TEST_F(TaskListPanelFramesTest, TitlesDrawnByTheirTextSpots) {
   ASSERT_EQ(panel->elements_count(), 3u);
   expect_frame("titles_shown.png");
   for (const TaskElementInterface& e : panel->elements()) EXPECT_TRUE(e.text_spot) << e.index;
+  // The entries publish where their text spots' groups live, for the property editor and the
+  // program's exit.
+  gleam::GleamPropertyManager* common = gleam::common_property_manager();
+  const auto published = common->find_properties("menu/textspotprop_path");
+  ASSERT_TRUE(published && published->find("value"));
+  EXPECT_EQ(published->find("value")->value(), p + "/textspotprops/");
+  EXPECT_TRUE(gleam::lang_property_manager()->find_properties(p + "/textspotprops/element0"));
   host.level.game.take_obj(host.objs[0].get());
   run(40);
   expect_frame("titles_fading.png");

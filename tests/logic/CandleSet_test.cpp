@@ -38,6 +38,24 @@ TEST(CandleSetTest, CandleCandlestickAndMatchFromTheObjectData) {
   EXPECT_EQ(&candle_set_names(manager), &candle_set_names(manager)) << "found once and kept";
 }
 
+// Levels come and go over a long run: the names of data sets that are gone are not kept.
+TEST(CandleSetTest, NamesOfDataSetsThatAreGoneAreLetGo) {
+  auto live = std::make_shared<ObjsDataManager::Data>();
+  add_obj(*live, "candle", {"candle"}, true, {"candle"});
+  add_obj(*live, "matches", {"matches"}, true, {});
+  add_obj(*live, "candlestick", {"stick_empty", "stick_lit"}, false, {"stick_lit"});
+  const ObjsDataManager kept(live);
+  const CandleSetNames& names = candle_set_names(kept);
+  for (int level = 0; level < 50; ++level) {
+    auto data = std::make_shared<ObjsDataManager::Data>(*live);
+    candle_set_names(ObjsDataManager(data));
+  }
+  candle_set_names(kept);
+  EXPECT_EQ(candle_set_names_kept(), 1u);
+  EXPECT_EQ(&candle_set_names(kept), &names) << "a live set's names stay where they are";
+  EXPECT_EQ(names[0], "candle");
+}
+
 TEST(CandleSetTest, WithoutAMatchNothingIsNamedAndTheCheckSaysSo) {
   auto data = std::make_shared<ObjsDataManager::Data>();
   add_obj(*data, "candle", {"candle"}, true, {"candle"});

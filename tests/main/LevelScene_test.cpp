@@ -154,6 +154,36 @@ class LevelSceneTest : public testing_support::SoftwareGameRun {
     EXPECT_GT(s.loading_frames, 0) << "the loading screen was never shown";
     return s;
   }
+  // The level's object of that data name.
+  static std::shared_ptr<game::logic::MaterialObj> Find(LevelSceneScreen& s, const std::string& name) {
+    for (const auto& o : s.game_level.objs()) {
+      auto obj = std::dynamic_pointer_cast<game::logic::MaterialObj>(o);
+      if (obj && obj->obj_data_name().str() == name) return obj;
+    }
+    return nullptr;
+  }
+  static std::unique_ptr<Gleam::MemoryImage> Capture() {
+    auto screen = std::make_unique<Gleam::MemoryImage>();
+    screen->CreateBlank(kWidth, kHeight);
+    varok::gleam::capture_screen(*screen);
+    return screen;
+  }
+  // Pixels of `area`, but for those of `skip`, brighter in every channel by 20 or more than before:
+  // what additive stars and sparks leave, which pictures drawn over the scene rarely do.
+  static int Brightened(Gleam::MemoryImage& before, Gleam::MemoryImage& after,
+                        const varok::math::Rect2<int>& area, const varok::math::Rect2<int>& skip = {}) {
+    int count = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+      for (int x = area.left; x < area.right; ++x) {
+        if (x >= skip.left && x < skip.right && y >= skip.top && y < skip.bottom) continue;
+        const uint32_t a = before.GetBits()[y * kWidth + x], b = after.GetBits()[y * kWidth + x];
+        bool brighter = true;
+        for (int shift : {0, 8, 16}) brighter = brighter && static_cast<int>((b >> shift) & 0xFF) >= static_cast<int>((a >> shift) & 0xFF) + 20;
+        count += brighter;
+      }
+    }
+    return count;
+  }
   uint32_t ScreenPixel(int x, int y) {
     Gleam::MemoryImage screen;
     screen.CreateBlank(kWidth, kHeight);
@@ -358,34 +388,94 @@ TEST_F(LevelSceneTest, CoinSparksShowOnTheDevice) {
   s.host.set_coin_area(varok::math::Rect2<int>{860, 20, 1000, 60});
   s.host.set_cursor_pos({300, 520});
   Step(app, 2);
-  auto capture = [] {
-    auto screen = std::make_unique<Gleam::MemoryImage>();
-    screen->CreateBlank(kWidth, kHeight);
-    varok::gleam::capture_screen(*screen);
-    return screen;
-  };
-  const auto before = capture();
+  const auto before = Capture();
   platform::srand(11);
   s.host.take_score_prize(100);
   int brightened = 0;
   for (int step = 0; step < 60 && brightened < 20; ++step) {
     Step(app);
-    const auto after = capture();
-    brightened = 0;
     // Right of the purse and its pop-up, left of the candle, whose flame changes by itself.
-    for (int y = 0; y < kHeight; ++y) {
-      for (int x = 380; x < 840; ++x) {
-        const uint32_t a = before->GetBits()[y * kWidth + x], b = after->GetBits()[y * kWidth + x];
-        bool brighter = true;
-        for (int shift : {0, 8, 16}) brighter = brighter && static_cast<int>((b >> shift) & 0xFF) >= static_cast<int>((a >> shift) & 0xFF) + 20;
-        brightened += brighter;
-      }
-    }
+    brightened = Brightened(*before, *Capture(), {380, 0, 840, kHeight});
   }
   EXPECT_GE(brightened, 20) << "no sparks on the device";
   const auto drawer = s.host.coins_drawer().lock();
   ASSERT_TRUE(drawer) << "the coins are still flying";
   EXPECT_GT(drawer->sparks_count(), 0u);
+}
+
+// The orchard's mosaic shows only the tiles set into it. The cup, set in as the first tile by the
+// object action the level data uses, flies there turning while the tile's bed stays empty; on
+// arrival the tile fades in and the cup fades out over it; the level waits for both.
+TEST_F(LevelSceneTest, OrchardTileFliesIntoTheMosaicAndAppears) {
+  testing_support::ProgramInItsFolder app;
+  LevelSceneScreen& s = Start(app, "orchard");
+  ASSERT_TRUE(s.started);
+  const auto mosaic = Find(s, "mosaic");
+  const auto cup = Find(s, "cup");
+  ASSERT_TRUE(mosaic && cup);
+  Step(app, 2);
+  const Area around{"", 400, 60, 240, 300};
+  ExpectGolden(Area{"orchard_mosaic_empty", around.x, around.y, around.width, around.height});
+  auto part = std::make_shared<game::logic::ObjActionDataCompoundSetPart>();
+  part->compound_obj_name = varok::StrDup("mosaic");
+  part->part_index = 0;
+  part->need_appear_compound_part_and_disappear_obj = true;
+  cup->run_action(game::logic::ObjAction(game::logic::obj_action_compound_set_part, part));
+  EXPECT_TRUE(mosaic->presentation_curr_stats().compound_parts_stats.at(0));
+  EXPECT_FALSE(s.host.effects_finished());
+  // Held weakly: the level waits for the flight while it lives.
+  std::weak_ptr<game::gui::SetCompoundPartRenderer> flight;
+  for (const auto& r : s.host.scene().renderers())
+    if (auto f = std::dynamic_pointer_cast<game::gui::SetCompoundPartRenderer>(r)) flight = f;
+  ASSERT_FALSE(flight.expired());
+  auto flown = [&](float share) {
+    const auto f = flight.lock();
+    return !f || f->mover().value() >= share * (f->target() - f->start()).length();
+  };
+  for (int i = 0; i < 400 && !flown(0.5f); ++i) Step(app);
+  ExpectGolden(Area{"orchard_tile_flying", around.x, around.y, around.width, around.height});
+  auto fading = [&] {
+    const auto f = flight.lock();
+    return !f || f->fading();
+  };
+  for (int i = 0; i < 400 && !fading(); ++i) Step(app);
+  Step(app, 12);
+  ExpectGolden(Area{"orchard_tile_appearing", around.x, around.y, around.width, around.height});
+  for (int i = 0; i < 400 && !s.host.effects_finished(); ++i) Step(app);
+  EXPECT_TRUE(s.host.effects_finished());
+  Step(app, 2);
+  ExpectGolden(Area{"orchard_tile_set", around.x, around.y, around.width, around.height});
+}
+
+// On the 3D device a tile appearing in the mosaic brings its stars along its outline: they
+// brighten the sky around the tile, where nothing else changes.
+TEST_F(LevelSceneTest, AMosaicTileAppearsWithStarsOnTheDevice) {
+  platform::set_d3d_test_hooks({});  // the device, as VAROK_FORCE_GL keeps it on Mesa
+  testing_support::ProgramInItsFolder app;
+  LevelSceneScreen& s = Start(app, "orchard");
+  ASSERT_TRUE(s.started);
+  ASSERT_TRUE(app.Is3DAccelerated());
+  const auto mosaic = Find(s, "mosaic");
+  ASSERT_TRUE(mosaic);
+  const auto renderer = s.host.renderer_of(*mosaic);
+  ASSERT_TRUE(renderer);
+  const auto presentation = renderer->drawer().m_presentation_last;
+  ASSERT_TRUE(presentation && presentation->parts.size() == 3u);
+  Step(app, 2);
+  const auto before = Capture();
+  mosaic->set_compound_part_done(1);
+  presentation->parts[1].appear(s.host, mosaic->drawing_params());
+  // The tile lies at 32;0 from the mosaic's corner: count only what lies around it.
+  const varok::math::Rect2<int> tile{472, 90, 504, 122};
+  int brightened = 0;
+  for (int step = 0; step < 40 && brightened < 20; ++step) {
+    Step(app);
+    brightened =
+        Brightened(*before, *Capture(), {tile.left - 24, tile.top - 24, tile.right + 24, tile.bottom + 24}, tile);
+  }
+  EXPECT_GE(brightened, 20) << "no stars on the device";
+  for (int i = 0; i < 300 && !presentation->parts[1].is_normal(); ++i) Step(app);
+  EXPECT_TRUE(presentation->parts[1].is_normal()) << "the tile ends its appearance";
 }
 
 }  // namespace

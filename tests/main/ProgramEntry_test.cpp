@@ -23,6 +23,8 @@
 #include "platform/Paths.h"
 #include "platform/Shell.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/GleamPropertyHolder.h"
+#include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/gleam/gui/App.h"
 #include "src/varok/gleam/gui/LogoFaderScreen.h"
 #include "src/varok/gleam/gui/Skin.h"
@@ -263,6 +265,28 @@ TEST_F(ProgramEntryWithDataTest, RemovingTheTextSpotGroupsAtTheEndWritesNoProper
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after_in), {}), before);
   EXPECT_EQ(std::filesystem::last_write_time(properties), written);
   EXPECT_FALSE(std::filesystem::exists(properties + ".bak"));
+}
+
+// Publishes the developer's text-spot path in the common store, as the task list's entries do,
+// reads a text spot's look under it, and changes another look value so that the language store
+// is saved at the end.
+class GamePublishingATextSpotPath : public varok::game::GameApp {
+ public:
+  bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
+  void Start() override {
+    varok::gleam::GleamPropertyHolder("menu/textspotprop_path", true).value("value", "spots/");
+    varok::gleam::skin().string("spots/intro", "position", "10; 20");
+    varok::gleam::GleamPropertyHolder("menu/changed", false).value("colour", "1; 2; 3");
+    varok::gleam::lang_property_manager()->find_properties("menu/changed")->find("colour")->set_value("4; 5; 6");
+  }
+};
+
+TEST_F(ProgramEntryWithDataTest, TheTextSpotGroupsUnderThePublishedPathAreNotSaved) {
+  EXPECT_EQ(varok::game::RunApplication([] { return std::make_unique<GamePublishingATextSpotPath>(); }), 0);
+  std::ifstream in(temp / "data/properties_en.xml", std::ios::binary);
+  const std::string saved(std::istreambuf_iterator<char>(in), {});
+  EXPECT_NE(saved.find("changed"), std::string::npos) << "the language store was saved";
+  EXPECT_EQ(saved.find("spots"), std::string::npos) << saved;
 }
 
 // The start-up timing ends at the first frame that shows the logos, not at the black one the
