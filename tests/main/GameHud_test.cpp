@@ -13,6 +13,7 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
 #include "Gui/ConfirmationScreens.h"
+#include "Gui/GameControls.h"
 #include "logic/Game.h"
 #include "main/GameScreen.h"
 #include "Gui/ScreenSystem.h"
@@ -61,7 +62,8 @@ class GameHudTest : public testing_support::SoftwareGameRun {
 };
 
 // The bar, its buttons, clock and score, the upper panel's rim and the task list at the start;
-// after a tip the charge refills under the tip button while three ghosts wander in their box.
+// after a tip the charge refills under the tip button, which offers to buy the next one, while
+// three ghosts wander in their box.
 TEST_F(GameHudTest, TheGardenShowsItsHeadUpDisplay) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& game = ToGarden(app);
@@ -81,6 +83,33 @@ TEST_F(GameHudTest, TheGardenShowsItsHeadUpDisplay) {
   ASSERT_NE(snapshot, nullptr);
   EXPECT_EQ(snapshot->Width(), 1024);
   ExpectGoldenImage(Area{"hud_snapshot", 0, 560, kWidth, 208}, *snapshot);
+}
+
+// The tip button clicked: a charged tip shows and the charge starts again; while it charges the
+// button wears its buy look, and a click opens the tip buying, whose Enter charges the tip.
+TEST_F(GameHudTest, TheTipButtonGivesTheTipThenSellsTheNext) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& game = ToGarden(app);
+  Step(app, 2);
+  varok::game::logic::Game& level = game.desktop().game();
+  ASSERT_EQ(level.tip_charge(), 1.0f);
+  auto* tip = dynamic_cast<gui::GameTipButton*>(game.desktop().interface_()->tip_button());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_FALSE(tip->buy_look());
+  Click(app, 900, 630);
+  Step(app, 2);
+  EXPECT_LT(level.tip_charge(), 1.0f) << "the tip was used";
+  EXPECT_EQ(screens->top_screen(), &game);
+  EXPECT_TRUE(tip->buy_look());
+  MoveTo(512, 300);
+  Step(app, 2);
+  Click(app, 900, 630);
+  Step(app, 2);
+  ASSERT_NE(dynamic_cast<gui::TipBuyScreen*>(screens->top_screen()), nullptr);
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  Step(app, 20);
+  EXPECT_EQ(screens->top_screen(), &game);
+  EXPECT_EQ(level.tip_charge(), 1.0f);
 }
 
 // Clicks on the bar are the head-up display's; the open middle passes them to the level, whose
