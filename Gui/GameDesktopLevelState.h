@@ -34,6 +34,7 @@ struct GameDesktop::LevelState {
   bool left = false;
   std::function<void()> on_leave;
   std::function<void(const LevelResult&)> on_show_complete_screen;
+  LoadingHook on_loading;
 };
 
 }  // namespace varok::game::gui
