@@ -12,6 +12,7 @@
 
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
+#include "Core/Session.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/GameControls.h"
 #include "logic/Game.h"
@@ -110,6 +111,30 @@ TEST_F(GameHudTest, TheTipButtonGivesTheTipThenSellsTheNext) {
   Step(app, 20);
   EXPECT_EQ(screens->top_screen(), &game);
   EXPECT_EQ(level.tip_charge(), 1.0f);
+}
+
+// Under the session's cursor-hiding penalty the pointer fades as bad clicks fill the meter; under
+// another penalty it stays whole.
+TEST_F(GameHudTest, TheCursorHidingPenaltyFadesThePointer) {
+  for (const auto type : {varok::game::core::fouls_type_cursor_hide, varok::game::core::fouls_type_ghosts}) {
+    testing_support::ProgramInItsFolder app;
+    gui::GameScreen& game = ToGarden(app);
+    Step(app, 2);
+    varok::game::core::Session* session = gui::session();
+    ASSERT_NE(session, nullptr);
+    session->fouls_params().type = type;
+    MoveTo(512, 20);
+    Step(app);
+    for (int i = 0; i < 2; ++i) game.desktop().on_select_press();
+    Step(app);
+    ASSERT_GT(game.desktop().game().bad_clicks_meter().value(), 0.0f);
+    const int alpha = app.game_screen_system()->cursor_manager().cursor_alpha();
+    if (type == varok::game::core::fouls_type_cursor_hide) {
+      EXPECT_LT(alpha, 255);
+    } else {
+      EXPECT_EQ(alpha, 255);
+    }
+  }
 }
 
 // Clicks on the bar are the head-up display's; the open middle passes them to the level, whose
