@@ -12,6 +12,7 @@
 #include "Core/ProgressRecord.h"
 #include "Core/Session.h"
 #include "Gui/CoinRenderer.h"
+#include "Gui/DeveloperOverlays.h"
 #include "Gui/AnimationRenderer.h"
 #include "Gui/EffectFactories.h"
 #include "Gui/GameDesktopLevelState.h"
@@ -292,6 +293,7 @@ struct GameDesktop::Impl {
   }
   std::string hint_key;
   HoverHint hover_hint;
+  DeveloperOverlays overlays;
 
   void update_cursor() {
     if (!cursors) return;
@@ -536,6 +538,7 @@ void GameDesktop::on_draw(Gleam::Graphics& g) {
   draw_scene(g, true);
   draw_level_end(g);
   draw_differences_cursor(g);
+  m->overlays.draw(g, *this);
 }
 
 math::Point2<int> GameDesktop::cursor_pos() const {

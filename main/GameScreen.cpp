@@ -12,6 +12,7 @@
 #include "framework/graphics/Graphics.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
+#include "logic/LevelMarking.h"
 #include "Core/Session.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -184,6 +185,11 @@ void GameScreen::on_deactivated() {
 void GameScreen::on_calculate() {
   BasicScreen::on_calculate();
   GameDesktop& desktop = *m->desktop;
+  // The level's own music takes over once it plays.
+  if (m->started && desktop.is_enabled()) {
+    const std::string& level_playlist = desktop.game().marking().playlist();
+    if (!level_playlist.empty() && level_playlist != playlist()) set_playlist(level_playlist);
+  }
   if (!m->started) {
     desktop.start_level();
     m->started = true;

@@ -24,6 +24,7 @@
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/Config.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
 
@@ -68,6 +69,8 @@ TEST_F(GameScreenTest, EnterOpensTheGardenWhichStartsAndThenMovesOn) {
   EXPECT_NEAR(game->desktop().play_time(), screens.step_seconds(), 1e-5);
   EXPECT_GE(game->desktop().renderers().size(), 6u);
   ExpectGolden(Area{"game_garden_first", 0, 0, kWidth, kHeight});
+  Step(app);
+  EXPECT_EQ(game->playlist(), "data/music/playlist.txt") << "the garden's own music plays";
 }
 
 // A campaign level starts behind the loading screen: the level's own objects file is read, the
@@ -103,7 +106,8 @@ TEST_F(GameScreenTest, TheLevelStartsBehindTheLoadingScreen) {
   EXPECT_NEAR(game->desktop().play_time(), screens.step_seconds(), 1e-5) << "play began with the update";
 }
 
-// The number keys open the campaign's levels in its order; the pier is the first.
+// The number keys open the campaign's levels in its order; the pier is the first. Its frame shows
+// the owl above the head-up display and the faint start of the level-complete glow.
 TEST_F(GameScreenTest, KeyOneOpensThePierOnItsPlanes) {
   testing_support::ProgramInItsFolder app;
   gui::ScreenSystem& screens = ToTitle(app);
@@ -121,6 +125,7 @@ TEST_F(GameScreenTest, KeyOneOpensThePierOnItsPlanes) {
     if (renderer->plane_index() == 0 || renderer->plane_index() == 1) planes[renderer->plane_index()] = true;
   }
   EXPECT_TRUE(planes[0] && planes[1]);
+  ExpectGolden(Area{"game_pier", 0, 0, kWidth, kHeight});
 }
 
 // Losing the focus pauses the level once; a key resumes it. A second loss while the pause screen
@@ -229,6 +234,21 @@ TEST_F(GameScreenTest, MissionFailedWithAndWithoutTheFlowsCallback) {
     EXPECT_EQ(mission && mission->status() == varok::game::logic::Mission::in_progress, c.runs_again) << c.button;
     EXPECT_FALSE(game->desktop().is_paused()) << c.button;
   }
+}
+
+// The developer switches draw the level's lives and points, its folder and the boxes of the
+// objects' hit shapes over the frame; they are read as the level opens.
+TEST_F(GameScreenTest, DeveloperOverlaysOverTheFrame) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  const char* switches[] = {"debug/@draw_stats", "debug/@draw_level_name", "debug/@draw_shapes_rects"};
+  for (const char* key : switches) varok::gleam::app_config().set<bool>(key, true);
+  platform::srand(7);
+  Key(platform::VK_RETURN);
+  Step(app, 3);
+  for (const char* key : switches) varok::gleam::app_config().set<bool>(key, false);
+  ASSERT_NE(Top(screens), nullptr);
+  ExpectGolden(Area{"game_developer_overlays", 0, 0, kWidth, kHeight});
 }
 
 // Screen data of another kind or without a level makes no screen, and says why.
