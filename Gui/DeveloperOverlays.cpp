@@ -10,16 +10,11 @@
 #include "logic/Game.h"
 #include "logic/MaterialObj.h"
 #include "logic/Shape.h"
+#include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::gui {
-
-namespace {
-
-std::u16string widen(const std::string& text) { return {text.begin(), text.end()}; }
-
-}  // namespace
 
 DeveloperOverlays::DeveloperOverlays() {
   const gleam::Config& config = gleam::app_config();
@@ -36,7 +31,7 @@ void DeveloperOverlays::draw(Gleam::Graphics& g, const GameDesktop& desktop) con
     if (!font) return;
     g.SetFont(font);
     g.SetColor(Gleam::Color(255, 255, 255));
-    g.DrawString(widen(line), x, y);
+    g.DrawString(to_wide(line), x, y);
   };
   if (m_stats) {
     text("Lifes: " + std::to_string(desktop.game().lives()), 30, 100);
