@@ -3,6 +3,7 @@
 // sleep between updates while play is paused, the fixed update step, whether 3D drawing is on,
 // and the session's game-action bus. The application installs itself; tests install their own.
 #include <string>
+#include <utility>
 
 namespace varok::game::logic {
 class GamePacketSender;
@@ -32,6 +33,13 @@ class GameAppAccess {
   // The game's screen system and the cache of coming screens; null where there are none.
   virtual ScreenSystem* screen_system() { return nullptr; }
   virtual ScreensDataCache* screens_data_cache() { return nullptr; }
+  // The application timer: seconds since the program started.
+  virtual float elapsed_seconds() const { return 0; }
+  // True the first time only: what happens once in a run of the program asks here.
+  bool first_level_left() { return !std::exchange(m_level_left, true); }
+
+ private:
+  bool m_level_left = false;
 };
 
 // Null when none is installed: the screens then play no music and never sleep, and 3D is what the

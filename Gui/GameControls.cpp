@@ -47,11 +47,14 @@ struct GameTipButton::Impl {
   Gleam::Image* buy_selected = nullptr;
   std::shared_ptr<Gleam::MemoryImage> mask;
   std::shared_ptr<Gleam::MemoryImage> buy_mask;
+  // The skins stay as they are while a level runs: read once rather than every frame.
+  bool buy_enabled = false;
 };
 
 GameTipButton::GameTipButton(gleam::Control& parent, const std::string& skin_path, GameDesktop& desktop)
     : gleam::ImageTextPushButton(parent, skin_path), m(std::make_unique<Impl>()) {
   m->desktop = &desktop;
+  m->buy_enabled = tip_buy_enabled();
   gleam::SkinAccess& skin = gleam::skin_access();
   m->normal = skin.find_image(skin_path + "/normal");
   m->active = skin.find_image(skin_path + "/active");
@@ -74,7 +77,7 @@ GameTipButton::~GameTipButton() = default;
 
 void GameTipButton::set_on_tip(std::function<void()> callback) { m->on_tip = std::move(callback); }
 
-bool GameTipButton::buy_look() const { return m->desktop->game().tip_charge() < 1 && tip_buy_enabled(); }
+bool GameTipButton::buy_look() const { return m->desktop->game().tip_charge() < 1 && m->buy_enabled; }
 
 void GameTipButton::on_draw(Gleam::Graphics& g) {
   gleam::ImageTextPushButton::on_draw(g);

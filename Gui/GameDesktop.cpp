@@ -10,7 +10,9 @@
 #include "Core/ImagesCache.h"
 #include "Core/ObjsDataReader.h"
 #include "Core/ProgressRecord.h"
+#include "Core/Session.h"
 #include "Gui/CoinRenderer.h"
+#include "Gui/DeveloperOverlays.h"
 #include "Gui/AnimationRenderer.h"
 #include "Gui/EffectFactories.h"
 #include "Gui/GameDesktopLevelState.h"
@@ -20,6 +22,7 @@
 #include "Gui/ObjRenderer.h"
 #include "Gui/PurseRenderer.h"
 #include "Gui/SetCompoundPartRenderer.h"
+#include "Gui/HoverHint.h"
 #include "Gui/HudInterface.h"
 #include "Gui/TooltipRenderer.h"
 #include "Gui/Tutor.h"
@@ -160,6 +163,13 @@ struct GameDesktop::Impl {
   FairiesManager fairies{fairies_enabled()};
   float time = 0;
   float last_play_time = 0;
+  // Read once at build: the configuration stays as it is while a level runs.
+  const float game_time_k = gleam::app_config().get<float>("debug/@game_time_k", 1.0f);
+  const float camera_speed = gleam::app_config().get<float>("game/@camera_speed", 100.0f);
+  const int scrolling_zone = static_cast<int>(gleam::app_config().get<unsigned>("game/@scrolling_zone_width", 200u));
+  const float error_for_foul = gleam::app_config().get<float>("bad_clicks/@error_for_foul", 5.0f);
+  const math::Dimensions2 window{gleam::app_config().get<int>("screen/@lx", 1024), gleam::app_config().get<int>("screen/@ly", 768)};
+  const core::FoulsParams* fouls = nullptr;
   // Last, so that its lessons let go of the bus before anything else goes.
   std::unique_ptr<Tutor> tutor;
 
@@ -231,7 +241,7 @@ struct GameDesktop::Impl {
   }
 
   void scroll(float dt) {
-    const float speed = gleam::app_config().get<float>("game/@camera_speed", 100.0f);
+    const float speed = camera_speed;
     if (auto_scroll) {
       const float step = speed * dt;
       if (step > std::fabs(auto_scroll_left)) {
@@ -247,7 +257,7 @@ struct GameDesktop::Impl {
     }
     const math::Point2<int> p = desktop->cursor_pos();
     const math::Rect2<int> area = desktop->play_area_rect();
-    const int zone = static_cast<int>(gleam::app_config().get<unsigned>("game/@scrolling_zone_width", 200u));
+    const int zone = scrolling_zone;
     const bool inside = area.left <= p.x && p.x < area.right && area.top <= p.y && p.y < area.bottom;
     if (scroll_left_key || (inside && p.x < area.left + zone)) game->set_camera_pos(-speed * dt);
     if (scroll_right_key || (inside && p.x >= area.right - zone)) game->set_camera_pos(speed * dt);
@@ -258,7 +268,7 @@ struct GameDesktop::Impl {
       scroll_left_key = false;
       scroll_right_key = false;
     } else {
-      const float dt = step_seconds * gleam::app_config().get<float>("debug/@game_time_k", 1.0f);
+      const float dt = step_seconds * game_time_k;
       game->update(dt);
       scroll(dt);
       if (desktop->is_playing_level() && mission_running() && player && player->campaign_progress()) {
@@ -279,8 +289,11 @@ struct GameDesktop::Impl {
     if (!obj) return;
     hint_key = candle_hint_key(logic::candle_set_names(game->objs_data_manager()), obj->presentation_curr_name().str(),
                                obj->light_on(), [this](const std::string& item) { return game->has_item(item); });
+    hover_hint.show(*desktop, hint_key, desktop->cursor_pos(), window);
   }
   std::string hint_key;
+  HoverHint hover_hint;
+  DeveloperOverlays overlays;
 
   void update_cursor() {
     if (!cursors) return;
@@ -298,14 +311,10 @@ struct GameDesktop::Impl {
     } else {
       give_back_override();
     }
-    if (player && fouls_cursor_hide()) {
-      cursors->set_cursor_alpha(cursor_alpha(game->bad_clicks_meter().value(),
-                                             gleam::app_config().get<float>("bad_clicks/@error_for_foul", 5.0f)));
+    if (player && fouls && fouls->type == core::fouls_type_cursor_hide) {
+      cursors->set_cursor_alpha(cursor_alpha(game->bad_clicks_meter().value(), error_for_foul));
     }
   }
-
-  // The cursor-hide penalty's fouls type comes with the penalties; until then none fades.
-  static bool fouls_cursor_hide() { return gleam::app_config().get<int>("debug/@fouls_type", 0) == 3; }
 
   void give_back_override() {
     if (!cursor_override || !cursors) return;
@@ -350,6 +359,7 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
   m->cursors = setup.cursors;
   m->step_seconds = setup.step_seconds;
   m->pointer = std::move(setup.cursor_pos);
+  m->fouls = setup.fouls;
   m_level->results = setup.results;
   m_level->profiles = setup.profiles;
   m_level->player_name = std::move(setup.player_name);
@@ -528,6 +538,7 @@ void GameDesktop::on_draw(Gleam::Graphics& g) {
   draw_scene(g, true);
   draw_level_end(g);
   draw_differences_cursor(g);
+  m->overlays.draw(g, *this);
 }
 
 math::Point2<int> GameDesktop::cursor_pos() const {

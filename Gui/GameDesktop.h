@@ -36,6 +36,7 @@ class TutorSession;
 
 namespace varok::game::core {
 class CampaignPlayer;
+struct FoulsParams;
 class ObjsDataReader;
 class ProfilesList;
 class ResultsManager;
@@ -156,6 +157,8 @@ class GameDesktop : public gleam::Control {
     core::ProfilesList* profiles = nullptr;
     std::string player_name;
     std::string player_folder;
+    // The session's penalty for fouls; none: no penalty fades the cursor.
+    const core::FoulsParams* fouls = nullptr;
   };
 
   // One row of the level-complete screen's bonus table.
@@ -231,6 +234,13 @@ class GameDesktop : public gleam::Control {
   void save_if_running();
   // The player's files back as at the level's start, and the level anew.
   void restart_level();
+  // The last step of a start, once the pictures are prepared: the play field takes input.
+  void begin_play();
+  // How a campaign level's start covers the level while its pictures are prepared: the game
+  // screen pushes its loading screen with the renderers and calls `begin_play` when done. Without
+  // it the pictures are prepared at once.
+  using LoadingHook = std::function<void(std::vector<std::shared_ptr<BasicGameRenderer>>, std::function<void()>)>;
+  void set_on_loading(LoadingHook callback);
   void set_level_info(const LevelInfo& info);
   bool level_running() const;
   // Play starts (or stops) counting: the first frame after a start measures no elapsed time. The
@@ -243,6 +253,9 @@ class GameDesktop : public gleam::Control {
   void on_mission_end(int status);
   // Leaves the completed level: the game screen goes and on_level_finished runs.
   void leave_completed_level();
+  // Once a run of the program (its application), at the first level left: the log line of the
+  // time since the start, and the profiler's measurements zeroed.
+  static void report_start_profile();
   const std::vector<BonusRow>& bonus_rows() const;
   // The game screen's ways of leaving (a pop of its screen) and of showing the level-complete
   // screen; without the latter the level is left at once.

@@ -17,6 +17,8 @@
 #include "logic/LevelMarking.h"
 #include "logic/Mission.h"
 #include "src/varok/Error.h"
+#include "src/varok/Log.h"
+#include "src/varok/Profiler.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/SoundVariant.h"
@@ -138,9 +140,23 @@ void GameDesktop::leave_completed_level() {
   set_level_running(false);
   if (s.left) return;
   s.left = true;
+  report_start_profile();
   if (s.on_leave_through_scaling && leaves_through_scaling()) return s.on_leave_through_scaling(on_level_finished());
   if (s.on_leave) s.on_leave();
   if (on_level_finished()) on_level_finished()();
+}
+
+void GameDesktop::report_start_profile() {
+  // The first level of a run measures the program's start with it; the profiler starts afresh
+  // from there, once a run.
+  GameAppAccess* app = find_game_app_access();
+  if (!app || !app->first_level_left()) return;
+  LogLine line = log_unnamed_information().begin_line();
+  if (line.active()) {
+    line << "ProfileBlock::clean_results() time = " << static_cast<double>(app->elapsed_seconds());
+    line.end();
+  }
+  ProfileBlock::clean_results();
 }
 
 void GameDesktop::draw_level_end(Gleam::Graphics& g) {

@@ -49,6 +49,11 @@ void GameDesktop::start_level() {
   s.complete_screen_shown = false;
   s.failure_handled = false;
   s.left = false;
+  if (core::ObjsDataReader* reader = objs_data_reader()) {
+    const LevelDataFiles files = logic::LevelMarking::level_data_files(level_info().level_dir);
+    reader->try_load_level_objs(files.objs_data_file_path, files.shadows_data_file_path,
+                                files.light_sources_data_file_path);
+  }
 
   bool restored = false;
   const std::string save = autosave_path();
@@ -79,17 +84,27 @@ void GameDesktop::start_new_game(bool restored) {
   if (game_packet_sender()) game_packet_sender()->send(started);
   if (Interface* hud = interface_()) hud->hide_buttons();
   if (!game().marking().sounds_list().empty()) s.ambient.load(game().marking().sounds_list());
-  // The loading screen's worker comes with the flow screens: the pictures are prepared here.
-  for (const std::shared_ptr<BasicGameRenderer>& renderer : loading_list()) {
+  std::vector<std::shared_ptr<BasicGameRenderer>> pictures = loading_list();
+  clear_loading_list();
+  if (is_playing_level() && s.on_loading) {
+    set_enabled(false);
+    s.on_loading(std::move(pictures), [this] { begin_play(); });
+    return;
+  }
+  for (const std::shared_ptr<BasicGameRenderer>& renderer : pictures) {
     if (auto* obj_renderer = dynamic_cast<ObjRenderer*>(renderer.get())) obj_renderer->create_images_cache();
   }
-  clear_loading_list();
-  // The last step of a start: play begins.
+  begin_play();
+}
+
+void GameDesktop::begin_play() {
   set_enabled(true);
   if (is_playing_level()) gleam::play_sound("data//sound//game//start_level", false, false);
   if (gleam::app_config().get<bool>("debug/@create_task_list_contours", false) && interface_() && objs_data_reader())
     export_task_list_contours(game(), *interface_()->task_list(), *objs_data_reader(), Gleam::GetAppDataFolder());
 }
+
+void GameDesktop::set_on_loading(LoadingHook callback) { m_level->on_loading = std::move(callback); }
 
 std::string GameDesktop::autosave_path() const {
   if (!is_playing_level() || m_level->player_folder.empty()) return std::string();

@@ -35,6 +35,7 @@ struct GameDesktop::LevelState {
   std::function<void()> on_leave;
   std::function<void(std::function<void()>)> on_leave_through_scaling;
   std::function<void(const LevelResult&)> on_show_complete_screen;
+  LoadingHook on_loading;
 };
 
 }  // namespace varok::game::gui

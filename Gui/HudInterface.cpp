@@ -10,9 +10,11 @@
 #include "Core/ImageUtils.h"
 #include "Core/ImagesCache.h"
 #include "Gui/BonusTaskInterface.h"
+#include "Gui/GameControls.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/Ghost.h"
 #include "Gui/HudPanels.h"
+#include "Gui/SeparateWindowFrame.h"
 #include "Gui/TaskListHost.h"
 #include "Gui/TaskListInterface.h"
 #include "framework/graphics/Graphics.h"
@@ -123,9 +125,7 @@ struct Interface::Impl_ : TaskListHost {
   gleam::ImageTextPushButton menu_button;
   gleam::ImageTextPushButton leave_button;
   gleam::ImageTextPushButton restart_button;
-  // Stands in for the game's own tip button until the game controls are built: a push button
-  // whose click asks for the tip.
-  std::shared_ptr<gleam::ImageTextPushButton> tip_button;
+  std::shared_ptr<GameTipButton> tip_button;
   gleam::ImageTextPushButton close_window_button;
   gleam::AnimationSpot tip_progress;
   gleam::a3d::AnimationRender tip_progress_3d;
@@ -134,6 +134,9 @@ struct Interface::Impl_ : TaskListHost {
   gleam::StringSpot time_text;
   float shown_time = -1;
   gleam::StringSpot score_text;
+  // Read once at build: the configuration and the texts stay as they are while a level runs.
+  float clock_speed_max = 5.0f;
+  std::u16string score_format;
   bool shown = true;
   std::shared_ptr<TaskListInterface> task_list;
   std::shared_ptr<BonusTaskInterface> bonus_task;
@@ -146,6 +149,7 @@ struct Interface::Impl_ : TaskListHost {
   logic::GamePacketClient client;
   std::function<bool()> can_act;
   std::function<void()> confirm_restart;
+  SeparateWindowFrame separate_window;
 
   Impl_(Interface* hud, GameDesktop& field)
       : owner(hud),
@@ -154,10 +158,11 @@ struct Interface::Impl_ : TaskListHost {
         leave_button(field, kRoot + "/campaign"),
         restart_button(field, kRoot + "/restart"),
         tip_button(gleam::skin_access().find_image(kRoot + "/tip/normal")
-                       ? std::make_shared<gleam::ImageTextPushButton>(field, kRoot + "/tip")
+                       ? std::make_shared<GameTipButton>(field, kRoot + "/tip", field)
                        : nullptr),
         close_window_button(field, kRoot + "/close_dyn_obj"),
-        fouls(field, kRoot + "/fouls") {
+        fouls(field, kRoot + "/fouls"),
+        separate_window(kRoot + "/close_dyn_obj") {
     close_window_button.hide();
     task_list = std::make_shared<TaskListInterface>(*this, kRoot + "/tasks_list");
     // A skin without the panel's required values has no bonus tasks to show.
@@ -167,7 +172,7 @@ struct Interface::Impl_ : TaskListHost {
     leave_button.set_on_click([this] { owner->on_leave_button(); });
     restart_button.set_on_click([this] { owner->on_restart_button(); });
     close_window_button.set_on_click([this] { owner->on_close_button(); });
-    if (tip_button) tip_button->set_on_click([this] { owner->on_tip_button(); });
+    if (tip_button) tip_button->set_on_tip([this] { owner->on_tip_button(); });
     load_tip_progress();
     load_tip_progress_3d();
     client.set_sender(desktop->game_packet_sender());
@@ -219,6 +224,8 @@ struct Interface::Impl_ : TaskListHost {
       spot->set_position(skin.position(path));
       spot->set_centered();
     }
+    clock_speed_max = gleam::app_config().get<float>("game_interface/@clock_speed_max", 5.0f);
+    score_format = skin.text(kRoot + "/score");
     const std::string coins = kRoot + "/rectangle_for_coins";
     if (gleam::common_skin_access().value_exist(coins, "p0")) {
       const logic::Vector2F c0 = lib::skin_vector2f(coins, "p0");
@@ -265,8 +272,7 @@ struct Interface::Impl_ : TaskListHost {
   void draw_clock(Gleam::Graphics& g, float dt) {
     const std::shared_ptr<core::CampaignProgressBase> p = progress();
     const float target = p ? p->play_time() : 0.0f;
-    shown_time = clock_step(shown_time, target, gleam::app_config().get<float>("game_interface/@clock_speed_max", 5.0f),
-                            dt);
+    shown_time = clock_step(shown_time, target, clock_speed_max, dt);
     draw_text(g, time_text, widen(clock_text(shown_time)));
   }
 
@@ -274,7 +280,7 @@ struct Interface::Impl_ : TaskListHost {
     const std::shared_ptr<logic::Mission>& mission = desktop->game().mission();
     const std::shared_ptr<core::CampaignProgressBase> p = progress();
     const int32_t value = (mission && mission->status() == logic::Mission::failed) || !p ? 0 : p->score(0);
-    std::u16string text = gleam::skin_access().text(kRoot + "/score");
+    std::u16string text = score_format;
     const std::u16string key = u"%value%";
     for (size_t at = text.find(key); at != std::u16string::npos; at = text.find(key, at)) {
       const std::u16string number = widen(std::to_string(value));
@@ -309,9 +315,6 @@ struct Interface::Impl_ : TaskListHost {
     }
   }
 
-  // The frame and the close button of a separate window come with the objects' separate window:
-  // until then the close button stays hidden.
-  void draw_separate_window(Gleam::Graphics& /*g*/) { close_window_button.hide(); }
 
   void enable_buttons() {
     for (gleam::BasicButton* b : buttons(false)) b->set_enabled(true);
@@ -354,7 +357,7 @@ void Interface::draw(Gleam::Graphics& g, float dt, float /*step*/) {
   m->draw_clock(g, dt);
   m->draw_tip_progress(g);
   m->draw_score(g);
-  m->draw_separate_window(g);
+  m->separate_window.draw(g, game, m->images, m->close_window_button);
   m->enable_buttons();
 }
 
@@ -505,8 +508,7 @@ void Interface::on_restart_button() {
 
 void Interface::on_tip_button() { m->show_tip(m->desktop->game().tip_objs_all()); }
 
-// Nothing to close until objects open separate windows.
-void Interface::on_close_button() {}
+void Interface::on_close_button() { SeparateWindowFrame::close(m->desktop->game()); }
 
 const std::u16string& Interface::time_text() const { return m->time_text.text(); }
 const std::u16string& Interface::score_text() const { return m->score_text.text(); }

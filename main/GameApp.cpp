@@ -79,6 +79,7 @@ std::string join_data_path(const std::string& folder, const std::string& file) {
 GameApp* game_app() { return g_game_app; }
 
 GameApp::GameApp() : m_screens_data_cache(std::make_unique<gui::ScreensDataCache>()) {
+  m_timer.start();
   companyName = kCompanyName;
   productName = product_name();
   productVersion = product_version();

@@ -8,6 +8,7 @@
 
 #include "Gui/GameAppAccess.h"
 #include "Core/ProfilesList.h"
+#include "src/varok/HiResTimer.h"
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/gui/App.h"
 
@@ -49,6 +50,7 @@ class GameApp : public gleam::App, public gui::GameAppAccess {
   logic::GamePacketSender* game_packet_sender() override;
   gui::ScreenSystem* screen_system() override { return m_screen_system.get(); }
   gui::ScreensDataCache* screens_data_cache() override { return m_screens_data_cache.get(); }
+  float elapsed_seconds() const override { return m_timer.elapsed_seconds(); }
   // A missing or damaged file leaves the statistics as they were.
   void load_stats();
   // Written through a temporary file that replaces the old one; false (logged) when it could not
@@ -75,6 +77,7 @@ class GameApp : public gleam::App, public gui::GameAppAccess {
   void check_skin_files();
 
   std::unique_ptr<gui::ScreensDataCache> m_screens_data_cache;
+  HiResTimer m_timer;
   bool m_exit = false;
   core::ProfilesList m_profiles;
   std::unique_ptr<gui::ScreenSystem> m_screen_system;

@@ -13,10 +13,12 @@
 #include "framework/graphics/Graphics.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
+#include "logic/LevelMarking.h"
 #include "Core/Session.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "main/EmptyScreen.h"
+#include "main/LevelLoadingScreen.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/Sound.h"
@@ -83,6 +85,7 @@ struct GameScreen::Impl {
       setup.player_name = session->profile()->name();
       setup.player_folder = session->player_folder();
     }
+    if (session) setup.fouls = &session->fouls_params();
     desktop = std::make_unique<GameDesktop>(owner->control(), std::move(setup));
     desktop->set_position({0, 0});
     desktop->set_dimensions(owner->control().dimensions());
@@ -91,6 +94,19 @@ struct GameScreen::Impl {
     desktop->set_on_mission_failed([this] { screen->on_mission_failed(); });
     desktop->set_on_confirm_take([this] {
       if (controller()) controller()->push_modal_screen(ConfirmTakeObjScreen::create(system, 0));
+    });
+    desktop->set_on_loading([this](std::vector<std::shared_ptr<BasicGameRenderer>> renderers,
+                                   std::function<void()> begin_play) {
+      SessionControllerBase* c = controller();
+      if (!c) {
+        LevelLoadingWorker worker(std::move(renderers), std::move(begin_play));
+        worker.start();
+        worker.finish();
+        return;
+      }
+      auto loading = std::make_shared<LevelLoadingScreen>(system, std::move(renderers), desktop->game_packet_sender());
+      loading->set_on_close(std::move(begin_play));
+      c->push_modal_screen(loading);
     });
     desktop->set_on_tip_buy([this] {
       if (controller()) controller()->push_modal_screen(std::make_shared<TipBuyScreen>(system, desktop->game()));
@@ -180,6 +196,11 @@ void GameScreen::on_deactivated() {
 void GameScreen::on_calculate() {
   BasicScreen::on_calculate();
   GameDesktop& desktop = *m->desktop;
+  // The level's own music takes over once it plays.
+  if (m->started && desktop.is_enabled()) {
+    const std::string& level_playlist = desktop.game().marking().playlist();
+    if (!level_playlist.empty() && level_playlist != playlist()) set_playlist(level_playlist);
+  }
   if (!m->started) {
     desktop.start_level();
     m->started = true;
@@ -269,8 +290,10 @@ void GameScreen::on_failed_button(int id) {
   SessionControllerBase* controller = m->controller();
   if (!controller) return;
   controller->pop_screen();
+  // Nothing would open the level again after it left until the campaign flow exists: the
+  // restart starts it again here, from the player's files as they were at its start.
+  if (id == MissionFailedScreen::restart) return m->desktop->restart_level();
   m->desktop->reset_game();
-  if (id == MissionFailedScreen::restart) controller->pop_screen();
 }
 
 std::shared_ptr<GameScreen> make_game_screen(const ScreenDataBasic& data) {

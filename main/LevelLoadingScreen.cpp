@@ -3,22 +3,24 @@
 #include <chrono>
 
 #include "Gui/ObjRenderer.h"
+#include "Gui/ScreenSystem.h"
+#include "logic/GameAction.h"
 
 namespace varok::game::gui {
 
-LevelLoadingScreen::LevelLoadingScreen(std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers,
+LevelLoadingWorker::LevelLoadingWorker(std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers,
                                        std::function<void()> on_complete)
     : m_renderers(std::move(renderers)), m_on_complete(std::move(on_complete)) {}
 
-LevelLoadingScreen::~LevelLoadingScreen() { stop(); }
+LevelLoadingWorker::~LevelLoadingWorker() { stop(); }
 
-void LevelLoadingScreen::start() {
+void LevelLoadingWorker::start() {
   if (m_worker.joinable() || m_completed) return;
   m_stop = false;
   m_worker = std::thread([this] { work(); });
 }
 
-void LevelLoadingScreen::work() {
+void LevelLoadingWorker::work() {
   // No lock guards the renderers' drawers: nothing on the main thread reads them until the level
   // starts, and that waits for the last entry.
   for (const std::shared_ptr<gui::BasicGameRenderer>& renderer : m_renderers) {
@@ -29,7 +31,7 @@ void LevelLoadingScreen::work() {
   }
 }
 
-bool LevelLoadingScreen::update() {
+bool LevelLoadingWorker::update() {
   if (m_completed) return true;
   if (m_done.load() < m_renderers.size()) return false;
   if (m_worker.joinable()) m_worker.join();
@@ -38,9 +40,39 @@ bool LevelLoadingScreen::update() {
   return true;
 }
 
-void LevelLoadingScreen::stop() {
+bool LevelLoadingWorker::finish() {
+  if (m_worker.joinable()) m_worker.join();
+  return update();
+}
+
+void LevelLoadingWorker::stop() {
   m_stop = true;
   if (m_worker.joinable()) m_worker.join();
+}
+
+LevelLoadingScreen::LevelLoadingScreen(ScreenSystem& system,
+                                       std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers,
+                                       logic::GamePacketSender* bus)
+    : BasicModalScreen(system, "menu/LevelLoadingScreen"), m_worker(std::move(renderers), nullptr) {
+  m_worker.start();
+  m_client.set_sender(bus);
+  for (const int id : {logic::game_action_play_screen_gone, logic::game_action_app_exit})
+    m_client.subscribe(id, [this](logic::GameAction&) { m_worker.stop(); });
+}
+
+LevelLoadingScreen::~LevelLoadingScreen() {
+  m_client.disconnect_all();
+  m_worker.stop();
+}
+
+void LevelLoadingScreen::on_activated() {
+  BasicModalScreen::on_activated();
+  if (m_closed) return;
+  m_closed = true;
+  // A stopped worker leaves the level unstarted: its screen is going anyway.
+  if (!m_worker.finish()) return;
+  system().pop();
+  if (m_on_close) m_on_close();
 }
 
 }  // namespace varok::game::gui

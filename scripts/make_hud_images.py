@@ -22,6 +22,8 @@ BAR_TOP = 584
 BUTTONS = {"menu": "configure.png", "leave": "homepage.png", "restart": "reload.png", "tip": "idea.png",
            "close": "fileclose.png"}
 BUTTON = 64
+# The tip button's buy look: the tip icon with a stack of coins in its corner.
+COINS = "/usr/share/openclipart/png/signs_and_symbols/money/gold_coins_in_a_stack_jo_01.png"
 
 
 def save(image, *parts):
@@ -70,6 +72,24 @@ def button(icon_file, state):
     return img
 
 
+def buy_tip(state):
+    img = button(BUTTONS["tip"], state)
+    coins = Image.open(COINS).convert("RGBA")
+    coins.thumbnail((30, 30), Image.LANCZOS)
+    img.alpha_composite(coins, (BUTTON - coins.width - 4, BUTTON - coins.height - 4))
+    return img
+
+
+def window_frame(size=512, rim=10):
+    # The frame around an object shown in its own window: drawn by its four corners, so a rim
+    # along every edge of a picture larger than any window.
+    img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rectangle((0, 0, size - 1, size - 1), outline=(150, 112, 60, 255), width=rim)
+    d.rectangle((rim // 2, rim // 2, size - 1 - rim // 2, size - 1 - rim // 2), outline=(210, 170, 100, 255), width=2)
+    return img
+
+
 def tip_progress(frames=10):
     # The charge as a bar under the tip button: one frame per tenth, one frame per row.
     w, h = BUTTON, BUTTON + 12
@@ -107,11 +127,15 @@ def main():
     for name, icon in BUTTONS.items():
         for state in ("normal", "active", "selected", "disabled"):
             save(button(icon, state), "buttons", "hud_%s_%s.png" % (name, state))
+    for state in ("normal", "active", "selected"):
+        save(buy_tip(state), "buttons", "hud_tip_buy_%s.png" % state)
+    save(window_frame(), "backgrounds", "dyn_obj_frame.png")
     save(tip_progress(), "buttons", "tip-progress.png")
     save(ghost(), "images", "ghost.png")
     lines = ["Sources of the head-up display's button icons (made by scripts/make_hud_images.py).",
              "openclipart-png is Debian's package of Open Clip Art Library pictures (public domain).", ""]
     lines += ["hud_%s_*.png: openclipart-png computer/icons/flat-theme/action/%s" % (n, i) for n, i in BUTTONS.items()]
+    lines += ["hud_tip_buy_*.png: also openclipart-png " + os.path.relpath(COINS, "/usr/share/openclipart/png")]
     with open(os.path.join(DATA, "hud", "SOURCES.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
 

@@ -8,9 +8,11 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgress.h"
 #include "Core/ResultsManager.h"
+#include "Gui/GameAppAccess.h"
 #include "Gui/GameDesktop.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
+#include "logic/LogCapture.h"
 #include "logic/Mission.h"
 #include "Gui/HudTestSkin.h"
 #include "support/TempFolder.h"
@@ -127,6 +129,27 @@ TEST(GameDesktopLevelEndTest, NoAutosaveUnlessRunning) {
     f.desktop->save_if_running();
     EXPECT_EQ(std::filesystem::exists(f.temp / "level_garden"), c.saved) << c.started << " " << c.status;
   }
+}
+
+// The first completed level left in a run of the program writes the start's profile line; later
+// ones, and a play field outside any program, write nothing.
+TEST(GameDesktopLevelEndTest, TheFirstLevelLeftReportsTheStartOnce) {
+  struct Program : GameAppAccess {
+    void play_music_playlist(const std::string&, bool) override {}
+    void set_update_sleep(bool) override {}
+    float update_step_seconds() const override { return 0.01f; }
+    bool app_3d_enabled() const override { return false; }
+    logic::GamePacketSender* game_packet_sender() override { return nullptr; }
+    float elapsed_seconds() const override { return 2.5f; }
+  };
+  logic::test::LogCapture log;
+  LevelField().desktop->leave_completed_level();
+  EXPECT_FALSE(log.has("ProfileBlock::clean_results()"));
+  Program program;
+  set_game_app_access(&program);
+  for (int i = 0; i < 2; ++i) LevelField().desktop->leave_completed_level();
+  set_game_app_access(nullptr);
+  EXPECT_EQ(log.count("ProfileBlock::clean_results() time = 2.5"), 1);
 }
 
 }  // namespace

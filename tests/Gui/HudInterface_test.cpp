@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -266,6 +267,44 @@ TEST_F(HudTest, TheThreeDimensionalTipChargeFollowsTheCharge) {
     desktop->game().add_tip_charge(charge - desktop->game().tip_charge());
     hud3d->draw(g, 0.1f, 0);
     EXPECT_FLOAT_EQ(render.time(), desktop->game().tip_charge() * duration) << charge;
+  }
+}
+
+// The snapshot draws the buttons over the bar: the tip button only when the skin has its picture;
+// without one its rectangle is empty and three buttons show.
+TEST_F(HudTest, SnapshotShowsTheButtonsAndTheTipOnlyWithItsPicture) {
+  const std::string root = "menu/game/interface";
+  struct Button {
+    const char* name;
+    uint32_t colour;
+    int x;
+  };
+  const Button buttons[] = {{"menu", 0xFFFF0000u, 4}, {"campaign", 0xFF00FF00u, 24}, {"restart", 0xFF0000FFu, 44},
+                            {"tip", 0xFFFFFF00u, 64}};
+  const auto near = [](uint32_t a, uint32_t b) {
+    for (int shift = 0; shift < 32; shift += 8)
+      if (std::abs(static_cast<int>((a >> shift) & 0xFFu) - static_cast<int>((b >> shift) & 0xFFu)) > 8) return false;
+    return true;
+  };
+  cursors.show_system_cursor();
+  for (const bool with_tip : {false, true}) {
+    skin.buttons.clear();
+    for (const Button& b : buttons) {
+      if (std::string(b.name) == "tip" && !with_tip) continue;
+      for (const char* state : {"/normal", "/active", "/selected", "/buy-normal", "/buy-active", "/buy-selected"})
+        skin.buttons[root + "/" + b.name + state] = picture(8, 8, b.colour);
+      skin.set(root + "/" + b.name, "position", std::to_string(b.x) + ";30");
+    }
+    logic::test::LogCapture log;
+    auto bar = std::make_unique<Interface>(*desktop);
+    EXPECT_EQ(bar->tip_button() != nullptr, with_tip);
+    EXPECT_EQ(bar->tip_button_rect(), with_tip ? (math::Rect2<int>{64, 30, 72, 38}) : (math::Rect2<int>{}));
+    const std::shared_ptr<Gleam::MemoryImage> shot = bar->snapshot();
+    ASSERT_EQ(shot->Width(), 100);
+    int shown = 0;
+    for (const Button& b : buttons) shown += near(shot->GetBits()[33 * 100 + b.x + 3], b.colour) ? 1 : 0;
+    EXPECT_EQ(shown, with_tip ? 4 : 3);
+    EXPECT_FALSE(log.has("image_dst_box.contains(button_box)"));
   }
 }
 

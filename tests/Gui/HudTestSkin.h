@@ -1,7 +1,11 @@
 #pragma once
 // The least skin a head-up display is built from (its task-list panel's values), installed as
 // both skins while it lives; tests add the head-up display's own values.
+#include <map>
+#include <memory>
 #include <string>
+
+#include "framework/graphics/MemoryImage.h"
 
 #include "TaskListTestSkin.h"
 
@@ -25,6 +29,12 @@ class HudSkin : public PanelSkin {
     gleam::set_skin_access(nullptr);
     gleam::set_common_skin_access(nullptr);
   }
+  // The buttons' pictures by resource id, as tests set them.
+  Gleam::Image* find_image(const std::string& id) override {
+    auto it = buttons.find(id);
+    return it == buttons.end() ? nullptr : it->second.get();
+  }
+  std::map<std::string, std::shared_ptr<Gleam::MemoryImage>> buttons;
 };
 
 }  // namespace varok::game::gui::test

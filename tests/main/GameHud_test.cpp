@@ -12,7 +12,9 @@
 
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
+#include "Core/Session.h"
 #include "Gui/ConfirmationScreens.h"
+#include "Gui/GameControls.h"
 #include "logic/Game.h"
 #include "main/GameScreen.h"
 #include "Gui/ScreenSystem.h"
@@ -61,7 +63,8 @@ class GameHudTest : public testing_support::SoftwareGameRun {
 };
 
 // The bar, its buttons, clock and score, the upper panel's rim and the task list at the start;
-// after a tip the charge refills under the tip button while three ghosts wander in their box.
+// after a tip the charge refills under the tip button, which offers to buy the next one, while
+// three ghosts wander in their box.
 TEST_F(GameHudTest, TheGardenShowsItsHeadUpDisplay) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& game = ToGarden(app);
@@ -81,6 +84,57 @@ TEST_F(GameHudTest, TheGardenShowsItsHeadUpDisplay) {
   ASSERT_NE(snapshot, nullptr);
   EXPECT_EQ(snapshot->Width(), 1024);
   ExpectGoldenImage(Area{"hud_snapshot", 0, 560, kWidth, 208}, *snapshot);
+}
+
+// The tip button clicked: a charged tip shows and the charge starts again; while it charges the
+// button wears its buy look, and a click opens the tip buying, whose Enter charges the tip.
+TEST_F(GameHudTest, TheTipButtonGivesTheTipThenSellsTheNext) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& game = ToGarden(app);
+  Step(app, 2);
+  varok::game::logic::Game& level = game.desktop().game();
+  ASSERT_EQ(level.tip_charge(), 1.0f);
+  auto* tip = dynamic_cast<gui::GameTipButton*>(game.desktop().interface_()->tip_button());
+  ASSERT_NE(tip, nullptr);
+  EXPECT_FALSE(tip->buy_look());
+  Click(app, 900, 630);
+  Step(app, 2);
+  EXPECT_LT(level.tip_charge(), 1.0f) << "the tip was used";
+  EXPECT_EQ(screens->top_screen(), &game);
+  EXPECT_TRUE(tip->buy_look());
+  MoveTo(512, 300);
+  Step(app, 2);
+  Click(app, 900, 630);
+  Step(app, 2);
+  ASSERT_NE(dynamic_cast<gui::TipBuyScreen*>(screens->top_screen()), nullptr);
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  Step(app, 20);
+  EXPECT_EQ(screens->top_screen(), &game);
+  EXPECT_EQ(level.tip_charge(), 1.0f);
+}
+
+// Under the session's cursor-hiding penalty the pointer fades as bad clicks fill the meter; under
+// another penalty it stays whole.
+TEST_F(GameHudTest, TheCursorHidingPenaltyFadesThePointer) {
+  for (const auto type : {varok::game::core::fouls_type_cursor_hide, varok::game::core::fouls_type_ghosts}) {
+    testing_support::ProgramInItsFolder app;
+    gui::GameScreen& game = ToGarden(app);
+    Step(app, 2);
+    varok::game::core::Session* session = gui::session();
+    ASSERT_NE(session, nullptr);
+    session->fouls_params().type = type;
+    MoveTo(512, 20);
+    Step(app);
+    for (int i = 0; i < 2; ++i) game.desktop().on_select_press();
+    Step(app);
+    ASSERT_GT(game.desktop().game().bad_clicks_meter().value(), 0.0f);
+    const int alpha = app.game_screen_system()->cursor_manager().cursor_alpha();
+    if (type == varok::game::core::fouls_type_cursor_hide) {
+      EXPECT_LT(alpha, 255);
+    } else {
+      EXPECT_EQ(alpha, 255);
+    }
+  }
 }
 
 // Clicks on the bar are the head-up display's; the open middle passes them to the level, whose

@@ -7,20 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
+#include "Core/ObjsDataReader.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/PauseScreens.h"
 #include "logic/Game.h"
 #include "logic/Mission.h"
 #include "main/GameApp.h"
+#include "main/LevelLoadingScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "main/TitleScreen.h"
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/Config.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
 
@@ -65,9 +69,45 @@ TEST_F(GameScreenTest, EnterOpensTheGardenWhichStartsAndThenMovesOn) {
   EXPECT_NEAR(game->desktop().play_time(), screens.step_seconds(), 1e-5);
   EXPECT_GE(game->desktop().renderers().size(), 6u);
   ExpectGolden(Area{"game_garden_first", 0, 0, kWidth, kHeight});
+  Step(app);
+  EXPECT_EQ(game->playlist(), "data/music/playlist.txt") << "the garden's own music plays";
 }
 
-// The number keys open the campaign's levels in its order; the pier is the first.
+// A campaign level starts behind the loading screen: the level's own objects file is read, the
+// worker prepares every picture while the first frame is drawn, and the screen leaves as it
+// comes on top, play beginning on the same update as without it.
+TEST_F(GameScreenTest, TheLevelStartsBehindTheLoadingScreen) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  std::ofstream("data/logic/levels/garden/garden_objs.xml")
+      << "<?xml version=\"1.0\"?>\n<root><obj0><name value=\"garden_own\"/>"
+         "<presentation id=\"garden_own_p\" file_name=\"x.png\"/></obj0></root>\n";
+  Key(platform::VK_RETURN);
+  Step(app);
+  gui::GameScreen* game = Top(screens);
+  ASSERT_NE(game, nullptr);
+  EXPECT_FALSE(game->desktop().is_enabled()) << "no input until the pictures are ready";
+  const varok::game::core::ObjsDataReader* reader = game->desktop().objs_data_reader();
+  ASSERT_NE(reader, nullptr);
+  ASSERT_EQ(reader->level_objs_data().size(), 1u);
+  EXPECT_EQ(reader->level_objs_data().front()->name, varok::StrDup("garden_own"));
+  std::shared_ptr<gui::LevelLoadingScreen> loading;
+  for (const auto& screen : screens.session_controller()->screens()) {
+    if (auto pushed = std::dynamic_pointer_cast<gui::LevelLoadingScreen>(screen)) loading = pushed;
+  }
+  ASSERT_NE(loading, nullptr) << "the start pushed the loading screen";
+  EXPECT_GT(loading->worker().total(), 6u);
+  Step(app);
+  EXPECT_EQ(Top(screens), game);
+  EXPECT_TRUE(loading->removed());
+  EXPECT_TRUE(loading->worker().completed());
+  EXPECT_EQ(loading->worker().done(), loading->worker().total());
+  EXPECT_TRUE(game->desktop().is_enabled());
+  EXPECT_NEAR(game->desktop().play_time(), screens.step_seconds(), 1e-5) << "play began with the update";
+}
+
+// The number keys open the campaign's levels in its order; the pier is the first. Its frame shows
+// the owl above the head-up display and the faint start of the level-complete glow.
 TEST_F(GameScreenTest, KeyOneOpensThePierOnItsPlanes) {
   testing_support::ProgramInItsFolder app;
   gui::ScreenSystem& screens = ToTitle(app);
@@ -85,6 +125,7 @@ TEST_F(GameScreenTest, KeyOneOpensThePierOnItsPlanes) {
     if (renderer->plane_index() == 0 || renderer->plane_index() == 1) planes[renderer->plane_index()] = true;
   }
   EXPECT_TRUE(planes[0] && planes[1]);
+  ExpectGolden(Area{"game_pier", 0, 0, kWidth, kHeight});
 }
 
 // Losing the focus pauses the level once; a key resumes it. A second loss while the pause screen
@@ -163,14 +204,15 @@ TEST_F(GameScreenTest, BreakScreenButtons) {
 }
 
 // A failed mission pauses, shows the failed screen and calls the flow's callback when there is
-// one; restart leaves the level, the other button stays on the reset level.
+// one; restart starts the level again, running and unpaused, the other button stays on the reset
+// level.
 TEST_F(GameScreenTest, MissionFailedWithAndWithoutTheFlowsCallback) {
   struct Case {
     bool callback;
     int button;
-    bool game_stays;
+    bool runs_again;
   };
-  const Case cases[] = {{true, gui::MissionFailedScreen::restart, false}, {false, gui::MissionFailedScreen::menu, true}};
+  const Case cases[] = {{true, gui::MissionFailedScreen::restart, true}, {false, gui::MissionFailedScreen::menu, false}};
   for (const Case& c : cases) {
     testing_support::ProgramInItsFolder app;
     gui::ScreenSystem& screens = ToTitle(app);
@@ -187,8 +229,26 @@ TEST_F(GameScreenTest, MissionFailedWithAndWithoutTheFlowsCallback) {
     EXPECT_NE(dynamic_cast<gui::MissionFailedScreen*>(screens.top_screen()), nullptr);
     Key(c.button == gui::MissionFailedScreen::restart ? platform::VK_RETURN : platform::VK_ESCAPE);
     Step(app, 2);
-    EXPECT_EQ(Top(screens) == game, c.game_stays);
+    EXPECT_EQ(Top(screens), game) << c.button;
+    const std::shared_ptr<varok::game::logic::Mission>& mission = game->desktop().game().mission();
+    EXPECT_EQ(mission && mission->status() == varok::game::logic::Mission::in_progress, c.runs_again) << c.button;
+    EXPECT_FALSE(game->desktop().is_paused()) << c.button;
   }
+}
+
+// The developer switches draw the level's lives and points, its folder and the boxes of the
+// objects' hit shapes over the frame; they are read as the level opens.
+TEST_F(GameScreenTest, DeveloperOverlaysOverTheFrame) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  const char* switches[] = {"debug/@draw_stats", "debug/@draw_level_name", "debug/@draw_shapes_rects"};
+  for (const char* key : switches) varok::gleam::app_config().set<bool>(key, true);
+  platform::srand(7);
+  Key(platform::VK_RETURN);
+  Step(app, 3);
+  for (const char* key : switches) varok::gleam::app_config().set<bool>(key, false);
+  ASSERT_NE(Top(screens), nullptr);
+  ExpectGolden(Area{"game_developer_overlays", 0, 0, kWidth, kHeight});
 }
 
 // Screen data of another kind or without a level makes no screen, and says why.

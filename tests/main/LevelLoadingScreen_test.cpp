@@ -29,7 +29,7 @@ std::vector<std::shared_ptr<BasicGameRenderer>> entries(int n) {
 
 TEST(LevelLoadingScreenTest, CompletesOnceAfterEveryEntry) {
   int completions = 0;
-  LevelLoadingScreen screen(entries(20), [&] { ++completions; });
+  LevelLoadingWorker screen(entries(20), [&] { ++completions; });
   EXPECT_FALSE(screen.update());
   screen.start();
   while (!screen.update()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -42,7 +42,7 @@ TEST(LevelLoadingScreenTest, CompletesOnceAfterEveryEntry) {
 // A worker stopped half-way starts no level.
 TEST(LevelLoadingScreenTest, StoppedWorkerCompletesNothing) {
   int completions = 0;
-  LevelLoadingScreen screen(entries(2000), [&] { ++completions; });
+  LevelLoadingWorker screen(entries(2000), [&] { ++completions; });
   screen.start();
   while (screen.done() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   screen.stop();

@@ -82,7 +82,7 @@ class LevelSceneScreen : public game::gui::BasicScreen {
     game_level.init(*creator);
     host.create_obj_renderers();
     game_level.pause();  // until every picture is prepared
-    loading = std::make_unique<game::gui::LevelLoadingScreen>(host.loading_list(), [this] {
+    loading = std::make_unique<game::gui::LevelLoadingWorker>(host.loading_list(), [this] {
       host.clear_loading_list();
       game_level.resume();
       started = true;
@@ -123,7 +123,7 @@ class LevelSceneScreen : public game::gui::BasicScreen {
   game::gui::GameDesktop host{
       game::gui::GameDesktop::Services{&game_level, &sender, &images, reader.objects_images_folder(), campaign}};
   std::unique_ptr<SceneCreator> creator;
-  std::unique_ptr<game::gui::LevelLoadingScreen> loading;
+  std::unique_ptr<game::gui::LevelLoadingWorker> loading;
   bool started = false;
   int loading_frames = 0;
 };
