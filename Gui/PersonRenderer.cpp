@@ -90,6 +90,14 @@ void place_tooltip_near(lib::Tooltip_Text_Button& tooltip, int x, int y, int gap
   place_tooltip_near(near, x, y, gap);
 }
 
+void draw_person_picture(Gleam::Graphics& g, Gleam::Image& picture, const math::Vector2<float>& at) {
+  if (at.x != std::trunc(at.x) || at.y != std::trunc(at.y)) {
+    g.DrawImageSubpixel(&picture, at.x, at.y);
+  } else {
+    g.DrawImage(&picture, static_cast<int>(at.x), static_cast<int>(at.y));
+  }
+}
+
 PersonRenderer::PersonRenderer(GameDesktop* desktop, const std::shared_ptr<logic::Person>& person)
     : BasicGameRenderer(desktop, levels_drawing::persons), m_person(person) {
   m_plane_index = 0;
@@ -158,12 +166,7 @@ void PersonRenderer::draw(Gleam::Graphics& g) {
     g.FillRect(at.x, at.y, size.width, size.height);
     g.SetColor(previous);
   }
-  const logic::Vector2F& p = who.image_pos();
-  if (p.x != std::trunc(p.x) || p.y != std::trunc(p.y)) {
-    g.DrawImageSubpixel(m_image.get(), p.x, p.y);
-  } else {
-    g.DrawImage(m_image.get(), static_cast<int>(p.x), static_cast<int>(p.y));
-  }
+  draw_person_picture(g, *m_image, who.image_pos());
 }
 
 }  // namespace varok::game::gui

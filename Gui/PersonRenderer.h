@@ -9,8 +9,9 @@
 #include "src/varok/math/Vector.h"
 
 namespace Gleam {
+class Graphics;
 class Image;
-}
+}  // namespace Gleam
 
 namespace varok::game::lib {
 class Tooltip_Text_Button;
@@ -45,6 +46,10 @@ class NearTooltip {
 // is first narrowed to two thirds of the screen's width.
 void place_tooltip_near(NearTooltip& tooltip, int x, int y, int gap);
 void place_tooltip_near(lib::Tooltip_Text_Button& tooltip, int x, int y, int gap);
+
+// The picture's top-left corner at the point: at sub-pixel precision only when the point has a
+// fractional part, so that a person standing still is drawn crisp.
+void draw_person_picture(Gleam::Graphics& g, Gleam::Image& picture, const math::Vector2<float>& at);
 
 class PersonRenderer : public BasicGameRenderer {
  public:

@@ -2,6 +2,7 @@
 // What the tests of the scene's characters share: a play field over a level made in code whose
 // current player is a real campaign progress, the fairy's and the big ghost's pictures and skin
 // values, and every sound the play field plays kept in order.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,13 @@
 #include "platform/Random.h"
 
 namespace varok::game::gui::test {
+
+// The same colour within blending's rounding.
+inline bool near_colour(uint32_t pixel, uint32_t rgb) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((pixel >> shift) & 0xff) - static_cast<int>((rgb >> shift) & 0xff)) > 2) return false;
+  return true;
+}
 
 class CharacterTest : public PictureSkinTest {
  protected:

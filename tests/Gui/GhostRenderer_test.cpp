@@ -20,12 +20,6 @@ class GhostRendererTest : public test::CharacterTest {
     host.add_renderer(renderer);
     return renderer;
   }
-  // The same colour within blending's rounding.
-  static bool Near(uint32_t pixel, uint32_t rgb) {
-    for (int shift : {0, 8, 16})
-      if (std::abs(static_cast<int>((pixel >> shift) & 0xff) - static_cast<int>((rgb >> shift) & 0xff)) > 2) return false;
-    return true;
-  }
   static math::Point2<int> centre(const GhostRenderer& r) {
     const PathPoint& p = r.ghost()->position();
     return {static_cast<int>(p.x), static_cast<int>(p.y)};
@@ -147,12 +141,12 @@ TEST_F(GhostRendererTest, TheLifeBarRestsSixPixelsLow) {
   for (int i = 0; i < 40; ++i) frames(1);
   EXPECT_EQ(GhostRenderer::bar_offset(), 6);
   const int x = 512 - 100, y = 768 - 20 + 6;
-  EXPECT_TRUE(Near(target.GetBits()[y * 1024 + x + 10], 0xff2020u));
-  EXPECT_TRUE(Near(target.GetBits()[(y - 1) * 1024 + x + 10], 0u));
+  EXPECT_TRUE(test::near_colour(target.GetBits()[y * 1024 + x + 10], 0xff2020u));
+  EXPECT_TRUE(test::near_colour(target.GetBits()[(y - 1) * 1024 + x + 10], 0u));
   for (int hit = 0; hit < 3; ++hit) click(centre(*ghost));
   frames(1);
-  EXPECT_TRUE(Near(target.GetBits()[y * 1024 + x + 138], 0xff2020u)) << "life 0.7 of the bar";
-  EXPECT_TRUE(Near(target.GetBits()[y * 1024 + x + 141], 0x202020u));
+  EXPECT_TRUE(test::near_colour(target.GetBits()[y * 1024 + x + 138], 0xff2020u)) << "life 0.7 of the bar";
+  EXPECT_TRUE(test::near_colour(target.GetBits()[y * 1024 + x + 141], 0x202020u));
 }
 
 // A ghost holds the level's clicks while it lives, as any other blocker does; clicks come back
