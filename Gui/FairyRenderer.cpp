@@ -124,7 +124,9 @@ void FairyRenderer::on_click(logic::GameActionData_OnClick& click) {
   }
   m_caught = true;
   m_path.set_speed(gleam::common_skin_access().float_value(fairy_skin_path, "speed_after_click"));
-  m_path.fly_to(box_centre());
+  // The box stays where it is: taken once, a play field without one reports once.
+  m_target = box_centre();
+  m_path.fly_to(m_target);
   click.pass_to_game = false;
   game_desktop()->play_sound("data//sound//game//fairy_kill");
 }
@@ -132,8 +134,7 @@ void FairyRenderer::on_click(logic::GameActionData_OnClick& click) {
 void FairyRenderer::draw(Gleam::Graphics& g) {
   const PathPoint& p = m_path.position();
   if (m_caught) {
-    const PathPoint box = box_centre();
-    const int alpha = caught_fairy_alpha((p - box).length());
+    const int alpha = caught_fairy_alpha((p - m_target).length());
     if (alpha < 255) {
       g.PushState();
       g.SetTintImages(true);

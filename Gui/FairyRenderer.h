@@ -69,6 +69,8 @@ class FairyRenderer : public BasicGameRenderer {
   std::shared_ptr<Gleam::MemoryImage> m_light;
   bool m_caught = false;
   bool m_leaving = false;
+  // Where a caught fairy flies.
+  PathPoint m_target;
 };
 
 }  // namespace varok::game::gui

@@ -108,8 +108,13 @@ TEST_F(FairyTest, ACaughtFairyFadesOnlyWithin100PixelsOfTheBox) {
   auto fairy = fairy_at({300, 400});
   click({300, 400});
   EXPECT_TRUE(log.has("game_desktop().interface_()"));
-  for (int i = 0; i < 1000 && !fairy->is_finished(); ++i) fairy->update(0.01f);
+  for (int i = 0; i < 1000 && !fairy->is_finished(); ++i) {
+    fairy->update(0.01f);
+    Gleam::Graphics g(&target);
+    fairy->draw(g);
+  }
   EXPECT_TRUE(fairy->is_finished());
+  EXPECT_EQ(log.count("game_desktop().interface_()"), 1) << "reported once, not every frame";
   EXPECT_LT(fairy->position().length(), 5.0f);
 }
 
