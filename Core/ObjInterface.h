@@ -54,6 +54,8 @@ class ObjInterfaceByPlace : public ObjInterface {
   ObjInterfaceByPlace(logic::Place* place, logic::Game& game) : m_game(&game), m_place(place) {}
 
   void set_shape(std::shared_ptr<logic::Shape> shape) { m_shape = std::move(shape); }
+  // Null when the place is deleted: the interface is empty from then on.
+  void set_place(logic::Place* place) { m_place = place; }
 
   bool empty() const override { return m_place == nullptr; }
   // The position for the current state of the place's parent dynamic object.

@@ -80,7 +80,7 @@ void FlightPath::fly_to(const PathPoint& point) {
   m_final = true;
 }
 
-bool FlightPath::is_finished() {
+bool FlightPath::is_finished() const {
   return m_final && (m_curve.key_count() == 0 || !(m_curve.keys().back().time > m_time));
 }
 

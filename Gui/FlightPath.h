@@ -34,7 +34,7 @@ class FlightPath {
   void update(float dt);
   // The last path: straight from where the object is to the point.
   void fly_to(const PathPoint& point);
-  bool is_finished();
+  bool is_finished() const;
   const g::CubicVector2Interpolator& curve() const { return m_curve; }
   // The distance travelled along the current path.
   float time() const { return m_time; }

@@ -37,6 +37,7 @@
 #include "logic/Mission.h"
 #include "logic/DynamicObj.h"
 #include "logic/MaterialObj.h"
+#include "logic/Person.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
@@ -113,6 +114,7 @@ void FairiesManager::update(const logic::Game& game) {
   if (game.play_time() >= m_next_time) {
     m_next_time = kNever;
     ++m_due;
+    if (m_on_due) m_on_due();
   }
 }
 
@@ -231,8 +233,10 @@ struct GameDesktop::Impl {
   }
 
   void create_obj_renderer(const std::weak_ptr<logic::Obj>& weak) {
-    auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(weak.lock());
+    const std::shared_ptr<logic::Obj> any = weak.lock();
+    auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(any);
     if (obj && !desktop->renderer_of(*obj)) add_obj_renderer(obj);
+    if (auto person = std::dynamic_pointer_cast<logic::Person>(any)) desktop->add_person_renderer(person);
   }
 
   bool mission_running() const {
@@ -301,7 +305,7 @@ struct GameDesktop::Impl {
       give_back_override();
       return;
     }
-    const int type = game_input ? game->cursor_type() : -1;
+    const int type = game_input ? game->cursor_type() : desktop->ghost_cursor_type();
     if (type != -1) {
       if (!cursor_override) {
         saved_cursor = cursors->cursor_type();
@@ -419,6 +423,8 @@ void GameDesktop::add_renderer(std::shared_ptr<BasicGameRenderer> renderer) {
     if (!m->coins_drawer.expired()) expect_failed("m->coins_drawer_renderer.expired()");
     m->coins_drawer = drawer;
   }
+  // A penalty ghost sees the play field's clicks before anything else.
+  if (auto ghost = std::dynamic_pointer_cast<ClickGhost>(renderer)) add_ghost(ghost);
   m->scene.add(std::move(renderer));
 }
 
@@ -567,6 +573,7 @@ void GameDesktop::set_cursor_pos(math::Point2<int> pos) {
 
 void GameDesktop::subscribe_renderer_requests() {
   m->lighting.subscribe(m->bus);
+  m->fairies.set_on_due([this] { make_fairy(); });
   if (!m->bus) return;
   m->client.set_sender(m->bus);
   // An object's request for a tooltip puts a tooltip renderer on the scene.
@@ -626,6 +633,7 @@ bool GameDesktop::auto_scroll() const { return m->auto_scroll; }
 float GameDesktop::auto_scroll_distance() const { return m->auto_scroll_left; }
 std::pair<bool, bool> GameDesktop::scroll_keys() const { return {m->scroll_left_key, m->scroll_right_key}; }
 void GameDesktop::sound(const std::string& path) { m->sound(path); }
+void GameDesktop::play_sound(const std::string& path) { m->sound(path); }
 core::ObjsDataReader* GameDesktop::objs_data_reader() const { return m->reader; }
 
 const std::string& GameDesktop::hint_key() const { return m->hint_key; }

@@ -53,6 +53,7 @@ class GameAction;
 class GamePacketSender;
 class MaterialObj;
 class Obj;
+class Person;
 class Shape;
 }  // namespace varok::game::logic
 
@@ -80,6 +81,9 @@ class ClickGhost {
   virtual ~ClickGhost() = default;
   virtual bool is_alive() const = 0;
   virtual void on_click(math::Point2<int> pos) = 0;
+  // Fully shown and not beaten: the play field's cursor shows it.
+  virtual bool is_hittable() const { return false; }
+  virtual bool on_cursor(math::Point2<int> /*pos*/) const { return false; }
 };
 
 // Everything the level logic takes from the play field when it starts.
@@ -113,6 +117,8 @@ class FairiesManager {
  public:
   explicit FairiesManager(bool enabled) : m_enabled(enabled) {}
   void update(const logic::Game& game);
+  // Makes the fairy of a due time (the play field's).
+  void set_on_due(std::function<void()> make_fairy) { m_on_due = std::move(make_fairy); }
   bool enabled() const { return m_enabled; }
   // Positive infinity while unscheduled.
   float next_time() const { return m_next_time; }
@@ -123,6 +129,7 @@ class FairiesManager {
   bool m_enabled;
   float m_next_time = std::numeric_limits<float>::infinity();
   int m_due = 0;
+  std::function<void()> m_on_due;
 };
 
 class GameDesktop : public gleam::Control {
@@ -342,6 +349,19 @@ class GameDesktop : public gleam::Control {
   void accept_event(gleam::CaptureResult& result, const gleam::events::Event& event) override;
   void process_event(gleam::ProcessResult& result, const gleam::events::Event& event) override;
   void add_ghost(std::weak_ptr<ClickGhost> ghost);
+  // --- Characters on the scene: fairies, penalty ghosts, persons ---
+  // Whether a penalty ghost still lives (a failed mission waits for it).
+  bool has_live_ghost() const;
+  // A click hit a ghost now: the cursor shows the kick for a while.
+  void note_ghost_kick();
+  float last_ghost_kick_time() const;
+  // The cursor type while ghosts hold the input: 9 just after a kick, 10 over the field with a
+  // hittable ghost, else -1.
+  int ghost_cursor_type();
+  // A fairy joins the scene, announced with a sound and game action 25.
+  void make_fairy();
+  // A sound of the data folder, through the sound player when one is set.
+  void play_sound(const std::string& path);
   // A point the head-up display takes does not reach the level.
   void set_hud(HudHooks hud);
   bool has_hud() const;
@@ -399,6 +419,8 @@ class GameDesktop : public gleam::Control {
   void on_bonus_task(logic::GameAction& action, bool success);
   void play_open_effects();
   void click_level(math::Point2<int> pos);
+  // Once per person: a second call for the same person adds nothing.
+  void add_person_renderer(const std::shared_ptr<logic::Person>& person);
   void sound(const std::string& path);
   std::unique_ptr<Impl> m;
   // Input and reactions keep their state apart from the frame's.

@@ -55,7 +55,8 @@ void GameDesktop::on_mission_end(int status) {
     return;
   }
   if (status == logic::Mission::failed) {
-    if (s.failure_handled) return;
+    // The player sees the penalty out before the level ends.
+    if (s.failure_handled || has_live_ghost()) return;
     if (player) {
       if (player->mode() == core::CampaignPlayer::campaign_mode) player->set_player_state_flag(false);
       core::ModeRecord& record = player->mode_record();

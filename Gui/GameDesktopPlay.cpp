@@ -67,6 +67,7 @@ const T* as(const gleam::events::Event& event) {
 struct PlayInput {
   explicit PlayInput(GameDesktop& desktop) : mirror(desktop) {}
   std::vector<std::weak_ptr<ClickGhost>> ghosts;
+  float last_ghost_kick = -std::numeric_limits<float>::infinity();
   HudHooks hud;
   std::function<void()> on_confirm_take;
   std::function<void()> on_tip_buy;
@@ -205,6 +206,29 @@ void GameDesktop::play_open_effects() {
 }
 
 void GameDesktop::add_ghost(std::weak_ptr<ClickGhost> ghost) { m_input->ghosts.push_back(std::move(ghost)); }
+
+bool GameDesktop::has_live_ghost() const {
+  return std::any_of(m_input->ghosts.begin(), m_input->ghosts.end(), [](const std::weak_ptr<ClickGhost>& weak) {
+    const std::shared_ptr<ClickGhost> ghost = weak.lock();
+    return ghost && ghost->is_alive();
+  });
+}
+
+void GameDesktop::note_ghost_kick() { m_input->last_ghost_kick = play_time(); }
+float GameDesktop::last_ghost_kick_time() const { return m_input->last_ghost_kick; }
+
+int GameDesktop::ghost_cursor_type() {
+  bool told = false;
+  const math::Point2<int> pos = cursor_pos();
+  for (const std::weak_ptr<ClickGhost>& weak : m_input->ghosts) {
+    const std::shared_ptr<ClickGhost> ghost = weak.lock();
+    if (!ghost || !ghost->is_alive() || !ghost->is_hittable()) continue;
+    ghost->on_cursor(pos);
+    told = true;
+  }
+  if (play_time() < m_input->last_ghost_kick + gleam::app_config().get<float>("game/@ghost_kick_time", 0.5f)) return 9;
+  return told ? 10 : -1;
+}
 void GameDesktop::set_hud(HudHooks hud) { m_input->hud = std::move(hud); }
 bool GameDesktop::has_hud() const { return static_cast<bool>(m_input->hud.hit_test); }
 void GameDesktop::set_on_confirm_take(std::function<void()> callback) { m_input->on_confirm_take = std::move(callback); }

@@ -318,6 +318,11 @@ struct Interface::Impl_ : TaskListHost {
 
   void enable_buttons() {
     for (gleam::BasicButton* b : buttons(false)) b->set_enabled(true);
+    // A penalty ghost is seen out: no tip, leave or restart while it lives.
+    if (desktop->has_live_ghost()) {
+      for (gleam::BasicButton* b : buttons(false))
+        if (b != &menu_button) b->set_enabled(false);
+    }
     const CursorManager* cursors = desktop->cursor_manager();
     if (cursors && !cursors->is_system_cursor_shown()) {
       for (gleam::BasicButton* b : buttons(false)) b->set_enabled(false);

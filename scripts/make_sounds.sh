@@ -72,3 +72,12 @@ sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ScalingGameScreen/complete.ogg"
 mkdir -p "$root/data/sound/game/TasksList/DisappearanceByBrush"
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/TasksList/DisappearanceByBrush/image_appear.ogg" synth 0.3 sine 660-990 fade 0.05 0.3 0.15 vol 0.5
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/TasksList/DisappearanceByBrush/brush.ogg" synth 0.5 pinknoise highpass 1500 fade 0.1 0.5 0.3 vol 0.4
+# The characters: a fairy's chime as it appears, a rising sparkle when it is caught and a soft
+# puff when a click misses it; the big ghost's thud when hit, its fading wail when beaten and a
+# hollow whoosh when a click misses it.
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/fairy_appear.ogg" synth 0.5 pluck 1760 pluck 2217 pluck 2637 delay 0 0.08 0.16 remix - fade 0 0.5 0.3 vol 0.5
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/fairy_kill.ogg" synth 0.35 sine 1500-3000 fade 0 0.35 0.2 vol 0.5
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/fairy_miss.ogg" synth 0.15 pinknoise highpass 2000 fade 0 0.15 0.1 vol 0.3
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ghost_damage.ogg" synth 0.2 sine 160-90 fade 0 0.2 0.12 vol 0.7
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ghost_kill.ogg" synth 0.9 sine 600-150 synth 0.9 sine amod 7 fade 0 0.9 0.5 vol 0.6
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ghost_miss.ogg" synth 0.25 brownnoise highpass 300 fade 0.05 0.25 0.15 vol 0.3

@@ -29,6 +29,11 @@ class TableSkin : public gleam::SkinAccess {
     auto it = values.find(path + "/@" + attribute);
     return it == values.end() ? fallback : std::strtof(it->second.c_str(), nullptr);
   }
+  // A missing value is the skin's read error.
+  float float_value(const std::string& path, const std::string& attribute) override {
+    auto it = values.find(path + "/@" + attribute);
+    return it == values.end() ? SkinAccess::float_value(path, attribute) : std::strtof(it->second.c_str(), nullptr);
+  }
   int int_value_or(const std::string& path, const std::string& attribute, int fallback) override {
     auto it = values.find(path + "/@" + attribute);
     return it == values.end() ? fallback : std::atoi(it->second.c_str());

@@ -111,6 +111,28 @@ TEST(GameDesktopLevelEndTest, AFailureResetsTheCarriedStateOnce) {
   EXPECT_EQ(f.player->mode_record().first, 0);
 }
 
+// A penalty ghost on the field holds a failed mission's end back until it is gone.
+TEST(GameDesktopLevelEndTest, AFailureWaitsForTheLiveGhost) {
+  class LiveGhost : public ClickGhost {
+   public:
+    bool is_alive() const override { return alive; }
+    void on_click(math::Point2<int>) override {}
+    bool alive = true;
+  };
+  LevelField f;
+  auto ghost = std::make_shared<LiveGhost>();
+  f.desktop->add_ghost(ghost);
+  f.mission->fail();
+  for (int i = 0; i < 3; ++i) f.desktop->on_mission_end(logic::Mission::failed);
+  EXPECT_EQ(f.failed, 0);
+  ghost->alive = false;
+  f.desktop->on_mission_end(logic::Mission::failed);
+  EXPECT_EQ(f.failed, 1);
+  ghost->alive = true;
+  f.desktop->on_mission_end(logic::Mission::failed);
+  EXPECT_EQ(f.failed, 1);
+}
+
 // Only a running level whose mission is in progress is saved when it is left.
 TEST(GameDesktopLevelEndTest, NoAutosaveUnlessRunning) {
   const struct {

@@ -138,9 +138,20 @@ TEST_F(HudTest, ButtonsFollowTheCursorAndTheCampaignMap) {
     bool cursor_shown;
     bool map_usable;
     bool menu, leave, restart;
+    bool live_ghost = false;
   };
-  const Case cases[] = {{true, true, true, true, true}, {false, true, false, false, false}, {true, false, true, false, true}};
+  const Case cases[] = {{true, true, true, true, true},
+                        {false, true, false, false, false},
+                        {true, false, true, false, true},
+                        {true, true, true, false, false, true}};
+  class LiveGhost : public ClickGhost {
+   public:
+    bool is_alive() const override { return true; }
+    void on_click(math::Point2<int>) override {}
+  };
   for (const Case& c : cases) {
+    auto ghost = std::make_shared<LiveGhost>();
+    if (c.live_ghost) desktop->add_ghost(ghost);
     logic::GamePacketClient listener;
     listener.set_sender(&bus);
     listener.subscribe(logic::game_action_campaign_button_usable, [&c](logic::GameAction& a) {
@@ -153,6 +164,7 @@ TEST_F(HudTest, ButtonsFollowTheCursorAndTheCampaignMap) {
     EXPECT_EQ(hud().restart_button().is_enabled(), c.restart);
     EXPECT_TRUE(hud().menu_button().is_visible());
     listener.disconnect_all();
+    ghost.reset();
   }
   cursors.show_system_cursor();
   EXPECT_EQ(hud().tip_button(), nullptr) << "the skin has no tip picture";

@@ -56,6 +56,11 @@ class PictureSkin : public TableSkin {
     auto it = fonts.find(id);
     return it == fonts.end() ? nullptr : it->second;
   }
+  math::Dimensions2 dimensions(const std::string& path) override {
+    auto it = sizes.find(path);
+    return it == sizes.end() ? math::Dimensions2{} : it->second;
+  }
+  std::map<std::string, math::Dimensions2> sizes;
   std::map<std::string, std::shared_ptr<Gleam::MemoryImage>> pictures;
   std::map<const Gleam::Image*, int> frames;
   std::map<std::string, Gleam::Font*> fonts;

@@ -1,0 +1,105 @@
+#include "Gui/PlaceRenderer.h"
+
+#include "Core/ObjInterface.h"
+#include "Gui/EditorInterface.h"
+#include "Gui/GameDesktop.h"
+#include "Gui/ObjDrawer.h"
+#include "Gui/ObjImageUtils.h"
+#include "Gui/ObjLightSourceDrawer.h"
+#include "Gui/ObjRenderer.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/Game.h"
+#include "logic/LevelMarking.h"
+#include "logic/ObjsDataManager.h"
+#include "logic/Place.h"
+#include "src/varok/Error.h"
+#include "src/varok/gleam/Config.h"
+
+namespace varok::game::gui {
+
+bool place_drawn(const PlaceDrawing& place) {
+  return !place.used_by_dyn_obj && (place.option_flag || place.present) && place.data_exists;
+}
+
+bool place_contour(bool contours_disabled, const logic::Place* selected, const logic::Place* place) {
+  return !contours_disabled && selected != nullptr && selected == place;
+}
+
+struct PlaceRenderer::Impl {
+  Impl(GameDesktop* host, logic::Place* p, const EditorInterface* e)
+      : place(p),
+        editor(e),
+        object_interface(p, host->game()),
+        drawer(obj_drawer_host(host)),
+        light(LightResources{&host->resources(), host->objects_images_folder(), &host->game()}) {
+    object_interface.set_shape(drawer.make_shape());
+  }
+
+  logic::Place* place;
+  const EditorInterface* editor;
+  ObjInterfaceByPlace object_interface;
+  ObjDrawer drawer;
+  ObjLightSourceDrawer light;
+};
+
+PlaceRenderer::PlaceRenderer(GameDesktop* desktop, logic::Place* place, const EditorInterface* editor)
+    : BasicGameRenderer(desktop, 0), m(std::make_unique<Impl>(desktop, place, editor)) {
+  if (place) m_level = place->position_with_parent_check(desktop->game()).level;
+}
+
+PlaceRenderer::~PlaceRenderer() = default;
+
+bool PlaceRenderer::is_finished() const { return game_desktop()->game().edit_mode() == 0 || m->place == nullptr; }
+
+void PlaceRenderer::reset_place() {
+  m->place = nullptr;
+  m->object_interface.set_place(nullptr);
+}
+
+void PlaceRenderer::update(float dt) {
+  if (!m->place) return;
+  logic::Game& game = game_desktop()->game();
+  const logic::Position& d = m->place->position_with_parent_check(game);
+  m_plane_index = d.plane_index;
+  m_level = d.level;
+  const logic::ObjsDataManager& manager = game.objs_data_manager();
+  const StrDup name = m->place->obj_name();
+  if (manager.exist(name)) {
+    m->drawer.update(logic::first_presentation_name(manager, name), obj_plane_position(game, d), d.image, dt);
+  }
+  m->drawer.update_shadow(m->place->obj_creation_data().shadow_id.str(), d.shadow, dt);
+  m->light.update(m->object_interface, dt);
+}
+
+void PlaceRenderer::draw(Gleam::Graphics& g) {
+  if (!m->place) return;
+  logic::Game& game = game_desktop()->game();
+  PlaceDrawing drawing;
+  drawing.used_by_dyn_obj = game.marking().place_in_dyn_obj(m->place->id());
+  drawing.option_flag = m->editor && m->editor->option_flag();
+  drawing.present = m->place->position_with_parent_check(game).placed != 0;
+  drawing.data_exists = game.objs_data_manager().exist(m->place->obj_name());
+  if (!place_drawn(drawing)) return;
+  const bool contour =
+      place_contour(gleam::app_config().get<bool>("debug/@disable_draw_selected_obj_contour_in_editor", false),
+                    m->editor ? m->editor->selected_place() : nullptr, m->place);
+  m->light.draw_below(g, m->object_interface);
+  m->drawer.draw_with_light(g, contour);
+  m->light.draw_above(g, m->object_interface);
+}
+
+void PlaceRenderer::draw_shadow(Gleam::Graphics& g) {
+  if (!m->place) return;
+  logic::Game& game = game_desktop()->game();
+  const logic::ObjCreationData& data = m->place->obj_creation_data();
+  if (!game.objs_data_manager().shadow_exists(data.shadow_id)) return;
+  const std::shared_ptr<Gleam::MemoryImage>& image = m->drawer.shadow_image();
+  if (!image) {
+    expect_failed("m_drawer.shadow_image()");
+    return;
+  }
+  m->drawer.draw_shadow(g, obj_image_position(game, m->place->position_with_parent_check(game), *image,
+                                              data.shadow_id.str(), data.shadow_shift));
+}
+
+}  // namespace varok::game::gui
