@@ -102,12 +102,7 @@ void ComicsScreen::on_calculate() {
     case placing_mode:
       m_text.hide();
       m_placing = next_placing(m_placing, dt);
-      if (m_placing >= 1) {
-        if (m_fragment_index + 1 < m_fragments.size())
-          show_fragment(m_fragment_index + 1);
-        else
-          m_mode = done;
-      }
+      if (m_placing >= 1) place_and_go_on();
       break;
     default:
       m_text.hide();
@@ -126,15 +121,19 @@ void ComicsScreen::on_next() {
       }
       break;
     case placing_mode:
-      if (m_fragment_index + 1 < m_fragments.size())
-        show_fragment(m_fragment_index + 1);
-      else
-        m_mode = done;
+      place_and_go_on();
       break;
     default:
       close();
       break;
   }
+}
+
+void ComicsScreen::place_and_go_on() {
+  if (m_fragment_index + 1 < m_fragments.size())
+    show_fragment(m_fragment_index + 1);
+  else
+    m_mode = done;
 }
 
 void ComicsScreen::close() {

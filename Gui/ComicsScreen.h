@@ -62,6 +62,8 @@ class ComicsScreen : public BasicScreen {
   const gleam::StaticText& text() const { return m_text; }
 
  private:
+  // The current fragment is in place: the next one begins, or the page is whole.
+  void place_and_go_on();
   void close();
 
   gleam::ImageTextPushButton m_next;

@@ -40,6 +40,9 @@ class MiniGameScreen : public BasicScreen, public TutorMiniGameHost {
   void set_on_complete(std::function<void()> callback) { m_on_complete = std::move(callback); }
   // The bool asks the receiver to pop the top screen.
   void set_on_close(std::function<void(bool)> callback) { m_on_close = std::move(callback); }
+  // Called once the screen has left the stack.
+  void set_on_removed(std::function<void()> callback) { m_on_removed = std::move(callback); }
+  void on_popped() override;
   // The mini-game is won: the complete screen follows (once).
   void solve();
   void leave();
@@ -67,6 +70,7 @@ class MiniGameScreen : public BasicScreen, public TutorMiniGameHost {
   std::unique_ptr<InputControl> m_keys;
   std::function<void()> m_on_complete;
   std::function<void(bool)> m_on_close;
+  std::function<void()> m_on_removed;
   // The last screen pushed over this one, kept alive also without a session controller.
   std::shared_ptr<BasicScreen> m_over;
   bool m_solved = false;
@@ -74,5 +78,12 @@ class MiniGameScreen : public BasicScreen, public TutorMiniGameHost {
 
 // The mini-game screen of the mini-game data's kind and key; null, noted, for other data.
 std::shared_ptr<MiniGameScreen> make_mini_game_screen(const std::shared_ptr<ScreenDataBasic>& data);
+
+class SessionControllerBase;
+// The play field's mini-game over its level: the screen taken from the screen-data cache, won
+// (`on_end` with true) or left (false), `on_removed` once it has gone; pushed modally. False
+// without a controller or a screen.
+bool open_mini_game(SessionControllerBase* controller, int type, const std::string& key,
+                    std::function<void(bool)> on_end, std::function<void()> on_removed);
 
 }  // namespace varok::game::gui

@@ -33,17 +33,6 @@ class ActionScreensTest : public testing_support::SoftwareGameRun {
     PastTheLogos(app);
     return *app.game_screen_system();
   }
-  void Click(testing_support::ProgramInItsFolder& app, const varok::gleam::Control& button) {
-    const auto at = button.absolute_position();
-    const auto size = button.dimensions();
-    const uint32_t p = static_cast<uint32_t>(((at.y + size.height / 2) << 16) | (at.x + size.width / 2));
-    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, p);
-    Step(app);
-    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, p);
-    Step(app);
-    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, p);
-    Step(app, 2);
-  }
   static std::size_t DiaryEntries(gui::ScreenSystem& screens) {
     return screens.session_controller()->session()->campaign_player()->campaign_progress()->diary_records(0).size();
   }
@@ -78,7 +67,7 @@ TEST_F(ActionScreensTest, TheScenarioPageFilesItsDiaryRecordAndCloses) {
     EXPECT_NE(screen->page().image().image(), nullptr) << "the picture shows";
     EXPECT_EQ(screen->page().text().spot()->text().empty(), !c.words);
     if (c.golden != nullptr) ExpectGolden(Area{c.golden, 0, 0, kWidth, kHeight});
-    Click(app, screen->page().next_button());
+    ClickControl(app, screen->page().next_button());
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(screen->removed());
     EXPECT_EQ(DiaryEntries(screens), diary_before + c.diary_added);
@@ -94,8 +83,8 @@ TEST_F(ActionScreensTest, TheIntroComicsFliesAFragmentToItsPlace) {
   screens.session_controller()->push_screen(comics);
   Step(app, 20);
   ExpectGolden(Area{"comics_intro_reading", 0, 0, kWidth, kHeight});
-  Click(app, comics->next_button());  // the first picture's second text
-  Click(app, comics->next_button());  // its flight starts
+  ClickControl(app, comics->next_button());  // the first picture's second text
+  ClickControl(app, comics->next_button());  // its flight starts
   ASSERT_EQ(comics->mode(), gui::ComicsScreen::placing_mode);
   Step(app, 8);
   ExpectGolden(Area{"comics_intro_flight", 0, 0, kWidth, kHeight});
@@ -104,7 +93,7 @@ TEST_F(ActionScreensTest, TheIntroComicsFliesAFragmentToItsPlace) {
     if (comics->mode() == gui::ComicsScreen::done && i < 11) {
       ExpectGolden(Area{"comics_intro_page", 0, 0, kWidth, kHeight});
     }
-    Click(app, comics->next_button());
+    ClickControl(app, comics->next_button());
   }
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(comics->removed());

@@ -41,20 +41,10 @@ class MiniGameScreenTest : public testing_support::SoftwareGameRun {
     Step(app, 2);
     // The tutor's lesson of the kind shows first; its OK lets the game run.
     if (auto* veil = dynamic_cast<gui::EmptyScreen*>(screens.top_screen())) {
-      if (!veil->tooltips().empty()) Click(app, veil->tooltips()[0]->ok_button());
+      if (!veil->tooltips().empty()) ClickControl(app, veil->tooltips()[0]->ok_button());
       Step(app, 2);
     }
     return game;
-  }
-  void Click(testing_support::ProgramInItsFolder& app, const varok::gleam::Control& button) {
-    const auto at = button.absolute_position();
-    const auto size = button.dimensions();
-    const uint32_t p = static_cast<uint32_t>(((at.y + size.height / 2) << 16) | (at.x + size.width / 2));
-    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, p);
-    Step(app);
-    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, p);
-    Step(app);
-    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, p);
   }
   void Key(testing_support::ProgramInItsFolder& app, uint32_t key) {
     platform::send_message(app.GetMainWindow(), platform::WM_KEYDOWN, key, 0);
@@ -77,7 +67,7 @@ TEST_F(MiniGameScreenTest, SolvedByButtonOrEnterTheCompleteScreenFollows) {
     EXPECT_EQ(screens.top_screen(), game.get());
     if (!by_enter) ExpectGolden(Area{"mini_game_stand_in", 0, 0, kWidth, kHeight});
     if (by_enter) Key(app, platform::VK_RETURN);
-    else Click(app, game->solve_button());
+    else ClickControl(app, game->solve_button());
     Step(app, 2);
     auto* complete = dynamic_cast<gui::MiniGameCompleteScreen*>(screens.top_screen());
     ASSERT_NE(complete, nullptr);
@@ -85,7 +75,7 @@ TEST_F(MiniGameScreenTest, SolvedByButtonOrEnterTheCompleteScreenFollows) {
     EXPECT_TRUE(events.empty()) << "nothing reported before continue";
     Step(app, 20);
     if (!by_enter) ExpectGolden(Area{"mini_game_complete", 0, 0, kWidth, kHeight});
-    Click(app, complete->continue_button());
+    ClickControl(app, complete->continue_button());
     Step(app, 2);
     EXPECT_EQ(events, std::vector<const char*>{"complete"});
     EXPECT_TRUE(game->removed());
