@@ -403,6 +403,14 @@ class GameDesktop : public gleam::Control {
   // Game action 39: purses and coins pay what they hold at once.
   void pay_out_prizes();
 
+  // Opens the mini-game of a kind (its index among the mini-game names) and key over the play
+  // field, calling `on_end` with whether it was won and `on_removed` once it has left the
+  // screens; false when it has no screen. The game's screens set it: the play field cannot make
+  // mini-game screens itself.
+  using MiniGameOpener = std::function<bool(int type, const std::string& key, std::function<void(bool)> on_end,
+                                            std::function<void()> on_removed)>;
+  void set_mini_game_opener(MiniGameOpener opener) { m_mini_game_opener = std::move(opener); }
+
   struct Impl;
 
  private:
@@ -423,6 +431,7 @@ class GameDesktop : public gleam::Control {
   void add_person_renderer(const std::shared_ptr<logic::Person>& person);
   void sound(const std::string& path);
   std::unique_ptr<Impl> m;
+  MiniGameOpener m_mini_game_opener;
   // Input and reactions keep their state apart from the frame's.
   std::shared_ptr<PlayInput> m_input;
   SimpleGameCreator* creator() const;

@@ -296,8 +296,17 @@ void GameDesktop::run_mini_game(logic::GameAction& action) {
     expect_failed(("Not exists string = " + data->mini_game_type).c_str());
     return;
   }
-  // No mini-game screen exists yet, so the screens data cache gives none.
-  expect_failed("screen");
+  std::function<void(bool)> on_end = data->on_complete;
+  if (!m_mini_game_opener ||
+      !m_mini_game_opener(mini_game_type(data->mini_game_type), data->mini_game_id,
+                          [on_end](bool won) {
+                            if (on_end) on_end(won);
+                          },
+                          [this] { resume(); })) {
+    expect_failed("screen");
+    return;
+  }
+  pause();
 }
 
 void GameDesktop::on_take_obj_prize_and_charge(logic::GameAction& action) {

@@ -11,7 +11,6 @@
 #include "main/GameScreen.h"
 #include "Core/Session.h"
 #include "Gui/ScreenSystem.h"
-#include "Gui/ScreensDataCache.h"
 #include "Gui/SessionController.h"
 #include "src/varok/Error.h"
 #include "src/varok/Strings.h"
@@ -204,21 +203,6 @@ gleam::MiniGameSettings read_mini_game_settings(const std::string& key) {
   for (auto it = values.lower_bound(prefix); it != values.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
     settings.values.emplace(it->first.substr(prefix.size()), it->second);
   return settings;
-}
-
-std::shared_ptr<BasicScreen> ScreensDataCache::take_screen(const std::shared_ptr<ScreenDataBasic>& data) {
-  if (!VAROK_EXPECT(data)) return nullptr;
-  data->load();
-  switch (data->type) {
-    case screen_data_dialog:
-      return DialogScreen::create(data);
-    case screen_data_game:
-      return make_game_screen(*data);
-    default:
-      // The mini-game screens come with the mini-games.
-      expect_failed("screen_factory");
-      return nullptr;
-  }
 }
 
 }  // namespace varok::game::gui

@@ -446,3 +446,47 @@ TEST(GameDesktopPlayTest, SceneOrderThroughThePlayField) {
 
 }  // namespace
 }  // namespace varok::game::gui
+
+namespace varok::game::gui {
+namespace {
+
+// With the game's screens' opener a known kind opens its mini-game: the play field pauses until
+// the mini-game has gone, and the object's callback hears whether it was won.
+TEST(GameDesktopPlayTest, AMiniGameOpensThroughTheOpenerAndTheLockHearsTheEnd) {
+  for (const bool opens : {true, false}) {
+    SCOPED_TRACE(opens ? "opened" : "no screen");
+    Play play;
+    logic::test::LogCapture log;
+    int type = -1;
+    std::string key;
+    std::function<void(bool)> end;
+    std::function<void()> removed;
+    play.host.set_mini_game_opener([&](int t, const std::string& k, std::function<void(bool)> on_end,
+                                       std::function<void()> on_removed) {
+      type = t;
+      key = k;
+      end = std::move(on_end);
+      removed = std::move(on_removed);
+      return opens;
+    });
+    std::vector<bool> heard;
+    auto run = std::make_shared<logic::GameActionRunMiniGame>();
+    run->mini_game_type = "pipe_move";
+    run->mini_game_id = "cellar_pipes";
+    run->on_complete = [&](bool won) { heard.push_back(won); };
+    logic::GameAction action(5, run);
+    play.host.on_game_action(action);
+    EXPECT_EQ(type, 8);
+    EXPECT_EQ(key, "cellar_pipes");
+    EXPECT_EQ(play.host.is_paused(), opens);
+    EXPECT_EQ(log.has("EXPECT: screen"), !opens) << log.text();
+    if (!opens) continue;
+    end(true);
+    EXPECT_EQ(heard, std::vector<bool>{true});
+    removed();
+    EXPECT_FALSE(play.host.is_paused());
+  }
+}
+
+}  // namespace
+}  // namespace varok::game::gui

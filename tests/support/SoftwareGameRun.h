@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/Control.h"
 #include "src/varok/gleam/utils.h"
 #include "support/GameProgram.h"
 #include "support/HeadlessRun.h"
@@ -60,6 +61,19 @@ class SoftwareGameRun : public ::testing::Test {
     Step(app, 2);
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
     Step(app, 4);
+  }
+
+  // The pointer moved onto the control's middle, pressed and released there, as a player clicks.
+  void ClickControl(varok::game::GameApp& app, const varok::gleam::Control& control) {
+    const auto at = control.absolute_position();
+    const auto size = control.dimensions();
+    const uint32_t p = static_cast<uint32_t>(((at.y + size.height / 2) << 16) | (at.x + size.width / 2));
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, p);
+    Step(app);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, p);
+    Step(app);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, p);
+    Step(app, 2);
   }
 
   void ExpectGolden(const Area& area) {

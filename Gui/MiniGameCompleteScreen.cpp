@@ -1,0 +1,21 @@
+#include "Gui/MiniGameCompleteScreen.h"
+
+#include "Gui/PushScreenEffects.h"
+
+namespace varok::game::gui {
+
+namespace {
+constexpr const char* kScreen = "menu/MiniGameCompleteScreen";
+}
+
+MiniGameCompleteScreen::MiniGameCompleteScreen(gleam::ScreenSystem& system, std::function<void()> on_continue)
+    : ModalScreenWithText(system, kScreen),
+      m_continue(control(), std::string(kScreen) + "/continue"),
+      m_push_effect(make_push_screen_effect(*this, kScreen)) {
+  set_title_and_text(kScreen);
+  m_continue.set_on_click(std::move(on_continue));
+}
+
+MiniGameCompleteScreen::~MiniGameCompleteScreen() = default;
+
+}  // namespace varok::game::gui
