@@ -57,6 +57,11 @@ LogCategory& menu_log() {
   return category;
 }
 
+LogCategory& campaign_log() {
+  static LogCategory category("Game.Campaign", log_information_bit);
+  return category;
+}
+
 bool cheating() { return gleam::app_config().get<bool>("debug/@cheating", false); }
 
 // What the play button asks of the player's progress, read in one place.
@@ -214,6 +219,12 @@ void MainMenuScreen::on_activated() {
   gleam::Skin::substitute(std::map<std::u16string, std::u16string>{{u"%name%", to_wide(current->profile()->name())}},
                           text);
   m_welcome->spot()->set_text(text);
+  if (core::CampaignProgressBase* progress = current->progress()) {
+    LogLine open = campaign_log().begin_line();
+    open << "open levels:";
+    for (StrDup id : progress->open_levels()) open << " " << id.c_str();
+    open.end();
+  }
   // No chapter has a gallery picture until the galleries are part of the game.
   m_gallery->disable();
 }

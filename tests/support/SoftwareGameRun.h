@@ -64,6 +64,15 @@ class SoftwareGameRun : public ::testing::Test {
     ToTheMainMenu(app, name);
     Click(app, 512, 320);  // Play
     Step(app, 4);
+    // A player who played before is asked whether to go on: going on opens the level list too.
+    if (auto* ask = dynamic_cast<varok::game::gui::ContinueSavedGameScreen*>(app.game_screen_system()->top_screen())) {
+      Step(app, 20);
+      ask->answer(1);
+      Step(app, 4);
+    }
+    // The pointer back where the click past the logos left it.
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, (200 << 16) | 300);
+    Step(app);
   }
 
   // The program started, clicked past its logos, loaded, and with a player logged in: the main
@@ -74,6 +83,8 @@ class SoftwareGameRun : public ::testing::Test {
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
     Step(app, 4);
     for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Step(app);
+    // The question's push transition (a wave on the 3D device) runs its course first.
+    Step(app, 20);
     if (!MenuOnTop(app)) {
       Type(app, name);
       Press(app, platform::VK_RETURN);
