@@ -126,13 +126,9 @@ MainMenuScreen::MainMenuScreen(ScreenSystem& system)
 
   gleam::SkinAccess& skin = gleam::skin_access();
   const std::string welcome = path + "/welcome";
-  m_welcome = std::make_unique<gleam::TextSpotProp>(control(), welcome, std::string(), gleam::lang_property_manager_id,
-                                                    gleam::lang_property_manager_id, std::make_shared<SkinFonts>());
-  gleam::TextSpot& greeting = *m_welcome->spot();
-  if (greeting.dimensions() == math::Dimensions2{}) {
-    greeting.set_position(skin.position(welcome));
-    greeting.set_dimensions(skin.dimensions(welcome));
-  }
+  gleam::TextSpot& greeting = m_welcome;
+  greeting.set_position(skin.position(welcome));
+  greeting.set_dimensions(skin.dimensions(welcome));
   greeting.set_font(skin.font_at(welcome + "/font"));
   greeting.set_color(skin.color(welcome));
   greeting.set_align(1);
@@ -218,7 +214,7 @@ void MainMenuScreen::on_activated() {
   std::u16string text = gleam::skin_access().text(std::string(kPath) + "/welcome");
   gleam::Skin::substitute(std::map<std::u16string, std::u16string>{{u"%name%", to_wide(current->profile()->name())}},
                           text);
-  m_welcome->spot()->set_text(text);
+  m_welcome.set_text(text);
   if (core::CampaignProgressBase* progress = current->progress()) {
     LogLine open = campaign_log().begin_line();
     open << "open levels:";
@@ -229,7 +225,7 @@ void MainMenuScreen::on_activated() {
   m_gallery->disable();
 }
 
-std::u16string MainMenuScreen::welcome_text() const { return m_welcome->spot()->text(); }
+std::u16string MainMenuScreen::welcome_text() const { return m_welcome.text(); }
 
 void MainMenuScreen::ensure_player() {
   core::Session* current = session();
@@ -449,7 +445,7 @@ void MainMenuScreen::on_draw(Gleam::Graphics& g) {
     g.DrawImage(title.get(), 0, 0);
   else
     expect_failed("title");
-  m_welcome->spot()->draw(g);
+  m_welcome.draw(g);
   m_publisher_logo.draw(g);
   m_developer_logo.draw(g);
   draw_version(g);

@@ -12,6 +12,7 @@
 #include "Gui/BasicScreen.h"
 #include "Gui/GameControls.h"
 #include "src/varok/gleam/ImageSpot.h"
+#include "src/varok/gleam/TextSpot.h"
 
 namespace varok::gleam {
 class ImageTextPushButton;
@@ -88,7 +89,8 @@ class MainMenuScreen : public BasicScreen {
   std::unique_ptr<gleam::ImageTextPushButton> m_gallery;
   std::shared_ptr<gleam::PropertiesImagePushButton> m_publisher_button;
   std::shared_ptr<gleam::TextSpotProp> m_publisher_label;
-  std::unique_ptr<gleam::TextSpotProp> m_welcome;
+  // A plain text spot: its look is the skin's alone.
+  gleam::TextSpot m_welcome;
   gleam::ImageSpot m_publisher_logo;
   gleam::ImageSpot m_developer_logo;
   InputControl m_key_input;

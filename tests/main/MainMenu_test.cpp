@@ -94,6 +94,32 @@ TEST_F(MainMenuTest, FirstRunAsksForANameAndTheNextRunGreetsThatPlayer) {
   }
 }
 
+// The loading animation at two moments (the wheel fading in, the lighthouse's beam half revealed
+// with the progress text in the second font left of its edge; then the gulls), the first
+// question over the menu, and the menu greeting the player.
+TEST_F(MainMenuTest, LoadingAnimationQuestionAndMenuGoldenFrames) {
+  testing_support::ProgramInItsFolder app;
+  app.Init();
+  Step(app, 2);
+  platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
+  Step(app, 2);
+  ASSERT_NE(Top<gui::LoadingScreen>(app), nullptr) << TopName(app);
+  Step(app, 8);
+  ExpectGolden(Area{"loading_early", 0, 0, kWidth, kHeight});
+  Step(app, 20);
+  ASSERT_NE(Top<gui::LoadingScreen>(app), nullptr) << TopName(app);
+  ExpectGolden(Area{"loading_late", 0, 0, kWidth, kHeight});
+  for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Step(app);
+  Step(app, 4);
+  ASSERT_NE(Top<gui::NewPlayerScreen>(app), nullptr) << TopName(app);
+  Type(app, u"Ann Lee");
+  ExpectGolden(Area{"menu_new_player", 0, 0, kWidth, kHeight});
+  Press(app, platform::VK_RETURN);
+  Step(app, 4);
+  ASSERT_NE(Top<gui::MainMenuScreen>(app), nullptr) << TopName(app);
+  ExpectGolden(Area{"menu_welcome", 0, 0, kWidth, kHeight});
+}
+
 // Cancelling the first question makes no player: the menu, uncovered, asks again.
 TEST_F(MainMenuTest, CancellingTheFirstQuestionMakesNoPlayerAndTheMenuAsksAgain) {
   testing_support::ProgramInItsFolder app;
