@@ -70,8 +70,9 @@ class SoftwareGameRun : public ::testing::Test {
       ask->answer(1);
       Step(app, 4);
     }
-    // The pointer back where the click past the logos left it.
-    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, (200 << 16) | 300);
+    // The pointer back at the corner where it stood before Play was clicked (the click past the
+    // logos does not move it).
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, 0);
     Step(app);
   }
 
