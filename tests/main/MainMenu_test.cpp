@@ -120,12 +120,18 @@ TEST_F(MainMenuTest, LoadingAnimationQuestionAndMenuGoldenFrames) {
   ExpectGolden(Area{"menu_welcome", 0, 0, kWidth, kHeight});
 }
 
-// Cancelling the first question makes no player: the menu, uncovered, asks again.
+// Cancelling the first question makes no player: the menu, uncovered, asks again. The box
+// refuses a name wider than its configured width.
 TEST_F(MainMenuTest, CancellingTheFirstQuestionMakesNoPlayerAndTheMenuAsksAgain) {
   testing_support::ProgramInItsFolder app;
   ToTheFirstQuestion(app);
   ASSERT_NE(Top<gui::NewPlayerScreen>(app), nullptr) << TopName(app);
   gui::NewPlayerScreen* first = Top<gui::NewPlayerScreen>(app);
+  // A name wider than new_player_screen/@name_max_width is not taken whole by the box.
+  const std::u16string wide(30, u'W');
+  Type(app, wide);
+  EXPECT_GT(first->name_box().text().size(), 0u);
+  EXPECT_LT(first->name_box().text().size(), wide.size());
   Press(app, platform::VK_ESCAPE);
   Step(app, 4);
   EXPECT_FALSE(SessionOf(app).logged_in());
