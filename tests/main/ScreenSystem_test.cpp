@@ -49,7 +49,7 @@ TEST_F(ScreenSystemTest, TheStartRunsThroughTheControllerAndThePoppedLogoGoesWit
   ASSERT_TRUE(screens.session_controller());
   EXPECT_EQ(gui::session(), screens.session_controller()->session());
   EXPECT_NE(gui::campaign(), nullptr);
-  EXPECT_TRUE(gui::campaign_player()) << "the title's stand-in logged the player in";
+  EXPECT_FALSE(gui::session()->logged_in()) << "the main menu logs the player in";
   EXPECT_EQ(gui::screen_system(), &screens);
   EXPECT_NE(gui::screens_data_loader(), nullptr);
   EXPECT_FALSE(screens.controller_started());
