@@ -28,6 +28,8 @@ class GameAppAccess {
   virtual bool app_3d_enabled() const = 0;
   // The level's end silences the music.
   virtual void stop_music() {}
+  // The user's options take effect (cursors, the best results' defaults) once loading is done.
+  virtual void apply_settings() {}
   // Null without a session.
   virtual logic::GamePacketSender* game_packet_sender() = 0;
   // The game's screen system and the cache of coming screens; null where there are none.

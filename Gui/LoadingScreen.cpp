@@ -1,21 +1,213 @@
 #include "Gui/LoadingScreen.h"
 
+#include <algorithm>
+#include <exception>
+
+#include "Gui/GameAppAccess.h"
+#include "Gui/LoadingAnimation.h"
 #include "Gui/ScreenSystem.h"
+#include "framework/graphics/Image.h"
+#include "platform/Clock.h"
+#include "src/varok/Error.h"
+#include "src/varok/Log.h"
+#include "src/varok/gleam/Buttons.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ResourceManager.h"
+#include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/Statics.h"
+#include "src/varok/gleam/gui/App.h"
+#include "src/varok/gleam/gui/ScreenSystem.h"
 
 namespace varok::game::gui {
 
-LoadingScreen::LoadingScreen(ScreenSystem& system, const std::string& skin_path) : BasicScreen(system, skin_path) {}
+namespace {
 
-std::shared_ptr<BasicScreen> LoadingScreen::create(ScreenSystem& system, const std::string& skin_path) {
+constexpr const char* kGroup = "Common";
+constexpr const char* kAnimationPath = "menu/LumicraftLoading";
+constexpr uint32_t kSleepMs = 5;
+
+LogCategory& loading_log() {
+  static LogCategory category("Game.LoadingScreen", log_information_bit);
+  return category;
+}
+
+class ManagerResources : public LoadingResources {
+ public:
+  explicit ManagerResources(gleam::ResourceManager& manager) : m_manager(manager) {}
+  void start_loading(const std::string& group) override { m_manager.start_loading(group); }
+  void load_next() override { m_manager.load_next(); }
+  unsigned loaded_count() const override { return m_manager.loaded_count(); }
+  unsigned total_count() const override { return m_manager.total_count(); }
+  std::string error_text() const override { return m_manager.GetErrorText(); }
+
+ private:
+  gleam::ResourceManager& m_manager;
+};
+
+// Without an application nothing is there to load.
+class NoResources : public LoadingResources {
+ public:
+  void start_loading(const std::string& /*group*/) override {}
+  void load_next() override {}
+  unsigned loaded_count() const override { return 0; }
+  unsigned total_count() const override { return 0; }
+  std::string error_text() const override { return {}; }
+};
+
+void apply_user_settings() {
+  if (GameAppAccess* app = find_game_app_access()) app->apply_settings();
+}
+
+}  // namespace
+
+std::unique_ptr<LoadingResources> loading_resources_of(gleam::ResourceManager& manager) {
+  return std::make_unique<ManagerResources>(manager);
+}
+
+LoadingStatistics& LoadingScreen::statistics() {
+  static LoadingStatistics kept;
+  return kept;
+}
+
+LoadingScreen::LoadingScreen(gleam::ScreenSystem& system, const std::string& skin_path)
+    : BasicScreen(system, skin_path) {
+  m_progress = std::make_unique<gleam::StaticImage>(control(), skin_path + "/progress");
+  m_continue = std::make_unique<gleam::ImagePushButton>(control(), skin_path + "/continue");
+  m_continue->set_on_click([this] { on_continue(); });
+  m_continue->hide();
+  m_animation = std::make_shared<LoadingAnimation>(kAnimationPath);
+  gleam::SkinAccess& common = gleam::common_skin_access();
+  if (common.value_exist(skin_path, "loading_time_min"))
+    m_animation->set_loading_time_min(common.float_value(skin_path, "loading_time_min"));
+}
+
+LoadingScreen::~LoadingScreen() {
+  m_animation.reset();
+  m_continue.reset();
+  m_progress.reset();
+}
+
+std::shared_ptr<BasicScreen> LoadingScreen::create(gleam::ScreenSystem& system, const std::string& skin_path) {
   return std::make_shared<LoadingScreen>(system, skin_path);
+}
+
+void LoadingScreen::set_resources(std::unique_ptr<LoadingResources> resources) { m_resources = std::move(resources); }
+
+LoadingResources& LoadingScreen::resources() {
+  if (!m_resources) {
+    auto* game_system = dynamic_cast<ScreenSystem*>(&system());
+    gleam::ResourceManager* manager = game_system != nullptr ? game_system->app().resource_manager() : nullptr;
+    if (manager != nullptr)
+      m_resources = loading_resources_of(*manager);
+    else
+      m_resources = std::make_unique<NoResources>();
+  }
+  return *m_resources;
 }
 
 void LoadingScreen::on_activated() {
   BasicScreen::on_activated();
-  if (m_finished || screen_system().top_screen() != this) return;
-  m_finished = true;
-  screen_system().pop();
-  if (m_on_close) m_on_close();
+  if (!m_wait_cursor) {
+    system().hide_cursor(false);
+    m_wait_cursor = true;
+  }
+  resources().start_loading(kGroup);
+}
+
+void LoadingScreen::on_deactivated() {
+  gleam::BasicScreen::on_deactivated();
+  if (m_wait_cursor) {
+    system().hide_cursor(true);
+    m_wait_cursor = false;
+  }
+}
+
+void LoadingScreen::on_continue() {
+  m_continue_pressed = true;
+  apply_user_settings();
+}
+
+float LoadingScreen::progress() const {
+  if (!m_resources || m_resources->total_count() == 0) return 1.0f;
+  return static_cast<float>(m_resources->loaded_count()) / static_cast<float>(m_resources->total_count());
+}
+
+void LoadingScreen::load_slice() {
+  LoadingResources& loader = resources();
+  LoadingStatistics& stats = statistics();
+  const uint64_t budget = gleam::app_config().get<unsigned>("loading_screen/@loading_tick", 10);
+  LoadingTimer timer;
+  timer.start();
+  try {
+    // At least one resource per update, however small the budget.
+    while (loader.loaded_count() < loader.total_count()) {
+      loader.load_next();
+      if (timer.elapsed_ms() >= budget) break;
+    }
+  } catch (const std::exception&) {
+    throw_runtime_error(SourcePlace{".\\Gui\\LoadingScreen", 110, "varok::game::gui::LoadingScreen::on_calculate"},
+                        loader.error_text());
+  }
+  const uint64_t spent = timer.elapsed_ms();
+  stats.tick_max = std::max(stats.tick_max, spent);
+  stats.time_total += spent;
+}
+
+void LoadingScreen::complete() {
+  const bool fast = gleam::app_config().get<bool>("debug/@fast_game_loading", false);
+  if ((fast || !m_animation || m_animation->done()) && !m_finished) {
+    m_finished = true;
+    if (m_wait_cursor) {
+      system().hide_cursor(true);
+      m_wait_cursor = false;
+    }
+    if (gleam::app_config().get<bool>("loading_screen/@close_auto", true)) {
+      m_continue_pressed = true;
+      apply_user_settings();
+    } else {
+      m_continue->set_visible(true);
+    }
+  }
+  LoadingStatistics& stats = statistics();
+  if (stats.logged) return;
+  stats.logged = true;
+  loading_log().begin_line() << "LoadingScreen::time_total = " << stats.time_total;
+  loading_log().begin_line() << "LoadingScreen::ticks_num = " << stats.ticks_num;
+  loading_log().begin_line() << "LoadingScreen::tick_max = " << stats.tick_max;
+  loading_log().begin_line() << "LoadingScreen::resources_num = " << resources().total_count();
+}
+
+void LoadingScreen::on_calculate() {
+  BasicScreen::on_calculate();
+  if (m_continue_pressed && system().top_screen() == this) {
+    system().pop();
+    // Once: the next updates of this screen, until the pop runs, must not lead on again.
+    m_continue_pressed = false;
+    if (m_on_close) {
+      std::function<void()> on_close = std::move(m_on_close);
+      m_on_close = nullptr;
+      on_close();
+    }
+    return;
+  }
+  ++statistics().ticks_num;
+  load_slice();
+  LoadingResources& loader = resources();
+  const unsigned loaded = loader.loaded_count();
+  const unsigned total = loader.total_count();
+  if (m_animation) {
+    m_animation->update(progress());
+  } else if (Gleam::Image* image = m_progress->image()) {
+    const int width = total == 0 ? image->Width() : static_cast<int>(loaded * static_cast<unsigned>(image->Width()) / total);
+    m_progress->set_dimensions({width, m_progress->dimensions().height});
+  }
+  if (loaded == total) complete();
+  platform::sleep_ms(kSleepMs);
+}
+
+void LoadingScreen::on_draw(Gleam::Graphics& g) {
+  gleam::BasicScreen::on_draw(g);
+  if (m_animation) m_animation->draw(g);
 }
 
 }  // namespace varok::game::gui

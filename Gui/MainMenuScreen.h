@@ -1,20 +1,101 @@
 #pragma once
-// Stands in for the main menu until the menus are built: the program names the screen the start
-// leads to.
-#include <functional>
+// The game's main menu, where the start leads once the common resources are loaded and to which
+// the game returns whenever the screens above it are popped. It makes sure a player is logged in
+// (a first run asks for a name) and greets the player; its play button leads through the
+// game-mode and continue questions to the campaign.
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/ImagesCache.h"
+#include "Gui/BasicScreen.h"
+#include "Gui/GameControls.h"
+#include "src/varok/gleam/ImageSpot.h"
+#include "src/varok/gleam/TextSpot.h"
+
+namespace varok::gleam {
+class ImageTextPushButton;
+class PropertiesImagePushButton;
+class StringSpot;
+class TextSpotProp;
+namespace a3d {
+class AnimationRender;
+}
+}  // namespace varok::gleam
 
 namespace varok::game::gui {
 
-class BasicScreen;
 class ScreenSystem;
 
-class MainMenuScreen {
+class MainMenuScreen : public BasicScreen {
  public:
-  using Factory = std::function<std::shared_ptr<BasicScreen>(ScreenSystem&)>;
-  // Null without a factory.
+  explicit MainMenuScreen(ScreenSystem& system);
+  ~MainMenuScreen() override;
   static std::shared_ptr<BasicScreen> create(ScreenSystem& system);
-  static void set_factory(Factory factory);
+
+  void on_activated() override;
+  void on_deactivated() override;
+  void on_calculate() override;
+  void on_draw(Gleam::Graphics& g) override;
+
+  void on_play();
+  void on_options();
+  void on_results();
+  void on_exit();
+  void on_logoff();
+  void on_trophy_room();
+  void on_gallery();
+  void on_publisher();
+  void on_key_press(int key);
+
+  void start_game(bool pop_first, int button);
+  void on_continue_saved_game(int button);
+  void open_campaign();
+  void on_new_player(const std::string& name);
+  void ensure_player();
+
+  static bool campaign_enabled();
+  static bool start_comics_exists();
+
+  gleam::ImageTextPushButton& play_button() const { return *m_play; }
+  gleam::ImageTextPushButton& options_button() const { return *m_options; }
+  gleam::ImageTextPushButton& results_button() const { return *m_results; }
+  gleam::ImageTextPushButton& exit_button() const { return *m_exit; }
+  gleam::ImageTextPushButton& logoff_button() const { return *m_logoff; }
+  gleam::ImageTextPushButton& trophy_room_button() const { return *m_trophy_room; }
+  gleam::ImageTextPushButton& gallery_button() const { return *m_gallery; }
+  gleam::PropertiesImagePushButton* publisher_button() const { return m_publisher_button.get(); }
+  std::u16string welcome_text() const;
+  const std::vector<std::shared_ptr<gleam::StringSpot>>& menu_strings() const { return m_menu_strings; }
+
+ private:
+  void load_menu_strings();
+  void update_menu_strings(float dt);
+  void draw_menu_strings(Gleam::Graphics& g);
+  void new_game();
+  void fresh_campaign();
+  void developer_start();
+  void draw_version(Gleam::Graphics& g);
+  void draw_brackets(Gleam::Graphics& g);
+
+  std::shared_ptr<gleam::a3d::AnimationRender> m_background;
+  std::unique_ptr<gleam::ImageTextPushButton> m_play;
+  std::unique_ptr<gleam::ImageTextPushButton> m_options;
+  std::unique_ptr<gleam::ImageTextPushButton> m_results;
+  std::unique_ptr<gleam::ImageTextPushButton> m_exit;
+  std::unique_ptr<gleam::ImageTextPushButton> m_logoff;
+  std::unique_ptr<gleam::ImageTextPushButton> m_trophy_room;
+  std::unique_ptr<gleam::ImageTextPushButton> m_gallery;
+  std::shared_ptr<gleam::PropertiesImagePushButton> m_publisher_button;
+  std::shared_ptr<gleam::TextSpotProp> m_publisher_label;
+  // A plain text spot: its look is the skin's alone.
+  gleam::TextSpot m_welcome;
+  gleam::ImageSpot m_publisher_logo;
+  gleam::ImageSpot m_developer_logo;
+  InputControl m_key_input;
+  lib::ImagesCache m_images;
+  std::vector<std::shared_ptr<gleam::StringSpot>> m_menu_strings;
 };
 
 }  // namespace varok::game::gui

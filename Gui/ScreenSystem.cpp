@@ -100,14 +100,16 @@ ScreenSystem* screen_system() {
   return system;
 }
 
-core::Session* session() {
+SessionControllerBase* session_controller() {
   ScreenSystem* system = screen_system();
   SessionControllerBase* controller = system != nullptr ? system->session_controller().get() : nullptr;
-  if (controller == nullptr) {
-    expect_failed("screen_system().session_controller()");
-    return nullptr;
-  }
-  return controller->session();
+  if (controller == nullptr) expect_failed("screen_system().session_controller()");
+  return controller;
+}
+
+core::Session* session() {
+  SessionControllerBase* controller = session_controller();
+  return controller != nullptr ? controller->session() : nullptr;
 }
 
 const core::CampaignBase* campaign() {

@@ -107,6 +107,8 @@ std::shared_ptr<SessionControllerBase> single_session_controller(ScreenSystem& s
 
 // The game application's screen system; null, with "game_app().screen_system()" logged, without.
 ScreenSystem* screen_system();
+// The installed controller; null, with "screen_system().session_controller()" logged, without one.
+SessionControllerBase* session_controller();
 // The session of the current controller; null, with "screen_system().session_controller()"
 // logged, without one.
 core::Session* session();

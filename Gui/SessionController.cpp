@@ -81,6 +81,16 @@ void SingleSessionController::do_start() {
   show_logo_screen(screen_system(), [this] { show_loading_screen(); });
 }
 
+void SingleSessionController::on_update() {
+  // The logos, once popped, go in the step after their pop, while the loading screen shows.
+  const screens::Screen* logo = current_logo_screen();
+  if (logo == nullptr) return;
+  for (std::size_t i = 0; i < screen_system().stack_size(); ++i)
+    if (screen_system().entry(i) == logo) return;
+  if (!screen_system().commands_empty()) return;
+  destroy_logo_screen();
+}
+
 void SingleSessionController::show_loading_screen() {
   std::shared_ptr<BasicScreen> made = LoadingScreen::create(screen_system(), "menu/loading");
   auto* loading_screen = dynamic_cast<LoadingScreen*>(made.get());

@@ -64,6 +64,7 @@ class SingleSessionController : public SessionControllerBase {
  private:
   struct Impl_;
   void do_start() override;
+  void on_update() override;
 };
 
 }  // namespace varok::game::gui

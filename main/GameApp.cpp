@@ -8,6 +8,7 @@
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/LoadingScreen.h"
 #include "Gui/LogoScreen.h"
+#include "Gui/MainMenuScreen.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/ScreensDataCache.h"
@@ -149,7 +150,6 @@ void GameApp::Init() {
     logic::GameAction skins_loaded(logic::game_action_skins_loaded);
     session->game_packet_sender().send(skins_loaded);
     session->objs_data_reader().reread(true);
-    gui::log_in_last_player(*session);
     ++session->stats_record().count;
   }
 
@@ -224,13 +224,13 @@ void GameApp::PresentFrame(const Gleam::Rect* updateRect) {
 }
 
 // A frame the logos drew or, where the logos were passed by (a publisher without logos), one the
-// title screen is in.
+// loading screen or the main menu is in.
 bool GameApp::logos_drawn() const {
   if (!m_screen_system) return false;
   if (gui::logo_screen_drawn()) return true;
   for (std::size_t i = 0; i < m_screen_system->stack_size(); ++i) {
     const auto* screen = m_screen_system->entry(i);
-    if (dynamic_cast<const gui::TitleScreen*>(screen)) return true;
+    if (dynamic_cast<const gui::LoadingScreen*>(screen) || dynamic_cast<const gui::MainMenuScreen*>(screen)) return true;
   }
   return false;
 }

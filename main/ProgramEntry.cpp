@@ -99,18 +99,7 @@ int RunApplication(const ApplicationMaker& make) {
   return 0;
 }
 
-std::string shortcut_address(const std::string& text) {
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t end = text.find('\n', at);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(at, end - at);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 4 && Gleam::ToLower(line.substr(0, 4)) == "url=") return line.substr(4);
-    at = end + 1;
-  }
-  return {};
-}
+std::string shortcut_address(const std::string& text) { return platform::shortcut_address(text); }
 
 void run_publisher_exit_actions(const std::string& publisher) {
   if (publisher != "tessary" && publisher != "brightwell") return;

@@ -2,10 +2,7 @@
 
 #include <algorithm>
 
-#include "Core/CampaignProgressBase.h"
-#include "Core/ProfilesList.h"
-#include "Core/Session.h"
-#include "Gui/MainMenuScreen.h"
+#include "Gui/MenuStandIns.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "main/CampaignLevels.h"
@@ -57,11 +54,6 @@ class LevelKeysControl : public gleam::Control {
 
 // Seconds per character of the title's caption as it writes itself out.
 constexpr float kRevealStep = 0.08f;
-
-LogCategory& campaign_log() {
-  static LogCategory category("Game.Campaign", log_information_bit);
-  return category;
-}
 
 }  // namespace
 
@@ -133,30 +125,16 @@ void TitleScreen::on_escape() {
 }
 
 void install_title_screen() {
-  MainMenuScreen::set_factory([](ScreenSystem& system) { return std::make_shared<TitleScreen>(system); });
-}
-
-void log_in_last_player(core::Session& session) {
-  const core::ProfilesList& profiles = session.profiles();
-  const core::ProfilesList::Profiles& list = profiles.profiles();
-  const size_t last = profiles.find(session.last_logged_player());
-  if (last < list.size()) {
-    session.log_in(list[last]);
-  } else if (!list.empty()) {
-    session.log_in(list.back());
-  } else {
-    auto player = std::make_shared<core::Profile>("Player");
-    session.profiles().add_unique(player);
-    session.log_in(player);
-  }
-  // Until the loading screen applies the settings, an empty table gets its defaults here.
-  if (session.result_entry(1).empty()) session.fill_default_best_results();
-  if (core::CampaignProgressBase* current = session.progress()) {
-    LogLine open = campaign_log().begin_line();
-    open << "open levels:";
-    for (StrDup id : current->open_levels()) open << " " << id.c_str();
-    open.end();
-  }
+  menu_stand_ins().campaign = [](ScreenSystem& system, bool /*resume*/) -> std::shared_ptr<BasicScreen> {
+    return std::make_shared<TitleScreen>(system);
+  };
+  menu_stand_ins().options = [](ScreenSystem& system, std::function<void()> on_close) -> std::shared_ptr<BasicScreen> {
+    auto options = std::make_shared<OptionsScreen>(system);
+    options->set_on_closed([on_close = std::move(on_close)](int /*button*/) {
+      if (on_close) on_close();
+    });
+    return options;
+  };
 }
 
 }  // namespace varok::game::gui

@@ -1,6 +1,6 @@
 #pragma once
-// Stands in for the main menu until the menus are built: the title screen the start leads to,
-// and the log-in of the last player, which the menus will leave to the player.
+// Stands in for the campaign map until it is built: the level list that the main menu's play
+// button opens.
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,7 +33,7 @@ namespace gui {
 
 class ScreenSystem;
 
-// Where the logos lead while the menus are not part of the program: the title picture with the
+// Where the main menu's play button leads while the campaign map is not part of the program: the title picture with the
 // game's name writing itself out, a burning lantern, and a bell whose tooltip shows under a
 // resting pointer; Escape asks to quit.
 class TitleScreen : public BasicScreen {
@@ -71,11 +71,9 @@ class TitleScreen : public BasicScreen {
   float m_step;
 };
 
-// Makes the title the screen the start leads to.
+// Makes the title the campaign map the main menu opens, and the play field's options overlay its
+// options screen.
 void install_title_screen();
-// The last player logged in, else the list's last, else a new player named "Player"; then the
-// best results get the skin's rows when they are empty.
-void log_in_last_player(core::Session& session);
 
 }  // namespace gui
 }  // namespace varok::game

@@ -35,6 +35,19 @@ bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
 
 }  // namespace
 
+std::string shortcut_address(const std::string& text) {
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 4 && StartsWithIgnoringCase(line, "url=")) return line.substr(4);
+    at = end + 1;
+  }
+  return {};
+}
+
 bool is_web_address(const std::string& url) {
   size_t schemeLength = 0;
   if (StartsWithIgnoringCase(url, "http://")) {

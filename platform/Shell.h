@@ -5,6 +5,9 @@
 
 namespace platform {
 
+// The address of an internet shortcut file's text (its "URL=" line, any letter case); empty
+// without one.
+std::string shortcut_address(const std::string& text);
 // Only "http://" and "https://" addresses (scheme case ignored) without control characters.
 bool is_web_address(const std::string& url);
 // True when the opener was started; false for a refused address or when it could not be run.

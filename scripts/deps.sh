@@ -28,7 +28,9 @@ varok_test_packages=(python3-networkx python3-scipy python3-numpy libsox-fmt-mp3
   # The game library's saved pictures are checked by pngcheck.
   pngcheck
   # The pixels the brush paints are checked against Shapely's distances.
-  python3-shapely)
+  python3-shapely
+  # The main menu's frame is checked against ImageMagick's composite of its pictures.
+  imagemagick)
 
 varok_install_missing() {
   local missing=()

@@ -110,8 +110,9 @@ def title_picture():
     return img
 
 
-def bitmap_font(name, face_file, size, first=32, last=126):
-    """A strip of white glyphs with alpha and its descriptor: one layer, a cell per character."""
+def bitmap_font(name, face_file, size, first=32, last=126, colour=(255, 255, 255)):
+    """A strip of glyphs (white unless told) with alpha and its descriptor: one layer, a cell per
+    character."""
     font = face(face_file, size)
     ascent, descent = font.getmetrics()
     height = ascent + descent
@@ -129,7 +130,7 @@ def bitmap_font(name, face_file, size, first=32, last=126):
     draw = ImageDraw.Draw(img)
     for ch, cx, _, _, pad in cells:
         draw.text((cx + pad, 0), ch, font=font, fill=255)
-    rgba = Image.merge("RGBA", (Image.new("L", img.size, 255),) * 3 + (img,))
+    rgba = Image.merge("RGBA", tuple(Image.new("L", img.size, c) for c in colour) + (img,))
     folder = os.path.join(DATA, "fonts")
     os.makedirs(folder, exist_ok=True)
     rgba.save(os.path.join(folder, name + ".png"), optimize=True)
@@ -162,6 +163,14 @@ def main():
     title_picture().save(os.path.join(images, "title.png"), optimize=True)
     bitmap_font("title", "DejaVuSans-Bold.ttf", 44)
     bitmap_font("text", "DejaVuSans.ttf", 20)
+    loading_fonts()
+
+
+def loading_fonts():
+    """The loading animation's progress fonts: pale sans right of the moving edge, golden serif
+    left of it."""
+    bitmap_font("loading0", "DejaVuSans.ttf", 24, colour=(170, 180, 200))
+    bitmap_font("loading1", "DejaVuSerif-Bold.ttf", 24, colour=(255, 214, 120))
 
 
 if __name__ == "__main__":

@@ -66,7 +66,6 @@ TEST(CampaignStartTest, TheDemoCampaignIsBuiltAndABadOneEndsTheStart) {
     EXPECT_EQ(run.exitCode, goes_on ? 0 : kFailureStatus) << run.output;
     const std::string said = goes_on ? read_file(program / "game.log") : run.output;
     EXPECT_NE(said.find(c.message), std::string::npos) << said;
-    if (goes_on) EXPECT_NE(said.find("[Game.Campaign] open levels: 0;0\n"), std::string::npos) << said;
   }
 }
 

@@ -31,12 +31,9 @@ class ConfirmCloseGameTest : public testing_support::SoftwareGameRun {};
 
 TEST_F(ConfirmCloseGameTest, OverTheTitleOnAWaveThenEscapeAndEnter) {
   WaveOnTheSoftwarePath app;
-  app.Init();
+  PastTheLogos(app);  // the main menu's Play opens the title
   ASSERT_FALSE(app.Is3DAccelerated());
   const Gleam::WindowHandle window = app.GetMainWindow();
-  Step(app, 2);
-  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);  // past the logos
-  Step(app, 3);
   varok::game::gui::ScreenSystem& screens = *app.game_screen_system();
   ASSERT_NE(dynamic_cast<TitleScreen*>(screens.top_screen()), nullptr);
 

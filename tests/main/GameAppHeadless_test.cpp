@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "Gui/ConfirmationScreens.h"
+#include "Gui/LoadingScreen.h"
+#include "Gui/MainMenuScreen.h"
+#include "Gui/PlayerScreens.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
@@ -51,6 +54,15 @@ constexpr int kPhase = 63;
 // Updates until the close question has arrived: with 3D its wave of 0.5 s and one more; the
 // software path ends the wave at once.
 int QuestionArrives(bool with_3d) { return with_3d ? 17 : 2; }
+
+bool Loading(ProgramInItsFolder& app) {
+  return dynamic_cast<varok::game::gui::LoadingScreen*>(app.game_screen_system()->top_screen()) != nullptr;
+}
+
+template <class T>
+T* Top(ProgramInItsFolder& app) {
+  return dynamic_cast<T*>(app.game_screen_system()->top_screen());
+}
 
 using testing_support::RepositoryData;
 using testing_support::Snapshot;
@@ -133,7 +145,7 @@ class GameAppHeadlessTest : public ::testing::TestWithParam<bool> {
   std::map<std::string, std::string> before;
 };
 
-TEST_P(GameAppHeadlessTest, TheLogosFadeInHoldAndFadeOutThenTheTitleShows) {
+TEST_P(GameAppHeadlessTest, TheLogosFadeInHoldAndFadeOutThenTheLoadingAndTheMenuShow) {
   {
     ProgramInItsFolder app;
     app.Init();
@@ -167,14 +179,16 @@ TEST_P(GameAppHeadlessTest, TheLogosFadeInHoldAndFadeOutThenTheTitleShows) {
     if (GetParam()) {
       Step(app, 6 * kPhase + kPhase + 10 - done);  // the developer's logo, the third, holds
       EXPECT_TRUE(Near(At(Frame(app), 40, 40), field, 3));
-      Step(app, 9 * kPhase + 60 - (6 * kPhase + kPhase + 10));  // the logos over, the title arrived
+      Step(app, 9 * kPhase + 60 - (6 * kPhase + kPhase + 10));  // the logos over, the loading shows
     } else {
       platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);
       Step(app, 8);
     }
-    auto* title = dynamic_cast<varok::game::gui::TitleScreen*>(app.game_screen_system()->top_screen());
-    ASSERT_NE(title, nullptr);
-    EXPECT_TRUE(Near(At(Frame(app), 40, 40), PictureAt("images/title.png", 40, 40), 4));
+    ASSERT_TRUE(Loading(app));
+    for (int i = 0; i < 200 && Loading(app); ++i) Step(app);
+    // A first run: the main menu asks for the player's name.
+    ASSERT_NE(Top<varok::game::gui::NewPlayerScreen>(app), nullptr);
+    EXPECT_NE(dynamic_cast<varok::game::gui::MainMenuScreen*>(app.game_screen_system()->entry(0)), nullptr);
     EXPECT_FALSE(app.want_shutdown());
   }
   EXPECT_EQ(Snapshot(program.path()), before) << "the program's folder is never written";
@@ -192,7 +206,10 @@ TEST_P(GameAppHeadlessTest, AKeySkipsTheLogosAndClosingAsksFirst) {
   platform::send_message(window, platform::WM_KEYUP, platform::VK_SPACE, 0);
   EXPECT_GT(app.queued_input_count(), 0u) << "the key waits for the next tick";
   Step(app, 3);
-  ASSERT_NE(dynamic_cast<varok::game::gui::TitleScreen*>(app.game_screen_system()->top_screen()), nullptr);
+  ASSERT_TRUE(Loading(app));
+  for (int i = 0; i < 200 && Loading(app); ++i) Step(app);
+  Step(app, QuestionArrives(GetParam()));
+  ASSERT_NE(Top<varok::game::gui::NewPlayerScreen>(app), nullptr);
 
   // The close button asks; a second close while asking changes nothing.
   platform::send_message(window, platform::WM_CLOSE, 0, 0);
@@ -201,11 +218,11 @@ TEST_P(GameAppHeadlessTest, AKeySkipsTheLogosAndClosingAsksFirst) {
   Step(app, QuestionArrives(GetParam()));
   auto* confirm = dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(app.game_screen_system()->top_screen());
   ASSERT_NE(confirm, nullptr);
-  EXPECT_EQ(app.game_screen_system()->stack_size(), 2u);
+  EXPECT_EQ(app.game_screen_system()->stack_size(), 3u) << "the menu, its question and the close question";
   EXPECT_TRUE(platform::is_window(window));
   platform::send_message(window, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
   Step(app, 2);
-  EXPECT_NE(dynamic_cast<varok::game::gui::TitleScreen*>(app.game_screen_system()->top_screen()), nullptr);
+  EXPECT_NE(Top<varok::game::gui::NewPlayerScreen>(app), nullptr);
 
   platform::send_message(window, platform::WM_CLOSE, 0, 0);
   Step(app, QuestionArrives(GetParam()));
@@ -236,7 +253,7 @@ TEST_P(GameAppHeadlessTest, TheLogosEndingUnderTheCloseQuestionWaitForItsAnswer)
 
   platform::send_message(window, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
   Step(app, 4);
-  EXPECT_NE(dynamic_cast<varok::game::gui::TitleScreen*>(screens.top_screen()), nullptr);
+  EXPECT_TRUE(Loading(app));
   EXPECT_EQ(screens.stack_size(), 1u) << "the logos left with the answer";
   EXPECT_FALSE(app.exiting());
 }
@@ -245,12 +262,14 @@ TEST_P(GameAppHeadlessTest, TheCloseQuestionFitsTheScreen) {
   ProgramInItsFolder app;
   app.Init();
   Step(app, 2);
-  // A click skips the logos; the question is asked over the title.
+  // A click skips the logos; the question is asked over the main menu, once loading is done.
   platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);
   Step(app, 3);
+  for (int i = 0; i < 200 && Loading(app); ++i) Step(app);
+  Step(app, QuestionArrives(GetParam()));
   platform::send_message(app.GetMainWindow(), platform::WM_CLOSE, 0, 0);
   Step(app, QuestionArrives(GetParam()));
-  ASSERT_NE(dynamic_cast<varok::game::gui::TitleScreen*>(app.game_screen_system()->entry(0)), nullptr);
+  ASSERT_NE(dynamic_cast<varok::game::gui::MainMenuScreen*>(app.game_screen_system()->entry(0)), nullptr);
   ASSERT_NE(dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(app.game_screen_system()->top_screen()), nullptr);
 
   // The question's title is near white in its frame over the darkened title picture; nothing else

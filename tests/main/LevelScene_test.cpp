@@ -13,6 +13,8 @@
 #include <thread>
 
 #include "Core/CampaignProgressBase.h"
+#include "Core/Profile.h"
+#include "Core/ProfilesList.h"
 #include "Core/DemoLevel.h"
 #include "Core/ImagesCache.h"
 #include "Gui/CoinRenderer.h"
@@ -134,6 +136,13 @@ class LevelSceneTest : public testing_support::SoftwareGameRun {
   // With `player`, prizes pay into the session's current player.
   LevelSceneScreen& Start(testing_support::ProgramInItsFolder& app, const std::string& level, bool player = false) {
     app.Init();
+    if (player) {
+      // Logged in as the main menu logs in a first run's player.
+      game::core::Session& session = *app.game_screen_system()->session_controller()->session();
+      auto profile = std::make_shared<game::core::Profile>("Player");
+      session.profiles().add_unique(profile);
+      session.log_in(profile);
+    }
     game::core::Session* session = app.game_screen_system()->session_controller()->session();
     game::core::CampaignProgressBase* campaign = player ? session->progress() : nullptr;
     // As the title starts it: the campaign level whose game action plays the level.

@@ -11,7 +11,7 @@
 #include "main/GameApp.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
-#include "main/TitleScreen.h"
+#include "Gui/LoadingScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/gui/LogoFaderScreen.h"
@@ -66,7 +66,7 @@ TEST_F(LogoScreenGoldenTest, TheThreeLogosInTurnAndAClickEndsTheSequence) {
   platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);
   HalfSecond(app);
   HalfSecond(app);
-  EXPECT_NE(dynamic_cast<varok::game::gui::TitleScreen*>(screens.top_screen()), nullptr);
+  EXPECT_NE(dynamic_cast<varok::game::gui::LoadingScreen*>(screens.top_screen()), nullptr);
   EXPECT_EQ(screens.stack_size(), 1u) << "the logos have left";
 }
 

@@ -35,11 +35,8 @@ class PauseScreensGoldenTest : public testing_support::SoftwareGameRun {
 
 TEST_F(PauseScreensGoldenTest, PauseResumesAtTheNextFrameAndTheBreakButtonsGiveTheirCodes) {
   testing_support::ProgramInItsFolder app;
-  app.Init();
+  PastTheLogos(app);  // the main menu's Play opens the title
   const Gleam::WindowHandle window = app.GetMainWindow();
-  Step(app, 2);
-  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(300, 200));  // past the logos
-  Step(app, 3);
   varok::game::gui::ScreenSystem& screens = *app.game_screen_system();
   ASSERT_NE(dynamic_cast<TitleScreen*>(screens.top_screen()), nullptr);
 

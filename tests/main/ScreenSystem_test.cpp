@@ -13,6 +13,7 @@
 #include "Gui/LogoScreen.h"
 #include "Gui/SessionController.h"
 #include "main/GameApp.h"
+#include "Gui/LoadingScreen.h"
 #include "main/TitleScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
@@ -48,7 +49,7 @@ TEST_F(ScreenSystemTest, TheStartRunsThroughTheControllerAndThePoppedLogoGoesWit
   ASSERT_TRUE(screens.session_controller());
   EXPECT_EQ(gui::session(), screens.session_controller()->session());
   EXPECT_NE(gui::campaign(), nullptr);
-  EXPECT_TRUE(gui::campaign_player()) << "the title's stand-in logged the player in";
+  EXPECT_FALSE(gui::session()->logged_in()) << "the main menu logs the player in";
   EXPECT_EQ(gui::screen_system(), &screens);
   EXPECT_NE(gui::screens_data_loader(), nullptr);
   EXPECT_FALSE(screens.controller_started());
@@ -74,8 +75,8 @@ TEST_F(ScreenSystemTest, TheStartRunsThroughTheControllerAndThePoppedLogoGoesWit
   EXPECT_EQ(screens.top_screen(), logo);
   Update(app);
   EXPECT_EQ(gui::current_logo_screen(), nullptr) << "deleted in the next step";
-  EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr);
-  EXPECT_EQ(screens.stack_size(), 1u) << "the loading stand-in has left too";
+  EXPECT_NE(dynamic_cast<gui::LoadingScreen*>(screens.top_screen()), nullptr) << "the loading follows";
+  EXPECT_EQ(screens.stack_size(), 1u);
   ASSERT_EQ(screens.session_controller()->screens().size(), 1u);
   EXPECT_EQ(screens.session_controller()->screens()[0].get(), screens.top_screen());
 }

@@ -30,13 +30,12 @@ using varok::game::gui::TitleScreen;
 
 class TitleScreenTest : public testing_support::SoftwareGameRun {
  protected:
-  // Started on the software path and clicked past the logos; null when the title is not on top.
+  // Started on the software path, past the logos and the loading, and opened by the main menu's
+  // Play; null when the title is not on top.
   TitleScreen* ShowTitle(ProgramInItsFolder& app) {
-    app.Init();
+    PastTheLogos(app);
     EXPECT_FALSE(app.Is3DAccelerated());
     Step(app, 2);
-    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);
-    Step(app, 8);
     return dynamic_cast<TitleScreen*>(app.game_screen_system()->top_screen());
   }
 };

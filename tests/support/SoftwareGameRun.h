@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "Gui/MainMenuScreen.h"
+#include "Gui/PlayerScreens.h"
+#include "Gui/ScreenSystem.h"
 #include "framework/graphics/MemoryImage.h"
 #include "main/GameApp.h"
 #include "platform/Clock.h"
@@ -55,12 +58,40 @@ class SoftwareGameRun : public ::testing::Test {
     }
   }
 
-  // The program started and clicked past its logos, so that the title is on top.
-  void PastTheLogos(varok::game::GameApp& app) {
+  // The program started and clicked past its logos and through the loading to the main menu,
+  // with the player `name` made on the first run; then Play, so that the title (the level list)
+  // is on top.
+  void PastTheLogos(varok::game::GameApp& app, const std::u16string& name = u"Player") {
+    ToTheMainMenu(app, name);
+    Click(app, 512, 320);  // Play
+    Step(app, 4);
+    // A player who played before is asked whether to go on: going on opens the level list too.
+    if (auto* ask = dynamic_cast<varok::game::gui::ContinueSavedGameScreen*>(app.game_screen_system()->top_screen())) {
+      Step(app, 20);
+      ask->answer(1);
+      Step(app, 4);
+    }
+    // The pointer back at the corner where it stood before Play was clicked (the click past the
+    // logos does not move it).
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, 0);
+    Step(app);
+  }
+
+  // The program started, clicked past its logos, loaded, and with a player logged in: the main
+  // menu on top. A first run's new-player question gets `name`, typed.
+  void ToTheMainMenu(varok::game::GameApp& app, const std::u16string& name = u"Player") {
     app.Init();
     Step(app, 2);
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
     Step(app, 4);
+    for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Step(app);
+    // The question's push transition (a wave on the 3D device) runs its course first.
+    Step(app, 20);
+    if (!MenuOnTop(app)) {
+      Type(app, name);
+      Press(app, platform::VK_RETURN);
+      Step(app, 4);
+    }
   }
 
   // The pointer moved onto the control's middle, pressed and released there, as a player clicks.
@@ -75,6 +106,32 @@ class SoftwareGameRun : public ::testing::Test {
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, p);
     Step(app, 2);
   }
+
+  void Type(varok::game::GameApp& app, const std::u16string& text) {
+    for (char16_t c : text) platform::send_message(app.GetMainWindow(), platform::WM_CHAR, c, 0);
+    // The program's loop hands typed characters to the widget with the focus.
+    app.HandleQueuedMessage(false);
+    Step(app);
+  }
+
+  void Click(varok::game::GameApp& app, int x, int y) {
+    const uint32_t at = static_cast<uint32_t>((y << 16) | x);
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, at);
+    Step(app);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, at);
+    Step(app);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, at);
+    Step(app);
+  }
+
+  void Press(varok::game::GameApp& app, uint32_t key) {
+    platform::send_message(app.GetMainWindow(), platform::WM_KEYDOWN, key, 0);
+    platform::send_message(app.GetMainWindow(), platform::WM_KEYUP, key, 0xC0000000u);
+    Step(app);
+  }
+
+  static bool MenuOnTop(varok::game::GameApp& app);
+  static bool MenuOrQuestionOnTop(varok::game::GameApp& app);
 
   void ExpectGolden(const Area& area) {
     Gleam::MemoryImage screen;
@@ -110,5 +167,15 @@ class SoftwareGameRun : public ::testing::Test {
   ManualClock clock{1000, ManualClock::Sleep::StandsStill};
   NoDirect3D no_direct3d;
 };
+
+inline bool SoftwareGameRun::MenuOnTop(varok::game::GameApp& app) {
+  return app.game_screen_system() != nullptr &&
+         dynamic_cast<varok::game::gui::MainMenuScreen*>(app.game_screen_system()->top_screen()) != nullptr;
+}
+
+inline bool SoftwareGameRun::MenuOrQuestionOnTop(varok::game::GameApp& app) {
+  return MenuOnTop(app) || (app.game_screen_system() != nullptr &&
+                            dynamic_cast<varok::game::gui::NewPlayerScreen*>(app.game_screen_system()->top_screen()) != nullptr);
+}
 
 }  // namespace testing_support

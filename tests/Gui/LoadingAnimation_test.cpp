@@ -1,0 +1,188 @@
+#include "Gui/LoadingAnimation.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "platform/Clock.h"
+#include "src/varok/gleam/AnimationData.h"
+#include "support/ManualClock.h"
+#include "support/ScreenTestApp.h"
+#include "support/SpotTestFont.h"
+
+namespace varok::game::gui {
+namespace {
+
+constexpr const char* kPath = "menu/LumicraftLoading";
+
+class LoadingAnimationTest : public ::testing::Test {
+ protected:
+  LoadingAnimationTest() {
+    platform::set_clock(&clock);
+    skin.fonts["LumicraftLoading/loading_progress_text_font0"] = &font0;
+    skin.fonts["LumicraftLoading/loading_progress_text_font1"] = &font1;
+    skin.texts["menu/loading"] = u"Loading";
+    skin.texts["menu/loading_value"] = u"%value%%";
+    skin.positions[std::string(kPath) + "/loading_progress_text"] = {200, 500};
+    skin.values[{std::string(kPath) + "/loading_progress_text", "x_max"}] = "600";
+    screen.CreateBlank(1024, 768);
+  }
+  ~LoadingAnimationTest() override { platform::set_clock(nullptr); }
+
+  // Animation i of the skin with its picture (a strip of `rows` frames of width x height) and
+  // its attributes.
+  void add_animation(int i, int x, int y, int width, int height, int rows,
+                     const std::vector<std::pair<std::string, std::string>>& attributes) {
+    const std::string q = std::string(kPath) + "/animation" + std::to_string(i);
+    skin.positions[q] = {x, y};
+    skin.values[{q, "position"}] = std::to_string(x) + "; " + std::to_string(y);
+    for (const auto& [name, value] : attributes) skin.values[{q, name}] = value;
+    auto picture = std::make_shared<Gleam::MemoryImage>();
+    picture->CreateBlank(width, height * rows);
+    picture->rows = rows;
+    skin.files["data/Gui/Screens/Loading/animation" + std::to_string(i)] = picture;
+    skin.animations[picture.get()] = std::make_shared<gleam::AnimationRegularData>(*picture);
+    pictures.push_back(picture);
+  }
+  void at_ms(uint32_t ms) { clock.ms = ms; }
+  void draw(LoadingAnimation& animation) {
+    Gleam::Graphics g(&screen);
+    animation.draw(g);
+  }
+
+  testing_support::ManualClock clock{0, testing_support::ManualClock::Sleep::StandsStill};
+  testing_support::TestSkin skin;
+  testing_support::TestSkin common{true};
+  testing_support::SpotTestFont font0;
+  testing_support::SpotTestFont font1;
+  Gleam::MemoryImage screen;
+  std::vector<std::shared_ptr<Gleam::MemoryImage>> pictures;
+};
+
+TEST_F(LoadingAnimationTest, TimerCountsMillisecondsAndHoldsWhileStopped) {
+  at_ms(100);
+  LoadingTimer timer;
+  timer.start();
+  struct Step {
+    uint32_t at;
+    int action;  // 0 none, 1 stop, 2 resume
+    uint64_t expected;
+  };
+  for (const Step& step : {Step{1600, 0, 1500}, Step{1600, 1, 1500}, Step{5000, 0, 1500}, Step{5000, 2, 1500},
+                           Step{5500, 0, 2000}}) {
+    at_ms(step.at);
+    if (step.action == 1) timer.stop();
+    if (step.action == 2) timer.resume();
+    EXPECT_EQ(timer.elapsed_ms(), step.expected) << step.at;
+    EXPECT_EQ(timer.elapsed_raw(), timer.elapsed_ms());
+  }
+  EXPECT_EQ(LoadingTimer::performance_frequency(), 1000000u);
+}
+
+TEST_F(LoadingAnimationTest, PercentageIsTheSmallerOfProgressAndTimeShare) {
+  struct Case {
+    float minimum;
+    uint32_t elapsed_ms;
+    float progress;
+    int percentage;
+    bool done;
+  };
+  for (const Case& c : {Case{4, 1000, 1.0f, 25, false}, Case{4, 4000, 0.5f, 50, true}, Case{0, 0, 0.3f, 30, true},
+                        Case{2, 500, 0.1f, 10, false}, Case{4, 6000, 1.0f, 100, true}, Case{1, 999, 1.0f, 99, false}}) {
+    at_ms(0);
+    LoadingAnimation animation(kPath);
+    animation.set_loading_time_min(c.minimum);
+    at_ms(c.elapsed_ms);
+    animation.update(c.progress);
+    EXPECT_EQ(animation.percentage(), c.percentage) << c.minimum << " s, " << c.elapsed_ms << " ms";
+    EXPECT_EQ(animation.done(), c.done) << c.minimum << " s, " << c.elapsed_ms << " ms";
+    EXPECT_LE(animation.time_fraction(), 1.0f);
+  }
+}
+
+TEST_F(LoadingAnimationTest, WithoutAnimationsTheMinimumIsZeroAndTheFirstUpdateIsDone) {
+  LoadingAnimation animation(kPath);
+  EXPECT_TRUE(animation.animations().empty());
+  EXPECT_EQ(animation.loading_time_min(), 0.0f);
+  animation.update(0.0f);
+  EXPECT_TRUE(animation.done());
+  EXPECT_EQ(animation.time_fraction(), 1.0f);
+  draw(animation);
+  EXPECT_EQ(animation.split_x(), 200) << "no progress: the split stands at the caption's left";
+  EXPECT_EQ(common.groups, (std::vector<std::string>{"+LumicraftLoading"}));
+}
+
+TEST_F(LoadingAnimationTest, SkinTextsGiveTypesAndTheMinimumDefaultsToTheLongestCycle) {
+  struct Case {
+    const char* appear;
+    const char* play;
+    int32_t appear_type;
+    int32_t play_type;
+  };
+  for (const Case& c : {Case{"by_alpha", "", 1, 0}, Case{"", "play_time_constant", 0, 0},
+                        Case{"sideways", "play_while_loading", 0, 1}, Case{"left_to_right", "slow", 2, 0}}) {
+    skin.values.clear();
+    skin.files.clear();
+    add_animation(0, 10, 10, 20, 20, 1,
+                  {{"level", "0"}, {"start_time", "0.5"}, {"appear_time", "1"}, {"appear_type", c.appear},
+                   {"play_time_type", c.play}, {"play_time", "0"}});
+    add_animation(1, 10, 10, 20, 20, 2, {{"level", "1"}, {"start_time", "1"}, {"play_time", "2.5"}});
+    LoadingAnimation animation(kPath);
+    ASSERT_EQ(animation.animations().size(), 2u);
+    const LoadingAnimationData& first = animation.animations()[0];
+    EXPECT_EQ(first.appear_type, c.appear_type) << c.appear;
+    EXPECT_EQ(first.play_time_type, c.play_type) << c.play;
+    EXPECT_TRUE(first.started) << "the first animation starts at once";
+    EXPECT_EQ(animation.loading_time_min(), 3.5f) << "the second ends at 1 + 2.5 s";
+    EXPECT_EQ(animation.all_animations_one_cycle_done_time(), 3.5f);
+  }
+}
+
+TEST_F(LoadingAnimationTest, AnimationWithoutPictureKeepsItsPlaceAndNoTime) {
+  add_animation(0, 10, 10, 20, 20, 1, {{"level", "0"}, {"start_time", "0"}, {"play_time", "2"}});
+  skin.files.erase("data/Gui/Screens/Loading/animation0");
+  add_animation(1, 10, 10, 20, 20, 1, {{"level", "0"}, {"start_time", "0"}, {"play_time", "1"}});
+  LoadingAnimation animation(kPath);
+  ASSERT_EQ(animation.animations().size(), 2u);
+  EXPECT_FALSE(animation.animations()[0].has_image);
+  EXPECT_EQ(animation.all_animations_one_cycle_done_time(), 1.0f);
+  draw(animation);
+}
+
+TEST_F(LoadingAnimationTest, LeftToRightRevealMovesTheSplitAndKeepsItsLastEdge) {
+  // The picture spans 300..400, the text 200..600: the edge runs from 200 to 600 over the 2 s
+  // from the start at 0.5 s to the minimum of 2.5 s.
+  add_animation(0, 300, 100, 100, 20, 1,
+                {{"level", "0"}, {"start_time", "0.5"}, {"appear_type", "left_to_right"}, {"play_time", "0"}});
+  skin.values[{kPath, "loading_time_min"}] = "2.5";
+  at_ms(0);
+  LoadingAnimation animation(kPath);
+  EXPECT_EQ(animation.animations()[0].appear_time, 2.0f);
+  struct Step {
+    uint32_t at;
+    int32_t split;
+  };
+  for (const Step& s : {Step{250, -1}, Step{500, 200}, Step{1000, 300}, Step{1500, 400}, Step{2000, 500},
+                        Step{3000, 500}}) {
+    at_ms(s.at);
+    animation.update(1.0f);
+    draw(animation);
+    EXPECT_EQ(animation.split_x(), s.split) << s.at << " ms";
+  }
+}
+
+TEST_F(LoadingAnimationTest, WithoutLeftToRightTheSplitFollowsTheProgress) {
+  LoadingAnimation animation(kPath);
+  for (const auto& [progress, split] : {std::pair{0.0f, 200}, std::pair{0.25f, 300}, std::pair{1.0f, 600}}) {
+    animation.update(progress);
+    draw(animation);
+    EXPECT_EQ(animation.split_x(), split) << progress;
+  }
+}
+
+}  // namespace
+}  // namespace varok::game::gui

@@ -1,0 +1,256 @@
+// The start in the real program, headless on the software path: the logos, the loading screen
+// with its animation, and the main menu, which asks a first run for a player's name and greets
+// the same player on the next run; log-off, select, create and remove through the player screens.
+#include "Gui/MainMenuScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <typeinfo>
+
+#include "Core/CampaignProgressBase.h"
+#include "Core/Profile.h"
+#include "Core/ProfilesList.h"
+#include "Core/Session.h"
+#include "Gui/ConfirmationScreens.h"
+#include "Gui/LoadingScreen.h"
+#include "Gui/PlayerScreens.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "main/GameApp.h"
+#include "main/TitleScreen.h"
+#include "platform/Shell.h"
+#include "platform/WinMessages.h"
+#include "src/varok/Strings.h"
+#include "src/varok/gleam/gui/EditBox.h"
+#include "src/varok/gleam/gui/ImageTextPushButton.h"
+#include "src/varok/gleam/gui/ListBox.h"
+#include "support/TempFolder.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace gui = varok::game::gui;
+
+class MainMenuTest : public testing_support::SoftwareGameRun {
+ protected:
+  template <class T>
+  T* Top(varok::game::GameApp& app) {
+    return dynamic_cast<T*>(app.game_screen_system()->top_screen());
+  }
+  static varok::game::core::Session& SessionOf(varok::game::GameApp& app) {
+    return *app.game_screen_system()->session_controller()->session();
+  }
+  // The first run's question on top.
+  void ToTheFirstQuestion(varok::game::GameApp& app) {
+    app.Init();
+    Step(app, 2);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
+    Step(app, 4);
+    for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Step(app);
+  }
+  static std::string TopName(varok::game::GameApp& app) {
+    auto* top = app.game_screen_system()->top_screen();
+    return top == nullptr ? std::string("none") : typeid(*top).name();
+  }
+};
+
+TEST_F(MainMenuTest, FirstRunAsksForANameAndTheNextRunGreetsThatPlayer) {
+  {
+    testing_support::ProgramInItsFolder app;
+    app.Init();
+    Step(app, 2);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
+    Step(app, 4);
+    for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Step(app);
+    ASSERT_NE(dynamic_cast<gui::NewPlayerScreen*>(app.game_screen_system()->top_screen()), nullptr) << TopName(app);
+    Type(app, u"Ann Lee");
+    {
+      auto* ask = dynamic_cast<gui::NewPlayerScreen*>(app.game_screen_system()->top_screen());
+      ASSERT_NE(ask, nullptr);
+      EXPECT_EQ(varok::to_narrow(ask->name_box().text()), "Ann Lee");
+      EXPECT_TRUE(ask->ok_button().is_enabled());
+    }
+    Press(app, platform::VK_RETURN);
+    Step(app, 4);
+    auto* menu = dynamic_cast<gui::MainMenuScreen*>(app.game_screen_system()->top_screen());
+    ASSERT_NE(menu, nullptr) << TopName(app);
+    EXPECT_EQ(menu->welcome_text(), u"Welcome aboard, Ann Lee!");
+    app.Shutdown();
+  }
+  {
+    testing_support::ProgramInItsFolder app;
+    ToTheMainMenu(app, u"Nobody");
+    auto* menu = dynamic_cast<gui::MainMenuScreen*>(app.game_screen_system()->top_screen());
+    ASSERT_NE(menu, nullptr) << TopName(app);
+    EXPECT_EQ(menu->welcome_text(), u"Welcome aboard, Ann Lee!");
+  }
+}
+
+// The loading animation at two moments (the wheel fading in, the lighthouse's beam half revealed
+// with the progress text in the second font left of its edge; then the gulls), the first
+// question over the menu, and the menu greeting the player.
+TEST_F(MainMenuTest, LoadingAnimationQuestionAndMenuGoldenFrames) {
+  testing_support::ProgramInItsFolder app;
+  app.Init();
+  Step(app, 2);
+  platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
+  Step(app, 2);
+  ASSERT_NE(Top<gui::LoadingScreen>(app), nullptr) << TopName(app);
+  Step(app, 8);
+  ExpectGolden(Area{"loading_early", 0, 0, kWidth, kHeight});
+  Step(app, 20);
+  ASSERT_NE(Top<gui::LoadingScreen>(app), nullptr) << TopName(app);
+  ExpectGolden(Area{"loading_late", 0, 0, kWidth, kHeight});
+  for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Step(app);
+  Step(app, 4);
+  ASSERT_NE(Top<gui::NewPlayerScreen>(app), nullptr) << TopName(app);
+  Type(app, u"Ann Lee");
+  ExpectGolden(Area{"menu_new_player", 0, 0, kWidth, kHeight});
+  Press(app, platform::VK_RETURN);
+  Step(app, 4);
+  ASSERT_NE(Top<gui::MainMenuScreen>(app), nullptr) << TopName(app);
+  ExpectGolden(Area{"menu_welcome", 0, 0, kWidth, kHeight});
+}
+
+// Cancelling the first question makes no player: the menu, uncovered, asks again. The box
+// refuses a name wider than its configured width.
+TEST_F(MainMenuTest, CancellingTheFirstQuestionMakesNoPlayerAndTheMenuAsksAgain) {
+  testing_support::ProgramInItsFolder app;
+  ToTheFirstQuestion(app);
+  ASSERT_NE(Top<gui::NewPlayerScreen>(app), nullptr) << TopName(app);
+  gui::NewPlayerScreen* first = Top<gui::NewPlayerScreen>(app);
+  // A name wider than new_player_screen/@name_max_width is not taken whole by the box.
+  const std::u16string wide(30, u'W');
+  Type(app, wide);
+  EXPECT_GT(first->name_box().text().size(), 0u);
+  EXPECT_LT(first->name_box().text().size(), wide.size());
+  Press(app, platform::VK_ESCAPE);
+  Step(app, 4);
+  EXPECT_FALSE(SessionOf(app).logged_in());
+  EXPECT_TRUE(SessionOf(app).profiles().profiles().empty());
+  ASSERT_NE(Top<gui::NewPlayerScreen>(app), nullptr) << TopName(app);
+  EXPECT_NE(Top<gui::NewPlayerScreen>(app), first) << "a new question";
+}
+
+// Log-off opens the player list; a new player is made there and logged in, both screens go; a
+// confirmed removal of the logged-in player logs it out first, and the menu asks for a player.
+TEST_F(MainMenuTest, PlayersAreSelectedCreatedAndRemovedThroughThePlayerScreens) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app, u"Ann");
+  auto* menu = Top<gui::MainMenuScreen>(app);
+  ASSERT_NE(menu, nullptr) << TopName(app);
+  menu->on_logoff();
+  Step(app, 2);
+  auto* select = Top<gui::SelectPlayerScreen>(app);
+  ASSERT_NE(select, nullptr) << TopName(app);
+  EXPECT_EQ(select->list().line_count(), 1);
+  EXPECT_EQ(select->list().selected_index(), 0);
+
+  select->on_new_player();
+  Step(app, 2);
+  ASSERT_NE(Top<gui::NewPlayerScreen>(app), nullptr) << TopName(app);
+  Type(app, u"Ann");
+  EXPECT_FALSE(Top<gui::NewPlayerScreen>(app)->ok_button().is_enabled()) << "a taken name";
+  Type(app, u"a");
+  EXPECT_TRUE(Top<gui::NewPlayerScreen>(app)->ok_button().is_enabled());
+  Press(app, platform::VK_RETURN);
+  Step(app, 4);
+  ASSERT_EQ(Top<gui::MainMenuScreen>(app), menu) << TopName(app);
+  EXPECT_EQ(SessionOf(app).profile()->name(), "Anna");
+  EXPECT_EQ(menu->welcome_text(), u"Welcome aboard, Anna!");
+
+  menu->on_logoff();
+  Step(app, 2);
+  select = Top<gui::SelectPlayerScreen>(app);
+  ASSERT_NE(select, nullptr);
+  ASSERT_EQ(select->list().line_count(), 2);
+  EXPECT_EQ(select->list().selected_index(), 1) << "the last logged player";
+  select->on_remove_player();
+  Step(app, 2);
+  ASSERT_NE(Top<gui::ConfirmRemovePlayerScreen>(app), nullptr) << TopName(app);
+  Press(app, platform::VK_RETURN);
+  Step(app, 2);
+  EXPECT_FALSE(SessionOf(app).logged_in()) << "the removed player is logged out";
+  EXPECT_EQ(SessionOf(app).profiles().profiles().size(), 1u);
+  ASSERT_EQ(Top<gui::SelectPlayerScreen>(app), select) << TopName(app);
+  EXPECT_EQ(select->list().line_count(), 1);
+  EXPECT_EQ(select->list().selected_index(), 0);
+  Press(app, platform::VK_ESCAPE);
+  Step(app, 4);
+  ASSERT_NE(Top<gui::SelectPlayerScreen>(app), nullptr) << "the menu asks for a player: " << TopName(app);
+  Press(app, platform::VK_RETURN);
+  Step(app, 4);
+  ASSERT_EQ(Top<gui::MainMenuScreen>(app), menu) << TopName(app);
+  EXPECT_EQ(SessionOf(app).profile()->name(), "Ann");
+}
+
+// Play for a player who never played opens the level list; after a level was played it asks
+// whether to go on, and its answers lead on or stay.
+TEST_F(MainMenuTest, PlayOpensTheLevelListAndAPlayedCampaignAsksWhetherToGoOn) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app);
+  auto* menu = Top<gui::MainMenuScreen>(app);
+  ASSERT_NE(menu, nullptr) << TopName(app);
+  menu->on_play();
+  Step(app, 2);
+  ASSERT_NE(Top<gui::TitleScreen>(app), nullptr) << TopName(app);
+  app.game_screen_system()->pop();
+  Step(app, 2);
+  ASSERT_EQ(Top<gui::MainMenuScreen>(app), menu) << TopName(app);
+
+  SessionOf(app).progress()->add_play_time(5);
+  struct Case {
+    int answer;
+    bool level_list;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
+    menu->on_play();
+    Step(app, 2);
+    auto* ask = Top<gui::ContinueSavedGameScreen>(app);
+    ASSERT_NE(ask, nullptr) << TopName(app);
+    ask->answer(c.answer);
+    Step(app, 2);
+    EXPECT_EQ(Top<gui::TitleScreen>(app) != nullptr, c.level_list) << c.answer << ": " << TopName(app);
+    if (c.level_list) {
+      app.game_screen_system()->pop();
+      Step(app, 2);
+    }
+    EXPECT_EQ(SessionOf(app).progress()->play_time() == 0, c.answer == 2) << "a new game starts the campaign anew";
+    if (c.answer == 2) SessionOf(app).progress()->add_play_time(5);
+  }
+}
+
+// The publisher's page opens only when "website.url" holds a web address, through the desktop's
+// opener with the address as its one argument.
+TEST_F(MainMenuTest, ThePublisherButtonOpensOnlyAWebAddress) {
+  testing_support::TempFolder temp;
+  std::ofstream(temp / "opener.sh") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (temp / "opened.txt") + "'\n";
+  std::filesystem::permissions(temp / "opener.sh", std::filesystem::perms::owner_all);
+  const std::string previous = platform::set_web_opener(temp / "opener.sh");
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app);
+  auto* menu = Top<gui::MainMenuScreen>(app);
+  ASSERT_NE(menu, nullptr) << TopName(app);
+  for (const char* refused : {"[InternetShortcut]\nURL=file:///etc/passwd\n", "URL=notepad.exe data\n", "no address"}) {
+    std::ofstream(program / "website.url") << refused;
+    menu->on_publisher();
+    EXPECT_FALSE(std::filesystem::exists(temp / "opened.txt")) << refused;
+  }
+  std::ofstream(program / "website.url") << "[InternetShortcut]\r\nURL=https://harbour.example/news?a=1&b=2\r\n";
+  menu->on_publisher();
+  for (int i = 0; i < 100 && !std::filesystem::exists(temp / "opened.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::ifstream in(temp / "opened.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "https://harbour.example/news?a=1&b=2\n");
+  platform::set_web_opener(previous);
+}
+
+}  // namespace
