@@ -32,6 +32,8 @@ class GameAppAccess {
   // The game's screen system and the cache of coming screens; null where there are none.
   virtual ScreenSystem* screen_system() { return nullptr; }
   virtual ScreensDataCache* screens_data_cache() { return nullptr; }
+  // The cursors and the player's options, once loading has finished.
+  virtual void apply_settings() {}
 };
 
 // Null when none is installed: the screens then play no music and never sleep, and 3D is what the

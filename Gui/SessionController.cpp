@@ -4,6 +4,7 @@
 
 #include "Core/Session.h"
 #include "Gui/BasicScreen.h"
+#include "Gui/GameAppAccess.h"
 #include "Gui/LoadingScreen.h"
 #include "Gui/LogoScreen.h"
 #include "Gui/MainMenuScreen.h"
@@ -89,7 +90,10 @@ void SingleSessionController::show_loading_screen() {
     show_main_menu();
     return;
   }
-  loading_screen->set_on_close([this] { show_main_menu(); });
+  loading_screen->set_on_close([this] {
+    if (GameAppAccess* app = find_game_app_access()) app->apply_settings();
+    show_main_menu();
+  });
   push_screen(made);
 }
 
