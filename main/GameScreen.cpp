@@ -8,6 +8,7 @@
 #include "Gui/HudInterface.h"
 #include "Gui/LevelCompleteScreen.h"
 #include "Gui/PauseScreens.h"
+#include "Gui/TipBuyScreen.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "logic/GameAction.h"
@@ -43,14 +44,6 @@ void MissionFailedScreen::on_forward() {
 void MissionFailedScreen::on_cancel() {
   if (m_notify) m_notify(menu);
 }
-
-TipBuyScreen::TipBuyScreen(ScreenSystem& system, logic::Game& game)
-    : BasicModalScreen(system, "menu/TipBuyScreen"), m_game(&game) {}
-void TipBuyScreen::on_forward() {
-  m_game->add_tip_charge(1.0f);
-  system().pop();
-}
-void TipBuyScreen::on_cancel() { system().pop(); }
 
 struct GameScreen::Impl {
   GameScreen* screen;
@@ -92,7 +85,8 @@ struct GameScreen::Impl {
       if (controller()) controller()->push_modal_screen(ConfirmTakeObjScreen::create(system, 0));
     });
     desktop->set_on_tip_buy([this] {
-      if (controller()) controller()->push_modal_screen(std::make_shared<TipBuyScreen>(system, desktop->game()));
+      core::CampaignPlayer* player = session ? session->campaign_player().get() : nullptr;
+      if (controller()) controller()->push_modal_screen(std::make_shared<TipBuyScreen>(system, desktop->game(), player));
     });
     if (Interface* hud = desktop->interface_()) {
       // Leaving goes back to where the level was chosen until the flow installs its own way.
