@@ -1,6 +1,7 @@
 // The player's options in the running program, headless: the volumes are set from them at the
-// start, the custom cursors once loading has finished, and options the user configuration lacks
-// come from the application configuration's defaults and are in the per-user file at exit.
+// start and by a change at once, the custom cursors once loading has finished, and options the
+// user configuration lacks come from the application configuration's defaults and are in the
+// per-user file at exit, which holds no change that was not applied.
 #include "main/GameApp.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "Gui/ScreenSystem.h"
+#include "Gui/UserOptions.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/Sound.h"
 #include "support/RunProgram.h"
 #include "support/SoftwareGameRun.h"
@@ -69,6 +73,13 @@ TEST_F(GameAppSettingsTest, VolumesAtTheStartCursorsAfterLoadingMissingOptionsFr
       platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
       Step(app, 4);
       EXPECT_EQ(app.AreCustomCursorsEnabled(), c.cursors);
+      // A slider's change is heard at once, and stored only when the options are applied.
+      varok::game::gui::UserOptions options(*app.game_screen_system());
+      options.set_sound_volume(30);
+      options.set_music_volume(90);
+      EXPECT_EQ(varok::gleam::sfx_volume_percent(), 30);
+      EXPECT_EQ(varok::gleam::music_volume_percent(), 90);
+      EXPECT_EQ(varok::gleam::user_config().get<int>("sound/@volume", -1), c.sound);
     }
     const std::string file = UserConfigFile();
     ASSERT_FALSE(file.empty());
