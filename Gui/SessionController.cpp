@@ -4,6 +4,7 @@
 
 #include "Core/Session.h"
 #include "Gui/BasicScreen.h"
+#include "Gui/GameAppAccess.h"
 #include "Gui/LoadingScreen.h"
 #include "Gui/LogoScreen.h"
 #include "Gui/MainMenuScreen.h"
@@ -99,6 +100,7 @@ void SingleSessionController::show_loading_screen() {
     show_main_menu();
     return;
   }
+  // The loading screen itself applies the user's settings as it finishes.
   loading_screen->set_on_close([this] { show_main_menu(); });
   push_screen(made);
 }

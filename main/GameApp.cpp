@@ -125,7 +125,7 @@ void GameApp::Init() {
   gleam::App::Init();
   if (!VAROK_EXPECT(m_screen_system)) return;
   gui::UserOptions options(*m_screen_system);
-  SwitchScreenMode(!options.full_screen, options.acceleration_3d, false);
+  SwitchScreenMode(!options.full_screen_flag(), options.acceleration_3d_flag(), false);
 
   const std::string data_path = gleam::config_keys::data_path.value();
   const std::string language = language_id();
@@ -156,8 +156,8 @@ void GameApp::Init() {
   m_screen_system->set_cursor(0);
   EnableCustomCursors(false);
 
-  gleam::set_sfx_volume_percent(options.sound_volume);
-  gleam::set_music_volume_percent(options.music_volume);
+  gleam::set_sfx_volume_percent(options.sound_volume());
+  gleam::set_music_volume_percent(options.music_volume());
 
   m_music_player.set_fade_in_speed(gleam::config_keys::music_fadein_speed.value());
   m_music_player.set_fade_out_speed(gleam::config_keys::music_fadeout_speed.value());
@@ -292,7 +292,7 @@ void GameApp::apply_settings() {
   }
   if (!m_screen_system) return;
   gui::UserOptions options(*m_screen_system);
-  EnableCustomCursors(options.custom_cursors);
+  EnableCustomCursors(options.custom_cursors_flag());
   if (core::Session* session = gui::session(); session != nullptr && session->result_entry(1).empty())
     session->fill_default_best_results();
 }

@@ -9,6 +9,7 @@
 #include "Gui/LevelCompleteScreen.h"
 #include "Gui/PauseScreens.h"
 #include "Gui/ScalingGameScreen.h"
+#include "Gui/TipBuyScreen.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "logic/GameAction.h"
@@ -47,14 +48,6 @@ void MissionFailedScreen::on_forward() {
 void MissionFailedScreen::on_cancel() {
   if (m_notify) m_notify(menu);
 }
-
-TipBuyScreen::TipBuyScreen(ScreenSystem& system, logic::Game& game)
-    : BasicModalScreen(system, "menu/TipBuyScreen"), m_game(&game) {}
-void TipBuyScreen::on_forward() {
-  m_game->add_tip_charge(1.0f);
-  system().pop();
-}
-void TipBuyScreen::on_cancel() { system().pop(); }
 
 struct GameScreen::Impl {
   GameScreen* screen;
@@ -114,7 +107,8 @@ struct GameScreen::Impl {
       c->push_modal_screen(loading);
     });
     desktop->set_on_tip_buy([this] {
-      if (controller()) controller()->push_modal_screen(std::make_shared<TipBuyScreen>(system, desktop->game()));
+      core::CampaignPlayer* player = session ? session->campaign_player().get() : nullptr;
+      if (controller()) controller()->push_modal_screen(std::make_shared<TipBuyScreen>(system, desktop->game(), player));
     });
     if (Interface* hud = desktop->interface_()) {
       // Leaving goes back to where the level was chosen until the flow installs its own way.

@@ -46,18 +46,6 @@ class MissionFailedScreen : public BasicModalScreen {
   std::function<void(int)> m_notify;
 };
 
-// Stands in for the tip-buying screen until the flow screens are built: a dimmed screen whose
-// Enter buys (the tip is charged at once) and Escape declines.
-class TipBuyScreen : public BasicModalScreen {
- public:
-  TipBuyScreen(ScreenSystem& system, logic::Game& game);
-  void on_forward() override;
-  void on_cancel() override;
-
- private:
-  logic::Game* m_game;
-};
-
 class GameScreen : public BasicScreen {
  public:
   explicit GameScreen(const GameScreenData& data);

@@ -15,9 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "Core/CampaignPlayer.h"
+#include "Core/CampaignProgressBase.h"
+#include "Core/Session.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/DifferencesMirror.h"
 #include "Gui/PauseScreens.h"
+#include "Gui/TipBuyScreen.h"
+#include "logic/CampaignProgressData.h"
 #include "logic/DynamicObj.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
@@ -88,6 +93,15 @@ class GameScreenPlayTest : public testing_support::SoftwareGameRun {
       if (material && material->obj_data_name() == varok::StrDup(name)) return material;
     }
     return nullptr;
+  }
+
+  // The current player's progress, where the level being played keeps its score.
+  static logic::CampaignProgressData& LevelProgress() {
+    varok::game::core::Session* session = gui::session();
+    EXPECT_NE(session, nullptr);
+    EXPECT_NE(session->campaign_player(), nullptr);
+    EXPECT_NE(session->campaign_player()->campaign_progress(), nullptr);
+    return *session->campaign_player()->campaign_progress();
   }
 
   Gleam::WindowHandle window{};
@@ -172,7 +186,7 @@ TEST_F(GameScreenPlayTest, EscapeOpensTheBreakScreen) {
 }
 
 // The take question opens over the level when the level asks for it; tip buying charges the tip
-// on Enter and closes.
+// on Enter when the level score pays for it, and closes.
 TEST_F(GameScreenPlayTest, TheTakeQuestionAndTipBuyingOpenOverTheLevel) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen* game = Open(app, platform::VK_RETURN);
@@ -185,6 +199,7 @@ TEST_F(GameScreenPlayTest, TheTakeQuestionAndTipBuyingOpenOverTheLevel) {
   EXPECT_EQ(screens->top_screen(), game);
   logic::Game& level = game->desktop().game();
   level.add_tip_charge(-0.5f);
+  LevelProgress().inc_score(level.tip_buy_cost(), logic::score_coin);
   game->desktop().open_tip_buy();
   Step(app, 2);
   EXPECT_NE(dynamic_cast<gui::TipBuyScreen*>(screens->top_screen()), nullptr);
@@ -192,6 +207,57 @@ TEST_F(GameScreenPlayTest, TheTakeQuestionAndTipBuyingOpenOverTheLevel) {
   Step(app, 20);
   EXPECT_EQ(screens->top_screen(), game);
   EXPECT_EQ(level.tip_charge(), 1.0f);
+}
+
+// A tip is bought in the garden for the demo's price of its level score: a score one below leaves
+// OK disabled and Enter buys nothing, cancel only closes, and the price itself buys the tip and
+// leaves nothing. Golden pictures of the question with its price and of the head-up display's
+// score and full tip charge after the purchase.
+TEST_F(GameScreenPlayTest, ATipBoughtInTheGardenLowersTheLevelScore) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = Open(app, platform::VK_RETURN);
+  ASSERT_NE(game, nullptr);
+  logic::Game& level = game->desktop().game();
+  logic::CampaignProgressData& progress = LevelProgress();
+  const int price = level.tip_buy_cost();
+  ASSERT_EQ(price, 100) << "the demo's first price";
+  ASSERT_EQ(progress.score(logic::location_level), 0);
+  struct Case {
+    const char* name;
+    int score;
+    uint32_t key;
+    bool enabled;
+    int score_after;
+    float charge_after;
+  };
+  const Case cases[] = {
+      {"one below the price", price - 1, platform::VK_RETURN, false, price - 1, 0.0f},
+      {"cancelled", price, platform::VK_ESCAPE, true, price, 0.0f},
+      {"bought", price, platform::VK_RETURN, true, 0, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    progress.inc_score(c.score - progress.score(logic::location_level), logic::score_coin);
+    level.add_tip_charge(-level.tip_charge());
+    game->desktop().open_tip_buy();
+    Step(app, 2);
+    auto* screen = dynamic_cast<gui::TipBuyScreen*>(screens->top_screen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->ok_button().is_enabled(), c.enabled);
+    EXPECT_EQ(screen->text().text(), u"A tip costs 100 points of this place's score.");
+    if (c.score_after == 0) {
+      Move(1000, 20);
+      Step(app, 40);  // the question has waved in
+      ExpectGolden(Area{"play_garden_tip_buy", 0, 0, kWidth, kHeight});
+    }
+    Key(c.key);
+    Step(app, 40);
+    EXPECT_EQ(screens->top_screen(), game);
+    EXPECT_EQ(progress.score(logic::location_level), c.score_after);
+    EXPECT_EQ(level.tip_charge(), c.charge_after);
+  }
+  // The head-up display's score and tip charge after the purchase.
+  ExpectGolden(Area{"play_garden_tip_bought", 540, 590, 484, 178});
 }
 
 // The Right key scrolls the pier while it is held.
