@@ -633,7 +633,6 @@ bool GameDesktop::auto_scroll() const { return m->auto_scroll; }
 float GameDesktop::auto_scroll_distance() const { return m->auto_scroll_left; }
 std::pair<bool, bool> GameDesktop::scroll_keys() const { return {m->scroll_left_key, m->scroll_right_key}; }
 void GameDesktop::sound(const std::string& path) { m->sound(path); }
-void GameDesktop::play_sound(const std::string& path) { m->sound(path); }
 core::ObjsDataReader* GameDesktop::objs_data_reader() const { return m->reader; }
 
 const std::string& GameDesktop::hint_key() const { return m->hint_key; }

@@ -360,8 +360,6 @@ class GameDesktop : public gleam::Control {
   int ghost_cursor_type();
   // A fairy joins the scene, announced with a sound and game action 25.
   void make_fairy();
-  // A sound of the data folder, through the sound player when one is set.
-  void play_sound(const std::string& path);
   // A point the head-up display takes does not reach the level.
   void set_hud(HudHooks hud);
   bool has_hud() const;

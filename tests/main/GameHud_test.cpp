@@ -15,6 +15,7 @@
 #include "Core/Session.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/GameControls.h"
+#include "Gui/TipBuyScreen.h"
 #include "logic/Game.h"
 #include "main/GameScreen.h"
 #include "Gui/ScreenSystem.h"
@@ -107,6 +108,13 @@ TEST_F(GameHudTest, TheTipButtonGivesTheTipThenSellsTheNext) {
   Click(app, 900, 630);
   Step(app, 2);
   ASSERT_NE(dynamic_cast<gui::TipBuyScreen*>(screens->top_screen()), nullptr);
+  // The level's score pays the price.
+  varok::game::core::Session* session = gui::session();
+  ASSERT_NE(session, nullptr);
+  ASSERT_NE(session->campaign_player(), nullptr);
+  ASSERT_NE(session->campaign_player()->campaign_progress(), nullptr);
+  session->campaign_player()->campaign_progress()->inc_score(level.tip_buy_cost(), varok::game::logic::score_coin);
+  Step(app);
   platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
   Step(app, 20);
   EXPECT_EQ(screens->top_screen(), &game);
