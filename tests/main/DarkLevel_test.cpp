@@ -41,14 +41,9 @@ class DarkLevelTest : public testing_support::SoftwareGameRun {
   static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
 
   gui::GameScreen& OpenCellar(testing_support::ProgramInItsFolder& app) {
-    PastTheLogos(app);
+    gui::GameScreen& screen = OpenLevelByKey(app, '8', 7);
     window = app.GetMainWindow();
-    platform::srand(7);
-    platform::send_message(window, platform::WM_KEYDOWN, '8', 0);
-    Step(app, 3);
-    auto* screen = dynamic_cast<gui::GameScreen*>(app.game_screen_system()->top_screen());
-    EXPECT_NE(screen, nullptr) << "key 8 opens the cellar";
-    return *screen;
+    return screen;
   }
   // The mean brightness of a square of the shown frame.
   static int Brightness(int cx, int cy, int half) {

@@ -37,14 +37,9 @@ class LevelBonusTaskTest : public testing_support::SoftwareGameRun {
   static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
 
   gui::GameScreen& OpenOrchard(testing_support::ProgramInItsFolder& app) {
-    PastTheLogos(app);
+    gui::GameScreen& screen = OpenLevelByKey(app, '5', 5);
     window = app.GetMainWindow();
-    platform::srand(5);
-    platform::send_message(window, platform::WM_KEYDOWN, '5', 0);
-    Step(app, 3);
-    auto* screen = dynamic_cast<gui::GameScreen*>(app.game_screen_system()->top_screen());
-    EXPECT_NE(screen, nullptr) << "key 5 opens the orchard";
-    return *screen;
+    return screen;
   }
   static std::string Title(logic::Game& game, uint32_t index) {
     auto& list = dynamic_cast<logic::TaskListTitles&>(*game.task_list());

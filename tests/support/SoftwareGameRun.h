@@ -5,6 +5,7 @@
 // made).
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@
 #include "Gui/ScreenSystem.h"
 #include "framework/graphics/MemoryImage.h"
 #include "main/GameApp.h"
+#include "main/GameScreen.h"
 #include "platform/Clock.h"
+#include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/Control.h"
@@ -75,6 +78,19 @@ class SoftwareGameRun : public ::testing::Test {
     // logos does not move it).
     platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, 0);
     Step(app);
+  }
+
+  // Past the logos and the menu, the level list's number key opens its demo level, the random
+  // generator seeded first so that the level's draws repeat. The game screen on top, or a failure.
+  varok::game::gui::GameScreen& OpenLevelByKey(varok::game::GameApp& app, char key, unsigned seed) {
+    PastTheLogos(app);
+    platform::srand(seed);
+    platform::send_message(app.GetMainWindow(), platform::WM_KEYDOWN, static_cast<uint32_t>(key), 0);
+    Step(app, 3);
+    auto* screen = dynamic_cast<varok::game::gui::GameScreen*>(app.game_screen_system()->top_screen());
+    EXPECT_NE(screen, nullptr) << "key " << key << " opens a demo level";
+    if (screen == nullptr) throw std::runtime_error("no game screen");
+    return *screen;
   }
 
   // The program started, clicked past its logos, loaded, and with a player logged in: the main
