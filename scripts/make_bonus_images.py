@@ -12,6 +12,8 @@ import os
 
 from PIL import Image, ImageDraw
 
+from make_demo_images import ink_stroke
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 GUI = os.path.join(ROOT, "data", "gui")
 # The box of the scaling screen: the play field's proportions at half size.
@@ -38,15 +40,7 @@ def bonus_panel():
 
 def bonus_cross():
     """Ink across the middle rows of a line, a little wavy."""
-    img = Image.new("RGBA", (190, 20), (0, 0, 0, 0))
-    px = img.load()
-    for x in range(190):
-        centre = 10 + math.sin(x / 17.0) * 1.0
-        for y in range(20):
-            dist = abs(y - centre)
-            if dist < 1.8:
-                px[x, y] = (40, 30, 90, int(255 * min(1.0, 1.8 - dist)))
-    return img
+    return ink_stroke(190, 20, 17.0, 1.0, 1.8, (40, 30, 90))
 
 
 def bonus_quill():

@@ -171,17 +171,22 @@ def main():
     task_list_pictures()
 
 
+def ink_stroke(width, height, wavelength, wave, half, colour):
+    """Ink across the middle rows of a picture, a little wavy, its edges soft."""
+    img = Image.new("RGBA", (width, height), (0, 0, 0, 0))
+    px = img.load()
+    for x in range(width):
+        centre = height / 2 + math.sin(x / wavelength) * wave
+        for y in range(height):
+            d = abs(y - centre)
+            if d < half:
+                px[x, y] = colour + (int(255 * min(1.0, half - d)),)
+    return img
+
+
 def task_list_cross():
     """The stroke that crosses a task-list entry out: ink across the middle rows, ragged ends."""
-    img = Image.new("RGBA", (220, 24), (0, 0, 0, 0))
-    px = img.load()
-    for x in range(220):
-        centre = 12 + math.sin(x / 23.0) * 1.2
-        for y in range(24):
-            d = abs(y - centre)
-            if d < 2.2:
-                px[x, y] = (150, 30, 25, int(255 * min(1.0, 2.2 - d)))
-    return img
+    return ink_stroke(220, 24, 23.0, 1.2, 2.2, (150, 30, 25))
 
 
 def task_list_pen():
