@@ -27,6 +27,7 @@
 #include "logic/XmlValues.h"
 #include "logic/SkinVectors.h"
 #include "src/varok/Error.h"
+#include "src/varok/Strings.h"
 #include "src/varok/gleam/AnimationSpot.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
@@ -35,6 +36,7 @@
 #include "src/varok/gleam/a3d/AnimationIo.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
+#include "src/varok/gleam/gui/Skin.h"
 
 namespace varok::game::gui {
 
@@ -43,8 +45,6 @@ namespace {
 const std::string kRoot = "menu/game/interface";
 
 std::string two_digits(uint32_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
-
-std::u16string widen(const std::string& text) { return {text.begin(), text.end()}; }
 
 math::Rect2<int> rect_offset_size(math::Point2<int> at, int w, int h) { return {at.x, at.y, at.x + w, at.y + h}; }
 
@@ -137,6 +137,9 @@ struct Interface::Impl_ : TaskListHost {
   // Read once at build: the configuration and the texts stay as they are while a level runs.
   float clock_speed_max = 5.0f;
   std::u16string score_format;
+  // The score's line as last made, remade only when the score changes.
+  int32_t shown_score = 0;
+  std::u16string score_line;
   bool shown = true;
   std::shared_ptr<TaskListInterface> task_list;
   std::shared_ptr<BonusTaskInterface> bonus_task;
@@ -273,21 +276,19 @@ struct Interface::Impl_ : TaskListHost {
     const std::shared_ptr<core::CampaignProgressBase> p = progress();
     const float target = p ? p->play_time() : 0.0f;
     shown_time = clock_step(shown_time, target, clock_speed_max, dt);
-    draw_text(g, time_text, widen(clock_text(shown_time)));
+    draw_text(g, time_text, to_wide(clock_text(shown_time)));
   }
 
   void draw_score(Gleam::Graphics& g) {
     const std::shared_ptr<logic::Mission>& mission = desktop->game().mission();
     const std::shared_ptr<core::CampaignProgressBase> p = progress();
     const int32_t value = (mission && mission->status() == logic::Mission::failed) || !p ? 0 : p->score(0);
-    std::u16string text = score_format;
-    const std::u16string key = u"%value%";
-    for (size_t at = text.find(key); at != std::u16string::npos; at = text.find(key, at)) {
-      const std::u16string number = widen(std::to_string(value));
-      text.replace(at, key.size(), number);
-      at += number.size();
+    if (value != shown_score || score_line.empty()) {
+      shown_score = value;
+      score_line = score_format;
+      gleam::Skin::substitute({{u"%value%", to_wide(std::to_string(value))}}, score_line);
     }
-    draw_text(g, score_text, text);
+    draw_text(g, score_text, score_line);
   }
 
   static void draw_text(Gleam::Graphics& g, gleam::StringSpot& spot, const std::u16string& text) {
@@ -411,11 +412,6 @@ std::shared_ptr<Ghost> Interface::take_ghost() {
   return last;
 }
 
-void Interface::clear_panels() {
-  m->task_list->clear_elements();
-  if (m->bonus_task) m->bonus_task->reset();
-}
-
 void Interface::reset_panels() {
   m->task_list->reset();
   if (m->bonus_task) m->bonus_task->reset();
@@ -429,7 +425,6 @@ bool Interface::bonus_task_shown() const {
 
 TaskListInterface* Interface::task_list() const { return m->task_list.get(); }
 size_t Interface::task_element_count() const { return m->task_list->elements_count(); }
-int Interface::task_element_alpha(size_t i) const { return static_cast<int>(m->task_list->element_alpha(i)); }
 gleam::BasicButton* Interface::tip_button() const { return m->tip_button.get(); }
 
 math::Rect2<int> Interface::tip_button_rect() const {
@@ -485,7 +480,7 @@ std::shared_ptr<Gleam::MemoryImage> Interface::snapshot() {
     const math::Dimensions2 size = b->dimensions();
     const int x = at.x + m->position.x;
     const int y = at.y + m->position.y;
-    if (x < 0 || x + static_cast<int>(size.width) >= width || y < 0 || y + static_cast<int>(size.height) >= height) {
+    if (x < 0 || x + static_cast<int>(size.width) > width || y < 0 || y + static_cast<int>(size.height) > height) {
       expect_failed("image_dst_box.contains(button_box)");
     }
     g.ClearClipRect();

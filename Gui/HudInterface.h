@@ -66,12 +66,10 @@ class Interface {
   bool hit_test(math::Point2<int> p) const;
   // The last ghost of the fouls box, taken out; empty, after a report, when the box is empty.
   std::shared_ptr<Ghost> take_ghost();
-  void clear_panels();
   void reset_panels();
 
   TaskListInterface* task_list() const;
   size_t task_element_count() const;
-  int task_element_alpha(size_t i) const;
   // Null when the common skin has no bonus-task panel.
   BonusTaskInterface* bonus_task() const;
   // Empty without the panel; shown once it has fully slid in.

@@ -38,7 +38,7 @@ void create_missing(const std::string& key, const gleam::ConfigValueReadOnly<T>&
 template <class T>
 T read_or_mend(const std::string& key, const gleam::ConfigValueReadOnly<T>& default_value) {
   gleam::Config& user = gleam::user_config();
-  create_missing(key, default_value);
+  create_missing_user_key(key, default_value);
   const gleam::ConfigAttribute* attribute = user.lookup(key);
   if (!attribute) return default_value.value();
   try {
