@@ -39,6 +39,9 @@ class ScreensDataLoader {
   // Waits for a load in progress (it is never interrupted) and forgets the record.
   void cancel(int32_t id);
   void join_all();
+  // Waits for the load running on a thread, if any: a load on the caller's thread must not run
+  // beside it.
+  void finish_running();
   void draw_debug(Gleam::Graphics& g);
 
   std::size_t size() const;

@@ -102,7 +102,7 @@ std::shared_ptr<ScreenDataBasic> ScreensDataLoader::get(int32_t id) {
   m->screens_data_loading.erase(it);
   if (!data->loaded && !data->thread.joinable()) {
     // Two loads never run at once: the one in progress finishes first and stays queued.
-    if (LoadingData* other = m->running()) other->join();
+    finish_running();
     data->screen_data->load();
     data->loaded = true;
   }
@@ -136,6 +136,10 @@ void ScreensDataLoader::draw_debug(Gleam::Graphics& g) {
 
 std::size_t ScreensDataLoader::size() const { return m->screens_data_loading.size(); }
 
+void ScreensDataLoader::finish_running() {
+  if (LoadingData* other = m->running()) other->join();
+}
+
 bool ScreensDataLoader::loading() const { return m->running() != nullptr; }
 
 ScreensDataCache::ScreensDataCache() = default;
@@ -165,6 +169,8 @@ std::shared_ptr<ScreenDataBasic> ScreensDataCache::take_data(const std::shared_p
   const int32_t id = match < m_entries.size() ? m_entries[match].request_id : -1;
   std::shared_ptr<ScreenDataBasic> used;
   if (m_loader.loading_state(id) == ScreensDataLoader::not_held) {
+    // Two loads never run at once, the caller's own included.
+    m_loader.finish_running();
     data->load();
     used = data;
   } else {

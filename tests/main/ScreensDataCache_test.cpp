@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -55,10 +56,14 @@ class NamedData : public gui::ScreenDataBasic {
     return named != nullptr && named->name == name;
   }
   void load() override {
+    if (++in_load > 1) overlapped = true;
     started = true;
     if (gate != nullptr) gate->pass();
+    // Long enough for a load beside it to be seen.
+    if (gate != nullptr) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     loaded_on = std::this_thread::get_id();
     ++loads;
+    --in_load;
     if (throws) throw std::runtime_error("the " + name + " picture is damaged");
   }
 
@@ -68,6 +73,9 @@ class NamedData : public gui::ScreenDataBasic {
   std::atomic<bool> started{false};
   std::atomic<int> loads{0};
   std::thread::id loaded_on;
+  // Loads running now, of any data, and whether two ever ran at once.
+  static inline std::atomic<int> in_load{0};
+  static inline std::atomic<bool> overlapped{false};
 };
 
 // Opens the gate once the load behind it has started, so that the main thread is seen to wait.
@@ -143,8 +151,13 @@ TEST_F(ScreensDataCacheTest, TakenDataByWhatIsQueuedAndLoading) {
     for (int i = 0; i < c.pumps; ++i) cache.loader().pump();
     // The first requested is the one that a pump started; the take waits for it.
     std::unique_ptr<OpenWhenStarted> opener;
-    if (c.pumps > 0) opener = std::make_unique<OpenWhenStarted>(*requested.front(), gate);
-    else gate.open();
+    if (c.pumps > 0) {
+      opener = std::make_unique<OpenWhenStarted>(*requested.front(), gate);
+      // The take comes while that load runs.
+      while (!requested.front()->started) std::this_thread::yield();
+    } else {
+      gate.open();
+    }
     auto wanted = Named(c.wanted);
     std::shared_ptr<gui::ScreenDataBasic> used = cache.take_data(wanted);
     opener.reset();
@@ -155,6 +168,7 @@ TEST_F(ScreensDataCacheTest, TakenDataByWhatIsQueuedAndLoading) {
     EXPECT_EQ(data.loaded_on == main_thread, c.on_main_thread);
     EXPECT_EQ(Queued(cache), c.left);
     EXPECT_EQ(cache.loader().size(), c.left.size());
+    EXPECT_FALSE(NamedData::overlapped.exchange(false)) << "two loads ran at once";
     cache.cancel_all();
   }
 }
