@@ -137,6 +137,9 @@ void ComicsScreen::place_and_go_on() {
 }
 
 void ComicsScreen::close() {
+  // A second close before the queued pop runs would pop the screen under this one.
+  if (m_closed) return;
+  m_closed = true;
   screen_system().pop();
   if (m_on_close) m_on_close();
 }

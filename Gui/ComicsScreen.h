@@ -72,6 +72,7 @@ class ComicsScreen : public BasicScreen {
   uint32_t m_fragment_index = 0;
   uint32_t m_fragment_text_index = 0;
   int32_t m_mode = reading;
+  bool m_closed = false;
   int32_t m_alpha = 0;
   float m_placing = 0;
   std::function<void()> m_on_close;

@@ -75,6 +75,7 @@ TEST_F(ComicsScreenTest, NextStepsThroughTextsFlightsAndTheDonePage) {
       {ComicsScreen::placing_mode, 1, 0, 0},
       {ComicsScreen::done, 1, 0, 0},          // the last placed: the page is whole
       {ComicsScreen::done, 1, 0, 1},          // and the page closes, once
+      {ComicsScreen::done, 1, 0, 1},          // a click before the pop runs closes nothing more
   };
   for (const Step& s : after_next) {
     SCOPED_TRACE(&s - after_next);
