@@ -31,8 +31,10 @@ void set_text_spot(gleam::TextSpot& spot, gleam::SkinAccess& skin, const std::st
 ZoomPlacement zoom_placement(float width, float height, const math::Rect2<int>& box, float t) {
   const auto w = static_cast<float>(box.right - box.left);
   const auto h = static_cast<float>(box.bottom - box.top);
-  const float k = (width / w + height / h) / 2;
   ZoomPlacement result;
+  // Without a box (the skin gives none, already reported) nothing can zoom into it.
+  if (w <= 0 || h <= 0) return result;
+  const float k = (width / w + height / h) / 2;
   // A box of the picture's mean size: the picture stays as it is.
   if (k == 1) return result;
   const float s = 1 / ((k - 1) * t + 1);

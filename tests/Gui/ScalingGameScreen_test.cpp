@@ -40,6 +40,9 @@ TEST(ZoomPlacement, StartsFullSizeEndsOnAProportionalBoxAndStaysForTheMeanSize) 
       // The mean size: the picture stays as it is all the way.
       {{0, 0, 1024, 768}, 0.5f, {0, 0, 1024, 768}},
       {{300, 40, 1324, 808}, 1, {0, 0, 1024, 768}},
+      // No box: the picture stays whole rather than scaled by a division by zero.
+      {{0, 0, 0, 0}, 0, {0, 0, 1024, 768}},
+      {{0, 0, 0, 0}, 0.5f, {0, 0, 1024, 768}},
       // Not proportional: the zoom ends at the mean scale, not on the box.
       {{100, 100, 612, 584}, 1, {inf, inf, inf, inf}},
   };
