@@ -35,7 +35,7 @@ class ManagerResources : public LoadingResources {
  public:
   explicit ManagerResources(gleam::ResourceManager& manager) : m_manager(manager) {}
   void start_loading(const std::string& group) override { m_manager.start_loading(group); }
-  void load_next() override { m_manager.load_next(); }
+  bool load_next() override { return m_manager.load_next(); }
   unsigned loaded_count() const override { return m_manager.loaded_count(); }
   unsigned total_count() const override { return m_manager.total_count(); }
   std::string error_text() const override { return m_manager.GetErrorText(); }
@@ -48,7 +48,7 @@ class ManagerResources : public LoadingResources {
 class NoResources : public LoadingResources {
  public:
   void start_loading(const std::string& /*group*/) override {}
-  void load_next() override {}
+  bool load_next() override { return false; }
   unsigned loaded_count() const override { return 0; }
   unsigned total_count() const override { return 0; }
   std::string error_text() const override { return {}; }
@@ -111,7 +111,10 @@ void LoadingScreen::on_activated() {
     system().hide_cursor(false);
     m_wait_cursor = true;
   }
-  resources().start_loading(kGroup);
+  if (!m_loading_started) {
+    m_loading_started = true;
+    resources().start_loading(kGroup);
+  }
 }
 
 void LoadingScreen::on_deactivated() {
@@ -128,8 +131,8 @@ void LoadingScreen::on_continue() {
 }
 
 float LoadingScreen::progress() const {
-  if (!m_resources || m_resources->total_count() == 0) return 1.0f;
-  return static_cast<float>(m_resources->loaded_count()) / static_cast<float>(m_resources->total_count());
+  if (!m_resources || m_resources->total_count() == 0 || m_group_done) return 1.0f;
+  return std::min(1.0f, static_cast<float>(m_resources->loaded_count()) / static_cast<float>(m_resources->total_count()));
 }
 
 void LoadingScreen::load_slice() {
@@ -140,8 +143,11 @@ void LoadingScreen::load_slice() {
   timer.start();
   try {
     // At least one resource per update, however small the budget.
-    while (loader.loaded_count() < loader.total_count()) {
-      loader.load_next();
+    while (!m_group_done && loader.loaded_count() < loader.total_count()) {
+      if (!loader.load_next()) {
+        m_group_done = true;
+        break;
+      }
       if (timer.elapsed_ms() >= budget) break;
     }
   } catch (const std::exception&) {
@@ -198,10 +204,10 @@ void LoadingScreen::on_calculate() {
   if (m_animation) {
     m_animation->update(progress());
   } else if (Gleam::Image* image = m_progress->image()) {
-    const int width = total == 0 ? image->Width() : static_cast<int>(loaded * static_cast<unsigned>(image->Width()) / total);
+    const int width = static_cast<int>(progress() * static_cast<float>(image->Width()));
     m_progress->set_dimensions({width, m_progress->dimensions().height});
   }
-  if (loaded == total) complete();
+  if (loaded >= total || m_group_done) complete();
   platform::sleep_ms(kSleepMs);
 }
 

@@ -26,8 +26,8 @@ class LoadingResources {
  public:
   virtual ~LoadingResources() = default;
   virtual void start_loading(const std::string& group) = 0;
-  // Throws when a resource fails to load.
-  virtual void load_next() = 0;
+  // False once the group has nothing left, whatever the counts say; throws when a resource fails.
+  virtual bool load_next() = 0;
   virtual unsigned loaded_count() const = 0;
   virtual unsigned total_count() const = 0;
   // What the last failure said.
@@ -79,6 +79,10 @@ class LoadingScreen : public BasicScreen {
   std::shared_ptr<LoadingAnimation> m_animation;
   std::unique_ptr<LoadingResources> m_resources;
   bool m_wait_cursor = false;
+  // Coming back to this screen must not start the group again.
+  bool m_loading_started = false;
+  // The manager said nothing is left; the counts may still disagree.
+  bool m_group_done = false;
 };
 
 // The game resource manager as the loading screen uses it.

@@ -17,22 +17,28 @@ namespace varok::game::gui {
 namespace {
 
 // A group of `total` resources, each taking `ms` of the clock to load; the one at `failing`
-// (when not -1) fails.
+// (when not -1) fails; after `available` (when not -1) resources the group runs dry.
 class FakeResources : public LoadingResources {
  public:
-  FakeResources(testing_support::ManualClock& clock, unsigned total, uint32_t ms, int failing = -1)
-      : m_clock(clock), m_total(total), m_ms(ms), m_failing(failing) {}
-  void start_loading(const std::string& group) override { started = group; }
-  void load_next() override {
+  FakeResources(testing_support::ManualClock& clock, unsigned total, uint32_t ms, int failing = -1, int available = -1)
+      : m_clock(clock), m_total(total), m_ms(ms), m_failing(failing), m_available(available) {}
+  void start_loading(const std::string& group) override {
+    started = group;
+    ++starts;
+  }
+  bool load_next() override {
     if (static_cast<int>(m_loaded) == m_failing) throw std::runtime_error("Can't load resources");
+    if (static_cast<int>(m_loaded) == m_available) return false;
     m_clock.ms += m_ms;
     ++m_loaded;
+    return true;
   }
   unsigned loaded_count() const override { return m_loaded; }
   unsigned total_count() const override { return m_total; }
   std::string error_text() const override { return "Failed to load image: data/images/broken.png"; }
 
   std::string started;
+  int starts = 0;
 
  private:
   testing_support::ManualClock& m_clock;
@@ -40,6 +46,7 @@ class FakeResources : public LoadingResources {
   unsigned m_loaded = 0;
   uint32_t m_ms;
   int m_failing;
+  int m_available;
 };
 
 class ConfigText {
@@ -58,9 +65,9 @@ class LoadingScreenTest : public test::GameScreensHost, public ::testing::Test {
   LoadingScreenTest() { platform::set_clock(&clock); }
   ~LoadingScreenTest() override { platform::set_clock(nullptr); }
 
-  std::shared_ptr<LoadingScreen> push(unsigned total, uint32_t ms, int failing = -1) {
+  std::shared_ptr<LoadingScreen> push(unsigned total, uint32_t ms, int failing = -1, int available = -1) {
     auto screen = std::make_shared<LoadingScreen>(system, "menu/loading");
-    auto made = std::make_unique<FakeResources>(clock, total, ms, failing);
+    auto made = std::make_unique<FakeResources>(clock, total, ms, failing, available);
     resources = made.get();
     screen->set_resources(std::move(made));
     screen->set_on_close([this] { ++closed; });
@@ -132,6 +139,32 @@ TEST_F(LoadingScreenTest, AnEmptyGroupIsCompleteAtOnce) {
   EXPECT_EQ(screen->animation()->percentage(), 100);
   system.calculate();
   EXPECT_EQ(closed, 1);
+}
+
+// The group's count may promise more than it holds; the screen must not wait for ever.
+TEST_F(LoadingScreenTest, AGroupThatRunsDryBeforeItsCountIsComplete) {
+  ConfigText tick("loading_screen/@loading_tick", "0");
+  std::shared_ptr<LoadingScreen> screen = push(5, 1, -1, 2);
+  for (int update = 0; update < 4; ++update) system.calculate();
+  EXPECT_EQ(resources->loaded_count(), 2u);
+  EXPECT_TRUE(screen->finished());
+  EXPECT_EQ(screen->progress(), 1.0f);
+  system.calculate();
+  EXPECT_EQ(closed, 1);
+}
+
+TEST_F(LoadingScreenTest, ComingBackToTheScreenDoesNotStartTheGroupAgain) {
+  ConfigText tick("loading_screen/@loading_tick", "0");
+  std::shared_ptr<LoadingScreen> screen = push(4, 1);
+  system.calculate();
+  auto above = std::make_shared<LoadingScreen>(system, "menu/loading");
+  above->set_resources(std::make_unique<FakeResources>(clock, 0, 0));
+  system.push(*above);
+  system.calculate();
+  system.pop();
+  system.calculate();
+  EXPECT_EQ(resources->starts, 1);
+  EXPECT_EQ(resources->loaded_count(), 2u) << "loading goes on where it was";
 }
 
 TEST_F(LoadingScreenTest, TheMinimumTimeHoldsTheScreenUnlessLoadingIsFast) {
