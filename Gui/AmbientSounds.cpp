@@ -1,6 +1,6 @@
 #include "Gui/AmbientSounds.h"
 
-#include "platform/Random.h"
+#include "Gui/RandomUnit.h"
 #include "src/varok/gleam/ConfigAttribute.h"
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -89,7 +89,7 @@ void AmbientSounds::play_entry(Entry& entry) {
 }
 
 void AmbientSounds::schedule(Entry& entry) {
-  const float r = static_cast<float>(platform::rand()) / static_cast<float>(platform::kRandMax);
+  const float r = rand_unit();
   const float low = entry.time_interval.x;
   const float high = entry.time_interval.y;
   entry.next_time = m_play_time() + (low + (high - low) * r);

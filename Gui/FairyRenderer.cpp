@@ -8,11 +8,11 @@
 #include "Gui/GameDesktop.h"
 #include "Gui/HudInterface.h"
 #include "Gui/ObjImageUtils.h"
+#include "Gui/RandomUnit.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
-#include "platform/Random.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigKeys.h"
@@ -43,7 +43,7 @@ FairyRenderer::FairyRenderer(GameDesktop* desktop)
   const gleam::Config& config = gleam::app_config();
   const float low = config.get<float>("fairy/@disappear_interval_min", 20.0f);
   const float high = config.get<float>("fairy/@disappear_interval_max", 30.0f);
-  m_leave_time = desktop->play_time() + low + (high - low) * static_cast<float>(platform::rand()) / 32767.0f;
+  m_leave_time = desktop->play_time() + low + (high - low) * rand_unit();
 
   m_image = as_memory(m_images.image(kFairyImage));
   // A picture of no rows would divide its height by zero.
