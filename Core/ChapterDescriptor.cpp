@@ -1,5 +1,7 @@
 #include "Core/ChapterDescriptor.h"
 
+#include <array>
+
 #include "logic/XmlValues.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -28,19 +30,6 @@ StrDup level_id_of(int chapter, int group, int level) {
 
 StrDup group_id_of(int chapter, int group) { return StrDup(std::to_string(chapter) + "; " + std::to_string(group)); }
 
-Ints3 string_to_ints3(std::string_view text) {
-  // The pair reader gives the first number and the one after the first ";", 0 without one: read
-  // from the first ";" on, it gives the other two.
-  Ints3 v;
-  v.x = logic::string_to_vector2i(text, false).x;
-  const size_t first = text.find(';');
-  if (first == std::string_view::npos) return v;
-  const logic::Vector2I rest = logic::string_to_vector2i(text.substr(first + 1), false);
-  v.y = rest.x;
-  v.z = rest.y;
-  return v;
-}
-
 bool parse_level_id2(std::string_view id, int& chapter, int& level) {
   const logic::Vector2I v = logic::string_to_vector2i(id, true);
   chapter = v.x;
@@ -51,11 +40,11 @@ bool parse_level_id2(std::string_view id, int& chapter, int& level) {
 }
 
 bool parse_level_id3(std::string_view id, int& chapter, int& group, int& level) {
-  const Ints3 v = string_to_ints3(id);
-  chapter = v.x;
-  group = v.y;
-  level = v.z;
-  if (v.x >= 0 && v.y >= 0 && v.z >= 0) return true;
+  const std::array<int, 3> v = logic::string_to_ints3(id);
+  chapter = v[0];
+  group = v[1];
+  level = v[2];
+  if (v[0] >= 0 && v[1] >= 0 && v[2] >= 0) return true;
   expect_failed("v.x() >= 0 && v.y() >= 0 && v.z() >= 0");
   return false;
 }

@@ -21,12 +21,6 @@ StrDup group_id_of(int chapter, int group);
 bool parse_level_id2(std::string_view id, int& chapter, int& level);
 bool parse_level_id3(std::string_view id, int& chapter, int& group, int& level);
 
-// x, then y after the first ";", then z after the next; 0 where a number is missing.
-struct Ints3 {
-  int x = 0, y = 0, z = 0;
-};
-Ints3 string_to_ints3(std::string_view text);
-
 class ChapterDescriptor {
  public:
   explicit ChapterDescriptor(int index) : m_index(index) {}

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Core/ChapterDescriptor.h"
 #include "logic/LogCapture.h"
 #include "platform/Paths.h"
 #include "support/TempFolder.h"
@@ -37,6 +38,22 @@ TEST(TextConversionsTest, NumberTextsGiveZerosWhereAPartIsMissing) {
     EXPECT_EQ(v.y, c.floats.y) << c.text;
     EXPECT_EQ(v.z, c.floats.z) << c.text;
     EXPECT_EQ(string_to_ints3(c.text), c.ints) << c.text;
+  }
+}
+
+// Level ids share the triple reading of every other text; a negative part is refused aloud.
+TEST(TextConversionsTest, LevelIdsReadAsTriples) {
+  struct Case {
+    const char* id;
+    bool ok;
+    std::array<int, 3> parts;
+  };
+  for (const Case& c : {Case{"0;1;2", true, {0, 1, 2}}, Case{" 3; 0", true, {3, 0, 0}}, Case{"1;-1;0", false, {1, -1, 0}}}) {
+    LogCapture log;
+    std::array<int, 3> parts{};
+    EXPECT_EQ(parse_level_id3(c.id, parts[0], parts[1], parts[2]), c.ok) << c.id;
+    EXPECT_EQ(parts, c.parts) << c.id;
+    EXPECT_EQ(log.count("EXPECT"), c.ok ? 0 : 1) << c.id;
   }
 }
 
