@@ -5,6 +5,10 @@
 #include <string>
 #include <utility>
 
+namespace Gleam {
+class Graphics;
+}
+
 namespace varok::game::logic {
 class GamePacketSender;
 }
@@ -37,6 +41,11 @@ class GameAppAccess {
   virtual ScreensDataCache* screens_data_cache() { return nullptr; }
   // The application timer: seconds since the program started.
   virtual float elapsed_seconds() const { return 0; }
+  // Frames per second, and the rate the longest frame of the last seconds would give.
+  virtual float frame_rate() const { return 0; }
+  virtual float frame_rate_min() const { return 0; }
+  // What the loader of coming screens is doing, for the developer.
+  virtual void draw_screens_data_debug(Gleam::Graphics& /*g*/) {}
   // True the first time only: what happens once in a run of the program asks here.
   bool first_level_left() { return !std::exchange(m_level_left, true); }
 

@@ -47,7 +47,17 @@ std::shared_ptr<Gleam::MemoryImage> fit_image_to_rect(const std::shared_ptr<Glea
   return fitted;
 }
 
-Ghost::Ghost(GameDesktop* desktop, float scale_time) : m_desktop(desktop), m_scale_time(scale_time) {}
+Gleam::Rect wave_band(int r0, int segment_height, int w, int h) {
+  return Gleam::Rect(0, r0, w, std::min(segment_height + 1, h - r0));
+}
+
+Ghost::Ghost(GameDesktop* desktop, float scale_time)
+    : m_desktop(desktop), m_scale_time(scale_time), m_fractional(acceleration_3d()) {}
+
+void Ghost::fade_out() {
+  m_fading = true;
+  m_fade_time = gleam::app_config().get<float>("game/@ghost_disappearing_time", 1.0f);
+}
 
 float Ghost::now() const { return m_desktop ? m_desktop->play_time() : 0.0f; }
 
@@ -182,35 +192,38 @@ void Ghost::update(float dt) {
   }
   m_spot.update(dt);
   m_wave_phase += dt * m_wave_speed;
-  if (m_fading) {
-    const float fade_time = gleam::app_config().get<float>("game/@ghost_disappearing_time", 1.0f);
-    m_alpha = std::max(0.0f, m_alpha - dt * 255 / fade_time);
-  }
+  if (m_fading) m_alpha = std::max(0.0f, m_alpha - dt * 255 / m_fade_time);
 }
 
-std::shared_ptr<Gleam::MemoryImage> Ghost::scaled_frame() {
-  if (m_scale == 1 && m_spot.frame_count() <= 1) return m_image;
+Gleam::MemoryImage& Ghost::scaled_frame(int& w, int& h) {
   const math::Point2<int> c = cell();
-  const auto w = static_cast<int>(static_cast<float>(c.x) * m_scale + 0.5f);
-  const auto h = static_cast<int>(static_cast<float>(c.y) * m_scale + 0.5f);
-  return stretched(*m_image, m_image->CellRect(std::max(m_spot.current_frame(), 0)), w, h);
+  w = static_cast<int>(static_cast<float>(c.x) * m_scale + 0.5f);
+  h = static_cast<int>(static_cast<float>(c.y) * m_scale + 0.5f);
+  if (m_scale == 1 && m_spot.frame_count() <= 1) return *m_image;
+  // The scale only moves towards 1, so the first buffer holds every later size.
+  if (!m_frame_buffer || m_frame_buffer->Width() < w || m_frame_buffer->Height() < h) {
+    m_frame_buffer = std::make_shared<Gleam::MemoryImage>();
+    m_frame_buffer->CreateBlank(std::max({w, c.x, 1}), std::max({h, c.y, 1}));
+  }
+  m_frame_buffer->ClearRect(Gleam::Rect(0, 0, w, h));
+  Gleam::Graphics g(m_frame_buffer.get());
+  g.DrawImageStretched(m_image.get(), Gleam::Rect(0, 0, w, h), m_image->CellRect(std::max(m_spot.current_frame(), 0)));
+  return *m_frame_buffer;
 }
 
 void Ghost::draw(Gleam::Graphics& g) {
   if (!m_image) return;
   const math::Point2<int> c = cell();
-  const bool fractional = acceleration_3d();
   const PathPoint corner = m_position - PathPoint{static_cast<float>(c.x) / 2, static_cast<float>(c.y) / 2};
   m_spot.set_scale(m_scale);
-  if (fractional) {
+  if (m_fractional) {
     m_spot.set_float_position(corner);
   } else {
     m_spot.set_float_position({std::trunc(corner.x), std::trunc(corner.y)});
   }
-  if (fractional && (m_wave || m_alpha != 255)) {
-    const std::shared_ptr<Gleam::MemoryImage> frame = scaled_frame();
-    const int w = frame->Width();
-    const int h = frame->Height();
+  if (m_fractional && (m_wave || m_alpha != 255)) {
+    int w = 0, h = 0;
+    Gleam::MemoryImage& frame = scaled_frame(w, h);
     const float left = m_position.x - static_cast<float>(w) / 2;
     const float top = m_position.y - static_cast<float>(h) / 2;
     g.PushState();
@@ -221,11 +234,10 @@ void Ghost::draw(Gleam::Graphics& g) {
       const float k = m_wave_stretching / m_scale;
       for (int r0 = 0; r0 < h; r0 += m_segment_height) {
         const float dx = std::sin(static_cast<float>(r0) * k + m_wave_phase) * m_wave_amplitude_max * m_scale;
-        const Gleam::Rect band(0, r0, w, std::min(m_segment_height, h - r0));
-        g.DrawImageSubpixelRect(frame.get(), left + dx, top + static_cast<float>(r0), band);
+        g.DrawImageSubpixelRect(&frame, left + dx, top + static_cast<float>(r0), wave_band(r0, m_segment_height, w, h));
       }
     } else {
-      g.DrawImageSubpixelRect(frame.get(), left, top, Gleam::Rect(0, 0, w, h));
+      g.DrawImageSubpixelRect(&frame, left, top, Gleam::Rect(0, 0, w, h));
     }
     g.PopState();
     return;

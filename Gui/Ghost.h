@@ -13,11 +13,17 @@
 namespace Gleam {
 class Graphics;
 class MemoryImage;
+class Rect;
 }  // namespace Gleam
 
 namespace varok::game::gui {
 
 class GameDesktop;
+
+// The rows of a w x h picture that the band starting at row r0 takes: its own rows and the next
+// one, because a sub-pixel blit only draws rows it can blend with a row below; so bands drawn one
+// under the other meet without a gap.
+Gleam::Rect wave_band(int r0, int segment_height, int w, int h);
 
 // The picture itself when its cell fits strictly inside the rectangle; otherwise a copy scaled so
 // that a cell takes at most half of the rectangle's width and height.
@@ -43,7 +49,7 @@ class Ghost {
   void set_boost(float boost);
   // Reads the wave's values from the language skin when switched on.
   void set_wave(bool on);
-  void fade_out() { m_fading = true; }
+  void fade_out();
   bool is_dead() const { return !m_image || m_alpha == 0; }
 
   void update(float dt);
@@ -64,7 +70,9 @@ class Ghost {
   void make_path();
   float now() const;
   math::Point2<int> cell() const;
-  std::shared_ptr<Gleam::MemoryImage> scaled_frame();
+  // The current frame at the current scale in the top-left w x h of a buffer kept for the
+  // ghost, so that a growing ghost does not make a picture every frame.
+  Gleam::MemoryImage& scaled_frame(int& w, int& h);
 
   GameDesktop* m_desktop;
   lib::PlacementArea m_area;
@@ -94,6 +102,11 @@ class Ghost {
   float m_wave_phase = 0;
   bool m_fading = false;
   float m_alpha = 255;
+  float m_fade_time = 1;
+  // The user's choice of the 3D device when the ghost was made: sub-pixel bands, or the whole
+  // picture at whole pixels.
+  bool m_fractional = false;
+  std::shared_ptr<Gleam::MemoryImage> m_frame_buffer;
 };
 
 }  // namespace varok::game::gui

@@ -49,7 +49,11 @@ int GhostRenderer::bar_offset() { return g_bar_offset; }
 void GhostRenderer::set_bar_offset(int offset) { g_bar_offset = offset; }
 
 GhostRenderer::GhostRenderer(GameDesktop* desktop, std::shared_ptr<Ghost> ghost)
-    : BasicGameRenderer(desktop, 0), m_ghost(std::move(ghost)) {
+    : BasicGameRenderer(desktop, 0),
+      m_ghost(std::move(ghost)),
+      m_speed_k_max(config_float("game/@ghost_damage__speed_k_max", 2.0f)),
+      m_time_accel(config_float("game/@ghost_damage__time_accel", 0.5f)),
+      m_time_k(config_float("game/@ghost_time_k", 3.0f)) {
   m_plane_index = -20000;
   auto picture = std::dynamic_pointer_cast<Gleam::MemoryImage>(m_images.image("data/gui/images/ghost_big"));
   const math::Rect2<int> area = desktop->play_area_rect();
@@ -71,13 +75,12 @@ bool GhostRenderer::is_finished() const { return m_ghost->is_dead(); }
 bool GhostRenderer::is_hittable() const { return m_ghost->scale() == 1.0f && m_life > 0; }
 
 void GhostRenderer::update(float dt) {
-  m_speed.update(dt, config_float("game/@ghost_damage__speed_k_max", 2.0f),
-                 config_float("game/@ghost_damage__time_accel", 0.5f));
+  m_speed.update(dt, m_speed_k_max, m_time_accel);
   m_ghost->set_speed(g_base_speed * m_speed.factor);
   m_ghost->update(dt);
   if (m_life <= 0) return;
   if (auto* progress = dynamic_cast<core::CampaignProgressBase*>(game_desktop()->campaign_progress())) {
-    progress->add_play_time(dt * (config_float("game/@ghost_time_k", 3.0f) - 1));
+    progress->add_play_time(dt * (m_time_k - 1));
   }
 }
 

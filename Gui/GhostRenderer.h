@@ -56,6 +56,10 @@ class GhostRenderer : public BasicGameRenderer, public ClickGhost {
   float m_life = 1;
   GhostSpeed m_speed;
   lib::ImagesCache m_images;
+  // Read when the ghost comes, not on every frame.
+  float m_speed_k_max;
+  float m_time_accel;
+  float m_time_k;
 };
 
 }  // namespace varok::game::gui

@@ -1,6 +1,7 @@
 #include "Gui/PlaceRenderer.h"
 
 #include "Core/ObjInterface.h"
+#include "Gui/ObjPictures.h"
 #include "Gui/EditorInterface.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/ObjDrawer.h"
@@ -25,13 +26,32 @@ bool place_contour(bool contours_disabled, const logic::Place* selected, const l
   return !contours_disabled && selected != nullptr && selected == place;
 }
 
+PartsState place_parts_state(const logic::PresentationData& data) {
+  const auto count = static_cast<unsigned>(data.compound_out_data.parts.size());
+  return {count, std::vector<bool>(count, false)};
+}
+
+namespace {
+
+// The place's own copy of the position in use, so that fitting its quad lasts; null for the
+// stand-in of a place without positions.
+logic::Position* own_position(logic::Place& place, const logic::Position& in_use) {
+  for (logic::Position& p : place.obj_creation_data().positions)
+    if (&p == &in_use) return &p;
+  return nullptr;
+}
+
+}  // namespace
+
 struct PlaceRenderer::Impl {
   Impl(GameDesktop* host, logic::Place* p, const EditorInterface* e)
       : place(p),
         editor(e),
         object_interface(p, host->game()),
         drawer(obj_drawer_host(host)),
-        light(LightResources{&host->resources(), host->objects_images_folder(), &host->game()}) {
+        light(LightResources{&host->resources(), host->objects_images_folder(), &host->game()}),
+        images(&host->resources()),
+        objects_folder(host->objects_images_folder()) {
     object_interface.set_shape(drawer.make_shape());
   }
 
@@ -40,6 +60,11 @@ struct PlaceRenderer::Impl {
   ObjInterfaceByPlace object_interface;
   ObjDrawer drawer;
   ObjLightSourceDrawer light;
+  lib::ImagesCache* images;
+  std::string objects_folder;
+  // Made again only when the place shows another presentation.
+  StrDup parts_of;
+  PartsState parts;
 };
 
 PlaceRenderer::PlaceRenderer(GameDesktop* desktop, logic::Place* place, const EditorInterface* editor)
@@ -65,7 +90,20 @@ void PlaceRenderer::update(float dt) {
   const logic::ObjsDataManager& manager = game.objs_data_manager();
   const StrDup name = m->place->obj_name();
   if (manager.exist(name)) {
-    m->drawer.update(logic::first_presentation_name(manager, name), obj_plane_position(game, d), d.image, dt);
+    const StrDup presentation_name = logic::first_presentation_name(manager, name);
+    const logic::PresentationDataPtr data =
+        presentation_name.empty() ? nullptr : manager.presentation(presentation_name);
+    std::array<float, 4> rect{};
+    logic::Position* own = own_position(*m->place, d);
+    if (data && own &&
+        load_obj_image(*data, presentation_picture(*m->images, m->objects_folder, *data), rect)) {
+      own->image.set_image_params({{rect[0], rect[1]}, {rect[2], rect[3]}});
+    }
+    if (data && m->parts_of != presentation_name) {
+      m->parts = place_parts_state(*data);
+      m->parts_of = presentation_name;
+    }
+    m->drawer.update(presentation_name, obj_plane_position(game, d), d.image, m->parts, dt);
   }
   m->drawer.update_shadow(m->place->obj_creation_data().shadow_id.str(), d.shadow, dt);
   m->light.update(m->object_interface, dt);

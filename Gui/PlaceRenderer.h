@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Gui/BasicRenderer.h"
+#include "Gui/PresentationDrawer.h"
 
 namespace varok::game::logic {
 class Place;
@@ -13,6 +14,9 @@ class Place;
 namespace varok::game::gui {
 
 class EditorInterface;
+
+// A place shows its object as newly made: every compound part still to be set.
+PartsState place_parts_state(const logic::PresentationData& data);
 
 // Whether a place renderer draws its place.
 struct PlaceDrawing {

@@ -79,6 +79,9 @@ struct PresentationData {
   presentation_data::RainData rain_data;
   presentation_data::CompoundOutData compound_out_data;
   math::Rect2<int> mask_box;  // grown by mask painting; never read from a document
+  // The developer's tools show the hit shape of objects in this presentation pixel by pixel
+  // (debug/@draw_shapes); never read from or written to a document.
+  bool draw_shape = false;
   StrDup id;
   std::string file_name;
   // As drawn: the document's value times the presentation's scale factor.

@@ -317,6 +317,10 @@ logic::GamePacketSender* GameApp::game_packet_sender() {
   return session != nullptr ? &session->game_packet_sender() : nullptr;
 }
 
+void GameApp::draw_screens_data_debug(Gleam::Graphics& g) {
+  if (m_screens_data_cache) m_screens_data_cache->loader().draw_debug(g);
+}
+
 core::Session* GameApp::current_session() const {
   if (!m_screen_system || !m_screen_system->session_controller()) return nullptr;
   return m_screen_system->session_controller()->session();

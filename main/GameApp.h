@@ -51,6 +51,9 @@ class GameApp : public gleam::App, public gui::GameAppAccess {
   gui::ScreenSystem* screen_system() override { return m_screen_system.get(); }
   gui::ScreensDataCache* screens_data_cache() override { return m_screens_data_cache.get(); }
   float elapsed_seconds() const override { return m_timer.elapsed_seconds(); }
+  float frame_rate() const override { return fps(); }
+  float frame_rate_min() const override { return frame_time(); }
+  void draw_screens_data_debug(Gleam::Graphics& g) override;
   // A missing or damaged file leaves the statistics as they were.
   void load_stats();
   // Written through a temporary file that replaces the old one; false (logged) when it could not

@@ -5,6 +5,7 @@
 #include "Core/ImagesCache.h"
 #include "Gui/GameDesktop.h"
 #include "TaskListTestSkin.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
@@ -112,6 +113,29 @@ TEST(Ghost, AWaveBandBelowOneRowIsReportedAndTakenAsOne) {
   gleam::set_skin_access(nullptr);
   EXPECT_EQ(ghost.segment_height(), 1);
   EXPECT_TRUE(log.has("segment_height"));
+}
+
+// The waving ghost's bands laid one under the other without a sideways shift draw exactly what
+// the whole picture draws at the same sub-pixel place: no row between two bands is lost.
+TEST(Ghost, StillWaveBandsDrawTheWholePictureAtSubPixelPlaces) {
+  const int w = 9, h = 13, segment = 4;
+  auto source = picture(w, h);
+  uint32_t* bits = source->GetBits();
+  for (int i = 0; i < w * h; ++i) bits[i] = 0xff000000u | static_cast<uint32_t>(i * 1973 % 0xffffff);
+  source->MarkBitsChanged();
+  const struct {
+    float x, y;
+  } cases[] = {{10, 10}, {10, 10.25f}, {10.5f, 10.5f}, {10.25f, 10.75f}, {10.75f, 11.1f}};
+  for (const auto& c : cases) {
+    auto whole = picture(32, 32), banded = picture(32, 32);
+    Gleam::Graphics(whole.get()).DrawImageSubpixel(source.get(), c.x, c.y);
+    Gleam::Graphics g(banded.get());
+    for (int r0 = 0; r0 < h; r0 += segment)
+      g.DrawImageSubpixelRect(source.get(), c.x, c.y + static_cast<float>(r0), wave_band(r0, segment, w, h));
+    int differing = 0;
+    for (int i = 0; i < 32 * 32; ++i) differing += whole->GetBits()[i] != banded->GetBits()[i];
+    EXPECT_EQ(differing, 0) << "at " << c.x << "," << c.y;
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "Gui/CharacterTestSupport.h"
 #include "Gui/EditorInterface.h"
+#include "Gui/SceneLevelFixture.h"
 #include "logic/Place.h"
 
 namespace varok::game::gui {
@@ -59,6 +60,30 @@ TEST_F(PlaceRendererTest, EndsOutsideTheEditorAndWithItsPlace) {
   EXPECT_TRUE(renderer.is_finished());
   renderer.update(0.01f);
   renderer.draw(g);
+}
+
+class PlaceRendererLevelTest : public test::SceneLevelTest {};
+
+// The editor shows a new place's object at the size of its loaded frame, and none of a compound's
+// parts set yet.
+TEST_F(PlaceRendererLevelTest, FitsThePlacesQuadToTheFrameAndSetsNoParts) {
+  add_object_data("box", 0xffff0000u, 30, 12);
+  level.data->presentations[StrDup("box")]->junction_point = {15.f, 3.f};
+  logic::Place place(1, logic::Position(0, 0, {100, 100}, 7, true));
+  place.obj_creation_data().obj_data_name = StrDup("box");
+  level.game.set_edit_mode(1);
+  Editor editor;
+  PlaceRenderer renderer(&host, &place, &editor);
+  renderer.update(0.01f);
+  const logic::ObjDrawingParams& quad = place.position_with_parent_check(level.game).image;
+  EXPECT_EQ(quad.size, (logic::Vector2F{30.f, 12.f}));
+  EXPECT_EQ(quad.pivot, (logic::Vector2F{0.5f, 0.25f}));
+
+  for (size_t parts : {0u, 3u}) {
+    logic::PresentationData data;
+    data.compound_out_data.parts.resize(parts);
+    EXPECT_EQ(place_parts_state(data), (PartsState{static_cast<unsigned>(parts), std::vector<bool>(parts, false)}));
+  }
 }
 
 }  // namespace
