@@ -35,19 +35,16 @@ constexpr const char* kDialogSkin = "menu/quest_dialog";
 
 bool debug_flag(const char* key) { return gleam::app_config().get<bool>(key, false); }
 
-// The folder a game action's level lies in ("garden" of "garden/garden"): the name the level is
-// known by in its saves and on its screens.
-std::string folder_of(const std::string& fname) { return fname.substr(0, fname.find_first_of("/\\")); }
-
-std::shared_ptr<const gui::LevelInfo> game_level_info(const core::LevelActionID& id, const std::string& fname) {
-  return std::make_shared<gui::LevelInfo>(gui::LevelInfo{id, folder_of(fname), core::levels_folder() + "/" + fname});
-}
-
 std::shared_ptr<const gui::LevelInfo> backdrop_level_info(const std::string& name) {
   return std::make_shared<gui::LevelInfo>(gui::LevelInfo::from_name(name));
 }
 
 }  // namespace
+
+std::shared_ptr<const gui::LevelInfo> game_level_info(const core::LevelActionID& id, const std::string& fname) {
+  const std::string folder = fname.substr(0, fname.find_first_of("/\\"));
+  return std::make_shared<gui::LevelInfo>(gui::LevelInfo{id, folder, core::levels_folder() + "/" + fname});
+}
 
 template <class... Args>
 std::function<void(Args...)> CampaignManager::bound(void (CampaignManager::*member)(Args...)) {
@@ -213,6 +210,7 @@ void CampaignManager::show_dialog(const core::LevelActionData_Dialog& action) {
   const auto dialog = std::dynamic_pointer_cast<gui::DialogScreen>(
       take_screen(std::make_shared<gui::DialogScreenData>(system, kDialogSkin, action.id)));
   if (!dialog) return;
+  if (backdrop) dialog->set_over_backdrop(true);
   dialog->set_on_text(bound(&CampaignManager::on_dialog_text));
   dialog->set_notify([close = bound(&CampaignManager::close_and_done), backdrop] { close(backdrop); });
   m_controller->push_modal_screen(dialog);

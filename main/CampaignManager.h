@@ -14,6 +14,7 @@
 #include "src/varok/Strings.h"
 
 namespace varok::game::core {
+struct LevelActionID;
 class CampaignBase;
 class CampaignProgressBase;
 class LevelActionData_Dialog;
@@ -23,11 +24,16 @@ class Session;
 namespace varok::game::gui {
 class BasicScreen;
 class GameScreen;
+struct LevelInfo;
 class ScreenDataBasic;
 class SessionControllerBase;
 }  // namespace varok::game::gui
 
 namespace varok::game {
+
+// The level a game action plays: known by its folder's name ("garden" for "garden/garden") in its
+// saves and on its screens, read from the fname under the levels folder.
+std::shared_ptr<const gui::LevelInfo> game_level_info(const core::LevelActionID& id, const std::string& fname);
 
 class CampaignManager {
  public:
