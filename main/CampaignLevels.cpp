@@ -12,6 +12,7 @@
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "logic/Mission.h"
+#include "main/CampaignManager.h"
 #include "main/GameScreen.h"
 
 namespace varok::game::gui {
@@ -21,8 +22,9 @@ namespace {
 // The folder a game action's level lies in: "garden" of "garden/garden".
 std::string folder_of(const std::string& fname) { return fname.substr(0, fname.find_first_of("/\\")); }
 
-// One campaign level played from the title, from its start in the progress to the end of its
-// screen. It lives in its own listener on the session's bus and lets go of it when the screen goes.
+// One campaign level's game played again from the title, from its start in the progress to the
+// end of its screen. It lives in its own listener on the session's bus and lets go of it when the
+// screen goes.
 class LevelRun {
  public:
   static void watch(core::Session& session, const std::shared_ptr<GameScreen>& screen, const core::LevelActionID& id) {
@@ -45,16 +47,12 @@ class LevelRun {
     core::CampaignProgressBase* progress = m_session->progress();
     if (!progress || progress->level_id_curr() != m_id.level_id) return;
     const StrDup level = m_id.level_id;
-    const auto index = static_cast<int32_t>(m_id.action_index);
     const std::shared_ptr<logic::Mission>& mission = m_screen_raw->desktop().game().mission();
     if (!mission || mission->status() != logic::Mission::completed) {
       progress->exit_level(level);
       return;
     }
-    // The title plays only the game action: a level whose earlier actions are still due, or one
-    // complete already, is played again without moving on.
-    if (!progress->level_info(level).complete && progress->level_action_curr_index(level) == index)
-      progress->on_level_action_done(level, index);
+    // The game was played again: the level does not move on.
     progress->finish_level(level);
   }
 
@@ -88,16 +86,26 @@ core::LevelActionID campaign_game_action(const core::CampaignBase& campaign, con
   return find_game_level(campaign, level_name).id;
 }
 
-std::shared_ptr<GameScreen> open_campaign_level(ScreenSystem& system, const std::string& level_name) {
+std::shared_ptr<GameScreen> open_campaign_level(ScreenSystem& system, CampaignManager& manager,
+                                                const std::string& level_name) {
   core::Session* session = gui::session();
   const core::CampaignBase* campaign = session ? session->campaign() : nullptr;
   const GameLevel found = campaign ? find_game_level(*campaign, level_name) : GameLevel();
   const core::LevelActionID& id = found.id;
   core::CampaignProgressBase* progress = session ? session->progress() : nullptr;
   if (id.level_id.empty() || !progress) return make_game_screen(demo_level_data(system, level_name));
-  const std::string path = core::levels_folder() + "/" + found.fname;
-  std::shared_ptr<GameScreen> screen =
-      make_game_screen(GameScreenData(system, std::make_shared<LevelInfo>(LevelInfo{id, level_name, path})));
+  const StrDup level = id.level_id;
+  const auto index = static_cast<int32_t>(id.action_index);
+  if (!progress->level_info(level).complete && progress->level_action_curr_index(level) <= index) {
+    progress->start_level(level);
+    for (int32_t i = progress->level_action_curr_index(level); i < index; ++i) {
+      progress->on_level_action_start(level, i);
+      progress->on_level_action_done(level, i);
+    }
+    manager.next_action();
+    return nullptr;
+  }
+  std::shared_ptr<GameScreen> screen = make_game_screen(GameScreenData(system, game_level_info(id, found.fname)));
   if (!screen) return nullptr;
   progress->start_level(id.level_id);
   progress->on_level_action_start(id.level_id, static_cast<int32_t>(id.action_index));

@@ -1,8 +1,9 @@
 #pragma once
-// Stands in for the campaign manager's level cycle until it is built: a demo level is opened as
-// the game action of its campaign level, started in the current player's progress, reported done
-// there when the level is won, and left (the coins still held paid in) when the player leaves it
-// unfinished.
+// The title's developer keys: a demo level is opened at the game action of its campaign level. A
+// level that has not reached that action yet jumps to it (the actions before it done unseen) and
+// plays on through the campaign manager. A level past it (or complete) plays its game again
+// alone: started in the player's progress and left there afterwards, the coins still held paid in
+// when it is left unfinished.
 #include <memory>
 #include <string>
 
@@ -10,6 +11,10 @@
 
 namespace varok::game::core {
 class CampaignBase;
+}
+
+namespace varok::game {
+class CampaignManager;
 }
 
 namespace varok::game::gui {
@@ -21,9 +26,10 @@ class ScreenSystem;
 // "garden/garden"), with the index of that action; an empty id when the campaign has none.
 core::LevelActionID campaign_game_action(const core::CampaignBase& campaign, const std::string& level_name);
 
-// The game screen of the demo level as its campaign level's game action, started in the current
-// player's progress; a level the campaign lacks is opened as a level of its own, outside the
-// progress.
-std::shared_ptr<GameScreen> open_campaign_level(ScreenSystem& system, const std::string& level_name);
+// The game screen to push for the demo level: its game played again, or a level the campaign
+// lacks opened as a level of its own, outside the progress. Null when the manager plays it on
+// (it pushes its screens itself) or no screen could be made.
+std::shared_ptr<GameScreen> open_campaign_level(ScreenSystem& system, CampaignManager& manager,
+                                                const std::string& level_name);
 
 }  // namespace varok::game::gui

@@ -265,10 +265,23 @@ void DialogScreen::show_background() {
   auto* screen_control = dynamic_cast<gleam::ScreenControl*>(&control());
   if (screen_control == nullptr) return;
   Gleam::Image* picture = m_page ? m_page->phrase_picture() : nullptr;
-  screen_control->set_background_image(picture != nullptr ? picture : m_background_orig);
+  screen_control->set_background_image(picture != nullptr ? picture : m_over_backdrop ? nullptr : m_background_orig);
+}
+
+void DialogScreen::set_over_backdrop(bool over) {
+  m_over_backdrop = over;
+  show_background();
 }
 
 void DialogScreen::on_draw(Gleam::Graphics& g) {
+  auto* screen_control = dynamic_cast<gleam::ScreenControl*>(&control());
+  if (m_over_backdrop && m_background_orig && screen_control && !screen_control->background_image()) {
+    const std::string panel = std::string(kSkinKey) + "/panel";
+    const math::Point2<int> at = gleam::skin_access().position(panel);
+    const math::Dimensions2 size = gleam::skin_access().dimensions(panel);
+    g.DrawImage(m_background_orig, at.x, at.y,
+                Gleam::Rect(at.x, at.y, static_cast<int>(size.width), static_cast<int>(size.height)));
+  }
   m_page->draw(g);
   if (debug_out.value() && m_sub_quest) {
     const math::Point2<int> at =

@@ -92,6 +92,9 @@ class DialogScreen : public BasicScreen {
   void set_on_text(std::function<void(const std::string&)> callback) { m_on_text = std::move(callback); }
   // Pops this screen, then tells whoever pushed it.
   void finish();
+  // Shown over a level pushed behind it: of the screen's own picture only its skin's "panel" part
+  // is drawn, so that the level shows above it. A phrase's picture still covers everything.
+  void set_over_backdrop(bool over);
   // P writes the profiler's report and starts its counts afresh.
   void on_key_press(int key);
 
@@ -123,6 +126,7 @@ class DialogScreen : public BasicScreen {
   std::string m_dialog_text_key;
   std::function<void(const std::string&)> m_on_text;
   std::shared_ptr<DialogPage> m_page;
+  bool m_over_backdrop = false;
 };
 
 // The dialog screen's skin key, with which its data is made.

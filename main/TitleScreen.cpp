@@ -5,7 +5,9 @@
 #include "Gui/MenuStandIns.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
+#include "Core/CampaignProgressBase.h"
 #include "main/CampaignLevels.h"
+#include "main/CampaignManager.h"
 #include "main/GameScreen.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
@@ -78,7 +80,7 @@ TitleScreen::TitleScreen(ScreenSystem& system)
   const math::Point2<int> at = gleam::common_skin().position(path + "/emblem");
   m_emblem->set_position(static_cast<float>(at.x), static_cast<float>(at.y));
   m_sail = std::make_unique<gleam::ImageTextPushButton>(control(), path + "/sail");
-  m_sail->set_on_click([this] { open_level("garden"); });
+  m_sail->set_on_click([this] { play_campaign(); });
   m_leave = std::make_unique<gleam::ImageTextPushButton>(control(), path + "/leave");
   m_leave->set_on_click([this] { on_escape(); });
   m_level_keys = std::make_unique<LevelKeysControl>(control(), [this](int n) {
@@ -96,8 +98,18 @@ const std::vector<std::string>& TitleScreen::demo_levels() {
 void TitleScreen::open_level(const std::string& name) {
   auto& game = static_cast<ScreenSystem&>(screen_system());
   if (game.top_screen() != this || !game.session_controller()) return;
-  std::shared_ptr<GameScreen> screen = open_campaign_level(game, name);
+  if (!m_manager) m_manager = std::make_unique<CampaignManager>(*game.session_controller());
+  std::shared_ptr<GameScreen> screen = open_campaign_level(game, *m_manager, name);
   if (screen) game.session_controller()->push_screen(screen);
+}
+
+void TitleScreen::play_campaign() {
+  auto& game = static_cast<ScreenSystem&>(screen_system());
+  if (game.top_screen() != this || !game.session_controller()) return;
+  if (!m_manager) m_manager = std::make_unique<CampaignManager>(*game.session_controller());
+  core::CampaignProgressBase* progress = m_manager->campaign_progress();
+  const std::vector<StrDup> open = progress ? progress->open_levels() : std::vector<StrDup>();
+  if (!open.empty()) m_manager->start_level(open.front());
 }
 
 TitleScreen::~TitleScreen() = default;

@@ -29,6 +29,8 @@ class Session;
 
 namespace varok::game {
 
+class CampaignManager;
+
 namespace gui {
 
 class ScreenSystem;
@@ -48,6 +50,10 @@ class TitleScreen : public BasicScreen {
   void on_enter() override { open_level("garden"); }
   void on_click() override { open_level("garden"); }
   void open_level(const std::string& name);
+  // Plays the campaign on as its map will: the first open level, through the campaign manager.
+  void play_campaign();
+  // Made with the first level opened.
+  CampaignManager* manager() const { return m_manager.get(); }
   static const std::vector<std::string>& demo_levels();
 
   gleam::StaticText& caption() const { return *m_caption; }
@@ -69,6 +75,7 @@ class TitleScreen : public BasicScreen {
   std::unique_ptr<gleam::Control> m_level_keys;
   gleam::AnimationSpot m_lantern;
   float m_step;
+  std::unique_ptr<CampaignManager> m_manager;
 };
 
 // Makes the title the campaign map the main menu opens, and the play field's options overlay its

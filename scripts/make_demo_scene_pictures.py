@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Draws the pictures of the scene's lights and weather under data/gui/objects/ with Pillow: the
 candle with its shadow and its two flame strips (frames one under another), the rain's drop and
-splash, and the garden's background. Simple shapes of our own; the same run always gives the same bytes.
+splash, and the garden's and the quay's backgrounds. Simple shapes of our own; the same run always
+gives the same bytes.
 
     /usr/bin/python3 scripts/make_demo_scene_pictures.py
 """
@@ -85,6 +86,31 @@ def garden_background():
     image.save(os.path.join(OUT, "garden_background.png"), optimize=True)
 
 
+def quay_background():
+    """The quay at dusk that the intro dialog is shown over: sky, sea, the stone quay with its
+    bollards and a lamp post."""
+    w, h = 1024, 768
+    image = Image.new("RGB", (w, h), (60, 50, 90))
+    d = ImageDraw.Draw(image)
+    for y in range(0, 330, 6):
+        d.rectangle((0, y, w, y + 5), fill=(70 + y // 3, 60 + y // 5, 110 - y // 10))
+    d.ellipse((700, 250, 780, 330), fill=(250, 200, 120))
+    d.rectangle((0, 330, w, 520), fill=(36, 60, 92))
+    for y in range(340, 520, 14):
+        d.line((0, y, w, y), fill=(48, 78, 112), width=2)
+    d.rectangle((0, 520, w, h), fill=(110, 104, 96))
+    for x in range(0, w, 96):
+        d.line((x, 520, x, h), fill=(90, 86, 80), width=2)
+    for y in range(560, h, 48):
+        d.line((0, y, w, y), fill=(90, 86, 80), width=2)
+    for x in (120, 460, 860):
+        d.rectangle((x, 470, x + 36, 530), fill=(40, 36, 34))
+        d.ellipse((x - 6, 458, x + 42, 482), fill=(52, 48, 44))
+    d.rectangle((620, 260, 632, 530), fill=(30, 30, 34))
+    d.ellipse((606, 236, 646, 272), fill=(255, 226, 150))
+    image.save(os.path.join(OUT, "quay_background.png"), optimize=True)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     candle()
@@ -92,6 +118,7 @@ def main():
     flame_strip("candle_flame_tall.png", 16, 32, 4, 3.5)
     rain()
     garden_background()
+    quay_background()
 
 
 if __name__ == "__main__":

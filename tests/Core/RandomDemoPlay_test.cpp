@@ -236,7 +236,9 @@ std::vector<std::string> demo_levels() {
   // Read while the tests are listed: a missing folder lists none rather than stopping the program.
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(fs::path(VAROK_REPOSITORY) / "data/logic/levels", error)) {
-    if (entry.is_directory()) levels.push_back(entry.path().filename().string());
+    // The folder of the dialogs' backdrops holds levels that are shown, not played.
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory() && fs::exists(entry.path() / (name + ".xml"))) levels.push_back(name);
   }
   std::sort(levels.begin(), levels.end());
   return levels;

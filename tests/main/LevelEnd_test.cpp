@@ -25,6 +25,7 @@
 #include "Core/Session.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
+#include "main/ScenarioActionScreen.h"
 #include "main/TitleScreen.h"
 #include "Core/CampaignProgressBase.h"
 #include "logic/CampaignProgressData.h"
@@ -115,7 +116,11 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   gui::GameScreen* game = OpenGarden(app, screens);
   ASSERT_NE(game, nullptr);
   int finished = 0;
-  game->set_on_level_finished([&finished] { ++finished; });
+  // Counted on the way to the campaign's own callback.
+  game->set_on_level_finished([&finished, closed = game->desktop().on_level_finished()] {
+    ++finished;
+    if (closed) closed();
+  });
   gui::GameDesktop& desktop = game->desktop();
   const std::vector<std::string> titles = TitlesLeft(desktop.game());
   ASSERT_FALSE(titles.empty());
@@ -185,17 +190,23 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   platform::send_message(window, platform::WM_LBUTTONUP, 0, (400 << 16) | 500);
   Step(app, 3);
   EXPECT_EQ(finished, 1);
-  EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr) << "the level is left";
   // The title opened the garden as its campaign level's game action: the progress holds the prize
-  // in the level, the purse and the game, and the action is done.
+  // in the level, the purse and the game, and the action is done; the level's letter follows.
   varok::game::core::CampaignProgressBase& progress = *screens.session_controller()->session()->progress();
   const varok::StrDup garden(kGarden);
-  EXPECT_TRUE(progress.level_id_curr().empty()) << "the level is over";
   EXPECT_EQ(progress.level_info(garden).score, 100);
   EXPECT_EQ(progress.score(logic::location_purse), 100);
   EXPECT_EQ(progress.score(logic::location_game), 100);
   EXPECT_EQ(progress.level_action_curr_index(garden), 1);
-  EXPECT_EQ(progress.done_level_actions(), (std::vector{varok::game::core::LevelActionID(garden, 0)}));
+  auto* letter = dynamic_cast<varok::amber_vale::ScenarioActionScreen*>(screens.top_screen());
+  ASSERT_NE(letter, nullptr) << "the garden's letter after its game";
+  letter->on_next();
+  Step(app, 3);
+  EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr) << "the level is left";
+  EXPECT_TRUE(progress.level_id_curr().empty()) << "the level is over";
+  EXPECT_TRUE(progress.level_info(garden).complete);
+  EXPECT_EQ(progress.done_level_actions(),
+            (std::vector{varok::game::core::LevelActionID(garden, 0), varok::game::core::LevelActionID(garden, 1)}));
 }
 
 TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {

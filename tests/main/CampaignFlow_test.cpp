@@ -1,0 +1,185 @@
+// The demo campaign played from the title's sail button in the real program, headless: level 0;0's
+// intro dialog over the quay, its pier won and the dialog after it taken ready from the screen-data
+// cache, the garden's scenario page filing its diary record, and the pantry's mini-game after its
+// game; each level opening the next.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/CampaignPlayer.h"
+#include "Core/CampaignProgressBase.h"
+#include "Core/Session.h"
+#include "Gui/LevelCompleteScreen.h"
+#include "Gui/MiniGameCompleteScreen.h"
+#include "Gui/ScalingGameScreen.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/ScreensDataCache.h"
+#include "Gui/SessionController.h"
+#include "logic/GamePacketSender.h"
+#include "main/CampaignManager.h"
+#include "main/DialogScreen.h"
+#include "main/EmptyScreen.h"
+#include "main/GameScreen.h"
+#include "main/MiniGameScreen.h"
+#include "main/ScenarioActionScreen.h"
+#include "main/ScreenData.h"
+#include "main/TitleScreen.h"
+#include "platform/Random.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace core = varok::game::core;
+namespace gui = varok::game::gui;
+namespace logic = varok::game::logic;
+
+class CampaignFlowTest : public testing_support::SoftwareGameRun {
+ protected:
+  template <class T>
+  T* Top() {
+    return dynamic_cast<T*>(screens->top_screen());
+  }
+  // Steps until a screen of the kind is on top; null after `limit` steps.
+  template <class T>
+  T* WaitFor(int limit = 400) {
+    for (int i = 0; i < limit && !Top<T>(); ++i) Step(*app);
+    return Top<T>();
+  }
+  // The sail button plays on the first open level.
+  void Sail() {
+    gui::TitleScreen* title = WaitFor<gui::TitleScreen>();
+    ASSERT_NE(title, nullptr);
+    platform::srand(7);
+    ClickControl(*app, title->sail());
+    Step(*app, 2);
+  }
+  // The level's mission complete, as the play field reports it, and its screen gone with the
+  // level-complete screen closed.
+  void WinByHooks(gui::GameScreen& game) {
+    gui::GameDesktop& desktop = game.desktop();
+    desktop.on_level_complete()();
+    screens->session_controller()->pop_screen();
+    desktop.on_level_finished()();
+    Step(*app, 3);
+  }
+  core::CampaignProgressBase& Progress() { return *session->progress(); }
+
+  std::unique_ptr<testing_support::ProgramInItsFolder> app;
+  gui::ScreenSystem* screens = nullptr;
+  core::Session* session = nullptr;
+};
+
+TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
+  app = std::make_unique<testing_support::ProgramInItsFolder>();
+  PastTheLogos(*app);
+  screens = app->game_screen_system();
+  session = screens->session_controller()->session();
+  int moved_on = 0;
+  logic::GamePacketClient listener(&session->game_packet_sender());
+  listener.subscribe(logic::game_action_campaign_moved_on, [&moved_on](logic::GameAction&) { ++moved_on; });
+
+  // Level 0;0: the intro over the quay, shown and not played.
+  Sail();
+  gui::DialogScreen* intro = Top<gui::DialogScreen>();
+  ASSERT_NE(intro, nullptr);
+  EXPECT_EQ(Progress().level_id_curr().str(), "0;0");
+  bool backdrop = false;
+  for (const auto& screen : screens->session_controller()->screens())
+    if (auto* game = dynamic_cast<gui::GameScreen*>(screen.get()))
+      backdrop = game->desktop().level_info().level_dir.find("dialogs/quay") != std::string::npos &&
+                 !game->desktop().is_playing_level();
+  EXPECT_TRUE(backdrop) << "the quay behind the dialog";
+  Step(*app, 30);
+  ExpectGolden(Area{"flow_intro_over_quay", 0, 0, kWidth, kHeight});
+  ClickControl(*app, intro->page().skip_button());
+
+  // Its pier: the game's start asks for the dialog after it; the pier has nothing to find, so it
+  // is won at once.
+  gui::GameScreen* pier = WaitFor<gui::GameScreen>(20);
+  ASSERT_NE(pier, nullptr);
+  EXPECT_EQ(pier->desktop().level_info().level_action_id, core::LevelActionID(varok::StrDup("0;0"), 1));
+  gui::TitleScreen* title = nullptr;
+  for (const auto& screen : screens->session_controller()->screens())
+    if (!title) title = dynamic_cast<gui::TitleScreen*>(screen.get());
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(title->manager(), nullptr);
+  ASSERT_EQ(title->manager()->requested().size(), 1u);
+  const auto prepared = std::dynamic_pointer_cast<gui::DialogScreenData>(title->manager()->requested()[0]);
+  ASSERT_NE(prepared, nullptr);
+  EXPECT_EQ(prepared->dialog_id, "chapter_1");
+  gui::LevelCompleteScreen* complete = WaitFor<gui::LevelCompleteScreen>();
+  ASSERT_NE(complete, nullptr);
+  EXPECT_EQ(moved_on, 1) << "the won game is announced before the level-complete screen";
+  EXPECT_EQ(Progress().level_action_curr_index(varok::StrDup("0;0")), 2);
+  Press(*app, platform::VK_RETURN);
+  gui::ScalingGameScreen* scaling = WaitFor<gui::ScalingGameScreen>(20);
+  ASSERT_NE(scaling, nullptr);
+  for (int i = 0; i < 600 && scaling->state() != gui::ScalingGameScreen::state_complete; ++i) Step(*app);
+  EXPECT_EQ(Top<gui::DialogScreen>(), nullptr) << "the dialog only after the level-complete screens";
+  Click(*app, 500, 400);
+  Step(*app, 2);
+
+  // The dialog after the pier, taken as the loader thread left it.
+  gui::DialogScreen* after = Top<gui::DialogScreen>();
+  ASSERT_NE(after, nullptr);
+  EXPECT_NE(prepared->sub_quest, nullptr) << "loaded before it was taken";
+  EXPECT_TRUE(gui::screens_data_cache()->queued().empty());
+  EXPECT_TRUE(title->manager()->requested().empty());
+  Step(*app, 30);
+  ExpectGolden(Area{"flow_dialog_after_pier", 0, 0, kWidth, kHeight});
+  ClickControl(*app, after->page().skip_button());
+  ASSERT_NE(WaitFor<gui::TitleScreen>(10), nullptr);
+  EXPECT_TRUE(Progress().level_info(varok::StrDup("0;0")).complete);
+  EXPECT_EQ(Progress().open_levels(), std::vector<varok::StrDup>{varok::StrDup("0;1")}) << "the garden opens";
+
+  // Level 0;1: the garden won, then its letter files the diary record.
+  Sail();
+  gui::GameScreen* garden = WaitFor<gui::GameScreen>(10);
+  ASSERT_NE(garden, nullptr);
+  Step(*app, 4);
+  WinByHooks(*garden);
+  auto* letter = WaitFor<varok::amber_vale::ScenarioActionScreen>(10);
+  ASSERT_NE(letter, nullptr);
+  Step(*app, 30);
+  ExpectGolden(Area{"flow_scenario_page", 0, 0, kWidth, kHeight});
+  const size_t diary = Progress().diary_records(0).size();
+  ClickControl(*app, letter->page().next_button());
+  ASSERT_NE(WaitFor<gui::TitleScreen>(10), nullptr);
+  EXPECT_EQ(Progress().diary_records(0).size(), diary + 1);
+  EXPECT_TRUE(Progress().level_info(varok::StrDup("0;1")).complete);
+  const std::vector<varok::StrDup> chapter_1 = {varok::StrDup("1;0"), varok::StrDup("1;1")};
+  EXPECT_EQ(Progress().open_levels(), chapter_1) << "the next chapter opens";
+
+  // Level 1;0: the pantry won, its puzzle's stand-in taken from the cache and solved.
+  Sail();
+  gui::GameScreen* pantry = WaitFor<gui::GameScreen>(10);
+  ASSERT_NE(pantry, nullptr);
+  EXPECT_EQ(Progress().level_id_curr().str(), "1;0");
+  Step(*app, 4);
+  ASSERT_EQ(title->manager()->requested().size(), 1u) << "the puzzle after the game";
+  WinByHooks(*pantry);
+  if (auto* veil = Top<gui::EmptyScreen>()) {
+    if (!veil->tooltips().empty()) ClickControl(*app, veil->tooltips()[0]->ok_button());
+    Step(*app, 2);
+  }
+  auto* puzzle = WaitFor<gui::MiniGameScreen>(10);
+  ASSERT_NE(puzzle, nullptr);
+  EXPECT_EQ(puzzle->key(), "pantry_puzzle");
+  EXPECT_TRUE(gui::screens_data_cache()->queued().empty()) << "taken from the cache";
+  ExpectGolden(Area{"flow_pantry_mini_game", 0, 0, kWidth, kHeight});
+  ClickControl(*app, puzzle->solve_button());
+  auto* solved = WaitFor<gui::MiniGameCompleteScreen>(10);
+  ASSERT_NE(solved, nullptr);
+  Step(*app, 20);
+  ClickControl(*app, solved->continue_button());
+  ASSERT_NE(WaitFor<gui::TitleScreen>(10), nullptr);
+  EXPECT_TRUE(Progress().level_info(varok::StrDup("1;0")).complete);
+  EXPECT_TRUE(Progress().level_id_curr().empty());
+}
+
+}  // namespace
