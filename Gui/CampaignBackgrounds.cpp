@@ -40,23 +40,23 @@ Backgrounds& backgrounds() {
 
 }  // namespace
 
-CampaignBackgrounds::CampaignBackgrounds(ChapterSource chapter, PictureLoader picture, AnimationLoader animation)
-    : m_chapter(std::move(chapter)), m_load_picture(std::move(picture)), m_load_animation(std::move(animation)) {}
+CampaignBackgrounds::CampaignBackgrounds(PictureLoader picture, AnimationLoader animation)
+    : m_load_picture(std::move(picture)), m_load_animation(std::move(animation)) {}
 
 CampaignBackgrounds::~CampaignBackgrounds() = default;
 
-void CampaignBackgrounds::update_background_image() {
+void CampaignBackgrounds::update_background_image(const ChapterBackground& chapter) {
   std::lock_guard guard(backgrounds().lock);
-  const std::string name = m_chapter ? m_chapter().picture : std::string();
+  const std::string& name = chapter.picture;
   if (name == m_state.picture_name) return;
   m_state.picture_name = name;
   m_state.picture = name.empty() || !m_load_picture ? nullptr : m_load_picture(name);
   if (!name.empty() && !m_state.picture) expect_failed("background_name.empty() || m_background_image");
 }
 
-void CampaignBackgrounds::update_background_a3d() {
+void CampaignBackgrounds::update_background_a3d(const ChapterBackground& chapter) {
   std::lock_guard guard(backgrounds().lock);
-  const std::string path = m_chapter ? m_chapter().animation : std::string();
+  const std::string& path = chapter.animation;
   if (path == m_state.animation_path) return;
   m_state.animation_path = path;
   m_state.animation = path.empty() || !m_load_animation ? nullptr : m_load_animation(path);
@@ -76,13 +76,13 @@ std::shared_ptr<gleam::a3d::Animation> CampaignBackgrounds::load_animation(const
   return gleam::a3d::load_animation(path, 1);
 }
 
-void start_backgrounds_job(const std::shared_ptr<CampaignBackgrounds>& shown) {
+void start_backgrounds_job(const std::shared_ptr<CampaignBackgrounds>& shown, const ChapterBackground& chapter) {
   std::weak_ptr<CampaignBackgrounds> weak = shown;
-  std::thread job([weak] {
+  std::thread job([weak, chapter] {
     platform::set_current_thread_priority(platform::ThreadPriority::BelowNormal);
     // Held only while one load runs, so a map that leaves meanwhile is let go by the next step.
-    if (std::shared_ptr<CampaignBackgrounds> map = weak.lock()) map->update_background_image();
-    if (std::shared_ptr<CampaignBackgrounds> map = weak.lock()) map->update_background_a3d();
+    if (std::shared_ptr<CampaignBackgrounds> map = weak.lock()) map->update_background_image(chapter);
+    if (std::shared_ptr<CampaignBackgrounds> map = weak.lock()) map->update_background_a3d(chapter);
   });
   Backgrounds& shared = backgrounds();
   std::lock_guard guard(shared.jobs_lock);

@@ -5,7 +5,8 @@
 // run, so loads never overlap; the map draws from a copy taken under the same lock.
 //
 // A job reaches the backgrounds through a weak reference: a map that leaves while a job still
-// runs is not used after it is gone, and the job then has nothing to do.
+// runs is not used after it is gone, and the job then has nothing to do. The chapter is read on
+// the main thread when the job starts, as the player's progress belongs to that thread.
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,7 +29,6 @@ struct ChapterBackground {
 
 class CampaignBackgrounds {
  public:
-  using ChapterSource = std::function<ChapterBackground()>;
   using PictureLoader = std::function<std::shared_ptr<Gleam::Image>(const std::string& name)>;
   using AnimationLoader = std::function<std::shared_ptr<gleam::a3d::Animation>(const std::string& path)>;
 
@@ -40,14 +40,13 @@ class CampaignBackgrounds {
     std::string animation_path;
   };
 
-  // The chapter source is asked under the lock, on whichever thread loads.
-  CampaignBackgrounds(ChapterSource chapter, PictureLoader picture, AnimationLoader animation);
+  CampaignBackgrounds(PictureLoader picture, AnimationLoader animation);
   ~CampaignBackgrounds();
 
   // Nothing is loaded when the chapter still names what was loaded last; a picture that cannot be
   // had is reported once, as its name is remembered all the same.
-  void update_background_image();
-  void update_background_a3d();
+  void update_background_image(const ChapterBackground& chapter);
+  void update_background_a3d(const ChapterBackground& chapter);
   View view() const;
 
   // The picture loader of the game: through the language skin's cache when the picture is there,
@@ -56,7 +55,6 @@ class CampaignBackgrounds {
   static std::shared_ptr<gleam::a3d::Animation> load_animation(const std::string& path);
 
  private:
-  ChapterSource m_chapter;
   PictureLoader m_load_picture;
   AnimationLoader m_load_animation;
   View m_state;
@@ -64,7 +62,7 @@ class CampaignBackgrounds {
 
 // Starts one job on a thread of its own, below normal priority, that brings both backgrounds in
 // line one after the other (another job or the main thread may run between the two).
-void start_backgrounds_job(const std::shared_ptr<CampaignBackgrounds>& backgrounds);
+void start_backgrounds_job(const std::shared_ptr<CampaignBackgrounds>& backgrounds, const ChapterBackground& chapter);
 
 // Waits for every job started so far; the process does so at exit.
 void join_backgrounds_jobs();

@@ -19,16 +19,13 @@ namespace {
 
 using logic::test::LogCapture;
 
-// Backgrounds over a chapter the test sets, with loaders that count their calls and know only the
-// files the test names.
+// Loaders that count their calls and know only the files the test names.
 struct Loads {
-  ChapterBackground chapter;
   std::map<std::string, int> pictures, animations;
   std::map<std::string, bool> present{{"harbour", true}, {"town", true}, {"gulls.a3d", true}};
 
   std::shared_ptr<CampaignBackgrounds> make() {
     return std::make_shared<CampaignBackgrounds>(
-        [this] { return chapter; },
         [this](const std::string& name) -> std::shared_ptr<Gleam::Image> {
           ++pictures[name];
           return present[name] ? std::make_shared<Gleam::MemoryImage>() : nullptr;
@@ -66,13 +63,12 @@ TEST(CampaignBackgroundsTest, EachChapterChangeLoadsOnceAndAMissingPictureIsRepo
   std::shared_ptr<CampaignBackgrounds> map = loads.make();
   int index = 0;
   for (const Step& step : steps) {
-    loads.chapter = step.chapter;
     if (step.by_job) {
-      start_backgrounds_job(map);
+      start_backgrounds_job(map, step.chapter);
       join_backgrounds_jobs();
     } else {
-      map->update_background_image();
-      map->update_background_a3d();
+      map->update_background_image(step.chapter);
+      map->update_background_a3d(step.chapter);
     }
     const CampaignBackgrounds::View view = map->view();
     EXPECT_EQ(loads.pictures["harbour"], step.harbour_loads) << index;
@@ -115,7 +111,6 @@ TEST(CampaignBackgroundsTest, AMapGoneWhileItsJobRunsIsNotUsedAfterwards) {
   Gate gate;
   int animation_loads = 0;
   auto map = std::make_shared<CampaignBackgrounds>(
-      [] { return ChapterBackground{"harbour", "gulls.a3d"}; },
       [&gate](const std::string&) -> std::shared_ptr<Gleam::Image> {
         gate.pass();
         return std::make_shared<Gleam::MemoryImage>();
@@ -124,7 +119,7 @@ TEST(CampaignBackgroundsTest, AMapGoneWhileItsJobRunsIsNotUsedAfterwards) {
         ++animation_loads;
         return nullptr;
       });
-  start_backgrounds_job(map);
+  start_backgrounds_job(map, {"harbour", "gulls.a3d"});
   gate.wait_entered();
   map.reset();
   gate.release();
@@ -135,13 +130,12 @@ TEST(CampaignBackgroundsTest, AMapGoneWhileItsJobRunsIsNotUsedAfterwards) {
 TEST(CampaignBackgroundsTest, TheDrawnCopyWaitsForTheRunningLoad) {
   Gate gate;
   auto map = std::make_shared<CampaignBackgrounds>(
-      [] { return ChapterBackground{"harbour", ""}; },
       [&gate](const std::string&) -> std::shared_ptr<Gleam::Image> {
         gate.pass();
         return std::make_shared<Gleam::MemoryImage>();
       },
       nullptr);
-  start_backgrounds_job(map);
+  start_backgrounds_job(map, {"harbour", ""});
   gate.wait_entered();
   // While the job loads, the name is stored but the picture is not yet: a copy taken now would
   // pair the new name with no picture.

@@ -1,0 +1,125 @@
+// The campaign map in the real program, headless on the software path: the chapter's picture, a
+// button for every open level fading in, their tooltips (with the objects a saved level still
+// needs), a level started by its button or by the chapter's automatic start, and the map leaving.
+#include "main/CampaignScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Core/CampaignProgressBase.h"
+#include "Core/Session.h"
+#include "Gui/CampaignBackgrounds.h"
+#include "Gui/GameControls.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "logic/GameAction.h"
+#include "main/GameApp.h"
+#include "main/GameScreen.h"
+#include "platform/WinMessages.h"
+#include "src/varok/gleam/Tooltip.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace gui = varok::game::gui;
+namespace core = varok::game::core;
+using varok::StrDup;
+
+class CampaignScreenTest : public testing_support::SoftwareGameRun {
+ protected:
+  // Past the menu, the levels given played to their end, then the map pushed.
+  gui::CampaignScreen& ToTheMap(varok::game::GameApp& app, std::initializer_list<const char*> played) {
+    ToTheMainMenu(app);
+    screens = app.game_screen_system();
+    session = screens->session_controller()->session();
+    progress = session->progress();
+    for (const char* id : played) {
+      const StrDup level(id);
+      progress->start_level(level);
+      while (!progress->level_info(level).complete)
+        progress->on_level_action_done(level, progress->level_action_curr_index(level));
+      progress->finish_level(level);
+    }
+    auto map = gui::CampaignScreen::create(*screens, false);
+    screens->session_controller()->push_screen(map);
+    Step(app, 2);
+    return *map;
+  }
+  template <class T>
+  T* Top() {
+    return dynamic_cast<T*>(screens->top_screen());
+  }
+  void MoveTo(varok::game::GameApp& app, int x, int y) {
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, static_cast<uint32_t>((y << 16) | x));
+    Step(app);
+  }
+
+  gui::ScreenSystem* screens = nullptr;
+  core::Session* session = nullptr;
+  core::CampaignProgressBase* progress = nullptr;
+};
+
+TEST_F(CampaignScreenTest, AFreshCampaignStartsTheChaptersAutomaticLevel) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMap(app, {});
+  ASSERT_NE(Top<gui::GameScreen>(), nullptr);
+  EXPECT_EQ(progress->level_id_curr(), StrDup("0;0"));
+}
+
+TEST_F(CampaignScreenTest, ThePierPlayedTheGardensButtonFadesInOverTheHarbour) {
+  testing_support::ProgramInItsFolder app;
+  gui::CampaignScreen& map = ToTheMap(app, {"0;0"});
+  ASSERT_EQ(Top<gui::CampaignScreen>(), &map);
+  ASSERT_EQ(map.level_buttons().size(), 1u);
+  EXPECT_EQ(map.level_buttons()[0].level_id, StrDup("0;1"));
+  EXPECT_EQ(map.level_buttons()[0].button_id, "garden_button");
+  EXPECT_EQ(map.backgrounds().view().picture_name, "chapter0");
+  EXPECT_NE(map.backgrounds().view().picture, nullptr);
+  gui::LevelButton& garden = *map.level_buttons()[0].button;
+  Step(app, 14);
+  EXPECT_GT(garden.alpha(), 100.0f);
+  EXPECT_LT(garden.alpha(), 160.0f);
+  ExpectGolden({"campaign_map_fading", 0, 0, kWidth, kHeight});
+  Step(app, 20);
+  EXPECT_EQ(garden.alpha(), 255.0f);
+  // Under the pointer the button's tooltip names the place.
+  const auto at = garden.absolute_position();
+  const uint32_t middle = static_cast<uint32_t>(((at.y + 32) << 16) | (at.x + 32));
+  platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, middle);
+  Step(app);
+  platform::send_message(app.GetMainWindow(), platform::WM_MOUSEHOVER, 0, middle);
+  Step(app);
+  const auto tooltip = garden.tooltip();
+  ASSERT_NE(tooltip, nullptr);
+  EXPECT_TRUE(tooltip->is_shown());
+  ASSERT_NE(tooltip->content(), nullptr);
+  ExpectGolden({"campaign_map_tooltip", 0, 240, 512, 280});
+  // A click starts the garden.
+  ClickControl(app, garden);
+  Step(app, 3);
+  ASSERT_NE(Top<gui::GameScreen>(), nullptr);
+  EXPECT_EQ(progress->level_id_curr(), StrDup("0;1"));
+}
+
+TEST_F(CampaignScreenTest, ActionSixtyOneAsksWhetherTheMapMayBeChosen) {
+  testing_support::ProgramInItsFolder app;
+  gui::CampaignScreen& map = ToTheMap(app, {"0;0"});
+  auto usable = std::make_shared<varok::game::logic::GameActionData_Value<bool>>(true);
+  varok::game::logic::GameAction action(varok::game::logic::game_action_campaign_button_usable, usable);
+  session->game_packet_sender().send(action);
+  EXPECT_TRUE(usable->value);
+  EXPECT_TRUE(map.can_choose_level());
+}
+
+TEST_F(CampaignScreenTest, TheMapLeavesWhenTheCampaignIsComplete) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMap(app, {"0;0", "0;1", "1;0", "1;1", "1;2", "2;0", "2;1"});
+  Step(app, 3);
+  EXPECT_EQ(Top<gui::CampaignScreen>(), nullptr);
+  EXPECT_TRUE(MenuOnTop(app));
+}
+
+}  // namespace
