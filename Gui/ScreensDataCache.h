@@ -69,6 +69,11 @@ class ScreensDataCache {
   // Forgets every queued request, waiting for a load in progress. Whoever leaves the screens that
   // the requests were made for calls it, so that their data and groups do not stay held.
   void cancel_all();
+  // Forgets the queued request of that very data (not of equal data), waiting for its load in
+  // progress; nothing when it is not queued.
+  void cancel(const std::shared_ptr<ScreenDataBasic>& data);
+  // Whether that very data is queued.
+  bool holds(const std::shared_ptr<ScreenDataBasic>& data) const;
 
   ScreensDataLoader& loader() { return m_loader; }
   // The queued data in list order.

@@ -1,5 +1,6 @@
 #include "Gui/ScreensDataCache.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <map>
@@ -211,6 +212,19 @@ std::shared_ptr<BasicScreen> ScreensDataCache::take_screen(const std::shared_ptr
 void ScreensDataCache::cancel_all() {
   for (const Entry& entry : m_entries) m_loader.cancel(entry.request_id);
   m_entries.clear();
+}
+
+void ScreensDataCache::cancel(const std::shared_ptr<ScreenDataBasic>& data) {
+  for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    if (m_entries[i].request_data != data) continue;
+    m_loader.cancel(m_entries[i].request_id);
+    remove_request(i);
+    return;
+  }
+}
+
+bool ScreensDataCache::holds(const std::shared_ptr<ScreenDataBasic>& data) const {
+  return std::any_of(m_entries.begin(), m_entries.end(), [&data](const Entry& e) { return e.request_data == data; });
 }
 
 std::vector<std::shared_ptr<ScreenDataBasic>> ScreensDataCache::queued() const {
