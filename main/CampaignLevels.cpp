@@ -88,14 +88,6 @@ core::LevelActionID campaign_game_action(const core::CampaignBase& campaign, con
   return find_game_level(campaign, level_name).id;
 }
 
-std::string campaign_level_name(const core::CampaignBase& campaign, StrDup level_id) {
-  const core::LevelActions& actions = campaign.level_actions(level_id);
-  const uint32_t index = core::level_first_game_action(actions);
-  if (index >= actions.size()) return {};
-  const auto* game = dynamic_cast<const core::LevelActionData_Game*>(actions[index].data.get());
-  return game ? folder_of(game->fname) : std::string();
-}
-
 std::shared_ptr<GameScreen> open_campaign_level(ScreenSystem& system, const std::string& level_name) {
   core::Session* session = gui::session();
   const core::CampaignBase* campaign = session ? session->campaign() : nullptr;

@@ -21,10 +21,6 @@ class ScreenSystem;
 // "garden/garden"), with the index of that action; an empty id when the campaign has none.
 core::LevelActionID campaign_game_action(const core::CampaignBase& campaign, const std::string& level_name);
 
-// The folder name of the demo level that the campaign level's game action plays; empty when the
-// level has no game action.
-std::string campaign_level_name(const core::CampaignBase& campaign, StrDup level_id);
-
 // The game screen of the demo level as its campaign level's game action, started in the current
 // player's progress; a level the campaign lacks is opened as a level of its own, outside the
 // progress.

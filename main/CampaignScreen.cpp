@@ -21,8 +21,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "logic/GameAction.h"
-#include "main/CampaignLevels.h"
-#include "main/GameScreen.h"
+#include "main/CampaignManager.h"
 #include "platform/FileSystem.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
@@ -77,6 +76,8 @@ CampaignScreen::CampaignScreen(ScreenSystem& system, bool resume_level)
       m_step(system.step_seconds()) {
   const std::string path = kPath;
   if (core::Session* current = session()) m_packets.set_sender(&current->game_packet_sender());
+  if (SessionControllerBase* controller = session_controller())
+    m_campaign_manager = std::make_unique<CampaignManager>(*controller);
   m_back = std::make_unique<gleam::ImageTextPushButton>(control(), path + "/back");
   m_diary = std::make_unique<gleam::ImageTextPushButton>(control(), path + "/diary");
   m_packets.subscribe(logic::game_action_campaign_button_usable, [this](logic::GameAction& action) {
@@ -85,6 +86,10 @@ CampaignScreen::CampaignScreen(ScreenSystem& system, bool resume_level)
     usable->value = can_choose_level();
   });
   m_packets.subscribe(logic::game_action_campaign_moved_on, [this](logic::GameAction&) { on_update_backgrounds(); });
+  if (m_campaign_manager) {
+    m_campaign_manager->set_on_level_complete([this] { request_refresh(); });
+    m_campaign_manager->set_on_dialog_text([this] { request_first_open_level(); });
+  }
   m_back->set_on_click([this] { on_back(); });
   m_diary->set_on_click([this] { on_diary(); });
   if (m_resume_level) control().disable();
@@ -260,14 +265,7 @@ void CampaignScreen::on_level_button_click(StrDup level_id) {
 }
 
 void CampaignScreen::start_level(StrDup level_id) {
-  // Stands in for the campaign manager's level cycle: the level's game action is played.
-  core::Session* current = session();
-  SessionControllerBase* controller = session_controller();
-  if (level_id.empty() || current == nullptr || current->campaign() == nullptr || controller == nullptr) return;
-  const std::string name = campaign_level_name(*current->campaign(), level_id);
-  if (name.empty()) return;
-  if (std::shared_ptr<GameScreen> screen = open_campaign_level(static_cast<ScreenSystem&>(system()), name))
-    controller->push_screen(screen);
+  if (m_campaign_manager) m_campaign_manager->start_level(level_id);
 }
 
 bool CampaignScreen::can_choose_level() {

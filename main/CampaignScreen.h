@@ -21,6 +21,10 @@ class AnimationRender;
 }
 }  // namespace varok::gleam
 
+namespace varok::game {
+class CampaignManager;
+}
+
 namespace varok::game::core {
 class CampaignProgressBase;
 }
@@ -54,6 +58,7 @@ class CampaignScreen : public BasicScreen {
   gleam::ImageTextPushButton& back() const { return *m_back; }
   gleam::ImageTextPushButton& diary() const { return *m_diary; }
   const gleam::TextSpot& caption() const { return m_text_choose_level; }
+  CampaignManager& campaign_manager() const { return *m_campaign_manager; }
   CampaignBackgrounds& backgrounds() const { return *m_backgrounds; }
   bool refresh_pending() const { return m_refresh_pending; }
 
@@ -70,7 +75,6 @@ class CampaignScreen : public BasicScreen {
   void on_update_backgrounds();
   void refresh_level_buttons();
   void create_level_tooltip(const ShownButton& shown);
-  // Hands the level to the campaign's level cycle.
   void start_level(StrDup level_id);
   std::string level_button_id(StrDup level_id) const;
   core::CampaignProgressBase* campaign_progress() const;
@@ -90,6 +94,8 @@ class CampaignScreen : public BasicScreen {
   bool m_start_first_open_level = false;
   float m_step;
   lib::ImagesCache m_images;
+  // Goes first: it lets go of its screen callbacks and its subscriptions before the map's parts.
+  std::unique_ptr<CampaignManager> m_campaign_manager;
 };
 
 }  // namespace varok::game::gui

@@ -19,6 +19,7 @@
 #include "main/GameScreen.h"
 #include "platform/WinMessages.h"
 #include "src/varok/gleam/Tooltip.h"
+#include "src/varok/gleam/Config.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
 
@@ -30,9 +31,12 @@ using varok::StrDup;
 
 class CampaignScreenTest : public testing_support::SoftwareGameRun {
  protected:
-  // Past the menu, the levels given played to their end, then the map pushed.
-  gui::CampaignScreen& ToTheMap(varok::game::GameApp& app, std::initializer_list<const char*> played) {
+  // Past the menu, the levels given played to their end and the developer switches on, then the
+  // map pushed.
+  gui::CampaignScreen& ToTheMap(varok::game::GameApp& app, std::initializer_list<const char*> played,
+                                std::initializer_list<const char*> switches = {}) {
     ToTheMainMenu(app);
+    for (const char* key : switches) varok::gleam::app_config().set<bool>(key, true);
     screens = app.game_screen_system();
     session = screens->session_controller()->session();
     progress = session->progress();
@@ -64,8 +68,9 @@ class CampaignScreenTest : public testing_support::SoftwareGameRun {
 
 TEST_F(CampaignScreenTest, AFreshCampaignStartsTheChaptersAutomaticLevel) {
   testing_support::ProgramInItsFolder app;
-  ToTheMap(app, {});
-  ASSERT_NE(Top<gui::GameScreen>(), nullptr);
+  // The pier's dialog is done unseen: its game follows at once.
+  ToTheMap(app, {}, {"debug/@skip_dialogs"});
+  EXPECT_NE(Top<gui::GameScreen>(), nullptr);
   EXPECT_EQ(progress->level_id_curr(), StrDup("0;0"));
 }
 
