@@ -90,6 +90,7 @@ TEST_F(CampaignScreenTest, ThePierPlayedTheGardensButtonFadesInOverTheHarbour) {
   ExpectGolden({"campaign_map_fading", 0, 0, kWidth, kHeight});
   Step(app, 20);
   EXPECT_EQ(garden.alpha(), 255.0f);
+  ExpectGolden({"campaign_map_shown", 0, 0, kWidth, kHeight});
   // Under the pointer the button's tooltip names the place.
   const auto at = garden.absolute_position();
   const uint32_t middle = static_cast<uint32_t>(((at.y + 32) << 16) | (at.x + 32));
