@@ -155,6 +155,7 @@ void CampaignScreen::on_activated() {
   m_start_first_open_level = state.start_first_open_level;
   if (state.refresh) m_refresh_pending = true;
   if (state.deactivated) deactivate();
+  m_level_in_progress = !state.level_curr.empty();
 }
 
 void CampaignScreen::on_calculate() {
@@ -170,6 +171,12 @@ void CampaignScreen::on_calculate() {
     if (progress && progress->chapter_curr() && !view.picture && !view.animation)
       expect_failed("!campaign_progress().chapter_curr() || m_background_image || m_background_a3d->animation()");
   }
+  // A level left unfinished ends only when its play screen is gone, after the map came back on
+  // top: its saved game changes the tooltips then.
+  core::CampaignProgressBase* current = campaign_progress();
+  const bool level_in_progress = current && !current->level_id_curr().empty();
+  if (m_level_in_progress && !level_in_progress) refresh_level_buttons();
+  m_level_in_progress = level_in_progress;
   m_background_a3d->add_time(m_step);
   for (const ShownButton& shown : m_level_buttons) shown.button->fade(m_step);
   m_text_choosed_level.set_text(std::u16string());

@@ -92,6 +92,7 @@ class CampaignScreen : public BasicScreen {
   std::vector<ShownButton> m_level_buttons;
   bool m_refresh_pending = true;
   bool m_start_first_open_level = false;
+  bool m_level_in_progress = false;
   float m_step;
   lib::ImagesCache m_images;
   // Goes first: it lets go of its screen callbacks and its subscriptions before the map's parts.

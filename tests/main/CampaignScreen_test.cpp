@@ -9,15 +9,21 @@
 #include <string>
 
 #include "Core/CampaignProgressBase.h"
+#include "Core/ControlsArray.h"
 #include "Core/Session.h"
 #include "Gui/CampaignBackgrounds.h"
 #include "Gui/GameControls.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
+#include "logic/Game.h"
 #include "logic/GameAction.h"
+#include "logic/MaterialObj.h"
+#include "logic/TaskList.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
 #include "platform/WinMessages.h"
+#include "src/varok/Strings.h"
+#include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/Tooltip.h"
 #include "src/varok/gleam/Config.h"
 #include "support/GameProgram.h"
@@ -106,8 +112,42 @@ TEST_F(CampaignScreenTest, ThePierPlayedTheGardensButtonFadesInOverTheHarbour) {
   // A click starts the garden.
   ClickControl(app, garden);
   Step(app, 3);
-  ASSERT_NE(Top<gui::GameScreen>(), nullptr);
+  gui::GameScreen* game = Top<gui::GameScreen>();
+  ASSERT_NE(game, nullptr);
   EXPECT_EQ(progress->level_id_curr(), StrDup("0;1"));
+  // The apple found, the garden left by the display's leave button: its saved game tells the
+  // map's tooltip how many objects are still to find.
+  Step(app, 80);
+  varok::game::logic::Game& played = game->desktop().game();
+  for (const auto& o : played.objs()) {
+    auto obj = std::dynamic_pointer_cast<varok::game::logic::MaterialObj>(o);
+    if (obj && obj->obj_data_name().str() == "apple") {
+      played.take_obj(obj.get());
+      break;
+    }
+  }
+  Step(app, 30);
+  const uint32_t left = played.task_list()->objs_left_num();
+  Click(app, 980, 712);
+  Step(app, 3);
+  ASSERT_EQ(Top<gui::CampaignScreen>(), &map);
+  EXPECT_TRUE(session->saved_game_exists("0;1"));
+  Step(app, 2);
+  ASSERT_EQ(map.level_buttons().size(), 1u);
+  gui::LevelButton& again = *map.level_buttons()[0].button;
+  platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, middle);
+  Step(app);
+  platform::send_message(app.GetMainWindow(), platform::WM_MOUSEHOVER, 0, middle);
+  Step(app);
+  const auto with_left = again.tooltip();
+  ASSERT_NE(with_left, nullptr);
+  auto* lines = dynamic_cast<varok::game::lib::ControlsArray*>(with_left->content().get());
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->controls().size(), 2u);
+  auto* line = dynamic_cast<varok::gleam::StaticText*>(lines->controls()[1].get());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), u"Still to find: " + varok::to_wide(std::to_string(left)));
+  ExpectGolden({"campaign_map_tooltip_objs_left", 0, 240, 512, 280});
 }
 
 TEST_F(CampaignScreenTest, ActionSixtyOneAsksWhetherTheMapMayBeChosen) {
