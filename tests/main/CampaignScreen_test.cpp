@@ -13,6 +13,7 @@
 #include "Core/Session.h"
 #include "Gui/CampaignBackgrounds.h"
 #include "Gui/GameControls.h"
+#include "Gui/PauseScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "logic/Game.h"
@@ -25,6 +26,7 @@
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/Tooltip.h"
+#include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "src/varok/gleam/Config.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
@@ -166,6 +168,41 @@ TEST_F(CampaignScreenTest, TheMapLeavesWhenTheCampaignIsComplete) {
   Step(app, 3);
   EXPECT_EQ(Top<gui::CampaignScreen>(), nullptr);
   EXPECT_TRUE(MenuOnTop(app));
+}
+
+// Back asks through the break screen: continue stays on the map, exit returns to the menu; Escape
+// leaves the map at once.
+TEST_F(CampaignScreenTest, BackBreakAndEscape) {
+  struct Case {
+    const char* name;
+    int answer;  // a break screen's button, or -1 for Escape on the map
+    bool map_stays;
+  };
+  testing_support::ProgramInItsFolder app;
+  gui::CampaignScreen* map = &ToTheMap(app, {"0;0"});
+  for (const Case& c : {Case{"continue", gui::GameBreakScreen::kContinue, true},
+                        Case{"exit", gui::GameBreakScreen::kExit, false}, Case{"escape", -1, false}}) {
+    if (map == nullptr) {
+      auto again = gui::CampaignScreen::create(*screens, false);
+      screens->session_controller()->push_screen(again);
+      map = again.get();
+    }
+    Step(app, 30);
+    ASSERT_EQ(Top<gui::CampaignScreen>(), map) << c.name;
+    if (c.answer < 0) {
+      Press(app, platform::VK_ESCAPE);
+    } else {
+      ClickControl(app, map->back());
+      Step(app, 30);
+      auto* ask = Top<gui::GameBreakScreen>();
+      ASSERT_NE(ask, nullptr) << c.name;
+      ClickControl(app, ask->button(c.answer));
+    }
+    Step(app, 4);
+    EXPECT_EQ(Top<gui::CampaignScreen>() == map, c.map_stays) << c.name;
+    EXPECT_EQ(MenuOnTop(app), !c.map_stays) << c.name;
+    if (!c.map_stays) map = nullptr;
+  }
 }
 
 }  // namespace
