@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
 #include "Core/ControlsArray.h"
 #include "Core/Session.h"
@@ -152,14 +153,27 @@ TEST_F(CampaignScreenTest, ThePierPlayedTheGardensButtonFadesInOverTheHarbour) {
   ExpectGolden({"campaign_map_tooltip_objs_left", 0, 240, 512, 280});
 }
 
-TEST_F(CampaignScreenTest, ActionSixtyOneAsksWhetherTheMapMayBeChosen) {
+// Action 61 is answered from the open levels; a level button's click starts its level in the
+// campaign mode only.
+TEST_F(CampaignScreenTest, ActionSixtyOneAndALevelClickByMode) {
   testing_support::ProgramInItsFolder app;
   gui::CampaignScreen& map = ToTheMap(app, {"0;0"});
-  auto usable = std::make_shared<varok::game::logic::GameActionData_Value<bool>>(true);
+  auto usable = std::make_shared<varok::game::logic::GameActionData_Value<bool>>(false);
   varok::game::logic::GameAction action(varok::game::logic::game_action_campaign_button_usable, usable);
   session->game_packet_sender().send(action);
   EXPECT_TRUE(usable->value);
   EXPECT_TRUE(map.can_choose_level());
+  struct Case {
+    core::CampaignPlayer::Mode mode;
+    bool starts;
+  };
+  for (const Case& c : {Case{core::CampaignPlayer::single_mode, false}, Case{core::CampaignPlayer::campaign_mode, true}}) {
+    session->campaign_player()->set_mode(c.mode);
+    map.on_level_button_click(StrDup("0;1"));
+    Step(app, 3);
+    EXPECT_EQ(progress->level_id_curr() == StrDup("0;1"), c.starts) << c.mode;
+    EXPECT_EQ(Top<gui::CampaignScreen>() == &map, !c.starts) << c.mode;
+  }
 }
 
 TEST_F(CampaignScreenTest, TheMapLeavesWhenTheCampaignIsComplete) {
