@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "logic/Game.h"
+#include "logic/TaskList.h"
 #include "logic/StreamHelpers.h"
 #include "platform/FileSystem.h"
 #include "src/varok/Error.h"
@@ -103,6 +104,15 @@ void set_error(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
+// A save's bytes read back as an object stream.
+struct SaveBytes {
+  io::MemBuf buffer;
+  explicit SaveBytes(const std::string& bytes) {
+    buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    buffer.pubseekpos(0, std::ios_base::in);
+  }
+};
+
 }  // namespace
 
 void LevelStateIo::write(io::OStream& out) const {
@@ -183,10 +193,8 @@ LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& cr
   const platform::ReadOutcome outcome = platform::read_regular_file(path, max_save_bytes, bytes);
   std::string reason;
   if (outcome == platform::ReadOutcome::Read) {
-    io::MemBuf buffer;
-    buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    buffer.pubseekpos(0, std::ios_base::in);
-    io::IStream in(&buffer);
+    SaveBytes save(bytes);
+    io::IStream in(&save.buffer);
     try {
       in.read_header();
       record.read(in, &creator);
@@ -214,6 +222,25 @@ LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& cr
   }
   record.game().reset();
   return result;
+}
+
+int32_t saved_game_objs_left(const std::string& path) {
+  std::string bytes;
+  if (platform::read_regular_file(path, max_save_bytes, bytes) != platform::ReadOutcome::Read) return -1;
+  SaveBytes save(bytes);
+  io::IStream in(&save.buffer);
+  try {
+    in.read_header();
+    gui::LevelInfo info;
+    logic::Game game;
+    gui::FoulBlots blots;
+    LevelStateIo record(info, game, blots, path);
+    record.read(in, nullptr);
+    if (!in.ok() || !game.task_list()) return -1;
+    return static_cast<int32_t>(game.task_list()->objs_left_num());
+  } catch (const std::exception&) {
+    return -1;
+  }
 }
 
 }  // namespace varok::game

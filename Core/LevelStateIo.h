@@ -113,4 +113,8 @@ LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, 
 // The same without the fresh start: the game is reset unless restored.
 LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& creator, std::string* error = nullptr);
 
+// The number of objects the task list of the saved level still needs; -1 when the file is
+// missing or does not read (nothing is reported, the file is left as it is).
+int32_t saved_game_objs_left(const std::string& path);
+
 }  // namespace varok::game

@@ -17,7 +17,10 @@ ThreadPriority requested_thread_priority() { return t_requested; }
 void set_current_thread_priority(ThreadPriority priority) {
   t_requested = priority;
   // On Linux the nice value of a thread is set through its thread id.
-  const int nice = priority == ThreadPriority::AboveNormal ? -5 : priority == ThreadPriority::Idle ? 19 : 0;
+  const int nice = priority == ThreadPriority::AboveNormal ? -5
+                   : priority == ThreadPriority::Idle      ? 19
+                   : priority == ThreadPriority::BelowNormal ? 5
+                                                             : 0;
   ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), nice);
 }
 

@@ -7,8 +7,9 @@ namespace platform {
 // The system's number of the calling thread.
 uint32_t current_thread_id();
 
-// Idle runs only on time that the others leave free (background loads).
-enum class ThreadPriority { Normal, AboveNormal, Idle };
+// Idle runs only on time that the others leave free (background loads); below normal yields to
+// the main loop but not to every other program.
+enum class ThreadPriority { Normal, AboveNormal, Idle, BelowNormal };
 // Raising a thread above normal needs privileges that a user's process seldom has; without them
 // the request does nothing, which only makes the pacing a little less smooth under load.
 void set_current_thread_priority(ThreadPriority priority);

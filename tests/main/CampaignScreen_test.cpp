@@ -1,0 +1,222 @@
+// The campaign map in the real program, headless on the software path: the chapter's picture, a
+// button for every open level fading in, their tooltips (with the objects a saved level still
+// needs), a level started by its button or by the chapter's automatic start, and the map leaving.
+#include "main/CampaignScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "Core/CampaignPlayer.h"
+#include "Core/CampaignProgressBase.h"
+#include "Core/ControlsArray.h"
+#include "Core/Session.h"
+#include "Gui/CampaignBackgrounds.h"
+#include "Gui/GameControls.h"
+#include "Gui/PauseScreens.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "logic/Game.h"
+#include "logic/GameAction.h"
+#include "logic/MaterialObj.h"
+#include "logic/TaskList.h"
+#include "main/GameApp.h"
+#include "main/GameScreen.h"
+#include "platform/WinMessages.h"
+#include "src/varok/Strings.h"
+#include "src/varok/gleam/Statics.h"
+#include "src/varok/gleam/Tooltip.h"
+#include "src/varok/gleam/gui/ImageTextPushButton.h"
+#include "src/varok/gleam/Config.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace gui = varok::game::gui;
+namespace core = varok::game::core;
+using varok::StrDup;
+
+class CampaignScreenTest : public testing_support::SoftwareGameRun {
+ protected:
+  // Past the menu, the levels given played to their end and the developer switches on, then the
+  // map pushed.
+  gui::CampaignScreen& ToTheMap(varok::game::GameApp& app, std::initializer_list<const char*> played,
+                                std::initializer_list<const char*> switches = {}) {
+    ToTheMainMenu(app);
+    for (const char* key : switches) varok::gleam::app_config().set<bool>(key, true);
+    screens = app.game_screen_system();
+    session = screens->session_controller()->session();
+    progress = session->progress();
+    for (const char* id : played) {
+      const StrDup level(id);
+      progress->start_level(level);
+      while (!progress->level_info(level).complete)
+        progress->on_level_action_done(level, progress->level_action_curr_index(level));
+      progress->finish_level(level);
+    }
+    auto map = gui::CampaignScreen::create(*screens, false);
+    screens->session_controller()->push_screen(map);
+    Step(app, 2);
+    return *map;
+  }
+  template <class T>
+  T* Top() {
+    return dynamic_cast<T*>(screens->top_screen());
+  }
+  void MoveTo(varok::game::GameApp& app, int x, int y) {
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, static_cast<uint32_t>((y << 16) | x));
+    Step(app);
+  }
+
+  gui::ScreenSystem* screens = nullptr;
+  core::Session* session = nullptr;
+  core::CampaignProgressBase* progress = nullptr;
+};
+
+TEST_F(CampaignScreenTest, AFreshCampaignStartsTheChaptersAutomaticLevel) {
+  testing_support::ProgramInItsFolder app;
+  // The pier's dialog is done unseen: its game follows at once.
+  ToTheMap(app, {}, {"debug/@skip_dialogs"});
+  EXPECT_NE(Top<gui::GameScreen>(), nullptr);
+  EXPECT_EQ(progress->level_id_curr(), StrDup("0;0"));
+}
+
+TEST_F(CampaignScreenTest, ThePierPlayedTheGardensButtonFadesInOverTheHarbour) {
+  testing_support::ProgramInItsFolder app;
+  gui::CampaignScreen& map = ToTheMap(app, {"0;0"});
+  ASSERT_EQ(Top<gui::CampaignScreen>(), &map);
+  ASSERT_EQ(map.level_buttons().size(), 1u);
+  EXPECT_EQ(map.level_buttons()[0].level_id, StrDup("0;1"));
+  EXPECT_EQ(map.level_buttons()[0].button_id, "garden_button");
+  EXPECT_EQ(map.backgrounds().view().picture_name, "chapter0");
+  EXPECT_NE(map.backgrounds().view().picture, nullptr);
+  gui::LevelButton& garden = *map.level_buttons()[0].button;
+  Step(app, 14);
+  EXPECT_GT(garden.alpha(), 100.0f);
+  EXPECT_LT(garden.alpha(), 160.0f);
+  ExpectGolden({"campaign_map_fading", 0, 0, kWidth, kHeight});
+  Step(app, 20);
+  EXPECT_EQ(garden.alpha(), 255.0f);
+  ExpectGolden({"campaign_map_shown", 0, 0, kWidth, kHeight});
+  // Under the pointer the button's tooltip names the place.
+  const auto at = garden.absolute_position();
+  const uint32_t middle = static_cast<uint32_t>(((at.y + 32) << 16) | (at.x + 32));
+  platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, middle);
+  Step(app);
+  platform::send_message(app.GetMainWindow(), platform::WM_MOUSEHOVER, 0, middle);
+  Step(app);
+  const auto tooltip = garden.tooltip();
+  ASSERT_NE(tooltip, nullptr);
+  EXPECT_TRUE(tooltip->is_shown());
+  ASSERT_NE(tooltip->content(), nullptr);
+  ExpectGolden({"campaign_map_tooltip", 0, 240, 512, 280});
+  // A click starts the garden.
+  ClickControl(app, garden);
+  Step(app, 3);
+  gui::GameScreen* game = Top<gui::GameScreen>();
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(progress->level_id_curr(), StrDup("0;1"));
+  // The apple found, the garden left by the display's leave button: its saved game tells the
+  // map's tooltip how many objects are still to find.
+  Step(app, 80);
+  varok::game::logic::Game& played = game->desktop().game();
+  for (const auto& o : played.objs()) {
+    auto obj = std::dynamic_pointer_cast<varok::game::logic::MaterialObj>(o);
+    if (obj && obj->obj_data_name().str() == "apple") {
+      played.take_obj(obj.get());
+      break;
+    }
+  }
+  Step(app, 30);
+  const uint32_t left = played.task_list()->objs_left_num();
+  Click(app, 980, 712);
+  Step(app, 3);
+  ASSERT_EQ(Top<gui::CampaignScreen>(), &map);
+  EXPECT_TRUE(session->saved_game_exists("0;1"));
+  Step(app, 2);
+  ASSERT_EQ(map.level_buttons().size(), 1u);
+  gui::LevelButton& again = *map.level_buttons()[0].button;
+  platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, middle);
+  Step(app);
+  platform::send_message(app.GetMainWindow(), platform::WM_MOUSEHOVER, 0, middle);
+  Step(app);
+  const auto with_left = again.tooltip();
+  ASSERT_NE(with_left, nullptr);
+  auto* lines = dynamic_cast<varok::game::lib::ControlsArray*>(with_left->content().get());
+  ASSERT_NE(lines, nullptr);
+  ASSERT_EQ(lines->controls().size(), 2u);
+  auto* line = dynamic_cast<varok::gleam::StaticText*>(lines->controls()[1].get());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), u"Still to find: " + varok::to_wide(std::to_string(left)));
+  ExpectGolden({"campaign_map_tooltip_objs_left", 0, 240, 512, 280});
+}
+
+// Action 61 is answered from the open levels; a level button's click starts its level in the
+// campaign mode only.
+TEST_F(CampaignScreenTest, ActionSixtyOneAndALevelClickByMode) {
+  testing_support::ProgramInItsFolder app;
+  gui::CampaignScreen& map = ToTheMap(app, {"0;0"});
+  auto usable = std::make_shared<varok::game::logic::GameActionData_Value<bool>>(false);
+  varok::game::logic::GameAction action(varok::game::logic::game_action_campaign_button_usable, usable);
+  session->game_packet_sender().send(action);
+  EXPECT_TRUE(usable->value);
+  EXPECT_TRUE(map.can_choose_level());
+  struct Case {
+    core::CampaignPlayer::Mode mode;
+    bool starts;
+  };
+  for (const Case& c : {Case{core::CampaignPlayer::single_mode, false}, Case{core::CampaignPlayer::campaign_mode, true}}) {
+    session->campaign_player()->set_mode(c.mode);
+    map.on_level_button_click(StrDup("0;1"));
+    Step(app, 3);
+    EXPECT_EQ(progress->level_id_curr() == StrDup("0;1"), c.starts) << c.mode;
+    EXPECT_EQ(Top<gui::CampaignScreen>() == &map, !c.starts) << c.mode;
+  }
+}
+
+TEST_F(CampaignScreenTest, TheMapLeavesWhenTheCampaignIsComplete) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMap(app, {"0;0", "0;1", "1;0", "1;1", "1;2", "2;0", "2;1"});
+  Step(app, 3);
+  EXPECT_EQ(Top<gui::CampaignScreen>(), nullptr);
+  EXPECT_TRUE(MenuOnTop(app));
+}
+
+// Back asks through the break screen: continue stays on the map, exit returns to the menu; Escape
+// leaves the map at once.
+TEST_F(CampaignScreenTest, BackBreakAndEscape) {
+  struct Case {
+    const char* name;
+    int answer;  // a break screen's button, or -1 for Escape on the map
+    bool map_stays;
+  };
+  testing_support::ProgramInItsFolder app;
+  gui::CampaignScreen* map = &ToTheMap(app, {"0;0"});
+  for (const Case& c : {Case{"continue", gui::GameBreakScreen::kContinue, true},
+                        Case{"exit", gui::GameBreakScreen::kExit, false}, Case{"escape", -1, false}}) {
+    if (map == nullptr) {
+      auto again = gui::CampaignScreen::create(*screens, false);
+      screens->session_controller()->push_screen(again);
+      map = again.get();
+    }
+    Step(app, 30);
+    ASSERT_EQ(Top<gui::CampaignScreen>(), map) << c.name;
+    if (c.answer < 0) {
+      Press(app, platform::VK_ESCAPE);
+    } else {
+      ClickControl(app, map->back());
+      Step(app, 30);
+      auto* ask = Top<gui::GameBreakScreen>();
+      ASSERT_NE(ask, nullptr) << c.name;
+      ClickControl(app, ask->button(c.answer));
+    }
+    Step(app, 4);
+    EXPECT_EQ(Top<gui::CampaignScreen>() == map, c.map_stays) << c.name;
+    EXPECT_EQ(MenuOnTop(app), !c.map_stays) << c.name;
+    if (!c.map_stays) map = nullptr;
+  }
+}
+
+}  // namespace
