@@ -37,6 +37,14 @@ class GameAppAccess {
   virtual ScreensDataCache* screens_data_cache() { return nullptr; }
   // The application timer: seconds since the program started.
   virtual float elapsed_seconds() const { return 0; }
+  // The shell's wait-for-vertical-sync switch and the vertical-sync pacing flag beside it; a
+  // screen that wants the processor time for itself turns both off for a while.
+  struct VSync {
+    bool wait = false;
+    bool flag = false;
+  };
+  virtual VSync vsync() const { return {}; }
+  virtual void set_vsync(VSync /*vsync*/) {}
   // True the first time only: what happens once in a run of the program asks here.
   bool first_level_left() { return !std::exchange(m_level_left, true); }
 

@@ -51,6 +51,11 @@ class GameApp : public gleam::App, public gui::GameAppAccess {
   gui::ScreenSystem* screen_system() override { return m_screen_system.get(); }
   gui::ScreensDataCache* screens_data_cache() override { return m_screens_data_cache.get(); }
   float elapsed_seconds() const override { return m_timer.elapsed_seconds(); }
+  VSync vsync() const override { return {waitForVSync, vsyncUpdateMode}; }
+  void set_vsync(VSync vsync) override {
+    waitForVSync = vsync.wait;
+    vsyncUpdateMode = vsync.flag;
+  }
   // A missing or damaged file leaves the statistics as they were.
   void load_stats();
   // Written through a temporary file that replaces the old one; false (logged) when it could not
