@@ -217,6 +217,35 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   EXPECT_EQ(progress.done_level_actions(), (std::vector{varok::game::core::LevelActionID(garden, 0)}));
 }
 
+// With the results cleared as the garden starts, the player's score is the garden's best: the
+// complete screen shows the first place's rank line, and the records the player's row alone.
+TEST_F(LevelEndTest, TheGardenWonFirstShowsItsRankAndThePlayersRecord) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  gui::GameScreen* game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
+  screens.session_controller()->session()->results_cleared_check();
+  for (const std::string& title : TitlesLeft(game->desktop().game())) Take(app, game->desktop(), title);
+  gui::LevelCompleteScreen* complete = nullptr;
+  for (int i = 0; i < 800 && !complete; ++i) {
+    Step(app);
+    complete = dynamic_cast<gui::LevelCompleteScreen*>(screens.top_screen());
+  }
+  ASSERT_NE(complete, nullptr);
+  Step(app, 20);
+  EXPECT_TRUE(complete->rank_shown());
+  EXPECT_EQ(complete->rank_line().text(), u"The best score of this place!");
+  ExpectGolden(Area{"level_complete_garden_first", 0, 0, kWidth, kHeight});
+  ClickControl(app, complete->records_button());
+  Step(app, 20);
+  auto* records = dynamic_cast<gui::LevelRecordsScreen*>(screens.top_screen());
+  ASSERT_NE(records, nullptr);
+  ASSERT_EQ(records->spots().size(), 2u);
+  EXPECT_EQ(records->spots()[0]->text(), u"Player");
+  EXPECT_EQ(records->spots()[1]->text(), u"100");
+  ExpectGolden(Area{"level_records_garden_first", 0, 0, kWidth, kHeight});
+}
+
 // Without fast loading the garden waits behind the loading animation for the animation's least
 // time, though its pictures are made long before; then play begins.
 TEST_F(LevelEndTest, TheGardenLoadsBehindItsAnimation) {
