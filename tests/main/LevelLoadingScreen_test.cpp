@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -68,6 +69,38 @@ TEST(LevelLoadingWorkerTest, StoppedWorkerCompletesNothing) {
   EXPECT_FALSE(worker.update());
   EXPECT_FALSE(worker.finish());
   EXPECT_EQ(completions, 0);
+}
+
+// Stopped at a random moment of a random walk: the count never runs back or past the list, the
+// worker is joined by the stop and counts no further, and only a walk done before it was stopped
+// may complete, once.
+TEST(LevelLoadingWorkerTest, RandomStopsKeepTheCountWhole) {
+  for (unsigned seed = 1; seed <= 60; ++seed) {
+    std::mt19937 random(seed);
+    const int n = static_cast<int>(random() % 30);
+    const size_t stop_at = n == 0 ? 0 : random() % static_cast<unsigned>(n + 1);
+    int completions = 0;
+    LevelLoadingWorker worker(entries(n), [&] { ++completions; });
+    worker.start();
+    size_t last = 0;
+    while (worker.done() < stop_at) {
+      const size_t now = worker.done();
+      ASSERT_GE(now, last) << seed;
+      last = now;
+      std::this_thread::yield();
+    }
+    const bool complete_first = random() % 2 == 0;
+    if (complete_first) EXPECT_TRUE(worker.finish()) << seed;
+    worker.stop();
+    EXPECT_FALSE(worker.running()) << seed;
+    const size_t done = worker.done();
+    EXPECT_LE(done, static_cast<size_t>(n)) << seed;
+    EXPECT_GE(done, stop_at) << seed;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(worker.done(), done) << seed;
+    EXPECT_EQ(worker.update(), complete_first) << seed;
+    EXPECT_EQ(completions, complete_first ? 1 : 0) << seed;
+  }
 }
 
 // The application as the loading screen sees it: its bus and its two vertical-sync values.
