@@ -46,6 +46,14 @@ class GameAppAccess {
   virtual float frame_rate_min() const { return 0; }
   // What the loader of coming screens is doing, for the developer.
   virtual void draw_screens_data_debug(Gleam::Graphics& /*g*/) {}
+  // The shell's wait-for-vertical-sync switch and the vertical-sync pacing flag beside it; a
+  // screen that wants the processor time for itself turns both off for a while.
+  struct VSync {
+    bool wait = false;
+    bool flag = false;
+  };
+  virtual VSync vsync() const { return {}; }
+  virtual void set_vsync(VSync /*vsync*/) {}
   // True the first time only: what happens once in a run of the program asks here.
   bool first_level_left() { return !std::exchange(m_level_left, true); }
 

@@ -8,6 +8,7 @@
 #include "Core/CampaignProgressBase.h"
 #include "Core/Profile.h"
 #include "Core/ProfilesList.h"
+#include "Gui/BestResultsScreen.h"
 #include "Core/Session.h"
 #include "Gui/MenuStandIns.h"
 #include "Gui/PlayerScreens.h"
@@ -122,7 +123,7 @@ MainMenuScreen::MainMenuScreen(ScreenSystem& system)
   m_trophy_room = button("/trophy_room", &MainMenuScreen::on_trophy_room);
   m_gallery = button("/gallery", &MainMenuScreen::on_gallery);
   // Their screens come in later versions.
-  for (gleam::ImageTextPushButton* waiting : {m_results.get(), m_trophy_room.get(), m_gallery.get()}) waiting->disable();
+  for (gleam::ImageTextPushButton* waiting : {m_trophy_room.get(), m_gallery.get()}) waiting->disable();
 
   gleam::SkinAccess& skin = gleam::skin_access();
   const std::string welcome = path + "/welcome";
@@ -339,7 +340,10 @@ void MainMenuScreen::on_options() {
   controller->push_modal_screen(menu_stand_ins().options(static_cast<ScreenSystem&>(system()), [this] { system().pop(); }));
 }
 
-void MainMenuScreen::on_results() { menu_log().begin_line() << "The best results show in a later version"; }
+void MainMenuScreen::on_results() {
+  if (SessionControllerBase* controller = session_controller())
+    controller->push_modal_screen(BestResultsScreen::create(system()));
+}
 
 void MainMenuScreen::on_exit() {
   gleam::App& app = static_cast<ScreenSystem&>(system()).app();

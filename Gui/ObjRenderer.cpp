@@ -143,6 +143,7 @@ const ObjLightSourceDrawer& ObjRenderer::light_source() const { return m->light;
 std::shared_ptr<logic::Shape> ObjRenderer::obj_shape() { return m->drawer.make_shape(); }
 
 void ObjRenderer::update(float dt) {
+  if (!images_cache_ready()) return;
   BasicObjRenderer::update(dt);
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
   GameDesktop* host = game_desktop();
@@ -238,6 +239,7 @@ void ObjRenderer::update_tip_lights(GameDesktop& host) {
 }
 
 void ObjRenderer::draw(Gleam::Graphics& g) {
+  if (!images_cache_ready()) return;
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
   if (!obj || !obj->drawing_params().placed || obj->presentation_curr_name().empty()) return;
   m->light.draw_below(g, m->object_interface);
@@ -279,6 +281,7 @@ bool ObjRenderer::contour_shown() const {
 }
 
 void ObjRenderer::draw_shadow(Gleam::Graphics& g) {
+  if (!images_cache_ready()) return;
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
   GameDesktop* host = game_desktop();
   if (!obj || !host || !obj->drawing_params().placed || obj->presentation_curr_name().empty()) return;

@@ -3,6 +3,7 @@
 // drawer its current presentation, position, shadow and light, and tells the level when the
 // object's animation has stopped; every frame it draws the object with its light and shadow. On
 // the level-loading thread it prepares the pictures of every presentation the object can show.
+#include <atomic>
 #include <memory>
 
 #include "Gui/BasicRenderer.h"
@@ -52,6 +53,11 @@ class ObjRenderer : public BasicObjRenderer {
   // Runs on the level-loading worker, before the level's first update: fills the drawer's
   // presentation map with a prepared drawer per presentation the object can show.
   void create_images_cache();
+  // While the loading worker may still be building this renderer's caches, the main thread
+  // neither updates nor draws it: the worker takes no lock. The worker's walk marks it busy when
+  // made and ready once its caches are built (or when it passes it by).
+  void set_images_cache_ready(bool ready) { m_images_cache_ready.store(ready, std::memory_order_release); }
+  bool images_cache_ready() const { return m_images_cache_ready.load(std::memory_order_acquire); }
   // A new hit shape over the drawer.
   std::shared_ptr<logic::Shape> obj_shape();
   // Starts the next tip for this object: tip lights (bursts of tip stars, one every
@@ -69,6 +75,7 @@ class ObjRenderer : public BasicObjRenderer {
 
   struct Impl;
   std::unique_ptr<Impl> m;
+  std::atomic<bool> m_images_cache_ready{true};
 };
 
 // What an object drawer of the host's level asks: presentations, pictures, play time, shadows.

@@ -54,6 +54,11 @@ class GameApp : public gleam::App, public gui::GameAppAccess {
   float frame_rate() const override { return fps(); }
   float frame_rate_min() const override { return frame_time(); }
   void draw_screens_data_debug(Gleam::Graphics& g) override;
+  VSync vsync() const override { return {waitForVSync, vsyncUpdateMode}; }
+  void set_vsync(VSync vsync) override {
+    waitForVSync = vsync.wait;
+    vsyncUpdateMode = vsync.flag;
+  }
   // A missing or damaged file leaves the statistics as they were.
   void load_stats();
   // Written through a temporary file that replaces the old one; false (logged) when it could not

@@ -41,14 +41,6 @@ void OptionsScreen::on_cancel() {
   if (m_on_closed) m_on_closed(cancel);
 }
 
-MissionFailedScreen::MissionFailedScreen(ScreenSystem& system) : BasicModalScreen(system, "menu/mission-failed") {}
-void MissionFailedScreen::on_forward() {
-  if (m_notify) m_notify(restart);
-}
-void MissionFailedScreen::on_cancel() {
-  if (m_notify) m_notify(menu);
-}
-
 struct GameScreen::Impl {
   GameScreen* screen;
   ScreenSystem& system;
@@ -130,14 +122,23 @@ struct GameScreen::Impl {
       c->pop_screen();
       c->push_screen(std::move(scaling));
     });
-    desktop->set_on_show_complete_screen([this](const GameDesktop::LevelResult& result) {
-      SessionControllerBase* c = controller();
-      if (!c) return this->desktop->leave_completed_level();
-      c->push_modal_screen(std::make_shared<LevelCompleteScreen>(system, result, [this] {
-        if (SessionControllerBase* top = controller()) top->pop_screen();
-        this->desktop->leave_completed_level();
-      }));
+    desktop->set_on_show_complete_screen([this](const GameDesktop::LevelResult& result) { show_complete(result); });
+  }
+
+  void show_complete(const GameDesktop::LevelResult& result) {
+    SessionControllerBase* c = controller();
+    if (!c || !LevelCompleteScreen::enable_flag()) return desktop->leave_completed_level();
+    auto complete = std::make_shared<LevelCompleteScreen>(system, desktop->level_info().level_action_id.level_id, [this] {
+      if (SessionControllerBase* top = controller()) top->pop_screen();
+      desktop->leave_completed_level();
     });
+    complete->set_restart_target(desktop.get());
+    std::vector<LevelCompleteScreen::Bonus> rows;
+    for (const GameDesktop::BonusRow& row : result.bonus_rows) rows.push_back({row.text, row.value});
+    complete->set_bonuses(rows);
+    complete->set_level_score(result.previous_score);
+    complete->set_result(result.score, result.rank);
+    c->push_modal_screen(complete);
   }
 
   void leave() {
@@ -276,8 +277,8 @@ void GameScreen::on_options_closed(int /*id*/) {
 void GameScreen::on_mission_failed() {
   m->desktop->pause();
   if (SessionControllerBase* controller = m->controller()) {
-    auto failed = std::make_shared<MissionFailedScreen>(m->system);
-    failed->set_notify([this](int id) { on_failed_button(id); });
+    std::shared_ptr<MissionFailedScreen> failed = MissionFailedScreen::create(m->system);
+    failed->set_notify(std::function<void(int32_t)>([this](int32_t id) { on_failed_button(id); }));
     controller->push_modal_screen(failed);
   }
   // The flow installs it before the push; a screen made another way may have none.

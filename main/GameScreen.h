@@ -32,20 +32,6 @@ class OptionsScreen : public BasicModalScreen {
   std::function<void(int)> m_on_closed;
 };
 
-// Stands in for the mission-failed screen until the flow screens are built: a dimmed screen whose
-// Enter gives "restart" and Escape "menu".
-class MissionFailedScreen : public BasicModalScreen {
- public:
-  enum ButtonId { restart = 0, menu = 1 };
-  explicit MissionFailedScreen(ScreenSystem& system);
-  void set_notify(std::function<void(int)> callback) { m_notify = std::move(callback); }
-  void on_forward() override;
-  void on_cancel() override;
-
- private:
-  std::function<void(int)> m_notify;
-};
-
 class GameScreen : public BasicScreen {
  public:
   explicit GameScreen(const GameScreenData& data);

@@ -1,39 +1,75 @@
 #include "main/LevelLoadingScreen.h"
 
 #include <chrono>
+#include <string>
 
+#include "Gui/LoadingAnimation.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/ScreenSystem.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Image.h"
 #include "logic/GameAction.h"
+#include "platform/Clock.h"
+#include "src/varok/Log.h"
+#include "src/varok/Strings.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/Statics.h"
 
 namespace varok::game::gui {
 
+namespace {
+
+constexpr const char* kScreen = "menu/LevelLoadingScreen";
+constexpr const char* kAnimationPath = "menu/LumicraftLoading";
+
+ObjRenderer* obj_renderer(const std::shared_ptr<BasicGameRenderer>& renderer) {
+  return dynamic_cast<ObjRenderer*>(renderer.get());
+}
+
+bool config_flag(const char* key) { return gleam::app_config().get<bool>(key, false); }
+
+}  // namespace
+
+// --- LevelLoadingWorker ---
+
 LevelLoadingWorker::LevelLoadingWorker(std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers,
                                        std::function<void()> on_complete)
-    : m_renderers(std::move(renderers)), m_on_complete(std::move(on_complete)) {}
+    : m_renderers(std::move(renderers)), m_on_complete(std::move(on_complete)) {
+  for (const std::shared_ptr<BasicGameRenderer>& renderer : m_renderers)
+    if (ObjRenderer* obj = obj_renderer(renderer)) obj->set_images_cache_ready(false);
+}
 
 LevelLoadingWorker::~LevelLoadingWorker() { stop(); }
 
 void LevelLoadingWorker::start() {
-  if (m_worker.joinable() || m_completed) return;
-  m_stop = false;
+  if (m_worker.joinable() || m_completed || m_stop.load()) return;
   m_worker = std::thread([this] { work(); });
 }
 
 void LevelLoadingWorker::work() {
-  // No lock guards the renderers' drawers: nothing on the main thread reads them until the level
-  // starts, and that waits for the last entry.
   for (const std::shared_ptr<gui::BasicGameRenderer>& renderer : m_renderers) {
     if (m_stop.load()) return;
-    if (auto* obj_renderer = dynamic_cast<gui::ObjRenderer*>(renderer.get())) obj_renderer->create_images_cache();
+    if (ObjRenderer* obj = obj_renderer(renderer)) {
+      obj->create_images_cache();
+      obj->set_images_cache_ready(true);
+    }
     m_done.fetch_add(1);
+    // The system's sleep, not the program's clock: a test's hand-moved clock stays its own.
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
+float LevelLoadingWorker::progress() const {
+  const size_t total = m_renderers.size();
+  return total == 0 ? 1.0f : static_cast<float>(m_done.load()) / static_cast<float>(total);
+}
+
 bool LevelLoadingWorker::update() {
   if (m_completed) return true;
-  if (m_done.load() < m_renderers.size()) return false;
+  if (m_stop.load() || m_done.load() < m_renderers.size()) return false;
   if (m_worker.joinable()) m_worker.join();
   m_completed = true;
   if (m_on_complete) m_on_complete();
@@ -48,31 +84,134 @@ bool LevelLoadingWorker::finish() {
 void LevelLoadingWorker::stop() {
   m_stop = true;
   if (m_worker.joinable()) m_worker.join();
+  for (size_t i = m_done.load(); i < m_renderers.size(); ++i)
+    if (ObjRenderer* obj = obj_renderer(m_renderers[i])) obj->set_images_cache_ready(true);
 }
 
-LevelLoadingScreen::LevelLoadingScreen(ScreenSystem& system,
+// --- LevelLoadingScreen ---
+
+LevelLoadingScreen::LevelLoadingScreen(gleam::ScreenSystem& system,
                                        std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers,
                                        logic::GamePacketSender* bus)
-    : BasicModalScreen(system, "menu/LevelLoadingScreen"), m_worker(std::move(renderers), nullptr) {
+    : BasicScreen(system, kScreen),
+      m_progress(std::make_unique<gleam::StaticImage>(control(), std::string(kScreen) + "/progress")),
+      m_worker(std::move(renderers), nullptr) {
+  // The worker runs while the subscriptions and the animation are set up.
   m_worker.start();
   m_client.set_sender(bus);
   for (const int id : {logic::game_action_play_screen_gone, logic::game_action_app_exit})
-    m_client.subscribe(id, [this](logic::GameAction&) { m_worker.stop(); });
+    m_client.subscribe(id, [this](logic::GameAction&) { stop_loading(); });
+  m_animation = std::make_shared<LoadingAnimation>(kAnimationPath);
+  gleam::SkinAccess& common = gleam::common_skin_access();
+  if (common.value_exist(kScreen, "loading_time_min"))
+    m_animation->set_loading_time_min(common.float_value(kScreen, "loading_time_min"));
 }
 
 LevelLoadingScreen::~LevelLoadingScreen() {
-  m_client.disconnect_all();
   m_worker.stop();
+  m_client.disconnect_all();
+  m_animation.reset();
 }
 
+void LevelLoadingScreen::stop_loading() { m_worker.stop(); }
+
 void LevelLoadingScreen::on_activated() {
-  BasicModalScreen::on_activated();
-  if (m_closed) return;
-  m_closed = true;
-  // A stopped worker leaves the level unstarted: its screen is going anyway.
-  if (!m_worker.finish()) return;
+  BasicScreen::on_activated();
+  if (!m_finished && !m_wait_cursor) {
+    system().hide_cursor(false);
+    m_wait_cursor = true;
+  }
+  log_unnamed_information().begin_line() << "LevelLoadingScreen::on_activated()";
+  // The program does not pace itself to the display while the level loads.
+  if (GameAppAccess* app = find_game_app_access()) {
+    m_saved_vsync = app->vsync();
+    m_vsync_saved = true;
+    app->set_vsync({});
+  }
+  // Fast loading waits for the worker as the screen comes on top and leaves at once, so that
+  // play begins on the same update on every machine, however fast the pictures are made.
+  if (!m_finished && config_flag("debug/@fast_level_loading") && m_worker.finish()) {
+    finish();
+    close();
+  }
+}
+
+void LevelLoadingScreen::on_deactivated() {
+  gleam::BasicScreen::on_deactivated();
+  if (m_wait_cursor) {
+    system().hide_cursor(true);
+    m_wait_cursor = false;
+  }
+  log_unnamed_information().begin_line() << "LevelLoadingScreen::on_deactivated()";
+  if (GameAppAccess* app = find_game_app_access(); app && m_vsync_saved) {
+    app->set_vsync(m_saved_vsync);
+    m_vsync_saved = false;
+  }
+}
+
+void LevelLoadingScreen::on_calculate() {
+  BasicScreen::on_calculate();
+  if (m_continue_pressed && system().top_screen() == this) return close();
+  if (m_finished) return;
+  const bool fast = config_flag("debug/@fast_level_loading");
+  size_t a = m_worker.done();
+  const size_t b = m_worker.total();
+  if (m_animation) {
+    m_animation->update(m_worker.progress());
+  } else if (Gleam::Image* image = m_progress->image()) {
+    const int width = b == 0 ? image->Width() : static_cast<int>(a * static_cast<size_t>(image->Width()) / b);
+    m_progress->set_dimensions({width, m_progress->dimensions().height});
+  }
+  // Once the time on show is over, the worker's end is waited for here rather than polled, so
+  // that play begins on the same update on every machine.
+  if (fast || !m_animation || m_animation->done()) {
+    m_worker.finish();
+    a = m_worker.done();
+    if (m_animation) m_animation->update(m_worker.progress());
+  }
+  if (config_flag("debug/@log_much")) log_unnamed_information().begin_line() << "n_loaded = " << a << " n_total = " << b;
+  if (a == b) {
+    if (!fast && m_animation && !m_animation->done()) {
+      platform::sleep_ms(1);
+      return;
+    }
+    finish();
+  }
+  platform::sleep_ms(1);
+}
+
+void LevelLoadingScreen::finish() {
+  m_finished = true;
+  if (m_wait_cursor) {
+    system().hide_cursor(true);
+    m_wait_cursor = false;
+  }
+  m_continue_pressed = true;
+}
+
+void LevelLoadingScreen::close() {
   system().pop();
-  if (m_on_close) m_on_close();
+  // Once: the updates until the pop runs must not close it again.
+  m_continue_pressed = false;
+  if (m_on_close) {
+    std::function<void()> on_close = std::move(m_on_close);
+    m_on_close = nullptr;
+    on_close();
+  }
+}
+
+void LevelLoadingScreen::on_draw(Gleam::Graphics& g) {
+  if (m_animation) m_animation->draw(g);
+  if (config_flag("debug/@debug_out")) {
+    if (Gleam::Font* font = gleam::skin_access().find_font("DebugFont")) {
+      g.SetFont(font);
+      g.SetColor(Gleam::Color(255, 255, 255));
+      g.DrawString(to_wide("loading_progress: " + std::to_string(m_worker.done()) + "/" +
+                           std::to_string(m_worker.total())),
+                   0, 20);
+    }
+  }
+  platform::sleep_ms(1);
 }
 
 }  // namespace varok::game::gui

@@ -1,10 +1,9 @@
 #pragma once
-// Stands in for the level-loading screen until the flow screens are built: its worker and a
-// modal screen over the level that shows nothing of its own. The worker walks the level's
-// renderers and prepares every object renderer's pictures, one after another with a short sleep
-// between them; the main thread polls the count, and the completion callback (from which play
-// begins) runs only when every entry is done, after the worker has been joined. A stopped worker
-// completes nothing.
+// The screen over a level whose object pictures are being prepared: a worker thread walks the
+// level's renderers and builds every object renderer's image caches, one after another with a
+// short sleep between them, while the screen shows the progress through the loading animation.
+// It leaves once every renderer is done and the animation's minimum time has passed; game actions
+// 38 (the game screen gone) and 44 (the program ends) stop the worker.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -12,13 +11,21 @@
 #include <vector>
 
 #include "Gui/BasicScreen.h"
+#include "Gui/GameAppAccess.h"
 #include "logic/GamePacketSender.h"
+
+namespace varok::gleam {
+class StaticImage;
+}
 
 namespace varok::game::gui {
 
 class BasicGameRenderer;
-class ScreenSystem;
+class LoadingAnimation;
 
+// The renderers the worker walks and how far it came. The object renderers are marked busy when
+// the walk is made and ready as the worker passes them, so that the main thread never updates or
+// draws one whose caches are half built.
 class LevelLoadingWorker {
  public:
   LevelLoadingWorker(std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers, std::function<void()> on_complete);
@@ -28,17 +35,21 @@ class LevelLoadingWorker {
   LevelLoadingWorker& operator=(const LevelLoadingWorker&) = delete;
 
   void start();
-  // Once per frame on the main thread. When every entry is done: joins the worker, calls the
-  // completion callback once and answers true.
+  // When every entry is done: joins the worker, calls the completion callback once and answers
+  // true.
   bool update();
   // Waits for the walk's end, then completes as `update` does; nothing after a stop.
   bool finish();
-  // Ends the walk after the entry in hand and joins the worker; the level is not started.
+  // Ends the walk after the entry in hand and joins the worker. The entries it did not reach are
+  // the main thread's again, their caches to be built as they are drawn.
   void stop();
 
   size_t done() const { return m_done.load(); }
   size_t total() const { return m_renderers.size(); }
+  // Done over total; an empty list is complete.
+  float progress() const;
   bool completed() const { return m_completed; }
+  bool running() const { return m_worker.joinable(); }
 
  private:
   void work();
@@ -51,25 +62,41 @@ class LevelLoadingWorker {
   bool m_completed = false;
 };
 
-// The worker starts with the screen, so it works while the frame that pushed the screen is
-// drawn. The screen waits for it as it comes on top and leaves at once, so that play begins on
-// the same update on every machine, however fast the pictures are made. Game actions 38
-// (the game screen gone) and 44 (the program ends) stop the worker.
-class LevelLoadingScreen : public BasicModalScreen {
+class LevelLoadingScreen : public BasicScreen {
  public:
-  LevelLoadingScreen(ScreenSystem& system, std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers,
+  LevelLoadingScreen(gleam::ScreenSystem& system, std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers,
                      logic::GamePacketSender* bus);
   ~LevelLoadingScreen() override;
 
   void set_on_close(std::function<void()> callback) { m_on_close = std::move(callback); }
   void on_activated() override;
+  void on_deactivated() override;
+  void on_calculate() override;
+  void on_draw(Gleam::Graphics& g) override;
+  // Game actions 38 and 44: the worker stops after its current renderer and is joined; the screen
+  // stays until its owner pops it.
+  void stop_loading();
+
   const LevelLoadingWorker& worker() const { return m_worker; }
+  LoadingAnimation* animation() const { return m_animation.get(); }
+  gleam::StaticImage& progress_image() const { return *m_progress; }
+  bool finished() const { return m_finished; }
+  bool continue_pressed() const { return m_continue_pressed; }
 
  private:
+  void finish();
+  void close();
+
   std::function<void()> m_on_close;
+  bool m_continue_pressed = false;
+  std::unique_ptr<gleam::StaticImage> m_progress;
+  bool m_finished = false;
   LevelLoadingWorker m_worker;
   logic::GamePacketClient m_client;
-  bool m_closed = false;
+  std::shared_ptr<LoadingAnimation> m_animation;
+  GameAppAccess::VSync m_saved_vsync;
+  bool m_vsync_saved = false;
+  bool m_wait_cursor = false;
 };
 
 }  // namespace varok::game::gui

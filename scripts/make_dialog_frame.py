@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Draws the pictures of the game's dialog type "frame" with Pillow: the frame that the
-confirmations, the pause and the break screen stand in, and its button in two states.
+confirmations, the pause and the break screen stand in, the taller board of the level's end
+and the result tables, and its button in two states.
 
     /usr/bin/python3 scripts/make_dialog_frame.py
 """
@@ -38,6 +39,8 @@ def button(active):
 def main():
     os.makedirs(OUT, exist_ok=True)
     frame().save(os.path.join(OUT, "frame.png"), optimize=True)
+    # The tall board of the level's end and of the result tables.
+    frame(600, 520).save(os.path.join(OUT, "board.png"), optimize=True)
     button(False).save(os.path.join(OUT, "button.png"), optimize=True)
     button(True).save(os.path.join(OUT, "button_active.png"), optimize=True)
 

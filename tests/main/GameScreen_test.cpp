@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Core/ObjsDataReader.h"
+#include "Gui/LevelCompleteScreen.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/PauseScreens.h"
 #include "logic/Game.h"
@@ -74,8 +75,8 @@ TEST_F(GameScreenTest, EnterOpensTheGardenWhichStartsAndThenMovesOn) {
 }
 
 // A campaign level starts behind the loading screen: the level's own objects file is read, the
-// worker prepares every picture while the first frame is drawn, and the screen leaves as it
-// comes on top, play beginning on the same update as without it.
+// worker prepares every picture while the first frame is drawn, and with fast loading (the tests'
+// choice) the screen leaves as it comes on top, play beginning on the same update as without it.
 TEST_F(GameScreenTest, TheLevelStartsBehindTheLoadingScreen) {
   testing_support::ProgramInItsFolder app;
   gui::ScreenSystem& screens = ToTitle(app);
@@ -100,10 +101,47 @@ TEST_F(GameScreenTest, TheLevelStartsBehindTheLoadingScreen) {
   Step(app);
   EXPECT_EQ(Top(screens), game);
   EXPECT_TRUE(loading->removed());
+  EXPECT_TRUE(loading->finished());
   EXPECT_TRUE(loading->worker().completed());
   EXPECT_EQ(loading->worker().done(), loading->worker().total());
   EXPECT_TRUE(game->desktop().is_enabled());
   EXPECT_NEAR(game->desktop().play_time(), screens.step_seconds(), 1e-5) << "play began with the update";
+}
+
+// While a loading worker holds the level's object renderers, the frame leaves them out: their
+// pictures may be half made. Given back, they show again.
+TEST_F(GameScreenTest, ObjectsBusyInALoadingWorkerAreNotDrawn) {
+  testing_support::ProgramInItsFolder app;
+  ToTitle(app);
+  platform::srand(7);
+  Key(platform::VK_RETURN);
+  Step(app, 4);
+  gui::GameScreen* game = Top(*app.game_screen_system());
+  ASSERT_NE(game, nullptr);
+  auto frame = [&] {
+    Step(app);
+    auto image = std::make_unique<Gleam::MemoryImage>();
+    image->CreateBlank(kWidth, kHeight);
+    image->ClearAll();
+    varok::gleam::capture_screen(*image);
+    return image;
+  };
+  auto differing = [](Gleam::MemoryImage& a, Gleam::MemoryImage& b) {
+    int n = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i) n += a.GetBits()[i] != b.GetBits()[i];
+    return n;
+  };
+  const std::unique_ptr<Gleam::MemoryImage> shown = frame();
+  int busy = 0;
+  {
+    gui::LevelLoadingWorker pending(game->desktop().renderers(), nullptr);
+    for (const auto& renderer : game->desktop().renderers())
+      if (auto* obj = dynamic_cast<gui::ObjRenderer*>(renderer.get())) busy += !obj->images_cache_ready();
+    const std::unique_ptr<Gleam::MemoryImage> hidden = frame();
+    EXPECT_GT(differing(*shown, *hidden), 20000) << "the objects are left out";
+  }
+  EXPECT_GT(busy, 6);
+  EXPECT_LT(differing(*shown, *frame()), 2000) << "given back unstarted, they show again";
 }
 
 // The number keys open the campaign's levels in its order; the pier is the first. Its frame shows
@@ -204,16 +242,10 @@ TEST_F(GameScreenTest, BreakScreenButtons) {
 }
 
 // A failed mission pauses, shows the failed screen and calls the flow's callback when there is
-// one; restart starts the level again, running and unpaused, the other button stays on the reset
-// level.
+// one. Enter and Escape leave the screen in place; its restart button starts the level again,
+// running and unpaused.
 TEST_F(GameScreenTest, MissionFailedWithAndWithoutTheFlowsCallback) {
-  struct Case {
-    bool callback;
-    int button;
-    bool runs_again;
-  };
-  const Case cases[] = {{true, gui::MissionFailedScreen::restart, true}, {false, gui::MissionFailedScreen::menu, false}};
-  for (const Case& c : cases) {
+  for (const bool callback : {true, false}) {
     testing_support::ProgramInItsFolder app;
     gui::ScreenSystem& screens = ToTitle(app);
     Key(platform::VK_RETURN);
@@ -221,18 +253,22 @@ TEST_F(GameScreenTest, MissionFailedWithAndWithoutTheFlowsCallback) {
     gui::GameScreen* game = Top(screens);
     ASSERT_NE(game, nullptr);
     int failed = 0;
-    if (c.callback) game->set_on_failed([&] { ++failed; });
+    if (callback) game->set_on_failed([&] { ++failed; });
     ASSERT_TRUE(game->desktop().game().mission());
     game->desktop().game().mission()->fail();
     Step(app, 2);
-    EXPECT_EQ(failed, c.callback ? 1 : 0);
-    EXPECT_NE(dynamic_cast<gui::MissionFailedScreen*>(screens.top_screen()), nullptr);
-    Key(c.button == gui::MissionFailedScreen::restart ? platform::VK_RETURN : platform::VK_ESCAPE);
+    EXPECT_EQ(failed, callback ? 1 : 0);
+    auto* screen = dynamic_cast<gui::MissionFailedScreen*>(screens.top_screen());
+    ASSERT_NE(screen, nullptr);
+    for (const uint32_t key : {platform::VK_RETURN, platform::VK_ESCAPE}) Key(key);
     Step(app, 2);
-    EXPECT_EQ(Top(screens), game) << c.button;
+    EXPECT_EQ(screens.top_screen(), screen) << "only the button leads on";
+    ClickControl(app, screen->restart_button());
+    Step(app, 2);
+    EXPECT_EQ(Top(screens), game);
     const std::shared_ptr<varok::game::logic::Mission>& mission = game->desktop().game().mission();
-    EXPECT_EQ(mission && mission->status() == varok::game::logic::Mission::in_progress, c.runs_again) << c.button;
-    EXPECT_FALSE(game->desktop().is_paused()) << c.button;
+    EXPECT_TRUE(mission && mission->status() == varok::game::logic::Mission::in_progress);
+    EXPECT_FALSE(game->desktop().is_paused());
   }
 }
 

@@ -3,14 +3,17 @@
 // as it was, and a save that cannot be restored is kept aside while the level starts anew.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "Core/DemoLevel.h"
 #include "Core/ResultsManager.h"
+#include "Gui/BestResultsScreen.h"
 #include "Gui/LevelCompleteScreen.h"
 #include "Gui/PauseScreens.h"
 #include "Gui/ScalingGameScreen.h"
@@ -22,6 +25,7 @@
 #include "logic/TaskListTitles.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
+#include "main/LevelLoadingScreen.h"
 #include "Core/Session.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -168,7 +172,22 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   for (int i = 0; i < 10; ++i) expected.insert({names[i], 1000 + 100 * i});
   EXPECT_EQ(defaults, expected);
 
-  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  // The garden's records: its ten best rows, the player's score of 100 the eleventh, so no rank
+  // line on the complete screen.
+  EXPECT_FALSE(complete->rank_shown());
+  ClickControl(app, complete->records_button());
+  Step(app, 20);
+  auto* records = dynamic_cast<gui::LevelRecordsScreen*>(screens.top_screen());
+  ASSERT_NE(records, nullptr);
+  ASSERT_EQ(records->spots().size(), 20u);
+  EXPECT_EQ(records->spots()[0]->text(), u"Gull");
+  EXPECT_EQ(records->spots()[1]->text(), u"1900");
+  ExpectGolden(Area{"level_records_garden", 0, 0, kWidth, kHeight});
+  ClickControl(app, records->ok_button());
+  Step(app, 3);
+  ASSERT_EQ(screens.top_screen(), complete);
+
+  ClickControl(app, complete->continue_button());
   Step(app, 3);
   // The level leaves through the scaling screen: the head-up display slides away, the scene
   // shrinks into the frame, the texts come, and the next click goes on.
@@ -207,6 +226,91 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   EXPECT_TRUE(progress.level_info(garden).complete);
   EXPECT_EQ(progress.done_level_actions(),
             (std::vector{varok::game::core::LevelActionID(garden, 0), varok::game::core::LevelActionID(garden, 1)}));
+}
+
+// With the results cleared as the garden starts, the player's score is the garden's best: the
+// complete screen shows the first place's rank line, and the records the player's row alone.
+TEST_F(LevelEndTest, TheGardenWonFirstShowsItsRankAndThePlayersRecord) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  gui::GameScreen* game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
+  screens.session_controller()->session()->results_cleared_check();
+  for (const std::string& title : TitlesLeft(game->desktop().game())) Take(app, game->desktop(), title);
+  gui::LevelCompleteScreen* complete = nullptr;
+  for (int i = 0; i < 800 && !complete; ++i) {
+    Step(app);
+    complete = dynamic_cast<gui::LevelCompleteScreen*>(screens.top_screen());
+  }
+  ASSERT_NE(complete, nullptr);
+  Step(app, 20);
+  EXPECT_TRUE(complete->rank_shown());
+  EXPECT_EQ(complete->rank_line().text(), u"The best score of this place!");
+  ExpectGolden(Area{"level_complete_garden_first", 0, 0, kWidth, kHeight});
+  ClickControl(app, complete->records_button());
+  Step(app, 20);
+  auto* records = dynamic_cast<gui::LevelRecordsScreen*>(screens.top_screen());
+  ASSERT_NE(records, nullptr);
+  ASSERT_EQ(records->spots().size(), 2u);
+  EXPECT_EQ(records->spots()[0]->text(), u"Player");
+  EXPECT_EQ(records->spots()[1]->text(), u"100");
+  ExpectGolden(Area{"level_records_garden_first", 0, 0, kWidth, kHeight});
+}
+
+// Without fast loading the garden waits behind the loading animation for the animation's least
+// time, though its pictures are made long before; then play begins.
+TEST_F(LevelEndTest, TheGardenLoadsBehindItsAnimation) {
+  fast_level_loading = false;
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  platform::srand(7);
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  gui::LevelLoadingScreen* loading = nullptr;
+  for (int i = 0; i < 5 && !loading; ++i) {
+    Step(app);
+    loading = dynamic_cast<gui::LevelLoadingScreen*>(screens.top_screen());
+  }
+  ASSERT_NE(loading, nullptr);
+  // The worker runs on real time: the frame waits for its end so that the progress is whole.
+  for (int i = 0; i < 20000 && loading->worker().done() < loading->worker().total(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(loading->worker().done(), loading->worker().total());
+  Step(app, 30);
+  ASSERT_EQ(screens.top_screen(), loading) << "the animation's least time is two seconds";
+  EXPECT_FALSE(loading->finished());
+  ExpectGolden(Area{"level_loading_garden", 0, 0, kWidth, kHeight});
+  int steps = 30;
+  for (; steps < 200 && dynamic_cast<gui::GameScreen*>(screens.top_screen()) == nullptr; ++steps) Step(app);
+  auto* game = dynamic_cast<gui::GameScreen*>(screens.top_screen());
+  ASSERT_NE(game, nullptr);
+  EXPECT_GE(steps * 32, 2000);
+  EXPECT_LE(steps * 32, 2000 + 3 * 32);
+  Step(app);
+  EXPECT_TRUE(game->desktop().is_enabled());
+}
+
+// A lost garden shows the mission-failed screen over the level; its restart button begins the
+// level anew with its full count of objects.
+TEST_F(LevelEndTest, ALostGardenIsRestartedFromTheMissionFailedScreen) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTitle(app);
+  gui::GameScreen* game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
+  const std::multiset<std::string> before = ObjectsOnField(game->desktop().game());
+  Take(app, game->desktop(), TitlesLeft(game->desktop().game())[0]);
+  Step(app, 30);
+  ASSERT_LT(ObjectsOnField(game->desktop().game()).size(), before.size());
+  game->desktop().game().mission()->fail();
+  Step(app, 20);
+  auto* failed = dynamic_cast<gui::MissionFailedScreen*>(screens.top_screen());
+  ASSERT_NE(failed, nullptr);
+  ExpectGolden(Area{"mission_failed_garden", 0, 0, kWidth, kHeight});
+  ClickControl(app, failed->restart_button());
+  Step(app, 3);
+  ASSERT_EQ(screens.top_screen(), game);
+  EXPECT_EQ(game->desktop().game().mission()->status(), logic::Mission::in_progress);
+  // The level is drawn anew: as many objects as at its start, not necessarily the same.
+  EXPECT_EQ(ObjectsOnField(game->desktop().game()).size(), before.size());
 }
 
 TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {

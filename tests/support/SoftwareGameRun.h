@@ -19,6 +19,7 @@
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/Control.h"
 #include "src/varok/gleam/utils.h"
 #include "support/GameProgram.h"
@@ -47,6 +48,7 @@ class SoftwareGameRun : public ::testing::Test {
     platform::set_clock(&clock);
   }
   void TearDown() override {
+    varok::gleam::app_config().set<bool>("debug/@fast_level_loading", false);
     platform::set_clock(nullptr);
     platform::set_current_folder(folder);
     platform::clear_messages();
@@ -97,6 +99,9 @@ class SoftwareGameRun : public ::testing::Test {
   // menu on top. A first run's new-player question gets `name`, typed.
   void ToTheMainMenu(varok::game::GameApp& app, const std::u16string& name = u"Player") {
     app.Init();
+    // A level's loading screen leaves as soon as its pictures are made, not after its animation's
+    // least time; a test that shows the animation turns this off.
+    varok::gleam::app_config().set<bool>("debug/@fast_level_loading", fast_level_loading);
     Step(app, 2);
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
     Step(app, 4);
@@ -181,6 +186,7 @@ class SoftwareGameRun : public ::testing::Test {
   TempFolder user;
   HeadlessRun headless{user};
   ManualClock clock{1000, ManualClock::Sleep::StandsStill};
+  bool fast_level_loading = true;
   NoDirect3D no_direct3d;
 };
 
