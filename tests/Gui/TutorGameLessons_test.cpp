@@ -15,9 +15,13 @@
 #include "Gui/Tutor.h"
 #include "Gui/TutorTestHost.h"
 #include "HudTestSkin.h"
+#include "SceneLevelFixture.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/CursorManager.h"
 #include "logic/GameAction.h"
+#include "logic/ObjData.h"
+#include "logic/ObjKinds.h"
+#include "logic/PresentationData.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 
@@ -323,6 +327,113 @@ TEST_F(GameLessonsTest, TheCompoundAndLightingLessonsNeverTeach) {
                std::exception);
   EXPECT_THROW(dynamic_cast<TutorLesson_LightingObj&>(lesson(tutor_lesson_id::lighting_obj)).make_hints(),
                std::exception);
+}
+
+}  // namespace
+}  // namespace varok::game::gui
+
+namespace varok::game::gui {
+namespace {
+
+// A scene with the candle set: the candle, the matches and a candlestick shown without and with
+// its candle; the tutor is the play field's, with the test session's bus.
+class CandleLessonsTest : public test::SceneLevelTest {
+ protected:
+  CandleLessonsTest() {
+    skin.values["menu/tutor/TutorLesson_Score/@time_to_teach"] = "60";
+    for (const char* name : {"candle", "matches", "stick_empty", "stick_lit"}) add_object_data(name, 0xff806040u);
+    auto& presentations = level.data->presentations;
+    presentations[StrDup("candle")]->keys.add("fire");
+    presentations[StrDup("candle")]->light_source = std::make_shared<logic::presentation_data::LightSource>();
+    presentations[StrDup("matches")]->keys.add("fire");
+    presentations[StrDup("stick_lit")]->light_source = std::make_shared<logic::presentation_data::LightSource>();
+    auto stick = std::make_shared<logic::StaticObjData>();
+    stick->name = StrDup("candlestick");
+    stick->states = {logic::ObjState{StrDup("stick_empty"), {}}, logic::ObjState{StrDup("stick_lit"), {}}};
+    level.data->objs[StrDup("candlestick")] = stick;
+    candle = place("candle", 100, 100);
+    place("matches", 200, 100);
+    candlestick = place("candlestick", 300, 100);
+    frame(0.01f);
+  }
+  void post(int id, std::shared_ptr<logic::GameActionData> data = nullptr) {
+    logic::GameAction action(id, std::move(data));
+    session.bus.send(action);
+  }
+  TutorLesson& lesson(Tutor& tutor, int id) {
+    for (const auto& l : tutor.lessons()) {
+      if (l->lesson_id() == id) return *l;
+    }
+    throw std::logic_error("no lesson " + std::to_string(id));
+  }
+
+  varok::game::test::FakeTutorSession session;
+  std::shared_ptr<logic::MaterialObj> candle;
+  std::shared_ptr<logic::MaterialObj> candlestick;
+};
+
+// The candle and the match teach at once; the candlestick only for the step the player can do
+// with what is held: the candle into the empty one, the match to the one with its candle.
+TEST_F(CandleLessonsTest, TheCandlestickLessonFollowsItsPresentationAndTheItemsHeld) {
+  struct Case {
+    int id;
+    bool with_candle;
+    std::vector<std::string> held;
+    const char* text;  // none: no hint
+  };
+  const Case cases[] = {
+      {tutor_lesson_id::candle, false, {}, "menu/tutor/candle"},
+      {tutor_lesson_id::match, false, {}, "menu/tutor/match"},
+      {tutor_lesson_id::candlestick, false, {}, nullptr},
+      {tutor_lesson_id::candlestick, false, {"matches"}, nullptr},
+      {tutor_lesson_id::candlestick, false, {"candle"}, "menu/tutor/candlestick"},
+      {tutor_lesson_id::candlestick, true, {"candle"}, nullptr},
+      {tutor_lesson_id::candlestick, true, {"matches"}, "menu/tutor/candlestick_with_candle"},
+  };
+  for (const Case& c : cases) {
+    candlestick->set_state_index(c.with_candle ? 1 : 0);
+    level.game.items() = {};
+    for (const std::string& item : c.held) level.game.add_item(item);
+    frame(0.01f);
+    Tutor tutor(session, host);
+    post(logic::game_action_objs_created);
+    const TutorTooltips hints = lesson(tutor, c.id).teach();
+    ASSERT_EQ(hints.size(), c.text != nullptr ? 1u : 0u) << c.id << " " << c.with_candle;
+    if (c.text == nullptr) continue;
+    EXPECT_EQ(text_of(*hints[0]), c.text);
+    ASSERT_NE(hints[0]->region_without_dark().mask, nullptr);
+    EXPECT_EQ(hints[0]->region_without_dark().mask->Width(), 20);
+  }
+}
+
+// Closing reminds after 3 s of play; a compound change of the target takes the hint back without
+// moving that; taking the object ends the lesson.
+TEST_F(CandleLessonsTest, TheCandleLessonRemindsUntilTheCandleIsTaken) {
+  Tutor tutor(session, host);
+  post(logic::game_action_objs_created);
+  auto& lesson_candle = dynamic_cast<TutorLesson_Obj&>(lesson(tutor, tutor_lesson_id::candle));
+  EXPECT_EQ(lesson_candle.target(), candle);
+  TutorTooltips hints = lesson_candle.teach();
+  ASSERT_EQ(hints.size(), 1u);
+  hints[0]->on_ok();
+  EXPECT_FLOAT_EQ(lesson_candle.next_teach_time(), level.game.play_time() + 3);
+  EXPECT_TRUE(lesson_candle.teach().empty());
+  frame(3.0f);
+  hints = lesson_candle.teach();
+  ASSERT_EQ(hints.size(), 1u);
+  const float next = lesson_candle.next_teach_time();
+  logic::CompoundObj compound;
+  compound.set_obj_data_name(StrDup("candle"));
+  auto changed = std::make_shared<logic::GameActionCompoundObjChanged>();
+  changed->obj = &compound;
+  post(logic::game_action_compound_obj_changed, changed);
+  EXPECT_FALSE(lesson_candle.is_tooltip_active());
+  EXPECT_FLOAT_EQ(lesson_candle.next_teach_time(), next) << "no reminder moved";
+  auto take = std::make_shared<logic::GameActionTakeObj>();
+  take->obj = candle.get();
+  post(logic::game_action_take_obj, take);
+  EXPECT_FALSE(lesson_candle.enabled());
+  EXPECT_TRUE(session.player->tutor_record_shown(tutor_lesson_id::candle));
 }
 
 }  // namespace
