@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +20,10 @@
 #include "framework/graphics/MemoryImage.h"
 #include "logic/CursorManager.h"
 #include "logic/GameAction.h"
+#include "logic/DynamicObj.h"
 #include "logic/ObjData.h"
+#include "logic/ObjKeys.h"
+#include "logic/TasksListGroups.h"
 #include "logic/ObjKinds.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
@@ -434,6 +438,44 @@ TEST_F(CandleLessonsTest, TheCandleLessonRemindsUntilTheCandleIsTaken) {
   post(logic::game_action_take_obj, take);
   EXPECT_FALSE(lesson_candle.enabled());
   EXPECT_TRUE(session.player->tutor_record_shown(tutor_lesson_id::candle));
+}
+
+// The chest lesson waits while no entry of the task list lies inside a dynamic object, teaches at
+// once when every entry does, and after 30 s of play when some do; opening the chest ends it.
+TEST_F(CandleLessonsTest, TheChestLessonWaitsForEntriesInsideDynamicObjects) {
+  struct Case {
+    int inside;
+    float wait;
+  };
+  const Case cases[] = {{0, std::numeric_limits<float>::infinity()}, {1, 30}, {2, 30}, {3, 0}};
+  for (const Case& c : cases) {
+    auto chest = std::make_shared<logic::DynamicObj>("chest", 2);
+    level.game.add_obj(chest);
+    auto list = std::make_shared<logic::TasksListGroups>();
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = "entry" + std::to_string(i) + "_" + std::to_string(c.inside);
+      add_object_data(name, 0xff204060u);
+      logic::ObjKeys keys;
+      keys.add("k" + name);
+      level.data->presentations[StrDup(name)]->keys = keys;
+      auto obj = place(name, 40.0f * static_cast<float>(i), 300);
+      if (i < c.inside) obj->set_parent(chest, {obj->drawing_params()});
+      list->add_group(name, keys, 1);
+    }
+    list->set_output_group_size(3);
+    level.game.set_task_list(list);
+    list->fill_output_group();
+    Tutor tutor(session, host);
+    auto& dyn_obj = dynamic_cast<TutorLesson_DynObj&>(lesson(tutor, tutor_lesson_id::dyn_obj));
+    post(logic::game_action_objs_created);
+    EXPECT_EQ(dyn_obj.target(), chest) << "the level's leading enabled dynamic object";
+    EXPECT_FLOAT_EQ(dyn_obj.next_teach_time(), level.game.play_time() + c.wait) << c.inside;
+    auto opened = std::make_shared<logic::GameActionData_DynObj>();
+    opened->obj = chest;
+    post(logic::game_action_dyn_obj_state_changed, opened);
+    EXPECT_FALSE(dyn_obj.enabled());
+    session.player = std::make_shared<core::CampaignPlayer>();
+  }
 }
 
 }  // namespace
