@@ -122,10 +122,13 @@ std::shared_ptr<gui::TutorTooltip> TutorLessonGameBasic::make_obj_hint(const std
   region.x = static_cast<int>(at.x);
   region.y = static_cast<int>(at.y);
   region.mask = gui::obj_image(renderer->drawer());
-  const logic::RectF box = shape->box();
-  const math::Point2<int> point{(static_cast<int>(box.left) + static_cast<int>(box.right)) / 2,
-                                (static_cast<int>(box.top) + static_cast<int>(box.bottom)) / 2};
-  return gui::make_tooltip_with_pointer_and_light(text, desktop(), point, region);
+  return gui::make_tooltip_with_pointer_and_light(text, desktop(), hit_centre(obj), region);
+}
+
+math::Point2<int> TutorLessonGameBasic::hit_centre(const logic::MaterialObj& obj) {
+  const logic::RectF box = obj.shape()->box();
+  return {(static_cast<int>(box.left) + static_cast<int>(box.right)) / 2,
+          (static_cast<int>(box.top) + static_cast<int>(box.bottom)) / 2};
 }
 
 void TutorLessonGameBasic::remind_on_close(gui::TutorTooltip& hint, float seconds, float& next) {

@@ -76,6 +76,8 @@ class TutorLessonGameBasic : public TutorLesson {
   // A pointing tooltip at the object's hit-shape centre with its picture unveiled and a light
   // spot there; null when the object has no renderer or shape.
   std::shared_ptr<gui::TutorTooltip> make_obj_hint(const std::u16string& text, logic::MaterialObj& obj) const;
+  // The centre of the object's hit-shape box, each coordinate truncated; the object has a shape.
+  static math::Point2<int> hit_centre(const logic::MaterialObj& obj);
   // The next teach time moves to now + seconds when the tooltip closes.
   void remind_on_close(gui::TutorTooltip& hint, float seconds, float& next);
 };

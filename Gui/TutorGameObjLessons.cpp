@@ -216,9 +216,7 @@ gui::TutorTooltips TutorLesson_Obj::find_hints() {
       return {};
     }
   }
-  const logic::RectF box = obj->shape()->box();
-  m_pointer = {(static_cast<int>(box.left) + static_cast<int>(box.right)) / 2,
-               (static_cast<int>(box.top) + static_cast<int>(box.bottom)) / 2};
+  m_pointer = hit_centre(*obj);
   return make_hints();
 }
 
