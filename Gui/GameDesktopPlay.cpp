@@ -19,6 +19,7 @@
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/TextRenderer.h"
+#include "Gui/TutorGameLessons.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/CampaignProgressData.h"
@@ -348,8 +349,7 @@ void GameDesktop::on_bad_click(logic::GameAction& action) {
   sound("data//sound//game//bad_click");
   const auto data = action.data<logic::GameActionData_BadClick>();
   if (!data) return;
-  // The tutor's bad-click lesson decides with its own issue; until then every bad click counts.
-  data->add_to_meter = true;
+  data->add_to_meter = tutor_bad_click_counts(tutor());
   data->reset_meter_on_foul = fouls_type() != "ghosts";
 }
 

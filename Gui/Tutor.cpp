@@ -1,6 +1,7 @@
 #include "Gui/Tutor.h"
 
 #include "Gui/GameDesktop.h"
+#include "Gui/TutorGameLessons.h"
 #include "Gui/TutorLesson.h"
 #include "Gui/TutorScreenLessons.h"
 #include "logic/Game.h"
@@ -35,6 +36,8 @@ Tutor::Tutor(TutorSession& session, TutorTrophyHost& screen) : m_session(session
 }
 
 Tutor::~Tutor() = default;
+
+void Tutor::create_lessons() { m_lessons = make_game_lessons(); }
 
 void Tutor::create_trophy_room_lessons() { m_lessons.push_back(std::make_shared<TutorLesson_TrophyRoom>()); }
 

@@ -121,8 +121,7 @@ class Tutor {
   const std::vector<std::shared_ptr<TutorLesson>>& lessons() const { return m_lessons; }
 
  private:
-  // The play field's lessons come with the play field's tutorial; its list is empty until then.
-  void create_lessons() {}
+  void create_lessons();
   void create_trophy_room_lessons();
   void create_mini_game_lessons();
   void attach_lessons();

@@ -41,6 +41,7 @@ class TutorLesson {
   const gui::TutorTooltips& hints() const { return m_hints; }
 
  protected:
+  void disable() { m_enabled = false; }
   // A tooltip centred on the host's control.
   std::shared_ptr<gui::TutorTooltip> make_centred_hint(const std::u16string& text) const;
   // The language skin's text of the key (the key itself when it has none).

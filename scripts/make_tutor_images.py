@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Draws the tutorial's pictures with Pillow: the lesson tooltip's frame, the frame with a tail
 that points down 20 pixels from its right edge (the tail sits in the bottom-right corner piece,
-so the nine-slice cut keeps it whole), and the OK button in two states.
+so the nine-slice cut keeps it whole), the OK button in two states, and the masks of the parts of the
+head-up display that a lesson leaves unveiled (each a rounded box a few pixels larger than its part).
 
     /usr/bin/python3 scripts/make_tutor_images.py
 """
@@ -44,12 +45,34 @@ def button(active):
     return img
 
 
+IMAGES = os.path.join(ROOT, "data", "gui", "images")
+
+# name: size of the part plus a margin of 8 pixels on each side; the common skin places each mask
+# 8 pixels above and left of its part.
+MASKS = {
+    "tasks_list_region_without_dark": (336, 166),
+    "ghosts_region_without_dark": (176, 160),
+    "game_time_region_without_dark": (196, 56),
+    "score_region_without_dark": (196, 52),
+    "task_element_hint_image_region_without_dark": (176, 176),
+    "bonus_task_region_without_dark": (220, 230),
+}
+
+
+def mask(size):
+    img = Image.new("RGBA", size, (0, 0, 0, 0))
+    ImageDraw.Draw(img).rounded_rectangle((0, 0, size[0] - 1, size[1] - 1), radius=12, fill=(255, 255, 255, 255))
+    return img
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     frame().save(os.path.join(OUT, "frame.png"), optimize=True)
     frame_with_pointer().save(os.path.join(OUT, "frame_pointer.png"), optimize=True)
     button(False).save(os.path.join(OUT, "ok.png"), optimize=True)
     button(True).save(os.path.join(OUT, "ok_active.png"), optimize=True)
+    for name, size in MASKS.items():
+        mask(size).save(os.path.join(IMAGES, name + ".png"), optimize=True)
 
 
 if __name__ == "__main__":

@@ -152,7 +152,7 @@ TEST_F(EmptyScreenTest, APointingTooltipLeavesItsRegionUnveiledOverTheGarden) {
   ASSERT_NE(game, nullptr);
   varok::game::Tutor* tutor = game->desktop().tutor();
   ASSERT_NE(tutor, nullptr) << "a play field in a game screen keeps a tutor";
-  EXPECT_TRUE(tutor->lessons().empty());
+  EXPECT_FALSE(tutor->lessons().empty());
 
   auto mask = std::make_shared<Gleam::MemoryImage>();
   mask->CreateBlank(160, 160);

@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "Gui/MainMenuScreen.h"
+#include "Core/CampaignPlayer.h"
+#include "Core/Session.h"
 #include "Gui/PlayerScreens.h"
 #include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "Gui/TutorGameLessons.h"
 #include "framework/graphics/MemoryImage.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
@@ -113,6 +117,19 @@ class SoftwareGameRun : public ::testing::Test {
       Press(app, platform::VK_RETURN);
       Step(app, 4);
     }
+    if (play_field_lessons_taught) MarkPlayFieldLessonsTaught(app);
+  }
+
+  // The player as one who has learned the play field, so that no lesson veils the levels of tests
+  // about other things.
+  static void MarkPlayFieldLessonsTaught(varok::game::GameApp& app) {
+    const auto controller = app.game_screen_system()->session_controller();
+    varok::game::core::Session* session = controller != nullptr ? controller->session() : nullptr;
+    const auto player = session != nullptr ? session->campaign_player() : nullptr;
+    if (!player) return;
+    for (const auto& lesson : varok::game::make_game_lessons()) {
+      player->set_tutor_record_shown(static_cast<size_t>(lesson->lesson_id()));
+    }
   }
 
   // The pointer moved onto the control's middle, pressed and released there, as a player clicks.
@@ -181,6 +198,8 @@ class SoftwareGameRun : public ::testing::Test {
     EXPECT_EQ(differing, 0) << path;
   }
 
+  // Tests of the play field's lessons clear it and meet them as a new player does.
+  bool play_field_lessons_taught = true;
   std::string folder = platform::current_folder();
   TempFolder program;
   TempFolder user;

@@ -1,0 +1,482 @@
+#include "Gui/TutorGameLessons.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/CampaignPlayer.h"
+#include "Gui/FairyRenderer.h"
+#include "Gui/GameDesktop.h"
+#include "Gui/HudInterface.h"
+#include "Gui/TrophyAction.h"
+#include "Gui/Tutor.h"
+#include "Gui/TutorTestHost.h"
+#include "HudTestSkin.h"
+#include "SceneLevelFixture.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/CursorManager.h"
+#include "logic/GameAction.h"
+#include "logic/DynamicObj.h"
+#include "logic/ObjData.h"
+#include "logic/ObjKeys.h"
+#include "logic/TasksListGroups.h"
+#include "logic/ObjKinds.h"
+#include "logic/PresentationData.h"
+#include "src/varok/Error.h"
+#include "src/varok/gleam/Config.h"
+
+namespace varok::game::gui {
+namespace {
+
+std::shared_ptr<Gleam::MemoryImage> picture(int w, int h) {
+  auto image = std::make_shared<Gleam::MemoryImage>();
+  image->CreateBlank(w, h);
+  return image;
+}
+
+std::string text_of(const TutorTooltip& hint) {
+  const std::u16string text = hint.text_control().text();
+  return {text.begin(), text.end()};
+}
+
+class AliveGhost : public ClickGhost {
+ public:
+  bool is_alive() const override { return true; }
+  void on_click(math::Point2<int>) override {}
+};
+
+// A campaign level's play field with its head-up display and the tutor of a test session whose
+// bus the level uses; the player is new unless a test gives the session another one.
+class GameLessonsTest : public ::testing::Test {
+ public:
+  GameLessonsTest() {
+    skin.set("menu/tutor/TutorLesson_Score", "time_to_teach", "60");
+    skin.set("menu/tutor/TutorLesson_TaskElementHintImage", "time_to_teach", "45");
+    config_keys({{"bad_clicks/@click_error", 2}, {"bad_clicks/@error_for_foul", 5}});
+  }
+  ~GameLessonsTest() override {
+    desktop.reset();
+    config_keys({{"bad_clicks/@click_error", 2}, {"bad_clicks/@error_for_foul", 5}});
+  }
+
+  // Builds the play field (and its tutor) from the skin as the test has set it.
+  void start() {
+    session.top = &screen.screen;
+    GameDesktop::Setup setup;
+    setup.level_info = std::make_shared<LevelInfo>(LevelInfo{core::LevelActionID(StrDup("garden"), 0), "garden", "d"});
+    setup.bus = &session.bus;
+    setup.player = session.player;
+    setup.cursors = &cursors;
+    setup.cursor_pos = [] { return math::Point2<int>{}; };
+    setup.tutor_session = &session;
+    desktop = std::make_unique<GameDesktop>(root_control, std::move(setup));
+    desktop->game().set_running(true);
+    desktop->set_game_input(true);
+  }
+  // The meter reads its settings as the program's start-up synced them.
+  static void config_keys(const std::vector<std::pair<std::string, float>>& values) {
+    for (const auto& [key, value] : values) gleam::app_config().set<float>(key, value);
+    gleam::app_config().sync_values();
+  }
+  void play(float seconds) { desktop->game().update(seconds); }
+  void post(int id, std::shared_ptr<logic::GameActionData> data = nullptr) {
+    logic::GameAction action(id, std::move(data));
+    session.bus.send(action);
+  }
+  TutorLesson& lesson(int id) {
+    for (const auto& l : desktop->tutor()->lessons()) {
+      if (l->lesson_id() == id) return *l;
+    }
+    throw std::logic_error("no lesson " + std::to_string(id));
+  }
+  void set_fouls_box() {
+    const std::string root = "menu/game/interface/fouls";
+    for (const char* name : {"speed_average", "scale_time", "wait_time_min", "wait_time_max", "time_animation"})
+      skin.set(root + "/ghost", name, "1");
+    skin.set(root, "position", "60;10");
+    skin.set(root, "dimensions", "30;20");
+    skin.set(root, "p0", "60;10");
+    skin.set(root, "p1", "90;10");
+    skin.set(root, "p2", "90;30");
+    skin.images["data/gui/images/ghost"] = picture(16, 16);
+  }
+
+  test::HudSkin skin;
+  varok::game::test::FakeTutorSession session;
+  varok::game::test::FakeScreen screen;
+  CursorManager cursors;
+  gleam::Control root_control;
+  std::unique_ptr<GameDesktop> desktop;
+};
+
+TEST_F(GameLessonsTest, ThePlayFieldHasItsLessonsInOrder) {
+  start();
+  std::vector<int> ids;
+  for (const auto& l : desktop->tutor()->lessons()) ids.push_back(l->lesson_id());
+  EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3, 4, 20, 29, 21, 22, 23, 24, 25, 26, 27, 28, 30, 31, 33, 41}));
+}
+
+// A lesson the player was taught stays silent; a new profile gets it.
+TEST_F(GameLessonsTest, ATaughtLessonNeverShowsWhileANewProfileSeesIt) {
+  for (const bool taught : {true, false}) {
+    session.player = std::make_shared<core::CampaignPlayer>();
+    if (taught) session.player->set_tutor_record_shown(tutor_lesson_id::ghost);
+    start();
+    EXPECT_EQ(lesson(tutor_lesson_id::ghost).enabled(), !taught);
+    post(logic::game_action_ghost);
+    EXPECT_EQ(lesson(tutor_lesson_id::ghost).teach().size(), taught ? 0u : 1u) << taught;
+    EXPECT_TRUE(session.player->tutor_record_shown(tutor_lesson_id::ghost));
+    desktop.reset();
+  }
+}
+
+// The bad-click lesson keeps the click that would cause the first foul while it is untaught,
+// and teaches once the meter stands there.
+TEST_F(GameLessonsTest, TheBadClickAtTheFoulsEdgeIsNotCountedAndTheLessonTeaches) {
+  struct Case {
+    float click_error, error_for_foul;
+    int clicks_before;
+    bool taught;
+    bool counted;
+  };
+  const Case cases[] = {
+      {2, 5, 0, false, true},  {2, 5, 1, false, true},  {2, 5, 2, false, false},
+      {2, 5, 2, true, true},   {1, 5, 3, false, true},  {1, 5, 4, false, false},
+  };
+  for (const Case& c : cases) {
+    config_keys({{"bad_clicks/@click_error", c.click_error}, {"bad_clicks/@error_for_foul", c.error_for_foul}});
+    session.player = std::make_shared<core::CampaignPlayer>();
+    if (c.taught) session.player->set_tutor_record_shown(tutor_lesson_id::bad_clicks);
+    start();
+    for (int i = 0; i < c.clicks_before; ++i) desktop->game().bad_clicks_meter().add_bad_click(0, false);
+    auto click = std::make_shared<logic::GameActionData_BadClick>();
+    logic::GameAction action(logic::game_action_bad_click, click);
+    desktop->on_game_action(action);
+    EXPECT_EQ(click->add_to_meter, c.counted) << c.clicks_before << " " << c.taught;
+    const TutorTooltips hints = lesson(tutor_lesson_id::bad_clicks).teach();
+    EXPECT_EQ(hints.size(), !c.counted ? 1u : 0u);
+    if (!hints.empty()) {
+      EXPECT_EQ(text_of(*hints[0]), "menu/tutor/bad_clicks");
+      EXPECT_TRUE(session.player->tutor_record_shown(tutor_lesson_id::bad_clicks));
+    }
+    desktop.reset();
+  }
+}
+
+// The lessons that point at parts of the display give nothing while their part is empty, and
+// point at its centre with their mask at the skin's place once it is there and the time has come.
+TEST_F(GameLessonsTest, DisplayLessonsPointAtTheirPartOnlyWhenItIsThere) {
+  struct Case {
+    const char* name;
+    int id;
+    std::function<void(GameLessonsTest&)> setup;
+    float seconds;
+    bool teaches;
+  };
+  const Case cases[] = {
+      {"ghosts without a fouls box", tutor_lesson_id::ghosts, [](GameLessonsTest&) {}, 100, false},
+      {"ghosts before their time", tutor_lesson_id::ghosts, [](GameLessonsTest& t) { t.set_fouls_box(); }, 80, false},
+      {"ghosts", tutor_lesson_id::ghosts, [](GameLessonsTest& t) { t.set_fouls_box(); }, 91, true},
+      {"time without a clock", tutor_lesson_id::time, [](GameLessonsTest&) {}, 100, false},
+      {"score without its text", tutor_lesson_id::score, [](GameLessonsTest&) {}, 100, false},
+      {"hint picture without its box", tutor_lesson_id::task_element_hint_image, [](GameLessonsTest&) {}, 100, false},
+      {"bonus task not shown", tutor_lesson_id::bonus_task, [](GameLessonsTest&) {}, 100, false},
+      {"tip without a button", tutor_lesson_id::tip, [](GameLessonsTest&) {}, 100, false},
+  };
+  for (const Case& c : cases) {
+    skin.set("menu/game/interface/ghosts/region_without_dark", "position", "52;2");
+    auto mask = picture(46, 36);
+    skin.images["data\\Gui\\Images\\ghosts_region_without_dark"] = mask;
+    c.setup(*this);
+    start();
+    play(c.seconds);
+    TutorLesson& taught = lesson(c.id);
+    const TutorTooltips hints = taught.can_teach() ? taught.teach() : TutorTooltips{};
+    ASSERT_EQ(hints.size(), c.teaches ? 1u : 0u) << c.name;
+    if (c.teaches) {
+      const RegionWithoutDark& region = hints[0]->region_without_dark();
+      EXPECT_EQ(text_of(*hints[0]), "menu/tutor/ghosts");
+      EXPECT_EQ(region.x, 52);
+      EXPECT_EQ(region.y, 2);
+      EXPECT_EQ(region.mask, mask);
+      hints[0]->on_ok();
+      EXPECT_TRUE(session.player->tutor_record_shown(static_cast<size_t>(c.id))) << c.name;
+    }
+    desktop.reset();
+  }
+}
+
+// The game's basic conditions: no live ghost, no object in the separate window, and input.
+TEST_F(GameLessonsTest, GameLessonsWaitWhileTheFieldTakesNoInputOrAGhostLives) {
+  set_fouls_box();
+  start();
+  play(100);
+  TutorLesson& ghosts = lesson(tutor_lesson_id::ghosts);
+  EXPECT_TRUE(ghosts.can_teach());
+  desktop->set_game_input(false);
+  EXPECT_FALSE(ghosts.can_teach());
+  desktop->set_game_input(true);
+  auto ghost = std::make_shared<AliveGhost>();
+  desktop->add_ghost(ghost);
+  EXPECT_FALSE(ghosts.can_teach());
+  ghost.reset();
+  EXPECT_TRUE(ghosts.can_teach());
+}
+
+// Shown at most three times in all; the fourth time it would teach it marks itself taught.
+TEST_F(GameLessonsTest, TheTipTeachesThreeTimesThenMarksItselfTaught) {
+  skin.set("menu/game", "tip_if_click_on_task_element", "true");
+  start();
+  TutorLesson& tip = lesson(tutor_lesson_id::tip);
+  for (int round = 1; round <= 4; ++round) {
+    post(logic::game_action_objs_created);
+    play(9);
+    EXPECT_TRUE(tip.teach().empty()) << round;
+    play(2);
+    const TutorTooltips hints = tip.teach();
+    ASSERT_EQ(hints.size(), round <= 3 ? 1u : 0u) << round;
+    if (!hints.empty()) {
+      EXPECT_EQ(text_of(*hints[0]), "menu/tutor/tip");
+      hints[0]->on_ok();
+    }
+  }
+  EXPECT_EQ(session.player->tutor_record_show_count(tutor_lesson_id::tip), 3);
+  EXPECT_TRUE(session.player->tutor_record_shown(tutor_lesson_id::tip));
+}
+
+// The task-list lessons start counting at the level's start, end with a take in their own
+// mode only, and there is none for the keys mode.
+TEST_F(GameLessonsTest, TaskListLessonsEndWithATakeInTheirMode) {
+  start();
+  desktop->game().set_play_mode(logic::search_pairs);
+  play(5);
+  post(logic::game_action_level_started);
+  for (int id = tutor_lesson_id::tasks_list_by_title; id <= tutor_lesson_id::tasks_list_by_image; ++id) {
+    auto& list = dynamic_cast<TutorLesson_TasksList&>(lesson(id));
+    EXPECT_EQ(list.play_mode(), id - 1);
+    EXPECT_FLOAT_EQ(list.next_teach_time(), 15.0f);
+    // No panel entries yet: nothing to point at.
+    EXPECT_TRUE(list.teach().empty());
+  }
+  EXPECT_THROW(lesson(5), std::logic_error);
+  auto take = std::make_shared<logic::GameActionTakeObj>();
+  post(logic::game_action_take_obj, take);
+  for (int id = tutor_lesson_id::tasks_list_by_title; id <= tutor_lesson_id::tasks_list_by_image; ++id) {
+    EXPECT_EQ(lesson(id).enabled(), id != 2) << id;
+  }
+}
+
+// The ghost of a foul teaches once; the fairy only while it is wholly on the screen.
+TEST_F(GameLessonsTest, TheGhostAndTheFairyTeachOnceSeen) {
+  struct Case {
+    float x, y;
+    bool teaches;
+  };
+  // The fairy's cell is 30 x 30: wholly inside means 15 <= x <= 1008 and 15 <= y <= 752.
+  const Case cases[] = {{500, 400, true},  {14, 400, false},  {15, 400, true},  {1008, 400, true},
+                        {1009, 400, false}, {500, 753, false}, {500, 15, true}, {500, 14.5f, false}};
+  for (const auto& [name, value] : {std::pair<const char*, const char*>{"speed_average", "200"}, {"num_points", "4"},
+                                    {"speed_after_click", "400"}, {"animation_num_rows", "2"},
+                                    {"animation_time", "0.5"}}) {
+    skin.set("menu/game/fairy", name, value);
+  }
+  skin.images["data/gui/images/fairy_hint"] = picture(30, 60);
+  const auto light = picture(80, 80);
+  skin.images["data/gui/images/fairy_hint_light"] = light;
+  for (const Case& c : cases) {
+    session.player = std::make_shared<core::CampaignPlayer>();
+    start();
+    TutorLesson& fairy = lesson(tutor_lesson_id::fairy);
+    EXPECT_TRUE(fairy.teach().empty());
+    auto renderer = std::make_shared<FairyRenderer>(desktop.get());
+    renderer->set_position({c.x, c.y});
+    ASSERT_EQ(renderer->width(), 30);
+    ASSERT_EQ(renderer->height(), 30);
+    post(logic::game_action_fairy, std::make_shared<GameActionData_Fairy>(renderer));
+    const TutorTooltips hints = fairy.teach();
+    ASSERT_EQ(hints.size(), c.teaches ? 1u : 0u) << c.x << " " << c.y;
+    EXPECT_EQ(session.player->tutor_record_shown(tutor_lesson_id::fairy), c.teaches);
+    if (c.teaches) {
+      EXPECT_EQ(text_of(*hints[0]), "menu/tutor/fairy");
+      EXPECT_EQ(hints[0]->region_without_dark().x, static_cast<int>(c.x) - 40);
+      EXPECT_EQ(hints[0]->region_without_dark().mask, light);
+    }
+    renderer.reset();
+    EXPECT_TRUE(fairy.teach().empty());
+    desktop.reset();
+  }
+  start();
+  TutorLesson& ghost = lesson(tutor_lesson_id::ghost);
+  EXPECT_TRUE(ghost.teach().empty());
+  post(logic::game_action_ghost);
+  const TutorTooltips hints = ghost.teach();
+  ASSERT_EQ(hints.size(), 1u);
+  EXPECT_EQ(text_of(*hints[0]), "menu/tutor/ghost");
+  EXPECT_FALSE(ghost.enabled());
+}
+
+// The compound-object and lighting lessons are fed but never teach.
+TEST_F(GameLessonsTest, TheCompoundAndLightingLessonsNeverTeach) {
+  start();
+  post(logic::game_action_objs_created);
+  play(1000);
+  for (const int id : {tutor_lesson_id::compound_obj, tutor_lesson_id::lighting_obj}) {
+    EXPECT_TRUE(lesson(id).teach().empty()) << id;
+  }
+  EXPECT_THROW(dynamic_cast<TutorLesson_CompoundObj&>(lesson(tutor_lesson_id::compound_obj)).make_hints(),
+               std::exception);
+  EXPECT_THROW(dynamic_cast<TutorLesson_LightingObj&>(lesson(tutor_lesson_id::lighting_obj)).make_hints(),
+               std::exception);
+}
+
+}  // namespace
+}  // namespace varok::game::gui
+
+namespace varok::game::gui {
+namespace {
+
+// A scene with the candle set: the candle, the matches and a candlestick shown without and with
+// its candle; the tutor is the play field's, with the test session's bus.
+class CandleLessonsTest : public test::SceneLevelTest {
+ protected:
+  CandleLessonsTest() {
+    skin.values["menu/tutor/TutorLesson_Score/@time_to_teach"] = "60";
+    for (const char* name : {"candle", "matches", "stick_empty", "stick_lit"}) add_object_data(name, 0xff806040u);
+    auto& presentations = level.data->presentations;
+    presentations[StrDup("candle")]->keys.add("fire");
+    presentations[StrDup("candle")]->light_source = std::make_shared<logic::presentation_data::LightSource>();
+    presentations[StrDup("matches")]->keys.add("fire");
+    presentations[StrDup("stick_lit")]->light_source = std::make_shared<logic::presentation_data::LightSource>();
+    auto stick = std::make_shared<logic::StaticObjData>();
+    stick->name = StrDup("candlestick");
+    stick->states = {logic::ObjState{StrDup("stick_empty"), {}}, logic::ObjState{StrDup("stick_lit"), {}}};
+    level.data->objs[StrDup("candlestick")] = stick;
+    candle = place("candle", 100, 100);
+    place("matches", 200, 100);
+    candlestick = place("candlestick", 300, 100);
+    frame(0.01f);
+  }
+  void post(int id, std::shared_ptr<logic::GameActionData> data = nullptr) {
+    logic::GameAction action(id, std::move(data));
+    session.bus.send(action);
+  }
+  TutorLesson& lesson(Tutor& tutor, int id) {
+    for (const auto& l : tutor.lessons()) {
+      if (l->lesson_id() == id) return *l;
+    }
+    throw std::logic_error("no lesson " + std::to_string(id));
+  }
+
+  varok::game::test::FakeTutorSession session;
+  std::shared_ptr<logic::MaterialObj> candle;
+  std::shared_ptr<logic::MaterialObj> candlestick;
+};
+
+// The candle and the match teach at once; the candlestick only for the step the player can do
+// with what is held: the candle into the empty one, the match to the one with its candle.
+TEST_F(CandleLessonsTest, TheCandlestickLessonFollowsItsPresentationAndTheItemsHeld) {
+  struct Case {
+    int id;
+    bool with_candle;
+    std::vector<std::string> held;
+    const char* text;  // none: no hint
+  };
+  const Case cases[] = {
+      {tutor_lesson_id::candle, false, {}, "menu/tutor/candle"},
+      {tutor_lesson_id::match, false, {}, "menu/tutor/match"},
+      {tutor_lesson_id::candlestick, false, {}, nullptr},
+      {tutor_lesson_id::candlestick, false, {"matches"}, nullptr},
+      {tutor_lesson_id::candlestick, false, {"candle"}, "menu/tutor/candlestick"},
+      {tutor_lesson_id::candlestick, true, {"candle"}, nullptr},
+      {tutor_lesson_id::candlestick, true, {"matches"}, "menu/tutor/candlestick_with_candle"},
+  };
+  for (const Case& c : cases) {
+    candlestick->set_state_index(c.with_candle ? 1 : 0);
+    level.game.items() = {};
+    for (const std::string& item : c.held) level.game.add_item(item);
+    frame(0.01f);
+    Tutor tutor(session, host);
+    post(logic::game_action_objs_created);
+    const TutorTooltips hints = lesson(tutor, c.id).teach();
+    ASSERT_EQ(hints.size(), c.text != nullptr ? 1u : 0u) << c.id << " " << c.with_candle;
+    if (c.text == nullptr) continue;
+    EXPECT_EQ(text_of(*hints[0]), c.text);
+    ASSERT_NE(hints[0]->region_without_dark().mask, nullptr);
+    EXPECT_EQ(hints[0]->region_without_dark().mask->Width(), 20);
+  }
+}
+
+// Closing reminds after 3 s of play; a compound change of the target takes the hint back without
+// moving that; taking the object ends the lesson.
+TEST_F(CandleLessonsTest, TheCandleLessonRemindsUntilTheCandleIsTaken) {
+  Tutor tutor(session, host);
+  post(logic::game_action_objs_created);
+  auto& lesson_candle = dynamic_cast<TutorLesson_Obj&>(lesson(tutor, tutor_lesson_id::candle));
+  EXPECT_EQ(lesson_candle.target(), candle);
+  TutorTooltips hints = lesson_candle.teach();
+  ASSERT_EQ(hints.size(), 1u);
+  hints[0]->on_ok();
+  EXPECT_FLOAT_EQ(lesson_candle.next_teach_time(), level.game.play_time() + 3);
+  EXPECT_TRUE(lesson_candle.teach().empty());
+  frame(3.0f);
+  hints = lesson_candle.teach();
+  ASSERT_EQ(hints.size(), 1u);
+  const float next = lesson_candle.next_teach_time();
+  logic::CompoundObj compound;
+  compound.set_obj_data_name(StrDup("candle"));
+  auto changed = std::make_shared<logic::GameActionCompoundObjChanged>();
+  changed->obj = &compound;
+  post(logic::game_action_compound_obj_changed, changed);
+  EXPECT_FALSE(lesson_candle.is_tooltip_active());
+  EXPECT_FLOAT_EQ(lesson_candle.next_teach_time(), next) << "no reminder moved";
+  auto take = std::make_shared<logic::GameActionTakeObj>();
+  take->obj = candle.get();
+  post(logic::game_action_take_obj, take);
+  EXPECT_FALSE(lesson_candle.enabled());
+  EXPECT_TRUE(session.player->tutor_record_shown(tutor_lesson_id::candle));
+}
+
+// The chest lesson waits while no entry of the task list lies inside a dynamic object, teaches at
+// once when every entry does, and after 30 s of play when some do; opening the chest ends it.
+TEST_F(CandleLessonsTest, TheChestLessonWaitsForEntriesInsideDynamicObjects) {
+  struct Case {
+    int inside;
+    float wait;
+  };
+  const Case cases[] = {{0, std::numeric_limits<float>::infinity()}, {1, 30}, {2, 30}, {3, 0}};
+  for (const Case& c : cases) {
+    auto chest = std::make_shared<logic::DynamicObj>("chest", 2);
+    level.game.add_obj(chest);
+    auto list = std::make_shared<logic::TasksListGroups>();
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = "entry" + std::to_string(i) + "_" + std::to_string(c.inside);
+      add_object_data(name, 0xff204060u);
+      logic::ObjKeys keys;
+      keys.add("k" + name);
+      level.data->presentations[StrDup(name)]->keys = keys;
+      auto obj = place(name, 40.0f * static_cast<float>(i), 300);
+      if (i < c.inside) obj->set_parent(chest, {obj->drawing_params()});
+      list->add_group(name, keys, 1);
+    }
+    list->set_output_group_size(3);
+    level.game.set_task_list(list);
+    list->fill_output_group();
+    Tutor tutor(session, host);
+    auto& dyn_obj = dynamic_cast<TutorLesson_DynObj&>(lesson(tutor, tutor_lesson_id::dyn_obj));
+    post(logic::game_action_objs_created);
+    EXPECT_EQ(dyn_obj.target(), chest) << "the level's leading enabled dynamic object";
+    EXPECT_FLOAT_EQ(dyn_obj.next_teach_time(), level.game.play_time() + c.wait) << c.inside;
+    auto opened = std::make_shared<logic::GameActionData_DynObj>();
+    opened->obj = chest;
+    post(logic::game_action_dyn_obj_state_changed, opened);
+    EXPECT_FALSE(dyn_obj.enabled());
+    session.player = std::make_shared<core::CampaignPlayer>();
+  }
+}
+
+}  // namespace
+}  // namespace varok::game::gui

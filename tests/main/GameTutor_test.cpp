@@ -1,0 +1,163 @@
+// The play field's lessons in the real program, headless on the software path: a new player in
+// the garden is shown the task list with the panel unveiled, then, after quick bad clicks, the
+// bad-clicks lesson; the same player's next run shows neither.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Core/CampaignPlayer.h"
+#include "Core/Session.h"
+#include "Gui/GameDesktop.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "Gui/Tutor.h"
+#include "Gui/TutorGameLessons.h"
+#include "Gui/TutorTooltip.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/Game.h"
+#include "logic/TaskElementResolution.h"
+#include "logic/TaskList.h"
+#include "main/EmptyScreen.h"
+#include "main/GameScreen.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "src/varok/gleam/gui/ImageTextPushButton.h"
+#include "src/varok/gleam/Statics.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace gui = varok::game::gui;
+namespace lesson_id = varok::game::tutor_lesson_id;
+
+constexpr const char16_t* kTasksList = u"Here is your task list. Find the objects it names in the picture.";
+constexpr const char16_t* kBadClicks = u"Careless clicks are punished: click only on what you are looking for.";
+
+class GameTutorTest : public testing_support::SoftwareGameRun {
+ protected:
+  GameTutorTest() { play_field_lessons_taught = false; }
+  static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
+
+  gui::GameScreen* ToGarden(testing_support::ProgramInItsFolder& app) {
+    PastTheLogos(app);
+    window = app.GetMainWindow();
+    screens = app.game_screen_system();
+    platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+    Step(app, 2);
+    shown.clear();
+    return dynamic_cast<gui::GameScreen*>(screens->top_screen());
+  }
+  gui::EmptyScreen* Veil() const { return dynamic_cast<gui::EmptyScreen*>(screens->top_screen()); }
+  static std::u16string Text(const gui::EmptyScreen& veil) { return veil.tooltips().front()->text_control().text(); }
+  void PressOk(gui::EmptyScreen& veil) {
+    const varok::gleam::ImageTextPushButton& ok = veil.tooltips().front()->ok_button();
+    const varok::math::Point2<int> at = ok.absolute_position();
+    const int x = at.x + ok.dimensions().width / 2;
+    const int y = at.y + ok.dimensions().height / 2;
+    platform::send_message(window, platform::WM_MOUSEMOVE, 0, At(x, y));
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(x, y));
+    platform::send_message(window, platform::WM_LBUTTONUP, 0, At(x, y));
+  }
+  // Plays until `done` or a veil with the text shows (returned); the other lessons that come
+  // meanwhile (the candle's, the tip's) are noted and closed.
+  gui::EmptyScreen* PlayUntil(testing_support::ProgramInItsFolder& app, const std::function<bool()>& done,
+                              const std::u16string& wanted = u"") {
+    for (int frame = 0; frame < 3000 && !done(); ++frame) {
+      Step(app);
+      gui::EmptyScreen* veil = Veil();
+      if (veil == nullptr) continue;
+      if (!wanted.empty() && Text(*veil) == wanted) return veil;
+      shown.push_back(Text(*veil));
+      PressOk(*veil);
+      Step(app, 2);
+    }
+    return nullptr;
+  }
+  // Clicks on the open sky, one a frame: each one a bad click.
+  void BadClicks(testing_support::ProgramInItsFolder& app, gui::GameDesktop& desktop, int count) {
+    desktop.set_cursor_pos({512, 20});
+    for (int i = 0; i < count; ++i) {
+      desktop.on_select_press();
+      Step(app);
+    }
+  }
+  std::shared_ptr<varok::game::core::CampaignPlayer> Player() const {
+    return screens->session_controller()->session()->campaign_player();
+  }
+
+  Gleam::WindowHandle window{};
+  gui::ScreenSystem* screens = nullptr;
+  std::vector<std::u16string> shown;
+};
+
+TEST_F(GameTutorTest, ANewPlayerIsShownTheTaskListThenTheBadClicksOnce) {
+  {
+    testing_support::ProgramInItsFolder app;
+    gui::GameScreen* game = ToGarden(app);
+    ASSERT_NE(game, nullptr);
+    varok::game::logic::Game& level = game->desktop().game();
+    varok::game::Tutor& tutor = *game->desktop().tutor();
+    gui::EmptyScreen* veil = PlayUntil(app, [&] { return level.play_time() > 30; }, kTasksList);
+    ASSERT_NE(veil, nullptr) << "the task-list lesson comes 10 s into the level";
+    EXPECT_GE(level.play_time(), 10.0f);
+    ASSERT_EQ(veil->tooltips().size(), 1u);
+    const gui::TutorTooltip& hint = *veil->tooltips()[0];
+    EXPECT_EQ(hint.region_without_dark().x, 16);
+    EXPECT_EQ(hint.region_without_dark().y, 588);
+    ASSERT_NE(hint.region_without_dark().mask, nullptr);
+    EXPECT_EQ(hint.region_without_dark().mask->Width(), 336);
+    Step(app);
+    ExpectGolden(Area{"tutor_garden_tasks_list", 0, 0, kWidth, kHeight});
+    PressOk(*veil);
+    Step(app, 2);
+    ASSERT_EQ(screens->top_screen(), game);
+    // A take in the level's mode ends the task-list lesson for good.
+    const std::shared_ptr<varok::game::logic::TaskList> list = level.task_list();
+    ASSERT_NE(list, nullptr);
+    ASSERT_FALSE(list->output_group(0).empty());
+    varok::game::logic::take_task_element(level, *list, *list->output_group(0).begin());
+    Step(app, 2);
+    EXPECT_TRUE(Player()->tutor_record_shown(lesson_id::tasks_list_by_title));
+
+    // No lesson for 10 s after a hint: the clicks come just before that ends, so that the meter
+    // still stands at the foul's edge when the bad-clicks lesson is asked.
+    PlayUntil(app, [&] { return !tutor.hint_exists() && tutor.time_since_last_hint() > 9.6f; });
+    const int fouls = level.campaign_data() != nullptr ? level.fouls_left() : 0;
+    BadClicks(app, game->desktop(), 3);
+    EXPECT_GE(level.bad_clicks_meter().value(), 3.0f) << "the third click is not counted";
+    EXPECT_LT(level.bad_clicks_meter().value(), 5.0f);
+    veil = PlayUntil(app, [&] { return tutor.time_since_last_hint() > 11; }, kBadClicks);
+    ASSERT_NE(veil, nullptr);
+    if (level.campaign_data() != nullptr) EXPECT_EQ(level.fouls_left(), fouls) << "no foul";
+    Step(app);
+    ExpectGolden(Area{"tutor_garden_bad_clicks", 0, 0, kWidth, kHeight});
+    PressOk(*veil);
+    Step(app, 2);
+    EXPECT_EQ(screens->top_screen(), game);
+    EXPECT_TRUE(Player()->tutor_record_shown(lesson_id::bad_clicks));
+    for (const std::u16string& text : shown) EXPECT_NE(text, kBadClicks);
+    app.Shutdown();
+  }
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = ToGarden(app);
+  ASSERT_NE(game, nullptr);
+  EXPECT_TRUE(Player()->tutor_record_shown(lesson_id::bad_clicks)) << "the records were kept";
+  varok::game::logic::Game& level = game->desktop().game();
+  varok::game::Tutor& tutor = *game->desktop().tutor();
+  PlayUntil(app, [&] { return level.play_time() > 12; });
+  PlayUntil(app, [&] { return !tutor.hint_exists() && tutor.time_since_last_hint() > 9.6f; });
+  for (int i = 0; i < 3 && level.bad_clicks_meter().value() < 3.0f; ++i) BadClicks(app, game->desktop(), 1);
+  EXPECT_GE(level.bad_clicks_meter().value(), 3.0f) << "where the untaught lesson would teach";
+  const float clicked = level.play_time();
+  PlayUntil(app, [&] { return level.play_time() > clicked + 1; });
+  for (const std::u16string& text : shown) {
+    EXPECT_NE(text, kTasksList);
+    EXPECT_NE(text, kBadClicks);
+  }
+}
+
+}  // namespace
