@@ -9,6 +9,7 @@
 #include "Core/Profile.h"
 #include "Core/ProfilesList.h"
 #include "Core/Session.h"
+#include "Gui/GalleryScreen.h"
 #include "Gui/MenuStandIns.h"
 #include "Gui/PlayerScreens.h"
 #include "Gui/ScreenSystem.h"
@@ -121,7 +122,7 @@ MainMenuScreen::MainMenuScreen(ScreenSystem& system)
   m_logoff = button("/logoff", &MainMenuScreen::on_logoff);
   m_trophy_room = button("/trophy_room", &MainMenuScreen::on_trophy_room);
   m_gallery = button("/gallery", &MainMenuScreen::on_gallery);
-  // Their screens come in later versions.
+  // Their screens come in later versions; the gallery waits for its first picture.
   for (gleam::ImageTextPushButton* waiting : {m_results.get(), m_trophy_room.get(), m_gallery.get()}) waiting->disable();
 
   gleam::SkinAccess& skin = gleam::skin_access();
@@ -221,9 +222,10 @@ void MainMenuScreen::on_activated() {
     for (StrDup id : progress->open_levels()) open << " " << id.c_str();
     open.end();
   }
-  // No chapter has a gallery picture until the galleries are part of the game.
-  m_gallery->disable();
+  update_gallery_button();
 }
+
+void MainMenuScreen::update_gallery_button() { m_gallery->set_enabled(GalleryScreen::any_picture()); }
 
 std::u16string MainMenuScreen::welcome_text() const { return m_welcome.text(); }
 
@@ -353,7 +355,13 @@ void MainMenuScreen::on_logoff() {
 
 void MainMenuScreen::on_trophy_room() { menu_log().begin_line() << "The trophy room opens in a later version"; }
 
-void MainMenuScreen::on_gallery() { menu_log().begin_line() << "The gallery opens in a later version"; }
+void MainMenuScreen::on_gallery() {
+  SessionControllerBase* controller = session_controller();
+  if (controller == nullptr) return;
+  auto& screens = static_cast<ScreenSystem&>(system());
+  if (GalleriesManagerScreen::enabled()) controller->push_screen(GalleriesManagerScreen::create(screens));
+  else controller->push_screen(GalleryScreen::create(screens, -1));
+}
 
 void MainMenuScreen::on_publisher() {
   if (!Gleam::FileExists(kWebsiteFile)) return;

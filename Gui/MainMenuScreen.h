@@ -46,6 +46,8 @@ class MainMenuScreen : public BasicScreen {
   void on_logoff();
   void on_trophy_room();
   void on_gallery();
+  // Enabled while some gallery has a picture.
+  void update_gallery_button();
   void on_publisher();
   void on_key_press(int key);
 
