@@ -11,6 +11,7 @@
 #include "Core/Session.h"
 #include "Gui/GalleryScreen.h"
 #include "Gui/MenuStandIns.h"
+#include "Gui/Painter.h"
 #include "Gui/PlayerScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -166,6 +167,10 @@ MainMenuScreen::MainMenuScreen(ScreenSystem& system)
       report_data_fault(std::string("The main menu's background animation is left out: ") + e.what());
     }
   }
+  if (gleam::common_skin_access().value_exist(path + "/Painter", "position")) {
+    m_painter = std::make_unique<Painter>(control(), path + "/Painter");
+    m_painter->init(*this);
+  }
 }
 
 MainMenuScreen::~MainMenuScreen() = default;
@@ -258,7 +263,10 @@ void MainMenuScreen::on_new_player(const std::string& name) {
   if (found < profiles.profiles().size()) current->log_in(profiles.profiles()[found]);
 }
 
-void MainMenuScreen::on_deactivated() { BasicScreen::on_deactivated(); }
+void MainMenuScreen::on_deactivated() {
+  BasicScreen::on_deactivated();
+  if (m_painter) m_painter->restore_cursor();
+}
 
 void MainMenuScreen::on_play() {
   std::shared_ptr<core::CampaignPlayer> player = campaign_player();
@@ -405,6 +413,7 @@ void MainMenuScreen::on_calculate() {
   developer_start();
   update_menu_strings(dt);
   m_background->add_time(dt);
+  if (m_painter) m_painter->update();
 }
 
 void MainMenuScreen::draw_version(Gleam::Graphics& g) {
@@ -459,6 +468,7 @@ void MainMenuScreen::on_draw(Gleam::Graphics& g) {
   draw_version(g);
   draw_brackets(g);
   if (m_publisher_label) m_publisher_label->spot()->draw(g);
+  if (m_painter) m_painter->draw(g);
 }
 
 }  // namespace varok::game::gui
