@@ -10,7 +10,8 @@ namespace varok::game::gui {
 void make_grey(const uint32_t* colour, uint32_t* grey, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     const uint32_t p = colour[i];
-    const uint32_t g = (((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu)) / 3;
+    // (sum * 21846) >> 16 equals sum / 3 for every sum up to 765, and vectorises better.
+    const uint32_t g = ((((p >> 16) & 0xFFu) + ((p >> 8) & 0xFFu) + (p & 0xFFu)) * 21846u) >> 16;
     grey[i] = 0xFF000000u | (g << 16) | (g << 8) | g;
   }
 }

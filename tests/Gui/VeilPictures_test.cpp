@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "framework/graphics/MemoryImage.h"
@@ -61,6 +62,14 @@ TEST(VeilPicturesTest, TheColourComesBackByThePicturesAlpha) {
   uint32_t grey_pixel = 0;
   make_grey(&colour_pixel, &grey_pixel, 1);
   EXPECT_EQ(grey_pixel, 0xFF747474u) << "(200 + 100 + 50) / 3 = 116";
+  for (uint32_t sum = 0; sum <= 765; ++sum) {
+    const uint32_t red = std::min(sum, 255u);
+    const uint32_t green = std::min(sum - red, 255u);
+    const uint32_t pixel = (red << 16) | (green << 8) | (sum - red - green);
+    uint32_t grey = 0;
+    make_grey(&pixel, &grey, 1);
+    ASSERT_EQ(grey & 0xFF, sum / 3) << sum;
+  }
   const struct {
     uint32_t alpha, expected;
   } cases[] = {{0, 0xFF747474u}, {255, colour_pixel}, {128, 0xFE9D6B52u}, {64, 0xFE886F63u}};
