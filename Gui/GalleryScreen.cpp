@@ -18,6 +18,7 @@
 #include "logic/ObjsDataManager.h"
 #include "logic/XmlValues.h"
 #include "src/varok/Error.h"
+#include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/PakIFStream.h"
 #include "framework/media/PakInterface.h"
@@ -125,7 +126,7 @@ std::shared_ptr<Gleam::MemoryImage> GalleryScreen::render_level_picture(core::Ob
     return nullptr;
   }
   if (image->Width() != screen_width() || image->Height() != screen_height()) {
-    expect_failed(("размер подложки уровня не равен размеру экрана: level = " + level_name +
+    expect_failed((to_narrow(u"размер подложки уровня не равен размеру экрана: level = ") + level_name +
                    " width = " + std::to_string(image->Width()) + " height = " + std::to_string(image->Height()))
                       .c_str());
     return nullptr;

@@ -94,7 +94,8 @@ void Painter::init(gleam::BasicScreen& screen) {
   m_eraser.read_skin(common, m_path + "/Eraser_BrushParams");
   for (unsigned i = 0;; ++i) {
     const std::string tube_path = m_path + "/ColoursTubes/ColourTube_" + std::to_string(i);
-    if (!common.value_exist(tube_path, "color") || !common.value_exist(tube_path, "position")) break;
+    // The tube's button is placed by the language skin, which is where its position lives.
+    if (!common.value_exist(tube_path, "color") || !gleam::skin_access().value_exist(tube_path, "position")) break;
     ColourTube tube;
     tube.colour = common.color(tube_path);
     tube.eraser = common.bool_value(tube_path, "eraser", false);

@@ -51,6 +51,19 @@ class EmptyScreenTest : public testing_support::SoftwareGameRun {
     EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr);
     return screens;
   }
+  // The garden's game screen, opened from the title.
+  gui::GameScreen* ToTheGarden(testing_support::ProgramInItsFolder& app) {
+    gui::ScreenSystem& screens = ToTitle(app);
+    platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+    Step(app, 2);
+    return dynamic_cast<gui::GameScreen*>(screens.top_screen());
+  }
+  static std::shared_ptr<Gleam::MemoryImage> Filled(int width, int height, uint32_t pixel) {
+    auto image = std::make_shared<Gleam::MemoryImage>();
+    image->CreateBlank(width, height);
+    std::fill_n(image->GetBits(), width * height, pixel);
+    return image;
+  }
   gui::EmptyScreen* Veil(gui::ScreenSystem& screens) { return dynamic_cast<gui::EmptyScreen*>(screens.top_screen()); }
   // Presses the OK button of the veil's only open tooltip.
   void PressOk(gui::EmptyScreen& veil) {
@@ -147,11 +160,9 @@ TEST_F(EmptyScreenTest, TheTrophyRoomTeachesOncePerPlayer) {
 // game stays paused while it shows.
 TEST_F(EmptyScreenTest, APointingTooltipLeavesItsRegionUnveiledOverTheGarden) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
-  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
-  Step(app, 2);
-  auto* game = dynamic_cast<gui::GameScreen*>(screens.top_screen());
+  gui::GameScreen* game = ToTheGarden(app);
   ASSERT_NE(game, nullptr);
+  gui::ScreenSystem& screens = *app.game_screen_system();
   varok::game::Tutor* tutor = game->desktop().tutor();
   ASSERT_NE(tutor, nullptr) << "a play field in a game screen keeps a tutor";
   EXPECT_TRUE(tutor->lessons().empty());
@@ -192,14 +203,10 @@ void UseGreyVeil(const std::string& skin_file, const char* time_element) {
 TEST_F(EmptyScreenTest, TheGreyVeilKeepsTheRegionInColour) {
   UseGreyVeil(program / "data/common_skin.xml", "<fading_to_black_and_white time=\"0.1\"/>");
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
-  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
-  Step(app, 2);
-  auto* game = dynamic_cast<gui::GameScreen*>(screens.top_screen());
+  gui::GameScreen* game = ToTheGarden(app);
   ASSERT_NE(game, nullptr);
-  auto mask = std::make_shared<Gleam::MemoryImage>();
-  mask->CreateBlank(200, 120);
-  std::fill_n(mask->GetBits(), 200 * 120, 0xFF000000u);
+  gui::ScreenSystem& screens = *app.game_screen_system();
+  auto mask = Filled(200, 120, 0xFF000000u);
   auto tooltip = gui::make_tooltip_with_pointer(u"The cheese is in colour.", {380, 590}, {280, 560, mask});
   gui::ScreenTutorSession session(*screens.session_controller());
   game->desktop().game().pause();
@@ -216,11 +223,9 @@ TEST_F(EmptyScreenTest, TheGreyVeilKeepsTheRegionInColour) {
 TEST_F(EmptyScreenTest, TheVeilClosesFadesAndRestoresByItsControls) {
   UseGreyVeil(program / "data/common_skin.xml", "");
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
-  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
-  Step(app, 2);
-  auto* game = dynamic_cast<gui::GameScreen*>(screens.top_screen());
+  gui::GameScreen* game = ToTheGarden(app);
   ASSERT_NE(game, nullptr);
+  gui::ScreenSystem& screens = *app.game_screen_system();
   gui::ScreenTutorSession session(*screens.session_controller());
   game->desktop().game().pause();
   session.show_hint(*game->desktop().tutor(), {}, 150);
@@ -229,9 +234,7 @@ TEST_F(EmptyScreenTest, TheVeilClosesFadesAndRestoresByItsControls) {
   EXPECT_EQ(screens.top_screen(), game) << "nothing lent: the veil closes at once";
   EXPECT_FALSE(game->desktop().game().is_paused()) << "and ends the hint";
 
-  auto mask = std::make_shared<Gleam::MemoryImage>();
-  mask->CreateBlank(100, 60);
-  std::fill_n(mask->GetBits(), 100 * 60, 0x80000000u);
+  auto mask = Filled(100, 60, 0x80000000u);
   auto tooltip = gui::make_tooltip_with_pointer(u"Half in colour.", {380, 590}, {300, 580, mask});
   game->desktop().game().pause();
   session.show_hint(*game->desktop().tutor(), {tooltip}, 150);

@@ -6,13 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "Core/CampaignProgressBase.h"
+#include "Core/ImageUtils.h"
+#include "Core/ObjsDataReader.h"
 #include "Core/Session.h"
 #include "Gui/MainMenuScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "framework/graphics/MemoryImage.h"
+#include "logic/LogCapture.h"
 #include "main/GameApp.h"
+#include "src/varok/Strings.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
@@ -121,6 +128,27 @@ TEST_F(GalleryTest, TheManagerOpensTheChaptersThatHavePictures) {
   EXPECT_EQ(gallery->title(), u"The orchard is picked clean");
   EXPECT_FALSE(gallery->next_button().is_enabled()) << "the town has one picture";
   EXPECT_FALSE(gallery->prev_button().is_enabled());
+
+  // A level whose picture is not screen-sized, whose picture is missing or that has no markup
+  // gives no picture, reported.
+  varok::game::core::ObjsDataReader& reader = screens.session_controller()->session()->objs_data_reader();
+  std::filesystem::remove(program / "data/logic/levels/attic/attic.dat");
+  Gleam::MemoryImage small;
+  small.CreateBlank(64, 48);
+  small.ClearAll();
+  ASSERT_TRUE(varok::game::lib::save_image(program / "data/gui/objects/cellar_background.png", small));
+  const struct {
+    const char* level;
+    std::string report;
+  } bad[] = {{"cellar/cellar", varok::to_narrow(u"размер подложки уровня не равен размеру экрана: level = ") +
+                                   "cellar/cellar width = 64 height = 48"},
+             {"twins/twins", "EXPECT: presentation"},
+             {"attic/attic", "EXPECT: p_FileExists(level_data_files.level_marking_file_path.c_str())"}};
+  for (const auto& c : bad) {
+    varok::game::logic::test::LogCapture log;
+    EXPECT_EQ(gui::GalleryScreen::render_level_picture(reader, c.level), nullptr) << c.level;
+    EXPECT_TRUE(log.has(c.report)) << log.text();
+  }
 }
 
 }  // namespace

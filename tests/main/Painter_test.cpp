@@ -186,6 +186,17 @@ TEST_F(PainterTest, AStrokeIsPaintedErasedSavedForItsPlayerAndLoadedBack) {
                               (static_cast<uint32_t>(y) << 8) | static_cast<uint32_t>(x + y);
     EXPECT_EQ(shown[static_cast<size_t>(y) * static_cast<size_t>(c.width) + x], expected) << c.player;
   }
+
+  // Nobody logged in: an exit's save has no player to save for and writes nothing.
+  SessionOf(app).logout();
+  Step(app);
+  const fs::path folder = fs::path(ann).parent_path().parent_path();
+  size_t folders = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++folders;
+  board.save_image();
+  size_t after = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++after;
+  EXPECT_EQ(after, folders);
 }
 
 }  // namespace
