@@ -10,7 +10,9 @@
 #include "Core/ProfilesList.h"
 #include "Gui/BestResultsScreen.h"
 #include "Core/Session.h"
+#include "Gui/GalleryScreen.h"
 #include "Gui/MenuStandIns.h"
+#include "Gui/Painter.h"
 #include "Gui/PlayerScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -122,7 +124,7 @@ MainMenuScreen::MainMenuScreen(ScreenSystem& system)
   m_logoff = button("/logoff", &MainMenuScreen::on_logoff);
   m_trophy_room = button("/trophy_room", &MainMenuScreen::on_trophy_room);
   m_gallery = button("/gallery", &MainMenuScreen::on_gallery);
-  // Their screens come in later versions.
+  // Their screens come in later versions; the gallery waits for its first picture.
   for (gleam::ImageTextPushButton* waiting : {m_trophy_room.get(), m_gallery.get()}) waiting->disable();
 
   gleam::SkinAccess& skin = gleam::skin_access();
@@ -165,6 +167,10 @@ MainMenuScreen::MainMenuScreen(ScreenSystem& system)
     } catch (const std::exception& e) {
       report_data_fault(std::string("The main menu's background animation is left out: ") + e.what());
     }
+  }
+  if (gleam::common_skin_access().value_exist(path + "/Painter", "position")) {
+    m_painter = std::make_unique<Painter>(control(), path + "/Painter");
+    m_painter->init(*this);
   }
 }
 
@@ -222,9 +228,10 @@ void MainMenuScreen::on_activated() {
     for (StrDup id : progress->open_levels()) open << " " << id.c_str();
     open.end();
   }
-  // No chapter has a gallery picture until the galleries are part of the game.
-  m_gallery->disable();
+  update_gallery_button();
 }
+
+void MainMenuScreen::update_gallery_button() { m_gallery->set_enabled(GalleryScreen::any_picture()); }
 
 std::u16string MainMenuScreen::welcome_text() const { return m_welcome.text(); }
 
@@ -257,7 +264,10 @@ void MainMenuScreen::on_new_player(const std::string& name) {
   if (found < profiles.profiles().size()) current->log_in(profiles.profiles()[found]);
 }
 
-void MainMenuScreen::on_deactivated() { BasicScreen::on_deactivated(); }
+void MainMenuScreen::on_deactivated() {
+  BasicScreen::on_deactivated();
+  if (m_painter) m_painter->restore_cursor();
+}
 
 void MainMenuScreen::on_play() {
   std::shared_ptr<core::CampaignPlayer> player = campaign_player();
@@ -357,7 +367,13 @@ void MainMenuScreen::on_logoff() {
 
 void MainMenuScreen::on_trophy_room() { menu_log().begin_line() << "The trophy room opens in a later version"; }
 
-void MainMenuScreen::on_gallery() { menu_log().begin_line() << "The gallery opens in a later version"; }
+void MainMenuScreen::on_gallery() {
+  SessionControllerBase* controller = session_controller();
+  if (controller == nullptr) return;
+  auto& screens = static_cast<ScreenSystem&>(system());
+  if (GalleriesManagerScreen::enabled()) controller->push_screen(GalleriesManagerScreen::create(screens));
+  else controller->push_screen(GalleryScreen::create(screens, -1));
+}
 
 void MainMenuScreen::on_publisher() {
   if (!Gleam::FileExists(kWebsiteFile)) return;
@@ -401,6 +417,7 @@ void MainMenuScreen::on_calculate() {
   developer_start();
   update_menu_strings(dt);
   m_background->add_time(dt);
+  if (m_painter) m_painter->update();
 }
 
 void MainMenuScreen::draw_version(Gleam::Graphics& g) {
@@ -455,6 +472,7 @@ void MainMenuScreen::on_draw(Gleam::Graphics& g) {
   draw_version(g);
   draw_brackets(g);
   if (m_publisher_label) m_publisher_label->spot()->draw(g);
+  if (m_painter) m_painter->draw(g);
 }
 
 }  // namespace varok::game::gui

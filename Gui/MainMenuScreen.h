@@ -26,6 +26,7 @@ class AnimationRender;
 
 namespace varok::game::gui {
 
+class Painter;
 class ScreenSystem;
 
 class MainMenuScreen : public BasicScreen {
@@ -46,6 +47,8 @@ class MainMenuScreen : public BasicScreen {
   void on_logoff();
   void on_trophy_room();
   void on_gallery();
+  // Enabled while some gallery has a picture.
+  void update_gallery_button();
   void on_publisher();
   void on_key_press(int key);
 
@@ -68,6 +71,8 @@ class MainMenuScreen : public BasicScreen {
   gleam::PropertiesImagePushButton* publisher_button() const { return m_publisher_button.get(); }
   std::u16string welcome_text() const;
   const std::vector<std::shared_ptr<gleam::StringSpot>>& menu_strings() const { return m_menu_strings; }
+  // Null unless the skin places the drawing board.
+  Painter* painter() const { return m_painter.get(); }
 
  private:
   void load_menu_strings();
@@ -96,6 +101,7 @@ class MainMenuScreen : public BasicScreen {
   InputControl m_key_input;
   lib::ImagesCache m_images;
   std::vector<std::shared_ptr<gleam::StringSpot>> m_menu_strings;
+  std::unique_ptr<Painter> m_painter;
 };
 
 }  // namespace varok::game::gui

@@ -3,36 +3,20 @@
 #include <algorithm>
 
 #include "Gui/GameDesktop.h"
+#include "Gui/VeilPictures.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "main/GameScreen.h"
 #include "Core/Session.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
+#include "src/varok/Error.h"
 #include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::gui {
 
 namespace {
 constexpr const char* kSkinKey = "menu/empty_screen";
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
-
-// Takes the mask's opaque pixels out of the picture's alpha, in proportion.
-void clear_region(Gleam::MemoryImage& picture, const RegionWithoutDark& region) {
-  if (!region.mask || region.mask->GetBits() == nullptr) return;
-  Gleam::MemoryImage& mask = *region.mask;
-  uint32_t* bits = picture.GetBits();
-  const uint32_t* mask_bits = mask.GetBits();
-  for (int y = std::max(0, -region.y); y < mask.height && region.y + y < picture.height; ++y) {
-    for (int x = std::max(0, -region.x); x < mask.width && region.x + x < picture.width; ++x) {
-      const uint32_t cover = mask_bits[y * mask.width + x] >> 24;
-      uint32_t& pixel = bits[(region.y + y) * picture.width + region.x + x];
-      const uint32_t alpha = (pixel >> 24) * (255 - cover) / 255;
-      pixel = (pixel & 0x00FFFFFFu) | (alpha << 24);
-    }
-  }
-}
 }  // namespace
 
 EmptyScreen::EmptyScreen(SessionControllerBase& controller, Tutor& tutor, int veil_alpha)
@@ -40,76 +24,85 @@ EmptyScreen::EmptyScreen(SessionControllerBase& controller, Tutor& tutor, int ve
       m_controller(controller),
       m_tutor(tutor),
       m_alpha(std::clamp(veil_alpha, 0, 255)) {
-  control().set_position({0, 0});
-  control().set_dimensions({kWidth, kHeight});
+  fill_screen(control());
   // The veil is the screen's own: the modal dimmer stays clear.
   set_alpha(0);
   gleam::SkinAccess& skin = gleam::common_skin_access();
-  m_grey = skin.string(kSkinKey, "fading_screen_below_type", "") == "fading_to_black_and_white";
-  if (m_grey) {
+  if (skin.string(kSkinKey, "fading_screen_below_type", "") == "fading_to_black_and_white") {
+    m_mode = fading_to_grey;
     m_fade_time = skin.float_value_or(std::string(kSkinKey) + "/fading_to_black_and_white", "time", 1.0f);
-    if (auto* below = dynamic_cast<gleam::BasicScreen*>(controller.screen_system().top_screen())) {
-      m_below = gleam::create_screen_image(*below);
-      uint32_t* bits = m_below->GetBits();
-      for (size_t i = 0, n = static_cast<size_t>(m_below->width) * static_cast<size_t>(m_below->height); i < n; ++i) {
-        const uint32_t p = bits[i];
-        const uint32_t grey = (((p >> 16) & 0xFF) * 77 + ((p >> 8) & 0xFF) * 150 + (p & 0xFF) * 29) >> 8;
-        bits[i] = 0xFF000000u | (grey << 16) | (grey << 8) | grey;
-      }
-    }
   }
-  build_veil();
+  auto* below = dynamic_cast<gleam::BasicScreen*>(controller.screen_system().top_screen());
+  if (below == nullptr) expect_failed("screen");
+  else m_below_position = below->control().position();
+  if (m_mode == darkening) {
+    const math::Dimensions2 size = control().dimensions();
+    m_overlay = std::make_unique<Gleam::MemoryImage>();
+    m_overlay->CreateBlank(static_cast<int>(size.width), static_cast<int>(size.height));
+    std::fill_n(m_overlay->GetBits(), static_cast<size_t>(size.width) * size.height, static_cast<uint32_t>(m_alpha) << 24);
+    m_overlay->MarkBitsChanged();
+  } else if (below != nullptr) {
+    m_colour = gleam::create_screen_image(*below);
+    m_grey = std::make_unique<Gleam::MemoryImage>();
+    m_grey->CreateBlank(m_colour->width, m_colour->height);
+    make_grey(m_colour->GetBits(), m_grey->GetBits(),
+              static_cast<size_t>(m_colour->width) * static_cast<size_t>(m_colour->height));
+    m_grey->MarkBitsChanged();
+  }
 }
 
 EmptyScreen::~EmptyScreen() {
-  for (const std::shared_ptr<TutorTooltip>& tooltip : m_tooltips) {
-    if (tooltip->parent() == &control()) tooltip->remove_from_parent();
+  for (const std::shared_ptr<gleam::Control>& lent : m_controls) {
+    if (lent->parent() == &control()) lent->remove_from_parent();
   }
+}
+
+void EmptyScreen::add_control(std::shared_ptr<gleam::Control> lent, const RegionWithoutDark& highlight) {
+  control().add_child(*lent);
+  m_controls.push_back(std::move(lent));
+  if (!highlight.mask || highlight.mask->GetBits() == nullptr) return;
+  if (m_overlay) thin_overlay(*m_overlay, highlight.x, highlight.y, *highlight.mask);
+  else if (m_grey && m_colour) restore_colour(*m_grey, *m_colour, highlight.x, highlight.y, *highlight.mask);
 }
 
 void EmptyScreen::fade_below(std::shared_ptr<TutorTooltip> tooltip) {
-  control().add_child(*tooltip);
-  m_tooltips.push_back(std::move(tooltip));
-  build_veil();
+  m_tooltips.push_back(tooltip);
+  const RegionWithoutDark region = tooltip->region_without_dark();
+  add_control(std::move(tooltip), region);
 }
 
-void EmptyScreen::build_veil() {
-  if (m_grey && !m_below) return;
-  m_veil = std::make_unique<Gleam::MemoryImage>();
-  if (m_grey) {
-    m_veil->SetBits(m_below->GetBits(), m_below->width, m_below->height, false);
-  } else {
-    m_veil->CreateBlank(kWidth, kHeight);
-    std::fill_n(m_veil->GetBits(), kWidth * kHeight, static_cast<uint32_t>(m_alpha) << 24);
-  }
-  for (const std::shared_ptr<TutorTooltip>& tooltip : m_tooltips) clear_region(*m_veil, tooltip->region_without_dark());
-  m_veil->MarkBitsChanged();
+int EmptyScreen::grey_alpha() const {
+  if (m_fade_time <= 0) return 255;
+  const double alpha = static_cast<double>(m_faded_ms) * 255.0 / (static_cast<double>(m_fade_time) * 1000.0);
+  return static_cast<int>(std::min(255.0, alpha));
 }
 
 void EmptyScreen::on_calculate() {
   BasicModalScreen::on_calculate();
-  m_time += static_cast<ScreenSystem&>(system()).step_seconds();
-  if (m_ended) return;
-  const bool open = std::any_of(m_tooltips.begin(), m_tooltips.end(),
-                                [](const std::shared_ptr<TutorTooltip>& tooltip) { return tooltip->is_enabled(); });
-  if (open) return;
-  m_ended = true;
-  m_controller.pop_screen();
-  m_tutor.end_hint();
+  if (!m_ended && std::none_of(m_controls.begin(), m_controls.end(),
+                               [](const std::shared_ptr<gleam::Control>& lent) { return lent->is_enabled(); })) {
+    m_ended = true;
+    m_controller.pop_screen();
+    m_tutor.end_hint();
+  }
+  if (m_mode == fading_to_grey && grey_alpha() < 255) {
+    m_faded_ms += static_cast<ScreenSystem&>(system()).update_step_ms();
+  }
 }
 
 void EmptyScreen::on_draw(Gleam::Graphics& g) {
-  if (!m_veil) return;
-  if (!m_grey) {
-    g.DrawImage(m_veil.get(), 0, 0);
+  const math::Point2<int> at{m_below_position.x - control().position().x, m_below_position.y - control().position().y};
+  if (m_mode == darkening) {
+    if (m_overlay) g.DrawImage(m_overlay.get(), at.x, at.y);
     return;
   }
-  const float shown = m_fade_time > 0 ? std::min(1.0f, m_time / m_fade_time) : 1.0f;
+  if (!m_grey || !m_colour) return;
+  g.DrawImage(m_colour.get(), at.x, at.y);
   const Gleam::Color previous = g.GetColor();
   const bool tint = g.GetTintImages();
   g.SetTintImages(true);
-  g.SetColor(Gleam::Color(255, 255, 255, static_cast<int>(shown * 255.0f)));
-  g.DrawImage(m_veil.get(), 0, 0);
+  g.SetColor(Gleam::Color(255, 255, 255, grey_alpha()));
+  g.DrawImage(m_grey.get(), at.x, at.y);
   g.SetColor(previous);
   g.SetTintImages(tint);
 }

@@ -1,17 +1,18 @@
 #pragma once
-// Stands in for the empty screen of the flow screens until they are built: the modal veil a
-// tutor shows its hint on. It covers the screen below with black of the given alpha, or, when
-// the skin's "fading_screen_below_type" of "menu/empty_screen" is "fading_to_black_and_white",
-// with a grey copy of the screen below that fades in. Each tooltip's region without dark stays
-// clear of the veil (in colour under the grey copy). Once none of its tooltips is enabled, the
-// screen pops itself and ends the tutor's hint.
+// The modal veil a tutor shows its hints on. It darkens the screen below with black of the given
+// alpha or, when the skin's "fading_screen_below_type" of "menu/empty_screen" is
+// "fading_to_black_and_white", fades it to grey over the skin's time. The controls lent to it
+// show in full colour: under a lent control's highlight picture the dark thins, or the colour
+// comes back. Once none of its lent controls is enabled, it pops itself and ends the tutor's hint.
 //
 // Also the screens' side of a tutor over the session controller.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "Gui/BasicScreen.h"
 #include "Gui/Tutor.h"
+#include "src/varok/math/Rect.h"
 
 namespace Gleam {
 class MemoryImage;
@@ -24,32 +25,43 @@ class SessionControllerBase;
 
 class EmptyScreen : public BasicModalScreen {
  public:
+  enum Mode { darkening = 0, fading_to_grey = 1 };
+
   EmptyScreen(SessionControllerBase& controller, Tutor& tutor, int veil_alpha);
   ~EmptyScreen() override;
 
-  // The tooltip becomes a child of the screen's control; its region without dark stays clear.
+  // The control becomes a child of the screen's control and keeps the veil open while enabled;
+  // the highlight picture (placed on screen) shows in colour.
+  void add_control(std::shared_ptr<gleam::Control> control, const RegionWithoutDark& highlight = {});
+  // A tooltip lent with its region without dark as its highlight.
   void fade_below(std::shared_ptr<TutorTooltip> tooltip);
   void on_calculate() override;
   void on_draw(Gleam::Graphics& g) override;
 
-  bool grey() const { return m_grey; }
+  bool grey() const { return m_mode == fading_to_grey; }
   int veil_alpha() const { return m_alpha; }
+  // 0 to 255: how far the grey picture has faded in.
+  int grey_alpha() const;
   const TutorTooltips& tooltips() const { return m_tooltips; }
+  Gleam::MemoryImage* overlay() const { return m_overlay.get(); }
+  Gleam::MemoryImage* grey_picture() const { return m_grey.get(); }
+  Gleam::MemoryImage* colour_picture() const { return m_colour.get(); }
 
  private:
-  void build_veil();
-
   SessionControllerBase& m_controller;
   Tutor& m_tutor;
   int m_alpha;
-  bool m_grey = false;
-  float m_fade_time = 1.0f;
-  float m_time = 0;
-  bool m_ended = false;
+  std::vector<std::shared_ptr<gleam::Control>> m_controls;
   TutorTooltips m_tooltips;
-  // The covered screen's grey picture; empty for the black veil.
-  std::unique_ptr<Gleam::MemoryImage> m_below;
-  std::unique_ptr<Gleam::MemoryImage> m_veil;
+  int m_mode = darkening;
+  math::Point2<int> m_below_position{};
+  std::unique_ptr<Gleam::MemoryImage> m_overlay;
+  float m_fade_time = 1.0f;
+  std::unique_ptr<Gleam::MemoryImage> m_grey;
+  std::unique_ptr<Gleam::MemoryImage> m_colour;
+  // Whole milliseconds, so that the grey is complete exactly at the fade time.
+  int64_t m_faded_ms = 0;
+  bool m_ended = false;
 };
 
 // The tutor's session over the session controller of the game's screen system.

@@ -81,3 +81,9 @@ sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/fairy_miss.ogg" synth 0.15 pink
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ghost_damage.ogg" synth 0.2 sine 160-90 fade 0 0.2 0.12 vol 0.7
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ghost_kill.ogg" synth 0.9 sine 600-150 synth 0.9 sine amod 7 fade 0 0.9 0.5 vol 0.6
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ghost_miss.ogg" synth 0.25 brownnoise highpass 300 fade 0.05 0.25 0.15 vol 0.3
+# The gallery's picture zooming to the screen and back, and arriving.
+mkdir -p "$root/data/sound/game/GalleryScreen"
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/GalleryScreen/picture_state__from_box_to_screen.ogg" synth 0.5 sine 300-900 fade 0.05 0.5 0.2 vol 0.4
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/GalleryScreen/picture_state__from_screen_to_box.ogg" synth 0.5 sine 900-300 fade 0.05 0.5 0.2 vol 0.4
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/GalleryScreen/picture_state__by_screen.ogg" synth 0.3 pluck 988 fade 0 0.3 0.15 vol 0.5
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/GalleryScreen/picture_state__by_box.ogg" synth 0.3 pluck 659 fade 0 0.3 0.15 vol 0.5

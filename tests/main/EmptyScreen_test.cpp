@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "Core/CampaignPlayer.h"
 #include "Gui/TutorLesson.h"
+#include "Gui/VeilPictures.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
 #include "main/GameApp.h"
@@ -48,6 +50,19 @@ class EmptyScreenTest : public testing_support::SoftwareGameRun {
     gui::ScreenSystem& screens = *app.game_screen_system();
     EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr);
     return screens;
+  }
+  // The garden's game screen, opened from the title.
+  gui::GameScreen* ToTheGarden(testing_support::ProgramInItsFolder& app) {
+    gui::ScreenSystem& screens = ToTitle(app);
+    platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+    Step(app, 2);
+    return dynamic_cast<gui::GameScreen*>(screens.top_screen());
+  }
+  static std::shared_ptr<Gleam::MemoryImage> Filled(int width, int height, uint32_t pixel) {
+    auto image = std::make_shared<Gleam::MemoryImage>();
+    image->CreateBlank(width, height);
+    std::fill_n(image->GetBits(), width * height, pixel);
+    return image;
   }
   gui::EmptyScreen* Veil(gui::ScreenSystem& screens) { return dynamic_cast<gui::EmptyScreen*>(screens.top_screen()); }
   // Presses the OK button of the veil's only open tooltip.
@@ -145,11 +160,9 @@ TEST_F(EmptyScreenTest, TheTrophyRoomTeachesOncePerPlayer) {
 // game stays paused while it shows.
 TEST_F(EmptyScreenTest, APointingTooltipLeavesItsRegionUnveiledOverTheGarden) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
-  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
-  Step(app, 2);
-  auto* game = dynamic_cast<gui::GameScreen*>(screens.top_screen());
+  gui::GameScreen* game = ToTheGarden(app);
   ASSERT_NE(game, nullptr);
+  gui::ScreenSystem& screens = *app.game_screen_system();
   varok::game::Tutor* tutor = game->desktop().tutor();
   ASSERT_NE(tutor, nullptr) << "a play field in a game screen keeps a tutor";
   EXPECT_FALSE(tutor->lessons().empty());
@@ -174,27 +187,26 @@ TEST_F(EmptyScreenTest, APointingTooltipLeavesItsRegionUnveiledOverTheGarden) {
   EXPECT_FALSE(game->desktop().game().is_paused()) << "the hint's end resumes the play field once";
 }
 
-// With the grey kind of veil the garden fades to grey over the skin's time, and the region stays
-// in colour.
-TEST_F(EmptyScreenTest, TheGreyVeilKeepsTheRegionInColour) {
-  const std::string skin_file = program / "data/common_skin.xml";
+// The common skin turned to the grey kind of veil, with the fade time when given.
+void UseGreyVeil(const std::string& skin_file, const char* time_element) {
   std::ifstream in(skin_file, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const size_t end = text.rfind("</menu>");
   ASSERT_NE(end, std::string::npos);
-  text.insert(end, "<empty_screen fading_screen_below_type=\"fading_to_black_and_white\">"
-                   "<fading_to_black_and_white time=\"0.1\"/></empty_screen>\n");
+  text.insert(end, std::string("<empty_screen fading_screen_below_type=\"fading_to_black_and_white\">") + time_element +
+                       "</empty_screen>\n");
   std::ofstream(skin_file, std::ios::binary) << text;
+}
 
+// With the grey kind of veil the garden fades to grey over the skin's time, and the region stays
+// in colour.
+TEST_F(EmptyScreenTest, TheGreyVeilKeepsTheRegionInColour) {
+  UseGreyVeil(program / "data/common_skin.xml", "<fading_to_black_and_white time=\"0.1\"/>");
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
-  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
-  Step(app, 2);
-  auto* game = dynamic_cast<gui::GameScreen*>(screens.top_screen());
+  gui::GameScreen* game = ToTheGarden(app);
   ASSERT_NE(game, nullptr);
-  auto mask = std::make_shared<Gleam::MemoryImage>();
-  mask->CreateBlank(200, 120);
-  std::fill_n(mask->GetBits(), 200 * 120, 0xFF000000u);
+  gui::ScreenSystem& screens = *app.game_screen_system();
+  auto mask = Filled(200, 120, 0xFF000000u);
   auto tooltip = gui::make_tooltip_with_pointer(u"The cheese is in colour.", {380, 590}, {280, 560, mask});
   gui::ScreenTutorSession session(*screens.session_controller());
   game->desktop().game().pause();
@@ -204,6 +216,52 @@ TEST_F(EmptyScreenTest, TheGreyVeilKeepsTheRegionInColour) {
   ASSERT_NE(veil, nullptr);
   EXPECT_TRUE(veil->grey());
   ExpectGolden(Area{"tutor_grey_garden", 0, 0, kWidth, kHeight});
+}
+
+// A veil lent nothing closes at its first update and ends the hint; without a time the grey is
+// complete after one second; a half transparent highlight brings back half of the colour.
+TEST_F(EmptyScreenTest, TheVeilClosesFadesAndRestoresByItsControls) {
+  UseGreyVeil(program / "data/common_skin.xml", "");
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = ToTheGarden(app);
+  ASSERT_NE(game, nullptr);
+  gui::ScreenSystem& screens = *app.game_screen_system();
+  gui::ScreenTutorSession session(*screens.session_controller());
+  game->desktop().game().pause();
+  session.show_hint(*game->desktop().tutor(), {}, 150);
+  EXPECT_TRUE(screens.commands_pending()) << "the veil is on its way";
+  Step(app, 2);
+  EXPECT_EQ(screens.top_screen(), game) << "nothing lent: the veil closes at once";
+  EXPECT_FALSE(game->desktop().game().is_paused()) << "and ends the hint";
+
+  auto mask = Filled(100, 60, 0x80000000u);
+  auto tooltip = gui::make_tooltip_with_pointer(u"Half in colour.", {380, 590}, {300, 580, mask});
+  game->desktop().game().pause();
+  session.show_hint(*game->desktop().tutor(), {tooltip}, 150);
+  const int64_t shown_at = clock.ms;
+  Step(app);
+  gui::EmptyScreen* veil = Veil(screens);
+  ASSERT_NE(veil, nullptr);
+  ASSERT_NE(veil->grey_picture(), nullptr);
+  ASSERT_NE(veil->colour_picture(), nullptr);
+  const int width = veil->grey_picture()->Width();
+  for (const auto& [x, y, a] : {std::tuple{310, 590, 128u}, std::tuple{399, 639, 128u}, std::tuple{400, 590, 0u},
+                                std::tuple{299, 600, 0u}, std::tuple{350, 640, 0u}}) {
+    const uint32_t colour = veil->colour_picture()->GetBits()[y * width + x];
+    uint32_t grey = 0;
+    varok::game::gui::make_grey(&colour, &grey, 1);
+    uint32_t expected = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+      expected |= ((((255 - a) * ((grey >> shift) & 0xFF) + a * ((colour >> shift) & 0xFF)) >> 8) & 0xFF) << shift;
+    EXPECT_EQ(veil->grey_picture()->GetBits()[y * width + x], a == 0 ? grey : expected) << x << "," << y;
+  }
+  while (clock.ms - shown_at < 1000 - 64) {
+    Step(app);
+    EXPECT_LT(veil->grey_alpha(), 255) << clock.ms - shown_at;
+  }
+  Step(app, 3);
+  EXPECT_EQ(veil->grey_alpha(), 255) << "grey after one second";
+  EXPECT_EQ(Veil(screens), veil);
 }
 
 }  // namespace

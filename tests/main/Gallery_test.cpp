@@ -1,0 +1,154 @@
+// The galleries in the real program, headless on the software path: after the first levels the
+// menu's gallery button opens the gallery of every chapter, whose picture sits in its box; next
+// slides the room to its mirrored half; a click zooms the picture to the full screen and back.
+// The chapter galleries' manager enables the chapters that have pictures.
+#include "Gui/GalleryScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "Core/CampaignProgressBase.h"
+#include "Core/ImageUtils.h"
+#include "Core/ObjsDataReader.h"
+#include "Core/Session.h"
+#include "Gui/MainMenuScreen.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/LogCapture.h"
+#include "main/GameApp.h"
+#include "src/varok/Strings.h"
+#include "src/varok/gleam/gui/ImageTextPushButton.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace gui = varok::game::gui;
+using varok::StrDup;
+
+class GalleryTest : public testing_support::SoftwareGameRun {
+ protected:
+  template <class T>
+  T* Top(varok::game::GameApp& app) {
+    return dynamic_cast<T*>(app.game_screen_system()->top_screen());
+  }
+  // The garden won twice, the orchard and the pier's game once; the twins are not screen-sized.
+  void WinTheFirstLevels(varok::game::GameApp& app) {
+    varok::game::core::CampaignProgressBase* progress =
+        app.game_screen_system()->session_controller()->session()->progress();
+    ASSERT_NE(progress, nullptr);
+    progress->on_level_action_done(StrDup("0;1"), 0);
+    progress->on_level_action_done(StrDup("1;2"), 0);
+    progress->on_level_action_done(StrDup("0;1"), 0);
+    progress->on_level_action_done(StrDup("2;1"), 0);
+    progress->on_level_action_done(StrDup("0;0"), 1);
+  }
+  void RunOut(varok::game::GameApp& app, const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) Step(app);
+    EXPECT_TRUE(done());
+  }
+};
+
+TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app);
+  auto* menu = Top<gui::MainMenuScreen>(app);
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->gallery_button().is_enabled()) << "nothing won yet";
+  WinTheFirstLevels(app);
+  menu->update_gallery_button();
+  EXPECT_TRUE(menu->gallery_button().is_enabled());
+
+  ClickControl(app, menu->gallery_button());
+  Step(app, 20);
+  auto* gallery = Top<gui::GalleryScreen>(app);
+  ASSERT_NE(gallery, nullptr);
+  EXPECT_EQ(gui::GalleryScreen::picture_level_name(-1, 0), "garden/garden");
+  EXPECT_EQ(gui::GalleryScreen::picture_level_name(-1, 1), "orchard/orchard");
+  EXPECT_EQ(gui::GalleryScreen::picture_level_name(-1, 2), "pier/pier") << "the garden won twice is listed once";
+  EXPECT_EQ(gui::GalleryScreen::picture_level_name(-1, 3), "") << "the twins' window is smaller than the screen";
+  ASSERT_NE(gallery->picture(), nullptr);
+  EXPECT_EQ(gallery->picture()->Width(), 1024);
+  EXPECT_EQ(gallery->title(), u"The garden is in order again");
+  EXPECT_FALSE(gallery->prev_button().is_enabled());
+  EXPECT_TRUE(gallery->next_button().is_enabled());
+  ExpectGolden(Area{"gallery_box", 0, 0, kWidth, kHeight});
+
+  ClickControl(app, gallery->next_button());
+  EXPECT_TRUE(gallery->room_moving());
+  EXPECT_FALSE(gallery->next_button().is_enabled()) << "both wait for the room";
+  Step(app, 14);
+  ExpectGolden(Area{"gallery_room_sliding", 0, 0, kWidth, kHeight});
+  RunOut(app, [&] { return !gallery->room_moving(); });
+  EXPECT_EQ(gallery->picture_index(), 1);
+  EXPECT_EQ(gallery->title(), u"The orchard is picked clean");
+  EXPECT_TRUE(gallery->prev_button().is_enabled());
+  EXPECT_TRUE(gallery->next_button().is_enabled());
+  ExpectGolden(Area{"gallery_mirrored_room", 0, 0, kWidth, kHeight});
+
+  const varok::math::Rect2<int>& box = gallery->picture_box();
+  Click(app, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  EXPECT_EQ(gallery->picture_state(), gui::picture_box_to_screen);
+  EXPECT_FALSE(gallery->next_button().is_visible()) << "the buttons slide away";
+  Step(app, 18);
+  ExpectGolden(Area{"gallery_zooming", 0, 0, kWidth, kHeight});
+  RunOut(app, [&] { return gallery->picture_state() == gui::picture_by_screen; });
+  ExpectGolden(Area{"gallery_full_screen", 0, 0, kWidth, kHeight});
+  Click(app, 10, 10);
+  EXPECT_EQ(gallery->picture_state(), gui::picture_screen_to_box);
+  RunOut(app, [&] { return gallery->picture_state() == gui::picture_by_box; });
+  EXPECT_TRUE(gallery->next_button().is_visible());
+  EXPECT_EQ(gallery->next_button().position(), (varok::math::Point2<int>{824, 330})) << "home again";
+
+  ClickControl(app, gallery->back_button());
+  Step(app, 20);
+  EXPECT_NE(Top<gui::MainMenuScreen>(app), nullptr);
+}
+
+TEST_F(GalleryTest, TheManagerOpensTheChaptersThatHavePictures) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app);
+  WinTheFirstLevels(app);
+  gui::ScreenSystem& screens = *app.game_screen_system();
+  screens.session_controller()->push_screen(gui::GalleriesManagerScreen::create(screens));
+  Step(app, 20);
+  auto* manager = Top<gui::GalleriesManagerScreen>(app);
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->chapter_buttons().size(), 3u);
+  EXPECT_TRUE(manager->chapter_buttons()[0]->is_enabled());
+  EXPECT_TRUE(manager->chapter_buttons()[1]->is_enabled());
+  EXPECT_FALSE(manager->chapter_buttons()[2]->is_enabled()) << "the manor's twins are not screen-sized";
+  ClickControl(app, *manager->chapter_buttons()[1]);
+  Step(app, 20);
+  auto* gallery = Top<gui::GalleryScreen>(app);
+  ASSERT_NE(gallery, nullptr);
+  EXPECT_EQ(gallery->title(), u"The orchard is picked clean");
+  EXPECT_FALSE(gallery->next_button().is_enabled()) << "the town has one picture";
+  EXPECT_FALSE(gallery->prev_button().is_enabled());
+
+  // A level whose picture is not screen-sized, whose picture is missing or that has no markup
+  // gives no picture, reported.
+  varok::game::core::ObjsDataReader& reader = screens.session_controller()->session()->objs_data_reader();
+  std::filesystem::remove(program / "data/logic/levels/attic/attic.dat");
+  Gleam::MemoryImage small;
+  small.CreateBlank(64, 48);
+  small.ClearAll();
+  ASSERT_TRUE(varok::game::lib::save_image(program / "data/gui/objects/cellar_background.png", small));
+  const struct {
+    const char* level;
+    std::string report;
+  } bad[] = {{"cellar/cellar", varok::to_narrow(u"размер подложки уровня не равен размеру экрана: level = ") +
+                                   "cellar/cellar width = 64 height = 48"},
+             {"twins/twins", "EXPECT: presentation"},
+             {"attic/attic", "EXPECT: p_FileExists(level_data_files.level_marking_file_path.c_str())"}};
+  for (const auto& c : bad) {
+    varok::game::logic::test::LogCapture log;
+    EXPECT_EQ(gui::GalleryScreen::render_level_picture(reader, c.level), nullptr) << c.level;
+    EXPECT_TRUE(log.has(c.report)) << log.text();
+  }
+}
+
+}  // namespace
