@@ -426,8 +426,7 @@ class GameDesktop : public gleam::Control {
   void on_take_obj_prize_and_charge(logic::GameAction& action);
   void on_dyn_obj_next_state(logic::GameAction& action);
   void on_bad_click(logic::GameAction& action);
-  // Game action 3: with ghosts for fouls, one foul fewer in the player's progress and one ghost
-  // fewer in the head-up display.
+  // Game action 3: the penalty of the fouls kind, then the foul's sound.
   void on_foul();
   void on_bonus_task(logic::GameAction& action, bool success);
   void play_open_effects();
