@@ -20,12 +20,6 @@ namespace gui {
 namespace {
 constexpr uint8_t level_info_version = 1;
 
-std::string blot_picture_path(const std::string& save_path) {
-  const size_t slash = save_path.find_last_of("/\\");
-  const size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const size_t dot = save_path.find('.', start);
-  return save_path.substr(0, dot == std::string::npos ? save_path.size() : dot) + "_foul_blot.png";
-}
 }  // namespace
 
 io::OStream& LevelInfo::write(io::OStream& out, const LevelInfo& info) {
@@ -61,32 +55,18 @@ io::IStream& LevelInfo::read(io::IStream& in, LevelInfo& info) {
   return in;
 }
 
-void FoulBlots::save(io::OStream& out, const std::string& save_path) const {
-  out.write_u8(0);
-  out.write_u32(foul_count);
-  out.write_i32(offset_x).write_i32(offset_y);
-  out.write_i32(pixels_left).write_i32(pixels_at_start);
-  const std::string picture = blot_picture_path(save_path);
-  if (platform::file_info(picture)) platform::delete_file(picture);
-  if (write_picture) write_picture(picture);
-}
-
-void FoulBlots::load(io::IStream& in) {
-  in.read_u8();
-  const uint32_t count = in.read_u32();
-  const int32_t x = in.read_i32();
-  const int32_t y = in.read_i32();
-  const int32_t left = in.read_i32();
-  const int32_t at_start = in.read_i32();
-  if (!in.ok()) return;
-  foul_count = count;
-  offset_x = x;
-  offset_y = y;
-  pixels_left = left;
-  pixels_at_start = at_start;
-}
-
 }  // namespace gui
+
+namespace core {
+
+std::string foul_blot_picture_path(const std::string& save_path) {
+  const size_t slash = save_path.find_last_of("/\\");
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = save_path.find('.', start);
+  return save_path.substr(0, dot == std::string::npos ? save_path.size() : dot) + "_foul_blot.png";
+}
+
+}  // namespace core
 
 namespace {
 
@@ -145,7 +125,7 @@ void LevelStateIo::read(io::IStream& in, logic::GameCreator* creator) {
   } else {
     m_game.load(in, false);
   }
-  m_blots.load(in);
+  m_blots.restore(in, m_path);
 }
 
 std::string saved_game_path(const std::string& player_folder, const std::string& level_id) {
@@ -183,7 +163,7 @@ LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, 
   const LevelFileOutcome result = restore_level_file(record, creator, error);
   if (result == LevelFileOutcome::restored) return result;
   record.game().init(creator);
-  record.blots().reset_foul_count();
+  record.blots().reset_count();
   return result;
 }
 

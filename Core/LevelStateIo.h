@@ -4,7 +4,6 @@
 // renamed over it, so a crash leaves the previous save or the new one; a save that cannot be read
 // is reported, kept aside under another name, and the level starts afresh.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "Core/LevelActionID.h"
@@ -45,31 +44,31 @@ struct LevelInfo {
 
 inline bool level_info_dir_differs(const LevelInfo& a, const LevelInfo& b) { return !a.same_level(b); }
 
-// What the play field's penalty blots keep of a level: how many fouls added a blot, where the
-// blot lies and how much of it still covers the scene. Its picture is the play field's.
-struct FoulBlots {
-  uint32_t foul_count = 0;
-  int32_t offset_x = 0;
-  int32_t offset_y = 0;
-  int32_t pixels_left = 0;
-  int32_t pixels_at_start = 0;
-  // Writes the blot picture as PNG to the path; empty while there is no picture.
-  std::function<bool(const std::string& png_path)> write_picture;
+}  // namespace varok::game::gui
 
-  void reset_foul_count() { foul_count = 0; }
-  // u8 0; the counter; the offset; the two pixel counts. The picture beside the save file
-  // ("<save name without extension>_foul_blot.png") is replaced: an earlier one is deleted.
-  void save(io::OStream& out, const std::string& save_path) const;
-  void load(io::IStream& in);
+namespace varok::game::core {
+
+// The play field's penalty blots as a level's autosave keeps them: a record in the save's stream
+// and a picture beside the save file. The play field's blots implement it; the save only calls.
+class SavedBlots {
+ public:
+  virtual ~SavedBlots() = default;
+  virtual void save(io::OStream& out, const std::string& save_path) = 0;
+  virtual void restore(io::IStream& in, const std::string& save_path) = 0;
+  // A level that did not come from its save counts its blot fouls from 0.
+  virtual void reset_count() = 0;
 };
 
-}  // namespace varok::game::gui
+// The blot picture beside a save: the save's folder and name without extension, "_foul_blot.png".
+std::string foul_blot_picture_path(const std::string& save_path);
+
+}  // namespace varok::game::core
 
 namespace varok::game {
 
 class LevelStateIo {
  public:
-  LevelStateIo(gui::LevelInfo& info, logic::Game& game, gui::FoulBlots& blots, std::string path)
+  LevelStateIo(gui::LevelInfo& info, logic::Game& game, core::SavedBlots& blots, std::string path)
       : m_info(info), m_game(game), m_blots(blots), m_path(std::move(path)) {}
 
   // A record of another level (id or path) then reads as damaged.
@@ -84,12 +83,12 @@ class LevelStateIo {
   const std::string& path() const { return m_path; }
   gui::LevelInfo& info() { return m_info; }
   logic::Game& game() { return m_game; }
-  gui::FoulBlots& blots() { return m_blots; }
+  core::SavedBlots& blots() { return m_blots; }
 
  private:
   gui::LevelInfo& m_info;
   logic::Game& m_game;
-  gui::FoulBlots& m_blots;
+  core::SavedBlots& m_blots;
   std::string m_path;
   gui::LevelInfo m_expected;
   bool m_check_level = false;

@@ -343,10 +343,12 @@ GameDesktop::GameDesktop(Services services)
   m->images = services.resources;
   m->objects_images_folder = std::move(services.objects_images_folder);
   m->campaign = services.campaign;
+  m->fouls = services.fouls;
   if (m->game) m->last_play_time = m->game->play_time();
   m->play_area = {0, 0, 1024, 768};
   m_input = make_play_input(*this);
   subscribe_renderer_requests();
+  foul_blots().init(*this, "menu/game/fouls/FoulBlot", fouls_kind() == core::fouls_type_blot);
 }
 
 GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
@@ -379,6 +381,7 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
   }
   m_input = make_play_input(*this);
   subscribe_renderer_requests();
+  foul_blots().init(*this, "menu/game/fouls/FoulBlot", fouls_kind() == core::fouls_type_blot);
   if (setup.tutor_session) m->tutor = std::make_unique<Tutor>(*setup.tutor_session, *this);
   if (is_playing_level()) {
     m->hud = std::make_unique<Interface>(*this);
@@ -475,6 +478,7 @@ void GameDesktop::set_level_running(bool running) {
 
 void GameDesktop::update() {
   if (is_enabled()) m->update();
+  if (is_enabled() && !game().is_paused()) foul_blots().update(m->step_seconds * m->game_time_k);
   if (!(m->cursor_hidden_until > game().play_time())) {
     m->cursor_hidden_until = kNever;
     if (m->cursors) m->cursors->show_system_cursor();
@@ -517,11 +521,16 @@ void GameDesktop::draw_scene(Gleam::Graphics& g, bool hud) {
   };
   if (game().edit_mode() != 0) pass.edited_plane = std::numeric_limits<uint32_t>::max();
   pass.lighting = [this, &g] { m->lighting.draw(g); };
+  // The blots lie over the scene and its lighting, under the head-up display.
+  pass.overlays = [this, &g] { foul_blots().draw(g); };
   // A frame without the head-up display hides its panels too, for this frame only.
   const bool hud_was_shown = m->hud && m->hud->shown();
   if (m->hud) {
     m->hud->set_shown(hud);
-    pass.overlays = [this, &g, dt] { m->hud->draw(g, dt, 0); };
+    pass.overlays = [this, &g, dt] {
+      foul_blots().draw(g);
+      m->hud->draw(g, dt, 0);
+    };
   }
   m->scene.draw_pass(g, pass);
   if (m->hud) m->hud->set_shown(hud_was_shown);
@@ -602,6 +611,13 @@ void GameDesktop::set_game_clicks_enabled(bool enabled) {
 
 bool GameDesktop::game_clicks_enabled() const { return m->game_input; }
 
+int GameDesktop::fouls_kind() const {
+  if (m->fouls) return m->fouls->type;
+  const std::string name = fouls_type();
+  return name.empty() ? core::fouls_type_empty : core::fouls_type_from_string(name);
+}
+const core::FoulsParams* GameDesktop::fouls_params() const { return m->fouls; }
+
 CursorManager* GameDesktop::cursor_manager() const { return m->cursors; }
 void GameDesktop::set_cursor_manager(CursorManager* cursors) { m->cursors = cursors; }
 
@@ -613,6 +629,7 @@ float GameDesktop::cursor_hidden_until() const { return m->cursor_hidden_until; 
 void GameDesktop::set_cursor_hidden_until(float t) { m->cursor_hidden_until = t; }
 
 void GameDesktop::give_back_cursor() {
+  foul_blots().restore_cursor();
   m->give_back_override();
   if (!m->cursors) return;
   if (m->cursor_hidden_until != kNever) m->cursors->show_system_cursor();

@@ -66,6 +66,7 @@ class ObjRenderer;
 class GameDesktop;
 struct PlayInput;
 class DifferencesMirror;
+class FoulBlots;
 
 // What the play field asks of its head-up display; a play field without one has neither.
 struct HudHooks {
@@ -142,6 +143,8 @@ class GameDesktop : public gleam::Control {
     std::string objects_images_folder;
     // The current player's campaign progress, into which prizes pay; null outside a campaign.
     logic::CampaignProgressData* campaign = nullptr;
+    // The session's penalty for fouls; none: the common skin's type, without its parameters.
+    const core::FoulsParams* fouls = nullptr;
   };
 
   // What a game screen hands its play field. The play field owns the level and its pictures.
@@ -377,6 +380,10 @@ class GameDesktop : public gleam::Control {
   std::pair<bool, bool> scroll_keys() const;
   // "menu/game/fouls@type" of the common skin.
   static std::string fouls_type();
+  // The penalty of a foul: the session's, else the common skin's type.
+  int fouls_kind() const;
+  // The session's fouls parameters; null outside a session.
+  const core::FoulsParams* fouls_params() const;
   // --- Head-up display ---
   // Null for a level without a level-action id (tests, tools).
   Interface* interface_() const;
@@ -419,8 +426,7 @@ class GameDesktop : public gleam::Control {
   void on_take_obj_prize_and_charge(logic::GameAction& action);
   void on_dyn_obj_next_state(logic::GameAction& action);
   void on_bad_click(logic::GameAction& action);
-  // Game action 3: with ghosts for fouls, one foul fewer in the player's progress and one ghost
-  // fewer in the head-up display.
+  // Game action 3: the penalty of the fouls kind, then the foul's sound.
   void on_foul();
   void on_bonus_task(logic::GameAction& action, bool success);
   void play_open_effects();

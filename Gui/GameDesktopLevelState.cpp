@@ -78,7 +78,7 @@ void GameDesktop::start_new_game(bool restored) {
   }
   add_default_results();
   set_level_running(true);
-  if (!restored) s.blots.reset_foul_count();
+  if (!restored) s.blots.reset_count();
   init_level_lighting();
   logic::GameAction started(logic::game_action_level_started);
   if (game_packet_sender()) game_packet_sender()->send(started);

@@ -8,6 +8,7 @@
 
 #include "Core/LevelStateIo.h"
 #include "Gui/AmbientSounds.h"
+#include "Gui/FoulBlots.h"
 #include "Gui/GameDesktop.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
 

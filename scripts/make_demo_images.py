@@ -208,5 +208,36 @@ def task_list_pictures():
     brush().save(os.path.join(wipe, "brush.png"), optimize=True)
 
 
+def ink_blot(size, seed):
+    """A splat of ink for the blots penalty: a round body, drops thrown about it and soft edges."""
+    import random
+    rnd = random.Random(seed)
+    scale = 4
+    big = Image.new("L", (size * scale, size * scale), 0)
+    draw = ImageDraw.Draw(big)
+    c = size * scale / 2
+    body = size * scale * 0.26
+    draw.ellipse([c - body, c - body, c + body, c + body], fill=255)
+    for _ in range(14):
+        angle = rnd.uniform(0, 2 * math.pi)
+        reach = rnd.uniform(0.8, 1.7) * body
+        r = rnd.uniform(0.12, 0.32) * body
+        x, y = c + math.cos(angle) * reach, c + math.sin(angle) * reach
+        draw.ellipse([x - r, y - r, x + r, y + r], fill=255)
+        draw.line([(c, c), (x, y)], fill=255, width=int(r))
+    mask = big.resize((size, size), Image.LANCZOS)
+    img = Image.new("RGBA", (size, size), (25, 20, 60, 0))
+    img.putalpha(mask)
+    return img
+
+
+def blot_pictures():
+    folder = os.path.join(GUI, "game", "fouls", "foulblot")
+    os.makedirs(folder, exist_ok=True)
+    for index, (size, seed) in enumerate([(360, 3), (300, 7), (420, 12)]):
+        ink_blot(size, seed).save(os.path.join(folder, "blot_%d.png" % index), optimize=True)
+
+
 if __name__ == "__main__":
     main()
+    blot_pictures()

@@ -37,6 +37,8 @@ sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/lesson.ogg" synth 0.6 pluck 880
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/take_obj.ogg" synth 0.15 pluck 990 pluck 1320 fade 0 0.15 0.1 vol 0.6
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/take_obj_to_inventory.ogg" synth 0.25 pluck 660 pluck 990 delay 0 0.08 remix - fade 0 0.25 0.15 vol 0.6
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/bad_click.ogg" synth 0.12 square 180 fade 0 0.12 0.08 vol 0.4
+# A foul: a low buzz that falls, whatever the penalty.
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/foul.ogg" synth 0.45 sawtooth 220-110 lowpass 1500 fade 0 0.45 0.25 norm -3
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/tip.ogg" synth 0.4 sine 1200-2400 fade 0 0.4 0.3 vol 0.5
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/dyn_obj_unlock.ogg" synth 0.3 pluck 440 pluck 554 pluck 660 delay 0 0.06 0.12 remix - fade 0 0.3 0.2 vol 0.6
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/light_source_changed.ogg" synth 0.2 brownnoise fade 0 0.2 0.15 vol 0.4

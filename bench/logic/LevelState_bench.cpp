@@ -22,6 +22,13 @@ namespace {
 using namespace varok;
 using namespace varok::game;
 
+// A level without blots: the record's few bytes, no picture.
+struct NoBlots : core::SavedBlots {
+  void save(io::OStream& out, const std::string&) override { out.write_u8(0); }
+  void restore(io::IStream& in, const std::string&) override { in.read_u8(); }
+  void reset_count() override {}
+};
+
 // 40 dynamic objects of three states, 460 static objects, half of them inside the dynamic ones,
 // and a task list of 20 titles.
 struct Level {
@@ -65,7 +72,7 @@ struct Level {
   logic::GamePacketSender sender;
   logic::Game game;
   gui::LevelInfo info{{StrDup("garden"), 0}, "garden", "data/logic/levels/garden"};
-  gui::FoulBlots blots;
+  NoBlots blots;
 };
 
 std::string save(Level& level) {
@@ -83,7 +90,7 @@ void load(const std::string& bytes, logic::Game& game) {
   io::IStream in(&buffer);
   in.read_header();
   gui::LevelInfo info;
-  gui::FoulBlots blots;
+  NoBlots blots;
   LevelStateIo(info, game, blots, "level_garden").read(in, nullptr);
 }
 

@@ -57,6 +57,14 @@ Factory<BadClickCounter> bad_click_counter_factory(BadClickCounter::type_name);
 
 namespace fs = std::filesystem;
 
+// The play field's blots as the save sees them: a count in the record, kept or reset.
+struct CountedBlots : core::SavedBlots {
+  void save(io::OStream& out, const std::string&) override { out.write_u32(foul_count); }
+  void restore(io::IStream& in, const std::string&) override { foul_count = in.read_u32(); }
+  void reset_count() override { foul_count = 0; }
+  uint32_t foul_count = 0;
+};
+
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -106,7 +114,7 @@ class LevelStateIoTest : public testing::Test {
   testing_support::TempFolder folder;
   std::string save_path;
   gui::LevelInfo info{{StrDup("garden"), 2}, "garden", "data/logic/levels/garden"};
-  gui::FoulBlots blots;
+  CountedBlots blots;
 };
 
 TEST_F(LevelStateIoTest, AHalfPlayedLevelRestoresInAFreshGraphAndFinishesAsTheOriginalWould) {
@@ -125,7 +133,7 @@ TEST_F(LevelStateIoTest, AHalfPlayedLevelRestoresInAFreshGraphAndFinishesAsTheOr
   save(*original);
   const std::string saved = file_bytes(save_path);
 
-  blots = gui::FoulBlots();
+  blots = CountedBlots();
   gui::LevelInfo read_info;
   std::swap(info, read_info);
   auto copy = restored(LevelFileOutcome::restored);
@@ -413,22 +421,6 @@ TEST_F(LevelStateIoTest, SavePathsStayInThePlayersFolder) {
   for (const char* id : {"", "..", ".", "../x", "a/b", "a\\b"}) EXPECT_EQ(saved_game_path("p", id), "") << id;
 }
 
-TEST_F(LevelStateIoTest, BlotPictureBesideTheSaveIsReplaced) {
-  logic::Game game;
-  const std::string picture = folder / "player/level_garden_foul_blot.png";
-  fs::create_directories(folder / "player");
-  std::ofstream(picture) << "old";
-  LevelStateIo record(info, game, blots, save_path);
-  ASSERT_TRUE(save_level_file(record));
-  EXPECT_FALSE(fs::exists(picture));
-  blots.write_picture = [](const std::string& path) {
-    std::ofstream(path) << "new";
-    return true;
-  };
-  ASSERT_TRUE(save_level_file(record));
-  EXPECT_EQ(file_bytes(picture), "new");
-}
-
 TEST_F(LevelStateIoTest, ASaveWritesThroughNoLinkAtATemporaryName) {
   logic::Game game;
   fs::create_directories(folder / "player");
@@ -537,7 +529,7 @@ TEST_F(LevelStateIoTest, KillingTheWriterMidSaveLeavesAWholeSave) {
     io::IStream in(&buffer);
     logic::Game back;
     gui::LevelInfo read_info;
-    gui::FoulBlots read_blots;
+    CountedBlots read_blots;
     LevelStateIo record(read_info, back, read_blots, save_path);
     ASSERT_NO_THROW({
       in.read_header();

@@ -198,6 +198,12 @@ TEST_F(HudTest, AGhostFoulCostsOneFoulAndOneGhost) {
     int32_t fouls_after[4];
     int reported_at;  // the foul that finds none left; -1 for none
   } cases[] = {{"ghosts", {2, 1, 0, 0}, 3}, {"empty", {3, 3, 3, 3}, -1}, {"score", {3, 3, 3, 3}, -1}};
+  // The ghost taken flies over the play field.
+  const std::string big = "menu/game/interface/fouls/ghost_big";
+  skin.set(big, "speed_average", "100");
+  skin.set(big, "num_points", "4");
+  for (const char* name : {"segment_height", "wave_speed", "wave_amplitude_max", "wave_stretching"})
+    skin.set(big + "/wave", name, "1");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
     skin.set("menu/game/fouls", "type", c.type);
