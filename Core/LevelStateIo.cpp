@@ -204,6 +204,18 @@ LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& cr
   return result;
 }
 
+namespace {
+
+// The count of objects left needs the game's record alone; the blots come after it.
+class UnreadBlots : public core::SavedBlots {
+ public:
+  void save(io::OStream& /*out*/, const std::string& /*save_path*/) override {}
+  void restore(io::IStream& /*in*/, const std::string& /*save_path*/) override {}
+  void reset_count() override {}
+};
+
+}  // namespace
+
 int32_t saved_game_objs_left(const std::string& path) {
   std::string bytes;
   if (platform::read_regular_file(path, max_save_bytes, bytes) != platform::ReadOutcome::Read) return -1;
@@ -213,7 +225,7 @@ int32_t saved_game_objs_left(const std::string& path) {
     in.read_header();
     gui::LevelInfo info;
     logic::Game game;
-    gui::FoulBlots blots;
+    UnreadBlots blots;
     LevelStateIo record(info, game, blots, path);
     record.read(in, nullptr);
     if (!in.ok() || !game.task_list()) return -1;

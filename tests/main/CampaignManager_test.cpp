@@ -22,6 +22,7 @@
 #include "Core/Session.h"
 #include "Gui/AnimationA3D_Screen.h"
 #include "Gui/ComicsScreen.h"
+#include "Gui/LevelCompleteScreen.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/PauseScreens.h"
 #include "Gui/ScreenSystem.h"
@@ -135,7 +136,7 @@ class CampaignManagerTest : public testing_support::SoftwareGameRun {
       if (lose_games) {
         game->on_mission_failed();
         Step(*app, 2);
-        game->on_failed_button(gui::MissionFailedScreen::menu);
+        game->on_failed_button(gui::MissionFailedScreen::restart);
         Step(*app, 2);
         game->open_break_screen();
         Step(*app, 2);
