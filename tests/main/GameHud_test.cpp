@@ -125,12 +125,16 @@ TEST_F(GameHudTest, TheTipButtonGivesTheTipThenSellsTheNext) {
 // another penalty it stays whole.
 TEST_F(GameHudTest, TheCursorHidingPenaltyFadesThePointer) {
   for (const auto type : {varok::game::core::fouls_type_cursor_hide, varok::game::core::fouls_type_ghosts}) {
+    SCOPED_TRACE(type);
     testing_support::ProgramInItsFolder app;
     gui::GameScreen& game = ToGarden(app);
     Step(app, 2);
     varok::game::core::Session* session = gui::session();
     ASSERT_NE(session, nullptr);
     session->fouls_params().type = type;
+    // The second run continues the first's autosave: its clicks must not make a foul, whose ghost
+    // would take the next click.
+    game.desktop().game().bad_clicks_meter().reset();
     MoveTo(512, 20);
     Step(app);
     for (int i = 0; i < 2; ++i) game.desktop().on_select_press();
