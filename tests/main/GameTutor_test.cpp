@@ -115,6 +115,13 @@ TEST_F(GameTutorTest, ANewPlayerIsShownTheTaskListThenTheBadClicksOnce) {
     PressOk(*veil);
     Step(app, 2);
     ASSERT_EQ(screens->top_screen(), game);
+    // Its own reminder allows it 3 s later, the tutor's interval only 10 s after the hint.
+    const float closed = level.play_time();
+    veil = PlayUntil(app, [&] { return level.play_time() > closed + 30; }, kTasksList);
+    ASSERT_NE(veil, nullptr) << "the task-list lesson comes back until a take";
+    EXPECT_GE(level.play_time(), closed + 9.9f) << "held by the interval";
+    PressOk(*veil);
+    Step(app, 2);
     // A take in the level's mode ends the task-list lesson for good.
     const std::shared_ptr<varok::game::logic::TaskList> list = level.task_list();
     ASSERT_NE(list, nullptr);
