@@ -53,7 +53,8 @@ GhostRenderer::GhostRenderer(GameDesktop* desktop, std::shared_ptr<Ghost> ghost)
       m_ghost(std::move(ghost)),
       m_speed_k_max(config_float("game/@ghost_damage__speed_k_max", 2.0f)),
       m_time_accel(config_float("game/@ghost_damage__time_accel", 0.5f)),
-      m_time_k(config_float("game/@ghost_time_k", 3.0f)) {
+      m_time_k(config_float("game/@ghost_time_k", 3.0f)),
+      m_alpha_threshold(gleam::app_config().get<unsigned>("game/@ghost_alpha_threshold", 100u)) {
   m_plane_index = -20000;
   auto picture = std::dynamic_pointer_cast<Gleam::MemoryImage>(m_images.image("data/gui/images/ghost_big"));
   const math::Rect2<int> area = desktop->play_area_rect();
@@ -112,7 +113,7 @@ bool GhostRenderer::on_cursor(math::Point2<int> pos) const {
   if (u < 0 || u >= w || v < 0 || v >= h) return false;
   const uint32_t pixel = image->GetBits()[static_cast<size_t>(v) * static_cast<size_t>(image->Width()) +
                                           static_cast<size_t>(u)];
-  return (pixel >> 24) >= gleam::app_config().get<unsigned>("game/@ghost_alpha_threshold", 100u);
+  return (pixel >> 24) >= m_alpha_threshold;
 }
 
 void GhostRenderer::draw(Gleam::Graphics& g) {

@@ -60,6 +60,8 @@ class GhostRenderer : public BasicGameRenderer, public ClickGhost {
   float m_speed_k_max;
   float m_time_accel;
   float m_time_k;
+  // A click or pointer on a pixel below this alpha misses the ghost.
+  unsigned m_alpha_threshold;
 };
 
 }  // namespace varok::game::gui

@@ -175,6 +175,20 @@ def static_doc():
     # The garden's scene behind everything: never chosen at random, never taken.
     record(base("garden_background", "Backgrounds", randomable=False) +
            state(0, presentation(6, "garden_background", "garden_background.png", None, [], {"takeable": "false"})))
+    # The cellar's dark room behind everything.
+    record(base("cellar_background", "Backgrounds", randomable=False) +
+           state(0, presentation(6, "cellar_background", "cellar_background.png", None, [], {"takeable": "false"})))
+    # The quay behind the harbour's opening dialog.
+    record(base("quay_background", "Backgrounds", randomable=False) +
+           state(0, presentation(6, "quay_background", "quay_background.png", None, [], {"takeable": "false"})))
+    # A candlestick waiting for its candle, and showing it lit once it has one: the play field's
+    # hover hint over it asks for a candle.
+    candlestick_light = ('      <light_source presentation_id="candle_flame" fire_point="20; 3"'
+                         ' draw_order="below_obj"/>\n')
+    record(base("candlestick", "Household", randomable=False) +
+           state(0, presentation(6, "candlestick", "candlestick.png", "obj/candlestick", [], {"takeable": "false"})) +
+           state(1, presentation(6, "candlestick_candle", "candlestick_candle.png", "obj/candlestick", [],
+                                 {"takeable": "false"}, candlestick_light)))
     out.append("</root>\n")
     return "".join(out)
 

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Draws the pictures of the scene's lights and weather under data/gui/objects/ with Pillow: the
-candle with its shadow and its two flame strips (frames one under another), the rain's drop and
-splash, and the garden's and the quay's backgrounds. Simple shapes of our own; the same run always
-gives the same bytes.
+candle with its shadow and its two flame strips (frames one under another), the candlestick with
+and without its candle, the rain's drop and splash, and the garden's and the quay's backgrounds.
+Simple shapes of our own; the same run always gives the same bytes.
 
     /usr/bin/python3 scripts/make_demo_scene_pictures.py
 """
@@ -46,6 +46,25 @@ def candle():
     ImageDraw.Draw(shadow).ellipse((0, 0, 39, 11), fill=(0, 0, 0, 90))
     os.makedirs(os.path.join(OUT, "shadows"), exist_ok=True)
     shadow.save(os.path.join(OUT, "shadows", "candle_shadow.png"), optimize=True)
+
+
+def candlestick():
+    """A brass candlestick 40 x 40, and the same 40 x 88 with a candle in it whose wick's tip is the
+    pixel (20, 3)."""
+    def holder(d, top):
+        d.ellipse((4, top + 30, 35, top + 39), fill=(176, 132, 48, 255), outline=(110, 78, 20, 255))
+        d.rectangle((16, top + 8, 23, top + 33), fill=(200, 156, 64, 255), outline=(110, 78, 20, 255))
+        d.ellipse((8, top + 2, 31, top + 11), fill=(214, 172, 80, 255), outline=(110, 78, 20, 255))
+    empty = Image.new("RGBA", (40, 40), (0, 0, 0, 0))
+    holder(ImageDraw.Draw(empty), 0)
+    empty.save(os.path.join(OUT, "candlestick.png"), optimize=True)
+    lit = Image.new("RGBA", (40, 88), (0, 0, 0, 0))
+    d = ImageDraw.Draw(lit)
+    d.rectangle((14, 12, 25, 54), fill=(240, 232, 206, 255), outline=(150, 130, 100, 255))
+    d.ellipse((14, 8, 25, 16), fill=(250, 244, 222, 255), outline=(150, 130, 100, 255))
+    d.line((20, 3, 20, 11), fill=(40, 30, 20, 255), width=1)
+    holder(d, 48)
+    lit.save(os.path.join(OUT, "candlestick_candle.png"), optimize=True)
 
 
 def rain():
@@ -114,6 +133,7 @@ def quay_background():
 def main():
     os.makedirs(OUT, exist_ok=True)
     candle()
+    candlestick()
     flame_strip("candle_flame.png", 16, 24, 4, 2.0)
     flame_strip("candle_flame_tall.png", 16, 32, 4, 3.5)
     rain()

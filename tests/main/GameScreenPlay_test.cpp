@@ -1,12 +1,14 @@
 // The levels played with injected input in the real program, headless on the software path:
 // clicks take the garden's sought objects (their sound mixed on the dummy audio device, the tip
 // charged) and open the chest, bare ground counts a bad click, Esc opens the break screen, the
-// Right key scrolls the pier, and the twins show the second cursor. Golden pictures of the garden
-// after its takes and of the twins' second cursor.
+// Right key scrolls the pier, the twins show the second cursor, and the study's candlestick asks for
+// its candle in a hover hint. Golden pictures of the garden after its takes, of the twins' second
+// cursor and of the hint.
 #include "main/GameScreen.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -292,6 +294,21 @@ TEST_F(GameScreenPlayTest, TwinsShowTheSecondCursor) {
   ASSERT_TRUE(mirror.is_active());
   EXPECT_EQ(mirror.mirrored_position(), (logic::Vector2F{612, 200}));
   ExpectGolden(Area{"play_twins_cursor", 560, 150, 120, 120});
+}
+
+// Over the study's candlestick, which still waits for its candle, the hover hint asks for one.
+TEST_F(GameScreenPlayTest, TheStudysCandlestickAsksForItsCandle) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = Open(app, '4');
+  ASSERT_NE(game, nullptr);
+  const std::shared_ptr<logic::MaterialObj> candlestick = Named(game->desktop().game(), "candlestick");
+  ASSERT_NE(candlestick, nullptr);
+  const std::optional<math::Point2<int>> at = VisiblePoint(*candlestick);
+  ASSERT_TRUE(at);
+  Move(at->x, at->y);
+  Step(app, 4);
+  EXPECT_EQ(game->desktop().hint_key(), "menu/tips/need_candle");
+  ExpectGolden(Area{"play_study_candle_hint", 624, std::max(0, at->y - 160), 400, 220});
 }
 
 }  // namespace
