@@ -48,6 +48,7 @@ class TitleScreen : public BasicScreen {
   void on_enter() override { open_level("garden"); }
   void on_click() override { open_level("garden"); }
   void open_level(const std::string& name);
+  void open_diary();
   static const std::vector<std::string>& demo_levels();
 
   gleam::StaticText& caption() const { return *m_caption; }
@@ -71,8 +72,7 @@ class TitleScreen : public BasicScreen {
   float m_step;
 };
 
-// Makes the title the campaign map the main menu opens, and the play field's options overlay its
-// options screen.
+// Makes the title the campaign map the main menu opens.
 void install_title_screen();
 
 }  // namespace gui

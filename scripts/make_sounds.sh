@@ -81,3 +81,6 @@ sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/fairy_miss.ogg" synth 0.15 pink
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ghost_damage.ogg" synth 0.2 sine 160-90 fade 0 0.2 0.12 vol 0.7
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ghost_kill.ogg" synth 0.9 sine 600-150 synth 0.9 sine amod 7 fade 0 0.9 0.5 vol 0.6
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ghost_miss.ogg" synth 0.25 brownnoise highpass 300 fade 0.05 0.25 0.15 vol 0.3
+
+# The options' measuring sound: a short bell at the volume the player just set.
+sox -n -r 22050 -c 1 -C 3 "$root/data/sounds/measure.ogg" synth 0.4 pluck 880 fade 0 0.4 0.25 vol 0.7

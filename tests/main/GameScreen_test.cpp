@@ -13,6 +13,7 @@
 
 #include "Core/ObjsDataReader.h"
 #include "Gui/ObjRenderer.h"
+#include "Gui/OptionsScreen.h"
 #include "Gui/PauseScreens.h"
 #include "logic/Game.h"
 #include "logic/Mission.h"
