@@ -4,6 +4,7 @@
 
 #include "Core/TextConversions.h"
 #include "Gui/GameAppAccess.h"
+#include "Gui/ObjImageUtils.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/varok/Error.h"
@@ -61,13 +62,7 @@ std::shared_ptr<Gleam::Image> SlideShow::make_text_image(int n, const std::strin
   spot.set_align(1);
   spot.set_text(gleam::skin_access().text(skin_path + "/slide" + std::to_string(n)));
   spot.fit_to_text();
-  const math::Dimensions2 size = spot.dimensions();
-  auto image = std::make_shared<Gleam::MemoryImage>();
-  image->CreateBlank(std::max(1, size.width), std::max(1, size.height));
-  image->ClearAll();
-  Gleam::Graphics g(image.get());
-  spot.draw(g);
-  return image;
+  return render_spot_image(spot, spot.dimensions());
 }
 
 void SlideShow::update(float dt) {

@@ -9,6 +9,7 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
 #include "GameScreensHost.h"
+#include "TestCampaignProgress.h"
 #include "logic/LogCapture.h"
 #include "platform/WinMessages.h"
 #include "src/varok/gleam/TextSpot.h"
@@ -18,14 +19,7 @@
 namespace varok::game::gui {
 namespace {
 
-class DiaryProgress : public core::CampaignProgressBase {
- public:
-  const core::ChapterDescriptor* chapter_curr() const override { return nullptr; }
-  std::vector<StrDup> open_levels() override { return {}; }
-  core::CampaignLevelInfo& level_info(StrDup /*level_id*/) override { return info; }
-  bool is_campaign_kind() const override { return true; }
-  core::CampaignLevelInfo info;
-};
+using DiaryProgress = test::TestCampaignProgress;
 
 constexpr const char* kPage = "menu/DiaryScreen/page_text";
 

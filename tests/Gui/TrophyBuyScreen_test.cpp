@@ -9,6 +9,7 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
 #include "GameScreensHost.h"
+#include "TestCampaignProgress.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/CampaignProgressData.h"
@@ -21,14 +22,7 @@ namespace {
 constexpr int kEnter = 13;
 constexpr int kEscape = 27;
 
-class PurseProgress : public core::CampaignProgressBase {
- public:
-  const core::ChapterDescriptor* chapter_curr() const override { return nullptr; }
-  std::vector<StrDup> open_levels() override { return {}; }
-  core::CampaignLevelInfo& level_info(StrDup /*level_id*/) override { return info; }
-  bool is_campaign_kind() const override { return true; }
-  core::CampaignLevelInfo info;
-};
+using PurseProgress = test::TestCampaignProgress;
 
 class TrophyBuyScreenTest : public test::GameScreensHost, public ::testing::Test {
  protected:
