@@ -13,6 +13,7 @@
 #include "Gui/GalleryScreen.h"
 #include "Gui/MenuStandIns.h"
 #include "Gui/Painter.h"
+#include "Gui/OptionsScreen.h"
 #include "Gui/PlayerScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -346,8 +347,10 @@ void MainMenuScreen::open_campaign() {
 
 void MainMenuScreen::on_options() {
   SessionControllerBase* controller = session_controller();
-  if (controller == nullptr || !menu_stand_ins().options) return;
-  controller->push_modal_screen(menu_stand_ins().options(static_cast<ScreenSystem&>(system()), [this] { system().pop(); }));
+  if (controller == nullptr) return;
+  std::shared_ptr<OptionsScreen> options = OptionsScreen::create(system());
+  options->set_on_close([this](int32_t /*code*/) { system().pop(); });
+  controller->push_modal_screen(options);
 }
 
 void MainMenuScreen::on_results() {

@@ -1,6 +1,6 @@
 #pragma once
-// Stands in for the campaign map and the options screen until they are built: the program names
-// the screens the main menu opens for them (the level list, the play field's options overlay).
+// Stands in for the campaign map until it is built: the program names the screen the main menu
+// opens for it (the level list).
 #include <functional>
 #include <memory>
 
@@ -12,8 +12,6 @@ class ScreenSystem;
 struct MenuStandIns {
   // The campaign map, resumed or not; null: nothing opens.
   std::function<std::shared_ptr<BasicScreen>(ScreenSystem&, bool resume)> campaign;
-  // The options screen, which calls the function given when it closes; null: nothing opens.
-  std::function<std::shared_ptr<BasicScreen>(ScreenSystem&, std::function<void()> on_close)> options;
 };
 
 MenuStandIns& menu_stand_ins();

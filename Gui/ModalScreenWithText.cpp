@@ -34,6 +34,8 @@ class SkinFonts : public gleam::TextSpotProp::FontLoader {
 
 }  // namespace
 
+std::shared_ptr<gleam::TextSpotProp::FontLoader> skin_font_loader() { return std::make_shared<SkinFonts>(); }
+
 std::string dialog_base_path(const std::string& skin_path) {
   gleam::SkinAccess& language = gleam::skin_access();
   if (!language.value_exist(skin_path, "type")) return skin_path;
@@ -47,7 +49,7 @@ ModalScreenWithText::ModalScreenWithText(gleam::ScreenSystem& system, const std:
   const math::Point2<int> text_at = language.position(text_path);
   const math::Dimensions2 text_size = language.dimensions(text_path);
   m_text = std::make_unique<gleam::TextSpotProp>(control(), text_path, std::string(), gleam::lang_property_manager_id,
-                                                 gleam::lang_property_manager_id, std::make_shared<SkinFonts>());
+                                                 gleam::lang_property_manager_id, skin_font_loader());
   gleam::TextSpot& body = *m_text->spot();
   // Without a developer's rectangle the body takes the skin's.
   if (body.dimensions() == math::Dimensions2{}) {

@@ -10,13 +10,10 @@
 
 #include "Gui/BasicScreen.h"
 #include "src/varok/gleam/TextSpot.h"
+#include "src/varok/gleam/gui/TextSpotProp.h"
 
 namespace Gleam {
 class Image;
-}
-
-namespace varok::gleam {
-class TextSpotProp;
 }
 
 namespace varok::game::gui {
@@ -60,6 +57,9 @@ class ModalScreenWithText : public BasicModalScreen {
   std::function<void()> m_notify;
   std::function<void(int32_t)> m_notify_code;
 };
+
+// Loads a developer's font for a text spot property by resource id through the language skin.
+std::shared_ptr<gleam::TextSpotProp::FontLoader> skin_font_loader();
 
 // "menu/dialogs/" and the language skin's "type" at the path, or the path itself without one.
 std::string dialog_base_path(const std::string& skin_path);

@@ -258,7 +258,10 @@ std::shared_ptr<Gleam::MemoryImage> render_text_image(Gleam::Font* font, const s
   spot.set_text(text);
   spot.set_color(colour);
   spot.set_position({0, 0});
-  const math::Dimensions2 size = spot.text_size();
+  return render_spot_image(spot, spot.text_size());
+}
+
+std::shared_ptr<Gleam::MemoryImage> render_spot_image(gleam::BasicSpot& spot, math::Dimensions2 size) {
   auto image = std::make_shared<Gleam::MemoryImage>();
   image->CreateBlank(std::max(1, size.width), std::max(1, size.height));
   image->ClearAll();

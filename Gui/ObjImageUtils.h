@@ -20,6 +20,7 @@ class MemoryImage;
 
 namespace varok::gleam {
 class AnimationData;
+class BasicSpot;
 }
 
 namespace varok::game::logic {
@@ -106,6 +107,8 @@ void draw_text_clipped(Gleam::Graphics& g, const std::u16string& text, const mat
 // A new picture exactly the size of the text as a string spot draws it, holding it.
 std::shared_ptr<Gleam::MemoryImage> render_text_image(Gleam::Font* font, const std::u16string& text,
                                                       const Gleam::Color& colour);
+// A new clear picture of the size (at least one pixel each way) with the spot drawn into it once.
+std::shared_ptr<Gleam::MemoryImage> render_spot_image(gleam::BasicSpot& spot, math::Dimensions2 size);
 
 math::Rect2<float> rect_from_pos_size_f(const logic::Vector2F& pos, const logic::Vector2F& size);
 logic::Vector2F rect_size_f(const math::Rect2<float>& rect);

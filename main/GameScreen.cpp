@@ -7,6 +7,7 @@
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/HudInterface.h"
 #include "Gui/LevelCompleteScreen.h"
+#include "Gui/OptionsScreen.h"
 #include "Gui/PauseScreens.h"
 #include "Gui/ScalingGameScreen.h"
 #include "Gui/TipBuyScreen.h"
@@ -32,14 +33,6 @@ namespace {
 constexpr const char* kGameKey = "menu/game";
 
 }  // namespace
-
-OptionsScreen::OptionsScreen(ScreenSystem& system) : BasicModalScreen(system, "menu/options") {}
-void OptionsScreen::on_forward() {
-  if (m_on_closed) m_on_closed(ok);
-}
-void OptionsScreen::on_cancel() {
-  if (m_on_closed) m_on_closed(cancel);
-}
 
 struct GameScreen::Impl {
   GameScreen* screen;
@@ -259,8 +252,8 @@ void GameScreen::on_break_button(int id) {
       desktop.resume();
       break;
     case GameBreakScreen::kOptions: {
-      auto options = std::make_shared<OptionsScreen>(m->system);
-      options->set_on_closed([this](int button) { on_options_closed(button); });
+      std::shared_ptr<OptionsScreen> options = OptionsScreen::create(m->system);
+      options->set_on_close([this](int32_t button) { on_options_closed(button); });
       controller->push_modal_screen(options);
       break;
     }

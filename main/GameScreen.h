@@ -18,20 +18,6 @@ namespace varok::game::gui {
 
 class ScreenSystem;
 
-// Stands in for the options screen until the menus are built: a dimmed screen whose Enter gives
-// "ok" and Escape "cancel".
-class OptionsScreen : public BasicModalScreen {
- public:
-  enum ButtonId { ok = 0, cancel = 1 };
-  explicit OptionsScreen(ScreenSystem& system);
-  void set_on_closed(std::function<void(int)> callback) { m_on_closed = std::move(callback); }
-  void on_forward() override;
-  void on_cancel() override;
-
- private:
-  std::function<void(int)> m_on_closed;
-};
-
 class GameScreen : public BasicScreen {
  public:
   explicit GameScreen(const GameScreenData& data);

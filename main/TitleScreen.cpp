@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Gui/DiaryScreen.h"
 #include "Gui/MenuStandIns.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -31,6 +32,8 @@ namespace {
 
 constexpr const char* kTitlePath = "menu/title";
 constexpr const char* kTooltipPath = "menu/tooltip";
+// The title stands where the campaign map's diary button will: 'D' opens the diary.
+constexpr int kDiaryKey = 9;
 // Takes the number keys of the demo levels over the title.
 class LevelKeysControl : public gleam::Control {
  public:
@@ -45,10 +48,12 @@ class LevelKeysControl : public gleam::Control {
   }
 
  private:
-  // 1 to 8 for the keys '1' to '8' going down; 0 for anything else.
+  // 1 to 8 for the keys '1' to '8' going down, kDiaryKey for 'D'; 0 for anything else.
   static int number(const gleam::events::Event& event) {
     const auto* key = dynamic_cast<const gleam::KeyPressEvent*>(&event);
-    if (key == nullptr || key->repeat() || key->key() < '1' || key->key() > '8') return 0;
+    if (key == nullptr || key->repeat()) return 0;
+    if (key->key() == 'D') return kDiaryKey;
+    if (key->key() < '1' || key->key() > '8') return 0;
     return key->key() - '0';
   }
   std::function<void(int)> m_on_number;
@@ -84,6 +89,7 @@ TitleScreen::TitleScreen(ScreenSystem& system)
   m_leave = std::make_unique<gleam::ImageTextPushButton>(control(), path + "/leave");
   m_leave->set_on_click([this] { on_escape(); });
   m_level_keys = std::make_unique<LevelKeysControl>(control(), [this](int n) {
+    if (n == kDiaryKey) return open_diary();
     open_level(demo_levels()[static_cast<size_t>(n - 1)]);
   });
   m_level_keys->set_position({0, 0});
@@ -110,6 +116,10 @@ void TitleScreen::play_campaign() {
   core::CampaignProgressBase* progress = m_manager->campaign_progress();
   const std::vector<StrDup> open = progress ? progress->open_levels() : std::vector<StrDup>();
   if (!open.empty()) m_manager->start_level(open.front());
+void TitleScreen::open_diary() {
+  auto& game = static_cast<ScreenSystem&>(screen_system());
+  if (game.top_screen() == this && game.session_controller())
+    game.session_controller()->push_modal_screen(DiaryScreen::create(game));
 }
 
 TitleScreen::~TitleScreen() = default;
@@ -139,13 +149,6 @@ void TitleScreen::on_escape() {
 void install_title_screen() {
   menu_stand_ins().campaign = [](ScreenSystem& system, bool /*resume*/) -> std::shared_ptr<BasicScreen> {
     return std::make_shared<TitleScreen>(system);
-  };
-  menu_stand_ins().options = [](ScreenSystem& system, std::function<void()> on_close) -> std::shared_ptr<BasicScreen> {
-    auto options = std::make_shared<OptionsScreen>(system);
-    options->set_on_closed([on_close = std::move(on_close)](int /*button*/) {
-      if (on_close) on_close();
-    });
-    return options;
   };
 }
 

@@ -54,6 +54,7 @@ class TitleScreen : public BasicScreen {
   void play_campaign();
   // Made with the first level opened.
   CampaignManager* manager() const { return m_manager.get(); }
+  void open_diary();
   static const std::vector<std::string>& demo_levels();
 
   gleam::StaticText& caption() const { return *m_caption; }
@@ -78,8 +79,7 @@ class TitleScreen : public BasicScreen {
   std::unique_ptr<CampaignManager> m_manager;
 };
 
-// Makes the title the campaign map the main menu opens, and the play field's options overlay its
-// options screen.
+// Makes the title the campaign map the main menu opens.
 void install_title_screen();
 
 }  // namespace gui

@@ -89,3 +89,6 @@ sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/GalleryScreen/picture_state__fr
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/GalleryScreen/picture_state__from_screen_to_box.ogg" synth 0.5 sine 900-300 fade 0.05 0.5 0.2 vol 0.4
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/GalleryScreen/picture_state__by_screen.ogg" synth 0.3 pluck 988 fade 0 0.3 0.15 vol 0.5
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/GalleryScreen/picture_state__by_box.ogg" synth 0.3 pluck 659 fade 0 0.3 0.15 vol 0.5
+
+# The options' measuring sound: a short bell at the volume the player just set.
+sox -n -r 22050 -c 1 -C 3 "$root/data/sounds/measure.ogg" synth 0.4 pluck 880 fade 0 0.4 0.25 vol 0.7

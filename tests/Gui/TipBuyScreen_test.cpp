@@ -9,6 +9,7 @@
 #include "Core/CampaignProgressBase.h"
 #include "Core/CampaignPlayer.h"
 #include "GameScreensHost.h"
+#include "TestCampaignProgress.h"
 #include "logic/CampaignProgressData.h"
 #include "logic/Game.h"
 #include "platform/WinMessages.h"
@@ -18,15 +19,7 @@ namespace {
 
 constexpr int kEnter = 13;
 
-// One level's score, without a campaign to place it in.
-class OneLevelProgress : public core::CampaignProgressBase {
- public:
-  const core::ChapterDescriptor* chapter_curr() const override { return nullptr; }
-  std::vector<StrDup> open_levels() override { return {}; }
-  core::CampaignLevelInfo& level_info(StrDup /*level_id*/) override { return info; }
-  bool is_campaign_kind() const override { return true; }
-  core::CampaignLevelInfo info;
-};
+using OneLevelProgress = test::TestCampaignProgress;
 constexpr int kEscape = 27;
 
 class TipBuyScreenTest : public test::GameScreensHost, public ::testing::Test {

@@ -14,6 +14,7 @@
 #include "Core/ObjsDataReader.h"
 #include "Gui/LevelCompleteScreen.h"
 #include "Gui/ObjRenderer.h"
+#include "Gui/OptionsScreen.h"
 #include "Gui/PauseScreens.h"
 #include "logic/Game.h"
 #include "logic/Mission.h"

@@ -51,4 +51,29 @@ inline ProgramRun PythonWave(const std::string& path) {
                      path});
 }
 
+// Interleaved 16-bit samples as a PCM WAV file.
+inline void WriteWav(const std::string& path, const std::vector<int16_t>& samples, int channels, int rate) {
+  std::vector<uint8_t> out;
+  auto put = [&out](uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  };
+  auto tag = [&out](const char* four) { out.insert(out.end(), four, four + 4); };
+  const auto data_bytes = static_cast<uint32_t>(samples.size() * 2);
+  tag("RIFF");
+  put(36 + data_bytes, 4);
+  tag("WAVE");
+  tag("fmt ");
+  put(16, 4);
+  put(1, 2);
+  put(static_cast<uint32_t>(channels), 2);
+  put(static_cast<uint32_t>(rate), 4);
+  put(static_cast<uint32_t>(rate * channels * 2), 4);
+  put(static_cast<uint32_t>(channels * 2), 2);
+  put(16, 2);
+  tag("data");
+  put(data_bytes, 4);
+  for (int16_t s : samples) put(static_cast<uint16_t>(s), 2);
+  WriteBytes(path, out);
+}
+
 }  // namespace testing_support
