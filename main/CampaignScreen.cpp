@@ -10,11 +10,13 @@
 #include "Core/ControlsArray.h"
 #include "Core/LevelStateIo.h"
 #include "Core/Session.h"
+#include "Gui/BestResultsScreen.h"
 #include "Gui/CampaignBackgrounds.h"
 #include "Gui/CampaignMapRules.h"
+#include "Gui/DiaryScreen.h"
 #include "Gui/GameAppAccess.h"
 #include "Gui/GameControls.h"
-#include "Gui/MenuStandIns.h"
+#include "Gui/OptionsScreen.h"
 #include "Gui/PauseScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -43,11 +45,6 @@ constexpr const char* kTooltipPath = "menu/campaign/tooltip";
 constexpr const char* kFrontPlane = "data\\Gui\\Backgrounds\\campaign-first-plane";
 constexpr const char* kBracketLeft = "data\\Gui\\Buttons\\campaign-bracket-left";
 constexpr const char* kBracketRight = "data\\Gui\\Buttons\\campaign-bracket-right";
-
-LogCategory& map_log() {
-  static LogCategory category("Game.CampaignMap", log_information_bit);
-  return category;
-}
 
 // The developer's start level is taken once per run of the program.
 bool& start_level_id_used() {
@@ -185,8 +182,9 @@ void CampaignScreen::on_calculate() {
   auto& screens = static_cast<ScreenSystem&>(system());
   if (progress && progress->open_levels().empty() && !screens.commands_pending() && is_top()) {
     screens.pop();
-    // The best results follow once their screen is part of the game.
-    if (skin_flag_show_best_results_screen()) map_log().begin_line() << "The campaign is complete";
+    SessionControllerBase* controller = session_controller();
+    if (controller != nullptr && skin_flag_show_best_results_screen())
+      controller->push_modal_screen(BestResultsScreen::create(system()));
     deactivate();
   }
 }
@@ -299,12 +297,16 @@ void CampaignScreen::on_game_break_button(int32_t code) {
     system().pop();
   } else if (code == GameBreakScreen::kOptions) {
     SessionControllerBase* controller = session_controller();
-    if (controller != nullptr && menu_stand_ins().options)
-      controller->push_modal_screen(menu_stand_ins().options(static_cast<ScreenSystem&>(system()), [this] { system().pop(); }));
+    if (controller == nullptr) return;
+    std::shared_ptr<OptionsScreen> options = OptionsScreen::create(system());
+    options->set_on_close([this](int32_t /*code*/) { system().pop(); });
+    controller->push_modal_screen(options);
   }
 }
 
-void CampaignScreen::on_diary() { map_log().begin_line() << "The diary opens in a later version"; }
+void CampaignScreen::on_diary() {
+  if (SessionControllerBase* controller = session_controller()) controller->push_modal_screen(DiaryScreen::create(system()));
+}
 
 void CampaignScreen::on_cancel() {
   BasicScreen::on_cancel();

@@ -116,6 +116,8 @@ void TitleScreen::play_campaign() {
   core::CampaignProgressBase* progress = m_manager->campaign_progress();
   const std::vector<StrDup> open = progress ? progress->open_levels() : std::vector<StrDup>();
   if (!open.empty()) m_manager->start_level(open.front());
+}
+
 void TitleScreen::open_diary() {
   auto& game = static_cast<ScreenSystem&>(screen_system());
   if (game.top_screen() == this && game.session_controller())

@@ -160,7 +160,7 @@ TEST_P(DemoModesTest, PlaysToCompletion) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, DemoModesTest,
                          testing::Values(DemoCase{"pantry", logic::by_keys, 2, 7},
-                                         DemoCase{"study", logic::by_image, 3, 4},
+                                         DemoCase{"study", logic::by_image, 3, 5},
                                          DemoCase{"attic", logic::search_pairs, 3, 8},
                                          DemoCase{"twins", logic::search_differences, 1, 10}),
                          [](const testing::TestParamInfo<DemoCase>& p) { return std::string(p.param.level); });

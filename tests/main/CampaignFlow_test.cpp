@@ -116,7 +116,7 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   ASSERT_NE(complete, nullptr);
   EXPECT_EQ(moved_on, 1) << "the won game is announced before the level-complete screen";
   EXPECT_EQ(Progress().level_action_curr_index(varok::StrDup("0;0")), 2);
-  Press(*app, platform::VK_RETURN);
+  ClickControl(*app, complete->continue_button());
   gui::ScalingGameScreen* scaling = WaitFor<gui::ScalingGameScreen>(20);
   ASSERT_NE(scaling, nullptr);
   for (int i = 0; i < 600 && scaling->state() != gui::ScalingGameScreen::state_complete; ++i) Step(*app);

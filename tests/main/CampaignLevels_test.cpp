@@ -54,9 +54,9 @@ TEST_F(CampaignLevelsRunTest, GhostFoulsSpendTheProgressesFouls) {
   const std::string skin_path = "data/common_skin.xml";
   std::ifstream in(skin_path, std::ios::binary);
   std::string skin((std::istreambuf_iterator<char>(in)), {});
-  const std::string empty = "<fouls type=\"empty\"/>";
+  const std::string empty = "<fouls type=\"empty\"";
   ASSERT_NE(skin.find(empty), std::string::npos);
-  skin.replace(skin.find(empty), empty.size(), "<fouls type=\"ghosts\"/>");
+  skin.replace(skin.find(empty), empty.size(), "<fouls type=\"ghosts\"");
   std::ofstream(skin_path, std::ios::binary | std::ios::trunc) << skin;
 
   testing_support::ProgramInItsFolder app;
@@ -75,11 +75,11 @@ TEST_F(CampaignLevelsRunTest, GhostFoulsSpendTheProgressesFouls) {
   Step(app, 2);
   ASSERT_NE(desktop.interface_(), nullptr);
   EXPECT_EQ(desktop.interface_()->ghost_count(), 3u);
-  // Clicks on the open sky are bad ones; the third fills the meter, which ghosts leave full, so
-  // that each one after it is a foul too.
+  // Clicks on the open sky are bad ones; the third fills the meter and costs a foul, whose ghost
+  // then flies over the field and holds the clicks after it.
   desktop.set_cursor_pos({512, 20});
   Step(app);
-  const int expected[] = {3, 3, 2, 1};
+  const int expected[] = {3, 3, 2, 2};
   for (int left : expected) {
     desktop.on_select_press();
     Step(app);
@@ -91,7 +91,7 @@ TEST_F(CampaignLevelsRunTest, GhostFoulsSpendTheProgressesFouls) {
   game->on_break_button(GameBreakScreen::kExit);
   Step(app, 3);
   EXPECT_TRUE(session.progress()->level_id_curr().empty());
-  EXPECT_EQ(fouls(), 1) << "the fouls left run on to the next level";
+  EXPECT_EQ(fouls(), 2) << "the fouls left run on to the next level";
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ class CampaignManagerTest : public testing_support::SoftwareGameRun {
       if (lose_games) {
         game->on_mission_failed();
         Step(*app, 2);
-        game->on_failed_button(gui::MissionFailedScreen::restart);
+        // Not restarted: the restart reads the player's files again, and the level is to be left.
+        screens->session_controller()->pop_screen();
         Step(*app, 2);
         game->open_break_screen();
         Step(*app, 2);

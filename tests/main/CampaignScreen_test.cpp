@@ -12,6 +12,7 @@
 #include "Core/CampaignProgressBase.h"
 #include "Core/ControlsArray.h"
 #include "Core/Session.h"
+#include "Gui/BestResultsScreen.h"
 #include "Gui/CampaignBackgrounds.h"
 #include "Gui/GameControls.h"
 #include "Gui/PauseScreens.h"
@@ -181,7 +182,7 @@ TEST_F(CampaignScreenTest, TheMapLeavesWhenTheCampaignIsComplete) {
   ToTheMap(app, {"0;0", "0;1", "1;0", "1;1", "1;2", "2;0", "2;1"});
   Step(app, 3);
   EXPECT_EQ(Top<gui::CampaignScreen>(), nullptr);
-  EXPECT_TRUE(MenuOnTop(app));
+  EXPECT_NE(Top<gui::BestResultsScreen>(), nullptr) << "the best results close the campaign";
 }
 
 // Back asks through the break screen: continue stays on the map, exit returns to the menu; Escape
