@@ -347,10 +347,7 @@ void MainMenuScreen::open_campaign() {
 
 void MainMenuScreen::on_options() {
   SessionControllerBase* controller = session_controller();
-  if (controller == nullptr) return;
-  std::shared_ptr<OptionsScreen> options = OptionsScreen::create(system());
-  options->set_on_close([this](int32_t /*code*/) { system().pop(); });
-  controller->push_modal_screen(options);
+  if (controller != nullptr) push_options_screen(*controller, system(), [this](int32_t /*code*/) { system().pop(); });
 }
 
 void MainMenuScreen::on_results() {

@@ -121,4 +121,11 @@ void OptionsScreen::on_draw(Gleam::Graphics& g) {
   for (const auto& [box, caption] : captions) g.DrawString(skin.text(key(caption)), x, box->position().y + font->GetHeight());
 }
 
+void push_options_screen(SessionControllerBase& controller, gleam::ScreenSystem& system,
+                         std::function<void(int32_t)> on_close) {
+  std::shared_ptr<OptionsScreen> options = OptionsScreen::create(system);
+  options->set_on_close(std::move(on_close));
+  controller.push_modal_screen(options);
+}
+
 }  // namespace varok::game::gui

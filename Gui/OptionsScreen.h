@@ -21,6 +21,7 @@ class Slidebar;
 
 namespace varok::game::gui {
 
+class SessionControllerBase;
 class UserOptions;
 
 class OptionsScreen : public BasicModalScreen {
@@ -60,5 +61,10 @@ class OptionsScreen : public BasicModalScreen {
   std::unique_ptr<gleam::ImageCheckButton> m_acceleration;
   std::unique_ptr<gleam::ImageCheckButton> m_custom_cursors;
 };
+
+// Pushes the options over the current screen; the close callback gets the closing button's code
+// and must pop them.
+void push_options_screen(SessionControllerBase& controller, gleam::ScreenSystem& system,
+                         std::function<void(int32_t)> on_close);
 
 }  // namespace varok::game::gui

@@ -297,10 +297,7 @@ void CampaignScreen::on_game_break_button(int32_t code) {
     system().pop();
   } else if (code == GameBreakScreen::kOptions) {
     SessionControllerBase* controller = session_controller();
-    if (controller == nullptr) return;
-    std::shared_ptr<OptionsScreen> options = OptionsScreen::create(system());
-    options->set_on_close([this](int32_t /*code*/) { system().pop(); });
-    controller->push_modal_screen(options);
+    if (controller != nullptr) push_options_screen(*controller, system(), [this](int32_t /*code*/) { system().pop(); });
   }
 }
 

@@ -251,12 +251,9 @@ void GameScreen::on_break_button(int id) {
     case GameBreakScreen::kContinue:
       desktop.resume();
       break;
-    case GameBreakScreen::kOptions: {
-      std::shared_ptr<OptionsScreen> options = OptionsScreen::create(m->system);
-      options->set_on_close([this](int32_t button) { on_options_closed(button); });
-      controller->push_modal_screen(options);
+    case GameBreakScreen::kOptions:
+      push_options_screen(*controller, m->system, [this](int32_t button) { on_options_closed(button); });
       break;
-    }
     default:
       break;
   }
