@@ -316,4 +316,12 @@ void LoadingAnimation::draw(Gleam::Graphics& g) {
   }
 }
 
+std::shared_ptr<LoadingAnimation> make_loading_animation(const std::string& screen_skin_path) {
+  auto animation = std::make_shared<LoadingAnimation>("menu/LumicraftLoading");
+  gleam::SkinAccess& common = gleam::common_skin_access();
+  if (common.value_exist(screen_skin_path, "loading_time_min"))
+    animation->set_loading_time_min(common.float_value(screen_skin_path, "loading_time_min"));
+  return animation;
+}
+
 }  // namespace varok::game::gui

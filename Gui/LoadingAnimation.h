@@ -108,4 +108,8 @@ class LoadingAnimation {
   uint64_t m_last_draw_ms = 0;
 };
 
+// The game's loading animation, held at least as long as the screen's skin path asks by its
+// "loading_time_min".
+std::shared_ptr<LoadingAnimation> make_loading_animation(const std::string& screen_skin_path);
+
 }  // namespace varok::game::gui

@@ -13,7 +13,6 @@
 #include "src/varok/gleam/Buttons.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ResourceManager.h"
-#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/gui/App.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
@@ -23,7 +22,6 @@ namespace varok::game::gui {
 namespace {
 
 constexpr const char* kGroup = "Common";
-constexpr const char* kAnimationPath = "menu/LumicraftLoading";
 constexpr uint32_t kSleepMs = 5;
 
 LogCategory& loading_log() {
@@ -75,10 +73,7 @@ LoadingScreen::LoadingScreen(gleam::ScreenSystem& system, const std::string& ski
   m_continue = std::make_unique<gleam::ImagePushButton>(control(), skin_path + "/continue");
   m_continue->set_on_click([this] { on_continue(); });
   m_continue->hide();
-  m_animation = std::make_shared<LoadingAnimation>(kAnimationPath);
-  gleam::SkinAccess& common = gleam::common_skin_access();
-  if (common.value_exist(skin_path, "loading_time_min"))
-    m_animation->set_loading_time_min(common.float_value(skin_path, "loading_time_min"));
+  m_animation = make_loading_animation(skin_path);
 }
 
 LoadingScreen::~LoadingScreen() {

@@ -23,7 +23,6 @@ namespace varok::game::gui {
 namespace {
 
 constexpr const char* kScreen = "menu/LevelLoadingScreen";
-constexpr const char* kAnimationPath = "menu/LumicraftLoading";
 
 ObjRenderer* obj_renderer(const std::shared_ptr<BasicGameRenderer>& renderer) {
   return dynamic_cast<ObjRenderer*>(renderer.get());
@@ -101,10 +100,7 @@ LevelLoadingScreen::LevelLoadingScreen(gleam::ScreenSystem& system,
   m_client.set_sender(bus);
   for (const int id : {logic::game_action_play_screen_gone, logic::game_action_app_exit})
     m_client.subscribe(id, [this](logic::GameAction&) { stop_loading(); });
-  m_animation = std::make_shared<LoadingAnimation>(kAnimationPath);
-  gleam::SkinAccess& common = gleam::common_skin_access();
-  if (common.value_exist(kScreen, "loading_time_min"))
-    m_animation->set_loading_time_min(common.float_value(kScreen, "loading_time_min"));
+  m_animation = make_loading_animation(kScreen);
 }
 
 LevelLoadingScreen::~LevelLoadingScreen() {
