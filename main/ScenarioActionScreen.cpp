@@ -110,6 +110,10 @@ ScenarioActionScreen::ScenarioActionScreen(gleam::ScreenSystem& system, std::sha
 ScenarioActionScreen::~ScenarioActionScreen() = default;
 
 void ScenarioActionScreen::on_next() {
+  // The pop is only queued: a second click before it runs would pop the screen beneath and file
+  // the record twice.
+  if (m_closed) return;
+  m_closed = true;
   if (m_dialog && !m_dialog->diary_record().empty()) {
     if (std::shared_ptr<game::core::CampaignPlayer> player = game::gui::campaign_player())
       player->campaign_progress()->add_diary_record(m_dialog->diary_record());
@@ -120,7 +124,7 @@ void ScenarioActionScreen::on_next() {
 }
 
 void ScenarioActionScreen::on_draw(Gleam::Graphics& g) {
-  for (DialogPage* page = m_page.get(); page != nullptr; page = page->next_page.get()) page->draw(g);
+  m_page->draw(g);
 }
 
 }  // namespace varok::amber_vale

@@ -34,8 +34,6 @@ class ScenarioActionScreen : public game::gui::BasicScreen {
     const gleam::ImageSpot& image() const { return m_image; }
     const gleam::TextSpotProp& text() const { return *m_text; }
     gleam::ImagePushButton& next_button() { return m_next; }
-    // Drawn after this one; never set by this screen.
-    std::shared_ptr<DialogPage> next_page;
 
    private:
     ScenarioActionScreen* m_screen;
@@ -71,6 +69,7 @@ class ScenarioActionScreen : public game::gui::BasicScreen {
   FaderPushScreenEffect m_fader;
   std::string m_text_key;
   std::function<void()> m_on_close;
+  bool m_closed = false;
 };
 
 }  // namespace varok::amber_vale

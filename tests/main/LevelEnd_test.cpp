@@ -220,8 +220,9 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   auto* letter = dynamic_cast<varok::amber_vale::ScenarioActionScreen*>(screens.top_screen());
   ASSERT_NE(letter, nullptr) << "the garden's letter after its game";
   letter->on_next();
+  letter->on_next();  // a second click before the queued pop runs
   Step(app, 3);
-  EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr) << "the level is left";
+  EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr) << "the level is left, once";
   EXPECT_TRUE(progress.level_id_curr().empty()) << "the level is over";
   EXPECT_TRUE(progress.level_info(garden).complete);
   EXPECT_EQ(progress.done_level_actions(),
