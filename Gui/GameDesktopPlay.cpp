@@ -12,6 +12,7 @@
 #include "Core/ImagesCache.h"
 #include "Core/ObjsDataReader.h"
 #include "Core/PresentationImageParams.h"
+#include "Core/Session.h"
 #include "Gui/DifferencesMirror.h"
 #include "Gui/EffectFactories.h"
 #include "Gui/GameDesktop.h"
@@ -350,7 +351,8 @@ void GameDesktop::on_bad_click(logic::GameAction& action) {
   const auto data = action.data<logic::GameActionData_BadClick>();
   if (!data) return;
   data->add_to_meter = tutor_bad_click_counts(tutor());
-  data->reset_meter_on_foul = fouls_type() != "ghosts";
+  // The session's fouls, as the foul itself takes them: the skin only stands behind them.
+  data->reset_meter_on_foul = fouls_kind() != core::fouls_type_ghosts;
 }
 
 std::string GameDesktop::fouls_type() {
