@@ -91,13 +91,6 @@ bool& developer_start_done() {
   return done;
 }
 
-class SkinFonts : public gleam::TextSpotProp::FontLoader {
- public:
-  Gleam::Font* load(const std::string& name) override {
-    return name.empty() ? nullptr : gleam::skin_access().find_font(name);
-  }
-};
-
 void place_logo(gleam::ImageSpot& logo, const std::string& path) {
   gleam::SkinAccess& skin = gleam::skin_access();
   Gleam::Image* image = skin.find_image(path);

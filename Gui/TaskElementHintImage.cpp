@@ -16,12 +16,6 @@
 
 namespace varok::game::gui {
 
-namespace {
-
-constexpr int kActionElementDisappears = 56;
-
-}  // namespace
-
 TaskElementHintImage::TaskElementHintImage(TaskListInterface& panel, const std::string& skin_path)
     : m_task_list_interface(&panel) {
   m_client.set_sender(panel.host().game_packet_sender());
@@ -35,7 +29,7 @@ TaskElementHintImage::TaskElementHintImage(TaskListInterface& panel, const std::
   const bool loaded1 =
       DisappearanceByAlpha::read_params(common, skin_path + "/element_disappearance_params", m_fade_out_params);
   if (!loaded0 || !loaded1) expect_failed("loaded0 && loaded1");
-  m_client.subscribe(kActionElementDisappears, [this](logic::GameAction& a) { on_element_disappears(a); });
+  m_client.subscribe(logic::game_action_task_element_leaves, [this](logic::GameAction& a) { on_element_disappears(a); });
 }
 
 TaskElementHintImage::~TaskElementHintImage() { m_client.disconnect_all(); }

@@ -125,12 +125,6 @@ ChapterBackground CampaignScreen::chapter_background() const {
   return {chapter->background(), chapter->animation_path()};
 }
 
-LevelButton* CampaignScreen::level_button(StrDup level_id) const {
-  for (const ShownButton& shown : m_level_buttons)
-    if (shown.level_id == level_id) return shown.button.get();
-  return nullptr;
-}
-
 void CampaignScreen::on_activated() {
   BasicScreen::on_activated();
   if (!m_resume_level) control().set_enabled(true);

@@ -53,8 +53,6 @@ class CampaignScreen : public BasicScreen {
     std::string button_id;
   };
   const std::vector<ShownButton>& level_buttons() const { return m_level_buttons; }
-  // The shown button of the level, or null.
-  LevelButton* level_button(StrDup level_id) const;
   gleam::ImageTextPushButton& back() const { return *m_back; }
   gleam::ImageTextPushButton& diary() const { return *m_diary; }
   const gleam::TextSpot& caption() const { return m_text_choose_level; }
