@@ -9,25 +9,34 @@
 #include <vector>
 
 #include "Core/CampaignPlayer.h"
+#include "Gui/BonusTaskInterface.h"
 #include "Gui/FairyRenderer.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/HudInterface.h"
+#include "Gui/TaskElementHintImage.h"
+#include "Gui/TaskListInterface.h"
 #include "Gui/TrophyAction.h"
 #include "Gui/Tutor.h"
 #include "Gui/TutorTestHost.h"
 #include "HudTestSkin.h"
 #include "SceneLevelFixture.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/CursorManager.h"
 #include "logic/GameAction.h"
 #include "logic/DynamicObj.h"
+#include "logic/LevelFixture.h"
+#include "logic/LogCapture.h"
 #include "logic/ObjData.h"
 #include "logic/ObjKeys.h"
+#include "logic/TaskElement.h"
+#include "logic/TaskListTitles.h"
 #include "logic/TasksListGroups.h"
 #include "logic/ObjKinds.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
+#include "support/SpotTestFont.h"
 
 namespace varok::game::gui {
 namespace {
@@ -41,6 +50,12 @@ std::shared_ptr<Gleam::MemoryImage> picture(int w, int h) {
 std::string text_of(const TutorTooltip& hint) {
   const std::u16string text = hint.text_control().text();
   return {text.begin(), text.end()};
+}
+
+// Whether the pointing tooltip points at the point: it stands where one made for it stands.
+bool points_at(const TutorTooltip& hint, math::Point2<int> point) {
+  const std::shared_ptr<TutorTooltip> probe = make_tooltip_with_pointer(hint.text_control().text(), point, {});
+  return hint.position() == probe->position();
 }
 
 class AliveGhost : public ClickGhost {
@@ -57,6 +72,7 @@ class GameLessonsTest : public ::testing::Test {
     skin.set("menu/tutor/TutorLesson_Score", "time_to_teach", "60");
     skin.set("menu/tutor/TutorLesson_TaskElementHintImage", "time_to_teach", "45");
     config_keys({{"bad_clicks/@click_error", 2}, {"bad_clicks/@error_for_foul", 5}});
+    skin.font = &font;
   }
   ~GameLessonsTest() override {
     desktop.reset();
@@ -75,7 +91,10 @@ class GameLessonsTest : public ::testing::Test {
     setup.tutor_session = &session;
     desktop = std::make_unique<GameDesktop>(root_control, std::move(setup));
     desktop->game().set_running(true);
+    desktop->set_enabled(true);
     desktop->set_game_input(true);
+    if (after_start) after_start();
+    after_start = nullptr;
   }
   // The meter reads its settings as the program's start-up synced them.
   static void config_keys(const std::vector<std::pair<std::string, float>>& values) {
@@ -97,20 +116,79 @@ class GameLessonsTest : public ::testing::Test {
     const std::string root = "menu/game/interface/fouls";
     for (const char* name : {"speed_average", "scale_time", "wait_time_min", "wait_time_max", "time_animation"})
       skin.set(root + "/ghost", name, "1");
-    skin.set(root, "position", "60;10");
+    skin.set(root, "position", "460;310");
     skin.set(root, "dimensions", "30;20");
-    skin.set(root, "p0", "60;10");
-    skin.set(root, "p1", "90;10");
-    skin.set(root, "p2", "90;30");
+    skin.set(root, "p0", "460;310");
+    skin.set(root, "p1", "490;310");
+    skin.set(root, "p2", "490;330");
     skin.images["data/gui/images/ghost"] = picture(16, 16);
+  }
+  // The clock and the score in the test font.
+  void set_texts() {
+    for (const char* part : {"time", "score"}) {
+      const std::string path = std::string("menu/game/interface/") + part;
+      skin.set(path + "/font", "id", "f");
+      skin.set(path, "position", std::string(part) == "time" ? "300;400" : "400;400");
+    }
+  }
+  void set_hint_image_box() {
+    const std::string path = "menu/game/interface/tasks_list/element_hint_image";
+    skin.set(path, "position", "700;600");
+    skin.set(path, "dimensions", "120;90");
+    for (const char* params : {"element_appearance_params", "element_disappearance_params"}) {
+      skin.set(path + "/" + params, "alpha_dst", "255");
+      skin.set(path + "/" + params, "alpha_speed", "510");
+    }
+  }
+  // A bonus-task panel of 100 x 120 whose group of a titles list fills at the start; the panel
+  // slides in once the play field has started.
+  void show_bonus_task() {
+    const std::string path = BonusTaskInterface::skin_path;
+    skin.set(path, "position_src", "-100;50");
+    skin.set(path, "position_dst", "300;300");
+    skin.set(path, "cross_time", "0.5");
+    for (const char* colour : {"title_color", "items_color"}) skin.set(path, colour, "255;255;255");
+    for (const char* font_path : {"/title", "/items"}) skin.set(path + font_path, "id", "f");
+    skin.set(path + "/elements_box", "dimensions", "80;200");
+    for (const char* gap : {"title_interval_y", "items_interval_y"}) skin.set(path + "/elements_box", gap, "2");
+    for (auto [name, value] : {std::pair{"cross_time", "0.5"}, std::pair{"alpha_dst", "128"}, std::pair{"alpha_speed", "255"}})
+      skin.set(path + "/Element/DisappearanceByCrossParams", name, value);
+    skin.images["data/Gui/images/bonus_task"] = picture(100, 120);
+    after_start = [this] {
+      bonus_level = std::make_unique<logic::test::LevelFixture>();
+      for (const char* title : {"t0", "t1"}) {
+        bonus_level->add_static_data(title);
+        bonus_level->data->presentations[StrDup(title)]->title_key = StrDup(title);
+        bonus_level->place(title, title, {0, 0, 40, 40}, 1);
+      }
+      bonus_level->game.update(0);
+      auto list = std::make_shared<logic::TaskListTitles>();
+      list->set_elements(logic::make_obj_by_title_elements({"t0", "t1"}));
+      list->set_output_group_size(0);
+      list->attach(bonus_level->game);
+      desktop->game().set_task_list(list);
+      ASSERT_TRUE(list->start_output_group_1(1));
+      BonusTaskInterface& panel = *desktop->interface_()->bonus_task();
+      for (int step = 0; step < 500 && panel.state() != BonusTaskInterface::shown; ++step) panel.update(0.01f);
+      ASSERT_TRUE(desktop->interface_()->bonus_task_shown());
+    };
+  }
+  void draw_hud() {
+    Gleam::MemoryImage target;
+    target.CreateBlank(64, 64);
+    Gleam::Graphics g(&target);
+    desktop->interface_()->draw(g, 0, 0);
   }
 
   test::HudSkin skin;
+  testing_support::SpotTestFont font;
   varok::game::test::FakeTutorSession session;
   varok::game::test::FakeScreen screen;
   CursorManager cursors;
   gleam::Control root_control;
   std::unique_ptr<GameDesktop> desktop;
+  std::unique_ptr<logic::test::LevelFixture> bonus_level;
+  std::function<void()> after_start;
 };
 
 TEST_F(GameLessonsTest, ThePlayFieldHasItsLessonsInOrder) {
@@ -168,45 +246,88 @@ TEST_F(GameLessonsTest, TheBadClickAtTheFoulsEdgeIsNotCountedAndTheLessonTeaches
 }
 
 // The lessons that point at parts of the display give nothing while their part is empty, and
-// point at its centre with their mask at the skin's place once it is there and the time has come.
+// once it is there and their time has come point at its centre with their mask at the skin's
+// place (the bonus task's at the panel's corner); closing marks them taught.
 TEST_F(GameLessonsTest, DisplayLessonsPointAtTheirPartOnlyWhenItIsThere) {
+  using Part = math::Rect2<int> (*)(Interface&);
+  const Part fouls = [](Interface& hud) { return hud.fouls_rect(); };
+  const Part clock = [](Interface& hud) { return hud.time_rect(); };
+  const Part score = [](Interface& hud) { return hud.score_rect(); };
+  const Part hint_box = [](Interface& hud) { return hud.task_list()->hint_image().box(); };
+  const Part bonus = [](Interface& hud) { return hud.bonus_task_rect(); };
   struct Case {
     const char* name;
     int id;
     std::function<void(GameLessonsTest&)> setup;
     float seconds;
-    bool teaches;
+    const char* text;  // none: no hint
+    Part part = nullptr;
+    math::Point2<int> region{};  // {-1, -1}: at the part's corner
+    const char* mask = nullptr;
   };
+  const auto none = [](GameLessonsTest&) {};
+  const auto fouls_box = [](GameLessonsTest& t) { t.set_fouls_box(); };
+  const auto texts = [](GameLessonsTest& t) { t.set_texts(); };
+  const auto hint_image = [](GameLessonsTest& t) { t.set_hint_image_box(); };
+  const auto bonus_task = [](GameLessonsTest& t) { t.show_bonus_task(); };
+  const char* const ghosts_mask = "data\\Gui\\Images\\ghosts_region_without_dark";
+  const char* const time_mask = "data\\Gui\\Images\\game_time_region_without_dark";
+  const char* const score_mask = "data\\Gui\\Images\\score_region_without_dark";
+  const char* const hint_mask = "data\\Gui\\Images\\task_element_hint_image_region_without_dark";
+  const char* const bonus_mask = "data\\Gui\\Images\\bonus_task_region_without_dark";
   const Case cases[] = {
-      {"ghosts without a fouls box", tutor_lesson_id::ghosts, [](GameLessonsTest&) {}, 100, false},
-      {"ghosts before their time", tutor_lesson_id::ghosts, [](GameLessonsTest& t) { t.set_fouls_box(); }, 80, false},
-      {"ghosts", tutor_lesson_id::ghosts, [](GameLessonsTest& t) { t.set_fouls_box(); }, 91, true},
-      {"time without a clock", tutor_lesson_id::time, [](GameLessonsTest&) {}, 100, false},
-      {"score without its text", tutor_lesson_id::score, [](GameLessonsTest&) {}, 100, false},
-      {"hint picture without its box", tutor_lesson_id::task_element_hint_image, [](GameLessonsTest&) {}, 100, false},
-      {"bonus task not shown", tutor_lesson_id::bonus_task, [](GameLessonsTest&) {}, 100, false},
-      {"tip without a button", tutor_lesson_id::tip, [](GameLessonsTest&) {}, 100, false},
+      {"ghosts without a fouls box", tutor_lesson_id::ghosts, none, 100, nullptr},
+      {"ghosts before their time", tutor_lesson_id::ghosts, fouls_box, 80, nullptr},
+      {"ghosts", tutor_lesson_id::ghosts, fouls_box, 91, "menu/tutor/ghosts", fouls, {52, 2}, ghosts_mask},
+      {"time without a clock", tutor_lesson_id::time, none, 100, nullptr},
+      {"time before its time", tutor_lesson_id::time, texts, 29, nullptr},
+      {"time", tutor_lesson_id::time, texts, 31, "menu/tutor/time", clock, {300, 4}, time_mask},
+      {"score without its text", tutor_lesson_id::score, none, 100, nullptr},
+      {"score before its time", tutor_lesson_id::score, texts, 59, nullptr},
+      {"score", tutor_lesson_id::score, texts, 61, "menu/tutor/score", score, {400, 4}, score_mask},
+      {"hint picture without its box", tutor_lesson_id::task_element_hint_image, none, 100, nullptr},
+      {"hint picture before its time", tutor_lesson_id::task_element_hint_image, hint_image, 44, nullptr},
+      {"hint picture", tutor_lesson_id::task_element_hint_image, hint_image, 46,
+       "menu/tutor/TutorLesson_TaskElementHintImage", hint_box, {690, 590}, hint_mask},
+      {"bonus task not shown", tutor_lesson_id::bonus_task, none, 100, nullptr},
+      {"bonus task", tutor_lesson_id::bonus_task, bonus_task, 0, "menu/tutor/TutorLesson_BonusTask", bonus, {-1, -1},
+       bonus_mask},
+      {"tip without a button", tutor_lesson_id::tip, none, 100, nullptr},
   };
+  const auto values = skin.values;
+  const auto images = skin.images;
   for (const Case& c : cases) {
+    skin.values = values;
+    skin.images = images;
     skin.set("menu/game/interface/ghosts/region_without_dark", "position", "52;2");
-    auto mask = picture(46, 36);
-    skin.images["data\\Gui\\Images\\ghosts_region_without_dark"] = mask;
+    skin.set("menu/game/interface/time/region_without_dark", "position", "300;4");
+    skin.set("menu/game/interface/score/region_without_dark", "position", "400;4");
+    skin.set("menu/tutor/TutorLesson_TaskElementHintImage/region_without_dark", "position", "690;590");
+    const auto mask = picture(46, 36);
+    for (const char* file : {ghosts_mask, time_mask, score_mask, hint_mask, bonus_mask}) skin.images[file] = mask;
     c.setup(*this);
     start();
+    draw_hud();
     play(c.seconds);
     TutorLesson& taught = lesson(c.id);
     const TutorTooltips hints = taught.can_teach() ? taught.teach() : TutorTooltips{};
-    ASSERT_EQ(hints.size(), c.teaches ? 1u : 0u) << c.name;
-    if (c.teaches) {
+    ASSERT_EQ(hints.size(), c.text != nullptr ? 1u : 0u) << c.name;
+    if (c.text != nullptr) {
       const RegionWithoutDark& region = hints[0]->region_without_dark();
-      EXPECT_EQ(text_of(*hints[0]), "menu/tutor/ghosts");
-      EXPECT_EQ(region.x, 52);
-      EXPECT_EQ(region.y, 2);
-      EXPECT_EQ(region.mask, mask);
+      const math::Rect2<int> part = c.part(*desktop->interface_());
+      ASSERT_TRUE(part.width() >= 1 && part.height() >= 1) << c.name;
+      const math::Point2<int> at = c.region.x >= 0 ? c.region : math::Point2<int>{part.left, part.top};
+      EXPECT_EQ(text_of(*hints[0]), c.text);
+      EXPECT_EQ(region.x, at.x) << c.name;
+      EXPECT_EQ(region.y, at.y) << c.name;
+      EXPECT_EQ(region.mask, mask) << c.name;
+      EXPECT_TRUE(points_at(*hints[0], {(part.left + part.right) / 2, (part.top + part.bottom) / 2})) << c.name;
+      EXPECT_FALSE(session.player->tutor_record_shown(static_cast<size_t>(c.id))) << c.name;
       hints[0]->on_ok();
       EXPECT_TRUE(session.player->tutor_record_shown(static_cast<size_t>(c.id))) << c.name;
     }
     desktop.reset();
+    session.player = std::make_shared<core::CampaignPlayer>();
   }
 }
 
