@@ -391,6 +391,131 @@ TEST_F(GameLessonsTest, TaskListLessonsEndWithATakeInTheirMode) {
   }
 }
 
+// A tip button points there with a copy of its picture unveiled; without one the tooltip is
+// centred when a click on the task list gives tips, and there is none otherwise. Both at once
+// is the skin's fault, reported.
+TEST_F(GameLessonsTest, TheTipPointsAtItsButtonOrIsCentredWithoutIt) {
+  struct Case {
+    bool button;
+    bool on_task_element;
+    int hints;
+    bool reported;
+  };
+  const Case cases[] = {{false, false, 0, false}, {false, true, 1, false}, {true, false, 1, false}, {true, true, 1, true}};
+  const std::string root = "menu/game/interface/tip";
+  const auto face = picture(40, 30);
+  for (const Case& c : cases) {
+    skin.buttons.clear();
+    if (c.button) {
+      for (const char* state : {"/normal", "/active", "/selected", "/buy-normal", "/buy-active", "/buy-selected"})
+        skin.buttons[root + state] = face;
+      skin.set(root, "position", "500;400");
+    }
+    skin.set("menu/game", "tip_if_click_on_task_element", c.on_task_element ? "true" : "false");
+    start();
+    logic::test::LogCapture log;
+    const TutorTooltips hints = lesson(tutor_lesson_id::tip).teach();
+    ASSERT_EQ(hints.size(), static_cast<size_t>(c.hints)) << c.button << c.on_task_element;
+    EXPECT_EQ(log.has("!tip_button_exists || !tip_if_click_on_task_element_"), c.reported);
+    if (c.hints != 0) {
+      EXPECT_EQ(text_of(*hints[0]), "menu/tutor/tip");
+      const RegionWithoutDark& region = hints[0]->region_without_dark();
+      EXPECT_EQ(region.mask != nullptr, c.button);
+      if (c.button) {
+        EXPECT_EQ(region.x, 500);
+        EXPECT_EQ(region.y, 400);
+        EXPECT_NE(region.mask, face) << "a copy";
+        EXPECT_EQ(region.mask->Width(), 40);
+        EXPECT_TRUE(points_at(*hints[0], {520, 415}));
+      }
+    }
+    desktop.reset();
+    session.player = std::make_shared<core::CampaignPlayer>();
+  }
+}
+
+// The tip's schedule: the level's objects make it wait 10 s, a take or a used tip 180 s (a used
+// tip also takes the hint back), and so does closing it.
+TEST_F(GameLessonsTest, TheTipWaitsForItsTimesAfterItsActions) {
+  skin.set("menu/game", "tip_if_click_on_task_element", "true");
+  start();
+  auto& tip = dynamic_cast<TutorLesson_Tip&>(lesson(tutor_lesson_id::tip));
+  struct Step {
+    float play;
+    int action;  // -1: the hint is closed
+    float wait;
+  };
+  play(1);
+  post(logic::game_action_objs_created);
+  EXPECT_FLOAT_EQ(tip.next_teach_time(), 11);
+  const Step steps[] = {{1, logic::game_action_take_obj, 180}, {181, logic::game_action_tip_used, 180}, {181, -1, 180}};
+  for (const Step& s : steps) {
+    play(s.play);
+    TutorTooltips hints = tip.teach();
+    ASSERT_EQ(hints.size(), s.play > 180 ? 1u : 0u) << s.action;
+    if (s.action < 0) {
+      hints[0]->on_ok();
+    } else {
+      post(s.action, s.action == logic::game_action_take_obj ? std::make_shared<logic::GameActionTakeObj>() : nullptr);
+    }
+    EXPECT_FLOAT_EQ(tip.next_teach_time(), desktop->game().play_time() + s.wait) << s.action;
+    EXPECT_FALSE(tip.is_tooltip_active()) << s.action;
+  }
+}
+
+// The task-list lesson points at the panel's elements once the first has fully appeared. After a
+// close its own reminder would allow it 3 s later, but the tutor waits more than 10 s since the
+// hint ended; it comes back until a take in its mode.
+TEST_F(GameLessonsTest, TheTaskListLessonComesBackHeldByTheTutorsInterval) {
+  skin.set("menu/game/interface/tasks_list/region_without_dark", "position", "600;300");
+  skin.set("menu/game/interface/tasks_list", "position", "300;500");
+  skin.set("menu/game/interface/tasks_list", "dimensions", "200;100");
+  skin.set("menu/game/interface/tasks_list", "elements_interval_y", "4");
+  const auto mask = picture(30, 30);
+  skin.images["data\\Gui\\Images\\tasks_list_region_without_dark"] = mask;
+  session.game_screen = &screen.screen;
+  start();
+  desktop->game().set_play_mode(logic::by_title);
+  Tutor& tutor = *desktop->tutor();
+  TaskListInterface& panel = *desktop->interface_()->task_list();
+  auto& list = dynamic_cast<TutorLesson_TasksList&>(lesson(tutor_lesson_id::tasks_list_by_title));
+  play(5);
+  post(logic::game_action_level_started);
+  panel.elements().emplace_back(panel, 0, 0, 0);
+  struct Step {
+    float play;
+    float alpha;  // of the first element
+    bool shown;
+  };
+  // From the start at 5 s: first after 15 s once the element is opaque; closed at once, so again
+  // after 10 s more each time.
+  const Step steps[] = {{9.9f, 255, false}, {0.2f, 254, false}, {0, 255, true},  {3.5f, 255, false},
+                        {6.4f, 255, false}, {0.3f, 255, true},  {10.2f, 255, true}};
+  for (const Step& s : steps) {
+    play(s.play);
+    panel.elements().back().alpha = s.alpha;
+    const size_t before = session.shown.size();
+    tutor.update();
+    ASSERT_EQ(session.shown.size(), before + (s.shown ? 1 : 0)) << desktop->game().play_time();
+    if (!s.shown) continue;
+    const TutorTooltip& hint = *session.shown.back().front();
+    EXPECT_EQ(text_of(hint), "menu/tutor/search_by_title");
+    EXPECT_EQ(hint.region_without_dark().x, 600);
+    EXPECT_EQ(hint.region_without_dark().y, 300);
+    EXPECT_EQ(hint.region_without_dark().mask, mask);
+    const math::Rect2<int> box = panel.elements_out_box();
+    EXPECT_TRUE(points_at(hint, {(box.left + box.right) / 2, (box.top + box.bottom) / 2}));
+    session.close_hint();
+    EXPECT_FLOAT_EQ(list.next_teach_time(), desktop->game().play_time() + 3);
+  }
+  post(logic::game_action_take_obj, std::make_shared<logic::GameActionTakeObj>());
+  EXPECT_FALSE(list.enabled());
+  play(20);
+  const size_t before = session.shown.size();
+  tutor.update();
+  EXPECT_EQ(session.shown.size(), before);
+}
+
 // The ghost of a foul teaches once; the fairy only while it is wholly on the screen.
 TEST_F(GameLessonsTest, TheGhostAndTheFairyTeachOnceSeen) {
   struct Case {

@@ -30,7 +30,7 @@ class FakeTutorSession : public TutorSession {
   std::shared_ptr<core::CampaignPlayer> campaign_player() override { return player; }
   const screens::Screen* top_screen() const override { return top; }
   bool screen_commands_waiting() const override { return waiting; }
-  const screens::Screen* game_screen_of(const gui::GameDesktop&) const override { return nullptr; }
+  const screens::Screen* game_screen_of(const gui::GameDesktop&) const override { return game_screen; }
   void show_hint(Tutor& shown_by, const gui::TutorTooltips& tooltips, int alpha) override {
     shown.push_back(tooltips);
     veil_alpha = alpha;
@@ -53,6 +53,8 @@ class FakeTutorSession : public TutorSession {
   logic::GamePacketSender bus;
   std::shared_ptr<core::CampaignPlayer> player = std::make_shared<core::CampaignPlayer>();
   const screens::Screen* top = nullptr;
+  // The screen of any play field.
+  const screens::Screen* game_screen = nullptr;
   bool waiting = false;
   std::vector<gui::TutorTooltips> shown;
   int veil_alpha = -1;
