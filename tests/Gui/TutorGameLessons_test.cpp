@@ -13,6 +13,7 @@
 #include "Gui/FairyRenderer.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/HudInterface.h"
+#include "Gui/Lighting.h"
 #include "Gui/TaskElementHintImage.h"
 #include "Gui/TaskListInterface.h"
 #include "Gui/TrophyAction.h"
@@ -28,6 +29,7 @@
 #include "logic/LevelFixture.h"
 #include "logic/LogCapture.h"
 #include "logic/ObjData.h"
+#include "logic/Shape.h"
 #include "logic/ObjKeys.h"
 #include "logic/TaskElement.h"
 #include "logic/TaskListTitles.h"
@@ -617,6 +619,24 @@ class CandleLessonsTest : public test::SceneLevelTest {
     throw std::logic_error("no lesson " + std::to_string(id));
   }
 
+  // A task list of three entries, the first `inside` of them in the chest; the names end in the tag.
+  void list_entries(const std::shared_ptr<logic::DynamicObj>& chest, int inside, const std::string& tag) {
+    auto list = std::make_shared<logic::TasksListGroups>();
+    for (int i = 0; i < 3; ++i) {
+      const std::string name = "entry" + std::to_string(i) + "_" + tag;
+      add_object_data(name, 0xff204060u);
+      logic::ObjKeys keys;
+      keys.add("k" + name);
+      level.data->presentations[StrDup(name)]->keys = keys;
+      auto obj = place(name, 40.0f * static_cast<float>(i), 300);
+      if (i < inside) obj->set_parent(chest, {obj->drawing_params()});
+      list->add_group(name, keys, 1);
+    }
+    list->set_output_group_size(3);
+    level.game.set_task_list(list);
+    list->fill_output_group();
+  }
+
   varok::game::test::FakeTutorSession session;
   std::shared_ptr<logic::MaterialObj> candle;
   std::shared_ptr<logic::MaterialObj> candlestick;
@@ -697,20 +717,7 @@ TEST_F(CandleLessonsTest, TheChestLessonWaitsForEntriesInsideDynamicObjects) {
   for (const Case& c : cases) {
     auto chest = std::make_shared<logic::DynamicObj>("chest", 2);
     level.game.add_obj(chest);
-    auto list = std::make_shared<logic::TasksListGroups>();
-    for (int i = 0; i < 3; ++i) {
-      const std::string name = "entry" + std::to_string(i) + "_" + std::to_string(c.inside);
-      add_object_data(name, 0xff204060u);
-      logic::ObjKeys keys;
-      keys.add("k" + name);
-      level.data->presentations[StrDup(name)]->keys = keys;
-      auto obj = place(name, 40.0f * static_cast<float>(i), 300);
-      if (i < c.inside) obj->set_parent(chest, {obj->drawing_params()});
-      list->add_group(name, keys, 1);
-    }
-    list->set_output_group_size(3);
-    level.game.set_task_list(list);
-    list->fill_output_group();
+    list_entries(chest, c.inside, std::to_string(c.inside));
     Tutor tutor(session, host);
     auto& dyn_obj = dynamic_cast<TutorLesson_DynObj&>(lesson(tutor, tutor_lesson_id::dyn_obj));
     post(logic::game_action_objs_created);
@@ -722,6 +729,53 @@ TEST_F(CandleLessonsTest, TheChestLessonWaitsForEntriesInsideDynamicObjects) {
     EXPECT_FALSE(dyn_obj.enabled());
     session.player = std::make_shared<core::CampaignPlayer>();
   }
+}
+
+// Once every entry waits inside it, the chest lesson points at the chest's hit box with the
+// chest's picture unveiled where it is drawn and a light spot there; closing reminds after 30 s.
+TEST_F(CandleLessonsTest, TheChestLessonPointsAtTheChest) {
+  auto record = std::make_shared<logic::DynamicObjData>();
+  record->name = StrDup("chest");
+  level.data->objs[StrDup("chest")] = record;
+  add_object_data("chest_shut", 0xff603010u, 40, 30);
+  auto chest = std::make_shared<logic::DynamicObj>("chest", 0);
+  chest->set_obj_data_name(StrDup("chest"));
+  std::vector<logic::DynObjState> states(2);
+  for (logic::DynObjState& state : states) {
+    state.presentation = StrDup("chest_shut");
+    state.drawing_params = logic::Position(0, 0, {400, 420}, 1, true);
+  }
+  chest->set_states(states);
+  logic::ObjCreationData creation;
+  creation.positions = {states[0].drawing_params};
+  chest->set_creation_data(creation);
+  level.game.add_obj(chest);
+  host.create_obj_renderers();
+  list_entries(chest, 3, "hint");
+  frame(0.01f);
+  Tutor tutor(session, host);
+  auto& dyn_obj = dynamic_cast<TutorLesson_DynObj&>(lesson(tutor, tutor_lesson_id::dyn_obj));
+  post(logic::game_action_objs_created);
+  ASSERT_EQ(dyn_obj.target(), chest);
+  ASSERT_TRUE(chest->shape() && chest->shape()->is_ready());
+  const TutorTooltips hints = dyn_obj.teach();
+  ASSERT_EQ(hints.size(), 1u);
+  const TutorTooltip& hint = *hints[0];
+  EXPECT_EQ(text_of(hint), "menu/tutor/dyn_obj");
+  EXPECT_EQ(hint.region_without_dark().x, 400);
+  EXPECT_EQ(hint.region_without_dark().y, 420);
+  ASSERT_NE(hint.region_without_dark().mask, nullptr);
+  EXPECT_EQ(hint.region_without_dark().mask->Width(), 40);
+  const logic::RectF box = chest->shape()->box();
+  const math::Point2<int> centre{(static_cast<int>(box.left) + static_cast<int>(box.right)) / 2,
+                                 (static_cast<int>(box.top) + static_cast<int>(box.bottom)) / 2};
+  EXPECT_EQ(centre, (math::Point2<int>{420, 435}));
+  EXPECT_TRUE(points_at(hint, centre));
+  EXPECT_EQ(host.lighting().light_spots(), std::vector<math::Point2<int>>{centre});
+  EXPECT_TRUE(dyn_obj.teach().empty()) << "one hint at a time";
+  hints[0]->on_ok();
+  EXPECT_TRUE(host.lighting().light_spots().empty());
+  EXPECT_FLOAT_EQ(dyn_obj.next_teach_time(), level.game.play_time() + 30);
 }
 
 }  // namespace
