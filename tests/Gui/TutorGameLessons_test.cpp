@@ -220,12 +220,14 @@ TEST_F(GameLessonsTest, TheBadClickAtTheFoulsEdgeIsNotCountedAndTheLessonTeaches
   struct Case {
     float click_error, error_for_foul;
     int clicks_before;
+    float fall;  // seconds of play after them: the meter falls by 1 a second
     bool taught;
     bool counted;
   };
   const Case cases[] = {
-      {2, 5, 0, false, true},  {2, 5, 1, false, true},  {2, 5, 2, false, false},
-      {2, 5, 2, true, true},   {1, 5, 3, false, true},  {1, 5, 4, false, false},
+      {2, 5, 0, 0, false, true},    {2, 5, 1, 0, false, true}, {2, 5, 2, 0, false, false},
+      {2, 5, 2, 0, true, true},     {1, 5, 3, 0, false, true}, {1, 5, 4, 0, false, false},
+      {2, 5, 2, 1, false, false},   {2, 5, 2, 1.5f, false, true},
   };
   for (const Case& c : cases) {
     config_keys({{"bad_clicks/@click_error", c.click_error}, {"bad_clicks/@error_for_foul", c.error_for_foul}});
@@ -233,10 +235,12 @@ TEST_F(GameLessonsTest, TheBadClickAtTheFoulsEdgeIsNotCountedAndTheLessonTeaches
     if (c.taught) session.player->set_tutor_record_shown(tutor_lesson_id::bad_clicks);
     start();
     for (int i = 0; i < c.clicks_before; ++i) desktop->game().bad_clicks_meter().add_bad_click(0, false);
+    play(c.fall);
+    if (c.fall == 1) ASSERT_FLOAT_EQ(desktop->game().bad_clicks_meter().value(), 3);
     auto click = std::make_shared<logic::GameActionData_BadClick>();
     logic::GameAction action(logic::game_action_bad_click, click);
     desktop->on_game_action(action);
-    EXPECT_EQ(click->add_to_meter, c.counted) << c.clicks_before << " " << c.taught;
+    EXPECT_EQ(click->add_to_meter, c.counted) << c.clicks_before << " " << c.fall << " " << c.taught;
     const TutorTooltips hints = lesson(tutor_lesson_id::bad_clicks).teach();
     EXPECT_EQ(hints.size(), !c.counted ? 1u : 0u);
     if (!hints.empty()) {
