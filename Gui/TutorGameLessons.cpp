@@ -137,14 +137,12 @@ void TutorLessonGameBasic::remind_on_close(gui::TutorTooltip& hint, float second
 
 // --- Bad clicks ---
 
-TutorLesson_BadClicks::TutorLesson_BadClicks() : TutorLessonGameBasic(tutor_lesson_id::bad_clicks) {}
+TutorLesson_BadClicks::TutorLesson_BadClicks()
+    : TutorLessonGameBasic(tutor_lesson_id::bad_clicks),
+      m_foul_edge(gleam::app_config().get<float>("bad_clicks/@error_for_foul", 5.0f) -
+                  gleam::app_config().get<float>("bad_clicks/@click_error", 2.0f)) {}
 
-bool TutorLesson_BadClicks::meter_at_foul_edge() {
-  const gleam::Config& config = gleam::app_config();
-  const float edge =
-      config.get<float>("bad_clicks/@error_for_foul", 5.0f) - config.get<float>("bad_clicks/@click_error", 2.0f);
-  return game().bad_clicks_meter().value() >= edge;
-}
+bool TutorLesson_BadClicks::meter_at_foul_edge() { return game().bad_clicks_meter().value() >= m_foul_edge; }
 
 gui::TutorTooltips TutorLesson_BadClicks::find_hints() {
   if (!meter_at_foul_edge()) return {};
@@ -240,21 +238,17 @@ gui::TutorTooltips TutorLessonHudPart::make_hints() {
 
 TutorLesson_Ghosts::TutorLesson_Ghosts()
     : TutorLessonHudPart(tutor_lesson_id::ghosts, "menu/tutor/ghosts", "menu/game/interface/ghosts/region_without_dark",
-                         "data\\Gui\\Images\\ghosts_region_without_dark") {}
+                         "data\\Gui\\Images\\ghosts_region_without_dark"),
+      m_time_to_teach(gleam::app_config().get<float>("tutor_lesson_ghosts/@time_to_teach", 90.0f)) {}
 bool TutorLesson_Ghosts::can_teach() { return rect_shown() && TutorLessonGameBasic::can_teach(); }
 math::Rect2<int> TutorLesson_Ghosts::hud_rect() const { return hud()->fouls_rect(); }
-float TutorLesson_Ghosts::time_to_teach() const {
-  return gleam::app_config().get<float>("tutor_lesson_ghosts/@time_to_teach", 90.0f);
-}
 
 TutorLesson_Time::TutorLesson_Time()
     : TutorLessonHudPart(tutor_lesson_id::time, "menu/tutor/time", "menu/game/interface/time/region_without_dark",
-                         "data\\Gui\\Images\\game_time_region_without_dark") {}
+                         "data\\Gui\\Images\\game_time_region_without_dark"),
+      m_time_to_teach(gleam::app_config().get<float>("tutor_lesson_time/@time_to_teach", 30.0f)) {}
 bool TutorLesson_Time::can_teach() { return rect_shown() && TutorLessonGameBasic::can_teach(); }
 math::Rect2<int> TutorLesson_Time::hud_rect() const { return hud()->time_rect(); }
-float TutorLesson_Time::time_to_teach() const {
-  return gleam::app_config().get<float>("tutor_lesson_time/@time_to_teach", 30.0f);
-}
 
 TutorLesson_Score::TutorLesson_Score()
     : TutorLessonHudPart(tutor_lesson_id::score, "menu/tutor/score", "menu/game/interface/score/region_without_dark",
@@ -272,7 +266,11 @@ math::Rect2<int> TutorLesson_TaskElementHintImage::hud_rect() const {
   return panel != nullptr ? panel->hint_image().box() : math::Rect2<int>{};
 }
 float TutorLesson_TaskElementHintImage::time_to_teach() const {
-  return gleam::common_skin_access().float_value("menu/tutor/TutorLesson_TaskElementHintImage", "time_to_teach");
+  if (!m_time_to_teach) {
+    m_time_to_teach =
+        gleam::common_skin_access().float_value("menu/tutor/TutorLesson_TaskElementHintImage", "time_to_teach");
+  }
+  return *m_time_to_teach;
 }
 
 // --- The bonus task ---
@@ -292,25 +290,23 @@ gui::TutorTooltips TutorLesson_BonusTask::find_hints() {
 
 // --- The tip ---
 
-TutorLesson_Tip::TutorLesson_Tip() : TutorLessonGameBasic(tutor_lesson_id::tip) {}
-
-namespace {
-float tip_value(const char* attribute, float fallback) {
-  return gleam::app_config().get<float>(std::string("tutor_lesson_tip/@") + attribute, fallback);
-}
-}  // namespace
+TutorLesson_Tip::TutorLesson_Tip()
+    : TutorLessonGameBasic(tutor_lesson_id::tip),
+      m_time_to_teach(gleam::app_config().get<float>("tutor_lesson_tip/@time_to_teach", 10.0f)),
+      m_remind_interval(gleam::app_config().get<float>("tutor_lesson_tip/@remind_interval", 180.0f)),
+      m_teach_times(gleam::app_config().get<float>("tutor_lesson_tip/@teach_times", 3.0f)),
+      m_on_task_element(gleam::common_skin_access().bool_value("menu/game", "tip_if_click_on_task_element", false)) {}
 
 void TutorLesson_Tip::on_attached() {
   TutorLessonGameBasic::on_attached();
   if (!has_desktop()) return;
   m_client.set_sender(&tutor()->game_packet_sender());
   m_client.subscribe(logic::game_action_objs_created,
-                     [this](logic::GameAction&) { m_next = now() + tip_value("time_to_teach", 10.0f); });
-  m_client.subscribe(logic::game_action_take_obj,
-                     [this](logic::GameAction&) { m_next = now() + tip_value("remind_interval", 180.0f); });
+                     [this](logic::GameAction&) { m_next = now() + m_time_to_teach; });
+  m_client.subscribe(logic::game_action_take_obj, [this](logic::GameAction&) { m_next = now() + m_remind_interval; });
   m_client.subscribe(logic::game_action_tip_used, [this](logic::GameAction&) {
     hide_hints();
-    m_next = now() + tip_value("remind_interval", 180.0f);
+    m_next = now() + m_remind_interval;
   });
 }
 
@@ -318,7 +314,7 @@ gui::TutorTooltips TutorLesson_Tip::find_hints() {
   if (m_next > now() || is_tooltip_active()) return {};
   const std::shared_ptr<core::CampaignPlayer> player = tutor()->campaign_player();
   const int shown = player ? player->tutor_record_show_count(static_cast<size_t>(lesson_id())) : 0;
-  if (static_cast<float>(shown) >= tip_value("teach_times", 3.0f)) {
+  if (static_cast<float>(shown) >= m_teach_times) {
     mark_taught();
     return {};
   }
@@ -329,10 +325,9 @@ gui::TutorTooltips TutorLesson_Tip::make_hints() {
   gui::Interface* display = hud();
   if (display == nullptr) return {};
   const math::Rect2<int> rect = display->tip_button_rect();
-  const bool on_task_element = gleam::common_skin_access().bool_value("menu/game", "tip_if_click_on_task_element", false);
   std::shared_ptr<gui::TutorTooltip> hint;
   if (not_empty(rect)) {
-    if (on_task_element) expect_failed("!tip_button_exists || !tip_if_click_on_task_element_");
+    if (m_on_task_element) expect_failed("!tip_button_exists || !tip_if_click_on_task_element_");
     gui::RegionWithoutDark region;
     const auto* button = dynamic_cast<const gleam::ImageTextPushButton*>(display->tip_button());
     Gleam::Image* image = button != nullptr ? button->state_image(0) : nullptr;
@@ -347,12 +342,12 @@ gui::TutorTooltips TutorLesson_Tip::make_hints() {
       expect_failed("image");
     }
     hint = gui::make_tooltip_with_pointer(text_of("menu/tutor/tip"), centre(rect), region);
-  } else if (on_task_element) {
+  } else if (m_on_task_element) {
     hint = make_centred_hint(text_of("menu/tutor/tip"));
   } else {
     return {};
   }
-  remind_on_close(*hint, tip_value("remind_interval", 180.0f), m_next);
+  remind_on_close(*hint, m_remind_interval, m_next);
   return {hint};
 }
 

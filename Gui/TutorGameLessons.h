@@ -4,6 +4,7 @@
 // tutor asks them. Most point at the part of the display or the object they talk about, leaving
 // it unveiled; "now" is the level's play time.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ class TutorLesson_BadClicks : public TutorLessonGameBasic {
 
  private:
   bool meter_at_foul_edge();
+
+  // The meter's value one bad click short of a foul.
+  float m_foul_edge;
 };
 
 class TutorLesson_TasksList : public TutorLessonGameBasic {
@@ -145,7 +149,10 @@ class TutorLesson_Ghosts : public TutorLessonHudPart {
 
  protected:
   math::Rect2<int> hud_rect() const override;
-  float time_to_teach() const override;
+  float time_to_teach() const override { return m_time_to_teach; }
+
+ private:
+  float m_time_to_teach;
 };
 
 class TutorLesson_Time : public TutorLessonHudPart {
@@ -155,7 +162,10 @@ class TutorLesson_Time : public TutorLessonHudPart {
 
  protected:
   math::Rect2<int> hud_rect() const override;
-  float time_to_teach() const override;
+  float time_to_teach() const override { return m_time_to_teach; }
+
+ private:
+  float m_time_to_teach;
 };
 
 class TutorLesson_Score : public TutorLessonHudPart {
@@ -177,7 +187,11 @@ class TutorLesson_TaskElementHintImage : public TutorLessonHudPart {
 
  protected:
   math::Rect2<int> hud_rect() const override;
+  // Read when first asked: a skin without the value fails then, not when the play field opens.
   float time_to_teach() const override;
+
+ private:
+  mutable std::optional<float> m_time_to_teach;
 };
 
 class TutorLesson_BonusTask : public TutorLessonGameBasic {
@@ -198,6 +212,10 @@ class TutorLesson_Tip : public TutorLessonGameBasic {
 
   logic::GamePacketClient m_client;
   float m_next = 0;
+  float m_time_to_teach;
+  float m_remind_interval;
+  float m_teach_times;
+  bool m_on_task_element;
 };
 
 // Teaches to open the dynamic object the level needs opened while entries of the task list wait
@@ -281,6 +299,7 @@ class TutorLesson_Fairy : public TutorLesson {
  private:
   logic::GamePacketClient m_client;
   std::weak_ptr<gui::FairyRenderer> m_fairy;
+  math::Point2<int> m_screen_size;
 };
 
 }  // namespace varok::game

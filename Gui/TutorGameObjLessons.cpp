@@ -258,7 +258,9 @@ gui::TutorTooltips TutorLesson_LightingObj::make_hints() { throw_exception("NOT 
 
 // --- The fairy ---
 
-TutorLesson_Fairy::TutorLesson_Fairy() : TutorLesson(tutor_lesson_id::fairy) {}
+TutorLesson_Fairy::TutorLesson_Fairy()
+    : TutorLesson(tutor_lesson_id::fairy),
+      m_screen_size{gleam::app_config().get<int>("screen/@lx", 1024), gleam::app_config().get<int>("screen/@ly", 768)} {}
 
 void TutorLesson_Fairy::on_attached() {
   m_client.set_sender(&tutor()->game_packet_sender());
@@ -274,9 +276,7 @@ gui::TutorTooltips TutorLesson_Fairy::find_hints() {
   const int height = fairy->height();
   const int left = static_cast<int>(fairy->position().x) - width / 2;
   const int top = static_cast<int>(fairy->position().y) - height / 2;
-  const gleam::Config& config = gleam::app_config();
-  if (left < 0 || left + width >= config.get<int>("screen/@lx", 1024) || top < 0 ||
-      top + height >= config.get<int>("screen/@ly", 768)) {
+  if (left < 0 || left + width >= m_screen_size.x || top < 0 || top + height >= m_screen_size.y) {
     return {};
   }
   mark_taught();
