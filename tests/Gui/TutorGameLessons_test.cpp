@@ -291,6 +291,12 @@ TEST_F(GameLessonsTest, DisplayLessonsPointAtTheirPartOnlyWhenItIsThere) {
       {"score without its text", tutor_lesson_id::score, none, 100, nullptr},
       {"score before its time", tutor_lesson_id::score, texts, 59, nullptr},
       {"score", tutor_lesson_id::score, texts, 61, "menu/tutor/score", score, {400, 4}, score_mask},
+      {"score without its mask", tutor_lesson_id::score,
+       [score_mask](GameLessonsTest& t) {
+         t.set_texts();
+         t.skin.images.erase(score_mask);
+       },
+       61, "menu/tutor/score", score, {400, 4}, nullptr},
       {"hint picture without its box", tutor_lesson_id::task_element_hint_image, none, 100, nullptr},
       {"hint picture before its time", tutor_lesson_id::task_element_hint_image, hint_image, 44, nullptr},
       {"hint picture", tutor_lesson_id::task_element_hint_image, hint_image, 46,
@@ -316,8 +322,10 @@ TEST_F(GameLessonsTest, DisplayLessonsPointAtTheirPartOnlyWhenItIsThere) {
     draw_hud();
     play(c.seconds);
     TutorLesson& taught = lesson(c.id);
+    logic::test::LogCapture log;
     const TutorTooltips hints = taught.can_teach() ? taught.teach() : TutorTooltips{};
     ASSERT_EQ(hints.size(), c.text != nullptr ? 1u : 0u) << c.name;
+    EXPECT_EQ(log.has("region_without_dark.mask"), c.text != nullptr && c.mask == nullptr) << c.name;
     if (c.text != nullptr) {
       const RegionWithoutDark& region = hints[0]->region_without_dark();
       const math::Rect2<int> part = c.part(*desktop->interface_());
@@ -326,7 +334,7 @@ TEST_F(GameLessonsTest, DisplayLessonsPointAtTheirPartOnlyWhenItIsThere) {
       EXPECT_EQ(text_of(*hints[0]), c.text);
       EXPECT_EQ(region.x, at.x) << c.name;
       EXPECT_EQ(region.y, at.y) << c.name;
-      EXPECT_EQ(region.mask, mask) << c.name;
+      EXPECT_EQ(region.mask, c.mask != nullptr ? mask : nullptr) << c.name;
       EXPECT_TRUE(points_at(*hints[0], {(part.left + part.right) / 2, (part.top + part.bottom) / 2})) << c.name;
       EXPECT_FALSE(session.player->tutor_record_shown(static_cast<size_t>(c.id))) << c.name;
       hints[0]->on_ok();
