@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Gui/TutorLesson.h"
+#include "logic/CandleSet.h"
 #include "logic/GamePacketSender.h"
 #include "src/varok/math/Rect.h"
 
@@ -271,6 +272,8 @@ class TutorLesson_Obj : public TutorLessonGameBasic {
   float m_next = 0;
   std::string m_target_name;
   std::string m_text_key;
+  // The level's candle set, found when its objects are made.
+  logic::CandleSetNames m_names;
   std::weak_ptr<logic::MaterialObj> m_target;
   math::Point2<int> m_pointer{};
 };

@@ -171,7 +171,8 @@ void TutorLesson_Obj::on_attached() {
 }
 
 void TutorLesson_Obj::on_objs_created() {
-  const logic::CandleSetNames& names = logic::candle_set_names(game().objs_data_manager());
+  m_names = logic::candle_set_names(game().objs_data_manager());
+  const logic::CandleSetNames& names = m_names;
   switch (lesson_id()) {
     case tutor_lesson_id::candlestick:
       m_target_name = names[1];
@@ -206,7 +207,7 @@ gui::TutorTooltips TutorLesson_Obj::find_hints() {
   const std::shared_ptr<logic::MaterialObj> obj = m_target.lock();
   if (!obj || !shape_ready(*obj) || m_next > now() || is_tooltip_active()) return {};
   if (lesson_id() == tutor_lesson_id::candlestick) {
-    const logic::CandleSetNames& names = logic::candle_set_names(game().objs_data_manager());
+    const logic::CandleSetNames& names = m_names;
     const std::string presentation = obj->presentation_curr_name().str();
     if (presentation == names[3] && game().has_item(names[0])) {
       m_text_key = "menu/tutor/candlestick";
