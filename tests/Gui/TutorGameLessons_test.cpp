@@ -632,7 +632,9 @@ class CandleLessonsTest : public test::SceneLevelTest {
   }
 
   // A task list of three entries, the first `inside` of them in the chest; the names end in the tag.
-  void list_entries(const std::shared_ptr<logic::DynamicObj>& chest, int inside, const std::string& tag) {
+  std::vector<std::shared_ptr<logic::MaterialObj>> list_entries(const std::shared_ptr<logic::DynamicObj>& chest,
+                                                                int inside, const std::string& tag) {
+    std::vector<std::shared_ptr<logic::MaterialObj>> entries;
     auto list = std::make_shared<logic::TasksListGroups>();
     for (int i = 0; i < 3; ++i) {
       const std::string name = "entry" + std::to_string(i) + "_" + tag;
@@ -643,10 +645,12 @@ class CandleLessonsTest : public test::SceneLevelTest {
       auto obj = place(name, 40.0f * static_cast<float>(i), 300);
       if (i < inside) obj->set_parent(chest, {obj->drawing_params()});
       list->add_group(name, keys, 1);
+      entries.push_back(obj);
     }
     list->set_output_group_size(3);
     level.game.set_task_list(list);
     list->fill_output_group();
+    return entries;
   }
 
   varok::game::test::FakeTutorSession session;
@@ -740,6 +744,41 @@ TEST_F(CandleLessonsTest, TheChestLessonWaitsForEntriesInsideDynamicObjects) {
     post(logic::game_action_dyn_obj_state_changed, opened);
     EXPECT_FALSE(dyn_obj.enabled());
     session.player = std::make_shared<core::CampaignPlayer>();
+  }
+}
+
+// When the task list changes the lesson counts again: from none inside it waits 30 s, more
+// inside keeps its time until all are, and none inside puts it off for good. A chest marked as
+// the one to open becomes its target.
+TEST_F(CandleLessonsTest, TheChestLessonCountsAgainWhenTheListChanges) {
+  struct Case {
+    int inside, then;
+    float wait;  // from the change
+  };
+  const float never = std::numeric_limits<float>::infinity();
+  const Case cases[] = {{0, 1, 30}, {1, 2, 25}, {1, 3, 0}, {3, 0, never}, {0, 0, never}};
+  for (const Case& c : cases) {
+    auto chest = std::make_shared<logic::DynamicObj>("chest", 2);
+    level.game.add_obj(chest);
+    const std::string tag = "c" + std::to_string(c.inside) + std::to_string(c.then);
+    const auto entries = list_entries(chest, c.inside, tag);
+    Tutor tutor(session, host);
+    auto& dyn_obj = dynamic_cast<TutorLesson_DynObj&>(lesson(tutor, tutor_lesson_id::dyn_obj));
+    post(logic::game_action_objs_created);
+    level.game.update(5);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (static_cast<int>(i) < c.then)
+        entries[i]->set_parent(chest, {entries[i]->drawing_params()});
+      else
+        entries[i]->set_parent(nullptr, {});
+    }
+    post(logic::game_action_output_group_changed);
+    EXPECT_FLOAT_EQ(dyn_obj.next_teach_time(), level.game.play_time() + c.wait) << c.inside << " " << c.then;
+    auto marked = std::make_shared<logic::GameActionData_DynObj>();
+    auto other = std::make_shared<logic::DynamicObj>("other_" + tag, 2);
+    marked->obj = other;
+    post(logic::game_action_dyn_obj_enabled, marked);
+    EXPECT_EQ(dyn_obj.target(), other);
   }
 }
 
