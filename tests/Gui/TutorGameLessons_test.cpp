@@ -153,7 +153,8 @@ class GameLessonsTest : public ::testing::Test {
     for (const char* font_path : {"/title", "/items"}) skin.set(path + font_path, "id", "f");
     skin.set(path + "/elements_box", "dimensions", "80;200");
     for (const char* gap : {"title_interval_y", "items_interval_y"}) skin.set(path + "/elements_box", gap, "2");
-    for (auto [name, value] : {std::pair{"cross_time", "0.5"}, std::pair{"alpha_dst", "128"}, std::pair{"alpha_speed", "255"}})
+    for (auto [name, value] :
+         {std::pair{"cross_time", "0.5"}, std::pair{"alpha_dst", "128"}, std::pair{"alpha_speed", "255"}})
       skin.set(path + "/Element/DisappearanceByCrossParams", name, value);
     skin.images["data/Gui/images/bonus_task"] = picture(100, 120);
     after_start = [this] {
@@ -415,7 +416,8 @@ TEST_F(GameLessonsTest, TheTipPointsAtItsButtonOrIsCentredWithoutIt) {
     int hints;
     bool reported;
   };
-  const Case cases[] = {{false, false, 0, false}, {false, true, 1, false}, {true, false, 1, false}, {true, true, 1, true}};
+  const Case cases[] = {
+      {false, false, 0, false}, {false, true, 1, false}, {true, false, 1, false}, {true, true, 1, true}};
   const std::string root = "menu/game/interface/tip";
   const auto face = picture(40, 30);
   for (const Case& c : cases) {
