@@ -347,7 +347,7 @@ TEST_F(GameLessonsTest, DisplayLessonsPointAtTheirPartOnlyWhenItIsThere) {
 }
 
 // The game's basic conditions: no live ghost, no object in the separate window, and input.
-TEST_F(GameLessonsTest, GameLessonsWaitWhileTheFieldTakesNoInputOrAGhostLives) {
+TEST_F(GameLessonsTest, GameLessonsWaitWhileTheFieldTakesNoInputOrAGhostLivesOrAWindowIsOpen) {
   set_fouls_box();
   start();
   play(100);
@@ -360,6 +360,11 @@ TEST_F(GameLessonsTest, GameLessonsWaitWhileTheFieldTakesNoInputOrAGhostLives) {
   desktop->add_ghost(ghost);
   EXPECT_FALSE(ghosts.can_teach());
   ghost.reset();
+  EXPECT_TRUE(ghosts.can_teach());
+  auto box = std::make_shared<logic::DynamicObj>("box", 2);
+  desktop->game().set_dyn_obj_in_separate_window(box);
+  EXPECT_FALSE(ghosts.can_teach()) << "an object in its own window";
+  box.reset();
   EXPECT_TRUE(ghosts.can_teach());
 }
 
