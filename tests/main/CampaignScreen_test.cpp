@@ -50,6 +50,14 @@ class CampaignScreenTest : public testing_support::SoftwareGameRun {
     screens = app.game_screen_system();
     session = screens->session_controller()->session();
     progress = session->progress();
+    Play(played);
+    auto map = gui::CampaignScreen::create(*screens, false);
+    screens->session_controller()->push_screen(map);
+    Step(app, 2);
+    return *map;
+  }
+  // The levels given played to their end straight through the progress.
+  void Play(std::initializer_list<const char*> played) {
     for (const char* id : played) {
       const StrDup level(id);
       progress->start_level(level);
@@ -57,10 +65,6 @@ class CampaignScreenTest : public testing_support::SoftwareGameRun {
         progress->on_level_action_done(level, progress->level_action_curr_index(level));
       progress->finish_level(level);
     }
-    auto map = gui::CampaignScreen::create(*screens, false);
-    screens->session_controller()->push_screen(map);
-    Step(app, 2);
-    return *map;
   }
   template <class T>
   T* Top() {
@@ -218,6 +222,20 @@ TEST_F(CampaignScreenTest, BackBreakAndEscape) {
     EXPECT_EQ(MenuOnTop(app), !c.map_stays) << c.name;
     if (!c.map_stays) map = nullptr;
   }
+}
+
+// The open levels are read when the campaign's state changes, not on every frame: levels won
+// behind the map's back leave it on top until a change is noted.
+TEST_F(CampaignScreenTest, TheMapKeepsItsOpenLevelsUntilTheCampaignChanges) {
+  testing_support::ProgramInItsFolder app;
+  gui::CampaignScreen& map = ToTheMap(app, {"0;0"});
+  Play({"0;1", "1;0", "1;1", "1;2", "2;0", "2;1"});
+  Step(app, 3);
+  EXPECT_EQ(Top<gui::CampaignScreen>(), &map);
+  map.request_refresh();
+  Step(app, 3);
+  EXPECT_EQ(Top<gui::CampaignScreen>(), nullptr);
+  EXPECT_NE(Top<gui::BestResultsScreen>(), nullptr);
 }
 
 }  // namespace
