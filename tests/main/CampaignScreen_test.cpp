@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "Gui/SessionController.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
+#include "logic/LogCapture.h"
 #include "logic/MaterialObj.h"
 #include "logic/TaskList.h"
 #include "main/GameApp.h"
@@ -97,6 +99,8 @@ TEST_F(CampaignScreenTest, ThePierPlayedTheGardensButtonFadesInOverTheHarbour) {
   EXPECT_EQ(map.level_buttons()[0].button_id, "garden_button");
   EXPECT_EQ(map.backgrounds().view().picture_name, "chapter0");
   EXPECT_NE(map.backgrounds().view().picture, nullptr);
+  // The gulls fly over the harbour.
+  EXPECT_NE(map.backgrounds().view().animation, nullptr);
   gui::LevelButton& garden = *map.level_buttons()[0].button;
   Step(app, 14);
   EXPECT_GT(garden.alpha(), 100.0f);
@@ -236,6 +240,28 @@ TEST_F(CampaignScreenTest, TheMapKeepsItsOpenLevelsUntilTheCampaignChanges) {
   Step(app, 3);
   EXPECT_EQ(Top<gui::CampaignScreen>(), nullptr);
   EXPECT_NE(Top<gui::BestResultsScreen>(), nullptr);
+}
+
+// A chapter whose picture and animation are both gone is reported once, and the map draws no
+// background.
+TEST_F(CampaignScreenTest, AChapterWithoutPictureOrAnimationIsReported) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app);
+  screens = app.game_screen_system();
+  session = screens->session_controller()->session();
+  progress = session->progress();
+  Play({"0;0"});
+  // The program runs in its own copy of the data.
+  std::filesystem::remove("data/gui/backgrounds/chapter0.png");
+  std::filesystem::remove("data/gui/backgrounds/gulls/animation.a3d");
+  varok::game::logic::test::LogCapture log;
+  auto map = gui::CampaignScreen::create(*screens, false);
+  screens->session_controller()->push_screen(map);
+  Step(app, 3);
+  ASSERT_EQ(Top<gui::CampaignScreen>(), map.get());
+  EXPECT_EQ(log.count("EXPECT: !campaign_progress().chapter_curr() || m_background_image || m_background_a3d->animation()"), 1);
+  EXPECT_EQ(map->backgrounds().view().picture, nullptr);
+  EXPECT_EQ(map->backgrounds().view().animation, nullptr);
 }
 
 }  // namespace
