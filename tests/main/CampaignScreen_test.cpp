@@ -28,6 +28,7 @@
 #include "main/GameScreen.h"
 #include "platform/WinMessages.h"
 #include "src/varok/Strings.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/Tooltip.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
@@ -262,6 +263,50 @@ TEST_F(CampaignScreenTest, AChapterWithoutPictureOrAnimationIsReported) {
   EXPECT_EQ(log.count("EXPECT: !campaign_progress().chapter_curr() || m_background_image || m_background_a3d->animation()"), 1);
   EXPECT_EQ(map->backgrounds().view().picture, nullptr);
   EXPECT_EQ(map->backgrounds().view().animation, nullptr);
+}
+
+// Walked one action at a time through the whole demo campaign, every open level's tooltip says
+// what waits at its next action, in a text of its own for that action.
+TEST_F(CampaignScreenTest, EveryOpenLevelsTooltipSaysWhatWaitsAtItsNextAction) {
+  testing_support::ProgramInItsFolder app;
+  gui::CampaignScreen& map = ToTheMap(app, {"0;0"});
+  varok::gleam::SkinAccess& skin = varok::gleam::skin_access();
+  int tooltips = 0;
+  for (int stage = 0; stage < 40 && !progress->open_levels().empty(); ++stage) {
+    map.request_refresh();
+    Step(app);
+    ASSERT_EQ(Top<gui::CampaignScreen>(), &map) << stage;
+    const std::vector<StrDup> open = progress->open_levels();
+    ASSERT_EQ(map.level_buttons().size(), open.size()) << stage;
+    for (const gui::CampaignScreen::ShownButton& shown : map.level_buttons()) {
+      const std::string key = "menu/campaign/levels/" + shown.button_id + "/tooltip/level_action_" +
+                              std::to_string(progress->level_action_curr_index(shown.level_id));
+      const std::string where = shown.level_id.str() + " " + key;
+      ASSERT_TRUE(skin.text_exist(key)) << where;
+      // The button hands out its tooltip only under the pointer; the one set is asked for here.
+      const auto tooltip = shown.button->varok::gleam::Control::tooltip();
+      ASSERT_NE(tooltip, nullptr) << where;
+      auto* lines = dynamic_cast<varok::game::lib::ControlsArray*>(tooltip->content().get());
+      ASSERT_NE(lines, nullptr) << where;
+      auto* line = dynamic_cast<varok::gleam::StaticText*>(lines->controls().at(0).get());
+      ASSERT_NE(line, nullptr) << where;
+      EXPECT_EQ(line->text(), skin.text(key)) << where;
+      // The element's own text, after its children, is still the whole fallback.
+      const std::u16string fallback = skin.text("menu/campaign/levels/" + shown.button_id + "/tooltip");
+      EXPECT_NE(skin.text(key), fallback) << where;
+      EXPECT_TRUE(!fallback.empty() && fallback.front() != u' ' && fallback.front() != u'\n') << where;
+      ++tooltips;
+    }
+    // The first open level's next action done.
+    const StrDup level = open.front();
+    progress->start_level(level);
+    progress->on_level_action_done(level, progress->level_action_curr_index(level));
+    progress->finish_level(level);
+  }
+  EXPECT_TRUE(progress->open_levels().empty());
+  // The garden at its two actions; the pantry (two actions) beside the study, then the study (two),
+  // the orchard; the attic, the twins at their two.
+  EXPECT_EQ(tooltips, 12);
 }
 
 }  // namespace
