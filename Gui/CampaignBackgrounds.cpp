@@ -1,5 +1,8 @@
 #include "Gui/CampaignBackgrounds.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -16,20 +19,35 @@ namespace varok::game::gui {
 
 namespace {
 
-// The jobs' threads outlive the map that started them; the process joins them before its lock
-// goes, which is why both live in one object, the lock first.
+// The jobs' threads outlive the map that started them; the process joins them before its locks
+// go, which is why all live in one object, the locks first. A job marks itself finished as its
+// last step, and the next job started lets go of the finished ones.
 struct Backgrounds {
-  std::mutex lock;
+  struct Job {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+  // Held for a whole load, so loads never overlap.
+  std::mutex load_lock;
+  // Held only to publish or copy a finished view, so drawing never waits for a load.
+  std::mutex view_lock;
   std::mutex jobs_lock;
-  std::vector<std::thread> jobs;
+  std::condition_variable job_finished;
+  std::vector<Job> jobs;
   ~Backgrounds() { join(); }
   void join() {
-    std::vector<std::thread> running;
+    std::vector<Job> running;
     {
       std::lock_guard guard(jobs_lock);
       running.swap(jobs);
     }
-    for (std::thread& job : running) job.join();
+    for (Job& job : running) job.thread.join();
+  }
+  // Called with jobs_lock held.
+  void reap_finished() {
+    auto first_finished = std::stable_partition(jobs.begin(), jobs.end(), [](const Job& job) { return !*job.finished; });
+    for (auto it = first_finished; it != jobs.end(); ++it) it->thread.join();
+    jobs.erase(first_finished, jobs.end());
   }
 };
 
@@ -45,26 +63,35 @@ CampaignBackgrounds::CampaignBackgrounds(PictureLoader picture, AnimationLoader 
 
 CampaignBackgrounds::~CampaignBackgrounds() = default;
 
+// Both loads read the published view freely under the load lock, as only a load changes it; they
+// load into locals and publish name and result together, so a copy never pairs a new name with
+// an old picture.
 void CampaignBackgrounds::update_background_image(const ChapterBackground& chapter) {
-  std::lock_guard guard(backgrounds().lock);
+  Backgrounds& shared = backgrounds();
+  std::lock_guard guard(shared.load_lock);
   const std::string& name = chapter.picture;
   if (name == m_state.picture_name) return;
+  std::shared_ptr<Gleam::Image> picture = name.empty() || !m_load_picture ? nullptr : m_load_picture(name);
+  if (!name.empty() && !picture) expect_failed("background_name.empty() || m_background_image");
+  std::lock_guard publish(shared.view_lock);
   m_state.picture_name = name;
-  m_state.picture = name.empty() || !m_load_picture ? nullptr : m_load_picture(name);
-  if (!name.empty() && !m_state.picture) expect_failed("background_name.empty() || m_background_image");
+  m_state.picture = std::move(picture);
 }
 
 void CampaignBackgrounds::update_background_a3d(const ChapterBackground& chapter) {
-  std::lock_guard guard(backgrounds().lock);
+  Backgrounds& shared = backgrounds();
+  std::lock_guard guard(shared.load_lock);
   const std::string& path = chapter.animation;
   if (path == m_state.animation_path) return;
+  std::shared_ptr<gleam::a3d::Animation> animation = path.empty() || !m_load_animation ? nullptr : m_load_animation(path);
+  if (!path.empty() && !animation) expect_failed("background_a3d_path.empty() || animation");
+  std::lock_guard publish(shared.view_lock);
   m_state.animation_path = path;
-  m_state.animation = path.empty() || !m_load_animation ? nullptr : m_load_animation(path);
-  if (!path.empty() && !m_state.animation) expect_failed("background_a3d_path.empty() || animation");
+  m_state.animation = std::move(animation);
 }
 
 CampaignBackgrounds::View CampaignBackgrounds::view() const {
-  std::lock_guard guard(backgrounds().lock);
+  std::lock_guard guard(backgrounds().view_lock);
   return m_state;
 }
 
@@ -78,17 +105,36 @@ std::shared_ptr<gleam::a3d::Animation> CampaignBackgrounds::load_animation(const
 
 void start_backgrounds_job(const std::shared_ptr<CampaignBackgrounds>& shown, const ChapterBackground& chapter) {
   std::weak_ptr<CampaignBackgrounds> weak = shown;
-  std::thread job([weak, chapter] {
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  Backgrounds& shared = backgrounds();
+  std::thread job([weak, chapter, finished, &shared] {
     platform::set_current_thread_priority(platform::ThreadPriority::BelowNormal);
     // Held only while one load runs, so a map that leaves meanwhile is let go by the next step.
     if (std::shared_ptr<CampaignBackgrounds> map = weak.lock()) map->update_background_image(chapter);
     if (std::shared_ptr<CampaignBackgrounds> map = weak.lock()) map->update_background_a3d(chapter);
+    std::lock_guard guard(shared.jobs_lock);
+    *finished = true;
+    shared.job_finished.notify_all();
   });
-  Backgrounds& shared = backgrounds();
   std::lock_guard guard(shared.jobs_lock);
-  shared.jobs.push_back(std::move(job));
+  shared.reap_finished();
+  shared.jobs.push_back({std::move(job), std::move(finished)});
 }
 
 void join_backgrounds_jobs() { backgrounds().join(); }
+
+void wait_backgrounds_jobs_finished() {
+  Backgrounds& shared = backgrounds();
+  std::unique_lock guard(shared.jobs_lock);
+  shared.job_finished.wait(guard, [&shared] {
+    return std::all_of(shared.jobs.begin(), shared.jobs.end(), [](const Backgrounds::Job& job) { return job.finished->load(); });
+  });
+}
+
+size_t backgrounds_job_threads() {
+  Backgrounds& shared = backgrounds();
+  std::lock_guard guard(shared.jobs_lock);
+  return shared.jobs.size();
+}
 
 }  // namespace varok::game::gui

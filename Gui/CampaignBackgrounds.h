@@ -2,11 +2,13 @@
 // The campaign map's background: the current chapter's picture and 3D animation, brought in line
 // with the chapter on the main thread when the map refreshes and on a job thread of its own when
 // the campaign moves on (game action 67). Every load holds one process-wide lock for its whole
-// run, so loads never overlap; the map draws from a copy taken under the same lock.
+// run, so loads never overlap. A load works on locals and publishes its result under a second,
+// short lock; the map draws from a copy taken under that one, so drawing never waits for a load.
 //
 // A job reaches the backgrounds through a weak reference: a map that leaves while a job still
 // runs is not used after it is gone, and the job then has nothing to do. The chapter is read on
 // the main thread when the job starts, as the player's progress belongs to that thread.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -66,5 +68,12 @@ void start_backgrounds_job(const std::shared_ptr<CampaignBackgrounds>& backgroun
 
 // Waits for every job started so far; the process does so at exit.
 void join_backgrounds_jobs();
+
+// Waits until every job started so far has run to its end, without letting go of its thread.
+void wait_backgrounds_jobs_finished();
+
+// The job threads kept. Starting a job lets go of those whose job has ended, so finished threads
+// do not pile up until exit.
+size_t backgrounds_job_threads();
 
 }  // namespace varok::game::gui

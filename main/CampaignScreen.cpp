@@ -70,6 +70,10 @@ CampaignScreen::CampaignScreen(ScreenSystem& system, bool resume_level)
       m_backgrounds(std::make_shared<CampaignBackgrounds>(&CampaignBackgrounds::load_picture,
                                                           &CampaignBackgrounds::load_animation)),
       m_background_a3d(std::make_shared<gleam::a3d::AnimationRender>()),
+      m_open_levels([this] {
+        core::CampaignProgressBase* progress = campaign_progress();
+        return progress ? progress->open_levels() : std::vector<StrDup>();
+      }),
       m_step(system.step_seconds()) {
   const std::string path = kPath;
   if (core::Session* current = session()) m_packets.set_sender(&current->game_packet_sender());
@@ -135,7 +139,8 @@ void CampaignScreen::on_activated() {
   state.resume_level = m_resume_level;
   state.start_first_open_level = m_start_first_open_level;
   state.level_curr = progress->level_id_curr();
-  state.open_levels = progress->open_levels();
+  m_open_levels.changed();
+  state.open_levels = m_open_levels.levels();
   if (const core::ChapterDescriptor* chapter = progress->chapter_curr()) state.start_level_auto = chapter->start_level_auto();
   state.cheating = config.get<bool>("debug/@cheating", false);
   state.start_level_id = config.get<std::string>("debug/@start_level_id", std::string());
@@ -166,6 +171,7 @@ void CampaignScreen::on_calculate() {
   // top: its saved game changes the tooltips then.
   core::CampaignProgressBase* current = campaign_progress();
   const bool level_in_progress = current && !current->level_id_curr().empty();
+  if (m_level_in_progress != level_in_progress) m_open_levels.changed();
   if (m_level_in_progress && !level_in_progress) refresh_level_buttons();
   m_level_in_progress = level_in_progress;
   m_background_a3d->add_time(m_step);
@@ -174,7 +180,7 @@ void CampaignScreen::on_calculate() {
 
   core::CampaignProgressBase* progress = campaign_progress();
   auto& screens = static_cast<ScreenSystem&>(system());
-  if (progress && progress->open_levels().empty() && !screens.commands_pending() && is_top()) {
+  if (progress && m_open_levels.levels().empty() && !screens.commands_pending() && is_top()) {
     screens.pop();
     SessionControllerBase* controller = session_controller();
     if (controller != nullptr && skin_flag_show_best_results_screen())
@@ -188,8 +194,9 @@ void CampaignScreen::refresh_level_buttons() {
   if (progress == nullptr) return;
   std::vector<ShownLevelButton> shown;
   for (const ShownButton& button : m_level_buttons) shown.push_back({button.level_id, button.button_id});
+  m_open_levels.changed();
   const LevelButtonsPlan plan =
-      plan_level_buttons(shown, progress->open_levels(), [this](StrDup level) { return level_button_id(level); });
+      plan_level_buttons(shown, m_open_levels.levels(), [this](StrDup level) { return level_button_id(level); });
   std::vector<ShownButton> buttons;
   for (size_t i = 0; i < plan.buttons.size(); ++i) {
     const ShownLevelButton& wanted = plan.buttons[i];
@@ -275,7 +282,10 @@ bool CampaignScreen::can_choose_level() {
                                chapter ? chapter->start_level_auto() : StrDup());
 }
 
-void CampaignScreen::on_update_backgrounds() { start_backgrounds_job(m_backgrounds, chapter_background()); }
+void CampaignScreen::on_update_backgrounds() {
+  m_open_levels.changed();
+  start_backgrounds_job(m_backgrounds, chapter_background());
+}
 
 void CampaignScreen::on_back() {
   SessionControllerBase* controller = session_controller();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Gui/BasicScreen.h"
+#include "Gui/CampaignOpenLevels.h"
 #include "Core/ImagesCache.h"
 #include "logic/GamePacketSender.h"
 #include "src/varok/Strings.h"
@@ -62,7 +63,10 @@ class CampaignScreen : public BasicScreen {
 
   void on_level_button_click(StrDup level_id);
   // The campaign manager's notices: a level ended with levels still open; a dialog reported a text.
-  void request_refresh() { m_refresh_pending = true; }
+  void request_refresh() {
+    m_refresh_pending = true;
+    m_open_levels.changed();
+  }
   void request_first_open_level() { m_start_first_open_level = true; }
   bool can_choose_level();
 
@@ -88,6 +92,7 @@ class CampaignScreen : public BasicScreen {
   std::shared_ptr<CampaignBackgrounds> m_backgrounds;
   std::shared_ptr<gleam::a3d::AnimationRender> m_background_a3d;
   std::vector<ShownButton> m_level_buttons;
+  CampaignOpenLevels m_open_levels;
   bool m_refresh_pending = true;
   bool m_start_first_open_level = false;
   bool m_level_in_progress = false;

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -89,12 +88,14 @@ TEST(CampaignBackgroundsTest, EachChapterChangeLoadsOnceAndAMissingPictureIsRepo
 struct Gate {
   std::mutex lock;
   std::condition_variable changed;
-  bool entered = false, open = false;
+  bool entered = false, open = false, gave_up = false;
   void pass() {
     std::unique_lock guard(lock);
     entered = true;
     changed.notify_all();
-    changed.wait(guard, [this] { return open; });
+    // Only a test whose main thread waits on the held job ever reaches this bound; it then fails
+    // rather than hangs.
+    gave_up = !changed.wait_for(guard, std::chrono::seconds(30), [this] { return open; });
   }
   void wait_entered() {
     std::unique_lock guard(lock);
@@ -127,27 +128,47 @@ TEST(CampaignBackgroundsTest, AMapGoneWhileItsJobRunsIsNotUsedAfterwards) {
   EXPECT_EQ(animation_loads, 0);
 }
 
-TEST(CampaignBackgroundsTest, TheDrawnCopyWaitsForTheRunningLoad) {
+TEST(CampaignBackgroundsTest, ALoadBlockedMidwayLeavesTheDrawnCopyWhole) {
   Gate gate;
+  bool blocking = false;
   auto map = std::make_shared<CampaignBackgrounds>(
-      [&gate](const std::string&) -> std::shared_ptr<Gleam::Image> {
-        gate.pass();
+      [&gate, &blocking](const std::string&) -> std::shared_ptr<Gleam::Image> {
+        if (blocking) gate.pass();
         return std::make_shared<Gleam::MemoryImage>();
       },
       nullptr);
+  map->update_background_image({"town", ""});
+  const std::shared_ptr<Gleam::Image> town = map->view().picture;
+  blocking = true;
   start_backgrounds_job(map, {"harbour", ""});
   gate.wait_entered();
-  // While the job loads, the name is stored but the picture is not yet: a copy taken now would
-  // pair the new name with no picture.
-  std::future<CampaignBackgrounds::View> drawn = std::async(std::launch::async, [&map] { return map->view(); });
-  // Only a copy that does not wait is ready here; one that waits must not be.
-  const bool ready_early = drawn.wait_for(std::chrono::milliseconds(200)) == std::future_status::ready;
+  // Taken on this thread while the job is held inside its load: a copy that waited for the load
+  // would never return before the release below.
+  const CampaignBackgrounds::View during = map->view();
   gate.release();
-  const CampaignBackgrounds::View view = drawn.get();
   join_backgrounds_jobs();
-  EXPECT_FALSE(ready_early);
-  EXPECT_EQ(view.picture_name, "harbour");
-  EXPECT_NE(view.picture, nullptr);
+  EXPECT_FALSE(gate.gave_up) << "the copy waited for the load";
+  EXPECT_EQ(during.picture_name, "town");
+  EXPECT_EQ(during.picture.get(), town.get());
+  const CampaignBackgrounds::View after = map->view();
+  EXPECT_EQ(after.picture_name, "harbour");
+  EXPECT_NE(after.picture, nullptr);
+  EXPECT_NE(after.picture.get(), town.get());
+}
+
+TEST(CampaignBackgroundsTest, FinishedJobThreadsAreLetGo) {
+  Loads loads;
+  std::shared_ptr<CampaignBackgrounds> map = loads.make();
+  join_backgrounds_jobs();
+  for (int round = 0; round < 20; ++round) {
+    start_backgrounds_job(map, {round % 2 ? "harbour" : "town", ""});
+    wait_backgrounds_jobs_finished();
+    // The last finished job is let go by the next start.
+    EXPECT_LE(backgrounds_job_threads(), 1u) << round;
+  }
+  join_backgrounds_jobs();
+  EXPECT_EQ(backgrounds_job_threads(), 0u);
+  EXPECT_EQ(loads.pictures["harbour"] + loads.pictures["town"], 20);
 }
 
 }  // namespace

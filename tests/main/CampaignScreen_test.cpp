@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -20,12 +21,14 @@
 #include "Gui/SessionController.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
+#include "logic/LogCapture.h"
 #include "logic/MaterialObj.h"
 #include "logic/TaskList.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
 #include "platform/WinMessages.h"
 #include "src/varok/Strings.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/Tooltip.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
@@ -50,6 +53,14 @@ class CampaignScreenTest : public testing_support::SoftwareGameRun {
     screens = app.game_screen_system();
     session = screens->session_controller()->session();
     progress = session->progress();
+    Play(played);
+    auto map = gui::CampaignScreen::create(*screens, false);
+    screens->session_controller()->push_screen(map);
+    Step(app, 2);
+    return *map;
+  }
+  // The levels given played to their end straight through the progress.
+  void Play(std::initializer_list<const char*> played) {
     for (const char* id : played) {
       const StrDup level(id);
       progress->start_level(level);
@@ -57,10 +68,6 @@ class CampaignScreenTest : public testing_support::SoftwareGameRun {
         progress->on_level_action_done(level, progress->level_action_curr_index(level));
       progress->finish_level(level);
     }
-    auto map = gui::CampaignScreen::create(*screens, false);
-    screens->session_controller()->push_screen(map);
-    Step(app, 2);
-    return *map;
   }
   template <class T>
   T* Top() {
@@ -93,6 +100,8 @@ TEST_F(CampaignScreenTest, ThePierPlayedTheGardensButtonFadesInOverTheHarbour) {
   EXPECT_EQ(map.level_buttons()[0].button_id, "garden_button");
   EXPECT_EQ(map.backgrounds().view().picture_name, "chapter0");
   EXPECT_NE(map.backgrounds().view().picture, nullptr);
+  // The gulls fly over the harbour.
+  EXPECT_NE(map.backgrounds().view().animation, nullptr);
   gui::LevelButton& garden = *map.level_buttons()[0].button;
   Step(app, 14);
   EXPECT_GT(garden.alpha(), 100.0f);
@@ -218,6 +227,86 @@ TEST_F(CampaignScreenTest, BackBreakAndEscape) {
     EXPECT_EQ(MenuOnTop(app), !c.map_stays) << c.name;
     if (!c.map_stays) map = nullptr;
   }
+}
+
+// The open levels are read when the campaign's state changes, not on every frame: levels won
+// behind the map's back leave it on top until a change is noted.
+TEST_F(CampaignScreenTest, TheMapKeepsItsOpenLevelsUntilTheCampaignChanges) {
+  testing_support::ProgramInItsFolder app;
+  gui::CampaignScreen& map = ToTheMap(app, {"0;0"});
+  Play({"0;1", "1;0", "1;1", "1;2", "2;0", "2;1"});
+  Step(app, 3);
+  EXPECT_EQ(Top<gui::CampaignScreen>(), &map);
+  map.request_refresh();
+  Step(app, 3);
+  EXPECT_EQ(Top<gui::CampaignScreen>(), nullptr);
+  EXPECT_NE(Top<gui::BestResultsScreen>(), nullptr);
+}
+
+// A chapter whose picture and animation are both gone is reported once, and the map draws no
+// background.
+TEST_F(CampaignScreenTest, AChapterWithoutPictureOrAnimationIsReported) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app);
+  screens = app.game_screen_system();
+  session = screens->session_controller()->session();
+  progress = session->progress();
+  Play({"0;0"});
+  // The program runs in its own copy of the data.
+  std::filesystem::remove("data/gui/backgrounds/chapter0.png");
+  std::filesystem::remove("data/gui/backgrounds/gulls/animation.a3d");
+  varok::game::logic::test::LogCapture log;
+  auto map = gui::CampaignScreen::create(*screens, false);
+  screens->session_controller()->push_screen(map);
+  Step(app, 3);
+  ASSERT_EQ(Top<gui::CampaignScreen>(), map.get());
+  EXPECT_EQ(log.count("EXPECT: !campaign_progress().chapter_curr() || m_background_image || m_background_a3d->animation()"), 1);
+  EXPECT_EQ(map->backgrounds().view().picture, nullptr);
+  EXPECT_EQ(map->backgrounds().view().animation, nullptr);
+}
+
+// Walked one action at a time through the whole demo campaign, every open level's tooltip says
+// what waits at its next action, in a text of its own for that action.
+TEST_F(CampaignScreenTest, EveryOpenLevelsTooltipSaysWhatWaitsAtItsNextAction) {
+  testing_support::ProgramInItsFolder app;
+  gui::CampaignScreen& map = ToTheMap(app, {"0;0"});
+  varok::gleam::SkinAccess& skin = varok::gleam::skin_access();
+  int tooltips = 0;
+  for (int stage = 0; stage < 40 && !progress->open_levels().empty(); ++stage) {
+    map.request_refresh();
+    Step(app);
+    ASSERT_EQ(Top<gui::CampaignScreen>(), &map) << stage;
+    const std::vector<StrDup> open = progress->open_levels();
+    ASSERT_EQ(map.level_buttons().size(), open.size()) << stage;
+    for (const gui::CampaignScreen::ShownButton& shown : map.level_buttons()) {
+      const std::string key = "menu/campaign/levels/" + shown.button_id + "/tooltip/level_action_" +
+                              std::to_string(progress->level_action_curr_index(shown.level_id));
+      const std::string where = shown.level_id.str() + " " + key;
+      ASSERT_TRUE(skin.text_exist(key)) << where;
+      // The button hands out its tooltip only under the pointer; the one set is asked for here.
+      const auto tooltip = shown.button->varok::gleam::Control::tooltip();
+      ASSERT_NE(tooltip, nullptr) << where;
+      auto* lines = dynamic_cast<varok::game::lib::ControlsArray*>(tooltip->content().get());
+      ASSERT_NE(lines, nullptr) << where;
+      auto* line = dynamic_cast<varok::gleam::StaticText*>(lines->controls().at(0).get());
+      ASSERT_NE(line, nullptr) << where;
+      EXPECT_EQ(line->text(), skin.text(key)) << where;
+      // The element's own text, after its children, is still the whole fallback.
+      const std::u16string fallback = skin.text("menu/campaign/levels/" + shown.button_id + "/tooltip");
+      EXPECT_NE(skin.text(key), fallback) << where;
+      EXPECT_TRUE(!fallback.empty() && fallback.front() != u' ' && fallback.front() != u'\n') << where;
+      ++tooltips;
+    }
+    // The first open level's next action done.
+    const StrDup level = open.front();
+    progress->start_level(level);
+    progress->on_level_action_done(level, progress->level_action_curr_index(level));
+    progress->finish_level(level);
+  }
+  EXPECT_TRUE(progress->open_levels().empty());
+  // The garden at its two actions; the pantry (two actions) beside the study, then the study (two),
+  // the orchard; the attic, the twins at their two.
+  EXPECT_EQ(tooltips, 12);
 }
 
 }  // namespace
