@@ -5,6 +5,7 @@
 
 #include "Core/ObjsDataReader.h"
 #include "Core/Session.h"
+#include "Gui/CampaignBackgrounds.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/LoadingScreen.h"
 #include "Gui/LogoScreen.h"
@@ -107,6 +108,8 @@ GameApp::~GameApp() {
   } catch (const std::exception& e) {
     game_error_log().begin_line() << "The statistics were not saved: " << e.what();
   }
+  // A campaign map's background job still loading reads the skin that goes below.
+  gui::join_backgrounds_jobs();
   std::unique_ptr<gui::ScreenSystem> screens = std::move(m_screen_system);
   screens.reset();
   m_screens_data_cache->cancel_all();
