@@ -1,7 +1,8 @@
 // The demo campaign played from the main menu's Play and the map's level buttons in the real
-// program, headless: level 0;0 started by the map itself, its intro dialog over the quay, its pier won and the dialog after it taken ready from the screen-data
-// cache, the garden's scenario page filing its diary record, and the pantry's mini-game after its
-// game; each level opening the next.
+// program, headless: level 0;0 started by the map itself, its intro dialog over the quay, its
+// pier won and the dialog after it taken ready from the screen-data cache, the garden's scenario
+// page filing its diary record, and the pantry's mini-game after its game; each level opening the
+// next.
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -1,6 +1,6 @@
 // The demo levels opened by their folder names, found as the game actions of the demo campaign's levels, and
 // played in the real program, headless, into the player's progress.
-#include "main/CampaignLevels.h"
+#include "support/CampaignLevels.h"
 
 #include <gtest/gtest.h>
 

@@ -77,7 +77,9 @@ class CampaignToTheEndTest : public testing_support::SoftwareGameRun {
     for (int i = 0; i < limit && !Top<T>(); ++i) Step(app());
     return Top<T>();
   }
-  core::CampaignProgressBase& Progress() { return *app().game_screen_system()->session_controller()->session()->progress(); }
+  core::CampaignProgressBase& Progress() {
+    return *app().game_screen_system()->session_controller()->session()->progress();
+  }
 
   // The map's button of the level clicked once it has faded in.
   void Choose(gui::CampaignScreen& map, const char* level) {

@@ -55,7 +55,8 @@ class LevelEndTest : public testing_support::SoftwareGameRun {
     return *app.game_screen_system();
   }
   // The garden's actions among those done (the pier before it was played to open the map).
-  static std::vector<varok::game::core::LevelActionID> GardenActionsDone(const varok::game::core::CampaignProgressBase& progress) {
+  static std::vector<varok::game::core::LevelActionID> GardenActionsDone(
+      const varok::game::core::CampaignProgressBase& progress) {
     std::vector<varok::game::core::LevelActionID> done;
     for (const varok::game::core::LevelActionID& id : progress.done_level_actions())
       if (id.level_id == varok::StrDup(kGarden)) done.push_back(id);

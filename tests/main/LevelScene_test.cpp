@@ -29,7 +29,7 @@
 #include "logic/TooltipInterface.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "framework/graphics/Graphics.h"
-#include "main/CampaignLevels.h"
+#include "support/CampaignLevels.h"
 #include "main/GameApp.h"
 #include "Core/Session.h"
 #include "Gui/BasicScreen.h"

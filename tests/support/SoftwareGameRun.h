@@ -20,7 +20,7 @@
 #include "Gui/SessionController.h"
 #include "Gui/TutorGameLessons.h"
 #include "framework/graphics/MemoryImage.h"
-#include "main/CampaignLevels.h"
+#include "support/CampaignLevels.h"
 #include "main/CampaignScreen.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
