@@ -10,6 +10,7 @@
 #include "Gui/LoadingScreen.h"
 #include "Gui/LogoScreen.h"
 #include "Gui/MainMenuScreen.h"
+#include "Gui/MenuStandIns.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/ScreensDataCache.h"
@@ -21,7 +22,7 @@
 #include "framework/graphics/Graphics.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
-#include "main/TitleScreen.h"
+#include "main/CampaignScreen.h"
 #include "main/StartFiles.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -97,7 +98,10 @@ GameApp::GameApp() : m_screens_data_cache(std::make_unique<gui::ScreensDataCache
   m_profiles.open(Gleam::GetAppDataFolder() + "saves/profiles.dat");
   g_game_app = this;
   gui::set_game_app_access(this);
-  gui::install_title_screen();
+  // The main menu lives below main/ and reaches the campaign map through the hook.
+  gui::menu_stand_ins().campaign = [](gui::ScreenSystem& system, bool resume) -> std::shared_ptr<gui::BasicScreen> {
+    return gui::CampaignScreen::create(system, resume);
+  };
 }
 
 GameApp::~GameApp() {
