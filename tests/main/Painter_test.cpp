@@ -20,6 +20,10 @@
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/media/ImageLib.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "logic/LogCapture.h"
 #include "main/GameApp.h"
 #include "platform/WinMessages.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
@@ -232,8 +236,8 @@ TEST_F(PainterTest, AStrokeIsPaintedErasedSavedForItsPlayerAndLoadedBack) {
 
 // The lighting darkens the painted board as Pillow's multiply of the board without it by the
 // lighting picture does: the same frame drawn with the lighting made transparent, which the
-// multiply passes over, is the board without it.
-TEST_F(PainterTest, TheLightingMultipliesTheBoardAsPillowDoes) {
+// multiply passes over, is the board without it. A quit in the middle of a stroke saves it.
+TEST_F(PainterTest, TheLightingMultipliesAsPillowDoesAndAQuitMidStrokeSavesTheStroke) {
   testing_support::ProgramInItsFolder app;
   ToTheMainMenu(app, u"Eve");
   gui::Painter& board = Board(app);
@@ -270,6 +274,21 @@ TEST_F(PainterTest, TheLightingMultipliesTheBoardAsPillowDoes) {
        std::to_string(box.height())},
       true);
   EXPECT_EQ(pillow.exitCode, 0) << pillow.output;
+
+  // Quitting with the button held ends the stroke, reported, and saves it with the picture.
+  board.clear();
+  Drag(app, {{box.left + 40, box.top + 100}, {box.left + 200, box.top + 100}});
+  ASSERT_TRUE(board.stroke_running());
+  varok::game::logic::test::LogCapture log;
+  varok::game::logic::GameAction quit(varok::game::logic::game_action_app_exit);
+  SessionOf(app).game_packet_sender().send(quit);
+  EXPECT_TRUE(log.has("EXPECT: !m_lbutton_pushed")) << log.text();
+  EXPECT_FALSE(board.stroke_running());
+  const std::vector<uint32_t> ended = Pixels(board.picture());
+  EXPECT_EQ(MaxAlpha(ended), 230u);
+  std::unique_ptr<ImageLib::Image> saved(ImageLib::ReadImageFile(path, false));
+  ASSERT_NE(saved, nullptr);
+  EXPECT_TRUE(std::equal(ended.begin(), ended.end(), saved->GetBits()));
 }
 
 }  // namespace
