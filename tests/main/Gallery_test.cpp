@@ -104,6 +104,9 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   RunOut(app, [&] { return gallery->picture_state() == gui::picture_by_box; });
   EXPECT_TRUE(gallery->next_button().is_visible());
   EXPECT_EQ(gallery->next_button().position(), (varok::math::Point2<int>{824, 330})) << "home again";
+  // Back in its box, the buttons at their places again.
+  Step(app, 2);
+  ExpectGolden(Area{"gallery_zoomed_back", 0, 0, kWidth, kHeight});
 
   // The last picture: next stays off; the pier has no title text, so the orchard's stays, reported.
   {
