@@ -188,14 +188,16 @@ TEST_F(EmptyScreenTest, APointingTooltipLeavesItsRegionUnveiledOverTheGarden) {
   EXPECT_FALSE(game->desktop().game().is_paused()) << "the hint's end resumes the play field once";
 }
 
-// The common skin turned to the grey kind of veil, with the fade time when given.
+// The common skin's veil turned to the grey kind, with the fade time when given.
 void UseGreyVeil(const std::string& skin_file, const char* time_element) {
   std::ifstream in(skin_file, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t end = text.rfind("</menu>");
+  const size_t begin = text.find("<empty_screen ");
+  const size_t end = text.find("</empty_screen>", begin);
+  ASSERT_NE(begin, std::string::npos);
   ASSERT_NE(end, std::string::npos);
-  text.insert(end, std::string("<empty_screen fading_screen_below_type=\"fading_to_black_and_white\">") + time_element +
-                       "</empty_screen>\n");
+  text.replace(begin, end - begin, std::string("<empty_screen fading_screen_below_type=\"fading_to_black_and_white\">") +
+                                       time_element);
   std::ofstream(skin_file, std::ios::binary) << text;
 }
 
