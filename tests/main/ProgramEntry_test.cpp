@@ -349,11 +349,17 @@ class ExitActionsTest : public ProgramEntryTest {
   }
   ~ExitActionsTest() override { platform::set_web_opener(previous); }
 
+  // The script's redirection makes the file before printf fills it: a busy machine can show it
+  // empty for a while, so the text counts once its last line has ended.
   std::string Opened() {
-    for (int i = 0; i < 100 && !std::filesystem::exists(temp / "opened.txt"); ++i)
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+      std::ifstream in(temp / "opened.txt");
+      text.assign(std::istreambuf_iterator<char>(in), {});
+      if (!text.empty() && text.back() == '\n') break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream in(temp / "opened.txt");
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return text;
   }
 
   std::string previous;
