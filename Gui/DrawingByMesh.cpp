@@ -20,7 +20,8 @@ constexpr int kDefaultStep = 10;
 
 }  // namespace
 
-DrawingByMesh::DrawingByMesh() = default;
+DrawingByMesh::DrawingByMesh()
+    : m_warn_unsupported(!gleam::app_config().get<bool>("debug/@skip_warnings_of_unsupported_drawing", false)) {}
 DrawingByMesh::~DrawingByMesh() = default;
 
 math::Point2<int> DrawingByMesh::skin_mesh_step() {
@@ -189,7 +190,7 @@ void DrawingByMesh::draw(Gleam::Graphics& g, int index) {
       darkening.applied_at = darkening.changed_at;
     }
   }
-  if (!gleam::app_config().get<bool>("debug/@skip_warnings_of_unsupported_drawing", false)) {
+  if (m_warn_unsupported) {
     const Gleam::GraphicsHost* host = Gleam::GetGraphicsHost();
     if (!host || !host->Is3DAccelerated()) expect_failed("DrawTrianglesTex в software draw_mode игнорирует");
     if (!dynamic_cast<Gleam::DDImage*>(g.destImage)) expect_failed("MemoryImage::DrawTrianglesTex draw_mode игнорирует");

@@ -81,6 +81,8 @@ class DrawingByMesh {
   MeshDarkening m_meshes[2];
   int m_counter = 0;
   int m_samples_made = 0;
+  // Whether a draw that cannot honour its mode says so; asked with every draw, read once.
+  bool m_warn_unsupported = true;
 };
 
 }  // namespace varok::game::gui

@@ -94,6 +94,8 @@ struct FoulBlots::Impl {
   int visible_total = 0;
   // The blots hold one of the play field's click blockers while the player rubs.
   bool holding_clicks = false;
+  // The developer's outline of the play area, drawn with the blots every frame; read once.
+  const bool debug_out = gleam::app_config().get<bool>("debug/@debug_out", false);
 
   GameDesktop& field() {
     if (!desktop) expect_failed("m_game_desktop");
@@ -249,7 +251,7 @@ void FoulBlots::draw(Gleam::Graphics& g) {
     return;
   }
   g.DrawImage(working.get(), m->origin_x, m->origin_y);
-  if (m->desktop && gleam::app_config().get<bool>("debug/@debug_out", false)) {
+  if (m->desktop && m->debug_out) {
     const math::Rect2<int> area = m->desktop->play_area_rect();
     g.SetColor(Gleam::Color(255, 255, 255));
     g.DrawRect(area.left, area.top, area.right - area.left - 1, area.bottom - area.top - 1);

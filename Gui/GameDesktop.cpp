@@ -171,6 +171,8 @@ struct GameDesktop::Impl {
   const int scrolling_zone = static_cast<int>(gleam::app_config().get<unsigned>("game/@scrolling_zone_width", 200u));
   const float error_for_foul = gleam::app_config().get<float>("bad_clicks/@error_for_foul", 5.0f);
   const math::Dimensions2 window{gleam::app_config().get<int>("screen/@lx", 1024), gleam::app_config().get<int>("screen/@ly", 768)};
+  const int separate_window_veil_alpha =
+      gleam::app_config().get<int>("draw/@dyn_obj_in_separate_window__dark_alpha", 150);
   const core::FoulsParams* fouls = nullptr;
   // Last, so that its lessons let go of the bus before anything else goes.
   std::unique_ptr<Tutor> tutor;
@@ -512,9 +514,8 @@ void GameDesktop::draw_scene(Gleam::Graphics& g, bool hud) {
   const std::shared_ptr<logic::DynamicObj> separate = game().dyn_obj_in_separate_window().lock();
   pass.separate_obj = separate.get();
   const math::Dimensions2 size = dimensions();
-  pass.veil = [&g, size] {
+  pass.veil = [&g, size, alpha = m->separate_window_veil_alpha] {
     const Gleam::Color previous = g.GetColor();
-    const int alpha = gleam::app_config().get<int>("draw/@dyn_obj_in_separate_window__dark_alpha", 150);
     g.SetColor(Gleam::Color(0, 0, 0, alpha));
     g.FillRect(0, 0, static_cast<int>(size.width), static_cast<int>(size.height));
     g.SetColor(previous);
@@ -548,7 +549,7 @@ void GameDesktop::on_draw(Gleam::Graphics& g) {
   if (!is_enabled()) return;
   if (game().edit_mode() == 1) {
     g.SetColor(Gleam::Color(200, 200, 200));
-    g.FillRect(0, 0, gleam::app_config().get<int>("screen/@lx", 1024), gleam::app_config().get<int>("screen/@ly", 768));
+    g.FillRect(0, 0, m->window.width, m->window.height);
   }
   draw_scene(g, true);
   draw_level_end(g);

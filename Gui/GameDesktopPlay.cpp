@@ -70,6 +70,8 @@ struct PlayInput {
   explicit PlayInput(GameDesktop& desktop) : mirror(desktop) {}
   std::vector<std::weak_ptr<ClickGhost>> ghosts;
   float last_ghost_kick = -std::numeric_limits<float>::infinity();
+  // How long the kicked cursor shows; asked with every cursor, read once per level.
+  const float ghost_kick_time = gleam::app_config().get<float>("game/@ghost_kick_time", 0.5f);
   HudHooks hud;
   std::function<void()> on_confirm_take;
   std::function<void()> on_tip_buy;
@@ -228,7 +230,7 @@ int GameDesktop::ghost_cursor_type() {
     ghost->on_cursor(pos);
     told = true;
   }
-  if (play_time() < m_input->last_ghost_kick + gleam::app_config().get<float>("game/@ghost_kick_time", 0.5f)) return 9;
+  if (play_time() < m_input->last_ghost_kick + m_input->ghost_kick_time) return 9;
   return told ? 10 : -1;
 }
 void GameDesktop::set_hud(HudHooks hud) { m_input->hud = std::move(hud); }

@@ -150,6 +150,10 @@ struct Lighting::Impl {
   int torches = 0;
   logic::GamePacketClient client;
   std::unique_ptr<DebugKeyControl> key_control;
+  // Read once per level: the configuration stays as it is while a level runs, and these are asked
+  // with every frame and every light.
+  const bool darkening_disabled = gleam::app_config().get<bool>("debug/@darkening_disable", false);
+  const int software_threshold = gleam::app_config().get<int>("Lighting/@software_lighting_color_threshold", 30);
 
   Impl(Lighting* lighting, GameDesktop* field) : owner(lighting), desktop(field) {
     draw_by_mesh = gleam::common_skin_access().bool_value("menu/game/Lighting", "draw_by_mesh", true);
@@ -298,7 +302,7 @@ struct Lighting::Impl {
     return {at.x - light.CellWidth() / 2, at.y - light.CellHeight() / 2};
   }
 
-  static int threshold() { return gleam::app_config().get<int>("Lighting/@software_lighting_color_threshold", 30); }
+  int threshold() const { return software_threshold; }
 
   void apply_torch(math::Point2<int> cursor) {
     torch_position = cursor;
@@ -351,7 +355,7 @@ struct Lighting::Impl {
   math::Point2<int> light_position(logic::MaterialObj& obj, const logic::PresentationData& presentation);
 
   void draw(Gleam::Graphics& g) {
-    if (gleam::app_config().get<bool>("debug/@darkening_disable", false) || !g_darkening_shown || !has_darkening()) {
+    if (darkening_disabled || !g_darkening_shown || !has_darkening()) {
       return;
     }
     for (size_t i = darkenings.size(); i-- > 0;) {

@@ -41,12 +41,13 @@ int32_t play_time_type_of(const std::string& text) {
 
 int alpha_of(float share) { return static_cast<int>(std::clamp(share, 0.0f, 1.0f) * 255); }
 
-// The text in the font with its top at `top`, only where it falls inside the columns [left, right).
+// The text in the font with its top at `top`, only where it falls inside the columns [left, right)
+// above `bottom`.
 void draw_text_between(Gleam::Graphics& g, const std::u16string& text, int x, int top, Gleam::Font* font, int left,
-                       int right) {
+                       int right, int bottom) {
   if (font == nullptr || right <= left) return;
   draw_text_clipped(g, text, {x, top + font->GetAscent()}, font, Gleam::Color(255, 255, 255),
-                    math::Rect2<int>(left, 0, right, gleam::app_config().get<int>("screen/@ly", 768)));
+                    math::Rect2<int>(left, 0, right, bottom));
 }
 
 }  // namespace
@@ -92,7 +93,9 @@ uint64_t LoadingTimer::elapsed_raw() const {
 
 // --- LoadingAnimation ---
 
-LoadingAnimation::LoadingAnimation(const std::string& path) : m_path(path) {
+LoadingAnimation::LoadingAnimation(const std::string& path)
+    : m_path(path),
+      m_screen{gleam::app_config().get<int>("screen/@lx", 1024), gleam::app_config().get<int>("screen/@ly", 768)} {
   m_clock.start();
   gleam::common_skin_access().load_resources(kResourceGroup);
   m_animations.reserve(10);
@@ -231,10 +234,9 @@ void LoadingAnimation::draw_left_to_right(Gleam::Graphics& g, const LoadingAnima
 }
 
 void LoadingAnimation::draw(Gleam::Graphics& g) {
-  const gleam::Config& config = gleam::app_config();
-  const int screen_width = config.get<int>("screen/@lx", 1024);
+  const int screen_width = m_screen.width;
   g.SetColor(Gleam::Color(0, 0, 0));
-  g.FillRect(0, 0, screen_width, config.get<int>("screen/@ly", 768));
+  g.FillRect(0, 0, screen_width, m_screen.height);
 
   const uint64_t now_ms = m_clock.elapsed_ms();
   const float t = static_cast<float>(now_ms) / 1000;
@@ -311,8 +313,8 @@ void LoadingAnimation::draw(Gleam::Graphics& g) {
 
   // Right of the split in the first font, left of it in the second.
   for (const auto& [text, x] : {std::pair{caption, text_at.x}, std::pair{value, value_x}}) {
-    draw_text_between(g, text, x, text_at.y, font0, split, screen_width);
-    draw_text_between(g, text, x, text_at.y, font1, 0, split);
+    draw_text_between(g, text, x, text_at.y, font0, split, screen_width, m_screen.height);
+    draw_text_between(g, text, x, text_at.y, font1, 0, split, m_screen.height);
   }
 }
 

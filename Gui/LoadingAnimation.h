@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Core/ImagesCache.h"
+#include "src/varok/math/Rect.h"
 
 namespace Gleam {
 class Graphics;
@@ -106,6 +107,8 @@ class LoadingAnimation {
   LoadingTimer m_clock;
   bool m_first_draw = true;
   uint64_t m_last_draw_ms = 0;
+  // The screen the animation covers, drawn every frame; read once.
+  math::Dimensions2 m_screen;
 };
 
 // The game's loading animation, held at least as long as the screen's skin path asks by its

@@ -68,7 +68,10 @@ LoadingStatistics& LoadingScreen::statistics() {
 }
 
 LoadingScreen::LoadingScreen(gleam::ScreenSystem& system, const std::string& skin_path)
-    : BasicScreen(system, skin_path) {
+    : BasicScreen(system, skin_path),
+      m_tick_budget_ms(gleam::app_config().get<unsigned>("loading_screen/@loading_tick", 10)),
+      m_fast(gleam::app_config().get<bool>("debug/@fast_game_loading", false)),
+      m_close_auto(gleam::app_config().get<bool>("loading_screen/@close_auto", true)) {
   m_progress = std::make_unique<gleam::StaticImage>(control(), skin_path + "/progress");
   m_continue = std::make_unique<gleam::ImagePushButton>(control(), skin_path + "/continue");
   m_continue->set_on_click([this] { on_continue(); });
@@ -133,7 +136,7 @@ float LoadingScreen::progress() const {
 void LoadingScreen::load_slice() {
   LoadingResources& loader = resources();
   LoadingStatistics& stats = statistics();
-  const uint64_t budget = gleam::app_config().get<unsigned>("loading_screen/@loading_tick", 10);
+  const uint64_t budget = m_tick_budget_ms;
   LoadingTimer timer;
   timer.start();
   try {
@@ -155,14 +158,13 @@ void LoadingScreen::load_slice() {
 }
 
 void LoadingScreen::complete() {
-  const bool fast = gleam::app_config().get<bool>("debug/@fast_game_loading", false);
-  if ((fast || !m_animation || m_animation->done()) && !m_finished) {
+  if ((m_fast || !m_animation || m_animation->done()) && !m_finished) {
     m_finished = true;
     if (m_wait_cursor) {
       system().hide_cursor(true);
       m_wait_cursor = false;
     }
-    if (gleam::app_config().get<bool>("loading_screen/@close_auto", true)) {
+    if (m_close_auto) {
       m_continue_pressed = true;
       apply_user_settings();
     } else {

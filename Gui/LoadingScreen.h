@@ -83,6 +83,10 @@ class LoadingScreen : public BasicScreen {
   bool m_loading_started = false;
   // The manager said nothing is left; the counts may still disagree.
   bool m_group_done = false;
+  // Settings asked with every update, read once: the configuration stays as it is meanwhile.
+  uint64_t m_tick_budget_ms = 10;
+  bool m_fast = false;
+  bool m_close_auto = true;
 };
 
 // The game resource manager as the loading screen uses it.

@@ -25,7 +25,11 @@ namespace varok::game::gui {
 
 ObjDisappearanceBasicRenderer::ObjDisappearanceBasicRenderer(GameDesktop* desktop, int32_t plane_index, int32_t level,
                                                              const ObjDrawer& drawer, logic::Vector2F shadow_position)
-    : BasicGameRenderer(desktop, level), m_shadow_image(drawer.shadow_image()), m_shadow_position(shadow_position) {
+    : BasicGameRenderer(desktop, level),
+      m_shadow_image(drawer.shadow_image()),
+      m_shadow_position(shadow_position),
+      m_shadow_time(gleam::common_skin_access().float_value_or("menu/game/ObjDisappearanceBasicRenderer",
+                                                               "shadow_disappearance_time", 1.0f)) {
   m_plane_index = plane_index;
 }
 
@@ -37,8 +41,7 @@ void ObjDisappearanceBasicRenderer::draw_shadow(Gleam::Graphics& g) {
 }
 
 void ObjDisappearanceBasicRenderer::update(float dt) {
-  const float time = gleam::common_skin_access().float_value_or("menu/game/ObjDisappearanceBasicRenderer",
-                                                                "shadow_disappearance_time", 1.0f);
+  const float time = m_shadow_time;
   // dt / 0 would be infinite, or NaN at dt 0, and keep the shadow for ever.
   const float alpha = time > 0.f ? std::max(0.f, m_shadow_alpha - dt / time) : 0.f;
   // Whole steps of 1/255, as a spot's colour keeps them.
@@ -178,7 +181,8 @@ TakeObjEffectContourAndAlpha::TakeObjEffectContourAndAlpha(GameDesktop* desktop,
                                                            const logic::Position& drawing_params, int32_t level)
     : ObjDisappearanceBasicRenderer(desktop, drawing_params.plane_index, level, drawer, shadow_position),
       m_stars(star_entries(stars)),
-      m_drawing_params(drawing_params) {
+      m_drawing_params(drawing_params),
+      m_alpha_speed(gleam::app_config().get<float>("effect_take_obj/@alpha_speed", 255.f)) {
   if (desktop) m_packet_client.set_sender(desktop->game_packet_sender());
   m_obj_image = obj_image(drawer);
   m_last_position = obj_draw_position(drawer);
@@ -203,7 +207,7 @@ void TakeObjEffectContourAndAlpha::draw(Gleam::Graphics& g) {
 void TakeObjEffectContourAndAlpha::update(float dt) {
   ObjDisappearanceBasicRenderer::update(dt);
   m_stars.update(dt);
-  m_alpha -= dt * gleam::app_config().get<float>("effect_take_obj/@alpha_speed", 255.f);
+  m_alpha -= dt * m_alpha_speed;
   const logic::Vector2F position = anchor() + m_offset;
   for (TimedSpotRenderers::Entry& star : m_stars) star.second->move_by(position - m_last_position);
   m_last_position = position;

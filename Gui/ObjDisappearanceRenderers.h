@@ -41,6 +41,8 @@ class ObjDisappearanceBasicRenderer : public BasicGameRenderer {
   std::shared_ptr<Gleam::MemoryImage> m_shadow_image;
   logic::Vector2F m_shadow_position;
   float m_shadow_alpha = 1.f;
+  // Seconds for the shadow to go, read once: the effect lasts about that long and fades each frame.
+  float m_shadow_time = 1.f;
 };
 
 class DisappearanceByBrushRenderer : public BasicGameRenderer {
@@ -119,6 +121,8 @@ class TakeObjEffectContourAndAlpha : public ObjDisappearanceBasicRenderer {
   TimedSpotRenderers m_stars;
   logic::Position m_drawing_params;
   float m_alpha = 255.f;
+  // How fast the image fades, per second; read once for the effect's short life.
+  float m_alpha_speed = 255.f;
   logic::Vector2F m_offset;
   logic::Vector2F m_last_position;
   logic::GamePacketClient m_packet_client;

@@ -99,7 +99,9 @@ void draw_person_picture(Gleam::Graphics& g, Gleam::Image& picture, const math::
 }
 
 PersonRenderer::PersonRenderer(GameDesktop* desktop, const std::shared_ptr<logic::Person>& person)
-    : BasicGameRenderer(desktop, levels_drawing::persons), m_person(person) {
+    : BasicGameRenderer(desktop, levels_drawing::persons),
+      m_person(person),
+      m_veil_alpha(gleam::app_config().get<int>("draw/@dyn_obj_in_separate_window__dark_alpha", 96)) {
   m_plane_index = 0;
   if (!person) {
     expect_failed("!person.expired()");
@@ -160,7 +162,7 @@ void PersonRenderer::draw(Gleam::Graphics& g) {
   const logic::Person& who = person();
   if (who.show_state() == logic::Person::shown) {
     const Gleam::Color previous = g.GetColor();
-    g.SetColor(Gleam::Color(0, 0, 0, gleam::app_config().get<int>("draw/@dyn_obj_in_separate_window__dark_alpha", 96)));
+    g.SetColor(Gleam::Color(0, 0, 0, m_veil_alpha));
     const math::Point2<int> at = game_desktop()->position();
     const math::Dimensions2 size = game_desktop()->dimensions();
     g.FillRect(at.x, at.y, size.width, size.height);

@@ -76,6 +76,8 @@ class PersonRenderer : public BasicGameRenderer {
   void on_tooltip_button();
 
   std::weak_ptr<logic::Person> m_person;
+  // How dark the field goes behind a shown person; drawn every frame, read once.
+  int m_veil_alpha = 96;
   std::shared_ptr<Gleam::Image> m_image;
   std::shared_ptr<lib::Tooltip_Text_Button> m_tooltip;
 };

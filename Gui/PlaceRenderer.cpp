@@ -65,6 +65,9 @@ struct PlaceRenderer::Impl {
   // Made again only when the place shows another presentation.
   StrDup parts_of;
   PartsState parts;
+  // The editor's switch, asked with every frame; read once per place.
+  const bool selected_contour_disabled =
+      gleam::app_config().get<bool>("debug/@disable_draw_selected_obj_contour_in_editor", false);
 };
 
 PlaceRenderer::PlaceRenderer(GameDesktop* desktop, logic::Place* place, const EditorInterface* editor)
@@ -119,8 +122,7 @@ void PlaceRenderer::draw(Gleam::Graphics& g) {
   drawing.data_exists = game.objs_data_manager().exist(m->place->obj_name());
   if (!place_drawn(drawing)) return;
   const bool contour =
-      place_contour(gleam::app_config().get<bool>("debug/@disable_draw_selected_obj_contour_in_editor", false),
-                    m->editor ? m->editor->selected_place() : nullptr, m->place);
+      place_contour(m->selected_contour_disabled, m->editor ? m->editor->selected_place() : nullptr, m->place);
   m->light.draw_below(g, m->object_interface);
   m->drawer.draw_with_light(g, contour);
   m->light.draw_above(g, m->object_interface);

@@ -246,7 +246,7 @@ bool TaskElementInterface::prepare_text_spot() {
     spot.set_rect_alignment_hor(1);
     spot.set_rect_alignment_ver(1);
     text_spot->set_text_key(key);
-    text_spot->rectangle_holder().set_dimensions(spot.dimensions());
+    text_spot->rectangle_holder().follow_dimensions(spot.dimensions());
   }
   return true;
 }
@@ -254,7 +254,7 @@ bool TaskElementInterface::prepare_text_spot() {
 void TaskElementInterface::draw_by_text_spot(Gleam::Graphics& g, math::Point2<int> point) {
   if (!text_spot) return;
   text_spot->spot()->set_position(point);
-  text_spot->rectangle_holder().set_position(point);
+  text_spot->rectangle_holder().follow_position(point);
   text_spot->spot()->draw(g);
 }
 

@@ -16,21 +16,26 @@ namespace varok::game {
 namespace {
 constexpr const char* kLessonSound = "data//sound//game//lesson";
 constexpr int kDefaultVeilAlpha = 150;
+
+bool tutor_disabled() { return gleam::app_config().get<bool>("debug/@tutor_disable", false); }
 }  // namespace
 
 void TutorSession::play_sound(const std::string& path) { gleam::play_sound(path, false, false); }
 
-Tutor::Tutor(TutorSession& session, gui::GameDesktop& desktop) : m_session(session), m_desktop(&desktop) {
+Tutor::Tutor(TutorSession& session, gui::GameDesktop& desktop)
+    : m_session(session), m_desktop(&desktop), m_disabled(tutor_disabled()) {
   create_lessons();
   attach_lessons();
 }
 
-Tutor::Tutor(TutorSession& session, TutorMiniGameHost& screen) : m_session(session), m_mini_game_screen(&screen) {
+Tutor::Tutor(TutorSession& session, TutorMiniGameHost& screen)
+    : m_session(session), m_mini_game_screen(&screen), m_disabled(tutor_disabled()) {
   create_mini_game_lessons();
   attach_lessons();
 }
 
-Tutor::Tutor(TutorSession& session, TutorTrophyHost& screen) : m_session(session), m_trophy_screen(&screen) {
+Tutor::Tutor(TutorSession& session, TutorTrophyHost& screen)
+    : m_session(session), m_trophy_screen(&screen), m_disabled(tutor_disabled()) {
   create_trophy_room_lessons();
   attach_lessons();
 }
@@ -97,7 +102,7 @@ const screens::Screen* Tutor::host_screen() const {
 }
 
 void Tutor::update() {
-  if (gleam::app_config().get<bool>("debug/@tutor_disable", false)) return;
+  if (m_disabled) return;
   if (m_hint_exists) expect_failed("!m_hint_exists");
   const screens::Screen* host = host_screen();
   if (host == nullptr || m_session.top_screen() != host || m_session.screen_commands_waiting()) return;

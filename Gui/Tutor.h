@@ -132,6 +132,9 @@ class Tutor {
   TutorMiniGameHost* m_mini_game_screen = nullptr;
   TutorTrophyHost* m_trophy_screen = nullptr;
   std::vector<std::shared_ptr<TutorLesson>> m_lessons;
+  // The debug switch that silences the tutor, read once: the configuration stays as it is while a
+  // host lives, and the tutor asks every update.
+  bool m_disabled = false;
   bool m_hint_exists = false;
   float m_last_hint_end = -std::numeric_limits<float>::infinity();
 };

@@ -95,6 +95,9 @@ LevelLoadingScreen::LevelLoadingScreen(gleam::ScreenSystem& system,
     : BasicScreen(system, kScreen),
       m_progress(std::make_unique<gleam::StaticImage>(control(), std::string(kScreen) + "/progress")),
       m_worker(std::move(renderers), nullptr) {
+  m_fast = config_flag("debug/@fast_level_loading");
+  m_log_much = config_flag("debug/@log_much");
+  m_debug_out = config_flag("debug/@debug_out");
   // The worker runs while the subscriptions and the animation are set up.
   m_worker.start();
   m_client.set_sender(bus);
@@ -126,7 +129,7 @@ void LevelLoadingScreen::on_activated() {
   }
   // Fast loading waits for the worker as the screen comes on top and leaves at once, so that
   // play begins on the same update on every machine, however fast the pictures are made.
-  if (!m_finished && config_flag("debug/@fast_level_loading") && m_worker.finish()) {
+  if (!m_finished && m_fast && m_worker.finish()) {
     finish();
     close();
   }
@@ -149,7 +152,7 @@ void LevelLoadingScreen::on_calculate() {
   BasicScreen::on_calculate();
   if (m_continue_pressed && system().top_screen() == this) return close();
   if (m_finished) return;
-  const bool fast = config_flag("debug/@fast_level_loading");
+  const bool fast = m_fast;
   size_t a = m_worker.done();
   const size_t b = m_worker.total();
   if (m_animation) {
@@ -165,7 +168,7 @@ void LevelLoadingScreen::on_calculate() {
     a = m_worker.done();
     if (m_animation) m_animation->update(m_worker.progress());
   }
-  if (config_flag("debug/@log_much")) log_unnamed_information().begin_line() << "n_loaded = " << a << " n_total = " << b;
+  if (m_log_much) log_unnamed_information().begin_line() << "n_loaded = " << a << " n_total = " << b;
   if (a == b) {
     if (!fast && m_animation && !m_animation->done()) {
       platform::sleep_ms(1);
@@ -198,7 +201,7 @@ void LevelLoadingScreen::close() {
 
 void LevelLoadingScreen::on_draw(Gleam::Graphics& g) {
   if (m_animation) m_animation->draw(g);
-  if (config_flag("debug/@debug_out")) {
+  if (m_debug_out) {
     if (Gleam::Font* font = gleam::skin_access().find_font("DebugFont")) {
       g.SetFont(font);
       g.SetColor(Gleam::Color(255, 255, 255));

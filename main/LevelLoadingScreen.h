@@ -97,6 +97,11 @@ class LevelLoadingScreen : public BasicScreen {
   GameAppAccess::VSync m_saved_vsync;
   bool m_vsync_saved = false;
   bool m_wait_cursor = false;
+  // Debug switches asked with every update and frame, read once: the configuration stays as it
+  // is while a level loads.
+  bool m_fast = false;
+  bool m_log_much = false;
+  bool m_debug_out = false;
 };
 
 }  // namespace varok::game::gui

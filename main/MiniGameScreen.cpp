@@ -26,6 +26,7 @@ constexpr const char* kSkin = "menu/mini_game";
 
 MiniGameScreen::MiniGameScreen(ScreenSystem& system, int mini_game_type, std::string key)
     : BasicScreen(system, kSkin), m_system(system), m_type(mini_game_type), m_key(std::move(key)) {
+  m_keep_running_without_focus = gleam::app_config().get<bool>("debug/@disable_pause_if_lost_focus", false);
   fill_screen(control());
   if (SessionControllerBase* controller = system.session_controller().get()) {
     m_session = std::make_unique<ScreenTutorSession>(*controller);
@@ -44,9 +45,7 @@ MiniGameScreen::~MiniGameScreen() = default;
 
 void MiniGameScreen::on_calculate() {
   BasicScreen::on_calculate();
-  if (!m_system.has_focus() && m_system.top_screen() == this &&
-      !gleam::app_config().get<bool>("debug/@disable_pause_if_lost_focus", false))
-    open_pause_screen();
+  if (!m_system.has_focus() && m_system.top_screen() == this && !m_keep_running_without_focus) open_pause_screen();
   // The tutor first: a lesson due now pauses the mini-game before it moves.
   if (m_tutor) m_tutor->update();
   m_game->update(m_system.step_seconds());

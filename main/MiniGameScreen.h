@@ -70,6 +70,8 @@ class MiniGameScreen : public BasicScreen, public TutorMiniGameHost {
   std::unique_ptr<InputControl> m_keys;
   std::function<void()> m_on_complete;
   std::function<void(bool)> m_on_close;
+  // Whether losing the focus leaves the game running; asked every update, read once.
+  bool m_keep_running_without_focus = false;
   std::function<void()> m_on_removed;
   // The last screen pushed over this one, kept alive also without a session controller.
   std::shared_ptr<BasicScreen> m_over;

@@ -148,6 +148,26 @@ TEST_F(OptionsScreenTest, TheMeasuringSoundPlaysWhenTheThumbRests) {
   }
 }
 
+// A press on a thumb let go where it stands stores the volume the slider showed: opening the
+// options and touching a slider never wears a stored volume down.
+TEST_F(OptionsScreenTest, ATouchedThumbKeepsTheStoredVolume) {
+  for (const char* volume : {"29", "57", "58", "50", "0", "100"}) {
+    SCOPED_TRACE(volume);
+    Store("sound/@volume", volume);
+    Store("music/@volume", volume);
+    for (int round = 0; round < 3; ++round) {
+      OptionsScreen screen(system);
+      for (gleam::Slidebar* slider : {&screen.sound_slider(), &screen.music_slider()}) {
+        const int x = slider->ThumbPlace().x + 1;
+        slider->MouseDownCode(x, 5, 1);
+        slider->MouseUpAt(x, 5);
+      }
+    }
+    EXPECT_EQ(Stored("sound/@volume"), volume);
+    EXPECT_EQ(Stored("music/@volume"), volume);
+  }
+}
+
 // Each box stores its option and applies it at once; full screen and 3D switch the display.
 TEST_F(OptionsScreenTest, TheBoxesApplyTheirOptionsAtOnce) {
   struct Case {

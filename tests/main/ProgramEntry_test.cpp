@@ -8,13 +8,19 @@
 #include <fstream>
 #include <thread>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Gui/ConfirmationScreens.h"
 #include "Gui/LogoScreen.h"
+#include "Gui/PauseScreens.h"
 #include "main/GameApp.h"
+#include "main/GameScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "main/StartFiles.h"
@@ -30,9 +36,11 @@
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/Profiler.h"
+#include "support/DataFolder.h"
 #include "support/GameProgram.h"
 #include "support/NoDirect3D.h"
 #include "support/ScopedEnv.h"
+#include "support/SoftwareGameRun.h"
 #include "support/TempFolder.h"
 #include "varok/LogTestSupport.h"
 
@@ -340,11 +348,17 @@ class ExitActionsTest : public ProgramEntryTest {
   }
   ~ExitActionsTest() override { platform::set_web_opener(previous); }
 
+  // The script's redirection makes the file before printf fills it: a busy machine can show it
+  // empty for a while, so the text counts once its last line has ended.
   std::string Opened() {
-    for (int i = 0; i < 100 && !std::filesystem::exists(temp / "opened.txt"); ++i)
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+      std::ifstream in(temp / "opened.txt");
+      text.assign(std::istreambuf_iterator<char>(in), {});
+      if (!text.empty() && text.back() == '\n') break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream in(temp / "opened.txt");
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    return text;
   }
 
   std::string previous;
@@ -366,6 +380,70 @@ TEST_F(ExitActionsTest, AnythingButAWebAddressIsNotOpened) {
   varok::game::run_publisher_exit_actions("other");
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(std::filesystem::exists(temp / "opened.txt"));
+}
+
+// The game that the program entry starts and ends, played by the test where the loop would run.
+class PlayedGame : public ProgramInItsFolder {
+ public:
+  explicit PlayedGame(std::function<void(varok::game::GameApp&)> play) : m_play(std::move(play)) {}
+  // The entry starts the game; the test's way to the menu asks again and finds it started.
+  void Init() override {
+    if (m_started) return;
+    m_started = true;
+    ProgramInItsFolder::Init();
+  }
+  void Start() override { m_play(*this); }
+
+ private:
+  std::function<void(varok::game::GameApp&)> m_play;
+  bool m_started = false;
+};
+
+class PlayedRunTest : public testing_support::SoftwareGameRun {};
+
+// The files that differ between two pictures of a folder: changed, added or gone.
+std::vector<std::string> Differing(const std::map<std::string, std::string>& before,
+                                   const std::map<std::string, std::string>& after) {
+  std::vector<std::string> names;
+  for (const auto& [name, bytes] : after) {
+    const auto was = before.find(name);
+    if (was == before.end()) names.push_back("added " + name);
+    else if (was->second != bytes) names.push_back("changed " + name);
+  }
+  for (const auto& [name, bytes] : before)
+    if (after.count(name) == 0) names.push_back("gone " + name);
+  return names;
+}
+
+// A whole run, from the logos through the menu into a level, its break screen and options, a few
+// clicks, and out through the close question, reads the program's folder and writes nothing there:
+// what a run keeps goes to the per-user folders.
+TEST_F(PlayedRunTest, APlayedRunLeavesTheProgramFolderAsItWas) {
+  const std::map<std::string, std::string> before = testing_support::Snapshot(program.path());
+  bool asked_to_close = false;
+  const int result = varok::game::RunApplication([&] {
+    return std::make_unique<PlayedGame>([&](varok::game::GameApp& app) {
+      varok::game::gui::GameScreen& game = OpenLevelByKey(app, '2', 7);
+      Step(app, 20);
+      for (const auto& [x, y] : {std::pair{640, 480}, std::pair{300, 200}, std::pair{800, 300}}) Click(app, x, y);
+      game.open_break_screen();
+      Step(app, 30);
+      game.on_break_button(varok::game::gui::GameBreakScreen::kOptions);
+      Step(app, 30);
+      Press(app, platform::VK_ESCAPE);
+      Step(app, 10);
+      platform::send_message(app.GetMainWindow(), platform::WM_CLOSE, 0, 0);
+      Step(app, 30);
+      asked_to_close = dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(
+                           app.game_screen_system()->top_screen()) != nullptr;
+      Press(app, platform::VK_RETURN);
+      Step(app, 4);
+    });
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(asked_to_close);
+  EXPECT_EQ(Differing(before, testing_support::Snapshot(program.path())), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(user / "data/Vantorel41/Hidden Harbour/Harbourlight/saves/profiles.dat"));
 }
 
 }  // namespace

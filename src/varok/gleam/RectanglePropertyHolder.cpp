@@ -1,6 +1,7 @@
 #include "src/varok/gleam/RectanglePropertyHolder.h"
 
 #include "src/varok/Properties.h"
+#include "src/varok/PropertyManager.h"
 #include "src/varok/gleam/GleamVisualHoldersManager.h"
 #include "src/varok/gleam/PropertyText.h"
 
@@ -35,6 +36,20 @@ std::optional<math::Dimensions2> RectanglePropertyHolderBase::stored_dimensions(
 void RectanglePropertyHolderBase::set_text(const std::string& name, const std::string& text) {
   if (!group()) return;
   if (auto property = group()->find(name)) property->set_value(text);
+}
+
+void RectanglePropertyHolderBase::follow_position(const math::Point2<int>& position) {
+  properties::PropertyManager* owner = store();
+  const bool was_modified = owner != nullptr && owner->modified();
+  set_position(position);
+  if (owner != nullptr && !was_modified) owner->set_modified(false);
+}
+
+void RectanglePropertyHolderBase::follow_dimensions(const math::Dimensions2& size) {
+  properties::PropertyManager* owner = store();
+  const bool was_modified = owner != nullptr && owner->modified();
+  set_dimensions(size);
+  if (owner != nullptr && !was_modified) owner->set_modified(false);
 }
 
 void RectanglePropertyHolderBase::join_visual_holders() {

@@ -54,6 +54,12 @@ class RectanglePropertyHolderBase : public GleamPropertyHolder {
   // Whether the on-screen editor may pick the object now.
   virtual bool is_editable_now() const = 0;
 
+  // The object was placed by the program's own layout, not by a developer: the properties show
+  // where it is (the editor follows them), but the store holds no change to save for it, so a
+  // plain run never writes the properties files.
+  void follow_position(const math::Point2<int>& position);
+  void follow_dimensions(const math::Dimensions2& size);
+
  protected:
   // The texts of "position" and "dimensions", when the group still holds them and they read.
   std::optional<math::Point2<int>> stored_position() const;

@@ -110,6 +110,31 @@ TEST_F(RectangleHolderTest, AControlTakesItsStoredRectangleAndFollowsChanges) {
   lang_property_manager()->remove_listener(&listener);
 }
 
+// Where the program's own layout puts an object, the holder shows (the editor and the updaters
+// follow) without leaving a change for the store to save; a store a developer changed stays
+// changed.
+TEST_F(RectangleHolderTest, TheProgramsOwnLayoutIsShownButIsNoChangeToSave) {
+  for (const bool edited_before : {false, true}) {
+    SCOPED_TRACE(edited_before ? "edited before" : "not edited");
+    const std::string path = edited_before ? "menu/edited" : "menu/plain";
+    FakeControl control;
+    ControlPropertyHolder holder(control, path);
+    holder.register_rectangle();
+    CountingListener listener;
+    lang_property_manager()->add_listener(&listener);
+    lang_property_manager()->set_modified(edited_before);
+    holder.follow_position({3, 4});
+    holder.follow_dimensions({60, 70});
+    EXPECT_EQ(control.pos, (Point2<int>{3, 4}));
+    EXPECT_EQ(control.size, (Dimensions2{60, 70}));
+    EXPECT_EQ(text_of(lang_property_manager(), path, "position"), "3; 4");
+    EXPECT_EQ(text_of(lang_property_manager(), path, "dimensions"), "60; 70");
+    EXPECT_EQ(listener.changes, 2) << "the property window follows";
+    EXPECT_EQ(lang_property_manager()->modified(), edited_before);
+    lang_property_manager()->remove_listener(&listener);
+  }
+}
+
 TEST_F(RectangleHolderTest, EditableNowFollowsTheOwner) {
   struct Case {
     bool visible, on_top, editable;

@@ -13,6 +13,12 @@ using Registry = impl::WidgetRegistry<Slidebar, impl::Listener>;
 // The thumb is looked up before the slider exists: a missing one throws with nothing registered.
 Gleam::Image* skin_thumb(const std::string& path) { return skin().image(path + "/thumb"); }
 
+// A whole percent set as percent / 100 often has no exact binary fraction: 0.29 times 100 gives
+// 28.999999999999996, which truncates to 28, and a volume shown and reported back would lose one
+// each time. The margin lets such a value reach its percent; it is far below what a pixel of any
+// slider moves, so a fraction between two percents still truncates to the lower one.
+int percent_of(double fraction) { return static_cast<int>(fraction * 100.0 + 1e-9); }
+
 }  // namespace
 
 Slidebar::Slidebar(Gleam::WidgetContainer& host, const std::string& path)
@@ -32,9 +38,11 @@ Slidebar::~Slidebar() {
   if (parent != nullptr) parent->RemoveWidget(this);
 }
 
+int Slidebar::value() const { return percent_of(Gleam::Slider::value); }
+
 void impl::Listener::OnSliderValue(int id, double value) {
   Slidebar* bar = Registry::instance().find(id);
-  if (bar != nullptr && bar->m_on_change) bar->m_on_change(static_cast<int>(value * 100.0));
+  if (bar != nullptr && bar->m_on_change) bar->m_on_change(percent_of(value));
 }
 
 }  // namespace varok::gleam

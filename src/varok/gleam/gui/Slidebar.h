@@ -30,8 +30,8 @@ class Slidebar : public Gleam::Slider {
   // Percent; the slider keeps it within 0..100.
   void set_value(int percent) { SetValue(percent / 100.0); }
   void set_fraction(float fraction) { SetValue(fraction); }
-  // Percent, truncated.
-  int value() const { return static_cast<int>(Gleam::Slider::value * 100.0); }
+  // Percent, truncated; a whole percent set reads back as itself.
+  int value() const;
   void set_on_change(std::function<void(int)> callback) { m_on_change = std::move(callback); }
 
  private:

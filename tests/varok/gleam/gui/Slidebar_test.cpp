@@ -43,6 +43,24 @@ TEST_F(SlidebarTest, ValuesAreReadAndReportedInWholePercent) {
   EXPECT_EQ(reported, (std::vector<int>{99, 50}));
 }
 
+// A volume shown on the slider and read back, or reported when the thumb is pressed and let go
+// where it stands, is the volume that was set: a percent whose hundredth has no exact binary form
+// (29, 57, 58) must not come back one lower.
+TEST_F(SlidebarTest, EveryWholePercentComesBackAsItWasSet) {
+  Slidebar bar(parent, "menu/opt/volume");
+  std::vector<int> reported;
+  bar.set_on_change([&](int percent) { reported.push_back(percent); });
+  for (int percent = 0; percent <= 100; ++percent) {
+    bar.set_value(percent);
+    EXPECT_EQ(bar.value(), percent);
+    const int x = bar.ThumbPlace().x + 1;
+    bar.MouseDownCode(x, 10, 1);
+    bar.MouseUpAt(x, 10);
+    ASSERT_FALSE(reported.empty());
+    EXPECT_EQ(reported.back(), percent) << "pressed and let go where it stands";
+  }
+}
+
 TEST_F(SlidebarTest, TheThumbIsRequiredTheTrackIsNot) {
   try {
     Slidebar bar(parent, "menu/opt/bare");
