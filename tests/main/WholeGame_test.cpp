@@ -7,9 +7,9 @@
 // controls are and what they show.
 //
 // The copy of the data under test differs from the demo in three ways, so that one run can reach
-// everything: careless clicks cost score (so a level can be lost), the campaign is its first
-// chapter (so that it ends and files the player's score), and the default best results are low
-// enough for that score to be among them.
+// everything: a foul costs all the level's score (so that careless clicks lose a level), the
+// campaign is its first chapter (so that it ends and files the player's score), and the default
+// best results are low enough for that score to be among them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,7 +86,7 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     SoftwareGameRun::SetUp();
     if (IsSkipped()) return;
     const fs::path data = fs::path(program.path()) / "data";
-    Replace(data / "common_skin.xml", "<fouls type=\"empty\"", "<fouls type=\"score\"");
+    Replace(data / "common_skin.xml", "<fouls type=\"empty\" value=\"10\"", "<fouls type=\"score\" value=\"100000\"");
     CutCampaignToFirstChapter(data / "logic/levels/campaign.xml");
     // The ten default rows at a hundredth of their scores: 500 down to 50.
     for (int score = 50000; score >= 5000; score -= 5000)
@@ -116,6 +116,16 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     std::ofstream(path, std::ios::binary) << text;
   }
 
+  // `count` updates and then one frame, as the paced loop runs them when drawing falls behind: the
+  // waits of the flow cost no more frames than they need.
+  void Pass(int count) {
+    for (int i = 0; i < count; ++i) {
+      clock.ms += 32;
+      app->RunUpdate();
+    }
+    app->DrawFrame();
+  }
+
   // What is on top, and what it is.
   varok::screens::Screen* TopScreen() const { return app->game_screen_system()->top_screen(); }
   template <class T>
@@ -130,8 +140,8 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
   // the way with their OK button; null after `limit` steps.
   template <class T>
   T* WaitFor(int limit = 400) {
-    for (int i = 0; i < limit && Top<T>() == nullptr; ++i) {
-      if (!ClearLessonVeil()) Step(*app);
+    for (int i = 0; i < limit && Top<T>() == nullptr; i += 4) {
+      if (!ClearLessonVeil()) Pass(4);
     }
     return Top<T>();
   }
@@ -189,9 +199,9 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     Click(*app, 300, 200);
     Step(*app, 2);
     ASSERT_NE(Top<gui::LoadingScreen>(), nullptr) << TopName();
-    for (int i = 0; i < 300 && Top<gui::LoadingScreen>() != nullptr; ++i) Step(*app);
+    for (int i = 0; i < 300 && Top<gui::LoadingScreen>() != nullptr; i += 4) Pass(4);
     // The question's push transition runs its course.
-    Step(*app, 20);
+    Pass(20);
   }
 
   void NewPlayerTyped() {
@@ -224,17 +234,17 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
   // The pier: its intro skipped, its game (nothing to find) won, its records, the dialog after it,
   // and the map with the garden's button.
   void PierWonWithItsRecords() {
-    Step(*app, 20);
+    Pass(20);
     auto* intro = Top<gui::DialogScreen>();
     ASSERT_NE(intro, nullptr) << TopName();
     ClickControl(*app, intro->page().skip_button());
     auto* complete = WaitFor<gui::LevelCompleteScreen>();
     ASSERT_NE(complete, nullptr) << "the pier is won: " << TopName();
-    Step(*app, 20);
+    Pass(20);
     ClickControl(*app, complete->records_button());
     auto* records = WaitFor<gui::LevelRecordsScreen>(30);
     ASSERT_NE(records, nullptr) << TopName();
-    Step(*app, 20);
+    Pass(20);
     EXPECT_FALSE(records->spots().empty()) << "the pier's records";
     bool stored = false;
     for (const auto& row : Session().results_manager().records_list(StrDup(kPier), 100))
@@ -246,7 +256,7 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     LeaveTheCompleteScreen(*complete);
     auto* after = WaitFor<gui::DialogScreen>(30);
     ASSERT_NE(after, nullptr) << "the dialog after the pier: " << TopName();
-    Step(*app, 20);
+    Pass(20);
     ClickControl(*app, after->page().skip_button());
     gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>(30);
     ASSERT_NE(map, nullptr) << TopName();
@@ -258,7 +268,7 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     ClickControl(*app, complete.continue_button());
     auto* scaling = WaitFor<gui::ScalingGameScreen>(20);
     ASSERT_NE(scaling, nullptr) << TopName();
-    for (int i = 0; i < 600 && scaling->state() != gui::ScalingGameScreen::state_complete; ++i) Step(*app);
+    for (int i = 0; i < 600 && scaling->state() != gui::ScalingGameScreen::state_complete; i += 4) Pass(4);
     ASSERT_EQ(scaling->state(), gui::ScalingGameScreen::state_complete);
     Click(*app, 500, 400);
     Step(*app, 2);
@@ -269,8 +279,8 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     auto* map = Top<gui::CampaignScreen>();
     EXPECT_NE(map, nullptr) << TopName();
     if (map == nullptr) return nullptr;
-    for (int i = 0; i < 100 && (map->level_buttons().empty() || map->level_buttons()[0].button->alpha() < 255.0f); ++i)
-      Step(*app);
+    for (int i = 0; i < 100 && (map->level_buttons().empty() || map->level_buttons()[0].button->alpha() < 255.0f); i += 4)
+      Pass(4);
     EXPECT_EQ(map->level_buttons().size(), 1u);
     if (map->level_buttons().empty()) return nullptr;
     EXPECT_EQ(map->level_buttons()[0].level_id, StrDup(kGarden));
@@ -283,19 +293,23 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     return game;
   }
 
-  // Quick clicks on the sky until the score, at nothing, fails the level: the mission-failed
-  // screen, and its restart begins the garden anew.
+  // Quick clicks on the sky until a foul takes the level's score and so fails the level: the
+  // mission-failed screen, and its restart begins the garden anew.
   void GardenLostAndRestarted(gui::GameScreen& game) {
     gui::MissionFailedScreen* failed = nullptr;
+    // A new player's clicks at the meter's edge wait for the bad-clicks lesson, which comes at
+    // least ten seconds after the last lesson; a click every third of a second keeps the meter
+    // there.
     for (int i = 0; i < 200 && failed == nullptr; ++i) {
       if (ClearLessonVeil()) continue;
       Click(*app, 300 + (i % 40) * 10, 20);
       failed = Top<gui::MissionFailedScreen>();
+      if (failed == nullptr) Pass(8);
     }
     if (failed == nullptr) failed = WaitFor<gui::MissionFailedScreen>(60);
     ASSERT_NE(failed, nullptr) << "careless clicks lose the garden: " << TopName();
     EXPECT_EQ(game.desktop().game().mission()->status(), logic::Mission::failed);
-    Step(*app, 20);
+    Pass(20);
     ClickControl(*app, failed->restart_button());
     Step(*app, 3);
     ASSERT_EQ(Top<gui::GameScreen>(), &game) << TopName();
@@ -345,7 +359,7 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     ASSERT_EQ(level.mission()->status(), logic::Mission::completed) << "every sought object clicked";
     auto* complete = WaitFor<gui::LevelCompleteScreen>(800);
     ASSERT_NE(complete, nullptr) << TopName();
-    Step(*app, 20);
+    Pass(20);
     ASSERT_FALSE(complete->lines().empty());
     LeaveTheCompleteScreen(*complete);
   }
@@ -355,12 +369,12 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
   void LetterAndTheCampaignsBestResults() {
     auto* letter = WaitFor<varok::amber_vale::ScenarioActionScreen>(30);
     ASSERT_NE(letter, nullptr) << "the garden's letter: " << TopName();
-    Step(*app, 20);
+    Pass(20);
     ClickControl(*app, letter->page().next_button());
     auto* best = WaitFor<gui::BestResultsScreen>(60);
     ASSERT_NE(best, nullptr) << "the best results close the campaign: " << TopName();
     EXPECT_TRUE(Progress().level_info(StrDup(kGarden)).complete);
-    Step(*app, 20);
+    Pass(20);
     EXPECT_TRUE(HasPlayersRow(Rows(*best))) << "the campaign's score is filed";
     ClickControl(*app, best->cancel_button());
     ASSERT_NE(WaitFor<gui::MainMenuScreen>(60), nullptr) << TopName();
@@ -375,7 +389,7 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     ClickControl(*app, menu->options_button());
     auto* options = WaitFor<gui::OptionsScreen>(30);
     ASSERT_NE(options, nullptr) << TopName();
-    Step(*app, 30);
+    Pass(30);
     const varok::gleam::Slidebar& slider = options->music_slider();
     const auto at = options->control().absolute_position();
     const int x = at.x + slider.x + slider.width / 4;
@@ -400,13 +414,13 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     ClickControl(*app, menu->gallery_button());
     auto* gallery = WaitFor<gui::GalleryScreen>(30);
     ASSERT_NE(gallery, nullptr) << TopName();
-    Step(*app, 20);
+    Pass(20);
     std::vector<std::string> pictures;
     for (int i = 0; i < 3; ++i) pictures.push_back(gui::GalleryScreen::picture_level_name(-1, i));
     EXPECT_EQ(pictures, (std::vector<std::string>{"pier/pier", "garden/garden", ""})) << "the won levels, in order";
     // The garden's picture is the next one.
     ClickControl(*app, gallery->next_button());
-    for (int i = 0; i < 200 && gallery->room_moving(); ++i) Step(*app);
+    for (int i = 0; i < 200 && gallery->room_moving(); i += 4) Pass(4);
     ASSERT_EQ(gallery->picture_index(), 1);
     ASSERT_NE(gallery->picture(), nullptr) << "the garden's picture shows";
     EXPECT_EQ(gallery->picture()->Width(), kWidth);
@@ -422,7 +436,7 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     ClickControl(*app, menu->results_button());
     auto* best = WaitFor<gui::BestResultsScreen>(30);
     ASSERT_NE(best, nullptr) << TopName();
-    Step(*app, 20);
+    Pass(20);
     results_shown = Rows(*best);
     EXPECT_TRUE(HasPlayersRow(results_shown));
     ClickControl(*app, best->cancel_button());
@@ -435,7 +449,7 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     ASSERT_NE(menu, nullptr) << TopName();
     ClickControl(*app, menu->exit_button());
     ASSERT_NE(WaitFor<gui::ConfirmCloseGameScreen>(30), nullptr) << TopName();
-    Step(*app, 20);
+    Pass(20);
     Press(*app, platform::VK_RETURN);
     Step(*app, 2);
     EXPECT_TRUE(app->exiting());
@@ -475,6 +489,7 @@ TEST_F(WholeGameTest, ANewPlayersWholeGameAndTheNextRunKeepsIt) {
   EXPECT_EQ(varok::to_wide(Player()), std::u16string(kName));
   EXPECT_TRUE(Progress().level_info(StrDup(kPier)).complete);
   EXPECT_TRUE(Progress().level_info(StrDup(kGarden)).complete);
+  EXPECT_TRUE(Progress().open_levels().empty()) << "the campaign stays complete";
   EXPECT_TRUE(menu->gallery_button().is_enabled());
   EXPECT_EQ(StoredOptions(), changed_options);
   ASSERT_NO_FATAL_FAILURE(BestResultsFromTheMenu());
