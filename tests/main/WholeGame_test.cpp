@@ -94,6 +94,13 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
               "score=\"" + std::to_string(score / 100) + "\"");
   }
 
+  // The program goes before the folder it runs in is left: what it writes at its end stays in
+  // its own copy of the data, also when a step failed.
+  void TearDown() override {
+    app.reset();
+    SoftwareGameRun::TearDown();
+  }
+
   static std::string Read(const fs::path& path) {
     std::stringstream text;
     text << std::ifstream(path, std::ios::binary).rdbuf();
