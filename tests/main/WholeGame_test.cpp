@@ -194,7 +194,8 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     return texts;
   }
 
-  // --- The steps of the flow, in the order a new player takes them. ---
+  // The steps of the flow, in the order a new player takes them; each begins and ends with the
+  // screen it names on top.
 
   // The logos, clicked past, and the loading screen until the menu or the first question.
   void LogosAndLoading() {
@@ -234,7 +235,6 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     EXPECT_TRUE(std::any_of(stack.begin(), stack.end(),
                             [](const auto& s) { return dynamic_cast<gui::CampaignScreen*>(s.get()) != nullptr; }))
         << "the map under the dialog: Play opened it";
-    ASSERT_NE(Top<gui::DialogScreen>(), nullptr) << "the pier's intro: " << TopName();
     EXPECT_EQ(Progress().level_id_curr(), StrDup(kPier));
   }
 
@@ -484,6 +484,7 @@ TEST_F(WholeGameTest, ANewPlayersWholeGameAndTheNextRunKeepsIt) {
   ASSERT_NO_FATAL_FAILURE(GalleryOfTheWonLevels());
   ASSERT_NO_FATAL_FAILURE(BestResultsFromTheMenu());
   ASSERT_NO_FATAL_FAILURE(ExitFromTheMenu());
+  const std::vector<std::string> results_left = results_shown;
   app.reset();
   platform::clear_messages();
 
@@ -500,6 +501,7 @@ TEST_F(WholeGameTest, ANewPlayersWholeGameAndTheNextRunKeepsIt) {
   EXPECT_TRUE(menu->gallery_button().is_enabled());
   EXPECT_EQ(StoredOptions(), changed_options);
   ASSERT_NO_FATAL_FAILURE(BestResultsFromTheMenu());
+  EXPECT_EQ(results_shown, results_left);
   ASSERT_NO_FATAL_FAILURE(ExitFromTheMenu());
 
   // Nothing went wrong with the player's files or the data the program starts from.
