@@ -1,9 +1,8 @@
-// The real program killed (SIGKILL) while it writes the players' file, at moments from the
+// The real program killed (SIGKILL) while it writes a file it saves by itself, at moments from the
 // creation of its temporary file to just after the rename, and started again from what each kill
-// left. The program saves the players' file by itself when the last player, who never played,
-// logs in at the main menu; each run begins from that player's file. Whatever the moment, the file
-// reads whole and holds either the player as before or the player with a campaign, and the next
-// run starts from it cleanly.
+// left: the best results, which a first start fills with the skin's rows, and the players' file,
+// which it saves when the last player, who never played, logs in at the main menu. Whatever the
+// moment, the file is either as before or whole and new, and the next run starts from it cleanly.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,12 +16,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Core/Profile.h"
+#include "Core/BestResults.h"
 #include "Core/ProfilesList.h"
+#include "Core/ResultsManager.h"
 #include "support/DataFolder.h"
 #include "support/HeadlessRun.h"
 #include "support/RunProgram.h"
@@ -82,19 +84,38 @@ class Child {
   pid_t m_pid = -1;
 };
 
-// What the players' file holds as the test reads it: whether it read whole, and the player's state.
-enum class Players { Unreadable, Before, WithCampaign, Other };
+// What a saved file holds as the test reads it.
+enum class Left { Unreadable, Before, New, Other };
 
-Players read_players(const fs::path& path, const fs::path& scratch) {
-  // The list saves itself when it goes: it works on a copy, so that the program's file stays as
-  // the kill left it.
-  const fs::path copy = scratch / "profiles.dat";
+// The reader works on a copy, so that the program's file stays as the kill left it (a damaged file
+// would be moved aside, the players' list saves itself when it goes).
+fs::path scratch_copy(const fs::path& path, const fs::path& scratch) {
+  const fs::path copy = scratch / path.filename();
+  fs::remove(fs::path(copy.string() + ".damaged"));
   fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+  return copy;
+}
+
+// The player as seeded, or with the campaign the log-in gave.
+Left read_players(const fs::path& path, const fs::path& scratch) {
+  if (!fs::exists(path)) return Left::Other;
+  const fs::path copy = scratch_copy(path, scratch);
   core::ProfilesList list;
   list.open(copy.string());
-  if (!list.error().empty() || fs::exists(scratch / "profiles.dat.damaged")) return Players::Unreadable;
-  if (list.profiles().size() != 1 || list.profiles()[0]->name() != kPlayer) return Players::Other;
-  return list.profiles()[0]->has_campaign_player() ? Players::WithCampaign : Players::Before;
+  if (!list.error().empty() || fs::exists(copy.string() + ".damaged")) return Left::Unreadable;
+  if (list.profiles().size() != 1 || list.profiles()[0]->name() != kPlayer) return Left::Other;
+  return list.profiles()[0]->has_campaign_player() ? Left::New : Left::Before;
+}
+
+// No results yet, or the skin's rows written so far: each row is added, and the file written, on
+// its own, so any count of them up to ten is a whole file.
+Left read_results(const fs::path& path, const fs::path& scratch) {
+  if (!fs::exists(path)) return Left::Before;
+  const fs::path copy = scratch_copy(path, scratch);
+  core::ResultsManager results(copy.string(), core::best_results_limit);
+  if (!results.error().empty() || fs::exists(copy.string() + ".damaged")) return Left::Unreadable;
+  const size_t rows = results.top_entries(core::best_results_table_name, 100).size();
+  return rows >= 1 && rows <= 10 ? Left::New : Left::Other;
 }
 
 class KilledWhileSavingTest : public testing::Test {
@@ -142,10 +163,10 @@ class KilledWhileSavingTest : public testing::Test {
   // The moments of the save that the watch on the saves folder sees.
   enum class Mark { TemporaryMade, TemporaryClosed, Renamed };
 
-  // Starts the program and kills it `delay` after the mark of the players' file's save. False
-  // when the mark never came. `window` receives the time from the temporary file's making to the
-  // rename, when both were seen.
-  bool run_and_kill(const fs::path& saves, Mark mark, std::chrono::microseconds delay,
+  // Starts the program and kills it `delay` after the mark of the save of `file` in the saves
+  // folder. False when the mark never came. `window` receives the time from the temporary file's
+  // making to the rename, when both were seen.
+  bool run_and_kill(const fs::path& saves, const std::string& file, Mark mark, std::chrono::microseconds delay,
                     std::chrono::microseconds* window = nullptr) {
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch < 0) return false;
@@ -165,7 +186,7 @@ class KilledWhileSavingTest : public testing::Test {
       for (ssize_t at = 0; at < n;) {
         const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
         const std::string name = event->len > 0 ? event->name : "";
-        const bool temporary = name.rfind("profiles.dat.tmp", 0) == 0;
+        const bool temporary = name.rfind(file + ".tmp", 0) == 0;
         Mark now = Mark::TemporaryMade;
         bool marked = false;
         if (temporary && (event->mask & IN_CREATE)) {
@@ -174,7 +195,7 @@ class KilledWhileSavingTest : public testing::Test {
         } else if (temporary && (event->mask & IN_CLOSE_WRITE)) {
           now = Mark::TemporaryClosed;
           marked = true;
-        } else if (name == "profiles.dat" && (event->mask & IN_MOVED_TO)) {
+        } else if (name == file && (event->mask & IN_MOVED_TO)) {
           now = Mark::Renamed;
           marked = true;
           if (window != nullptr && made != Clock::time_point{})
@@ -210,8 +231,17 @@ TEST_F(KilledWhileSavingTest, EveryRunStartsFromWhatTheKilledSaveLeft) {
   const fs::path saves = first_run();
   ASSERT_FALSE(saves.empty()) << "no per-user saves folder was written";
   ASSERT_NO_FATAL_FAILURE(seed(saves));
-  ASSERT_EQ(read_players(saves / "profiles.dat", scratch.path()), Players::Before);
+  ASSERT_EQ(read_players(saves / "profiles.dat", scratch.path()), Left::Before);
 
+  struct SavedFile {
+    std::string name;
+    std::function<void()> put_back;  // the state before the save
+    std::function<Left(const fs::path&, const fs::path&)> read;
+  };
+  const SavedFile files[] = {
+      {"results.bin", [&] { fs::remove(saves / "results.bin"); }, read_results},
+      {"profiles.dat", [&] { write_file(saves / "profiles.dat", seeded_players); }, read_players},
+  };
   // First a kill as soon as the new file is in place, which also measures how long the save
   // takes; then kills inside that time.
   struct Moment {
@@ -226,26 +256,29 @@ TEST_F(KilledWhileSavingTest, EveryRunStartsFromWhatTheKilledSaveLeft) {
       {"two thirds into the save", Mark::TemporaryMade, 2.0 / 3},
       {"with the temporary file written", Mark::TemporaryClosed, 0},
   };
-  std::chrono::microseconds save_time{0};
-  int with_campaign = 0;
-  for (const Moment& moment : moments) {
-    write_file(saves / "profiles.dat", seeded_players);
-    const auto delay = std::chrono::microseconds(static_cast<int64_t>(moment.part_of_save * save_time.count()));
-    const bool measure = &moment == &moments[0];
-    ASSERT_TRUE(run_and_kill(saves, moment.mark, delay, measure ? &save_time : nullptr)) << "the players' file is written at the log-in";
-    const Players left = read_players(saves / "profiles.dat", scratch.path());
-    EXPECT_TRUE(left == Players::Before || left == Players::WithCampaign)
-        << "killed " << moment.name << ": " << static_cast<int>(left);
-    with_campaign += left == Players::WithCampaign;
-    // The next run starts from that file: it reaches its first frame and ends cleanly.
-    testing_support::ScopedEnv first_frame{"VAROK_EXIT_AFTER_FIRST_LOGO_FRAME", "1"};
-    const testing_support::ProgramRun next = testing_support::RunProgram({program / "game"}, true);
-    EXPECT_EQ(next.exitCode, 0) << moment.name << ": " << next.output;
-    EXPECT_EQ(next.output.find("damaged"), std::string::npos) << moment.name << ": " << next.output;
-    EXPECT_EQ(read_players(saves / "profiles.dat", scratch.path()), left) << moment.name;
+  for (const SavedFile& file : files) {
+    std::chrono::microseconds save_time{0};
+    int new_files = 0;
+    for (const Moment& moment : moments) {
+      const std::string where = file.name + ", killed " + moment.name;
+      for (const SavedFile& each : files) each.put_back();
+      const auto delay = std::chrono::microseconds(static_cast<int64_t>(moment.part_of_save * save_time.count()));
+      const bool measure = &moment == &moments[0];
+      ASSERT_TRUE(run_and_kill(saves, file.name, moment.mark, delay, measure ? &save_time : nullptr))
+          << where << ": the program saves the file by itself";
+      const Left left = file.read(saves / file.name, scratch.path());
+      EXPECT_TRUE(left == Left::Before || left == Left::New) << where << ": " << static_cast<int>(left);
+      new_files += left == Left::New;
+      // The next run starts from that file: it reaches its first frame and ends cleanly.
+      testing_support::ScopedEnv first_frame{"VAROK_EXIT_AFTER_FIRST_LOGO_FRAME", "1"};
+      const testing_support::ProgramRun next = testing_support::RunProgram({program / "game"}, true);
+      EXPECT_EQ(next.exitCode, 0) << where << ": " << next.output;
+      EXPECT_EQ(next.output.find("damaged"), std::string::npos) << where << ": " << next.output;
+      EXPECT_NE(file.read(saves / file.name, scratch.path()), Left::Unreadable) << where;
+      EXPECT_FALSE(fs::exists(saves / (file.name + ".damaged"))) << where;
+    }
+    EXPECT_GE(new_files, 1) << file.name << ": a kill after the rename leaves the new file";
   }
-  EXPECT_GE(with_campaign, 1) << "a kill after the rename leaves the new file";
-  EXPECT_FALSE(fs::exists(saves / "profiles.dat.damaged"));
 }
 
 }  // namespace
