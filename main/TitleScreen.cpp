@@ -9,7 +9,6 @@
 #include "Core/CampaignProgressBase.h"
 #include "main/CampaignLevels.h"
 #include "main/CampaignManager.h"
-#include "main/CampaignScreen.h"
 #include "main/GameScreen.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
@@ -150,8 +149,8 @@ void TitleScreen::on_escape() {
 }
 
 void install_title_screen() {
-  menu_stand_ins().campaign = [](ScreenSystem& system, bool resume) -> std::shared_ptr<BasicScreen> {
-    return CampaignScreen::create(system, resume);
+  menu_stand_ins().campaign = [](ScreenSystem& system, bool /*resume*/) -> std::shared_ptr<BasicScreen> {
+    return std::make_shared<TitleScreen>(system);
   };
 }
 
