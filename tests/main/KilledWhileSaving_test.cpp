@@ -1,0 +1,285 @@
+// The real program killed (SIGKILL) while it writes a file it saves by itself, at moments from the
+// creation of its temporary file to just after the rename, and started again from what each kill
+// left: the best results, which a first start fills with the skin's rows, and the players' file,
+// which it saves when the last player, who never played, logs in at the main menu. Whatever the
+// moment, the file is either as before or whole and new, and the next run starts from it cleanly.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Core/Profile.h"
+#include "Core/BestResults.h"
+#include "Core/ProfilesList.h"
+#include "Core/ResultsManager.h"
+#include "support/DataFolder.h"
+#include "support/HeadlessRun.h"
+#include "support/RunProgram.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+
+extern char** environ;
+
+namespace varok::game {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kPlayer = "Mira Holt";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_file(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+fs::path find_file(const fs::path& folder, const std::string& name) {
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (entry.path().filename() == name) return entry.path();
+  return {};
+}
+
+// The program started in the background, its output dropped; killed when still running at the end.
+class Child {
+ public:
+  explicit Child(const std::string& program) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    if (::posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~Child() {
+    if (m_pid > 0) kill_now();
+  }
+  bool started() const { return m_pid > 0; }
+  bool running() const { return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
+  void kill_now() {
+    ::kill(m_pid, SIGKILL);
+    ::waitpid(m_pid, nullptr, 0);
+    m_pid = -1;
+  }
+
+ private:
+  pid_t m_pid = -1;
+};
+
+// What a saved file holds as the test reads it.
+enum class Left { Unreadable, Before, New, Other };
+
+// The reader works on a copy, so that the program's file stays as the kill left it (a damaged file
+// would be moved aside, the players' list saves itself when it goes).
+fs::path scratch_copy(const fs::path& path, const fs::path& scratch) {
+  const fs::path copy = scratch / path.filename();
+  fs::remove(fs::path(copy.string() + ".damaged"));
+  fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+  return copy;
+}
+
+// The player as seeded, or with the campaign the log-in gave.
+Left read_players(const fs::path& path, const fs::path& scratch) {
+  if (!fs::exists(path)) return Left::Other;
+  const fs::path copy = scratch_copy(path, scratch);
+  core::ProfilesList list;
+  list.open(copy.string());
+  if (!list.error().empty() || fs::exists(copy.string() + ".damaged")) return Left::Unreadable;
+  if (list.profiles().size() != 1 || list.profiles()[0]->name() != kPlayer) return Left::Other;
+  return list.profiles()[0]->has_campaign_player() ? Left::New : Left::Before;
+}
+
+// No results yet, or the skin's rows written so far: each row is added, and the file written, on
+// its own, so any count of them up to ten is a whole file.
+Left read_results(const fs::path& path, const fs::path& scratch) {
+  if (!fs::exists(path)) return Left::Before;
+  const fs::path copy = scratch_copy(path, scratch);
+  core::ResultsManager results(copy.string(), core::best_results_limit);
+  if (!results.error().empty() || fs::exists(copy.string() + ".damaged")) return Left::Unreadable;
+  const size_t rows = results.top_entries(core::best_results_table_name, 100).size();
+  return rows >= 1 && rows <= 10 ? Left::New : Left::Other;
+}
+
+class KilledWhileSavingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::error_code linked;
+    fs::create_hard_link(VAROK_GAME_PROGRAM, program / "game", linked);
+    if (linked) fs::copy_file(VAROK_GAME_PROGRAM, program / "game");
+    fs::copy(testing_support::RepositoryData(), program / "data", fs::copy_options::recursive);
+    // Every run goes to the main menu by itself: the logos are not waited for.
+    const fs::path config = program / "data/config/config.cfg.xml";
+    std::string text = read_file(config);
+    const size_t root = text.find("<root>");
+    ASSERT_NE(root, std::string::npos);
+    text.insert(root + 6, "\n  <debug skip_logo=\"true\"/>");
+    write_file(config, text);
+  }
+
+  // One run to its first logo frame, which makes the per-user folders; the saves folder.
+  fs::path first_run() {
+    testing_support::ScopedEnv first_frame{"VAROK_EXIT_AFTER_FIRST_LOGO_FRAME", "1"};
+    const testing_support::ProgramRun ran = testing_support::RunProgram({program / "game"}, true);
+    EXPECT_EQ(ran.exitCode, 0) << ran.output;
+    const fs::path stats = find_file(user.path(), "stats.dat");
+    return stats.empty() ? fs::path() : stats.parent_path();
+  }
+
+  // The player who never played, logged in last: the main menu logs the player in and saves the
+  // players' file with the player's new campaign.
+  void seed(const fs::path& saves) {
+    {
+      core::ProfilesList list;
+      list.open((saves / "profiles.dat").string());
+      list.add_unique(std::make_shared<core::Profile>(kPlayer));
+      ASSERT_TRUE(list.save()) << list.error();
+    }
+    seeded_players = read_file(saves / "profiles.dat");
+    std::string options = read_file(program / "data/config/config_user.cfg.xml");
+    const size_t root = options.find("<root>");
+    ASSERT_NE(root, std::string::npos);
+    options.insert(root + 6, std::string("\n  <profiles last_logged=\"") + kPlayer + "\"/>");
+    write_file(saves.parent_path() / "config/config_user.cfg.xml", options);
+  }
+
+  // The moments of the save that the watch on the saves folder sees.
+  enum class Mark { TemporaryMade, TemporaryClosed, Renamed };
+
+  // Starts the program and kills it `delay` after the mark of the save of `file` in the saves
+  // folder. False when the mark never came. `window` receives the time from the temporary file's
+  // making to the rename, when both were seen.
+  bool run_and_kill(const fs::path& saves, const std::string& file, Mark mark, std::chrono::microseconds delay,
+                    std::chrono::microseconds* window = nullptr) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0) return false;
+    ::inotify_add_watch(watch, saves.c_str(), IN_CREATE | IN_CLOSE_WRITE | IN_MOVED_TO);
+    Child child(program / "game");
+    bool seen = false;
+    Clock::time_point made{};
+    const auto end = Clock::now() + std::chrono::seconds(60);
+    while (!seen && child.started() && Clock::now() < end) {
+      pollfd wait{watch, POLLIN, 0};
+      if (::poll(&wait, 1, 100) <= 0) {
+        if (!child.running()) break;
+        continue;
+      }
+      alignas(inotify_event) char buffer[4096];
+      const ssize_t n = ::read(watch, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        const std::string name = event->len > 0 ? event->name : "";
+        const bool temporary = name.rfind(file + ".tmp", 0) == 0;
+        Mark now = Mark::TemporaryMade;
+        bool marked = false;
+        if (temporary && (event->mask & IN_CREATE)) {
+          made = Clock::now();
+          marked = true;
+        } else if (temporary && (event->mask & IN_CLOSE_WRITE)) {
+          now = Mark::TemporaryClosed;
+          marked = true;
+        } else if (name == file && (event->mask & IN_MOVED_TO)) {
+          now = Mark::Renamed;
+          marked = true;
+          if (window != nullptr && made != Clock::time_point{})
+            *window = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - made);
+        }
+        // The kill goes at once: the events after the mark in the same read are not waited for.
+        if (marked && now == mark) {
+          seen = true;
+          break;
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    if (seen) {
+      // A busy wait: a sleep's own delay is longer than the write.
+      const auto until = Clock::now() + delay;
+      while (Clock::now() < until) {
+      }
+    }
+    child.kill_now();
+    ::close(watch);
+    return seen;
+  }
+
+  testing_support::TempFolder program;
+  testing_support::TempFolder user;
+  testing_support::TempFolder scratch;
+  testing_support::HeadlessRun headless{user};
+  std::string seeded_players;
+};
+
+TEST_F(KilledWhileSavingTest, EveryRunStartsFromWhatTheKilledSaveLeft) {
+  const fs::path saves = first_run();
+  ASSERT_FALSE(saves.empty()) << "no per-user saves folder was written";
+  ASSERT_NO_FATAL_FAILURE(seed(saves));
+  ASSERT_EQ(read_players(saves / "profiles.dat", scratch.path()), Left::Before);
+
+  struct SavedFile {
+    std::string name;
+    std::function<void()> put_back;  // the state before the save
+    std::function<Left(const fs::path&, const fs::path&)> read;
+  };
+  const SavedFile files[] = {
+      {"results.bin", [&] { fs::remove(saves / "results.bin"); }, read_results},
+      {"profiles.dat", [&] { write_file(saves / "profiles.dat", seeded_players); }, read_players},
+  };
+  // First a kill as soon as the new file is in place, which also measures how long the save
+  // takes; then kills inside that time.
+  struct Moment {
+    const char* name;
+    Mark mark;
+    double part_of_save;
+  };
+  const Moment moments[] = {
+      {"just after the rename", Mark::Renamed, 0},
+      {"as the temporary file is made", Mark::TemporaryMade, 0},
+      {"a third into the save", Mark::TemporaryMade, 1.0 / 3},
+      {"two thirds into the save", Mark::TemporaryMade, 2.0 / 3},
+      {"with the temporary file written", Mark::TemporaryClosed, 0},
+  };
+  for (const SavedFile& file : files) {
+    std::chrono::microseconds save_time{0};
+    int new_files = 0;
+    for (const Moment& moment : moments) {
+      const std::string where = file.name + ", killed " + moment.name;
+      for (const SavedFile& each : files) each.put_back();
+      const auto delay = std::chrono::microseconds(static_cast<int64_t>(moment.part_of_save * save_time.count()));
+      const bool measure = &moment == &moments[0];
+      ASSERT_TRUE(run_and_kill(saves, file.name, moment.mark, delay, measure ? &save_time : nullptr))
+          << where << ": the program saves the file by itself";
+      const Left left = file.read(saves / file.name, scratch.path());
+      EXPECT_TRUE(left == Left::Before || left == Left::New) << where << ": " << static_cast<int>(left);
+      new_files += left == Left::New;
+      // The next run starts from that file: it reaches its first frame and ends cleanly.
+      testing_support::ScopedEnv first_frame{"VAROK_EXIT_AFTER_FIRST_LOGO_FRAME", "1"};
+      const testing_support::ProgramRun next = testing_support::RunProgram({program / "game"}, true);
+      EXPECT_EQ(next.exitCode, 0) << where << ": " << next.output;
+      EXPECT_EQ(next.output.find("damaged"), std::string::npos) << where << ": " << next.output;
+      EXPECT_NE(file.read(saves / file.name, scratch.path()), Left::Unreadable) << where;
+      EXPECT_FALSE(fs::exists(saves / (file.name + ".damaged"))) << where;
+    }
+    EXPECT_GE(new_files, 1) << file.name << ": a kill after the rename leaves the new file";
+  }
+}
+
+}  // namespace
+}  // namespace varok::game
