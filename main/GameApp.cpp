@@ -21,6 +21,7 @@
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "main/TitleScreen.h"
+#include "main/TrophyScreen.h"
 #include "main/StartFiles.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -97,6 +98,7 @@ GameApp::GameApp() : m_screens_data_cache(std::make_unique<gui::ScreensDataCache
   g_game_app = this;
   gui::set_game_app_access(this);
   gui::install_title_screen();
+  gui::install_trophy_room();
 }
 
 GameApp::~GameApp() {
