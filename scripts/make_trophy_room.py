@@ -40,7 +40,7 @@ SOURCES = {
 # The rooms share one plan, so that a trophy's place fits either room: where the shelf, the
 # sideboard and the nails of the two paintings are. The skin's trophy positions follow it.
 SHELF = (560, 400, 990)  # left, top, right
-SIDEBOARD = (250, 500, 590)  # left, top, right
+SIDEBOARD = (250, 500, 610)  # left, top, right
 WAINSCOT, FLOOR = 470, 560
 NAILS = [(570, 44), (840, 64)]
 WINDOW = (262, 70, 412, 320)
@@ -102,13 +102,13 @@ def ship(name, box, size, stand_width):
 
 
 def ship_bottle():
-    art = clipart("bottle", (210, 90))
-    image = stand_bottom(art, (220, 110), base_height=12)
+    art = clipart("bottle", (190, 80))
+    image = stand_bottom(art, (200, 100), base_height=10)
     d = ImageDraw.Draw(image)
-    # A cradle of two wooden crescents keeps the bottle from rolling.
-    for x in (60, 160):
-        d.pieslice([x - 22, 110 - 36, x + 22, 110 + 8], 0, 180, fill=WOOD_DARK)
-    d.rectangle([30, 104, 190, 109], fill=WOOD)
+    # Two wooden chocks on a board keep the bottle from rolling.
+    for x in (56, 144):
+        d.rounded_rectangle([x - 16, 82, x + 16, 95], 4, fill=WOOD_DARK)
+    d.rectangle([24, 94, 176, 99], fill=WOOD)
     return image
 
 
@@ -125,14 +125,19 @@ def lamp(name, box, size, glow_box=None):
 
 
 def candle_stand():
-    art = clipart("candle", (60, 250))
-    image = canvas((80, 300))
-    image.alpha_composite(art, ((80 - art.width) // 2, 300 - 40 - art.height))
+    art = Image.open(os.path.join(CLIPART, SOURCES["candle"])).convert("RGBA")
+    art = art.crop(art.getbbox())
+    # The candle alone, without the clip art's own holder: it stands in a gilt one of ours.
+    art = art.crop((0, 0, art.width, art.height * 89 // 100))
+    art = art.crop(art.getbbox())
+    art = art.resize((max(1, round(art.width * 150 / art.height)), 150), Image.LANCZOS)
+    image = canvas((80, 220))
+    image.alpha_composite(art, ((80 - art.width) // 2, 220 - 66 - art.height + 4))
     d = ImageDraw.Draw(image)
-    # A tall turned stand lifts the candle off the floor.
-    d.rectangle([36, 260, 44, 292], fill=GILT_DARK)
-    d.ellipse([24, 252, 56, 268], fill=GILT)
-    d.rounded_rectangle([14, 290, 66, 299], 4, fill=GILT_DARK)
+    d.ellipse([22, 150, 58, 162], fill=GILT)
+    d.rectangle([36, 160, 44, 210], fill=GILT_DARK)
+    d.ellipse([30, 180, 50, 190], fill=GILT)
+    d.rounded_rectangle([14, 208, 66, 219], 4, fill=GILT_DARK)
     return image
 
 
@@ -311,7 +316,7 @@ def rope():
     """Brass posts and a red velvet rope across the front of the room."""
     image = canvas((W, 168))
     d = ImageDraw.Draw(image)
-    posts = [60, 360, 664, 964]
+    posts = [60, 330, 600, 870]
     for a, b in zip(posts, posts[1:]):
         points = []
         for k in range(41):
