@@ -217,7 +217,8 @@ void TrophyScreen::BuyInterface::load_slot(int32_t chapter, int32_t index, const
   slot->home = slot->target = {static_cast<float>(pos.x), static_cast<float>(pos.y)};
 
   const std::string font_key = buy_path("/price/font");
-  Gleam::Font* price_font = language.text_exist(font_key) ? language.find_font(to_narrow(language.text(font_key))) : nullptr;
+  // The language texts may name the font; a skin without that text names it by the key itself.
+  Gleam::Font* price_font = language.find_font(language.text_exist(font_key) ? to_narrow(language.text(font_key)) : font_key);
   if (price_font == nullptr) expect_failed("font");
   for (int32_t t = 0;; ++t) {
     core::Trophy trophy;

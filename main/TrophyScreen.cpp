@@ -421,7 +421,9 @@ void TrophyScreen::on_draw(Gleam::Graphics& g) {
         std::map<std::u16string, std::u16string>{
             {u"%value%", to_wide(std::to_string(current ? current->score(logic::location_purse) : 0))}},
         text);
-    if (Gleam::Font* font = language.find_font(money)) {
+    Gleam::Font* font = language.find_font(language.string(money + "/font", "id", ""));
+    if (font == nullptr) font = language.find_font(money);
+    if (font != nullptr) {
       const math::Point2<int> at = language.position(money);
       g.SetFont(font);
       g.SetColor(language.color(money));

@@ -128,7 +128,10 @@ class TrophyRoomTest : public testing_support::SoftwareGameRun {
     <SetDefaults path="data/fonts" idprefix=""/>
     <Font id="menu/trophy-room/money" path="text.txt"/>
   </Resources>)");
-    if (skin.panel_picture) Picture("buy_interface", 140, 500, 0xFF204060u);
+    if (skin.panel_picture)
+      Picture("buy_interface", 140, 500, 0xFF204060u);
+    else
+      std::filesystem::remove(std::filesystem::path(program.path()) / "data/gui/trophy/buy_interface.png");
     Picture("slot_background", 110, 90, 0xFF406080u);
     Picture("room0", 1024, 768, 0xFF302010u);
     const std::vector<std::pair<std::string, uint32_t>> trophies = {
