@@ -259,7 +259,7 @@ void TrophyScreen::on_calculate() {
     if (current != nullptr && owner != nullptr && !current->level_id_curr().empty() &&
         owner->saved_game_exists(current->level_id_curr().str())) {
       start_level(current->level_id_curr().str());
-      screens::Screen::deactivate();
+      deactivate();
     }
   }
   if (m_mode == campaign_mode) {

@@ -26,10 +26,12 @@
 #include "main/GameApp.h"
 #include "main/TrophyBuyInterface.h"
 #include "main/TrophyScreen.h"
+#include "platform/D3D8.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
+#include "src/varok/gleam/utils.h"
 
 namespace {
 
@@ -112,6 +114,48 @@ TEST_F(TrophyRoomDemoTest, TheShopSlidesInAndATrophyIsBought) {
   EXPECT_LT(fading->alpha(), 255.f);
   ExpectGolden(Area{"trophy_room_bought_fading", 0, 0, kWidth, kHeight});
   EXPECT_EQ(shop.slot(0).current_item(), 1u) << "the slot moves on to the ship in a bottle";
+}
+
+// On the 3D device the bought sloop's stars shine along its outline: the band just around its
+// picture, which the picture itself never covers, brightens.
+TEST_F(TrophyRoomDemoTest, TheBoughtTrophysStarsShineOnTheDevice) {
+  platform::set_d3d_test_hooks({});  // the device, as VAROK_FORCE_GL keeps it on Mesa
+  testing_support::ProgramInItsFolder app;
+  Boot(app);
+  ASSERT_TRUE(app.Is3DAccelerated());
+  Purse(300);
+  std::shared_ptr<Room> room = Push(app, Room::create_campaign(*screens, false));
+  Step(app, 2);
+  const core::Trophy sloop = room->buy_interface().slot(0).trophies[0];
+  const auto capture = [] {
+    auto screen = std::make_unique<Gleam::MemoryImage>();
+    screen->CreateBlank(kWidth, kHeight);
+    varok::gleam::capture_screen(*screen);
+    return screen;
+  };
+  // Pixels within 12 of the picture's 160 x 200 box but outside it, brighter in every channel.
+  const auto brightened = [&](Gleam::MemoryImage& before, Gleam::MemoryImage& after) {
+    int count = 0;
+    for (int y = sloop.y - 12; y < sloop.y + 212; ++y)
+      for (int x = sloop.x - 12; x < sloop.x + 172; ++x) {
+        if (x >= sloop.x && x < sloop.x + 160 && y >= sloop.y && y < sloop.y + 200) continue;
+        const uint32_t a = before.GetBits()[y * kWidth + x], b = after.GetBits()[y * kWidth + x];
+        bool brighter = true;
+        for (int shift : {0, 8, 16})
+          brighter = brighter && static_cast<int>((b >> shift) & 0xFF) >= static_cast<int>((a >> shift) & 0xFF) + 20;
+        count += brighter;
+      }
+    return count;
+  };
+  const auto before = capture();
+  room->on_trophy_bought(sloop, true);
+  int shining = 0;
+  for (int step = 0; step < 30 && shining < 20; ++step) {
+    Step(app);
+    shining = brightened(*before, *capture());
+  }
+  EXPECT_GE(shining, 20) << "no stars on the device";
+  EXPECT_EQ(PurseNow(), 200);
 }
 
 // The pointer over the brass lamp, of the group of the lantern owned, shows the brass lamp in the
