@@ -17,7 +17,6 @@
 #include "src/varok/Error.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/SkinAccess.h"
-#include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 
 namespace varok::game::gui {
@@ -403,14 +402,14 @@ void TrophyScreen::BuyInterface::start_appear() {
   m_state = appearing;
   m_mover.start(m_position.x, static_cast<float>(m_shown.x), kAppearMove);
   hide_controls();
-  gleam::play_sound(kAppearSound, false, false);
+  m_screen.play_sound(kAppearSound);
 }
 
 void TrophyScreen::BuyInterface::start_disappear() {
   m_state = disappearing;
   m_mover.start(m_position.x, static_cast<float>(m_hidden.x), kDisappearMove);
   hide_controls();
-  gleam::play_sound(kDisappearSound, false, false);
+  m_screen.play_sound(kDisappearSound);
 }
 
 void TrophyScreen::BuyInterface::on_shown() {

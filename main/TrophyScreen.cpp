@@ -317,7 +317,7 @@ void TrophyScreen::on_trophy_bought(const core::Trophy& t, bool animate) {
     expect_failed("image_m");
   } else if (animate) {
     m_renderers.push_back(effect_trophy_appear(packet_sender(), params_of(t), picture, {t.x, t.y}, t.depth));
-    gleam::play_sound(kAppearSound, false, false);
+    play_sound(kAppearSound);
   } else {
     m_renderers.push_back(std::make_shared<TrophyAppearRenderer>(packet_sender(), params_of(t),
                                                                  TimedSpotRenderers::Entries{}, picture,
@@ -325,6 +325,13 @@ void TrophyScreen::on_trophy_bought(const core::Trophy& t, bool animate) {
   }
   m_images.remove_image(name);
   m_buy_interface->forget_icon(t);
+}
+
+void TrophyScreen::play_sound(const std::string& path) const {
+  if (m_sound)
+    m_sound(path);
+  else
+    gleam::play_sound(path, false, false);
 }
 
 void TrophyScreen::on_play() {
@@ -395,7 +402,7 @@ void TrophyScreen::on_draw(Gleam::Graphics& g) {
       if (m_packets.attached()) m_packets.send(shown);
       if (!m_hover_sound_played) {
         m_hover_sound_played = true;
-        gleam::play_sound(kHoverSound, false, false);
+        play_sound(kHoverSound);
       }
     } else {
       m_hover_sound_played = false;

@@ -5,7 +5,9 @@
 // filled, play starts the next level, the menu button opens the game break, and the finished
 // campaign leads to the best results.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <optional>
 #include <vector>
 
@@ -67,6 +69,10 @@ class TrophyScreen : public BasicScreen, public TutorTrophyHost {
   const screens::Screen& host_screen() const override { return *this; }
   gleam::Control& host_control() const override { return control(); }
 
+  // The room's and its shop's sounds go through this; the game's sound effects unless replaced.
+  void set_sound_player(std::function<void(const std::string&)> player) { m_sound = std::move(player); }
+  void play_sound(const std::string& path) const;
+
   int32_t mode() const { return m_mode; }
   gleam::ImageTextPushButton& play_button() const { return *m_play; }
   gleam::ImageTextPushButton& done_button() const { return *m_done; }
@@ -106,6 +112,7 @@ class TrophyScreen : public BasicScreen, public TutorTrophyHost {
   std::vector<std::shared_ptr<gleam::ImageTextPushButton>> m_level_buttons;
   logic::GamePacketClient m_packets;
   std::shared_ptr<Gleam::Image> m_background;
+  std::function<void(const std::string&)> m_sound;
 };
 
 // Lets the main menu open the room in both modes.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,6 +32,7 @@
 #include "platform/Window.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
+#include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/utils.h"
 
 namespace {
@@ -156,6 +158,45 @@ TEST_F(TrophyRoomDemoTest, TheBoughtTrophysStarsShineOnTheDevice) {
   }
   EXPECT_GE(shining, 20) << "no stars on the device";
   EXPECT_EQ(PurseNow(), 200);
+}
+
+// The room's sounds: none for the free lantern on entry, one per hover of a trophy on sale, the
+// shop's two as it goes and comes, and the bought trophy's; each is a sound of the demo.
+TEST_F(TrophyRoomDemoTest, SoundsOfTheRoom) {
+  testing_support::ProgramInItsFolder app;
+  Boot(app);
+  Purse(300);
+  std::shared_ptr<Room> room = Room::create_campaign(*screens, false);
+  std::vector<std::string> played;
+  room->set_sound_player([&](const std::string& path) { played.push_back(path); });
+  Push(app, room);
+  EXPECT_TRUE(Owns({-1, 1, 0}));
+  EXPECT_TRUE(played.empty()) << "the free lantern comes silently";
+  const std::string base = "data/sound/game/TrophyScreen/";
+  struct Row {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> heard;
+  };
+  const std::vector<Row> rows = {
+      {"pointer on the sloop for three frames", [&] { room->on_mouse_move(110, 150); Step(app, 3); }, {"trophy_by_cursor"}},
+      {"pointer on the wall", [&] { room->on_mouse_move(600, 600); Step(app, 2); }, {}},
+      {"pointer back on the sloop", [&] { room->on_mouse_move(110, 150); Step(app, 2); }, {"trophy_by_cursor"}},
+      {"the shop goes", [&] { room->buy_interface().toggle(); Step(app); }, {"BuyInterface_start_disappear"}},
+      {"the shop comes", [&] { room->buy_interface().toggle(); Step(app); }, {"BuyInterface_start_appear"}},
+      {"the sloop bought", [&] { room->on_trophy_bought(room->buy_interface().slot(0).trophies[0], true); },
+       {"trophy_appear_effect"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    played.clear();
+    row.act();
+    std::vector<std::string> expected;
+    for (const std::string& name : row.heard) expected.push_back(base + name);
+    EXPECT_EQ(played, expected);
+    for (const std::string& path : played)
+      EXPECT_NE(varok::gleam::load_sound(path, false), varok::gleam::invalid_sound_id) << path;
+  }
 }
 
 // The pointer over the brass lamp, of the group of the lantern owned, shows the brass lamp in the
