@@ -19,9 +19,12 @@ namespace varok::game::gui {
 
 namespace {
 
-// The jobs' threads outlive the map that started them; the process joins them before its locks
-// go, which is why all live in one object, the locks first. A job marks itself finished as its
-// last step, and the next job started lets go of the finished ones.
+// The jobs' threads outlive the map that started them; the program joins them before its skin
+// goes, and the process before its locks go, which is why all live in one object, the locks
+// first. A job marks itself finished as its last step, and the next job started lets go of the
+// finished ones. A job never drops the last reference to a map's backgrounds: their pictures
+// belong to the main thread's display, so the job leaves its reference here and the main thread
+// lets go of it at the next start, wait or join.
 struct Backgrounds {
   struct Job {
     std::thread thread;
@@ -34,6 +37,7 @@ struct Backgrounds {
   std::mutex jobs_lock;
   std::condition_variable job_finished;
   std::vector<Job> jobs;
+  std::vector<std::shared_ptr<CampaignBackgrounds>> left_by_jobs;
   ~Backgrounds() { join(); }
   void join() {
     std::vector<Job> running;
@@ -42,6 +46,14 @@ struct Backgrounds {
       running.swap(jobs);
     }
     for (Job& job : running) job.thread.join();
+    take_left_by_jobs();
+  }
+  // On the main thread: the references the jobs left, released by the caller outside the lock.
+  std::vector<std::shared_ptr<CampaignBackgrounds>> take_left_by_jobs() {
+    std::vector<std::shared_ptr<CampaignBackgrounds>> taken;
+    std::lock_guard guard(jobs_lock);
+    taken.swap(left_by_jobs);
+    return taken;
   }
   // Called with jobs_lock held.
   void reap_finished() {
@@ -109,16 +121,22 @@ void start_backgrounds_job(const std::shared_ptr<CampaignBackgrounds>& shown, co
   Backgrounds& shared = backgrounds();
   std::thread job([weak, chapter, finished, &shared] {
     platform::set_current_thread_priority(platform::ThreadPriority::BelowNormal);
-    // Held only while one load runs, so a map that leaves meanwhile is let go by the next step.
-    if (std::shared_ptr<CampaignBackgrounds> map = weak.lock()) map->update_background_image(chapter);
-    if (std::shared_ptr<CampaignBackgrounds> map = weak.lock()) map->update_background_a3d(chapter);
+    std::shared_ptr<CampaignBackgrounds> map = weak.lock();
+    if (map) map->update_background_image(chapter);
+    // Only this job still holding them: the map has left meanwhile, and nobody would see the
+    // animation.
+    if (map && map.use_count() > 1) map->update_background_a3d(chapter);
     std::lock_guard guard(shared.jobs_lock);
+    if (map) shared.left_by_jobs.push_back(std::move(map));
     *finished = true;
     shared.job_finished.notify_all();
   });
-  std::lock_guard guard(shared.jobs_lock);
-  shared.reap_finished();
-  shared.jobs.push_back({std::move(job), std::move(finished)});
+  {
+    std::lock_guard guard(shared.jobs_lock);
+    shared.reap_finished();
+    shared.jobs.push_back({std::move(job), std::move(finished)});
+  }
+  shared.take_left_by_jobs();
 }
 
 void join_backgrounds_jobs() { backgrounds().join(); }
@@ -129,6 +147,8 @@ void wait_backgrounds_jobs_finished() {
   shared.job_finished.wait(guard, [&shared] {
     return std::all_of(shared.jobs.begin(), shared.jobs.end(), [](const Backgrounds::Job& job) { return job.finished->load(); });
   });
+  guard.unlock();
+  shared.take_left_by_jobs();
 }
 
 size_t backgrounds_job_threads() {

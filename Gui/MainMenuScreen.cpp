@@ -162,6 +162,7 @@ MainMenuScreen::MainMenuScreen(ScreenSystem& system)
       report_data_fault(std::string("The main menu's background animation is left out: ") + e.what());
     }
   }
+  prepare_version();
   if (gleam::common_skin_access().value_exist(path + "/Painter", "position")) {
     m_painter = std::make_unique<Painter>(control(), path + "/Painter");
     m_painter->init(*this);
@@ -421,27 +422,32 @@ void MainMenuScreen::on_calculate() {
   if (m_painter) m_painter->update();
 }
 
-void MainMenuScreen::draw_version(Gleam::Graphics& g) {
+void MainMenuScreen::prepare_version() {
+  m_draw_outlines = gleam::app_config().get<bool>("debug/@draw_control_rect", false);
   gleam::SkinAccess& common = gleam::common_skin_access();
   const std::string path = std::string(kPath) + "/version";
-  Gleam::Font* font = nullptr;
   try {
-    font = common.font_at(path + "/font");
+    m_version_font = common.font_at(path + "/font");
   } catch (const std::exception&) {
-    font = nullptr;
+    m_version_font = nullptr;
   }
-  if (font == nullptr) return;
-  const std::u16string version = to_wide(gleam::app_config().get<std::string>("app/@ProductVersion", std::string()));
-  const int x = gleam::app_config().get<int>("screen/@lx", 1024) - font->StringWidth(version);
-  g.SetFont(font);
-  g.SetColor(common.color(path));
-  g.DrawString(version, x, common.position(path).y + font->GetAscent());
+  if (m_version_font == nullptr) return;
+  m_version = to_wide(gleam::app_config().get<std::string>("app/@ProductVersion", std::string()));
+  m_version_at = {gleam::app_config().get<int>("screen/@lx", 1024) - m_version_font->StringWidth(m_version),
+                  common.position(path).y + m_version_font->GetAscent()};
+  m_version_colour = common.color(path);
+}
+
+void MainMenuScreen::draw_version(Gleam::Graphics& g) {
+  if (m_version_font == nullptr) return;
+  g.SetFont(m_version_font);
+  g.SetColor(m_version_colour);
+  g.DrawString(m_version, m_version_at.x, m_version_at.y);
 }
 
 void MainMenuScreen::draw_brackets(Gleam::Graphics& g) {
   std::shared_ptr<Gleam::Image> left = m_images.image(kBracketLeft);
   std::shared_ptr<Gleam::Image> right = m_images.image(kBracketRight);
-  const bool outlines = gleam::app_config().get<bool>("debug/@draw_control_rect", false);
   for (gleam::ImageTextPushButton* button :
        {m_play.get(), m_options.get(), m_results.get(), m_exit.get(), m_trophy_room.get(), m_gallery.get()}) {
     const math::Point2<int> at = button->position();
@@ -453,7 +459,7 @@ void MainMenuScreen::draw_brackets(Gleam::Graphics& g) {
       g.DrawImage(left.get(), at.x - w, y);
       g.DrawImage(right.get(), at.x + size.width, y);
     }
-    if (outlines) {
+    if (m_draw_outlines) {
       g.SetColor(Gleam::Color(255, 255, 255));
       g.DrawRect(at.x, at.y, size.width, size.height);
     }

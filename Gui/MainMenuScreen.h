@@ -11,8 +11,13 @@
 #include "Core/ImagesCache.h"
 #include "Gui/BasicScreen.h"
 #include "Gui/GameControls.h"
+#include "framework/graphics/Color.h"
 #include "src/varok/gleam/ImageSpot.h"
 #include "src/varok/gleam/TextSpot.h"
+
+namespace Gleam {
+class Font;
+}
 
 namespace varok::gleam {
 class ImageTextPushButton;
@@ -83,6 +88,7 @@ class MainMenuScreen : public BasicScreen {
   void new_game();
   void fresh_campaign();
   void developer_start();
+  void prepare_version();
   void draw_version(Gleam::Graphics& g);
   void draw_brackets(Gleam::Graphics& g);
 
@@ -104,6 +110,12 @@ class MainMenuScreen : public BasicScreen {
   lib::ImagesCache m_images;
   std::vector<std::shared_ptr<gleam::StringSpot>> m_menu_strings;
   std::unique_ptr<Painter> m_painter;
+  // The version line and the outline switch do not change while the menu lives: read once.
+  Gleam::Font* m_version_font = nullptr;
+  std::u16string m_version;
+  math::Point2<int> m_version_at{};
+  Gleam::Color m_version_colour;
+  bool m_draw_outlines = false;
 };
 
 }  // namespace varok::game::gui

@@ -1,6 +1,6 @@
 #pragma once
-// Stands in for the campaign map until it is built: the program names the screen the main menu
-// opens for it (the level list).
+// The program's hook through which the Gui layer's menu opens screens that live in main/: the
+// program fills it in at start-up, and the menu calls it when the player asks for such a screen.
 #include <functional>
 #include <memory>
 

@@ -62,6 +62,7 @@ class Painter {
   const math::Rect2<int>& box() const { return m_box; }
   Gleam::MemoryImage& picture() const { return *m_paint_curr; }
   Gleam::MemoryImage& stroke() const { return *m_paint_pred; }
+  Gleam::Image* lighting() const { return m_surface_lighting.get(); }
   bool stroke_running() const { return m_lbutton_pushed; }
   const std::vector<ColourTube>& tubes() const { return m_tubes; }
   unsigned current_tube() const { return m_current_tube; }

@@ -5,10 +5,12 @@
 
 #include "Core/ObjsDataReader.h"
 #include "Core/Session.h"
+#include "Gui/CampaignBackgrounds.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/LoadingScreen.h"
 #include "Gui/LogoScreen.h"
 #include "Gui/MainMenuScreen.h"
+#include "Gui/MenuStandIns.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/ScreensDataCache.h"
@@ -20,7 +22,7 @@
 #include "framework/graphics/Graphics.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
-#include "main/TitleScreen.h"
+#include "main/CampaignScreen.h"
 #include "main/TrophyScreen.h"
 #include "main/StartFiles.h"
 #include "platform/Clock.h"
@@ -97,7 +99,10 @@ GameApp::GameApp() : m_screens_data_cache(std::make_unique<gui::ScreensDataCache
   m_profiles.open(Gleam::GetAppDataFolder() + "saves/profiles.dat");
   g_game_app = this;
   gui::set_game_app_access(this);
-  gui::install_title_screen();
+  // The main menu lives below main/ and reaches the campaign map through the hook.
+  gui::menu_stand_ins().campaign = [](gui::ScreenSystem& system, bool resume) -> std::shared_ptr<gui::BasicScreen> {
+    return gui::CampaignScreen::create(system, resume);
+  };
   gui::install_trophy_room();
 }
 
@@ -109,6 +114,8 @@ GameApp::~GameApp() {
   } catch (const std::exception& e) {
     game_error_log().begin_line() << "The statistics were not saved: " << e.what();
   }
+  // A campaign map's background job still loading reads the skin that goes below.
+  gui::join_backgrounds_jobs();
   std::unique_ptr<gui::ScreenSystem> screens = std::move(m_screen_system);
   screens.reset();
   m_screens_data_cache->cancel_all();

@@ -245,7 +245,7 @@ void GameScreen::on_break_button(int id) {
     case GameBreakScreen::kExit:
       desktop.save_if_running();
       desktop.reset_game();
-      // The title stands where the level choice will: only the game screen leaves.
+      // Only the game screen leaves: the campaign map below it is where the level was chosen.
       controller->pop_screen();
       break;
     case GameBreakScreen::kContinue:

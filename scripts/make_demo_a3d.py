@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Draws the textures of the demo a3d animations under data/anim/ with Pillow and, given the
 tool, writes each .a3d file from its description (<name>.a3d.txt). Also draws the pictures of
-the title's buttons (data/gui/buttons/), whose shine is one of these animations.
+the menus' buttons (data/gui/buttons/).
 
     /usr/bin/python3 scripts/make_demo_a3d.py [build/test/src/varok/gleam/a3d/a3d_tool]
 """

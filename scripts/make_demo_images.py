@@ -6,7 +6,6 @@ elsewhere.
 """
 import math
 import os
-import struct
 
 from PIL import Image, ImageDraw
 
@@ -55,58 +54,12 @@ def dusk(width=160, height=120):
 GUI = os.path.join(ROOT, "data", "gui")
 
 
-def lantern_frames(count=8, width=40, height=56):
-    """A lantern whose flame flickers: one RGBA picture per frame."""
-    frames = []
-    for f in range(count):
-        img = Image.new("RGBA", (width, height), (0, 0, 0, 0))
-        draw = ImageDraw.Draw(img)
-        draw.rectangle((8, 10, 31, 49), outline=(70, 50, 30, 255), width=3)
-        draw.rectangle((14, 4, 25, 10), fill=(70, 50, 30, 255))
-        draw.rectangle((6, 49, 33, 53), fill=(70, 50, 30, 255))
-        flame = 12 + int(8 * (0.5 + 0.5 * math.sin(f * 2 * math.pi / count)))
-        sway = int(3 * math.sin(f * 4 * math.pi / count))
-        draw.ellipse((15 + sway, 46 - flame - 2, 24 + sway, 46), fill=(255, 190, 60, 255))
-        draw.ellipse((18 + sway, 46 - flame // 2, 21 + sway, 44), fill=(255, 250, 210, 255))
-        frames.append(img)
-    return frames
-
-
-def packed_strip(frames):
-    """The frames trimmed to what they show and packed side by side, with their frame data: the
-    "_anim.dat" object stream (header, then per frame its rectangle in the picture and its place in
-    the frame box, then the box's size)."""
-    boxes = [frame.getbbox() for frame in frames]
-    strip = Image.new("RGBA", (sum(b[2] - b[0] for b in boxes), max(b[3] - b[1] for b in boxes)), (0, 0, 0, 0))
-    body = struct.pack("<BI", 0, len(frames))
-    x = 0
-    for frame, box in zip(frames, boxes):
-        w, h = box[2] - box[0], box[3] - box[1]
-        strip.paste(frame.crop(box), (x, 0))
-        body += struct.pack("<B6i", 0, x, 0, x + w, h, box[0], box[1])
-        x += w
-    body += struct.pack("<2i", *frames[0].size)
-    return strip, b"varok::io::Stream" + struct.pack("<I", 2) + body
-
-
 def tooltip_frame(size=24, border=6):
     """A parchment card with a dark rim, cut by its borders into nine pieces when drawn."""
     img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
     draw = ImageDraw.Draw(img)
     draw.rounded_rectangle((0, 0, size - 1, size - 1), radius=border, fill=(90, 60, 30, 255))
     draw.rounded_rectangle((2, 2, size - 3, size - 3), radius=border - 2, fill=(250, 236, 200, 240))
-    return img
-
-
-def bell(size=64, glow=False):
-    """The title's bell button, brighter under the pointer."""
-    img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
-    draw = ImageDraw.Draw(img)
-    colour = (255, 220, 90, 255) if glow else (210, 170, 60, 255)
-    draw.pieslice((10, 8, 54, 70), 180, 360, fill=colour)
-    draw.rectangle((10, 38, 54, 50), fill=colour)
-    draw.ellipse((27, 48, 37, 58), fill=(120, 90, 40, 255))
-    draw.rectangle((29, 2, 35, 9), fill=(120, 90, 40, 255))
     return img
 
 
@@ -152,14 +105,6 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     badge().save(os.path.join(OUT, "badge.png"), optimize=True)
     dusk().save(os.path.join(OUT, "dusk.jpg"), quality=85)
-    title = os.path.join(GUI, "title")
-    os.makedirs(title, exist_ok=True)
-    strip, data = packed_strip(lantern_frames())
-    strip.save(os.path.join(title, "lantern.png"), optimize=True)
-    with open(os.path.join(title, "lantern_anim.dat"), "wb") as out:
-        out.write(data)
-    bell().save(os.path.join(title, "bell.png"), optimize=True)
-    bell(glow=True).save(os.path.join(title, "bell_active.png"), optimize=True)
     os.makedirs(os.path.join(GUI, "tooltip"), exist_ok=True)
     tooltip_frame().save(os.path.join(GUI, "tooltip", "frame.png"), optimize=True)
     os.makedirs(os.path.join(GUI, "effects", "take_obj_brush"), exist_ok=True)

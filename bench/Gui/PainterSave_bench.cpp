@@ -1,9 +1,16 @@
 // Saving the drawing board's picture (300 x 200, a few strokes on transparent black) beside
-// libpng's simplified writer of the same pixels (goal: within 1.2 times).
+// libpng's simplified writer of the same pixels (goal: within 1.2 times). The board's save leaves
+// a file that already holds the picture as it is; BM_BoardSaveChanged changes a pixel before
+// every save, so that each one writes, flushes to the disk and replaces the file; its peer,
+// BM_LibpngSimplifiedSynced, has libpng write a temporary file that is flushed to the disk and
+// renamed over the target, its folder flushed too.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +50,18 @@ void BM_BoardSave(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardSave)->Unit(benchmark::kMicrosecond);
 
+void BM_BoardSaveChanged(benchmark::State& state) {
+  Board board;
+  const std::string path = board.folder + "/changed.png";
+  uint32_t n = 0;
+  for (auto _ : state) {
+    board.picture.GetBits()[0] = ++n | 0xFF000000u;
+    benchmark::DoNotOptimize(varok::game::lib::save_image(path, board.picture));
+  }
+  std::filesystem::remove_all(board.folder);
+}
+BENCHMARK(BM_BoardSaveChanged)->Unit(benchmark::kMicrosecond);
+
 void BM_LibpngSimplified(benchmark::State& state) {
   Board board;
   std::filesystem::create_directories(board.folder);
@@ -58,5 +77,36 @@ void BM_LibpngSimplified(benchmark::State& state) {
   std::filesystem::remove_all(board.folder);
 }
 BENCHMARK(BM_LibpngSimplified)->Unit(benchmark::kMicrosecond);
+
+void BM_LibpngSimplifiedSynced(benchmark::State& state) {
+  Board board;
+  std::filesystem::create_directories(board.folder);
+  const std::string path = board.folder + "/libpng.png";
+  const std::string temp = path + ".tmp";
+  for (auto _ : state) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = kW;
+    image.height = kH;
+    image.format = PNG_FORMAT_BGRA;
+    FILE* file = std::fopen(temp.c_str(), "wb");
+    if (file == nullptr) {
+      state.SkipWithError("cannot open the temporary file");
+      break;
+    }
+    bool ok = png_image_write_to_stdio(&image, file, 0, board.picture.GetBits(), 0, nullptr) != 0;
+    ok = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+    const int folder = ::open(board.folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (folder >= 0) {
+      ok = ::fsync(folder) == 0 && ok;
+      ::close(folder);
+    }
+    benchmark::DoNotOptimize(ok);
+  }
+  std::filesystem::remove_all(board.folder);
+}
+BENCHMARK(BM_LibpngSimplifiedSynced)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include "Gui/LogoScreen.h"
 #include "framework/app/GleamAppBase.h"
 #include "main/GameApp.h"
-#include "main/TitleScreen.h"
 #include "main/StartFiles.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
@@ -108,13 +109,24 @@ struct Gate {
   }
 };
 
-TEST(CampaignBackgroundsTest, AMapGoneWhileItsJobRunsIsNotUsedAfterwards) {
+// A picture that remembers the thread it was let go on.
+class WatchedPicture : public Gleam::MemoryImage {
+ public:
+  explicit WatchedPicture(std::thread::id* freed_on) : m_freed_on(freed_on) {}
+  ~WatchedPicture() override { *m_freed_on = std::this_thread::get_id(); }
+
+ private:
+  std::thread::id* m_freed_on;
+};
+
+TEST(CampaignBackgroundsTest, AMapGoneWhileItsJobRunsIsNotUsedAfterwardsAndIsLetGoOnTheMainThread) {
   Gate gate;
   int animation_loads = 0;
+  std::thread::id freed_on;
   auto map = std::make_shared<CampaignBackgrounds>(
-      [&gate](const std::string&) -> std::shared_ptr<Gleam::Image> {
+      [&gate, &freed_on](const std::string&) -> std::shared_ptr<Gleam::Image> {
         gate.pass();
-        return std::make_shared<Gleam::MemoryImage>();
+        return std::make_shared<WatchedPicture>(&freed_on);
       },
       [&animation_loads](const std::string&) -> std::shared_ptr<gleam::a3d::Animation> {
         ++animation_loads;
@@ -126,6 +138,8 @@ TEST(CampaignBackgroundsTest, AMapGoneWhileItsJobRunsIsNotUsedAfterwards) {
   gate.release();
   join_backgrounds_jobs();
   EXPECT_EQ(animation_loads, 0);
+  // Pictures belong to the display of the main thread.
+  EXPECT_EQ(freed_on, std::this_thread::get_id());
 }
 
 TEST(CampaignBackgroundsTest, ALoadBlockedMidwayLeavesTheDrawnCopyWhole) {

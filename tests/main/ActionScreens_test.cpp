@@ -29,7 +29,7 @@ namespace gui = varok::game::gui;
 
 class ActionScreensTest : public testing_support::SoftwareGameRun {
  protected:
-  gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
+  gui::ScreenSystem& ToTheMap(testing_support::ProgramInItsFolder& app) {
     PastTheLogos(app);
     return *app.game_screen_system();
   }
@@ -57,7 +57,7 @@ TEST_F(ActionScreensTest, TheScenarioPageFilesItsDiaryRecordAndCloses) {
     SCOPED_TRACE(c.id);
     closed = 0;
     testing_support::ProgramInItsFolder app;
-    gui::ScreenSystem& screens = ToTitle(app);
+    gui::ScreenSystem& screens = ToTheMap(app);
     const std::size_t diary_before = DiaryEntries(screens);
     auto screen = std::make_shared<varok::amber_vale::ScenarioActionScreen>(
         screens, varok::game::core::load_dialogs_xml(c.id), "data/gui/scenario/letter");
@@ -76,7 +76,7 @@ TEST_F(ActionScreensTest, TheScenarioPageFilesItsDiaryRecordAndCloses) {
 
 TEST_F(ActionScreensTest, TheIntroComicsFliesAFragmentToItsPlace) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   ASSERT_TRUE(gui::ComicsScreen::has_fragments("menu/comics/intro"));
   auto comics = gui::ComicsScreen::create(screens, "data/gui/comics/intro", "menu/comics/intro", [this] { ++closed; });
   ASSERT_EQ(comics->fragments().size(), 3u);
@@ -101,7 +101,7 @@ TEST_F(ActionScreensTest, TheIntroComicsFliesAFragmentToItsPlace) {
 
 TEST_F(ActionScreensTest, TheLighthouseCutSceneShowsItsCaptionsAndEndsByItself) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   auto scene = gui::AnimationA3D_Screen::create(screens, "lighthouse", [this] { ++closed; });
   ASSERT_NE(scene->animation().animation(), nullptr) << "the demo's cut-scene loads";
   ASSERT_EQ(scene->text_fragments().size(), 2u);

@@ -1,7 +1,8 @@
-// The demo campaign played from the title's sail button in the real program, headless: level 0;0's
-// intro dialog over the quay, its pier won and the dialog after it taken ready from the screen-data
-// cache, the garden's scenario page filing its diary record, and the pantry's mini-game after its
-// game; each level opening the next.
+// The demo campaign played from the main menu's Play and the map's level buttons in the real
+// program, headless: level 0;0 started by the map itself, its intro dialog over the quay, its
+// pier won and the dialog after it taken ready from the screen-data cache, the garden's scenario
+// page filing its diary record, and the pantry's mini-game after its game; each level opening the
+// next.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,7 +26,8 @@
 #include "main/MiniGameScreen.h"
 #include "main/ScenarioActionScreen.h"
 #include "main/ScreenData.h"
-#include "main/TitleScreen.h"
+#include "main/CampaignScreen.h"
+#include "main/GameApp.h"
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
@@ -50,13 +52,24 @@ class CampaignFlowTest : public testing_support::SoftwareGameRun {
     for (int i = 0; i < limit && !Top<T>(); ++i) Step(*app);
     return Top<T>();
   }
-  // The sail button plays on the first open level.
-  void Sail() {
-    gui::TitleScreen* title = WaitFor<gui::TitleScreen>();
-    ASSERT_NE(title, nullptr);
+  // The map's button of the level clicked once it has faded in.
+  void Choose(const char* level) {
+    gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>();
+    ASSERT_NE(map, nullptr);
+    Step(*app, 32);
+    const gui::CampaignScreen::ShownButton* chosen = nullptr;
+    for (const gui::CampaignScreen::ShownButton& shown : map->level_buttons())
+      if (shown.level_id == varok::StrDup(level)) chosen = &shown;
+    ASSERT_NE(chosen, nullptr) << level;
     platform::srand(7);
-    ClickControl(*app, title->sail());
+    ClickControl(*app, *chosen->button);
     Step(*app, 2);
+  }
+  // The campaign map among the shown screens.
+  gui::CampaignScreen* Map() {
+    for (const auto& screen : screens->session_controller()->screens())
+      if (auto* map = dynamic_cast<gui::CampaignScreen*>(screen.get())) return map;
+    return nullptr;
   }
   // The level's mission complete, as the play field reports it, and its screen gone with the
   // level-complete screen closed.
@@ -76,16 +89,18 @@ class CampaignFlowTest : public testing_support::SoftwareGameRun {
 
 TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   app = std::make_unique<testing_support::ProgramInItsFolder>();
-  PastTheLogos(*app);
+  ToTheMainMenu(*app);
   screens = app->game_screen_system();
   session = screens->session_controller()->session();
   int moved_on = 0;
   logic::GamePacketClient listener(&session->game_packet_sender());
   listener.subscribe(logic::game_action_campaign_moved_on, [&moved_on](logic::GameAction&) { ++moved_on; });
 
-  // Level 0;0: the intro over the quay, shown and not played.
-  Sail();
-  gui::DialogScreen* intro = Top<gui::DialogScreen>();
+  // Level 0;0, the chapter's automatic level, started by the map that Play opens: the intro over
+  // the quay, shown and not played.
+  platform::srand(7);
+  Click(*app, 512, 320);
+  gui::DialogScreen* intro = WaitFor<gui::DialogScreen>(20);
   ASSERT_NE(intro, nullptr);
   EXPECT_EQ(Progress().level_id_curr().str(), "0;0");
   bool backdrop = false;
@@ -103,13 +118,11 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   gui::GameScreen* pier = WaitFor<gui::GameScreen>(20);
   ASSERT_NE(pier, nullptr);
   EXPECT_EQ(pier->desktop().level_info().level_action_id, core::LevelActionID(varok::StrDup("0;0"), 1));
-  gui::TitleScreen* title = nullptr;
-  for (const auto& screen : screens->session_controller()->screens())
-    if (!title) title = dynamic_cast<gui::TitleScreen*>(screen.get());
-  ASSERT_NE(title, nullptr);
-  ASSERT_NE(title->manager(), nullptr);
-  ASSERT_EQ(title->manager()->requested().size(), 1u);
-  const auto prepared = std::dynamic_pointer_cast<gui::DialogScreenData>(title->manager()->requested()[0]);
+  gui::CampaignScreen* map = Map();
+  ASSERT_NE(map, nullptr);
+  varok::game::CampaignManager& manager = map->campaign_manager();
+  ASSERT_EQ(manager.requested().size(), 1u);
+  const auto prepared = std::dynamic_pointer_cast<gui::DialogScreenData>(manager.requested()[0]);
   ASSERT_NE(prepared, nullptr);
   EXPECT_EQ(prepared->dialog_id, "chapter_1");
   gui::LevelCompleteScreen* complete = WaitFor<gui::LevelCompleteScreen>();
@@ -129,16 +142,16 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   ASSERT_NE(after, nullptr);
   EXPECT_NE(prepared->sub_quest, nullptr) << "loaded before it was taken";
   EXPECT_TRUE(gui::screens_data_cache()->queued().empty());
-  EXPECT_TRUE(title->manager()->requested().empty());
+  EXPECT_TRUE(manager.requested().empty());
   Step(*app, 30);
   ExpectGolden(Area{"flow_dialog_after_pier", 0, 0, kWidth, kHeight});
   ClickControl(*app, after->page().skip_button());
-  ASSERT_NE(WaitFor<gui::TitleScreen>(10), nullptr);
+  ASSERT_EQ(WaitFor<gui::CampaignScreen>(10), map);
   EXPECT_TRUE(Progress().level_info(varok::StrDup("0;0")).complete);
   EXPECT_EQ(Progress().open_levels(), std::vector<varok::StrDup>{varok::StrDup("0;1")}) << "the garden opens";
 
   // Level 0;1: the garden won, then its letter files the diary record.
-  Sail();
+  Choose("0;1");
   gui::GameScreen* garden = WaitFor<gui::GameScreen>(10);
   ASSERT_NE(garden, nullptr);
   Step(*app, 4);
@@ -149,19 +162,19 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   ExpectGolden(Area{"flow_scenario_page", 0, 0, kWidth, kHeight});
   const size_t diary = Progress().diary_records(0).size();
   ClickControl(*app, letter->page().next_button());
-  ASSERT_NE(WaitFor<gui::TitleScreen>(10), nullptr);
+  ASSERT_EQ(WaitFor<gui::CampaignScreen>(10), map);
   EXPECT_EQ(Progress().diary_records(0).size(), diary + 1);
   EXPECT_TRUE(Progress().level_info(varok::StrDup("0;1")).complete);
   const std::vector<varok::StrDup> chapter_1 = {varok::StrDup("1;0"), varok::StrDup("1;1")};
   EXPECT_EQ(Progress().open_levels(), chapter_1) << "the next chapter opens";
 
   // Level 1;0: the pantry won, its puzzle's stand-in taken from the cache and solved.
-  Sail();
+  Choose("1;0");
   gui::GameScreen* pantry = WaitFor<gui::GameScreen>(10);
   ASSERT_NE(pantry, nullptr);
   EXPECT_EQ(Progress().level_id_curr().str(), "1;0");
   Step(*app, 4);
-  ASSERT_EQ(title->manager()->requested().size(), 1u) << "the puzzle after the game";
+  ASSERT_EQ(manager.requested().size(), 1u) << "the puzzle after the game";
   WinByHooks(*pantry);
   if (auto* veil = Top<gui::EmptyScreen>()) {
     if (!veil->tooltips().empty()) ClickControl(*app, veil->tooltips()[0]->ok_button());
@@ -177,7 +190,7 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   ASSERT_NE(solved, nullptr);
   Step(*app, 20);
   ClickControl(*app, solved->continue_button());
-  ASSERT_NE(WaitFor<gui::TitleScreen>(10), nullptr);
+  ASSERT_EQ(WaitFor<gui::CampaignScreen>(10), map);
   EXPECT_TRUE(Progress().level_info(varok::StrDup("1;0")).complete);
   EXPECT_TRUE(Progress().level_id_curr().empty());
 }

@@ -1,6 +1,6 @@
-// The demo levels the title opens, found as the game actions of the demo campaign's levels, and
+// The demo levels opened by their folder names, found as the game actions of the demo campaign's levels, and
 // played in the real program, headless, into the player's progress.
-#include "main/CampaignLevels.h"
+#include "support/CampaignLevels.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,7 @@ TEST(CampaignLevelsTest, EachDemoLevelIsTheGameActionOfItsCampaignLevel) {
 
 class CampaignLevelsRunTest : public testing_support::SoftwareGameRun {};
 
-// With ghosts for fouls, each foul in the garden opened from the title costs the player's progress
+// With ghosts for fouls, each foul in the garden opened from the map costs the player's progress
 // one foul and the head-up display one ghost; what is left stays when the level is left.
 TEST_F(CampaignLevelsRunTest, GhostFoulsSpendTheProgressesFouls) {
   const std::string skin_path = "data/common_skin.xml";
@@ -66,7 +66,7 @@ TEST_F(CampaignLevelsRunTest, GhostFoulsSpendTheProgressesFouls) {
   auto fouls = [&session] { return session.progress()->num_fouls(logic::location_level); };
   ASSERT_EQ(fouls(), 3);
   platform::srand(7);
-  platform::send_message(app.GetMainWindow(), platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  StartDemoLevel(app, '2');
   Step(app, 3);
   auto* game = dynamic_cast<GameScreen*>(screens.top_screen());
   ASSERT_NE(game, nullptr);

@@ -35,7 +35,6 @@
 #include "main/GameScreen.h"
 #include "main/MiniGameScreen.h"
 #include "main/ScenarioActionScreen.h"
-#include "main/TitleScreen.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "support/GameProgram.h"
@@ -106,7 +105,7 @@ class CampaignManagerTest : public testing_support::SoftwareGameRun {
     if (dynamic_cast<gui::AnimationA3D_Screen*>(top)) kind = "cutscene";
     if (dynamic_cast<gui::MiniGameScreen*>(top)) kind = "minigame";
     if (auto* game = dynamic_cast<gui::GameScreen*>(top)) kind = game->desktop().is_playing_level() ? "game" : "";
-    if (kind.empty() && top && !dynamic_cast<gui::TitleScreen*>(top)) return std::string("other ") + typeid(*top).name();
+    if (kind.empty() && top && !dynamic_cast<gui::MainMenuScreen*>(top)) return std::string("other ") + typeid(*top).name();
     return kind.empty() ? kind : kind + "@" + session->progress()->level_id_curr().str();
   }
 
@@ -206,7 +205,7 @@ TEST_F(CampaignManagerTest, LevelsPlayTheirActionsInTurnIntoTheProgress) {
        "0;0;0 0;0;1 0;0;2", 0, 2},
   };
   app = std::make_unique<testing_support::ProgramInItsFolder>();
-  PastTheLogos(*app);
+  ToTheMainMenu(*app);
   screens = app->game_screen_system();
   session = screens->session_controller()->session();
   for (const Case& c : cases) {
@@ -235,7 +234,7 @@ TEST_F(CampaignManagerTest, LevelsPlayTheirActionsInTurnIntoTheProgress) {
       Finish(c.lose_games);
     }
     EXPECT_EQ(shown, c.shown);
-    ASSERT_NE(dynamic_cast<gui::TitleScreen*>(screens->top_screen()), nullptr) << "back where the level was chosen";
+    ASSERT_TRUE(MenuOnTop(*app)) << "back where the level was started";
     EXPECT_EQ(progress.level_id_curr().str(), c.current);
     EXPECT_EQ(DoneActions(progress), c.done);
     std::string complete;
@@ -255,7 +254,7 @@ TEST_F(CampaignManagerTest, LevelsPlayTheirActionsInTurnIntoTheProgress) {
 // campaign's last action files the player's score of the whole campaign in the best results.
 TEST_F(CampaignManagerTest, ALeftLevelLetsItsPreparedDataGoAndTheLastActionFilesTheScore) {
   app = std::make_unique<testing_support::ProgramInItsFolder>();
-  PastTheLogos(*app);
+  ToTheMainMenu(*app);
   screens = app->game_screen_system();
   session = screens->session_controller()->session();
   UseCampaign(Graph({{kGame, kDialog}}));
@@ -308,7 +307,7 @@ TEST_F(CampaignManagerTest, TheDevelopersStartLevelIsReachedOrRefused) {
       {Graph({{}, {kScenario}}), "9;9", true, "0;1", "0;0"},
   };
   app = std::make_unique<testing_support::ProgramInItsFolder>();
-  PastTheLogos(*app);
+  ToTheMainMenu(*app);
   screens = app->game_screen_system();
   session = screens->session_controller()->session();
   varok::gleam::app_config().set<bool>("debug/@cheating", true);

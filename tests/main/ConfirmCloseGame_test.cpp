@@ -1,5 +1,5 @@
-// The close question of the real program, run headless on the software path: over the title it
-// arrives on the wave of its dialog type, golden half-way and at rest; Escape takes it away and
+// The close question of the real program, run headless on the software path: over the campaign
+// map it arrives on the wave of its dialog type, golden half-way and at rest; Escape takes it away and
 // Enter ends the game. The software path ends the wave at once, as it has no 3D drawing: here
 // the program takes its drawing for 3D, so that the software path draws the wave's strips.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include "main/GameApp.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
-#include "main/TitleScreen.h"
+#include "main/CampaignScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "support/GameProgram.h"
@@ -18,7 +18,7 @@
 namespace {
 
 using varok::game::gui::ConfirmCloseGameScreen;
-using varok::game::gui::TitleScreen;
+using varok::game::gui::CampaignScreen;
 using varok::game::gui::WavePushScreenEffect;
 
 class WaveOnTheSoftwarePath : public testing_support::ProgramInItsFolder {
@@ -29,13 +29,13 @@ class WaveOnTheSoftwarePath : public testing_support::ProgramInItsFolder {
 
 class ConfirmCloseGameTest : public testing_support::SoftwareGameRun {};
 
-TEST_F(ConfirmCloseGameTest, OverTheTitleOnAWaveThenEscapeAndEnter) {
+TEST_F(ConfirmCloseGameTest, OverTheMapOnAWaveThenEscapeAndEnter) {
   WaveOnTheSoftwarePath app;
-  PastTheLogos(app);  // the main menu's Play opens the title
+  PastTheLogos(app);  // the main menu's Play opens the campaign map
   ASSERT_FALSE(app.Is3DAccelerated());
   const Gleam::WindowHandle window = app.GetMainWindow();
   varok::game::gui::ScreenSystem& screens = *app.game_screen_system();
-  ASSERT_NE(dynamic_cast<TitleScreen*>(screens.top_screen()), nullptr);
+  ASSERT_NE(dynamic_cast<CampaignScreen*>(screens.top_screen()), nullptr);
 
   platform::send_message(window, platform::WM_CLOSE, 0, 0);
   Step(app, 8);
@@ -54,7 +54,7 @@ TEST_F(ConfirmCloseGameTest, OverTheTitleOnAWaveThenEscapeAndEnter) {
 
   platform::send_message(window, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
   Step(app, 2);
-  EXPECT_NE(dynamic_cast<TitleScreen*>(screens.top_screen()), nullptr);
+  EXPECT_NE(dynamic_cast<CampaignScreen*>(screens.top_screen()), nullptr);
   EXPECT_FALSE(app.exiting());
 
   // Without 3D drawing the wave ends at its first update.

@@ -1,5 +1,5 @@
-// The dark cellar in the real program, headless on the software path: key 8 on the title opens
-// it under the common software darkening; a click on the candle lights a hole around its flame;
+// The dark cellar in the real program, headless on the software path: developer key 8 opens it
+// under the common software darkening; a click on the candle lights a hole around its flame;
 // with the item "torch" a light follows the pointer; with cheating on, the key D hides the
 // darkening and shows it again. Golden pictures of the cellar dark, lit and with the torch.
 #include <gtest/gtest.h>

@@ -12,7 +12,6 @@
 #include "main/GameApp.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
-#include "main/TitleScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/TextGrid.h"

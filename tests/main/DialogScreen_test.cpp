@@ -28,7 +28,7 @@ class DialogScreenTest : public testing_support::SoftwareGameRun {
  protected:
   static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
 
-  gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
+  gui::ScreenSystem& ToTheMap(testing_support::ProgramInItsFolder& app) {
     PastTheLogos(app);
     window = app.GetMainWindow();
     return *app.game_screen_system();
@@ -74,7 +74,7 @@ class DialogScreenTest : public testing_support::SoftwareGameRun {
 // background only while it shows; the last phrase's OK ends the dialog and tells its pusher.
 TEST_F(DialogScreenTest, PhrasesStepAndThePictureReplacesTheBackgroundWhileItShows) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   gui::DialogScreen* dialog = Open(app, "intro");
   ASSERT_NE(dialog, nullptr);
   ASSERT_EQ(screens.top_screen(), dialog);
@@ -108,7 +108,7 @@ TEST_F(DialogScreenTest, PhrasesStepAndThePictureReplacesTheBackgroundWhileItSho
 // single phrase whose only way on is OK, under the answer's texts.
 TEST_F(DialogScreenTest, AQuestionOffersItsAnswersAndTheChosenOneGoesOn) {
   testing_support::ProgramInItsFolder app;
-  ToTitle(app);
+  ToTheMap(app);
   gui::DialogScreen* dialog = Open(app, "pantry_hint");
   ASSERT_NE(dialog, nullptr);
   gui::DialogScreen::DialogPage& page = dialog->page();
@@ -138,7 +138,7 @@ TEST_F(DialogScreenTest, AQuestionOffersItsAnswersAndTheChosenOneGoesOn) {
 // the dialog from any of them.
 TEST_F(DialogScreenTest, ButtonStatesFollowTheIndex) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   gui::DialogScreen* dialog = Open(app, "intro");
   ASSERT_NE(dialog, nullptr);
   gui::DialogScreen::DialogPage& page = dialog->page();
@@ -170,7 +170,7 @@ TEST_F(DialogScreenTest, ButtonStatesFollowTheIndex) {
 // A sub-quest without a dialog still gets its screen: an empty page whose only way out is skip.
 TEST_F(DialogScreenTest, ASubQuestWithoutADialogOffersSkipOnly) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   varok::gleam::quests::Quests quests;
   auto quest = std::make_shared<varok::gleam::quests::Quest>(&quests, "q");
   auto data = std::make_shared<gui::DialogScreenData>(screens, gui::string_from_default(), "silent");

@@ -1,5 +1,5 @@
 // The diary in the real program, headless on the software path: after the demo's first scenario
-// pages have filed their records, 'D' on the title opens it on the harbour chapter.
+// pages have filed their records, the campaign map's diary button opens it on the harbour chapter.
 #include "Gui/DiaryScreen.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,7 @@ TEST_F(DiaryRunTest, TheDiaryShowsTheRecordsOfTheFirstScenarioPages) {
     Step(app, 12);
     ClickControl(app, page->page().next_button());
   }
-  Press(app, 'D');
+  ClickControl(app, MapOnTop(app).diary());
   Step(app, 20);
   auto* diary = dynamic_cast<gui::DiaryScreen*>(screens.top_screen());
   ASSERT_NE(diary, nullptr);

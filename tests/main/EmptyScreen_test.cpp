@@ -1,5 +1,5 @@
 // The tutor's veil in the real program, headless on the software path: a mini-game screen of the
-// lock-picking kind and the trophy screen, pushed over the title as the menus will, show their
+// lock-picking kind and the trophy screen, pushed over the campaign map as the menus will, show their
 // lessons on the empty screen; OK lets the host run again. Golden pictures of the lessons and of
 // a pointing tooltip whose region stays unveiled over the garden.
 #include "main/EmptyScreen.h"
@@ -22,7 +22,8 @@
 #include "main/GameScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
-#include "main/TitleScreen.h"
+#include "main/CampaignScreen.h"
+#include "src/varok/gleam/Statics.h"
 #include "main/MiniGameScreen.h"
 #include "Core/Session.h"
 #include "main/TrophyScreen.h"
@@ -44,17 +45,17 @@ class EmptyScreenTest : public testing_support::SoftwareGameRun {
  protected:
   static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
 
-  gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
+  gui::ScreenSystem& ToTheMap(testing_support::ProgramInItsFolder& app) {
     PastTheLogos(app);
     window = app.GetMainWindow();
     gui::ScreenSystem& screens = *app.game_screen_system();
-    EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr);
+    EXPECT_NE(dynamic_cast<gui::CampaignScreen*>(screens.top_screen()), nullptr);
     return screens;
   }
-  // The garden's game screen, opened from the title.
+  // The garden's game screen, opened from the map.
   gui::GameScreen* ToTheGarden(testing_support::ProgramInItsFolder& app) {
-    gui::ScreenSystem& screens = ToTitle(app);
-    platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+    gui::ScreenSystem& screens = ToTheMap(app);
+    StartDemoLevel(app, '2');
     Step(app, 2);
     return dynamic_cast<gui::GameScreen*>(screens.top_screen());
   }
@@ -86,7 +87,7 @@ class EmptyScreenTest : public testing_support::SoftwareGameRun {
 
 TEST_F(EmptyScreenTest, ThePickLockScreenTeachesAtOnceAndItsAngleWarningAfterPlayMoved) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   auto lock = std::make_shared<gui::MiniGameScreen>(screens, kPickLock);
   screens.session_controller()->push_screen(lock);
   Step(app, 2);
@@ -133,7 +134,7 @@ TEST_F(EmptyScreenTest, ThePickLockScreenTeachesAtOnceAndItsAngleWarningAfterPla
 
 TEST_F(EmptyScreenTest, TheTrophyRoomTeachesOncePerPlayer) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   gui::SessionControllerBase& controller = *screens.session_controller();
   auto room = gui::TrophyScreen::create_campaign(screens, false);
   controller.push_screen(room);
@@ -187,14 +188,16 @@ TEST_F(EmptyScreenTest, APointingTooltipLeavesItsRegionUnveiledOverTheGarden) {
   EXPECT_FALSE(game->desktop().game().is_paused()) << "the hint's end resumes the play field once";
 }
 
-// The common skin turned to the grey kind of veil, with the fade time when given.
+// The common skin's veil turned to the grey kind, with the fade time when given.
 void UseGreyVeil(const std::string& skin_file, const char* time_element) {
   std::ifstream in(skin_file, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t end = text.rfind("</menu>");
+  const size_t begin = text.find("<empty_screen ");
+  const size_t end = text.find("</empty_screen>", begin);
+  ASSERT_NE(begin, std::string::npos);
   ASSERT_NE(end, std::string::npos);
-  text.insert(end, std::string("<empty_screen fading_screen_below_type=\"fading_to_black_and_white\">") + time_element +
-                       "</empty_screen>\n");
+  text.replace(begin, end - begin, std::string("<empty_screen fading_screen_below_type=\"fading_to_black_and_white\">") +
+                                       time_element);
   std::ofstream(skin_file, std::ios::binary) << text;
 }
 

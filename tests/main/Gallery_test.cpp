@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Core/CampaignProgressBase.h"
@@ -102,18 +104,47 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   RunOut(app, [&] { return gallery->picture_state() == gui::picture_by_box; });
   EXPECT_TRUE(gallery->next_button().is_visible());
   EXPECT_EQ(gallery->next_button().position(), (varok::math::Point2<int>{824, 330})) << "home again";
+  // Back in its box, the buttons at their places again.
+  Step(app, 2);
+  ExpectGolden(Area{"gallery_zoomed_back", 0, 0, kWidth, kHeight});
+
+  // The last picture: next stays off; the pier has no title text, so the orchard's stays, reported.
+  {
+    varok::game::logic::test::LogCapture log;
+    ClickControl(app, gallery->next_button());
+    RunOut(app, [&] { return !gallery->room_moving(); });
+    EXPECT_TRUE(log.has("EXPECT: skin().text_exist(text_key)")) << log.text();
+  }
+  EXPECT_EQ(gallery->picture_index(), 2);
+  EXPECT_EQ(gallery->title(), u"The orchard is picked clean");
+  EXPECT_FALSE(gallery->next_button().is_enabled());
+  EXPECT_TRUE(gallery->prev_button().is_enabled());
 
   ClickControl(app, gallery->back_button());
   Step(app, 20);
   EXPECT_NE(Top<gui::MainMenuScreen>(app), nullptr);
 }
 
+// With the manager enabled by the common skin, the menu's gallery button opens it.
 TEST_F(GalleryTest, TheManagerOpensTheChaptersThatHavePictures) {
+  {
+    const std::string skin = program / "data/common_skin.xml";
+    std::ifstream in(skin, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string off = "<GalleriesManagerScreen enable=\"false\"/>";
+    const size_t at = text.find(off);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, off.size(), "<GalleriesManagerScreen enable=\"true\"/>");
+    std::ofstream(skin, std::ios::binary) << text;
+  }
   testing_support::ProgramInItsFolder app;
   ToTheMainMenu(app);
   WinTheFirstLevels(app);
   gui::ScreenSystem& screens = *app.game_screen_system();
-  screens.session_controller()->push_screen(gui::GalleriesManagerScreen::create(screens));
+  auto* menu = Top<gui::MainMenuScreen>(app);
+  ASSERT_NE(menu, nullptr);
+  menu->update_gallery_button();
+  ClickControl(app, menu->gallery_button());
   Step(app, 20);
   auto* manager = Top<gui::GalleriesManagerScreen>(app);
   ASSERT_NE(manager, nullptr);

@@ -1,6 +1,6 @@
 // The real game application run headless from a fresh copy of the data folder, with user folders
 // of its own and a clock moved by hand: the logo sequence checked in the presented frames at
-// chosen updates, on both drawing paths, then the title, a key that skips the logos, the close
+// chosen updates, on both drawing paths, then the menu, a key that skips the logos, the close
 // confirmation, and the files the run writes (only in the per-user folders).
 #include "main/GameApp.h"
 
@@ -24,7 +24,6 @@
 #include "framework/graphics/MemoryImage.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
-#include "main/TitleScreen.h"
 #include "main/StartFiles.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"

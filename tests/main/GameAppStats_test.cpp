@@ -14,7 +14,6 @@
 #include "Core/Session.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
-#include "main/TitleScreen.h"
 #include "main/StartFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"

@@ -15,7 +15,6 @@
 #include "main/GameApp.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
-#include "main/TitleScreen.h"
 #include "main/StartFiles.h"
 #include "platform/Paths.h"
 #include "platform/WinMessages.h"

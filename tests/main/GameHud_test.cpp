@@ -1,7 +1,7 @@
 // The head-up display in the real program, headless on the software path: the garden opened
-// from the title with a fixed seed shows the bar with its buttons, clock, score, tip charge and
+// from the campaign map with a fixed seed shows the bar with its buttons, clock, score, tip charge and
 // three ghosts wandering in the fouls box, and the upper panel over the scene; a click on the
-// bar stays there while one on the open middle reaches the game; leaving returns to the title,
+// bar stays there while one on the open middle reaches the game; leaving returns to the map,
 // and a confirmed restart starts the level again. Golden pictures of the frames and of the head-up
 // display's snapshot.
 #include "Gui/HudInterface.h"
@@ -20,7 +20,7 @@
 #include "main/GameScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
-#include "main/TitleScreen.h"
+#include "main/CampaignScreen.h"
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
@@ -36,13 +36,13 @@ class GameHudTest : public testing_support::SoftwareGameRun {
  protected:
   static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
 
-  // The garden from the title, its level started, with three fouls left.
+  // The garden from the map, its level started, with three fouls left.
   gui::GameScreen& ToGarden(testing_support::ProgramInItsFolder& app) {
     PastTheLogos(app);
     window = app.GetMainWindow();
     screens = app.game_screen_system();
     platform::srand(11);
-    platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+    StartDemoLevel(app, '2');
     Step(app);
     auto* game = dynamic_cast<gui::GameScreen*>(screens->top_screen());
     EXPECT_NE(game, nullptr);
@@ -170,7 +170,7 @@ TEST_F(GameHudTest, ClicksOnTheBarStayThere) {
 }
 
 // The buttons clicked: restart asks first and, confirmed with Enter, starts the level again; leave
-// returns to the title.
+// returns to the map.
 TEST_F(GameHudTest, LeaveAndRestart) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& game = ToGarden(app);
@@ -187,7 +187,7 @@ TEST_F(GameHudTest, LeaveAndRestart) {
   EXPECT_LT(game.desktop().play_time(), played);
   Click(app, 980, 712);
   Step(app, 3);
-  EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens->top_screen()), nullptr);
+  EXPECT_NE(dynamic_cast<gui::CampaignScreen*>(screens->top_screen()), nullptr);
 }
 
 }  // namespace

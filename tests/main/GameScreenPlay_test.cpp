@@ -36,7 +36,6 @@
 #include "main/GameApp.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
-#include "main/TitleScreen.h"
 #include "platform/Audio.h"
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
@@ -58,13 +57,13 @@ class GameScreenPlayTest : public testing_support::SoftwareGameRun {
  protected:
   static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
 
-  // The level of the title's key, started and moved on.
-  gui::GameScreen* Open(testing_support::ProgramInItsFolder& app, uint32_t key) {
+  // The demo level of the key ('2' the garden), started from the map and moved on.
+  gui::GameScreen* Open(testing_support::ProgramInItsFolder& app, char key) {
     PastTheLogos(app);
     window = app.GetMainWindow();
     screens = app.game_screen_system();
     platform::srand(7);
-    Key(key);
+    StartDemoLevel(app, key);
     Step(app, 3);
     auto* game = dynamic_cast<gui::GameScreen*>(screens->top_screen());
     if (game) bus = app.game_packet_sender();
@@ -117,7 +116,7 @@ TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest)
   // The garden's ambient breeze would fill the silence the test listens in.
   std::filesystem::remove(std::filesystem::path(program / "data") / "sound/game/amb/garden.xml");
   testing_support::ProgramInItsFolder app;
-  gui::GameScreen* game = Open(app, platform::VK_RETURN);
+  gui::GameScreen* game = Open(app, '2');
   ASSERT_NE(game, nullptr);
   ASSERT_NE(bus, nullptr);
   logic::Game& level = game->desktop().game();
@@ -179,7 +178,7 @@ TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest)
 // Esc on the level opens the break screen.
 TEST_F(GameScreenPlayTest, EscapeOpensTheBreakScreen) {
   testing_support::ProgramInItsFolder app;
-  gui::GameScreen* game = Open(app, platform::VK_RETURN);
+  gui::GameScreen* game = Open(app, '2');
   ASSERT_NE(game, nullptr);
   Key(platform::VK_ESCAPE);
   Step(app, 2);
@@ -191,7 +190,7 @@ TEST_F(GameScreenPlayTest, EscapeOpensTheBreakScreen) {
 // on Enter when the level score pays for it, and closes.
 TEST_F(GameScreenPlayTest, TheTakeQuestionAndTipBuyingOpenOverTheLevel) {
   testing_support::ProgramInItsFolder app;
-  gui::GameScreen* game = Open(app, platform::VK_RETURN);
+  gui::GameScreen* game = Open(app, '2');
   ASSERT_NE(game, nullptr);
   game->desktop().post_game_action(logic::game_action_confirm_take);
   Step(app, 2);
@@ -217,7 +216,7 @@ TEST_F(GameScreenPlayTest, TheTakeQuestionAndTipBuyingOpenOverTheLevel) {
 // score and full tip charge after the purchase.
 TEST_F(GameScreenPlayTest, ATipBoughtInTheGardenLowersTheLevelScore) {
   testing_support::ProgramInItsFolder app;
-  gui::GameScreen* game = Open(app, platform::VK_RETURN);
+  gui::GameScreen* game = Open(app, '2');
   ASSERT_NE(game, nullptr);
   logic::Game& level = game->desktop().game();
   logic::CampaignProgressData& progress = LevelProgress();

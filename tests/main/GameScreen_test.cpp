@@ -1,6 +1,6 @@
-// The game screen in the real program, headless on the software path: the title opens the demo
-// levels as a player does (Enter or a click the garden, the number keys the campaign's levels),
-// the level starts on the screen's first step and moves on from the second, and the pause,
+// The game screen in the real program, headless on the software path: the campaign map's manager
+// opens the demo levels (the garden, the campaign's levels by their developer keys), the level
+// starts on the screen's first step and moves on from the second, and the pause,
 // break, options and mission-failed screens come and go over it. Golden pictures of the garden's
 // first frame.
 #include "main/GameScreen.h"
@@ -22,7 +22,6 @@
 #include "main/LevelLoadingScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
-#include "main/TitleScreen.h"
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
@@ -38,12 +37,12 @@ class GameScreenTest : public testing_support::SoftwareGameRun {
  protected:
   static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
 
-  // The program past its logos, the title on top.
-  gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
+  // The program past its logos and Play, the campaign map on top.
+  gui::ScreenSystem& ToTheMap(testing_support::ProgramInItsFolder& app) {
     PastTheLogos(app);
     window = app.GetMainWindow();
     gui::ScreenSystem& screens = *app.game_screen_system();
-    EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr);
+    EXPECT_NE(dynamic_cast<gui::CampaignScreen*>(screens.top_screen()), nullptr);
     return screens;
   }
   void Key(uint32_t key) { platform::send_message(window, platform::WM_KEYDOWN, key, 0); }
@@ -52,16 +51,16 @@ class GameScreenTest : public testing_support::SoftwareGameRun {
   Gleam::WindowHandle window{};
 };
 
-// Enter opens the garden; its first calculate starts the level and does not move it, the second
-// moves it by the fixed step. The first frame shows the lit candle and the objects.
-TEST_F(GameScreenTest, EnterOpensTheGardenWhichStartsAndThenMovesOn) {
+// The garden opens; its first calculate starts the level and does not move it, the second moves it
+// by the fixed step. The first frame shows the lit candle and the objects.
+TEST_F(GameScreenTest, TheGardenOpensStartsAndThenMovesOn) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   platform::srand(7);
-  Key(platform::VK_RETURN);
+  StartDemoLevel(app, '2');
   Step(app);
   gui::GameScreen* game = Top(screens);
-  ASSERT_NE(game, nullptr) << "Enter on the title opens a level";
+  ASSERT_NE(game, nullptr) << "the map opens the level";
   EXPECT_EQ(game->desktop().level_info().level_name, "garden");
   EXPECT_EQ(game->desktop().level_info().level_action_id.action_index, 0u);
   EXPECT_TRUE(game->desktop().is_playing_level());
@@ -80,11 +79,11 @@ TEST_F(GameScreenTest, EnterOpensTheGardenWhichStartsAndThenMovesOn) {
 // choice) the screen leaves as it comes on top, play beginning on the same update as without it.
 TEST_F(GameScreenTest, TheLevelStartsBehindTheLoadingScreen) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   std::ofstream("data/logic/levels/garden/garden_objs.xml")
       << "<?xml version=\"1.0\"?>\n<root><obj0><name value=\"garden_own\"/>"
          "<presentation id=\"garden_own_p\" file_name=\"x.png\"/></obj0></root>\n";
-  Key(platform::VK_RETURN);
+  StartDemoLevel(app, '2');
   Step(app);
   gui::GameScreen* game = Top(screens);
   ASSERT_NE(game, nullptr);
@@ -113,9 +112,9 @@ TEST_F(GameScreenTest, TheLevelStartsBehindTheLoadingScreen) {
 // pictures may be half made. Given back, they show again.
 TEST_F(GameScreenTest, ObjectsBusyInALoadingWorkerAreNotDrawn) {
   testing_support::ProgramInItsFolder app;
-  ToTitle(app);
+  ToTheMap(app);
   platform::srand(7);
-  Key(platform::VK_RETURN);
+  StartDemoLevel(app, '2');
   Step(app, 4);
   gui::GameScreen* game = Top(*app.game_screen_system());
   ASSERT_NE(game, nullptr);
@@ -145,13 +144,13 @@ TEST_F(GameScreenTest, ObjectsBusyInALoadingWorkerAreNotDrawn) {
   EXPECT_LT(differing(*shown, *frame()), 2000) << "given back unstarted, they show again";
 }
 
-// The number keys open the campaign's levels in its order; the pier is the first. Its frame shows
+// The developer keys name the campaign's levels in its order; the pier is the first. Its frame shows
 // the owl above the head-up display and the faint start of the level-complete glow.
 TEST_F(GameScreenTest, KeyOneOpensThePierOnItsPlanes) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   platform::srand(7);
-  Key('1');
+  StartDemoLevel(app, '1');
   Step(app, 3);
   // The pier has nothing to find: its mission is complete at once, and its level-complete effect
   // plays over it.
@@ -172,8 +171,8 @@ TEST_F(GameScreenTest, KeyOneOpensThePierOnItsPlanes) {
 // given back while paused.
 TEST_F(GameScreenTest, FocusLossPausesOnceAndAKeyResumes) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
-  Key(platform::VK_RETURN);
+  gui::ScreenSystem& screens = ToTheMap(app);
+  StartDemoLevel(app, '2');
   Step(app, 3);
   gui::GameScreen* game = Top(screens);
   ASSERT_NE(game, nullptr);
@@ -202,18 +201,18 @@ TEST_F(GameScreenTest, FocusLossPausesOnceAndAKeyResumes) {
 }
 
 // The break screen opens once; continue, options (back to play when it closes) and exit (back to
-// the title).
+// the map).
 TEST_F(GameScreenTest, BreakScreenButtons) {
   struct Case {
     int button;
-    bool back_to_title;
+    bool back_to_map;
   };
   const Case cases[] = {{gui::GameBreakScreen::kContinue, false}, {gui::GameBreakScreen::kOptions, false},
                         {gui::GameBreakScreen::kExit, true}};
   for (const Case& c : cases) {
     testing_support::ProgramInItsFolder app;
-    gui::ScreenSystem& screens = ToTitle(app);
-    Key(platform::VK_RETURN);
+    gui::ScreenSystem& screens = ToTheMap(app);
+    StartDemoLevel(app, '2');
     Step(app, 3);
     gui::GameScreen* game = Top(screens);
     ASSERT_NE(game, nullptr);
@@ -233,8 +232,8 @@ TEST_F(GameScreenTest, BreakScreenButtons) {
       Key(platform::VK_ESCAPE);
       Step(app, 2);
     }
-    if (c.back_to_title) {
-      EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr) << "exit leaves for the title";
+    if (c.back_to_map) {
+      EXPECT_NE(dynamic_cast<gui::CampaignScreen*>(screens.top_screen()), nullptr) << "exit leaves for the map";
       continue;
     }
     EXPECT_EQ(Top(screens), game) << c.button;
@@ -248,8 +247,8 @@ TEST_F(GameScreenTest, BreakScreenButtons) {
 TEST_F(GameScreenTest, MissionFailedWithAndWithoutTheFlowsCallback) {
   for (const bool callback : {true, false}) {
     testing_support::ProgramInItsFolder app;
-    gui::ScreenSystem& screens = ToTitle(app);
-    Key(platform::VK_RETURN);
+    gui::ScreenSystem& screens = ToTheMap(app);
+    StartDemoLevel(app, '2');
     Step(app, 3);
     gui::GameScreen* game = Top(screens);
     ASSERT_NE(game, nullptr);
@@ -277,11 +276,11 @@ TEST_F(GameScreenTest, MissionFailedWithAndWithoutTheFlowsCallback) {
 // objects' hit shapes over the frame; they are read as the level opens.
 TEST_F(GameScreenTest, DeveloperOverlaysOverTheFrame) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   const char* switches[] = {"debug/@draw_stats", "debug/@draw_level_name", "debug/@draw_shapes_rects"};
   for (const char* key : switches) varok::gleam::app_config().set<bool>(key, true);
   platform::srand(7);
-  Key(platform::VK_RETURN);
+  StartDemoLevel(app, '2');
   Step(app, 3);
   for (const char* key : switches) varok::gleam::app_config().set<bool>(key, false);
   ASSERT_NE(Top(screens), nullptr);
@@ -291,7 +290,7 @@ TEST_F(GameScreenTest, DeveloperOverlaysOverTheFrame) {
 // Screen data of another kind or without a level makes no screen, and says why.
 TEST_F(GameScreenTest, MakeGameScreenChecksItsDataFirst) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   gui::DialogScreenData other(screens, "menu/quest_dialog", "intro");
   gui::GameScreenData empty(screens);
   EXPECT_EQ(gui::make_game_screen(other), nullptr);

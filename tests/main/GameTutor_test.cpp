@@ -46,7 +46,7 @@ class GameTutorTest : public testing_support::SoftwareGameRun {
     PastTheLogos(app);
     window = app.GetMainWindow();
     screens = app.game_screen_system();
-    platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+    StartDemoLevel(app, '2');
     Step(app, 2);
     shown.clear();
     return dynamic_cast<gui::GameScreen*>(screens->top_screen());

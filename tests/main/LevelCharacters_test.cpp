@@ -1,4 +1,4 @@
-// The scene's characters in the real program, on the orchard opened from the title with a fixed
+// The scene's characters in the real program, on the orchard opened from the map with a fixed
 // seed: the gardener walks in and talks over the veiled, paused field until her button is
 // pressed; a hint fairy wanders in and is caught by a click; a penalty ghost grows over the field,
 // takes the clicks and is hit. Golden frames on the software path; the fairy's additive light

@@ -1,4 +1,4 @@
-// The scene's effects in the real program, on the garden opened from the title: a taken object
+// The scene's effects in the real program, on the garden opened from the map: a taken object
 // wiped away by the brush, an object animation, the loupe tip on the software path; the tip
 // lights and an unlocked chest's stars, which only the 3D device draws, probed there.
 #include <gtest/gtest.h>
@@ -39,15 +39,14 @@ namespace logic = varok::game::logic;
 
 class LevelEffectsTest : public testing_support::SoftwareGameRun {
  protected:
-  // The garden on the game screen, opened by Enter on the title, a few updates in.
+  // The garden on the game screen, opened from the map, a few updates in.
   gui::GameScreen& OpenGarden(testing_support::ProgramInItsFolder& app) {
     PastTheLogos(app);
-    const Gleam::WindowHandle window = app.GetMainWindow();
     platform::srand(7);
-    platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+    StartDemoLevel(app, '2');
     Step(app, 3);
     auto* game = dynamic_cast<gui::GameScreen*>(app.game_screen_system()->top_screen());
-    EXPECT_NE(game, nullptr) << "Enter on the title opens the garden";
+    EXPECT_NE(game, nullptr) << "the map opens the garden";
     return *game;
   }
   template <typename T = logic::MaterialObj>

@@ -30,7 +30,6 @@
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "main/ScenarioActionScreen.h"
-#include "main/TitleScreen.h"
 #include "Core/CampaignProgressBase.h"
 #include "logic/CampaignProgressData.h"
 #include "platform/Random.h"
@@ -50,14 +49,22 @@ constexpr const char* kGarden = "0;1";
 
 class LevelEndTest : public testing_support::SoftwareGameRun {
  protected:
-  gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
+  gui::ScreenSystem& ToTheMap(testing_support::ProgramInItsFolder& app) {
     PastTheLogos(app);
     window = app.GetMainWindow();
     return *app.game_screen_system();
   }
+  // The garden's actions among those done (the pier before it was played to open the map).
+  static std::vector<varok::game::core::LevelActionID> GardenActionsDone(
+      const varok::game::core::CampaignProgressBase& progress) {
+    std::vector<varok::game::core::LevelActionID> done;
+    for (const varok::game::core::LevelActionID& id : progress.done_level_actions())
+      if (id.level_id == varok::StrDup(kGarden)) done.push_back(id);
+    return done;
+  }
   gui::GameScreen* OpenGarden(testing_support::ProgramInItsFolder& app, gui::ScreenSystem& screens) {
     platform::srand(7);
-    platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+    StartDemoLevel(app, '2');
     Step(app, 3);
     auto* game = dynamic_cast<gui::GameScreen*>(screens.top_screen());
     // The task-list panel of the head-up display fills the list's shown group; until it comes,
@@ -116,7 +123,7 @@ class LevelEndTest : public testing_support::SoftwareGameRun {
 
 TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   gui::GameScreen* game = OpenGarden(app, screens);
   ASSERT_NE(game, nullptr);
   int finished = 0;
@@ -209,7 +216,7 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   platform::send_message(window, platform::WM_LBUTTONUP, 0, (400 << 16) | 500);
   Step(app, 3);
   EXPECT_EQ(finished, 1);
-  // The title opened the garden as its campaign level's game action: the progress holds the prize
+  // The map opened the garden as its campaign level's game action: the progress holds the prize
   // in the level, the purse and the game, and the action is done; the level's letter follows.
   varok::game::core::CampaignProgressBase& progress = *screens.session_controller()->session()->progress();
   const varok::StrDup garden(kGarden);
@@ -222,10 +229,10 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   letter->on_next();
   letter->on_next();  // a second click before the queued pop runs
   Step(app, 3);
-  EXPECT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr) << "the level is left, once";
+  EXPECT_NE(dynamic_cast<gui::CampaignScreen*>(screens.top_screen()), nullptr) << "the level is left, once";
   EXPECT_TRUE(progress.level_id_curr().empty()) << "the level is over";
   EXPECT_TRUE(progress.level_info(garden).complete);
-  EXPECT_EQ(progress.done_level_actions(),
+  EXPECT_EQ(GardenActionsDone(progress),
             (std::vector{varok::game::core::LevelActionID(garden, 0), varok::game::core::LevelActionID(garden, 1)}));
 }
 
@@ -233,7 +240,7 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
 // complete screen shows the first place's rank line, and the records the player's row alone.
 TEST_F(LevelEndTest, TheGardenWonFirstShowsItsRankAndThePlayersRecord) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   gui::GameScreen* game = OpenGarden(app, screens);
   ASSERT_NE(game, nullptr);
   screens.session_controller()->session()->results_cleared_check();
@@ -263,9 +270,9 @@ TEST_F(LevelEndTest, TheGardenWonFirstShowsItsRankAndThePlayersRecord) {
 TEST_F(LevelEndTest, TheGardenLoadsBehindItsAnimation) {
   fast_level_loading = false;
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   platform::srand(7);
-  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+  StartDemoLevel(app, '2');
   gui::LevelLoadingScreen* loading = nullptr;
   for (int i = 0; i < 5 && !loading; ++i) {
     Step(app);
@@ -294,7 +301,7 @@ TEST_F(LevelEndTest, TheGardenLoadsBehindItsAnimation) {
 // level anew with its full count of objects.
 TEST_F(LevelEndTest, ALostGardenIsRestartedFromTheMissionFailedScreen) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   gui::GameScreen* game = OpenGarden(app, screens);
   ASSERT_NE(game, nullptr);
   const std::multiset<std::string> before = ObjectsOnField(game->desktop().game());
@@ -316,7 +323,7 @@ TEST_F(LevelEndTest, ALostGardenIsRestartedFromTheMissionFailedScreen) {
 
 TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   gui::GameScreen* game = OpenGarden(app, screens);
   ASSERT_NE(game, nullptr);
   const std::vector<std::string> titles = TitlesLeft(game->desktop().game());
@@ -331,10 +338,10 @@ TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {
   Step(app, 2);
   game->on_break_button(gui::GameBreakScreen::kExit);
   Step(app, 3);
-  ASSERT_NE(dynamic_cast<gui::TitleScreen*>(screens.top_screen()), nullptr);
+  ASSERT_NE(dynamic_cast<gui::CampaignScreen*>(screens.top_screen()), nullptr);
   const varok::game::core::CampaignProgressBase& progress = *screens.session_controller()->session()->progress();
   EXPECT_TRUE(progress.level_id_curr().empty()) << "the level was left";
-  EXPECT_TRUE(progress.done_level_actions().empty()) << "a level left unfinished is not done";
+  EXPECT_TRUE(GardenActionsDone(progress).empty()) << "a level left unfinished is not done";
   const std::string save = PlayerFolder(screens) + "/level_" + kGarden;
   ASSERT_TRUE(fs::exists(save)) << "leaving a running level saves it";
   // The save's head and blot record as a reader of its own finds them.
@@ -352,7 +359,7 @@ TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {
 // the attempt goes, the results file is as it was, and the level runs anew.
 TEST_F(LevelEndTest, ARestartBeginsWithTheFilesOfTheLevelsStart) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   gui::GameScreen* game = OpenGarden(app, screens);
   ASSERT_NE(game, nullptr);
   const std::string folder = PlayerFolder(screens);
@@ -378,7 +385,7 @@ TEST_F(LevelEndTest, ARestartBeginsWithTheFilesOfTheLevelsStart) {
 
 TEST_F(LevelEndTest, ASaveThatCannotBeRestoredIsKeptAside) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& screens = ToTitle(app);
+  gui::ScreenSystem& screens = ToTheMap(app);
   const std::string save = PlayerFolder(screens) + "/level_" + kGarden;
   fs::create_directories(PlayerFolder(screens));
   std::ofstream(save, std::ios::binary) << "not a level";

@@ -1,5 +1,5 @@
 // The penalties of fouls in the real program, headless on the software path: the garden opened
-// from the title under each fouls type of the common skin, then quick clicks on bare ground until
+// from the map under each fouls type of the common skin, then quick clicks on bare ground until
 // the bad-click meter overflows. A ghost leaves the head-up display, the score falls, the cursor
 // hides, or ink blots cover the scene until the mouse rubs them off; blots come back with the
 // autosave. Golden frames of each.
@@ -53,7 +53,7 @@ class LevelFoulsTest : public testing_support::SoftwareGameRun {
     PastTheLogos(app);
     window = app.GetMainWindow();
     platform::srand(11);
-    platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
+    StartDemoLevel(app, '2');
     Step(app);
     auto* game = dynamic_cast<gui::GameScreen*>(app.game_screen_system()->top_screen());
     if (game == nullptr) throw std::runtime_error("no game screen");

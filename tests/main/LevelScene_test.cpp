@@ -29,13 +29,12 @@
 #include "logic/TooltipInterface.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "framework/graphics/Graphics.h"
-#include "main/CampaignLevels.h"
+#include "support/CampaignLevels.h"
 #include "main/GameApp.h"
 #include "Core/Session.h"
 #include "Gui/BasicScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
-#include "main/TitleScreen.h"
 #include "logic/GameAction.h"
 #include "logic/MaterialObj.h"
 #include "logic/ObjAction.h"
@@ -145,7 +144,7 @@ class LevelSceneTest : public testing_support::SoftwareGameRun {
     }
     game::core::Session* session = app.game_screen_system()->session_controller()->session();
     game::core::CampaignProgressBase* campaign = player ? session->progress() : nullptr;
-    // As the title starts it: the campaign level whose game action plays the level.
+    // The campaign level whose game action plays the level, started as the map's manager starts it.
     if (campaign) campaign->start_level(game::gui::campaign_game_action(*session->campaign(), level).level_id);
     const Gleam::WindowHandle window = app.GetMainWindow();
     Step(app, 2);

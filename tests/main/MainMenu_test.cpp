@@ -24,7 +24,7 @@
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "main/GameApp.h"
-#include "main/TitleScreen.h"
+#include "main/CampaignScreen.h"
 #include "platform/Shell.h"
 #include "platform/WinMessages.h"
 #include "src/varok/Strings.h"
@@ -55,6 +55,19 @@ class MainMenuTest : public testing_support::SoftwareGameRun {
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
     Step(app, 4);
     for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Step(app);
+  }
+  // Whether the campaign map is among the shown screens (a level it started may lie above it).
+  static bool MapOpen(varok::game::GameApp& app) {
+    for (const auto& screen : app.game_screen_system()->session_controller()->screens())
+      if (std::dynamic_pointer_cast<gui::CampaignScreen>(screen)) return true;
+    return false;
+  }
+  // The screens above the menu taken off.
+  void BackToTheMenu(varok::game::GameApp& app) {
+    for (int i = 0; i < 8 && !MenuOnTop(app); ++i) {
+      app.game_screen_system()->pop();
+      Step(app, 2);
+    }
   }
   static std::string TopName(varok::game::GameApp& app) {
     auto* top = app.game_screen_system()->top_screen();
@@ -192,24 +205,25 @@ TEST_F(MainMenuTest, PlayersAreSelectedCreatedAndRemovedThroughThePlayerScreens)
   EXPECT_EQ(SessionOf(app).profile()->name(), "Ann");
 }
 
-// Play for a player who never played opens the level list; after a level was played it asks
-// whether to go on, and its answers lead on or stay.
-TEST_F(MainMenuTest, PlayOpensTheLevelListAndAPlayedCampaignAsksWhetherToGoOn) {
+// Play for a player who never played opens the campaign map, which starts the chapter's first
+// level by itself; once the player has played, Play asks whether to go on, and its answers lead to
+// the map (a new game again into the first level) or stay.
+TEST_F(MainMenuTest, PlayOpensTheMapAndAPlayedCampaignAsksWhetherToGoOn) {
   testing_support::ProgramInItsFolder app;
   ToTheMainMenu(app);
   auto* menu = Top<gui::MainMenuScreen>(app);
   ASSERT_NE(menu, nullptr) << TopName(app);
   menu->on_play();
   Step(app, 2);
-  ASSERT_NE(Top<gui::TitleScreen>(app), nullptr) << TopName(app);
-  app.game_screen_system()->pop();
-  Step(app, 2);
+  ASSERT_TRUE(MapOpen(app)) << TopName(app);
+  EXPECT_EQ(SessionOf(app).progress()->level_id_curr(), varok::StrDup("0;0")) << "the first level is started";
+  BackToTheMenu(app);
   ASSERT_EQ(Top<gui::MainMenuScreen>(app), menu) << TopName(app);
 
   SessionOf(app).progress()->add_play_time(5);
   struct Case {
     int answer;
-    bool level_list;
+    bool map;
   };
   for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
     menu->on_play();
@@ -218,11 +232,8 @@ TEST_F(MainMenuTest, PlayOpensTheLevelListAndAPlayedCampaignAsksWhetherToGoOn) {
     ASSERT_NE(ask, nullptr) << TopName(app);
     ask->answer(c.answer);
     Step(app, 2);
-    EXPECT_EQ(Top<gui::TitleScreen>(app) != nullptr, c.level_list) << c.answer << ": " << TopName(app);
-    if (c.level_list) {
-      app.game_screen_system()->pop();
-      Step(app, 2);
-    }
+    EXPECT_EQ(MapOpen(app), c.map) << c.answer << ": " << TopName(app);
+    BackToTheMenu(app);
     EXPECT_EQ(SessionOf(app).progress()->play_time() == 0, c.answer == 2) << "a new game starts the campaign anew";
     if (c.answer == 2) SessionOf(app).progress()->add_play_time(5);
   }

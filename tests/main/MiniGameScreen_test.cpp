@@ -27,7 +27,7 @@ constexpr int kPuzzle = 2;
 
 class MiniGameScreenTest : public testing_support::SoftwareGameRun {
  protected:
-  // The pantry's puzzle pushed over the title, its callbacks noted.
+  // The pantry's puzzle pushed over the campaign map, its callbacks noted.
   std::shared_ptr<gui::MiniGameScreen> Pushed(testing_support::ProgramInItsFolder& app) {
     PastTheLogos(app);
     gui::ScreenSystem& screens = *app.game_screen_system();

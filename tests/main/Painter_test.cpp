@@ -20,9 +20,14 @@
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/media/ImageLib.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "logic/LogCapture.h"
 #include "main/GameApp.h"
 #include "platform/WinMessages.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
+#include "src/varok/gleam/utils.h"
 #include "support/GameProgram.h"
 #include "support/RunProgram.h"
 #include "support/SoftwareGameRun.h"
@@ -54,6 +59,22 @@ w, h = int(sys.argv[2]), int(sys.argv[3])
 y, x = np.mgrid[0:h, 0:w]
 a = np.stack([x % 256, y % 256, (x + y) % 256, (x * 255) // max(1, w - 1)], -1).astype(np.uint8)
 Image.fromarray(a, "RGBA").save(sys.argv[1])
+)";
+
+// Pillow multiplies the board as drawn without its lighting by the lighting file and compares
+// the result with the board as the program drew it with the lighting (RGB bytes of both).
+constexpr const char* kMultiply = R"(
+import sys
+import numpy as np
+from PIL import Image, ImageChops
+size = (int(sys.argv[4]), int(sys.argv[5]))
+plain = Image.frombytes("RGB", size, open(sys.argv[1], "rb").read())
+lit = np.asarray(Image.frombytes("RGB", size, open(sys.argv[2], "rb").read()), dtype=np.int64)
+expected = np.asarray(ImageChops.multiply(plain, Image.open(sys.argv[3]).convert("RGB")), dtype=np.int64)
+worst = int(np.abs(lit - expected).max())
+darkened = float((np.asarray(plain, dtype=np.int64) - lit).mean())
+print("worst", worst, "mean darkening", darkened)
+sys.exit(0 if worst <= 2 and darkened > 5 else 1)
 )";
 
 class PainterTest : public testing_support::SoftwareGameRun {
@@ -95,6 +116,20 @@ class PainterTest : public testing_support::SoftwareGameRun {
     uint32_t most = 0;
     for (const uint32_t p : pixels) most = std::max(most, p >> 24);
     return most;
+  }
+  // The board's box of the frame on screen as RGB bytes.
+  static std::string BoxOfFrame(const varok::math::Rect2<int>& box) {
+    Gleam::MemoryImage screen;
+    screen.CreateBlank(kWidth, kHeight);
+    screen.ClearAll();
+    varok::gleam::capture_screen(screen);
+    std::string rgb;
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) {
+        const uint32_t p = screen.GetBits()[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+        rgb += {static_cast<char>(p >> 16), static_cast<char>(p >> 8), static_cast<char>(p)};
+      }
+    return rgb;
   }
 };
 
@@ -197,6 +232,63 @@ TEST_F(PainterTest, AStrokeIsPaintedErasedSavedForItsPlayerAndLoadedBack) {
   size_t after = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++after;
   EXPECT_EQ(after, folders);
+}
+
+// The lighting darkens the painted board as Pillow's multiply of the board without it by the
+// lighting picture does: the same frame drawn with the lighting made transparent, which the
+// multiply passes over, is the board without it. A quit in the middle of a stroke saves it.
+TEST_F(PainterTest, TheLightingMultipliesAsPillowDoesAndAQuitMidStrokeSavesTheStroke) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app, u"Eve");
+  gui::Painter& board = Board(app);
+  const varok::math::Rect2<int> box = board.box();
+  const std::string path = gui::Painter::picture_path("Eve");
+  fs::create_directories(fs::path(path).parent_path());
+  const testing_support::ProgramRun written = testing_support::RunProgram(
+      {"/usr/bin/python3", "-c", kWrite, path, std::to_string(box.width()), std::to_string(box.height())}, true);
+  ASSERT_EQ(written.exitCode, 0) << written.output;
+  board.on_logged_in();
+  ASSERT_NE(MaxAlpha(Pixels(board.picture())), 0u) << "the painting shows under the lighting";
+  // The mouse off the board: no tube cursor over it.
+  platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, (2 << 16) | 2);
+  Step(app, 2);
+  const std::string lit = BoxOfFrame(box);
+
+  auto* lighting = dynamic_cast<Gleam::MemoryImage*>(board.lighting());
+  ASSERT_NE(lighting, nullptr);
+  const size_t count = static_cast<size_t>(lighting->Width()) * static_cast<size_t>(lighting->Height());
+  const std::vector<uint32_t> kept(lighting->GetBits(), lighting->GetBits() + count);
+  std::fill_n(lighting->GetBits(), count, 0x00FFFFFFu);
+  lighting->MarkBitsChanged();
+  Step(app);
+  const std::string plain = BoxOfFrame(box);
+  std::copy(kept.begin(), kept.end(), lighting->GetBits());
+  lighting->MarkBitsChanged();
+
+  const fs::path folder = fs::path(path).parent_path();
+  std::ofstream(folder / "plain.rgb", std::ios::binary) << plain;
+  std::ofstream(folder / "lit.rgb", std::ios::binary) << lit;
+  const testing_support::ProgramRun pillow = testing_support::RunProgram(
+      {"/usr/bin/python3", "-c", kMultiply, (folder / "plain.rgb").string(), (folder / "lit.rgb").string(),
+       program / "data/gui/menu/painter/lighting.png", std::to_string(box.width()),
+       std::to_string(box.height())},
+      true);
+  EXPECT_EQ(pillow.exitCode, 0) << pillow.output;
+
+  // Quitting with the button held ends the stroke, reported, and saves it with the picture.
+  board.clear();
+  Drag(app, {{box.left + 40, box.top + 100}, {box.left + 200, box.top + 100}});
+  ASSERT_TRUE(board.stroke_running());
+  varok::game::logic::test::LogCapture log;
+  varok::game::logic::GameAction quit(varok::game::logic::game_action_app_exit);
+  SessionOf(app).game_packet_sender().send(quit);
+  EXPECT_TRUE(log.has("EXPECT: !m_lbutton_pushed")) << log.text();
+  EXPECT_FALSE(board.stroke_running());
+  const std::vector<uint32_t> ended = Pixels(board.picture());
+  EXPECT_EQ(MaxAlpha(ended), 230u);
+  std::unique_ptr<ImageLib::Image> saved(ImageLib::ReadImageFile(path, false));
+  ASSERT_NE(saved, nullptr);
+  EXPECT_TRUE(std::equal(ended.begin(), ended.end(), saved->GetBits()));
 }
 
 }  // namespace

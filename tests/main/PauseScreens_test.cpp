@@ -1,7 +1,7 @@
-// The pause and break screens in the real program, run headless on the software path. The play
-// screen that asks for them is not part of the program yet: the test pushes them over the title
-// as it would, through the session controller. Golden pictures of both; a click on the pause
-// screen resumes at the next frame, and the break screen's buttons give their codes.
+// The pause and break screens in the real program, run headless on the software path, pushed over
+// the campaign map through the session controller as the play screen pushes them. Golden pictures
+// of both; a click on the pause screen resumes at the next frame, and the break screen's buttons
+// give their codes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +11,7 @@
 #include "main/GameApp.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
-#include "main/TitleScreen.h"
+#include "main/CampaignScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "support/GameProgram.h"
@@ -21,7 +21,7 @@ namespace {
 
 using varok::game::gui::GameBreakScreen;
 using varok::game::gui::GamePauseScreen;
-using varok::game::gui::TitleScreen;
+using varok::game::gui::CampaignScreen;
 
 class PauseScreensGoldenTest : public testing_support::SoftwareGameRun {
  protected:
@@ -35,10 +35,10 @@ class PauseScreensGoldenTest : public testing_support::SoftwareGameRun {
 
 TEST_F(PauseScreensGoldenTest, PauseResumesAtTheNextFrameAndTheBreakButtonsGiveTheirCodes) {
   testing_support::ProgramInItsFolder app;
-  PastTheLogos(app);  // the main menu's Play opens the title
+  PastTheLogos(app);  // the main menu's Play opens the campaign map
   const Gleam::WindowHandle window = app.GetMainWindow();
   varok::game::gui::ScreenSystem& screens = *app.game_screen_system();
-  ASSERT_NE(dynamic_cast<TitleScreen*>(screens.top_screen()), nullptr);
+  ASSERT_NE(dynamic_cast<CampaignScreen*>(screens.top_screen()), nullptr);
 
   std::shared_ptr<GamePauseScreen> pause = GamePauseScreen::create(screens);
   int resumed = 0;
@@ -53,7 +53,7 @@ TEST_F(PauseScreensGoldenTest, PauseResumesAtTheNextFrameAndTheBreakButtonsGiveT
   EXPECT_EQ(resumed, 1);
   Step(app);
   EXPECT_EQ(resumed, 1);
-  EXPECT_NE(dynamic_cast<TitleScreen*>(screens.top_screen()), nullptr);
+  EXPECT_NE(dynamic_cast<CampaignScreen*>(screens.top_screen()), nullptr);
   EXPECT_EQ(app.update_sleep(), 0);
 
   std::shared_ptr<GameBreakScreen> menu = GameBreakScreen::create(screens);

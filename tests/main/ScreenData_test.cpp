@@ -50,7 +50,7 @@ class CountingSkin : public varok::gleam::SkinAccess {
 
 class ScreenDataTest : public testing_support::SoftwareGameRun {
  protected:
-  gui::ScreenSystem& ToTitle(testing_support::ProgramInItsFolder& app) {
+  gui::ScreenSystem& ToTheMap(testing_support::ProgramInItsFolder& app) {
     PastTheLogos(app);
     return *app.game_screen_system();
   }
@@ -58,7 +58,7 @@ class ScreenDataTest : public testing_support::SoftwareGameRun {
 
 TEST_F(ScreenDataTest, EqualityByKindAndIdentity) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& s = ToTitle(app);
+  gui::ScreenSystem& s = ToTheMap(app);
   const std::string dialog_key = gui::string_from_default();
   auto level = [](const std::string& dir) { return std::make_shared<gui::LevelInfo>(gui::LevelInfo{{}, dir, dir}); };
   gui::DialogScreenData intro(s, dialog_key, "intro");
@@ -103,7 +103,7 @@ TEST_F(ScreenDataTest, EqualityByKindAndIdentity) {
 // is made only when asked for.
 TEST_F(ScreenDataTest, LoadsOnceAndGivesTheGroupsBackInPairs) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& s = ToTitle(app);
+  gui::ScreenSystem& s = ToTheMap(app);
   CountingSkin skin;
   varok::gleam::SkinAccess& before = varok::gleam::skin_access();
   varok::gleam::set_skin_access(&skin);
@@ -158,7 +158,7 @@ TEST_F(ScreenDataTest, LoadsOnceAndGivesTheGroupsBackInPairs) {
 // still loaded, and a level without its objects document is noted and brings none.
 TEST_F(ScreenDataTest, ALevelsObjectPicturesWhenAskedFor) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& s = ToTitle(app);
+  gui::ScreenSystem& s = ToTheMap(app);
   std::filesystem::create_directories("scratch");
   auto objs_document = [](const std::string& level, int count) {
     std::ofstream out(level + "_objs.xml");
@@ -203,7 +203,7 @@ TEST_F(ScreenDataTest, ALevelsObjectPicturesWhenAskedFor) {
 // what is missing.
 TEST_F(ScreenDataTest, AMissingDialogMakesNoScreen) {
   testing_support::ProgramInItsFolder app;
-  gui::ScreenSystem& s = ToTitle(app);
+  gui::ScreenSystem& s = ToTheMap(app);
   LogCapture log;
   auto data = std::make_shared<gui::DialogScreenData>(s, gui::string_from_default(), "no_such_dialog");
   gui::ScreensDataCache cache;

@@ -14,7 +14,6 @@
 #include "Gui/SessionController.h"
 #include "main/GameApp.h"
 #include "Gui/LoadingScreen.h"
-#include "main/TitleScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/Config.h"

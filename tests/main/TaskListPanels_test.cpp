@@ -1,5 +1,5 @@
 // The task-list panel in the real program, headless on the software path: the pantry (by keys),
-// the study (by image) and the attic (pairs) opened from the title's level keys show their
+// the study (by image) and the attic (pairs) opened by their developer keys show their
 // panels; in the garden a taken entry leaves the way the common skin's first readable kind says
 // (a fade, the brush with its sounds, the pen's cross) while the entries below glide up.
 #include <gtest/gtest.h>
@@ -32,11 +32,11 @@ namespace logic = varok::game::logic;
 
 class TaskListPanelsTest : public testing_support::SoftwareGameRun {
  protected:
-  // The level of the title's level key ('1' the pier ... '8' the cellar), a few updates in.
+  // The level of the developer key ('1' the pier ... '8' the cellar), a few updates in.
   gui::GameScreen* Open(testing_support::ProgramInItsFolder& app, char key) {
     PastTheLogos(app);
     platform::srand(5);
-    platform::send_message(app.GetMainWindow(), platform::WM_KEYDOWN, static_cast<unsigned>(key), 0);
+    StartDemoLevel(app, key);
     Step(app, 3);
     return dynamic_cast<gui::GameScreen*>(app.game_screen_system()->top_screen());
   }
@@ -54,7 +54,7 @@ class TaskListPanelsTest : public testing_support::SoftwareGameRun {
 };
 
 struct PanelCase {
-  char key;  // the title's level key
+  char key;  // the level's developer key
   const char* golden;
 };
 

@@ -5,18 +5,23 @@
 // made).
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "Gui/MainMenuScreen.h"
 #include "Core/CampaignPlayer.h"
+#include "Core/CampaignProgressBase.h"
 #include "Core/Session.h"
 #include "Gui/PlayerScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "Gui/TutorGameLessons.h"
 #include "framework/graphics/MemoryImage.h"
+#include "support/CampaignLevels.h"
+#include "main/CampaignScreen.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
 #include "platform/Clock.h"
@@ -68,13 +73,15 @@ class SoftwareGameRun : public ::testing::Test {
   }
 
   // The program started and clicked past its logos and through the loading to the main menu,
-  // with the player `name` made on the first run; then Play, so that the title (the level list)
-  // is on top.
+  // with the player `name` made on the first run; then Play, so that the campaign map is on top.
+  // While the chapter's automatic level is open the map starts it by itself, so the first level
+  // is taken as played (through the progress, none of its screens shown) before Play.
   void PastTheLogos(varok::game::GameApp& app, const std::u16string& name = u"Player") {
     ToTheMainMenu(app, name);
+    PlayThroughProgress(app, {"0;0"});
     Click(app, 512, 320);  // Play
     Step(app, 4);
-    // A player who played before is asked whether to go on: going on opens the level list too.
+    // A player who played before is asked whether to go on: going on opens the map too.
     if (auto* ask = dynamic_cast<varok::game::gui::ContinueSavedGameScreen*>(app.game_screen_system()->top_screen())) {
       Step(app, 20);
       ask->answer(1);
@@ -86,12 +93,56 @@ class SoftwareGameRun : public ::testing::Test {
     Step(app);
   }
 
-  // Past the logos and the menu, the level list's number key opens its demo level, the random
-  // generator seeded first so that the level's draws repeat. The game screen on top, or a failure.
+  // The levels given, not complete yet, played to their end straight through the player's
+  // progress, none of their screens shown.
+  static void PlayThroughProgress(varok::game::GameApp& app, std::initializer_list<const char*> levels) {
+    const auto controller = app.game_screen_system()->session_controller();
+    varok::game::core::Session* session = controller != nullptr ? controller->session() : nullptr;
+    varok::game::core::CampaignProgressBase* progress = session != nullptr ? session->progress() : nullptr;
+    ASSERT_NE(progress, nullptr);
+    for (const char* id : levels) {
+      const varok::StrDup level(id);
+      if (progress->level_info(level).complete) continue;
+      progress->start_level(level);
+      while (!progress->level_info(level).complete)
+        progress->on_level_action_done(level, progress->level_action_curr_index(level));
+      progress->finish_level(level);
+    }
+  }
+
+  // The map on top, or a failure.
+  static varok::game::gui::CampaignScreen& MapOnTop(varok::game::GameApp& app) {
+    auto* map = dynamic_cast<varok::game::gui::CampaignScreen*>(app.game_screen_system()->top_screen());
+    EXPECT_NE(map, nullptr) << "the campaign map on top";
+    if (map == nullptr) throw std::runtime_error("no campaign map");
+    return *map;
+  }
+
+  // The demo levels by their developer keys: '1' the pier ... '8' the cellar.
+  static std::string DemoLevelOfKey(char key) {
+    static const char* const levels[] = {"pier", "garden", "pantry", "study", "orchard", "attic", "twins", "cellar"};
+    if (key < '1' || key > '8') throw std::invalid_argument("no demo level for this key");
+    return levels[key - '1'];
+  }
+
+  // The demo level of the key opened at its game action through the campaign manager of the map
+  // on top (a level outside the campaign as a level of its own); its screens follow at the next
+  // updates.
+  void StartDemoLevel(varok::game::GameApp& app, char key) {
+    varok::game::gui::ScreenSystem& screens = *app.game_screen_system();
+    varok::game::gui::CampaignScreen& map = MapOnTop(app);
+    std::shared_ptr<varok::game::gui::GameScreen> screen =
+        varok::game::gui::open_campaign_level(screens, map.campaign_manager(), DemoLevelOfKey(key));
+    if (screen) screens.session_controller()->push_screen(screen);
+  }
+
+  // Past the logos and the menu, the map's campaign manager opens the demo level of the key, the
+  // random generator seeded first so that the level's draws repeat. The game screen on top, or a
+  // failure.
   varok::game::gui::GameScreen& OpenLevelByKey(varok::game::GameApp& app, char key, unsigned seed) {
     PastTheLogos(app);
     platform::srand(seed);
-    platform::send_message(app.GetMainWindow(), platform::WM_KEYDOWN, static_cast<uint32_t>(key), 0);
+    StartDemoLevel(app, key);
     Step(app, 3);
     auto* screen = dynamic_cast<varok::game::gui::GameScreen*>(app.game_screen_system()->top_screen());
     EXPECT_NE(screen, nullptr) << "key " << key << " opens a demo level";

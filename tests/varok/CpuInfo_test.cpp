@@ -51,7 +51,8 @@ TEST(CpuInfo, VendorCodesFollowTheVendorText) {
 }
 
 TEST(CpuInfo, WithoutAnIdentificationTableTheVendorIsTheHint) {
-  const CpuInfo info({}, {});
+  // Spelled out: two bare braces would pick the constructor that detects this machine.
+  const CpuInfo info(std::vector<CpuInfo::Leaf>{}, std::vector<CpuInfo::Leaf>{});
   EXPECT_FALSE(info.has_table());
   EXPECT_EQ(info.leaf(0), nullptr);
   EXPECT_EQ(info.vendor(), info.vendor_hint());

@@ -1,4 +1,4 @@
-#include "main/CampaignLevels.h"
+#include "support/CampaignLevels.h"
 
 #include <memory>
 #include <utility>
@@ -22,7 +22,7 @@ namespace {
 // The folder a game action's level lies in: "garden" of "garden/garden".
 std::string folder_of(const std::string& fname) { return fname.substr(0, fname.find_first_of("/\\")); }
 
-// One campaign level's game played again from the title, from its start in the progress to the
+// One campaign level's game played again, from its start in the progress to the
 // end of its screen. It lives in its own listener on the session's bus and lets go of it when the
 // screen goes.
 class LevelRun {

@@ -1,9 +1,9 @@
 #pragma once
-// The title's developer keys: a demo level is opened at the game action of its campaign level. A
-// level that has not reached that action yet jumps to it (the actions before it done unseen) and
-// plays on through the campaign manager. A level past it (or complete) plays its game again
-// alone: started in the player's progress and left there afterwards, the coins still held paid in
-// when it is left unfinished.
+// The tests' quick way into one demo level: it is opened at the game action of its campaign level
+// through a campaign manager. A level that has not reached that action yet jumps to it (the
+// actions before it done unseen) and plays on through the campaign manager. A level past it (or
+// complete) plays its game again alone: started in the player's progress and left there
+// afterwards, the coins still held paid in when it is left unfinished.
 #include <memory>
 #include <string>
 

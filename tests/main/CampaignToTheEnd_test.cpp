@@ -1,0 +1,260 @@
+// The demo campaign played from the main menu to its end in the real program, headless on the
+// software path, by injected clicks: Play opens the map, which starts the harbour's first level
+// behind its loading animation; the level won shows its complete screen (score, bonus row, rank)
+// and its records; the map opens the next level, and once the harbour is done it shows the town's
+// picture; a lost level is restarted; the map's back button breaks or leaves for the menu; the
+// campaign finished, the best results show the player's row. The stories' dialogs, comics and
+// cut-scenes are skipped, and the games after the first are won through the play field's hooks.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Core/CampaignProgressBase.h"
+#include "Core/Session.h"
+#include "Gui/BestResultsScreen.h"
+#include "Gui/CampaignBackgrounds.h"
+#include "Gui/GameControls.h"
+#include "Gui/LevelCompleteScreen.h"
+#include "Gui/MiniGameCompleteScreen.h"
+#include "Gui/PauseScreens.h"
+#include "Gui/PlayerScreens.h"
+#include "Gui/ScalingGameScreen.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "logic/Game.h"
+#include "logic/Mission.h"
+#include "main/CampaignScreen.h"
+#include "main/EmptyScreen.h"
+#include "main/GameApp.h"
+#include "main/GameScreen.h"
+#include "main/LevelLoadingScreen.h"
+#include "main/MiniGameScreen.h"
+#include "main/ScenarioActionScreen.h"
+#include "platform/Random.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/gui/ImageTextPushButton.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace core = varok::game::core;
+namespace gui = varok::game::gui;
+using varok::StrDup;
+
+class CampaignToTheEndTest : public testing_support::SoftwareGameRun {
+ protected:
+  void TearDown() override {
+    for (const char* key : kSkips) varok::gleam::app_config().set<bool>(key, false);
+    SoftwareGameRun::TearDown();
+  }
+
+  // Replaces a text of a file of the program's copy of the data.
+  void EditData(const std::string& file, const std::string& from, const std::string& to) {
+    const std::filesystem::path path = std::filesystem::path(program / "data") / file;
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    ASSERT_NE(text.find(from), std::string::npos) << file;
+    text.replace(text.find(from), from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  }
+
+  template <class T>
+  T* Top() {
+    return dynamic_cast<T*>(app().game_screen_system()->top_screen());
+  }
+  // Steps until a screen of the kind is on top; null after `limit` steps.
+  template <class T>
+  T* WaitFor(int limit) {
+    for (int i = 0; i < limit && !Top<T>(); ++i) Step(app());
+    return Top<T>();
+  }
+  core::CampaignProgressBase& Progress() {
+    return *app().game_screen_system()->session_controller()->session()->progress();
+  }
+
+  // The map's button of the level clicked once it has faded in.
+  void Choose(gui::CampaignScreen& map, const char* level) {
+    Step(app(), 32);
+    const gui::CampaignScreen::ShownButton* chosen = nullptr;
+    for (const gui::CampaignScreen::ShownButton& shown : map.level_buttons())
+      if (shown.level_id == StrDup(level)) chosen = &shown;
+    ASSERT_NE(chosen, nullptr) << level;
+    platform::srand(7);
+    ClickControl(app(), *chosen->button);
+    Step(app(), 2);
+  }
+
+  // The level's screens ended one after another as a player ends them, until the map (or what
+  // follows it) is back on top: games won through the play field's hooks, a puzzle solved, a
+  // scenario page turned.
+  void PlayOut() {
+    for (int turn = 0; turn < 12; ++turn) {
+      Step(app(), 4);
+      varok::screens::Screen* top = app().game_screen_system()->top_screen();
+      if (dynamic_cast<gui::CampaignScreen*>(top) || dynamic_cast<gui::BestResultsScreen*>(top)) return;
+      if (auto* veil = dynamic_cast<gui::EmptyScreen*>(top)) {
+        if (!veil->tooltips().empty()) ClickControl(app(), veil->tooltips()[0]->ok_button());
+      } else if (auto* game = dynamic_cast<gui::GameScreen*>(top)) {
+        gui::GameDesktop& desktop = game->desktop();
+        desktop.on_level_complete()();
+        app().game_screen_system()->session_controller()->pop_screen();
+        desktop.on_level_finished()();
+      } else if (auto* puzzle = dynamic_cast<gui::MiniGameScreen*>(top)) {
+        ClickControl(app(), puzzle->solve_button());
+        auto* solved = WaitFor<gui::MiniGameCompleteScreen>(10);
+        ASSERT_NE(solved, nullptr);
+        Step(app(), 20);
+        ClickControl(app(), solved->continue_button());
+      } else if (auto* page = dynamic_cast<varok::amber_vale::ScenarioActionScreen*>(top)) {
+        Step(app(), 12);
+        ClickControl(app(), page->page().next_button());
+      }
+    }
+    ADD_FAILURE() << "the level does not end";
+  }
+
+  static constexpr const char* kSkips[] = {"debug/@skip_dialogs", "debug/@skip_comics",
+                                           "debug/@skip_actions_animation_a3d"};
+  // Made in the test, once the program's folder is the current one.
+  std::unique_ptr<testing_support::ProgramInItsFolder> program_run;
+  varok::game::GameApp& app() { return *program_run; }
+};
+
+TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
+  // Defaults a quick play beats: the pier's records start at 90, the best results' last row at
+  // 10, so that the player's rank line and row show.
+  EditData("logic/levels/pier/pier.xml", "result_default=\"1200\" result_default_delta=\"150\"",
+           "result_default=\"90\" result_default_delta=\"5\"");
+  EditData("skin_en.xml", "<player10 score=\"5000\"/>", "<player10 score=\"10\"/>");
+  fast_level_loading = false;
+  program_run = std::make_unique<testing_support::ProgramInItsFolder>();
+  ToTheMainMenu(app());
+  for (const char* key : kSkips) varok::gleam::app_config().set<bool>(key, true);
+  const std::string player = app().game_screen_system()->session_controller()->session()->profile()->name();
+
+  // Play: the map starts the harbour's automatic level, the pier, behind its loading animation.
+  Click(app(), 512, 320);
+  auto* loading = WaitFor<gui::LevelLoadingScreen>(20);
+  ASSERT_NE(loading, nullptr);
+  EXPECT_EQ(Progress().level_id_curr(), StrDup("0;0"));
+  // The worker runs on real time: the frame waits for its end so that the progress is whole.
+  for (int i = 0; i < 20000 && loading->worker().done() < loading->worker().total(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  Step(app(), 20);
+  ASSERT_EQ(Top<gui::LevelLoadingScreen>(), loading);
+  ExpectGolden({"campaign_end_pier_loading", 320, 140, 420, 470});
+  varok::gleam::app_config().set<bool>("debug/@fast_level_loading", true);
+
+  // The pier has nothing to find: won as it starts, its complete screen follows the effects.
+  auto* complete = WaitFor<gui::LevelCompleteScreen>(800);
+  ASSERT_NE(complete, nullptr);
+  Step(app(), 20);
+  const std::vector<gui::LevelCompleteScreen::Line> lines = complete->lines();
+  bool prize = false;
+  for (const auto& line : lines) prize = prize || line.text == u"Level prize";
+  EXPECT_TRUE(prize) << "the bonus row";
+  EXPECT_TRUE(complete->rank_shown()) << "first among the pier's records";
+  ExpectGolden({"campaign_end_pier_complete", 212, 124, 600, 520});
+  ClickControl(app(), complete->records_button());
+  auto* records = WaitFor<gui::LevelRecordsScreen>(20);
+  ASSERT_NE(records, nullptr);
+  ASSERT_FALSE(records->spots().empty());
+  EXPECT_EQ(varok::to_narrow(records->spots()[0]->text()), player);
+  Step(app(), 20);
+  ClickControl(app(), records->ok_button());
+  Step(app(), 3);
+  ASSERT_EQ(Top<gui::LevelCompleteScreen>(), complete);
+  ClickControl(app(), complete->continue_button());
+  auto* scaling = WaitFor<gui::ScalingGameScreen>(20);
+  ASSERT_NE(scaling, nullptr);
+  for (int i = 0; i < 600 && scaling->state() != gui::ScalingGameScreen::state_complete; ++i) Step(app());
+  Click(app(), 500, 400);
+
+  // Back on the map, the garden's button is open.
+  gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>(20);
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(Progress().level_info(StrDup("0;0")).complete);
+  Step(app(), 2);
+  ASSERT_EQ(map->level_buttons().size(), 1u);
+  EXPECT_EQ(map->level_buttons()[0].level_id, StrDup("0;1"));
+
+  // The garden lost: its failed screen restarts it; then it is won and its letter read.
+  Choose(*map, "0;1");
+  auto* garden = WaitFor<gui::GameScreen>(20);
+  ASSERT_NE(garden, nullptr);
+  Step(app(), 4);
+  garden->desktop().game().mission()->fail();
+  auto* failed = WaitFor<gui::MissionFailedScreen>(10);
+  ASSERT_NE(failed, nullptr);
+  Step(app(), 20);
+  ClickControl(app(), failed->restart_button());
+  Step(app(), 2);
+  ASSERT_EQ(Top<gui::GameScreen>(), garden);
+  EXPECT_EQ(garden->desktop().game().mission()->status(), varok::game::logic::Mission::in_progress);
+  EXPECT_EQ(Progress().level_id_curr(), StrDup("0;1"));
+  PlayOut();
+  ASSERT_EQ(Top<gui::CampaignScreen>(), map);
+
+  // The harbour done, the map shows the town, loaded by the background job of the campaign's move.
+  gui::wait_backgrounds_jobs_finished();
+  Step(app(), 34);
+  EXPECT_EQ(map->backgrounds().view().picture_name, "chapter1");
+  const std::vector<StrDup> town = {StrDup("1;0"), StrDup("1;1")};
+  ASSERT_EQ(map->level_buttons().size(), town.size());
+  for (size_t i = 0; i < town.size(); ++i) EXPECT_EQ(map->level_buttons()[i].level_id, town[i]);
+  ExpectGolden({"campaign_end_town", 0, 180, 720, 300});
+
+  // Back: the break screen; continue stays on the map, exit leaves for the menu.
+  for (const int answer : {gui::GameBreakScreen::kContinue, gui::GameBreakScreen::kExit}) {
+    ClickControl(app(), map->back());
+    auto* ask = WaitFor<gui::GameBreakScreen>(10);
+    ASSERT_NE(ask, nullptr);
+    Step(app(), 30);
+    ClickControl(app(), ask->button(answer));
+    Step(app(), 4);
+    EXPECT_EQ(Top<gui::CampaignScreen>() == map, answer == gui::GameBreakScreen::kContinue) << answer;
+  }
+  ASSERT_TRUE(MenuOnTop(app()));
+
+  // Play again asks whether to go on; going on opens the map where the player left it.
+  Click(app(), 512, 320);
+  auto* go_on = WaitFor<gui::ContinueSavedGameScreen>(10);
+  ASSERT_NE(go_on, nullptr);
+  Step(app(), 20);
+  go_on->answer(1);
+  map = WaitFor<gui::CampaignScreen>(10);
+  ASSERT_NE(map, nullptr);
+
+  // The town and the manor played out, each level from its button.
+  for (const char* level : {"1;0", "1;1", "1;2", "2;0", "2;1"}) {
+    SCOPED_TRACE(level);
+    ASSERT_EQ(Top<gui::CampaignScreen>(), map);
+    Choose(*map, level);
+    PlayOut();
+    EXPECT_TRUE(Progress().level_info(StrDup(level)).complete);
+  }
+
+  // The campaign finished: the map leaves, and the best results show the player's row.
+  auto* best = WaitFor<gui::BestResultsScreen>(10);
+  ASSERT_NE(best, nullptr);
+  Step(app(), 20);
+  EXPECT_TRUE(Progress().open_levels().empty());
+  bool row = false;
+  for (const auto& spot : best->spots()) row = row || varok::to_narrow(spot->text()) == player;
+  EXPECT_TRUE(row) << "the player's score is filed";
+  ExpectGolden({"campaign_end_best_results", 212, 124, 600, 520});
+  ClickControl(app(), best->cancel_button());
+  Step(app(), 20);
+  EXPECT_TRUE(MenuOnTop(app()));
+}
+
+}  // namespace
