@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Core/ProgressRecord.h"
+
 namespace varok::gleam {
 class SkinAccess;
 }
@@ -16,6 +18,9 @@ struct Trophy {
   int32_t y = 0;
   int32_t depth = 0;  // drawing depth in the room
   std::string group;
+  // Which chapter list (-1: the shared one), slot and item the trophy is: set by whoever reads
+  // the list, and the key the player keeps once it is bought.
+  Key12 key;
 };
 
 // Reads "fname", "price", "pos" ("x;y"), "depth" and "group" at the skin path; false, with the

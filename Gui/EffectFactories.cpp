@@ -240,4 +240,22 @@ std::shared_ptr<TipStarsByContourRenderer> effect_tip_stars(GameDesktop& desktop
   return std::make_shared<TipStarsByContourRenderer>(&desktop, star_entries(stars), obj_renderer, effect_levels::tip);
 }
 
+std::shared_ptr<TrophyAppearRenderer> effect_trophy_appear(logic::GamePacketSender* sender,
+                                                           const TrophyActionParams& params,
+                                                           const std::shared_ptr<Gleam::MemoryImage>& image,
+                                                           math::Point2<int> position, int32_t level) {
+  std::vector<StarPlacement> stars;
+  if (image) {
+    const std::shared_ptr<Gleam::MemoryImage> star = star_image("effect_take_obj");
+    const float life = config_float("effect_take_obj/@star_life_time", 1.f);
+    const math::Vector2<float> origin{static_cast<float>(position.x), static_cast<float>(position.y)};
+    for (const OutlinePoint& p : sample_outline(*image, 0.f, image_area(*image), origin,
+                                                config_float("effect_take_obj/@stars_interval", 1.f),
+                                                config_count("effect_take_obj/@stars_num_max", 200))) {
+      stars.push_back(star_at(p.position, life, star));
+    }
+  }
+  return std::make_shared<TrophyAppearRenderer>(sender, params, star_entries(stars), image, position, level, 0.f);
+}
+
 }  // namespace varok::game::gui

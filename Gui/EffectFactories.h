@@ -67,4 +67,10 @@ std::shared_ptr<TipStarsByContourRenderer> effect_tip_stars(GameDesktop& desktop
                                                             const std::weak_ptr<ObjRenderer>& obj_renderer,
                                                             float factor);
 
+// A bought trophy fading in at its place over one second with stars along its picture's outline.
+std::shared_ptr<TrophyAppearRenderer> effect_trophy_appear(logic::GamePacketSender* sender,
+                                                           const TrophyActionParams& params,
+                                                           const std::shared_ptr<Gleam::MemoryImage>& image,
+                                                           math::Point2<int> position, int32_t level);
+
 }  // namespace varok::game::gui

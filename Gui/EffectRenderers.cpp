@@ -170,11 +170,13 @@ TrophyAppearRenderer::TrophyAppearRenderer(logic::GamePacketSender* sender, cons
   m_client.set_sender(sender);
   m_client.subscribe(logic::game_action_trophy_step, [this](logic::GameAction& action) {
     auto data = action.data<GameActionData_Trophy>();
-    if (data && data->params.group == m_params.group && !data->params.same_numbers(m_params)) m_image.reset();
+    // Trophies without a group stand side by side: only a named group replaces its members.
+    if (data && !m_params.group.empty() && data->params.group == m_params.group && !data->params.same_numbers(m_params))
+      m_image.reset();
   });
   m_client.subscribe(logic::game_action_show_trophy, [this](logic::GameAction& action) {
     auto data = action.data<GameActionData_Trophy>();
-    if (data && data->params.group == m_params.group) m_skip_image = true;
+    if (data && !m_params.group.empty() && data->params.group == m_params.group) m_skip_image = true;
   });
   auto data = std::make_shared<GameActionData_Trophy>();
   data->params = m_params;

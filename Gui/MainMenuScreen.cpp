@@ -118,8 +118,8 @@ MainMenuScreen::MainMenuScreen(ScreenSystem& system)
   m_logoff = button("/logoff", &MainMenuScreen::on_logoff);
   m_trophy_room = button("/trophy_room", &MainMenuScreen::on_trophy_room);
   m_gallery = button("/gallery", &MainMenuScreen::on_gallery);
-  // Their screens come in later versions; the gallery waits for its first picture.
-  for (gleam::ImageTextPushButton* waiting : {m_trophy_room.get(), m_gallery.get()}) waiting->disable();
+  // The gallery waits for its first picture.
+  m_gallery->disable();
 
   gleam::SkinAccess& skin = gleam::skin_access();
   const std::string welcome = path + "/welcome";
@@ -318,7 +318,7 @@ void MainMenuScreen::on_continue_saved_game(int button) {
     const PlayState state = play_state(*current);
     const bool resume = !state.current_level.empty() && current->saved_game_exists(state.current_level);
     if (!campaign_enabled()) {
-      menu_log().begin_line() << "The trophy room opens in a later version";
+      push_trophy_campaign(true);
       return;
     }
     if (menu_stand_ins().campaign && session_controller() != nullptr)
@@ -332,7 +332,7 @@ void MainMenuScreen::on_continue_saved_game(int button) {
 void MainMenuScreen::open_campaign() {
   SessionControllerBase* controller = session_controller();
   if (!campaign_enabled()) {
-    menu_log().begin_line() << "The trophy room opens in a later version";
+    push_trophy_campaign(false);
     return;
   }
   if (controller != nullptr && menu_stand_ins().campaign)
@@ -359,7 +359,15 @@ void MainMenuScreen::on_logoff() {
     controller->push_modal_screen(SelectPlayerScreen::create(system()));
 }
 
-void MainMenuScreen::on_trophy_room() { menu_log().begin_line() << "The trophy room opens in a later version"; }
+void MainMenuScreen::on_trophy_room() {
+  if (session_controller() != nullptr && menu_stand_ins().trophy_view)
+    session_controller()->push_screen(menu_stand_ins().trophy_view(static_cast<ScreenSystem&>(system()), false));
+}
+
+void MainMenuScreen::push_trophy_campaign(bool resume) {
+  if (session_controller() != nullptr && menu_stand_ins().trophy_campaign)
+    session_controller()->push_screen(menu_stand_ins().trophy_campaign(static_cast<ScreenSystem&>(system()), resume));
+}
 
 void MainMenuScreen::on_gallery() {
   SessionControllerBase* controller = session_controller();
@@ -398,7 +406,7 @@ void MainMenuScreen::developer_start() {
   done = true;
   fresh_campaign();
   if (!campaign_enabled()) {
-    menu_log().begin_line() << "The trophy room opens in a later version";
+    push_trophy_campaign(false);
     return;
   }
   if (session_controller() != nullptr && menu_stand_ins().campaign)

@@ -12,6 +12,10 @@ class ScreenSystem;
 struct MenuStandIns {
   // The campaign map, resumed or not; null: nothing opens.
   std::function<std::shared_ptr<BasicScreen>(ScreenSystem&, bool resume)> campaign;
+  // The trophy room to look at, and the trophy room as the campaign's hub when the map is off;
+  // null: nothing opens.
+  std::function<std::shared_ptr<BasicScreen>(ScreenSystem&, bool resume)> trophy_view;
+  std::function<std::shared_ptr<BasicScreen>(ScreenSystem&, bool resume)> trophy_campaign;
 };
 
 MenuStandIns& menu_stand_ins();

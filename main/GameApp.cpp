@@ -23,6 +23,7 @@
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "main/CampaignScreen.h"
+#include "main/TrophyScreen.h"
 #include "main/StartFiles.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
@@ -102,6 +103,7 @@ GameApp::GameApp() : m_screens_data_cache(std::make_unique<gui::ScreensDataCache
   gui::menu_stand_ins().campaign = [](gui::ScreenSystem& system, bool resume) -> std::shared_ptr<gui::BasicScreen> {
     return gui::CampaignScreen::create(system, resume);
   };
+  gui::install_trophy_room();
 }
 
 GameApp::~GameApp() {

@@ -40,16 +40,16 @@ TEST(TrophyTest, AnItemNeedsItsPicturePriceAndPlace) {
     Trophy item;
     bool reported;
   } cases[] = {
-      {"t/cup", true, {"cup.png", 120, 30, -4, 2, "shelf"}, false},
-      {"t/vase", true, {"vase.png", 80, 7, 8, 0, ""}, false},
-      {"t/lamp", false, {"kept", 1, 2, 3, 4, "kept"}, false},
-      {"t/odd", true, {"odd.png", 5, 9, 0, 0, ""}, true},
+      {"t/cup", true, {"cup.png", 120, 30, -4, 2, "shelf", {}}, false},
+      {"t/vase", true, {"vase.png", 80, 7, 8, 0, "", {}}, false},
+      {"t/lamp", false, {"kept", 1, 2, 3, 4, "kept", {}}, false},
+      {"t/odd", true, {"odd.png", 5, 9, 0, 0, "", {}}, true},
   };
   gleam::set_common_skin_access(&skin);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     game::logic::test::LogCapture log;
-    Trophy item{"kept", 1, 2, 3, 4, "kept"};
+    Trophy item{"kept", 1, 2, 3, 4, "kept", {5, 6, 7}};
     EXPECT_EQ(read_trophy_item(item, c.path), c.read);
     EXPECT_EQ(item.fname, c.item.fname);
     EXPECT_EQ(item.price, c.item.price);
@@ -57,6 +57,7 @@ TEST(TrophyTest, AnItemNeedsItsPicturePriceAndPlace) {
     EXPECT_EQ(item.y, c.item.y);
     EXPECT_EQ(item.depth, c.item.depth);
     EXPECT_EQ(item.group, c.item.group);
+    EXPECT_EQ(item.key, (Key12{5, 6, 7})) << "the key is the list reader's to set";
     EXPECT_EQ(log.has("incorrect string for Vector2I: 9"), c.reported) << log.text();
   }
   gleam::set_common_skin_access(nullptr);

@@ -217,6 +217,12 @@ TEST_F(EffectRenderersTest, ANewerTrophyEndsTheOlder) {
   EXPECT_FALSE(unrelated.is_finished());
   EXPECT_FALSE(newer.is_finished());
 
+  TrophyActionParams loose;
+  TrophyAppearRenderer lone(&level.sender, loose, {}, picture, {2, 2}, 5, 0);
+  loose.slot = 3;
+  TrophyAppearRenderer beside(&level.sender, loose, {}, picture, {2, 2}, 5, 0);
+  EXPECT_FALSE(lone.is_finished()) << "trophies without a group never replace each other";
+
   newer.update(0.5f);
   EXPECT_FLOAT_EQ(newer.alpha(), 127.5f);
   newer.update(0.75f);

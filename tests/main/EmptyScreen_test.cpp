@@ -136,7 +136,7 @@ TEST_F(EmptyScreenTest, TheTrophyRoomTeachesOncePerPlayer) {
   testing_support::ProgramInItsFolder app;
   gui::ScreenSystem& screens = ToTheMap(app);
   gui::SessionControllerBase& controller = *screens.session_controller();
-  auto room = std::make_shared<gui::TrophyScreen>(screens);
+  auto room = gui::TrophyScreen::create_campaign(screens, false);
   controller.push_screen(room);
   Step(app, 2);
   gui::EmptyScreen* veil = Veil(screens);
@@ -151,7 +151,7 @@ TEST_F(EmptyScreenTest, TheTrophyRoomTeachesOncePerPlayer) {
 
   controller.pop_screen();
   Step(app, 2);
-  auto again = std::make_shared<gui::TrophyScreen>(screens);
+  auto again = gui::TrophyScreen::create_campaign(screens, false);
   controller.push_screen(again);
   Step(app, 4);
   EXPECT_EQ(screens.top_screen(), again.get()) << "taught once, never again for this player";
