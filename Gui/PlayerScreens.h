@@ -102,6 +102,7 @@ class ContinueSavedGameScreen : public ModalScreenWithText {
   void on_draw(Gleam::Graphics& g) override;
   gleam::PushScreenEffect* push_screen_effect() override { return m_push_effect.get(); }
   void answer(int32_t code);
+  gleam::ImageTextPushButton& load_button() const { return *m_load; }
 
  private:
   gleam::StringSpot m_score;

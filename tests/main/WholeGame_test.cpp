@@ -33,6 +33,7 @@
 #include "Gui/LogoScreen.h"
 #include "Gui/MainMenuScreen.h"
 #include "Gui/OptionsScreen.h"
+#include "Gui/PauseScreens.h"
 #include "Gui/PlayerScreens.h"
 #include "Gui/ScalingGameScreen.h"
 #include "Gui/ScreenSystem.h"
@@ -55,6 +56,7 @@
 #include "main/EmptyScreen.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
+#include "main/TrophyScreen.h"
 #include "main/ScenarioActionScreen.h"
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
@@ -387,6 +389,46 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     ASSERT_NE(WaitFor<gui::MainMenuScreen>(60), nullptr) << TopName();
   }
 
+  // The map's back button and the break screen's exit lead to the menu; after the trophy room,
+  // Play opens the map again where the player left it.
+  void MapLeftForTheTrophyRoomAndBack() {
+    auto* map = Top<gui::CampaignScreen>();
+    ASSERT_NE(map, nullptr) << TopName();
+    ClickControl(*app, map->back());
+    auto* ask = WaitFor<gui::GameBreakScreen>(30);
+    ASSERT_NE(ask, nullptr) << TopName();
+    Pass(30);
+    ClickControl(*app, ask->button(gui::GameBreakScreen::kExit));
+    ASSERT_NE(WaitFor<gui::MainMenuScreen>(30), nullptr) << TopName();
+    ASSERT_NO_FATAL_FAILURE(TrophyRoomLookedAt());
+    ClickControl(*app, Top<gui::MainMenuScreen>()->play_button());
+    // Without a saved game in the middle of a level there is nothing to ask.
+    for (int i = 0; i < 30 && !Top<gui::ContinueSavedGameScreen>() && !Top<gui::CampaignScreen>(); ++i) Pass(1);
+    if (auto* go_on = Top<gui::ContinueSavedGameScreen>()) {
+      Pass(20);
+      ClickControl(*app, go_on->load_button());
+    }
+    ASSERT_NE(WaitFor<gui::CampaignScreen>(30), nullptr) << TopName();
+  }
+
+  // The menu's trophy room, to look at while the map is the campaign's hub: the shop's free
+  // trophy is the player's on entry and stands in the room; nothing is for sale there.
+  void TrophyRoomLookedAt() {
+    auto* menu = Top<gui::MainMenuScreen>();
+    ASSERT_NE(menu, nullptr) << TopName();
+    ASSERT_TRUE(menu->trophy_room_button().is_enabled());
+    ClickControl(*app, menu->trophy_room_button());
+    auto* room = WaitFor<gui::TrophyScreen>(30);
+    ASSERT_NE(room, nullptr) << TopName();
+    Pass(20);
+    EXPECT_EQ(room->mode(), gui::TrophyScreen::view_mode);
+    trophies_owned = Session().campaign_player()->trophies().size();
+    EXPECT_EQ(trophies_owned, 1u) << "the free trophy";
+    EXPECT_EQ(room->renderers().size(), trophies_owned) << "it stands in the room";
+    ClickControl(*app, room->back_button());
+    ASSERT_NE(WaitFor<gui::MainMenuScreen>(30), nullptr) << TopName();
+  }
+
   // The menu's options: the music slider clicked at a quarter, the custom cursors switched; both
   // stored in the user configuration at once.
   void OptionsChanged() {
@@ -464,6 +506,7 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
 
   std::unique_ptr<testing_support::ProgramInItsFolder> app;
   std::vector<std::string> changed_options;
+  size_t trophies_owned = 0;
   std::vector<std::string> results_shown;
   std::unique_ptr<varok::game::logic::test::LogCapture> log;
 };
@@ -475,6 +518,7 @@ TEST_F(WholeGameTest, ANewPlayersWholeGameAndTheNextRunKeepsIt) {
   ASSERT_NO_FATAL_FAILURE(NewPlayerTyped());
   ASSERT_NO_FATAL_FAILURE(PlayOpensTheMap());
   ASSERT_NO_FATAL_FAILURE(PierWonWithItsRecords());
+  ASSERT_NO_FATAL_FAILURE(MapLeftForTheTrophyRoomAndBack());
   gui::GameScreen* garden = GardenFromItsMapButton();
   ASSERT_NE(garden, nullptr);
   ASSERT_NO_FATAL_FAILURE(GardenLostAndRestarted(*garden));
@@ -500,6 +544,7 @@ TEST_F(WholeGameTest, ANewPlayersWholeGameAndTheNextRunKeepsIt) {
   EXPECT_TRUE(Progress().open_levels().empty()) << "the campaign stays complete";
   EXPECT_TRUE(menu->gallery_button().is_enabled());
   EXPECT_EQ(StoredOptions(), changed_options);
+  EXPECT_EQ(Session().campaign_player()->trophies().size(), trophies_owned) << "the trophies kept";
   ASSERT_NO_FATAL_FAILURE(BestResultsFromTheMenu());
   EXPECT_EQ(results_shown, results_left);
   ASSERT_NO_FATAL_FAILURE(ExitFromTheMenu());
