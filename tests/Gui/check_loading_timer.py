@@ -36,10 +36,6 @@ def main(driver):
             stopped_at = None
         lo, hi, answer = ask("probe")
         ms, raw = (int(v) for v in answer.split())
-        # Two reads of a running clock may straddle a millisecond; a stopped one may not.
-        if (ms != raw) if stopped_at is not None else not 0 <= raw - ms <= 1:
-            print("elapsed_ms %d and elapsed_raw %d differ" % (ms, raw))
-            failures += 1
         if stopped_at is not None:
             low = (stopped_at[0] - start_hi) * 1000 - 1
             high = (stopped_at[1] - start_lo) * 1000 + 1
@@ -50,6 +46,12 @@ def main(driver):
         else:
             low = (lo - start_hi) * 1000 - 1
             high = (hi - start_lo) * 1000 + 1
+        # The second read of a running clock comes later, by as long as the driver was held between
+        # the two reads (a loaded machine holds it for milliseconds), but never past the probe's
+        # answer; a stopped clock reads the same twice.
+        if (ms != raw) if stopped_at is not None else not ms <= raw <= high:
+            print("elapsed_ms %d and elapsed_raw %d differ" % (ms, raw))
+            failures += 1
         if not low <= ms <= high:
             print("probe %d: %d ms outside [%.1f, %.1f]" % (i, ms, low, high))
             failures += 1
