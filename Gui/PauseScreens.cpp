@@ -2,6 +2,7 @@
 
 #include "Gui/GameAppAccess.h"
 #include "Gui/GameControls.h"
+#include "Gui/OptionsScreen.h"
 #include "Gui/PushScreenEffects.h"
 #include "framework/graphics/Image.h"
 #include "src/varok/gleam/InputEvents.h"
@@ -81,6 +82,15 @@ void GameBreakScreen::on_cancel() { answer(kContinue); }
 
 void GameBreakScreen::answer(int32_t code) {
   if (notify_code()) notify_code()(code);
+}
+
+void answer_break_menu_between_levels(gleam::ScreenSystem& system, SessionControllerBase* controller, int32_t code) {
+  system.pop();
+  if (code == GameBreakScreen::kExit) {
+    system.pop();
+  } else if (code == GameBreakScreen::kOptions && controller != nullptr) {
+    push_options_screen(*controller, system, [&system](int32_t /*code*/) { system.pop(); });
+  }
 }
 
 }  // namespace varok::game::gui

@@ -52,4 +52,11 @@ class GameBreakScreen : public ModalScreenWithText {
   std::unique_ptr<gleam::PushScreenEffect> m_push_effect;
 };
 
+class SessionControllerBase;
+
+// The break menu's answer on a screen between levels (the campaign map, the trophy room), the menu
+// on top of it: continue closes the menu, exit also takes the screen off the stack, options opens
+// the options over the screen (no controller: nothing opens).
+void answer_break_menu_between_levels(gleam::ScreenSystem& system, SessionControllerBase* controller, int32_t code);
+
 }  // namespace varok::game::gui

@@ -16,7 +16,6 @@
 #include "Gui/DiaryScreen.h"
 #include "Gui/GameAppAccess.h"
 #include "Gui/GameControls.h"
-#include "Gui/OptionsScreen.h"
 #include "Gui/PauseScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -296,13 +295,7 @@ void CampaignScreen::on_back() {
 }
 
 void CampaignScreen::on_game_break_button(int32_t code) {
-  system().pop();
-  if (code == GameBreakScreen::kExit) {
-    system().pop();
-  } else if (code == GameBreakScreen::kOptions) {
-    SessionControllerBase* controller = session_controller();
-    if (controller != nullptr) push_options_screen(*controller, system(), [this](int32_t /*code*/) { system().pop(); });
-  }
+  answer_break_menu_between_levels(system(), session_controller(), code);
 }
 
 void CampaignScreen::on_diary() {

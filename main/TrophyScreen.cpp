@@ -18,7 +18,6 @@
 #include "Gui/EffectFactories.h"
 #include "Gui/EffectRenderers.h"
 #include "Gui/MenuStandIns.h"
-#include "Gui/OptionsScreen.h"
 #include "Gui/PauseScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -354,13 +353,7 @@ void TrophyScreen::on_menu() {
 }
 
 void TrophyScreen::on_game_break_button(int32_t code) {
-  system().pop();
-  if (code == GameBreakScreen::kExit) {
-    system().pop();
-  } else if (code == GameBreakScreen::kOptions) {
-    if (SessionControllerBase* controller = session_controller())
-      push_options_screen(*controller, system(), [this](int32_t /*code*/) { system().pop(); });
-  }
+  answer_break_menu_between_levels(system(), session_controller(), code);
 }
 
 void TrophyScreen::draw_renderers(Gleam::Graphics& g, std::optional<core::Trophy> candidate) {
