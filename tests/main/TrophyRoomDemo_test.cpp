@@ -31,7 +31,7 @@
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "support/GameProgram.h"
-#include "support/SoftwareGameRun.h"
+#include "support/TrophyRoomRun.h"
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/utils.h"
 
@@ -42,13 +42,10 @@ namespace core = varok::game::core;
 using Room = gui::TrophyScreen;
 using Shop = gui::TrophyScreen::BuyInterface;
 
-class TrophyRoomDemoTest : public testing_support::SoftwareGameRun {
+class TrophyRoomDemoTest : public testing_support::TrophyRoomRun {
  protected:
   void Boot(varok::game::GameApp& app) {
-    ToTheMainMenu(app);
-    screens = app.game_screen_system();
-    player = screens->session_controller()->session()->campaign_player();
-    if (!player) throw std::runtime_error("no player");
+    ToTheMenuWithPlayer(app);
     player->set_tutor_record_shown(varok::game::tutor_lesson_id::trophy_room);
   }
   std::shared_ptr<Room> Push(varok::game::GameApp& app, std::shared_ptr<Room> room) {
@@ -56,25 +53,12 @@ class TrophyRoomDemoTest : public testing_support::SoftwareGameRun {
     Step(app, 2);
     return room;
   }
-  void Purse(int32_t amount) {
-    core::CampaignProgressBase& progress = *player->campaign_progress();
-    progress.dec_score(progress.score(varok::game::logic::location_purse) - amount, varok::game::logic::score_trophy_buy);
-  }
-  int32_t PurseNow() const { return player->campaign_progress()->score(varok::game::logic::location_purse); }
-  bool Owns(const core::TrophyKey& key) const {
-    for (const core::TrophyKey& k : player->trophies())
-      if (k == key) return true;
-    return false;
-  }
   // The window's moves go to the drag of the button pressed past the logos; the room hears of the
   // pointer as a moving pointer would tell it, and the window's click follows.
   void ClickRoom(varok::game::GameApp& app, Room& room, int x, int y) {
     room.on_mouse_move(x, y);
     Click(app, x, y);
   }
-
-  gui::ScreenSystem* screens = nullptr;
-  std::shared_ptr<core::CampaignPlayer> player;
 };
 
 // With the purse of the first levels the shop comes in from the side; a click on the ship asks,

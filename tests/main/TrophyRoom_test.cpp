@@ -30,7 +30,7 @@
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/GameProgram.h"
 #include "support/PngFile.h"
-#include "support/SoftwareGameRun.h"
+#include "support/TrophyRoomRun.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ constexpr const char* kItems = R"(
         <trophy1 fname="paint_b" price="30" pos="300; 420" depth="1" group="paint"/>
       </slot2>)";
 
-class TrophyRoomTest : public testing_support::SoftwareGameRun {
+class TrophyRoomTest : public testing_support::TrophyRoomRun {
  protected:
   static std::string Read(const std::filesystem::path& file) {
     std::stringstream text;
@@ -146,10 +146,7 @@ class TrophyRoomTest : public testing_support::SoftwareGameRun {
   // The program at the main menu over the room's skin.
   void Boot(varok::game::GameApp& app, const RoomSkin& skin) {
     WriteRoom(skin);
-    ToTheMainMenu(app);
-    screens = app.game_screen_system();
-    player = screens->session_controller()->session()->campaign_player();
-    if (!player) throw std::runtime_error("no player");
+    ToTheMenuWithPlayer(app);
   }
   // A fresh room over the menu (the last one leaves), for a player in a new campaign who owns
   // `owned` and holds `purse`, with the room's lesson taught.
@@ -178,16 +175,6 @@ class TrophyRoomTest : public testing_support::SoftwareGameRun {
     Boot(app, skin);
     return Reopen(app, mode, owned, purse);
   }
-  void Purse(int32_t amount) {
-    core::CampaignProgressBase& progress = *player->campaign_progress();
-    progress.dec_score(progress.score(varok::game::logic::location_purse) - amount, varok::game::logic::score_trophy_buy);
-  }
-  int32_t PurseNow() const { return player->campaign_progress()->score(varok::game::logic::location_purse); }
-  bool Owns(const core::TrophyKey& key) const {
-    for (const core::TrophyKey& k : player->trophies())
-      if (k == key) return true;
-    return false;
-  }
   // The room hears of the pointer as the window moves it; the test's window still holds the
   // button pressed past the logos, so its moves go to that drag instead.
   static void Point(Room& room, int x, int y) { room.on_mouse_move(x, y); }
@@ -197,8 +184,6 @@ class TrophyRoomTest : public testing_support::SoftwareGameRun {
     return tops;
   }
 
-  gui::ScreenSystem* screens = nullptr;
-  std::shared_ptr<core::CampaignPlayer> player;
   bool room_open = false;
   // Levels marked complete, in campaign order, in the next room's fresh campaign.
   size_t complete_levels = 0;
