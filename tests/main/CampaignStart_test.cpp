@@ -42,9 +42,7 @@ TEST(CampaignStartTest, TheDemoCampaignIsBuiltAndABadOneEndsTheStart) {
       {nullptr, "[message box] std::runtime_error: Cannot open campaign file"},
   };
   testing_support::TempFolder program;
-  std::error_code linked;
-  fs::create_hard_link(VAROK_GAME_PROGRAM, program / "game", linked);
-  if (linked) fs::copy_file(VAROK_GAME_PROGRAM, program / "game");
+  testing_support::LinkOrCopyProgram(VAROK_GAME_PROGRAM, program / "game");
   std::ofstream(program / "game.log.ini") << "[!]\n+*\n[*]\n+*\n";
   testing_support::ScopedEnv first_frame{"VAROK_EXIT_AFTER_FIRST_LOGO_FRAME", "1"};
 

@@ -121,9 +121,7 @@ Left read_results(const fs::path& path, const fs::path& scratch) {
 class KilledWhileSavingTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::error_code linked;
-    fs::create_hard_link(VAROK_GAME_PROGRAM, program / "game", linked);
-    if (linked) fs::copy_file(VAROK_GAME_PROGRAM, program / "game");
+    testing_support::LinkOrCopyProgram(VAROK_GAME_PROGRAM, program / "game");
     fs::copy(testing_support::RepositoryData(), program / "data", fs::copy_options::recursive);
     // Every run goes to the main menu by itself: the logos are not waited for.
     const fs::path config = program / "data/config/config.cfg.xml";

@@ -45,9 +45,7 @@ fs::path find_file(const std::string& folder, const std::string& name) {
 class PlayerSavesTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::error_code linked;
-    fs::create_hard_link(VAROK_GAME_PROGRAM, program / "game", linked);
-    if (linked) fs::copy_file(VAROK_GAME_PROGRAM, program / "game");
+    testing_support::LinkOrCopyProgram(VAROK_GAME_PROGRAM, program / "game");
     fs::copy(testing_support::RepositoryData(), program / "data", fs::copy_options::recursive);
     std::ofstream(program / "game.log.ini") << "[!]\n+*\n[*]\n+*\n";
   }

@@ -72,9 +72,7 @@ TEST(StartFilesTest, EachFaultyStartFileIsNamedAndTheDataFolderStaysAsItWas) {
   };
   // The program finds its data beside itself: a link (or a copy) of it in a folder of the test's.
   testing_support::TempFolder program;
-  std::error_code linked;
-  fs::create_hard_link(VAROK_GAME_PROGRAM, program / "game", linked);
-  if (linked) fs::copy_file(VAROK_GAME_PROGRAM, program / "game");
+  testing_support::LinkOrCopyProgram(VAROK_GAME_PROGRAM, program / "game");
   testing_support::ScopedEnv first_frame{"VAROK_EXIT_AFTER_FIRST_LOGO_FRAME", "1"};
 
   for (const Case& c : cases) {

@@ -5,12 +5,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern char** environ;
 
 namespace testing_support {
+
+// The program placed at `to`: a hard link where the file system allows one, else a copy.
+inline void LinkOrCopyProgram(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::error_code linked;
+  std::filesystem::create_hard_link(from, to, linked);
+  if (linked) std::filesystem::copy_file(from, to);
+}
 
 struct ProgramRun {
   int exitCode = -1;  // -1 when the program could not be started or did not exit normally
