@@ -379,8 +379,16 @@ void write_ptr(OStream& out, const T* object, bool untracked = false) {
 template <class T>
   requires std::derived_from<T, Object>
 T* read_ptr(IStream& in, AbstractFactory* factory = nullptr, bool* fresh = nullptr) {
+  // Any object is an Object: the test only narrows for a derived T.
   Object* object = in.read_object(
-      factory, [](const Object& o) { return dynamic_cast<const T*>(&o) != nullptr; }, fresh);
+      factory,
+      [](const Object& o) {
+        if constexpr (std::is_same_v<T, Object>)
+          return true;
+        else
+          return dynamic_cast<const T*>(&o) != nullptr;
+      },
+      fresh);
   return object ? dynamic_cast<T*>(object) : nullptr;
 }
 
