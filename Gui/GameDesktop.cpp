@@ -167,6 +167,7 @@ struct GameDesktop::Impl {
   float last_play_time = 0;
   // Read once at build: the configuration stays as it is while a level runs.
   const float game_time_k = gleam::app_config().get<float>("debug/@game_time_k", 1.0f);
+  const bool checking_complete_ability = gleam::app_config().get<bool>("debug/@check_level_complete_ability", false);
   const float camera_speed = gleam::app_config().get<float>("game/@camera_speed", 100.0f);
   const int scrolling_zone = static_cast<int>(gleam::app_config().get<unsigned>("game/@scrolling_zone_width", 200u));
   const float error_for_foul = gleam::app_config().get<float>("bad_clicks/@error_for_foul", 5.0f);
@@ -241,6 +242,7 @@ struct GameDesktop::Impl {
     if (auto person = std::dynamic_pointer_cast<logic::Person>(any)) desktop->add_person_renderer(person);
   }
 
+  bool mission_open() const { return !game->mission() || mission_running(); }
   bool mission_running() const {
     const std::shared_ptr<logic::Mission>& mission = game->mission();
     return mission && mission->status() == logic::Mission::in_progress;
@@ -279,6 +281,12 @@ struct GameDesktop::Impl {
       scroll(dt);
       if (desktop->is_playing_level() && mission_running() && player && player->campaign_progress()) {
         player->campaign_progress()->add_play_time(dt);
+      }
+      // The tutor teaches only while the level is played: never while its hint pauses the game,
+      // after the mission has ended, in the editor or in a completability check.
+      if (tutor && !checking_complete_ability && desktop->is_playing_level() && mission_open() &&
+          game->edit_mode() == 0) {
+        tutor->update();
       }
     }
     desktop->update_level_end();
@@ -485,7 +493,6 @@ void GameDesktop::update() {
     m->cursor_hidden_until = kNever;
     if (m->cursors) m->cursors->show_system_cursor();
   }
-  if (m->tutor) m->tutor->update();
 }
 
 Tutor* GameDesktop::tutor() const { return m->tutor.get(); }

@@ -108,10 +108,11 @@ void ObjFireDrawer::update(const LightResources& resources, const ObjInterface& 
     if (!VAROK_EXPECT(light_source_animation) || resources.images == nullptr) return;
     const std::string& name = record->file_name;
     const std::string path = resources.objects_images_folder + "/" + name;
-    m_animation_a3d = resources.images->animation(path);
+    // Flame pictures lie beside the objects' own, as their a3d animations do. The picture is
+    // asked for first: the a3d reader would take a picture file for a damaged animation.
+    m_image = std::dynamic_pointer_cast<Gleam::MemoryImage>(resources.images->image(path));
+    if (!m_image) m_animation_a3d = resources.images->animation(path);
     if (!m_animation_a3d) {
-      // Flame pictures lie beside the objects' own, as their a3d animations do.
-      m_image = std::dynamic_pointer_cast<Gleam::MemoryImage>(resources.images->image(path));
       if (m_image) {
         // The flame's frames lie one under another.
         if (record->num_rows > 1) m_image->rows = record->num_rows;

@@ -46,8 +46,9 @@ MiniGameScreen::~MiniGameScreen() = default;
 void MiniGameScreen::on_calculate() {
   BasicScreen::on_calculate();
   if (!m_system.has_focus() && m_system.top_screen() == this && !m_keep_running_without_focus) open_pause_screen();
-  // The tutor first: a lesson due now pauses the mini-game before it moves.
-  if (m_tutor) m_tutor->update();
+  // The tutor first: a lesson due now pauses the mini-game before it moves. A won or paused game
+  // (under a hint among others) is not taught.
+  if (m_tutor && !m_solved && !m_game->is_paused()) m_tutor->update();
   m_game->update(m_system.step_seconds());
 }
 

@@ -4,7 +4,7 @@ their shadows under data/gui/objects/shadows/ and the garden's background data/i
 
 Most objects are cut from Debian's openclipart-png (public-domain clip art) and shrunk to at most
 128 pixels; the spoon, the fork, the rope, the inkpot, the chest's fittings, the butterfly's frame strip and
-the waterfall's scrolling picture are drawn here. SOURCES.txt beside the pictures lists where each
+the waterfall's scrolling picture, the vase and its shards are drawn here. SOURCES.txt beside the pictures lists where each
 one came from. The output is deterministic.
 
     apt-get install openclipart-png python3-pil
@@ -41,6 +41,11 @@ CLIPPED = {
     "cat": ("animals/mammals/cartoon_cat_gerald_g._01.png", 120),
     "owl": ("animals/birds/owl_on_branch_ganson.png", 100),
     "glasses": ("people/clothing/sunglasses_linda_kim_01.png", 72),
+    # The flowers, the key and the lamp that the levels' objects data names.
+    "rose": ("unsorted/rose.png", 80),
+    "tulip": ("plants/flowers/tulips_ganson.png", 80),
+    "key": ("computer/icons/key_juliane_krug_01.png", 48),
+    "lamp": ("tools/hurricane_lamp_ganson.png", 96),
 }
 CHEST = {"chest_closed": "containers/closed_box_juliane_krug_r.png",
          "chest_open": "containers/open_box_juliane_krug_r.png"}
@@ -81,6 +86,33 @@ def fork():
         d.rectangle((x, 2, x + 2, 24), fill=(160, 164, 172, 255), outline=(90, 94, 104, 255))
     d.rounded_rectangle((3, 20, 20, 34), radius=5, fill=(160, 164, 172, 255), outline=(90, 94, 104, 255))
     d.polygon([(10, 33), (14, 33), (15, 92), (9, 92)], fill=(150, 154, 162, 255), outline=(90, 94, 104, 255))
+    return img
+
+
+def vase_outline(d, dx=0):
+    """The blue glass vase's body: a round belly under a narrow neck and a lip."""
+    d.ellipse((6 + dx, 30, 58 + dx, 86), fill=(60, 100, 190, 235), outline=(20, 40, 90, 255), width=2)
+    d.rectangle((22 + dx, 10, 42 + dx, 38), fill=(60, 100, 190, 235), outline=(20, 40, 90, 255), width=2)
+    d.ellipse((16 + dx, 4, 48 + dx, 14), fill=(80, 124, 210, 240), outline=(20, 40, 90, 255), width=2)
+    d.rectangle((24 + dx, 30, 40 + dx, 40), fill=(60, 100, 190, 235))
+    d.line((16 + dx, 50, 16 + dx, 70), fill=(190, 210, 250, 200), width=3)
+
+
+def vase():
+    img = Image.new("RGBA", (64, 92), (0, 0, 0, 0))
+    vase_outline(ImageDraw.Draw(img))
+    return img
+
+
+def vase_broken():
+    """The vase's shards lying where it stood."""
+    whole = vase()
+    img = Image.new("RGBA", (96, 40), (0, 0, 0, 0))
+    pieces = [((0, 0, 64, 44), (0, 6), 80), ((0, 44, 32, 92), (34, 2), -25), ((32, 44, 64, 92), (62, 4), 40)]
+    for box, at, angle in pieces:
+        shard = trimmed(whole.crop(box).rotate(angle, expand=True, resample=Image.BICUBIC))
+        shard.thumbnail((34, 36), Image.LANCZOS)
+        img.alpha_composite(shard, at)
     return img
 
 
@@ -292,6 +324,8 @@ def main():
     pictures["spoon"] = spoon()
     pictures["fork"] = fork()
     pictures["inkpot"] = inkpot()
+    pictures["vase"] = vase()
+    pictures["vase_broken"] = vase_broken()
     for name in CHEST:
         pictures[name] = chest(name)
     pictures["butterfly"] = butterfly_strip()
@@ -315,7 +349,7 @@ def main():
     for name, path in sorted(CHEST.items()):
         lines.append("%s.png: openclipart-png %s, recoloured, bands and lock drawn by us" % (name, path))
     lines.append("inkpot.png: drawn by us; the spilt ink is openclipart-png %s" % INK_BLOT)
-    for name in ("spoon", "fork", "rope", "butterfly (frame strip, 4 rows)", "waterfall (cyclic picture)",
+    for name in ("spoon", "fork", "rope", "vase, vase_broken", "butterfly (frame strip, 4 rows)", "waterfall (cyclic picture)",
                  "clock_face, clock_face_hand, clock_face_gear, clock_face_done (the twins' compound clock face)",
                  "mosaic, mosaic_0, mosaic_1, mosaic_2 (the orchard's compound mosaic and its tiles)"):
         lines.append("%s: drawn by us" % name)

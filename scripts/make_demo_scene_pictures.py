@@ -136,6 +136,9 @@ def main():
     candlestick()
     flame_strip("candle_flame.png", 16, 24, 4, 2.0)
     flame_strip("candle_flame_tall.png", 16, 32, 4, 3.5)
+    # The lamp's flame behind its glass: a calm strip and a flickering one.
+    flame_strip("lamp_flame_calm.png", 12, 16, 4, 0.8)
+    flame_strip("lamp_flame_flicker.png", 12, 16, 8, 2.0)
     rain()
     garden_background()
     quay_background()

@@ -2,7 +2,10 @@
 // path, and clicks probed at chosen points of what was drawn.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/raster/TriangleFrontEnd.h"
+#include "logic/LightSourcePresentationData.h"
+#include "logic/ObjData.h"
 #include "logic/ObjsDataManager.h"
 #include "logic/PresentationData.h"
 #include "logic/Shape.h"
@@ -160,6 +165,41 @@ TEST_F(DemoObjectsFrameTest, EveryKindOfObjectDrawsAndIsHitWhereItIsDrawn) {
     const logic::Vector2F at{scene[p.object].pos.x + p.at.x, scene[p.object].pos.y + p.at.y};
     EXPECT_EQ(drawers[p.object]->make_shape()->is_point_visible(at), p.hit) << p.what;
   }
+}
+
+// A placed object's presentation without its picture is drawn as nothing and logs on every load
+// of its level; a flame without its strip logs when the light goes on.
+TEST_F(DemoObjectsFrameTest, EveryObjectTheLevelsPlaceHasItsPicturesAndFlames) {
+  std::set<std::string> placed;
+  for (const auto& level : std::filesystem::directory_iterator(testing_support::RepositoryData() + "/logic/levels")) {
+    std::ifstream markup(level.path() / (level.path().filename().string() + ".markup.txt"));
+    for (std::string word; markup >> word;) {
+      if (word.rfind("obj=", 0) == 0 && word.size() > 4) placed.insert(word.substr(4));
+    }
+  }
+  ASSERT_GT(placed.size(), 20u);
+  std::vector<std::string> missing;
+  auto need = [&](const std::string& what, const std::string& file) {
+    if (!cache.image("gui/objects/" + file)) missing.push_back(what + ": " + file);
+  };
+  for (const std::string& name : placed) {
+    const logic::ObjDataPtr record = objs.obj_data(StrDup(name));
+    if (!record) {
+      missing.push_back(name + ": no record");
+      continue;
+    }
+    for (const StrDup& id : record->presentations_names()) {
+      const logic::PresentationDataPtr data = objs.presentation(id);
+      if (!data || data->out_type == logic::presentation_data::out_animation_3d) continue;
+      need(id.str(), data->file_name);
+      for (const logic::presentation_data::CompoundPart& part : data->compound_out_data.parts) need(id.str(), part.file_name);
+      if (!data->light_source) continue;
+      const auto light = objs.light_source(data->light_source->presentation_id);
+      if (!light) continue;
+      for (const logic::LightSourceAnimation& flame : light->light_source_animations) need(id.str(), flame.file_name);
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << testing::PrintToString(missing);
 }
 
 }  // namespace

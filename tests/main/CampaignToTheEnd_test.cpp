@@ -29,6 +29,7 @@
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "logic/Game.h"
+#include "logic/LogCapture.h"
 #include "logic/Mission.h"
 #include "main/CampaignScreen.h"
 #include "main/EmptyScreen.h"
@@ -138,6 +139,7 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   fast_level_loading = false;
   program_run = std::make_unique<testing_support::ProgramInItsFolder>();
   ToTheMainMenu(app());
+  varok::game::logic::test::LogCapture log;
   for (const char* key : kSkips) varok::gleam::app_config().set<bool>(key, true);
   const std::string player = app().game_screen_system()->session_controller()->session()->profile()->name();
 
@@ -255,6 +257,14 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   ClickControl(app(), best->cancel_button());
   Step(app(), 20);
   EXPECT_TRUE(MenuOnTop(app()));
+
+  // The demo data is whole: no level, screen or lesson of the run missed a file, a font or a
+  // picture, and the tutor was never asked while its hint showed.
+  for (const char* fault : {"No normal.font", "Font resource not found", "EXPECT: node", "m_sounds_list",
+                            "source && frames && presentation_data", "presentation_exists", "a3d animation",
+                            "!m_hint_exists"}) {
+    EXPECT_FALSE(log.has(fault)) << fault;
+  }
 }
 
 }  // namespace

@@ -108,15 +108,17 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   Step(app, 2);
   ExpectGolden(Area{"gallery_zoomed_back", 0, 0, kWidth, kHeight});
 
-  // The last picture: next stays off; the pier has no title text, so the orchard's stays, reported.
+  // The last picture, the pier's quay under its own title: next stays off.
   {
     varok::game::logic::test::LogCapture log;
     ClickControl(app, gallery->next_button());
     RunOut(app, [&] { return !gallery->room_moving(); });
-    EXPECT_TRUE(log.has("EXPECT: skin().text_exist(text_key)")) << log.text();
+    EXPECT_FALSE(log.has("EXPECT: ")) << log.text();
   }
   EXPECT_EQ(gallery->picture_index(), 2);
-  EXPECT_EQ(gallery->title(), u"The orchard is picked clean");
+  ASSERT_NE(gallery->picture(), nullptr) << "every listed level shows its picture";
+  EXPECT_EQ(gallery->picture()->Width(), 1024);
+  EXPECT_EQ(gallery->title(), u"The pier is shipshape again");
   EXPECT_FALSE(gallery->next_button().is_enabled());
   EXPECT_TRUE(gallery->prev_button().is_enabled());
 
@@ -164,6 +166,8 @@ TEST_F(GalleryTest, TheManagerOpensTheChaptersThatHavePictures) {
   // gives no picture, reported.
   varok::game::core::ObjsDataReader& reader = screens.session_controller()->session()->objs_data_reader();
   std::filesystem::remove(program / "data/logic/levels/attic/attic.dat");
+  // The twins' lowest place is the rose.
+  std::filesystem::remove(program / "data/gui/objects/rose.png");
   Gleam::MemoryImage small;
   small.CreateBlank(64, 48);
   small.ClearAll();

@@ -18,6 +18,7 @@
 #include "Gui/TutorTooltip.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
+#include "logic/LogCapture.h"
 #include "logic/TaskElementResolution.h"
 #include "logic/TaskList.h"
 #include "main/EmptyScreen.h"
@@ -101,6 +102,7 @@ TEST_F(GameTutorTest, ANewPlayerIsShownTheTaskListThenTheBadClicksOnce) {
     ASSERT_NE(game, nullptr);
     varok::game::logic::Game& level = game->desktop().game();
     varok::game::Tutor& tutor = *game->desktop().tutor();
+    varok::game::logic::test::LogCapture log;
     gui::EmptyScreen* veil = PlayUntil(app, [&] { return level.play_time() > 30; }, kTasksList);
     ASSERT_NE(veil, nullptr) << "the task-list lesson comes 10 s into the level";
     EXPECT_GE(level.play_time(), 10.0f);
@@ -115,6 +117,10 @@ TEST_F(GameTutorTest, ANewPlayerIsShownTheTaskListThenTheBadClicksOnce) {
     PressOk(*veil);
     Step(app, 2);
     ASSERT_EQ(screens->top_screen(), game);
+    // The hint paused the level, so the tutor was not asked while it showed; the skin's missing
+    // tooltip font is an ordinary choice, not an error.
+    EXPECT_FALSE(log.has("!m_hint_exists")) << log.text();
+    EXPECT_FALSE(log.has("Font resource not found")) << log.text();
     // Its own reminder allows it 3 s later, the tutor's interval only 10 s after the hint.
     const float closed = level.play_time();
     veil = PlayUntil(app, [&] { return level.play_time() > closed + 30; }, kTasksList);

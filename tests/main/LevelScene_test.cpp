@@ -36,6 +36,7 @@
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "logic/GameAction.h"
+#include "logic/LogCapture.h"
 #include "logic/MaterialObj.h"
 #include "logic/ObjAction.h"
 #include "main/LevelLoadingScreen.h"
@@ -202,6 +203,7 @@ class LevelSceneTest : public testing_support::SoftwareGameRun {
 
 TEST_F(LevelSceneTest, GardenShowsItsBackgroundAndALitCandle) {
   testing_support::ProgramInItsFolder app;
+  game::logic::test::LogCapture log;
   LevelSceneScreen& s = Start(app, "garden");
   ASSERT_TRUE(s.started);
   // Every object has its renderer, and the worker prepared their pictures.
@@ -233,6 +235,8 @@ TEST_F(LevelSceneTest, GardenShowsItsBackgroundAndALitCandle) {
   }
   EXPECT_TRUE(tall) << candle->light_source().fire_drawer().completed_cycles << " cycles";
   ExpectGolden(Area{"garden_candle_tall", 830, 290, 100, 120});
+  // Both flames are pictures, never taken for a3d animations.
+  EXPECT_FALSE(log.has("a3d animation")) << log.text();
 }
 
 // A taken cup fades among its stars as the demo skin switches on: half way through, its

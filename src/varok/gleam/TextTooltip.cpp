@@ -1,7 +1,5 @@
 #include "src/varok/gleam/TextTooltip.h"
 
-#include <exception>
-
 #include "framework/media/MediaHost.h"
 #include "framework/media/SysFont.h"
 #include "src/varok/Strings.h"
@@ -17,14 +15,13 @@ constexpr int kFallbackSize = 14;
 constexpr int kAnsiCharset = 0;
 }  // namespace
 
+// A skin may leave a tooltip's font out on purpose: the system font is then an ordinary choice,
+// found without raising (and logging) an error.
 Gleam::Font* tooltip_font(const std::string& path, std::unique_ptr<Gleam::SysFont>& fallback) {
-  try {
-    return skin_access().font(path + "/font");
-  } catch (const std::exception&) {
-    fallback = std::make_unique<Gleam::SysFont>(Gleam::GetMediaHost(), kFallbackFace, kFallbackSize, kAnsiCharset,
-                                                false, false, false);
-    return fallback.get();
-  }
+  if (Gleam::Font* font = skin_access().find_font(path + "/font")) return font;
+  fallback = std::make_unique<Gleam::SysFont>(Gleam::GetMediaHost(), kFallbackFace, kFallbackSize, kAnsiCharset, false,
+                                              false, false);
+  return fallback.get();
 }
 
 int default_tooltip_text_width() {
