@@ -171,9 +171,7 @@ TEST_F(LevelCharactersTest, TheFairysLightBrightensTheSceneOnTheDevice) {
     for (int x = static_cast<int>(p.x) - 40; x < static_cast<int>(p.x) + 40; ++x) {
       if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
       const uint32_t a = before->GetBits()[y * kWidth + x], b = after->GetBits()[y * kWidth + x];
-      bool all = true;
-      for (int shift : {0, 8, 16}) all = all && ((b >> shift) & 0xff) >= ((a >> shift) & 0xff) + 20;
-      brighter += all;
+      brighter += testing_support::BrighterInEveryChannel(a, b, 20);
     }
   }
   EXPECT_GT(brighter, 1000) << "the light adds to the scene in a wide round about " << p.x << "," << p.y;

@@ -85,10 +85,7 @@ class LevelEffectsTest : public testing_support::SoftwareGameRun {
     for (int y = area.y; y < area.y + area.height; ++y) {
       for (int x = area.x; x < area.x + area.width; ++x) {
         const uint32_t a = before.GetBits()[y * kWidth + x], b = after.GetBits()[y * kWidth + x];
-        bool brighter = true;
-        for (int shift : {0, 8, 16})
-          brighter = brighter && static_cast<int>((b >> shift) & 0xFF) >= static_cast<int>((a >> shift) & 0xFF) + 20;
-        count += brighter;
+        count += testing_support::BrighterInEveryChannel(a, b, 20);
       }
     }
     return count;

@@ -186,9 +186,7 @@ class LevelSceneTest : public testing_support::SoftwareGameRun {
       for (int x = area.left; x < area.right; ++x) {
         if (x >= skip.left && x < skip.right && y >= skip.top && y < skip.bottom) continue;
         const uint32_t a = before.GetBits()[y * kWidth + x], b = after.GetBits()[y * kWidth + x];
-        bool brighter = true;
-        for (int shift : {0, 8, 16}) brighter = brighter && static_cast<int>((b >> shift) & 0xFF) >= static_cast<int>((a >> shift) & 0xFF) + 20;
-        count += brighter;
+        count += testing_support::BrighterInEveryChannel(a, b, 20);
       }
     }
     return count;

@@ -126,10 +126,7 @@ TEST_F(TrophyRoomDemoTest, TheBoughtTrophysStarsShineOnTheDevice) {
       for (int x = sloop.x - 12; x < sloop.x + 172; ++x) {
         if (x >= sloop.x && x < sloop.x + 160 && y >= sloop.y && y < sloop.y + 200) continue;
         const uint32_t a = before.GetBits()[y * kWidth + x], b = after.GetBits()[y * kWidth + x];
-        bool brighter = true;
-        for (int shift : {0, 8, 16})
-          brighter = brighter && static_cast<int>((b >> shift) & 0xFF) >= static_cast<int>((a >> shift) & 0xFF) + 20;
-        count += brighter;
+        count += testing_support::BrighterInEveryChannel(a, b, 20);
       }
     return count;
   };

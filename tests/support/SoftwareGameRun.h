@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,6 +40,14 @@
 #include "support/TempFolder.h"
 
 namespace testing_support {
+
+// Whether a pixel of a later frame is brighter than the earlier one by at least `by` in each of
+// red, green and blue: a light or a star drawn over it.
+inline bool BrighterInEveryChannel(uint32_t before, uint32_t after, int by) {
+  for (int shift : {0, 8, 16})
+    if (static_cast<int>((after >> shift) & 0xFF) < static_cast<int>((before >> shift) & 0xFF) + by) return false;
+  return true;
+}
 
 class SoftwareGameRun : public ::testing::Test {
  public:
