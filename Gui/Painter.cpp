@@ -5,6 +5,7 @@
 #include "Core/ImageUtils.h"
 #include "Core/Profile.h"
 #include "Core/Session.h"
+#include "Gui/GameAppAccess.h"
 #include "Gui/PainterStrokes.h"
 #include "Gui/ScreenSystem.h"
 #include "framework/graphics/Graphics.h"
@@ -58,7 +59,10 @@ Painter::Painter(gleam::Control& parent, const std::string& skin_path) : m_path(
 }
 
 Painter::~Painter() {
-  restore_cursor();
+  // The board also goes when the application takes its screens down: the screen system has then
+  // left the application, its cursor goes with it, and there is nothing to show again.
+  GameAppAccess* app = find_game_app_access();
+  if (app != nullptr && app->screen_system() != nullptr) restore_cursor();
   m_packets.disconnect_all();
   if (m_input.parent() != nullptr) m_input.remove_from_parent();
   gleam::common_skin_access().unload_resources(m_path);

@@ -13,6 +13,7 @@
 #include "logic/FoulsOnlyProgress.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
+#include "logic/LogCapture.h"
 #include "logic/GamePacketSender.h"
 #include "logic/MaterialObj.h"
 #include "logic/Mission.h"
@@ -146,6 +147,7 @@ TEST_P(DemoModesTest, TheSameSeedBuildsTheSameLevel) {
 TEST_P(DemoModesTest, PlaysToCompletion) {
   std::vector<unsigned> seeds{2026};
   for (unsigned seed = 1; seed <= 200; ++seed) seeds.push_back(seed);
+  logic::test::LogCapture log;
   for (unsigned seed : seeds) {
     Session session(GetParam().level);
     session.start(seed);
@@ -156,6 +158,8 @@ TEST_P(DemoModesTest, PlaysToCompletion) {
     EXPECT_EQ(session.completions, 1) << seed;
     EXPECT_EQ(session.bad_clicks, 0) << seed;
   }
+  // Every title the level's task may draw can be laid out, whichever titles a seed draws.
+  EXPECT_FALSE(log.has("Could not add pair")) << log.text();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DemoModesTest,

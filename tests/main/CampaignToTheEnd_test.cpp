@@ -258,11 +258,15 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   Step(app(), 20);
   EXPECT_TRUE(MenuOnTop(app()));
 
+  // The program ends here so that its closing is heard too: its screens go quietly.
+  program_run.reset();
+
   // The demo data is whole: no level, screen or lesson of the run missed a file, a font or a
-  // picture, and the tutor was never asked while its hint showed.
+  // picture, every pair a level asks for could be laid out, and the tutor was never asked while
+  // its hint showed.
   for (const char* fault : {"No normal.font", "Font resource not found", "EXPECT: node", "m_sounds_list",
                             "source && frames && presentation_data", "presentation_exists", "a3d animation",
-                            "!m_hint_exists"}) {
+                            "!m_hint_exists", "Could not add pair", "game_app().screen_system()"}) {
     EXPECT_FALSE(log.has(fault)) << fault;
   }
 }
