@@ -11,7 +11,7 @@
 #include "Gui/BestResultsScreen.h"
 #include "Core/Session.h"
 #include "Gui/GalleryScreen.h"
-#include "Gui/MenuStandIns.h"
+#include "Gui/MenuScreens.h"
 #include "Gui/Painter.h"
 #include "Gui/OptionsScreen.h"
 #include "Gui/PlayerScreens.h"
@@ -321,8 +321,7 @@ void MainMenuScreen::on_continue_saved_game(int button) {
       push_trophy_campaign(true);
       return;
     }
-    if (menu_stand_ins().campaign && session_controller() != nullptr)
-      session_controller()->push_screen(menu_stand_ins().campaign(static_cast<ScreenSystem&>(system()), resume));
+    push_campaign_map(resume);
   } else if (button == 2) {
     fresh_campaign();
     new_game();
@@ -330,13 +329,11 @@ void MainMenuScreen::on_continue_saved_game(int button) {
 }
 
 void MainMenuScreen::open_campaign() {
-  SessionControllerBase* controller = session_controller();
   if (!campaign_enabled()) {
     push_trophy_campaign(false);
     return;
   }
-  if (controller != nullptr && menu_stand_ins().campaign)
-    controller->push_screen(menu_stand_ins().campaign(static_cast<ScreenSystem&>(system()), false));
+  push_campaign_map(false);
 }
 
 void MainMenuScreen::on_options() {
@@ -360,13 +357,18 @@ void MainMenuScreen::on_logoff() {
 }
 
 void MainMenuScreen::on_trophy_room() {
-  if (session_controller() != nullptr && menu_stand_ins().trophy_view)
-    session_controller()->push_screen(menu_stand_ins().trophy_view(static_cast<ScreenSystem&>(system()), false));
+  if (session_controller() != nullptr && menu_screens().trophy_view)
+    session_controller()->push_screen(menu_screens().trophy_view(static_cast<ScreenSystem&>(system()), false));
+}
+
+void MainMenuScreen::push_campaign_map(bool resume) {
+  if (session_controller() != nullptr && menu_screens().campaign)
+    session_controller()->push_screen(menu_screens().campaign(static_cast<ScreenSystem&>(system()), resume));
 }
 
 void MainMenuScreen::push_trophy_campaign(bool resume) {
-  if (session_controller() != nullptr && menu_stand_ins().trophy_campaign)
-    session_controller()->push_screen(menu_stand_ins().trophy_campaign(static_cast<ScreenSystem&>(system()), resume));
+  if (session_controller() != nullptr && menu_screens().trophy_campaign)
+    session_controller()->push_screen(menu_screens().trophy_campaign(static_cast<ScreenSystem&>(system()), resume));
 }
 
 void MainMenuScreen::on_gallery() {
@@ -409,8 +411,7 @@ void MainMenuScreen::developer_start() {
     push_trophy_campaign(false);
     return;
   }
-  if (session_controller() != nullptr && menu_stand_ins().campaign)
-    session_controller()->push_screen(menu_stand_ins().campaign(static_cast<ScreenSystem&>(system()), true));
+  push_campaign_map(true);
 }
 
 void MainMenuScreen::on_calculate() {

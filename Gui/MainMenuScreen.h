@@ -80,7 +80,8 @@ class MainMenuScreen : public BasicScreen {
   Painter* painter() const { return m_painter.get(); }
 
  private:
-  // The trophy room as the campaign's hub, for a skin that turns the map off.
+  // The campaign's hub: the map, or the trophy room for a skin that turns the map off.
+  void push_campaign_map(bool resume);
   void push_trophy_campaign(bool resume);
   void load_menu_strings();
   void update_menu_strings(float dt);

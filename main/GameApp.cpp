@@ -10,7 +10,7 @@
 #include "Gui/LoadingScreen.h"
 #include "Gui/LogoScreen.h"
 #include "Gui/MainMenuScreen.h"
-#include "Gui/MenuStandIns.h"
+#include "Gui/MenuScreens.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/ScreensDataCache.h"
@@ -100,7 +100,7 @@ GameApp::GameApp() : m_screens_data_cache(std::make_unique<gui::ScreensDataCache
   g_game_app = this;
   gui::set_game_app_access(this);
   // The main menu lives below main/ and reaches the campaign map through the hook.
-  gui::menu_stand_ins().campaign = [](gui::ScreenSystem& system, bool resume) -> std::shared_ptr<gui::BasicScreen> {
+  gui::menu_screens().campaign = [](gui::ScreenSystem& system, bool resume) -> std::shared_ptr<gui::BasicScreen> {
     return gui::CampaignScreen::create(system, resume);
   };
   gui::install_trophy_room();

@@ -158,10 +158,14 @@ TrophyScreen::BuyInterface::BuyInterface(ScreenSystem& system, TrophyScreen& scr
   refresh_chapter();
 }
 
-TrophyScreen::BuyInterface::~BuyInterface() {
+TrophyScreen::BuyInterface::~BuyInterface() { clear_slots(); }
+
+// The arrows stand on the room's control, which outlives the slots.
+void TrophyScreen::BuyInterface::clear_slots() {
   for (const std::shared_ptr<Slot>& slot : m_slots)
     for (const auto& arrow : {slot->left_button, slot->right_button})
       if (arrow) arrow->remove_from_parent();
+  m_slots.clear();
 }
 
 bool TrophyScreen::BuyInterface::is_owned(const core::Key12& key) const {
@@ -174,10 +178,7 @@ bool TrophyScreen::BuyInterface::is_owned(const core::Key12& key) const {
 void TrophyScreen::BuyInterface::refresh_chapter() {
   const core::ChapterDescriptor* chapter = current_chapter(m_player);
   if (chapter == nullptr) {
-    for (const std::shared_ptr<Slot>& slot : m_slots)
-      for (const auto& arrow : {slot->left_button, slot->right_button})
-        if (arrow) arrow->remove_from_parent();
-    m_slots.clear();
+    clear_slots();
     return;
   }
   const int32_t index = chapter->index();
@@ -190,10 +191,7 @@ void TrophyScreen::BuyInterface::refresh_chapter() {
 
 void TrophyScreen::BuyInterface::load_chapter(int32_t chapter) {
   m_loaded_chapter = chapter;
-  for (const std::shared_ptr<Slot>& slot : m_slots)
-    for (const auto& arrow : {slot->left_button, slot->right_button})
-      if (arrow) arrow->remove_from_parent();
-  m_slots.clear();
+  clear_slots();
   const std::string items =
       chapter >= 0 ? std::string(kPath) + "/chapter" + std::to_string(chapter) + "/items_sell" : std::string(kPath) + "/items_sell";
   gleam::SkinAccess& common = gleam::common_skin_access();

@@ -77,6 +77,7 @@ class TrophyScreen::BuyInterface {
   void clear_images() { m_images.clear(); }
 
  private:
+  void clear_slots();
   void load_chapter(int32_t chapter);
   void load_slot(int32_t chapter, int32_t index, const std::string& path);
   void compact_at_load();

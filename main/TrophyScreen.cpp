@@ -17,7 +17,7 @@
 #include "Gui/BestResultsScreen.h"
 #include "Gui/EffectFactories.h"
 #include "Gui/EffectRenderers.h"
-#include "Gui/MenuStandIns.h"
+#include "Gui/MenuScreens.h"
 #include "Gui/PauseScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -28,7 +28,6 @@
 #include "framework/graphics/MemoryImage.h"
 #include "logic/CampaignProgressData.h"
 #include "logic/GameAction.h"
-#include "logic/XmlValues.h"
 #include "main/CampaignManager.h"
 #include "main/EmptyScreen.h"
 #include "main/TrophyBuyInterface.h"
@@ -261,9 +260,10 @@ void TrophyScreen::on_calculate() {
       deactivate();
     }
   }
-  if (m_mode == campaign_mode) {
+  // The open levels are asked last: the room on top with nothing pending is the rare case.
+  if (m_mode == campaign_mode && !screens.commands_pending() && is_top()) {
     core::CampaignProgressBase* current = progress();
-    if (current != nullptr && current->open_levels().empty() && !screens.commands_pending() && is_top()) {
+    if (current != nullptr && current->open_levels().empty()) {
       screens.pop();
       SessionControllerBase* controller = session_controller();
       if (controller != nullptr && skin_flag_show_best_results_screen())
@@ -271,18 +271,9 @@ void TrophyScreen::on_calculate() {
       deactivate();
     }
   }
-  // Finished renderers go after the walk, never during it.
-  std::vector<std::shared_ptr<BasicRenderer>> kept;
-  kept.reserve(m_renderers.size());
-  const std::vector<std::shared_ptr<BasicRenderer>> walk = m_renderers;
-  for (const std::shared_ptr<BasicRenderer>& renderer : walk) {
-    if (renderer->is_finished()) continue;
-    renderer->update(dt);
-    if (!renderer->is_finished()) kept.push_back(renderer);
-  }
-  // A renderer made during the walk (none today) would sit past the walked ones.
-  for (size_t i = walk.size(); i < m_renderers.size(); ++i) kept.push_back(m_renderers[i]);
-  m_renderers = std::move(kept);
+  for (const std::shared_ptr<BasicRenderer>& renderer : m_renderers)
+    if (!renderer->is_finished()) renderer->update(dt);
+  std::erase_if(m_renderers, [](const std::shared_ptr<BasicRenderer>& renderer) { return renderer->is_finished(); });
   if (m_mode == campaign_mode && m_tutor) m_tutor->update();
   m_buy_interface->update(dt);
 }
@@ -389,7 +380,6 @@ void TrophyScreen::on_draw(Gleam::Graphics& g) {
   if (m_mode == campaign_mode) {
     candidate = m_buy_interface->trophy_at(m_mouse);
     if (candidate) {
-      m_images.image(kPictures + candidate->fname);
       auto data = std::make_shared<GameActionData_Trophy>(params_of(*candidate));
       logic::GameAction shown(logic::game_action_show_trophy, data);
       if (m_packets.attached()) m_packets.send(shown);
@@ -433,10 +423,10 @@ void TrophyScreen::on_draw(Gleam::Graphics& g) {
 }
 
 void install_trophy_room() {
-  menu_stand_ins().trophy_view = [](ScreenSystem& system, bool resume) -> std::shared_ptr<BasicScreen> {
+  menu_screens().trophy_view = [](ScreenSystem& system, bool resume) -> std::shared_ptr<BasicScreen> {
     return TrophyScreen::create_view(system, resume);
   };
-  menu_stand_ins().trophy_campaign = [](ScreenSystem& system, bool resume) -> std::shared_ptr<BasicScreen> {
+  menu_screens().trophy_campaign = [](ScreenSystem& system, bool resume) -> std::shared_ptr<BasicScreen> {
     return TrophyScreen::create_campaign(system, resume);
   };
 }

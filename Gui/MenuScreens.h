@@ -9,7 +9,7 @@ namespace varok::game::gui {
 class BasicScreen;
 class ScreenSystem;
 
-struct MenuStandIns {
+struct MenuScreens {
   // The campaign map, resumed or not; null: nothing opens.
   std::function<std::shared_ptr<BasicScreen>(ScreenSystem&, bool resume)> campaign;
   // The trophy room to look at, and the trophy room as the campaign's hub when the map is off;
@@ -18,6 +18,6 @@ struct MenuStandIns {
   std::function<std::shared_ptr<BasicScreen>(ScreenSystem&, bool resume)> trophy_campaign;
 };
 
-MenuStandIns& menu_stand_ins();
+MenuScreens& menu_screens();
 
 }  // namespace varok::game::gui
