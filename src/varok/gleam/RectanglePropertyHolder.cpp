@@ -16,6 +16,14 @@ math::Dimensions2 usable_size(const math::Dimensions2& size) {
   return {size.width <= 0 ? 50 : size.width, size.height <= 0 ? 50 : size.height};
 }
 
+// Runs a change of a holder's properties and leaves the store's modified mark as it was.
+template <class Change>
+void leave_unmarked(properties::PropertyManager* owner, Change change) {
+  const bool was_modified = owner != nullptr && owner->modified();
+  change();
+  if (owner != nullptr && !was_modified) owner->set_modified(false);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -39,17 +47,11 @@ void RectanglePropertyHolderBase::set_text(const std::string& name, const std::s
 }
 
 void RectanglePropertyHolderBase::follow_position(const math::Point2<int>& position) {
-  properties::PropertyManager* owner = store();
-  const bool was_modified = owner != nullptr && owner->modified();
-  set_position(position);
-  if (owner != nullptr && !was_modified) owner->set_modified(false);
+  leave_unmarked(store(), [&] { set_position(position); });
 }
 
 void RectanglePropertyHolderBase::follow_dimensions(const math::Dimensions2& size) {
-  properties::PropertyManager* owner = store();
-  const bool was_modified = owner != nullptr && owner->modified();
-  set_dimensions(size);
-  if (owner != nullptr && !was_modified) owner->set_modified(false);
+  leave_unmarked(store(), [&] { set_dimensions(size); });
 }
 
 void RectanglePropertyHolderBase::join_visual_holders() {
