@@ -80,7 +80,7 @@ class ScreenTutorSession : public TutorSession {
   SessionControllerBase& m_controller;
 };
 
-// The stand-in screens cover the whole screen unless the skin places them.
+// A screen that the skin does not place covers the whole screen.
 void fill_screen(gleam::Control& control);
 
 }  // namespace varok::game::gui
