@@ -87,7 +87,7 @@ std::shared_ptr<TrophyScreen> TrophyScreen::create_campaign(ScreenSystem& system
 
 TrophyScreen::TrophyScreen(ScreenSystem& system, int32_t mode, bool resume)
     : BasicScreen(system, kPath), m_mode(mode), m_resume(resume) {
-  if (control().dimensions().width == 0 || control().dimensions().height == 0) fill_screen(control());
+  fill_screen(control());
   m_play = std::make_unique<gleam::ImageTextPushButton>(control(), path_of("/play"));
   m_done = std::make_unique<gleam::ImageTextPushButton>(control(), path_of("/done"));
   m_menu = std::make_unique<gleam::ImageTextPushButton>(control(), path_of("/menu"));
