@@ -243,7 +243,10 @@ TEST_F(MainMenuTest, PlayOpensTheMapAndAPlayedCampaignAsksWhetherToGoOn) {
 // opener with the address as its one argument.
 TEST_F(MainMenuTest, ThePublisherButtonOpensOnlyAWebAddress) {
   testing_support::TempFolder temp;
-  std::ofstream(temp / "opener.sh") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (temp / "opened.txt") + "'\n";
+  // The opener runs beside the program; it renames its output into place so that the file the test
+  // waits for is never seen half written.
+  std::ofstream(temp / "opener.sh") << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (temp / "opening.txt") +
+                                           "' && mv '" + (temp / "opening.txt") + "' '" + (temp / "opened.txt") + "'\n";
   std::filesystem::permissions(temp / "opener.sh", std::filesystem::perms::owner_all);
   const std::string previous = platform::set_web_opener(temp / "opener.sh");
   testing_support::ProgramInItsFolder app;
@@ -257,8 +260,9 @@ TEST_F(MainMenuTest, ThePublisherButtonOpensOnlyAWebAddress) {
   }
   std::ofstream(program / "website.url") << "[InternetShortcut]\r\nURL=https://harbour.example/news?a=1&b=2\r\n";
   menu->on_publisher();
-  for (int i = 0; i < 100 && !std::filesystem::exists(temp / "opened.txt"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The opener runs on its own; wait for its record, however long the machine takes.
+  for (int i = 0; i < 6000 && !std::filesystem::exists(temp / "opened.txt"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream in(temp / "opened.txt");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "https://harbour.example/news?a=1&b=2\n");
   platform::set_web_opener(previous);

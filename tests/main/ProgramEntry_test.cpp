@@ -340,7 +340,9 @@ TEST(ShortcutAddressTest, TheUrlLineOfTheShortcut) {
 class ExitActionsTest : public ProgramEntryTest {
  protected:
   ExitActionsTest() {
-    WriteFile(temp / "opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (temp / "opened.txt") + "'\n");
+    // Written whole, then renamed into place, so that the file is never seen half written.
+    WriteFile(temp / "opener.sh", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + (temp / "opening.txt") + "' && mv '" +
+                                      (temp / "opening.txt") + "' '" + (temp / "opened.txt") + "'\n");
     std::filesystem::permissions(temp / "opener.sh", std::filesystem::perms::owner_all);
     previous = platform::set_web_opener(temp / "opener.sh");
     WriteFile(temp / "fscommand/wgame.exe", "#!/bin/sh\ntouch '" + (temp / "ran.txt") + "'\n");
@@ -348,17 +350,12 @@ class ExitActionsTest : public ProgramEntryTest {
   }
   ~ExitActionsTest() override { platform::set_web_opener(previous); }
 
-  // The script's redirection makes the file before printf fills it: a busy machine can show it
-  // empty for a while, so the text counts once its last line has ended.
+  // The opener runs on its own; wait for its record, however long the machine takes.
   std::string Opened() {
-    std::string text;
-    for (int i = 0; i < 100; ++i) {
-      std::ifstream in(temp / "opened.txt");
-      text.assign(std::istreambuf_iterator<char>(in), {});
-      if (!text.empty() && text.back() == '\n') break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return text;
+    for (int i = 0; i < 6000 && !std::filesystem::exists(temp / "opened.txt"); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(temp / "opened.txt");
+    return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
   std::string previous;
