@@ -167,7 +167,9 @@ class SoftwareGameRun : public ::testing::Test {
     // least time; a test that shows the animation turns this off.
     varok::gleam::app_config().set<bool>("debug/@fast_level_loading", fast_level_loading);
     Step(app, 2);
+    // A click past the logos, released as a player releases it, so that later moves are plain moves.
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, (200 << 16) | 300);
     Step(app, 4);
     for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Step(app);
     // The question's push transition (a wave on the 3D device) runs its course first.
