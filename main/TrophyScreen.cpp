@@ -86,7 +86,13 @@ std::shared_ptr<TrophyScreen> TrophyScreen::create_campaign(ScreenSystem& system
 }
 
 TrophyScreen::TrophyScreen(ScreenSystem& system, int32_t mode, bool resume)
-    : BasicScreen(system, kPath), m_mode(mode), m_resume(resume) {
+    : BasicScreen(system, kPath),
+      m_mode(mode),
+      m_resume(resume),
+      m_open_levels([this] {
+        core::CampaignProgressBase* current = progress();
+        return current ? current->open_levels() : std::vector<StrDup>();
+      }) {
   fill_screen(control());
   m_play = std::make_unique<gleam::ImageTextPushButton>(control(), path_of("/play"));
   m_done = std::make_unique<gleam::ImageTextPushButton>(control(), path_of("/done"));
@@ -121,6 +127,23 @@ TrophyScreen::TrophyScreen(ScreenSystem& system, int32_t mode, bool resume)
     m_back->hide();
   }
   if (gleam::app_config().get<bool>("debug/@buttons_for_all_levels", false)) make_level_buttons();
+
+  if (m_mode == campaign_mode) {
+    gleam::SkinAccess& language = gleam::skin_access();
+    const std::string money = path_of("/money");
+    m_purse_text = language.text(money);
+    m_purse_font = language.find_font(language.string(money + "/font", "id", ""));
+    if (m_purse_font == nullptr) m_purse_font = language.find_font(money);
+    m_purse_at = language.position(money);
+    m_purse_colour = language.color(money);
+  } else {
+    gleam::SkinAccess& common = gleam::common_skin_access();
+    const std::string overlay = path_of("/mode_view/background_1");
+    if (common.value_exist(overlay, "image")) {
+      m_overlay_picture = common.string(overlay, "image", "");
+      m_overlay_at = common.position(overlay);
+    }
+  }
 }
 
 TrophyScreen::~TrophyScreen() {
@@ -200,6 +223,7 @@ void TrophyScreen::deactivate() {
 
 void TrophyScreen::on_activated() {
   BasicScreen::on_activated();
+  m_open_levels.changed();
   m_mouse = {-1, -1};
   const int32_t before = m_buy_interface->loaded_chapter();
   m_buy_interface->refresh_chapter();
@@ -260,10 +284,8 @@ void TrophyScreen::on_calculate() {
       deactivate();
     }
   }
-  // The open levels are asked last: the room on top with nothing pending is the rare case.
   if (m_mode == campaign_mode && !screens.commands_pending() && is_top()) {
-    core::CampaignProgressBase* current = progress();
-    if (current != nullptr && current->open_levels().empty()) {
+    if (progress() != nullptr && m_open_levels.levels().empty()) {
       screens.pop();
       SessionControllerBase* controller = session_controller();
       if (controller != nullptr && skin_flag_show_best_results_screen())
@@ -393,33 +415,27 @@ void TrophyScreen::on_draw(Gleam::Graphics& g) {
   }
   draw_renderers(g, candidate);
 
-  gleam::SkinAccess& common = gleam::common_skin_access();
-  const std::string overlay = path_of("/mode_view/background_1");
-  if (m_mode == view_mode && common.value_exist(overlay, "image")) {
-    if (std::shared_ptr<Gleam::Image> picture = m_images.image(common.string(overlay, "image", ""))) {
-      const math::Point2<int> at = common.position(overlay);
-      g.DrawImage(picture.get(), at.x, at.y);
-    }
+  if (m_mode == view_mode && !m_overlay_picture.empty()) {
+    if (std::shared_ptr<Gleam::Image> picture = m_images.image(m_overlay_picture))
+      g.DrawImage(picture.get(), m_overlay_at.x, m_overlay_at.y);
   }
   if (m_mode == campaign_mode) {
     m_buy_interface->draw(g);
-    gleam::SkinAccess& language = gleam::skin_access();
-    const std::string money = path_of("/money");
-    core::CampaignProgressBase* current = progress();
-    std::u16string text = language.text(money);
-    gleam::Skin::substitute(
-        std::map<std::u16string, std::u16string>{
-            {u"%value%", to_wide(std::to_string(current ? current->score(logic::location_purse) : 0))}},
-        text);
-    Gleam::Font* font = language.find_font(language.string(money + "/font", "id", ""));
-    if (font == nullptr) font = language.find_font(money);
-    if (font != nullptr) {
-      const math::Point2<int> at = language.position(money);
-      g.SetFont(font);
-      g.SetColor(language.color(money));
-      g.DrawString(text, at.x, at.y + font->GetAscent());
-    }
+    draw_purse(g);
   }
+}
+
+void TrophyScreen::draw_purse(Gleam::Graphics& g) {
+  if (m_purse_font == nullptr) return;
+  core::CampaignProgressBase* current = progress();
+  std::u16string text = m_purse_text;
+  gleam::Skin::substitute(
+      std::map<std::u16string, std::u16string>{
+          {u"%value%", to_wide(std::to_string(current ? current->score(logic::location_purse) : 0))}},
+      text);
+  g.SetFont(m_purse_font);
+  g.SetColor(m_purse_colour);
+  g.DrawString(text, m_purse_at.x, m_purse_at.y + m_purse_font->GetAscent());
 }
 
 void install_trophy_room() {

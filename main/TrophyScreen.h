@@ -14,9 +14,15 @@
 #include "Core/ImagesCache.h"
 #include "Core/Trophy.h"
 #include "Gui/BasicScreen.h"
+#include "Gui/CampaignOpenLevels.h"
 #include "Gui/Tutor.h"
+#include "framework/graphics/Color.h"
 #include "logic/GamePacketSender.h"
 #include "src/varok/math/Vector.h"
+
+namespace Gleam {
+class Font;
+}
 
 namespace varok::gleam {
 class ImageTextPushButton;
@@ -93,6 +99,7 @@ class TrophyScreen : public BasicScreen, public TutorTrophyHost {
   void start_level(const std::string& level_id);
   void append_standing_trophy(const core::Trophy& trophy);
   void draw_renderers(Gleam::Graphics& g, std::optional<core::Trophy> candidate);
+  void draw_purse(Gleam::Graphics& g);
 
   int32_t m_mode;
   std::unique_ptr<gleam::ImageTextPushButton> m_play;
@@ -113,6 +120,16 @@ class TrophyScreen : public BasicScreen, public TutorTrophyHost {
   logic::GamePacketClient m_packets;
   std::shared_ptr<Gleam::Image> m_background;
   std::function<void(const std::string&)> m_sound;
+  // Asked every frame while the room is on top; it changes only while the levels run above it.
+  CampaignOpenLevels m_open_levels;
+  // What the skins say of the purse line and the view mode's overlay, drawn every frame: read
+  // once. No font: no purse line.
+  std::u16string m_purse_text;
+  Gleam::Font* m_purse_font = nullptr;
+  math::Point2<int> m_purse_at{};
+  Gleam::Color m_purse_colour;
+  std::string m_overlay_picture;
+  math::Point2<int> m_overlay_at{};
 };
 
 // Lets the main menu open the room in both modes.
