@@ -302,8 +302,6 @@ struct Lighting::Impl {
     return {at.x - light.CellWidth() / 2, at.y - light.CellHeight() / 2};
   }
 
-  int threshold() const { return software_threshold; }
-
   void apply_torch(math::Point2<int> cursor) {
     torch_position = cursor;
     ++torches;
@@ -321,7 +319,7 @@ struct Lighting::Impl {
     }
     const math::Point2<int> pos = centred(*light, cursor);
     if (software) {
-      lighting::cut_light_software(*composite_torch, *light, pos, false, false, threshold());
+      lighting::cut_light_software(*composite_torch, *light, pos, false, false, software_threshold);
     } else {
       draw_into(1, light.get(), pos, kWhite, false, 1);
     }
@@ -334,7 +332,7 @@ struct Lighting::Impl {
     for (const math::Point2<int>& spot : spots) {
       const math::Point2<int> pos = centred(*light, spot);
       if (software) {
-        lighting::cut_light_software(*composite, *light, pos, false, false, threshold());
+        lighting::cut_light_software(*composite, *light, pos, false, false, software_threshold);
       } else if (draw_by_mesh) {
         mesh.draw_light(0, light.get(), pos, kWhite, false, 1);
       } else {
@@ -586,7 +584,7 @@ void Lighting::Impl::apply_lights() {
     entry.intensity = control_obj_renderer_value(*desktop, *obj);
     const logic::ObjDrawingParams& quad = obj->position().light;
     if (software) {
-      lighting::cut_light_software(*composite, *light, entry.position, quad.mirror_x, quad.mirror_y, threshold());
+      lighting::cut_light_software(*composite, *light, entry.position, quad.mirror_x, quad.mirror_y, software_threshold);
     } else {
       for (int c : lighting::light_passes(entry.intensity)) {
         draw_into(0, light.get(), entry.position, Gleam::Color(c, c, c, 255), quad.mirror_x, 1);

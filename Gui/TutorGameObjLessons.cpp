@@ -172,18 +172,17 @@ void TutorLesson_Obj::on_attached() {
 
 void TutorLesson_Obj::on_objs_created() {
   m_names = logic::candle_set_names(game().objs_data_manager());
-  const logic::CandleSetNames& names = m_names;
   switch (lesson_id()) {
     case tutor_lesson_id::candlestick:
-      m_target_name = names[1];
+      m_target_name = m_names[1];
       m_text_key = "menu/tutor/candlestick";
       break;
     case tutor_lesson_id::candle:
-      m_target_name = names[0];
+      m_target_name = m_names[0];
       m_text_key = "menu/tutor/candle";
       break;
     default:
-      m_target_name = names[2];
+      m_target_name = m_names[2];
       m_text_key = "menu/tutor/match";
       break;
   }

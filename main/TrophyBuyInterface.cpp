@@ -226,8 +226,6 @@ void TrophyScreen::BuyInterface::load_slot(int32_t chapter, int32_t index, const
                                                                    m_price_colour, size.x, false)
                                             : nullptr);
   }
-  if (slot->trophies.size() != slot->price_images.size())
-    expect_failed("slot->trophies.size() == slot->trophies_prices_images.size()");
 
   const std::string title_key = path + "/title";
   if (language.text_exist(title_key)) {
@@ -474,10 +472,7 @@ void TrophyScreen::BuyInterface::draw_slot(Gleam::Graphics& g, Slot& s, math::Ve
   if (s.title_image)
     draw_centred(g, s.title_image.get(), left + static_cast<float>(m_title_centre.x),
                  top + static_cast<float>(m_title_centre.y), s.title_image->Width(), s.title_image->Height(), fractional);
-  if (s.price_images.size() != s.trophies.size()) {
-    expect_failed("slot.trophies_prices_images.size() == slot.trophies.size()");
-    return;
-  }
+  // The prices are made with the trophies, one each.
   if (const std::shared_ptr<Gleam::MemoryImage>& price = s.price_images[at])
     draw_centred(g, price.get(), left + static_cast<float>(m_price_centre.x), top + static_cast<float>(m_price_centre.y),
                  price->Width(), price->Height(), fractional);

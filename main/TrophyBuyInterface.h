@@ -128,6 +128,7 @@ class TrophyScreen::BuyInterface::Slot {
   int32_t index;
   math::Rect2<float> rect;
   std::vector<core::Trophy> trophies;
+  // One per trophy, made with it; null without a price font.
   std::vector<std::shared_ptr<Gleam::MemoryImage>> price_images;
   math::Point2<float> home;
   math::Point2<float> target;
