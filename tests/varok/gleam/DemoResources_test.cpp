@@ -78,7 +78,7 @@ TEST_F(DemoResourcesTest, TheInitGroupAndEveryOtherGroupLoadWithAllTheirResource
   for (const auto* map : {&manager.Images(), &manager.Sounds(), &manager.Fonts()})
     for (const auto& [id, record] : *map) groups.insert(record->group);
   ASSERT_EQ(groups.count("Init"), 1u);
-  ASSERT_EQ(groups.count("Title"), 1u);  // a screen's group beside the start's
+  ASSERT_EQ(groups.count("menu/trophy-room"), 1u);  // a screen's group beside the start's
 
   const unsigned total = manager.start_loading("Init");
   EXPECT_GT(total, 0u);
