@@ -42,6 +42,16 @@ struct Board {
   std::string folder = (std::filesystem::temp_directory_path() / "varok_painter_bench").string();
 };
 
+// libpng's description of the board's pixels.
+png_image board_png() {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = kW;
+  image.height = kH;
+  image.format = PNG_FORMAT_BGRA;
+  return image;
+}
+
 void BM_BoardSave(benchmark::State& state) {
   Board board;
   const std::string path = board.folder + "/image.png";
@@ -67,11 +77,7 @@ void BM_LibpngSimplified(benchmark::State& state) {
   std::filesystem::create_directories(board.folder);
   const std::string path = board.folder + "/libpng.png";
   for (auto _ : state) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kW;
-    image.height = kH;
-    image.format = PNG_FORMAT_BGRA;
+    png_image image = board_png();
     benchmark::DoNotOptimize(png_image_write_to_file(&image, path.c_str(), 0, board.picture.GetBits(), 0, nullptr));
   }
   std::filesystem::remove_all(board.folder);
@@ -84,11 +90,7 @@ void BM_LibpngSimplifiedSynced(benchmark::State& state) {
   const std::string path = board.folder + "/libpng.png";
   const std::string temp = path + ".tmp";
   for (auto _ : state) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = kW;
-    image.height = kH;
-    image.format = PNG_FORMAT_BGRA;
+    png_image image = board_png();
     FILE* file = std::fopen(temp.c_str(), "wb");
     if (file == nullptr) {
       state.SkipWithError("cannot open the temporary file");
