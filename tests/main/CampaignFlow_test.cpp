@@ -42,35 +42,6 @@ namespace logic = varok::game::logic;
 
 class CampaignFlowTest : public testing_support::SoftwareGameRun {
  protected:
-  template <class T>
-  T* Top() {
-    return dynamic_cast<T*>(screens->top_screen());
-  }
-  // Steps until a screen of the kind is on top; null after `limit` steps.
-  template <class T>
-  T* WaitFor(int limit = 400) {
-    for (int i = 0; i < limit && !Top<T>(); ++i) Step(*app);
-    return Top<T>();
-  }
-  // The map's button of the level clicked once it has faded in.
-  void Choose(const char* level) {
-    gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>();
-    ASSERT_NE(map, nullptr);
-    Step(*app, 32);
-    const gui::CampaignScreen::ShownButton* chosen = nullptr;
-    for (const gui::CampaignScreen::ShownButton& shown : map->level_buttons())
-      if (shown.level_id == varok::StrDup(level)) chosen = &shown;
-    ASSERT_NE(chosen, nullptr) << level;
-    platform::srand(7);
-    ClickControl(*app, *chosen->button);
-    Step(*app, 2);
-  }
-  // The campaign map among the shown screens.
-  gui::CampaignScreen* Map() {
-    for (const auto& screen : screens->session_controller()->screens())
-      if (auto* map = dynamic_cast<gui::CampaignScreen*>(screen.get())) return map;
-    return nullptr;
-  }
   // The level's mission complete, as the play field reports it, and its screen gone with the
   // level-complete screen closed.
   void WinByHooks(gui::GameScreen& game) {
@@ -100,7 +71,7 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   // the quay, shown and not played.
   platform::srand(7);
   Click(*app, 512, 320);
-  gui::DialogScreen* intro = WaitFor<gui::DialogScreen>(20);
+  gui::DialogScreen* intro = WaitFor<gui::DialogScreen>(*app, 20);
   ASSERT_NE(intro, nullptr);
   EXPECT_EQ(Progress().level_id_curr().str(), "0;0");
   bool backdrop = false;
@@ -115,30 +86,30 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
 
   // Its pier: the game's start asks for the dialog after it; the pier has nothing to find, so it
   // is won at once.
-  gui::GameScreen* pier = WaitFor<gui::GameScreen>(20);
+  gui::GameScreen* pier = WaitFor<gui::GameScreen>(*app, 20);
   ASSERT_NE(pier, nullptr);
   EXPECT_EQ(pier->desktop().level_info().level_action_id, core::LevelActionID(varok::StrDup("0;0"), 1));
-  gui::CampaignScreen* map = Map();
+  gui::CampaignScreen* map = MapShown(*app);
   ASSERT_NE(map, nullptr);
   varok::game::CampaignManager& manager = map->campaign_manager();
   ASSERT_EQ(manager.requested().size(), 1u);
   const auto prepared = std::dynamic_pointer_cast<gui::DialogScreenData>(manager.requested()[0]);
   ASSERT_NE(prepared, nullptr);
   EXPECT_EQ(prepared->dialog_id, "chapter_1");
-  gui::LevelCompleteScreen* complete = WaitFor<gui::LevelCompleteScreen>();
+  gui::LevelCompleteScreen* complete = WaitFor<gui::LevelCompleteScreen>(*app);
   ASSERT_NE(complete, nullptr);
   EXPECT_EQ(moved_on, 1) << "the won game is announced before the level-complete screen";
   EXPECT_EQ(Progress().level_action_curr_index(varok::StrDup("0;0")), 2);
   ClickControl(*app, complete->continue_button());
-  gui::ScalingGameScreen* scaling = WaitFor<gui::ScalingGameScreen>(20);
+  gui::ScalingGameScreen* scaling = WaitFor<gui::ScalingGameScreen>(*app, 20);
   ASSERT_NE(scaling, nullptr);
   for (int i = 0; i < 600 && scaling->state() != gui::ScalingGameScreen::state_complete; ++i) Step(*app);
-  EXPECT_EQ(Top<gui::DialogScreen>(), nullptr) << "the dialog only after the level-complete screens";
+  EXPECT_EQ(Top<gui::DialogScreen>(*app), nullptr) << "the dialog only after the level-complete screens";
   Click(*app, 500, 400);
   Step(*app, 2);
 
   // The dialog after the pier, taken as the loader thread left it.
-  gui::DialogScreen* after = Top<gui::DialogScreen>();
+  gui::DialogScreen* after = Top<gui::DialogScreen>(*app);
   ASSERT_NE(after, nullptr);
   EXPECT_NE(prepared->sub_quest, nullptr) << "loaded before it was taken";
   EXPECT_TRUE(gui::screens_data_cache()->queued().empty());
@@ -146,51 +117,51 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   Step(*app, 30);
   ExpectGolden(Area{"flow_dialog_after_pier", 0, 0, kWidth, kHeight});
   ClickControl(*app, after->page().skip_button());
-  ASSERT_EQ(WaitFor<gui::CampaignScreen>(10), map);
+  ASSERT_EQ(WaitFor<gui::CampaignScreen>(*app, 10), map);
   EXPECT_TRUE(Progress().level_info(varok::StrDup("0;0")).complete);
   EXPECT_EQ(Progress().open_levels(), std::vector<varok::StrDup>{varok::StrDup("0;1")}) << "the garden opens";
 
   // Level 0;1: the garden won, then its letter files the diary record.
-  Choose("0;1");
-  gui::GameScreen* garden = WaitFor<gui::GameScreen>(10);
+  Choose(*app, "0;1");
+  gui::GameScreen* garden = WaitFor<gui::GameScreen>(*app, 10);
   ASSERT_NE(garden, nullptr);
   Step(*app, 4);
   WinByHooks(*garden);
-  auto* letter = WaitFor<varok::amber_vale::ScenarioActionScreen>(10);
+  auto* letter = WaitFor<varok::amber_vale::ScenarioActionScreen>(*app, 10);
   ASSERT_NE(letter, nullptr);
   Step(*app, 30);
   ExpectGolden(Area{"flow_scenario_page", 0, 0, kWidth, kHeight});
   const size_t diary = Progress().diary_records(0).size();
   ClickControl(*app, letter->page().next_button());
-  ASSERT_EQ(WaitFor<gui::CampaignScreen>(10), map);
+  ASSERT_EQ(WaitFor<gui::CampaignScreen>(*app, 10), map);
   EXPECT_EQ(Progress().diary_records(0).size(), diary + 1);
   EXPECT_TRUE(Progress().level_info(varok::StrDup("0;1")).complete);
   const std::vector<varok::StrDup> chapter_1 = {varok::StrDup("1;0"), varok::StrDup("1;1")};
   EXPECT_EQ(Progress().open_levels(), chapter_1) << "the next chapter opens";
 
   // Level 1;0: the pantry won, its puzzle's stand-in taken from the cache and solved.
-  Choose("1;0");
-  gui::GameScreen* pantry = WaitFor<gui::GameScreen>(10);
+  Choose(*app, "1;0");
+  gui::GameScreen* pantry = WaitFor<gui::GameScreen>(*app, 10);
   ASSERT_NE(pantry, nullptr);
   EXPECT_EQ(Progress().level_id_curr().str(), "1;0");
   Step(*app, 4);
   ASSERT_EQ(manager.requested().size(), 1u) << "the puzzle after the game";
   WinByHooks(*pantry);
-  if (auto* veil = Top<gui::EmptyScreen>()) {
+  if (auto* veil = Top<gui::EmptyScreen>(*app)) {
     if (!veil->tooltips().empty()) ClickControl(*app, veil->tooltips()[0]->ok_button());
     Step(*app, 2);
   }
-  auto* puzzle = WaitFor<gui::MiniGameScreen>(10);
+  auto* puzzle = WaitFor<gui::MiniGameScreen>(*app, 10);
   ASSERT_NE(puzzle, nullptr);
   EXPECT_EQ(puzzle->key(), "pantry_puzzle");
   EXPECT_TRUE(gui::screens_data_cache()->queued().empty()) << "taken from the cache";
   ExpectGolden(Area{"flow_pantry_mini_game", 0, 0, kWidth, kHeight});
   ClickControl(*app, puzzle->solve_button());
-  auto* solved = WaitFor<gui::MiniGameCompleteScreen>(10);
+  auto* solved = WaitFor<gui::MiniGameCompleteScreen>(*app, 10);
   ASSERT_NE(solved, nullptr);
   Step(*app, 20);
   ClickControl(*app, solved->continue_button());
-  ASSERT_EQ(WaitFor<gui::CampaignScreen>(10), map);
+  ASSERT_EQ(WaitFor<gui::CampaignScreen>(*app, 10), map);
   EXPECT_TRUE(Progress().level_info(varok::StrDup("1;0")).complete);
   EXPECT_TRUE(Progress().level_id_curr().empty());
 }

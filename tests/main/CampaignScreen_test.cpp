@@ -53,21 +53,11 @@ class CampaignScreenTest : public testing_support::SoftwareGameRun {
     screens = app.game_screen_system();
     session = screens->session_controller()->session();
     progress = session->progress();
-    Play(played);
+    PlayThroughProgress(app, played);
     auto map = gui::CampaignScreen::create(*screens, false);
     screens->session_controller()->push_screen(map);
     Step(app, 2);
     return *map;
-  }
-  // The levels given played to their end straight through the progress.
-  void Play(std::initializer_list<const char*> played) {
-    for (const char* id : played) {
-      const StrDup level(id);
-      progress->start_level(level);
-      while (!progress->level_info(level).complete)
-        progress->on_level_action_done(level, progress->level_action_curr_index(level));
-      progress->finish_level(level);
-    }
   }
   template <class T>
   T* Top() {
@@ -234,7 +224,7 @@ TEST_F(CampaignScreenTest, BackBreakAndEscape) {
 TEST_F(CampaignScreenTest, TheMapKeepsItsOpenLevelsUntilTheCampaignChanges) {
   testing_support::ProgramInItsFolder app;
   gui::CampaignScreen& map = ToTheMap(app, {"0;0"});
-  Play({"0;1", "1;0", "1;1", "1;2", "2;0", "2;1"});
+  PlayThroughProgress(app, {"0;1", "1;0", "1;1", "1;2", "2;0", "2;1"});
   Step(app, 3);
   EXPECT_EQ(Top<gui::CampaignScreen>(), &map);
   map.request_refresh();
@@ -251,7 +241,7 @@ TEST_F(CampaignScreenTest, AChapterWithoutPictureOrAnimationIsReported) {
   screens = app.game_screen_system();
   session = screens->session_controller()->session();
   progress = session->progress();
-  Play({"0;0"});
+  PlayThroughProgress(app, {"0;0"});
   // The program runs in its own copy of the data.
   std::filesystem::remove("data/gui/backgrounds/chapter0.png");
   std::filesystem::remove("data/gui/backgrounds/gulls/animation.a3d");

@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <tuple>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -189,22 +187,17 @@ TEST_F(EmptyScreenTest, APointingTooltipLeavesItsRegionUnveiledOverTheGarden) {
 }
 
 // The common skin's veil turned to the grey kind, with the fade time when given.
-void UseGreyVeil(const std::string& skin_file, const char* time_element) {
-  std::ifstream in(skin_file, std::ios::binary);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t begin = text.find("<empty_screen ");
-  const size_t end = text.find("</empty_screen>", begin);
-  ASSERT_NE(begin, std::string::npos);
-  ASSERT_NE(end, std::string::npos);
-  text.replace(begin, end - begin, std::string("<empty_screen fading_screen_below_type=\"fading_to_black_and_white\">") +
-                                       time_element);
-  std::ofstream(skin_file, std::ios::binary) << text;
+void UseGreyVeil(const std::string& program, const char* time_element) {
+  testing_support::EditProgramData(
+      program, "common_skin.xml",
+      "<empty_screen fading_screen_below_type=\"darkening\">\n    <fading_to_black_and_white time=\"1\"/>",
+      std::string("<empty_screen fading_screen_below_type=\"fading_to_black_and_white\">") + time_element);
 }
 
 // With the grey kind of veil the garden fades to grey over the skin's time, and the region stays
 // in colour.
 TEST_F(EmptyScreenTest, TheGreyVeilKeepsTheRegionInColour) {
-  UseGreyVeil(program / "data/common_skin.xml", "<fading_to_black_and_white time=\"0.1\"/>");
+  UseGreyVeil(program.path(), "<fading_to_black_and_white time=\"0.1\"/>");
   testing_support::ProgramInItsFolder app;
   gui::GameScreen* game = ToTheGarden(app);
   ASSERT_NE(game, nullptr);
@@ -224,7 +217,7 @@ TEST_F(EmptyScreenTest, TheGreyVeilKeepsTheRegionInColour) {
 // A veil lent nothing closes at its first update and ends the hint; without a time the grey is
 // complete after one second; a half transparent highlight brings back half of the colour.
 TEST_F(EmptyScreenTest, TheVeilClosesFadesAndRestoresByItsControls) {
-  UseGreyVeil(program / "data/common_skin.xml", "");
+  UseGreyVeil(program.path(), "");
   testing_support::ProgramInItsFolder app;
   gui::GameScreen* game = ToTheGarden(app);
   ASSERT_NE(game, nullptr);

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "Core/CampaignProgressBase.h"
@@ -33,10 +31,6 @@ using varok::StrDup;
 
 class GalleryTest : public testing_support::SoftwareGameRun {
  protected:
-  template <class T>
-  T* Top(varok::game::GameApp& app) {
-    return dynamic_cast<T*>(app.game_screen_system()->top_screen());
-  }
   // The garden won twice, the orchard and the pier's game once; the twins are not screen-sized.
   void WinTheFirstLevels(varok::game::GameApp& app) {
     varok::game::core::CampaignProgressBase* progress =
@@ -129,16 +123,8 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
 
 // With the manager enabled by the common skin, the menu's gallery button opens it.
 TEST_F(GalleryTest, TheManagerOpensTheChaptersThatHavePictures) {
-  {
-    const std::string skin = program / "data/common_skin.xml";
-    std::ifstream in(skin, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string off = "<GalleriesManagerScreen enable=\"false\"/>";
-    const size_t at = text.find(off);
-    ASSERT_NE(at, std::string::npos);
-    text.replace(at, off.size(), "<GalleriesManagerScreen enable=\"true\"/>");
-    std::ofstream(skin, std::ios::binary) << text;
-  }
+  ASSERT_TRUE(testing_support::EditProgramData(program.path(), "common_skin.xml", "<GalleriesManagerScreen enable=\"false\"/>",
+                              "<GalleriesManagerScreen enable=\"true\"/>"));
   testing_support::ProgramInItsFolder app;
   ToTheMainMenu(app);
   WinTheFirstLevels(app);

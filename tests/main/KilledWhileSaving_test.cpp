@@ -15,10 +15,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Core/Profile.h"
@@ -27,11 +25,10 @@
 #include "Core/ResultsManager.h"
 #include "support/DataFolder.h"
 #include "support/HeadlessRun.h"
+#include "support/ProgramData.h"
 #include "support/RunProgram.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
-
-extern char** environ;
 
 namespace varok::game {
 namespace {
@@ -40,16 +37,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPlayer = "Mira Holt";
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void write_file(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 fs::path find_file(const fs::path& folder, const std::string& name) {
   for (const auto& entry : fs::recursive_directory_iterator(folder))
@@ -124,12 +111,8 @@ class KilledWhileSavingTest : public testing::Test {
     testing_support::LinkOrCopyProgram(VAROK_GAME_PROGRAM, program / "game");
     fs::copy(testing_support::RepositoryData(), program / "data", fs::copy_options::recursive);
     // Every run goes to the main menu by itself: the logos are not waited for.
-    const fs::path config = program / "data/config/config.cfg.xml";
-    std::string text = read_file(config);
-    const size_t root = text.find("<root>");
-    ASSERT_NE(root, std::string::npos);
-    text.insert(root + 6, "\n  <debug skip_logo=\"true\"/>");
-    write_file(config, text);
+    testing_support::EditProgramData(program.path(), "config/config.cfg.xml", "<root>",
+                                     "<root>\n  <debug skip_logo=\"true\"/>");
   }
 
   // One run to its first logo frame, which makes the per-user folders; the saves folder.
@@ -150,12 +133,12 @@ class KilledWhileSavingTest : public testing::Test {
       list.add_unique(std::make_shared<core::Profile>(kPlayer));
       ASSERT_TRUE(list.save()) << list.error();
     }
-    seeded_players = read_file(saves / "profiles.dat");
-    std::string options = read_file(program / "data/config/config_user.cfg.xml");
+    seeded_players = testing_support::ReadText(saves / "profiles.dat");
+    std::string options = testing_support::ReadText(program / "data/config/config_user.cfg.xml");
     const size_t root = options.find("<root>");
     ASSERT_NE(root, std::string::npos);
     options.insert(root + 6, std::string("\n  <profiles last_logged=\"") + kPlayer + "\"/>");
-    write_file(saves.parent_path() / "config/config_user.cfg.xml", options);
+    testing_support::WriteText(saves.parent_path() / "config/config_user.cfg.xml", options);
   }
 
   // The moments of the save that the watch on the saves folder sees.
@@ -238,7 +221,7 @@ TEST_F(KilledWhileSavingTest, EveryRunStartsFromWhatTheKilledSaveLeft) {
   };
   const SavedFile files[] = {
       {"results.bin", [&] { fs::remove(saves / "results.bin"); }, read_results},
-      {"profiles.dat", [&] { write_file(saves / "profiles.dat", seeded_players); }, read_players},
+      {"profiles.dat", [&] { testing_support::WriteText(saves / "profiles.dat", seeded_players); }, read_players},
   };
   // First a kill as soon as the new file is in place, which also measures how long the save
   // takes; then kills inside that time.

@@ -12,7 +12,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <typeinfo>
 
 #include "Core/CampaignProgressBase.h"
 #include "Core/Profile.h"
@@ -41,10 +40,6 @@ namespace gui = varok::game::gui;
 
 class MainMenuTest : public testing_support::SoftwareGameRun {
  protected:
-  template <class T>
-  T* Top(varok::game::GameApp& app) {
-    return dynamic_cast<T*>(app.game_screen_system()->top_screen());
-  }
   static varok::game::core::Session& SessionOf(varok::game::GameApp& app) {
     return *app.game_screen_system()->session_controller()->session();
   }
@@ -56,22 +51,12 @@ class MainMenuTest : public testing_support::SoftwareGameRun {
     Step(app, 4);
     for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Step(app);
   }
-  // Whether the campaign map is among the shown screens (a level it started may lie above it).
-  static bool MapOpen(varok::game::GameApp& app) {
-    for (const auto& screen : app.game_screen_system()->session_controller()->screens())
-      if (std::dynamic_pointer_cast<gui::CampaignScreen>(screen)) return true;
-    return false;
-  }
   // The screens above the menu taken off.
   void BackToTheMenu(varok::game::GameApp& app) {
     for (int i = 0; i < 8 && !MenuOnTop(app); ++i) {
       app.game_screen_system()->pop();
       Step(app, 2);
     }
-  }
-  static std::string TopName(varok::game::GameApp& app) {
-    auto* top = app.game_screen_system()->top_screen();
-    return top == nullptr ? std::string("none") : typeid(*top).name();
   }
 };
 
@@ -215,7 +200,7 @@ TEST_F(MainMenuTest, PlayOpensTheMapAndAPlayedCampaignAsksWhetherToGoOn) {
   ASSERT_NE(menu, nullptr) << TopName(app);
   menu->on_play();
   Step(app, 2);
-  ASSERT_TRUE(MapOpen(app)) << TopName(app);
+  ASSERT_NE(MapShown(app), nullptr) << TopName(app);
   EXPECT_EQ(SessionOf(app).progress()->level_id_curr(), varok::StrDup("0;0")) << "the first level is started";
   BackToTheMenu(app);
   ASSERT_EQ(Top<gui::MainMenuScreen>(app), menu) << TopName(app);
@@ -232,7 +217,7 @@ TEST_F(MainMenuTest, PlayOpensTheMapAndAPlayedCampaignAsksWhetherToGoOn) {
     ASSERT_NE(ask, nullptr) << TopName(app);
     ask->answer(c.answer);
     Step(app, 2);
-    EXPECT_EQ(MapOpen(app), c.map) << c.answer << ": " << TopName(app);
+    EXPECT_EQ(MapShown(app) != nullptr, c.map) << c.answer << ": " << TopName(app);
     BackToTheMenu(app);
     EXPECT_EQ(SessionOf(app).progress()->play_time() == 0, c.answer == 2) << "a new game starts the campaign anew";
     if (c.answer == 2) SessionOf(app).progress()->add_play_time(5);

@@ -9,6 +9,7 @@
 #include "platform/Paths.h"
 #include "src/varok/gleam/ResourcePaths.h"
 #include "support/DataFolder.h"
+#include "support/ProgramData.h"
 #include "support/TempFolder.h"
 
 namespace testing_support {

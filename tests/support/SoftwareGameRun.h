@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "Gui/MainMenuScreen.h"
@@ -125,6 +126,43 @@ class SoftwareGameRun : public ::testing::Test {
     EXPECT_NE(map, nullptr) << "the campaign map on top";
     if (map == nullptr) throw std::runtime_error("no campaign map");
     return *map;
+  }
+
+  // What is on top as the kind asked for, else null; and the kind on top, for failure messages.
+  template <class T>
+  static T* Top(varok::game::GameApp& app) {
+    return dynamic_cast<T*>(app.game_screen_system()->top_screen());
+  }
+  static std::string TopName(varok::game::GameApp& app) {
+    varok::screens::Screen* top = app.game_screen_system()->top_screen();
+    return top == nullptr ? std::string("none") : typeid(*top).name();
+  }
+  // Steps until a screen of the kind is on top; null after `limit` steps.
+  template <class T>
+  T* WaitFor(varok::game::GameApp& app, int limit = 400) {
+    for (int i = 0; i < limit && !Top<T>(app); ++i) Step(app);
+    return Top<T>(app);
+  }
+  // The campaign map among the shown screens (a level it started may lie above it), else null.
+  static varok::game::gui::CampaignScreen* MapShown(varok::game::GameApp& app) {
+    for (const auto& screen : app.game_screen_system()->session_controller()->screens())
+      if (auto* map = dynamic_cast<varok::game::gui::CampaignScreen*>(screen.get())) return map;
+    return nullptr;
+  }
+
+  // The map's button of the level clicked once the map is on top and its buttons have faded in,
+  // the random generator seeded so that the level's draws repeat.
+  void Choose(varok::game::GameApp& app, const char* level) {
+    varok::game::gui::CampaignScreen* map = WaitFor<varok::game::gui::CampaignScreen>(app);
+    ASSERT_NE(map, nullptr) << TopName(app);
+    Step(app, 32);
+    const varok::game::gui::CampaignScreen::ShownButton* chosen = nullptr;
+    for (const varok::game::gui::CampaignScreen::ShownButton& shown : map->level_buttons())
+      if (shown.level_id == varok::StrDup(level)) chosen = &shown;
+    ASSERT_NE(chosen, nullptr) << level;
+    platform::srand(7);
+    ClickControl(app, *chosen->button);
+    Step(app, 2);
   }
 
   // The demo levels by their developer keys: '1' the pier ... '8' the cellar.
