@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -57,41 +54,8 @@ class CampaignToTheEndTest : public testing_support::SoftwareGameRun {
     SoftwareGameRun::TearDown();
   }
 
-  // Replaces a text of a file of the program's copy of the data.
-  void EditData(const std::string& file, const std::string& from, const std::string& to) {
-    const std::filesystem::path path = std::filesystem::path(program / "data") / file;
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    in.close();
-    ASSERT_NE(text.find(from), std::string::npos) << file;
-    text.replace(text.find(from), from.size(), to);
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-  }
-
-  template <class T>
-  T* Top() {
-    return dynamic_cast<T*>(app().game_screen_system()->top_screen());
-  }
-  // Steps until a screen of the kind is on top; null after `limit` steps.
-  template <class T>
-  T* WaitFor(int limit) {
-    for (int i = 0; i < limit && !Top<T>(); ++i) Step(app());
-    return Top<T>();
-  }
   core::CampaignProgressBase& Progress() {
     return *app().game_screen_system()->session_controller()->session()->progress();
-  }
-
-  // The map's button of the level clicked once it has faded in.
-  void Choose(gui::CampaignScreen& map, const char* level) {
-    Step(app(), 32);
-    const gui::CampaignScreen::ShownButton* chosen = nullptr;
-    for (const gui::CampaignScreen::ShownButton& shown : map.level_buttons())
-      if (shown.level_id == StrDup(level)) chosen = &shown;
-    ASSERT_NE(chosen, nullptr) << level;
-    platform::srand(7);
-    ClickControl(app(), *chosen->button);
-    Step(app(), 2);
   }
 
   // The level's screens ended one after another as a player ends them, until the map (or what
@@ -111,7 +75,7 @@ class CampaignToTheEndTest : public testing_support::SoftwareGameRun {
         desktop.on_level_finished()();
       } else if (auto* puzzle = dynamic_cast<gui::MiniGameScreen*>(top)) {
         ClickControl(app(), puzzle->solve_button());
-        auto* solved = WaitFor<gui::MiniGameCompleteScreen>(10);
+        auto* solved = WaitFor<gui::MiniGameCompleteScreen>(app(), 10);
         ASSERT_NE(solved, nullptr);
         Step(app(), 20);
         ClickControl(app(), solved->continue_button());
@@ -133,9 +97,9 @@ class CampaignToTheEndTest : public testing_support::SoftwareGameRun {
 TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   // Defaults a quick play beats: the pier's records start at 90, the best results' last row at
   // 10, so that the player's rank line and row show.
-  EditData("logic/levels/pier/pier.xml", "result_default=\"1200\" result_default_delta=\"150\"",
+  testing_support::EditProgramData(program.path(), "logic/levels/pier/pier.xml", "result_default=\"1200\" result_default_delta=\"150\"",
            "result_default=\"90\" result_default_delta=\"5\"");
-  EditData("skin_en.xml", "<player10 score=\"5000\"/>", "<player10 score=\"10\"/>");
+  testing_support::EditProgramData(program.path(), "skin_en.xml", "<player10 score=\"5000\"/>", "<player10 score=\"10\"/>");
   fast_level_loading = false;
   program_run = std::make_unique<testing_support::ProgramInItsFolder>();
   ToTheMainMenu(app());
@@ -145,19 +109,21 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
 
   // Play: the map starts the harbour's automatic level, the pier, behind its loading animation.
   Click(app(), 512, 320);
-  auto* loading = WaitFor<gui::LevelLoadingScreen>(20);
+  auto* loading = WaitFor<gui::LevelLoadingScreen>(app(), 20);
   ASSERT_NE(loading, nullptr);
   EXPECT_EQ(Progress().level_id_curr(), StrDup("0;0"));
   // The worker runs on real time: the frame waits for its end so that the progress is whole.
-  for (int i = 0; i < 20000 && loading->worker().done() < loading->worker().total(); ++i)
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (loading->worker().done() < loading->worker().total() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(loading->worker().done(), loading->worker().total()) << "the loading worker did not finish in 120 s";
   Step(app(), 20);
-  ASSERT_EQ(Top<gui::LevelLoadingScreen>(), loading);
+  ASSERT_EQ(Top<gui::LevelLoadingScreen>(app()), loading);
   ExpectGolden({"campaign_end_pier_loading", 320, 140, 420, 470});
   varok::gleam::app_config().set<bool>("debug/@fast_level_loading", true);
 
   // The pier has nothing to find: won as it starts, its complete screen follows the effects.
-  auto* complete = WaitFor<gui::LevelCompleteScreen>(800);
+  auto* complete = WaitFor<gui::LevelCompleteScreen>(app(), 800);
   ASSERT_NE(complete, nullptr);
   Step(app(), 20);
   const std::vector<gui::LevelCompleteScreen::Line> lines = complete->lines();
@@ -167,22 +133,22 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   EXPECT_TRUE(complete->rank_shown()) << "first among the pier's records";
   ExpectGolden({"campaign_end_pier_complete", 212, 124, 600, 520});
   ClickControl(app(), complete->records_button());
-  auto* records = WaitFor<gui::LevelRecordsScreen>(20);
+  auto* records = WaitFor<gui::LevelRecordsScreen>(app(), 20);
   ASSERT_NE(records, nullptr);
   ASSERT_FALSE(records->spots().empty());
   EXPECT_EQ(varok::to_narrow(records->spots()[0]->text()), player);
   Step(app(), 20);
   ClickControl(app(), records->ok_button());
   Step(app(), 3);
-  ASSERT_EQ(Top<gui::LevelCompleteScreen>(), complete);
+  ASSERT_EQ(Top<gui::LevelCompleteScreen>(app()), complete);
   ClickControl(app(), complete->continue_button());
-  auto* scaling = WaitFor<gui::ScalingGameScreen>(20);
+  auto* scaling = WaitFor<gui::ScalingGameScreen>(app(), 20);
   ASSERT_NE(scaling, nullptr);
   for (int i = 0; i < 600 && scaling->state() != gui::ScalingGameScreen::state_complete; ++i) Step(app());
   Click(app(), 500, 400);
 
   // Back on the map, the garden's button is open.
-  gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>(20);
+  gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>(app(), 20);
   ASSERT_NE(map, nullptr);
   EXPECT_TRUE(Progress().level_info(StrDup("0;0")).complete);
   Step(app(), 2);
@@ -190,21 +156,21 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   EXPECT_EQ(map->level_buttons()[0].level_id, StrDup("0;1"));
 
   // The garden lost: its failed screen restarts it; then it is won and its letter read.
-  Choose(*map, "0;1");
-  auto* garden = WaitFor<gui::GameScreen>(20);
+  Choose(app(), "0;1");
+  auto* garden = WaitFor<gui::GameScreen>(app(), 20);
   ASSERT_NE(garden, nullptr);
   Step(app(), 4);
   garden->desktop().game().mission()->fail();
-  auto* failed = WaitFor<gui::MissionFailedScreen>(10);
+  auto* failed = WaitFor<gui::MissionFailedScreen>(app(), 10);
   ASSERT_NE(failed, nullptr);
   Step(app(), 20);
   ClickControl(app(), failed->restart_button());
   Step(app(), 2);
-  ASSERT_EQ(Top<gui::GameScreen>(), garden);
+  ASSERT_EQ(Top<gui::GameScreen>(app()), garden);
   EXPECT_EQ(garden->desktop().game().mission()->status(), varok::game::logic::Mission::in_progress);
   EXPECT_EQ(Progress().level_id_curr(), StrDup("0;1"));
   PlayOut();
-  ASSERT_EQ(Top<gui::CampaignScreen>(), map);
+  ASSERT_EQ(Top<gui::CampaignScreen>(app()), map);
 
   // The harbour done, the map shows the town, loaded by the background job of the campaign's move.
   gui::wait_backgrounds_jobs_finished();
@@ -218,35 +184,35 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   // Back: the break screen; continue stays on the map, exit leaves for the menu.
   for (const int answer : {gui::GameBreakScreen::kContinue, gui::GameBreakScreen::kExit}) {
     ClickControl(app(), map->back());
-    auto* ask = WaitFor<gui::GameBreakScreen>(10);
+    auto* ask = WaitFor<gui::GameBreakScreen>(app(), 10);
     ASSERT_NE(ask, nullptr);
     Step(app(), 30);
     ClickControl(app(), ask->button(answer));
     Step(app(), 4);
-    EXPECT_EQ(Top<gui::CampaignScreen>() == map, answer == gui::GameBreakScreen::kContinue) << answer;
+    EXPECT_EQ(Top<gui::CampaignScreen>(app()) == map, answer == gui::GameBreakScreen::kContinue) << answer;
   }
   ASSERT_TRUE(MenuOnTop(app()));
 
   // Play again asks whether to go on; going on opens the map where the player left it.
   Click(app(), 512, 320);
-  auto* go_on = WaitFor<gui::ContinueSavedGameScreen>(10);
+  auto* go_on = WaitFor<gui::ContinueSavedGameScreen>(app(), 10);
   ASSERT_NE(go_on, nullptr);
   Step(app(), 20);
   go_on->answer(1);
-  map = WaitFor<gui::CampaignScreen>(10);
+  map = WaitFor<gui::CampaignScreen>(app(), 10);
   ASSERT_NE(map, nullptr);
 
   // The town and the manor played out, each level from its button.
   for (const char* level : {"1;0", "1;1", "1;2", "2;0", "2;1"}) {
     SCOPED_TRACE(level);
-    ASSERT_EQ(Top<gui::CampaignScreen>(), map);
-    Choose(*map, level);
+    ASSERT_EQ(Top<gui::CampaignScreen>(app()), map);
+    Choose(app(), level);
     PlayOut();
     EXPECT_TRUE(Progress().level_info(StrDup(level)).complete);
   }
 
   // The campaign finished: the map leaves, and the best results show the player's row.
-  auto* best = WaitFor<gui::BestResultsScreen>(10);
+  auto* best = WaitFor<gui::BestResultsScreen>(app(), 10);
   ASSERT_NE(best, nullptr);
   Step(app(), 20);
   EXPECT_TRUE(Progress().open_levels().empty());

@@ -280,9 +280,10 @@ TEST_F(LevelEndTest, TheGardenLoadsBehindItsAnimation) {
   }
   ASSERT_NE(loading, nullptr);
   // The worker runs on real time: the frame waits for its end so that the progress is whole.
-  for (int i = 0; i < 20000 && loading->worker().done() < loading->worker().total(); ++i)
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (loading->worker().done() < loading->worker().total() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_EQ(loading->worker().done(), loading->worker().total());
+  ASSERT_EQ(loading->worker().done(), loading->worker().total()) << "the loading worker did not finish in 120 s";
   Step(app, 30);
   ASSERT_EQ(screens.top_screen(), loading) << "the animation's least time is two seconds";
   EXPECT_FALSE(loading->finished());
