@@ -14,12 +14,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <typeinfo>
 #include <vector>
 
 #include "Core/CampaignProgressBase.h"
@@ -82,18 +79,16 @@ constexpr char16_t kName[] = u"Mira Holt";
 
 class WholeGameTest : public testing_support::SoftwareGameRun {
  protected:
-  WholeGameTest() { play_field_lessons_taught = false; }
-
   void SetUp() override {
     SoftwareGameRun::SetUp();
     if (IsSkipped()) return;
-    const fs::path data = fs::path(program.path()) / "data";
-    Replace(data / "common_skin.xml", "<fouls type=\"empty\" value=\"10\"", "<fouls type=\"score\" value=\"100000\"");
-    CutCampaignToFirstChapter(data / "logic/levels/campaign.xml");
+    testing_support::EditProgramData(program.path(), "common_skin.xml", "<fouls type=\"empty\" value=\"10\"",
+                    "<fouls type=\"score\" value=\"100000\"");
+    CutCampaignToFirstChapter(fs::path(program.path()) / "data/logic/levels/campaign.xml");
     // The ten default rows at a hundredth of their scores: 500 down to 50.
     for (int score = 50000; score >= 5000; score -= 5000)
-      Replace(data / "skin_en.xml", "score=\"" + std::to_string(score) + "\"",
-              "score=\"" + std::to_string(score / 100) + "\"");
+      testing_support::EditProgramData(program.path(), "skin_en.xml", "score=\"" + std::to_string(score) + "\"",
+                      "score=\"" + std::to_string(score / 100) + "\"");
   }
 
   // The program goes before the folder it runs in is left: what it writes at its end stays in
@@ -103,26 +98,14 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     SoftwareGameRun::TearDown();
   }
 
-  static std::string Read(const fs::path& path) {
-    std::stringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    return text.str();
-  }
-  static void Replace(const fs::path& path, const std::string& from, const std::string& to) {
-    std::string text = Read(path);
-    const size_t at = text.find(from);
-    ASSERT_NE(at, std::string::npos) << from << " in " << path;
-    text.replace(at, from.size(), to);
-    std::ofstream(path, std::ios::binary) << text;
-  }
   static void CutCampaignToFirstChapter(const fs::path& path) {
-    std::string text = Read(path);
+    std::string text = testing_support::ReadText(path);
     const size_t from = text.find("<chapter1");
     const size_t to = text.find("</campaign>");
     ASSERT_NE(from, std::string::npos);
     ASSERT_NE(to, std::string::npos);
     text.erase(from, to - from);
-    std::ofstream(path, std::ios::binary) << text;
+    testing_support::WriteText(path, text);
   }
 
   // `count` updates and then one frame, as the paced loop runs them when drawing falls behind: the
@@ -135,27 +118,17 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     app->DrawFrame();
   }
 
-  // What is on top, and what it is.
-  varok::screens::Screen* TopScreen() const { return app->game_screen_system()->top_screen(); }
-  template <class T>
-  T* Top() const {
-    return dynamic_cast<T*>(TopScreen());
-  }
-  std::string TopName() const {
-    varok::screens::Screen* top = TopScreen();
-    return top == nullptr ? std::string("none") : typeid(*top).name();
-  }
   // Steps until a screen of the kind is on top, clearing the lessons' veils a new player meets on
   // the way with their OK button; null after `limit` steps.
   template <class T>
-  T* WaitFor(int limit = 400) {
-    for (int i = 0; i < limit && Top<T>() == nullptr; i += 4) {
+  T* WaitPastLessons(int limit = 400) {
+    for (int i = 0; i < limit && Top<T>(*app) == nullptr; i += 4) {
       if (!ClearLessonVeil()) Pass(4);
     }
-    return Top<T>();
+    return Top<T>(*app);
   }
   bool ClearLessonVeil() {
-    auto* veil = Top<gui::EmptyScreen>();
+    auto* veil = Top<gui::EmptyScreen>(*app);
     if (veil == nullptr || veil->tooltips().empty()) return false;
     ClickControl(*app, veil->tooltips().front()->ok_button());
     Step(*app, 2);
@@ -204,39 +177,36 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     app->Init();
     varok::gleam::app_config().set<bool>("debug/@fast_level_loading", true);
     Step(*app, 2);
-    ASSERT_NE(gui::current_logo_screen(), nullptr) << TopName();
-    EXPECT_EQ(TopScreen(), gui::current_logo_screen()) << TopName();
+    ASSERT_NE(gui::current_logo_screen(), nullptr) << TopName(*app);
+    EXPECT_EQ(Screens().top_screen(), gui::current_logo_screen()) << TopName(*app);
     Click(*app, 300, 200);
     Step(*app, 2);
-    ASSERT_NE(Top<gui::LoadingScreen>(), nullptr) << TopName();
-    for (int i = 0; i < 300 && Top<gui::LoadingScreen>() != nullptr; i += 4) Pass(4);
+    ASSERT_NE(Top<gui::LoadingScreen>(*app), nullptr) << TopName(*app);
+    for (int i = 0; i < 300 && Top<gui::LoadingScreen>(*app) != nullptr; i += 4) Pass(4);
     // The question's push transition runs its course.
     Pass(20);
   }
 
   void NewPlayerTyped() {
-    auto* question = Top<gui::NewPlayerScreen>();
-    ASSERT_NE(question, nullptr) << "a first run asks for a name: " << TopName();
+    auto* question = Top<gui::NewPlayerScreen>(*app);
+    ASSERT_NE(question, nullptr) << "a first run asks for a name: " << TopName(*app);
     Type(*app, kName);
     Press(*app, platform::VK_RETURN);
     Step(*app, 4);
-    auto* menu = Top<gui::MainMenuScreen>();
-    ASSERT_NE(menu, nullptr) << TopName();
+    auto* menu = Top<gui::MainMenuScreen>(*app);
+    ASSERT_NE(menu, nullptr) << TopName(*app);
     EXPECT_EQ(menu->welcome_text(), u"Welcome aboard, " + std::u16string(kName) + u"!");
     EXPECT_FALSE(menu->gallery_button().is_enabled()) << "nothing won yet";
   }
 
   // Play opens the map, which starts the chapter's first level by itself: its intro dialog.
   void PlayOpensTheMap() {
-    auto* menu = Top<gui::MainMenuScreen>();
-    ASSERT_NE(menu, nullptr) << TopName();
+    auto* menu = Top<gui::MainMenuScreen>(*app);
+    ASSERT_NE(menu, nullptr) << TopName(*app);
     platform::srand(7);
     ClickControl(*app, menu->play_button());
-    ASSERT_NE(WaitFor<gui::DialogScreen>(40), nullptr) << "the pier's intro: " << TopName();
-    const auto& stack = Screens().session_controller()->screens();
-    EXPECT_TRUE(std::any_of(stack.begin(), stack.end(),
-                            [](const auto& s) { return dynamic_cast<gui::CampaignScreen*>(s.get()) != nullptr; }))
-        << "the map under the dialog: Play opened it";
+    ASSERT_NE(WaitPastLessons<gui::DialogScreen>(40), nullptr) << "the pier's intro: " << TopName(*app);
+    EXPECT_NE(MapShown(*app), nullptr) << "the map under the dialog: Play opened it";
     EXPECT_EQ(Progress().level_id_curr(), StrDup(kPier));
   }
 
@@ -244,15 +214,15 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
   // and the map with the garden's button.
   void PierWonWithItsRecords() {
     Pass(20);
-    auto* intro = Top<gui::DialogScreen>();
-    ASSERT_NE(intro, nullptr) << TopName();
+    auto* intro = Top<gui::DialogScreen>(*app);
+    ASSERT_NE(intro, nullptr) << TopName(*app);
     ClickControl(*app, intro->page().skip_button());
-    auto* complete = WaitFor<gui::LevelCompleteScreen>();
-    ASSERT_NE(complete, nullptr) << "the pier is won: " << TopName();
+    auto* complete = WaitPastLessons<gui::LevelCompleteScreen>();
+    ASSERT_NE(complete, nullptr) << "the pier is won: " << TopName(*app);
     Pass(20);
     ClickControl(*app, complete->records_button());
-    auto* records = WaitFor<gui::LevelRecordsScreen>(30);
-    ASSERT_NE(records, nullptr) << TopName();
+    auto* records = WaitPastLessons<gui::LevelRecordsScreen>(30);
+    ASSERT_NE(records, nullptr) << TopName(*app);
     Pass(20);
     EXPECT_FALSE(records->spots().empty()) << "the pier's records";
     bool stored = false;
@@ -261,22 +231,22 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     EXPECT_TRUE(stored) << "the player's score of the pier is among its records";
     ClickControl(*app, records->ok_button());
     Step(*app, 3);
-    ASSERT_EQ(Top<gui::LevelCompleteScreen>(), complete) << TopName();
+    ASSERT_EQ(Top<gui::LevelCompleteScreen>(*app), complete) << TopName(*app);
     LeaveTheCompleteScreen(*complete);
-    auto* after = WaitFor<gui::DialogScreen>(30);
-    ASSERT_NE(after, nullptr) << "the dialog after the pier: " << TopName();
+    auto* after = WaitPastLessons<gui::DialogScreen>(30);
+    ASSERT_NE(after, nullptr) << "the dialog after the pier: " << TopName(*app);
     Pass(20);
     ClickControl(*app, after->page().skip_button());
-    gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>(30);
-    ASSERT_NE(map, nullptr) << TopName();
+    gui::CampaignScreen* map = WaitPastLessons<gui::CampaignScreen>(30);
+    ASSERT_NE(map, nullptr) << TopName(*app);
     EXPECT_TRUE(Progress().level_info(StrDup(kPier)).complete);
   }
 
   // Continue, then the scaling screen's texts clicked past.
   void LeaveTheCompleteScreen(gui::LevelCompleteScreen& complete) {
     ClickControl(*app, complete.continue_button());
-    auto* scaling = WaitFor<gui::ScalingGameScreen>(20);
-    ASSERT_NE(scaling, nullptr) << TopName();
+    auto* scaling = WaitPastLessons<gui::ScalingGameScreen>(20);
+    ASSERT_NE(scaling, nullptr) << TopName(*app);
     for (int i = 0; i < 600 && scaling->state() != gui::ScalingGameScreen::state_complete; i += 4) Pass(4);
     ASSERT_EQ(scaling->state(), gui::ScalingGameScreen::state_complete);
     Click(*app, 500, 400);
@@ -285,8 +255,8 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
 
   // The garden's button on the map, once it has faded in, clicked: the garden's game on top.
   gui::GameScreen* GardenFromItsMapButton() {
-    auto* map = Top<gui::CampaignScreen>();
-    EXPECT_NE(map, nullptr) << TopName();
+    auto* map = Top<gui::CampaignScreen>(*app);
+    EXPECT_NE(map, nullptr) << TopName(*app);
     if (map == nullptr) return nullptr;
     for (int i = 0; i < 100 && (map->level_buttons().empty() || map->level_buttons()[0].button->alpha() < 255.0f); i += 4)
       Pass(4);
@@ -295,8 +265,8 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     EXPECT_EQ(map->level_buttons()[0].level_id, StrDup(kGarden));
     platform::srand(11);
     ClickControl(*app, *map->level_buttons()[0].button);
-    gui::GameScreen* game = WaitFor<gui::GameScreen>(60);
-    EXPECT_NE(game, nullptr) << TopName();
+    gui::GameScreen* game = WaitPastLessons<gui::GameScreen>(60);
+    EXPECT_NE(game, nullptr) << TopName(*app);
     EXPECT_EQ(Progress().level_id_curr(), StrDup(kGarden));
     if (game) Step(*app, 10);
     return game;
@@ -312,16 +282,16 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     for (int i = 0; i < 200 && failed == nullptr; ++i) {
       if (ClearLessonVeil()) continue;
       Click(*app, 300 + (i % 40) * 10, 20);
-      failed = Top<gui::MissionFailedScreen>();
+      failed = Top<gui::MissionFailedScreen>(*app);
       if (failed == nullptr) Pass(8);
     }
-    if (failed == nullptr) failed = WaitFor<gui::MissionFailedScreen>(60);
-    ASSERT_NE(failed, nullptr) << "careless clicks lose the garden: " << TopName();
+    if (failed == nullptr) failed = WaitPastLessons<gui::MissionFailedScreen>(60);
+    ASSERT_NE(failed, nullptr) << "careless clicks lose the garden: " << TopName(*app);
     EXPECT_EQ(game.desktop().game().mission()->status(), logic::Mission::failed);
     Pass(20);
     ClickControl(*app, failed->restart_button());
     Step(*app, 3);
-    ASSERT_EQ(Top<gui::GameScreen>(), &game) << TopName();
+    ASSERT_EQ(Top<gui::GameScreen>(*app), &game) << TopName(*app);
     EXPECT_EQ(game.desktop().game().mission()->status(), logic::Mission::in_progress);
   }
 
@@ -366,8 +336,8 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
       if (!clicked) Step(*app, 10);
     }
     ASSERT_EQ(level.mission()->status(), logic::Mission::completed) << "every sought object clicked";
-    auto* complete = WaitFor<gui::LevelCompleteScreen>(800);
-    ASSERT_NE(complete, nullptr) << TopName();
+    auto* complete = WaitPastLessons<gui::LevelCompleteScreen>(800);
+    ASSERT_NE(complete, nullptr) << TopName(*app);
     Pass(20);
     ASSERT_FALSE(complete->lines().empty());
     LeaveTheCompleteScreen(*complete);
@@ -376,68 +346,65 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
   // The garden's letter read: the campaign is over, and its best results show the player's row;
   // back leads to the menu.
   void LetterAndTheCampaignsBestResults() {
-    auto* letter = WaitFor<varok::amber_vale::ScenarioActionScreen>(30);
-    ASSERT_NE(letter, nullptr) << "the garden's letter: " << TopName();
+    auto* letter = WaitPastLessons<varok::amber_vale::ScenarioActionScreen>(30);
+    ASSERT_NE(letter, nullptr) << "the garden's letter: " << TopName(*app);
     Pass(20);
     ClickControl(*app, letter->page().next_button());
-    auto* best = WaitFor<gui::BestResultsScreen>(60);
-    ASSERT_NE(best, nullptr) << "the best results close the campaign: " << TopName();
+    auto* best = WaitPastLessons<gui::BestResultsScreen>(60);
+    ASSERT_NE(best, nullptr) << "the best results close the campaign: " << TopName(*app);
     EXPECT_TRUE(Progress().level_info(StrDup(kGarden)).complete);
     Pass(20);
     EXPECT_TRUE(HasPlayersRow(Rows(*best))) << "the campaign's score is filed";
     ClickControl(*app, best->cancel_button());
-    ASSERT_NE(WaitFor<gui::MainMenuScreen>(60), nullptr) << TopName();
+    ASSERT_NE(WaitPastLessons<gui::MainMenuScreen>(60), nullptr) << TopName(*app);
   }
 
   // The map's back button and the break screen's exit lead to the menu; after the trophy room,
   // Play opens the map again where the player left it.
   void MapLeftForTheTrophyRoomAndBack() {
-    auto* map = Top<gui::CampaignScreen>();
-    ASSERT_NE(map, nullptr) << TopName();
+    auto* map = Top<gui::CampaignScreen>(*app);
+    ASSERT_NE(map, nullptr) << TopName(*app);
     ClickControl(*app, map->back());
-    auto* ask = WaitFor<gui::GameBreakScreen>(30);
-    ASSERT_NE(ask, nullptr) << TopName();
+    auto* ask = WaitPastLessons<gui::GameBreakScreen>(30);
+    ASSERT_NE(ask, nullptr) << TopName(*app);
     Pass(30);
     ClickControl(*app, ask->button(gui::GameBreakScreen::kExit));
-    ASSERT_NE(WaitFor<gui::MainMenuScreen>(30), nullptr) << TopName();
+    ASSERT_NE(WaitPastLessons<gui::MainMenuScreen>(30), nullptr) << TopName(*app);
     ASSERT_NO_FATAL_FAILURE(TrophyRoomLookedAt());
-    ClickControl(*app, Top<gui::MainMenuScreen>()->play_button());
-    // Without a saved game in the middle of a level there is nothing to ask.
-    for (int i = 0; i < 30 && !Top<gui::ContinueSavedGameScreen>() && !Top<gui::CampaignScreen>(); ++i) Pass(1);
-    if (auto* go_on = Top<gui::ContinueSavedGameScreen>()) {
-      Pass(20);
-      ClickControl(*app, go_on->load_button());
-    }
-    ASSERT_NE(WaitFor<gui::CampaignScreen>(30), nullptr) << TopName();
+    // The pier was won as it started, so no play time counts yet and Play does not ask whether to
+    // go on: the map opens at once.
+    EXPECT_EQ(Progress().play_time(), 0.0f);
+    ClickControl(*app, Top<gui::MainMenuScreen>(*app)->play_button());
+    ASSERT_NE(WaitPastLessons<gui::CampaignScreen>(30), nullptr) << "no question first: " << TopName(*app);
   }
 
   // The menu's trophy room, to look at while the map is the campaign's hub: the shop's free
   // trophy is the player's on entry and stands in the room; nothing is for sale there.
   void TrophyRoomLookedAt() {
-    auto* menu = Top<gui::MainMenuScreen>();
-    ASSERT_NE(menu, nullptr) << TopName();
+    auto* menu = Top<gui::MainMenuScreen>(*app);
+    ASSERT_NE(menu, nullptr) << TopName(*app);
     ASSERT_TRUE(menu->trophy_room_button().is_enabled());
     ClickControl(*app, menu->trophy_room_button());
-    auto* room = WaitFor<gui::TrophyScreen>(30);
-    ASSERT_NE(room, nullptr) << TopName();
+    auto* room = WaitPastLessons<gui::TrophyScreen>(30);
+    ASSERT_NE(room, nullptr) << TopName(*app);
     Pass(20);
     EXPECT_EQ(room->mode(), gui::TrophyScreen::view_mode);
     trophies_owned = Session().campaign_player()->trophies().size();
     EXPECT_EQ(trophies_owned, 1u) << "the free trophy";
     EXPECT_EQ(room->renderers().size(), trophies_owned) << "it stands in the room";
     ClickControl(*app, room->back_button());
-    ASSERT_NE(WaitFor<gui::MainMenuScreen>(30), nullptr) << TopName();
+    ASSERT_NE(WaitPastLessons<gui::MainMenuScreen>(30), nullptr) << TopName(*app);
   }
 
   // The menu's options: the music slider clicked at a quarter, the custom cursors switched; both
   // stored in the user configuration at once.
   void OptionsChanged() {
-    auto* menu = Top<gui::MainMenuScreen>();
-    ASSERT_NE(menu, nullptr) << TopName();
+    auto* menu = Top<gui::MainMenuScreen>(*app);
+    ASSERT_NE(menu, nullptr) << TopName(*app);
     const std::vector<std::string> before = StoredOptions();
     ClickControl(*app, menu->options_button());
-    auto* options = WaitFor<gui::OptionsScreen>(30);
-    ASSERT_NE(options, nullptr) << TopName();
+    auto* options = WaitPastLessons<gui::OptionsScreen>(30);
+    ASSERT_NE(options, nullptr) << TopName(*app);
     Pass(30);
     const varok::gleam::Slidebar& slider = options->music_slider();
     const auto at = options->control().absolute_position();
@@ -452,17 +419,17 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     EXPECT_NE(changed_options[1], before[1]) << "music volume moved";
     EXPECT_EQ(changed_options[1], "25");
     ClickControl(*app, options->ok_button());
-    ASSERT_NE(WaitFor<gui::MainMenuScreen>(30), nullptr) << TopName();
+    ASSERT_NE(WaitPastLessons<gui::MainMenuScreen>(30), nullptr) << TopName(*app);
   }
 
   // The gallery from the menu shows the won levels' pictures; back returns to the menu.
   void GalleryOfTheWonLevels() {
-    auto* menu = Top<gui::MainMenuScreen>();
-    ASSERT_NE(menu, nullptr) << TopName();
+    auto* menu = Top<gui::MainMenuScreen>(*app);
+    ASSERT_NE(menu, nullptr) << TopName(*app);
     ASSERT_TRUE(menu->gallery_button().is_enabled()) << "levels were won";
     ClickControl(*app, menu->gallery_button());
-    auto* gallery = WaitFor<gui::GalleryScreen>(30);
-    ASSERT_NE(gallery, nullptr) << TopName();
+    auto* gallery = WaitPastLessons<gui::GalleryScreen>(30);
+    ASSERT_NE(gallery, nullptr) << TopName(*app);
     Pass(20);
     std::vector<std::string> pictures;
     for (int i = 0; i < 3; ++i) pictures.push_back(gui::GalleryScreen::picture_level_name(-1, i));
@@ -475,29 +442,29 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     EXPECT_EQ(gallery->picture()->Width(), kWidth);
     EXPECT_EQ(gallery->title(), u"The garden is in order again");
     ClickControl(*app, gallery->back_button());
-    ASSERT_NE(WaitFor<gui::MainMenuScreen>(30), nullptr) << TopName();
+    ASSERT_NE(WaitPastLessons<gui::MainMenuScreen>(30), nullptr) << TopName(*app);
   }
 
   // The menu's best results hold the player's row.
   void BestResultsFromTheMenu() {
-    auto* menu = Top<gui::MainMenuScreen>();
-    ASSERT_NE(menu, nullptr) << TopName();
+    auto* menu = Top<gui::MainMenuScreen>(*app);
+    ASSERT_NE(menu, nullptr) << TopName(*app);
     ClickControl(*app, menu->results_button());
-    auto* best = WaitFor<gui::BestResultsScreen>(30);
-    ASSERT_NE(best, nullptr) << TopName();
+    auto* best = WaitPastLessons<gui::BestResultsScreen>(30);
+    ASSERT_NE(best, nullptr) << TopName(*app);
     Pass(20);
     results_shown = Rows(*best);
     EXPECT_TRUE(HasPlayersRow(results_shown));
     ClickControl(*app, best->cancel_button());
-    ASSERT_NE(WaitFor<gui::MainMenuScreen>(30), nullptr) << TopName();
+    ASSERT_NE(WaitPastLessons<gui::MainMenuScreen>(30), nullptr) << TopName(*app);
   }
 
   // The menu's exit button and the question answered with Enter.
   void ExitFromTheMenu() {
-    auto* menu = Top<gui::MainMenuScreen>();
-    ASSERT_NE(menu, nullptr) << TopName();
+    auto* menu = Top<gui::MainMenuScreen>(*app);
+    ASSERT_NE(menu, nullptr) << TopName(*app);
     ClickControl(*app, menu->exit_button());
-    ASSERT_NE(WaitFor<gui::ConfirmCloseGameScreen>(30), nullptr) << TopName();
+    ASSERT_NE(WaitPastLessons<gui::ConfirmCloseGameScreen>(30), nullptr) << TopName(*app);
     Pass(20);
     Press(*app, platform::VK_RETURN);
     Step(*app, 2);
@@ -535,8 +502,8 @@ TEST_F(WholeGameTest, ANewPlayersWholeGameAndTheNextRunKeepsIt) {
   // The next run: no question, the player greeted, the progress, options and results as left.
   app = std::make_unique<testing_support::ProgramInItsFolder>();
   ASSERT_NO_FATAL_FAILURE(LogosAndLoading());
-  auto* menu = Top<gui::MainMenuScreen>();
-  ASSERT_NE(menu, nullptr) << "no new-player question: " << TopName();
+  auto* menu = Top<gui::MainMenuScreen>(*app);
+  ASSERT_NE(menu, nullptr) << "no new-player question: " << TopName(*app);
   EXPECT_EQ(menu->welcome_text(), u"Welcome aboard, " + std::u16string(kName) + u"!");
   EXPECT_EQ(varok::to_wide(Player()), std::u16string(kName));
   EXPECT_TRUE(Progress().level_info(StrDup(kPier)).complete);
