@@ -5,10 +5,7 @@
 // turned off, whose campaign runs from the room.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <functional>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,12 +15,10 @@
 #include "Core/Session.h"
 #include "Gui/BestResultsScreen.h"
 #include "Gui/EffectRenderers.h"
-#include "Gui/MainMenuScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "Gui/TrophyBuyScreen.h"
 #include "Gui/Tutor.h"
-#include "logic/CampaignProgressData.h"
 #include "main/GameApp.h"
 #include "main/TrophyBuyInterface.h"
 #include "main/TrophyScreen.h"
@@ -52,12 +47,6 @@ class TrophyRoomDemoTest : public testing_support::TrophyRoomRun {
     screens->session_controller()->push_screen(room);
     Step(app, 2);
     return room;
-  }
-  // The window's moves go to the drag of the button pressed past the logos; the room hears of the
-  // pointer as a moving pointer would tell it, and the window's click follows.
-  void ClickRoom(varok::game::GameApp& app, Room& room, int x, int y) {
-    room.on_mouse_move(x, y);
-    Click(app, x, y);
   }
 };
 
@@ -207,8 +196,7 @@ TEST_F(TrophyRoomDemoTest, TheViewModeShowsTheOwnedTrophiesByDepth) {
     player->add_trophy_key(key);
   Purse(1000);
   std::shared_ptr<Room> room = Push(app, Room::create_view(*screens, false));
-  room->on_mouse_move(110, 150);
-  Click(app, 110, 150);
+  ClickRoom(app, *room, 110, 150);
   EXPECT_EQ(screens->top_screen(), room.get()) << "nothing is sold here";
   platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, 0);
   Step(app, 2);
@@ -220,12 +208,7 @@ TEST_F(TrophyRoomDemoTest, TheViewModeShowsTheOwnedTrophiesByDepth) {
 // room shows done before the last level and leaves for the best results when all are done.
 TEST_F(TrophyRoomDemoTest, WithTheMapOffTheCampaignRunsFromTheRoom) {
   testing_support::ProgramInItsFolder app;
-  const std::filesystem::path skin = std::filesystem::path(program.path()) / "data/common_skin.xml";
-  std::stringstream text;
-  text << std::ifstream(skin).rdbuf();
-  std::string xml = text.str();
-  xml.replace(xml.find("<campaign>"), 10, "<campaign enable=\"false\">");
-  std::ofstream(skin) << xml;
+  ASSERT_TRUE(testing_support::EditProgramData(program.path(), "common_skin.xml", "<campaign>", "<campaign enable=\"false\">"));
   Boot(app);
   Click(app, 512, 320);  // Play
   Step(app, 4);

@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,7 +20,6 @@
 #include "Gui/SessionController.h"
 #include "Gui/TrophyBuyScreen.h"
 #include "Gui/Tutor.h"
-#include "logic/CampaignProgressData.h"
 #include "logic/LogCapture.h"
 #include "main/GameApp.h"
 #include "main/TrophyBuyInterface.h"
@@ -67,25 +64,20 @@ constexpr const char* kItems = R"(
 
 class TrophyRoomTest : public testing_support::TrophyRoomRun {
  protected:
-  static std::string Read(const std::filesystem::path& file) {
-    std::stringstream text;
-    text << std::ifstream(file).rdbuf();
-    return text.str();
-  }
   // The file's own trophy-room element, if any, gives way to the test's.
   void PutIntoMenu(const std::string& file, const std::string& element) {
     const std::filesystem::path at = std::filesystem::path(program.path()) / "data" / file;
-    std::string xml = std::regex_replace(Read(at), std::regex("<trophy-room[\\s\\S]*?</trophy-room>"), "");
+    std::string xml = std::regex_replace(testing_support::ReadText(at), std::regex("<trophy-room[\\s\\S]*?</trophy-room>"), "");
     const size_t end = xml.rfind("</menu>");
     ASSERT_NE(end, std::string::npos) << file;
     xml.insert(end, element + "\n");
-    std::ofstream(at) << xml;
+    testing_support::WriteText(at, xml);
   }
   void PutResources(const std::string& group) {
     const std::filesystem::path at = std::filesystem::path(program.path()) / "data/resources.xml";
-    std::string xml = std::regex_replace(Read(at), std::regex("<Resources id=\"menu/trophy-room\">[\\s\\S]*?</Resources>"), "");
+    std::string xml = std::regex_replace(testing_support::ReadText(at), std::regex("<Resources id=\"menu/trophy-room\">[\\s\\S]*?</Resources>"), "");
     xml.insert(xml.rfind("</ResourceManifest>"), group + "\n");
-    std::ofstream(at) << xml;
+    testing_support::WriteText(at, xml);
   }
   void Picture(const std::string& name, int width, int height, uint32_t colour) {
     const std::filesystem::path at = std::filesystem::path(program.path()) / "data/gui/trophy" / (name + ".png");
@@ -175,9 +167,6 @@ class TrophyRoomTest : public testing_support::TrophyRoomRun {
     Boot(app, skin);
     return Reopen(app, mode, owned, purse);
   }
-  // The room hears of the pointer as the window moves it; the test's window still holds the
-  // button pressed past the logos, so its moves go to that drag instead.
-  static void Point(Room& room, int x, int y) { room.on_mouse_move(x, y); }
   static std::vector<float> Tops(const Shop& shop) {
     std::vector<float> tops;
     for (const auto& slot : shop.slots()) tops.push_back(slot->rect.top);
@@ -261,11 +250,9 @@ TEST_F(TrophyRoomTest, ASoldOutSlotIsGoneForClicksArrowsAndPictures) {
     const std::optional<core::Trophy> at = shop.trophy_at({p.x, p.y});
     EXPECT_EQ(at ? at->fname : std::string(), p.fname) << p.y;
   }
-  Point(*room, 70, 390);
-  Click(app, 70, 390);
+  ClickRoom(app, *room, 70, 390);
   EXPECT_EQ(screens->top_screen(), room.get()) << "a click below the last slot asks nothing";
-  Point(*room, 70, 270);
-  Click(app, 70, 270);
+  ClickRoom(app, *room, 70, 270);
   auto* ask = dynamic_cast<gui::TrophyBuyScreen*>(screens->top_screen());
   ASSERT_NE(ask, nullptr);
   EXPECT_EQ(ask->trophy().fname, "paint_b");
@@ -296,7 +283,6 @@ TEST_F(TrophyRoomTest, ScrollingSkipsOwnedItems) {
     Shop& shop = room->buy_interface();
     Shop::Slot& lamps = shop.slot(1);
     for (int t = 0; t < row.times; ++t) row.scroll < 0 ? lamps.scroll_left() : lamps.scroll_right();
-    if (row.scroll < 0) lamps.current_item();
     lamps.update_scroll_buttons();
     EXPECT_EQ(lamps.current_item(), row.item);
     EXPECT_EQ(lamps.left_button->is_enabled(), row.left);
@@ -454,10 +440,8 @@ TEST_F(TrophyRoomTest, TheViewModeOnlyShows) {
   EXPECT_FALSE(room->toggle_button().is_enabled());
   EXPECT_TRUE(room->back_button().is_visible());
   EXPECT_FALSE(room->play_button().is_visible());
-  for (const int x : {70 - 160, 70}) {
-    Point(*room, x, 150);
-    Click(app, x, 150);
-  }
+  // Where the ship's slot stands while the shop is shown.
+  ClickRoom(app, *room, 70, 150);
   EXPECT_EQ(screens->top_screen(), room.get());
   EXPECT_EQ(PurseNow(), 100);
   ASSERT_EQ(room->renderers().size(), 2u) << "the owned ship and the free painting";
@@ -486,8 +470,7 @@ TEST_F(TrophyRoomTest, AMissingPanelPictureKeepsTheShopHidden) {
   EXPECT_EQ(room->buy_interface().state(), Shop::hidden);
   EXPECT_FALSE(room->toggle_button().is_visible());
   EXPECT_FALSE(room->buy_interface().trophy_at({70, 150}).has_value());
-  Point(*room, 70, 150);
-  Click(app, 70, 150);
+  ClickRoom(app, *room, 70, 150);
   EXPECT_EQ(screens->top_screen(), room.get());
 }
 
@@ -529,18 +512,22 @@ TEST_F(TrophyRoomTest, TheDeveloperStartLevelRunsOncePerRun) {
   std::shared_ptr<Room> plain = Reopen(app, Room::campaign_mode);
   EXPECT_EQ(screens->top_screen(), plain.get()) << "not without cheating";
   // The rooms stand over one another, so that the menu's own developer start stays out of it.
+  // Once per run is once per process: a repeated run of this test finds the start taken.
   config.set<bool>("debug/@cheating", true);
+  core::CampaignProgressBase& progress = *player->campaign_progress();
   for (int visit = 0; visit < 2; ++visit) {
     SCOPED_TRACE(visit);
     std::shared_ptr<Room> room = Room::create_campaign(*screens, false);
     screens->session_controller()->push_screen(room);
     Step(app, 3);
     EXPECT_EQ(screens->top_screen() != room.get(), visit == 0);
-    EXPECT_EQ(player->campaign_progress()->level_id_curr(), varok::StrDup("0;0"));
+    EXPECT_EQ(progress.level_id_curr(), visit == 0 ? varok::StrDup("0;0") : varok::StrDup());
     for (int i = 0; i < 10 && screens->top_screen() != room.get(); ++i) {
       screens->session_controller()->pop_screen();
       Step(app, 2);
     }
+    // The started level left behind, so that a second start would show as a current level again.
+    if (!progress.level_id_curr().empty()) progress.finish_level(progress.level_id_curr());
   }
   config.set<bool>("debug/@cheating", false);
   config.set<std::string>("debug/@start_level_id", "");

@@ -12,6 +12,7 @@
 #include "Gui/SessionController.h"
 #include "logic/CampaignProgressData.h"
 #include "main/GameApp.h"
+#include "main/TrophyScreen.h"
 #include "support/SoftwareGameRun.h"
 
 namespace testing_support {
@@ -35,6 +36,14 @@ class TrophyRoomRun : public SoftwareGameRun {
     for (const varok::game::core::TrophyKey& k : player->trophies())
       if (k == key) return true;
     return false;
+  }
+
+  // The room told of the pointer, then the window's click there. In these runs the window's own
+  // moves do not reach the room's pointer (a plain click over a slot asks nothing), though the
+  // click past the logos is released by now.
+  void ClickRoom(varok::game::GameApp& app, varok::game::gui::TrophyScreen& room, int x, int y) {
+    room.on_mouse_move(x, y);
+    Click(app, x, y);
   }
 
   varok::game::gui::ScreenSystem* screens = nullptr;
