@@ -63,11 +63,6 @@ class CampaignScreenTest : public testing_support::SoftwareGameRun {
   T* Top() {
     return dynamic_cast<T*>(screens->top_screen());
   }
-  void MoveTo(varok::game::GameApp& app, int x, int y) {
-    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, static_cast<uint32_t>((y << 16) | x));
-    Step(app);
-  }
-
   gui::ScreenSystem* screens = nullptr;
   core::Session* session = nullptr;
   core::CampaignProgressBase* progress = nullptr;

@@ -72,7 +72,7 @@ TEST_F(TrophyRoomDemoTest, TheShopSlidesInAndATrophyIsBought) {
   Step(app);
   ExpectGolden(Area{"trophy_room_shop", 0, 0, kWidth, kHeight});
 
-  ClickRoom(app, *room, 110, 150);
+  Click(app, 110, 150);
   auto* ask = dynamic_cast<gui::TrophyBuyScreen*>(screens->top_screen());
   ASSERT_NE(ask, nullptr);
   EXPECT_EQ(ask->trophy().fname, "ship_sloop");
@@ -149,9 +149,9 @@ TEST_F(TrophyRoomDemoTest, SoundsOfTheRoom) {
     std::vector<std::string> heard;
   };
   const std::vector<Row> rows = {
-      {"pointer on the sloop for three frames", [&] { room->on_mouse_move(110, 150); Step(app, 3); }, {"trophy_by_cursor"}},
-      {"pointer on the wall", [&] { room->on_mouse_move(600, 600); Step(app, 2); }, {}},
-      {"pointer back on the sloop", [&] { room->on_mouse_move(110, 150); Step(app, 2); }, {"trophy_by_cursor"}},
+      {"pointer on the sloop for three frames", [&] { MoveTo(app, 110, 150); Step(app, 2); }, {"trophy_by_cursor"}},
+      {"pointer on the wall", [&] { MoveTo(app, 600, 600); Step(app); }, {}},
+      {"pointer back on the sloop", [&] { MoveTo(app, 110, 150); Step(app); }, {"trophy_by_cursor"}},
       {"the shop goes", [&] { room->buy_interface().toggle(); Step(app); }, {"BuyInterface_start_disappear"}},
       {"the shop comes", [&] { room->buy_interface().toggle(); Step(app); }, {"BuyInterface_start_appear"}},
       {"the sloop bought", [&] { room->on_trophy_bought(room->buy_interface().slot(0).trophies[0], true); },
@@ -178,11 +178,9 @@ TEST_F(TrophyRoomDemoTest, HoveringATrophyOfAnOwnedGroupPreviewsIt) {
   ASSERT_EQ(room->buy_interface().slot(1).current_item(), 1u);
   const Area lamp{"trophy_room_lantern", 236, 320, 200, 260};
   ExpectGolden(lamp);
-  room->on_mouse_move(110, 330);
-  Step(app);
+  MoveTo(app, 110, 330);
   ExpectGolden(Area{"trophy_room_brass_preview", lamp.x, lamp.y, lamp.width, lamp.height});
-  room->on_mouse_move(600, 600);
-  Step(app);
+  MoveTo(app, 600, 600);
   ExpectGolden(Area{"trophy_room_lantern", lamp.x, lamp.y, lamp.width, lamp.height});
 }
 
@@ -196,7 +194,7 @@ TEST_F(TrophyRoomDemoTest, TheViewModeShowsTheOwnedTrophiesByDepth) {
     player->add_trophy_key(key);
   Purse(1000);
   std::shared_ptr<Room> room = Push(app, Room::create_view(*screens, false));
-  ClickRoom(app, *room, 110, 150);
+  Click(app, 110, 150);
   EXPECT_EQ(screens->top_screen(), room.get()) << "nothing is sold here";
   platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, 0);
   Step(app, 2);

@@ -250,9 +250,9 @@ TEST_F(TrophyRoomTest, ASoldOutSlotIsGoneForClicksArrowsAndPictures) {
     const std::optional<core::Trophy> at = shop.trophy_at({p.x, p.y});
     EXPECT_EQ(at ? at->fname : std::string(), p.fname) << p.y;
   }
-  ClickRoom(app, *room, 70, 390);
+  Click(app, 70, 390);
   EXPECT_EQ(screens->top_screen(), room.get()) << "a click below the last slot asks nothing";
-  ClickRoom(app, *room, 70, 270);
+  Click(app, 70, 270);
   auto* ask = dynamic_cast<gui::TrophyBuyScreen*>(screens->top_screen());
   ASSERT_NE(ask, nullptr);
   EXPECT_EQ(ask->trophy().fname, "paint_b");
@@ -441,7 +441,7 @@ TEST_F(TrophyRoomTest, TheViewModeOnlyShows) {
   EXPECT_TRUE(room->back_button().is_visible());
   EXPECT_FALSE(room->play_button().is_visible());
   // Where the ship's slot stands while the shop is shown.
-  ClickRoom(app, *room, 70, 150);
+  Click(app, 70, 150);
   EXPECT_EQ(screens->top_screen(), room.get());
   EXPECT_EQ(PurseNow(), 100);
   ASSERT_EQ(room->renderers().size(), 2u) << "the owned ship and the free painting";
@@ -470,7 +470,7 @@ TEST_F(TrophyRoomTest, AMissingPanelPictureKeepsTheShopHidden) {
   EXPECT_EQ(room->buy_interface().state(), Shop::hidden);
   EXPECT_FALSE(room->toggle_button().is_visible());
   EXPECT_FALSE(room->buy_interface().trophy_at({70, 150}).has_value());
-  ClickRoom(app, *room, 70, 150);
+  Click(app, 70, 150);
   EXPECT_EQ(screens->top_screen(), room.get());
 }
 

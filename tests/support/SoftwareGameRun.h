@@ -77,6 +77,9 @@ class SoftwareGameRun : public ::testing::Test {
   void Step(varok::game::GameApp& app, int count = 1) {
     for (int i = 0; i < count; ++i) {
       clock.ms += 32;
+      // The input the window took since the last step reaches the widgets first, as in the
+      // program's loop.
+      app.HandleQueuedMessage(false);
       app.RunUpdate();
       app.DrawFrame();
     }
@@ -249,6 +252,12 @@ class SoftwareGameRun : public ::testing::Test {
     for (char16_t c : text) platform::send_message(app.GetMainWindow(), platform::WM_CHAR, c, 0);
     // The program's loop hands typed characters to the widget with the focus.
     app.HandleQueuedMessage(false);
+    Step(app);
+  }
+
+  // The pointer moved there, one step later.
+  void MoveTo(varok::game::GameApp& app, int x, int y) {
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, static_cast<uint32_t>((y << 16) | x));
     Step(app);
   }
 

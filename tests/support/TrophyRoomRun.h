@@ -38,14 +38,6 @@ class TrophyRoomRun : public SoftwareGameRun {
     return false;
   }
 
-  // The room told of the pointer, then the window's click there. In these runs the window's own
-  // moves do not reach the room's pointer (a plain click over a slot asks nothing), though the
-  // click past the logos is released by now.
-  void ClickRoom(varok::game::GameApp& app, varok::game::gui::TrophyScreen& room, int x, int y) {
-    room.on_mouse_move(x, y);
-    Click(app, x, y);
-  }
-
   varok::game::gui::ScreenSystem* screens = nullptr;
   std::shared_ptr<varok::game::core::CampaignPlayer> player;
 };
