@@ -4,6 +4,7 @@
 #include "Gui/GameControls.h"
 #include "Gui/OptionsScreen.h"
 #include "Gui/PushScreenEffects.h"
+#include "Gui/SessionController.h"
 #include "framework/graphics/Image.h"
 #include "src/varok/gleam/InputEvents.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
@@ -91,6 +92,13 @@ void answer_break_menu_between_levels(gleam::ScreenSystem& system, SessionContro
   } else if (code == GameBreakScreen::kOptions && controller != nullptr) {
     push_options_screen(*controller, system, [&system](int32_t /*code*/) { system.pop(); });
   }
+}
+
+void open_break_menu_between_levels(gleam::ScreenSystem& system, SessionControllerBase* controller) {
+  if (controller == nullptr) return;
+  std::shared_ptr<GameBreakScreen> ask = GameBreakScreen::create(system);
+  ask->set_notify([&system, controller](int32_t code) { answer_break_menu_between_levels(system, controller, code); });
+  controller->push_modal_screen(ask);
 }
 
 }  // namespace varok::game::gui

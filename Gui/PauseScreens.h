@@ -58,5 +58,7 @@ class SessionControllerBase;
 // on top of it: continue closes the menu, exit also takes the screen off the stack, options opens
 // the options over the screen (no controller: nothing opens).
 void answer_break_menu_between_levels(gleam::ScreenSystem& system, SessionControllerBase* controller, int32_t code);
+// Opens that break menu over the screen, answered so; no controller: nothing opens.
+void open_break_menu_between_levels(gleam::ScreenSystem& system, SessionControllerBase* controller);
 
 }  // namespace varok::game::gui

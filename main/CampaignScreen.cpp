@@ -286,17 +286,7 @@ void CampaignScreen::on_update_backgrounds() {
   start_backgrounds_job(m_backgrounds, chapter_background());
 }
 
-void CampaignScreen::on_back() {
-  SessionControllerBase* controller = session_controller();
-  if (controller == nullptr) return;
-  std::shared_ptr<GameBreakScreen> ask = GameBreakScreen::create(system());
-  ask->set_notify([this](int32_t code) { on_game_break_button(code); });
-  controller->push_modal_screen(ask);
-}
-
-void CampaignScreen::on_game_break_button(int32_t code) {
-  answer_break_menu_between_levels(system(), session_controller(), code);
-}
+void CampaignScreen::on_back() { open_break_menu_between_levels(system(), session_controller()); }
 
 void CampaignScreen::on_diary() {
   if (SessionControllerBase* controller = session_controller()) controller->push_modal_screen(DiaryScreen::create(system()));

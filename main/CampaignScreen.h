@@ -73,7 +73,6 @@ class CampaignScreen : public BasicScreen {
  private:
   void on_back();
   void on_diary();
-  void on_game_break_button(int32_t code);
   void on_update_backgrounds();
   void refresh_level_buttons();
   void create_level_tooltip(const ShownButton& shown);

@@ -357,17 +357,7 @@ void TrophyScreen::on_play() {
   start_level(levels.front().str());
 }
 
-void TrophyScreen::on_menu() {
-  SessionControllerBase* controller = session_controller();
-  if (controller == nullptr) return;
-  std::shared_ptr<GameBreakScreen> ask = GameBreakScreen::create(system());
-  ask->set_notify([this](int32_t code) { on_game_break_button(code); });
-  controller->push_modal_screen(ask);
-}
-
-void TrophyScreen::on_game_break_button(int32_t code) {
-  answer_break_menu_between_levels(system(), session_controller(), code);
-}
+void TrophyScreen::on_menu() { open_break_menu_between_levels(system(), session_controller()); }
 
 void TrophyScreen::draw_renderers(Gleam::Graphics& g, std::optional<core::Trophy> candidate) {
   std::vector<std::tuple<int32_t, int32_t, BasicRenderer*>> order;

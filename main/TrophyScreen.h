@@ -69,8 +69,8 @@ class TrophyScreen : public BasicScreen, public TutorTrophyHost {
   // the trophy fades in among stars with its sound; otherwise it simply stands there.
   void on_trophy_bought(const core::Trophy& trophy, bool animate);
   void on_play();
+  // The break menu: go on, options, or back to the main menu.
   void on_menu();
-  void on_game_break_button(int32_t code);
 
   const screens::Screen& host_screen() const override { return *this; }
   gleam::Control& host_control() const override { return control(); }
