@@ -68,6 +68,10 @@ float clock_step(float shown, float target, float speed, float dt) {
 
 // The fouls still allowed, as small ghosts wandering in their box.
 struct FoulsGhosts {
+  // A damaged count of fouls would fill the box with thousands of ghosts, seconds of work in one
+  // frame; past this many they only crowd each other. Fouls beyond it keep the box full.
+  static constexpr int max_ghosts = 20;
+
   bool enabled = false;
   GameDesktop* desktop = nullptr;
   std::string path;
@@ -101,7 +105,8 @@ struct FoulsGhosts {
     logic::Game& game = desktop->game();
     gleam::SkinAccess& skin = gleam::skin_access();
     const std::string ghost_path = path + "/ghost";
-    while (static_cast<int>(ghosts.size()) < game.fouls_left()) {
+    const int wanted = std::min(game.fouls_left(), max_ghosts);
+    while (static_cast<int>(ghosts.size()) < wanted) {
       auto ghost = std::make_shared<Ghost>(desktop, scale_time);
       std::shared_ptr<Gleam::MemoryImage> picture =
           std::dynamic_pointer_cast<Gleam::MemoryImage>(skin.get_image_ptr("data/gui/images/ghost", false));
@@ -412,6 +417,11 @@ std::shared_ptr<Ghost> Interface::take_ghost() {
   return last;
 }
 
+void Interface::clear_panels() {
+  m->task_list->clear_elements();
+  if (m->bonus_task) m->bonus_task->reset();
+}
+
 void Interface::reset_panels() {
   m->task_list->reset();
   if (m->bonus_task) m->bonus_task->reset();
@@ -425,6 +435,7 @@ bool Interface::bonus_task_shown() const {
 
 TaskListInterface* Interface::task_list() const { return m->task_list.get(); }
 size_t Interface::task_element_count() const { return m->task_list->elements_count(); }
+int Interface::task_element_alpha(size_t i) const { return static_cast<int>(m->task_list->element_alpha(i)); }
 gleam::BasicButton* Interface::tip_button() const { return m->tip_button.get(); }
 
 math::Rect2<int> Interface::tip_button_rect() const {

@@ -66,10 +66,17 @@ class Interface {
   bool hit_test(math::Point2<int> p) const;
   // The last ghost of the fouls box, taken out; empty, after a report, when the box is empty.
   std::shared_ptr<Ghost> take_ghost();
+  // The developer's way back to play from the level editor: the panels empty and the bonus task
+  // hides; the hint of the task list stays.
+  void clear_panels();
+  // A start or a restart: as clear_panels, and the task list's hint goes too.
   void reset_panels();
 
   TaskListInterface* task_list() const;
   size_t task_element_count() const;
+  // The opacity (0 to 255, truncated) of the task list's element number i in list order; 0 past
+  // the last.
+  int task_element_alpha(size_t i) const;
   // Null when the common skin has no bonus-task panel.
   BonusTaskInterface* bonus_task() const;
   // Empty without the panel; shown once it has fully slid in.

@@ -183,7 +183,7 @@ gui::TutorTooltips TutorLesson_TasksList::find_hints() {
   gui::Interface* display = hud();
   if (m_play_mode < 0 || game().play_mode() != m_play_mode || m_next > now() || display == nullptr || is_tooltip_active()) return {};
   gui::TaskListInterface* panel = display->task_list();
-  if (panel == nullptr || display->task_element_count() == 0 || panel->element_alpha(0) != 255.0f) return {};
+  if (panel == nullptr || display->task_element_count() == 0 || display->task_element_alpha(0) != 255) return {};
   std::shared_ptr<gui::TutorTooltip> hint =
       make_hud_hint(text_of("menu/tutor/" + std::string(kTasksListKeys[m_play_mode])), panel->elements_out_box(),
                     "menu/game/interface/tasks_list/region_without_dark", "data\\Gui\\Images\\tasks_list_region_without_dark");

@@ -19,13 +19,18 @@
 #include "logic/CursorManager.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
+#include "Gui/TaskListInterface.h"
+#include "logic/LevelFixture.h"
 #include "logic/LogCapture.h"
+#include "logic/TaskElement.h"
+#include "logic/TaskListTitles.h"
 #include "logic/Mission.h"
 #include "platform/Random.h"
 #include "src/varok/gleam/a3d/Animation.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/DataFolder.h"
+#include "support/SpotTestFont.h"
 
 namespace varok::game::gui {
 namespace {
@@ -97,6 +102,9 @@ class HudTest : public ::testing::Test {
   CursorManager cursors;
   math::Point2<int> pointer;
   gleam::Control root_control;
+  // Object data and shapes for a test that furnishes the play field's level; it outlives the
+  // play field, whose level asks it for shapes.
+  logic::test::LevelFixture level;
   std::unique_ptr<GameDesktop> desktop;
   Gleam::MemoryImage target;
 };
@@ -190,6 +198,24 @@ TEST_F(HudTest, TheFoulsBoxHoldsAGhostPerFoulLeft) {
   EXPECT_TRUE(log.has("!m_ghosts.empty()"));
 }
 
+// A damaged count of fouls makes no more ghosts than the box can show; each foul still flies one
+// out, and the box stays full while more fouls are left than it holds.
+TEST_F(HudTest, AHugeCountOfFoulsFillsTheBoxButNoMore) {
+  progress->inc_fouls(logic::location_level, 1000);
+  frame();
+  const size_t full = hud().ghost_count();
+  EXPECT_GT(full, 3u);
+  EXPECT_LE(full, 50u);
+  ASSERT_NE(hud().take_ghost(), nullptr);
+  progress->dec_fouls(logic::location_level, 1);
+  frame();
+  EXPECT_EQ(hud().ghost_count(), full);
+  progress->dec_fouls(logic::location_level, progress->num_fouls(logic::location_level) - 2);
+  while (hud().ghost_count() > 2) hud().take_ghost();
+  frame();
+  EXPECT_EQ(hud().ghost_count(), 2u);
+}
+
 // A foul of the running level: with ghosts for fouls it costs the progress one foul and the box
 // one ghost, down to the last, after which the level is out of fouls; other kinds leave both.
 TEST_F(HudTest, AGhostFoulCostsOneFoulAndOneGhost) {
@@ -206,7 +232,7 @@ TEST_F(HudTest, AGhostFoulCostsOneFoulAndOneGhost) {
     skin.set(big + "/wave", name, "1");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.type);
-    skin.set("menu/game/fouls", "type", c.type);
+    skin.common.set("menu/game/fouls", "type", c.type);
     progress->inc_fouls(logic::location_level, 3 - progress->num_fouls(logic::location_level));
     frame();
     for (int i = 0; i < 4; ++i) {
@@ -222,14 +248,27 @@ TEST_F(HudTest, AGhostFoulCostsOneFoulAndOneGhost) {
   }
 }
 
+// Every click is announced on the bus; the level hears it only off the background's opaque part.
 TEST_F(HudTest, OpaqueBackgroundTakesTheClick) {
-  int clicks = 0;
   desktop->game().set_running(true);
+  cursors.show_system_cursor();
+  int announced = 0;
   logic::GamePacketClient listener;
   listener.set_sender(&bus);
-  listener.subscribe(logic::game_action_on_click, [&clicks](logic::GameAction&) { ++clicks; });
-  const std::pair<math::Point2<int>, bool> cases[] = {{{10, 10}, true}, {{70, 10}, false}, {{150, 10}, false}, {{-1, 0}, false}};
-  for (const auto& [p, taken] : cases) EXPECT_EQ(hud().hit_test(p), taken) << p.x;
+  listener.subscribe(logic::game_action_on_click, [&announced](logic::GameAction&) { ++announced; });
+  const std::pair<math::Point2<int>, bool> cases[] = {
+      {{10, 10}, true}, {{49, 49}, true}, {{50, 10}, false}, {{70, 10}, false}, {{150, 10}, false}, {{-1, 0}, false}};
+  for (const auto& [p, taken] : cases) {
+    SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+    EXPECT_EQ(hud().hit_test(p), taken);
+    // A click the level hears on empty ground is a bad click.
+    const float meter = desktop->game().bad_clicks_meter().value();
+    pointer = p;
+    const int before = announced;
+    desktop->on_select_press();
+    EXPECT_EQ(announced, before + 1);
+    EXPECT_EQ(desktop->game().bad_clicks_meter().value() != meter, !taken);
+  }
   EXPECT_EQ(desktop->play_area_rect(), (math::Rect2<int>{0, 0, 100, 50}));
 }
 
@@ -273,8 +312,8 @@ TEST_F(HudTest, UpperPanelJoinsAtTheStartAndHidesWithTheHud) {
 
 // The 3D tip charge plays as far into its animation as the tip is charged, also when full.
 TEST_F(HudTest, TheThreeDimensionalTipChargeFollowsTheCharge) {
-  skin.set("menu/game/interface/progress_a3d", "file_path", testing_support::RepositoryData() + "/anim/shine.a3d");
-  skin.set("menu/game/interface/progress_a3d", "position", "40;30");
+  skin.common.set("menu/game/interface/progress_a3d", "file_path", testing_support::RepositoryData() + "/anim/shine.a3d");
+  skin.common.set("menu/game/interface/progress_a3d", "position", "40;30");
   auto hud3d = std::make_unique<Interface>(*desktop);
   const gleam::a3d::AnimationRender& render = hud3d->tip_progress_3d();
   ASSERT_TRUE(render.has_animation());
@@ -324,6 +363,40 @@ TEST_F(HudTest, SnapshotShowsTheButtonsAndTheTipOnlyWithItsPicture) {
     EXPECT_EQ(shown, with_tip ? 4 : 3);
     EXPECT_FALSE(log.has("image_dst_box.contains(button_box)"));
   }
+}
+
+// The tutor reads the task list through the head-up display: how many elements it holds and how
+// opaque each is, as a whole number. Clearing the panels empties the list.
+TEST_F(HudTest, TaskElementsShowThroughTheHudAndClearingThePanelsEmptiesThem) {
+  const std::string panel = "menu/game/interface/tasks_list";
+  skin.set(panel, "position", "0;60");
+  skin.set(panel, "dimensions", "200;100");
+  skin.set(panel, "elements_interval_y", "5");
+  skin.set(panel + "/elements_font", "id", "f");
+  testing_support::SpotTestFont font;
+  skin.font = &font;
+  level.furnish(desktop->game(), bus);
+  const std::vector<std::string> titles = {"cup", "pen"};
+  for (size_t i = 0; i < titles.size(); ++i) {
+    level.add_static_data(titles[i]);
+    level.data->presentations[StrDup(titles[i])]->title_key = StrDup(titles[i]);
+    const auto x = static_cast<float>(50 * i);
+    level.place_in(desktop->game(), titles[i], titles[i], {x, 0, x + 40, 40}, 1);
+  }
+  desktop->game().update(0);
+  auto display = std::make_unique<Interface>(*desktop);
+  auto list = std::make_shared<logic::TaskListTitles>();
+  list->set_elements(logic::make_obj_by_title_elements(titles));
+  list->set_output_group_size(2);
+  desktop->game().set_task_list(list);
+  display->task_list()->update(0);
+  ASSERT_EQ(display->task_element_count(), 2u);
+  display->task_list()->update(0.25f);  // half of the way in, at 510 a second
+  EXPECT_EQ(display->task_element_alpha(0), 127);
+  EXPECT_EQ(display->task_element_alpha(1), 127);
+  EXPECT_EQ(display->task_element_alpha(2), 0) << "past the last";
+  display->clear_panels();
+  EXPECT_EQ(display->task_element_count(), 0u);
 }
 
 TEST_F(HudTest, HitTestWithoutBackgroundAnswersFalse) {

@@ -1,6 +1,8 @@
 #pragma once
-// The least skin a head-up display is built from (its task-list panel's values), installed as
-// both skins while it lives; tests add the head-up display's own values.
+// The least skins a head-up display is built from (its task-list panel's values): this table is
+// the language skin and `common` the common skin, installed while they live. Tests add the head-up
+// display's own values to the skin that the game reads them from, so that a read from the other
+// skin finds nothing.
 #include <map>
 #include <memory>
 #include <string>
@@ -23,7 +25,7 @@ class HudSkin : public PanelSkin {
     set(panel, "element_text_ly", "20");
     set(panel, "element_image_ly", "60");
     gleam::set_skin_access(this);
-    gleam::set_common_skin_access(this);
+    gleam::set_common_skin_access(&common);
   }
   ~HudSkin() override {
     gleam::set_skin_access(nullptr);
@@ -35,6 +37,7 @@ class HudSkin : public PanelSkin {
     return it == buttons.end() ? nullptr : it->second.get();
   }
   std::map<std::string, std::shared_ptr<Gleam::MemoryImage>> buttons;
+  PanelSkin common;
 };
 
 }  // namespace varok::game::gui::test

@@ -71,10 +71,11 @@ class AliveGhost : public ClickGhost {
 class GameLessonsTest : public ::testing::Test {
  public:
   GameLessonsTest() {
-    skin.set("menu/tutor/TutorLesson_Score", "time_to_teach", "60");
-    skin.set("menu/tutor/TutorLesson_TaskElementHintImage", "time_to_teach", "45");
+    skin.common.set("menu/tutor/TutorLesson_Score", "time_to_teach", "60");
+    skin.common.set("menu/tutor/TutorLesson_TaskElementHintImage", "time_to_teach", "45");
     config_keys({{"bad_clicks/@click_error", 2}, {"bad_clicks/@error_for_foul", 5}});
     skin.font = &font;
+    skin.common.font = &font;
   }
   ~GameLessonsTest() override {
     desktop.reset();
@@ -135,27 +136,28 @@ class GameLessonsTest : public ::testing::Test {
   }
   void set_hint_image_box() {
     const std::string path = "menu/game/interface/tasks_list/element_hint_image";
-    skin.set(path, "position", "700;600");
-    skin.set(path, "dimensions", "120;90");
+    skin.common.set(path, "position", "700;600");
+    skin.common.set(path, "dimensions", "120;90");
     for (const char* params : {"element_appearance_params", "element_disappearance_params"}) {
-      skin.set(path + "/" + params, "alpha_dst", "255");
-      skin.set(path + "/" + params, "alpha_speed", "510");
+      skin.common.set(path + "/" + params, "alpha_dst", "255");
+      skin.common.set(path + "/" + params, "alpha_speed", "510");
     }
   }
   // A bonus-task panel of 100 x 120 whose group of a titles list fills at the start; the panel
   // slides in once the play field has started.
   void show_bonus_task() {
     const std::string path = BonusTaskInterface::skin_path;
-    skin.set(path, "position_src", "-100;50");
-    skin.set(path, "position_dst", "300;300");
-    skin.set(path, "cross_time", "0.5");
-    for (const char* colour : {"title_color", "items_color"}) skin.set(path, colour, "255;255;255");
-    for (const char* font_path : {"/title", "/items"}) skin.set(path + font_path, "id", "f");
-    skin.set(path + "/elements_box", "dimensions", "80;200");
-    for (const char* gap : {"title_interval_y", "items_interval_y"}) skin.set(path + "/elements_box", gap, "2");
+    test::PanelSkin& common = skin.common;
+    common.set(path, "position_src", "-100;50");
+    common.set(path, "position_dst", "300;300");
+    common.set(path, "cross_time", "0.5");
+    for (const char* colour : {"title_color", "items_color"}) common.set(path, colour, "255;255;255");
+    for (const char* font_path : {"/title", "/items"}) common.set(path + font_path, "id", "f");
+    common.set(path + "/elements_box", "dimensions", "80;200");
+    for (const char* gap : {"title_interval_y", "items_interval_y"}) common.set(path + "/elements_box", gap, "2");
     for (auto [name, value] :
          {std::pair{"cross_time", "0.5"}, std::pair{"alpha_dst", "128"}, std::pair{"alpha_speed", "255"}})
-      skin.set(path + "/Element/DisappearanceByCrossParams", name, value);
+      common.set(path + "/Element/DisappearanceByCrossParams", name, value);
     skin.images["data/Gui/images/bonus_task"] = picture(100, 120);
     after_start = [this] {
       bonus_level = std::make_unique<logic::test::LevelFixture>();
@@ -308,14 +310,16 @@ TEST_F(GameLessonsTest, DisplayLessonsPointAtTheirPartOnlyWhenItIsThere) {
       {"tip without a button", tutor_lesson_id::tip, none, 100, nullptr},
   };
   const auto values = skin.values;
+  const auto common_values = skin.common.values;
   const auto images = skin.images;
   for (const Case& c : cases) {
     skin.values = values;
+    skin.common.values = common_values;
     skin.images = images;
-    skin.set("menu/game/interface/ghosts/region_without_dark", "position", "52;2");
-    skin.set("menu/game/interface/time/region_without_dark", "position", "300;4");
-    skin.set("menu/game/interface/score/region_without_dark", "position", "400;4");
-    skin.set("menu/tutor/TutorLesson_TaskElementHintImage/region_without_dark", "position", "690;590");
+    skin.common.set("menu/game/interface/ghosts/region_without_dark", "position", "52;2");
+    skin.common.set("menu/game/interface/time/region_without_dark", "position", "300;4");
+    skin.common.set("menu/game/interface/score/region_without_dark", "position", "400;4");
+    skin.common.set("menu/tutor/TutorLesson_TaskElementHintImage/region_without_dark", "position", "690;590");
     const auto mask = picture(46, 36);
     for (const char* file : {ghosts_mask, time_mask, score_mask, hint_mask, bonus_mask}) skin.images[file] = mask;
     c.setup(*this);
@@ -370,7 +374,7 @@ TEST_F(GameLessonsTest, GameLessonsWaitWhileTheFieldTakesNoInputOrAGhostLivesOrA
 
 // Shown at most three times in all; the fourth time it would teach it marks itself taught.
 TEST_F(GameLessonsTest, TheTipTeachesThreeTimesThenMarksItselfTaught) {
-  skin.set("menu/game", "tip_if_click_on_task_element", "true");
+  skin.common.set("menu/game", "tip_if_click_on_task_element", "true");
   start();
   TutorLesson& tip = lesson(tutor_lesson_id::tip);
   for (int round = 1; round <= 4; ++round) {
@@ -432,7 +436,7 @@ TEST_F(GameLessonsTest, TheTipPointsAtItsButtonOrIsCentredWithoutIt) {
         skin.buttons[root + state] = face;
       skin.set(root, "position", "500;400");
     }
-    skin.set("menu/game", "tip_if_click_on_task_element", c.on_task_element ? "true" : "false");
+    skin.common.set("menu/game", "tip_if_click_on_task_element", c.on_task_element ? "true" : "false");
     start();
     logic::test::LogCapture log;
     const TutorTooltips hints = lesson(tutor_lesson_id::tip).teach();
@@ -458,7 +462,7 @@ TEST_F(GameLessonsTest, TheTipPointsAtItsButtonOrIsCentredWithoutIt) {
 // The tip's schedule: the level's objects make it wait 10 s, a take or a used tip 180 s (a used
 // tip also takes the hint back), and so does closing it.
 TEST_F(GameLessonsTest, TheTipWaitsForItsTimesAfterItsActions) {
-  skin.set("menu/game", "tip_if_click_on_task_element", "true");
+  skin.common.set("menu/game", "tip_if_click_on_task_element", "true");
   start();
   auto& tip = dynamic_cast<TutorLesson_Tip&>(lesson(tutor_lesson_id::tip));
   struct Step {
@@ -488,7 +492,7 @@ TEST_F(GameLessonsTest, TheTipWaitsForItsTimesAfterItsActions) {
 // close its own reminder would allow it 3 s later, but the tutor waits more than 10 s since the
 // hint ended; it comes back until a take in its mode.
 TEST_F(GameLessonsTest, TheTaskListLessonComesBackHeldByTheTutorsInterval) {
-  skin.set("menu/game/interface/tasks_list/region_without_dark", "position", "600;300");
+  skin.common.set("menu/game/interface/tasks_list/region_without_dark", "position", "600;300");
   skin.set("menu/game/interface/tasks_list", "position", "300;500");
   skin.set("menu/game/interface/tasks_list", "dimensions", "200;100");
   skin.set("menu/game/interface/tasks_list", "elements_interval_y", "4");
@@ -549,7 +553,7 @@ TEST_F(GameLessonsTest, TheGhostAndTheFairyTeachOnceSeen) {
   for (const auto& [name, value] : {std::pair<const char*, const char*>{"speed_average", "200"}, {"num_points", "4"},
                                     {"speed_after_click", "400"}, {"animation_num_rows", "2"},
                                     {"animation_time", "0.5"}}) {
-    skin.set("menu/game/fairy", name, value);
+    skin.common.set("menu/game/fairy", name, value);
   }
   skin.images["data/gui/images/fairy_hint"] = picture(30, 60);
   const auto light = picture(80, 80);

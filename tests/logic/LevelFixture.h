@@ -31,17 +31,23 @@ class LevelFixture {
  public:
   LevelFixture() {
     use_default_settings();
-    game.set_running(true);
-    game.objs_data_manager() = ObjsDataManager(data);
-    game.windows().push_back({{0, 0}, {1024, 768}});
-    game.planes() = build_planes({{1024, 768}, {1024, 768}}, 1024, 768);
-    game.host().obj_shape = [this](MaterialObj& obj) -> std::shared_ptr<Shape> {
+    furnish(game, sender);
+  }
+
+  // Sets a level up as the fixture's own, running on the bus: this object data, one window, two
+  // planes and the shapes of what is placed. A play field's own level is furnished so in tests.
+  void furnish(Game& level, GamePacketSender& bus) {
+    level.set_running(true);
+    level.objs_data_manager() = ObjsDataManager(data);
+    level.windows().push_back({{0, 0}, {1024, 768}});
+    level.planes() = build_planes({{1024, 768}, {1024, 768}}, 1024, 768);
+    level.host().obj_shape = [this](MaterialObj& obj) -> std::shared_ptr<Shape> {
       auto found = shapes.find(obj.creation_data().position().light_file_name());
       return found == shapes.end() ? nullptr : found->second;
     };
-    game.host().send = [this](GameAction& action) {
-      if (auto request = action.data<GameActionData_GamePacketSender>()) request->game_packet_sender = &sender;
-      sender.send(action);
+    level.host().send = [&bus](GameAction& action) {
+      if (auto request = action.data<GameActionData_GamePacketSender>()) request->game_packet_sender = &bus;
+      bus.send(action);
     };
   }
 
@@ -62,6 +68,11 @@ class LevelFixture {
   // A static object of the data, drawn with the shape (opaque part defaults to the whole).
   std::shared_ptr<MaterialObj> place(const std::string& data_name, const std::string& tag, RectF bounds,
                                      int32_t level, int32_t plane = 0, RectF opaque = {}, bool placed = true) {
+    return place_in(game, data_name, tag, bounds, level, plane, opaque, placed);
+  }
+  // The same in a level furnished by the fixture.
+  std::shared_ptr<MaterialObj> place_in(Game& into, const std::string& data_name, const std::string& tag, RectF bounds,
+                                        int32_t level, int32_t plane = 0, RectF opaque = {}, bool placed = true) {
     if (opaque.width() <= 0) opaque = bounds;
     shapes[tag] = std::make_shared<RectShape>(bounds, opaque);
     ObjCreationData c;
@@ -69,7 +80,7 @@ class LevelFixture {
     Position p(0, plane, {bounds.left, bounds.top}, level, placed);
     p.set_light_file_name(tag);  // a label the level model never reads
     c.positions = {p};
-    return create_obj(game, c);
+    return create_obj(into, c);
   }
 
   std::vector<std::string> tags(const std::vector<ObjsMap::Weak>& found) {
