@@ -7,11 +7,13 @@
 #include "Gui/CompoundElementText.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/HudInterface.h"
+#include "Gui/ScreenSystem.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
 #include "logic/TaskElement.h"
+#include "logic/TaskElementResolution.h"
 #include "logic/TaskList.h"
 #include "logic/TaskListTitles.h"
 #include "logic/TasksListImages.h"
@@ -333,11 +335,11 @@ void BonusTaskInterface::on_click(math::Point2<int> p) {
   }
   logic::Game& game = m_desktop->game();
   for (int index : hit) {
-    if (gleam::skin_access().bool_value("menu/game", "tip_if_click_on_task_element", false))
-      m_desktop->show_tip(game.tip_objs(index));
+    if (skin_flag_tip_if_click_on_task_element()) m_desktop->show_tip(game.tip_objs(index));
     const std::shared_ptr<logic::TaskList> list = task_list();
+    // The objects are taken as the player would take them, so that the level counts them.
     if (debug_complete_by_click.value() && list && !list->is_element_done(static_cast<uint32_t>(index)))
-      list->erase_element(static_cast<uint32_t>(index));
+      logic::take_task_element(game, *list, static_cast<uint32_t>(index));
   }
 }
 

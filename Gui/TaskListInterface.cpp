@@ -7,6 +7,7 @@
 #include "Core/ImageUtils.h"
 #include "Core/ImagesCache.h"
 #include "Gui/CompoundElementText.h"
+#include "Gui/ScreenSystem.h"
 #include "Gui/TaskElementHintImage.h"
 #include "Gui/TaskListHost.h"
 #include "framework/graphics/Font.h"
@@ -17,6 +18,7 @@
 #include "logic/NecessaryObjectsImages.h"
 #include "logic/PlayParams.h"
 #include "logic/TaskElement.h"
+#include "logic/TaskElementResolution.h"
 #include "logic/TaskList.h"
 #include "logic/TaskListTitles.h"
 #include "logic/TasksListDifferences.h"
@@ -38,6 +40,7 @@ namespace {
 
 gleam::ConfigValueReadOnly<bool> debug_draw_control_rect("debug/@draw_control_rect", false);
 gleam::ConfigValueReadOnly<bool> debug_complete_by_click("debug/@complete_task_element_by_click", false);
+gleam::ConfigValueReadOnly<bool> debug_out("debug/@debug_out", false);
 
 constexpr const char* text_spot_path_holder = "menu/textspotprop_path";
 constexpr int kActionEraseFromTask = 33;
@@ -457,8 +460,17 @@ void TaskListInterface::draw(Gleam::Graphics& g) {
     g.DrawImage(m_title_image.get(), box.left + (box.right - box.left - m_title_image->Width()) / 2,
                 box.top - m_title_image->Height());
   for (TaskElementInterface& e : m_elements) e.draw(g);
-  for (TaskElementInterface& e : m_elements) e.draw_overlay(g);
+  // The pen or brush of a leaving element passes over the hint beside the panel.
   m_hint_image->draw(g);
+  for (TaskElementInterface& e : m_elements) e.draw_overlay(g);
+  if (debug_out.value()) {
+    // A skin without the debug font writes nothing rather than failing over a debug switch.
+    if (Gleam::Font* font = gleam::skin_access().find_font("DebugFont")) {
+      g.SetFont(font);
+      g.SetColor(Gleam::Color(255, 255, 255));
+      g.DrawString(widen("TaskListInterface::elments.size() = " + std::to_string(m_elements.size())), 0, 100);
+    }
+  }
 }
 
 void TaskListInterface::post_value(int id, int value) {
@@ -477,12 +489,12 @@ void TaskListInterface::on_click(int px, int py) {
   }
   for (int index : hit) {
     post_value(kActionElementClicked, index);
-    if (gleam::skin_access().bool_value("menu/game", "tip_if_click_on_task_element", false))
-      m_host->show_tip(game().tip_objs(index));
+    if (skin_flag_tip_if_click_on_task_element()) m_host->show_tip(game().tip_objs(index));
     const std::shared_ptr<logic::TaskList> list = elements_task_list();
+    // The objects are taken as the player would take them, so that the level counts them.
     if (debug_complete_by_click.value() && list && list == game().task_list() &&
         !list->is_element_done(static_cast<uint32_t>(index)))
-      list->erase_element(static_cast<uint32_t>(index));
+      logic::take_task_element(game(), *list, static_cast<uint32_t>(index));
   }
 }
 

@@ -42,20 +42,21 @@ std::shared_ptr<Gleam::MemoryImage> picture(int w, int h, uint32_t colour) {
 class BonusTaskTest : public ::testing::Test {
  protected:
   BonusTaskTest() {
-    skin.font = &font;
-    skin.set(kB, "position_src", "-100;50");
-    skin.set(kB, "position_dst", "20;50");
-    skin.set(kB, "cross_time", "0.5");
-    skin.set(kB, "title_color", "255;255;255");
-    skin.set(kB, "items_color", "250;240;210");
-    skin.set(kB + "/title", "id", "f");
-    skin.set(kB + "/items", "id", "f");
-    skin.set(kB + "/elements_box", "position", "10;5");
-    skin.set(kB + "/elements_box", "dimensions", "80;200");
-    skin.set(kB + "/elements_box", "title_interval_y", "4");
-    skin.set(kB + "/elements_box", "items_interval_y", "2");
+    test::PanelSkin& common = skin.common;
+    common.font = &font;
+    common.set(kB, "position_src", "-100;50");
+    common.set(kB, "position_dst", "20;50");
+    common.set(kB, "cross_time", "0.5");
+    common.set(kB, "title_color", "255;255;255");
+    common.set(kB, "items_color", "250;240;210");
+    common.set(kB + "/title", "id", "f");
+    common.set(kB + "/items", "id", "f");
+    common.set(kB + "/elements_box", "position", "10;5");
+    common.set(kB + "/elements_box", "dimensions", "80;200");
+    common.set(kB + "/elements_box", "title_interval_y", "4");
+    common.set(kB + "/elements_box", "items_interval_y", "2");
     for (auto [name, value] : {std::pair{"cross_time", "0.5"}, std::pair{"alpha_dst", "128"}, std::pair{"alpha_speed", "255"}})
-      skin.set(kB + "/Element/DisappearanceByCrossParams", name, value);
+      common.set(kB + "/Element/DisappearanceByCrossParams", name, value);
     skin.images["data/Gui/images/bonus_task"] = picture(100, 120, 0xff604020u);
     skin.images["data/gui/images/bonus_task_item_cross"] = picture(8, 4, 0xffff0000u);
     skin.images["data/gui/images/bonus_task_item_cross_instrument"] = picture(6, 6, 0xff0000ffu);
@@ -68,36 +69,38 @@ class BonusTaskTest : public ::testing::Test {
   ~BonusTaskTest() override {
     desktop.reset();
     list.reset();
+    objs.clear();
     level.reset();
   }
 
+  // The play field's own level holds one object per title, which the list asks for.
   void make_desktop() {
+    objs.clear();
     desktop.reset();
     list.reset();
+    level = std::make_unique<logic::test::LevelFixture>();
     GameDesktop::Setup setup;
     setup.level_info = std::make_shared<LevelInfo>(LevelInfo{core::LevelActionID(StrDup("garden"), 0), "garden", "d"});
-    setup.bus = &bus;
+    setup.bus = &bus();
     setup.cursors = &cursors;
     setup.cursor_pos = [this] { return pointer; };
     desktop = std::make_unique<GameDesktop>(root_control, std::move(setup));
     desktop->set_sound_player([this](const std::string& path) { sounds.push_back(path); });
-    desktop->game().set_play_mode(logic::by_title);
-    list = std::make_shared<logic::TaskListTitles>();
-    list->set_elements(logic::make_obj_by_title_elements(titles));
-    list->set_output_group_size(0);
-    // The play field's level has no objects, which would complete every element at once: the
-    // list binds to a level that has one object per title first.
-    level = std::make_unique<logic::test::LevelFixture>();
+    logic::Game& game = desktop->game();
+    level->furnish(game, bus());
     for (size_t i = 0; i < titles.size(); ++i) {
       level->add_static_data(titles[i]);
       level->data->presentations[StrDup(titles[i])]->title_key = StrDup(titles[i]);
       const auto x = static_cast<float>(50 * i);
-      level->place(titles[i], titles[i], {x, 0, x + 40, 40}, 1);
+      objs.push_back(level->place_in(game, titles[i], titles[i], {x, 0, x + 40, 40}, 1));
     }
-    level->game.update(0);
-    list->attach(level->game);
-    desktop->game().set_task_list(list);
+    game.update(0);
+    list = std::make_shared<logic::TaskListTitles>();
+    list->set_elements(logic::make_obj_by_title_elements(titles));
+    list->set_output_group_size(0);
+    game.set_task_list(list);
   }
+  logic::GamePacketSender& bus() { return level->sender; }
   BonusTaskInterface& panel() { return *desktop->interface_()->bonus_task(); }
 
   // The bonus group drawn from the seed that gives exactly these elements.
@@ -122,7 +125,6 @@ class BonusTaskTest : public ::testing::Test {
 
   test::HudSkin skin;
   testing_support::SpotTestFont font;
-  logic::GamePacketSender bus;
   CursorManager cursors;
   math::Point2<int> pointer;
   gleam::Control root_control;
@@ -130,6 +132,7 @@ class BonusTaskTest : public ::testing::Test {
   std::vector<std::string> titles;
   std::shared_ptr<logic::TaskListTitles> list;
   std::unique_ptr<logic::test::LevelFixture> level;
+  std::vector<std::shared_ptr<logic::MaterialObj>> objs;
   std::vector<std::string> sounds;
 };
 
@@ -167,12 +170,12 @@ TEST_F(BonusTaskTest, WithoutBothEndsThePanelComesFromItsOwnWidthToTheLeft) {
       {"-100;50", nullptr, {-70, 300}, {30, 300}},
       {nullptr, nullptr, {-70, 300}, {30, 300}},
   };
-  skin.set(kB, "position", "30;300");
+  skin.common.set(kB, "position", "30;300");
   for (const Case& c : cases) {
-    skin.values.erase(kB + "/@position_src");
-    skin.values.erase(kB + "/@position_dst");
-    if (c.src) skin.set(kB, "position_src", c.src);
-    if (c.dst) skin.set(kB, "position_dst", c.dst);
+    skin.common.values.erase(kB + "/@position_src");
+    skin.common.values.erase(kB + "/@position_dst");
+    if (c.src) skin.common.set(kB, "position_src", c.src);
+    if (c.dst) skin.common.set(kB, "position_dst", c.dst);
     make_desktop();
     EXPECT_EQ(panel().position_src(), c.from) << (c.src ? c.src : "-") << (c.dst ? c.dst : "-");
     EXPECT_EQ(panel().position_dst(), c.to);
@@ -229,7 +232,7 @@ TEST_F(BonusTaskTest, AnErasedElementIsStruckAndEachEraseSoundsAgain) {
     data->output_group = 1;
     data->element = 7;
     logic::GameAction action(logic::game_action_erased_from_task, data);
-    bus.send(action);
+    bus().send(action);
     panel().update(0.1f);
   }
   EXPECT_EQ(sounds, (std::vector<std::string>(2, "data/sound/game/BonusTask/element_cross")));
@@ -240,13 +243,21 @@ TEST_F(BonusTaskTest, AnErasedElementIsStruckAndEachEraseSoundsAgain) {
   }
 }
 
-TEST_F(BonusTaskTest, AClickOnALineCompletesItsElementButNotOnItsRightOrBottomEdge) {
+// A click on a line, with the common skin's flag, shows the tip of its element, and the
+// developer's switch completes the element by taking its object as the player would; the line's
+// right and bottom edges lie outside it.
+TEST_F(BonusTaskTest, AClickOnALineTipsAndTakesItsElementButNotOnItsRightOrBottomEdge) {
   gleam::app_config().set<bool>("debug/@complete_task_element_by_click", true);
   gleam::app_config().sync_values();
-  make_desktop();
-  start_group({3, 7});
-  panel().update(0.01f);
-  run_until_not(BonusTaskInterface::appearing);
+  skin.common.set("menu/game", "tip_if_click_on_task_element", "true");
+  skin.set("menu/game", "tip_if_click_on_task_element", "false");
+  const auto shown_group = [this] {
+    make_desktop();
+    start_group({3, 7});
+    panel().update(0.01f);
+    run_until_not(BonusTaskInterface::appearing);
+  };
+  shown_group();
   const BonusTaskInterface::Element& first = panel().lines()[1];
   const int left = 20 + 10;
   const int top = 50 + 5 + first.offset;
@@ -258,15 +269,22 @@ TEST_F(BonusTaskTest, AClickOnALineCompletesItsElementButNotOnItsRightOrBottomEd
   const Case cases[] = {{{left, top}, true},          {{left + 79, bottom - 1}, true}, {{left + 80, top}, false},
                         {{left, bottom}, false},      {{left - 1, top}, false},        {{left, top - 1}, false}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.p.x) + "," + std::to_string(c.p.y));
+    shown_group();
+    desktop->game().add_tip_charge(1);
+    std::vector<logic::MaterialObj*> taken;
+    int tips = 0;
+    logic::GamePacketClient listener;
+    listener.set_sender(&bus());
+    listener.subscribe(logic::game_action_take_obj, [&taken](logic::GameAction& a) {
+      taken.push_back(a.data<logic::GameActionTakeObj>()->obj);
+    });
+    listener.subscribe(logic::game_action_tip_used, [&tips](logic::GameAction&) { ++tips; });
     panel().on_click(c.p);
-    EXPECT_EQ(list->is_element_done(3), c.hits) << c.p.x << "," << c.p.y;
-    if (list->is_element_done(3)) {
-      // Put the element back for the next case.
-      make_desktop();
-      start_group({3, 7});
-      panel().update(0.01f);
-      run_until_not(BonusTaskInterface::appearing);
-    }
+    EXPECT_EQ(tips, c.hits ? 1 : 0);
+    EXPECT_EQ(taken, c.hits ? std::vector<logic::MaterialObj*>{objs[3].get()} : std::vector<logic::MaterialObj*>{});
+    EXPECT_EQ(list->is_element_done(3), c.hits);
+    listener.disconnect_all();
   }
   gleam::app_config().set<bool>("debug/@complete_task_element_by_click", false);
   gleam::app_config().sync_values();
@@ -296,7 +314,7 @@ TEST_F(BonusTaskTest, ANewTaskListAndARestartHideThePanel) {
   panel().update(0.01f);
   ASSERT_EQ(panel().state(), BonusTaskInterface::appearing);
   logic::GameAction list_set(logic::game_action_task_list_set);
-  bus.send(list_set);
+  bus().send(list_set);
   EXPECT_EQ(panel().state(), BonusTaskInterface::hidden);
   panel().update(0.01f);
   desktop->interface_()->reset_panels();
@@ -330,7 +348,7 @@ TEST_F(BonusTaskTest, RandomSequencesKeepTheLinesAndThePlaceInOrder) {
           data->element = static_cast<int>(random() % 13);
           erased.insert(data->element);
           logic::GameAction action(logic::game_action_erased_from_task, data);
-          bus.send(action);
+          bus().send(action);
           break;
         }
         default:

@@ -32,6 +32,27 @@ namespace {
 
 constexpr const char* kPanel = "menu/game/interface/tasks_list";
 
+// The property stores in the folder, which the entries' text spots use once they are drawn.
+class PropertyStores {
+ public:
+  explicit PropertyStores(const testing_support::TempFolder& folder)
+      : m_registry(gleam::init_property_manager_registry()) {
+    gleam::set_property_managers(m_registry.get());
+    gleam::create_property_manager(gleam::lang_property_manager_id, folder / "props_en.xml");
+    gleam::create_property_manager(gleam::common_property_manager_id, folder / "props.xml");
+  }
+  ~PropertyStores() {
+    gleam::remove_property_manager(gleam::common_property_manager_id);
+    gleam::remove_property_manager(gleam::lang_property_manager_id);
+    gleam::set_property_managers(nullptr);
+  }
+  PropertyStores(const PropertyStores&) = delete;
+  PropertyStores& operator=(const PropertyStores&) = delete;
+
+ private:
+  std::unique_ptr<gleam::PropertyManagerRegistry> m_registry;
+};
+
 // The task-list panel at (20, 20) with one column of four text rows 36 pixels apart, over the
 // demo objects "apple", "pear", "cup" and "book", and the hint's box of 120 x 120 at (240, 20).
 class HintImageTest : public ::testing::Test {
@@ -157,6 +178,50 @@ TEST_F(HintImageTest, FromOneEntryToAnotherTheFirstFadesOutBeforeTheSecondShows)
   EXPECT_TRUE(hint().fade_out());
 }
 
+// The pen or brush of a leaving entry passes over the hint beside the panel.
+TEST_F(HintImageTest, ALeavingEntrysPenPassesOverTheHint) {
+  const PropertyStores stores(fonts_skin.temp);
+  titles();
+  rest_on(0);
+  run(80);
+  ASSERT_TRUE(hint().shown_picture());
+  ASSERT_FALSE(hint().fade_in()) << "fully in";
+  // A pen as large as the hint's box.
+  class Pen : public ElementDisappearance {
+   public:
+    void update(float) override {}
+    void draw(Gleam::Graphics&, math::Point2<int>) override {}
+    void draw(Gleam::Graphics&, math::Vector2<float>) override {}
+    void draw_overlay(Gleam::Graphics& g, math::Vector2<float>, bool) override {
+      g.SetColor(Gleam::Color(255, 0, 255));
+      g.FillRect(240, 20, 120, 120);
+    }
+    bool is_finished() const override { return false; }
+  };
+  for (TaskElementInterface& e : panel->elements())
+    if (e.index == 3) e.start_effect(std::make_shared<Pen>());
+  ASSERT_EQ(hint().hint_index(), 0) << "another entry leaves";
+  // A pixel that the hint covers whole.
+  Gleam::MemoryImage& picture = *hint().shown_picture();
+  const math::Point2<int> corner = hint().place_of(picture);
+  int x = -1, y = -1;
+  for (int i = 0; i < picture.Width() * picture.Height() && x < 0; ++i) {
+    if ((picture.GetBits()[i] >> 24) == 0xFF) {
+      x = corner.x + i % picture.Width();
+      y = corner.y + i / picture.Width();
+    }
+  }
+  ASSERT_GE(x, 0);
+  Gleam::MemoryImage target;
+  target.CreateBlank(380, 180);
+  {
+    Gleam::Graphics g(&target);
+    panel->draw(g);
+  }
+  EXPECT_EQ(target.GetBits()[y * 380 + x] & 0xFFFFFFu, 0xFF00FFu);
+  panel.reset();
+}
+
 TEST_F(HintImageTest, AnEntryStartingToLeaveFadesItsHintAtOnce) {
   titles();
   rest_on(1);
@@ -248,10 +313,7 @@ TEST_F(HintImageTest, AWanderingPointerKeepsTheHintInStep) {
 
 // The apple's picture in its contour halfway faded in beside the panel.
 TEST_F(HintImageTest, GoldenFrameOfAHintFadingIn) {
-  std::unique_ptr<gleam::PropertyManagerRegistry> registry = gleam::init_property_manager_registry();
-  gleam::set_property_managers(registry.get());
-  gleam::create_property_manager(gleam::lang_property_manager_id, fonts_skin.temp / "props_en.xml");
-  gleam::create_property_manager(gleam::common_property_manager_id, fonts_skin.temp / "props.xml");
+  const PropertyStores stores(fonts_skin.temp);
   for (const std::string& key : keys) gleam::skin().set_text("menu/objs/" + key, skin.texts["menu/objs/" + key]);
   titles();
   rest_on(0);
@@ -266,9 +328,6 @@ TEST_F(HintImageTest, GoldenFrameOfAHintFadingIn) {
   }
   testing_support::ExpectMatchesGoldenAt(*target, "Gui/task_list/hint_fading_in.png");
   panel.reset();
-  gleam::remove_property_manager(gleam::common_property_manager_id);
-  gleam::remove_property_manager(gleam::lang_property_manager_id);
-  gleam::set_property_managers(nullptr);
 }
 
 }  // namespace

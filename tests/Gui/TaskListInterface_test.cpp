@@ -19,6 +19,7 @@
 #include "logic/PlayParams.h"
 #include "logic/TaskList.h"
 #include "platform/Random.h"
+#include "src/varok/gleam/Config.h"
 #include "support/SpotTestFont.h"
 
 namespace varok::game::gui {
@@ -26,24 +27,24 @@ namespace {
 
 using logic::test::LogCapture;
 
-constexpr const char* kPanel = "menu/game/interface/tasks_list";
+const std::string kPanel = "menu/game/interface/tasks_list";
 
 class TaskListInterfaceTest : public ::testing::Test {
  protected:
   TaskListInterfaceTest() {
     platform::srand(1);
     gleam::set_skin_access(&skin);
-    gleam::set_common_skin_access(&skin);
+    gleam::set_common_skin_access(&common);
     skin.font = &font;
     grid("2", "3", "20");
     skin.set(kPanel, "appear_alpha_speed", "510");
     skin.set(std::string(kPanel) + "/elements_font", "id", "f");
     skin.set(std::string(kPanel) + "/title_font", "id", "f");
     joining("1000", "500", "1000");
-    skin.set(std::string(kPanel) + "/DisappearanceByAlphaParams", "alpha_dst", "0");
-    skin.set(std::string(kPanel) + "/DisappearanceByAlphaParams", "alpha_speed", "510");
-    skin.set(std::string(kPanel) + "/on_change_task_list/DisappearanceByAlphaParams", "alpha_dst", "0");
-    skin.set(std::string(kPanel) + "/on_change_task_list/DisappearanceByAlphaParams", "alpha_speed", "510");
+    for (const char* fade : {"/DisappearanceByAlphaParams", "/on_change_task_list/DisappearanceByAlphaParams"}) {
+      common.set(kPanel + fade, "alpha_dst", "0");
+      common.set(kPanel + fade, "alpha_speed", "510");
+    }
     for (int id : {55, 56})
       host.level.sender.subscribe(id, [this](logic::GameAction& a) {
         posted.push_back(std::to_string(a.id) + ":" + std::to_string(a.data<logic::GameActionData_Value<int>>()->value));
@@ -84,7 +85,9 @@ class TaskListInterfaceTest : public ::testing::Test {
     for (float t = 0; t < seconds; t += 0.01f) panel->update(0.01f);
   }
 
+  // The language skin and the common skin.
   test::PanelSkin skin;
+  test::PanelSkin common;
   testing_support::SpotTestFont font;
   test::PanelHost host;
   std::unique_ptr<TaskListInterface> panel;
@@ -109,18 +112,32 @@ TEST_F(TaskListInterfaceTest, ColumnsFillFromTheLeftAndTheSeventhIsTrimmed) {
   EXPECT_EQ(p.elements_out_box().bottom, 20 + 3 * 20 + 2 * 5);
 }
 
+// Whatever the elements' own heights, a cell fits when the constant height fits below its top. In
+// one column of two rows 5 apart, rows of the elements' picture height fill the box exactly; one
+// pixel less per row leaves the second row's cell a pixel past the box, and its element out of
+// the shown group.
 TEST_F(TaskListInterfaceTest, AnElementOnePixelTooLowIsNotAdded) {
-  // Three rows of 20 fit a box of 70; a fourth row asks for one more pixel than two boxes hold.
-  auto list = host.groups(3, 3);
-  host.level.game.set_task_list(list);
-  TaskListInterface& p = make();
-  p.update(0.01f);
-  EXPECT_EQ(p.elements_count(), 3u);
-  EXPECT_FALSE(p.try_add_element_at(5, 0, 3));
-  // Taller rows than the box leaves: the cell's bottom lies past the box.
-  auto& mutable_element = p.elements().back();
-  mutable_element.row = 2;
-  EXPECT_EQ(p.cell_position(0, 2).y + static_cast<float>(p.const_element_height()), 90.f);
+  grid("1", "2", "20");
+  skin.set(kPanel, "element_ly_type", "fit");
+  host.level.game.set_task_list(host.groups(1, 1, "m"));
+  make().update(0);
+  ASSERT_EQ(panel->elements_count(), 1u);
+  const int picture = panel->elements().front().content.image->Height();
+  ASSERT_GT(picture, 1);
+  for (const int row_ly : {picture, picture - 1}) {
+    SCOPED_TRACE(row_ly);
+    grid("1", "2", std::to_string(row_ly));
+    skin.set(kPanel, "element_ly_type", "fit");
+    auto list = host.groups(2, 2, row_ly == picture ? "a" : "b");
+    host.level.game.set_task_list(list);
+    TaskListInterface& p = make();
+    p.update(0);
+    const bool fits = row_ly == picture;
+    EXPECT_EQ(p.elements_out_box().bottom, 20 + 2 * row_ly + 5);
+    EXPECT_EQ(p.cell_position(0, 1).y, static_cast<float>(20 + picture + 5));
+    EXPECT_EQ(p.elements_count(), fits ? 2u : 1u);
+    EXPECT_EQ(list->is_shown(1), fits);
+  }
 }
 
 TEST_F(TaskListInterfaceTest, ElementsFadeInAndShowAfterHalfASecond) {
@@ -224,6 +241,69 @@ TEST_F(TaskListInterfaceTest, ClicksPostTheIndexOfEveryElementUnderThePoint) {
   posted.clear();
   p.on_click(15, 25);
   EXPECT_TRUE(posted.empty());
+}
+
+// A click on an element shows its tip when the common skin asks for it, and the developer's switch
+// completes the element by taking its object as the player would.
+TEST_F(TaskListInterfaceTest, AClickTipsByTheCommonSkinsFlagAndTheDeveloperSwitchTakes) {
+  struct Case {
+    const char* common_tip;
+    const char* language_tip;
+    bool complete;
+    size_t tips;
+  };
+  const Case cases[] = {{"true", "false", false, 1}, {"false", "true", false, 0}, {"false", "false", true, 0}};
+  std::vector<logic::MaterialObj*> taken;
+  host.level.sender.subscribe(logic::game_action_take_obj, [&taken](logic::GameAction& a) {
+    taken.push_back(a.data<logic::GameActionTakeObj>()->obj);
+  });
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    common.set("menu/game", "tip_if_click_on_task_element", c.common_tip);
+    skin.set("menu/game", "tip_if_click_on_task_element", c.language_tip);
+    gleam::app_config().set<bool>("debug/@complete_task_element_by_click", c.complete);
+    gleam::app_config().sync_values();
+    auto list = host.groups(1, 1, "c" + std::to_string(n++) + "_");
+    host.level.game.set_task_list(list);
+    TaskListInterface& p = make();
+    p.update(0);
+    host.tips.clear();
+    taken.clear();
+    p.on_click(15, 25);
+    EXPECT_EQ(host.tips.size(), c.tips);
+    EXPECT_EQ(taken, c.complete ? std::vector<logic::MaterialObj*>{host.objs.back().get()}
+                                : std::vector<logic::MaterialObj*>{});
+    EXPECT_EQ(list->is_element_done(0), c.complete);
+  }
+  gleam::app_config().set<bool>("debug/@complete_task_element_by_click", false);
+  gleam::app_config().sync_values();
+}
+
+// With the developer's output on, the panel writes how many elements it holds.
+TEST_F(TaskListInterfaceTest, TheDebugOutputCountsTheElements) {
+  host.level.game.set_task_list(host.groups(2, 2));
+  TaskListInterface& p = make();
+  p.update(0);
+  testing_support::SpotTestFont debug_font;
+  skin.fonts["DebugFont"] = &debug_font;
+  Gleam::MemoryImage target;
+  target.CreateBlank(300, 300);
+  for (const bool on : {false, true}) {
+    gleam::app_config().set<bool>("debug/@debug_out", on);
+    gleam::app_config().sync_values();
+    debug_font.drawn.clear();
+    Gleam::Graphics g(&target);
+    p.draw(g);
+    ASSERT_EQ(debug_font.drawn.size(), on ? 1u : 0u);
+    if (!on) continue;
+    EXPECT_EQ(debug_font.drawn[0].text, u"TaskListInterface::elments.size() = 2");
+    EXPECT_EQ(debug_font.drawn[0].x, 0);
+    EXPECT_EQ(debug_font.drawn[0].y, 100);
+    EXPECT_EQ(debug_font.drawn[0].colour, Gleam::Color(255, 255, 255));
+  }
+  gleam::app_config().set<bool>("debug/@debug_out", false);
+  gleam::app_config().sync_values();
 }
 
 TEST_F(TaskListInterfaceTest, TheNecessaryActionTakesTheFirstCellAndHidesTheTitle) {

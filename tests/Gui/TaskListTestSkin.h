@@ -37,6 +37,10 @@ class PanelSkin : public DataSkin {
     return it == texts.end() ? std::u16string(key.begin(), key.end()) : it->second;
   }
   bool text_exist(const std::string& key) const override { return texts.count(key) != 0; }
+  Gleam::Font* find_font(const std::string& id) override {
+    auto it = fonts.find(id);
+    return it == fonts.end() ? nullptr : it->second;
+  }
   // The pictures set by the test, else (with `data_pictures`) the repository's data/ files.
   std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool no_cache) override {
     auto it = images.find(file);
@@ -52,6 +56,8 @@ class PanelSkin : public DataSkin {
   std::map<std::string, std::u16string> texts;
   std::map<std::string, std::shared_ptr<Gleam::Image>> images;
   Gleam::Font* font = nullptr;
+  // Fonts by resource id.
+  std::map<std::string, Gleam::Font*> fonts;
   bool data_pictures = false;
 
  private:
