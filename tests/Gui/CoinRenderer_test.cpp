@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include "Gui/DeviceSwitchApp.h"
 #include "Gui/EffectRenderers.h"
-#include "Gui/GameAppAccess.h"
 #include "Gui/PrizeTestSupport.h"
 #include "Gui/SceneTestSupport.h"
 #include "Gui/TextRenderer.h"
@@ -148,17 +148,7 @@ TEST_F(CoinTest, ACoinWithoutSpeedArrivesAtOnce) {
 
 // Sparks are stars of the game: drawn only when the play field draws through the 3D device.
 TEST_F(CoinTest, SparksShowOnlyThroughTheDevice) {
-  class Device : public GameAppAccess {
-   public:
-    Device() { set_game_app_access(this); }
-    ~Device() override { set_game_app_access(nullptr); }
-    void play_music_playlist(const std::string&, bool) override {}
-    void set_update_sleep(bool) override {}
-    float update_step_seconds() const override { return 0.01f; }
-    bool app_3d_enabled() const override { return with_3d; }
-    logic::GamePacketSender* game_packet_sender() override { return nullptr; }
-    bool with_3d = false;
-  } device;
+  test::DeviceSwitchApp device;
   auto drawer = add_drawer();
   host.add_renderer(straight_coin(host, 0, 400, 100, 0));
   frames(50);
