@@ -3,6 +3,7 @@
 #include "Gui/GameDesktop.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
+#include "Gui/PlaceRenderer.h"
 #include "logic/Game.h"
 #include "logic/PresentationData.h"
 #include "src/varok/Error.h"
@@ -25,7 +26,6 @@ AnimationRenderer::AnimationRenderer(GameDesktop* desktop, const std::string& pr
   // asked speed and leaves the level's presentation as it was.
   auto data = std::make_shared<logic::PresentationData>(*m_presentation_data);
   data->play_time = play_time;
-  data->animation_looped = false;
   auto presentation = std::make_shared<PresentationDrawer>();
   presentation->presentation_data = data;
   m_drawer.add_presentation_drawer(m_id, std::move(presentation));
@@ -41,7 +41,9 @@ void AnimationRenderer::draw(Gleam::Graphics& g) { m_drawer.draw(g); }
 void AnimationRenderer::update(float dt) {
   GameDesktop* host = game_desktop();
   if (!host || !m_drawer.presentation_drawer(m_id)) return;
-  m_drawer.update(m_id, obj_plane_position(host->game(), m_drawing_params), m_drawing_params.image, dt);
+  // A compound starts from none of its parts shown, as no object's state has set any.
+  m_drawer.update(m_id, obj_plane_position(host->game(), m_drawing_params), m_drawing_params.image,
+                  place_parts_state(*m_presentation_data), dt);
 }
 
 }  // namespace varok::game::gui

@@ -1,6 +1,7 @@
 #pragma once
-// One presentation of an object played once at the object's place, as a renderer of its own: an
-// animated object's step. It ends when the animation stops.
+// One presentation of an object played at the object's place, as a renderer of its own: an
+// animated object's step. It ends when the animation stops; one that loops without pause plays
+// on until the level ends.
 #include <memory>
 #include <string>
 

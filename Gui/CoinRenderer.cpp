@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <iterator>
 #include <vector>
 
 #include "Core/ImageUtils.h"
@@ -10,14 +11,14 @@
 #include "Gui/EffectFactories.h"
 #include "Gui/EffectRenderers.h"
 #include "Gui/GameDesktop.h"
-#include "Gui/RandomUnit.h"
-#include "Gui/TextRenderer.h"
 #include "Gui/HudInterface.h"
+#include "Gui/RandomUnit.h"
+#include "Gui/SpotRenderer.h"
+#include "Gui/TextRenderer.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/CampaignProgressData.h"
 #include "logic/GamePacketSender.h"
 #include "logic/InterpolatorsManager.h"
-#include "logic/PlacementArea.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/AnimationSpot.h"
 #include "src/varok/gleam/SkinAccess.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr int32_t coins_plane = -20000;
 constexpr const char* coin_image_path = "data/gui/images/coin";
 
-
 float skin_float(const std::string& path, const std::string& attribute) {
   return gleam::common_skin_access().float_value_or(path, attribute, 0.0f);
 }
@@ -42,7 +42,7 @@ namespace {
 CoinArrivalEffects default_arrival_effects() {
   return {[](GameDesktop& desktop, int32_t value, math::Point2<int> at) {
             // The pop-up joins the scene by itself.
-            pop_up_score(desktop, value, {static_cast<float>(at.x), static_cast<float>(at.y)});
+            return pop_up_score(desktop, value, {static_cast<float>(at.x), static_cast<float>(at.y)});
           },
           [](GameDesktop& desktop, const std::string& skin_path, math::Vector2<float> at) {
             desktop.add_renderer(
@@ -78,9 +78,7 @@ int frame_rows_value(const std::string& path, const std::string& attribute) {
 
 struct CoinsDrawerRenderer::Impl {
   QuadBatch coins;
-  QuadBatch sparks_batch;
-  std::vector<Spark> sparks;
-  float clock = 0;
+  TimedSpotRenderers sparks;
 };
 
 CoinsDrawerRenderer::CoinsDrawerRenderer(GameDesktop* desktop)
@@ -96,30 +94,9 @@ void CoinsDrawerRenderer::draw(Gleam::Graphics& g) {
   m_impl->coins.clear();
 }
 
-void CoinsDrawerRenderer::draw_shadow(Gleam::Graphics& g) {
-  QuadBatch& batch = m_impl->sparks_batch;
-  batch.clear();
-  for (const Spark& spark : m_impl->sparks) {
-    QuadItem item;
-    item_from_spot(item, *spark.spot);
-    batch.add(item);
-  }
-  batch.draw(g);
-}
+void CoinsDrawerRenderer::draw_shadow(Gleam::Graphics& g) { m_impl->sparks.draw(g); }
 
-void CoinsDrawerRenderer::update(float dt) {
-  m_impl->clock += dt;
-  std::erase_if(m_impl->sparks, [dt](Spark& spark) {
-    spark.age += dt;
-    if (spark.age >= spark.life) return true;
-    spark.velocity += spark.acceleration * dt;
-    spark.position += spark.velocity * dt;
-    spark.spot->advance(dt);
-    const math::Point2<int> cell = spark.spot->frame_size();
-    spark.spot->set_float_position(spark.position - math::Vector2<float>{cell.x / 2.0f, cell.y / 2.0f});
-    return false;
-  });
-}
+void CoinsDrawerRenderer::update(float dt) { m_impl->sparks.update(dt); }
 
 void CoinsDrawerRenderer::add_coin(const gleam::AnimationSpot& spot) {
   QuadItem item;
@@ -127,9 +104,13 @@ void CoinsDrawerRenderer::add_coin(const gleam::AnimationSpot& spot) {
   m_impl->coins.add(item);
 }
 
-void CoinsDrawerRenderer::add_spark(Spark spark) { m_impl->sparks.push_back(std::move(spark)); }
-float CoinsDrawerRenderer::time() const { return m_impl->clock; }
-size_t CoinsDrawerRenderer::sparks_count() const { return m_impl->sparks.size(); }
+void CoinsDrawerRenderer::add_spark(float start_time, std::shared_ptr<SpotRenderer> spark) {
+  m_impl->sparks.add(start_time, std::move(spark));
+}
+float CoinsDrawerRenderer::time() const { return m_impl->sparks.clock(); }
+size_t CoinsDrawerRenderer::sparks_count() const {
+  return static_cast<size_t>(std::distance(m_impl->sparks.begin(), m_impl->sparks.end()));
+}
 
 size_t CoinsDrawerRenderer::coins_queued() const {
   size_t n = 0;
@@ -162,12 +143,6 @@ CoinRenderer::CoinRenderer(GameDesktop* desktop, int32_t value)
   math::Vector2<float> end;
   if (const Interface* hud = desktop->interface_()) {
     end = hud->coins_area().random_point(0, 0);
-  } else if (const std::optional<math::Rect2<int>>& area = desktop->coin_area()) {
-    const auto x0 = static_cast<float>(area->left), y0 = static_cast<float>(area->top);
-    const auto x1 = static_cast<float>(area->right), y1 = static_cast<float>(area->bottom);
-    lib::PlacementArea placement;
-    placement.set({x0, y0}, {x1, y0}, {x1, y1});
-    end = placement.random_point(0, 0);
   } else {
     expect_failed("game_desktop.interface_()");
   }
@@ -203,7 +178,11 @@ CoinRenderer::~CoinRenderer() {
     GameDesktop& desktop = *game_desktop();
     const math::Vector2<float> at = m_flight->position();
     const CoinArrivalEffects& effects = arrival_effects();
-    if (effects.pop_up_score) effects.pop_up_score(desktop, value, {static_cast<int>(at.x), static_cast<int>(at.y)});
+    if (effects.pop_up_score) {
+      const std::shared_ptr<TextRenderer> text =
+          effects.pop_up_score(desktop, value, {static_cast<int>(at.x), static_cast<int>(at.y)});
+      if (text) text->set_lets_level_end(false);
+    }
     if (effects.explosion) effects.explosion(desktop, std::string(coin_skin_path) + "/explosion", at);
     gleam::play_sound("data/sound/game/Purse/coin_finish", false, false);
   }
@@ -224,7 +203,7 @@ void CoinRenderer::pay() {
 }
 
 void CoinRenderer::set_speeds(float base_speed, float acceleration) {
-  // A speed of 0 would stretch the key times without end; the flight then takes no time.
+  // A speed of 0 (or none at all) would stretch the key times without end.
   m_base_speed = base_speed > 0 ? base_speed : 0;
   m_speed = m_base_speed;
   m_acceleration = acceleration;
@@ -234,11 +213,15 @@ void CoinRenderer::lay_flight(math::Vector2<float> start, math::Vector2<float> e
   const math::Vector2<float> d = end - start;
   const math::Vector2<float> side{d.y, -d.x};
   const math::Vector2<float> control = start + d * j + side * k;
-  const float speed = m_base_speed > 0 ? m_base_speed : 1;
   g::CurveKeys keys;
-  const float t1 = (control - start).length() / speed;
-  const float t2 = t1 + (end - control).length() / speed;
-  keys.positions = {{0, start}, {t1, control}, {t2, end}};
+  if (m_base_speed > 0) {
+    const float t1 = (control - start).length() / m_base_speed;
+    const float t2 = t1 + (end - control).length() / m_base_speed;
+    keys.positions = {{0, start}, {t1, control}, {t2, end}};
+  } else {
+    // Without speed the coin is home at once: a flight of no time that ends where it arrives.
+    keys.positions = {{0, end}};
+  }
   m_flight->set_curves(keys);
   draw_spark_times();
 }
@@ -278,25 +261,13 @@ void CoinRenderer::update(float dt) {
     m_spark_times.erase(m_spark_times.begin());
     const float angle = rand_unit() * 2 * std::numbers::pi_v<float>;
     const math::Vector2<float> direction{std::cos(angle), std::sin(angle)};
-    CoinsDrawerRenderer::Spark spark;
-    spark.velocity = direction * skin_float(stars, "speed_abs");
-    spark.acceleration = direction * skin_float(stars, "accel");
-    spark.position = m_flight->position();
-    spark.life = skin_float(stars, "play_time");
-    spark.spot = std::make_shared<gleam::AnimationSpot>();
     const std::string file = gleam::common_skin_access().string(stars, "fname", "");
     auto image = std::dynamic_pointer_cast<Gleam::MemoryImage>(game_desktop()->resources().image(file));
-    if (image) {
-      lib::set_rows(*image, frame_rows_value(stars, "num_rows"));
-      spark.spot->set_image(image.get());
-    }
-    spark.spot->set_angle(rand_unit() * 2 * std::numbers::pi_v<float>);
-    spark.spot->set_play_time(spark.life);
-    spark.spot->set_additive(true);
-    spark.spot->play();
-    const math::Point2<int> cell = spark.spot->frame_size();
-    spark.spot->set_float_position(spark.position - math::Vector2<float>{cell.x / 2.0f, cell.y / 2.0f});
-    drawer->add_spark(std::move(spark));
+    if (image) lib::set_rows(*image, frame_rows_value(stars, "num_rows"));
+    const float rotation = rand_unit() * 2 * std::numbers::pi_v<float>;
+    drawer->add_spark(drawer->time(),
+                      make_star(image.get(), m_flight->position(), rotation, direction * skin_float(stars, "speed_abs"),
+                                direction * skin_float(stars, "accel"), skin_float(stars, "play_time")));
   }
 }
 

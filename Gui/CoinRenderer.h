@@ -25,12 +25,16 @@ class InterpolatorsManager;
 
 namespace varok::game::gui {
 
+class SpotRenderer;
+class TextRenderer;
+
 inline constexpr const char* coin_skin_path = "menu/game/CoinRenderer";
 
 // What a coin shows when it arrives: by default a pop-up of its value from the effect factories
 // and a burst of the skin's explosion stars. Tests give their own; an empty one is the default.
+// The coin keeps the level from ending while the pop-up it gets back lives.
 struct CoinArrivalEffects {
-  std::function<void(GameDesktop& desktop, int32_t value, math::Point2<int> at)> pop_up_score;
+  std::function<std::shared_ptr<TextRenderer>(GameDesktop& desktop, int32_t value, math::Point2<int> at)> pop_up_score;
   std::function<void(GameDesktop& desktop, const std::string& skin_path, math::Vector2<float> at)> explosion;
 };
 void set_coin_arrival_effects(CoinArrivalEffects effects);
@@ -46,29 +50,21 @@ int frame_rows_value(const std::string& path, const std::string& attribute);
 
 class CoinsDrawerRenderer : public BasicGameRenderer {
  public:
-  // A spark flies from its spot's position with its velocity and acceleration for its life.
-  struct Spark {
-    std::shared_ptr<gleam::AnimationSpot> spot;
-    math::Vector2<float> position;
-    math::Vector2<float> velocity;
-    math::Vector2<float> acceleration;
-    float life = 0;
-    float age = 0;
-  };
-
   explicit CoinsDrawerRenderer(GameDesktop* desktop);
   ~CoinsDrawerRenderer() override;
 
   bool is_finished() const override { return false; }
   // The coins queued this frame; the queue is emptied.
   void draw(Gleam::Graphics& g) override;
-  // The sparks, under the coins that share the plane and level.
+  // The sparks, under the coins that share the plane and level; like every star, only when the
+  // play field draws through the 3D device.
   void draw_shadow(Gleam::Graphics& g) override;
   void update(float dt) override;
   bool draw_when_paused() const override { return true; }
 
   void add_coin(const gleam::AnimationSpot& spot);
-  void add_spark(Spark spark);
+  // The spark starts at that time of the sparks' clock.
+  void add_spark(float start_time, std::shared_ptr<SpotRenderer> spark);
   // The sparks' clock, to which a coin's spark times refer.
   float time() const;
   size_t sparks_count() const;
@@ -94,7 +90,8 @@ class CoinRenderer : public BasicGameRenderer {
   bool draw_when_paused() const override { return true; }
 
   // Lays the flight from start to end through the control point start + j D + k (D.y, -D.x),
-  // D = end - start, at the base speed; the spark times are drawn again for its duration.
+  // D = end - start, at the base speed (a coin without speed arrives at once); the spark times
+  // are drawn again for its duration.
   void lay_flight(math::Vector2<float> start, math::Vector2<float> end, float j, float k);
   // The speeds the flight's key times are run at (pixels per second, and its gain per second).
   void set_speeds(float base_speed, float acceleration);

@@ -94,8 +94,17 @@ std::u16string pop_up_score_text(int score) {
 }
 
 std::shared_ptr<TextRenderer> pop_up_score(GameDesktop& desktop, int score, math::Vector2<float> position) {
+  gleam::SkinAccess& common = gleam::common_skin_access();
+  const std::string colour_key = "menu/game/text_colors/pop_up_score";
+  if (!common.value_exist(colour_key, "color"))
+    expect_failed("common_skin().value_exist(\"menu/game/text_colors/pop_up_score\", \"color\")");
+  const Gleam::Color colour = common.color(colour_key);
+  // A coin's arrival makes its pop-up while the coin goes: a missing font is reported rather than
+  // thrown from there, and the text stays undrawn.
+  Gleam::Font* font = common.find_font("pop_up_score");
+  if (font == nullptr) expect_failed("Font resource not found: pop_up_score");
   auto text = std::make_shared<TextRenderer>(&desktop, std::vector<std::u16string>{pop_up_score_text(score)}, position,
-                                             gleam::skin_access().find_font("FONT_TEXT"), 255, 220, 90, 255);
+                                             font, colour.red, colour.green, colour.blue, colour.alpha);
   desktop.add_renderer(text);
   return text;
 }
@@ -160,8 +169,9 @@ std::shared_ptr<OpenObjRenderer> effect_open_obj(GameDesktop& desktop, Gleam::Me
     star.scale = dispersed(scale_k);
     stars.push_back(star);
   }
-  const int w = static_cast<int>(image.Width());
-  const int h = static_cast<int>(image.Height());
+  // A strip's frames lie one under another: the stars fill one frame.
+  const int w = image.CellWidth();
+  const int h = image.CellHeight();
   const int count = inside_stars_count(config_float("effect_open_obj/@stars_inside_rate", 0.01f), w, h);
   const float inside_time = config_float("effect_open_obj/@stars_inside_time_creation", 0.f);
   const float inside_life = config_float("effect_open_obj/@star_inside_life_time", 1.f);

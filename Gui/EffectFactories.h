@@ -43,8 +43,8 @@ std::vector<OutlinePoint> sample_outline(Gleam::MemoryImage& image, float factor
 int inside_stars_count(float rate, int width, int height);
 // "menu/game/pop_up_score" of the language skin with "%score%" replaced; "+<score>!" without it.
 std::u16string pop_up_score_text(int score);
-// The score's pop-up text (the language skin's "FONT_TEXT"), rising from the point, added to the
-// play field's scene.
+// The score's pop-up text in the common skin's font "pop_up_score" and colour
+// "menu/game/text_colors/pop_up_score", rising from the point, added to the play field's scene.
 std::shared_ptr<TextRenderer> pop_up_score(GameDesktop& desktop, int score, math::Vector2<float> position);
 
 std::shared_ptr<TakeObjEffectContourAndAlpha> effect_take_obj(GameDesktop& desktop, ObjRenderer& obj_renderer);

@@ -339,7 +339,6 @@ struct GameDesktop::Impl {
   // --- Prizes and set parts ---
   logic::CampaignProgressData* campaign = nullptr;
   std::weak_ptr<CoinsDrawerRenderer> coins_drawer;
-  std::optional<math::Rect2<int>> coin_area;
 
   std::unique_ptr<Interface> hud;
 };
@@ -753,9 +752,7 @@ logic::CampaignProgressData* GameDesktop::campaign_progress() const {
 }
 
 std::weak_ptr<CoinsDrawerRenderer> GameDesktop::coins_drawer() const { return m->coins_drawer; }
-const std::optional<math::Rect2<int>>& GameDesktop::coin_area() const { return m->coin_area; }
 Interface* GameDesktop::interface_() const { return m->hud.get(); }
-void GameDesktop::set_coin_area(std::optional<math::Rect2<int>> area) { m->coin_area = area; }
 
 void GameDesktop::take_score_prize(int32_t prize) {
   auto data = std::make_shared<logic::GameActionData_TakeObjScorePrize>();

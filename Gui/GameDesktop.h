@@ -396,10 +396,6 @@ class GameDesktop : public gleam::Control {
   logic::CampaignProgressData* campaign_progress() const;
   // The single coins drawer, which add_renderer takes when it is given one.
   std::weak_ptr<CoinsDrawerRenderer> coins_drawer() const;
-  // Where coins fly in a play field without a head-up display (tests, tools): its owner gives it.
-  // With a head-up display coins fly to its coins area.
-  const std::optional<math::Rect2<int>>& coin_area() const;
-  void set_coin_area(std::optional<math::Rect2<int>> area);
   // Game action 8 with the prize: a living purse takes it, otherwise a new purse opens when the
   // common skin enables purses.
   void take_score_prize(int32_t prize);

@@ -16,6 +16,7 @@
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/a3d/Animation.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 
 namespace varok::game::gui {
 
@@ -60,6 +61,37 @@ const logic::LightSourceAnimation* animation_record(const ObjInterface& obj, int
   return &data->light_source_animations[static_cast<size_t>(state)];
 }
 
+// Whether an update that took an a3d animation of cycle length c from t0 to t1 ended a cycle:
+// its whole number of cycles changed, or its time went back. An animation of no length has no
+// cycles to count.
+bool a3d_cycle_completed(float t0, float t1, float c) {
+  if (t1 < t0) return true;
+  if (!(c > 0)) return false;
+  return std::trunc(t0 / c) != std::trunc(t1 / c);
+}
+
+// The placed animation's box as it lands, in black, and each pixel it covers as a white point of
+// its own alpha.
+void draw_outline(Gleam::Graphics& g, const gleam::a3d::AnimationRender& animation) {
+  const math::Rect2<float> box = animation.out_box();
+  if (!(box.right > box.left) || !(box.bottom > box.top)) return;
+  const math::Vector2<float> at = animation.position();
+  const float scale = animation.scale() != 0 ? animation.scale() : 1.f;
+  for (int y = static_cast<int>(box.top); y < static_cast<int>(box.bottom); ++y) {
+    for (int x = static_cast<int>(box.left); x < static_cast<int>(box.right); ++x) {
+      const math::Point2<int> p{static_cast<int>((static_cast<float>(x) - at.x) / scale),
+                                static_cast<int>((static_cast<float>(y) - at.y) / scale)};
+      const uint32_t alpha = animation.hit(p) >> 24;
+      if (alpha == 0) continue;
+      g.SetColor(Gleam::Color(255, 255, 255, static_cast<int>(alpha)));
+      g.FillRect(x, y, 1, 1);
+    }
+  }
+  g.SetColor(Gleam::Color(0, 0, 0));
+  g.DrawRect(static_cast<int>(box.left), static_cast<int>(box.top), static_cast<int>(box.right - box.left),
+             static_cast<int>(box.bottom - box.top));
+}
+
 }  // namespace
 
 float curve_value(const IntensityCurve& curve, float x) {
@@ -71,22 +103,26 @@ float curve_value(const IntensityCurve& curve, float x) {
   return before->second + (x - before->first) * (after->second - before->second) / (after->first - before->first);
 }
 
-bool a3d_cycle_completed(float t0, float t1, float c) {
-  if (t1 < t0) return true;
-  return std::trunc(t0 / c) != std::trunc(t1 / c);
-}
-
 ObjFireDrawer::ObjFireDrawer() = default;
 ObjFireDrawer::~ObjFireDrawer() = default;
 
 void ObjFireDrawer::drop() {
   spot.reset();
   m_image.reset();
-  m_animation_a3d.reset();
+  m_animation_a3d_drawer.reset();
   file_name.clear();
 }
 
-float ObjFireDrawer::animation_time() const { return spot ? spot->time() : 0.f; }
+float ObjFireDrawer::animation_time() const {
+  if (spot) return spot->time();
+  if (!m_animation_a3d_drawer) return 0.f;
+  const std::shared_ptr<gleam::a3d::Animation>& animation = m_animation_a3d_drawer->animation();
+  if (!animation || !(animation->duration() > 0)) {
+    expect_failed("m_animation_a3d_drawer->animation() && m_animation_a3d_drawer->animation()->play_time() > 0");
+    return 0.f;
+  }
+  return std::fmod(m_animation_a3d_drawer->time(), animation->duration());
+}
 
 void ObjFireDrawer::update(const LightResources& resources, const ObjInterface& obj, int a, float dt) {
   const logic::PresentationDataPtr presentation_data = obj.presentation_data();
@@ -104,41 +140,67 @@ void ObjFireDrawer::update(const LightResources& resources, const ObjInterface& 
     state_index = a;
     file_name = record->file_name;
   }
-  if (!spot && !m_animation_a3d) {
+  if (!spot && !m_animation_a3d_drawer) {
     if (!VAROK_EXPECT(light_source_animation) || resources.images == nullptr) return;
     const std::string& name = record->file_name;
     const std::string path = resources.objects_images_folder + "/" + name;
     // Flame pictures lie beside the objects' own, as their a3d animations do. The picture is
     // asked for first: the a3d reader would take a picture file for a damaged animation.
     m_image = std::dynamic_pointer_cast<Gleam::MemoryImage>(resources.images->image(path));
-    if (!m_image) m_animation_a3d = resources.images->animation(path);
-    if (!m_animation_a3d) {
-      if (m_image) {
-        // The flame's frames lie one under another.
-        if (record->num_rows > 1) m_image->rows = record->num_rows;
-        spot = std::make_shared<gleam::AnimationSpot>();
-        spot->set_image(m_image.get());
-        spot->set_play_time(record->play_time);
-        spot->set_additive(record->additive);
-        spot->set_loop(true);
-        spot->play();
-      } else {
-        expect_failed(("Не загрузилась ни картинка ни a3d по пути: " + name).c_str());
-      }
+    std::shared_ptr<gleam::a3d::Animation> model = m_image ? nullptr : resources.images->animation(path);
+    if (model) {
+      m_animation_a3d_drawer = std::make_shared<gleam::a3d::AnimationRender>(std::move(model));
+    } else if (m_image) {
+      // The flame's frames lie one under another.
+      if (record->num_rows > 1) m_image->rows = record->num_rows;
+      spot = std::make_shared<gleam::AnimationSpot>();
+      spot->set_image(m_image.get());
+      spot->set_play_time(record->play_time);
+      spot->set_additive(record->additive);
+      spot->set_loop(true);
+      spot->play();
+    } else {
+      expect_failed(("Не загрузилась ни картинка ни a3d по пути: " + name).c_str());
     }
   }
-  // A placed a3d animation neither plays nor draws yet: such a light counts no cycles.
-  if (record == nullptr || !spot || !obj.shape()) return;
+  if (record == nullptr || !obj.shape()) return;
+  if (m_animation_a3d_drawer) {
+    place_a3d(obj, record->junction_point, dt);
+  } else if (spot) {
+    place_spot(obj, record->junction_point, dt);
+  }
+}
+
+void ObjFireDrawer::place_a3d(const ObjInterface& obj, math::Vector2<float> j, float dt) {
+  gleam::a3d::AnimationRender& animation = *m_animation_a3d_drawer;
+  const float t0 = animation.time();
+  const float cycle_time = animation.animation() ? animation.animation()->duration() : 0.f;
+  VAROK_EXPECT(cycle_time > 0);
+  const logic::ObjDrawingParams& light = obj.position().light;
+  // The animation mirrors about its own origin, which the junction point is measured from.
+  if (light.mirror_x) j.x = -j.x;
+  if (light.mirror_y) expect_failed("!light_source_drawing_params.reflection_ver");
+  animation.set_mirror(light.mirror_x);
+  const float s = light.scale;
+  animation.set_scale(s);
+  const logic::PresentationDataPtr presentation_data = obj.presentation_data();
+  const logic::Vector2F fire = obj.shape()->texture_point_to_screen(presentation_data->light_source->fire_point);
+  animation.set_position(fire.x - j.x * s, fire.y - j.y * s);
+  animation.add_time(dt);
+  if (a3d_cycle_completed(t0, animation.time(), cycle_time)) ++completed_cycles;
+}
+
+void ObjFireDrawer::place_spot(const ObjInterface& obj, math::Vector2<float> j, float dt) {
   const logic::ObjDrawingParams& light = obj.position().light;
   const math::Point2<int> size = spot->frame_size();
   const float w = static_cast<float>(size.x);
   const float h = static_cast<float>(size.y);
-  logic::Vector2F j = record->junction_point;
   if (light.mirror_x) j.x = w - j.x;
   if (light.mirror_y) expect_failed("!light_source_drawing_params.reflection_ver");
   spot->set_mirror(light.mirror_x);
   const float s = light.scale;
   spot->set_scale(s);
+  const logic::PresentationDataPtr presentation_data = obj.presentation_data();
   const logic::Vector2F fire = obj.shape()->texture_point_to_screen(presentation_data->light_source->fire_point);
   // The spot scales about its centre.
   spot->set_float_position({fire.x - j.x * s - w * (1 - s) / 2, fire.y - j.y * s - h * (1 - s) / 2});
@@ -149,9 +211,13 @@ void ObjFireDrawer::update(const LightResources& resources, const ObjInterface& 
 
 void ObjFireDrawer::draw(Gleam::Graphics& g) const {
   if (disable_fire_draw.value()) return;
-  if (!spot) return;
-  spot->draw(g);
-  if (fire_debug_out.value()) draw_outline(g, *spot);
+  if (spot) {
+    spot->draw(g);
+    if (fire_debug_out.value()) draw_outline(g, *spot);
+  } else if (m_animation_a3d_drawer) {
+    m_animation_a3d_drawer->render(g);
+    if (fire_debug_out.value()) draw_outline(g, *m_animation_a3d_drawer);
+  }
 }
 
 void ObjLightSourceDrawer::update(const ObjInterface& obj, float dt) {

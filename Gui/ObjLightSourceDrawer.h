@@ -16,7 +16,7 @@ class MemoryImage;
 namespace varok::gleam {
 class AnimationSpot;
 namespace a3d {
-class Animation;
+class AnimationRender;
 }
 }  // namespace varok::gleam
 
@@ -37,10 +37,6 @@ using IntensityCurve = std::map<float, float>;
 
 // 0 for an empty curve, the end keys' values outside it, linear between keys inside.
 float curve_value(const IntensityCurve& curve, float x);
-
-// Whether an update that took an a3d animation of cycle length c from t0 to t1 ended a cycle:
-// its whole number of cycles changed, or its time went back.
-bool a3d_cycle_completed(float t0, float t1, float c);
 
 // Where the light's pictures come from: the play field's store and the objects images folder
 // that a3d animations are looked up in.
@@ -64,13 +60,17 @@ class ObjFireDrawer {
   void drop();
   float animation_time() const;
 
+  // A frame strip, or a placed a3d animation: one of them at most.
   std::shared_ptr<gleam::AnimationSpot> spot;
-  std::shared_ptr<gleam::a3d::Animation> m_animation_a3d;
+  std::shared_ptr<gleam::a3d::AnimationRender> m_animation_a3d_drawer;
   int completed_cycles = 0;
   int state_index = -1;
   std::string file_name;
 
  private:
+  void place_spot(const ObjInterface& obj, math::Vector2<float> junction, float dt);
+  void place_a3d(const ObjInterface& obj, math::Vector2<float> junction, float dt);
+
   // The spot draws from a plain pointer: the picture is kept here.
   std::shared_ptr<Gleam::MemoryImage> m_image;
 };

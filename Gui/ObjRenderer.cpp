@@ -9,6 +9,7 @@
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjLightSourceDrawer.h"
+#include "Gui/ObjPictures.h"
 #include "Gui/RainDrawer.h"
 #include "Gui/TipLoupeRenderer.h"
 #include "framework/graphics/Graphics.h"
@@ -26,6 +27,7 @@
 #include "src/varok/gleam/AnimationData.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 
 namespace varok::game::gui {
 
@@ -63,6 +65,9 @@ ObjDrawer::Host obj_drawer_host(GameDesktop* host) {
   h.presentation = [host](StrDup id) { return host->game().objs_data_manager().presentation(id); };
   h.picture = [host](const logic::PresentationData& data) { return load_picture(host->resources(), data); };
   h.game_time = [host] { return host->game().play_time(); };
+  h.animation = [host](const logic::PresentationData& data) {
+    return presentation_animation(host->resources(), host->objects_images_folder(), data);
+  };
   h.shadow = [host](const std::string& name) -> std::shared_ptr<Gleam::MemoryImage> {
     const std::shared_ptr<logic::ShadowData> shadow = host->game().objs_data_manager().shadow(StrDup(name));
     if (!shadow) return nullptr;
@@ -160,10 +165,12 @@ void ObjRenderer::update(float dt) {
   m->drawer.update_shadow(obj->shadow_id().str(), params.shadow);
   m->light.update(m->object_interface, dt);
   m->update_rain(*host, dt);
-  // A stopped strip stands at its end: the object may react, at every update while it stands.
+  // A stopped strip or a placed animation past its end: the object may react, at every update
+  // while it stands.
   const std::shared_ptr<PresentationDrawer>& current = m->drawer.m_presentation_last;
-  if (current && current->has_frame_animation() && current->image_cache && !current->strip_playing &&
-      host->game_packet_sender() != nullptr) {
+  const bool strip_stopped = current && current->has_frame_animation() && current->image_cache && !current->strip_playing;
+  const bool placed_finished = current && current->animation_3d && current->animation_3d->finished();
+  if ((strip_stopped || placed_finished) && host->game_packet_sender() != nullptr) {
     logic::GameAction action(logic::game_action_obj_animation_played,
                              std::make_shared<logic::GameActionData_Value<std::weak_ptr<logic::MaterialObj>>>(obj));
     host->game_packet_sender()->send(action);

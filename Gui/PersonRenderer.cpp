@@ -76,6 +76,12 @@ void place_tooltip_near(NearTooltip& tooltip, int x, int y, int gap) {
       return;
     }
     if (moved_left) {
+      // Pushed in from the right it cannot open leftwards any more; above the top it would be
+      // out of sight, so it opens downwards from the point instead, still flush with the right.
+      if (at.y < 0) {
+        tooltip.mirror_vertically();
+        at = {kScreenWidth - tooltip.size().width, y};
+      }
       tooltip.set_position(at);
       return;
     }

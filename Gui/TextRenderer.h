@@ -29,6 +29,7 @@ class TextRenderer : public BasicGameRenderer {
   // False keeps the level from ending while the text lives.
   void set_lets_level_end(bool value) { m_lets_level_end = value; }
 
+  const std::vector<std::u16string>& lines() const { return m_lines; }
   const math::Vector2<float>& position() const { return m_position; }
   float alpha() const { return m_alpha; }
 

@@ -4,7 +4,11 @@
 
 #include <cmath>
 
+#include "Gui/DeviceSwitchApp.h"
+#include "Gui/EffectRenderers.h"
 #include "Gui/PrizeTestSupport.h"
+#include "Gui/SceneTestSupport.h"
+#include "Gui/TextRenderer.h"
 #include "logic/GameAction.h"
 #include "logic/InterpolatorsManager.h"
 #include "logic/LogCapture.h"
@@ -89,17 +93,77 @@ TEST_F(CoinTest, APausedCoinIsDrawnButStill) {
   level.game.resume();
 }
 
+// Two coins home in one frame both pay; each shows its value rising over the arrival point, which
+// holds the level's end until it has faded, and bursts into the skin's stars.
 TEST_F(CoinTest, TwoCoinsArrivingInOneFrameBothPayAndCelebrate) {
+  set_coin_arrival_effects({});
+  skin.add("data/gui/effects/star.png", 4, 4);
+  skin.values["menu/game/CoinRenderer/explosion/@star_fname"] = "data/gui/effects/star";
+  skin.values["menu/game/CoinRenderer/explosion/@num_rows"] = "1";
+  skin.values["menu/game/CoinRenderer/explosion/@play_time"] = "0.5";
+  skin.values["menu/game/CoinRenderer/explosion/@stars_num"] = "4";
   add_drawer();
   const int32_t before = score();
   host.add_renderer(straight_coin(host, 30, 100, 100, 0));
   host.add_renderer(straight_coin(host, 12, 100, 100, 0));
   frames(99);
   EXPECT_EQ(score(), before);
+  EXPECT_TRUE(renderers_of<TextRenderer>().empty());
   frames(3);
   EXPECT_EQ(score(), before + 42);
-  EXPECT_EQ(pop_ups, (std::vector<int32_t>{30, 12}));
-  EXPECT_EQ(explosions, 2);
+  std::vector<std::u16string> texts;
+  for (const auto& text : renderers_of<TextRenderer>()) texts.push_back(text->lines().at(0));
+  EXPECT_EQ(texts, (std::vector<std::u16string>{u"+30!", u"+12!"}));
+  EXPECT_EQ(renderers_of<ExplosionRenderer>().size(), 2u);
+  // The bursts are gone after their half second; the rising values still hold the level.
+  frames(100);
+  EXPECT_TRUE(renderers_of<ExplosionRenderer>().empty());
+  ASSERT_EQ(renderers_of<TextRenderer>().size(), 2u);
+  EXPECT_FALSE(test::level_may_end(level.sender));
+  frames(250);
+  EXPECT_TRUE(renderers_of<TextRenderer>().empty());
+  EXPECT_TRUE(test::level_may_end(level.sender));
+}
+
+// A coin whose skin gives it no speed is home at once, paying with its arrival's pop-up, instead
+// of crawling for minutes while the level waits.
+TEST_F(CoinTest, ACoinWithoutSpeedArrivesAtOnce) {
+  add_drawer();
+  for (const char* speed : {"0", "-40", "nan"}) {
+    SCOPED_TRACE(speed);
+    skin.values["menu/game/CoinRenderer/@speed"] = speed;
+    pop_ups.clear();
+    const int32_t before = score();
+    auto coin = std::make_shared<CoinRenderer>(&host, 7);
+    EXPECT_TRUE(coin->spark_times().empty());
+    host.add_renderer(coin);
+    std::weak_ptr<CoinRenderer> alive = coin;
+    coin.reset();
+    frames(1);
+    EXPECT_TRUE(alive.expired());
+    EXPECT_EQ(score(), before + 7);
+    EXPECT_EQ(pop_ups, std::vector<int32_t>{7});
+  }
+}
+
+// Sparks are stars of the game: drawn only when the play field draws through the 3D device.
+TEST_F(CoinTest, SparksShowOnlyThroughTheDevice) {
+  test::DeviceSwitchApp device;
+  auto drawer = add_drawer();
+  host.add_renderer(straight_coin(host, 0, 400, 100, 0));
+  frames(50);
+  ASSERT_GT(drawer->sparks_count(), 0u);
+  for (bool with_3d : {false, true}) {
+    device.with_3d = with_3d;
+    target.ClearAll();
+    {
+      Gleam::Graphics g(&target);
+      drawer->draw_shadow(g);
+    }
+    size_t lit = 0;
+    for (int i = 0; i < 1024 * 768; ++i) lit += (target.GetBits()[i] & 0xffffffu) != 0;
+    EXPECT_EQ(lit > 0, with_3d) << lit << " pixels lit";
+  }
 }
 
 TEST_F(CoinTest, LevelEndsActionPaysAtOnceAndTheArrivalPaysNothingMore) {
@@ -117,6 +181,7 @@ TEST_F(CoinTest, LevelEndsActionPaysAtOnceAndTheArrivalPaysNothingMore) {
   EXPECT_TRUE(host.effects_finished());
 }
 
+// The play field of these tests has no head-up display: every coin reports it and heads for (0, 0).
 TEST_F(CoinTest, FaultsAreReportedAndTheCoinStillPays) {
   struct Case {
     const char* missing;
@@ -133,13 +198,12 @@ TEST_F(CoinTest, FaultsAreReportedAndTheCoinStillPays) {
       skin.pictures.erase("data/gui/images/coin");
       images.clear();
     }
-    if (missing == "display") host.set_coin_area(std::nullopt);
     std::shared_ptr<CoinsDrawerRenderer> drawer = missing == "drawer" ? nullptr : add_drawer();
     const int32_t before = score();
     auto coin = std::make_shared<CoinRenderer>(&host, 9);
     EXPECT_TRUE(log.has(c.report));
     if (missing == "picture") EXPECT_TRUE(coin->is_finished());
-    if (missing == "display") EXPECT_EQ(coin->flight().position_keys().positions.back().position, (math::Vector2<float>{0, 0}));
+    EXPECT_EQ(coin->flight().position_keys().positions.back().position, (math::Vector2<float>{0, 0}));
     if (missing == "drawer") {
       const math::Vector2<float> at = coin->spot().float_position();
       for (int i = 0; i < 50; ++i) coin->update(0.01f);
@@ -150,7 +214,6 @@ TEST_F(CoinTest, FaultsAreReportedAndTheCoinStillPays) {
     host.scene().clear();
     skin.add("data/gui/images/coin", 8, 8, 2, 0xffffd700u);
     images.clear();
-    host.set_coin_area(math::Rect2<int>{900, 10, 940, 30});
   }
 }
 

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+
 #include "Gui/ObjDisappearanceRenderers.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/SceneLevelFixture.h"
 #include "Gui/TextRenderer.h"
 #include "logic/LogCapture.h"
+#include "support/SpotTestFont.h"
 
 namespace varok::game::gui {
 namespace {
@@ -49,16 +53,51 @@ TEST_F(EffectFactoriesTest, CountsAndTexts) {
   EXPECT_EQ(pop_up_score_text(25), u"+25!");
 }
 
-// The pop-up score is a rising text on the play field's scene.
-TEST_F(EffectFactoriesTest, PopUpScoreAddsARisingText) {
+// A common skin whose colours are read from "path/@color" as "r; g; b".
+class ColourSkin : public test::PictureSkin {
+ public:
+  Gleam::Color color(const std::string& path) override {
+    int r = 0, g = 0, b = 0;
+    const std::string text = string(path, "color", "0; 0; 0");
+    std::sscanf(text.c_str(), "%d; %d; %d", &r, &g, &b);
+    return Gleam::Color(r, g, b, 255);
+  }
+};
+
+// The pop-up's font and colour come from the common skin, not the language skin's; a missing
+// colour is reported. The text rises on the play field's scene.
+TEST_F(EffectFactoriesTest, PopUpScoreTakesItsLooksFromTheCommonSkin) {
+  ColourSkin common;
+  testing_support::SpotTestFont common_font, language_font;
+  common.fonts["pop_up_score"] = &common_font;
+  skin.fonts["pop_up_score"] = &language_font;
+  skin.fonts["FONT_TEXT"] = &language_font;
+  skin.values["menu/game/text_colors/pop_up_score/@color"] = "1; 2; 3";
+  gleam::set_common_skin_access(&common);
+  {
+    logic::test::LogCapture log;
+    pop_up_score(host, 25, {60.f, 80.f});
+    EXPECT_TRUE(log.has("common_skin().value_exist(\"menu/game/text_colors/pop_up_score\", \"color\")"));
+  }
+  host.scene().clear();
+  common.values["menu/game/text_colors/pop_up_score/@color"] = "10; 200; 30";
   std::shared_ptr<TextRenderer> text = pop_up_score(host, 25, {60.f, 80.f});
+  gleam::set_common_skin_access(&skin);
   ASSERT_TRUE(text);
   ASSERT_EQ(host.scene().renderers().size(), 1u);
   EXPECT_EQ(host.scene().renderers()[0], text);
-  EXPECT_FLOAT_EQ(text->position().y, 80.f);
   text->update(1.f);
   EXPECT_LT(text->position().y, 80.f);
   EXPECT_FLOAT_EQ(text->position().x, 60.f);
+  {
+    Gleam::Graphics g(&target);
+    text->draw(g);
+  }
+  EXPECT_TRUE(language_font.drawn.empty());
+  ASSERT_EQ(common_font.drawn.size(), 1u);
+  EXPECT_EQ(common_font.drawn[0].text, u"+25!");
+  const Gleam::Color colour = common_font.drawn[0].colour;
+  EXPECT_EQ((std::array<int, 3>{colour.red, colour.green, colour.blue}), (std::array<int, 3>{10, 200, 30}));
 }
 
 // The take effect puts a star on every pixel step of the object's outline; a picture without
@@ -78,13 +117,19 @@ TEST_F(EffectFactoriesTest, TakeEffectStarsFollowTheObjectsOutline) {
   EXPECT_TRUE(empty->is_finished());
 }
 
-// 50 inside stars on a 100 x 50 picture besides its outline's; the callback runs when they go.
+// 50 inside stars on a strip of 100 x 50 frames (its cell, not the whole strip) besides its
+// outline's, inside the frame; the callback runs when they go.
 TEST_F(EffectFactoriesTest, OpenEffectBurstsInsideAndAlongTheOutline) {
-  auto image = skin.add("chest", 100, 50);
+  auto image = skin.add("chest", 100, 200);
+  image->rows = 4;
   int done = 0;
   {
     auto open = effect_open_obj(host, *image, {10.f, 10.f}, logic::Position{}, [&] { ++done; });
-    // 295 px of outline at most 200 stars, and 50 inside.
+    for (const TimedSpotRenderers::Entry& star : open->spots()) {
+      if (star.second->velocity() != math::Vector2<float>{}) continue;
+      EXPECT_LE(star.second->position().y, 60.f) << "an inside star below the first frame";
+    }
+    // 595 px of outline at most 200 stars, and 50 inside.
     EXPECT_EQ(stars_count(open->spots()), 200u + 50u);
     EXPECT_EQ(open->level(), effect_levels::open_obj);
     for (int i = 0; i < 200 && !open->is_finished(); ++i) open->update(0.01f);

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "Core/ImagesCache.h"
+#include "Gui/DeviceSwitchApp.h"
 #include "Gui/DrawingByMesh.h"
-#include "Gui/GameAppAccess.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/SceneTestSupport.h"
@@ -25,18 +25,7 @@ namespace {
 constexpr int kW = 8;
 constexpr int kH = 4;
 
-// Whether the play field draws through the 3D device.
-class Device : public GameAppAccess {
- public:
-  Device() { set_game_app_access(this); }
-  ~Device() override { set_game_app_access(nullptr); }
-  void play_music_playlist(const std::string&, bool) override {}
-  void set_update_sleep(bool) override {}
-  float update_step_seconds() const override { return 0.01f; }
-  bool app_3d_enabled() const override { return with_3d; }
-  logic::GamePacketSender* game_packet_sender() override { return nullptr; }
-  bool with_3d = false;
-};
+using Device = test::DeviceSwitchApp;
 
 class ConfigValue {
  public:

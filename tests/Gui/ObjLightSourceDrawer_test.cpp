@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "Core/ImagesCache.h"
 #include "Gui/SceneTestSupport.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/SoftwareTriangles.h"
+#include "framework/raster16/SpanWalkers16.h"
 #include "logic/LogCapture.h"
 #include "platform/Random.h"
 #include "src/varok/gleam/AnimationSpot.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/a3d/AnimationIo.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
+#include "support/DataFolder.h"
 #include "support/SpotTestFont.h"
 
 namespace varok::game::gui {
@@ -43,14 +51,56 @@ TEST(CurveValueTest, Table) {
   EXPECT_EQ(curve_value({}, 3.f), 0.f);
 }
 
-TEST(A3dCycleTest, Table) {
-  struct Case {
-    float t0, t1, c;
-    bool completed;
+// A flame made of a placed a3d animation (the demo's loupe, two seconds long): its junction point
+// lies on the fire point, mirrored about the animation's own origin; a cycle ends each time its
+// time passes a whole number of play times, and the intensity follows the time within the cycle.
+TEST_F(ObjLightSourceDrawerTest, A3dFlameIsPlacedDrawnAndCountsItsCycles) {
+  lib::ImagesCache::set_animation_loader(+[](const std::string& path, int) -> std::shared_ptr<gleam::a3d::Animation> {
+    if (path != "objects/flame_3d") return nullptr;
+    auto glass = gleam::a3d::load_animation(testing_support::RepositoryData() + "/gui/game/tip/loupe/animation.a3d", 1);
+    // The loupe's texture is the scene it shows; this one is plain white.
+    auto white = std::make_shared<Gleam::MemoryImage>();
+    white->CreateBlank(64, 64);
+    std::fill_n(white->GetBits(), 64 * 64, 0xffffffffu);
+    white->MarkBitsChanged();
+    if (glass) glass->replace_texture("PRINTSCREEN.PNG", white);
+    return glass;
+  });
+  add_state("flame_3d", 0, 0, false);
+  obj.light->light_source_animations[0].junction_point = {10.f, 20.f};
+  obj.light->light_source_animations[0].lighting_animation = {{0.f, 0.5f}, {2.f, 1.0f}};
+  obj.presentation->light_source->fire_point = {5.f, 7.f};
+  obj.pos.light.mirror_x = true;
+  struct Step {
+    float dt;
+    int cycles;
+    float time;
   };
-  for (const Case& c : {Case{1.9f, 2.1f, 2.f, true}, Case{0.5f, 1.5f, 2.f, false}, Case{1.5f, 1.0f, 2.f, true},
-                        Case{0.f, 0.f, 2.f, false}, Case{3.9f, 4.1f, 2.f, true}}) {
-    EXPECT_EQ(a3d_cycle_completed(c.t0, c.t1, c.c), c.completed) << c.t0 << " -> " << c.t1;
+  // 0.5 s to 1.5 s ends no cycle; 1.9 s to 2.1 s and 2.1 s to 4.1 s end one each.
+  for (const Step& step : {Step{0.5f, 0, 0.5f}, Step{1.0f, 0, 1.5f}, Step{0.4f, 0, 1.9f}, Step{0.2f, 1, 0.1f},
+                           Step{2.0f, 2, 0.1f}}) {
+    drawer.update(obj, step.dt);
+    EXPECT_EQ(drawer.fire_drawer().completed_cycles, step.cycles) << step.time;
+    EXPECT_NEAR(drawer.animation_time(), step.time, 1e-3f);
+    EXPECT_NEAR(drawer.intensity(), 0.5f + 0.25f * step.time, 1e-3f);
+    if (step.time != 1.5f) continue;
+    // The glass at its full size: the fire point lands at (105, 207), the mirrored junction
+    // point is (-10, 20), and the glass covers its centre.
+    ASSERT_TRUE(drawer.fire_drawer().m_animation_a3d_drawer);
+    EXPECT_FALSE(drawer.fire_drawer().spot);
+    const gleam::a3d::AnimationRender& flame = *drawer.fire_drawer().m_animation_a3d_drawer;
+    EXPECT_TRUE(flame.mirror());
+    EXPECT_EQ(flame.position(), (math::Vector2<float>{115.f, 187.f}));
+    Gleam::InstallSoftwareTriangles();
+    Gleam::MemoryImage target;
+    target.CreateBlank(300, 300);
+    {
+      Gleam::Graphics g(&target);
+      drawer.draw_above(g, obj);
+    }
+    Gleam::SetTriangleRasteriser(nullptr);
+    EXPECT_NE(target.GetBits()[187 * 300 + 115], 0u) << "the flame was not drawn";
+    EXPECT_EQ(target.GetBits()[10 * 300 + 10], 0u);
   }
 }
 

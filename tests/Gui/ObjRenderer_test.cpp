@@ -17,6 +17,8 @@
 #include "logic/MaterialObj.h"
 #include "logic/ObjsMap.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/a3d/AnimationIo.h"
+#include "support/DataFolder.h"
 #include "support/SpotTestFont.h"
 
 namespace varok::game::gui {
@@ -169,14 +171,47 @@ TEST_F(ObjRendererTest, StoppedAnimationPostsActionFiftySevenAtEveryUpdate) {
   EXPECT_EQ(wheel_posts, 0);
 }
 
+// A placed a3d animation (the demo's loupe, two seconds long) posts action 57 once it has passed
+// its end, at every update from then on.
+TEST_F(ObjRendererTest, FinishedPlacedAnimationPostsActionFiftySevenAtEveryUpdate) {
+  lib::ImagesCache::set_animation_loader(+[](const std::string& path, int) -> std::shared_ptr<gleam::a3d::Animation> {
+    if (path != "objects/glass.a3d") return nullptr;
+    return gleam::a3d::load_animation(testing_support::RepositoryData() + "/gui/game/tip/loupe/animation.a3d", 1);
+  });
+  add_object_data("glass");
+  level.data->presentations[StrDup("glass")]->out_type = logic::presentation_data::out_animation_3d;
+  auto glass = place("glass", 60, 60);
+  int posts = 0;
+  level.sender.subscribe(logic::game_action_obj_animation_played, [&](logic::GameAction& a) {
+    auto payload = a.data<logic::GameActionData_Value<std::weak_ptr<logic::MaterialObj>>>();
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(payload->value.lock(), glass);
+    ++posts;
+  });
+  for (int i = 0; i < 190; ++i) frame(0.01f);
+  ASSERT_TRUE(host.renderer_of(*glass)->drawer().m_presentation_last->animation_3d);
+  EXPECT_EQ(posts, 0);
+  for (int i = 0; i < 20; ++i) frame(0.01f);
+  EXPECT_GE(posts, 5);
+  const int before = posts;
+  for (int i = 0; i < 10; ++i) frame(0.01f);
+  EXPECT_EQ(posts, before + 10);
+}
+
+// An object whose presentation the objects data lack is reported at every update and not drawn,
+// while the object beside it is.
 TEST_F(ObjRendererTest, MissingPresentationDrawsNothingAndIsLogged) {
   logic::test::LogCapture log;
   add_object_data("box");
-  auto obj = place("box", 40, 40);
+  add_object_data("lid");
+  auto box = place("box", 40, 40);
+  auto lid = place("lid", 100, 40);
   level.data->presentations.erase(StrDup("box"));
   frame(0.01f);
+  frame(0.01f);
+  EXPECT_TRUE(shows(105, 45, kRed));
   EXPECT_FALSE(shows(45, 45, kRed));
-  EXPECT_TRUE(log.has("EXPECT"));
+  EXPECT_EQ(log.count("objs_data_manager().presentation_exists(presentation_id)"), 2);
 }
 
 TEST_F(ObjRendererTest, LevelAboveTheObjectsMaximumIsReportedAndStillDrawn) {

@@ -55,7 +55,8 @@ TEST(PlaceTooltipNear, BesideThePointInsideTheScreen) {
       {"off both", 300, 100, 100, 50, {80, 50}, true, true, 0},
       {"off the right", 300, 100, 1020, 400, {724, 300}, false, false, 0},
       {"off the bottom", 300, 100, 500, 900, {220, 668}, false, false, 0},
-      {"off the right and the top", 300, 100, 1020, 50, {724, -50}, false, false, 0},
+      // Pushed in from the right, it opens downwards rather than leave the top.
+      {"off the right and the top", 300, 100, 1020, 50, {724, 50}, false, true, 0},
       {"tall", 300, 500, 900, 700, {238, 400}, false, false, 682},
   };
   for (const Case& c : cases) {
@@ -65,6 +66,9 @@ TEST(PlaceTooltipNear, BesideThePointInsideTheScreen) {
     EXPECT_EQ(t.h, c.h_mirrored) << c.what;
     EXPECT_EQ(t.v, c.v_mirrored) << c.what;
     EXPECT_EQ(t.max_width, c.max_width) << c.what;
+    EXPECT_TRUE(t.at.x >= 0 && t.at.y >= 0 && t.at.x + t.size().width <= 1024 &&
+                t.at.y + t.size().height <= 768)
+        << c.what << " leaves the screen";
   }
 }
 

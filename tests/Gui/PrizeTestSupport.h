@@ -1,7 +1,7 @@
 #pragma once
 // What the prize tests share: a scene host over a level made in code, whose current player is a
-// real campaign progress, with the coin, spark and purse pictures and skin values of the tests,
-// the head-up display's coin area and the pointer placed.
+// real campaign progress, with the coin, spark and purse pictures and skin values of the tests and
+// the pointer placed. It has no head-up display: coins laid by themselves fly to (0, 0).
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,10 +29,12 @@ class PrizeTest : public PictureSkinTest {
     reader.set_objects_images_folder("objects");
     images.set_reader(&reader);
     progress->start_level(StrDup("garden"));
-    host.set_coin_area(math::Rect2<int>{900, 10, 940, 30});
     host.set_cursor_pos({100, 400});
     target.CreateBlank(1024, 768);
-    set_coin_arrival_effects({[this](GameDesktop&, int32_t value, math::Point2<int>) { pop_ups.push_back(value); },
+    set_coin_arrival_effects({[this](GameDesktop&, int32_t value, math::Point2<int>) -> std::shared_ptr<TextRenderer> {
+                                pop_ups.push_back(value);
+                                return nullptr;
+                              },
                               [this](GameDesktop&, const std::string&, math::Vector2<float>) { ++explosions; }});
   }
   ~PrizeTest() override { set_coin_arrival_effects({}); }

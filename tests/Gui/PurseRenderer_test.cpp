@@ -145,7 +145,6 @@ TEST_F(PurseTest, APrizeAlwaysPaysExactlyItsValue) {
       platform::srand(seed);
       auto local_host = std::make_unique<GameDesktop>(
           GameDesktop::Services{&level.game, &level.sender, &images, "objects", progress.get()});
-      local_host->set_coin_area(math::Rect2<int>{900, 10, 940, 30});
       local_host->set_cursor_pos({static_cast<int>(seed * 37 % 800), static_cast<int>(seed * 53 % 600)});
       const int32_t before = score();
       local_host->take_score_prize(100);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <memory>
 
-#include "Gui/GameAppAccess.h"
+#include "Gui/DeviceSwitchApp.h"
 #include "SceneTestSupport.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImage.h"
@@ -20,18 +20,7 @@
 namespace varok::game::gui {
 namespace {
 
-// Whether the application draws through the 3D device, as the test says.
-class StarsApp : public GameAppAccess {
- public:
-  explicit StarsApp(bool three_d) : with_3d(three_d) { set_game_app_access(this); }
-  ~StarsApp() override { set_game_app_access(nullptr); }
-  void play_music_playlist(const std::string&, bool) override {}
-  void set_update_sleep(bool) override {}
-  float update_step_seconds() const override { return 0.01f; }
-  bool app_3d_enabled() const override { return with_3d; }
-  logic::GamePacketSender* game_packet_sender() override { return nullptr; }
-  bool with_3d;
-};
+using StarsApp = test::DeviceSwitchApp;
 
 class SpotRendererTest : public test::PictureSkinTest {
  protected:

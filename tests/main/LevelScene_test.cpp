@@ -31,6 +31,7 @@
 #include "framework/graphics/Graphics.h"
 #include "support/CampaignLevels.h"
 #include "main/GameApp.h"
+#include "main/GameScreen.h"
 #include "Core/Session.h"
 #include "Gui/BasicScreen.h"
 #include "Gui/ScreenSystem.h"
@@ -326,41 +327,43 @@ TEST_F(LevelSceneTest, GardenShowsAPopUpScoreAndAnObjectTooltip) {
   EXPECT_EQ(game::gui::TooltipRenderer::living_count(), 0);
 }
 
-// A prize of 100 at a chosen pointer position: the purse, the coins flying to the coin area (the
-// head-up display's stand-in rectangle) and the score they pay; then the cup set into the teapot
-// as a compound part flies there turning and fades. Golden frames at chosen updates.
-TEST_F(LevelSceneTest, GardenPrizeFliesHomeAndASetPartFliesIntoItsObject) {
+// A prize of 100 at a chosen pointer position in the garden as the player meets it: the purse, the
+// coins flying to the head-up display's coin area (the score's box) and the score they pay. On the
+// software path the coins' sparks are not drawn. Golden frames at chosen updates.
+TEST_F(LevelSceneTest, GardenPrizeFliesIntoTheScoreBox) {
+  testing_support::ProgramInItsFolder app;
+  game::gui::GameScreen& screen = OpenLevelByKey(app, '2', 11);
+  game::gui::GameDesktop& desktop = screen.desktop();
+  game::core::CampaignProgressBase* progress = app.game_screen_system()->session_controller()->session()->progress();
+  ASSERT_TRUE(progress) << "the session's current player";
+  ASSERT_TRUE(desktop.interface_()) << "the head-up display";
+  platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, (520 << 16) | 300);
+  Step(app);
+  const int32_t before = progress->score(game::logic::location_game);
+  platform::srand(11);
+  desktop.take_score_prize(100);
+  Step(app, 3);
+  ExpectGolden(Area{"garden_prize_purse", 240, 420, 120, 120});
+  Step(app, 12);
+  ExpectGolden(Area{"garden_prize_coins", 0, 0, kWidth, kHeight});
+  // The first coin home pays its share with a pop-up and a burst of stars in the score's box.
+  for (int i = 0; i < 200 && progress->score(game::logic::location_game) == before; ++i) Step(app);
+  EXPECT_GT(progress->score(game::logic::location_game), before);
+  Step(app, 2);
+  ExpectGolden(Area{"garden_prize_coin_home", 540, 600, 260, 168});
+  for (int i = 0; i < 400 && !desktop.effects_finished(); ++i) Step(app);
+  EXPECT_TRUE(desktop.effects_finished());
+  EXPECT_EQ(progress->score(game::logic::location_game), before + 100);
+  EXPECT_EQ(progress->score(game::logic::location_level), 100) << "the coins pay into the garden's own score too";
+}
+
+// The cup set into the teapot as a compound part flies there turning and fades. Golden frames at
+// chosen updates.
+TEST_F(LevelSceneTest, GardenSetPartFliesIntoItsObject) {
   testing_support::ProgramInItsFolder app;
   LevelSceneScreen& s = Start(app, "garden", true);
   ASSERT_TRUE(s.started);
-  game::core::CampaignProgressBase* progress = app.game_screen_system()->session_controller()->session()->progress();
-  ASSERT_TRUE(progress) << "the session's current player";
-  s.host.set_coin_area(varok::math::Rect2<int>{860, 20, 1000, 60});
-  s.host.set_cursor_pos({300, 520});
-  const int32_t before = progress->score(game::logic::location_game);
-  // The loading worker draws random numbers as it runs: the prize starts from a seed of its own.
-  platform::srand(11);
-  s.host.take_score_prize(100);
-  Step(app, 3);
-  ExpectGolden(Area{"garden_prize_purse", 240, 420, 120, 120});
-  Step(app, 40);
-  ExpectGolden(Area{"garden_prize_coins", 0, 0, kWidth, kHeight});
-  // The first coin home pays its share with a pop-up and a burst of stars in the coin area.
-  for (int i = 0; i < 200 && progress->score(game::logic::location_game) == before; ++i) Step(app);
-  EXPECT_GT(progress->score(game::logic::location_game), before);
-  Step(app, 4);
-  ExpectGolden(Area{"garden_prize_coin_home", 780, 0, 244, 140});
-  for (int i = 0; i < 400 && !s.host.effects_finished(); ++i) Step(app);
-  EXPECT_TRUE(s.host.effects_finished());
-  EXPECT_EQ(progress->score(game::logic::location_game), before + 100);
-  EXPECT_EQ(progress->score(game::logic::location_level), 100) << "the coins pay into the garden's own score too";
-
-  std::shared_ptr<game::logic::MaterialObj> cup, teapot;
-  for (const auto& o : s.game_level.objs()) {
-    auto obj = std::dynamic_pointer_cast<game::logic::MaterialObj>(o);
-    if (obj && obj->obj_data_name().str() == "cup") cup = obj;
-    if (obj && obj->obj_data_name().str() == "teapot") teapot = obj;
-  }
+  std::shared_ptr<game::logic::MaterialObj> cup = Find(s, "cup"), teapot = Find(s, "teapot");
   ASSERT_TRUE(cup && teapot);
   auto payload = std::make_shared<game::logic::GameActionData_SetCompoundPart>();
   payload->obj_compound = teapot;
@@ -392,23 +395,23 @@ TEST_F(LevelSceneTest, GardenPrizeFliesHomeAndASetPartFliesIntoItsObject) {
 TEST_F(LevelSceneTest, CoinSparksShowOnTheDevice) {
   platform::set_d3d_test_hooks({});  // the device, as VAROK_FORCE_GL keeps it on Mesa
   testing_support::ProgramInItsFolder app;
-  LevelSceneScreen& s = Start(app, "garden", true);
-  ASSERT_TRUE(s.started);
+  game::gui::GameScreen& screen = OpenLevelByKey(app, '2', 11);
   ASSERT_TRUE(app.Is3DAccelerated());
-  s.host.set_coin_area(varok::math::Rect2<int>{860, 20, 1000, 60});
-  s.host.set_cursor_pos({300, 520});
+  game::gui::GameDesktop& desktop = screen.desktop();
+  platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, (200 << 16) | 300);
   Step(app, 2);
   const auto before = Capture();
   platform::srand(11);
-  s.host.take_score_prize(100);
+  desktop.take_score_prize(100);
   int brightened = 0;
-  for (int step = 0; step < 60 && brightened < 20; ++step) {
+  for (int step = 0; step < 30 && brightened < 20; ++step) {
     Step(app);
-    // Right of the purse and its pop-up, left of the candle, whose flame changes by itself.
-    brightened = Brightened(*before, *Capture(), {380, 0, 840, kHeight});
+    // Below the purse and its pop-up, above the head-up display and left of the candle, whose
+    // flame changes by itself.
+    brightened = Brightened(*before, *Capture(), {240, 260, 800, 560});
   }
   EXPECT_GE(brightened, 20) << "no sparks on the device";
-  const auto drawer = s.host.coins_drawer().lock();
+  const auto drawer = desktop.coins_drawer().lock();
   ASSERT_TRUE(drawer) << "the coins are still flying";
   EXPECT_GT(drawer->sparks_count(), 0u);
 }
