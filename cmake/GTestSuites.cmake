@@ -59,6 +59,9 @@ foreach(line IN LISTS lines)
     varok_flush_suite()
     set(suite "${next}")
     set(count 0)
+  elseif(line MATCHES "^  DISABLED_")
+    # A disabled test runs only when asked for by name (a tool such as the README's pictures):
+    # it gets no entry, and a suite of nothing else none either.
   elseif(line MATCHES "^  ([^ ]+)$")
     set(test "${CMAKE_MATCH_1}")
     math(EXPR count "${count} + 1")
