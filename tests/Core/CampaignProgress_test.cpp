@@ -291,14 +291,17 @@ TEST(CampaignProgressTest, TheInfiniteScoreSwitchFillsThePurseAndEveryNewLevel) 
   EXPECT_EQ(sample.progress->level_info(StrDup("0;1")).score, 1000000000);
 }
 
-// An id outside the campaign gets a state of its own that is not kept: nothing grows for it.
+// An id outside the campaign, or no id of its kind at all, gets a state of its own that is not
+// kept: nothing grows for it, and a damaged id never stands for the first level.
 TEST(CampaignProgressTest, IdsOutsideTheCampaignGetADetachedState) {
   for (const char* kind : {"graph", "groups", "random"}) {
     SCOPED_TRACE(kind);
     test::ProgressSample sample(kind, fixtures());
     const std::string before = body_of(*sample.progress);
-    const std::vector<const char*> two = {"0;2147483647", "2147483647;0", "-1;0", "0;-1", "9;9", "0;3"};
-    const std::vector<const char*> three = {"0;0;2147483647", "0;2147483647;0", "2147483647;0;0", "0;0;-1", "-1;0;0", "4;2;0"};
+    const std::vector<const char*> two = {"0;2147483647", "2147483647;0", "-1;0", "0;-1", "9;9", "0;3",
+                                           "", "abc", "0", "0;0;7", "0;0x"};
+    const std::vector<const char*> three = {"0;0;2147483647", "0;2147483647;0", "2147483647;0;0", "0;0;-1", "-1;0;0", "4;2;0",
+                                             "", "0;0", "0;1", "0;0;0;1"};
     for (const char* id : std::string(kind) == "groups" ? three : two) {
       LogCapture log;
       CampaignLevelInfo& outside = sample.progress->level_info(StrDup(id));
