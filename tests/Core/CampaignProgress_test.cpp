@@ -124,13 +124,14 @@ class ConfigSwitch {
   std::string m_key;
 };
 
-// The purse a new campaign starts with.
+// The purse a new campaign starts with, the skin's integer.
 struct PurseSkin : gleam::SkinAccess {
-  PurseSkin() { gleam::set_common_skin_access(this); }
+  explicit PurseSkin(int purse = 250) : m_purse(purse) { gleam::set_common_skin_access(this); }
   ~PurseSkin() override { gleam::set_common_skin_access(nullptr); }
-  float float_value_or(const std::string& path, const std::string& attribute, float fallback) override {
-    return path == "menu/game" && attribute == "score_initial" ? 250.0f : fallback;
+  int int_value_or(const std::string& path, const std::string& attribute, int fallback) override {
+    return path == "menu/game" && attribute == "score_initial" ? m_purse : fallback;
   }
+  int m_purse;
 };
 
 TEST(CampaignProgressTest, EachKindWritesTheBytesOfTheStructWriter) {
@@ -281,6 +282,17 @@ TEST(CampaignProgressTest, ItemsFoulsAndPlayTimeLastFromLevelToLevel) {
   EXPECT_EQ(progress.num_fouls(location_level), 4);
   EXPECT_TRUE(progress.items(location_level).empty());
   EXPECT_TRUE(progress.done_level_actions().empty());
+}
+
+// Beyond the integers a float holds exactly, the purse is still the skin's number.
+TEST(CampaignProgressTest, ANewCampaignStartsWithTheSkinsPurse) {
+  for (const int purse : {250, 16777217, -3}) {
+    PurseSkin skin(purse);
+    test::ProgressSample sample("graph", fixtures());
+    sample.progress->init(*sample.campaign);
+    EXPECT_EQ(sample.progress->score(location_purse), purse);
+    EXPECT_EQ(sample.progress->score(location_game), 0);
+  }
 }
 
 TEST(CampaignProgressTest, TheInfiniteScoreSwitchFillsThePurseAndEveryNewLevel) {

@@ -1,7 +1,9 @@
 #include "src/varok/gleam/gui/Skin.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -271,12 +273,25 @@ float Skin::float_value_or(const std::string& path, const std::string& attribute
   return float_variator_(path, attribute, true, fallback);
 }
 
+namespace {
+
+// Truncated towards zero; a number beyond int (a price of 1e10) takes the nearest int instead of
+// the undefined conversion.
+int truncated(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483648.0f) return std::numeric_limits<int>::max();
+  if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
 int Skin::int_value(const std::string& path, const std::string& attribute) {
-  return static_cast<int>(float_value(path, attribute));
+  return truncated(float_value(path, attribute));
 }
 
 int Skin::int_value_or(const std::string& path, const std::string& attribute, int fallback) {
-  return static_cast<int>(float_value_or(path, attribute, static_cast<float>(fallback)));
+  return truncated(float_value_or(path, attribute, static_cast<float>(fallback)));
 }
 
 namespace {
