@@ -119,7 +119,16 @@ void CampaignPlayer::read(io::IStream& in) {
   m_carry[1] = in.read_i32();
   m_statistics.read(in);
   read_progress_records(in, m_statistics_by_key);
-  m_single_mode = in.read_i32();
+  const int32_t mode = in.read_i32();
+  // Any other number would be the single mode to the records and the campaign mode to the player
+  // id, mixing the two modes' saved games.
+  if (in.ok() && mode != campaign_mode && mode != single_mode) {
+    const std::string text = "game mode " + std::to_string(mode) + " is neither the campaign mode (0) nor the single mode (1)";
+    TextualErrorInfo info(text.c_str());
+    in.set_state(io::Stream::failbit, &info);
+    return;
+  }
+  m_single_mode = mode;
   m_mode_choice_offered = in.read_bool();
   read_ints(in, m_reserved_a);
   for (ModeRecord& record : m_mode_records) read_mode_record(in, record);

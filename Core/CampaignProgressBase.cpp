@@ -200,7 +200,7 @@ void CampaignProgressBase::init(const CampaignBase& campaign) {
   m_items.clear();
   m_counter = 0;
   m_fouls = static_cast<int32_t>(campaign.fouls_for_level());
-  m_purse_score = static_cast<int32_t>(gleam::common_skin_access().float_value_or("menu/game", "score_initial", 0));
+  m_purse_score = gleam::common_skin_access().int_value_or("menu/game", "score_initial", 0);
   m_game_score = 0;
   m_done_level_actions.clear();
   m_diary_records.clear();

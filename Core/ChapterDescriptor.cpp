@@ -1,6 +1,9 @@
 #include "Core/ChapterDescriptor.h"
 
-#include <array>
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <limits>
 
 #include "logic/XmlValues.h"
 #include "src/varok/Error.h"
@@ -30,23 +33,64 @@ StrDup level_id_of(int chapter, int group, int level) {
 
 StrDup group_id_of(int chapter, int group) { return StrDup(std::to_string(chapter) + "; " + std::to_string(group)); }
 
-bool parse_level_id2(std::string_view id, int& chapter, int& level) {
-  const logic::Vector2I v = logic::string_to_vector2i(id, true);
-  chapter = v.x;
-  level = v.y;
-  if (v.x >= 0 && v.y >= 0) return true;
-  expect_failed("v.x() >= 0 && v.y() >= 0");
+namespace {
+
+// Exactly `count` decimal integers joined by ";", each after optional white space (group ids have
+// a space after their ";"), with white space allowed at the end. The lenient number reading of
+// other texts would take "", "abc" or "0;0;7" for level 0;0 and let a damaged id stand for it.
+bool read_id_numbers(std::string_view id, int* numbers, size_t count) {
+  const auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  size_t at = 0;
+  for (size_t k = 0; k < count; ++k) {
+    if (k > 0) {
+      if (at >= id.size() || id[at] != ';') return false;
+      ++at;
+    }
+    while (at < id.size() && space(id[at])) ++at;
+    const bool negative = at < id.size() && id[at] == '-';
+    if (at < id.size() && (id[at] == '-' || id[at] == '+')) ++at;
+    if (at >= id.size() || !digit(id[at])) return false;
+    // Beyond the range of int a number is clamped to it, as the integer reading of texts does.
+    int64_t value = 0;
+    for (; at < id.size() && digit(id[at]); ++at)
+      value = std::min<int64_t>(value * 10 + (id[at] - '0'), int64_t{1} << 32);
+    value = std::clamp<int64_t>(negative ? -value : value, std::numeric_limits<int>::min(),
+                                std::numeric_limits<int>::max());
+    numbers[k] = static_cast<int>(value);
+  }
+  while (at < id.size() && space(id[at])) ++at;
+  return at == id.size();
+}
+
+bool read_level_id(std::string_view id, int* numbers, size_t count, const char* form, const char* expectation) {
+  if (!read_id_numbers(id, numbers, count)) {
+    std::fill_n(numbers, count, -1);
+    expect_failed(("level id \"" + std::string(id) + "\" of the form " + form).c_str());
+    return false;
+  }
+  if (std::all_of(numbers, numbers + count, [](int n) { return n >= 0; })) return true;
+  expect_failed(expectation);
   return false;
 }
 
+}  // namespace
+
+bool parse_level_id2(std::string_view id, int& chapter, int& level) {
+  int v[2] = {0, 0};
+  const bool ok = read_level_id(id, v, 2, "chapter;level", "v.x() >= 0 && v.y() >= 0");
+  chapter = v[0];
+  level = v[1];
+  return ok;
+}
+
 bool parse_level_id3(std::string_view id, int& chapter, int& group, int& level) {
-  const std::array<int, 3> v = logic::string_to_ints3(id);
+  int v[3] = {0, 0, 0};
+  const bool ok = read_level_id(id, v, 3, "chapter;group;level", "v.x() >= 0 && v.y() >= 0 && v.z() >= 0");
   chapter = v[0];
   group = v[1];
   level = v[2];
-  if (v[0] >= 0 && v[1] >= 0 && v[2] >= 0) return true;
-  expect_failed("v.x() >= 0 && v.y() >= 0 && v.z() >= 0");
-  return false;
+  return ok;
 }
 
 bool ChapterDescriptor::load(const gleam::XmlAttributesReader& xml, const std::string& key) {

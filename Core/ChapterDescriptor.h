@@ -16,8 +16,9 @@ StrDup level_id_of(int chapter, int group, int level);
 // "chapter; group", with the space.
 StrDup group_id_of(int chapter, int group);
 
-// The numbers of an id; false when the id does not have that many numbers that are all
-// non-negative (reported as a failed expectation). Leading spaces are allowed before a number.
+// The numbers of an id; false when the id is not exactly that many numbers joined by ";" or a
+// number is negative (reported as a failed expectation; a malformed id gives -1 for each number).
+// White space is allowed before a number and at the end.
 bool parse_level_id2(std::string_view id, int& chapter, int& level);
 bool parse_level_id3(std::string_view id, int& chapter, int& group, int& level);
 

@@ -196,7 +196,7 @@ LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& cr
     const std::string text = "damaged level save " + path + ": " + reason + "; the level starts afresh" +
                              (aside.empty() ? std::string("; the file could not be moved aside")
                                             : "; the file is kept as " + aside);
-    log().begin_line() << text;
+    (log().begin_line() << text).end();
     set_error(error, text);
     result = LevelFileOutcome::damaged;
   }

@@ -36,7 +36,7 @@ bool ProfilesList::load() {
   if (m_path.empty()) return true;
   const StreamFileRead outcome = read_stream_file(m_path, [this](io::IStream& in) { read(in); }, m_error);
   if (outcome != StreamFileRead::damaged) return true;
-  profiles_log().begin_line() << m_error << "; " << m_profiles.size() << " players were read before the damage";
+  (profiles_log().begin_line() << m_error << "; " << m_profiles.size() << " players were read before the damage").end();
   return false;
 }
 
@@ -44,7 +44,7 @@ bool ProfilesList::save() {
   m_error.clear();
   if (m_path.empty()) return true;
   if (write_stream_file(m_path, [this](io::OStream& out) { write(out); }, m_error)) return true;
-  profiles_log().begin_line() << "the players were not saved: " << m_error;
+  (profiles_log().begin_line() << "the players were not saved: " << m_error).end();
   return false;
 }
 

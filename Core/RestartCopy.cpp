@@ -27,7 +27,7 @@ LogCategory& restart_log() {
 }
 
 bool report(const std::string& text) {
-  restart_log().begin_line() << text;
+  (restart_log().begin_line() << text).end();
   return false;
 }
 

@@ -113,7 +113,7 @@ bool ResultsManager::save(const std::string& path) {
   // Results kept in memory only.
   if (path.empty()) return false;
   if (m_writer.write(path, [this](io::OStream& out) { write(out); }, m_error)) return true;
-  results_log().begin_line() << "the results were not saved: " << m_error;
+  (results_log().begin_line() << "the results were not saved: " << m_error).end();
   return false;
 }
 
@@ -122,7 +122,7 @@ bool ResultsManager::load(const std::string& path) {
   const StreamFileRead outcome = read_stream_file(path, [this](io::IStream& in) { read(in); }, m_error);
   if (outcome == StreamFileRead::read) return true;
   if (outcome == StreamFileRead::damaged) {
-    results_log().begin_line() << m_error << "; the results start empty";
+    (results_log().begin_line() << m_error << "; the results start empty").end();
     m_tables.clear();
     m_records.clear();
   }

@@ -30,7 +30,7 @@ AnimationA3D_Screen::AnimationA3D_Screen(gleam::ScreenSystem& system, const std:
   m_animation.set_animation(gleam::a3d::load_animation(kFolder + name + "/animation.a3d", 1));
   gleam::SkinAccess& skin = gleam::skin_access();
   const std::string element = kActions + name;
-  m_text.start_reveal(1, skin.float_value_or(element + "/text", "char_appear_speed", 0.1f));
+  m_text.start_reveal(1, gleam::reveal_step_seconds(skin, element + "/text", "char_appear_speed", 0.1f));
   m_text.spot().set_align(1);
   for (int i = 0;; ++i) {
     const std::string path = element + "/text_fragment_" + std::to_string(i);

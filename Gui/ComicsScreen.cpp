@@ -36,7 +36,7 @@ ComicsScreen::ComicsScreen(gleam::ScreenSystem& system, const std::string& image
   gleam::SkinAccess& skin = gleam::skin_access();
   gleam::SkinAccess& common = gleam::common_skin_access();
   m_next.set_on_click([this] { on_next(); });
-  m_text.start_reveal(1, common.float_value_or(path("/text"), "char_appear_speed", 0.0f));
+  m_text.start_reveal(1, gleam::reveal_step_seconds(common, path("/text"), "char_appear_speed", 0.0f));
   m_text.spot().set_align(1);
   for (int i = 0;; ++i) {
     const std::string n = std::to_string(i);

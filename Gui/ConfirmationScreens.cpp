@@ -57,10 +57,10 @@ ConfirmCloseGameScreen::ConfirmCloseGameScreen(gleam::ScreenSystem& system)
     : ConfirmationScreen(system, kCloseGame, true) {}
 
 void ConfirmCloseGameScreen::on_forward() {
-  screens_log().begin_line() << "ConfirmCloseGameScreen::on_forward()";
+  (screens_log().begin_line() << "ConfirmCloseGameScreen::on_forward()").end();
   system().pop();
   if (notify()) {
-    screens_log().begin_line() << "ConfirmCloseGameScreen::on_forward() -> m_notify()";
+    (screens_log().begin_line() << "ConfirmCloseGameScreen::on_forward() -> m_notify()").end();
     notify()();
   }
 }

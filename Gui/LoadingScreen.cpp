@@ -174,10 +174,10 @@ void LoadingScreen::complete() {
   LoadingStatistics& stats = statistics();
   if (stats.logged) return;
   stats.logged = true;
-  loading_log().begin_line() << "LoadingScreen::time_total = " << stats.time_total;
-  loading_log().begin_line() << "LoadingScreen::ticks_num = " << stats.ticks_num;
-  loading_log().begin_line() << "LoadingScreen::tick_max = " << stats.tick_max;
-  loading_log().begin_line() << "LoadingScreen::resources_num = " << resources().total_count();
+  (loading_log().begin_line() << "LoadingScreen::time_total = " << stats.time_total).end();
+  (loading_log().begin_line() << "LoadingScreen::ticks_num = " << stats.ticks_num).end();
+  (loading_log().begin_line() << "LoadingScreen::tick_max = " << stats.tick_max).end();
+  (loading_log().begin_line() << "LoadingScreen::resources_num = " << resources().total_count()).end();
 }
 
 void LoadingScreen::on_calculate() {

@@ -306,7 +306,7 @@ void MainMenuScreen::start_game(bool pop_first, int button) {
 }
 
 void MainMenuScreen::new_game() {
-  if (start_comics_exists()) menu_log().begin_line() << "The intro comics show in a later version";
+  if (start_comics_exists()) (menu_log().begin_line() << "The intro comics show in a later version").end();
   open_campaign();
 }
 
@@ -386,14 +386,14 @@ void MainMenuScreen::on_publisher() {
   if (platform::is_web_address(address))
     platform::open_web_address(address);
   else
-    menu_log().begin_line() << kWebsiteFile << " holds no web address; nothing is opened";
+    (menu_log().begin_line() << kWebsiteFile << " holds no web address; nothing is opened").end();
 }
 
 void MainMenuScreen::on_key_press(int key) {
   if (key == kKeyB && gleam::app_config().get<bool>("debug/@brush_effect_editing", false))
-    menu_log().begin_line() << "The brush-effect editor opens in a later version";
+    (menu_log().begin_line() << "The brush-effect editor opens in a later version").end();
   if (key == kKeyD && cheating() && system().top_screen() == this)
-    menu_log().begin_line() << "items.html is written in a later version";
+    (menu_log().begin_line() << "items.html is written in a later version").end();
 }
 
 void MainMenuScreen::developer_start() {

@@ -214,7 +214,7 @@ std::string Painter::picture_path(const std::string& player_name) {
 }
 
 void Painter::save_image() {
-  painter_log().begin_line() << "Painter::save_image()";
+  (painter_log().begin_line() << "Painter::save_image()").end();
   if (m_lbutton_pushed) {
     expect_failed("!m_lbutton_pushed");
     m_lbutton_pushed = false;
@@ -224,7 +224,7 @@ void Painter::save_image() {
   // Nobody to save for: the picture belongs to no player.
   if (session == nullptr || !session->logged_in() || !m_paint_curr) return;
   const bool saved = lib::save_image(picture_path(session->profile()->name()), *m_paint_curr);
-  painter_log().begin_line() << "saved = " << (saved ? 1 : 0);
+  (painter_log().begin_line() << "saved = " << (saved ? 1 : 0)).end();
 }
 
 void Painter::load_image() {

@@ -112,7 +112,7 @@ GameApp::~GameApp() {
   try {
     save_stats();
   } catch (const std::exception& e) {
-    game_error_log().begin_line() << "The statistics were not saved: " << e.what();
+    (game_error_log().begin_line() << "The statistics were not saved: " << e.what()).end();
   }
   // A campaign map's background job still loading reads the skin that goes below.
   gui::join_backgrounds_jobs();
@@ -284,7 +284,7 @@ bool GameApp::close_request() {
 }
 
 void GameApp::do_exit() {
-  game_log().begin_line() << "GameApp::do_exit()";
+  (game_log().begin_line() << "GameApp::do_exit()").end();
   m_exit = true;
   if (core::Session* session = current_session()) {
     logic::GameAction app_exit(logic::game_action_app_exit);
@@ -349,13 +349,13 @@ bool GameApp::save_stats() {
     session->write_stats(out);
     if (!out.ok()) throw std::runtime_error("the statistics could not be written");
   } catch (const std::exception& e) {
-    game_error_log().begin_line() << "The statistics were not saved to " << path << ": " << e.what();
+    (game_error_log().begin_line() << "The statistics were not saved to " << path << ": " << e.what()).end();
     return false;
   }
   create_folder_chain(path);
   if (!platform::write_file_atomically(path, std::string_view(buffer.data(), buffer.size()))) {
-    game_error_log().begin_line() << "The statistics were not saved to " << path << ": "
-                                  << platform::error_text(platform::last_error());
+    (game_error_log().begin_line() << "The statistics were not saved to " << path << ": "
+                                   << platform::error_text(platform::last_error())).end();
     return false;
   }
   return true;
@@ -379,9 +379,9 @@ void GameApp::load_stats() {
   if (reason.empty()) return;
   // What was read stays; the file is kept aside, since the next save writes over its path.
   const std::string aside = gleam::Config::keep_aside(path);
-  game_error_log().begin_line() << "The statistics in " << path << " are damaged: " << reason
-                                << (aside.empty() ? std::string("; the file could not be moved aside")
-                                                  : "; the file is kept as " + aside);
+  (game_error_log().begin_line() << "The statistics in " << path << " are damaged: " << reason
+                                 << (aside.empty() ? std::string("; the file could not be moved aside")
+                                                   : "; the file is kept as " + aside)).end();
 }
 
 }  // namespace varok::game

@@ -120,7 +120,7 @@ void LevelLoadingScreen::on_activated() {
     system().hide_cursor(false);
     m_wait_cursor = true;
   }
-  log_unnamed_information().begin_line() << "LevelLoadingScreen::on_activated()";
+  (log_unnamed_information().begin_line() << "LevelLoadingScreen::on_activated()").end();
   // The program does not pace itself to the display while the level loads.
   if (GameAppAccess* app = find_game_app_access()) {
     m_saved_vsync = app->vsync();
@@ -141,7 +141,7 @@ void LevelLoadingScreen::on_deactivated() {
     system().hide_cursor(true);
     m_wait_cursor = false;
   }
-  log_unnamed_information().begin_line() << "LevelLoadingScreen::on_deactivated()";
+  (log_unnamed_information().begin_line() << "LevelLoadingScreen::on_deactivated()").end();
   if (GameAppAccess* app = find_game_app_access(); app && m_vsync_saved) {
     app->set_vsync(m_saved_vsync);
     m_vsync_saved = false;
@@ -168,7 +168,7 @@ void LevelLoadingScreen::on_calculate() {
     a = m_worker.done();
     if (m_animation) m_animation->update(m_worker.progress());
   }
-  if (m_log_much) log_unnamed_information().begin_line() << "n_loaded = " << a << " n_total = " << b;
+  if (m_log_much) (log_unnamed_information().begin_line() << "n_loaded = " << a << " n_total = " << b).end();
   if (a == b) {
     if (!fast && m_animation && !m_animation->done()) {
       platform::sleep_ms(1);

@@ -108,11 +108,11 @@ void run_publisher_exit_actions(const std::string& publisher) {
     if (platform::is_web_address(address))
       platform::open_web_address(address);
     else
-      entry_log().begin_line() << kPlayUrlFile << " holds no web address; nothing is opened";
+      (entry_log().begin_line() << kPlayUrlFile << " holds no web address; nothing is opened").end();
   }
   if (publisher == "brightwell" && Gleam::FileExists(kPublisherProgram))
-    entry_log().begin_line() << "The data asks to start " << kPublisherProgram
-                             << "; programs named by data are never started";
+    (entry_log().begin_line() << "The data asks to start " << kPublisherProgram
+                              << "; programs named by data are never started").end();
 }
 
 int RunProgram(const ApplicationMaker& make) {

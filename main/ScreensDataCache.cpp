@@ -87,7 +87,7 @@ void ScreensDataLoader::pump() {
     try {
       data->thread = std::thread(loading_thread, data);
     } catch (const std::system_error& e) {
-      log_unnamed_error().begin_line() << "The screen data's loader thread was not started: " << e.what();
+      (log_unnamed_error().begin_line() << "The screen data's loader thread was not started: " << e.what()).end();
     }
     return;
   }

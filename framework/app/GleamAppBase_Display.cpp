@@ -136,7 +136,7 @@ void GleamAppBase::CreateMainWindow() {
     // Without 3D the display is set up again on the same window, which restores the images and
     // hands the widgets the new screen image; the window still needs its focus and frame timer.
     static varok::LogCategory displayInfo("Gleam.Display", varok::log_information_bit);
-    displayInfo.begin_line() << "No 3D device (" << impl->displayDevice->errorText << "): drawing in software.";
+    (displayInfo.begin_line() << "No 3D device (" << impl->displayDevice->errorText << "): drawing in software.").end();
     Set3DAcceleration(false, true);
     imagesRestored = true;
   }

@@ -28,7 +28,7 @@ varok::LogCategory& MusicLog() {
 platform::Mixer* DeviceMixer() {
   static platform::Mixer* mixer = [] {
     if (platform::AudioDevice::open()) return &platform::AudioDevice::mixer();
-    MusicLog().begin_line() << "No audio device: music stays silent.";
+    (MusicLog().begin_line() << "No audio device: music stays silent.").end();
     return static_cast<platform::Mixer*>(nullptr);
   }();
   return mixer;
@@ -335,7 +335,7 @@ bool BassMusicInterface::LoadMusic(int id, const std::string& fileName) {
   bool stream = extension == "wav" || extension == "ogg" || extension == "mp3";
   std::vector<uint8_t> data;
   if (!ReadPakFile(fileName, data)) {
-    MusicLog().begin_line() << "\"" << fileName << "\" cannot be opened.";
+    (MusicLog().begin_line() << "\"" << fileName << "\" cannot be opened.").end();
     return false;
   }
   std::unique_ptr<MusicSource> source;
@@ -355,7 +355,7 @@ bool BassMusicInterface::LoadMusic(int id, const std::string& fileName) {
     source = Mp3Source::Open(std::move(data), error);
   }
   if (!source) {
-    MusicLog().begin_line() << "\"" << fileName << "\": " << error;
+    (MusicLog().begin_line() << "\"" << fileName << "\": " << error).end();
     return false;
   }
   if (songs.count(id) != 0) return true;  // the id keeps its old song

@@ -34,14 +34,14 @@ size_t Index(int id) { return static_cast<size_t>(id); }
 platform::Mixer* DeviceMixer() {
   static platform::Mixer* mixer = [] {
     if (!platform::AudioDevice::open()) {
-      SoundInfo().begin_line() << "No audio device: the program runs silently.";
+      (SoundInfo().begin_line() << "No audio device: the program runs silently.").end();
       return static_cast<platform::Mixer*>(nullptr);
     }
     std::string driver = platform::AudioDevice::driver_name();
     if (driver == "dummy")
-      SoundInfo().begin_line() << "Audio driver \"dummy\": sounds are mixed but not heard.";
+      (SoundInfo().begin_line() << "Audio driver \"dummy\": sounds are mixed but not heard.").end();
     else
-      SoundInfo().begin_line() << "Audio driver \"" << driver << "\".";
+      (SoundInfo().begin_line() << "Audio driver \"" << driver << "\".").end();
     return &platform::AudioDevice::mixer();
   }();
   return mixer;
@@ -54,7 +54,7 @@ platform::Mixer* DeviceMixer() {
 DSoundInstance::DSoundInstance(DSoundManager* owner, SoundDataPtr buffer) : manager(owner), source(std::move(buffer)) {
   if (source && manager->GetMixer()) {
     duplicate = manager->GetMixer()->create_voice(source);
-    if (!duplicate) SoundErrors().begin_line() << "A sound could not be duplicated; this instance stays silent.";
+    if (!duplicate) (SoundErrors().begin_line() << "A sound could not be duplicated; this instance stays silent.").end();
   }
   if (duplicate) defaultFrequency = duplicate->frequency();
   ApplyVolume();
@@ -195,7 +195,7 @@ bool DSoundManager::LoadSound(int id, const std::string& name) {
     if (LoadWav(id, cachePath)) return true;
     MakeDirectories(GetFileDir(cachePath));
   } else if (name.find("..") != std::string::npos) {
-    SoundInfo().begin_line() << "\"" << name << "\" leaves the cache folder; it is decoded but not cached.";
+    (SoundInfo().begin_line() << "\"" << name << "\" leaves the cache folder; it is decoded but not cached.").end();
   }
   if (LoadWav(id, name + ".wav")) return true;
   if (LoadOgg(id, name + ".ogg")) {
@@ -231,7 +231,7 @@ bool DSoundManager::LoadWav(int id, const std::string& path) {
     return now == time;
   });
   if (!sound) {
-    SoundInfo().begin_line() << "\"" << path << "\": " << error;
+    (SoundInfo().begin_line() << "\"" << path << "\": " << error).end();
     return false;
   }
   SetBuffer(id, std::move(sound));
@@ -245,7 +245,7 @@ bool DSoundManager::LoadOgg(int id, const std::string& path) {
   std::string error;
   SoundDataPtr sound = DecodeOgg(bytes.data(), bytes.size(), error);
   if (!sound) {
-    SoundErrors().begin_line() << "\"" << path << "\": " << error;
+    (SoundErrors().begin_line() << "\"" << path << "\": " << error).end();
     return false;
   }
   SetBuffer(id, std::move(sound));
@@ -259,7 +259,7 @@ bool DSoundManager::LoadAu(int id, const std::string& path) {
   std::string error;
   SoundDataPtr sound = ParseAu(bytes.data(), bytes.size(), error);
   if (!sound) {
-    SoundErrors().begin_line() << "\"" << path << "\": " << error;
+    (SoundErrors().begin_line() << "\"" << path << "\": " << error).end();
     return false;
   }
   SetBuffer(id, std::move(sound));
@@ -285,7 +285,7 @@ bool DSoundManager::WriteSoundCache(int id, const std::string& cachePath, const 
   GetFileWriteTime(sourcePath, time);
   // Written whole to a temporary file and renamed, so a loader never meets half a cache file.
   if (!platform::write_file_atomically(platform::resolve_path(cachePath), BuildCacheWav(*sound, sourcePath, time, kCacheScramble))) {
-    SoundErrors().begin_line() << "The sound cache \"" << cachePath << "\" could not be written.";
+    (SoundErrors().begin_line() << "The sound cache \"" << cachePath << "\" could not be written.").end();
     return false;
   }
   return true;

@@ -9,7 +9,7 @@ namespace varok {
 namespace {
 void trace(const char* what) {
   LogCategory& log = log_unnamed_information();
-  log.begin_named_line("UndoBug", log.verbosity()) << what;
+  (log.begin_named_line("UndoBug", log.verbosity()) << what).end();
 }
 }  // namespace
 

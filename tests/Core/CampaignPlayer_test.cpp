@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,11 +10,14 @@
 #include "Core/CampaignProgressBase.h"
 #include "PlayerSample.h"
 #include "logic/GamePacketSender.h"
+#include "logic/LogCapture.h"
 #include "src/varok/MemBuf.h"
 #include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::core {
 namespace {
+
+using logic::test::LogCapture;
 
 std::string fixtures() { return std::string(VAROK_REPOSITORY) + "/tests/data/campaign"; }
 
@@ -201,6 +205,36 @@ TEST(CampaignPlayerTest, TheBodyReadsBackWhole) {
   EXPECT_EQ(body_of(back), bytes);
   EXPECT_EQ(back.make_id(), std::string(32, '1'));
   EXPECT_EQ(back.done_dialogs(), (std::set<std::string>{"intro"}));
+}
+
+// Only 0 and 1 are game modes; any other number is damage, not a third mode that the records
+// take for the single mode and the player id for the campaign mode.
+TEST(CampaignPlayerTest, AGameModeOtherThanCampaignOrSingleIsDamage) {
+  test::PlayerSample sample(fixtures());
+  sample.player->set_mode(CampaignPlayer::campaign_mode);
+  const std::string campaign = body_of(*sample.player);
+  sample.player->set_mode(CampaignPlayer::single_mode);
+  const std::string single = body_of(*sample.player);
+  ASSERT_EQ(campaign.size(), single.size());
+  // The bodies differ only in the low byte of the mode, its first byte.
+  const auto differ = std::mismatch(campaign.begin(), campaign.end(), single.begin());
+  ASSERT_NE(differ.first, campaign.end());
+  const auto mode_at = static_cast<size_t>(differ.first - campaign.begin());
+  for (const int32_t mode : {0, 1, 7, 2, -1, 256}) {
+    SCOPED_TRACE(mode);
+    std::string bytes = campaign;
+    bytes.replace(mode_at, 4, i32(mode));
+    LogCapture log;
+    CampaignPlayer back;
+    const bool valid = mode == 0 || mode == 1;
+    EXPECT_EQ(read_body(back, bytes), valid);
+    if (valid) {
+      EXPECT_EQ(back.mode(), static_cast<CampaignPlayer::Mode>(mode));
+      EXPECT_EQ(back.make_id().back() == 'S', mode == 1);
+    } else {
+      EXPECT_TRUE(log.has("game mode " + std::to_string(mode) + " is neither")) << log.text();
+    }
+  }
 }
 
 }  // namespace

@@ -124,13 +124,14 @@ class ConfigSwitch {
   std::string m_key;
 };
 
-// The purse a new campaign starts with.
+// The purse a new campaign starts with, the skin's integer.
 struct PurseSkin : gleam::SkinAccess {
-  PurseSkin() { gleam::set_common_skin_access(this); }
+  explicit PurseSkin(int purse = 250) : m_purse(purse) { gleam::set_common_skin_access(this); }
   ~PurseSkin() override { gleam::set_common_skin_access(nullptr); }
-  float float_value_or(const std::string& path, const std::string& attribute, float fallback) override {
-    return path == "menu/game" && attribute == "score_initial" ? 250.0f : fallback;
+  int int_value_or(const std::string& path, const std::string& attribute, int fallback) override {
+    return path == "menu/game" && attribute == "score_initial" ? m_purse : fallback;
   }
+  int m_purse;
 };
 
 TEST(CampaignProgressTest, EachKindWritesTheBytesOfTheStructWriter) {
@@ -283,6 +284,17 @@ TEST(CampaignProgressTest, ItemsFoulsAndPlayTimeLastFromLevelToLevel) {
   EXPECT_TRUE(progress.done_level_actions().empty());
 }
 
+// Beyond the integers a float holds exactly, the purse is still the skin's number.
+TEST(CampaignProgressTest, ANewCampaignStartsWithTheSkinsPurse) {
+  for (const int purse : {250, 16777217, -3}) {
+    PurseSkin skin(purse);
+    test::ProgressSample sample("graph", fixtures());
+    sample.progress->init(*sample.campaign);
+    EXPECT_EQ(sample.progress->score(location_purse), purse);
+    EXPECT_EQ(sample.progress->score(location_game), 0);
+  }
+}
+
 TEST(CampaignProgressTest, TheInfiniteScoreSwitchFillsThePurseAndEveryNewLevel) {
   ConfigSwitch on("debug/@score_initial_infinity");
   test::ProgressSample sample("random", fixtures());
@@ -291,14 +303,17 @@ TEST(CampaignProgressTest, TheInfiniteScoreSwitchFillsThePurseAndEveryNewLevel) 
   EXPECT_EQ(sample.progress->level_info(StrDup("0;1")).score, 1000000000);
 }
 
-// An id outside the campaign gets a state of its own that is not kept: nothing grows for it.
+// An id outside the campaign, or no id of its kind at all, gets a state of its own that is not
+// kept: nothing grows for it, and a damaged id never stands for the first level.
 TEST(CampaignProgressTest, IdsOutsideTheCampaignGetADetachedState) {
   for (const char* kind : {"graph", "groups", "random"}) {
     SCOPED_TRACE(kind);
     test::ProgressSample sample(kind, fixtures());
     const std::string before = body_of(*sample.progress);
-    const std::vector<const char*> two = {"0;2147483647", "2147483647;0", "-1;0", "0;-1", "9;9", "0;3"};
-    const std::vector<const char*> three = {"0;0;2147483647", "0;2147483647;0", "2147483647;0;0", "0;0;-1", "-1;0;0", "4;2;0"};
+    const std::vector<const char*> two = {"0;2147483647", "2147483647;0", "-1;0", "0;-1", "9;9", "0;3",
+                                           "", "abc", "0", "0;0;7", "0;0x"};
+    const std::vector<const char*> three = {"0;0;2147483647", "0;2147483647;0", "2147483647;0;0", "0;0;-1", "-1;0;0", "4;2;0",
+                                             "", "0;0", "0;1", "0;0;0;1"};
     for (const char* id : std::string(kind) == "groups" ? three : two) {
       LogCapture log;
       CampaignLevelInfo& outside = sample.progress->level_info(StrDup(id));

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "Core/CampaignPlayer.h"
 #include "Core/ResultsManager.h"
 #include "PlayerSample.h"
+#include "logic/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace varok::game::core {
@@ -129,6 +131,45 @@ TEST(ProfilesListTest, AFailedSaveIsReportedAndNeverThrown) {
     EXPECT_NE(list.error().find(path), std::string::npos);
   }  // the destructor's save fails too, quietly
   EXPECT_TRUE(fs::is_directory(path + "/inside"));
+}
+
+// The reports of the two files go to the log one line each, in their order, the last one too.
+TEST(ProfilesListTest, EachReportOfThePlayersFilesIsALineOfItsOwn) {
+  testing_support::TempFolder folder;
+  const std::string profiles_path = folder / "profiles.dat";
+  const std::string results_path = folder / "results.bin";
+  std::ofstream(profiles_path, std::ios::binary) << kHeader << "\x05";
+  std::ofstream(results_path, std::ios::binary) << kHeader << "\x05";
+  logic::test::LogCapture log;
+  {
+    ProfilesList list;
+    list.open(profiles_path);
+    ResultsManager results(results_path, 10);
+    // Folders where the files should be: both saves fail.
+    fs::create_directories(profiles_path + "/inside");
+    fs::create_directories(results_path + "/inside");
+    EXPECT_FALSE(list.save());
+    EXPECT_FALSE(results.add_result(std::make_shared<ScoreLevelResult>(StrDup("p"), StrDup("0;1"), 1)));
+  }
+  // The list's destructor saves once more, and fails once more.
+  const std::pair<const char*, const char*> expected[] = {
+      {"[Core.Profiles] error: damaged file ", "0 players were read before the damage"},
+      {"[Core.Results] error: damaged file ", "the results start empty"},
+      {"[Core.Profiles] error: the players were not saved: ", "profiles.dat"},
+      {"[Core.Results] error: the results were not saved: ", "results.bin"},
+      {"[Core.Profiles] error: the players were not saved: ", "profiles.dat"},
+  };
+  std::vector<std::string> reports;
+  std::istringstream lines(log.text());
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("[Core.") != std::string::npos) reports.push_back(line);
+  ASSERT_EQ(reports.size(), std::size(expected)) << log.text();
+  for (size_t i = 0; i < reports.size(); ++i) {
+    EXPECT_EQ(reports[i].rfind(expected[i].first, 0), 0u) << reports[i];
+    EXPECT_NE(reports[i].find(expected[i].second), std::string::npos) << reports[i];
+    EXPECT_EQ(reports[i].find("[Core.", 1), std::string::npos) << reports[i];
+  }
+  EXPECT_EQ(log.text().back(), '\n') << log.text();
 }
 
 // A child saves both files over and over, each time one level record and one player more, and is

@@ -41,19 +41,44 @@ TEST(TextConversionsTest, NumberTextsGiveZerosWhereAPartIsMissing) {
   }
 }
 
-// Level ids share the triple reading of every other text; a negative part is refused aloud.
-TEST(TextConversionsTest, LevelIdsReadAsTriples) {
+// A level id is exactly its numbers: anything else is refused aloud rather than read as level 0;0,
+// and a negative number is refused with the numbers as read.
+TEST(TextConversionsTest, LevelIdsAreExactlyTheirNumbers) {
   struct Case {
     const char* id;
+    size_t count;
     bool ok;
     std::array<int, 3> parts;
+    const char* report;
   };
-  for (const Case& c : {Case{"0;1;2", true, {0, 1, 2}}, Case{" 3; 0", true, {3, 0, 0}}, Case{"1;-1;0", false, {1, -1, 0}}}) {
+  const Case cases[] = {
+      {"0;1;2", 3, true, {0, 1, 2}, nullptr},
+      {" 3; 0;\t12 ", 3, true, {3, 0, 12}, nullptr},
+      {"4; 1", 2, true, {4, 1, 0}, nullptr},
+      {"1;-1;0", 3, false, {1, -1, 0}, "EXPECT: v.x() >= 0 && v.y() >= 0 && v.z() >= 0"},
+      {"-2;5", 2, false, {-2, 5, 0}, "EXPECT: v.x() >= 0 && v.y() >= 0"},
+      {"", 2, false, {-1, -1, 0}, "EXPECT: level id \"\" of the form chapter;level"},
+      {"abc", 2, false, {-1, -1, 0}, "of the form chapter;level"},
+      {"0", 2, false, {-1, -1, 0}, "of the form chapter;level"},
+      {"0;0;7", 2, false, {-1, -1, 0}, "of the form chapter;level"},
+      {"0;1x", 2, false, {-1, -1, 0}, "of the form chapter;level"},
+      {"0;99999999999", 2, true, {0, 2147483647, 0}, nullptr},
+      {"-4294967296;0", 2, false, {-2147483648, 0, 0}, "EXPECT: v.x() >= 0 && v.y() >= 0"},
+      {"0;;1", 3, false, {-1, -1, -1}, "of the form chapter;group;level"},
+      {"0;0", 3, false, {-1, -1, -1}, "EXPECT: level id \"0;0\" of the form chapter;group;level"},
+      {"0;0;0;0", 3, false, {-1, -1, -1}, "of the form chapter;group;level"},
+      {"", 3, false, {-1, -1, -1}, "of the form chapter;group;level"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " as " + std::to_string(c.count));
     LogCapture log;
     std::array<int, 3> parts{};
-    EXPECT_EQ(parse_level_id3(c.id, parts[0], parts[1], parts[2]), c.ok) << c.id;
-    EXPECT_EQ(parts, c.parts) << c.id;
-    EXPECT_EQ(log.count("EXPECT"), c.ok ? 0 : 1) << c.id;
+    const bool ok = c.count == 2 ? parse_level_id2(c.id, parts[0], parts[1])
+                                 : parse_level_id3(c.id, parts[0], parts[1], parts[2]);
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(parts, c.parts);
+    EXPECT_EQ(log.count("EXPECT"), c.report ? 1 : 0) << log.text();
+    if (c.report) EXPECT_TRUE(log.has(c.report)) << log.text();
   }
 }
 

@@ -24,8 +24,13 @@ struct MapSkin : gleam::SkinAccess {
     auto it = values.find(path + "/@" + attribute);
     return it == values.end() ? fallback : std::stof(it->second);
   }
+  int int_value_or(const std::string& path, const std::string& attribute, int fallback) override {
+    auto it = values.find(path + "/@" + attribute);
+    return it == values.end() ? fallback : std::stoi(it->second);
+  }
 };
 
+// Price and depth are the skin's integers.
 TEST(TrophyTest, AnItemNeedsItsPicturePriceAndPlace) {
   MapSkin skin;
   skin.values = {
@@ -33,6 +38,8 @@ TEST(TrophyTest, AnItemNeedsItsPicturePriceAndPlace) {
       {"t/cup/@group", "shelf"},   {"t/vase/@fname", "vase.png"}, {"t/vase/@price", "80"}, {"t/vase/@pos", "7;8"},
       {"t/lamp/@fname", "lamp.png"}, {"t/lamp/@price", "50"}, {"t/odd/@fname", "odd.png"}, {"t/odd/@price", "5"},
       {"t/odd/@pos", "9"},
+      // Beyond the integers a float holds exactly.
+      {"t/gem/@fname", "gem.png"}, {"t/gem/@price", "16777217"}, {"t/gem/@pos", "1;1"}, {"t/gem/@depth", "-16777219"},
   };
   const struct {
     const char* path;
@@ -44,6 +51,7 @@ TEST(TrophyTest, AnItemNeedsItsPicturePriceAndPlace) {
       {"t/vase", true, {"vase.png", 80, 7, 8, 0, "", {}}, false},
       {"t/lamp", false, {"kept", 1, 2, 3, 4, "kept", {}}, false},
       {"t/odd", true, {"odd.png", 5, 9, 0, 0, "", {}}, true},
+      {"t/gem", true, {"gem.png", 16777217, 1, 1, -16777219, "", {}}, false},
   };
   gleam::set_common_skin_access(&skin);
   for (const auto& c : cases) {

@@ -126,6 +126,20 @@ TEST_F(ComicsScreenTest, WithoutAPictureTheScreenClosesAtItsPush) {
   EXPECT_EQ(system.top_screen(), &base);
 }
 
+// The reveal's step time from the common skin: a step of 1e-10 seconds shows the text in one
+// update, a negative one is reported with its key and leaves the text whole.
+TEST_F(ComicsScreenTest, TheRevealStepTimeOfTheSkinIsChecked) {
+  common.values[{"menu/comics/text", "char_appear_speed"}] = "1e-10";
+  auto tiny = Pushed();
+  system.calculate();
+  EXPECT_TRUE(tiny->text().is_revealed());
+
+  common.values[{"menu/comics/text", "char_appear_speed"}] = "-0.5";
+  LogCapture log;
+  auto negative = ComicsScreen::create(system, "comics", "menu/comics/study", nullptr);
+  EXPECT_EQ(log.count("EXPECT: menu/comics/text/@char_appear_speed = -0.5"), 1) << log.text();
+}
+
 TEST_F(ComicsScreenTest, AFragmentWithoutTextsStaysAndSaysSo) {
   skin.texts.clear();
   LogCapture log;

@@ -18,7 +18,15 @@ namespace {
 
 constexpr int kFallbackFrameTimeMs = 100;
 
-int to_ms(float seconds) { return static_cast<int>(seconds * 1000 + 0.5f); }
+// About eleven and a half days: a skin's play time beyond int milliseconds (2.1e6 seconds) would
+// overflow, and a time of twice the bound plus a step still fits in an int.
+constexpr float kMaxMs = 1e9f;
+
+int to_ms(float seconds) {
+  const float ms = seconds * 1000 + 0.5f;
+  if (std::isnan(ms)) return 0;
+  return static_cast<int>(std::clamp(ms, -kMaxMs, kMaxMs));
+}
 
 const Gleam::Color kWhite(255, 255, 255, 255);
 

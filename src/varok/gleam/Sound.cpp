@@ -216,7 +216,7 @@ bool create_empty_wav(const std::string& path) {
   ProfileBlock block("create_empty_wav()");
   // The program's own folder is never written: the placeholder goes below the per-user folder.
   if (!is_safe_relative(path)) {
-    sound_log().begin_line() << "No placeholder for \"" << path << "\": the name leaves its folder.";
+    (sound_log().begin_line() << "No placeholder for \"" << path << "\": the name leaves its folder.").end();
     return false;
   }
   std::string base = Gleam::GetAppDataFolder();
@@ -225,7 +225,7 @@ bool create_empty_wav(const std::string& path) {
   if (platform::file_info(target)) return false;
   Gleam::MakeDirectories(Gleam::GetFileDir(target));
   if (!platform::write_file_atomically(target, empty_wav_bytes())) {
-    sound_log().begin_line() << "The placeholder \"" << target << "\" could not be written.";
+    (sound_log().begin_line() << "The placeholder \"" << target << "\" could not be written.").end();
     return false;
   }
   return true;

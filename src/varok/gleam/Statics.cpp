@@ -1,14 +1,26 @@
 #include "src/varok/gleam/Statics.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <exception>
+#include <limits>
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "src/varok/Error.h"
 #include "src/varok/gleam/ImageSpot.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/TextSpot.h"
 
 namespace varok::gleam {
+
+namespace {
+
+// More characters than any text holds; the shown count stops there.
+constexpr int kMaxSteps = std::numeric_limits<int>::max();
+
+}  // namespace
 
 // --- StaticText ---
 
@@ -91,19 +103,42 @@ void StaticText::fit_to_text() {
 }
 
 void StaticText::start_reveal(int per_step, float seconds) {
-  m_impl->reveal_on = seconds > 0;
-  m_impl->per_step = per_step;
-  m_impl->step_time = seconds;
-  m_impl->restart_reveal();
+  Impl& d = *m_impl;
+  // A step that shows no character, or that never ends, would keep the text hidden for good: such
+  // a reveal is refused and the text shows whole.
+  if ((seconds > 0 && per_step <= 0) || std::isnan(seconds) || std::isinf(seconds)) {
+    expect_failed("per_step > 0 && the step time is a finite number of seconds");
+    d.reveal_on = false;
+    d.set_shown_count(static_cast<int>(d.text().size()));
+    d.set_fading(0, 0);
+    return;
+  }
+  d.reveal_on = seconds > 0;
+  d.per_step = per_step;
+  d.step_time = seconds;
+  d.restart_reveal();
 }
 
 void StaticText::update_reveal(float seconds) {
   Impl& d = *m_impl;
-  if (!d.reveal_on) return;
+  if (!d.reveal_on || !std::isfinite(seconds)) return;
   d.elapsed += seconds;
-  while (d.elapsed > d.step_time) {
-    d.elapsed -= d.step_time;
-    d.shown += d.per_step;
+  if (d.elapsed > d.step_time) {
+    // The whole steps at once, leaving the elapsed time in (0, step time] as stepping one by one
+    // would: a step of 1e-10 seconds must not cost billions of turns in one frame.
+    const double step = d.step_time;
+    double steps = std::min(std::ceil(static_cast<double>(d.elapsed) / step) - 1, double{kMaxSteps});
+    double left = static_cast<double>(d.elapsed) - steps * step;
+    if (left > step) {
+      steps += 1;
+      left -= step;
+    } else if (left <= 0 && steps > 0) {
+      steps -= 1;
+      left += step;
+    }
+    d.elapsed = static_cast<float>(std::min(left, step));
+    const int64_t shown = d.shown + static_cast<int64_t>(steps) * d.per_step;
+    d.shown = static_cast<int>(std::min<int64_t>(shown, kMaxSteps));
   }
   d.fraction = d.elapsed / d.step_time;
   d.set_shown_count(d.shown);
@@ -112,6 +147,13 @@ void StaticText::update_reveal(float seconds) {
 
 bool StaticText::is_revealed() const { return m_impl->shown >= static_cast<int>(m_impl->text().size()); }
 int StaticText::shown_count() const { return m_impl->shown; }
+
+float reveal_step_seconds(SkinAccess& skin, const std::string& path, const std::string& attribute, float fallback) {
+  const float seconds = skin.float_value_or(path, attribute, fallback);
+  if (seconds >= 0 && std::isfinite(seconds)) return seconds;
+  expect_failed((path + "/@" + attribute + " = " + std::to_string(seconds) + ": a step time of seconds at or above 0").c_str());
+  return 0;
+}
 
 // --- StaticImage ---
 

@@ -17,6 +17,7 @@ class Image;
 namespace varok::gleam {
 
 class ImageSpot;
+class SkinAccess;
 class TextSpot;
 
 class BasicStatic : public Control {
@@ -46,7 +47,9 @@ class StaticText : public BasicStatic {
   void fit_to_text();
 
   // Every step of `seconds` shows `per_step` more characters, fading in over the step; a step
-  // time at or below 0 turns the reveal off. The owner advances it with update_reveal.
+  // time at or below 0 turns the reveal off. A step of no characters or of endless seconds is
+  // refused with a report: the reveal is off and the whole text shows. The owner advances it with
+  // update_reveal.
   void start_reveal(int per_step, float seconds);
   void update_reveal(float seconds);
   bool is_revealed() const;
@@ -59,6 +62,11 @@ class StaticText : public BasicStatic {
   struct Impl;
   std::unique_ptr<Impl> m_impl;
 };
+
+// The reveal step time in seconds that the skin gives at path/@attribute, or `fallback` when it
+// has none. A value that is negative or not finite is reported with its key and turns the reveal
+// off (0 seconds).
+float reveal_step_seconds(SkinAccess& skin, const std::string& path, const std::string& attribute, float fallback);
 
 class StaticImage : public BasicStatic {
  public:

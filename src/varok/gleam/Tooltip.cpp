@@ -28,11 +28,12 @@ std::unique_ptr<Gleam::MemoryImage> copy_part(const uint32_t* bits, int stride, 
   return part;
 }
 
-// Borders that together are wider (or taller) than the picture would cut pieces of negative size:
-// the far border gives way first, then the near one.
+// A negative border would cut before the picture, and borders that together are wider (or
+// taller) than the picture pieces of negative size: each border is kept inside the picture, and
+// the far one gives way first.
 void fit_borders(int& near, int& far, int size) {
-  if (near + far <= size) return;
-  VAROK_EXPECT(near + far <= size);
+  if (near >= 0 && far >= 0 && near <= size && far <= size - near) return;
+  expect_failed("0 <= near && 0 <= far && near + far <= size");
   near = std::clamp(near, 0, size);
   far = std::clamp(far, 0, size - near);
 }

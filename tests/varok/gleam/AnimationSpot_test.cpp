@@ -202,6 +202,36 @@ TEST_F(AnimationSpotTest, DataWithoutFramesKeepsTheFallbackFrameTimeAndDrawsNoth
   EXPECT_EQ(drawn(none), std::vector<uint32_t>(64 * 64, 0));
 }
 
+// Times beyond int milliseconds (2.1e6 seconds) are bounded to a million seconds instead of
+// overflowing, and a spot keeps playing through them.
+TEST_F(AnimationSpotTest, TimesBeyondIntMillisecondsAreBounded) {
+  const struct {
+    float seconds;
+    float bounded;
+  } cases[] = {{5e5f, 5e5f}, {3e6f, 1e6f}, {1e30f, 1e6f}, {-3e6f, -1e6f}, {std::nanf(""), 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    spot.set_play_time(c.seconds);
+    EXPECT_FLOAT_EQ(spot.play_time(), c.bounded);
+    spot.set_loop(true);
+    spot.play();
+    spot.set_time(c.seconds);
+    EXPECT_FLOAT_EQ(spot.time(), c.bounded);
+    spot.update(1e30f);
+    spot.update(1e30f);
+    EXPECT_LE(std::abs(spot.time()), 1e6f);
+    EXPECT_TRUE(spot.is_playing());
+    EXPECT_GE(spot.current_frame(), 0);
+    EXPECT_LT(spot.current_frame(), kFrames);
+  }
+  skin.images["fx/long"] = image.get();
+  skin.values[{"fx/long", "play_time"}] = "3e6";
+  AnimationSpot read;
+  read.load_from_skin("fx/long");
+  EXPECT_FLOAT_EQ(read.play_time(), 1e6f);
+  EXPECT_EQ(read.frame_time_ms(), 100000000);
+}
+
 TEST_F(AnimationSpotTest, ReadsItselfFromTheSkinAndNeedsAPlayTime) {
   skin.positions["fx/star"] = {5, 6};
   skin.images["fx/star"] = image.get();

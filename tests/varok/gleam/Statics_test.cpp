@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,8 @@
 #include "support/Pictures.h"
 #include "support/ScreenTestApp.h"
 #include "support/SpotTestFont.h"
+#include "support/TempFolder.h"
+#include "varok/LogTestSupport.h"
 
 using namespace varok::gleam;
 using testing_support::SpotTestFont;
@@ -22,10 +27,41 @@ namespace {
 
 class StaticsTest : public ::testing::Test {
  protected:
+  // The text drawn in full colour.
+  std::u16string opaque_text(StaticText& label) {
+    font.drawn.clear();
+    Gleam::MemoryImage target;
+    target.CreateBlank(8, 8);
+    Gleam::Graphics g(&target);
+    label.on_draw(g);
+    std::u16string text;
+    for (const SpotTestFont::Drawn& d : font.drawn)
+      if (d.colour.alpha == 255) text += d.text;
+    return text;
+  }
+
   testing_support::TestAppAccess app;
   testing_support::TestSkin skin;
   SpotTestFont font;
   SpotTestFont other_font;
+};
+
+// What the log receives while it lives.
+class Capture {
+ public:
+  Capture() : m_redirect(m_folder / "log.txt") {}
+  std::string text() const { return varok::test::read_text(m_folder / "log.txt"); }
+  int count(const std::string& part) const {
+    const std::string all = text();
+    int n = 0;
+    for (size_t at = all.find(part); at != std::string::npos; at = all.find(part, at + 1)) ++n;
+    return n;
+  }
+
+ private:
+  testing_support::TempFolder m_folder;
+  varok::test::OpenFilters m_filters;
+  varok::test::DefaultSinkRedirect m_redirect;
 };
 
 TEST_F(StaticsTest, StaticTextReadsSizeTextFontAndColour) {
@@ -98,6 +134,83 @@ TEST_F(StaticsTest, TheRevealShowsStepsAndFadesInTheNext) {
   off.update_reveal(1);
   EXPECT_EQ(off.shown_count(), 0);
   EXPECT_FALSE(off.is_revealed());
+}
+
+// Whole steps are counted at once and leave what stepping one by one leaves; a step of 1e-10
+// seconds, which one-by-one stepping in floats never gets past, shows the text in one update.
+TEST_F(StaticsTest, TheRevealCountsWholeStepsAtOnce) {
+  std::mt19937 random(5);
+  for (int round = 0; round < 300; ++round) {
+    const int per_step = std::uniform_int_distribution<int>(1, 4)(random);
+    const float step = std::uniform_real_distribution<float>(0.005f, 0.5f)(random);
+    StaticText label;
+    label.set_text(u"abcdefghijklmnopqrstuvwxyz");
+    label.start_reveal(per_step, step);
+    float elapsed = 0;
+    int shown = 0;
+    for (int update = 0; update < 6; ++update) {
+      const float seconds = std::uniform_real_distribution<float>(0, 0.7f)(random);
+      label.update_reveal(seconds);
+      elapsed += seconds;
+      while (elapsed > step) {
+        elapsed -= step;
+        shown += per_step;
+      }
+      ASSERT_EQ(label.shown_count(), shown) << "step " << step << ", update " << update;
+    }
+  }
+  const struct {
+    int per_step;
+    float step;
+    float seconds;
+    int shown;
+  } tiny[] = {{1, 1e-10f, 0.016f, 160000000}, {7, 1e-30f, 1e6f, 2147483647}, {2147483647, 1e-3f, 1.0f, 2147483647}};
+  for (const auto& c : tiny) {
+    StaticText label;
+    label.set_text(u"abc");
+    label.start_reveal(c.per_step, c.step);
+    label.update_reveal(c.seconds);
+    EXPECT_NEAR(label.shown_count(), c.shown, c.shown / 1000) << c.step;
+    EXPECT_TRUE(label.is_revealed());
+    label.update_reveal(c.seconds);
+    EXPECT_GE(label.shown_count(), c.shown / 2) << "no overflow on the second update";
+  }
+}
+
+// A step that shows no character, or never ends, is refused aloud, and the whole text shows.
+TEST_F(StaticsTest, ARevealThatWouldNeverShowTheTextIsRefused) {
+  const struct {
+    int per_step;
+    float step;
+  } refused[] = {{0, 0.1f}, {-2, 0.1f}, {1, std::numeric_limits<float>::infinity()}, {1, std::nanf("")}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(testing::Message() << c.per_step << " per " << c.step);
+    Capture log;
+    StaticText label;
+    label.set_font(&font);
+    label.set_dimensions({1000, 100});
+    label.set_text(u"abcdef");
+    label.start_reveal(1, 0.1f);
+    EXPECT_EQ(opaque_text(label), u"");
+    label.start_reveal(c.per_step, c.step);
+    label.update_reveal(0.25f);
+    EXPECT_EQ(opaque_text(label), u"abcdef");
+    EXPECT_EQ(log.count("EXPECT: per_step > 0"), 1) << log.text();
+  }
+  // A step time the skin gives: negative is reported with its key, 0 and a missing one are no
+  // fault.
+  const struct {
+    const char* text;  // null: missing
+    float seconds;
+    bool reported;
+  } skin_values[] = {{"0.05", 0.05f, false}, {"0", 0, false}, {nullptr, 0.1f, false}, {"-1", 0, true}};
+  for (const auto& c : skin_values) {
+    Capture log;
+    skin.values.erase({"menu/text", "char_appear_speed"});
+    if (c.text) skin.values[{"menu/text", "char_appear_speed"}] = c.text;
+    EXPECT_FLOAT_EQ(reveal_step_seconds(skin, "menu/text", "char_appear_speed", 0.1f), c.seconds);
+    EXPECT_EQ(log.count("EXPECT: menu/text/@char_appear_speed = -1"), c.reported ? 1 : 0) << log.text();
+  }
 }
 
 TEST_F(StaticsTest, ANewTextRestartsTheRevealAndFitToTextSizesTheControl) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,19 +91,37 @@ TEST_F(TooltipTest, TheBackgroundIsCutIntoNinePieces) {
   EXPECT_EQ(origin(plain, TooltipFrame::top_left), (Piece{-1, -1, 0, 0}));
 }
 
-TEST_F(TooltipTest, BordersWiderThanTheBackgroundAreClampedToIt) {
+// Each border stays inside the picture: a negative one is 0, and of two that together pass its
+// size the far one gives way. Every piece then lies inside the picture.
+TEST_F(TooltipTest, BordersAreClampedToTheBackground) {
+  const struct {
+    int left, top, right, bottom;
+    Piece centre;
+  } cases[] = {
+      {15, 10, 10, 9, {-1, -1, 0, 0}},
+      {-5, 2, 3, -40, {0, 2, 17, 14}},
+      {-30, -1, 50, 99, {-1, -1, 0, 0}},
+      {2147483647, 0, 2147483647, 0, {-1, -1, 0, 0}},
+      {4, -2147483647 - 1, 2, 2147483647, {-1, -1, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << " " << c.top << " " << c.right << " " << c.bottom);
+    borders(c.left, c.top, c.right, c.bottom);
+    Tooltip tip("tip");
+    EXPECT_EQ(tip.border_left(), std::clamp(c.left, 0, kWidth));
+    EXPECT_EQ(tip.border_top(), std::clamp(c.top, 0, kHeight));
+    EXPECT_EQ(tip.border_right(), std::clamp(c.right, 0, kWidth - tip.border_left()));
+    EXPECT_EQ(tip.border_bottom(), std::clamp(c.bottom, 0, kHeight - tip.border_top()));
+    EXPECT_EQ(origin(tip, TooltipFrame::centre), c.centre);
+    for (int i = 0; i < 9; ++i) {
+      const Piece piece = origin(tip, static_cast<TooltipFrame::Piece>(i));
+      if (piece.width == 0) continue;
+      EXPECT_LE(piece.x + piece.width, kWidth) << i;
+      EXPECT_LE(piece.y + piece.height, kHeight) << i;
+    }
+  }
   borders(15, 10, 10, 9);
   Tooltip tip("tip");
-  EXPECT_EQ(tip.border_left() + tip.border_right(), kWidth);
-  EXPECT_EQ(tip.border_top() + tip.border_bottom(), kHeight);
-  EXPECT_EQ(tip.border_left(), 15);
-  EXPECT_EQ(tip.border_top(), 10);
-  for (int i = 0; i < 9; ++i) {
-    Gleam::MemoryImage* piece = tip.piece(static_cast<TooltipFrame::Piece>(i));
-    ASSERT_NE(piece, nullptr);
-    EXPECT_GE(piece->width, 0);
-    EXPECT_GE(piece->height, 0);
-  }
   EXPECT_EQ(origin(tip, TooltipFrame::bottom_right), (Piece{15, 10, 5, 6}));
 }
 

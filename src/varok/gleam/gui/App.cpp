@@ -92,13 +92,13 @@ void App_Impl_::load_configs() {
   Config& app = app_config();
   if (!app.load(owner.app_config_path())) {
     if (!app.error().empty()) report_data_fault(app.error() + "; the defaults apply and the file is left as it is");
-    app_log().begin_line() << "Cannot load application configuration file";
+    (app_log().begin_line() << "Cannot load application configuration file").end();
   }
   // The application configuration lives beside the program, which the program never writes:
   // keys it lacks take their defaults in memory, and the log says which file to complete.
   if (app.sync_values())
-    app_log().begin_line() << "The application configuration lacks settings; their defaults apply: "
-                           << owner.app_config_path();
+    (app_log().begin_line() << "The application configuration lacks settings; their defaults apply: "
+                            << owner.app_config_path()).end();
 
   Config& user = user_config();
   const std::string user_path = owner.user_config_path();
@@ -113,7 +113,7 @@ void App_Impl_::load_configs() {
     loaded = user.load(owner.default_user_config_path());
     if (!loaded && !user.error().empty()) report_data_fault(user.error() + "; the defaults apply");
   }
-  if (!loaded) app_log().begin_line() << "Cannot load user configuration file";
+  if (!loaded) (app_log().begin_line() << "Cannot load user configuration file").end();
   user.sync_values();
   create_folder_chain(user_path);
   user.save(user_path);

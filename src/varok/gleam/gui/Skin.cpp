@@ -1,7 +1,9 @@
 #include "src/varok/gleam/gui/Skin.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -199,7 +201,7 @@ void Skin::read_values(const std::string& skin_file) {
   }
   m_file_error = xml::damage_text(skin_file, parser, count);
   if (!m_file_error.empty())
-    skin_error_log().begin_line() << m_file_error << "; the values before it are kept";
+    (skin_error_log().begin_line() << m_file_error << "; the values before it are kept").end();
 }
 
 bool Skin::property_text(const std::string& path, const std::string& attribute, std::string& out) const {
@@ -271,12 +273,25 @@ float Skin::float_value_or(const std::string& path, const std::string& attribute
   return float_variator_(path, attribute, true, fallback);
 }
 
+namespace {
+
+// Truncated towards zero; a number beyond int (a price of 1e10) takes the nearest int instead of
+// the undefined conversion.
+int truncated(float value) {
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483648.0f) return std::numeric_limits<int>::max();
+  if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
 int Skin::int_value(const std::string& path, const std::string& attribute) {
-  return static_cast<int>(float_value(path, attribute));
+  return truncated(float_value(path, attribute));
 }
 
 int Skin::int_value_or(const std::string& path, const std::string& attribute, int fallback) {
-  return static_cast<int>(float_value_or(path, attribute, static_cast<float>(fallback)));
+  return truncated(float_value_or(path, attribute, static_cast<float>(fallback)));
 }
 
 namespace {
@@ -432,8 +447,8 @@ void Skin::set_text(const std::string& key, const std::u16string& value) {
 bool Skin::save_texts() {
   if (m_texts_file.empty() || !m_texts_modified) return true;
   if (!m_texts.save(m_texts_file)) {
-    skin_error_log().begin_line() << "The texts could not be written to " << m_texts_file
-                                  << "; the file keeps its previous texts";
+    (skin_error_log().begin_line() << "The texts could not be written to " << m_texts_file
+                                   << "; the file keeps its previous texts").end();
     return false;
   }
   m_texts_modified = false;
@@ -451,7 +466,7 @@ void Skin::substitute(const std::map<std::u16string, std::u16string>& values, st
 void Skin::load_resources(const std::string& group) {
   if (m_resources != nullptr && m_resources->LoadResources(group)) return;
   const std::string error = m_resources != nullptr ? m_resources->GetErrorText() : "There is no resource manager";
-  skin_error_log().begin_line() << error;
+  (skin_error_log().begin_line() << error).end();
   throw_runtime_error(SourcePlace{kSkinPlace, __LINE__, "varok::gleam::Skin::load_resources"}, error);
 }
 

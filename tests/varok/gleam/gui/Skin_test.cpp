@@ -91,6 +91,21 @@ TEST_F(SkinTest, ColoursTakeThreeOrFourNumbers) {
   }
 }
 
+// An integer is the number truncated towards zero; one beyond int takes the nearest int.
+TEST_F(SkinTest, IntegersAreTruncatedAndBoundedToInt) {
+  const struct {
+    const char* text;
+    int value;
+  } cases[] = {{"7.9", 7},           {"-7.9", -7},          {"2147483520", 2147483520}, {"1e10", 2147483647},
+               {"-1e10", -2147483647 - 1}, {"3e38", 2147483647}, {"-3e38", -2147483647 - 1}};
+  for (const auto& c : cases) {
+    Write(temp / "skin.xml", std::string("<menu><a n=\"") + c.text + "\"/></menu>");
+    auto skin = Make();
+    EXPECT_EQ(skin->int_value("menu/a", "n"), c.value) << c.text;
+    EXPECT_EQ(skin->int_value_or("menu/a", "n", 5), c.value) << c.text;
+  }
+}
+
 TEST_F(SkinTest, TypedReadsOfTheSkinFile) {
   auto skin = Make();
   EXPECT_EQ(skin->raw_string("/menu", "version", ""), "3") << "the root's attributes begin with /";
