@@ -1,8 +1,10 @@
 #pragma once
 // The autosave of a level in progress: which level it is, the running level's own record and the
-// play field's penalty blots, in one object stream. The file is written whole beside the save and
-// renamed over it, so a crash leaves the previous save or the new one; a save that cannot be read
-// is reported, kept aside under another name, and the level starts afresh.
+// play field's penalty blots, in one object stream, with the blots' picture in a file beside it.
+// The file is written whole beside the save and renamed over it, so a crash leaves the previous
+// save or the new one; the picture follows its save through a pending file (below), so that a
+// reader finds a save with its own picture. A save that cannot be read is reported, kept aside
+// under another name, and the level starts afresh.
 #include <cstdint>
 #include <string>
 
@@ -53,7 +55,11 @@ namespace varok::game::core {
 class SavedBlots {
  public:
   virtual ~SavedBlots() = default;
-  virtual void save(io::OStream& out, const std::string& save_path) = 0;
+  // The record in the save's stream.
+  virtual void save(io::OStream& out) = 0;
+  // The bytes of the picture file that goes with the record just saved; empty for none.
+  virtual std::string picture_file() = 0;
+  // The record, then the picture beside the save at `save_path` when there is one.
   virtual void restore(io::IStream& in, const std::string& save_path) = 0;
   // A level that did not come from its save counts its blot fouls from 0.
   virtual void reset_count() = 0;
@@ -61,6 +67,15 @@ class SavedBlots {
 
 // The blot picture beside a save: the save's folder and name without extension, "_foul_blot.png".
 std::string foul_blot_picture_path(const std::string& save_path);
+
+// Two files cannot be replaced in one step. A save with a picture to replace first writes the
+// pending file (the picture's path and ".pending": a tag, the new save's bytes, the new picture's
+// bytes), then renames the save in, then puts the picture in place and deletes the pending file.
+// Settling finishes or drops what a cut save left: when the save on disk is the one the pending
+// file names, its picture goes in place; otherwise the older pair stands and the pending file
+// goes. Nothing to settle is the usual case. False (reported) when a picture that belongs to the
+// save could not be put in place; the pending file then stays for the next try.
+bool settle_blot_picture(const std::string& save_path);
 
 }  // namespace varok::game::core
 

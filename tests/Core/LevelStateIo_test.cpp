@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "DemoLevel.h"
@@ -57,18 +61,39 @@ Factory<BadClickCounter> bad_click_counter_factory(BadClickCounter::type_name);
 
 namespace fs = std::filesystem;
 
-// The play field's blots as the save sees them: a count in the record, kept or reset.
-struct CountedBlots : core::SavedBlots {
-  void save(io::OStream& out, const std::string&) override { out.write_u32(foul_count); }
-  void restore(io::IStream& in, const std::string&) override { foul_count = in.read_u32(); }
-  void reset_count() override { foul_count = 0; }
-  uint32_t foul_count = 0;
-};
-
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// The play field's blots as the save sees them: a count in the record, kept or reset, and from
+// the first foul on a picture beside the save that names the count it goes with.
+struct CountedBlots : core::SavedBlots {
+  static std::string picture_of(uint32_t count) { return count ? "picture of " + std::to_string(count) : ""; }
+  void save(io::OStream& out) override { out.write_u32(foul_count); }
+  std::string picture_file() override { return picture_of(foul_count); }
+  void restore(io::IStream& in, const std::string& path) override {
+    foul_count = in.read_u32();
+    picture = file_bytes(core::foul_blot_picture_path(path));
+  }
+  void reset_count() override { foul_count = 0; }
+  uint32_t foul_count = 0;
+  std::string picture;
+};
+
+// Holds the write lock of a file, as a writer of another process would: it is not replaced.
+class WriterLock {
+ public:
+  explicit WriterLock(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (m_fd < 0 || flock(m_fd, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + path);
+  }
+  ~WriterLock() { close(m_fd); }
+  WriterLock(const WriterLock&) = delete;
+  WriterLock& operator=(const WriterLock&) = delete;
+
+ private:
+  int m_fd;
+};
 
 // The game's own record, written to memory.
 std::string game_record(logic::Game& game) {
@@ -434,8 +459,93 @@ TEST_F(LevelStateIoTest, ASaveWritesThroughNoLinkAtATemporaryName) {
   EXPECT_GT(file_bytes(save_path).size(), 21u);
 }
 
+// What a reader finds on disk, once what a cut save left is settled: the save's record, its
+// blots' count and the picture beside it.
+void read_save(const std::string& save_path, logic::Game& game, CountedBlots& blots) {
+  core::settle_blot_picture(save_path);
+  const std::string bytes = file_bytes(save_path);
+  io::MemBuf buffer;
+  buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  buffer.pubseekpos(0, std::ios_base::in);
+  io::IStream in(&buffer);
+  gui::LevelInfo info;
+  LevelStateIo record(info, game, blots, save_path);
+  in.read_header();
+  record.read(in, nullptr);
+  if (!in.ok() || in.bytes_left() != 0) throw std::runtime_error("the save does not read whole");
+}
+
+struct BlotPair {
+  uint32_t count = 0;
+  std::string picture;
+  bool operator==(const BlotPair&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const BlotPair& pair) {
+  return out << pair.count << " with \"" << pair.picture << "\"";
+}
+
+BlotPair pair_on_disk(const std::string& save_path) {
+  logic::Game game;
+  CountedBlots blots;
+  read_save(save_path, game, blots);
+  return {blots.foul_count, blots.picture};
+}
+
+// The blot picture was written before its save: a save refused or cut after it left an older
+// record ruling a newer picture. A reader now finds the older pair or the newer one, whole.
+TEST_F(LevelStateIoTest, ASaveAndItsBlotPictureAreReplacedTogether) {
+  logic::Game game;
+  const std::string picture_path = core::foul_blot_picture_path(save_path);
+  const std::string pending = picture_path + ".pending";
+  const struct Case {
+    const char* what;
+    uint32_t before;
+    uint32_t after;
+    const char* held;  // the file a writer of another process holds during the save
+    bool saved;
+  } cases[] = {
+      {"the save refused", 1, 2, "save", false},
+      {"the save refused, no picture before", 0, 2, "save", false},
+      {"the save refused, no picture after", 1, 0, "save", false},
+      {"the picture held after the save went in", 1, 2, "picture", true},
+      {"the older picture held, none after", 1, 0, "picture", true},
+      {"nothing in the way", 1, 2, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder / "player");
+    blots.foul_count = c.before;
+    LevelStateIo first(info, game, blots, save_path);
+    ASSERT_TRUE(save_level_file(first));
+    const BlotPair older{c.before, CountedBlots::picture_of(c.before)};
+    ASSERT_EQ(pair_on_disk(save_path), older);
+    {
+      std::optional<WriterLock> lock;
+      if (std::string(c.held) == "save") lock.emplace(save_path);
+      if (std::string(c.held) == "picture") lock.emplace(picture_path);
+      blots.foul_count = c.after;
+      LevelStateIo record(info, game, blots, save_path);
+      std::string error;
+      EXPECT_EQ(save_level_file(record, &error), c.saved) << error;
+      // A picture that could not follow its save waits beside it.
+      EXPECT_EQ(fs::exists(pending), std::string(c.held) == "picture");
+    }
+    const BlotPair newer{c.after, CountedBlots::picture_of(c.after)};
+    EXPECT_EQ(pair_on_disk(save_path), c.saved ? newer : older);
+    EXPECT_FALSE(fs::exists(pending));
+  }
+  // A pending file that no save wrote (cut, or of another save) is dropped; the pair stands.
+  for (const std::string& stray : {std::string("junk"), std::string("blotpair\x05\0\0\0\0\0\0\0short", 21)}) {
+    std::ofstream(pending, std::ios::binary) << stray;
+    EXPECT_EQ(pair_on_disk(save_path), (BlotPair{2, CountedBlots::picture_of(2)}));
+    EXPECT_FALSE(fs::exists(pending));
+  }
+}
+
 // A child saves over and over, each save a little different; it is killed at random moments.
-// Whatever moment it died at, the save file is one whole save: the previous one or the new one.
+// Whatever moment it died at, the save file is one whole save, the previous one or the new one,
+// and the blot picture a reader finds beside it is that save's own.
 // The rest of a half-played level, as both processes below play it: what each click leaves.
 std::string finish(test::DemoLevel& level) {
   std::string outcome;
@@ -513,6 +623,7 @@ TEST_F(LevelStateIoTest, KillingTheWriterMidSaveLeavesAWholeSave) {
     if (child == 0) {
       for (int points = last_points + 1;; ++points) {
         game.set_points(points);
+        blots.foul_count = static_cast<uint32_t>(points);
         LevelStateIo record(info, game, blots, save_path);
         if (!save_level_file(record)) _exit(3);
       }
@@ -522,21 +633,14 @@ TEST_F(LevelStateIoTest, KillingTheWriterMidSaveLeavesAWholeSave) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
-    const std::string bytes = file_bytes(save_path);
-    io::MemBuf buffer;
-    buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    buffer.pubseekpos(0, std::ios_base::in);
-    io::IStream in(&buffer);
     logic::Game back;
-    gui::LevelInfo read_info;
     CountedBlots read_blots;
-    LevelStateIo record(read_info, back, read_blots, save_path);
-    ASSERT_NO_THROW({
-      in.read_header();
-      record.read(in, nullptr);
-    }) << "round " << round;
-    ASSERT_EQ(in.bytes_left(), 0);
+    ASSERT_NO_THROW(read_save(save_path, back, read_blots)) << "round " << round;
     ASSERT_EQ(back.objs().size(), 100u);
+    if (back.points() > 0) {
+      ASSERT_EQ(read_blots.foul_count, static_cast<uint32_t>(back.points()));
+      ASSERT_EQ(read_blots.picture, CountedBlots::picture_of(read_blots.foul_count)) << "round " << round;
+    }
     ASSERT_GE(back.points(), last_points);  // never an older save than one already seen
     if (back.points() == last_points) longest_wait_us = std::min(longest_wait_us * 2, 400000);
     last_points = back.points();
