@@ -41,9 +41,7 @@ LevelInfo LevelInfo::with_id(const core::LevelActionID& action_id, const std::st
 io::IStream& LevelInfo::read(io::IStream& in, LevelInfo& info) {
   const uint8_t version = in.read_u8();
   if (version == 0) {
-    std::string level;
-    in.read_string(level);
-    info.level_action_id = core::LevelActionID(StrDup(level), 0);
+    info.level_action_id = core::LevelActionID();
   } else if (version == 1) {
     core::LevelActionID::read(in, info.level_action_id);
   } else {
@@ -71,7 +69,9 @@ std::string foul_blot_picture_path(const std::string& save_path) {
 
 namespace {
 
-// 2: positions with their three quads in the form of today; a save of an older form does not read.
+// 2: positions with their three quads in the form of today, the blots after the game's record.
+// Saves of the older form carry 1: read as today's form they would misread positions silently,
+// so they do not read (kept aside, the level starting afresh), and none of them lacks blots.
 constexpr uint8_t record_version = 2;
 // Far above any level's save; a larger file is damaged.
 constexpr size_t max_save_bytes = 64u << 20;
@@ -256,6 +256,12 @@ LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& cr
   core::settle_blot_picture(path);
   std::string bytes;
   const platform::ReadOutcome outcome = platform::read_regular_file(path, max_save_bytes, bytes);
+  const auto begin_afresh = [&record, error](const std::string& text, LevelFileOutcome result) {
+    report(text);
+    set_error(error, text);
+    record.game().reset();
+    return result;
+  };
   std::string reason;
   if (outcome == platform::ReadOutcome::Read) {
     SaveBytes save(bytes);
@@ -267,25 +273,30 @@ LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& cr
       return LevelFileOutcome::restored;
     } catch (const std::exception& e) {
       // Only a save that does not read is damaged. Anything else (the level's own files missing
-      // or broken) is no fault of the save: it stays where it is and the error goes on.
-      if ((in.state() & io::Stream::default_exceptions) == 0) throw;
+      // or broken) is no fault of the save: it stays where it is for a later start.
+      if ((in.state() & io::Stream::default_exceptions) == 0) {
+        return begin_afresh("level save " + path + ": the level could not start from it: " + e.what() +
+                                "; the level starts afresh and the save stays",
+                            LevelFileOutcome::kept);
+      }
       reason = e.what();
     }
+  } else if (outcome == platform::ReadOutcome::NotRegular) {
+    // Not a file that a save wrote: nothing to keep aside, and the next save fails and says so.
+    return begin_afresh("damaged level save " + path + ": not a regular file; the level starts afresh",
+                        LevelFileOutcome::damaged);
   } else if (outcome != platform::ReadOutcome::Missing) {
     reason = outcome == platform::ReadOutcome::TooLarge ? "the file is too large" : last_error_text();
   }
-  LevelFileOutcome result = LevelFileOutcome::missing;
-  if (!reason.empty()) {
-    const std::string aside = gleam::Config::keep_aside(path);
-    const std::string text = "damaged level save " + path + ": " + reason + "; the level starts afresh" +
-                             (aside.empty() ? std::string("; the file could not be moved aside")
-                                            : "; the file is kept as " + aside);
-    report(text);
-    set_error(error, text);
-    result = LevelFileOutcome::damaged;
+  if (reason.empty()) {
+    record.game().reset();
+    return LevelFileOutcome::missing;
   }
-  record.game().reset();
-  return result;
+  const std::string aside = gleam::Config::keep_aside(path);
+  return begin_afresh("damaged level save " + path + ": " + reason + "; the level starts afresh" +
+                          (aside.empty() ? std::string("; the file could not be moved aside")
+                                         : "; the file is kept as " + aside),
+                      LevelFileOutcome::damaged);
 }
 
 namespace {

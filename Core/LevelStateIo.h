@@ -36,8 +36,8 @@ struct LevelInfo {
   // The directories alone decide: the action that started a level does not make it another one.
   bool same_level(const LevelInfo& other) const { return level_dir == other.level_dir; }
 
-  // u8 1; the id; the directory; the name. A version 0 has no action index after the level id
-  // (it reads as 0).
+  // u8 1; the id; the directory; the name. A form 0 holds no id: neither its text nor its index
+  // follows, and the id reads empty with index 0.
   static io::OStream& write(io::OStream& out, const LevelInfo& info);
   static io::IStream& read(io::IStream& in, LevelInfo& info);
 
@@ -117,12 +117,15 @@ std::string saved_game_path(const std::string& player_folder, const std::string&
 // over the save. False, with the reason, when anything fails; the previous save is then intact.
 bool save_level_file(LevelStateIo& record, std::string* error = nullptr);
 
-enum class LevelFileOutcome { restored, missing, damaged };
+// kept: the save read, but the level could not start from it for a reason of its own (its level
+// files missing or broken); the save stays where it is for a later start.
+enum class LevelFileOutcome { restored, missing, damaged, kept };
 
 // Starts the level from its autosave when there is one. A save that cannot be read is reported
-// with its reason, moved aside ("<path>.damaged", numbered when taken) and the level starts
-// afresh, as it does without a save. A level that did not come from its save starts with no
-// fouls counted by the blots.
+// with its reason, moved aside ("<path>.damaged", numbered when taken; a folder or device at the
+// path stays) and the level starts afresh, as it does without a save or when the level could not
+// start from a good save. A level that did not come from its save starts with no fouls counted
+// by the blots.
 LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, std::string* error = nullptr);
 // The same without the fresh start: the game is reset unless restored.
 LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& creator, std::string* error = nullptr);

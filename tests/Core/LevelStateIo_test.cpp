@@ -312,18 +312,52 @@ TEST_F(LevelStateIoTest, ADamagedSaveIsReportedKeptAsideAndTheLevelStartsAfresh)
 }
 
 // A good save was renamed ".damaged" for any error of the start, its level's own files missing
-// included, and the error was thrown all the same.
-TEST_F(LevelStateIoTest, AGoodSaveStaysWhenItsLevelCannotStart) {
+// included, and then the error left the start altogether. The level now starts afresh and the
+// save stays for a later start.
+TEST_F(LevelStateIoTest, AGoodSaveStaysWhenItsLevelCannotStartFromIt) {
   auto level = fresh();
   save(*level);
   const std::string good = file_bytes(save_path);
-  struct MissingLevel : test::DemoLevel {
-    std::string level_path() override { return "data/logic/levels/none/none"; }
+  // The level's files fail the start from the save only, as a file that went missing for a while.
+  struct MissingOnce : test::DemoLevel {
+    std::string level_path() override {
+      return asked++ == 0 ? "data/logic/levels/none/none" : test::DemoLevel::level_path();
+    }
+    int asked = 0;
   } missing;
+  blots.foul_count = 5;
   LevelStateIo record(info, missing.game, blots, save_path);
-  EXPECT_ANY_THROW(start_level(record, missing));
+  std::string error;
+  EXPECT_EQ(start_level(record, missing, &error), LevelFileOutcome::kept);
+  EXPECT_NE(error.find(save_path), std::string::npos) << error;
+  EXPECT_NE(error.find("the save stays"), std::string::npos) << error;
   EXPECT_EQ(file_bytes(save_path), good);
   EXPECT_FALSE(fs::exists(save_path + ".damaged"));
+  EXPECT_TRUE(missing.game.running()) << "the level begins anew";
+  EXPECT_EQ(missing.titles_left().size(), 4u);
+  EXPECT_EQ(blots.foul_count, 0u);
+
+  // Whose level cannot start at all: the fresh start's own error is the one that is thrown.
+  struct Missing : test::DemoLevel {
+    std::string level_path() override { return "data/logic/levels/none/none"; }
+  } never;
+  LevelStateIo again(info, never.game, blots, save_path);
+  EXPECT_ANY_THROW(start_level(again, never));
+  EXPECT_EQ(file_bytes(save_path), good);
+}
+
+// A folder where the save should be was reported with whatever error came before, and moved
+// aside as if it were a damaged save.
+TEST_F(LevelStateIoTest, AFolderAtTheSavesPathIsReportedAndLeft) {
+  fs::create_directories(fs::path(save_path) / "inside");
+  errno = ENOSPC;
+  std::string error;
+  auto copy = restored(LevelFileOutcome::damaged, &error);
+  EXPECT_NE(error.find(save_path + ": not a regular file"), std::string::npos) << error;
+  EXPECT_EQ(error.find("space"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_directory(fs::path(save_path) / "inside"));
+  EXPECT_FALSE(fs::exists(save_path + ".damaged"));
+  EXPECT_EQ(copy->titles_left().size(), 4u);
 }
 
 // A save names its level; one of another level id or path is not taken for the level asked for:
@@ -411,22 +445,23 @@ TEST_F(LevelStateIoTest, LevelInformationOfBothVersionsAndItsLevel) {
   EXPECT_FALSE(garden.same_level(moved));
   EXPECT_TRUE(gui::level_info_dir_differs(garden, moved));
 
-  // Version 0 holds the level id without the action index.
-  const std::string version0("\0\3\0\0\0" "0;3" "\1\0\0\0d" "\2\0\0\0nm", 19);
+  // Form 0 holds no level id: the directory and the name follow at once.
+  const std::string version0("\0" "\1\0\0\0d" "\2\0\0\0nm", 12);
   io::MemBuf buffer;
   buffer.sputn(version0.data(), static_cast<std::streamsize>(version0.size()));
   buffer.pubseekpos(0, std::ios_base::in);
   io::IStream in(&buffer);
-  gui::LevelInfo read;
+  gui::LevelInfo read{{StrDup("0;3"), 4}, "", ""};
   gui::LevelInfo::read(in, read);
   ASSERT_TRUE(in.ok());
-  EXPECT_EQ(read, (gui::LevelInfo{{StrDup("0;3"), 0}, "nm", "d"}));
+  EXPECT_EQ(in.bytes_left(), 0);
+  EXPECT_EQ(read, (gui::LevelInfo{{}, "nm", "d"}));
   io::MemBuf again;
   {
     io::OStream out(&again);
     gui::LevelInfo::write(out, read);
   }
-  EXPECT_EQ(std::string(again.data(), again.size()), std::string("\1\3\0\0\0" "0;3" "\0\0\0\0" "\1\0\0\0d" "\2\0\0\0nm", 23));
+  EXPECT_EQ(std::string(again.data(), again.size()), std::string("\1" "\0\0\0\0" "\0\0\0\0" "\1\0\0\0d" "\2\0\0\0nm", 20));
 
   // Any other first byte is no form of it: the stream fails rather than reading on.
   std::string unknown = version0;
