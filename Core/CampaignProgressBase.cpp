@@ -1,10 +1,12 @@
 #include "Core/CampaignProgressBase.h"
 
 #include <algorithm>
+#include <string>
 
 #include "Core/Campaign.h"
 #include "logic/GamePacketSender.h"
 #include "src/varok/Error.h"
+#include "src/varok/Log.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 
@@ -20,6 +22,13 @@ constexpr uint8_t progress_version = 3;
 constexpr size_t item_min_bytes = 1 + 4 + 4;
 constexpr size_t done_action_min_bytes = 4 + 4;
 constexpr size_t diary_record_min_bytes = 1 + 4 + 4;
+
+void report(const std::string& text) {
+  static LogCategory category("Core.CampaignProgress", log_error_bit);
+  LogLine line = category.begin_line();
+  line << text;
+  line.end();
+}
 
 }  // namespace
 
@@ -165,7 +174,19 @@ void CampaignProgressBase::read(io::IStream& in) {
     for (logic::ItemCount& item : m_items) read_item_count(in, item);
   }
   m_counter = static_cast<int32_t>(in.read_u32());
-  m_fouls = static_cast<int32_t>(in.read_u32());
+  const auto fouls = static_cast<int32_t>(in.read_u32());
+  // A stray byte here would leave every level with millions of ghosts to lay out.
+  m_fouls_damaged = in.ok() && fouls > max_fouls_left;
+  m_fouls = m_fouls_damaged ? 0 : fouls;
+  if (m_fouls_damaged) {
+    report((in.name().empty() ? std::string("a player's progress") : in.name()) + ": fouls left " +
+           std::to_string(fouls) + " is above " + std::to_string(max_fouls_left) +
+           "; the campaign's count is given instead");
+    if (m_campaign) {
+      m_fouls = campaign_fouls(*m_campaign);
+      m_fouls_damaged = false;
+    }
+  }
   m_purse_score = static_cast<int32_t>(in.read_u32());
   m_game_score = static_cast<int32_t>(in.read_u32());
   m_done_level_actions.clear();
@@ -199,7 +220,8 @@ void CampaignProgressBase::init(const CampaignBase& campaign) {
   m_play_time = 0;
   m_items.clear();
   m_counter = 0;
-  m_fouls = static_cast<int32_t>(campaign.fouls_for_level());
+  m_fouls = campaign_fouls(campaign);
+  m_fouls_damaged = false;
   m_purse_score = gleam::common_skin_access().int_value_or("menu/game", "score_initial", 0);
   m_game_score = 0;
   m_done_level_actions.clear();
@@ -249,6 +271,10 @@ const CampaignBase* CampaignProgressBase::campaign() const {
 bool CampaignProgressBase::attach(const CampaignBase& campaign, logic::GamePacketSender* packets_sender) {
   m_campaign = &campaign;
   m_packets_sender = packets_sender;
+  if (m_fouls_damaged) {
+    m_fouls = campaign_fouls(campaign);
+    m_fouls_damaged = false;
+  }
   return is_campaign_kind();
 }
 
@@ -271,6 +297,14 @@ CampaignLevelInfo CampaignProgressBase::new_level_info() {
   CampaignLevelInfo info;
   if (score_initial_infinity.value()) info.score = infinite_score;
   return info;
+}
+
+int32_t CampaignProgressBase::campaign_fouls(const CampaignBase& campaign) {
+  const uint32_t fouls = campaign.fouls_for_level();
+  if (fouls <= static_cast<uint32_t>(max_fouls_left)) return static_cast<int32_t>(fouls);
+  report("campaign.xml: campaign/@num_fouls_for_level " + std::to_string(fouls) + " is above " +
+         std::to_string(max_fouls_left) + "; " + std::to_string(max_fouls_left) + " are given");
+  return max_fouls_left;
 }
 
 CampaignLevelInfo& CampaignProgressBase::detached_level_info() {

@@ -22,6 +22,10 @@ namespace varok::game::core {
 class CampaignBase;
 class ChapterDescriptor;
 
+// The most fouls a progress holds: far above any campaign's count, and each one left is a ghost
+// in the head-up display. A larger count from a file or a campaign is damage.
+inline constexpr int32_t max_fouls_left = 100;
+
 using ItemCount = logic::ItemCount;
 
 // One item entry of a stream: a version byte (any is read), the name (count 0 when absent), the
@@ -89,7 +93,8 @@ class CampaignProgressBase : public io::Object, public logic::CampaignProgressDa
   // Null (reported) before a campaign is bound.
   const CampaignBase* campaign() const;
   StrDup level_id_curr() const { return m_level_id_curr; }
-  // True when the campaign is of this progress's kind.
+  // True when the campaign is of this progress's kind. A count of fouls that did not read whole
+  // is replaced by the campaign's.
   bool attach(const CampaignBase& campaign, logic::GamePacketSender* packets_sender);
   void add_play_time(float dt);
   float play_time() const { return m_play_time; }
@@ -107,6 +112,8 @@ class CampaignProgressBase : public io::Object, public logic::CampaignProgressDa
   static CampaignLevelInfo new_level_info();
   // A fresh state for an id outside the campaign, replaced at every refusal.
   CampaignLevelInfo& detached_level_info();
+  // The campaign's fouls for a new progress, bounded by max_fouls_left.
+  static int32_t campaign_fouls(const CampaignBase& campaign);
   // Posts a game action without payload; false (reported) without a sender.
   bool post(int action_id);
 
@@ -119,6 +126,8 @@ class CampaignProgressBase : public io::Object, public logic::CampaignProgressDa
   logic::ItemCounts m_items;
   int32_t m_counter = 0;
   int32_t m_fouls = 0;
+  // The fouls read were above the bound: the campaign's count replaces them once it is known.
+  bool m_fouls_damaged = false;
   int32_t m_purse_score = 0;
   int32_t m_game_score = 0;
   std::vector<LevelActionID> m_done_level_actions;

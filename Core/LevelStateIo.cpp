@@ -1,6 +1,7 @@
 #include "Core/LevelStateIo.h"
 
 #include <exception>
+#include <string_view>
 
 #include "logic/Game.h"
 #include "logic/TaskList.h"
@@ -40,9 +41,7 @@ LevelInfo LevelInfo::with_id(const core::LevelActionID& action_id, const std::st
 io::IStream& LevelInfo::read(io::IStream& in, LevelInfo& info) {
   const uint8_t version = in.read_u8();
   if (version == 0) {
-    std::string level;
-    in.read_string(level);
-    info.level_action_id = core::LevelActionID(StrDup(level), 0);
+    info.level_action_id = core::LevelActionID();
   } else if (version == 1) {
     core::LevelActionID::read(in, info.level_action_id);
   } else {
@@ -70,18 +69,59 @@ std::string foul_blot_picture_path(const std::string& save_path) {
 
 namespace {
 
-// 2: positions with their three quads in the form of today; a save of an older form does not read.
+// 2: positions with their three quads in the form of today, the blots after the game's record.
+// Saves of the older form carry 1: read as today's form they would misread positions silently,
+// so they do not read (kept aside, the level starting afresh), and none of them lacks blots.
 constexpr uint8_t record_version = 2;
 // Far above any level's save; a larger file is damaged.
 constexpr size_t max_save_bytes = 64u << 20;
+// A pending file holds a save and a picture of the play area.
+constexpr size_t max_pending_bytes = 2 * max_save_bytes;
+constexpr std::string_view pending_tag("blotpair", 8);
 
-LogCategory& log() {
+void report(const std::string& text) {
   static LogCategory category("Core.LevelStateIo", log_error_bit);
-  return category;
+  LogLine line = category.begin_line();
+  line << text;
+  line.end();
 }
 
 void set_error(std::string* error, const std::string& text) {
   if (error) *error = text;
+}
+
+std::string last_error_text() { return platform::error_text(platform::last_error()); }
+
+std::string pending_path(const std::string& picture_path) { return picture_path + ".pending"; }
+
+// The tag, the save's size as a u64, the save, the picture.
+std::string pending_contents(std::string_view save, const std::string& picture) {
+  std::string contents(pending_tag);
+  for (int i = 0; i < 8; ++i) contents += static_cast<char>(static_cast<uint64_t>(save.size()) >> (8 * i));
+  contents.append(save);
+  contents += picture;
+  return contents;
+}
+
+// False when the contents are no pending file (a cut one is never renamed in, so this is damage).
+bool parse_pending(std::string_view contents, std::string_view& save, std::string_view& picture) {
+  const size_t head = pending_tag.size() + 8;
+  if (contents.size() < head || contents.substr(0, pending_tag.size()) != pending_tag) return false;
+  uint64_t size = 0;
+  for (size_t i = 0; i < 8; ++i) size |= static_cast<uint64_t>(static_cast<uint8_t>(contents[pending_tag.size() + i])) << (8 * i);
+  if (size > contents.size() - head) return false;
+  save = contents.substr(head, static_cast<size_t>(size));
+  picture = contents.substr(head + static_cast<size_t>(size));
+  return true;
+}
+
+// The picture of a save already in place (none: the older picture goes), then the pending file
+// goes. A cut here is finished by the next settling.
+bool put_picture_in_place(const std::string& picture_path, std::string_view picture) {
+  const bool placed = picture.empty()
+                          ? !platform::file_info(picture_path) || platform::delete_file(picture_path)
+                          : platform::write_file_atomically(picture_path, picture);
+  return placed && platform::delete_file(pending_path(picture_path));
 }
 
 // A save's bytes read back as an object stream.
@@ -99,7 +139,7 @@ void LevelStateIo::write(io::OStream& out) const {
   out.write_u8(record_version);
   gui::LevelInfo::write(out, m_info);
   m_game.save(out);
-  m_blots.save(out, m_path);
+  m_blots.save(out);
 }
 
 void LevelStateIo::read(io::IStream& in, logic::GameCreator* creator) {
@@ -136,26 +176,70 @@ std::string saved_game_path(const std::string& player_folder, const std::string&
   return player_folder + "/level_" + level_id;
 }
 
+bool core::settle_blot_picture(const std::string& save_path) {
+  const std::string picture_path = core::foul_blot_picture_path(save_path);
+  const std::string pending = pending_path(picture_path);
+  std::string contents;
+  const platform::ReadOutcome outcome = platform::read_regular_file(pending, max_pending_bytes, contents);
+  if (outcome == platform::ReadOutcome::Missing) return true;
+  std::string_view staged_save;
+  std::string_view picture;
+  if (outcome == platform::ReadOutcome::Read && parse_pending(contents, staged_save, picture)) {
+    std::string save;
+    if (platform::read_regular_file(save_path, max_save_bytes, save) == platform::ReadOutcome::Read &&
+        save == staged_save) {
+      if (put_picture_in_place(picture_path, picture)) return true;
+      report("level save " + save_path + ": its blot picture could not be put in place: " + last_error_text());
+      return false;
+    }
+  }
+  // Cut before its save was renamed in: the older save and picture stand together.
+  if (!platform::delete_file(pending))
+    report("level save " + save_path + ": " + pending + " could not be deleted: " + last_error_text());
+  return true;
+}
+
 bool save_level_file(LevelStateIo& record, std::string* error) {
   const std::string& path = record.path();
   io::MemBuf buffer;
+  std::string picture;
   try {
     io::OStream out(&buffer);
     out.write_header();
     record.write(out);
     if (!out.ok()) throw io::Failure("the level could not be written");
+    picture = record.blots().picture_file();
   } catch (const std::exception& e) {
     set_error(error, "level save " + path + ": " + e.what());
     return false;
   }
   if (!create_folder_chain(path)) {
-    set_error(error, "level save " + path + ": cannot make the folder: " + platform::error_text(platform::last_error()));
+    set_error(error, "level save " + path + ": cannot make the folder: " + last_error_text());
     return false;
   }
-  if (!platform::write_file_atomically(path, std::string_view(buffer.data(), buffer.size()))) {
-    set_error(error, "level save " + path + ": " + platform::error_text(platform::last_error()));
+  // The pending file below would replace one that a save on disk still needs.
+  if (!core::settle_blot_picture(path)) {
+    set_error(error, "level save " + path + ": the blot picture of the save before is not in place");
     return false;
   }
+  const std::string_view bytes(buffer.data(), buffer.size());
+  const std::string picture_path = core::foul_blot_picture_path(path);
+  const std::string pending = pending_path(picture_path);
+  // With no picture to write and none to remove, the save alone is the pair.
+  const bool with_picture = !picture.empty() || platform::file_info(picture_path).has_value();
+  if (with_picture && !platform::write_file_atomically(pending, pending_contents(bytes, picture))) {
+    set_error(error, "level save " + path + ": " + pending + ": " + last_error_text());
+    return false;
+  }
+  if (!platform::write_file_atomically(path, bytes)) {
+    const std::string reason = last_error_text();
+    if (with_picture) platform::delete_file(pending);
+    set_error(error, "level save " + path + ": " + reason);
+    return false;
+  }
+  // The save is in: its picture follows now or, after a cut, at the next settling.
+  if (with_picture && !put_picture_in_place(picture_path, picture))
+    report("level save " + path + ": its blot picture waits in " + pending + ": " + last_error_text());
   return true;
 }
 
@@ -169,8 +253,15 @@ LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, 
 
 LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& creator, std::string* error) {
   const std::string& path = record.path();
+  core::settle_blot_picture(path);
   std::string bytes;
   const platform::ReadOutcome outcome = platform::read_regular_file(path, max_save_bytes, bytes);
+  const auto begin_afresh = [&record, error](const std::string& text, LevelFileOutcome result) {
+    report(text);
+    set_error(error, text);
+    record.game().reset();
+    return result;
+  };
   std::string reason;
   if (outcome == platform::ReadOutcome::Read) {
     SaveBytes save(bytes);
@@ -182,26 +273,30 @@ LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& cr
       return LevelFileOutcome::restored;
     } catch (const std::exception& e) {
       // Only a save that does not read is damaged. Anything else (the level's own files missing
-      // or broken) is no fault of the save: it stays where it is and the error goes on.
-      if ((in.state() & io::Stream::default_exceptions) == 0) throw;
+      // or broken) is no fault of the save: it stays where it is for a later start.
+      if ((in.state() & io::Stream::default_exceptions) == 0) {
+        return begin_afresh("level save " + path + ": the level could not start from it: " + e.what() +
+                                "; the level starts afresh and the save stays",
+                            LevelFileOutcome::kept);
+      }
       reason = e.what();
     }
+  } else if (outcome == platform::ReadOutcome::NotRegular) {
+    // Not a file that a save wrote: nothing to keep aside, and the next save fails and says so.
+    return begin_afresh("damaged level save " + path + ": not a regular file; the level starts afresh",
+                        LevelFileOutcome::damaged);
   } else if (outcome != platform::ReadOutcome::Missing) {
-    reason = outcome == platform::ReadOutcome::TooLarge ? "the file is too large"
-                                                        : platform::error_text(platform::last_error());
+    reason = outcome == platform::ReadOutcome::TooLarge ? "the file is too large" : last_error_text();
   }
-  LevelFileOutcome result = LevelFileOutcome::missing;
-  if (!reason.empty()) {
-    const std::string aside = gleam::Config::keep_aside(path);
-    const std::string text = "damaged level save " + path + ": " + reason + "; the level starts afresh" +
-                             (aside.empty() ? std::string("; the file could not be moved aside")
-                                            : "; the file is kept as " + aside);
-    (log().begin_line() << text).end();
-    set_error(error, text);
-    result = LevelFileOutcome::damaged;
+  if (reason.empty()) {
+    record.game().reset();
+    return LevelFileOutcome::missing;
   }
-  record.game().reset();
-  return result;
+  const std::string aside = gleam::Config::keep_aside(path);
+  return begin_afresh("damaged level save " + path + ": " + reason + "; the level starts afresh" +
+                          (aside.empty() ? std::string("; the file could not be moved aside")
+                                         : "; the file is kept as " + aside),
+                      LevelFileOutcome::damaged);
 }
 
 namespace {
@@ -209,7 +304,8 @@ namespace {
 // The count of objects left needs the game's record alone; the blots come after it.
 class UnreadBlots : public core::SavedBlots {
  public:
-  void save(io::OStream& /*out*/, const std::string& /*save_path*/) override {}
+  void save(io::OStream& /*out*/) override {}
+  std::string picture_file() override { return std::string(); }
   void restore(io::IStream& /*in*/, const std::string& /*save_path*/) override {}
   void reset_count() override {}
 };

@@ -1,8 +1,10 @@
 #pragma once
 // The autosave of a level in progress: which level it is, the running level's own record and the
-// play field's penalty blots, in one object stream. The file is written whole beside the save and
-// renamed over it, so a crash leaves the previous save or the new one; a save that cannot be read
-// is reported, kept aside under another name, and the level starts afresh.
+// play field's penalty blots, in one object stream, with the blots' picture in a file beside it.
+// The file is written whole beside the save and renamed over it, so a crash leaves the previous
+// save or the new one; the picture follows its save through a pending file (below), so that a
+// reader finds a save with its own picture. A save that cannot be read is reported, kept aside
+// under another name, and the level starts afresh.
 #include <cstdint>
 #include <string>
 
@@ -34,8 +36,8 @@ struct LevelInfo {
   // The directories alone decide: the action that started a level does not make it another one.
   bool same_level(const LevelInfo& other) const { return level_dir == other.level_dir; }
 
-  // u8 1; the id; the directory; the name. A version 0 has no action index after the level id
-  // (it reads as 0).
+  // u8 1; the id; the directory; the name. A form 0 holds no id: neither its text nor its index
+  // follows, and the id reads empty with index 0.
   static io::OStream& write(io::OStream& out, const LevelInfo& info);
   static io::IStream& read(io::IStream& in, LevelInfo& info);
 
@@ -53,7 +55,11 @@ namespace varok::game::core {
 class SavedBlots {
  public:
   virtual ~SavedBlots() = default;
-  virtual void save(io::OStream& out, const std::string& save_path) = 0;
+  // The record in the save's stream.
+  virtual void save(io::OStream& out) = 0;
+  // The bytes of the picture file that goes with the record just saved; empty for none.
+  virtual std::string picture_file() = 0;
+  // The record, then the picture beside the save at `save_path` when there is one.
   virtual void restore(io::IStream& in, const std::string& save_path) = 0;
   // A level that did not come from its save counts its blot fouls from 0.
   virtual void reset_count() = 0;
@@ -61,6 +67,15 @@ class SavedBlots {
 
 // The blot picture beside a save: the save's folder and name without extension, "_foul_blot.png".
 std::string foul_blot_picture_path(const std::string& save_path);
+
+// Two files cannot be replaced in one step. A save with a picture to replace first writes the
+// pending file (the picture's path and ".pending": a tag, the new save's bytes, the new picture's
+// bytes), then renames the save in, then puts the picture in place and deletes the pending file.
+// Settling finishes or drops what a cut save left: when the save on disk is the one the pending
+// file names, its picture goes in place; otherwise the older pair stands and the pending file
+// goes. Nothing to settle is the usual case. False (reported) when a picture that belongs to the
+// save could not be put in place; the pending file then stays for the next try.
+bool settle_blot_picture(const std::string& save_path);
 
 }  // namespace varok::game::core
 
@@ -102,12 +117,15 @@ std::string saved_game_path(const std::string& player_folder, const std::string&
 // over the save. False, with the reason, when anything fails; the previous save is then intact.
 bool save_level_file(LevelStateIo& record, std::string* error = nullptr);
 
-enum class LevelFileOutcome { restored, missing, damaged };
+// kept: the save read, but the level could not start from it for a reason of its own (its level
+// files missing or broken); the save stays where it is for a later start.
+enum class LevelFileOutcome { restored, missing, damaged, kept };
 
 // Starts the level from its autosave when there is one. A save that cannot be read is reported
-// with its reason, moved aside ("<path>.damaged", numbered when taken) and the level starts
-// afresh, as it does without a save. A level that did not come from its save starts with no
-// fouls counted by the blots.
+// with its reason, moved aside ("<path>.damaged", numbered when taken; a folder or device at the
+// path stays) and the level starts afresh, as it does without a save or when the level could not
+// start from a good save. A level that did not come from its save starts with no fouls counted
+// by the blots.
 LevelFileOutcome start_level(LevelStateIo& record, logic::GameCreator& creator, std::string* error = nullptr);
 // The same without the fresh start: the game is reset unless restored.
 LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& creator, std::string* error = nullptr);

@@ -101,7 +101,7 @@ bool restore_restart_copy(const RestartPaths& paths, CampaignPlayer& player, Res
     return report("restart copy: the player snapshot " + paths.player_snapshot + " is damaged: " + error);
   }
   const std::vector<TutorRecord> taught = player.tutor_records();
-  read_stream_bytes(bytes, [&player](io::IStream& in) { player.read(in); }, error);
+  read_stream_bytes(bytes, [&player](io::IStream& in) { player.read(in); }, error, paths.player_snapshot);
   player.set_tutor_records(taught);
 
   bool ok = true;

@@ -72,12 +72,13 @@ bool write_stream_file(const std::string& path, const std::function<void(io::OSt
 }
 
 bool read_stream_bytes(const std::string& bytes, const std::function<void(io::IStream&)>& read,
-                       std::string& error) {
+                       std::string& error, const std::string& name) {
   io::MemBuf buffer;
   buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   buffer.pubseekpos(0, std::ios_base::in);
   try {
     io::IStream in(&buffer);
+    in.set_name(name);
     in.read_header();
     read(in);
     if (!in.ok()) throw io::Failure("the stream could not be read");
@@ -102,7 +103,7 @@ StreamFileRead read_stream_file(const std::string& path, const std::function<voi
   if (outcome != platform::ReadOutcome::Read) {
     reason = outcome == platform::ReadOutcome::TooLarge ? "the file is too large"
                                                          : platform::error_text(platform::last_error());
-  } else if (read_stream_bytes(bytes, read, reason)) {
+  } else if (read_stream_bytes(bytes, read, reason, path)) {
     return StreamFileRead::read;
   }
   const std::string aside = gleam::Config::keep_aside(path);

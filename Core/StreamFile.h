@@ -41,9 +41,10 @@ std::string stream_bytes(const std::function<void(io::OStream&)>& write);
 enum class StreamFileRead { read, missing, damaged };
 
 // Reads the header and lets `read` read the rest from the bytes; a failure of the stream or a
-// std::exception is damage. Throws nothing.
+// std::exception is damage. Throws nothing. `name` (the file the bytes came from) is the stream's
+// name, for the readers' reports.
 bool read_stream_bytes(const std::string& bytes, const std::function<void(io::IStream&)>& read,
-                       std::string& error);
+                       std::string& error, const std::string& name = std::string());
 
 // Reads the file whole through read_stream_bytes. A damaged file (or one that exists and cannot be
 // read) is moved aside; `error` says why and where it went. A folder or device at the path is

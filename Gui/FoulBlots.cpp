@@ -262,31 +262,30 @@ void FoulBlots::restore_cursor() { m->put_back_cursor(); }
 
 void FoulBlots::reset_count() { m->count = 0; }
 
-void FoulBlots::save(io::OStream& out, const std::string& save_path) {
+void FoulBlots::save(io::OStream& out) {
   const BlotRecord r = record();
   out.write_u8(0);
   out.write_u32(r.count);
   out.write_i32(r.origin_x).write_i32(r.origin_y);
   out.write_u32(r.visible_left).write_u32(r.visible_total);
-  if (save_path.empty()) {
-    expect_failed("!game_save_path.empty()");
-    return;
-  }
-  const std::string path = core::foul_blot_picture_path(save_path);
+}
+
+std::string FoulBlots::picture_file() {
   const std::shared_ptr<Gleam::MemoryImage> working = picture();
-  if (!working) {
-    if (platform::file_info(path)) platform::delete_file(path);
-    return;
-  }
-  // Written beside and renamed over the older picture: a failed or cut write keeps it whole.
+  if (!working) return std::string();
   std::unique_ptr<ImageLib::Image> copy(ImageLib::NewImage(working->Width(), working->Height(), false));
   const uint32_t* bits = working->GetBits();
+  std::string png;
   bool success = copy && bits != nullptr;
   if (success) {
     std::memcpy(copy->GetBits(), bits, static_cast<size_t>(working->Width()) * static_cast<size_t>(working->Height()) * 4);
-    success = ImageLib::WritePngFile(path, copy.get());
+    success = ImageLib::EncodePng(copy.get(), png);
   }
-  if (!success) expect_failed("success");
+  if (!success) {
+    expect_failed("success");
+    png.clear();
+  }
+  return png;
 }
 
 void FoulBlots::restore(io::IStream& in, const std::string& save_path) {
@@ -301,9 +300,9 @@ void FoulBlots::restore(io::IStream& in, const std::string& save_path) {
   m->count = r.count;
   m->origin_x = r.origin_x;
   m->origin_y = r.origin_y;
-  m->visible_left = static_cast<int>(std::min<uint32_t>(r.visible_left, INT32_MAX));
-  m->visible_total = static_cast<int>(std::min<uint32_t>(r.visible_total, INT32_MAX));
   m->finish();
+  m->visible_left = 0;
+  m->visible_total = static_cast<int>(std::min<uint32_t>(r.visible_total, INT32_MAX));
   if (save_path.empty()) return;
   const std::string path = core::foul_blot_picture_path(save_path);
   if (!platform::file_info(path)) return;
@@ -314,6 +313,8 @@ void FoulBlots::restore(io::IStream& in, const std::string& save_path) {
   }
   m->layer = std::make_shared<Gleam::MemoryImage>();
   m->layer->SetBits(read->GetBits(), read->GetWidth(), read->GetHeight(), true);
+  m->visible_left = count_visible(*m->layer, m->visible_pixel_alpha);
+  m->visible_total = std::max(m->visible_total, m->visible_left);
 }
 
 unsigned FoulBlots::count() const { return m->count; }

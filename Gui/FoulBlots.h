@@ -2,7 +2,8 @@
 // The blots penalty: each blot foul covers the play area with a layer of ink blots, more and larger
 // ones as the level's blot fouls add up, and the player rubs them off with the mouse before the
 // level takes clicks again. The layer is counted in visible pixels once when it is made and then
-// only near each move of the brush. The autosave keeps the count and the layer as rubbed so far.
+// only near each move of the brush. The autosave keeps the count and the layer as rubbed so far,
+// the picture in a file beside the save that the save writes with it.
 #include <memory>
 #include <string>
 
@@ -71,7 +72,13 @@ class FoulBlots : public core::SavedBlots {
   void restore_cursor();
 
   void reset_count() override;
-  void save(io::OStream& out, const std::string& save_path) override;
+  void save(io::OStream& out) override;
+  // The layer as rubbed so far as a PNG file; empty without a layer, or (reported) when it
+  // cannot be encoded.
+  std::string picture_file() override;
+  // The record, and the picture beside the save as the layer. The pixels still visible are
+  // counted on the picture itself: a picture of another save, or none, must not keep the field
+  // blocked by the record's counts.
   void restore(io::IStream& in, const std::string& save_path) override;
 
   unsigned count() const;

@@ -60,8 +60,9 @@ void GameDesktop::start_level() {
   if (!save.empty() && platform::file_info(save)) {
     game().reset();
     restored = restore_level();
-    // A save is read once: the next start of the level begins anew.
-    if (platform::file_info(save)) platform::delete_file(save);
+    // A save is read once: the next start of the level begins anew. One that does not read is
+    // kept aside already; one whose level could not start from it stays for a later start.
+    if (restored && platform::file_info(save)) platform::delete_file(save);
   }
   start_new_game(restored);
 }
@@ -142,7 +143,9 @@ bool GameDesktop::save_level() {
   LevelStateIo record(info, game(), m_level->blots, path);
   std::string error;
   if (save_level_file(record, &error)) return true;
-  level_log().begin_line() << error;
+  LogLine line = level_log().begin_line();
+  line << error;
+  line.end();
   return false;
 }
 

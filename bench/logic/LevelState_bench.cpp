@@ -24,7 +24,8 @@ using namespace varok::game;
 
 // A level without blots: the record's few bytes, no picture.
 struct NoBlots : core::SavedBlots {
-  void save(io::OStream& out, const std::string&) override { out.write_u8(0); }
+  void save(io::OStream& out) override { out.write_u8(0); }
+  std::string picture_file() override { return std::string(); }
   void restore(io::IStream& in, const std::string&) override { in.read_u8(); }
   void reset_count() override {}
 };

@@ -61,6 +61,9 @@ Image* DecodePng(const uint8_t* data, size_t size);
 Image* DecodeJpeg(const uint8_t* data, size_t size);
 Image* DecodeJ2k(const uint8_t* data, size_t size);
 
+// The bytes of an 8-bit RGBA PNG file, for a writer that places the file itself. False when the
+// image is empty or cannot be encoded.
+bool EncodePng(const Image* image, std::string& out);
 // Written to a temporary file beside the target and renamed over it: a failed write keeps the
 // old file. False when the image is empty or the file cannot be written.
 bool WritePngFile(const std::string& path, const Image* image);

@@ -126,7 +126,7 @@ Image* DecodePng(const uint8_t* data, size_t size) {
   return image;
 }
 
-bool WritePngFile(const std::string& path, const Image* image) {
+bool EncodePng(const Image* image, std::string& out) {
   if (image == nullptr || image->pixels == nullptr || image->width <= 0 || image->height <= 0) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
@@ -138,8 +138,14 @@ bool WritePngFile(const std::string& path, const Image* image) {
   std::vector<uint8_t> bytes;
   const bool encoded = EncodeInto(png, info, &bytes, image);
   png_destroy_write_struct(&png, &info);
-  return encoded &&
-         platform::write_file_atomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  if (!encoded) return false;
+  out.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return true;
+}
+
+bool WritePngFile(const std::string& path, const Image* image) {
+  std::string bytes;
+  return EncodePng(image, bytes) && platform::write_file_atomically(path, bytes);
 }
 
 }  // namespace ImageLib

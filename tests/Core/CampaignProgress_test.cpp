@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Core/Campaign.h"
+#include "Core/StreamFile.h"
 #include "ProgressSample.h"
 #include "logic/GamePacketSender.h"
 #include "logic/LogCapture.h"
@@ -188,6 +189,51 @@ TEST(CampaignProgressTest, ACutBodyFailsWithoutCrashing) {
   huge.replace(15, 4, std::string("\xff\xff\xff\x7f", 4));  // the item count
   CampaignGraphProgress progress;
   EXPECT_FALSE(read_body(progress, huge));
+}
+
+// Each foul left is a ghost the level lays out: a count above 100 from a file is reported with
+// the file and the value, and the campaign's count stands in, whether the campaign is bound before
+// the read or after it.
+TEST(CampaignProgressTest, FoulsLeftOutOfBoundsGiveTheCampaignsCount) {
+  const std::string sample_body = from_hex(kGraphV3);
+  constexpr size_t fouls_at = 46;
+  ASSERT_EQ(sample_body.substr(fouls_at, 4), std::string("\3\0\0\0", 4));
+  const struct {
+    uint32_t stored;
+    int32_t read;
+  } cases[] = {{0, 0}, {3, 3}, {100, 100}, {101, 4}, {0x01000003, 4}, {0x7fffffff, 4}, {0xffffffff, -1}};
+  test::ProgressSample sample("graph", fixtures());
+  testing_support::TempFolder folder;
+  const std::string path = folder / "profiles.dat";
+  for (const auto& c : cases) {
+    for (const bool bound_first : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.stored << (bound_first ? " bound first" : " bound after"));
+      std::string body = sample_body;
+      for (size_t i = 0; i < 4; ++i) body[fouls_at + i] = static_cast<char>(c.stored >> (8 * i));
+      std::ofstream(path, std::ios::binary) << stream_bytes([&body](io::OStream& out) {
+        out.write_bytes(body.data(), body.size());
+      });
+      CampaignGraphProgress progress;
+      if (bound_first) progress.attach(*sample.campaign, nullptr);
+      LogCapture log;
+      std::string error;
+      ASSERT_EQ(read_stream_file(path, [&progress](io::IStream& in) { progress.read(in); }, error), StreamFileRead::read)
+          << error;
+      if (!bound_first) progress.attach(*sample.campaign, nullptr);
+      EXPECT_EQ(progress.num_fouls(location_level), c.read);
+      const bool damaged = c.read != static_cast<int32_t>(c.stored);
+      EXPECT_EQ(log.has(path + ": fouls left " + std::to_string(static_cast<int32_t>(c.stored))), damaged) << log.text();
+      EXPECT_EQ(progress.score(location_purse), 30) << "the rest of the progress reads on";
+    }
+  }
+  // A campaign that gives more fouls than any progress holds gives the most it may.
+  Document doc(R"(<campaign type="graph" num_fouls_for_level="4000000000">
+      <chapter0 background="a"><level0 level_button_id="a0"><action0 type="game" fname="x"/></level0></chapter0>
+    </campaign>)");
+  LogCapture log;
+  doc.progress->init(*doc.campaign);
+  EXPECT_EQ(doc.progress->num_fouls(location_level), max_fouls_left);
+  EXPECT_TRUE(log.has("campaign/@num_fouls_for_level 4000000000")) << log.text();
 }
 
 TEST(CampaignProgressTest, AnItemEntryIsVersionNameAndCount) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
+#include <stdexcept>
 #include <thread>
 
 #include "DemoLevel.h"
@@ -57,18 +61,39 @@ Factory<BadClickCounter> bad_click_counter_factory(BadClickCounter::type_name);
 
 namespace fs = std::filesystem;
 
-// The play field's blots as the save sees them: a count in the record, kept or reset.
-struct CountedBlots : core::SavedBlots {
-  void save(io::OStream& out, const std::string&) override { out.write_u32(foul_count); }
-  void restore(io::IStream& in, const std::string&) override { foul_count = in.read_u32(); }
-  void reset_count() override { foul_count = 0; }
-  uint32_t foul_count = 0;
-};
-
 std::string file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
+
+// The play field's blots as the save sees them: a count in the record, kept or reset, and from
+// the first foul on a picture beside the save that names the count it goes with.
+struct CountedBlots : core::SavedBlots {
+  static std::string picture_of(uint32_t count) { return count ? "picture of " + std::to_string(count) : ""; }
+  void save(io::OStream& out) override { out.write_u32(foul_count); }
+  std::string picture_file() override { return picture_of(foul_count); }
+  void restore(io::IStream& in, const std::string& path) override {
+    foul_count = in.read_u32();
+    picture = file_bytes(core::foul_blot_picture_path(path));
+  }
+  void reset_count() override { foul_count = 0; }
+  uint32_t foul_count = 0;
+  std::string picture;
+};
+
+// Holds the write lock of a file, as a writer of another process would: it is not replaced.
+class WriterLock {
+ public:
+  explicit WriterLock(const std::string& path) : m_fd(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    if (m_fd < 0 || flock(m_fd, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + path);
+  }
+  ~WriterLock() { close(m_fd); }
+  WriterLock(const WriterLock&) = delete;
+  WriterLock& operator=(const WriterLock&) = delete;
+
+ private:
+  int m_fd;
+};
 
 // The game's own record, written to memory.
 std::string game_record(logic::Game& game) {
@@ -287,18 +312,52 @@ TEST_F(LevelStateIoTest, ADamagedSaveIsReportedKeptAsideAndTheLevelStartsAfresh)
 }
 
 // A good save was renamed ".damaged" for any error of the start, its level's own files missing
-// included, and the error was thrown all the same.
-TEST_F(LevelStateIoTest, AGoodSaveStaysWhenItsLevelCannotStart) {
+// included, and then the error left the start altogether. The level now starts afresh and the
+// save stays for a later start.
+TEST_F(LevelStateIoTest, AGoodSaveStaysWhenItsLevelCannotStartFromIt) {
   auto level = fresh();
   save(*level);
   const std::string good = file_bytes(save_path);
-  struct MissingLevel : test::DemoLevel {
-    std::string level_path() override { return "data/logic/levels/none/none"; }
+  // The level's files fail the start from the save only, as a file that went missing for a while.
+  struct MissingOnce : test::DemoLevel {
+    std::string level_path() override {
+      return asked++ == 0 ? "data/logic/levels/none/none" : test::DemoLevel::level_path();
+    }
+    int asked = 0;
   } missing;
+  blots.foul_count = 5;
   LevelStateIo record(info, missing.game, blots, save_path);
-  EXPECT_ANY_THROW(start_level(record, missing));
+  std::string error;
+  EXPECT_EQ(start_level(record, missing, &error), LevelFileOutcome::kept);
+  EXPECT_NE(error.find(save_path), std::string::npos) << error;
+  EXPECT_NE(error.find("the save stays"), std::string::npos) << error;
   EXPECT_EQ(file_bytes(save_path), good);
   EXPECT_FALSE(fs::exists(save_path + ".damaged"));
+  EXPECT_TRUE(missing.game.running()) << "the level begins anew";
+  EXPECT_EQ(missing.titles_left().size(), 4u);
+  EXPECT_EQ(blots.foul_count, 0u);
+
+  // Whose level cannot start at all: the fresh start's own error is the one that is thrown.
+  struct Missing : test::DemoLevel {
+    std::string level_path() override { return "data/logic/levels/none/none"; }
+  } never;
+  LevelStateIo again(info, never.game, blots, save_path);
+  EXPECT_ANY_THROW(start_level(again, never));
+  EXPECT_EQ(file_bytes(save_path), good);
+}
+
+// A folder where the save should be was reported with whatever error came before, and moved
+// aside as if it were a damaged save.
+TEST_F(LevelStateIoTest, AFolderAtTheSavesPathIsReportedAndLeft) {
+  fs::create_directories(fs::path(save_path) / "inside");
+  errno = ENOSPC;
+  std::string error;
+  auto copy = restored(LevelFileOutcome::damaged, &error);
+  EXPECT_NE(error.find(save_path + ": not a regular file"), std::string::npos) << error;
+  EXPECT_EQ(error.find("space"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_directory(fs::path(save_path) / "inside"));
+  EXPECT_FALSE(fs::exists(save_path + ".damaged"));
+  EXPECT_EQ(copy->titles_left().size(), 4u);
 }
 
 // A save names its level; one of another level id or path is not taken for the level asked for:
@@ -386,22 +445,23 @@ TEST_F(LevelStateIoTest, LevelInformationOfBothVersionsAndItsLevel) {
   EXPECT_FALSE(garden.same_level(moved));
   EXPECT_TRUE(gui::level_info_dir_differs(garden, moved));
 
-  // Version 0 holds the level id without the action index.
-  const std::string version0("\0\3\0\0\0" "0;3" "\1\0\0\0d" "\2\0\0\0nm", 19);
+  // Form 0 holds no level id: the directory and the name follow at once.
+  const std::string version0("\0" "\1\0\0\0d" "\2\0\0\0nm", 12);
   io::MemBuf buffer;
   buffer.sputn(version0.data(), static_cast<std::streamsize>(version0.size()));
   buffer.pubseekpos(0, std::ios_base::in);
   io::IStream in(&buffer);
-  gui::LevelInfo read;
+  gui::LevelInfo read{{StrDup("0;3"), 4}, "", ""};
   gui::LevelInfo::read(in, read);
   ASSERT_TRUE(in.ok());
-  EXPECT_EQ(read, (gui::LevelInfo{{StrDup("0;3"), 0}, "nm", "d"}));
+  EXPECT_EQ(in.bytes_left(), 0);
+  EXPECT_EQ(read, (gui::LevelInfo{{}, "nm", "d"}));
   io::MemBuf again;
   {
     io::OStream out(&again);
     gui::LevelInfo::write(out, read);
   }
-  EXPECT_EQ(std::string(again.data(), again.size()), std::string("\1\3\0\0\0" "0;3" "\0\0\0\0" "\1\0\0\0d" "\2\0\0\0nm", 23));
+  EXPECT_EQ(std::string(again.data(), again.size()), std::string("\1" "\0\0\0\0" "\0\0\0\0" "\1\0\0\0d" "\2\0\0\0nm", 20));
 
   // Any other first byte is no form of it: the stream fails rather than reading on.
   std::string unknown = version0;
@@ -434,8 +494,93 @@ TEST_F(LevelStateIoTest, ASaveWritesThroughNoLinkAtATemporaryName) {
   EXPECT_GT(file_bytes(save_path).size(), 21u);
 }
 
+// What a reader finds on disk, once what a cut save left is settled: the save's record, its
+// blots' count and the picture beside it.
+void read_save(const std::string& save_path, logic::Game& game, CountedBlots& blots) {
+  core::settle_blot_picture(save_path);
+  const std::string bytes = file_bytes(save_path);
+  io::MemBuf buffer;
+  buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  buffer.pubseekpos(0, std::ios_base::in);
+  io::IStream in(&buffer);
+  gui::LevelInfo info;
+  LevelStateIo record(info, game, blots, save_path);
+  in.read_header();
+  record.read(in, nullptr);
+  if (!in.ok() || in.bytes_left() != 0) throw std::runtime_error("the save does not read whole");
+}
+
+struct BlotPair {
+  uint32_t count = 0;
+  std::string picture;
+  bool operator==(const BlotPair&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const BlotPair& pair) {
+  return out << pair.count << " with \"" << pair.picture << "\"";
+}
+
+BlotPair pair_on_disk(const std::string& save_path) {
+  logic::Game game;
+  CountedBlots blots;
+  read_save(save_path, game, blots);
+  return {blots.foul_count, blots.picture};
+}
+
+// The blot picture was written before its save: a save refused or cut after it left an older
+// record ruling a newer picture. A reader now finds the older pair or the newer one, whole.
+TEST_F(LevelStateIoTest, ASaveAndItsBlotPictureAreReplacedTogether) {
+  logic::Game game;
+  const std::string picture_path = core::foul_blot_picture_path(save_path);
+  const std::string pending = picture_path + ".pending";
+  const struct Case {
+    const char* what;
+    uint32_t before;
+    uint32_t after;
+    const char* held;  // the file a writer of another process holds during the save
+    bool saved;
+  } cases[] = {
+      {"the save refused", 1, 2, "save", false},
+      {"the save refused, no picture before", 0, 2, "save", false},
+      {"the save refused, no picture after", 1, 0, "save", false},
+      {"the picture held after the save went in", 1, 2, "picture", true},
+      {"the older picture held, none after", 1, 0, "picture", true},
+      {"nothing in the way", 1, 2, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder / "player");
+    blots.foul_count = c.before;
+    LevelStateIo first(info, game, blots, save_path);
+    ASSERT_TRUE(save_level_file(first));
+    const BlotPair older{c.before, CountedBlots::picture_of(c.before)};
+    ASSERT_EQ(pair_on_disk(save_path), older);
+    {
+      std::optional<WriterLock> lock;
+      if (std::string(c.held) == "save") lock.emplace(save_path);
+      if (std::string(c.held) == "picture") lock.emplace(picture_path);
+      blots.foul_count = c.after;
+      LevelStateIo record(info, game, blots, save_path);
+      std::string error;
+      EXPECT_EQ(save_level_file(record, &error), c.saved) << error;
+      // A picture that could not follow its save waits beside it.
+      EXPECT_EQ(fs::exists(pending), std::string(c.held) == "picture");
+    }
+    const BlotPair newer{c.after, CountedBlots::picture_of(c.after)};
+    EXPECT_EQ(pair_on_disk(save_path), c.saved ? newer : older);
+    EXPECT_FALSE(fs::exists(pending));
+  }
+  // A pending file that no save wrote (cut, or of another save) is dropped; the pair stands.
+  for (const std::string& stray : {std::string("junk"), std::string("blotpair\x05\0\0\0\0\0\0\0short", 21)}) {
+    std::ofstream(pending, std::ios::binary) << stray;
+    EXPECT_EQ(pair_on_disk(save_path), (BlotPair{2, CountedBlots::picture_of(2)}));
+    EXPECT_FALSE(fs::exists(pending));
+  }
+}
+
 // A child saves over and over, each save a little different; it is killed at random moments.
-// Whatever moment it died at, the save file is one whole save: the previous one or the new one.
+// Whatever moment it died at, the save file is one whole save, the previous one or the new one,
+// and the blot picture a reader finds beside it is that save's own.
 // The rest of a half-played level, as both processes below play it: what each click leaves.
 std::string finish(test::DemoLevel& level) {
   std::string outcome;
@@ -513,6 +658,7 @@ TEST_F(LevelStateIoTest, KillingTheWriterMidSaveLeavesAWholeSave) {
     if (child == 0) {
       for (int points = last_points + 1;; ++points) {
         game.set_points(points);
+        blots.foul_count = static_cast<uint32_t>(points);
         LevelStateIo record(info, game, blots, save_path);
         if (!save_level_file(record)) _exit(3);
       }
@@ -522,21 +668,14 @@ TEST_F(LevelStateIoTest, KillingTheWriterMidSaveLeavesAWholeSave) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
-    const std::string bytes = file_bytes(save_path);
-    io::MemBuf buffer;
-    buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    buffer.pubseekpos(0, std::ios_base::in);
-    io::IStream in(&buffer);
     logic::Game back;
-    gui::LevelInfo read_info;
     CountedBlots read_blots;
-    LevelStateIo record(read_info, back, read_blots, save_path);
-    ASSERT_NO_THROW({
-      in.read_header();
-      record.read(in, nullptr);
-    }) << "round " << round;
-    ASSERT_EQ(in.bytes_left(), 0);
+    ASSERT_NO_THROW(read_save(save_path, back, read_blots)) << "round " << round;
     ASSERT_EQ(back.objs().size(), 100u);
+    if (back.points() > 0) {
+      ASSERT_EQ(read_blots.foul_count, static_cast<uint32_t>(back.points()));
+      ASSERT_EQ(read_blots.picture, CountedBlots::picture_of(read_blots.foul_count)) << "round " << round;
+    }
     ASSERT_GE(back.points(), last_points);  // never an older save than one already seen
     if (back.points() == last_points) longest_wait_us = std::min(longest_wait_us * 2, 400000);
     last_points = back.points();

@@ -1,5 +1,5 @@
 """The session's statistics file and the level information read with struct, field by field,
-independently of our C++ reader, and the level information of both versions written here:
+independently of our C++ reader, and the level information of both forms written here:
 
   session_bytes.py <session_bytes_driver>
 """
@@ -53,9 +53,10 @@ def text(s):
 
 
 def level_info(version, level, index, directory, name):
-    out = struct.pack("<B", version) + text(level)
+    """Form 0 holds no level-action id: neither its text nor its index."""
+    out = struct.pack("<B", version)
     if version != 0:
-        out += struct.pack("<i", index)
+        out += text(level) + struct.pack("<i", index)
     return out + text(directory) + text(name)
 
 
@@ -106,9 +107,9 @@ def main():
         old = os.path.join(folder, "info0.bin")
         again = os.path.join(folder, "again.bin")
         with open(old, "wb") as f:
-            f.write(level_info(0, "1;2", None, "data/logic/levels/pier", "pier"))
+            f.write(level_info(0, None, None, "data/logic/levels/pier", "pier"))
         run(driver, "reread_level_info", old, again)
-        if body(again) != level_info(1, "1;2", 0, "data/logic/levels/pier", "pier"):
+        if body(again) != level_info(1, "", 0, "data/logic/levels/pier", "pier"):
             failures.append("version 0 written again: %r" % body(again))
     for failure in failures:
         print(failure)

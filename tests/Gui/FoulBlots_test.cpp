@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -19,6 +20,7 @@
 #include "Gui/CharacterTestSupport.h"
 #include "framework/media/ImageLib.h"
 #include "logic/CursorManager.h"
+#include "logic/Game.h"
 #include "logic/GameAction.h"
 #include "logic/Mission.h"
 #include "src/varok/MemBuf.h"
@@ -218,12 +220,23 @@ TEST_F(FoulsTest, ALayerWithNothingToRubIsDroppedAtOnce) {
   }
 }
 
+std::string file_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class BlotSaveTest : public FoulsTest {
  protected:
-  std::string save(FoulBlots& blots, const std::string& path) {
+  // The record; the picture goes beside the save as the level's save puts it there.
+  std::string save(FoulBlots& blots) {
     io::MemBuf buffer;
     io::OStream out(&buffer);
-    blots.save(out, path);
+    blots.save(out);
+    const std::string picture = blots.picture_file();
+    if (picture.empty())
+      fs::remove(picture_path);
+    else
+      std::ofstream(picture_path, std::ios::binary) << picture;
     return std::string(buffer.data(), buffer.size());
   }
   void restore(FoulBlots& blots, const std::string& bytes, const std::string& path) {
@@ -249,7 +262,7 @@ TEST_F(BlotSaveTest, TheLayerAsRubbedComesBackBesideTheSaveAndRubbingGoesOn) {
   const BlotRecord kept = f.foul_blots().record();
   ASSERT_LT(kept.visible_left, kept.visible_total);
   ASSERT_GT(kept.visible_left, 0u);
-  const std::string bytes = save(f.foul_blots(), save_path);
+  const std::string bytes = save(f.foul_blots());
   ASSERT_EQ(bytes.size(), 21u);
   EXPECT_EQ(bytes[0], 0);
   std::unique_ptr<ImageLib::Image> png(ImageLib::ReadPngImage(picture_path));
@@ -277,47 +290,104 @@ TEST_F(BlotSaveTest, TheLayerAsRubbedComesBackBesideTheSaveAndRubbingGoesOn) {
   EXPECT_FALSE(other.game_clicks_enabled());
   EXPECT_EQ(count_visible(*other.foul_blots().picture(), 100), static_cast<int>(kept.visible_left));
 
-  // Rubbed clean, the next save leaves no picture behind.
+  // Rubbed clean, the blots have no picture to leave beside the next save.
   sweep(16, [] {});
   ASSERT_FALSE(other.foul_blots().has_layer());
-  save(other.foul_blots(), save_path);
-  EXPECT_FALSE(fs::exists(picture_path));
+  EXPECT_TRUE(other.foul_blots().picture_file().empty());
 }
 
-// A saved 0 of 0 (or a picture gone) must not keep the field blocked.
-TEST_F(BlotSaveTest, ARestoredLayerWithoutVisiblePixelsIsDropped) {
+// The record's counts ruled the picture beside it: the record of a newer layer over an older
+// picture kept the field blocked for good, as the pixels left could never fall far enough. The
+// pixels left are counted on the picture itself: whatever record comes with it, rubbing the
+// picture off frees the field, and a picture with nothing visible, or none, frees it at once.
+TEST_F(BlotSaveTest, ARestoredLayerIsCountedOnItsOwnPicture) {
+  platform::srand(5);
   GameDesktop& f = field(core::fouls_type_blot);
   foul();
-  std::string bytes = save(f.foul_blots(), save_path);
-  for (size_t i = 13; i < 21; ++i) bytes[i] = 0;
-  GameDesktop& other = field(core::fouls_type_blot);
-  restore(other.foul_blots(), bytes, save_path);
-  ASSERT_TRUE(other.foul_blots().has_layer());
-  step({10, 10});
-  EXPECT_FALSE(other.foul_blots().has_layer());
-  EXPECT_TRUE(other.game_clicks_enabled());
+  const std::string first_record = save(f.foul_blots());
+  const std::string first_picture = file_bytes(picture_path);
+  const BlotRecord first = f.foul_blots().record();
+  for (int i = 0; i < 3; ++i) foul();
+  const std::string later_record = save(f.foul_blots());
+  const std::string later_picture = file_bytes(picture_path);
+  // More ink left by the later record than the first picture holds at all.
+  ASSERT_GT(f.foul_blots().record().visible_left, first.visible_total);
+  std::string zeros = later_record;
+  for (size_t i = 13; i < 21; ++i) zeros[i] = 0;
+  std::unique_ptr<ImageLib::Image> clear(ImageLib::NewImage(1024, 768, false));
+  std::fill(clear->GetBits(), clear->GetBits() + 1024 * 768, 0x30ffffffu);
+  std::string clear_picture;
+  ASSERT_TRUE(ImageLib::EncodePng(clear.get(), clear_picture));
+  const std::string none;
+  const struct {
+    const char* what;
+    const std::string& record;
+    const std::string& picture;
+    bool rubbing;
+  } cases[] = {{"the record of a newer layer", later_record, first_picture, true},
+               {"the record of an older layer", first_record, later_picture, true},
+               {"a record of 0 of 0", zeros, later_picture, true},
+               {"its own record", later_record, later_picture, true},
+               {"no picture", later_record, none, false},
+               {"a picture with nothing visible", later_record, clear_picture, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.picture.empty())
+      fs::remove(picture_path);
+    else
+      std::ofstream(picture_path, std::ios::binary) << c.picture;
+    GameDesktop& other = field(core::fouls_type_blot);
+    restore(other.foul_blots(), c.record, save_path);
+    step({10, 10});
+    ASSERT_EQ(other.foul_blots().rubbing(), c.rubbing);
+    if (c.rubbing) {
+      EXPECT_EQ(static_cast<int>(other.foul_blots().record().visible_left),
+                count_visible(*other.foul_blots().picture(), 100));
+      EXPECT_FALSE(other.game_clicks_enabled());
+      sweep(16, [] {});
+    }
+    EXPECT_FALSE(other.foul_blots().has_layer());
+    EXPECT_TRUE(other.game_clicks_enabled()) << "the field is free";
+  }
 }
 
-// A save killed at any moment leaves the blot picture beside it whole: the older one or the new.
-TEST_F(BlotSaveTest, APictureIsNeverMissingWhileASaveReplacesIt) {
+// A save killed at any moment leaves beside it the picture of its own record: the pixels the
+// record counts visible are the ones the picture shows.
+TEST_F(BlotSaveTest, ASaveKilledAtAnyMomentKeepsItsOwnPicture) {
   GameDesktop& f = field(core::fouls_type_blot);
+  logic::Game game;
+  LevelInfo info{{StrDup("garden"), 0}, "garden", "data/logic/levels/garden"};
+  const auto save_level = [&] {
+    LevelStateIo record(info, game, f.foul_blots(), save_path);
+    return save_level_file(record);
+  };
   foul();
-  save(f.foul_blots(), save_path);
+  ASSERT_TRUE(save_level());
   std::mt19937 random(11);
   for (int round = 0; round < 12; ++round) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      for (;;) save(f.foul_blots(), save_path);
+      for (;;) {
+        foul();
+        if (!save_level()) _exit(3);
+      }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 60000)(random)));
+    std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(2000, 200000)(random)));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
-    ASSERT_TRUE(fs::exists(picture_path)) << "round " << round;
+    ASSERT_TRUE(core::settle_blot_picture(save_path));
+    const std::string bytes = file_bytes(save_path);
+    ASSERT_GE(bytes.size(), 21u);
+    uint32_t left = 0;
+    std::memcpy(&left, bytes.data() + bytes.size() - 8, 4);
     std::unique_ptr<ImageLib::Image> png(ImageLib::ReadPngImage(picture_path));
     ASSERT_TRUE(png) << "round " << round;
+    Gleam::MemoryImage picture;
+    picture.SetBits(png->GetBits(), png->GetWidth(), png->GetHeight(), true);
+    ASSERT_EQ(count_visible(picture, 100), static_cast<int>(left)) << "round " << round;
   }
 }
 

@@ -87,8 +87,9 @@ int save(const std::string& folder, unsigned seed) {
     }
     varok::io::MemBuf buffer;
     varok::io::OStream out(&buffer);
-    field.foul_blots().save(out, folder + "/level_garden");
+    field.foul_blots().save(out);
     std::ofstream(folder + "/record.bin", std::ios::binary).write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    std::ofstream(folder + "/level_garden_foul_blot.png", std::ios::binary) << field.foul_blots().picture_file();
     if (field.foul_blots().picture() && testing_support::WriteRawPicture(folder + "/layer.bin", *field.foul_blots().picture()))
       result = 0;
   }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -149,6 +150,15 @@ TEST_F(LevelFoulsTest, BlotsCoverTheSceneUntilRubbedOffAndComeBackWithTheAutosav
   // Left and restored: the same layer, rubbed on.
   const gui::BlotRecord before = blots.record();
   ASSERT_TRUE(desktop.save_level());
+  // The save's blot record and the picture beside it, as readers of their own find them.
+  const gui::LevelInfo& info = desktop.level_info();
+  const std::string save = app.game_screen_system()->session_controller()->session()->player_folder() + "/level_" +
+                           info.level_action_id.level_id.str();
+  const std::string check = std::string("/usr/bin/python3 ") + VAROK_REPOSITORY + "/tests/main/check_autosave.py '" +
+                            save + "' '" + info.level_action_id.level_id.str() + "' " +
+                            std::to_string(info.level_action_id.action_index) + " '" + info.level_dir + "' '" +
+                            info.level_name + "' 4 yes";
+  EXPECT_EQ(std::system(check.c_str()), 0) << check;
   desktop.start_level();
   for (int i = 0; i < 300 && !blots.rubbing(); ++i) Step(app);
   EXPECT_TRUE(blots.rubbing());
