@@ -14,6 +14,8 @@ class EditorInterface {
   virtual bool option_flag() const = 0;
   // Null while none is selected.
   virtual const logic::Place* selected_place() const = 0;
+  // The scene's renderers of lower planes (as unsigned numbers) are not drawn while it edits.
+  virtual uint32_t first_shown_plane() const { return 0; }
 };
 
 }  // namespace varok::game::gui

@@ -14,6 +14,7 @@
 #include "Gui/CoinRenderer.h"
 #include "Gui/DeveloperOverlays.h"
 #include "Gui/AnimationRenderer.h"
+#include "Gui/EditorInterface.h"
 #include "Gui/EffectFactories.h"
 #include "Gui/GameDesktopLevelState.h"
 #include "Gui/GameDesktopReactions.h"
@@ -145,7 +146,6 @@ struct GameDesktop::Impl {
   bool level_running = false;
   std::unique_ptr<SimpleGameCreator> creator;
   SceneList scene;
-  std::map<const logic::Obj*, std::weak_ptr<ObjRenderer>> obj_renderers;
   std::vector<std::shared_ptr<BasicGameRenderer>> loading_list;
   std::function<void()> on_level_complete;
   std::function<void()> on_mission_failed;
@@ -229,7 +229,6 @@ struct GameDesktop::Impl {
 
   std::shared_ptr<ObjRenderer> add_obj_renderer(const std::shared_ptr<logic::MaterialObj>& obj) {
     auto renderer = std::make_shared<ObjRenderer>(desktop, obj);
-    obj_renderers[obj.get()] = renderer;
     loading_list.push_back(renderer);
     scene.add(renderer);
     return renderer;
@@ -288,10 +287,15 @@ struct GameDesktop::Impl {
           game->edit_mode() == 0) {
         tutor->update();
       }
+      // The end of the level waits while the game is paused: a break or pause screen on top would
+      // otherwise be the screen that the level's leaving pops.
+      desktop->update_mission_end();
+      desktop->foul_blots().update(dt);
+      desktop->advance_complete_effect(dt);
     }
-    desktop->update_level_end();
     update_cursor();
     update_hint();
+    desktop->update_ambient_sounds();
     fairies.update(*game);
   }
 
@@ -341,6 +345,8 @@ struct GameDesktop::Impl {
   std::weak_ptr<CoinsDrawerRenderer> coins_drawer;
 
   std::unique_ptr<Interface> hud;
+  const EditorInterface* editor = nullptr;
+  std::shared_ptr<lib::ImagesCache> presentations_images_cache;
 };
 
 // --- GameDesktop ---
@@ -375,6 +381,10 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
   m->step_seconds = setup.step_seconds;
   m->pointer = std::move(setup.cursor_pos);
   m->fouls = setup.fouls;
+  m->presentations_images_cache = std::move(setup.presentations_images_cache);
+  // Pictures are prepared ahead only for the scenes behind dialogs, which have no level-action id.
+  if (m->presentations_images_cache && is_playing_level())
+    expect_failed("!data.presentations_images_cache || !self->is_playing_level(*data.level_info)");
   m_level->results = setup.results;
   m_level->profiles = setup.profiles;
   m_level->player_name = std::move(setup.player_name);
@@ -422,6 +432,9 @@ GameDesktop::~GameDesktop() {
 logic::Game& GameDesktop::game() const { return *m->game; }
 logic::GamePacketSender* GameDesktop::game_packet_sender() const { return m->bus; }
 lib::ImagesCache& GameDesktop::resources() const { return *m->images; }
+const std::shared_ptr<lib::ImagesCache>& GameDesktop::presentations_images_cache() const {
+  return m->presentations_images_cache;
+}
 const std::string& GameDesktop::objects_images_folder() const { return m->objects_images_folder; }
 Lighting& GameDesktop::lighting() { return m->lighting; }
 float GameDesktop::current_time() const { return m->time; }
@@ -456,9 +469,25 @@ std::shared_ptr<logic::Shape> GameDesktop::obj_shape_function(logic::MaterialObj
   return renderer->obj_shape();
 }
 
+void GameDesktop::recreate_renderers(const logic::Obj& obj) {
+  std::shared_ptr<logic::Obj> kept;
+  m->scene.remove_if([&obj, &kept](const BasicGameRenderer& renderer) {
+    std::shared_ptr<logic::Obj> shown = renderer.obj().lock();
+    if (shown.get() != &obj) return false;
+    kept = std::move(shown);
+    return true;
+  });
+  m->create_obj_renderer(kept);
+}
+
 std::shared_ptr<ObjRenderer> GameDesktop::renderer_of(const logic::Obj& obj) const {
-  auto it = m->obj_renderers.find(&obj);
-  return it == m->obj_renderers.end() ? nullptr : it->second.lock();
+  // The first renderer on the scene that shows the object, in the order they were added; only
+  // object renderers name an object. A renderer that finished in the pass under way is an empty
+  // slot until the pass ends.
+  for (const std::shared_ptr<BasicGameRenderer>& renderer : m->scene.renderers()) {
+    if (renderer && renderer->obj().lock().get() == &obj) return std::dynamic_pointer_cast<ObjRenderer>(renderer);
+  }
+  return nullptr;
 }
 
 const std::vector<std::shared_ptr<BasicGameRenderer>>& GameDesktop::renderers() const { return m->scene.renderers(); }
@@ -487,7 +516,6 @@ void GameDesktop::set_level_running(bool running) {
 
 void GameDesktop::update() {
   if (is_enabled()) m->update();
-  if (is_enabled() && !game().is_paused()) foul_blots().update(m->step_seconds * m->game_time_k);
   if (!(m->cursor_hidden_until > game().play_time())) {
     m->cursor_hidden_until = kNever;
     if (m->cursors) m->cursors->show_system_cursor();
@@ -495,10 +523,12 @@ void GameDesktop::update() {
 }
 
 Tutor* GameDesktop::tutor() const { return m->tutor.get(); }
+void GameDesktop::set_editor(const EditorInterface* editor) { m->editor = editor; }
 
 void GameDesktop::on_game_action(logic::GameAction& action) {
-  if (auto request = action.data<logic::GameActionData_GamePacketSender>()) request->game_packet_sender = m->bus;
   if (m->bus) m->bus->send(action);
+  // The listeners have had the action: the play field's bus is the answer, whatever they wrote.
+  if (auto request = action.data<logic::GameActionData_GamePacketSender>()) request->game_packet_sender = m->bus;
   react_to_game_action(action);
 }
 
@@ -526,19 +556,18 @@ void GameDesktop::draw_scene(Gleam::Graphics& g, bool hud) {
     g.FillRect(0, 0, static_cast<int>(size.width), static_cast<int>(size.height));
     g.SetColor(previous);
   };
-  if (game().edit_mode() != 0) pass.edited_plane = std::numeric_limits<uint32_t>::max();
+  // Only the level editor hides planes: a level in edit mode without it shows whole.
+  if (game().edit_mode() != 0 && m->editor) pass.edited_plane = m->editor->first_shown_plane();
   pass.lighting = [this, &g] { m->lighting.draw(g); };
-  // The blots lie over the scene and its lighting, under the head-up display.
-  pass.overlays = [this, &g] { foul_blots().draw(g); };
-  // A frame without the head-up display hides its panels too, for this frame only.
+  // The blots and then the level-complete effect lie over the scene and its lighting, under the
+  // head-up display. A frame without the head-up display hides its panels too, for this frame only.
   const bool hud_was_shown = m->hud && m->hud->shown();
-  if (m->hud) {
-    m->hud->set_shown(hud);
-    pass.overlays = [this, &g, dt] {
-      foul_blots().draw(g);
-      m->hud->draw(g, dt, 0);
-    };
-  }
+  if (m->hud) m->hud->set_shown(hud);
+  pass.overlays = [this, &g, dt] {
+    foul_blots().draw(g);
+    draw_level_end(g);
+    if (m->hud) m->hud->draw(g, dt, 0);
+  };
   m->scene.draw_pass(g, pass);
   if (m->hud) m->hud->set_shown(hud_was_shown);
 }
@@ -558,7 +587,6 @@ void GameDesktop::on_draw(Gleam::Graphics& g) {
     g.FillRect(0, 0, m->window.width, m->window.height);
   }
   draw_scene(g, true);
-  draw_level_end(g);
   draw_differences_cursor(g);
   m->overlays.draw(g, *this);
 }
@@ -688,22 +716,23 @@ SimpleGameCreator::~SimpleGameCreator() = default;
 logic::GameHost SimpleGameCreator::host() {
   GameDesktop* desktop = m->desktop;
   logic::GameHost h;
-  h.obj_shape = [desktop](logic::MaterialObj& obj) { return desktop->obj_shape(obj); };
+  // Every object has its renderer before it asks for its shape: one without is the level's fault.
+  h.obj_shape = [desktop](logic::MaterialObj& obj) { return desktop->obj_shape_function(obj); };
   h.send = [desktop](logic::GameAction& action) { desktop->on_game_action(action); };
   core::ObjsDataReader* reader = desktop->m->reader;
   if (reader) {
+    // A document that does not read gives nothing to the reader.
     h.load_obj_data_file = [reader](const std::string& document, const std::string& path) {
       gleam::XmlAttributesReader xml;
-      xml.load(document);
-      return reader->read_obj_data_file(xml, path);
+      return xml.load(document) ? reader->read_obj_data_file(xml, path) : std::string();
     };
     h.load_dyn_obj_data_file = [reader](const std::string& obj, const std::string& document, const std::string& path) {
       gleam::XmlAttributesReader xml;
-      xml.load(document);
-      return reader->read_presentation_file(obj, xml, path);
+      return xml.load(document) ? reader->read_presentation_file(obj, xml, path) : std::string();
     };
   }
   h.obj_added = [desktop](std::weak_ptr<logic::Obj> obj) { desktop->m->create_obj_renderer(obj); };
+  h.recreate_renderers = [desktop](logic::Obj& obj) { desktop->recreate_renderers(obj); };
   // Renderers of removed objects end on their own.
   h.obj_removed = [](std::weak_ptr<logic::Obj>) {};
   h.cursor_pos = [desktop] { return desktop->cursor_pos_f(); };

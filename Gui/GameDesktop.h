@@ -61,6 +61,7 @@ namespace varok::game::gui {
 
 class AmbientSounds;
 class CoinsDrawerRenderer;
+class EditorInterface;
 class Interface;
 class ObjRenderer;
 class GameDesktop;
@@ -169,6 +170,9 @@ class GameDesktop : public gleam::Control {
     std::string player_folder;
     // The session's penalty for fouls; none: no penalty fades the cursor.
     const core::FoulsParams* fouls = nullptr;
+    // The presentation pictures the screen data prepared ahead (a scene without a level-action
+    // id, behind a dialog); empty unless prepared. The play field holds them while it lives.
+    std::shared_ptr<lib::ImagesCache> presentations_images_cache;
   };
 
   // One row of the level-complete screen's bonus table.
@@ -194,6 +198,8 @@ class GameDesktop : public gleam::Control {
   logic::Game& game() const;
   logic::GamePacketSender* game_packet_sender() const;
   lib::ImagesCache& resources() const;
+  // The screen data's prepared presentation pictures; empty unless prepared.
+  const std::shared_ptr<lib::ImagesCache>& presentations_images_cache() const;
   const std::string& objects_images_folder() const;
   Lighting& lighting();
   // Whether the play field shows a level that has a name (the torch lights only there).
@@ -218,6 +224,8 @@ class GameDesktop : public gleam::Control {
   std::shared_ptr<logic::Shape> obj_shape_function(logic::MaterialObj& obj);
   // The object's renderer; empty when it has none (or it is gone).
   std::shared_ptr<ObjRenderer> renderer_of(const logic::Obj& obj) const;
+  // A changed object: its renderers leave the scene and it gets a new one.
+  void recreate_renderers(const logic::Obj& obj);
   const std::vector<std::shared_ptr<BasicGameRenderer>>& renderers() const;
   // What the level-loading worker prepares, in the order created.
   const std::vector<std::shared_ptr<BasicGameRenderer>>& loading_list() const;
@@ -267,6 +275,8 @@ class GameDesktop : public gleam::Control {
   // time since the start, and the profiler's measurements zeroed.
   static void report_start_profile();
   const std::vector<BonusRow>& bonus_rows() const;
+  // Seconds of play the level-complete effect has run; negative while there is none.
+  float complete_effect_time() const;
   // The game screen's ways of leaving (a pop of its screen) and of showing the level-complete
   // screen; without the latter the level is left at once.
   void set_on_leave(std::function<void()> callback);
@@ -334,6 +344,8 @@ class GameDesktop : public gleam::Control {
   const std::string& hint_key() const;
   // Null without a tutor session.
   Tutor* tutor() const;
+  // The level editor over the play field (not owned); none: edit mode hides no plane.
+  void set_editor(const EditorInterface* editor);
 
   void set_on_break(std::function<void()> callback);
   void set_on_pause(std::function<void()> callback);
@@ -442,7 +454,11 @@ class GameDesktop : public gleam::Control {
   void restore_restart_copy();
   // A level never played gets ten results, from the level document's default down its delta.
   void add_default_results();
-  void update_level_end();
+  // Steps of the update while the game runs: the end of the mission, then the level-complete
+  // effect's time.
+  void update_mission_end();
+  void advance_complete_effect(float dt);
+  void update_ambient_sounds();
   void draw_level_end(Gleam::Graphics& g);
 
  public:

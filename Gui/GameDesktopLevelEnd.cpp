@@ -38,14 +38,21 @@ bool check_level_complete_ability() {
 
 }  // namespace
 
-void GameDesktop::update_level_end() {
-  LevelState& s = *m_level;
-  s.ambient.update(!game().is_paused() && belongs_to_active_screen());
-  if (s.complete_effect) s.complete_effect->add_time(update_step_seconds());
+void GameDesktop::update_mission_end() {
   const std::shared_ptr<logic::Mission>& mission = game().mission();
   if (!is_playing_level() || !level_running() || !mission || mission->status() == logic::Mission::in_progress) return;
   on_mission_end(mission->status());
 }
+
+void GameDesktop::advance_complete_effect(float dt) {
+  if (m_level->complete_effect) m_level->complete_effect->add_time(dt);
+}
+
+float GameDesktop::complete_effect_time() const {
+  return m_level->complete_effect ? m_level->complete_effect->time() : -1.0f;
+}
+
+void GameDesktop::update_ambient_sounds() { m_level->ambient.update(!game().is_paused() && belongs_to_active_screen()); }
 
 void GameDesktop::on_mission_end(int status) {
   LevelState& s = *m_level;

@@ -24,6 +24,17 @@ void SceneList::update(float dt) {
   std::erase(m_renderers, nullptr);
 }
 
+std::vector<std::shared_ptr<BasicGameRenderer>> SceneList::remove_if(
+    const std::function<bool(const BasicGameRenderer&)>& match) {
+  std::vector<std::shared_ptr<BasicGameRenderer>> removed;
+  std::erase_if(m_renderers, [&](const std::shared_ptr<BasicGameRenderer>& renderer) {
+    if (!renderer || !match(*renderer)) return false;
+    removed.push_back(renderer);
+    return true;
+  });
+  return removed;
+}
+
 std::vector<RendererOrder> SceneList::drawing_order(const Pass& pass) const {
   std::vector<RendererOrder> records;
   records.reserve(m_renderers.size());

@@ -38,6 +38,8 @@ class SceneList {
   std::vector<RendererOrder> drawing_order(const Pass& pass) const;
 
   const std::vector<std::shared_ptr<BasicGameRenderer>>& renderers() const { return m_renderers; }
+  // Takes the renderers that match off the list, in list order.
+  std::vector<std::shared_ptr<BasicGameRenderer>> remove_if(const std::function<bool(const BasicGameRenderer&)>& match);
   void clear() { m_renderers.clear(); }
 
  private:

@@ -31,7 +31,15 @@ SessionControllerBase::~SessionControllerBase() = default;
 void SessionControllerBase::update(int64_t elapsed_us) {
   on_update();
   // A screen held nowhere else is destroyed here, before the screens' own updates of this calculate.
-  std::erase_if(m_impl->screens, [](const std::shared_ptr<BasicScreen>& screen) { return screen->removed(); });
+  // Screens that left together go from the top down: one may still need the screen beneath it as
+  // it goes (a level's screen tells the map's campaign flow that the level is left).
+  Screens gone;
+  std::erase_if(m_impl->screens, [&gone](const std::shared_ptr<BasicScreen>& screen) {
+    if (!screen->removed()) return false;
+    gone.push_back(screen);
+    return true;
+  });
+  while (!gone.empty()) gone.pop_back();
   if (m_impl->session) m_impl->session->on_update(elapsed_us);
 }
 

@@ -57,8 +57,9 @@ struct GameHost {
   std::function<void(std::weak_ptr<Obj>)> obj_removed;
   // The pointer on the play field; without one the position set by set_cursor_pos serves.
   std::function<Vector2F()> cursor_pos;
-  // Makes the play field rebuild its object renderers; the level keeps it and never calls it.
-  std::function<void()> recreate_renderers;
+  // Makes the play field drop the renderers of a changed object and make it one anew; the level
+  // keeps it and never calls it.
+  std::function<void(Obj&)> recreate_renderers;
   // The size and anchor of a presentation's picture, as the play screen draws it.
   std::function<ObjDrawingImageParams(StrDup presentation)> image_params;
 };

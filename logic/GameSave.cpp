@@ -138,6 +138,12 @@ void Game::load(io::IStream& in, bool restore) {
   if (!read_windows(in, r.windows)) return;
   read_planes(in, r.planes);
   r.edit_mode = in.read_i32();
+  // A level in progress is saved while it is played: in the editor's mode it would come back
+  // without the editor, its clicks reaching nothing.
+  if (in.ok() && r.edit_mode != 0) {
+    fail_stream(in, "level in progress: saved in the editor's mode");
+    return;
+  }
   r.items.read(in);
   if (!in.ok()) return;
   io::read_value(in, r.task_list);

@@ -65,6 +65,7 @@ struct GameScreen::Impl {
       setup.player_folder = session->player_folder();
     }
     if (session) setup.fouls = &session->fouls_params();
+    setup.presentations_images_cache = data.objects_resources;
     desktop = std::make_unique<GameDesktop>(owner->control(), std::move(setup));
     desktop->set_position({0, 0});
     desktop->set_dimensions(owner->control().dimensions());
@@ -243,9 +244,11 @@ void GameScreen::on_break_button(int id) {
   GameDesktop& desktop = *m->desktop;
   switch (id) {
     case GameBreakScreen::kExit:
-      desktop.save_if_running();
+      if (desktop.can_save_level()) desktop.save_if_running();
       desktop.reset_game();
-      // Only the game screen leaves: the campaign map below it is where the level was chosen.
+      // The game screen and the map beneath it leave: the break menu's exit leads to the main
+      // menu, from a level as from the map.
+      controller->pop_screen();
       controller->pop_screen();
       break;
     case GameBreakScreen::kContinue:
@@ -280,10 +283,10 @@ void GameScreen::on_failed_button(int id) {
   SessionControllerBase* controller = m->controller();
   if (!controller) return;
   controller->pop_screen();
-  // Nothing would open the level again after it left until the campaign flow exists: the
-  // restart starts it again here, from the player's files as they were at its start.
-  if (id == MissionFailedScreen::restart) return m->desktop->restart_level();
   m->desktop->reset_game();
+  // The level leaves for the map, where the campaign flow opens it again: the player's files are
+  // back as at its start since the failure.
+  if (id == MissionFailedScreen::restart) controller->pop_screen();
 }
 
 std::shared_ptr<GameScreen> make_game_screen(const ScreenDataBasic& data) {

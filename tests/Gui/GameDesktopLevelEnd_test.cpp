@@ -100,6 +100,31 @@ TEST(GameDesktopLevelEndTest, ActionTwentySevenHoldsTheEndBack) {
   EXPECT_EQ(f.finished, 1);
 }
 
+// The end of the mission waits while the game is paused: the screens it opens and the level's
+// leaving would otherwise meet the pause or break screen on top. Play on, and it comes.
+TEST(GameDesktopLevelEndTest, TheEndWaitsWhileTheGameIsPaused) {
+  for (const bool complete : {true, false}) {
+    LevelField f;
+    int shown = 0;
+    f.desktop->set_on_show_complete_screen([&shown](const GameDesktop::LevelResult&) { ++shown; });
+    f.desktop->game().set_running(true);
+    f.desktop->set_level_running(true);
+    if (complete) {
+      f.mission->force_complete();
+    } else {
+      f.mission->fail();
+    }
+    f.desktop->pause();
+    for (int i = 0; i < 5; ++i) f.desktop->update();
+    EXPECT_EQ(f.completed + f.failed + shown, 0) << complete;
+    f.desktop->resume();
+    f.desktop->update();
+    EXPECT_EQ(f.completed, complete ? 1 : 0);
+    EXPECT_EQ(shown, complete ? 1 : 0) << "no effect to wait for";
+    EXPECT_EQ(f.failed, complete ? 0 : 1);
+  }
+}
+
 TEST(GameDesktopLevelEndTest, AFailureResetsTheCarriedStateOnce) {
   LevelField f;
   f.player->set_player_state_flag(true);

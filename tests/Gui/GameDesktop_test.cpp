@@ -8,6 +8,8 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgress.h"
 #include "Core/ImagesCache.h"
+#include "Core/ObjsDataReader.h"
+#include "Gui/EditorInterface.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/TooltipRenderer.h"
 #include "HudTestSkin.h"
@@ -32,6 +34,7 @@ class DtRecorder : public BasicGameRenderer {
   void draw_shadow(Gleam::Graphics&) override {}
   void update(float dt) override { dts.push_back(dt); }
   bool draw_when_paused() const override { return m_when_paused; }
+  void set_plane_index(int32_t plane) { m_plane_index = plane; }
   std::vector<float> dts;
   int draws = 0;
 
@@ -151,14 +154,77 @@ TEST(GameDesktopTest, LevelActionIdDecidesTheCampaignLevel) {
   }
 }
 
-TEST(GameDesktopTest, CreatorGivesTheLevelPathAndNoCampaignWithoutAPlayer) {
-  Field field(campaign_level());
-  SimpleGameCreator creator(*field.desktop);
-  EXPECT_EQ(creator.level_path(), "data/garden");
-  EXPECT_EQ(creator.campaign_data(), nullptr);
-  EXPECT_EQ(creator.campaign_player(), nullptr);
+// The level's callbacks lead into the play field: its actions reach the bus, the pointer is the
+// play field's, a new object gets its renderer and then its shape from it, an object without one
+// is a hard error rather than a renderer made in passing, and a changed object gets a new renderer.
+TEST(GameDesktopTest, CreatorGivesTheLevelThePlayFieldsCallbacks) {
+  logic::test::LevelFixture level;
+  lib::ImagesCache images;
+  GameDesktop desktop(GameDesktop::Services{&level.game, &level.sender, &images, "objects"});
+  SimpleGameCreator creator(desktop);
+  EXPECT_EQ(creator.campaign_data(), nullptr) << "no player, no campaign";
   const logic::GameHost host = creator.host();
-  EXPECT_TRUE(host.obj_shape && host.send && host.obj_added && host.obj_removed && host.cursor_pos);
+  int heard = 0;
+  level.sender.subscribe(logic::game_action_level_started, [&heard](logic::GameAction&) { ++heard; });
+  logic::GameAction started(logic::game_action_level_started, nullptr);
+  host.send(started);
+  EXPECT_EQ(heard, 1);
+  desktop.set_cursor_pos({12, 34});
+  EXPECT_EQ(host.cursor_pos().x, 12.0f);
+  EXPECT_EQ(host.cursor_pos().y, 34.0f);
+
+  level.add_static_data("cup");
+  auto cup = level.place("cup", "cup", {0, 0, 20, 20}, 1);
+  EXPECT_THROW(host.obj_shape(*cup), std::runtime_error);
+  EXPECT_TRUE(desktop.renderers().empty()) << "the shape makes no renderer";
+  host.obj_added(cup);
+  const std::shared_ptr<ObjRenderer> first = desktop.renderer_of(*cup);
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(host.obj_shape(*cup), nullptr);
+  ASSERT_TRUE(host.recreate_renderers);
+  host.recreate_renderers(*cup);
+  ASSERT_EQ(desktop.renderers().size(), 1u);
+  EXPECT_NE(desktop.renderer_of(*cup), first) << "a new renderer in place of the old";
+  EXPECT_NE(desktop.renderer_of(*cup), nullptr);
+}
+
+// The play field's object-data documents: one that does not read hands the reader nothing.
+TEST(GameDesktopTest, ADocumentThatDoesNotReadGivesTheObjectDataReaderNothing) {
+  test::HudSkin skin;
+  gleam::Control root;
+  core::ObjsDataReader reader;
+  GameDesktop::Setup setup;
+  setup.level_info = campaign_level();
+  setup.reader = &reader;
+  GameDesktop desktop(root, std::move(setup));
+  SimpleGameCreator creator(desktop);
+  EXPECT_EQ(creator.level_path(), "data/garden");
+  const logic::GameHost host = creator.host();
+  ASSERT_TRUE(host.load_obj_data_file && host.load_dyn_obj_data_file);
+  logic::test::LogCapture log;
+  EXPECT_EQ(host.load_obj_data_file("no/such/document.xml", "obj0"), "");
+  EXPECT_EQ(host.load_dyn_obj_data_file("chest", "no/such/document.xml", "presentation0"), "");
+  EXPECT_FALSE(log.has("EXPECT: !presentation_name.empty()")) << log.text();
+}
+
+// Game action 32 asks for the bus: its listeners run first, and then the play field answers
+// with its own, whatever a listener wrote.
+TEST(GameDesktopTest, TheBusIsGivenAfterTheListenersOfItsRequest) {
+  logic::test::LevelFixture level;
+  lib::ImagesCache images;
+  GameDesktop desktop(GameDesktop::Services{&level.game, &level.sender, &images, "objects"});
+  logic::GamePacketSender other;
+  logic::GamePacketSender* seen = &other;
+  level.sender.subscribe(logic::game_action_get_sender, [&](logic::GameAction& action) {
+    auto request = action.data<logic::GameActionData_GamePacketSender>();
+    seen = request->game_packet_sender;
+    request->game_packet_sender = &other;
+  });
+  auto request = std::make_shared<logic::GameActionData_GamePacketSender>();
+  logic::GameAction asked(logic::game_action_get_sender, request);
+  desktop.on_game_action(asked);
+  EXPECT_EQ(seen, nullptr) << "the listeners see the request unanswered";
+  EXPECT_EQ(request->game_packet_sender, &level.sender);
 }
 
 // The level advances by the fixed step times debug/@game_time_k, and not while paused.
@@ -214,6 +280,63 @@ TEST(GameDesktopTest, RendererLookupsAndTheHardErrorOfAnObjectWithout) {
   host.create_obj_renderers();
   EXPECT_EQ(host.renderers().size(), 1u) << "one renderer per object";
 }
+
+// The renderer of an object is the first one on the scene that shows it, however it was added;
+// one that left the scene is not found.
+TEST(GameDesktopTest, TheRendererOfAnObjectIsTheFirstOnTheSceneThatShowsIt) {
+  logic::test::LevelFixture level;
+  lib::ImagesCache images;
+  GameDesktop host(GameDesktop::Services{&level.game, &level.sender, &images, "objects"});
+  level.add_static_data("cup");
+  auto cup = level.place("cup", "cup", {0, 0, 20, 20}, 1);
+  auto added = std::make_shared<ObjRenderer>(&host, cup);
+  host.add_renderer(added);
+  EXPECT_EQ(host.renderer_of(*cup), added);
+  host.add_renderer(std::make_shared<ObjRenderer>(&host, cup));
+  EXPECT_EQ(host.renderer_of(*cup), added) << "the first in the order of adding";
+  host.create_obj_renderers();
+  EXPECT_EQ(host.renderers().size(), 2u) << "an object shown already gets no other";
+  host.scene().remove_if([&added](const BasicGameRenderer& r) { return &r == added.get(); });
+  EXPECT_NE(host.renderer_of(*cup), added) << "held elsewhere, off the scene";
+}
+
+// In edit mode only the level editor hides planes, those below its first shown one (as unsigned
+// numbers, so that renderers of no plane always show); without it the level shows whole.
+TEST(GameDesktopTest, EditModeHidesOnlyThePlanesTheEditorLeavesOut) {
+  struct Editor : EditorInterface {
+    bool option_flag() const override { return false; }
+    const logic::Place* selected_place() const override { return nullptr; }
+    uint32_t first_shown_plane() const override { return 1; }
+  };
+  struct Case {
+    int edit_mode;
+    bool editor;
+    std::vector<int> drawn;
+  };
+  const Case cases[] = {{0, true, {1, 1, 1}}, {1, false, {1, 1, 1}}, {1, true, {0, 1, 1}}};
+  for (const Case& c : cases) {
+    logic::test::LevelFixture level;
+    lib::ImagesCache images;
+    GameDesktop host(GameDesktop::Services{&level.game, &level.sender, &images, "objects"});
+    Editor editor;
+    if (c.editor) host.set_editor(&editor);
+    level.game.set_edit_mode(c.edit_mode);
+    std::vector<std::shared_ptr<DtRecorder>> planes;
+    for (int plane : {0, 2, -1}) {
+      planes.push_back(std::make_shared<DtRecorder>(&host, true));
+      planes.back()->set_plane_index(plane);
+      host.add_renderer(planes.back());
+    }
+    Gleam::MemoryImage target;
+    target.CreateBlank(8, 8);
+    Gleam::Graphics g(&target);
+    host.draw_scene(g);
+    std::vector<int> drawn;
+    for (const auto& r : planes) drawn.push_back(r->draws);
+    EXPECT_EQ(drawn, c.drawn) << c.edit_mode << c.editor;
+  }
+}
+
 
 }  // namespace
 }  // namespace varok::game::gui

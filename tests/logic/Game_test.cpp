@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "LevelFixture.h"
 #include "LogCapture.h"
+#include "src/varok/MemBuf.h"
+#include "src/varok/Stream.h"
 
 namespace varok::game::logic::test {
 namespace {
@@ -25,7 +30,7 @@ TEST(GameTest, ImageParamsComeFromTheHost) {
     asked = presentation;
     return quad;
   };
-  game.host().recreate_renderers = [&] { ++recreated; };
+  game.host().recreate_renderers = [&](Obj&) { ++recreated; };
   EXPECT_EQ(game.image_params(StrDup("vase")), quad);
   EXPECT_EQ(asked, StrDup("vase"));
   // Reset empties only the callbacks that reach the play field's object list and the bus.
@@ -47,6 +52,32 @@ TEST(GameTest, TheCameraScrollsThePlanes) {
   EXPECT_EQ(game.planes()[2]->offset().x, 0);
   game.set_camera_pos(-1000);
   EXPECT_EQ(game.planes()[0]->offset().x, 0);
+}
+
+// A level in progress is played, not edited: one saved in the editor's mode does not read back,
+// since the level would come back without its editor, its clicks reaching nothing.
+TEST(GameTest, ALevelSavedInTheEditorsModeIsRefused) {
+  for (const int edit_mode : {0, 1}) {
+    LevelFixture fixture;
+    fixture.game.set_edit_mode(edit_mode);
+    io::MemBuf buffer;
+    {
+      io::OStream out(&buffer);
+      fixture.game.save(out);
+    }
+    buffer.pubseekpos(0, std::ios_base::in);
+    Game restored;
+    io::IStream in(&buffer);
+    std::string failure;
+    try {
+      restored.load(in, false);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    EXPECT_EQ(failure.find("level in progress: saved in the editor's mode") != std::string::npos, edit_mode != 0)
+        << edit_mode << ": " << failure;
+    EXPECT_EQ(restored.edit_mode(), 0);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "Core/Session.h"
 #include "Gui/AnimationA3D_Screen.h"
 #include "Gui/ComicsScreen.h"
+#include "Gui/HudInterface.h"
 #include "Gui/LevelCompleteScreen.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/PauseScreens.h"
@@ -109,8 +110,8 @@ class CampaignManagerTest : public testing_support::SoftwareGameRun {
     return kind.empty() ? kind : kind + "@" + session->progress()->level_id_curr().str();
   }
 
-  // Ends the top screen the way a player does; a game is won, or lost and then left by the break
-  // screen's exit.
+  // Ends the top screen the way a player does; a game is won, or lost and then left by the
+  // mission-failed screen.
   void Finish(bool lose_games) {
     varok::screens::Screen* top = screens->top_screen();
     if (auto* dialog = dynamic_cast<gui::DialogScreen*>(top)) dialog->finish();
@@ -135,12 +136,8 @@ class CampaignManagerTest : public testing_support::SoftwareGameRun {
       if (lose_games) {
         game->on_mission_failed();
         Step(*app, 2);
-        // Not restarted: the restart reads the player's files again, and the level is to be left.
-        screens->session_controller()->pop_screen();
-        Step(*app, 2);
-        game->open_break_screen();
-        Step(*app, 2);
-        game->on_break_button(gui::GameBreakScreen::kExit);
+        // The failed screen's only button leaves the level.
+        game->on_failed_button(gui::MissionFailedScreen::restart);
       } else {
         desktop.on_level_complete()();
         screens->session_controller()->pop_screen();
@@ -265,9 +262,9 @@ TEST_F(CampaignManagerTest, ALeftLevelLetsItsPreparedDataGoAndTheLastActionFiles
   ASSERT_EQ(manager.requested().size(), 1u) << "the dialog after the game";
   EXPECT_TRUE(gui::screens_data_cache()->holds(manager.requested()[0]));
   auto* game = dynamic_cast<gui::GameScreen*>(screens->top_screen());
-  game->open_break_screen();
-  Step(*app, 2);
-  game->on_break_button(gui::GameBreakScreen::kExit);
+  // Its head-up display's leave button; the break menu's exit would take the menu beneath too.
+  ASSERT_NE(game->desktop().interface_(), nullptr);
+  game->desktop().interface_()->on_leave_button();
   Step(*app, 3);
   EXPECT_TRUE(session->progress()->level_id_curr().empty()) << "the level is left";
   EXPECT_TRUE(gui::screens_data_cache()->queued().empty()) << "nothing stays held for it";

@@ -155,7 +155,8 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   ASSERT_EQ(map->level_buttons().size(), 1u);
   EXPECT_EQ(map->level_buttons()[0].level_id, StrDup("0;1"));
 
-  // The garden lost: its failed screen restarts it; then it is won and its letter read.
+  // The garden lost: its failed screen leaves it for the map, whose button begins it anew; then it
+  // is won and its letter read.
   Choose(app(), "0;1");
   auto* garden = WaitFor<gui::GameScreen>(app(), 20);
   ASSERT_NE(garden, nullptr);
@@ -166,7 +167,12 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   Step(app(), 20);
   ClickControl(app(), failed->restart_button());
   Step(app(), 2);
-  ASSERT_EQ(Top<gui::GameScreen>(app()), garden);
+  ASSERT_EQ(Top<gui::CampaignScreen>(app()), map);
+  EXPECT_TRUE(Progress().level_id_curr().empty());
+  Choose(app(), "0;1");
+  garden = WaitFor<gui::GameScreen>(app(), 20);
+  ASSERT_NE(garden, nullptr);
+  Step(app(), 4);
   EXPECT_EQ(garden->desktop().game().mission()->status(), varok::game::logic::Mission::in_progress);
   EXPECT_EQ(Progress().level_id_curr(), StrDup("0;1"));
   PlayOut();

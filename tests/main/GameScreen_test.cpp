@@ -8,15 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "Core/ImagesCache.h"
 #include "Core/ObjsDataReader.h"
+#include "Core/Session.h"
+#include "Core/CampaignProgressBase.h"
 #include "Gui/LevelCompleteScreen.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/OptionsScreen.h"
 #include "Gui/PauseScreens.h"
 #include "logic/Game.h"
+#include "logic/LogCapture.h"
 #include "logic/Mission.h"
 #include "main/GameApp.h"
 #include "main/LevelLoadingScreen.h"
@@ -200,12 +205,12 @@ TEST_F(GameScreenTest, FocusLossPausesOnceAndAKeyResumes) {
   EXPECT_EQ(Top(screens), game);
 }
 
-// The break screen opens once; continue, options (back to play when it closes) and exit (back to
-// the map).
+// The break screen opens once; continue, options (back to play when it closes) and exit (the
+// level and the map beneath it leave: the main menu, as the map's own break menu leads).
 TEST_F(GameScreenTest, BreakScreenButtons) {
   struct Case {
     int button;
-    bool back_to_map;
+    bool to_the_menu;
   };
   const Case cases[] = {{gui::GameBreakScreen::kContinue, false}, {gui::GameBreakScreen::kOptions, false},
                         {gui::GameBreakScreen::kExit, true}};
@@ -232,8 +237,12 @@ TEST_F(GameScreenTest, BreakScreenButtons) {
       Key(platform::VK_ESCAPE);
       Step(app, 2);
     }
-    if (c.back_to_map) {
-      EXPECT_NE(dynamic_cast<gui::CampaignScreen*>(screens.top_screen()), nullptr) << "exit leaves for the map";
+    if (c.to_the_menu) {
+      EXPECT_TRUE(MenuOnTop(app)) << "exit leaves for the main menu";
+      for (const auto& screen : screens.session_controller()->screens()) {
+        EXPECT_EQ(std::dynamic_pointer_cast<gui::CampaignScreen>(screen), nullptr) << "the map left too";
+        EXPECT_EQ(std::dynamic_pointer_cast<gui::GameScreen>(screen), nullptr);
+      }
       continue;
     }
     EXPECT_EQ(Top(screens), game) << c.button;
@@ -242,9 +251,9 @@ TEST_F(GameScreenTest, BreakScreenButtons) {
 }
 
 // A failed mission pauses, shows the failed screen and calls the flow's callback when there is
-// one. Enter and Escape leave the screen in place; its restart button starts the level again,
-// running and unpaused.
-TEST_F(GameScreenTest, MissionFailedWithAndWithoutTheFlowsCallback) {
+// one. Enter and Escape leave the screen in place; its restart button leaves the level for the
+// map, whose campaign flow opens it again anew.
+TEST_F(GameScreenTest, MissionFailedLeavesForTheMapWhereTheLevelBeginsAnew) {
   for (const bool callback : {true, false}) {
     testing_support::ProgramInItsFolder app;
     gui::ScreenSystem& screens = ToTheMap(app);
@@ -253,11 +262,12 @@ TEST_F(GameScreenTest, MissionFailedWithAndWithoutTheFlowsCallback) {
     gui::GameScreen* game = Top(screens);
     ASSERT_NE(game, nullptr);
     int failed = 0;
-    if (callback) game->set_on_failed([&] { ++failed; });
+    game->set_on_failed(callback ? std::function<void()>([&] { ++failed; }) : nullptr);
     ASSERT_TRUE(game->desktop().game().mission());
     game->desktop().game().mission()->fail();
     Step(app, 2);
     EXPECT_EQ(failed, callback ? 1 : 0);
+    EXPECT_TRUE(game->desktop().is_paused());
     auto* screen = dynamic_cast<gui::MissionFailedScreen*>(screens.top_screen());
     ASSERT_NE(screen, nullptr);
     for (const uint32_t key : {platform::VK_RETURN, platform::VK_ESCAPE}) Key(key);
@@ -265,7 +275,14 @@ TEST_F(GameScreenTest, MissionFailedWithAndWithoutTheFlowsCallback) {
     EXPECT_EQ(screens.top_screen(), screen) << "only the button leads on";
     ClickControl(app, screen->restart_button());
     Step(app, 2);
-    EXPECT_EQ(Top(screens), game);
+    MapOnTop(app);
+    for (const auto& kept : screens.session_controller()->screens())
+      EXPECT_EQ(std::dynamic_pointer_cast<gui::GameScreen>(kept), nullptr) << "the level left";
+    EXPECT_TRUE(screens.session_controller()->session()->progress()->level_id_curr().empty());
+    StartDemoLevel(app, '2');
+    Step(app, 3);
+    game = Top(screens);
+    ASSERT_NE(game, nullptr) << "the map opens the level again";
     const std::shared_ptr<varok::game::logic::Mission>& mission = game->desktop().game().mission();
     EXPECT_TRUE(mission && mission->status() == varok::game::logic::Mission::in_progress);
     EXPECT_FALSE(game->desktop().is_paused());
@@ -287,15 +304,39 @@ TEST_F(GameScreenTest, DeveloperOverlaysOverTheFrame) {
   ExpectGolden(Area{"game_developer_overlays", 0, 0, kWidth, kHeight});
 }
 
-// Screen data of another kind or without a level makes no screen, and says why.
+// Screen data of another kind or without a level makes no screen, and says why. Pictures prepared
+// ahead go to the play field, which holds them; they are expected only for a scene without a
+// level-action id (the one behind a dialog), and a campaign level with them says so.
 TEST_F(GameScreenTest, MakeGameScreenChecksItsDataFirst) {
   testing_support::ProgramInItsFolder app;
   gui::ScreenSystem& screens = ToTheMap(app);
-  gui::DialogScreenData other(screens, "menu/quest_dialog", "intro");
-  gui::GameScreenData empty(screens);
-  EXPECT_EQ(gui::make_game_screen(other), nullptr);
-  EXPECT_EQ(gui::make_game_screen(empty), nullptr);
-  EXPECT_NE(gui::make_game_screen(gui::demo_level_data(screens, "garden")), nullptr);
+  {
+    varok::game::logic::test::LogCapture log;
+    gui::DialogScreenData other(screens, "menu/quest_dialog", "intro");
+    EXPECT_EQ(gui::make_game_screen(other), nullptr);
+    EXPECT_TRUE(log.has("EXPECT: game_data")) << log.text();
+  }
+  {
+    varok::game::logic::test::LogCapture log;
+    gui::GameScreenData empty(screens);
+    EXPECT_EQ(gui::make_game_screen(empty), nullptr);
+    EXPECT_TRUE(log.has("EXPECT: data.level_info")) << log.text();
+  }
+  const char* check = "EXPECT: !data.presentations_images_cache || !self->is_playing_level(*data.level_info)";
+  struct Case {
+    bool campaign_level;
+    bool prepared;
+  };
+  for (const Case c : {Case{true, false}, Case{true, true}, Case{false, true}}) {
+    varok::game::logic::test::LogCapture log;
+    gui::GameScreenData data = gui::demo_level_data(screens, "garden");
+    if (!c.campaign_level) data.level_info = std::make_shared<gui::LevelInfo>(gui::LevelInfo::from_name("garden"));
+    if (c.prepared) data.objects_resources = std::make_shared<varok::game::lib::ImagesCache>();
+    std::shared_ptr<gui::GameScreen> screen = gui::make_game_screen(data);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->desktop().presentations_images_cache(), data.objects_resources);
+    EXPECT_EQ(log.has(check), c.campaign_level && c.prepared) << c.campaign_level << c.prepared;
+  }
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "Core/CampaignProgressBase.h"
 #include "logic/CampaignProgressData.h"
 #include "platform/Random.h"
+#include "src/varok/gleam/Config.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "support/GameProgram.h"
@@ -298,9 +299,9 @@ TEST_F(LevelEndTest, TheGardenLoadsBehindItsAnimation) {
   EXPECT_TRUE(game->desktop().is_enabled());
 }
 
-// A lost garden shows the mission-failed screen over the level; its restart button begins the
-// level anew with its full count of objects.
-TEST_F(LevelEndTest, ALostGardenIsRestartedFromTheMissionFailedScreen) {
+// A lost garden shows the mission-failed screen over the level; its restart button leaves the
+// level for the map, where the garden begins anew with its full count of objects.
+TEST_F(LevelEndTest, ALostGardenIsLeftForTheMapAndBeginsAnew) {
   testing_support::ProgramInItsFolder app;
   gui::ScreenSystem& screens = ToTheMap(app);
   gui::GameScreen* game = OpenGarden(app, screens);
@@ -316,10 +317,76 @@ TEST_F(LevelEndTest, ALostGardenIsRestartedFromTheMissionFailedScreen) {
   ExpectGolden(Area{"mission_failed_garden", 0, 0, kWidth, kHeight});
   ClickControl(app, failed->restart_button());
   Step(app, 3);
-  ASSERT_EQ(screens.top_screen(), game);
+  ASSERT_NE(dynamic_cast<gui::CampaignScreen*>(screens.top_screen()), nullptr) << "the level leaves for the map";
+  EXPECT_TRUE(GardenActionsDone(*screens.session_controller()->session()->progress()).empty()) << "a lost game is not done";
+  EXPECT_FALSE(fs::exists(PlayerFolder(screens) + "/level_" + kGarden)) << "nothing of the lost attempt is saved";
+  game = OpenGarden(app, screens);
+  ASSERT_NE(game, nullptr);
   EXPECT_EQ(game->desktop().game().mission()->status(), logic::Mission::in_progress);
   // The level is drawn anew: as many objects as at its start, not necessarily the same.
   EXPECT_EQ(ObjectsOnField(game->desktop().game()).size(), before.size());
+}
+
+// Esc or the window's focus lost while the level-complete effect plays: the effect and the end of
+// the level wait behind the break or pause screen, which stays on top. Play on, and the level ends
+// as it would have: the complete screen, then the scaling screen in the level's place. The effect
+// runs on the level's time, debug/@game_time_k included.
+TEST_F(LevelEndTest, APauseDuringTheCompleteEffectStillEndsTheLevel) {
+  for (const bool escape : {true, false}) {
+    SCOPED_TRACE(escape ? "escape" : "focus lost");
+    testing_support::ProgramInItsFolder app;
+    gui::ScreenSystem& screens = ToTheMap(app);
+    // Read as the level opens.
+    struct TwiceAsFast {
+      TwiceAsFast() { varok::gleam::app_config().set<float>("debug/@game_time_k", 2.0f); }
+      ~TwiceAsFast() { varok::gleam::app_config().set<float>("debug/@game_time_k", 1.0f); }
+    } time_factor;
+    gui::GameScreen* game = OpenGarden(app, screens);
+    ASSERT_NE(game, nullptr);
+    gui::GameDesktop& desktop = game->desktop();
+    for (const std::string& title : TitlesLeft(desktop.game())) Take(app, desktop, title);
+    for (int i = 0; i < 400 && desktop.complete_effect_time() < 0; ++i) Step(app);
+    ASSERT_GE(desktop.complete_effect_time(), 0.0f) << "the level-complete effect runs";
+    const float started = desktop.complete_effect_time();
+    Step(app);
+    EXPECT_NEAR(desktop.complete_effect_time() - started, 2 * screens.step_seconds(), 1e-4);
+
+    if (escape) {
+      platform::send_message(window, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
+    } else {
+      app.OnLostFocus();
+    }
+    Step(app, 2);
+    gui::BasicScreen* pause = dynamic_cast<gui::BasicScreen*>(screens.top_screen());
+    ASSERT_TRUE(escape ? dynamic_cast<gui::GameBreakScreen*>(pause) != nullptr
+                       : dynamic_cast<gui::GamePauseScreen*>(pause) != nullptr);
+    const float paused_at = desktop.complete_effect_time();
+    Step(app, 300);
+    EXPECT_EQ(screens.top_screen(), pause) << "nothing of the end comes over the pause";
+    EXPECT_EQ(desktop.complete_effect_time(), paused_at);
+
+    if (escape) {
+      game->on_break_button(gui::GameBreakScreen::kContinue);  // as the break screen answers
+    } else {
+      app.OnGotFocus();
+      platform::send_message(window, platform::WM_KEYDOWN, platform::VK_SPACE, 0);
+    }
+    gui::LevelCompleteScreen* complete = nullptr;
+    for (int i = 0; i < 400 && !complete; ++i) {
+      Step(app);
+      complete = dynamic_cast<gui::LevelCompleteScreen*>(screens.top_screen());
+    }
+    ASSERT_NE(complete, nullptr) << "the level-complete screen once the effect is done";
+    EXPECT_GT(desktop.complete_effect_time(), paused_at);
+    Step(app, 20);
+    ClickControl(app, complete->continue_button());
+    Step(app, 3);
+    EXPECT_NE(dynamic_cast<gui::ScalingGameScreen*>(screens.top_screen()), nullptr) << "the level leaves";
+    for (const auto& kept : screens.session_controller()->screens()) {
+      EXPECT_EQ(std::dynamic_pointer_cast<gui::GameScreen>(kept), nullptr);
+      EXPECT_EQ(std::dynamic_pointer_cast<gui::GameBreakScreen>(kept), nullptr);
+    }
+  }
 }
 
 TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {
@@ -339,7 +406,7 @@ TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {
   Step(app, 2);
   game->on_break_button(gui::GameBreakScreen::kExit);
   Step(app, 3);
-  ASSERT_NE(dynamic_cast<gui::CampaignScreen*>(screens.top_screen()), nullptr);
+  ASSERT_TRUE(MenuOnTop(app)) << "the break menu's exit leads to the main menu";
   const varok::game::core::CampaignProgressBase& progress = *screens.session_controller()->session()->progress();
   EXPECT_TRUE(progress.level_id_curr().empty()) << "the level was left";
   EXPECT_TRUE(GardenActionsDone(progress).empty()) << "a level left unfinished is not done";
@@ -350,6 +417,8 @@ TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {
                             save + "' '" + kGarden + "' 0 data/logic/levels/garden/garden garden";
   EXPECT_EQ(std::system(check.c_str()), 0) << check;
 
+  Step(app, 20);
+  PlayToTheMap(app);
   game = OpenGarden(app, screens);
   ASSERT_NE(game, nullptr);
   EXPECT_EQ(ObjectsOnField(game->desktop().game()), left) << "the objects taken stay taken";

@@ -273,8 +273,8 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
   }
 
   // Quick clicks on the sky until a foul takes the level's score and so fails the level: the
-  // mission-failed screen, and its restart begins the garden anew.
-  void GardenLostAndRestarted(gui::GameScreen& game) {
+  // mission-failed screen, whose restart leaves the garden for the map.
+  void GardenLostAndLeftForTheMap(gui::GameScreen& game) {
     gui::MissionFailedScreen* failed = nullptr;
     // A new player's clicks at the meter's edge wait for the bad-clicks lesson, which comes at
     // least ten seconds after the last lesson; a click every third of a second keeps the meter
@@ -290,9 +290,8 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     EXPECT_EQ(game.desktop().game().mission()->status(), logic::Mission::failed);
     Pass(20);
     ClickControl(*app, failed->restart_button());
-    Step(*app, 3);
-    ASSERT_EQ(Top<gui::GameScreen>(*app), &game) << TopName(*app);
-    EXPECT_EQ(game.desktop().game().mission()->status(), logic::Mission::in_progress);
+    ASSERT_NE(WaitPastLessons<gui::CampaignScreen>(30), nullptr) << TopName(*app);
+    EXPECT_EQ(Progress().level_id_curr(), StrDup()) << "the level was left";
   }
 
   // A point of the window where a click reaches the object: the object is the top one there, and
@@ -488,7 +487,11 @@ TEST_F(WholeGameTest, ANewPlayersWholeGameAndTheNextRunKeepsIt) {
   ASSERT_NO_FATAL_FAILURE(MapLeftForTheTrophyRoomAndBack());
   gui::GameScreen* garden = GardenFromItsMapButton();
   ASSERT_NE(garden, nullptr);
-  ASSERT_NO_FATAL_FAILURE(GardenLostAndRestarted(*garden));
+  ASSERT_NO_FATAL_FAILURE(GardenLostAndLeftForTheMap(*garden));
+  // Its button begins it anew.
+  garden = GardenFromItsMapButton();
+  ASSERT_NE(garden, nullptr);
+  EXPECT_EQ(garden->desktop().game().mission()->status(), logic::Mission::in_progress);
   ASSERT_NO_FATAL_FAILURE(GardenWonByClicks(*garden));
   ASSERT_NO_FATAL_FAILURE(LetterAndTheCampaignsBestResults());
   ASSERT_NO_FATAL_FAILURE(OptionsChanged());

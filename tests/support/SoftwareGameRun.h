@@ -92,6 +92,11 @@ class SoftwareGameRun : public ::testing::Test {
   void PastTheLogos(varok::game::GameApp& app, const std::u16string& name = u"Player") {
     ToTheMainMenu(app, name);
     PlayThroughProgress(app, {"0;0"});
+    PlayToTheMap(app);
+  }
+
+  // From the main menu, Play: the campaign map on top.
+  void PlayToTheMap(varok::game::GameApp& app) {
     Click(app, 512, 320);  // Play
     Step(app, 4);
     // A player who played before is asked whether to go on: going on opens the map too.
