@@ -41,6 +41,7 @@
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "support/GameProgram.h"
+#include "support/LevelObjects.h"
 #include "support/MixedLoudness.h"
 #include "support/SoftwareGameRun.h"
 
@@ -76,24 +77,11 @@ class GameScreenPlayTest : public testing_support::SoftwareGameRun {
     platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(x, y));
     platform::send_message(window, platform::WM_LBUTTONUP, 0, At(x, y));
   }
-  // A point where the object shows.
   static std::optional<math::Point2<int>> VisiblePoint(const logic::MaterialObj& obj) {
-    const std::shared_ptr<logic::Shape>& shape = obj.shape();
-    if (!shape) return std::nullopt;
-    const logic::RectF box = shape->visible_box();
-    for (float y = box.top + (box.bottom - box.top) / 2; y < box.bottom; y += 2) {
-      for (float x = box.left + (box.right - box.left) / 2; x < box.right; x += 2) {
-        if (shape->is_point_visible({x, y})) return math::Point2<int>{static_cast<int>(x), static_cast<int>(y)};
-      }
-    }
-    return std::nullopt;
+    return testing_support::VisiblePoint(obj);
   }
-  std::shared_ptr<logic::MaterialObj> Named(logic::Game& level, const char* name) {
-    for (const auto& obj : level.objs()) {
-      auto material = std::dynamic_pointer_cast<logic::MaterialObj>(obj);
-      if (material && material->obj_data_name() == varok::StrDup(name)) return material;
-    }
-    return nullptr;
+  static std::shared_ptr<logic::MaterialObj> Named(logic::Game& level, const char* name) {
+    return testing_support::NamedObject(level, name);
   }
 
   // The current player's progress, where the level being played keeps its score.
