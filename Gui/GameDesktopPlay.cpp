@@ -51,6 +51,8 @@ constexpr int kKeyRight = 39;
 constexpr int kKeyControl = 17;
 constexpr int kKeyS = 83;
 constexpr int kKeyP = 80;
+constexpr int kKeyF2 = 113;
+constexpr int kKeyF3 = 114;
 
 bool cheating() { return gleam::app_config().get<bool>("debug/@cheating", false); }
 
@@ -144,6 +146,14 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
         break;
       case kKeyRight:
         set_scroll_keys(scroll_keys().first, true);
+        break;
+      case kKeyF2:
+        if (cheating()) save_level();
+        break;
+      case kKeyF3:
+        // The level goes on as a start from its autosave does: the restore empties the scene, and
+        // the head-up display's panels and the restored objects' pictures join it as at a start.
+        if (cheating() && restore_level()) start_new_game(true);
         break;
       case kKeyS:
         // The level editor's keys do nothing without an editor, which the program has not.

@@ -22,6 +22,7 @@
 #include "Core/Session.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/DifferencesMirror.h"
+#include "Gui/HudPanels.h"
 #include "Gui/PauseScreens.h"
 #include "Gui/TipBuyScreen.h"
 #include "logic/CampaignProgressData.h"
@@ -40,6 +41,7 @@
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/Config.h"
 #include "support/GameProgram.h"
 #include "support/LevelObjects.h"
 #include "support/MixedLoudness.h"
@@ -268,6 +270,66 @@ TEST_F(GameScreenPlayTest, RightKeyScrollsThePier) {
   const float released = level.planes()[0]->offset().x;
   Step(app, 10);
   EXPECT_EQ(level.planes()[0]->offset().x, released) << "and stops with the key";
+}
+
+// With the developer switch on, F2 writes the level in progress to the player's autosave and F3
+// puts the level back as it was then, the head-up display's panels with it; with the switch off F2
+// writes nothing.
+TEST_F(GameScreenPlayTest, DeveloperKeysSaveAndRestoreTheLevel) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = Open(app, '5');
+  ASSERT_NE(game, nullptr);
+  logic::Game& level = game->desktop().game();
+  Step(app, 4);
+  const std::string save =
+      gui::session()->saved_game_path(game->desktop().level_info().level_action_id.level_id.str());
+  ASSERT_FALSE(save.empty());
+  const auto take_one = [&]() -> std::shared_ptr<logic::MaterialObj> {
+    for (const auto& obj : level.objs()) {
+      auto material = std::dynamic_pointer_cast<logic::MaterialObj>(obj);
+      if (!material || !level.task_list()->is_obj_in_task(*material)) continue;
+      const std::optional<math::Point2<int>> at = VisiblePoint(*material);
+      if (!at) continue;
+      Click(at->x, at->y);
+      Step(app, 30);
+      return material;
+    }
+    return nullptr;
+  };
+  ASSERT_NE(take_one(), nullptr);
+  const uint32_t left = level.task_list()->elements_left();
+  const auto panels = [&game] {
+    int count = 0;
+    for (const auto& renderer : game->desktop().renderers())
+      count += dynamic_cast<gui::InterfaceElementBasicRenderer*>(renderer.get()) != nullptr ? 1 : 0;
+    return count;
+  };
+  const int hud_panels = panels();
+  ASSERT_GT(hud_panels, 0);
+  Key(platform::VK_F2);
+  Step(app);
+  EXPECT_FALSE(std::filesystem::exists(save)) << "no developer switch, no save";
+
+  varok::gleam::app_config().set<bool>("debug/@cheating", true);
+  Key(platform::VK_F2);
+  Step(app);
+  varok::gleam::app_config().set<bool>("debug/@cheating", false);
+  EXPECT_TRUE(std::filesystem::exists(save));
+  const std::shared_ptr<logic::MaterialObj> second = take_one();
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(level.task_list()->elements_left(), left - 1);
+
+  varok::gleam::app_config().set<bool>("debug/@cheating", true);
+  Key(platform::VK_F3);
+  Step(app);
+  varok::gleam::app_config().set<bool>("debug/@cheating", false);
+  Step(app, 30);
+  EXPECT_EQ(Top<gui::GameScreen>(app), game) << "the restored level's pictures are made: " << TopName(app);
+  EXPECT_EQ(level.task_list()->elements_left(), left) << "the level as it was saved";
+  EXPECT_EQ(panels(), hud_panels) << "the head-up display's panels are back on the scene";
+  const std::shared_ptr<logic::MaterialObj> back = Named(level, second->obj_data_name().str().c_str());
+  ASSERT_NE(back, nullptr) << "the second find is back on the scene";
+  EXPECT_NE(game->desktop().renderer_of(*back), nullptr);
 }
 
 // In the twins the pointer at (100, 200) shows the second cursor at (612, 200).
