@@ -213,12 +213,31 @@ TEST(GameControlsTest, LevelButtonDrawsItsPicturesFirstCell) {
   EXPECT_EQ(colour(24, 14), "");
 }
 
-TEST(GameControlsTest, GameAppIsReportedWhenMissing) {
-  logic::test::LogCapture log;
-  if (find_game_app_access() == nullptr) {
-    EXPECT_EQ(game_app(), nullptr);
-    EXPECT_TRUE(log.has("dynamic_cast<GameApp*>(Gleam::gGleamAppBase)"));
+// The installed application is handed out as it is; without one the caller hears of it.
+TEST(GameControlsTest, GameAppIsTheInstalledAccess) {
+  class App : public GameAppAccess {
+   public:
+    void play_music_playlist(const std::string&, bool) override {}
+    void set_update_sleep(bool) override {}
+    float update_step_seconds() const override { return 0.01f; }
+    bool app_3d_enabled() const override { return false; }
+    logic::GamePacketSender* game_packet_sender() override { return nullptr; }
+  };
+  GameAppAccess* const before = find_game_app_access();
+  App app;
+  {
+    logic::test::LogCapture log;
+    set_game_app_access(&app);
+    EXPECT_EQ(game_app(), &app);
+    EXPECT_FALSE(log.has("EXPECT:")) << log.text();
   }
+  {
+    logic::test::LogCapture log;
+    set_game_app_access(nullptr);
+    EXPECT_EQ(game_app(), nullptr);
+    EXPECT_TRUE(log.has("EXPECT: dynamic_cast<GameApp*>(Gleam::gGleamAppBase)")) << log.text();
+  }
+  set_game_app_access(before);
 }
 
 }  // namespace
