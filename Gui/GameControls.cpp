@@ -192,8 +192,11 @@ void LevelButton::draw(Gleam::Graphics& g) {
   if (config.get<bool>("debug/@draw_control_rect", false)) outline(Gleam::Color(255, 255, 255, 255));
   const std::shared_ptr<Gleam::Image>& picture = is_active() ? m_picture_active : m_picture;
   if (m_alpha != 0 && picture) {
-    set_dimensions({picture->width, picture->height});
-    gleam::draw_image_with_alpha(picture.get(), &g, at.x, at.y, static_cast<float>(static_cast<int>(m_alpha)) / 255.0f, 0);
+    // A picture of several cells (the looks of a button side by side) shows its first cell.
+    const Gleam::Rect cell = picture->CellRect(0);
+    set_dimensions({cell.width, cell.height});
+    gleam::draw_image_part_with_alpha(picture.get(), &g, at.x, at.y, cell,
+                                      static_cast<float>(static_cast<int>(m_alpha)) / 255.0f, 0);
   } else if (config.get<bool>("debug/@debug_out", false) && m_shown) {
     set_dimensions({50, 50});
     outline(is_active() ? Gleam::Color(255, 0, 0) : Gleam::Color(0, 255, 0));

@@ -416,13 +416,20 @@ class GameDesktop : public gleam::Control {
   // Game action 39: purses and coins pay what they hold at once.
   void pay_out_prizes();
 
-  // Opens the mini-game of a kind (its index among the mini-game names) and key over the play
-  // field, calling `on_end` with whether it was won and `on_removed` once it has left the
-  // screens; false when it has no screen. The game's screens set it: the play field cannot make
-  // mini-game screens itself.
-  using MiniGameOpener = std::function<bool(int type, const std::string& key, std::function<void(bool)> on_end,
-                                            std::function<void()> on_removed)>;
-  void set_mini_game_opener(MiniGameOpener opener) { m_mini_game_opener = std::move(opener); }
+  // The screens a level opens over itself, which the game's screens make for the play field: a
+  // mini-game of a kind (its index among the mini-game names) and key, a dialog by its id. The
+  // preparations load a coming screen ahead; the openers push it and answer false when there is
+  // none. A mini-game calls `on_end` with whether it was won and `on_removed` once it has left
+  // the screens; a dialog calls `notify` once it has gone.
+  struct LevelScreens {
+    std::function<void(int type, const std::string& key)> prepare_mini_game;
+    std::function<bool(int type, const std::string& key, std::function<void(bool)> on_end,
+                       std::function<void()> on_removed)>
+        open_mini_game;
+    std::function<void(const std::string& dialog_id)> prepare_dialog;
+    std::function<bool(const std::string& dialog_id, std::function<void()> notify)> open_dialog;
+  };
+  void set_level_screens(LevelScreens screens);
 
   struct Impl;
 
@@ -431,6 +438,9 @@ class GameDesktop : public gleam::Control {
   void subscribe_renderer_requests();
   void react_to_game_action(logic::GameAction& action);
   void run_mini_game(logic::GameAction& action);
+  void prepare_mini_game(logic::GameAction& action);
+  void start_dialog(logic::GameAction& action);
+  void prepare_dialog(logic::GameAction& action);
   void on_take_obj_prize_and_charge(logic::GameAction& action);
   void on_dyn_obj_next_state(logic::GameAction& action);
   void on_bad_click(logic::GameAction& action);
@@ -443,7 +453,6 @@ class GameDesktop : public gleam::Control {
   void add_person_renderer(const std::shared_ptr<logic::Person>& person);
   void sound(const std::string& path);
   std::unique_ptr<Impl> m;
-  MiniGameOpener m_mini_game_opener;
   // Input and reactions keep their state apart from the frame's.
   std::shared_ptr<PlayInput> m_input;
   SimpleGameCreator* creator() const;

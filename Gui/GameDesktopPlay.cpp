@@ -2,7 +2,6 @@
 // mouse reach the level here, and every action the level posts is answered after the bus has
 // seen it (sounds, prizes, tip charge, the screens the level asks for).
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "Gui/EffectFactories.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/GameDesktopReactions.h"
+#include "Gui/MiniGameType.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/TextRenderer.h"
@@ -51,11 +51,8 @@ constexpr int kKeyRight = 39;
 constexpr int kKeyControl = 17;
 constexpr int kKeyS = 83;
 constexpr int kKeyP = 80;
-
-// The mini-game kinds in index order; the mini-games themselves are not part of the program yet.
-constexpr std::array<std::string_view, 15> kMiniGameNames = {
-    "gears", "match_lines", "puzzle", "pipe", "combination_lock", "board_recovery", "walk", "painter",
-    "pipe_move", "radio", "associations", "carving", "pick_lock", "puzzle_rotation", "restore_places"};
+constexpr int kKeyF2 = 113;
+constexpr int kKeyF3 = 114;
 
 bool cheating() { return gleam::app_config().get<bool>("debug/@cheating", false); }
 
@@ -76,6 +73,7 @@ struct PlayInput {
   std::function<void()> on_confirm_take;
   std::function<void()> on_tip_buy;
   DifferencesMirror mirror;
+  GameDesktop::LevelScreens screens;
 };
 
 std::shared_ptr<PlayInput> make_play_input(GameDesktop& desktop) { return std::make_shared<PlayInput>(desktop); }
@@ -106,11 +104,22 @@ std::optional<float> tip_scroll_distance(const std::vector<logic::RectF>& boxes,
 }
 
 int mini_game_type(const std::string& name) {
-  for (size_t i = kMiniGameNames.size(); i-- > 0;) {
-    if (kMiniGameNames[i] == name) return static_cast<int>(i);
+  for (size_t i = mini_game_type_names.size(); i-- > 0;) {
+    if (mini_game_type_names[i] == name) return static_cast<int>(i);
   }
   return -1;
 }
+
+namespace {
+
+// -1, reported, for a name that is none.
+int reported_mini_game_type(const std::string& name) {
+  const int type = mini_game_type(name);
+  if (type < 0) expect_failed(("Not exists string = " + name).c_str());
+  return type;
+}
+
+}  // namespace
 
 // --- Input ---
 
@@ -137,6 +146,14 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
         break;
       case kKeyRight:
         set_scroll_keys(scroll_keys().first, true);
+        break;
+      case kKeyF2:
+        if (cheating()) save_level();
+        break;
+      case kKeyF3:
+        // The level goes on as a start from its autosave does: the restore empties the scene, and
+        // the head-up display's panels and the restored objects' pictures join it as at a start.
+        if (cheating() && restore_level()) start_new_game(true);
         break;
       case kKeyS:
         // The level editor's keys do nothing without an editor, which the program has not.
@@ -237,6 +254,7 @@ void GameDesktop::set_hud(HudHooks hud) { m_input->hud = std::move(hud); }
 bool GameDesktop::has_hud() const { return static_cast<bool>(m_input->hud.hit_test); }
 void GameDesktop::set_on_confirm_take(std::function<void()> callback) { m_input->on_confirm_take = std::move(callback); }
 void GameDesktop::set_on_tip_buy(std::function<void()> callback) { m_input->on_tip_buy = std::move(callback); }
+void GameDesktop::set_level_screens(LevelScreens screens) { m_input->screens = std::move(screens); }
 
 void GameDesktop::open_tip_buy() {
   if (m_input->on_tip_buy) m_input->on_tip_buy();
@@ -252,6 +270,9 @@ void GameDesktop::react_to_game_action(logic::GameAction& action) {
     case logic::game_action_light_source_change:
       // The lighting takes the changed source with its own issue; the sound is the play field's.
       sound("data//sound//game//light_source_changed");
+      break;
+    case logic::game_action_prepare_mini_game:
+      prepare_mini_game(action);
       break;
     case logic::game_action_run_mini_game:
       run_mini_game(action);
@@ -281,36 +302,57 @@ void GameDesktop::react_to_game_action(logic::GameAction& action) {
       if (m_input->on_confirm_take) m_input->on_confirm_take();
       break;
     case logic::game_action_start_dialog:
-      // The dialog screens are not part of the program yet: the screens data cache has none.
-      if (action.data<logic::GameActionData_StartDialog>()) expect_failed("screen");
+      start_dialog(action);
+      break;
+    case logic::game_action_prepare_dialog:
+      prepare_dialog(action);
       break;
     default:
       // Animations, unlocked objects, tooltips and set parts are the bus listeners' of the play
-      // field; the lighting, penalties and screen preparations come with their own parts.
+      // field; the lighting and penalties come with their own parts.
       break;
   }
+}
+
+void GameDesktop::prepare_mini_game(logic::GameAction& action) {
+  const auto data = action.data<logic::GameActionRunMiniGame>();
+  if (!data) return;
+  // A kind that is none would be prepared for a screen that never opens and stay held.
+  const int type = reported_mini_game_type(data->mini_game_type);
+  if (type >= 0 && m_input->screens.prepare_mini_game) m_input->screens.prepare_mini_game(type, data->mini_game_id);
 }
 
 void GameDesktop::run_mini_game(logic::GameAction& action) {
   const auto data = action.data<logic::GameActionRunMiniGame>();
   if (!data) return;
   ProfileBlock::clean_results();
-  // An unknown kind would index past the table: it is reported and nothing is opened.
-  if (mini_game_type(data->mini_game_type) < 0) {
-    expect_failed(("Not exists string = " + data->mini_game_type).c_str());
-    return;
-  }
+  // An unknown kind would index past the table: nothing is opened.
+  const int type = reported_mini_game_type(data->mini_game_type);
+  if (type < 0) return;
   std::function<void(bool)> on_end = data->on_complete;
-  if (!m_mini_game_opener ||
-      !m_mini_game_opener(mini_game_type(data->mini_game_type), data->mini_game_id,
-                          [on_end](bool won) {
-                            if (on_end) on_end(won);
-                          },
-                          [this] { resume(); })) {
+  const auto& open = m_input->screens.open_mini_game;
+  if (!open || !open(type, data->mini_game_id,
+                     [on_end](bool won) {
+                       if (on_end) on_end(won);
+                     },
+                     [this] { resume(); })) {
     expect_failed("screen");
     return;
   }
   pause();
+}
+
+// The level goes on under the dialog: only the dialog's end moves the one who asked for it on.
+void GameDesktop::start_dialog(logic::GameAction& action) {
+  const auto data = action.data<logic::GameActionData_StartDialog>();
+  if (!data) return;
+  const auto& open = m_input->screens.open_dialog;
+  if (!open || !open(data->dialog_id, data->on_done)) expect_failed("screen");
+}
+
+void GameDesktop::prepare_dialog(logic::GameAction& action) {
+  const auto data = action.data<logic::GameActionData_StartDialog>();
+  if (data && m_input->screens.prepare_dialog) m_input->screens.prepare_dialog(data->dialog_id);
 }
 
 void GameDesktop::on_take_obj_prize_and_charge(logic::GameAction& action) {

@@ -21,7 +21,7 @@
 #include "Gui/SessionController.h"
 #include "main/EmptyScreen.h"
 #include "main/LevelLoadingScreen.h"
-#include "main/MiniGameScreen.h"
+#include "main/LevelScreens.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/Sound.h"
@@ -72,10 +72,7 @@ struct GameScreen::Impl {
     desktop->set_on_break([this] { screen->open_break_screen(); });
     desktop->set_on_pause([this] { screen->open_pause_screen(); });
     desktop->set_on_mission_failed([this] { screen->on_mission_failed(); });
-    desktop->set_mini_game_opener([this](int type, const std::string& key, std::function<void(bool)> on_end,
-                                         std::function<void()> on_removed) {
-      return open_mini_game(controller(), type, key, std::move(on_end), std::move(on_removed));
-    });
+    desktop->set_level_screens(level_screens(system));
     desktop->set_on_confirm_take([this] {
       if (controller()) controller()->push_modal_screen(ConfirmTakeObjScreen::create(system, 0));
     });

@@ -5,7 +5,6 @@
 #include "Gui/MiniGameType.h"
 #include "Gui/PauseScreens.h"
 #include "Gui/ScreenSystem.h"
-#include "Gui/ScreensDataCache.h"
 #include "Gui/SessionController.h"
 #include "framework/graphics/Graphics.h"
 #include "logic/GameAction.h"
@@ -119,19 +118,6 @@ std::shared_ptr<MiniGameScreen> make_mini_game_screen(const std::shared_ptr<Scre
     return nullptr;
   }
   return std::make_shared<MiniGameScreen>(*mini_game->screen_system, mini_game->mini_game_type, mini_game->key);
-}
-
-bool open_mini_game(SessionControllerBase* controller, int type, const std::string& key,
-                    std::function<void(bool)> on_end, std::function<void()> on_removed) {
-  ScreensDataCache* cache = screens_data_cache();
-  if (controller == nullptr || cache == nullptr) return false;
-  auto screen = std::dynamic_pointer_cast<MiniGameScreen>(cache->take_screen(make_mini_game_screen_data(type, key)));
-  if (!screen) return false;
-  screen->set_on_complete([on_end] { on_end(true); });
-  screen->set_on_close([on_end](bool) { on_end(false); });
-  screen->set_on_removed(std::move(on_removed));
-  controller->push_modal_screen(screen);
-  return true;
 }
 
 }  // namespace varok::game::gui

@@ -81,11 +81,4 @@ class MiniGameScreen : public BasicScreen, public TutorMiniGameHost {
 // The mini-game screen of the mini-game data's kind and key; null, noted, for other data.
 std::shared_ptr<MiniGameScreen> make_mini_game_screen(const std::shared_ptr<ScreenDataBasic>& data);
 
-class SessionControllerBase;
-// The play field's mini-game over its level: the screen taken from the screen-data cache, won
-// (`on_end` with true) or left (false), `on_removed` once it has gone; pushed modally. False
-// without a controller or a screen.
-bool open_mini_game(SessionControllerBase* controller, int type, const std::string& key,
-                    std::function<void(bool)> on_end, std::function<void()> on_removed);
-
 }  // namespace varok::game::gui

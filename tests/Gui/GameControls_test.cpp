@@ -49,12 +49,15 @@ class ControlsSkin : public gleam::SkinAccess {
     return attribute == "image" ? "level1" : fallback;
   }
   std::shared_ptr<Gleam::Image> get_image_ptr(const std::string&, bool) override {
+    if (level_picture) return level_picture;
     auto image = std::make_shared<Gleam::MemoryImage>();
     image->CreateBlank(20, 10);
     return image;
   }
   std::map<std::string, std::unique_ptr<Gleam::MemoryImage>> images;
   bool tip_buy = false;
+  // The level buttons' pictures, when a test gives one.
+  std::shared_ptr<Gleam::MemoryImage> level_picture;
 };
 
 template <class Event, class... Args>
@@ -180,12 +183,61 @@ TEST(GameControlsTest, LevelButtonFadesAndSpeaksOnlyWhenWhole) {
                                               "data/gui/sound/level_button_activated.ogg"}));
 }
 
-TEST(GameControlsTest, GameAppIsReportedWhenMissing) {
-  logic::test::LogCapture log;
-  if (find_game_app_access() == nullptr) {
-    EXPECT_EQ(game_app(), nullptr);
-    EXPECT_TRUE(log.has("dynamic_cast<GameApp*>(Gleam::gGleamAppBase)"));
+// A picture of two cells side by side (red, then blue): the button is one cell big and shows the
+// first cell only.
+TEST(GameControlsTest, LevelButtonDrawsItsPicturesFirstCell) {
+  ControlsSkin skin;
+  skin.level_picture = std::make_shared<Gleam::MemoryImage>();
+  skin.level_picture->CreateBlank(20, 10);
+  skin.level_picture->columns = 2;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 20; ++x) skin.level_picture->GetBits()[y * 20 + x] = x < 10 ? 0xFFFF0000u : 0xFF0000FFu;
+  gleam::Control root;
+  LevelButton button(root, "menu/map/level1", "garden", 1);
+  button.set_position({5, 5});
+  button.set_shown(true);
+  button.set_alpha(255);
+  Gleam::MemoryImage target;
+  target.CreateBlank(40, 20);
+  Gleam::Graphics g(&target);
+  button.draw(g);
+  EXPECT_EQ(button.dimensions(), (math::Dimensions2{10, 10}));
+  // Red and blue as drawn, give or take the blend's rounding.
+  const auto colour = [&target](int x, int y) {
+    const uint32_t pixel = target.GetBits()[y * 40 + x];
+    return std::string((pixel >> 16 & 0xFF) > 0xF0 ? "R" : "") + ((pixel & 0xFF) > 0xF0 ? "B" : "");
+  };
+  EXPECT_EQ(colour(5, 5), "R");
+  EXPECT_EQ(colour(14, 14), "R");
+  EXPECT_EQ(colour(15, 5), "") << "the second cell stays out";
+  EXPECT_EQ(colour(24, 14), "");
+}
+
+// The installed application is handed out as it is; without one the caller hears of it.
+TEST(GameControlsTest, GameAppIsTheInstalledAccess) {
+  class App : public GameAppAccess {
+   public:
+    void play_music_playlist(const std::string&, bool) override {}
+    void set_update_sleep(bool) override {}
+    float update_step_seconds() const override { return 0.01f; }
+    bool app_3d_enabled() const override { return false; }
+    logic::GamePacketSender* game_packet_sender() override { return nullptr; }
+  };
+  GameAppAccess* const before = find_game_app_access();
+  App app;
+  {
+    logic::test::LogCapture log;
+    set_game_app_access(&app);
+    EXPECT_EQ(game_app(), &app);
+    EXPECT_FALSE(log.has("EXPECT:")) << log.text();
   }
+  {
+    logic::test::LogCapture log;
+    set_game_app_access(nullptr);
+    EXPECT_EQ(game_app(), nullptr);
+    EXPECT_TRUE(log.has("EXPECT: dynamic_cast<GameApp*>(Gleam::gGleamAppBase)")) << log.text();
+  }
+  set_game_app_access(before);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -273,33 +274,90 @@ TEST(GameDesktopPlayTest, TipScrollTargets) {
   EXPECT_EQ(play.sounds, std::vector<std::string>{"data//sound//game//tip"});
 }
 
-// An unknown mini-game kind is reported and opens nothing; a known one finds no screen yet.
-TEST(GameDesktopPlayTest, MiniGamesAndDialogsReportTheMissingScreen) {
+// The screens the game's screens would open for the level, as calls written down; the openers
+// answer `opens`.
+struct ScreensLog {
+  GameDesktop::LevelScreens screens() {
+    GameDesktop::LevelScreens s;
+    s.prepare_mini_game = [this](int type, const std::string& key) {
+      calls.push_back("prepare mini-game " + std::to_string(type) + " " + key);
+    };
+    s.open_mini_game = [this](int type, const std::string& key, std::function<void(bool)> on_end,
+                              std::function<void()> on_removed) {
+      calls.push_back("open mini-game " + std::to_string(type) + " " + key);
+      end = std::move(on_end);
+      removed = std::move(on_removed);
+      return opens;
+    };
+    s.prepare_dialog = [this](const std::string& id) { calls.push_back("prepare dialog " + id); };
+    s.open_dialog = [this](const std::string& id, std::function<void()> on_notify) {
+      calls.push_back("open dialog " + id);
+      notify = std::move(on_notify);
+      return opens;
+    };
+    return s;
+  }
+  bool opens = true;
+  std::vector<std::string> calls;
+  std::function<void(bool)> end;
+  std::function<void()> removed;
+  std::function<void()> notify;
+};
+
+// Actions 4 and 65 prepare the mini-game's and the dialog's screens, 64 opens the dialog without
+// pausing the level; a kind that is none, or a screen the game's screens cannot give, is reported.
+TEST(GameDesktopPlayTest, MiniGamesAndDialogsGoToTheGameScreens) {
   EXPECT_EQ(mini_game_type("gears"), 0);
   EXPECT_EQ(mini_game_type("restore_places"), 14);
   EXPECT_EQ(mini_game_type("chess"), -1);
   struct Case {
     int id;
-    const char* type;
-    const char* report;
+    const char* name;  // the mini-game kind or the dialog id
+    bool screens, opens;
+    const char* call;    // "" for none
+    const char* report;  // "" for none
   };
-  for (const Case& c : {Case{5, "chess", "Not exists string = chess"}, Case{5, "radio", "EXPECT: screen"},
-                        Case{64, "", "EXPECT: screen"}}) {
+  const Case cases[] = {
+      {4, "radio", true, true, "prepare mini-game 9 radio_key", ""},
+      {4, "chess", true, true, "", "EXPECT: Not exists string = chess"},
+      {5, "chess", true, true, "", "EXPECT: Not exists string = chess"},
+      {5, "radio", false, true, "", "EXPECT: screen"},
+      {65, "keeper_intro", true, true, "prepare dialog keeper_intro", ""},
+      {64, "keeper_intro", true, true, "open dialog keeper_intro", ""},
+      {64, "keeper_intro", true, false, "open dialog keeper_intro", "EXPECT: screen"},
+      {64, "keeper_intro", false, true, "", "EXPECT: screen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.id) + " " + c.name + (c.screens ? "" : " without screens"));
     Play play;
+    ScreensLog screens;
+    screens.opens = c.opens;
+    if (c.screens) play.host.set_level_screens(screens.screens());
     logic::test::LogCapture log;
+    int done = 0;
     std::shared_ptr<logic::GameActionData> data;
-    if (c.id == 5) {
+    if (c.id == 4 || c.id == 5) {
       auto run = std::make_shared<logic::GameActionRunMiniGame>();
-      run->mini_game_type = c.type;
+      run->mini_game_type = c.name;
+      run->mini_game_id = std::string(c.name) + "_key";
       data = run;
     } else {
-      data = std::make_shared<logic::GameActionData_StartDialog>();
+      auto dialog = std::make_shared<logic::GameActionData_StartDialog>();
+      dialog->dialog_id = c.name;
+      dialog->on_done = [&done] { ++done; };
+      data = dialog;
     }
     logic::GameAction action(c.id, data);
     play.host.on_game_action(action);
-    EXPECT_TRUE(log.has(c.report)) << c.id << " " << c.type;
-    EXPECT_EQ(log.count("EXPECT:"), 1) << "an unknown kind stops at its report";
+    EXPECT_EQ(screens.calls, *c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+    EXPECT_EQ(log.count("EXPECT:"), *c.report ? 1 : 0) << log.text();
+    if (*c.report) EXPECT_TRUE(log.has(c.report)) << log.text();
     EXPECT_FALSE(play.host.is_paused());
+    if (screens.notify) {
+      EXPECT_EQ(done, 0) << "the one who asked moves on when the dialog has gone";
+      screens.notify();
+      EXPECT_EQ(done, 1);
+    }
   }
 }
 
@@ -450,25 +508,16 @@ TEST(GameDesktopPlayTest, SceneOrderThroughThePlayField) {
 namespace varok::game::gui {
 namespace {
 
-// With the game's screens' opener a known kind opens its mini-game: the play field pauses until
-// the mini-game has gone, and the object's callback hears whether it was won.
-TEST(GameDesktopPlayTest, AMiniGameOpensThroughTheOpenerAndTheLockHearsTheEnd) {
+// With the game's screens a known kind opens its mini-game: the play field pauses until the
+// mini-game has gone, and the object's callback hears whether it was won.
+TEST(GameDesktopPlayTest, AMiniGameOpensThroughTheGameScreensAndTheLockHearsTheEnd) {
   for (const bool opens : {true, false}) {
     SCOPED_TRACE(opens ? "opened" : "no screen");
     Play play;
     logic::test::LogCapture log;
-    int type = -1;
-    std::string key;
-    std::function<void(bool)> end;
-    std::function<void()> removed;
-    play.host.set_mini_game_opener([&](int t, const std::string& k, std::function<void(bool)> on_end,
-                                       std::function<void()> on_removed) {
-      type = t;
-      key = k;
-      end = std::move(on_end);
-      removed = std::move(on_removed);
-      return opens;
-    });
+    ScreensLog screens;
+    screens.opens = opens;
+    play.host.set_level_screens(screens.screens());
     std::vector<bool> heard;
     auto run = std::make_shared<logic::GameActionRunMiniGame>();
     run->mini_game_type = "pipe_move";
@@ -476,14 +525,13 @@ TEST(GameDesktopPlayTest, AMiniGameOpensThroughTheOpenerAndTheLockHearsTheEnd) {
     run->on_complete = [&](bool won) { heard.push_back(won); };
     logic::GameAction action(5, run);
     play.host.on_game_action(action);
-    EXPECT_EQ(type, 8);
-    EXPECT_EQ(key, "cellar_pipes");
+    EXPECT_EQ(screens.calls, std::vector<std::string>{"open mini-game 8 cellar_pipes"});
     EXPECT_EQ(play.host.is_paused(), opens);
     EXPECT_EQ(log.has("EXPECT: screen"), !opens) << log.text();
     if (!opens) continue;
-    end(true);
+    screens.end(true);
     EXPECT_EQ(heard, std::vector<bool>{true});
-    removed();
+    screens.removed();
     EXPECT_FALSE(play.host.is_paused());
   }
 }

@@ -22,6 +22,7 @@
 #include "Core/Session.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/DifferencesMirror.h"
+#include "Gui/HudPanels.h"
 #include "Gui/PauseScreens.h"
 #include "Gui/TipBuyScreen.h"
 #include "logic/CampaignProgressData.h"
@@ -40,7 +41,9 @@
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/Config.h"
 #include "support/GameProgram.h"
+#include "support/LevelObjects.h"
 #include "support/MixedLoudness.h"
 #include "support/SoftwareGameRun.h"
 
@@ -76,24 +79,11 @@ class GameScreenPlayTest : public testing_support::SoftwareGameRun {
     platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(x, y));
     platform::send_message(window, platform::WM_LBUTTONUP, 0, At(x, y));
   }
-  // A point where the object shows.
   static std::optional<math::Point2<int>> VisiblePoint(const logic::MaterialObj& obj) {
-    const std::shared_ptr<logic::Shape>& shape = obj.shape();
-    if (!shape) return std::nullopt;
-    const logic::RectF box = shape->visible_box();
-    for (float y = box.top + (box.bottom - box.top) / 2; y < box.bottom; y += 2) {
-      for (float x = box.left + (box.right - box.left) / 2; x < box.right; x += 2) {
-        if (shape->is_point_visible({x, y})) return math::Point2<int>{static_cast<int>(x), static_cast<int>(y)};
-      }
-    }
-    return std::nullopt;
+    return testing_support::VisiblePoint(obj);
   }
-  std::shared_ptr<logic::MaterialObj> Named(logic::Game& level, const char* name) {
-    for (const auto& obj : level.objs()) {
-      auto material = std::dynamic_pointer_cast<logic::MaterialObj>(obj);
-      if (material && material->obj_data_name() == varok::StrDup(name)) return material;
-    }
-    return nullptr;
+  static std::shared_ptr<logic::MaterialObj> Named(logic::Game& level, const char* name) {
+    return testing_support::NamedObject(level, name);
   }
 
   // The current player's progress, where the level being played keeps its score.
@@ -280,6 +270,66 @@ TEST_F(GameScreenPlayTest, RightKeyScrollsThePier) {
   const float released = level.planes()[0]->offset().x;
   Step(app, 10);
   EXPECT_EQ(level.planes()[0]->offset().x, released) << "and stops with the key";
+}
+
+// With the developer switch on, F2 writes the level in progress to the player's autosave and F3
+// puts the level back as it was then, the head-up display's panels with it; with the switch off F2
+// writes nothing.
+TEST_F(GameScreenPlayTest, DeveloperKeysSaveAndRestoreTheLevel) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = Open(app, '5');
+  ASSERT_NE(game, nullptr);
+  logic::Game& level = game->desktop().game();
+  Step(app, 4);
+  const std::string save =
+      gui::session()->saved_game_path(game->desktop().level_info().level_action_id.level_id.str());
+  ASSERT_FALSE(save.empty());
+  const auto take_one = [&]() -> std::shared_ptr<logic::MaterialObj> {
+    for (const auto& obj : level.objs()) {
+      auto material = std::dynamic_pointer_cast<logic::MaterialObj>(obj);
+      if (!material || !level.task_list()->is_obj_in_task(*material)) continue;
+      const std::optional<math::Point2<int>> at = VisiblePoint(*material);
+      if (!at) continue;
+      Click(at->x, at->y);
+      Step(app, 30);
+      return material;
+    }
+    return nullptr;
+  };
+  ASSERT_NE(take_one(), nullptr);
+  const uint32_t left = level.task_list()->elements_left();
+  const auto panels = [&game] {
+    int count = 0;
+    for (const auto& renderer : game->desktop().renderers())
+      count += dynamic_cast<gui::InterfaceElementBasicRenderer*>(renderer.get()) != nullptr ? 1 : 0;
+    return count;
+  };
+  const int hud_panels = panels();
+  ASSERT_GT(hud_panels, 0);
+  Key(platform::VK_F2);
+  Step(app);
+  EXPECT_FALSE(std::filesystem::exists(save)) << "no developer switch, no save";
+
+  varok::gleam::app_config().set<bool>("debug/@cheating", true);
+  Key(platform::VK_F2);
+  Step(app);
+  varok::gleam::app_config().set<bool>("debug/@cheating", false);
+  EXPECT_TRUE(std::filesystem::exists(save));
+  const std::shared_ptr<logic::MaterialObj> second = take_one();
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(level.task_list()->elements_left(), left - 1);
+
+  varok::gleam::app_config().set<bool>("debug/@cheating", true);
+  Key(platform::VK_F3);
+  Step(app);
+  varok::gleam::app_config().set<bool>("debug/@cheating", false);
+  Step(app, 30);
+  EXPECT_EQ(Top<gui::GameScreen>(app), game) << "the restored level's pictures are made: " << TopName(app);
+  EXPECT_EQ(level.task_list()->elements_left(), left) << "the level as it was saved";
+  EXPECT_EQ(panels(), hud_panels) << "the head-up display's panels are back on the scene";
+  const std::shared_ptr<logic::MaterialObj> back = Named(level, second->obj_data_name().str().c_str());
+  ASSERT_NE(back, nullptr) << "the second find is back on the scene";
+  EXPECT_NE(game->desktop().renderer_of(*back), nullptr);
 }
 
 // In the twins the pointer at (100, 200) shows the second cursor at (612, 200).

@@ -14,6 +14,9 @@ namespace varok::gleam {
 // to the nearest pixel; the context's scale, colour and tint are not used). An alpha at or below
 // 0 draws nothing; above 1 counts as 1.
 void draw_image_with_alpha(Gleam::Image* image, Gleam::Graphics* g, int x, int y, float alpha, int draw_mode);
+// The same for the part of the image in the source rectangle (a cell), its corner at x, y.
+void draw_image_part_with_alpha(Gleam::Image* image, Gleam::Graphics* g, int x, int y, const Gleam::Rect& source,
+                                float alpha, int draw_mode);
 void draw_image_opaque(Gleam::Image* image, Gleam::Graphics* g, int x, int y);
 // Nothing for a missing image or context, or an empty size.
 void draw_image_sized_nonempty(Gleam::Image* image, Gleam::Graphics* g, int x, int y, int width, int height);
