@@ -76,7 +76,14 @@ struct AlphaRange {
 };
 
 uint32_t outline_pixel(const Gleam::Color& color, int64_t alpha) {
-  return Gleam::Color(color.red, color.green, color.blue, static_cast<int32_t>(alpha)).ToArgb();
+  return Gleam::Color(color.red, color.green, color.blue, static_cast<int32_t>(std::clamp<int64_t>(alpha, 0, 255)))
+      .ToArgb();
+}
+
+uint32_t bounded_width(uint32_t width) {
+  if (width <= max_contour_width) return width;
+  expect_failed("width <= max_contour_width");
+  return max_contour_width;
 }
 
 std::shared_ptr<Gleam::MemoryImage> create_contour_hard(Gleam::MemoryImage& image, const ContourRegion& region,
@@ -156,20 +163,25 @@ std::shared_ptr<Gleam::MemoryImage> create_contour_hard(Gleam::MemoryImage& imag
 
 }  // namespace
 
+uint32_t contour_skin_number(const std::string& path, const char* attribute, uint32_t fallback, uint32_t hi) {
+  const std::string text = gleam::common_skin_access().string(path, attribute, std::string());
+  int value = 0;
+  if (gleam::parse_int_values(text, &value, 1) != 1) return fallback;
+  if (value >= 0 && static_cast<uint32_t>(value) <= hi) return static_cast<uint32_t>(value);
+  const uint32_t limited = value < 0 ? 0 : hi;
+  report_data_fault("The common skin's " + path + "/@" + attribute + " = \"" + text + "\" lies outside 0.." +
+                    std::to_string(hi) + "; " + std::to_string(limited) + " is used");
+  return limited;
+}
+
 void ContourParams::read(const std::string& path) {
   gleam::SkinAccess& skin = gleam::common_skin_access();
   int rgb[3] = {0, 0, 0};
   gleam::parse_int_values(skin.string(path, "color", std::string()), rgb, 3);
   color = Gleam::Color(rgb[0], rgb[1], rgb[2], 255);
-  auto unsigned_value = [&](const char* attribute, uint32_t fallback) {
-    int value = 0;
-    return gleam::parse_int_values(skin.string(path, attribute, std::string()), &value, 1) == 1
-               ? static_cast<uint32_t>(value)
-               : fallback;
-  };
-  width = unsigned_value("width", 3);
-  alpha_0 = unsigned_value("alpha_0", 255);
-  alpha_1 = unsigned_value("alpha_1", 255);
+  width = contour_skin_number(path, "width", 3, max_contour_width);
+  alpha_0 = contour_skin_number(path, "alpha_0", 255, 255);
+  alpha_1 = contour_skin_number(path, "alpha_1", 255, 255);
   smooth = skin.bool_value(path, "smooth", false);
 }
 
@@ -183,6 +195,7 @@ std::shared_ptr<Gleam::MemoryImage> create_contour(Gleam::MemoryImage& image, co
                                                    float image_alpha_k, const Gleam::Color& color, uint32_t width,
                                                    uint32_t alpha_0, uint32_t alpha_1, bool smooth) {
   ProfileBlock scope("create_contour()");
+  width = bounded_width(width);
   if (!smooth) return create_contour_hard(image, region, image_alpha_k, color, width, alpha_0, alpha_1);
   ProfileBlock smooth_scope("create_contour::smooth");
   const int64_t area = static_cast<int64_t>(std::max(region.width(), 0)) * std::max(region.height(), 0);
@@ -195,6 +208,7 @@ std::shared_ptr<Gleam::MemoryImage> create_contour_smooth(Gleam::MemoryImage& im
                                                           float image_alpha_k, const Gleam::Color& color,
                                                           uint32_t width, uint32_t alpha_0, uint32_t alpha_1) {
   ProfileBlock scope("create_contour_smooth()");
+  width = bounded_width(width);
   const int w = static_cast<int>(width);
   const int rw = region.width(), rh = region.height();
   const int W = rw + 2 * w, H = rh + 2 * w;
@@ -296,6 +310,7 @@ std::shared_ptr<Gleam::MemoryImage> create_contour_smooth_one_wave(Gleam::Memory
                                                                    const Gleam::Color& color, uint32_t width,
                                                                    uint32_t alpha_0, uint32_t alpha_1) {
   ProfileBlock scope("create_contour_smooth_one_wave()");
+  width = bounded_width(width);
   if (image.Width() <= 0 || image.Height() <= 0) expect_failed("image_actual");
   const int w = static_cast<int>(width);
   const int rw = region.width(), rh = region.height();

@@ -24,6 +24,15 @@ class MemoryImage;
 
 namespace varok::game::gui {
 
+// The widest outline made: the hard outline costs (2w + 1)² steps per edge pixel, so a damaged
+// width of thousands would never finish, and a negative one read as unsigned would be huge.
+inline constexpr uint32_t max_contour_width = 64;
+
+// A number of the outline from the common skin's element at the path: the attribute's leading
+// integer, the fallback when there is none; a value outside 0..hi is reported with its key and
+// limited to that range.
+uint32_t contour_skin_number(const std::string& path, const char* attribute, uint32_t fallback, uint32_t hi);
+
 struct ContourParams {
   // Reads the five fields from the common skin's element at the path; a missing attribute keeps
   // its default.
@@ -41,6 +50,7 @@ using ContourRegion = math::Rect2<int>;
 std::shared_ptr<Gleam::MemoryImage> create_contour(Gleam::MemoryImage& image, const ContourRegion& region,
                                                    float image_alpha_k, const ContourParams& params);
 // Hard when not smooth; smooth pictures whose region area x width² passes 1,000,000 take the wave.
+// A width beyond max_contour_width is reported and limited to it.
 std::shared_ptr<Gleam::MemoryImage> create_contour(Gleam::MemoryImage& image, const ContourRegion& region,
                                                    float image_alpha_k, const Gleam::Color& color, uint32_t width,
                                                    uint32_t alpha_0, uint32_t alpha_1, bool smooth);

@@ -85,6 +85,7 @@ void UniversalDrawer::set_animation_params(const AnimationParams& params) {
   frames->set_loop(params.loop);
   frames->set_float_position(m_position);
   m_frames = std::move(frames);
+  m_frames_image = m_image;
 }
 
 void UniversalDrawer::set_position(math::Vector2<float> position) {

@@ -93,6 +93,9 @@ class UniversalDrawer {
   math::Vector2<float> m_position;
   std::shared_ptr<Gleam::Image> m_image;
   std::shared_ptr<gleam::AnimationSpot> m_frames;
+  // The spot only points at its picture: a later load replaces m_image, and the spot must not be
+  // left on a freed one.
+  std::shared_ptr<Gleam::Image> m_frames_image;
   std::shared_ptr<PlacedAnimation> m_animation;
 };
 

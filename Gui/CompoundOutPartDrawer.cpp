@@ -94,8 +94,8 @@ bool CompoundOutPartDrawer::is_point_visible(const logic::Vector2F& p, const log
     if (x < 0 || y < 0 || x >= static_cast<int>(m_image->Width()) || y >= static_cast<int>(m_image->Height())) {
       return false;
     }
-    return lib::is_pixel_visible(m_image->GetBits()[static_cast<size_t>(y) * m_image->Width() + x],
-                                 filter_alpha(m_params));
+    // A part's picture is never recoloured, so its alphas count as they are.
+    return lib::is_pixel_visible(m_image->GetBits()[static_cast<size_t>(y) * m_image->Width() + x], 0.f);
   }
   if (m_animation_drawer) {
     const logic::Vector2F at = point - animation_position(p);

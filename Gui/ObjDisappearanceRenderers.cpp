@@ -27,6 +27,7 @@ ObjDisappearanceBasicRenderer::ObjDisappearanceBasicRenderer(GameDesktop* deskto
                                                              const ObjDrawer& drawer, logic::Vector2F shadow_position)
     : BasicGameRenderer(desktop, level),
       m_shadow_image(drawer.shadow_image()),
+      m_shadow_params(drawer.shadow_params()),
       m_shadow_position(shadow_position),
       m_shadow_time(gleam::common_skin_access().float_value_or("menu/game/ObjDisappearanceBasicRenderer",
                                                                "shadow_disappearance_time", 1.0f)) {
@@ -36,8 +37,14 @@ ObjDisappearanceBasicRenderer::ObjDisappearanceBasicRenderer(GameDesktop* deskto
 void ObjDisappearanceBasicRenderer::draw_shadow(Gleam::Graphics& g) {
   if (!m_shadow_image) return;
   const int alpha = static_cast<int>(m_shadow_alpha * 255 + 0.5f);
-  lib::draw_whole_image(g, m_shadow_image.get(),
-                        {static_cast<int>(m_shadow_position.x), static_cast<int>(m_shadow_position.y)}, alpha);
+  const Gleam::Color colour = g.GetColor();
+  const bool tint = g.GetTintImages();
+  g.SetColor(Gleam::Color(255, 255, 255, alpha));
+  g.SetTintImages(true);
+  // Turned, scaled and placed as the object drew it, so that the shadow fades where it lay.
+  draw_shadow_picture(g, m_shadow_image.get(), m_shadow_params, m_shadow_position);
+  g.SetColor(colour);
+  g.SetTintImages(tint);
 }
 
 void ObjDisappearanceBasicRenderer::update(float dt) {

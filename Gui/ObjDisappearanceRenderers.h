@@ -39,6 +39,7 @@ class ObjDisappearanceBasicRenderer : public BasicGameRenderer {
 
  private:
   std::shared_ptr<Gleam::MemoryImage> m_shadow_image;
+  logic::ObjDrawingParams m_shadow_params;
   logic::Vector2F m_shadow_position;
   float m_shadow_alpha = 1.f;
   // Seconds for the shadow to go, read once: the effect lasts about that long and fades each frame.

@@ -60,10 +60,13 @@ void ObjDrawer::update_shadow(const std::string& name, const logic::ObjDrawingPa
 }
 
 void ObjDrawer::draw_shadow(Gleam::Graphics& g, const logic::Vector2F& pos) const {
-  if (!m_shadow_image) return;
-  Gleam::MemoryImage* image = m_shadow_image.get();
-  const float angle = m_shadow_params.angle;
-  const float scale = m_shadow_params.scale;
+  if (m_shadow_image) draw_shadow_picture(g, m_shadow_image.get(), m_shadow_params, pos);
+}
+
+void draw_shadow_picture(Gleam::Graphics& g, Gleam::MemoryImage* image, const logic::ObjDrawingParams& params,
+                         const logic::Vector2F& pos) {
+  const float angle = params.angle;
+  const float scale = params.scale;
   const int x = static_cast<int>(pos.x), y = static_cast<int>(pos.y);
   if (angle == 0.f && scale == 1.f && pos.x == static_cast<float>(x) && pos.y == static_cast<float>(y)) {
     g.DrawImage(image, x, y);
@@ -174,14 +177,14 @@ void ObjDrawer::synchronize_frames(const PresentationDrawer& current) {
   cache.frame_index = cache.frame_at(current.strip_time);
 }
 
-void ObjDrawer::draw_with_light(Gleam::Graphics& g, bool draw_contour) const {
-  if (draw_contour && m_presentation_last && position_inited) m_presentation_last->draw_contour(g, position);
-  draw(g);
-}
+void ObjDrawer::draw_with_light(Gleam::Graphics& g, bool draw_contour) const { draw(g, draw_contour); }
 
-void ObjDrawer::draw(Gleam::Graphics& g) const {
+void ObjDrawer::draw(Gleam::Graphics& g, bool draw_contour) const {
   if (!m_presentation_last || !position_inited) return;
   m_presentation_last->draw(g, position);
+  // Added over the object: its pixels are transparent where the object is opaque and fade under
+  // its half-transparent edge.
+  if (draw_contour) m_presentation_last->draw_contour(g, position);
   if (draw_image_visible_box()) {
     // The shape only reads the drawer; it finds the visible boxes of frames lazily.
     draw_outline(g, ObjShape(const_cast<ObjDrawer*>(this)).visible_box(), Gleam::Color(255, 255, 255, 255));

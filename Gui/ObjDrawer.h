@@ -26,6 +26,11 @@ struct PresentationPicture {
   std::shared_ptr<gleam::AnimationData> frames;
 };
 
+// A shadow picture with its top-left at the position, at the fraction of a pixel, turned by the
+// params' angle and scaled by their scale about its centre, in the context's colour and tint.
+void draw_shadow_picture(Gleam::Graphics& g, Gleam::MemoryImage* image, const logic::ObjDrawingParams& params,
+                         const logic::Vector2F& pos);
+
 class ObjDrawer {
  public:
   struct Host {
@@ -52,10 +57,10 @@ class ObjDrawer {
   // The same with the object's compound parts state; without it every part counts as shown.
   void update(StrDup presentation_id, const logic::Vector2F& pos, const logic::ObjDrawingParams& params,
               const PartsState& parts, float dt);
-  void draw(Gleam::Graphics& g) const;
-  // The object with its light source below or above it and, with the flag, its selection contour.
-  // Light sources and contours are drawn by their own drawers, which do not exist yet: for now
-  // this draws the object alone.
+  // The current presentation and, with the flag, its selection contour over it.
+  void draw(Gleam::Graphics& g, bool draw_contour = false) const;
+  // The object with, by the flag, its selection contour; its renderer draws the light source
+  // below and above it.
   void draw_with_light(Gleam::Graphics& g, bool draw_contour) const;
   // Takes the shadow of the name for the params; the picture is fetched again only when either
   // changed. An unknown name leaves the object without a shadow.
@@ -64,6 +69,8 @@ class ObjDrawer {
   // pixel, turned by the params' angle and scaled by their scale about its centre.
   void draw_shadow(Gleam::Graphics& g, const logic::Vector2F& pos) const;
   const std::shared_ptr<Gleam::MemoryImage>& shadow_image() const { return m_shadow_image; }
+  // The params the shadow was made for: its angle and scale place it.
+  const logic::ObjDrawingParams& shadow_params() const { return m_shadow_params; }
 
   void add_presentation_drawer(StrDup id, std::shared_ptr<PresentationDrawer> drawer);
   std::shared_ptr<PresentationDrawer> presentation_drawer(StrDup id) const;

@@ -199,7 +199,7 @@ void draw_image_corners(Gleam::Graphics& g, Gleam::MemoryImage& image, const mat
 }
 
 std::shared_ptr<Gleam::MemoryImage> render_presentation_image(const PresentationDrawer& drawer) {
-  const math::Rect2<float> box = drawer.box({0.f, 0.f});
+  const math::Rect2<float> box = drawer.drawn_box({0.f, 0.f});
   auto image = std::make_shared<Gleam::MemoryImage>();
   image->CreateBlank(static_cast<int>(box.right - box.left + 0.5f), static_cast<int>(box.bottom - box.top + 0.5f));
   image->ClearAll();
@@ -218,7 +218,7 @@ std::shared_ptr<Gleam::MemoryImage> obj_image(const ObjDrawer& drawer) {
 logic::Vector2F obj_draw_position(const ObjDrawer& drawer) {
   const PresentationDrawer* presentation = drawer.m_presentation_last.get();
   if (!VAROK_EXPECT(presentation && drawer.position_inited) || !presentation->image_cache_shift_inited) return {};
-  const math::Rect2<float> box = presentation->box({0.f, 0.f});
+  const math::Rect2<float> box = presentation->drawn_box({0.f, 0.f});
   return {drawer.position.x + box.left, drawer.position.y + box.top};
 }
 

@@ -65,6 +65,7 @@ bool ObjShape::is_ready() const {
   const PresentationDrawer* c = m_drawer->m_presentation_last.get();
   if (c == nullptr || !c->presentation_data) return false;
   if (c->out_type() == pd::out_animation_3d) return c->animation_3d != nullptr;
+  if (c->out_type() == pd::out_compound && !c->parts_agree()) return false;
   return cached() != nullptr;
 }
 
@@ -119,7 +120,7 @@ bool ObjShape::is_point_visible(const logic::Vector2F& point) const {
     return static_cast<float>(last->animation_3d->hit(q) >> 24) >= visible_pixel_alpha();
   }
   PresentationDrawer* c = cached();
-  if (c == nullptr) return false;
+  if (c == nullptr || (c->out_type() == pd::out_compound && !c->parts_agree())) return false;
   const logic::Vector2F p = m_drawer->draw_position();
   const float qx = point.x - p.x, qy = point.y - p.y;
   switch (c->out_type()) {
@@ -137,8 +138,14 @@ bool ObjShape::is_point_visible(const logic::Vector2F& point) const {
       int x = static_cast<int>(std::floor(qx)) - c->frame_offset_x(f) + f.left;
       if (c->frames_mirrored()) x = f.left + f.right - 1 - x;
       const int y = static_cast<int>(std::floor(qy)) - f.offset_y + f.top;
-      if (x < f.left || x >= f.right || y < f.top || y >= f.bottom) return false;
-      return pixel_visible(*c->image_cache, x, y, k);
+      if (x >= f.left && x < f.right && y >= f.top && y < f.bottom && pixel_visible(*c->image_cache, x, y, k))
+        return true;
+      if (c->out_type() != pd::out_compound) return false;
+      // The parts the object's state shows answer for themselves, in order.
+      for (size_t i = 0; i < c->parts.size(); ++i) {
+        if (c->part_shown(i) && c->parts[i].is_point_visible(m_drawer->position, point)) return true;
+      }
+      return false;
     }
     case pd::out_cyclic: {
       const auto& size = c->presentation_data->cyclic_out_data.output_size;

@@ -1,8 +1,9 @@
 // The glow outlines of a presentation's frames, drawn around a picked object.
-#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "Core/ContourImage.h"
+#include "Gui/GameAppAccess.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/PresentationDrawer.h"
 #include "framework/graphics/Graphics.h"
@@ -31,9 +32,9 @@ ContourParams object_contour_params() {
     at = next == std::string::npos ? colour.size() + 1 : next + 1;
   }
   params.color = Gleam::Color(rgb[0], rgb[1], rgb[2], 255);
-  params.width = static_cast<uint32_t>(std::max(0, skin.int_value_or(path, "width", 3)));
-  params.alpha_0 = static_cast<uint32_t>(std::max(0, skin.int_value_or(path, "alpha0", 255)));
-  params.alpha_1 = static_cast<uint32_t>(std::max(0, skin.int_value_or(path, "alpha1", 255)));
+  params.width = contour_skin_number(path, "width", 3, max_contour_width);
+  params.alpha_0 = contour_skin_number(path, "alpha0", 255, 255);
+  params.alpha_1 = contour_skin_number(path, "alpha1", 255, 255);
   params.smooth = true;
   return params;
 }
@@ -46,6 +47,7 @@ void PresentationDrawer::create_contours() const {
   contours_build = build_count;
   if (!image_cache || !presentation_data) return;
   const ContourParams contour = object_contour_params();
+  contours_width = contour.width;
   switch (out_type()) {
     case pd::out_usual: {
       if (!VAROK_EXPECT(animation_orig_data)) return;
@@ -74,15 +76,37 @@ void PresentationDrawer::create_contours() const {
 
 void PresentationDrawer::draw_contour(Gleam::Graphics& g, const logic::Vector2F& position) const {
   if (contours_build != build_count) create_contours();
-  const auto index = static_cast<size_t>(out_type() == logic::presentation_data::out_compound ? 0 : current_frame());
-  if (index >= contours_frames.size() || !contours_frames[index] || !image_cache_shift_inited) return;
-  const logic::Vector2F p = draw_position(position);
-  const gleam::AnimationFrame f = current_frame_record();
-  const auto width = static_cast<int>(object_contour_params().width);
+  if (contours_frames.empty() || !image_cache_shift_inited) return;
+  const bool compound = out_type() == logic::presentation_data::out_compound;
+  const auto index = static_cast<unsigned>(compound ? 0 : current_frame());
+  if (index >= contours_frames.size()) {
+    expect_failed("(UInt)frame_index < m_presentation_last->contours_frames.size()");
+    return;
+  }
+  const std::shared_ptr<Gleam::MemoryImage>& contour = contours_frames[index];
+  if (!contour) return;
+  const auto width = static_cast<float>(contours_width);
+  logic::Vector2F at;
+  if (compound) {
+    // The outline was made around the picture with its parts, which may reach past the base.
+    const RectF b = drawn_box(position);
+    at = {b.left, b.top};
+  } else {
+    const gleam::AnimationFrame f = current_frame_record();
+    at = draw_position(position) +
+         logic::Vector2F{static_cast<float>(frame_offset_x(f)), static_cast<float>(f.offset_y)};
+  }
+  at = at - logic::Vector2F{width, width};
   const int mode = g.GetDrawMode();
   g.SetDrawMode(1);
-  g.DrawImage(contours_frames[index].get(), static_cast<int>(p.x) + f.offset_x - width,
-              static_cast<int>(p.y) + f.offset_y - width);
+  // Placed as the object is: at fractions of a pixel on the device, on whole pixels in software.
+  if (app_3d_enabled()) {
+    g.DrawImageSubpixel(contour.get(), at.x, at.y);
+  } else {
+    const logic::Vector2F p = draw_position(position);
+    g.DrawImage(contour.get(), static_cast<int>(p.x) + static_cast<int>(std::lround(at.x - p.x)),
+                static_cast<int>(p.y) + static_cast<int>(std::lround(at.y - p.y)));
+  }
   g.SetDrawMode(mode);
 }
 

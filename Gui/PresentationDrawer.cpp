@@ -70,7 +70,13 @@ PartsState PartsState::all_shown(const logic::PresentationData& data) {
 }
 
 bool PresentationDrawer::parts_agree() const {
-  return presentation_data && parts_state.count == presentation_data->compound_out_data.parts.size();
+  if (!presentation_data) return false;
+  const size_t records = presentation_data->compound_out_data.parts.size();
+  return parts_state.count == records && parts.size() == records;
+}
+
+bool PresentationDrawer::part_shown(size_t index) const {
+  return index >= parts_state.shown.size() || parts_state.shown[index];
 }
 
 void PresentationDrawer::build_caches(const logic::ObjDrawingParams& params_in, const PartsState& parts_in,
@@ -229,7 +235,7 @@ void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& positio
       // The parts the object's state shows, when that state fits the presentation's parts.
       if (parts_agree()) {
         for (size_t i = 0; i < parts.size(); ++i) {
-          if (i >= parts_state.shown.size() || parts_state.shown[i]) parts[i].draw(g, position, !fractional);
+          if (part_shown(i)) parts[i].draw(g, position, !fractional);
         }
       }
       return;
@@ -340,7 +346,16 @@ RectF PresentationDrawer::box(const logic::Vector2F& position) const {
         const gleam::AnimationFrameSize& size = animation_orig_data->frame_size();
         return sized(p, static_cast<float>(size.width), static_cast<float>(size.height));
       }
-      return sized(p, static_cast<float>(image_cache->Width()), static_cast<float>(image_cache->Height()));
+      RectF b = sized(p, static_cast<float>(image_cache->Width()), static_cast<float>(image_cache->Height()));
+      // Shown parts may reach past the base picture: the box holds what the player sees.
+      for (size_t i = 0; i < parts.size() && out_type() == pd::out_compound; ++i) {
+        if (!part_shown(i) || !parts[i].is_normal()) continue;
+        const RectF part = parts[i].box(position);
+        if (part.width() <= 0 || part.height() <= 0) continue;
+        b = {std::min(b.left, part.left), std::min(b.top, part.top), std::max(b.right, part.right),
+             std::max(b.bottom, part.bottom)};
+      }
+      return b;
     }
     case pd::out_cyclic: {
       const auto& size = presentation_data->cyclic_out_data.output_size;
@@ -352,6 +367,26 @@ RectF PresentationDrawer::box(const logic::Vector2F& position) const {
     default:
       return {};
   }
+}
+
+RectF PresentationDrawer::drawn_box(const logic::Vector2F& position) const {
+  namespace pd = logic::presentation_data;
+  if (out_type() == pd::out_animation_3d) {
+    if (!animation_3d) return {};
+    // Measured where the object stands; the animation goes back to where it was drawn last.
+    const math::Vector2<float> was = animation_3d->position();
+    animation_3d->set_position(position.x, position.y);
+    const RectF b = animation_3d->out_box();
+    animation_3d->set_position(was.x, was.y);
+    return b;
+  }
+  if (out_type() == pd::out_usual && image_cache && has_frame_animation() && image_cache_shift_inited) {
+    const logic::Vector2F p = draw_position(position);
+    const gleam::AnimationFrame f = current_frame_record();
+    const float left = p.x + static_cast<float>(frame_offset_x(f)), top = p.y + static_cast<float>(f.offset_y);
+    return {left, top, left + static_cast<float>(f.right - f.left), top + static_cast<float>(f.bottom - f.top)};
+  }
+  return box(position);
 }
 
 }  // namespace varok::game::gui

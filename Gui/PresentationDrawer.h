@@ -106,9 +106,11 @@ class PresentationDrawer {
                     const std::shared_ptr<Gleam::MemoryImage>& source,
                     const std::shared_ptr<gleam::AnimationData>& frames);
   PartsState parts_state;
-  // Whether the parts state fits the presentation's part records: only then are the parts drawn
-  // and counted in the box.
+  // Whether the parts state and the part drawers both fit the presentation's part records: only
+  // then are the parts drawn, hit and counted in the box.
   bool parts_agree() const;
+  // Whether the object's state shows the part.
+  bool part_shown(size_t index) const;
   // Whether build_caches would do anything for these params: they changed, or part of the source
   // picture waits to be filtered again.
   bool needs_build(const logic::ObjDrawingParams& params_in) const;
@@ -122,6 +124,8 @@ class PresentationDrawer {
   // The glow outline of every frame, made at the first contour drawn after a build.
   mutable std::vector<std::shared_ptr<Gleam::MemoryImage>> contours_frames;
   mutable int contours_build = -1;
+  // The outline width they were made with: they stand that far out of the frame.
+  mutable uint32_t contours_width = 0;
   void create_contours() const;
   // The current frame's outline, added to what lies under it.
   void draw_contour(Gleam::Graphics& g, const logic::Vector2F& position) const;
@@ -141,7 +145,12 @@ class PresentationDrawer {
   int frame_offset_x(const gleam::AnimationFrame& f) const;
   gleam::AnimationFrame current_frame_record() const { return frame_record(static_cast<unsigned>(current_frame())); }
   logic::Vector2F draw_position(const logic::Vector2F& position) const;
+  // The layout box: a still's cache, a strip's whole frame box, a compound's base widened by its
+  // shown parts.
   RectF box(const logic::Vector2F& position) const;
+  // What drawing at the position covers: a strip's current frame, a placed animation's own
+  // bounds; else the layout box.
+  RectF drawn_box(const logic::Vector2F& position) const;
 
  private:
   void rebuild_parts();

@@ -260,20 +260,51 @@ void QuadWorkSet::render(Gleam::MemoryImage& texture, const TexturedQuad& quad_t
   cache.MarkBitsChanged();
 }
 
+namespace {
+
+struct QuadBox {
+  float min_x, min_y, max_x, max_y;
+};
+
+QuadBox quad_box(const logic::ObjDrawingParams& params) {
+  QuadBox b{params.corners[0].x, params.corners[0].y, params.corners[0].x, params.corners[0].y};
+  for (const Vector2F& c : params.corners) {
+    b.min_x = std::min(b.min_x, c.x);
+    b.max_x = std::max(b.max_x, c.x);
+    b.min_y = std::min(b.min_y, c.y);
+    b.max_y = std::max(b.max_y, c.y);
+  }
+  return b;
+}
+
+// A quad that is no number or larger than any scene comes only from damage: its picture would be
+// of no size at all or of gigabytes.
+bool cache_fits(const logic::ObjDrawingParams& params) {
+  bool numbers = std::isfinite(params.angle);
+  for (const Vector2F& c : params.corners) numbers = numbers && std::isfinite(c.x) && std::isfinite(c.y);
+  const QuadBox b = quad_box(params);
+  if (numbers && b.max_x - b.min_x < QuadWorkSet::max_cache_side && b.max_y - b.min_y < QuadWorkSet::max_cache_side)
+    return true;
+  expect_failed("quad cache within max_cache_side");
+  return false;
+}
+
+}  // namespace
+
 void QuadWorkSet::draw_quads_in_cache(PresentationDrawer& drawer, const TexturedQuad& full) const {
   (drawer_log().begin_line() << "ObjDrawer::draw_quads_in_cache(): presentation_id = "
                              << (drawer.presentation_data ? drawer.presentation_data->id.c_str() : ""))
       .end();
   const logic::ObjDrawingParams& params = drawer.params;
-  float min_x = params.corners[0].x, max_x = min_x, min_y = params.corners[0].y, max_y = min_y;
-  for (const Vector2F& c : params.corners) {
-    min_x = std::min(min_x, c.x);
-    max_x = std::max(max_x, c.x);
-    min_y = std::min(min_y, c.y);
-    max_y = std::max(max_y, c.y);
+  if (!cache_fits(params)) {
+    drawer.image_cache.reset();
+    drawer.image_cache_shift_inited = false;
+    return;
   }
+  const QuadBox box = quad_box(params);
+  const float min_x = box.min_x, min_y = box.min_y, w = box.max_x - box.min_x, h = box.max_y - box.min_y;
   auto cache = std::make_shared<Gleam::MemoryImage>();
-  cache->CreateBlank(static_cast<int>(max_x - min_x) + 1, static_cast<int>(max_y - min_y) + 1);
+  cache->CreateBlank(static_cast<int>(w) + 1, static_cast<int>(h) + 1);
   drawer.image_cache = cache;
   const gleam::AnimationFrameSize size =
       drawer.animation_orig_data ? drawer.animation_orig_data->frame_size() : gleam::AnimationFrameSize{};
@@ -289,6 +320,12 @@ void QuadWorkSet::draw_quads_in_cache(PresentationDrawer& drawer, const Textured
 }
 
 void build_quad_cache(PresentationDrawer& drawer, const TexturedQuad& full) {
+  // Cut pieces of such a quad would be no numbers either.
+  if (!cache_fits(drawer.params)) {
+    drawer.image_cache.reset();
+    drawer.image_cache_shift_inited = false;
+    return;
+  }
   QuadWorkSet work;
   work.reset_work_set(full, drawer.params);
   if (!quad_is_rectangle(full)) work.subdivide_work_set();

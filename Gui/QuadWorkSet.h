@@ -93,8 +93,11 @@ class QuadWorkSet {
   void render(Gleam::MemoryImage& texture, const TexturedQuad& full, float angle, const logic::Vector2F& origin,
               Gleam::MemoryImage& cache) const;
   // Makes the drawer's image cache (the box of its params' corners, one pixel more each way)
-  // from its prepared texture, and the shift that places the cache against the object.
+  // from its prepared texture, and the shift that places the cache against the object. A box of
+  // max_cache_side or more, or one that is no number, is reported and leaves the drawer without a
+  // cache.
   void draw_quads_in_cache(PresentationDrawer& drawer, const TexturedQuad& full) const;
+  static constexpr float max_cache_side = 4096.f;
 
   // The pieces by ascending key; pieces of equal keys in the order they came.
   std::vector<TexturedQuad> pieces() const;

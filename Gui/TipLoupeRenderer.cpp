@@ -27,7 +27,9 @@ TipLoupeRenderer::TipLoupeRenderer(GameDesktop* desktop, std::weak_ptr<ObjRender
   }
   m_plane_index = obj->drawing_params().plane_index;
   m_level = drawing_level;
-  std::shared_ptr<gleam::a3d::Animation> animation = desktop->resources().animation(animation_path, 1);
+  // A loupe of its own: the glass texture is replaced in the animation itself, so a shared one
+  // would show every playing loupe the scene of the last.
+  std::shared_ptr<gleam::a3d::Animation> animation = lib::ImagesCache().animation(animation_path, 1);
   const logic::Vector2I size = logic::string_to_vector2i(
       gleam::common_skin_access().string("menu/game/tip/loupe", "increasing_fragment_size", ""), true);
   const math::Vector2<float> centre = loupe_centre();

@@ -36,6 +36,7 @@ class TipLoupeRenderer : public BasicGameRenderer {
   math::Vector2<float> loupe_centre() const;
   // The scene picture in the glass; null when construction stopped early.
   const std::shared_ptr<Gleam::MemoryImage>& glass_picture() const { return m_glass; }
+  const gleam::a3d::AnimationRender& animation() const { return m_animation; }
 
  private:
   std::weak_ptr<ObjRenderer> m_obj_renderer;

@@ -1,5 +1,6 @@
 #include "logic/ObjDrawingParams.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "logic/StreamHelpers.h"
@@ -16,7 +17,20 @@ void read_vector(io::IStream& in, Vector2F& v) {
   v.y = in.read_f32();
 }
 
+bool finite(const Vector2F& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+bool within(const Vector2F& v, float limit) { return std::fabs(v.x) <= limit && std::fabs(v.y) <= limit; }
+
 }  // namespace
+
+bool plausible(const ObjDrawingParams& p) {
+  for (float value : p.values)
+    if (!std::isfinite(value)) return false;
+  if (!std::isfinite(p.angle) || !std::isfinite(p.scale) || !finite(p.pivot)) return false;
+  for (const Vector2F& c : p.corners)
+    if (!finite(c) || !within(c, ObjDrawingParams::max_coordinate)) return false;
+  return finite(p.size) && within(p.size, 2 * ObjDrawingParams::max_coordinate);
+}
 
 void default_corners(const Vector2F& size, const Vector2F& pivot, Vector2F corners[4]) {
   const float left = -pivot.x * size.x;
@@ -70,6 +84,7 @@ void read(io::IStream& in, ObjDrawingParams& p) {
   }
   // Quads stored before the flag existed were all fitted.
   p.sized = v >= 7 ? in.read_bool() : true;
+  if (in.ok() && !plausible(p)) fail_stream(in, "drawing quad: a value is not a number or lies out of range");
 }
 
 void write(io::OStream& out, const Position& p) {

@@ -37,6 +37,9 @@ struct ObjDrawingImageParams {
 struct ObjDrawingParams {
   static constexpr uint8_t version = 7;
   static constexpr size_t stream_size = 105;
+  // How far a corner may lie from the object's position: far beyond any scene, yet small enough
+  // that the picture drawn into the quad stays a picture.
+  static constexpr float max_coordinate = 16384.0f;
 
   // A line through a point along a direction.
   struct Line {
@@ -118,9 +121,12 @@ struct ObjDrawingParams {
 // Corners of a quad around the anchor for a picture of the size and pivot.
 void default_corners(const Vector2F& size, const Vector2F& pivot, Vector2F corners[4]);
 
-// Version 7, 105 bytes; every older version reads with the defaults of what it lacks.
+// Version 7, 105 bytes; every older version reads with the defaults of what it lacks. A read
+// quad that is not plausible fails the stream: only damage makes one.
 void write(io::OStream& out, const ObjDrawingParams& params);
 void read(io::IStream& in, ObjDrawingParams& params);
+// Every value a number and every corner within max_coordinate.
+bool plausible(const ObjDrawingParams& params);
 
 // An object's place in the scene. The first field is the window the object stands in (a
 // differences level has two).

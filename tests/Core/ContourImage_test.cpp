@@ -196,6 +196,43 @@ TEST_F(ContourImageTest, ParamsReadFromTheCommonSkin) {
   EXPECT_EQ(params.color, Gleam::Color(1, 2, 3, 255));
 }
 
+// A damaged width or alpha in the skin is reported with its key and limited: -1 would read as
+// 4294967295 and 20000 would never finish.
+TEST_F(ContourImageTest, WidthsAndAlphasOutOfRangeAreReportedAndLimited) {
+  struct Case {
+    const char* attribute;
+    const char* text;
+    uint32_t width, alpha_0;
+  };
+  const Case cases[] = {
+      {"width", "-1", 0, 255},
+      {"width", "20000", max_contour_width, 255},
+      {"alpha_0", "300", 3, 255},
+      {"alpha_0", "-5", 3, 0},
+  };
+  for (const Case& c : cases) {
+    skin.values.erase("game/outline/@width");
+    skin.values.erase("game/outline/@alpha_0");
+    skin.values[std::string("game/outline/@") + c.attribute] = c.text;
+    logic::test::LogCapture log;
+    ContourParams params;
+    params.read("game/outline");
+    EXPECT_EQ(params.width, c.width) << c.text;
+    EXPECT_EQ(params.alpha_0, c.alpha_0) << c.text;
+    EXPECT_TRUE(log.has(std::string("game/outline/@") + c.attribute + " = \"" + c.text + "\" lies outside"))
+        << c.text;
+  }
+  // Called with such a width directly, every form reports it and outlines at the widest width.
+  auto image = dot(5, 255);
+  for (Form form : {Form::Entry, Form::Hard, Form::Smooth, Form::Wave}) {
+    logic::test::LogCapture log;
+    auto result = outline(form, *image, whole(*image), 0.f, 20000, 255, 0);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->Width(), 5 + 2 * static_cast<int>(max_contour_width));
+    EXPECT_TRUE(log.has("width <= max_contour_width"));
+  }
+}
+
 TEST_F(ContourImageTest, VisiblePixelAlphaIsReadOnce) {
   EXPECT_FLOAT_EQ(visible_pixel_alpha(), 128);
   skin.values["menu/game/@visible_pixel_alpha"] = "3";

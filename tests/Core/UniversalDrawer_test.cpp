@@ -186,6 +186,28 @@ TEST_F(UniversalDrawerTest, AnImageBecomesAFrameAnimation) {
   EXPECT_EQ(drawer.time(), 0) << "hidden: not updated";
 }
 
+// Loading another name replaces the image, while the frame animation made from the first one
+// plays on: it holds that picture, which nothing else may hold any more.
+TEST_F(UniversalDrawerTest, AFrameAnimationKeepsItsPictureThroughAnotherLoad) {
+  UniversalDrawer drawer;
+  {
+    std::shared_ptr<Gleam::MemoryImage> own = two_frames();
+    skin.files["pics/own"] = own;
+    skin.animations[own.get()] = std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{8, 4}, 2, 1);
+    ASSERT_TRUE(drawer.load("pics/own", nullptr));
+    skin.files.erase("pics/own");
+  }
+  drawer.set_animation_params({1, 0, false});
+  drawer.set_position({2, 3});
+  drawer.restart();
+  ASSERT_TRUE(drawer.load("pics/still", nullptr));
+  EXPECT_EQ(drawer.image(), still);
+  const std::vector<uint32_t> pixels = drawn(drawer);
+  EXPECT_EQ(pixels[static_cast<size_t>(4 * 24 + 3)], 0xFFFF0000u);
+  drawer.update(0.6f);
+  EXPECT_EQ(drawn(drawer)[static_cast<size_t>(4 * 24 + 3)], 0xFF0000FFu);
+}
+
 TEST_F(UniversalDrawerTest, AnA3dAnimationWhenNoImageHasTheName) {
   ImagesCache cache;
   UniversalDrawer drawer;

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "Gui/EffectRenderers.h"
+#include "Gui/ObjDrawer.h"
 #include "Gui/StarPlacement.h"
 #include "Gui/PresentationDrawer.h"
 #include "Gui/SceneLevelFixture.h"
 #include "logic/LogCapture.h"
+#include "logic/Shape.h"
 #include "src/varok/gleam/Config.h"
 
 namespace varok::game::gui {
@@ -105,6 +107,54 @@ TEST_F(CompoundOutPartTest, ContourFramesFollowThePresentation) {
   logic::test::LogCapture log;
   scrolling.create_contours();
   EXPECT_TRUE(scrolling.contours_frames.empty());
+}
+
+// A compound object takes clicks on the parts its state shows, counting their alphas as they
+// are even when the presentation's filter made the base stronger, and its box holds them; it is
+// not ready, and takes no click, while its parts do not fit the presentation's part records.
+TEST_F(CompoundOutPartTest, ShownPartsTakeClicksAndWidenTheBox) {
+  auto base = skin.add("parts/base", 10, 10, 1, 0xffff0000u);
+  skin.add("parts/lid", 6, 4, 1, 0x9000ff00u);  // alpha 144: above 128, below twice it
+  auto data = std::make_shared<logic::PresentationData>();
+  data->out_type = logic::presentation_data::out_compound;
+  data->compound_out_data.parts.push_back(part("lid", {12.f, 2.f}));
+  auto presentation = std::make_shared<PresentationDrawer>();
+  presentation->presentation_data = data;
+  logic::ObjDrawingParams params;
+  params.values[4] = 1.f;
+  presentation->build_caches(params, PartsState::all_shown(*data), base, skin.animation_data(*base));
+  ObjDrawer drawer;
+  drawer.m_presentation_last = presentation;
+  drawer.position = {100.f, 100.f};
+  drawer.position_inited = true;
+  std::shared_ptr<logic::Shape> shape = drawer.make_shape();
+
+  struct Case {
+    const char* what;
+    std::vector<bool> shown;
+    bool ready, base_hit, part_hit;
+    RectF box;
+  };
+  const Case cases[] = {
+      {"shown", {true}, true, true, true, {100.f, 100.f, 118.f, 110.f}},
+      {"hidden by the state", {false}, true, true, false, {100.f, 100.f, 110.f, 110.f}},
+  };
+  for (const Case& c : cases) {
+    presentation->parts_state = {1, c.shown};
+    EXPECT_EQ(shape->is_ready(), c.ready) << c.what;
+    EXPECT_EQ(shape->is_point_visible({105.f, 105.f}), c.base_hit) << c.what;
+    EXPECT_EQ(shape->is_point_visible({114.5f, 103.5f}), c.part_hit) << c.what;
+    EXPECT_FALSE(shape->is_point_visible({111.f, 103.f})) << c.what;
+    EXPECT_EQ(shape->box(), c.box) << c.what;
+    EXPECT_EQ(shape->visible_box(), c.box) << c.what;
+  }
+
+  // A part drawer missing for a record: nothing of the object counts.
+  presentation->parts_state = {1, {true}};
+  presentation->parts.clear();
+  EXPECT_FALSE(shape->is_ready());
+  EXPECT_FALSE(shape->is_point_visible({105.f, 105.f}));
+  EXPECT_EQ(shape->box(), RectF{});
 }
 
 }  // namespace

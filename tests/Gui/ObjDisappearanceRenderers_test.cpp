@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "Gui/BrushEffect.h"
 #include "Gui/BrushRenderer.h"
@@ -77,6 +78,40 @@ TEST_F(ObjDisappearanceTest, ShadowFadesOverTheSkinsTime) {
     }
     EXPECT_TRUE(basic.is_finished());
   }
+}
+
+// The fading shadow lies where the object's own lay: turned, scaled and at the fraction of a
+// pixel as the object drew it, only fainter as it fades.
+TEST_F(ObjDisappearanceTest, FadingShadowStaysWhereTheObjectsLay) {
+  auto box = shown_box();
+  box->drawing_params().shadow.angle = 0.6f;
+  box->drawing_params().shadow.scale = 1.5f;
+  box->set_shadow(StrDup("box_shadow"), {0.25f, 0.5f});
+  frame(0.01f);
+  ObjRenderer& r = renderer_of(*box);
+  const auto shadow_of = [](auto draw) {
+    Gleam::MemoryImage picture;
+    picture.CreateBlank(100, 100);
+    Gleam::Graphics g(&picture);
+    draw(g);
+    return std::vector<uint32_t>(picture.GetBits(), picture.GetBits() + 100 * 100);
+  };
+  const std::vector<uint32_t> own = shadow_of([&](Gleam::Graphics& g) { r.draw_shadow(g); });
+  ObjDisappearanceBasicRenderer basic(&host, 0, 10, r.drawer(), r.shadow_draw_position());
+  EXPECT_EQ(shadow_of([&](Gleam::Graphics& g) { basic.draw_shadow(g); }), own);
+
+  basic.update(0.5f);
+  const std::vector<uint32_t> faded = shadow_of([&](Gleam::Graphics& g) { basic.draw_shadow(g); });
+  int compared = 0;
+  for (size_t i = 0; i < own.size(); ++i) {
+    if ((own[i] >> 24) != 0xffu) {
+      EXPECT_LE(faded[i] >> 24, own[i] >> 24) << i;
+      continue;
+    }
+    EXPECT_NEAR(static_cast<int>(faded[i] >> 24), 128, 2) << i;
+    ++compared;
+  }
+  EXPECT_GT(compared, 100);
 }
 
 // The image fades at effect_take_obj/@alpha_speed and follows its plane; so do the stars, and

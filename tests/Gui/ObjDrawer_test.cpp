@@ -247,6 +247,50 @@ TEST_F(ObjDrawerTest, ShadowsTurnAndScaleAboutTheirCentre) {
   }
 }
 
+// The selection contour is added over the object: it shows at its own strength over the object's
+// half-transparent edge, and stands its width out of the picture.
+TEST_F(ObjDrawerTest, TheContourIsAddedOverTheObject) {
+  const std::string contour = "menu/game/ObjDrawer/contour_params/@";
+  skin.values[contour + "color"] = "0;0;255";
+  skin.values[contour + "width"] = "2";
+  skin.values[contour + "alpha0"] = "255";
+  skin.values[contour + "alpha1"] = "255";
+  add("pic", 1);
+  ObjDrawer::Host host = make_host();
+  host.picture = [](const logic::PresentationData&) {
+    auto image = std::make_shared<Gleam::MemoryImage>();
+    image->CreateBlank(6, 6);
+    for (int y = 2; y < 4; ++y)
+      for (int x = 2; x < 4; ++x) image->GetBits()[y * 6 + x] = 0xffff0000u;
+    image->GetBits()[2 * 6 + 1] = 0x80ff0000u;
+    return PresentationPicture{image,
+                               std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{6, 6}, 1, 1)};
+  };
+  ObjDrawer drawer(host);
+  drawer.update(StrDup("pic"), {10.f, 10.f}, {}, 0.f);
+  Gleam::MemoryImage frame;
+  frame.CreateBlank(30, 30);
+  Gleam::Graphics g(&frame);
+  g.SetColor(Gleam::Color(0, 0, 0, 255));
+  g.FillRect(0, 0, 30, 30);
+  drawer.draw_with_light(g, true);
+  ASSERT_EQ(drawer.m_presentation_last->contours_frames.size(), 1u);
+  Gleam::MemoryImage& outline = *drawer.m_presentation_last->contours_frames[0];
+  ASSERT_EQ(outline.Width(), 10);
+  const auto outline_alpha = [&](int x, int y) { return static_cast<int>(outline.GetBits()[(y + 2) * 10 + x + 2] >> 24); };
+  const auto channel = [&](int x, int y, int shift) {
+    return static_cast<int>((frame.GetBits()[(y + 10) * 30 + x + 10] >> shift) & 0xffu);
+  };
+  // The half-transparent edge pixel: half red from the object, the outline's whole blue on it.
+  ASSERT_GT(outline_alpha(1, 2), 100);
+  EXPECT_NEAR(channel(1, 2, 0), outline_alpha(1, 2), 2);
+  EXPECT_NEAR(channel(1, 2, 16), 128, 2);
+  // Beside the object and two pixels out of it.
+  EXPECT_NEAR(channel(0, 2, 0), outline_alpha(0, 2), 2);
+  EXPECT_GT(channel(2, 0, 0), 0);
+  EXPECT_EQ(channel(2, 2, 0), 0);
+}
+
 TEST_F(ObjDrawerTest, TheDebugSettingOutlinesTheStripFrameAndTheVisibleBox) {
   add("strip", 2);
   ObjDrawer::Host host = make_host();

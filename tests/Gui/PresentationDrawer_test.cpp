@@ -185,17 +185,26 @@ TEST(PresentationDrawer, ACompoundCountsItsBoxOnlyWhenItsPartsStateFitsItsParts)
   auto b = build(20, 10, 1, box_params(20.f, 10.f));
   b->drawer.presentation_data->out_type = logic::presentation_data::out_compound;
   b->drawer.presentation_data->compound_out_data.parts = {{"a.png", {}}, {"b.png", {}}};
+  logic::test::LogCapture log;  // neither part's file exists
+  for (const auto& record : b->drawer.presentation_data->compound_out_data.parts)
+    b->drawer.parts.emplace_back(record, b->drawer.params);
   struct Step {
     PartsState parts;
+    size_t drawers;
     bool boxed;
   };
-  const Step steps[] = {{{}, false}, {{2, {true, false}}, true}, {{1, {true}}, false}, {{2, {false, false}}, true}};
+  const Step steps[] = {{{}, 2, false},
+                        {{2, {true, false}}, 2, true},
+                        {{1, {true}}, 2, false},
+                        {{2, {false, false}}, 2, true},
+                        {{2, {true, true}}, 1, false}};
   for (const Step& s : steps) {
+    b->drawer.parts.resize(s.drawers, b->drawer.parts.front());
     // The params stay: nothing is built again, yet the state is taken every time.
     b->drawer.build_caches(box_params(20.f, 10.f), s.parts, b->source, b->drawer.animation_orig_data);
     EXPECT_EQ(b->drawer.build_count, 0);
     EXPECT_EQ(b->drawer.parts_state, s.parts);
-    EXPECT_EQ(b->drawer.box({0.f, 0.f}).width() > 0.f, s.boxed) << s.parts.count;
+    EXPECT_EQ(b->drawer.box({0.f, 0.f}).width() > 0.f, s.boxed) << s.parts.count << " " << s.drawers;
   }
 }
 

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <random>
 
 #include "Gui/PresentationDrawer.h"
 #include "framework/graphics/MemoryImage.h"
+#include "logic/LogCapture.h"
 #include "logic/PresentationData.h"
 #include "src/varok/gleam/AnimationData.h"
 
@@ -270,6 +272,35 @@ TEST(QuadWorkSet, AnEmptyTextureDrawsNothing) {
   EXPECT_TRUE(d.image_cache_shift_inited);
   EXPECT_EQ(d.image_cache_shift, (Vector2F{0.f, 0.f}));
   for (int i = 0; i < 101 * 61; ++i) ASSERT_EQ(d.image_cache->GetBits()[i], 0u);
+}
+
+// A quad that is no number, or larger than any scene, is reported and leaves the presentation
+// without a picture instead of asking for one of no size or of gigabytes.
+TEST(QuadWorkSet, AQuadOfNoNumberOrOfNoSceneMakesNoCache) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* what;
+    logic::ObjDrawingParams params;
+    bool made;
+  };
+  logic::ObjDrawingParams turned_nan = quad_params({Vector2F{0, 0}, {100, 10}, {100, 50}, {0, 60}});
+  turned_nan.angle = nan;
+  const Case cases[] = {
+      {"sound", quad_params({Vector2F{0, 0}, {100, 10}, {100, 50}, {0, 60}}), true},
+      {"NaN corner", quad_params({Vector2F{0, 0}, {nan, 10}, {100, 50}, {0, 60}}), false},
+      {"too wide", quad_params({Vector2F{0, 0}, {5000, 10}, {5000, 50}, {0, 60}}), false},
+      {"too tall", quad_params({Vector2F{0, -3000}, {100, -3000}, {100, 3000}, {0, 3000}}), false},
+      {"NaN angle", turned_nan, false},
+  };
+  const auto texture = random_picture(40, 20, 9);
+  for (const Case& c : cases) {
+    PresentationDrawer d = still_drawer(c.params, texture, {0.f, 0.f});
+    logic::test::LogCapture log;
+    build_quad_cache(d, unit_quad(c.params));
+    EXPECT_EQ(static_cast<bool>(d.image_cache), c.made) << c.what;
+    EXPECT_EQ(d.image_cache_shift_inited, c.made) << c.what;
+    EXPECT_EQ(log.has("quad cache within max_cache_side"), !c.made) << c.what;
+  }
 }
 
 // A trimmed frame (20 x 10 pixels placed at (5, 4) in a 30 x 20 frame) gives the quad's corners

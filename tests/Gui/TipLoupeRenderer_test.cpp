@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "Gui/ObjRenderer.h"
 #include "Gui/SceneLevelFixture.h"
 #include "logic/CursorManager.h"
 #include "logic/LogCapture.h"
+#include "src/varok/gleam/a3d/Animation.h"
 #include "src/varok/gleam/a3d/AnimationIo.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 #include "support/DataFolder.h"
 
 namespace varok::game::gui {
@@ -86,6 +90,37 @@ TEST_F(TipLoupeTest, LeavingTheLevelDuringTheLoupeGivesEverythingBack) {
   EXPECT_FALSE(host.game_clicks_enabled());
   host.set_game_clicks_enabled(true);
   EXPECT_TRUE(host.game_clicks_enabled());
+}
+
+// Two loupes at once each show their own object in their glass: the glass is a texture of the
+// loupe's animation, so each loupe plays an animation of its own.
+TEST_F(TipLoupeTest, TwoLoupesEachShowTheirOwnObject) {
+  add_object_data("ball", 0xff0000ffu);
+  auto ball = place("ball", 120, 120);
+  frame(0.01f);
+  host.renderer_of(*box)->give_tip();
+  std::shared_ptr<TipLoupeRenderer> first = loupe();
+  ASSERT_TRUE(first);
+  host.renderer_of(*ball)->give_tip();
+  std::shared_ptr<TipLoupeRenderer> second;
+  for (const auto& r : host.scene().renderers()) {
+    auto found = std::dynamic_pointer_cast<TipLoupeRenderer>(r);
+    if (found && found != first) second = found;
+  }
+  ASSERT_TRUE(second);
+  for (const auto& [loupe, colour] : {std::pair{first, 0xffff0000u}, std::pair{second, 0xff0000ffu}}) {
+    ASSERT_TRUE(loupe->glass_picture());
+    const uint32_t middle = loupe->glass_picture()->GetBits()[15 * 40 + 20];
+    for (int shift = 0; shift < 32; shift += 8)
+      EXPECT_NEAR(static_cast<int>((middle >> shift) & 0xffu), static_cast<int>((colour >> shift) & 0xffu), 2);
+    int glasses = 0;
+    for (const gleam::a3d::Object& object : loupe->animation().animation()->objects()) {
+      if (object.material.texture_name() != TipLoupeRenderer::texture_name) continue;
+      EXPECT_EQ(object.material.texture(), loupe->glass_picture());
+      ++glasses;
+    }
+    EXPECT_GT(glasses, 0);
+  }
 }
 
 // A loupe for a renderer that is gone reports, changes nothing and finishes at once.

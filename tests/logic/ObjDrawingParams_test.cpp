@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
+#include <string>
 
 #include "LogCapture.h"
 #include "LogicTestSupport.h"
@@ -210,6 +212,44 @@ TEST(ObjDrawingParamsTest, ABitVectorCountBeyondTheBytesFails) {
     std::vector<bool> bits{true};
     EXPECT_EQ(read_back(c.bytes, [&](io::IStream& in) { read_bits(in, bits); }), c.ok);
     EXPECT_EQ(bits, c.bits);
+  }
+}
+
+// A quad with a value that is no number, or a corner farther than any scene, comes only from a
+// damaged save: its read fails rather than hand the drawing a picture of no size or of gigabytes.
+TEST(ObjDrawingParamsTest, ADamagedQuadFailsItsRead) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* what;
+    void (*damage)(ObjDrawingParams&, float, float);
+    bool ok;
+  };
+  const Case cases[] = {
+      {"sound", [](ObjDrawingParams&, float, float) {}, true},
+      {"far but within", [](ObjDrawingParams& q, float, float) { q.corners[2] = {16000.f, -16000.f}; }, true},
+      {"NaN corner", [](ObjDrawingParams& q, float n, float) { q.corners[1].x = n; }, false},
+      {"huge corner", [](ObjDrawingParams& q, float, float) { q.corners[3].y = 1e30f; }, false},
+      {"NaN angle", [](ObjDrawingParams& q, float n, float) { q.angle = n; }, false},
+      {"endless scale", [](ObjDrawingParams& q, float, float i) { q.scale = i; }, false},
+      {"NaN filter", [](ObjDrawingParams& q, float n, float) { q.values[6] = n; }, false},
+      {"NaN pivot", [](ObjDrawingParams& q, float n, float) { q.pivot.y = n; }, false},
+      {"huge size", [](ObjDrawingParams& q, float, float) { q.size.x = 1e9f; }, false},
+  };
+  for (const Case& c : cases) {
+    ObjDrawingParams stored;
+    c.damage(stored, nan, inf);
+    const Bytes bytes = written([&](io::OStream& out) { write(out, stored); });
+    ObjDrawingParams back;
+    EXPECT_EQ(read_back(bytes, [&](io::IStream& in) { read(in, back); }), c.ok) << c.what;
+    // A loader that throws on failure names the damage.
+    std::string reason;
+    try {
+      read_back(bytes, [&](io::IStream& in) { read(in, back); }, io::Stream::failbit);
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+    EXPECT_EQ(reason.find("drawing quad: a value is not a number or lies out of range") != std::string::npos, !c.ok)
+        << c.what << ": " << reason;
   }
 }
 
