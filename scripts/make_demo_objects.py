@@ -138,9 +138,10 @@ def static_doc():
                   ' turn_on_obj_key="fire" turn_off_available="true"/>\n')
     record(base("lamp", "Household", randomable=False) +
            state(0, presentation(6, "lamp", "lamp.png", "obj/lamp", ["metal"], {"takeable": "false"}, lamp_light)))
-    # A candle lit by a click.
+    # A candle lit by a click. Never drawn at random: where a candle stands, the candle lesson
+    # teaches to take it, so only the levels that need one place it.
     candle_light = '      <light_source presentation_id="candle_flame" fire_point="12; 3" draw_order="below_obj"/>\n'
-    record(base("candle", "Household") +
+    record(base("candle", "Household", randomable=False) +
            state(0, presentation(6, "candle", "candle.png", "obj/candle", ["fire"], None, candle_light)))
     # Special drawings: a cycled picture, rain and a picture made of parts.
     record(base("waterfall", "Scenery", randomable=False) +

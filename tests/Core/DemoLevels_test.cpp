@@ -134,7 +134,7 @@ TEST_F(DemoLevelsTest, PierScrollsItsPlanesByTheirShare) {
   marking.load_level(game, "data/logic/levels/pier/pier", true);
   EXPECT_EQ(marking.play_params_rand().play_mode(), logic::by_image);
   ASSERT_EQ(marking.plane_sizes().size(), 2u);
-  EXPECT_EQ(start(marking), 9u);  // seven objects and the quay behind them, twice
+  EXPECT_EQ(start(marking), 10u);  // seven objects, the quay behind them twice, and the rain
   EXPECT_EQ(game.planes()[0]->offset().x, -512);
   // The saw at plane x 1650 lies beyond the window's right edge until the view moves right.
   EXPECT_TRUE(game.objs_map().find_obj(game, {1650 - 512 + 10, 530}).expired());

@@ -247,17 +247,22 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
   }
 
   // Every picture the pier shows clicked where its object shows, the view moved with the arrow keys
-  // when none of them is in the window (turning at either end), until the level is won: with the
-  // last of them, not before.
+  // towards one of them when none is in the window, until the level is won: with the last of them,
+  // not before.
   void PierFoundByClicks(gui::GameScreen& game) {
     logic::Game& level = game.desktop().game();
     const std::shared_ptr<logic::TaskList> list = level.task_list();
     ASSERT_NE(list, nullptr);
     ASSERT_GT(list->size(), 0u) << "the pier asks for its things";
-    uint32_t direction = platform::VK_RIGHT;
-    int found = 0;
-    for (int round = 0; round < 80 && level.mission()->status() == logic::Mission::in_progress; ++round) {
+    auto found = [&list] {
+      uint32_t done = 0;
+      for (uint32_t i = 0; i < list->size(); ++i) done += list->is_element_done(i);
+      return done;
+    };
+    for (int round = 0; round < 200 && level.mission()->status() == logic::Mission::in_progress; ++round) {
       if (ClearLessonVeil()) continue;
+      EXPECT_LT(found(), list->size()) << "still asking with everything found";
+      uint32_t towards = 0;
       bool clicked = false;
       for (const auto& o : level.objs()) {
         auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
@@ -266,23 +271,23 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
           continue;
         if (const auto at = ClickablePoint(level, obj)) {
           Click(*app, at->first, at->second);
-          Step(*app, 2);
-          clicked = list->is_element_done(static_cast<uint32_t>(i));
-          found += clicked;
+          Step(*app, 4);
+          clicked = true;
           break;
         }
+        if (obj->shape()) towards = obj->shape()->visible_box().left < 0 ? platform::VK_LEFT : platform::VK_RIGHT;
       }
-      if (clicked) continue;
-      const float before = level.planes()[0]->offset().x;
-      platform::send_message(app->GetMainWindow(), platform::WM_KEYDOWN, direction, 0);
-      Step(*app, 12);
-      platform::send_message(app->GetMainWindow(), platform::WM_KEYUP, direction, 0xC0000000u);
+      if (clicked || towards == 0) {
+        if (!clicked) Step(*app, 4);  // the list shows its next pictures
+        continue;
+      }
+      platform::send_message(app->GetMainWindow(), platform::WM_KEYDOWN, towards, 0);
+      Step(*app, 8);
+      platform::send_message(app->GetMainWindow(), platform::WM_KEYUP, towards, 0xC0000000u);
       Step(*app, 2);
-      if (level.planes()[0]->offset().x == before)
-        direction = direction == platform::VK_RIGHT ? platform::VK_LEFT : platform::VK_RIGHT;
     }
-    ASSERT_EQ(level.mission()->status(), logic::Mission::completed) << found << " found by clicks";
-    EXPECT_EQ(found, static_cast<int>(list->size())) << "won with the last find";
+    ASSERT_EQ(level.mission()->status(), logic::Mission::completed) << found() << " found by clicks";
+    EXPECT_EQ(found(), list->size());
   }
 
   // Continue, then the scaling screen's texts clicked past.
