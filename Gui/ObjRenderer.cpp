@@ -144,6 +144,7 @@ ObjRenderer::~ObjRenderer() = default;
 
 ObjDrawer& ObjRenderer::drawer() { return m->drawer; }
 const ObjLightSourceDrawer& ObjRenderer::light_source() const { return m->light; }
+const RainDrawer* ObjRenderer::rain() const { return m->rain.get(); }
 
 std::shared_ptr<logic::Shape> ObjRenderer::obj_shape() { return m->drawer.make_shape(); }
 

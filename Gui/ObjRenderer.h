@@ -18,6 +18,7 @@ class Shape;
 namespace varok::game::gui {
 
 class ObjLightSourceDrawer;
+class RainDrawer;
 
 class BasicObjRenderer : public BasicGameRenderer {
  public:
@@ -47,6 +48,8 @@ class ObjRenderer : public BasicObjRenderer {
 
   ObjDrawer& drawer();
   const ObjLightSourceDrawer& light_source() const;
+  // The rain of the current presentation when it is a rain one, else null.
+  const RainDrawer* rain() const;
   // Whether the object is drawn with its glow contour: every object under the debug key, else
   // the pairs mode's first pick until its pair is resolved.
   bool contour_shown() const;

@@ -138,27 +138,27 @@ def static_doc():
                   ' turn_on_obj_key="fire" turn_off_available="true"/>\n')
     record(base("lamp", "Household", randomable=False) +
            state(0, presentation(6, "lamp", "lamp.png", "obj/lamp", ["metal"], {"takeable": "false"}, lamp_light)))
-    # A candle lit by a click.
+    # A candle lit by a click. Never drawn at random: where a candle stands, the candle lesson
+    # teaches to take it, so only the levels that need one place it.
     candle_light = '      <light_source presentation_id="candle_flame" fire_point="12; 3" draw_order="below_obj"/>\n'
-    record(base("candle", "Household") +
+    record(base("candle", "Household", randomable=False) +
            state(0, presentation(6, "candle", "candle.png", "obj/candle", ["fire"], None, candle_light)))
     # Special drawings: a cycled picture, rain and a picture made of parts.
     record(base("waterfall", "Scenery", randomable=False) +
            state(0, presentation(6, "waterfall", "waterfall.png", None, [],
                                  {"takeable": "false", "out_type": "cyclic"},
                                  '        <cyclic_out_data cycle_time="2.5" output_size="64; 128"/>\n')))
+    # Rain over the pier: the picture is where the drops land, weighted by its alpha; the angles are
+    # radians from the x axis towards the bottom, so a little either side of a half pi falls down.
+    # No darkening: the lighting darkens for a presentation only over a level darkening of its own,
+    # which the pier at dusk has not.
     record(base("rain", "Scenery", randomable=False) +
-           state(0, presentation(6, "rain", "rain_cloud.png", None, [], {"takeable": "false", "out_type": "rain"},
+           state(0, presentation(6, "rain", "rain/landing.png", None, [], {"takeable": "false", "out_type": "rain"},
                                  '        <rain_data drop_image_path="rain/drop" drop_landing_image_path="rain/splash"'
-                                 ' speed_interval="300; 400" angle_interval="-5; 5" num_per_sec="40"'
-                                 ' acceleration="100" drop_landing_animation_time="0.3"'
-                                 ' drop_landing_animation_center="4; 4" raining_time_interval="5; 10"'
-                                 ' between_rainings_time_interval="10; 20" darkening_image_path="rain/dark"'
-                                 ' darkening_increasing_decreasing_speed="0.5">\n'
-                                 '          <darkening_animation_data>\n'
-                                 '            <key_0 time="0" value="0"/>\n'
-                                 '            <key_1 time="1" value="0.4"/>\n'
-                                 '          </darkening_animation_data>\n'
+                                 ' speed_interval="420; 520" angle_interval="1.48; 1.62" num_per_sec="90"'
+                                 ' acceleration="160" drop_landing_animation_time="0.3"'
+                                 ' drop_landing_animation_center="4; 4" raining_time_interval="20; 40"'
+                                 ' between_rainings_time_interval="15; 30">\n'
                                  '        </rain_data>\n')))
     record(base("mosaic", "Scenery", randomable=False) +
            state(0, presentation(6, "mosaic", "mosaic.png", "obj/mosaic", [], {"out_type": "compound"},
@@ -189,6 +189,10 @@ def static_doc():
            state(0, presentation(6, "candlestick", "candlestick.png", "obj/candlestick", [], {"takeable": "false"})) +
            state(1, presentation(6, "candlestick_candle", "candlestick_candle.png", "obj/candlestick", [],
                                  {"takeable": "false"}, candlestick_light)))
+    # The same candle burning as part of a scene: nothing to take and no part of the candle set, so
+    # the lesson about taking the candle is kept for the levels whose task needs one.
+    record(base("lit_candle", "Scenery", randomable=False) +
+           state(0, presentation(6, "lit_candle", "candle.png", None, [], {"takeable": "false"}, candle_light)))
     out.append("</root>\n")
     return "".join(out)
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Draws the pictures of the scene's lights and weather under data/gui/objects/ with Pillow: the
 candle with its shadow and its two flame strips (frames one under another), the candlestick with
-and without its candle, the rain's drop and splash, and the garden's and the quay's backgrounds.
+and without its candle, the rain's drop, splash and landing places, and the garden's and
+the quay's backgrounds.
 Simple shapes of our own; the same run always gives the same bytes.
 
     /usr/bin/python3 scripts/make_demo_scene_pictures.py
@@ -85,6 +86,15 @@ def rain():
     d.point((1, 2), fill=(210, 225, 255, 140))
     d.point((7, 2), fill=(210, 225, 255, 140))
     splash.save(os.path.join(folder, "splash.png"), optimize=True)
+    # Where the drops land over the pier, twice the window wide so that the view scrolled either
+    # way still has rain: the sea and the quay, on a sparse grid (each landing place costs the
+    # drawer an entry), more often near the front.
+    landing = Image.new("RGBA", (2048, 768), (0, 0, 0, 0))
+    for y in range(340, 768, 4):
+        alpha = 60 + (y - 340) * 195 // 427
+        for x in range(0, 2046, 6):
+            landing.putpixel((x + (y // 4) % 3, y), (255, 255, 255, alpha))
+    landing.save(os.path.join(folder, "landing.png"), optimize=True)
 
 
 def garden_background():

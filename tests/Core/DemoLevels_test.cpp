@@ -134,15 +134,15 @@ TEST_F(DemoLevelsTest, PierScrollsItsPlanesByTheirShare) {
   marking.load_level(game, "data/logic/levels/pier/pier", true);
   EXPECT_EQ(marking.play_params_rand().play_mode(), logic::by_image);
   ASSERT_EQ(marking.plane_sizes().size(), 2u);
-  EXPECT_EQ(start(marking), 9u);  // seven objects and the quay behind them, twice
+  EXPECT_EQ(start(marking), 10u);  // seven objects, the quay behind them twice, and the rain
   EXPECT_EQ(game.planes()[0]->offset().x, -512);
   // The saw at plane x 1650 lies beyond the window's right edge until the view moves right.
-  EXPECT_TRUE(game.objs_map().find_obj(game, {1650 - 512 + 10, 650}).expired());
+  EXPECT_TRUE(game.objs_map().find_obj(game, {1650 - 512 + 10, 530}).expired());
   logic::scroll_planes(game.planes(), 400, 1024);
   EXPECT_EQ(game.planes()[0]->offset().x, -912);
   EXPECT_EQ(game.planes()[1]->offset().x, -256 - 200);  // half as far
   game.update(0.01f);
-  auto saw = game.objs_map().find_obj(game, {1650 - 912 + 10, 650}).lock();
+  auto saw = game.objs_map().find_obj(game, {1650 - 912 + 10, 530}).lock();
   ASSERT_TRUE(saw);
   EXPECT_EQ(saw->obj_data_name(), StrDup("saw"));
   // The glasses on the far plane moved by its own share: from x 1044 into the window at 844.

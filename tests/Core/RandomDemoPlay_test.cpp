@@ -1,6 +1,7 @@
 // Every demo level played by random clicks over many seeds, without drawing: objects clicked
 // once or twice in a frame, clicks beside them, takes vetoed, confirmations answered either way,
-// time passing, a save read back into a fresh level; then the level finished as a player would.
+// time passing, a save read back into a fresh level; then the level finished as a player would,
+// the view scrolled to what lies beyond the window.
 // After every step the level must keep what it promises.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "logic/GamePacketSender.h"
 #include "logic/MaterialObj.h"
 #include "logic/Mission.h"
+#include "logic/Plane.h"
 #include "logic/ObjData.h"
 #include "logic/TaskElementResolution.h"
 #include "logic/TaskList.h"
@@ -206,7 +208,16 @@ class RandomDemoPlayTest : public test::DemoFixture, public testing::WithParamIn
         play.broken("element " + std::to_string(element) + " can no longer be done");
         break;
       }
-      for (const logic::TaskElementObj& entry : variants[rng() % variants.size()]) play.click(*entry.obj);
+      for (const logic::TaskElementObj& entry : variants[rng() % variants.size()]) {
+        // A player scrolls a scene wider than the window to what lies beyond it.
+        const logic::RectF r = entry.obj->shape()->box();
+        const float middle = (r.left + r.right) / 2;
+        if (middle < 0 || middle >= 1024) {
+          logic::scroll_planes(play.game.planes(), middle - 512, 1024);
+          play.frame(0.01f);
+        }
+        play.click(*entry.obj);
+      }
       // Time for animations and the objects they leave.
       play.frame(0.5f);
     }

@@ -84,8 +84,7 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   ExpectGolden(Area{"flow_intro_over_quay", 0, 0, kWidth, kHeight});
   ClickControl(*app, intro->page().skip_button());
 
-  // Its pier: the game's start asks for the dialog after it; the pier has nothing to find, so it
-  // is won at once.
+  // Its pier: the game's start asks for the dialog after it; the pier's things found, it is won.
   gui::GameScreen* pier = WaitFor<gui::GameScreen>(*app, 20);
   ASSERT_NE(pier, nullptr);
   EXPECT_EQ(pier->desktop().level_info().level_action_id, core::LevelActionID(varok::StrDup("0;0"), 1));
@@ -96,6 +95,7 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   const auto prepared = std::dynamic_pointer_cast<gui::DialogScreenData>(manager.requested()[0]);
   ASSERT_NE(prepared, nullptr);
   EXPECT_EQ(prepared->dialog_id, "chapter_1");
+  FindTheTask(*app, pier->desktop().game());
   gui::LevelCompleteScreen* complete = WaitFor<gui::LevelCompleteScreen>(*app);
   ASSERT_NE(complete, nullptr);
   EXPECT_EQ(moved_on, 1) << "the won game is announced before the level-complete screen";

@@ -122,7 +122,10 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   ExpectGolden({"campaign_end_pier_loading", 320, 140, 420, 470});
   varok::gleam::app_config().set<bool>("debug/@fast_level_loading", true);
 
-  // The pier has nothing to find: won as it starts, its complete screen follows the effects.
+  // The pier's things found: its complete screen follows the effects.
+  auto* pier = WaitFor<gui::GameScreen>(app(), 200);
+  ASSERT_NE(pier, nullptr) << TopName(app());
+  FindTheTask(app(), pier->desktop().game());
   auto* complete = WaitFor<gui::LevelCompleteScreen>(app(), 800);
   ASSERT_NE(complete, nullptr);
   Step(app(), 20);

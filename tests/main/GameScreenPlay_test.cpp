@@ -1,6 +1,6 @@
 // The levels played with injected input in the real program, headless on the software path:
 // clicks take the garden's sought objects (their sound mixed on the dummy audio device, the tip
-// charged) and open the chest, bare ground counts a bad click, Esc opens the break screen, the
+// charged, their prizes paid) and open the chest, bare ground counts a bad click, Esc opens the break screen, the
 // Right key scrolls the pier, the twins show the second cursor, and the study's candlestick asks for
 // its candle in a hover hint. Golden pictures of the garden after its takes, of the twins' second
 // cursor and of the hint.
@@ -100,8 +100,8 @@ class GameScreenPlayTest : public testing_support::SoftwareGameRun {
   logic::GamePacketSender* bus = nullptr;
 };
 
-// Clicks on the garden's sought objects take them with their sound and charge the tip; bare
-// ground counts a bad click; a click on the chest opens it.
+// Clicks on the garden's sought objects take them with their sound, charge the tip and pay their
+// prizes into the score; bare ground counts a bad click; a click on the chest opens it.
 TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest) {
   // The garden's ambient breeze would fill the silence the test listens in.
   std::filesystem::remove(std::filesystem::path(program / "data") / "sound/game/amb/garden.xml");
@@ -145,6 +145,13 @@ TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest)
   ASSERT_EQ(taken, 2) << "two sought objects taken";
   EXPECT_NEAR(level.tip_charge(), charge + 0.5f, 1e-4) << "a quarter each";
   EXPECT_EQ(seen[logic::game_action_bad_click], 0);
+  // Each find pays a prize of its place's score group (the garden's fruit 10 to 19, its cup,
+  // teapot and book 20 to 39), which the purse's coins carry into the level's score.
+  const logic::CampaignProgressData& progress = LevelProgress();
+  for (int i = 0; i < 400 && progress.score(logic::location_level) < 20; ++i) Step(app);
+  Step(app, 100);
+  EXPECT_GE(progress.score(logic::location_level), 20) << "the finds raised the score";
+  EXPECT_LE(progress.score(logic::location_level), 78);
 
   Click(640, 480);  // bare ground on the path, above the head-up display
   Step(app);

@@ -23,6 +23,7 @@
 #include "logic/Game.h"
 #include "logic/LogCapture.h"
 #include "logic/Mission.h"
+#include "logic/TaskList.h"
 #include "main/GameApp.h"
 #include "main/LevelLoadingScreen.h"
 #include "Gui/ScreenSystem.h"
@@ -149,26 +150,36 @@ TEST_F(GameScreenTest, ObjectsBusyInALoadingWorkerAreNotDrawn) {
   EXPECT_LT(differing(*shown, *frame()), 2000) << "given back unstarted, they show again";
 }
 
-// The developer keys name the campaign's levels in its order; the pier is the first. Its frame shows
-// the owl above the head-up display and the faint start of the level-complete glow.
-TEST_F(GameScreenTest, KeyOneOpensThePierOnItsPlanes) {
+// The developer keys name the campaign's levels in its order; the pier is the first. It asks for
+// four of the things placed about it, three pictures at a time, and is won only when the last is
+// found. Its frame shows the owl above the head-up display with the pictures asked for.
+TEST_F(GameScreenTest, KeyOneOpensThePierWhichAsksForItsThings) {
   testing_support::ProgramInItsFolder app;
   gui::ScreenSystem& screens = ToTheMap(app);
   platform::srand(7);
   StartDemoLevel(app, '1');
   Step(app, 3);
-  // The pier has nothing to find: its mission is complete at once, and its level-complete effect
-  // plays over it.
   gui::GameScreen* game = Top(screens);
   ASSERT_NE(game, nullptr);
-  EXPECT_FALSE(game->desktop().game_input()) << "the level-complete effect runs";
   EXPECT_EQ(game->desktop().level_info().level_dir, "data/logic/levels/pier/pier");
   bool planes[2] = {false, false};
   for (const auto& renderer : game->desktop().renderers()) {
     if (renderer->plane_index() == 0 || renderer->plane_index() == 1) planes[renderer->plane_index()] = true;
   }
   EXPECT_TRUE(planes[0] && planes[1]);
+  varok::game::logic::Game& level = game->desktop().game();
+  const std::shared_ptr<varok::game::logic::TaskList> list = level.task_list();
+  ASSERT_NE(list, nullptr);
+  Step(app, 120);
+  EXPECT_TRUE(game->desktop().game_input()) << "the pier is played, not won as it opens";
+  EXPECT_EQ(level.mission()->status(), varok::game::logic::Mission::in_progress);
+  EXPECT_EQ(list->output_group(0).size(), 3u) << "three pictures at a time";
   ExpectGolden(Area{"game_pier", 0, 0, kWidth, kHeight});
+  ASSERT_EQ(list->size(), 4u);
+  ASSERT_NO_FATAL_FAILURE(FindTheTask(app, level, 3));
+  EXPECT_EQ(level.mission()->status(), varok::game::logic::Mission::in_progress) << "three of four found";
+  ASSERT_NO_FATAL_FAILURE(FindTheTask(app, level, 1));
+  EXPECT_EQ(level.mission()->status(), varok::game::logic::Mission::completed) << "the fourth find wins";
 }
 
 // Losing the focus pauses the level once; a key resumes it. A second loss while the pause screen

@@ -1,6 +1,8 @@
 // The play field's lessons in the real program, headless on the software path: a new player in
 // the garden is shown the task list with the panel unveiled, then, after quick bad clicks, the
-// bad-clicks lesson; the same player's next run shows neither.
+// bad-clicks lesson, and never the candle's, as the garden's candle only burns there; the same
+// player's next run shows neither. In the cellar, whose dark corners want the candle, the candle
+// lesson once closed stays away a minute.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -37,17 +39,20 @@ namespace lesson_id = varok::game::tutor_lesson_id;
 
 constexpr const char16_t* kTasksList = u"Here is your task list. Find the objects it names in the picture.";
 constexpr const char16_t* kBadClicks = u"Careless clicks are punished: click only on what you are looking for.";
+constexpr const char16_t* kCandle = u"Take the candle: it will light up the dark corners.";
 
 class GameTutorTest : public testing_support::SoftwareGameRun {
  protected:
   GameTutorTest() { play_field_lessons_taught = false; }
   static uint32_t At(int x, int y) { return static_cast<uint32_t>((y << 16) | x); }
 
-  gui::GameScreen* ToGarden(testing_support::ProgramInItsFolder& app) {
+  gui::GameScreen* ToGarden(testing_support::ProgramInItsFolder& app) { return ToLevel(app, '2'); }
+  // The demo level of the developer key, started from the map.
+  gui::GameScreen* ToLevel(testing_support::ProgramInItsFolder& app, char key) {
     PastTheLogos(app);
     window = app.GetMainWindow();
     screens = app.game_screen_system();
-    StartDemoLevel(app, '2');
+    StartDemoLevel(app, key);
     Step(app, 2);
     shown.clear();
     return dynamic_cast<gui::GameScreen*>(screens->top_screen());
@@ -64,7 +69,7 @@ class GameTutorTest : public testing_support::SoftwareGameRun {
     platform::send_message(window, platform::WM_LBUTTONUP, 0, At(x, y));
   }
   // Plays until `done` or a veil with the text shows (returned); the other lessons that come
-  // meanwhile (the candle's, the tip's) are noted and closed.
+  // meanwhile (the tip's) are noted and closed.
   gui::EmptyScreen* PlayUntil(testing_support::ProgramInItsFolder& app, const std::function<bool()>& done,
                               const std::u16string& wanted = u"") {
     for (int frame = 0; frame < 3000 && !done(); ++frame) {
@@ -121,11 +126,11 @@ TEST_F(GameTutorTest, ANewPlayerIsShownTheTaskListThenTheBadClicksOnce) {
     // tooltip font is an ordinary choice, not an error.
     EXPECT_FALSE(log.has("!m_hint_exists")) << log.text();
     EXPECT_FALSE(log.has("Font resource not found")) << log.text();
-    // Its own reminder allows it 3 s later, the tutor's interval only 10 s after the hint.
+    // Its own reminder allows it a minute later.
     const float closed = level.play_time();
-    veil = PlayUntil(app, [&] { return level.play_time() > closed + 30; }, kTasksList);
+    veil = PlayUntil(app, [&] { return level.play_time() > closed + 80; }, kTasksList);
     ASSERT_NE(veil, nullptr) << "the task-list lesson comes back until a take";
-    EXPECT_GE(level.play_time(), closed + 9.9f) << "held by the interval";
+    EXPECT_GE(level.play_time(), closed + 59.9f) << "held by the reminder";
     PressOk(*veil);
     Step(app, 2);
     // A take in the level's mode ends the task-list lesson for good.
@@ -152,7 +157,10 @@ TEST_F(GameTutorTest, ANewPlayerIsShownTheTaskListThenTheBadClicksOnce) {
     Step(app, 2);
     EXPECT_EQ(screens->top_screen(), game);
     EXPECT_TRUE(Player()->tutor_record_shown(lesson_id::bad_clicks));
-    for (const std::u16string& text : shown) EXPECT_NE(text, kBadClicks);
+    for (const std::u16string& text : shown) {
+      EXPECT_NE(text, kBadClicks);
+      EXPECT_NE(text, kCandle) << "the garden's candle is no part of its task";
+    }
     app.Shutdown();
   }
   testing_support::ProgramInItsFolder app;
@@ -171,6 +179,23 @@ TEST_F(GameTutorTest, ANewPlayerIsShownTheTaskListThenTheBadClicksOnce) {
     EXPECT_NE(text, kTasksList);
     EXPECT_NE(text, kBadClicks);
   }
+}
+
+// The cellar's candle lesson, closed without taking the candle, comes back as a reminder, but not
+// within a minute of play: sooner it would veil the scene again before the player could act.
+TEST_F(GameTutorTest, TheCandleLessonStaysAwayAMinuteOnceClosed) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = ToLevel(app, '8');
+  ASSERT_NE(game, nullptr);
+  varok::game::logic::Game& level = game->desktop().game();
+  gui::EmptyScreen* veil = PlayUntil(app, [&] { return level.play_time() > 40; }, kCandle);
+  ASSERT_NE(veil, nullptr) << "the cellar teaches its candle";
+  PressOk(*veil);
+  Step(app, 2);
+  const float closed = level.play_time();
+  veil = PlayUntil(app, [&] { return level.play_time() > closed + 80; }, kCandle);
+  ASSERT_NE(veil, nullptr) << "the candle, still not taken, is taught again";
+  EXPECT_GE(level.play_time(), closed + 60.0f) << "not within a minute";
 }
 
 }  // namespace

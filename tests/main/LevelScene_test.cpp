@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,6 +24,7 @@
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjLightSourceDrawer.h"
 #include "Gui/ObjRenderer.h"
+#include "Gui/RainDrawer.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/SetCompoundPartRenderer.h"
 #include "Gui/TextRenderer.h"
@@ -214,7 +217,7 @@ TEST_F(LevelSceneTest, GardenShowsItsBackgroundAndALitCandle) {
     auto renderer = s.host.renderer_of(*obj);
     ASSERT_TRUE(renderer);
     ++renderers;
-    if (obj->obj_data_name().str() == "candle") candle = renderer;
+    if (obj->obj_data_name().str() == "lit_candle") candle = renderer;
   }
   EXPECT_GE(renderers, 6);
   ASSERT_TRUE(candle) << "the garden's candle";
@@ -275,6 +278,43 @@ TEST_F(LevelSceneTest, PierShowsItsPlanes) {
   }
   EXPECT_TRUE(planes[0] && planes[1]);
   ExpectGolden(Area{"pier_scene", 0, 0, kWidth, kHeight});
+}
+
+// Rain falls over the pier as it starts: drops spawn, each falls down its slanted line (never up)
+// until it splashes, and every drop on its way is a quad of the frame's batch.
+TEST_F(LevelSceneTest, PierRainsDropsThatFallDown) {
+  testing_support::ProgramInItsFolder app;
+  game::logic::test::LogCapture log;
+  LevelSceneScreen& s = Start(app, "pier");
+  ASSERT_TRUE(s.started);
+  const std::shared_ptr<game::logic::MaterialObj> rain = Find(s, "rain");
+  ASSERT_TRUE(rain) << "the pier places its rain";
+  const std::shared_ptr<game::gui::ObjRenderer> renderer = s.host.renderer_of(*rain);
+  ASSERT_TRUE(renderer);
+  Step(app, 40);
+  const game::gui::RainDrawer* drawer = renderer->rain();
+  ASSERT_NE(drawer, nullptr) << "the rain presentation has its drawer";
+  EXPECT_TRUE(drawer->raining());
+  EXPECT_FALSE(drawer->landing_points().empty()) << "the landing places are found in its picture";
+  std::map<const game::gui::RainDrawer::Drop*, varok::math::Vector2<float>> falling;
+  for (const auto& drop : drawer->drops())
+    if (drop->state == game::gui::RainDrawer::Drop::falling) falling.emplace(drop.get(), drop->position());
+  ASSERT_GT(falling.size(), 20u) << drawer->drops().size() << " drops";
+  size_t drawn = 0;
+  for (const game::gui::QuadBatch::PacketInfo& packet : drawer->batch().packets()) drawn += packet.items;
+  EXPECT_EQ(drawn, drawer->drops().size()) << "every drop drawn";
+  Step(app);
+  int moved = 0;
+  for (const auto& drop : drawer->drops()) {
+    const auto before = falling.find(drop.get());
+    if (before == falling.end() || drop->state != game::gui::RainDrawer::Drop::falling) continue;
+    EXPECT_GT(drop->position().y, before->second.y + 1.0f) << "down the screen";
+    EXPECT_LT(std::abs(drop->position().x - before->second.x), drop->position().y - before->second.y)
+        << "more down than aside";
+    ++moved;
+  }
+  EXPECT_GT(moved, 10);
+  EXPECT_FALSE(log.has("EXPECT")) << log.text();
 }
 
 // A pop-up score rising over the garden and an object's tooltip (game action 58) that fades in,

@@ -1,6 +1,6 @@
 // The whole game as a new player meets it, in the real program, headless on the software path, by
 // injected mouse and keyboard input only: the logos, the loading, a name typed, Play, the map, the
-// pier won and its records, the garden lost by careless clicks and then won by clicking what it
+// pier won by clicking the things it asks for (the view scrolled to them) and its records, the garden lost by careless clicks and then won by clicking what it
 // asks for, the best results that close the campaign, options changed, the gallery, the best
 // results from the menu, and exit. A second run in the same user folders greets the player and
 // finds the progress, the options and the results kept. The screens are asked only where their
@@ -47,6 +47,7 @@
 #include "logic/ObjsDataManager.h"
 #include "logic/TaskElement.h"
 #include "logic/TaskList.h"
+#include "logic/Plane.h"
 #include "logic/TaskListTitles.h"
 #include "main/CampaignScreen.h"
 #include "main/DialogScreen.h"
@@ -210,14 +211,17 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     EXPECT_EQ(Progress().level_id_curr(), StrDup(kPier));
   }
 
-  // The pier: its intro skipped, its game (nothing to find) won, its records, the dialog after it,
-  // and the map with the garden's button.
+  // The pier: its intro skipped, its game won by clicks, its records, the dialog after it, and the
+  // map with the garden's button.
   void PierWonWithItsRecords() {
     Pass(20);
     auto* intro = Top<gui::DialogScreen>(*app);
     ASSERT_NE(intro, nullptr) << TopName(*app);
     ClickControl(*app, intro->page().skip_button());
-    auto* complete = WaitPastLessons<gui::LevelCompleteScreen>();
+    gui::GameScreen* pier = WaitPastLessons<gui::GameScreen>();
+    ASSERT_NE(pier, nullptr) << "the pier's game: " << TopName(*app);
+    ASSERT_NO_FATAL_FAILURE(PierFoundByClicks(*pier));
+    auto* complete = WaitPastLessons<gui::LevelCompleteScreen>(800);
     ASSERT_NE(complete, nullptr) << "the pier is won: " << TopName(*app);
     Pass(20);
     ClickControl(*app, complete->records_button());
@@ -240,6 +244,50 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     gui::CampaignScreen* map = WaitPastLessons<gui::CampaignScreen>(30);
     ASSERT_NE(map, nullptr) << TopName(*app);
     EXPECT_TRUE(Progress().level_info(StrDup(kPier)).complete);
+  }
+
+  // Every picture the pier shows clicked where its object shows, the view moved with the arrow keys
+  // towards one of them when none is in the window, until the level is won: with the last of them,
+  // not before.
+  void PierFoundByClicks(gui::GameScreen& game) {
+    logic::Game& level = game.desktop().game();
+    const std::shared_ptr<logic::TaskList> list = level.task_list();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->size(), 0u) << "the pier asks for its things";
+    auto found = [&list] {
+      uint32_t done = 0;
+      for (uint32_t i = 0; i < list->size(); ++i) done += list->is_element_done(i);
+      return done;
+    };
+    for (int round = 0; round < 200 && level.mission()->status() == logic::Mission::in_progress; ++round) {
+      if (ClearLessonVeil()) continue;
+      EXPECT_LT(found(), list->size()) << "still asking with everything found";
+      uint32_t towards = 0;
+      bool clicked = false;
+      for (const auto& o : level.objs()) {
+        auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
+        const int i = obj ? list->element_index(*obj) : -1;
+        if (i < 0 || !list->is_shown(static_cast<uint32_t>(i)) || list->is_element_done(static_cast<uint32_t>(i)))
+          continue;
+        if (const auto at = ClickablePoint(level, obj)) {
+          Click(*app, at->first, at->second);
+          Step(*app, 4);
+          clicked = true;
+          break;
+        }
+        if (obj->shape()) towards = obj->shape()->visible_box().left < 0 ? platform::VK_LEFT : platform::VK_RIGHT;
+      }
+      if (clicked || towards == 0) {
+        if (!clicked) Step(*app, 4);  // the list shows its next pictures
+        continue;
+      }
+      platform::send_message(app->GetMainWindow(), platform::WM_KEYDOWN, towards, 0);
+      Step(*app, 8);
+      platform::send_message(app->GetMainWindow(), platform::WM_KEYUP, towards, 0xC0000000u);
+      Step(*app, 2);
+    }
+    ASSERT_EQ(level.mission()->status(), logic::Mission::completed) << found() << " found by clicks";
+    EXPECT_EQ(found(), list->size());
   }
 
   // Continue, then the scaling screen's texts clicked past.
@@ -370,11 +418,14 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     ClickControl(*app, ask->button(gui::GameBreakScreen::kExit));
     ASSERT_NE(WaitPastLessons<gui::MainMenuScreen>(30), nullptr) << TopName(*app);
     ASSERT_NO_FATAL_FAILURE(TrophyRoomLookedAt());
-    // The pier was won as it started, so no play time counts yet and Play does not ask whether to
-    // go on: the map opens at once.
-    EXPECT_EQ(Progress().play_time(), 0.0f);
+    // The pier took play time, so Play asks whether to go on; going on opens the map.
+    EXPECT_GT(Progress().play_time(), 0.0f);
     ClickControl(*app, Top<gui::MainMenuScreen>(*app)->play_button());
-    ASSERT_NE(WaitPastLessons<gui::CampaignScreen>(30), nullptr) << "no question first: " << TopName(*app);
+    auto* go_on = WaitPastLessons<gui::ContinueSavedGameScreen>(30);
+    ASSERT_NE(go_on, nullptr) << TopName(*app);
+    Pass(20);
+    ClickControl(*app, go_on->load_button());
+    ASSERT_NE(WaitPastLessons<gui::CampaignScreen>(30), nullptr) << TopName(*app);
   }
 
   // The menu's trophy room, to look at while the map is the campaign's hub: the shop's free

@@ -22,6 +22,9 @@
 #include "Gui/SessionController.h"
 #include "Gui/TutorGameLessons.h"
 #include "framework/graphics/MemoryImage.h"
+#include "logic/Game.h"
+#include "logic/TaskElementResolution.h"
+#include "logic/TaskList.h"
 #include "support/CampaignLevels.h"
 #include "main/CampaignScreen.h"
 #include "main/GameApp.h"
@@ -237,6 +240,19 @@ class SoftwareGameRun : public ::testing::Test {
     if (!player) return;
     for (const auto& lesson : varok::game::make_game_lessons()) {
       player->set_tutor_record_shown(static_cast<size_t>(lesson->lesson_id()));
+    }
+  }
+
+  // What the level asks for found on the player's behalf (the first `count` elements, or all), a
+  // shown element at a time, each once the list shows it, as a player finds them.
+  void FindTheTask(varok::game::GameApp& app, varok::game::logic::Game& level, uint32_t count = UINT32_MAX) {
+    const std::shared_ptr<varok::game::logic::TaskList> list = level.task_list();
+    ASSERT_NE(list, nullptr);
+    for (uint32_t n = 0; n < count && n < list->size(); ++n) {
+      for (int i = 0; i < 200 && list->output_group(0).empty(); ++i) Step(app);
+      ASSERT_FALSE(list->output_group(0).empty()) << n << " found, the rest never shown";
+      varok::game::logic::take_task_element(level, *list, *list->output_group(0).begin());
+      Step(app, 2);
     }
   }
 
