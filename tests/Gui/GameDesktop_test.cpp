@@ -73,6 +73,18 @@ struct Field {
   std::unique_ptr<GameDesktop> desktop;
 };
 
+// A play field over a level the test builds, with a cup placed on it.
+struct CupScene {
+  CupScene() {
+    level.add_static_data("cup");
+    cup = level.place("cup", "cup", {0, 0, 20, 20}, 1);
+  }
+  logic::test::LevelFixture level;
+  lib::ImagesCache images;
+  GameDesktop host{GameDesktop::Services{&level.game, &level.sender, &images, "objects"}};
+  std::shared_ptr<logic::MaterialObj> cup;
+};
+
 std::shared_ptr<const LevelInfo> campaign_level() {
   return std::make_shared<LevelInfo>(LevelInfo{core::LevelActionID(StrDup("garden"), 0), "garden", "data/garden"});
 }
@@ -158,14 +170,14 @@ TEST(GameDesktopTest, LevelActionIdDecidesTheCampaignLevel) {
 // play field's, a new object gets its renderer and then its shape from it, an object without one
 // is a hard error rather than a renderer made in passing, and a changed object gets a new renderer.
 TEST(GameDesktopTest, CreatorGivesTheLevelThePlayFieldsCallbacks) {
-  logic::test::LevelFixture level;
-  lib::ImagesCache images;
-  GameDesktop desktop(GameDesktop::Services{&level.game, &level.sender, &images, "objects"});
+  CupScene scene;
+  GameDesktop& desktop = scene.host;
+  const std::shared_ptr<logic::MaterialObj>& cup = scene.cup;
   SimpleGameCreator creator(desktop);
   EXPECT_EQ(creator.campaign_data(), nullptr) << "no player, no campaign";
   const logic::GameHost host = creator.host();
   int heard = 0;
-  level.sender.subscribe(logic::game_action_level_started, [&heard](logic::GameAction&) { ++heard; });
+  scene.level.sender.subscribe(logic::game_action_level_started, [&heard](logic::GameAction&) { ++heard; });
   logic::GameAction started(logic::game_action_level_started, nullptr);
   host.send(started);
   EXPECT_EQ(heard, 1);
@@ -173,8 +185,6 @@ TEST(GameDesktopTest, CreatorGivesTheLevelThePlayFieldsCallbacks) {
   EXPECT_EQ(host.cursor_pos().x, 12.0f);
   EXPECT_EQ(host.cursor_pos().y, 34.0f);
 
-  level.add_static_data("cup");
-  auto cup = level.place("cup", "cup", {0, 0, 20, 20}, 1);
   EXPECT_THROW(host.obj_shape(*cup), std::runtime_error);
   EXPECT_TRUE(desktop.renderers().empty()) << "the shape makes no renderer";
   host.obj_added(cup);
@@ -266,11 +276,9 @@ TEST(GameDesktopTest, ArrowKeysScrollTheView) {
 }
 
 TEST(GameDesktopTest, RendererLookupsAndTheHardErrorOfAnObjectWithout) {
-  logic::test::LevelFixture level;
-  lib::ImagesCache images;
-  GameDesktop host(GameDesktop::Services{&level.game, &level.sender, &images, "objects"});
-  level.add_static_data("cup");
-  auto obj = level.place("cup", "cup", {0, 0, 20, 20}, 1);
+  CupScene scene;
+  GameDesktop& host = scene.host;
+  const std::shared_ptr<logic::MaterialObj>& obj = scene.cup;
   EXPECT_EQ(host.renderer_of(*obj), nullptr);
   EXPECT_THROW(host.obj_shape_function(*obj), std::runtime_error);
   host.create_obj_renderers();
@@ -284,11 +292,9 @@ TEST(GameDesktopTest, RendererLookupsAndTheHardErrorOfAnObjectWithout) {
 // The renderer of an object is the first one on the scene that shows it, however it was added;
 // one that left the scene is not found.
 TEST(GameDesktopTest, TheRendererOfAnObjectIsTheFirstOnTheSceneThatShowsIt) {
-  logic::test::LevelFixture level;
-  lib::ImagesCache images;
-  GameDesktop host(GameDesktop::Services{&level.game, &level.sender, &images, "objects"});
-  level.add_static_data("cup");
-  auto cup = level.place("cup", "cup", {0, 0, 20, 20}, 1);
+  CupScene scene;
+  GameDesktop& host = scene.host;
+  const std::shared_ptr<logic::MaterialObj>& cup = scene.cup;
   auto added = std::make_shared<ObjRenderer>(&host, cup);
   host.add_renderer(added);
   EXPECT_EQ(host.renderer_of(*cup), added);
