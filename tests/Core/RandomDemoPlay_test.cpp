@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "DemoLevel.h"
 #include "Core/ObjsDataReader.h"
@@ -70,6 +73,12 @@ class Play {
       if (veto) a.data<logic::GameActionBeforeTakeObj>()->allowed = false;
     });
     sender.subscribe(logic::game_action_confirm_take, [this](logic::GameAction&) { confirmation = true; });
+    // A person's dialog is read to its end by the frame that started it, as the play field's
+    // dialog screen would end it.
+    sender.subscribe(logic::game_action_start_dialog, [this](logic::GameAction& a) {
+      if (const auto dialog = a.data<logic::GameActionData_StartDialog>(); dialog && dialog->on_done)
+        dialogs.push_back(dialog->on_done);
+    });
     sender.subscribe(logic::game_action_take_obj, [this](logic::GameAction& a) {
       const auto* take = a.data<logic::GameActionTakeObj>().get();
       std::weak_ptr<logic::Obj>& earlier = taken[take->obj];
@@ -87,6 +96,7 @@ class Play {
   // A frame of the running level, with the task-list panel topping up the shown elements.
   void frame(float dt) {
     game.update(dt);
+    for (const std::function<void()>& done : std::exchange(dialogs, {})) done();
     if (game.task_list()) game.task_list()->fill_output_group();
     check();
   }
@@ -134,6 +144,7 @@ class Play {
   bool failed_once = false;
   bool veto = false;
   bool confirmation = false;
+  std::vector<std::function<void()>> dialogs;
   std::string problem;
 };
 
