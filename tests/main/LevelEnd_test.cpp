@@ -47,6 +47,8 @@ namespace logic = varok::game::logic;
 
 // The garden is the game action 0 of the campaign's level 1 in chapter 0.
 constexpr const char* kGarden = "0;1";
+// What the garden's four finds pay in the played-out run, its random draws seeded.
+constexpr int kFindsPaid = 87;
 
 class LevelEndTest : public testing_support::SoftwareGameRun {
  protected:
@@ -154,7 +156,8 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   EXPECT_EQ(desktop.bonus_rows()[0].text, u"Level prize");
   EXPECT_EQ(desktop.bonus_rows()[0].value, 100);
   EXPECT_EQ(desktop.bonus_rows().size(), 1u) << "the garden has no bonuses: their rows stay out";
-  EXPECT_EQ(desktop.campaign_progress()->score(logic::location_level), 100);
+  // The level prize over what the four finds paid, drawn from their score groups.
+  EXPECT_EQ(desktop.campaign_progress()->score(logic::location_level), 100 + kFindsPaid);
   Step(app, 2);
   ExpectGolden(Area{"level_complete_garden", 0, 0, kWidth, kHeight});
 
@@ -221,9 +224,9 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   // in the level, the purse and the game, and the action is done; the level's letter follows.
   varok::game::core::CampaignProgressBase& progress = *screens.session_controller()->session()->progress();
   const varok::StrDup garden(kGarden);
-  EXPECT_EQ(progress.level_info(garden).score, 100);
-  EXPECT_EQ(progress.score(logic::location_purse), 100);
-  EXPECT_EQ(progress.score(logic::location_game), 100);
+  EXPECT_EQ(progress.level_info(garden).score, 100 + kFindsPaid);
+  EXPECT_EQ(progress.score(logic::location_purse), 100 + kFindsPaid);
+  EXPECT_EQ(progress.score(logic::location_game), 100 + kFindsPaid);
   EXPECT_EQ(progress.level_action_curr_index(garden), 1);
   auto* letter = dynamic_cast<varok::amber_vale::ScenarioActionScreen*>(screens.top_screen());
   ASSERT_NE(letter, nullptr) << "the garden's letter after its game";
