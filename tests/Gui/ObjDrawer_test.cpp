@@ -17,6 +17,16 @@
 namespace varok::game::gui {
 namespace {
 
+// A w x h picture cut into `frames` frames side by side, transparent but for a block of one colour.
+PresentationPicture block_picture(int w, int h, int frames, const RectI& block, uint32_t argb) {
+  auto image = std::make_shared<Gleam::MemoryImage>();
+  image->CreateBlank(w, h);
+  for (int y = block.top; y < block.bottom; ++y)
+    for (int x = block.left; x < block.right; ++x) image->GetBits()[x + y * w] = argb;
+  return PresentationPicture{image,
+                             std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{w, h}, frames, 1)};
+}
+
 // Presentations by id over w x 1 pictures cut into `frames` frames; the host counts loads.
 class ObjDrawerTest : public test::ContourSkinTest {
  protected:
@@ -258,13 +268,9 @@ TEST_F(ObjDrawerTest, TheContourIsAddedOverTheObject) {
   add("pic", 1);
   ObjDrawer::Host host = make_host();
   host.picture = [](const logic::PresentationData&) {
-    auto image = std::make_shared<Gleam::MemoryImage>();
-    image->CreateBlank(6, 6);
-    for (int y = 2; y < 4; ++y)
-      for (int x = 2; x < 4; ++x) image->GetBits()[y * 6 + x] = 0xffff0000u;
-    image->GetBits()[2 * 6 + 1] = 0x80ff0000u;
-    return PresentationPicture{image,
-                               std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{6, 6}, 1, 1)};
+    PresentationPicture picture = block_picture(6, 6, 1, {2, 2, 4, 4}, 0xffff0000u);
+    picture.image->GetBits()[2 * 6 + 1] = 0x80ff0000u;
+    return picture;
   };
   ObjDrawer drawer(host);
   drawer.update(StrDup("pic"), {10.f, 10.f}, {}, 0.f);
@@ -295,14 +301,7 @@ TEST_F(ObjDrawerTest, TheDebugSettingOutlinesTheStripFrameAndTheVisibleBox) {
   add("strip", 2);
   ObjDrawer::Host host = make_host();
   // Two 10 x 10 frames; the first holds an opaque 4 x 3 block at (3, 2).
-  host.picture = [](const logic::PresentationData&) {
-    auto image = std::make_shared<Gleam::MemoryImage>();
-    image->CreateBlank(20, 10);
-    for (int y = 2; y < 5; ++y)
-      for (int x = 3; x < 7; ++x) image->GetBits()[x + y * 20] = 0xff0000ffu;
-    return PresentationPicture{image,
-                               std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{20, 10}, 2, 1)};
-  };
+  host.picture = [](const logic::PresentationData&) { return block_picture(20, 10, 2, {3, 2, 7, 5}, 0xff0000ffu); };
   ObjDrawer drawer(host);
   drawer.update(StrDup("strip"), {4.f, 4.f}, {}, 0.f);
   for (bool on : {false, true}) {
