@@ -246,6 +246,15 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     EXPECT_TRUE(Progress().level_info(StrDup(kPier)).complete);
   }
 
+  // A click where the object shows, and the steps of its take; false when it shows nowhere.
+  bool ClickWhereShown(logic::Game& level, const std::shared_ptr<logic::MaterialObj>& obj) {
+    const auto at = ClickablePoint(level, obj);
+    if (!at) return false;
+    Click(*app, at->first, at->second);
+    Step(*app, 4);
+    return true;
+  }
+
   // Every picture the pier shows clicked where its object shows, the view moved with the arrow keys
   // towards one of them when none is in the window, until the level is won: with the last of them,
   // not before.
@@ -269,12 +278,7 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
         const int i = obj ? list->element_index(*obj) : -1;
         if (i < 0 || !list->is_shown(static_cast<uint32_t>(i)) || list->is_element_done(static_cast<uint32_t>(i)))
           continue;
-        if (const auto at = ClickablePoint(level, obj)) {
-          Click(*app, at->first, at->second);
-          Step(*app, 4);
-          clicked = true;
-          break;
-        }
+        if ((clicked = ClickWhereShown(level, obj))) break;
         if (obj->shape()) towards = obj->shape()->visible_box().left < 0 ? platform::VK_LEFT : platform::VK_RIGHT;
       }
       if (clicked || towards == 0) {
@@ -371,12 +375,7 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
           auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);
           if (!obj || logic::title_key_of_presentation(level.objs_data_manager(), obj->presentation_curr_name()) != title)
             continue;
-          if (const auto at = ClickablePoint(level, obj)) {
-            Click(*app, at->first, at->second);
-            Step(*app, 2);
-            clicked = true;
-            break;
-          }
+          if ((clicked = ClickWhereShown(level, obj))) break;
         }
         if (clicked) break;
       }
