@@ -1,5 +1,6 @@
 #include "Gui/CoinRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <iterator>
@@ -247,7 +248,9 @@ void CoinRenderer::update(float dt) {
     expect_failed("coins_drawer_renderer");
     return;
   }
-  m_speed += dt * m_acceleration;
+  // A braking coin must still arrive: the level's end waits for every coin in flight, so the speed
+  // never falls below a tenth of its start.
+  m_speed = std::max(m_speed + dt * m_acceleration, m_base_speed * 0.1f);
   m_spot->advance(dt);
   m_flight->update(m_base_speed > 0 ? dt * m_speed / m_base_speed : dt);
   if (!m_flight->empty()) {

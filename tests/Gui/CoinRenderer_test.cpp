@@ -42,6 +42,9 @@ TEST_F(CoinTest, FlightTimesFollowTheSpeedAndItsGain) {
       // The speed doubles in the first second: the flight's time runs at twice the rate then.
       {1000, 100, 100, 100, 1.5f, false},
       {400, 200, 0, 100, 1.0f, false},
+      // A braking coin slows to a tenth of its speed and no further, so it still arrives.
+      {200, 100, -1000, 1950, 1.986f, false},
+      {200, 100, -1000, 2000, 2.036f, true},
   };
   add_drawer();
   for (const Case& c : cases) {
@@ -50,6 +53,7 @@ TEST_F(CoinTest, FlightTimesFollowTheSpeedAndItsGain) {
     EXPECT_NEAR(coin->flight().time(), c.flight_time, 0.01f) << c.length << " " << c.acceleration;
     EXPECT_EQ(coin->is_finished(), c.finished) << c.length << " " << c.acceleration;
     if (c.acceleration > 0) EXPECT_NEAR(coin->speed() / coin->base_speed(), 2.0f, 1e-3f);
+    if (c.acceleration < 0) EXPECT_NEAR(coin->speed() / coin->base_speed(), 0.1f, 1e-3f);
   }
 }
 
