@@ -12,8 +12,10 @@ void SceneList::add(std::shared_ptr<BasicGameRenderer> renderer) {
 void SceneList::update(float dt) {
   // By index: a renderer may add others while it is updated, and those are walked too. Finished
   // ones are only marked here and dropped after the walk.
+  m_walking = true;
   for (size_t i = 0; i < m_renderers.size(); ++i) {
     std::shared_ptr<BasicGameRenderer> renderer = m_renderers[i];
+    if (!renderer) continue;
     if (renderer->is_finished()) {
       m_renderers[i].reset();
       continue;
@@ -21,17 +23,18 @@ void SceneList::update(float dt) {
     renderer->update(dt);
     if (renderer->is_finished()) m_renderers[i].reset();
   }
+  m_walking = false;
   std::erase(m_renderers, nullptr);
 }
 
 std::vector<std::shared_ptr<BasicGameRenderer>> SceneList::remove_if(
     const std::function<bool(const BasicGameRenderer&)>& match) {
   std::vector<std::shared_ptr<BasicGameRenderer>> removed;
-  std::erase_if(m_renderers, [&](const std::shared_ptr<BasicGameRenderer>& renderer) {
-    if (!renderer || !match(*renderer)) return false;
-    removed.push_back(renderer);
-    return true;
-  });
+  for (std::shared_ptr<BasicGameRenderer>& renderer : m_renderers) {
+    if (!renderer || !match(*renderer)) continue;
+    removed.push_back(std::move(renderer));
+  }
+  if (!m_walking) std::erase(m_renderers, nullptr);
   return removed;
 }
 

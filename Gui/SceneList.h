@@ -38,12 +38,14 @@ class SceneList {
   std::vector<RendererOrder> drawing_order(const Pass& pass) const;
 
   const std::vector<std::shared_ptr<BasicGameRenderer>>& renderers() const { return m_renderers; }
-  // Takes the renderers that match off the list, in list order.
+  // Takes the renderers that match off the list, in list order. During an update walk they only
+  // leave an empty slot, so the walk neither skips nor drops a renderer it did not mean.
   std::vector<std::shared_ptr<BasicGameRenderer>> remove_if(const std::function<bool(const BasicGameRenderer&)>& match);
   void clear() { m_renderers.clear(); }
 
  private:
   std::vector<std::shared_ptr<BasicGameRenderer>> m_renderers;
+  bool m_walking = false;
 };
 
 }  // namespace varok::game::gui

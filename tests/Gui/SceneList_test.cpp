@@ -160,5 +160,31 @@ TEST(SceneListTest, RenderersAddedDuringAnUpdateAreUpdatedInThatPass) {
   EXPECT_EQ(list.renderers().size(), 2u);
 }
 
+// An object whose picture changes gets new renderers while the list is walked: the walk still
+// updates every other renderer once and drops only the removed one.
+TEST(SceneListTest, RemovalDuringAnUpdateSkipsNoOtherRenderer) {
+  std::string log;
+  SceneList list;
+  struct Remover : FakeRenderer {
+    Remover(std::string& log, SceneList& list) : FakeRenderer({"remover"}, log, nullptr), m_list(list) {}
+    void update(float dt) override {
+      FakeRenderer::update(dt);
+      removed = m_list.remove_if([](const BasicGameRenderer& r) { return r.level() == 7; });
+    }
+    SceneList& m_list;
+    std::vector<std::shared_ptr<BasicGameRenderer>> removed;
+  };
+  list.add(std::make_shared<FakeRenderer>(FakeSetup{"a", 0, 7}, log, nullptr));
+  auto remover = std::make_shared<Remover>(log, list);
+  list.add(remover);
+  auto last = std::make_shared<FakeRenderer>(FakeSetup{"b", 0, 0, false, true}, log, nullptr);
+  list.add(last);
+  list.update(0.01f);
+  EXPECT_EQ(log, "u:a u:remover u:b ");
+  ASSERT_EQ(remover->removed.size(), 1u);
+  ASSERT_EQ(list.renderers().size(), 1u);
+  EXPECT_EQ(list.renderers()[0], remover);
+}
+
 }  // namespace
 }  // namespace varok::game::gui
