@@ -83,6 +83,9 @@ void GameDesktop::on_mission_end(int status) {
       player->set_player_state_flag(true);
       player->set_player_state_value(game().lives(), game().points());
     }
+    // Coins still on their way and a purse still full belong to this place's score: they pay now,
+    // or the place's row, the stored result and the total would disagree.
+    pay_out_prizes();
     logic::CampaignProgressData* progress = campaign_progress();
     s.level_score_before = progress ? progress->score(logic::location_level) : 0;
     s.bonus_rows.clear();

@@ -7,6 +7,7 @@
 
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgress.h"
+#include "Core/PlayResult.h"
 #include "Core/ResultsManager.h"
 #include "Gui/GameAppAccess.h"
 #include "Gui/GameDesktop.h"
@@ -98,6 +99,33 @@ TEST(GameDesktopLevelEndTest, ActionTwentySevenHoldsTheEndBack) {
   EXPECT_EQ(f.finished, 0) << "the level-complete screen leaves when it closes";
   f.desktop->leave_completed_level();
   EXPECT_EQ(f.finished, 1);
+}
+
+// Prizes still flying to the score when the last object is found pay at once: the place's own
+// score, the stored result and the total then agree.
+TEST(GameDesktopLevelEndTest, PrizesInFlightPayBeforeTheLevelIsScored) {
+  LevelField f;
+  // A level outside any campaign graph keeps no score of its own: this one does.
+  struct KeptScore : core::CampaignGraphProgress {
+    core::CampaignLevelInfo& level_info(StrDup) override { return kept; }
+    core::CampaignLevelInfo kept;
+  };
+  f.player->set_campaign_progress(std::make_shared<KeptScore>());
+  f.player->campaign_progress()->start_level(StrDup("garden"));
+  f.sender.subscribe(logic::game_action_level_ends, [&f](logic::GameAction&) {
+    f.desktop->campaign_progress()->inc_score(87, logic::score_coin);
+  });
+  GameDesktop::LevelResult shown;
+  f.desktop->set_on_show_complete_screen([&shown](const GameDesktop::LevelResult& r) { shown = r; });
+  f.mission->force_complete();
+  f.desktop->on_mission_end(logic::Mission::completed);
+  int32_t bonuses = 0;
+  for (const GameDesktop::BonusRow& row : shown.bonus_rows) bonuses += row.value;
+  EXPECT_EQ(shown.previous_score, 87);
+  EXPECT_EQ(shown.score, 87 + bonuses);
+  const core::ResultsManager::Records records = f.results.records_list(StrDup("garden"), 10);
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(std::static_pointer_cast<core::ScoreLevelResult>(records[0])->score(), shown.score);
 }
 
 // The end of the mission waits while the game is paused: the screens it opens and the level's

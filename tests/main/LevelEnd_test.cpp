@@ -265,7 +265,7 @@ TEST_F(LevelEndTest, TheGardenWonFirstShowsItsRankAndThePlayersRecord) {
   ASSERT_NE(records, nullptr);
   ASSERT_EQ(records->spots().size(), 2u);
   EXPECT_EQ(records->spots()[0]->text(), u"Player");
-  EXPECT_EQ(records->spots()[1]->text(), u"100");
+  EXPECT_EQ(records->spots()[1]->text(), u"187") << "the finds' coins count";
   ExpectGolden(Area{"level_records_garden_first", 0, 0, kWidth, kHeight});
 }
 
