@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Gui/GameAppAccess.h"
+#include "Gui/DeviceSwitchApp.h"
 #include "Gui/SceneLevelFixture.h"
 #include "logic/Shape.h"
 #include "src/varok/gleam/Config.h"
@@ -15,15 +15,9 @@ namespace varok::game::gui {
 namespace {
 
 // The application's frame rates and the screen-data loader's overlay as the test sets them.
-class OverlaysApp : public GameAppAccess {
+class OverlaysApp : public test::DeviceSwitchApp {
  public:
-  OverlaysApp() { set_game_app_access(this); }
-  ~OverlaysApp() override { set_game_app_access(nullptr); }
-  void play_music_playlist(const std::string&, bool) override {}
-  void set_update_sleep(bool) override {}
-  float update_step_seconds() const override { return 0.032f; }
-  bool app_3d_enabled() const override { return false; }
-  logic::GamePacketSender* game_packet_sender() override { return nullptr; }
+  OverlaysApp() : DeviceSwitchApp(false, 0.032f) {}
   float frame_rate() const override { return rate; }
   float frame_rate_min() const override { return rate_min; }
   void draw_screens_data_debug(Gleam::Graphics&) override { ++loader_overlays; }
