@@ -3,12 +3,15 @@
 // level whose hit map finds them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "DemoLevel.h"
+#include "framework/media/ImageLib.h"
 #include "Core/ObjsDataReader.h"
 #include "Core/PresentationImageParams.h"
 #include "logic/Game.h"
@@ -127,6 +130,77 @@ TEST_F(DemoLevelsTest, GardenLoadsItsMarkupAndChest) {
   EXPECT_EQ(marking.sounds_list(), "data/sound/game/amb/garden.xml");
   platform::set_message_box_handler({});
   EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// Every place a player can find something at pays a prize from a score group; scenery (always
+// present) pays nothing. The pairs and the differences draw their groups when the level starts.
+TEST_F(DemoLevelsTest, EveryFindablePlaceHasAScoreGroup) {
+  size_t levels = 0;
+  for (const fs::directory_entry& folder : fs::directory_iterator("data/logic/levels")) {
+    if (!folder.is_directory()) continue;
+    const std::string name = folder.path().filename().string();
+    const std::string base = "data/logic/levels/" + name + "/" + name;
+    if (!fs::exists(base + ".xml")) continue;
+    logic::LevelMarking marking;
+    marking.load_level(game, base, true);
+    const logic::PlayMode mode = marking.play_params_rand().play_mode();
+    if (mode == logic::search_pairs || mode == logic::search_differences) continue;
+    ++levels;
+    for (const logic::Place& place : marking.places()) {
+      if (place.obj_everpresent()) continue;
+      EXPECT_GE(place.obj_creation_data().prize_index, 0) << name << " place " << place.id();
+    }
+  }
+  EXPECT_GE(levels, 6u);
+}
+
+// The head-up display takes the clicks on its opaque pixels: a thing to find must lie wholly above
+// it on a level whose one plane fills the screen, or a player can never click it. An empty spot
+// takes whatever the level's generator puts there, as tall as the tallest thing to find.
+TEST_F(DemoLevelsTest, NothingToFindLiesUnderTheHeadUpDisplay) {
+  const std::unique_ptr<ImageLib::Image> hud(ImageLib::ReadPngImage("data/gui/hud/background.png"));
+  ASSERT_TRUE(hud && hud->GetWidth() == 1024);
+  // Per column, the first row the display covers.
+  std::vector<int> top(1024, hud->GetHeight());
+  for (int x = 0; x < 1024; ++x)
+    for (int y = 0; y < hud->GetHeight(); ++y)
+      if ((hud->GetBits()[y * 1024 + x] >> 24) >= 128) {
+        top[static_cast<size_t>(x)] = y;
+        break;
+      }
+  size_t checked = 0;
+  for (const fs::directory_entry& folder : fs::directory_iterator("data/logic/levels")) {
+    const std::string name = folder.path().filename().string();
+    const std::string base = "data/logic/levels/" + name + "/" + name;
+    if (!folder.is_directory() || !fs::exists(base + ".xml")) continue;
+    logic::LevelMarking marking;
+    marking.load_level(game, base, true);
+    if (marking.windows().size() != 1 || marking.plane_sizes().size() != 1) continue;
+    for (const logic::Place& place : marking.places()) {
+      if (place.obj_everpresent() || !place.parent_id().empty()) continue;
+      constexpr int kTallest = 96;
+      int width = kTallest;
+      int height = kTallest;
+      if (!place.obj_name().empty()) {
+        const std::unique_ptr<ImageLib::Image> picture(
+            ImageLib::ReadPngImage("data/gui/objects/" + place.obj_name().str() + ".png"));
+        if (!picture) continue;
+        width = picture->GetWidth();
+        height = picture->GetHeight();
+      }
+      for (const logic::Position& at : place.obj_creation_data().positions) {
+        const int left = static_cast<int>(at.pos.x);
+        const int bottom = static_cast<int>(at.pos.y) + height;
+        for (int x = std::max(left, 0); x < std::min(left + width, 1024); ++x)
+          if (bottom > top[static_cast<size_t>(x)]) {
+            ADD_FAILURE() << name << ": place " << place.id() << " reaches row " << bottom << " at column " << x;
+            break;
+          }
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GE(checked, 20u);
 }
 
 TEST_F(DemoLevelsTest, PierScrollsItsPlanesByTheirShare) {

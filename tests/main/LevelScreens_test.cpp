@@ -41,8 +41,9 @@ class LevelScreensTest : public testing_support::SoftwareGameRun {
     return ids;
   }
   // The dialog of that id on top, read to its end as a player reads it; the level on top again.
+  // A find's coins land before a dialog opens over the scene.
   void TalkThrough(varok::game::GameApp& app, gui::GameScreen& level, const std::string& id) {
-    auto* dialog = WaitFor<gui::DialogScreen>(app, 100);
+    auto* dialog = WaitFor<gui::DialogScreen>(app, 400);
     ASSERT_NE(dialog, nullptr) << TopName(app);
     ASSERT_NE(dialog->sub_quest(), nullptr);
     EXPECT_EQ(dialog->sub_quest()->name(), id);
@@ -75,7 +76,7 @@ TEST_F(LevelScreensTest, TheStudysKeeperTalksAfterTheFirstFindAndAsksForTheCat) 
   }
   ASSERT_NE(sought, nullptr);
   ClickObject(app, *sought);
-  auto* dialog = WaitFor<gui::DialogScreen>(app, 100);
+  auto* dialog = WaitFor<gui::DialogScreen>(app, 400);
   ASSERT_NE(dialog, nullptr) << "the keeper's dialog opens over the study: " << TopName(app);
   EXPECT_EQ(QueuedDialogs(app), "study_cat_found ") << "the prepared dialog was taken";
   Step(app, 20);
