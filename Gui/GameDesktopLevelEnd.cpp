@@ -119,7 +119,8 @@ void GameDesktop::on_mission_end(int status) {
     return;
   }
   if (!s.complete_effect && effects_finished()) {
-    if (std::shared_ptr<gleam::a3d::Animation> animation = gleam::a3d::load_animation(kEffect, 0)) {
+    // Mode 2: a texture the effect lacks is reported nowhere; the effect plays without it.
+    if (std::shared_ptr<gleam::a3d::Animation> animation = gleam::a3d::load_animation(kEffect, 2)) {
       s.complete_effect = std::make_unique<gleam::a3d::AnimationRender>(animation);
       // The effect is drawn about the middle of the play field.
       s.complete_effect->set_position(static_cast<float>(dimensions().width) / 2,

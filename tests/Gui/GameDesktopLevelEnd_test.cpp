@@ -16,6 +16,7 @@
 #include "logic/LogCapture.h"
 #include "logic/Mission.h"
 #include "Gui/HudTestSkin.h"
+#include "support/DataFolder.h"
 #include "support/TempFolder.h"
 
 namespace varok::game::gui {
@@ -126,6 +127,23 @@ TEST(GameDesktopLevelEndTest, PrizesInFlightPayBeforeTheLevelIsScored) {
   const core::ResultsManager::Records records = f.results.records_list(StrDup("garden"), 10);
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(std::static_pointer_cast<core::ScoreLevelResult>(records[0])->score(), shown.score);
+}
+
+// The level-complete effect is the play field's own: a texture it lacks is no news for the player
+// or the log, the effect plays without it.
+TEST(GameDesktopLevelEndTest, TheCompleteEffectLoadsWithoutReportingAMissingTexture) {
+  LevelField f;
+  const std::filesystem::path effect = f.temp.path() + "/data/gui/game/LevelCompleteEffect";
+  std::filesystem::create_directories(effect);
+  std::filesystem::copy_file(testing_support::RepositoryData() + "/anim/card.a3d", effect / "animation.a3d");
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(f.temp.path());
+  logic::test::LogCapture log;
+  f.mission->force_complete();
+  f.desktop->on_mission_end(logic::Mission::completed);
+  std::filesystem::current_path(old);
+  EXPECT_GE(f.desktop->complete_effect_time(), 0.0f) << "the effect is playing";
+  EXPECT_FALSE(log.has("not found")) << log.text();
 }
 
 // The end of the mission waits while the game is paused: the screens it opens and the level's
