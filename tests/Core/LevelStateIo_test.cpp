@@ -651,8 +651,11 @@ TEST_F(LevelStateIoTest, KillingTheWriterMidSaveLeavesAWholeSave) {
   // A save waits for the disk; on a busy machine it can take long, so the moments of the kills
   // spread further while no save gets through.
   int longest_wait_us = 20000;
+  // The rounds go on past their time until a second save has got through: a loaded machine may need
+  // many rounds of the longest wait for that.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-  for (int round = 0; round < 60 && std::chrono::steady_clock::now() < deadline; ++round) {
+  for (int round = 0; round < 200; ++round) {
+    if ((round >= 60 || std::chrono::steady_clock::now() >= deadline) && last_points >= 1 && whole > 5) break;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

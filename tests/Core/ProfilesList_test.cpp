@@ -183,8 +183,11 @@ TEST(ProfilesListTest, KillingTheWriterMidSaveLeavesBothFilesWhole) {
   size_t seen_records = 0;
   int whole = 0;
   int longest_wait_us = 20000;
+  // The rounds go on past their time until more than one record has got through: a loaded machine
+  // may need many rounds of the longest wait for that.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  for (int round = 0; round < 60 && std::chrono::steady_clock::now() < deadline; ++round) {
+  for (int round = 0; round < 200; ++round) {
+    if ((round >= 60 || std::chrono::steady_clock::now() >= deadline) && seen_records > 1 && whole > 5) break;
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
