@@ -56,9 +56,11 @@ class GameAppAccess {
   virtual void set_vsync(VSync /*vsync*/) {}
   // True the first time only: what happens once in a run of the program asks here.
   bool first_level_left() { return !std::exchange(m_level_left, true); }
+  bool first_dialog_shown() { return !std::exchange(m_dialog_shown, true); }
 
  private:
   bool m_level_left = false;
+  bool m_dialog_shown = false;
 };
 
 // Null when none is installed: the screens then play no music and never sleep, and 3D is what the

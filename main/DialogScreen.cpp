@@ -4,11 +4,13 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "Gui/GameAppAccess.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/ScreensDataCache.h"
 #include "Gui/SessionController.h"
 #include "main/ScreenData.h"
 #include "src/varok/Error.h"
+#include "src/varok/Log.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
@@ -34,6 +36,19 @@ constexpr int kKeyP = 80;
 gleam::ConfigValueReadOnly<bool> debug_out("debug/@debug_out", false);
 
 std::string path(const char* suffix) { return std::string(kSkinKey) + suffix; }
+
+// The first dialog of a run writes the profiler's report once, with the seconds since the program
+// started, so that the cost of getting to the story can be read afterwards.
+void report_start_profile() {
+  GameAppAccess* app = find_game_app_access();
+  if (app == nullptr || !app->first_dialog_shown()) return;
+  LogLine line = log_unnamed_information().begin_line();
+  if (line.active()) {
+    line << "ProfileBlock::report_to_log() time = " << static_cast<double>(app->elapsed_seconds());
+    line.end();
+  }
+  ProfileBlock::report_to_log(1);
+}
 
 // The skin's rectangle and colour are read before the spot registers its own properties under
 // the same path, which would otherwise answer with their defaults.
@@ -290,6 +305,7 @@ void DialogScreen::on_draw(Gleam::Graphics& g) {
     g.SetFont(gleam::skin_access().find_font("DebugFont"));
     g.DrawString(u"name: " + to_wide(m_sub_quest->name()), at.x, at.y);
   }
+  if (is_active() && screen_system().top_screen() == this) report_start_profile();
 }
 
 }  // namespace varok::game::gui

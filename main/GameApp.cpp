@@ -23,6 +23,7 @@
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "main/CampaignScreen.h"
+#include "main/GameScreen.h"
 #include "main/TrophyScreen.h"
 #include "main/StartFiles.h"
 #include "platform/Clock.h"
@@ -278,6 +279,18 @@ bool GameApp::close_request() {
   if (!controller) return true;
   std::shared_ptr<gui::ConfirmCloseGameScreen> confirm = gui::ConfirmCloseGameScreen::create(*m_screen_system);
   confirm->set_notify([this] { do_exit(); });
+  // A level does not run on under the question; a cancel lets it go on. The screen is held
+  // weakly: it may be gone by the time the question is answered.
+  if (auto* game = dynamic_cast<gui::GameScreen*>(top)) {
+    for (const std::shared_ptr<gui::BasicScreen>& screen : controller->screens()) {
+      if (screen.get() != game) continue;
+      game->desktop().pause();
+      confirm->set_on_cancel([held = std::weak_ptr<gui::BasicScreen>(screen)] {
+        if (auto* paused = dynamic_cast<gui::GameScreen*>(held.lock().get())) paused->desktop().resume();
+      });
+      break;
+    }
+  }
   controller->push_modal_screen(confirm);
   m_confirm = confirm;
   return false;

@@ -30,6 +30,8 @@ ObjRenderer* obj_renderer(const std::shared_ptr<BasicGameRenderer>& renderer) {
 
 bool config_flag(const char* key) { return gleam::app_config().get<bool>(key, false); }
 
+std::atomic<LevelLoadingWorker::EntryHook> g_entry_hook{nullptr};
+
 }  // namespace
 
 // --- LevelLoadingWorker ---
@@ -48,8 +50,11 @@ void LevelLoadingWorker::start() {
   m_worker = std::thread([this] { work(); });
 }
 
+void LevelLoadingWorker::set_entry_hook(EntryHook hook) { g_entry_hook = hook; }
+
 void LevelLoadingWorker::work() {
   for (const std::shared_ptr<gui::BasicGameRenderer>& renderer : m_renderers) {
+    if (EntryHook hook = g_entry_hook.load()) hook();
     if (m_stop.load()) return;
     if (ObjRenderer* obj = obj_renderer(renderer)) {
       obj->create_images_cache();
@@ -152,8 +157,10 @@ void LevelLoadingScreen::on_calculate() {
   BasicScreen::on_calculate();
   if (m_continue_pressed && system().top_screen() == this) return close();
   if (m_finished) return;
-  const bool fast = m_fast;
-  size_t a = m_worker.done();
+  // Only fast loading waits for the worker. Otherwise the count is polled, so that a level of
+  // thousands of pictures never freezes an update: the animation goes on until the worker is done.
+  if (m_fast) m_worker.finish();
+  const size_t a = m_worker.done();
   const size_t b = m_worker.total();
   if (m_animation) {
     m_animation->update(m_worker.progress());
@@ -161,16 +168,9 @@ void LevelLoadingScreen::on_calculate() {
     const int width = b == 0 ? image->Width() : static_cast<int>(a * static_cast<size_t>(image->Width()) / b);
     m_progress->set_dimensions({width, m_progress->dimensions().height});
   }
-  // Once the time on show is over, the worker's end is waited for here rather than polled, so
-  // that play begins on the same update on every machine.
-  if (fast || !m_animation || m_animation->done()) {
-    m_worker.finish();
-    a = m_worker.done();
-    if (m_animation) m_animation->update(m_worker.progress());
-  }
   if (m_log_much) (log_unnamed_information().begin_line() << "n_loaded = " << a << " n_total = " << b).end();
   if (a == b) {
-    if (!fast && m_animation && !m_animation->done()) {
+    if (!m_fast && m_animation && !m_animation->done()) {
       platform::sleep_ms(1);
       return;
     }

@@ -51,6 +51,11 @@ class LevelLoadingWorker {
   bool completed() const { return m_completed; }
   bool running() const { return m_worker.joinable(); }
 
+  // Called by every worker before each entry; a test holds the walk there to see what the screen
+  // does while the worker is busy. Null: none.
+  using EntryHook = void (*)();
+  static void set_entry_hook(EntryHook hook);
+
  private:
   void work();
 

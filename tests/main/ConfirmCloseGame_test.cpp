@@ -10,6 +10,7 @@
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "main/CampaignScreen.h"
+#include "main/GameScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "support/GameProgram.h"
@@ -67,6 +68,36 @@ TEST_F(ConfirmCloseGameTest, OverTheMapOnAWaveThenEscapeAndEnter) {
   platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
   Step(app, 2);
   EXPECT_TRUE(app.exiting());
+}
+
+// The question over a level holds the level still: its play time stands while it is asked, and
+// Escape lets the level go on.
+TEST_F(ConfirmCloseGameTest, OverALevelThePlayStandsUntilEscape) {
+  testing_support::ProgramInItsFolder app;
+  varok::game::gui::GameScreen& level = OpenLevelByKey(app, '2', 7);
+  varok::game::gui::GameDesktop& desktop = level.desktop();
+  Step(app, 4);
+  ASSERT_FALSE(desktop.is_paused());
+  const float before = desktop.play_time();
+  Step(app, 2);
+  ASSERT_GT(desktop.play_time(), before) << "the level runs";
+
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  platform::send_message(window, platform::WM_CLOSE, 0, 0);
+  Step(app, 20);
+  ASSERT_NE(Top<ConfirmCloseGameScreen>(app), nullptr) << TopName(app);
+  EXPECT_TRUE(desktop.is_paused());
+  const float asked = desktop.play_time();
+  Step(app, 10);
+  EXPECT_EQ(desktop.play_time(), asked) << "the level runs on under the question";
+
+  platform::send_message(window, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);
+  Step(app, 2);
+  ASSERT_EQ(Top<varok::game::gui::GameScreen>(app), &level) << TopName(app);
+  EXPECT_FALSE(desktop.is_paused());
+  EXPECT_FALSE(app.exiting());
+  Step(app, 2);
+  EXPECT_GT(desktop.play_time(), asked);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "Gui/ScreenSystem.h"
 #include "Gui/ScreensDataCache.h"
 #include "Gui/SessionController.h"
+#include "logic/LogCapture.h"
 #include "main/ScreenData.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
@@ -187,6 +189,26 @@ TEST_F(DialogScreenTest, ASubQuestWithoutADialogOffersSkipOnly) {
   EXPECT_TRUE(page.skip_button().is_visible());
   EXPECT_EQ(page.talker().image(), nullptr);
   ClickToEnd(app, page.skip_button(), screen.get());
+}
+
+// The first dialog on top in a run writes the profiler's report, with the program's time, and
+// no later dialog writes it again.
+TEST_F(DialogScreenTest, TheFirstDialogOfARunWritesTheProfilersReport) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMap(app);
+  varok::game::logic::test::LogCapture log;
+  const std::filesystem::path report = program / "profile.log";
+  ASSERT_FALSE(std::filesystem::exists(report));
+  gui::DialogScreen* dialog = Open(app, "intro");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(log.count("ProfileBlock::report_to_log() time = "), 1) << log.text();
+  EXPECT_TRUE(std::filesystem::exists(report));
+
+  ClickToEnd(app, dialog->page().skip_button(), dialog);
+  std::filesystem::remove(report);
+  ASSERT_NE(Open(app, "intro"), nullptr);
+  EXPECT_EQ(log.count("ProfileBlock::report_to_log() time = "), 1);
+  EXPECT_FALSE(std::filesystem::exists(report));
 }
 
 }  // namespace

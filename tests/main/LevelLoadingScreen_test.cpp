@@ -4,20 +4,30 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "Gui/BasicRenderer.h"
 #include "Gui/LoadingAnimation.h"
+#include "Gui/ScreenSystem.h"
+#include "framework/graphics/MemoryImage.h"
+#include "main/GameScreen.h"
 #include "logic/GameAction.h"
 #include "platform/Clock.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
+#include "src/varok/gleam/utils.h"
+#include "support/GameProgram.h"
 #include "support/ManualClock.h"
 #include "support/ScreenTestApp.h"
+#include "support/SoftwareGameRun.h"
 
 namespace varok::game::gui {
 namespace {
@@ -36,6 +46,72 @@ std::vector<std::shared_ptr<BasicGameRenderer>> entries(int n) {
   std::vector<std::shared_ptr<BasicGameRenderer>> list;
   for (int i = 0; i < n; ++i) list.push_back(std::make_shared<Entry>());
   return list;
+}
+
+// While one lives, every loading worker is held before its entries until `release`, so that the
+// screen meets a worker that is busy for as long as the test likes. A worker held for two minutes
+// opens the gate by itself and the gate says so: a screen that waits for its worker then fails
+// the test instead of hanging it.
+class HeldWorkers {
+ public:
+  HeldWorkers() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().open = false;
+    state().held = 0;
+    state().gave_up = false;
+    LevelLoadingWorker::set_entry_hook(&Hold);
+  }
+  ~HeldWorkers() {
+    release();
+    LevelLoadingWorker::set_entry_hook(nullptr);
+  }
+  HeldWorkers(const HeldWorkers&) = delete;
+  HeldWorkers& operator=(const HeldWorkers&) = delete;
+
+  void release() {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().open = true;
+    state().changed.notify_all();
+  }
+  // Whether a worker has come to the gate (within a minute).
+  bool wait_until_held() {
+    std::unique_lock<std::mutex> lock(state().mutex);
+    return state().changed.wait_for(lock, std::chrono::minutes(1), [] { return state().held > 0; });
+  }
+  bool gave_up() const {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    return state().gave_up;
+  }
+
+ private:
+  struct State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = true;
+    int held = 0;
+    bool gave_up = false;
+  };
+  static State& state() {
+    static State s;
+    return s;
+  }
+  static void Hold() {
+    std::unique_lock<std::mutex> lock(state().mutex);
+    if (state().open) return;
+    ++state().held;
+    state().changed.notify_all();
+    if (state().changed.wait_for(lock, std::chrono::minutes(2), [] { return state().open; })) return;
+    state().gave_up = true;
+    state().open = true;
+  }
+};
+
+// Waits in real time for the worker to pass every entry; false after two minutes.
+bool WaitForTheWorker(const LevelLoadingWorker& worker) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (worker.done() < worker.total() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return worker.done() == worker.total();
 }
 
 TEST(LevelLoadingWorkerTest, CompletesOnceAfterEveryEntry) {
@@ -159,27 +235,46 @@ class LevelLoadingScreenTest : public ::testing::Test {
   int closes = 0;
 };
 
-// The screen finishes on the update where every entry is done and the least time (100 ms) is
-// over and closes on the next; with fast loading it finishes and closes as it comes on top. An
-// empty list shows full progress.
+// The screen finishes on the update where every entry is done and the least time (100 ms, over
+// at the fourth update) is over, and closes on the next; with fast loading it finishes and closes
+// as it comes on top. A worker still busy after the least time holds the screen, updating all the
+// while, until the update after it is done. An empty list shows full progress.
 TEST_F(LevelLoadingScreenTest, LeavesOnceEveryEntryIsDoneAndTheLeastTimeIsOver) {
   struct Case {
     int entries;
     bool fast;
+    // Updates during which the worker is held, from the first; 0: it is never held.
+    int held_for;
     int finished_at;
   };
-  for (const Case& c : {Case{0, false, 4}, Case{20, false, 4}, Case{20, true, 1}, Case{0, true, 1}}) {
+  for (const Case& c : {Case{0, false, 0, 4}, Case{20, false, 0, 4}, Case{20, false, 10, 11}, Case{20, true, 0, 1},
+                        Case{0, true, 0, 1}}) {
     const int closed_at = c.fast ? c.finished_at : c.finished_at + 1;
     gleam::app_config().set<bool>("debug/@fast_level_loading", c.fast);
     closes = 0;
+    auto held = std::make_unique<HeldWorkers>();
+    if (c.held_for == 0) held.reset();
     std::unique_ptr<LevelLoadingScreen> screen = Push(c.entries);
+    if (held) ASSERT_TRUE(held->wait_until_held());
     int finished_at = 0;
-    for (int update = 1; update <= 8 && closes == 0; ++update) {
+    for (int update = 1; update <= 16 && closes == 0; ++update) {
+      if (held && update == c.held_for + 1) {
+        held->release();
+        ASSERT_TRUE(WaitForTheWorker(screen->worker()));
+      }
+      // Otherwise the worker is waited for before the least time is over.
+      if (!held && update == 3) ASSERT_TRUE(WaitForTheWorker(screen->worker()));
       Update();
       if (screen->finished() && finished_at == 0) finished_at = update;
       if (closes == 1) EXPECT_EQ(update, closed_at) << c.entries << c.fast;
+      if (held && update <= c.held_for) {
+        EXPECT_EQ(screen->worker().done(), 0u) << update;
+        EXPECT_EQ(screen->animation()->progress(), 0.0f) << update;
+        EXPECT_EQ(screen->animation()->done(), update >= 4) << update;
+      }
     }
-    EXPECT_EQ(finished_at, c.finished_at) << c.entries << c.fast;
+    if (held) EXPECT_FALSE(held->gave_up()) << "an update waited for the held worker";
+    EXPECT_EQ(finished_at, c.finished_at) << c.entries << c.fast << c.held_for;
     EXPECT_EQ(closes, 1);
     if (!c.fast) EXPECT_EQ(screen->animation()->progress(), 1.0f) << c.entries;
     EXPECT_EQ(screen->worker().progress(), 1.0f);
@@ -237,6 +332,49 @@ TEST_F(LevelLoadingScreenTest, VerticalSyncIsRestoredWhenCoveredOrPopped) {
       EXPECT_TRUE(app.values.wait);
     }
   }
+}
+
+class LevelLoadingInTheProgramTest : public testing_support::SoftwareGameRun {
+ protected:
+  static std::vector<uint32_t> Frame() {
+    Gleam::MemoryImage screen;
+    screen.CreateBlank(kWidth, kHeight);
+    screen.ClearAll();
+    gleam::capture_screen(screen);
+    return {screen.GetBits(), screen.GetBits() + kWidth * kHeight};
+  }
+};
+
+// A level whose pictures take longer than the animation's least time: the program goes on
+// updating and drawing the moving animation while the worker is busy, and play begins once the
+// worker is done.
+TEST_F(LevelLoadingInTheProgramTest, FramesKeepComingWhileTheWorkerIsBusy) {
+  fast_level_loading = false;
+  testing_support::ProgramInItsFolder app;
+  PastTheLogos(app);
+  HeldWorkers held;
+  platform::srand(7);
+  StartDemoLevel(app, '2');
+  LevelLoadingScreen* loading = WaitFor<LevelLoadingScreen>(app, 5);
+  ASSERT_NE(loading, nullptr) << TopName(app);
+  ASSERT_TRUE(held.wait_until_held());
+  // 2.24 s of the program's clock: the animation's least time (2 s) is over.
+  Step(app, 70);
+  std::set<std::vector<uint32_t>> frames;
+  for (int i = 0; i < 8; ++i) {
+    Step(app);
+    frames.insert(Frame());
+  }
+  ASSERT_FALSE(held.gave_up()) << "an update waited for the held worker";
+  // Still the program's: the screen leaves only after the worker.
+  ASSERT_EQ(Top<LevelLoadingScreen>(app), loading) << TopName(app);
+  EXPECT_TRUE(loading->animation()->done());
+  EXPECT_FALSE(loading->finished());
+  EXPECT_EQ(loading->worker().done(), 0u);
+  EXPECT_GT(frames.size(), 1u) << "the animation moves on";
+  held.release();
+  ASSERT_TRUE(WaitForTheWorker(loading->worker()));
+  EXPECT_NE(WaitFor<GameScreen>(app, 5), nullptr) << TopName(app);
 }
 
 }  // namespace

@@ -157,6 +157,10 @@ TEST_F(MainMenuTest, PlayersAreSelectedCreatedAndRemovedThroughThePlayerScreens)
   ASSERT_NE(Top<gui::NewPlayerScreen>(app), nullptr) << TopName(app);
   Type(app, u"Ann");
   EXPECT_FALSE(Top<gui::NewPlayerScreen>(app)->ok_button().is_enabled()) << "a taken name";
+  // Enter is refused as OK is: a taken name never logs in the player who has it.
+  Press(app, platform::VK_RETURN);
+  Step(app, 4);
+  ASSERT_NE(Top<gui::NewPlayerScreen>(app), nullptr) << TopName(app);
   Type(app, u"a");
   EXPECT_TRUE(Top<gui::NewPlayerScreen>(app)->ok_button().is_enabled());
   Press(app, platform::VK_RETURN);
