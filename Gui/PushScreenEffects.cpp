@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Core/ImageUtils.h"
 #include "Core/ImagesCache.h"
@@ -216,7 +217,7 @@ void BrushPushScreenEffect::start() {
   gleam::SkinAccess& common = gleam::common_skin_access();
   std::shared_ptr<Gleam::MemoryImage> screen_image = capture(screen());
   if (!VAROK_EXPECT(screen_image)) {
-    m->disabled = true;
+    without_transition();
     return;
   }
   auto* control = dynamic_cast<gleam::ScreenControl*>(&screen().control());
@@ -231,7 +232,7 @@ void BrushPushScreenEffect::start() {
     m->picture_size = {size.width, size.height};
     // (A box reaching out on the left or the top, or without pixels, has no part to copy either.)
     if (at.x >= 0 && at.y >= 0 && size.width > 0 && size.height > 0 &&
-        at.x + size.width <= screen_image->width && at.y + size.height <= screen_image->height) {
+        int64_t{at.x} + size.width <= screen_image->width && int64_t{at.y} + size.height <= screen_image->height) {
       picture = copy_part(*screen_image, at, size);
     } else {
       expect_failed(
@@ -246,8 +247,7 @@ void BrushPushScreenEffect::start() {
   m->brush_shift = lib::skin_vector2i(kBrushSkinPath, "brush_shift");
   // Without a picture the brush has nothing to paint: the screen comes without the transition.
   if (!picture) {
-    m->brush.clear();
-    m->brush.stop();
+    without_transition();
     return;
   }
   m->brush.set_image(picture, brush_image_type(),
@@ -258,9 +258,7 @@ void BrushPushScreenEffect::start() {
   } catch (const std::exception& e) {
     // Without its stroke the brush has nothing to play: the screen comes without the transition.
     expect_failed(e.what());
-    m->brush.clear();
-    m->brush.stop();
-    m->disabled = true;
+    without_transition();
     return;
   }
   m->brush.play(BrushEffect::paint_mode_appear, common.float_value_or(m->skin_path, "time", 0.0f));
@@ -323,6 +321,12 @@ void BrushPushScreenEffect::draw(Gleam::Graphics& g) {
       g.DrawImage(picture.get(), box.x + static_cast<int>(position.x) + m->brush_shift.x,
                   box.y + static_cast<int>(position.y) + m->brush_shift.y);
   }
+}
+
+void BrushPushScreenEffect::without_transition() {
+  m->disabled = true;
+  m->brush.clear();
+  m->brush.stop();
 }
 
 void BrushPushScreenEffect::finish() {

@@ -80,6 +80,8 @@ class BrushPushScreenEffect : public gleam::PushScreenEffect {
   bool disabled() const;
 
  private:
+  void without_transition();
+
   std::unique_ptr<BrushPushScreenEffect_Impl_> m;
 };
 

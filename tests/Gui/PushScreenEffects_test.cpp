@@ -334,21 +334,24 @@ TEST_F(BrushPushScreenEffectTest, AStrokeThatCannotBeReadIsReportedAndTheScreenC
   struct Case {
     const char* name;
     std::string file;
-    bool box_outside;
+    bool box;
+    math::Point2<int> box_at;
     const char* report;
   };
+  const char* const box_report = "EXPECT: m_box_for_brush.position().x()";
   const Case cases[] = {
-      {"missing", folder / "none.dat", false, "none.dat"},
-      {"cut short", folder / "short.dat", false, "EXPECT"},
-      {"not a stroke", folder / "noise.dat", false, "EXPECT"},
-      {"box beyond the screen", good, true, "EXPECT: m_box_for_brush.position().x()"},
+      {"missing", folder / "none.dat", false, {}, "none.dat"},
+      {"cut short", folder / "short.dat", false, {}, "EXPECT"},
+      {"not a stroke", folder / "noise.dat", false, {}, "EXPECT"},
+      {"box beyond the screen", good, true, {150, 0}, box_report},
+      {"box left of the screen", good, true, {-10, 0}, box_report},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     common.values[{"brushed/BrushPushScreenEffect", "brush_data_fname"}] = c.file;
-    if (c.box_outside) {
+    if (c.box) {
       common.values[{"brushed/BrushPushScreenEffect/box_for_brush", "position"}] = "";
-      common.positions["brushed/BrushPushScreenEffect/box_for_brush"] = {150, 0};
+      common.positions["brushed/BrushPushScreenEffect/box_for_brush"] = c.box_at;
       common.sizes["brushed/BrushPushScreenEffect/box_for_brush"] = {100, 100};
     }
     app.sounds.clear();
@@ -358,6 +361,7 @@ TEST_F(BrushPushScreenEffectTest, AStrokeThatCannotBeReadIsReportedAndTheScreenC
     EXPECT_EQ(log.count("EXPECT"), 1) << log.text();
     EXPECT_EQ(log.count(c.report), 1) << log.text();
     EXPECT_TRUE(app.sounds.empty());
+    EXPECT_EQ(frame(screen)->GetBits()[0], kBelow) << "nothing drawn";
     system.pop();
     system.calculate();
   }
