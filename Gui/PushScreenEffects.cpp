@@ -2,10 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
+#include "Core/ImageUtils.h"
+#include "Core/ImagesCache.h"
+#include "Gui/BrushEffect.h"
 #include "Gui/GameAppAccess.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/TriangleVertex.h"
+#include "logic/GridMesh.h"
+#include "logic/ImageTiles.h"
+#include "logic/SkinVectors.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/Config.h"
@@ -148,18 +156,45 @@ void WavePushScreenEffect::draw(Gleam::Graphics& g) {
 
 // --- Brush ---
 
-// The stroke tool that paints the picture in is not part of the program yet: until it is, the
-// brush effect stands in by fading its picture in over the stroke's time.
+namespace {
+
+constexpr const char* kBrushSkinPath = "menu/BrushPushScreenEffect";
+constexpr const char* kBrushPicture = "data/Gui/Effects/BrushPushScreenEffect/brush";
+constexpr const char* kStartSound = "data/sound/game/BrushPushScreenEffect/start";
+constexpr int kDefaultMeshWidth = 10;
+
+int brush_image_type() {
+  const std::string name = gleam::common_skin_access().string(kBrushSkinPath, "image_type", "");
+  return name.empty() ? BrushEffect::image_type_simple : brush_image_type_from_str(name);
+}
+
+// The part of the picture, its pixels as they are.
+std::shared_ptr<Gleam::MemoryImage> copy_part(Gleam::MemoryImage& picture, math::Point2<int> at, math::Dimensions2 size) {
+  auto part = std::make_shared<Gleam::MemoryImage>();
+  part->CreateBlank(size.width, size.height);
+  const uint32_t* from = picture.GetBits();
+  uint32_t* to = part->GetBits();
+  for (int y = 0; y < size.height; ++y)
+    std::copy_n(from + static_cast<size_t>(at.y + y) * static_cast<size_t>(picture.width) + static_cast<size_t>(at.x),
+                size.width, to + static_cast<size_t>(y) * static_cast<size_t>(size.width));
+  part->MarkBitsChanged();
+  return part;
+}
+
+}  // namespace
+
 struct BrushPushScreenEffect_Impl_ {
+  lib::ImagesCache images;
   std::string skin_path;
   float dt = 0;
-  float time = 0;
-  float played = 0;
-  bool disabled = false;
-  bool running = false;
   Gleam::Image* background = nullptr;
-  std::unique_ptr<Gleam::MemoryImage> picture;
+  BrushEffect brush;
+  // Set at each start: the switch or the drawing asks for no transition, or the stroke could not
+  // be had.
+  bool disabled = false;
   math::Point2<int> box_offset;
+  math::Point2<int> picture_size;
+  logic::Vector2I brush_shift;
 };
 
 BrushPushScreenEffect::BrushPushScreenEffect(gleam::BasicScreen& screen, const std::string& skin_path)
@@ -171,60 +206,133 @@ BrushPushScreenEffect::BrushPushScreenEffect(gleam::BasicScreen& screen, const s
 BrushPushScreenEffect::~BrushPushScreenEffect() = default;
 
 const std::string& BrushPushScreenEffect::skin_path() const { return m->skin_path; }
-float BrushPushScreenEffect::played_time() const { return m->played; }
-float BrushPushScreenEffect::total_time() const { return m->time; }
+float BrushPushScreenEffect::played_time() const { return m->brush.played_time(); }
+float BrushPushScreenEffect::total_time() const { return m->brush.play_time(); }
+const BrushEffect& BrushPushScreenEffect::brush() const { return m->brush; }
+bool BrushPushScreenEffect::disabled() const { return m->disabled; }
 
 void BrushPushScreenEffect::start() {
   m->disabled = debug_flag("debug/@BrushPushScreenEffect_disable") || !app_3d_enabled();
-  m->running = false;
   if (m->disabled) return;
   gleam::SkinAccess& common = gleam::common_skin_access();
-  std::unique_ptr<Gleam::MemoryImage> screen_image = capture(screen());
-  if (!VAROK_EXPECT(screen_image)) return;
+  std::shared_ptr<Gleam::MemoryImage> screen_image = capture(screen());
+  if (!VAROK_EXPECT(screen_image)) {
+    without_transition();
+    return;
+  }
   auto* control = dynamic_cast<gleam::ScreenControl*>(&screen().control());
   m->background = control != nullptr ? control->background_image() : nullptr;
-  VAROK_EXPECT(m->background);
+  if (m->background == nullptr) expect_failed("m_screen_background_image");
   const std::string box = m->skin_path + "/box_for_brush";
-  m->box_offset = {};
-  m->picture.reset();
+  std::shared_ptr<Gleam::MemoryImage> picture;
   if (common.value_exist(box, "position")) {
     const math::Point2<int> at = common.position(box);
     const math::Dimensions2 size = common.dimensions(box);
-    if (VAROK_EXPECT(at.x + size.width <= screen_image->width && at.y + size.height <= screen_image->height)) {
-      m->picture = std::make_unique<Gleam::MemoryImage>();
-      m->picture->CreateBlank(size.width, size.height);
-      m->picture->ClearAll();
-      Gleam::Graphics copy(m->picture.get());
-      copy.DrawImage(screen_image.get(), 0, 0, Gleam::Rect(at.x, at.y, size.width, size.height));
-      m->box_offset = at;
+    m->box_offset = at;
+    m->picture_size = {size.width, size.height};
+    // (A box reaching out on the left or the top, or without pixels, has no part to copy either.)
+    if (at.x >= 0 && at.y >= 0 && size.width > 0 && size.height > 0 &&
+        int64_t{at.x} + size.width <= screen_image->width && int64_t{at.y} + size.height <= screen_image->height) {
+      picture = copy_part(*screen_image, at, size);
+    } else {
+      expect_failed(
+          "m_box_for_brush.position().x() + m_box_for_brush.dimensions().lx() <= screen_image->GetWidth() && "
+          "m_box_for_brush.position().y() + m_box_for_brush.dimensions().ly() <= screen_image->GetHeight()");
     }
   } else {
-    m->picture = std::move(screen_image);
+    m->box_offset = {};
+    m->picture_size = {screen_image->width, screen_image->height};
+    picture = std::move(screen_image);
   }
-  m->time = common.float_value_or(m->skin_path, "time", 0.0f);
-  m->played = 0;
-  m->running = true;
+  m->brush_shift = lib::skin_vector2i(kBrushSkinPath, "brush_shift");
+  // Without a picture the brush has nothing to paint: the screen comes without the transition.
+  if (!picture) {
+    without_transition();
+    return;
+  }
+  m->brush.set_image(picture, brush_image_type(),
+                     common.int_value_or(kBrushSkinPath, "regular_triangles_mesh_width", kDefaultMeshWidth));
+  const std::string stroke = common.string(m->skin_path, "brush_data_fname", "");
+  try {
+    m->brush.load(stroke);
+  } catch (const std::exception& e) {
+    // Without its stroke the brush has nothing to play: the screen comes without the transition.
+    expect_failed(e.what());
+    without_transition();
+    return;
+  }
+  m->brush.play(BrushEffect::paint_mode_appear, common.float_value_or(m->skin_path, "time", 0.0f));
+  m->images.image(kBrushPicture);
+  if (gleam::AppAccess* app = gleam::find_app_access()) app->play_sound(kStartSound);
 }
 
 bool BrushPushScreenEffect::update() {
-  if (m->disabled || !m->running) return false;
-  m->played = std::min(m->time, m->played + m->dt);
-  if (m->played >= m->time) m->running = false;
-  return m->running;
+  if (m->disabled) return false;
+  if (m->brush.state() == BrushEffect::state_playing) m->brush.update_playing(m->dt);
+  return m->brush.state() == BrushEffect::state_playing && !m->brush.is_finished();
 }
 
 void BrushPushScreenEffect::draw(Gleam::Graphics& g) {
   if (m->disabled) return;
-  const float progress = m->time > 0 ? m->played / m->time : 1.0f;
+  const float total = m->brush.play_time();
+  // A stroke played in no time is shown whole; the played time may pass the end by a step.
+  const float progress = total > 0 ? std::clamp(m->brush.played_time() / total, 0.0f, 1.0f) : 1.0f;
   fill_darkening(g, screen(), progress);
   const math::Point2<int> at = screen().control().position();
   if (m->background != nullptr) g.DrawImage(m->background, at.x, at.y);
-  if (m->picture) gleam::draw_image_with_alpha(g, *m->picture, at + m->box_offset, progress * 255.0f);
+  const math::Point2<int> box = at + m->box_offset;
+  const Gleam::Color colour = g.GetColor();
+  if (m->brush.has_picture()) {
+    switch (m->brush.image_type()) {
+      case BrushEffect::image_type_simple:
+        g.DrawImage(m->brush.parts_image().get(), box.x, box.y);
+        break;
+      case BrushEffect::image_type_from_parts:
+        m->brush.tiles().draw(g, box);
+        break;
+      case BrushEffect::image_type_with_regular_triangles: {
+        lib::GridMesh& mesh = m->brush.mesh();
+        const math::Vector2<float> place{static_cast<float>(box.x) + 0.5f, static_cast<float>(box.y) + 0.5f};
+        if (mesh.position().x != place.x || mesh.position().y != place.y) mesh.set_position(place);
+        const lib::GridMesh::Triangle* triangles = mesh.vertices();
+        g.DrawTexturedTriangles(m->brush.parts_image().get(), triangles, mesh.triangles_count());
+        if (debug_flag("debug/@debug_out")) {
+          for (int i = 0; i < mesh.triangles_count(); ++i) {
+            const Gleam::TriangleVertex* t = triangles[i];
+            lib::draw_triangle_outline(g, {t[0].x, t[0].y}, {t[1].x, t[1].y}, {t[2].x, t[2].y},
+                                       Gleam::Color(255, 0, 0, 255));
+          }
+        }
+        break;
+      }
+      default:
+        expect_failed("false");
+    }
+  }
+  if (debug_flag("debug/@draw_control_rect")) {
+    g.SetColor(Gleam::Color(255, 0, 0, 255));
+    g.DrawRect(box.x, box.y, m->picture_size.x, m->picture_size.y);
+  }
+  g.SetColor(colour);
+  if (m->brush.state() == BrushEffect::state_playing && !m->brush.is_finished()) {
+    const std::shared_ptr<Gleam::Image> picture = m->images.image(kBrushPicture);
+    const math::Vector2<float> position = m->brush.brush_position();
+    if (picture)
+      g.DrawImage(picture.get(), box.x + static_cast<int>(position.x) + m->brush_shift.x,
+                  box.y + static_cast<int>(position.y) + m->brush_shift.y);
+  }
+}
+
+void BrushPushScreenEffect::without_transition() {
+  m->disabled = true;
+  m->brush.clear();
+  m->brush.stop();
 }
 
 void BrushPushScreenEffect::finish() {
-  m->picture.reset();
-  m->running = false;
+  m->images.clear();
+  m->brush.clear();
+  m->brush.stop();
 }
 
 }  // namespace varok::game::gui

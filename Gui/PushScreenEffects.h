@@ -55,8 +55,12 @@ class WavePushScreenEffect : public gleam::PushScreenEffect {
   float m_stretching = 0;
 };
 
+class BrushEffect;
 struct BrushPushScreenEffect_Impl_;
 
+// Paints the new screen in along the recorded stroke its skin names, a brush picture following
+// the stroke. A stroke that cannot be read is reported, and the screen comes without the
+// transition.
 class BrushPushScreenEffect : public gleam::PushScreenEffect {
  public:
   BrushPushScreenEffect(gleam::BasicScreen& screen, const std::string& skin_path);
@@ -71,8 +75,13 @@ class BrushPushScreenEffect : public gleam::PushScreenEffect {
   // Seconds of the stroke played, and its length.
   float played_time() const;
   float total_time() const;
+  const BrushEffect& brush() const;
+  // Whether the last start gave no transition.
+  bool disabled() const;
 
  private:
+  void without_transition();
+
   std::unique_ptr<BrushPushScreenEffect_Impl_> m;
 };
 

@@ -80,6 +80,40 @@ def brush(size=48):
     return img
 
 
+def paint_brush(width=96, height=150):
+    """The painter's brush that paints the break menu in: a round head of bristles wet with paint
+    at the bottom left, a metal ferrule and a wooden handle leaning up to the right. The bristles'
+    tip is at (24, 138): the skin's brush_shift puts it on the stroke."""
+    scale = 4
+    big = Image.new("RGBA", (width * scale, height * scale), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(big)
+
+    def at(x, y):
+        return (x * scale, y * scale)
+
+    # Along the handle's axis from the tip (24, 138) up to (84, 10).
+    ax, ay = 84 - 24, 10 - 138
+    length = math.hypot(ax, ay)
+    ux, uy = ax / length, ay / length
+    nx, ny = -uy, ux
+
+    def on_axis(t, side):
+        return at(24 + ux * t + nx * side, 138 + uy * t + ny * side)
+
+    draw.polygon([on_axis(62, -5), on_axis(138, -4), on_axis(140, 0), on_axis(138, 4), on_axis(62, 5)],
+                 fill=(120, 72, 38, 255))
+    draw.line([on_axis(66, 2), on_axis(134, 2)], fill=(165, 110, 62, 255), width=2 * scale)
+    draw.polygon([on_axis(40, -10), on_axis(64, -7), on_axis(64, 7), on_axis(40, 10)], fill=(170, 170, 178, 255))
+    draw.line([on_axis(44, -9), on_axis(44, 9)], fill=(120, 120, 130, 255), width=scale)
+    draw.polygon([on_axis(0, 0), on_axis(8, -10), on_axis(41, -11), on_axis(41, 11), on_axis(8, 10)],
+                 fill=(78, 52, 40, 255))
+    draw.polygon([on_axis(0, 0), on_axis(8, -10), on_axis(16, -10.5), on_axis(16, 10.5), on_axis(8, 10)],
+                 fill=(176, 48, 36, 255))
+    for side in (-7, -3, 1, 5):
+        draw.line([on_axis(18, side), on_axis(38, side * 1.2)], fill=(58, 38, 30, 255), width=scale)
+    return big.resize((width, height), Image.LANCZOS)
+
+
 def star_strip(count=8, size=24):
     """The sparkle of the star effects: a four-pointed twinkle that swells and fades, one frame
     per row (the effects give the picture its number of rows)."""
@@ -114,6 +148,8 @@ def main():
     # The single stars of the take, open and tip effects: the twinkle at its fullest.
     star_strip(count=1).save(os.path.join(GUI, "effects", "stars", "star_single.png"), optimize=True)
     task_list_pictures()
+    os.makedirs(os.path.join(GUI, "effects", "BrushPushScreenEffect"), exist_ok=True)
+    paint_brush().save(os.path.join(GUI, "effects", "BrushPushScreenEffect", "brush.png"), optimize=True)
 
 
 def ink_stroke(width, height, wavelength, wave, half, colour):

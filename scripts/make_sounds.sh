@@ -74,6 +74,9 @@ sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/ScalingGameScreen/complete.ogg"
 mkdir -p "$root/data/sound/game/TasksList/DisappearanceByBrush"
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/TasksList/DisappearanceByBrush/image_appear.ogg" synth 0.3 sine 660-990 fade 0.05 0.3 0.15 vol 0.5
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/TasksList/DisappearanceByBrush/brush.ogg" synth 0.5 pinknoise highpass 1500 fade 0.1 0.5 0.3 vol 0.4
+# The break menu's brush: a short swish of bristles as it starts painting.
+mkdir -p "$root/data/sound/game/BrushPushScreenEffect"
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/BrushPushScreenEffect/start.ogg" synth 0.45 pinknoise highpass 900 lowpass 5000 fade 0.08 0.45 0.25 vol 0.35
 # The characters: a fairy's chime as it appears, a rising sparkle when it is caught and a soft
 # puff when a click misses it; the big ghost's thud when hit, its fading wail when beaten and a
 # hollow whoosh when a click misses it.

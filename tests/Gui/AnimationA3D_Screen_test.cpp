@@ -46,19 +46,22 @@ class AnimationA3D_ScreenTest : public test::GameScreensHost, public ::testing::
 };
 
 // The screen leaves at the first update after which the captions' times are over and the
-// animation has passed its end, whichever comes last; a caption of no time goes at the next
-// update; without an animation it stays.
+// animation has passed its end, whichever comes last; a caption of no time goes at the first
+// update, the push's; without an animation it stays. At 0.032 s an update the glow's 1.5 s are
+// past at update 47 (1.504 s); 2 s of caption at update 63 (2.016 s); 1.8 s of a second caption
+// shown from the push's update on at update 58 (1.824 s after it).
 TEST_F(AnimationA3D_ScreenTest, ClosesWhenTheLastCaptionAndTheAnimationAreBothOver) {
   struct Case {
     const char* name;
     std::vector<float> life_times;
     bool with_animation;
+    int closes_at;  // the update, -1 for never
   };
   const Case cases[] = {
-      {"captions end first, the animation later", {0.1f, 0.2f}, true},
-      {"the animation ends first, the caption later", {2.0f}, true},
-      {"a caption of no time", {0.0f, 0.3f}, true},
-      {"no animation: only close ends it", {0.1f}, false},
+      {"captions end first, the animation later", {0.1f, 0.2f}, true, 47},
+      {"the animation ends first, the caption later", {2.0f}, true, 63},
+      {"a caption of no time, then the longer one", {0.0f, 1.8f}, true, 58},
+      {"no animation: only close ends it", {0.1f}, false, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,29 +71,14 @@ TEST_F(AnimationA3D_ScreenTest, ClosesWhenTheLastCaptionAndTheAnimationAreBothOv
     auto screen = Pushed(c.with_animation);
     ASSERT_EQ(screen->text_fragments().size(), c.life_times.size());
     if (c.life_times[0] > 0) EXPECT_EQ(screen->text().text(), u"Caption 0");
-    // What the screen should see, update by update, at the fixed step.
-    const float duration = c.with_animation ? screen->animation().animation()->duration() : 1e9f;
-    float animation_time = 0;
-    std::size_t caption = 0;
-    float left = c.life_times[0];
-    bool hidden = false;
-    int expected_update = -1;
-    for (int update = 1; update <= 200 && expected_update < 0; ++update) {
-      animation_time += game.step;
-      left -= game.step;
-      if (left <= 0) {
-        if (caption + 1 < c.life_times.size()) left = c.life_times[++caption];
-        else hidden = true;
-      }
-      if (hidden && animation_time > duration) expected_update = update;
-    }
+    else EXPECT_EQ(screen->text().text(), u"Caption 1") << "passed over at the push's update";
     // The push's own update was the first.
     int closed_at = closed != 0 ? 1 : -1;
     for (int update = 2; update <= 200; ++update) {
       system.calculate();
       if (closed != 0 && closed_at < 0) closed_at = update;
     }
-    EXPECT_EQ(closed_at, expected_update);
+    EXPECT_EQ(closed_at, c.closes_at);
     if (!c.with_animation) {
       EXPECT_EQ(closed, 0);
       EXPECT_FALSE(screen->text().is_visible());

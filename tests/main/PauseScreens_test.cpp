@@ -1,13 +1,15 @@
 // The pause and break screens in the real program, run headless on the software path, pushed over
 // the campaign map through the session controller as the play screen pushes them. Golden pictures
 // of both; a click on the pause screen resumes at the next frame, and the break screen's buttons
-// give their codes.
+// give their codes. The software path ends the break screen's brush at once, as it has no 3D
+// drawing: one test takes the drawing for 3D, so that the brush paints the screen in.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "Gui/PauseScreens.h"
+#include "Gui/PushScreenEffects.h"
 #include "main/GameApp.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -19,6 +21,7 @@
 
 namespace {
 
+using varok::game::gui::BrushPushScreenEffect;
 using varok::game::gui::GameBreakScreen;
 using varok::game::gui::GamePauseScreen;
 using varok::game::gui::CampaignScreen;
@@ -72,6 +75,34 @@ TEST_F(PauseScreensGoldenTest, PauseResumesAtTheNextFrameAndTheBreakButtonsGiveT
   Step(app);
   EXPECT_EQ(codes, (std::vector<int32_t>{0, 1, 2, 1}));
   EXPECT_EQ(screens.top_screen(), menu.get()) << "its caller pops it";
+}
+
+class BrushOnTheSoftwarePath : public testing_support::ProgramInItsFolder {
+ public:
+  bool app_3d_enabled() const override { return true; }
+};
+
+// Half-way through its 0.6 s the brush has painted the upper passes of the break menu in, the
+// brush picture on the stroke; at the end the menu is as it is without the transition.
+TEST_F(PauseScreensGoldenTest, TheBreakMenuIsPaintedInByTheBrush) {
+  BrushOnTheSoftwarePath app;
+  PastTheLogos(app);
+  varok::game::gui::ScreenSystem& screens = *app.game_screen_system();
+  std::shared_ptr<GameBreakScreen> menu = GameBreakScreen::create(screens);
+  screens.session_controller()->push_modal_screen(menu);
+  Step(app, 9);
+  ASSERT_EQ(screens.top_screen(), menu.get());
+  auto* brush = dynamic_cast<BrushPushScreenEffect*>(menu->push_screen_effect());
+  ASSERT_NE(brush, nullptr);
+  ASSERT_NE(menu->push_effect(), nullptr) << "the brush still paints";
+  EXPECT_FALSE(brush->disabled());
+  // The frame at (212, 234), 600 x 300; the brush picture reaches 138 pixels above the stroke.
+  ExpectGolden(Area{"game_break_brush", 172, 100, 700, 460});
+  int steps = 9;
+  for (; menu->push_effect() != nullptr && steps < 40; ++steps) Step(app);
+  EXPECT_EQ(steps, 19) << "0.6 s at 0.032 s a step";
+  Step(app);
+  ExpectGolden(Area{"game_break", 212, 234, 600, 300});
 }
 
 }  // namespace
