@@ -372,6 +372,52 @@ TEST_P(TrophyRoomListTest, KeysCarryTheListsChapter) {
 
 INSTANTIATE_TEST_SUITE_P(SharedAndOwn, TrophyRoomListTest, ::testing::Values(-1, 0));
 
+// A shop the player hid keeps its toggle when the next chapter brings its own list of trophies, so
+// that it can be shown again.
+TEST_F(TrophyRoomTest, AHiddenShopKeepsItsToggleAcrossAChapterChange) {
+  testing_support::ProgramInItsFolder app;
+  RoomSkin skin;
+  skin.chapter_list = true;
+  std::shared_ptr<Room> room = Open(app, skin, Room::campaign_mode);
+  Shop& shop = room->buy_interface();
+  ASSERT_EQ(shop.loaded_chapter(), 0);
+  shop.toggle();
+  for (int i = 0; i < 100 && shop.state() != Shop::hidden; ++i) shop.update(0.1f);
+  ASSERT_EQ(shop.state(), Shop::hidden);
+  ASSERT_TRUE(room->toggle_button().is_visible());
+  // Chapter 0 won while the break menu stands over the room.
+  const core::CampaignBase& campaign = *screens->session_controller()->session()->campaign();
+  for (const varok::StrDup id : campaign.all_levels())
+    if (campaign.chapter_of_level(id) == 0) player->campaign_progress()->level_info(id).complete = true;
+  room->on_menu();
+  Step(app, 2);
+  ASSERT_NE(screens->top_screen(), room.get());
+  screens->session_controller()->pop_screen();
+  Step(app, 2);
+  ASSERT_EQ(screens->top_screen(), room.get());
+  EXPECT_EQ(shop.loaded_chapter(), Shop::shared_list) << "the next chapter's list";
+  EXPECT_EQ(shop.state(), Shop::hidden);
+  EXPECT_TRUE(room->toggle_button().is_visible());
+  EXPECT_TRUE(room->toggle_button().is_enabled());
+  ClickControl(app, room->toggle_button());
+  EXPECT_NE(shop.state(), Shop::hidden) << "the toggle brings the shop back";
+}
+
+// After the last level the room still shows the trophies of the chapter the campaign ended in.
+TEST_F(TrophyRoomTest, AFinishedCampaignKeepsItsLastRoom) {
+  testing_support::ProgramInItsFolder app;
+  Boot(app, RoomSkin{});
+  complete_levels = screens->session_controller()->session()->campaign()->all_levels().size();
+  std::shared_ptr<Room> room = Reopen(app, Room::view_mode, {{-1, 0, 0}}, 100);
+  ASSERT_EQ(player->campaign_progress()->chapter_curr(), nullptr);
+  EXPECT_EQ(room->buy_interface().loaded_chapter(), Shop::shared_list);
+  EXPECT_EQ(room->buy_interface().slots().size(), 3u);
+  std::vector<std::string> shown;
+  for (const core::Trophy& t : room->buy_interface().owned_trophies()) shown.push_back(t.fname);
+  EXPECT_EQ(shown, (std::vector<std::string>{"ship_a", "paint_a"})) << "the free painting is given too";
+  EXPECT_EQ(room->renderers().size(), 2u);
+}
+
 // A purse below the price leaves everything as it was; the price exactly buys.
 TEST_F(TrophyRoomTest, APurchaseNeedsThePrice) {
   struct Row {
