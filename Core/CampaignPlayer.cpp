@@ -231,7 +231,9 @@ bool CampaignPlayer::init_campaign(const CampaignBase& campaign) {
   check_sender();
   if (!m_progress) return true;
   if (m_progress->attach(campaign, m_packets_sender)) return true;
-  m_progress->set_done_level_actions({});
+  // The done actions of another campaign mean nothing in this one. The old progress is let go
+  // untouched: the caller may keep it.
+  m_progress.reset();
   new_campaign(campaign);
   return false;
 }

@@ -3,6 +3,7 @@
 #include "platform/Random.h"
 #include "src/varok/AbstractFactory.h"
 #include "src/varok/Error.h"
+#include "src/varok/Log.h"
 
 namespace varok::game::core {
 
@@ -11,6 +12,11 @@ namespace {
 Factory<CampaignGraphProgress> graph_progress_factory(CampaignGraphProgress::type_name);
 Factory<CampaignGraphGroupsProgress> graph_groups_progress_factory(CampaignGraphGroupsProgress::type_name);
 Factory<CampaignRandomLevelProgress> random_level_progress_factory(CampaignRandomLevelProgress::type_name);
+
+LogCategory& progress_log() {
+  static LogCategory category("Core.CampaignProgress", log_error_bit);
+  return category;
+}
 
 template <class List>
 bool holds(const List& list, int position) {
@@ -266,7 +272,25 @@ const ChapterDescriptor* CampaignRandomLevelProgress::chapter_curr() const {
   return index < 0 ? nullptr : &campaign_random_level()->chapters()[static_cast<size_t>(index)];
 }
 
+bool CampaignRandomLevelProgress::chosen_level_playable() const {
+  int chapter = 0;
+  int level = 0;
+  const CampaignRandomLevel* random = campaign_random_level();
+  if (!random || !parse_level_id2(m_chosen_level.view(), chapter, level)) return false;
+  if (!holds(random->chapters(), chapter) || !holds(random->chapters()[static_cast<size_t>(chapter)].levels, level))
+    return false;
+  return !known_complete(m_levels, static_cast<size_t>(chapter), static_cast<size_t>(level));
+}
+
 std::vector<StrDup> CampaignRandomLevelProgress::open_levels() {
+  // A choice read from a progress of another campaign, or already played to its end, would be
+  // offered for ever: nothing could complete it and clear it.
+  if (!m_chosen_level.empty() && m_campaign && !chosen_level_playable()) {
+    (progress_log().begin_line() << "a player's progress: the chosen level " << m_chosen_level.str()
+                                 << " is no level of the campaign left to play; another is chosen")
+        .end();
+    m_chosen_level = StrDup();
+  }
   if (m_chosen_level.empty()) {
     const int32_t index = chapter_curr_index();
     if (index >= 0) {

@@ -98,6 +98,9 @@ class CampaignRandomLevelProgress : public CampaignProgressKind<ChapterLevelInfo
   StrDup chosen_level() const { return m_chosen_level; }
 
  private:
+  // Whether the chosen level is a level of the bound campaign that is not complete.
+  bool chosen_level_playable() const;
+
   StrDup m_chosen_level;
 };
 

@@ -1,6 +1,9 @@
 #include "Core/Session.h"
 
 #include <array>
+#include <memory>
+#include <optional>
+#include <string>
 
 #include "Core/BestResults.h"
 #include "Core/Campaign.h"
@@ -10,14 +13,18 @@
 #include "Core/ObjsDataReader.h"
 #include "Core/ProfilesList.h"
 #include "Core/ResultsManager.h"
+#include "Core/StreamFile.h"
 #include "framework/app/GleamAppBase.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
+#include "platform/MessageBox.h"
+#include "platform/Text.h"
 #include "src/varok/Error.h"
 #include "src/varok/File.h"
 #include "src/varok/Folder.h"
 #include "src/varok/Log.h"
 #include "src/varok/Profiler.h"
+#include "src/varok/PtrRefs.h"
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
@@ -74,6 +81,10 @@ struct Session_Impl_ {
   }
 
   void on_skin_loaded();
+  // Writes the player's old progress into the player's folder of saved games and moves the folder
+  // aside; the folder's new name, or empty when nothing could be kept.
+  std::string keep_player_aside(const std::string& player_id, const std::shared_ptr<CampaignProgressBase>& old_progress);
+  void tell_player(const std::string& text);
 
   ProfilesList& profiles;
   std::string user_folder;
@@ -103,15 +114,46 @@ void Session_Impl_::on_skin_loaded() {
     line << "level " << text;
     line.end();
   }
+  std::string restarted;
   for (const std::shared_ptr<Profile>& each : profiles.profiles()) {
     const std::shared_ptr<CampaignPlayer> player = each ? each->campaign_player() : nullptr;
     if (!player) continue;
     player->set_packets_sender(&sender);
+    const std::shared_ptr<CampaignProgressBase> old_progress = player->campaign_progress();
     if (player->init_campaign(*m_campaign)) continue;
     expect_failed("Unsuccess player->init_campaign. Shall be new campaign");
-    if (!user_folder.empty()) delete_folder_tree(user_folder + "saves/autosave/" + player->make_id());
+    const std::string kept = keep_player_aside(player->make_id(), old_progress);
     player->new_campaign(*m_campaign);
+    restarted += "The saved progress of " + each->name() +
+                 " belongs to another campaign: the campaign starts anew for this player. " +
+                 (kept.empty() ? std::string("The old progress could not be kept.")
+                               : "The old progress and saved games are kept in " + kept + ".") +
+                 "\n";
   }
+  if (!restarted.empty()) tell_player(restarted);
+}
+
+std::string Session_Impl_::keep_player_aside(const std::string& player_id,
+                                             const std::shared_ptr<CampaignProgressBase>& old_progress) {
+  if (user_folder.empty()) return {};
+  // The saved games of the old progress are no use to the new one, but what the player earned is
+  // not thrown away: the progress joins them in their folder, which moves aside as a damaged file
+  // does.
+  const std::string folder = user_folder + "saves/autosave/" + player_id;
+  std::string error;
+  if (old_progress &&
+      !write_stream_file(folder + "/progress.dat", [&](io::OStream& out) { io::write_value(out, old_progress); }, error))
+    report_data_fault("the old progress of a restarted player was not kept: " + error);
+  if (!file_exists(folder)) return {};
+  return gleam::Config::keep_aside(folder);
+}
+
+void Session_Impl_::tell_player(const std::string& text) {
+  report_data_fault(text.substr(0, text.size() - 1));
+  // The box shows UTF-8; the names are in the product's code page.
+  const std::optional<std::u16string> wide = platform::to_utf16(text, platform::kCodePageAnsi);
+  const std::string shown = wide ? platform::from_utf16(*wide, platform::kCodePageUtf8).value_or(text) : text;
+  platform::message_box(shown, "Saved progress", platform::kMbOk | platform::kMbIconWarning);
 }
 
 Session::Session(std::unique_ptr<Session_Impl_> impl) : m_impl(std::move(impl)) {}

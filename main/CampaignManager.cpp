@@ -1,7 +1,6 @@
 #include "main/CampaignManager.h"
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "Core/Campaign.h"
 #include "Core/CampaignPlayer.h"
@@ -105,7 +104,8 @@ void CampaignManager::reach_start_level() {
     if (next == open) break;
     open = next;
   }
-  throw std::runtime_error("Could not start level = " + wanted);
+  throw_runtime_error(SourcePlace{"CampaignManager", __LINE__, "varok::game::CampaignManager::CampaignManager"},
+                      "Could not start level = " + wanted);
 }
 
 void CampaignManager::start_level(StrDup level_id) {
@@ -203,6 +203,8 @@ void CampaignManager::show_dialog(const core::LevelActionData_Dialog& action) {
   if (!action.background_level.empty()) {
     if (std::shared_ptr<gui::BasicScreen> screen = take_screen(
             std::make_shared<gui::GameScreenData>(system, kGameSkin, backdrop_level_info(action.background_level), 0))) {
+      // The level is only the dialog's backdrop: nothing in it may hold on to the mouse.
+      screen->control().end_capture();
       m_controller->push_screen(screen);
       backdrop = true;
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "Core/Campaign.h"
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
 #include "Core/ChapterDescriptor.h"
@@ -39,12 +40,6 @@ std::string buy_path(const char* rest) { return std::string(kPath) + "/BuyInterf
 
 math::Point2<int> common_point(const std::string& path, const std::string& attribute) {
   return logic::string_to_vector2i(gleam::common_skin_access().string(path, attribute, ""), false);
-}
-
-// The chapter the player is in, or null.
-const core::ChapterDescriptor* current_chapter(const std::shared_ptr<core::CampaignPlayer>& player) {
-  if (!player || !player->campaign_progress()) return nullptr;
-  return player->campaign_progress()->chapter_curr();
 }
 
 // Whole pixels unless something moves, so that still pictures stay sharp.
@@ -175,13 +170,25 @@ bool TrophyScreen::BuyInterface::is_owned(const core::Key12& key) const {
   return false;
 }
 
+std::optional<int32_t> TrophyScreen::BuyInterface::room_chapter() const {
+  core::CampaignProgressBase* progress = m_player ? m_player->campaign_progress().get() : nullptr;
+  if (progress == nullptr) return std::nullopt;
+  if (const core::ChapterDescriptor* chapter = progress->chapter_curr()) return chapter->index();
+  // A finished campaign has no current chapter; its trophies stay in the room it ended in.
+  const core::CampaignBase* campaign = progress->campaign();
+  const std::vector<StrDup> levels = campaign ? campaign->all_levels() : std::vector<StrDup>();
+  if (levels.empty()) return std::nullopt;
+  const int chapter = campaign->chapter_of_level(levels.back());
+  return chapter >= 0 ? std::optional<int32_t>(chapter) : std::nullopt;
+}
+
 void TrophyScreen::BuyInterface::refresh_chapter() {
-  const core::ChapterDescriptor* chapter = current_chapter(m_player);
-  if (chapter == nullptr) {
+  const std::optional<int32_t> chapter = room_chapter();
+  if (!chapter) {
     clear_slots();
     return;
   }
-  const int32_t index = chapter->index();
+  const int32_t index = *chapter;
   const bool own_list =
       gleam::common_skin_access().value_exist(std::string(kPath) + "/chapter" + std::to_string(index), "background");
   const int32_t c = own_list ? index : shared_list;
@@ -268,11 +275,11 @@ void TrophyScreen::BuyInterface::compact_at_load() {
       }
     if (!e->is_sold_out()) ++p;
   }
-  // Arrows show only with the shown panel.
-  if (m_state == shown)
-    show_controls();
-  else
-    hide_controls();
+  // New arrows show only with the shown panel. The toggle is the panel's, not the list's: a
+  // hidden panel keeps it, so that the shop can still be brought back.
+  for (const std::shared_ptr<Slot>& e : m_slots)
+    for (const auto& arrow : {e->left_button, e->right_button})
+      if (arrow) arrow->set_visible(m_state == shown && !e->is_sold_out());
 }
 
 TrophyScreen::BuyInterface::Slot& TrophyScreen::BuyInterface::slot(int32_t index) const {

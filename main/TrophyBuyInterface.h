@@ -44,7 +44,10 @@ class TrophyScreen::BuyInterface {
   BuyInterface(const BuyInterface&) = delete;
   BuyInterface& operator=(const BuyInterface&) = delete;
 
-  // Loads the items list of the player's current chapter unless it is loaded already.
+  // The index of the chapter whose room the player sees: the current one, and after the last
+  // level the campaign's last. None without a progress or a campaign with levels.
+  std::optional<int32_t> room_chapter() const;
+  // Loads the items list of the room's chapter unless it is loaded already.
   void refresh_chapter();
   int32_t loaded_chapter() const { return m_loaded_chapter; }
   void update(float dt);

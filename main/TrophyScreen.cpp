@@ -9,7 +9,6 @@
 #include "Core/Campaign.h"
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
-#include "Core/ChapterDescriptor.h"
 #include "Core/LevelActions.h"
 #include "Core/Session.h"
 #include "Core/TextConversions.h"
@@ -204,8 +203,7 @@ void TrophyScreen::append_standing_trophy(const core::Trophy& trophy) {
 
 void TrophyScreen::activate() {
   BasicScreen::activate();
-  core::CampaignProgressBase* current = progress();
-  if (current == nullptr || current->chapter_curr() == nullptr) return;
+  if (!m_buy_interface->room_chapter()) return;
   // The free trophies given just before are among the owned ones: each stands once.
   m_renderers.clear();
   const std::vector<core::Trophy> shown = gleam::app_config().get<bool>("debug/@show_all_trophys", false)
@@ -231,10 +229,9 @@ void TrophyScreen::on_activated() {
   m_buy_interface->give_free_trophies([this](const core::Trophy& t) { on_trophy_bought(t, false); });
 
   core::CampaignProgressBase* current = progress();
-  const core::ChapterDescriptor* chapter = current ? current->chapter_curr() : nullptr;
   gleam::SkinAccess& common = gleam::common_skin_access();
-  if (chapter != nullptr) {
-    const std::string key = path_of("/chapter") + std::to_string(chapter->index());
+  if (const std::optional<int32_t> chapter = m_buy_interface->room_chapter()) {
+    const std::string key = path_of("/chapter") + std::to_string(*chapter);
     if (common.value_exist(key, "background")) {
       m_background = m_images.image(common.string(key, "background", ""));
       if (auto* screen_control = dynamic_cast<gleam::ScreenControl*>(&control()))

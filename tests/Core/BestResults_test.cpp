@@ -2,44 +2,54 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Core/PlayResult.h"
 #include "Core/ResultsManager.h"
-#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/XmlNode.h"
+#include "src/varok/gleam/gui/Skin.h"
 #include "support/TempFolder.h"
 
 namespace varok::game::core {
 namespace {
 
-// Default rows by number: a score, and a name unless the row has no text.
-struct RowsSkin : gleam::SkinAccess {
-  bool value_exist(const std::string& path, const std::string& attribute) override {
-    return attribute == "score" && scores.count(path) != 0;
-  }
-  int int_value_or(const std::string& path, const std::string&, int fallback) override {
-    auto it = scores.find(path);
-    return it == scores.end() ? fallback : it->second;
-  }
-  std::u16string text(const std::string& key) const override {
-    auto it = names.find(key);
-    return it == names.end() ? SkinAccess::text(key) : std::u16string(it->second.begin(), it->second.end());
-  }
+// A language skin of its own: the rows' scores in its skin document, their names in its texts
+// document. A row without a name in the texts goes without one.
+class RowsSkin {
+ public:
   void row(int n, int score, const std::string& name) {
-    const std::string key = "menu/best-results/default/player" + std::to_string(n);
-    scores[key] = score;
-    if (!name.empty()) names[key] = name;
+    const std::string element = "player" + std::to_string(n);
+    m_scores += "<" + element + " score=\"" + std::to_string(score) + "\"/>";
+    if (!name.empty()) m_names += "<" + element + ">" + name + "</" + element + ">";
   }
-  std::map<std::string, int> scores;
-  std::map<std::string, std::string> names;
+  // The skin read from the two documents.
+  std::unique_ptr<gleam::Skin> read() const {
+    write(m_folder / "skin.xml", m_scores);
+    write(m_folder / "texts.xml", m_names);
+    return std::make_unique<gleam::Skin>(gleam::Skin::kLanguage, nullptr, m_folder / "skin.xml", "en",
+                                         m_folder / "texts.xml");
+  }
+
+ private:
+  static void write(const std::string& path, const std::string& rows) {
+    std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<menu><best-results><default>" << rows
+                        << "</default></best-results></menu>\n";
+  }
+  testing_support::TempFolder m_folder;
+  std::string m_scores;
+  std::string m_names;
 };
 
-std::vector<std::pair<std::string, int32_t>> filled(RowsSkin& skin) {
+std::vector<std::pair<std::string, int32_t>> filled(const RowsSkin& rows) {
+  const std::unique_ptr<gleam::Skin> skin = rows.read();
+  EXPECT_EQ(skin->file_error(), "");
+  EXPECT_EQ(skin->texts_error(), "");
   testing_support::TempFolder folder;
   ResultsManager results(folder / "results.bin", best_results_limit);
-  for (const ResultEntry& row : default_best_results(skin)) results.add_entry(best_results_table_name, row);
+  for (const ResultEntry& row : default_best_results(*skin)) results.add_entry(best_results_table_name, row);
   std::vector<std::pair<std::string, int32_t>> out;
   for (const ResultEntry& e : results.top_entries(best_results_table_name, 100))
     out.emplace_back(e.name, dynamic_cast<const GameScoreResult&>(*e.result).score());

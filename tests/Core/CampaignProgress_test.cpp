@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -535,6 +536,55 @@ TEST(CampaignProgressTest, ARandomLevelIsDrawnOnceAndKeptUntilComplete) {
     EXPECT_EQ(played.size(), 5u);
     EXPECT_EQ(random.chapter_curr(), nullptr);
     EXPECT_EQ(random.chapter_curr_index(), -1);
+  }
+}
+
+// A stored choice that the campaign cannot play (another campaign's level, or one already played
+// to its end) is reported and drawn anew, instead of being offered for ever.
+TEST(CampaignProgressTest, AStoredChoiceTheCampaignCannotPlayIsDrawnAnew) {
+  Document doc(R"(<campaign type="random_level" num_fouls_for_level="1">
+      <chapter0 background="a">
+        <level0 level_button_id="a0"><action0 type="game" fname="x"/></level0>
+        <level1 level_button_id="a1"><action0 type="game" fname="x"/></level1>
+      </chapter0>
+      <chapter1 background="b">
+        <level0 level_button_id="b0"><action0 type="game" fname="x"/></level0>
+      </chapter1>
+    </campaign>)");
+  struct Case {
+    const char* chosen;
+    bool complete;  // the chosen level is marked complete after the read
+    bool kept;
+  };
+  const Case cases[] = {
+      {"0;1", false, true}, {"7;0", false, false}, {"0;9", false, false},
+      {"level", false, false}, {"0;1", true, false},
+  };
+  // The fixtures' body with its chosen level ("0;2", the last field) replaced.
+  const std::string stored = from_hex(kRandomV3);
+  const std::string head = stored.substr(0, stored.size() - 7);
+  const std::vector<StrDup> levels = doc.campaign->all_levels();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    std::string body = head;
+    const auto n = static_cast<uint32_t>(std::string(c.chosen).size());
+    for (int shift = 0; shift < 32; shift += 8) body += static_cast<char>((n >> shift) & 0xFFu);
+    body += c.chosen;
+    CampaignRandomLevelProgress progress;
+    progress.attach(*doc.campaign, nullptr);
+    ASSERT_TRUE(read_body(progress, body));
+    EXPECT_EQ(progress.chosen_level(), StrDup(c.chosen)) << "read as it was stored";
+    for (const StrDup id : levels) progress.level_info(id).complete = false;
+    if (c.complete) progress.level_info(StrDup(c.chosen)).complete = true;
+    LogCapture log;
+    const std::vector<StrDup> open = progress.open_levels();
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open.front() == StrDup(c.chosen), c.kept);
+    EXPECT_NE(std::find(levels.begin(), levels.end(), open.front()), levels.end()) << open.front().str();
+    EXPECT_FALSE(progress.level_info(open.front()).complete);
+    EXPECT_EQ(progress.open_levels(), open) << "the new choice is kept";
+    EXPECT_EQ(log.has(std::string("the chosen level ") + c.chosen + " is no level of the campaign left to play"), !c.kept)
+        << log.text();
   }
 }
 

@@ -49,13 +49,14 @@ TEST(ResultsManagerTest, RanksOfNewRowsAndTheTrim) {
   };
   for (const auto& c : cases) {
     testing_support::TempFolder folder;
-    ResultsManager results(folder / "results.bin", 10);
-    for (int32_t score : c.before) results.add_entry(test::best_table, row("old", score));
-    if (c.before.size() > 10) {
-      // Loading does not trim: only the next addition does.
-      ASSERT_EQ(results.top_entries(test::best_table, 100).size(), 10u);
-      continue;
+    {
+      // The rows saved by a manager of a larger limit.
+      ResultsManager earlier(folder / "results.bin", 100);
+      for (int32_t score : c.before) earlier.add_entry(test::best_table, row("old", score));
     }
+    ResultsManager results(folder / "results.bin", 10);
+    // Loading does not trim: only the next addition does.
+    ASSERT_EQ(results.top_entries(test::best_table, 100).size(), c.before.size());
     EXPECT_EQ(results.add_entry(test::best_table, row("new", c.added)), c.rank);
     const auto rows = rows_of(results);
     EXPECT_EQ(rows.size(), c.kept);

@@ -11,11 +11,14 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgress.h"
 #include "Core/ProfilesList.h"
+#include "Core/StreamFile.h"
 #include "PlayerSample.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "logic/LogCapture.h"
+#include "platform/MessageBox.h"
 #include "src/varok/MemBuf.h"
+#include "src/varok/PtrRefs.h"
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
@@ -210,31 +213,52 @@ TEST_F(SessionTest, SavedGamesLieInTheCurrentPlayersFolder) {
   EXPECT_TRUE(fs::exists(kept));
 }
 
-TEST_F(SessionTest, AProgressOfAnotherKindStartsAnewWithoutItsSaves) {
+// A player whose progress is of another campaign kind starts anew; the old progress and its saved
+// games are moved out of the new campaign's way, not deleted, and the player is told where.
+TEST_F(SessionTest, AProgressOfAnotherKindStartsAnewAndIsKeptAside) {
   test::PlayerSample keeps(fixtures());
   test::ProgressSample random("random", fixtures());
   auto other = std::make_shared<CampaignPlayer>();
   const std::array<uint8_t, 16> bytes{1};
   other->make_id(bytes);
   other->set_campaign_progress(std::shared_ptr<CampaignProgressBase>(std::move(random.progress)));
+  const std::string old_body = stream_bytes([&](io::OStream& out) { io::write_value(out, other->campaign_progress()); });
   auto wanderer = std::make_shared<Profile>("Wanderer");
   wanderer->set_campaign_player(other);
   profiles.add_unique(keeps.profile);
   profiles.add_unique(wanderer);
   const std::string kept = user() + "saves/autosave/" + keeps.player->make_id() + "/level_0;0";
-  const std::string gone = user() + "saves/autosave/" + other->make_id() + "/level_0;0";
-  for (const std::string& file : {kept, gone}) {
+  const std::string other_folder = user() + "saves/autosave/" + other->make_id();
+  for (const std::string& file : {kept, other_folder + "/level_0;0"}) {
     fs::create_directories(fs::path(file).parent_path());
     std::ofstream(file) << "saved";
   }
   const CampaignProgressBase* kept_progress = keeps.player->campaign_progress().get();
+  std::vector<std::string> boxes;
+  platform::set_message_box_handler([&](std::string_view text, std::string_view, unsigned) {
+    boxes.emplace_back(text);
+    return platform::kIdOk;
+  });
 
   SingleSession session(profiles, user());
   LogCapture log;
   skins_loaded(session);
+  platform::set_message_box_handler({});
   EXPECT_TRUE(log.has("EXPECT: Unsuccess player->init_campaign. Shall be new campaign")) << log.text();
-  EXPECT_FALSE(fs::exists(fs::path(gone).parent_path()));
   EXPECT_NE(dynamic_cast<CampaignGraphProgress*>(other->campaign_progress().get()), nullptr);
+  EXPECT_FALSE(fs::exists(other_folder)) << "the new campaign starts without the old saved games";
+  const std::string aside = other_folder + ".damaged";
+  EXPECT_TRUE(fs::exists(aside + "/level_0;0"));
+  std::shared_ptr<CampaignProgressBase> read_back;
+  std::string error;
+  EXPECT_EQ(read_stream_file(aside + "/progress.dat", [&](io::IStream& in) { io::read_value(in, read_back); }, error),
+            StreamFileRead::read)
+      << error;
+  EXPECT_NE(dynamic_cast<CampaignRandomLevelProgress*>(read_back.get()), nullptr);
+  EXPECT_EQ(stream_bytes([&](io::OStream& out) { io::write_value(out, read_back); }), old_body);
+  ASSERT_EQ(boxes.size(), 1u) << "one box for the players restarted";
+  EXPECT_NE(boxes[0].find("Wanderer"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find(aside), std::string::npos) << boxes[0];
   EXPECT_TRUE(fs::exists(kept));
   EXPECT_EQ(keeps.player->campaign_progress().get(), kept_progress);
   EXPECT_FALSE(session.logged_in()) << "the session logs nobody in by itself";

@@ -36,6 +36,7 @@
 #include "main/GameScreen.h"
 #include "main/MiniGameScreen.h"
 #include "main/ScenarioActionScreen.h"
+#include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "support/GameProgram.h"
@@ -318,6 +319,10 @@ TEST_F(CampaignManagerTest, TheDevelopersStartLevelIsReachedOrRefused) {
     } catch (const std::runtime_error& e) {
       refused = true;
       EXPECT_EQ(std::string(e.what()), std::string("Could not start level = ") + c.wanted);
+      // Reported where the manager was built, as the error reporter places it.
+      const varok::ReportedPlace place = varok::last_report_place();
+      EXPECT_EQ(place.file, "CampaignManager");
+      EXPECT_EQ(place.function, "varok::game::CampaignManager::CampaignManager");
     }
     EXPECT_EQ(refused, c.refused);
     std::string complete;

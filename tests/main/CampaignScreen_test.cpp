@@ -214,16 +214,21 @@ TEST_F(CampaignScreenTest, BackBreakAndEscape) {
   }
 }
 
-// The open levels are read when the campaign's state changes, not on every frame: levels won
-// behind the map's back leave it on top until a change is noted.
-TEST_F(CampaignScreenTest, TheMapKeepsItsOpenLevelsUntilTheCampaignChanges) {
+// Levels won while a screen stands over the map count once the map is back on top: the campaign
+// won beneath the break menu leads to the best results when the menu goes.
+TEST_F(CampaignScreenTest, ACampaignWonWhileTheMapIsCoveredLeadsToTheBestResults) {
   testing_support::ProgramInItsFolder app;
   gui::CampaignScreen& map = ToTheMap(app, {"0;0"});
+  Step(app, 30);
+  ClickControl(app, map.back());
+  Step(app, 30);
+  auto* ask = Top<gui::GameBreakScreen>();
+  ASSERT_NE(ask, nullptr);
   PlayThroughProgress(app, {"0;1", "1;0", "1;1", "1;2", "2;0", "2;1"});
   Step(app, 3);
-  EXPECT_EQ(Top<gui::CampaignScreen>(), &map);
-  map.request_refresh();
-  Step(app, 3);
+  EXPECT_EQ(Top<gui::GameBreakScreen>(), ask) << "the map beneath the menu stays";
+  ClickControl(app, ask->button(gui::GameBreakScreen::kContinue));
+  Step(app, 6);
   EXPECT_EQ(Top<gui::CampaignScreen>(), nullptr);
   EXPECT_NE(Top<gui::BestResultsScreen>(), nullptr);
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -372,6 +374,52 @@ TEST_P(TrophyRoomListTest, KeysCarryTheListsChapter) {
 
 INSTANTIATE_TEST_SUITE_P(SharedAndOwn, TrophyRoomListTest, ::testing::Values(-1, 0));
 
+// A shop the player hid keeps its toggle when the next chapter brings its own list of trophies, so
+// that it can be shown again.
+TEST_F(TrophyRoomTest, AHiddenShopKeepsItsToggleAcrossAChapterChange) {
+  testing_support::ProgramInItsFolder app;
+  RoomSkin skin;
+  skin.chapter_list = true;
+  std::shared_ptr<Room> room = Open(app, skin, Room::campaign_mode);
+  Shop& shop = room->buy_interface();
+  ASSERT_EQ(shop.loaded_chapter(), 0);
+  shop.toggle();
+  for (int i = 0; i < 100 && shop.state() != Shop::hidden; ++i) shop.update(0.1f);
+  ASSERT_EQ(shop.state(), Shop::hidden);
+  ASSERT_TRUE(room->toggle_button().is_visible());
+  // Chapter 0 won while the break menu stands over the room.
+  const core::CampaignBase& campaign = *screens->session_controller()->session()->campaign();
+  for (const varok::StrDup id : campaign.all_levels())
+    if (campaign.chapter_of_level(id) == 0) player->campaign_progress()->level_info(id).complete = true;
+  room->on_menu();
+  Step(app, 2);
+  ASSERT_NE(screens->top_screen(), room.get());
+  screens->session_controller()->pop_screen();
+  Step(app, 2);
+  ASSERT_EQ(screens->top_screen(), room.get());
+  EXPECT_EQ(shop.loaded_chapter(), Shop::shared_list) << "the next chapter's list";
+  EXPECT_EQ(shop.state(), Shop::hidden);
+  EXPECT_TRUE(room->toggle_button().is_visible());
+  EXPECT_TRUE(room->toggle_button().is_enabled());
+  ClickControl(app, room->toggle_button());
+  EXPECT_NE(shop.state(), Shop::hidden) << "the toggle brings the shop back";
+}
+
+// After the last level the room still shows the trophies of the chapter the campaign ended in.
+TEST_F(TrophyRoomTest, AFinishedCampaignKeepsItsLastRoom) {
+  testing_support::ProgramInItsFolder app;
+  Boot(app, RoomSkin{});
+  complete_levels = screens->session_controller()->session()->campaign()->all_levels().size();
+  std::shared_ptr<Room> room = Reopen(app, Room::view_mode, {{-1, 0, 0}}, 100);
+  ASSERT_EQ(player->campaign_progress()->chapter_curr(), nullptr);
+  EXPECT_EQ(room->buy_interface().loaded_chapter(), Shop::shared_list);
+  EXPECT_EQ(room->buy_interface().slots().size(), 3u);
+  std::vector<std::string> shown;
+  for (const core::Trophy& t : room->buy_interface().owned_trophies()) shown.push_back(t.fname);
+  EXPECT_EQ(shown, (std::vector<std::string>{"ship_a", "paint_a"})) << "the free painting is given too";
+  EXPECT_EQ(room->renderers().size(), 2u);
+}
+
 // A purse below the price leaves everything as it was; the price exactly buys.
 TEST_F(TrophyRoomTest, APurchaseNeedsThePrice) {
   struct Row {
@@ -474,63 +522,88 @@ TEST_F(TrophyRoomTest, AMissingPanelPictureKeepsTheShopHidden) {
   EXPECT_EQ(screens->top_screen(), room.get());
 }
 
-// The developer's buttons, one per level with a game, in rows as tall as the play button; a play
-// button without a picture puts them all in one row.
-class TrophyRoomLevelButtonsTest : public TrophyRoomTest, public ::testing::WithParamInterface<const char*> {};
+// The developer's buttons, one per level with a game, stand in columns from the top of the screen,
+// x 200 onwards, as many to a column as buttons of the play button's height fit the screen; a play
+// button without a picture has no size, and the buttons all stand at the top.
+struct LevelButtonsLayout {
+  const char* play;
+  std::vector<std::pair<int, int>> places;
+};
 
-TEST_P(TrophyRoomLevelButtonsTest, StandInRowsOfThePlayButtonsHeight) {
+class TrophyRoomLevelButtonsTest : public TrophyRoomTest, public ::testing::WithParamInterface<LevelButtonsLayout> {};
+
+TEST_P(TrophyRoomLevelButtonsTest, StandInColumnsOfThePlayButtonsHeight) {
   testing_support::ProgramInItsFolder app;
   RoomSkin skin;
-  skin.play = GetParam();
+  skin.play = GetParam().play;
   Boot(app, skin);
   varok::gleam::app_config().set<bool>("debug/@buttons_for_all_levels", true);
   std::shared_ptr<Room> room = Reopen(app, Room::campaign_mode);
   varok::gleam::app_config().set<bool>("debug/@buttons_for_all_levels", false);
-  const auto& buttons = room->level_buttons();
-  ASSERT_EQ(buttons.size(), 7u);
-  const int h = room->play_button().dimensions().height;
-  const int w = room->play_button().dimensions().width;
-  const int rows = h > 0 ? 768 / h : 1;
-  for (size_t n = 0; n < buttons.size(); ++n) {
-    const int i = static_cast<int>(n);
-    EXPECT_EQ(buttons[n]->position().y, i % rows * h) << n;
-    EXPECT_EQ(buttons[n]->position().x, i / rows * w + 200) << n;
+  std::vector<std::pair<int, int>> places;
+  for (const auto& button : room->level_buttons()) {
+    places.emplace_back(button->position().x, button->position().y);
+    EXPECT_LE(button->position().y + button->dimensions().height, 768) << "on the screen";
   }
-  EXPECT_EQ(buttons[0]->text(), u"pier") << "named after the game's file";
+  EXPECT_EQ(places, GetParam().places);
+  ASSERT_FALSE(room->level_buttons().empty());
+  EXPECT_EQ(room->level_buttons()[0]->text(), u"pier") << "named after the game's file";
 }
 
-INSTANTIATE_TEST_SUITE_P(WithAndWithoutPicture, TrophyRoomLevelButtonsTest,
-                         ::testing::Values(R"(type="menu" text_path="@play" position="432; 690")",
-                                           R"(position="432; 690")"));
+INSTANTIATE_TEST_SUITE_P(
+    ByPlayButton, TrophyRoomLevelButtonsTest,
+    ::testing::Values(
+        // The menu style's 160 x 40: one column.
+        LevelButtonsLayout{R"(type="menu" text_path="@play" position="432; 690")",
+                           {{200, 0}, {200, 40}, {200, 80}, {200, 120}, {200, 160}, {200, 200}, {200, 240}}},
+        // 150 x 200: three to a column.
+        LevelButtonsLayout{R"(dimensions="150; 200" position="432; 500")",
+                           {{200, 0}, {200, 200}, {200, 400}, {350, 0}, {350, 200}, {350, 400}, {500, 0}}},
+        LevelButtonsLayout{R"(position="432; 690")",
+                           {{200, 0}, {200, 0}, {200, 0}, {200, 0}, {200, 0}, {200, 0}, {200, 0}}}));
 
-// The developer's start level runs once per run of the program, and only while cheating.
-TEST_F(TrophyRoomTest, TheDeveloperStartLevelRunsOncePerRun) {
-  testing_support::ProgramInItsFolder app;
-  Boot(app, RoomSkin{});
-  varok::gleam::Config& config = varok::gleam::app_config();
-  config.set<std::string>("debug/@start_level_id", "0;0");
-  std::shared_ptr<Room> plain = Reopen(app, Room::campaign_mode);
-  EXPECT_EQ(screens->top_screen(), plain.get()) << "not without cheating";
-  // The rooms stand over one another, so that the menu's own developer start stays out of it.
-  // Once per run is once per process: a repeated run of this test finds the start taken.
-  config.set<bool>("debug/@cheating", true);
-  core::CampaignProgressBase& progress = *player->campaign_progress();
-  for (int visit = 0; visit < 2; ++visit) {
-    SCOPED_TRACE(visit);
-    std::shared_ptr<Room> room = Room::create_campaign(*screens, false);
-    screens->session_controller()->push_screen(room);
-    Step(app, 3);
-    EXPECT_EQ(screens->top_screen() != room.get(), visit == 0);
-    EXPECT_EQ(progress.level_id_curr(), visit == 0 ? varok::StrDup("0;0") : varok::StrDup());
-    for (int i = 0; i < 10 && screens->top_screen() != room.get(); ++i) {
-      screens->session_controller()->pop_screen();
-      Step(app, 2);
-    }
-    // The started level left behind, so that a second start would show as a current level again.
-    if (!progress.level_id_curr().empty()) progress.finish_level(progress.level_id_curr());
-  }
-  config.set<bool>("debug/@cheating", false);
-  config.set<std::string>("debug/@start_level_id", "");
+// The developer's start level runs once per run of the program, and only while cheating. Once per
+// run is once per process: the check runs in a process of its own, so that neither an earlier test
+// nor a repeated run of this one has used the start already.
+using TrophyRoomDeathTest = TrophyRoomTest;
+
+TEST_F(TrophyRoomDeathTest, TheDeveloperStartLevelRunsOncePerRun) {
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        {
+          testing_support::ProgramInItsFolder app;
+          Boot(app, RoomSkin{});
+          varok::gleam::Config& config = varok::gleam::app_config();
+          config.set<std::string>("debug/@start_level_id", "0;0");
+          std::shared_ptr<Room> plain = Reopen(app, Room::campaign_mode);
+          EXPECT_EQ(screens->top_screen(), plain.get()) << "not without cheating";
+          // The rooms stand over one another, so that the menu's own developer start stays out
+          // of it.
+          config.set<bool>("debug/@cheating", true);
+          core::CampaignProgressBase& progress = *player->campaign_progress();
+          for (int visit = 0; visit < 2; ++visit) {
+            SCOPED_TRACE(visit);
+            std::shared_ptr<Room> room = Room::create_campaign(*screens, false);
+            screens->session_controller()->push_screen(room);
+            Step(app, 3);
+            EXPECT_EQ(screens->top_screen() != room.get(), visit == 0);
+            EXPECT_EQ(progress.level_id_curr(), visit == 0 ? varok::StrDup("0;0") : varok::StrDup());
+            for (int i = 0; i < 10 && screens->top_screen() != room.get(); ++i) {
+              screens->session_controller()->pop_screen();
+              Step(app, 2);
+            }
+            // The started level left behind, so that a second start would show as a current level.
+            if (!progress.level_id_curr().empty()) progress.finish_level(progress.level_id_curr());
+          }
+        }
+        // The child's failures are printed on its standard output; its exit code carries them.
+        std::fflush(stdout);
+        std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -147,6 +147,13 @@ void Control::process_event(ProcessResult& result, const events::Event& /*event*
 void Control::on_update(float /*seconds*/) {}
 void Control::on_draw(Gleam::Graphics& /*g*/) {}
 
+void Control::end_capture() {
+  Gleam::WidgetManager* manager = m_impl->manager;
+  if (manager == nullptr) return;
+  for (const Gleam::WidgetContainer* at = manager->lastDownWidget; at != nullptr; at = at->parent)
+    if (at == m_impl.get()) return manager->ReleaseCapturedButtons();
+}
+
 void Control::add_child(Control& child) {
   child.remove_from_parent();
   m_impl->AddWidget(child.m_impl.get());

@@ -99,6 +99,9 @@ class Control : public VitalityInformer {
   // the screen look-ups stop at such a control.
   virtual screens::Screen* represented_screen() const { return nullptr; }
 
+  // A button pressed on this control or a control within it, and still held, stops taking the
+  // mouse: it gets its release now, and later input goes wherever the mouse is.
+  void end_capture();
   void add_child(Control& child);
   void remove_from_parent();
   Control* parent() const;

@@ -164,6 +164,38 @@ TEST_F(ControlTest, MouseCallbacksReachTheHooksByButtonAndClickCount) {
   EXPECT_EQ(c.calls, (std::vector<std::string>{"left_down", "left_double", "right_down", "left_up"}));
 }
 
+// A held press on a control ends with the capture of the control or of a control above it in the
+// tree: the pressed control gets its release at once, and the later release of the button is no
+// second one. The capture of another tree is left alone.
+TEST_F(ControlTest, EndCaptureReleasesAHeldPressWithinTheControl) {
+  struct Case {
+    const char* ends;  // "root", "pressed" or "other"
+    bool released;
+  };
+  for (const Case& c : {Case{"root", true}, Case{"pressed", true}, Case{"other", false}}) {
+    SCOPED_TRACE(c.ends);
+    HookedControl root;
+    root.set_dimensions({100, 100});
+    HookedControl pressed(root, "");
+    pressed.set_position({10, 10});
+    pressed.set_dimensions({20, 20});
+    HookedControl other;
+    other.set_position({200, 0});
+    other.set_dimensions({50, 50});
+    app.manager.AddWidget(&root.impl());
+    app.manager.AddWidget(&other.impl());
+    app.manager.OnMouseDown(15, 15, 1);
+    ASSERT_EQ(pressed.calls, std::vector<std::string>{"left_down"});
+    HookedControl& ending = std::string(c.ends) == "root" ? root : std::string(c.ends) == "pressed" ? pressed : other;
+    ending.end_capture();
+    EXPECT_EQ(pressed.calls.size(), c.released ? 2u : 1u);
+    app.manager.OnMouseUp(60, 60, 1);
+    EXPECT_EQ(pressed.calls, (std::vector<std::string>{"left_down", "left_up"})) << "one release, either way";
+    app.manager.RemoveWidget(&other.impl());
+    app.manager.RemoveWidget(&root.impl());
+  }
+}
+
 TEST_F(ControlTest, DrawToDrawsTheSubtreeAtTheGivenPlaceEvenWhenCovered) {
   struct Filler : Control {
     using Control::Control;
