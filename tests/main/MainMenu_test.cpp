@@ -24,6 +24,7 @@
 #include "Gui/SessionController.h"
 #include "main/GameApp.h"
 #include "main/CampaignScreen.h"
+#include "platform/Cursor.h"
 #include "platform/Shell.h"
 #include "platform/WinMessages.h"
 #include "src/varok/Strings.h"
@@ -60,15 +61,20 @@ class MainMenuTest : public testing_support::SoftwareGameRun {
   }
 };
 
+// The pointer is hidden over the logos and while loading; the first question has it back.
 TEST_F(MainMenuTest, FirstRunAsksForANameAndTheNextRunGreetsThatPlayer) {
   {
     testing_support::ProgramInItsFolder app;
     app.Init();
     Step(app, 2);
+    EXPECT_FALSE(platform::cursor_shown()) << "over the logos";
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
     Step(app, 4);
+    ASSERT_NE(Top<gui::LoadingScreen>(app), nullptr) << TopName(app);
+    EXPECT_FALSE(platform::cursor_shown()) << "while loading";
     for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Step(app);
     ASSERT_NE(dynamic_cast<gui::NewPlayerScreen*>(app.game_screen_system()->top_screen()), nullptr) << TopName(app);
+    EXPECT_TRUE(platform::cursor_shown()) << "once the loading has closed";
     Type(app, u"Ann Lee");
     {
       auto* ask = dynamic_cast<gui::NewPlayerScreen*>(app.game_screen_system()->top_screen());
