@@ -470,6 +470,8 @@ void MainMenuScreen::draw_brackets(Gleam::Graphics& g) {
 void MainMenuScreen::on_draw(Gleam::Graphics& g) {
   if (m_background->has_animation()) m_background->render(g);
   draw_menu_strings(g);
+  // The board lies under the title, the logos and the brackets, which may overlap it.
+  if (m_painter) m_painter->draw(g);
   if (std::shared_ptr<Gleam::Image> title = m_images.image(kTitlePicture))
     g.DrawImage(title.get(), 0, 0);
   else
@@ -480,7 +482,6 @@ void MainMenuScreen::on_draw(Gleam::Graphics& g) {
   draw_version(g);
   draw_brackets(g);
   if (m_publisher_label) m_publisher_label->spot()->draw(g);
-  if (m_painter) m_painter->draw(g);
 }
 
 }  // namespace varok::game::gui

@@ -19,6 +19,7 @@
 #include "Core/Session.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/LoadingScreen.h"
+#include "Gui/Painter.h"
 #include "Gui/PlayerScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -31,6 +32,9 @@
 #include "src/varok/gleam/gui/EditBox.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "src/varok/gleam/gui/ListBox.h"
+#include "src/varok/gleam/utils.h"
+#include "support/PngFile.h"
+#include "support/ProgramData.h"
 #include "support/TempFolder.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
@@ -228,6 +232,36 @@ TEST_F(MainMenuTest, PlayOpensTheMapAndAPlayedCampaignAsksWhetherToGoOn) {
     EXPECT_EQ(SessionOf(app).progress()->play_time() == 0, c.answer == 2) << "a new game starts the campaign anew";
     if (c.answer == 2) SessionOf(app).progress()->add_play_time(5);
   }
+}
+
+// The drawing board moved under the title: wherever the title's lettering is opaque it shows as
+// drawn, neither tinted by the board's lighting nor covered by the board.
+TEST_F(MainMenuTest, TheBoardLiesUnderTheTitle) {
+  ASSERT_TRUE(testing_support::EditProgramData(program.path(), "common_skin.xml", "<Painter position=\"40; 272\"",
+                                               "<Painter position=\"360; 60\""));
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app);
+  auto* menu = Top<gui::MainMenuScreen>(app);
+  ASSERT_NE(menu, nullptr) << TopName(app);
+  ASSERT_NE(menu->painter(), nullptr);
+  const varok::math::Rect2<int> box = menu->painter()->box();
+  const testing_support::PngPicture title = testing_support::ReadPng(program / "data/gui/backgrounds/menu-title.png");
+  ASSERT_EQ(title.width, kWidth);
+  Gleam::MemoryImage screen;
+  screen.CreateBlank(kWidth, kHeight);
+  screen.ClearAll();
+  varok::gleam::capture_screen(screen);
+  int opaque = 0;
+  int differing = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) {
+      const uint32_t lettering = title.pixels[static_cast<size_t>(y * kWidth + x)];
+      if (lettering >> 24 != 0xFF) continue;
+      ++opaque;
+      differing += (screen.GetBits()[static_cast<size_t>(y * kWidth + x)] & 0xFFFFFFu) != (lettering & 0xFFFFFFu);
+    }
+  EXPECT_GT(opaque, 1000) << "the board lies under the lettering";
+  EXPECT_EQ(differing, 0);
 }
 
 // The publisher's page opens only when "website.url" holds a web address, through the desktop's
