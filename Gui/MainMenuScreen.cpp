@@ -8,8 +8,9 @@
 #include "Core/CampaignProgressBase.h"
 #include "Core/Profile.h"
 #include "Core/ProfilesList.h"
-#include "Gui/BestResultsScreen.h"
 #include "Core/Session.h"
+#include "Gui/BestResultsScreen.h"
+#include "Gui/ComicsScreen.h"
 #include "Gui/GalleryScreen.h"
 #include "Gui/MenuScreens.h"
 #include "Gui/Painter.h"
@@ -53,6 +54,8 @@ constexpr const char* kTitlePicture = "data\\Gui\\Backgrounds\\menu-title";
 constexpr const char* kBracketLeft = "data\\Gui\\Buttons\\main-menu-bracket-left";
 constexpr const char* kBracketRight = "data\\Gui\\Buttons\\main-menu-bracket-right";
 constexpr const char* kWebsiteFile = "website.url";
+constexpr const char* kStartComics = "menu/comics/start";
+constexpr const char* kStartComicsPictures = "data/Gui/Comics/start";
 constexpr int kKeyB = 66;
 constexpr int kKeyD = 68;
 
@@ -177,9 +180,7 @@ std::shared_ptr<BasicScreen> MainMenuScreen::create(ScreenSystem& system) {
 
 bool MainMenuScreen::campaign_enabled() { return gleam::common_skin_access().bool_value("menu/campaign", "enable", true); }
 
-bool MainMenuScreen::start_comics_exists() {
-  return gleam::skin_access().value_exist("menu/comics/start/fragment0", "position");
-}
+bool MainMenuScreen::start_comics_exists() { return ComicsScreen::has_fragments(kStartComics); }
 
 void MainMenuScreen::load_menu_strings() {
   gleam::SkinAccess& skin = gleam::skin_access();
@@ -306,8 +307,12 @@ void MainMenuScreen::start_game(bool pop_first, int button) {
 }
 
 void MainMenuScreen::new_game() {
-  if (start_comics_exists()) (menu_log().begin_line() << "The intro comics show in a later version").end();
-  open_campaign();
+  SessionControllerBase* controller = session_controller();
+  if (controller == nullptr || !start_comics_exists()) {
+    open_campaign();
+    return;
+  }
+  controller->push_screen(ComicsScreen::create(system(), kStartComicsPictures, kStartComics, [this] { open_campaign(); }));
 }
 
 void MainMenuScreen::on_continue_saved_game(int button) {
