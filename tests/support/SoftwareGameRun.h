@@ -99,11 +99,11 @@ class SoftwareGameRun : public ::testing::Test {
     PlayToTheMap(app);
   }
 
-  // From the main menu, Play: the campaign map on top.
+  // From the main menu, Play: the campaign map on top. A new game's start comics are skipped
+  // through the developer switch (the main menu's suite and the whole game read them), so that
+  // the map comes at once, as for a player who has played before.
   void PlayToTheMap(varok::game::GameApp& app) {
-    Click(app, 512, 320);  // Play
-    Step(app, 4);
-    ReadTheStartComics(app);
+    PlaySkippingTheStartComics(app);
     // A player who played before is asked whether to go on: going on opens the map too.
     if (auto* ask = dynamic_cast<varok::game::gui::ContinueSavedGameScreen*>(app.game_screen_system()->top_screen())) {
       Step(app, 20);
@@ -114,6 +114,14 @@ class SoftwareGameRun : public ::testing::Test {
     // logos does not move it).
     platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, 0);
     Step(app);
+  }
+
+  // Play clicked with the start comics skipped through the developer switch.
+  void PlaySkippingTheStartComics(varok::game::GameApp& app) {
+    varok::gleam::app_config().set<bool>("debug/@skip_comics", true);
+    Click(app, 512, 320);  // Play
+    Step(app, 4);
+    varok::gleam::app_config().set<bool>("debug/@skip_comics", false);
   }
 
   // A new game opens with the start comics: when they are on top, each "next" clicked once its
