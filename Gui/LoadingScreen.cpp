@@ -8,6 +8,7 @@
 #include "Gui/ScreenSystem.h"
 #include "framework/graphics/Image.h"
 #include "platform/Clock.h"
+#include "platform/Cursor.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/gleam/Buttons.h"
@@ -183,6 +184,8 @@ void LoadingScreen::complete() {
 void LoadingScreen::on_calculate() {
   BasicScreen::on_calculate();
   if (m_continue_pressed && system().top_screen() == this) {
+    // The logos hid the pointer; the menu after this screen wants it back.
+    platform::show_cursor(true);
     system().pop();
     // Once: the next updates of this screen, until the pop runs, must not lead on again.
     m_continue_pressed = false;

@@ -6,6 +6,7 @@
 #include "Core/TextConversions.h"
 #include "Gui/GameAppAccess.h"
 #include "framework/graphics/MemoryImage.h"
+#include "platform/Cursor.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/LogoFaderScreen.h"
@@ -33,6 +34,8 @@ class LogoScreen : public gleam::LogoFaderScreen {
       if (m_logos[i]) add_image_logo(m_logos[i]);
     }
     if (gleam::app_config().get<bool>("debug/@skip_logo", false)) m_finished = true;
+    // No pointer over the logos; the loading screen shows it again as it closes.
+    platform::show_cursor(false);
   }
   ~LogoScreen() override { m_callback = nullptr; }
 

@@ -8,8 +8,9 @@
 #include "Core/CampaignProgressBase.h"
 #include "Core/Profile.h"
 #include "Core/ProfilesList.h"
-#include "Gui/BestResultsScreen.h"
 #include "Core/Session.h"
+#include "Gui/BestResultsScreen.h"
+#include "Gui/ComicsScreen.h"
 #include "Gui/GalleryScreen.h"
 #include "Gui/MenuScreens.h"
 #include "Gui/Painter.h"
@@ -53,6 +54,8 @@ constexpr const char* kTitlePicture = "data\\Gui\\Backgrounds\\menu-title";
 constexpr const char* kBracketLeft = "data\\Gui\\Buttons\\main-menu-bracket-left";
 constexpr const char* kBracketRight = "data\\Gui\\Buttons\\main-menu-bracket-right";
 constexpr const char* kWebsiteFile = "website.url";
+constexpr const char* kStartComics = "menu/comics/start";
+constexpr const char* kStartComicsPictures = "data/Gui/Comics/start";
 constexpr int kKeyB = 66;
 constexpr int kKeyD = 68;
 
@@ -177,9 +180,7 @@ std::shared_ptr<BasicScreen> MainMenuScreen::create(ScreenSystem& system) {
 
 bool MainMenuScreen::campaign_enabled() { return gleam::common_skin_access().bool_value("menu/campaign", "enable", true); }
 
-bool MainMenuScreen::start_comics_exists() {
-  return gleam::skin_access().value_exist("menu/comics/start/fragment0", "position");
-}
+bool MainMenuScreen::start_comics_exists() { return ComicsScreen::has_fragments(kStartComics); }
 
 void MainMenuScreen::load_menu_strings() {
   gleam::SkinAccess& skin = gleam::skin_access();
@@ -306,8 +307,12 @@ void MainMenuScreen::start_game(bool pop_first, int button) {
 }
 
 void MainMenuScreen::new_game() {
-  if (start_comics_exists()) (menu_log().begin_line() << "The intro comics show in a later version").end();
-  open_campaign();
+  SessionControllerBase* controller = session_controller();
+  if (controller == nullptr || !start_comics_exists()) {
+    open_campaign();
+    return;
+  }
+  controller->push_screen(ComicsScreen::create(system(), kStartComicsPictures, kStartComics, [this] { open_campaign(); }));
 }
 
 void MainMenuScreen::on_continue_saved_game(int button) {
@@ -470,6 +475,8 @@ void MainMenuScreen::draw_brackets(Gleam::Graphics& g) {
 void MainMenuScreen::on_draw(Gleam::Graphics& g) {
   if (m_background->has_animation()) m_background->render(g);
   draw_menu_strings(g);
+  // The board lies under the title, the logos and the brackets, which may overlap it.
+  if (m_painter) m_painter->draw(g);
   if (std::shared_ptr<Gleam::Image> title = m_images.image(kTitlePicture))
     g.DrawImage(title.get(), 0, 0);
   else
@@ -480,7 +487,6 @@ void MainMenuScreen::on_draw(Gleam::Graphics& g) {
   draw_version(g);
   draw_brackets(g);
   if (m_publisher_label) m_publisher_label->spot()->draw(g);
-  if (m_painter) m_painter->draw(g);
 }
 
 }  // namespace varok::game::gui

@@ -2,7 +2,7 @@
 // The game's main menu, where the start leads once the common resources are loaded and to which
 // the game returns whenever the screens above it are popped. It makes sure a player is logged in
 // (a first run asks for a name) and greets the player; its play button leads through the
-// game-mode and continue questions to the campaign.
+// game-mode and continue questions to the campaign, a new game by way of the start comics.
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -103,6 +103,8 @@ class ContinueSavedGameScreen : public ModalScreenWithText {
   gleam::PushScreenEffect* push_screen_effect() override { return m_push_effect.get(); }
   void answer(int32_t code);
   gleam::ImageTextPushButton& load_button() const { return *m_load; }
+  gleam::ImageTextPushButton& start_new_button() const { return *m_start_new; }
+  gleam::ImageTextPushButton& cancel_button() const { return *m_cancel; }
 
  private:
   gleam::StringSpot m_score;

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Makes the pictures of the level actions' screens with Pillow: the comics panels (the intro's
-three and the study's two) and the scenario page's letter, composed from Debian's
-openclipart-png (public domain) over painted skies and paper.
+"""Makes the pictures of the level actions' screens with Pillow: the comics panels (the start
+page's three, which a new game opens with, and the study's two) and the scenario page's letter,
+composed from Debian's openclipart-png (public domain) over painted skies and paper.
 
 Sources (under /usr/share/openclipart/png): transportation/boating/sailboat_illustration.png,
 transportation/vehicles/lighthouse_01.png, office/addressed_envelope_with_stamp_01.png,
@@ -63,13 +63,13 @@ def main():
     lighthouse = "transportation/vehicles/lighthouse_01.png"
     envelope = "office/addressed_envelope_with_stamp_01.png"
     cloud = "shapes/callouts/cloud.png"
-    intro = [
+    start = [
         panel((40, 44, 80), (150, 110, 120), True, [(cloud, (120, 60), (90, 70)), (boat, (150, 140), (160, 190))]),
         panel((30, 34, 70), (110, 80, 100), True, [(lighthouse, (120, 190), (150, 200))]),
         panel((200, 180, 140), (230, 210, 170), False, [(envelope, (220, 160), (150, 190))]),
     ]
-    for i, img in enumerate(intro):
-        save(img, "gui", "comics", "intro", "image%d.png" % i)
+    for i, img in enumerate(start):
+        save(img, "gui", "comics", "start", "image%d.png" % i)
     study = [
         panel((60, 50, 40), (120, 96, 70), False, [(envelope, (200, 150), (150, 185))]),
         panel((40, 44, 80), (150, 110, 120), True, [(lighthouse, (110, 180), (210, 200)), (boat, (100, 90), (80, 190))]),

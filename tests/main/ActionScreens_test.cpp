@@ -1,7 +1,8 @@
 // The level actions' screens in the real program with the demo data, headless on the software
 // path: the scenario page files its diary record and closes, also for an id that names no
-// dialog; the intro comics with a fragment in flight; the lighthouse cut-scene under its first
-// caption, closing by itself once its captions and its animation are over.
+// dialog; the start comics (a new game's intro) with a fragment in flight; the lighthouse
+// cut-scene under its first caption, closing by itself once its captions and its animation are
+// over.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -77,8 +78,8 @@ TEST_F(ActionScreensTest, TheScenarioPageFilesItsDiaryRecordAndCloses) {
 TEST_F(ActionScreensTest, TheIntroComicsFliesAFragmentToItsPlace) {
   testing_support::ProgramInItsFolder app;
   gui::ScreenSystem& screens = ToTheMap(app);
-  ASSERT_TRUE(gui::ComicsScreen::has_fragments("menu/comics/intro"));
-  auto comics = gui::ComicsScreen::create(screens, "data/gui/comics/intro", "menu/comics/intro", [this] { ++closed; });
+  ASSERT_TRUE(gui::ComicsScreen::has_fragments("menu/comics/start"));
+  auto comics = gui::ComicsScreen::create(screens, "data/gui/comics/start", "menu/comics/start", [this] { ++closed; });
   ASSERT_EQ(comics->fragments().size(), 3u);
   screens.session_controller()->push_screen(comics);
   Step(app, 20);

@@ -67,10 +67,10 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   logic::GamePacketClient listener(&session->game_packet_sender());
   listener.subscribe(logic::game_action_campaign_moved_on, [&moved_on](logic::GameAction&) { ++moved_on; });
 
-  // Level 0;0, the chapter's automatic level, started by the map that Play opens: the intro over
-  // the quay, shown and not played.
+  // Level 0;0, the chapter's automatic level, started by the map that Play opens (the start
+  // comics skipped: they are no level action): the intro over the quay, shown and not played.
   platform::srand(7);
-  Click(*app, 512, 320);
+  PlaySkippingTheStartComics(*app);
   gui::DialogScreen* intro = WaitFor<gui::DialogScreen>(*app, 20);
   ASSERT_NE(intro, nullptr);
   EXPECT_EQ(Progress().level_id_curr().str(), "0;0");

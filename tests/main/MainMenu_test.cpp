@@ -1,6 +1,7 @@
 // The start in the real program, headless on the software path: the logos, the loading screen
 // with its animation, and the main menu, which asks a first run for a player's name and greets
-// the same player on the next run; log-off, select, create and remove through the player screens.
+// the same player on the next run; log-off, select, create and remove through the player screens;
+// a new game's start comics before the map; the drawing board under the title.
 #include "Gui/MainMenuScreen.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,25 @@
 #include "Core/Profile.h"
 #include "Core/ProfilesList.h"
 #include "Core/Session.h"
+#include "Gui/ComicsScreen.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/LoadingScreen.h"
+#include "Gui/Painter.h"
 #include "Gui/PlayerScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "main/GameApp.h"
 #include "main/CampaignScreen.h"
+#include "platform/Cursor.h"
 #include "platform/Shell.h"
 #include "platform/WinMessages.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/gui/EditBox.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "src/varok/gleam/gui/ListBox.h"
+#include "src/varok/gleam/utils.h"
+#include "support/PngFile.h"
+#include "support/ProgramData.h"
 #include "support/TempFolder.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
@@ -60,15 +67,20 @@ class MainMenuTest : public testing_support::SoftwareGameRun {
   }
 };
 
+// The pointer is hidden over the logos and while loading; the first question has it back.
 TEST_F(MainMenuTest, FirstRunAsksForANameAndTheNextRunGreetsThatPlayer) {
   {
     testing_support::ProgramInItsFolder app;
     app.Init();
     Step(app, 2);
+    EXPECT_FALSE(platform::cursor_shown()) << "over the logos";
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
     Step(app, 4);
+    ASSERT_NE(Top<gui::LoadingScreen>(app), nullptr) << TopName(app);
+    EXPECT_FALSE(platform::cursor_shown()) << "while loading";
     for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Step(app);
     ASSERT_NE(dynamic_cast<gui::NewPlayerScreen*>(app.game_screen_system()->top_screen()), nullptr) << TopName(app);
+    EXPECT_TRUE(platform::cursor_shown()) << "once the loading has closed";
     Type(app, u"Ann Lee");
     {
       auto* ask = dynamic_cast<gui::NewPlayerScreen*>(app.game_screen_system()->top_screen());
@@ -140,20 +152,20 @@ TEST_F(MainMenuTest, CancellingTheFirstQuestionMakesNoPlayerAndTheMenuAsksAgain)
 
 // Log-off opens the player list; a new player is made there and logged in, both screens go; a
 // confirmed removal of the logged-in player logs it out first, and the menu asks for a player.
+// Every step is a click or a key on the window.
 TEST_F(MainMenuTest, PlayersAreSelectedCreatedAndRemovedThroughThePlayerScreens) {
   testing_support::ProgramInItsFolder app;
   ToTheMainMenu(app, u"Ann");
   auto* menu = Top<gui::MainMenuScreen>(app);
   ASSERT_NE(menu, nullptr) << TopName(app);
-  menu->on_logoff();
-  Step(app, 2);
+  ClickControl(app, menu->logoff_button());
   auto* select = Top<gui::SelectPlayerScreen>(app);
   ASSERT_NE(select, nullptr) << TopName(app);
   EXPECT_EQ(select->list().line_count(), 1);
   EXPECT_EQ(select->list().selected_index(), 0);
+  Step(app, 20);
 
-  select->on_new_player();
-  Step(app, 2);
+  ClickControl(app, select->new_player_button());
   ASSERT_NE(Top<gui::NewPlayerScreen>(app), nullptr) << TopName(app);
   Type(app, u"Ann");
   EXPECT_FALSE(Top<gui::NewPlayerScreen>(app)->ok_button().is_enabled()) << "a taken name";
@@ -163,20 +175,20 @@ TEST_F(MainMenuTest, PlayersAreSelectedCreatedAndRemovedThroughThePlayerScreens)
   ASSERT_NE(Top<gui::NewPlayerScreen>(app), nullptr) << TopName(app);
   Type(app, u"a");
   EXPECT_TRUE(Top<gui::NewPlayerScreen>(app)->ok_button().is_enabled());
-  Press(app, platform::VK_RETURN);
-  Step(app, 4);
+  Step(app, 20);
+  ClickControl(app, Top<gui::NewPlayerScreen>(app)->ok_button());
+  Step(app, 2);
   ASSERT_EQ(Top<gui::MainMenuScreen>(app), menu) << TopName(app);
   EXPECT_EQ(SessionOf(app).profile()->name(), "Anna");
   EXPECT_EQ(menu->welcome_text(), u"Welcome aboard, Anna!");
 
-  menu->on_logoff();
-  Step(app, 2);
+  ClickControl(app, menu->logoff_button());
   select = Top<gui::SelectPlayerScreen>(app);
-  ASSERT_NE(select, nullptr);
+  ASSERT_NE(select, nullptr) << TopName(app);
   ASSERT_EQ(select->list().line_count(), 2);
   EXPECT_EQ(select->list().selected_index(), 1) << "the last logged player";
-  select->on_remove_player();
-  Step(app, 2);
+  Step(app, 20);
+  ClickControl(app, select->remove_player_button());
   ASSERT_NE(Top<gui::ConfirmRemovePlayerScreen>(app), nullptr) << TopName(app);
   Press(app, platform::VK_RETURN);
   Step(app, 2);
@@ -194,16 +206,23 @@ TEST_F(MainMenuTest, PlayersAreSelectedCreatedAndRemovedThroughThePlayerScreens)
   EXPECT_EQ(SessionOf(app).profile()->name(), "Ann");
 }
 
-// Play for a player who never played opens the campaign map, which starts the chapter's first
-// level by itself; once the player has played, Play asks whether to go on, and its answers lead to
-// the map (a new game again into the first level) or stay.
-TEST_F(MainMenuTest, PlayOpensTheMapAndAPlayedCampaignAsksWhetherToGoOn) {
+// Play for a player who never played shows the start comics; read to their end, they give way to
+// the campaign map, which starts the chapter's first level by itself. Once the player has played,
+// Play asks whether to go on: cancel stays on the menu, going on opens the map, and a new game
+// starts the campaign anew, again with the start comics before the map.
+TEST_F(MainMenuTest, ANewGameShowsTheStartComicsThenTheMapAndAPlayedCampaignAsksWhetherToGoOn) {
   testing_support::ProgramInItsFolder app;
   ToTheMainMenu(app);
   auto* menu = Top<gui::MainMenuScreen>(app);
   ASSERT_NE(menu, nullptr) << TopName(app);
-  menu->on_play();
-  Step(app, 2);
+  ClickControl(app, menu->play_button());
+  auto* comics = Top<gui::ComicsScreen>(app);
+  ASSERT_NE(comics, nullptr) << "a new game opens with the start comics: " << TopName(app);
+  EXPECT_EQ(comics->fragments().size(), 3u) << "every picture of the start page";
+  EXPECT_EQ(MapShown(app), nullptr) << "the map waits for the comics";
+  Step(app, 20);
+  EXPECT_EQ(comics->text().text(), u"A storm came down on the coast that night.");
+  ReadTheStartComics(app);
   ASSERT_NE(MapShown(app), nullptr) << TopName(app);
   EXPECT_EQ(SessionOf(app).progress()->level_id_curr(), varok::StrDup("0;0")) << "the first level is started";
   BackToTheMenu(app);
@@ -212,20 +231,55 @@ TEST_F(MainMenuTest, PlayOpensTheMapAndAPlayedCampaignAsksWhetherToGoOn) {
   SessionOf(app).progress()->add_play_time(5);
   struct Case {
     int answer;
+    bool comics;
     bool map;
   };
-  for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
-    menu->on_play();
-    Step(app, 2);
+  for (const Case& c : {Case{0, false, false}, Case{1, false, true}, Case{2, true, true}}) {
+    SCOPED_TRACE(c.answer);
+    ClickControl(app, menu->play_button());
     auto* ask = Top<gui::ContinueSavedGameScreen>(app);
     ASSERT_NE(ask, nullptr) << TopName(app);
-    ask->answer(c.answer);
-    Step(app, 2);
-    EXPECT_EQ(MapShown(app) != nullptr, c.map) << c.answer << ": " << TopName(app);
+    Step(app, 20);
+    ClickControl(app, c.answer == 0   ? ask->cancel_button()
+                      : c.answer == 1 ? ask->load_button()
+                                      : ask->start_new_button());
+    EXPECT_EQ(Top<gui::ComicsScreen>(app) != nullptr, c.comics) << TopName(app);
+    ReadTheStartComics(app);
+    EXPECT_EQ(MapShown(app) != nullptr, c.map) << TopName(app);
     BackToTheMenu(app);
     EXPECT_EQ(SessionOf(app).progress()->play_time() == 0, c.answer == 2) << "a new game starts the campaign anew";
     if (c.answer == 2) SessionOf(app).progress()->add_play_time(5);
   }
+}
+
+// The drawing board moved under the title: wherever the title's lettering is opaque it shows as
+// drawn, neither tinted by the board's lighting nor covered by the board.
+TEST_F(MainMenuTest, TheBoardLiesUnderTheTitle) {
+  ASSERT_TRUE(testing_support::EditProgramData(program.path(), "common_skin.xml", "<Painter position=\"40; 272\"",
+                                               "<Painter position=\"360; 60\""));
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app);
+  auto* menu = Top<gui::MainMenuScreen>(app);
+  ASSERT_NE(menu, nullptr) << TopName(app);
+  ASSERT_NE(menu->painter(), nullptr);
+  const varok::math::Rect2<int> box = menu->painter()->box();
+  const testing_support::PngPicture title = testing_support::ReadPng(program / "data/gui/backgrounds/menu-title.png");
+  ASSERT_EQ(title.width, kWidth);
+  Gleam::MemoryImage screen;
+  screen.CreateBlank(kWidth, kHeight);
+  screen.ClearAll();
+  varok::gleam::capture_screen(screen);
+  int opaque = 0;
+  int differing = 0;
+  for (int y = box.top; y < box.bottom; ++y)
+    for (int x = box.left; x < box.right; ++x) {
+      const uint32_t lettering = title.pixels[static_cast<size_t>(y * kWidth + x)];
+      if (lettering >> 24 != 0xFF) continue;
+      ++opaque;
+      differing += (screen.GetBits()[static_cast<size_t>(y * kWidth + x)] & 0xFFFFFFu) != (lettering & 0xFFFFFFu);
+    }
+  EXPECT_GT(opaque, 1000) << "the board lies under the lettering";
+  EXPECT_EQ(differing, 0);
 }
 
 // The publisher's page opens only when "website.url" holds a web address, through the desktop's

@@ -56,6 +56,8 @@ TEST_F(ReadmeScreenshots, DISABLED_MenuMapAndLevel) {
   // tooltip shown under the pointer.
   PlayThroughProgress(app, {"0;0"});
   Click(app, 512, 320);  // Play
+  Step(app, 4);
+  ReadTheStartComics(app);
   gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>(app);
   ASSERT_NE(map, nullptr) << TopName(app);
   Step(app, 40);

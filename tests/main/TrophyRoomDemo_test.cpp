@@ -210,6 +210,7 @@ TEST_F(TrophyRoomDemoTest, WithTheMapOffTheCampaignRunsFromTheRoom) {
   Boot(app);
   Click(app, 512, 320);  // Play
   Step(app, 4);
+  ReadTheStartComics(app);
   auto* room = dynamic_cast<Room*>(screens->top_screen());
   ASSERT_NE(room, nullptr) << "Play opens the room in place of the map";
   EXPECT_EQ(room->mode(), Room::campaign_mode);

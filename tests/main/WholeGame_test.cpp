@@ -1,7 +1,8 @@
 // The whole game as a new player meets it, in the real program, headless on the software path, by
-// injected mouse and keyboard input only: the logos, the loading, a name typed, Play, the map, the
-// pier won by clicking the things it asks for (the view scrolled to them) and its records, the garden lost by careless clicks and then won by clicking what it
-// asks for, the best results that close the campaign, options changed, the gallery, the best
+// injected mouse and keyboard input only: the logos, the loading, a name typed, Play, the start
+// comics, the map, the pier won by clicking the things it asks for (the view scrolled to them)
+// and its records, the garden lost by careless clicks and then won by clicking what it asks for,
+// the best results that close the campaign, options changed, the gallery, the best
 // results from the menu, and exit. A second run in the same user folders greets the player and
 // finds the progress, the options and the results kept. The screens are asked only where their
 // controls are and what they show.
@@ -24,6 +25,7 @@
 #include "Core/ResultsManager.h"
 #include "Core/Session.h"
 #include "Gui/BestResultsScreen.h"
+#include "Gui/ComicsScreen.h"
 #include "Gui/GalleryScreen.h"
 #include "Gui/LevelCompleteScreen.h"
 #include "Gui/LoadingScreen.h"
@@ -200,12 +202,15 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     EXPECT_FALSE(menu->gallery_button().is_enabled()) << "nothing won yet";
   }
 
-  // Play opens the map, which starts the chapter's first level by itself: its intro dialog.
+  // Play begins a new game with the start comics, read to their end; then the map opens and starts
+  // the chapter's first level by itself: its intro dialog.
   void PlayOpensTheMap() {
     auto* menu = Top<gui::MainMenuScreen>(*app);
     ASSERT_NE(menu, nullptr) << TopName(*app);
     platform::srand(7);
     ClickControl(*app, menu->play_button());
+    ASSERT_NE(Top<gui::ComicsScreen>(*app), nullptr) << "a new game opens with the start comics: " << TopName(*app);
+    ReadTheStartComics(*app);
     ASSERT_NE(WaitPastLessons<gui::DialogScreen>(40), nullptr) << "the pier's intro: " << TopName(*app);
     EXPECT_NE(MapShown(*app), nullptr) << "the map under the dialog: Play opened it";
     EXPECT_EQ(Progress().level_id_curr(), StrDup(kPier));

@@ -17,6 +17,7 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
 #include "Core/Session.h"
+#include "Gui/ComicsScreen.h"
 #include "Gui/PlayerScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -98,10 +99,11 @@ class SoftwareGameRun : public ::testing::Test {
     PlayToTheMap(app);
   }
 
-  // From the main menu, Play: the campaign map on top.
+  // From the main menu, Play: the campaign map on top. A new game's start comics are skipped
+  // through the developer switch (the main menu's suite and the whole game read them), so that
+  // the map comes at once, as for a player who has played before.
   void PlayToTheMap(varok::game::GameApp& app) {
-    Click(app, 512, 320);  // Play
-    Step(app, 4);
+    PlaySkippingTheStartComics(app);
     // A player who played before is asked whether to go on: going on opens the map too.
     if (auto* ask = dynamic_cast<varok::game::gui::ContinueSavedGameScreen*>(app.game_screen_system()->top_screen())) {
       Step(app, 20);
@@ -112,6 +114,25 @@ class SoftwareGameRun : public ::testing::Test {
     // logos does not move it).
     platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, 0);
     Step(app);
+  }
+
+  // Play clicked with the start comics skipped through the developer switch.
+  void PlaySkippingTheStartComics(varok::game::GameApp& app) {
+    varok::gleam::app_config().set<bool>("debug/@skip_comics", true);
+    Click(app, 512, 320);  // Play
+    Step(app, 4);
+    varok::gleam::app_config().set<bool>("debug/@skip_comics", false);
+  }
+
+  // A new game opens with the start comics: when they are on top, each "next" clicked once its
+  // push transition is over, until they leave.
+  void ReadTheStartComics(varok::game::GameApp& app) {
+    auto* comics = Top<varok::game::gui::ComicsScreen>(app);
+    if (comics == nullptr) return;
+    Step(app, 20);
+    for (int i = 0; i < 20 && Top<varok::game::gui::ComicsScreen>(app) == comics; ++i)
+      ClickControl(app, comics->next_button());
+    EXPECT_NE(Top<varok::game::gui::ComicsScreen>(app), comics) << "the start comics leave after their last page";
   }
 
   // The levels given, not complete yet, played to their end straight through the player's
