@@ -264,6 +264,34 @@ TEST_F(BrushPushScreenEffectTest, ThePictureIsPaintedInAlongTheStroke) {
   }
 }
 
+// A skin's play time or mesh width that is zero, negative, not a number or huge still brings the
+// screen: the brush paints its whole stroke at once, or a mesh of the least size.
+TEST_F(BrushPushScreenEffectTest, BadSkinTimesAndMeshWidthsStillBringTheScreen) {
+  const struct {
+    const char* time;
+    const char* mesh_width;
+  } cases[] = {{"0", "10"}, {"-1", "10"}, {"nan", "10"}, {"1e30", "10"}, {"0.3", "0"}, {"0.3", "-5"}, {"0.3", "100000"}};
+  common.values[{"menu/BrushPushScreenEffect", "image_type"}] = "regular_triangles";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.time) + " " + c.mesh_width);
+    common.values[{"brushed/BrushPushScreenEffect", "time"}] = c.time;
+    common.values[{"menu/BrushPushScreenEffect", "regular_triangles_mesh_width"}] = c.mesh_width;
+    LogCapture log;
+    PaintedScreen screen(system, "brushed");
+    system.push_modal(screen);
+    int updates = 0;
+    while (updates < 40 && (updates == 0 || screen.push_effect() != nullptr)) {
+      system.calculate();
+      frame(screen);
+      ++updates;
+    }
+    // A huge time plays for ever as the skin asks; every other value ends within a few updates.
+    if (std::string(c.time) != "1e30") EXPECT_LT(updates, 20);
+    system.pop();
+    system.calculate();
+  }
+}
+
 // The box paints only its part of the screen, drawn where it lies; the stroke is scaled to it.
 // The developer switches frame the box or outline the mesh in red, or take the transition away.
 TEST_F(BrushPushScreenEffectTest, TheBoxAndTheDeveloperSwitches) {
