@@ -13,6 +13,7 @@
 #include "src/varok/MemBuf.h"
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/DamagedFiles.h"
 
 namespace varok::game {
 
@@ -283,6 +284,7 @@ LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& cr
     }
   } else if (outcome == platform::ReadOutcome::NotRegular) {
     // Not a file that a save wrote: nothing to keep aside, and the next save fails and says so.
+    gleam::tell_damaged_file({path, std::string(), "not a regular file"});
     return begin_afresh("damaged level save " + path + ": not a regular file; the level starts afresh",
                         LevelFileOutcome::damaged);
   } else if (outcome != platform::ReadOutcome::Missing) {
@@ -293,6 +295,7 @@ LevelFileOutcome restore_level_file(LevelStateIo& record, logic::GameCreator& cr
     return LevelFileOutcome::missing;
   }
   const std::string aside = gleam::Config::keep_aside(path);
+  gleam::tell_damaged_file({path, aside, reason});
   return begin_afresh("damaged level save " + path + ": " + reason + "; the level starts afresh" +
                           (aside.empty() ? std::string("; the file could not be moved aside")
                                          : "; the file is kept as " + aside),

@@ -6,6 +6,7 @@
 #include "src/varok/Registry2.h"
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/DamagedFiles.h"
 
 namespace varok::game::core {
 
@@ -97,6 +98,7 @@ StreamFileRead read_stream_file(const std::string& path, const std::function<voi
   if (outcome == platform::ReadOutcome::NotRegular) {
     // Not a file that we wrote: nothing to keep aside, and the next write will fail and say so.
     error = path + " is not a regular file";
+    gleam::tell_damaged_file({path, std::string(), "not a regular file"});
     return StreamFileRead::damaged;
   }
   std::string reason;
@@ -107,6 +109,7 @@ StreamFileRead read_stream_file(const std::string& path, const std::function<voi
     return StreamFileRead::read;
   }
   const std::string aside = gleam::Config::keep_aside(path);
+  gleam::tell_damaged_file({path, aside, reason});
   error = "damaged file " + path + ": " + reason +
           (aside.empty() ? std::string("; it could not be moved aside") : "; it is kept as " + aside);
   return StreamFileRead::damaged;

@@ -320,8 +320,8 @@ void GalleryScreen::on_draw(Gleam::Graphics& g) {
     } else if (m_picture_state == picture_by_screen) {
       if (m_picture) g.DrawImage(m_picture.get(), 0, 0);
     } else {
-      // The room of the picture, mirrored in odd rooms, stays behind the zoom.
-      if (Gleam::Image* room = room_background(m_picture_index)) g.DrawImage(room, 0, 0);
+      // Behind a zoom the room is always the unmirrored one, whichever half the picture hangs in.
+      if (m_background) g.DrawImage(m_background.get(), 0, 0);
       m_title.draw(g);
       if (m_picture) {
         const float w = static_cast<float>(m_picture->Width());

@@ -71,7 +71,7 @@ ModalScreenWithText::ModalScreenWithText(gleam::ScreenSystem& system, const std:
     if (m_background) {
       if (auto* screen_control = dynamic_cast<gleam::ScreenControl*>(&control()))
         screen_control->set_background_image(m_background.get());
-      control().set_dimensions({m_background->width, m_background->height});
+      control().set_dimensions({m_background->CellWidth(), m_background->CellHeight()});
     }
   }
 }

@@ -4,6 +4,8 @@
 
 #include "Core/ImagesCache.h"
 #include "Core/ObjInterface.h"
+#include "Core/TextConversions.h"
+#include "Core/TipData.h"
 #include "Gui/EffectFactories.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/ObjDrawer.h"
@@ -11,6 +13,7 @@
 #include "Gui/ObjLightSourceDrawer.h"
 #include "Gui/ObjPictures.h"
 #include "Gui/RainDrawer.h"
+#include "Gui/ScreenSystem.h"
 #include "Gui/TipLoupeRenderer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -197,15 +200,17 @@ void ObjRenderer::give_tip() {
   GameDesktop* host = game_desktop();
   if (!host) return;
   gleam::SkinAccess& skin = gleam::common_skin_access();
-  std::string path = "menu/game/tip/tip_data_0";
-  if (m->tip_given && skin.value_exist("menu/game/tip/tip_data_1", "type")) path = "menu/game/tip/tip_data_1";
-  if (!skin.value_exist(path, "type")) {
-    expect_failed("tip_data");
+  std::shared_ptr<core::TipData> data;
+  if (m->tip_given && skin.value_exist("menu/game/tip/tip_data_1", "type"))
+    data = tip_data_1();
+  else if (skin.value_exist("menu/game/tip/tip_data_0", "type"))
+    data = tip_data_0();
+  if (!data) {
     expect_failed("tip_data");
     return;
   }
   m->tip_given = true;
-  switch (skin.int_value_or(path, "type", -1)) {
+  switch (data->type) {
     case 0:
       m->tip_lights_left = gleam::app_config().get<unsigned>("game-tips_lights/@tips_lights_num", 3);
       m->next_tip_light_time = host->current_time();
@@ -217,7 +222,7 @@ void ObjRenderer::give_tip() {
         expect_failed("effect");
       }
       break;
-    case 2:
+    case core::tip_types_count:
       expect_failed("tip_types_num");
       break;
     default:

@@ -36,6 +36,7 @@
 #include "src/varok/MemBuf.h"
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/DamagedFiles.h"
 #include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/gleam/ResourceManager.h"
@@ -392,6 +393,7 @@ void GameApp::load_stats() {
   if (reason.empty()) return;
   // What was read stays; the file is kept aside, since the next save writes over its path.
   const std::string aside = gleam::Config::keep_aside(path);
+  gleam::tell_damaged_file({path, aside, reason});
   (game_error_log().begin_line() << "The statistics in " << path << " are damaged: " << reason
                                  << (aside.empty() ? std::string("; the file could not be moved aside")
                                                    : "; the file is kept as " + aside)).end();

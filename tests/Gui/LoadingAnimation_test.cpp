@@ -9,6 +9,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Clock.h"
+#include "logic/LogCapture.h"
 #include "src/varok/gleam/AnimationData.h"
 #include "support/ManualClock.h"
 #include "support/ScreenTestApp.h"
@@ -71,14 +72,18 @@ TEST_F(LoadingAnimationTest, TimerCountsMillisecondsAndHoldsWhileStopped) {
     uint32_t at;
     int action;  // 0 none, 1 stop, 2 resume
     uint64_t expected;
+    uint64_t ticks;  // the counter's, a million a second: it runs on through a stop, which a resume takes off
+    bool stopped;
   };
-  for (const Step& step : {Step{1600, 0, 1500}, Step{1600, 1, 1500}, Step{5000, 0, 1500}, Step{5000, 2, 1500},
-                           Step{5500, 0, 2000}}) {
+  for (const Step& step : {Step{1600, 0, 1500, 1500000, false}, Step{1600, 1, 1500, 1500000, true},
+                           Step{5000, 0, 1500, 4900000, true}, Step{5000, 2, 1500, 1500000, false},
+                           Step{5500, 0, 2000, 2000000, false}}) {
     at_ms(step.at);
     if (step.action == 1) timer.stop();
     if (step.action == 2) timer.resume();
     EXPECT_EQ(timer.elapsed_ms(), step.expected) << step.at;
-    EXPECT_EQ(timer.elapsed_raw(), timer.elapsed_ms());
+    EXPECT_EQ(timer.elapsed_ticks(), step.ticks) << step.at;
+    EXPECT_EQ(timer.stopped(), step.stopped) << step.at;
   }
   EXPECT_EQ(LoadingTimer::performance_frequency(), 1000000u);
 }
@@ -122,17 +127,22 @@ TEST_F(LoadingAnimationTest, SkinTextsGiveTypesAndTheMinimumDefaultsToTheLongest
     const char* play;
     int32_t appear_type;
     int32_t play_type;
+    const char* reported;  // the one name that is no type, or null
   };
-  for (const Case& c : {Case{"by_alpha", "", 1, 0}, Case{"", "play_time_constant", 0, 0},
-                        Case{"sideways", "play_while_loading", 0, 1}, Case{"left_to_right", "slow", 2, 0}}) {
+  for (const Case& c : {Case{"by_alpha", "", 1, 0, nullptr}, Case{"", "play_time_constant", 0, 0, nullptr},
+                        Case{"sideways", "play_while_loading", 0, 1, "EXPECT: appear_type_str.empty()"},
+                        Case{"left_to_right", "slow", 2, 0, "EXPECT: play_time_type_str.empty()"}}) {
     skin.values.clear();
     skin.files.clear();
     add_animation(0, 10, 10, 20, 20, 1,
                   {{"level", "0"}, {"start_time", "0.5"}, {"appear_time", "1"}, {"appear_type", c.appear},
                    {"play_time_type", c.play}, {"play_time", "0"}});
     add_animation(1, 10, 10, 20, 20, 2, {{"level", "1"}, {"start_time", "1"}, {"play_time", "2.5"}});
+    logic::test::LogCapture log;
     LoadingAnimation animation(kPath);
     ASSERT_EQ(animation.animations().size(), 2u);
+    if (c.reported != nullptr) EXPECT_TRUE(log.has(c.reported)) << c.appear << ", " << c.play << ": " << log.text();
+    EXPECT_EQ(log.count("EXPECT: "), c.reported != nullptr ? 1 : 0) << c.appear << ", " << c.play << ": " << log.text();
     const LoadingAnimationData& first = animation.animations()[0];
     EXPECT_EQ(first.appear_type, c.appear_type) << c.appear;
     EXPECT_EQ(first.play_time_type, c.play_type) << c.play;
@@ -142,15 +152,27 @@ TEST_F(LoadingAnimationTest, SkinTextsGiveTypesAndTheMinimumDefaultsToTheLongest
   }
 }
 
+// The missing picture is reported; the animations after it still read, time and draw.
 TEST_F(LoadingAnimationTest, AnimationWithoutPictureKeepsItsPlaceAndNoTime) {
   add_animation(0, 10, 10, 20, 20, 1, {{"level", "0"}, {"start_time", "0"}, {"play_time", "2"}});
   skin.files.erase("data/Gui/Screens/Loading/animation0");
-  add_animation(1, 10, 10, 20, 20, 1, {{"level", "0"}, {"start_time", "0"}, {"play_time", "1"}});
+  add_animation(1, 40, 50, 20, 20, 1, {{"level", "0"}, {"start_time", "0"}, {"play_time", "1"}});
+  pictures.back()->FillRect(Gleam::Rect(0, 0, 20, 20), Gleam::Color(0, 200, 0), 0);
+  logic::test::LogCapture log;
+  at_ms(0);
   LoadingAnimation animation(kPath);
+  EXPECT_EQ(log.count("EXPECT: image"), 1) << log.text();
   ASSERT_EQ(animation.animations().size(), 2u);
   EXPECT_FALSE(animation.animations()[0].has_image);
+  EXPECT_TRUE(animation.animations()[1].has_image);
   EXPECT_EQ(animation.all_animations_one_cycle_done_time(), 1.0f);
+  EXPECT_EQ(animation.loading_time_min(), 1.0f);
+  at_ms(500);
   draw(animation);
+  EXPECT_TRUE(animation.animations()[1].started);
+  const uint32_t shown = screen.GetBits()[50 * 1024 + 40];
+  EXPECT_EQ(shown & 0xFF00FFu, 0u) << std::hex << shown;
+  EXPECT_GT((shown >> 8) & 0xFFu, 0xC0u) << std::hex << shown;
 }
 
 TEST_F(LoadingAnimationTest, LeftToRightRevealMovesTheSplitAndKeepsItsLastEdge) {

@@ -65,6 +65,26 @@ TEST_F(ModalScreenWithTextTest, ADialogTypeGivesFrameMusicEffectAndFontsTheScree
   EXPECT_EQ(log.count("EXPECT"), 0);
 }
 
+// A background picture of several cells (a button-like strip) shows one cell: the screen takes
+// the cell's size, not the whole picture's.
+TEST_F(ModalScreenWithTextTest, ABackgroundOfCellsSizesTheScreenByOneCell) {
+  const struct {
+    int width, height, columns, rows;
+    math::Dimensions2 size;
+  } cases[] = {{300, 200, 1, 1, {300, 200}}, {300, 400, 1, 2, {300, 200}}, {900, 200, 3, 1, {300, 200}},
+               {600, 600, 2, 3, {300, 200}}};
+  for (const auto& c : cases) {
+    background = std::make_shared<Gleam::MemoryImage>();
+    background->CreateBlank(c.width, c.height);
+    background->columns = c.columns;
+    background->rows = c.rows;
+    skin.files["data/gui/ask.png"] = background;
+    ModalScreenWithText screen(system, "menu/ask");
+    EXPECT_EQ(screen.background(), background);
+    EXPECT_EQ(screen.control().dimensions(), c.size) << c.width << "x" << c.height << " in " << c.columns << "x" << c.rows;
+  }
+}
+
 TEST_F(ModalScreenWithTextTest, ATitleWiderThanTheScreenStartsLeftOfIt) {
   ModalScreenWithText screen(system, "menu/ask");
   skin.texts["menu/wide/@title"] = std::u16string(40, u'W');

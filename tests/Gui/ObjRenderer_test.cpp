@@ -328,10 +328,10 @@ TEST_F(ObjRendererTest, TipLightsComeOneSecondApartAndAreRetried) {
   {
     logic::test::LogCapture log;
     host.renderer_of(*box)->give_tip();
-    EXPECT_EQ(log.count("tip_data"), 2);
+    EXPECT_EQ(log.count("tip_data"), 1) << log.text();
     EXPECT_FALSE(host.renderer_of(*box)->tip_given());
   }
-  skin.values["menu/game/tip/tip_data_0/@type"] = "0";
+  skin.values["menu/game/tip/tip_data_0/@type"] = "stars_by_contour";
   host.renderer_of(*box)->give_tip();
   EXPECT_EQ(host.renderer_of(*box)->tip_lights_left(), 3u);
   std::vector<int> light_frames;

@@ -36,7 +36,7 @@ class TipLoupeTest : public test::SceneLevelTest {
       return gleam::a3d::load_animation(testing_support::RepositoryData() + "/gui/game/tip/loupe/animation.a3d", 1);
     });
     skin.values["menu/game/tip/loupe/@increasing_fragment_size"] = "40;30";
-    skin.values["menu/game/tip/tip_data_0/@type"] = "1";
+    skin.values["menu/game/tip/tip_data_0/@type"] = "loupe";
     host.set_cursor_manager(&cursors);
     add_object_data("box", 0xffff0000u);
     box = place("box", 40, 40);

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "Core/CampaignProgressBase.h"
@@ -46,6 +48,31 @@ class GalleryTest : public testing_support::SoftwareGameRun {
     for (int i = 0; i < 200 && !done(); ++i) Step(app);
     EXPECT_TRUE(done());
   }
+  static std::shared_ptr<Gleam::MemoryImage> Screen() {
+    auto screen = std::make_shared<Gleam::MemoryImage>();
+    screen->CreateBlank(kWidth, kHeight);
+    screen->ClearAll();
+    varok::gleam::capture_screen(*screen);
+    return screen;
+  }
+  // The pixels of the area that differ between two frames by more than the subpixel drawing's
+  // rounding (a few steps in a channel).
+  static int Differing(Gleam::MemoryImage& a, Gleam::MemoryImage& b, const varok::math::Rect2<int>& area) {
+    int differing = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+      for (int x = area.left; x < area.right; ++x) {
+        const size_t at = static_cast<size_t>(y * kWidth + x);
+        for (int shift : {0, 8, 16}) {
+          const int ca = static_cast<int>((a.GetBits()[at] >> shift) & 0xFF);
+          const int cb = static_cast<int>((b.GetBits()[at] >> shift) & 0xFF);
+          if (std::abs(ca - cb) > 3) {
+            ++differing;
+            break;
+          }
+        }
+      }
+    return differing;
+  }
 };
 
 TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
@@ -72,6 +99,7 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   EXPECT_FALSE(gallery->prev_button().is_enabled());
   EXPECT_TRUE(gallery->next_button().is_enabled());
   ExpectGolden(Area{"gallery_box", 0, 0, kWidth, kHeight});
+  const std::shared_ptr<Gleam::MemoryImage> first_room = Screen();
 
   ClickControl(app, gallery->next_button());
   EXPECT_TRUE(gallery->room_moving());
@@ -91,6 +119,9 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   EXPECT_FALSE(gallery->next_button().is_visible()) << "the buttons slide away";
   Step(app, 18);
   ExpectGolden(Area{"gallery_zooming", 0, 0, kWidth, kHeight});
+  // Behind the zoom of the second picture the room is the first's, not its mirrored half: the
+  // wall and the plant left of the growing picture, below the buttons' row, are as they were.
+  EXPECT_EQ(Differing(*first_room, *Screen(), varok::math::Rect2<int>(4, 400, 200, 660)), 0);
   RunOut(app, [&] { return gallery->picture_state() == gui::picture_by_screen; });
   ExpectGolden(Area{"gallery_full_screen", 0, 0, kWidth, kHeight});
   Click(app, 10, 10);

@@ -121,10 +121,11 @@ TEST_F(ScreenDataTest, LoadsOnceAndGivesTheGroupsBackInPairs) {
        {talkers + "keeper"}},
       {std::make_shared<gui::GameScreenData>(s, "menu/game", level, 0), {"menu/game"}, {}},
       {std::make_shared<gui::GameScreenData>(s, "menu/game", level, 1), {"menu/game"}, {}},
-      {gui::make_mini_game_screen_data(2, "lock"), {"menu/", "menu/MiniGameScreen"}, {}},
-      {gui::make_mini_game_screen_data(8, "lock"), {"menu/", "menu/MiniGameScreen"}, {}},
-      {gui::make_mini_game_screen_data(14, "lock"), {"menu/", "menu/MiniGameScreen"}, {}},
-      {gui::make_mini_game_screen_data(0, "lock"), {"menu/", "menu/MiniGameScreen"}, {}},
+      // The key's screen skin (the demo's puzzle names "mini_game") and the mini-games' own group.
+      {gui::make_mini_game_screen_data(2, "pantry_puzzle"), {"menu/mini_game", "menu/MiniGameScreen"}, {}},
+      {gui::make_mini_game_screen_data(8, "pantry_puzzle"), {"menu/mini_game", "menu/MiniGameScreen"}, {}},
+      {gui::make_mini_game_screen_data(14, "pantry_puzzle"), {"menu/mini_game", "menu/MiniGameScreen"}, {}},
+      {gui::make_mini_game_screen_data(0, "pantry_puzzle"), {"menu/mini_game", "menu/MiniGameScreen"}, {}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(&c - cases);

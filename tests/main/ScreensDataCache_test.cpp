@@ -275,6 +275,15 @@ TEST_F(ScreensDataCacheTest, RandomCoursesKeepOneLoadAtATimeInRequestOrder) {
       }
       EXPECT_LE(started_not_done, 1);
       EXPECT_EQ(cache.loader().size(), cache.queued().size());
+      // The loads start in request order: of the requests still queued, none has started while
+      // an earlier one waits (the queue's own list is no order: a taken entry's place goes to
+      // the last).
+      bool waiting_seen = false;
+      for (const auto& data : all) {
+        if (!cache.holds(data)) continue;
+        EXPECT_FALSE(data->started && waiting_seen) << data->name << " started before an earlier request";
+        waiting_seen = waiting_seen || !data->started;
+      }
     }
     cache.cancel_all();
     for (const auto& data : all) EXPECT_LE(data->loads, 1);

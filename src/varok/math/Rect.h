@@ -50,6 +50,18 @@ struct Rect2 {
         right(corner.x + static_cast<T>(size.width)),
         bottom(corner.y + static_cast<T>(size.height)) {}
 
+  constexpr void set(T left_edge, T top_edge, T right_edge, T bottom_edge) {
+    left = left_edge;
+    top = top_edge;
+    right = right_edge;
+    bottom = bottom_edge;
+  }
+
+  // An overlap of positive area: rectangles that only share an edge or a corner do not intersect.
+  static constexpr bool intersects(const Rect2& a, const Rect2& b) {
+    return !(b.left >= a.right || b.right <= a.left || b.top >= a.bottom || b.bottom <= a.top);
+  }
+
   constexpr T width() const { return right - left; }
   constexpr T height() const { return bottom - top; }
   constexpr bool contains(T x, T y) const {
@@ -120,3 +132,7 @@ struct BoundingBox : Rect2<T> {
 };
 
 }  // namespace varok::math
+
+namespace varok {
+using RectF = math::Rect2<float>;
+}  // namespace varok

@@ -198,6 +198,8 @@ inline uint32_t lerp(uint32_t a, uint32_t b, float t) {
   return static_cast<uint32_t>(static_cast<int64_t>(v));
 }
 
+constexpr Vector2<float> vector2f_negated(const Vector2<float>& v) { return {-v.x, -v.y}; }
+
 // Each component converted to float.
 constexpr Vector2<float> to_vector(const Point2<int>& p) {
   return {static_cast<float>(p.x), static_cast<float>(p.y)};

@@ -93,6 +93,34 @@ TEST(Rect2, Cut) {
   EXPECT_EQ(r, (Rect2<int>(5, 4, 10, 10)));
 }
 
+TEST(Rect2, SetTakesLeftTopRightBottom) {
+  RectF r(9, 9, 9, 9);
+  r.set(1.5f, 2.5f, 4.0f, 8.0f);
+  EXPECT_EQ(r, RectF(1.5f, 2.5f, 4.0f, 8.0f));
+  EXPECT_EQ(r.width(), 2.5f);
+  EXPECT_EQ(r.height(), 5.5f);
+}
+
+// Against a = (0, 0, 10, 10): only an overlap of positive area counts, so a shared edge or
+// corner does not, from either side and in either order.
+TEST(Rect2, IntersectsNeedsAnOverlapOfPositiveArea) {
+  const RectF a(0, 0, 10, 10);
+  struct Case {
+    RectF b;
+    bool overlap;
+  };
+  const Case cases[] = {
+      {{5, 5, 15, 15}, true},    {{2, 2, 3, 3}, true},       {{-5, -5, 20, 20}, true},  {{9.5f, -1, 11, 1}, true},
+      {{10, 0, 20, 10}, false},  {{-10, 0, 0, 10}, false},   {{0, 10, 10, 20}, false},  {{0, -10, 10, 0}, false},
+      {{10, 10, 20, 20}, false}, {{11, 11, 12, 12}, false},  {{-3, 2, -1, 4}, false},   {{2, 12, 4, 14}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.b.left << "," << c.b.top << "," << c.b.right << "," << c.b.bottom);
+    EXPECT_EQ(RectF::intersects(a, c.b), c.overlap);
+    EXPECT_EQ(RectF::intersects(c.b, a), c.overlap);
+  }
+}
+
 TEST(BoundingBox, FirstPointSetsAllEdges) {
   struct Case {
     float x, y;

@@ -42,6 +42,11 @@ TEST(Vector2, Arithmetic) {
   EXPECT_EQ((Vector2<float>{}).normalized(), (Vector2<float>{}));
 }
 
+TEST(Vector2, NegatedTurnsBothComponents) {
+  EXPECT_EQ(vector2f_negated({3.5f, -2.0f}), (Vector2<float>{-3.5f, 2.0f}));
+  EXPECT_EQ(vector2f_negated({0.0f, 7.0f}), (Vector2<float>{-0.0f, -7.0f}));
+}
+
 TEST(Vector2, Angles) {
   struct Case {
     Vector2<float> v;

@@ -9,6 +9,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
 #include "platform/Paths.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
@@ -18,6 +19,7 @@
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigKeys.h"
+#include "src/varok/gleam/DamagedFiles.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/gleam/GleamVisualHoldersManager.h"
 #include "src/varok/gleam/InputEvents.h"
@@ -60,6 +62,8 @@ struct App_Impl_ {
 
   void load_configs();
   void tick();
+  // Writes what was kept aside to the error log; with `box`, tells the player in one box.
+  void tell_damaged_files(bool box);
   void process_input();
 
   App& owner;
@@ -84,6 +88,8 @@ struct App_Impl_ {
   std::string lang_properties_file;
   std::deque<WindowMessage> input_queue;
   bool ctrl_held = false;
+  // Made before the game's files are first read (the players' list is read as the game is made).
+  DamagedFilesInbox damaged_files;
 };
 
 void App_Impl_::load_configs() {
@@ -106,6 +112,7 @@ void App_Impl_::load_configs() {
   if (!loaded && !user.error().empty()) {
     // The save below would overwrite it: the user's own file is kept for a look.
     const std::string aside = Config::keep_aside(user_path);
+    tell_damaged_file({user_path, aside, user.error()});
     report_data_fault(user.error() + (aside.empty() ? "; it could not be kept aside" : "; it is kept as " + aside));
   }
   if (!loaded) {
@@ -117,6 +124,13 @@ void App_Impl_::load_configs() {
   user.sync_values();
   create_folder_chain(user_path);
   user.save(user_path);
+}
+
+void App_Impl_::tell_damaged_files(bool box) {
+  const std::vector<DamagedFile> files = damaged_files.take();
+  if (files.empty()) return;
+  for (const DamagedFile& file : files) owner.AppendErrorLog(damaged_file_log_line(file));
+  if (box) owner.ShowMessageBoxA(damaged_files_message(files), damaged_files_caption, platform::kMbOk | platform::kMbIconWarning);
 }
 
 void App_Impl_::tick() {
@@ -190,6 +204,8 @@ App::~App() {
     platform::set_window_procedure(m_impl->hooked_window, m_impl->previous_proc);
   if (Gleam::WidgetManager* widgets = GetWidgetManager()) widgets->RemoveAllWidgets(true, true);
   if (m_impl->configs_loaded) user_config().save(user_config_path());
+  // Found too late for a box (or the loop never ran): the error log still has it.
+  m_impl->tell_damaged_files(false);
   delete m_impl;
 }
 
@@ -213,6 +229,8 @@ void App::Init() {
 }
 
 bool App::RunUpdate() {
+  // Between steps, with the window up: a box from inside a screen's step would stop it halfway.
+  m_impl->tell_damaged_files(true);
   m_impl->tick();
   return GleamAppBase::RunUpdate();
 }

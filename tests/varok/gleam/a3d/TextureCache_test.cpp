@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "logic/LogCapture.h"
@@ -88,28 +90,52 @@ TEST(TextureCacheTest, EmptyNameIsNeverStored) {
   EXPECT_EQ(cache.users("", "a/"), 0);
 }
 
+// A new picture at every load, so that a texture loaded twice is told from one shared.
+class FreshImageSkin : public SkinAccess {
+ public:
+  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool /*no_cache*/) override {
+    loads.push_back(file);
+    return std::make_shared<Gleam::MemoryImage>();
+  }
+  std::vector<std::string> loads;
+};
+
+// Four threads acquire and release the same four textures: while any thread holds a name, every
+// acquire of it hands out the one shared texture, and at the end nothing is held.
 TEST(TextureCacheTest, ThreadsShareTheCacheSafely) {
   TextureCache cache;
-  ImageSkin skin({"t0", "t1", "t2", "t3"});
+  FreshImageSkin skin;
+  std::atomic<int> unshared{0};
+  std::atomic<int> acquires{0};
   std::vector<std::thread> threads;
   for (unsigned seed = 1; seed <= 4; ++seed) {
-    threads.emplace_back([&cache, &skin, seed] {
+    threads.emplace_back([&, seed] {
       std::mt19937 random(seed);
-      std::vector<std::string> held;
+      std::vector<std::pair<std::string, TextureCache::Handle>> held;
       for (int i = 0; i < 3000; ++i) {
         if (held.empty() || random() % 2) {
-          held.push_back("t" + std::to_string(random() % 4) + ".png");
-          cache.acquire(held.back(), "", skin, 2);
+          const std::string name = "t" + std::to_string(random() % 4) + ".png";
+          TextureCache::Handle texture = cache.acquire(name, "", skin, 2);
+          ++acquires;
+          // Held here, so the entry stays: what the cache keeps is what was handed out.
+          if (!texture || cache.find(name, "") != texture) ++unshared;
+          for (const auto& [other, kept] : held)
+            if (other == name && kept != texture) ++unshared;
+          held.emplace_back(name, std::move(texture));
         } else {
-          cache.release(held.back(), "");
+          cache.release(held.back().first, "");
           held.pop_back();
         }
       }
-      for (const std::string& name : held) cache.release(name, "");
+      for (const auto& each : held) cache.release(each.first, "");
     });
   }
   for (auto& thread : threads) thread.join();
+  EXPECT_EQ(unshared, 0);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(cache.users("t" + std::to_string(i), ""), 0);
+  // A load only for a name nobody held: far fewer than the acquires.
+  EXPECT_GE(skin.loads.size(), 4u);
+  EXPECT_LT(skin.loads.size() * 4, static_cast<size_t>(acquires.load()));
 }
 
 }  // namespace
