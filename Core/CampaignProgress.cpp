@@ -19,7 +19,7 @@ LogCategory& progress_log() {
 }
 
 template <class List>
-bool holds(const List& list, int position) {
+bool in_range(const List& list, int position) {
   return position >= 0 && static_cast<size_t>(position) < list.size();
 }
 
@@ -42,7 +42,7 @@ CampaignLevelInfo& grown(ChapterLevelInfos& levels, size_t chapter, size_t level
 template <class Chapter>
 bool level_inside(const std::vector<Chapter>& chapters, StrDup level_id, int& chapter, int& level) {
   if (!parse_level_id2(level_id.view(), chapter, level)) return false;
-  if (holds(chapters, chapter) && holds(chapters[static_cast<size_t>(chapter)].levels, level)) return true;
+  if (in_range(chapters, chapter) && in_range(chapters[static_cast<size_t>(chapter)].levels, level)) return true;
   expect_failed("level id inside the campaign");
   return false;
 }
@@ -117,7 +117,7 @@ bool CampaignGraphProgress::level_activated(StrDup level_id, const std::vector<i
   int level = 0;
   if (!parse_level_id2(level_id.view(), chapter, level)) return false;
   const CampaignGraph* graph = campaign_graph();
-  if (!graph || !holds(graph->chapters(), chapter)) return false;
+  if (!graph || !in_range(graph->chapters(), chapter)) return false;
   const size_t levels = graph->chapters()[static_cast<size_t>(chapter)].levels.size();
   for (int k : activation)
     if (k < 0 || static_cast<size_t>(k) >= levels || !known_complete(m_levels, static_cast<size_t>(chapter), static_cast<size_t>(k)))
@@ -167,8 +167,8 @@ CampaignLevelInfo& CampaignGraphGroupsProgress::level_info(StrDup level_id) {
   int level = 0;
   if (!groups || !parse_level_id3(level_id.view(), chapter, group, level)) return detached_level_info();
   const auto& chapters = groups->chapters();
-  if (!holds(chapters, chapter) || !holds(chapters[static_cast<size_t>(chapter)].groups, group) ||
-      !holds(chapters[static_cast<size_t>(chapter)].groups[static_cast<size_t>(group)].button_descriptor.group_descriptor.levels, level)) {
+  if (!in_range(chapters, chapter) || !in_range(chapters[static_cast<size_t>(chapter)].groups, group) ||
+      !in_range(chapters[static_cast<size_t>(chapter)].groups[static_cast<size_t>(group)].button_descriptor.group_descriptor.levels, level)) {
     expect_failed("level id inside the campaign");
     return detached_level_info();
   }
@@ -181,7 +181,7 @@ CampaignLevelInfo& CampaignGraphGroupsProgress::level_info(StrDup level_id) {
 
 const ChapterGraphGroupsDescriptor::Group* CampaignGraphGroupsProgress::group_of(int chapter, int group) const {
   const CampaignGraphGroups* groups = campaign_graph_groups();
-  if (!groups || !holds(groups->chapters(), chapter) || !holds(groups->chapters()[static_cast<size_t>(chapter)].groups, group)) {
+  if (!groups || !in_range(groups->chapters(), chapter) || !in_range(groups->chapters()[static_cast<size_t>(chapter)].groups, group)) {
     expect_failed(
         "chapter_index < campaign_().chapters().size() && group_index < "
         "campaign_().chapters()[chapter_index].groups.size()");
@@ -277,7 +277,7 @@ bool CampaignRandomLevelProgress::chosen_level_playable() const {
   int level = 0;
   const CampaignRandomLevel* random = campaign_random_level();
   if (!random || !parse_level_id2(m_chosen_level.view(), chapter, level)) return false;
-  if (!holds(random->chapters(), chapter) || !holds(random->chapters()[static_cast<size_t>(chapter)].levels, level))
+  if (!in_range(random->chapters(), chapter) || !in_range(random->chapters()[static_cast<size_t>(chapter)].levels, level))
     return false;
   return !known_complete(m_levels, static_cast<size_t>(chapter), static_cast<size_t>(level));
 }

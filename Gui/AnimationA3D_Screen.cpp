@@ -12,7 +12,7 @@ namespace varok::game::gui {
 namespace {
 constexpr const char* kSkin = "menu/AnimationA3D_Screen";
 constexpr const char* kActions = "menu/level_actions/animation_a3d/";
-constexpr const char* kFolder = "data/Gui/LevelsActions/AnimationsA3D/";
+constexpr const char* kAnimationA3DScreenFolder = "data/Gui/LevelsActions/AnimationsA3D/";
 }  // namespace
 
 std::shared_ptr<AnimationA3D_Screen> AnimationA3D_Screen::create(gleam::ScreenSystem& system, const std::string& name,
@@ -27,7 +27,7 @@ AnimationA3D_Screen::AnimationA3D_Screen(gleam::ScreenSystem& system, const std:
       m_close(control(), std::string(kSkin) + "/close"),
       m_text(control(), std::string(kSkin) + "/text") {
   m_close.set_on_click([this] { on_close_click(); });
-  m_animation.set_animation(gleam::a3d::load_animation(kFolder + name + "/animation.a3d", 1));
+  m_animation.set_animation(gleam::a3d::load_animation(kAnimationA3DScreenFolder + name + "/animation.a3d", 1));
   gleam::SkinAccess& skin = gleam::skin_access();
   const std::string element = kActions + name;
   m_text.start_reveal(1, gleam::reveal_step_seconds(skin, element + "/text", "char_appear_speed", 0.1f));

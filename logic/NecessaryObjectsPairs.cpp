@@ -23,7 +23,7 @@ namespace varok::game::logic {
 namespace {
 
 Factory<NecessaryObjectsPairs> pairs_generator_factory(NecessaryObjectsPairs::type_name);
-gleam::ConfigValueReadOnly<bool> check_level_complete_ability("debug/@check_level_complete_ability", false);
+gleam::ConfigValueReadOnly<bool> pairs_check_level_complete_ability("debug/@check_level_complete_ability", false);
 
 using Entry = NecessaryObjectsPairs::Entry;
 using Option = NecessaryObjectsPairs::Option;
@@ -260,7 +260,7 @@ NecessaryObjectsResult& NecessaryObjectsPairs::generate_objs(NecessaryObjectsRes
                                                              float rf, float nep) {
   ProfileBlock profile("NecessaryObjectsPairs::generate_objs");
   const ObjsDataManager& manager = game.objs_data_manager();
-  const bool check = check_level_complete_ability.value();
+  const bool check = pairs_check_level_complete_ability.value();
   const auto n = static_cast<size_t>(std::max(num, 0));
   size_t wanted = 0;
   if (task_mode == pairs_task_mode_titles) wanted = check ? std::max(n, titles.size()) : n;

@@ -12,6 +12,7 @@
 #include "logic/PlacementChecks.h"
 #include "logic/StreamHelpers.h"
 #include "logic/TaskListTitles.h"
+#include "logic/TasksListImages.h"
 #include "logic/XmlValues.h"
 #include "platform/Random.h"
 #include "src/varok/Profiler.h"
@@ -23,9 +24,7 @@ namespace varok::game::logic {
 namespace {
 Factory<NecessaryObjectsTitles> necessary_objects_titles_factory(NecessaryObjectsTitles::type_name);
 
-gleam::ConfigValueReadOnly<bool> check_level_complete_ability("debug/@check_level_complete_ability", false);
-
-size_t random_index(size_t n) { return static_cast<size_t>(platform::rand()) % n; }
+gleam::ConfigValueReadOnly<bool> titles_check_level_complete_ability("debug/@check_level_complete_ability", false);
 
 bool carries_title(const ObjsDataManager& manager, StrDup obj_name, const std::string& title) {
   return !obj_name.empty() && has_title_key(manager, obj_name, title);
@@ -215,7 +214,7 @@ NecessaryObjectsResult& NecessaryObjectsTitles::generate_objs(NecessaryObjectsRe
   ObjDataList pool = manager.all_objs(true, true);
 
   // Draw the elements, each only once the elements it waits for are drawn.
-  const size_t count = check_level_complete_ability.value() ? task_elements.size()
+  const size_t count = titles_check_level_complete_ability.value() ? task_elements.size()
                                                             : static_cast<size_t>(std::max(num, 0));
   TaskElements pending = task_elements;
   TaskElements available;

@@ -1,6 +1,7 @@
 #include "logic/Report.h"
 #include "src/varok/PtrRefs.h"
 #include "logic/TaskListTitles.h"
+#include "logic/TasksListImages.h"
 
 #include "logic/Game.h"
 #include "logic/MaterialObj.h"
@@ -13,8 +14,6 @@ namespace varok::game::logic {
 
 namespace {
 Factory<TaskListTitles> task_list_titles_factory(TaskListTitles::type_name);
-
-size_t random_index(size_t n) { return static_cast<size_t>(platform::rand()) % n; }
 
 // Every compound-set-part action in any reaction of any state of the record.
 template <class F>

@@ -39,14 +39,14 @@ namespace varok::game::gui {
 
 namespace {
 
-constexpr const char* kPath = "menu/campaign";
+constexpr const char* kCampaignScreenPath = "menu/campaign";
 constexpr const char* kTooltipPath = "menu/campaign/tooltip";
 constexpr const char* kFrontPlane = "data\\Gui\\Backgrounds\\campaign-first-plane";
 constexpr const char* kBracketLeft = "data\\Gui\\Buttons\\campaign-bracket-left";
 constexpr const char* kBracketRight = "data\\Gui\\Buttons\\campaign-bracket-right";
 
 // The developer's start level is taken once per run of the program.
-bool& start_level_id_used() {
+bool& campaign_screen_start_level_id_used() {
   static bool used = false;
   return used;
 }
@@ -64,7 +64,7 @@ std::shared_ptr<CampaignScreen> CampaignScreen::create(ScreenSystem& system, boo
 }
 
 CampaignScreen::CampaignScreen(ScreenSystem& system, bool resume_level)
-    : BasicScreen(system, kPath),
+    : BasicScreen(system, kCampaignScreenPath),
       m_resume_level(resume_level),
       m_backgrounds(std::make_shared<CampaignBackgrounds>(&CampaignBackgrounds::load_picture,
                                                           &CampaignBackgrounds::load_animation)),
@@ -74,7 +74,7 @@ CampaignScreen::CampaignScreen(ScreenSystem& system, bool resume_level)
         return progress ? progress->open_levels() : std::vector<StrDup>();
       }),
       m_step(system.step_seconds()) {
-  const std::string path = kPath;
+  const std::string path = kCampaignScreenPath;
   if (core::Session* current = session()) m_packets.set_sender(&current->game_packet_sender());
   if (SessionControllerBase* controller = session_controller())
     m_campaign_manager = std::make_unique<CampaignManager>(*controller);
@@ -144,7 +144,7 @@ void CampaignScreen::on_activated() {
   state.cheating = config.get<bool>("debug/@cheating", false);
   state.start_level_id = config.get<std::string>("debug/@start_level_id", std::string());
   state.play_all_game_actions = config.get<bool>("debug/@play_all_game_actions", false);
-  state.start_level_id_used = &start_level_id_used();
+  state.start_level_id_used = &campaign_screen_start_level_id_used();
   run_map_activation(state, [this](StrDup level) { start_level(level); });
   m_resume_level = state.resume_level;
   m_start_first_open_level = state.start_first_open_level;
@@ -207,7 +207,7 @@ void CampaignScreen::refresh_level_buttons() {
         }
       continue;
     }
-    auto button = std::make_shared<LevelButton>(control(), std::string(kPath) + "/level-button/" + wanted.button_id,
+    auto button = std::make_shared<LevelButton>(control(), std::string(kCampaignScreenPath) + "/level-button/" + wanted.button_id,
                                                 wanted.level_id.str(), static_cast<int>(i));
     const StrDup level = wanted.level_id;
     button->set_on_click([this, level] { on_level_button_click(level); });

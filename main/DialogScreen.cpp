@@ -28,7 +28,7 @@ namespace {
 namespace quests = gleam::quests;
 
 constexpr const char* kSkinKey = "menu/quest_dialog";
-constexpr const char* kTalkersFolder = "data/Gui/talkers/";
+constexpr const char* kDialogScreenTalkersFolder = "data/Gui/talkers/";
 constexpr const char* kQuestionTalkers = "root/quests/talkers/";
 constexpr const char* kFont = "root/quests/font";
 constexpr int kKeyP = 80;
@@ -147,7 +147,7 @@ void DialogScreen::DialogPage::clear_item_buttons() {
 void DialogScreen::DialogPage::on_phrase(const quests::QuestDialogPhrase& phrase, const std::string& key) {
   m_screen->m_current_text_key = key;
   gleam::SkinAccess& skin = gleam::skin_access();
-  std::shared_ptr<Gleam::Image> picture = m_screen->m_resources.image(kTalkersFolder + phrase.talker, false, 1);
+  std::shared_ptr<Gleam::Image> picture = m_screen->m_resources.image(kDialogScreenTalkersFolder + phrase.talker, false, 1);
   if (!picture) expect_failed("m_talker.image()");
   m_talker.set_image(picture.get());
   m_talker.set_dimensions(picture ? math::Dimensions2{picture->width, picture->height} : math::Dimensions2{});

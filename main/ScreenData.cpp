@@ -179,7 +179,7 @@ void RestorePlacesScreenData::load() {
 }
 
 std::shared_ptr<MiniGameBasicScreenData> make_mini_game_screen_data(int32_t mini_game_type, const std::string& key) {
-  ScreenSystem& system = *game_app()->game_screen_system();
+  ScreenSystem& system = *game::game_app()->game_screen_system();
   switch (mini_game_type) {
     case mini_game_puzzle:
       return std::make_shared<PuzzleScreenData>(system, mini_game_type, key);

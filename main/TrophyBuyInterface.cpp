@@ -24,11 +24,11 @@ namespace varok::game::gui {
 
 namespace {
 
-constexpr const char* kPath = "menu/trophy-room";
+constexpr const char* kTrophyBuyInterfacePath = "menu/trophy-room";
 constexpr const char* kPanelPicture = "data/Gui/trophy/buy_interface";
 constexpr const char* kSlotBackground = "data/gui/trophy/slot_background";
 constexpr const char* kIcons = "data/gui/trophy/icons/";
-constexpr const char* kAppearSound = "data/sound/game/TrophyScreen/BuyInterface_start_appear";
+constexpr const char* kTrophyBuyInterfaceAppearSound = "data/sound/game/TrophyScreen/BuyInterface_start_appear";
 constexpr const char* kDisappearSound = "data/sound/game/TrophyScreen/BuyInterface_start_disappear";
 
 const lib::Mover1DParams kSlotMove{100, 100, 100};
@@ -36,7 +36,7 @@ const lib::Mover1DParams kAppearMove{100, 100, 100};
 // Out at full speed, stopping dead at the edge.
 const lib::Mover1DParams kDisappearMove{100, 100, 0};
 
-std::string buy_path(const char* rest) { return std::string(kPath) + "/BuyInterface" + rest; }
+std::string buy_path(const char* rest) { return std::string(kTrophyBuyInterfacePath) + "/BuyInterface" + rest; }
 
 math::Point2<int> common_point(const std::string& path, const std::string& attribute) {
   return logic::string_to_vector2i(gleam::common_skin_access().string(path, attribute, ""), false);
@@ -190,7 +190,7 @@ void TrophyScreen::BuyInterface::refresh_chapter() {
   }
   const int32_t index = *chapter;
   const bool own_list =
-      gleam::common_skin_access().value_exist(std::string(kPath) + "/chapter" + std::to_string(index), "background");
+      gleam::common_skin_access().value_exist(std::string(kTrophyBuyInterfacePath) + "/chapter" + std::to_string(index), "background");
   const int32_t c = own_list ? index : shared_list;
   if (!m_slots.empty() && c == m_loaded_chapter) return;
   load_chapter(c);
@@ -200,7 +200,7 @@ void TrophyScreen::BuyInterface::load_chapter(int32_t chapter) {
   m_loaded_chapter = chapter;
   clear_slots();
   const std::string items =
-      chapter >= 0 ? std::string(kPath) + "/chapter" + std::to_string(chapter) + "/items_sell" : std::string(kPath) + "/items_sell";
+      chapter >= 0 ? std::string(kTrophyBuyInterfacePath) + "/chapter" + std::to_string(chapter) + "/items_sell" : std::string(kTrophyBuyInterfacePath) + "/items_sell";
   gleam::SkinAccess& common = gleam::common_skin_access();
   for (int32_t s = 0;; ++s) {
     const std::string path = items + "/slot" + std::to_string(s);
@@ -405,7 +405,7 @@ void TrophyScreen::BuyInterface::start_appear() {
   m_state = appearing;
   m_mover.start(m_position.x, static_cast<float>(m_shown.x), kAppearMove);
   hide_controls();
-  m_screen.play_sound(kAppearSound);
+  m_screen.play_sound(kTrophyBuyInterfaceAppearSound);
 }
 
 void TrophyScreen::BuyInterface::start_disappear() {
@@ -420,7 +420,7 @@ void TrophyScreen::BuyInterface::on_shown() {
   m_position = {static_cast<float>(m_shown.x), static_cast<float>(m_shown.y)};
   show_controls();
   m_toggle.set_position(m_shown + m_toggle_home);
-  set_toggle_images(m_toggle, std::string(kPath) + "/hide_buy_interface");
+  set_toggle_images(m_toggle, std::string(kTrophyBuyInterfacePath) + "/hide_buy_interface");
 }
 
 void TrophyScreen::BuyInterface::on_hidden() {
@@ -429,7 +429,7 @@ void TrophyScreen::BuyInterface::on_hidden() {
   hide_controls();
   m_toggle.set_visible(true);
   m_toggle.set_position(m_hidden + m_toggle_home);
-  set_toggle_images(m_toggle, std::string(kPath) + "/show_buy_interface");
+  set_toggle_images(m_toggle, std::string(kTrophyBuyInterfacePath) + "/show_buy_interface");
 }
 
 void TrophyScreen::BuyInterface::show_controls() {

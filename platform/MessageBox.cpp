@@ -8,8 +8,8 @@
 namespace platform {
 namespace {
 
-std::mutex g_mutex;
-MessageBoxHandler g_handler;
+std::mutex g_box_mutex;
+MessageBoxHandler g_box_handler;
 
 }  // namespace
 
@@ -30,8 +30,8 @@ int default_answer(unsigned type) {
 int message_box(std::string_view text, std::string_view caption, unsigned type) {
   MessageBoxHandler handler;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    handler = g_handler;
+    std::lock_guard<std::mutex> lock(g_box_mutex);
+    handler = g_box_handler;
   }
   if (handler) return handler(text, caption, type);
   std::string line = "[message box] ";
@@ -44,8 +44,8 @@ int message_box(std::string_view text, std::string_view caption, unsigned type) 
 }
 
 void set_message_box_handler(MessageBoxHandler handler) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_handler = std::move(handler);
+  std::lock_guard<std::mutex> lock(g_box_mutex);
+  g_box_handler = std::move(handler);
 }
 
 }  // namespace platform

@@ -54,7 +54,7 @@ void make_folder_chain(const std::string& folder) {
   ::mkdir(folder.c_str(), 0700);
 }
 
-std::string with_slash(std::string folder) {
+std::string folder_with_slash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
 }
@@ -67,7 +67,7 @@ std::string SingleInstance::runtime_folder() {
   struct stat st {};
   // Another user's folder could hold the name for us.
   if (::stat(runtime, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return {};
-  return with_slash(runtime);
+  return folder_with_slash(runtime);
 }
 
 SingleInstance::SingleInstance(std::string_view name, std::string_view user_folder) : impl(std::make_unique<Impl>()) {
@@ -75,7 +75,7 @@ SingleInstance::SingleInstance(std::string_view name, std::string_view user_fold
   // way, so they still find one another; a guard that is off is never silently off.
   std::vector<std::string> folders;
   if (std::string runtime = runtime_folder(); !runtime.empty()) folders.push_back(runtime);
-  std::string user = with_slash(user_folder.empty() ? user_data_folder() : std::string(user_folder));
+  std::string user = folder_with_slash(user_folder.empty() ? user_data_folder() : std::string(user_folder));
   if (folders.empty() || folders.front() != user) folders.push_back(user);
   for (size_t i = 0; i < folders.size(); ++i) {
     if (i + 1 == folders.size()) make_folder_chain(folders[i]);

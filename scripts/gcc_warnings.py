@@ -10,6 +10,7 @@ folders and definitions from a build's compile_commands.json.
 """
 import json
 import os
+import re
 import shlex
 import subprocess
 import sys
@@ -36,6 +37,19 @@ def gcc_command(entry):
     return ["g++", "-fsyntax-only", "-Werror", *keep, *GCC_ONLY, entry["file"]]
 
 
+def sources_of(entry):
+    """The sources an entry compiles: those a unity file includes, or the entry's own file."""
+    path = entry["file"]
+    if "/Unity/unity_" not in path:
+        return [path]
+    with open(os.path.join(entry["directory"], path)) as f:
+        return re.findall(r'^#include "([^"]+)"', f.read(), re.M)
+
+
+def ours_of(entry):
+    return any(not os.path.relpath(source, ROOT).startswith(SKIPPED + ("..",)) for source in sources_of(entry))
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
@@ -43,7 +57,9 @@ def main():
     jobs = int(sys.argv[2]) if len(sys.argv) > 2 else os.cpu_count()
     with open(os.path.join(build, "compile_commands.json")) as f:
         entries = json.load(f)
-    ours = [e for e in entries if not os.path.relpath(e["file"], ROOT).startswith(SKIPPED + ("..",))]
+    # A unity build's entries each compile a batch of one target's sources: GCC reads the batch
+    # at once, as the build does.
+    ours = [e for e in entries if ours_of(e)]
     if not ours:
         sys.exit(f"no sources of ours in {build}/compile_commands.json")
 
@@ -57,7 +73,8 @@ def main():
             if code != 0:
                 failed += 1
                 sys.stderr.write(err)
-    print(f"GCC warnings: {len(ours)} sources checked, {failed} with warnings or errors")
+    count = sum(len(sources_of(e)) for e in ours)
+    print(f"GCC warnings: {count} sources in {len(ours)} compilations checked, {failed} with warnings or errors")
     sys.exit(1 if failed else 0)
 
 

@@ -42,7 +42,8 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*cla
   rm -rf "$build"
 fi
 phase configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-  -DVAROK_SANITIZE=ON -DVAROK_WERROR=ON -DVAROK_FUZZ=ON -DVAROK_LEAN_DEBUG_INFO=ON >/dev/null
+  -DVAROK_SANITIZE=ON -DVAROK_WERROR=ON -DVAROK_FUZZ=ON -DVAROK_LEAN_DEBUG_INFO=ON \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 >/dev/null
 phase build cmake --build "$build" -j "$jobs"
 phase gcc-warnings /usr/bin/python3 "$root/scripts/gcc_warnings.py" "$build" "$jobs"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"

@@ -17,12 +17,12 @@ std::atomic<bool> gRgbOrderedDisplay{false};
 
 namespace {
 
-class LockGuard {
+class DDInterfaceLockGuard {
  public:
-  explicit LockGuard(CriticalSection& lock) : held(lock) { held.Enter(); }
-  ~LockGuard() { held.Leave(); }
-  LockGuard(const LockGuard&) = delete;
-  LockGuard& operator=(const LockGuard&) = delete;
+  explicit DDInterfaceLockGuard(CriticalSection& lock) : held(lock) { held.Enter(); }
+  ~DDInterfaceLockGuard() { held.Leave(); }
+  DDInterfaceLockGuard(const DDInterfaceLockGuard&) = delete;
+  DDInterfaceLockGuard& operator=(const DDInterfaceLockGuard&) = delete;
 
  private:
   CriticalSection& held;
@@ -60,7 +60,7 @@ DDInterface::~DDInterface() {
   d3d.reset();
   // Surface images that outlive the display keep their pictures in memory and must not reach
   // back into it.
-  LockGuard lock(displayLock);
+  DDInterfaceLockGuard lock(displayLock);
   const std::set<DDImage*> left = surfaceImages;
   for (DDImage* image : left) {
     image->ReleaseSurface();
@@ -94,7 +94,7 @@ bool DDInterface::CheckResult(DDResult result, const char* callName) {
 }
 
 int DDInterface::Init(WindowHandle newWindow, bool isWindowed) {
-  LockGuard lock(displayLock);
+  DDInterfaceLockGuard lock(displayLock);
   initialised = false;
   ReleaseDevices();
   DDResult pending = DD_OK;
@@ -346,7 +346,7 @@ int DDInterface::InitDirect3D() {
 }
 
 DDResult DDInterface::CreateSurface(DDSurfaceDesc* desc, DirectDrawSurface** out) {
-  LockGuard lock(displayLock);
+  DDInterfaceLockGuard lock(displayLock);
   if (desc == nullptr || out == nullptr) return DDERR_INVALIDPARAMS;
   DirectDraw* maker = directDraw7 != nullptr ? directDraw7 : directDraw;
   if (maker == nullptr) return DDERR_INVALIDOBJECT;
@@ -370,7 +370,7 @@ DDResult DDInterface::CreateSurface(DDSurfaceDesc* desc, DirectDrawSurface** out
 }
 
 void DDInterface::SetVideoMemoryDrawing(bool flag) {
-  LockGuard lock(displayLock);
+  DDInterfaceLockGuard lock(displayLock);
   videoMemoryDrawing = flag;
   if (use3D) {
     screenImage = std::make_unique<DDImage>(this);
@@ -404,12 +404,12 @@ void DDInterface::SetVideoMemoryDrawing(bool flag) {
 DDImage* DDInterface::GetScreenImage() const { return screenImage.get(); }
 
 void DDInterface::AddDDImage(DDImage* image) {
-  LockGuard lock(displayLock);
+  DDInterfaceLockGuard lock(displayLock);
   surfaceImages.insert(image);
 }
 
 void DDInterface::RemoveDDImage(DDImage* image) {
-  LockGuard lock(displayLock);
+  DDInterfaceLockGuard lock(displayLock);
   surfaceImages.erase(image);
 }
 
@@ -418,7 +418,7 @@ void DDInterface::DropTexture(MemoryImage* image) {
 }
 
 void DDInterface::ReleaseDevices() {
-  LockGuard lock(displayLock);
+  DDInterfaceLockGuard lock(displayLock);
   initialised = false;
   if (d3d) d3d->ReleaseDevice();
   oldCursorImage.reset();
@@ -438,7 +438,7 @@ void DDInterface::ReleaseDevices() {
 }
 
 bool DDInterface::Redraw(const Rect* updateRect) {
-  LockGuard lock(displayLock);
+  DDInterfaceLockGuard lock(displayLock);
   if (!initialised) return false;
   inRedraw = true;
   struct EndOfRedraw {

@@ -31,7 +31,7 @@ bool ValidId(int id) { return id >= 0 && id < DSoundManager::kSoundIds; }
 size_t Index(int id) { return static_cast<size_t>(id); }
 
 // Opens the process's audio device once and says once what the program will sound like.
-platform::Mixer* DeviceMixer() {
+platform::Mixer* SoundDeviceMixer() {
   static platform::Mixer* mixer = [] {
     if (!platform::AudioDevice::open()) {
       (SoundInfo().begin_line() << "No audio device: the program runs silently.").end();
@@ -136,7 +136,7 @@ DSoundManager::DSoundManager(WindowHandle window, bool /*flag*/, platform::Mixer
   if (replacement != nullptr)
     mixer = replacement;
   else if (window != kNoWindow)
-    mixer = DeviceMixer();
+    mixer = SoundDeviceMixer();
   cacheFolder = GetCommonAppDataFolder() + "cached";
 }
 

@@ -82,7 +82,7 @@ inline bool Blend(uint32_t& d, uint32_t s, const StretchRules& c) {
   }
 }
 
-struct Walk {
+struct SurfaceStretchWalk {
   const uint32_t* words;
   const uint8_t* indices;
   int stride;
@@ -93,7 +93,7 @@ struct Walk {
 };
 
 template <typename Pixel, Rule R, bool Mirror, bool Palette>
-void StretchRows(const surface::LockedSurface& s, const Rect& to, const Walk& w, const StretchRules& c) {
+void StretchRows(const surface::LockedSurface& s, const Rect& to, const SurfaceStretchWalk& w, const StretchRules& c) {
   const int n = to.width;
   for (int r = 0; r < to.height; ++r) {
     Pixel* out;
@@ -153,7 +153,7 @@ void BlendGatheredPairs(uint32_t* d, const uint32_t* s, int n) {
 
 // The common white normal draw onto an ordered 32-bit surface: each row's samples gathered (in
 // mirrored order when mirrored), then blended in one pass.
-void StretchGatheredPairs(const surface::LockedSurface& s, const Rect& to, const Walk& w, bool mirror) {
+void StretchGatheredPairs(const surface::LockedSurface& s, const Rect& to, const SurfaceStretchWalk& w, bool mirror) {
   const int n = to.width;
   std::vector<uint32_t> gathered(static_cast<size_t>(n));
   int gatheredRow = -1;
@@ -181,7 +181,7 @@ void StretchGatheredPairs(const surface::LockedSurface& s, const Rect& to, const
 }
 
 template <typename Pixel, Rule R>
-void StretchWith(const surface::LockedSurface& s, const Rect& to, const Walk& w, const StretchRules& c, bool mirror) {
+void StretchWith(const surface::LockedSurface& s, const Rect& to, const SurfaceStretchWalk& w, const StretchRules& c, bool mirror) {
   const bool palette = w.indices != nullptr;
   if (mirror)
     palette ? StretchRows<Pixel, R, true, true>(s, to, w, c) : StretchRows<Pixel, R, true, false>(s, to, w, c);
@@ -190,7 +190,7 @@ void StretchWith(const surface::LockedSurface& s, const Rect& to, const Walk& w,
 }
 
 template <typename Pixel>
-void StretchLayout(const surface::LockedSurface& s, const Rect& to, const Walk& w, const StretchRules& c, bool add,
+void StretchLayout(const surface::LockedSurface& s, const Rect& to, const SurfaceStretchWalk& w, const StretchRules& c, bool add,
                    bool white, bool mirror) {
   if (!add)
     white ? StretchWith<Pixel, Rule::NormalWhite>(s, to, w, c, mirror)
@@ -218,7 +218,7 @@ bool SurfaceStretchNearest(DDImage& target, Image* sourceImage, const Rect& to, 
   if (add && (display.redAddTable.empty() || display.greenAddTable.empty() || display.blueAddTable.empty()))
     return true;
   source->AnalyseBits();
-  Walk w{source->BuildNativeFormatBits(display), nullptr, source->width, {}, {}};
+  SurfaceStretchWalk w{source->BuildNativeFormatBits(display), nullptr, source->width, {}, {}};
   if (w.words == nullptr) return true;
   if (source->colourTable && source->colourIndices) w.indices = source->colourIndices.get();
 

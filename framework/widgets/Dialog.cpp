@@ -15,7 +15,7 @@ namespace Gleam {
 
 namespace {
 
-constexpr int kDefaultColours[][3] = {
+constexpr int kDialogDefaultColours[][3] = {
     {255, 255, 255}, {255, 255, 0}, {255, 255, 255}, {255, 255, 255}, {255, 255, 255}, {80, 80, 80}, {255, 255, 255},
 };
 constexpr int kArrowCursor = 0;
@@ -53,7 +53,7 @@ Dialog::Dialog(Image* component, Image* buttonImage, int id, bool isModal, const
   }
 
   // The buttons exist already, so the label colours reach them too.
-  SetColorsRgb(kDefaultColours, 7);
+  SetColorsRgb(kDialogDefaultColours, 7);
   if (buttonImage == nullptr) {
     // Labels on the buttons' grey frames.
     SetColor(3, Color(0, 0, 0));

@@ -8,7 +8,7 @@ namespace Gleam {
 
 namespace {
 
-constexpr int kDefaultColours[][3] = {
+constexpr int kDialogButtonDefaultColours[][3] = {
     {255, 255, 255}, {255, 255, 255}, {0, 0, 0}, {255, 255, 255}, {132, 132, 132}, {212, 212, 212},
 };
 
@@ -16,7 +16,7 @@ constexpr int kDefaultColours[][3] = {
 
 DialogButton::DialogButton(Image* image, int buttonId, ButtonListener* buttonListener)
     : ButtonWidget(buttonId, buttonListener), componentImage(image) {
-  SetColorsRgb(kDefaultColours, 6);
+  SetColorsRgb(kDialogButtonDefaultColours, 6);
   wantsHandCursor = true;
 }
 

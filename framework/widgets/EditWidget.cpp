@@ -15,7 +15,7 @@ namespace Gleam {
 
 namespace {
 
-constexpr int kDefaultColours[][3] = {
+constexpr int kEditWidgetDefaultColours[][3] = {
     {255, 255, 255}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255},
 };
 
@@ -33,7 +33,7 @@ constexpr char16_t kPaste = 22;
 constexpr char16_t kCut = 24;
 constexpr char16_t kUndo = 26;
 
-constexpr int kArrowCursor = 0;
+constexpr int kEditWidgetArrowCursor = 0;
 constexpr int kTextCursor = 3;
 
 // Text lies this far inside the field on the left and right.
@@ -43,7 +43,7 @@ constexpr int kCursorWidth = 2;
 }  // namespace
 
 EditWidget::EditWidget(int editId, EditListener* editListener) : id(editId), listener(editListener) {
-  SetColorsRgb(kDefaultColours, 5);
+  SetColorsRgb(kEditWidgetDefaultColours, 5);
 }
 
 EditWidget::~EditWidget() = default;
@@ -331,7 +331,7 @@ void EditWidget::MouseEnter() {
 
 void EditWidget::MouseLeave() {
   Widget::MouseLeave();
-  SetCursor(kArrowCursor);
+  SetCursor(kEditWidgetArrowCursor);
 }
 
 void EditWidget::MouseDown(int mouseX, int mouseY, int button, int clickCount) {

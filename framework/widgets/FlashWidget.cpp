@@ -18,10 +18,10 @@ namespace Gleam {
 
 namespace {
 
-constexpr int kArrowCursor = 0;
+constexpr int kFlashWidgetArrowCursor = 0;
 constexpr int kHandCursor = 1;
 
-ole::WinRect EdgesOf(const Rect& r) { return ole::WinRect{r.x, r.y, r.x + r.width, r.y + r.height}; }
+ole::WinRect FlashWidgetEdgesOf(const Rect& r) { return ole::WinRect{r.x, r.y, r.x + r.width, r.y + r.height}; }
 
 Rect Union(const Rect& a, const Rect& b) {
   const int left = std::min(a.x, b.x);
@@ -167,7 +167,7 @@ void FlashWidget::Resize(int newX, int newY, int newWidth, int newHeight) {
   pendingRect = Rect(x, y, width, height);
   needsRender = true;
   CreateRenderImage();
-  if (control) control->SetObjectRects(EdgesOf(GetRect()), EdgesOf(GetRect()));
+  if (control) control->SetObjectRects(FlashWidgetEdgesOf(GetRect()), FlashWidgetEdgesOf(GetRect()));
 }
 
 void FlashWidget::DrawBackground(Graphics* g) {
@@ -211,7 +211,7 @@ void FlashWidget::SyncCursor() {
   const int kind = control->CursorKind();
   if (kind == FlashControl::kArrowCursor) {
     customCursor = false;
-    SetCursor(kArrowCursor);
+    SetCursor(kFlashWidgetArrowCursor);
   } else if (kind != FlashControl::kNoCursor) {
     customCursor = true;
     SetCursor(kHandCursor);
@@ -253,7 +253,7 @@ void FlashWidget::MouseLeave() {
     control->OnWindowMessage(platform::WM_MOUSEMOVE, 0, platform::make_lparam(-1, -1), &result);
   }
   customCursor = false;
-  SetCursor(kArrowCursor);
+  SetCursor(kFlashWidgetArrowCursor);
 }
 
 }  // namespace Gleam

@@ -12,7 +12,7 @@ namespace Gleam {
 
 namespace {
 
-constexpr int kArrowCursor = 0;
+constexpr int kSliderArrowCursor = 0;
 constexpr int kDragCursor = 2;
 
 }  // namespace
@@ -72,7 +72,7 @@ void Slider::MouseDrag(int mouseX, int mouseY) {
 
 void Slider::MouseUpAt(int /*mouseX*/, int /*mouseY*/) {
   dragging = false;
-  SetCursor(kArrowCursor);
+  SetCursor(kSliderArrowCursor);
   // Every release reports the final value, also that of a jump on the track.
   if (listener != nullptr) listener->OnSliderValue(id, value);
 }
@@ -83,11 +83,11 @@ void Slider::MouseMove(int mouseX, int mouseY) {
   const int thumbHeight = thumbImage != nullptr ? thumbImage->Height() : 0;
   const bool onThumb =
       mouseX >= place.x && mouseX < place.x + thumbWidth && mouseY >= place.y && mouseY < place.y + thumbHeight;
-  SetCursor(onThumb ? kDragCursor : kArrowCursor);
+  SetCursor(onThumb ? kDragCursor : kSliderArrowCursor);
 }
 
 void Slider::MouseLeave() {
-  if (!dragging) SetCursor(kArrowCursor);
+  if (!dragging) SetCursor(kSliderArrowCursor);
 }
 
 void Slider::Draw(Graphics* g) {

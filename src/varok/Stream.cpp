@@ -25,7 +25,7 @@ namespace {
 // a damaged count costs no more memory than the bytes that really arrive.
 constexpr size_t blind_chunk = 64 * 1024;
 
-void log_text(LogCategory& category, std::string_view text) {
+void stream_log_text(LogCategory& category, std::string_view text) {
   LogLine line = category.begin_line();
   if (!line.active()) return;
   line << text;
@@ -51,7 +51,7 @@ void trace_object(const char* type_name) {
   line.end();
 }
 
-void trace_text(const char* text) { log_text(log_discarding_information(), text); }
+void trace_text(const char* text) { stream_log_text(log_discarding_information(), text); }
 
 std::string number(uint64_t n) { return std::to_string(n); }
 
@@ -208,7 +208,7 @@ void Stream::throw_failure_(const ErrorInfo* info) {
 }
 
 void Stream::fail_corrupt(const std::string& text) {
-  log_text(log_io_error(), text);
+  stream_log_text(log_io_error(), text);
   TextualErrorInfo info(text.c_str());
   set_state(failbit, &info);
 }
@@ -571,7 +571,7 @@ Object* IStream::read_object(AbstractFactory* factory, ObjectCheck check, bool* 
   if (!chosen) {
     if (skip_unknown_object()) {
       register_loaded(Loaded{}, key);
-      log_text(log_io_warning(), "Object skipped.");
+      stream_log_text(log_io_warning(), "Object skipped.");
       set_state(objectbit);
     }
     return nullptr;
@@ -670,12 +670,12 @@ bool IStream::skip_unknown_object() {
 
 bool IStream::skip_object(uint32_t length) {
   if (!(m_flags & object_lengths)) {
-    log_text(log_io_error(), "Failed to skip object.");
+    stream_log_text(log_io_error(), "Failed to skip object.");
     set_state(failbit);
     return false;
   }
   if (length == 0xFFFFFFFFu) {
-    log_text(log_io_error(), "Data length is not available for skipping.");
+    stream_log_text(log_io_error(), "Data length is not available for skipping.");
     set_state(failbit);
     return false;
   }
@@ -685,7 +685,7 @@ bool IStream::skip_object(uint32_t length) {
     moved = m_buffer->pubseekoff(length, std::ios_base::cur, std::ios_base::in) != std::streampos(-1);
   }
   if (!moved) {
-    log_text(log_io_error(), "Seek failed while skipping data.");
+    stream_log_text(log_io_error(), "Seek failed while skipping data.");
     set_state(failbit);
     return false;
   }

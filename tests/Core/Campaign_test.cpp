@@ -29,7 +29,7 @@ std::unique_ptr<CampaignBase> campaign_of(const std::string& path) {
   return make_campaign(campaign_type_from_string(xml.value("campaign/@type")), xml);
 }
 
-std::string joined(const std::vector<StrDup>& ids) {
+std::string ids_joined(const std::vector<StrDup>& ids) {
   std::string text;
   for (StrDup id : ids) text += (text.empty() ? "" : " ") + id.str();
   return text;
@@ -71,7 +71,7 @@ TEST(CampaignTest, EachKindReadsItsDocumentUpToTheFirstGap) {
     EXPECT_EQ(campaign->kind(), c.kind);
     EXPECT_EQ(campaign->fouls_for_level(), c.fouls);
     EXPECT_EQ(campaign->score_groups(), c.score_groups);
-    EXPECT_EQ(joined(campaign->all_levels()), c.levels);
+    EXPECT_EQ(ids_joined(campaign->all_levels()), c.levels);
     for (const char* report : c.reports) EXPECT_EQ(log.count(report), 1) << report << "\n" << log.text();
     EXPECT_EQ(log.count("EXPECT: "), static_cast<int>(c.reports.size())) << log.text();
   }
@@ -170,9 +170,9 @@ TEST(CampaignTest, GroupsShareTheirButtonAndListTheirLevels) {
   }();
   LogCapture log;
   EXPECT_EQ(groups.group_of_level(StrDup("4;1;3")), StrDup("4; 1"));
-  EXPECT_EQ(joined(groups.group_levels(StrDup("4; 1"))), "4;1;0 4;1;1 4;1;2 4;1;3");
-  EXPECT_EQ(joined(groups.group_levels(StrDup("4;1"))), "4;1;0 4;1;1 4;1;2 4;1;3");
-  EXPECT_EQ(joined(groups.group_levels(StrDup("0; 1"))), "");
+  EXPECT_EQ(ids_joined(groups.group_levels(StrDup("4; 1"))), "4;1;0 4;1;1 4;1;2 4;1;3");
+  EXPECT_EQ(ids_joined(groups.group_levels(StrDup("4;1"))), "4;1;0 4;1;1 4;1;2 4;1;3");
+  EXPECT_EQ(ids_joined(groups.group_levels(StrDup("0; 1"))), "");
   EXPECT_EQ(groups.button_id(StrDup("4;1;0")), groups.button_id(StrDup("4;1;2")));
   EXPECT_FALSE(log.has("EXPECT: ")) << log.text();
   for (const char* outside : {"0; 2", "5; 0", "0; -1"}) {

@@ -35,7 +35,7 @@ class ObjInterfaceTest : public testing::Test {
     Position p(0, 1, {40, 50}, 2, true);
     p.set_light_file_name(name);  // the fixture's shape tag
     c.positions = {p};
-    fixture.shapes[name] = std::make_shared<test::RectShape>(RectF{40, 50, 60, 70}, RectF{40, 50, 60, 70});
+    fixture.shapes[name] = std::make_shared<logic::test::RectShape>(RectF{40, 50, 60, 70}, RectF{40, 50, 60, 70});
     return create_obj(fixture.game, c);
   }
 
@@ -46,7 +46,7 @@ class ObjInterfaceTest : public testing::Test {
     return place;
   }
 
-  test::LevelFixture fixture;
+  logic::test::LevelFixture fixture;
 };
 
 TEST_F(ObjInterfaceTest, AnswersForObjectsAndPlacesAlike) {
@@ -89,7 +89,7 @@ TEST_F(ObjInterfaceTest, AnswersForObjectsAndPlacesAlike) {
       {"place of no object", by_empty_place, false, 1, 3, false, false, nullptr, nullptr, false, false},
       {"no place", by_no_place, true, -1, 0, false, false, nullptr, nullptr, false, false},
   };
-  test::LogCapture log;
+  logic::test::LogCapture log;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(c.view.empty(), c.empty);
@@ -116,7 +116,7 @@ TEST_F(ObjInterfaceTest, AnObjectWithoutItsLevelReports) {
   auto loose = std::make_shared<StaticObj>();
   loose->set_obj_data_name(StrDup("lamp"));
   ObjInterfaceByObj view(loose);
-  test::LogCapture log;
+  logic::test::LogCapture log;
   EXPECT_FALSE(view.empty());
   EXPECT_EQ(view.presentation_data(), nullptr);
   EXPECT_EQ(view.shadow_data(), nullptr);

@@ -31,7 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using logic::test::LogCapture;
 
-std::string fixtures() { return std::string(VAROK_REPOSITORY) + "/tests/data/campaign"; }
+std::string session_fixtures() { return std::string(VAROK_REPOSITORY) + "/tests/data/campaign"; }
 
 // The common skin's "menu/game/fouls" as a test sets it.
 class FoulsSkin : public gleam::SkinAccess {
@@ -56,7 +56,7 @@ class SessionTest : public testing::Test {
     old = fs::current_path();
     fs::current_path(folder.path());
     fs::create_directories("data/logic/levels");
-    fs::copy_file(fixtures() + "/graph.xml", "data/logic/levels/campaign.xml");
+    fs::copy_file(session_fixtures() + "/graph.xml", "data/logic/levels/campaign.xml");
     forget_campaign_xml();
     profiles.open(user() + "saves/profiles.dat");
   }
@@ -181,7 +181,7 @@ TEST_F(SessionTest, SavedGamesLieInTheCurrentPlayersFolder) {
     session.clear_player_saves();
     EXPECT_TRUE(log.has("EXPECT: player")) << log.text();
   }
-  test::PlayerSample sample(fixtures());
+  test::PlayerSample sample(session_fixtures());
   profiles.add_unique(sample.profile);
   session.log_in(sample.profile);
   const std::string id = CampaignPlayer::id_from_bytes({});
@@ -216,8 +216,8 @@ TEST_F(SessionTest, SavedGamesLieInTheCurrentPlayersFolder) {
 // A player whose progress is of another campaign kind starts anew; the old progress and its saved
 // games are moved out of the new campaign's way, not deleted, and the player is told where.
 TEST_F(SessionTest, AProgressOfAnotherKindStartsAnewAndIsKeptAside) {
-  test::PlayerSample keeps(fixtures());
-  test::ProgressSample random("random", fixtures());
+  test::PlayerSample keeps(session_fixtures());
+  test::ProgressSample random("random", session_fixtures());
   auto other = std::make_shared<CampaignPlayer>();
   const std::array<uint8_t, 16> bytes{1};
   other->make_id(bytes);

@@ -25,7 +25,7 @@ namespace {
 using game::logic::test::LogCapture;
 using Vector2 = math::Vector2<float>;
 
-std::shared_ptr<Gleam::MemoryImage> picture(int width, int height, uint32_t pixel = 0xFF336699u) {
+std::shared_ptr<Gleam::MemoryImage> brush_picture(int width, int height, uint32_t pixel = 0xFF336699u) {
   return testing_support::MakeFilled(width, height, pixel);
 }
 
@@ -81,7 +81,7 @@ TEST(BrushEffectTest, AStrokeRecordedOnAnotherSizeIsScaledEachTimeFromItsOwnSize
   file.keys = line_keys(4);
   const std::string path = file.write(folder, "brush_data.dat");
   BrushEffect effect;
-  effect.set_image(picture(400, 100), BrushEffect::image_type_simple, 10);
+  effect.set_image(brush_picture(400, 100), BrushEffect::image_type_simple, 10);
   for (int load = 0; load < 2; ++load) {
     effect.load(path);
     ASSERT_EQ(effect.stroke_keys().positions.size(), 3u);
@@ -105,7 +105,7 @@ TEST(BrushEffectTest, BrushFieldsMissingFromTheFileTakeTheirDefaults) {
     file.fields = c.fields;
     file.keys = line_keys(1);
     BrushEffect effect;
-    effect.set_image(picture(200, 100), BrushEffect::image_type_simple, 10);
+    effect.set_image(brush_picture(200, 100), BrushEffect::image_type_simple, 10);
     effect.load(file.write(folder, "count" + std::to_string(c.fields) + ".dat"));
     EXPECT_FLOAT_EQ(effect.brush().size, 20) << c.fields;
     EXPECT_FLOAT_EQ(effect.brush().alpha_max, c.alpha_max) << c.fields;
@@ -116,7 +116,7 @@ TEST(BrushEffectTest, BrushFieldsMissingFromTheFileTakeTheirDefaults) {
 TEST(BrushEffectTest, AStrokeWithoutKeysIsFinishedAtOnce) {
   testing_support::TempFolder folder;
   BrushEffect effect;
-  effect.set_image(picture(200, 100), BrushEffect::image_type_simple, 10);
+  effect.set_image(brush_picture(200, 100), BrushEffect::image_type_simple, 10);
   effect.load(StrokeFile{}.write(folder, "empty.dat"));
   effect.play(BrushEffect::paint_mode_disappear, 2);
   EXPECT_FLOAT_EQ(effect.stroke_duration(), 0);
@@ -131,7 +131,7 @@ TEST(BrushEffectTest, PlayingTakesThePlayTimeWhateverTheRecordedLength) {
   StrokeFile file;
   file.keys = line_keys(4);
   BrushEffect effect;
-  effect.set_image(picture(200, 100), BrushEffect::image_type_simple, 10);
+  effect.set_image(brush_picture(200, 100), BrushEffect::image_type_simple, 10);
   effect.load(file.write(folder, "four.dat"));
   effect.play(BrushEffect::paint_mode_disappear, 2);
   EXPECT_EQ(effect.state(), BrushEffect::state_playing);
@@ -158,7 +158,7 @@ TEST(BrushEffectTest, AppearingStartsTransparentAndRevealsUpToThePicture) {
   file.alpha_max = 255;
   for (int type : {BrushEffect::image_type_simple, BrushEffect::image_type_from_parts}) {
     BrushEffect effect;
-    effect.set_image(picture(200, 100, 0x80336699u), type, 10);
+    effect.set_image(brush_picture(200, 100, 0x80336699u), type, 10);
     effect.load(file.write(folder, "appear.dat"));
     effect.play(BrushEffect::paint_mode_appear, 1);
     const auto alpha = [&](int x, int y) {
@@ -178,7 +178,7 @@ TEST(BrushEffectTest, TheMeshAppearsThroughItsPointColours) {
   file.keys = line_keys(1);
   file.alpha_max = 255;
   BrushEffect effect;
-  effect.set_image(picture(200, 100), BrushEffect::image_type_with_regular_triangles, 10);
+  effect.set_image(brush_picture(200, 100), BrushEffect::image_type_with_regular_triangles, 10);
   EXPECT_EQ(effect.mesh().points_by_x(), 20);
   EXPECT_EQ(effect.mesh().points_by_y(), 10);
   effect.load(file.write(folder, "mesh.dat"));
@@ -194,7 +194,7 @@ TEST(BrushEffectTest, TheMeshAppearsThroughItsPointColours) {
 
 TEST(BrushEffectTest, PaintingByHandRecordsTheKeysAndPaintsEachMove) {
   BrushEffect effect;
-  effect.set_image(picture(50, 50), BrushEffect::image_type_simple, 10);
+  effect.set_image(brush_picture(50, 50), BrushEffect::image_type_simple, 10);
   effect.begin_stroke({10, 10}, hard_brush(6), BrushEffect::paint_mode_disappear);
   EXPECT_EQ(effect.state(), BrushEffect::state_painting);
   EXPECT_EQ(alpha_at(*effect.parts_image(), 10, 10), 255u);
@@ -213,14 +213,14 @@ TEST(BrushEffectTest, PaintingByHandRecordsTheKeysAndPaintsEachMove) {
 TEST(BrushEffectTest, ASavedStrokeLoadsAndSavesToTheSameBytes) {
   testing_support::TempFolder folder;
   BrushEffect recorder;
-  recorder.set_image(picture(64, 48), BrushEffect::image_type_simple, 10);
+  recorder.set_image(brush_picture(64, 48), BrushEffect::image_type_simple, 10);
   recorder.begin_stroke({1.5f, 2.25f}, hard_brush(9), BrushEffect::paint_mode_disappear);
   for (int n = 1; n < 20; ++n)
     recorder.move_brush(0.03f, {1.5f + 3.1f * static_cast<float>(n), 2.25f + static_cast<float>(n % 5)});
   const std::string first = (folder.path() + "/" + "first.dat");
   recorder.save(first);
   BrushEffect player;
-  player.set_image(picture(64, 48), BrushEffect::image_type_from_parts, 10);
+  player.set_image(brush_picture(64, 48), BrushEffect::image_type_from_parts, 10);
   player.load(first);
   EXPECT_EQ(player.stroke_keys(), recorder.stroke_keys());
   EXPECT_EQ(player.brush(), recorder.brush());
@@ -234,7 +234,7 @@ TEST(BrushEffectTest, ASavedStrokeLoadsAndSavesToTheSameBytes) {
 TEST(BrushEffectTest, AStrokeFromAPictureWithoutPixelsIsRefused) {
   testing_support::TempFolder folder;
   BrushEffect effect;
-  effect.set_image(picture(200, 100), BrushEffect::image_type_simple, 10);
+  effect.set_image(brush_picture(200, 100), BrushEffect::image_type_simple, 10);
   StrokeFile good;
   good.keys = line_keys(1);
   effect.load(good.write(folder, "good.dat"));
@@ -264,7 +264,7 @@ TEST(BrushEffectTest, AStrokeWithoutSpeedIsPaintedWholeAndFinishes) {
     file.alpha_max = 255;
     file.keys = line_keys(c.duration);
     BrushEffect effect;
-    effect.set_image(picture(200, 100), BrushEffect::image_type_simple, 10);
+    effect.set_image(brush_picture(200, 100), BrushEffect::image_type_simple, 10);
     effect.load(file.write(folder, "still.dat"));
     effect.play(BrushEffect::paint_mode_disappear, c.play_time);
     effect.update_playing(0.01f);
@@ -290,12 +290,12 @@ TEST(BrushEffectTest, MissingPicturesAndWrongAccessorsAreReported) {
   EXPECT_EQ(log.count("EXPECT: m->image_orig"), 3);
   EXPECT_EQ(effect.state(), BrushEffect::state_idle);
   EXPECT_FALSE(std::filesystem::exists(folder.path() + "/none.dat"));
-  effect.set_image(picture(20, 20), BrushEffect::image_type_simple, 10);
+  effect.set_image(brush_picture(20, 20), BrushEffect::image_type_simple, 10);
   effect.tiles();
   EXPECT_TRUE(log.has("EXPECT: m->image_type == image_type_from_parts"));
   effect.mesh();
   EXPECT_TRUE(log.has("EXPECT: m->image_type == image_type_with_regular_triangles"));
-  effect.set_image(picture(20, 20), 7, 10);
+  effect.set_image(brush_picture(20, 20), 7, 10);
   EXPECT_TRUE(log.has("EXPECT: false"));
   effect.clear();
   EXPECT_EQ(effect.image_type(), -1);
@@ -307,7 +307,7 @@ TEST(BrushEffectTest, TheBrushMaskIsDrawnAsWhiteDotsOfItsOpacities) {
   BrushEffect effect;
   effect.set_brush(hard_brush(3));
   ASSERT_TRUE(effect.brush_mask());
-  auto canvas = picture(9, 9, 0xFF000000u);
+  auto canvas = brush_picture(9, 9, 0xFF000000u);
   Gleam::Graphics g(canvas.get());
   BrushEffect::draw_brush_mask(g, {4, 4}, *effect.brush_mask());
   // Offsets within 1.5 of the middle: the 3 x 3 square around it; an outline of 1 x 1 covers its
@@ -335,7 +335,7 @@ TEST(BrushEffectTest, ImageTypeNames) {
 TEST(BrushEffectTest, TheDemoStrokeWipesAPictureAway) {
   const std::string path = VAROK_REPOSITORY "/data/gui/effects/take_obj_brush/brush_data.dat";
   BrushEffect effect;
-  effect.set_image(picture(256, 128), BrushEffect::image_type_simple, 10);
+  effect.set_image(brush_picture(256, 128), BrushEffect::image_type_simple, 10);
   effect.load(path);
   EXPECT_FLOAT_EQ(effect.brush().size, 88);  // recorded on 128 x 128
   effect.play(BrushEffect::paint_mode_disappear, 1.5f);

@@ -43,12 +43,12 @@ class DtRecorder : public BasicGameRenderer {
 };
 
 // A config value for the test's length.
-class ConfigValue {
+class GameDesktopConfigValue {
  public:
-  ConfigValue(std::string key, const std::string& value, std::string old) : m_key(std::move(key)), m_old(std::move(old)) {
+  GameDesktopConfigValue(std::string key, const std::string& value, std::string old) : m_key(std::move(key)), m_old(std::move(old)) {
     gleam::app_config().set<std::string>(m_key, value);
   }
-  ~ConfigValue() { gleam::app_config().set<std::string>(m_key, m_old); }
+  ~GameDesktopConfigValue() { gleam::app_config().set<std::string>(m_key, m_old); }
 
  private:
   std::string m_key;
@@ -246,7 +246,7 @@ TEST(GameDesktopTest, PlayTimeFollowsTheStepAndTheTimeFactor) {
   };
   const Case cases[] = {{"1", false, 0.05f}, {"2", false, 0.10f}, {"2", true, 0.0f}};
   for (const Case& c : cases) {
-    ConfigValue k("debug/@game_time_k", c.k, "1");
+    GameDesktopConfigValue k("debug/@game_time_k", c.k, "1");
     Field field(campaign_level());
     field.desktop->game().set_running(true);
     if (c.paused) field.desktop->pause();

@@ -12,7 +12,7 @@
 namespace varok::game::gui {
 namespace {
 
-class HoverHintTest : public test::TutorSkinTest {
+class HoverHintTest : public game::test::TutorSkinTest {
  protected:
   HoverHintTest() {
     skin.texts["menu/tips/need_candle"] = u"The candlestick waits for a candle.";

@@ -14,7 +14,7 @@
 namespace varok::game::gui {
 namespace {
 
-constexpr uint32_t kRed = 0xffff0000u;
+constexpr uint32_t kPlaceRendererRed = 0xffff0000u;
 constexpr uint32_t kGround = 0xff000000u;
 
 // The box's red as it lands on the black ground, a step darker through the blend.
@@ -35,7 +35,7 @@ class Editor : public EditorInterface {
 class PlaceRendererTest : public test::SceneLevelTest {
  protected:
   PlaceRendererTest() {
-    add_object_data("box", kRed, 30, 12);
+    add_object_data("box", kPlaceRendererRed, 30, 12);
     level.data->presentations[StrDup("box")]->junction_point = {15.f, 3.f};
     skin.values[kContour + "color"] = "0;0;255";
     skin.values[kContour + "width"] = "3";

@@ -22,7 +22,7 @@
 namespace varok::game::gui {
 namespace {
 
-constexpr const char* kPanel = "menu/game/interface/tasks_list";
+constexpr const char* kTaskListContoursPanel = "menu/game/interface/tasks_list";
 
 // The demo objects' data, a task-list panel whose picture rows are 100 x 80 with a contour, and
 // a markup of places to export.
@@ -32,7 +32,7 @@ class ContoursTest : public ::testing::Test {
     gleam::set_skin_access(&skin);
     gleam::set_common_skin_access(&skin);
     skin.data_pictures = true;
-    const std::string p = kPanel;
+    const std::string p = kTaskListContoursPanel;
     skin.set(p, "position", "0;0");
     skin.set(p, "dimensions", "200;400");
     skin.set(p, "rows_num", "4");
@@ -51,7 +51,7 @@ class ContoursTest : public ::testing::Test {
     reader.set_objects_images_folder("gui/objects");
     reader.reread(false);
     host.reader = &reader;
-    panel = std::make_unique<TaskListInterface>(host, kPanel);
+    panel = std::make_unique<TaskListInterface>(host, kTaskListContoursPanel);
   }
   ~ContoursTest() override {
     panel.reset();

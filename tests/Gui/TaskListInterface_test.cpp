@@ -27,7 +27,7 @@ namespace {
 
 using logic::test::LogCapture;
 
-const std::string kPanel = "menu/game/interface/tasks_list";
+const std::string kTaskListInterfacePanel = "menu/game/interface/tasks_list";
 
 class TaskListInterfaceTest : public ::testing::Test {
  protected:
@@ -37,13 +37,13 @@ class TaskListInterfaceTest : public ::testing::Test {
     gleam::set_common_skin_access(&common);
     skin.font = &font;
     grid("2", "3", "20");
-    skin.set(kPanel, "appear_alpha_speed", "510");
-    skin.set(std::string(kPanel) + "/elements_font", "id", "f");
-    skin.set(std::string(kPanel) + "/title_font", "id", "f");
+    skin.set(kTaskListInterfacePanel, "appear_alpha_speed", "510");
+    skin.set(std::string(kTaskListInterfacePanel) + "/elements_font", "id", "f");
+    skin.set(std::string(kTaskListInterfacePanel) + "/title_font", "id", "f");
     joining("1000", "500", "1000");
     for (const char* fade : {"/DisappearanceByAlphaParams", "/on_change_task_list/DisappearanceByAlphaParams"}) {
-      common.set(kPanel + fade, "alpha_dst", "0");
-      common.set(kPanel + fade, "alpha_speed", "510");
+      common.set(kTaskListInterfacePanel + fade, "alpha_dst", "0");
+      common.set(kTaskListInterfacePanel + fade, "alpha_speed", "510");
     }
     for (int id : {55, 56})
       host.level.sender.subscribe(id, [this](logic::GameAction& a) {
@@ -57,22 +57,22 @@ class TaskListInterfaceTest : public ::testing::Test {
   }
   // The compact form at (10, 20): text rows of `ly`, interval 5.
   void grid(const std::string& cols, const std::string& rows, const std::string& ly) {
-    skin.set(kPanel, "position", "10;20");
-    skin.set(kPanel, "dimensions", "200;400");
-    skin.set(kPanel, "rows_num", rows);
-    skin.set(kPanel, "cols_num", cols);
-    skin.set(kPanel, "element_ly_type", "const");
-    skin.set(kPanel, "elements_interval_y", "5");
-    skin.set(kPanel, "element_text_ly", ly);
-    skin.set(kPanel, "element_image_ly", "60");
+    skin.set(kTaskListInterfacePanel, "position", "10;20");
+    skin.set(kTaskListInterfacePanel, "dimensions", "200;400");
+    skin.set(kTaskListInterfacePanel, "rows_num", rows);
+    skin.set(kTaskListInterfacePanel, "cols_num", cols);
+    skin.set(kTaskListInterfacePanel, "element_ly_type", "const");
+    skin.set(kTaskListInterfacePanel, "elements_interval_y", "5");
+    skin.set(kTaskListInterfacePanel, "element_text_ly", ly);
+    skin.set(kTaskListInterfacePanel, "element_image_ly", "60");
   }
   void joining(const char* a, const char* v, const char* b) {
-    skin.set(std::string(kPanel) + "/joining", "acceleration", a);
-    skin.set(std::string(kPanel) + "/joining", "speed_max", v);
-    skin.set(std::string(kPanel) + "/joining", "back_acceleration", b);
+    skin.set(std::string(kTaskListInterfacePanel) + "/joining", "acceleration", a);
+    skin.set(std::string(kTaskListInterfacePanel) + "/joining", "speed_max", v);
+    skin.set(std::string(kTaskListInterfacePanel) + "/joining", "back_acceleration", b);
   }
   TaskListInterface& make() {
-    panel = std::make_unique<TaskListInterface>(host, kPanel);
+    panel = std::make_unique<TaskListInterface>(host, kTaskListInterfacePanel);
     return *panel;
   }
   std::vector<int> indices() const {
@@ -118,7 +118,7 @@ TEST_F(TaskListInterfaceTest, ColumnsFillFromTheLeftAndTheSeventhIsTrimmed) {
 // the shown group.
 TEST_F(TaskListInterfaceTest, AnElementOnePixelTooLowIsNotAdded) {
   grid("1", "2", "20");
-  skin.set(kPanel, "element_ly_type", "fit");
+  skin.set(kTaskListInterfacePanel, "element_ly_type", "fit");
   host.level.game.set_task_list(host.groups(1, 1, "m"));
   make().update(0);
   ASSERT_EQ(panel->elements_count(), 1u);
@@ -127,7 +127,7 @@ TEST_F(TaskListInterfaceTest, AnElementOnePixelTooLowIsNotAdded) {
   for (const int row_ly : {picture, picture - 1}) {
     SCOPED_TRACE(row_ly);
     grid("1", "2", std::to_string(row_ly));
-    skin.set(kPanel, "element_ly_type", "fit");
+    skin.set(kTaskListInterfacePanel, "element_ly_type", "fit");
     auto list = host.groups(2, 2, row_ly == picture ? "a" : "b");
     host.level.game.set_task_list(list);
     TaskListInterface& p = make();
@@ -375,7 +375,7 @@ TEST_F(TaskListInterfaceTest, RandomTakesKeepTheGridInvariants) {
     platform::srand(seed);
     auto list = fresh.groups(8, 5, "s" + std::to_string(seed) + "_");
     fresh.level.game.set_task_list(list);
-    TaskListInterface p(fresh, kPanel);
+    TaskListInterface p(fresh, kTaskListInterfacePanel);
     std::mt19937 rng(seed);
     for (int step = 0; step < 400; ++step) {
       if (rng() % 20 == 0) {

@@ -14,32 +14,32 @@ namespace {
 
 using logic::test::LogCapture;
 
-constexpr const char* kPanel = "menu/game/interface/tasks_list";
+constexpr const char* kTaskListLayoutPanel = "menu/game/interface/tasks_list";
 
 class TaskListLayoutTest : public ::testing::Test {
  protected:
   TaskListLayoutTest() {
     gleam::set_skin_access(&skin);
     gleam::set_common_skin_access(&skin);
-    skin.set(kPanel, "appear_alpha_speed", "510");
-    for (const char* name : {"acceleration", "speed_max", "back_acceleration"}) skin.set(std::string(kPanel) + "/joining", name, "100");
+    skin.set(kTaskListLayoutPanel, "appear_alpha_speed", "510");
+    for (const char* name : {"acceleration", "speed_max", "back_acceleration"}) skin.set(std::string(kTaskListLayoutPanel) + "/joining", name, "100");
   }
   ~TaskListLayoutTest() override {
     gleam::set_skin_access(nullptr);
     gleam::set_common_skin_access(nullptr);
   }
   void compact(const std::string& rows, const std::string& cols) {
-    skin.set(kPanel, "position", "10;20");
-    skin.set(kPanel, "dimensions", "200;500");
-    skin.set(kPanel, "rows_num", rows);
-    skin.set(kPanel, "cols_num", cols);
-    skin.set(kPanel, "element_ly_type", "const");
-    skin.set(kPanel, "elements_interval_y", "5");
-    skin.set(kPanel, "element_text_ly", "20");
-    skin.set(kPanel, "element_image_ly", "60");
+    skin.set(kTaskListLayoutPanel, "position", "10;20");
+    skin.set(kTaskListLayoutPanel, "dimensions", "200;500");
+    skin.set(kTaskListLayoutPanel, "rows_num", rows);
+    skin.set(kTaskListLayoutPanel, "cols_num", cols);
+    skin.set(kTaskListLayoutPanel, "element_ly_type", "const");
+    skin.set(kTaskListLayoutPanel, "elements_interval_y", "5");
+    skin.set(kTaskListLayoutPanel, "element_text_ly", "20");
+    skin.set(kTaskListLayoutPanel, "element_image_ly", "60");
   }
   void common_grid() {
-    const std::string node = std::string(kPanel) + "/task_list_common_params";
+    const std::string node = std::string(kTaskListLayoutPanel) + "/task_list_common_params";
     skin.set(node, "position", "100;50");
     skin.set(node, "dimensions", "300;200");
     skin.set(node, "rows_num", "4");
@@ -54,7 +54,7 @@ class TaskListLayoutTest : public ::testing::Test {
 
 TEST_F(TaskListLayoutTest, CompactFormGivesTheBoxesHeightsFromTheElements) {
   compact("3", "2");
-  layout.load(kPanel, look);
+  layout.load(kTaskListLayoutPanel, look);
   for (int grid = 0; grid < TaskListLayout::grids_num; ++grid) {
     SCOPED_TRACE(grid);
     const TaskOutParams& g = layout.grid(grid);
@@ -71,8 +71,8 @@ TEST_F(TaskListLayoutTest, CompactFormGivesTheBoxesHeightsFromTheElements) {
 
 TEST_F(TaskListLayoutTest, TypeNodesOverrideOnlyWhatTheyGive) {
   common_grid();
-  skin.set(std::string(kPanel) + "/task_list_groups_params", "rows_num", "7");
-  layout.load(kPanel, look);
+  skin.set(std::string(kTaskListLayoutPanel) + "/task_list_groups_params", "rows_num", "7");
+  layout.load(kTaskListLayoutPanel, look);
   const TaskOutParams& common = layout.grid(TaskListLayout::default_grid);
   EXPECT_EQ(common.rows_num, 4);
   EXPECT_EQ(common.element_ly_type, element_size_fit);
@@ -100,9 +100,9 @@ TEST_F(TaskListLayoutTest, SizeTypeNamesAreExact) {
   }
   // Read by a grid node, the range is reported too; the compact form does not.
   common_grid();
-  skin.set(std::string(kPanel) + "/task_list_common_params", "element_ly_type", "Fit");
+  skin.set(std::string(kTaskListLayoutPanel) + "/task_list_common_params", "element_ly_type", "Fit");
   LogCapture log;
-  layout.load(kPanel, look);
+  layout.load(kTaskListLayoutPanel, look);
   EXPECT_EQ(layout.grid(5).element_ly_type, 2);
   EXPECT_TRUE(log.has("(UInt)element_ly_type < element_size_types_num"));
 }
@@ -126,7 +126,7 @@ class OddList : public logic::TaskList {
 
 TEST_F(TaskListLayoutTest, ListsOutsideTheTypesUseTheDefaultGrid) {
   common_grid();
-  layout.load(kPanel, look);
+  layout.load(kTaskListLayoutPanel, look);
   logic::TaskListTitles titles;
   logic::TasksListImages images;
   EXPECT_EQ(layout.grid_index_for(nullptr), 5);
@@ -146,7 +146,7 @@ TEST_F(TaskListLayoutTest, GridsWithoutRowsOrColumnsAreRefused) {
     LogCapture log;
     compact(rows, cols);
     TaskListLayout fresh(nullptr);
-    fresh.load(kPanel, look);
+    fresh.load(kTaskListLayoutPanel, look);
     EXPECT_TRUE(log.has("task_out_params.cols_num > 0 && task_out_params.rows_num > 0"));
     EXPECT_GT(fresh.grid(0).rows_num, 0);
     EXPECT_GT(fresh.grid(0).cols_num, 0);
@@ -154,10 +154,10 @@ TEST_F(TaskListLayoutTest, GridsWithoutRowsOrColumnsAreRefused) {
   }
   skin.values.clear();
   common_grid();
-  skin.set(std::string(kPanel) + "/task_list_titles_params", "cols_num", "0");
-  for (const char* name : {"acceleration", "speed_max", "back_acceleration"}) skin.set(std::string(kPanel) + "/joining", name, "100");
-  skin.set(kPanel, "appear_alpha_speed", "510");
-  layout.load(kPanel, look);
+  skin.set(std::string(kTaskListLayoutPanel) + "/task_list_titles_params", "cols_num", "0");
+  for (const char* name : {"acceleration", "speed_max", "back_acceleration"}) skin.set(std::string(kTaskListLayoutPanel) + "/joining", name, "100");
+  skin.set(kTaskListLayoutPanel, "appear_alpha_speed", "510");
+  layout.load(kTaskListLayoutPanel, look);
   EXPECT_EQ(layout.grid(0).cols_num, 2);
 }
 

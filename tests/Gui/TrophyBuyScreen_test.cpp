@@ -19,8 +19,8 @@
 namespace varok::game::gui {
 namespace {
 
-constexpr int kEnter = 13;
-constexpr int kEscape = 27;
+constexpr int kTrophyBuyScreenEnter = 13;
+constexpr int kTrophyBuyScreenEscape = 27;
 
 using PurseProgress = test::TestCampaignProgress;
 
@@ -64,10 +64,10 @@ TEST_F(TrophyBuyScreenTest, ThePurseEnablesOkAndTheAnswerPops) {
     int notified;
   };
   const Case cases[] = {
-      {"purse equal to the price", 30, 30, kEnter, true, u"Anchor\nIt costs 30 points.", 1},
-      {"purse one below the price", 30, 29, kEnter, false, u"Anchor\nIt costs 30 points.", 1},
-      {"cancel", 30, 100, kEscape, true, u"Anchor\nIt costs 30 points.", 0},
-      {"a price of nothing", 0, 0, kEnter, true, u"Anchor\nIt costs 0 points.", 1},
+      {"purse equal to the price", 30, 30, kTrophyBuyScreenEnter, true, u"Anchor\nIt costs 30 points.", 1},
+      {"purse one below the price", 30, 29, kTrophyBuyScreenEnter, false, u"Anchor\nIt costs 30 points.", 1},
+      {"cancel", 30, 100, kTrophyBuyScreenEscape, true, u"Anchor\nIt costs 30 points.", 0},
+      {"a price of nothing", 0, 0, kTrophyBuyScreenEnter, true, u"Anchor\nIt costs 0 points.", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

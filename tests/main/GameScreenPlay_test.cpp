@@ -54,7 +54,7 @@ namespace logic = varok::game::logic;
 namespace math = varok::math;
 
 // The mean loudness of the next tenth of a second the device mixes, in sample steps.
-double Loudness() { return testing_support::MixedLoudness(2205); }
+double PlayLoudness() { return testing_support::MixedLoudness(2205); }
 
 class GameScreenPlayTest : public testing_support::SoftwareGameRun {
  protected:
@@ -119,8 +119,8 @@ TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest)
   platform::AudioDevice::pause(true);  // the test takes the samples
   app.stop_music();
   Step(app, 100);  // the music fades out
-  for (int i = 0; i < 20; ++i) Loudness();  // the start sound, never mixed yet, plays out
-  EXPECT_LT(Loudness(), 1.0) << "silence before the clicks";
+  for (int i = 0; i < 20; ++i) PlayLoudness();  // the start sound, never mixed yet, plays out
+  EXPECT_LT(PlayLoudness(), 1.0) << "silence before the clicks";
 
   // The head-up display's task panel shows the sought objects; until it exists the test does.
   ASSERT_TRUE(level.task_list());
@@ -138,8 +138,8 @@ TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest)
     Step(app);
     if (seen[logic::game_action_take_obj] == before) continue;
     ++taken;
-    EXPECT_GT(Loudness(), 20.0) << "the take sound of " << name;
-    for (int i = 0; i < 10; ++i) Loudness();
+    EXPECT_GT(PlayLoudness(), 20.0) << "the take sound of " << name;
+    for (int i = 0; i < 10; ++i) PlayLoudness();
     if (taken == 2) break;
   }
   ASSERT_EQ(taken, 2) << "two sought objects taken";
@@ -162,10 +162,10 @@ TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest)
   ASSERT_TRUE(chest);
   const std::optional<math::Point2<int>> lid = VisiblePoint(*chest);
   ASSERT_TRUE(lid);
-  for (int i = 0; i < 10; ++i) Loudness();
+  for (int i = 0; i < 10; ++i) PlayLoudness();
   Click(lid->x, lid->y);
   Step(app, 40);
-  EXPECT_GT(Loudness(), 20.0) << "the chest's state sound";
+  EXPECT_GT(PlayLoudness(), 20.0) << "the chest's state sound";
   EXPECT_EQ(chest->dyn_state_index(), 1u) << "the chest opened";
   Move(1000, 20);
   Step(app);

@@ -11,7 +11,7 @@ using namespace platform;
 
 namespace {
 
-intptr_t Quiet(WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+intptr_t DisplayQuiet(WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   return default_window_proc(window, message, wparam, lparam);
 }
 
@@ -23,7 +23,7 @@ class DisplayTest : public ::testing::Test {
   }
   void SetUp() override {
     if (!video_available()) GTEST_SKIP() << "no video driver";
-    register_window_class("DisplayTest", true, &Quiet);
+    register_window_class("DisplayTest", true, &DisplayQuiet);
   }
   void TearDown() override {
     display.detach();

@@ -13,7 +13,7 @@ namespace {
 
 using testing_support::ScopedEnv;
 
-class SingleInstance : public ::testing::Test {
+class SingleInstanceTest : public ::testing::Test {
  protected:
   testing_support::TempFolder temp;
   ScopedEnv runtime{"XDG_RUNTIME_DIR", temp.path()};
@@ -21,7 +21,7 @@ class SingleInstance : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(SingleInstance, TheFirstOwnsTheNameAndALaterOneDefersToIt) {
+TEST_F(SingleInstanceTest, TheFirstOwnsTheNameAndALaterOneDefersToIt) {
   platform::SingleInstance first("ProductMutex");
   EXPECT_TRUE(first.owns());
   EXPECT_FALSE(first.already_running());
@@ -35,7 +35,7 @@ TEST_F(SingleInstance, TheFirstOwnsTheNameAndALaterOneDefersToIt) {
   EXPECT_TRUE(other.owns());
 }
 
-TEST_F(SingleInstance, ALaterInstanceWakesTheOwnerOncePerSignal) {
+TEST_F(SingleInstanceTest, ALaterInstanceWakesTheOwnerOncePerSignal) {
   platform::SingleInstance first("ProductMutex");
   EXPECT_EQ(first.take_signals(), 0);
   {
@@ -47,7 +47,7 @@ TEST_F(SingleInstance, ALaterInstanceWakesTheOwnerOncePerSignal) {
   EXPECT_EQ(first.take_signals(), 0);
 }
 
-TEST_F(SingleInstance, TheNameIsFreeAgainOnceTheOwnerIsGone) {
+TEST_F(SingleInstanceTest, TheNameIsFreeAgainOnceTheOwnerIsGone) {
   {
     platform::SingleInstance first("ProductMutex");
     ASSERT_TRUE(first.owns());
@@ -56,14 +56,14 @@ TEST_F(SingleInstance, TheNameIsFreeAgainOnceTheOwnerIsGone) {
   EXPECT_TRUE(again.owns());
 }
 
-TEST_F(SingleInstance, NoOwnerMeansNoOneToSignal) {
+TEST_F(SingleInstanceTest, NoOwnerMeansNoOneToSignal) {
   std::optional<platform::SingleInstance> owner(std::in_place, "ProductMutex");
   platform::SingleInstance later("ProductMutex");
   owner.reset();
   EXPECT_FALSE(later.signal_owner());
 }
 
-TEST_F(SingleInstance, LocksLiveInTheRuntimeFolderElseThePerUserOneNeverInTheTemporaryOne) {
+TEST_F(SingleInstanceTest, LocksLiveInTheRuntimeFolderElseThePerUserOneNeverInTheTemporaryOne) {
   EXPECT_EQ(platform::SingleInstance::runtime_folder(), temp.path() + "/");
   testing_support::TempFolder shared;
   testing_support::TempFolder user;
@@ -83,7 +83,7 @@ TEST_F(SingleInstance, LocksLiveInTheRuntimeFolderElseThePerUserOneNeverInTheTem
   EXPECT_TRUE(std::filesystem::is_empty(shared.path())) << "nothing in the shared temporary folder";
 }
 
-TEST_F(SingleInstance, ARuntimeFolderThatTakesNoLockFallsBackToThePerUserOne) {
+TEST_F(SingleInstanceTest, ARuntimeFolderThatTakesNoLockFallsBackToThePerUserOne) {
   // Nothing can be opened under the lock's name in the runtime folder.
   std::filesystem::create_directory(temp / "ProductMutex.lock");
   testing_support::TempFolder user;

@@ -23,7 +23,7 @@ Bytes file_bytes(const std::string& path) {
   return Bytes(text.begin(), text.end());
 }
 
-std::string failure_text(const std::function<void()>& action) {
+std::string fstream_failure_text(const std::function<void()>& action) {
   try {
     action();
   } catch (const io::Failure& e) {
@@ -82,7 +82,7 @@ TEST_F(FStreamTest, MissingFileWithMaskZeroSetsFailureOnly) {
 
 TEST_F(FStreamTest, MissingFileThrowsNamingThePathAndTheSystemReason) {
   const std::string missing = path("missing.dat");
-  std::string message = failure_text([&] {
+  std::string message = fstream_failure_text([&] {
     IFStream in;
     in.open(missing, 0, Stream::failbit);
   });
@@ -93,7 +93,7 @@ TEST_F(FStreamTest, MissingFileThrowsNamingThePathAndTheSystemReason) {
 TEST_F(FStreamTest, FileThatCannotBeCreatedThrowsForOutput) {
   write_text(path("plain"), "x");
   const std::string below_a_file = path("plain") + "/s.dat";
-  std::string message = failure_text([&] { OFStream out(below_a_file); });
+  std::string message = fstream_failure_text([&] { OFStream out(below_a_file); });
   EXPECT_NE(message.find(below_a_file), std::string::npos) << message;
   EXPECT_EQ(read_text(path("plain")), "x");
 }
@@ -107,7 +107,7 @@ TEST_F(FStreamTest, OpeningClearsTheStateOfThePreviousFile) {
   EXPECT_TRUE(in.good());
   EXPECT_EQ(in.exceptions(), Stream::default_exceptions);
   // A later failure names the file it happened in.
-  EXPECT_EQ(failure_text([&] { in.read_u32(); }), "i/o error ('" + path("good.dat") + "')");
+  EXPECT_EQ(fstream_failure_text([&] { in.read_u32(); }), "i/o error ('" + path("good.dat") + "')");
   EXPECT_EQ(in.state(), Stream::eofbit | Stream::failbit);
 }
 

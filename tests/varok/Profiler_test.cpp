@@ -21,7 +21,7 @@ using varok::TickSource;
 
 // At 1000 counts per second one tick is one millisecond; the clock stands still unless a test
 // moves it (or gives it a step, added after every reading).
-class ManualClock final : public platform::Clock {
+class ProfilerManualClock final : public platform::Clock {
  public:
   std::atomic<int64_t> now{0};
   std::atomic<int64_t> step{0};
@@ -69,7 +69,7 @@ class ProfilerTest : public ::testing::Test {
     return section;
   }
 
-  ManualClock clock;
+  ProfilerManualClock clock;
 };
 
 }  // namespace

@@ -38,8 +38,8 @@ using testing_support::DeviceSpy;
 
 namespace {
 
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
+constexpr int k3DWidth = 160;
+constexpr int k3DHeight = 120;
 
 using testing_support::Sprite;
 
@@ -50,7 +50,7 @@ using testing_support::ScopedEnv;
 // The application as the program makes it: 3D wanted unless told otherwise.
 class ThreeDApp : public testing_support::ThreeDApp {
  public:
-  ThreeDApp() : testing_support::ThreeDApp(kWidth, kHeight, "Vantorel41\\D3DTest") {}
+  ThreeDApp() : testing_support::ThreeDApp(k3DWidth, k3DHeight, "Vantorel41\\D3DTest") {}
 };
 
 class D3DAppTest : public ::testing::Test {
@@ -83,19 +83,19 @@ TEST_F(D3DAppTest, TheProgramDrawsThroughTheDeviceByDefault) {
   EXPECT_TRUE(screen->IsDrawnBy3D());
 
   auto sprite = Sprite(32);
-  screen->FillRect(Rect(0, 0, kWidth, kHeight), Color(0, 0, 128), 0);
+  screen->FillRect(Rect(0, 0, k3DWidth, k3DHeight), Color(0, 0, 128), 0);
   screen->FillRect(Rect(10, 10, 20, 20), Color(200, 0, 0), 0);
   screen->DrawImage(sprite.get(), 60, 40, Rect(0, 0, 32, 32), Color::White, 0);
   ASSERT_TRUE(app.Device().Redraw());
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   ASSERT_TRUE(app.Device().d3d->ReadFrame(pixels, w, h));
-  ASSERT_EQ(w, kWidth);
-  EXPECT_EQ(pixels[static_cast<size_t>(15 * kWidth + 15)], 0xC80000u);
-  EXPECT_EQ(pixels[static_cast<size_t>(5 * kWidth + 5)], 0x000080u);
+  ASSERT_EQ(w, k3DWidth);
+  EXPECT_EQ(pixels[static_cast<size_t>(15 * k3DWidth + 15)], 0xC80000u);
+  EXPECT_EQ(pixels[static_cast<size_t>(5 * k3DWidth + 5)], 0x000080u);
   // The sprite's opaque middle, drawn one to one.
   const uint32_t middle = sprite->GetBits()[16 * 32 + 16] & 0xFFFFFF;
-  EXPECT_EQ(pixels[static_cast<size_t>((40 + 16) * kWidth + 60 + 16)], middle);
+  EXPECT_EQ(pixels[static_cast<size_t>((40 + 16) * k3DWidth + 60 + 16)], middle);
 }
 
 // Triangles without a texture show their vertex colours under the drawing colour, as the software
@@ -115,15 +115,15 @@ TEST_F(D3DAppTest, TrianglesWithoutATextureShowTheirVertexColours) {
   ASSERT_TRUE(app.Is3DAccelerated());
   Gleam::DDImage* screen = app.Device().GetScreenImage();
   MemoryImage software(nullptr);
-  software.CreateBlank(kWidth, kHeight);
+  software.CreateBlank(k3DWidth, k3DHeight);
   Gleam::InstallSoftwareTriangles();
   for (Gleam::Image* target : {static_cast<Gleam::Image*>(screen), static_cast<Gleam::Image*>(&software)}) {
-    target->FillRect(Rect(0, 0, kWidth, kHeight), Color(0, 0, 128), 0);
+    target->FillRect(Rect(0, 0, k3DWidth, k3DHeight), Color(0, 0, 128), 0);
     for (size_t i = 0; i < std::size(cases); ++i) {
       const uint32_t c = cases[i].corner;
       const Gleam::TriangleVertex square[2][3] = {{{0, 0, 0, 0, c}, {20, 0, 0, 0, c}, {0, 20, 0, 0, c}},
                                                  {{20, 0, 0, 0, c}, {20, 20, 0, 0, c}, {0, 20, 0, 0, c}}};
-      target->DrawTexturedTriangles(nullptr, square, 2, Rect(0, 0, kWidth, kHeight), cases[i].colour, 0,
+      target->DrawTexturedTriangles(nullptr, square, 2, Rect(0, 0, k3DWidth, k3DHeight), cases[i].colour, 0,
                                     10.0f + 30.0f * static_cast<float>(i), 10.0f, false);
     }
   }
@@ -132,12 +132,12 @@ TEST_F(D3DAppTest, TrianglesWithoutATextureShowTheirVertexColours) {
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   ASSERT_TRUE(app.Device().d3d->ReadFrame(pixels, w, h));
-  ASSERT_EQ(w, kWidth);
+  ASSERT_EQ(w, k3DWidth);
   for (size_t i = 0; i < std::size(cases); ++i) {
     for (const int inside : {15, 25}) {  // one pixel in each triangle
       const int x = 10 + 30 * static_cast<int>(i) + inside - 10;
-      const uint32_t drawn = pixels[static_cast<size_t>(inside * kWidth + x)];
-      const uint32_t reference = software.GetBits()[inside * kWidth + x];
+      const uint32_t drawn = pixels[static_cast<size_t>(inside * k3DWidth + x)];
+      const uint32_t reference = software.GetBits()[inside * k3DWidth + x];
       for (int shift : {0, 8, 16}) {
         const auto channel = [&](uint32_t v) { return static_cast<int>((v >> shift) & 0xFF); };
         EXPECT_NEAR(channel(drawn), channel(cases[i].expected), 2) << "case " << i << std::hex << " drawn " << drawn;
@@ -163,20 +163,20 @@ TEST_F(D3DAppTest, WithoutAGraphicsCardTheProgramDrawsInSoftware) {
   // What the application's start does; this test makes only the window.
   Gleam::InstallSoftwareTriangles();
   auto sprite = Sprite(32);
-  screen->FillRect(Rect(0, 0, kWidth, kHeight), Color(0, 0, 128), 0);
-  const uint32_t background = screen->GetBits()[5 * kWidth + 5] & 0xFFFFFF;
+  screen->FillRect(Rect(0, 0, k3DWidth, k3DHeight), Color(0, 0, 128), 0);
+  const uint32_t background = screen->GetBits()[5 * k3DWidth + 5] & 0xFFFFFF;
   Gleam::Matrix3 turn;
   turn.Rotate(0.5f);
-  screen->DrawImageTransformed(sprite.get(), 80, 60, turn, Rect(0, 0, kWidth, kHeight), Color::White, 0,
+  screen->DrawImageTransformed(sprite.get(), 80, 60, turn, Rect(0, 0, k3DWidth, k3DHeight), Color::White, 0,
                                Rect(0, 0, 32, 32), false);
   // The sprite's opaque middle lands on the centre of the turn (within the display format's
   // precision); the corner keeps the background.
   const uint32_t middle = sprite->GetBits()[16 * 32 + 16];
-  const uint32_t drawn = screen->GetBits()[60 * kWidth + 80];
+  const uint32_t drawn = screen->GetBits()[60 * k3DWidth + 80];
   for (int shift : {0, 8, 16}) {
     EXPECT_NEAR(static_cast<int>((drawn >> shift) & 0xFF), static_cast<int>((middle >> shift) & 0xFF), 8);
   }
-  EXPECT_EQ(screen->GetBits()[5 * kWidth + 5] & 0xFFFFFF, background);
+  EXPECT_EQ(screen->GetBits()[5 * k3DWidth + 5] & 0xFFFFFF, background);
   Gleam::SetTriangleRasteriser(nullptr);
 }
 
@@ -195,14 +195,14 @@ TEST_F(D3DAppTest, ThePresentDrawsTheCursorOnTheFrame) {
   ASSERT_TRUE(app.Is3DAccelerated());
   app.Device().SetCursorDrawer(std::make_shared<SquareCursor>());
   app.Device().SetCursorPos(50, 30);
-  app.Device().GetScreenImage()->FillRect(Rect(0, 0, kWidth, kHeight), Color(0, 0, 128), 0);
+  app.Device().GetScreenImage()->FillRect(Rect(0, 0, k3DWidth, k3DHeight), Color(0, 0, 128), 0);
   ASSERT_TRUE(app.Device().Redraw());
   std::vector<uint32_t> pixels;
   int w = 0, h = 0;
   ASSERT_TRUE(app.Device().d3d->ReadFrame(pixels, w, h));
-  ASSERT_EQ(w, kWidth);
-  EXPECT_EQ(pixels[static_cast<size_t>(30 * kWidth + 50)], 0x00FF00u) << "the cursor is on the frame";
-  EXPECT_EQ(pixels[static_cast<size_t>(25 * kWidth + 45)], 0x000080u) << "and only where it lies";
+  ASSERT_EQ(w, k3DWidth);
+  EXPECT_EQ(pixels[static_cast<size_t>(30 * k3DWidth + 50)], 0x00FF00u) << "the cursor is on the frame";
+  EXPECT_EQ(pixels[static_cast<size_t>(25 * k3DWidth + 45)], 0x000080u) << "and only where it lies";
 }
 
 TEST_F(D3DAppTest, AnErrorInAFrameHandsTheDisplayToSoftwareAtThePresent) {

@@ -27,16 +27,16 @@ namespace {
 
 // An application on real (headless) windows whose display runs on the fake DirectDraw. Fatal
 // messages are written out, so that a test that expects the end can match them.
-class DisplayApp : public GleamAppBase {
+class DisplayTestApp : public GleamAppBase {
  public:
-  explicit DisplayApp(FakeDisplayScript& script) {
+  explicit DisplayTestApp(FakeDisplayScript& script) {
     RegisterWindowClasses();
     SetDirectDrawLibrary(testing_support::MakeFakeLibrary(script));
     width = 640;
     height = 480;
     want3D = false;
   }
-  ~DisplayApp() override {
+  ~DisplayTestApp() override {
     DestroyAppWindow(GetMainWindow());
     DestroyAppWindow(GetInvisibleWindow());
   }
@@ -77,7 +77,7 @@ class AppDisplayTest : public ::testing::Test {
 
 TEST_F(AppDisplayTest, AWindowIsSetUpAndHandsItsScreenToTheWidgets) {
   script.monitorHertz = 75;
-  DisplayApp app(script);
+  DisplayTestApp app(script);
   app.CreateMainWindow();
   ASSERT_NE(app.GetMainWindow(), Gleam::kNoWindow);
   EXPECT_TRUE(app.IsWindowedNow());
@@ -96,7 +96,7 @@ TEST_F(AppDisplayTest, RefusedFullScreenFallsBackToAWindow) {
   for (const char* refusal : {"SetCooperativeLevel.Exclusive", "SetDisplayMode 640x480x32"}) {
     FakeDisplayScript display;
     display.failures[refusal] = FakeFailure{Gleam::DDERR_UNSUPPORTEDMODE, 0};
-    DisplayApp app(display);
+    DisplayTestApp app(display);
     app.windowedWanted = false;
     app.CreateMainWindow();
     EXPECT_TRUE(app.windowedWanted) << refusal;
@@ -109,7 +109,7 @@ TEST_F(AppDisplayTest, RefusedFullScreenFallsBackToAWindow) {
 
 TEST_F(AppDisplayTest, AnUnsuitableDesktopDepthMovesTheWindowToFullScreen) {
   script.failures["CreateSurface.Primary"] = FakeFailure{Gleam::DDERR_INVALIDPIXELFORMAT, 0, 1};
-  DisplayApp app(script);
+  DisplayTestApp app(script);
   app.CreateMainWindow();
   EXPECT_FALSE(app.windowedWanted);
   EXPECT_FALSE(app.IsWindowedNow());
@@ -128,7 +128,7 @@ TEST_F(AppDisplayTest, WindowedRefusedForItsDepthAndFullScreenRefusedEndTheProgr
   auto run = [this] {
     script.failures["CreateSurface.Primary"] = FakeFailure{Gleam::DDERR_INVALIDPIXELFORMAT, 0, 1};
     script.failures["SetCooperativeLevel.Exclusive"] = FakeFailure{Gleam::DDERR_NOEXCLUSIVEMODE, 0};
-    DisplayApp app(script);
+    DisplayTestApp app(script);
     app.CreateMainWindow();
   };
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(1), "FATAL: Please set your desktop color depth to 16 bit.");
@@ -138,7 +138,7 @@ TEST_F(AppDisplayTest, FullScreenRefusedAndTheWindowRefusedForItsDepthEndTheProg
   auto run = [this] {
     script.failures["SetDisplayMode 640x480x32"] = FakeFailure{Gleam::DDERR_UNSUPPORTEDMODE, 0};
     script.failures["CreateSurface.Primary"] = FakeFailure{Gleam::DDERR_INVALIDPIXELFORMAT, 0};
-    DisplayApp app(script);
+    DisplayTestApp app(script);
     app.windowedWanted = false;
     app.CreateMainWindow();
   };
@@ -148,7 +148,7 @@ TEST_F(AppDisplayTest, FullScreenRefusedAndTheWindowRefusedForItsDepthEndTheProg
 TEST_F(AppDisplayTest, AnyOtherFailureEndsWithTheDirectDrawMessage) {
   auto run = [this] {
     script.failures["CreateSurface.Plain.640x480"] = FakeFailure{Gleam::DDERR_OUTOFMEMORY, 0};
-    DisplayApp app(script);
+    DisplayTestApp app(script);
     app.CreateMainWindow();
   };
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(1),
@@ -158,7 +158,7 @@ TEST_F(AppDisplayTest, AnyOtherFailureEndsWithTheDirectDrawMessage) {
 
 TEST_F(AppDisplayTest, WithoutDirect3DTheDisplayRunsInSoftware) {
   testing_support::NoDirect3D noDirect3D;
-  DisplayApp app(script);
+  DisplayTestApp app(script);
   app.want3D = true;
   app.CreateMainWindow();
   EXPECT_FALSE(app.Is3DAccelerated());
@@ -178,7 +178,7 @@ TEST_F(AppDisplayTest, WithoutDirect3DTheDisplayRunsInSoftware) {
 }
 
 TEST_F(AppDisplayTest, SwitchingToTheModeInUseKeepsTheWindow) {
-  DisplayApp app(script);
+  DisplayTestApp app(script);
   app.CreateMainWindow();
   const Gleam::WindowHandle window = app.GetMainWindow();
   app.SwitchScreenMode(true, false, false);
@@ -193,7 +193,7 @@ TEST_F(AppDisplayTest, SwitchingToTheModeInUseKeepsTheWindow) {
 }
 
 TEST_F(AppDisplayTest, AFullScreenWindowCoversTheDesktop) {
-  DisplayApp app(script);
+  DisplayTestApp app(script);
   app.SetWindowed(false);
   EXPECT_FALSE(app.IsWindowedNow());
   EXPECT_FALSE(app.Device().windowed);
@@ -206,7 +206,7 @@ TEST_F(AppDisplayTest, AFullScreenWindowCoversTheDesktop) {
 }
 
 TEST_F(AppDisplayTest, VideoMemoryDrawingRebuildsTheScreenOnlyWhenItChanges) {
-  DisplayApp app(script);
+  DisplayTestApp app(script);
   app.CreateMainWindow();
   Gleam::DDImage* screen = app.Device().GetScreenImage();
   app.SetVideoMemoryDrawing(false);
@@ -218,7 +218,7 @@ TEST_F(AppDisplayTest, VideoMemoryDrawingRebuildsTheScreenOnlyWhenItChanges) {
 }
 
 TEST_F(AppDisplayTest, ImagesComeBackOnTheNewDisplayAfterAModeChange) {
-  DisplayApp app(script);
+  DisplayTestApp app(script);
   app.CreateMainWindow();
   auto image = std::make_unique<Gleam::DDImage>(&app.Device());
   const uint32_t pixels[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
@@ -237,7 +237,7 @@ TEST_F(AppDisplayTest, ImagesComeBackOnTheNewDisplayAfterAModeChange) {
 
 TEST_F(AppDisplayTest, ARememberedPositionIsKeptInsideTheWorkArea) {
   const platform::WindowRect work = platform::work_area();
-  DisplayApp app(script);
+  DisplayTestApp app(script);
   app.preferredX = work.x + work.width - 100;
   app.preferredY = work.y - 50;
   app.CreateMainWindow();
@@ -248,7 +248,7 @@ TEST_F(AppDisplayTest, ARememberedPositionIsKeptInsideTheWorkArea) {
 
 TEST_F(AppDisplayTest, WithoutARememberedPositionTheWindowIsCentred) {
   const platform::WindowRect work = platform::work_area();
-  DisplayApp app(script);
+  DisplayTestApp app(script);
   app.CreateMainWindow();
   const platform::WindowRect outer = platform::window_rect(app.GetMainWindow());
   EXPECT_EQ(outer.x, work.x + (work.width - outer.width) / 2);

@@ -24,16 +24,16 @@
 
 namespace {
 
-class HeadlessApp : public Gleam::GleamAppBase {
+class SurfaceFrameApp : public Gleam::GleamAppBase {
  public:
-  HeadlessApp(int w, int h, int bits) {
+  SurfaceFrameApp(int w, int h, int bits) {
     RegisterWindowClasses();
     width = w;
     height = h;
     colourDepth = bits;
     want3D = false;
   }
-  ~HeadlessApp() override {
+  ~SurfaceFrameApp() override {
     DestroyAppWindow(GetMainWindow());
     DestroyAppWindow(GetInvisibleWindow());
   }
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, SurfaceFrame, ::testing::Values(16, 32),
 
 TEST_P(SurfaceFrame, AgreesWithTheMemoryImagesFrame) {
   const int bits = GetParam();
-  HeadlessApp app(kWidth, kHeight, bits);
+  SurfaceFrameApp app(kWidth, kHeight, bits);
   app.SetWindowed(false);
   Gleam::DDInterface& device = app.Device();
   ASSERT_TRUE(device.initialised) << device.errorText;

@@ -21,7 +21,7 @@ using ::testing::HasSubstr;
 
 namespace {
 
-constexpr Gleam::WindowHandle kWindow = 5;
+constexpr Gleam::WindowHandle kDDInterfaceWindow = 5;
 
 class DisplayTest : public ::testing::Test {
  protected:
@@ -118,7 +118,7 @@ TEST_F(DisplayTest, EveryFailingStepAnswersItsCode) {
     FakeDisplayScript fresh;
     fresh.failures[c.failingCall] = FakeFailure{c.failure, c.skip};
     DDInterface display(&app, MakeFakeLibrary(fresh));
-    EXPECT_EQ(display.Init(kWindow, c.windowed), c.expectedCode) << c.name;
+    EXPECT_EQ(display.Init(kDDInterfaceWindow, c.windowed), c.expectedCode) << c.name;
     EXPECT_EQ(display.errorText, c.expectedText) << c.name;
     EXPECT_FALSE(display.initialised) << c.name;
   }
@@ -126,20 +126,20 @@ TEST_F(DisplayTest, EveryFailingStepAnswersItsCode) {
 
 TEST_F(DisplayTest, WithoutTheNewerEntryPointThePlainOneOpensDirectDraw) {
   script.hasCreateEx = false;
-  EXPECT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_OK);
+  EXPECT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   EXPECT_EQ(script.Count("DirectDrawCreate"), 1u);
 
   FakeDisplayScript failing;
   failing.hasCreateEx = false;
   failing.failures["DirectDrawCreate"] = FakeFailure{Gleam::DDERR_GENERIC, 0};
   DDInterface display(&app, MakeFakeLibrary(failing));
-  EXPECT_EQ(display.Init(kWindow, true), DDInterface::RESULT_DD_CREATE_FAIL);
+  EXPECT_EQ(display.Init(kDDInterfaceWindow, true), DDInterface::RESULT_DD_CREATE_FAIL);
   EXPECT_EQ(display.errorText, "DirectDrawCreate: E_FAIL");
 }
 
 TEST_F(DisplayTest, ADesktopOfAnotherDepthIsRefusedInAWindow) {
   script.bits = 24;
-  EXPECT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_INVALID_COLORDEPTH);
+  EXPECT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_INVALID_COLORDEPTH);
   EXPECT_EQ(Device().primarySurface, nullptr);
   EXPECT_TRUE(Device().errorText.empty());
   // Nothing made before the refusal is left behind once the device goes.
@@ -150,7 +150,7 @@ TEST_F(DisplayTest, ADesktopOfAnotherDepthIsRefusedInAWindow) {
 TEST_F(DisplayTest, ThreeDimensionalSetUpIsNotAvailable) {
   testing_support::NoDirect3D noDirect3D;
   app.request.want3D = true;
-  EXPECT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_UNKNOWN);
+  EXPECT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_UNKNOWN);
   EXPECT_EQ(Device().errorText, "3D init error: Direct3DCreate8: D3DERR_NOTAVAILABLE");
   EXPECT_TRUE(Device().use3D);
   // No DirectDraw was opened for 3D.
@@ -168,7 +168,7 @@ TEST_F(DisplayTest, SetUpPublishesThe565Format) {
   script.redMask = 0xF800;
   script.greenMask = 0x07E0;
   script.blueMask = 0x001F;
-  ASSERT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   const DDInterface& d = Device();
   EXPECT_EQ(d.rgbBits, 16u);
   EXPECT_EQ(d.redShift, 11u);
@@ -190,7 +190,7 @@ TEST_F(DisplayTest, SetUpPublishesThe565Format) {
 }
 
 TEST_F(DisplayTest, SetUpPublishesThe32BitFormat) {
-  ASSERT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   const DDInterface& d = Device();
   EXPECT_EQ(d.rgbBits, 32u);
   EXPECT_EQ(d.redShift, 16u);
@@ -207,7 +207,7 @@ TEST_F(DisplayTest, SetUpPublishesThe32BitFormat) {
 TEST_F(DisplayTest, BlueAboveRedIsNotTheOrderedDisplay) {
   script.redMask = 0xFF;
   script.blueMask = 0xFF0000;
-  ASSERT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   EXPECT_FALSE(Gleam::gRgbOrderedDisplay);
   EXPECT_EQ(Device().redShift, 0u);
   EXPECT_EQ(Device().blueShift, 16u);
@@ -229,7 +229,7 @@ TEST_F(DisplayTest, RefreshRatesOutsideTheTrustedRangeAreClampedAndBreakVSync) {
     display.monitorResult = c.read;
     display.monitorHertz = c.hertz;
     DDInterface d(&fresh, MakeFakeLibrary(display));
-    ASSERT_EQ(d.Init(kWindow, true), DDInterface::RESULT_OK);
+    ASSERT_EQ(d.Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
     EXPECT_EQ(d.refreshRate, c.rate) << c.hertz;
     EXPECT_EQ(d.millisPerRefresh, c.millis) << c.hertz;
     EXPECT_EQ(fresh.vsyncBroken, c.broken) << c.hertz;
@@ -237,11 +237,11 @@ TEST_F(DisplayTest, RefreshRatesOutsideTheTrustedRangeAreClampedAndBreakVSync) {
 }
 
 TEST_F(DisplayTest, ASecondSetUpReleasesTheFirstOne) {
-  ASSERT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   const int afterFirst = script.liveObjects;
   Gleam::DDImage* firstScreen = Device().GetScreenImage();
   ASSERT_NE(firstScreen, nullptr);
-  ASSERT_EQ(Device().Init(kWindow, false), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, false), DDInterface::RESULT_OK);
   // Full screen adds the back buffer; nothing of the windowed set-up stays.
   EXPECT_EQ(script.liveObjects, afterFirst + 1);
   EXPECT_EQ(Device().initCount, 2);
@@ -258,7 +258,7 @@ TEST_F(DisplayTest, SetUpLogsItsSizesToTheDebuggerOutput) {
   app.request.height = 600;
   script.screen = {1920, 1080};
   testing::internal::CaptureStderr();
-  ASSERT_EQ(Device().Init(kWindow, false), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, false), DDInterface::RESULT_OK);
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_THAT(log, HasSubstr("Application requests  800 x  600 [ 4: 3]\n"));
   EXPECT_THAT(log, HasSubstr("Desktop is           1920 x 1080 [16: 9]\n"));
@@ -274,7 +274,7 @@ TEST_F(DisplayTest, NothingIsPresentedBeforeASetUp) { EXPECT_FALSE(Device().Redr
 TEST_F(DisplayTest, AWindowedFrameGoesToTheWindowsPlaceOnTheScreen) {
   script.originX = 100;
   script.originY = 50;
-  ASSERT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   script.calls.clear();
   EXPECT_TRUE(Device().Redraw());
   EXPECT_THAT(script.calls, Contains("Blt.Primary 100,50,740,530 <- Plain 0,0,640,480"));
@@ -288,13 +288,13 @@ TEST_F(DisplayTest, AWindowedFrameGoesToTheWindowsPlaceOnTheScreen) {
 
 TEST_F(DisplayTest, AFailedWindowedBlitIsReported) {
   script.failures["Blt.Primary 0,0,640,480 <- Plain 0,0,640,480"] = FakeFailure{Gleam::DDERR_SURFACELOST, 0};
-  ASSERT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   EXPECT_FALSE(Device().Redraw());
   EXPECT_EQ(Device().errorText, "Redraw Windowed: DDERR_SURFACELOST");
 }
 
 TEST_F(DisplayTest, FullScreenCopiesToTheBackBufferAndFlips) {
-  ASSERT_EQ(Device().Init(kWindow, false), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, false), DDInterface::RESULT_OK);
   script.calls.clear();
   EXPECT_TRUE(Device().Redraw());
   ASSERT_EQ(script.Count("Blt."), 1u);
@@ -308,7 +308,7 @@ TEST_F(DisplayTest, FullScreenCopiesToTheBackBufferAndFlips) {
 
 TEST_F(DisplayTest, FullScreenWithoutPageFlippingBlitsToThePrimary) {
   app.request.pageFlipping = false;
-  ASSERT_EQ(Device().Init(kWindow, false), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, false), DDInterface::RESULT_OK);
   EXPECT_THAT(script.calls, Contains("FlipToGDISurface"));
   script.calls.clear();
   EXPECT_TRUE(Device().Redraw());
@@ -321,7 +321,7 @@ TEST_F(DisplayTest, FullScreenWithoutPageFlippingBlitsToThePrimary) {
 }
 
 TEST_F(DisplayTest, VideoMemoryDrawingDrawsIntoItsOwnBuffer) {
-  ASSERT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   Device().SetVideoMemoryDrawing(true);
   EXPECT_TRUE(Device().videoMemoryDrawing);
   ASSERT_NE(Device().backSurface, nullptr);
@@ -338,7 +338,7 @@ TEST_F(DisplayTest, VideoMemoryDrawingDrawsIntoItsOwnBuffer) {
   FakeDisplayScript noVideo;
   noVideo.failures["CreateSurface.Video"] = FakeFailure{Gleam::DDERR_OUTOFVIDEOMEMORY, 0};
   DDInterface other(&app, MakeFakeLibrary(noVideo));
-  ASSERT_EQ(other.Init(kWindow, true), DDInterface::RESULT_OK);
+  ASSERT_EQ(other.Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   other.SetVideoMemoryDrawing(true);
   EXPECT_FALSE(other.videoMemoryDrawing);
   EXPECT_EQ(other.GetScreenImage()->surface, other.drawSurface);
@@ -346,7 +346,7 @@ TEST_F(DisplayTest, VideoMemoryDrawingDrawsIntoItsOwnBuffer) {
 }
 
 TEST_F(DisplayTest, TheScreenImageIsOpaqueAndSizedLikeTheDrawBuffer) {
-  ASSERT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   Gleam::DDImage* screen = Device().GetScreenImage();
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->Width(), 640);
@@ -386,7 +386,7 @@ TEST_F(DisplayTest, TheSplitPresentBreaksAtTheMiddleRowOfTheApplication) {
   app.request.height = 800;
   app.waitForVSync = true;
   script.screen = {1600, 1200};
-  ASSERT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   // The beam is seen above the split line (400), then passes it; for the lower half it has to
   // come round again (a line below the last one read).
   script.scanLines = {{Gleam::DD_OK, 100}, {Gleam::DD_OK, 300}, {Gleam::DD_OK, 450},
@@ -407,7 +407,7 @@ TEST_F(DisplayTest, TheSplitPresentBreaksAtTheMiddleRowOfTheApplication) {
 
 TEST_F(DisplayTest, TheVerticalBlankEndsTheFirstWaitOnceTheBeamWasSeenAbove) {
   app.waitForVSync = true;
-  ASSERT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   script.scanLines = {{Gleam::DDERR_VERTICALBLANKINPROGRESS, 0}, {Gleam::DD_OK, 10},
                       {Gleam::DDERR_VERTICALBLANKINPROGRESS, 0}, {Gleam::DD_OK, 5}};
   script.calls.clear();
@@ -418,7 +418,7 @@ TEST_F(DisplayTest, TheVerticalBlankEndsTheFirstWaitOnceTheBeamWasSeenAbove) {
 
 TEST_F(DisplayTest, ThreeFailedSplitPresentsGiveWayToWholeBlitsAtTheBlank) {
   app.waitForVSync = true;
-  ASSERT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   // No scan line can be read: each attempt fails at once and the frame goes whole.
   for (int i = 1; i <= 3; ++i) {
     script.calls.clear();
@@ -440,7 +440,7 @@ TEST_F(DisplayTest, ABeamThatNeverPassesTheSplitLineTimesOut) {
   clock.step = 5;
   ClockScope scope(&clock);
   app.waitForVSync = true;
-  ASSERT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   for (int i = 0; i < 100; ++i) script.scanLines.push_back({Gleam::DD_OK, 10});
   script.calls.clear();
   EXPECT_TRUE(Device().Redraw());
@@ -451,7 +451,7 @@ TEST_F(DisplayTest, ABeamThatNeverPassesTheSplitLineTimesOut) {
 }
 
 TEST_F(DisplayTest, DestroyingTheDeviceLeavesSurfaceImagesAsMemoryImages) {
-  ASSERT_EQ(Device().Init(kWindow, true), DDInterface::RESULT_OK);
+  ASSERT_EQ(Device().Init(kDDInterfaceWindow, true), DDInterface::RESULT_OK);
   auto image = std::make_unique<Gleam::DDImage>(&Device());
   const uint32_t pixels[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
   image->SetBits(pixels, 2, 2, true);

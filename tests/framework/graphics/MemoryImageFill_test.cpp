@@ -22,7 +22,7 @@ using testing_support::PixelsOf;
 
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kMemoryImageFillBlack = 0xFF000000;
 constexpr uint32_t kWhite = 0xFFFFFFFF;
 
 struct FillCase {
@@ -63,12 +63,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FillCase>& param) { return std::string(param.param.name); });
 
 TEST(MemoryImageFill, OnlyTheRectangleChangesAndTheImageCountsAChange) {
-  auto image = MakeFilled(4, 3, kBlack);
+  auto image = MakeFilled(4, 3, kMemoryImageFillBlack);
   const int changes = image->changeCount;
   image->FillRect(Rect(1, 1, 2, 1), Color(9, 8, 7, 255), 0);
-  EXPECT_EQ(PixelsOf(*image), (std::vector<uint32_t>{kBlack, kBlack, kBlack, kBlack,  //
-                                                     kBlack, 0xFF090807, 0xFF090807, kBlack,  //
-                                                     kBlack, kBlack, kBlack, kBlack}));
+  EXPECT_EQ(PixelsOf(*image), (std::vector<uint32_t>{kMemoryImageFillBlack, kMemoryImageFillBlack, kMemoryImageFillBlack, kMemoryImageFillBlack,  //
+                                                     kMemoryImageFillBlack, 0xFF090807, 0xFF090807, kMemoryImageFillBlack,  //
+                                                     kMemoryImageFillBlack, kMemoryImageFillBlack, kMemoryImageFillBlack, kMemoryImageFillBlack}));
   EXPECT_EQ(image->changeCount, changes + 1);
   EXPECT_TRUE(image->bitsChanged);
 }
@@ -115,37 +115,37 @@ std::vector<std::pair<int, int>> LitPixels(MemoryImage& image, uint32_t backgrou
 using Points = std::vector<std::pair<int, int>>;
 
 TEST(MemoryImageLine, OpaqueWhiteDiagonalStores254ButAHorizontalLineIsAFill) {
-  auto image = MakeFilled(6, 6, kBlack);
+  auto image = MakeFilled(6, 6, kMemoryImageFillBlack);
   image->DrawLine(0, 0, 3, 3, Color::White, 0);
   image->DrawLine(0, 5, 5, 5, Color::White, 0);
-  EXPECT_EQ(LitPixels(*image, kBlack), (Points{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
+  EXPECT_EQ(LitPixels(*image, kMemoryImageFillBlack), (Points{{0, 0}, {1, 1}, {2, 2}, {3, 3}, {0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
   const auto pixels = PixelsOf(*image);
   EXPECT_EQ(pixels[7], 0xFFFEFEFE);
   EXPECT_EQ(pixels[30], 0xFFFFFFFF);
 }
 
 TEST(MemoryImageLine, NormalAndAdditiveWalksDifferOnlyInTheStartingFraction) {
-  auto integer = MakeFilled(8, 4, kBlack);
+  auto integer = MakeFilled(8, 4, kMemoryImageFillBlack);
   integer->DrawLine(0, 0, 5, 2, Color::White, 0);
-  EXPECT_EQ(LitPixels(*integer, kBlack), (Points{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));
+  EXPECT_EQ(LitPixels(*integer, kMemoryImageFillBlack), (Points{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));
 
   // Starting half a pixel down, the normal line steps at once; the additive one ignores it.
-  auto normal = MakeFilled(8, 4, kBlack);
+  auto normal = MakeFilled(8, 4, kMemoryImageFillBlack);
   normal->DrawLine(0.5, 0.5, 5.5, 2.5, Color::White, 0);
-  EXPECT_EQ(LitPixels(*normal, kBlack), (Points{{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));
-  auto additive = MakeFilled(8, 4, kBlack);
+  EXPECT_EQ(LitPixels(*normal, kMemoryImageFillBlack), (Points{{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));
+  auto additive = MakeFilled(8, 4, kMemoryImageFillBlack);
   additive->DrawLine(0.5, 0.5, 5.5, 2.5, Color::White, 1);
-  EXPECT_EQ(LitPixels(*additive, kBlack), (Points{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));
+  EXPECT_EQ(LitPixels(*additive, kMemoryImageFillBlack), (Points{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}, {5, 2}}));
 }
 
 TEST(MemoryImageLine, SteepLinesWalkDownTheRows) {
-  auto image = MakeFilled(4, 8, kBlack);
+  auto image = MakeFilled(4, 8, kMemoryImageFillBlack);
   image->DrawLine(2, 5, 0, 0, Color::White, 0);
-  EXPECT_EQ(LitPixels(*image, kBlack), (Points{{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}));
+  EXPECT_EQ(LitPixels(*image, kMemoryImageFillBlack), (Points{{0, 0}, {0, 1}, {1, 2}, {1, 3}, {2, 4}, {2, 5}}));
 }
 
 TEST(MemoryImageLine, TranslucentColourIsPremultipliedAndRounded) {
-  auto image = MakePicture(2, 1, {kBlack, kWhite});
+  auto image = MakePicture(2, 1, {kMemoryImageFillBlack, kWhite});
   // Half-alpha white: k = 128 is packed as 127; white underneath keeps (255 * 128 + 127) >> 8.
   image->DrawLine(0, 0, 1, 0.5, Color(255, 255, 255, 128), 0);
   EXPECT_EQ(PixelsOf(*image), (std::vector<uint32_t>{0xFF7F7F7F, 0xFFFEFEFE}));
@@ -157,68 +157,68 @@ TEST(MemoryImageLine, AdditiveLineSaturatesAndMakesThePixelOpaque) {
   EXPECT_EQ(image->GetBits()[0], 0xFFFF0000);
   EXPECT_EQ(image->GetBits()[3], 0xFF640000);
   // The colour is weighed by its alpha first: 200 * 128 / 255 = 100.
-  auto half = MakePicture(2, 2, {kBlack, 0, 0, kBlack});
+  auto half = MakePicture(2, 2, {kMemoryImageFillBlack, 0, 0, kMemoryImageFillBlack});
   half->DrawLine(0, 0, 1, 1, Color(200, 255, 0, 128), 1);
   EXPECT_EQ(half->GetBits()[0], 0xFF648000);
 }
 
 TEST(MemoryImageLine, MultiplyModeDrawsNothingButStillCountsAChange) {
-  auto image = MakeFilled(4, 4, kBlack);
+  auto image = MakeFilled(4, 4, kMemoryImageFillBlack);
   const int changes = image->changeCount;
   image->DrawLine(0, 0, 3, 2, Color::White, 2);
-  EXPECT_EQ(LitPixels(*image, kBlack), Points{});
+  EXPECT_EQ(LitPixels(*image, kMemoryImageFillBlack), Points{});
   EXPECT_EQ(image->changeCount, changes + 1);
   // A horizontal line is a fill in every mode.
   image->DrawLine(0, 3, 3, 3, Color::White, 2);
-  EXPECT_EQ(LitPixels(*image, kBlack).size(), 4u);
+  EXPECT_EQ(LitPixels(*image, kMemoryImageFillBlack).size(), 4u);
 }
 
 TEST(MemoryImageAntiAliasedLine, EndPointsInOnePixelPlotOnlyThatPixelTwice) {
-  auto image = MakeFilled(3, 3, kBlack);
+  auto image = MakeFilled(3, 3, kMemoryImageFillBlack);
   image->DrawLineAntiAliased(1.2, 1.2, 1.7, 1.6, Color::White, 0);
   // f = trunc(0.2 * 0.2 * 65536) gives coverage 245: 244 after the start, 254 after the end.
-  EXPECT_EQ(LitPixels(*image, kBlack), (Points{{1, 1}}));
+  EXPECT_EQ(LitPixels(*image, kMemoryImageFillBlack), (Points{{1, 1}}));
   EXPECT_EQ(image->GetBits()[4], 0xFFFEFEFE);
 }
 
 TEST(MemoryImageAntiAliasedLine, FlatLineSharesEachStepBetweenTwoRows) {
-  auto image = MakeFilled(5, 3, kBlack);
+  auto image = MakeFilled(5, 3, kMemoryImageFillBlack);
   image->DrawLineAntiAliased(0, 0, 4, 1, Color::White, 0);
   auto grey = [](uint32_t v) { return 0xFF000000 | v << 16 | v << 8 | v; };
-  EXPECT_EQ(PixelsOf(*image), (std::vector<uint32_t>{grey(254), grey(190), grey(126), grey(62), kBlack,  //
-                                                     kBlack, grey(63), grey(127), grey(191), grey(62),    //
-                                                     kBlack, kBlack, kBlack, kBlack, kBlack}));
+  EXPECT_EQ(PixelsOf(*image), (std::vector<uint32_t>{grey(254), grey(190), grey(126), grey(62), kMemoryImageFillBlack,  //
+                                                     kMemoryImageFillBlack, grey(63), grey(127), grey(191), grey(62),    //
+                                                     kMemoryImageFillBlack, kMemoryImageFillBlack, kMemoryImageFillBlack, kMemoryImageFillBlack, kMemoryImageFillBlack}));
 }
 
 TEST(MemoryImageAntiAliasedLine, SteepLineSharesEachStepBetweenTwoColumns) {
-  auto image = MakeFilled(3, 5, kBlack);
+  auto image = MakeFilled(3, 5, kMemoryImageFillBlack);
   image->DrawLineAntiAliased(2, 4, 0, 0, Color::White, 0);
   auto grey = [](uint32_t v) { return 0xFF000000 | v << 16 | v << 8 | v; };
   // Swapped to run downward from (0, 0); the walk moves right once f passes 0xFFFF, and the end
   // pixel takes the coverage left in f.
-  EXPECT_EQ(PixelsOf(*image), (std::vector<uint32_t>{grey(254), kBlack, kBlack,  //
-                                                     grey(126), grey(127), kBlack,  //
-                                                     kBlack, grey(254), kBlack,     //
-                                                     kBlack, grey(126), grey(127),  //
-                                                     kBlack, kBlack, grey(126)}));
+  EXPECT_EQ(PixelsOf(*image), (std::vector<uint32_t>{grey(254), kMemoryImageFillBlack, kMemoryImageFillBlack,  //
+                                                     grey(126), grey(127), kMemoryImageFillBlack,  //
+                                                     kMemoryImageFillBlack, grey(254), kMemoryImageFillBlack,     //
+                                                     kMemoryImageFillBlack, grey(126), grey(127),  //
+                                                     kMemoryImageFillBlack, kMemoryImageFillBlack, grey(126)}));
 }
 
 TEST(MemoryImageAntiAliasedLine, OnlyTheNormalModeDraws) {
-  auto image = MakeFilled(4, 4, kBlack);
+  auto image = MakeFilled(4, 4, kMemoryImageFillBlack);
   image->DrawLineAntiAliased(0, 0, 3, 2, Color::White, 1);
-  EXPECT_EQ(LitPixels(*image, kBlack), Points{});
+  EXPECT_EQ(LitPixels(*image, kMemoryImageFillBlack), Points{});
 }
 
 TEST(MemoryImageCoverage, CoverageWeighsTheColourPerPixel) {
-  auto image = MakeFilled(6, 3, kBlack);
+  auto image = MakeFilled(6, 3, kMemoryImageFillBlack);
   // Coverage origin (2, 1), three bytes a row.
   const uint8_t coverage[] = {255, 0, 127,  //
                               64, 128, 255};
   const SpanRect spans[] = {{1, 2, 3}, {2, 3, 2}};
   image->FillSpansWithCoverage(spans, 2, Color(0, 0, 255, 255), 1, coverage, 2, 1, 3, 0);
-  EXPECT_EQ(PixelsOf(*image), (std::vector<uint32_t>{kBlack, kBlack, kBlack, kBlack, kBlack, kBlack,  //
-                                                     kBlack, kBlack, 0xFF0000FE, kBlack, 0xFF00007E, kBlack,  //
-                                                     kBlack, kBlack, kBlack, 0xFF00007F, 0xFF0000FE, kBlack}));
+  EXPECT_EQ(PixelsOf(*image), (std::vector<uint32_t>{kMemoryImageFillBlack, kMemoryImageFillBlack, kMemoryImageFillBlack, kMemoryImageFillBlack, kMemoryImageFillBlack, kMemoryImageFillBlack,  //
+                                                     kMemoryImageFillBlack, kMemoryImageFillBlack, 0xFF0000FE, kMemoryImageFillBlack, 0xFF00007E, kMemoryImageFillBlack,  //
+                                                     kMemoryImageFillBlack, kMemoryImageFillBlack, kMemoryImageFillBlack, 0xFF00007F, 0xFF0000FE, kMemoryImageFillBlack}));
 }
 
 TEST(MemoryImageCoverage, ColourAlphaAndCoverageCombineBeforeTheBlend) {

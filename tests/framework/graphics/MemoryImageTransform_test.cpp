@@ -24,7 +24,7 @@ using testing_support::PixelsOf;
 
 namespace {
 
-constexpr uint32_t kBlack = 0xFF000000;
+constexpr uint32_t kMemoryImageTransformBlack = 0xFF000000;
 constexpr double kPi = 3.14159265358979323846;
 
 uint32_t Grey(uint32_t v) { return 0xFF000000 | v << 16 | v << 8 | v; }
@@ -50,19 +50,19 @@ Rect Changed(MemoryImage& image, uint32_t ground) {
 }
 
 TEST(MemoryImageRotated, ZeroAngleAtAWholePositionIsWrittenOpaqueAt254Of255) {
-  auto dest = MakeFilled(10, 10, kBlack);
+  auto dest = MakeFilled(10, 10, kMemoryImageTransformBlack);
   auto src = MakeFilled(4, 4, 0xFFFFFFFF);
   dest->DrawImageRotated(src.get(), 2, 2, Rect(0, 0, 4, 4), Rect(0, 0, 10, 10), Color::White, 0, 0.0, 0, 0);
   // Forced odd fractions leave the top-left tap 254 of 255, so q = 254 and 255 becomes 253. The
   // last column and row serve only as right and lower taps; the first column's fraction is 0,
   // which the narrowing of the row does not count as inside.
-  EXPECT_EQ(Changed(*dest, kBlack), Rect(3, 2, 2, 3));
+  EXPECT_EQ(Changed(*dest, kMemoryImageTransformBlack), Rect(3, 2, 2, 3));
   EXPECT_EQ(dest->GetBits()[2 * 10 + 3], Grey(253));
   EXPECT_EQ(dest->GetBits()[4 * 10 + 4], Grey(253));
 }
 
 TEST(MemoryImageRotated, SubpixelDrawIsOneColumnAndOneRowNarrower) {
-  auto dest = MakeFilled(20, 20, kBlack);
+  auto dest = MakeFilled(20, 20, kMemoryImageTransformBlack);
   // Columns 0, 1, 2 and 3 of the source in four greys.
   std::vector<uint32_t> pixels;
   for (int y = 0; y < 4; ++y) {
@@ -70,7 +70,7 @@ TEST(MemoryImageRotated, SubpixelDrawIsOneColumnAndOneRowNarrower) {
   }
   auto src = MakePicture(4, 4, pixels);
   dest->DrawImageSubpixel(src.get(), 10.5f, 10, Rect(0, 0, 4, 4), Rect(0, 0, 20, 20), Color::White, 0);
-  EXPECT_EQ(Changed(*dest, kBlack), Rect(11, 10, 3, 3));
+  EXPECT_EQ(Changed(*dest, kMemoryImageTransformBlack), Rect(11, 10, 3, 3));
   // Half-way between two columns, each tap weighs 127: ((a + b) * 127) >> 8.
   EXPECT_EQ(dest->GetBits()[10 * 20 + 11], Grey((0 + 80) * 127 >> 8));
   EXPECT_EQ(dest->GetBits()[10 * 20 + 12], Grey((80 + 160) * 127 >> 8));
@@ -99,7 +99,7 @@ TEST(MemoryImageRotated, TranslucentResultOverTransparentGround) {
 
 TEST(MemoryImageRotated, TintAndAdditiveMode) {
   auto src = MakeFilled(4, 4, 0xFFFFFFFF);
-  auto tinted = MakeFilled(8, 8, kBlack);
+  auto tinted = MakeFilled(8, 8, kMemoryImageTransformBlack);
   tinted->DrawImageRotated(src.get(), 2, 2, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color(255, 128, 0, 255), 0, 0.0, 0, 0);
   // The weight 254 becomes (255 * 254) >> 8 = 253, so PR = (255 * 253) >> 8 = 252, then scaled by
   // (channel + 1) / 256: 252, (252 * 129) >> 8 = 126, 0.
@@ -111,7 +111,7 @@ TEST(MemoryImageRotated, TintAndAdditiveMode) {
 }
 
 TEST(MemoryImageStretched, NearestDoublingRepeatsEachPixelTwiceEachWay) {
-  auto dest = MakeFilled(4, 4, kBlack);
+  auto dest = MakeFilled(4, 4, kMemoryImageTransformBlack);
   auto src = MakePicture(2, 2, {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004});
   dest->DrawImageStretched(src.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), Color::White, 0, true);
   const uint32_t a = 0xFF000001, b = 0xFF000002, c = 0xFF000003, d = 0xFF000004;
@@ -119,11 +119,11 @@ TEST(MemoryImageStretched, NearestDoublingRepeatsEachPixelTwiceEachWay) {
 }
 
 TEST(MemoryImageStretched, NearestPathDrawsNothingWhenTinted) {
-  auto dest = MakeFilled(4, 4, kBlack);
+  auto dest = MakeFilled(4, 4, kMemoryImageTransformBlack);
   auto src = MakeFilled(2, 2, 0xFFFFFFFF);
   dest->DrawImageStretched(src.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 4, 4), Color(255, 0, 0, 255), 0,
                            true);
-  EXPECT_EQ(Changed(*dest, kBlack), Rect());
+  EXPECT_EQ(Changed(*dest, kMemoryImageTransformBlack), Rect());
 }
 
 TEST(MemoryImageStretched, ClipStretchRectsPlainAndMirrored) {
@@ -145,16 +145,16 @@ TEST(MemoryImageStretched, ClipStretchRectsPlainAndMirrored) {
 
 // The filtered path sums each source pixel with weights 257 across and 256 down.
 TEST(MemoryImageStretched, FilteredEnlargementBlendsNeighbours) {
-  auto dest = MakeFilled(4, 1, kBlack);
-  auto src = MakePicture(2, 1, {kBlack, 0xFFFFFFFF});
+  auto dest = MakeFilled(4, 1, kMemoryImageTransformBlack);
+  auto src = MakePicture(2, 1, {kMemoryImageTransformBlack, 0xFFFFFFFF});
   dest->DrawImageStretched(src.get(), Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Color::White, 0, false);
   // Positions 0, 1/3, 2/3 and 1 of the source: white weighs 0, 86, 172 and 257 of 257.
-  EXPECT_EQ(PixelsOf(*dest), (std::vector<uint32_t>{kBlack, Grey(84), Grey(170), Grey(254)}));
+  EXPECT_EQ(PixelsOf(*dest), (std::vector<uint32_t>{kMemoryImageTransformBlack, Grey(84), Grey(170), Grey(254)}));
 }
 
 TEST(MemoryImageStretched, FilteredShrinkAveragesTheArea) {
-  auto dest = MakeFilled(1, 1, kBlack);
-  auto src = MakePicture(2, 2, {0xFFFFFFFF, kBlack, kBlack, 0xFFFFFFFF});
+  auto dest = MakeFilled(1, 1, kMemoryImageTransformBlack);
+  auto src = MakePicture(2, 2, {0xFFFFFFFF, kMemoryImageTransformBlack, kMemoryImageTransformBlack, 0xFFFFFFFF});
   dest->DrawImageStretched(src.get(), Rect(0, 0, 1, 1), Rect(0, 0, 2, 2), Rect(0, 0, 1, 1), Color::White, 0, false);
   // Half of 65792 shifted by 16 is 127; blended opaque over black: (127 * 255) >> 8.
   EXPECT_EQ(dest->GetBits()[0], Grey(126));
@@ -171,7 +171,7 @@ TEST(MemoryImageStretched, FilteredSourceAlphaWeighsTheBlendAndRaisesDestination
 // Mended: a stretched mirrored draw onto a memory image used to draw nothing.
 TEST(MemoryImageStretched, StretchedMirroredDrawsTheMirroredPicture) {
   auto src = MakePicture(2, 1, {0xFF000001, 0xFF000002});
-  auto nearest = MakeFilled(4, 1, kBlack);
+  auto nearest = MakeFilled(4, 1, kMemoryImageTransformBlack);
   nearest->DrawImageStretchedMirrored(src.get(), Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rect(0, 0, 4, 1), Color::White, 0,
                                       true);
   EXPECT_EQ(PixelsOf(*nearest), (std::vector<uint32_t>{0xFF000002, 0xFF000002, 0xFF000001, 0xFF000001}));
@@ -180,15 +180,15 @@ TEST(MemoryImageStretched, StretchedMirroredDrawsTheMirroredPicture) {
   std::vector<uint32_t> row;
   for (uint32_t i = 0; i < 7; ++i) row.push_back(0xFF000000 | (i * 37) << 16 | (255 - i * 30) << 8 | (i * 11));
   auto wide = MakePicture(7, 1, row);
-  auto plain = MakeFilled(12, 1, kBlack);
-  auto mirrored = MakeFilled(12, 1, kBlack);
+  auto plain = MakeFilled(12, 1, kMemoryImageTransformBlack);
+  auto mirrored = MakeFilled(12, 1, kMemoryImageTransformBlack);
   plain->DrawImageStretched(wide.get(), Rect(-3, 0, 15, 1), Rect(0, 0, 7, 1), Rect(0, 0, 12, 1), Color::White, 0, false);
   mirrored->DrawImageStretchedMirrored(wide.get(), Rect(0, 0, 15, 1), Rect(0, 0, 7, 1), Rect(0, 0, 12, 1), Color::White,
                                        0, false);
   auto plainPixels = PixelsOf(*plain);
   std::reverse(plainPixels.begin(), plainPixels.end());
   EXPECT_EQ(PixelsOf(*mirrored), plainPixels);
-  EXPECT_NE(Changed(*mirrored, kBlack), Rect());
+  EXPECT_NE(Changed(*mirrored, kMemoryImageTransformBlack), Rect());
 }
 
 // What the rasteriser was handed, by a stand-in that records it.
@@ -231,7 +231,7 @@ void ExpectVertex(const TriangleVertex& v, float x, float y, float u, float vv, 
 }
 
 TEST_F(MemoryImageTriangles, TransformedDrawHandsTheRasteriserAQuadStrip) {
-  auto dest = MakeFilled(50, 40, kBlack);
+  auto dest = MakeFilled(50, 40, kMemoryImageTransformBlack);
   auto src = MakeFilled(20, 10, 0xFFFFFFFF);
   Matrix3 matrix;
   matrix.Scale(2, 1);
@@ -255,7 +255,7 @@ TEST_F(MemoryImageTriangles, TransformedDrawHandsTheRasteriserAQuadStrip) {
 }
 
 TEST_F(MemoryImageTriangles, OpaqueByForcedFlagsMeansTheAlphaByteIsLeftAlone) {
-  auto dest = MakeFilled(4, 4, kBlack);
+  auto dest = MakeFilled(4, 4, kMemoryImageTransformBlack);
   dest->ForceAlphaFlags(false, false);
   auto src = MakeFilled(2, 2, 0xFFFFFFFF);
   dest->DrawImageTransformed(src.get(), 2, 2, Matrix3(), Rect(0, 0, 4, 4), Color::White, 0, Rect(0, 0, 2, 2), false);
@@ -267,7 +267,7 @@ TEST_F(MemoryImageTriangles, TrianglesOfAnAtlasWindowAreMappedIntoTheParent) {
   auto atlas = MakeFilled(64, 16, 0xFFFFFFFF);
   MemoryImage window(nullptr);
   window.SetAtlasSource(atlas.get(), Rect(16, 0, 16, 16));
-  auto dest = MakeFilled(40, 40, kBlack);
+  auto dest = MakeFilled(40, 40, kMemoryImageTransformBlack);
   const TriangleVertex triangles[2][3] = {{{0, 0, 0, 0, 0}, {10, 0, 1, 0, 0}, {0, 10, 0, 1, 0}},
                                           {{10, 0, 1, 0, 0}, {10, 10, 1, 1, 0x80FFFFFF}, {0, 10, 0, 1, 0}}};
   dest->DrawTexturedTriangles(&window, triangles, 2, Rect(0, 0, 40, 40), Color::White, 0, 5, 6, false);
@@ -301,10 +301,10 @@ TEST_F(MemoryImageTriangles, AdditiveTransformedDrawHandsTheRasteriserTheAdditiv
 
 TEST_F(MemoryImageTriangles, WithoutARasteriserNormalTransformedDrawingDrawsNothing) {
   Gleam::SetTriangleRasteriser(nullptr);
-  auto dest = MakeFilled(4, 4, kBlack);
+  auto dest = MakeFilled(4, 4, kMemoryImageTransformBlack);
   auto src = MakeFilled(2, 2, 0xFFFFFFFF);
   dest->DrawImageTransformed(src.get(), 2, 2, Matrix3(), Rect(0, 0, 4, 4), Color::White, 0, Rect(0, 0, 2, 2), false);
-  EXPECT_EQ(Changed(*dest, kBlack), Rect());
+  EXPECT_EQ(Changed(*dest, kMemoryImageTransformBlack), Rect());
 }
 
 // A sprite turned, placed between pixels, tinted and added, then stretched by both paths.

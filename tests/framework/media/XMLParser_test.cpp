@@ -14,7 +14,7 @@ namespace {
 
 // Joins texts by appending (GCC 12 warns falsely about "literal" + std::string in optimised builds).
 template <class... Parts>
-std::string Cat(const Parts&... parts) {
+std::string Joined(const Parts&... parts) {
   std::string out;
   (out += ... += parts);
   return out;
@@ -40,14 +40,14 @@ std::string Narrow(const std::u16string& s) {
 std::string Describe(const XMLElement& e) {
   switch (e.kind) {
     case XMLElement::KindStart: {
-      std::string s = Cat(std::string("<"), Narrow(e.text));
-      for (const auto& [k, v] : e.attributes) s += Cat(std::string(" "), Narrow(k), std::string("="), Narrow(v));
-      return Cat(s, std::string(">"));
+      std::string s = Joined(std::string("<"), Narrow(e.text));
+      for (const auto& [k, v] : e.attributes) s += Joined(std::string(" "), Narrow(k), std::string("="), Narrow(v));
+      return Joined(s, std::string(">"));
     }
-    case XMLElement::KindEnd: return Cat(std::string("</"), Narrow(e.text), std::string(">"));
-    case XMLElement::KindText: return Cat(std::string("["), Narrow(e.text), std::string("]"));
+    case XMLElement::KindEnd: return Joined(std::string("</"), Narrow(e.text), std::string(">"));
+    case XMLElement::KindText: return Joined(std::string("["), Narrow(e.text), std::string("]"));
     case XMLElement::KindInstruction:
-      return Cat(std::string("<?"), Narrow(e.text), std::string("|"), Narrow(e.body), std::string("?>"));
+      return Joined(std::string("<?"), Narrow(e.text), std::string("|"), Narrow(e.body), std::string("?>"));
     default: return "?";
   }
 }

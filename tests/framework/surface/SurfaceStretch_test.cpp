@@ -39,11 +39,11 @@ std::vector<uint32_t> SurfacePixels(const Gleam::DDImage& image) {
 
 // Colours every layout here holds exactly, so that a copied pixel reads back as itself.
 constexpr uint32_t A = 0xFFF80000;
-constexpr uint32_t B = 0xFF00FC00;
+constexpr uint32_t E = 0xFF00FC00;
 constexpr uint32_t C = 0xFF0000F8;
 constexpr uint32_t D = 0xFFF8FCF8;
 constexpr uint32_t G = 0xFF404040;  // the ground the stretch lands on
-constexpr uint32_t T = 0x00FFFFFF;  // fully transparent
+constexpr uint32_t O = 0x00FFFFFF;  // fully transparent
 
 struct PlaceCase {
   const char* name;
@@ -60,23 +60,23 @@ struct PlaceCase {
 class StretchPlacement : public ::testing::TestWithParam<std::tuple<Layout, PlaceCase>> {};
 
 const PlaceCase kPlaceCases[] = {
-    {"TwoByTwoDoublesIntoBlocks", {A, B, C, D}, 2, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), false, Color::White, 4,
-     {A, A, B, B, A, A, B, B, C, C, D, D, C, C, D, D}},
-    {"FourShrinkToThreeSamplesTheFirstThree", {A, B, C, D}, 4, Rect(0, 0, 3, 1), Rect(0, 0, 4, 1), false,
-     Color::White, 4, {A, B, C, G}},
-    {"MirroredRowLandsFromTheRight", {A, B}, 2, Rect(0, 0, 4, 1), Rect(0, 0, 4, 1), true, Color::White, 4,
-     {B, B, A, A}},
-    {"MirroredClipOfTheRightHalfKeepsTheSourcesRightHalf", {A, B, C, D}, 4, Rect(0, 0, 4, 1), Rect(0, 0, 2, 1),
+    {"TwoByTwoDoublesIntoBlocks", {A, E, C, D}, 2, Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), false, Color::White, 4,
+     {A, A, E, E, A, A, E, E, C, C, D, D, C, C, D, D}},
+    {"FourShrinkToThreeSamplesTheFirstThree", {A, E, C, D}, 4, Rect(0, 0, 3, 1), Rect(0, 0, 4, 1), false,
+     Color::White, 4, {A, E, C, G}},
+    {"MirroredRowLandsFromTheRight", {A, E}, 2, Rect(0, 0, 4, 1), Rect(0, 0, 4, 1), true, Color::White, 4,
+     {E, E, A, A}},
+    {"MirroredClipOfTheRightHalfKeepsTheSourcesRightHalf", {A, E, C, D}, 4, Rect(0, 0, 4, 1), Rect(0, 0, 2, 1),
      true, Color::White, 4, {D, C, G, G}},
-    {"PlainClipOfTheRightHalfKeepsTheSourcesLeftHalf", {A, B, C, D}, 4, Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), false,
-     Color::White, 4, {A, B, G, G}},
-    {"ClipAtTheLeftStartsInsideTheSource", {A, B}, 2, Rect(0, 0, 4, 1), Rect(1, 0, 3, 1), false, Color::White, 4,
-     {G, A, B, B}},
-    {"TransparentSourcePixelLeavesTheGround", {A, T}, 2, Rect(0, 0, 4, 1), Rect(0, 0, 4, 1), false, Color::White, 4,
+    {"PlainClipOfTheRightHalfKeepsTheSourcesLeftHalf", {A, E, C, D}, 4, Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), false,
+     Color::White, 4, {A, E, G, G}},
+    {"ClipAtTheLeftStartsInsideTheSource", {A, E}, 2, Rect(0, 0, 4, 1), Rect(1, 0, 3, 1), false, Color::White, 4,
+     {G, A, E, E}},
+    {"TransparentSourcePixelLeavesTheGround", {A, O}, 2, Rect(0, 0, 4, 1), Rect(0, 0, 4, 1), false, Color::White, 4,
      {A, A, G, G}},
-    {"ColourAlphaZeroLeavesEverything", {A, B}, 2, Rect(0, 0, 4, 1), Rect(0, 0, 4, 1), false, Color(255, 255, 255, 0),
+    {"ColourAlphaZeroLeavesEverything", {A, E}, 2, Rect(0, 0, 4, 1), Rect(0, 0, 4, 1), false, Color(255, 255, 255, 0),
      4, {G, G, G, G}},
-    {"OffsetDestination", {A, B}, 2, Rect(1, 0, 2, 1), Rect(0, 0, 4, 1), true, Color::White, 4, {G, B, A, G}},
+    {"OffsetDestination", {A, E}, 2, Rect(1, 0, 2, 1), Rect(0, 0, 4, 1), true, Color::White, 4, {G, E, A, G}},
 };
 
 }  // namespace
@@ -148,7 +148,7 @@ TEST_P(StretchRule, BlendsEveryCopy) {
 TEST(Stretch, AClipThatLeavesNothingDrawsAndDropsNothing) {
   SurfaceDisplay display(surface_testing::k888);
   auto target = display.Picture(std::vector<uint32_t>(16, G), 4);
-  auto source = PictureOfWidth({A, B}, 2);
+  auto source = PictureOfWidth({A, E}, 2);
   target->DrawImageStretched(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 2, 1), Rect(4, 0, 2, 2), Color::White, 0,
                              true);
   EXPECT_NE(target->bits, nullptr);
@@ -176,7 +176,7 @@ TEST(Stretch, FastWhiteNormalBetweenSurfacesIsOneStretchingTransfer) {
   SurfaceDisplay display(surface_testing::k565);
   auto target = display.Surface(8, 8, G);
   // The source has transparent pixels: the transfer leaves its key colour out.
-  auto source = display.Picture({A, T, B, C}, 2);
+  auto source = display.Picture({A, O, E, C}, 2);
   ASSERT_TRUE(source->BuildSurface());
   target->DrawImageStretched(source.get(), Rect(2, 2, 4, 4), Rect(0, 0, 2, 2), Rect(0, 0, 8, 8), Color::White, 0,
                              true);
@@ -202,10 +202,10 @@ TEST(Stretch, FastWhiteNormalBetweenSurfacesIsOneStretchingTransfer) {
 TEST(Stretch, WithoutLoopsTheSurfaceIsStillDrawnOn) {
   SurfaceDisplay display(surface_testing::k888, false);
   auto target = display.Surface(4, 1, G);
-  auto source = PictureOfWidth({A, B}, 2);
+  auto source = PictureOfWidth({A, E}, 2);
   target->DrawImageStretchedMirrored(source.get(), Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rect(0, 0, 4, 1),
                                      Color::White, 0, true);
-  EXPECT_EQ(SurfaceDisplay::Pixel(*target, 0, 0), B & 0xFFFFFF);
+  EXPECT_EQ(SurfaceDisplay::Pixel(*target, 0, 0), E & 0xFFFFFF);
   EXPECT_EQ(SurfaceDisplay::Pixel(*target, 3, 0), A & 0xFFFFFF);
 }
 
@@ -323,7 +323,7 @@ TEST_P(StretchAgainstPixman, FilteredHalvingIsPixmansBilinearOver) {
 TEST(Stretch, PaletteSourceDrawsLikeItsPixels) {
   std::mt19937 random(36);
   std::vector<uint32_t> picture(5 * 4);
-  const uint32_t colours[] = {A, B, 0x80FF8040, T, 0xC0102030};
+  const uint32_t colours[] = {A, E, 0x80FF8040, O, 0xC0102030};
   std::uniform_int_distribution<int> pick(0, 4);
   for (uint32_t& p : picture) p = colours[pick(random)];
   for (const int mode : {0, 1}) {
@@ -350,11 +350,11 @@ TEST(Stretch, PaletteSourceDrawsLikeItsPixels) {
 TEST(Stretch, ASliverOfASourcePixelIsDrawnByTheLoop) {
   SurfaceDisplay display(surface_testing::k888);
   auto target = display.Surface(40, 1, G);
-  auto source = display.Picture({A, B}, 2);
+  auto source = display.Picture({A, E}, 2);
   ASSERT_TRUE(source->BuildSurface());
   target->DrawImageStretched(source.get(), Rect(0, 0, 40, 1), Rect(0, 0, 2, 1), Rect(25, 0, 1, 1), Color::White, 0,
                              true);
   for (const std::string& call : display.script.calls) EXPECT_NE(call.rfind("Blt.", 0), 0u) << call;
-  EXPECT_EQ(SurfaceDisplay::Pixel(*target, 25, 0) & 0xFFFFFF, B & 0xFFFFFF);
+  EXPECT_EQ(SurfaceDisplay::Pixel(*target, 25, 0) & 0xFFFFFF, E & 0xFFFFFF);
   EXPECT_EQ(SurfaceDisplay::Pixel(*target, 24, 0) & 0xFFFFFF, G & 0xFFFFFF);
 }

@@ -32,7 +32,7 @@ using widget_test::Mouse;
 
 namespace {
 
-class RecordingListener : public Gleam::DialogListener {
+class DialogRecordingListener : public Gleam::DialogListener {
  public:
   void OnDialogButtonPress(int dialogId, int buttonId) override {
     log.push_back("press " + std::to_string(dialogId) + " " + std::to_string(buttonId));
@@ -124,7 +124,7 @@ struct DialogRig {
     app.manager.AddWidget(&dialog);
   }
   App app;
-  RecordingListener listener;
+  DialogRecordingListener listener;
   Dialog dialog;
 };
 

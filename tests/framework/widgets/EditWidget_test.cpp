@@ -77,7 +77,7 @@ Script ControlKey(uint32_t key) {
   return Script{Key(WM_KEYDOWN, VK_CONTROL)} + Press(key) + Script{Key(WM_KEYUP, VK_CONTROL)};
 }
 
-class RecordingListener : public Gleam::EditListener {
+class EditWidgetRecordingListener : public Gleam::EditListener {
  public:
   void OnEditText(int id, const std::u16string& text) override {
     log.push_back("enter " + std::to_string(id) + " " + Utf8(text));
@@ -113,7 +113,7 @@ struct EditRig {
 
   App app;
   TextFont font;
-  RecordingListener listener;
+  EditWidgetRecordingListener listener;
   EditWidget edit{3, &listener};
 };
 

@@ -141,7 +141,7 @@ class FakeControl : public FlashControl {
   Color paint{0, 255, 0};
 };
 
-class RecordingListener : public Gleam::FlashEventListener {
+class FlashWidgetRecordingListener : public Gleam::FlashEventListener {
  public:
   void OnMovieEnded(int id) override { log.push_back("ended " + std::to_string(id)); }
   void OnMovieCommand(int id, const std::string& command, const std::string& arguments) override {
@@ -162,14 +162,14 @@ struct FlashRig {
   }
   App app;
   std::shared_ptr<Log> calls = std::make_shared<Log>();
-  RecordingListener listener;
+  FlashWidgetRecordingListener listener;
   FakeControl* control = nullptr;
   std::unique_ptr<FlashWidget> widget;
 };
 
 TEST(FlashWidget, WithoutAPlayerShowsOnlyItsBackground) {
   App app;
-  RecordingListener listener;
+  FlashWidgetRecordingListener listener;
   FlashWidget widget(1, &listener);
   EXPECT_FALSE(widget.HasControl());
   EXPECT_EQ(widget.liveObjects, 1) << "the site";

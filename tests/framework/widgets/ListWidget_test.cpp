@@ -31,9 +31,9 @@ using widget_test::Wheel;
 
 namespace {
 
-class RecordingListener : public Gleam::ListListener {
+class ListWidgetRecordingListener : public Gleam::ListListener {
  public:
-  explicit RecordingListener(Log* shared) : log(shared) {}
+  explicit ListWidgetRecordingListener(Log* shared) : log(shared) {}
   void OnListClicked(int id, int index, int clickCount) override {
     log->push_back("click " + std::to_string(id) + " line " + std::to_string(index) + " x" +
                    std::to_string(clickCount));
@@ -162,8 +162,8 @@ struct ListRig {
   App app;
   TextFont font;
   Log log;
-  RecordingListener listener{&log};
-  RecordingListener otherListener{&log};
+  ListWidgetRecordingListener listener{&log};
+  ListWidgetRecordingListener otherListener{&log};
   ListWidget list{1, &font, &listener};
   ListWidget other{2, &font, &otherListener};
 };

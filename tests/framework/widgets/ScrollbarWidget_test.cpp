@@ -24,7 +24,7 @@ using widget_test::Mouse;
 
 namespace {
 
-class RecordingListener : public Gleam::ScrollListener {
+class ScrollbarWidgetRecordingListener : public Gleam::ScrollListener {
  public:
   void OnScrollPosition(int id, double position) override {
     positions.push_back(std::to_string(id) + ":" + std::to_string(static_cast<int>(position)));
@@ -42,7 +42,7 @@ struct BarRig {
     listener.positions.clear();
   }
   App app;
-  RecordingListener listener;
+  ScrollbarWidgetRecordingListener listener;
   ScrollbarWidget bar{9, &listener};
 };
 
@@ -162,7 +162,7 @@ TEST(ScrollbarWidget, DraggedThumbFollowsTheMouse) {
 
 TEST(ScrollbarWidget, ThumbFillingTheTrackIsNotDraggedAnywhere) {
   App app;
-  RecordingListener listener;
+  ScrollbarWidgetRecordingListener listener;
   ScrollbarWidget bar(1, &listener);
   bar.ResizeScrollbar(0, 0, 16, 40);  // a track of 8 and the smallest thumb of 8
   bar.SetMaxValue(100);

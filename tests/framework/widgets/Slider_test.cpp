@@ -25,7 +25,7 @@ using widget_test::Mouse;
 
 namespace {
 
-class RecordingListener : public Gleam::SliderListener {
+class SliderRecordingListener : public Gleam::SliderListener {
  public:
   void OnSliderValue(int id, double value) override {
     values.push_back(std::to_string(id) + ":" + std::to_string(value));
@@ -42,7 +42,7 @@ struct SliderRig {
   App app;
   Picture track{"track", 30, 10};
   Picture thumb{"thumb", 20, 20};
-  RecordingListener listener;
+  SliderRecordingListener listener;
   Slider slider{&track, &thumb, 4, &listener};
 };
 
@@ -96,7 +96,7 @@ TEST(Slider, CursorShowsDraggingOverTheThumbOnly) {
 TEST(Slider, ThumbAsLongAsTheSliderCannotBeDragged) {
   App app;
   Picture thumb("thumb", 50, 20);
-  RecordingListener listener;
+  SliderRecordingListener listener;
   Slider slider(nullptr, &thumb, 1, &listener);
   slider.Resize(0, 0, 50, 20);
   app.manager.AddWidget(&slider);

@@ -23,14 +23,14 @@ using varok::properties::Property;
 
 namespace {
 
-const std::string kDecl = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n";
+const std::string kManagerDecl = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n\r\n";
 
-void write_bytes(const std::string& path, const std::string& bytes) {
+void manager_write_bytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
 }
 
-std::string read_bytes(const std::string& path) { return platform::read_whole_file(path).value_or("<missing>"); }
+std::string manager_read_bytes(const std::string& path) { return platform::read_whole_file(path).value_or("<missing>"); }
 
 void put(GleamPropertyManager& store, const std::string& group, const std::string& name, const std::string& value) {
   auto g = store.find_properties(group);
@@ -49,7 +49,7 @@ std::string dump(const GleamPropertyManager& store) {
 void expect_well_formed(const std::string& path) {
   testing_support::ProgramRun lint = testing_support::XmllintNoout(path);
   ASSERT_NE(lint.exitCode, -1) << "xmllint is missing: install libxml2-utils (scripts/deps.sh)";
-  EXPECT_EQ(lint.exitCode, 0) << read_bytes(path);
+  EXPECT_EQ(lint.exitCode, 0) << manager_read_bytes(path);
 }
 
 // Captures message boxes instead of writing them to standard error.
@@ -79,7 +79,7 @@ TEST_F(GleamPropertyManagerTest, WritesTheExampleStoreLineForLine) {
   put(store, "menu/logo", "color", "255; 255; 255; 255");
   const std::string path = temp / "properties.xml";
   store.save_xml(path);
-  EXPECT_EQ(read_bytes(path), kDecl +
+  EXPECT_EQ(manager_read_bytes(path), kManagerDecl +
                                   "<menu>\r\n"
                                   "  <game\r\n"
                                   "    dimensions=\"200; 40\"\r\n"
@@ -95,29 +95,29 @@ TEST_F(GleamPropertyManagerTest, WritesTheExampleStoreLineForLine) {
 // Files already in the written form come back byte for byte.
 TEST_F(GleamPropertyManagerTest, LoadThenSaveGivesTheSameFile) {
   const std::vector<std::pair<const char*, std::string>> cases = {
-      {"one top-level element", kDecl + "<app\r\n  ProdName=\"Amber Vale\"\r\n  ProductVersion=\"1.0\"\r\n/>"},
+      {"one top-level element", kManagerDecl + "<app\r\n  ProdName=\"Amber Vale\"\r\n  ProductVersion=\"1.0\"\r\n/>"},
       {"numbered elements",
-       kDecl + "<menu>\r\n  <item.\r\n    v=\"a\"\r\n  />\r\n  <item.\r\n    v=\"b\"\r\n  />\r\n  <item.\r\n    v=\"c\"\r\n  />\r\n</menu>"},
+       kManagerDecl + "<menu>\r\n  <item.\r\n    v=\"a\"\r\n  />\r\n  <item.\r\n    v=\"b\"\r\n  />\r\n  <item.\r\n    v=\"c\"\r\n  />\r\n</menu>"},
       {"an element with values and children",
-       kDecl + "<menu\r\n  x=\"1\"\r\n>\r\n  <deep>\r\n    <er\r\n      y=\"2\"\r\n    />\r\n  </deep>\r\n</menu>"},
+       kManagerDecl + "<menu\r\n  x=\"1\"\r\n>\r\n  <deep>\r\n    <er\r\n      y=\"2\"\r\n    />\r\n  </deep>\r\n</menu>"},
       {"several top-level elements, wrapped",
-       kDecl + "<root>\r\n<app\r\n  ProdName=\"P\"\r\n/>\r\n\r\n<menu>\r\n  <game\r\n    position=\"1; 2\"\r\n  />\r\n</menu>\r\n</root>"},
-      {"a group named root, wrapped", kDecl + "<root>\r\n<root>\r\n  <a\r\n    v=\"1\"\r\n  />\r\n</root>\r\n</root>"},
-      {"an empty store", kDecl + "<root/>"},
+       kManagerDecl + "<root>\r\n<app\r\n  ProdName=\"P\"\r\n/>\r\n\r\n<menu>\r\n  <game\r\n    position=\"1; 2\"\r\n  />\r\n</menu>\r\n</root>"},
+      {"a group named root, wrapped", kManagerDecl + "<root>\r\n<root>\r\n  <a\r\n    v=\"1\"\r\n  />\r\n</root>\r\n</root>"},
+      {"an empty store", kManagerDecl + "<root/>"},
   };
   for (const auto& [what, text] : cases) {
     SCOPED_TRACE(what);
-    write_bytes(temp / "in.xml", text);
+    manager_write_bytes(temp / "in.xml", text);
     GleamPropertyManager store;
     store.load_file(temp / "in.xml");
     store.save_xml(temp / "out.xml");
-    EXPECT_EQ(read_bytes(temp / "out.xml"), text);
+    EXPECT_EQ(manager_read_bytes(temp / "out.xml"), text);
     expect_well_formed(temp / "out.xml");
   }
 }
 
 TEST_F(GleamPropertyManagerTest, ReadsGroupsByElementPathWithNumberedElementsCounted) {
-  write_bytes(temp / "p.xml",
+  manager_write_bytes(temp / "p.xml",
               "<?xml version=\"1.0\"?>\n"
               "<menu><item. v=\"a\"/><item. v=\"b\"><sub w=\"1\"/></item.><item. v=\"c\"/>\n"
               "<bare><inner z=\"9\" a=\"8\"/></bare>\n"
@@ -159,7 +159,7 @@ TEST_F(GleamPropertyManagerTest, ValuesWithMarkupAndControlCharactersRoundTrip) 
 }
 
 TEST_F(GleamPropertyManagerTest, TheFormOfSeveralTopLevelElementsIsReadAsWell) {
-  write_bytes(temp / "p.xml", kDecl + "<app\r\n  ProdName=\"P\"\r\n/>\r\n\r\n<menu>\r\n  <game\r\n    a=\"1\"\r\n  />\r\n</menu>");
+  manager_write_bytes(temp / "p.xml", kManagerDecl + "<app\r\n  ProdName=\"P\"\r\n/>\r\n\r\n<menu>\r\n  <game\r\n    a=\"1\"\r\n  />\r\n</menu>");
   GleamPropertyManager store;
   store.load_file(temp / "p.xml");
   EXPECT_EQ(dump(store), "app/@ProdName=P\nmenu/game/@a=1\n");
@@ -211,7 +211,7 @@ TEST_F(GleamPropertyManagerTest, NumberedGroupsKeepTheirPaths) {
       EXPECT_EQ(dump(back), "menu/item.00002/@v=b\n");
     // Saved again from what was read, the file is the same.
     back.save_xml(temp / "again.xml");
-    EXPECT_EQ(read_bytes(temp / "again.xml"), read_bytes(path));
+    EXPECT_EQ(manager_read_bytes(temp / "again.xml"), manager_read_bytes(path));
   }
 }
 
@@ -246,8 +246,8 @@ TEST_F(GleamPropertyManagerTest, AGroupWhoseValuesAllEndInASlashIsSaved) {
 // What the reader refuses must not replace the file it would have to read.
 TEST_F(GleamPropertyManagerTest, AFileThatDoesNotReadBackDoesNotReplaceTheOldOne) {
   const std::string path = temp / "properties.xml";
-  const std::string old_text = kDecl + "<a\r\n  v=\"old\"\r\n/>";
-  write_bytes(path, old_text);
+  const std::string old_text = kManagerDecl + "<a\r\n  v=\"old\"\r\n/>";
+  manager_write_bytes(path, old_text);
   GleamPropertyManager store;
   put(store, "a", "v", std::string(Gleam::XMLParser::kMaxDocumentBytes, 'x'));
   try {
@@ -258,7 +258,7 @@ TEST_F(GleamPropertyManagerTest, AFileThatDoesNotReadBackDoesNotReplaceTheOldOne
   }
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].first, "Properties was not saved: " + path);
-  EXPECT_EQ(read_bytes(path), old_text);
+  EXPECT_EQ(manager_read_bytes(path), old_text);
   EXPECT_FALSE(fs::exists(path + ".bak"));
   for (const auto& entry : fs::directory_iterator(temp.path())) EXPECT_EQ(entry.path().filename(), "properties.xml");
 }
@@ -274,7 +274,7 @@ TEST_F(GleamPropertyManagerTest, AWideCharacterFileIsReadFromTheDisk) {
       const char low = static_cast<char>(c & 0xFF);
       bytes += big_endian ? std::string{high, low} : std::string{low, high};
     }
-    write_bytes(temp / "wide.xml", bytes);
+    manager_write_bytes(temp / "wide.xml", bytes);
     GleamPropertyManager store;
     store.load_file(temp / "wide.xml");
     EXPECT_EQ(dump(store), "menu/title/@text=\xC6\xB8\xEB\xF2\xFB\xE9 & \x88\n") << big_endian;
@@ -283,8 +283,8 @@ TEST_F(GleamPropertyManagerTest, AWideCharacterFileIsReadFromTheDisk) {
 
 TEST_F(GleamPropertyManagerTest, DamagedFilesAreReportedKeptAndNeverOverwritten) {
   const std::vector<std::pair<const char*, std::string>> cases = {
-      {"truncated inside an element", kDecl + "<app\r\n  ProdName=\"P\"\r\n/>\r\n\r\n<menu>\r\n  <game\r\n    a=\"1\"\r\n  />"},
-      {"mismatched end", kDecl + "<a><b v=\"1\"></a></b>"},
+      {"truncated inside an element", kManagerDecl + "<app\r\n  ProdName=\"P\"\r\n/>\r\n\r\n<menu>\r\n  <game\r\n    a=\"1\"\r\n  />"},
+      {"mismatched end", kManagerDecl + "<a><b v=\"1\"></a></b>"},
       {"an empty file", ""},
       {"only blanks", " \r\n "},
       {"a stray end tag", "</a>"},
@@ -292,7 +292,7 @@ TEST_F(GleamPropertyManagerTest, DamagedFilesAreReportedKeptAndNeverOverwritten)
   for (const auto& [what, text] : cases) {
     SCOPED_TRACE(what);
     const std::string path = temp / "properties.xml";
-    write_bytes(path, text);
+    manager_write_bytes(path, text);
     fs::remove(path + ".bak");
     varok::gleam::PropertyManagerRegistry registry;
     EXPECT_THROW(varok::gleam::create_property_manager(registry, "common_property_manager_id", path), std::runtime_error);
@@ -302,7 +302,7 @@ TEST_F(GleamPropertyManagerTest, DamagedFilesAreReportedKeptAndNeverOverwritten)
     put(*store, "menu/new", "v", "1");
     store->save_if_modified();
     varok::gleam::remove_property_manager(registry, "common_property_manager_id");
-    EXPECT_EQ(read_bytes(path), text);
+    EXPECT_EQ(manager_read_bytes(path), text);
     EXPECT_FALSE(fs::exists(path + ".bak"));
     EXPECT_FALSE(fs::exists(path + ".tmp"));
   }
@@ -322,8 +322,8 @@ TEST_F(GleamPropertyManagerTest, AMissingFileIsAnEmptyStoreAndIsNotCreatedByRead
 
 TEST_F(GleamPropertyManagerTest, SavingKeepsTheOldFileAsBackupAndLeavesNoTemporaryFile) {
   const std::string path = temp / "properties.xml";
-  const std::string old_text = kDecl + "<a\r\n  v=\"old\"\r\n/>";
-  write_bytes(path, old_text);
+  const std::string old_text = kManagerDecl + "<a\r\n  v=\"old\"\r\n/>";
+  manager_write_bytes(path, old_text);
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   GleamPropertyManager store;
   store.load_file(path);
@@ -331,8 +331,8 @@ TEST_F(GleamPropertyManagerTest, SavingKeepsTheOldFileAsBackupAndLeavesNoTempora
   EXPECT_TRUE(store.modified());
   store.save_if_modified();
   EXPECT_FALSE(store.modified());
-  EXPECT_EQ(read_bytes(path), kDecl + "<a\r\n  v=\"new\"\r\n/>");
-  EXPECT_EQ(read_bytes(path + ".bak"), old_text);
+  EXPECT_EQ(manager_read_bytes(path), kManagerDecl + "<a\r\n  v=\"new\"\r\n/>");
+  EXPECT_EQ(manager_read_bytes(path + ".bak"), old_text);
   for (const auto& entry : fs::directory_iterator(temp.path()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
   EXPECT_FALSE(platform::file_info(path)->read_only);
@@ -340,8 +340,8 @@ TEST_F(GleamPropertyManagerTest, SavingKeepsTheOldFileAsBackupAndLeavesNoTempora
 
 TEST_F(GleamPropertyManagerTest, AFileThatAlreadyHoldsTheTextIsNotRewritten) {
   const std::string path = temp / "properties.xml";
-  const std::string text = kDecl + "<a\r\n  v=\"1\"\r\n/>";
-  write_bytes(path, text);
+  const std::string text = kManagerDecl + "<a\r\n  v=\"1\"\r\n/>";
+  manager_write_bytes(path, text);
   const auto inode = fs::status(path).permissions();
   struct stat before {};
   ASSERT_EQ(::stat(path.c_str(), &before), 0);
@@ -359,8 +359,8 @@ TEST_F(GleamPropertyManagerTest, AFileThatAlreadyHoldsTheTextIsNotRewritten) {
 
 TEST_F(GleamPropertyManagerTest, AFailedSaveKeepsTheEditsTheFileAndTellsTheDeveloper) {
   const std::string path = temp / "properties.xml";
-  const std::string old_text = kDecl + "<a\r\n  v=\"old\"\r\n/>";
-  write_bytes(path, old_text);
+  const std::string old_text = kManagerDecl + "<a\r\n  v=\"old\"\r\n/>";
+  manager_write_bytes(path, old_text);
   // A file that another handle writes is not replaced.
   platform::FileHandle writer = platform::open_file(path, platform::kAccessWrite, platform::Disposition::OpenExisting);
   ASSERT_NE(writer, platform::kInvalidFile);
@@ -373,12 +373,12 @@ TEST_F(GleamPropertyManagerTest, AFailedSaveKeepsTheEditsTheFileAndTellsTheDevel
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].first, "Properties was not saved: " + path);
     EXPECT_EQ(boxes.shown[0].second, "Error");
-    EXPECT_EQ(read_bytes(path), old_text);
+    EXPECT_EQ(manager_read_bytes(path), old_text);
 
     platform::close_file(writer);
     store.save_if_modified();
     EXPECT_FALSE(store.modified());
-    EXPECT_EQ(read_bytes(path), kDecl + "<a\r\n  v=\"edited\"\r\n/>");
+    EXPECT_EQ(manager_read_bytes(path), kManagerDecl + "<a\r\n  v=\"edited\"\r\n/>");
 
     store.find_properties("a")->find_own("v")->set_value("at exit");
     writer = platform::open_file(path, platform::kAccessWrite, platform::Disposition::OpenExisting);
@@ -386,7 +386,7 @@ TEST_F(GleamPropertyManagerTest, AFailedSaveKeepsTheEditsTheFileAndTellsTheDevel
   }
   platform::close_file(writer);
   // The store went with its save failing: the file is neither changed nor written in another form.
-  EXPECT_EQ(read_bytes(path), kDecl + "<a\r\n  v=\"edited\"\r\n/>");
+  EXPECT_EQ(manager_read_bytes(path), kManagerDecl + "<a\r\n  v=\"edited\"\r\n/>");
   EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
@@ -397,7 +397,7 @@ TEST_F(GleamPropertyManagerTest, TheStoreSavesItselfWhenItGoesModified) {
     store.load_file(path);
     put(store, "menu/game", "position", "1; 2");
   }
-  EXPECT_EQ(read_bytes(path), kDecl + "<menu>\r\n  <game\r\n    position=\"1; 2\"\r\n  />\r\n</menu>");
+  EXPECT_EQ(manager_read_bytes(path), kManagerDecl + "<menu>\r\n  <game\r\n    position=\"1; 2\"\r\n  />\r\n</menu>");
 }
 
 TEST_F(GleamPropertyManagerTest, TheRegistryFindsReplacesAndRemovesStores) {

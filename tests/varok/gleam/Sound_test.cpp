@@ -136,7 +136,7 @@ TEST_F(SoundFunctionsTest, MissingSoundsLeaveAPlaceholderInTheUserFolderOnly) {
   ASSERT_EQ(bytes.size(), 50u);
   EXPECT_EQ(bytes[4], 50);
   EXPECT_EQ(bytes[36], 18);
-  WriteBytes(placeholder, {1, 2, 3});
+  WriteBytes(placeholder, std::vector<uint8_t>{1, 2, 3});
   EXPECT_FALSE(vg::create_empty_wav("data\\sound\\missing.wav"));
   EXPECT_EQ(FileBytes(placeholder).size(), 3u) << "an existing file is not overwritten";
 
@@ -186,7 +186,7 @@ TEST_F(SoundFunctionsTest, MusicIdsCountUpOnlyForLoadedSongs) {
 }
 
 TEST_F(MusicPlayerTest, APlaylistPlaysInOrderAndStartsAgainAfterStop) {
-  WriteBytes(temp / "data/music/playlist.txt", {'a', '\r', '\n', 'b', '\n', 'c'});
+  WriteBytes(temp / "data/music/playlist.txt", std::vector<uint8_t>{'a', '\r', '\n', 'b', '\n', 'c'});
   vg::MusicPlayer player;
   EXPECT_FALSE(player.load_playlist("data/music/nothing.txt"));
   ASSERT_TRUE(player.load_playlist("data/music/playlist.txt"));
@@ -206,7 +206,7 @@ TEST_F(MusicPlayerTest, APlaylistPlaysInOrderAndStartsAgainAfterStop) {
 }
 
 TEST_F(MusicPlayerTest, ASongThatDoesNotLoadHaltsThePlayerUntilNext) {
-  WriteBytes(temp / "data/music/playlist.txt", {'m', 'i', 's', 's', 'i', 'n', 'g', '\n', 'b', '\n'});
+  WriteBytes(temp / "data/music/playlist.txt", std::vector<uint8_t>{'m', 'i', 's', 's', 'i', 'n', 'g', '\n', 'b', '\n'});
   vg::MusicPlayer player;
   ASSERT_TRUE(player.load_playlist("data/music/playlist.txt"));
   player.play();
@@ -219,7 +219,7 @@ TEST_F(MusicPlayerTest, ASongThatDoesNotLoadHaltsThePlayerUntilNext) {
 TEST_F(SoundFunctionsTest, ANewSongFadesInWhileTheOldOneFadesOutAndIsUnloaded) {
   Copy("tone.ogg", "data/music/a.ogg");
   Copy("mono.ogg", "data/music/b.ogg");
-  WriteBytes(temp / "data/music/list.txt", {'d', 'a', 't', 'a', '/', 'm', 'u', 's', 'i', 'c', '/', 'a', '.', 'o', 'g', 'g', '\n',
+  WriteBytes(temp / "data/music/list.txt", std::vector<uint8_t>{'d', 'a', 't', 'a', '/', 'm', 'u', 's', 'i', 'c', '/', 'a', '.', 'o', 'g', 'g', '\n',
                                             'd', 'a', 't', 'a', '/', 'm', 'u', 's', 'i', 'c', '/', 'b', '.', 'o', 'g', 'g', '\n'});
   auto* music = app.GetMusicInterface();
   vg::MusicPlayer player;

@@ -63,7 +63,7 @@ void clear_controllers(g::ControlledObj& owner) {
   while (!owner.controllers().empty()) owner.remove_controller(owner.controllers().front().get());
 }
 
-bool indices_within(const std::vector<uint32_t>& indices, size_t size) {
+bool io_indices_within(const std::vector<uint32_t>& indices, size_t size) {
   for (uint32_t i : indices) {
     if (i >= size) return false;
   }
@@ -98,7 +98,7 @@ void read_body(io::IStream& in, Mesh& mesh) {
   in.read_i32();
   read_list(in, mesh.indices, index_bytes);
   read_list(in, mesh.vertices, vertex_bytes);
-  if (in.ok() && !indices_within(mesh.indices, mesh.vertices.size())) {
+  if (in.ok() && !io_indices_within(mesh.indices, mesh.vertices.size())) {
     fail(in, "a3d mesh: an index beyond the vertices");
   }
 }
@@ -135,7 +135,7 @@ void read_body(io::IStream& in, MeshMorph& morph) {
   for (const auto& target : morph.targets) {
     if (target.size() != length) return fail(in, "a3d morph: targets of different lengths");
   }
-  if (!indices_within(morph.indices, length)) return fail(in, "a3d morph: an index beyond the targets");
+  if (!io_indices_within(morph.indices, length)) return fail(in, "a3d morph: an index beyond the targets");
   for (const auto& key : morph.keys.keys()) {
     if (key.value < 0 || static_cast<size_t>(key.value) >= morph.targets.size()) {
       return fail(in, "a3d morph: a key of a target that does not exist");

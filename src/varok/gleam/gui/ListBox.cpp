@@ -14,7 +14,7 @@ namespace varok::gleam {
 
 namespace {
 
-using Registry = impl::WidgetRegistry<ListBox, impl::LBListener>;
+using ListBoxRegistry = impl::WidgetRegistry<ListBox, impl::LBListener>;
 
 // Room kept free on the right of a line for the scroll bar.
 constexpr int kLineMargin = 30;
@@ -22,19 +22,19 @@ constexpr int kLineMargin = 30;
 }  // namespace
 
 ListBox::ListBox(Gleam::WidgetContainer& host, const std::string& path)
-    : Gleam::ListWidget(Registry::instance().register_control(this), nullptr, Registry::instance().listener()),
+    : Gleam::ListWidget(ListBoxRegistry::instance().register_control(this), nullptr, ListBoxRegistry::instance().listener()),
       m_path(path) {
   try {
     apply_skin();
   } catch (const std::exception&) {
-    Registry::instance().unregister(Gleam::ListWidget::id);
+    ListBoxRegistry::instance().unregister(Gleam::ListWidget::id);
     throw;
   }
   host.AddWidget(this);
 }
 
 ListBox::~ListBox() {
-  Registry::instance().unregister(Gleam::ListWidget::id);
+  ListBoxRegistry::instance().unregister(Gleam::ListWidget::id);
   if (parent != nullptr) parent->RemoveWidget(this);
   m_scroll_bar.reset();
 }
@@ -127,7 +127,7 @@ void ListBox::on_line_double_clicked(int index) {
 void ListBox::on_hilite_changed(int /*old_index*/, int /*new_index*/) { MarkAllDirty(); }
 
 void impl::LBListener::OnListClicked(int id, int index, int clickCount) {
-  ListBox* box = Registry::instance().find(id);
+  ListBox* box = ListBoxRegistry::instance().find(id);
   if (box == nullptr) return;
   if (clickCount == 1)
     box->on_line_clicked(index);
@@ -136,7 +136,7 @@ void impl::LBListener::OnListClicked(int id, int index, int clickCount) {
 }
 
 void impl::LBListener::OnListHighlightChanged(int id, int oldIndex, int newIndex) {
-  ListBox* box = Registry::instance().find(id);
+  ListBox* box = ListBoxRegistry::instance().find(id);
   if (box != nullptr) box->on_hilite_changed(oldIndex, newIndex);
 }
 

@@ -46,7 +46,7 @@ Bytes transformation_looped(uint32_t loop) {
 const Bytes no_list = u32(0);
 const Bytes empty_mesh = u32(0) + no_list + no_list;
 const Bytes morph_v0 = u32(0);
-Bytes material(int32_t version, int32_t blend) {
+Bytes material_bytes(int32_t version, int32_t blend) {
   Bytes b = u32(static_cast<uint32_t>(version)) + str("t.png") + f32(0.5f);
   if (version >= 1) b += u32(static_cast<uint32_t>(blend));
   if (version >= 2) b += u32(1) + str("u.png");
@@ -75,8 +75,8 @@ TEST(AnimationIoTest, VersionsOfTheBodies) {
     int blend;
     size_t names;
   };
-  for (const Case& c : {Case{"material 0", material(0, 0), 0, 0}, Case{"material 1", material(1, 2), 2, 0},
-                        Case{"material 2", material(2, 7), 0, 1}, Case{"material 3", material(3, 7), 7, 1}}) {
+  for (const Case& c : {Case{"material 0", material_bytes(0, 0), 0, 0}, Case{"material 1", material_bytes(1, 2), 2, 0},
+                        Case{"material 2", material_bytes(2, 7), 0, 1}, Case{"material 3", material_bytes(3, 7), 7, 1}}) {
     Material m;
     EXPECT_TRUE(read_back(c.body, [&](io::IStream& in) { read_body(in, m); })) << c.what;
     EXPECT_EQ(m.blend_mode(), c.blend) << c.what;
@@ -89,7 +89,7 @@ TEST(AnimationIoTest, VersionsOfTheBodies) {
   o.discrete = true;
   o.morph.targets.resize(2);
   o.morph.add_controller(make_refs<MorphTimeController>());
-  const Bytes object0 = u32(0) + empty_mesh + morph_v0 + material(3, 1) + transformation();
+  const Bytes object0 = u32(0) + empty_mesh + morph_v0 + material_bytes(3, 1) + transformation();
   EXPECT_TRUE(read_back(object0 + "tail", [&](io::IStream& in) {
     read_body(in, o);
     EXPECT_EQ(in.bytes_left(), 4);
@@ -120,7 +120,7 @@ TEST(AnimationIoTest, VersionsOfTheBodies) {
   EXPECT_EQ(mesh.vertices[2].x, 3);
 }
 
-Bytes morph(const Bytes& targets, const Bytes& keys, const Bytes& indices) {
+Bytes morph_bytes(const Bytes& targets, const Bytes& keys, const Bytes& indices) {
   return u32(1) + targets + keys + indices + no_list;
 }
 Bytes int_keys(std::initializer_list<std::pair<int32_t, float>> keys) {
@@ -141,14 +141,14 @@ TEST(AnimationIoTest, RefusesWhatDoesNotExist) {
   };
   const Bytes huge = u32(0x7FFFFFFF);
   for (const Case& c : {
-           Case{"good morph", morph(two_targets, good_keys, good_indices), true},
-           Case{"key of target 2", morph(two_targets, int_keys({{0, 0}, {2, 1}}), good_indices), false},
-           Case{"negative key", morph(two_targets, int_keys({{-1, 0}}), good_indices), false},
-           Case{"index 2 of 2", morph(two_targets, good_keys, u32(3) + u32(0) + u32(1) + u32(2)), false},
-           Case{"uneven targets", morph(uneven_targets, good_keys, good_indices), false},
-           Case{"keys without targets", morph(u32(0), good_keys, no_list), false},
-           Case{"huge target count", morph(huge, good_keys, good_indices), false},
-           Case{"huge vertex count", morph(u32(1) + huge, good_keys, good_indices), false},
+           Case{"good morph", morph_bytes(two_targets, good_keys, good_indices), true},
+           Case{"key of target 2", morph_bytes(two_targets, int_keys({{0, 0}, {2, 1}}), good_indices), false},
+           Case{"negative key", morph_bytes(two_targets, int_keys({{-1, 0}}), good_indices), false},
+           Case{"index 2 of 2", morph_bytes(two_targets, good_keys, u32(3) + u32(0) + u32(1) + u32(2)), false},
+           Case{"uneven targets", morph_bytes(uneven_targets, good_keys, good_indices), false},
+           Case{"keys without targets", morph_bytes(u32(0), good_keys, no_list), false},
+           Case{"huge target count", morph_bytes(huge, good_keys, good_indices), false},
+           Case{"huge vertex count", morph_bytes(u32(1) + huge, good_keys, good_indices), false},
        }) {
     MeshMorph m;
     EXPECT_EQ(read_back(c.body, [&](io::IStream& in) { read_body(in, m); }), c.ok) << c.what;

@@ -16,7 +16,7 @@ namespace {
 
 using varok::gleam::ListBox;
 
-const char* const kSkin = R"(<menu><dlg>
+const char* const kListBoxSkin = R"(<menu><dlg>
   <list position="10;20" dimensions="200;60">
     <text color="1;2;3"/><select color="4;5;6"/><background color="7;8;9"/>
     <scrollbar dimensions="16;60"><thumb dimensions="16;10"/></scrollbar>
@@ -26,7 +26,7 @@ const char* const kSkin = R"(<menu><dlg>
 
 class ListBoxTest : public ::testing::Test {
  protected:
-  testing_support::SkinnedControls skin{kSkin, {{"menu/dlg/list/scrollbar/thumb_normal", 16, 10, 0xFF0000FF}},
+  testing_support::SkinnedControls skin{kListBoxSkin, {{"menu/dlg/list/scrollbar/thumb_normal", 16, 10, 0xFF0000FF}},
                                         {"menu/dlg/list/font"}};
   Gleam::Widget parent;
 };

@@ -12,14 +12,14 @@ namespace {
 
 using varok::gleam::Slidebar;
 
-const char* const kSkin = R"(<menu><opt>
+const char* const kSlidebarSkin = R"(<menu><opt>
   <volume position="30;40" dimensions="200;20"/><bare position="0;0" dimensions="200;20"/>
 </opt></menu>)";
 
 class SlidebarTest : public ::testing::Test {
  protected:
   testing_support::SkinnedControls skin{
-      kSkin, {{"menu/opt/volume/thumb", 10, 20, 0xFFFFFFFF}, {"menu/opt/volume/track", 200, 20, 0xFF404040}}};
+      kSlidebarSkin, {{"menu/opt/volume/thumb", 10, 20, 0xFFFFFFFF}, {"menu/opt/volume/track", 200, 20, 0xFF404040}}};
   Gleam::Widget parent;
 };
 

@@ -19,7 +19,7 @@ namespace {
 using Names = std::vector<std::string>;
 using test::harbour_document;
 
-void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void quests_xml_write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string written(const Quests& quests, bool with_texts) {
   std::ostringstream out;
@@ -30,7 +30,7 @@ std::string written(const Quests& quests, bool with_texts) {
 
 class QuestsXml : public testing::Test {
  protected:
-  void SetUp() override { write_file(folder / "dialogs.xml", harbour_document); }
+  void SetUp() override { quests_xml_write_file(folder / "dialogs.xml", harbour_document); }
   testing_support::TempFolder folder;
   Quests quests;
 };
@@ -77,7 +77,7 @@ TEST_F(QuestsXml, ReadsTheDocument) {
 
 TEST_F(QuestsXml, DiaryRecordsAndRepeatedElements) {
   game::logic::test::LogCapture log;
-  write_file(folder / "d.xml", R"(<quests>
+  quests_xml_write_file(folder / "d.xml", R"(<quests>
   <q enabled_sub_quests="a">
     <sub_quests>
       <a><dialog><phrase text="old"/></dialog><dialog><phrase text="new"/>
@@ -100,7 +100,7 @@ TEST_F(QuestsXml, DiaryRecordsAndRepeatedElements) {
 }
 
 TEST_F(QuestsXml, ALaterQuestTakesOverTheEarliersState) {
-  write_file(folder / "twice.xml", R"(<quests><q enabled_sub_quests="a;b"/><q enabled_sub_quests="a;b" header="2nd"/></quests>)");
+  quests_xml_write_file(folder / "twice.xml", R"(<quests><q enabled_sub_quests="a;b"/><q enabled_sub_quests="a;b" header="2nd"/></quests>)");
   read_quests(quests, folder / "twice.xml");
   std::shared_ptr<Quest> first = quests.at("q");
   EXPECT_EQ(first->header(), u"2nd");
@@ -116,7 +116,7 @@ TEST_F(QuestsXml, ALaterQuestTakesOverTheEarliersState) {
 }
 
 TEST_F(QuestsXml, MissingDocumentOrQuestsLeaveTheCollection) {
-  write_file(folder / "other.xml", "<dialogs><q/></dialogs>");
+  quests_xml_write_file(folder / "other.xml", "<dialogs><q/></dialogs>");
   add_quest(quests, std::make_shared<Quest>(&quests, "kept"));
   for (const char* name : {"missing.xml", "other.xml"}) {
     read_quests(quests, folder / name);
@@ -127,7 +127,7 @@ TEST_F(QuestsXml, MissingDocumentOrQuestsLeaveTheCollection) {
 TEST_F(QuestsXml, TextsOverrideTheDocument) {
   read_quests(quests, folder / "dialogs.xml");
   const std::string prefix = "menu/dialogs/quests/q/sub_quests/intro";
-  write_file(folder / "en.xml", R"XML(<?xml version="1.0" encoding="UTF-8"?>
+  quests_xml_write_file(folder / "en.xml", R"XML(<?xml version="1.0" encoding="UTF-8"?>
 <menu><title caption="x"/><dialogs><quests><q header="Harbour (en)"><sub_quests><intro header="Arrival (en)"><dialog>
   <phrase_1 text="Ahoy!"/>
   <question text="Shared question"><answer_2 text="Nay"><phrase_1 text="As you like."/></answer_2></question>
@@ -220,12 +220,12 @@ TEST_F(QuestsXml, WrittenDocumentParsesElsewhereAndKeepsTheStructure) {
   read_quests(quests, folder / "dialogs.xml");
   const std::string text = written(quests, true);
   for (unsigned char c : text) ASSERT_LT(c, 0x80) << "plain ASCII";
-  write_file(folder / "out.xml", text);
+  quests_xml_write_file(folder / "out.xml", text);
   const testing_support::ProgramRun lint = testing_support::XmllintNoout(folder / "out.xml");
   ASSERT_NE(lint.exitCode, -1) << "xmllint is missing: install libxml2-utils (scripts/deps.sh)";
   EXPECT_EQ(lint.exitCode, 0);
 
-  write_file(folder / "compare.py", R"(
+  quests_xml_write_file(folder / "compare.py", R"(
 import sys, xml.etree.ElementTree as ET
 def shape(e):
     attrib = {k: v for k, v in e.attrib.items() if k != 'background'}
@@ -250,15 +250,15 @@ TEST_F(QuestsXml, TextsWrittenAndReadBack) {
   std::string document = harbour_document;
   const size_t second = document.find("          <question talker=\"keeper\" text=\"Again?\">");
   document.erase(second, document.find("</question>", second) + 12 - second);
-  write_file(folder / "dialogs.xml", document);
+  quests_xml_write_file(folder / "dialogs.xml", document);
   read_quests(quests, folder / "dialogs.xml");
   ASSERT_EQ(quests.at("q")->find_sub_quest("intro")->dialog()->size(), 3u);
-  write_file(folder / "en.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+  quests_xml_write_file(folder / "en.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
 <menu><title caption="kept"/><dialogs><stale text="gone"/></dialogs></menu>)");
   ASSERT_TRUE(write_quest_texts(folder / "en.xml", "menu/dialogs", quests));
   EXPECT_EQ(testing_support::XmllintNoout(folder / "en.xml").exitCode, 0);
 
-  write_file(folder / "bare.xml", written(quests, false));
+  quests_xml_write_file(folder / "bare.xml", written(quests, false));
   Quests bare;
   read_quests(bare, folder / "bare.xml");
   EXPECT_EQ(bare.at("q")->find_sub_quest("intro")->dialog()->phrase_at(0)->text, u"");
@@ -270,7 +270,7 @@ TEST_F(QuestsXml, TextsWrittenAndReadBack) {
   EXPECT_TRUE(xml::Node::attribute_text(texts.nodes(), "menu/title", "caption", value));
   EXPECT_FALSE(xml::Node::find(texts.nodes(), "menu/dialogs/stale"));
   // Nothing is written to a folder that does not exist as a file's place.
-  write_file(folder / "blocker", "");
+  quests_xml_write_file(folder / "blocker", "");
   EXPECT_FALSE(write_quest_texts(folder / "blocker/en.xml", "menu/dialogs", quests));
 }
 
