@@ -34,15 +34,21 @@ def gcc_command(entry):
             keep.append(arg)
         elif arg in ("-o", "-c", "-MF", "-MT", "-MQ"):
             next(it)
-    return ["g++", "-fsyntax-only", "-Werror", *keep, *GCC_ONLY, entry["file"]]
+    # GCC takes a unity batch's sources for headers, and so reports every class of theirs that
+    # holds a type of their own anonymous namespace, which in a source of its own is fine.
+    unity = ["-Wno-subobject-linkage"] if is_unity(entry) else []
+    return ["g++", "-fsyntax-only", "-Werror", *keep, *GCC_ONLY, *unity, entry["file"]]
+
+
+def is_unity(entry):
+    return "/Unity/unity_" in entry["file"]
 
 
 def sources_of(entry):
     """The sources an entry compiles: those a unity file includes, or the entry's own file."""
-    path = entry["file"]
-    if "/Unity/unity_" not in path:
-        return [path]
-    with open(os.path.join(entry["directory"], path)) as f:
+    if not is_unity(entry):
+        return [entry["file"]]
+    with open(os.path.join(entry["directory"], entry["file"])) as f:
         return re.findall(r'^#include "([^"]+)"', f.read(), re.M)
 
 
