@@ -20,6 +20,8 @@ constexpr int kDefaultVeilAlpha = 150;
 bool tutor_disabled() { return gleam::app_config().get<bool>("debug/@tutor_disable", false); }
 }  // namespace
 
+float tutor_remind_interval() { return gleam::app_config().get<float>("tutor/@remind_interval", 3.0f); }
+
 void TutorSession::play_sound(const std::string& path) { gleam::play_sound(path, false, false); }
 
 Tutor::Tutor(TutorSession& session, gui::GameDesktop& desktop)

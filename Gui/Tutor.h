@@ -89,6 +89,9 @@ inline constexpr int pick_lock_foul = 40;
 inline constexpr int radio_transmitting = 42;
 }  // namespace tutor_lesson_id
 
+// Seconds before a lesson closed by the player may come back ("tutor/@remind_interval").
+float tutor_remind_interval();
+
 class Tutor {
  public:
   Tutor(TutorSession& session, gui::GameDesktop& desktop);

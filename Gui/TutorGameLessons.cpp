@@ -24,8 +24,6 @@ namespace varok::game {
 
 namespace {
 
-float remind_interval() { return gleam::app_config().get<float>("tutor/@remind_interval", 3.0f); }
-
 bool not_empty(const math::Rect2<int>& rect) { return rect.width() >= 1 && rect.height() >= 1; }
 
 math::Point2<int> centre(const math::Rect2<int>& rect) {
@@ -187,7 +185,7 @@ gui::TutorTooltips TutorLesson_TasksList::find_hints() {
   std::shared_ptr<gui::TutorTooltip> hint =
       make_hud_hint(text_of("menu/tutor/" + std::string(kTasksListKeys[m_play_mode])), panel->elements_out_box(),
                     "menu/game/interface/tasks_list/region_without_dark", "data\\Gui\\Images\\tasks_list_region_without_dark");
-  remind_on_close(*hint, remind_interval(), m_next);
+  remind_on_close(*hint, tutor_remind_interval(), m_next);
   return {hint};
 }
 

@@ -26,8 +26,6 @@ namespace varok::game {
 
 namespace {
 
-float obj_lessons_remind_interval() { return gleam::app_config().get<float>("tutor/@remind_interval", 3.0f); }
-
 // An object inside a dynamic object is drawn where its parent's state puts it.
 bool has_own_drawing_params(const logic::MaterialObj& obj) { return obj.positions_by_state().empty(); }
 
@@ -224,7 +222,7 @@ gui::TutorTooltips TutorLesson_Obj::make_hints() {
   const std::shared_ptr<logic::MaterialObj> obj = m_target.lock();
   std::shared_ptr<gui::TutorTooltip> hint = obj ? make_obj_hint(text_of(m_text_key), *obj) : nullptr;
   if (!hint) return {};
-  const float interval = obj_lessons_remind_interval();
+  const float interval = tutor_remind_interval();
   hint->set_on_close([this, interval] {
     if (!g_reminders_suppressed) m_next = now() + interval;
   });

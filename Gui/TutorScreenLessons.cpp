@@ -17,7 +17,6 @@ constexpr int kPipeMove = 8;
 constexpr int kRadio = 9;
 constexpr int kRadioSending = 2;
 
-float remind_interval() { return gleam::app_config().get<float>("tutor/@remind_interval", 3.0f); }
 }  // namespace
 
 TutorLesson_MiniGame::TutorLesson_MiniGame(int lesson_id)
@@ -57,7 +56,7 @@ void TutorLesson_MiniGame::done() {
 }
 
 void TutorLesson_MiniGame::remind() {
-  if (tutor()->mini_game() != nullptr) m_next = tutor()->now() + remind_interval();
+  if (tutor()->mini_game() != nullptr) m_next = tutor()->now() + tutor_remind_interval();
 }
 
 gui::TutorTooltips TutorLesson_MiniGame::find_hints() {
@@ -75,7 +74,7 @@ gui::TutorTooltips TutorLesson_MiniGame::make_hints() {
       expect_failed("tutor()->mini_game()");
       return;
     }
-    m_next = tutor()->now() + remind_interval();
+    m_next = tutor()->now() + tutor_remind_interval();
   });
   return {hint};
 }

@@ -31,12 +31,21 @@ function(varok_library name)
   varok_fuzzable(${name})
 endfunction()
 
-# With the fuzz targets, the libraries carry libFuzzer's coverage instrumentation, and are
-# optimised a little so that a fuzz target runs many inputs in its time; the tests link the same
-# objects, so each source compiles once. The tests' own sources are left plain.
+# With the fuzz targets, the libraries are optimised a little so that a fuzz target runs many
+# inputs in its time; the tests link the same objects, so each source compiles once. The
+# libraries whose code the fuzz targets read (streams, media readers, properties, the triangle
+# rasteriser, animations, the level logic, quests, the players' files, and what they stand on)
+# carry libFuzzer's coverage instrumentation. The others (the game's screens, drawing and widgets)
+# do not: no fuzz input reaches them, and its comparison hooks made the tests that run the real
+# program take twice as long. The tests' own sources are left plain.
+set(VAROK_FUZZED_LIBRARIES platform varok varok_math varok_g varok_gleam gleam_common gleam_media
+    gleam_raster gleam_raster16 varok_gleam_a3d varok_logic varok_quests varok_core)
 function(varok_fuzzable target)
   if(VAROK_FUZZ)
-    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link -O1)
+    target_compile_options(${target} PRIVATE -O1)
+    if(target IN_LIST VAROK_FUZZED_LIBRARIES)
+      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+    endif()
   endif()
 endfunction()
 
@@ -63,4 +72,13 @@ set(ENVIRONMENT_MODIFICATION [==[${ARG_ENV}]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
+endfunction()
+
+# Sources of an uninstrumented library that a fuzz target reads (called from the folder that
+# builds them); they compile on their own, outside the unity batches.
+function(varok_fuzzed_sources)
+  if(VAROK_FUZZ)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link
+                                SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
 endfunction()
