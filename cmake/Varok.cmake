@@ -37,7 +37,7 @@ endfunction()
 # rasteriser, animations, the level logic, quests, the players' files, and what they stand on)
 # carry libFuzzer's coverage instrumentation. The others (the game's screens, drawing and widgets)
 # do not: no fuzz input reaches them, and its comparison hooks made the tests that run the real
-# program take twice as long. The tests' own sources are left plain.
+# program take a third to three quarters longer. The tests' own sources are left plain.
 set(VAROK_FUZZED_LIBRARIES platform varok varok_math varok_g varok_gleam gleam_common gleam_media
     gleam_raster gleam_raster16 varok_gleam_a3d varok_logic varok_quests varok_core)
 function(varok_fuzzable target)
