@@ -40,9 +40,17 @@ endfunction()
 # program take a third to three quarters longer. The tests' own sources are left plain.
 set(VAROK_FUZZED_LIBRARIES platform varok varok_math varok_g varok_gleam gleam_common gleam_media
     gleam_raster gleam_raster16 varok_gleam_a3d varok_logic varok_quests varok_core)
+# The pixel loops (fills, blits, the triangle walkers) are optimised a step further: the frames
+# of the real-program tests spend most of their time in them, and at -O1 the level-complete
+# frames of the garden took half as long again.
+set(VAROK_PIXEL_LIBRARIES gleam_surface gleam_raster gleam_raster16)
 function(varok_fuzzable target)
   if(VAROK_FUZZ)
-    target_compile_options(${target} PRIVATE -O1)
+    if(target IN_LIST VAROK_PIXEL_LIBRARIES)
+      target_compile_options(${target} PRIVATE -O2)
+    else()
+      target_compile_options(${target} PRIVATE -O1)
+    endif()
     if(target IN_LIST VAROK_FUZZED_LIBRARIES)
       target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
     endif()
@@ -60,6 +68,7 @@ function(varok_test name)
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_precompile_headers(${name} REUSE_FROM varok_test_headers)
   varok_warnings(${name})
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
