@@ -28,7 +28,9 @@ def gcc_command(entry):
     keep = []
     it = iter(args[1:])
     for arg in it:
-        if arg in ("-I", "-isystem", "-D", "-include"):
+        if arg == "-Xclang":
+            next(it)
+        elif arg in ("-I", "-isystem", "-D", "-include"):
             keep += [arg, next(it)]
         elif arg.startswith(("-I", "-D", "-isystem", "-std=")) or (arg.startswith("-W") and arg != "-Winvalid-pch"):
             keep.append(arg)
@@ -52,8 +54,14 @@ def sources_of(entry):
         return re.findall(r'^#include "([^"]+)"', f.read(), re.M)
 
 
-def ours_of(entry):
-    return any(not os.path.relpath(source, ROOT).startswith(SKIPPED + ("..",)) for source in sources_of(entry))
+def ours_of(entry, build):
+    """Whether the entry compiles a source of ours: not a test's, nor one the build made (such as
+    the tests' precompiled header)."""
+    def ours(source):
+        source = os.path.join(entry["directory"], source)
+        inside = lambda folder: not os.path.relpath(source, folder).startswith("..")
+        return inside(ROOT) and not inside(build) and not os.path.relpath(source, ROOT).startswith(SKIPPED)
+    return any(ours(source) for source in sources_of(entry))
 
 
 def main():
@@ -65,7 +73,8 @@ def main():
         entries = json.load(f)
     # A unity build's entries each compile a batch of one target's sources: GCC reads the batch
     # at once, as the build does.
-    ours = [e for e in entries if ours_of(e)]
+    build = os.path.realpath(build)
+    ours = [e for e in entries if ours_of(e, build)]
     if not ours:
         sys.exit(f"no sources of ours in {build}/compile_commands.json")
 

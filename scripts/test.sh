@@ -36,7 +36,7 @@ phase packages packages
 
 # clang builds the test build: it compiles it in about half GCC's time, and its libFuzzer lets the
 # fuzz targets link the very objects the tests use. GCC, which builds the game, checks the
-# game's sources for its warnings after the build. The sources compile in unity batches of eight
+# game's sources for its warnings beside the build. The sources compile in unity batches of eight
 # of one target, which share the parsing of their headers: the build takes a third of the
 # processor time it took one source at a time.
 build="$root/build/test"
@@ -46,54 +46,26 @@ fi
 phase configure cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DVAROK_SANITIZE=ON -DVAROK_WERROR=ON -DVAROK_FUZZ=ON -DVAROK_LEAN_DEBUG_INFO=ON \
   -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 >/dev/null
-phase build cmake --build "$build" -j "$jobs"
-phase gcc-warnings /usr/bin/python3 "$root/scripts/gcc_warnings.py" "$build" "$jobs"
+# GCC's check reads the sources and the unity batches that configuring wrote, not the build's
+# objects, so it runs beside the build and takes the cores the build leaves idle while it waits
+# on a long batch or links.
+build_and_check() {
+  local gcc_status=0 build_status=0
+  /usr/bin/python3 "$root/scripts/gcc_warnings.py" "$build" "$jobs" &
+  local gcc_pid=$!
+  cmake --build "$build" -j "$jobs" || build_status=$?
+  wait "$gcc_pid" || gcc_status=$?
+  [ "$build_status" -eq 0 ] && [ "$gcc_status" -eq 0 ]
+}
+phase build-and-gcc-warnings build_and_check
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# The fuzz targets (object streams, pak directories, the XML parser, properties files, the TGA
-# and GIF readers, image links, the image loader by extension, font descriptors, sound files,
-# the triangle rasteriser, resource manifests, levels in progress), each for FUZZ_SECONDS
-# (default 20; 0 skips them), as many side by side as there are jobs. Inputs they find go to a
-# scratch folder, so the seed corpora in the tree stay as they are; a crashing input is kept in
+# The tests, and the fuzz targets (object streams, pak directories, the XML parser, properties
+# files, the TGA and GIF readers, image links, the image loader by extension, font descriptors,
+# sound files, the triangle rasteriser, resource manifests, levels in progress and the other
+# readers under fuzz/) each for FUZZ_SECONDS (default 20; 0 skips them) through
+# scripts/fuzz_run.sh, all in one pool of jobs; a fuzz target's crashing input is kept in
 # build/test/fuzz.
-fuzz_targets=()
-for source in "$root"/fuzz/*_fuzz.cpp; do
-  source="${source##*/}"
-  fuzz_targets+=("${source%_fuzz.cpp}")
-done
-fuzz_seconds="${FUZZ_SECONDS:-20}"
-fuzz_build="$build/fuzz"
-
-fuzz_run() {
-  local target="$1" status=0
-  mkdir -p "$scratch/$target"
-  "$fuzz_build/${target}_fuzz" -max_total_time="$fuzz_seconds" -print_final_stats=1 \
-    -artifact_prefix="$fuzz_build/${target}-" "$scratch/$target" "$root/fuzz/corpus/$target" \
-    >"$scratch/$target.log" 2>&1 || status=$?
-  tail -n 12 "$scratch/$target.log"
-  if [ "$status" -ne 0 ]; then
-    echo "${target}_fuzz found a failure (exit $status); its input is in $fuzz_build" >&2
-    grep -m 1 -A 20 -E "ERROR|runtime error|deadly signal" "$scratch/$target.log" >&2 || true
-    touch "$scratch/$target.failed"
-  fi
-}
-
-fuzz_all() {
-  local target
-  scratch="$(mktemp -d)"
-  trap 'rm -rf "$scratch" "$phase_times"' EXIT
-  for target in "${fuzz_targets[@]}"; do
-    while [ "$(jobs -pr | wc -l)" -ge "$jobs" ]; do wait -n || true; done
-    fuzz_run "$target" &
-  done
-  wait
-  ! compgen -G "$scratch/*.failed" >/dev/null
-}
-
-if [ "$fuzz_seconds" -gt 0 ]; then
-  phase fuzz-runs fuzz_all
-fi
-
 cd "$build"
 phase tests ctest --output-on-failure -j "$jobs"

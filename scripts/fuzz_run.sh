@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Runs one fuzz target for FUZZ_SECONDS (default 20; 0 skips it, exit 77) from its seed corpus:
+#   scripts/fuzz_run.sh <fuzz target> <seed corpus folder> <folder for a crashing input>
+# ctest runs one entry per target (label "fuzz"), side by side with the tests. Inputs the run
+# finds go to a scratch folder, so the seed corpus in the tree stays as it is; a crashing input
+# is kept in the third folder, named after the target.
+set -euo pipefail
+target="$1"
+corpus="$2"
+artifacts="$3"
+seconds="${FUZZ_SECONDS:-20}"
+if [ "$seconds" -eq 0 ]; then
+  echo "FUZZ_SECONDS=0: ${target##*/} not run"
+  exit 77
+fi
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+mkdir -p "$artifacts"
+name="${target##*/}"
+status=0
+"$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/${name%_fuzz}-" \
+  "$scratch" "$corpus" >"$scratch.log" 2>&1 || status=$?
+tail -n 12 "$scratch.log"
+if [ "$status" -ne 0 ]; then
+  echo "$name found a failure (exit $status); its input is in $artifacts"
+  grep -m 1 -A 20 -E "ERROR|runtime error|deadly signal" "$scratch.log" || true
+fi
+rm -f "$scratch.log"
+exit "$status"
