@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/Crash.h"
@@ -306,11 +305,6 @@ bool AudioDevice::open() {
   const char* name = SDL_GetCurrentAudioDriver();
   std::snprintf(state.driver, sizeof state.driver, "%s", name ? name : "");
   SDL_PauseAudioDevice(state.device, 0);
-  // The device's thread mixes from the static state: it must end before the statics go, and
-  // before a leak checker at exit stops every thread to scan them, which fails on a thread that
-  // is running free.
-  static const bool closes_at_exit = std::atexit([] { AudioDevice::close(); }) == 0;
-  (void)closes_at_exit;
   return true;
 }
 
