@@ -42,6 +42,20 @@ class AddressMap {
 
   size_t size() const { return m_count; }
 
+  // Calls f(address, value) for every entry, in no particular order.
+  template <class F>
+  void for_each(F f) {
+    for (Slot& slot : m_slots) {
+      if (slot.address) f(slot.address, slot.value);
+    }
+  }
+
+  void swap(AddressMap& other) noexcept {
+    m_slots.swap(other.m_slots);
+    std::swap(m_count, other.m_count);
+    std::swap(m_shift, other.m_shift);
+  }
+
   // Keeps the table: a stream that is used again fills it again.
   void clear() {
     if (m_count != 0) std::fill(m_slots.begin(), m_slots.end(), Slot{});

@@ -97,6 +97,17 @@ class BasicRegistry : public Registry {
     bool written = false;
   };
 
+  struct LoadedSlot {
+    Loaded loaded;
+    bool present = false;
+  };
+  Loaded* find_loaded(uint32_t key);
+
+  // What the keys read stand for. A writer gives keys in turn from 2, so they index a table;
+  // a key far past the entries made so far (a legacy stream's, a damaged one's) goes to the map,
+  // which keeps the table within twice the entries registered.
+  std::vector<LoadedSlot> m_loaded_by_key;  // key - 2
+  size_t m_loaded_registered = 0;
   std::unordered_map<uint32_t, Loaded> m_loaded;
   AddressMap<Written> m_written_objects;
   AddressMap<Written> m_written_blocks;

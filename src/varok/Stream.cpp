@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <streambuf>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Debug.h"
+#include "src/varok/AddressMap.h"
 #include "src/varok/Allocator.h"
 #include "src/varok/FileBuf.h"
 #include "src/varok/Log.h"
@@ -231,7 +231,8 @@ struct IStream::Book {
 
   std::vector<uint32_t> keys;
   std::vector<const void*> owners;
-  std::unordered_map<const void*, PtrRefs*> blocks;
+  // The count block by its object's full address; a null block was taken out again.
+  AddressMap<PtrRefs*> blocks;
   std::vector<InProgress> in_progress;
   bool broken = false;
 
@@ -241,12 +242,17 @@ struct IStream::Book {
   ~Book() { release(); }
 
   void release() {
-    auto held = std::move(blocks);
-    blocks.clear();
+    AddressMap<PtrRefs*> held;
+    held.swap(blocks);
     keys.clear();
     owners.clear();
     broken = false;
-    for (auto& [identity, block] : held) block->release_weak();
+    held.for_each([](const void*, PtrRefs* block) {
+      if (block) block->release_weak();
+    });
+    // The table serves the stream again, unless releasing noted a block meanwhile.
+    held.clear();
+    if (blocks.size() == 0) blocks.swap(held);
   }
 
   void pin(const void* identity, PtrRefs* block) {
@@ -323,10 +329,8 @@ void IStream::discard(const Mark& mark, Object* object, void* storage, AbstractF
   for (Book::InProgress& entry : b.in_progress) {
     if (entry.identity == identity && entry.pin) entry.pin->detach();
   }
-  auto own = b.blocks.find(identity);
-  if (own != b.blocks.end()) {
-    PtrRefs* block = own->second;
-    b.blocks.erase(own);
+  if (PtrRefs** own = b.blocks.find(identity); own && *own) {
+    PtrRefs* block = std::exchange(*own, nullptr);
     block->detach();
     block->release_weak();
   }
@@ -335,11 +339,9 @@ void IStream::discard(const Mark& mark, Object* object, void* storage, AbstractF
   for (size_t i = mark.owners; i < b.owners.size(); ++i) {
     const void* id = b.owners[i];
     if (id == identity || in_progress(id)) continue;
-    auto it = b.blocks.find(id);
-    if (it == b.blocks.end()) continue;
-    PtrRefs* block = it->second;
-    b.blocks.erase(it);
-    block->release_weak();
+    PtrRefs** held = b.blocks.find(id);
+    if (!held || !*held) continue;
+    std::exchange(*held, nullptr)->release_weak();
   }
   b.owners.resize(std::min(mark.owners, b.owners.size()));
   b.broken = true;
@@ -407,6 +409,7 @@ bool IStream::read_sentry() {
 
 bool IStream::read_bytes(void* destination, size_t n) {
   if (n == 0) return true;
+  if (m_memory && m_memory->get_in_place(destination, n)) return true;
   if (!m_buffer) {
     set_state(badbit | failbit);
     return false;
@@ -495,6 +498,12 @@ bool IStream::read_string(std::string& text) {
   if (left >= 0 && n > left) {
     fail_corrupt("String of " + number(n) + " bytes exceeds the " + number(left) + " bytes left");
     return false;
+  }
+  if (m_memory) {
+    if (const char* bytes = m_memory->take_in_place(n)) {
+      text.assign(bytes, n);
+      return true;
+    }
   }
   size_t done = 0;
   while (done < n) {
@@ -815,22 +824,20 @@ PtrRefs* IStream::read_count_block(AbstractFactory& factory, const void* identit
 
 PtrRefs* IStream::shared_block_of(const void* identity) const {
   if (!m_book || !identity) return nullptr;
-  auto it = m_book->blocks.find(identity);
-  if (it == m_book->blocks.end()) return nullptr;
+  PtrRefs* const* held = m_book->blocks.find(identity);
+  if (!held || !*held) return nullptr;
   // A block whose object is gone no longer stands for anything at this address.
-  return it->second->identity() == identity ? it->second : nullptr;
+  return (*held)->identity() == identity ? *held : nullptr;
 }
 
 void IStream::note_shared_block(const void* identity, PtrRefs* block) {
   if (!identity || !block) return;
   Book& b = book();
-  auto [it, inserted] = b.blocks.try_emplace(identity, block);
-  if (!inserted) {
-    if (it->second == block) return;
-    PtrRefs* previous = it->second;
-    it->second = block;
-    previous->release_weak();
-  }
+  bool fresh = false;
+  PtrRefs*& held = b.blocks.find_or_add(identity, nullptr, fresh);
+  if (held == block) return;
+  PtrRefs* previous = std::exchange(held, block);
+  if (previous) previous->release_weak();
   block->add_weak();
   b.owners.push_back(identity);
   b.pin(identity, block);
@@ -838,6 +845,7 @@ void IStream::note_shared_block(const void* identity, PtrRefs* block) {
 
 int64_t IStream::tell() {
   if (!m_buffer || !ok()) return -1;
+  if (m_memory) return static_cast<int64_t>(m_memory->get_offset());
   return m_buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
 }
 
@@ -896,6 +904,7 @@ bool OStream::write_sentry() {
 
 bool OStream::write_bytes(const void* source, size_t n) {
   if (n == 0) return true;
+  if (m_memory && m_memory->put_in_place(source, n)) return true;
   if (!m_buffer) {
     set_state(badbit | failbit);
     return false;
@@ -978,17 +987,23 @@ void OStream::write_object(const Object* object, const char* type_name, bool unt
     if ((m_state & ~objectbit) == 0) {
       write_body(*object);
       int64_t end = tell();
-      if (placeholder < 0 || end < 0 || seek(placeholder) == -1) {
+      // In memory the length goes straight into its place, without a seek there and back.
+      bool in_place = m_memory && placeholder >= 0 && end >= 0;
+      if (!in_place && (placeholder < 0 || end < 0 || seek(placeholder) == -1)) {
         set_state(objectbit);
       } else {
         int64_t length = end - placeholder - 4;
         if (length > 0xFFFFFFFFll) {
           TextualErrorInfo info("Object body longer than 4 GiB");
           set_state(failbit, &info);
-        } else {
+        } else if (!in_place) {
           write_u32(static_cast<uint32_t>(length));
+        } else if ((m_state & ~objectbit) == 0) {
+          unsigned char bytes[4];
+          detail::to_little_endian(static_cast<uint32_t>(length), bytes);
+          m_memory->overwrite(static_cast<size_t>(placeholder), bytes, sizeof bytes);
         }
-        if (seek(end) == -1) set_state(failbit);
+        if (!in_place && seek(end) == -1) set_state(failbit);
       }
     }
   } else {
@@ -1009,6 +1024,7 @@ void OStream::write_shared_block(const void* block, uint32_t n, const char* type
 
 int64_t OStream::tell() {
   if (!m_buffer || !ok()) return -1;
+  if (m_memory) return static_cast<int64_t>(m_memory->put_offset());
   return m_buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::out);
 }
 

@@ -764,5 +764,50 @@ TEST(StreamPositions, ClearMapsForgetsKeysAndFactoryIds) {
   EXPECT_EQ(contents(buffer), one + one);
 }
 
+// A memory buffer is written and read in place, any other buffer through its virtual calls and
+// seeks: both must give and take the same bytes, also where values straddle the block's growth
+// and where the reader follows the writer on one buffer.
+TEST(StreamPositions, MemoryBufferMovesTheSameBytesAsAnyOther) {
+  auto root = make_refs<Node>();
+  root->name = std::string(6000, 'r');
+  auto item = std::make_shared<GoldenStaticItem>();
+  for (int i = 0; i < 300; ++i) {
+    auto child = make_refs<Node>();
+    child->name = "child" + std::to_string(i);
+    child->title = u"Kind";
+    child->values.assign(static_cast<size_t>(i % 7), i);
+    child->parent = root.get();
+    child->item = item;
+    root->children.push_back(child);
+  }
+  auto write_graph = [&](std::streambuf& buffer) {
+    OStream out(&buffer);
+    out.write_header();
+    io::write_value(out, root);
+    EXPECT_TRUE(out.good());
+  };
+  std::stringbuf other(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
+  write_graph(other);
+  MemBuf memory;
+  write_graph(memory);
+  const std::string bytes = other.str();
+  ASSERT_EQ(std::string(memory.data(), memory.size()), bytes);
+
+  for (std::streambuf* buffer : {static_cast<std::streambuf*>(&memory), static_cast<std::streambuf*>(&other)}) {
+    IStream in(buffer);
+    in.read_header();
+    PtrRefsHandle<Node> copy;
+    io::read_value(in, copy);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(copy->name, root->name);
+    ASSERT_EQ(copy->children.size(), 300u);
+    EXPECT_EQ(copy->children[299]->name, "child299");
+    EXPECT_EQ(copy->children[6]->values, std::vector<int32_t>(6, 6));
+    EXPECT_EQ(copy->children[299]->parent, copy.get());
+    EXPECT_EQ(in.tell(), static_cast<int64_t>(bytes.size()));
+  }
+}
+
 }  // namespace
 }  // namespace varok::test
