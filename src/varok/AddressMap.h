@@ -41,6 +41,7 @@ class AddressMap {
   }
 
   size_t size() const { return m_count; }
+  size_t table_bytes() const { return m_slots.capacity() * sizeof(Slot); }
 
   // Calls f(address, value) for every entry, in no particular order.
   template <class F>

@@ -1,6 +1,7 @@
 #include "src/varok/Registry.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -69,7 +70,9 @@ void Registry::reset() {
 
 void BasicRegistry::clear_objects() {
   // The table keeps its storage for the stream's next use.
-  std::fill(m_loaded_by_key.begin(), m_loaded_by_key.end(), LoadedSlot{});
+  std::fill(m_loaded_by_key.begin(), m_loaded_by_key.begin() + static_cast<std::ptrdiff_t>(m_loaded_high),
+            LoadedSlot{});
+  m_loaded_high = 0;
   m_loaded_registered = 0;
   m_loaded.clear();
   m_written_objects.clear();
@@ -155,6 +158,7 @@ void BasicRegistry::register_loaded(const Loaded& object, uint32_t key) {
       uint32_t moved = it->first - 2u;
       if (moved < m_loaded_by_key.size()) {
         m_loaded_by_key[moved] = LoadedSlot{it->second, true};
+        m_loaded_high = std::max(m_loaded_high, size_t{moved} + 1);
         it = m_loaded.erase(it);
       } else {
         ++it;
@@ -163,6 +167,7 @@ void BasicRegistry::register_loaded(const Loaded& object, uint32_t key) {
   }
   if (at < m_loaded_by_key.size()) {
     m_loaded_by_key[at] = LoadedSlot{object, true};
+    m_loaded_high = std::max(m_loaded_high, size_t{at} + 1);
   } else {
     m_loaded[key] = object;
   }
@@ -184,6 +189,11 @@ bool BasicRegistry::skip_reference(IStream& in) {
   if (key != 1 && find_loaded(key)) return true;
   read_factory(in, false);
   return true;
+}
+
+size_t BasicRegistry::table_bytes() const {
+  return m_loaded_by_key.capacity() * sizeof(LoadedSlot) + m_written_objects.table_bytes() +
+         m_written_blocks.table_bytes() + m_factories.capacity() * sizeof(AbstractFactory*);
 }
 
 uint32_t BasicRegistry::factory_id(std::string_view name) const {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <streambuf>
 #include <vector>
 
@@ -55,6 +56,52 @@ void trace_text(const char* text) { stream_log_text(log_discarding_information()
 
 std::string number(uint64_t n) { return std::to_string(n); }
 
+// The bookkeeping that a stream lets go of is kept for the next stream, one of each kind: its
+// tables are then grown and in memory already, where new ones cost their growth and fresh pages
+// again for every save, snapshot and level state (on a virtual machine a fresh page can cost
+// more than the values written into it). Tables beyond `max_kept_bytes` are let go. The slot is
+// never destroyed, so that a stream destroyed by a static destructor still finds it.
+constexpr size_t max_kept_bytes = 4 << 20;
+
+template <class T>
+class Spare {
+ public:
+  // The kept one, or null.
+  static T* take() {
+    Spare& spare = instance();
+    std::lock_guard<std::mutex> hold(spare.m_lock);
+    return std::exchange(spare.m_kept, nullptr);
+  }
+  // Keeps `used` (emptied by the caller) when nothing is kept; deletes it otherwise.
+  static void give(T* used) {
+    if (used->table_bytes() <= max_kept_bytes) {
+      Spare& spare = instance();
+      std::lock_guard<std::mutex> hold(spare.m_lock);
+      if (!spare.m_kept) {
+        spare.m_kept = used;
+        return;
+      }
+    }
+    delete used;
+  }
+
+ private:
+  static Spare& instance() {
+    static auto* spare = new Spare;
+    return *spare;
+  }
+
+  std::mutex m_lock;
+  T* m_kept = nullptr;
+};
+
+void let_go_of_owned(Registry* registry) {
+  // Only use_default_registry makes registries that a stream owns.
+  auto* own = static_cast<Registry2*>(registry);
+  own->reset();
+  Spare<Registry2>::give(own);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -103,12 +150,12 @@ Stream::Stream() = default;
 Stream::~Stream() {
   delete m_boost_registry;
   delete m_object_map;
-  if (m_owns_registry) delete m_registry;
+  if (m_owns_registry) let_go_of_owned(m_registry);
 }
 
 void Stream::init(std::streambuf* buffer, Registry* registry) {
   clear_maps();
-  if (m_owns_registry) delete m_registry;
+  if (m_owns_registry) let_go_of_owned(m_registry);
   m_registry = registry;
   m_owns_registry = false;
   set_buffer(buffer);
@@ -128,14 +175,15 @@ std::streambuf* Stream::set_buffer(std::streambuf* buffer) {
 void Stream::set_registry(Registry* registry) {
   if (registry == m_registry) return;
   clear_maps();
-  if (m_owns_registry) delete m_registry;
+  if (m_owns_registry) let_go_of_owned(m_registry);
   m_registry = registry;
   m_owns_registry = false;
 }
 
 void Stream::use_default_registry() {
   if (m_registry) return;
-  m_registry = new Registry2;
+  m_registry = Spare<Registry2>::take();
+  if (!m_registry) m_registry = new Registry2;
   m_owns_registry = true;
 }
 
@@ -241,6 +289,11 @@ struct IStream::Book {
   Book& operator=(const Book&) = delete;
   ~Book() { release(); }
 
+  size_t table_bytes() const {
+    return blocks.table_bytes() + keys.capacity() * sizeof(uint32_t) +
+           owners.capacity() * sizeof(const void*) + in_progress.capacity() * sizeof(InProgress);
+  }
+
   void release() {
     AddressMap<PtrRefs*> held;
     held.swap(blocks);
@@ -272,8 +325,11 @@ IStream::IStream() = default;
 IStream::IStream(std::streambuf* buffer) { init(buffer); }
 
 IStream::~IStream() {
-  delete m_book;
-  m_book = nullptr;
+  if (Book* book = std::exchange(m_book, nullptr)) {
+    book->release();
+    book->in_progress.clear();
+    Spare<Book>::give(book);
+  }
   if (m_registry == m_legacy_registry) m_registry = nullptr;
   delete m_legacy_registry;
 }
@@ -283,6 +339,7 @@ void IStream::on_clear_maps() {
 }
 
 IStream::Book& IStream::book() {
+  if (!m_book) m_book = Spare<Book>::take();
   if (!m_book) m_book = new Book;
   return *m_book;
 }
@@ -450,6 +507,11 @@ size_t IStream::read_partial(void* destination, size_t n) {
 
 template <class T>
 T IStream::read_little_endian() {
+  if (m_memory && (m_state & ~objectbit) == 0) {
+    if (const char* at = m_memory->take_in_place(sizeof(T))) {
+      return detail::from_little_endian<T>(reinterpret_cast<const unsigned char*>(at));
+    }
+  }
   unsigned char b[sizeof(T)];
   return read_sentry() && read_bytes(b, sizeof(T)) ? detail::from_little_endian<T>(b) : T{};
 }
@@ -923,16 +985,23 @@ bool OStream::write_bytes(const void* source, size_t n) {
   return true;
 }
 
-OStream& OStream::write_u8(uint8_t value) {
-  if (write_sentry()) write_bytes(&value, 1);
+template <class T>
+OStream& OStream::write_little_endian(T value) {
+  unsigned char bytes[sizeof(T)];
+  detail::to_little_endian<T>(value, bytes);
+  if (m_memory && (m_state & ~objectbit) == 0 && m_memory->put_in_place(bytes, sizeof bytes)) {
+    return *this;
+  }
+  if (write_sentry()) write_bytes(bytes, sizeof bytes);
   return *this;
 }
 
-OStream& OStream::write_u16(uint16_t value) { return *this << value; }
-OStream& OStream::write_u32(uint32_t value) { return *this << value; }
-OStream& OStream::write_u64(uint64_t value) { return *this << value; }
-OStream& OStream::write_f32(float value) { return *this << value; }
-OStream& OStream::write_f64(double value) { return *this << value; }
+OStream& OStream::write_u8(uint8_t value) { return write_little_endian(value); }
+OStream& OStream::write_u16(uint16_t value) { return write_little_endian(value); }
+OStream& OStream::write_u32(uint32_t value) { return write_little_endian(value); }
+OStream& OStream::write_u64(uint64_t value) { return write_little_endian(value); }
+OStream& OStream::write_f32(float value) { return write_little_endian(value); }
+OStream& OStream::write_f64(double value) { return write_little_endian(value); }
 
 OStream& OStream::write_string(const char* text, size_t n) {
   if (n > 0xFFFFFFFFu) {
