@@ -20,7 +20,10 @@ class MemBuf final : public std::streambuf {
   size_t size() const;
   size_t capacity() const;
   // The bytes a reader still gets: from the read position to the put position.
-  size_t readable() const;
+  size_t readable() const {
+    if (!m_block || pptr() <= gptr()) return 0;
+    return static_cast<size_t>(pptr() - gptr());
+  }
 
   // What the object streams move value by value, without a virtual call and a copy loop each:
   // the same as sputn and sgetn while the bytes fit the block as it stands (or the bytes
