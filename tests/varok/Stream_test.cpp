@@ -4,6 +4,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -91,6 +92,33 @@ TEST(StreamFormat, SecondObjectOfAClassCarriesItsFactoryId) {
   });
   Bytes second = Bytes(written.end() - 17, written.end());
   EXPECT_EQ(second, u32le(3) + u32le(1) + u32le(5) + Bytes(5, 0));
+}
+
+// Keys are numbers of first appearance, but a reader takes whatever keys a stream holds: one far
+// ahead of the objects read so far, read before the keys below it and referred back to after
+// them, still names its own object.
+TEST(StreamFormat, KeysFarAheadAndOutOfOrderStillNameTheirObjects) {
+  Bytes bytes = header_bytes();
+  auto body = [](uint32_t value) { return u32le(5) + Bytes{0} + u32le(value); };
+  bytes = bytes + u32le(1000) + u32le(0) + name_record(golden_name) + body(1000);
+  for (uint32_t key = 2; key < 602; ++key) bytes = bytes + u32le(key) + u32le(1) + body(key);
+  bytes = bytes + u32le(1000) + u32le(300) + u32le(70000);
+
+  Reader r(bytes, true, 0);
+  std::vector<std::unique_ptr<io::Object>> read;
+  for (int i = 0; i < 601; ++i) read.emplace_back(r.in.read_object());
+  ASSERT_TRUE(r.in.good());
+  auto value = [](const io::Object* object) {
+    auto* item = dynamic_cast<const GoldenStaticItem*>(object);
+    return item ? item->value : 0u;
+  };
+  EXPECT_EQ(value(read[0].get()), 1000u);
+  EXPECT_EQ(value(read[600].get()), 601u);
+  EXPECT_EQ(r.in.read_object(), read[0].get());
+  EXPECT_EQ(r.in.read_object(), read[299].get());
+  // A key never given is a new record, whose factory record is missing here.
+  EXPECT_EQ(r.in.read_object(), nullptr);
+  EXPECT_FALSE(r.in.ok());
 }
 
 TEST(StreamFormat, NoObjectIsFourZeroBytes) {
