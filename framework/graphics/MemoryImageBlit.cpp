@@ -606,7 +606,8 @@ template <typename V>
   for (int i = blend::PixelsToAlignment<blend::Vec<64>>(dest); i <= end; i += kLine) {
     __builtin_prefetch(addends + i + addendsAhead);
     PrefetchForWrite(dest + i + destAhead, intent);
-    AddLine<V>(dest + i, dest + i, addends + i);
+    // Aligned, so that the narrow levels add straight from memory, as pixman's loop does.
+    AddLine<V>(dest + i, static_cast<const uint32_t*>(__builtin_assume_aligned(dest + i, 64)), addends + i);
   }
   std::memcpy(dest, first, sizeof first);
   std::memcpy(dest + end, last, sizeof last);
