@@ -279,7 +279,8 @@ bool MaterialObj::on_click() {
 }
 
 void MaterialObj::on_update(float /*dt*/) {
-  ProfileBlock profile("MaterialObj::on_update");
+  // No profiler scope of its own: one per object and frame cost about as much as the update
+  // itself; the level's update scope counts this time.
   if (const auto parent = m_parent.lock()) {
     const uint32_t state = parent->dyn_state_index();
     if (state < m_positions_by_state.size()) m_drawing_params = m_positions_by_state[state];
