@@ -501,6 +501,7 @@ bool ChannelsInRange(const Color& tint) {
 void NormalBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, const Rect& sourceRect,
                 const Color& tint, bool mirrored) {
   uint32_t* pixels = dest.GetBits();
+  SourceRows rows(source);
   const int w = destRect.width;
   const bool fast = !dest.hasAlpha && !dest.hasTransparency && tint == Color::White;
   const uint8_t* runs = fast && !mirrored ? source.BuildAlphaRunLengths() : nullptr;
@@ -508,10 +509,9 @@ void NormalBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, co
   if (runs != nullptr && source.colourTable == nullptr) {
     const ptrdiff_t sourceStart = static_cast<ptrdiff_t>(sourceRect.y) * source.width + sourceRect.x;
     fastRect({pixels + static_cast<ptrdiff_t>(destRect.y) * dest.width + destRect.x, dest.width,
-              source.GetBits() + sourceStart, source.width, runs + sourceStart, w, destRect.height});
+              rows.Row(sourceRect.x, sourceRect.y, w), source.width, runs + sourceStart, w, destRect.height});
     return;
   }
-  SourceRows rows(source);
   const Tint kind = tint == Color::White                                     ? Tint::White
                     : tint.red == tint.green && tint.green == tint.blue ? Tint::Grey
                                                                             : Tint::Other;
