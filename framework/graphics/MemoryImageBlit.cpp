@@ -171,9 +171,84 @@ template <typename V>
   std::memcpy(dest + end, last, sizeof last);
 }
 
-GLEAM_VECTOR_VARIANTS(FastRow, FastRowPlain, FastRowVector,
-                      (uint32_t * dest, const uint32_t* src, const uint8_t* runs, int count),
-                      (dest, src, runs, count));
+// The fast path over a rectangle of rows, the run bytes lying as the source's pixels do. One call
+// takes the whole picture, so that the constants and the level's choice are set up once per
+// picture rather than once per row: level objects have short rows and many of them.
+struct FastRect {
+  uint32_t* dest;
+  ptrdiff_t destPitch;
+  const uint32_t* src;
+  ptrdiff_t srcPitch;
+  const uint8_t* runs;
+  int width;
+  int height;
+};
+
+[[gnu::always_inline]] inline void FastRectPlain(const FastRect& r) {
+  for (int row = 0; row < r.height; ++row) {
+    FastRowPlain(r.dest + row * r.destPitch, r.src + row * r.srcPitch, r.runs + row * r.srcPitch, r.width);
+  }
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void FastRectVector(const FastRect& r) {
+  for (int row = 0; row < r.height; ++row) {
+    FastRowVector<V>(r.dest + row * r.destPitch, r.src + row * r.srcPitch, r.runs + row * r.srcPitch, r.width);
+  }
+}
+
+GLEAM_VECTOR_VARIANTS(FastRectLines, FastRectPlain, FastRectVector, (const FastRect& r), (r));
+
+#if GLEAM_HAS_VECTOR_LEVELS
+// AVX-512 takes a row sixteen pixels at a time from its first pixel, whatever the alignment, and
+// masks only its last, short block to the row's own pixels: nothing is blended twice or outside
+// the row, as the lines of the narrower levels must, which costs most on the short rows of
+// level objects. Each block's pixels class it (the run bytes would class it the same), and a
+// block of mixed alphas is blended whole and its lanes chosen by alpha. Masked loads and stores
+// cost several times a plain one on some processors, so the blocks inside the row use none.
+GLEAM_TARGET_AVX512 void FastRectBlocks(const FastRect& r) {
+  using V = blend::Vec<64>;
+  const __m512i alphaBits = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  auto blend = [](__m512i d, __m512i s) GLEAM_TARGET_AVX512 {
+    return reinterpret_cast<__m512i>(
+        BlendOverOpaqueN<V, false>(reinterpret_cast<V::U32>(d), reinterpret_cast<V::U32>(s)));
+  };
+  const int whole = r.width / V::kPixels * V::kPixels;
+  const auto tailLanes = static_cast<__mmask16>((1u << (r.width - whole)) - 1);
+  for (int row = 0; row < r.height; ++row) {
+    uint32_t* dest = r.dest + row * r.destPitch;
+    const uint32_t* src = r.src + row * r.srcPitch;
+    for (int i = 0; i < whole; i += V::kPixels) {
+      const __m512i s = _mm512_loadu_si512(src + i);
+      const __mmask16 clear = _mm512_testn_epi32_mask(s, alphaBits);
+      if (clear == 0xFFFF) {
+        continue;
+      }
+      const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaBits), alphaBits);
+      if (opaque == 0xFFFF) {
+        _mm512_storeu_si512(dest + i, s);
+        continue;
+      }
+      const __m512i d = _mm512_loadu_si512(dest + i);
+      _mm512_storeu_si512(dest + i,
+                          _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(blend(d, s), opaque, s), clear, d));
+    }
+    if (tailLanes != 0) {
+      const __m512i s = _mm512_maskz_loadu_epi32(tailLanes, src + whole);
+      const __mmask16 shown = _mm512_mask_test_epi32_mask(tailLanes, s, alphaBits);
+      const __mmask16 opaque = _mm512_mask_cmpeq_epi32_mask(shown, _mm512_and_si512(s, alphaBits), alphaBits);
+      const __m512i d = _mm512_maskz_loadu_epi32(shown, dest + whole);
+      _mm512_mask_storeu_epi32(dest + whole, shown, _mm512_mask_mov_epi32(blend(d, s), opaque, s));
+    }
+  }
+  GLEAM_CLEAR_UPPER();
+}
+
+const blend::Variants<void (*)(const FastRect&)> FastRectVariants{&FastRectPlain, &FastRectLinesSse2,
+                                                                  &FastRectLinesAvx2, &FastRectBlocks};
+#else
+const auto& FastRectVariants = FastRectLines;
+#endif
 
 // The fast path's blend without the run bytes: each pixel copied, kept or blended by its alpha.
 [[gnu::always_inline]] inline void BlendOrCopyRowPlain(uint32_t* dest, const uint32_t* src, int count) {
@@ -430,6 +505,13 @@ void NormalBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, co
   const int w = destRect.width;
   const bool fast = !dest.hasAlpha && !dest.hasTransparency && tint == Color::White;
   const uint8_t* runs = fast && !mirrored ? source.BuildAlphaRunLengths() : nullptr;
+  const auto fastRect = FastRectVariants.Pick();
+  if (runs != nullptr && source.colourTable == nullptr) {
+    const ptrdiff_t sourceStart = static_cast<ptrdiff_t>(sourceRect.y) * source.width + sourceRect.x;
+    fastRect({pixels + static_cast<ptrdiff_t>(destRect.y) * dest.width + destRect.x, dest.width,
+              rows.Row(sourceRect.x, sourceRect.y, w), source.width, runs + sourceStart, w, destRect.height});
+    return;
+  }
   const Tint kind = tint == Color::White                                     ? Tint::White
                     : tint.red == tint.green && tint.green == tint.blue ? Tint::Grey
                                                                             : Tint::Other;
@@ -441,7 +523,6 @@ void NormalBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, co
       kind == Tint::White  ? (vectors ? BlendRowWhite.Pick() : BlendRowWhite.plain)
       : kind == Tint::Grey ? (vectors ? BlendRowGrey.Pick() : BlendRowGrey.plain)
                            : (vectors ? BlendRowOther.Pick() : BlendRowOther.plain);
-  const auto fastRow = FastRow.Pick();
   std::vector<uint32_t> scratch;
   for (int row = 0; row < destRect.height; ++row) {
     const int sy = sourceRect.y + row;
@@ -455,7 +536,8 @@ void NormalBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, co
         blendRow(left, src, w, channels);
       }
     } else if (fast) {
-      fastRow(left, src, runs + static_cast<ptrdiff_t>(sy) * source.width + sourceRect.x, w);
+      // A palette row, expanded into the rows' buffer.
+      fastRect({left, 0, src, 0, runs + static_cast<ptrdiff_t>(sy) * source.width + sourceRect.x, w, 1});
     } else {
       blendRow(left, src, w, channels);
     }
