@@ -11,18 +11,19 @@ namespace ImageLib {
 
 namespace {
 
-// A picture that claims more samples than this per byte of its file is not believed: decoding
-// holds four bytes and more per sample, and a code stream can leave whole code blocks empty at
-// about a bit per block.
-constexpr uint64_t kMaxSamplesPerByte = 4096;
+// A picture that claims more samples than this per byte of its file is not believed: a code
+// stream can leave whole code blocks empty at about a bit per block, but decoding holds about ten
+// bytes per sample and takes about 0.14 microseconds of processor time for each: a file of a
+// kilobyte stays near 20 MB and 0.3 s (measured with the other limits at their worst).
+constexpr uint64_t kMaxSamplesPerByte = 2048;
 // OpenJPEG numbers tiles with 16 bits and refuses more.
 constexpr uint64_t kMaxTiles = 65535;
 // Every tile has a tile-part of its own: a start-of-tile segment and a start-of-data marker.
 constexpr uint64_t kTilePartBytes = 14;
 // OpenJPEG keeps a few hundred bytes for every code block and precinct of the tile it decodes
-// (measured: about 570 for a code block of its own precinct). A code block or precinct that the
-// encoder meant costs it a few bits of packet header at least.
-constexpr uint64_t kMaxBlocksPerByte = 16;
+// (measured: about 570 for a code block of its own precinct) and visits each. A code block or
+// precinct that the encoder meant costs it a few bits of packet header at least.
+constexpr uint64_t kMaxBlocksPerByte = 8;
 // Its packet iterator keeps two bytes for every layer, resolution, component and precinct of a
 // tile, and visits each. A packet the encoder wrote takes a byte at least.
 constexpr uint64_t kMaxPacketSlotsPerByte = 256;

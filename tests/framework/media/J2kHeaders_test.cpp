@@ -111,16 +111,16 @@ std::vector<CostlyCase> CostlyCases() {
       // Precincts of two samples with code blocks of one, over a picture the samples' limit
       // still lets through.
       {"OneSampleCodeBlocks",
-       [] { return With([](CodeStream& s) { s.width = s.height = 600, s.levels = 1, s.block = 2, s.precinct = 1; }).Bytes(); },
+       [] { return With([](CodeStream& s) { s.width = s.height = 400, s.levels = 1, s.block = 2, s.precinct = 1; }).Bytes(); },
        "code blocks"},
       {"FourSampleCodeBlocks",
-       [] { return With([](CodeStream& s) { s.width = s.height = 600, s.levels = 0, s.block = 2; }).Bytes(); },
+       [] { return With([](CodeStream& s) { s.width = s.height = 400, s.levels = 0, s.block = 2; }).Bytes(); },
        "code blocks"},
       // The main header is harmless; the tile's own header asks for the code blocks.
       {"TileHeaderCodingStyle",
        [] {
          return With([](CodeStream& s) {
-                  s.width = s.height = 600;
+                  s.width = s.height = 400;
                   s.tileSegments = Segment(0xFF52, std::string{1, 0} + Big16(1) + '\0' + Style(1, 2, 1));
                 }).Bytes();
        },
@@ -128,7 +128,7 @@ std::vector<CostlyCase> CostlyCases() {
       {"TileHeaderComponentCodingStyle",
        [] {
          return With([](CodeStream& s) {
-                  s.width = s.height = 300, s.components = 3;
+                  s.width = s.height = 250, s.components = 3;
                   s.tileSegments = Segment(0xFF53, std::string{2, 1} + Style(2, 2, 1));
                 }).Bytes();
        },
@@ -142,7 +142,7 @@ std::vector<CostlyCase> CostlyCases() {
        },
        "code blocks"},
       // 65535 layers of the few packets each.
-      {"ManyLayers", [] { return With([](CodeStream& s) { s.width = s.height = 500, s.layers = 65535, s.levels = 5; }).Bytes(); },
+      {"ManyLayers", [] { return With([](CodeStream& s) { s.width = s.height = 400, s.layers = 65535, s.levels = 5; }).Bytes(); },
        "packets"},
       // A palette of sixteen channels, each a whole picture, made from one component.
       {"Jp2PaletteOfManyChannels",
