@@ -4,8 +4,10 @@
 // which it saves when the last player, who never played, logs in at the main menu. Whatever the
 // moment, the file is either as before or whole and new, and the next run starts from it cleanly.
 // Then the restart copy that a level's new beginning writes (the developer start begins the pier at
-// once, its intro dialog taken as done): killed while it is written, the player's folder holds no copy or a whole one, which a
-// restart puts back.
+// once, its intro dialog taken as done): killed while it is written, the player's folder holds no
+// copy or a whole one, which a restart puts back. Last the level's autosave, written as the program
+// is asked to end: killed while it is written, the save and the blot picture beside it belong
+// together.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,11 +28,13 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/Profile.h"
 #include "Core/BestResults.h"
+#include "Core/LevelStateIo.h"
 #include "Core/RestartCopy.h"
 #include "Core/ProfilesList.h"
 #include "Core/ResultsManager.h"
 #include "support/DataFolder.h"
 #include "support/HeadlessRun.h"
+#include "support/PngFile.h"
 #include "support/ProgramData.h"
 #include "support/RunProgram.h"
 #include "support/ScopedEnv.h"
@@ -67,6 +72,10 @@ class Child {
   }
   bool started() const { return m_pid > 0; }
   bool running() const { return m_pid > 0 && ::waitpid(m_pid, nullptr, WNOHANG) == 0; }
+  // Asked to end, as the desktop asks at log-out.
+  void terminate() {
+    if (m_pid > 0) ::kill(m_pid, SIGTERM);
+  }
   void kill_now() {
     ::kill(m_pid, SIGKILL);
     ::waitpid(m_pid, nullptr, 0);
@@ -405,6 +414,128 @@ TEST_F(KilledWhileCopyingTest, ARestartFindsNoCopyOrAWholeOneAfterAnyKill) {
   const auto [player, seen] = run_and_kill(autosave, CopyMark::InPlace, std::chrono::microseconds(0));
   ASSERT_TRUE(seen);
   EXPECT_TRUE(read_restart_copy(player, scratch.path()) == CopyLeft::Whole);
+}
+
+// The level's autosave as the program writes it when it is ended from outside (SIGTERM, as at the
+// desktop's log-out) while the pier runs, beside a blot picture of an earlier save that no save
+// names any more. Killed at any moment of that save, the save on disk and the picture beside it
+// belong together: a save without blots has no picture beside it.
+class KilledWhileSavingTheLevelTest : public KilledWhileCopyingTest {
+ protected:
+  enum class SaveMark { TemporaryMade, Renamed };
+
+  // The save's path and whether the mark came; `window` receives the time from the save's
+  // temporary file to its rename when both were seen.
+  std::pair<fs::path, bool> run_and_kill_save(const fs::path& autosave, SaveMark mark, std::chrono::microseconds delay,
+                                              std::chrono::microseconds* window = nullptr) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0) return {};
+    const int parent = ::inotify_add_watch(watch, autosave.c_str(), IN_CREATE);
+    const std::string save_name = std::string("level_") + kCopiedLevel;
+    const std::string copy_name = std::string("restart_for_") + kCopiedLevel;
+    Child child(program / "game");
+    fs::path player;
+    bool ended = false;
+    bool seen = false;
+    Clock::time_point made{};
+    const auto end_the_level = [&] {
+      // What an earlier save of the level left beside it.
+      const uint32_t ink[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+      testing_support::WritePng((player / (save_name + "_foul_blot.png")).string(), 2, 2, ink);
+      child.terminate();
+      ended = true;
+    };
+    const auto end = Clock::now() + std::chrono::seconds(90);
+    while (!seen && child.started() && Clock::now() < end) {
+      pollfd wait{watch, POLLIN, 0};
+      if (::poll(&wait, 1, 100) <= 0) {
+        if (!child.running()) break;
+        continue;
+      }
+      alignas(inotify_event) char buffer[4096];
+      const ssize_t n = ::read(watch, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n && !seen;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        const std::string name = event->len > 0 ? event->name : "";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (event->wd == parent) {
+          if (!(event->mask & IN_ISDIR) || player == autosave / name) continue;
+          player = autosave / name;
+          ::inotify_add_watch(watch, player.c_str(), IN_CREATE | IN_MOVED_TO);
+          if (fs::exists(player / copy_name)) end_the_level();
+          continue;
+        }
+        // The level runs once its restart copy is in place.
+        if (!ended && name == copy_name && (event->mask & IN_MOVED_TO)) {
+          end_the_level();
+          continue;
+        }
+        if (!ended) continue;
+        const Clock::time_point now = Clock::now();
+        if (name.rfind(save_name + ".tmp", 0) == 0 && (event->mask & IN_CREATE)) {
+          made = now;
+          seen = mark == SaveMark::TemporaryMade;
+        } else if (name == save_name && (event->mask & IN_MOVED_TO)) {
+          if (window != nullptr && made != Clock::time_point{})
+            *window = std::chrono::duration_cast<std::chrono::microseconds>(now - made);
+          seen = mark == SaveMark::Renamed;
+        }
+      }
+    }
+    if (seen) {
+      const auto until = Clock::now() + delay;
+      while (Clock::now() < until) {
+      }
+    }
+    child.kill_now();
+    ::close(watch);
+    return {player / save_name, seen};
+  }
+};
+
+// The blot record ends the save: u8 0, u32 count, i32 origin x and y, u32 visible pixels left and
+// at the start. The pixels left with no picture beside the save, or a picture beside a save whose
+// blots are all gone, are a pair that does not belong together.
+bool save_and_picture_belong(const fs::path& save) {
+  const std::string bytes = testing_support::ReadText(save);
+  if (bytes.size() < 21) return false;
+  uint32_t left = 0;
+  std::memcpy(&left, bytes.data() + bytes.size() - 8, 4);
+  return fs::exists(core::foul_blot_picture_path(save.string())) == (left > 0);
+}
+
+TEST_F(KilledWhileSavingTheLevelTest, TheSaveAndTheBlotPictureBesideItBelongTogetherAfterAnyKill) {
+  const fs::path saves = first_run();
+  ASSERT_FALSE(saves.empty()) << "no per-user saves folder was written";
+  ASSERT_NO_FATAL_FAILURE(seed(saves));
+  const fs::path autosave = saves / "autosave";
+  fs::create_directories(autosave);
+  struct Moment {
+    const char* name;
+    SaveMark mark;
+    double part_of_save;
+  };
+  const Moment moments[] = {
+      {"just after the rename", SaveMark::Renamed, 0},
+      {"as the temporary file is made", SaveMark::TemporaryMade, 0},
+      {"half into the save", SaveMark::TemporaryMade, 0.5},
+      {"just after the rename, again", SaveMark::Renamed, 0},
+  };
+  std::chrono::microseconds save_time{0};
+  int saved = 0;
+  for (const Moment& moment : moments) {
+    const bool measure = &moment == &moments[0];
+    const auto delay = std::chrono::microseconds(static_cast<int64_t>(moment.part_of_save * save_time.count()));
+    const auto [save, seen] = run_and_kill_save(autosave, moment.mark, delay, measure ? &save_time : nullptr);
+    EXPECT_TRUE(seen) << moment.name << ": the program saves the running level as it ends";
+    if (!fs::exists(save)) continue;
+    ++saved;
+    EXPECT_TRUE(save_and_picture_belong(save)) << "killed " << moment.name;
+    // A reader settles what a cut save left first; the pair it reads belongs together too.
+    core::settle_blot_picture(save.string());
+    EXPECT_TRUE(save_and_picture_belong(save)) << "killed " << moment.name << ", settled";
+  }
+  EXPECT_GE(saved, 1) << "a kill after the rename leaves the save";
 }
 
 }  // namespace
