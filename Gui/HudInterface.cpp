@@ -270,11 +270,7 @@ struct Interface::Impl_ : TaskListHost {
     return all;
   }
 
-  bool may_act() const { return mission_open() && (can_act ? can_act() : desktop->belongs_to_active_screen()); }
-  bool mission_open() const {
-    const std::shared_ptr<logic::Mission>& mission = desktop->game().mission();
-    return !mission || mission->status() == logic::Mission::in_progress;
-  }
+  bool may_act() const { return can_act ? can_act() : desktop->belongs_to_active_screen(); }
 
   std::shared_ptr<core::CampaignProgressBase> progress() const {
     const std::shared_ptr<core::CampaignPlayer> player = desktop->campaign_player();
@@ -328,13 +324,6 @@ struct Interface::Impl_ : TaskListHost {
 
   void enable_buttons() {
     for (gleam::BasicButton* b : buttons(false)) b->set_enabled(true);
-    // An ended mission goes on only through its own screens: a restart's confirmation opened
-    // during the completion would lie beneath the complete screen, whose leaving then pops it
-    // instead of the level.
-    if (!mission_open()) {
-      for (gleam::BasicButton* b : buttons(false))
-        if (b != &menu_button) b->set_enabled(false);
-    }
     // A penalty ghost is seen out: no tip, leave or restart while it lives.
     if (desktop->has_live_ghost()) {
       for (gleam::BasicButton* b : buttons(false))

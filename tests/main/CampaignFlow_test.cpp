@@ -235,10 +235,11 @@ TEST_F(CampaignFlowTest, ThePierBegunAgainFromItsCompleteScreenEndsAndTheDialogA
   EXPECT_EQ(log.count("EXPECT: "), 0) << log.text();
 }
 
-// The pier won while a confirmation lies over it: its head-up display takes no restart or leave
-// once the level is won, and the complete screen waits for the confirmation to close, so that its
-// continue leaves the level and the dialog after it leads to the map.
-TEST_F(CampaignFlowTest, ThePiersCompleteScreenWaitsForAScreenOverItAndItsLeavingLeadsToTheMap) {
+// The pier won, and its head-up display's restart asked while its completion plays: the complete
+// screen waits for the confirmation to close, so that its continue leaves the level and the dialog
+// after it leads to the map (over the confirmation, the level's leaving popped the confirmation,
+// and the won pier came back on top with nothing to find).
+TEST_F(CampaignFlowTest, ARestartAskedAsThePierIsWonDelaysItsCompleteScreenAndItsLeavingLeadsToTheMap) {
   varok::game::logic::test::LogCapture log;
   app = std::make_unique<testing_support::ProgramInItsFolder>();
   ToTheMainMenu(*app);
@@ -258,17 +259,10 @@ TEST_F(CampaignFlowTest, ThePiersCompleteScreenWaitsForAScreenOverItAndItsLeavin
   ASSERT_EQ(pier->desktop().game().mission()->status(), logic::Mission::completed);
   EXPECT_EQ(Top<gui::GameScreen>(*app), pier) << "the completion plays over the level: " << TopName(*app);
   hud->on_restart_button();
-  Step(*app, 2);
-  EXPECT_EQ(Top<gui::ConfirmLevelRestartScreen>(*app), nullptr) << "no restart of a won level from its display";
-  EXPECT_FALSE(hud->restart_button().is_enabled());
-  hud->on_leave_button();
-  Step(*app, 2);
-  EXPECT_EQ(Top<gui::GameScreen>(*app), pier) << "no leaving it from its display: " << TopName(*app);
-
-  std::shared_ptr<gui::ConfirmLevelRestartScreen> over = gui::ConfirmLevelRestartScreen::create(*screens, [] {});
-  screens->session_controller()->push_modal_screen(over);
+  auto* over = WaitFor<gui::ConfirmLevelRestartScreen>(*app, 20);
+  ASSERT_NE(over, nullptr) << TopName(*app);
   Step(*app, 400);
-  EXPECT_EQ(Top<gui::ConfirmLevelRestartScreen>(*app), over.get()) << "the complete screen waits: " << TopName(*app);
+  EXPECT_EQ(Top<gui::ConfirmLevelRestartScreen>(*app), over) << "the complete screen waits: " << TopName(*app);
   ClickControl(*app, *over->cancel_button());
   auto* complete = WaitFor<gui::LevelCompleteScreen>(*app, 40);
   ASSERT_NE(complete, nullptr) << "the complete screen once the one over the level is gone: " << TopName(*app);
