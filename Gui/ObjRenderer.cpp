@@ -167,7 +167,10 @@ void ObjRenderer::update(float dt) {
   m->drawer.update(m->presentation_name, pos, params.image, PartsState{static_cast<unsigned>(set_parts.size()), set_parts},
                    dt);
   m->drawer.update_shadow(obj->shadow_id().view(), params.shadow);
-  m->light.update(m->object_interface, dt);
+  // A taken object still drawn on its way out of the level has left the level's data, and its
+  // light with it.
+  const bool in_level = obj->game() != nullptr;
+  if (in_level) m->light.update(m->object_interface, dt);
   m->update_rain(*host, dt);
   // A stopped strip or a placed animation past its end: the object may react, at every update
   // while it stands.
@@ -255,10 +258,11 @@ void ObjRenderer::draw(Gleam::Graphics& g) {
   if (!images_cache_ready()) return;
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
   if (!obj || !obj->drawing_params().placed || obj->presentation_curr_name().empty()) return;
-  m->light.draw_below(g, m->object_interface);
+  const bool in_level = obj->game() != nullptr;
+  if (in_level) m->light.draw_below(g, m->object_interface);
   m->drawer.draw_with_light(g, contour_shown());
   if (m->rain) m->rain->draw(g);
-  m->light.draw_above(g, m->object_interface);
+  if (in_level) m->light.draw_above(g, m->object_interface);
   GameDesktop* host = game_desktop();
   if (!host) return;
   if (debug_draw_titles_keys.value()) {

@@ -94,6 +94,9 @@ const std::vector<ObjReaction>& MaterialObj::state_reactions() const {
 }
 
 StrDup MaterialObj::presentation_curr_name() {
+  // A taken object leaves the game while its flight to the panel is still drawn: without the
+  // game's object data its state names no presentation, which is no change of presentation.
+  if (!game()) return m_presentation_curr_name;
   const StrDup state_name = state_presentation_name();
   const StrDup override_name = presentation_override();
   if (!(state_name == m_last_state_presentation_name)) {
