@@ -1,8 +1,8 @@
 #include "main/MiniGameScreen.h"
 
+#include "Core/MiniGameType.h"
 #include "Gui/GameControls.h"
 #include "Gui/MiniGameCompleteScreen.h"
-#include "Gui/MiniGameType.h"
 #include "Gui/PauseScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"

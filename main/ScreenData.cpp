@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "Core/DialogsXml.h"
+#include "Core/MiniGameType.h"
+#include "Core/MiniGamesXml.h"
 #include "Core/ObjsDataReader.h"
 #include "Gui/GameDesktop.h"
 #include "logic/LevelMarking.h"
@@ -32,15 +34,6 @@ class EmptyPrecomputeData : public gleam::MiniGamePrecomputeDataBase {
  public:
   void load(const gleam::MiniGameSettings& /*settings*/) override {}
 };
-
-const gleam::XmlAttributesReader& mini_games_xml() {
-  static std::once_flag loaded;
-  static gleam::XmlAttributesReader tree;
-  std::call_once(loaded, [] {
-    tree.load(gleam::app_config().get<std::string>("levels/@dir", "data/logic/levels") + "/mini_games.xml");
-  });
-  return tree;
-}
 
 }  // namespace
 
@@ -190,10 +183,6 @@ std::shared_ptr<MiniGameBasicScreenData> make_mini_game_screen_data(int32_t mini
     default:
       return std::make_shared<MiniGameBasicScreenData>(system, mini_game_type, key);
   }
-}
-
-std::string mini_game_screen_skin(const std::string& key) {
-  return "menu/" + mini_games_xml().value(key + "/@screen_skin_name");
 }
 
 gleam::MiniGameSettings read_mini_game_settings(const std::string& key) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "Core/MiniGameType.h"
 #include "logic/LogCapture.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "support/TempFolder.h"
@@ -198,7 +199,7 @@ TEST(CampaignTest, ActionsKeepTheirKindsData) {
   const auto& scenario = dynamic_cast<const LevelActionData_ScenarioAction&>(*kinds.at(1).data);
   EXPECT_EQ(scenario.id + "|" + scenario.image, "s1|i");
   const auto& mini = dynamic_cast<const LevelActionData_MiniGame&>(*kinds.at(2).data);
-  EXPECT_EQ(mini_game_type_from_name(mini.mini_game_type), 2);
+  EXPECT_EQ(gui::mini_game_type_from_name(mini.mini_game_type), 2);
   EXPECT_EQ(mini.id, "m");
   EXPECT_EQ(dynamic_cast<const LevelActionData_animation_a3d&>(*kinds.at(3).data).id, "a3");
 }

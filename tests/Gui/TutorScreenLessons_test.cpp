@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Gui/MiniGameType.h"
+#include "Core/MiniGameType.h"
 #include "Gui/TutorTestHost.h"
 
 namespace varok::game::test {
