@@ -154,7 +154,8 @@ void CampaignManager::next_action() {
           gui::mini_game_type_from_name(mini_game->mini_game_type), mini_game->id)));
       if (!screen) return;
       screen->set_on_complete(bound(&CampaignManager::on_screen_done));
-      screen->set_on_close(bound(&CampaignManager::leave_level));
+      // The close button pops the screen itself.
+      screen->set_on_close([leave = bound(&CampaignManager::leave_level)] { leave(false); });
       m_controller->push_modal_screen(screen);
       return;
     }

@@ -104,7 +104,5 @@ class RestorePlacesScreenData : public MiniGameBasicScreenData {
 // The kind of the type (puzzle, pipe move, restore places, else the plain kind), with the
 // application's screen system.
 std::shared_ptr<MiniGameBasicScreenData> make_mini_game_screen_data(int32_t mini_game_type, const std::string& key);
-// The key's settings read from "mini_games.xml".
-gleam::MiniGameSettings read_mini_game_settings(const std::string& key);
 
 }  // namespace varok::game::gui

@@ -38,6 +38,7 @@
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "support/GameProgram.h"
+#include "support/MiniGameRun.h"
 #include "support/SoftwareGameRun.h"
 
 namespace {
@@ -46,7 +47,7 @@ namespace core = varok::game::core;
 namespace gui = varok::game::gui;
 namespace logic = varok::game::logic;
 
-class CampaignFlowTest : public testing_support::SoftwareGameRun {
+class CampaignFlowTest : public testing_support::MiniGameRun {
  protected:
   // The level's mission complete, as the play field reports it, and its screen gone with the
   // level-complete screen closed.
@@ -162,11 +163,9 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   EXPECT_EQ(puzzle->key(), "pantry_puzzle");
   EXPECT_TRUE(gui::screens_data_cache()->queued().empty()) << "taken from the cache";
   ExpectGolden(Area{"flow_pantry_mini_game", 0, 0, kWidth, kHeight});
-  ClickControl(*app, puzzle->solve_button());
-  auto* solved = WaitFor<gui::MiniGameCompleteScreen>(*app, 10);
+  auto* solved = SolveMiniGame(*app);
   ASSERT_NE(solved, nullptr);
-  Step(*app, 20);
-  ClickControl(*app, solved->continue_button());
+  ContinueFromComplete(*app, *solved);
   ASSERT_EQ(WaitFor<gui::CampaignScreen>(*app, 10), map);
   EXPECT_TRUE(Progress().level_info(varok::StrDup("1;0")).complete);
   EXPECT_TRUE(Progress().level_id_curr().empty());

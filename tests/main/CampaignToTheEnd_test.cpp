@@ -39,6 +39,7 @@
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/GameProgram.h"
+#include "support/MiniGameRun.h"
 #include "support/SoftwareGameRun.h"
 
 namespace {
@@ -47,7 +48,7 @@ namespace core = varok::game::core;
 namespace gui = varok::game::gui;
 using varok::StrDup;
 
-class CampaignToTheEndTest : public testing_support::SoftwareGameRun {
+class CampaignToTheEndTest : public testing_support::MiniGameRun {
  protected:
   void TearDown() override {
     for (const char* key : kSkips) varok::gleam::app_config().set<bool>(key, false);
@@ -73,12 +74,10 @@ class CampaignToTheEndTest : public testing_support::SoftwareGameRun {
         desktop.on_level_complete()();
         app().game_screen_system()->session_controller()->pop_screen();
         desktop.on_level_finished()();
-      } else if (auto* puzzle = dynamic_cast<gui::MiniGameScreen*>(top)) {
-        ClickControl(app(), puzzle->solve_button());
-        auto* solved = WaitFor<gui::MiniGameCompleteScreen>(app(), 10);
+      } else if (dynamic_cast<gui::MiniGameScreen*>(top) != nullptr) {
+        auto* solved = SolveMiniGame(app());
         ASSERT_NE(solved, nullptr);
-        Step(app(), 20);
-        ClickControl(app(), solved->continue_button());
+        ContinueFromComplete(app(), *solved);
       } else if (auto* page = dynamic_cast<varok::amber_vale::ScenarioActionScreen*>(top)) {
         Step(app(), 12);
         ClickControl(app(), page->page().next_button());
