@@ -15,3 +15,10 @@ inline uint32_t rand_32() {
 inline constexpr uint32_t rand_32_max() { return 0x3FFF8000u; }
 
 }  // namespace varok::game::lib
+
+namespace varok::game::lib {
+
+// rand() / 32767 as a float in [0, 1], 1 included: the mini-games' random fraction.
+inline float random_unit() { return static_cast<float>(platform::rand()) / static_cast<float>(platform::kRandMax); }
+
+}  // namespace varok::game::lib

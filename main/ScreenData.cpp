@@ -11,6 +11,8 @@
 #include "main/DialogScreen.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
+#include "puzzle/PuzzlePrecomputeData.h"
+#include "puzzle/PuzzleSettings.h"
 #include "Core/Session.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -29,8 +31,8 @@ namespace {
 constexpr const char* kTalkersFolder = "data/Gui/talkers/";
 constexpr const char* kMiniGameCommonGroup = "menu/MiniGameScreen";
 
-// Stands in for the precomputed data of the puzzle, the pipe move and restore places until those
-// kinds are built: empty, and its load has nothing to compute.
+// Stands in for the precomputed data of the pipe move and restore places until those kinds are
+// built: empty, and its load has nothing to compute.
 class EmptyPrecomputeData : public gleam::MiniGamePrecomputeDataBase {
  public:
   void load(gleam::MiniGameSettingsBase& /*settings*/) override {}
@@ -161,7 +163,18 @@ void precompute(MiniGameBasicScreenData& data) {
 
 void PuzzleScreenData::load() {
   MiniGameBasicScreenData::load();
-  precompute(*this);
+  puzzle::PuzzleSettings settings;
+  try {
+    settings.read(mini_games_xml(), key);
+  } catch (const MiniGameSettingsError&) {
+    // The screen reads the settings again when it is built and reports them there, on the main
+    // thread, with the action left open; no data is made from them.
+    precompute_data.reset();
+    return;
+  }
+  auto data = std::make_shared<puzzle::PuzzlePrecomputeData>();
+  data->load(settings);
+  precompute_data = std::move(data);
 }
 void PipeMoveScreenData::load() {
   MiniGameBasicScreenData::load();
