@@ -5,6 +5,8 @@
 #include "Core/MiniGameType.h"
 #include "main/MiniGamePlaceholder.h"
 #include "mini_game_painter/MiniGamePainter.h"
+#include "puzzle/Puzzle.h"
+#include "puzzle/PuzzleSettings.h"
 #include "src/varok/Error.h"
 
 namespace varok::game::gui {
@@ -20,6 +22,13 @@ std::array<MiniGameKindMaker, mini_game_types_num>& replaced_kinds() {
 MadeMiniGame painter(const MiniGameMaking& making) {
   return {std::make_unique<mini_game_painter::MiniGamePainter>(),
           std::make_shared<mini_game_painter::MiniGamePainterSettings>(*making.reader, making.key, making.position)};
+}
+
+MadeMiniGame jigsaw(const MiniGameMaking& making) {
+  auto settings = std::make_shared<puzzle::PuzzleSettings>();
+  settings->read(*making.reader, making.key);
+  settings->set_on_piece_attached(making.events.on_piece_attached);
+  return {std::make_unique<puzzle::Puzzle>(), settings};
 }
 
 MadeMiniGame placeholder(const MiniGameMaking& making) {
@@ -77,6 +86,7 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
                         "Incorrect mini-game type");
   if (const MiniGameKindMaker& replaced = replaced_kinds()[static_cast<size_t>(making.type)]) return replaced(making);
   if (making.type == mini_game_painter) return painter(making);
+  if (making.type == mini_game_puzzle) return jigsaw(making);
   return placeholder(making);
 }
 
