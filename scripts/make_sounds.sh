@@ -98,3 +98,10 @@ sox -n -r 22050 -c 1 -C 3 "$root/data/sounds/measure.ogg" synth 0.4 pluck 880 fa
 
 # A mini-game won: a bright rising arpeggio as its complete screen comes.
 sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/mini_game_complete.ogg" synth 0.8 pluck 659 pluck 784 pluck 1047 delay 0 0.1 0.2 remix - fade 0 0.8 0.4 vol 0.7
+
+# The jigsaw: a piece taken (a soft knock), dropped home (two rising plucks) and dropped astray
+# (a low dull thud).
+mkdir -p "$root/data/sound/game/puzzle"
+sox -R -n -r 22050 -c 1 -C 3 "$root/data/sound/game/puzzle/element_catch.ogg" synth 0.12 pluck 392 fade 0 0.12 0.08 vol 0.6
+sox -R -n -r 22050 -c 1 -C 3 "$root/data/sound/game/puzzle/element_release_correct.ogg" synth 0.35 pluck 784 pluck 1175 delay 0 0.08 remix - fade 0 0.35 0.2 vol 0.6
+sox -R -n -r 22050 -c 1 -C 3 "$root/data/sound/game/puzzle/element_release_wrong.ogg" synth 0.2 sine 140 fade 0 0.2 0.15 vol 0.6
