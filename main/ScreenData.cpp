@@ -163,6 +163,8 @@ void precompute(MiniGameBasicScreenData& data) {
 
 void PuzzleScreenData::load() {
   MiniGameBasicScreenData::load();
+  // Cut once however often it loads.
+  if (precompute_data) return;
   puzzle::PuzzleSettings settings;
   try {
     settings.read(mini_games_xml(), key);

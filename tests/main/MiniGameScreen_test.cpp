@@ -260,7 +260,8 @@ TEST_F(MiniGameScreenTest, PausesBalanceWhateverCoversTheScreen) {
     std::mt19937 random(seed);
     const int type = static_cast<int>(random() % gui::mini_game_types_num);
     if (type == gui::mini_game_painter) continue;
-    std::shared_ptr<gui::MiniGameScreen> screen = Push(type, "pantry_places");
+    // The jigsaw's own key has its pictures; the kinds still on the placeholder take any key.
+    std::shared_ptr<gui::MiniGameScreen> screen = Push(type, type == gui::mini_game_puzzle ? "pantry_puzzle" : "pantry_places");
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(Top<gui::MiniGameScreen>(*app), screen.get()) << TopName(*app) << " type " << type << " enter "
         << screens->input().key_down(13);
@@ -447,6 +448,9 @@ TEST_F(MiniGameScreenTest, GamesThatCannotRunAreRefusedWhenTheScreenIsBuilt) {
   ASSERT_TRUE(testing_support::EditProgramData(program.path(), "logic/levels/mini_games.xml",
                                                "<pantry_places screen_skin_name=\"MiniGameScreen\"",
                                                "<pantry_places screen_skin_name=\"MiniGameScreen\" rows=\"3x\""));
+  ASSERT_TRUE(testing_support::EditProgramData(program.path(), "logic/levels/mini_games.xml",
+                                               "<study_radio screen_skin_name=\"MiniGameScreen\"",
+                                               "<study_radio screen_skin_name=\"MiniGameScreen\" rows=\"3\""));
   Start();
   auto reading = std::make_unique<gui::ScopedMiniGameKind>(gui::mini_game_walk, [this](const gui::MiniGameMaking& making) {
     auto settings = std::make_shared<FakeSettings>();
@@ -477,7 +481,7 @@ TEST_F(MiniGameScreenTest, GamesThatCannotRunAreRefusedWhenTheScreenIsBuilt) {
     EXPECT_GE(CampaignPlayTime(), clock);
   }
   // The same key read whole: the walk's settings take the good row count.
-  auto good = gui::make_mini_game_screen(gui::make_mini_game_screen_data(gui::mini_game_walk, "pantry_puzzle"));
+  auto good = gui::make_mini_game_screen(gui::make_mini_game_screen_data(gui::mini_game_walk, "study_radio"));
   ASSERT_NE(good, nullptr);
   ASSERT_NE(made_settings, nullptr);
   EXPECT_EQ(made_settings->read_rows, 3);

@@ -112,6 +112,8 @@ TEST_F(ScreenDataTest, LoadsOnceAndGivesTheGroupsBackInPairs) {
     std::shared_ptr<gui::ScreenDataBasic> data;
     std::vector<std::string> groups;
     std::vector<std::string> pictures;
+    // Asked of the skin for the kind's own data, not kept in the resources.
+    std::vector<std::string> own = {};
   };
   auto level = std::make_shared<gui::LevelInfo>(gui::LevelInfo{{}, "garden", "data/logic/levels/garden/garden"});
   const std::string talkers = "data/Gui/talkers/";
@@ -123,7 +125,9 @@ TEST_F(ScreenDataTest, LoadsOnceAndGivesTheGroupsBackInPairs) {
       {std::make_shared<gui::GameScreenData>(s, "menu/game", level, 0), {"menu/game"}, {}},
       {std::make_shared<gui::GameScreenData>(s, "menu/game", level, 1), {"menu/game"}, {}},
       // The key's screen skin (the demo's puzzle names the common one) and the mini-games' own group.
-      {gui::make_mini_game_screen_data(2, "pantry_puzzle"), {"menu/MiniGameScreen", "menu/MiniGameScreen"}, {}},
+      {gui::make_mini_game_screen_data(2, "pantry_puzzle"), {"menu/MiniGameScreen", "menu/MiniGameScreen"}, {},
+       {"data/gui/MiniGames/puzzle/pantry_back", "data/gui/MiniGames/puzzle/pantry",
+        "data/gui/MiniGames/puzzle/pantry_mask"}},
       {gui::make_mini_game_screen_data(8, "pantry_puzzle"), {"menu/MiniGameScreen", "menu/MiniGameScreen"}, {}},
       {gui::make_mini_game_screen_data(14, "pantry_puzzle"), {"menu/MiniGameScreen", "menu/MiniGameScreen"}, {}},
       {gui::make_mini_game_screen_data(0, "pantry_puzzle"), {"menu/MiniGameScreen", "menu/MiniGameScreen"}, {}},
@@ -140,7 +144,9 @@ TEST_F(ScreenDataTest, LoadsOnceAndGivesTheGroupsBackInPairs) {
       for (const std::string& group : c.groups)
         EXPECT_EQ(skin.held[group], std::count(c.groups.begin(), c.groups.end(), group)) << group;
       for (const std::string& picture : c.pictures) EXPECT_TRUE(data->resources->has_image(picture)) << picture;
-      EXPECT_EQ(skin.asked.size(), c.pictures.size()) << "a picture is asked for once";
+      EXPECT_EQ(skin.asked.size(), c.pictures.size() + c.own.size()) << "a picture is asked for once";
+      for (const std::string& picture : c.own)
+        EXPECT_EQ(std::count(skin.asked.begin(), skin.asked.end(), picture), 1) << picture;
       if (auto* game = dynamic_cast<gui::GameScreenData*>(data.get()))
         EXPECT_EQ(game->objects_resources != nullptr, game->load_objects != 0);
       if (auto* mini_game = dynamic_cast<gui::MiniGameBasicScreenData*>(data.get())) {

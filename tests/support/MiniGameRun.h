@@ -12,6 +12,7 @@
 #include "main/MiniGameScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "puzzle/Puzzle.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/MiniGameActions.h"
 #include "support/SoftwareGameRun.h"
@@ -76,11 +77,48 @@ class MiniGameRun : public SoftwareGameRun {
     }
     if (dynamic_cast<varok::game::gui::MiniGamePlaceholder*>(screen->mini_game()) != nullptr) {
       HoldKey(app, platform::VK_RETURN);
+    } else if (auto* jigsaw = dynamic_cast<varok::puzzle::Puzzle*>(screen->mini_game())) {
+      // From the last, which lies on top of the free ones, so that each piece is uncovered by then.
+      const auto& pieces = jigsaw->pieces();
+      for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
+        if (!(*it)->attached()) DragJigsawPiece(app, *screen, *jigsaw, **it, (*it)->target());
     } else {
       ADD_FAILURE() << "no solver for the kind of type " << screen->mini_game_type();
       return nullptr;
     }
-    return WaitFor<varok::game::gui::MiniGameCompleteScreen>(app, 10);
+    // The last glide ends the jigsaw a few frames after its drop.
+    return WaitFor<varok::game::gui::MiniGameCompleteScreen>(app, 60);
+  }
+
+  // A point of the piece's own pixels that no later free piece covers, so that a press there takes
+  // it, in the game's coordinates; false when it has none.
+  static bool JigsawGrip(varok::puzzle::Puzzle& game, const varok::puzzle::Piece& piece, varok::puzzle::Point2I& grip) {
+    const auto& pieces = game.pieces();
+    const int w = piece.image()->Width(), h = piece.image()->Height();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const varok::puzzle::Point2I at = piece.position() + varok::puzzle::Point2I{x, y};
+        if (!piece.hit(at)) continue;
+        bool covered = false;
+        for (auto it = pieces.rbegin(); it != pieces.rend() && it->get() != &piece; ++it)
+          covered = covered || (!(*it)->attached() && (*it)->hit(at));
+        if (covered) continue;
+        grip = at;
+        return true;
+      }
+    return false;
+  }
+
+  // The jigsaw's piece dragged by a free point of its own so that its corner lands at `corner`
+  // (in the game's coordinates), and let go.
+  void DragJigsawPiece(varok::game::GameApp& app, varok::game::gui::MiniGameScreen& screen,
+                       varok::puzzle::Puzzle& game, const varok::puzzle::Piece& piece,
+                       const varok::puzzle::Point2I& corner) {
+    varok::puzzle::Point2I grip;
+    ASSERT_TRUE(JigsawGrip(game, piece, grip)) << "a piece at " << piece.position().x << ";" << piece.position().y;
+    const varok::math::Point2<int> origin = screen.control().absolute_position();
+    const varok::puzzle::Point2I to = grip + (corner - piece.position());
+    Drag(app, origin.x + grip.x, origin.y + grip.y, origin.x + to.x, origin.y + to.y);
   }
 
   // The complete screen's continue, once its push transition has run.
