@@ -1,30 +1,36 @@
 // The whole real program played from its logos by random but plausible input, over many seeds:
-// clicks on the top screen's controls and on the play field's objects, clicks and drags anywhere,
-// keys (Escape, Enter, Space, the arrows, the F-keys that need no cheating, letters typed into a
-// name field), the mouse wheel and the focus lost and gained. Each run of the program lives in a
-// child process made before the program object exists; in some seeds the first run is killed at
-// a random update (SIGKILL, no cleanup), and every later run starts the program again on the same
-// folders. Every seed checks:
+// clicks on the top screen's controls and on the play field's objects (half of those on what the
+// level asks for), clicks, right and double clicks and drags anywhere, keys (Escape, Enter, Space,
+// the arrows, Tab, the F-keys that need no cheating, letters typed into a name field), the mouse
+// wheel and the focus lost and gained. Each run of the program lives in a child process forked
+// before the program object exists, and plays its share of the seed's kUpdatesPerSeed updates; in
+// odd seeds the first run kills itself (SIGKILL, no cleanup) at a random update, between two
+// updates as a kill from outside would find it (kills in the middle of a save are
+// KilledWhileSaving_test's), and every later run starts the program again on the same folders.
+// Every seed checks:
 // - each run ends as planned: a run that dies of anything but the planned kill (a sanitizer's
-//   abort, a crash, an exception) or exits with a failure fails the seed;
+//   abort, a crash, an exception), leaks or reports a failure fails the seed;
 // - the program never looks frozen: after a click on a button of the top screen, within
 //   kFrozenUpdates updates (about three seconds of game time) the frame, the stack of screens or
 //   the level's clock differs from what it was before the button was pressed. A button whose click
 //   shows nothing at all for that long, on a screen that has stopped moving, is what a player
-//   takes for a hung program; input that keeps arriving and changes anything clears it;
+//   takes for a hung program; input that keeps arriving and changes anything clears it. One click
+//   is watched at a time, at most one every kWatchGapUpdates, its frames read every
+//   kFrozenSampleUpdates: reading a frame back costs more than an update;
 // - the program writes nothing outside its per-user folders: its own folder (the test binary's,
-//   which it takes for its executable's), the folder it runs in (its copy of the data) and the
-//   home folder are the same after the seed as before;
+//   which it takes for its executable's; its log file aside), the folder it runs in (its copy of
+//   the data) and the home folder are the same after the seed as before;
 // - what a run had saved is there when the program starts again: the players, the levels complete
 //   and the level actions done as they were at the last save of the players' file (or as they
 //   were at a run's clean end). A player or a complete level that the killed run had held for
 //   kAgedUpdates updates must be back too: only the last moments before a kill may be lost.
 //
-// One seed alone, with every step of its input on standard error:
+// One seed alone, with every step of its input (and the run's processor seconds) on standard
+// error:
 //   VAROK_RANDOM_PLAY_TRACE=1 main_test --gtest_filter='EachSeed/RandomPlayTest.FromTheLogos/Seed5'
-// Other seeds (a range) through the disabled test:
-//   VAROK_RANDOM_PLAY_SEEDS=100-140 main_test --gtest_also_run_disabled_tests \
-//     --gtest_filter='RandomPlaySeedsTest.*'
+// Other seeds (a range), and longer plays, through the disabled test:
+//   VAROK_RANDOM_PLAY_SEEDS=100-140 VAROK_RANDOM_PLAY_UPDATES=3000 main_test \
+//     --gtest_also_run_disabled_tests --gtest_filter='RandomPlaySeedsTest.*'
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -116,8 +122,9 @@ namespace gui = varok::game::gui;
 namespace core = varok::game::core;
 namespace logic = varok::game::logic;
 
-// The updates a seed plays over all its runs, and the runs at most.
-constexpr int kUpdatesPerSeed = 600;
+// The updates a seed plays over all its runs (the eight seeds cost about 75 processor seconds in
+// the sanitizer build), and the runs at most.
+constexpr int kUpdatesPerSeed = 500;
 constexpr int kRunsPerSeed = 3;
 // See the frozen-frame rule above: 96 updates of 32 ms.
 constexpr int kFrozenUpdates = 96;
@@ -760,8 +767,8 @@ class RandomRun {
   }
   void trace(const std::string& what) {
     if (m_trace)
-      std::fprintf(stderr, "seed %u run %d update %d %.2fs [%s]: %s\n", m_plan.seed, m_plan.run, m_updates, double(std::clock()) / CLOCKS_PER_SEC, top_name().c_str(),
-                   what.c_str());
+      std::fprintf(stderr, "seed %u run %d update %d, %.2f s [%s]: %s\n", m_plan.seed, m_plan.run, m_updates,
+                   static_cast<double>(std::clock()) / CLOCKS_PER_SEC, top_name().c_str(), what.c_str());
   }
   // Lines after the first begin with a tab in the report.
   void fail(const std::string& what) {
