@@ -122,7 +122,7 @@ namespace gui = varok::game::gui;
 namespace core = varok::game::core;
 namespace logic = varok::game::logic;
 
-// The updates a seed plays over all its runs (the eight seeds cost about 75 processor seconds in
+// The updates a seed plays over all its runs (the eight seeds cost 75 to 90 processor seconds in
 // the sanitizer build), and the runs at most.
 constexpr int kUpdatesPerSeed = 500;
 constexpr int kRunsPerSeed = 3;
@@ -458,9 +458,10 @@ class RandomRun {
       m_watching = false;
       return;
     }
-    if (m_updates - m_released_at >= kFrozenUpdates)
-      fail("frozen: " + std::to_string(kFrozenUpdates) + " updates after a click on " + m_pressed +
-           " (update " + std::to_string(m_released_at) + ") the frame, the screens and the level's clock are as before");
+    if (m_updates - m_released_at < kFrozenUpdates) return;
+    m_watching = false;
+    fail("frozen: " + std::to_string(kFrozenUpdates) + " updates after a click on " + m_pressed + " (update " +
+         std::to_string(m_released_at) + ") the frame, the screens and the level's clock are as before");
   }
 
   // --- What a restarted program must show ---
