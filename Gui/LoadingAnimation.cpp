@@ -264,9 +264,13 @@ void LoadingAnimation::draw(Gleam::Graphics& g) {
         t < shows_from + data.play_time) {
       data.spot->play();
       data.started = true;
+      // Played from its own start, not from this draw's: how far it is must not depend on when
+      // the frames happen to be drawn (a played demo draws at other moments than its recording).
+      data.spot->update(t - shows_from);
+      continue;
     }
+    data.spot->update(dt);
   }
-  for (LoadingAnimationData& data : m_animations) data.spot->update(dt);
 
   std::vector<LoadingAnimationData*> order;
   for (LoadingAnimationData& data : m_animations)

@@ -159,6 +159,9 @@ bool GleamAppBase::LoadDemoRecording(std::string& error) {
   impl->demoEndUpdate = static_cast<int32_t>(endUpdate);
   impl->demoMarkers = std::move(markers);
   impl->demoStreamEnded = false;
+  // The records count their updates from the start of the run.
+  impl->demoLastRecordUpdate = 0;
+  impl->demoHeaderNeeded = true;
   impl->demoBuffer.Reset();
   impl->demoBuffer.AssignBytes(stream, static_cast<int>(streamLength));
   impl->demoBuffer.RewindReading();

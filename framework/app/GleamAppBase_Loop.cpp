@@ -342,9 +342,12 @@ bool GleamAppBase::RunUpdate() {
       HandleLoadingCompletion();
     // The recording decides when loading completed and which records come before the update; a
     // record that an operation of the update takes waits for it.
-    // A demo whose records have run out stays at its last update until the window is closed.
+    // A demo whose records have run out stays at its last update until the window is closed; so
+    // does one whose next records are the settings its run wrote on the way out, after its last
+    // update.
     const bool due = ReadDemoRecordHeader();
-    if (impl->demoStreamEnded ? impl->updateCount >= impl->demoLastRecordUpdate : due && !IsDemoOperationRecord())
+    if (impl->demoStreamEnded ? impl->updateCount >= impl->demoLastRecordUpdate
+                              : due && (!IsDemoOperationRecord() || impl->updateCount >= impl->demoEndUpdate))
       return false;
     if (impl->loadingCompletionHandled != impl->demoLoadingCompleted) return false;
     UpdateOnce();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -37,18 +38,18 @@ namespace {
 
 namespace gui = varok::game::gui;
 
-// The main thread's sleeps move the clock at once, so that the paced loop runs as fast as the
-// machine allows; the cursor thread's sleeps take real time, so that it does not spin.
+// Sleeping moves the clock at once, so that the paced loop runs as fast as the machine allows;
+// a sleep still takes a moment of real time (the cursor thread's a millisecond), so that the
+// cursor thread neither spins nor misses the end of the run.
 class LoopClock final : public platform::Clock {
  public:
   uint32_t tick_count_ms() override { return ms; }
   int64_t performance_counter() override { return int64_t{ms.load()} * 1000; }
   int64_t performance_frequency() override { return 1000000; }
   void sleep_ms(uint32_t n) override {
-    if (std::this_thread::get_id() == main)
-      ms += n;
-    else
-      std::this_thread::sleep_for(std::chrono::milliseconds(n));
+    ms += n;
+    std::this_thread::sleep_for(std::this_thread::get_id() == main ? std::chrono::microseconds(50)
+                                                                   : std::chrono::microseconds(1000));
   }
 
  private:
@@ -57,9 +58,7 @@ class LoopClock final : public platform::Clock {
 };
 
 // Records (a player's script of input, each step once the screen it is meant for has been on top
-// for a while) or plays; both take a checksum of the drawn frame every kCheckEvery updates. The
-// loop's own frames are left out: the checkpoints draw theirs, and drawing every update would
-// only cost time.
+// for a while) or plays; both take a checksum of the drawn frame every kCheckEvery updates.
 class DemoRun : public testing_support::ProgramInItsFolder {
  public:
   static constexpr int kCheckEvery = 40;
@@ -75,7 +74,6 @@ class DemoRun : public testing_support::ProgramInItsFolder {
     if (++m_paces > kGiveUpPaces) Shutdown();
     return paced;
   }
-  bool DrawFrame() override { return false; }
 
   void UpdateOnce() override {
     ProgramInItsFolder::UpdateOnce();
@@ -87,9 +85,9 @@ class DemoRun : public testing_support::ProgramInItsFolder {
     screen.CreateBlank(1024, 768);
     screen.ClearAll();
     varok::gleam::capture_screen(screen);
-    uint64_t hash = 14695981039346656037ull;
-    for (int i = 0; i < 1024 * 768; ++i) hash = (hash ^ (screen.GetBits()[i] & 0xFFFFFFu)) * 1099511628211ull;
-    frames[update] = hash;
+    std::vector<uint32_t>& frame = frames[update];
+    frame.assign(screen.GetBits(), screen.GetBits() + 1024 * 768);
+    for (uint32_t& pixel : frame) pixel &= 0xFFFFFFu;
     tops[update] = TopName();
   }
 
@@ -98,7 +96,7 @@ class DemoRun : public testing_support::ProgramInItsFolder {
     return top != nullptr ? typeid(*top).name() : "none";
   }
 
-  std::map<int, uint64_t> frames;
+  std::map<int, std::vector<uint32_t>> frames;
   std::map<int, std::string> tops;
   // The script's steps, in the order taken.
   std::vector<std::string> steps;
@@ -198,7 +196,7 @@ class DemoPlaybackTest : public ::testing::Test {
   }
 
   struct Run {
-    std::map<int, uint64_t> frames;
+    std::map<int, std::vector<uint32_t>> frames;
     std::map<int, std::string> tops;
     std::vector<std::string> steps;
     int updates = 0;
@@ -243,10 +241,20 @@ TEST_F(DemoPlaybackTest, AMenuRunPlaysBackToTheSameFramesOnAFreshProfile) {
 
   const Run played = RunProgram(false);
   EXPECT_EQ(played.updates, recorded.updates) << "the played run ends with the exit, at the same update";
-  for (const auto& [update, hash] : recorded.frames) {
+  for (const auto& [update, frame] : recorded.frames) {
     const auto it = played.frames.find(update);
     ASSERT_NE(it, played.frames.end()) << "no frame at update " << update;
     EXPECT_EQ(played.tops.at(update), recorded.tops.at(update)) << "update " << update;
-    EXPECT_EQ(it->second, hash) << "the frames at update " << update << " differ";
+    int differing = 0, left = 1024, top = 768, right = -1, bottom = -1;
+    for (int i = 0; i < 1024 * 768; ++i) {
+      if (it->second[static_cast<size_t>(i)] == frame[static_cast<size_t>(i)]) continue;
+      ++differing;
+      left = std::min(left, i % 1024);
+      right = std::max(right, i % 1024);
+      top = std::min(top, i / 1024);
+      bottom = std::max(bottom, i / 1024);
+    }
+    EXPECT_EQ(differing, 0) << "the frames at update " << update << " differ in " << left << "," << top << " .. "
+                            << right << "," << bottom << " (" << recorded.tops.at(update) << ")";
   }
 }
