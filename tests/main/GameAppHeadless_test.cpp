@@ -103,6 +103,8 @@ class GameAppHeadlessTest : public ::testing::TestWithParam<bool> {
   void Step(varok::game::GameApp& app, int count = 1) {
     for (int i = 0; i < count; ++i) {
       clock.ms += 32;
+      // The input the window took since the last step reaches the program first, as in its loop.
+      app.HandleQueuedMessage(false);
       app.RunUpdate();
       app.DrawFrame();
     }

@@ -31,6 +31,8 @@ class ScreenSystemTest : public testing_support::SoftwareGameRun {
   void Update(varok::game::GameApp& app, int count = 1) {
     for (int i = 0; i < count; ++i) {
       clock.ms += 32;
+      // The input the window took since the last update reaches the program first, as in its loop.
+      app.HandleQueuedMessage(false);
       app.RunUpdate();
     }
   }
