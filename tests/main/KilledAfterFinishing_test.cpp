@@ -1,7 +1,8 @@
 // What the player has just finished is on disk at once, not only at the program's exit: the real
 // program, headless in a child process, is killed (SIGKILL, so nothing of its exit runs) right
-// after the pier's closing dialog has brought the map back; the program started again on the same
-// folders finds the pier complete.
+// after the pier's closing dialog has brought the map back, and right after the options were
+// changed and closed; the program started again on the same folders finds the pier complete and
+// the options as they were left.
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -23,6 +25,7 @@
 #include "Core/ProfilesList.h"
 #include "Core/Session.h"
 #include "Gui/LevelCompleteScreen.h"
+#include "Gui/OptionsScreen.h"
 #include "Gui/PlayerScreens.h"
 #include "Gui/ScalingGameScreen.h"
 #include "Gui/ScreenSystem.h"
@@ -31,12 +34,18 @@
 #include "main/DialogScreen.h"
 #include "main/GameScreen.h"
 #include "platform/Random.h"
+#include "platform/WinMessages.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/Sound.h"
+#include "src/varok/gleam/gui/ImageTextPushButton.h"
+#include "src/varok/gleam/gui/Slidebar.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
 
 namespace {
 namespace killed_after_finishing {
 
+namespace fs = std::filesystem;
 namespace core = varok::game::core;
 namespace gui = varok::game::gui;
 
@@ -149,6 +158,51 @@ TEST_F(KilledAfterFinishingTest, ThePierCompletedByItsClosingDialogIsCompleteAft
   const auto progress = player ? player->campaign_progress() : nullptr;
   ASSERT_TRUE(progress && progress->attach(*campaign, nullptr));
   EXPECT_TRUE(progress->level_info(varok::StrDup("0;0")).complete) << "the pier's completion is lost";
+}
+
+// The options changed (both volumes, the custom cursors) and closed by OK, or by Escape, which
+// keeps them as well; the menu back on top is where the kill comes.
+TEST_F(KilledAfterFinishingTest, TheOptionsClosedAreAsTheyWereLeftAfterAKill) {
+  for (const bool by_ok : {true, false}) {
+    SCOPED_TRACE(by_ok ? "closed by OK" : "closed by Escape");
+    fs::remove_all(user.path());
+    fs::create_directories(user.path());
+    PlayAndKill([this, by_ok](testing_support::ProgramInItsFolder& app) {
+      ToTheMainMenu(app);
+      Click(app, 512, 372);
+      Step(app, 30);
+      auto* options = Top<gui::OptionsScreen>(app);
+      ASSERT_NE(options, nullptr) << TopName(app);
+      // The demo's options are 80 and 60 with custom cursors: a click at a track's middle gives 50.
+      for (varok::gleam::Slidebar* slider : {&options->sound_slider(), &options->music_slider()}) {
+        const auto origin = options->control().absolute_position();
+        const uint32_t middle =
+            static_cast<uint32_t>(((origin.y + slider->y + slider->height / 2) << 16) | (origin.x + slider->x + slider->width / 2));
+        for (const uint32_t message : {platform::WM_MOUSEMOVE, platform::WM_LBUTTONDOWN, platform::WM_LBUTTONUP}) {
+          platform::send_message(app.GetMainWindow(), message, message == platform::WM_LBUTTONDOWN ? 1 : 0, middle);
+          app.HandleQueuedMessage(false);
+          Step(app);
+        }
+      }
+      ClickControl(app, options->custom_cursors_box());
+      ASSERT_EQ(varok::gleam::user_config().get<int>("sound/@volume", -1), 50);
+      ASSERT_EQ(varok::gleam::user_config().get<int>("music/@volume", -1), 50);
+      ASSERT_FALSE(varok::gleam::user_config().get<bool>("screen/@custom_cursors", true));
+      if (by_ok)
+        ClickControl(app, options->ok_button());
+      else
+        Press(app, platform::VK_ESCAPE);
+      Step(app, 4);
+      ASSERT_TRUE(MenuOnTop(app)) << TopName(app);
+    });
+    if (HasFatalFailure()) return;
+
+    testing_support::ProgramInItsFolder app;
+    ASSERT_NO_FATAL_FAILURE(Restart(app));
+    EXPECT_EQ(varok::gleam::sfx_volume_percent(), 50);
+    EXPECT_EQ(varok::gleam::music_volume_percent(), 50);
+    EXPECT_FALSE(app.AreCustomCursorsEnabled());
+  }
 }
 
 }  // namespace killed_after_finishing
