@@ -852,6 +852,14 @@ std::vector<std::string> RunLines(const std::string& report, int run) {
   return lines;
 }
 
+// The failures of the running test so far.
+int FailedParts() {
+  const testing::TestResult* result = testing::UnitTest::GetInstance()->current_test_info()->result();
+  int failed = 0;
+  for (int i = 0; i < result->total_part_count(); ++i) failed += result->GetTestPartResult(i).failed() ? 1 : 0;
+  return failed;
+}
+
 // A run's time on the wall clock at most: a loaded machine takes a minute.
 constexpr std::chrono::seconds kRunLimit{300};
 
@@ -897,7 +905,9 @@ class RandomPlayBase : public testing::Test {
     Dice dice(seed * 0x9E3779B9u);
     const int kill_at = seed % 2 == 1 ? 100 + dice.next() % std::max(1, updates - 250) : -1;
     int left = updates;
-    for (int run = 0; run < kRunsPerSeed && left > 0 && !HasFailure(); ++run) {
+    // A seed stops at its own first failure; the seeds after a failed one in a search still play.
+    const int failed_before = FailedParts();
+    for (int run = 0; run < kRunsPerSeed && left > 0 && FailedParts() == failed_before; ++run) {
       const RunPlan plan{seed, run, left, run == 0 ? kill_at : -1};
       std::fflush(stdout);
       std::fflush(stderr);
