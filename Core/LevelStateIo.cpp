@@ -226,6 +226,18 @@ bool save_level_file(LevelStateIo& record, std::string* error) {
   const std::string_view bytes(buffer.data(), buffer.size());
   const std::string picture_path = core::foul_blot_picture_path(path);
   const std::string pending = pending_path(picture_path);
+  if (!platform::file_info(path)) {
+    // No save to keep (the usual case: a level's save goes when it is read): the picture goes in
+    // place, or an older one goes, before the save, whose rename is then the one moment the pair
+    // changes. A cut before it leaves a picture that no save names, which the next save replaces.
+    const bool placed = !picture.empty() ? platform::write_file_atomically(picture_path, picture)
+                                         : !platform::file_info(picture_path) || platform::delete_file(picture_path);
+    if (!placed || !platform::write_file_atomically(path, bytes)) {
+      set_error(error, "level save " + path + ": " + last_error_text());
+      return false;
+    }
+    return true;
+  }
   // With no picture to write and none to remove, the save alone is the pair.
   const bool with_picture = !picture.empty() || platform::file_info(picture_path).has_value();
   if (with_picture && !platform::write_file_atomically(pending, pending_contents(bytes, picture))) {
@@ -241,6 +253,15 @@ bool save_level_file(LevelStateIo& record, std::string* error) {
   // The save is in: its picture follows now or, after a cut, at the next settling.
   if (with_picture && !put_picture_in_place(picture_path, picture))
     report("level save " + path + ": its blot picture waits in " + pending + ": " + last_error_text());
+  return true;
+}
+
+bool core::delete_level_save(const std::string& save_path) {
+  // The save goes first: a cut after it leaves a picture that belongs to no save.
+  if (platform::file_info(save_path) && !platform::delete_file(save_path)) return false;
+  const std::string picture_path = core::foul_blot_picture_path(save_path);
+  for (const std::string& file : {picture_path, pending_path(picture_path)})
+    if (platform::file_info(file)) platform::delete_file(file);
   return true;
 }
 

@@ -77,6 +77,10 @@ std::string foul_blot_picture_path(const std::string& save_path);
 // save could not be put in place; the pending file then stays for the next try.
 bool settle_blot_picture(const std::string& save_path);
 
+// Deletes a save with the blot picture and the pending file beside it, the save first. False when
+// the save stays.
+bool delete_level_save(const std::string& save_path);
+
 }  // namespace varok::game::core
 
 namespace varok::game {
@@ -113,8 +117,10 @@ class LevelStateIo {
 // could leave the folder (a separator, "..", or nothing at all).
 std::string saved_game_path(const std::string& player_folder, const std::string& level_id);
 
-// Writes the record to its path through the file "temp" in the same folder, flushed, then renamed
-// over the save. False, with the reason, when anything fails; the previous save is then intact.
+// Writes the record to its path through a temporary file in the same folder, flushed, then renamed
+// over the save. Without a save on disk the blot picture is put in place (or an older one deleted)
+// first; over a save, through the pending file. False, with the reason, when anything fails; the
+// previous save is then intact.
 bool save_level_file(LevelStateIo& record, std::string* error = nullptr);
 
 // kept: the save read, but the level could not start from it for a reason of its own (its level

@@ -69,7 +69,10 @@ std::shared_ptr<logic::ShadowData> ObjInterfaceByObj::shadow_data() const {
 std::shared_ptr<logic::LightSourcePresentationData> ObjInterfaceByObj::light_source_data() const {
   const auto obj = m_obj.lock();
   if (!obj) return nullptr;
-  const logic::PresentationDataPtr presentation = obj->game() ? presentation_data() : nullptr;
+  // Asked of every object every frame, and most have no light: the presentation is looked at
+  // without taking a share in it.
+  const logic::PresentationData* presentation =
+      obj->game() ? obj->game()->objs_data_manager().find_presentation(obj->presentation_curr_name()) : nullptr;
   if (!obj->game() || !presentation) {
     logic::report("obj->game() && presentation_data_");
     return nullptr;

@@ -55,6 +55,8 @@ RestartPaths restart_paths(const std::string& player_folder, const std::string& 
   paths.restart_folder = player_folder + "/restart_for_" + level_id;
   paths.player_snapshot = paths.restart_folder + "/" + snapshot_name;
   if (!results.path().empty()) paths.results_copy = paths.restart_folder + "/" + file_name_of(results.path());
+  paths.new_folder = player_folder + "/restart_new_" + level_id;
+  paths.old_folder = player_folder + "/restart_old_" + level_id;
   return paths;
 }
 
@@ -63,10 +65,27 @@ bool copy_file_whole(const std::string& from, const std::string& to) {
   return bytes && platform::write_file_atomically(to, *bytes);
 }
 
+void settle_restart_copy(const RestartPaths& paths) {
+  if (paths.restart_folder.empty()) return;
+  if (platform::file_info(paths.new_folder) && !delete_folder_tree(paths.new_folder))
+    report("restart copy: cannot delete " + paths.new_folder);
+  if (!platform::file_info(paths.old_folder)) return;
+  // Cut between the two renames: the previous copy is the whole one.
+  if (!platform::file_info(paths.restart_folder)) {
+    if (!platform::move_file(paths.old_folder, paths.restart_folder))
+      report("restart copy: cannot put back " + paths.old_folder);
+    platform::flush_folder(paths.player_folder);
+    return;
+  }
+  if (!delete_folder_tree(paths.old_folder)) report("restart copy: cannot delete " + paths.old_folder);
+}
+
 bool save_restart_copy(const RestartPaths& paths, const CampaignPlayer& player, ResultsManager& results) {
   if (paths.restart_folder.empty()) return false;
-  const std::string& folder = paths.restart_folder;
-  if (platform::file_info(folder)) delete_folder_tree(folder);
+  settle_restart_copy(paths);
+  // Every file of the copy goes into a folder that no restore reads, and only the rename of that
+  // folder, once all of it is on the disk, makes it the copy.
+  const std::string& folder = paths.new_folder;
   if (!create_path(folder + "/")) return report("restart copy: cannot make " + folder);
   bool ok = true;
   for (const std::string& name : files_of(paths.player_folder)) {
@@ -75,7 +94,7 @@ bool save_restart_copy(const RestartPaths& paths, const CampaignPlayer& player, 
     }
   }
   std::string error;
-  if (!write_stream_file(paths.player_snapshot, [&player](io::OStream& out) { player.write(out); }, error)) {
+  if (!write_stream_file(folder + "/" + snapshot_name, [&player](io::OStream& out) { player.write(out); }, error)) {
     ok = report("restart copy: " + error);
   }
   if (!paths.results_copy.empty()) {
@@ -83,13 +102,34 @@ bool save_restart_copy(const RestartPaths& paths, const CampaignPlayer& player, 
       results.save_now();
       VAROK_EXPECT(platform::file_info(results.path()));
     }
-    if (!copy_file_whole(results.path(), paths.results_copy)) ok = report("restart copy: cannot copy the results");
+    if (!copy_file_whole(results.path(), folder + "/" + file_name_of(paths.results_copy)))
+      ok = report("restart copy: cannot copy the results");
   }
-  return ok;
+  if (ok && !platform::flush_folder(folder)) ok = report("restart copy: cannot flush " + folder);
+  if (!ok) {
+    delete_folder_tree(folder);
+    return false;
+  }
+  // Two renames, as a folder cannot be renamed over another: a cut between them leaves the
+  // previous copy aside, and settling puts it back.
+  const bool had_copy = platform::file_info(paths.restart_folder).has_value();
+  if (had_copy && !platform::move_file(paths.restart_folder, paths.old_folder)) {
+    delete_folder_tree(folder);
+    return report("restart copy: cannot move " + paths.restart_folder + " aside");
+  }
+  if (!platform::move_file(folder, paths.restart_folder)) {
+    report("restart copy: cannot rename " + folder + " to " + paths.restart_folder);
+    settle_restart_copy(paths);
+    return false;
+  }
+  platform::flush_folder(paths.player_folder);
+  if (had_copy && !delete_folder_tree(paths.old_folder)) report("restart copy: cannot delete " + paths.old_folder);
+  return true;
 }
 
 bool restore_restart_copy(const RestartPaths& paths, CampaignPlayer& player, ResultsManager& results) {
   if (paths.restart_folder.empty()) return false;
+  settle_restart_copy(paths);
   std::string bytes;
   if (platform::read_regular_file(paths.player_snapshot, max_snapshot_bytes, bytes) != platform::ReadOutcome::Read) {
     return false;

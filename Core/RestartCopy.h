@@ -1,9 +1,11 @@
 #pragma once
 // What a level's attempt can be taken back to: when a level begins anew, the player's folder of
 // saved games, the player and the results file are copied into the level's restart folder; a
-// restart or a failed mission puts them back. Every file goes back whole through a temporary file
-// renamed over it, and the restart folder goes only after everything is back, so a crash leaves
-// each file old or new and the copy still there to put back again.
+// restart or a failed mission puts them back. The copy is written whole into a folder of its own
+// that is then renamed into place, so a crash while it is written leaves the previous copy or the
+// new one, never a part of one. Every file goes back whole through a temporary file renamed over
+// it, and the restart folder goes only after everything is back, so a crash leaves each file old
+// or new and the copy still there to put back again.
 #include <string>
 
 namespace varok::game::core {
@@ -20,19 +22,29 @@ struct RestartPaths {
   // The results file as it was: its file name in the restart folder; empty when the results are
   // kept in memory only.
   std::string results_copy;
+  // The new copy while it is written ("/restart_new_" and the level id), and the previous one
+  // while the new one takes its place ("/restart_old_"): names that no level's restart folder has.
+  std::string new_folder;
+  std::string old_folder;
 };
 
 // Empty paths for an empty player folder or a level id that could leave it.
 RestartPaths restart_paths(const std::string& player_folder, const std::string& level_id, const ResultsManager& results);
 
 // Replaces the restart folder by the files (not folders) of the player folder, the player and the
-// results file. False when something could not be copied (reported).
+// results file, written into the new folder and renamed into place once whole. False when
+// something could not be copied (reported); the previous copy then stays.
 bool save_restart_copy(const RestartPaths& paths, const CampaignPlayer& player, ResultsManager& results);
 
 // Puts back the player (keeping its tutorial records: lessons taught stay taught), the results
 // (reloaded) and the player folder's files, then deletes the restart folder. Nothing happens
 // without a player snapshot; the copy stays when anything failed.
 bool restore_restart_copy(const RestartPaths& paths, CampaignPlayer& player, ResultsManager& results);
+
+// Finishes or drops what a cut copy left: a previous copy moved aside while the new one was not yet
+// in place goes back; a new folder never renamed in, and a previous copy already replaced, go.
+// The copy's save and restore do it first.
+void settle_restart_copy(const RestartPaths& paths);
 
 // Copies the file whole through a temporary file beside the target renamed over it.
 bool copy_file_whole(const std::string& from, const std::string& to);

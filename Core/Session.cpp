@@ -252,7 +252,8 @@ bool Session::saved_game_exists(const std::string& level_id) {
 
 void Session::delete_saved_game(const std::string& level_id) {
   const std::string path = saved_game_path(level_id);
-  if (!path.empty() && file_exists(path)) delete_file(path);
+  // The blot picture beside it goes too: it belongs to no later save.
+  if (!path.empty()) delete_level_save(path);
 }
 
 std::string Session::restart_folder(const std::string& level_id) {

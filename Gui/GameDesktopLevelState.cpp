@@ -62,7 +62,7 @@ void GameDesktop::start_level() {
     restored = restore_level();
     // A save is read once: the next start of the level begins anew. One that does not read is
     // kept aside already; one whose level could not start from it stays for a later start.
-    if (restored && platform::file_info(save)) platform::delete_file(save);
+    if (restored) core::delete_level_save(save);
   }
   start_new_game(restored);
 }

@@ -38,10 +38,11 @@ void ObjDrawer::reset_presentations() {
   m_shadow_image.reset();
 }
 
-void ObjDrawer::update_shadow(const std::string& name, const logic::ObjDrawingParams& params, float /*dt*/) {
+void ObjDrawer::update_shadow(std::string_view name, const logic::ObjDrawingParams& params, float /*dt*/) {
   if (name == m_shadow_name && params == m_shadow_params) return;
   m_shadow_image.reset();
-  std::shared_ptr<Gleam::MemoryImage> image = m_host.shadow && !name.empty() ? m_host.shadow(name) : nullptr;
+  std::shared_ptr<Gleam::MemoryImage> image =
+      m_host.shadow && !name.empty() ? m_host.shadow(std::string(name)) : nullptr;
   if (!image) {
     m_shadow_name.clear();
     m_shadow_params = {};

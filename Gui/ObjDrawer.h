@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "Gui/PresentationDrawer.h"
 #include "src/varok/Strings.h"
@@ -64,7 +65,7 @@ class ObjDrawer {
   void draw_with_light(Gleam::Graphics& g, bool draw_contour) const;
   // Takes the shadow of the name for the params; the picture is fetched again only when either
   // changed. An unknown name leaves the object without a shadow.
-  void update_shadow(const std::string& name, const logic::ObjDrawingParams& params, float dt = 0.f);
+  void update_shadow(std::string_view name, const logic::ObjDrawingParams& params, float dt = 0.f);
   // The shadow picture with its top-left at the position, when there is one, at the fraction of a
   // pixel, turned by the params' angle and scaled by their scale about its centre.
   void draw_shadow(Gleam::Graphics& g, const logic::Vector2F& pos) const;

@@ -112,7 +112,6 @@ struct ObjRenderer::Impl {
   ObjDrawer drawer;
   ObjLightSourceDrawer light;
   StrDup presentation_name;
-  logic::Position drawing_params;
   unsigned tip_lights_left = 0;
   float next_tip_light_time = std::numeric_limits<float>::infinity();
   bool tip_given = false;
@@ -153,21 +152,25 @@ std::shared_ptr<logic::Shape> ObjRenderer::obj_shape() { return m->drawer.make_s
 
 void ObjRenderer::update(float dt) {
   if (!images_cache_ready()) return;
-  BasicObjRenderer::update(dt);
+  // What BasicObjRenderer::update does, on the one share of the object that the rest takes too.
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
-  GameDesktop* host = game_desktop();
-  if (!obj || !host) return;
+  if (!obj) return;
   const logic::Position& params = obj->drawing_params();
+  take_plane_and_level(params.plane_index, params.level);
+  if (level() > levels_drawing::obj_max) expect_failed("level() <= levels_drawing::obj_max");
+  GameDesktop* host = game_desktop();
+  if (!host) return;
   const logic::Vector2F pos = obj_plane_position(host->game(), params);
   m->presentation_name = obj->presentation_curr_name();
-  m->drawing_params = params;
-  take_plane_and_level(params.plane_index, params.level);
   // A compound shows the parts set into it so far.
   const std::vector<bool>& set_parts = obj->presentation_curr_stats().compound_parts_stats;
   m->drawer.update(m->presentation_name, pos, params.image, PartsState{static_cast<unsigned>(set_parts.size()), set_parts},
                    dt);
-  m->drawer.update_shadow(obj->shadow_id().str(), params.shadow);
-  m->light.update(m->object_interface, dt);
+  m->drawer.update_shadow(obj->shadow_id().view(), params.shadow);
+  // A taken object still drawn on its way out of the level has left the level's data, and its
+  // light with it.
+  const bool in_level = obj->game() != nullptr;
+  if (in_level) m->light.update(m->object_interface, dt);
   m->update_rain(*host, dt);
   // A stopped strip or a placed animation past its end: the object may react, at every update
   // while it stands.
@@ -255,10 +258,11 @@ void ObjRenderer::draw(Gleam::Graphics& g) {
   if (!images_cache_ready()) return;
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
   if (!obj || !obj->drawing_params().placed || obj->presentation_curr_name().empty()) return;
-  m->light.draw_below(g, m->object_interface);
+  const bool in_level = obj->game() != nullptr;
+  if (in_level) m->light.draw_below(g, m->object_interface);
   m->drawer.draw_with_light(g, contour_shown());
   if (m->rain) m->rain->draw(g);
-  m->light.draw_above(g, m->object_interface);
+  if (in_level) m->light.draw_above(g, m->object_interface);
   GameDesktop* host = game_desktop();
   if (!host) return;
   if (debug_draw_titles_keys.value()) {

@@ -82,18 +82,21 @@ ObjDataPtr MaterialObj::obj_data() const {
 }
 
 StrDup MaterialObj::state_presentation_name() const {
-  const ObjDataPtr data = game() ? game()->objs_data_manager().obj_data(m_obj_data_name) : nullptr;
+  const ObjData* data = game() ? game()->objs_data_manager().find_obj_data(m_obj_data_name) : nullptr;
   if (!data || m_state_index >= data->states.size()) return StrDup();
   return data->states[m_state_index].presentation_name;
 }
 
 const std::vector<ObjReaction>& MaterialObj::state_reactions() const {
-  const ObjDataPtr data = game() ? game()->objs_data_manager().obj_data(m_obj_data_name) : nullptr;
+  const ObjData* data = game() ? game()->objs_data_manager().find_obj_data(m_obj_data_name) : nullptr;
   if (!data || m_state_index >= data->states.size()) return no_reactions();
   return data->states[m_state_index].reactions;
 }
 
 StrDup MaterialObj::presentation_curr_name() {
+  // A taken object leaves the game while its flight to the panel is still drawn: without the
+  // game's object data its state names no presentation, which is no change of presentation.
+  if (!game()) return m_presentation_curr_name;
   const StrDup state_name = state_presentation_name();
   const StrDup override_name = presentation_override();
   if (!(state_name == m_last_state_presentation_name)) {
@@ -279,7 +282,8 @@ bool MaterialObj::on_click() {
 }
 
 void MaterialObj::on_update(float /*dt*/) {
-  ProfileBlock profile("MaterialObj::on_update");
+  // No profiler scope of its own: one per object and frame cost about as much as the update
+  // itself; the level's update scope counts this time.
   if (const auto parent = m_parent.lock()) {
     const uint32_t state = parent->dyn_state_index();
     if (state < m_positions_by_state.size()) m_drawing_params = m_positions_by_state[state];
@@ -296,7 +300,7 @@ void MaterialObj::on_update(float /*dt*/) {
     ProfileBlock pointing("obj_event_cursor_pointing");
     if (under_cursor()) fire_event(pointing_event);
   }
-  const PresentationDataPtr p = presentation_curr();
+  const PresentationData* p = level->objs_data_manager().find_presentation(presentation_curr_name());
   if (!p || !p->light_source) return;
   ProfileBlock light_scope("cursor if light_source");
   ProfileBlock cursor_scope("cursor for light_source");

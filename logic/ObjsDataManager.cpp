@@ -12,6 +12,12 @@ typename Map::mapped_type find_in(const Map& map, StrDup key) {
   return it == map.end() ? typename Map::mapped_type() : it->second;
 }
 
+template <class Map>
+const typename Map::mapped_type::element_type* find_record(const Map& map, StrDup key) {
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : it->second.get();
+}
+
 bool passes(const ObjData& record, bool only_randomable, bool no_items) {
   if (only_randomable && !record.randomable) return false;
   if (no_items && record.item) return false;
@@ -37,6 +43,10 @@ bool ObjsDataManager::exist(StrDup name) const { return m_data->objs.count(name)
 ObjDataPtr ObjsDataManager::obj_data(StrDup name) const { return find_in(m_data->objs, name); }
 bool ObjsDataManager::presentation_exists(StrDup id) const { return m_data->presentations.count(id) != 0; }
 PresentationDataPtr ObjsDataManager::presentation(StrDup id) const { return find_in(m_data->presentations, id); }
+const ObjData* ObjsDataManager::find_obj_data(StrDup name) const { return find_record(m_data->objs, name); }
+const PresentationData* ObjsDataManager::find_presentation(StrDup id) const {
+  return find_record(m_data->presentations, id);
+}
 bool ObjsDataManager::shadow_exists(StrDup id) const { return m_data->shadows.count(id) != 0; }
 std::shared_ptr<ShadowData> ObjsDataManager::shadow(StrDup id) const { return find_in(m_data->shadows, id); }
 bool ObjsDataManager::light_source_exists(StrDup id) const { return m_data->light_sources.count(id) != 0; }

@@ -47,6 +47,11 @@ class ObjsDataManager {
   ObjDataPtr obj_data(StrDup name) const;
   bool presentation_exists(StrDup id) const;
   PresentationDataPtr presentation(StrDup id) const;
+  // The same records without a share in them, null when missing: the queries that every object
+  // makes every frame read a field and let go, and the shares' atomic counts cost more than that.
+  // Valid while the data keeps the record.
+  const ObjData* find_obj_data(StrDup name) const;
+  const PresentationData* find_presentation(StrDup id) const;
   bool shadow_exists(StrDup id) const;
   std::shared_ptr<ShadowData> shadow(StrDup id) const;
   bool light_source_exists(StrDup id) const;

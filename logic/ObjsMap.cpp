@@ -43,7 +43,7 @@ void ObjsMap::update(const ObjsDataManager& manager, const std::vector<std::shar
     MaterialObj* material = dynamic_cast<MaterialObj*>(obj.get());
     if (!material) continue;
     RectF rect;
-    const PresentationDataPtr presentation = manager.presentation(material->presentation_curr_name());
+    const PresentationData* presentation = manager.find_presentation(material->presentation_curr_name());
     if (!presentation) {
       report("presentation_data");
     } else {

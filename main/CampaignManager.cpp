@@ -172,7 +172,8 @@ void CampaignManager::next_action() {
       // pop it; its going then leaves the level.
       m_game = screen;
       m_game_running = true;
-      m_game_won = false;
+      m_game_level = level;
+      m_game_action = i;
       m_controller->push_screen(screen);
       return;
     }
@@ -267,7 +268,6 @@ void CampaignManager::on_screen_done() { action_done(true); }
 void CampaignManager::on_game_won() {
   core::CampaignProgressBase* progress = campaign_progress();
   if (!progress) return;
-  m_game_won = true;
   const StrDup level = progress->level_id_curr();
   progress->on_level_action_done(level, progress->level_action_curr_index(level));
   session()->delete_saved_game(level.str());
@@ -297,9 +297,13 @@ void CampaignManager::on_play_screen_gone() {
   // Only the running game's screen counts, and only once it is really gone.
   if (!m_game_running || !m_game.expired()) return;
   m_game_running = false;
-  if (m_game_won) return;
+  // A won game moved its level on to the next action, which goes on. A won level begun again
+  // ("Start again" puts the player's progress back as at its start) is at its game action once
+  // more, and its screen going leaves the level as an unfinished game's does.
   core::CampaignProgressBase* progress = campaign_progress();
-  if (progress && !progress->level_id_curr().empty()) leave_level(false);
+  if (!progress || progress->level_id_curr().empty()) return;
+  if (progress->level_id_curr() != m_game_level || progress->level_action_curr_index(m_game_level) != m_game_action) return;
+  leave_level(false);
 }
 
 void CampaignManager::on_level_result(logic::GameAction& /*action*/) {

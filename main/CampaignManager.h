@@ -98,10 +98,11 @@ class CampaignManager {
   std::function<void()> m_on_level_complete;
   std::function<void()> m_on_dialog_text;
   std::vector<std::shared_ptr<gui::ScreenDataBasic>> m_requested;
-  // The game screen of the running game action, and whether its game was won.
+  // The game screen of the running game action, and that action's place in its level.
   std::weak_ptr<gui::GameScreen> m_game;
   bool m_game_running = false;
-  bool m_game_won = false;
+  StrDup m_game_level;
+  int32_t m_game_action = -1;
   std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -1,6 +1,7 @@
 #include "main/GameScreen.h"
 
 #include <limits>
+#include <optional>
 
 #include "Core/CampaignPlayer.h"
 #include "Core/ImagesCache.h"
@@ -44,6 +45,11 @@ struct GameScreen::Impl {
   bool started = false;
   bool cursor_hidden = true;
   std::function<void()> on_failed;
+  // The complete screen of a level that ended while another screen lay over it (a confirmation
+  // opened during the completion): it opens once that screen has gone. Over that screen it would
+  // stay after the level's leaving, which pops the top screen, and the level, with nothing left to
+  // find and its campaign moved on, would come back on top and stick there.
+  std::optional<GameDesktop::LevelResult> complete_waiting;
 
   Impl(GameScreen* owner, const GameScreenData& data) : screen(owner), system(*data.screen_system), session(gui::session()) {
     GameDesktop::Setup setup;
@@ -119,6 +125,11 @@ struct GameScreen::Impl {
   void show_complete(const GameDesktop::LevelResult& result) {
     SessionControllerBase* c = controller();
     if (!c || !LevelCompleteScreen::enable_flag()) return desktop->leave_completed_level();
+    if (system.top_screen() != screen) {
+      complete_waiting = result;
+      return;
+    }
+    complete_waiting.reset();
     auto complete = std::make_shared<LevelCompleteScreen>(system, desktop->level_info().level_action_id.level_id, [this] {
       if (SessionControllerBase* top = controller()) top->pop_screen();
       desktop->leave_completed_level();
@@ -140,7 +151,11 @@ struct GameScreen::Impl {
   void confirm_restart() {
     SessionControllerBase* c = controller();
     if (!c) return;
-    c->push_modal_screen(ConfirmLevelRestartScreen::create(system, [this] { desktop->restart_level(); }));
+    c->push_modal_screen(ConfirmLevelRestartScreen::create(system, [this] {
+      // The level begins anew: the end it had reached is not shown any more.
+      complete_waiting.reset();
+      desktop->restart_level();
+    }));
   }
 
   SessionControllerBase* controller() const { return system.session_controller().get(); }
@@ -196,6 +211,10 @@ void GameScreen::on_calculate() {
     desktop.start_level();
     m->started = true;
     return;
+  }
+  if (m->complete_waiting && m->system.top_screen() == this && m->system.commands_empty()) {
+    const GameDesktop::LevelResult result = *m->complete_waiting;
+    m->show_complete(result);
   }
   const bool hidden = !m->system.app_lost_focus();
   if (hidden != m->cursor_hidden) {

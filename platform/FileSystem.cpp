@@ -413,6 +413,17 @@ bool replace_file(std::string_view from, std::string_view to) {
   return true;
 }
 
+bool flush_folder(std::string_view path) {
+  const std::string folder = resolve_path(path);
+  if (folder.empty()) return fail(ENOENT);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0;
+  const int code = errno;
+  ::close(fd);
+  return ok || fail(code);
+}
+
 FILE* open_stream(std::string_view path, const char* mode) {
   if (mode == nullptr) {
     errno = EINVAL;

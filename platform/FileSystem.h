@@ -85,6 +85,9 @@ bool write_file_atomically(std::string_view path, std::string_view contents,
 // Renames `from` over `to` in one step, so that `to` is never missing, then flushes the folder.
 // Fails when `from` is missing or a writer holds either file.
 bool replace_file(std::string_view from, std::string_view to);
+// Flushes a folder's entries to the disk (fsync of the folder), so that the files made, renamed
+// or deleted in it stay so after a crash.
+bool flush_folder(std::string_view path);
 // Reads a whole regular file; nullopt on failure (a folder, FIFO or device is not read).
 std::optional<std::string> read_whole_file(std::string_view path);
 // fopen through resolve_path, except that a mode that reads ("r", "rb", "r+") opens only a

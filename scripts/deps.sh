@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what the build needs and is missing, quietly. Sourced by run.sh and test.sh.
+# Installs what the build needs and is missing, quietly. Sourced by run.sh, test.sh and bench.sh.
 set -euo pipefail
 
 varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache mold
@@ -31,6 +31,9 @@ varok_test_packages=(python3-networkx python3-scipy python3-numpy libsox-fmt-mp3
   python3-shapely
   # The main menu's frame is checked against ImageMagick's composite of its pictures.
   imagemagick)
+# Only the benchmark build uses these (bench.sh asks for them): the object streams are timed
+# beside Boost.Serialization's binary archives. Without it the benchmark leaves that peer out.
+varok_bench_packages=(libboost-serialization-dev)
 
 varok_install_missing() {
   local missing=()

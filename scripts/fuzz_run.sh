@@ -13,17 +13,17 @@ if [ "$seconds" -eq 0 ]; then
   echo "FUZZ_SECONDS=0: ${target##*/} not run"
   exit 77
 fi
+# The log lies beside the folder of found inputs, not in it, where the fuzzer would take it for one.
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-mkdir -p "$artifacts"
+mkdir -p "$scratch/found" "$artifacts"
 name="${target##*/}"
 status=0
 "$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/${name%_fuzz}-" \
-  "$scratch" "$corpus" >"$scratch.log" 2>&1 || status=$?
-tail -n 12 "$scratch.log"
+  "$scratch/found" "$corpus" >"$scratch/run.log" 2>&1 || status=$?
+tail -n 12 "$scratch/run.log"
 if [ "$status" -ne 0 ]; then
   echo "$name found a failure (exit $status); its input is in $artifacts"
-  grep -m 1 -A 20 -E "ERROR|runtime error|deadly signal" "$scratch.log" || true
+  grep -m 1 -A 20 -E "ERROR|runtime error|deadly signal" "$scratch/run.log" || true
 fi
-rm -f "$scratch.log"
 exit "$status"

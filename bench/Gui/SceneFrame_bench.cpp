@@ -1,7 +1,7 @@
 // A frame of a level's scene in software: 500 object renderers updated, sorted and drawn into a
 // 1024 x 768 memory image, beside pixman compositing the same prepared pictures at the same
-// places (premultiplied, OVER). The scene list and its sort should cost next to nothing: the
-// ratio printed at the end (ours / pixman's time) should stay within 1.1.
+// places (premultiplied, OVER). The scene list, its sort and the objects' updates should cost
+// next to nothing: the ratio printed at the end (ours / pixman's time) should stay within 1.0.
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -131,7 +131,7 @@ Scene& TheScene() {
 struct Ratio {
   ~Ratio() {
     if (ours > 0 && pixman > 0) {
-      std::printf("scene frame of %d objects: %.1f us, pixman %.1f us, ratio %.2f (goal <= 1.1)\n", kObjects,
+      std::printf("scene frame of %d objects: %.1f us, pixman %.1f us, ratio %.2f (goal <= 1.0)\n", kObjects,
                   ours * 1e6, pixman * 1e6, ours / pixman);
     }
   }

@@ -85,25 +85,39 @@ const bool gLevelChosen = [] {
 
 // Megapixels per second of each run of each benchmark, for the ratios printed at the end. On a
 // shared machine the load changes from one second to the next, so the benchmark is best run with
-// --benchmark_repetitions and --benchmark_enable_random_interleaving: the n-th runs of two
-// benchmarks are then paired, and the median of the pairs' ratios and their range are printed.
+// --benchmark_repetitions and --benchmark_enable_random_interleaving, which shuffles the
+// repetitions of all benchmarks together. The table gives each side's median over its
+// repetitions and the ratio of the medians; in brackets the lowest and highest ratio of a run of
+// ours to the run of the other side nearest to it in time, under nearly the same load.
 class Results {
  public:
+  struct Run {
+    double rate;
+    int64_t iterations;
+    // When the run ended, in seconds of the monotonic clock.
+    double at;
+  };
+
   ~Results() {
-    if (rates.empty()) return;
-    std::printf("\n%-21s %12s %12s %12s %20s %20s\n", "operation", "ours Mpix/s", "pixman", "memcpy",
+    if (runs.empty()) return;
+    size_t repetitions = 0;
+    for (const auto& entry : runs) repetitions = std::max(repetitions, Repetitions(entry.first).size());
+    std::printf("\nvector level %d, medians of %zu repetitions; ours/pixman and ours/memcpy: the ratio of the"
+                " medians (lowest-highest of runs side by side)\n",
+                static_cast<int>(Gleam::blend::ActiveVectorLevel()), repetitions);
+    std::printf("%-21s %12s %12s %12s %20s %20s\n", "operation", "ours Mpix/s", "pixman", "memcpy",
                 "ours/pixman", "ours/memcpy");
     for (const char* name : {"Fill", "FillOpaque", "NormalBlit", "OpaqueBlit", "AdditiveBlit", "TintedBlit",
                              "TintedTranslucentBlit", "StretchNearest", "StretchFiltered", "Rotated"}) {
       const std::string ours = std::string(name) + "/ours";
-      if (!rates.count(ours)) continue;
+      if (!runs.count(ours)) continue;
       const std::string other = std::string(name) + "/pixman";
-      std::printf("%-21s %12.1f %12s %12s %20s %20s\n", name, Median(rates[ours]), Rate(other).c_str(),
+      std::printf("%-21s %12s %12s %12s %20s %20s\n", name, Rate(ours).c_str(), Rate(other).c_str(),
                   Rate("Memcpy").c_str(), Ratio(ours, other).c_str(), Ratio(ours, "Memcpy").c_str());
     }
   }
 
-  std::map<std::string, std::vector<double>> rates;
+  std::map<std::string, std::vector<Run>> runs;
 
  private:
   static double Median(std::vector<double> values) {
@@ -112,28 +126,55 @@ class Results {
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
   }
 
-  std::string Rate(const std::string& name) {
-    if (!rates.count(name)) return "-";
+  // The runs that count: Google Benchmark first tries a benchmark with fewer iterations to find
+  // how many fill its minimum time, then runs every repetition with that many.
+  std::vector<Run> Repetitions(const std::string& name) const {
+    const auto found = runs.find(name);
+    if (found == runs.end()) return {};
+    int64_t most = 0;
+    for (const Run& run : found->second) most = std::max(most, run.iterations);
+    std::vector<Run> kept;
+    for (const Run& run : found->second) {
+      if (run.iterations == most) kept.push_back(run);
+    }
+    return kept;
+  }
+
+  double MedianRate(const std::string& name) const {
+    std::vector<double> rates;
+    for (const Run& run : Repetitions(name)) rates.push_back(run.rate);
+    return rates.empty() ? 0 : Median(rates);
+  }
+
+  std::string Rate(const std::string& name) const {
+    if (Repetitions(name).empty()) return "-";
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", Median(rates[name]));
+    std::snprintf(text, sizeof text, "%.1f", MedianRate(name));
     return text;
   }
 
-  // The median of the paired runs' ratios, with their lowest and highest.
-  std::string Ratio(const std::string& ours, const std::string& other) {
-    if (!rates.count(ours) || !rates.count(other)) return "-";
-    const auto& a = rates[ours];
-    const auto& b = rates[other];
-    std::vector<double> ratios;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ratios.push_back(a[i] / b[i]);
-    if (ratios.empty()) return "-";
+  std::string Ratio(const std::string& ours, const std::string& other) const {
+    const std::vector<Run> a = Repetitions(ours);
+    const std::vector<Run> b = Repetitions(other);
+    if (a.empty() || b.empty()) return "-";
     char text[64];
-    if (ratios.size() == 1) {
-      std::snprintf(text, sizeof text, "%.2f", ratios[0]);
-    } else {
-      std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", Median(ratios),
-                    *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()));
+    const double ratio = MedianRate(ours) / MedianRate(other);
+    if (a.size() == 1 && b.size() == 1) {
+      std::snprintf(text, sizeof text, "%.2f", ratio);
+      return text;
     }
+    double lowest = 0;
+    double highest = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+      const Run* nearest = &b[0];
+      for (const Run& run : b) {
+        if (std::abs(run.at - a[i].at) < std::abs(nearest->at - a[i].at)) nearest = &run;
+      }
+      const double paired = a[i].rate / nearest->rate;
+      lowest = i == 0 ? paired : std::min(lowest, paired);
+      highest = i == 0 ? paired : std::max(highest, paired);
+    }
+    std::snprintf(text, sizeof text, "%.2f (%.2f-%.2f)", ratio, lowest, highest);
     return text;
   }
 };
@@ -162,7 +203,13 @@ void Measure(benchmark::State& state, const std::string& name, double pixels, Bo
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * pixels));
   state.counters["Mpix/s"] = benchmark::Counter(pixels * static_cast<double>(state.iterations()) / 1e6,
                                                 benchmark::Counter::kIsRate);
-  if (seconds > 0) gResults.rates[name].push_back(pixels * static_cast<double>(state.iterations()) / seconds / 1e6);
+  if (seconds > 0) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    gResults.runs[name].push_back({pixels * static_cast<double>(state.iterations()) / seconds / 1e6,
+                                   static_cast<int64_t>(state.iterations()),
+                                   static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9});
+  }
 }
 
 // A pixman image over the pixels of a vector, which outlives it.

@@ -1,12 +1,28 @@
 // Writing and reading a save-sized object graph through the object streams, in memory and
-// through a file, beside plain fwrite/fread of the same bytes.
+// through a file, beside plain fwrite/fread of the same bytes and beside Boost.Serialization's
+// binary archives carrying the same graph in memory. The ratios printed at the end (our graphs
+// per second over Boost's, medians of the paired runs) should be at least 1.5 both ways; run
+// with --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true to pair them.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#ifdef VAROK_BOOST_SERIALIZATION
+#include <boost/archive/binary_iarchive.hpp>
+#include <boost/archive/binary_oarchive.hpp>
+#include <boost/serialization/map.hpp>
+#include <boost/serialization/shared_ptr.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/vector.hpp>
+#endif
 
 #include "src/varok/AbstractFactory.h"
 #include "src/varok/FileBuf.h"
@@ -219,4 +235,146 @@ void BM_Raw_Fread(benchmark::State& state) {
 }
 BENCHMARK(BM_Raw_Fread);
 
+#ifdef VAROK_BOOST_SERIALIZATION
+// The same graph for Boost.Serialization: shared pointers where ours has counted handles, the
+// back pointer raw in both. Boost tracks every object written through a pointer, so a shared
+// group and a back pointer are written once and read back as the same object, as ours are.
+class BoostItem {
+ public:
+  std::string name;
+  std::string picture;
+  std::vector<float> position;
+  std::map<std::string, int32_t> counters;
+  std::vector<std::shared_ptr<BoostItem>> parts;
+  std::shared_ptr<BoostItem> group;
+  BoostItem* owner = nullptr;
+  uint32_t state = 0;
+  bool taken = false;
+
+  template <class Archive>
+  void serialize(Archive& archive, unsigned /*version*/) {
+    archive & name & picture & position & counters & parts & group & owner & state & taken;
+  }
+};
+
+// A copy of our graph, object for object, with the same sharing.
+std::shared_ptr<BoostItem> boost_graph(const PtrRefsHandle<SaveItem>& root) {
+  std::unordered_map<const SaveItem*, std::shared_ptr<BoostItem>> made;
+  auto copy = [&](auto& self, const SaveItem* item) -> std::shared_ptr<BoostItem> {
+    if (!item) return nullptr;
+    if (auto it = made.find(item); it != made.end()) return it->second;
+    auto twin = std::make_shared<BoostItem>();
+    made.emplace(item, twin);
+    twin->name = item->name;
+    twin->picture = item->picture;
+    twin->position = item->position;
+    twin->counters = item->counters;
+    for (const auto& part : item->parts) twin->parts.push_back(self(self, part.get()));
+    twin->group = self(self, item->group.get());
+    twin->owner = self(self, item->owner).get();
+    twin->state = item->state;
+    twin->taken = item->taken;
+    return twin;
+  };
+  return copy(copy, root.get());
+}
+
+void write_boost(std::streambuf& buffer, const std::shared_ptr<BoostItem>& root) {
+  boost::archive::binary_oarchive out(buffer);
+  out << root;
+}
+
+void BM_Boost_WriteMemory(benchmark::State& state) {
+  auto graph = make_graph();
+  auto root = boost_graph(graph);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    std::stringbuf buffer(std::ios_base::out | std::ios_base::binary);
+    write_boost(buffer, root);
+    bytes = static_cast<size_t>(buffer.pubseekoff(0, std::ios_base::cur, std::ios_base::out));
+  }
+  set_counters(state, bytes);
+}
+BENCHMARK(BM_Boost_WriteMemory);
+
+void BM_Boost_ReadMemory(benchmark::State& state) {
+  std::stringbuf buffer(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
+  auto graph = make_graph();
+  write_boost(buffer, boost_graph(graph));
+  const size_t bytes = buffer.str().size();
+  for (auto _ : state) {
+    buffer.pubseekpos(0, std::ios_base::in);
+    boost::archive::binary_iarchive in(buffer);
+    std::shared_ptr<BoostItem> root;
+    in >> root;
+    benchmark::DoNotOptimize(root.get());
+  }
+  set_counters(state, bytes);
+}
+BENCHMARK(BM_Boost_ReadMemory);
+#endif
+
+// Keeps the processor time per graph of every run (the benchmark thread's own time, so that
+// waiting for a core on a busy machine counts against neither side), for the ratios.
+class RunTimes : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) continue;
+      const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (run.run_type == Run::RT_Iteration) {
+        each[run.run_name.function_name].push_back(seconds);
+      } else if (run.aggregate_name == "median") {
+        medians[run.run_name.function_name] = seconds;
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  // With random interleaving the n-th runs of every benchmark share one round, so they are
+  // paired; the median of the pairs' ratios is printed with their range. When only the
+  // aggregates were reported, the ratio of the medians stands alone.
+  void print_ratio(const char* what, const std::string& ours, const std::string& peer) const {
+    std::vector<double> ratios;
+    const auto a = each.find(ours);
+    const auto b = each.find(peer);
+    if (a != each.end() && b != each.end()) {
+      for (size_t i = 0; i < std::min(a->second.size(), b->second.size()); ++i) {
+        if (a->second[i] > 0) ratios.push_back(b->second[i] / a->second[i]);
+      }
+    }
+    if (ratios.empty()) {
+      const auto m = medians.find(ours);
+      const auto n = medians.find(peer);
+      if (m == medians.end() || n == medians.end() || m->second <= 0) return;
+      std::printf("%s: ours / Boost's rate %.2f (medians; goal >= 1.5)\n", what, n->second / m->second);
+      return;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const size_t n = ratios.size();
+    const double median = n % 2 == 1 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
+    std::printf("%s: ours / Boost's rate %.2f (%.2f-%.2f over %zu paired runs; goal >= 1.5)\n", what,
+                median, ratios.front(), ratios.back(), n);
+  }
+
+  std::map<std::string, std::vector<double>> each;
+  std::map<std::string, double> medians;
+};
+
 }  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RunTimes reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("\n");
+#ifdef VAROK_BOOST_SERIALIZATION
+  reporter.print_ratio("writing in memory", "BM_ObjectStream_WriteMemory", "BM_Boost_WriteMemory");
+  reporter.print_ratio("reading from memory", "BM_ObjectStream_ReadMemory", "BM_Boost_ReadMemory");
+#else
+  std::printf("Built without Boost.Serialization: no peer to compare with (scripts/bench.sh installs it).\n");
+#endif
+  return 0;
+}

@@ -194,8 +194,8 @@ class MemoryImage : public Image {
   GraphicsHost* app = nullptr;
   // What each pixel adds in an untinted additive draw, every colour channel weighed by the
   // pixel's alpha ((c · a) >> 8), so that drawing a picture with partial alpha additively is one
-  // saturating add per pixel; the top byte measures the stretch of the row from this pixel on
-  // that the drawing passes over, or adds without a further look.
+  // saturating add per pixel; after them, each row's busy spans, outside which the drawing
+  // touches nothing.
   // Made by the first such draw and valid while changeCount still equals additiveAddendsChange.
   std::unique_ptr<uint32_t[]> additiveAddends;
   int additiveAddendsChange = -1;

@@ -171,9 +171,84 @@ template <typename V>
   std::memcpy(dest + end, last, sizeof last);
 }
 
-GLEAM_VECTOR_VARIANTS(FastRow, FastRowPlain, FastRowVector,
-                      (uint32_t * dest, const uint32_t* src, const uint8_t* runs, int count),
-                      (dest, src, runs, count));
+// The fast path over a rectangle of rows, the run bytes lying as the source's pixels do. One call
+// takes the whole picture, so that the constants and the level's choice are set up once per
+// picture rather than once per row: level objects have short rows and many of them.
+struct FastRect {
+  uint32_t* dest;
+  ptrdiff_t destPitch;
+  const uint32_t* src;
+  ptrdiff_t srcPitch;
+  const uint8_t* runs;
+  int width;
+  int height;
+};
+
+[[gnu::always_inline]] inline void FastRectPlain(const FastRect& r) {
+  for (int row = 0; row < r.height; ++row) {
+    FastRowPlain(r.dest + row * r.destPitch, r.src + row * r.srcPitch, r.runs + row * r.srcPitch, r.width);
+  }
+}
+
+template <typename V>
+[[gnu::always_inline]] inline void FastRectVector(const FastRect& r) {
+  for (int row = 0; row < r.height; ++row) {
+    FastRowVector<V>(r.dest + row * r.destPitch, r.src + row * r.srcPitch, r.runs + row * r.srcPitch, r.width);
+  }
+}
+
+GLEAM_VECTOR_VARIANTS(FastRectLines, FastRectPlain, FastRectVector, (const FastRect& r), (r));
+
+#if GLEAM_HAS_VECTOR_LEVELS
+// AVX-512 takes a row sixteen pixels at a time from its first pixel, whatever the alignment, and
+// masks only its last, short block to the row's own pixels: nothing is blended twice or outside
+// the row, as the lines of the narrower levels must, which costs most on the short rows of
+// level objects. Each block's pixels class it (the run bytes would class it the same), and a
+// block of mixed alphas is blended whole and its lanes chosen by alpha. Masked loads and stores
+// cost several times a plain one on some processors, so the blocks inside the row use none.
+GLEAM_TARGET_AVX512 void FastRectBlocks(const FastRect& r) {
+  using V = blend::Vec<64>;
+  const __m512i alphaBits = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  auto blend = [](__m512i d, __m512i s) GLEAM_TARGET_AVX512 {
+    return reinterpret_cast<__m512i>(
+        BlendOverOpaqueN<V, false>(reinterpret_cast<V::U32>(d), reinterpret_cast<V::U32>(s)));
+  };
+  const int whole = r.width / V::kPixels * V::kPixels;
+  const auto tailLanes = static_cast<__mmask16>((1u << (r.width - whole)) - 1);
+  for (int row = 0; row < r.height; ++row) {
+    uint32_t* dest = r.dest + row * r.destPitch;
+    const uint32_t* src = r.src + row * r.srcPitch;
+    for (int i = 0; i < whole; i += V::kPixels) {
+      const __m512i s = _mm512_loadu_si512(src + i);
+      const __mmask16 clear = _mm512_testn_epi32_mask(s, alphaBits);
+      if (clear == 0xFFFF) {
+        continue;
+      }
+      const __mmask16 opaque = _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, alphaBits), alphaBits);
+      if (opaque == 0xFFFF) {
+        _mm512_storeu_si512(dest + i, s);
+        continue;
+      }
+      const __m512i d = _mm512_loadu_si512(dest + i);
+      _mm512_storeu_si512(dest + i,
+                          _mm512_mask_mov_epi32(_mm512_mask_mov_epi32(blend(d, s), opaque, s), clear, d));
+    }
+    if (tailLanes != 0) {
+      const __m512i s = _mm512_maskz_loadu_epi32(tailLanes, src + whole);
+      const __mmask16 shown = _mm512_mask_test_epi32_mask(tailLanes, s, alphaBits);
+      const __mmask16 opaque = _mm512_mask_cmpeq_epi32_mask(shown, _mm512_and_si512(s, alphaBits), alphaBits);
+      const __m512i d = _mm512_maskz_loadu_epi32(shown, dest + whole);
+      _mm512_mask_storeu_epi32(dest + whole, shown, _mm512_mask_mov_epi32(blend(d, s), opaque, s));
+    }
+  }
+  GLEAM_CLEAR_UPPER();
+}
+
+const blend::Variants<void (*)(const FastRect&)> FastRectVariants{&FastRectPlain, &FastRectLinesSse2,
+                                                                  &FastRectLinesAvx2, &FastRectBlocks};
+#else
+const auto& FastRectVariants = FastRectLines;
+#endif
 
 // The fast path's blend without the run bytes: each pixel copied, kept or blended by its alpha.
 [[gnu::always_inline]] inline void BlendOrCopyRowPlain(uint32_t* dest, const uint32_t* src, int count) {
@@ -430,6 +505,13 @@ void NormalBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, co
   const int w = destRect.width;
   const bool fast = !dest.hasAlpha && !dest.hasTransparency && tint == Color::White;
   const uint8_t* runs = fast && !mirrored ? source.BuildAlphaRunLengths() : nullptr;
+  const auto fastRect = FastRectVariants.Pick();
+  if (runs != nullptr && source.colourTable == nullptr) {
+    const ptrdiff_t sourceStart = static_cast<ptrdiff_t>(sourceRect.y) * source.width + sourceRect.x;
+    fastRect({pixels + static_cast<ptrdiff_t>(destRect.y) * dest.width + destRect.x, dest.width,
+              rows.Row(sourceRect.x, sourceRect.y, w), source.width, runs + sourceStart, w, destRect.height});
+    return;
+  }
   const Tint kind = tint == Color::White                                     ? Tint::White
                     : tint.red == tint.green && tint.green == tint.blue ? Tint::Grey
                                                                             : Tint::Other;
@@ -441,7 +523,6 @@ void NormalBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, co
       kind == Tint::White  ? (vectors ? BlendRowWhite.Pick() : BlendRowWhite.plain)
       : kind == Tint::Grey ? (vectors ? BlendRowGrey.Pick() : BlendRowGrey.plain)
                            : (vectors ? BlendRowOther.Pick() : BlendRowOther.plain);
-  const auto fastRow = FastRow.Pick();
   std::vector<uint32_t> scratch;
   for (int row = 0; row < destRect.height; ++row) {
     const int sy = sourceRect.y + row;
@@ -455,7 +536,8 @@ void NormalBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, co
         blendRow(left, src, w, channels);
       }
     } else if (fast) {
-      fastRow(left, src, runs + static_cast<ptrdiff_t>(sy) * source.width + sourceRect.x, w);
+      // A palette row, expanded into the rows' buffer.
+      fastRect({left, 0, src, 0, runs + static_cast<ptrdiff_t>(sy) * source.width + sourceRect.x, w, 1});
     } else {
       blendRow(left, src, w, channels);
     }
@@ -522,7 +604,7 @@ template <typename V, bool kWeighted>
 template <typename V>
 [[gnu::always_inline]] inline void AddLine(uint32_t* to, const uint32_t* dest, const uint32_t* addends) {
   for (int k = 0; k < blend::kLinePixels; k += V::kPixels) {
-    V::Store(to + k, AddWholeN<V>(V::Load(dest + k), V::Load(addends + k)));
+    V::Store(to + k, V::AddSaturate(V::Load(dest + k), V::Load(addends + k)));
   }
 }
 
@@ -555,71 +637,92 @@ const bool kPrefetchForWrite = HasPrefetchForWrite();
   __builtin_prefetch(p, 1);
 }
 
-// The row loop's plain form: the look ahead is only a hint to the caches.
-[[gnu::always_inline]] inline void AddRowWeightedAheadPlain(uint32_t* dest, const uint32_t* addends, int count,
-                                                            ptrdiff_t /*destAhead*/, ptrdiff_t /*addendsAhead*/) {
-  AddRowWeightedPlain(dest, addends, count);
-}
+// One untinted additive draw of a picture's busy spans (AdditiveSpans), a row of the destination
+// for each row of the source from the first on.
+struct BusyRows {
+  uint32_t* dest;
+  ptrdiff_t destStride;
+  const uint32_t* addends;
+  ptrdiff_t addendsStride;
+  // The first row's first span index, followed by the next rows'.
+  const uint32_t* first;
+  const uint32_t* spans;
+  int rows;
+  // The columns of the source drawn, from `from` up to `to`, whose first lands on dest.
+  int from;
+  int to;
+};
 
-// The top byte of an addend, which the add leaves out, measures a stretch of the row from it
-// on (AdditiveAddends). At an addend that adds nothing it counts the pixels from there on that
-// add nothing (a transparent or black stretch of the source), so the lines inside such a
-// stretch are passed over at once: neither their addends nor their destination pixels are
-// touched. At any other it counts the pixels before the next idle stretch worth passing over,
-// whose lines are added without a further look. The row goes a cache line of the destination
-// at a time at every level.
+// Adds a span of the source a cache line of the destination at a time at every level.
 //
 // The look ahead asks for the same line of the next row (destAhead and addendsAhead pixels on,
 // 0 on the last row). The hardware does not look far enough ahead in two streams at once on its
-// own, and a fixed distance along the row would also fetch the idle stretches at the row's
-// ends, which the loop never reads: with a quarter of a sprite idle that costs as much as the
-// lines it saves. The next row's busy lines usually lie under this row's.
+// own (and not at all past the end of a page, which a row of a wide frame fills), and a fixed
+// distance along the row would also fetch the idle stretches at the row's ends, which are never
+// read. The next row's busy lines usually lie under this row's.
 template <typename V>
-[[gnu::always_inline]] inline void AddRowWeightedVector(uint32_t* dest, const uint32_t* addends, int count,
-                                                        ptrdiff_t destAhead, ptrdiff_t addendsAhead) {
+[[gnu::always_inline]] inline void AddSpanVector(uint32_t* dest, const uint32_t* addends, int count,
+                                                 ptrdiff_t destAhead, ptrdiff_t addendsAhead) {
   constexpr int kLine = blend::kLinePixels;
   if (count < kLine) {
     int i = 0;
     for (; i + V::kPixels <= count; i += V::kPixels) {
-      V::Store(dest + i, AddWholeN<V>(V::Load(dest + i), V::Load(addends + i)));
+      V::Store(dest + i, V::AddSaturate(V::Load(dest + i), V::Load(addends + i)));
     }
     AddRowWeightedPlain(dest + i, addends + i, count - i);
     return;
   }
+  const bool intent = kPrefetchForWrite;
+  const int end = count - kLine;
+  // The next row's partial lines at the span's ends, which the line loop does not ask for.
+  __builtin_prefetch(addends + addendsAhead);
+  PrefetchForWrite(dest + destAhead, intent);
+  __builtin_prefetch(addends + addendsAhead + count - 1);
+  PrefetchForWrite(dest + destAhead + count - 1, intent);
   // The first and last lines are worked out from the pixels as they were and stored after the
   // aligned lines in between, which they may overlap with the same values.
-  const int end = count - kLine;
   uint32_t first[kLine];
   uint32_t last[kLine];
   AddLine<V>(first, dest, addends);
   AddLine<V>(last, dest + end, addends + end);
-  const bool intent = kPrefetchForWrite;
-  for (int i = blend::PixelsToAlignment<blend::Vec<64>>(dest); i <= end;) {
-    const uint32_t addend = addends[i];
-    const int stretch = static_cast<int>(addend >> 24);
-    int lines = 1;
-    if ((addend & 0xFFFFFF) == 0) {
-      if (stretch >= kLine) {
-        i += stretch / kLine * kLine;
-        continue;
-      }
-    } else {
-      lines = std::max(1, std::min(stretch, end + kLine - i) / kLine);
-    }
-    for (; lines > 0; --lines, i += kLine) {
-      __builtin_prefetch(addends + i + addendsAhead);
-      PrefetchForWrite(dest + i + destAhead, intent);
-      AddLine<V>(dest + i, dest + i, addends + i);
-    }
+  for (int i = blend::PixelsToAlignment<blend::Vec<64>>(dest); i <= end; i += kLine) {
+    __builtin_prefetch(addends + i + addendsAhead);
+    PrefetchForWrite(dest + i + destAhead, intent);
+    // Aligned, so that the narrow levels add straight from memory, as pixman's loop does.
+    AddLine<V>(dest + i, static_cast<const uint32_t*>(__builtin_assume_aligned(dest + i, 64)), addends + i);
   }
   std::memcpy(dest, first, sizeof first);
   std::memcpy(dest + end, last, sizeof last);
 }
 
-GLEAM_VECTOR_VARIANTS(AddRowWeighted, AddRowWeightedAheadPlain, AddRowWeightedVector,
-                      (uint32_t * dest, const uint32_t* addends, int count, ptrdiff_t destAhead,
-                       ptrdiff_t addendsAhead),
-                      (dest, addends, count, destAhead, addendsAhead));
+// The whole draw in one call, so that the walk from span to span keeps its state in registers:
+// a frame's rows are short enough for a call and reloads per row to show. kPlain adds pixel by
+// pixel and leaves V unused.
+template <typename V, bool kPlain = false>
+[[gnu::always_inline]] inline void AddBusyRowsVector(const BusyRows& job) {
+  uint32_t* dest = job.dest;
+  const uint32_t* addends = job.addends;
+  for (int row = 0; row < job.rows; ++row, dest += job.destStride, addends += job.addendsStride) {
+    const bool below = row + 1 < job.rows;
+    const ptrdiff_t destAhead = below ? job.destStride : 0;
+    const ptrdiff_t addendsAhead = below ? job.addendsStride : 0;
+    for (uint32_t k = job.first[row]; k < job.first[row + 1]; ++k) {
+      const int start = std::max(job.from, static_cast<int>(job.spans[2 * k]));
+      const int end = std::min(job.to, static_cast<int>(job.spans[2 * k + 1]));
+      if (start < end) {
+        if constexpr (kPlain) {
+          AddRowWeightedPlain(dest + (start - job.from), addends + start, end - start);
+        } else {
+          AddSpanVector<V>(dest + (start - job.from), addends + start, end - start, destAhead, addendsAhead);
+        }
+      }
+    }
+  }
+}
+
+void AddBusyRowsPlain(const BusyRows& job) { AddBusyRowsVector<blend::Vec4, true>(job); }
+
+GLEAM_VECTOR_VARIANTS(AddBusyRows, AddBusyRowsPlain, AddBusyRowsVector, (const BusyRows& job), (job));
 
 [[gnu::always_inline]] inline void WeighChannelsPlain(uint32_t* out, const uint32_t* src, size_t count) {
   for (size_t i = 0; i < count; ++i) {
@@ -639,34 +742,59 @@ template <typename V>
 GLEAM_VECTOR_VARIANTS(WeighChannels, WeighChannelsPlain, WeighChannelsVector,
                       (uint32_t * out, const uint32_t* src, size_t count), (out, src, count));
 
-// The source's addends for the current picture, made when the picture has changed since: each
-// pixel's weighed channels, with the length of its stretch (see AddRowWeightedVector) in the
-// top byte, which the add leaves out.
-const uint32_t* AdditiveAddends(MemoryImage& source) {
+// What an untinted additive draw reads of its source instead of the pixels: each pixel's
+// weighed channels, and each row's busy spans, the stretches of the row between the idle ones
+// (pixels that add nothing: transparent or black) long enough to be passed over. The draw touches
+// neither the addends nor the destination of an idle stretch, and adds a busy span without a
+// test per line: no mask and no branch in the loop, as in a plain add of two pictures.
+struct AdditiveSpans {
+  const uint32_t* addends;
+  // Row y's spans are the pairs (start, end) from index first[y] to first[y + 1].
+  const uint32_t* first;
+  const uint32_t* spans;
+};
+
+// Made when the picture has changed since, in one block: the addends, then the rows' first span
+// indices, then the spans. A row holds no more spans than fit with an idle stretch between each
+// two, so the block is sized before the spans are known, at a few hundredths of the addends.
+AdditiveSpans AdditiveAddends(MemoryImage& source) {
+  // An idle stretch of two lines or more holds a whole line wherever the row's lines fall.
+  constexpr int kWorthPassing = 2 * blend::kLinePixels;
+  const size_t count = static_cast<size_t>(source.width) * static_cast<size_t>(source.height);
+  const auto rows = static_cast<size_t>(source.height);
   if (!source.additiveAddends || source.additiveAddendsChange != source.changeCount) {
-    const size_t count = static_cast<size_t>(source.width) * static_cast<size_t>(source.height);
-    const uint32_t* pixels = source.GetBits();
-    source.additiveAddends = std::make_unique_for_overwrite<uint32_t[]>(count);
+    const auto mostSpans = static_cast<size_t>((source.width + kWorthPassing) / (kWorthPassing + 1));
+    source.additiveAddends = std::make_unique_for_overwrite<uint32_t[]>(count + rows + 1 + 2 * rows * mostSpans);
     uint32_t* values = source.additiveAddends.get();
-    WeighChannels.Pick()(values, pixels, count);
-    for (int y = 0; y < source.height; ++y) {
-      uint32_t* row = values + static_cast<size_t>(y) * static_cast<size_t>(source.width);
-      // An idle stretch of two lines or more holds a whole line wherever the row's lines fall.
-      constexpr uint32_t kWorthPassing = 2 * blend::kLinePixels;
-      uint32_t idle = 0;
-      int passedFrom = source.width;
-      for (int x = source.width - 1; x >= 0; --x) {
-        idle = row[x] == 0 ? idle + 1 : 0;
-        if (idle >= kWorthPassing) {
-          passedFrom = x;
+    uint32_t* first = values + count;
+    uint32_t* spans = first + rows + 1;
+    WeighChannels.Pick()(values, source.GetBits(), count);
+    uint32_t spanCount = 0;
+    for (size_t y = 0; y < rows; ++y) {
+      first[y] = spanCount;
+      const uint32_t* row = values + y * static_cast<size_t>(source.width);
+      int x = 0;
+      while (x < source.width) {
+        if (row[x] == 0) {
+          ++x;
+          continue;
         }
-        const uint32_t stretch = row[x] == 0 ? idle : static_cast<uint32_t>(passedFrom - x);
-        row[x] |= std::min(stretch, 255u) << 24;
+        const int start = x;
+        int end = x + 1;
+        for (++x; x < source.width && x - end < kWorthPassing; ++x) {
+          if (row[x] != 0) end = x + 1;
+        }
+        spans[2 * spanCount] = static_cast<uint32_t>(start);
+        spans[2 * spanCount + 1] = static_cast<uint32_t>(end);
+        ++spanCount;
+        x = end;
       }
     }
+    first[rows] = spanCount;
     source.additiveAddendsChange = source.changeCount;
   }
-  return source.additiveAddends.get();
+  const uint32_t* block = source.additiveAddends.get();
+  return {block, block + count, block + count + rows + 1};
 }
 
 [[gnu::always_inline]] inline void AddRowWeighedAsItGoesPlain(uint32_t* dest, const uint32_t* src, int count) {
@@ -715,8 +843,14 @@ void AdditiveBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, 
   const bool vector = tint == Color::White && blend::IsPlainSaturatingAdd(add);
   // A palette source is not turned into pixels for its addends; it weighs each row as it goes.
   const bool runWise = vector && weighted && !mirrored && !source.colourTable;
-  const uint32_t* addends = runWise ? AdditiveAddends(source) : nullptr;
-  const auto addWeighted = AddRowWeighted.Pick();
+  if (runWise) {
+    const AdditiveSpans busy = AdditiveAddends(source);
+    AddBusyRows.Pick()(BusyRows{pixels + static_cast<ptrdiff_t>(destRect.y) * dest.width + destRect.x, dest.width,
+                                busy.addends + static_cast<ptrdiff_t>(sourceRect.y) * source.width, source.width,
+                                busy.first + sourceRect.y, busy.spans, destRect.height, sourceRect.x,
+                                sourceRect.x + destRect.width});
+    return;
+  }
   const auto addAsItGoes = AddRowWeighedAsItGoes.Pick();
   const auto addWhole = AddRowWhole.Pick();
   SourceRows rows(source);
@@ -729,11 +863,7 @@ void AdditiveBlit(MemoryImage& dest, MemoryImage& source, const Rect& destRect, 
       src = Reversed(src, w, scratch);
     }
     uint32_t* left = pixels + static_cast<ptrdiff_t>(destRect.y + row) * dest.width + destRect.x;
-    if (runWise) {
-      const ptrdiff_t offset = static_cast<ptrdiff_t>(sy) * source.width + sourceRect.x;
-      const bool below = row + 1 < destRect.height;
-      addWeighted(left, addends + offset, w, below ? dest.width : 0, below ? source.width : 0);
-    } else if (vector && weighted) {
+    if (vector && weighted) {
       addAsItGoes(left, src, w);
     } else if (vector) {
       addWhole(left, src, w);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "framework/media/ImageLib.h"
+#include "framework/media/J2kHeaders.h"
 
 namespace ImageLib {
 
@@ -99,13 +100,6 @@ Image* Convert(const opj_image_t* decoded) {
   return image;
 }
 
-// Grey, colour, and colour with alpha; more components are no picture of ours.
-constexpr OPJ_UINT32 kMaxComponents = 4;
-// A code stream can leave whole code blocks empty at about a bit per block, but a picture that
-// claims more samples than this per byte of its file is not believed: decoding holds four bytes
-// and more per sample.
-constexpr uint64_t kMaxSamplesPerByte = 4096;
-
 }  // namespace
 
 Image* DecodeJ2k(const uint8_t* data, size_t size) {
@@ -119,6 +113,10 @@ Image* DecodeJ2k(const uint8_t* data, size_t size) {
   } else {
     return Fail("not a JPEG-2000 file");
   }
+  // OpenJPEG allocates for the sizes its headers claim before it could tell that the file holds
+  // nothing like them: the headers are read here first.
+  if (std::string refusal = J2kRefusal(data, size, format == OPJ_CODEC_JP2); !refusal.empty())
+    return Fail("JPEG-2000: " + refusal);
 
   J2kStream source{data, size, 0};
   opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
@@ -141,17 +139,6 @@ Image* DecodeJ2k(const uint8_t* data, size_t size) {
   std::string failure;
   if (!opj_setup_decoder(codec, &parameters) || !opj_read_header(stream, codec, &decoded) || decoded == nullptr) {
     failure = "cannot read the header";
-  } else if (decoded->x1 <= decoded->x0 || decoded->y1 <= decoded->y0 ||
-             static_cast<uint64_t>(decoded->x1 - decoded->x0) * (decoded->y1 - decoded->y0) >
-                 static_cast<uint64_t>(kMaxPixels)) {
-    failure = "the picture's size is empty or too large";
-  } else if (decoded->numcomps > kMaxComponents) {
-    // Every component is decoded whole (the colour transform needs them together), whether it
-    // is shown or not.
-    failure = "a picture of " + std::to_string(decoded->numcomps) + " components is not supported";
-  } else if (static_cast<uint64_t>(decoded->x1 - decoded->x0) * (decoded->y1 - decoded->y0) * decoded->numcomps >
-             static_cast<uint64_t>(size) * kMaxSamplesPerByte) {
-    failure = "the picture is larger than its data";
   } else if (!opj_decode(codec, stream, decoded) || !opj_end_decompress(codec, stream)) {
     failure = "cannot decode";
   } else {

@@ -61,6 +61,8 @@ class XMLParser {
   bool NextElement(XMLElement& element);
 
   bool Failed() const { return m_failed; }
+  // The bytes of the document as read (a reader may bound its own work by them).
+  size_t InputSize() const { return m_input.size(); }
   const std::u16string& ErrorText() const { return m_errorText; }
   const std::string& FileName() const { return m_fileName; }
   int32_t LineNumber() const { return m_lineNumber; }

@@ -41,6 +41,21 @@ class AddressMap {
   }
 
   size_t size() const { return m_count; }
+  size_t table_bytes() const { return m_slots.capacity() * sizeof(Slot); }
+
+  // Calls f(address, value) for every entry, in no particular order.
+  template <class F>
+  void for_each(F f) {
+    for (Slot& slot : m_slots) {
+      if (slot.address) f(slot.address, slot.value);
+    }
+  }
+
+  void swap(AddressMap& other) noexcept {
+    m_slots.swap(other.m_slots);
+    std::swap(m_count, other.m_count);
+    std::swap(m_shift, other.m_shift);
+  }
 
   // Keeps the table: a stream that is used again fills it again.
   void clear() {

@@ -19,11 +19,6 @@ size_t MemBuf::size() const { return m_block ? static_cast<size_t>(pptr() - m_bl
 
 size_t MemBuf::capacity() const { return m_block ? static_cast<size_t>(epptr() - m_block) : 0; }
 
-size_t MemBuf::readable() const {
-  if (!m_block || pptr() <= gptr()) return 0;
-  return static_cast<size_t>(pptr() - gptr());
-}
-
 void MemBuf::set_put(char* end, size_t offset) {
   setp(m_block, end);
   while (offset > static_cast<size_t>(INT_MAX)) {

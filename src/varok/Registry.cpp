@@ -1,5 +1,7 @@
 #include "src/varok/Registry.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -67,6 +69,11 @@ void Registry::reset() {
 }
 
 void BasicRegistry::clear_objects() {
+  // The table keeps its storage for the stream's next use.
+  std::fill(m_loaded_by_key.begin(), m_loaded_by_key.begin() + static_cast<std::ptrdiff_t>(m_loaded_high),
+            LoadedSlot{});
+  m_loaded_high = 0;
+  m_loaded_registered = 0;
   m_loaded.clear();
   m_written_objects.clear();
   m_written_blocks.clear();
@@ -117,9 +124,8 @@ bool BasicRegistry::read_reference(IStream& in, Loaded& object, AbstractFactory*
   if (!in.ok() || read == 0) return false;
   key = read;
   if (key != 1) {
-    auto it = m_loaded.find(key);
-    if (it != m_loaded.end()) {
-      object = it->second;
+    if (const Loaded* found = find_loaded(key)) {
+      object = *found;
       return false;
     }
   }
@@ -128,20 +134,66 @@ bool BasicRegistry::read_reference(IStream& in, Loaded& object, AbstractFactory*
   return true;
 }
 
+// Keys 0 and 1 wrap to the far end of the table's range, so they never index it.
+Loaded* BasicRegistry::find_loaded(uint32_t key) {
+  uint32_t at = key - 2u;
+  if (at < m_loaded_by_key.size()) {
+    LoadedSlot& slot = m_loaded_by_key[at];
+    return slot.present ? &slot.loaded : nullptr;
+  }
+  if (m_loaded.empty()) return nullptr;
+  auto it = m_loaded.find(key);
+  return it != m_loaded.end() ? &it->second : nullptr;
+}
+
 void BasicRegistry::register_loaded(const Loaded& object, uint32_t key) {
-  if (key != 1) m_loaded[key] = object;
+  if (key == 1) return;
+  ++m_loaded_registered;
+  uint32_t at = key - 2u;
+  size_t limit = 2 * (m_loaded_registered + 32);
+  if (at >= m_loaded_by_key.size() && at < limit) {
+    m_loaded_by_key.resize(std::max(size_t{at} + 1, std::min(2 * m_loaded_by_key.size(), limit)));
+    // Keys that went to the map while the table was short come into it.
+    for (auto it = m_loaded.begin(); it != m_loaded.end();) {
+      uint32_t moved = it->first - 2u;
+      if (moved < m_loaded_by_key.size()) {
+        m_loaded_by_key[moved] = LoadedSlot{it->second, true};
+        m_loaded_high = std::max(m_loaded_high, size_t{moved} + 1);
+        it = m_loaded.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  if (at < m_loaded_by_key.size()) {
+    m_loaded_by_key[at] = LoadedSlot{object, true};
+    m_loaded_high = std::max(m_loaded_high, size_t{at} + 1);
+  } else {
+    m_loaded[key] = object;
+  }
 }
 
 void BasicRegistry::forget_loaded(uint32_t key) {
-  if (key != 1) m_loaded.erase(key);
+  if (key == 1) return;
+  uint32_t at = key - 2u;
+  if (at < m_loaded_by_key.size()) {
+    m_loaded_by_key[at] = LoadedSlot{};
+  } else {
+    m_loaded.erase(key);
+  }
 }
 
 bool BasicRegistry::skip_reference(IStream& in) {
   uint32_t key = in.read_u32();
   if (!in.ok() || key == 0) return false;
-  if (key != 1 && m_loaded.count(key)) return true;
+  if (key != 1 && find_loaded(key)) return true;
   read_factory(in, false);
   return true;
+}
+
+size_t BasicRegistry::table_bytes() const {
+  return m_loaded_by_key.capacity() * sizeof(LoadedSlot) + m_written_objects.table_bytes() +
+         m_written_blocks.table_bytes() + m_factories.capacity() * sizeof(AbstractFactory*);
 }
 
 uint32_t BasicRegistry::factory_id(std::string_view name) const {

@@ -88,6 +88,8 @@ class BasicRegistry : public Registry {
   // The table entry for 1 <= id <= table size, else null.
   AbstractFactory* factory_by_id(uint32_t id) const;
   void report_invalid_factory_id(IStream& in, uint32_t id);
+  // The memory its tables hold (they keep it when cleared).
+  size_t table_bytes() const;
   size_t factory_count() const { return m_factories.size(); }
   size_t name_count() const { return m_names.size(); }
 
@@ -97,6 +99,18 @@ class BasicRegistry : public Registry {
     bool written = false;
   };
 
+  struct LoadedSlot {
+    Loaded loaded;
+    bool present = false;
+  };
+  Loaded* find_loaded(uint32_t key);
+
+  // What the keys read stand for. A writer gives keys in turn from 2, so they index a table;
+  // a key far past the entries made so far (a legacy stream's, a damaged one's) goes to the map,
+  // which keeps the table within twice the entries registered.
+  std::vector<LoadedSlot> m_loaded_by_key;  // key - 2
+  size_t m_loaded_high = 0;                  // past the last slot filled since clearing
+  size_t m_loaded_registered = 0;
   std::unordered_map<uint32_t, Loaded> m_loaded;
   AddressMap<Written> m_written_objects;
   AddressMap<Written> m_written_blocks;

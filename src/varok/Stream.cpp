@@ -4,11 +4,12 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <streambuf>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/Debug.h"
+#include "src/varok/AddressMap.h"
 #include "src/varok/Allocator.h"
 #include "src/varok/FileBuf.h"
 #include "src/varok/Log.h"
@@ -54,6 +55,52 @@ void trace_object(const char* type_name) {
 void trace_text(const char* text) { stream_log_text(log_discarding_information(), text); }
 
 std::string number(uint64_t n) { return std::to_string(n); }
+
+// The bookkeeping that a stream lets go of is kept for the next stream, one of each kind: its
+// tables are then grown and in memory already, where new ones cost their growth and fresh pages
+// again for every save, snapshot and level state (on a virtual machine a fresh page can cost
+// more than the values written into it). Tables beyond `max_kept_bytes` are let go. The slot is
+// never destroyed, so that a stream destroyed by a static destructor still finds it.
+constexpr size_t max_kept_bytes = 4 << 20;
+
+template <class T>
+class Spare {
+ public:
+  // The kept one, or null.
+  static T* take() {
+    Spare& spare = instance();
+    std::lock_guard<std::mutex> hold(spare.m_lock);
+    return std::exchange(spare.m_kept, nullptr);
+  }
+  // Keeps `used` (emptied by the caller) when nothing is kept; deletes it otherwise.
+  static void give(T* used) {
+    if (used->table_bytes() <= max_kept_bytes) {
+      Spare& spare = instance();
+      std::lock_guard<std::mutex> hold(spare.m_lock);
+      if (!spare.m_kept) {
+        spare.m_kept = used;
+        return;
+      }
+    }
+    delete used;
+  }
+
+ private:
+  static Spare& instance() {
+    static auto* spare = new Spare;
+    return *spare;
+  }
+
+  std::mutex m_lock;
+  T* m_kept = nullptr;
+};
+
+void let_go_of_owned(Registry* registry) {
+  // Only use_default_registry makes registries that a stream owns.
+  auto* own = static_cast<Registry2*>(registry);
+  own->reset();
+  Spare<Registry2>::give(own);
+}
 
 }  // namespace
 
@@ -103,12 +150,12 @@ Stream::Stream() = default;
 Stream::~Stream() {
   delete m_boost_registry;
   delete m_object_map;
-  if (m_owns_registry) delete m_registry;
+  if (m_owns_registry) let_go_of_owned(m_registry);
 }
 
 void Stream::init(std::streambuf* buffer, Registry* registry) {
   clear_maps();
-  if (m_owns_registry) delete m_registry;
+  if (m_owns_registry) let_go_of_owned(m_registry);
   m_registry = registry;
   m_owns_registry = false;
   set_buffer(buffer);
@@ -128,14 +175,15 @@ std::streambuf* Stream::set_buffer(std::streambuf* buffer) {
 void Stream::set_registry(Registry* registry) {
   if (registry == m_registry) return;
   clear_maps();
-  if (m_owns_registry) delete m_registry;
+  if (m_owns_registry) let_go_of_owned(m_registry);
   m_registry = registry;
   m_owns_registry = false;
 }
 
 void Stream::use_default_registry() {
   if (m_registry) return;
-  m_registry = new Registry2;
+  m_registry = Spare<Registry2>::take();
+  if (!m_registry) m_registry = new Registry2;
   m_owns_registry = true;
 }
 
@@ -231,7 +279,8 @@ struct IStream::Book {
 
   std::vector<uint32_t> keys;
   std::vector<const void*> owners;
-  std::unordered_map<const void*, PtrRefs*> blocks;
+  // The count block by its object's full address; a null block was taken out again.
+  AddressMap<PtrRefs*> blocks;
   std::vector<InProgress> in_progress;
   bool broken = false;
 
@@ -240,13 +289,23 @@ struct IStream::Book {
   Book& operator=(const Book&) = delete;
   ~Book() { release(); }
 
+  size_t table_bytes() const {
+    return blocks.table_bytes() + keys.capacity() * sizeof(uint32_t) +
+           owners.capacity() * sizeof(const void*) + in_progress.capacity() * sizeof(InProgress);
+  }
+
   void release() {
-    auto held = std::move(blocks);
-    blocks.clear();
+    AddressMap<PtrRefs*> held;
+    held.swap(blocks);
     keys.clear();
     owners.clear();
     broken = false;
-    for (auto& [identity, block] : held) block->release_weak();
+    held.for_each([](const void*, PtrRefs* block) {
+      if (block) block->release_weak();
+    });
+    // The table serves the stream again, unless releasing noted a block meanwhile.
+    held.clear();
+    if (blocks.size() == 0) blocks.swap(held);
   }
 
   void pin(const void* identity, PtrRefs* block) {
@@ -266,8 +325,11 @@ IStream::IStream() = default;
 IStream::IStream(std::streambuf* buffer) { init(buffer); }
 
 IStream::~IStream() {
-  delete m_book;
-  m_book = nullptr;
+  if (Book* book = std::exchange(m_book, nullptr)) {
+    book->release();
+    book->in_progress.clear();
+    Spare<Book>::give(book);
+  }
   if (m_registry == m_legacy_registry) m_registry = nullptr;
   delete m_legacy_registry;
 }
@@ -277,6 +339,7 @@ void IStream::on_clear_maps() {
 }
 
 IStream::Book& IStream::book() {
+  if (!m_book) m_book = Spare<Book>::take();
   if (!m_book) m_book = new Book;
   return *m_book;
 }
@@ -323,10 +386,8 @@ void IStream::discard(const Mark& mark, Object* object, void* storage, AbstractF
   for (Book::InProgress& entry : b.in_progress) {
     if (entry.identity == identity && entry.pin) entry.pin->detach();
   }
-  auto own = b.blocks.find(identity);
-  if (own != b.blocks.end()) {
-    PtrRefs* block = own->second;
-    b.blocks.erase(own);
+  if (PtrRefs** own = b.blocks.find(identity); own && *own) {
+    PtrRefs* block = std::exchange(*own, nullptr);
     block->detach();
     block->release_weak();
   }
@@ -335,11 +396,9 @@ void IStream::discard(const Mark& mark, Object* object, void* storage, AbstractF
   for (size_t i = mark.owners; i < b.owners.size(); ++i) {
     const void* id = b.owners[i];
     if (id == identity || in_progress(id)) continue;
-    auto it = b.blocks.find(id);
-    if (it == b.blocks.end()) continue;
-    PtrRefs* block = it->second;
-    b.blocks.erase(it);
-    block->release_weak();
+    PtrRefs** held = b.blocks.find(id);
+    if (!held || !*held) continue;
+    std::exchange(*held, nullptr)->release_weak();
   }
   b.owners.resize(std::min(mark.owners, b.owners.size()));
   b.broken = true;
@@ -407,6 +466,7 @@ bool IStream::read_sentry() {
 
 bool IStream::read_bytes(void* destination, size_t n) {
   if (n == 0) return true;
+  if (m_memory && m_memory->get_in_place(destination, n)) return true;
   if (!m_buffer) {
     set_state(badbit | failbit);
     return false;
@@ -447,6 +507,11 @@ size_t IStream::read_partial(void* destination, size_t n) {
 
 template <class T>
 T IStream::read_little_endian() {
+  if (m_memory && (m_state & ~objectbit) == 0) {
+    if (const char* at = m_memory->take_in_place(sizeof(T))) {
+      return detail::from_little_endian<T>(reinterpret_cast<const unsigned char*>(at));
+    }
+  }
   unsigned char b[sizeof(T)];
   return read_sentry() && read_bytes(b, sizeof(T)) ? detail::from_little_endian<T>(b) : T{};
 }
@@ -495,6 +560,12 @@ bool IStream::read_string(std::string& text) {
   if (left >= 0 && n > left) {
     fail_corrupt("String of " + number(n) + " bytes exceeds the " + number(left) + " bytes left");
     return false;
+  }
+  if (m_memory) {
+    if (const char* bytes = m_memory->take_in_place(n)) {
+      text.assign(bytes, n);
+      return true;
+    }
   }
   size_t done = 0;
   while (done < n) {
@@ -815,22 +886,20 @@ PtrRefs* IStream::read_count_block(AbstractFactory& factory, const void* identit
 
 PtrRefs* IStream::shared_block_of(const void* identity) const {
   if (!m_book || !identity) return nullptr;
-  auto it = m_book->blocks.find(identity);
-  if (it == m_book->blocks.end()) return nullptr;
+  PtrRefs* const* held = m_book->blocks.find(identity);
+  if (!held || !*held) return nullptr;
   // A block whose object is gone no longer stands for anything at this address.
-  return it->second->identity() == identity ? it->second : nullptr;
+  return (*held)->identity() == identity ? *held : nullptr;
 }
 
 void IStream::note_shared_block(const void* identity, PtrRefs* block) {
   if (!identity || !block) return;
   Book& b = book();
-  auto [it, inserted] = b.blocks.try_emplace(identity, block);
-  if (!inserted) {
-    if (it->second == block) return;
-    PtrRefs* previous = it->second;
-    it->second = block;
-    previous->release_weak();
-  }
+  bool fresh = false;
+  PtrRefs*& held = b.blocks.find_or_add(identity, nullptr, fresh);
+  if (held == block) return;
+  PtrRefs* previous = std::exchange(held, block);
+  if (previous) previous->release_weak();
   block->add_weak();
   b.owners.push_back(identity);
   b.pin(identity, block);
@@ -838,6 +907,7 @@ void IStream::note_shared_block(const void* identity, PtrRefs* block) {
 
 int64_t IStream::tell() {
   if (!m_buffer || !ok()) return -1;
+  if (m_memory) return static_cast<int64_t>(m_memory->get_offset());
   return m_buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::in);
 }
 
@@ -896,6 +966,7 @@ bool OStream::write_sentry() {
 
 bool OStream::write_bytes(const void* source, size_t n) {
   if (n == 0) return true;
+  if (m_memory && m_memory->put_in_place(source, n)) return true;
   if (!m_buffer) {
     set_state(badbit | failbit);
     return false;
@@ -914,16 +985,23 @@ bool OStream::write_bytes(const void* source, size_t n) {
   return true;
 }
 
-OStream& OStream::write_u8(uint8_t value) {
-  if (write_sentry()) write_bytes(&value, 1);
+template <class T>
+OStream& OStream::write_little_endian(T value) {
+  unsigned char bytes[sizeof(T)];
+  detail::to_little_endian<T>(value, bytes);
+  if (m_memory && (m_state & ~objectbit) == 0 && m_memory->put_in_place(bytes, sizeof bytes)) {
+    return *this;
+  }
+  if (write_sentry()) write_bytes(bytes, sizeof bytes);
   return *this;
 }
 
-OStream& OStream::write_u16(uint16_t value) { return *this << value; }
-OStream& OStream::write_u32(uint32_t value) { return *this << value; }
-OStream& OStream::write_u64(uint64_t value) { return *this << value; }
-OStream& OStream::write_f32(float value) { return *this << value; }
-OStream& OStream::write_f64(double value) { return *this << value; }
+OStream& OStream::write_u8(uint8_t value) { return write_little_endian(value); }
+OStream& OStream::write_u16(uint16_t value) { return write_little_endian(value); }
+OStream& OStream::write_u32(uint32_t value) { return write_little_endian(value); }
+OStream& OStream::write_u64(uint64_t value) { return write_little_endian(value); }
+OStream& OStream::write_f32(float value) { return write_little_endian(value); }
+OStream& OStream::write_f64(double value) { return write_little_endian(value); }
 
 OStream& OStream::write_string(const char* text, size_t n) {
   if (n > 0xFFFFFFFFu) {
@@ -978,17 +1056,23 @@ void OStream::write_object(const Object* object, const char* type_name, bool unt
     if ((m_state & ~objectbit) == 0) {
       write_body(*object);
       int64_t end = tell();
-      if (placeholder < 0 || end < 0 || seek(placeholder) == -1) {
+      // In memory the length goes straight into its place, without a seek there and back.
+      bool in_place = m_memory && placeholder >= 0 && end >= 0;
+      if (!in_place && (placeholder < 0 || end < 0 || seek(placeholder) == -1)) {
         set_state(objectbit);
       } else {
         int64_t length = end - placeholder - 4;
         if (length > 0xFFFFFFFFll) {
           TextualErrorInfo info("Object body longer than 4 GiB");
           set_state(failbit, &info);
-        } else {
+        } else if (!in_place) {
           write_u32(static_cast<uint32_t>(length));
+        } else if ((m_state & ~objectbit) == 0) {
+          unsigned char bytes[4];
+          detail::to_little_endian(static_cast<uint32_t>(length), bytes);
+          m_memory->overwrite(static_cast<size_t>(placeholder), bytes, sizeof bytes);
         }
-        if (seek(end) == -1) set_state(failbit);
+        if (!in_place && seek(end) == -1) set_state(failbit);
       }
     }
   } else {
@@ -1009,6 +1093,7 @@ void OStream::write_shared_block(const void* block, uint32_t n, const char* type
 
 int64_t OStream::tell() {
   if (!m_buffer || !ok()) return -1;
+  if (m_memory) return static_cast<int64_t>(m_memory->put_offset());
   return m_buffer->pubseekoff(0, std::ios_base::cur, std::ios_base::out);
 }
 

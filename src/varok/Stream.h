@@ -359,6 +359,8 @@ class OStream : public virtual Stream {
 
  private:
   bool write_sentry();
+  template <class T>
+  OStream& write_little_endian(T value);
   void write_body(const Object& object);
 
   int64_t m_data_start = 0;
@@ -379,17 +381,27 @@ void write_ptr(OStream& out, const T* object, bool untracked = false) {
 template <class T>
   requires std::derived_from<T, Object>
 T* read_ptr(IStream& in, AbstractFactory* factory = nullptr, bool* fresh = nullptr) {
-  // Any object is an Object: the test only narrows for a derived T.
+  // Any object is an Object: the test only narrows for a derived T. An object of exactly T (the
+  // usual case) is told by its type alone, without the search of a dynamic cast.
+  constexpr bool direct = requires(Object* o) { static_cast<T*>(o); };
   Object* object = in.read_object(
       factory,
       [](const Object& o) {
-        if constexpr (std::is_same_v<T, Object>)
+        if constexpr (std::is_same_v<T, Object>) {
           return true;
-        else
+        } else {
+          if constexpr (direct) {
+            if (typeid(o) == typeid(T)) return true;
+          }
           return dynamic_cast<const T*>(&o) != nullptr;
+        }
       },
       fresh);
-  return object ? dynamic_cast<T*>(object) : nullptr;
+  if (!object) return nullptr;
+  if constexpr (direct) {
+    if (typeid(*object) == typeid(T)) return static_cast<T*>(object);
+  }
+  return dynamic_cast<T*>(object);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -530,6 +542,10 @@ void read_value(IStream& in, C& container) {
 // Template members.
 
 namespace detail {
+template <size_t N>
+using UnsignedOfSize =
+    std::conditional_t<N == 1, uint8_t,
+                       std::conditional_t<N == 2, uint16_t, std::conditional_t<N == 4, uint32_t, uint64_t>>>;
 template <class T>
 T from_little_endian(const unsigned char* bytes);
 template <class T>
@@ -546,10 +562,20 @@ IStream& IStream::operator>>(T& value) {
     uint32_t v = read_u32();
     if (ok()) value = static_cast<T>(v);
   } else {
-    unsigned char bytes[sizeof(T)];
-    if (read_sentry() && read_bytes(bytes, sizeof(T))) {
-      value = detail::from_little_endian<T>(bytes);
+    // Through the sized reads, which take the value in place from a memory buffer.
+    using U = detail::UnsignedOfSize<sizeof(T)>;
+    static_assert(sizeof(T) == sizeof(U), "fixed-width values only");
+    U v;
+    if constexpr (sizeof(T) == 1) {
+      v = read_u8();
+    } else if constexpr (sizeof(T) == 2) {
+      v = read_u16();
+    } else if constexpr (sizeof(T) == 4) {
+      v = read_u32();
+    } else {
+      v = read_u64();
     }
+    if (ok()) value = __builtin_bit_cast(T, v);
   }
   return *this;
 }
@@ -562,10 +588,18 @@ OStream& OStream::operator<<(T value) {
   } else if constexpr (std::is_enum_v<T>) {
     return write_u32(static_cast<uint32_t>(value));
   } else {
-    unsigned char bytes[sizeof(T)];
-    detail::to_little_endian<T>(value, bytes);
-    if (write_sentry()) write_bytes(bytes, sizeof(T));
-    return *this;
+    using U = detail::UnsignedOfSize<sizeof(T)>;
+    static_assert(sizeof(T) == sizeof(U), "fixed-width values only");
+    const U v = __builtin_bit_cast(U, value);
+    if constexpr (sizeof(T) == 1) {
+      return write_u8(v);
+    } else if constexpr (sizeof(T) == 2) {
+      return write_u16(v);
+    } else if constexpr (sizeof(T) == 4) {
+      return write_u32(v);
+    } else {
+      return write_u64(v);
+    }
   }
 }
 

@@ -13,11 +13,6 @@
 namespace varok {
 namespace {
 
-// Each text is stored once, behind a small header that holds its interning sequence, so that
-// sequence() needs no lookup. The header is 8 bytes to keep the characters aligned for any
-// character type.
-constexpr size_t header_size = 8;
-
 template <class Char, class Traits>
 struct TextHash {
   size_t operator()(std::basic_string_view<Char, Traits> text) const {
@@ -39,6 +34,7 @@ struct InternTable {
   std::vector<std::unique_ptr<char[]>> blocks;
 
   const Char* insert(View text) {
+    constexpr size_t header_size = BasicStrDup<Char, Traits>::header_size;
     const size_t bytes = header_size + (text.size() + 1) * sizeof(Char);
     auto block = std::make_unique<char[]>(bytes);
     const uint32_t sequence = static_cast<uint32_t>(blocks.size());
@@ -86,13 +82,6 @@ const Char* BasicStrDup<Char, Traits>::intern(const Char* text, size_t length) {
   auto found = table.entries.find(key);
   if (found != table.entries.end()) return found->second;
   return table.insert(key);
-}
-
-template <class Char, class Traits>
-uint32_t BasicStrDup<Char, Traits>::sequence() const {
-  uint32_t sequence = 0;
-  std::memcpy(&sequence, reinterpret_cast<const char*>(m_text) - header_size, sizeof sequence);
-  return sequence;
 }
 
 template class BasicStrDup<char>;

@@ -34,13 +34,22 @@ class BasicStrDup {
   string_type str() const { return string_type(m_text); }
   bool empty() const { return m_text[0] == Char(); }
   // The order in which the text was first interned (0 for the first text of the run). Containers
-  // ordered by it come out the same on every run, unlike an order by address.
-  uint32_t sequence() const;
+  // ordered by it come out the same on every run, unlike an order by address. Inline: the maps of
+  // object data compare by it, several times per object and frame.
+  uint32_t sequence() const {
+    uint32_t sequence = 0;
+    __builtin_memcpy(&sequence, reinterpret_cast<const char*>(m_text) - header_size, sizeof sequence);
+    return sequence;
+  }
 
   friend bool operator==(BasicStrDup a, BasicStrDup b) { return a.m_text == b.m_text; }
 
   // The table's pointer for the text, inserting it when it is new.
   static const Char* intern(const Char* text, size_t length);
+
+  // Each text is stored once, behind a header of this many bytes that holds its interning
+  // sequence; 8 keeps the characters aligned for any character type.
+  static constexpr size_t header_size = 8;
 
  private:
   const Char* m_text;

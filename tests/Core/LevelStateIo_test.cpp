@@ -578,6 +578,23 @@ TEST_F(LevelStateIoTest, ASaveAndItsBlotPictureAreReplacedTogether) {
   }
 }
 
+// A save read once goes with the blot picture beside it: a later save then finds no picture that
+// belongs to no save.
+TEST_F(LevelStateIoTest, ASaveDeletedTakesItsBlotPictureAlong) {
+  logic::Game game;
+  blots.foul_count = 3;
+  LevelStateIo record(info, game, blots, save_path);
+  ASSERT_TRUE(save_level_file(record));
+  const std::string picture_path = core::foul_blot_picture_path(save_path);
+  ASSERT_TRUE(fs::exists(picture_path));
+  std::ofstream(picture_path + ".pending", std::ios::binary) << "left by a cut save";
+  EXPECT_TRUE(core::delete_level_save(save_path));
+  EXPECT_FALSE(fs::exists(save_path));
+  EXPECT_FALSE(fs::exists(picture_path));
+  EXPECT_FALSE(fs::exists(picture_path + ".pending"));
+  EXPECT_TRUE(core::delete_level_save(save_path)) << "nothing to delete is no failure";
+}
+
 // A child saves over and over, each save a little different; it is killed at random moments.
 // Whatever moment it died at, the save file is one whole save, the previous one or the new one,
 // and the blot picture a reader finds beside it is that save's own.

@@ -150,5 +150,79 @@ TEST_F(RestartCopyTest, KillingTheRestoreLosesNothing) {
   }
 }
 
+// What a save cut between its steps leaves, settled by the next save or restore: the previous
+// copy moved aside comes back while no copy is in place, and a new folder never renamed in goes.
+TEST_F(RestartCopyTest, ACopyCutBetweenItsStepsIsSettledToAWholeOne) {
+  const std::map<std::string, std::string> copied = files_in(paths.restart_folder);
+  const struct Case {
+    const char* what;
+    bool copy_in_place;
+    bool old_aside;
+    bool new_begun;
+  } cases[] = {
+      {"cut while the new copy was written", true, false, true},
+      {"cut with the previous copy moved aside", false, true, true},
+      {"cut after the new copy went in place", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(paths.restart_folder);
+    fs::remove_all(paths.old_folder);
+    fs::remove_all(paths.new_folder);
+    const auto make = [&copied](const std::string& folder) {
+      fs::create_directories(folder);
+      for (const auto& [name, bytes] : copied) put(folder + "/" + name, bytes);
+    };
+    if (c.copy_in_place) make(paths.restart_folder);
+    if (c.old_aside) make(paths.old_folder);
+    if (c.new_begun) {
+      fs::create_directories(paths.new_folder);
+      put(paths.new_folder + "/level_pier", "half");
+    }
+    settle_restart_copy(paths);
+    EXPECT_EQ(files_in(paths.restart_folder), copied);
+    EXPECT_FALSE(fs::exists(paths.old_folder));
+    EXPECT_FALSE(fs::exists(paths.new_folder));
+  }
+  Play();
+  ASSERT_TRUE(restore_restart_copy(paths, *sample.player, results));
+  EXPECT_EQ(files_in(folder), at_start);
+}
+
+// Killed at a random moment while a new copy is written over the previous one: once settled, the
+// restart folder holds the previous copy or the new one, whole.
+TEST_F(RestartCopyTest, KillingTheSaveLeavesTheOldCopyOrTheNewOne) {
+  const std::map<std::string, std::string> old_copy = files_in(paths.restart_folder);
+  Play();
+  for (int i = 0; i < 40; ++i) put(folder + "/level_extra" + std::to_string(i), std::string(4096, static_cast<char>('a' + i % 26)));
+  ASSERT_TRUE(save_restart_copy(paths, *sample.player, results));
+  const std::map<std::string, std::string> new_copy = files_in(paths.restart_folder);
+  ASSERT_NE(new_copy, old_copy);
+  std::mt19937 random(61);
+  int olds = 0;
+  int news = 0;
+  for (int round = 0; round < 16; ++round) {
+    fs::remove_all(paths.restart_folder);
+    fs::create_directories(paths.restart_folder);
+    for (const auto& [name, bytes] : old_copy) put(paths.restart_folder + "/" + name, bytes);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      save_restart_copy(paths, *sample.player, results);
+      _exit(0);
+    }
+    usleep(std::uniform_int_distribution<useconds_t>(0, 6000)(random));
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    settle_restart_copy(paths);
+    const std::map<std::string, std::string> left = files_in(paths.restart_folder);
+    EXPECT_TRUE(left == old_copy || left == new_copy) << "round " << round << ": " << left.size() << " files";
+    olds += left == old_copy;
+    news += left == new_copy;
+  }
+  EXPECT_GT(olds + news, 0);
+}
+
 }  // namespace
 }  // namespace varok::game::core

@@ -69,6 +69,16 @@ TEST_F(MaterialObjTest, StateBeyondTheDataDrawsNothingAndHasNoReactions) {
   EXPECT_TRUE(log.has("state_index() < m.states_stats.size() || m.states_stats.empty()"));
 }
 
+// A taken object is still drawn on its way out of the level: its presentation stays the one it had.
+TEST_F(MaterialObjTest, AnObjectThatLeftItsLevelKeepsItsPresentation) {
+  data_with_states("cup_data", {"cup"});
+  auto obj = make("cup_data");
+  ASSERT_EQ(obj->presentation_curr_name(), StrDup("cup"));
+  game.remove_obj(obj.get());
+  ASSERT_EQ(obj->game(), nullptr);
+  EXPECT_EQ(obj->presentation_curr_name(), StrDup("cup"));
+}
+
 TEST_F(MaterialObjTest, ClickReactionsRunTheWholeListOfTheOldState) {
   auto record = data_with_states("box", {"box_a", "box_b", "box_c"});
   // State 0: a click moves to 1 and then to 2; both reactions of state 0's list run.

@@ -67,6 +67,23 @@ TEST_F(ObjsDataManagerTest, LookupsOfMissingNamesAreEmptyAndSilent) {
   EXPECT_EQ(log.count("EXPECT:"), 0);
 }
 
+// The finders that take no share see the same records as the lookups that do, each in its own
+// map, and leave the records' share counts as they were.
+TEST_F(ObjsDataManagerTest, FindersWithoutShareSeeTheSameRecords) {
+  const auto obj = add_obj("mgr_find_obj", {"mgr_find_p"});
+  const auto presentation = add_presentation("mgr_find_p", "mgr_find_title");
+  const long obj_shares = obj.use_count();
+  const long presentation_shares = presentation.use_count();
+  EXPECT_EQ(manager.find_obj_data(StrDup("mgr_find_obj")), obj.get());
+  EXPECT_EQ(manager.find_presentation(StrDup("mgr_find_p")), presentation.get());
+  EXPECT_EQ(obj.use_count(), obj_shares);
+  EXPECT_EQ(presentation.use_count(), presentation_shares);
+  // A name of the other map is not found.
+  EXPECT_EQ(manager.find_obj_data(StrDup("mgr_find_p")), nullptr);
+  EXPECT_EQ(manager.find_presentation(StrDup("mgr_find_obj")), nullptr);
+  EXPECT_EQ(manager.find_obj_data(StrDup("mgr_nothing")), nullptr);
+}
+
 TEST_F(ObjsDataManagerTest, RecordWithoutPresentationRecords) {
   auto r = add_obj("mgr_ghost", {"mgr_ghost_p0", "mgr_ghost_p1"});
   EXPECT_FALSE(has_takeable_presentation(manager, *r));

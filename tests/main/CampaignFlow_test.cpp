@@ -12,13 +12,19 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
 #include "Core/Session.h"
+#include "Gui/ConfirmationScreens.h"
+#include "Gui/HudInterface.h"
 #include "Gui/LevelCompleteScreen.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ScalingGameScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/ScreensDataCache.h"
 #include "Gui/SessionController.h"
+#include "logic/Game.h"
 #include "logic/GamePacketSender.h"
+#include "logic/LogCapture.h"
+#include "logic/Mission.h"
+#include "logic/TaskList.h"
 #include "main/CampaignManager.h"
 #include "main/DialogScreen.h"
 #include "main/EmptyScreen.h"
@@ -164,6 +170,157 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   ASSERT_EQ(WaitFor<gui::CampaignScreen>(*app, 10), map);
   EXPECT_TRUE(Progress().level_info(varok::StrDup("1;0")).complete);
   EXPECT_TRUE(Progress().level_id_curr().empty());
+}
+
+// The pier won, then begun again from its complete screen's "Start again": it plays anew with its
+// things to find and its clock running, is won again, and the dialog after it leads to the map.
+TEST_F(CampaignFlowTest, ThePierBegunAgainFromItsCompleteScreenEndsAndTheDialogAfterItLeadsToTheMap) {
+  varok::game::logic::test::LogCapture log;
+  app = std::make_unique<testing_support::ProgramInItsFolder>();
+  ToTheMainMenu(*app);
+  screens = app->game_screen_system();
+  session = screens->session_controller()->session();
+  platform::srand(7);
+  PlaySkippingTheStartComics(*app);
+  gui::DialogScreen* intro = WaitFor<gui::DialogScreen>(*app, 20);
+  ASSERT_NE(intro, nullptr) << TopName(*app);
+  Step(*app, 20);
+  ClickControl(*app, intro->page().skip_button());
+
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    SCOPED_TRACE("attempt " + std::to_string(attempt));
+    gui::GameScreen* pier = WaitFor<gui::GameScreen>(*app, 100);
+    ASSERT_NE(pier, nullptr) << TopName(*app);
+    logic::Game& level = pier->desktop().game();
+    ASSERT_NE(level.task_list(), nullptr);
+    ASSERT_GT(level.task_list()->objs_left_num(), 0u) << "the pier asks for its things";
+    ASSERT_EQ(level.mission()->status(), logic::Mission::in_progress);
+    EXPECT_EQ(Progress().level_id_curr().str(), "0;0");
+    const float began = level.play_time();
+    Step(*app, 10);
+    EXPECT_GT(level.play_time(), began) << "the clock runs";
+    ASSERT_NO_FATAL_FAILURE(FindTheTask(*app, level));
+    auto* complete = WaitFor<gui::LevelCompleteScreen>(*app, 400);
+    ASSERT_NE(complete, nullptr) << "the pier is won: " << TopName(*app);
+    Step(*app, 20);
+    if (attempt == 2) {
+      ClickControl(*app, complete->continue_button());
+      auto* scaling = WaitFor<gui::ScalingGameScreen>(*app, 20);
+      ASSERT_NE(scaling, nullptr) << TopName(*app);
+      for (int i = 0; i < 600 && scaling->state() != gui::ScalingGameScreen::state_complete; ++i) Step(*app);
+      ASSERT_EQ(scaling->state(), gui::ScalingGameScreen::state_complete);
+      Click(*app, 500, 400);
+      Step(*app, 2);
+      break;
+    }
+    ClickControl(*app, complete->restart_button());
+    auto* confirm = WaitFor<gui::ConfirmLevelRestartScreen>(*app, 20);
+    ASSERT_NE(confirm, nullptr) << TopName(*app);
+    Step(*app, 20);
+    ClickControl(*app, confirm->ok_button());
+    Step(*app, 3);
+  }
+  gui::DialogScreen* after = WaitFor<gui::DialogScreen>(*app, 100);
+  ASSERT_NE(after, nullptr) << "the dialog after the pier: " << TopName(*app);
+  Step(*app, 20);
+  ClickControl(*app, after->page().skip_button());
+  gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>(*app, 100);
+  ASSERT_NE(map, nullptr) << "the map after the dialog: " << TopName(*app);
+  Step(*app, 60);
+  EXPECT_EQ(Top<gui::CampaignScreen>(*app), map) << "the map stays: " << TopName(*app);
+  for (const auto& screen : screens->session_controller()->screens())
+    EXPECT_EQ(dynamic_cast<gui::GameScreen*>(screen.get()), nullptr) << "no level runs under the map";
+  EXPECT_TRUE(Progress().level_info(varok::StrDup("0;0")).complete);
+  EXPECT_TRUE(Progress().level_id_curr().empty());
+  EXPECT_EQ(log.count("EXPECT: "), 0) << log.text();
+}
+
+// The pier won, and its head-up display's restart asked while its completion plays: the complete
+// screen waits for the confirmation to close, so that its continue leaves the level and the dialog
+// after it leads to the map (over the confirmation, the level's leaving popped the confirmation,
+// and the won pier came back on top with nothing to find).
+TEST_F(CampaignFlowTest, ARestartAskedAsThePierIsWonDelaysItsCompleteScreenAndItsLeavingLeadsToTheMap) {
+  varok::game::logic::test::LogCapture log;
+  app = std::make_unique<testing_support::ProgramInItsFolder>();
+  ToTheMainMenu(*app);
+  screens = app->game_screen_system();
+  session = screens->session_controller()->session();
+  platform::srand(7);
+  PlaySkippingTheStartComics(*app);
+  gui::DialogScreen* intro = WaitFor<gui::DialogScreen>(*app, 20);
+  ASSERT_NE(intro, nullptr) << TopName(*app);
+  Step(*app, 20);
+  ClickControl(*app, intro->page().skip_button());
+  gui::GameScreen* pier = WaitFor<gui::GameScreen>(*app, 100);
+  ASSERT_NE(pier, nullptr) << TopName(*app);
+  gui::Interface* hud = pier->desktop().interface_();
+  ASSERT_NE(hud, nullptr);
+  ASSERT_NO_FATAL_FAILURE(FindTheTask(*app, pier->desktop().game()));
+  ASSERT_EQ(pier->desktop().game().mission()->status(), logic::Mission::completed);
+  EXPECT_EQ(Top<gui::GameScreen>(*app), pier) << "the completion plays over the level: " << TopName(*app);
+  hud->on_restart_button();
+  auto* over = WaitFor<gui::ConfirmLevelRestartScreen>(*app, 20);
+  ASSERT_NE(over, nullptr) << TopName(*app);
+  Step(*app, 400);
+  EXPECT_EQ(Top<gui::ConfirmLevelRestartScreen>(*app), over) << "the complete screen waits: " << TopName(*app);
+  ClickControl(*app, *over->cancel_button());
+  auto* complete = WaitFor<gui::LevelCompleteScreen>(*app, 40);
+  ASSERT_NE(complete, nullptr) << "the complete screen once the one over the level is gone: " << TopName(*app);
+  Step(*app, 20);
+  ClickControl(*app, complete->continue_button());
+  auto* scaling = WaitFor<gui::ScalingGameScreen>(*app, 20);
+  ASSERT_NE(scaling, nullptr) << TopName(*app);
+  for (int i = 0; i < 600 && scaling->state() != gui::ScalingGameScreen::state_complete; ++i) Step(*app);
+  Click(*app, 500, 400);
+  gui::DialogScreen* after = WaitFor<gui::DialogScreen>(*app, 100);
+  ASSERT_NE(after, nullptr) << "the dialog after the pier: " << TopName(*app);
+  Step(*app, 20);
+  ClickControl(*app, after->page().skip_button());
+  ASSERT_NE(WaitFor<gui::CampaignScreen>(*app, 100), nullptr) << "the map after the dialog: " << TopName(*app);
+  Step(*app, 60);
+  EXPECT_NE(Top<gui::CampaignScreen>(*app), nullptr) << "the map stays: " << TopName(*app);
+  for (const auto& screen : screens->session_controller()->screens())
+    EXPECT_EQ(dynamic_cast<gui::GameScreen*>(screen.get()), nullptr) << "no level lies under the map";
+  EXPECT_TRUE(Progress().level_info(varok::StrDup("0;0")).complete);
+  EXPECT_EQ(log.count("EXPECT: "), 0) << log.text();
+}
+
+// A won pier begun again and then left from its head-up display is left as an unfinished level:
+// the map stays, and the pier's button plays its game again.
+TEST_F(CampaignFlowTest, AWonPierBegunAgainAndLeftIsLeftUnfinished) {
+  varok::game::logic::test::LogCapture log;
+  app = std::make_unique<testing_support::ProgramInItsFolder>();
+  ToTheMainMenu(*app);
+  screens = app->game_screen_system();
+  session = screens->session_controller()->session();
+  platform::srand(7);
+  PlaySkippingTheStartComics(*app);
+  gui::DialogScreen* intro = WaitFor<gui::DialogScreen>(*app, 20);
+  ASSERT_NE(intro, nullptr) << TopName(*app);
+  Step(*app, 20);
+  ClickControl(*app, intro->page().skip_button());
+  gui::GameScreen* pier = WaitFor<gui::GameScreen>(*app, 100);
+  ASSERT_NE(pier, nullptr) << TopName(*app);
+  ASSERT_NO_FATAL_FAILURE(FindTheTask(*app, pier->desktop().game()));
+  auto* complete = WaitFor<gui::LevelCompleteScreen>(*app, 400);
+  ASSERT_NE(complete, nullptr) << TopName(*app);
+  Step(*app, 20);
+  ClickControl(*app, complete->restart_button());
+  auto* confirm = WaitFor<gui::ConfirmLevelRestartScreen>(*app, 20);
+  ASSERT_NE(confirm, nullptr) << TopName(*app);
+  Step(*app, 20);
+  ClickControl(*app, confirm->ok_button());
+  ASSERT_EQ(WaitFor<gui::GameScreen>(*app, 100), pier) << TopName(*app);
+  Step(*app, 20);
+  // Its head-up display's leave button, as the campaign's own suites press it.
+  pier->desktop().interface_()->on_leave_button();
+  gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>(*app, 100);
+  ASSERT_NE(map, nullptr) << TopName(*app);
+  EXPECT_TRUE(Progress().level_id_curr().empty()) << "the level was left";
+  EXPECT_FALSE(Progress().level_info(varok::StrDup("0;0")).complete);
+  Step(*app, 60);
+  EXPECT_EQ(Top<gui::CampaignScreen>(*app), map) << "the map stays: " << TopName(*app);
+  EXPECT_EQ(log.count("EXPECT: "), 0) << log.text();
 }
 
 }  // namespace

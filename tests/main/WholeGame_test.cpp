@@ -1,11 +1,11 @@
 // The whole game as a new player meets it, in the real program, headless on the software path, by
 // injected mouse and keyboard input only: the logos, the loading, a name typed, Play, the start
 // comics, the map, the pier won by clicking the things it asks for (the view scrolled to them)
-// and its records, the garden lost by careless clicks and then won by clicking what it asks for,
+// and its records, the diary from the map, the garden lost by careless clicks and then won by clicking what it asks for,
 // the best results that close the campaign, options changed, the gallery, the best
 // results from the menu, and exit. A second run in the same user folders greets the player and
 // finds the progress, the options and the results kept. The screens are asked only where their
-// controls are and what they show.
+// controls are and what they show, and the program's log holds no error line.
 //
 // The copy of the data under test differs from the demo in three ways, so that one run can reach
 // everything: a foul costs all the level's score (so that careless clicks lose a level), the
@@ -38,6 +38,7 @@
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "Gui/ConfirmationScreens.h"
+#include "Gui/DiaryScreen.h"
 #include "Gui/GameControls.h"
 #include "Gui/TutorTooltip.h"
 #include "logic/Game.h"
@@ -410,6 +411,33 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     ASSERT_NE(WaitPastLessons<gui::MainMenuScreen>(60), nullptr) << TopName(*app);
   }
 
+  // The map's diary button opens the diary; its back button returns to the map.
+  void DiaryFromTheMap() {
+    auto* map = Top<gui::CampaignScreen>(*app);
+    ASSERT_NE(map, nullptr) << TopName(*app);
+    Pass(20);
+    ClickControl(*app, map->diary());
+    auto* diary = WaitPastLessons<gui::DiaryScreen>(30);
+    ASSERT_NE(diary, nullptr) << TopName(*app);
+    Pass(20);
+    ClickControl(*app, diary->back_button());
+    ASSERT_NE(WaitPastLessons<gui::CampaignScreen>(30), nullptr) << TopName(*app);
+  }
+
+  // The lines of the program's log written at its error level ("[category] error: ...").
+  std::vector<std::string> ErrorLines() const {
+    std::vector<std::string> lines;
+    const std::string text = log->text();
+    for (size_t at = 0; at < text.size();) {
+      const size_t end = std::min(text.find('\n', at), text.size());
+      const std::string line = text.substr(at, end - at);
+      const size_t closed = line.rfind("] error: ");
+      if (!line.empty() && line[0] == '[' && closed != std::string::npos && line.find(']') == closed) lines.push_back(line);
+      at = end + 1;
+    }
+    return lines;
+  }
+
   // The map's back button and the break screen's exit lead to the menu; after the trophy room,
   // Play opens the map again where the player left it.
   void MapLeftForTheTrophyRoomAndBack() {
@@ -539,6 +567,7 @@ TEST_F(WholeGameTest, ANewPlayersWholeGameAndTheNextRunKeepsIt) {
   ASSERT_NO_FATAL_FAILURE(NewPlayerTyped());
   ASSERT_NO_FATAL_FAILURE(PlayOpensTheMap());
   ASSERT_NO_FATAL_FAILURE(PierWonWithItsRecords());
+  ASSERT_NO_FATAL_FAILURE(DiaryFromTheMap());
   ASSERT_NO_FATAL_FAILURE(MapLeftForTheTrophyRoomAndBack());
   gui::GameScreen* garden = GardenFromItsMapButton();
   ASSERT_NE(garden, nullptr);
@@ -579,6 +608,12 @@ TEST_F(WholeGameTest, ANewPlayersWholeGameAndTheNextRunKeepsIt) {
                             "the missing texts show their keys", "the resources it declares are missing",
                             "the logos and the title picture may be missing"})
     EXPECT_EQ(log->count(fault), 0) << fault;
+  // Nor did the play: a missing file, font or sound list of the data, or a soft check that failed,
+  // is written to the log at its error level.
+  const std::vector<std::string> errors = ErrorLines();
+  std::string listed;
+  for (const std::string& line : errors) listed += line + "\n";
+  EXPECT_TRUE(errors.empty()) << errors.size() << " error lines in the program's log:\n" << listed;
 }
 
 }  // namespace

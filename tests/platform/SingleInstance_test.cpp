@@ -1,6 +1,7 @@
 #include "platform/SingleInstance.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -95,4 +96,21 @@ TEST_F(SingleInstanceTest, ARuntimeFolderThatTakesNoLockFallsBackToThePerUserOne
   EXPECT_TRUE(second.already_running());
   EXPECT_TRUE(second.signal_owner());
   EXPECT_EQ(first.take_signals(), 1);
+}
+
+TEST_F(SingleInstanceTest, AnotherUsersRuntimeFolderIsNotUsed) {
+  // A folder of someone else's: as root, one given away; otherwise the root folder.
+  testing_support::TempFolder theirs;
+  std::string foreign = "/";
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(theirs.path().c_str(), 65534, 65534), 0);
+    foreign = theirs.path();
+  }
+  ScopedEnv runtime("XDG_RUNTIME_DIR", foreign);
+  EXPECT_EQ(platform::SingleInstance::runtime_folder(), "");
+  testing_support::TempFolder user;
+  platform::SingleInstance first("ProductMutex", user.path());
+  EXPECT_TRUE(first.owns());
+  EXPECT_TRUE(std::filesystem::is_regular_file(user / "ProductMutex.lock"));
+  EXPECT_FALSE(std::filesystem::exists(theirs / "ProductMutex.lock")) << "the name is not taken where they could hold it";
 }

@@ -4,6 +4,7 @@
 
 #include <list>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -91,6 +92,33 @@ TEST(StreamFormat, SecondObjectOfAClassCarriesItsFactoryId) {
   });
   Bytes second = Bytes(written.end() - 17, written.end());
   EXPECT_EQ(second, u32le(3) + u32le(1) + u32le(5) + Bytes(5, 0));
+}
+
+// Keys are numbers of first appearance, but a reader takes whatever keys a stream holds: one far
+// ahead of the objects read so far, read before the keys below it and referred back to after
+// them, still names its own object.
+TEST(StreamFormat, KeysFarAheadAndOutOfOrderStillNameTheirObjects) {
+  Bytes bytes = header_bytes();
+  auto body = [](uint32_t value) { return u32le(5) + Bytes{0} + u32le(value); };
+  bytes = bytes + u32le(1000) + u32le(0) + name_record(golden_name) + body(1000);
+  for (uint32_t key = 2; key < 602; ++key) bytes = bytes + u32le(key) + u32le(1) + body(key);
+  bytes = bytes + u32le(1000) + u32le(300) + u32le(70000);
+
+  Reader r(bytes, true, 0);
+  std::vector<std::unique_ptr<io::Object>> read;
+  for (int i = 0; i < 601; ++i) read.emplace_back(r.in.read_object());
+  ASSERT_TRUE(r.in.good());
+  auto value = [](const io::Object* object) {
+    auto* item = dynamic_cast<const GoldenStaticItem*>(object);
+    return item ? item->value : 0u;
+  };
+  EXPECT_EQ(value(read[0].get()), 1000u);
+  EXPECT_EQ(value(read[600].get()), 601u);
+  EXPECT_EQ(r.in.read_object(), read[0].get());
+  EXPECT_EQ(r.in.read_object(), read[299].get());
+  // A key never given is a new record, whose factory record is missing here.
+  EXPECT_EQ(r.in.read_object(), nullptr);
+  EXPECT_FALSE(r.in.ok());
 }
 
 TEST(StreamFormat, NoObjectIsFourZeroBytes) {
@@ -762,6 +790,51 @@ TEST(StreamPositions, ClearMapsForgetsKeysAndFactoryIds) {
   io::write_ptr(out, &item);
   Bytes one = u32le(2) + u32le(0) + name_record(golden_name) + u32le(5) + Bytes(5, 0);
   EXPECT_EQ(contents(buffer), one + one);
+}
+
+// A memory buffer is written and read in place, any other buffer through its virtual calls and
+// seeks: both must give and take the same bytes, also where values straddle the block's growth
+// and where the reader follows the writer on one buffer.
+TEST(StreamPositions, MemoryBufferMovesTheSameBytesAsAnyOther) {
+  auto root = make_refs<Node>();
+  root->name = std::string(6000, 'r');
+  auto item = std::make_shared<GoldenStaticItem>();
+  for (int i = 0; i < 300; ++i) {
+    auto child = make_refs<Node>();
+    child->name = "child" + std::to_string(i);
+    child->title = u"Kind";
+    child->values.assign(static_cast<size_t>(i % 7), i);
+    child->parent = root.get();
+    child->item = item;
+    root->children.push_back(child);
+  }
+  auto write_graph = [&](std::streambuf& buffer) {
+    OStream out(&buffer);
+    out.write_header();
+    io::write_value(out, root);
+    EXPECT_TRUE(out.good());
+  };
+  std::stringbuf other(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
+  write_graph(other);
+  MemBuf memory;
+  write_graph(memory);
+  const std::string bytes = other.str();
+  ASSERT_EQ(std::string(memory.data(), memory.size()), bytes);
+
+  for (std::streambuf* buffer : {static_cast<std::streambuf*>(&memory), static_cast<std::streambuf*>(&other)}) {
+    IStream in(buffer);
+    in.read_header();
+    PtrRefsHandle<Node> copy;
+    io::read_value(in, copy);
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(in.good());
+    EXPECT_EQ(copy->name, root->name);
+    ASSERT_EQ(copy->children.size(), 300u);
+    EXPECT_EQ(copy->children[299]->name, "child299");
+    EXPECT_EQ(copy->children[6]->values, std::vector<int32_t>(6, 6));
+    EXPECT_EQ(copy->children[299]->parent, copy.get());
+    EXPECT_EQ(in.tell(), static_cast<int64_t>(bytes.size()));
+  }
 }
 
 }  // namespace

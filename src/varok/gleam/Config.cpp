@@ -16,6 +16,10 @@ LogCategory& config_errors() {
 }
 
 constexpr const char* kLineEnd = "\r\n";
+// The most bytes of element keys a configuration file may give per byte of its own, and in any
+// case: far beyond any file the program writes, whose elements nest as deep as its keys' paths.
+constexpr size_t kMaxKeyBytesPerByte = 8;
+constexpr size_t kKeyBytesAlways = 4096;
 
 // Attribute text for the file: the markup characters escaped, and every byte beyond ASCII (ANSI
 // code page) written as a character reference, so that the text reads back unchanged through
@@ -71,16 +75,41 @@ bool Config::load(const std::string& path) {
   xml::GleamXMLParser parser;
   if (!parser.OpenFile(path)) return false;
   const bool bytes = parser.is_8bit();
+  // Every element with attributes is keyed by its whole path, so a document nested deep could
+  // make its keys many times larger than itself, and their making as slow. Past this, it is
+  // refused as damaged.
+  const size_t key_budget = kMaxKeyBytesPerByte * parser.InputSize() + kKeyBytesAlways;
+  size_t key_bytes = 0;
   xml::ElementCount count;
+  // The open elements' path below the outermost one, and its length before each of them.
+  std::string below;
+  std::vector<size_t> below_sizes;
   Gleam::XMLElement e;
   while (parser.NextElement(e)) {
     count.add(e);
-    if (e.kind != Gleam::XMLElement::KindStart || e.attributes.empty()) continue;
-    std::string element = detail::narrow_xml(e.path, bytes) + "/" + detail::narrow_xml(e.text, bytes);
-    element.erase(0, element.find('/') + 1);
+    if (e.kind == Gleam::XMLElement::KindEnd && !below_sizes.empty()) {
+      below.resize(below_sizes.back());
+      below_sizes.pop_back();
+      continue;
+    }
+    if (e.kind != Gleam::XMLElement::KindStart) continue;
+    const std::string name = detail::narrow_xml(e.text, bytes);
+    const bool outermost = below_sizes.empty();
+    below_sizes.push_back(below.size());
+    if (!outermost) {
+      if (!below.empty()) below += '/';
+      below += name;
+    }
+    if (e.attributes.empty()) continue;
+    const std::string& element = outermost ? name : below;
+    key_bytes += element.size();
+    if (key_bytes > key_budget) {
+      parser.refuse(u"Elements Nested Too Deep For The Size Of The File");
+      break;
+    }
     Attributes& list = m_elements[element];
-    for (const auto& [name, value] : e.attributes)
-      list.emplace_back(detail::narrow_xml(name, bytes), ConfigAttribute(detail::narrow_xml(value, bytes)));
+    for (const auto& [attribute, value] : e.attributes)
+      list.emplace_back(detail::narrow_xml(attribute, bytes), ConfigAttribute(detail::narrow_xml(value, bytes)));
   }
   m_error = xml::damage_text(path, parser, count);
   if (m_error.empty()) return true;

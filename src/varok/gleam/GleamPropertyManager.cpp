@@ -266,7 +266,7 @@ void write_tree(std::string& out, const std::vector<TreeNode>& nodes, size_t roo
 }
 
 // Every group that a save writes, with the values it must read back as.
-using GroupValues = std::map<std::string, std::map<std::string, std::string>>;
+using GroupValues = GleamPropertyManager::GroupValues;
 
 GroupValues values_of(const properties::PropertyManager& store) {
   GroupValues values;
@@ -456,6 +456,12 @@ void GleamPropertyManager::load_xml(const std::string& path) {
 
 std::string GleamPropertyManager::to_xml() const { return write_store(*this).text; }
 
+bool GleamPropertyManager::reads_back_as(const std::string& bytes, const std::string& name, const GroupValues& groups,
+                                         std::string& error) {
+  GleamPropertyManager check;
+  return check.read_xml(bytes, name, error) && values_of(check) == groups;
+}
+
 void GleamPropertyManager::save_xml(const std::string& path) {
   Written written;
   try {
@@ -481,9 +487,8 @@ void GleamPropertyManager::save_xml(const std::string& path) {
       failure = "the temporary file " + temp + " cannot be read back: " + system_reason();
       return false;
     }
-    GleamPropertyManager check;
     std::string error;
-    if (!check.read_xml(bytes, temp, error) || values_of(check) != written.groups) {
+    if (!reads_back_as(bytes, temp, written.groups, error)) {
       failure = "the temporary file " + temp + " does not read back as written" + (error.empty() ? std::string() : ": " + error);
       return false;
     }

@@ -49,6 +49,15 @@ class GleamPropertyManager : public properties::PropertyManager {
   // Reads properties-file text into the store (the groups it adds are merged as load_xml
   // merges them). False, with the reason in `error`, for text that is not a whole document.
   bool read_xml(const std::string& bytes, const std::string& name, std::string& error);
+
+  // Group path, then property name, then text.
+  using GroupValues = std::map<std::string, std::map<std::string, std::string>>;
+  // Whether the text, read as a properties file, gives exactly these groups and values. A save
+  // asks it of its temporary file before that may replace the target: comparing texts alone
+  // would miss a path that reads back as another. False, with the reason in `error` when the
+  // text is no whole document (empty when it only reads back otherwise).
+  static bool reads_back_as(const std::string& bytes, const std::string& name, const GroupValues& groups,
+                            std::string& error);
 };
 
 using GleamPropertyManagerPtr = std::shared_ptr<GleamPropertyManager>;

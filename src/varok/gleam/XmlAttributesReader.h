@@ -4,14 +4,10 @@
 // element, whose own attributes are keyed by its name. Elements whose name ends in "." are
 // numbered per parent ("item.00001", "item.00002"); elements without attributes give no key.
 #include <map>
+#include <memory>
 #include <string>
 
 namespace varok::gleam {
-
-namespace xml {
-class GleamXMLParser;
-struct ElementCount;
-}
 
 class XmlAttributesReader {
  public:
@@ -39,12 +35,16 @@ class XmlAttributesReader {
   float float_value(const std::string& key) const { return float_value_or(key, 0); }
   float float_value_or(const std::string& key, float fallback) const;
 
-  const std::map<std::string, std::string>& values() const { return m_values; }
+  // Every key with its text, in key order. Each key is built whole here, so this costs what the
+  // keys' texts add up to, which can be many times the file: for going through all keys.
+  std::map<std::string, std::string> values() const;
 
  private:
-  xml::ElementCount read_elements(xml::GleamXMLParser& parser);
+  // Each element's path is kept once, its keys pointing at it, so that memory follows the file's
+  // size and not its depth times its attributes.
+  struct Store;
 
-  std::map<std::string, std::string> m_values;
+  std::shared_ptr<const Store> m_store;
   std::string m_path;
   std::string m_error;
 };

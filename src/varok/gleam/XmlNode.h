@@ -69,6 +69,8 @@ class GleamXMLParser : public Gleam::XMLParser {
   bool is_utf8() const { return CurrentDecoder() == Decoder::Utf8; }
   // Read one byte per character (no byte-order mark).
   bool is_8bit() const { return CurrentDecoder() == Decoder::Byte; }
+  // Stops the document as damaged at the current line, for a reader that refuses what it read.
+  void refuse(const std::u16string& why) { SetError(why); }
 };
 
 // Counts the elements a reader is given, to tell a whole document from one cut off between

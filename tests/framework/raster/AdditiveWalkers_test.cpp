@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -13,10 +15,8 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
 #include "framework/graphics/SoftwareTriangles.h"
-#include "framework/graphics/TriangleVertex.h"
 #include "framework/raster/TriangleDispatch.h"
 #include "framework/raster/TriangleFrontEnd.h"
-#include "framework/raster/TriangleRecords.h"
 #include "support/Pictures.h"
 
 using namespace Gleam;
@@ -64,12 +64,89 @@ TEST_F(AdditiveWalkers, AnUnturnedMatrixDrawAddsWhatTheAdditiveBlitAdds) {
   }
 }
 
+// What an additive draw adds at one pixel, the rule written out: `v` is one source channel's
+// light before the tint, `alpha` its texel's, `k` the tint's channel times its alpha.
+uint32_t RuleAddend(uint32_t v, uint32_t alpha, uint32_t k, bool white, bool partialAlpha, bool blue) {
+  // A nearest texel adds as the blit adds a pixel: weighted by its alpha only when the picture has
+  // partial alpha, red and green in one product, blue in two steps.
+  if (white) return partialAlpha ? v * alpha / 256 : v;
+  if (!partialAlpha) return v * k / 256;
+  return blue ? (v * k / 256) * alpha / 256 : v * k * alpha / 65536;
+}
+
+uint32_t RuleAdded(uint32_t ground, const double add[3]) {
+  uint32_t out = ground & 0xFF000000u;
+  for (int ch = 0; ch < 3; ++ch) {
+    const int shift = 16 - 8 * ch;
+    out |= static_cast<uint32_t>(std::min(255.0, ((ground >> shift) & 0xFF) + add[ch])) << shift;
+  }
+  return out;
+}
+
+// The texel at (column, row) of the picture taken as one array of rows, as both samplers address
+// it: a column past the row's end is the next row's start, and outside the array is no light.
+uint32_t TexelAt(const std::vector<uint32_t>& texels, int width, int column, int row) {
+  const int64_t index = int64_t{row} * width + column;
+  return index >= 0 && index < static_cast<int64_t>(texels.size()) ? texels[static_cast<size_t>(index)] : 0u;
+}
+
+struct AdditiveRule {
+  const std::vector<uint32_t>& texels;
+  int width;
+  Color tint;
+  bool linear;
+
+  bool White() const { return tint.red == 255 && tint.green == 255 && tint.blue == 255 && tint.alpha == 255; }
+  bool PartialAlpha() const {
+    return std::any_of(texels.begin(), texels.end(), [](uint32_t t) { return (t >> 24) != 0 && (t >> 24) != 255; });
+  }
+  uint32_t K(int ch) const {
+    const int c[3] = {tint.red, tint.green, tint.blue};
+    return static_cast<uint32_t>(tint.alpha * c[ch] / 255);
+  }
+
+  // The pixel over `ground` whose centre falls at (u, v) in texels of the picture.
+  uint32_t At(uint32_t ground, double u, double v) const {
+    double add[3];
+    if (!linear) {
+      const uint32_t t = TexelAt(texels, width, static_cast<int>(std::floor(u)), static_cast<int>(std::floor(v)));
+      for (int ch = 0; ch < 3; ++ch)
+        add[ch] = RuleAddend((t >> (16 - 8 * ch)) & 0xFF, t >> 24, K(ch), White(), PartialAlpha(), ch == 2);
+      return RuleAdded(ground, add);
+    }
+    // Bilinear: the four texels around the point (their centres half a texel into their cells),
+    // each weighted by its distance and its own alpha, the colour premultiplied.
+    const double us = u - 0.5, vs = v - 0.5;
+    const int column = static_cast<int>(std::floor(us)), row = static_cast<int>(std::floor(vs));
+    const double fu = us - column, fv = vs - row;
+    for (int ch = 0; ch < 3; ++ch) {
+      double sum = 0;
+      for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) {
+          const uint32_t t = TexelAt(texels, width, column + dx + dy * width, row);
+          const double weight = (dx ? fu : 1 - fu) * (dy ? fv : 1 - fv) * (t >> 24);
+          sum += ((t >> (16 - 8 * ch)) & 0xFF) * weight / 256;
+        }
+      add[ch] = White() ? sum : K(ch) * sum / 256;
+    }
+    return RuleAdded(ground, add);
+  }
+};
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift = 0; shift < 32; shift += 8)
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
 // A picture of random size and alpha kind, turned, moved between pixels and tinted: the memory
-// image's additive draw through a matrix adds exactly what the rasteriser's additive walkers add
-// for the same quad, at every pixel, edges included.
-TEST_F(AdditiveWalkers, TheMemoryImagesAdditiveMatrixDrawIsTheWalkersDraw) {
+// image's additive draw through a matrix adds at every pixel what the rule gives for the point of
+// the picture under the pixel's centre. Within a hundredth of a texel of an edge of the picture
+// or (nearest texels) of a texel's edge, either side may be taken.
+TEST_F(AdditiveWalkers, TheMemoryImagesAdditiveMatrixDrawAddsWhatTheRuleGivesAtEveryPixel) {
   constexpr int kSize = 40;
-  int drawn = 0;
+  constexpr double kEdge = 0.01;
+  int exact = 0;
   for (uint32_t seed = 1; seed <= 200; ++seed) {
     std::mt19937 random(seed);
     const int w = 2 + static_cast<int>(random() % 14);
@@ -94,22 +171,40 @@ TEST_F(AdditiveWalkers, TheMemoryImagesAdditiveMatrixDrawIsTheWalkersDraw) {
 
     auto image = MakeFilled(kSize, kSize, ground);
     image->DrawImageTransformed(src.get(), x, y, matrix, Rect(0, 0, kSize, kSize), tint, 1, Rect(0, 0, w, h), linear);
+    const std::vector<uint32_t> drawn = PixelsOf(*image);
 
-    const float hw = static_cast<float>(w) / 2;
-    const float hh = static_cast<float>(h) / 2;
-    std::vector<TriangleVertex> quad = {{-hw, -hh, 0, 0, 0}, {hw, -hh, 1, 0, 0}, {-hw, hh, 0, 1, 0}, {hw, hh, 1, 1, 0}};
-    for (TriangleVertex& v : quad) {
-      const Vector3 p = matrix.TransformVector({v.x, v.y, 1.0f});
-      v.x = p.x + x - 0.5f;
-      v.y = p.y + y - 0.5f;
+    // The picture's centre sits at (x, y); a pixel's centre goes back through the turn.
+    const Vector3 across = matrix.TransformVector({1.0f, 0.0f, 0.0f});
+    const Vector3 down = matrix.TransformVector({0.0f, 1.0f, 0.0f});
+    const double det = static_cast<double>(across.x) * down.y - static_cast<double>(down.x) * across.y;
+    const AdditiveRule rule{texels, w, tint, linear};
+    for (int py = 0; py < kSize; ++py) {
+      for (int px = 0; px < kSize; ++px) {
+        const double dx = px + 0.5 - x, dy = py + 0.5 - y;
+        const double u = (dx * down.y - dy * down.x) / det + w / 2.0;
+        const double v = (dy * across.x - dx * across.y) / det + h / 2.0;
+        const uint32_t got = drawn[static_cast<size_t>(py * kSize + px)];
+        const bool outside = u < -kEdge || v < -kEdge || u > w + kEdge || v > h + kEdge;
+        const bool inside = u > kEdge && v > kEdge && u < w - kEdge && v < h - kEdge;
+        if (outside) {
+          ASSERT_EQ(got, ground) << "pixel " << px << ", " << py << " at texel " << u << ", " << v;
+          continue;
+        }
+        bool matches = !inside && got == ground;
+        if (linear) {
+          // Fixed-point weights round each of the four products down, and the sum and the tint.
+          matches = matches || Near(got, rule.At(ground, u, v), inside ? 5 : 8);
+        } else {
+          for (double eu : {-kEdge, kEdge})
+            for (double ev : {-kEdge, kEdge}) matches = matches || got == rule.At(ground, u + eu, v + ev);
+        }
+        ASSERT_TRUE(matches) << "pixel " << px << ", " << py << " at texel " << u << ", " << v << ": " << std::hex << got
+                             << " for " << rule.At(ground, u, v);
+        if (inside && got != ground) ++exact;
+      }
     }
-    std::vector<uint32_t> walked(kSize * kSize, ground);
-    RasteriseTriangleStrip(quad.data(), 4, src.get(), tint, 1, Rect(0, 0, kSize, kSize), walked.data(), kSize * 4,
-                           kRasterFormat8888, linear, false);
-    ASSERT_EQ(PixelsOf(*image), walked);
-    drawn += static_cast<int>(std::count_if(walked.begin(), walked.end(), [&](uint32_t p) { return p != ground; }));
   }
-  EXPECT_GT(drawn, 5000) << "the draws added light";
+  EXPECT_GT(exact, 5000) << "the draws added light";
 }
 
 }  // namespace

@@ -272,6 +272,48 @@ TEST_F(ConfigTest, DamagedFileIsNamedWithTheLineAndTheParserError) {
   }
 }
 
+// Each element is keyed by its whole path: a document nested deep whose elements have
+// attributes would make keys hundreds of times its size, and their making as slow. It is refused
+// as damaged once its keys pass eight times its size; a deep document of ordinary keys is read.
+TEST_F(ConfigTest, KeysFarLargerThanTheDocumentAreRefusedAsDamage) {
+  auto nested = [](int depth, const std::string& name, const std::string& inner) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+      open += "<" + name + ">";
+      close = "</" + name + ">" + close;
+    }
+    return "<root>\n" + open + inner + close + "\n</root>";
+  };
+  std::string records;
+  for (int i = 0; i < 2000; ++i) records += "<r" + std::to_string(i) + " v=\"" + std::to_string(i) + "\"/>";
+  struct Case {
+    std::string text;
+    bool read;
+    std::string key;  // a key of a document that is read
+  };
+  const Case cases[] = {
+      {nested(1000, "g", records), false, ""},
+      {nested(100, "g", records), false, ""},
+      {nested(8, "group", records), true, "group/group/group/group/group/group/group/group/r1999"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(temp / "user.xml", c.text);
+    Config config;
+    EXPECT_EQ(config.load(temp / "user.xml"), c.read);
+    if (!c.read) {
+      EXPECT_NE(config.error().find(" is damaged at line 2: Elements Nested Too Deep For The Size Of The File"),
+                std::string::npos)
+          << config.error();
+      EXPECT_TRUE(config.elements().empty());
+      continue;
+    }
+    size_t key_bytes = 0;
+    for (const auto& [key, attributes] : config.elements()) key_bytes += key.size();
+    EXPECT_LE(key_bytes, 8 * c.text.size());
+    EXPECT_EQ(config.elements().at(c.key).at(0).second.str(), "1999");
+  }
+}
+
 TEST_F(ConfigTest, ADamagedFileIsKeptAsideUnderAFreeName) {
   WriteBytes(temp / "user.xml", "damaged");
   WriteBytes(temp / "user.xml.damaged", "an older one");

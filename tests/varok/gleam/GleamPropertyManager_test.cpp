@@ -263,6 +263,38 @@ TEST_F(GleamPropertyManagerTest, AFileThatDoesNotReadBackDoesNotReplaceTheOldOne
   for (const auto& entry : fs::directory_iterator(temp.path())) EXPECT_EQ(entry.path().filename(), "properties.xml");
 }
 
+// A save's temporary file must give back the very groups and values written: a whole document
+// that gives other values, another path, a value more or a group fewer is refused all the same.
+TEST_F(GleamPropertyManagerTest, AReadBackThatGivesOtherValuesIsRefused) {
+  using Groups = GleamPropertyManager::GroupValues;
+  GleamPropertyManager store;
+  put(store, "menu/ok", "v", "1");
+  put(store, "menu/item.00002", "w", "2");
+  const std::string text = store.to_xml();
+  std::string error;
+  EXPECT_TRUE(GleamPropertyManager::reads_back_as(text, "p.xml", {{"menu/ok", {{"v", "1"}}}, {"menu/item.00002", {{"w", "2"}}}},
+                                                  error))
+      << error;
+  struct Case {
+    const char* what;
+    Groups groups;
+  };
+  const Case cases[] = {
+      {"another value", {{"menu/ok", {{"v", "9"}}}, {"menu/item.00002", {{"w", "2"}}}}},
+      {"another path", {{"menu/ok", {{"v", "1"}}}, {"menu/item.00001", {{"w", "2"}}}}},
+      {"a value more", {{"menu/ok", {{"v", "1"}, {"x", "3"}}}, {"menu/item.00002", {{"w", "2"}}}}},
+      {"a group fewer", {{"menu/ok", {{"v", "1"}}}}},
+  };
+  for (const Case& c : cases) {
+    error.clear();
+    EXPECT_FALSE(GleamPropertyManager::reads_back_as(text, "p.xml", c.groups, error)) << c.what;
+    EXPECT_EQ(error, "") << c.what << ": the text itself is whole";
+  }
+  EXPECT_FALSE(GleamPropertyManager::reads_back_as(text.substr(0, text.size() - 3), "p.xml",
+                                                   {{"menu/ok", {{"v", "1"}}}, {"menu/item.00002", {{"w", "2"}}}}, error));
+  EXPECT_NE(error, "");
+}
+
 // A file saved as UTF-16 (an editor's choice) is read from the disk with its characters in the
 // code page.
 TEST_F(GleamPropertyManagerTest, AWideCharacterFileIsReadFromTheDisk) {

@@ -1,8 +1,13 @@
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -12,6 +17,46 @@
 
 #include "support/PakFiles.h"
 #include "support/TempFolder.h"
+
+// Every allocation of this test program is counted, so that a test can tell the most memory a
+// reader held at once.
+namespace {
+std::atomic<size_t> g_live_bytes{0};
+std::atomic<size_t> g_peak_bytes{0};
+
+void* counted_allocation(size_t size, bool nothrow = false) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) {
+    if (nothrow) return nullptr;
+    throw std::bad_alloc();
+  }
+  const size_t live = g_live_bytes += malloc_usable_size(p);
+  for (size_t peak = g_peak_bytes; live > peak && !g_peak_bytes.compare_exchange_weak(peak, live);) {
+  }
+  return p;
+}
+
+void counted_release(void* p) noexcept {
+  g_live_bytes -= malloc_usable_size(p);
+  std::free(p);
+}
+
+}  // namespace
+
+// The replaced operators pair malloc with free; GCC cannot see through the replacement and calls
+// the inlined pair mismatched.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(size_t size) { return counted_allocation(size); }
+void* operator new[](size_t size) { return counted_allocation(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return counted_allocation(size, true); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return counted_allocation(size, true); }
+void operator delete(void* p) noexcept { counted_release(p); }
+void operator delete[](void* p) noexcept { counted_release(p); }
+void operator delete(void* p, size_t) noexcept { counted_release(p); }
+void operator delete[](void* p, size_t) noexcept { counted_release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { counted_release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { counted_release(p); }
 
 namespace {
 
@@ -213,6 +258,58 @@ TEST(XmlAttributesReader, NarrowsTextToWindows1251) {
   // An 8-bit document's bytes are windows-1251 text already; references are converted.
   keys = Keys("<?xml version=\"1.0\" encoding=\"windows-1251\"?><root name=\"\xC6\xE8 &#1046;\"/>");
   EXPECT_EQ(keys["root/@name"], "\xC6\xE8 \xC6");
+}
+
+// The most memory a load holds at once, the parser's own included, stays within ten times the
+// document's size, however deep its elements sit and however many keys it gives.
+TEST(XmlAttributesReader, AHostileDocumentCostsAtMostTenTimesItsSize) {
+  constexpr size_t kBytes = 300 << 10;
+  auto fill = [](std::string doc, const std::function<std::string(int)>& element, const std::string& close) {
+    for (int i = 0; doc.size() < kBytes; ++i) doc += element(i);
+    return doc + close;
+  };
+  // Open elements up to the parser's limit on the path; without attributes they are not counted,
+  // so each is "a." in the keys below them.
+  std::string deep = "<root>", deepEnd = "</root>", deepKey;
+  // Room is left for the records' names.
+  for (size_t path = 4; path + 3 + 8 < Gleam::XMLParser::kMaxPathLength; path += 3) {
+    deep += "<a.>";
+    deepEnd = "</a.>" + deepEnd;
+    deepKey += "a./";
+  }
+  struct Case {
+    const char* name;
+    std::string xml;
+    std::string key;  // one key the document gives
+  };
+  const Case cases[] = {
+      {"numbered records deep down", fill(deep, [](int i) { return "<b. x=\"" + std::to_string(i) + "\"/>"; }, deepEnd),
+       deepKey + "b.00007/@x"},
+      {"many attributes deep down",
+       fill(deep, [](int i) { return "<c" + std::to_string(i % 50) + " p=\"\" q=\"\" r=\"\" s=\"\" t=\"\"/>"; }, deepEnd),
+       deepKey + "c3/@t"},
+      {"a few elements of many short attributes",
+       fill("<root><d", [](int i) { return " a" + std::to_string(i) + "=\"\"" + (i % 5000 == 4999 ? "/><d" : ""); }, "/></root>"),
+       "d/@a17"},
+      {"siblings of different numbered names",
+       fill("<root>", [](int i) { return "<n" + std::to_string(i) + ". v=\"1\"/>"; }, "</root>"), "n123.00001/@v"},
+      {"flat records",
+       fill("<root>", [](int i) { return "<obj. id=\"o" + std::to_string(i) + "\" x=\"1\" y=\"2\"><s. w=\"1\"/></obj.>"; }, "</root>"),
+       "obj.00003/s.00001/@w"},
+  };
+  TempFolder temp;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(temp / "doc.xml", c.xml);
+    XmlAttributesReader reader;
+    const size_t before = g_live_bytes;
+    g_peak_bytes = before;
+    ASSERT_TRUE(reader.load(temp / "doc.xml"));
+    const size_t peak = g_peak_bytes - before;
+    EXPECT_EQ(reader.error(), "");
+    EXPECT_TRUE(reader.exists(c.key)) << c.key;
+    EXPECT_LE(peak, 10 * c.xml.size()) << peak << " bytes for a document of " << c.xml.size();
+  }
 }
 
 }  // namespace
