@@ -1,5 +1,6 @@
 #include "main/LevelLoadingScreen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/Clock.h"
 #include "src/varok/Log.h"
 #include "src/varok/Strings.h"
+#include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Statics.h"
@@ -160,10 +162,18 @@ void LevelLoadingScreen::on_calculate() {
   // Only fast loading waits for the worker. Otherwise the count is polled, so that a level of
   // thousands of pictures never freezes an update: the animation goes on until the worker is done.
   if (m_fast) m_worker.finish();
-  const size_t a = m_worker.done();
+  size_t a = m_worker.done();
   const size_t b = m_worker.total();
+  if (gleam::AppAccess* app = gleam::find_app_access(); app != nullptr && app->demo_running()) {
+    // How far the worker came is the machine's pace: a demo keeps the count its recording saw at
+    // each update and shows that, and where the recording found the worker done its playback
+    // waits for the worker at that update, so that the level goes on at the recorded update.
+    a = std::min<size_t>(app->demo_value(static_cast<uint32_t>(a)), b);
+    if (a == b) m_worker.finish();
+  }
+  m_shown_done = a;
   if (m_animation) {
-    m_animation->update(m_worker.progress());
+    m_animation->update(b == 0 ? 1.0f : static_cast<float>(a) / static_cast<float>(b));
   } else if (Gleam::Image* image = m_progress->image()) {
     const int width = b == 0 ? image->Width() : static_cast<int>(a * static_cast<size_t>(image->Width()) / b);
     m_progress->set_dimensions({width, m_progress->dimensions().height});
@@ -205,7 +215,7 @@ void LevelLoadingScreen::on_draw(Gleam::Graphics& g) {
     if (Gleam::Font* font = gleam::skin_access().find_font("DebugFont")) {
       g.SetFont(font);
       g.SetColor(Gleam::Color(255, 255, 255));
-      g.DrawString(to_wide("loading_progress: " + std::to_string(m_worker.done()) + "/" +
+      g.DrawString(to_wide("loading_progress: " + std::to_string(m_shown_done) + "/" +
                            std::to_string(m_worker.total())),
                    0, 20);
     }

@@ -3,7 +3,9 @@
 // level's renderers and builds every object renderer's image caches, one after another with a
 // short sleep between them, while the screen shows the progress through the loading animation.
 // It leaves once every renderer is done and the animation's minimum time has passed; game actions
-// 38 (the game screen gone) and 44 (the program ends) stop the worker.
+// 38 (the game screen gone) and 44 (the program ends) stop the worker. A demo keeps the worker's
+// count at each update: its playback shows the recorded count and waits for the worker where the
+// recording found it done, so that the level begins at the recorded update on any machine.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -97,6 +99,8 @@ class LevelLoadingScreen : public BasicScreen {
   std::unique_ptr<gleam::StaticImage> m_progress;
   bool m_finished = false;
   LevelLoadingWorker m_worker;
+  // The worker's count as the last update took it (in a demo, as its recording saw it).
+  size_t m_shown_done = 0;
   logic::GamePacketClient m_client;
   std::shared_ptr<LoadingAnimation> m_animation;
   GameAppAccess::VSync m_saved_vsync;

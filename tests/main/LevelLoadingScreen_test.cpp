@@ -284,6 +284,45 @@ TEST_F(LevelLoadingScreenTest, LeavesOnceEveryEntryIsDoneAndTheLeastTimeIsOver) 
   }
 }
 
+// In a demo the worker's count goes through the demo at each update. Recording, the screen keeps
+// the count it goes by. Playing, it shows the recorded count whatever the worker did, and at the
+// update where the recording found the worker done it waits for the worker (released here from
+// another thread a moment later), so that the level's pictures are ready at the recorded update.
+TEST_F(LevelLoadingScreenTest, InADemoTheCountAndTheUpdateOfTheEndAreTheRecordings) {
+  access.demo = true;
+  {
+    std::unique_ptr<LevelLoadingScreen> screen = Push(20);
+    ASSERT_TRUE(WaitForTheWorker(screen->worker()));
+    for (int update = 1; update <= 6 && closes == 0; ++update) Update();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(access.kept, std::vector<uint32_t>(4, 20u)) << "the least time is over at the fourth update";
+  }
+  closes = 0;
+  access.kept.clear();
+  access.replayed = {0, 5, 10, 20};
+  HeldWorkers held;
+  std::unique_ptr<LevelLoadingScreen> screen = Push(20);
+  ASSERT_TRUE(held.wait_until_held());
+  for (const float shown : {0.0f, 0.25f, 0.5f}) {
+    Update();
+    EXPECT_EQ(screen->animation()->progress(), shown);
+    EXPECT_EQ(screen->worker().done(), 0u);
+    EXPECT_FALSE(screen->finished());
+  }
+  std::thread release([&held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    held.release();
+  });
+  Update();
+  release.join();
+  EXPECT_FALSE(held.gave_up());
+  EXPECT_TRUE(screen->finished());
+  EXPECT_EQ(screen->worker().done(), 20u) << "the update waited for the worker";
+  Update();
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(access.kept, (std::vector<uint32_t>{0, 0, 0, 0}));
+}
+
 // Actions 38 and 44 stop the worker after the entry in hand and join it; the screen stays until
 // its owner pops it.
 TEST_F(LevelLoadingScreenTest, GameActionsStopAndJoinTheWorker) {
