@@ -8,6 +8,7 @@
 #include "Core/DialogsXml.h"
 #include "Core/LevelActions.h"
 #include "Core/LevelStateIo.h"
+#include "Core/MiniGameType.h"
 #include "Core/PlayResult.h"
 #include "Core/Profile.h"
 #include "Core/ProfilesList.h"
@@ -151,10 +152,11 @@ void CampaignManager::next_action() {
       if (all_games) return action_done(true);
       if (!VAROK_EXPECT(mini_game)) return;
       const auto screen = std::dynamic_pointer_cast<gui::MiniGameScreen>(take_screen(gui::make_mini_game_screen_data(
-          core::mini_game_type_from_name(mini_game->mini_game_type), mini_game->id)));
+          gui::mini_game_type_from_name(mini_game->mini_game_type), mini_game->id)));
       if (!screen) return;
       screen->set_on_complete(bound(&CampaignManager::on_screen_done));
-      screen->set_on_close(bound(&CampaignManager::leave_level));
+      // The close button pops the screen itself.
+      screen->set_on_close([leave = bound(&CampaignManager::leave_level)] { leave(false); });
       m_controller->push_modal_screen(screen);
       return;
     }
@@ -339,7 +341,7 @@ void CampaignManager::preload_actions(logic::GameAction& action) {
   } else if (next.type == core::level_action_mini_game) {
     const auto* mini_game = dynamic_cast<const core::LevelActionData_MiniGame*>(next.data.get());
     if (!mini_game) return (void)expect_failed("data");
-    request(gui::make_mini_game_screen_data(core::mini_game_type_from_name(mini_game->mini_game_type), mini_game->id));
+    request(gui::make_mini_game_screen_data(gui::mini_game_type_from_name(mini_game->mini_game_type), mini_game->id));
   }
 }
 
