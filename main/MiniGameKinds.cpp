@@ -7,6 +7,8 @@
 #include "mini_game_painter/MiniGamePainter.h"
 #include "pipe/PipeConnection.h"
 #include "pipe/PipeSettings.h"
+#include "puzzle_rotation/PuzzleRotation.h"
+#include "puzzle_rotation/PuzzleRotationSettings.h"
 #include "src/varok/Error.h"
 
 namespace varok::game::gui {
@@ -27,6 +29,11 @@ MadeMiniGame painter(const MiniGameMaking& making) {
 MadeMiniGame pipe_game(const MiniGameMaking& making) {
   return {std::make_unique<pipe::PipeConnection>(),
           std::make_shared<pipe::PipeSettings>(*making.reader, making.key, making.position, making.events.on_turn)};
+}
+
+MadeMiniGame rotation_puzzle(const MiniGameMaking& making) {
+  return {std::make_unique<puzzle_rotation::PuzzleRotation>(),
+          std::make_shared<puzzle_rotation::PuzzleRotationSettings>(*making.reader, making.key, making.position)};
 }
 
 MadeMiniGame placeholder(const MiniGameMaking& making) {
@@ -85,6 +92,7 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (const MiniGameKindMaker& replaced = replaced_kinds()[static_cast<size_t>(making.type)]) return replaced(making);
   if (making.type == mini_game_painter) return painter(making);
   if (making.type == mini_game_pipe) return pipe_game(making);
+  if (making.type == mini_game_puzzle_rotation) return rotation_puzzle(making);
   return placeholder(making);
 }
 
