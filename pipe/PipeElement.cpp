@@ -27,6 +27,11 @@ bool accelerated() { return game::gui::app_3d_enabled(); }
 // The step of a phase of `seconds` (0 or less: the whole phase at once).
 float phase_step(float dt, float seconds) { return seconds > 0 ? dt / seconds : INFINITY; }
 
+// Whether a scale moving from `from` has reached `to`, from either side: a raised picture no
+// larger than the resting one moves the other way, and a step that overshoots must still end the
+// phase rather than leave the piece lifting for ever.
+bool reached(float value, float from, float to) { return std::isnan(value) || (to - value) * (to - from) <= 0; }
+
 }  // namespace
 
 PipeElement::PipeElement(PipeConnection& owner, math::Point2<int> cell, const PipeElementKind& kind, bool rotatable,
@@ -117,7 +122,7 @@ void PipeElement::update(float dt) {
   switch (m_state) {
     case lifting:
       m_lift_scale += (1 - m_rest_scale) * phase_step(dt, s.time_up);
-      if (m_lift_scale >= 1 || std::isnan(m_lift_scale) || !accelerated()) {
+      if (reached(m_lift_scale, m_rest_scale, 1) || !accelerated()) {
         if (m_direction == counterclockwise) m_rotation = static_cast<unsigned>(wrap_side(static_cast<int>(m_rotation) - 1));
         start_turn_spot();
         m_state = turning;
@@ -144,7 +149,7 @@ void PipeElement::update(float dt) {
     }
     case lowering:
       m_lift_scale += (m_rest_scale - 1) * phase_step(dt, s.time_down);
-      if (m_lift_scale <= m_rest_scale || std::isnan(m_lift_scale) || !accelerated()) {
+      if (reached(m_lift_scale, 1, m_rest_scale) || !accelerated()) {
         m_state = idle;
         m_queued = 0;
         if (m_direction == clockwise) m_rotation = (m_rotation + 1) % 4;

@@ -27,6 +27,11 @@ bool accelerated() { return game::gui::app_3d_enabled(); }
 // The step of a phase of `seconds` (0 or less: the whole phase at once).
 float phase_step(float dt, float seconds) { return seconds > 0 ? dt / seconds : INFINITY; }
 
+// Whether a scale moving from `from` has reached `to`, from either side: a raised picture no
+// larger than the resting one moves the other way, and a step that overshoots must still end the
+// phase rather than leave the cell lifting for ever.
+bool reached(float value, float from, float to) { return std::isnan(value) || (to - value) * (to - from) <= 0; }
+
 void draw_turned(Gleam::Graphics& g, Gleam::Image* image, math::Vector2<float> centre, float angle) {
   const int half_w = image->CellWidth() / 2;
   const int half_h = image->CellHeight() / 2;
@@ -90,7 +95,7 @@ void PuzzleRotationElement::update(float dt) {
   switch (m_state) {
     case lifting:
       m_progress += (1 - m_rest_scale) * phase_step(dt, s.time_up);
-      if (m_progress >= 1.0f || std::isnan(m_progress) || !accelerated())
+      if (reached(m_progress, m_rest_scale, 1) || !accelerated())
         m_state = turning;
       else
         m_spot.set_scale(m_progress);
@@ -105,7 +110,7 @@ void PuzzleRotationElement::update(float dt) {
       break;
     case settling:
       m_progress += (m_rest_scale - 1) * phase_step(dt, s.time_down);
-      if (m_rest_scale >= m_progress || std::isnan(m_progress) || !accelerated()) {
+      if (reached(m_progress, 1, m_rest_scale) || !accelerated()) {
         m_state = idle;
         m_rotation = ((m_rotation + step()) % 4 + 4) % 4;
       } else {

@@ -217,6 +217,31 @@ TEST(PipeConnectionTest, ATurnLiftsTurnsLowersAndLights) {
   }
 }
 
+// Lifting and lowering end whatever the times and pictures: times of 0 take no time, and a
+// raised picture no larger than the resting one (a rest scale of 1 or more) still ends its lift.
+TEST(PipeConnectionTest, EveryPhaseEndsWhateverTheTimesAndPictures) {
+  const struct {
+    const char* times;
+    int up_size;
+  } cases[] = {{"0", 128}, {"0", 64}, {"0", 32}, {"0.25", 64}, {"0.25", 32}, {"0.01", 16}, {"-1", 32}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.times) + " s, raised picture " + std::to_string(c.up_size));
+    PipeTestGame t(PipeBoard("board", {"T0 S* T2"}, {{"0;0", "0;2"}}), true, test::PipeKinds("64;64", c.times),
+                   c.up_size);
+    PipeElement& straight = t.at(1, 0);
+    straight.set_rotation(0);
+    ASSERT_TRUE(straight.press(PipeElement::clockwise));
+    std::string states(1, "IUTD"[straight.state()]);
+    for (int i = 0; i < 40 && straight.state() != PipeElement::idle; ++i) {
+      t.step();
+      if (states.back() != "IUTD"[straight.state()]) states += "IUTD"[straight.state()];
+    }
+    EXPECT_EQ(straight.state(), PipeElement::idle) << states;
+    EXPECT_EQ(straight.rotation(), 1u);
+    EXPECT_TRUE(t.game.is_finished());
+  }
+}
+
 // Presses while a piece turns queue more quarters the same way, up to three; the other button
 // drops what is queued but not the quarter under way; presses while it lifts or lowers count for
 // nothing.

@@ -31,9 +31,9 @@ inline constexpr float kStep = 1.0f / 16;
 
 // T tap (an end R), S straight (U-D), C corner (U-R), E tee (U-R, R-D, U-D), X cross (every two
 // sides), V valve (an end D and a pipe L-R), N blank (nothing).
-inline std::string PipeKinds(const std::string& size = "64;64") {
-  return "<pipe><elements size=\"" + size +
-         "\" time_up=\"0.25\" time_down=\"0.25\" time_activation=\"0.25\">"
+inline std::string PipeKinds(const std::string& size = "64;64", const std::string& times = "0.25") {
+  return "<pipe><elements size=\"" + size + "\" time_up=\"" + times + "\" time_down=\"" + times +
+         "\" time_activation=\"0.25\">"
          "<element0 id=\"tap\" rows_in_animations=\"4\" animation_time=\"0.25\" connection0=\"R\"/>"
          "<element1 id=\"straight\" rows_in_animations=\"4\" animation_time=\"0.25\" connection0=\"UD\"/>"
          "<element2 id=\"corner\" rows_in_animations=\"4\" animation_time=\"0.25\" connection0=\"UR\"/>"
@@ -101,7 +101,8 @@ inline gleam::XmlAttributesReader PipeDocument(const testing_support::TempFolder
 
 // Every picture a piece asks for, in colours of its kind: the turn pictures four 96 x 96 frames
 // one under another, the down and activation pictures 64 x 64 (the down one's top half opaque,
-// so that its rotation shows), the up picture 128 x 128. Asked paths are counted.
+// so that its rotation shows), the up picture 128 x 128 unless the test gives another size.
+// Asked paths are counted.
 class PieceSkin : public gleam::SkinAccess {
  public:
   static constexpr uint32_t kDown = 0xFFC02020u;
@@ -109,7 +110,7 @@ class PieceSkin : public gleam::SkinAccess {
   static constexpr uint32_t kUp = 0xFF20C020u;
   static constexpr uint32_t kTurn = 0xFFE0E020u;
 
-  PieceSkin() { gleam::set_skin_access(this); }
+  explicit PieceSkin(int up_size = 2 * kCell) : m_up_size(up_size) { gleam::set_skin_access(this); }
   ~PieceSkin() override { gleam::set_skin_access(nullptr); }
 
   std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool /*no_cache*/) override {
@@ -121,7 +122,7 @@ class PieceSkin : public gleam::SkinAccess {
     if (suffix == "_down" || suffix == "_activation") {
       Fill(*image, kCell, kCell, suffix == "_down" ? kDown : kActivation, kCell / 2);
     } else if (suffix == "_up") {
-      Fill(*image, 2 * kCell, 2 * kCell, kUp, 2 * kCell);
+      Fill(*image, m_up_size, m_up_size, kUp, m_up_size);
     } else {
       Fill(*image, 96, 4 * 96, kTurn, 4 * 96);
     }
@@ -135,6 +136,7 @@ class PieceSkin : public gleam::SkinAccess {
   std::map<std::string, bool> missing;
 
  private:
+  int m_up_size;
   // Opaque colour in the first `opaque_rows` rows, transparent below.
   static void Fill(Gleam::MemoryImage& image, int w, int h, uint32_t colour, int opaque_rows) {
     image.CreateBlank(w, h);
@@ -156,11 +158,12 @@ inline bool Near(uint32_t a, uint32_t b, int within = 2) {
 // A game over a board of the test's own, the cursor at `mouse`, the turns counted; 3D drawing as
 // the test says.
 struct PipeTestGame {
-  explicit PipeTestGame(const std::string& board, bool three_d = true)
-      : app(three_d), rasteriser(Gleam::GetTriangleRasteriser()) {
+  explicit PipeTestGame(const std::string& board, bool three_d = true, const std::string& kinds = PipeKinds(),
+                        int up_size = 2 * kCell)
+      : skin(up_size), app(three_d), rasteriser(Gleam::GetTriangleRasteriser()) {
     // A raised piece is drawn scaled and turned, through the software triangles.
     Gleam::InstallTriangleRasteriser();
-    reader = PipeDocument(folder, PipeKinds() + board);
+    reader = PipeDocument(folder, kinds + board);
     settings = std::make_shared<PipeSettings>(
         reader, "board", [this] { return mouse; }, [this] { ++turns; });
     game.create(settings, nullptr);

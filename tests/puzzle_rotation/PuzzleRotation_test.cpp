@@ -44,7 +44,7 @@ class CellSkin : public gleam::SkinAccess {
   static constexpr uint32_t kUp = 0xFF3030B0u;
   static constexpr uint32_t kBackground = 0xFF204020u;
 
-  CellSkin() { gleam::set_skin_access(this); }
+  explicit CellSkin(int up_size = 2 * kCell) : m_up_size(up_size) { gleam::set_skin_access(this); }
   ~CellSkin() override { gleam::set_skin_access(nullptr); }
   std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool /*no_cache*/) override {
     ++asked[file];
@@ -54,7 +54,7 @@ class CellSkin : public gleam::SkinAccess {
     if (file.ends_with("/background")) {
       Fill(*image, 8, kBackground, 8);
     } else if (file.ends_with("_up")) {
-      Fill(*image, 2 * kCell, kUp, 2 * kCell);
+      Fill(*image, m_up_size, kUp, m_up_size);
     } else {
       Fill(*image, kCell, file.ends_with("_active") ? kActive : kDown, kCell / 2);
     }
@@ -67,6 +67,7 @@ class CellSkin : public gleam::SkinAccess {
   std::map<std::string, bool> missing;
 
  private:
+  int m_up_size;
   static void Fill(Gleam::MemoryImage& image, int size, uint32_t colour, int opaque_rows) {
     image.CreateBlank(size, size);
     for (int y = 0; y < size; ++y)
@@ -77,14 +78,15 @@ class CellSkin : public gleam::SkinAccess {
 // A grid of the test's own at (16, 16), the cursor where the test says, on_event counted. The
 // turn's parameters end a quarter in one step unless the test gives others.
 struct RotationGame {
-  explicit RotationGame(int rows, int cols, bool three_d = true, const std::string& rotation =
-                                                                     "accel_abs=\"10000\" speed_max_abs=\"1000\" "
-                                                                     "back_accel_abs=\"10000\"")
-      : app(three_d), rasteriser(Gleam::GetTriangleRasteriser()) {
+  explicit RotationGame(int rows, int cols, bool three_d = true,
+                        const std::string& rotation = "accel_abs=\"10000\" speed_max_abs=\"1000\" "
+                                                      "back_accel_abs=\"10000\"",
+                        const std::string& times = "0.25", int up_size = 2 * kCell)
+      : skin(up_size), app(three_d), rasteriser(Gleam::GetTriangleRasteriser()) {
     Gleam::InstallTriangleRasteriser();
     std::ofstream(folder / "mini_games.xml")
         << "<mini_games><p graphics_dir=\"rot\" board_pos=\"16;16\" board_rows_cols=\"" << rows << ";" << cols
-        << "\" cell_size=\"32;32\" time_up=\"0.25\" time_down=\"0.25\"><rotation " << rotation
+        << "\" cell_size=\"32;32\" time_up=\"" << times << "\" time_down=\"" << times << "\"><rotation " << rotation
         << "/></p></mini_games>";
     reader.load(folder / "mini_games.xml");
     settings = std::make_shared<PuzzleRotationSettings>(reader, "p", [this] { return cursor; });
@@ -194,6 +196,26 @@ TEST(PuzzleRotationTest, ATurnLiftsTurnsAndSettles) {
       trace += std::string(frame ? " " : "") + "IUTS"[cell.state()] + std::to_string(cell.rotation());
     }
     EXPECT_EQ(trace, c.trace);
+  }
+}
+
+// Lifting and settling end whatever the times and pictures: times of 0 take no time, and a
+// raised picture no larger than the resting one (a rest scale of 1 or more) still ends its lift.
+TEST(PuzzleRotationTest, EveryPhaseEndsWhateverTheTimesAndPictures) {
+  const struct {
+    const char* times;
+    int up_size;
+  } cases[] = {{"0", 64}, {"0", 32}, {"0", 16}, {"0.25", 32}, {"0.25", 16}, {"0.01", 8}, {"-1", 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.times) + " s, raised picture " + std::to_string(c.up_size));
+    RotationGame t(1, 1, true, "accel_abs=\"10000\" speed_max_abs=\"1000\" back_accel_abs=\"10000\"", c.times,
+                   c.up_size);
+    PuzzleRotationElement& cell = t.at(0, 0);
+    cell.set_rotation(3);
+    ASSERT_TRUE(cell.turn(PuzzleRotationElement::forward));
+    EXPECT_TRUE(t.settle(40));
+    EXPECT_EQ(cell.rotation(), 0);
+    EXPECT_TRUE(t.game.is_finished());
   }
 }
 
