@@ -295,7 +295,7 @@ TEST(CampaignTest, TheDocumentComesFromTheLevelsFolder) {
   fs::current_path(old);
 }
 
-// The demo campaign: three chapters, the seven demo levels, every kind of action, and a game
+// The demo campaign: three chapters, the nine demo levels, every kind of action, and a game
 // action for each level folder it names.
 TEST(CampaignTest, TheDemoCampaignPlaysEveryDemoLevel) {
   const std::string levels = std::string(VAROK_REPOSITORY) + "/data/logic/levels";
@@ -321,8 +321,8 @@ TEST(CampaignTest, TheDemoCampaignPlaysEveryDemoLevel) {
     }
   }
   EXPECT_EQ(kinds.size(), static_cast<size_t>(level_action_types_count));
-  EXPECT_EQ(games.size(), 7u);
-  EXPECT_EQ(campaign->all_levels().size(), 7u);
+  EXPECT_EQ(games.size(), 9u);
+  EXPECT_EQ(campaign->all_levels().size(), 9u);
 }
 
 }  // namespace
