@@ -1,8 +1,8 @@
 // The cellar's pipe game (level 1;3, action 1) and the orchard's rotation puzzle (level 1;2,
 // action 2) in the real program, headless on the software path, opened from the campaign map with
-// the generator seeded and played with the mouse as a player plays them: the boards and their
-// turns against golden frames, each turn's game action and sound, the complete screen and the
-// action done; one press short leaves each game unfinished, and the close button leaves the
+// the generator seeded and played with the mouse as a player plays them (past the tutor's lesson
+// of each kind, which the win ends): the boards and their turns against golden frames, each
+// turn's game action and sound, the complete screen and the action done; one press short leaves each game unfinished, and the close button leaves the
 // action open.
 #include "pipe/PipeConnection.h"
 
@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
+#include "Core/MiniGameType.h"
 #include "Core/Session.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
+#include "Gui/Tutor.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "main/CampaignScreen.h"
@@ -83,6 +86,11 @@ class PipeAndRotationActionsTest : public testing_support::MiniGameRun {
     gui::MiniGameScreen* screen = OpenMiniGameAction(*app, level, action);
     if (screen != nullptr) posted.clear();
     return screen;
+  }
+  // The tutor's lesson of the kind, taught to its end over the real game.
+  bool LessonTaught(int type) {
+    return session->campaign_player()->tutor_record_shown(
+        static_cast<size_t>(varok::game::tutor_lesson_id::first_mini_game + type));
   }
   bool ActionDone(const char* level, int32_t action) {
     for (const core::LevelActionID& id : session->progress()->done_level_actions())
@@ -155,6 +163,7 @@ TEST_F(PipeAndRotationActionsTest, TheCellarsPipesAreJoinedTurnByTurn) {
   auto* complete = WaitFor<gui::MiniGameCompleteScreen>(*app, 10);
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_EQ(posted[16], 1);
+  EXPECT_TRUE(LessonTaught(gui::mini_game_pipe));
   Step(*app, 20);
   ExpectGolden(kPipeComplete);
   ContinueFromComplete(*app, *complete);
@@ -189,6 +198,7 @@ TEST_F(PipeAndRotationActionsTest, ThePipesOneTurnShortStayOpenAndCloseLeavesThe
   EXPECT_NE(WaitFor<gui::CampaignScreen>(*app, 60), nullptr) << TopName(*app);
   EXPECT_FALSE(ActionDone(kCellar, 1));
   EXPECT_EQ(session->progress()->level_action_curr_index(varok::StrDup(kCellar)), 1);
+  EXPECT_FALSE(LessonTaught(gui::mini_game_pipe)) << "the lesson comes again";
 }
 
 TEST_F(PipeAndRotationActionsTest, TheOrchardsPictureIsTurnedUpright) {
@@ -220,6 +230,7 @@ TEST_F(PipeAndRotationActionsTest, TheOrchardsPictureIsTurnedUpright) {
   auto* complete = WaitFor<gui::MiniGameCompleteScreen>(*app, 10);
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_EQ(posted[16], 1);
+  EXPECT_TRUE(LessonTaught(gui::mini_game_puzzle_rotation));
   ContinueFromComplete(*app, *complete);
   EXPECT_NE(WaitFor<gui::CampaignScreen>(*app, 60), nullptr) << TopName(*app);
   EXPECT_TRUE(ActionDone(kOrchard, 2));
