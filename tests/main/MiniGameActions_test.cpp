@@ -69,7 +69,7 @@ class MiniGameActionsTest : public testing_support::MiniGameRun {
 };
 
 // Every mini-game action of the demo campaign, opened from the map, shows the real screen of its
-// kind and key (each kind still on the placeholder); its close button leaves it open.
+// kind and key (the kinds not built yet on the placeholder); its close button leaves it open.
 TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
   const struct {
     const char* level;
@@ -102,7 +102,9 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
     EXPECT_EQ(screen->mini_game_type(), c.type);
     EXPECT_EQ(screen->key(), c.key);
     EXPECT_EQ(screen->skin_path(), "menu/MiniGameScreen");
-    EXPECT_NE(dynamic_cast<gui::MiniGamePlaceholder*>(screen->mini_game()), nullptr);
+    // The kinds built so far run their own game, the others the placeholder.
+    const bool built = c.type == gui::mini_game_pipe || c.type == gui::mini_game_puzzle_rotation;
+    EXPECT_EQ(dynamic_cast<gui::MiniGamePlaceholder*>(screen->mini_game()) == nullptr, built);
     EXPECT_EQ(Progress().level_id_curr().str(), c.level);
     EXPECT_EQ(Progress().level_action_curr_index(StrDup(c.level)), static_cast<int32_t>(c.index));
     types.push_back(c.type);
