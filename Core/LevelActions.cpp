@@ -9,10 +9,6 @@ namespace varok::game::core {
 const char* const level_action_type_names[level_action_types_count] = {
     "dialog", "scenario_action", "mini_game", "game", "comics", "animation_a3d"};
 
-const char* const mini_game_type_names[mini_game_types_count] = {
-    "gears", "match_lines", "puzzle", "pipe", "combination_lock", "board_recovery", "walk", "painter",
-    "pipe_move", "radio", "associations", "carving", "pick_lock", "puzzle_rotation", "restore_places"};
-
 namespace {
 
 // Both values, or neither: an action with half its data is not stored.
@@ -108,10 +104,6 @@ uint32_t level_first_game_action(const LevelActions& actions) {
   for (size_t i = 0; i < actions.size(); ++i)
     if (actions[i].type == level_action_game) return static_cast<uint32_t>(i);
   return 0xFFFFFFFFu;
-}
-
-int mini_game_type_from_name(const std::string& name) {
-  return logic::string_table_index(mini_game_type_names, mini_game_types_count, name);
 }
 
 }  // namespace varok::game::core

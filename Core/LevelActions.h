@@ -94,10 +94,4 @@ bool read_level_actions(LevelActions& actions, const gleam::XmlAttributesReader&
 // The index of the first hidden-object game among the actions; 0xFFFFFFFF without one.
 uint32_t level_first_game_action(const LevelActions& actions);
 
-// The mini-game types in index order.
-inline constexpr int mini_game_types_count = 15;
-extern const char* const mini_game_type_names[mini_game_types_count];
-// The index of the name; an unknown name is reported and gives mini_game_types_count.
-int mini_game_type_from_name(const std::string& name);
-
 }  // namespace varok::game::core

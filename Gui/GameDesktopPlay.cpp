@@ -9,6 +9,7 @@
 #include "Core/Campaign.h"
 #include "Core/CampaignPlayer.h"
 #include "Core/ImagesCache.h"
+#include "Core/MiniGameType.h"
 #include "Core/ObjsDataReader.h"
 #include "Core/PresentationImageParams.h"
 #include "Core/Session.h"
@@ -16,7 +17,6 @@
 #include "Gui/EffectFactories.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/GameDesktopReactions.h"
-#include "Gui/MiniGameType.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/TextRenderer.h"
@@ -104,20 +104,14 @@ std::optional<float> tip_scroll_distance(const std::vector<logic::RectF>& boxes,
   return (left + right) / 2 - screen_width / 2;
 }
 
-int mini_game_type(const std::string& name) {
-  for (size_t i = mini_game_type_names.size(); i-- > 0;) {
-    if (mini_game_type_names[i] == name) return static_cast<int>(i);
-  }
-  return -1;
-}
+int mini_game_type(const std::string& name) { return find_mini_game_type(name); }
 
 namespace {
 
 // -1, reported, for a name that is none.
 int reported_mini_game_type(const std::string& name) {
-  const int type = mini_game_type(name);
-  if (type < 0) expect_failed(("Not exists string = " + name).c_str());
-  return type;
+  const int type = mini_game_type_from_name(name);
+  return type == mini_game_types_num ? -1 : type;
 }
 
 }  // namespace

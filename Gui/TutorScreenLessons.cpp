@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "Gui/MiniGameType.h"
+#include "Core/MiniGameType.h"
 #include "Gui/Tutor.h"
 #include "logic/GamePacketSender.h"
 #include "src/varok/Error.h"
@@ -13,8 +13,6 @@
 namespace varok::game {
 
 namespace {
-constexpr int kPipeMove = 8;
-constexpr int kRadio = 9;
 constexpr int kRadioSending = 2;
 
 }  // namespace
@@ -87,7 +85,7 @@ void TutorLesson_PipeTest::on_attached() {
 }
 
 gui::TutorTooltips TutorLesson_PipeTest::find_hints() {
-  if (tutor()->mini_game_type() != kPipeMove || !m_test_seen || is_tooltip_active()) return {};
+  if (tutor()->mini_game_type() != gui::mini_game_pipe_move || !m_test_seen || is_tooltip_active()) return {};
   return make_hints();
 }
 
@@ -102,8 +100,8 @@ TutorLesson_RadioTransmitting::TutorLesson_RadioTransmitting() : TutorLesson(tut
 void TutorLesson_RadioTransmitting::on_attached() { m_client.set_sender(&tutor()->game_packet_sender()); }
 
 gui::TutorTooltips TutorLesson_RadioTransmitting::find_hints() {
-  const bool radio = tutor()->mini_game_type() == kRadio;
-  // The radio's own class comes with the mini-games; until then its state is read from the base.
+  const bool radio = tutor()->mini_game_type() == gui::mini_game_radio;
+  // The radio shows its sending through the base's state, so the lesson needs no radio of its own.
   if (const gleam::MiniGameBase* game = tutor()->mini_game(); game != nullptr && radio) {
     if (game->state() == kRadioSending) m_transmitting_seen = true;
   }

@@ -57,6 +57,15 @@ int CursorManager::framework_cursor_of(int type) {
   return type >= 0 && type < kTypes ? kFrameworkCursors[type] : kNoFrameworkCursor;
 }
 
+int CursorManager::to_framework_cursor(int request) {
+  switch (request) {
+    case 1: return 11;
+    case 2: return 12;
+    case 11: return -1;
+    default: return 0;
+  }
+}
+
 int CursorManager::type_of_framework_cursor(int number) {
   switch (number) {
     case 0: return 0;

@@ -51,6 +51,9 @@ class CursorManager {
   // cursor number stands for.
   static int framework_cursor_of(int type);
   static int type_of_framework_cursor(int number);
+  // The type that a mini-game's cursor request shows: 1 (hand) "hand", 2 (dragging) "dragging",
+  // 11 no cursor (-1), anything else the pointer.
+  static int to_framework_cursor(int request);
 
   explicit CursorManager(CursorHost& host = default_cursor_host());
 

@@ -8,8 +8,10 @@
 #include "Core/DialogsXml.h"
 #include "Core/LevelActions.h"
 #include "Core/LevelStateIo.h"
+#include "Core/MiniGameType.h"
 #include "Core/PlayResult.h"
 #include "Core/Profile.h"
+#include "Core/ProfilesList.h"
 #include "Core/Session.h"
 #include "Gui/AnimationA3D_Screen.h"
 #include "Gui/ComicsScreen.h"
@@ -150,10 +152,11 @@ void CampaignManager::next_action() {
       if (all_games) return action_done(true);
       if (!VAROK_EXPECT(mini_game)) return;
       const auto screen = std::dynamic_pointer_cast<gui::MiniGameScreen>(take_screen(gui::make_mini_game_screen_data(
-          core::mini_game_type_from_name(mini_game->mini_game_type), mini_game->id)));
+          gui::mini_game_type_from_name(mini_game->mini_game_type), mini_game->id)));
       if (!screen) return;
       screen->set_on_complete(bound(&CampaignManager::on_screen_done));
-      screen->set_on_close(bound(&CampaignManager::leave_level));
+      // The close button pops the screen itself.
+      screen->set_on_close([leave = bound(&CampaignManager::leave_level)] { leave(false); });
       m_controller->push_modal_screen(screen);
       return;
     }
@@ -222,6 +225,10 @@ void CampaignManager::show_dialog(const core::LevelActionData_Dialog& action) {
 void CampaignManager::level_over(StrDup level) {
   core::CampaignProgressBase* progress = campaign_progress();
   progress->finish_level(level);
+  // A level whose last action saves nothing of its own (a dialog after its game) would be kept
+  // only at the next level's end: its completion goes to the players' file now, so that a kill
+  // on the map does not take it back.
+  session()->profiles().save();
   cancel_requests();
   if (progress->open_levels().empty()) {
     if (m_on_campaign_complete) m_on_campaign_complete();
@@ -334,7 +341,7 @@ void CampaignManager::preload_actions(logic::GameAction& action) {
   } else if (next.type == core::level_action_mini_game) {
     const auto* mini_game = dynamic_cast<const core::LevelActionData_MiniGame*>(next.data.get());
     if (!mini_game) return (void)expect_failed("data");
-    request(gui::make_mini_game_screen_data(core::mini_game_type_from_name(mini_game->mini_game_type), mini_game->id));
+    request(gui::make_mini_game_screen_data(gui::mini_game_type_from_name(mini_game->mini_game_type), mini_game->id));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "Core/MiniGamesXml.h"
 #include "Core/ObjsDataReader.h"
 #include "Core/Session.h"
 #include "Gui/CampaignBackgrounds.h"
@@ -126,6 +127,9 @@ GameApp::~GameApp() {
   // The common skin's images belong to this application: they cannot outlive it.
   gleam::destroy_common_skin();
   m_screens_data_cache.reset();
+  // With its loader gone nobody reads the mini-games document: a next run in this process (the
+  // tests) reads its own.
+  gui::forget_mini_games_xml();
   if (g_game_app == this) g_game_app = nullptr;
   if (gui::find_game_app_access() == this) gui::set_game_app_access(nullptr);
 }

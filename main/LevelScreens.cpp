@@ -65,7 +65,7 @@ GameDesktop::LevelScreens level_screens(ScreenSystem& system) {
     auto screen = std::dynamic_pointer_cast<MiniGameScreen>(prepared->take(make_mini_game_screen_data(type, key)));
     if (!screen) return false;
     screen->set_on_complete([on_end] { on_end(true); });
-    screen->set_on_close([on_end](bool) { on_end(false); });
+    screen->set_on_close([on_end] { on_end(false); });
     screen->set_on_removed(std::move(on_removed));
     controller->push_modal_screen(screen);
     return true;

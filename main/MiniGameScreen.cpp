@@ -1,123 +1,379 @@
 #include "main/MiniGameScreen.h"
 
-#include "Gui/GameControls.h"
+#include <optional>
+#include <utility>
+
+#include "Core/CampaignProgressBase.h"
+#include "Core/MiniGameType.h"
+#include "Core/MiniGamesXml.h"
+#include "Core/Session.h"
 #include "Gui/MiniGameCompleteScreen.h"
-#include "Gui/MiniGameType.h"
+#include "Gui/ObjImageUtils.h"
 #include "Gui/PauseScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/Image.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/AcceleratedMove.h"
+#include "logic/CursorManager.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "main/EmptyScreen.h"
+#include "main/MiniGameKinds.h"
 #include "main/ScreenData.h"
 #include "platform/WinMessages.h"
 #include "src/varok/Error.h"
-#include "src/varok/Strings.h"
+#include "src/varok/Profiler.h"
+#include "src/varok/gleam/Buttons.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ImageSpot.h"
+#include "src/varok/gleam/MiniGameBase.h"
+#include "src/varok/gleam/MiniGamePrecomputeData.h"
+#include "src/varok/gleam/MiniGameProgress.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/Sound.h"
+#include "src/varok/gleam/gui/ImageTextPushButton.h"
 
 namespace varok::game::gui {
 
 namespace {
-constexpr const char* kSkin = "menu/mini_game";
+
+constexpr const char* kCommonSkin = "menu/MiniGameScreen";
+constexpr const char* kCompleteSound = "data//sound//game//mini_game_complete";
+constexpr int kSpace = static_cast<int>(platform::VK_SPACE);
+// The cursor manager's type "attach".
+constexpr int kAttachCursor = 6;
+
+}  // namespace
+
+struct MiniGameScreen::Impl_ {
+  // Takes every event; each reaches the game only when no control (the buttons) took it first,
+  // and never while the game is won.
+  class InputControl : public gleam::Control {
+   public:
+    InputControl(gleam::Control& parent, Impl_& owner) : gleam::Control(parent, std::string()), m_owner(owner) {}
+    void accept_event(gleam::CaptureResult& result, const gleam::events::Event& /*event*/) override {
+      result.set(true);
+    }
+    void process_event(gleam::ProcessResult& result, const gleam::events::Event& event) override;
+
+   private:
+    Impl_& m_owner;
+  };
+
+  // The common group of every mini-game screen, held while the screen lives; given back also when
+  // the building fails half way.
+  class CommonResources {
+   public:
+    CommonResources() { gleam::skin_access().load_resources(kCommonSkin); }
+    ~CommonResources() { gleam::skin_access().unload_resources(kCommonSkin); }
+    CommonResources(const CommonResources&) = delete;
+    CommonResources& operator=(const CommonResources&) = delete;
+  };
+
+  Impl_(MiniGameScreen& owner, const MiniGameBasicScreenData& data);
+  ~Impl_();
+
+  bool won() const { return game->is_finished(); }
+  void post(int id) {
+    logic::GameAction action(id);
+    if (client.attached()) client.send(action);
+  }
+  math::Point2<int> cursor_position() const {
+    const math::Point2<int> at = system.cursor_position();
+    const math::Point2<int> origin = screen.control().absolute_position();
+    return {at.x - origin.x, at.y - origin.y};
+  }
+  void push_modal(const std::shared_ptr<BasicScreen>& over) {
+    if (SessionControllerBase* controller = system.session_controller().get())
+      controller->push_modal_screen(over);
+    else
+      system.push_modal(*over);
+    pushed_over = over;
+  }
+  void open_pause_screen();
+  void complete();
+  void on_continue();
+  void close();
+  void apply_cursor_request();
+  void set_up_progress_bar();
+  void step_progress_bar(float dt);
+
+  MiniGameScreen& screen;
+  ScreenSystem& system;
+  core::Session* session = nullptr;
+  logic::GamePacketClient client;
+  std::shared_ptr<Gleam::Image> background;
+  std::shared_ptr<Gleam::Image> progress_image;
+  std::shared_ptr<Gleam::Image> progress_patch;
+  std::shared_ptr<Gleam::Image> frame;
+  gleam::ImageSpot progress_spot;
+  float progress_shown = 0;
+  lib::AcceleratedMove progress_motion;
+  int progress_x = 0;
+  int progress_y = 0;
+  // The match-lines kind's count of what it has done and of what it needs.
+  const gleam::MiniGameProgress* progress = nullptr;
+  std::string complete_key;
+  std::optional<CommonResources> common_resources;
+  std::shared_ptr<gleam::ImageTextPushButton> close_button;
+  std::unique_ptr<gleam::ImageTextPushButton> test_button;
+  std::unique_ptr<gleam::ImageCheckButton> test_check_button;
+  std::unique_ptr<gleam::MiniGameBase> game;
+  int type = 0;
+  std::string key;
+  std::function<void()> on_complete;
+  std::function<void()> on_close;
+  std::function<void()> on_removed;
+  std::unique_ptr<InputControl> input_control;
+  int last_cursor_request = -1;
+  std::unique_ptr<TutorSession> tutor_session;
+  std::unique_ptr<Tutor> tutor;
+  // Kept alive also without a session controller, which keeps the screens it pushes.
+  std::shared_ptr<BasicScreen> pushed_over;
+  bool complete_shown = false;
+  int complete_sound = gleam::no_sound_id;
+  bool keep_running_without_focus = false;
+};
+
+MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenData& data)
+    : screen(owner), system(*data.screen_system), type(data.mini_game_type), key(data.key) {
+  SessionControllerBase* controller = system.session_controller().get();
+  session = controller != nullptr ? controller->session() : nullptr;
+  if (session != nullptr) client.set_sender(&session->game_packet_sender());
+  gleam::Control& root = screen.control();
+  const std::string& skin_path = screen.skin_path();
+  test_button = std::make_unique<gleam::ImageTextPushButton>(root, skin_path + "/test_button");
+  test_check_button = std::make_unique<gleam::ImageCheckButton>(root, skin_path + "/test_check_button");
+  input_control = std::make_unique<InputControl>(root, *this);
+  if (controller != nullptr) {
+    tutor_session = std::make_unique<ScreenTutorSession>(*controller);
+    tutor = std::make_unique<Tutor>(*tutor_session, static_cast<TutorMiniGameHost&>(screen));
+  }
+  gleam::SkinAccess& skin = gleam::skin_access();
+  common_resources.emplace();
+  close_button = std::make_shared<gleam::ImageTextPushButton>(root, std::string(kCommonSkin) + "/close");
+  close_button->set_on_click([this] { close(); });
+
+  const std::string background_name = skin.string(skin_path, "background", "");
+  if (!background_name.empty()) background = skin.get_image_ptr(background_name, false);
+  progress_image = skin.get_image_ptr("data\\Gui\\MiniGames\\progress", false);
+  progress_patch = skin.get_image_ptr("data\\Gui\\MiniGames\\progress_patch", false);
+  frame = skin.get_image_ptr("data//gui//backgrounds//dyn_obj_frame", false);
+
+  test_button->set_on_click([] {
+    // The associations' and the combination lock's checks come with those kinds.
+  });
+  test_check_button->set_on_click([this] {
+    if (type == mini_game_pipe_move && !won()) post(47);
+  });
+
+  // Built by type, with the callbacks of the type's row; the settings are made before create.
+  MiniGameMaking making;
+  making.type = type;
+  making.key = key;
+  making.skin_path = skin_path;
+  making.reader = &mini_games_xml();
+  making.position = [this] { return cursor_position(); };
+  making.events = mini_game_events(type, [this](int id) { post(id); });
+  making.screen = &screen;
+  MadeMiniGame made = make_mini_game_kind(making);
+  if (mini_game_takes_base_callbacks(type))
+    made.settings->set_callbacks(making.position, [this] { post(21); }, [this] { post(22); });
+  game = std::move(made.game);
+  game->create(made.settings, mini_game_has_precomputed_data(type) ? data.precompute_data
+                                                                   : std::shared_ptr<gleam::MiniGamePrecomputeDataBase>());
+  // A kind whose finished test cannot answer (the painter has no game) is refused here, before a
+  // frame of it, the campaign's clock or a game action could run.
+  game->is_finished();
+  game->set_input(&system.input());
+  if (type == mini_game_match_lines) set_up_progress_bar();
+  complete_key = type == mini_game_puzzle ? "menu/ObjectComplete" : "menu/LockOpen";
+  keep_running_without_focus = gleam::app_config().get<bool>("debug/@disable_pause_if_lost_focus", false);
 }
 
-MiniGameScreen::MiniGameScreen(ScreenSystem& system, int mini_game_type, std::string key)
-    : BasicScreen(system, kSkin), m_system(system), m_type(mini_game_type), m_key(std::move(key)) {
-  m_keep_running_without_focus = gleam::app_config().get<bool>("debug/@disable_pause_if_lost_focus", false);
-  fill_screen(control());
-  if (SessionControllerBase* controller = system.session_controller().get()) {
-    m_session = std::make_unique<ScreenTutorSession>(*controller);
-    m_tutor = std::make_unique<Tutor>(*m_session, *static_cast<TutorMiniGameHost*>(this));
+MiniGameScreen::Impl_::~Impl_() {
+  // The tutor watching the game and the game go before the controls and the pictures.
+  tutor.reset();
+  game.reset();
+}
+
+void MiniGameScreen::Impl_::InputControl::process_event(gleam::ProcessResult& /*result*/,
+                                                        const gleam::events::Event& event) {
+  if (event.processed() != nullptr) return;
+  Impl_& o = m_owner;
+  if (const auto* pressed = dynamic_cast<const gleam::KeyPressEvent*>(&event)) {
+    if (pressed->key() == kSpace && !o.won() && !o.game->paused()) o.open_pause_screen();
+    return;
   }
-  m_solve = std::make_unique<gleam::ImageTextPushButton>(control(), std::string(kSkin) + "/solve");
-  m_solve->set_on_click([this] { solve(); });
-  m_keys = std::make_unique<InputControl>();
-  m_keys->attach_to(control());
-  m_keys->set_on_key_press([this](int key_code) {
-    if (key_code == static_cast<int>(platform::VK_SPACE)) open_pause_screen();
-  });
+  if (dynamic_cast<const gleam::SelectPressEvent*>(&event) != nullptr) {
+    if (!o.won()) o.game->select_press();
+  } else if (dynamic_cast<const gleam::SelectReleaseEvent*>(&event) != nullptr) {
+    if (!o.won()) o.game->select_release();
+  } else if (dynamic_cast<const gleam::ContextPressEvent*>(&event) != nullptr) {
+    if (!o.won()) o.game->context_press();
+  } else if (dynamic_cast<const gleam::ContextReleaseEvent*>(&event) != nullptr) {
+    if (!o.won()) o.game->context_release();
+  }
+}
+
+void MiniGameScreen::Impl_::open_pause_screen() {
+  game->pause();
+  std::shared_ptr<GamePauseScreen> pause = GamePauseScreen::create(system);
+  pause->set_notify([this] { game->resume(); });
+  push_modal(pause);
+}
+
+void MiniGameScreen::Impl_::complete() {
+  complete_shown = true;
+  post(16);
+  auto complete_screen = std::make_shared<MiniGameCompleteScreen>(system, [this] { on_continue(); });
+  complete_screen->set_title_and_text(complete_key);
+  push_modal(complete_screen);
+  complete_sound = gleam::play_sound(kCompleteSound, false, true);
+}
+
+void MiniGameScreen::Impl_::on_continue() {
+  // Both go, the complete screen and this one; the callback runs with the pops queued.
+  system.pop();
+  system.pop();
+  if (on_complete) on_complete();
+}
+
+void MiniGameScreen::Impl_::close() {
+  if (on_close) on_close();
+  system.pop();
+}
+
+void MiniGameScreen::Impl_::apply_cursor_request() {
+  const int request = game->cursor_request();
+  if (request == last_cursor_request) return;
+  last_cursor_request = request;
+  const int cursor = type == mini_game_puzzle && request == gleam::mini_game_cursor_attach
+                         ? kAttachCursor
+                         : CursorManager::to_framework_cursor(request);
+  system.cursor_manager().set_cursor(cursor);
+}
+
+void MiniGameScreen::Impl_::set_up_progress_bar() {
+  progress = dynamic_cast<const gleam::MiniGameProgress*>(game.get());
+  if (progress == nullptr) return;
+  // A game that needs nothing would divide by zero each frame: its settings cannot be played.
+  if (progress->consume_for_complete() == 0)
+    throw MiniGameSettingsError("A mini-game must need a count above 0", key + "/@num_consume_for_complete", "0");
+  const std::string path = screen.skin_path() + "/progress";
+  const math::Point2<int> at = gleam::common_skin_access().position(path);
+  progress_x = at.x;
+  progress_y = at.y;
+  progress_spot.set_image(progress_image.get());
+  if (progress_image) progress_spot.set_dimensions({progress_image->width, progress_image->height});
+  gleam::SkinAccess& skin = gleam::skin_access();
+  progress_motion.start(0, skin.float_value_or(path, "speed_max", 0), skin.float_value_or(path, "accel", 0),
+                        skin.float_value_or(path, "back_accel_path", 0));
+  const math::Dimensions2 size = progress_spot.dimensions();
+  progress_spot.set_position({progress_x - static_cast<int>(size.width), progress_y - static_cast<int>(size.height)});
+}
+
+void MiniGameScreen::Impl_::step_progress_bar(float dt) {
+  if (progress == nullptr) return;
+  const float target = gleam::mini_game_progress_target(progress->consumed_count(), progress->consume_for_complete());
+  progress_shown = progress_motion.step(dt, progress_shown, target);
+  const float width = static_cast<float>(progress_spot.dimensions().width);
+  progress_spot.set_position({progress_x - static_cast<int>((1 - progress_shown) * width), progress_y});
+}
+
+MiniGameScreen::MiniGameScreen(const MiniGameBasicScreenData& data) : BasicScreen(*data.screen_system, data.skin_path) {
+  m = std::make_unique<Impl_>(*this, data);
+  set_playlist_random(true);
 }
 
 MiniGameScreen::~MiniGameScreen() = default;
 
 void MiniGameScreen::on_calculate() {
+  ProfileBlock profile("MiniGameScreen::on_calculate()");
   BasicScreen::on_calculate();
-  if (!m_system.has_focus() && m_system.top_screen() == this && !m_keep_running_without_focus) open_pause_screen();
-  // The tutor first: a lesson due now pauses the mini-game before it moves. A won or paused game
-  // (under a hint among others) is not taught.
-  if (m_tutor && !m_solved && !m_game->is_paused()) m_tutor->update();
-  m_game->update(m_system.step_seconds());
+  gleam::MiniGameBase& game = *m->game;
+  const bool top = m->system.top_screen() == this;
+  if (!m->won()) {
+    if (m->system.has_focus() || m->keep_running_without_focus) {
+      if (!top && !game.paused()) game.pause();
+      if (top && game.paused()) game.resume();
+    } else if (!game.paused()) {
+      m->open_pause_screen();
+    }
+  }
+  const float dt = m->system.step_seconds();
+  game.update(dt);
+  if (m->session != nullptr) {
+    if (core::CampaignProgressBase* progress = m->session->progress()) progress->add_play_time(dt);
+  }
+  const bool bar_full = m->progress == nullptr || m->progress_shown == 1.0f;
+  if (m->won() && !m->complete_shown && top && bar_full &&
+      !gleam::app_config().get<bool>("debug/@disable_auto_mission_complete", false)) {
+    m->complete();
+  }
+  m->step_progress_bar(dt);
+  if (!m->won()) m->apply_cursor_request();
+  if (m->tutor && !m->won() && !game.paused()) m->tutor->update();
 }
 
-// A slate board with the kind and the key, until the mini-games draw themselves.
-void MiniGameScreen::on_draw(Gleam::Graphics& g) {
-  const math::Dimensions2 size = control().dimensions();
-  g.SetColor(Gleam::Color(40, 52, 64));
-  g.FillRect(0, 0, size.width, size.height);
-  g.SetColor(Gleam::Color(64, 80, 96));
-  g.FillRect(112, 84, size.width - 224, size.height - 168);
-  g.SetColor(Gleam::Color(236, 240, 244));
-  g.SetFont(gleam::skin_access().find_font("FONT_TEXT"));
-  g.DrawString(to_wide("mini-game " + std::string(mini_game_type_name(m_type)) + " \"" + m_key + "\""), 136, 100);
-}
-
-void MiniGameScreen::solve() {
-  if (m_solved) return;
-  m_solved = true;
-  m_game->pause();
-  auto complete = std::make_shared<MiniGameCompleteScreen>(m_system, [this] { on_continue(); });
-  push_over(complete);
-}
-
-void MiniGameScreen::push_over(std::shared_ptr<BasicScreen> screen) {
-  m_over = screen;
-  if (SessionControllerBase* controller = m_system.session_controller().get())
-    controller->push_modal_screen(std::move(screen));
-  else
-    m_system.push_modal(*screen);
-}
-
-void MiniGameScreen::on_continue() {
-  // Both go: the complete screen and this one; the callback runs with the pops queued.
-  m_system.pop();
-  m_system.pop();
-  if (m_on_complete) m_on_complete();
-}
-
-void MiniGameScreen::leave() {
-  if (m_solved) return;
-  m_system.pop();
-  if (m_on_close) m_on_close(false);
-}
-
-void MiniGameScreen::open_pause_screen() {
-  if (m_game->is_paused() || m_system.top_screen() != this) return;
-  m_game->pause();
-  std::shared_ptr<GamePauseScreen> pause = GamePauseScreen::create(m_system);
-  pause->set_notify([this] { m_game->resume(); });
-  push_over(pause);
+void MiniGameScreen::on_deactivated() {
+  BasicScreen::on_deactivated();
+  // A game never keeps a button held across a covering screen.
+  if (m->game->select_down()) m->game->select_release();
+  if (m->game->context_down()) m->game->context_release();
 }
 
 void MiniGameScreen::on_popped() {
   BasicScreen::on_popped();
-  if (m_on_removed) m_on_removed();
+  if (m->on_removed) m->on_removed();
 }
 
-void MiniGameScreen::post(int action_id) {
-  if (!m_session) return;
-  logic::GameAction action(action_id);
-  m_session->game_packet_sender().send(action);
+void MiniGameScreen::on_draw(Gleam::Graphics& g) {
+  ProfileBlock profile("MiniGameScreen::on_screen_control_draw()");
+  if (m->background) g.DrawImage(m->background.get(), 0, 0);
+  m->game->draw(g);
+  if (m->progress_shown != 0) {
+    m->progress_spot.draw(g);
+    if (m->progress_patch) g.DrawImage(m->progress_patch.get(), 0, 0);
+  }
+  if (auto* frame = dynamic_cast<Gleam::MemoryImage*>(m->frame.get())) {
+    const math::Dimensions2 size = control().dimensions();
+    draw_image_corners(g, *frame, {0, 0, static_cast<int>(size.width), static_cast<int>(size.height)});
+  }
 }
+
+gleam::MiniGameBase* MiniGameScreen::mini_game() const { return m->game.get(); }
+int MiniGameScreen::mini_game_type() const { return m->type; }
+const std::string& MiniGameScreen::key() const { return m->key; }
+void MiniGameScreen::set_on_complete(std::function<void()> callback) { m->on_complete = std::move(callback); }
+void MiniGameScreen::set_on_close(std::function<void()> callback) { m->on_close = std::move(callback); }
+void MiniGameScreen::set_on_removed(std::function<void()> callback) { m->on_removed = std::move(callback); }
+gleam::ImageTextPushButton& MiniGameScreen::close_button() const { return *m->close_button; }
+gleam::ImageTextPushButton& MiniGameScreen::test_button() const { return *m->test_button; }
+gleam::ImageCheckButton& MiniGameScreen::test_check_button() const { return *m->test_check_button; }
+float MiniGameScreen::progress_shown() const { return m->progress_shown; }
+int MiniGameScreen::last_cursor_request() const { return m->last_cursor_request; }
+int MiniGameScreen::complete_sound() const { return m->complete_sound; }
+Tutor* MiniGameScreen::tutor() const { return m->tutor.get(); }
+void MiniGameScreen::post(int action_id) { m->post(action_id); }
 
 std::shared_ptr<MiniGameScreen> make_mini_game_screen(const std::shared_ptr<ScreenDataBasic>& data) {
   const auto* mini_game = dynamic_cast<const MiniGameBasicScreenData*>(data.get());
   if (mini_game == nullptr) {
-    expect_failed("mini_game_data");
+    expect_failed("data");
     return nullptr;
   }
-  return std::make_shared<MiniGameScreen>(*mini_game->screen_system, mini_game->mini_game_type, mini_game->key);
+  try {
+    return std::make_shared<MiniGameScreen>(*mini_game);
+  } catch (const MiniGameSettingsError& e) {
+    report_data_fault("The mini-game \"" + mini_game->key + "\" cannot run: " + e.report());
+  } catch (const std::exception& e) {
+    report_data_fault("The mini-game \"" + mini_game->key + "\" of type " + std::to_string(mini_game->mini_game_type) +
+                      " cannot run: " + e.what());
+  }
+  return nullptr;
 }
 
 }  // namespace varok::game::gui

@@ -1,84 +1,77 @@
 #pragma once
-// Stands in for the mini-game screen until the mini-games are built: a full screen that runs a
-// bare mini-game of a kind (its play time moves at every step while it is not paused) with the
-// mini-game screen's tutor, and names its kind and key on a slate. "solve" or Enter solves it:
-// the mini-game complete screen shows, and its continue takes both screens away and calls the
-// completion callback. Escape leaves (the screen pops itself; the leave callback is asked not to
-// pop). Space or a loss of the window's focus pauses it under the pause screen. Whoever drives
-// it posts the mini-game's events on the session's bus: 16 to 22, 47 (the pipe-move test switched
-// early) and 50 to 53 (the lock's warnings, a successful turn and a foul).
+// The one screen that hosts any mini-game. It builds the game of the screen data's type with its
+// settings read from the mini-games document, runs it every frame, hands it the mouse buttons,
+// pauses it while another screen covers it or the window is not active, and draws its
+// background, the game, the progress bar of the match-lines kind and a frame. When the game is
+// won it posts game action 16, shows the complete screen with a sound, and once that is
+// confirmed takes both away and calls its owner's completion callback; the close button calls the
+// close callback instead. Space pauses the game under the pause screen. The screen keeps a tutor
+// for the mini-game lessons.
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "Gui/BasicScreen.h"
 #include "Gui/Tutor.h"
-#include "src/varok/gleam/MiniGameBase.h"
-#include "src/varok/gleam/gui/ImageTextPushButton.h"
+
+namespace varok::gleam {
+class ImageCheckButton;
+class ImageTextPushButton;
+class MiniGameBase;
+}  // namespace varok::gleam
 
 namespace varok::game::gui {
 
-class ScreenSystem;
+class MiniGameBasicScreenData;
 class ScreenDataBasic;
-class InputControl;
 
 class MiniGameScreen : public BasicScreen, public TutorMiniGameHost {
  public:
-  MiniGameScreen(ScreenSystem& system, int mini_game_type, std::string key = {});
+  // Raises when the game cannot run: "Incorrect mini-game type" for a type outside the table, the
+  // settings' error for a value its kind cannot read, and the kind's own error when its finished
+  // test cannot answer (the painter). Nothing of the game has run then.
+  explicit MiniGameScreen(const MiniGameBasicScreenData& data);
   ~MiniGameScreen() override;
 
   void on_calculate() override;
+  void on_deactivated() override;
+  void on_popped() override;
   void on_draw(Gleam::Graphics& g) override;
-  void on_forward() override { solve(); }
-  void on_cancel() override { leave(); }
+
   const screens::Screen& host_screen() const override { return *this; }
   gleam::Control& host_control() const override { return control(); }
-  gleam::MiniGameBase* mini_game() const override { return m_game.get(); }
-  int mini_game_type() const override { return m_type; }
-  const std::string& key() const { return m_key; }
+  gleam::MiniGameBase* mini_game() const override;
+  int mini_game_type() const override;
+  const std::string& key() const;
 
-  void set_on_complete(std::function<void()> callback) { m_on_complete = std::move(callback); }
-  // The bool asks the receiver to pop the top screen.
-  void set_on_close(std::function<void(bool)> callback) { m_on_close = std::move(callback); }
-  // Called once the screen has left the stack.
-  void set_on_removed(std::function<void()> callback) { m_on_removed = std::move(callback); }
-  void on_popped() override;
-  // The mini-game is won: the complete screen follows (once).
-  void solve();
-  void leave();
-  // Pauses the mini-game under the pause screen, unless it is paused already.
-  void open_pause_screen();
-  gleam::ImageTextPushButton& solve_button() { return *m_solve; }
+  void set_on_complete(std::function<void()> callback);
+  // Before the close button pops the screen.
+  void set_on_close(std::function<void()> callback);
+  // Once the screen has left the stack.
+  void set_on_removed(std::function<void()> callback);
 
-  // Sends the action on the session's bus.
-  void post(int action_id);
+  gleam::ImageTextPushButton& close_button() const;
+  gleam::ImageTextPushButton& test_button() const;
+  gleam::ImageCheckButton& test_check_button() const;
+  // The value the progress bar shows, 0 to 1.
+  float progress_shown() const;
+  // The cursor request last applied; -1 before the first frame.
+  int last_cursor_request() const;
+  // The playing handle of the complete sound; 0 before the game is complete.
+  int complete_sound() const;
   // Null without a session controller.
-  Tutor* tutor() const { return m_tutor.get(); }
+  Tutor* tutor() const;
+  // Sends a game action through the screen's client on the session's bus.
+  void post(int action_id);
 
  private:
-  void on_continue();
-  // Modally, through the session controller when there is one.
-  void push_over(std::shared_ptr<BasicScreen> screen);
-
-  ScreenSystem& m_system;
-  int m_type;
-  std::string m_key;
-  std::unique_ptr<gleam::MiniGameBase> m_game = std::make_unique<gleam::MiniGameBase>();
-  std::unique_ptr<TutorSession> m_session;
-  std::unique_ptr<Tutor> m_tutor;
-  std::unique_ptr<gleam::ImageTextPushButton> m_solve;
-  std::unique_ptr<InputControl> m_keys;
-  std::function<void()> m_on_complete;
-  std::function<void(bool)> m_on_close;
-  // Whether losing the focus leaves the game running; asked every update, read once.
-  bool m_keep_running_without_focus = false;
-  std::function<void()> m_on_removed;
-  // The last screen pushed over this one, kept alive also without a session controller.
-  std::shared_ptr<BasicScreen> m_over;
-  bool m_solved = false;
+  struct Impl_;
+  std::unique_ptr<Impl_> m;
 };
 
-// The mini-game screen of the mini-game data's kind and key; null, noted, for other data.
+// The screen of a mini-game's screen data. Data of another kind is noted ("EXPECT: data") and a
+// game that cannot run is reported with its key and why; both give no screen, so the level
+// action that asked stays open.
 std::shared_ptr<MiniGameScreen> make_mini_game_screen(const std::shared_ptr<ScreenDataBasic>& data);
 
 }  // namespace varok::game::gui

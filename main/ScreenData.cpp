@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "Core/DialogsXml.h"
+#include "Core/MiniGameType.h"
+#include "Core/MiniGamesXml.h"
 #include "Core/ObjsDataReader.h"
 #include "Gui/GameDesktop.h"
 #include "logic/LevelMarking.h"
@@ -15,6 +17,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "src/varok/gleam/quests/Quest.h"
@@ -26,21 +29,12 @@ namespace {
 constexpr const char* kTalkersFolder = "data/Gui/talkers/";
 constexpr const char* kMiniGameCommonGroup = "menu/MiniGameScreen";
 
-// Stands in for the mini-games' own precomputed data until the mini-games are built: empty, and
-// its load has nothing to compute.
+// Stands in for the precomputed data of the puzzle, the pipe move and restore places until those
+// kinds are built: empty, and its load has nothing to compute.
 class EmptyPrecomputeData : public gleam::MiniGamePrecomputeDataBase {
  public:
-  void load(const gleam::MiniGameSettings& /*settings*/) override {}
+  void load(gleam::MiniGameSettingsBase& /*settings*/) override {}
 };
-
-const gleam::XmlAttributesReader& mini_games_xml() {
-  static std::once_flag loaded;
-  static gleam::XmlAttributesReader tree;
-  std::call_once(loaded, [] {
-    tree.load(gleam::app_config().get<std::string>("levels/@dir", "data/logic/levels") + "/mini_games.xml");
-  });
-  return tree;
-}
 
 }  // namespace
 
@@ -156,9 +150,9 @@ void MiniGameBasicScreenData::load() {
 
 namespace {
 
-// The kind's data, made afresh and computed from the key's settings, which are then let go.
+// The kind's data, made afresh and computed from the kind's settings, which are then let go.
 void precompute(MiniGameBasicScreenData& data) {
-  const gleam::MiniGameSettings settings = read_mini_game_settings(data.key);
+  gleam::MiniGameSettingsBase settings;
   data.precompute_data = std::make_shared<EmptyPrecomputeData>();
   data.precompute_data->load(settings);
 }
@@ -190,19 +184,6 @@ std::shared_ptr<MiniGameBasicScreenData> make_mini_game_screen_data(int32_t mini
     default:
       return std::make_shared<MiniGameBasicScreenData>(system, mini_game_type, key);
   }
-}
-
-std::string mini_game_screen_skin(const std::string& key) {
-  return "menu/" + mini_games_xml().value(key + "/@screen_skin_name");
-}
-
-gleam::MiniGameSettings read_mini_game_settings(const std::string& key) {
-  gleam::MiniGameSettings settings;
-  const std::string prefix = key + "/";
-  const auto& values = mini_games_xml().values();
-  for (auto it = values.lower_bound(prefix); it != values.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it)
-    settings.values.emplace(it->first.substr(prefix.size()), it->second);
-  return settings;
 }
 
 }  // namespace varok::game::gui

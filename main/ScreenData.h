@@ -101,16 +101,8 @@ class RestorePlacesScreenData : public MiniGameBasicScreenData {
   void load() override;
 };
 
-inline constexpr int32_t mini_game_puzzle = 2;
-inline constexpr int32_t mini_game_pipe_move = 8;
-inline constexpr int32_t mini_game_restore_places = 14;
-
 // The kind of the type (puzzle, pipe move, restore places, else the plain kind), with the
 // application's screen system.
 std::shared_ptr<MiniGameBasicScreenData> make_mini_game_screen_data(int32_t mini_game_type, const std::string& key);
-// "menu/" and the key's "/@screen_skin_name" in "mini_games.xml" of the levels folder.
-std::string mini_game_screen_skin(const std::string& key);
-// The key's settings read from "mini_games.xml".
-gleam::MiniGameSettings read_mini_game_settings(const std::string& key);
 
 }  // namespace varok::game::gui

@@ -95,3 +95,6 @@ sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/GalleryScreen/picture_state__by
 
 # The options' measuring sound: a short bell at the volume the player just set.
 sox -n -r 22050 -c 1 -C 3 "$root/data/sounds/measure.ogg" synth 0.4 pluck 880 fade 0 0.4 0.25 vol 0.7
+
+# A mini-game won: a bright rising arpeggio as its complete screen comes.
+sox -n -r 22050 -c 1 -C 3 "$root/data/sound/game/mini_game_complete.ogg" synth 0.8 pluck 659 pluck 784 pluck 1047 delay 0 0.1 0.2 remix - fade 0 0.8 0.4 vol 0.7

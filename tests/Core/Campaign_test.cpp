@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "Core/MiniGameType.h"
 #include "logic/LogCapture.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "support/TempFolder.h"
@@ -198,7 +199,7 @@ TEST(CampaignTest, ActionsKeepTheirKindsData) {
   const auto& scenario = dynamic_cast<const LevelActionData_ScenarioAction&>(*kinds.at(1).data);
   EXPECT_EQ(scenario.id + "|" + scenario.image, "s1|i");
   const auto& mini = dynamic_cast<const LevelActionData_MiniGame&>(*kinds.at(2).data);
-  EXPECT_EQ(mini_game_type_from_name(mini.mini_game_type), 2);
+  EXPECT_EQ(gui::mini_game_type_from_name(mini.mini_game_type), 2);
   EXPECT_EQ(mini.id, "m");
   EXPECT_EQ(dynamic_cast<const LevelActionData_animation_a3d&>(*kinds.at(3).data).id, "a3");
 }
@@ -315,7 +316,7 @@ TEST(CampaignTest, AProgramInAnotherFolderReadsItsOwnDocument) {
   fs::current_path(old);
 }
 
-// The demo campaign: three chapters, the seven demo levels, every kind of action, and a game
+// The demo campaign: three chapters, the nine demo levels, every kind of action, and a game
 // action for each level folder it names.
 TEST(CampaignTest, TheDemoCampaignPlaysEveryDemoLevel) {
   const std::string levels = std::string(VAROK_REPOSITORY) + "/data/logic/levels";
@@ -341,8 +342,8 @@ TEST(CampaignTest, TheDemoCampaignPlaysEveryDemoLevel) {
     }
   }
   EXPECT_EQ(kinds.size(), static_cast<size_t>(level_action_types_count));
-  EXPECT_EQ(games.size(), 7u);
-  EXPECT_EQ(campaign->all_levels().size(), 7u);
+  EXPECT_EQ(games.size(), 9u);
+  EXPECT_EQ(campaign->all_levels().size(), 9u);
 }
 
 }  // namespace

@@ -23,9 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fixtures() { return std::string(VAROK_REPOSITORY) + "/tests/data/campaign"; }
+std::string profile_fixtures() { return std::string(VAROK_REPOSITORY) + "/tests/data/campaign"; }
 
-std::string file_bytes(const std::string& path) {
+std::string profiles_file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -63,16 +63,16 @@ TEST(ProfilesListTest, TheFileReadsBackAndAnyVersionReadsTheSame) {
     EXPECT_TRUE(empty.profiles().empty());
     EXPECT_FALSE(fs::exists(path));
     ASSERT_TRUE(empty.save());
-    EXPECT_EQ(file_bytes(path), kHeader + std::string(8, '\0'));
+    EXPECT_EQ(profiles_file_bytes(path), kHeader + std::string(8, '\0'));
   }
   {
-    test::PlayerSample sample(fixtures());
+    test::PlayerSample sample(profile_fixtures());
     ProfilesList list;
     list.open(path);
     list.add_unique(sample.profile);
     list.add_unique(std::make_shared<Profile>("Bob"));
   }  // saved at destruction
-  std::string bytes = file_bytes(path);
+  std::string bytes = profiles_file_bytes(path);
   bytes[kHeader.size()] = 7;
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
   ProfilesList back;
@@ -93,7 +93,7 @@ TEST(ProfilesListTest, ADamagedFileIsKeptAsideAndTheNextSaveLosesNothingOfIt) {
     list.open(path);
     for (const char* name : {"Ann", "Bob", "Cid"}) list.add_unique(std::make_shared<Profile>(name));
   }
-  const std::string whole = file_bytes(path);
+  const std::string whole = profiles_file_bytes(path);
   // Cut in the middle of the second profile, and a count far beyond the bytes.
   const std::string cut = whole.substr(0, whole.find("Bob") + 1);
   std::string counted = whole;
@@ -110,7 +110,7 @@ TEST(ProfilesListTest, ADamagedFileIsKeptAsideAndTheNextSaveLosesNothingOfIt) {
       EXPECT_EQ(names(list), kept);
       list.add_unique(std::make_shared<Profile>("Dee"));
     }
-    EXPECT_EQ(file_bytes(path + ".damaged"), damaged);
+    EXPECT_EQ(profiles_file_bytes(path + ".damaged"), damaged);
     ProfilesList again;
     again.open(path);
     EXPECT_TRUE(again.error().empty());

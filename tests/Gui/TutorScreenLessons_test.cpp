@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "Gui/MiniGameType.h"
+#include "Core/MiniGameType.h"
 #include "Gui/TutorTestHost.h"
 
 namespace varok::game::test {
@@ -77,9 +77,9 @@ TEST_F(TutorScreenLessonsTest, AMiniGameLessonRemindsUntilItsKindEnds) {
   EXPECT_EQ(frames, 21) << "at 10.5 s after the hint, the first frame past the interval";
   session.close_hint();
   for (int i = 0; i < 21; ++i) Frame(tutor, game);
-  game.set_select_down(true);
+  game.select_press();
   EXPECT_FALSE(Frame(tutor, game)) << "a held button postpones the reminder";
-  game.set_select_down(false);
+  game.select_release();
   ASSERT_TRUE(Frame(tutor, game));
 
   FakeMiniGameScreen other(kPipeMove);

@@ -15,10 +15,10 @@
 #include "logic/GamePacketSender.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/Control.h"
-#include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/gleam/Statics.h"
 #include "src/varok/screens/Screen.h"
 #include "src/varok/screens/ScreenSystem.h"
+#include "support/FakeMiniGame.h"
 #include "support/ScreenTestApp.h"
 #include "support/SpotTestFont.h"
 
@@ -77,7 +77,7 @@ class FakeMiniGameScreen : public TutorMiniGameHost, public FakeScreen {
   gleam::MiniGameBase* mini_game() const override { return game.get(); }
   int mini_game_type() const override { return type; }
 
-  std::unique_ptr<gleam::MiniGameBase> game = std::make_unique<gleam::MiniGameBase>();
+  std::unique_ptr<testing_support::FakeMiniGame> game = std::make_unique<testing_support::FakeMiniGame>();
   int type;
 };
 

@@ -177,7 +177,8 @@ TEST_F(TutorTest, RandomPlayKeepsThePauseBalanceAndTeachesTaughtLessonsNoMore) {
           }
           break;
         case 4:
-          host.game->set_select_down(random() % 2 == 0);
+          if (random() % 2 == 0) host.game->select_press();
+          else host.game->select_release();
           break;
         default:
           host.game->set_state(static_cast<int>(random() % 3));

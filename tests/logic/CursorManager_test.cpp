@@ -181,5 +181,19 @@ TEST(CursorManager, TheApplicationsHostHidesThePointerThroughThePlatform) {
   EXPECT_TRUE(platform::cursor_shown());
 }
 
+// A mini-game's cursor requests: hand and dragging as their cursor types, 11 as no cursor, anything
+// else (the puzzle's 3 included, which its screen turns to "attach" itself) the pointer.
+TEST(CursorManager, MiniGameRequestsBecomeCursorTypes) {
+  const struct {
+    int request, type;
+  } cases[] = {{0, 0}, {1, 11}, {2, 12}, {3, 0}, {4, 0}, {10, 0}, {11, -1}, {12, 0}, {-1, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(CursorManager::to_framework_cursor(c.request), c.type) << c.request;
+    if (c.type >= 0) EXPECT_FALSE(CursorManager::cursor_name(c.type).empty()) << c.request;
+  }
+  EXPECT_EQ(CursorManager::cursor_name(11), "hand");
+  EXPECT_EQ(CursorManager::cursor_name(12), "dragging");
+}
+
 }  // namespace
 }  // namespace varok::game

@@ -40,6 +40,7 @@
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "support/GameProgram.h"
+#include "support/MiniGameRun.h"
 #include "support/SoftwareGameRun.h"
 
 namespace {
@@ -78,7 +79,7 @@ std::string Groups(const std::vector<std::vector<const char*>>& levels) {
   return text + "</group0></chapter0></campaign>";
 }
 
-class CampaignManagerTest : public testing_support::SoftwareGameRun {
+class CampaignManagerTest : public testing_support::MiniGameRun {
  protected:
   // The player's progress is a new one through the campaign of the document.
   void UseCampaign(const std::string& document) {
@@ -124,11 +125,8 @@ class CampaignManagerTest : public testing_support::SoftwareGameRun {
         Step(*app);
       }
     }
-    if (auto* mini_game = dynamic_cast<gui::MiniGameScreen*>(top)) {
-      mini_game->solve();
-      Step(*app, 3);
-      if (auto* complete = dynamic_cast<gui::MiniGameCompleteScreen*>(screens->top_screen()))
-        ClickControl(*app, complete->continue_button());
+    if (dynamic_cast<gui::MiniGameScreen*>(top) != nullptr) {
+      if (auto* complete = SolveMiniGame(*app)) ClickControl(*app, complete->continue_button());
     }
     if (auto* game = dynamic_cast<gui::GameScreen*>(top)) {
       // The level starts behind its loading screen first.

@@ -23,10 +23,12 @@
 #include "main/CampaignScreen.h"
 #include "src/varok/gleam/Statics.h"
 #include "main/MiniGameScreen.h"
+#include "main/ScreenData.h"
 #include "Core/Session.h"
 #include "main/TrophyScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/GameProgram.h"
@@ -86,12 +88,14 @@ class EmptyScreenTest : public testing_support::SoftwareGameRun {
 TEST_F(EmptyScreenTest, ThePickLockScreenTeachesAtOnceAndItsAngleWarningAfterPlayMoved) {
   testing_support::ProgramInItsFolder app;
   gui::ScreenSystem& screens = ToTheMap(app);
-  auto lock = std::make_shared<gui::MiniGameScreen>(screens, kPickLock);
+  std::shared_ptr<gui::MiniGameScreen> lock =
+      gui::make_mini_game_screen(gui::make_mini_game_screen_data(kPickLock, "twins_pick_lock"));
+  ASSERT_NE(lock, nullptr);
   screens.session_controller()->push_screen(lock);
   Step(app, 2);
   gui::EmptyScreen* veil = Veil(screens);
-  ASSERT_NE(veil, nullptr) << "the lesson of the running kind shows on the first frame, at play time 0";
-  EXPECT_FLOAT_EQ(lock->mini_game()->play_time(), 0.0f);
+  ASSERT_NE(veil, nullptr) << "the lesson of the running kind shows on the first frame, after its one step";
+  EXPECT_FLOAT_EQ(lock->mini_game()->play_time(), screens.step_seconds());
   EXPECT_EQ(lock->mini_game()->pause_count(), 1);
   ASSERT_EQ(veil->tooltips().size(), 1u);
   EXPECT_EQ(veil->tooltips()[0]->text_control().text(),

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -121,11 +122,11 @@ TEST_F(ScreenDataTest, LoadsOnceAndGivesTheGroupsBackInPairs) {
        {talkers + "keeper"}},
       {std::make_shared<gui::GameScreenData>(s, "menu/game", level, 0), {"menu/game"}, {}},
       {std::make_shared<gui::GameScreenData>(s, "menu/game", level, 1), {"menu/game"}, {}},
-      // The key's screen skin (the demo's puzzle names "mini_game") and the mini-games' own group.
-      {gui::make_mini_game_screen_data(2, "pantry_puzzle"), {"menu/mini_game", "menu/MiniGameScreen"}, {}},
-      {gui::make_mini_game_screen_data(8, "pantry_puzzle"), {"menu/mini_game", "menu/MiniGameScreen"}, {}},
-      {gui::make_mini_game_screen_data(14, "pantry_puzzle"), {"menu/mini_game", "menu/MiniGameScreen"}, {}},
-      {gui::make_mini_game_screen_data(0, "pantry_puzzle"), {"menu/mini_game", "menu/MiniGameScreen"}, {}},
+      // The key's screen skin (the demo's puzzle names the common one) and the mini-games' own group.
+      {gui::make_mini_game_screen_data(2, "pantry_puzzle"), {"menu/MiniGameScreen", "menu/MiniGameScreen"}, {}},
+      {gui::make_mini_game_screen_data(8, "pantry_puzzle"), {"menu/MiniGameScreen", "menu/MiniGameScreen"}, {}},
+      {gui::make_mini_game_screen_data(14, "pantry_puzzle"), {"menu/MiniGameScreen", "menu/MiniGameScreen"}, {}},
+      {gui::make_mini_game_screen_data(0, "pantry_puzzle"), {"menu/MiniGameScreen", "menu/MiniGameScreen"}, {}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(&c - cases);
@@ -135,7 +136,9 @@ TEST_F(ScreenDataTest, LoadsOnceAndGivesTheGroupsBackInPairs) {
       skin.asked.clear();
       data->load();
       data->load();
-      for (const std::string& group : c.groups) EXPECT_EQ(skin.held[group], 1) << group;
+      // A group named twice (the key's skin is the common one) is held twice.
+      for (const std::string& group : c.groups)
+        EXPECT_EQ(skin.held[group], std::count(c.groups.begin(), c.groups.end(), group)) << group;
       for (const std::string& picture : c.pictures) EXPECT_TRUE(data->resources->has_image(picture)) << picture;
       EXPECT_EQ(skin.asked.size(), c.pictures.size()) << "a picture is asked for once";
       if (auto* game = dynamic_cast<gui::GameScreenData*>(data.get()))

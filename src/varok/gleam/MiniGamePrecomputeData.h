@@ -1,21 +1,19 @@
 #pragma once
-// What a mini-game computes before its screen opens, on the screen-data loader's thread.
-#include <map>
-#include <string>
-
+// What a mini-game computes before its screen opens (pieces cut by masks, masks): its screen data
+// read the kind's settings into settings of their own and load the data from them, on the
+// screen-data loader's thread when it gets there first, else on the main thread.
 namespace varok::gleam {
 
-// Stands in for the mini-games' own settings until the mini-games are built: the values of the
-// key's element in "mini_games.xml", by their paths below it ("@screen_skin_name", "field/@size").
-struct MiniGameSettings {
-  std::map<std::string, std::string> values;
-};
+class MiniGameSettingsBase;
 
-// The precomputed data of a mini-game, filled by its load given the kind's settings.
 class MiniGamePrecomputeDataBase {
  public:
+  MiniGamePrecomputeDataBase() = default;
+  MiniGamePrecomputeDataBase(const MiniGamePrecomputeDataBase&) = delete;
+  MiniGamePrecomputeDataBase& operator=(const MiniGamePrecomputeDataBase&) = delete;
   virtual ~MiniGamePrecomputeDataBase() = default;
-  virtual void load(const MiniGameSettings& settings) = 0;
+  // The settings belong to the loading call alone.
+  virtual void load(MiniGameSettingsBase& settings) = 0;
 };
 
 }  // namespace varok::gleam

@@ -216,7 +216,7 @@ App::~App() {
       platform::is_window(m_impl->hooked_window))
     platform::set_window_procedure(m_impl->hooked_window, m_impl->previous_proc);
   if (Gleam::WidgetManager* widgets = GetWidgetManager()) widgets->RemoveAllWidgets(true, true);
-  if (m_impl->configs_loaded) user_config().save(user_config_path());
+  save_user_config();
   // Found too late for a box (or the loop never ran): the error log still has it.
   m_impl->tell_damaged_files(false);
   delete m_impl;
@@ -390,6 +390,10 @@ std::string App::app_config_path() const { return kConfigFolder + m_impl->config
 
 std::string App::default_user_config_path() const {
   return kConfigFolder + m_impl->config_name + "_user.cfg.xml";
+}
+
+bool App::save_user_config() const {
+  return m_impl->configs_loaded && user_config().save(user_config_path());
 }
 
 std::string App::user_config_path() const {

@@ -65,6 +65,10 @@ class App : public Gleam::GleamAppBase {
   std::string app_config_path() const;
   std::string default_user_config_path() const;
   std::string user_config_path() const;
+  // The user configuration written to its file now, atomically, as at exit, so that what the
+  // player confirmed outlives a kill; an unchanged file is not rewritten. False (logged) when it
+  // could not be written, and before the configurations are loaded, when there is nothing to write.
+  bool save_user_config() const;
 
  private:
   friend struct App_Impl_;

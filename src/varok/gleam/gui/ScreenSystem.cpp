@@ -54,7 +54,12 @@ math::Point2<int> ScreenSystem::map_point(uint32_t lparam) const {
 }
 
 void ScreenSystem::translate_message(uint32_t message, uint32_t wparam, uint32_t lparam) {
-  if (!commands_empty()) return;
+  if (!commands_empty()) {
+    // The event is lost, but a key let go must not stay held: whoever asks which keys are down (a
+    // mini-game) would see it held until it was pressed again.
+    if (message == platform::WM_KEYUP || message == platform::WM_SYSKEYUP) m_input.set_key(static_cast<int>(wparam), false);
+    return;
+  }
   const bool repeat = (lparam & kRepeatBit) != 0;
   switch (message) {
     case platform::WM_MOUSEMOVE: {

@@ -164,6 +164,25 @@ TEST_F(DispatchTest, InputDuringAQueuedScreenChangeIsLost) {
   system.calculate();
 }
 
+// A key let go while a screen change waits is lost as an event, but no longer held: it was held
+// until pressed again, and a mini-game that asks for held keys took it for pressed.
+TEST_F(DispatchTest, AKeyLetGoDuringAQueuedScreenChangeIsNotHeldAfterIt) {
+  Probe probe(root, "p", log);
+  system.translate_message(platform::WM_KEYDOWN, 13, 0);
+  system.translate_message(platform::WM_KEYDOWN, 37, 0);
+  BasicScreen modal(system, "");
+  system.push_modal(modal);
+  system.translate_message(platform::WM_KEYUP, 13, 0xC0000000u);
+  system.translate_message(platform::WM_KEYDOWN, 65, 0);
+  EXPECT_FALSE(system.input().key_down(13));
+  EXPECT_TRUE(system.input().key_down(37)) << "a key still held stays held";
+  EXPECT_FALSE(system.input().key_down(65)) << "a press that was lost is not held";
+  EXPECT_THAT(log, ElementsAre("p:key13", "p:key37"));
+  system.calculate();
+  system.pop();
+  system.calculate();
+}
+
 class Tip : public Tooltip {
  public:
   explicit Tip(varok::math::Point2<int> offset = {}) : Tooltip("tip") {

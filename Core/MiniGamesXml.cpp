@@ -1,0 +1,107 @@
+#include "Core/MiniGamesXml.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "src/varok/Error.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigAttribute.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+
+namespace varok::game::gui {
+
+namespace {
+
+constexpr const char* kCommonScreenSkin = "menu/MiniGameScreen";
+
+// Function-local statics are made once even when two threads ask first together.
+struct MiniGamesDocument {
+  gleam::XmlAttributesReader reader;
+  std::atomic<bool> loaded{false};
+  std::mutex lock;
+};
+
+MiniGamesDocument& document() {
+  static MiniGamesDocument the_document;
+  return the_document;
+}
+
+// The conversion's own error, with the key and the text that failed.
+template <class T>
+T converted(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  const std::string text = reader.value(key);
+  try {
+    return static_cast<T>(gleam::ConfigAttribute(text));
+  } catch (const std::domain_error& e) {
+    throw MiniGameSettingsError(e.what(), key, text);
+  }
+}
+
+}  // namespace
+
+std::string mini_games_xml_path() {
+  return gleam::app_config().get<std::string>("levels/@dir", "data/logic/levels") + "/mini_games.xml";
+}
+
+const gleam::XmlAttributesReader& mini_games_xml() {
+  MiniGamesDocument& doc = document();
+  if (doc.loaded.load(std::memory_order_acquire)) return doc.reader;
+  std::lock_guard<std::mutex> hold(doc.lock);
+  if (!doc.loaded.load(std::memory_order_relaxed)) {
+    const std::string path = mini_games_xml_path();
+    if (!doc.reader.load(path)) expect_failed(("Could not load: " + path).c_str());
+    doc.loaded.store(true, std::memory_order_release);
+  }
+  return doc.reader;
+}
+
+void forget_mini_games_xml() {
+  MiniGamesDocument& doc = document();
+  std::lock_guard<std::mutex> hold(doc.lock);
+  doc.reader = gleam::XmlAttributesReader();
+  doc.loaded.store(false, std::memory_order_release);
+}
+
+std::string mini_game_screen_skin(const std::string& key) {
+  const std::string skin_key = key + "/@screen_skin_name";
+  const gleam::XmlAttributesReader& reader = mini_games_xml();
+  if (!reader.exists(skin_key)) {
+    expect_failed(("Not exists in mini_games.xml: " + skin_key).c_str());
+    return kCommonScreenSkin;
+  }
+  return "menu/" + reader.value(skin_key);
+}
+
+MiniGameSettingsError::MiniGameSettingsError(const std::string& message, std::string key, std::string value)
+    : std::domain_error(message), m_key(std::move(key)), m_value(std::move(value)) {}
+
+std::string MiniGameSettingsError::report() const {
+  return std::string(what()) + ": " + m_key + " = \"" + m_value + "\" in " + mini_games_xml_path();
+}
+
+int32_t attr_int(const gleam::XmlAttributesReader& reader, const std::string& key) { return attr_int_or(reader, key, 0); }
+
+int32_t attr_int_or(const gleam::XmlAttributesReader& reader, const std::string& key, int32_t fallback) {
+  return reader.exists(key) ? converted<int>(reader, key) : fallback;
+}
+
+uint32_t attr_uint(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  return attr_uint_or(reader, key, 0);
+}
+
+uint32_t attr_uint_or(const gleam::XmlAttributesReader& reader, const std::string& key, uint32_t fallback) {
+  return reader.exists(key) ? converted<unsigned int>(reader, key) : fallback;
+}
+
+float attr_float(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  return reader.exists(key) ? converted<float>(reader, key) : 0.0f;
+}
+
+std::string attr_string(const gleam::XmlAttributesReader& reader, const std::string& key) { return reader.value(key); }
+
+std::string attr_string_required(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  if (!reader.exists(key)) expect_failed(("Not exists value for: " + key).c_str());
+  return reader.value(key);
+}
+
+}  // namespace varok::game::gui

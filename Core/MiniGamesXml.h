@@ -1,0 +1,58 @@
+#pragma once
+// The mini-games document "mini_games.xml" of the levels folder: each mini-game's settings under
+// its key, which the level action or dynamic object that runs the game names. It is read once per
+// run into one reader that the main thread (the mini-game screen) and the screen-data loader's
+// thread (precomputed data) share; after the load nobody writes to it. Every settings value is
+// read as the key and a relative path ("pantry_puzzle/@image") through the typed getters below.
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace varok::gleam {
+class XmlAttributesReader;
+}
+
+namespace varok::game::gui {
+
+// `levels/@dir` of the configuration (default "data/logic/levels") and "/mini_games.xml".
+std::string mini_games_xml_path();
+// The run's reader; the first call loads the document, also when two threads make it together.
+// A document that cannot be read is reported once ("Could not load: " and the path) and left
+// empty for the rest of the run.
+const gleam::XmlAttributesReader& mini_games_xml();
+// The next call reads the document again: a new run of the program in the same process (the
+// tests) calls it before it builds any screen, while no thread holds the reader.
+void forget_mini_games_xml();
+// "menu/" and the key's "/@screen_skin_name"; without one, reported, the common skin
+// "menu/MiniGameScreen".
+std::string mini_game_screen_skin(const std::string& key);
+
+// A settings value the game cannot run with: a text that is no number of its kind (what() is the
+// conversion's "Cannot convert value to Int" and the like) or a value out of its kind's bounds.
+// The key and the text say where.
+class MiniGameSettingsError : public std::domain_error {
+ public:
+  MiniGameSettingsError(const std::string& message, std::string key, std::string value);
+  const std::string& key() const { return m_key; }
+  const std::string& value() const { return m_value; }
+  // "<message>: <key> = "<value>" in <document>".
+  std::string report() const;
+
+ private:
+  std::string m_key;
+  std::string m_value;
+};
+
+// The getters of one key (the mini-game's key with the relative path appended). An absent key
+// gives 0, the default or the empty text; a present text must convert whole, else
+// MiniGameSettingsError.
+int32_t attr_int(const gleam::XmlAttributesReader& reader, const std::string& key);
+int32_t attr_int_or(const gleam::XmlAttributesReader& reader, const std::string& key, int32_t fallback);
+uint32_t attr_uint(const gleam::XmlAttributesReader& reader, const std::string& key);
+uint32_t attr_uint_or(const gleam::XmlAttributesReader& reader, const std::string& key, uint32_t fallback);
+float attr_float(const gleam::XmlAttributesReader& reader, const std::string& key);
+std::string attr_string(const gleam::XmlAttributesReader& reader, const std::string& key);
+// An absent key writes "EXPECT: Not exists value for: " and the key, and gives the empty text.
+std::string attr_string_required(const gleam::XmlAttributesReader& reader, const std::string& key);
+
+}  // namespace varok::game::gui

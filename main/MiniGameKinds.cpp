@@ -1,0 +1,95 @@
+#include "main/MiniGameKinds.h"
+
+#include <array>
+
+#include "Core/MiniGameType.h"
+#include "main/MiniGamePlaceholder.h"
+#include "mini_game_painter/MiniGamePainter.h"
+#include "src/varok/Error.h"
+
+namespace varok::game::gui {
+
+namespace {
+
+// The makers that tests put in a type's place; empty: the type's own row.
+std::array<MiniGameKindMaker, mini_game_types_num>& replaced_kinds() {
+  static std::array<MiniGameKindMaker, mini_game_types_num> kinds;
+  return kinds;
+}
+
+MadeMiniGame painter(const MiniGameMaking& making) {
+  return {std::make_unique<mini_game_painter::MiniGamePainter>(),
+          std::make_shared<mini_game_painter::MiniGamePainterSettings>(*making.reader, making.key, making.position)};
+}
+
+MadeMiniGame placeholder(const MiniGameMaking& making) {
+  return {std::make_unique<MiniGamePlaceholder>(),
+          std::make_shared<MiniGamePlaceholderSettings>(making.type, making.key, making.events)};
+}
+
+}  // namespace
+
+MiniGameEvents mini_game_events(int type, const std::function<void(int)>& post) {
+  MiniGameEvents events;
+  auto posting = [&post](int id) { return [post, id] { post(id); }; };
+  switch (type) {
+    case mini_game_gears:
+      events.on_attach = posting(17);
+      break;
+    case mini_game_match_lines:
+      events.on_consumed = posting(20);
+      break;
+    case mini_game_puzzle:
+      events.on_piece_attached = posting(18);
+      break;
+    case mini_game_pipe:
+      events.on_turn = posting(19);
+      break;
+    case mini_game_pick_lock:
+      events.on_action_changed = [post](int action) {
+        if (action == 0) post(48);
+        if (action == 1) post(49);
+      };
+      events.on_warning = [post](int action) {
+        if (action == 1) post(50);
+        if (action == 0) post(51);
+      };
+      events.on_success_click = posting(52);
+      events.on_foul = posting(53);
+      break;
+    default:
+      break;
+  }
+  return events;
+}
+
+bool mini_game_takes_base_callbacks(int type) {
+  return type != mini_game_gears && type != mini_game_match_lines && type != mini_game_pipe;
+}
+
+bool mini_game_has_precomputed_data(int type) {
+  return type == mini_game_puzzle || type == mini_game_pipe_move || type == mini_game_restore_places;
+}
+
+MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
+  if (making.type < 0 || making.type >= mini_game_types_num)
+    throw_runtime_error(SourcePlace{"main/MiniGameKinds", __LINE__, "varok::game::gui::make_mini_game_kind"},
+                        "Incorrect mini-game type");
+  if (const MiniGameKindMaker& replaced = replaced_kinds()[static_cast<size_t>(making.type)]) return replaced(making);
+  if (making.type == mini_game_painter) return painter(making);
+  return placeholder(making);
+}
+
+ScopedMiniGameKind::ScopedMiniGameKind(int type, MiniGameKindMaker maker) : m_type(type) {
+  if (type < 0 || type >= mini_game_types_num) return;
+  MiniGameKindMaker& slot = replaced_kinds()[static_cast<size_t>(type)];
+  m_before = std::move(slot);
+  slot = std::move(maker);
+}
+
+ScopedMiniGameKind::~ScopedMiniGameKind() {
+  if (m_type < 0 || m_type >= mini_game_types_num) return;
+  replaced_kinds()[static_cast<size_t>(m_type)] = std::move(m_before);
+}
+
+}  // namespace varok::game::gui

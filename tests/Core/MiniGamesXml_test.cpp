@@ -1,0 +1,182 @@
+#include "Core/MiniGamesXml.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "logic/LogCapture.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+#include "support/TempFolder.h"
+
+namespace varok::game::gui {
+namespace {
+
+using logic::test::LogCapture;
+
+// A levels folder of its own, the configuration pointing at it while the test runs; the
+// document is read afresh at the first request.
+class MiniGamesXmlTest : public ::testing::Test {
+ protected:
+  MiniGamesXmlTest() {
+    gleam::app_config().set<std::string>("levels/@dir", folder.path());
+    forget_mini_games_xml();
+  }
+  ~MiniGamesXmlTest() override {
+    gleam::app_config().set<std::string>("levels/@dir", "data/logic/levels");
+    forget_mini_games_xml();
+  }
+  void Write(const std::string& body) {
+    std::ofstream(folder / "mini_games.xml") << "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<mini_games>"
+                                             << body << "</mini_games>\n";
+  }
+
+  testing_support::TempFolder folder;
+};
+
+// Each text as the four numeric getters read it: nullopt where the getter raises the settings
+// error with the conversion's message.
+TEST_F(MiniGamesXmlTest, NumbersConvertOnlyWholeTexts) {
+  const struct {
+    const char* text;
+    std::optional<int32_t> as_int;
+    std::optional<uint32_t> as_uint;
+    std::optional<float> as_float;
+  } cases[] = {
+      {"12", 12, 12u, 12.0f},
+      {"+7", 7, 7u, 7.0f},
+      {"-3", -3, std::nullopt, -3.0f},
+      {"0", 0, 0u, 0.0f},
+      {"2.5", std::nullopt, std::nullopt, 2.5f},
+      {"1e3", std::nullopt, std::nullopt, 1000.0f},
+      {"12abc", std::nullopt, std::nullopt, std::nullopt},
+      {" 12", std::nullopt, std::nullopt, std::nullopt},
+      {"12 ", std::nullopt, std::nullopt, std::nullopt},
+      {"", std::nullopt, std::nullopt, std::nullopt},
+      {"4294967295", std::nullopt, 4294967295u, 4294967295.0f},
+      {"2147483648", std::nullopt, 2147483648u, 2147483648.0f},
+      {"4294967296", std::nullopt, std::nullopt, 4294967296.0f},
+      {"nan", std::nullopt, std::nullopt, std::nullopt},
+      {"0x10", std::nullopt, std::nullopt, std::nullopt},
+  };
+  std::string body = "<game";
+  for (size_t i = 0; i < std::size(cases); ++i) body += " v" + std::to_string(i) + "=\"" + cases[i].text + "\"";
+  Write(body + "/>");
+  const gleam::XmlAttributesReader& reader = mini_games_xml();
+  LogCapture quiet;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    const std::string key = "game/@v" + std::to_string(i);
+    SCOPED_TRACE(std::string("\"") + c.text + "\"");
+    auto check = [&](auto getter, const auto& expected, const char* message) {
+      if (expected) {
+        EXPECT_EQ(getter(), *expected);
+        return;
+      }
+      try {
+        getter();
+        ADD_FAILURE() << "no error for " << message;
+      } catch (const MiniGameSettingsError& e) {
+        EXPECT_STREQ(e.what(), message);
+        EXPECT_EQ(e.key(), key);
+        EXPECT_EQ(e.value(), c.text);
+        EXPECT_EQ(e.report(), std::string(message) + ": " + key + " = \"" + c.text + "\" in " + folder.path() +
+                                  "/mini_games.xml");
+      }
+    };
+    check([&] { return attr_int(reader, key); }, c.as_int, "Cannot convert value to Int");
+    check([&] { return attr_int_or(reader, key, 99); }, c.as_int, "Cannot convert value to Int");
+    check([&] { return attr_uint(reader, key); }, c.as_uint, "Cannot convert value to UInt");
+    check([&] { return attr_uint_or(reader, key, 99u); }, c.as_uint, "Cannot convert value to UInt");
+    check([&] { return attr_float(reader, key); }, c.as_float, "Cannot convert value to float");
+    EXPECT_EQ(attr_string(reader, key), c.text);
+  }
+}
+
+TEST_F(MiniGamesXmlTest, AbsentKeysGiveTheirDefaultsAndOnlyTheRequiredOneIsReported) {
+  Write("<game name=\"wheel\" size=\"4\"/>");
+  const gleam::XmlAttributesReader& reader = mini_games_xml();
+  LogCapture log;
+  EXPECT_EQ(attr_int(reader, "game/@none"), 0);
+  EXPECT_EQ(attr_int_or(reader, "game/@none", -5), -5);
+  EXPECT_EQ(attr_uint(reader, "game/@none"), 0u);
+  EXPECT_EQ(attr_uint_or(reader, "game/@none", 7u), 7u);
+  EXPECT_EQ(attr_float(reader, "game/@none"), 0.0f);
+  EXPECT_EQ(attr_string(reader, "game/@none"), "");
+  EXPECT_EQ(attr_int_or(reader, "game/@size", -5), 4) << "a present key is not the default";
+  EXPECT_FALSE(log.has("EXPECT"));
+  EXPECT_EQ(attr_string_required(reader, "game/@name"), "wheel");
+  EXPECT_FALSE(log.has("EXPECT"));
+  EXPECT_EQ(attr_string_required(reader, "game/@none"), "");
+  EXPECT_EQ(attr_string_required(reader, "game/@none"), "");
+  EXPECT_EQ(log.count("EXPECT: Not exists value for: game/@none"), 2);
+}
+
+TEST_F(MiniGamesXmlTest, TheScreenSkinIsNamedByTheKeyOrIsTheCommonOne) {
+  Write("<lock screen_skin_name=\"LockScreen\"/><walk speed=\"2\"/>");
+  LogCapture log;
+  EXPECT_EQ(mini_game_screen_skin("lock"), "menu/LockScreen");
+  EXPECT_FALSE(log.has("EXPECT"));
+  for (int call = 1; call <= 2; ++call) {
+    EXPECT_EQ(mini_game_screen_skin("walk"), "menu/MiniGameScreen");
+    EXPECT_EQ(log.count("EXPECT: Not exists in mini_games.xml: walk/@screen_skin_name"), call);
+  }
+  EXPECT_EQ(mini_game_screen_skin("none"), "menu/MiniGameScreen");
+  EXPECT_EQ(log.count("EXPECT: Not exists in mini_games.xml: none/@screen_skin_name"), 1);
+}
+
+TEST_F(MiniGamesXmlTest, ThePathFollowsTheLevelsFolder) {
+  EXPECT_EQ(mini_games_xml_path(), folder.path() + "/mini_games.xml");
+  gleam::app_config().set<std::string>("levels/@dir", "elsewhere/levels");
+  EXPECT_EQ(mini_games_xml_path(), "elsewhere/levels/mini_games.xml");
+}
+
+// The document is read once per run: a change of the file after the first request is not seen,
+// until the run is forgotten.
+TEST_F(MiniGamesXmlTest, ReadOncePerRun) {
+  Write("<game size=\"4\"/>");
+  EXPECT_EQ(attr_int(mini_games_xml(), "game/@size"), 4);
+  Write("<game size=\"5\"/>");
+  EXPECT_EQ(attr_int(mini_games_xml(), "game/@size"), 4);
+  EXPECT_EQ(&mini_games_xml(), &mini_games_xml());
+  forget_mini_games_xml();
+  EXPECT_EQ(attr_int(mini_games_xml(), "game/@size"), 5);
+}
+
+// Two threads that ask first together (the main thread and the screen-data loader) get one
+// document, read once: a missing one is reported once, and stays empty without a second try.
+TEST_F(MiniGamesXmlTest, TwoRacingThreadsReadTheDocumentOnce) {
+  for (bool present : {false, true}) {
+    SCOPED_TRACE(present ? "present" : "missing");
+    if (present) Write("<game size=\"4\" name=\"wheel\"/>");
+    for (int round = 0; round < 50; ++round) {
+      forget_mini_games_xml();
+      LogCapture log;
+      const gleam::XmlAttributesReader* seen[2] = {};
+      int sizes[2] = {-1, -1};
+      {
+        std::jthread first([&] {
+          seen[0] = &mini_games_xml();
+          sizes[0] = attr_int(*seen[0], "game/@size");
+        });
+        std::jthread second([&] {
+          seen[1] = &mini_games_xml();
+          sizes[1] = attr_int(*seen[1], "game/@size");
+        });
+      }
+      EXPECT_EQ(seen[0], seen[1]);
+      EXPECT_EQ(sizes[0], present ? 4 : 0);
+      EXPECT_EQ(sizes[1], present ? 4 : 0);
+      EXPECT_EQ(log.count("EXPECT: Could not load: " + folder.path() + "/mini_games.xml"), present ? 0 : 1);
+      mini_games_xml();
+      EXPECT_EQ(log.count("Could not load"), present ? 0 : 1) << "a failed load is not tried again";
+      if (::testing::Test::HasFailure()) break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace varok::game::gui
