@@ -11,7 +11,6 @@
 #include "src/varok/Error.h"
 #include "src/varok/gleam/AnimationData.h"
 #include "src/varok/gleam/AnimationSpot.h"
-#include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Stopwatch.h"
@@ -93,8 +92,6 @@ LoadingAnimation::LoadingAnimation(const std::string& path)
     : m_path(path),
       m_screen{gleam::app_config().get<int>("screen/@lx", 1024), gleam::app_config().get<int>("screen/@ly", 768)} {
   m_clock.start();
-  const gleam::AppAccess* app = gleam::find_app_access();
-  m_by_update = app != nullptr && app->demo_running();
   gleam::common_skin_access().load_resources(kResourceGroup);
   m_animations.reserve(10);
   gleam::SkinAccess& skin = gleam::skin_access();
@@ -187,34 +184,11 @@ bool LoadingAnimation::has_left_to_right() const {
 
 void LoadingAnimation::update(float progress) {
   m_progress = progress;
-  const uint64_t now_ms = m_clock.elapsed_ms();
-  const float elapsed = static_cast<float>(now_ms);
+  const float elapsed = static_cast<float>(m_clock.elapsed_ms());
   const float needed = 1000 * m_loading_time_min;
   if (needed <= elapsed) m_done = true;
   // With no minimum the time share is whole at once, never 0 / 0.
   m_time_fraction = needed > 0 ? std::min(elapsed / needed, 1.0f) : 1.0f;
-  if (m_by_update) step(now_ms);
-}
-
-void LoadingAnimation::step(uint64_t now_ms) {
-  const float t = static_cast<float>(now_ms) / 1000;
-  const float dt = static_cast<float>(now_ms - m_last_step_ms) / 1000;
-  m_last_step_ms = now_ms;
-  for (LoadingAnimationData& data : m_animations) {
-    const float shows_from = data.start_time + data.appear_time;
-    if (data.has_image && !data.spot->is_playing() && !data.started && shows_from <= t &&
-        t < shows_from + data.play_time) {
-      data.spot->play();
-      data.started = true;
-      // Played from its own start, not from this step's: how far it is must not depend on when
-      // the step happens to come.
-      data.spot->update(t - shows_from);
-      continue;
-    }
-    data.spot->update(dt);
-  }
-  for (LoadingAnimationData& data : m_animations)
-    if (data.has_image && data.spot->loop() && !data.spot->is_playing() && t >= data.end_time()) data.spot->play();
 }
 
 int LoadingAnimation::percentage() const { return static_cast<int>(std::min(m_progress, m_time_fraction) * 100); }
@@ -233,29 +207,22 @@ void LoadingAnimation::draw_frame(Gleam::Graphics& g, const LoadingAnimationData
                          Gleam::Color(255, 255, 255, alpha), 0);
 }
 
-int LoadingAnimation::left_to_right_edge(const LoadingAnimationData& data, float t, int text_x, int x_max) const {
-  const std::shared_ptr<gleam::AnimationData>& frames = data.spot->animation_data();
-  if (!frames || frames->frame_count() == 0) return -1;
+void LoadingAnimation::draw_left_to_right(Gleam::Graphics& g, const LoadingAnimationData& data, float t, int text_x,
+                                          int x_max, int& split) {
+  gleam::AnimationSpot& spot = *data.spot;
+  const std::shared_ptr<gleam::AnimationData>& frames = spot.animation_data();
+  if (!frames || frames->frame_count() == 0) return;
   const float span = m_loading_time_min - data.start_time;
   const float share = span > 0 ? std::min((t - data.start_time) / span, 1.0f) : 1.0f;
   const gleam::AnimationFrame& f = frames->frame(0);
-  const int x = data.spot->position().x + f.offset_x;
-  const int left = std::min(text_x, x);
-  const int right = std::max(x + f.right - f.left, x_max);
-  return left + static_cast<int>(static_cast<float>(right - left) * share);
-}
-
-void LoadingAnimation::draw_left_to_right(Gleam::Graphics& g, const LoadingAnimationData& data, float t, int text_x,
-                                          int x_max, int& split) {
-  const int edge = left_to_right_edge(data, t, text_x, x_max);
-  if (edge < 0) return;
-  split = edge;
-  gleam::AnimationSpot& spot = *data.spot;
-  const gleam::AnimationFrame& f = spot.animation_data()->frame(0);
   const int width = f.right - f.left;
   const int height = f.bottom - f.top;
   const int x = spot.position().x + f.offset_x;
   const int y = spot.position().y + f.offset_y;
+  const int left = std::min(text_x, x);
+  const int right = std::max(x + width, x_max);
+  const int edge = left + static_cast<int>(static_cast<float>(right - left) * share);
+  split = edge;
   const int shown = std::min(std::max(edge - x, 0), width);
   if (g.destImage == nullptr || spot.image() == nullptr || shown == 0) return;
   g.destImage->DrawImage(spot.image(), x, y, Gleam::Rect(f.left, f.top, shown, height), Gleam::Color(255, 255, 255), 0);
@@ -266,16 +233,14 @@ void LoadingAnimation::draw(Gleam::Graphics& g) {
   g.SetColor(Gleam::Color(0, 0, 0));
   g.FillRect(0, 0, screen_width, m_screen.height);
 
-  // Stepped by updates, the frame shows the time of the last step.
-  const uint64_t now_ms = m_by_update ? m_last_step_ms : m_clock.elapsed_ms();
+  const uint64_t now_ms = m_clock.elapsed_ms();
   const float t = static_cast<float>(now_ms) / 1000;
-  if (!m_by_update) {
-    if (m_first_draw) {
-      m_last_step_ms = now_ms;
-      m_first_draw = false;
-    }
-    step(now_ms);
+  if (m_first_draw) {
+    m_last_draw_ms = now_ms;
+    m_first_draw = false;
   }
+  const float dt = static_cast<float>(now_ms - m_last_draw_ms) / 1000;
+  m_last_draw_ms = now_ms;
 
   gleam::SkinAccess& skin = gleam::skin_access();
   std::u16string value = skin.text("menu/loading_value");
@@ -292,15 +257,19 @@ void LoadingAnimation::draw(Gleam::Graphics& g) {
 
   int split = has_left_to_right() ? m_split_x
                                   : text_at.x + static_cast<int>(static_cast<float>(x_max - text_at.x) * m_progress);
-  if (m_by_update) {
-    // Past the reveal's time the edge would stay where the last draw inside it left it, and which
-    // draw that was is the loop's choice: stepped by updates, it stays where the reveal ends.
-    for (const LoadingAnimationData& data : m_animations) {
-      if (!data.has_image || data.appear_type != LoadingAnimationData::appear_left_to_right || t < data.start_time)
-        continue;
-      const int edge = left_to_right_edge(data, std::min(t, data.start_time + data.appear_time), text_at.x, x_max);
-      if (edge >= 0) split = edge;
+
+  for (LoadingAnimationData& data : m_animations) {
+    const float shows_from = data.start_time + data.appear_time;
+    if (data.has_image && !data.spot->is_playing() && !data.started && shows_from <= t &&
+        t < shows_from + data.play_time) {
+      data.spot->play();
+      data.started = true;
+      // Played from its own start, not from this draw's: how far it is must not depend on when
+      // the frames happen to be drawn (a played demo draws at other moments than its recording).
+      data.spot->update(t - shows_from);
+      continue;
     }
+    data.spot->update(dt);
   }
 
   std::vector<LoadingAnimationData*> order;
@@ -333,6 +302,7 @@ void LoadingAnimation::draw(Gleam::Graphics& g) {
     } else if (t < s + a + p + f) {
       if (VAROK_EXPECT(data.alpha_dec_time > 0)) draw_frame(g, data, last, alpha_of((s + a + p + f - t) / f));
     } else if (spot.loop()) {
+      if (!spot.is_playing()) spot.play();
       spot.draw(g);
     } else if (!data.hide_at_end) {
       draw_frame(g, data, last, 255);

@@ -2,10 +2,6 @@
 // What the loading screens draw while they load: timed picture animations read from the skin and
 // a progress line whose text changes font at a moving edge. It also holds the loading back for a
 // minimum time: a loading screen does not leave before `done`.
-//
-// The animations advance as they are drawn. While a demo records or plays they advance with
-// `update` instead and are drawn as that left them: the loop draws at moments of its own, which
-// a played demo does not repeat, so a frame must follow from the updates alone.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -81,8 +77,6 @@ class LoadingAnimation {
   float loading_time_min() const { return m_loading_time_min; }
   // The resource progress, 0 to 1; once per update.
   void update(float progress);
-  // Whether the animations advance with `update` (a demo records or plays) rather than as drawn.
-  bool steps_by_update() const { return m_by_update; }
   bool done() const { return m_done; }
   void draw(Gleam::Graphics& g);
 
@@ -101,12 +95,6 @@ class LoadingAnimation {
  private:
   void read_animation(int index);
   void draw_frame(Gleam::Graphics& g, const LoadingAnimationData& data, int frame, int alpha);
-  // Starts the animations whose time has come, advances the rest to `now_ms` and plays a looped
-  // one again past its end.
-  void step(uint64_t now_ms);
-  // The reveal's moving edge at time t, from the left of the text or the picture to the right of
-  // both; -1 without a frame.
-  int left_to_right_edge(const LoadingAnimationData& data, float t, int text_x, int x_max) const;
   void draw_left_to_right(Gleam::Graphics& g, const LoadingAnimationData& data, float t, int text_x, int x_max,
                           int& split);
 
@@ -119,10 +107,8 @@ class LoadingAnimation {
   float m_progress = 0;
   int32_t m_split_x = -1;
   LoadingTimer m_clock;
-  bool m_by_update = false;
-  // Live, the first draw takes its own time as the last step's.
   bool m_first_draw = true;
-  uint64_t m_last_step_ms = 0;
+  uint64_t m_last_draw_ms = 0;
   // The screen the animation covers, drawn every frame; read once.
   math::Dimensions2 m_screen;
 };

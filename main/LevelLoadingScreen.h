@@ -27,10 +27,13 @@ class LoadingAnimation;
 
 // The renderers the worker walks and how far it came. The object renderers are marked busy when
 // the walk is made and ready as the worker passes them, so that the main thread never updates or
-// draws one whose caches are half built.
+// draws one whose caches are half built. A ready renderer takes part in the updates (and draws
+// random numbers there), so a demo has the caller mark them ready instead, at updates of its
+// choosing: `marked_by_caller`.
 class LevelLoadingWorker {
  public:
-  LevelLoadingWorker(std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers, std::function<void()> on_complete);
+  LevelLoadingWorker(std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers, std::function<void()> on_complete,
+                     bool marked_by_caller = false);
   // Stops and joins a worker still running.
   ~LevelLoadingWorker();
   LevelLoadingWorker(const LevelLoadingWorker&) = delete;
@@ -43,8 +46,12 @@ class LevelLoadingWorker {
   // Waits for the walk's end, then completes as `update` does; nothing after a stop.
   bool finish();
   // Ends the walk after the entry in hand and joins the worker. The entries it did not reach are
-  // the main thread's again, their caches to be built as they are drawn.
+  // the main thread's again, their caches to be built as they are drawn; so are those the caller
+  // did not mark ready yet.
   void stop();
+  // With `marked_by_caller`: waits until the worker has passed the first n entries (or was
+  // stopped) and marks them ready. Nothing otherwise.
+  void mark_ready(size_t n);
 
   size_t done() const { return m_done.load(); }
   size_t total() const { return m_renderers.size(); }
@@ -67,6 +74,9 @@ class LevelLoadingWorker {
   std::atomic<size_t> m_done{0};
   std::atomic<bool> m_stop{false};
   bool m_completed = false;
+  bool m_marked_by_caller = false;
+  // The entries the caller marked ready.
+  size_t m_marked = 0;
 };
 
 class LevelLoadingScreen : public BasicScreen {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -205,60 +204,6 @@ TEST_F(LoadingAnimationTest, WithoutLeftToRightTheSplitFollowsTheProgress) {
     draw(animation);
     EXPECT_EQ(animation.split_x(), split) << progress;
   }
-}
-
-// While a demo records or plays, the animations step with the updates and a frame shows the last
-// step, however often and whenever the loop draws: an animation drawn after every update and one
-// drawn after every seventh, a while after it, show the same frame each time both are drawn,
-// through the wheel's first turns, the gulls' start and the reveal's end. (Stepped by the draws,
-// the wheel of the one drawn first at 0.12 s lags by that much, and a looped turn loses what it
-// ran over its end by a different amount in each.)
-TEST_F(LoadingAnimationTest, InADemoAFrameFollowsFromTheUpdatesNotFromTheDraws) {
-  testing_support::TestAppAccess app;
-  app.demo = true;
-  add_animation(0, 400, 100, 16, 16, 8,
-                {{"level", "1"}, {"start_time", "0"}, {"appear_time", "0.4"}, {"appear_type", "by_alpha"},
-                 {"play_time_type", "play_while_loading"}, {"looped", "true"}, {"hide_at_end", "false"}});
-  add_animation(1, 300, 300, 100, 20, 1,
-                {{"level", "0"}, {"start_time", "0.2"}, {"play_time", "0"}, {"appear_type", "left_to_right"},
-                 {"hide_at_end", "false"}});
-  add_animation(2, 600, 100, 16, 16, 4,
-                {{"level", "2"}, {"start_time", "0.6"}, {"appear_time", "0.3"}, {"appear_type", "by_alpha"},
-                 {"play_time", "1"}, {"looped", "true"}, {"hide_at_end", "false"}});
-  // Each frame in a colour of its own, so that the frame shown tells which it is.
-  for (size_t i = 0; i < pictures.size(); ++i) {
-    Gleam::MemoryImage& picture = *pictures[i];
-    const int height = picture.Height() / picture.rows;
-    for (int row = 0; row < picture.rows; ++row)
-      picture.FillRect(Gleam::Rect(0, row * height, picture.Width(), height),
-                       Gleam::Color(40 + 25 * row, 80 * static_cast<int>(i), 200 - 20 * row), 0);
-  }
-  skin.values[{kPath, "loading_time_min"}] = "2";
-  at_ms(0);
-  LoadingAnimation often(kPath);
-  LoadingAnimation seldom(kPath);
-  ASSERT_TRUE(often.steps_by_update());
-  Gleam::MemoryImage other;
-  other.CreateBlank(1024, 768);
-  int compared = 0;
-  for (uint32_t update = 1; update <= 100; ++update) {
-    at_ms(update * 33);
-    often.update(1.0f);
-    seldom.update(1.0f);
-    draw(often);
-    if (update % 7 != 3) continue;
-    at_ms(update * 33 + 20);
-    draw(often);
-    Gleam::Graphics g(&other);
-    seldom.draw(g);
-    ++compared;
-    EXPECT_EQ(seldom.split_x(), often.split_x()) << update;
-    for (size_t i = 0; i < 3; ++i)
-      EXPECT_EQ(seldom.animations()[i].spot->time(), often.animations()[i].spot->time()) << update << ", " << i;
-    EXPECT_TRUE(std::equal(screen.GetBits(), screen.GetBits() + 1024 * 768, other.GetBits())) << update;
-  }
-  EXPECT_EQ(compared, 14);
-  EXPECT_EQ(often.split_x(), 600) << "past the reveal the edge stands where it ended";
 }
 
 }  // namespace
