@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Core/CampaignProgress.h"
+#include "platform/Paths.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/gleam/Config.h"
@@ -19,6 +20,8 @@ const char* const campaign_type_names[] = {"empty", "graph", "random_level", "gr
 
 struct CampaignDocument {
   gleam::XmlAttributesReader xml;
+  // The file it was read from, resolved from the current folder.
+  std::string path;
   bool loaded = false;
 };
 
@@ -78,13 +81,19 @@ std::string levels_folder() {
 
 const gleam::XmlAttributesReader& campaign_xml() {
   CampaignDocument& doc = document();
-  if (doc.loaded) return doc.xml;
   const std::string path = levels_folder() + "/campaign.xml";
   const std::string local = gleam::resource_local_path(path);
   const std::string& chosen = !local.empty() && gleam::matching_file_exists(local) ? local : path;
+  // Kept for the file it came from: a program that runs from another folder (a test's next
+  // program in the same process, whose campaign may be cut short) reads its own.
+  const std::string resolved = platform::resolve_path(chosen.empty() || chosen[0] == '/' ? chosen
+                                                                                          : platform::current_folder() + "/" + chosen);
+  if (doc.loaded && doc.path == resolved) return doc.xml;
+  doc = CampaignDocument{};
   // A damaged document would give a campaign of whatever came before the damage: refused.
   if (!doc.xml.load(chosen) || !doc.xml.error().empty())
     throw_runtime_error(SourcePlace{"CampaignBase", __LINE__, "varok::game::core::campaign_xml"}, "Cannot open campaign file");
+  doc.path = resolved;
   doc.loaded = true;
   return doc.xml;
 }

@@ -24,8 +24,9 @@ CampaignType campaign_type_from_string(const std::string& text);
 
 // "levels/@dir" of the application configuration (default "data/logic/levels").
 std::string levels_folder();
-// The campaign document, loaded on the first call and kept; throws std::runtime_error "Cannot
-// open campaign file" when it is missing or damaged (and tries again on the next call).
+// The campaign document, loaded on the first call and kept while the calls name the same file
+// (a program started from another folder reads its own); throws std::runtime_error "Cannot open
+// campaign file" when it is missing or damaged (and tries again on the next call).
 const gleam::XmlAttributesReader& campaign_xml();
 // Lets the next campaign_xml read the document again (tests that change it).
 void forget_campaign_xml();

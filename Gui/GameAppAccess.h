@@ -34,6 +34,8 @@ class GameAppAccess {
   virtual void stop_music() {}
   // The user's options take effect (cursors, the best results' defaults) once loading is done.
   virtual void apply_settings() {}
+  // The user's options written to their file at once: the options confirmed must outlive a kill.
+  virtual void save_user_options() {}
   // Null without a session.
   virtual logic::GamePacketSender* game_packet_sender() = 0;
   // The game's screen system and the cache of coming screens; null where there are none.

@@ -39,6 +39,7 @@
 #include "src/varok/gleam/InputEvents.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/Skin.h"
+#include "src/varok/gleam/utils.h"
 
 namespace varok::game::gui {
 
@@ -157,8 +158,8 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
         }
         break;
       case kKeyP:
-        if (cheating()) {
-          ProfileBlock::report_to_log(gleam::app_config().get<float>("debug/@profile_log_min_prc", 1.0f));
+        if (cheating() && !gleam::text_entry_focused()) {
+          gleam::write_profile_report(gleam::app_config().get<float>("debug/@profile_log_min_prc", 1.0f));
           ProfileBlock::clean_results();
         }
         break;

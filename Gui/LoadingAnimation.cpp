@@ -8,12 +8,12 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/Clock.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/AnimationData.h"
 #include "src/varok/gleam/AnimationSpot.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/Stopwatch.h"
 #include "src/varok/gleam/gui/Skin.h"
 
 namespace varok::game::gui {
@@ -54,18 +54,13 @@ void draw_text_between(Gleam::Graphics& g, const std::u16string& text, int x, in
 
 // --- LoadingTimer ---
 
-uint64_t LoadingTimer::performance_counter_now() {
-  const int64_t counter = platform::performance_counter();
-  if (counter > 0) return static_cast<uint64_t>(counter);
-  return platform::tick_count_ms();
-}
+// The application layer's clock: a demo's time while one records or plays, so that the loading
+// screen's slices and its animation repeat update for update.
+uint64_t LoadingTimer::performance_counter_now() { return static_cast<uint64_t>(gleam::Stopwatch::now()); }
 
 // Asked each time rather than kept for the process: a test replaces the clock, and with it the
 // rate, between runs.
-uint64_t LoadingTimer::performance_frequency() {
-  const int64_t frequency = platform::performance_frequency();
-  return frequency > 0 ? static_cast<uint64_t>(frequency) : 1000;
-}
+uint64_t LoadingTimer::performance_frequency() { return static_cast<uint64_t>(gleam::Stopwatch::frequency()); }
 
 void LoadingTimer::start(uint64_t offset) {
   m_start = performance_counter_now() + offset;
@@ -269,9 +264,13 @@ void LoadingAnimation::draw(Gleam::Graphics& g) {
         t < shows_from + data.play_time) {
       data.spot->play();
       data.started = true;
+      // Played from its own start, not from this draw's: how far it is must not depend on when
+      // the frames happen to be drawn (a played demo draws at other moments than its recording).
+      data.spot->update(t - shows_from);
+      continue;
     }
+    data.spot->update(dt);
   }
-  for (LoadingAnimationData& data : m_animations) data.spot->update(dt);
 
   std::vector<LoadingAnimationData*> order;
   for (LoadingAnimationData& data : m_animations)

@@ -20,10 +20,12 @@ class AnimationSpot;
 
 namespace varok::game::gui {
 
-// A stopwatch over the performance counter, in counter ticks and milliseconds.
+// A stopwatch over the application layer's clock (gleam::Stopwatch::now), in its ticks and
+// milliseconds.
 class LoadingTimer {
  public:
-  // The counter; the millisecond tick count where the counter gives nothing.
+  // The performance counter, the millisecond tick count where the counter gives nothing, or a
+  // demo's time while one records or plays.
   static uint64_t performance_counter_now();
   // Counts per second; 1000 where the counter gives none.
   static uint64_t performance_frequency();

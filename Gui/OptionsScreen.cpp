@@ -3,6 +3,7 @@
 #include <string>
 
 #include "Gui/CreditsScreen.h"
+#include "Gui/GameAppAccess.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "Gui/UserOptions.h"
@@ -89,6 +90,9 @@ void OptionsScreen::on_activated() {
 }
 
 void OptionsScreen::close(int32_t code) {
+  // Every change is applied at once and kept by either way out; it is written now, not only at
+  // exit, so that a kill after the options closed does not lose it.
+  if (GameAppAccess* app = find_game_app_access()) app->save_user_options();
   if (m_on_close) m_on_close(code);
 }
 

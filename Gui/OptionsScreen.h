@@ -1,8 +1,8 @@
 #pragma once
 // The options: the sound and music volumes, full screen, 3D drawing and custom cursors. Every
-// change goes to the user options and is applied at once, so closing the screen keeps it; the
-// credits open from here. The screen never pops itself: OK (code 0) and Escape (code 1) call the
-// close callback, which does.
+// change goes to the user options and is applied at once, so closing the screen keeps it, and
+// closing writes them to the user's file; the credits open from here. The screen never pops
+// itself: OK (code 0) and Escape (code 1) call the close callback, which does.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -1,5 +1,7 @@
 #include "Gui/PlayerScreens.h"
 
+#include <string_view>
+
 #include "Core/Profile.h"
 #include "Core/ProfilesList.h"
 #include "Core/Session.h"
@@ -44,9 +46,18 @@ void remove_player_at(core::Session& session, size_t index) {
 
 }  // namespace
 
+std::u16string trimmed_player_name(const std::u16string& name) {
+  constexpr std::u16string_view blanks = u" \t\u00A0";
+  const size_t first = name.find_first_not_of(blanks);
+  if (first == std::u16string::npos) return {};
+  return name.substr(first, name.find_last_not_of(blanks) - first + 1);
+}
+
 bool new_player_name_acceptable(const std::u16string& name, const core::ProfilesList& profiles) {
-  if (name.empty()) return false;
-  return profiles.find(to_narrow(name)) == profiles.profiles().size();
+  // A name of spaces only would greet nobody; "Ann " would be a second Ann in every list.
+  const std::u16string trimmed = trimmed_player_name(name);
+  if (trimmed.empty()) return false;
+  return profiles.find(to_narrow(trimmed)) == profiles.profiles().size();
 }
 
 // --- New player ---
@@ -106,7 +117,7 @@ void NewPlayerScreen::check_name() {
 void NewPlayerScreen::on_forward() {
   // Enter reaches the screen whatever the button says; a refused name goes nowhere.
   if (!m_ok->is_enabled()) return;
-  if (m_on_name) m_on_name(to_narrow(m_edit->text()));
+  if (m_on_name) m_on_name(to_narrow(trimmed_player_name(m_edit->text())));
 }
 
 void NewPlayerScreen::on_cancel() {

@@ -25,8 +25,12 @@ class Session;
 
 namespace varok::game::gui {
 
-// Whether a typed name may make a new player: not empty and no player's name, compared byte for
-// byte (case counts) in the narrow code page.
+// A typed name without the spaces (and tabs, and no-break spaces) before and after it: what is
+// checked and stored of it.
+std::u16string trimmed_player_name(const std::u16string& name);
+
+// Whether a typed name may make a new player: trimmed, not empty and no player's name, compared
+// byte for byte (case counts) in the narrow code page.
 bool new_player_name_acceptable(const std::u16string& name, const core::ProfilesList& profiles);
 
 class NewPlayerScreen : public BasicModalScreen {

@@ -29,6 +29,8 @@ struct ScreenSystem_Impl_ {
   bool focus_lost = false;
   CursorManager cursors;
   bool system_cursor_shown = true;
+  // The pointer's display count as the program found it.
+  int pointer_count_found = platform::cursor_display_count();
 };
 
 ScreenSystem::ScreenSystem(Gleam::WidgetManager& widgets, Gleam::ResourceManager* /*resources*/,
@@ -40,6 +42,11 @@ ScreenSystem::ScreenSystem(Gleam::WidgetManager& widgets, Gleam::ResourceManager
 ScreenSystem::~ScreenSystem() {
   if (m->controller) m->controller->release_screens();
   m->controller.reset();
+  // The display count is the process's, and the screens leave it wherever they were when the
+  // program ended (over the logos, which hide the pointer until the loading closes, say): a next
+  // program in the process (a test's) must find it as this one did.
+  for (int count = platform::cursor_display_count(); count != m->pointer_count_found;)
+    count = platform::show_cursor(count < m->pointer_count_found);
   m.reset();
 }
 

@@ -11,6 +11,7 @@
 #include "Core/MiniGameType.h"
 #include "Core/PlayResult.h"
 #include "Core/Profile.h"
+#include "Core/ProfilesList.h"
 #include "Core/Session.h"
 #include "Gui/AnimationA3D_Screen.h"
 #include "Gui/ComicsScreen.h"
@@ -224,6 +225,10 @@ void CampaignManager::show_dialog(const core::LevelActionData_Dialog& action) {
 void CampaignManager::level_over(StrDup level) {
   core::CampaignProgressBase* progress = campaign_progress();
   progress->finish_level(level);
+  // A level whose last action saves nothing of its own (a dialog after its game) would be kept
+  // only at the next level's end: its completion goes to the players' file now, so that a kill
+  // on the map does not take it back.
+  session()->profiles().save();
   cancel_requests();
   if (progress->open_levels().empty()) {
     if (m_on_campaign_complete) m_on_campaign_complete();

@@ -27,6 +27,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/Strings.h"
+#include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/Tooltip.h"
@@ -283,7 +284,15 @@ bool CampaignScreen::can_choose_level() {
 
 void CampaignScreen::on_update_backgrounds() {
   m_open_levels.changed();
-  start_backgrounds_job(m_backgrounds, chapter_background());
+  const ChapterBackground chapter = chapter_background();
+  if (const gleam::AppAccess* app = gleam::find_app_access(); app != nullptr && app->demo_running()) {
+    // When a job's pictures arrive is the machine's pace, which a played demo does not repeat:
+    // they are loaded in the update that asks, as a refresh does.
+    m_backgrounds->update_background_image(chapter);
+    m_backgrounds->update_background_a3d(chapter);
+    return;
+  }
+  start_backgrounds_job(m_backgrounds, chapter);
 }
 
 void CampaignScreen::on_back() { open_break_menu_between_levels(system(), session_controller()); }

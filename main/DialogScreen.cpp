@@ -20,6 +20,7 @@
 #include "src/varok/gleam/TextGrid.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
 #include "src/varok/gleam/gui/Skin.h"
+#include "src/varok/gleam/utils.h"
 
 namespace varok::game::gui {
 
@@ -47,7 +48,7 @@ void report_start_profile() {
     line << "ProfileBlock::report_to_log() time = " << static_cast<double>(app->elapsed_seconds());
     line.end();
   }
-  ProfileBlock::report_to_log(1);
+  gleam::write_profile_report(1);
 }
 
 // The skin's rectangle and colour are read before the spot registers its own properties under
@@ -271,8 +272,9 @@ void DialogScreen::finish() {
 }
 
 void DialogScreen::on_key_press(int key) {
-  if (key != kKeyP) return;
-  ProfileBlock::report_to_log(1);
+  // A developer key, and only while no text box takes the letter as typing.
+  if (key != kKeyP || !gleam::app_config().get<bool>("debug/@cheating", false) || gleam::text_entry_focused()) return;
+  gleam::write_profile_report(gleam::app_config().get<float>("debug/@profile_log_min_prc", 1.0f));
   ProfileBlock::clean_results();
 }
 

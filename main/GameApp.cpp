@@ -174,6 +174,7 @@ void GameApp::Init() {
   gleam::set_sfx_volume_percent(options.sound_volume());
   gleam::set_music_volume_percent(options.music_volume());
 
+  m_music_player.set_own_random(IsDemoPlaying() || IsDemoRecording());
   m_music_player.set_fade_in_speed(gleam::config_keys::music_fadein_speed.value());
   m_music_player.set_fade_out_speed(gleam::config_keys::music_fadeout_speed.value());
   const std::string playlist = gleam::config_keys::data_music_playlist.value();

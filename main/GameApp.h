@@ -42,6 +42,7 @@ class GameApp : public gleam::App, public gui::GameAppAccess {
 
   void do_exit();
   void apply_settings() override;
+  void save_user_options() override { save_user_config(); }
   void set_update_sleep(bool sleep) override { m_update_sleep = sleep ? 1 : 0; }
   void stop_music() override;
   void play_music_playlist(const std::string& path, bool random) override;

@@ -1,5 +1,6 @@
 #include "main/LevelLoadingScreen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/Clock.h"
 #include "src/varok/Log.h"
 #include "src/varok/Strings.h"
+#include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Statics.h"
@@ -30,6 +32,11 @@ ObjRenderer* obj_renderer(const std::shared_ptr<BasicGameRenderer>& renderer) {
 
 bool config_flag(const char* key) { return gleam::app_config().get<bool>(key, false); }
 
+bool in_a_demo() {
+  const gleam::AppAccess* app = gleam::find_app_access();
+  return app != nullptr && app->demo_running();
+}
+
 std::atomic<LevelLoadingWorker::EntryHook> g_entry_hook{nullptr};
 
 }  // namespace
@@ -37,8 +44,8 @@ std::atomic<LevelLoadingWorker::EntryHook> g_entry_hook{nullptr};
 // --- LevelLoadingWorker ---
 
 LevelLoadingWorker::LevelLoadingWorker(std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers,
-                                       std::function<void()> on_complete)
-    : m_renderers(std::move(renderers)), m_on_complete(std::move(on_complete)) {
+                                       std::function<void()> on_complete, bool marked_by_caller)
+    : m_renderers(std::move(renderers)), m_on_complete(std::move(on_complete)), m_marked_by_caller(marked_by_caller) {
   for (const std::shared_ptr<BasicGameRenderer>& renderer : m_renderers)
     if (ObjRenderer* obj = obj_renderer(renderer)) obj->set_images_cache_ready(false);
 }
@@ -58,7 +65,7 @@ void LevelLoadingWorker::work() {
     if (m_stop.load()) return;
     if (ObjRenderer* obj = obj_renderer(renderer)) {
       obj->create_images_cache();
-      obj->set_images_cache_ready(true);
+      if (!m_marked_by_caller) obj->set_images_cache_ready(true);
     }
     m_done.fetch_add(1);
     // The system's sleep, not the program's clock: a test's hand-moved clock stays its own.
@@ -75,6 +82,7 @@ bool LevelLoadingWorker::update() {
   if (m_completed) return true;
   if (m_stop.load() || m_done.load() < m_renderers.size()) return false;
   if (m_worker.joinable()) m_worker.join();
+  mark_ready(m_renderers.size());
   m_completed = true;
   if (m_on_complete) m_on_complete();
   return true;
@@ -88,8 +96,20 @@ bool LevelLoadingWorker::finish() {
 void LevelLoadingWorker::stop() {
   m_stop = true;
   if (m_worker.joinable()) m_worker.join();
-  for (size_t i = m_done.load(); i < m_renderers.size(); ++i)
+  for (size_t i = m_marked_by_caller ? m_marked : m_done.load(); i < m_renderers.size(); ++i)
     if (ObjRenderer* obj = obj_renderer(m_renderers[i])) obj->set_images_cache_ready(true);
+  if (m_marked_by_caller) m_marked = m_renderers.size();
+}
+
+void LevelLoadingWorker::mark_ready(size_t n) {
+  if (!m_marked_by_caller) return;
+  n = std::min(n, m_renderers.size());
+  // The system's sleep, as the worker's: a test's hand-moved clock stays its own.
+  while (m_done.load() < n && !m_stop.load() && m_worker.joinable())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  n = std::min(n, m_done.load());
+  for (; m_marked < n; ++m_marked)
+    if (ObjRenderer* obj = obj_renderer(m_renderers[m_marked])) obj->set_images_cache_ready(true);
 }
 
 // --- LevelLoadingScreen ---
@@ -99,7 +119,7 @@ LevelLoadingScreen::LevelLoadingScreen(gleam::ScreenSystem& system,
                                        logic::GamePacketSender* bus)
     : BasicScreen(system, kScreen),
       m_progress(std::make_unique<gleam::StaticImage>(control(), std::string(kScreen) + "/progress")),
-      m_worker(std::move(renderers), nullptr) {
+      m_worker(std::move(renderers), nullptr, in_a_demo()) {
   m_fast = config_flag("debug/@fast_level_loading");
   m_log_much = config_flag("debug/@log_much");
   m_debug_out = config_flag("debug/@debug_out");
@@ -160,10 +180,20 @@ void LevelLoadingScreen::on_calculate() {
   // Only fast loading waits for the worker. Otherwise the count is polled, so that a level of
   // thousands of pictures never freezes an update: the animation goes on until the worker is done.
   if (m_fast) m_worker.finish();
-  const size_t a = m_worker.done();
+  size_t a = m_worker.done();
   const size_t b = m_worker.total();
+  if (gleam::AppAccess* app = gleam::find_app_access(); app != nullptr && app->demo_running()) {
+    // How far the worker came is the machine's pace: a demo keeps the count its recording saw at
+    // each update and shows that, and where the recording found the worker done its playback
+    // waits for the worker at that update, so that the level goes on at the recorded update.
+    // The renderers come into play as the recording's count passes them, not as the worker does.
+    a = std::min<size_t>(app->demo_value(static_cast<uint32_t>(a)), b);
+    m_worker.mark_ready(a);
+    if (a == b) m_worker.finish();
+  }
+  m_shown_done = a;
   if (m_animation) {
-    m_animation->update(m_worker.progress());
+    m_animation->update(b == 0 ? 1.0f : static_cast<float>(a) / static_cast<float>(b));
   } else if (Gleam::Image* image = m_progress->image()) {
     const int width = b == 0 ? image->Width() : static_cast<int>(a * static_cast<size_t>(image->Width()) / b);
     m_progress->set_dimensions({width, m_progress->dimensions().height});
@@ -205,7 +235,7 @@ void LevelLoadingScreen::on_draw(Gleam::Graphics& g) {
     if (Gleam::Font* font = gleam::skin_access().find_font("DebugFont")) {
       g.SetFont(font);
       g.SetColor(Gleam::Color(255, 255, 255));
-      g.DrawString(to_wide("loading_progress: " + std::to_string(m_worker.done()) + "/" +
+      g.DrawString(to_wide("loading_progress: " + std::to_string(m_shown_done) + "/" +
                            std::to_string(m_worker.total())),
                    0, 20);
     }

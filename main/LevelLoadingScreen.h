@@ -3,7 +3,9 @@
 // level's renderers and builds every object renderer's image caches, one after another with a
 // short sleep between them, while the screen shows the progress through the loading animation.
 // It leaves once every renderer is done and the animation's minimum time has passed; game actions
-// 38 (the game screen gone) and 44 (the program ends) stop the worker.
+// 38 (the game screen gone) and 44 (the program ends) stop the worker. A demo keeps the worker's
+// count at each update: its playback shows the recorded count and waits for the worker where the
+// recording found it done, so that the level begins at the recorded update on any machine.
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -25,10 +27,13 @@ class LoadingAnimation;
 
 // The renderers the worker walks and how far it came. The object renderers are marked busy when
 // the walk is made and ready as the worker passes them, so that the main thread never updates or
-// draws one whose caches are half built.
+// draws one whose caches are half built. A ready renderer takes part in the updates (and draws
+// random numbers there), so a demo has the caller mark them ready instead, at updates of its
+// choosing: `marked_by_caller`.
 class LevelLoadingWorker {
  public:
-  LevelLoadingWorker(std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers, std::function<void()> on_complete);
+  LevelLoadingWorker(std::vector<std::shared_ptr<gui::BasicGameRenderer>> renderers, std::function<void()> on_complete,
+                     bool marked_by_caller = false);
   // Stops and joins a worker still running.
   ~LevelLoadingWorker();
   LevelLoadingWorker(const LevelLoadingWorker&) = delete;
@@ -41,8 +46,12 @@ class LevelLoadingWorker {
   // Waits for the walk's end, then completes as `update` does; nothing after a stop.
   bool finish();
   // Ends the walk after the entry in hand and joins the worker. The entries it did not reach are
-  // the main thread's again, their caches to be built as they are drawn.
+  // the main thread's again, their caches to be built as they are drawn; so are those the caller
+  // did not mark ready yet.
   void stop();
+  // With `marked_by_caller`: waits until the worker has passed the first n entries (or was
+  // stopped) and marks them ready. Nothing otherwise.
+  void mark_ready(size_t n);
 
   size_t done() const { return m_done.load(); }
   size_t total() const { return m_renderers.size(); }
@@ -65,6 +74,9 @@ class LevelLoadingWorker {
   std::atomic<size_t> m_done{0};
   std::atomic<bool> m_stop{false};
   bool m_completed = false;
+  bool m_marked_by_caller = false;
+  // The entries the caller marked ready.
+  size_t m_marked = 0;
 };
 
 class LevelLoadingScreen : public BasicScreen {
@@ -97,6 +109,8 @@ class LevelLoadingScreen : public BasicScreen {
   std::unique_ptr<gleam::StaticImage> m_progress;
   bool m_finished = false;
   LevelLoadingWorker m_worker;
+  // The worker's count as the last update took it (in a demo, as its recording saw it).
+  size_t m_shown_done = 0;
   logic::GamePacketClient m_client;
   std::shared_ptr<LoadingAnimation> m_animation;
   GameAppAccess::VSync m_saved_vsync;

@@ -5,8 +5,12 @@
 #include "Core/MiniGameType.h"
 #include "main/MiniGamePlaceholder.h"
 #include "mini_game_painter/MiniGamePainter.h"
+#include "pipe/PipeConnection.h"
+#include "pipe/PipeSettings.h"
 #include "puzzle/Puzzle.h"
 #include "puzzle/PuzzleSettings.h"
+#include "puzzle_rotation/PuzzleRotation.h"
+#include "puzzle_rotation/PuzzleRotationSettings.h"
 #include "src/varok/Error.h"
 
 namespace varok::game::gui {
@@ -22,6 +26,16 @@ std::array<MiniGameKindMaker, mini_game_types_num>& replaced_kinds() {
 MadeMiniGame painter(const MiniGameMaking& making) {
   return {std::make_unique<mini_game_painter::MiniGamePainter>(),
           std::make_shared<mini_game_painter::MiniGamePainterSettings>(*making.reader, making.key, making.position)};
+}
+
+MadeMiniGame pipe_game(const MiniGameMaking& making) {
+  return {std::make_unique<pipe::PipeConnection>(),
+          std::make_shared<pipe::PipeSettings>(*making.reader, making.key, making.position, making.events.on_turn)};
+}
+
+MadeMiniGame rotation_puzzle(const MiniGameMaking& making) {
+  return {std::make_unique<puzzle_rotation::PuzzleRotation>(),
+          std::make_shared<puzzle_rotation::PuzzleRotationSettings>(*making.reader, making.key, making.position)};
 }
 
 MadeMiniGame jigsaw(const MiniGameMaking& making) {
@@ -86,7 +100,9 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
                         "Incorrect mini-game type");
   if (const MiniGameKindMaker& replaced = replaced_kinds()[static_cast<size_t>(making.type)]) return replaced(making);
   if (making.type == mini_game_painter) return painter(making);
+  if (making.type == mini_game_pipe) return pipe_game(making);
   if (making.type == mini_game_puzzle) return jigsaw(making);
+  if (making.type == mini_game_puzzle_rotation) return rotation_puzzle(making);
   return placeholder(making);
 }
 

@@ -1,6 +1,6 @@
 #include "main/MiniGameScreen.h"
 
-#include <cmath>
+#include <optional>
 #include <utility>
 
 #include "Core/CampaignProgressBase.h"
@@ -62,6 +62,16 @@ struct MiniGameScreen::Impl_ {
     Impl_& m_owner;
   };
 
+  // The common group of every mini-game screen, held while the screen lives; given back also when
+  // the building fails half way.
+  class CommonResources {
+   public:
+    CommonResources() { gleam::skin_access().load_resources(kCommonSkin); }
+    ~CommonResources() { gleam::skin_access().unload_resources(kCommonSkin); }
+    CommonResources(const CommonResources&) = delete;
+    CommonResources& operator=(const CommonResources&) = delete;
+  };
+
   Impl_(MiniGameScreen& owner, const MiniGameBasicScreenData& data);
   ~Impl_();
 
@@ -106,6 +116,7 @@ struct MiniGameScreen::Impl_ {
   // The match-lines kind's count of what it has done and of what it needs.
   const gleam::MiniGameProgress* progress = nullptr;
   std::string complete_key;
+  std::optional<CommonResources> common_resources;
   std::shared_ptr<gleam::ImageTextPushButton> close_button;
   std::unique_ptr<gleam::ImageTextPushButton> test_button;
   std::unique_ptr<gleam::ImageCheckButton> test_check_button;
@@ -124,7 +135,6 @@ struct MiniGameScreen::Impl_ {
   bool complete_shown = false;
   int complete_sound = gleam::no_sound_id;
   bool keep_running_without_focus = false;
-  bool resources_loaded = false;
 };
 
 MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenData& data)
@@ -142,8 +152,7 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenDat
     tutor = std::make_unique<Tutor>(*tutor_session, static_cast<TutorMiniGameHost&>(screen));
   }
   gleam::SkinAccess& skin = gleam::skin_access();
-  skin.load_resources(kCommonSkin);
-  resources_loaded = true;
+  common_resources.emplace();
   close_button = std::make_shared<gleam::ImageTextPushButton>(root, std::string(kCommonSkin) + "/close");
   close_button->set_on_click([this] { close(); });
 
@@ -185,8 +194,7 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenDat
 }
 
 MiniGameScreen::Impl_::~Impl_() {
-  if (resources_loaded) gleam::skin_access().unload_resources(kCommonSkin);
-  // The game and the tutor watching it go before the controls and the pictures.
+  // The tutor watching the game and the game go before the controls and the pictures.
   tutor.reset();
   game.reset();
 }

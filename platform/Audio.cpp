@@ -1,10 +1,12 @@
 #include "platform/Audio.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/Crash.h"
@@ -270,6 +272,7 @@ struct DeviceState {
   Mixer mixer;
   SDL_AudioDeviceID device = 0;
   char driver[64] = {};
+  pid_t opener = 0;
 };
 
 DeviceState& device_state() {
@@ -305,6 +308,15 @@ bool AudioDevice::open() {
   const char* name = SDL_GetCurrentAudioDriver();
   std::snprintf(state.driver, sizeof state.driver, "%s", name ? name : "");
   SDL_PauseAudioDevice(state.device, 0);
+  // The mixing thread reads the static state: it must end before the statics go, and before a
+  // leak checker at exit stops every thread to scan them, which fails on a thread running free.
+  // A child forked after this has the device's handle but neither its thread nor, perhaps, the
+  // lock that thread held, so only the process that opened the device closes it.
+  state.opener = getpid();
+  static const bool closes_at_exit = std::atexit([] {
+    if (device_state().opener == getpid()) AudioDevice::close();
+  }) == 0;
+  (void)closes_at_exit;
   return true;
 }
 

@@ -185,6 +185,12 @@ int show_cursor(bool show) {
   return s.display_count;
 }
 
+int cursor_display_count() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.display_count;
+}
+
 CursorPlanes sdl_planes_from_windows(const uint8_t* and_plane, const uint8_t* xor_plane, std::size_t bytes) {
   CursorPlanes planes;
   planes.data.resize(bytes);

@@ -47,6 +47,8 @@ bool cursor_shown();
 // As ShowCursor: showing adds one to the display count and hiding takes one away; the pointer
 // shows only while the count is 0 or more, whichever cursor is chosen. The new count.
 int show_cursor(bool show);
+// The display count as it stands.
+int cursor_display_count();
 
 // SDL's two planes of a monochrome cursor from the Windows planes, byte for byte: SDL's data bit
 // is set for black and for inverted pixels, its mask bit for black and white ones.

@@ -1015,6 +1015,10 @@ void close_window(WindowId window) {
     SDL_DestroyWindow(w->sdl);
   }
   s.windows.erase(window);
+  // Headless, the pointer is known only through our windows' events: with the last of them gone
+  // nobody knows where it is, and a window opened later in the process (a test's next program)
+  // must not find it where an earlier one's events left it.
+  if (s.headless && s.windows.empty()) s.cursor_known = false;
   std::lock_guard lock(s.queue_mutex);
   s.queue.erase(std::remove_if(s.queue.begin(), s.queue.end(), [&](const Message& m) { return m.window == window; }),
                 s.queue.end());

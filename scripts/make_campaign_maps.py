@@ -49,7 +49,8 @@ GROUNDS = {
 }
 
 # Button id's picture name, its number on the map.
-BUTTONS = [("pier", 1), ("garden", 2), ("pantry", 3), ("study", 4), ("orchard", 5), ("attic", 6), ("twins", 7)]
+BUTTONS = [("pier", 1), ("garden", 2), ("pantry", 3), ("study", 4), ("orchard", 5), ("attic", 6), ("twins", 7),
+           ("cellar", 8), ("loft", 9)]
 
 
 def ground(name):

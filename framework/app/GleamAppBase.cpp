@@ -372,7 +372,6 @@ void GleamAppBase::Init() {
   OnBeforeInit();
   // Software triangles (rotated and matrix-drawn images without 3D) need the walker table.
   InstallSoftwareTriangles();
-  ReadSettingsFromRegistry();
 
   if (IsWindowsVistaOrLater()) {
     std::string common = platform::special_folder(platform::kFolderCommonAppData);
@@ -409,6 +408,9 @@ void GleamAppBase::Init() {
   }
   // A played demo brings the seed of its recording, so that the game draws the same numbers.
   platform::srand(randomSeed);
+  // Only once the command line is known: a recording keeps the answers of the settings store, and
+  // a played demo answers from them without reading or writing the store of the machine it plays on.
+  ReadSettingsFromRegistry();
 
   // The music interface is bound to the invisible window, so it must exist before the sound.
   RegisterWindowClasses();
@@ -417,12 +419,9 @@ void GleamAppBase::Init() {
   OnBeforeCreateWindow();
   impl->widgetManager->SetMouseMapping(Rect(0, 0, width, height), Rect(0, 0, width, height));
   CreateMainWindow();
-  if (IsDemoPlaying()) {
-    // The display record the recording wrote when its window was made; its type is taken on trust.
-    TakeDemoRecordHeader();
-    windowedWanted = impl->demoBuffer.TakeBool();
-    refreshRate = impl->demoBuffer.TakeByte();
-  }
+  // The display records the recording wrote as its window was made: the window mode is kept for
+  // the next display set-up, the refresh rate paces the updates.
+  while (IsDemoPlaying() && TakeDemoRecord(DemoLongRecord::DisplaySettings)) ReplayDemoRecord();
 
   if (!impl->soundManager) impl->soundManager = std::make_unique<DSoundManager>(impl->mainWindow, false);
   SetSfxVolume(impl->sfxVolume);
@@ -563,8 +562,8 @@ bool GleamAppBase::WriteRegistryValue(const std::string& name, uint32_t type, co
   if (registryKey.empty()) return false;
   if (IsDemoPlaying()) {
     // The recording's answer stands in for the store, which a replay must not change.
-    if (impl->closedByUser) return true;
-    TakeDemoRecordHeader();
+    // Nothing recorded here (the run was ended from outside): nothing was written, nothing failed.
+    if (impl->closedByUser || !TakeDemoRecord(DemoLongRecord::RegistryWrite)) return true;
     return impl->demoBuffer.TakeBits(1, false) != 0;
   }
   std::string subKey, valueName;
@@ -624,9 +623,8 @@ bool GleamAppBase::ReadRegistryValue(const std::string& name, uint32_t& type, vo
 }
 
 bool GleamAppBase::ReplayRegistryRead(uint32_t& type, void* data, uint32_t& size) {
-  if (impl->closedByUser) return false;
+  if (impl->closedByUser || !TakeDemoRecord(DemoLongRecord::RegistryRead)) return false;
   Buffer& demo = impl->demoBuffer;
-  TakeDemoRecordHeader();
   if (demo.TakeBits(1, false) == 0) return false;
   type = demo.TakeBits(32, false);
   uint32_t length = demo.TakeBits(32, false);

@@ -161,6 +161,11 @@ class GleamAppBase : public ButtonListener,
   bool PumpAndUpdateStep(bool* updated) override;
   virtual bool UpdateApp();
   virtual bool AllowRestoreFromIcon();
+  // The player's input (keys, typed characters, the mouse and its wheel) as window messages in
+  // window coordinates, live or from a played demo, each once and in the order the widgets get
+  // it. An application layer that reads input of its own takes it here, so that a demo brings
+  // it back.
+  virtual void OnInputMessage(uint32_t /*message*/, uintptr_t /*wParam*/, intptr_t /*lParam*/) {}
 
   // Dialog buttons 1000 and 1001 become button ids 2000 + dialog and 3000 + dialog.
   void OnDialogButtonPress(int dialogId, int buttonId) override;
@@ -451,8 +456,13 @@ class GleamAppBase : public ButtonListener,
   // Recording: a record's update delta and header; the caller writes its fields.
   void BeginDemoRecord(DemoShortRecord type);
   void BeginDemoRecord(DemoLongRecord type);
-  // Playback: the header of a record that the caller reads at once, due or not.
-  void TakeDemoRecordHeader();
+  // Playback: whether the next record is of the kind an operation asks for (a registry read or
+  // write, a data block) and due now; when it is, its header is taken and the caller reads its
+  // fields. Display records met on the way are acted on: each display set-up wrote one, and how
+  // many set-ups a run makes depends on what its display could do.
+  bool TakeDemoRecord(DemoLongRecord type);
+  // Playback: the record whose header was read belongs to an operation, not to the loop.
+  bool IsDemoOperationRecord() const;
   // Recording: what a queued window message brings from outside, before it is acted on.
   void RecordDemoMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
   // Playback: a registry read answered from the recording.
@@ -472,6 +482,10 @@ class GleamAppBase : public ButtonListener,
   std::unique_ptr<Impl> impl;
   std::array<uint8_t, 512> saturatingAddTable{};
 };
+
+// The messages that GleamAppBase::OnInputMessage hands on: keys, typed characters, the mouse's
+// moves and its buttons up to the middle one, the wheel.
+bool IsPlayerInputMessage(uint32_t message);
 
 // The window procedure of both window classes.
 inline constexpr const char* kMainWindowClass = "MainWindow";

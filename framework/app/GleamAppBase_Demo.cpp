@@ -159,6 +159,9 @@ bool GleamAppBase::LoadDemoRecording(std::string& error) {
   impl->demoEndUpdate = static_cast<int32_t>(endUpdate);
   impl->demoMarkers = std::move(markers);
   impl->demoStreamEnded = false;
+  // The records count their updates from the start of the run.
+  impl->demoLastRecordUpdate = 0;
+  impl->demoHeaderNeeded = true;
   impl->demoBuffer.Reset();
   impl->demoBuffer.AssignBytes(stream, static_cast<int>(streamLength));
   impl->demoBuffer.RewindReading();
@@ -209,7 +212,8 @@ void GleamAppBase::ExchangeDemoBlock(Buffer& buffer) {
     const uint8_t* data = buffer.DataPointer();
     for (int i = 0; i < length; ++i) demo.PutBits(data[i], 8);
   } else if (impl->demoPlaying && !impl->closedByUser) {
-    TakeDemoRecordHeader();
+    // Nothing recorded for it here: the data stays what the program has.
+    if (!TakeDemoRecord(DemoLongRecord::DataBlock)) return;
     uint32_t length = demo.TakeBits(32, false);
     buffer.Reset();
     // Stops at the end of the stream: a length from a damaged file must not grow without bound.

@@ -24,6 +24,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/ScreenSaver.h"
+#include "platform/WinMessages.h"
 #include "platform/Window.h"
 
 namespace Gleam {
@@ -58,6 +59,19 @@ constexpr int kDisplayInvalidColourDepth = 6;
 
 // Timer values wrap; a difference read as signed tells which of two lies first.
 bool IsBefore(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) < 0; }
+
+// The window message of a recorded button code (1 left, 2 left double click, -1 right, -2 right
+// double click, 3 middle); 0 for a code no message has.
+uint32_t ButtonMessage(bool down, int code) {
+  switch (code) {
+    case 1: return down ? platform::WM_LBUTTONDOWN : platform::WM_LBUTTONUP;
+    case 2: return down ? platform::WM_LBUTTONDBLCLK : platform::WM_LBUTTONUP;
+    case -1: return down ? platform::WM_RBUTTONDOWN : platform::WM_RBUTTONUP;
+    case -2: return down ? platform::WM_RBUTTONDBLCLK : platform::WM_RBUTTONUP;
+    case 3: return down ? platform::WM_MBUTTONDOWN : platform::WM_MBUTTONUP;
+    default: return 0;
+  }
+}
 
 }  // namespace
 
@@ -326,8 +340,16 @@ bool GleamAppBase::RunUpdate() {
   if (impl->demoPlaying) {
     if (impl->loadingThreadFinished && !impl->loadingCompletionHandled && impl->demoLoadingCompleted)
       HandleLoadingCompletion();
-    // The recording decides when loading completed and which records come before the update.
-    if (impl->loadingCompletionHandled != impl->demoLoadingCompleted || ReadDemoRecordHeader()) return false;
+    // The recording decides when loading completed and which records come before the update; a
+    // record that an operation of the update takes waits for it.
+    // A demo whose records have run out stays at its last update until the window is closed; so
+    // does one whose next records are the settings its run wrote on the way out, after its last
+    // update.
+    const bool due = ReadDemoRecordHeader();
+    if (impl->demoStreamEnded ? impl->updateCount >= impl->demoLastRecordUpdate
+                              : due && (!IsDemoOperationRecord() || impl->updateCount >= impl->demoEndUpdate))
+      return false;
+    if (impl->loadingCompletionHandled != impl->demoLoadingCompleted) return false;
     UpdateOnce();
     return true;
   }
@@ -344,6 +366,17 @@ void GleamAppBase::UpdateOnce() {
   if (!impl->minimised && impl->widgetManager) impl->widgetManager->UpdateFrame();
   if (impl->musicInterface) impl->musicInterface->Update();
   ReleaseUnusedSharedImages();
+  WidgetManager* widgets = impl->widgetManager.get();
+  if ((impl->demoRecording || impl->demoPlaying) && !impl->minimised && widgets != nullptr &&
+      widgets->screenImage != nullptr) {
+    // Drawing moves what the widgets draw on (an animation stepped by the time since its last
+    // draw, a scene's rain), and the loop draws when it finds the time, which a played demo does
+    // not repeat: while a demo records or plays, each update draws its frame and the loop only
+    // presents it.
+    impl->drawingNow = true;
+    impl->demoFrameDrawn = widgets->DrawScreen() || impl->demoFrameDrawn;
+    impl->drawingNow = false;
+  }
 }
 
 void GleamAppBase::UpdateFraction(float fraction) {
@@ -399,9 +432,14 @@ bool GleamAppBase::DrawFrame() {
   }
   if (impl->screenSaverPaused) return skipped();
 
-  impl->drawingNow = true;
-  bool drawn = widgets != nullptr && widgets->DrawScreen();
-  impl->drawingNow = false;
+  bool drawn = false;
+  if (impl->demoRecording || impl->demoPlaying) {
+    drawn = std::exchange(impl->demoFrameDrawn, false);
+  } else {
+    impl->drawingNow = true;
+    drawn = widgets != nullptr && widgets->DrawScreen();
+    impl->drawingNow = false;
+  }
 
   uint32_t now = platform::tick_count_ms();
   if ((!drawn && now - impl->lastDrawTime < kIdleRedrawMs && !impl->forceRedraw) || IsBefore(now, impl->nextDrawTime))
@@ -603,10 +641,44 @@ void GleamAppBase::StepDemoPlayback() {
   // The widgets take what the records bring; once they are gone nothing is replayed.
   if (!impl->demoPlaying || !impl->widgetManager) return;
   while (!IsShuttingDown()) {
-    if (impl->updateCount != impl->demoLastRecordUpdate || impl->demoBuffer.ReadExhausted()) return;
-    if (!ReadDemoRecordHeader()) continue;
+    const bool due = ReadDemoRecordHeader();
     if (impl->demoStreamEnded) return;
+    const bool late = impl->demoLastRecordUpdate < impl->updateCount;
+    if (!due && !late) return;
+    if (IsDemoOperationRecord()) {
+      // Its operation takes it during this update (a setting written as the tick ends, a paste).
+      if (due) return;
+      // Nobody asked for it in its update (the settings written on the way out of a run that was
+      // ended from outside, say): it is passed over with its fields, so that the records after
+      // it are read from where they begin.
+      impl->demoHeaderNeeded = true;
+      SkipDemoRecordFields();
+      continue;
+    }
     impl->demoHeaderNeeded = true;
+    ReplayDemoRecord();
+  }
+}
+
+bool GleamAppBase::IsDemoOperationRecord() const {
+  if (impl->demoRecordShort) return false;
+  switch (static_cast<DemoLongRecord>(impl->demoRecordType)) {
+    case DemoLongRecord::RegistryRead:
+    case DemoLongRecord::RegistryWrite:
+    case DemoLongRecord::DataBlock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool GleamAppBase::TakeDemoRecord(DemoLongRecord type) {
+  for (;;) {
+    if (!ReadDemoRecordHeader() || impl->demoStreamEnded || impl->demoRecordShort) return false;
+    const auto found = static_cast<DemoLongRecord>(impl->demoRecordType);
+    if (found != type && found != DemoLongRecord::DisplaySettings) return false;
+    impl->demoHeaderNeeded = true;
+    if (found == type) return true;
     ReplayDemoRecord();
   }
 }
@@ -622,15 +694,21 @@ void GleamAppBase::ReplayDemoRecord() {
     widgets.MapWindowToApp(x, y);
     return std::pair{x, y};
   };
+  // The application layer gets the input as the window brought it, in window coordinates.
+  auto handOn = [this](uint32_t message, uintptr_t wParam) {
+    OnInputMessage(message, wParam, platform::make_lparam(impl->demoMouseX, impl->demoMouseY));
+  };
   if (impl->demoRecordShort) {
     if (static_cast<DemoShortRecord>(impl->demoRecordType) == DemoShortRecord::MouseMoveBy) {
       impl->demoMouseX += static_cast<int32_t>(demo.TakeBits(6, true));
       impl->demoMouseY += static_cast<int32_t>(demo.TakeBits(6, true));
+      handOn(platform::WM_MOUSEMOVE, 0);
       auto [x, y] = mouse();
       widgets.OnMouseMove(x, y);
     } else {
       bool down = demo.TakeBits(1, false) != 0;
       int code = static_cast<int32_t>(demo.TakeBits(3, true));
+      if (uint32_t message = ButtonMessage(down, code); message != 0) handOn(message, 0);
       auto [x, y] = mouse();
       down ? widgets.OnMouseDown(x, y, code) : widgets.OnMouseUp(x, y, code);
     }
@@ -640,6 +718,7 @@ void GleamAppBase::ReplayDemoRecord() {
     case DemoLongRecord::MouseMoveTo: {
       impl->demoMouseX = static_cast<int>(demo.TakeBits(12, false));
       impl->demoMouseY = static_cast<int>(demo.TakeBits(12, false));
+      handOn(platform::WM_MOUSEMOVE, 0);
       auto [x, y] = mouse();
       widgets.OnMouseMove(x, y);
       break;
@@ -666,15 +745,25 @@ void GleamAppBase::ReplayDemoRecord() {
       RecomputeFocus();
       break;
     }
-    case DemoLongRecord::KeyDown:
-      widgets.OnKeyDown(static_cast<int>(demo.TakeBits(8, false)));
+    case DemoLongRecord::KeyDown: {
+      const auto key = static_cast<int>(demo.TakeBits(8, false));
+      // The window marks a key that was already down as repeated; the recording kept the key alone.
+      const bool repeated = static_cast<size_t>(key) < widgets.keyDown.size() && widgets.keyDown[static_cast<size_t>(key)];
+      OnInputMessage(platform::WM_KEYDOWN, static_cast<uintptr_t>(key), repeated ? platform::KF_REPEAT_BIT | 1 : 1);
+      widgets.OnKeyDown(key);
       break;
-    case DemoLongRecord::KeyUp:
-      widgets.OnKeyUp(static_cast<int>(demo.TakeBits(8, false)));
+    }
+    case DemoLongRecord::KeyUp: {
+      const auto key = static_cast<int>(demo.TakeBits(8, false));
+      OnInputMessage(platform::WM_KEYUP, static_cast<uintptr_t>(key), platform::KF_REPEAT_BIT | platform::KF_UP_BIT | 1);
+      widgets.OnKeyUp(key);
       break;
+    }
     case DemoLongRecord::Character: {
       int bits = (static_cast<int>(demo.TakeBits(1, false)) + 1) * 8;
-      widgets.OnKeyChar(static_cast<char16_t>(demo.TakeBits(bits, false)));
+      const auto character = static_cast<char16_t>(demo.TakeBits(bits, false));
+      OnInputMessage(platform::WM_CHAR, character, 1);
+      widgets.OnKeyChar(character);
       break;
     }
     case DemoLongRecord::Close:
@@ -692,9 +781,12 @@ void GleamAppBase::ReplayDemoRecord() {
     case DemoLongRecord::LoadingCompleted:
       impl->demoLoadingCompleted = true;
       break;
-    case DemoLongRecord::Wheel:
-      widgets.OnMouseWheel(static_cast<int32_t>(demo.TakeBits(8, true)));
+    case DemoLongRecord::Wheel: {
+      const auto steps = static_cast<int32_t>(demo.TakeBits(8, true));
+      handOn(platform::WM_MOUSEWHEEL, platform::make_wparam(0, steps * platform::WHEEL_DELTA));
+      widgets.OnMouseWheel(steps);
       break;
+    }
     case DemoLongRecord::DisplaySettings:
       // Kept for the next display set-up; the window is not made again for it.
       windowedWanted = demo.TakeBool();
@@ -766,11 +858,6 @@ void GleamAppBase::BeginDemoRecord(DemoLongRecord type) {
   WriteDemoUpdateDelta();
   impl->demoBuffer.PutBits(0, 1);
   impl->demoBuffer.PutBits(static_cast<uint32_t>(type), 5);
-}
-
-void GleamAppBase::TakeDemoRecordHeader() {
-  ReadDemoRecordHeader();
-  impl->demoHeaderNeeded = true;
 }
 
 void GleamAppBase::WriteDemoUpdateDelta() {

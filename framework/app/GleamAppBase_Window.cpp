@@ -202,6 +202,12 @@ intptr_t WindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam
   return default_window_proc(window, message, wParam, lParam);
 }
 
+// What a demo keeps of the player's input, and so all that the application layer is handed.
+bool IsPlayerInputMessage(uint32_t message) {
+  return IsKeyMessage(message) || message == WM_CHAR || message == WM_MOUSEWHEEL ||
+         (message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP);
+}
+
 void GleamAppBase::RegisterWindowClasses() {
   // Only the main window tells double clicks apart.
   register_window_class(kMainWindowClass, true, &WindowProcedure);
@@ -236,6 +242,7 @@ bool GleamAppBase::HandleQueuedMessage(bool oneOnly) {
     uint32_t message = msg.message;
     int key = static_cast<int>(msg.wParam);
     if (IsDemoRecording() && !IsShuttingDown()) RecordDemoMessage(msg.window, message, msg.wParam, msg.lParam);
+    if (!IsDemoPlaying() && IsPlayerInputMessage(message)) OnInputMessage(message, msg.wParam, msg.lParam);
 
     if (!IsDemoPlaying() && widgets != nullptr) {
       switch (message) {

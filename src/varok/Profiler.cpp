@@ -230,11 +230,11 @@ std::string ProfileBlock::report_text(float threshold) {
   return out;
 }
 
-bool ProfileBlock::report_to_log(float threshold) {
+bool ProfileBlock::report_to_log(float threshold, const std::string& path) {
   // The text is built first: no thread's tree stays locked while the file is written.
   const std::string text = report_text(threshold);
   File file;
-  if (!file.open("profile.log", AbstractFile::out | AbstractFile::trunc)) return false;
+  if (!file.open(path, AbstractFile::out | AbstractFile::trunc)) return false;
   const bool written = file.write_all(text.data(), text.size()) == text.size() && file.flush();
   return file.close() && written;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The instrumenting profiler. A function opens a named ProfileBlock for its duration; blocks form
-// one tree per thread, and a developer key writes the trees to "profile.log" with shares, times,
+// one tree per thread, and a developer key writes the trees to a report file with shares, times,
 // call counts and averages. The profiler charges its own cost to overhead counters and subtracts
 // it from the times it shows.
 #include <cstdint>
@@ -28,11 +28,11 @@ class ProfileBlock {
   void stop();
   bool is_open() const { return m_open; }
 
-  // Writes every thread's tree to "profile.log" in the current folder. Nodes whose share is
-  // below the threshold (percent) are left out with their children, unless force-listed (or
-  // above a force-listed node). Blocks still open are counted up to now and go on running.
-  // False when the file cannot be written.
-  static bool report_to_log(float threshold);
+  // Writes every thread's tree to the file at path, anew. Nodes whose share is below the
+  // threshold (percent) are left out with their children, unless force-listed (or above a
+  // force-listed node). Blocks still open are counted up to now and go on running. False when
+  // the file cannot be written.
+  static bool report_to_log(float threshold, const std::string& path);
   // The same text, without writing it anywhere.
   static std::string report_text(float threshold);
   // Zeroes the measurements of every thread; open blocks count as opened once, from now.

@@ -385,7 +385,8 @@ TEST(CampaignProgressTest, TheDemoCampaignPlaysThroughItsProgress) {
   sender.subscribe(logic::game_action_level_action_done, [&](const logic::GameAction&) { ++completions; });
   ASSERT_TRUE(progress->attach(*campaign, &sender));
   progress->init(*campaign);
-  const char* const expected[] = {"0;0", "0;1", "1;0 1;1", "1;1", "1;2", "2;0", "2;1", ""};
+  const char* const expected[] = {"0;0",   "0;1", "1;0 1;1", "1;1 1;3", "1;2 1;3", "1;3",
+                                  "2;0",   "2;1 2;2", "2;2", ""};
   LogCapture log;
   for (const char* open : expected) {
     ASSERT_EQ(joined(progress->open_levels()), open);
@@ -400,12 +401,12 @@ TEST(CampaignProgressTest, TheDemoCampaignPlaysThroughItsProgress) {
     progress->finish_level(level);
   }
   EXPECT_EQ(progress->chapter_curr(), nullptr);
-  EXPECT_EQ(progress->done_level_actions().size(), 13u);
+  EXPECT_EQ(progress->done_level_actions().size(), 28u);
   EXPECT_FALSE(log.has("EXPECT: ")) << log.text();
   // The last action once more: reported, but no second entry and no second 26.
-  progress->start_level(StrDup("2;1"));
-  progress->on_level_action_done(StrDup("2;1"), 1);
-  EXPECT_EQ(progress->done_level_actions().size(), 13u);
+  progress->start_level(StrDup("2;2"));
+  progress->on_level_action_done(StrDup("2;2"), 2);
+  EXPECT_EQ(progress->done_level_actions().size(), 28u);
   EXPECT_EQ(completions, 2) << "a complete campaign answers every late action with 26";
   EXPECT_TRUE(log.has("EXPECT: !level_info_.complete"));
 }

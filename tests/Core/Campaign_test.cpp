@@ -295,7 +295,28 @@ TEST(CampaignTest, TheDocumentComesFromTheLevelsFolder) {
   fs::current_path(old);
 }
 
-// The demo campaign: three chapters, the seven demo levels, every kind of action, and a game
+// The document kept is the one of the folder at hand: a program started from another folder in the
+// same process (a test's, whose campaign is cut short) reads its own, and the first folder's is
+// read again on the way back.
+TEST(CampaignTest, AProgramInAnotherFolderReadsItsOwnDocument) {
+  testing_support::TempFolder first;
+  testing_support::TempFolder second;
+  for (const auto& [folder, type] : {std::pair{&first, "graph"}, std::pair{&second, "random_level"}}) {
+    fs::create_directories(*folder / "data/logic/levels");
+    std::ofstream(*folder / "data/logic/levels/campaign.xml") << "<root><campaign type=\"" << type << "\"/></root>";
+  }
+  const fs::path old = fs::current_path();
+  forget_campaign_xml();
+  for (const auto& [folder, type] : {std::pair{&first, "graph"}, std::pair{&second, "random_level"},
+                                     std::pair{&first, "graph"}}) {
+    fs::current_path(folder->path());
+    EXPECT_EQ(campaign_xml().value("campaign/@type"), type) << folder->path();
+  }
+  forget_campaign_xml();
+  fs::current_path(old);
+}
+
+// The demo campaign: three chapters, the nine demo levels, every kind of action, and a game
 // action for each level folder it names.
 TEST(CampaignTest, TheDemoCampaignPlaysEveryDemoLevel) {
   const std::string levels = std::string(VAROK_REPOSITORY) + "/data/logic/levels";
@@ -321,8 +342,8 @@ TEST(CampaignTest, TheDemoCampaignPlaysEveryDemoLevel) {
     }
   }
   EXPECT_EQ(kinds.size(), static_cast<size_t>(level_action_types_count));
-  EXPECT_EQ(games.size(), 7u);
-  EXPECT_EQ(campaign->all_levels().size(), 7u);
+  EXPECT_EQ(games.size(), 9u);
+  EXPECT_EQ(campaign->all_levels().size(), 9u);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "GameScreensHost.h"
 #include "src/varok/gleam/a3d/Animation.h"
 #include "src/varok/gleam/a3d/AnimationIo.h"
+#include "support/ScopedCurrentFolder.h"
+#include "support/TempFolder.h"
 
 namespace varok::game::gui {
 namespace {
@@ -41,6 +43,9 @@ class AnimationA3D_ScreenTest : public test::GameScreensHost, public ::testing::
     return screen;
   }
 
+  // The screen finds no animation of its own in the program's data, wherever the test runs.
+  testing_support::TempFolder empty;
+  testing_support::ScopedCurrentFolder in_empty{empty.path()};
   BasicScreen base{system, "base"};
   int closed = 0;
 };

@@ -17,6 +17,7 @@
 #include "logic/Mission.h"
 #include "Gui/HudTestSkin.h"
 #include "support/DataFolder.h"
+#include "support/ScopedCurrentFolder.h"
 #include "support/TempFolder.h"
 
 namespace varok::game::gui {
@@ -41,6 +42,9 @@ struct LevelField {
   // A campaign level builds its head-up display, which reads the skin.
   test::HudSkin skin;
   testing_support::TempFolder temp;
+  // The end of a level is driven by hand here: none of the program's data (the level's files, the
+  // complete effect) may be found, wherever the test runs.
+  testing_support::ScopedCurrentFolder in_temp{temp.path()};
   gleam::Control root;
   logic::GamePacketSender sender;
   core::ResultsManager results{"", 10};

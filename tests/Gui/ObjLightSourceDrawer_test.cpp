@@ -17,6 +17,7 @@
 #include "src/varok/gleam/a3d/AnimationRender.h"
 #include "support/DataFolder.h"
 #include "support/SpotTestFont.h"
+#include "support/ScopedAnimationLoader.h"
 
 namespace varok::game::gui {
 namespace {
@@ -55,7 +56,7 @@ TEST(CurveValueTest, Table) {
 // lies on the fire point, mirrored about the animation's own origin; a cycle ends each time its
 // time passes a whole number of play times, and the intensity follows the time within the cycle.
 TEST_F(ObjLightSourceDrawerTest, A3dFlameIsPlacedDrawnAndCountsItsCycles) {
-  lib::ImagesCache::set_animation_loader(+[](const std::string& path, int) -> std::shared_ptr<gleam::a3d::Animation> {
+  testing_support::ScopedAnimationLoader loader(+[](const std::string& path, int) -> std::shared_ptr<gleam::a3d::Animation> {
     if (path != "objects/flame_3d") return nullptr;
     auto glass = gleam::a3d::load_animation(testing_support::RepositoryData() + "/gui/game/tip/loupe/animation.a3d", 1);
     // The loupe's texture is the scene it shows; this one is plain white.
@@ -91,6 +92,7 @@ TEST_F(ObjLightSourceDrawerTest, A3dFlameIsPlacedDrawnAndCountsItsCycles) {
     const gleam::a3d::AnimationRender& flame = *drawer.fire_drawer().m_animation_a3d_drawer;
     EXPECT_TRUE(flame.mirror());
     EXPECT_EQ(flame.position(), (math::Vector2<float>{115.f, 187.f}));
+    const Gleam::TriangleRasteriserEntry installed = Gleam::GetTriangleRasteriser();
     Gleam::InstallSoftwareTriangles();
     Gleam::MemoryImage target;
     target.CreateBlank(300, 300);
@@ -98,7 +100,7 @@ TEST_F(ObjLightSourceDrawerTest, A3dFlameIsPlacedDrawnAndCountsItsCycles) {
       Gleam::Graphics g(&target);
       drawer.draw_above(g, obj);
     }
-    Gleam::SetTriangleRasteriser(nullptr);
+    Gleam::SetTriangleRasteriser(installed);
     EXPECT_NE(target.GetBits()[187 * 300 + 115], 0u) << "the flame was not drawn";
     EXPECT_EQ(target.GetBits()[10 * 300 + 10], 0u);
   }

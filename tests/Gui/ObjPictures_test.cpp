@@ -12,6 +12,7 @@
 #include "logic/ObjsDataManager.h"
 #include "logic/PresentationData.h"
 #include "logic/Shape.h"
+#include "support/ScopedAnimationLoader.h"
 
 namespace varok::game::gui {
 namespace {
@@ -65,7 +66,7 @@ TEST_F(ObjPicturesTest, ShadowsComeOnlyForNamesTheDataKnow) {
 TEST_F(ObjPicturesTest, MissingFilesAreReportedAndDrawNothing) {
   add("gone", "gone.png");
   add("model", "gone_model", logic::presentation_data::out_animation_3d);
-  lib::ImagesCache::set_animation_loader(nullptr);
+  testing_support::ScopedAnimationLoader no_loader(nullptr);
   logic::test::LogCapture log;
   ObjDrawer a = make(), b = make(), c = make();
   a.update(StrDup("gone"), {10.f, 10.f}, {}, 0.f);

@@ -20,6 +20,7 @@
 #include "src/varok/gleam/a3d/AnimationIo.h"
 #include "support/DataFolder.h"
 #include "support/SpotTestFont.h"
+#include "support/ScopedAnimationLoader.h"
 
 namespace varok::game::gui {
 namespace {
@@ -174,7 +175,7 @@ TEST_F(ObjRendererTest, StoppedAnimationPostsActionFiftySevenAtEveryUpdate) {
 // A placed a3d animation (the demo's loupe, two seconds long) posts action 57 once it has passed
 // its end, at every update from then on.
 TEST_F(ObjRendererTest, FinishedPlacedAnimationPostsActionFiftySevenAtEveryUpdate) {
-  lib::ImagesCache::set_animation_loader(+[](const std::string& path, int) -> std::shared_ptr<gleam::a3d::Animation> {
+  testing_support::ScopedAnimationLoader loader(+[](const std::string& path, int) -> std::shared_ptr<gleam::a3d::Animation> {
     if (path != "objects/glass.a3d") return nullptr;
     return gleam::a3d::load_animation(testing_support::RepositoryData() + "/gui/game/tip/loupe/animation.a3d", 1);
   });

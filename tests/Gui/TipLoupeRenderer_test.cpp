@@ -12,6 +12,7 @@
 #include "src/varok/gleam/a3d/AnimationIo.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
 #include "support/DataFolder.h"
+#include "support/ScopedAnimationLoader.h"
 
 namespace varok::game::gui {
 namespace {
@@ -31,10 +32,6 @@ class CursorSpy : public CursorHost {
 class TipLoupeTest : public test::SceneLevelTest {
  protected:
   TipLoupeTest() {
-    // The demo's loupe, from the repository's data folder.
-    lib::ImagesCache::set_animation_loader(+[](const std::string&, int) {
-      return gleam::a3d::load_animation(testing_support::RepositoryData() + "/gui/game/tip/loupe/animation.a3d", 1);
-    });
     skin.values["menu/game/tip/loupe/@increasing_fragment_size"] = "40;30";
     skin.values["menu/game/tip/tip_data_0/@type"] = "loupe";
     host.set_cursor_manager(&cursors);
@@ -51,6 +48,10 @@ class TipLoupeTest : public test::SceneLevelTest {
     return nullptr;
   }
 
+  // The demo's loupe, from the repository's data folder.
+  testing_support::ScopedAnimationLoader loader{+[](const std::string&, int) {
+    return gleam::a3d::load_animation(testing_support::RepositoryData() + "/gui/game/tip/loupe/animation.a3d", 1);
+  }};
   CursorSpy spy;
   CursorManager cursors{spy};
   std::shared_ptr<logic::MaterialObj> box;

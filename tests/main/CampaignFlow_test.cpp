@@ -1,7 +1,7 @@
 // The demo campaign played from the main menu's Play and the map's level buttons in the real
 // program, headless: level 0;0 started by the map itself, its intro dialog over the quay, its
 // pier won and the dialog after it taken ready from the screen-data cache, the garden's scenario
-// page filing its diary record, and the pantry's mini-game after its game; each level opening the
+// page filing its diary record, and the pantry's two mini-games after its game; each level opening the
 // next.
 #include <gtest/gtest.h>
 
@@ -146,7 +146,7 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   const std::vector<varok::StrDup> chapter_1 = {varok::StrDup("1;0"), varok::StrDup("1;1")};
   EXPECT_EQ(Progress().open_levels(), chapter_1) << "the next chapter opens";
 
-  // Level 1;0: the pantry won, its puzzle's stand-in taken from the cache and solved.
+  // Level 1;0: the pantry won, its puzzle taken from the cache and solved, then its restore places.
   Choose(*app, "1;0");
   gui::GameScreen* pantry = WaitFor<gui::GameScreen>(*app, 10);
   ASSERT_NE(pantry, nullptr);
@@ -164,6 +164,14 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   EXPECT_TRUE(gui::screens_data_cache()->queued().empty()) << "taken from the cache";
   ExpectGolden(Area{"flow_pantry_mini_game", 0, 0, kWidth, kHeight});
   auto* solved = SolveMiniGame(*app);
+  ASSERT_NE(solved, nullptr);
+  ContinueFromComplete(*app, *solved);
+  // Its restore-places game follows the puzzle.
+  auto* places = WaitFor<gui::MiniGameScreen>(*app, 10);
+  ASSERT_NE(places, nullptr);
+  PastTheLesson(*app);
+  EXPECT_EQ(places->key(), "pantry_places");
+  solved = SolveMiniGame(*app);
   ASSERT_NE(solved, nullptr);
   ContinueFromComplete(*app, *solved);
   ASSERT_EQ(WaitFor<gui::CampaignScreen>(*app, 10), map);

@@ -36,8 +36,8 @@ TEST(CampaignLevelsTest, EachDemoLevelIsTheGameActionOfItsCampaignLevel) {
     uint32_t action_index;
   } cases[] = {
       {"pier", "0;0", 1},  {"garden", "0;1", 0}, {"pantry", "1;0", 0}, {"study", "1;1", 1},
-      {"orchard", "1;2", 0}, {"attic", "2;0", 0}, {"twins", "2;1", 0},  {"cellar", "", 0},
-      {"gard", "", 0},     {"", "", 0},
+      {"orchard", "1;2", 0}, {"attic", "2;0", 0}, {"twins", "2;1", 0},  {"cellar", "1;3", 0},
+      {"loft", "2;2", 0},  {"gard", "", 0},     {"", "", 0},
   };
   for (const auto& c : cases) {
     const core::LevelActionID id = campaign_game_action(campaign, c.name);

@@ -173,7 +173,7 @@ TEST_F(CampaignScreenTest, ActionSixtyOneAndALevelClickByMode) {
 
 TEST_F(CampaignScreenTest, TheMapLeavesWhenTheCampaignIsComplete) {
   testing_support::ProgramInItsFolder app;
-  ToTheMap(app, {"0;0", "0;1", "1;0", "1;1", "1;2", "2;0", "2;1"});
+  ToTheMap(app, {"0;0", "0;1", "1;0", "1;1", "1;2", "1;3", "2;0", "2;1", "2;2"});
   Step(app, 3);
   EXPECT_EQ(Top<gui::CampaignScreen>(), nullptr);
   EXPECT_NE(Top<gui::BestResultsScreen>(), nullptr) << "the best results close the campaign";
@@ -224,7 +224,7 @@ TEST_F(CampaignScreenTest, ACampaignWonWhileTheMapIsCoveredLeadsToTheBestResults
   Step(app, 30);
   auto* ask = Top<gui::GameBreakScreen>();
   ASSERT_NE(ask, nullptr);
-  PlayThroughProgress(app, {"0;1", "1;0", "1;1", "1;2", "2;0", "2;1"});
+  PlayThroughProgress(app, {"0;1", "1;0", "1;1", "1;2", "1;3", "2;0", "2;1", "2;2"});
   Step(app, 3);
   EXPECT_EQ(Top<gui::GameBreakScreen>(), ask) << "the map beneath the menu stays";
   ClickControl(app, ask->button(gui::GameBreakScreen::kContinue));
@@ -294,9 +294,10 @@ TEST_F(CampaignScreenTest, EveryOpenLevelsTooltipSaysWhatWaitsAtItsNextAction) {
     progress->finish_level(level);
   }
   EXPECT_TRUE(progress->open_levels().empty());
-  // The garden at its two actions; the pantry (two actions) beside the study, then the study (two),
-  // the orchard; the attic, the twins at their two.
-  EXPECT_EQ(tooltips, 12);
+  // The garden at its two actions; the pantry (three) beside the study, the study (four) beside
+  // the cellar, the orchard (three) beside the cellar, the cellar (three) alone; the attic (three),
+  // the twins (four) beside the loft, the loft (three) alone.
+  EXPECT_EQ(tooltips, 2 + 3 * 2 + 4 * 2 + 3 * 2 + 3 + 3 + 4 * 2 + 3);
 }
 
 }  // namespace

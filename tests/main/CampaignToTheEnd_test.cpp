@@ -4,7 +4,8 @@
 // and its records; the map opens the next level, and once the harbour is done it shows the town's
 // picture; a lost level is restarted; the map's back button breaks or leaves for the menu; the
 // campaign finished, the best results show the player's row. The stories' dialogs, comics and
-// cut-scenes are skipped, and the games after the first are won through the play field's hooks.
+// cut-scenes are skipped, the games after the first are won through the play field's hooks, and
+// the mini-games each solved as its kind is solved.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,10 +61,10 @@ class CampaignToTheEndTest : public testing_support::MiniGameRun {
   }
 
   // The level's screens ended one after another as a player ends them, until the map (or what
-  // follows it) is back on top: games won through the play field's hooks, a puzzle solved, a
+  // follows it) is back on top: games won through the play field's hooks, mini-games solved, a
   // scenario page turned.
   void PlayOut() {
-    for (int turn = 0; turn < 12; ++turn) {
+    for (int turn = 0; turn < 16; ++turn) {
       Step(app(), 4);
       varok::screens::Screen* top = app().game_screen_system()->top_screen();
       if (dynamic_cast<gui::CampaignScreen*>(top) || dynamic_cast<gui::BestResultsScreen*>(top)) return;
@@ -211,7 +212,7 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   ASSERT_NE(map, nullptr);
 
   // The town and the manor played out, each level from its button.
-  for (const char* level : {"1;0", "1;1", "1;2", "2;0", "2;1"}) {
+  for (const char* level : {"1;0", "1;1", "1;2", "1;3", "2;0", "2;1", "2;2"}) {
     SCOPED_TRACE(level);
     ASSERT_EQ(Top<gui::CampaignScreen>(app()), map);
     Choose(app(), level);

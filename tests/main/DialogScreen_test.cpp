@@ -18,7 +18,11 @@
 #include "main/ScreenData.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ResourcePaths.h"
+#include "src/varok/gleam/gui/EditBox.h"
 #include "src/varok/gleam/quests/Quest.h"
+#include "src/varok/gleam/utils.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
 
@@ -191,24 +195,64 @@ TEST_F(DialogScreenTest, ASubQuestWithoutADialogOffersSkipOnly) {
   ClickToEnd(app, page.skip_button(), screen.get());
 }
 
-// The first dialog on top in a run writes the profiler's report, with the program's time, and
-// no later dialog writes it again.
+// The first dialog on top in a run writes the profiler's report, with the program's time, to the
+// per-user folder (never into the program's own), and no later dialog writes it again.
 TEST_F(DialogScreenTest, TheFirstDialogOfARunWritesTheProfilersReport) {
   testing_support::ProgramInItsFolder app;
   ToTheMap(app);
   varok::game::logic::test::LogCapture log;
-  const std::filesystem::path report = program / "profile.log";
+  const std::filesystem::path report = varok::gleam::user_data_path("profile.log");
+  ASSERT_EQ(report.string().rfind(user.path(), 0), 0u) << report;
   ASSERT_FALSE(std::filesystem::exists(report));
   gui::DialogScreen* dialog = Open(app, "intro");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(log.count("ProfileBlock::report_to_log() time = "), 1) << log.text();
   EXPECT_TRUE(std::filesystem::exists(report));
+  EXPECT_FALSE(std::filesystem::exists(program / "profile.log"));
 
   ClickToEnd(app, dialog->page().skip_button(), dialog);
   std::filesystem::remove(report);
   ASSERT_NE(Open(app, "intro"), nullptr);
   EXPECT_EQ(log.count("ProfileBlock::report_to_log() time = "), 1);
   EXPECT_FALSE(std::filesystem::exists(report));
+}
+
+// P on a dialog writes the profiler's report again (to the per-user folder) only as a developer
+// key: with debug/@cheating, and not while a text box has the keyboard, where P (or p) is typing.
+TEST_F(DialogScreenTest, PWritesTheReportOnlyWhenCheatingAndNoTextBoxHasTheKeyboard) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMap(app);
+  gui::DialogScreen* dialog = Open(app, "intro");
+  ASSERT_NE(dialog, nullptr);
+  const std::filesystem::path report = varok::gleam::user_data_path("profile.log");
+  struct Case {
+    const char* name;
+    bool cheating;
+    bool typing;
+    bool written;
+  };
+  for (const Case& c : {Case{"no cheating", false, false, false}, Case{"cheating", true, false, true},
+                        Case{"cheating, typing", true, true, false}, Case{"typing", false, true, false}}) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(report);
+    varok::gleam::app_config().set<bool>("debug/@cheating", c.cheating);
+    std::unique_ptr<varok::gleam::EditBox> box;
+    if (c.typing) {
+      box = std::make_unique<varok::gleam::EditBox>(*app.GetWidgetManager());
+      box->focus();
+      ASSERT_TRUE(varok::gleam::text_entry_focused());
+    }
+    // Shift+P and p are the same key; only the typed character differs.
+    for (char16_t typed : {u'P', u'p'}) {
+      platform::send_message(window, platform::WM_KEYDOWN, 'P', 0);
+      platform::send_message(window, platform::WM_CHAR, typed, 0);
+      platform::send_message(window, platform::WM_KEYUP, 'P', 0xC0000000u);
+      Step(app);
+    }
+    EXPECT_EQ(std::filesystem::exists(report), c.written);
+    EXPECT_FALSE(std::filesystem::exists(program / "profile.log"));
+  }
+  varok::gleam::app_config().set<bool>("debug/@cheating", false);
 }
 
 }  // namespace

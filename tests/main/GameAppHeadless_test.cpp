@@ -103,6 +103,8 @@ class GameAppHeadlessTest : public ::testing::TestWithParam<bool> {
   void Step(varok::game::GameApp& app, int count = 1) {
     for (int i = 0; i < count; ++i) {
       clock.ms += 32;
+      // The input the window took since the last step reaches the program first, as in its loop.
+      app.HandleQueuedMessage(false);
       app.RunUpdate();
       app.DrawFrame();
     }
@@ -203,7 +205,10 @@ TEST_P(GameAppHeadlessTest, AKeySkipsTheLogosAndClosingAsksFirst) {
   const Gleam::WindowHandle window = app.GetMainWindow();
   platform::send_message(window, platform::WM_KEYDOWN, platform::VK_SPACE, 0);
   platform::send_message(window, platform::WM_KEYUP, platform::VK_SPACE, 0);
-  EXPECT_GT(app.queued_input_count(), 0u) << "the key waits for the next tick";
+  // The player's input goes through the framework's queue, which the loop empties before the
+  // next tick; only then does the tick's queue have it.
+  EXPECT_GT(app.GetQueuedMessageCount(), 0u) << "the key waits for the program's loop";
+  EXPECT_EQ(app.queued_input_count(), 0u);
   Step(app, 3);
   ASSERT_TRUE(Loading(app));
   for (int i = 0; i < 200 && Loading(app); ++i) Step(app);

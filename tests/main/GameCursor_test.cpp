@@ -46,6 +46,8 @@ class GameCursorTest : public ::testing::Test {
   void Step(varok::game::GameApp& app, int count) {
     for (int i = 0; i < count; ++i) {
       clock.ms += 32;
+      // The input the window took since the last step reaches the program first, as in its loop.
+      app.HandleQueuedMessage(false);
       app.RunUpdate();
       app.DrawFrame();
     }

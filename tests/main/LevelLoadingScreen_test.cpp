@@ -284,6 +284,49 @@ TEST_F(LevelLoadingScreenTest, LeavesOnceEveryEntryIsDoneAndTheLeastTimeIsOver) 
   }
 }
 
+// In a demo the worker's count goes through the demo at each update. Recording, the screen keeps
+// the count it goes by. Playing, it shows the recorded count whatever the worker did, and an update
+// whose recorded count the worker has not reached yet waits for it (the worker is held here and
+// released from another thread a moment later), so that the level's pictures come into play, and
+// the level begins, at the recorded updates.
+TEST_F(LevelLoadingScreenTest, InADemoTheCountAndTheUpdateOfTheEndAreTheRecordings) {
+  access.demo = true;
+  {
+    std::unique_ptr<LevelLoadingScreen> screen = Push(20);
+    ASSERT_TRUE(WaitForTheWorker(screen->worker()));
+    for (int update = 1; update <= 6 && closes == 0; ++update) Update();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(access.kept, std::vector<uint32_t>(4, 20u)) << "the least time is over at the fourth update";
+  }
+  closes = 0;
+  access.kept.clear();
+  access.replayed = {0, 5, 20, 20};
+  HeldWorkers held;
+  std::unique_ptr<LevelLoadingScreen> screen = Push(20);
+  ASSERT_TRUE(held.wait_until_held());
+  Update();
+  EXPECT_EQ(screen->animation()->progress(), 0.0f);
+  EXPECT_EQ(screen->worker().done(), 0u) << "nothing to wait for";
+  std::thread release([&held] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    held.release();
+  });
+  Update();
+  release.join();
+  EXPECT_FALSE(held.gave_up());
+  EXPECT_GE(screen->worker().done(), 5u) << "the update waited for the worker's fifth entry";
+  EXPECT_EQ(screen->animation()->progress(), 0.25f);
+  ASSERT_TRUE(WaitForTheWorker(screen->worker()));
+  Update();
+  EXPECT_EQ(screen->animation()->progress(), 1.0f);
+  EXPECT_FALSE(screen->finished()) << "the least time is not over";
+  Update();
+  EXPECT_TRUE(screen->finished());
+  Update();
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(access.kept.front(), 0u);
+}
+
 // Actions 38 and 44 stop the worker after the entry in hand and join it; the screen stays until
 // its owner pops it.
 TEST_F(LevelLoadingScreenTest, GameActionsStopAndJoinTheWorker) {

@@ -39,6 +39,8 @@ class LogoScreenGoldenTest : public testing_support::SoftwareGameRun {
   void HalfSecond(varok::game::GameApp& app, int count = 1) {
     for (int i = 0; i < count; ++i) {
       clock.ms += 500;
+      // The input the window took since the last update reaches the program first, as in its loop.
+      app.HandleQueuedMessage(false);
       app.RunUpdate();
       app.DrawFrame();
     }

@@ -104,6 +104,31 @@ TEST_F(MainMenuTest, FirstRunAsksForANameAndTheNextRunGreetsThatPlayer) {
   }
 }
 
+// The name is taken without the spaces around it: spaces alone leave the question open with its
+// OK off (Enter too does nothing), and "  Anna  " greets and stores Anna.
+TEST_F(MainMenuTest, ANameOfSpacesIsRefusedAndSpacesAroundANameAreNotKept) {
+  testing_support::ProgramInItsFolder app;
+  ToTheFirstQuestion(app);
+  auto* ask = Top<gui::NewPlayerScreen>(app);
+  ASSERT_NE(ask, nullptr) << TopName(app);
+  Step(app, 20);
+  Type(app, u"   ");
+  EXPECT_FALSE(ask->ok_button().is_enabled());
+  Press(app, platform::VK_RETURN);
+  Step(app, 4);
+  EXPECT_EQ(Top<gui::NewPlayerScreen>(app), ask) << "still asking";
+  EXPECT_TRUE(SessionOf(app).profiles().profiles().empty());
+  Type(app, u"Anna  ");
+  EXPECT_TRUE(ask->ok_button().is_enabled());
+  Press(app, platform::VK_RETURN);
+  Step(app, 4);
+  auto* menu = Top<gui::MainMenuScreen>(app);
+  ASSERT_NE(menu, nullptr) << TopName(app);
+  EXPECT_EQ(menu->welcome_text(), u"Welcome aboard, Anna!");
+  ASSERT_EQ(SessionOf(app).profiles().profiles().size(), 1u);
+  EXPECT_EQ(SessionOf(app).profiles().profiles()[0]->name(), "Anna");
+}
+
 // The loading animation at two moments (the wheel fading in, the lighthouse's beam half revealed
 // with the progress text in the second font left of its edge; then the gulls), the first
 // question over the menu, and the menu greeting the player.

@@ -66,6 +66,15 @@ class FakeProgressGame : public FakeMiniGame, public varok::gleam::MiniGameProgr
   uint32_t needed = 4;
 };
 
+// The demo campaign's key of a kind that reads settings of its own; the kinds still on the
+// placeholder run on any key.
+std::string DemoKeyOf(int type) {
+  if (type == gui::mini_game_pipe) return "cellar_pipes";
+  if (type == gui::mini_game_puzzle) return "pantry_puzzle";
+  if (type == gui::mini_game_puzzle_rotation) return "orchard_rotation";
+  return "pantry_places";
+}
+
 class MiniGameScreenTest : public testing_support::MiniGameRun {
  protected:
   // The program at the campaign map, every action of a mini-game screen counted.
@@ -260,8 +269,7 @@ TEST_F(MiniGameScreenTest, PausesBalanceWhateverCoversTheScreen) {
     std::mt19937 random(seed);
     const int type = static_cast<int>(random() % gui::mini_game_types_num);
     if (type == gui::mini_game_painter) continue;
-    // The jigsaw's own key has its pictures; the kinds still on the placeholder take any key.
-    std::shared_ptr<gui::MiniGameScreen> screen = Push(type, type == gui::mini_game_puzzle ? "pantry_puzzle" : "pantry_places");
+    std::shared_ptr<gui::MiniGameScreen> screen = Push(type, DemoKeyOf(type));
     ASSERT_NE(screen, nullptr);
     ASSERT_EQ(Top<gui::MiniGameScreen>(*app), screen.get()) << TopName(*app) << " type " << type << " enter "
         << screens->input().key_down(13);

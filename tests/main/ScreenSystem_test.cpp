@@ -14,6 +14,7 @@
 #include "Gui/SessionController.h"
 #include "main/GameApp.h"
 #include "Gui/LoadingScreen.h"
+#include "platform/Cursor.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/Config.h"
@@ -31,6 +32,8 @@ class ScreenSystemTest : public testing_support::SoftwareGameRun {
   void Update(varok::game::GameApp& app, int count = 1) {
     for (int i = 0; i < count; ++i) {
       clock.ms += 32;
+      // The input the window took since the last update reaches the program first, as in its loop.
+      app.HandleQueuedMessage(false);
       app.RunUpdate();
     }
   }
@@ -78,6 +81,29 @@ TEST_F(ScreenSystemTest, TheStartRunsThroughTheControllerAndThePoppedLogoGoesWit
   EXPECT_EQ(screens.stack_size(), 1u);
   ASSERT_EQ(screens.session_controller()->screens().size(), 1u);
   EXPECT_EQ(screens.session_controller()->screens()[0].get(), screens.top_screen());
+}
+
+// The pointer's display count is the process's. A program ended over the logos (which hide the
+// pointer until the loading closes) or while it loads leaves it as it found it: the next program
+// of the process asked for a name with the pointer hidden.
+TEST_F(ScreenSystemTest, AProgramEndedOverTheLogosOrWhileLoadingLeavesThePointersCountAsItFoundIt) {
+  const int found = platform::cursor_display_count();
+  for (const bool loading : {false, true}) {
+    {
+      ProgramInItsFolder app;
+      app.Init();
+      Update(app, 2);
+      ASSERT_NE(gui::current_logo_screen(), nullptr);
+      EXPECT_LT(platform::cursor_display_count(), found) << "hidden over the logos";
+      if (loading) {
+        platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);
+        for (int i = 0; i < 20 && gui::current_logo_screen() != nullptr; ++i) Update(app);
+        ASSERT_NE(dynamic_cast<gui::LoadingScreen*>(app.game_screen_system()->top_screen()), nullptr);
+        EXPECT_LT(platform::cursor_display_count(), found) << "hidden while loading";
+      }
+    }
+    EXPECT_EQ(platform::cursor_display_count(), found) << loading;
+  }
 }
 
 TEST_F(ScreenSystemTest, AKeptScreenLivesWhileStackedAndOneScreenPushedTwiceIsKeptTwice) {

@@ -555,12 +555,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The menu style's 160 x 40: one column.
         LevelButtonsLayout{R"(type="menu" text_path="@play" position="432; 690")",
-                           {{200, 0}, {200, 40}, {200, 80}, {200, 120}, {200, 160}, {200, 200}, {200, 240}}},
+                           {{200, 0},
+                            {200, 40},
+                            {200, 80},
+                            {200, 120},
+                            {200, 160},
+                            {200, 200},
+                            {200, 240},
+                            {200, 280},
+                            {200, 320}}},
         // 150 x 200: three to a column.
         LevelButtonsLayout{R"(dimensions="150; 200" position="432; 500")",
-                           {{200, 0}, {200, 200}, {200, 400}, {350, 0}, {350, 200}, {350, 400}, {500, 0}}},
+                           {{200, 0},
+                            {200, 200},
+                            {200, 400},
+                            {350, 0},
+                            {350, 200},
+                            {350, 400},
+                            {500, 0},
+                            {500, 200},
+                            {500, 400}}},
         LevelButtonsLayout{R"(position="432; 690")",
-                           {{200, 0}, {200, 0}, {200, 0}, {200, 0}, {200, 0}, {200, 0}, {200, 0}}}));
+                           {{200, 0}, {200, 0}, {200, 0}, {200, 0}, {200, 0}, {200, 0}, {200, 0}, {200, 0}, {200, 0}}}));
 
 // The developer's start level runs once per run of the program, and only while cheating. Once per
 // run is once per process: the check runs in a process of its own, so that neither an earlier test

@@ -1,6 +1,8 @@
 #include "platform/Audio.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -125,6 +127,47 @@ TEST(AudioDeviceTest, TheDummyDriverOpensADeviceThatMixes) {
   EXPECT_STREQ(platform::AudioDevice::driver_name(), "dummy");
   platform::AudioDevice::close();
   EXPECT_FALSE(platform::AudioDevice::is_open());
+}
+
+namespace {
+
+class SlowSource : public platform::StreamSource {
+ public:
+  size_t read(float* stereo, size_t frames) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::fill(stereo, stereo + frames * 2, 0.0f);
+    return frames;
+  }
+};
+
+}  // namespace
+
+TEST(AudioDeviceDeathTest, AProgramThatOpenedTheDeviceExitsAndSoDoesAChildItForked) {
+  // At exit the device is closed, so its mixing thread stops before the statics it reads; a
+  // child forked with the device open has no such thread and must not wait for it.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        testing_support::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+        if (!platform::AudioDevice::open()) std::_Exit(3);
+        // A slow source keeps the mixing thread inside its lock when the child is forked.
+        platform::AudioDevice::mixer().create_stream(std::make_unique<SlowSource>())->play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const pid_t child = fork();
+        if (child == 0) std::exit(0);
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 600 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i)
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (ended != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+          kill(child, SIGKILL);
+          std::_Exit(4);
+        }
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 namespace {

@@ -547,6 +547,33 @@ TEST_F(RealWindow, AFullScreenWindowKeepsItsLogicalSizeAndMapsTheMouseIntoIt) {
   EXPECT_EQ(cy, 200);
 }
 
+// Headless, where the events left the pointer is forgotten with the last window: a window opened
+// later in the process does not find it there.
+TEST_F(RealWindow, HeadlessThePointerIsForgottenWithTheLastWindow) {
+  WindowDesc desc;
+  desc.class_name = "Real";
+  desc.client_width = 640;
+  desc.client_height = 480;
+  for (int round = 0; round < 2; ++round) {
+    WindowId id = open_window(desc);
+    ASSERT_NE(id, kNoWindowId);
+    Drain();
+    int x = 0;
+    int y = 0;
+    EXPECT_FALSE(cursor_position(x, y)) << "nothing known yet, round " << round;
+    RawEvent e;
+    e.kind = RawEvent::Kind::MouseMove;
+    e.window = id;
+    e.x = 100;
+    e.y = 50;
+    inject(e);
+    Drain();
+    EXPECT_TRUE(cursor_position(x, y));
+    close_window(id);
+    Drain();
+  }
+}
+
 TEST_F(RealWindow, ClipboardKeepsUtf16Text) {
   std::u16string text = u"\u041F\u0440\u0438\u0432\u0435\u0442 \U0001D11E";
   ASSERT_TRUE(set_clipboard_text(text));

@@ -15,6 +15,7 @@
 #include "puzzle/Puzzle.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/MiniGameActions.h"
+#include "support/MiniGameSolutions.h"
 #include "support/SoftwareGameRun.h"
 
 namespace testing_support {
@@ -82,6 +83,8 @@ class MiniGameRun : public SoftwareGameRun {
       const auto& pieces = jigsaw->pieces();
       for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
         if (!(*it)->attached()) DragJigsawPiece(app, *screen, *jigsaw, **it, (*it)->target());
+    } else if (IsSolvedByPresses(*screen)) {
+      PlayPresses(app, SolutionPresses(*screen));
     } else {
       ADD_FAILURE() << "no solver for the kind of type " << screen->mini_game_type();
       return nullptr;
@@ -119,6 +122,49 @@ class MiniGameRun : public SoftwareGameRun {
     const varok::math::Point2<int> origin = screen.control().absolute_position();
     const varok::puzzle::Point2I to = grip + (corner - piece.position());
     Drag(app, origin.x + grip.x, origin.y + grip.y, origin.x + to.x, origin.y + to.y);
+  }
+
+  // The kinds whose solution is a list of presses.
+  static bool IsSolvedByPresses(const varok::game::gui::MiniGameScreen& screen) {
+    return dynamic_cast<const varok::pipe::PipeConnection*>(screen.mini_game()) != nullptr ||
+           dynamic_cast<const varok::puzzle_rotation::PuzzleRotation*>(screen.mini_game()) != nullptr;
+  }
+  static std::vector<MiniGamePress> SolutionPresses(const varok::game::gui::MiniGameScreen& screen) {
+    if (const auto* pipes = dynamic_cast<const varok::pipe::PipeConnection*>(screen.mini_game()))
+      return PipeSolution(*pipes);
+    if (const auto* puzzle = dynamic_cast<const varok::puzzle_rotation::PuzzleRotation*>(screen.mini_game()))
+      return RotationSolution(*puzzle);
+    return {};
+  }
+
+  // A press of the mini-game on top at its point (in the game's coordinates), let go, as a player
+  // clicks; then the steps until the game rests again.
+  void PressAt(varok::game::GameApp& app, const MiniGamePress& press) {
+    auto* screen = Top<varok::game::gui::MiniGameScreen>(app);
+    if (screen == nullptr) return;
+    const auto origin = screen->control().absolute_position();
+    const uint32_t at = static_cast<uint32_t>(((origin.y + press.y) << 16) | (origin.x + press.x));
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, at);
+    Step(app);
+    platform::send_message(app.GetMainWindow(), press.context ? platform::WM_RBUTTONDOWN : platform::WM_LBUTTONDOWN,
+                           press.context ? 2 : 1, at);
+    Step(app);
+    platform::send_message(app.GetMainWindow(), press.context ? platform::WM_RBUTTONUP : platform::WM_LBUTTONUP, 0, at);
+    Step(app);
+  }
+  void WaitAtRest(varok::game::GameApp& app) {
+    for (int i = 0; i < 200; ++i) {
+      auto* screen = Top<varok::game::gui::MiniGameScreen>(app);
+      if (screen == nullptr || MiniGameAtRest(screen->mini_game())) return;
+      Step(app);
+    }
+    ADD_FAILURE() << "the mini-game never came to rest";
+  }
+  void PlayPresses(varok::game::GameApp& app, const std::vector<MiniGamePress>& presses) {
+    for (const MiniGamePress& press : presses) {
+      PressAt(app, press);
+      WaitAtRest(app);
+    }
   }
 
   // The complete screen's continue, once its push transition has run.

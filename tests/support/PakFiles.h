@@ -9,6 +9,7 @@
 #include "framework/media/PakInterface.h"
 #include "platform/FileSystem.h"
 #include "platform/Paths.h"
+#include "support/ScopedCurrentFolder.h"
 
 namespace testing_support {
 
@@ -46,20 +47,6 @@ class FreshPakInterface {
     delete gPakInterface;
     gPakInterface = new PakInterface();
   }
-};
-
-// Makes the folder the current one for the life of the test.
-class ScopedCurrentFolder {
- public:
-  explicit ScopedCurrentFolder(const std::string& folder) : m_previous(platform::current_folder()) {
-    platform::set_current_folder(folder);
-  }
-  ~ScopedCurrentFolder() { platform::set_current_folder(m_previous); }
-  ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
-  ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
-
- private:
-  std::string m_previous;
 };
 
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 // Stand-ins for the application and the skins that screens and controls look up: an application
 // access made of fields over a test widget manager, and a skin whose values a test fills by path.
 // Each installs itself while it lives.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,16 @@ class TestAppAccess : public varok::gleam::AppAccess, public Gleam::WidgetHost {
   void enable_custom_cursors(bool) override {}
   bool is_3d_supported() const override { return true; }
   void play_sound(const std::string& path) override { sounds.push_back(path); }
+  bool demo_running() const override { return demo; }
+  // Keeps what the screens hand over, as a recording does; answers from `replayed` first, as a
+  // played demo does.
+  uint32_t demo_value(uint32_t value) override {
+    kept.push_back(value);
+    if (replayed.empty()) return value;
+    const uint32_t answer = replayed.front();
+    replayed.erase(replayed.begin());
+    return answer;
+  }
 
   // The widget host side.
   void SetCursorType(int type) override { cursor = type; }
@@ -63,6 +74,9 @@ class TestAppAccess : public varok::gleam::AppAccess, public Gleam::WidgetHost {
   int cursor = 0;
   std::vector<int> cursor_changes;
   std::vector<std::string> sounds;
+  bool demo = false;
+  std::vector<uint32_t> kept;
+  std::vector<uint32_t> replayed;
   mutable Gleam::WidgetManager manager{this};
 
  private:

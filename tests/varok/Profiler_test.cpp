@@ -274,18 +274,16 @@ TEST_F(ProfilerTest, ReportAndCleaningMayRunWhileAnotherThreadProfiles) {
   EXPECT_NE(ProfileBlock::report_text(0.0f).find("  Worker: "), std::string::npos);
 }
 
-TEST_F(ProfilerTest, TheReportGoesToProfileLogInTheCurrentFolder) {
+TEST_F(ProfilerTest, TheReportGoesToTheFileGivenWrittenAnew) {
   testing_support::TempFolder folder;
-  const std::filesystem::path previous = std::filesystem::current_path();
-  std::filesystem::current_path(folder.path());
   std::ofstream(folder / "profile.log") << std::string(4000, 'x');
   in_thread([&] {
     ProfileBlock main_block("Main");
     advance(25);
   });
-  const bool written = ProfileBlock::report_to_log(0.0f);
+  const bool written = ProfileBlock::report_to_log(0.0f, folder / "profile.log");
   const std::string expected = ProfileBlock::report_text(0.0f);
-  std::filesystem::current_path(previous);
+  EXPECT_FALSE(ProfileBlock::report_to_log(0.0f, folder / "missing/profile.log"));
 
   ASSERT_TRUE(written);
   std::ifstream in(folder / "profile.log", std::ios::binary);

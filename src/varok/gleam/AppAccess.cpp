@@ -1,6 +1,7 @@
 #include "src/varok/gleam/AppAccess.h"
 
 #include "framework/app/GleamAppBase.h"
+#include "framework/common/Buffer.h"
 #include "framework/graphics/DDInterface.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Sound.h"
@@ -25,6 +26,17 @@ class GleamAppAccess final : public AppAccess {
   bool is_3d_supported() const override { return m_app.Is3DSupported(); }
   // Once, not looped; a missing file stays silent and leaves no placeholder.
   void play_sound(const std::string& path) override { varok::gleam::play_sound(path, false, false); }
+  bool demo_running() const override { return m_app.IsDemoPlaying() || m_app.IsDemoRecording(); }
+  uint32_t demo_value(uint32_t value) override {
+    if (!demo_running()) return value;
+    Gleam::Buffer buffer;
+    buffer.PutInt32(static_cast<int32_t>(value));
+    m_app.ExchangeDemoBlock(buffer);
+    // A block of another length is not this number's: the program's own stands.
+    if (buffer.ByteLength() != 4) return value;
+    buffer.RewindReading();
+    return static_cast<uint32_t>(buffer.TakeInt32());
+  }
 
  private:
   Gleam::GleamAppBase& m_app;

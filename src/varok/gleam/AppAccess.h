@@ -1,7 +1,8 @@
 #pragma once
 // What the screens and controls need of the running application: its size, frame time, cursor,
-// widget manager, display and a sound player. The application object is reached through gApp
+// widget manager, display, a sound player and its demo. The application object is reached through gApp
 // unless another access is installed; tests install one of their own.
+#include <cstdint>
 #include <string>
 
 #include "src/varok/math/Rect.h"
@@ -33,6 +34,13 @@ class AppAccess {
   virtual bool is_3d_supported() const = 0;
   // Plays a sound file once; the sound service that writes placeholders stands behind it.
   virtual void play_sound(const std::string& path) = 0;
+  // Whether a demo records or plays: what the screens show must then follow from the updates
+  // alone, never from how far a thread came or how fast the machine is.
+  virtual bool demo_running() const { return false; }
+  // A number that a screen takes from beside the updates (how far a loader thread came): live,
+  // the number itself; a recording keeps it, and its playback answers what was kept at the same
+  // update (the number itself where nothing was kept).
+  virtual uint32_t demo_value(uint32_t value) { return value; }
 };
 
 // The installed access, else one over the application object; a logic error when neither exists.

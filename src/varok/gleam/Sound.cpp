@@ -1,6 +1,7 @@
 #include "src/varok/gleam/Sound.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
@@ -304,6 +305,15 @@ struct MusicPlayer::Impl {
   double fade_in_speed = 0.002;
   double fade_out_speed = 0.002;
   std::string playlist_file;
+  bool own_random = false;
+  // The game's formula (platform::rand) on a state of its own.
+  uint32_t own_state = 1;
+
+  int draw() {
+    if (!own_random) return platform::rand();
+    own_state = own_state * 214013u + 2531011u;
+    return static_cast<int>((own_state >> 16) & 0x7FFFu);
+  }
 
   void fade_out_current() {
     if (current_id == invalid_music_id) return;
@@ -321,7 +331,7 @@ struct MusicPlayer::Impl {
     if (order == 0) {
       current_index = (current_index < 0 || current_index >= size - 1) ? 0 : current_index + 1;
     } else if (order == 1) {
-      current_index = platform::rand() % size;
+      current_index = draw() % size;
     } else {
       return;
     }
@@ -396,6 +406,7 @@ bool MusicPlayer::is_playing() const { return m_impl->playing; }
 bool MusicPlayer::is_paused() const { return m_impl->paused; }
 int MusicPlayer::order() const { return m_impl->order; }
 void MusicPlayer::set_order(int order) { m_impl->order = order; }
+void MusicPlayer::set_own_random(bool own) { m_impl->own_random = own; }
 void MusicPlayer::set_fade_in_speed(double speed) { m_impl->fade_in_speed = speed; }
 void MusicPlayer::set_fade_out_speed(double speed) { m_impl->fade_out_speed = speed; }
 std::string MusicPlayer::playlist_file() const { return m_impl->playlist_file; }

@@ -73,6 +73,10 @@ class MusicPlayer {
   // 0 in order, 1 random.
   int order() const;
   void set_order(int order);
+  // The random order draws from a generator of the player's own rather than the game's: when a
+  // song ends is the sound device's pace, and a draw from the game's generator then would move
+  // every number the game draws after it. A demo that records or plays asks for it.
+  void set_own_random(bool own);
   void set_fade_in_speed(double speed);
   void set_fade_out_speed(double speed);
   std::string playlist_file() const;

@@ -1,14 +1,31 @@
 #include "src/varok/gleam/Stopwatch.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/Clock.h"
 
 namespace varok::gleam {
 
+namespace {
+
+// Set and cleared by the main thread; the loading threads may read the time meanwhile.
+std::atomic<DemoTimeSource> g_demo_time{nullptr};
+std::atomic<const void*> g_demo_time_context{nullptr};
+
+}  // namespace
+
+void set_demo_time_source(DemoTimeSource source, const void* context) {
+  g_demo_time = nullptr;
+  g_demo_time_context = context;
+  g_demo_time = source;
+}
+
 Stopwatch::Stopwatch() { start_at(0); }
 
 int64_t Stopwatch::now() {
+  if (const DemoTimeSource demo = g_demo_time.load())
+    return static_cast<int64_t>(demo(g_demo_time_context.load())) * frequency() / 1000;
   const int64_t counter = platform::performance_counter();
   return counter != 0 ? counter : static_cast<int64_t>(platform::tick_count_ms());
 }

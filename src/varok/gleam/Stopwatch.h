@@ -1,9 +1,15 @@
 #pragma once
-// Wall-clock measurement for the application layer: a stopwatch over the performance counter
+// Time measurement for the application layer: a stopwatch over the performance counter
 // (through the platform clock, so tests can move time by hand) and the frame-rate figures.
 #include <cstdint>
 
 namespace varok::gleam {
+
+// While a demo records or plays, the application layer's clocks run on the demo's time instead of
+// the wall clock, so that whatever depends on time repeats update for update: the source answers
+// its milliseconds (the updates run times the update's length). A null source: the wall clock.
+using DemoTimeSource = uint64_t (*)(const void* context);
+void set_demo_time_source(DemoTimeSource source, const void* context);
 
 class Stopwatch {
  public:

@@ -8,11 +8,13 @@
 #include "framework/graphics/Rect.h"
 #include "framework/graphics/TriangleVertex.h"
 #include "framework/media/PakInterface.h"
+#include "framework/widgets/EditWidget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/Control.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/math/Matrix4.h"
 
 namespace varok::gleam {
@@ -126,6 +128,16 @@ bool file_exists(const std::string& path) {
   if (file == nullptr) return false;
   p_fclose(file);
   return true;
+}
+
+bool write_profile_report(float threshold) {
+  return ProfileBlock::report_to_log(threshold, user_data_path("profile.log"));
+}
+
+bool text_entry_focused() {
+  const AppAccess* app = find_app_access();
+  const Gleam::WidgetManager* widgets = app != nullptr ? app->widget_manager() : nullptr;
+  return widgets != nullptr && dynamic_cast<const Gleam::EditWidget*>(widgets->focusWidget) != nullptr;
 }
 
 }  // namespace varok::gleam

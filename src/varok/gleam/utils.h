@@ -34,4 +34,11 @@ void DrawImageTransform3F(Gleam::Graphics& g, Gleam::Image& image, const Gleam::
 // Whether the file opens for reading through the pak layer.
 bool file_exists(const std::string& path);
 
+// The profiler's report (ProfileBlock::report_to_log) as "profile.log" in the per-user folder:
+// the program writes nothing into its own folder. False when it cannot be written.
+bool write_profile_report(float threshold);
+
+// Whether a text box has the keyboard focus: then letters are typing, not developer keys.
+bool text_entry_focused();
+
 }  // namespace varok::gleam

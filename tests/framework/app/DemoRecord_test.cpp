@@ -302,14 +302,37 @@ TEST_F(DemoStartTest, TheFileBeginsWithTheWindowsRecords) {
     rate = app.refreshRate;
   }
   Bytes bytes = ReadFile(file());
-  ASSERT_GE(bytes.size(), 34u);
-  const auto r = static_cast<uint8_t>(rate);
+  ASSERT_GE(bytes.size(), 40u);
   Bytes expected = {0x78, 0xEF, 0xBE, 0x42, 2, 0, 0, 0, 0xE8, 0x03, 0, 0, 3, 0, '1', '.', '0',
-                    4, 0, 0, 0, 0, 0, 0, 0, 0xF4, 0x01, 0, 0,
-                    // The "Is3D" read that found nothing, then the windowed display and its rate.
-                    0x60, 0x01, 0x37, static_cast<uint8_t>(r << 5)};
-  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 33), expected);
-  EXPECT_EQ(bytes[33] & 0x1F, r >> 3);
+                    4, 0, 0, 0, 0, 0, 0, 0, 0xF4, 0x01, 0, 0};
+  EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 29), expected);
+  // The records, bit by bit from the lowest: four bits of update delta, a long header (0) and five
+  // bits of type, then the fields.
+  size_t bit = 29 * 8;
+  auto take = [&](int count) {
+    uint32_t value = 0;
+    for (int i = 0; i < count; ++i, ++bit) value |= static_cast<uint32_t>((bytes[bit / 8] >> (bit % 8)) & 1) << i;
+    return value;
+  };
+  auto header = [&] {
+    EXPECT_EQ(take(4), 0u) << "at the first update";
+    EXPECT_EQ(take(1), 0u) << "a long record";
+    return take(5);
+  };
+  // The settings read at the start (the command line is known by then, so the demo keeps their
+  // answers): seven values the fresh store lacks, and the "in progress" mark written.
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(header(), 11u) << "read " << i;
+    EXPECT_EQ(take(1), 0u) << "read " << i << " found nothing";
+  }
+  EXPECT_EQ(header(), 12u);
+  EXPECT_EQ(take(1), 1u) << "written";
+  // The "Is3D" read that found nothing, then the windowed display and its rate.
+  EXPECT_EQ(header(), 11u);
+  EXPECT_EQ(take(1), 0u);
+  EXPECT_EQ(header(), 23u);
+  EXPECT_EQ(take(8), 1u) << "windowed";
+  EXPECT_EQ(take(8), static_cast<uint32_t>(rate));
   EXPECT_EQ(rate, 60);
 }
 

@@ -284,6 +284,8 @@ TEST_F(CommandLineTest, ThreeNumberedRecordingsPlayBackByTheirNumber) {
   play.Handle("-playnum", "2");
   std::string error;
   ASSERT_TRUE(play.LoadDemoRecording(error)) << error;
+  // As recorded: the text was exchanged during the run's first update.
+  play.RunUpdate();
   EXPECT_EQ(play.ExchangeDemoText("live"), "run 2");
 }
 

@@ -186,8 +186,9 @@ TEST_F(AppTest, InitRunsItsStepsInOrderHeadless) {
   RecordingApp app;
   app.registryKey = "Vantorel41\\Recording";
   app.Init();
-  EXPECT_THAT(app.calls, ElementsAre("OnBeforeInit", "ReadSettingsFromRegistry", "ParseCommandLine",
-                                     "KeepWorkingDirectory", "OnBeforeCreateWindow", "CreateMainWindow", "SetSfxVolume",
+  // The settings are read once the command line is known: a demo keeps (or brings) their answers.
+  EXPECT_THAT(app.calls, ElementsAre("OnBeforeInit", "ParseCommandLine", "KeepWorkingDirectory",
+                                     "ReadSettingsFromRegistry", "OnBeforeCreateWindow", "CreateMainWindow", "SetSfxVolume",
                                      "CreateMusicInterface", "SetMusicVolume", "OnInitCompleted"));
   EXPECT_TRUE(app.IsInitialised());
   EXPECT_EQ(app.askedFolder, app.workingFolder);

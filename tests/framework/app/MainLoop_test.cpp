@@ -521,6 +521,38 @@ TEST_F(MainLoopTest, TheOverlayBoxSitsTenPixelsFromTheBottomRightCorner) {
   app.GetWidgetManager()->screenImage = nullptr;
 }
 
+// While a demo records, each update draws its frame as it ends and the draw step only presents
+// it: what drawing moves (an animation stepped by the time since its last draw) then follows the
+// updates, wherever the loop finds the time to draw. Live, updates draw nothing and the draw step
+// draws.
+TEST_F(MainLoopTest, WhileADemoRecordsEachUpdateDrawsItsFrameAndTheDrawStepPresentsIt) {
+  class DrawCountingWidget : public Gleam::Widget {
+   public:
+    DrawCountingWidget() { Resize(0, 0, 200, 100); }
+    void Draw(Gleam::Graphics* /*g*/) override { ++draws; }
+    int draws = 0;
+  };
+  for (const bool recording : {false, true}) {
+    SCOPED_TRACE(recording);
+    LoopApp app(clock);
+    if (recording) app.HandleCommandLineParam("-record", "");
+    std::vector<uint32_t> bits(200 * 100, 0);
+    Gleam::DDImage screen(nullptr);
+    screen.SetBits(bits.data(), 200, 100, false);
+    app.GetWidgetManager()->screenImage = &screen;
+    DrawCountingWidget widget;
+    app.GetWidgetManager()->AddWidget(&widget);
+    app.dirtyEveryUpdate = true;
+    for (int i = 0; i < 3; ++i) app.RunUpdate();
+    EXPECT_EQ(widget.draws, recording ? 3 : 0);
+    EXPECT_TRUE(app.DrawFrame());
+    EXPECT_EQ(widget.draws, recording ? 3 : 1);
+    EXPECT_EQ(app.presents, 1);
+    app.GetWidgetManager()->RemoveWidget(&widget);
+    app.GetWidgetManager()->screenImage = nullptr;
+  }
+}
+
 TEST_F(MainLoopTest, TheFrameTimerCapsTheBacklogAndStartsAfresh) {
   LoopApp app(clock);
   app.ResetFrameTimer();

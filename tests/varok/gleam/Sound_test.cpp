@@ -205,6 +205,30 @@ TEST_F(MusicPlayerTest, APlaylistPlaysInOrderAndStartsAgainAfterStop) {
   EXPECT_EQ(music.loaded.size(), 5u);
 }
 
+// The random order on a generator of its own leaves the game's numbers as they were: when a song
+// ends is the sound device's pace, and a played demo must draw the same numbers as its recording.
+// On the game's generator each pick takes one of its numbers.
+TEST_F(MusicPlayerTest, ARandomOrderOfItsOwnLeavesTheGamesNumbersAlone) {
+  WriteBytes(temp / "data/music/playlist.txt", std::vector<uint8_t>{'a', '\n', 'b', '\n', 'c', '\n', 'd', '\n'});
+  platform::srand(5);
+  std::vector<int> numbers;
+  for (int i = 0; i < 5; ++i) numbers.push_back(platform::rand());
+  RecordingMusic& music = app.Recorded();
+  for (const bool own : {false, true}) {
+    vg::MusicPlayer player;
+    player.set_order(1);
+    player.set_own_random(own);
+    ASSERT_TRUE(player.load_playlist("data/music/playlist.txt"));
+    music.loaded.clear();
+    platform::srand(5);
+    player.play();
+    for (int i = 0; i < 3; ++i) player.update();
+    ASSERT_EQ(music.loaded.size(), 4u) << own;
+    EXPECT_EQ(platform::rand(), numbers[own ? 0 : 4]) << own;
+    for (const std::string& song : music.loaded) EXPECT_TRUE(song == "a" || song == "b" || song == "c" || song == "d") << song;
+  }
+}
+
 TEST_F(MusicPlayerTest, ASongThatDoesNotLoadHaltsThePlayerUntilNext) {
   WriteBytes(temp / "data/music/playlist.txt", std::vector<uint8_t>{'m', 'i', 's', 's', 'i', 'n', 'g', '\n', 'b', '\n'});
   vg::MusicPlayer player;

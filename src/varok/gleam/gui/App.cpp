@@ -62,6 +62,8 @@ struct App_Impl_ {
 
   void load_configs();
   void tick();
+  // Queues a message for the next tick, unless the visual editor takes it.
+  void queue_input(uint32_t message, uintptr_t wparam, intptr_t lparam);
   // Writes what was kept aside to the error log; with `box`, tells the player in one box.
   void tell_damaged_files(bool box);
   void process_input();
@@ -196,14 +198,25 @@ App::App() : m_impl(new App_Impl_(*this)) {
   SetResourceManager(std::move(resources));
 }
 
+namespace {
+
+// A demo's time: the updates run so far, each as long as the framework's update.
+uint64_t demo_time_ms(const void* context) {
+  const auto* app = static_cast<const App*>(context);
+  return static_cast<uint64_t>(app->GetUpdateCount()) * static_cast<uint64_t>(std::max(1, app->frameTime));
+}
+
+}  // namespace
+
 App::~App() {
+  if (IsDemoPlaying() || IsDemoRecording()) set_demo_time_source(nullptr, nullptr);
   // Clear the developer bridges first: nothing may reach them while the rest goes.
   release_property_window();
   if (m_impl->hooked_window != Gleam::kNoWindow && m_impl->previous_proc != nullptr &&
       platform::is_window(m_impl->hooked_window))
     platform::set_window_procedure(m_impl->hooked_window, m_impl->previous_proc);
   if (Gleam::WidgetManager* widgets = GetWidgetManager()) widgets->RemoveAllWidgets(true, true);
-  if (m_impl->configs_loaded) user_config().save(user_config_path());
+  save_user_config();
   // Found too late for a box (or the loop never ran): the error log still has it.
   m_impl->tell_damaged_files(false);
   delete m_impl;
@@ -217,6 +230,15 @@ void App::Init() {
   m_impl->current_step = m_impl->step;
   m_impl->fixed_step = config_keys::app_dt_fixed.value();
   GleamAppBase::Init();
+  if (IsDemoPlaying() || IsDemoRecording()) {
+    // The wall clock would step the screens, slice the loading and run the animations differently
+    // on every run; a demo's time repeats. The clocks started so far measured the wall clock.
+    set_demo_time_source(&demo_time_ms, this);
+    m_impl->tick_watch.restart();
+    m_impl->inactivity = Stopwatch();
+    m_impl->frame_timer = Timer();
+    m_impl->frame_timer.restart_frame();
+  }
   m_impl->screen_system = create_screen_system();
   visual_holders_manager_set(config_keys::app_use_visual_property_holders.value() ? &m_impl->visual_holders
                                                                                   : nullptr);
@@ -231,8 +253,12 @@ void App::Init() {
 bool App::RunUpdate() {
   // Between steps, with the window up: a box from inside a screen's step would stop it halfway.
   m_impl->tell_damaged_files(true);
-  m_impl->tick();
   return GleamAppBase::RunUpdate();
+}
+
+void App::UpdateOnce() {
+  m_impl->tick();
+  GleamAppBase::UpdateOnce();
 }
 
 void App::CreateMainWindow() {
@@ -324,16 +350,26 @@ intptr_t App::window_proc(Gleam::WindowHandle window, uint32_t message, uintptr_
         holders->show();
     }
   }
+  // The player's input comes through the framework (OnInputMessage), which records it in a demo
+  // and brings it back from one; the rest of what the screens take comes from here.
+  if (!Gleam::IsPlayerInputMessage(message)) impl.queue_input(message, wparam, lparam);
+  return result;
+}
+
+void App::OnInputMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+  m_impl->queue_input(message, wParam, lParam);
+}
+
+void App_Impl_::queue_input(uint32_t message, uintptr_t wparam, intptr_t lparam) {
+  using namespace platform;
   // While a holder is selected in the visual editor, typing edits it and belongs to no screen.
   GleamVisualHoldersManager* holders = visual_holders_manager();
   const bool editing = holders != nullptr && holders->selected() != nullptr &&
                        (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR);
   if (editing && message == WM_KEYDOWN) holders->key(static_cast<int>(wparam));
   if (editing && message == WM_CHAR) holders->character(static_cast<char16_t>(wparam));
-  if (impl.screen_system && !visual_holders_shown() && !editing && is_input_queue_message(message))
-    impl.input_queue.push_back(
-        WindowMessage{message, static_cast<uint32_t>(wparam), static_cast<uint32_t>(lparam)});
-  return result;
+  if (screen_system && !visual_holders_shown() && !editing && is_input_queue_message(message))
+    input_queue.push_back(WindowMessage{message, static_cast<uint32_t>(wparam), static_cast<uint32_t>(lparam)});
 }
 
 ScreenSystem* App::screen_system() const { return m_impl->screen_system; }
@@ -354,6 +390,10 @@ std::string App::app_config_path() const { return kConfigFolder + m_impl->config
 
 std::string App::default_user_config_path() const {
   return kConfigFolder + m_impl->config_name + "_user.cfg.xml";
+}
+
+bool App::save_user_config() const {
+  return m_impl->configs_loaded && user_config().save(user_config_path());
 }
 
 std::string App::user_config_path() const {

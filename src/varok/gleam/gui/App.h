@@ -1,8 +1,10 @@
 #pragma once
 // The core library's application, between the framework shell and the game: it loads the
 // application and user configuration, runs the fixed-step tick that hands the queued window
-// messages to the screen system as input events and steps the screens, hooks the main window's
-// procedure to fill that queue, keeps frame-rate figures and throttles an inactive program.
+// messages to the screen system as input events and steps the screens, fills that queue with the
+// player's input that the framework hands on (live or from a demo) and with the other messages
+// of the main window's procedure, which it hooks, keeps frame-rate figures and throttles an
+// inactive program.
 #include <cstdint>
 #include <string>
 
@@ -20,12 +22,17 @@ class App : public Gleam::GleamAppBase {
   ~App() override;
 
   bool RunUpdate() override;
+  // The tick belongs to the update that goes ahead: a played demo holds an update back until its
+  // records for it are in.
+  void UpdateOnce() override;
   void CreateMainWindow() override;
   void Init() override;
   void RunMainLoop() override;
   bool UpdateApp() override;
   // Nothing due yet: the processor is given back for a millisecond instead of spinning.
   bool PaceFrame(bool allowSleep) override;
+  // The player's input joins the queue that the tick hands the screens, live or from a demo.
+  void OnInputMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
   // The application's answers to the tick and the window.
   virtual bool want_shutdown() = 0;
@@ -58,6 +65,10 @@ class App : public Gleam::GleamAppBase {
   std::string app_config_path() const;
   std::string default_user_config_path() const;
   std::string user_config_path() const;
+  // The user configuration written to its file now, atomically, as at exit, so that what the
+  // player confirmed outlives a kill; an unchanged file is not rewritten. False (logged) when it
+  // could not be written, and before the configurations are loaded, when there is nothing to write.
+  bool save_user_config() const;
 
  private:
   friend struct App_Impl_;

@@ -201,7 +201,11 @@ TEST_F(AppTest, TheHookedWindowQueuesInputAndAsksBeforeClosing) {
   ASSERT_NE(window, Gleam::kNoWindow);
   platform::send_message(window, platform::WM_MOUSEMOVE, 0, (20 << 16) | 10);
   platform::send_message(window, platform::WM_KEYDOWN, platform::VK_SPACE, 0);
-  EXPECT_EQ(app.queued_input_count(), 2u);
+  platform::send_message(window, platform::WM_NCMOUSEMOVE, 0, (20 << 16) | 10);
+  EXPECT_EQ(app.queued_input_count(), 1u) << "the player's input waits for the framework's loop";
+  // The loop hands the player's input on (the same way a played demo brings it back).
+  app.HandleQueuedMessage(false);
+  EXPECT_EQ(app.queued_input_count(), 3u);
   Update(app, 32);
   EXPECT_EQ(app.queued_input_count(), 0u) << "handed to the screen system";
 
@@ -279,10 +283,12 @@ TEST_F(AppTest, TypingGoesToTheHolderSelectedInTheVisualEditorAndToNoScreen) {
     platform::send_message(window, platform::WM_CHAR, 'x', 0);
     platform::send_message(window, platform::WM_KEYDOWN, 0x25, 0);
     platform::send_message(window, platform::WM_KEYUP, 0x25, 0);
+    app.HandleQueuedMessage(false);
     EXPECT_EQ(listener->typed, (std::vector<std::string>{"char x", "key 37"}));
     EXPECT_EQ(app.queued_input_count(), 0u);
     holders.select(nullptr);
     platform::send_message(window, platform::WM_CHAR, 'y', 0);
+    app.HandleQueuedMessage(false);
     EXPECT_EQ(listener->typed.size(), 2u);
     EXPECT_EQ(app.queued_input_count(), 1u) << "with nothing selected, the screens have it";
   }

@@ -1,0 +1,377 @@
+// A run of the real program, recorded with input injected as the window system delivers it, plays
+// back in a fresh program on a fresh profile to the same frames at the same updates. Through the
+// menu: the logos clicked past, a name typed at the new player's question, the options opened and
+// closed, the exit asked for and confirmed. Into the first level: a new game, its comics read,
+// the pier's intro skipped, the level loaded by its worker thread behind the loading animation,
+// a click in the scene, the level left through the break menu and the program ended from the
+// menu. Both runs go through the program's own loop.
+#include "main/GameApp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <typeinfo>
+#include <vector>
+
+#include "Gui/ComicsScreen.h"
+#include "Gui/ConfirmationScreens.h"
+#include "Gui/MainMenuScreen.h"
+#include "Gui/OptionsScreen.h"
+#include "Gui/PauseScreens.h"
+#include "Gui/PlayerScreens.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/TutorTooltip.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/WidgetManager.h"
+#include "main/DialogScreen.h"
+#include "main/EmptyScreen.h"
+#include "main/GameScreen.h"
+#include "platform/Clock.h"
+#include "platform/CommandLine.h"
+#include "platform/Window.h"
+#include "src/varok/gleam/gui/ImageTextPushButton.h"
+#include "src/varok/gleam/utils.h"
+#include "support/GameProgram.h"
+#include "support/HeadlessRun.h"
+#include "support/TempFolder.h"
+#include "support/UserFolders.h"
+
+namespace {
+
+namespace gui = varok::game::gui;
+
+// Sleeping moves the clock at once, so that the paced loop runs as fast as the machine allows;
+// a sleep still takes a moment of real time (the cursor thread's a millisecond), so that the
+// cursor thread neither spins nor misses the end of the run.
+class LoopClock final : public platform::Clock {
+ public:
+  uint32_t tick_count_ms() override { return ms; }
+  int64_t performance_counter() override { return int64_t{ms.load()} * 1000; }
+  int64_t performance_frequency() override { return 1000000; }
+  void sleep_ms(uint32_t n) override {
+    ms += n;
+    std::this_thread::sleep_for(std::this_thread::get_id() == main ? std::chrono::microseconds(50)
+                                                                   : std::chrono::microseconds(1000));
+  }
+
+ private:
+  std::atomic<uint32_t> ms{1000};
+  std::thread::id main = std::this_thread::get_id();
+};
+
+// The player's scripts: through the menu, or into the first level and out.
+enum class Course { menu, level };
+
+// Records (a player's script of input, each step once the screen it is meant for has been on top
+// for a while) or plays; both keep the drawn frame every kCheckEvery updates.
+class DemoRun : public testing_support::ProgramInItsFolder {
+ public:
+  static constexpr int kCheckEvery = 40;
+  static constexpr int kSettle = 60;
+  static constexpr int kGiveUpPaces = 200000;
+  static constexpr int kGiveUpUpdates = 8000;
+
+  DemoRun(bool recording, Course course) : m_recording(recording), m_course(course) {}
+
+  bool PaceFrame(bool allowSleep) override {
+    const bool paced = ProgramInItsFolder::PaceFrame(allowSleep);
+    if (m_recording) Script();
+    // A replay that drifted would wait for ever at the end of its records, and a script that
+    // missed its screen would go on for ever keeping frames.
+    if (++m_paces > kGiveUpPaces || GetUpdateCount() > kGiveUpUpdates) Shutdown();
+    return paced;
+  }
+
+  void UpdateOnce() override {
+    ProgramInItsFolder::UpdateOnce();
+    const int update = GetUpdateCount();
+    if (update % kCheckEvery != 0 || GetWidgetManager() == nullptr) return;
+    GetWidgetManager()->MarkAllDirty();
+    GetWidgetManager()->DrawScreen();
+    Gleam::MemoryImage screen;
+    screen.CreateBlank(1024, 768);
+    screen.ClearAll();
+    varok::gleam::capture_screen(screen);
+    std::vector<uint32_t>& frame = frames[update];
+    frame.assign(screen.GetBits(), screen.GetBits() + 1024 * 768);
+    for (uint32_t& pixel : frame) pixel &= 0xFFFFFFu;
+    tops[update] = TopName();
+  }
+
+  std::string TopName() const {
+    const varok::screens::Screen* top = game_screen_system() ? game_screen_system()->top_screen() : nullptr;
+    return top != nullptr ? typeid(*top).name() : "none";
+  }
+
+  std::map<int, std::vector<uint32_t>> frames;
+  std::map<int, std::string> tops;
+  // The script's steps, in the order taken.
+  std::vector<std::string> steps;
+
+ private:
+  template <class T>
+  T* Top() const {
+    return game_screen_system() ? dynamic_cast<T*>(game_screen_system()->top_screen()) : nullptr;
+  }
+  template <class T>
+  bool Settled(int updates = kSettle) {
+    if (Top<T>() == nullptr) {
+      m_since = GetUpdateCount();
+      return false;
+    }
+    return GetUpdateCount() - m_since >= updates;
+  }
+
+  void Send(platform::RawEvent event) {
+    event.window = GetMainWindow();
+    platform::inject(event);
+  }
+  void Click(int x, int y) {
+    platform::RawEvent event;
+    event.x = x;
+    event.y = y;
+    event.kind = platform::RawEvent::Kind::MouseMove;
+    Send(event);
+    event.button = 1;
+    event.kind = platform::RawEvent::Kind::ButtonDown;
+    Send(event);
+    event.kind = platform::RawEvent::Kind::ButtonUp;
+    Send(event);
+  }
+  void ClickControl(const varok::gleam::Control& control) {
+    const auto at = control.absolute_position();
+    const auto size = control.dimensions();
+    Click(at.x + size.width / 2, at.y + size.height / 2);
+  }
+  void Key(uint32_t key) {
+    platform::RawEvent event;
+    event.kind = platform::RawEvent::Kind::KeyDown;
+    event.key = key;
+    Send(event);
+    event.kind = platform::RawEvent::Kind::KeyUp;
+    Send(event);
+  }
+  void Take(const char* step) {
+    steps.emplace_back(step);
+    m_since = GetUpdateCount();
+  }
+
+  void Script() {
+    const int update = GetUpdateCount();
+    if (update == m_last) return;
+    m_last = update;
+    if (m_course == Course::level) return LevelScript(update);
+    if (steps.size() < 3) {
+      // Three clicks through the logos.
+      if (update >= 10 + 20 * static_cast<int>(steps.size())) {
+        Click(300, 200);
+        Take("logo click");
+      }
+    } else if (steps.size() == 3) {
+      if (!Settled<gui::NewPlayerScreen>()) return;
+      platform::RawEvent event;
+      event.kind = platform::RawEvent::Kind::Text;
+      event.text = "Anna";
+      Send(event);
+      event.kind = platform::RawEvent::Kind::KeyDown;
+      event.key = kReturnKey;
+      Send(event);
+      event.kind = platform::RawEvent::Kind::KeyUp;
+      Send(event);
+      Take("name");
+    } else if (steps.size() == 4) {
+      if (!Settled<gui::MainMenuScreen>()) return;
+      Click(512, 372);
+      Take("options");
+    } else if (steps.size() == 5) {
+      if (!Settled<gui::OptionsScreen>()) return;
+      Click(381, 547);
+      Take("options ok");
+    } else if (steps.size() == 6) {
+      if (!Settled<gui::MainMenuScreen>()) return;
+      Click(512, 632);
+      Take("exit");
+    } else if (steps.size() == 7) {
+      if (!Settled<gui::ConfirmationScreen>()) return;
+      Click(411, 483);
+      Take("exit confirmed");
+    }
+  }
+
+  // A new game: the comics read page by page, the pier's intro skipped, the tutor's lessons
+  // answered as they come, a click in the loaded level, then out through the break menu and the
+  // main menu's exit.
+  void LevelScript(int update) {
+    const std::string last = steps.empty() ? std::string() : steps.back();
+    if (steps.size() < 3) {
+      if (update >= 10 + 20 * static_cast<int>(steps.size())) {
+        Click(300, 200);
+        Take("logo click");
+      }
+    } else if (steps.size() == 3) {
+      if (!Settled<gui::NewPlayerScreen>()) return;
+      platform::RawEvent event;
+      event.kind = platform::RawEvent::Kind::Text;
+      event.text = "Anna";
+      Send(event);
+      Key(kReturnKey);
+      Take("name");
+    } else if (last == "name") {
+      if (!Settled<gui::MainMenuScreen>()) return;
+      ClickControl(Top<gui::MainMenuScreen>()->play_button());
+      Take("play");
+    } else if (last == "play" || last == "comics next") {
+      if (auto* comics = Top<gui::ComicsScreen>()) {
+        if (!Settled<gui::ComicsScreen>(30)) return;
+        ClickControl(comics->next_button());
+        Take("comics next");
+      } else if (Settled<gui::DialogScreen>()) {
+        ClickControl(Top<gui::DialogScreen>()->page().skip_button());
+        Take("intro skipped");
+      }
+    } else if (last == "intro skipped" || last == "lesson" || last == "scene click") {
+      if (auto* veil = Top<gui::EmptyScreen>(); veil != nullptr && !veil->tooltips().empty()) {
+        if (!Settled<gui::EmptyScreen>(30)) return;
+        ClickControl(veil->tooltips().front()->ok_button());
+        Take("lesson");
+      } else if (Settled<gui::GameScreen>()) {
+        if (last == "scene click") {
+          Key(kEscapeKey);
+          Take("break");
+        } else {
+          Click(512, 300);
+          Take("scene click");
+        }
+      }
+    } else if (last == "break" || (last == "level left" && Top<gui::GameBreakScreen>() != nullptr)) {
+      // The menu slides in over the level: a click while it moves may miss, and is given again.
+      if (!Settled<gui::GameBreakScreen>()) return;
+      ClickControl(Top<gui::GameBreakScreen>()->button(gui::GameBreakScreen::kExit));
+      Take("level left");
+    } else if (last == "level left") {
+      if (!Settled<gui::MainMenuScreen>()) return;
+      ClickControl(Top<gui::MainMenuScreen>()->exit_button());
+      Take("exit");
+    } else if (last == "exit") {
+      if (!Settled<gui::ConfirmationScreen>()) return;
+      ClickControl(Top<gui::ConfirmationScreen>()->ok_button());
+      Take("exit confirmed");
+    }
+  }
+
+  static constexpr uint32_t kReturnKey = 0x28;
+  static constexpr uint32_t kEscapeKey = 0x29;
+
+  bool m_recording;
+  Course m_course;
+  int m_paces = 0;
+  int m_last = -1;
+  int m_since = 0;
+};
+
+class DemoPlaybackTest : public ::testing::Test {
+ public:
+  struct Run {
+    std::map<int, std::vector<uint32_t>> frames;
+    std::map<int, std::string> tops;
+    std::vector<std::string> steps;
+    int updates = 0;
+  };
+
+ protected:
+  void SetUp() override {
+    if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+    platform::set_clock(&clock);
+  }
+  void TearDown() override {
+    platform::set_clock(nullptr);
+    platform::set_command_line_text("");
+    platform::set_current_folder(folder);
+    platform::clear_messages();
+  }
+
+  // The program in a fresh folder of its own with fresh user folders, its loop run to its end.
+  Run RunProgram(bool recording, Course course) {
+    testing_support::TempFolder program;
+    testing_support::TempFolder user;
+    testing_support::UserFolders folders(user);
+    testing_support::MakeProgramFolder(program);
+    platform::set_command_line_text(std::string("game ") + (recording ? "-record" : "-play") +
+                                    " -demofile=" + (demo / "menu.dmo"));
+    Run run;
+    {
+      DemoRun app(recording, course);
+      app.Init();
+      app.Start();
+      run.frames = app.frames;
+      run.tops = app.tops;
+      run.steps = app.steps;
+      run.updates = app.GetUpdateCount();
+    }
+    platform::set_current_folder(folder);
+    platform::clear_messages();
+    return run;
+  }
+
+  std::string folder = platform::current_folder();
+  testing_support::TempFolder demo;
+  testing_support::HeadlessRun headless{demo};
+  LoopClock clock;
+};
+
+// The frames of the played run are those of the recording at every update the recording kept one.
+void ExpectTheSameFrames(const DemoPlaybackTest::Run& recorded, const DemoPlaybackTest::Run& played) {
+  for (const auto& [update, frame] : recorded.frames) {
+    const auto it = played.frames.find(update);
+    ASSERT_NE(it, played.frames.end()) << "no frame at update " << update;
+    EXPECT_EQ(played.tops.at(update), recorded.tops.at(update)) << "update " << update;
+    int differing = 0, left = 1024, top = 768, right = -1, bottom = -1;
+    for (int i = 0; i < 1024 * 768; ++i) {
+      if (it->second[static_cast<size_t>(i)] == frame[static_cast<size_t>(i)]) continue;
+      ++differing;
+      left = std::min(left, i % 1024);
+      right = std::max(right, i % 1024);
+      top = std::min(top, i / 1024);
+      bottom = std::max(bottom, i / 1024);
+    }
+    EXPECT_EQ(differing, 0) << "the frames at update " << update << " differ in " << left << "," << top << " .. "
+                            << right << "," << bottom << " (" << recorded.tops.at(update) << ")";
+  }
+}
+
+}  // namespace
+
+TEST_F(DemoPlaybackTest, AMenuRunPlaysBackToTheSameFramesOnAFreshProfile) {
+  const Run recorded = RunProgram(true, Course::menu);
+  ASSERT_EQ(recorded.steps.size(), 8u) << "the script reached the exit";
+  ASSERT_TRUE(std::filesystem::exists(demo / "menu.dmo"));
+  ASSERT_GE(recorded.frames.size(), 10u);
+
+  const Run played = RunProgram(false, Course::menu);
+  EXPECT_EQ(played.updates, recorded.updates) << "the played run ends with the exit, at the same update";
+  ExpectTheSameFrames(recorded, played);
+}
+
+// The level's pictures are made on a worker thread while the loading animation plays: how far the
+// worker came at each update, and the update at which the level begins, are the recording's.
+TEST_F(DemoPlaybackTest, ALevelRunPlaysBackToTheSameFramesOnAFreshProfile) {
+  const Run recorded = RunProgram(true, Course::level);
+  ASSERT_FALSE(recorded.steps.empty());
+  ASSERT_EQ(recorded.steps.back(), "exit confirmed")
+      << "the script reached the exit; it stopped over " << (recorded.tops.empty() ? "" : recorded.tops.rbegin()->second);
+  bool loaded = false;
+  for (const auto& [update, top] : recorded.tops) loaded = loaded || top.find("LevelLoadingScreen") != std::string::npos;
+  EXPECT_TRUE(loaded) << "a frame of the level's loading screen is among those compared";
+
+  const Run played = RunProgram(false, Course::level);
+  EXPECT_EQ(played.updates, recorded.updates) << "the played run ends with the exit, at the same update";
+  ExpectTheSameFrames(recorded, played);
+}

@@ -1,0 +1,214 @@
+// The demo campaign's fourteen mini-game actions in the real program, headless on the software
+// path, opened from the campaign map through its campaign manager: each shows the real mini-game
+// screen of its kind and key; the pantry's puzzle solved by Enter (action 16, the complete screen
+// with its words and sound, the action done) and left by the close button (the action stays open
+// and is played again from the map's button); an action whose kind cannot run stays open.
+#include "support/MiniGameActions.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Core/Campaign.h"
+#include "Core/CampaignProgressBase.h"
+#include "Core/LevelActionID.h"
+#include "Core/MiniGameType.h"
+#include "Core/Session.h"
+#include "Gui/MiniGameCompleteScreen.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "logic/LogCapture.h"
+#include "main/CampaignScreen.h"
+#include "main/MiniGamePlaceholder.h"
+#include "main/MiniGameScreen.h"
+#include "src/varok/gleam/MiniGameBase.h"
+#include "src/varok/gleam/Sound.h"
+#include "support/GameProgram.h"
+#include "support/MiniGameRun.h"
+#include "support/ProgramData.h"
+
+namespace {
+
+namespace core = varok::game::core;
+namespace gui = varok::game::gui;
+namespace logic = varok::game::logic;
+using varok::StrDup;
+
+class MiniGameActionsTest : public testing_support::MiniGameRun {
+ protected:
+  // A test that edits the campaign has it read afresh, and the next test too.
+  void TearDown() override {
+    app.reset();
+    core::forget_campaign_xml();
+    MiniGameRun::TearDown();
+  }
+  // The program on the map; with `town` the harbour's levels are done and the map shows the town.
+  void Start(bool town = false) {
+    app = std::make_unique<testing_support::ProgramInItsFolder>();
+    ToTheMainMenu(*app);
+    PlayThroughProgress(*app, town ? std::initializer_list<const char*>{"0;0", "0;1"}
+                                   : std::initializer_list<const char*>{"0;0"});
+    PlayToTheMap(*app);
+    session = app->game_screen_system()->session_controller()->session();
+    listener.set_sender(&session->game_packet_sender());
+    listener.subscribe(16, [this](logic::GameAction&) { ++completions; });
+  }
+  core::CampaignProgressBase& Progress() { return *session->progress(); }
+  bool Done(const char* level, uint32_t index) {
+    const std::vector<core::LevelActionID>& done = Progress().done_level_actions();
+    return std::find(done.begin(), done.end(), core::LevelActionID(StrDup(level), index)) != done.end();
+  }
+
+  std::unique_ptr<testing_support::ProgramInItsFolder> app;
+  core::Session* session = nullptr;
+  logic::GamePacketClient listener;
+  int completions = 0;
+};
+
+// Every mini-game action of the demo campaign, opened from the map, shows the real screen of its
+// kind and key (the kinds not built yet on the placeholder); its close button leaves it open.
+TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
+  const struct {
+    const char* level;
+    uint32_t index;
+    int type;
+    const char* key;
+  } cases[] = {
+      {"1;0", 1, gui::mini_game_puzzle, "pantry_puzzle"},
+      {"1;0", 2, gui::mini_game_restore_places, "pantry_places"},
+      {"1;1", 2, gui::mini_game_radio, "study_radio"},
+      {"1;1", 3, gui::mini_game_associations, "study_associations"},
+      {"1;2", 1, gui::mini_game_match_lines, "orchard_match_lines"},
+      {"1;2", 2, gui::mini_game_puzzle_rotation, "orchard_rotation"},
+      {"1;3", 1, gui::mini_game_pipe, "cellar_pipes"},
+      {"1;3", 2, gui::mini_game_pipe_move, "cellar_pipe_move"},
+      {"2;0", 1, gui::mini_game_gears, "attic_gears"},
+      {"2;0", 2, gui::mini_game_combination_lock, "attic_lock"},
+      {"2;1", 1, gui::mini_game_pick_lock, "twins_pick_lock"},
+      {"2;1", 2, gui::mini_game_carving, "twins_carving"},
+      {"2;2", 1, gui::mini_game_walk, "loft_walk"},
+      {"2;2", 2, gui::mini_game_board_recovery, "loft_board"},
+  };
+  varok::game::logic::test::LogCapture log;
+  Start();
+  std::vector<int> types;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    gui::MiniGameScreen* screen = OpenMiniGameAction(*app, c.level, c.index);
+    ASSERT_NE(screen, nullptr) << TopName(*app);
+    EXPECT_EQ(screen->mini_game_type(), c.type);
+    EXPECT_EQ(screen->key(), c.key);
+    EXPECT_EQ(screen->skin_path(), "menu/MiniGameScreen");
+    // The kinds built so far run their own game, the others the placeholder.
+    const bool built = c.type == gui::mini_game_pipe || c.type == gui::mini_game_puzzle_rotation;
+    EXPECT_EQ(dynamic_cast<gui::MiniGamePlaceholder*>(screen->mini_game()) == nullptr, built);
+    EXPECT_EQ(Progress().level_id_curr().str(), c.level);
+    EXPECT_EQ(Progress().level_action_curr_index(StrDup(c.level)), static_cast<int32_t>(c.index));
+    types.push_back(c.type);
+    CloseMiniGame(*app);
+    Step(*app, 2);
+    ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+    EXPECT_FALSE(Done(c.level, c.index));
+    EXPECT_TRUE(Progress().level_id_curr().empty()) << "the level is left";
+  }
+  std::sort(types.begin(), types.end());
+  types.erase(std::unique(types.begin(), types.end()), types.end());
+  EXPECT_EQ(types.size(), 14u) << "every kind but the painter";
+  EXPECT_EQ(completions, 0);
+  for (const char* fault : {"Not exists", "No normal.font", "cannot run", "Could not load"})
+    EXPECT_FALSE(log.has(fault)) << fault;
+}
+
+// The pantry's puzzle: the screen (background, close button, no bar) over the placeholder; Enter
+// solves it: action 16 once, the complete screen with "menu/ObjectComplete"'s words and the
+// complete sound; its continue marks the action done and the level goes on to its restore places.
+TEST_F(MiniGameActionsTest, ThePantrysPuzzleSolvedByEnter) {
+  Start();
+  gui::MiniGameScreen* puzzle = OpenMiniGameAction(*app, "1;0", 1);
+  ASSERT_NE(puzzle, nullptr) << TopName(*app);
+  EXPECT_TRUE(Done("1;0", 0)) << "the game before it";
+  EXPECT_EQ(puzzle->progress_shown(), 0.0f);
+  Step(*app, 4);
+  ExpectGolden(Area{"mini_game_pantry_puzzle", 0, 0, kWidth, kHeight});
+  EXPECT_EQ(completions, 0);
+
+  gui::MiniGameCompleteScreen* complete = SolveMiniGame(*app);
+  ASSERT_NE(complete, nullptr) << TopName(*app);
+  EXPECT_EQ(completions, 1);
+  EXPECT_EQ(complete->title().text(), u"The picture is whole");
+  EXPECT_EQ(complete->text().text(), u"Every piece sits where it belongs.");
+  EXPECT_NE(puzzle->complete_sound(), varok::gleam::no_sound_id);
+  EXPECT_FALSE(Done("1;0", 1)) << "done once the complete screen is confirmed";
+  Step(*app, 20);
+  ExpectGolden(Area{"mini_game_pantry_complete", 0, 0, kWidth, kHeight});
+  ClickControl(*app, complete->continue_button());
+  Step(*app, 2);
+  EXPECT_TRUE(Done("1;0", 1));
+  EXPECT_EQ(completions, 1);
+  auto* places = Top<gui::MiniGameScreen>(*app);
+  PastTheLesson(*app);
+  places = Top<gui::MiniGameScreen>(*app);
+  ASSERT_NE(places, nullptr) << TopName(*app);
+  EXPECT_EQ(places->key(), "pantry_places");
+  EXPECT_EQ(places->mini_game()->pause_count(), 0);
+  CloseMiniGame(*app);
+  Step(*app, 2);
+  ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+  EXPECT_FALSE(Done("1;0", 2));
+  EXPECT_FALSE(Progress().level_info(StrDup("1;0")).complete);
+}
+
+// Left by its close button the puzzle is not done, nothing is posted, and the pantry's button on
+// the map plays it again.
+TEST_F(MiniGameActionsTest, ThePantrysPuzzleClosedStaysOpen) {
+  Start(true);
+  gui::MiniGameScreen* puzzle = OpenMiniGameAction(*app, "1;0", 1);
+  ASSERT_NE(puzzle, nullptr) << TopName(*app);
+  Step(*app, 10);
+  const float played = puzzle->mini_game()->play_time();
+  EXPECT_GT(played, 0.0f);
+  CloseMiniGame(*app);
+  Step(*app, 2);
+  gui::CampaignScreen* map = Top<gui::CampaignScreen>(*app);
+  ASSERT_NE(map, nullptr) << TopName(*app);
+  EXPECT_FALSE(Done("1;0", 1));
+  EXPECT_TRUE(Done("1;0", 0));
+  EXPECT_EQ(completions, 0);
+  ExpectGolden(Area{"mini_game_pantry_closed", 0, 0, kWidth, kHeight});
+
+  Choose(*app, "1;0");
+  Step(*app, 2);
+  PastTheLesson(*app);
+  auto* again = Top<gui::MiniGameScreen>(*app);
+  ASSERT_NE(again, nullptr) << TopName(*app);
+  EXPECT_EQ(again->key(), "pantry_puzzle");
+  EXPECT_EQ(Progress().level_action_curr_index(StrDup("1;0")), 1);
+}
+
+// An action whose kind cannot run, the painter or a type the table lacks, shows no screen: the
+// refusal is reported, the map stays, and the action stays open.
+TEST_F(MiniGameActionsTest, AnActionWhoseKindCannotRunStaysOpen) {
+  for (const char* kind : {"painter", "chess"}) {
+    SCOPED_TRACE(kind);
+    ASSERT_TRUE(testing_support::EditProgramData(program.path(), "logic/levels/campaign.xml",
+                                                 kind == std::string("painter") ? "mini_game_type=\"puzzle\""
+                                                                                : "mini_game_type=\"painter\"",
+                                                 std::string("mini_game_type=\"") + kind + "\""));
+    core::forget_campaign_xml();
+    varok::game::logic::test::LogCapture log;
+    Start();
+    EXPECT_EQ(OpenMiniGameAction(*app, "1;0", 1), nullptr);
+    ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+    EXPECT_TRUE(log.has("The mini-game \"pantry_puzzle\"")) << log.text();
+    EXPECT_TRUE(Done("1;0", 0));
+    EXPECT_FALSE(Done("1;0", 1));
+    EXPECT_EQ(completions, 0);
+    listener.disconnect_all();
+    app.reset();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#pragma once
+// The presses that solve a mini-game as it stands, found from the game's own state as a player
+// would read the board: for the pipe game the fewest quarter turns (a context press for three
+// clockwise ones) that join every required pair, for the rotation puzzle (4 - r) mod 4 select
+// presses per cell. Points are in the game's coordinates, cell middles.
+#include <functional>
+#include <limits>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "pipe/PipeConnection.h"
+#include "pipe/PipeElement.h"
+#include "pipe/PipeSettings.h"
+#include "puzzle_rotation/PuzzleRotation.h"
+#include "puzzle_rotation/PuzzleRotationElement.h"
+#include "puzzle_rotation/PuzzleRotationSettings.h"
+
+namespace testing_support {
+
+struct MiniGamePress {
+  int x = 0;
+  int y = 0;
+  // The context (right) button; else the select button.
+  bool context = false;
+};
+
+namespace pipe_solution {
+
+using Rotations = std::map<int, unsigned>;  // cell index -> rotation the way needs
+
+// Presses that turn a piece from one rotation to another: one or two clockwise, or one back.
+inline int PressCost(unsigned from, unsigned to) {
+  const unsigned d = (to - from + 4) % 4;
+  return d == 3 ? 1 : static_cast<int>(d);
+}
+
+// Every simple way of pipe from the pair's first cell into an end of its second, each with the
+// rotations it needs of the pieces it crosses (fixed pieces as they are, pieces already chosen by
+// an earlier pair as chosen).
+inline void Ways(const varok::pipe::PipeConnection& game, const varok::pipe::PipeCellPair& pair, const Rotations& fixed,
+                 const std::function<void(const Rotations&)>& found) {
+  const varok::pipe::PipeSettings& s = *game.settings();
+  const auto& pieces = game.elements();
+  auto choices = [&](int index) {
+    std::vector<unsigned> r;
+    const varok::pipe::PipeElement& p = *pieces[static_cast<size_t>(index)];
+    if (auto it = fixed.find(index); it != fixed.end())
+      r.push_back(it->second);
+    else if (!p.rotatable())
+      r.push_back(p.rotation());
+    else
+      r = {0, 1, 2, 3};
+    return r;
+  };
+  Rotations way;
+  std::vector<bool> on_way(pieces.size(), false);
+  std::function<void(varok::math::Point2<int>, int)> walk = [&](varok::math::Point2<int> cell, int leaving) {
+    const varok::math::Point2<int> next = cell + varok::pipe::side_offset(leaving);
+    const int index = s.cell_index(next);
+    if (index < 0 || on_way[static_cast<size_t>(index)]) return;
+    const int entered = varok::pipe::opposite_side(leaving);
+    const varok::pipe::PipeElementKind& kind = pieces[static_cast<size_t>(index)]->kind();
+    on_way[static_cast<size_t>(index)] = true;
+    for (unsigned r : choices(index)) {
+      way[index] = r;
+      if (next.x == pair.second.x && next.y == pair.second.y) {
+        if (kind.is_end(r, entered)) found(way);
+        continue;
+      }
+      for (int out : kind.linked_sides(r, entered)) walk(next, out);
+    }
+    way.erase(index);
+    on_way[static_cast<size_t>(index)] = false;
+  };
+  const int first = s.cell_index(pair.first);
+  const varok::pipe::PipeElementKind& kind = pieces[static_cast<size_t>(first)]->kind();
+  on_way[static_cast<size_t>(first)] = true;
+  for (unsigned r : choices(first)) {
+    way[first] = r;
+    for (int end : kind.ends) walk(pair.first, varok::pipe::wrap_side(end + static_cast<int>(r)));
+  }
+}
+
+}  // namespace pipe_solution
+
+// The fewest presses that join every pair of the pipe game; empty when none do (or none are
+// needed).
+inline std::vector<MiniGamePress> PipeSolution(const varok::pipe::PipeConnection& game) {
+  namespace ps = pipe_solution;
+  const varok::pipe::PipeSettings& s = *game.settings();
+  const auto& pieces = game.elements();
+  int best = std::numeric_limits<int>::max();
+  ps::Rotations chosen;
+  std::function<void(size_t, const ps::Rotations&)> solve = [&](size_t pair, const ps::Rotations& so_far) {
+    if (pair == s.need_connect.size()) {
+      int cost = 0;
+      for (const auto& [index, r] : so_far) cost += ps::PressCost(pieces[static_cast<size_t>(index)]->rotation(), r);
+      if (cost < best) {
+        best = cost;
+        chosen = so_far;
+      }
+      return;
+    }
+    ps::Ways(game, s.need_connect[pair], so_far, [&](const ps::Rotations& way) {
+      ps::Rotations next = so_far;
+      next.insert(way.begin(), way.end());
+      solve(pair + 1, next);
+    });
+  };
+  solve(0, {});
+  std::vector<MiniGamePress> presses;
+  for (const auto& [index, r] : chosen) {
+    const unsigned from = pieces[static_cast<size_t>(index)]->rotation();
+    const unsigned d = (r - from + 4) % 4;
+    const int x = s.board_pos.x + (index % s.cols()) * s.element_size.x + s.element_size.x / 2;
+    const int y = s.board_pos.y + (index / s.cols()) * s.element_size.y + s.element_size.y / 2;
+    if (d == 3)
+      presses.push_back({x, y, true});
+    else
+      for (unsigned i = 0; i < d; ++i) presses.push_back({x, y, false});
+  }
+  return presses;
+}
+
+// (4 - r) mod 4 select presses on each cell, in cell order.
+inline std::vector<MiniGamePress> RotationSolution(const varok::puzzle_rotation::PuzzleRotation& game) {
+  const varok::puzzle_rotation::PuzzleRotationSettings& s = *game.settings();
+  std::vector<MiniGamePress> presses;
+  for (const auto& cell : game.elements()) {
+    const int x = s.board_pos.x + cell->cell().x * s.cell_size.x + s.cell_size.x / 2;
+    const int y = s.board_pos.y + cell->cell().y * s.cell_size.y + s.cell_size.y / 2;
+    for (int i = 0; i < (4 - cell->rotation()) % 4; ++i) presses.push_back({x, y, false});
+  }
+  return presses;
+}
+
+// Whether every piece or cell of the game rests (a kind of neither: true).
+inline bool MiniGameAtRest(const varok::gleam::MiniGameBase* game) {
+  if (const auto* pipes = dynamic_cast<const varok::pipe::PipeConnection*>(game)) {
+    for (const auto& p : pipes->elements())
+      if (p->state() != varok::pipe::PipeElement::idle) return false;
+  }
+  if (const auto* puzzle = dynamic_cast<const varok::puzzle_rotation::PuzzleRotation*>(game)) {
+    for (const auto& c : puzzle->elements())
+      if (c->state() != varok::puzzle_rotation::PuzzleRotationElement::idle) return false;
+  }
+  return true;
+}
+
+}  // namespace testing_support
