@@ -2,7 +2,7 @@
 """Makes the pantry's jigsaw with Pillow into data/gui/MiniGames/puzzle/: the 480 x 360 picture (a
 pantry shelf of food composed from Debian's openclipart-png over a painted wall), its cutting
 mask of twelve flat-coloured pieces with round tabs and blanks, and the back the pieces are laid
-on (a dark board with the pieces' outlines scratched in). The sources are listed in SOURCES.txt
+on (a dark board with the pieces' outlines scratched in), and the jigsaw screen's table. The sources are listed in SOURCES.txt
 beside them. The shadow and the glide are the pantry key's in data/logic/levels/mini_games.xml.
 Drawn shapes and fixed placements only; the same run gives the same bytes.
 
@@ -117,8 +117,28 @@ def back(cut):
     return img.convert("RGB")
 
 
+# The jigsaw's own screen: the pieces scatter over the pantry key's screen_size (956 x 768 from
+# the corner), so the baize covers that to the screen's edges, and the close button that every
+# mini-game screen has at (960, 16) stands on a wooden strip to its right, where no piece lies.
+TABLE_W, SCREEN_W, SCREEN_H = 956, 1024, 768
+
+
+def table():
+    img = Image.new("RGB", (SCREEN_W, SCREEN_H), (52, 36, 24))
+    draw = ImageDraw.Draw(img)
+    for x in range(TABLE_W, SCREEN_W, 16):
+        shade = 46 + (x // 16) % 3 * 4
+        draw.line([(x, 0), (x, SCREEN_H)], fill=(shade + 10, shade - 6, shade - 20), width=2)
+    draw.rectangle([0, 0, TABLE_W - 1, SCREEN_H - 1], fill=(38, 86, 56))
+    for x in range(-SCREEN_H, TABLE_W, 24):
+        draw.line([(x, 0), (x + SCREEN_H // 2, SCREEN_H - 1)], fill=(41, 90, 59), width=1)
+    draw.line([(TABLE_W, 0), (TABLE_W, SCREEN_H)], fill=(30, 70, 46), width=3)
+    return img.quantize(colors=32, method=Image.MEDIANCUT, dither=Image.NONE)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
+    table().save(os.path.join(OUT, "table.png"), optimize=True)
     cut = mask()
     picture().save(os.path.join(OUT, "pantry.png"), optimize=True)
     cut.save(os.path.join(OUT, "pantry_mask.png"), optimize=True)
@@ -128,7 +148,7 @@ def main():
                   "(public domain) under /usr/share/openclipart/png:\n")
         for path, _, _, _ in ITEMS:
             out.write("  " + path + "\n")
-        out.write("pantry_mask.png, pantry_back.png: drawn by scripts/make_mini_game_jigsaw.py.\n")
+        out.write("pantry_mask.png, pantry_back.png, table.png: drawn by scripts/make_mini_game_jigsaw.py.\n")
 
 
 if __name__ == "__main__":

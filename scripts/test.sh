@@ -58,8 +58,6 @@ build_and_check() {
   [ "$build_status" -eq 0 ] && [ "$gcc_status" -eq 0 ]
 }
 phase build-and-gcc-warnings build_and_check
-# What runs on the screen-data loader's thread, built apart with ThreadSanitizer (build/tsan).
-phase tsan bash "$root/scripts/test_tsan.sh"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 

@@ -1,6 +1,6 @@
 // The demo campaign's fourteen mini-game actions in the real program, headless on the software
 // path, opened from the campaign map through its campaign manager: each shows the real mini-game
-// screen of its kind and key; the pantry's puzzle solved by Enter (action 16, the complete screen
+// screen of its kind and key; the pantry's puzzle solved (action 16, the complete screen
 // with its words and sound, the action done) and left by the close button (the action stays open
 // and is played again from the map's button); an action whose kind cannot run stays open.
 #include "support/MiniGameActions.h"
@@ -24,6 +24,7 @@
 #include "main/CampaignScreen.h"
 #include "main/MiniGamePlaceholder.h"
 #include "main/MiniGameScreen.h"
+#include "platform/Random.h"
 #include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/gleam/Sound.h"
 #include "support/GameProgram.h"
@@ -101,9 +102,11 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
     ASSERT_NE(screen, nullptr) << TopName(*app);
     EXPECT_EQ(screen->mini_game_type(), c.type);
     EXPECT_EQ(screen->key(), c.key);
-    EXPECT_EQ(screen->skin_path(), "menu/MiniGameScreen");
+    // The jigsaw's pieces scatter to the screen's edges, so its close button lies apart.
+    EXPECT_EQ(screen->skin_path(), c.type == gui::mini_game_puzzle ? "menu/PuzzleScreen" : "menu/MiniGameScreen");
     // The kinds built so far run their own game, the others the placeholder.
-    const bool built = c.type == gui::mini_game_pipe || c.type == gui::mini_game_puzzle_rotation;
+    const bool built = c.type == gui::mini_game_pipe || c.type == gui::mini_game_puzzle_rotation ||
+                       c.type == gui::mini_game_puzzle;
     EXPECT_EQ(dynamic_cast<gui::MiniGamePlaceholder*>(screen->mini_game()) == nullptr, built);
     EXPECT_EQ(Progress().level_id_curr().str(), c.level);
     EXPECT_EQ(Progress().level_action_curr_index(StrDup(c.level)), static_cast<int32_t>(c.index));
@@ -122,11 +125,12 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
     EXPECT_FALSE(log.has(fault)) << fault;
 }
 
-// The pantry's puzzle: the screen (background, close button, no bar) over the placeholder; Enter
-// solves it: action 16 once, the complete screen with "menu/ObjectComplete"'s words and the
+// The pantry's puzzle: the jigsaw's screen (its table, close button, no bar); solved by dragging
+// every piece home: action 16 once, the complete screen with "menu/ObjectComplete"'s words and the
 // complete sound; its continue marks the action done and the level goes on to its restore places.
-TEST_F(MiniGameActionsTest, ThePantrysPuzzleSolvedByEnter) {
+TEST_F(MiniGameActionsTest, ThePantrysPuzzleSolved) {
   Start();
+  platform::srand(1);
   gui::MiniGameScreen* puzzle = OpenMiniGameAction(*app, "1;0", 1);
   ASSERT_NE(puzzle, nullptr) << TopName(*app);
   EXPECT_TRUE(Done("1;0", 0)) << "the game before it";

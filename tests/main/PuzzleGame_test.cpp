@@ -1,12 +1,13 @@
 // The pantry's jigsaw in the real program, headless on the software path: opened as the pantry's
 // second action from the map, its pieces scattered by the seeded draw, one carried with its
 // shadow, dropped near its place to glide home (action 18 ends the puzzle lesson), every piece
-// home bringing the complete screen and the map back with the level done; pieces dropped far
+// home bringing the complete screen, the action done and the pantry's next action; pieces dropped far
 // away stay, and closing leaves the action open; pictures that cannot make a game give no screen
 // and leave the action open; and the data made on the loader thread equal to the data made on the
 // main thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "Core/CampaignProgressBase.h"
+#include "Core/LevelActionID.h"
 #include "Core/Session.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ScreenSystem.h"
@@ -59,6 +61,11 @@ class PuzzleGameTest : public testing_support::MiniGameRun {
     return OpenMiniGameAction(*app, kPantry, kPuzzleAction);
   }
   varok::game::core::CampaignProgressBase& Progress() { return *session->progress(); }
+  bool Done(uint32_t index) {
+    const std::vector<varok::game::core::LevelActionID>& done = Progress().done_level_actions();
+    return std::find(done.begin(), done.end(), varok::game::core::LevelActionID(varok::StrDup(kPantry), index)) !=
+           done.end();
+  }
   varok::game::TutorLesson_MiniGame* PuzzleLesson(gui::MiniGameScreen& screen) {
     if (screen.tutor() == nullptr) return nullptr;
     for (const auto& lesson : screen.tutor()->lessons())
@@ -129,8 +136,13 @@ TEST_F(PuzzleGameTest, ThePantrysPuzzleIsSolvedByDraggingEveryPieceHome) {
   Step(*app, 20);
   ExpectGolden(Area{"puzzle_complete", 0, 0, kWidth, kHeight});
   ContinueFromComplete(*app, *complete);
+  // The pantry goes on to its next action, the restore places; left, the map is back.
+  auto* places = Top<gui::MiniGameScreen>(*app);
+  ASSERT_NE(places, nullptr) << TopName(*app);
+  EXPECT_EQ(places->key(), "pantry_places");
+  CloseMiniGame(*app);
   ASSERT_NE(WaitFor<gui::CampaignScreen>(*app, 10), nullptr) << TopName(*app);
-  EXPECT_TRUE(Progress().level_info(varok::StrDup(kPantry)).complete);
+  EXPECT_TRUE(Done(kPuzzleAction));
 }
 
 TEST_F(PuzzleGameTest, PiecesDroppedFarAwayStayAndClosingLeavesTheActionOpen) {
@@ -156,6 +168,7 @@ TEST_F(PuzzleGameTest, PiecesDroppedFarAwayStayAndClosingLeavesTheActionOpen) {
   CloseMiniGame(*app);
   ASSERT_NE(WaitFor<gui::CampaignScreen>(*app, 10), nullptr) << TopName(*app);
   EXPECT_EQ(posted[16], 0);
+  EXPECT_FALSE(Done(kPuzzleAction));
   EXPECT_FALSE(Progress().level_info(varok::StrDup(kPantry)).complete);
 }
 
