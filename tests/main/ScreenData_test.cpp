@@ -124,13 +124,15 @@ TEST_F(ScreenDataTest, LoadsOnceAndGivesTheGroupsBackInPairs) {
        {talkers + "keeper"}},
       {std::make_shared<gui::GameScreenData>(s, "menu/game", level, 0), {"menu/game"}, {}},
       {std::make_shared<gui::GameScreenData>(s, "menu/game", level, 1), {"menu/game"}, {}},
-      // The key's screen skin (the demo's puzzle names the common one) and the mini-games' own group.
-      {gui::make_mini_game_screen_data(2, "pantry_puzzle"), {"menu/MiniGameScreen", "menu/MiniGameScreen"}, {},
+      // The key's screen skin (the demo's puzzle has a table of its own) and the mini-games' own group.
+      {gui::make_mini_game_screen_data(2, "pantry_puzzle"), {"menu/PuzzleScreen", "menu/MiniGameScreen"}, {},
        {"data/gui/MiniGames/puzzle/pantry_back", "data/gui/MiniGames/puzzle/pantry",
         "data/gui/MiniGames/puzzle/pantry_mask"}},
-      {gui::make_mini_game_screen_data(8, "pantry_puzzle"), {"menu/MiniGameScreen", "menu/MiniGameScreen"}, {}},
-      {gui::make_mini_game_screen_data(14, "pantry_puzzle"), {"menu/MiniGameScreen", "menu/MiniGameScreen"}, {}},
-      {gui::make_mini_game_screen_data(0, "pantry_puzzle"), {"menu/MiniGameScreen", "menu/MiniGameScreen"}, {}},
+      {gui::make_mini_game_screen_data(8, "pantry_puzzle"), {"menu/PuzzleScreen", "menu/MiniGameScreen"}, {}},
+      {gui::make_mini_game_screen_data(14, "pantry_puzzle"), {"menu/PuzzleScreen", "menu/MiniGameScreen"}, {}},
+      {gui::make_mini_game_screen_data(0, "pantry_puzzle"), {"menu/PuzzleScreen", "menu/MiniGameScreen"}, {}},
+      // A key whose screen skin is the common one.
+      {gui::make_mini_game_screen_data(0, "pantry_places"), {"menu/MiniGameScreen", "menu/MiniGameScreen"}, {}},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(&c - cases);
