@@ -4,6 +4,8 @@
 
 #include "Core/MiniGameType.h"
 #include "main/MiniGamePlaceholder.h"
+#include "match_lines/MatchLines.h"
+#include "match_lines/MatchLinesSettings.h"
 #include "mini_game_painter/MiniGamePainter.h"
 #include "pipe/PipeConnection.h"
 #include "pipe/PipeSettings.h"
@@ -34,6 +36,12 @@ MadeMiniGame pipe_game(const MiniGameMaking& making) {
 MadeMiniGame rotation_puzzle(const MiniGameMaking& making) {
   return {std::make_unique<puzzle_rotation::PuzzleRotation>(),
           std::make_shared<puzzle_rotation::PuzzleRotationSettings>(*making.reader, making.key, making.position)};
+}
+
+MadeMiniGame match_lines_game(const MiniGameMaking& making) {
+  return {std::make_unique<match_lines::MatchLines>(),
+          std::make_shared<match_lines::MatchLinesSettings>(*making.reader, making.key, making.position,
+                                                            making.events.on_consumed)};
 }
 
 MadeMiniGame placeholder(const MiniGameMaking& making) {
@@ -93,6 +101,7 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_painter) return painter(making);
   if (making.type == mini_game_pipe) return pipe_game(making);
   if (making.type == mini_game_puzzle_rotation) return rotation_puzzle(making);
+  if (making.type == mini_game_match_lines) return match_lines_game(making);
   return placeholder(making);
 }
 
