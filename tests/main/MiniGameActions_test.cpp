@@ -24,6 +24,9 @@
 #include "main/CampaignScreen.h"
 #include "main/MiniGamePlaceholder.h"
 #include "main/MiniGameScreen.h"
+#include "match_lines/MatchLines.h"
+#include "match_lines/MatchLinesLine.h"
+#include "platform/Random.h"
 #include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/gleam/Sound.h"
 #include "support/GameProgram.h"
@@ -187,6 +190,102 @@ TEST_F(MiniGameActionsTest, ThePantrysPuzzleClosedStaysOpen) {
   ASSERT_NE(again, nullptr) << TopName(*app);
   EXPECT_EQ(again->key(), "pantry_puzzle");
   EXPECT_EQ(Progress().level_action_curr_index(StrDup("1;0")), 1);
+}
+
+// The orchard's match-lines game (1;2, action 1) starts from this seed on the board of the golden
+// table's seed 4 (tests/data/match_lines/fills.txt), whose moves, as the hint scan finds them,
+// consume three elements each, none of them a cascade.
+constexpr unsigned kMatchLinesSeed = 4;
+
+std::vector<int> BoardTypes(const varok::match_lines::MatchLines& game) {
+  std::vector<int> types;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) types.push_back(game.type_at({x, y}));
+  return types;
+}
+
+// The orchard's match-lines game with the generator seeded: the board against its golden frame;
+// the hint scan's move dragged by whole cells: the run vanishes (game action 20), the elements
+// above fall and new ones drop in, the bar glides after the count; three such consumptions fill
+// it, and the complete screen comes once it stands at 1; its continue marks the action done.
+TEST_F(MiniGameActionsTest, TheOrchardsMatchLinesFilledByThreeConsumptions) {
+  Start();
+  int consumptions = 0;
+  listener.subscribe(20, [&consumptions](logic::GameAction&) { ++consumptions; });
+  platform::srand(kMatchLinesSeed);
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "1;2", 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  EXPECT_TRUE(Done("1;2", 0)) << "the game before it";
+  auto* game = dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game());
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(BoardTypes(*game), (std::vector<int>{3, 3, 2, 3, 0, 1, 2, 2, 0, 3, 2, 3, 1, 3, 1, 2, 0, 3,
+                                                  2, 0, 3, 2, 2, 0, 0, 2, 0, 0, 1, 3, 3, 0, 0, 1, 3, 1}));
+  ExpectGolden(Area{"match_lines_board", 280, 152, 464, 464});
+
+  const std::optional<testing_support::MiniGameDrag> drag = testing_support::MatchLinesMoveDrag(*game);
+  ASSERT_TRUE(drag.has_value());
+  const auto origin = screen->control().absolute_position();
+  Drag(*app, origin.x + drag->from_x, origin.y + drag->from_y, origin.x + drag->to_x, origin.y + drag->to_y, 4);
+  EXPECT_TRUE(game->consuming()) << "the released line came to rest on a run";
+  bool fell = false;
+  for (int i = 0; i < 60 && game->consumed_count() == 0; ++i) Step(*app);
+  EXPECT_EQ(game->consumed_count(), 3u);
+  EXPECT_EQ(consumptions, 1);
+  for (const auto& line : game->lines()) fell = fell || !line->user_line();
+  EXPECT_TRUE(fell) << "the elements above fall";
+  Step(*app, 2);
+  EXPECT_GT(screen->progress_shown(), 0.0f);
+  EXPECT_LT(screen->progress_shown(), 1.0f / 3) << "the bar glides";
+  WaitAtRest(*app);
+  for (int v : BoardTypes(*game)) EXPECT_GE(v, 0) << "the board is full again";
+
+  EXPECT_EQ(PlayMatchLines(*app, *screen), 2);
+  EXPECT_EQ(game->consumed_count(), 9u);
+  EXPECT_EQ(consumptions, 3);
+  auto* complete = WaitFor<gui::MiniGameCompleteScreen>(*app, 10);
+  ASSERT_NE(complete, nullptr) << TopName(*app);
+  EXPECT_EQ(screen->progress_shown(), 1.0f);
+  EXPECT_EQ(completions, 1);
+  EXPECT_FALSE(Done("1;2", 1));
+  ContinueFromComplete(*app, *complete);
+  Step(*app, 2);
+  EXPECT_TRUE(Done("1;2", 1));
+}
+
+// Drags that make no run, half a cell past a cell along a row and back along a column, slide back
+// with the settling sound and leave the board and the bar as they were; the close button leaves
+// the action open.
+TEST_F(MiniGameActionsTest, TheOrchardsMatchLinesDragsWithoutARunSlideBack) {
+  Start();
+  platform::srand(kMatchLinesSeed);
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "1;2", 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* game = dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game());
+  ASSERT_NE(game, nullptr);
+  std::vector<std::string> heard;
+  game->set_sound_player([&heard](const std::string& path) {
+    heard.push_back(path);
+    varok::gleam::play_sound(path, false, true);
+  });
+  const std::vector<int> before = BoardTypes(*game);
+  const int cell = game->cell_size().x;
+  const int x = 296 + cell / 2;
+  const int y = 168 + 2 * cell + cell / 2;
+  for (const testing_support::MiniGameDrag drag : {testing_support::MiniGameDrag{x, y, x + cell + cell / 2, y},
+                                                   testing_support::MiniGameDrag{x, y, x, y - 2 * cell - cell / 2}}) {
+    heard.clear();
+    DragInGame(*app, drag);
+    EXPECT_EQ(BoardTypes(*game), before);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "data//sound//game//match_lines//line_attaching"), 1);
+  }
+  Step(*app, 5);
+  EXPECT_EQ(game->consumed_count(), 0u);
+  EXPECT_EQ(screen->progress_shown(), 0.0f);
+  CloseMiniGame(*app);
+  Step(*app, 2);
+  ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+  EXPECT_FALSE(Done("1;2", 1));
+  EXPECT_EQ(completions, 0);
 }
 
 // An action whose kind cannot run, the painter or a type the table lacks, shows no screen: the

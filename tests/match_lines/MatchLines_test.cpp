@@ -54,7 +54,7 @@ TEST(MatchLinesTest, TheFirstFillFollowsTheGenerator) {
     EXPECT_EQ(t.Types(), rows) << "seed " << seed;
     ++seeds;
   }
-  EXPECT_EQ(seeds, 2);
+  EXPECT_EQ(seeds, 3);
 }
 
 // Every seeded fill starts without a run and with a move; with runs of 2 and three kinds a cell

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Writes tests/data/match_lines/fills.txt: the first boards of the orchard's match-lines game
-(6 x 6, four kinds, runs of three) for seeds 1 and 7, from a recurrence of the C runtime's
-generator of our own (state = state * 214013 + 2531011, result = bits 16 to 30). Each cell draws
-its kind over the kinds that would not complete a run above it or on its left, then its element
-draws its idle time; a board without a move is filled again.
+(6 x 6, four kinds, runs of three) for seeds 1, 4 (the real program's test) and 7, from a
+recurrence of the C runtime's generator of our own (state = state * 214013 + 2531011, result =
+bits 16 to 30). Each cell draws its kind over the kinds that would not complete a run above it or
+on its left, then its element draws its idle time; a board without a move is filled again.
 
     /usr/bin/python3 tests/match_lines/make_fill_golden.py
 """
@@ -12,7 +12,7 @@ import os
 ROWS = COLS = 6
 KINDS = 4
 NUM = 3
-SEEDS = (1, 7)
+SEEDS = (1, 4, 7)
 
 
 class Generator:
