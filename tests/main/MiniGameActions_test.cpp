@@ -15,6 +15,7 @@
 #include "Core/LevelActionID.h"
 #include "Core/MiniGameType.h"
 #include "Core/Session.h"
+#include "Gui/ConfirmationScreens.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -253,9 +254,10 @@ TEST_F(MiniGameActionsTest, TheOrchardsMatchLinesFilledByThreeConsumptions) {
 }
 
 // Drags that make no run, half a cell past a cell along a row and back along a column, slide back
-// with the settling sound and leave the board and the bar as they were; the close button leaves
-// the action open.
-TEST_F(MiniGameActionsTest, TheOrchardsMatchLinesDragsWithoutARunSlideBack) {
+// with the settling sound and leave the board and the bar as they were. A board without a move
+// brings the shuffle question over the paused game; its OK fills the board anew and the game runs
+// on. The close button leaves the action open.
+TEST_F(MiniGameActionsTest, TheOrchardsMatchLinesDragsWithoutARunSlideBackAndAStuckBoardIsShuffled) {
   Start();
   platform::srand(kMatchLinesSeed);
   gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "1;2", 1);
@@ -281,6 +283,23 @@ TEST_F(MiniGameActionsTest, TheOrchardsMatchLinesDragsWithoutARunSlideBack) {
   Step(*app, 5);
   EXPECT_EQ(game->consumed_count(), 0u);
   EXPECT_EQ(screen->progress_shown(), 0.0f);
+
+  std::vector<int> stuck;
+  // Each kind alternates with another along both axes: no slide makes a run.
+  for (int row = 0; row < 6; ++row)
+    for (int column = 0; column < 6; ++column) stuck.push_back(column % 2 + 2 * (row % 2));
+  game->set_board(stuck);
+  Step(*app, 2);
+  auto* question = Top<gui::MatchLinesNeedShuffleScreen>(*app);
+  ASSERT_NE(question, nullptr) << TopName(*app);
+  EXPECT_TRUE(game->paused());
+  Step(*app, 20);
+  ClickControl(*app, question->ok_button());
+  Step(*app, 2);
+  EXPECT_EQ(Top<gui::MiniGameScreen>(*app), screen);
+  EXPECT_EQ(game->pause_count(), 0);
+  EXPECT_NE(BoardTypes(*game), stuck);
+  EXPECT_TRUE(game->find_move().has_value());
   CloseMiniGame(*app);
   Step(*app, 2);
   ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
