@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Gui/ConfirmationScreens.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "main/EmptyScreen.h"
 #include "main/MiniGamePlaceholder.h"
@@ -145,6 +146,12 @@ class MiniGameRun : public SoftwareGameRun {
     auto* game = dynamic_cast<varok::match_lines::MatchLines*>(screen.mini_game());
     int moves = 0;
     for (; game != nullptr && !game->is_finished() && moves < 40; ++moves) {
+      // A board that the falls left without a move is shuffled first, as the screen asks.
+      if (auto* question = Top<varok::game::gui::MatchLinesNeedShuffleScreen>(app)) {
+        Step(app, 20);
+        ClickControl(app, question->ok_button());
+        Step(app, 2);
+      }
       const std::optional<MiniGameDrag> drag = MatchLinesMoveDrag(*game);
       if (!drag) {
         ADD_FAILURE() << "no move on the board";
