@@ -233,6 +233,8 @@ TEST(MatchLinesTest, AColumnWithTwoGapsMakesTwoFallingLines) {
   EXPECT_EQ(upper.target(), 0);
   EXPECT_EQ(upper.offset(), static_cast<float>(kTop - 2 * kCell)) << "the new ones above the board";
   ASSERT_TRUE(t.Settle());
+  // Each landing is heard but the last one's, when it lands on a run.
+  EXPECT_GE(t.Count("line_falled"), 5);
   EXPECT_EQ(t.game.element_at({0, 2}), before[0]);
   EXPECT_EQ(t.game.element_at({0, 3}), before[2]);
   EXPECT_EQ(t.game.element_at({0, 4}), before[3]);
