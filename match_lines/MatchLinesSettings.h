@@ -18,7 +18,13 @@ class XmlAttributesReader;
 namespace varok::match_lines {
 
 // The five states of an element, in the order of their settings keys and image names.
-enum MatchLinesState : int { state_normal0 = 0, state_normal1 = 1, state_active = 2, state_disappear = 3, state_hint = 4 };
+enum MatchLinesState : int {
+  state_normal0 = 0,
+  state_normal1 = 1,
+  state_active = 2,
+  state_disappear = 3,
+  state_hint = 4
+};
 inline constexpr int match_lines_states_num = 5;
 inline constexpr std::array<const char*, match_lines_states_num> match_lines_state_names = {
     "normal0", "normal1", "active", "disappear", "hint"};

@@ -363,7 +363,8 @@ TEST(MatchLinesTest, RandomPlayKeepsTheBoardWhole) {
         t.cursor = {static_cast<int>(random() % 240), static_cast<int>(random() % 200)};
         t.game.select_press();
       } else if (r <= 5) {
-        t.cursor = {t.cursor.x + static_cast<int>(random() % 61) - 30, t.cursor.y + static_cast<int>(random() % 61) - 30};
+        t.cursor = {t.cursor.x + static_cast<int>(random() % 61) - 30,
+                    t.cursor.y + static_cast<int>(random() % 61) - 30};
       } else if (r == 6) {
         t.Release();
       } else if (r == 7 && t.game.no_moves_left()) {
