@@ -4,6 +4,8 @@
 
 #include "Core/MiniGameType.h"
 #include "main/MiniGamePlaceholder.h"
+#include "match_lines/MatchLines.h"
+#include "match_lines/MatchLinesSettings.h"
 #include "mini_game_painter/MiniGamePainter.h"
 #include "pipe/PipeConnection.h"
 #include "pipe/PipeSettings.h"
@@ -43,6 +45,10 @@ MadeMiniGame jigsaw(const MiniGameMaking& making) {
   settings->read(*making.reader, making.key);
   settings->set_on_piece_attached(making.events.on_piece_attached);
   return {std::make_unique<puzzle::Puzzle>(), settings};
+MadeMiniGame match_lines_game(const MiniGameMaking& making) {
+  return {std::make_unique<match_lines::MatchLines>(),
+          std::make_shared<match_lines::MatchLinesSettings>(*making.reader, making.key, making.position,
+                                                            making.events.on_consumed)};
 }
 
 MadeMiniGame placeholder(const MiniGameMaking& making) {
@@ -103,6 +109,7 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_pipe) return pipe_game(making);
   if (making.type == mini_game_puzzle) return jigsaw(making);
   if (making.type == mini_game_puzzle_rotation) return rotation_puzzle(making);
+  if (making.type == mini_game_match_lines) return match_lines_game(making);
   return placeholder(making);
 }
 

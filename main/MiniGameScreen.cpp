@@ -7,6 +7,7 @@
 #include "Core/MiniGameType.h"
 #include "Core/MiniGamesXml.h"
 #include "Core/Session.h"
+#include "Gui/ConfirmationScreens.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/PauseScreens.h"
@@ -93,6 +94,7 @@ struct MiniGameScreen::Impl_ {
     pushed_over = over;
   }
   void open_pause_screen();
+  void open_shuffle_question();
   void complete();
   void on_continue();
   void close();
@@ -225,6 +227,16 @@ void MiniGameScreen::Impl_::open_pause_screen() {
   push_modal(pause);
 }
 
+void MiniGameScreen::Impl_::open_shuffle_question() {
+  game->pause();
+  std::shared_ptr<MatchLinesNeedShuffleScreen> question = MatchLinesNeedShuffleScreen::create(system);
+  question->set_notify([this] {
+    if (auto* board = dynamic_cast<gleam::MiniGameProgress*>(game.get())) board->shuffle_until_moves();
+    game->resume();
+  });
+  push_modal(question);
+}
+
 void MiniGameScreen::Impl_::complete() {
   complete_shown = true;
   post(16);
@@ -313,6 +325,7 @@ void MiniGameScreen::on_calculate() {
       !gleam::app_config().get<bool>("debug/@disable_auto_mission_complete", false)) {
     m->complete();
   }
+  if (m->progress != nullptr && !game.paused() && top && m->progress->no_moves_left()) m->open_shuffle_question();
   m->step_progress_bar(dt);
   if (!m->won()) m->apply_cursor_request();
   if (m->tutor && !m->won() && !game.paused()) m->tutor->update();

@@ -15,6 +15,7 @@
 #include "Core/LevelActionID.h"
 #include "Core/MiniGameType.h"
 #include "Core/Session.h"
+#include "Gui/ConfirmationScreens.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -24,6 +25,8 @@
 #include "main/CampaignScreen.h"
 #include "main/MiniGamePlaceholder.h"
 #include "main/MiniGameScreen.h"
+#include "match_lines/MatchLines.h"
+#include "match_lines/MatchLinesLine.h"
 #include "platform/Random.h"
 #include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/gleam/Sound.h"
@@ -106,7 +109,7 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
     EXPECT_EQ(screen->skin_path(), c.type == gui::mini_game_puzzle ? "menu/PuzzleScreen" : "menu/MiniGameScreen");
     // The kinds built so far run their own game, the others the placeholder.
     const bool built = c.type == gui::mini_game_pipe || c.type == gui::mini_game_puzzle_rotation ||
-                       c.type == gui::mini_game_puzzle;
+                       c.type == gui::mini_game_puzzle || c.type == gui::mini_game_match_lines;
     EXPECT_EQ(dynamic_cast<gui::MiniGamePlaceholder*>(screen->mini_game()) == nullptr, built);
     EXPECT_EQ(Progress().level_id_curr().str(), c.level);
     EXPECT_EQ(Progress().level_action_curr_index(StrDup(c.level)), static_cast<int32_t>(c.index));
@@ -190,6 +193,120 @@ TEST_F(MiniGameActionsTest, ThePantrysPuzzleClosedStaysOpen) {
   ASSERT_NE(again, nullptr) << TopName(*app);
   EXPECT_EQ(again->key(), "pantry_puzzle");
   EXPECT_EQ(Progress().level_action_curr_index(StrDup("1;0")), 1);
+}
+
+// The orchard's match-lines game (1;2, action 1) starts from this seed on the board of the golden
+// table's seed 4 (tests/data/match_lines/fills.txt), whose moves, as the hint scan finds them,
+// consume three elements each, none of them a cascade.
+constexpr unsigned kMatchLinesSeed = 4;
+
+std::vector<int> BoardTypes(const varok::match_lines::MatchLines& game) {
+  std::vector<int> types;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) types.push_back(game.type_at({x, y}));
+  return types;
+}
+
+// The orchard's match-lines game with the generator seeded: the board against its golden frame;
+// the hint scan's move dragged by whole cells: the run vanishes (game action 20), the elements
+// above fall and new ones drop in, the bar glides after the count; three such consumptions fill
+// it, and the complete screen comes once it stands at 1; its continue marks the action done.
+TEST_F(MiniGameActionsTest, TheOrchardsMatchLinesFilledByThreeConsumptions) {
+  Start();
+  int consumptions = 0;
+  listener.subscribe(20, [&consumptions](logic::GameAction&) { ++consumptions; });
+  platform::srand(kMatchLinesSeed);
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "1;2", 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  EXPECT_TRUE(Done("1;2", 0)) << "the game before it";
+  auto* game = dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game());
+  ASSERT_NE(game, nullptr);
+  EXPECT_EQ(BoardTypes(*game), (std::vector<int>{3, 3, 2, 3, 0, 1, 2, 2, 0, 3, 2, 3, 1, 3, 1, 2, 0, 3,
+                                                  2, 0, 3, 2, 2, 0, 0, 2, 0, 0, 1, 3, 3, 0, 0, 1, 3, 1}));
+  ExpectGolden(Area{"match_lines_board", 280, 152, 464, 464});
+
+  const std::optional<testing_support::MiniGameDrag> drag = testing_support::MatchLinesMoveDrag(*game);
+  ASSERT_TRUE(drag.has_value());
+  const auto origin = screen->control().absolute_position();
+  Drag(*app, origin.x + drag->from_x, origin.y + drag->from_y, origin.x + drag->to_x, origin.y + drag->to_y, 4);
+  EXPECT_TRUE(game->consuming()) << "the released line came to rest on a run";
+  bool fell = false;
+  for (int i = 0; i < 60 && game->consumed_count() == 0; ++i) Step(*app);
+  EXPECT_EQ(game->consumed_count(), 3u);
+  EXPECT_EQ(consumptions, 1);
+  for (const auto& line : game->lines()) fell = fell || !line->user_line();
+  EXPECT_TRUE(fell) << "the elements above fall";
+  Step(*app, 2);
+  EXPECT_GT(screen->progress_shown(), 0.0f);
+  EXPECT_LT(screen->progress_shown(), 1.0f / 3) << "the bar glides";
+  WaitAtRest(*app);
+  for (int v : BoardTypes(*game)) EXPECT_GE(v, 0) << "the board is full again";
+
+  EXPECT_EQ(PlayMatchLines(*app, *screen), 2);
+  EXPECT_EQ(game->consumed_count(), 9u);
+  EXPECT_EQ(consumptions, 3);
+  auto* complete = WaitFor<gui::MiniGameCompleteScreen>(*app, 10);
+  ASSERT_NE(complete, nullptr) << TopName(*app);
+  EXPECT_EQ(screen->progress_shown(), 1.0f);
+  EXPECT_EQ(completions, 1);
+  EXPECT_FALSE(Done("1;2", 1));
+  ContinueFromComplete(*app, *complete);
+  Step(*app, 2);
+  EXPECT_TRUE(Done("1;2", 1));
+}
+
+// Drags that make no run, half a cell past a cell along a row and back along a column, slide back
+// with the settling sound and leave the board and the bar as they were. A board without a move
+// brings the shuffle question over the paused game; its OK fills the board anew and the game runs
+// on. The close button leaves the action open.
+TEST_F(MiniGameActionsTest, TheOrchardsMatchLinesDragsWithoutARunSlideBackAndAStuckBoardIsShuffled) {
+  Start();
+  platform::srand(kMatchLinesSeed);
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "1;2", 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* game = dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game());
+  ASSERT_NE(game, nullptr);
+  std::vector<std::string> heard;
+  game->set_sound_player([&heard](const std::string& path) {
+    heard.push_back(path);
+    varok::gleam::play_sound(path, false, true);
+  });
+  const std::vector<int> before = BoardTypes(*game);
+  const int cell = game->cell_size().x;
+  const int x = 296 + cell / 2;
+  const int y = 168 + 2 * cell + cell / 2;
+  for (const testing_support::MiniGameDrag drag : {testing_support::MiniGameDrag{x, y, x + cell + cell / 2, y},
+                                                   testing_support::MiniGameDrag{x, y, x, y - 2 * cell - cell / 2}}) {
+    heard.clear();
+    DragInGame(*app, drag);
+    EXPECT_EQ(BoardTypes(*game), before);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "data//sound//game//match_lines//line_attaching"), 1);
+  }
+  Step(*app, 5);
+  EXPECT_EQ(game->consumed_count(), 0u);
+  EXPECT_EQ(screen->progress_shown(), 0.0f);
+
+  std::vector<int> stuck;
+  // Each kind alternates with another along both axes: no slide makes a run.
+  for (int row = 0; row < 6; ++row)
+    for (int column = 0; column < 6; ++column) stuck.push_back(column % 2 + 2 * (row % 2));
+  game->set_board(stuck);
+  Step(*app, 2);
+  auto* question = Top<gui::MatchLinesNeedShuffleScreen>(*app);
+  ASSERT_NE(question, nullptr) << TopName(*app);
+  EXPECT_TRUE(game->paused());
+  Step(*app, 20);
+  ClickControl(*app, question->ok_button());
+  Step(*app, 2);
+  EXPECT_EQ(Top<gui::MiniGameScreen>(*app), screen);
+  EXPECT_EQ(game->pause_count(), 0);
+  EXPECT_NE(BoardTypes(*game), stuck);
+  EXPECT_TRUE(game->find_move().has_value());
+  CloseMiniGame(*app);
+  Step(*app, 2);
+  ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+  EXPECT_FALSE(Done("1;2", 1));
+  EXPECT_EQ(completions, 0);
 }
 
 // An action whose kind cannot run, the painter or a type the table lacks, shows no screen: the

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "Gui/ConfirmationScreens.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "main/EmptyScreen.h"
 #include "main/MiniGamePlaceholder.h"
@@ -85,6 +86,8 @@ class MiniGameRun : public SoftwareGameRun {
         if (!(*it)->attached()) DragJigsawPiece(app, *screen, *jigsaw, **it, (*it)->target());
     } else if (IsSolvedByPresses(*screen)) {
       PlayPresses(app, SolutionPresses(*screen));
+    } else if (dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game()) != nullptr) {
+      PlayMatchLines(app, *screen);
     } else {
       ADD_FAILURE() << "no solver for the kind of type " << screen->mini_game_type();
       return nullptr;
@@ -165,6 +168,40 @@ class MiniGameRun : public SoftwareGameRun {
       PressAt(app, press);
       WaitAtRest(app);
     }
+  }
+
+  // A drag in the game's coordinates of the mini-game on top, then the steps until it rests.
+  void DragInGame(varok::game::GameApp& app, const MiniGameDrag& drag, int moves = 4) {
+    auto* screen = Top<varok::game::gui::MiniGameScreen>(app);
+    if (screen == nullptr) return;
+    const auto origin = screen->control().absolute_position();
+    Drag(app, origin.x + drag.from_x, origin.y + drag.from_y, origin.x + drag.to_x, origin.y + drag.to_y, moves);
+    WaitAtRest(app);
+  }
+  // The match-lines game's moves that its hint scan finds, one after another, until it is won;
+  // the number of moves.
+  int PlayMatchLines(varok::game::GameApp& app, varok::game::gui::MiniGameScreen& screen) {
+    auto* game = dynamic_cast<varok::match_lines::MatchLines*>(screen.mini_game());
+    int moves = 0;
+    for (; game != nullptr && !game->is_finished() && moves < 40; ++moves) {
+      // A board that the falls left without a move is shuffled first, as the screen asks.
+      if (auto* question = Top<varok::game::gui::MatchLinesNeedShuffleScreen>(app)) {
+        Step(app, 20);
+        ClickControl(app, question->ok_button());
+        Step(app, 2);
+      }
+      const std::optional<MiniGameDrag> drag = MatchLinesMoveDrag(*game);
+      if (!drag) {
+        ADD_FAILURE() << "no move on the board";
+        break;
+      }
+      DragInGame(app, *drag);
+    }
+    // The screen completes the game once its bar has glided to the end.
+    for (int i = 0; i < 100 && Top<varok::game::gui::MiniGameScreen>(app) == &screen && screen.progress_shown() < 1;
+         ++i)
+      Step(app);
+    return moves;
   }
 
   // The complete screen's continue, once its push transition has run.

@@ -2,13 +2,17 @@
 // The presses that solve a mini-game as it stands, found from the game's own state as a player
 // would read the board: for the pipe game the fewest quarter turns (a context press for three
 // clockwise ones) that join every required pair, for the rotation puzzle (4 - r) mod 4 select
-// presses per cell. Points are in the game's coordinates, cell middles.
+// presses per cell, for the match-lines game the drag of the move its hint scan finds. Points are
+// in the game's coordinates, cell middles.
 #include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "match_lines/MatchLines.h"
+#include "match_lines/MatchLinesSettings.h"
 #include "pipe/PipeConnection.h"
 #include "pipe/PipeElement.h"
 #include "pipe/PipeSettings.h"
@@ -135,6 +139,28 @@ inline std::vector<MiniGamePress> RotationSolution(const varok::puzzle_rotation:
   return presses;
 }
 
+struct MiniGameDrag {
+  int from_x = 0;
+  int from_y = 0;
+  int to_x = 0;
+  int to_y = 0;
+};
+
+// The move the game's hint scan finds, as a drag of its element's row or column by whole cells
+// from the element's middle; none when the board has no move.
+inline std::optional<MiniGameDrag> MatchLinesMoveDrag(const varok::match_lines::MatchLines& game) {
+  const std::optional<varok::match_lines::MatchLinesMove> move = game.find_move();
+  if (!move) return std::nullopt;
+  const varok::math::Point2<int> cell = game.cell_size();
+  const varok::math::Point2<int> at = game.settings()->board_pos;
+  MiniGameDrag drag;
+  drag.from_x = at.x + move->cell.x * cell.x + cell.x / 2;
+  drag.from_y = at.y + move->cell.y * cell.y + cell.y / 2;
+  drag.to_x = drag.from_x + (move->to.x - move->cell.x) * cell.x;
+  drag.to_y = drag.from_y + (move->to.y - move->cell.y) * cell.y;
+  return drag;
+}
+
 // Whether every piece or cell of the game rests (a kind of neither: true).
 inline bool MiniGameAtRest(const varok::gleam::MiniGameBase* game) {
   if (const auto* pipes = dynamic_cast<const varok::pipe::PipeConnection*>(game)) {
@@ -145,6 +171,7 @@ inline bool MiniGameAtRest(const varok::gleam::MiniGameBase* game) {
     for (const auto& c : puzzle->elements())
       if (c->state() != varok::puzzle_rotation::PuzzleRotationElement::idle) return false;
   }
+  if (const auto* lines = dynamic_cast<const varok::match_lines::MatchLines*>(game)) return lines->at_rest();
   return true;
 }
 
