@@ -3,6 +3,8 @@
 #include <array>
 
 #include "Core/MiniGameType.h"
+#include "combination_lock/CombinationLock.h"
+#include "combination_lock/CombinationLockSettings.h"
 #include "main/MiniGamePlaceholder.h"
 #include "mini_game_painter/MiniGamePainter.h"
 #include "pipe/PipeConnection.h"
@@ -34,6 +36,11 @@ MadeMiniGame pipe_game(const MiniGameMaking& making) {
 MadeMiniGame rotation_puzzle(const MiniGameMaking& making) {
   return {std::make_unique<puzzle_rotation::PuzzleRotation>(),
           std::make_shared<puzzle_rotation::PuzzleRotationSettings>(*making.reader, making.key, making.position)};
+}
+
+MadeMiniGame combination_lock_game(const MiniGameMaking& making) {
+  return {std::make_unique<combination_lock::CombinationLock>(),
+          std::make_shared<combination_lock::CombinationLockSettings>(*making.reader, making.key, making.position)};
 }
 
 MadeMiniGame placeholder(const MiniGameMaking& making) {
@@ -93,7 +100,12 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_painter) return painter(making);
   if (making.type == mini_game_pipe) return pipe_game(making);
   if (making.type == mini_game_puzzle_rotation) return rotation_puzzle(making);
+  if (making.type == mini_game_combination_lock) return combination_lock_game(making);
   return placeholder(making);
+}
+
+void check_mini_game(gleam::MiniGameBase& game) {
+  if (auto* lock = dynamic_cast<combination_lock::CombinationLock*>(&game)) lock->check_code();
 }
 
 ScopedMiniGameKind::ScopedMiniGameKind(int type, MiniGameKindMaker maker) : m_type(type) {
