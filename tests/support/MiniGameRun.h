@@ -7,11 +7,15 @@
 #include <string>
 
 #include "Gui/MiniGameCompleteScreen.h"
+#include "combination_lock/CombinationLock.h"
+#include "combination_lock/CombinationLockRoller.h"
+#include "combination_lock/CombinationLockSettings.h"
 #include "main/EmptyScreen.h"
 #include "main/MiniGamePlaceholder.h"
 #include "main/MiniGameScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/MiniGameActions.h"
 #include "support/MiniGameSolutions.h"
@@ -77,6 +81,10 @@ class MiniGameRun : public SoftwareGameRun {
     }
     if (dynamic_cast<varok::game::gui::MiniGamePlaceholder*>(screen->mini_game()) != nullptr) {
       HoldKey(app, platform::VK_RETURN);
+    } else if (auto* lock = dynamic_cast<varok::combination_lock::CombinationLock*>(screen->mini_game())) {
+      TurnLockTo(app, *lock, lock->settings() != nullptr ? varok::gleam::skin_access().text(lock->settings()->lang_xml_path)
+                                                           : std::u16string());
+      ClickControl(app, screen->test_button());
     } else if (IsSolvedByPresses(*screen)) {
       PlayPresses(app, SolutionPresses(*screen));
     } else {
@@ -84,6 +92,24 @@ class MiniGameRun : public SoftwareGameRun {
       return nullptr;
     }
     return WaitFor<varok::game::gui::MiniGameCompleteScreen>(app, 10);
+  }
+
+  // Each roller of the lock on top clicked, turn after turn, until it shows its character of
+  // `code` (a roller whose symbols lack it is left as it is).
+  void TurnLockTo(varok::game::GameApp& app, varok::combination_lock::CombinationLock& lock, const std::u16string& code) {
+    for (size_t i = 0; i < lock.rollers().size() && i < code.size(); ++i) {
+      varok::combination_lock::CombinationLockRoller& roller = *lock.rollers()[i];
+      const std::u16string symbols = lock.roller_chars(i);
+      const size_t wanted = symbols.find(code[i]);
+      if (wanted == std::u16string::npos) continue;
+      const auto count = static_cast<int>(symbols.size());
+      const int presses = (static_cast<int>(wanted) - roller.symbol_index() + count) % count;
+      const varok::math::Rect2<int> r = roller.roller_rect();
+      for (int p = 0; p < presses; ++p) {
+        PressAt(app, {r.left + r.width() / 2, r.top + r.height() / 2, false});
+        for (int wait = 0; wait < 100 && !roller.is_idle(); ++wait) Step(app);
+      }
+    }
   }
 
   // The kinds whose solution is a list of presses.
