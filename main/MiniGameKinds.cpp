@@ -3,9 +3,12 @@
 #include <array>
 
 #include "Core/MiniGameType.h"
+#include "associations/Associations.h"
+#include "associations/AssociationsSettings.h"
 #include "combination_lock/CombinationLock.h"
 #include "combination_lock/CombinationLockSettings.h"
 #include "main/MiniGamePlaceholder.h"
+#include "main/MiniGameScreen.h"
 #include "mini_game_painter/MiniGamePainter.h"
 #include "pipe/PipeConnection.h"
 #include "pipe/PipeSettings.h"
@@ -41,6 +44,13 @@ MadeMiniGame rotation_puzzle(const MiniGameMaking& making) {
 MadeMiniGame combination_lock_game(const MiniGameMaking& making) {
   return {std::make_unique<combination_lock::CombinationLock>(),
           std::make_shared<combination_lock::CombinationLockSettings>(*making.reader, making.key, making.position)};
+}
+
+MadeMiniGame associations_game(const MiniGameMaking& making) {
+  return {std::make_unique<associations::Associations>(),
+          std::make_shared<associations::AssociationsSettings>(making.screen != nullptr ? &making.screen->control() : nullptr,
+                                                               making.skin_path, *making.reader, making.key,
+                                                               making.position)};
 }
 
 MadeMiniGame placeholder(const MiniGameMaking& making) {
@@ -101,11 +111,13 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_pipe) return pipe_game(making);
   if (making.type == mini_game_puzzle_rotation) return rotation_puzzle(making);
   if (making.type == mini_game_combination_lock) return combination_lock_game(making);
+  if (making.type == mini_game_associations) return associations_game(making);
   return placeholder(making);
 }
 
 void check_mini_game(gleam::MiniGameBase& game) {
   if (auto* lock = dynamic_cast<combination_lock::CombinationLock*>(&game)) lock->check_code();
+  if (auto* words = dynamic_cast<associations::Associations*>(&game)) words->check_answers();
 }
 
 ScopedMiniGameKind::ScopedMiniGameKind(int type, MiniGameKindMaker maker) : m_type(type) {
