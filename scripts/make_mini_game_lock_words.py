@@ -49,12 +49,12 @@ OPEN_RISE = 40
 QUESTIONS_POS = (150, 250)
 QUESTIONS_INTERVAL = (0, 110)
 ANSWER_SHIFT = (330, 0)
-ANSWERS_POS = (640, 520)
+ANSWERS_POS = (470, 520)
 ANSWERS_INTERVAL = (0, 60)
 TEXTS = {
     "attic_lock": '<attic_lock><rollers><roller0>0123</roller0><roller1>0123</roller1></rollers>12</attic_lock>',
     "study_associations": (
-        '<study_associations><task_text>Pair each name with its line \u2014 click one, then the other; '
+        '<study_associations><task_text>Pair each name with its line: click one, then the other; '
         'then press Check.</task_text>'
         '<question_0>The lighthouse keeper</question_0><question_1>Captain Wren</question_1>'
         '<answer_0>came in on the tide at dusk</answer_0><answer_1>keeps the lamp that never sleeps</answer_1>'
@@ -236,7 +236,8 @@ def write_keys():
     with open(path, "rb") as f:
         text = f.read().decode("cp1251")
     for key, block in KEYS.items():
-        pattern = re.compile(r"  <%s[ >/].*?(?:/>|</%s>)\n" % (key, key), re.S)
+        # The element with its children, else the empty element.
+        pattern = re.compile(r"  <%s\b[^>]*[^/]>.*?</%s>\n|  <%s\b[^>]*/>\n" % (key, key, key), re.S)
         text = pattern.sub(lambda _m: block, text, count=1)
     with open(path, "wb") as f:
         f.write(text.encode("cp1251"))

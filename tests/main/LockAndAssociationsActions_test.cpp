@@ -3,7 +3,9 @@
 // of its kind): roller 0 clicked once and roller 1 twice, each symbol turning in from above; the
 // screen's check button opens it, the completion animation plays, then the complete screen and the
 // action done. One roller off, the check opens nothing and resets nothing, and the close button
-// leaves the action open.
+// leaves the action open. The study's associations (level 1;1, action 3): question 0 paired with
+// answer 1 and question 1 with answer 0, the answers gliding beside them; the check wins it. One
+// pair swapped, the check does not; the close button leaves the action open.
 #include "combination_lock/CombinationLock.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,8 @@
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
+#include "associations/AssociationElement.h"
+#include "associations/Associations.h"
 #include "combination_lock/CombinationLockRoller.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
@@ -39,11 +43,14 @@ using varok::combination_lock::CombinationLock;
 using varok::combination_lock::CombinationLockRoller;
 
 constexpr const char* kAttic = "2;0";
+constexpr const char* kStudy = "1;1";
 
 class LockAndAssociationsActionsTest : public testing_support::MiniGameRun {
  protected:
   // The padlock's plaque with its rollers and shackle.
   static constexpr Area kLockTurning{"lock_turning", 262, 110, 500, 540};
+  // The parchment with the task above it, an answer gliding.
+  static constexpr Area kWordsGliding{"words_gliding", 110, 90, 804, 600};
 
   void Start() {
     app = std::make_unique<testing_support::ProgramInItsFolder>();
@@ -158,6 +165,58 @@ TEST_F(LockAndAssociationsActionsTest, ALockThatCannotOpenIsRefused) {
   Step(*app, 3);
   EXPECT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
   EXPECT_FALSE(ActionDone(kAttic, 2));
+}
+
+TEST_F(LockAndAssociationsActionsTest, TheStudysNamesArePairedWithTheirLines) {
+  varok::game::logic::test::LogCapture log;
+  Start();
+  gui::MiniGameScreen* screen = Open(kStudy, 3);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  EXPECT_EQ(screen->skin_path(), "menu/AssociationsScreen");
+  auto* words = dynamic_cast<varok::associations::Associations*>(screen->mini_game());
+  ASSERT_NE(words, nullptr);
+  ASSERT_EQ(words->questions().size(), 2u);
+  ASSERT_EQ(words->answers().size(), 2u);
+  auto click = [this](const varok::associations::AssociationElement& e) {
+    PressAt(*app, {e.position().x + 4, e.position().y + 4, false});
+  };
+  click(*words->questions()[0]);
+  click(*words->answers()[1]);
+  EXPECT_EQ(posted[21], 1) << "the answer's move counts as activity";
+  Step(*app, 2);
+  EXPECT_TRUE(words->answers()[1]->moving());
+  ExpectGolden(kWordsGliding);
+  PairAnswers(*app, *words, {1, 0});
+  EXPECT_EQ(words->answers()[1]->linked_question(), 0);
+  EXPECT_EQ(words->answers()[0]->linked_question(), 1);
+  EXPECT_EQ(posted[16], 0);
+  ClickControl(*app, screen->test_button());
+  auto* complete = WaitFor<gui::MiniGameCompleteScreen>(*app, 10);
+  ASSERT_NE(complete, nullptr) << TopName(*app);
+  EXPECT_EQ(posted[16], 1);
+  ContinueFromComplete(*app, *complete);
+  Step(*app, 3);
+  EXPECT_TRUE(ActionDone(kStudy, 3));
+  for (const char* fault : {"Not exists", "No normal.font", "cannot run", "Could not load", "EXPECT"})
+    EXPECT_FALSE(log.has(fault)) << fault << "\n" << log.text();
+}
+
+TEST_F(LockAndAssociationsActionsTest, OnePairSwappedIsNotWonAndCloseLeavesItOpen) {
+  Start();
+  gui::MiniGameScreen* screen = Open(kStudy, 3);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* words = dynamic_cast<varok::associations::Associations*>(screen->mini_game());
+  ASSERT_NE(words, nullptr);
+  PairAnswers(*app, *words, {0, 1});
+  ClickControl(*app, screen->test_button());
+  Step(*app, 10);
+  EXPECT_FALSE(words->is_finished());
+  EXPECT_EQ(Top<gui::MiniGameScreen>(*app), screen);
+  EXPECT_EQ(words->answers()[0]->linked_question(), 0) << "nothing resets";
+  EXPECT_EQ(posted[16], 0);
+  CloseMiniGame(*app);
+  EXPECT_NE(WaitFor<gui::CampaignScreen>(*app, 60), nullptr) << TopName(*app);
+  EXPECT_FALSE(ActionDone(kStudy, 3));
 }
 
 }  // namespace

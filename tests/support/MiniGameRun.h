@@ -7,6 +7,9 @@
 #include <string>
 
 #include "Gui/MiniGameCompleteScreen.h"
+#include "associations/AssociationElement.h"
+#include "associations/Associations.h"
+#include "associations/AssociationsSettings.h"
 #include "combination_lock/CombinationLock.h"
 #include "combination_lock/CombinationLockRoller.h"
 #include "combination_lock/CombinationLockSettings.h"
@@ -85,6 +88,9 @@ class MiniGameRun : public SoftwareGameRun {
       TurnLockTo(app, *lock, lock->settings() != nullptr ? varok::gleam::skin_access().text(lock->settings()->lang_xml_path)
                                                            : std::u16string());
       ClickControl(app, screen->test_button());
+    } else if (auto* words = dynamic_cast<varok::associations::Associations*>(screen->mini_game())) {
+      if (words->settings() != nullptr) PairAnswers(app, *words, words->settings()->answers_right);
+      ClickControl(app, screen->test_button());
     } else if (IsSolvedByPresses(*screen)) {
       PlayPresses(app, SolutionPresses(*screen));
     } else {
@@ -108,6 +114,25 @@ class MiniGameRun : public SoftwareGameRun {
       for (int p = 0; p < presses; ++p) {
         PressAt(app, {r.left + r.width() / 2, r.top + r.height() / 2, false});
         for (int wait = 0; wait < 100 && !roller.is_idle(); ++wait) Step(app);
+      }
+    }
+  }
+
+  // Question n of the associations on top clicked, then its answer `answers[n]`, for each n; the
+  // glides waited for.
+  void PairAnswers(varok::game::GameApp& app, varok::associations::Associations& game, const std::vector<int>& answers) {
+    auto click = [&](const varok::associations::AssociationElement& e) {
+      PressAt(app, {e.position().x + 4, e.position().y + 4, false});
+    };
+    for (size_t n = 0; n < answers.size() && n < game.questions().size(); ++n) {
+      if (answers[n] < 0 || answers[n] >= static_cast<int>(game.answers().size())) continue;
+      click(*game.questions()[n]);
+      click(*game.answers()[static_cast<size_t>(answers[n])]);
+      for (int wait = 0; wait < 200; ++wait) {
+        bool resting = true;
+        for (const auto& e : game.elements()) resting = resting && !e->moving();
+        if (resting) break;
+        Step(app);
       }
     }
   }
