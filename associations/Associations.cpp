@@ -150,6 +150,8 @@ std::vector<AssociationAnswer*> Associations::answers() const {
   return out;
 }
 
+const gleam::StaticText* Associations::task_text() const { return m->task_text.get(); }
+
 const AssociationQuestion* Associations::selected_question() const { return m->selected_question; }
 
 const AssociationAnswer* Associations::selected_answer() const { return m->selected_answer; }

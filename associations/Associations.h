@@ -10,6 +10,10 @@
 #include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/math/Vector.h"
 
+namespace varok::gleam {
+class StaticText;
+}
+
 namespace varok::associations {
 
 class AssociationAnswer;
@@ -48,6 +52,8 @@ class Associations : public gleam::MiniGameBase {
   const std::vector<std::shared_ptr<AssociationElement>>& elements() const;
   std::vector<AssociationQuestion*> questions() const;
   std::vector<AssociationAnswer*> answers() const;
+  // The task's caption; null before create and after clear.
+  const gleam::StaticText* task_text() const;
   const AssociationQuestion* selected_question() const;
   const AssociationAnswer* selected_answer() const;
 

@@ -100,18 +100,23 @@ def shackle(draw, dx, dy):
     for i in range(SHACKLE_WIDTH):
         t = abs(i - SHACKLE_WIDTH * 0.35) / SHACKLE_WIDTH
         colour = (int(196 - 90 * t), int(200 - 90 * t), int(206 - 90 * t), 255)
-        draw.arc([x0 + i + dx, y0 + i + dy, x1 - i + dx, y0 + (x1 - x0) - i + dy], 180, 360, fill=colour, width=1)
+        draw.arc([x0 + i + dx, y0 + i + dy, x1 - i + dx, y0 + (x1 - x0) - i + dy], 180, 360, fill=colour, width=2)
         mid = y0 + (x1 - x0) // 2 + dy
         draw.line([(x0 + i + dx, mid), (x0 + i + dx, y1 + dy)], fill=colour)
         draw.line([(x1 - i + dx, mid), (x1 - i + dx, y1 + dy)], fill=colour)
 
 
-def body(draw):
+def body(img):
+    draw = ImageDraw.Draw(img)
     x0, y0, x1, y1 = BODY
-    for y in range(y0, y1):
-        t = abs((y - y0) / (y1 - y0) - 0.3)
-        draw.line([(x0, y), (x1 - 1, y)], fill=brass(t))
-    draw.rounded_rectangle(BODY, radius=26, outline=(120, 86, 36, 255), width=4)
+    shade = Image.new("RGBA", (x1 - x0, y1 - y0))
+    shade_draw = ImageDraw.Draw(shade)
+    for y in range(y1 - y0):
+        shade_draw.line([(0, y), (x1 - x0 - 1, y)], fill=brass(abs(y / (y1 - y0) - 0.3)))
+    mask = Image.new("L", shade.size, 0)
+    ImageDraw.Draw(mask).rounded_rectangle([0, 0, x1 - x0 - 1, y1 - y0 - 1], radius=26, fill=255)
+    img.paste(shade, (x0, y0), mask)
+    draw.rounded_rectangle([x0, y0, x1 - 1, y1 - 1], radius=26, outline=(120, 86, 36, 255), width=4)
     for (rx, ry) in ROLLERS:
         draw.rounded_rectangle([rx - 8, ry - 8, rx + ROLLER_W + 7, ry + ROLLER_H + 7], radius=6, fill=(70, 50, 24, 255))
         draw.rectangle([rx - 3, ry - 3, rx + ROLLER_W + 2, ry + ROLLER_H + 2], fill=(24, 18, 12, 255))
@@ -127,7 +132,7 @@ def lock_background():
     d.rounded_rectangle(PLAQUE, radius=20, fill=(40, 26, 16, 255))
     d.rounded_rectangle([PLAQUE[0] + 8, PLAQUE[1] + 8, PLAQUE[2] - 8, PLAQUE[3] - 8], radius=14, fill=PLAQUE_COLOUR)
     shackle(d, 0, 0)
-    body(d)
+    body(img)
     return img
 
 
@@ -183,7 +188,7 @@ def open_frames():
         d = ImageDraw.Draw(frame)
         d.rectangle(OPEN_BOX, fill=PLAQUE_COLOUR)
         shackle(d, 0, -rise)
-        body(d)
+        body(frame)
         strip.paste(frame.crop(OPEN_BOX), (0, f * oh))
     return strip, ow, oh
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,12 +31,31 @@
 #include "main/CampaignScreen.h"
 #include "main/MiniGameScreen.h"
 #include "main/ScreenData.h"
+#include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/GameProgram.h"
 #include "support/MiniGameRun.h"
 #include "support/ProgramData.h"
 
 namespace {
+
+// The text of an element of the program's language texts as iconv decodes the file from
+// windows-1251: the characters between "<name>" and "</name>" (empty when missing).
+std::u16string IconvText(const std::string& file, const std::string& name) {
+  const std::string command = "iconv -f WINDOWS-1251 -t UTF-16LE '" + file + "'";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return {};
+  std::u16string all;
+  char16_t unit = 0;
+  while (std::fread(&unit, sizeof unit, 1, pipe) == 1) all.push_back(unit);
+  ::pclose(pipe);
+  const std::u16string open = u"<" + std::u16string(name.begin(), name.end()) + u">";
+  const std::u16string close = u"</" + std::u16string(name.begin(), name.end()) + u">";
+  const size_t from = all.find(open);
+  const size_t to = from == std::u16string::npos ? from : all.find(close, from);
+  if (to == std::u16string::npos) return {};
+  return all.substr(from + open.size(), to - from - open.size());
+}
 
 namespace gui = varok::game::gui;
 namespace core = varok::game::core;
@@ -150,21 +170,35 @@ TEST_F(LockAndAssociationsActionsTest, TheLockOneRollerOffStaysShutAndCloseLeave
   EXPECT_EQ(session->progress()->level_action_curr_index(varok::StrDup(kAttic)), 2);
 }
 
-// Settings the lock cannot be opened with, in the program's own document, are reported with their
+// Settings the games cannot be won with, in the program's own document, are reported with their
 // key when the screen is to be built; no screen opens and the action stays open.
-TEST_F(LockAndAssociationsActionsTest, ALockThatCannotOpenIsRefused) {
+TEST_F(LockAndAssociationsActionsTest, SettingsThatCannotBeWonAreRefused) {
   ASSERT_TRUE(testing_support::EditProgramData(program.path(), "logic/levels/mini_games.xml",
                                                "data/gui/MiniGames/lock/roller\"", "data/gui/MiniGames/lock/none\""));
+  ASSERT_TRUE(testing_support::EditProgramData(program.path(), "logic/levels/mini_games.xml", "question_1=\"0\"",
+                                               "question_1=\"2\""));
   Start();
-  varok::game::logic::test::LogCapture log;
-  EXPECT_EQ(gui::make_mini_game_screen(gui::make_mini_game_screen_data(gui::mini_game_combination_lock, "attic_lock")),
-            nullptr);
-  EXPECT_TRUE(log.has("The mini-game \"attic_lock\" cannot run")) << log.text();
-  EXPECT_TRUE(log.has("attic_lock/rollers/@image_fname")) << log.text();
-  EXPECT_EQ(Open(kAttic, 2), nullptr) << TopName(*app);
-  Step(*app, 3);
-  EXPECT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
-  EXPECT_FALSE(ActionDone(kAttic, 2));
+  const struct {
+    const char* level;
+    uint32_t action;
+    int type;
+    const char* key;
+    const char* reported;
+  } cases[] = {
+      {kAttic, 2, gui::mini_game_combination_lock, "attic_lock", "attic_lock/rollers/@image_fname"},
+      {kStudy, 3, gui::mini_game_associations, "study_associations", "study_associations/answers_right/@question_1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    varok::game::logic::test::LogCapture log;
+    EXPECT_EQ(gui::make_mini_game_screen(gui::make_mini_game_screen_data(c.type, c.key)), nullptr);
+    EXPECT_TRUE(log.has(std::string("The mini-game \"") + c.key + "\" cannot run")) << log.text();
+    EXPECT_TRUE(log.has(c.reported)) << log.text();
+    EXPECT_EQ(Open(c.level, c.action), nullptr) << TopName(*app);
+    Step(*app, 3);
+    EXPECT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+    EXPECT_FALSE(ActionDone(c.level, static_cast<int32_t>(c.action)));
+  }
 }
 
 TEST_F(LockAndAssociationsActionsTest, TheStudysNamesArePairedWithTheirLines) {
@@ -177,13 +211,19 @@ TEST_F(LockAndAssociationsActionsTest, TheStudysNamesArePairedWithTheirLines) {
   ASSERT_NE(words, nullptr);
   ASSERT_EQ(words->questions().size(), 2u);
   ASSERT_EQ(words->answers().size(), 2u);
+  // The texts as the program decoded them are those iconv reads from windows-1251.
+  const std::string texts = program.path() + "/data/en.xml";
+  ASSERT_NE(words->task_text(), nullptr);
+  EXPECT_EQ(words->task_text()->text(), IconvText(texts, "task_text"));
+  EXPECT_EQ(words->questions()[1]->caption(0).text(), IconvText(texts, "question_1"));
+  EXPECT_EQ(words->answers()[1]->caption(2).text(), IconvText(texts, "answer_1"));
   auto click = [this](const varok::associations::AssociationElement& e) {
     PressAt(*app, {e.position().x + 4, e.position().y + 4, false});
   };
   click(*words->questions()[0]);
   click(*words->answers()[1]);
   EXPECT_EQ(posted[21], 1) << "the answer's move counts as activity";
-  Step(*app, 2);
+  Step(*app, 5);
   EXPECT_TRUE(words->answers()[1]->moving());
   ExpectGolden(kWordsGliding);
   PairAnswers(*app, *words, {1, 0});
