@@ -57,8 +57,8 @@ void CombinationLock::create(std::shared_ptr<gleam::MiniGameSettingsBase> settin
   for (size_t i = 0; i < s.roller_positions.size(); ++i)
     m->rollers.push_back(std::make_shared<CombinationLockRoller>(*this, i));
   if (!m->rollers.empty() && m->rollers.front()->roller_rect().width() <= 0)
-    throw game::gui::MiniGameSettingsError("A lock's roller body picture cannot be loaded", s.key + "/rollers/@image_fname",
-                                           s.image_fname);
+    throw game::gui::MiniGameSettingsError("A lock's roller body picture cannot be loaded",
+                                           s.key + "/rollers/@image_fname", s.image_fname);
   game::lib::UniversalDrawer& drawer = m->complete_drawer;
   if (drawer.load(s.complete_animation.image_path, &m->resources))
     drawer.set_animation_params({s.complete_animation.play_time, 0, false});
@@ -119,7 +119,9 @@ std::u16string CombinationLock::roller_chars(size_t index) const {
   return gleam::skin_access().text(m->settings->roller_chars_key(index));
 }
 
-std::shared_ptr<Gleam::Image> CombinationLock::image(const std::string& name) { return m->resources.image(name, false, 1); }
+std::shared_ptr<Gleam::Image> CombinationLock::image(const std::string& name) {
+  return m->resources.image(name, false, 1);
+}
 
 const CombinationLockSettings* CombinationLock::settings() const { return m->settings.get(); }
 

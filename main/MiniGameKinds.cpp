@@ -48,9 +48,9 @@ MadeMiniGame combination_lock_game(const MiniGameMaking& making) {
 
 MadeMiniGame associations_game(const MiniGameMaking& making) {
   return {std::make_unique<associations::Associations>(),
-          std::make_shared<associations::AssociationsSettings>(making.screen != nullptr ? &making.screen->control() : nullptr,
-                                                               making.skin_path, *making.reader, making.key,
-                                                               making.position)};
+          std::make_shared<associations::AssociationsSettings>(
+              making.screen != nullptr ? &making.screen->control() : nullptr, making.skin_path, *making.reader,
+              making.key, making.position)};
 }
 
 MadeMiniGame placeholder(const MiniGameMaking& making) {

@@ -97,6 +97,9 @@ struct WordsGame {
 
 TEST(AssociationsTest, ReadsTheSettingsAndBuildsTheColumns) {
   WordsGame t("question_0=\"1\" question_1=\"0\" question_3=\"2\"");
+  // After a gap nothing more is read.
+  t.skin.texts["w/question_4"] = u"heron";
+  t.skin.texts["w/answer_4"] = u"reeds";
   t.create();
   const AssociationsSettings& s = *t.settings;
   EXPECT_EQ(s.graphics_dir, "g");
@@ -208,6 +211,36 @@ TEST(AssociationsTest, TheCheckWinsOnlyWithEveryPairRestingRight) {
   EXPECT_TRUE(t.game.is_finished());
 }
 
+// Under a point the first element hit wins, unless a later one hit is moving; the rectangle is the
+// caption at rest's, whichever look shows.
+TEST(AssociationsTest, TheElementUnderAPoint) {
+  WordsGame t;
+  t.create();
+  const math::Dimensions2 rest = t.answer(0).size();
+  EXPECT_EQ(t.answer(0).caption(2).dimensions(), t.answer(0).caption(0).dimensions());
+  EXPECT_EQ(t.game.element_at({400 + static_cast<int>(rest.width) - 1, 10}), &t.answer(0));
+  EXPECT_EQ(t.game.element_at({400 + static_cast<int>(rest.width), 10}), nullptr);
+  // Answer 1 glides from question 2 up to question 0 over answer 0, which rests beside question
+  // 1: where it passes, the later but moving answer is the one hit; a moving element is never
+  // active, so a click there does nothing.
+  t.click(t.question(1));
+  t.click(t.answer(0));
+  t.click(t.question(2));
+  t.click(t.answer(1));
+  ASSERT_TRUE(t.settle());
+  t.click(t.answer(1));
+  t.click(t.question(0));
+  for (int i = 0; i < 2000 && t.answer(1).moving() && t.answer(1).position().y > 52; ++i) t.game.update(0.002f);
+  ASSERT_TRUE(t.answer(1).moving());
+  const math::Point2<int> over = t.answer(1).position() + math::Point2<int>{2, 2};
+  ASSERT_TRUE(t.answer(0).rect().contains(over.x, over.y));
+  EXPECT_EQ(t.game.element_at(over), &t.answer(1));
+  const int events = t.events;
+  t.click_at(over);
+  EXPECT_EQ(t.game.selected_answer(), nullptr);
+  EXPECT_EQ(t.events, events);
+}
+
 // Random clicks on the captions and beside them, steps and checks over many seeds: each question
 // has at most one answer, a resting paired answer lies beside its question, at most one of the
 // two choices is set, and the game is won exactly after a check that found every pair right.
@@ -227,7 +260,8 @@ TEST(AssociationsTest, RandomPlayKeepsThePairsSound) {
         bool right = true;
         for (int q = 0; q < 3; ++q) {
           const AssociationAnswer* a = t.game.answer_of(t.question(q));
-          right = right && a != nullptr && !a->moving() && a->index() == t.settings->answers_right[static_cast<size_t>(q)];
+          right =
+              right && a != nullptr && !a->moving() && a->index() == t.settings->answers_right[static_cast<size_t>(q)];
         }
         t.game.check_answers();
         EXPECT_EQ(t.game.is_finished(), right);

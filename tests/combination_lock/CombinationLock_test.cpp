@@ -288,7 +288,8 @@ TEST(CombinationLockTest, RandomPlayKeepsTheInvariants) {
   for (unsigned seed = 1; seed <= 60; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
-    LockGame t(LockDocument("", "<roller0 position=\"0;0\"/><roller1 position=\"50;0\"/><roller2 position=\"100;0\"/>"));
+    LockGame t(
+        LockDocument("", "<roller0 position=\"0;0\"/><roller1 position=\"50;0\"/><roller2 position=\"100;0\"/>"));
     t.skin.texts = {{"lock", u"120"}, {"lock/rollers/roller0", u"0123"}, {"lock/rollers/roller1", u"0123"},
                     {"lock/rollers/roller2", u"01"}};
     t.create();

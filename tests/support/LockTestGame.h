@@ -63,9 +63,10 @@ class LockSkin : public gleam::SkinAccess {
 };
 
 // Two rollers at (0, 0) and (50, 0) unless the test gives other roller elements or attributes.
-inline std::string LockDocument(const std::string& rollers_attributes = "", const std::string& rollers =
-                                    "<roller0 position=\"0;0\"/><roller1 position=\"50;0\"/>",
-                                const std::string& complete = "image_path=\"lock/open\" play_time=\"0.5\" position=\"5;5\"") {
+inline std::string LockDocument(
+    const std::string& rollers_attributes = "",
+    const std::string& rollers = "<roller0 position=\"0;0\"/><roller1 position=\"50;0\"/>",
+    const std::string& complete = "image_path=\"lock/open\" play_time=\"0.5\" position=\"5;5\"") {
   return "<mini_games><lock graphics_dir=\"lock\" background=\"lock/background\" lang_xml_path=\"lock\">"
          "<rollers image_fname=\"lock/body\" image_num_rows=\"4\" font_id=\"digits\" rotation_time=\"0.25\" "
          "radius=\"30\" symbol_ly_for_init_pos=\"14\" symbol_drawing_num_rows=\"8\" " +

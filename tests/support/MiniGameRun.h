@@ -85,8 +85,9 @@ class MiniGameRun : public SoftwareGameRun {
     if (dynamic_cast<varok::game::gui::MiniGamePlaceholder*>(screen->mini_game()) != nullptr) {
       HoldKey(app, platform::VK_RETURN);
     } else if (auto* lock = dynamic_cast<varok::combination_lock::CombinationLock*>(screen->mini_game())) {
-      TurnLockTo(app, *lock, lock->settings() != nullptr ? varok::gleam::skin_access().text(lock->settings()->lang_xml_path)
-                                                           : std::u16string());
+      TurnLockTo(app, *lock,
+                 lock->settings() != nullptr ? varok::gleam::skin_access().text(lock->settings()->lang_xml_path)
+                                             : std::u16string());
       ClickControl(app, screen->test_button());
     } else if (auto* words = dynamic_cast<varok::associations::Associations*>(screen->mini_game())) {
       if (words->settings() != nullptr) PairAnswers(app, *words, words->settings()->answers_right);
