@@ -3,7 +3,12 @@
 #include <array>
 
 #include "Core/MiniGameType.h"
+#include "associations/Associations.h"
+#include "associations/AssociationsSettings.h"
+#include "combination_lock/CombinationLock.h"
+#include "combination_lock/CombinationLockSettings.h"
 #include "main/MiniGamePlaceholder.h"
+#include "main/MiniGameScreen.h"
 #include "match_lines/MatchLines.h"
 #include "match_lines/MatchLinesSettings.h"
 #include "mini_game_painter/MiniGamePainter.h"
@@ -45,10 +50,24 @@ MadeMiniGame jigsaw(const MiniGameMaking& making) {
   settings->read(*making.reader, making.key);
   settings->set_on_piece_attached(making.events.on_piece_attached);
   return {std::make_unique<puzzle::Puzzle>(), settings};
+}
+
 MadeMiniGame match_lines_game(const MiniGameMaking& making) {
   return {std::make_unique<match_lines::MatchLines>(),
           std::make_shared<match_lines::MatchLinesSettings>(*making.reader, making.key, making.position,
                                                             making.events.on_consumed)};
+}
+
+MadeMiniGame combination_lock_game(const MiniGameMaking& making) {
+  return {std::make_unique<combination_lock::CombinationLock>(),
+          std::make_shared<combination_lock::CombinationLockSettings>(*making.reader, making.key, making.position)};
+}
+
+MadeMiniGame associations_game(const MiniGameMaking& making) {
+  return {std::make_unique<associations::Associations>(),
+          std::make_shared<associations::AssociationsSettings>(
+              making.screen != nullptr ? &making.screen->control() : nullptr, making.skin_path, *making.reader,
+              making.key, making.position)};
 }
 
 MadeMiniGame placeholder(const MiniGameMaking& making) {
@@ -110,7 +129,14 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_puzzle) return jigsaw(making);
   if (making.type == mini_game_puzzle_rotation) return rotation_puzzle(making);
   if (making.type == mini_game_match_lines) return match_lines_game(making);
+  if (making.type == mini_game_combination_lock) return combination_lock_game(making);
+  if (making.type == mini_game_associations) return associations_game(making);
   return placeholder(making);
+}
+
+void check_mini_game(gleam::MiniGameBase& game) {
+  if (auto* lock = dynamic_cast<combination_lock::CombinationLock*>(&game)) lock->check_code();
+  if (auto* words = dynamic_cast<associations::Associations*>(&game)) words->check_answers();
 }
 
 ScopedMiniGameKind::ScopedMiniGameKind(int type, MiniGameKindMaker maker) : m_type(type) {

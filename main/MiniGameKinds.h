@@ -64,6 +64,10 @@ using MiniGameKindMaker = std::function<MadeMiniGame(const MiniGameMaking& makin
 // raises MiniGameSettingsError.
 MadeMiniGame make_mini_game_kind(const MiniGameMaking& making);
 
+// The screen's check button: the kinds that have a check (the combination lock's code, the
+// associations' pairs) run it; the others do nothing.
+void check_mini_game(gleam::MiniGameBase& game);
+
 // Puts a kind of the test's own in a type's place while it lives.
 class ScopedMiniGameKind {
  public:

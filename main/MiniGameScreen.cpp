@@ -164,9 +164,7 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenDat
   progress_patch = skin.get_image_ptr("data\\Gui\\MiniGames\\progress_patch", false);
   frame = skin.get_image_ptr("data//gui//backgrounds//dyn_obj_frame", false);
 
-  test_button->set_on_click([] {
-    // The associations' and the combination lock's checks come with those kinds.
-  });
+  test_button->set_on_click([this] { check_mini_game(*game); });
   test_check_button->set_on_click([this] {
     if (type == mini_game_pipe_move && !won()) post(47);
   });

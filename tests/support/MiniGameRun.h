@@ -8,12 +8,19 @@
 
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/MiniGameCompleteScreen.h"
+#include "associations/AssociationElement.h"
+#include "associations/Associations.h"
+#include "associations/AssociationsSettings.h"
+#include "combination_lock/CombinationLock.h"
+#include "combination_lock/CombinationLockRoller.h"
+#include "combination_lock/CombinationLockSettings.h"
 #include "main/EmptyScreen.h"
 #include "main/MiniGamePlaceholder.h"
 #include "main/MiniGameScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "puzzle/Puzzle.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/MiniGameActions.h"
 #include "support/MiniGameSolutions.h"
@@ -84,6 +91,14 @@ class MiniGameRun : public SoftwareGameRun {
       const auto& pieces = jigsaw->pieces();
       for (auto it = pieces.rbegin(); it != pieces.rend(); ++it)
         if (!(*it)->attached()) DragJigsawPiece(app, *screen, *jigsaw, **it, (*it)->target());
+    } else if (auto* lock = dynamic_cast<varok::combination_lock::CombinationLock*>(screen->mini_game())) {
+      TurnLockTo(app, *lock,
+                 lock->settings() != nullptr ? varok::gleam::skin_access().text(lock->settings()->lang_xml_path)
+                                             : std::u16string());
+      ClickControl(app, screen->test_button());
+    } else if (auto* words = dynamic_cast<varok::associations::Associations*>(screen->mini_game())) {
+      if (words->settings() != nullptr) PairAnswers(app, *words, words->settings()->answers_right);
+      ClickControl(app, screen->test_button());
     } else if (IsSolvedByPresses(*screen)) {
       PlayPresses(app, SolutionPresses(*screen));
     } else if (dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game()) != nullptr) {
@@ -125,6 +140,43 @@ class MiniGameRun : public SoftwareGameRun {
     const varok::math::Point2<int> origin = screen.control().absolute_position();
     const varok::puzzle::Point2I to = grip + (corner - piece.position());
     Drag(app, origin.x + grip.x, origin.y + grip.y, origin.x + to.x, origin.y + to.y);
+  }
+
+  // Each roller of the lock on top clicked, turn after turn, until it shows its character of
+  // `code` (a roller whose symbols lack it is left as it is).
+  void TurnLockTo(varok::game::GameApp& app, varok::combination_lock::CombinationLock& lock, const std::u16string& code) {
+    for (size_t i = 0; i < lock.rollers().size() && i < code.size(); ++i) {
+      varok::combination_lock::CombinationLockRoller& roller = *lock.rollers()[i];
+      const std::u16string symbols = lock.roller_chars(i);
+      const size_t wanted = symbols.find(code[i]);
+      if (wanted == std::u16string::npos) continue;
+      const auto count = static_cast<int>(symbols.size());
+      const int presses = (static_cast<int>(wanted) - roller.symbol_index() + count) % count;
+      const varok::math::Rect2<int> r = roller.roller_rect();
+      for (int p = 0; p < presses; ++p) {
+        PressAt(app, {r.left + r.width() / 2, r.top + r.height() / 2, false});
+        for (int wait = 0; wait < 100 && !roller.is_idle(); ++wait) Step(app);
+      }
+    }
+  }
+
+  // Question n of the associations on top clicked, then its answer `answers[n]`, for each n; the
+  // glides waited for.
+  void PairAnswers(varok::game::GameApp& app, varok::associations::Associations& game, const std::vector<int>& answers) {
+    auto click = [&](const varok::associations::AssociationElement& e) {
+      PressAt(app, {e.position().x + 4, e.position().y + 4, false});
+    };
+    for (size_t n = 0; n < answers.size() && n < game.questions().size(); ++n) {
+      if (answers[n] < 0 || answers[n] >= static_cast<int>(game.answers().size())) continue;
+      click(*game.questions()[n]);
+      click(*game.answers()[static_cast<size_t>(answers[n])]);
+      for (int wait = 0; wait < 200; ++wait) {
+        bool resting = true;
+        for (const auto& e : game.elements()) resting = resting && !e->moving();
+        if (resting) break;
+        Step(app);
+      }
+    }
   }
 
   // The kinds whose solution is a list of presses.
