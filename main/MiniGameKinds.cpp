@@ -12,6 +12,8 @@
 #include "match_lines/MatchLines.h"
 #include "match_lines/MatchLinesSettings.h"
 #include "mini_game_painter/MiniGamePainter.h"
+#include "pick_lock/PickLock.h"
+#include "pick_lock/PickLockSettings.h"
 #include "pipe/PipeConnection.h"
 #include "pipe/PipeSettings.h"
 #include "puzzle/Puzzle.h"
@@ -68,6 +70,13 @@ MadeMiniGame associations_game(const MiniGameMaking& making) {
           std::make_shared<associations::AssociationsSettings>(
               making.screen != nullptr ? &making.screen->control() : nullptr, making.skin_path, *making.reader,
               making.key, making.position)};
+}
+
+MadeMiniGame pick_lock_game(const MiniGameMaking& making) {
+  return {std::make_unique<pick_lock::PickLock>(),
+          std::make_shared<pick_lock::PickLockSettings>(*making.reader, making.key, making.position,
+                                                        making.events.on_action_changed, making.events.on_warning,
+                                                        making.events.on_success_click, making.events.on_foul)};
 }
 
 MadeMiniGame placeholder(const MiniGameMaking& making) {
@@ -131,6 +140,7 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_match_lines) return match_lines_game(making);
   if (making.type == mini_game_combination_lock) return combination_lock_game(making);
   if (making.type == mini_game_associations) return associations_game(making);
+  if (making.type == mini_game_pick_lock) return pick_lock_game(making);
   return placeholder(making);
 }
 
