@@ -82,7 +82,11 @@ float warning_factor(float deviation, float low, float high) {
 PickLockKey::PickLockKey(PickLock& owner) : m_owner(owner), m_hint_text(std::make_unique<gleam::TextSpot>()) {
   const PickLockSettings& s = settings();
   game::gui::TextParams::apply_to_spot(*m_hint_text, s.action_hint_text);
+  // The first hint is no activity of the player's, and the hosting screen is still being built:
+  // the tutor that hears the event would ask it for the game.
+  m_building = true;
   reset();
+  m_building = false;
   m_image = owner.image(s.graphics_dir + "/key");
   if (!m_image) expect_failed("m_image");
   if (auto* memory = dynamic_cast<Gleam::MemoryImage*>(m_image.get())) m_silhouette = game::lib::make_silhouette(*memory, 256);
@@ -251,7 +255,7 @@ void PickLockKey::update_action_hint() {
   m_hint_text->set_text(gleam::skin_access().text(s.lang_xml_path + "/" + name));
   m_hint_text->set_dimensions(s.action_hint_text.dimensions);
   m_hint_text->fit_to_text();
-  if (s.on_event) s.on_event();
+  if (s.on_event && !m_building) s.on_event();
 }
 
 void PickLockKey::draw(Gleam::Graphics& g) {

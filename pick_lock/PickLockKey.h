@@ -91,6 +91,7 @@ class PickLockKey {
   const PickLockSettings& settings() const;
 
   PickLock& m_owner;
+  bool m_building = false;
   State m_state = free;
   std::shared_ptr<Gleam::Image> m_image;
   std::shared_ptr<Gleam::MemoryImage> m_silhouette;

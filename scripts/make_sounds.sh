@@ -105,3 +105,9 @@ mkdir -p "$root/data/sound/game/puzzle"
 sox -R -n -r 22050 -c 1 -C 3 "$root/data/sound/game/puzzle/element_catch.ogg" synth 0.12 pluck 392 fade 0 0.12 0.08 vol 0.6
 sox -R -n -r 22050 -c 1 -C 3 "$root/data/sound/game/puzzle/element_release_correct.ogg" synth 0.35 pluck 784 pluck 1175 delay 0 0.08 remix - fade 0 0.35 0.2 vol 0.6
 sox -R -n -r 22050 -c 1 -C 3 "$root/data/sound/game/puzzle/element_release_wrong.ogg" synth 0.2 sine 140 fade 0 0.2 0.15 vol 0.6
+
+# The pick lock: a pin set (a dry double tick) and the door handle's warning rattle (a short
+# metallic buzz).
+mkdir -p "$root/data/sound/game/PickLock"
+sox -R -n -r 22050 -c 1 -C 3 "$root/data/sound/game/PickLock/success_lock_click.ogg" synth 0.1 pluck 1760 pluck 2640 delay 0 0.04 remix - fade 0 0.1 0.06 vol 0.7
+sox -R -n -r 22050 -c 1 -C 3 "$root/data/sound/game/PickLock/lock_click_warning.ogg" synth 0.18 square 95 highpass 600 fade 0 0.18 0.1 vol 0.4

@@ -4,6 +4,7 @@
 // solved or left as a player would. Each kind adds its solver here.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "Gui/ConfirmationScreens.h"
@@ -17,6 +18,10 @@
 #include "main/EmptyScreen.h"
 #include "main/MiniGamePlaceholder.h"
 #include "main/MiniGameScreen.h"
+#include "pick_lock/PickLock.h"
+#include "pick_lock/PickLockDoorHandle.h"
+#include "pick_lock/PickLockKey.h"
+#include "pick_lock/PickLockSettings.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "puzzle/Puzzle.h"
@@ -99,6 +104,8 @@ class MiniGameRun : public SoftwareGameRun {
     } else if (auto* words = dynamic_cast<varok::associations::Associations*>(screen->mini_game())) {
       if (words->settings() != nullptr) PairAnswers(app, *words, words->settings()->answers_right);
       ClickControl(app, screen->test_button());
+    } else if (auto* pick = dynamic_cast<varok::pick_lock::PickLock*>(screen->mini_game())) {
+      PickLockThrough(app, *pick);
     } else if (IsSolvedByPresses(*screen)) {
       PlayPresses(app, SolutionPresses(*screen));
     } else if (dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game()) != nullptr) {
@@ -158,6 +165,64 @@ class MiniGameRun : public SoftwareGameRun {
         for (int wait = 0; wait < 100 && !roller.is_idle(); ++wait) Step(app);
       }
     }
+  }
+
+  // The pick lock's key caught on its axis, moved in `moves` frames and let go: along a circle
+  // about the keyhole to the angle (the depth held), or straight towards the keyhole by the depth
+  // (the angle held); then the frames until the door handle rests.
+  void MovePickLockKey(varok::game::GameApp& app, varok::pick_lock::PickLock& lock, float angle, float depth,
+                       int moves = 6) {
+    auto* screen = Top<varok::game::gui::MiniGameScreen>(app);
+    varok::pick_lock::PickLockKey* key = lock.key();
+    if (screen == nullptr || key == nullptr || screen->mini_game() != &lock) return;
+    const varok::math::Vector2<float> hole = lock.settings()->keyhole_pos;
+    const auto origin = screen->control().absolute_position();
+    const float radius = (key->length() - key->depth()) * 0.6f;
+    const float from_angle = key->angle();
+    const float turn = varok::pick_lock::shortest_turn(from_angle, angle);
+    const float from_depth = key->depth();
+    auto at = [&](float a, float r) {
+      const int x = origin.x + static_cast<int>(std::lround(hole.x + r * std::cos(a)));
+      const int y = origin.y + static_cast<int>(std::lround(hole.y + r * std::sin(a)));
+      return static_cast<uint32_t>((y << 16) | x);
+    };
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, at(from_angle, radius));
+    Step(app);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, at(from_angle, radius));
+    Step(app);
+    uint32_t last = at(from_angle, radius);
+    for (int i = 1; i <= moves; ++i) {
+      const float f = static_cast<float>(i) / static_cast<float>(moves);
+      last = at(from_angle + turn * f, radius - (depth - from_depth) * f);
+      platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 1, last);
+      Step(app);
+    }
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, last);
+    Step(app);
+    for (int i = 0; i < 100 && Top<varok::game::gui::MiniGameScreen>(app) == screen &&
+                    (lock.door_handle()->state() != varok::pick_lock::PickLockDoorHandle::at_rest ||
+                     key->state() == varok::pick_lock::PickLockKey::returning);
+         ++i)
+      Step(app);
+    // A lesson that the click taught comes on the frames after it.
+    Step(app, 3);
+  }
+
+  // The pick lock on top turned and pushed through every iteration left, the lessons that come
+  // between closed as they show.
+  void PickLockThrough(varok::game::GameApp& app, varok::pick_lock::PickLock& lock) {
+    const varok::pick_lock::PickLockSettings* settings = lock.settings();
+    if (settings == nullptr) return;
+    for (int action = 0; action < 4 * static_cast<int>(settings->pick_iterations.size()) + 4; ++action) {
+      PastTheLesson(app);
+      const varok::pick_lock::PickLockKey* key = lock.key();
+      if (key->count() >= settings->pick_iterations.size()) return;
+      if (key->action() == varok::pick_lock::KeyAction::rotation)
+        MovePickLockKey(app, lock, key->target_angle(), key->depth());
+      else
+        MovePickLockKey(app, lock, key->angle(), key->target_depth(), 4);
+    }
+    ADD_FAILURE() << "the pick lock did not open";
   }
 
   // Question n of the associations on top clicked, then its answer `answers[n]`, for each n; the
