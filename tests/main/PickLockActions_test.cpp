@@ -31,6 +31,7 @@
 #include "pick_lock/PickLockKey.h"
 #include "pick_lock/PickLockSettings.h"
 #include "platform/D3D8.h"
+#include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/utils.h"
 #include "support/GameProgram.h"
 #include "support/MiniGameActions.h"
@@ -93,6 +94,8 @@ TEST_F(PickLockActionsTest, TheTwinsLockOpensThroughItsIterations) {
   ASSERT_NE(lock, nullptr);
   ASSERT_NE(Top<gui::EmptyScreen>(*app), nullptr) << "the kind's lesson at once: " << TopName(*app);
   EXPECT_EQ(posted[48], 1) << "the first turn asked for";
+  for (const char* sound : {"data/sound/game/PickLock/success_lock_click", "data/sound/game/PickLock/lock_click_warning"})
+    EXPECT_NE(varok::gleam::load_sound(sound, false), varok::gleam::invalid_sound_id) << sound;
   ExpectGolden(Area{"pick_lock_lesson", 0, 0, kWidth, kHeight});
   PastTheLesson(*app);
   ASSERT_EQ(Top<gui::MiniGameScreen>(*app), screen) << TopName(*app);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -274,6 +275,47 @@ TEST(PickLockTest, TheKeyIsDrawnOverItsShadow) {
       }
     EXPECT_EQ(shadowed > 20, tilted) << shadowed;
   }
+}
+
+// The line drawing blends an opaque colour to within a step of it.
+bool Near(uint32_t pixel, uint32_t colour) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > 2) return false;
+  return true;
+}
+
+// With the developer's switch the key's tolerances are drawn: while turning, the success band's
+// arrows green at the target angle (up and to the left of the keyhole, where the plate's own green
+// axis, straight up, does not reach); once every iteration is done only the key's white line stays.
+TEST(PickLockTest, CheatingDrawsTheKeysTolerances) {
+  auto green_left = [](Gleam::MemoryImage& frame) {
+    int found = 0;
+    for (int y = 100; y < 200; ++y)
+      for (int x = 100; x < 195; ++x) found += Near(frame.GetBits()[y * 400 + x], 0x00FF00u);
+    return found;
+  };
+  PickLockGame t;
+  t.create();
+  t.game.set_cheating(true);
+  Gleam::MemoryImage frame;
+  frame.CreateBlank(400, 400);
+  std::fill_n(frame.GetBits(), 400 * 400, 0xFF000000u);
+  Gleam::Graphics g(&frame);
+  t.game.draw(g);
+  EXPECT_GT(green_left(frame), 40);
+  t.press();
+  t.turn_to(4.2f);
+  t.push_to(35);
+  t.turn_to(5.0f);
+  t.push_to(45);
+  ASSERT_EQ(t.key().count(), 2u);
+  std::fill_n(frame.GetBits(), 400 * 400, 0xFF000000u);
+  t.game.draw(g);
+  EXPECT_EQ(green_left(frame), 0);
+  int white = 0;
+  for (int y = 100; y < 200; ++y)
+    for (int x = 201; x < 300; ++x) white += Near(frame.GetBits()[y * 400 + x], 0xFFFFFFu);
+  EXPECT_GT(white, 20) << "the key's line, turned to the right";
 }
 
 // Random catches, moves, pushes and releases over many seeds: the key stays on its arc and within
