@@ -8,7 +8,7 @@
 
 #include "Core/MiniGamesXml.h"
 #include "logic/LogCapture.h"
-#include "pick_lock/PickLockFixture.h"
+#include "PickLockFixture.h"
 
 namespace varok::pick_lock {
 namespace {

@@ -19,7 +19,7 @@
 #include "pick_lock/PickLockKey.h"
 #include "pick_lock/PickLockSettings.h"
 #include "src/varok/gleam/TextSpot.h"
-#include "pick_lock/PickLockFixture.h"
+#include "PickLockFixture.h"
 
 namespace varok::pick_lock {
 namespace {
