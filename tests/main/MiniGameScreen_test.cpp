@@ -66,14 +66,24 @@ class FakeProgressGame : public FakeMiniGame, public varok::gleam::MiniGameProgr
   uint32_t needed = 4;
 };
 
-// The demo campaign's key of a kind that reads settings of its own; the kinds still on the
-// placeholder run on any key.
+// The demo campaign's key of each kind: a kind that reads settings of its own runs on its own key.
 std::string DemoKeyOf(int type) {
-  if (type == gui::mini_game_pipe) return "cellar_pipes";
-  if (type == gui::mini_game_puzzle) return "pantry_puzzle";
-  if (type == gui::mini_game_puzzle_rotation) return "orchard_rotation";
-  if (type == gui::mini_game_match_lines) return "orchard_match_lines";
-  return "pantry_places";
+  switch (type) {
+    case gui::mini_game_gears: return "attic_gears";
+    case gui::mini_game_match_lines: return "orchard_match_lines";
+    case gui::mini_game_puzzle: return "pantry_puzzle";
+    case gui::mini_game_pipe: return "cellar_pipes";
+    case gui::mini_game_combination_lock: return "attic_lock";
+    case gui::mini_game_board_recovery: return "loft_board";
+    case gui::mini_game_walk: return "loft_walk";
+    case gui::mini_game_pipe_move: return "cellar_pipe_move";
+    case gui::mini_game_radio: return "study_radio";
+    case gui::mini_game_associations: return "study_associations";
+    case gui::mini_game_carving: return "twins_carving";
+    case gui::mini_game_pick_lock: return "twins_pick_lock";
+    case gui::mini_game_puzzle_rotation: return "orchard_rotation";
+    default: return "pantry_places";
+  }
 }
 
 class MiniGameScreenTest : public testing_support::MiniGameRun {
