@@ -10,6 +10,9 @@ namespace varok::walk {
 using Vec2 = math::Vector2<float>;
 using Box = math::Rect2<float>;
 
+inline constexpr float walk_pi = 3.14159265f;
+inline constexpr float walk_two_pi = 6.2831853f;
+
 // Below this two points count as one, a path as empty.
 inline constexpr float walk_epsilon = 0.001f;
 
