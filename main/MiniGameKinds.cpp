@@ -10,6 +10,8 @@
 #include "puzzle_rotation/PuzzleRotation.h"
 #include "puzzle_rotation/PuzzleRotationSettings.h"
 #include "src/varok/Error.h"
+#include "walk/Walk.h"
+#include "walk/WalkSettings.h"
 
 namespace varok::game::gui {
 
@@ -34,6 +36,11 @@ MadeMiniGame pipe_game(const MiniGameMaking& making) {
 MadeMiniGame rotation_puzzle(const MiniGameMaking& making) {
   return {std::make_unique<puzzle_rotation::PuzzleRotation>(),
           std::make_shared<puzzle_rotation::PuzzleRotationSettings>(*making.reader, making.key, making.position)};
+}
+
+MadeMiniGame walk_game(const MiniGameMaking& making) {
+  return {std::make_unique<walk::Walk>(),
+          std::make_shared<walk::WalkSettings>(*making.reader, making.key, making.position)};
 }
 
 MadeMiniGame placeholder(const MiniGameMaking& making) {
@@ -93,6 +100,7 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_painter) return painter(making);
   if (making.type == mini_game_pipe) return pipe_game(making);
   if (making.type == mini_game_puzzle_rotation) return rotation_puzzle(making);
+  if (making.type == mini_game_walk) return walk_game(making);
   return placeholder(making);
 }
 

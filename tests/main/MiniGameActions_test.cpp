@@ -29,6 +29,10 @@
 #include "support/GameProgram.h"
 #include "support/MiniGameRun.h"
 #include "support/ProgramData.h"
+#include "walk/Walk.h"
+#include "walk/WalkCollisions.h"
+#include "walk/WalkPerson.h"
+#include "walk/WalkVision.h"
 
 namespace {
 
@@ -103,7 +107,8 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
     EXPECT_EQ(screen->key(), c.key);
     EXPECT_EQ(screen->skin_path(), "menu/MiniGameScreen");
     // The kinds built so far run their own game, the others the placeholder.
-    const bool built = c.type == gui::mini_game_pipe || c.type == gui::mini_game_puzzle_rotation;
+    const bool built = c.type == gui::mini_game_pipe || c.type == gui::mini_game_puzzle_rotation ||
+                       c.type == gui::mini_game_walk;
     EXPECT_EQ(dynamic_cast<gui::MiniGamePlaceholder*>(screen->mini_game()) == nullptr, built);
     EXPECT_EQ(Progress().level_id_curr().str(), c.level);
     EXPECT_EQ(Progress().level_action_curr_index(StrDup(c.level)), static_cast<int32_t>(c.index));
@@ -209,6 +214,64 @@ TEST_F(MiniGameActionsTest, AnActionWhoseKindCannotRunStaysOpen) {
     listener.disconnect_all();
     app.reset();
   }
+}
+
+// The loft's walk from the map: the room with the hero at its start and the two guards on their
+// patrols, each field of view cut by a wall; the button held with the mouse on the way round the
+// partition's end leads the hero along the walls to the goal: action 16, the complete screen, and
+// its continue marks the action done.
+TEST_F(MiniGameActionsTest, TheLoftsWalkLedToTheGoal) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "2;2", 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game());
+  ASSERT_NE(walk, nullptr);
+  ASSERT_EQ(walk->persons().size(), 3u) << "the hero and two guards";
+  EXPECT_EQ(walk->hero()->position(), (varok::walk::Vec2{140, 620}));
+  for (size_t i = 1; i < 3; ++i) {
+    const varok::walk::WalkPerson& guard = *walk->persons()[i];
+    EXPECT_GT(varok::walk::WalkVision::build_triangles(guard.position(), guard.angle(), 280, 260,
+                                                       walk->collisions().segments()),
+              3)
+        << "guard " << i << "'s field is cut";
+  }
+  ExpectGolden(Area{"mini_game_loft_walk", 0, 0, kWidth, kHeight});
+
+  gui::MiniGameCompleteScreen* complete = SolveMiniGame(*app);
+  ASSERT_NE(complete, nullptr) << TopName(*app);
+  EXPECT_EQ(completions, 1);
+  Step(*app, 20);
+  ExpectGolden(Area{"mini_game_loft_walk_complete", 0, 0, kWidth, kHeight});
+  ClickControl(*app, complete->continue_button());
+  Step(*app, 2);
+  EXPECT_TRUE(Done("2;2", 1));
+}
+
+// The button held with the mouse behind the partition: the hero stops on the wall's edge, short
+// of the goal, and the game goes on; the close button leaves the action open.
+TEST_F(MiniGameActionsTest, TheLoftsWalkHeldBehindAWallThenClosed) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "2;2", 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game());
+  ASSERT_NE(walk, nullptr);
+  const auto origin = screen->control().absolute_position();
+  const uint32_t behind = static_cast<uint32_t>(((origin.y + 620) << 16) | (origin.x + 700));
+  platform::send_message(app->GetMainWindow(), platform::WM_MOUSEMOVE, 0, behind);
+  platform::send_message(app->GetMainWindow(), platform::WM_LBUTTONDOWN, 1, behind);
+  Step(*app, 40);
+  const varok::walk::WalkHero& hero = *walk->hero();
+  EXPECT_NEAR(hero.position().x, 480 - hero.radius(), 0.01f) << "on the partition's edge";
+  EXPECT_NEAR(hero.position().y, 620, 0.01f);
+  platform::send_message(app->GetMainWindow(), platform::WM_LBUTTONUP, 0, behind);
+  Step(*app, 2);
+  EXPECT_FALSE(walk->is_finished());
+  EXPECT_EQ(Top<gui::MiniGameScreen>(*app), screen);
+  CloseMiniGame(*app);
+  Step(*app, 2);
+  ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+  EXPECT_FALSE(Done("2;2", 1));
+  EXPECT_EQ(completions, 0);
 }
 
 }  // namespace
