@@ -222,9 +222,10 @@ void Walk::draw(Gleam::Graphics& g) {
     }
   }
   for (const auto& person : m->persons) person->draw(g);
-  if (cheating() && font != nullptr) {
+  if (cheating()) {
     const bool see_now = any_enemy_sees_hero();
     g_was_seen = g_was_seen || see_now;
+    if (font == nullptr) return;
     g.SetFont(font);
     g.SetColor(Gleam::Color(255, 0, 0));
     g.DrawString(to_wide(std::string("was_seen = ") + (g_was_seen ? "true" : "false")), 200, 50);
@@ -246,7 +247,11 @@ bool Walk::save_enemies_and_hero() {
   if (!saved) report_data_fault("The patrols were not saved: " + error);
   const WalkHero* h = hero();
   const std::string folder = Gleam::GetAppDataFolder();
-  if (h == nullptr || folder.empty()) return false;
+  if (h == nullptr) return false;
+  if (folder.empty()) {
+    report_data_fault("The hero's place was not saved: there is no per-user folder");
+    return false;
+  }
   const std::string path = folder + "/hero.txt";
   create_folder_chain(path);
   if (!platform::write_file_atomically(path, hero_text(h->position(), h->angle()))) {

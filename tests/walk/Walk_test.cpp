@@ -12,7 +12,10 @@
 #include <random>
 #include <stdexcept>
 
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/TriangleVertex.h"
+#include "src/varok/gleam/Config.h"
 #include "logic/LogCapture.h"
 #include "walk/WalkRoom.h"
 #include "walk/WalkVision.h"
@@ -290,6 +293,48 @@ TEST(WalkTest, EditModeHoldsTheHeroAndRestartsOnReturn) {
   EXPECT_NE(room.enemy(0).position(), (Vec2{400, 400})) << "the guards go on";
   room.game.set_mode(Walk::play);
   EXPECT_EQ(room.enemy(0).position(), (Vec2{400, 400}));
+}
+
+// Being seen changes nothing; with cheating on, the developer display notes it, and the note stays.
+TEST(WalkTest, BeingSeenIsOnlyNoted) {
+  WalkRoomSpec spec;
+  spec.paths = {Patrol({{{400, 500}, {}}})};
+  WalkTestRoom room(spec);
+  room.game.hero()->place({550, 500}, 0);
+  room.step();
+  EXPECT_TRUE(room.game.any_enemy_sees_hero());
+  EXPECT_FALSE(room.game.is_finished());
+  Gleam::MemoryImage target;
+  target.CreateBlank(64, 64);
+  gleam::app_config().set<bool>("debug/@cheating", true);
+  {
+    Gleam::Graphics g(&target);
+    room.game.draw(g);
+    EXPECT_TRUE(Walk::was_seen());
+    room.game.hero()->place({100, 100}, 0);
+    EXPECT_FALSE(room.game.any_enemy_sees_hero());
+    room.game.draw(g);
+  }
+  gleam::app_config().set<bool>("debug/@cheating", false);
+  EXPECT_TRUE(Walk::was_seen()) << "never cleared";
+}
+
+// The developer's save writes the patrols by a temporary file; the hero's place goes to the
+// per-user folder, which a run without the program lacks: reported, nothing in the current one.
+TEST(WalkTest, DeveloperSaves) {
+  WalkRoomSpec spec;
+  spec.paths = {Patrol({{{400, 500}, {}}})};
+  WalkTestRoom room(spec);
+  room.game.paths()[0]->points[0].pos = {410, 510};
+  LogCapture log;
+  EXPECT_FALSE(room.game.save_enemies_and_hero());
+  EXPECT_FALSE(std::filesystem::exists("hero.txt"));
+  EXPECT_TRUE(log.has("no per-user folder")) << log.text();
+  WalkEnemyPaths read;
+  std::string error;
+  ASSERT_TRUE(load_enemy_paths(room.settings->enemies_file(), read, error));
+  EXPECT_EQ(read[0]->points[0].pos, (Vec2{410, 510}));
+  EXPECT_TRUE(room.game.save_walls());
 }
 
 TEST(WalkTest, HeroTextNumbers) {
