@@ -17,15 +17,27 @@ namespace {
 
 std::atomic<long> g_allocations{0};
 
-}  // namespace
-
-void* operator new(std::size_t size) {
+void* counted_allocation(std::size_t size, bool nothrow = false) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  if (nothrow) return nullptr;
   throw std::bad_alloc();
 }
+
+}  // namespace
+
+// The replaced operators pair malloc with free; GCC cannot see through the replacement and calls
+// the inlined pair mismatched.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) { return counted_allocation(size); }
+void* operator new[](std::size_t size) { return counted_allocation(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_allocation(size, true); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_allocation(size, true); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
