@@ -337,6 +337,51 @@ TEST(WalkTest, DeveloperSaves) {
   EXPECT_TRUE(room.game.save_walls());
 }
 
+// Random play over seeds in a room like the loft's: the button pressed and let go, the mouse
+// anywhere, steps of varied length. Nobody ever stands in a wall (nearer to one than its radius),
+// angles stay in [0, 2 pi), every field of view fits the table, and the game is won exactly when
+// the hero is within the goal's radius.
+TEST(WalkTest, RandomPlayKeepsEveryoneOutOfTheWalls) {
+  WalkRoomSpec spec;
+  const float walls[][4] = {{60, 60, 964, 60},   {964, 60, 964, 708},  {964, 708, 60, 708}, {60, 708, 60, 60},
+                            {480, 60, 480, 330}, {480, 450, 480, 708}, {700, 420, 820, 420}, {820, 420, 820, 470},
+                            {820, 470, 700, 470}, {700, 470, 700, 420}, {180, 180, 300, 180}, {300, 180, 300, 240}};
+  for (const auto& w : walls) spec.walls.push_back({{{w[0], w[1]}, {w[2], w[3]}}, w[1] != 180});
+  spec.paths = {Patrol({{{300, 400}, {{-0.8f, 0.8f}}}, {{430, 400}, {}}}),
+                Patrol({{{620, 370}, {}}, {{900, 370}, {}}, {{900, 580}, {}}, {{620, 580}, {}}}, true)};
+  spec.settings =
+      "<hero_speed_params speed_max_abs=\"400\" rotation_speed_abs=\"6\"/>"
+      "<enemy_speed_params speed_max_abs=\"70\" rotation_speed_abs=\"3\"/>"
+      "<enemy turn_to_hero_radius=\"150\" turn_to_hero_speed=\"2.5\"/>"
+      "<hero_start position=\"140;620\" angle=\"-1.5708\"/>"
+      "<hero_finish position=\"880;140\" radius=\"30\" animation_play_time=\"1\"/>";
+  for (unsigned seed = 0; seed < 8; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    WalkTestRoom room(spec);
+    for (int update = 0; update < 250; ++update) {
+      const unsigned roll = random() % 16;
+      if (roll == 0) room.game.select_press();
+      if (roll == 1) room.game.select_release();
+      if (roll < 4) room.mouse = {static_cast<int>(random() % 1024), static_cast<int>(random() % 768)};
+      room.game.update(std::uniform_real_distribution<float>(0.005f, 0.06f)(random));
+      for (const auto& person : room.game.persons()) {
+        ASSERT_GE(person->angle(), 0.0f);
+        ASSERT_LT(person->angle(), 6.2831853f);
+        for (const WallSegment& wall : room.game.collisions().segments())
+          ASSERT_GT((segment_projection(person->position(), wall.segment) - person->position()).length(),
+                    person->radius() - 0.05f)
+              << "update " << update;
+        ASSERT_LE(WalkVision::build_triangles(person->position(), person->angle(), 280, 260,
+                                              room.game.collisions().segments()),
+                  WalkVision::triangles_num_max);
+      }
+      const Vec2 to_goal = room.game.hero()->position() - Vec2{880, 140};
+      ASSERT_EQ(room.game.is_finished(), to_goal.length_squared() <= 900.0f);
+    }
+  }
+}
+
 TEST(WalkTest, HeroTextNumbers) {
   EXPECT_EQ(Walk::hero_text({1.25f, -0.5f}, 3), "Hero\nposition = \"1.25000000;-0.50000000\" angle = \"3.00000000\"\n");
 }
