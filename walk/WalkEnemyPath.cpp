@@ -112,7 +112,7 @@ bool load_enemy_paths(const std::string& file, WalkEnemyPaths& paths, std::strin
     }
     if (read_enemy_paths(in, paths, error)) return true;
   } catch (const std::exception& e) {
-    error = e.what();
+    error = std::string("the patrols are cut short or damaged (") + e.what() + ")";
   }
   error = file + ": " + error;
   return false;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,21 @@ TEST_F(MiniGameActionsTest, TheLoftsWalkHeldBehindAWallThenClosed) {
   CloseMiniGame(*app);
   Step(*app, 2);
   ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+  EXPECT_FALSE(Done("2;2", 1));
+  EXPECT_EQ(completions, 0);
+}
+
+// A damaged patrols file: the walk cannot run; the refusal names the key and the file, the map
+// stays and the action stays open.
+TEST_F(MiniGameActionsTest, TheLoftsWalkWithDamagedPatrolsStaysOpen) {
+  const std::filesystem::path patrols = std::filesystem::path(program.path()) / "data/gui/MiniGames/walk/enemies.dat";
+  std::filesystem::resize_file(patrols, std::filesystem::file_size(patrols) - 9);
+  varok::game::logic::test::LogCapture log;
+  Start();
+  EXPECT_EQ(OpenMiniGameAction(*app, "2;2", 1), nullptr);
+  ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+  EXPECT_TRUE(log.has("The mini-game \"loft_walk\"")) << log.text();
+  EXPECT_TRUE(log.has("enemies.dat: the patrols are cut short")) << log.text();
   EXPECT_FALSE(Done("2;2", 1));
   EXPECT_EQ(completions, 0);
 }
