@@ -25,6 +25,7 @@
 #include "main/CampaignScreen.h"
 #include "main/MiniGamePlaceholder.h"
 #include "main/MiniGameScreen.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/gleam/Sound.h"
 #include "support/GameProgram.h"
@@ -288,6 +289,27 @@ TEST_F(MiniGameActionsTest, TheLoftsWalkWithDamagedPatrolsStaysOpen) {
   EXPECT_TRUE(log.has("enemies.dat: the patrols are cut short")) << log.text();
   EXPECT_FALSE(Done("2;2", 1));
   EXPECT_EQ(completions, 0);
+}
+
+// With cheating on, the arrow keys steer the walker: up walks him the way he faces, left turns
+// him counterclockwise on the screen, by injected key messages read from the screen's input.
+TEST_F(MiniGameActionsTest, TheLoftsWalkerSteeredByTheArrowsWhenCheating) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "2;2", 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game());
+  ASSERT_NE(walk, nullptr);
+  varok::gleam::app_config().set<bool>("debug/@cheating", true);
+  const varok::walk::WalkHero& hero = *walk->hero();
+  const float facing = hero.angle();
+  EXPECT_NEAR(facing, 3 * 1.5707964f, 1e-3f) << "up the screen";
+  HoldKey(*app, platform::VK_UP, 4);
+  EXPECT_NEAR(hero.position().x, 140, 0.05f);
+  EXPECT_LT(hero.position().y, 620 - 30) << "a few steps up";
+  HoldKey(*app, platform::VK_LEFT, 4);
+  varok::gleam::app_config().set<bool>("debug/@cheating", false);
+  EXPECT_LT(hero.angle(), facing - 0.1f);
+  EXPECT_GT(hero.angle(), facing - 0.66f * 3.1415927f * 0.032f * 6);
 }
 
 }  // namespace
