@@ -249,22 +249,36 @@ TEST_F(MiniGameActionsTest, TheLoftsWalkLedToTheGoal) {
   EXPECT_TRUE(Done("2;2", 1));
 }
 
-// The button held with the mouse behind the partition: the hero stops on the wall's edge, short
-// of the goal, and the game goes on; the close button leaves the action open.
-TEST_F(MiniGameActionsTest, TheLoftsWalkHeldBehindAWallThenClosed) {
+// With cheating on, the arrow keys steer the walker (injected key messages read from the screen's
+// input): up walks him the way he faces, left turns him counterclockwise on the screen. Then the
+// button held with the mouse behind the partition: he stops on the wall's edge, short of the
+// goal, and the game goes on; the close button leaves the action open.
+TEST_F(MiniGameActionsTest, TheLoftsWalkSteeredThenHeldBehindAWallThenClosed) {
   Start();
   gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "2;2", 1);
   ASSERT_NE(screen, nullptr) << TopName(*app);
   auto* walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game());
   ASSERT_NE(walk, nullptr);
+  const varok::walk::WalkHero& hero = *walk->hero();
+  varok::gleam::app_config().set<bool>("debug/@cheating", true);
+  const float facing = hero.angle();
+  EXPECT_NEAR(facing, 3 * 1.5707964f, 1e-3f) << "up the screen";
+  HoldKey(*app, platform::VK_UP, 4);
+  EXPECT_NEAR(hero.position().x, 140, 0.05f);
+  EXPECT_LT(hero.position().y, 620 - 30) << "a few steps up";
+  HoldKey(*app, platform::VK_LEFT, 4);
+  varok::gleam::app_config().set<bool>("debug/@cheating", false);
+  EXPECT_LT(hero.angle(), facing - 0.1f);
+  EXPECT_GT(hero.angle(), facing - 0.66f * 3.1415927f * 0.032f * 6);
+
+  const float y = hero.position().y;
   const auto origin = screen->control().absolute_position();
-  const uint32_t behind = static_cast<uint32_t>(((origin.y + 620) << 16) | (origin.x + 700));
+  const uint32_t behind = static_cast<uint32_t>(((origin.y + static_cast<int>(y)) << 16) | (origin.x + 700));
   platform::send_message(app->GetMainWindow(), platform::WM_MOUSEMOVE, 0, behind);
   platform::send_message(app->GetMainWindow(), platform::WM_LBUTTONDOWN, 1, behind);
   Step(*app, 40);
-  const varok::walk::WalkHero& hero = *walk->hero();
   EXPECT_NEAR(hero.position().x, 480 - hero.radius(), 0.01f) << "on the partition's edge";
-  EXPECT_NEAR(hero.position().y, 620, 0.01f);
+  EXPECT_NEAR(hero.position().y, static_cast<float>(static_cast<int>(y)), 0.5f) << "level with the mouse";
   platform::send_message(app->GetMainWindow(), platform::WM_LBUTTONUP, 0, behind);
   Step(*app, 2);
   EXPECT_FALSE(walk->is_finished());
@@ -291,25 +305,5 @@ TEST_F(MiniGameActionsTest, TheLoftsWalkWithDamagedPatrolsStaysOpen) {
   EXPECT_EQ(completions, 0);
 }
 
-// With cheating on, the arrow keys steer the walker: up walks him the way he faces, left turns
-// him counterclockwise on the screen, by injected key messages read from the screen's input.
-TEST_F(MiniGameActionsTest, TheLoftsWalkerSteeredByTheArrowsWhenCheating) {
-  Start();
-  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "2;2", 1);
-  ASSERT_NE(screen, nullptr) << TopName(*app);
-  auto* walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game());
-  ASSERT_NE(walk, nullptr);
-  varok::gleam::app_config().set<bool>("debug/@cheating", true);
-  const varok::walk::WalkHero& hero = *walk->hero();
-  const float facing = hero.angle();
-  EXPECT_NEAR(facing, 3 * 1.5707964f, 1e-3f) << "up the screen";
-  HoldKey(*app, platform::VK_UP, 4);
-  EXPECT_NEAR(hero.position().x, 140, 0.05f);
-  EXPECT_LT(hero.position().y, 620 - 30) << "a few steps up";
-  HoldKey(*app, platform::VK_LEFT, 4);
-  varok::gleam::app_config().set<bool>("debug/@cheating", false);
-  EXPECT_LT(hero.angle(), facing - 0.1f);
-  EXPECT_GT(hero.angle(), facing - 0.66f * 3.1415927f * 0.032f * 6);
-}
 
 }  // namespace
