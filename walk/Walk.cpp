@@ -99,7 +99,8 @@ void Walk::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
     frames->rows = frames->height / frames->width;
   m->finish_spot.set_image(frames);
   const math::Point2<int> frame = m->finish_spot.frame_size();
-  const Vec2 corner = m->settings->hero_finish_position - Vec2{static_cast<float>(frame.x), static_cast<float>(frame.y)} * 0.5f;
+  const Vec2 half_frame = Vec2{static_cast<float>(frame.x), static_cast<float>(frame.y)} * 0.5f;
+  const Vec2 corner = m->settings->hero_finish_position - half_frame;
   m->finish_spot.set_position({static_cast<int>(corner.x), static_cast<int>(corner.y)});
   m->finish_spot.set_play_time(m->settings->hero_finish_animation_play_time);
   m->finish_spot.set_loop(true);
@@ -145,8 +146,12 @@ Vec2 Walk::mouse_position() const {
 }
 
 std::shared_ptr<Gleam::Image> Walk::image(const std::string& name) { return m->images.image(name, false, 1); }
-std::shared_ptr<Gleam::Image> Walk::hero_picture() { return m->settings ? image(m->settings->hero_image_name()) : nullptr; }
-std::shared_ptr<Gleam::Image> Walk::enemy_picture() { return m->settings ? image(m->settings->enemy_image_name()) : nullptr; }
+std::shared_ptr<Gleam::Image> Walk::hero_picture() {
+  return m->settings ? image(m->settings->hero_image_name()) : nullptr;
+}
+std::shared_ptr<Gleam::Image> Walk::enemy_picture() {
+  return m->settings ? image(m->settings->enemy_image_name()) : nullptr;
+}
 std::shared_ptr<Gleam::Image> Walk::vision_picture() {
   return m->settings ? image(m->settings->vision_sector_image_name()) : nullptr;
 }

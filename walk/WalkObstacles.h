@@ -38,7 +38,8 @@ class Obstacle {
 // An edge offset from a wall; the normal points away from the wall, to where a person comes from.
 class ObstacleSegment final : public Obstacle {
  public:
-  ObstacleSegment(const Segment2& segment, Vec2 normal) : Obstacle(segment_kind), m_segment(segment), m_normal(normal) {}
+  ObstacleSegment(const Segment2& segment, Vec2 normal)
+      : Obstacle(segment_kind), m_segment(segment), m_normal(normal) {}
 
   const Segment2& segment() const { return m_segment; }
   Vec2 normal() const { return m_normal; }

@@ -200,7 +200,8 @@ bool PathCircleArc::intersect(const ObstacleSegment& obstacle, float radius) {
     }
     if (path.contains(piece.v0())) {
       path.set_end(piece.v0());
-      if (!length_within(path.v1(), r, 0.00001f)) expect_failed("equal_with_epsilon(path.v1(), circle().radius(), 0.00001f)");
+      if (!length_within(path.v1(), r, 0.00001f))
+        expect_failed("equal_with_epsilon(path.v1(), circle().radius(), 0.00001f)");
       m_end = c + path.v1();
       cut = true;
     }

@@ -169,7 +169,8 @@ std::shared_ptr<Gleam::Image> WalkHero::image() const {
 
 void PersonActionMove::start() {
   m_person->set_destination(m_point);
-  m_person->set_target_angle(direction_angle(m_point - m_person->position()), m_person->speed_params().rotation_speed_abs);
+  m_person->set_target_angle(direction_angle(m_point - m_person->position()),
+                             m_person->speed_params().rotation_speed_abs);
 }
 
 bool PersonActionMove::is_done() const { return m_person->position() == m_point; }

@@ -86,7 +86,8 @@ bool point_inside_triangle(Vec2 p, Vec2 k0, Vec2 k1, Vec2 k2, Vec2& far) {
   }
   if (!point_in_triangle(k0, k1, k2, p)) return false;
   if (std::fabs(cross(p - k0, k1 - k2)) <= std::numeric_limits<float>::epsilon())
-    expect_failed("abs(cross(p - get_pixel(triangle[0]), get_pixel(triangle[1]) - get_pixel(triangle[2]))) > FLT_EPSILON");
+    expect_failed(
+        "abs(cross(p - get_pixel(triangle[0]), get_pixel(triangle[1]) - get_pixel(triangle[2]))) > FLT_EPSILON");
   if (!line_intersection(Ray2{k0, p - k0}, Ray2{k1, k2 - k1}, far)) {
     expect_failed("is_point_inside_triangle: check_point_inside_triangle == true && intersect == false");
     far = p;
@@ -171,7 +172,8 @@ Frame frame_of(Vec2 apex, float angle, float width, float height) {
 
 }  // namespace
 
-int WalkVision::cut_triangles(Vec2 apex, float angle, float width, float height, const std::vector<WallSegment>& walls) {
+int WalkVision::cut_triangles(Vec2 apex, float angle, float width, float height,
+                              const std::vector<WallSegment>& walls) {
   const Frame fr = frame_of(apex, angle, width, height);
   g_triangles_num = 0;
   const Vec2 c00 = fr.point(0, 0), c01 = fr.point(0, 1), c10 = fr.point(1, 0), c11 = fr.point(1, 1);
@@ -184,9 +186,11 @@ int WalkVision::cut_triangles(Vec2 apex, float angle, float width, float height,
     ProfileBlock profile("cycle for segments");
     for (const WallSegment& wall : walls) {
       if (!wall.blocks_sight) continue;
-      const Box wall_box{std::min(wall.segment.p0.x, wall.segment.p1.x), std::min(wall.segment.p0.y, wall.segment.p1.y),
-                         std::max(wall.segment.p0.x, wall.segment.p1.x), std::max(wall.segment.p0.y, wall.segment.p1.y)};
-      if (wall_box.right < box.left || wall_box.left > box.right || wall_box.bottom < box.top || wall_box.top > box.bottom)
+      const Segment2& s = wall.segment;
+      const Box wall_box{std::min(s.p0.x, s.p1.x), std::min(s.p0.y, s.p1.y), std::max(s.p0.x, s.p1.x),
+                         std::max(s.p0.y, s.p1.y)};
+      if (wall_box.right < box.left || wall_box.left > box.right || wall_box.bottom < box.top ||
+          wall_box.top > box.bottom)
         continue;
       ProfileBlock segment_profile("segment intersect triangles");
       cut_by_wall(wall.segment);

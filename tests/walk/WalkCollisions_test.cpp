@@ -177,7 +177,8 @@ class WalkWallsFileTest : public testing::Test {
   std::string path() const { return folder / "walk/obstacles.dat"; }
 
   testing_support::TempFolder folder;
-  const std::vector<WallSegment> three{{{{0, 0}, {10, 0}}, true}, {{{0, 10}, {10, 10}}, false}, {{{1.5f, 2}, {3, -4}}, true}};
+  const std::vector<WallSegment> three{
+      {{{0, 0}, {10, 0}}, true}, {{{0, 10}, {10, 10}}, false}, {{{1.5f, 2}, {3, -4}}, true}};
 };
 
 TEST_F(WalkWallsFileTest, SavedAndReadBackEqual) {
