@@ -1,5 +1,6 @@
 #include "walk/WalkCollisions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -24,11 +25,14 @@ namespace {
 constexpr uint8_t walls_version = 1;
 constexpr float reached_epsilon = 0.0001f;
 
-bool finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+// Rooms are drawn in pixels: a coordinate beyond a million is damage, not a room.
+bool finite(Vec2 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) <= 1e6f && std::fabs(v.y) <= 1e6f;
+}
 
 // Why a wall cannot be inflated, or null.
 const char* unusable(const Segment2& s) {
-  if (!finite(s.p0) || !finite(s.p1)) return "not finite";
+  if (!finite(s.p0) || !finite(s.p1)) return "not a point within a million pixels";
   if (s.p0 == s.p1) return "its ends coincide";
   return nullptr;
 }
@@ -40,13 +44,16 @@ std::string wall_text(size_t index, const Segment2& s) {
 
 float place_radius() { return gleam::app_config().get<float>("editor/@place_radius", 3.0f); }
 
+// Truncated toward zero; a wall far off the screen is drawn from far off it, not from nowhere.
+int pixel(float v) { return static_cast<int>(std::clamp(v, -1e6f, 1e6f)); }
+
 void fill_square(Gleam::Graphics& g, Vec2 centre, float half) {
-  const int side = static_cast<int>(2 * half);
-  g.FillRect(static_cast<int>(centre.x - half), static_cast<int>(centre.y - half), side, side);
+  const int side = pixel(2 * half);
+  g.FillRect(pixel(centre.x - half), pixel(centre.y - half), side, side);
 }
 
 void draw_segment(Gleam::Graphics& g, const Segment2& s) {
-  g.DrawLine(static_cast<int>(s.p0.x), static_cast<int>(s.p0.y), static_cast<int>(s.p1.x), static_cast<int>(s.p1.y));
+  g.DrawLine(pixel(s.p0.x), pixel(s.p0.y), pixel(s.p1.x), pixel(s.p1.y));
 }
 
 // Each call of move and move_along_obstacle counts itself in for its time on the stack.

@@ -1,5 +1,6 @@
 #include "walk/WalkEnemyPath.h"
 
+#include <cmath>
 #include <exception>
 
 #include "Core/StreamFile.h"
@@ -91,6 +92,16 @@ bool read_enemy_paths(io::IStream& in, WalkEnemyPaths& paths, std::string& error
     if (!read[i] || read[i]->points.empty()) {
       error = "patrol " + std::to_string(i) + " has no points";
       return false;
+    }
+    for (const PathPoint& p : read[i]->points) {
+      // A guard walks to its points and turns by its turns: neither may be out of all measure.
+      bool usable = std::isfinite(p.pos.x) && std::isfinite(p.pos.y) && std::fabs(p.pos.x) <= 1e6f &&
+                    std::fabs(p.pos.y) <= 1e6f;
+      for (const Rotation& r : p.rotations) usable = usable && std::isfinite(r.dangle) && std::isfinite(r.dtime);
+      if (!usable) {
+        error = "patrol " + std::to_string(i) + " has a point or turn that is not a number within bounds";
+        return false;
+      }
     }
   }
   paths = std::move(read);

@@ -20,8 +20,19 @@ float non_negative(const gleam::XmlAttributesReader& reader, const std::string& 
   return value;
 }
 
+// Every person moves from these; a point out of the floats' range would carry into every move.
 math::Vector2<float> point_of(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  return game::logic::string_to_vector2f(game::gui::attr_string(reader, key));
+  const math::Vector2<float> p = game::logic::string_to_vector2f(game::gui::attr_string(reader, key));
+  if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e6f || std::fabs(p.y) > 1e6f)
+    throw game::gui::MiniGameSettingsError("The walk needs a point within a million pixels", key, reader.value(key));
+  return p;
+}
+
+float finite(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  const float value = game::gui::attr_float(reader, key);
+  if (!std::isfinite(value))
+    throw game::gui::MiniGameSettingsError("The walk needs a finite value", key, reader.value(key));
+  return value;
 }
 
 }  // namespace
@@ -45,7 +56,7 @@ WalkSettings::WalkSettings(const gleam::XmlAttributesReader& reader, const std::
       enemy_turn_to_hero_speed(non_negative(reader, key + "/enemy/@turn_to_hero_speed")),
       hero_start_position(point_of(reader, key + "/hero_start/@position")),
       hero_start_angle(reader.exists(key + "/hero_start/@angle")
-                           ? game::gui::attr_float(reader, key + "/hero_start/@angle")
+                           ? finite(reader, key + "/hero_start/@angle")
                            : 0.0f),
       hero_finish_position(point_of(reader, key + "/hero_finish/@position")),
       hero_finish_radius(non_negative(reader, key + "/hero_finish/@radius")),

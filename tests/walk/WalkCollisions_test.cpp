@@ -244,6 +244,7 @@ TEST_F(WalkWallsFileTest, WallsWithoutADirectionAreSkipped) {
   std::vector<WallSegment> walls = three;
   walls.insert(walls.begin() + 1, WallSegment{{{4, 4}, {4, 4}}, true});
   walls.push_back(WallSegment{{{0, 0}, {NAN, 1}}, true});
+  walls.push_back(WallSegment{{{0, 0}, {1, 3e9f}}, true});
   WriteBytes(path(), Bytes(1, walls));
   LogCapture log;
   WalkCollisions world;
@@ -251,6 +252,7 @@ TEST_F(WalkWallsFileTest, WallsWithoutADirectionAreSkipped) {
   EXPECT_EQ(world.segments(), three);
   EXPECT_TRUE(log.has("wall 1 (4.000000;4.000000 - 4.000000;4.000000): its ends coincide")) << log.text();
   EXPECT_TRUE(log.has("wall 4")) << log.text();
+  EXPECT_TRUE(log.has("wall 5")) << log.text();
 }
 
 // The save goes by a temporary file: one that cannot be put in place keeps what was there and

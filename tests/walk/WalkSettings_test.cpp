@@ -70,7 +70,7 @@ TEST(WalkSettingsTest, AbsentValuesReadZero) {
   EXPECT_EQ(s.graphics_dir, "");
 }
 
-TEST(WalkSettingsTest, NegativeSpeedsAndRadiiAreRefusedWithTheirKey) {
+TEST(WalkSettingsTest, NegativeSpeedsAndFarPointsAreRefusedWithTheirKey) {
   const struct {
     const char* body;
     const char* key;
@@ -81,6 +81,9 @@ TEST(WalkSettingsTest, NegativeSpeedsAndRadiiAreRefusedWithTheirKey) {
       {"<loft><enemy turn_to_hero_speed=\"-3\"/></loft>", "loft/enemy/@turn_to_hero_speed"},
       {"<loft><hero_finish radius=\"-10\"/></loft>", "loft/hero_finish/@radius"},
       {"<loft><hero_finish radius=\"inf\"/></loft>", "loft/hero_finish/@radius"},
+      {"<loft><hero_start position=\"nan;5\"/></loft>", "loft/hero_start/@position"},
+      {"<loft><hero_finish position=\"5;1e30\"/></loft>", "loft/hero_finish/@position"},
+      {"<loft><hero_start angle=\"inf\"/></loft>", "loft/hero_start/@angle"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);

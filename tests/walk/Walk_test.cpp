@@ -274,6 +274,12 @@ TEST(WalkTest, RoomsThatCannotBePlayed) {
       EXPECT_NE(std::string(e.what()).find("patrol 0 has no points"), std::string::npos) << e.what();
     }
   }
+  {
+    WalkRoomSpec far;
+    far.paths = {Patrol({{{10, 10}, {}}, {{NAN, 10}, {}}})};
+    WalkTestRoom room(far, false);
+    EXPECT_THROW(room.game.create(room.settings, nullptr), std::runtime_error);
+  }
   LogCapture log;
   Walk alone;
   EXPECT_TRUE(alone.is_finished());
