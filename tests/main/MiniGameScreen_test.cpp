@@ -71,6 +71,7 @@ class FakeProgressGame : public FakeMiniGame, public varok::gleam::MiniGameProgr
 std::string DemoKeyOf(int type) {
   if (type == gui::mini_game_pipe) return "cellar_pipes";
   if (type == gui::mini_game_puzzle_rotation) return "orchard_rotation";
+  if (type == gui::mini_game_walk) return "loft_walk";
   return "pantry_places";
 }
 
