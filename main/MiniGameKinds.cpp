@@ -21,6 +21,8 @@
 #include "puzzle_rotation/PuzzleRotation.h"
 #include "puzzle_rotation/PuzzleRotationSettings.h"
 #include "src/varok/Error.h"
+#include "walk/Walk.h"
+#include "walk/WalkSettings.h"
 
 namespace varok::game::gui {
 
@@ -77,6 +79,11 @@ MadeMiniGame pick_lock_game(const MiniGameMaking& making) {
           std::make_shared<pick_lock::PickLockSettings>(*making.reader, making.key, making.position,
                                                         making.events.on_action_changed, making.events.on_warning,
                                                         making.events.on_success_click, making.events.on_foul)};
+}
+
+MadeMiniGame walk_game(const MiniGameMaking& making) {
+  return {std::make_unique<walk::Walk>(),
+          std::make_shared<walk::WalkSettings>(*making.reader, making.key, making.position)};
 }
 
 MadeMiniGame placeholder(const MiniGameMaking& making) {
@@ -141,6 +148,7 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_combination_lock) return combination_lock_game(making);
   if (making.type == mini_game_associations) return associations_game(making);
   if (making.type == mini_game_pick_lock) return pick_lock_game(making);
+  if (making.type == mini_game_walk) return walk_game(making);
   return placeholder(making);
 }
 

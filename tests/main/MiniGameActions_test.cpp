@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,16 @@
 #include "match_lines/MatchLines.h"
 #include "match_lines/MatchLinesLine.h"
 #include "platform/Random.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/gleam/Sound.h"
 #include "support/GameProgram.h"
 #include "support/MiniGameRun.h"
 #include "support/ProgramData.h"
+#include "walk/Walk.h"
+#include "walk/WalkCollisions.h"
+#include "walk/WalkPerson.h"
+#include "walk/WalkVision.h"
 
 namespace {
 
@@ -115,7 +121,7 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
     const bool built = c.type == gui::mini_game_pipe || c.type == gui::mini_game_puzzle_rotation ||
                        c.type == gui::mini_game_puzzle || c.type == gui::mini_game_match_lines ||
                        c.type == gui::mini_game_combination_lock || c.type == gui::mini_game_associations ||
-                       c.type == gui::mini_game_pick_lock;
+                       c.type == gui::mini_game_pick_lock || c.type == gui::mini_game_walk;
     EXPECT_EQ(dynamic_cast<gui::MiniGamePlaceholder*>(screen->mini_game()) == nullptr, built);
     EXPECT_EQ(Progress().level_id_curr().str(), c.level);
     EXPECT_EQ(Progress().level_action_curr_index(StrDup(c.level)), static_cast<int32_t>(c.index));
@@ -337,5 +343,93 @@ TEST_F(MiniGameActionsTest, AnActionWhoseKindCannotRunStaysOpen) {
     app.reset();
   }
 }
+
+// The loft's walk from the map: the room with the hero at its start and the two guards on their
+// patrols, each field of view cut by a wall; the button held with the mouse on the way round the
+// partition's end leads the hero along the walls to the goal: action 16, the complete screen, and
+// its continue marks the action done.
+TEST_F(MiniGameActionsTest, TheLoftsWalkLedToTheGoal) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "2;2", 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game());
+  ASSERT_NE(walk, nullptr);
+  ASSERT_EQ(walk->persons().size(), 3u) << "the hero and two guards";
+  EXPECT_EQ(walk->hero()->position(), (varok::walk::Vec2{140, 620}));
+  for (size_t i = 1; i < 3; ++i) {
+    const varok::walk::WalkPerson& guard = *walk->persons()[i];
+    EXPECT_GT(varok::walk::WalkVision::build_triangles(guard.position(), guard.angle(), 280, 260,
+                                                       walk->collisions().segments()),
+              3)
+        << "guard " << i << "'s field is cut";
+  }
+  ExpectGolden(Area{"mini_game_loft_walk", 0, 0, kWidth, kHeight});
+
+  gui::MiniGameCompleteScreen* complete = SolveMiniGame(*app);
+  ASSERT_NE(complete, nullptr) << TopName(*app);
+  EXPECT_EQ(completions, 1);
+  Step(*app, 20);
+  ExpectGolden(Area{"mini_game_loft_walk_complete", 0, 0, kWidth, kHeight});
+  ClickControl(*app, complete->continue_button());
+  Step(*app, 2);
+  EXPECT_TRUE(Done("2;2", 1));
+}
+
+// With cheating on, the arrow keys steer the walker (injected key messages read from the screen's
+// input): up walks him the way he faces, left turns him counterclockwise on the screen. Then the
+// button held with the mouse behind the partition: he stops on the wall's edge, short of the
+// goal, and the game goes on; the close button leaves the action open.
+TEST_F(MiniGameActionsTest, TheLoftsWalkSteeredThenHeldBehindAWallThenClosed) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "2;2", 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game());
+  ASSERT_NE(walk, nullptr);
+  const varok::walk::WalkHero& hero = *walk->hero();
+  varok::gleam::app_config().set<bool>("debug/@cheating", true);
+  const float facing = hero.angle();
+  EXPECT_NEAR(facing, 3 * 1.5707964f, 1e-3f) << "up the screen";
+  HoldKey(*app, platform::VK_UP, 4);
+  EXPECT_NEAR(hero.position().x, 140, 0.05f);
+  EXPECT_LT(hero.position().y, 620 - 30) << "a few steps up";
+  HoldKey(*app, platform::VK_LEFT, 4);
+  varok::gleam::app_config().set<bool>("debug/@cheating", false);
+  EXPECT_LT(hero.angle(), facing - 0.1f);
+  EXPECT_GT(hero.angle(), facing - 0.66f * 3.1415927f * 0.032f * 6);
+
+  const float y = hero.position().y;
+  const auto origin = screen->control().absolute_position();
+  const uint32_t behind = static_cast<uint32_t>(((origin.y + static_cast<int>(y)) << 16) | (origin.x + 700));
+  platform::send_message(app->GetMainWindow(), platform::WM_MOUSEMOVE, 0, behind);
+  platform::send_message(app->GetMainWindow(), platform::WM_LBUTTONDOWN, 1, behind);
+  Step(*app, 40);
+  EXPECT_NEAR(hero.position().x, 480 - hero.radius(), 0.01f) << "on the partition's edge";
+  EXPECT_NEAR(hero.position().y, static_cast<float>(static_cast<int>(y)), 0.5f) << "level with the mouse";
+  platform::send_message(app->GetMainWindow(), platform::WM_LBUTTONUP, 0, behind);
+  Step(*app, 2);
+  EXPECT_FALSE(walk->is_finished());
+  EXPECT_EQ(Top<gui::MiniGameScreen>(*app), screen);
+  CloseMiniGame(*app);
+  Step(*app, 2);
+  ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+  EXPECT_FALSE(Done("2;2", 1));
+  EXPECT_EQ(completions, 0);
+}
+
+// A damaged patrols file: the walk cannot run; the refusal names the key and the file, the map
+// stays and the action stays open.
+TEST_F(MiniGameActionsTest, TheLoftsWalkWithDamagedPatrolsStaysOpen) {
+  const std::filesystem::path patrols = std::filesystem::path(program.path()) / "data/gui/MiniGames/walk/enemies.dat";
+  std::filesystem::resize_file(patrols, std::filesystem::file_size(patrols) - 9);
+  varok::game::logic::test::LogCapture log;
+  Start();
+  EXPECT_EQ(OpenMiniGameAction(*app, "2;2", 1), nullptr);
+  ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+  EXPECT_TRUE(log.has("The mini-game \"loft_walk\"")) << log.text();
+  EXPECT_TRUE(log.has("enemies.dat: the patrols are cut short")) << log.text();
+  EXPECT_FALSE(Done("2;2", 1));
+  EXPECT_EQ(completions, 0);
+}
+
 
 }  // namespace

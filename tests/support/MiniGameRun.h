@@ -110,6 +110,8 @@ class MiniGameRun : public SoftwareGameRun {
       PlayPresses(app, SolutionPresses(*screen));
     } else if (dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game()) != nullptr) {
       PlayMatchLines(app, *screen);
+    } else if (auto* walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game())) {
+      WalkTheRoute(app, *walk, WalkRoute(*walk));
     } else {
       ADD_FAILURE() << "no solver for the kind of type " << screen->mini_game_type();
       return nullptr;
@@ -319,6 +321,32 @@ class MiniGameRun : public SoftwareGameRun {
          ++i)
       Step(app);
     return moves;
+  }
+
+  // The walk's button held with the mouse on each waypoint in turn until the hero is there (or,
+  // past the last, the game is won), then let go.
+  void WalkTheRoute(varok::game::GameApp& app, varok::walk::Walk& walk, const std::vector<varok::walk::Vec2>& route,
+                    int limit = 200) {
+    auto* screen = Top<varok::game::gui::MiniGameScreen>(app);
+    if (screen == nullptr || route.empty()) {
+      ADD_FAILURE() << "no way to walk";
+      return;
+    }
+    const auto origin = screen->control().absolute_position();
+    auto at = [&origin](varok::walk::Vec2 p) {
+      return static_cast<uint32_t>(((origin.y + static_cast<int>(p.y)) << 16) | (origin.x + static_cast<int>(p.x)));
+    };
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, at(route[0]));
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, at(route[0]));
+    int steps = 0;
+    for (const varok::walk::Vec2& point : route) {
+      platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 1, at(point));
+      while (steps++ < limit && Top<varok::game::gui::MiniGameScreen>(app) == screen && !walk.is_finished() &&
+             walk.hero() != nullptr && (walk.hero()->position() - point).length() > 2)
+        Step(app);
+    }
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, at(route.back()));
+    Step(app);
   }
 
   // The complete screen's continue, once its push transition has run.

@@ -2,8 +2,10 @@
 // The presses that solve a mini-game as it stands, found from the game's own state as a player
 // would read the board: for the pipe game the fewest quarter turns (a context press for three
 // clockwise ones) that join every required pair, for the rotation puzzle (4 - r) mod 4 select
-// presses per cell, for the match-lines game the drag of the move its hint scan finds. Points are
-// in the game's coordinates, cell middles.
+// presses per cell, for the match-lines game the drag of the move its hint scan finds, for the
+// walk a route of waypoints round the walls. Points are in the game's coordinates.
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -19,6 +21,10 @@
 #include "puzzle_rotation/PuzzleRotation.h"
 #include "puzzle_rotation/PuzzleRotationElement.h"
 #include "puzzle_rotation/PuzzleRotationSettings.h"
+#include "walk/Walk.h"
+#include "walk/WalkCollisions.h"
+#include "walk/WalkPerson.h"
+#include "walk/WalkSettings.h"
 
 namespace testing_support {
 
@@ -173,6 +179,63 @@ inline bool MiniGameAtRest(const varok::gleam::MiniGameBase* game) {
   }
   if (const auto* lines = dynamic_cast<const varok::match_lines::MatchLines*>(game)) return lines->at_rest();
   return true;
+}
+
+// The walk's way to its goal as a player would find it on the room's plan: the shortest line of
+// waypoints from the hero to the goal through points a little way out round the walls' ends
+// (eight about each end), each leg clear of every wall by more than the hero's radius.
+inline std::vector<varok::walk::Vec2> WalkRoute(varok::walk::Walk& walk) {
+  using varok::walk::Segment2;
+  using varok::walk::Vec2;
+  const varok::walk::WalkHero* hero = walk.hero();
+  if (hero == nullptr || walk.settings() == nullptr) return {};
+  const float radius = hero->radius();
+  const auto& walls = walk.collisions().segments();
+  auto distance = [](const Segment2& a, const Segment2& b) {
+    if (varok::walk::segment_intersects(a, b)) return 0.0f;
+    float best = std::numeric_limits<float>::max();
+    for (const auto& [p, s] : {std::pair{a.p0, b}, std::pair{a.p1, b}, std::pair{b.p0, a}, std::pair{b.p1, a}})
+      best = std::min(best, (varok::walk::segment_projection(p, s) - p).length());
+    return best;
+  };
+  auto clear = [&](Vec2 from, Vec2 to) {
+    for (const auto& wall : walls)
+      if (distance({from, to}, wall.segment) <= radius + 1) return false;
+    return true;
+  };
+  std::vector<Vec2> nodes{hero->position(), walk.settings()->hero_finish_position};
+  for (const auto& wall : walls)
+    for (Vec2 end : {wall.segment.p0, wall.segment.p1})
+      for (int k = 0; k < 8; ++k) {
+        const float a = 0.7853982f * static_cast<float>(k);
+        const Vec2 p = end + Vec2{std::cos(a), std::sin(a)} * (radius * 1.5f + 4);
+        bool free = true;
+        for (const auto& w : walls) free = free && distance({p, p}, w.segment) > radius + 2;
+        if (free) nodes.push_back(p);
+      }
+  std::vector<float> cost(nodes.size(), std::numeric_limits<float>::max());
+  std::vector<size_t> from(nodes.size(), 0);
+  std::vector<bool> done(nodes.size(), false);
+  cost[0] = 0;
+  for (size_t round = 0; round < nodes.size(); ++round) {
+    size_t u = nodes.size();
+    for (size_t i = 0; i < nodes.size(); ++i)
+      if (!done[i] && cost[i] < std::numeric_limits<float>::max() && (u == nodes.size() || cost[i] < cost[u])) u = i;
+    if (u == nodes.size() || u == 1) break;
+    done[u] = true;
+    for (size_t v = 0; v < nodes.size(); ++v) {
+      if (done[v] || !clear(nodes[u], nodes[v])) continue;
+      const float c = cost[u] + (nodes[v] - nodes[u]).length();
+      if (c < cost[v]) {
+        cost[v] = c;
+        from[v] = u;
+      }
+    }
+  }
+  if (cost[1] == std::numeric_limits<float>::max()) return {};
+  std::vector<Vec2> route;
+  for (size_t v = 1; v != 0; v = from[v]) route.insert(route.begin(), nodes[v]);
+  return route;
 }
 
 }  // namespace testing_support

@@ -1,0 +1,269 @@
+#include "walk/Walk.h"
+
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "Core/ImagesCache.h"
+#include "framework/app/GleamAppBase.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "platform/FileSystem.h"
+#include "src/varok/Error.h"
+#include "src/varok/Folder.h"
+#include "src/varok/Profiler.h"
+#include "src/varok/Strings.h"
+#include "src/varok/gleam/AnimationSpot.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/SkinAccess.h"
+#include "walk/WalkCollisions.h"
+#include "walk/WalkPerson.h"
+#include "walk/WalkSettings.h"
+
+namespace varok::walk {
+
+namespace {
+
+bool g_was_seen = false;
+
+bool cheating() { return gleam::app_config().get<bool>("debug/@cheating", false); }
+
+// "-" for a negative number, its whole part, ".", and eight digits of its fraction.
+std::string fixed_eight(float value) {
+  std::string text;
+  double v = value;
+  if (v < 0) {
+    text = "-";
+    v = -v;
+  }
+  const double whole = std::floor(v);
+  const auto fraction = static_cast<long long>((v - whole) * 100000000.0);
+  char digits[64];
+  std::snprintf(digits, sizeof digits, "%.0f.%08lld", whole, fraction);
+  return text + digits;
+}
+
+void draw_arrow(Gleam::Graphics& g, Vec2 from, Vec2 to) {
+  const Vec2 d = to - from;
+  const float length = d.length();
+  if (!(length > 1)) return;
+  const Vec2 u = d / length;
+  const Vec2 side{-u.y, u.x};
+  const Vec2 back = to - u * 10.0f;
+  const auto line = [&g](Vec2 a, Vec2 b) {
+    g.DrawLine(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y));
+  };
+  line(from, to);
+  line(back + side * 3.0f, to);
+  line(back - side * 3.0f, to);
+}
+
+}  // namespace
+
+struct Walk::Impl {
+  game::lib::ImagesCache images;
+  std::shared_ptr<WalkSettings> settings;
+  WalkCollisions collisions;
+  std::vector<std::shared_ptr<WalkPerson>> persons;
+  Mode mode = play;
+  // The room's patrols; stands in for the walk editor's list until the editor holds it.
+  WalkEnemyPaths paths;
+  gleam::AnimationSpot finish_spot;
+};
+
+Walk::Walk() : m(std::make_unique<Impl>()) {}
+
+Walk::~Walk() = default;
+
+void Walk::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
+                  std::shared_ptr<gleam::MiniGamePrecomputeDataBase> /*precomputed*/) {
+  clear();
+  m->settings = std::dynamic_pointer_cast<WalkSettings>(settings);
+  if (!m->settings) {
+    expect_failed("dynamic_pointer_cast<WalkSettings>(settings)");
+    return;
+  }
+  m->collisions.init(m->settings->obstacles_file());
+  std::string error;
+  if (!load_enemy_paths(m->settings->enemies_file(), m->paths, error))
+    throw std::runtime_error("The guards' patrols cannot be read: " + error);
+  restart();
+  const std::shared_ptr<Gleam::Image> finish = image(m->settings->finish_image_name());
+  auto* frames = dynamic_cast<Gleam::MemoryImage*>(finish.get());
+  if (frames == nullptr) {
+    expect_failed("image");
+    return;
+  }
+  // Square frames one under another.
+  if (frames->width > 0 && frames->height >= frames->width && frames->height % frames->width == 0)
+    frames->rows = frames->height / frames->width;
+  m->finish_spot.set_image(frames);
+  const math::Point2<int> frame = m->finish_spot.frame_size();
+  const Vec2 half_frame = Vec2{static_cast<float>(frame.x), static_cast<float>(frame.y)} * 0.5f;
+  const Vec2 corner = m->settings->hero_finish_position - half_frame;
+  m->finish_spot.set_position({static_cast<int>(corner.x), static_cast<int>(corner.y)});
+  m->finish_spot.set_play_time(m->settings->hero_finish_animation_play_time);
+  m->finish_spot.set_loop(true);
+  m->finish_spot.play();
+}
+
+void Walk::clear() {
+  m->settings.reset();
+  m->persons.clear();
+  m->paths.clear();
+}
+
+void Walk::restart() {
+  m->persons.clear();
+  m->persons.reserve(m->paths.size() + 1);
+  m->persons.push_back(std::make_shared<WalkHero>());
+  for (const auto& path : m->paths) m->persons.push_back(std::make_shared<WalkEnemy>(*path));
+  for (const auto& person : m->persons) person->attach(*this);
+}
+
+Walk::Mode Walk::mode() const { return m->mode; }
+
+void Walk::set_mode(Mode mode) {
+  m->mode = mode;
+  if (mode == play) restart();
+}
+
+WalkHero* Walk::hero() const {
+  WalkHero* hero = m->persons.empty() ? nullptr : dynamic_cast<WalkHero*>(m->persons[0].get());
+  if (hero == nullptr) expect_failed("!persons.empty() && dynamic_cast<WalkHero*>(persons[0].get())");
+  return hero;
+}
+
+const std::vector<std::shared_ptr<WalkPerson>>& Walk::persons() const { return m->persons; }
+const WalkSettings* Walk::settings() const { return m->settings.get(); }
+WalkCollisions& Walk::collisions() const { return m->collisions; }
+WalkEnemyPaths& Walk::paths() { return m->paths; }
+
+Vec2 Walk::mouse_position() const {
+  if (!m->settings || !m->settings->mouse_position) return {};
+  const math::Point2<int> p = m->settings->mouse_position();
+  return {static_cast<float>(p.x), static_cast<float>(p.y)};
+}
+
+std::shared_ptr<Gleam::Image> Walk::image(const std::string& name) { return m->images.image(name, false, 1); }
+std::shared_ptr<Gleam::Image> Walk::hero_picture() {
+  return m->settings ? image(m->settings->hero_image_name()) : nullptr;
+}
+std::shared_ptr<Gleam::Image> Walk::enemy_picture() {
+  return m->settings ? image(m->settings->enemy_image_name()) : nullptr;
+}
+std::shared_ptr<Gleam::Image> Walk::vision_picture() {
+  return m->settings ? image(m->settings->vision_sector_image_name()) : nullptr;
+}
+
+bool Walk::is_finished() {
+  const WalkHero* h = hero();
+  if (h == nullptr) return true;
+  if (!m->settings) return false;
+  const float r = m->settings->hero_finish_radius;
+  return r * r >= (h->position() - m->settings->hero_finish_position).length_squared();
+}
+
+bool Walk::any_enemy_sees_hero() const {
+  const WalkHero* h = hero();
+  if (h == nullptr) return false;
+  for (const auto& person : m->persons)
+    if (dynamic_cast<const WalkEnemy*>(person.get()) != nullptr && person->vision().sees(h->position())) return true;
+  return false;
+}
+
+bool Walk::was_seen() { return g_was_seen; }
+
+void Walk::on_update(float dt) {
+  ProfileBlock profile("Walk::on_update()");
+  m->finish_spot.advance(dt);
+  for (const auto& person : m->persons) person->update(dt);
+}
+
+void Walk::on_select_press() {
+  for (const auto& person : m->persons) person->on_select_press();
+}
+void Walk::on_select_release() {
+  for (const auto& person : m->persons) person->on_select_release();
+}
+void Walk::on_context_press() {
+  for (const auto& person : m->persons) person->on_context_press();
+}
+void Walk::on_context_release() {
+  for (const auto& person : m->persons) person->on_context_release();
+}
+
+void Walk::draw(Gleam::Graphics& g) {
+  if (!m->settings) return;
+  if (const std::shared_ptr<Gleam::Image> background = image(m->settings->background_image_name()))
+    g.DrawImage(background.get(), 0, 0);
+  Gleam::Font* font = cheating() ? gleam::skin_access().find_font("DebugFont") : nullptr;
+  m->collisions.draw(g, font);
+  const bool hero_vision = gleam::app_config().get<bool>("debug/@walk__draw_hero_vision", false);
+  for (const auto& person : m->persons)
+    if (dynamic_cast<const WalkEnemy*>(person.get()) != nullptr || hero_vision) person->vision().draw(g);
+  m->finish_spot.draw(g);
+  if (cheating()) {
+    ProfileBlock profile("draw enemies_marking");
+    const float half = gleam::app_config().get<float>("editor/@place_radius", 3.0f);
+    for (const auto& path : m->paths) {
+      const std::vector<PathPoint>& points = path->points;
+      g.SetColor(Gleam::Color(255, 0, 0));
+      for (size_t i = 1; i < points.size(); ++i) {
+        for (Vec2 p : {points[i - 1].pos, points[i].pos})
+          g.FillRect(static_cast<int>(p.x - half), static_cast<int>(p.y - half), static_cast<int>(2 * half),
+                     static_cast<int>(2 * half));
+        draw_arrow(g, points[i - 1].pos, points[i].pos);
+      }
+      if (path->closed && points.size() > 1) {
+        g.SetColor(Gleam::Color(155, 0, 0));
+        draw_arrow(g, points.back().pos, points.front().pos);
+      }
+    }
+    if (font != nullptr) {
+      g.SetFont(font);
+      g.SetColor(Gleam::Color(255, 255, 255));
+      g.DrawString(m->mode == play ? u"play" : u"edit", 50, 50);
+    }
+  }
+  for (const auto& person : m->persons) person->draw(g);
+  if (cheating()) {
+    const bool see_now = any_enemy_sees_hero();
+    g_was_seen = g_was_seen || see_now;
+    if (font == nullptr) return;
+    g.SetFont(font);
+    g.SetColor(Gleam::Color(255, 0, 0));
+    g.DrawString(to_wide(std::string("was_seen = ") + (g_was_seen ? "true" : "false")), 200, 50);
+    g.DrawString(see_now ? u"see_now" : u"", 200, 100);
+  }
+}
+
+bool Walk::save_walls() { return m->collisions.save_segments(); }
+
+std::string Walk::hero_text(Vec2 position, float angle) {
+  return "Hero\nposition = \"" + fixed_eight(position.x) + ";" + fixed_eight(position.y) + "\" angle = \"" +
+         fixed_eight(angle) + "\"\n";
+}
+
+bool Walk::save_enemies_and_hero() {
+  if (!m->settings) return false;
+  std::string error;
+  bool saved = save_enemy_paths(m->settings->enemies_file(), m->paths, error);
+  if (!saved) report_data_fault("The patrols were not saved: " + error);
+  const WalkHero* h = hero();
+  const std::string folder = Gleam::GetAppDataFolder();
+  if (h == nullptr) return false;
+  if (folder.empty()) {
+    report_data_fault("The hero's place was not saved: there is no per-user folder");
+    return false;
+  }
+  const std::string path = folder + "/hero.txt";
+  create_folder_chain(path);
+  if (!platform::write_file_atomically(path, hero_text(h->position(), h->angle()))) {
+    report_data_fault("The hero's place was not saved to " + path);
+    return false;
+  }
+  return saved;
+}
+
+}  // namespace varok::walk
