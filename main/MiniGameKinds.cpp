@@ -18,6 +18,8 @@
 #include "puzzle/PuzzleSettings.h"
 #include "puzzle_rotation/PuzzleRotation.h"
 #include "puzzle_rotation/PuzzleRotationSettings.h"
+#include "radio/Radio.h"
+#include "radio/RadioSettings.h"
 #include "src/varok/Error.h"
 
 namespace varok::game::gui {
@@ -68,6 +70,11 @@ MadeMiniGame associations_game(const MiniGameMaking& making) {
           std::make_shared<associations::AssociationsSettings>(
               making.screen != nullptr ? &making.screen->control() : nullptr, making.skin_path, *making.reader,
               making.key, making.position)};
+}
+
+MadeMiniGame radio_game(const MiniGameMaking& making) {
+  return {std::make_unique<radio::Radio>(),
+          std::make_shared<radio::RadioSettings>(*making.reader, making.key, making.position)};
 }
 
 MadeMiniGame placeholder(const MiniGameMaking& making) {
@@ -131,6 +138,7 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_match_lines) return match_lines_game(making);
   if (making.type == mini_game_combination_lock) return combination_lock_game(making);
   if (making.type == mini_game_associations) return associations_game(making);
+  if (making.type == mini_game_radio) return radio_game(making);
   return placeholder(making);
 }
 

@@ -20,6 +20,9 @@
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "puzzle/Puzzle.h"
+#include "radio/Radio.h"
+#include "radio/RadioControls.h"
+#include "radio/RadioSettings.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/MiniGameActions.h"
@@ -99,6 +102,10 @@ class MiniGameRun : public SoftwareGameRun {
     } else if (auto* words = dynamic_cast<varok::associations::Associations*>(screen->mini_game())) {
       if (words->settings() != nullptr) PairAnswers(app, *words, words->settings()->answers_right);
       ClickControl(app, screen->test_button());
+    } else if (auto* radio = dynamic_cast<varok::radio::Radio*>(screen->mini_game())) {
+      if (!TuneRadio(app, *screen, *radio)) return nullptr;
+      PastTheLesson(app);
+      if (radio->settings() != nullptr) SendOnRadio(app, *screen, RadioCode(*radio, radio->settings()->message));
     } else if (IsSolvedByPresses(*screen)) {
       PlayPresses(app, SolutionPresses(*screen));
     } else if (dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game()) != nullptr) {
@@ -176,6 +183,60 @@ class MiniGameRun : public SoftwareGameRun {
         if (resting) break;
         Step(app);
       }
+    }
+  }
+
+  // The radio on top tuned by its buttons to the values its target drifts to (read from its state,
+  // as a player reads the screen), then its match effect and fade-in waited for;
+  // false when it never came to transmit. The lesson that transmitting brings is left on top.
+  bool TuneRadio(varok::game::GameApp& app, varok::game::gui::MiniGameScreen& screen, varok::radio::Radio& radio) {
+    using varok::radio::Radio;
+    using varok::radio::RadioControls;
+    RadioControls* controls = screen.radio_controls();
+    if (controls == nullptr || radio.settings() == nullptr) {
+      ADD_FAILURE() << "a radio without its buttons";
+      return false;
+    }
+    const float length_step = radio.settings()->changing_length.step_abs;
+    const float amplitude_step = radio.settings()->changing_amplitude.step_abs;
+    for (int i = 0; i < 80 && radio.state() == Radio::state_tuning; ++i) {
+      const float dl = radio.target_length() - radio.user_wave().length;
+      const float da = radio.target_amplitude() - radio.user_wave().amplitude;
+      if (dl >= length_step * 0.51f)
+        ClickControl(app, controls->button(RadioControls::inc_length));
+      else if (dl <= -length_step * 0.51f)
+        ClickControl(app, controls->button(RadioControls::dec_length));
+      else if (da >= amplitude_step * 0.51f)
+        ClickControl(app, controls->button(RadioControls::inc_amplitude));
+      else if (da <= -amplitude_step * 0.51f)
+        ClickControl(app, controls->button(RadioControls::dec_amplitude));
+      else
+        Step(app);
+    }
+    for (int i = 0; i < 120 && radio.state() == Radio::state_matched; ++i) Step(app);
+    Step(app, 2);
+    return radio.state() == Radio::state_transmitting;
+  }
+  // The dots and dashes of the text's characters by the radio's alphabet.
+  static std::string RadioCode(const varok::radio::Radio& radio, const std::u16string& text) {
+    std::string code;
+    for (char16_t c : text) code += varok::radio::alphabet_code(radio.settings()->alphabet, c);
+    return code;
+  }
+  // The signals sent with the radio's key: "." held for two updates (64 ms), "-" for twelve
+  // (384 ms), the demo's short time lying between.
+  void SendOnRadio(varok::game::GameApp& app, varok::game::gui::MiniGameScreen& screen, const std::string& code) {
+    const varok::gleam::Control& key = screen.radio_controls()->button(varok::radio::RadioControls::transmitter_switch);
+    const auto at = key.absolute_position();
+    const auto size = key.dimensions();
+    const uint32_t p = static_cast<uint32_t>(((at.y + size.height / 2) << 16) | (at.x + size.width / 2));
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, p);
+    Step(app);
+    for (char c : code) {
+      platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, p);
+      Step(app, c == '.' ? 2 : 12);
+      platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, p);
+      Step(app);
     }
   }
 
