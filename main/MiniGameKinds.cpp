@@ -5,6 +5,8 @@
 #include "Core/MiniGameType.h"
 #include "associations/Associations.h"
 #include "associations/AssociationsSettings.h"
+#include "board_recovery/BoardRecovery.h"
+#include "board_recovery/BoardRecoverySettings.h"
 #include "combination_lock/CombinationLock.h"
 #include "combination_lock/CombinationLockSettings.h"
 #include "main/MiniGamePlaceholder.h"
@@ -77,6 +79,11 @@ MadeMiniGame radio_game(const MiniGameMaking& making) {
           std::make_shared<radio::RadioSettings>(*making.reader, making.key, making.position)};
 }
 
+MadeMiniGame board_recovery_game(const MiniGameMaking& making) {
+  return {std::make_unique<board_recovery::BoardRecovery>(),
+          std::make_shared<board_recovery::BoardRecoverySettings>(*making.reader, making.key, making.position)};
+}
+
 MadeMiniGame placeholder(const MiniGameMaking& making) {
   return {std::make_unique<MiniGamePlaceholder>(),
           std::make_shared<MiniGamePlaceholderSettings>(making.type, making.key, making.events)};
@@ -139,6 +146,7 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_combination_lock) return combination_lock_game(making);
   if (making.type == mini_game_associations) return associations_game(making);
   if (making.type == mini_game_radio) return radio_game(making);
+  if (making.type == mini_game_board_recovery) return board_recovery_game(making);
   return placeholder(making);
 }
 

@@ -7,16 +7,22 @@
   submit lamp and the telegraph key, each at rest, under the cursor and pressed. Drawn shapes and
   DejaVu captions only.
 - data/sound/game/radio/: a click of the tuning buttons and the key's beep while it is held (sox).
+- data/gui/MiniGames/board/: the loft's board: a slate from Debian's openclipart-png (public
+  domain; its sums wiped) on the baize with the two lines faded into it ("background"), each line
+  alone as an opaque 8 px chalk band on a transparent screen-sized picture ("line0", "line1"), the
+  round end markers at rest, under the cursor, at the end an attempt started from and complete, and
+  the lines' lamps off and on; SOURCES.txt lists the clip art.
 - data/en.xml: the radio's texts under "menu/study_radio": the alphabet (ITU-R M.1677-1 for A to Z
   and 0 to 9), the message "SOS" and the indicator's caption, written over what the document held
   for them, in windows-1251.
-- data/logic/levels/mini_games.xml: the key "study_radio".
+- data/logic/levels/mini_games.xml: the keys "study_radio" and "loft_board".
 
 The same run gives the same bytes.
 
-    apt-get install python3-pil fonts-dejavu-core sox
+    apt-get install python3-pil fonts-dejavu-core sox openclipart-png
     /usr/bin/python3 scripts/make_mini_game_radio_board.py
 """
+import math
 import os
 import re
 import subprocess
@@ -41,6 +47,22 @@ BUTTONS = {"inc_wave_user_length": (300, 400), "dec_wave_user_length": (300, 500
            "submit_wave_user": (480, 450)}
 KEY_POS, KEY_SIZE = (470, 672), (84, 56)
 
+# The loft's board: the slate scaled onto the screen, two chalk lines on it as polylines sampled
+# from smooth curves, their end markers centred on their ends, their lamps right of the slate.
+CLIPART = "/usr/share/openclipart/png"
+SLATE = "education/slate-apple_benji_park_01.png"
+SLATE_SCALE, SLATE_POS = 0.95, (221, 40)
+BOARD_DIR = "data/gui/MiniGames/board"
+BAND = 8
+BRUSH = 16
+MARKER = 28
+CHALK = (236, 234, 222, 255)
+LINES = [
+    [(370 + i * 5, 215 + 18 * math.sin(i * 5 / 40.0)) for i in range(53)],
+    [(390 + i * 5, 300 + 40 * math.sin(i * 5 / 70.0) + i * 1.4) for i in range(47)],
+]
+LAMPS = [(800, 200), (800, 260)]
+
 # The ITU-R M.1677-1 codes of the letters and figures.
 MORSE = {
     "A": ".-", "B": "-...", "C": "-.-.", "D": "-..", "E": ".", "F": "..-.", "G": "--.", "H": "....",
@@ -55,6 +77,20 @@ TEXTS = {
     "study_radio": ('<study_radio><alphabet>%s</alphabet><message>SOS</message>'
                     '<transmitting_indicator>ON AIR</transmitting_indicator></study_radio>') % ALPHABET,
 }
+def board_key():
+    lines = ""
+    for n, points in enumerate(LINES):
+        (x0, y0), (x1, y1) = points[0], points[-1]
+        lines += '      <line%d end0_position="%d;%d" end1_position="%d;%d" indicator_pos="%d;%d"/>\n' % (
+            n, round(x0) - MARKER // 2, round(y0) - MARKER // 2, round(x1) - MARKER // 2, round(y1) - MARKER // 2,
+            LAMPS[n][0], LAMPS[n][1])
+    return ('  <!-- The loft\'s board: two faded chalk lines on a slate, each traced from end to end. -->\n'
+            '  <loft_board screen_skin_name="MiniGameScreen" graphics_dir="%s" end_graphics_source="%s/end"\n'
+            '              brush_size="%d">\n'
+            '    <lines>\n%s    </lines>\n'
+            '  </loft_board>\n') % (BOARD_DIR, BOARD_DIR, BRUSH, lines)
+
+
 KEYS = {
     "study_radio": (
         '  <!-- The study\'s radio: the player\'s cyan wave tuned to the amber one, then "SOS" sent. -->\n'
@@ -78,6 +114,71 @@ KEYS = {
         '    <transmitting_indicator font_id="radio_text" color="255;80;60" position="232;130"/>\n'
         '  </study_radio>\n') % ((RADIO_DIR,) + CARD_POS + WAVE_BOX + WAVE_BOX),
 }
+
+
+def slate():
+    """The clip art's slate with its sums wiped: inside the rows of its purple face every pixel
+    but the apple's red, green and brown and the dark outlines takes the face's colour."""
+    img = Image.open(os.path.join(CLIPART, SLATE)).convert("RGBA")
+    px = img.load()
+    w, h = img.size
+    face = [(x, y) for y in range(h) for x in range(w)
+            if px[x, y][3] > 200 and px[x, y][2] > px[x, y][0] + 5 and px[x, y][2] > 80 and px[x, y][0] < 110 and px[x, y][1] < 110]
+    rows = {}
+    for x, y in face:
+        lo, hi = rows.get(y, (x, x))
+        rows[y] = (min(lo, x), max(hi, x))
+    for y, (lo, hi) in rows.items():
+        for x in range(lo, hi + 1):
+            r, g, b, a = px[x, y]
+            apple = r > g + 60 or g > r + 40 or (r > b + 40 and g > b)
+            dark = r + g + b < 150
+            if not apple and not dark:
+                px[x, y] = (83, 66, 108, 255)
+    size = (round(w * SLATE_SCALE), round(h * SLATE_SCALE))
+    return img.resize(size, Image.LANCZOS)
+
+
+def band(points, colour):
+    img = Image.new("RGBA", (W, H), (colour[0], colour[1], colour[2], 0))
+    d = ImageDraw.Draw(img)
+    d.line(points, fill=colour, width=BAND, joint="curve")
+    r = BAND // 2
+    for (x, y) in (points[0], points[-1]):
+        d.ellipse([x - r, y - r, x + r - 1, y + r - 1], fill=colour)
+    return img
+
+
+def board_background():
+    img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    img.alpha_composite(slate(), SLATE_POS)
+    for points in LINES:
+        faded = band(points, (CHALK[0], CHALK[1], CHALK[2], 60))
+        img.alpha_composite(faded)
+    d = ImageDraw.Draw(img)
+    for (x, y) in LAMPS:
+        d.rounded_rectangle([x - 8, y - 8, x + 35, y + 35], radius=8, fill=(50, 34, 20, 255))
+    return img
+
+
+def marker(state):
+    img = Image.new("RGBA", (MARKER, MARKER), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    ring = {"normal": (236, 234, 222, 255), "selected": (255, 255, 255, 255), "active": (255, 214, 90, 255),
+            "complete": (120, 230, 120, 255)}[state]
+    d.ellipse([1, 1, MARKER - 2, MARKER - 2], outline=ring, width=4 if state != "normal" else 3)
+    d.ellipse([MARKER // 2 - 4, MARKER // 2 - 4, MARKER // 2 + 3, MARKER // 2 + 3], fill=ring)
+    return img
+
+
+def lamp(on):
+    img = Image.new("RGBA", (MARKER, MARKER), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.ellipse([0, 0, MARKER - 1, MARKER - 1], fill=(40, 40, 36, 255))
+    d.ellipse([3, 3, MARKER - 4, MARKER - 4], fill=(110, 240, 110, 255) if on else (70, 80, 70, 255))
+    if on:
+        d.ellipse([8, 6, 14, 12], fill=(220, 255, 220, 255))
+    return img
 
 
 def save(image, relative):
@@ -187,11 +288,11 @@ def key(state):
 
 def sounds():
     os.makedirs(os.path.join(ROOT, SOUND_DIR), exist_ok=True)
-    click = os.path.join(ROOT, SOUND_DIR, "click_selected.ogg")
-    beep = os.path.join(ROOT, SOUND_DIR, "key_selected.ogg")
-    subprocess.run(["sox", "-n", "-r", "22050", "-c", "1", "-C", "3", click, "synth", "0.04", "pluck", "1500",
+    click = os.path.join(ROOT, SOUND_DIR, "click_selected.wav")
+    beep = os.path.join(ROOT, SOUND_DIR, "key_selected.wav")
+    subprocess.run(["sox", "-R", "-D", "-n", "-r", "22050", "-c", "1", "-b", "16", click, "synth", "0.04", "pluck", "1500",
                     "fade", "0", "0.04", "0.03", "vol", "0.6"], check=True)
-    subprocess.run(["sox", "-n", "-r", "22050", "-c", "1", "-C", "3", beep, "synth", "0.2", "sine", "760",
+    subprocess.run(["sox", "-R", "-D", "-n", "-r", "22050", "-c", "1", "-b", "16", beep, "synth", "0.2", "sine", "760",
                     "fade", "0.005", "0.2", "0.02", "vol", "0.5"], check=True)
 
 
@@ -214,7 +315,7 @@ def write_keys():
     path = os.path.join(DATA, "logic", "levels", "mini_games.xml")
     with open(path, "rb") as f:
         text = f.read().decode("cp1251")
-    for name, block in KEYS.items():
+    for name, block in list(KEYS.items()) + [("loft_board", board_key())]:
         # The element with its children and the comment before it, else the empty element.
         pattern = re.compile(r"(  <!--[^\n]*-->\n)?  <%s\b[^>]*[^/]>.*?</%s>\n|  <%s\b[^>]*/>\n" % (name, name, name),
                              re.S)
@@ -232,6 +333,17 @@ def main():
             save(button(kind, state), "%s/%s%s.png" % (RADIO_DIR, kind, suffix))
     for state, suffix in ((0, ""), (1, "_active"), (2, "_pressed")):
         save(key(state), "%s/key%s.png" % (RADIO_DIR, suffix))
+    save(board_background(), BOARD_DIR + "/background.png")
+    for n, points in enumerate(LINES):
+        save(band(points, CHALK), "%s/line%d.png" % (BOARD_DIR, n))
+        save(lamp(False), "%s/indicator_%d_off.png" % (BOARD_DIR, n))
+        save(lamp(True), "%s/indicator_%d_on.png" % (BOARD_DIR, n))
+    for state in ("normal", "selected", "active", "complete"):
+        save(marker(state), "%s/end-%s.png" % (BOARD_DIR, state))
+    with open(os.path.join(ROOT, BOARD_DIR, "SOURCES.txt"), "w") as out:
+        out.write("background.png: the board's slate, from Debian's openclipart-png (public domain), its sums wiped,\n"
+                  "with the lines faded into it, under /usr/share/openclipart/png:\n  %s\n" % SLATE)
+        out.write("line0.png, line1.png, end-*.png, indicator_*.png: drawn by scripts/make_mini_game_radio_board.py.\n")
     sounds()
     write_texts()
     write_keys()

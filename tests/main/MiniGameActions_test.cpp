@@ -116,7 +116,7 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
     const bool built = c.type == gui::mini_game_pipe || c.type == gui::mini_game_puzzle_rotation ||
                        c.type == gui::mini_game_puzzle || c.type == gui::mini_game_match_lines ||
                        c.type == gui::mini_game_combination_lock || c.type == gui::mini_game_associations ||
-                       c.type == gui::mini_game_radio;
+                       c.type == gui::mini_game_radio || c.type == gui::mini_game_board_recovery;
     EXPECT_EQ(dynamic_cast<gui::MiniGamePlaceholder*>(screen->mini_game()) == nullptr, built);
     EXPECT_EQ(Progress().level_id_curr().str(), c.level);
     EXPECT_EQ(Progress().level_action_curr_index(StrDup(c.level)), static_cast<int32_t>(c.index));

@@ -3,7 +3,10 @@
 // state, the wave tuned by the buttons to the target read from the game, the match effect, the
 // transmitting lesson once, and "SOS" sent with the key, the sent text growing, to the complete
 // screen and the action done. A long signal in the middle of a letter clears only that letter, and
-// the close button leaves the action open.
+// the close button leaves the action open. The loft's board (level 2;2, action 2): each line
+// pressed on its end 0 and traced along its band to its end 1 lights its lamp, and a second after
+// the last the game is complete; a stroke that leaves the band puts its line back, and the close
+// button leaves the action open.
 #include "radio/Radio.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +16,8 @@
 #include <string>
 
 #include "Core/CampaignProgressBase.h"
+#include "board_recovery/BoardRecovery.h"
+#include "board_recovery/BoardRecoveryLine.h"
 #include "Core/Session.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ScreenSystem.h"
@@ -39,11 +44,16 @@ using varok::radio::Radio;
 using varok::radio::RadioControls;
 
 constexpr const char* kStudy = "1;1";
+constexpr const char* kLoft = "2;2";
+using varok::board_recovery::BoardRecovery;
+using varok::board_recovery::BoardRecoveryLine;
 
 class RadioAndBoardActionsTest : public testing_support::MiniGameRun {
  protected:
   // The radio's cabinet: the waves, the card with the alphabet, the key.
   static constexpr Area kRadioSending{"radio_sending", 176, 84, 672, 664};
+  // The slate with its lines and lamps.
+  static constexpr Area kBoardHalfTraced{"board_half_traced", 221, 40, 640, 600};
 
   void TearDown() override {
     app.reset();
@@ -152,6 +162,63 @@ TEST_F(RadioAndBoardActionsTest, TheStudysRadioWithABrokenLetterClosedStaysOpen)
   Step(*app, 2);
   ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
   EXPECT_FALSE(ActionDone(kStudy, 2));
+  EXPECT_EQ(posted[16], 0);
+}
+
+// Line 0 traced from end 0 to end 1: it completes (action 22), its lamp lights and its chalk is
+// back; line 1 the same; a second later the complete screen, and its continue marks the action done.
+TEST_F(RadioAndBoardActionsTest, TheLoftsBoardTracedLineByLine) {
+  varok::game::logic::test::LogCapture log;
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kLoft, 2);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* board = dynamic_cast<BoardRecovery*>(screen->mini_game());
+  ASSERT_NE(board, nullptr);
+  ASSERT_EQ(board->lines().size(), 2u);
+  posted.clear();
+  TraceBoardLine(*app, *screen, *board->lines()[0]);
+  EXPECT_EQ(board->lines()[0]->state(), BoardRecoveryLine::state_complete);
+  EXPECT_EQ(board->lines()[1]->state(), BoardRecoveryLine::state_waiting);
+  EXPECT_EQ(posted[22], 1);
+  EXPECT_GT(posted[21], 10) << "each update of the attempt";
+  ExpectGolden(kBoardHalfTraced);
+  TraceBoardLine(*app, *screen, *board->lines()[1]);
+  EXPECT_EQ(board->lines()[1]->state(), BoardRecoveryLine::state_complete);
+  EXPECT_EQ(posted[22], 2);
+  EXPECT_EQ(posted[16], 0) << "a second later";
+  auto* complete = WaitFor<gui::MiniGameCompleteScreen>(*app, 40);
+  ASSERT_NE(complete, nullptr) << TopName(*app);
+  EXPECT_GT(board->time_complete(), 1.0f);
+  EXPECT_EQ(posted[16], 1);
+  ContinueFromComplete(*app, *complete);
+  Step(*app, 2);
+  EXPECT_TRUE(ActionDone(kLoft, 2));
+  for (const char* fault : {"EXPECT", "cannot run", "Could not load"}) EXPECT_FALSE(log.has(fault)) << fault;
+}
+
+// Half way along line 0 the cursor leaves the band: the line waits again; the close button then
+// leaves the action open.
+TEST_F(RadioAndBoardActionsTest, TheLoftsBoardWithAStrokeOffTheBandClosedStaysOpen) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kLoft, 2);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* board = dynamic_cast<BoardRecovery*>(screen->mini_game());
+  ASSERT_NE(board, nullptr);
+  const BoardRecoveryLine& line = *board->lines()[0];
+  TraceBoardLine(*app, *screen, line, 10);
+  EXPECT_EQ(line.state(), BoardRecoveryLine::state_process);
+  const auto origin = screen->control().absolute_position();
+  const varok::math::Point2<int> off = BoardLineWay(line)[10];
+  platform::send_message(app->GetMainWindow(), platform::WM_MOUSEMOVE, 1,
+                         static_cast<uint32_t>(((origin.y + off.y + 12) << 16) | (origin.x + off.x)));
+  Step(*app);
+  EXPECT_EQ(line.state(), BoardRecoveryLine::state_waiting);
+  platform::send_message(app->GetMainWindow(), platform::WM_LBUTTONUP, 0, 0);
+  Step(*app);
+  CloseMiniGame(*app);
+  Step(*app, 2);
+  ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+  EXPECT_FALSE(ActionDone(kLoft, 2));
   EXPECT_EQ(posted[16], 0);
 }
 

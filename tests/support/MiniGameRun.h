@@ -4,13 +4,19 @@
 // solved or left as a player would. Each kind adds its solver here.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "associations/AssociationElement.h"
 #include "associations/Associations.h"
 #include "associations/AssociationsSettings.h"
+#include "board_recovery/BoardRecovery.h"
+#include "board_recovery/BoardRecoveryLine.h"
+#include "framework/graphics/MemoryImage.h"
 #include "combination_lock/CombinationLock.h"
 #include "combination_lock/CombinationLockRoller.h"
 #include "combination_lock/CombinationLockSettings.h"
@@ -106,6 +112,8 @@ class MiniGameRun : public SoftwareGameRun {
       if (!TuneRadio(app, *screen, *radio)) return nullptr;
       PastTheLesson(app);
       if (radio->settings() != nullptr) SendOnRadio(app, *screen, RadioCode(*radio, radio->settings()->message));
+    } else if (auto* board = dynamic_cast<varok::board_recovery::BoardRecovery*>(screen->mini_game())) {
+      for (const auto& line : board->lines()) TraceBoardLine(app, *screen, *line);
     } else if (IsSolvedByPresses(*screen)) {
       PlayPresses(app, SolutionPresses(*screen));
     } else if (dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game()) != nullptr) {
@@ -238,6 +246,83 @@ class MiniGameRun : public SoftwareGameRun {
       platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, p);
       Step(app);
     }
+  }
+
+  // The centre of a board line's end marker, in the game's coordinates.
+  static varok::math::Point2<int> BoardEndCentre(const varok::board_recovery::BoardRecoveryLine& line, int end) {
+    const auto& e = line.end(end);
+    const std::shared_ptr<Gleam::Image> marker = line.game().image(e.marker_name("-normal"));
+    const int w = marker ? marker->width : 0, h = marker ? marker->height : 0;
+    return {e.position().x + w / 2, e.position().y + h / 2};
+  }
+  // Points from the centre of the line's end 0 marker to the centre of its end 1 marker, about
+  // `spacing` pixels apart along the shortest way through its band's pixels that lie more than
+  // 2.5 pixels from any pixel off the band, so that the brush's centre line, cutting across from
+  // point to point, never comes within a pixel of one; empty when there is no such way.
+  static std::vector<varok::math::Point2<int>> BoardLineWay(const varok::board_recovery::BoardRecoveryLine& line,
+                                                            int spacing = 8) {
+    const std::shared_ptr<Gleam::MemoryImage>& band = line.brush().source();
+    if (!band) return {};
+    const int w = band->width, h = band->height;
+    const uint32_t* bits = band->GetBits();
+    auto opaque = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && (bits[y * w + x] >> 24) != 0; };
+    auto core = [&](int x, int y) {
+      for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+          if (dx * dx + dy * dy <= 6 && !opaque(x + dx, y + dy)) return false;
+      return true;
+    };
+    const varok::math::Point2<int> from = BoardEndCentre(line, 0), to = BoardEndCentre(line, 1);
+    if (!core(from.x, from.y) || !core(to.x, to.y)) return {};
+    std::vector<int> previous(static_cast<size_t>(w) * static_cast<size_t>(h), -2);
+    std::deque<int> open{from.y * w + from.x};
+    previous[static_cast<size_t>(open.front())] = -1;
+    while (!open.empty() && previous[static_cast<size_t>(to.y * w + to.x)] == -2) {
+      const int at = open.front();
+      open.pop_front();
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int x = at % w + dx, y = at / w + dy;
+          if (x < 0 || y < 0 || x >= w || y >= h || previous[static_cast<size_t>(y * w + x)] != -2 || !core(x, y))
+            continue;
+          previous[static_cast<size_t>(y * w + x)] = at;
+          open.push_back(y * w + x);
+        }
+    }
+    std::vector<varok::math::Point2<int>> way;
+    for (int at = to.y * w + to.x; at >= 0 && previous[static_cast<size_t>(at)] != -2; at = previous[static_cast<size_t>(at)])
+      way.push_back({at % w, at / w});
+    if (way.empty() || way.back() != from) return {};
+    std::vector<varok::math::Point2<int>> points;
+    for (size_t i = way.size(); i-- > 0;)
+      if ((way.size() - 1 - i) % static_cast<size_t>(spacing) == 0 || i == 0) points.push_back(way[i]);
+    return points;
+  }
+  // A press on the line's end 0, the cursor moved along the band's way one point an update up to
+  // `points` of them (all by default), then let go.
+  void TraceBoardLine(varok::game::GameApp& app, varok::game::gui::MiniGameScreen& screen,
+                      const varok::board_recovery::BoardRecoveryLine& line, size_t points = SIZE_MAX) {
+    const std::vector<varok::math::Point2<int>> way = BoardLineWay(line);
+    if (way.empty()) {
+      ADD_FAILURE() << "no way along line " << line.index();
+      return;
+    }
+    const auto origin = screen.control().absolute_position();
+    auto at = [&](varok::math::Point2<int> p) {
+      return static_cast<uint32_t>(((origin.y + p.y) << 16) | (origin.x + p.x));
+    };
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, at(way.front()));
+    Step(app);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, at(way.front()));
+    Step(app);
+    for (size_t i = 1; i < way.size() && i <= points; ++i) {
+      platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 1, at(way[i]));
+      Step(app);
+      if (line.state() == varok::board_recovery::BoardRecoveryLine::state_complete) break;
+    }
+    if (points != SIZE_MAX) return;
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, at(way.back()));
+    Step(app);
   }
 
   // The kinds whose solution is a list of presses.
