@@ -5,11 +5,16 @@
 #include "Core/MiniGamesXml.h"
 #include "logic/BrushParams.h"
 #include "logic/XmlValues.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::board_recovery {
 
 namespace {
+
+// Declared with the game and written to the configuration with its default like every value;
+// the game gives no hints, so nothing reads it.
+[[maybe_unused]] gleam::ConfigValueReadOnly<float> time_for_hint_config("board_recovery/@time_for_hint", 30.0f);
 
 math::Point2<int> truncated_point(const gleam::XmlAttributesReader& reader, const std::string& key) {
   const math::Vector2<float> p = game::logic::string_to_vector2f(reader.value(key, ""));
