@@ -6,7 +6,8 @@
 // the close button leaves the action open. The loft's board (level 2;2, action 2): each line
 // pressed on its end 0 and traced along its band to its end 1 lights its lamp, and a second after
 // the last the game is complete; a stroke that leaves the band puts its line back, and the close
-// button leaves the action open.
+// button leaves the action open. Settings that cannot be played give no screen and leave each
+// action open.
 #include "radio/Radio.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "Core/CampaignProgressBase.h"
+#include "Core/MiniGamesXml.h"
 #include "board_recovery/BoardRecovery.h"
 #include "board_recovery/BoardRecoveryLine.h"
 #include "Core/Session.h"
@@ -35,6 +37,7 @@
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/GameProgram.h"
 #include "support/MiniGameRun.h"
+#include "support/ProgramData.h"
 
 namespace {
 
@@ -57,6 +60,7 @@ class RadioAndBoardActionsTest : public testing_support::MiniGameRun {
 
   void TearDown() override {
     app.reset();
+    gui::forget_mini_games_xml();
     varok::gleam::app_config().set<float>("tutor/@teach_time_interval_min", 10.0f);
     MiniGameRun::TearDown();
   }
@@ -220,6 +224,33 @@ TEST_F(RadioAndBoardActionsTest, TheLoftsBoardWithAStrokeOffTheBandClosedStaysOp
   ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
   EXPECT_FALSE(ActionDone(kLoft, 2));
   EXPECT_EQ(posted[16], 0);
+}
+
+// Settings that cannot be played, a wave without its length and a brush of no size, give no
+// screen: the refusal names the key, the map stays, and the action stays open.
+TEST_F(RadioAndBoardActionsTest, SettingsThatCannotBePlayedLeaveTheActionOpen) {
+  const struct {
+    const char* level;
+    const char* from;
+    const char* to;
+    const char* reported;
+  } cases[] = {
+      {kStudy, "<wave_dst_params length=\"200\"", "<wave_dst_params", "study_radio/wave_dst_params/@length"},
+      {kLoft, "brush_size=\"16\"", "brush_size=\"0\"", "loft_board/@brush_size"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reported);
+    ASSERT_TRUE(testing_support::EditProgramData(program.path(), "logic/levels/mini_games.xml", c.from, c.to));
+    gui::forget_mini_games_xml();
+    varok::game::logic::test::LogCapture log;
+    Start();
+    EXPECT_EQ(OpenMiniGameAction(*app, c.level, 2), nullptr);
+    ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+    EXPECT_TRUE(log.has(c.reported)) << log.text();
+    EXPECT_FALSE(ActionDone(c.level, 2));
+    listener.disconnect_all();
+    app.reset();
+  }
 }
 
 }  // namespace
