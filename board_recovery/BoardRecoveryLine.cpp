@@ -107,7 +107,8 @@ void BoardRecoveryLine::draw(Gleam::Graphics& g) {
   }
   const BoardRecoverySettings* s = m_owner.settings();
   if (s == nullptr || m_index >= s->lines.size()) return;
-  if (const std::shared_ptr<Gleam::Image> indicator = m_owner.image(s->indicator_path(m_index, m_state == state_complete)))
+  if (const std::shared_ptr<Gleam::Image> indicator =
+          m_owner.image(s->indicator_path(m_index, m_state == state_complete)))
     g.DrawImage(indicator.get(), s->lines[m_index].indicator_pos.x, s->lines[m_index].indicator_pos.y);
   else
     expect_failed("image");

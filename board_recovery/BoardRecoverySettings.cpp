@@ -33,7 +33,8 @@ BoardRecoverySettings::BoardRecoverySettings(const gleam::XmlAttributesReader& r
   for (size_t n = 0;; ++n) {
     const std::string line = key + "/lines/line" + std::to_string(n);
     if (!reader.exists(line + "/@end0_position") || !reader.exists(line + "/@end1_position")) break;
-    lines.push_back({truncated_point(reader, line + "/@end0_position"), truncated_point(reader, line + "/@end1_position"),
+    lines.push_back({truncated_point(reader, line + "/@end0_position"),
+                     truncated_point(reader, line + "/@end1_position"),
                      truncated_point(reader, line + "/@indicator_pos")});
   }
   // The paint's falloff divides by the brush's radius; a brush past the largest size would take

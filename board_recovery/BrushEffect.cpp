@@ -70,8 +70,7 @@ float BrushEffect::paint_segment(math::Point2<int> from, math::Point2<int> to) {
   float nearest = kInfinity;
   if (!m_image_orig || !m_image_curr) return nearest;
   if (m_image_curr->width != m_image_orig->width || m_image_curr->height != m_image_orig->height) {
-    expect_failed(
-        "image_curr.GetWidth() == image_orig.GetWidth() && image_curr.GetHeight() == image_orig.GetHeight()");
+    expect_failed("image_curr.GetWidth() == image_orig.GetWidth() && image_curr.GetHeight() == image_orig.GetHeight()");
     return nearest;
   }
   m_orig_bits = m_image_orig->GetBits();

@@ -249,9 +249,8 @@ void Radio::on_update(float dt) {
       g_vibration_velocity = s.wave_vibration_speed_initial;
     }
     // A match effect of no time is over at once.
-    m->match_progress = s.wave_matched_effect_time > 0
-                            ? std::min(1.0f, m->match_progress + dt / s.wave_matched_effect_time)
-                            : 1.0f;
+    m->match_progress =
+        s.wave_matched_effect_time > 0 ? std::min(1.0f, m->match_progress + dt / s.wave_matched_effect_time) : 1.0f;
     if (m->match_progress < 1) {
       const Gleam::Color& from = s.wave_user_params.color;
       const Gleam::Color& to = s.wave_matched_color;
@@ -335,7 +334,8 @@ void Radio::draw(Gleam::Graphics& g) {
       g.DrawWrappedText(Gleam::Rect(s.message_position.x, s.message_position.y, s.message_size.x, s.message_size.y),
                         s.message, -1, 0);
     }
-    if (m->message_sent.size() != m->message_char_index) expect_failed("m->message_sent.size() == m->message_char_index");
+    if (m->message_sent.size() != m->message_char_index)
+      expect_failed("m->message_sent.size() == m->message_char_index");
     text(s.message_sent_font_id, s.message_sent_color, m->message_sent, s.message_sent_pos);
     if (m->dots_and_dashes_curr.size() != m->code_char_index)
       expect_failed("m->dots_and_dashes_curr.size() == m->code_char_index");

@@ -56,8 +56,8 @@ RadioChangingParams read_changing(const gleam::XmlAttributesReader& reader, cons
   if (!(std::isfinite(c.step_abs) && c.step_abs > 0 && std::isfinite(c.value_min) && std::isfinite(c.value_max) &&
         c.value_max - c.value_min > 2 * c.step_abs))
     throw MiniGameSettingsError("A radio range is wider than two steps of above 0", at + "/@value_max",
-                                reader.value(at + "/@value_min") + ".." + reader.value(at + "/@value_max") +
-                                    " by " + reader.value(at + "/@step_abs"));
+                                reader.value(at + "/@value_min") + ".." + reader.value(at + "/@value_max") + " by " +
+                                    reader.value(at + "/@step_abs"));
   return c;
 }
 
@@ -125,8 +125,8 @@ RadioSettings::RadioSettings(const gleam::XmlAttributesReader& reader, const std
   click_short_time = attr_float(reader, key + "/@click_short_time");
   const std::string lang_xml_path = attr_string(reader, key + "/@lang_xml_path");
 
-  alphabet = parse_alphabet(language_text(lang_xml_path + "/alphabet",
-                                          "skin().text_exist(lang_xml_path + \"/alphabet\")"));
+  alphabet =
+      parse_alphabet(language_text(lang_xml_path + "/alphabet", "skin().text_exist(lang_xml_path + \"/alphabet\")"));
   alphabet_font_id = attr_string(reader, key + "/alphabet/@font_id");
   alphabet_color = color_at(reader, key + "/alphabet/@color");
   alphabet_pos = point_at(reader, key + "/alphabet/@pos");

@@ -245,8 +245,7 @@ TEST(BoardRecoveryTest, RandomPlayKeepsTheInvariants) {
     }
     for (size_t i = 0; i < 2; ++i) {
       const BrushEffect& b = t.line(i).brush();
-      for (int p = 0; p < 200 * 100; p += 7)
-        ASSERT_LE(b.image()->GetBits()[p] >> 24, b.source()->GetBits()[p] >> 24);
+      for (int p = 0; p < 200 * 100; p += 7) ASSERT_LE(b.image()->GetBits()[p] >> 24, b.source()->GetBits()[p] >> 24);
     }
   }
 }

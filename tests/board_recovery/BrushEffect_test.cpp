@@ -39,8 +39,8 @@ TEST(BoardBrushTest, PaintsADomeAcrossTheStroke) {
     int x, y;
     uint32_t value;
   } cases[] = {
-      {25, 20, kSource},      {20, 20, kSource},     {25, 23, 0xA0502810u}, {25, 17, 0xA0502810u},
-      {25, 25, 0x00000000u},  {33, 20, 0xA0502810u}, {25, 26, 0x00643214u}, {40, 20, 0x00643214u},
+      {25, 20, kSource},     {20, 20, kSource},     {25, 23, 0xA0502810u}, {25, 17, 0xA0502810u},
+      {25, 25, 0x00000000u}, {33, 20, 0xA0502810u}, {25, 26, 0x00643214u}, {40, 20, 0x00643214u},
   };
   for (const auto& c : cases) EXPECT_EQ(pixel(b, c.x, c.y), c.value) << c.x << ";" << c.y;
   EXPECT_EQ(b.dirty_rect().x, 15);

@@ -8,8 +8,6 @@
 // the last the game is complete; a stroke that leaves the band puts its line back, and the close
 // button leaves the action open. Settings that cannot be played give no screen and leave each
 // action open.
-#include "radio/Radio.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,12 +16,12 @@
 
 #include "Core/CampaignProgressBase.h"
 #include "Core/MiniGamesXml.h"
-#include "board_recovery/BoardRecovery.h"
-#include "board_recovery/BoardRecoveryLine.h"
 #include "Core/Session.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
+#include "board_recovery/BoardRecovery.h"
+#include "board_recovery/BoardRecoveryLine.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "logic/LogCapture.h"
@@ -31,6 +29,7 @@
 #include "main/EmptyScreen.h"
 #include "main/MiniGameScreen.h"
 #include "platform/Random.h"
+#include "radio/Radio.h"
 #include "radio/RadioControls.h"
 #include "radio/RadioSettings.h"
 #include "src/varok/gleam/Config.h"
@@ -82,7 +81,8 @@ class RadioAndBoardActionsTest : public testing_support::MiniGameRun {
   // Which of the six buttons show, in the order of RadioControls::Button.
   static std::string Shown(const RadioControls& controls) {
     std::string shown;
-    for (size_t b = 0; b < 6; ++b) shown += controls.button(static_cast<RadioControls::Button>(b)).is_visible() ? '1' : '0';
+    for (size_t b = 0; b < 6; ++b)
+      shown += controls.button(static_cast<RadioControls::Button>(b)).is_visible() ? '1' : '0';
     return shown;
   }
 

@@ -24,7 +24,8 @@ struct ControlsGame : test::RadioGame {
   // Which of the six show, in the order of RadioControls::Button.
   std::string shown() const {
     std::string s;
-    for (size_t b = 0; b < 6; ++b) s += controls->button(static_cast<RadioControls::Button>(b)).is_visible() ? '1' : '0';
+    for (size_t b = 0; b < 6; ++b)
+      s += controls->button(static_cast<RadioControls::Button>(b)).is_visible() ? '1' : '0';
     return s;
   }
   // A frame as the screen runs it: the game, then its buttons.

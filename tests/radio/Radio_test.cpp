@@ -76,8 +76,8 @@ TEST(RadioAlphabetTest, LooksMessageCharactersUp) {
   const struct {
     char16_t c;
     const char* code;
-  } cases[] = {{u'S', "..."}, {u's', "..."}, {u'O', "---"}, {u'\u0436', "...-"}, {u'\u0416', "...-"},
-               {u'?', ""},    {u' ', ""},    {u'Q', ""}};
+  } cases[] = {{u'S', "..."},       {u's', "..."}, {u'O', "---"}, {u'\u0436', "...-"},
+               {u'\u0416', "...-"}, {u'?', ""},    {u' ', ""},    {u'Q', ""}};
   for (const auto& c : cases) EXPECT_EQ(alphabet_code(alphabet, c.c), c.code) << static_cast<int>(c.c);
 }
 
@@ -281,8 +281,10 @@ TEST(RadioTest, CharactersWithoutCodeGoByThemselves) {
     std::u16string message;
     std::u16string sent_after_one_dot;
     int state;
-  } cases[] = {{u"  E", u"  E", Radio::state_sent}, {u"E!", u"E!", Radio::state_sent},
-               {u"", u"", Radio::state_sent},       {u"?!", u"?!", Radio::state_sent},
+  } cases[] = {{u"  E", u"  E", Radio::state_sent},
+               {u"E!", u"E!", Radio::state_sent},
+               {u"", u"", Radio::state_sent},
+               {u"?!", u"?!", Radio::state_sent},
                {u" S", u" ", Radio::state_transmitting}};
   for (const auto& c : cases) {
     RadioGame t;
@@ -331,13 +333,27 @@ TEST(RadioTest, RandomPlayKeepsTheInvariants) {
     int last_state = 0;
     for (int step = 0; step < 600; ++step) {
       switch (random() % 8) {
-        case 0: t.game.inc_wave_user_length(); break;
-        case 1: t.game.dec_wave_user_length(); break;
-        case 2: t.game.inc_wave_user_amplitude(); break;
-        case 3: t.game.dec_wave_user_amplitude(); break;
-        case 4: t.game.submit_wave_user(); break;
-        case 5: t.signal(static_cast<float>(random() % 60) / 100); break;
-        default: t.step(1, static_cast<float>(random() % 10) / 100); break;
+        case 0:
+          t.game.inc_wave_user_length();
+          break;
+        case 1:
+          t.game.dec_wave_user_length();
+          break;
+        case 2:
+          t.game.inc_wave_user_amplitude();
+          break;
+        case 3:
+          t.game.dec_wave_user_amplitude();
+          break;
+        case 4:
+          t.game.submit_wave_user();
+          break;
+        case 5:
+          t.signal(static_cast<float>(random() % 60) / 100);
+          break;
+        default:
+          t.step(1, static_cast<float>(random() % 10) / 100);
+          break;
       }
       // Near the end the player tunes on purpose, so that every seed also sends.
       if (step == 300) t.tune();

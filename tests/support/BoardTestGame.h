@@ -21,8 +21,8 @@ namespace varok::board_recovery::test {
 
 inline constexpr uint32_t kInk = 0xFF204060u;
 
-inline std::shared_ptr<Gleam::MemoryImage> band_picture(int width, int height, int left, int top, int right,
-                                                        int bottom, uint32_t colour = kInk) {
+inline std::shared_ptr<Gleam::MemoryImage> band_picture(int width, int height, int left, int top, int right, int bottom,
+                                                        uint32_t colour = kInk) {
   auto image = std::make_shared<Gleam::MemoryImage>();
   image->CreateBlank(width, height);
   uint32_t* bits = image->GetBits();
@@ -58,10 +58,11 @@ class BoardSkin : public gleam::SkinAccess {
 };
 
 // Line 0 from (10, 45) to (180, 45), line 1 from (95, 5) to (95, 85), brush 6 across.
-inline std::string BoardDocument(const std::string& attributes = "brush_size=\"6\"",
-                                 const std::string& lines =
-                                     "<line0 end0_position=\"10;45\" end1_position=\"180;45\" indicator_pos=\"5;90\"/>"
-                                     "<line1 end0_position=\"95;5\" end1_position=\"95;85\" indicator_pos=\"20;90\"/>") {
+inline std::string BoardDocument(
+    const std::string& attributes = "brush_size=\"6\"",
+    const std::string& lines =
+        "<line0 end0_position=\"10;45\" end1_position=\"180;45\" indicator_pos=\"5;90\"/>"
+        "<line1 end0_position=\"95;5\" end1_position=\"95;85\" indicator_pos=\"20;90\"/>") {
   return "<mini_games><board graphics_dir=\"board\" end_graphics_source=\"board/end\" " + attributes + "><lines>" +
          lines + "</lines></board></mini_games>";
 }
