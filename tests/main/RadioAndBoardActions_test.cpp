@@ -45,8 +45,8 @@ namespace core = varok::game::core;
 using varok::radio::Radio;
 using varok::radio::RadioControls;
 
-constexpr const char* kStudy = "1;1";
-constexpr const char* kLoft = "2;2";
+constexpr const char* kRadioStudy = "1;1";
+constexpr const char* kBoardLoft = "2;2";
 using varok::board_recovery::BoardRecovery;
 using varok::board_recovery::BoardRecoveryLine;
 
@@ -98,7 +98,7 @@ TEST_F(RadioAndBoardActionsTest, TheStudysRadioTunedAndSOSSent) {
   varok::game::logic::test::LogCapture log;
   Start();
   platform::srand(5);
-  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kStudy, 2);
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kRadioStudy, 2);
   ASSERT_NE(screen, nullptr) << TopName(*app);
   auto* radio = dynamic_cast<Radio*>(screen->mini_game());
   ASSERT_NE(radio, nullptr);
@@ -132,7 +132,7 @@ TEST_F(RadioAndBoardActionsTest, TheStudysRadioTunedAndSOSSent) {
   SendOnRadio(*app, *screen, "-");
   EXPECT_EQ(radio->message_sent(), u"SO");
   EXPECT_EQ(Top<gui::MiniGameScreen>(*app), screen) << "the lesson teaches once";
-  EXPECT_FALSE(ActionDone(kStudy, 2));
+  EXPECT_FALSE(ActionDone(kRadioStudy, 2));
   SendOnRadio(*app, *screen, "...");
   EXPECT_EQ(radio->message_sent(), u"SOS");
   auto* complete = WaitFor<gui::MiniGameCompleteScreen>(*app, 10);
@@ -140,7 +140,7 @@ TEST_F(RadioAndBoardActionsTest, TheStudysRadioTunedAndSOSSent) {
   EXPECT_EQ(posted[16], 1);
   ContinueFromComplete(*app, *complete);
   Step(*app, 2);
-  EXPECT_TRUE(ActionDone(kStudy, 2));
+  EXPECT_TRUE(ActionDone(kRadioStudy, 2));
   for (const char* fault : {"EXPECT", "cannot run", "Could not load"}) EXPECT_FALSE(log.has(fault)) << fault;
 }
 
@@ -149,7 +149,7 @@ TEST_F(RadioAndBoardActionsTest, TheStudysRadioTunedAndSOSSent) {
 TEST_F(RadioAndBoardActionsTest, TheStudysRadioWithABrokenLetterClosedStaysOpen) {
   Start();
   platform::srand(9);
-  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kStudy, 2);
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kRadioStudy, 2);
   ASSERT_NE(screen, nullptr) << TopName(*app);
   auto* radio = dynamic_cast<Radio*>(screen->mini_game());
   ASSERT_NE(radio, nullptr);
@@ -165,7 +165,7 @@ TEST_F(RadioAndBoardActionsTest, TheStudysRadioWithABrokenLetterClosedStaysOpen)
   CloseMiniGame(*app);
   Step(*app, 2);
   ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
-  EXPECT_FALSE(ActionDone(kStudy, 2));
+  EXPECT_FALSE(ActionDone(kRadioStudy, 2));
   EXPECT_EQ(posted[16], 0);
 }
 
@@ -174,7 +174,7 @@ TEST_F(RadioAndBoardActionsTest, TheStudysRadioWithABrokenLetterClosedStaysOpen)
 TEST_F(RadioAndBoardActionsTest, TheLoftsBoardTracedLineByLine) {
   varok::game::logic::test::LogCapture log;
   Start();
-  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kLoft, 2);
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kBoardLoft, 2);
   ASSERT_NE(screen, nullptr) << TopName(*app);
   auto* board = dynamic_cast<BoardRecovery*>(screen->mini_game());
   ASSERT_NE(board, nullptr);
@@ -196,7 +196,7 @@ TEST_F(RadioAndBoardActionsTest, TheLoftsBoardTracedLineByLine) {
   EXPECT_EQ(posted[16], 1);
   ContinueFromComplete(*app, *complete);
   Step(*app, 2);
-  EXPECT_TRUE(ActionDone(kLoft, 2));
+  EXPECT_TRUE(ActionDone(kBoardLoft, 2));
   for (const char* fault : {"EXPECT", "cannot run", "Could not load"}) EXPECT_FALSE(log.has(fault)) << fault;
 }
 
@@ -204,7 +204,7 @@ TEST_F(RadioAndBoardActionsTest, TheLoftsBoardTracedLineByLine) {
 // leaves the action open.
 TEST_F(RadioAndBoardActionsTest, TheLoftsBoardWithAStrokeOffTheBandClosedStaysOpen) {
   Start();
-  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kLoft, 2);
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kBoardLoft, 2);
   ASSERT_NE(screen, nullptr) << TopName(*app);
   auto* board = dynamic_cast<BoardRecovery*>(screen->mini_game());
   ASSERT_NE(board, nullptr);
@@ -222,7 +222,7 @@ TEST_F(RadioAndBoardActionsTest, TheLoftsBoardWithAStrokeOffTheBandClosedStaysOp
   CloseMiniGame(*app);
   Step(*app, 2);
   ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
-  EXPECT_FALSE(ActionDone(kLoft, 2));
+  EXPECT_FALSE(ActionDone(kBoardLoft, 2));
   EXPECT_EQ(posted[16], 0);
 }
 
@@ -235,8 +235,8 @@ TEST_F(RadioAndBoardActionsTest, SettingsThatCannotBePlayedLeaveTheActionOpen) {
     const char* to;
     const char* reported;
   } cases[] = {
-      {kStudy, "<wave_dst_params length=\"200\"", "<wave_dst_params", "study_radio/wave_dst_params/@length"},
-      {kLoft, "brush_size=\"16\"", "brush_size=\"0\"", "loft_board/@brush_size"},
+      {kRadioStudy, "<wave_dst_params length=\"200\"", "<wave_dst_params", "study_radio/wave_dst_params/@length"},
+      {kBoardLoft, "brush_size=\"16\"", "brush_size=\"0\"", "loft_board/@brush_size"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reported);
