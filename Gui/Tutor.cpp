@@ -80,6 +80,10 @@ gleam::MiniGameBase* Tutor::mini_game() const {
 
 int Tutor::mini_game_type() const { return m_mini_game_screen != nullptr ? m_mini_game_screen->mini_game_type() : -1; }
 
+std::optional<bool> Tutor::radio_transmitting() const {
+  return m_mini_game_screen != nullptr ? m_mini_game_screen->radio_transmitting() : std::nullopt;
+}
+
 gleam::Control& Tutor::host_control() const {
   if (m_desktop != nullptr) return *m_desktop;
   if (m_mini_game_screen != nullptr) return m_mini_game_screen->host_control();

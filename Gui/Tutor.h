@@ -6,6 +6,7 @@
 // all. What a player was taught stays in the player's tutorial records.
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ class TutorMiniGameHost : public TutorHost {
   // Null while the screen runs no mini-game.
   virtual gleam::MiniGameBase* mini_game() const = 0;
   virtual int mini_game_type() const = 0;
+  // Whether the hosted radio is sending its message; empty when the game is no radio.
+  virtual std::optional<bool> radio_transmitting() const { return std::nullopt; }
 };
 
 class TutorTrophyHost : public TutorHost {};
@@ -111,6 +114,8 @@ class Tutor {
   gleam::MiniGameBase* mini_game() const;
   // -1 outside a mini-game screen.
   int mini_game_type() const;
+  // The host's answer; empty outside a mini-game screen.
+  std::optional<bool> radio_transmitting() const;
   gleam::Control& host_control() const;
   TutorSession& session() const { return m_session; }
   logic::GamePacketSender& game_packet_sender() const;

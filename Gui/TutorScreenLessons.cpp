@@ -12,11 +12,6 @@
 
 namespace varok::game {
 
-namespace {
-constexpr int kRadioSending = 2;
-
-}  // namespace
-
 TutorLesson_MiniGame::TutorLesson_MiniGame(int lesson_id)
     : TutorLesson(lesson_id), m_mini_game_type(lesson_id - tutor_lesson_id::first_mini_game) {
   if (lesson_id < tutor_lesson_id::first_mini_game || lesson_id > tutor_lesson_id::last_mini_game) {
@@ -101,9 +96,13 @@ void TutorLesson_RadioTransmitting::on_attached() { m_client.set_sender(&tutor()
 
 gui::TutorTooltips TutorLesson_RadioTransmitting::find_hints() {
   const bool radio = tutor()->mini_game_type() == gui::mini_game_radio;
-  // The radio shows its sending through the base's state, so the lesson needs no radio of its own.
-  if (const gleam::MiniGameBase* game = tutor()->mini_game(); game != nullptr && radio) {
-    if (game->state() == kRadioSending) m_transmitting_seen = true;
+  // The screen answers for its radio: the lesson lies below the kinds and cannot see one.
+  if (tutor()->mini_game() != nullptr && radio) {
+    const std::optional<bool> transmitting = tutor()->radio_transmitting();
+    if (!transmitting.has_value())
+      expect_failed("radio");
+    else if (*transmitting)
+      m_transmitting_seen = true;
   }
   if (!radio || !m_transmitting_seen || is_tooltip_active()) return {};
   return make_hints();

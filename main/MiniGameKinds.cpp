@@ -5,6 +5,8 @@
 #include "Core/MiniGameType.h"
 #include "associations/Associations.h"
 #include "associations/AssociationsSettings.h"
+#include "board_recovery/BoardRecovery.h"
+#include "board_recovery/BoardRecoverySettings.h"
 #include "combination_lock/CombinationLock.h"
 #include "combination_lock/CombinationLockSettings.h"
 #include "main/MiniGamePlaceholder.h"
@@ -20,6 +22,8 @@
 #include "puzzle/PuzzleSettings.h"
 #include "puzzle_rotation/PuzzleRotation.h"
 #include "puzzle_rotation/PuzzleRotationSettings.h"
+#include "radio/Radio.h"
+#include "radio/RadioSettings.h"
 #include "src/varok/Error.h"
 #include "walk/Walk.h"
 #include "walk/WalkSettings.h"
@@ -86,6 +90,16 @@ MadeMiniGame walk_game(const MiniGameMaking& making) {
           std::make_shared<walk::WalkSettings>(*making.reader, making.key, making.position)};
 }
 
+MadeMiniGame radio_game(const MiniGameMaking& making) {
+  return {std::make_unique<radio::Radio>(),
+          std::make_shared<radio::RadioSettings>(*making.reader, making.key, making.position)};
+}
+
+MadeMiniGame board_recovery_game(const MiniGameMaking& making) {
+  return {std::make_unique<board_recovery::BoardRecovery>(),
+          std::make_shared<board_recovery::BoardRecoverySettings>(*making.reader, making.key, making.position)};
+}
+
 MadeMiniGame placeholder(const MiniGameMaking& making) {
   return {std::make_unique<MiniGamePlaceholder>(),
           std::make_shared<MiniGamePlaceholderSettings>(making.type, making.key, making.events)};
@@ -149,6 +163,8 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_associations) return associations_game(making);
   if (making.type == mini_game_pick_lock) return pick_lock_game(making);
   if (making.type == mini_game_walk) return walk_game(making);
+  if (making.type == mini_game_radio) return radio_game(making);
+  if (making.type == mini_game_board_recovery) return board_recovery_game(making);
   return placeholder(making);
 }
 

@@ -24,6 +24,8 @@
 #include "main/MiniGameKinds.h"
 #include "main/ScreenData.h"
 #include "platform/WinMessages.h"
+#include "radio/Radio.h"
+#include "radio/RadioControls.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/Buttons.h"
@@ -123,6 +125,8 @@ struct MiniGameScreen::Impl_ {
   std::unique_ptr<gleam::ImageTextPushButton> test_button;
   std::unique_ptr<gleam::ImageCheckButton> test_check_button;
   std::unique_ptr<gleam::MiniGameBase> game;
+  // The radio's six buttons; null for the other kinds.
+  std::unique_ptr<radio::RadioControls> radio_controls;
   int type = 0;
   std::string key;
   std::function<void()> on_complete;
@@ -188,6 +192,8 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenDat
   // frame of it, the campaign's clock or a game action could run.
   game->is_finished();
   game->set_input(&system.input());
+  if (auto* radio_game = dynamic_cast<radio::Radio*>(game.get()))
+    radio_controls = std::make_unique<radio::RadioControls>(root, *radio_game, skin_path);
   if (type == mini_game_match_lines) set_up_progress_bar();
   complete_key = type == mini_game_puzzle ? "menu/ObjectComplete" : "menu/LockOpen";
   keep_running_without_focus = gleam::app_config().get<bool>("debug/@disable_pause_if_lost_focus", false);
@@ -196,6 +202,7 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenDat
 MiniGameScreen::Impl_::~Impl_() {
   // The tutor watching the game and the game go before the controls and the pictures.
   tutor.reset();
+  radio_controls.reset();
   game.reset();
 }
 
@@ -327,6 +334,7 @@ void MiniGameScreen::on_calculate() {
   m->step_progress_bar(dt);
   if (!m->won()) m->apply_cursor_request();
   if (m->tutor && !m->won() && !game.paused()) m->tutor->update();
+  if (m->radio_controls) m->radio_controls->update();
 }
 
 void MiniGameScreen::on_deactivated() {
@@ -349,6 +357,7 @@ void MiniGameScreen::on_draw(Gleam::Graphics& g) {
     m->progress_spot.draw(g);
     if (m->progress_patch) g.DrawImage(m->progress_patch.get(), 0, 0);
   }
+  if (m->radio_controls) m->radio_controls->draw(g);
   if (auto* frame = dynamic_cast<Gleam::MemoryImage*>(m->frame.get())) {
     const math::Dimensions2 size = control().dimensions();
     draw_image_corners(g, *frame, {0, 0, static_cast<int>(size.width), static_cast<int>(size.height)});
@@ -357,6 +366,12 @@ void MiniGameScreen::on_draw(Gleam::Graphics& g) {
 
 gleam::MiniGameBase* MiniGameScreen::mini_game() const { return m->game.get(); }
 int MiniGameScreen::mini_game_type() const { return m->type; }
+std::optional<bool> MiniGameScreen::radio_transmitting() const {
+  const auto* radio_game = dynamic_cast<const radio::Radio*>(m->game.get());
+  if (radio_game == nullptr) return std::nullopt;
+  return radio_game->state() == radio::Radio::state_transmitting;
+}
+radio::RadioControls* MiniGameScreen::radio_controls() const { return m->radio_controls.get(); }
 const std::string& MiniGameScreen::key() const { return m->key; }
 void MiniGameScreen::set_on_complete(std::function<void()> callback) { m->on_complete = std::move(callback); }
 void MiniGameScreen::set_on_close(std::function<void()> callback) { m->on_close = std::move(callback); }

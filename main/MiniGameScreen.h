@@ -9,6 +9,7 @@
 // for the mini-game lessons.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Gui/BasicScreen.h"
@@ -19,6 +20,10 @@ class ImageCheckButton;
 class ImageTextPushButton;
 class MiniGameBase;
 }  // namespace varok::gleam
+
+namespace varok::radio {
+class RadioControls;
+}
 
 namespace varok::game::gui {
 
@@ -42,6 +47,7 @@ class MiniGameScreen : public BasicScreen, public TutorMiniGameHost {
   gleam::Control& host_control() const override { return control(); }
   gleam::MiniGameBase* mini_game() const override;
   int mini_game_type() const override;
+  std::optional<bool> radio_transmitting() const override;
   const std::string& key() const;
 
   void set_on_complete(std::function<void()> callback);
@@ -61,6 +67,8 @@ class MiniGameScreen : public BasicScreen, public TutorMiniGameHost {
   int complete_sound() const;
   // Null without a session controller.
   Tutor* tutor() const;
+  // The radio's buttons; null for the other kinds.
+  radio::RadioControls* radio_controls() const;
   // Sends a game action through the screen's client on the session's bus.
   void post(int action_id);
 

@@ -8,6 +8,7 @@
 
 #include "Core/MiniGameType.h"
 #include "Gui/TutorTestHost.h"
+#include "logic/LogCapture.h"
 
 namespace varok::game::test {
 namespace {
@@ -124,6 +125,21 @@ TEST_F(TutorScreenLessonsTest, ThePipeTestAndTheRadioTeachAfterTheirEvents) {
     fresh.close_hint();
     EXPECT_FALSE(tutor.lessons()[c.type == kPipeMove ? 14 : 15]->enabled()) << c.text;
   }
+}
+
+// In the radio's screen a game that is no radio is reported, and its state teaches nothing.
+TEST_F(TutorScreenLessonsTest, TheRadioLessonWantsARadio) {
+  FakeTutorSession fresh;
+  fresh.player->set_tutor_record_shown(static_cast<size_t>(6 + kRadio));
+  FakeMiniGameScreen host(kRadio);
+  host.game_is_radio = false;
+  fresh.top = &host.screen;
+  Tutor tutor(fresh, host);
+  host.game->set_state(2);
+  logic::test::LogCapture log;
+  tutor.update();
+  EXPECT_TRUE(fresh.shown.empty());
+  EXPECT_TRUE(log.has("EXPECT: radio")) << log.text();
 }
 
 }  // namespace

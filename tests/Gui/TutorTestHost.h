@@ -76,9 +76,16 @@ class FakeMiniGameScreen : public TutorMiniGameHost, public FakeScreen {
   gleam::Control& host_control() const override { return control; }
   gleam::MiniGameBase* mini_game() const override { return game.get(); }
   int mini_game_type() const override { return type; }
+  // As the screen answers for a radio: its state 2 is the sending; a game that is no radio has no
+  // answer.
+  std::optional<bool> radio_transmitting() const override {
+    if (!game_is_radio) return std::nullopt;
+    return game->state() == 2;
+  }
 
   std::unique_ptr<testing_support::FakeMiniGame> game = std::make_unique<testing_support::FakeMiniGame>();
   int type;
+  bool game_is_radio = true;
 };
 
 class FakeTrophyScreen : public TutorTrophyHost, public FakeScreen {

@@ -116,12 +116,14 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
     EXPECT_EQ(screen->skin_path(), c.type == gui::mini_game_puzzle             ? "menu/PuzzleScreen"
                                    : c.type == gui::mini_game_combination_lock ? "menu/LockScreen"
                                    : c.type == gui::mini_game_associations     ? "menu/AssociationsScreen"
+                                   : c.type == gui::mini_game_radio            ? "menu/RadioScreen"
                                                                                : "menu/MiniGameScreen");
     // The kinds built so far run their own game, the others the placeholder.
     const bool built = c.type == gui::mini_game_pipe || c.type == gui::mini_game_puzzle_rotation ||
                        c.type == gui::mini_game_puzzle || c.type == gui::mini_game_match_lines ||
                        c.type == gui::mini_game_combination_lock || c.type == gui::mini_game_associations ||
-                       c.type == gui::mini_game_pick_lock || c.type == gui::mini_game_walk;
+                       c.type == gui::mini_game_pick_lock || c.type == gui::mini_game_walk ||
+                       c.type == gui::mini_game_radio || c.type == gui::mini_game_board_recovery;
     EXPECT_EQ(dynamic_cast<gui::MiniGamePlaceholder*>(screen->mini_game()) == nullptr, built);
     EXPECT_EQ(Progress().level_id_curr().str(), c.level);
     EXPECT_EQ(Progress().level_action_curr_index(StrDup(c.level)), static_cast<int32_t>(c.index));

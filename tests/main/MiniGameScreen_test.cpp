@@ -468,8 +468,8 @@ TEST_F(MiniGameScreenTest, GamesThatCannotRunAreRefusedWhenTheScreenIsBuilt) {
                                                "<pantry_places screen_skin_name=\"MiniGameScreen\"",
                                                "<pantry_places screen_skin_name=\"MiniGameScreen\" rows=\"3x\""));
   ASSERT_TRUE(testing_support::EditProgramData(program.path(), "logic/levels/mini_games.xml",
-                                               "<study_radio screen_skin_name=\"MiniGameScreen\"",
-                                               "<study_radio screen_skin_name=\"MiniGameScreen\" rows=\"3\""));
+                                               "<study_radio screen_skin_name=\"RadioScreen\"",
+                                               "<study_radio screen_skin_name=\"RadioScreen\" rows=\"3\""));
   Start();
   auto reading = std::make_unique<gui::ScopedMiniGameKind>(gui::mini_game_walk, [this](const gui::MiniGameMaking& making) {
     auto settings = std::make_shared<FakeSettings>();

@@ -5,13 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "associations/AssociationElement.h"
 #include "associations/Associations.h"
 #include "associations/AssociationsSettings.h"
+#include "board_recovery/BoardRecovery.h"
+#include "board_recovery/BoardRecoveryLine.h"
+#include "framework/graphics/MemoryImage.h"
 #include "combination_lock/CombinationLock.h"
 #include "combination_lock/CombinationLockRoller.h"
 #include "combination_lock/CombinationLockSettings.h"
@@ -25,6 +31,9 @@
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "puzzle/Puzzle.h"
+#include "radio/Radio.h"
+#include "radio/RadioControls.h"
+#include "radio/RadioSettings.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/MiniGameActions.h"
@@ -106,6 +115,12 @@ class MiniGameRun : public SoftwareGameRun {
       ClickControl(app, screen->test_button());
     } else if (auto* pick = dynamic_cast<varok::pick_lock::PickLock*>(screen->mini_game())) {
       PickLockThrough(app, *pick);
+    } else if (auto* radio = dynamic_cast<varok::radio::Radio*>(screen->mini_game())) {
+      if (!TuneRadio(app, *screen, *radio)) return nullptr;
+      PastTheLesson(app);
+      if (radio->settings() != nullptr) SendOnRadio(app, *screen, RadioCode(*radio, radio->settings()->message));
+    } else if (auto* board = dynamic_cast<varok::board_recovery::BoardRecovery*>(screen->mini_game())) {
+      for (const auto& line : board->lines()) TraceBoardLine(app, *screen, *line);
     } else if (IsSolvedByPresses(*screen)) {
       PlayPresses(app, SolutionPresses(*screen));
     } else if (dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game()) != nullptr) {
@@ -244,6 +259,137 @@ class MiniGameRun : public SoftwareGameRun {
         Step(app);
       }
     }
+  }
+
+  // The radio on top tuned by its buttons to the values its target drifts to (read from its state,
+  // as a player reads the screen), then its match effect and fade-in waited for;
+  // false when it never came to transmit. The lesson that transmitting brings is left on top.
+  bool TuneRadio(varok::game::GameApp& app, varok::game::gui::MiniGameScreen& screen, varok::radio::Radio& radio) {
+    using varok::radio::Radio;
+    using varok::radio::RadioControls;
+    RadioControls* controls = screen.radio_controls();
+    if (controls == nullptr || radio.settings() == nullptr) {
+      ADD_FAILURE() << "a radio without its buttons";
+      return false;
+    }
+    const float length_step = radio.settings()->changing_length.step_abs;
+    const float amplitude_step = radio.settings()->changing_amplitude.step_abs;
+    for (int i = 0; i < 80 && radio.state() == Radio::state_tuning; ++i) {
+      const float dl = radio.target_length() - radio.user_wave().length;
+      const float da = radio.target_amplitude() - radio.user_wave().amplitude;
+      if (dl >= length_step * 0.51f)
+        ClickControl(app, controls->button(RadioControls::inc_length));
+      else if (dl <= -length_step * 0.51f)
+        ClickControl(app, controls->button(RadioControls::dec_length));
+      else if (da >= amplitude_step * 0.51f)
+        ClickControl(app, controls->button(RadioControls::inc_amplitude));
+      else if (da <= -amplitude_step * 0.51f)
+        ClickControl(app, controls->button(RadioControls::dec_amplitude));
+      else
+        Step(app);
+    }
+    for (int i = 0; i < 120 && radio.state() == Radio::state_matched; ++i) Step(app);
+    Step(app, 2);
+    return radio.state() == Radio::state_transmitting;
+  }
+  // The dots and dashes of the text's characters by the radio's alphabet.
+  static std::string RadioCode(const varok::radio::Radio& radio, const std::u16string& text) {
+    std::string code;
+    for (char16_t c : text) code += varok::radio::alphabet_code(radio.settings()->alphabet, c);
+    return code;
+  }
+  // The signals sent with the radio's key: "." held for two updates (64 ms), "-" for twelve
+  // (384 ms), the demo's short time lying between.
+  void SendOnRadio(varok::game::GameApp& app, varok::game::gui::MiniGameScreen& screen, const std::string& code) {
+    const varok::gleam::Control& key = screen.radio_controls()->button(varok::radio::RadioControls::transmitter_switch);
+    const auto at = key.absolute_position();
+    const auto size = key.dimensions();
+    const uint32_t p = static_cast<uint32_t>(((at.y + size.height / 2) << 16) | (at.x + size.width / 2));
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, p);
+    Step(app);
+    for (char c : code) {
+      platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, p);
+      Step(app, c == '.' ? 2 : 12);
+      platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, p);
+      Step(app);
+    }
+  }
+
+  // The centre of a board line's end marker, in the game's coordinates.
+  static varok::math::Point2<int> BoardEndCentre(const varok::board_recovery::BoardRecoveryLine& line, int end) {
+    const auto& e = line.end(end);
+    const std::shared_ptr<Gleam::Image> marker = line.game().image(e.marker_name("-normal"));
+    const int w = marker ? marker->width : 0, h = marker ? marker->height : 0;
+    return {e.position().x + w / 2, e.position().y + h / 2};
+  }
+  // Points from the centre of the line's end 0 marker to the centre of its end 1 marker, about
+  // `spacing` pixels apart along the shortest way through its band's pixels that lie more than
+  // 2.5 pixels from any pixel off the band, so that the brush's centre line, cutting across from
+  // point to point, never comes within a pixel of one; empty when there is no such way.
+  static std::vector<varok::math::Point2<int>> BoardLineWay(const varok::board_recovery::BoardRecoveryLine& line,
+                                                            int spacing = 8) {
+    const std::shared_ptr<Gleam::MemoryImage>& band = line.brush().source();
+    if (!band) return {};
+    const int w = band->width, h = band->height;
+    const uint32_t* bits = band->GetBits();
+    auto opaque = [&](int x, int y) { return x >= 0 && y >= 0 && x < w && y < h && (bits[y * w + x] >> 24) != 0; };
+    auto core = [&](int x, int y) {
+      for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx)
+          if (dx * dx + dy * dy <= 6 && !opaque(x + dx, y + dy)) return false;
+      return true;
+    };
+    const varok::math::Point2<int> from = BoardEndCentre(line, 0), to = BoardEndCentre(line, 1);
+    if (!core(from.x, from.y) || !core(to.x, to.y)) return {};
+    std::vector<int> previous(static_cast<size_t>(w) * static_cast<size_t>(h), -2);
+    std::deque<int> open{from.y * w + from.x};
+    previous[static_cast<size_t>(open.front())] = -1;
+    while (!open.empty() && previous[static_cast<size_t>(to.y * w + to.x)] == -2) {
+      const int at = open.front();
+      open.pop_front();
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int x = at % w + dx, y = at / w + dy;
+          if (x < 0 || y < 0 || x >= w || y >= h || previous[static_cast<size_t>(y * w + x)] != -2 || !core(x, y))
+            continue;
+          previous[static_cast<size_t>(y * w + x)] = at;
+          open.push_back(y * w + x);
+        }
+    }
+    std::vector<varok::math::Point2<int>> way;
+    for (int at = to.y * w + to.x; at >= 0 && previous[static_cast<size_t>(at)] != -2; at = previous[static_cast<size_t>(at)])
+      way.push_back({at % w, at / w});
+    if (way.empty() || way.back() != from) return {};
+    std::vector<varok::math::Point2<int>> points;
+    for (size_t i = way.size(); i-- > 0;)
+      if ((way.size() - 1 - i) % static_cast<size_t>(spacing) == 0 || i == 0) points.push_back(way[i]);
+    return points;
+  }
+  // A press on the line's end 0, the cursor moved along the band's way one point an update up to
+  // `points` of them (all by default), then let go.
+  void TraceBoardLine(varok::game::GameApp& app, varok::game::gui::MiniGameScreen& screen,
+                      const varok::board_recovery::BoardRecoveryLine& line, size_t points = SIZE_MAX) {
+    const std::vector<varok::math::Point2<int>> way = BoardLineWay(line);
+    if (way.empty()) {
+      ADD_FAILURE() << "no way along line " << line.index();
+      return;
+    }
+    const auto origin = screen.control().absolute_position();
+    auto at = [&](varok::math::Point2<int> p) {
+      return static_cast<uint32_t>(((origin.y + p.y) << 16) | (origin.x + p.x));
+    };
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, at(way.front()));
+    Step(app);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, at(way.front()));
+    Step(app);
+    for (size_t i = 1; i < way.size() && i <= points; ++i) {
+      platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 1, at(way[i]));
+      Step(app);
+      if (line.state() == varok::board_recovery::BoardRecoveryLine::state_complete) break;
+    }
+    if (points != SIZE_MAX) return;
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, at(way.back()));
+    Step(app);
   }
 
   // The kinds whose solution is a list of presses.
