@@ -18,6 +18,8 @@
 #include "puzzle/PuzzleSettings.h"
 #include "puzzle_rotation/PuzzleRotation.h"
 #include "puzzle_rotation/PuzzleRotationSettings.h"
+#include "restore_places/RestorePlaces.h"
+#include "restore_places/RestorePlacesSettings.h"
 #include "src/varok/Error.h"
 
 namespace varok::game::gui {
@@ -68,6 +70,12 @@ MadeMiniGame associations_game(const MiniGameMaking& making) {
           std::make_shared<associations::AssociationsSettings>(
               making.screen != nullptr ? &making.screen->control() : nullptr, making.skin_path, *making.reader,
               making.key, making.position)};
+}
+
+MadeMiniGame restore_places_game(const MiniGameMaking& making) {
+  auto settings = std::make_shared<restore_places::RestorePlacesSettings>();
+  settings->read(*making.reader, making.key);
+  return {std::make_unique<restore_places::RestorePlaces>(), settings};
 }
 
 MadeMiniGame placeholder(const MiniGameMaking& making) {
@@ -131,6 +139,7 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_match_lines) return match_lines_game(making);
   if (making.type == mini_game_combination_lock) return combination_lock_game(making);
   if (making.type == mini_game_associations) return associations_game(making);
+  if (making.type == mini_game_restore_places) return restore_places_game(making);
   return placeholder(making);
 }
 

@@ -114,7 +114,8 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
     // The kinds built so far run their own game, the others the placeholder.
     const bool built = c.type == gui::mini_game_pipe || c.type == gui::mini_game_puzzle_rotation ||
                        c.type == gui::mini_game_puzzle || c.type == gui::mini_game_match_lines ||
-                       c.type == gui::mini_game_combination_lock || c.type == gui::mini_game_associations;
+                       c.type == gui::mini_game_combination_lock || c.type == gui::mini_game_associations ||
+                       c.type == gui::mini_game_restore_places;
     EXPECT_EQ(dynamic_cast<gui::MiniGamePlaceholder*>(screen->mini_game()) == nullptr, built);
     EXPECT_EQ(Progress().level_id_curr().str(), c.level);
     EXPECT_EQ(Progress().level_action_curr_index(StrDup(c.level)), static_cast<int32_t>(c.index));

@@ -20,6 +20,8 @@
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "puzzle/Puzzle.h"
+#include "restore_places/RestorePlaces.h"
+#include "restore_places/RestorePlacesObj.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/MiniGameActions.h"
@@ -99,6 +101,8 @@ class MiniGameRun : public SoftwareGameRun {
     } else if (auto* words = dynamic_cast<varok::associations::Associations*>(screen->mini_game())) {
       if (words->settings() != nullptr) PairAnswers(app, *words, words->settings()->answers_right);
       ClickControl(app, screen->test_button());
+    } else if (auto* places = dynamic_cast<varok::restore_places::RestorePlaces*>(screen->mini_game())) {
+      PlayRestorePlaces(app, *places, true);
     } else if (IsSolvedByPresses(*screen)) {
       PlayPresses(app, SolutionPresses(*screen));
     } else if (dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game()) != nullptr) {
@@ -176,6 +180,24 @@ class MiniGameRun : public SoftwareGameRun {
         if (resting) break;
         Step(app);
       }
+    }
+  }
+
+  // Rounds of the restore places on top: each waits for the items to play, then clicks each
+  // item's place (or, not `right`, a place far from them all) and waits for the results, until
+  // the game is won or `rounds` are played.
+  void PlayRestorePlaces(varok::game::GameApp& app, varok::restore_places::RestorePlaces& game, bool right,
+                         int rounds = 4) {
+    using State = varok::restore_places::RestorePlaces::State;
+    for (int round = 0; round < rounds && !game.is_finished(); ++round) {
+      for (int i = 0; i < 100 && game.round_state() == State::showing_items; ++i) Step(app);
+      if (game.round_state() != State::placing_marks) return;
+      for (const auto& item : game.items()) {
+        const varok::math::Vector2<float> at = item->drawer().position();
+        PressAt(app, right ? MiniGamePress{static_cast<int>(at.x), static_cast<int>(at.y), false}
+                           : MiniGamePress{60, 700, false});
+      }
+      for (int i = 0; i < 100 && game.round_state() == State::showing_results; ++i) Step(app);
     }
   }
 

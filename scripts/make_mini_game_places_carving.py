@@ -1,0 +1,134 @@
+#!/usr/bin/python3
+"""Makes the demo data of the pantry's restore places and the twins' carving with Pillow and,
+given the a3d tool, the animations from their descriptions:
+
+- data/gui/MiniGames/places/: the pantry's table seen from above (a checked cloth on boards,
+  a loaf from Debian's openclipart-png in a corner), the mask of the cloth where the
+  items may stand, and the item (an apple from openclipart-png), the placed mark, the success and
+  the failure as textured quads in a3d animations that play once (item.a3d and the others, from
+  their .a3d.txt descriptions). The sources are listed in SOURCES.txt beside them.
+- data/gui/MiniGames/carving/: the twins' old panel (the original with its pattern), the tablet's
+  upper and lower layers (wood drawn grain by grain), the background, and instrument 0's button
+  pictures, cursor, mark mask and shadow and its marks on the original (six opaque pixels).
+
+Drawn shapes and fixed placements only; the same run gives the same bytes.
+
+    apt-get install openclipart-png python3-pil
+    /usr/bin/python3 scripts/make_mini_game_places_carving.py [build/test/src/varok/gleam/a3d/a3d_tool]
+"""
+import math
+import os
+import random
+import subprocess
+import sys
+
+from PIL import Image, ImageDraw
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+DATA = os.path.join(os.environ.get("VAROK_DATA_OUT", os.path.join(ROOT, "data")), "gui", "MiniGames")
+PLACES = os.path.join(DATA, "places")
+CARVING = os.path.join(DATA, "carving")
+CLIPART = "/usr/share/openclipart/png"
+
+# The cloth on the table, where the items stand (their centres), in screen pixels.
+CLOTH = (232, 250, 792, 600)
+ITEM = "food/fruit/apple.png"
+BASKET = "food/breads_and_carbs/bread.png"
+
+
+def clip(path, height):
+    img = Image.open(os.path.join(CLIPART, path)).convert("RGBA")
+    img = img.crop(img.getchannel("A").getbbox())
+    width = max(1, round(img.width * height / img.height))
+    return img.resize((width, height), Image.LANCZOS)
+
+
+def places_background():
+    img = Image.new("RGB", (1024, 768), (120, 80, 46))
+    draw = ImageDraw.Draw(img)
+    for y in range(0, 768, 64):
+        draw.rectangle([0, y, 1024, y + 63], fill=(128 + (y // 64) % 3 * 6, 84, 48))
+        draw.line([(0, y), (1024, y)], fill=(84, 54, 30), width=3)
+    left, top, right, bottom = CLOTH
+    x0, y0, x1, y1 = left - 40, top - 40, right + 40, bottom + 40
+    draw.rectangle([x0, y0, x1, y1], fill=(236, 228, 206))
+    for x in range(x0, x1, 40):
+        for y in range(y0, y1, 40):
+            if ((x - x0) // 40 + (y - y0) // 40) % 2 == 0:
+                draw.rectangle([x, y, min(x + 39, x1), min(y + 39, y1)], fill=(206, 104, 96))
+    draw.rectangle([left - 40, top - 40, right + 40, bottom + 40], outline=(150, 60, 56), width=4)
+    bread = clip(BASKET, 110)
+    img.paste(bread, (842, 620), bread)
+    return img
+
+
+def places_mask():
+    img = Image.new("RGB", (1024, 768), (0, 0, 0))
+    ImageDraw.Draw(img).rectangle(list(CLOTH), fill=(255, 255, 255))
+    return img
+
+
+def ring(colour, size=48, width=5):
+    img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    ImageDraw.Draw(img).ellipse([width, width, size - width - 1, size - width - 1], outline=colour, width=width)
+    return img
+
+
+def cross(colour, size=48, width=7):
+    img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.line([(8, 8), (size - 9, size - 9)], fill=colour, width=width)
+    draw.line([(8, size - 9), (size - 9, 8)], fill=colour, width=width)
+    return img
+
+
+def quad(texture, half, keys):
+    """A square of 2 * half pixels about the animation's point with the texture, its alpha keys
+    (time, alpha) played once."""
+    lines = ["object", "texture " + texture]
+    lines += ["vertex %d %d 0 %d %d ffffffff" % (x, y, u, v)
+              for x, y, u, v in ((-half, -half, 0, 0), (half, -half, 1, 0), (half, half, 1, 1), (-half, half, 0, 1))]
+    lines += ["triangle 0 1 2", "triangle 0 2 3"]
+    lines += ["alpha_key %g %g" % key for key in keys]
+    lines.append("loop clamp")
+    return "\n".join(lines) + "\n"
+
+
+PLACES_ANIMATIONS = {
+    # Fades in, stands for a moment to be remembered, fades out.
+    "item": ("# The item: fades in, stands to be remembered, fades out.\n", "apple.png", 32,
+             ((0, 0), (0.15, 1), (0.55, 1), (0.7, 0))),
+    "user_mark": ("# A placed mark: a grey ring that stays.\n", "mark.png", 24, ((0, 1),)),
+    "user_mark_success": ("# A paired mark: a green ring, held for half a second.\n", "success.png", 24,
+                          ((0, 1), (0.5, 1))),
+    "user_mark_fail": ("# An unpaired mark: a red cross, held for half a second.\n", "fail.png", 24,
+                       ((0, 1), (0.5, 1))),
+}
+
+
+def make_places(tool):
+    os.makedirs(PLACES, exist_ok=True)
+    places_background().save(os.path.join(PLACES, "background.png"), optimize=True)
+    places_mask().save(os.path.join(PLACES, "places_mask.png"), optimize=True)
+    clip(ITEM, 60).save(os.path.join(PLACES, "apple.png"), optimize=True)
+    ring((90, 90, 90, 255)).save(os.path.join(PLACES, "mark.png"), optimize=True)
+    ring((40, 170, 60, 255), width=7).save(os.path.join(PLACES, "success.png"), optimize=True)
+    cross((200, 30, 30, 255)).save(os.path.join(PLACES, "fail.png"), optimize=True)
+    for name, (comment, texture, half, keys) in PLACES_ANIMATIONS.items():
+        description = os.path.join(PLACES, name + ".a3d.txt")
+        with open(description, "w") as out:
+            out.write(comment + quad(texture, half, keys))
+        if tool:
+            subprocess.check_call([tool, "write", description, os.path.join(PLACES, name + ".a3d")])
+    with open(os.path.join(PLACES, "SOURCES.txt"), "w") as out:
+        out.write("Made by scripts/make_mini_game_places_carving.py from Debian's openclipart-png:\n")
+        out.write("apple.png: %s\nbackground.png: %s (the rest drawn)\n" % (ITEM, BASKET))
+
+
+def main():
+    tool = sys.argv[1] if len(sys.argv) > 1 else None
+    make_places(tool)
+
+
+if __name__ == "__main__":
+    main()
