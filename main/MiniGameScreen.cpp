@@ -187,6 +187,7 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenDat
   // A kind whose finished test cannot answer (the painter has no game) is refused here, before a
   // frame of it, the campaign's clock or a game action could run.
   game->is_finished();
+  mini_game_created(making, *game);
   game->set_input(&system.input());
   if (type == mini_game_match_lines) set_up_progress_bar();
   complete_key = type == mini_game_puzzle ? "menu/ObjectComplete" : "menu/LockOpen";

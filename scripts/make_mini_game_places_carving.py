@@ -125,9 +125,128 @@ def make_places(tool):
         out.write("apple.png: %s\nbackground.png: %s (the rest drawn)\n" % (ITEM, BASKET))
 
 
+# The carving: the original (ORIGINAL x ORIGINAL) shows the pattern of marks, the tablet is twice
+# its size; instrument 0 stamps a round hollow of MARK pixels.
+ORIGINAL = 160
+TABLET = 2 * ORIGINAL
+MARK = 15
+# Six marks about the middle of the original.
+MARKS = [(80 + round(40 * math.sin(i * math.pi / 3)), 80 - round(40 * math.cos(i * math.pi / 3))) for i in range(6)]
+
+
+def wood(size, base, seed):
+    """Boards of wood, grain by grain: streaks of a darker shade along x."""
+    rng = random.Random(seed)
+    img = Image.new("RGBA", size, base + (255,))
+    draw = ImageDraw.Draw(img)
+    for y in range(size[1]):
+        shade = rng.randint(-10, 10)
+        if y % 9 == 0:
+            shade -= 18
+        colour = tuple(max(0, min(255, c + shade)) for c in base) + (255,)
+        draw.line([(0, y), (size[0], y)], fill=colour)
+    for _ in range(size[0] * size[1] // 400):
+        x, y = rng.randrange(size[0]), rng.randrange(size[1])
+        length = rng.randint(8, 30)
+        colour = tuple(max(0, c - 30) for c in base) + (255,)
+        draw.line([(x, y), (x + length, y)], fill=colour)
+    return img
+
+
+def carving_original():
+    img = wood((ORIGINAL, ORIGINAL), (214, 176, 120), 3)
+    draw = ImageDraw.Draw(img)
+    draw.rectangle([0, 0, ORIGINAL - 1, ORIGINAL - 1], outline=(110, 70, 36, 255), width=3)
+    r = MARK / 4
+    for x, y in MARKS:
+        draw.ellipse([x - r, y - r, x + r, y + r], fill=(92, 54, 24, 255))
+    return img
+
+
+def carving_marks():
+    img = Image.new("RGBA", (ORIGINAL, ORIGINAL), (0, 0, 0, 0))
+    for x, y in MARKS:
+        img.putpixel((x, y), (0, 0, 0, 255))
+    return img
+
+
+def mark_mask():
+    img = Image.new("RGBA", (MARK, MARK), (0, 0, 0, 0))
+    c = MARK // 2
+    for y in range(MARK):
+        for x in range(MARK):
+            d = math.hypot(x - c, y - c) / (c + 0.5)
+            if d < 1:
+                img.putpixel((x, y), (0, 0, 0, int(255 * min(1.0, 1.6 * (1 - d)))))
+    return img
+
+
+def mark_shadow():
+    img = Image.new("RGBA", (MARK, MARK), (255, 255, 255, 255))
+    c = MARK // 2
+    for y in range(MARK):
+        for x in range(MARK):
+            d = math.hypot(x - c + 1, y - c + 1) / (c + 0.5)
+            if d < 1:
+                v = int(120 + 135 * d * d)
+                img.putpixel((x, y), (v, v - 10, v - 24, 255))
+    return img
+
+
+def chisel(size, colour):
+    img = Image.new("RGBA", (size, size), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    s = size / 64
+    draw.polygon([(40 * s, 6 * s), (58 * s, 24 * s), (30 * s, 52 * s), (12 * s, 34 * s)], fill=(128, 82, 40, 255))
+    draw.polygon([(12 * s, 34 * s), (30 * s, 52 * s), (14 * s, 60 * s), (4 * s, 50 * s)], fill=colour + (255,))
+    draw.line([(4 * s, 50 * s), (14 * s, 60 * s)], fill=(40, 40, 48, 255), width=max(1, round(2 * s)))
+    return img
+
+
+def button(state):
+    img = Image.new("RGBA", (64, 64), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    fill = {"normal": (236, 220, 180), "active": (255, 240, 200), "selected": (250, 214, 130)}[state]
+    draw.rounded_rectangle([1, 1, 62, 62], radius=10, fill=fill + (255,), outline=(110, 70, 36, 255), width=3)
+    img.alpha_composite(chisel(48, (180, 186, 196)), (8, 8))
+    return img
+
+
+def carving_background():
+    img = Image.new("RGB", (1024, 768), (70, 52, 40))
+    draw = ImageDraw.Draw(img)
+    for x in range(0, 1024, 96):
+        draw.rectangle([x, 0, x + 95, 768], fill=(74 + (x // 96) % 2 * 8, 54, 40))
+        draw.line([(x, 0), (x, 768)], fill=(46, 32, 24), width=3)
+    # The bench top under the panel and the tablet.
+    draw.rectangle([60, 150, 964, 640], fill=(120, 86, 54))
+    draw.rectangle([60, 150, 964, 640], outline=(60, 40, 26), width=6)
+    return img
+
+
+def make_carving():
+    os.makedirs(CARVING, exist_ok=True)
+    out = os.path.join(CARVING, "%s.png")
+    carving_background().save(out % "background", optimize=True)
+    carving_original().save(out % "original", optimize=True)
+    carving_marks().save(out % "instrument_0_marks_orig", optimize=True)
+    wood((TABLET, TABLET), (226, 190, 136), 7).save(out % "layer_upper", optimize=True)
+    wood((TABLET, TABLET), (120, 74, 36), 11).save(out % "layer_lower", optimize=True)
+    tool = os.path.join(CARVING, "Instrument_0")
+    os.makedirs(tool, exist_ok=True)
+    for state in ("normal", "active", "selected"):
+        button(state).save(os.path.join(tool, "button-%s.png" % state), optimize=True)
+    chisel(32, (200, 206, 216)).save(os.path.join(tool, "cursor.png"), optimize=True)
+    mark_mask().save(os.path.join(tool, "mark_mask.png"), optimize=True)
+    mark_shadow().save(os.path.join(tool, "mark_shadow.png"), optimize=True)
+    with open(os.path.join(CARVING, "SOURCES.txt"), "w") as f:
+        f.write("Made by scripts/make_mini_game_places_carving.py; every picture drawn, none from clip art.\n")
+
+
 def main():
     tool = sys.argv[1] if len(sys.argv) > 1 else None
     make_places(tool)
+    make_carving()
 
 
 if __name__ == "__main__":

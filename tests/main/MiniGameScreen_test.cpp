@@ -73,6 +73,7 @@ std::string DemoKeyOf(int type) {
   if (type == gui::mini_game_puzzle) return "pantry_puzzle";
   if (type == gui::mini_game_puzzle_rotation) return "orchard_rotation";
   if (type == gui::mini_game_match_lines) return "orchard_match_lines";
+  if (type == gui::mini_game_carving) return "twins_carving";
   return "pantry_places";
 }
 

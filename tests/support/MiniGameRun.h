@@ -11,6 +11,9 @@
 #include "associations/AssociationElement.h"
 #include "associations/Associations.h"
 #include "associations/AssociationsSettings.h"
+#include "carving/CarvedPointIndex.h"
+#include "carving/Carving.h"
+#include "carving/CarvingSettings.h"
 #include "combination_lock/CombinationLock.h"
 #include "combination_lock/CombinationLockRoller.h"
 #include "combination_lock/CombinationLockSettings.h"
@@ -103,6 +106,8 @@ class MiniGameRun : public SoftwareGameRun {
       ClickControl(app, screen->test_button());
     } else if (auto* places = dynamic_cast<varok::restore_places::RestorePlaces*>(screen->mini_game())) {
       PlayRestorePlaces(app, *places, true);
+    } else if (auto* carving = dynamic_cast<varok::carving::Carving*>(screen->mini_game())) {
+      CarveMarks(app, *carving, 0, carving->marks(0).size());
     } else if (IsSolvedByPresses(*screen)) {
       PlayPresses(app, SolutionPresses(*screen));
     } else if (dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game()) != nullptr) {
@@ -198,6 +203,22 @@ class MiniGameRun : public SoftwareGameRun {
                            : MiniGamePress{60, 700, false});
       }
       for (int i = 0; i < 100 && game.round_state() == State::showing_results; ++i) Step(app);
+    }
+  }
+
+  // The carving on top: the button of each instrument clicked, then marks `from` to `to` (at most
+  // its count) of it each clicked once on the tablet, where the original's mark lands.
+  void CarveMarks(varok::game::GameApp& app, varok::carving::Carving& game, size_t from, size_t to) {
+    if (game.settings() == nullptr) return;
+    for (size_t n = 0; n < game.buttons().size(); ++n) {
+      ClickControl(app, *game.buttons()[n]);
+      const std::vector<varok::carving::Point2I>& marks = game.marks(n);
+      for (size_t k = from; k < to && k < marks.size(); ++k) {
+        const varok::math::Vector2<float> scale = game.mark_scale();
+        const varok::carving::Point2I& at = game.settings()->layers_pos;
+        PressAt(app, {at.x + static_cast<int>(static_cast<float>(marks[k].x) * scale.x),
+                      at.y + static_cast<int>(static_cast<float>(marks[k].y) * scale.y), false});
+      }
     }
   }
 
