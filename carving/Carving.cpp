@@ -12,6 +12,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 
 namespace varok::carving {
@@ -21,6 +22,7 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 // A pixel of the marks' picture above this alpha is a mark.
 constexpr uint32_t kMarkAlphaAbove = 100;
+constexpr const char* kStampSound = "data//sound//game//carving//stamp";
 
 std::shared_ptr<Gleam::MemoryImage> memory_image(const std::shared_ptr<Gleam::Image>& image) {
   return std::dynamic_pointer_cast<Gleam::MemoryImage>(image);
@@ -47,6 +49,7 @@ struct Carving::Impl {
   std::shared_ptr<Gleam::MemoryImage> layer_upper;
   std::shared_ptr<Gleam::MemoryImage> layer_lower;
   std::shared_ptr<Gleam::MemoryImage> layer_shadow;
+  std::function<void(const std::string&)> sound_player;
   // The upper layer as loaded, for a fresh tablet.
   std::vector<uint32_t> upper_as_loaded;
   std::shared_ptr<Gleam::Image> original;
@@ -118,6 +121,10 @@ void Carving::Impl::stamp(const Point2I& at) {
     if (upper_changed) upper.MarkBitsChanged();
     if (shade_changed) shade.MarkBitsChanged();
   }
+  if (sound_player)
+    sound_player(kStampSound);
+  else
+    gleam::play_sound(kStampSound, false, true);
   if (settings->on_event) settings->on_event();
 }
 
@@ -284,6 +291,10 @@ void Carving::draw(Gleam::Graphics& g) {
   }
   if (const std::shared_ptr<Gleam::MemoryImage> mask = m->instrument_picture(n, "/mark_mask"))
     g.DrawImage(mask.get(), at.x - mask->Width() / 2, at.y - mask->Height() / 2);
+}
+
+void Carving::set_sound_player(std::function<void(const std::string&)> player) {
+  m->sound_player = std::move(player);
 }
 
 const CarvingSettings* Carving::settings() const { return m->settings.get(); }

@@ -4,8 +4,9 @@
 // click stamps the instrument's mark, its mask carving the upper layer open onto the lower one
 // and its shadow darkening a layer multiplied over both. The game is won when every mark of every
 // instrument has a stamp of that instrument of its own near it, and there are no stamps besides.
-// The screen's test button gives a fresh tablet for a new try.
+// The screen's test button gives a fresh tablet for a new try. Each stamp is heard.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ class Carving : public gleam::MiniGameBase {
   const std::vector<std::shared_ptr<gleam::ImageTextPushButton>>& buttons() const;
   // Tablet pixels per pixel of the original, along each axis.
   math::Vector2<float> mark_scale() const;
+  // Plays the game's sounds by path (once, silent when missing) unless a test listens instead.
+  void set_sound_player(std::function<void(const std::string&)> player);
   // The tablet's rectangle on the screen.
   math::Rect2<int> tablet() const;
 

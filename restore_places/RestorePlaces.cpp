@@ -16,6 +16,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/TextSpot.h"
 #include "src/varok/gleam/a3d/Animation.h"
 
@@ -24,6 +25,10 @@ namespace varok::restore_places {
 namespace {
 
 namespace matching = game::lib::maximum_bipartite_matching;
+
+constexpr const char* kMarkSound = "data//sound//game//restore_places//mark";
+constexpr const char* kSuccessSound = "data//sound//game//restore_places//round_success";
+constexpr const char* kFailSound = "data//sound//game//restore_places//round_fail";
 
 float random_in_range(float a, float b) { return a + game::lib::random_unit() * (b - a); }
 
@@ -53,7 +58,14 @@ struct RestorePlaces::Impl {
   uint32_t tries = 0;
   uint32_t successes = 0;
   gleam::TextSpot tries_text;
+  std::function<void(const std::string&)> sound_player;
 
+  void play(const char* sound) const {
+    if (sound_player)
+      sound_player(sound);
+    else
+      gleam::play_sound(sound, false, true);
+  }
   void set_state_show_items();
   void check_marks();
   void require_finite(const char* name, const char* what);
@@ -101,6 +113,7 @@ void RestorePlaces::Impl::check_marks() {
   if (success) ++successes;
   for (const auto& object : objects) object->on_checked();
   for (size_t j = 0; j < user_marks.size(); ++j) user_marks[j]->set_result(paired[j]);
+  play(success ? kSuccessSound : kFailSound);
   state = successes >= settings->iterations_success_need ? showing_win : showing_results;
 }
 
@@ -219,7 +232,10 @@ void RestorePlaces::on_select_press() {
   mark->drawer().set_position_point({static_cast<float>(at.x), static_cast<float>(at.y)});
   m->objects.push_back(mark);
   m->user_marks.push_back(std::move(mark));
-  if (m->user_marks.size() == m->items.size()) m->check_marks();
+  if (m->user_marks.size() == m->items.size())
+    m->check_marks();
+  else
+    m->play(kMarkSound);
 }
 
 const RestorePlacesSettings* RestorePlaces::settings() const { return m->settings.get(); }
@@ -230,5 +246,8 @@ uint32_t RestorePlaces::tries() const { return m->tries; }
 uint32_t RestorePlaces::successes() const { return m->successes; }
 const gleam::TextSpot& RestorePlaces::tries_text() const { return m->tries_text; }
 const game::lib::UniversalDrawer& RestorePlaces::background() const { return m->background; }
+void RestorePlaces::set_sound_player(std::function<void(const std::string&)> player) {
+  m->sound_player = std::move(player);
+}
 
 }  // namespace varok::restore_places

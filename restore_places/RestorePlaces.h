@@ -4,8 +4,9 @@
 // item where it stood. Once the last mark is set, marks are paired with items by a maximum
 // matching over the pairs within the permissible distance: a paired mark plays its success, any
 // other its failure. A round in which every item is paired is a success; enough successes win,
-// otherwise a new round shows the items at new places.
+// otherwise a new round shows the items at new places. A mark set and a round's result are heard.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,8 @@ class RestorePlaces : public gleam::MiniGameBase {
   uint32_t tries() const;
   uint32_t successes() const;
   const gleam::TextSpot& tries_text() const;
+  // Plays the game's sounds by path (once, silent when missing) unless a test listens instead.
+  void set_sound_player(std::function<void(const std::string&)> player);
   const game::lib::UniversalDrawer& background() const;
 
  protected:

@@ -11,9 +11,12 @@ given the a3d tool, the animations from their descriptions:
   upper and lower layers (wood drawn grain by grain), the background, and instrument 0's button
   pictures, cursor, mark mask and shadow and its marks on the original (six opaque pixels).
 
+- data/sound/game/restore_places/ and data/sound/game/carving/: a mark set, a round won and lost,
+  and a stamp, synthesised by sox.
+
 Drawn shapes and fixed placements only; the same run gives the same bytes.
 
-    apt-get install openclipart-png python3-pil
+    apt-get install openclipart-png python3-pil sox
     /usr/bin/python3 scripts/make_mini_game_places_carving.py [build/test/src/varok/gleam/a3d/a3d_tool]
 """
 import math
@@ -243,10 +246,28 @@ def make_carving():
         f.write("Made by scripts/make_mini_game_places_carving.py; every picture drawn, none from clip art.\n")
 
 
+# Sounds synthesised by sox: (folder under data/sound/game, name, sox synth arguments).
+SOUNDS = [
+    ("restore_places", "mark", "synth 0.1 pluck 523 fade 0 0.1 0.06 vol 0.6"),
+    ("restore_places", "round_success", "synth 0.45 pluck 659 pluck 988 delay 0 0.1 remix - fade 0 0.45 0.25 vol 0.6"),
+    ("restore_places", "round_fail", "synth 0.3 sine 180 sine 150 delay 0 0.1 remix - fade 0 0.3 0.2 vol 0.6"),
+    ("carving", "stamp", "synth 0.09 brownnoise lowpass 1800 fade 0 0.09 0.07 vol 0.8"),
+]
+
+
+def make_sounds():
+    root = os.path.join(os.environ.get("VAROK_DATA_OUT", os.path.join(ROOT, "data")), "sound", "game")
+    for folder, name, synth in SOUNDS:
+        os.makedirs(os.path.join(root, folder), exist_ok=True)
+        subprocess.check_call(["sox", "-R", "-n", "-r", "22050", "-c", "1", "-C", "3",
+                               os.path.join(root, folder, name + ".ogg")] + synth.split())
+
+
 def main():
     tool = sys.argv[1] if len(sys.argv) > 1 else None
     make_places(tool)
     make_carving()
+    make_sounds()
 
 
 if __name__ == "__main__":

@@ -258,12 +258,18 @@ TEST(CarvingTest, MarksAreCarvedOnlyWhenAMatchingCoversThemAll) {
 
 // The game won by one stamp per mark with the right instrument; a stamp with the wrong instrument
 // counts for none; a click outside the tablet or twice on one point stamps nothing; the test
-// button's fresh tablet lets a spoilt try start again.
+// button's fresh tablet lets a spoilt try start again. Each stamp is heard and counts as activity.
 TEST(CarvingTest, StampsWinTheGameAndAFreshTabletUndoesThem) {
   CarvingGame t;
   t.create();
+  int stamps_heard = 0;
+  t.game->set_sound_player([&stamps_heard](const std::string& path) {
+    EXPECT_EQ(path, "data//sound//game//carving//stamp");
+    ++stamps_heard;
+  });
   for (const Point2I& mark : kMarks0) t.stamp(CarvingGame::at_mark(mark));
   EXPECT_EQ(t.events, 3);
+  EXPECT_EQ(stamps_heard, 3) << "each stamp is heard";
   EXPECT_FALSE(t.game->is_finished()) << "instrument 1's mark is still uncarved";
   t.stamp(CarvingGame::at_mark(kMarks1[0]));
   EXPECT_EQ(t.game->carved(0).size(), 4u) << "instrument 0's stamp";
@@ -280,6 +286,7 @@ TEST(CarvingTest, StampsWinTheGameAndAFreshTabletUndoesThem) {
   t.stamp({kTabletW, 5});
   t.stamp({5, kTabletH});
   EXPECT_EQ(t.game->carved(0).size(), 3u) << "outside the tablet";
+  EXPECT_EQ(stamps_heard, 7) << "nothing heard for a click that stamps nothing";
   t.game->select_instrument(1);
   t.stamp(CarvingGame::at_mark(kMarks0[0]));
   EXPECT_EQ(t.game->carved(1).size(), 1u) << "the same point with another instrument";

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -121,11 +122,13 @@ TEST(RestorePlacesTest, PairsMarksWithItemsByAMaximumMatching) {
 // A round: the items appear in the box and play; their places clicked, every mark succeeds; the
 // tries text counts it; after the results a new round places the items anew. Clicks far away fail
 // a round: the tries grow, the successes do not. The second success wins once its marks have
-// played.
+// played. Each mark but the last is heard, then the round's result.
 TEST(RestorePlacesTest, RoundsSucceedAndFailUntilTheWin) {
   platform::srand(3);
   PlacesGame t;
   t.create();
+  std::vector<std::string> heard;
+  t.game.set_sound_player([&heard](const std::string& path) { heard.push_back(path.substr(path.rfind('/') + 1)); });
   EXPECT_EQ(t.game.round_state(), RestorePlaces::showing_items);
   const std::vector<V> first = item_places(t.game);
   ASSERT_EQ(first.size(), 3u);
@@ -146,6 +149,7 @@ TEST(RestorePlacesTest, RoundsSucceedAndFailUntilTheWin) {
   EXPECT_EQ(t.game.round_state(), RestorePlaces::showing_results);
   EXPECT_EQ(t.game.tries(), 1u);
   EXPECT_EQ(t.game.successes(), 1u);
+  EXPECT_EQ(heard, (std::vector<std::string>{"mark", "mark", "round_success"}));
   for (const auto& mark : t.game.user_marks()) {
     EXPECT_EQ(mark->mark_state(), 2);
     EXPECT_TRUE(mark->paired());
@@ -165,6 +169,7 @@ TEST(RestorePlacesTest, RoundsSucceedAndFailUntilTheWin) {
   EXPECT_EQ(t.game.tries(), 2u);
   EXPECT_EQ(t.game.successes(), 1u);
   for (const auto& mark : t.game.user_marks()) EXPECT_FALSE(mark->paired());
+  EXPECT_EQ(heard.back(), "round_fail");
   t.step_until_not(RestorePlaces::showing_results);
 
   t.step_until_not(RestorePlaces::showing_items);
