@@ -1,7 +1,7 @@
 // The carving's completion test as the screen asks it every frame: 50 marks of a pattern, each
-// with a stamp near it and the marks close enough that most stamps lie near two or three of
-// them. Beside it, Boost.Graph's edmonds_maximum_cardinality_matching on the same graph of marks
-// and stamps (built once; the matching alone is timed), and our matching on that graph alone.
+// with a stamp near it and the marks close enough that a stamp lies near two of them on average
+// (112 pairs). Beside it, Boost.Graph's edmonds_maximum_cardinality_matching on the same graph
+// of marks and stamps (built once; the matching alone is timed), and our matching on it alone.
 #include <benchmark/benchmark.h>
 
 #include <boost/graph/adjacency_list.hpp>
@@ -23,11 +23,11 @@ constexpr int kMarks = 50;
 constexpr float kReach = 6;
 const varok::math::Vector2<float> kScale{2, 2};
 
-// Marks 5 original pixels apart in rows of ten (10 tablet pixels: a stamp between two reaches
+// Marks 4 original pixels apart in rows of ten (8 tablet pixels: a stamp between two reaches
 // both), and one stamp per mark, shifted a little, inserted in a scrambled order.
 struct Pattern {
   Pattern() {
-    for (int k = 0; k < kMarks; ++k) marks.push_back({10 + 5 * (k % 10), 10 + 5 * (k / 10)});
+    for (int k = 0; k < kMarks; ++k) marks.push_back({10 + 4 * (k % 10), 10 + 4 * (k / 10)});
     uint32_t state = 12345;
     auto next = [&state] {
       state = state * 214013u + 2531011u;
