@@ -155,7 +155,8 @@ void Carving::create(std::shared_ptr<gleam::MiniGameSettingsBase> given,
   using game::gui::MiniGameSettingsError;
   const std::string dir_key = s.key + "/@graphics_dir";
   m->original = m->resources.image(s.original_path());
-  if (!m->original) throw MiniGameSettingsError("The original " + s.original_path() + " cannot be loaded", dir_key, s.graphics_dir);
+  if (!m->original)
+    throw MiniGameSettingsError("The original " + s.original_path() + " cannot be loaded", dir_key, s.graphics_dir);
   // The tablet is the upper layer: without it there is nothing to carve or to size it by.
   m->layer_upper = memory_image(m->resources.image(s.layer_upper_path()));
   m->layer_lower = memory_image(m->resources.image(s.layer_lower_path()));

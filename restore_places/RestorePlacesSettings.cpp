@@ -35,8 +35,8 @@ void RestorePlacesSettings::read(const gleam::XmlAttributesReader& reader, const
   items_box = {};
   if (reader.exists(key + "/items_box/@position")) {
     const math::Vector2<float> at = point(reader, key + "/items_box/@position");
-    const math::Vector2<float> size =
-        reader.exists(key + "/items_box/@dimensions") ? point(reader, key + "/items_box/@dimensions") : math::Vector2<float>{};
+    const std::string dimensions_key = key + "/items_box/@dimensions";
+    const math::Vector2<float> size = reader.exists(dimensions_key) ? point(reader, dimensions_key) : math::Vector2<float>{};
     items_box = {at.x, at.y, at.x + size.x, at.y + size.y};
   }
   items_positions_mask = attr_string(reader, key + "/@items_positions_mask");

@@ -35,7 +35,8 @@ struct Pattern {
     };
     std::vector<int> order(kMarks);
     for (int k = 0; k < kMarks; ++k) order[static_cast<size_t>(k)] = k;
-    for (int k = kMarks - 1; k > 0; --k) std::swap(order[static_cast<size_t>(k)], order[next() % static_cast<uint32_t>(k + 1)]);
+    for (int k = kMarks - 1; k > 0; --k)
+      std::swap(order[static_cast<size_t>(k)], order[next() % static_cast<uint32_t>(k + 1)]);
     for (int n = 0; n < kMarks; ++n) {
       const Point2I& m = marks[static_cast<size_t>(order[static_cast<size_t>(n)])];
       const int x = 2 * m.x + static_cast<int>(next() % 9) - 4;
@@ -91,7 +92,8 @@ void BM_BoostEdmondsOnTheSameGraph(benchmark::State& state) {
   const Pattern pattern;
   using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS>;
   Graph graph(2 * kMarks);
-  for (const auto& [mark, stamp] : pattern.edges) boost::add_edge(static_cast<size_t>(mark), static_cast<size_t>(kMarks + stamp), graph);
+  for (const auto& [mark, stamp] : pattern.edges)
+    boost::add_edge(static_cast<size_t>(mark), static_cast<size_t>(kMarks + stamp), graph);
   std::vector<boost::graph_traits<Graph>::vertex_descriptor> mate(2 * kMarks);
   size_t size = 0;
   for (auto _ : state) {
