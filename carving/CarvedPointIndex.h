@@ -39,7 +39,7 @@ class CarvedPointIndex {
   int32_t m_tallest = 0;
 };
 
-// Whether every mark (in the original's coordinates, scaled by `scale` onto the tablet) has its
+// Whether every mark (in the pattern picture's coordinates, scaled by `scale` onto the tablet) has its
 // own stamp within `reach` along each axis, and there are as many stamps as marks: a maximum
 // matching of marks with stamps covers every mark.
 bool marks_carved(const std::vector<Point2I>& marks, const CarvedPointIndex& stamps, math::Vector2<float> scale,

@@ -156,7 +156,7 @@ void Carving::create(std::shared_ptr<gleam::MiniGameSettingsBase> given,
   const std::string dir_key = s.key + "/@graphics_dir";
   m->original = m->resources.image(s.original_path());
   if (!m->original)
-    throw MiniGameSettingsError("The original " + s.original_path() + " cannot be loaded", dir_key, s.graphics_dir);
+    throw MiniGameSettingsError("The pattern picture " + s.original_path() + " cannot be loaded", dir_key, s.graphics_dir);
   // The tablet is the upper layer: without it there is nothing to carve or to size it by.
   m->layer_upper = memory_image(m->resources.image(s.layer_upper_path()));
   m->layer_lower = memory_image(m->resources.image(s.layer_lower_path()));
@@ -221,7 +221,7 @@ void Carving::select_instrument(int n) { m->instrument = n; }
 
 math::Vector2<float> Carving::mark_scale() const {
   if (!m->layer_upper || !m->original) return {1, 1};
-  // An empty original scales by the tablet itself rather than divide by 0.
+  // An empty pattern picture scales by the tablet itself rather than divide by 0.
   return {static_cast<float>(m->layer_upper->Width()) / static_cast<float>(std::max(1, m->original->Width())),
           static_cast<float>(m->layer_upper->Height()) / static_cast<float>(std::max(1, m->original->Height()))};
 }

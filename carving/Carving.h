@@ -1,5 +1,5 @@
 #pragma once
-// Carving (mini-game type 11): an original picture shows a pattern of marks; beside it a tablet
+// Carving (mini-game type 11): a pattern picture shows its marks; beside it a tablet
 // of two layers. The player picks an instrument by its button and clicks on the tablet: each
 // click stamps the instrument's mark, its mask carving the upper layer open onto the lower one
 // and its shadow darkening a layer multiplied over both. The game is won when every mark of every
@@ -36,11 +36,11 @@ class Carving : public gleam::MiniGameBase {
   // Shows the system cursor again when the game hid it.
   ~Carving() override;
 
-  // Refused with the settings' error: an original or a layer that does not load, and layers of
+  // Refused with the settings' error: a pattern picture or a layer that does not load, and layers of
   // two sizes (the tablet's size is the upper layer's).
   void create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
               std::shared_ptr<gleam::MiniGamePrecomputeDataBase> precomputed) override;
-  // The background, the original, the lower and upper layers, the shadow multiplied over them;
+  // The background, the pattern picture, the lower and upper layers, the shadow multiplied over them;
   // over the tablet, while the screen is on top, the instrument's cursor and mark.
   void draw(Gleam::Graphics& g) override;
   bool is_finished() override;
@@ -61,7 +61,7 @@ class Carving : public gleam::MiniGameBase {
   const CarvedPointIndex& carved(size_t instrument) const;
   const std::vector<Point2I>& marks(size_t instrument) const;
   const std::vector<std::shared_ptr<gleam::ImageTextPushButton>>& buttons() const;
-  // Tablet pixels per pixel of the original, along each axis.
+  // Tablet pixels per pixel of the pattern picture, along each axis.
   math::Vector2<float> mark_scale() const;
   // Plays the game's sounds by path (once, silent when missing) unless a test listens instead.
   void set_sound_player(std::function<void(const std::string&)> player);

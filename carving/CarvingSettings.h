@@ -1,6 +1,6 @@
 #pragma once
 // What the carving game reads from the mini-games document under its key: its pictures' folder
-// and layers, where the tablet and the original lie, the instruments, and how far a stamp may lie
+// and layers, where the tablet and the pattern picture lie, the instruments, and how far a stamp may lie
 // from its mark; and what the screen gives it: the mouse, whether it is on top, and the system
 // cursor's switch. A value the game cannot be played with raises the settings' error
 // (Core/MiniGamesXml.h), which names the key and the text.

@@ -7,9 +7,9 @@ given the a3d tool, the animations from their descriptions:
   items may stand, and the item (an apple from openclipart-png), the placed mark, the success and
   the failure as textured quads in a3d animations that play once (item.a3d and the others, from
   their .a3d.txt descriptions). The sources are listed in SOURCES.txt beside them.
-- data/gui/MiniGames/carving/: the twins' old panel (the original with its pattern), the tablet's
+- data/gui/MiniGames/carving/: the twins' old panel (the pattern picture), the tablet's
   upper and lower layers (wood drawn grain by grain), the background, and instrument 0's button
-  pictures, cursor, mark mask and shadow and its marks on the original (six opaque pixels).
+  pictures, cursor, mark mask and shadow and its marks on the pattern picture (six opaque pixels).
 
 - data/sound/game/restore_places/ and data/sound/game/carving/: a mark set, a round won and lost,
   and a stamp, synthesised by sox.
@@ -128,12 +128,12 @@ def make_places(tool):
         out.write("apple.png: %s\nbackground.png: %s (the rest drawn)\n" % (ITEM, BASKET))
 
 
-# The carving: the original (ORIGINAL x ORIGINAL) shows the pattern of marks, the tablet is twice
+# The carving: the pattern picture (ORIGINAL x ORIGINAL) shows the pattern of marks, the tablet is twice
 # its size; instrument 0 stamps a round hollow of MARK pixels.
 ORIGINAL = 160
 TABLET = 2 * ORIGINAL
 MARK = 15
-# Six marks about the middle of the original.
+# Six marks about the middle of the pattern picture.
 MARKS = [(80 + round(40 * math.sin(i * math.pi / 3)), 80 - round(40 * math.cos(i * math.pi / 3))) for i in range(6)]
 
 

@@ -23,7 +23,7 @@ constexpr int kMarks = 50;
 constexpr float kReach = 6;
 const varok::math::Vector2<float> kScale{2, 2};
 
-// Marks 4 original pixels apart in rows of ten (8 tablet pixels: a stamp between two reaches
+// Marks 4 pattern pixels apart in rows of ten (8 tablet pixels: a stamp between two reaches
 // both), and one stamp per mark, shifted a little, inserted in a scrambled order.
 struct Pattern {
   Pattern() {

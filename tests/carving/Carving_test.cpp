@@ -1,5 +1,5 @@
-// Carving over a document and pictures of the test's own: a tablet of 40 x 30 beside an original
-// of twice its size, two instruments with a 5 x 5 mark. The settings and what they refuse, the
+// Carving over a document and pictures of the test's own: a tablet of 40 x 30 beside a pattern
+// picture of twice its size, two instruments with a 5 x 5 mark. The settings and what they refuse, the
 // stamps' index order, the completion test, one stamp's pixels against a golden picture, the
 // fresh tablet, the cursor, and random play.
 #include "carving/Carving.h"
@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kTabletW = 40, kTabletH = 30;
 constexpr Point2I kLayersPos{100, 50};
-// Marks on the original (80 x 60): instrument 0's three, instrument 1's one.
+// Marks on the pattern picture (80 x 60): instrument 0's three, instrument 1's one.
 const std::vector<Point2I> kMarks0 = {{10, 10}, {14, 10}, {60, 40}};
 const std::vector<Point2I> kMarks1 = {{30, 50}};
 
@@ -129,7 +129,7 @@ struct CarvingGame {
     game->select_press();
     game->select_release();
   }
-  // The tablet point where a mark of the original lands.
+  // The tablet point where a mark of the pattern picture lands.
   static Point2I at_mark(Point2I mark) { return {mark.x / 2, mark.y / 2}; }
 
   testing_support::TempFolder folder;
@@ -244,7 +244,7 @@ TEST(CarvingTest, MarksAreCarvedOnlyWhenAMatchingCoversThemAll) {
       {"both stamps near the first mark only", {{10, 10}, {20, 10}}, {{9, 10}, {11, 10}}, {1, 1}, false},
       {"the reach is a box, its far edge open", {{10, 10}}, {{12, 8}}, {1, 1}, false},
       {"inside the box", {{10, 10}}, {{11, 8}}, {1, 1}, true},
-      {"an original twice the tablet: half the coordinates", {{20, 40}}, {{10, 20}}, {0.5f, 0.5f}, true},
+      {"a pattern picture twice the tablet: half the coordinates", {{20, 40}}, {{10, 20}}, {0.5f, 0.5f}, true},
       {"no marks, no stamps", {}, {}, {1, 1}, true},
   };
   for (const auto& c : cases) {

@@ -207,7 +207,7 @@ class MiniGameRun : public SoftwareGameRun {
   }
 
   // The carving on top: the button of each instrument clicked, then marks `from` to `to` (at most
-  // its count) of it each clicked once on the tablet, where the original's mark lands.
+  // its count) of it each clicked once on the tablet, where the pattern picture's mark lands.
   void CarveMarks(varok::game::GameApp& app, varok::carving::Carving& game, size_t from, size_t to) {
     if (game.settings() == nullptr) return;
     for (size_t n = 0; n < game.buttons().size(); ++n) {
