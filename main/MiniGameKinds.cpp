@@ -3,12 +3,16 @@
 #include <array>
 
 #include "Core/MiniGameType.h"
+#include "Gui/ScreenSystem.h"
 #include "associations/Associations.h"
 #include "associations/AssociationsSettings.h"
 #include "board_recovery/BoardRecovery.h"
 #include "board_recovery/BoardRecoverySettings.h"
+#include "carving/Carving.h"
+#include "carving/CarvingSettings.h"
 #include "combination_lock/CombinationLock.h"
 #include "combination_lock/CombinationLockSettings.h"
+#include "logic/CursorManager.h"
 #include "main/MiniGamePlaceholder.h"
 #include "main/MiniGameScreen.h"
 #include "match_lines/MatchLines.h"
@@ -24,6 +28,8 @@
 #include "puzzle_rotation/PuzzleRotationSettings.h"
 #include "radio/Radio.h"
 #include "radio/RadioSettings.h"
+#include "restore_places/RestorePlaces.h"
+#include "restore_places/RestorePlacesSettings.h"
 #include "src/varok/Error.h"
 #include "walk/Walk.h"
 #include "walk/WalkSettings.h"
@@ -100,6 +106,35 @@ MadeMiniGame board_recovery_game(const MiniGameMaking& making) {
           std::make_shared<board_recovery::BoardRecoverySettings>(*making.reader, making.key, making.position)};
 }
 
+MadeMiniGame restore_places_game(const MiniGameMaking& making) {
+  auto settings = std::make_shared<restore_places::RestorePlacesSettings>();
+  settings->read(*making.reader, making.key);
+  return {std::make_unique<restore_places::RestorePlaces>(), settings};
+}
+
+MadeMiniGame carving_game(const MiniGameMaking& making) {
+  MiniGameScreen* screen = making.screen;
+  // The system cursor through the screen system's cursor manager; without a screen (a test of
+  // the kinds) there is none to switch.
+  auto* system = screen != nullptr ? dynamic_cast<ScreenSystem*>(&screen->system()) : nullptr;
+  std::function<bool()> shown;
+  std::function<void(bool)> show;
+  if (system != nullptr) {
+    shown = [system] { return system->cursor_manager().is_system_cursor_shown(); };
+    show = [system](bool on) {
+      if (on)
+        system->cursor_manager().show_system_cursor();
+      else
+        system->cursor_manager().hide_system_cursor();
+    };
+  }
+  std::function<bool()> on_top;
+  if (screen != nullptr) on_top = [screen] { return screen->system().top_screen() == screen; };
+  return {std::make_unique<carving::Carving>(),
+          std::make_shared<carving::CarvingSettings>(*making.reader, making.key, std::move(on_top), making.position,
+                                                     std::move(shown), std::move(show))};
+}
+
 MadeMiniGame placeholder(const MiniGameMaking& making) {
   return {std::make_unique<MiniGamePlaceholder>(),
           std::make_shared<MiniGamePlaceholderSettings>(making.type, making.key, making.events)};
@@ -165,12 +200,21 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_walk) return walk_game(making);
   if (making.type == mini_game_radio) return radio_game(making);
   if (making.type == mini_game_board_recovery) return board_recovery_game(making);
+  if (making.type == mini_game_restore_places) return restore_places_game(making);
+  if (making.type == mini_game_carving) return carving_game(making);
   return placeholder(making);
+}
+
+void mini_game_created(const MiniGameMaking& making, gleam::MiniGameBase& game) {
+  if (auto* carving = dynamic_cast<carving::Carving*>(&game); carving != nullptr && making.screen != nullptr)
+    carving->make_instruments_ui(making.screen->control(), making.skin_path);
 }
 
 void check_mini_game(gleam::MiniGameBase& game) {
   if (auto* lock = dynamic_cast<combination_lock::CombinationLock*>(&game)) lock->check_code();
   if (auto* words = dynamic_cast<associations::Associations*>(&game)) words->check_answers();
+  // A stray stamp would leave the tablet unwinnable: the button gives a fresh one.
+  if (auto* carving = dynamic_cast<carving::Carving*>(&game)) carving->restore_tablet();
 }
 
 ScopedMiniGameKind::ScopedMiniGameKind(int type, MiniGameKindMaker maker) : m_type(type) {

@@ -64,8 +64,11 @@ using MiniGameKindMaker = std::function<MadeMiniGame(const MiniGameMaking& makin
 // raises MiniGameSettingsError.
 MadeMiniGame make_mini_game_kind(const MiniGameMaking& making);
 
+// What a kind builds on the screen once it is created (the carving's instrument buttons).
+void mini_game_created(const MiniGameMaking& making, gleam::MiniGameBase& game);
+
 // The screen's check button: the kinds that have a check (the combination lock's code, the
-// associations' pairs) run it; the others do nothing.
+// associations' pairs) run it, the carving gives a fresh tablet; the others do nothing.
 void check_mini_game(gleam::MiniGameBase& game);
 
 // Puts a kind of the test's own in a type's place while it lives.

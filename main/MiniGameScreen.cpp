@@ -191,6 +191,7 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenDat
   // A kind whose finished test cannot answer (the painter has no game) is refused here, before a
   // frame of it, the campaign's clock or a game action could run.
   game->is_finished();
+  mini_game_created(making, *game);
   game->set_input(&system.input());
   if (auto* radio_game = dynamic_cast<radio::Radio*>(game.get()))
     radio_controls = std::make_unique<radio::RadioControls>(root, *radio_game, skin_path);

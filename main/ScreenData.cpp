@@ -13,6 +13,8 @@
 #include "main/GameScreen.h"
 #include "puzzle/PuzzlePrecomputeData.h"
 #include "puzzle/PuzzleSettings.h"
+#include "restore_places/RestorePlacesPrecomputeData.h"
+#include "restore_places/RestorePlacesSettings.h"
 #include "Core/Session.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -31,8 +33,8 @@ namespace {
 constexpr const char* kTalkersFolder = "data/Gui/talkers/";
 constexpr const char* kMiniGameCommonGroup = "menu/MiniGameScreen";
 
-// Stands in for the precomputed data of the pipe move and restore places until those kinds are
-// built: empty, and its load has nothing to compute.
+// Stands in for the precomputed data of the pipe move until that kind is built: empty, and its
+// load has nothing to compute.
 class EmptyPrecomputeData : public gleam::MiniGamePrecomputeDataBase {
  public:
   void load(gleam::MiniGameSettingsBase& /*settings*/) override {}
@@ -184,7 +186,17 @@ void PipeMoveScreenData::load() {
 }
 void RestorePlacesScreenData::load() {
   MiniGameBasicScreenData::load();
-  precompute(*this);
+  if (precompute_data) return;
+  auto data = std::make_shared<restore_places::RestorePlacesPrecomputeData>();
+  restore_places::RestorePlacesSettings settings;
+  try {
+    settings.read(mini_games_xml(), key);
+    data->load(settings);
+  } catch (const MiniGameSettingsError&) {
+    // The data stays empty: the screen reads the settings again when it is built and reports
+    // them there, on the main thread, with the action left open.
+  }
+  precompute_data = std::move(data);
 }
 
 std::shared_ptr<MiniGameBasicScreenData> make_mini_game_screen_data(int32_t mini_game_type, const std::string& key) {

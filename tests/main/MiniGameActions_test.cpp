@@ -112,18 +112,21 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
     EXPECT_EQ(screen->mini_game_type(), c.type);
     EXPECT_EQ(screen->key(), c.key);
     // The jigsaw's pieces scatter to the screen's edges, so its close button lies apart; the lock
-    // and the associations place their check buttons on screens of their own.
+    // and the associations place their check buttons on screens of their own, the carving its
+    // instruments and its fresh tablet's button.
     EXPECT_EQ(screen->skin_path(), c.type == gui::mini_game_puzzle             ? "menu/PuzzleScreen"
                                    : c.type == gui::mini_game_combination_lock ? "menu/LockScreen"
                                    : c.type == gui::mini_game_associations     ? "menu/AssociationsScreen"
                                    : c.type == gui::mini_game_radio            ? "menu/RadioScreen"
+                                   : c.type == gui::mini_game_carving          ? "menu/CarvingScreen"
                                                                                : "menu/MiniGameScreen");
     // The kinds built so far run their own game, the others the placeholder.
     const bool built = c.type == gui::mini_game_pipe || c.type == gui::mini_game_puzzle_rotation ||
                        c.type == gui::mini_game_puzzle || c.type == gui::mini_game_match_lines ||
                        c.type == gui::mini_game_combination_lock || c.type == gui::mini_game_associations ||
                        c.type == gui::mini_game_pick_lock || c.type == gui::mini_game_walk ||
-                       c.type == gui::mini_game_radio || c.type == gui::mini_game_board_recovery;
+                       c.type == gui::mini_game_radio || c.type == gui::mini_game_board_recovery ||
+                       c.type == gui::mini_game_restore_places || c.type == gui::mini_game_carving;
     EXPECT_EQ(dynamic_cast<gui::MiniGamePlaceholder*>(screen->mini_game()) == nullptr, built);
     EXPECT_EQ(Progress().level_id_curr().str(), c.level);
     EXPECT_EQ(Progress().level_action_curr_index(StrDup(c.level)), static_cast<int32_t>(c.index));

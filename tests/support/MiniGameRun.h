@@ -17,10 +17,13 @@
 #include "associations/AssociationsSettings.h"
 #include "board_recovery/BoardRecovery.h"
 #include "board_recovery/BoardRecoveryLine.h"
-#include "framework/graphics/MemoryImage.h"
+#include "carving/CarvedPointIndex.h"
+#include "carving/Carving.h"
+#include "carving/CarvingSettings.h"
 #include "combination_lock/CombinationLock.h"
 #include "combination_lock/CombinationLockRoller.h"
 #include "combination_lock/CombinationLockSettings.h"
+#include "framework/graphics/MemoryImage.h"
 #include "main/EmptyScreen.h"
 #include "main/MiniGamePlaceholder.h"
 #include "main/MiniGameScreen.h"
@@ -34,6 +37,8 @@
 #include "radio/Radio.h"
 #include "radio/RadioControls.h"
 #include "radio/RadioSettings.h"
+#include "restore_places/RestorePlaces.h"
+#include "restore_places/RestorePlacesObj.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/MiniGameActions.h"
@@ -121,6 +126,10 @@ class MiniGameRun : public SoftwareGameRun {
       if (radio->settings() != nullptr) SendOnRadio(app, *screen, RadioCode(*radio, radio->settings()->message));
     } else if (auto* board = dynamic_cast<varok::board_recovery::BoardRecovery*>(screen->mini_game())) {
       for (const auto& line : board->lines()) TraceBoardLine(app, *screen, *line);
+    } else if (auto* places = dynamic_cast<varok::restore_places::RestorePlaces*>(screen->mini_game())) {
+      PlayRestorePlaces(app, *places, true);
+    } else if (auto* carving = dynamic_cast<varok::carving::Carving*>(screen->mini_game())) {
+      CarveMarks(app, *carving, 0, carving->marks(0).size());
     } else if (IsSolvedByPresses(*screen)) {
       PlayPresses(app, SolutionPresses(*screen));
     } else if (dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game()) != nullptr) {
@@ -390,6 +399,40 @@ class MiniGameRun : public SoftwareGameRun {
     if (points != SIZE_MAX) return;
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, at(way.back()));
     Step(app);
+  }
+
+  // Rounds of the restore places on top: each waits for the items to play, then clicks each
+  // item's place (or, not `right`, a place far from them all) and waits for the results, until
+  // the game is won or `rounds` are played.
+  void PlayRestorePlaces(varok::game::GameApp& app, varok::restore_places::RestorePlaces& game, bool right,
+                         int rounds = 4) {
+    using State = varok::restore_places::RestorePlaces::State;
+    for (int round = 0; round < rounds && !game.is_finished(); ++round) {
+      for (int i = 0; i < 100 && game.round_state() == State::showing_items; ++i) Step(app);
+      if (game.round_state() != State::placing_marks) return;
+      for (const auto& item : game.items()) {
+        const varok::math::Vector2<float> at = item->drawer().position();
+        PressAt(app, right ? MiniGamePress{static_cast<int>(at.x), static_cast<int>(at.y), false}
+                           : MiniGamePress{60, 700, false});
+      }
+      for (int i = 0; i < 100 && game.round_state() == State::showing_results; ++i) Step(app);
+    }
+  }
+
+  // The carving on top: the button of each instrument clicked, then marks `from` to `to` (at most
+  // its count) of it each clicked once on the tablet, where the pattern picture's mark lands.
+  void CarveMarks(varok::game::GameApp& app, varok::carving::Carving& game, size_t from, size_t to) {
+    if (game.settings() == nullptr) return;
+    for (size_t n = 0; n < game.buttons().size(); ++n) {
+      ClickControl(app, *game.buttons()[n]);
+      const std::vector<varok::carving::Point2I>& marks = game.marks(n);
+      for (size_t k = from; k < to && k < marks.size(); ++k) {
+        const varok::math::Vector2<float> scale = game.mark_scale();
+        const varok::carving::Point2I& at = game.settings()->layers_pos;
+        PressAt(app, {at.x + static_cast<int>(static_cast<float>(marks[k].x) * scale.x),
+                      at.y + static_cast<int>(static_cast<float>(marks[k].y) * scale.y), false});
+      }
+    }
   }
 
   // The kinds whose solution is a list of presses.
