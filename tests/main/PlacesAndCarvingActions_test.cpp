@@ -52,8 +52,8 @@ using varok::restore_places::RestorePlaces;
 
 using varok::carving::Carving;
 
-constexpr const char* kPantry = "1;0";
-constexpr const char* kTwins = "2;1";
+constexpr const char* kPlacesLevel = "1;0";
+constexpr const char* kCarvingLevel = "2;1";
 constexpr unsigned kPlacesSeed = 5;
 
 class PlacesAndCarvingActionsTest : public testing_support::MiniGameRun {
@@ -78,11 +78,11 @@ class PlacesAndCarvingActionsTest : public testing_support::MiniGameRun {
   }
   RestorePlaces* OpenPlaces() {
     platform::srand(kPlacesSeed);
-    gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kPantry, 2);
+    gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kPlacesLevel, 2);
     return screen != nullptr ? dynamic_cast<RestorePlaces*>(screen->mini_game()) : nullptr;
   }
   Carving* OpenCarving() {
-    gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kTwins, 2);
+    gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kCarvingLevel, 2);
     return screen != nullptr ? dynamic_cast<Carving*>(screen->mini_game()) : nullptr;
   }
   void MoveMouse(int x, int y) {
@@ -126,10 +126,10 @@ TEST_F(PlacesAndCarvingActionsTest, ThePantrysPlacesRestored) {
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_EQ(game->successes(), 2u);
   EXPECT_EQ(completions, 1);
-  EXPECT_FALSE(Done(kPantry, 2));
+  EXPECT_FALSE(Done(kPlacesLevel, 2));
   ContinueFromComplete(*app, *complete);
   Step(*app, 2);
-  EXPECT_TRUE(Done(kPantry, 2));
+  EXPECT_TRUE(Done(kPlacesLevel, 2));
   for (const char* fault : {"Not exists", "cannot run", "Could not load", "EXPECT"})
     EXPECT_FALSE(log.has(fault)) << fault << "\n" << log.text();
 }
@@ -147,7 +147,7 @@ TEST_F(PlacesAndCarvingActionsTest, ThePantrysPlacesMissedStartAgainAndCloseLeav
   EXPECT_EQ(game->tries_text().text(), u"Places restored: 0 of 2");
   CloseMiniGame(*app);
   EXPECT_NE(WaitFor<gui::CampaignScreen>(*app, 60), nullptr) << TopName(*app);
-  EXPECT_FALSE(Done(kPantry, 2));
+  EXPECT_FALSE(Done(kPlacesLevel, 2));
   EXPECT_EQ(completions, 0);
 }
 
@@ -220,7 +220,7 @@ TEST_F(PlacesAndCarvingActionsTest, TheTwinsCarvingCarved) {
   EXPECT_EQ(completions, 1);
   ContinueFromComplete(*app, *complete);
   Step(*app, 2);
-  EXPECT_TRUE(Done(kTwins, 2));
+  EXPECT_TRUE(Done(kCarvingLevel, 2));
   for (const char* fault : {"Not exists", "cannot run", "Could not load", "EXPECT"})
     EXPECT_FALSE(log.has(fault)) << fault << "\n" << log.text();
 }
@@ -236,7 +236,7 @@ TEST_F(PlacesAndCarvingActionsTest, TheTwinsCarvingOneHollowShortStaysOpen) {
   EXPECT_EQ(completions, 0);
   CloseMiniGame(*app);
   EXPECT_NE(WaitFor<gui::CampaignScreen>(*app, 60), nullptr) << TopName(*app);
-  EXPECT_FALSE(Done(kTwins, 2));
+  EXPECT_FALSE(Done(kCarvingLevel, 2));
 }
 
 // Settings the game cannot be played with, in the program's own document, are reported with their
@@ -255,8 +255,8 @@ TEST_F(PlacesAndCarvingActionsTest, SettingsThatCannotBePlayedAreRefused) {
     const char* key;
     const char* reported;
   } cases[] = {
-      {kPantry, 2, gui::mini_game_restore_places, "pantry_places", "pantry_places/@items_num"},
-      {kTwins, 2, gui::mini_game_carving, "twins_carving", "twins_carving/@layer_upper_relative_path"},
+      {kPlacesLevel, 2, gui::mini_game_restore_places, "pantry_places", "pantry_places/@items_num"},
+      {kCarvingLevel, 2, gui::mini_game_carving, "twins_carving", "twins_carving/@layer_upper_relative_path"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
