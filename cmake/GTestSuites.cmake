@@ -9,7 +9,8 @@
 # an entry per test always: its tests are long and run side by side.
 #
 # Set by the include file: EXE (the binary), NAME (the target), LIST (where the listing is
-# kept between runs), WORKDIR, ENVIRONMENT and ENVIRONMENT_MODIFICATION (lists for the entries).
+# kept between runs), WORKDIR, ENVIRONMENT and ENVIRONMENT_MODIFICATION (lists for the entries),
+# COSTS (the table of the long entries' seconds, cmake/Varok.cmake says why).
 
 if(NOT EXISTS "${EXE}")
   add_test("${NAME}_NOT_BUILT" "${EXE}")
@@ -33,10 +34,23 @@ set(each "$ENV{VAROK_TEST_EACH}")
 set(suite "")
 set(count 0)
 
-# Adds an entry that runs FILTER, costing COST (ctest starts the costliest first).
+file(STRINGS "${COSTS}" cost_lines REGEX "^[^#]")
+foreach(line IN LISTS cost_lines)
+  if(line MATCHES "^([^ ]+) +([0-9.]+)$")
+    set("listed_cost_${CMAKE_MATCH_1}" "${CMAKE_MATCH_2}")
+  endif()
+endforeach()
+
+# Adds an entry that runs FILTER, costing what the table lists for it or else COST (ctest starts
+# the costliest first).
 macro(varok_entry entry filter cost)
   add_test("${entry}" "${EXE}" "--gtest_filter=${filter}")
-  set_tests_properties("${entry}" PROPERTIES WORKING_DIRECTORY "${WORKDIR}" COST ${cost}
+  if(DEFINED "listed_cost_${entry}")
+    set(entry_cost "${listed_cost_${entry}}")
+  else()
+    set(entry_cost ${cost})
+  endif()
+  set_tests_properties("${entry}" PROPERTIES WORKING_DIRECTORY "${WORKDIR}" COST ${entry_cost}
                        ENVIRONMENT "${ENVIRONMENT}")
   if(ENVIRONMENT_MODIFICATION)
     set_tests_properties("${entry}" PROPERTIES ENVIRONMENT_MODIFICATION "${ENVIRONMENT_MODIFICATION}")

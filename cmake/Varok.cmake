@@ -57,6 +57,26 @@ function(varok_fuzzable target)
   endif()
 endfunction()
 
+# ctest starts the costliest entries first, and a long entry started last runs on alone while
+# the other cores idle. An entry's cost is its seconds in tests/costs.txt where listed there,
+# else the number of its tests (a suite) or 1000 (an "Each" entry); a cost set here also outranks
+# the costs ctest measures itself in Testing/Temporary/CTestCostData.txt.
+set(VAROK_TEST_COSTS ${PROJECT_SOURCE_DIR}/tests/costs.txt)
+# Gives the tests added in the calling folder the cost that the table lists for them.
+function(varok_test_costs)
+  get_directory_property(tests TESTS)
+  file(STRINGS "${VAROK_TEST_COSTS}" lines REGEX "^[^#]")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ ]+) +([0-9.]+)$")
+      set(test "${CMAKE_MATCH_1}")
+      set(cost "${CMAKE_MATCH_2}")
+      if(test IN_LIST tests)
+        set_tests_properties("${test}" PROPERTIES COST ${cost})
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # varok_test(name SOURCES... DEPS... [ENV...]): one GoogleTest binary per subsystem, registered
 # with ctest one entry per test suite (cmake/GTestSuites.cmake says why, and how to run one test);
 # ENV changes one variable of its environment ("NAME=set:value").
@@ -78,6 +98,7 @@ set(LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.txt]==])
 set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(ENVIRONMENT [==[VAROK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data]==])
 set(ENVIRONMENT_MODIFICATION [==[${ARG_ENV}]==])
+set(COSTS [==[${VAROK_TEST_COSTS}]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDInterface.h"
@@ -33,7 +34,7 @@ std::array<Channel, 3> ChannelsOf(const NativeDisplay& format) {
 
 // The blitters blend the display form without a multiply for alpha, so the colour is stored
 // premultiplied by (alpha + 1) / 256; alpha stays in the top byte.
-uint32_t ToNative(uint32_t v, const std::array<Channel, 3>& c) {
+[[gnu::always_inline]] inline uint32_t ToNative(uint32_t v, const std::array<Channel, 3>& c) {
   const uint32_t k = (v >> 24) + 1;
   const uint32_t red = (((v & 0xFF0000) * k >> 8 >> (24 - c[0].bits)) << c[0].shift) & c[0].mask;
   const uint32_t green = (((v & 0xFF00) * k >> 8 >> (16 - c[1].bits)) << c[1].shift) & c[1].mask;
@@ -205,8 +206,12 @@ uint32_t* MemoryImage::BuildNativeFormatBits(const NativeDisplay& format) {
     const uint32_t* pixels = GetBits();
     const size_t count = PixelCount();
     nativeData = std::make_unique_for_overwrite<uint32_t[]>(count);
+    // Plain pointers and the channels as locals: through unique_ptr's operator[] and a called
+    // ToNative the sanitizer build spent several calls on each pixel of every picture drawn.
+    uint32_t* native = nativeData.get();
+    const std::array<Channel, 3> c = channels;
     for (size_t i = 0; i < count; ++i) {
-      nativeData[i] = ToNative(pixels[i], channels);
+      native[i] = ToNative(pixels[i], c);
     }
   }
   nativeFormat = std::make_unique<NativeDisplay>(format);
@@ -364,7 +369,15 @@ void MemoryImage::SetBits(const uint32_t* pixels, int newWidth, int newHeight, b
     AllocateBits();
   }
   const size_t count = PixelCount();
-  std::copy_n(pixels, count, bits.get());
+  // memcpy where the two cannot overlap: the sanitizers' memmove copies byte by byte.
+  const auto* from = reinterpret_cast<const char*>(pixels);
+  const auto* to = reinterpret_cast<const char*>(bits.get());
+  const size_t bytes = count * sizeof(uint32_t);
+  if (std::less<const char*>()(from + bytes, to + 1) || std::less<const char*>()(to + bytes, from + 1)) {
+    std::memcpy(bits.get(), pixels, bytes);
+  } else {
+    std::memmove(bits.get(), pixels, bytes);
+  }
   bits[count] = kSentinel;
   MarkBitsChanged();
   if (analyse) {

@@ -58,7 +58,7 @@ bool IsPlainSaturatingAdd(const uint8_t* table);
 // What a source channel v of alpha sa adds in the additive mode, the tint's channel times its
 // alpha being k (ca * c / 255). Only a source with partial alpha is weighted by it; red and
 // green are one product, blue two steps, so they may differ by one, and must.
-inline uint32_t AdditiveAddend(uint32_t v, uint32_t sa, uint32_t k, bool white, bool weighted, bool blue) {
+[[gnu::always_inline]] inline uint32_t AdditiveAddend(uint32_t v, uint32_t sa, uint32_t k, bool white, bool weighted, bool blue) {
   if (white) return weighted ? v * sa / 256 : v;
   if (!weighted) return v * k / 256;
   return blue ? (v * k / 256) * sa / 256 : v * k * sa / 65536;

@@ -13,17 +13,18 @@ namespace {
 using raster::Carry;
 using raster::Interpolants;
 
-inline uint32_t AddSaturated(uint32_t d, uint32_t r, uint32_t g, uint32_t b) {
+[[gnu::always_inline]] inline uint32_t AddSaturated(uint32_t d, uint32_t r, uint32_t g, uint32_t b) {
   return (d & 0xFF000000u) | std::min<uint32_t>(((d >> 16) & 0xFF) + r, 255) << 16 |
          std::min<uint32_t>(((d >> 8) & 0xFF) + g, 255) << 8 | std::min<uint32_t>((d & 0xFF) + b, 255);
 }
 
 template <bool kTextured, bool kLinear, bool kVertex, bool kWhite, bool kWeighted>
 struct AdditiveStage {
-  const TriangleTexture& texture;
-  const TriangleColor& colour;
+  // Copies, not references: see WalkTriangle.
+  TriangleTexture texture;
+  TriangleColor colour;
 
-  void operator()(uint32_t* p, const Interpolants& iv) const {
+  [[gnu::always_inline]] void operator()(uint32_t* p, const Interpolants& iv) const {
     // The tint's channels times its alpha, with the vertex colour (alpha included) on top.
     uint32_t ca = static_cast<uint32_t>(colour.alpha);
     uint32_t cr = static_cast<uint32_t>(colour.red);

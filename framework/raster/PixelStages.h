@@ -11,19 +11,19 @@
 namespace Gleam::raster {
 
 // Each channel of an 0x??RRGGBB colour times its own 8-bit factor, >> 8; the alpha byte is dropped.
-inline uint32_t Modulate(uint32_t c, uint32_t fr, uint32_t fg, uint32_t fb) {
+[[gnu::always_inline]] inline uint32_t Modulate(uint32_t c, uint32_t fr, uint32_t fg, uint32_t fb) {
   return ((((c & 0xFF0000u) * fr) >> 8) & 0xFF0000u) | ((((c & 0xFF00u) * fg) >> 8) & 0xFF00u) |
          ((((c & 0xFFu) * fb) >> 8) & 0xFFu);
 }
 
 // Red, green and blue times one factor, red and blue together in one multiply.
-inline uint32_t ScaleRgb(uint32_t c, uint32_t k) {
+[[gnu::always_inline]] inline uint32_t ScaleRgb(uint32_t c, uint32_t k) {
   return ((((c & 0xFF00FFu) * k) >> 8) & 0xFF00FFu) | ((((c & 0xFF00u) * k) >> 8) & 0xFF00u);
 }
 
 // Nearest texel; an index at or past the texel count reads as transparent black. A u at or past
 // the width reads on into the next row.
-inline uint32_t NearestTexel(const TriangleTexture& texture, uint32_t u, uint32_t v) {
+[[gnu::always_inline]] inline uint32_t NearestTexel(const TriangleTexture& texture, uint32_t u, uint32_t v) {
   const uint32_t index = static_cast<uint32_t>(texture.width) * (v >> 16) + (u >> 16);
   return index < texture.texelCount ? texture.texels[index] : 0u;
 }
@@ -32,7 +32,7 @@ inline uint32_t NearestTexel(const TriangleTexture& texture, uint32_t u, uint32_
 // premultiplied, the alpha byte the sum of the weights (at most 254). Texel centres lie half a
 // texel into each cell; neighbours are addressed through the whole texel array, so the right
 // neighbour of a row's last texel is the next row's first and out-of-array texels weigh nothing.
-inline uint32_t BilinearSample(const TriangleTexture& texture, uint32_t u, uint32_t v) {
+[[gnu::always_inline]] inline uint32_t BilinearSample(const TriangleTexture& texture, uint32_t u, uint32_t v) {
   const int32_t us = static_cast<int32_t>(u - 0x8000u);
   const int32_t vs = static_cast<int32_t>(v - 0x8000u);
   const int32_t uFloor = FixedFloor(us);
@@ -61,13 +61,13 @@ inline uint32_t BilinearSample(const TriangleTexture& texture, uint32_t u, uint3
 // alpha byte is never read.
 struct Dest888 {
   using Pixel = uint32_t;
-  static void Opaque(Pixel* p, uint32_t rgb) { *p = rgb | 0xFF000000u; }
+  [[gnu::always_inline]] static void Opaque(Pixel* p, uint32_t rgb) { *p = rgb | 0xFF000000u; }
   // A straight colour scaled by a over the destination scaled by 255 - a.
-  static void Straight(Pixel* p, uint32_t rgb, uint32_t a) {
+  [[gnu::always_inline]] static void Straight(Pixel* p, uint32_t rgb, uint32_t a) {
     *p = (ScaleRgb(rgb, a) + ScaleRgb(*p, 255 - a)) | 0xFF000000u;
   }
   // A colour that already carries its alpha, added to the destination scaled by 255 - a.
-  static void Premultiplied(Pixel* p, uint32_t rgb, uint32_t a) {
+  [[gnu::always_inline]] static void Premultiplied(Pixel* p, uint32_t rgb, uint32_t a) {
     *p = ((rgb & 0xFFFFFFu) + ScaleRgb(*p, 255 - a)) | 0xFF000000u;
   }
 };
@@ -76,13 +76,15 @@ struct Dest888 {
 // alpha, un-premultiplied again by one division per channel.
 struct Dest8888 {
   using Pixel = uint32_t;
-  static void Opaque(Pixel* p, uint32_t rgb) { *p = rgb | 0xFF000000u; }
-  static void Straight(Pixel* p, uint32_t rgb, uint32_t s) {
+  [[gnu::always_inline]] static void Opaque(Pixel* p, uint32_t rgb) { *p = rgb | 0xFF000000u; }
+  [[gnu::always_inline]] static void Straight(Pixel* p, uint32_t rgb, uint32_t s) {
     Over(p, ((((rgb >> 16) & 0xFF) * s) >> 8) << 16 | ((((rgb >> 8) & 0xFF) * s) >> 8) << 8 | (((rgb & 0xFF) * s) >> 8),
          s);
   }
-  static void Premultiplied(Pixel* p, uint32_t rgb, uint32_t s) { Over(p, rgb & 0xFFFFFFu, s); }
-  static void Over(Pixel* p, uint32_t premultiplied, uint32_t s) {
+  [[gnu::always_inline]] static void Premultiplied(Pixel* p, uint32_t rgb, uint32_t s) {
+    Over(p, rgb & 0xFFFFFFu, s);
+  }
+  [[gnu::always_inline]] static void Over(Pixel* p, uint32_t premultiplied, uint32_t s) {
     const uint32_t d = *p;
     const uint32_t da = d >> 24;
     const uint32_t k = ((256 - s) * (256 - da)) >> 8;
@@ -109,7 +111,7 @@ struct Factors {
 };
 
 template <Tint kTint>
-inline Factors FactorsOf(const TriangleColor& c, const Interpolants& iv) {
+[[gnu::always_inline]] inline Factors FactorsOf(const TriangleColor& c, const Interpolants& iv) {
   if constexpr (kTint == Tint::Global) {
     return {static_cast<uint32_t>(c.alpha), static_cast<uint32_t>(c.red), static_cast<uint32_t>(c.green),
             static_cast<uint32_t>(c.blue)};
@@ -125,10 +127,11 @@ inline Factors FactorsOf(const TriangleColor& c, const Interpolants& iv) {
 // scale it by alpha in the blend; linear-blend walkers work on the premultiplied sample.
 template <typename Dest, bool kLinear, bool kTextureAlpha, Tint kTint>
 struct TexturedStage {
-  const TriangleTexture& texture;
-  const TriangleColor& colour;
+  // Copies, not references: see WalkTriangle.
+  TriangleTexture texture;
+  TriangleColor colour;
 
-  void operator()(typename Dest::Pixel* p, const Interpolants& iv) const {
+  [[gnu::always_inline]] void operator()(typename Dest::Pixel* p, const Interpolants& iv) const {
     const uint32_t s = kLinear ? BilinearSample(texture, iv.u, iv.v) : NearestTexel(texture, iv.u, iv.v);
     const uint32_t sa = s >> 24;
     if (kTextureAlpha && sa <= 8) return;
@@ -159,7 +162,7 @@ struct TexturedStage {
 // Gouraud-shaded pixels: above 240.0 written opaque, 8.0 or less left alone, blended between.
 template <typename Dest>
 struct VertexColourStage {
-  void operator()(typename Dest::Pixel* p, const Interpolants& iv) const {
+  [[gnu::always_inline]] void operator()(typename Dest::Pixel* p, const Interpolants& iv) const {
     if (iv.a <= 0x80000u) return;
     const uint32_t rgb = (iv.r & 0xFF0000u) | ((iv.g >> 8) & 0xFF00u) | ((iv.b >> 16) & 0xFFu);
     if (iv.a > 0xF00000u) {

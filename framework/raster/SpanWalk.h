@@ -32,7 +32,7 @@ inline int32_t Scaled(int32_t step, int64_t distance) {
 }
 
 inline int32_t Wrap(int64_t value) { return static_cast<int32_t>(static_cast<uint64_t>(value)); }
-inline int32_t Add32(int32_t a, int32_t b) {
+[[gnu::always_inline]] inline int32_t Add32(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
@@ -71,11 +71,16 @@ struct Interpolants {
   uint32_t a = 0, r = 0, g = 0, b = 0, u = 0, v = 0;
 };
 
-inline uint32_t Channel(int32_t value) { return static_cast<uint32_t>(std::clamp(value, 0, 0xFFFFFF)); }
-inline uint32_t Coordinate(int32_t value) { return static_cast<uint32_t>(std::max(value, 0)); }
+// The per-pixel helpers are always inlined and take and give values, not references: under the
+// sanitizers an outlined helper or a reference to a local keeps the span's running values in
+// memory, each read and write checked, and that doubled the cost of a pixel in the test build.
+[[gnu::always_inline]] inline uint32_t Channel(int32_t value) {
+  return value < 0 ? 0u : value > 0xFFFFFF ? 0xFFFFFFu : static_cast<uint32_t>(value);
+}
+[[gnu::always_inline]] inline uint32_t Coordinate(int32_t value) { return value < 0 ? 0u : static_cast<uint32_t>(value); }
 
 template <Carry kCarry, size_t N>
-inline Interpolants Current(const std::array<int32_t, N>& values) {
+[[gnu::always_inline]] inline Interpolants Current(const std::array<int32_t, N>& values) {
   Interpolants out;
   if constexpr (kCarry == Carry::Colour || kCarry == Carry::ColourTexel) {
     out.a = Channel(values[0]);
@@ -155,13 +160,18 @@ void WalkTriangle(const FixedTriangleVertex* vertices, void* pixels, uint32_t pi
         const int64_t first = std::max(CeilWhole(left), columnFrom);
         const int64_t last = std::min(CeilWhole(right), columnTo);
         if (first < last) {
+          // The span's own copies of the stage and the gradients: what the pixel loop reads from
+          // the caller's records would be loaded again after every pixel written (a pixel store
+          // may alias them), and under the address sanitizer checked again each time.
+          const Stage spanStage = stage;
+          const Values steps = gradients;
           Values values{};
           const int64_t distance = first * 65536 - longX;
-          for (size_t i = 0; i < kCount; ++i) values[i] = Add32(longValues[i], Scaled(gradients[i], distance));
+          for (size_t i = 0; i < kCount; ++i) values[i] = Add32(longValues[i], Scaled(steps[i], distance));
           Pixel* pixel = base + static_cast<size_t>(row) * pitchPixels + static_cast<size_t>(first);
           for (int64_t n = last - first; n > 0; --n, ++pixel) {
-            stage(pixel, Current<kCarry>(values));
-            for (size_t i = 0; i < kCount; ++i) values[i] = Add32(values[i], gradients[i]);
+            spanStage(pixel, Current<kCarry>(values));
+            for (size_t i = 0; i < kCount; ++i) values[i] = Add32(values[i], steps[i]);
           }
         }
       }

@@ -19,19 +19,21 @@ template <uint32_t kRedShift, uint32_t kRedMask, uint32_t kGreenShift, uint32_t 
           uint32_t kGreen>
 struct Dest16 {
   using Pixel = uint16_t;
-  static uint32_t Pack(uint32_t c) {
+  [[gnu::always_inline]] static uint32_t Pack(uint32_t c) {
     return ((c >> kRedShift) & kRedMask) | ((c >> kGreenShift) & kGreenMask) | ((c >> 3) & 0x1Fu);
   }
   // The destination scaled by (255 - a) >> 3 thirty-seconds, field by field, without unpacking.
-  static uint32_t Faded(uint32_t d, uint32_t a) {
+  [[gnu::always_inline]] static uint32_t Faded(uint32_t d, uint32_t a) {
     const uint32_t ia = (255 - a) >> 3;
     return ((((d & kRedBlue) * ia) >> 5) & kRedBlue) | ((((d & kGreen) * ia) >> 5) & kGreen);
   }
-  static void Opaque(Pixel* p, uint32_t rgb) { *p = static_cast<Pixel>(Pack(rgb)); }
-  static void Straight(Pixel* p, uint32_t rgb, uint32_t a) {
+  [[gnu::always_inline]] static void Opaque(Pixel* p, uint32_t rgb) { *p = static_cast<Pixel>(Pack(rgb)); }
+  [[gnu::always_inline]] static void Straight(Pixel* p, uint32_t rgb, uint32_t a) {
     *p = static_cast<Pixel>(Pack(ScaleRgb(rgb, a)) + Faded(*p, a));
   }
-  static void Premultiplied(Pixel* p, uint32_t rgb, uint32_t a) { *p = static_cast<Pixel>(Pack(rgb) + Faded(*p, a)); }
+  [[gnu::always_inline]] static void Premultiplied(Pixel* p, uint32_t rgb, uint32_t a) {
+    *p = static_cast<Pixel>(Pack(rgb) + Faded(*p, a));
+  }
 };
 
 using Dest565 = Dest16<8, 0xF800u, 5, 0x07E0u, 0xF81Fu, 0x07E0u>;

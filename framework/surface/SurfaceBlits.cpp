@@ -26,7 +26,8 @@ struct SourceWords {
   const uint8_t* indices = nullptr;
   int stride = 0;
 
-  uint32_t At(size_t i) const { return indices != nullptr ? words[indices[i]] : words[i]; }
+  // Inlined into every pixel loop: called, it cost the sanitizer build a tenth of its frames.
+  [[gnu::always_inline]] uint32_t At(size_t i) const { return indices != nullptr ? words[indices[i]] : words[i]; }
 };
 
 // The blend kernels of the run-length path. The spread kernels weigh a 5-6-5 or 5-5-5 pixel with

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -34,6 +36,8 @@
 #include "logic/CampaignProgressData.h"
 #include "platform/Random.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/a3d/Animation.h"
+#include "src/varok/gleam/a3d/AnimationIo.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "support/GameProgram.h"
@@ -364,7 +368,16 @@ TEST_F(LevelEndTest, APauseDuringTheCompleteEffectStillEndsTheLevel) {
     ASSERT_TRUE(escape ? dynamic_cast<gui::GameBreakScreen*>(pause) != nullptr
                        : dynamic_cast<gui::GamePauseScreen*>(pause) != nullptr);
     const float paused_at = desktop.complete_effect_time();
-    Step(app, 300);
+    // Unpaused, the effect would reach its end (and the complete screen would come) within this
+    // many frames, and the end waits on nothing else that counts: twice as many show that the
+    // pause holds it. (Every frame draws the whole scene; a fixed 300 took a third of the suite.)
+    const std::shared_ptr<varok::gleam::a3d::Animation> effect =
+        varok::gleam::a3d::load_animation("data/gui/game/LevelCompleteEffect/animation.a3d", 2);
+    ASSERT_NE(effect, nullptr);
+    const int frames_to_the_end =
+        static_cast<int>(std::ceil((effect->duration() - paused_at) / (2 * screens.step_seconds())));
+    ASSERT_GT(frames_to_the_end, 0);
+    Step(app, 2 * frames_to_the_end + 10);
     EXPECT_EQ(screens.top_screen(), pause) << "nothing of the end comes over the pause";
     EXPECT_EQ(desktop.complete_effect_time(), paused_at);
 
