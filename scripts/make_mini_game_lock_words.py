@@ -20,9 +20,9 @@ The same run gives the same bytes.
     /usr/bin/python3 scripts/make_mini_game_lock_words.py
 """
 import os
-import re
 import struct
 
+import mini_game_data
 from PIL import Image, ImageDraw
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -222,30 +222,11 @@ def words_background():
 
 
 def write_texts():
-    path = os.path.join(DATA, "en.xml")
-    with open(path, "rb") as f:
-        text = f.read().decode("cp1251")
-    for key, block in TEXTS.items():
-        pattern = re.compile(r"  <%s>.*?</%s>\n" % (key, key), re.S)
-        line = "  " + block + "\n"
-        if pattern.search(text):
-            text = pattern.sub(lambda _m: line, text)
-        else:
-            text = text.replace("</menu>", line + "</menu>")
-    with open(path, "wb") as f:
-        f.write(text.encode("cp1251"))
+    mini_game_data.write_texts(DATA, TEXTS)
 
 
 def write_keys():
-    path = os.path.join(DATA, "logic", "levels", "mini_games.xml")
-    with open(path, "rb") as f:
-        text = f.read().decode("cp1251")
-    for key, block in KEYS.items():
-        # The element with its children, else the empty element.
-        pattern = re.compile(r"  <%s\b[^>]*[^/]>.*?</%s>\n|  <%s\b[^>]*/>\n" % (key, key, key), re.S)
-        text = pattern.sub(lambda _m: block, text, count=1)
-    with open(path, "wb") as f:
-        f.write(text.encode("cp1251"))
+    mini_game_data.write_keys(DATA, KEYS.items())
 
 
 def main():

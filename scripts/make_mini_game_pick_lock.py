@@ -22,9 +22,9 @@ The same run gives the same bytes. Sounds: scripts/make_sounds.sh.
 """
 import math
 import os
-import re
 import struct
 
+import mini_game_data
 from PIL import Image, ImageDraw
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -233,30 +233,11 @@ def arrow_hint(curved):
 
 
 def write_texts():
-    path = os.path.join(DATA, "en.xml")
-    with open(path, "rb") as f:
-        text = f.read().decode("cp1251")
-    for name, block in TEXTS.items():
-        pattern = re.compile(r"  <%s>.*?</%s>\n" % (name, name), re.S)
-        line = "  " + block + "\n"
-        if pattern.search(text):
-            text = pattern.sub(lambda _m: line, text)
-        else:
-            text = text.replace("</menu>", line + "</menu>")
-    with open(path, "wb") as f:
-        f.write(text.encode("cp1251"))
+    mini_game_data.write_texts(DATA, TEXTS)
 
 
 def write_keys():
-    path = os.path.join(DATA, "logic", "levels", "mini_games.xml")
-    with open(path, "rb") as f:
-        text = f.read().decode("cp1251")
-    for name, block in KEYS.items():
-        # The element with its children, else the empty element.
-        pattern = re.compile(r"  <%s\b[^>]*[^/]>.*?</%s>\n|  <%s\b[^>]*/>\n" % (name, name, name), re.S)
-        text = pattern.sub(lambda _m: block, text, count=1)
-    with open(path, "wb") as f:
-        f.write(text.encode("cp1251"))
+    mini_game_data.write_keys(DATA, KEYS.items())
 
 
 def main():

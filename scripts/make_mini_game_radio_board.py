@@ -24,9 +24,9 @@ The same run gives the same bytes.
 """
 import math
 import os
-import re
 import subprocess
 
+import mini_game_data
 from PIL import Image, ImageDraw, ImageFont
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -297,31 +297,11 @@ def sounds():
 
 
 def write_texts():
-    path = os.path.join(DATA, "en.xml")
-    with open(path, "rb") as f:
-        text = f.read().decode("cp1251")
-    for name, block in TEXTS.items():
-        pattern = re.compile(r"  <%s>.*?</%s>\n" % (name, name), re.S)
-        line = "  " + block + "\n"
-        if pattern.search(text):
-            text = pattern.sub(lambda _m: line, text)
-        else:
-            text = text.replace("</menu>", line + "</menu>")
-    with open(path, "wb") as f:
-        f.write(text.encode("cp1251"))
+    mini_game_data.write_texts(DATA, TEXTS)
 
 
 def write_keys():
-    path = os.path.join(DATA, "logic", "levels", "mini_games.xml")
-    with open(path, "rb") as f:
-        text = f.read().decode("cp1251")
-    for name, block in list(KEYS.items()) + [("loft_board", board_key())]:
-        # The element with its children and the comment before it, else the empty element.
-        pattern = re.compile(r"(  <!--[^\n]*-->\n)?  <%s\b[^>]*[^/]>.*?</%s>\n|  <%s\b[^>]*/>\n" % (name, name, name),
-                             re.S)
-        text = pattern.sub(lambda _m: block, text, count=1)
-    with open(path, "wb") as f:
-        f.write(text.encode("cp1251"))
+    mini_game_data.write_keys(DATA, list(KEYS.items()) + [("loft_board", board_key())], with_comment=True)
 
 
 def main():

@@ -1,0 +1,35 @@
+"""What the mini-game data scripts share: their texts and their keys written into the game's
+windows-1251 documents, each replacing its own element and leaving the rest as it stands."""
+import os
+import re
+
+
+def write_texts(data, texts):
+    """Each (name, element) of `texts` replaces the menu's element of that name in en.xml, or is
+    added at the menu's end."""
+    path = os.path.join(data, "en.xml")
+    with open(path, "rb") as f:
+        text = f.read().decode("cp1251")
+    for name, block in texts.items():
+        pattern = re.compile(r"  <%s>.*?</%s>\n" % (name, name), re.S)
+        line = "  " + block + "\n"
+        if pattern.search(text):
+            text = pattern.sub(lambda _m: line, text)
+        else:
+            text = text.replace("</menu>", line + "</menu>")
+    with open(path, "wb") as f:
+        f.write(text.encode("cp1251"))
+
+
+def write_keys(data, keys, with_comment=False):
+    """Each (name, block) of `keys` replaces the first element of that name in mini_games.xml (with
+    its children, else the empty element; with `with_comment` also the comment line before it)."""
+    path = os.path.join(data, "logic", "levels", "mini_games.xml")
+    with open(path, "rb") as f:
+        text = f.read().decode("cp1251")
+    comment = r"(  <!--[^\n]*-->\n)?" if with_comment else ""
+    for name, block in keys:
+        pattern = re.compile(comment + r"  <%s\b[^>]*[^/]>.*?</%s>\n|  <%s\b[^>]*/>\n" % (name, name, name), re.S)
+        text = pattern.sub(lambda _m: block, text, count=1)
+    with open(path, "wb") as f:
+        f.write(text.encode("cp1251"))
