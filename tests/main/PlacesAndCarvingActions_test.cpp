@@ -260,13 +260,7 @@ TEST_F(PlacesAndCarvingActionsTest, SettingsThatCannotBePlayedAreRefused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);
-    varok::game::logic::test::LogCapture log;
-    EXPECT_EQ(gui::make_mini_game_screen(gui::make_mini_game_screen_data(c.type, c.key)), nullptr);
-    EXPECT_TRUE(log.has(std::string("The mini-game \"") + c.key + "\" cannot run")) << log.text();
-    EXPECT_TRUE(log.has(c.reported)) << log.text();
-    EXPECT_EQ(OpenMiniGameAction(*app, c.level, c.action), nullptr) << TopName(*app);
-    Step(*app, 3);
-    EXPECT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+    ExpectRefusedFromTheMap(*app, c.level, c.action, c.type, c.key, c.reported);
     EXPECT_FALSE(Done(c.level, c.action));
   }
 }

@@ -24,9 +24,11 @@
 #include "combination_lock/CombinationLockRoller.h"
 #include "combination_lock/CombinationLockSettings.h"
 #include "framework/graphics/MemoryImage.h"
+#include "logic/LogCapture.h"
 #include "main/EmptyScreen.h"
 #include "main/MiniGamePlaceholder.h"
 #include "main/MiniGameScreen.h"
+#include "main/ScreenData.h"
 #include "pick_lock/PickLock.h"
 #include "pick_lock/PickLockDoorHandle.h"
 #include "pick_lock/PickLockKey.h"
@@ -94,6 +96,21 @@ class MiniGameRun : public SoftwareGameRun {
     }
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, at(to_x, to_y));
     Step(app);
+  }
+
+  // A kind refused for its key's settings: no screen is made, the refusal names the key and
+  // `reported` (the path of the value at fault), and the action opened from the map shows no
+  // mini-game, the map staying on top.
+  void ExpectRefusedFromTheMap(varok::game::GameApp& app, const char* level, uint32_t action, int type,
+                               const char* key, const char* reported) {
+    varok::game::logic::test::LogCapture log;
+    EXPECT_EQ(varok::game::gui::make_mini_game_screen(varok::game::gui::make_mini_game_screen_data(type, key)),
+              nullptr);
+    EXPECT_TRUE(log.has(std::string("The mini-game \"") + key + "\" cannot run")) << log.text();
+    EXPECT_TRUE(log.has(reported)) << log.text();
+    EXPECT_EQ(OpenMiniGameAction(app, level, action), nullptr) << TopName(app);
+    Step(app, 3);
+    EXPECT_NE(Top<varok::game::gui::CampaignScreen>(app), nullptr) << TopName(app);
   }
 
   // The mini-game on top won by its kind's way; the complete screen on top afterwards, or null.
