@@ -22,6 +22,7 @@ import os
 import re
 import subprocess
 
+import mini_game_data
 from PIL import Image, ImageChops, ImageDraw, ImageEnhance, ImageFilter
 
 CLIPART = "/usr/share/openclipart/png"
@@ -219,17 +220,7 @@ def match_lines_key():
 
 
 def write_key():
-    path = os.path.join(DATA, "logic", "levels", "mini_games.xml")
-    with open(path, encoding="cp1251") as f:
-        text = f.read()
-    pattern = re.compile(r"  <orchard_match_lines\b[^>]*?(/>|>.*?</orchard_match_lines>)\n", re.S)
-    body = match_lines_key()
-    if pattern.search(text):
-        text = pattern.sub(lambda m: body + "\n", text, count=1)
-    else:
-        text = text.replace("</mini_games>", body + "\n</mini_games>")
-    with open(path, "w", encoding="cp1251") as f:
-        f.write(text)
+    mini_game_data.write_keys(DATA, [("orchard_match_lines", match_lines_key() + "\n")])
 
 
 def main():

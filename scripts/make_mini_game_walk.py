@@ -27,6 +27,7 @@ import subprocess
 import sys
 import tempfile
 
+import mini_game_data
 from PIL import Image, ImageDraw, ImageFilter
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
@@ -228,17 +229,7 @@ def walk_key():
 
 
 def write_key():
-    path = os.path.join(DATA, "logic", "levels", "mini_games.xml")
-    with open(path, encoding="cp1251") as f:
-        text = f.read()
-    pattern = re.compile(r"  <loft_walk\b[^>]*?(/>|>.*?</loft_walk>)\n", re.S)
-    body = walk_key()
-    if pattern.search(text):
-        text = pattern.sub(lambda m: body + "\n", text, count=1)
-    else:
-        text = text.replace("</mini_games>", body + "\n</mini_games>")
-    with open(path, "w", encoding="cp1251") as f:
-        f.write(text)
+    mini_game_data.write_keys(DATA, [("loft_walk", walk_key() + "\n")])
 
 
 def main():

@@ -23,13 +23,17 @@ def write_texts(data, texts):
 
 def write_keys(data, keys, with_comment=False):
     """Each (name, block) of `keys` replaces the first element of that name in mini_games.xml (with
-    its children, else the empty element; with `with_comment` also the comment line before it)."""
+    its children, else the empty element; with `with_comment` also the comment line before it), or
+    is added at the document's end."""
     path = os.path.join(data, "logic", "levels", "mini_games.xml")
     with open(path, "rb") as f:
         text = f.read().decode("cp1251")
     comment = r"(  <!--[^\n]*-->\n)?" if with_comment else ""
     for name, block in keys:
         pattern = re.compile(comment + r"  <%s\b[^>]*[^/]>.*?</%s>\n|  <%s\b[^>]*/>\n" % (name, name, name), re.S)
-        text = pattern.sub(lambda _m: block, text, count=1)
+        if pattern.search(text):
+            text = pattern.sub(lambda _m: block, text, count=1)
+        else:
+            text = text.replace("</mini_games>", block + "</mini_games>")
     with open(path, "wb") as f:
         f.write(text.encode("cp1251"))

@@ -53,7 +53,7 @@ class WalkSkin : public gleam::SkinAccess {
   int vision_height = 260;
 };
 
-struct WalkRoomSpec {
+struct WalkRoomLayout {
   std::vector<WallSegment> walls;
   WalkEnemyPaths paths;
   std::string settings =
@@ -72,15 +72,15 @@ inline std::shared_ptr<WalkEnemyPath> Patrol(std::vector<PathPoint> points, bool
 }
 
 struct WalkTestRoom {
-  explicit WalkTestRoom(const WalkRoomSpec& spec, bool create = true) {
+  explicit WalkTestRoom(const WalkRoomLayout& layout, bool create = true) {
     std::ofstream(folder / "mini_games.xml") << "<mini_games><room graphics_dir=\"" << folder.path() << "/walk\">"
-                                             << spec.settings << "</room></mini_games>";
+                                             << layout.settings << "</room></mini_games>";
     reader.load(folder / "mini_games.xml");
     WalkCollisions walls;
-    for (const WallSegment& wall : spec.walls) walls.add_segment(wall);
+    for (const WallSegment& wall : layout.walls) walls.add_segment(wall);
     walls.save_segments_to(folder / "walk/obstacles.dat");
     std::string error;
-    if (!spec.paths.empty()) save_enemy_paths(folder / "walk/enemies.dat", spec.paths, error);
+    if (!layout.paths.empty()) save_enemy_paths(folder / "walk/enemies.dat", layout.paths, error);
     settings = std::make_shared<WalkSettings>(reader, "room", [this] { return mouse; });
     settings->on_event = [this] { ++events; };
     if (create) game.create(settings, nullptr);

@@ -32,7 +32,7 @@ namespace {
 
 using game::logic::test::LogCapture;
 using test::Patrol;
-using test::WalkRoomSpec;
+using test::WalkRoomLayout;
 using test::WalkTestRoom;
 
 // A guard visits its points back and forth on an open patrol and round and round on a closed one;
@@ -64,10 +64,10 @@ TEST(WalkTest, PatrolOrder) {
 // then down to (300, 300); a wall from (200, 110) down lies across the way: the guard goes round
 // its end, never nearer to it than its radius, and arrives exactly.
 TEST(WalkTest, PatrolPositionsOverTime) {
-  WalkRoomSpec spec;
-  spec.walls = {{{{200, 110}, {200, 400}}, true}};
-  spec.paths = {Patrol({{{100, 100}, {}}, {{300, 100}, {{1.5707964f, 0.5f}}}, {{300, 300}, {}}})};
-  WalkTestRoom room(spec);
+  WalkRoomLayout layout;
+  layout.walls = {{{{200, 110}, {200, 400}}, true}};
+  layout.paths = {Patrol({{{100, 100}, {}}, {{300, 100}, {{1.5707964f, 0.5f}}}, {{300, 300}, {}}})};
+  WalkTestRoom room(layout);
   WalkEnemy& guard = room.enemy(0);
   const float radius = guard.radius();
   EXPECT_NEAR(radius, 28.284271f, 1e-4f);
@@ -99,9 +99,9 @@ TEST(WalkTest, PatrolPositionsOverTime) {
 // speed; the hero exactly at the radius is not noticed; once the hero is gone, the patrol (a slow
 // turn on the spot) goes on.
 TEST(WalkTest, GuardsTurnTowardANearHeroAndBack) {
-  WalkRoomSpec spec;
-  spec.paths = {Patrol({{{400, 400}, {{0.5f, 10}}}})};
-  WalkTestRoom room(spec);
+  WalkRoomLayout layout;
+  layout.paths = {Patrol({{{400, 400}, {{0.5f, 10}}}})};
+  WalkTestRoom room(layout);
   WalkEnemy& guard = room.enemy(0);
   WalkHero& hero = *room.game.hero();
   hero.place({900, 700}, 0);
@@ -125,7 +125,7 @@ TEST(WalkTest, GuardsTurnTowardANearHeroAndBack) {
   room.step(4);
   EXPECT_NEAR(guard.angle() - before, 0.01f, 1e-4f);
   // Exactly at the radius: not noticed.
-  WalkTestRoom still(spec);
+  WalkTestRoom still(layout);
   WalkEnemy& other = still.enemy(0);
   still.game.hero()->place(other.position() + Vec2{0, 150}, 0);
   still.step();
@@ -133,17 +133,17 @@ TEST(WalkTest, GuardsTurnTowardANearHeroAndBack) {
 }
 
 TEST(WalkTest, SightThroughWalls) {
-  WalkRoomSpec spec;
-  spec.walls = {{{{350, 300}, {350, 500}}, true}, {{{250, 0}, {250, 200}}, false}};
-  spec.paths = {Patrol({{{200, 400}, {}}})};
-  WalkTestRoom room(spec);
+  WalkRoomLayout layout;
+  layout.walls = {{{{350, 300}, {350, 500}}, true}, {{{250, 0}, {250, 200}}, false}};
+  layout.paths = {Patrol({{{200, 400}, {}}})};
+  WalkTestRoom room(layout);
   const WalkVision& sight = room.enemy(0).vision();
   EXPECT_EQ(room.enemy(0).angle(), 0.0f);
   EXPECT_TRUE(sight.sees({300, 400}));
   EXPECT_FALSE(sight.sees({400, 400})) << "behind a wall that blocks sight";
   EXPECT_TRUE(sight.sees({300, 350})) << "beside the wall, within the field";
   EXPECT_FALSE(sight.sees({100, 400})) << "behind the guard";
-  WalkRoomSpec open;
+  WalkRoomLayout open;
   open.walls = {{{{300, 300}, {300, 500}}, false}};
   open.paths = {Patrol({{{200, 400}, {}}})};
   WalkTestRoom through(open);
@@ -151,7 +151,7 @@ TEST(WalkTest, SightThroughWalls) {
   EXPECT_TRUE(through.enemy(0).vision().sees({460, 400})) << "exactly at the range";
   EXPECT_FALSE(through.enemy(0).vision().sees({460.1f, 400}));
   // A wall whose end lies on the line of sight hides the point.
-  WalkRoomSpec end_on_line;
+  WalkRoomLayout end_on_line;
   end_on_line.walls = {{{{300, 400}, {300, 450}}, true}};
   end_on_line.paths = {Patrol({{{200, 400}, {}}})};
   WalkTestRoom edge(end_on_line);
@@ -161,9 +161,9 @@ TEST(WalkTest, SightThroughWalls) {
 // Held, the button walks the hero toward the mouse, once per update an event; a wall across the
 // way stops it on the wall's edge; let go, it stops at once. The goal counts from its radius on.
 TEST(WalkTest, TheHeroFollowsTheMouse) {
-  WalkRoomSpec spec;
-  spec.walls = {{{{300, 300}, {300, 700}}, true}};
-  WalkTestRoom room(spec);
+  WalkRoomLayout layout;
+  layout.walls = {{{{300, 300}, {300, 700}}, true}};
+  WalkTestRoom room(layout);
   WalkHero& hero = *room.game.hero();
   EXPECT_EQ(hero.position(), (Vec2{100, 500}));
   room.mouse = {500, 500};
@@ -255,16 +255,16 @@ TEST(WalkTest, PatrolsFileRoundTripsBitForBit) {
 // A damaged patrols file or a patrol without points: the room cannot be played (the screen then
 // refuses it and the action stays open). A game without a hero reports it and counts as won.
 TEST(WalkTest, RoomsThatCannotBePlayed) {
-  WalkRoomSpec spec;
-  spec.paths = {Patrol({{{10, 10}, {}}, {{50, 10}, {}}})};
+  WalkRoomLayout layout;
+  layout.paths = {Patrol({{{10, 10}, {}}, {{50, 10}, {}}})};
   {
-    WalkTestRoom room(spec, false);
+    WalkTestRoom room(layout, false);
     const std::string file = room.settings->enemies_file();
     std::filesystem::resize_file(file, std::filesystem::file_size(file) - 7);
     EXPECT_THROW(room.game.create(room.settings, nullptr), std::runtime_error);
   }
   {
-    WalkRoomSpec empty;
+    WalkRoomLayout empty;
     empty.paths = {Patrol({})};
     WalkTestRoom room(empty, false);
     try {
@@ -275,7 +275,7 @@ TEST(WalkTest, RoomsThatCannotBePlayed) {
     }
   }
   {
-    WalkRoomSpec far;
+    WalkRoomLayout far;
     far.paths = {Patrol({{{10, 10}, {}}, {{NAN, 10}, {}}})};
     WalkTestRoom room(far, false);
     EXPECT_THROW(room.game.create(room.settings, nullptr), std::runtime_error);
@@ -287,9 +287,9 @@ TEST(WalkTest, RoomsThatCannotBePlayed) {
 }
 
 TEST(WalkTest, EditModeHoldsTheHeroAndRestartsOnReturn) {
-  WalkRoomSpec spec;
-  spec.paths = {Patrol({{{400, 400}, {}}, {{600, 400}, {}}})};
-  WalkTestRoom room(spec);
+  WalkRoomLayout layout;
+  layout.paths = {Patrol({{{400, 400}, {}}, {{600, 400}, {}}})};
+  WalkTestRoom room(layout);
   room.mouse = {300, 500};
   room.game.select_press();
   room.step(5);
@@ -303,9 +303,9 @@ TEST(WalkTest, EditModeHoldsTheHeroAndRestartsOnReturn) {
 
 // Being seen changes nothing; with cheating on, the developer display notes it, and the note stays.
 TEST(WalkTest, BeingSeenIsOnlyNoted) {
-  WalkRoomSpec spec;
-  spec.paths = {Patrol({{{400, 500}, {}}})};
-  WalkTestRoom room(spec);
+  WalkRoomLayout layout;
+  layout.paths = {Patrol({{{400, 500}, {}}})};
+  WalkTestRoom room(layout);
   room.game.hero()->place({550, 500}, 0);
   room.step();
   EXPECT_TRUE(room.game.any_enemy_sees_hero());
@@ -328,9 +328,9 @@ TEST(WalkTest, BeingSeenIsOnlyNoted) {
 // The developer's save writes the patrols by a temporary file; the hero's place goes to the
 // per-user folder, which a run without the program lacks: reported, nothing in the current one.
 TEST(WalkTest, DeveloperSaves) {
-  WalkRoomSpec spec;
-  spec.paths = {Patrol({{{400, 500}, {}}})};
-  WalkTestRoom room(spec);
+  WalkRoomLayout layout;
+  layout.paths = {Patrol({{{400, 500}, {}}})};
+  WalkTestRoom room(layout);
   room.game.paths()[0]->points[0].pos = {410, 510};
   LogCapture log;
   EXPECT_FALSE(room.game.save_enemies_and_hero());
@@ -348,14 +348,14 @@ TEST(WalkTest, DeveloperSaves) {
 // angles stay in [0, 2 pi), every field of view fits the table, and the game is won exactly when
 // the hero is within the goal's radius.
 TEST(WalkTest, RandomPlayKeepsEveryoneOutOfTheWalls) {
-  WalkRoomSpec spec;
+  WalkRoomLayout layout;
   const float walls[][4] = {{60, 60, 964, 60},   {964, 60, 964, 708},  {964, 708, 60, 708}, {60, 708, 60, 60},
                             {480, 60, 480, 330}, {480, 450, 480, 708}, {700, 420, 820, 420}, {820, 420, 820, 470},
                             {820, 470, 700, 470}, {700, 470, 700, 420}, {180, 180, 300, 180}, {300, 180, 300, 240}};
-  for (const auto& w : walls) spec.walls.push_back({{{w[0], w[1]}, {w[2], w[3]}}, w[1] != 180});
-  spec.paths = {Patrol({{{300, 400}, {{-0.8f, 0.8f}}}, {{430, 400}, {}}}),
+  for (const auto& w : walls) layout.walls.push_back({{{w[0], w[1]}, {w[2], w[3]}}, w[1] != 180});
+  layout.paths = {Patrol({{{300, 400}, {{-0.8f, 0.8f}}}, {{430, 400}, {}}}),
                 Patrol({{{620, 370}, {}}, {{900, 370}, {}}, {{900, 580}, {}}, {{620, 580}, {}}}, true)};
-  spec.settings =
+  layout.settings =
       "<hero_speed_params speed_max_abs=\"400\" rotation_speed_abs=\"6\"/>"
       "<enemy_speed_params speed_max_abs=\"70\" rotation_speed_abs=\"3\"/>"
       "<enemy turn_to_hero_radius=\"150\" turn_to_hero_speed=\"2.5\"/>"
@@ -364,7 +364,7 @@ TEST(WalkTest, RandomPlayKeepsEveryoneOutOfTheWalls) {
   for (unsigned seed = 0; seed < 8; ++seed) {
     SCOPED_TRACE(seed);
     std::mt19937 random(seed);
-    WalkTestRoom room(spec);
+    WalkTestRoom room(layout);
     for (int update = 0; update < 250; ++update) {
       const unsigned roll = random() % 16;
       if (roll == 0) room.game.select_press();
