@@ -19,7 +19,6 @@ The pictures come out the same on every run (the sounds differ only in the Ogg s
 """
 import math
 import os
-import re
 import subprocess
 
 import mini_game_data

@@ -22,7 +22,6 @@ first argument when it is elsewhere.
 import glob
 import math
 import os
-import re
 import subprocess
 import sys
 import tempfile
