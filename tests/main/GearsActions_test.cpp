@@ -1,0 +1,113 @@
+// The attic's gears (level 2;0, action 1) in the real program, headless, opened from the campaign
+// map: the board with the start gear turning and the tray; the 30 dragged onto the middle axle
+// snaps (17 posted), meshes, turns the finish and solves it (the complete screen, the action
+// done). The 20 there is too small to mesh and turns nothing; the close button leaves the action
+// open.
+#include "Gears/Gears.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "Core/CampaignProgressBase.h"
+#include "Core/Session.h"
+#include "Gears/Gear.h"
+#include "Gears/GearsSettings.h"
+#include "Gui/MiniGameCompleteScreen.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "main/CampaignScreen.h"
+#include "main/MiniGameScreen.h"
+#include "support/GameProgram.h"
+#include "support/MiniGameRun.h"
+
+namespace {
+
+namespace gui = varok::game::gui;
+namespace core = varok::game::core;
+using varok::gears::Gear;
+using varok::gears::Gears;
+
+constexpr const char* kAttic = "2;0";
+
+class GearsActionsTest : public testing_support::MiniGameRun {
+ protected:
+  void Start() {
+    app = std::make_unique<testing_support::ProgramInItsFolder>();
+    PastTheLogos(*app);
+    session = app->game_screen_system()->session_controller()->session();
+    listener.set_sender(&session->game_packet_sender());
+    for (int id : {16, 17}) listener.subscribe(id, [this, id](varok::game::logic::GameAction&) { ++posted[id]; });
+  }
+  bool GearsDone() {
+    for (const core::LevelActionID& id : session->progress()->done_level_actions())
+      if (id.level_id == varok::StrDup(kAttic) && id.action_index == 1) return true;
+    return false;
+  }
+  // The tray's gear of that many teeth, dragged by its hub onto the middle axle.
+  void DragOntoTheMiddle(const Gears& game, unsigned teeth) {
+    for (const auto& gear : game.gears())
+      if (gear->state() == Gear::free_state && game.settings().gear_kinds[gear->kind()].n == teeth) {
+        const varok::gears::Vector2F to = game.points()[1].position;
+        DragInGame(*app, {static_cast<int>(gear->position().x), static_cast<int>(gear->position().y),
+                          static_cast<int>(to.x), static_cast<int>(to.y)});
+        return;
+      }
+    ADD_FAILURE() << "no gear of " << teeth << " teeth in the tray";
+  }
+
+  std::unique_ptr<testing_support::ProgramInItsFolder> app;
+  core::Session* session = nullptr;
+  varok::game::logic::GamePacketClient listener;
+  std::map<int, int> posted;
+};
+
+TEST_F(GearsActionsTest, TheAtticsGearsSolvedByTheMiddleGear) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kAttic, 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* game = dynamic_cast<Gears*>(screen->mini_game());
+  ASSERT_NE(game, nullptr);
+  ASSERT_EQ(game->gears().size(), 5u) << "the two ends and a tray of three";
+  const float start_angle = game->gears()[0]->angle();
+  Step(*app, 2);
+  EXPECT_NE(game->gears()[0]->angle(), start_angle) << "the start gear turns";
+  ExpectGolden(Area{"mini_game_attic_gears", 0, 0, kWidth, kHeight});
+
+  DragOntoTheMiddle(*game, 30);
+  EXPECT_EQ(posted[17], 1) << "the snap";
+  Step(*app, 40);
+  auto* complete = Top<gui::MiniGameCompleteScreen>(*app);
+  ASSERT_NE(complete, nullptr) << TopName(*app);
+  EXPECT_EQ(posted[16], 1);
+  ClickControl(*app, complete->continue_button());
+  Step(*app, 2);
+  EXPECT_TRUE(GearsDone());
+}
+
+TEST_F(GearsActionsTest, TheAtticsGearTooSmallTurnsNothingAndCloseLeavesItOpen) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kAttic, 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* game = dynamic_cast<Gears*>(screen->mini_game());
+  ASSERT_NE(game, nullptr);
+  DragOntoTheMiddle(*game, 20);
+  Step(*app, 30);
+  const Gear& middle = *game->points()[1].occupant.lock();
+  ASSERT_EQ(middle.state(), Gear::attached);
+  const float middle_angle = middle.angle(), finish_angle = game->gears()[1]->angle();
+  Step(*app, 5);
+  EXPECT_EQ(middle.angle(), middle_angle);
+  EXPECT_EQ(game->gears()[1]->angle(), finish_angle);
+  EXPECT_EQ(Top<gui::MiniGameCompleteScreen>(*app), nullptr);
+  CloseMiniGame(*app);
+  Step(*app, 2);
+  ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+  EXPECT_FALSE(GearsDone());
+  EXPECT_EQ(posted[16], 0);
+}
+
+}  // namespace
