@@ -1,22 +1,27 @@
 // The gears game on boards of the test's own, with pictures made here: three axles in a row, a
 // start gear of 10 teeth and a finish gear of 10, a tray of a 20 and a 10. A 20 dragged onto the
 // middle axle snaps, meshes and turns the finish at the start's speed; the 10 there turns
-// nothing; the room and ring rules refuse; a picked-up gear rises; missing pictures are refused.
+// nothing; the room and ring rules refuse; a picked-up gear rises; missing pictures are refused;
+// on random boards the turning gears are networkx's component of the start.
 #include "Gears/Gears.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "Core/MiniGamesXml.h"
 #include "Gears/Gear.h"
 #include "Gears/GearsSettings.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "support/RunProgram.h"
 #include "support/TempFolder.h"
 
 namespace varok::gears {
@@ -24,10 +29,10 @@ namespace {
 
 // Tooth 10 + 5, height 6: base radii 23.87 (10 teeth) and 47.75 (20); a 10 and a 20 mesh from
 // 77.6 to 83.6 apart, two 10s from 53.7 to 59.7.
-std::string board(const std::string& points, const std::string& extra = "") {
+std::string board(const std::string& points, const std::string& extra = "", const std::string& tray = "1") {
   return R"(<mini_games><g gears_images_dir="img">
     <gears alpha_min="55"><tooth h="6" l0="10" l1="4" d="5"/>
-      <gear0 image="g10" n="10" num="1"/><gear1 image="g20" n="20" num="1"/></gears>
+      <gear0 image="g10" n="10" num=")" + tray + R"("/><gear1 image="g20" n="20" num=")" + tray + R"("/></gears>
     <points )" + points + R"(/>
     <ends><start point="0" gear="0" speed="2"/><finish point="2" gear="0"/></ends>
     <game_field min="700;100" max="900;600"/>
@@ -284,6 +289,86 @@ TEST_F(GearsTest, EditModeKeepsTheEndsNamingTheirPointsAndAddsDroppedOnes) {
   Drag(*g, {600, 200});
   EXPECT_EQ(game.points().size(), 3u);
   EXPECT_EQ(game.point_of(*g), 2);
+}
+
+}  // namespace
+}  // namespace varok::gears
+
+namespace varok::gears {
+namespace {
+
+// Gears dropped at random on random lattices (spacings at which 10s and 20s mesh, or 10s with
+// 10s, or 20s with 20s): the gears that turn are networkx's connected component of the start in
+// the graph of attached gears whose distance lies within the mesh bounds, computed there from
+// the positions and radii alone.
+TEST_F(GearsTest, TurningGearsAreTheStartsComponentOfTheMeshGraph) {
+  const float spacings[] = {56, 80, 104};
+  std::string cases;
+  std::vector<std::string> turning;
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    std::mt19937 random(seed);
+    const float spacing = spacings[random() % 3];
+    std::string points;
+    int n = 0;
+    for (int y = 0; y < 5; ++y)
+      for (int x = 0; x < 5; ++x) {
+        // The ends first, the rest of the lattice thinned.
+        if (n >= 2 && random() % 4 == 0) continue;
+        points += "point" + std::to_string(n++) + "=\"" + std::to_string(100 + spacing * static_cast<float>(x)) + ";" +
+                  std::to_string(100 + spacing * static_cast<float>(y)) + "\" ";
+      }
+    Make(board(points, "", "9"));
+    for (int drop = 0; drop < 30; ++drop) {
+      std::vector<std::shared_ptr<Gear>> free;
+      for (const auto& g : game.gears())
+        if (g->state() == Gear::free_state) free.push_back(g);
+      if (free.empty()) break;
+      const std::shared_ptr<Gear> g = free[random() % free.size()];
+      const Vector2F to = game.points()[random() % game.points().size()].position;
+      Drag(*g, {static_cast<int>(to.x), static_cast<int>(to.y)});
+      Frames(static_cast<int>(random() % 40));
+    }
+    Frames(100);
+    std::vector<float> before;
+    for (const auto& g : game.gears()) before.push_back(g->angle());
+    Frames(3);
+    std::string line = std::to_string(seed);
+    std::string turned;
+    for (size_t i = 0; i < game.gears().size(); ++i) {
+      const Gear& g = *game.gears()[i];
+      if (g.state() != Gear::attached) continue;
+      line += " " + std::to_string(i) + ":" + std::to_string(g.position().x) + ":" + std::to_string(g.position().y) +
+              ":" + std::to_string(settings->base_radius(g.kind()));
+      if (g.angle() != before[i]) turned += (turned.empty() ? "" : " ") + std::to_string(i);
+    }
+    cases += line + "\n";
+    turning.push_back(std::to_string(seed) + ":" + turned);
+  }
+  const std::string path = temp / "boards.txt";
+  std::ofstream(path) << cases;
+  const testing_support::ProgramRun run = testing_support::RunProgram(
+      {"/usr/bin/python3", "-c",
+       "import sys, networkx as nx\n"
+       "for line in open(sys.argv[1]):\n"
+       "  f = line.split(); g = nx.Graph(); gears = {}\n"
+       "  for item in f[1:]:\n"
+       "    i, x, y, r = item.split(':'); gears[int(i)] = (float(x), float(y), float(r)); g.add_node(int(i))\n"
+       "  for a in gears:\n"
+       "    for b in gears:\n"
+       "      if a < b:\n"
+       "        ax, ay, ar = gears[a]; bx, by, br = gears[b]; d2 = (ax - bx) ** 2 + (ay - by) ** 2\n"
+       "        if (ar + br + 6) ** 2 <= d2 * (1 + 1e-6) and d2 <= (ar + br + 12) ** 2 * (1 + 1e-6): g.add_edge(a, b)\n"
+       "  print(f[0] + ':' + ' '.join(str(i) for i in sorted(nx.node_connected_component(g, 0))))\n",
+       path});
+  ASSERT_EQ(run.exitCode, 0) << "networkx is missing: install python3-networkx (scripts/deps.sh)\n" << run.output;
+  std::string expected;
+  int chains = 0;
+  for (const std::string& t : turning) {
+    expected += t + "\n";
+    if (std::count(t.begin(), t.end(), ' ') >= 2) ++chains;
+  }
+  EXPECT_EQ(run.output, expected);
+  EXPECT_GE(chains, 10) << "boards where three gears or more turn together";
 }
 
 }  // namespace
