@@ -277,6 +277,41 @@ void Gear::draw_shadow(Gleam::Graphics& g) const {
 
 void Gear::draw(Gleam::Graphics& g) const {
   if (m_image) draw_turned(g, *m_image, m_position, m_angle, m_alpha);
+  if (!m_game.show_teeth()) return;
+  if (!m_teeth_image) m_teeth_image = make_teeth_image();
+  const float w = static_cast<float>(m_teeth_image->Width()) * 0.5f;
+  const float h = static_cast<float>(m_teeth_image->Height()) * 0.5f;
+  g.DrawImageRotatedSubpixel(m_teeth_image.get(), m_position.x - w, m_position.y - h, -m_angle, w, h);
+}
+
+std::shared_ptr<Gleam::Image> Gear::make_teeth_image() const {
+  const GearsSettings& s = m_game.settings();
+  const int side = 2 * static_cast<int>(s.outer_radius(m_kind)) + 2;
+  auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
+  image->CreateBlank(side, side);
+  Gleam::Graphics g(image.get());
+  g.SetColor(Gleam::Color(255, 255, 255, 255));
+  const Vector2F c{static_cast<float>(side) * 0.5f, static_cast<float>(side) * 0.5f};
+  g.DrawRect(static_cast<int>(c.x) - 1, static_cast<int>(c.y) - 1, 2, 2);
+  const GearFace f = face();
+  const float r = f.shape.base_radius;
+  auto u = [&](float t) { return c + Vector2F{std::cos(t), std::sin(t)} * r; };
+  auto line = [&g](Vector2F a, Vector2F b) {
+    g.DrawLine(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y));
+  };
+  for (unsigned i = 0; i < f.n; ++i) {
+    const float t = static_cast<float>(i) * (f.shape.a + f.shape.b);
+    const Vector2F w = u(t), top_end = u(t + f.shape.a), next = u(t + f.shape.a + f.shape.b);
+    const Vector2F base = (w + top_end) * 0.5f;
+    const Vector2F radial = (base - c).normalized(), along = (top_end - w).normalized();
+    const Vector2F v = base + radial * s.tooth_h - along * (s.tooth_l1 * 0.5f);
+    const Vector2F y = base + radial * s.tooth_h + along * (s.tooth_l1 * 0.5f);
+    line(w, v);
+    line(v, y);
+    line(y, top_end);
+    line(top_end, next);
+  }
+  return image;
 }
 
 }  // namespace varok::gears

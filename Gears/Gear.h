@@ -50,6 +50,8 @@ class Gear : public std::enable_shared_from_this<Gear> {
   float progress() const { return m_move.progress; }
   float speed() const { return m_move.speed; }
   GearFace face() const;
+  // The outline of the teeth (white lines on a clear picture of the gear's size).
+  std::shared_ptr<Gleam::Image> make_teeth_image() const;
   // Whether this gear's teeth have caught the driver's (a resting neighbour met on arrival, or a
   // turning one after its catch).
   bool engaged_with(const Gear& driver) const;
@@ -70,6 +72,8 @@ class Gear : public std::enable_shared_from_this<Gear> {
   unsigned m_kind;
   std::shared_ptr<Gleam::Image> m_image;
   std::shared_ptr<Gleam::Image> m_shadow_image;
+  // The tooth outline, made on first need.
+  mutable std::shared_ptr<Gleam::Image> m_teeth_image;
   Vector2F m_position;
   float m_angle = 0;
   bool m_held = false;

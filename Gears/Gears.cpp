@@ -7,11 +7,14 @@
 #include "Core/MiniGamesXml.h"
 #include "Gears/Gear.h"
 #include "Gears/GearsSettings.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "logic/Mover1D.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
+#include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Sound.h"
 
@@ -327,6 +330,13 @@ void Gears::prune_free_points() {
 
 void Gears::draw(Gleam::Graphics& g) {
   if (!m->settings) return;
+  if (gleam::app_config().get<bool>("debug/@cheating", false)) {
+    if (Gleam::Font* font = gleam::skin_access().find_font("DebugFont")) {
+      g.SetFont(font);
+      g.SetColor(Gleam::Color(255, 255, 255, 255));
+      g.DrawString(m->mode == 0 ? u"play" : u"edit", 0, font->GetHeight());
+    }
+  }
   std::vector<bool> busy(m->points.size());
   for (const std::shared_ptr<Gear>& gear : m->gears) {
     const int s = snap_point(*gear);

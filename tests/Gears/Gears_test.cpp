@@ -373,3 +373,40 @@ TEST_F(GearsTest, TurningGearsAreTheStartsComponentOfTheMeshGraph) {
 
 }  // namespace
 }  // namespace varok::gears
+
+namespace varok::gears {
+namespace {
+
+// The outline lies within the outer circle and touches each tooth's top at its middle; the
+// switch only flips what draw shows.
+TEST_F(GearsTest, TeethOutlineReachesEachToothTopAndNoFurther) {
+  Make(board(kRow));
+  EXPECT_FALSE(game.show_teeth());
+  game.toggle_teeth();
+  EXPECT_TRUE(game.show_teeth());
+  const Gear& start = *game.gears()[0];
+  const std::shared_ptr<Gleam::Image> image = start.make_teeth_image();
+  ASSERT_NE(image, nullptr);
+  const float outer = settings->outer_radius(0);
+  ASSERT_EQ(image->Width(), 2 * static_cast<int>(outer) + 2);
+  const float c = static_cast<float>(image->Width()) * 0.5f;
+  for (int y = 0; y < image->Height(); ++y)
+    for (int x = 0; x < image->Width(); ++x)
+      if (image->GetPixel(x, y).alpha != 0) {
+        EXPECT_LE(std::hypot(static_cast<float>(x) - c, static_cast<float>(y) - c), outer + 1.5f) << x << "," << y;
+      }
+  const GearFace f = start.face();
+  for (unsigned i = 0; i < f.n; ++i) {
+    const float t = static_cast<float>(i) * (f.shape.a + f.shape.b) + f.shape.a / 2;
+    bool found = false;
+    for (int dy = -1; dy <= 1 && !found; ++dy)
+      for (int dx = -1; dx <= 1 && !found; ++dx) {
+        const int x = static_cast<int>(c + std::cos(t) * outer) + dx, y = static_cast<int>(c + std::sin(t) * outer) + dy;
+        found = x >= 0 && y >= 0 && x < image->Width() && y < image->Height() && image->GetPixel(x, y).alpha != 0;
+      }
+    EXPECT_TRUE(found) << "tooth " << i;
+  }
+}
+
+}  // namespace
+}  // namespace varok::gears
