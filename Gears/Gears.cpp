@@ -132,6 +132,7 @@ Vector2F Gears::mouse_point() const {
 
 const std::vector<std::shared_ptr<Gear>>& Gears::gears() const { return m->gears; }
 const std::vector<GearPoint>& Gears::points() const { return m->points; }
+int Gears::rotation_sound() const { return m->rotation_sound; }
 
 void Gears::set_mode(int mode) { m->mode = mode; }
 int Gears::mode() const { return m->mode; }

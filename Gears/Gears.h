@@ -45,6 +45,8 @@ class Gears : public gleam::MiniGameBase {
   Vector2F mouse_point() const;
   const std::vector<std::shared_ptr<Gear>>& gears() const;
   const std::vector<GearPoint>& points() const;
+  // The turning loop's handle while the game lives; 0 without a sound device.
+  int rotation_sound() const;
 
   // -1 unless the gear is attaching or attached.
   int point_of(const Gear& gear) const;

@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "Core/CampaignProgressBase.h"
 #include "Core/Session.h"
@@ -21,6 +22,7 @@
 #include "logic/GamePacketSender.h"
 #include "main/CampaignScreen.h"
 #include "main/MiniGameScreen.h"
+#include "src/varok/gleam/Sound.h"
 #include "support/GameProgram.h"
 #include "support/MiniGameRun.h"
 
@@ -76,6 +78,13 @@ TEST_F(GearsActionsTest, TheAtticsGearsSolvedByTheMiddleGear) {
   Step(*app, 2);
   EXPECT_NE(game->gears()[0]->angle(), start_angle) << "the start gear turns";
   ExpectGolden(Area{"mini_game_attic_gears", 0, 0, kWidth, kHeight});
+  // The turning loop plays while the game lives; every sound of the kind is there to play.
+  EXPECT_TRUE(varok::gleam::is_sound_playing(game->rotation_sound()));
+  for (const char* sound : {"element_catch_attached", "element_catch_free", "element_release_attaching",
+                            "element_release_free", "gears_connected", "gears_rotation"})
+    EXPECT_NE(varok::gleam::load_sound(std::string("data//sound//game//gears//") + sound, false),
+              varok::gleam::invalid_sound_id)
+        << sound;
 
   DragOntoTheMiddle(*game, 30);
   EXPECT_EQ(posted[17], 1) << "the snap";
@@ -103,9 +112,12 @@ TEST_F(GearsActionsTest, TheAtticsGearTooSmallTurnsNothingAndCloseLeavesItOpen) 
   EXPECT_EQ(middle.angle(), middle_angle);
   EXPECT_EQ(game->gears()[1]->angle(), finish_angle);
   EXPECT_EQ(Top<gui::MiniGameCompleteScreen>(*app), nullptr);
+  const int loop = game->rotation_sound();
+  EXPECT_TRUE(varok::gleam::is_sound_playing(loop));
   CloseMiniGame(*app);
   Step(*app, 2);
   ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+  EXPECT_FALSE(varok::gleam::is_sound_playing(loop)) << "the loop ends with the game";
   EXPECT_FALSE(GearsDone());
   EXPECT_EQ(posted[16], 0);
 }
