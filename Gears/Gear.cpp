@@ -67,6 +67,7 @@ void Gear::put_attached(Vector2F at) {
 
 void Gear::set_free_at(Vector2F at) {
   m_position = at;
+  m_home = at;
   m_state = free_state;
 }
 
@@ -96,6 +97,11 @@ void Gear::update(float dt) {
     m_move_to = m_move_from - s.shadow_shift_free;
   }
   if (m_held && m_state == free_state) m_position = mouse + m_grab_offset;
+  if (m_gliding) {
+    step_gear_move(m_move, {s.acceleration, s.back_acceleration, s.speed_max}, dt);
+    m_position = m_move_from + (m_move_to - m_move_from) * m_move.progress;
+    if (m_move.progress == 1) m_gliding = false;
+  }
   if (m_state == attaching || m_state == detaching) {
     const float f = step_gear_move(m_move, {s.acceleration, s.back_acceleration, s.speed_max}, dt);
     m_position = m_move_from + (m_move_to - m_move_from) * m_move.progress;
@@ -210,7 +216,7 @@ void Gear::follow(Gear& driver, float driver_old_angle) {
 }
 
 void Gear::pick_up() {
-  if (m_state == attaching || m_state == detaching) return;
+  if (m_state == attaching || m_state == detaching || m_gliding) return;
   if (m_state == attached) {
     if (!m_game.on_end_point(*this)) m_game.detach(*this);
     play(kCatchAttachedSound);
@@ -225,6 +231,14 @@ void Gear::release() {
   if (!m_held) return;
   m_held = false;
   if (m_state == free_state && m_game.snap_point(*this) >= 0) m_game.attach(*this);
+  // In play a gear let go where no axle takes it glides back to its place in the tray, so that
+  // the tray stays tidy and the board clear; in edit mode it stays where the designer put it.
+  if (m_state == free_state && m_game.mode() == 0 && !(m_position == m_home)) {
+    m_gliding = true;
+    m_move_from = m_position;
+    m_move_to = m_home;
+    m_move = {0, m_game.settings().initial_speed};
+  }
   play(m_state == attaching ? kReleaseAttachingSound : kReleaseFreeSound);
 }
 

@@ -28,7 +28,9 @@ class Gear : public std::enable_shared_from_this<Gear> {
 
   // At once, for the start and finish gears.
   void put_attached(Vector2F at);
+  // A tray place: where the gear glides back to when it is let go where no axle takes it.
   void set_free_at(Vector2F at);
+  bool gliding() const { return m_gliding; }
   void start_attach(Vector2F to);
   void start_detach();
   void update(float dt);
@@ -82,6 +84,8 @@ class Gear : public std::enable_shared_from_this<Gear> {
   GearMove m_move;
   Vector2F m_move_from;
   Vector2F m_move_to;
+  Vector2F m_home;
+  bool m_gliding = false;
   std::vector<Contact> m_contacts;
   float m_alpha = 255;
 };

@@ -305,7 +305,7 @@ TEST_F(GearsTest, TurningGearsAreTheStartsComponentOfTheMeshGraph) {
   const float spacings[] = {56, 80, 104};
   std::string cases;
   std::vector<std::string> turning;
-  for (unsigned seed = 1; seed <= 30; ++seed) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
     std::mt19937 random(seed);
     const float spacing = spacings[random() % 3];
     std::string points;
@@ -317,16 +317,21 @@ TEST_F(GearsTest, TurningGearsAreTheStartsComponentOfTheMeshGraph) {
         points += "point" + std::to_string(n++) + "=\"" + std::to_string(100 + spacing * static_cast<float>(x)) + ";" +
                   std::to_string(100 + spacing * static_cast<float>(y)) + "\" ";
       }
-    Make(board(points, "", "9"));
-    for (int drop = 0; drop < 30; ++drop) {
+    Make(board(points, "", "5"));
+    for (int drop = 0; drop < 60; ++drop) {
       std::vector<std::shared_ptr<Gear>> free;
       for (const auto& g : game.gears())
-        if (g->state() == Gear::free_state) free.push_back(g);
+        if (g->state() == Gear::free_state && !g->gliding()) free.push_back(g);
       if (free.empty()) break;
       const std::shared_ptr<Gear> g = free[random() % free.size()];
       const Vector2F to = game.points()[random() % game.points().size()].position;
       Drag(*g, {static_cast<int>(to.x), static_cast<int>(to.y)});
       Frames(static_cast<int>(random() % 40));
+      // Gears let go where nothing takes them glide home before the next drop.
+      for (int i = 0; i < 300 && std::any_of(game.gears().begin(), game.gears().end(),
+                                             [](const auto& gear) { return gear->gliding(); });
+           ++i)
+        Frames(1);
     }
     Frames(100);
     std::vector<float> before;
@@ -368,6 +373,7 @@ TEST_F(GearsTest, TurningGearsAreTheStartsComponentOfTheMeshGraph) {
     if (std::count(t.begin(), t.end(), ' ') >= 2) ++chains;
   }
   EXPECT_EQ(run.output, expected);
+  // A board of 104 apart meshes no 10, the start's kind: a third of the boards turn the start alone.
   EXPECT_GE(chains, 10) << "boards where three gears or more turn together";
 }
 
@@ -406,6 +412,39 @@ TEST_F(GearsTest, TeethOutlineReachesEachToothTopAndNoFurther) {
       }
     EXPECT_TRUE(found) << "tooth " << i;
   }
+}
+
+}  // namespace
+}  // namespace varok::gears
+
+namespace varok::gears {
+namespace {
+
+// Let go where no axle takes it, a gear glides back to its tray place and cannot be caught on
+// the way; in edit mode it would have made an axle instead.
+TEST_F(GearsTest, GearThatDoesNotFitGlidesBackToTheTray) {
+  Make(board(R"(point0="200;300" point1="270;300" point2="360;300")"));
+  const std::shared_ptr<Gear> middle = Tray(1);
+  const Vector2F home = middle->position();
+  Drag(*middle, {270, 300});
+  EXPECT_EQ(game.point_of(*middle), -1);
+  EXPECT_TRUE(middle->gliding());
+  EXPECT_EQ(attached, 0);
+  Frames(2);
+  mouse = {static_cast<int>(middle->position().x), static_cast<int>(middle->position().y)};
+  game.select_press();
+  EXPECT_FALSE(middle->held()) << "caught while gliding";
+  game.select_release();
+  float distance = (middle->position() - home).length();
+  int frames = 0;
+  while (middle->gliding() && frames < 1000) {
+    Frames(1);
+    EXPECT_LE((middle->position() - home).length(), distance + 1e-3f);
+    distance = (middle->position() - home).length();
+    ++frames;
+  }
+  EXPECT_EQ(middle->position(), home);
+  EXPECT_EQ(middle->state(), Gear::free_state);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The attic's gears (level 2;0, action 1) in the real program, headless, opened from the campaign
 // map: the board with the start gear turning and the tray; the 30 dragged onto the middle axle
 // snaps (17 posted), meshes, turns the finish and solves it (the complete screen, the action
-// done). The 20 there is too small to mesh and turns nothing; the close button leaves the action
-// open.
+// done). Let go on the open board a gear glides back to the tray; the 20 on the middle axle is
+// too small to mesh and turns nothing; the close button leaves the action open.
 #include "Gears/Gears.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +103,15 @@ TEST_F(GearsActionsTest, TheAtticsGearTooSmallTurnsNothingAndCloseLeavesItOpen) 
   ASSERT_NE(screen, nullptr) << TopName(*app);
   auto* game = dynamic_cast<Gears*>(screen->mini_game());
   ASSERT_NE(game, nullptr);
+  // Let go on the open board, the 30 glides back to its place in the tray.
+  const Gear& big = *game->gears().back();
+  ASSERT_EQ(game->settings().gear_kinds[big.kind()].n, 30u);
+  const varok::gears::Vector2F home = big.position();
+  DragInGame(*app, {static_cast<int>(home.x), static_cast<int>(home.y), 320, 600});
+  EXPECT_TRUE(big.gliding());
+  Step(*app, 60);
+  EXPECT_EQ(big.position(), home);
+  EXPECT_EQ(posted[17], 0);
   DragOntoTheMiddle(*game, 20);
   Step(*app, 30);
   const Gear& middle = *game->points()[1].occupant.lock();
