@@ -86,10 +86,9 @@ TEST_F(GearsActionsTest, TheAtticsGearsSolvedByTheMiddleGear) {
               varok::gleam::invalid_sound_id)
         << sound;
 
-  DragOntoTheMiddle(*game, 30);
+  // The harness's solver drags the largest gear, the 30, onto the first free axle, the middle.
+  gui::MiniGameCompleteScreen* complete = SolveMiniGame(*app);
   EXPECT_EQ(posted[17], 1) << "the snap";
-  Step(*app, 40);
-  auto* complete = Top<gui::MiniGameCompleteScreen>(*app);
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_EQ(posted[16], 1);
   ClickControl(*app, complete->continue_button());
