@@ -3,6 +3,9 @@
 #include <array>
 
 #include "Core/MiniGameType.h"
+#include "Core/MiniGamesXml.h"
+#include "Gears/Gears.h"
+#include "Gears/GearsSettings.h"
 #include "Gui/ScreenSystem.h"
 #include "associations/Associations.h"
 #include "associations/AssociationsSettings.h"
@@ -47,6 +50,13 @@ std::array<MiniGameKindMaker, mini_game_types_num>& replaced_kinds() {
 MadeMiniGame painter(const MiniGameMaking& making) {
   return {std::make_unique<mini_game_painter::MiniGamePainter>(),
           std::make_shared<mini_game_painter::MiniGamePainterSettings>(*making.reader, making.key, making.position)};
+}
+
+// The gears read the mini-games file again themselves, so that a board laid out in edit mode and
+// pasted into it plays without a restart.
+MadeMiniGame gears_game(const MiniGameMaking& making) {
+  return {std::make_unique<gears::Gears>(), std::make_shared<gears::GearsSettings>(
+                                                mini_games_xml_path(), making.key, making.position, making.events.on_attach)};
 }
 
 MadeMiniGame pipe_game(const MiniGameMaking& making) {
@@ -190,6 +200,7 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
                         "Incorrect mini-game type");
   if (const MiniGameKindMaker& replaced = replaced_kinds()[static_cast<size_t>(making.type)]) return replaced(making);
   if (making.type == mini_game_painter) return painter(making);
+  if (making.type == mini_game_gears) return gears_game(making);
   if (making.type == mini_game_pipe) return pipe_game(making);
   if (making.type == mini_game_puzzle) return jigsaw(making);
   if (making.type == mini_game_puzzle_rotation) return rotation_puzzle(making);

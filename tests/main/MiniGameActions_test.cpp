@@ -126,7 +126,8 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
                        c.type == gui::mini_game_combination_lock || c.type == gui::mini_game_associations ||
                        c.type == gui::mini_game_pick_lock || c.type == gui::mini_game_walk ||
                        c.type == gui::mini_game_radio || c.type == gui::mini_game_board_recovery ||
-                       c.type == gui::mini_game_restore_places || c.type == gui::mini_game_carving;
+                       c.type == gui::mini_game_restore_places || c.type == gui::mini_game_carving ||
+                       c.type == gui::mini_game_gears;
     EXPECT_EQ(dynamic_cast<gui::MiniGamePlaceholder*>(screen->mini_game()) == nullptr, built);
     EXPECT_EQ(Progress().level_id_curr().str(), c.level);
     EXPECT_EQ(Progress().level_action_curr_index(StrDup(c.level)), static_cast<int32_t>(c.index));

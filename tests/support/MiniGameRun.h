@@ -4,12 +4,16 @@
 // solved or left as a player would. Each kind adds its solver here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "Gears/Gear.h"
+#include "Gears/Gears.h"
+#include "Gears/GearsSettings.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "associations/AssociationElement.h"
@@ -153,12 +157,32 @@ class MiniGameRun : public SoftwareGameRun {
       PlayMatchLines(app, *screen);
     } else if (auto* walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game())) {
       WalkTheRoute(app, *walk, WalkRoute(*walk));
+    } else if (auto* gears = dynamic_cast<varok::gears::Gears*>(screen->mini_game())) {
+      LayGears(app, *gears);
     } else {
       ADD_FAILURE() << "no solver for the kind of type " << screen->mini_game_type();
       return nullptr;
     }
     // The last glide ends the jigsaw a few frames after its drop.
     return WaitFor<varok::game::gui::MiniGameCompleteScreen>(app, 60);
+  }
+
+  // The tray's gears, the largest first, each dragged by its hub onto the first free axle until a
+  // chain links the ends; a gear that no axle takes glides home and the next is tried.
+  void LayGears(varok::game::GameApp& app, varok::gears::Gears& game) {
+    for (int attempt = 0; attempt < 16 && !game.is_finished(); ++attempt) {
+      const varok::gears::Gear* best = nullptr;
+      for (const auto& gear : game.gears())
+        if (gear->state() == varok::gears::Gear::free_state && !gear->gliding() &&
+            (best == nullptr || game.settings().outer_radius(gear->kind()) > game.settings().outer_radius(best->kind())))
+          best = gear.get();
+      const auto& points = game.points();
+      const auto free = std::find_if(points.begin(), points.end(), [](const auto& p) { return p.occupant.expired(); });
+      if (best == nullptr || free == points.end()) break;
+      DragInGame(app, {static_cast<int>(best->position().x), static_cast<int>(best->position().y),
+                       static_cast<int>(free->position.x), static_cast<int>(free->position.y)});
+      Step(app, 30);
+    }
   }
 
   // A point of the piece's own pixels that no later free piece covers, so that a press there takes
