@@ -246,6 +246,9 @@ void MiniGameScreen::Impl_::open_shuffle_question() {
 void MiniGameScreen::Impl_::complete() {
   complete_shown = true;
   post(16);
+  // The game's own cursor (a gear held a moment ago) means nothing over the complete screen.
+  last_cursor_request = gleam::mini_game_cursor_none;
+  system.cursor_manager().set_cursor(CursorManager::to_framework_cursor(gleam::mini_game_cursor_none));
   auto complete_screen = std::make_shared<MiniGameCompleteScreen>(system, [this] { on_continue(); });
   complete_screen->set_title_and_text(complete_key);
   push_modal(complete_screen);

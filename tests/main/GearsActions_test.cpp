@@ -1,7 +1,7 @@
 // The attic's gears (level 2;0, action 1) in the real program, headless, opened from the campaign
 // map: the board with the start gear turning and the tray; the 30 dragged onto the middle axle
 // snaps (17 posted), meshes, turns the finish and solves it (the complete screen, the action
-// done). Let go on the open board a gear glides back to the tray; the 20 on the middle axle is
+// done, its frame golden). Let go on the open board a gear glides back to the tray; the 20 on the middle axle is
 // too small to mesh and turns nothing; the close button leaves the action open.
 #include "Gears/Gears.h"
 
@@ -91,6 +91,7 @@ TEST_F(GearsActionsTest, TheAtticsGearsSolvedByTheMiddleGear) {
   EXPECT_EQ(posted[17], 1) << "the snap";
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_EQ(posted[16], 1);
+  ExpectGolden(Area{"mini_game_attic_gears_complete", 0, 0, kWidth, kHeight});
   ClickControl(*app, complete->continue_button());
   Step(*app, 2);
   EXPECT_TRUE(GearsDone());
