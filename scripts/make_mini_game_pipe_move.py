@@ -162,8 +162,8 @@ def key():
     return "\n".join([
         '  <cellar_pipe_move screen_skin_name="MiniGameScreen" graphics_dir="%s" visible_pixel_alpha="10"' % GRAPHICS,
         '                    attach_radius="24" attaching_time="0.8" attaching_animation_play_time="0.3"',
-        '                    attaching_animation_image_path="%s/spark" pipe_relative_path="pipe.png"' % GRAPHICS,
-        '                    cutting_mask_relative_path="cutting_mask.png" marking_mask_relative_path="marking_mask.png"',
+        '                    attaching_animation_image_path="%s/spark" pipe_relative_path="pipe"' % GRAPHICS,
+        '                    cutting_mask_relative_path="cutting_mask" marking_mask_relative_path="marking_mask"',
         '                    element_shadow_alpha="110" leak_spots_per_sec="24" leak_spot_play_time="0.9"',
         '                    leak_spot_speed_interval="60;140" leak_image_path="%s/drop">' % GRAPHICS,
         '    <element down_shadow_shift="3;4" up_shadow_shift="10;14" detach_radius="20" up_scale="1.08"',
