@@ -3,9 +3,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "pipe_move/PipeMoveSettings.h"
 #include "src/varok/Error.h"
+#include "src/varok/Profiler.h"
+#include "src/varok/gleam/AnimationSpot.h"
+#include "src/varok/gleam/Config.h"
 
 namespace varok::pipe_move {
 
@@ -30,7 +34,52 @@ int32_t channel_toward(int32_t value, int32_t target, float step) {
   return static_cast<int32_t>(static_cast<float>(value) + (difference > 0 ? step : -step));
 }
 
+void start_spot(gleam::AnimationSpot& spot, Gleam::MemoryImage* image) {
+  spot.set_image(image);
+  spot.set_play_time(1.0f);
+  spot.set_hide_on_stop(false);
+  spot.play();
+}
+
 }  // namespace
+
+class PipeMoveElement::AttachingEffect {
+ public:
+  AttachingEffect(PipeMoveElement& owner, int side, int index) : m_owner(owner), m_side(side), m_index(index) {
+    const PipeMoveSettings& s = owner.settings();
+    // Held while the spark lives: the store may let its picture go when the game is cleared.
+    m_image = std::dynamic_pointer_cast<Gleam::MemoryImage>(owner.m_host.image(s.attaching_animation_image_path));
+    m_spot.set_image(m_image.get());
+    m_spot.set_play_time(s.attaching_animation_play_time);
+    m_spot.set_loop(true);
+    m_spot.set_hide_on_stop(false);
+  }
+
+  void update(float dt) {
+    if (!m_spot.is_playing()) m_spot.play();
+    const std::vector<ElementSide>& sides = m_owner.m_sides;
+    if (m_side >= 0 && static_cast<size_t>(m_side) < sides.size() && m_index >= 0 &&
+        static_cast<size_t>(m_index) < sides[static_cast<size_t>(m_side)].connections.size()) {
+      const ElementConnection& c = sides[static_cast<size_t>(m_side)].connections[static_cast<size_t>(m_index)];
+      const Vector2F p = m_owner.m_position + to_float(c.start) + to_float(c.end - c.start) * m_owner.m_welding_progress;
+      const math::Point2<int> frame = m_spot.frame_size();
+      m_spot.set_float_position(p - Vector2F{static_cast<float>(frame.x) * 0.5f, static_cast<float>(frame.y) * 0.5f});
+    }
+    m_spot.update(dt);
+  }
+
+  void draw(Gleam::Graphics& g) {
+    m_spot.draw(g);
+    m_owner.m_host.spark_drawn();
+  }
+
+ private:
+  PipeMoveElement& m_owner;
+  int m_side;
+  int m_index;
+  std::shared_ptr<Gleam::MemoryImage> m_image;
+  gleam::AnimationSpot m_spot;
+};
 
 PipeMoveElement::PipeMoveElement(PipeMoveElementHost& host, std::shared_ptr<Gleam::MemoryImage> image,
                                  std::shared_ptr<Gleam::MemoryImage> shadow, Point2I start, int order)
@@ -49,8 +98,14 @@ PipeMoveElement::PipeMoveElement(PipeMoveElementHost& host, std::shared_ptr<Glea
   m_shadow_shift.target = &m_shadow_position;
   m_element_follower.target = &m_position;
   m_shadow_follower.target = &m_shadow_position;
+  m_spot = std::make_unique<gleam::AnimationSpot>();
+  m_shadow_spot = std::make_unique<gleam::AnimationSpot>();
+  start_spot(*m_spot, m_image.get());
+  start_spot(*m_shadow_spot, m_shadow_image.get());
   m_color = target_color();
 }
+
+PipeMoveElement::~PipeMoveElement() = default;
 
 const PipeMoveSettings& PipeMoveElement::settings() const { return m_host.settings(); }
 
@@ -75,6 +130,10 @@ void PipeMoveElement::make_fixed(Point2I position) {
 
 Point2I PipeMoveElement::screen_position() const {
   return {static_cast<int>(m_position.x + 0.5f), static_cast<int>(m_position.y + 0.5f)};
+}
+
+Point2I PipeMoveElement::shadow_screen_position() const {
+  return {static_cast<int>(m_shadow_position.x + 0.5f), static_cast<int>(m_shadow_position.y + 0.5f)};
 }
 
 float PipeMoveElement::current_scale() const {
@@ -218,8 +277,14 @@ void PipeMoveElement::start_welding(const AttachResult& r) {
   m_shadow_position = m_position + to_float(settings().down_shadow_shift);
   m_welding_progress = 0;
   m_host.play_sound(kStartWeldingSound);
-  m_welding_sparks = static_cast<int>(r.pairs.size());
+  start_sparks(r);
   m_host.weld_fitting_elements(*this);
+}
+
+void PipeMoveElement::start_sparks(const AttachResult& r) {
+  m_welding_effects.clear();
+  for (const auto& pair : r.pairs)
+    m_welding_effects.push_back(std::make_shared<AttachingEffect>(*this, pair.first.side, pair.first.index));
 }
 
 void PipeMoveElement::finish_welding(const AttachResult& r) {
@@ -236,7 +301,7 @@ void PipeMoveElement::start_detaching(bool follow_mouse) {
   const Point2I d = follow_mouse ? m_host.mouse_position() - m_catch_point : Point2I{};
   m_element_shift.start(to_float(d + s.down_shadow_shift - s.up_shadow_shift), s.shift_mover_params);
   m_shadow_shift.start(to_float(d), s.shift_mover_params);
-  m_welding_sparks = 0;
+  m_welding_effects.clear();
   if (follow_mouse) set_following(true);
   m_host.play_sound(kStartDetachingSound);
   m_host.post_event();
@@ -248,7 +313,7 @@ void PipeMoveElement::on_detached(Vector2F position) {
   set_order(m_host.max_order() + 1);
   m_position = position;
   m_host.play_sound(kDetachedSound);
-  m_welding_sparks = 0;
+  m_welding_effects.clear();
   m_host.unlink_element(*this);
 }
 
@@ -314,11 +379,13 @@ void PipeMoveElement::update(float dt) {
     default:
       break;
   }
-  if (m_welding_sparks > 0) {
+  if (!m_welding_effects.empty()) {
     m_welding_progress += dt / s.attaching_time;
     if (m_welding_progress >= 1) {
-      m_welding_sparks = 0;
+      m_welding_effects.clear();
       finish_welding(m_attach_result);
+    } else {
+      for (const auto& spark : m_welding_effects) spark->update(dt);
     }
   }
   update_color(dt);
@@ -335,6 +402,48 @@ void PipeMoveElement::update(float dt) {
   if ((m_image_state == image_state_not_attached || m_image_state == image_state_attached) && !m_host.busy() &&
       m_host.element_under_mouse() == this)
     m_host.set_cursor_request(kCursorHand);
+}
+
+void PipeMoveElement::draw(Gleam::Graphics& g) {
+  ProfileBlock profile("PipeMoveElement::draw()");
+  {
+    ProfileBlock scope("image draw");
+    // Scaled pieces are filtered: nearest pixels would make a held piece shimmer as it moves.
+    const bool nearest = g.GetNearestStretch();
+    g.SetNearestStretch(false);
+    m_spot->set_scale(current_scale());
+    m_spot->set_color(m_color);
+    if (m_image_state == image_state_attaching || m_image_state == image_state_detaching)
+      m_spot->set_float_position(m_position);
+    else
+      m_spot->set_position(screen_position());
+    m_spot->draw(g);
+    g.SetNearestStretch(nearest);
+  }
+  if (gleam::app_config().get<bool>("debug/@debug_out", false)) {
+    ProfileBlock scope("debug_out");
+    const Point2I at = screen_position();
+    for (const ElementSide& side : m_sides)
+      for (const ElementConnection& c : side.connections) {
+        const bool open = c.link.element.expired();
+        g.SetColor(open ? Gleam::Color(255, 0, 0) : Gleam::Color(255, 255, 0));
+        g.DrawLine(at.x + c.start.x, at.y + c.start.y, at.x + c.end.x, at.y + c.end.y);
+      }
+  }
+}
+
+void PipeMoveElement::draw_shadow(Gleam::Graphics& g) {
+  ProfileBlock profile("PipeMoveElement::draw_shadow()");
+  m_shadow_spot->set_scale(current_scale());
+  if (m_image_state == image_state_attaching || m_image_state == image_state_detaching)
+    m_shadow_spot->set_float_position(m_shadow_position);
+  else
+    m_shadow_spot->set_position(shadow_screen_position());
+  m_shadow_spot->draw(g);
+}
+
+void PipeMoveElement::draw_welding_effects(Gleam::Graphics& g) {
+  for (const auto& spark : m_welding_effects) spark->draw(g);
 }
 
 }  // namespace varok::pipe_move

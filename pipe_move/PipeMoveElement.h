@@ -5,12 +5,22 @@
 // and what it links to are the game's rules, asked through PipeMoveElementHost, so that the
 // piece can be driven on its own.
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/graphics/Color.h"
 #include "logic/Mover1D.h"
 #include "pipe_move/PipeMovePrecomputeData.h"
+
+namespace Gleam {
+class Graphics;
+class Image;
+}  // namespace Gleam
+
+namespace varok::gleam {
+class AnimationSpot;
+}
 
 namespace varok::pipe_move {
 
@@ -69,6 +79,10 @@ class PipeMoveElementHost {
   virtual void play_sound(const char* name) = 0;
   // The settings' on_event: the screen posts its glide action.
   virtual void post_event() = 0;
+  // The game's picture store: the picture of a name, loaded on first use; empty when missing.
+  virtual std::shared_ptr<Gleam::Image> image(const std::string& name) = 0;
+  // A welding spark was drawn this frame (the debug overlay counts them).
+  virtual void spark_drawn() = 0;
 };
 
 class PipeMoveElement : public std::enable_shared_from_this<PipeMoveElement> {
@@ -76,8 +90,14 @@ class PipeMoveElement : public std::enable_shared_from_this<PipeMoveElement> {
   enum ImageState { image_state_not_attached = 0, image_state_attached = 1, image_state_attaching = 2,
                     image_state_detaching = 3 };
 
+  // A welding spark: runs along one of the piece's own connections as the weld goes on.
+  class AttachingEffect;
+
   PipeMoveElement(PipeMoveElementHost& host, std::shared_ptr<Gleam::MemoryImage> image,
                   std::shared_ptr<Gleam::MemoryImage> shadow, Point2I start, int order);
+  ~PipeMoveElement();
+  PipeMoveElement(const PipeMoveElement&) = delete;
+  PipeMoveElement& operator=(const PipeMoveElement&) = delete;
 
   // To the side whose outward normal is the mark's; dropped and noted when none is.
   void add_connection(const ConnectionMark& mark);
@@ -85,6 +105,10 @@ class PipeMoveElement : public std::enable_shared_from_this<PipeMoveElement> {
   void make_fixed(Point2I position);
 
   void update(float dt);
+  // Tinted and scaled; at its fractional position while it glides, else on whole pixels.
+  void draw(Gleam::Graphics& g);
+  void draw_shadow(Gleam::Graphics& g);
+  void draw_welding_effects(Gleam::Graphics& g);
   void on_catch();
   void on_release();
   bool is_under(Point2I point) const;
@@ -102,13 +126,14 @@ class PipeMoveElement : public std::enable_shared_from_this<PipeMoveElement> {
   bool is_catched() const { return m_catched; }
   bool attached() const { return m_attached; }
   bool fixed() const { return m_fixed; }
-  bool is_welding() const { return m_welding_sparks > 0; }
-  int welding_sparks() const { return m_welding_sparks; }
+  bool is_welding() const { return !m_welding_effects.empty(); }
+  int welding_sparks() const { return static_cast<int>(m_welding_effects.size()); }
   float welding_progress() const { return m_welding_progress; }
   int order() const { return m_order; }
   Vector2F position() const { return m_position; }
   Vector2F shadow_position() const { return m_shadow_position; }
   Point2I screen_position() const;
+  Point2I shadow_screen_position() const;
   const Gleam::Color& color() const { return m_color; }
   float current_scale() const;
   Gleam::Color target_color() const;
@@ -139,6 +164,7 @@ class PipeMoveElement : public std::enable_shared_from_this<PipeMoveElement> {
   void follow();
   void update_color(float dt);
   int order_of_partner(const AttachResult& r) const;
+  void start_sparks(const AttachResult& r);
 
   PipeMoveElementHost& m_host;
   bool m_catched = false;
@@ -156,7 +182,9 @@ class PipeMoveElement : public std::enable_shared_from_this<PipeMoveElement> {
   AttachResult m_attach_result;
   Point2I m_catch_point;
   float m_welding_progress = 0;
-  int m_welding_sparks = 0;
+  std::vector<std::shared_ptr<AttachingEffect>> m_welding_effects;
+  std::unique_ptr<gleam::AnimationSpot> m_spot;
+  std::unique_ptr<gleam::AnimationSpot> m_shadow_spot;
   ShiftMover m_element_shift;
   ShiftMover m_shadow_shift;
   MouseFollower m_element_follower;

@@ -12,6 +12,7 @@ bytes.
     /usr/bin/python3 scripts/make_mini_game_pipe_move.py
 """
 import os
+import struct
 import subprocess
 import sys
 
@@ -110,6 +111,18 @@ def spark():
     return img
 
 
+def spark_frames(path, frame_w, frame_h, count):
+    """Where each of the spark's frames lies in its strip, in the object-stream form the program
+    reads beside the picture ("spark_anim.dat")."""
+    out = b"varok::io::Stream" + struct.pack("<I", 2)
+    out += struct.pack("<B", 0) + struct.pack("<I", count)
+    for f in range(count):
+        out += struct.pack("<B", 0) + struct.pack("<6i", f * frame_w, 0, (f + 1) * frame_w, frame_h, 0, 0)
+    out += struct.pack("<2i", frame_w, frame_h)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 def drop():
     img = Image.new("RGBA", (12, 16), (0, 0, 0, 0))
     draw = ImageDraw.Draw(img)
@@ -182,12 +195,13 @@ def main():
     cutting_mask().save(os.path.join(OUT, "cutting_mask.png"), optimize=True)
     marking_mask().save(os.path.join(OUT, "marking_mask.png"), optimize=True)
     spark().save(os.path.join(OUT, "spark.png"), optimize=True)
+    spark_frames(os.path.join(OUT, "spark_anim.dat"), 32, 32, 4)
     drop().save(os.path.join(OUT, "drop.png"), optimize=True)
     background().save(os.path.join(OUT, "background.png"), optimize=True)
     with open(os.path.join(OUT, "SOURCES.txt"), "w") as out:
         out.write("background.png: clip art from Debian's openclipart-png (public domain) under "
                   "/usr/share/openclipart/png:\n  %s\n" % WALL)
-        out.write("pipe.png, cutting_mask.png, marking_mask.png, spark.png, drop.png: drawn by "
+        out.write("pipe.png, cutting_mask.png, marking_mask.png, spark.png (spark_anim.dat), drop.png: drawn by "
                   "scripts/make_mini_game_pipe_move.py.\n")
     make_sounds()
     mini_game_data.write_keys(DATA, [("cellar_pipe_move", key())])

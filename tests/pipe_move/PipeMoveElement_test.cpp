@@ -1,6 +1,7 @@
 // The pipe move's piece driven on its own, its game a stand-in that offers one slot: the states
 // it goes through as it is caught, dragged near the slot, glides in, welds, is pulled out and
-// falls, with each of its six sounds posted once; its tint fading; its scale.
+// falls, with each of its six sounds posted once; its tint fading; its scale; and what it draws
+// in each of those states, on the software path, against a golden picture.
 #include "pipe_move/PipeMoveElement.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/raster/TriangleFrontEnd.h"
 #include "pipe_move/PipeMoveSettings.h"
+#include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/SkinAccess.h"
+#include "support/Pictures.h"
 
 namespace varok::pipe_move {
 namespace {
@@ -62,6 +68,11 @@ class SlotHost : public PipeMoveElementHost {
   void set_cursor_request(int kind) override { cursor = kind; }
   void play_sound(const char* name) override { ++sounds[std::string(name).substr(std::string(name).rfind('/') + 1)]; }
   void post_event() override { ++events; }
+  std::shared_ptr<Gleam::Image> image(const std::string& name) override {
+    ++images_asked[name];
+    return name == s.attaching_animation_image_path ? spark : nullptr;
+  }
+  void spark_drawn() override { ++sparks_drawn; }
 
   PipeMoveSettings s;
   Point2I mouse;
@@ -69,8 +80,10 @@ class SlotHost : public PipeMoveElementHost {
   AttachResult slot;
   std::shared_ptr<PipeMoveElement> ends;
   bool joined = false;
-  int links = 0, unlinks = 0, events = 0, cursor = 0;
+  int links = 0, unlinks = 0, events = 0, cursor = 0, sparks_drawn = 0;
   std::map<std::string, int> sounds;
+  std::map<std::string, int> images_asked;
+  std::shared_ptr<Gleam::MemoryImage> spark;
 };
 
 struct Fixture {
@@ -192,6 +205,136 @@ TEST(PipeMoveElementTest, TheTintFadesByChannelOverTheChangeTime) {
   EXPECT_EQ(p.target_color(), Gleam::Color(255, 255, 255, 255));
   f.host.joined = false;
   EXPECT_EQ(p.target_color(), Gleam::Color(255, 0, 0, 255));
+}
+
+// Frames of pictures without files: the spark's strip has four frames side by side, every other
+// picture one.
+class SparkStripSkin : public gleam::SkinAccess {
+ public:
+  explicit SparkStripSkin(const Gleam::Image* spark) : m_spark(spark) { gleam::set_skin_access(this); }
+  ~SparkStripSkin() override { gleam::set_skin_access(nullptr); }
+  SparkStripSkin(const SparkStripSkin&) = delete;
+  SparkStripSkin& operator=(const SparkStripSkin&) = delete;
+  std::shared_ptr<gleam::AnimationData> animation_data(const Gleam::Image& image) override {
+    if (&image == m_spark) return std::make_shared<gleam::AnimationRegularData>(gleam::AnimationFrameSize{128, 8}, 4, 1);
+    return std::make_shared<gleam::AnimationRegularData>(image);
+  }
+
+ private:
+  const Gleam::Image* m_spark;
+};
+
+// A pipe stub of 24 x 16: a copper body shaded top to bottom with a dark rim, transparent corners.
+std::shared_ptr<Gleam::MemoryImage> pipe_stub(uint32_t alpha_mask) {
+  std::vector<uint32_t> pixels(24 * 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const bool corner = (x < 2 || x > 21) && (y < 2 || y > 13);
+      const bool rim = y == 0 || y == 15 || x == 0 || x == 23;
+      const auto shade = static_cast<uint32_t>(230 - y * 8);
+      const uint32_t colour = rim ? 0x603010u : shade << 16 | (shade / 2) << 8 | shade / 4;
+      pixels[static_cast<size_t>(y * 24 + x)] = corner ? 0u : (0xFF000000u | colour) & alpha_mask;
+    }
+  auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
+  image->SetBits(pixels.data(), 24, 16, true);
+  return image;
+}
+
+// A spark strip of four 32 x 8 frames: a bright bar that grows frame by frame.
+std::shared_ptr<Gleam::MemoryImage> spark_strip() {
+  std::vector<uint32_t> pixels(128 * 8, 0u);
+  for (int f = 0; f < 4; ++f)
+    for (int y = 2; y < 6; ++y)
+      for (int x = 16 - 3 * (f + 1); x < 16 + 3 * (f + 1); ++x) pixels[static_cast<size_t>(y * 128 + f * 32 + x)] = 0xFFFFF080u;
+  auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
+  image->SetBits(pixels.data(), 128, 8, true);
+  return image;
+}
+
+// A scripted piece on a test screen beside its fixed partner, one panel a state: caught (scaled
+// up, its shadow at the up shift), dragged near its slot, gliding in, welding with its spark on
+// the joint, welded with its tint half way to the joined colour, pulled out past the detach
+// radius, and fallen off.
+TEST(PipeMoveElementTest, WhatThePieceDrawsInEachState) {
+  // Scaled pieces go through the software triangle rasteriser.
+  Gleam::InstallTriangleRasteriser();
+  SlotHost host;
+  host.s.attaching_animation_image_path = "spark";
+  host.s.attaching_animation_play_time = 0.4f;
+  host.s.not_attached_color = {255, 150, 150, 255};
+  host.s.connected_with_begin_and_end_color = {150, 255, 150, 255};
+  host.s.color_change_time = 1;
+  host.spark = spark_strip();
+  SparkStripSkin skin(host.spark.get());
+  auto shadow = pipe_stub(0x6E000000u);
+  auto partner = std::make_shared<PipeMoveElement>(host, pipe_stub(0xFFFFFFFFu), shadow, Point2I{100, 30}, 3);
+  partner->make_fixed({100, 30});
+  partner->add_connection({{0, 2}, {0, 13}, {-1, 0}, {255, 0, 0, 255}});
+  auto piece = std::make_shared<PipeMoveElement>(host, pipe_stub(0xFFFFFFFFu), shadow, Point2I{20, 50}, 4);
+  piece->add_connection({{23, 2}, {23, 13}, {1, 0}, {255, 0, 0, 255}});
+  host.slot.position = {76, 30};
+  host.slot.pairs.push_back({ConnectionId{piece, 3, 0}, ConnectionId{partner, 1, 0}});
+  host.ends = partner;
+  host.joined = true;
+
+  constexpr int kPanelWidth = 140, kPanelHeight = 80, kPanels = 7;
+  Gleam::MemoryImage sheet;
+  sheet.CreateBlank(kPanelWidth * kPanels, kPanelHeight);
+  const auto panel = [&](int n) {
+    Gleam::Graphics g(&sheet);
+    g.SetClipRect(n * kPanelWidth, 0, kPanelWidth, kPanelHeight);
+    g.SetColor(Gleam::Color(70, 90, 110));
+    g.FillRect(n * kPanelWidth, 0, kPanelWidth, kPanelHeight);
+    g.Translate(n * kPanelWidth, 0);
+    for (PipeMoveElement* e : {partner.get(), piece.get()}) e->draw_shadow(g);
+    for (PipeMoveElement* e : {partner.get(), piece.get()}) e->draw(g);
+    piece->draw_welding_effects(g);
+  };
+  const auto step = [&](int frames) {
+    for (int i = 0; i < frames; ++i) piece->update(0.032f);
+  };
+
+  host.mouse = {30, 55};
+  piece->on_catch();
+  step(1);
+  panel(0);
+  host.mouse = {30 + 30, 55 - 16};  // 26 pixels from the slot, beyond the radius of 20
+  step(1);
+  EXPECT_EQ(piece->image_state(), PipeMoveElement::image_state_not_attached);
+  panel(1);
+  host.mouse = {30 + 46, 55 - 18};
+  step(2);  // carried there, then the slot within reach
+  ASSERT_EQ(piece->image_state(), PipeMoveElement::image_state_attaching);
+  piece->on_release();
+  step(3);
+  panel(2);
+  ASSERT_TRUE([&] {
+    for (int i = 0; i < 100 && !piece->is_welding(); ++i) step(1);
+    return piece->is_welding();
+  }());
+  step(4);
+  EXPECT_EQ(host.images_asked["spark"], 1) << "one picture a spark";
+  const int drawn = host.sparks_drawn;
+  panel(3);
+  EXPECT_EQ(host.sparks_drawn, drawn + 1);
+  while (piece->is_welding()) step(1);
+  ASSERT_TRUE(piece->attached());
+  step(15);  // half the tint's change time
+  panel(4);
+  host.mouse = {80, 35};
+  piece->on_catch();
+  host.mouse = {80 - 6, 35 + 20};
+  step(1);
+  ASSERT_EQ(piece->image_state(), PipeMoveElement::image_state_detaching);
+  step(3);
+  panel(5);
+  while (piece->image_state() == PipeMoveElement::image_state_detaching) step(1);
+  piece->on_release();
+  piece->finish_welding(host.slot);
+  piece->fall_off({70, 40}, true);
+  step(2);
+  panel(6);
+  testing_support::ExpectMatchesGoldenAt(sheet, "pipe_move/element_states.png");
 }
 
 }  // namespace
