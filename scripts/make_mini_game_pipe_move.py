@@ -132,6 +132,24 @@ def drop():
     return img
 
 
+def test_button(on, active):
+    """The test check button, 64 x 64: a brass valve wheel on a dark plate; switched on, water
+    runs from the spout below it; under the cursor the plate is lighter."""
+    img = Image.new("RGBA", (64, 64), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    plate = (86, 72, 60, 255) if active else (60, 50, 42, 255)
+    draw.rounded_rectangle([1, 1, 62, 62], radius=10, fill=plate, outline=(150, 120, 80, 255), width=2)
+    brass = (230, 190, 90, 255) if on else (190, 150, 70, 255)
+    draw.ellipse([14, 8, 50, 44], outline=brass, width=4)
+    draw.line([(32, 10), (32, 42)], fill=brass, width=3)
+    draw.line([(16, 26), (48, 26)], fill=brass, width=3)
+    draw.ellipse([27, 21, 37, 31], fill=brass)
+    draw.rectangle([28, 44, 36, 52], fill=(150, 110, 60, 255))
+    if on:
+        draw.ellipse([28, 53, 36, 61], fill=(90, 150, 230, 255))
+    return img
+
+
 def background():
     wall = Image.open(os.path.join(CLIPART, WALL)).convert("RGBA")
     img = Image.new("RGBA", (SCREEN_W, SCREEN_H), (70, 58, 50, 255))
@@ -173,7 +191,7 @@ def make_sounds():
 
 def key():
     return "\n".join([
-        '  <cellar_pipe_move screen_skin_name="MiniGameScreen" graphics_dir="%s" visible_pixel_alpha="10"' % GRAPHICS,
+        '  <cellar_pipe_move screen_skin_name="PipeMoveScreen" graphics_dir="%s" visible_pixel_alpha="10"' % GRAPHICS,
         '                    attach_radius="24" attaching_time="0.8" attaching_animation_play_time="0.3"',
         '                    attaching_animation_image_path="%s/spark" pipe_relative_path="pipe"' % GRAPHICS,
         '                    cutting_mask_relative_path="cutting_mask" marking_mask_relative_path="marking_mask"',
@@ -198,10 +216,14 @@ def main():
     spark_frames(os.path.join(OUT, "spark_anim.dat"), 32, 32, 4)
     drop().save(os.path.join(OUT, "drop.png"), optimize=True)
     background().save(os.path.join(OUT, "background.png"), optimize=True)
+    for on in (False, True):
+        for active in (False, True):
+            name = "test_%s%s.png" % ("on" if on else "off", "_active" if active else "")
+            test_button(on, active).save(os.path.join(OUT, name), optimize=True)
     with open(os.path.join(OUT, "SOURCES.txt"), "w") as out:
         out.write("background.png: clip art from Debian's openclipart-png (public domain) under "
                   "/usr/share/openclipart/png:\n  %s\n" % WALL)
-        out.write("pipe.png, cutting_mask.png, marking_mask.png, spark.png (spark_anim.dat), drop.png: drawn by "
+        out.write("pipe.png, cutting_mask.png, marking_mask.png, spark.png (spark_anim.dat), drop.png, test_*.png: drawn by "
                   "scripts/make_mini_game_pipe_move.py.\n")
     make_sounds()
     mini_game_data.write_keys(DATA, [("cellar_pipe_move", key())])
