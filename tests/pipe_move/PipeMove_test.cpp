@@ -291,6 +291,38 @@ TEST(PipeMoveTest, AClosedNetworkWinsAndPiecesStillJoinedToAFixedOneStay) {
   EXPECT_FALSE(r.at(2).attached());
 }
 
+// Input the Part does not expect: a piece dragged off the screen stays where it was carried
+// and can be taken again; a release during the glide welds at its end; the test switched on and
+// off during a weld leaks from the open end and leaves the weld to finish.
+TEST(PipeMoveTest, OddInputLeavesTheStatesAsTheRulesSay) {
+  Row r;
+  r.put(1, {-500, -300});
+  r.game.select_release();
+  r.step();
+  EXPECT_EQ(r.at(1).position(), (Vector2F{-500, -300}));
+  EXPECT_EQ(r.at(1).image_state(), PipeMoveElement::image_state_not_attached);
+  r.mouse = {-490, -295};
+  EXPECT_EQ(r.game.element_under_mouse().get(), &r.at(1));
+
+  r.put(1, {20, 2});
+  r.step();
+  ASSERT_EQ(r.at(1).image_state(), PipeMoveElement::image_state_attaching);
+  r.game.select_release();
+  r.game.select_release();
+  r.step();
+  EXPECT_FALSE(r.at(1).is_catched());
+  for (int i = 0; i < 50 && !r.at(1).is_welding(); ++i) r.step();
+  ASSERT_TRUE(r.at(1).is_welding()) << "welds once the glide ends";
+  r.game.set_testing(true);
+  EXPECT_EQ(r.game.leaks().size(), 1u) << "the begin piece's joint is not linked yet";
+  r.game.select_press();
+  r.game.set_testing(false);
+  EXPECT_TRUE(r.game.leaks().empty());
+  r.settle();
+  EXPECT_TRUE(r.at(1).attached());
+  EXPECT_EQ(r.at(0).sides()[3].connections[0].link.element.lock().get(), &r.at(1));
+}
+
 // At 2.5 drops a second, updates of a second give 2, 3 and 2 drops.
 TEST(PipeMoveTest, LeaksDripByTheirRateTheFractionCarriedOver) {
   Row r;
