@@ -1,5 +1,5 @@
 // The pipe move's attach search as a held piece runs it every frame: 20 pieces of 150 x 150, 19
-// of them in place in a grid with a connection of one colour on each side, the held one between
+// of them in place in a grid with gaps of a piece, a connection of one colour on each side, the held one between
 // them near several fitting places; beside a plain memcmp of the rectangles where the held piece
 // overlaps the pieces in place, the floor of any overlap test.
 #include <benchmark/benchmark.h>
@@ -61,7 +61,8 @@ struct Board {
       varok::pipe_move::ElementTemplate t;
       t.piece.image = image;
       t.piece.shadow = image;
-      t.piece.pos = {(i % kColumns) * (kSize + 2), (i / kColumns) * (kSize + 2)};
+      // A piece's width apart, so that the places beside each are free.
+      t.piece.pos = {(i % kColumns) * 2 * kSize, (i / kColumns) * 2 * kSize};
       // In place (the begin colour) but the last, which is held.
       t.piece.color = i + 1 < kPieces ? Gleam::Color(255, 255, 255, 255) : Gleam::Color(10, 20, 30, 255);
       t.marks = {{{mid - 10, 0}, {mid + 10, 0}, {0, -1}, joint},
@@ -73,7 +74,7 @@ struct Board {
     game.create(settings, data);
     held = game.elements().back().get();
     // Over the middle of the grid, among several fitting places.
-    held->on_detached({static_cast<float>(2 * (kSize + 2) + 40), static_cast<float>(kSize + 60)});
+    held->on_detached({static_cast<float>(5 * kSize + 30), static_cast<float>(2 * kSize + 40)});
   }
   ~Board() { varok::gleam::set_skin_access(nullptr); }
 
