@@ -24,6 +24,9 @@ namespace varok::pipe_move {
 
 namespace {
 
+// Not a sound of the pieces: water heard once as a test finds the pipe open.
+constexpr const char* kLeakSound = "data//sound//game//PipeMove//leak";
+
 // Under the mouse a piece is its pixels of this alpha or more, whatever the overlap test asks.
 constexpr uint32_t kPickAlpha = 10;
 
@@ -416,6 +419,7 @@ void PipeMove::set_testing(bool on) {
     return;
   }
   if (!m->leaks.empty()) expect_failed("m->leaks.empty()");
+  m->play_sound(kLeakSound);
   for (const ConnectionId& id : open) {
     const std::shared_ptr<PipeMoveElement> e = id.element.lock();
     if (!e) {
@@ -501,7 +505,8 @@ void PipeMove::on_select_press() {
 }
 
 void PipeMove::on_select_release() {
-  if (m->testing_on || !m->catched) return;
+  // After clear the held piece stays, but without settings it could not weld.
+  if (m->testing_on || !m->catched || !m->settings_ptr) return;
   m->catched->on_release();
   m->catched.reset();
 }

@@ -3,10 +3,10 @@
 picture (a copper pipe with two bends on a clear ground), its cutting mask (the opaque white begin,
 five loose pieces in colours of their own, the opaque black end) and its marking mask (a line one
 pixel thick in a colour of its own on both sides of each joint), the welding spark and the drop of
-a leak, and the background (a brick wall from Debian's openclipart-png, listed in SOURCES.txt).
-The six sounds of a piece are made by sox. The cellar's key in mini_games.xml is written with
-scripts/mini_game_data.py. Drawn shapes and fixed placements only; the same run gives the same
-bytes.
+a leak, the test check button's valve, and the background (a brick wall from Debian's
+openclipart-png, listed in SOURCES.txt). The six sounds of a piece and the leak's are made by sox.
+The cellar's key in mini_games.xml is written with scripts/mini_game_data.py. Drawn shapes and
+fixed placements only; the same run gives the same bytes.
 
     apt-get install openclipart-png python3-pil sox libsox-fmt-base
     /usr/bin/python3 scripts/make_mini_game_pipe_move.py
@@ -181,6 +181,8 @@ def make_sounds():
                                     "vol", "0.25"],
         # Loose again: a low thud.
         "element_detached": ["synth", "0.15", "sine", "120", "fade", "0", "0.15", "0.12", "vol", "0.7"],
+        # The test finds an open end: water hissing out.
+        "leak": ["synth", "0.7", "brownnoise", "lowpass", "1200", "fade", "0.05", "0.7", "0.35", "vol", "0.5"],
     }
     folder = os.path.join(DATA, "sound", "game", "PipeMove")
     os.makedirs(folder, exist_ok=True)

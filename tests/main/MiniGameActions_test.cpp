@@ -359,6 +359,7 @@ TEST_F(MiniGameActionsTest, AnActionWhoseKindCannotRunStaysOpen) {
 // scattered by the seed; each laid home and welded, the test switched on: no leak, action 16 and
 // the complete screen, whose continue marks the action done.
 TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWeldedAndTested) {
+  varok::game::logic::test::LogCapture log;
   Start();
   platform::srand(1);
   gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "1;3", 2);
@@ -380,11 +381,13 @@ TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWeldedAndTested) {
   ClickControl(*app, complete->continue_button());
   Step(*app, 2);
   EXPECT_TRUE(Done("1;3", 2));
+  EXPECT_FALSE(log.has("EXPECT")) << log.text();
 }
 
 // The test with the piece next to the end left out: action 47 and the pipe-test lesson, water
 // dripping from the one open end; switched off, the drops are gone; closed, the action stays open.
 TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWithAPieceMissingLeaks) {
+  varok::game::logic::test::LogCapture log;
   Start();
   platform::srand(1);
   int tests = 0;
@@ -428,6 +431,7 @@ TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWithAPieceMissingLeaks) {
   ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
   EXPECT_FALSE(Done("1;3", 2));
   EXPECT_EQ(completions, 0);
+  EXPECT_FALSE(log.has("EXPECT")) << log.text();
 }
 
 // The loft's walk from the map: the room with the hero at its start and the two guards on their

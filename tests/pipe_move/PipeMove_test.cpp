@@ -251,6 +251,7 @@ TEST(PipeMoveTest, WeldLinksAndPullingOutMakesTheCutOffBranchFall) {
   EXPECT_EQ(open[0].side, 3);
   r.game.set_testing(true);
   EXPECT_FALSE(r.game.is_finished());
+  EXPECT_EQ(r.sounds["leak"], 1);
   ASSERT_EQ(r.game.leaks().size(), 1u);
   EXPECT_EQ(r.game.leaks()[0]->start(), (Point2I{59, 0}));
   EXPECT_EQ(r.game.leaks()[0]->end(), (Point2I{59, 9}));
