@@ -22,6 +22,7 @@
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "Gui/SpotRenderer.h"
+#include "Gui/TutorTooltip.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "logic/LogCapture.h"
@@ -36,6 +37,7 @@
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/gleam/Sound.h"
+#include "src/varok/gleam/Statics.h"
 #include "support/GameProgram.h"
 #include "support/MiniGameRun.h"
 #include "support/ProgramData.h"
@@ -416,7 +418,8 @@ TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWithAPieceMissingLeaks) {
   for (int i = 0; i < 10 && Top<gui::EmptyScreen>(*app) == nullptr; ++i) Step(*app);
   auto* veil = Top<gui::EmptyScreen>(*app);
   ASSERT_NE(veil, nullptr) << "the pipe-test lesson: " << TopName(*app);
-  EXPECT_FALSE(veil->tooltips().empty());
+  ASSERT_FALSE(veil->tooltips().empty());
+  EXPECT_EQ(veil->tooltips()[0]->text_control().text(), u"The test shows the flow only once every pipe is joined.");
   PastTheLesson(*app);
   Step(*app, 6);
   EXPECT_FALSE(pipe->leaks().front()->drops().empty());
