@@ -176,6 +176,28 @@ TEST(PipeMoveTest, BeginAndEndLieInPlaceAndTheRestScatterInTheZones) {
   EXPECT_EQ(r.game.free_connections(&r.at(0)).size(), 1u) << "the begin piece alone: its own connection";
 }
 
+// Without prepared data the game cuts its pictures itself; pictures that cannot be loaded raise
+// the settings error, which names the key, instead of a game without pieces.
+TEST(PipeMoveTest, PicturesThatCannotMakeAPipeAreASettingsError) {
+  OneFrameSkin skin;
+  auto settings = std::make_shared<PipeMoveSettings>();
+  settings->key = "cellar";
+  settings->graphics_dir = "nowhere";
+  settings->pipe_relative_path = "pipe";
+  settings->color_change_time = 1;
+  settings->elements_creation_zones.add(std::make_shared<ZoneBox>(RectF(0, 0, 10, 10)));
+  PipeMove game;
+  try {
+    game.create(settings, nullptr);
+    ADD_FAILURE() << "no error";
+  } catch (const game::gui::MiniGameSettingsError& e) {
+    EXPECT_EQ(e.key(), "cellar/@pipe_relative_path");
+    EXPECT_EQ(e.value(), "pipe");
+  }
+  EXPECT_TRUE(game.elements().empty());
+  EXPECT_FALSE(game.is_finished());
+}
+
 // Candidates for piece a next to the begin piece: the radius counted exactly, and only
 // connections of equal run and colour.
 TEST(PipeMoveTest, AttachCandidatesByRadiusColourAndRun) {
