@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iterator>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "src/varok/gleam/Config.h"
 #include "support/GameProgram.h"
 #include "support/ProgramData.h"
+#include "support/RunProgram.h"
 #include "support/SoftwareGameRun.h"
 
 namespace {
@@ -89,7 +91,18 @@ TEST_F(MenuDeveloperAidsTest, AStrokePaintedByHandIsSavedAndPlaysTheSameAfterARe
     MoveTo(app, 150, 700);
     PlayAndExpectGoldens(app);
     Press(app, platform::VK_F2);
-    EXPECT_TRUE(fs::exists(program / "brush_data.dat"));
+    ASSERT_TRUE(fs::exists(program / "brush_data.dat"));
+    // The file against the stroke as recorded, read by a struct reader of its own.
+    std::ofstream list(program / "stroke.txt");
+    list << std::setprecision(9) << "picture 800 600\nbrush 40 255 16\n";
+    for (const varok::g::PositionKey& key : editor->effect().stroke_keys().positions)
+      list << key.time << " " << key.position.x << " " << key.position.y << "\n";
+    list.close();
+    const testing_support::ProgramRun read = testing_support::RunProgram(
+        {"/usr/bin/python3", std::string(VAROK_REPOSITORY) + "/tests/Gui/check_stroke_file.py", program / "stroke.txt",
+         program / "brush_data.dat"},
+        true);
+    EXPECT_EQ(read.exitCode, 0) << read.output;
     Press(app, platform::VK_ESCAPE);
     Step(app, 2);
     EXPECT_EQ(Top<gui::MainMenuScreen>(app), menu) << TopName(app);
@@ -130,6 +143,10 @@ TEST_F(MenuDeveloperAidsTest, DWritesTheObjectsListOncePerPress) {
             std::string::npos)
       << text;
   EXPECT_TRUE(fs::exists(program / "ObjsLocalizeImages/cup.jpg"));
+  // Every titled presentation of the demo, by html.parser, ElementTree and identify.
+  const testing_support::ProgramRun checked = testing_support::RunProgram(
+      {"/usr/bin/python3", std::string(VAROK_REPOSITORY) + "/tests/main/check_items_html.py", program.path()}, true);
+  EXPECT_EQ(checked.exitCode, 0) << checked.output;
   // The key held: the window repeats its press.
   fs::remove(page);
   for (int i = 0; i < 3; ++i) {
