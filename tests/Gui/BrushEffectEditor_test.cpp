@@ -84,6 +84,8 @@ TEST_F(BrushEffectEditorTest, DimensionsAndBrushFromTheProperties) {
       {"<BrushEffectEditor dimensions=\"800;600\"><BrushParams size=\"30\"/></BrushEffectEditor>", {800, 600}, 30, {}},
       {"<BrushEffectEditor dimensions=\"800\"><BrushParams size=\"30\"/></BrushEffectEditor>",
        {800, 0}, 30, {"incorrect string for Vector2I: 800"}},
+      {"<BrushEffectEditor dimensions=\"\"><BrushParams size=\"30\"/></BrushEffectEditor>",
+       {0, 0}, 30, {"incorrect string for Vector2I: "}},
       {"<BrushEffectEditor><BrushParams size=\"30\"/></BrushEffectEditor>",
        {0, 0}, 30, {"EXPECT: xml_reader.exists(size_key)", "incorrect string for Vector2I: "}},
       {"<BrushEffectEditor dimensions=\"800;600\"/>", {800, 600}, 20, {"EXPECT: brush_params_loaded"}},
