@@ -18,11 +18,11 @@
 namespace varok::game::gui {
 namespace {
 
-constexpr int kKeyP = 0x50;
-constexpr int kKeyR = 0x52;
-constexpr int kKeyS = 0x53;
-constexpr int kKeyF2 = 0x71;
-constexpr int kKeyF3 = 0x72;
+constexpr int kPlayKey = 0x50;
+constexpr int kRestartKey = 0x52;
+constexpr int kStopKey = 0x53;
+constexpr int kSaveKey = 0x71;
+constexpr int kLoadKey = 0x72;
 constexpr const char* kDimensionsKey = "BrushEffectEditor/@dimensions";
 constexpr const char* kBrushKey = "BrushEffectEditor/BrushParams";
 
@@ -132,21 +132,21 @@ void BrushEffectEditor::stop_painting() { m->effect.stop(); }
 
 void BrushEffectEditor::on_key_press(int key) {
   switch (key) {
-    case kKeyP:
+    case kPlayKey:
       m->effect.play(BrushEffect::paint_mode_appear, m->effect.stroke_duration());
       break;
-    case kKeyR:
+    case kRestartKey:
       start_painting();
       break;
-    case kKeyS:
+    case kStopKey:
       m->effect.stop();
       break;
-    case kKeyF2:
-    case kKeyF3:
+    case kSaveKey:
+    case kLoadKey:
       // The stroke stays as it was when its file cannot be written or read; the developer learns
       // why rather than losing the program.
       try {
-        if (key == kKeyF2)
+        if (key == kSaveKey)
           m->effect.save(m->stroke_file);
         else
           m->effect.load(m->stroke_file);
