@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds with ThreadSanitizer, in build/tsan, the test binaries of what runs on the screen-data
-# loader's thread beside the main thread (the mini-games' precomputed data), and runs them. The
-# test command (scripts/test.sh) runs it as its phase "tsan"; VAROK_JOBS sets the parallel jobs.
+# loader's thread beside the main thread (the mini-games' precomputed data), and runs them. It is
+# a build of its own, run by hand after changing what the loader runs (the test command does not);
+# VAROK_JOBS sets the parallel jobs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${VAROK_JOBS:-$(nproc)}"
