@@ -221,6 +221,12 @@ bool WalkCollisions::save_segments() {
   return true;
 }
 
+bool WalkCollisions::save_segments_as(const std::string& path) {
+  if (!save_segments_to(path)) return false;
+  m->modified = false;
+  return true;
+}
+
 bool WalkCollisions::save_segments_to(const std::string& path) const {
   std::string error;
   if (!game::core::write_stream_file(path, [this](io::OStream& out) { write_walls(out, m->segments); }, error)) {

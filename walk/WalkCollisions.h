@@ -77,6 +77,8 @@ class WalkCollisions {
   bool save_segments();
   // The same to another file; the walls stay marked as they were.
   bool save_segments_to(const std::string& path) const;
+  // The same to another file, after which the walls count as saved.
+  bool save_segments_as(const std::string& path);
 
   const std::vector<WallSegment>& segments() const;
   bool modified() const;
