@@ -86,13 +86,19 @@ struct WalkEditorControls::Impl {
   std::unique_ptr<gleam::EditBox> rotations;
   std::unique_ptr<gleam::ImageCheckButton> closed;
   walk::PathPointID shown_point;
+  // The text that refresh wrote: shown in six digits, it is not read back, so that selecting a
+  // point never rounds its turns.
+  std::u16string shown_text;
 };
 
 WalkEditorControls::WalkEditorControls(gleam::Control& root, walk::Walk& walk) : m(std::make_unique<Impl>(walk)) {
   m->rotations = std::make_unique<gleam::EditBox>(root.impl(), std::string(kWalkEditorSkin) + "/path_point_rotations");
-  m->rotations->set_text(u"(<dangle>;<dtime>), ...");
+  m->shown_text = u"(<dangle>;<dtime>), ...";
+  m->rotations->set_text(m->shown_text);
   m->closed = std::make_unique<gleam::ImageCheckButton>(root, std::string(kWalkEditorSkin) + "/path_circular");
-  m->rotations->set_on_change([this] { apply(); });
+  m->rotations->set_on_change([this] {
+    if (m->rotations->text() != m->shown_text) apply();
+  });
   m->closed->set_on_check_changed([this](bool /*checked*/) { apply(); });
 }
 
@@ -130,10 +136,12 @@ void WalkEditorControls::refresh() {
     const std::shared_ptr<walk::WalkEnemyPath> path = editor.selected().path.lock();
     const auto index = static_cast<size_t>(editor.selected().point_index);
     if (path && index < path->points.size()) {
-      m->rotations->set_text(to_wide(walk::write_turn_list(path->points[index].rotations)));
+      m->shown_text = to_wide(walk::write_turn_list(path->points[index].rotations));
+      m->rotations->set_text(m->shown_text);
       m->closed->set_checked(path->closed);
     } else {
-      m->rotations->set_text(u"");
+      m->shown_text.clear();
+      m->rotations->set_text(m->shown_text);
       m->closed->set_checked(false);
     }
   }

@@ -128,6 +128,7 @@ TEST_F(MiniGameDeveloperTest, TheLoftsRoomEditedSavedAndPlayedAgain) {
   gui::WalkEditorControls* controls = screen->walk_editor_controls();
   ASSERT_NE(controls, nullptr);
   EXPECT_FALSE(controls->rotations_box().visible) << "among the walls";
+  EXPECT_TRUE(walk->editor().blocks_sight()) << "the box's first words change nothing";
 
   // The free end of the lower partition dragged up by 50.
   DragInGame(*app, {481, 451, 481, 401});
@@ -141,6 +142,7 @@ TEST_F(MiniGameDeveloperTest, TheLoftsRoomEditedSavedAndPlayedAgain) {
   Step(*app);
   EXPECT_TRUE(controls->rotations_box().visible);
   EXPECT_EQ(controls->rotations_box().text(), u"(-0.8; 0.8),(0.8; 0.8),");
+  EXPECT_FALSE(walk->editor().changed()) << "showing a point's turns leaves them";
   PressInGame({360, 300}, true);
   Step(*app);
   ASSERT_EQ(walk->paths()[0]->points.size(), 3u);
