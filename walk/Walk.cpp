@@ -85,14 +85,26 @@ void Walk::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
     expect_failed("dynamic_pointer_cast<WalkSettings>(settings)");
     return;
   }
-  // The developer's saved copies, where there are, stand in for the room's data.
-  const auto readable = [](const std::string& data_file) {
+  // The developer's saved copies, where there are, stand in for the room's data; a copy that does
+  // not read is reported and the data's file read instead.
+  const auto saved_copy = [](const std::string& data_file) {
     const std::string copy = user_copy_path(Gleam::GetAppDataFolder(), data_file);
-    return !copy.empty() && platform::file_info(copy).has_value() ? copy : data_file;
+    return !copy.empty() && platform::file_info(copy).has_value() ? copy : std::string();
   };
-  m->collisions.init(readable(m->settings->obstacles_file()));
+  const std::string walls_copy = saved_copy(m->settings->obstacles_file());
+  if (walls_copy.empty() || !m->collisions.init(walls_copy)) {
+    if (!walls_copy.empty()) report_data_fault("The saved walls " + walls_copy + " do not read: the room's own are used");
+    m->collisions.init(m->settings->obstacles_file());
+  }
   std::string error;
-  if (!m->editor.load_paths(readable(m->settings->enemies_file()), error))
+  const std::string paths_copy = saved_copy(m->settings->enemies_file());
+  bool paths_read = false;
+  if (!paths_copy.empty()) {
+    paths_read = m->editor.load_paths(paths_copy, error);
+    if (!paths_read) report_data_fault("The saved patrols do not read (" + error + "): the room's own are used");
+    error.clear();
+  }
+  if (!paths_read && !m->editor.load_paths(m->settings->enemies_file(), error))
     throw std::runtime_error("The guards' patrols cannot be read: " + error);
   restart();
   const std::shared_ptr<Gleam::Image> finish = image(m->settings->finish_image_name());

@@ -177,9 +177,9 @@ WalkCollisions::WalkCollisions() : m(std::make_unique<Impl>()) {}
 
 WalkCollisions::~WalkCollisions() = default;
 
-void WalkCollisions::init(const std::string& obstacles_file) {
+bool WalkCollisions::init(const std::string& obstacles_file) {
   m->file = obstacles_file;
-  load_segments();
+  return load_segments();
 }
 
 const std::string& WalkCollisions::obstacles_file() const { return m->file; }

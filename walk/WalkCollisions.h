@@ -66,8 +66,8 @@ class WalkCollisions {
   WalkCollisions(const WalkCollisions&) = delete;
   WalkCollisions& operator=(const WalkCollisions&) = delete;
 
-  // Binds the world to its walls file and loads it.
-  void init(const std::string& obstacles_file);
+  // Binds the world to its walls file and loads it; what load_segments answered.
+  bool init(const std::string& obstacles_file);
   const std::string& obstacles_file() const;
   // A missing file leaves the walls as they are (true). A damaged one is reported and leaves them
   // too (false); skipped walls are reported and the rest kept. Asked of the process's pak layer

@@ -29,6 +29,7 @@
 #include "main/CampaignScreen.h"
 #include "main/MiniGameDeveloperControls.h"
 #include "main/ScreenData.h"
+#include "logic/LogCapture.h"
 #include "pick_lock/PickLock.h"
 #include "pick_lock/PickLockSettings.h"
 #include "pick_lock/Projection.h"
@@ -179,6 +180,21 @@ TEST_F(MiniGameDeveloperTest, TheLoftsRoomEditedSavedAndPlayedAgain) {
   PressInGame({360, 300}, false);
   Step(*app);
   ExpectGolden(Area{"mini_game_loft_walk_editor", 0, 0, kWidth, kHeight});
+
+  // Copies that no longer read are reported, and the room's own files played.
+  CloseMiniGame(*app);
+  Step(*app, 2);
+  for (const char* file : {"obstacles.dat", "enemies.dat"})
+    std::filesystem::resize_file(copy / file, std::filesystem::file_size(copy / file) - 5);
+  varok::game::logic::test::LogCapture log;
+  screen = OpenMiniGameAction(*app, kEditedLoft, 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game());
+  ASSERT_NE(walk, nullptr);
+  EXPECT_EQ(walk->collisions().segments()[5].segment.p0, (Vec2{480, 450}));
+  EXPECT_EQ(walk->paths()[0]->points.size(), 2u);
+  EXPECT_TRUE(log.has("The saved walls")) << log.text();
+  EXPECT_TRUE(log.has("The saved patrols do not read")) << log.text();
 }
 
 // E, G, S and P on the attic's gears; then C completes a game that is won but held on its screen,
