@@ -189,6 +189,7 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenDat
 
   test_button->set_on_click([this] { check_mini_game(*game); });
   test_check_button->set_on_click([this] {
+    switch_mini_game_test(*game, test_check_button->is_checked());
     if (type == mini_game_pipe_move && !won()) post(47);
   });
 
