@@ -16,7 +16,6 @@
 #include "combination_lock/CombinationLock.h"
 #include "combination_lock/CombinationLockSettings.h"
 #include "logic/CursorManager.h"
-#include "main/MiniGamePlaceholder.h"
 #include "main/MiniGameScreen.h"
 #include "match_lines/MatchLines.h"
 #include "match_lines/MatchLinesSettings.h"
@@ -153,11 +152,6 @@ MadeMiniGame pipe_move_game(const MiniGameMaking& making) {
   return {std::make_unique<pipe_move::PipeMove>(), settings};
 }
 
-MadeMiniGame placeholder(const MiniGameMaking& making) {
-  return {std::make_unique<MiniGamePlaceholder>(),
-          std::make_shared<MiniGamePlaceholderSettings>(making.type, making.key, making.events)};
-}
-
 }  // namespace
 
 MiniGameEvents mini_game_events(int type, const std::function<void(int)>& post) {
@@ -221,8 +215,7 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_board_recovery) return board_recovery_game(making);
   if (making.type == mini_game_restore_places) return restore_places_game(making);
   if (making.type == mini_game_carving) return carving_game(making);
-  if (making.type == mini_game_pipe_move) return pipe_move_game(making);
-  return placeholder(making);
+  return pipe_move_game(making);
 }
 
 void mini_game_created(const MiniGameMaking& making, gleam::MiniGameBase& game) {

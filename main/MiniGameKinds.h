@@ -1,8 +1,7 @@
 #pragma once
 // What the mini-game screen builds for each type: the kind, its settings read from the mini-games
 // document under the game's key, and the callbacks of the type's row, which post the game's
-// events on the session's bus. Each kind's row takes the settings' own constructor; the kinds not
-// built yet run on the placeholder (main/MiniGamePlaceholder.h).
+// events on the session's bus. Each kind's row takes the settings' own constructor.
 #include <functional>
 #include <memory>
 #include <string>

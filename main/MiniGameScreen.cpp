@@ -6,6 +6,7 @@
 #include "Core/CampaignProgressBase.h"
 #include "Core/MiniGameType.h"
 #include "Core/MiniGamesXml.h"
+#include "Gears/Gears.h"
 #include "Core/Session.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/MiniGameCompleteScreen.h"
@@ -21,8 +22,10 @@
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "main/EmptyScreen.h"
+#include "main/MiniGameDeveloperControls.h"
 #include "main/MiniGameKinds.h"
 #include "main/ScreenData.h"
+#include "pick_lock/PickLock.h"
 #include "platform/WinMessages.h"
 #include "radio/Radio.h"
 #include "radio/RadioControls.h"
@@ -37,6 +40,8 @@
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
+#include "src/varok/gleam/utils.h"
+#include "walk/Walk.h"
 
 namespace varok::game::gui {
 
@@ -45,6 +50,15 @@ namespace {
 constexpr const char* kCommonSkin = "menu/MiniGameScreen";
 constexpr const char* kCompleteSound = "data//sound//game//mini_game_complete";
 constexpr int kSpace = static_cast<int>(platform::VK_SPACE);
+constexpr int kKeyC = 'C';
+constexpr int kKeyE = 'E';
+constexpr int kKeyG = 'G';
+constexpr int kKeyP = 'P';
+constexpr int kKeyS = 'S';
+constexpr int kKeyF4 = static_cast<int>(platform::VK_F4);
+constexpr const char* kGearsPointsFile = "gears_points.xml";
+
+bool developer_keys_on() { return gleam::app_config().get<bool>("debug/@cheating", false); }
 // The cursor manager's type "attach".
 constexpr int kAttachCursor = 6;
 
@@ -97,6 +111,7 @@ struct MiniGameScreen::Impl_ {
   }
   void open_pause_screen();
   void open_shuffle_question();
+  void on_developer_key(int code);
   void complete();
   void on_continue();
   void close();
@@ -127,6 +142,10 @@ struct MiniGameScreen::Impl_ {
   std::unique_ptr<gleam::MiniGameBase> game;
   // The radio's six buttons; null for the other kinds.
   std::unique_ptr<radio::RadioControls> radio_controls;
+  // The developer's: the pick lock's plane buttons, and the walk editor's box and button once F4
+  // has asked for them.
+  std::unique_ptr<PickLockPlaneControls> plane_controls;
+  std::unique_ptr<WalkEditorControls> walk_editor_controls;
   int type = 0;
   std::string key;
   std::function<void()> on_complete;
@@ -196,6 +215,8 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenDat
   game->set_input(&system.input());
   if (auto* radio_game = dynamic_cast<radio::Radio*>(game.get()))
     radio_controls = std::make_unique<radio::RadioControls>(root, *radio_game, skin_path);
+  if (auto* lock = dynamic_cast<pick_lock::PickLock*>(game.get()))
+    plane_controls = std::make_unique<PickLockPlaneControls>(root, *lock, skin_path);
   if (type == mini_game_match_lines) set_up_progress_bar();
   complete_key = type == mini_game_puzzle ? "menu/ObjectComplete" : "menu/LockOpen";
   keep_running_without_focus = gleam::app_config().get<bool>("debug/@disable_pause_if_lost_focus", false);
@@ -205,6 +226,8 @@ MiniGameScreen::Impl_::~Impl_() {
   // The tutor watching the game and the game go before the controls and the pictures.
   tutor.reset();
   radio_controls.reset();
+  walk_editor_controls.reset();
+  plane_controls.reset();
   game.reset();
 }
 
@@ -214,6 +237,7 @@ void MiniGameScreen::Impl_::InputControl::process_event(gleam::ProcessResult& /*
   Impl_& o = m_owner;
   if (const auto* pressed = dynamic_cast<const gleam::KeyPressEvent*>(&event)) {
     if (pressed->key() == kSpace && !o.won() && !o.game->paused()) o.open_pause_screen();
+    o.on_developer_key(pressed->key());
     return;
   }
   if (dynamic_cast<const gleam::SelectPressEvent*>(&event) != nullptr) {
@@ -232,6 +256,46 @@ void MiniGameScreen::Impl_::open_pause_screen() {
   std::shared_ptr<GamePauseScreen> pause = GamePauseScreen::create(system);
   pause->set_notify([this] { game->resume(); });
   push_modal(pause);
+}
+
+void MiniGameScreen::Impl_::on_developer_key(int code) {
+  // Without cheating no key does anything, the profiler's report included: a player never writes
+  // files by a stray key. While a text box has the keyboard, letters are typing.
+  if (!developer_keys_on() || gleam::text_entry_focused()) return;
+  auto* gears = dynamic_cast<gears::Gears*>(game.get());
+  auto* walk_game = dynamic_cast<walk::Walk*>(game.get());
+  switch (code) {
+    case kKeyC:
+      if (!complete_shown) complete();
+      break;
+    case kKeyE:
+      if (gears != nullptr) gears->set_mode(1);
+      if (walk_game != nullptr) walk_game->toggle_editor_mode();
+      break;
+    case kKeyG:
+      if (gears != nullptr) gears->toggle_teeth();
+      break;
+    case kKeyP:
+      if (!gleam::write_profile_report(1.0f)) report_data_fault("The profiler's report was not written");
+      ProfileBlock::clean_results();
+      if (gears != nullptr) gears->set_mode(0);
+      break;
+    case kKeyS:
+      if (gears != nullptr && !gears->write_points(kGearsPointsFile))
+        report_data_fault(std::string("The gears' points were not written to ") + kGearsPointsFile);
+      if (walk_game != nullptr) {
+        walk_game->save_walls();
+        walk_game->save_enemies_and_hero();
+      }
+      break;
+    case kKeyF4:
+      if (walk_game == nullptr) break;
+      if (!walk_editor_controls) walk_editor_controls = std::make_unique<WalkEditorControls>(screen.control(), *walk_game);
+      walk_game->set_mode(walk_game->mode() == walk::Walk::play ? walk::Walk::edit : walk::Walk::play);
+      break;
+    default:
+      break;
+  }
 }
 
 void MiniGameScreen::Impl_::open_shuffle_question() {
@@ -340,6 +404,8 @@ void MiniGameScreen::on_calculate() {
   if (!m->won()) m->apply_cursor_request();
   if (m->tutor && !m->won() && !game.paused()) m->tutor->update();
   if (m->radio_controls) m->radio_controls->update();
+  if (m->plane_controls) m->plane_controls->update(dt);
+  if (m->walk_editor_controls) m->walk_editor_controls->update();
 }
 
 void MiniGameScreen::on_deactivated() {
@@ -377,6 +443,8 @@ std::optional<bool> MiniGameScreen::radio_transmitting() const {
   return radio_game->state() == radio::Radio::state_transmitting;
 }
 radio::RadioControls* MiniGameScreen::radio_controls() const { return m->radio_controls.get(); }
+PickLockPlaneControls* MiniGameScreen::plane_controls() const { return m->plane_controls.get(); }
+WalkEditorControls* MiniGameScreen::walk_editor_controls() const { return m->walk_editor_controls.get(); }
 const std::string& MiniGameScreen::key() const { return m->key; }
 void MiniGameScreen::set_on_complete(std::function<void()> callback) { m->on_complete = std::move(callback); }
 void MiniGameScreen::set_on_close(std::function<void()> callback) { m->on_close = std::move(callback); }

@@ -6,7 +6,10 @@
 // won it posts game action 16, shows the complete screen with a sound, and once that is
 // confirmed takes both away and calls its owner's completion callback; the close button calls the
 // close callback instead. Space pauses the game under the pause screen. The screen keeps a tutor
-// for the mini-game lessons.
+// for the mini-game lessons. With debug/@cheating the developer's keys answer: C completes the
+// game at once, E and G switch the gears' edit mode and teeth (E the walk editor's mode), S saves
+// the gears' points or the walk room, P writes the profiler's report, F4 opens and leaves the walk
+// editor; all of them write into the per-user folder.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,7 +31,9 @@ class RadioControls;
 namespace varok::game::gui {
 
 class MiniGameBasicScreenData;
+class PickLockPlaneControls;
 class ScreenDataBasic;
+class WalkEditorControls;
 
 class MiniGameScreen : public BasicScreen, public TutorMiniGameHost {
  public:
@@ -69,6 +74,10 @@ class MiniGameScreen : public BasicScreen, public TutorMiniGameHost {
   Tutor* tutor() const;
   // The radio's buttons; null for the other kinds.
   radio::RadioControls* radio_controls() const;
+  // The pick lock's plane buttons; null for the other kinds.
+  PickLockPlaneControls* plane_controls() const;
+  // The walk editor's controls; null until F4 makes them.
+  WalkEditorControls* walk_editor_controls() const;
   // Sends a game action through the screen's client on the session's bus.
   void post(int action_id);
 

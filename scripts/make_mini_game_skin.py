@@ -2,7 +2,9 @@
 """Draws the common pictures of the mini-game screen with Pillow into data/gui/MiniGames/: the
 screen's background (a green baize table in a dark wooden rim), its close button in two states,
 the progress bar and the patch drawn over it (the bar's brass casing, opaque where the bar waits
-before it slides in). Drawn shapes only; the same run gives the same bytes.
+before it slides in), and the developer's controls: the pick lock's four plane buttons (arrows in
+three states) and the walk editor's box of turns and its loop check box. Drawn shapes only; the
+same run gives the same bytes.
 
     /usr/bin/python3 scripts/make_mini_game_skin.py
 """
@@ -63,6 +65,39 @@ def progress_patch():
     return img
 
 
+def plane_button(direction, state):
+    """A square steel button with an arrow toward the plate's axis it tilts to."""
+    img = Image.new("RGBA", (40, 40), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    face = {"normal": (96, 104, 116, 255), "active": (124, 134, 150, 255), "pressed": (70, 76, 86, 255)}[state]
+    draw.rounded_rectangle([0, 0, 39, 39], radius=6, fill=(30, 32, 38, 255))
+    draw.rounded_rectangle([2, 2, 37, 37], radius=5, fill=face)
+    arrow = [(20, 8), (31, 22), (24, 22), (24, 32), (16, 32), (16, 22), (9, 22)]
+    turns = {"up": 0, "right": 3, "down": 2, "left": 1}[direction]
+    for _ in range(turns):
+        arrow = [(40 - y, x) for x, y in arrow]
+    draw.polygon(arrow, fill=(240, 236, 220, 255))
+    return img
+
+
+def turns_box():
+    img = Image.new("RGBA", (400, 28), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.rectangle([0, 0, 399, 27], fill=(20, 20, 24, 255))
+    draw.rectangle([2, 2, 397, 25], fill=(236, 236, 228, 255))
+    return img
+
+
+def loop_box(checked, active):
+    img = Image.new("RGBA", (28, 28), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.rectangle([0, 0, 27, 27], fill=(20, 20, 24, 255))
+    draw.rectangle([2, 2, 25, 25], fill=(255, 255, 240, 255) if active else (236, 236, 228, 255))
+    if checked:
+        draw.line([(6, 14), (12, 21), (22, 6)], fill=(30, 120, 40, 255), width=4)
+    return img
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     background().save(os.path.join(OUT, "background.png"), optimize=True)
@@ -70,6 +105,17 @@ def main():
     close_button(True).save(os.path.join(OUT, "close_active.png"), optimize=True)
     progress().save(os.path.join(OUT, "progress.png"), optimize=True)
     progress_patch().save(os.path.join(OUT, "progress_patch.png"), optimize=True)
+    developer = os.path.join(OUT, "developer")
+    os.makedirs(developer, exist_ok=True)
+    for direction in ("up", "right", "down", "left"):
+        for state in ("normal", "active", "pressed"):
+            name = "plane_%s%s.png" % (direction, "" if state == "normal" else "_" + state)
+            plane_button(direction, state).save(os.path.join(developer, name), optimize=True)
+    turns_box().save(os.path.join(developer, "turns.png"), optimize=True)
+    for checked in (False, True):
+        for active in (False, True):
+            name = "loop%s%s.png" % ("_checked" if checked else "", "_active" if active else "")
+            loop_box(checked, active).save(os.path.join(developer, name), optimize=True)
 
 
 if __name__ == "__main__":

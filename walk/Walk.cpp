@@ -17,6 +17,7 @@
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "walk/WalkCollisions.h"
+#include "walk/WalkEditor.h"
 #include "walk/WalkPerson.h"
 #include "walk/WalkSettings.h"
 
@@ -61,17 +62,18 @@ void draw_arrow(Gleam::Graphics& g, Vec2 from, Vec2 to) {
 }  // namespace
 
 struct Walk::Impl {
+  explicit Impl(Walk& game) : editor(game) {}
+
   game::lib::ImagesCache images;
   std::shared_ptr<WalkSettings> settings;
   WalkCollisions collisions;
   std::vector<std::shared_ptr<WalkPerson>> persons;
   Mode mode = play;
-  // The room's patrols; stands in for the walk editor's list until the editor holds it.
-  WalkEnemyPaths paths;
+  WalkEditor editor;
   gleam::AnimationSpot finish_spot;
 };
 
-Walk::Walk() : m(std::make_unique<Impl>()) {}
+Walk::Walk() : m(std::make_unique<Impl>(*this)) {}
 
 Walk::~Walk() = default;
 
@@ -83,9 +85,26 @@ void Walk::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
     expect_failed("dynamic_pointer_cast<WalkSettings>(settings)");
     return;
   }
-  m->collisions.init(m->settings->obstacles_file());
+  // The developer's saved copies, where there are, stand in for the room's data; a copy that does
+  // not read is reported and the data's file read instead.
+  const auto saved_copy = [](const std::string& data_file) {
+    const std::string copy = user_copy_path(Gleam::GetAppDataFolder(), data_file);
+    return !copy.empty() && platform::file_info(copy).has_value() ? copy : std::string();
+  };
+  const std::string walls_copy = saved_copy(m->settings->obstacles_file());
+  if (walls_copy.empty() || !m->collisions.init(walls_copy)) {
+    if (!walls_copy.empty()) report_data_fault("The saved walls " + walls_copy + " do not read: the room's own are used");
+    m->collisions.init(m->settings->obstacles_file());
+  }
   std::string error;
-  if (!load_enemy_paths(m->settings->enemies_file(), m->paths, error))
+  const std::string paths_copy = saved_copy(m->settings->enemies_file());
+  bool paths_read = false;
+  if (!paths_copy.empty()) {
+    paths_read = m->editor.load_paths(paths_copy, error);
+    if (!paths_read) report_data_fault("The saved patrols do not read (" + error + "): the room's own are used");
+    error.clear();
+  }
+  if (!paths_read && !m->editor.load_paths(m->settings->enemies_file(), error))
     throw std::runtime_error("The guards' patrols cannot be read: " + error);
   restart();
   const std::shared_ptr<Gleam::Image> finish = image(m->settings->finish_image_name());
@@ -110,14 +129,14 @@ void Walk::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
 void Walk::clear() {
   m->settings.reset();
   m->persons.clear();
-  m->paths.clear();
+  m->editor.paths().clear();
 }
 
 void Walk::restart() {
   m->persons.clear();
-  m->persons.reserve(m->paths.size() + 1);
+  m->persons.reserve(m->editor.paths().size() + 1);
   m->persons.push_back(std::make_shared<WalkHero>());
-  for (const auto& path : m->paths) m->persons.push_back(std::make_shared<WalkEnemy>(*path));
+  for (const auto& path : m->editor.paths()) m->persons.push_back(std::make_shared<WalkEnemy>(*path));
   for (const auto& person : m->persons) person->attach(*this);
 }
 
@@ -128,6 +147,12 @@ void Walk::set_mode(Mode mode) {
   if (mode == play) restart();
 }
 
+void Walk::toggle_editor_mode() {
+  m->editor.set_mode(m->editor.mode() == WalkEditor::enemies ? WalkEditor::obstacles : WalkEditor::enemies);
+}
+
+WalkEditor& Walk::editor() const { return m->editor; }
+
 WalkHero* Walk::hero() const {
   WalkHero* hero = m->persons.empty() ? nullptr : dynamic_cast<WalkHero*>(m->persons[0].get());
   if (hero == nullptr) expect_failed("!persons.empty() && dynamic_cast<WalkHero*>(persons[0].get())");
@@ -137,7 +162,7 @@ WalkHero* Walk::hero() const {
 const std::vector<std::shared_ptr<WalkPerson>>& Walk::persons() const { return m->persons; }
 const WalkSettings* Walk::settings() const { return m->settings.get(); }
 WalkCollisions& Walk::collisions() const { return m->collisions; }
-WalkEnemyPaths& Walk::paths() { return m->paths; }
+WalkEnemyPaths& Walk::paths() { return m->editor.paths(); }
 
 Vec2 Walk::mouse_position() const {
   if (!m->settings || !m->settings->mouse_position) return {};
@@ -178,19 +203,23 @@ void Walk::on_update(float dt) {
   ProfileBlock profile("Walk::on_update()");
   m->finish_spot.advance(dt);
   for (const auto& person : m->persons) person->update(dt);
+  if (m->mode == edit) m->editor.update();
 }
 
 void Walk::on_select_press() {
   for (const auto& person : m->persons) person->on_select_press();
+  if (m->mode == edit) m->editor.on_select_press();
 }
 void Walk::on_select_release() {
   for (const auto& person : m->persons) person->on_select_release();
+  if (m->mode == edit) m->editor.on_select_release();
 }
 void Walk::on_context_press() {
   for (const auto& person : m->persons) person->on_context_press();
 }
 void Walk::on_context_release() {
   for (const auto& person : m->persons) person->on_context_release();
+  if (m->mode == edit) m->editor.on_context_release();
 }
 
 void Walk::draw(Gleam::Graphics& g) {
@@ -206,7 +235,7 @@ void Walk::draw(Gleam::Graphics& g) {
   if (cheating()) {
     ProfileBlock profile("draw enemies_marking");
     const float half = gleam::app_config().get<float>("editor/@place_radius", 3.0f);
-    for (const auto& path : m->paths) {
+    for (const auto& path : m->editor.paths()) {
       const std::vector<PathPoint>& points = path->points;
       g.SetColor(Gleam::Color(255, 0, 0));
       for (size_t i = 1; i < points.size(); ++i) {
@@ -227,6 +256,7 @@ void Walk::draw(Gleam::Graphics& g) {
     }
   }
   for (const auto& person : m->persons) person->draw(g);
+  if (m->mode == edit) m->editor.draw(g);
   if (cheating()) {
     const bool see_now = any_enemy_sees_hero();
     g_was_seen = g_was_seen || see_now;
@@ -238,7 +268,42 @@ void Walk::draw(Gleam::Graphics& g) {
   }
 }
 
-bool Walk::save_walls() { return m->collisions.save_segments(); }
+std::string Walk::user_copy_path(const std::string& folder, const std::string& data_file) {
+  if (folder.empty()) return {};
+  std::string relative;
+  size_t at = 0;
+  while (at <= data_file.size()) {
+    size_t end = data_file.find_first_of("/\\", at);
+    if (end == std::string::npos) end = data_file.size();
+    const std::string part = data_file.substr(at, end - at);
+    if (part == "..") return {};
+    if (!part.empty() && part != ".") relative += (relative.empty() ? "" : "/") + part;
+    at = end + 1;
+  }
+  if (relative.empty()) return {};
+  return (folder.back() == '/' ? folder : folder + "/") + relative;
+}
+
+namespace {
+
+// The per-user copy of a room file, its folders made; empty (reported) when there is none.
+std::string user_copy_for_save(const std::string& data_file, const char* what) {
+  const std::string path = Walk::user_copy_path(Gleam::GetAppDataFolder(), data_file);
+  if (path.empty()) {
+    report_data_fault(std::string(what) + " were not saved: there is no per-user folder for " + data_file);
+    return {};
+  }
+  create_folder_chain(path);
+  return path;
+}
+
+}  // namespace
+
+bool Walk::save_walls() {
+  if (!m->settings) return false;
+  const std::string path = user_copy_for_save(m->settings->obstacles_file(), "The walls");
+  return !path.empty() && m->collisions.save_segments_as(path);
+}
 
 std::string Walk::hero_text(Vec2 position, float angle) {
   return "Hero\nposition = \"" + fixed_eight(position.x) + ";" + fixed_eight(position.y) + "\" angle = \"" +
@@ -248,8 +313,9 @@ std::string Walk::hero_text(Vec2 position, float angle) {
 bool Walk::save_enemies_and_hero() {
   if (!m->settings) return false;
   std::string error;
-  bool saved = save_enemy_paths(m->settings->enemies_file(), m->paths, error);
-  if (!saved) report_data_fault("The patrols were not saved: " + error);
+  const std::string paths_file = user_copy_for_save(m->settings->enemies_file(), "The patrols");
+  bool saved = !paths_file.empty() && m->editor.save_paths(paths_file, error);
+  if (!saved && !paths_file.empty()) report_data_fault("The patrols were not saved: " + error);
   const WalkHero* h = hero();
   const std::string folder = Gleam::GetAppDataFolder();
   if (h == nullptr) return false;

@@ -18,6 +18,7 @@ class Image;
 namespace varok::walk {
 
 class WalkCollisions;
+class WalkEditor;
 class WalkHero;
 class WalkPerson;
 class WalkSettings;
@@ -42,13 +43,16 @@ class Walk : public gleam::MiniGameBase {
   // Back to play restarts the persons, so that edited patrols take effect.
   void set_mode(Mode mode);
   void restart();
+  // The editor between its walls and its patrols.
+  void toggle_editor_mode();
+  WalkEditor& editor() const;
 
   // Null without one (reported).
   WalkHero* hero() const;
   const std::vector<std::shared_ptr<WalkPerson>>& persons() const;
   const WalkSettings* settings() const;
   WalkCollisions& collisions() const;
-  // The room's patrols, which the persons copy at a restart.
+  // The room's patrols (the editor's), which the persons copy at a restart.
   WalkEnemyPaths& paths();
   Vec2 mouse_position() const;
   std::shared_ptr<Gleam::Image> image(const std::string& name);
@@ -59,10 +63,15 @@ class Walk : public gleam::MiniGameBase {
   // Set once some guard saw the hero while the developer display looked.
   static bool was_seen();
 
-  // The developer's saves: the walls, and the patrols with the hero's place in "hero.txt" of the
-  // per-user folder. False (reported) when a file could not be written; the old one stays.
+  // The developer's saves, into the per-user folder, never into the program's data: the walls and
+  // the patrols as copies of the room's files (which the next creation of the room reads in
+  // place of the data's), and the hero's place in "hero.txt". False (reported) when a file could
+  // not be written or there is no per-user folder; the old file stays.
   bool save_walls();
   bool save_enemies_and_hero();
+  // Where the per-user copy of a room's data file lies under the folder: the data path made
+  // relative. Empty when the folder is empty or the path steps out of it ("..").
+  static std::string user_copy_path(const std::string& folder, const std::string& data_file);
   // "Hero" and the position and angle line of "hero.txt".
   static std::string hero_text(Vec2 position, float angle);
 

@@ -177,9 +177,9 @@ WalkCollisions::WalkCollisions() : m(std::make_unique<Impl>()) {}
 
 WalkCollisions::~WalkCollisions() = default;
 
-void WalkCollisions::init(const std::string& obstacles_file) {
+bool WalkCollisions::init(const std::string& obstacles_file) {
   m->file = obstacles_file;
-  load_segments();
+  return load_segments();
 }
 
 const std::string& WalkCollisions::obstacles_file() const { return m->file; }
@@ -217,6 +217,12 @@ bool WalkCollisions::load_segments() {
 
 bool WalkCollisions::save_segments() {
   if (!save_segments_to(m->file)) return false;
+  m->modified = false;
+  return true;
+}
+
+bool WalkCollisions::save_segments_as(const std::string& path) {
+  if (!save_segments_to(path)) return false;
   m->modified = false;
   return true;
 }

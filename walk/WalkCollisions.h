@@ -66,8 +66,8 @@ class WalkCollisions {
   WalkCollisions(const WalkCollisions&) = delete;
   WalkCollisions& operator=(const WalkCollisions&) = delete;
 
-  // Binds the world to its walls file and loads it.
-  void init(const std::string& obstacles_file);
+  // Binds the world to its walls file and loads it; what load_segments answered.
+  bool init(const std::string& obstacles_file);
   const std::string& obstacles_file() const;
   // A missing file leaves the walls as they are (true). A damaged one is reported and leaves them
   // too (false); skipped walls are reported and the rest kept. Asked of the process's pak layer
@@ -77,6 +77,8 @@ class WalkCollisions {
   bool save_segments();
   // The same to another file; the walls stay marked as they were.
   bool save_segments_to(const std::string& path) const;
+  // The same to another file, after which the walls count as saved.
+  bool save_segments_as(const std::string& path);
 
   const std::vector<WallSegment>& segments() const;
   bool modified() const;

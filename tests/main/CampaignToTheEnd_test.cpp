@@ -5,16 +5,25 @@
 // picture; a lost level is restarted; the map's back button breaks or leaves for the menu; the
 // campaign finished, the best results show the player's row. The stories' dialogs, comics and
 // cut-scenes are skipped, the games after the first are won through the play field's hooks, and
-// the mini-games each solved as its kind is solved.
+// the mini-games each solved as its kind is solved: the first time each comes up it is closed
+// unsolved (its action, and only it and the ones after it, stay open, and the level is left),
+// then the level is taken up again at it and the harness's solver of its kind wins it. All
+// fourteen are solved, every action is done once, and a second run of the program starts where
+// the first ended.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "Core/Campaign.h"
 #include "Core/CampaignProgressBase.h"
+#include "Core/LevelActions.h"
 #include "Core/Session.h"
 #include "Gui/BestResultsScreen.h"
 #include "Gui/CampaignBackgrounds.h"
@@ -64,7 +73,7 @@ class CampaignToTheEndTest : public testing_support::MiniGameRun {
   // follows it) is back on top: games won through the play field's hooks, mini-games solved, a
   // scenario page turned.
   void PlayOut() {
-    for (int turn = 0; turn < 16; ++turn) {
+    for (int turn = 0; turn < 24; ++turn) {
       Step(app(), 4);
       varok::screens::Screen* top = app().game_screen_system()->top_screen();
       if (dynamic_cast<gui::CampaignScreen*>(top) || dynamic_cast<gui::BestResultsScreen*>(top)) return;
@@ -75,10 +84,19 @@ class CampaignToTheEndTest : public testing_support::MiniGameRun {
         desktop.on_level_complete()();
         app().game_screen_system()->session_controller()->pop_screen();
         desktop.on_level_finished()();
-      } else if (dynamic_cast<gui::MiniGameScreen*>(top) != nullptr) {
-        auto* solved = SolveMiniGame(app());
-        ASSERT_NE(solved, nullptr);
-        ContinueFromComplete(app(), *solved);
+      } else if (auto* mini_game = dynamic_cast<gui::MiniGameScreen*>(top)) {
+        const StrDup level = Progress().level_id_curr();
+        const int32_t index = Progress().level_action_curr_index(level);
+        const core::LevelActionID id(level, static_cast<uint32_t>(index));
+        if (std::find(closed.begin(), closed.end(), id) == closed.end()) {
+          closed.push_back(id);
+          CloseUnsolvedAndTakeUpAgain(id);
+          continue;
+        }
+        solved.emplace_back(id, mini_game->mini_game_type());
+        auto* complete = SolveMiniGame(app());
+        ASSERT_NE(complete, nullptr) << level.str() << " " << index;
+        ContinueFromComplete(app(), *complete);
       } else if (auto* page = dynamic_cast<varok::amber_vale::ScenarioActionScreen*>(top)) {
         Step(app(), 12);
         ClickControl(app(), page->page().next_button());
@@ -86,6 +104,33 @@ class CampaignToTheEndTest : public testing_support::MiniGameRun {
     }
     ADD_FAILURE() << "the level does not end";
   }
+
+  // The mini-game on top closed before any move: the map comes back, the level is left with this
+  // action and the ones after it open and the ones before it done; then the level is taken up
+  // again as the map's button takes it up, at this action.
+  void CloseUnsolvedAndTakeUpAgain(const core::LevelActionID& id) {
+    CloseMiniGame(app());
+    Step(app(), 2);
+    auto* map = Top<gui::CampaignScreen>(app());
+    ASSERT_NE(map, nullptr) << TopName(app());
+    EXPECT_TRUE(Progress().level_id_curr().empty()) << "the level is left";
+    EXPECT_FALSE(Progress().level_info(id.level_id).complete);
+    EXPECT_EQ(Progress().level_action_curr_index(id.level_id), static_cast<int32_t>(id.action_index));
+    std::vector<uint32_t> done;
+    for (const core::LevelActionID& d : Progress().done_level_actions())
+      if (d.level_id == id.level_id) done.push_back(d.action_index);
+    std::sort(done.begin(), done.end());
+    std::vector<uint32_t> before(id.action_index);
+    for (uint32_t i = 0; i < id.action_index; ++i) before[i] = i;
+    EXPECT_EQ(done, before) << id.level_id.str() << ": exactly the closed action and the ones after it open";
+    map->campaign_manager().start_level(id.level_id);
+    Step(app(), 3);
+    PastTheLesson(app());
+  }
+
+  // The mini-game actions the run closed once, and those it solved with their kinds.
+  std::vector<core::LevelActionID> closed;
+  std::vector<std::pair<core::LevelActionID, int>> solved;
 
   static constexpr const char* kSkips[] = {"debug/@skip_dialogs", "debug/@skip_comics",
                                            "debug/@skip_actions_animation_a3d"};
@@ -233,7 +278,41 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   Step(app(), 20);
   EXPECT_TRUE(MenuOnTop(app()));
 
+  // Every mini-game action of the campaign was closed once and solved once, each of the fourteen
+  // kinds; every action of every level is done, once.
+  const core::CampaignBase& campaign = *app().game_screen_system()->session_controller()->session()->campaign();
+  std::vector<core::LevelActionID> mini_games;
+  for (const char* level : {"0;0", "0;1", "1;0", "1;1", "1;2", "1;3", "2;0", "2;1", "2;2"}) {
+    const core::LevelActions& actions = campaign.level_actions(StrDup(level));
+    for (uint32_t i = 0; i < actions.size(); ++i) {
+      const core::LevelActionID id(StrDup(level), i);
+      EXPECT_EQ(std::count(Progress().done_level_actions().begin(), Progress().done_level_actions().end(), id), 1)
+          << level << " " << i;
+      if (dynamic_cast<const core::LevelActionData_MiniGame*>(actions[i].data.get()) != nullptr) mini_games.push_back(id);
+    }
+  }
+  EXPECT_EQ(mini_games.size(), 14u);
+  EXPECT_EQ(closed, mini_games);
+  std::set<int> kinds;
+  for (const auto& [id, type] : solved) kinds.insert(type);
+  EXPECT_EQ(solved.size(), 14u);
+  EXPECT_EQ(kinds.size(), 14u) << "every kind but the painter";
+  const std::vector<core::LevelActionID> done = Progress().done_level_actions();
+
   // The program ends here so that its closing is heard too: its screens go quietly.
+  program_run.reset();
+
+  // A second run starts where the first ended: the campaign done, the player's score filed.
+  program_run = std::make_unique<testing_support::ProgramInItsFolder>();
+  ToTheMainMenu(app());
+  EXPECT_EQ(app().game_screen_system()->session_controller()->session()->profile()->name(), player);
+  EXPECT_EQ(Progress().done_level_actions(), done);
+  EXPECT_TRUE(Progress().open_levels().empty());
+  for (const char* level : {"0;0", "2;2"}) EXPECT_TRUE(Progress().level_info(StrDup(level)).complete) << level;
+  bool filed = false;
+  for (const auto& entry : app().game_screen_system()->session_controller()->session()->result_entry(10))
+    filed = filed || entry.name == player;
+  EXPECT_TRUE(filed) << "the best results kept the player's row";
   program_run.reset();
 
   // The demo data is whole: no level, screen or lesson of the run missed a file, a font or a

@@ -27,7 +27,6 @@
 #include "logic/GamePacketSender.h"
 #include "logic/LogCapture.h"
 #include "main/CampaignScreen.h"
-#include "main/MiniGamePlaceholder.h"
 #include "main/MiniGameScreen.h"
 #include "match_lines/MatchLines.h"
 #include "match_lines/MatchLinesLine.h"
@@ -85,7 +84,7 @@ class MiniGameActionsTest : public testing_support::MiniGameRun {
 };
 
 // Every mini-game action of the demo campaign, opened from the map, shows the real screen of its
-// kind and key (the kinds not built yet on the placeholder); its close button leaves it open.
+// kind and key; its close button leaves it open.
 TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
   const struct {
     const char* level;
@@ -127,15 +126,7 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
                                    : c.type == gui::mini_game_carving          ? "menu/CarvingScreen"
                                    : c.type == gui::mini_game_pipe_move        ? "menu/PipeMoveScreen"
                                                                                : "menu/MiniGameScreen");
-    // The kinds built so far run their own game, the others the placeholder.
-    const bool built = c.type == gui::mini_game_pipe || c.type == gui::mini_game_puzzle_rotation ||
-                       c.type == gui::mini_game_puzzle || c.type == gui::mini_game_match_lines ||
-                       c.type == gui::mini_game_combination_lock || c.type == gui::mini_game_associations ||
-                       c.type == gui::mini_game_pick_lock || c.type == gui::mini_game_walk ||
-                       c.type == gui::mini_game_radio || c.type == gui::mini_game_board_recovery ||
-                       c.type == gui::mini_game_restore_places || c.type == gui::mini_game_carving ||
-                       c.type == gui::mini_game_gears || c.type == gui::mini_game_pipe_move;
-    EXPECT_EQ(dynamic_cast<gui::MiniGamePlaceholder*>(screen->mini_game()) == nullptr, built);
+    EXPECT_NE(screen->mini_game(), nullptr);
     EXPECT_EQ(Progress().level_id_curr().str(), c.level);
     EXPECT_EQ(Progress().level_action_curr_index(StrDup(c.level)), static_cast<int32_t>(c.index));
     types.push_back(c.type);

@@ -28,7 +28,6 @@
 #include "logic/LogCapture.h"
 #include "main/EmptyScreen.h"
 #include "main/MiniGameKinds.h"
-#include "main/MiniGamePlaceholder.h"
 #include "main/ScreenData.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"

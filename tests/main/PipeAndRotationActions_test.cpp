@@ -28,6 +28,7 @@
 #include "main/MiniGameScreen.h"
 #include "main/ScreenData.h"
 #include "pipe/PipeElement.h"
+#include "platform/Audio.h"
 #include "platform/Random.h"
 #include "puzzle_rotation/PuzzleRotation.h"
 #include "puzzle_rotation/PuzzleRotationElement.h"
@@ -71,6 +72,7 @@ class PipeAndRotationActionsTest : public testing_support::MiniGameRun {
     // What a test switched for itself goes back for the tests after it in this process.
     varok::gleam::app_config().set<bool>("debug/@disable_auto_mission_complete", false);
     if (music_volume >= 0) varok::gleam::set_music_volume_percent(music_volume);
+    platform::AudioDevice::pause(false);
     MiniGameRun::TearDown();
   }
 
@@ -127,9 +129,11 @@ TEST_F(PipeAndRotationActionsTest, TheCellarsPipesAreJoinedTurnByTurn) {
   ASSERT_EQ(presses.size(), 5u) << "the board needs five turns";
   ASSERT_EQ(presses[0].x, middle_x);
   ASSERT_EQ(presses[0].y, middle_y);
-  // The music silenced, so that what is heard is the game's.
+  // The music silenced, so that what is heard is the game's; the device's own thread would
+  // otherwise take the turn's sound before the test listens when a frame runs long.
   music_volume = varok::gleam::music_volume_percent();
   varok::gleam::set_music_volume_percent(0);
+  platform::AudioDevice::pause(true);
   for (int i = 0; i < 20; ++i) testing_support::MixedLoudness(2205);
   EXPECT_LT(testing_support::MixedLoudness(2205), 1.0) << "silence before the turn";
   PressAt(*app, presses[0]);

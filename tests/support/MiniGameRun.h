@@ -30,7 +30,6 @@
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
 #include "main/EmptyScreen.h"
-#include "main/MiniGamePlaceholder.h"
 #include "main/MiniGameScreen.h"
 #include "main/ScreenData.h"
 #include "pick_lock/PickLock.h"
@@ -126,9 +125,7 @@ class MiniGameRun : public SoftwareGameRun {
       ADD_FAILURE() << "no mini-game on top: " << TopName(app);
       return nullptr;
     }
-    if (dynamic_cast<varok::game::gui::MiniGamePlaceholder*>(screen->mini_game()) != nullptr) {
-      HoldKey(app, platform::VK_RETURN);
-    } else if (auto* pipe = dynamic_cast<varok::pipe_move::PipeMove*>(screen->mini_game())) {
+    if (auto* pipe = dynamic_cast<varok::pipe_move::PipeMove*>(screen->mini_game())) {
       WeldPipePieces(app, *screen, *pipe);
       ClickControl(app, screen->test_check_button());
     } else if (auto* jigsaw = dynamic_cast<varok::puzzle::Puzzle*>(screen->mini_game())) {

@@ -325,8 +325,8 @@ TEST(WalkTest, BeingSeenIsOnlyNoted) {
   EXPECT_TRUE(Walk::was_seen()) << "never cleared";
 }
 
-// The developer's save writes the patrols by a temporary file; the hero's place goes to the
-// per-user folder, which a run without the program lacks: reported, nothing in the current one.
+// The developer's saves go to the per-user folder alone, which a run without the program lacks:
+// reported, nothing written into the room's data or the current folder.
 TEST(WalkTest, DeveloperSaves) {
   WalkRoomLayout layout;
   layout.paths = {Patrol({{{400, 500}, {}}})};
@@ -334,13 +334,13 @@ TEST(WalkTest, DeveloperSaves) {
   room.game.paths()[0]->points[0].pos = {410, 510};
   LogCapture log;
   EXPECT_FALSE(room.game.save_enemies_and_hero());
+  EXPECT_FALSE(room.game.save_walls());
   EXPECT_FALSE(std::filesystem::exists("hero.txt"));
   EXPECT_TRUE(log.has("no per-user folder")) << log.text();
   WalkEnemyPaths read;
   std::string error;
   ASSERT_TRUE(load_enemy_paths(room.settings->enemies_file(), read, error));
-  EXPECT_EQ(read[0]->points[0].pos, (Vec2{410, 510}));
-  EXPECT_TRUE(room.game.save_walls());
+  EXPECT_EQ(read[0]->points[0].pos, (Vec2{400, 500})) << "the room's data as it was";
 }
 
 // Random play over seeds in a room like the loft's: the button pressed and let go, the mouse
