@@ -46,7 +46,11 @@ struct MoveRecord {
 
 class GleamVisualHoldersManager::Impl : public Gleam::Widget {
  public:
-  Impl() { zPriority = kManagerPriority; }
+  Impl() {
+    zPriority = kManagerPriority;
+    // A click on it takes the keys back from a field of the property panel.
+    wantsFocus = true;
+  }
 
   void Draw(Gleam::Graphics* g) override;
   void KeyChar(char16_t character) override;
@@ -195,10 +199,8 @@ void GleamVisualHoldersManager::Impl::MouseDrag(int mouse_x, int mouse_y) {
   MarkDirty();
 }
 
-void GleamVisualHoldersManager::Impl::MouseUp(int mouse_x, int mouse_y, int button, int /*click_count*/) {
+void GleamVisualHoldersManager::Impl::MouseUp(int /*mouse_x*/, int /*mouse_y*/, int button, int /*click_count*/) {
   if (button != 0) return;
-  (void)mouse_x;
-  (void)mouse_y;
   if (current && held != nullptr) {
     // The way the holder went, not the release point: a release away from the last drag point
     // did not move it there.
@@ -384,9 +386,10 @@ void GleamVisualHoldersManager::hide() {
     app->enable_custom_cursors(impl.saved_custom_cursors);
   }
   if (!impl.saved_system_cursor && platform::cursor_display_count() >= 0) platform::show_cursor(false);
-  // Every listed holder's listeners hear it, once for each selected group.
+  // Every listed holder's listeners hear it, once for each selected group. A bridge already let
+  // go of (the program ending) is not made again for this.
   prop_wnd::GroupList groups;
-  property_window().selected_groups(groups);
+  if (PropertyWindow* bridge = find_property_window()) bridge->selected_groups(groups);
   for (size_t i = 0; i < groups.size(); ++i)
     impl.tell_all([](GleamVisualHoldersEventListener& l, Holder& h) { l.on_deselected(h); });
   impl.undo.clear();

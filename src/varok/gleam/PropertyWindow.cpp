@@ -100,6 +100,11 @@ void PropertyWindow::show_group(const std::shared_ptr<properties::Properties>& g
   if (other != nullptr)
     if (auto twin = other->find_properties(group->name())) groups.push_back(twin);
   w->show_groups(groups, screen_x, screen_y);
+  // Picking a control is asking to see it: the window opens, and F9 closes it as usual.
+  if (!m_shown) {
+    m_shown = true;
+    w->show();
+  }
 }
 
 PropertyWindow& property_window() {

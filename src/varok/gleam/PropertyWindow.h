@@ -50,8 +50,8 @@ class PropertyWindow {
   bool is_shown() const { return m_shown; }
   // Appends the groups selected in the window that a store still holds; true when it appended.
   bool selected_groups(prop_wnd::GroupList& out);
-  // The group, with the group of its name in the other store when that store has one; null
-  // shows none.
+  // The group, with the group of its name in the other store when that store has one, in the
+  // window, which opens; null shows none.
   void show_group(const std::shared_ptr<properties::Properties>& group, int screen_x, int screen_y);
 
   PropertyWndCallback& callback() { return *m_callback; }

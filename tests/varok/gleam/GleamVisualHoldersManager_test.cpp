@@ -208,7 +208,8 @@ TEST_F(VisualHoldersTest, ARightClickShowsTheGroupAndTellsTheListenersInOrder) {
                                              "b key 17", "b char 113", "a deselected", "b deselected"}))
       << "a right click on nothing leaves the selection; hiding tells every holder";
   EXPECT_EQ(window.window().calls,
-            (std::vector<std::string>{"set_callback", "show_groups a at 10,10", "show_groups b at 210,5"}));
+            (std::vector<std::string>{"set_callback", "show_groups a at 10,10", "show", "show_groups b at 210,5"}))
+      << "showing a group opens the window";
   EXPECT_FALSE(manager.is_shown());
   EXPECT_EQ(app.manager.children.size(), 0u);
 

@@ -218,7 +218,9 @@ uint64_t demo_time_ms(const void* context) {
 
 App::~App() {
   if (IsDemoPlaying() || IsDemoRecording()) set_demo_time_source(nullptr, nullptr);
-  // Clear the developer bridges first: nothing may reach them while the rest goes.
+  // Clear the developer bridges first: nothing may reach them while the rest goes, and their
+  // widgets leave the widget manager before it deletes what it still holds.
+  m_impl->visual_holders.hide();
   release_property_window();
   set_property_window_library(nullptr);
   if (PropertyValueSelecters* selecters = property_value_selecters()) selecters->clear();

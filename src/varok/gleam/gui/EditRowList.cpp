@@ -56,6 +56,8 @@ EditRowList::EditRowList(Gleam::WidgetContainer& host, const std::string& path) 
     auto field = std::make_unique<EditBox>(*this, path + "/field");
     field->Resize(field_x, i * m_row_height + 1, field_width, m_row_height - 2);
     field->SetVisible(false);
+    // A click in a field is where the developer types next.
+    field->wantsFocus = true;
     field->set_on_enter([this, i](const std::u16string& text) { commit(m_first + i, text); });
     m_fields.push_back(std::move(field));
   }

@@ -7,7 +7,7 @@
 // the property keeps its text and the row is marked. The panel is handed out as the library
 // "property_wnd" through PropertyPanelLibrary.
 //
-// Skin "developer/property_panel": its place and size, "/background" colour, "/title" colour
+// Skin "menu/property_panel": its place and size, "/background" colour, "/title" colour
 // and font, the group list under "/groups" and the rows under "/rows" (see EditRowList).
 #include <memory>
 #include <string>
@@ -29,7 +29,7 @@ class ListBox;
 
 class PropertyPanel : public Gleam::Widget, public prop_wnd::PropertyWndInterface {
  public:
-  static constexpr const char* kSkinPath = "developer/property_panel";
+  static constexpr const char* kSkinPath = "menu/property_panel";
 
   PropertyPanel();
   ~PropertyPanel() override;
