@@ -1,10 +1,12 @@
 #include "src/varok/gleam/gui/PropertyPanel.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/widgets/WidgetManager.h"
+#include "src/varok/Log.h"
 #include "src/varok/Properties.h"
 #include "src/varok/PropertyManager.h"
 #include "src/varok/Strings.h"
@@ -22,6 +24,11 @@ namespace {
 constexpr int kPanelPriority = 1001;
 // The panel opens this far right of and below the point it is shown at.
 constexpr int kShowOffset = 16;
+
+LogCategory& panel_errors() {
+  static LogCategory category("GleamWrapper.PropertyPanel", log_error_bit);
+  return category;
+}
 
 bool is_live(const properties::Properties& group) {
   properties::PropertyManager* store = group.store();
@@ -199,7 +206,18 @@ bool PropertyPanelLibrary::load(const std::string& name) { return name == "prope
 PropertyWindowLibrary::Entry PropertyPanelLibrary::entry(const std::string& name) {
   if (name != "property_wnd_interface") return {};
   return [this]() -> prop_wnd::PropertyWndInterface* {
-    if (!m_panel) m_panel = std::make_unique<PropertyPanel>();
+    if (m_panel) return m_panel.get();
+    try {
+      m_panel = std::make_unique<PropertyPanel>();
+    } catch (const std::exception& e) {
+      // Data without the panel's skin or pictures: the window does not open, as without its
+      // library, and the developer reads why.
+      LogLine line = panel_errors().begin_line();
+      if (line.active()) {
+        line << "The property panel cannot be made: " << e.what();
+        line.end();
+      }
+    }
     return m_panel.get();
   };
 }
