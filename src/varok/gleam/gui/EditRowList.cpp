@@ -23,8 +23,30 @@ void colour_of(Skin& s, const std::string& element, Gleam::Color& out) {
 int clamped(int value, int low, int high) { return std::clamp(value, low, std::max(low, high)); }
 
 constexpr int kGap = 4;
+constexpr int kUp = 0x26;
+constexpr int kDown = 0x28;
 
 }  // namespace
+
+// A row's edit field: Up and Down step a row with choices through them.
+class EditRowList::Field : public EditBox {
+ public:
+  Field(EditRowList& list, int slot, const std::string& path) : EditBox(list, path), m_list(list), m_slot(slot) {}
+
+  void KeyDown(int virtual_key) override {
+    const int index = m_list.m_first + m_slot;
+    const bool choosing = index < m_list.row_count() && !m_list.m_rows[static_cast<size_t>(index)].choices.empty();
+    if (choosing && (virtual_key == kUp || virtual_key == kDown)) {
+      m_list.step_choice(index, virtual_key == kDown ? 1 : -1);
+      return;
+    }
+    EditBox::KeyDown(virtual_key);
+  }
+
+ private:
+  EditRowList& m_list;
+  int m_slot;
+};
 
 EditRowList::EditRowList(Gleam::WidgetContainer& host, const std::string& path) {
   Skin& s = skin();
@@ -53,7 +75,7 @@ EditRowList::EditRowList(Gleam::WidgetContainer& host, const std::string& path) 
   const int field_width = std::max(8, inner - m_label_width - m_tag_width - 2 * kGap);
   const int count = height / m_row_height;
   for (int i = 0; i < count; ++i) {
-    auto field = std::make_unique<EditBox>(*this, path + "/field");
+    auto field = std::make_unique<Field>(*this, i, path + "/field");
     field->Resize(field_x, i * m_row_height + 1, field_width, m_row_height - 2);
     field->SetVisible(false);
     // A click in a field is where the developer types next.
@@ -107,6 +129,19 @@ void EditRowList::commit(int index, const std::u16string& text) {
   MarkDirty();
 }
 
+void EditRowList::step_choice(int index, int step) {
+  if (index < 0 || index >= row_count()) return;
+  const std::vector<std::u16string>& choices = m_rows[static_cast<size_t>(index)].choices;
+  if (choices.empty()) return;
+  const int count = static_cast<int>(choices.size());
+  int at = 0;
+  for (int i = 0; i < count; ++i)
+    if (choices[static_cast<size_t>(i)] == m_rows[static_cast<size_t>(index)].text) at = ((i + step) % count + count) % count;
+  const std::u16string chosen = choices[static_cast<size_t>(at)];
+  if (EditBox* field = field_of(index)) field->set_text(chosen);
+  commit(index, chosen);
+}
+
 void EditRowList::scroll_to(int first) {
   const int last_first = std::max(0, row_count() - rows_shown());
   const int clamped_first = std::clamp(first, 0, last_first);
@@ -155,6 +190,10 @@ void EditRowList::Draw(Gleam::Graphics* g) {
     } else {
       g->SetColor(m_label);
       g->DrawString(row.label, kGap, top + baseline_shift);
+      if (!row.choices.empty()) {
+        g->SetColor(m_heading);
+        g->FillRect(kGap + m_label_width, top + 4, 3, m_row_height - 8);
+      }
     }
     if (!row.tag.empty()) {
       g->SetColor(m_tag);

@@ -4,7 +4,9 @@
 // row and has no field. Only the rows that fit have fields, which show the rows from the first
 // one scrolled to. Return in a field hands its text to the commit callback, which says whether
 // the text was taken: a refused text stays in the field and the row is marked until a text is
-// taken. Place, size, font, colours and the scroll bar come from the skin by path.
+// taken. A row may offer a fixed choice of texts: Up and Down in its field step through them and
+// hand the new one over at once (a mark at the field's left shows such rows). Place, size, font,
+// colours and the scroll bar come from the skin by path.
 //
 // Skin (under the path): "position", "dimensions", "row_height", "label_width", "tag_width";
 // "/font"; colours of "/background", "/label", "/heading", "/tag", "/mark"; the edit fields'
@@ -35,6 +37,8 @@ class EditRowList : public Gleam::Widget, private Gleam::ScrollListener {
     std::u16string tag;
     bool heading = false;
     bool marked = false;
+    // Empty: free text.
+    std::vector<std::u16string> choices;
   };
   // The row's index and the typed text; true when the text was taken.
   using OnCommit = std::function<bool(int row, const std::u16string& text)>;
@@ -54,6 +58,9 @@ class EditRowList : public Gleam::Widget, private Gleam::ScrollListener {
   void set_on_commit(OnCommit callback) { m_on_commit = std::move(callback); }
   // The field's text handed over as Return would.
   void commit(int index, const std::u16string& text);
+  // The row's choice after (step 1) or before (-1) its text, set and handed over; the first
+  // choice for a text that is none of them. Nothing for a row without choices.
+  void step_choice(int index, int step);
 
   int first_row() const { return m_first; }
   // Clamped to the rows that can be scrolled to.
@@ -71,9 +78,10 @@ class EditRowList : public Gleam::Widget, private Gleam::ScrollListener {
   void OnScrollPosition(int id, double position) override;
   // Puts the fields over the rows from the first one shown.
   void bind_fields();
+  class Field;
 
   std::vector<Row> m_rows;
-  std::vector<std::unique_ptr<EditBox>> m_fields;
+  std::vector<std::unique_ptr<Field>> m_fields;
   std::unique_ptr<ScrollBar> m_scroll_bar;
   OnCommit m_on_commit;
   Gleam::Font* m_font = nullptr;

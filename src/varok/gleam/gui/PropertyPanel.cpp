@@ -9,6 +9,7 @@
 #include "src/varok/Log.h"
 #include "src/varok/Properties.h"
 #include "src/varok/PropertyManager.h"
+#include "src/varok/PropertyValueSelecter.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
@@ -172,10 +173,15 @@ void PropertyPanel::build_rows() {
   m_sources.clear();
   for (const auto& group : selected_groups()) {
     const std::u16string tag = to_wide(store_tag(*group));
-    rows.push_back({to_wide(group->name()), {}, tag, true, false});
+    rows.push_back({to_wide(group->name()), {}, tag, true, false, {}});
     m_sources.push_back({group, {}});
     for (const auto& property : group->properties()) {
-      rows.push_back({to_wide(property->name()), to_wide(property->value()), tag, false, false});
+      EditRowList::Row row{to_wide(property->name()), to_wide(property->value()), tag, false, false, {}};
+      auto* list = m_callback != nullptr ? dynamic_cast<properties::StringListPropertyValueSelecter*>(
+                                               m_callback->value_selecter(group->name(), property->name()))
+                                         : nullptr;
+      for (int i = 0; list != nullptr && i < list->count(); ++i) row.choices.push_back(to_wide(list->string_at(i)));
+      rows.push_back(std::move(row));
       m_sources.push_back({group, property});
     }
   }

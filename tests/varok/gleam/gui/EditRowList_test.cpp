@@ -24,7 +24,7 @@ class EditRowListTest : public ::testing::Test {
     std::vector<EditRowList::Row> rows;
     for (int i = 0; i < count; ++i) {
       const std::u16string n(1, static_cast<char16_t>(u'a' + i));
-      rows.push_back({u"label " + n, u"text " + n, u"tag", i == 0, false});
+      rows.push_back({u"label " + n, u"text " + n, u"tag", i == 0, false, {}});
     }
     return rows;
   }
@@ -101,6 +101,32 @@ TEST_F(EditRowListTest, ATextTakenIsKeptAndARefusedOneMarksTheRowUntilATextIsTak
   list.set_text(4, u"again");
   EXPECT_EQ(list.field_of(4)->text(), u"again");
   list.set_text(40, u"ignored");
+}
+
+TEST_F(EditRowListTest, UpAndDownStepARowThroughItsChoicesAndHandThemOver) {
+  EditRowList list(host, "dev/rows");
+  std::vector<EditRowList::Row> rows = Rows(3);
+  rows[1].choices = {u"left", u"center", u"right"};
+  rows[1].text = u"center";
+  list.set_rows(rows);
+  std::vector<std::u16string> handed;
+  list.set_on_commit([&](int, const std::u16string& text) {
+    handed.push_back(text);
+    return true;
+  });
+  struct Case {
+    int key;
+    const char16_t* text;
+  };
+  for (const Case& c : {Case{0x28, u"right"}, Case{0x28, u"left"}, Case{0x26, u"right"}, Case{0x26, u"center"}}) {
+    list.field_of(1)->KeyDown(c.key);
+    EXPECT_EQ(list.row(1).text, c.text);
+    EXPECT_EQ(list.field_of(1)->text(), c.text);
+  }
+  EXPECT_EQ(handed.size(), 4u);
+  list.field_of(2)->KeyDown(0x28);
+  EXPECT_EQ(handed.size(), 4u) << "a row of free text has no choices to step through";
+  EXPECT_EQ(list.row(2).text, u"text c");
 }
 
 TEST_F(EditRowListTest, ASkinOfImpossibleSizesStillGivesAUsableList) {
