@@ -124,6 +124,9 @@ void PropertyPanel::Update() {
   Gleam::Widget::Update();
   // Groups come by the hundred while screens read their skins: the list is made again once per
   // update at most.
+  // A group that left its store goes from the list too (the stores tell the window of no removal).
+  if (m_shown && !m_list_stale)
+    m_list_stale = std::any_of(m_listed.begin(), m_listed.end(), [](const auto& group) { return !is_live(*group); });
   if (m_shown && m_list_stale) refresh_group_list();
 }
 
