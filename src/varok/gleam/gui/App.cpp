@@ -254,8 +254,10 @@ void App::Init() {
   m_impl->screen_system = create_screen_system();
   visual_holders_manager_set(config_keys::app_use_visual_property_holders.value() ? &m_impl->visual_holders
                                                                                   : nullptr);
-  // The property window is the program's own panel; its value lists exist from the start.
-  set_property_window_library(m_impl->panel_library);
+  // The property window is the program's own panel, present (as its library would be) only in
+  // a developer's setup: a player's F9 opens nothing and writes nothing into the data folder.
+  // Its value lists exist from the start.
+  if (config_keys::app_use_visual_property_holders.value()) set_property_window_library(m_impl->panel_library);
   create_property_value_selecters();
   create_property_manager(*m_impl->registry, common_property_manager_id, m_impl->common_properties_file);
   create_property_manager(*m_impl->registry, lang_property_manager_id, m_impl->lang_properties_file);

@@ -15,6 +15,7 @@
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/GleamVisualHoldersManager.h"
+#include "src/varok/gleam/PropertyWindow.h"
 #include "src/varok/gleam/RectanglePropertyHolder.h"
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
@@ -271,6 +272,23 @@ class TypingListener : public varok::gleam::GleamVisualHoldersEventListener {
   }
   std::vector<std::string> typed;
 };
+
+// A player's setup has no property panel: F9 opens nothing (and so can write nothing), and the
+// screens still get the key.
+TEST_F(AppTest, WithoutTheDevelopersSwitchF9OpensNoPropertyWindow) {
+  if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+  WriteConfig("<app dt=\"0.032\" use_visual_property_holders=\"false\"/>");
+  TestApp app(true);
+  app.Init();
+  platform::send_message(app.GetMainWindow(), platform::WM_KEYDOWN, platform::VK_F9, 0);
+  app.HandleQueuedMessage(false);
+  ASSERT_NE(varok::gleam::find_property_window(), nullptr) << "F9 asked for the window";
+  EXPECT_FALSE(varok::gleam::find_property_window()->is_shown());
+  EXPECT_EQ(varok::gleam::find_property_window()->window(), nullptr);
+  EXPECT_EQ(varok::gleam::visual_holders_manager(), nullptr);
+  EXPECT_EQ(app.queued_input_count(), 1u);
+  platform::clear_messages();
+}
 
 TEST_F(AppTest, WhileTheVisualEditorIsShownTypingGoesToItsSelectedHolderAndToNoScreen) {
   if (!platform::video_available()) GTEST_SKIP() << "no video driver";
