@@ -50,6 +50,8 @@ class GleamVisualHoldersManager::Impl : public Gleam::Widget {
     zPriority = kManagerPriority;
     // A click on it takes the keys back from a field of the property panel.
     wantsFocus = true;
+    // Only its frames cover anything: redrawing it redraws the screens under it.
+    seeThrough = true;
   }
 
   void Draw(Gleam::Graphics* g) override;

@@ -40,6 +40,8 @@ bool is_live(const properties::Properties& group) {
 
 PropertyPanel::PropertyPanel() {
   zPriority = kPanelPriority;
+  // Its background lets the screen show through.
+  seeThrough = true;
   Skin& s = skin();
   s.load_resources(kSkinPath);
   const math::Point2<int> at = s.position(kSkinPath);
