@@ -8,8 +8,10 @@
 #include "logic/BrushPainters.h"
 #include "logic/InterpolatorsManager.h"
 #include "logic/XmlValues.h"
+#include "platform/FileSystem.h"
 #include "src/varok/Error.h"
-#include "src/varok/FStream.h"
+#include "src/varok/MemBuf.h"
+#include "src/varok/Stream.h"
 #include "src/varok/gleam/PakIFStream.h"
 
 namespace varok::game::gui {
@@ -149,13 +151,19 @@ void BrushEffect::load(const std::string& path) {
 
 void BrushEffect::save(const std::string& path) const {
   if (!VAROK_EXPECT(m->image_orig)) return;
-  io::OFStream out(path);
+  // Written whole in memory first, so that a failed write leaves the previous stroke file intact.
+  io::MemBuf buffer;
+  io::OStream out(&buffer);
+  out.write_header();
   out.write_u8(0);
   out.write_u32(static_cast<uint32_t>(m->image_orig->CellWidth()));
   out.write_u32(static_cast<uint32_t>(m->image_orig->CellHeight()));
   m->brush.write(out);
   io::write_interpolators(out, m->keys);
-  out.close();
+  if (!platform::write_file_atomically(path, std::string_view(buffer.data(), buffer.size())))
+    throw io::Failure(("Could not write the brush stroke " + path + ": " +
+                       platform::error_text(platform::last_error()))
+                          .c_str());
 }
 
 void BrushEffect::play(int mode, float play_time) {

@@ -49,7 +49,8 @@ class BrushEffect {
   // that cannot be opened, is damaged or names a source picture without pixels raises
   // io::Failure and leaves the stroke and brush as they were.
   void load(const std::string& path);
-  // Writes the stroke and the brush; raises io::Failure when the file cannot be written.
+  // Writes the stroke and the brush through a temporary file renamed over the old one; raises
+  // io::Failure, the old file kept, when it cannot be written.
   void save(const std::string& path) const;
 
   // Starts playing the stroke over `play_time` seconds, from a picture reset for the mode.

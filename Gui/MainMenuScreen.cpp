@@ -10,8 +10,10 @@
 #include "Core/ProfilesList.h"
 #include "Core/Session.h"
 #include "Gui/BestResultsScreen.h"
+#include "Gui/BrushEffectEditor.h"
 #include "Gui/ComicsScreen.h"
 #include "Gui/GalleryScreen.h"
+#include "Gui/ItemsHtml.h"
 #include "Gui/MenuScreens.h"
 #include "Gui/Painter.h"
 #include "Gui/OptionsScreen.h"
@@ -395,10 +397,19 @@ void MainMenuScreen::on_publisher() {
 }
 
 void MainMenuScreen::on_key_press(int key) {
-  if (key == kKeyB && gleam::app_config().get<bool>("debug/@brush_effect_editing", false))
-    (menu_log().begin_line() << "The brush-effect editor opens in a later version").end();
-  if (key == kKeyD && cheating() && system().top_screen() == this)
-    (menu_log().begin_line() << "items.html is written in a later version").end();
+  if (key == kKeyB && gleam::app_config().get<bool>("debug/@brush_effect_editing", false)) {
+    if (SessionControllerBase* controller = session_controller())
+      controller->push_modal_screen(BrushEffectEditor::create(system()));
+  }
+  // Once per press: a held key repeats its press, and every export reloads every level and
+  // renders every object.
+  if (key == kKeyD && cheating() && system().top_screen() == this && !system().input().key_down(kKeyD)) {
+    core::Session* current = session();
+    if (current != nullptr && current->campaign() != nullptr)
+      write_items_html(current->objs_data_reader(), *current->campaign());
+    else
+      (menu_log().begin_line() << "items.html needs a campaign; none is loaded").end();
+  }
 }
 
 void MainMenuScreen::developer_start() {

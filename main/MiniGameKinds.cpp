@@ -3,6 +3,9 @@
 #include <array>
 
 #include "Core/MiniGameType.h"
+#include "Core/MiniGamesXml.h"
+#include "Gears/Gears.h"
+#include "Gears/GearsSettings.h"
 #include "Gui/ScreenSystem.h"
 #include "associations/Associations.h"
 #include "associations/AssociationsSettings.h"
@@ -22,6 +25,8 @@
 #include "pick_lock/PickLockSettings.h"
 #include "pipe/PipeConnection.h"
 #include "pipe/PipeSettings.h"
+#include "pipe_move/PipeMove.h"
+#include "pipe_move/PipeMoveSettings.h"
 #include "puzzle/Puzzle.h"
 #include "puzzle/PuzzleSettings.h"
 #include "puzzle_rotation/PuzzleRotation.h"
@@ -47,6 +52,13 @@ std::array<MiniGameKindMaker, mini_game_types_num>& replaced_kinds() {
 MadeMiniGame painter(const MiniGameMaking& making) {
   return {std::make_unique<mini_game_painter::MiniGamePainter>(),
           std::make_shared<mini_game_painter::MiniGamePainterSettings>(*making.reader, making.key, making.position)};
+}
+
+// The gears read the mini-games file again themselves, so that a board laid out in edit mode and
+// pasted into it plays without a restart.
+MadeMiniGame gears_game(const MiniGameMaking& making) {
+  return {std::make_unique<gears::Gears>(), std::make_shared<gears::GearsSettings>(
+                                                mini_games_xml_path(), making.key, making.position, making.events.on_attach)};
 }
 
 MadeMiniGame pipe_game(const MiniGameMaking& making) {
@@ -135,6 +147,12 @@ MadeMiniGame carving_game(const MiniGameMaking& making) {
                                                      std::move(shown), std::move(show))};
 }
 
+MadeMiniGame pipe_move_game(const MiniGameMaking& making) {
+  auto settings = std::make_shared<pipe_move::PipeMoveSettings>();
+  settings->read(*making.reader, making.key);
+  return {std::make_unique<pipe_move::PipeMove>(), settings};
+}
+
 MadeMiniGame placeholder(const MiniGameMaking& making) {
   return {std::make_unique<MiniGamePlaceholder>(),
           std::make_shared<MiniGamePlaceholderSettings>(making.type, making.key, making.events)};
@@ -190,6 +208,7 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
                         "Incorrect mini-game type");
   if (const MiniGameKindMaker& replaced = replaced_kinds()[static_cast<size_t>(making.type)]) return replaced(making);
   if (making.type == mini_game_painter) return painter(making);
+  if (making.type == mini_game_gears) return gears_game(making);
   if (making.type == mini_game_pipe) return pipe_game(making);
   if (making.type == mini_game_puzzle) return jigsaw(making);
   if (making.type == mini_game_puzzle_rotation) return rotation_puzzle(making);
@@ -202,6 +221,7 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_board_recovery) return board_recovery_game(making);
   if (making.type == mini_game_restore_places) return restore_places_game(making);
   if (making.type == mini_game_carving) return carving_game(making);
+  if (making.type == mini_game_pipe_move) return pipe_move_game(making);
   return placeholder(making);
 }
 
@@ -215,6 +235,10 @@ void check_mini_game(gleam::MiniGameBase& game) {
   if (auto* words = dynamic_cast<associations::Associations*>(&game)) words->check_answers();
   // A stray stamp would leave the tablet unwinnable: the button gives a fresh one.
   if (auto* carving = dynamic_cast<carving::Carving*>(&game)) carving->restore_tablet();
+}
+
+void switch_mini_game_test(gleam::MiniGameBase& game, bool on) {
+  if (auto* pipe = dynamic_cast<pipe_move::PipeMove*>(&game)) pipe->set_testing(on);
 }
 
 ScopedMiniGameKind::ScopedMiniGameKind(int type, MiniGameKindMaker maker) : m_type(type) {

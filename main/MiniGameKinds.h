@@ -70,6 +70,8 @@ void mini_game_created(const MiniGameMaking& making, gleam::MiniGameBase& game);
 // The screen's check button: the kinds that have a check (the combination lock's code, the
 // associations' pairs) run it, the carving gives a fresh tablet; the others do nothing.
 void check_mini_game(gleam::MiniGameBase& game);
+// The test check button switched: the pipe move tests its network or stops its leaks.
+void switch_mini_game_test(gleam::MiniGameBase& game, bool on);
 
 // Puts a kind of the test's own in a type's place while it lives.
 class ScopedMiniGameKind {

@@ -170,6 +170,7 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenDat
 
   test_button->set_on_click([this] { check_mini_game(*game); });
   test_check_button->set_on_click([this] {
+    switch_mini_game_test(*game, test_check_button->is_checked());
     if (type == mini_game_pipe_move && !won()) post(47);
   });
 
@@ -246,6 +247,9 @@ void MiniGameScreen::Impl_::open_shuffle_question() {
 void MiniGameScreen::Impl_::complete() {
   complete_shown = true;
   post(16);
+  // The game's own cursor (a gear held a moment ago) means nothing over the complete screen.
+  last_cursor_request = gleam::mini_game_cursor_none;
+  system.cursor_manager().set_cursor(CursorManager::to_framework_cursor(gleam::mini_game_cursor_none));
   auto complete_screen = std::make_shared<MiniGameCompleteScreen>(system, [this] { on_continue(); });
   complete_screen->set_title_and_text(complete_key);
   push_modal(complete_screen);

@@ -11,6 +11,8 @@
 #include "main/DialogScreen.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
+#include "pipe_move/PipeMovePrecomputeData.h"
+#include "pipe_move/PipeMoveSettings.h"
 #include "puzzle/PuzzlePrecomputeData.h"
 #include "puzzle/PuzzleSettings.h"
 #include "restore_places/RestorePlacesPrecomputeData.h"
@@ -32,13 +34,6 @@ namespace {
 
 constexpr const char* kTalkersFolder = "data/Gui/talkers/";
 constexpr const char* kMiniGameCommonGroup = "menu/MiniGameScreen";
-
-// Stands in for the precomputed data of the pipe move until that kind is built: empty, and its
-// load has nothing to compute.
-class EmptyPrecomputeData : public gleam::MiniGamePrecomputeDataBase {
- public:
-  void load(gleam::MiniGameSettingsBase& /*settings*/) override {}
-};
 
 }  // namespace
 
@@ -152,17 +147,6 @@ void MiniGameBasicScreenData::load() {
   common_resources_loaded = true;
 }
 
-namespace {
-
-// The kind's data, made afresh and computed from the kind's settings, which are then let go.
-void precompute(MiniGameBasicScreenData& data) {
-  gleam::MiniGameSettingsBase settings;
-  data.precompute_data = std::make_shared<EmptyPrecomputeData>();
-  data.precompute_data->load(settings);
-}
-
-}  // namespace
-
 void PuzzleScreenData::load() {
   MiniGameBasicScreenData::load();
   // Cut once however often it loads.
@@ -182,7 +166,18 @@ void PuzzleScreenData::load() {
 }
 void PipeMoveScreenData::load() {
   MiniGameBasicScreenData::load();
-  precompute(*this);
+  // Cut and marked once however often it loads.
+  if (precompute_data) return;
+  auto data = std::make_shared<pipe_move::PipeMovePrecomputeData>();
+  pipe_move::PipeMoveSettings settings;
+  try {
+    settings.read(mini_games_xml(), key);
+    data->load(settings);
+  } catch (const MiniGameSettingsError&) {
+    // The data stays empty: the screen reads the settings again when it is built and reports
+    // them there, on the main thread, with the action left open.
+  }
+  precompute_data = std::move(data);
 }
 void RestorePlacesScreenData::load() {
   MiniGameBasicScreenData::load();

@@ -6,10 +6,10 @@ root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root"
 layers=(platform src/varok framework/common framework/graphics framework/surface framework/raster framework/raster16
   framework/media framework/widgets framework/app src/varok/screens src/varok/gleam/events src/varok/gleam src/varok/gleam/gui
-  logic Core Gui mini_game_painter associations combination_lock match_lines pipe puzzle puzzle_rotation pick_lock radio board_recovery restore_places carving walk main)
+  logic Core Gui mini_game_painter associations combination_lock match_lines pipe pipe_move puzzle puzzle_rotation pick_lock radio board_recovery restore_places carving Gears walk main)
 
 # One awk over every file: a shell function per include made this take a minute.
-find platform src framework logic Core Gui mini_game_painter associations combination_lock match_lines pipe puzzle puzzle_rotation pick_lock radio board_recovery restore_places carving walk main \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
+find platform src framework logic Core Gui mini_game_painter associations combination_lock match_lines pipe pipe_move puzzle puzzle_rotation pick_lock radio board_recovery restore_places carving Gears walk main \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
   xargs -0 awk -v layers="${layers[*]}" '
     BEGIN { count = split(layers, layer, " ") }
     # The layer of a path: the longest layer folder it lies in (0: none).

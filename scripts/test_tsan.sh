@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${VAROK_JOBS:-$(nproc)}"
 # One test binary a kind with precomputed data: each runs its loads on threads of its own.
-targets=(varok_puzzle_test varok_restore_places_test)
+targets=(varok_puzzle_test varok_restore_places_test varok_pipe_move_test)
 
 build="$root/build/tsan"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DVAROK_TSAN=ON \

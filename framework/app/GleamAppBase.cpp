@@ -449,7 +449,8 @@ MemoryImage* GleamAppBase::LoadImageFromFile(const std::string& path, bool analy
   if (!decoded) return nullptr;
   auto* image = new DDImage(impl->displayDevice.get());
   image->filePath = path;
-  image->SetBits(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), analyse);
+  const int w = decoded->GetWidth(), h = decoded->GetHeight();
+  image->TakeBits(decoded->ReleasePixels(), w, h, analyse);
   return image;
 }
 

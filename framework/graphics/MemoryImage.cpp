@@ -385,6 +385,20 @@ void MemoryImage::SetBits(const uint32_t* pixels, int newWidth, int newHeight, b
   }
 }
 
+void MemoryImage::TakeBits(std::unique_ptr<uint32_t[]> pixels, int newWidth, int newHeight, bool analyse) {
+  if (!pixels) return;
+  colourIndices.reset();
+  colourTable.reset();
+  width = newWidth;
+  height = newHeight;
+  bits = std::move(pixels);
+  bits[PixelCount()] = kSentinel;
+  MarkBitsChanged();
+  if (analyse) {
+    AnalyseBits();
+  }
+}
+
 void MemoryImage::CreateBlank(int newWidth, int newHeight) {
   bits.reset();
   // A palette of the old picture would come back through GetBits, and its indices would not

@@ -158,6 +158,9 @@ class MemoryImage : public Image {
   virtual void ClearAll();
   // Copies width · height pixels; does nothing when given the image's own pixels.
   virtual void SetBits(const uint32_t* pixels, int newWidth, int newHeight, bool analyse);
+  // As SetBits, keeping the pixels instead of copying them: a decoded picture needs no copy.
+  // They hold newWidth x newHeight words and one spare word after them for the sentinel.
+  void TakeBits(std::unique_ptr<uint32_t[]> pixels, int newWidth, int newHeight, bool analyse);
   // The pixels are made, all zero, by the next GetBits.
   virtual void CreateBlank(int newWidth, int newHeight);
   virtual uint32_t* GetBits();

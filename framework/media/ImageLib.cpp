@@ -87,7 +87,8 @@ Image* NewImage(int width, int height, bool cleared) {
     return Fail("the picture's size " + std::to_string(width) + " x " + std::to_string(height) + " is too large");
   }
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-  auto* pixels = cleared ? new (std::nothrow) uint32_t[count]() : new (std::nothrow) uint32_t[count];
+  // One word past the last pixel for whoever takes the pixels over (ReleasePixels).
+  auto* pixels = cleared ? new (std::nothrow) uint32_t[count + 1]() : new (std::nothrow) uint32_t[count + 1];
   if (pixels == nullptr) return Fail("out of memory");
   auto* image = new Image;
   image->width = width;

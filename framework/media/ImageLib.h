@@ -6,6 +6,7 @@
 // the caller owns, or null; GetLastError then says why, in words, for the log of whoever asked.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace ImageLib {
@@ -22,9 +23,18 @@ class Image {
   uint32_t* GetBits() { return pixels; }
   const uint32_t* GetBits() const { return pixels; }
 
+  // Hands the pixels to a new owner (delete[]), leaving this image empty. The buffer holds one
+  // spare word after the last pixel, so that a memory image can keep it as it is, without a copy.
+  std::unique_ptr<uint32_t[]> ReleasePixels() {
+    std::unique_ptr<uint32_t[]> released(pixels);
+    pixels = nullptr;
+    width = height = 0;
+    return released;
+  }
+
   int width = 0;
   int height = 0;
-  // width x height words, owned.
+  // width x height words and one spare, owned.
   uint32_t* pixels = nullptr;
 };
 

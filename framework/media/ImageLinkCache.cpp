@@ -136,7 +136,8 @@ MemoryImage* ImageLinkCache::GetLinkedImage(const std::string& imageName, bool a
     if (!decoded) return nullptr;
     auto made = std::make_shared<DDImage>();
     made->filePath = texturePath;
-    made->SetBits(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), analyse);
+    const int w = decoded->GetWidth(), h = decoded->GetHeight();
+    made->TakeBits(decoded->ReleasePixels(), w, h, analyse);
     std::shared_ptr<MemoryImage> unused;
     std::lock_guard lock(mutex);
     auto [it, added] = textures.try_emplace(texturePath, made);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
+#include "Gui/SpotRenderer.h"
+#include "Gui/TutorTooltip.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "logic/LogCapture.h"
@@ -28,10 +31,13 @@
 #include "main/MiniGameScreen.h"
 #include "match_lines/MatchLines.h"
 #include "match_lines/MatchLinesLine.h"
+#include "pipe_move/PipeLeak.h"
+#include "pipe_move/PipeMove.h"
 #include "platform/Random.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/gleam/Sound.h"
+#include "src/varok/gleam/Statics.h"
 #include "support/GameProgram.h"
 #include "support/MiniGameRun.h"
 #include "support/ProgramData.h"
@@ -119,6 +125,7 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
                                    : c.type == gui::mini_game_associations     ? "menu/AssociationsScreen"
                                    : c.type == gui::mini_game_radio            ? "menu/RadioScreen"
                                    : c.type == gui::mini_game_carving          ? "menu/CarvingScreen"
+                                   : c.type == gui::mini_game_pipe_move        ? "menu/PipeMoveScreen"
                                                                                : "menu/MiniGameScreen");
     // The kinds built so far run their own game, the others the placeholder.
     const bool built = c.type == gui::mini_game_pipe || c.type == gui::mini_game_puzzle_rotation ||
@@ -126,7 +133,8 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
                        c.type == gui::mini_game_combination_lock || c.type == gui::mini_game_associations ||
                        c.type == gui::mini_game_pick_lock || c.type == gui::mini_game_walk ||
                        c.type == gui::mini_game_radio || c.type == gui::mini_game_board_recovery ||
-                       c.type == gui::mini_game_restore_places || c.type == gui::mini_game_carving;
+                       c.type == gui::mini_game_restore_places || c.type == gui::mini_game_carving ||
+                       c.type == gui::mini_game_gears || c.type == gui::mini_game_pipe_move;
     EXPECT_EQ(dynamic_cast<gui::MiniGamePlaceholder*>(screen->mini_game()) == nullptr, built);
     EXPECT_EQ(Progress().level_id_curr().str(), c.level);
     EXPECT_EQ(Progress().level_action_curr_index(StrDup(c.level)), static_cast<int32_t>(c.index));
@@ -347,6 +355,86 @@ TEST_F(MiniGameActionsTest, AnActionWhoseKindCannotRunStaysOpen) {
     listener.disconnect_all();
     app.reset();
   }
+}
+
+// The cellar's pipe move from the map: the begin and end pieces in place, the five loose pieces
+// scattered by the seed; each laid home and welded, the test switched on: no leak, action 16 and
+// the complete screen, whose continue marks the action done.
+TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWeldedAndTested) {
+  varok::game::logic::test::LogCapture log;
+  Start();
+  platform::srand(1);
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "1;3", 2);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* pipe = dynamic_cast<varok::pipe_move::PipeMove*>(screen->mini_game());
+  ASSERT_NE(pipe, nullptr);
+  ASSERT_EQ(pipe->elements().size(), 7u);
+  ASSERT_TRUE(pipe->begin_element() && pipe->end_element());
+  EXPECT_TRUE(pipe->begin_element()->fixed() && pipe->end_element()->fixed());
+  EXPECT_EQ(std::count_if(pipe->elements().begin(), pipe->elements().end(), [](const auto& e) { return e->attached(); }),
+            2);
+  Step(*app, 2);
+  ExpectGolden(Area{"mini_game_cellar_pipe_move", 0, 0, kWidth, kHeight});
+
+  gui::MiniGameCompleteScreen* complete = SolveMiniGame(*app);
+  ASSERT_NE(complete, nullptr) << TopName(*app) << PipeStates(*pipe);
+  EXPECT_TRUE(pipe->leaks().empty());
+  EXPECT_EQ(completions, 1);
+  ClickControl(*app, complete->continue_button());
+  Step(*app, 2);
+  EXPECT_TRUE(Done("1;3", 2));
+  EXPECT_FALSE(log.has("EXPECT")) << log.text();
+}
+
+// The test with the piece next to the end left out: action 47 and the pipe-test lesson, water
+// dripping from the one open end; switched off, the drops are gone; closed, the action stays open.
+TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWithAPieceMissingLeaks) {
+  varok::game::logic::test::LogCapture log;
+  Start();
+  platform::srand(1);
+  int tests = 0;
+  listener.subscribe(47, [&tests](logic::GameAction&) { ++tests; });
+  // The lessons keep ten seconds of play apart; the welds take four, and waiting out the rest
+  // would only cost frames.
+  const char* kInterval = "tutor/@teach_time_interval_min";
+  const float interval = varok::gleam::app_config().get<float>(kInterval, 10.0f);
+  varok::gleam::app_config().set<float>(kInterval, 1.0f);
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "1;3", 2);
+  varok::gleam::app_config().set<float>(kInterval, interval);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* pipe = dynamic_cast<varok::pipe_move::PipeMove*>(screen->mini_game());
+  ASSERT_NE(pipe, nullptr);
+  const auto homes = PipeHomes(*pipe);
+  const varok::pipe_move::PipeMoveElement* left_out = nullptr;
+  for (const auto& [piece, home] : homes)
+    if (home.joints == 1) left_out = piece;  // the last one found: the end's neighbour
+  ASSERT_NE(left_out, nullptr);
+  WeldPipePieces(*app, *screen, *pipe, left_out);
+  ClickControl(*app, screen->test_check_button());
+  EXPECT_TRUE(pipe->testing());
+  EXPECT_FALSE(pipe->is_finished());
+  EXPECT_EQ(tests, 1);
+  ASSERT_EQ(pipe->leaks().size(), 1u) << "the open end of the welded chain";
+  for (int i = 0; i < 10 && Top<gui::EmptyScreen>(*app) == nullptr; ++i) Step(*app);
+  auto* veil = Top<gui::EmptyScreen>(*app);
+  ASSERT_NE(veil, nullptr) << "the pipe-test lesson: " << TopName(*app);
+  ASSERT_FALSE(veil->tooltips().empty());
+  EXPECT_EQ(veil->tooltips()[0]->text_control().text(), u"The test shows the flow only once every pipe is joined.");
+  PastTheLesson(*app);
+  Step(*app, 6);
+  EXPECT_FALSE(pipe->leaks().front()->drops().empty());
+  const varok::pipe_move::Point2I open = pipe->leaks().front()->start();
+  ExpectGolden(Area{"mini_game_cellar_pipe_move_leak", open.x - 60, open.y - 80, 160, 160});
+
+  ClickControl(*app, screen->test_check_button());
+  EXPECT_FALSE(pipe->testing());
+  EXPECT_TRUE(pipe->leaks().empty());
+  CloseMiniGame(*app);
+  Step(*app, 2);
+  ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+  EXPECT_FALSE(Done("1;3", 2));
+  EXPECT_EQ(completions, 0);
+  EXPECT_FALSE(log.has("EXPECT")) << log.text();
 }
 
 // The loft's walk from the map: the room with the hero at its start and the two guards on their

@@ -4,12 +4,16 @@
 // solved or left as a player would. Each kind adds its solver here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "Gears/Gear.h"
+#include "Gears/Gears.h"
+#include "Gears/GearsSettings.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "associations/AssociationElement.h"
@@ -33,6 +37,8 @@
 #include "pick_lock/PickLockDoorHandle.h"
 #include "pick_lock/PickLockKey.h"
 #include "pick_lock/PickLockSettings.h"
+#include "pipe_move/PipeMove.h"
+#include "pipe_move/PipeMoveElement.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "puzzle/Puzzle.h"
@@ -122,6 +128,9 @@ class MiniGameRun : public SoftwareGameRun {
     }
     if (dynamic_cast<varok::game::gui::MiniGamePlaceholder*>(screen->mini_game()) != nullptr) {
       HoldKey(app, platform::VK_RETURN);
+    } else if (auto* pipe = dynamic_cast<varok::pipe_move::PipeMove*>(screen->mini_game())) {
+      WeldPipePieces(app, *screen, *pipe);
+      ClickControl(app, screen->test_check_button());
     } else if (auto* jigsaw = dynamic_cast<varok::puzzle::Puzzle*>(screen->mini_game())) {
       // From the last, which lies on top of the free ones, so that each piece is uncovered by then.
       const auto& pieces = jigsaw->pieces();
@@ -153,12 +162,144 @@ class MiniGameRun : public SoftwareGameRun {
       PlayMatchLines(app, *screen);
     } else if (auto* walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game())) {
       WalkTheRoute(app, *walk, WalkRoute(*walk));
+    } else if (auto* gears = dynamic_cast<varok::gears::Gears*>(screen->mini_game())) {
+      LayGears(app, *gears);
     } else {
       ADD_FAILURE() << "no solver for the kind of type " << screen->mini_game_type();
       return nullptr;
     }
     // The last glide ends the jigsaw a few frames after its drop.
     return WaitFor<varok::game::gui::MiniGameCompleteScreen>(app, 60);
+  }
+
+  // The tray's gears, the largest first, each dragged by its hub onto the first free axle until a
+  // chain links the ends; a gear that no axle takes glides home and the next is tried.
+  void LayGears(varok::game::GameApp& app, varok::gears::Gears& game) {
+    for (int attempt = 0; attempt < 16 && !game.is_finished(); ++attempt) {
+      const varok::gears::Gear* best = nullptr;
+      for (const auto& gear : game.gears())
+        if (gear->state() == varok::gears::Gear::free_state && !gear->gliding() &&
+            (best == nullptr || game.settings().outer_radius(gear->kind()) > game.settings().outer_radius(best->kind())))
+          best = gear.get();
+      const auto& points = game.points();
+      const auto free = std::find_if(points.begin(), points.end(), [](const auto& p) { return p.occupant.expired(); });
+      if (best == nullptr || free == points.end()) break;
+      DragInGame(app, {static_cast<int>(best->position().x), static_cast<int>(best->position().y),
+                       static_cast<int>(free->position.x), static_cast<int>(free->position.y)});
+      Step(app, 30);
+    }
+  }
+
+  // Where each loose piece of the pipe move belongs (its corner in the game's coordinates), and
+  // how many joints lie between it and a fixed piece: found from the fixed pieces outward, a
+  // piece's place being where one of its connections meets the matching one of a placed piece.
+  struct PipeHome {
+    varok::pipe_move::Point2I corner;
+    int joints = 0;
+  };
+  static std::vector<std::pair<varok::pipe_move::PipeMoveElement*, PipeHome>> PipeHomes(
+      const varok::pipe_move::PipeMove& game) {
+    using varok::pipe_move::ElementConnection;
+    using varok::pipe_move::Point2I;
+    std::vector<std::pair<varok::pipe_move::PipeMoveElement*, PipeHome>> homes;
+    for (const auto& e : game.elements())
+      if (e->fixed()) homes.push_back({e.get(), {e->screen_position(), 0}});
+    for (size_t known = 0; known < homes.size(); ++known) {
+      const auto [q, at] = homes[known];
+      for (const auto& p : game.elements()) {
+        if (std::any_of(homes.begin(), homes.end(), [&p](const auto& h) { return h.first == p.get(); })) continue;
+        for (int i = 0; i < 4; ++i) {
+          const Point2I normal = q->sides()[static_cast<size_t>(i)].normal;
+          for (const ElementConnection& c : q->sides()[static_cast<size_t>(i)].connections)
+            for (const ElementConnection& d : p->sides()[static_cast<size_t>((i + 2) % 4)].connections)
+              if (c.end - c.start == d.end - d.start && c.color == d.color &&
+                  std::none_of(homes.begin(), homes.end(), [&p](const auto& h) { return h.first == p.get(); }))
+                homes.push_back({p.get(), {at.corner + c.start + normal - d.start, at.joints + 1}});
+        }
+      }
+    }
+    return homes;
+  }
+
+  // Each piece of the pipe move: its corner, state, welded or not; for failure messages.
+  static std::string PipeStates(const varok::pipe_move::PipeMove& game) {
+    std::string out;
+    for (const auto& e : game.elements())
+      out += " (" + std::to_string(e->screen_position().x) + ";" + std::to_string(e->screen_position().y) + " " +
+             std::to_string(e->image_state()) + (e->attached() ? " welded)" : ")");
+    return out;
+  }
+
+  // The piece of the pipe move that a press at the point takes: the highest order, the first of
+  // equal ones.
+  static const varok::pipe_move::PipeMoveElement* PipeTopAt(const varok::pipe_move::PipeMove& game,
+                                                           varok::pipe_move::Point2I at) {
+    const varok::pipe_move::PipeMoveElement* top = nullptr;
+    for (const auto& e : game.elements())
+      if (e->is_under(at) && (top == nullptr || e->order() > top->order())) top = e.get();
+    return top;
+  }
+
+  // The pipe move's loose piece dragged by a point of its own that nothing covers so that its
+  // corner lands at `corner`, and let go.
+  void DragPipePiece(varok::game::GameApp& app, varok::game::gui::MiniGameScreen& screen,
+                     const varok::pipe_move::PipeMove& game, const varok::pipe_move::PipeMoveElement& piece,
+                     varok::pipe_move::Point2I corner) {
+    const varok::pipe_move::Point2I from = piece.screen_position();
+    const int w = piece.image()->Width(), h = piece.image()->Height();
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const varok::pipe_move::Point2I grip = from + varok::pipe_move::Point2I{x, y};
+        if (PipeTopAt(game, grip) != &piece) continue;
+        const varok::math::Point2<int> origin = screen.control().absolute_position();
+        const varok::pipe_move::Point2I a{origin.x + grip.x, origin.y + grip.y};
+        const varok::pipe_move::Point2I b = a + (corner - from);
+        // Held one update at the end, as a player holds it: a held piece looks for a fitting place
+        // where the last update left it, before the mouse moves it on.
+        auto at = [](varok::pipe_move::Point2I p) { return static_cast<uint32_t>((p.y << 16) | p.x); };
+        platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, at(a));
+        Step(app);
+        platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, at(a));
+        Step(app);
+        for (int i = 1; i <= 3; ++i) {
+          platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 1, at({a.x + (b.x - a.x) * i / 3, a.y + (b.y - a.y) * i / 3}));
+          Step(app);
+        }
+        Step(app);
+        platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, at(b));
+        Step(app);
+        return;
+      }
+    ADD_FAILURE() << "no free point on the piece at " << from.x << ";" << from.y;
+  }
+
+  // Until no piece of the pipe move glides into place or welds, at most `limit` updates.
+  void WaitForPipeWelds(varok::game::GameApp& app, const varok::pipe_move::PipeMove& game, int limit = 120) {
+    const auto busy = [&game] {
+      return std::any_of(game.elements().begin(), game.elements().end(), [](const auto& e) {
+        return e->image_state() == varok::pipe_move::PipeMoveElement::image_state_attaching || e->is_welding();
+      });
+    };
+    for (int i = 0; i < limit && busy(); ++i) Step(app);
+    EXPECT_FALSE(busy());
+  }
+
+  // Every loose piece of the pipe move welded in place but `left_out`: first those away from the
+  // fixed pieces laid exactly at their places (nothing welded is near them, so they stay loose),
+  // then each next to a fixed piece dragged home, which welds the chain of pieces lying in place
+  // behind it one after the other.
+  void WeldPipePieces(varok::game::GameApp& app, varok::game::gui::MiniGameScreen& screen,
+                      const varok::pipe_move::PipeMove& game,
+                      const varok::pipe_move::PipeMoveElement* left_out = nullptr) {
+    const auto homes = PipeHomes(game);
+    EXPECT_EQ(homes.size(), game.elements().size()) << "every piece has its place";
+    for (const auto& [piece, home] : homes)
+      if (home.joints > 1 && piece != left_out) DragPipePiece(app, screen, game, *piece, home.corner);
+    for (const auto& [piece, home] : homes)
+      if (home.joints == 1 && piece != left_out) {
+        DragPipePiece(app, screen, game, *piece, home.corner);
+        WaitForPipeWelds(app, game);
+      }
   }
 
   // A point of the piece's own pixels that no later free piece covers, so that a press there takes

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/MemoryImage.h"
 #include "platform/FileSystem.h"
 #include "support/PakFiles.h"
 #include "support/ReferenceDecoders.h"
@@ -359,6 +360,27 @@ TEST_F(ImageLibTest, AFailedWriteReportsItAndKeepsTheOldFile) {
   for (platform::FileHandle writer : writers) EXPECT_TRUE(platform::close_file(writer));
   for (const char* name : {"empty.png", "empty.jpg", "held.png", "held.jpg"})
     EXPECT_EQ(testing_support::ReadBytes(temp / name), std::string("the old ") + name);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ImageLibHandOver, AMemoryImageKeepsTheDecodedPixelsWithoutACopy) {
+  std::unique_ptr<Image> decoded(ImageLib::NewImage(3, 2, false));
+  ASSERT_NE(decoded, nullptr);
+  const std::vector<uint32_t> pixels{1, 2, 3, 4, 5, 6};
+  std::copy(pixels.begin(), pixels.end(), decoded->GetBits());
+  const uint32_t* buffer = decoded->GetBits();
+  Gleam::MemoryImage image(nullptr);
+  const int changes = image.changeCount;
+  image.TakeBits(decoded->ReleasePixels(), 3, 2, false);
+  EXPECT_EQ(decoded->GetBits(), nullptr);
+  EXPECT_EQ(decoded->GetWidth(), 0);
+  ASSERT_EQ(image.bits.get(), buffer);
+  EXPECT_EQ(std::vector<uint32_t>(image.bits.get(), image.bits.get() + 6), pixels);
+  EXPECT_EQ(image.bits[6], Gleam::MemoryImage::kSentinel) << "the spare word past the last pixel";
+  EXPECT_GT(image.changeCount, changes);
 }
 
 }  // namespace

@@ -116,7 +116,8 @@ std::shared_ptr<Gleam::MemoryImage> load_image_file(const std::string& path) {
   if (!decoded) return {};
   auto image = std::make_shared<Gleam::MemoryImage>();
   image->filePath = path;
-  image->SetBits(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), true);
+  const int w = decoded->GetWidth(), h = decoded->GetHeight();
+  image->TakeBits(decoded->ReleasePixels(), w, h, true);
   return image;
 }
 

@@ -1,0 +1,134 @@
+// The attic's gears (level 2;0, action 1) in the real program, headless, opened from the campaign
+// map: the board with the start gear turning and the tray; the 30 dragged onto the middle axle
+// snaps (17 posted), meshes, turns the finish and solves it (the complete screen, the action
+// done, its frame golden). Let go on the open board a gear glides back to the tray; the 20 on the middle axle is
+// too small to mesh and turns nothing; the close button leaves the action open.
+#include "Gears/Gears.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Core/CampaignProgressBase.h"
+#include "Core/Session.h"
+#include "Gears/Gear.h"
+#include "Gears/GearsSettings.h"
+#include "Gui/MiniGameCompleteScreen.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "logic/GameAction.h"
+#include "logic/GamePacketSender.h"
+#include "main/CampaignScreen.h"
+#include "main/MiniGameScreen.h"
+#include "src/varok/gleam/Sound.h"
+#include "support/GameProgram.h"
+#include "support/MiniGameRun.h"
+
+namespace {
+
+namespace gui = varok::game::gui;
+namespace core = varok::game::core;
+using varok::gears::Gear;
+using varok::gears::Gears;
+
+constexpr const char* kAttic = "2;0";
+
+class GearsActionsTest : public testing_support::MiniGameRun {
+ protected:
+  void Start() {
+    app = std::make_unique<testing_support::ProgramInItsFolder>();
+    PastTheLogos(*app);
+    session = app->game_screen_system()->session_controller()->session();
+    listener.set_sender(&session->game_packet_sender());
+    for (int id : {16, 17}) listener.subscribe(id, [this, id](varok::game::logic::GameAction&) { ++posted[id]; });
+  }
+  bool GearsDone() {
+    for (const core::LevelActionID& id : session->progress()->done_level_actions())
+      if (id.level_id == varok::StrDup(kAttic) && id.action_index == 1) return true;
+    return false;
+  }
+  // The tray's gear of that many teeth, dragged by its hub onto the middle axle.
+  void DragOntoTheMiddle(const Gears& game, unsigned teeth) {
+    for (const auto& gear : game.gears())
+      if (gear->state() == Gear::free_state && game.settings().gear_kinds[gear->kind()].n == teeth) {
+        const varok::gears::Vector2F to = game.points()[1].position;
+        DragInGame(*app, {static_cast<int>(gear->position().x), static_cast<int>(gear->position().y),
+                          static_cast<int>(to.x), static_cast<int>(to.y)});
+        return;
+      }
+    ADD_FAILURE() << "no gear of " << teeth << " teeth in the tray";
+  }
+
+  std::unique_ptr<testing_support::ProgramInItsFolder> app;
+  core::Session* session = nullptr;
+  varok::game::logic::GamePacketClient listener;
+  std::map<int, int> posted;
+};
+
+TEST_F(GearsActionsTest, TheAtticsGearsSolvedByTheMiddleGear) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kAttic, 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* game = dynamic_cast<Gears*>(screen->mini_game());
+  ASSERT_NE(game, nullptr);
+  ASSERT_EQ(game->gears().size(), 5u) << "the two ends and a tray of three";
+  const float start_angle = game->gears()[0]->angle();
+  Step(*app, 2);
+  EXPECT_NE(game->gears()[0]->angle(), start_angle) << "the start gear turns";
+  ExpectGolden(Area{"mini_game_attic_gears", 0, 0, kWidth, kHeight});
+  // The turning loop plays while the game lives; every sound of the kind is there to play.
+  EXPECT_TRUE(varok::gleam::is_sound_playing(game->rotation_sound()));
+  for (const char* sound : {"element_catch_attached", "element_catch_free", "element_release_attaching",
+                            "element_release_free", "gears_connected", "gears_rotation"})
+    EXPECT_NE(varok::gleam::load_sound(std::string("data//sound//game//gears//") + sound, false),
+              varok::gleam::invalid_sound_id)
+        << sound;
+
+  // The harness's solver drags the largest gear, the 30, onto the first free axle, the middle.
+  gui::MiniGameCompleteScreen* complete = SolveMiniGame(*app);
+  EXPECT_EQ(posted[17], 1) << "the snap";
+  ASSERT_NE(complete, nullptr) << TopName(*app);
+  EXPECT_EQ(posted[16], 1);
+  ExpectGolden(Area{"mini_game_attic_gears_complete", 0, 0, kWidth, kHeight});
+  ClickControl(*app, complete->continue_button());
+  Step(*app, 2);
+  EXPECT_TRUE(GearsDone());
+}
+
+TEST_F(GearsActionsTest, TheAtticsGearTooSmallTurnsNothingAndCloseLeavesItOpen) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kAttic, 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* game = dynamic_cast<Gears*>(screen->mini_game());
+  ASSERT_NE(game, nullptr);
+  // Let go on the open board, the 30 glides back to its place in the tray.
+  const Gear& big = *game->gears().back();
+  ASSERT_EQ(game->settings().gear_kinds[big.kind()].n, 30u);
+  const varok::gears::Vector2F home = big.position();
+  DragInGame(*app, {static_cast<int>(home.x), static_cast<int>(home.y), 320, 600});
+  EXPECT_TRUE(big.gliding());
+  Step(*app, 60);
+  EXPECT_EQ(big.position(), home);
+  EXPECT_EQ(posted[17], 0);
+  DragOntoTheMiddle(*game, 20);
+  Step(*app, 30);
+  const Gear& middle = *game->points()[1].occupant.lock();
+  ASSERT_EQ(middle.state(), Gear::attached);
+  const float middle_angle = middle.angle(), finish_angle = game->gears()[1]->angle();
+  Step(*app, 5);
+  EXPECT_EQ(middle.angle(), middle_angle);
+  EXPECT_EQ(game->gears()[1]->angle(), finish_angle);
+  EXPECT_EQ(Top<gui::MiniGameCompleteScreen>(*app), nullptr);
+  const int loop = game->rotation_sound();
+  EXPECT_TRUE(varok::gleam::is_sound_playing(loop));
+  CloseMiniGame(*app);
+  Step(*app, 2);
+  ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
+  EXPECT_FALSE(varok::gleam::is_sound_playing(loop)) << "the loop ends with the game";
+  EXPECT_FALSE(GearsDone());
+  EXPECT_EQ(posted[16], 0);
+}
+
+}  // namespace
