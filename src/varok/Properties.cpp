@@ -179,6 +179,26 @@ void Properties::call_updaters(const Property& property) {
   for (const auto& updater : calls) updater->update(text);
 }
 
+bool Properties::accepts(const Property& property, const std::string& text) const {
+  Visited visited;
+  return accepts_in(property, text, visited);
+}
+
+bool Properties::accepts_in(const Property& property, const std::string& text, Visited& visited) const {
+  if (std::find(visited.begin(), visited.end(), this) != visited.end()) return true;
+  visited.push_back(this);
+  if (find(property.name()).get() == &property) {
+    auto it = m_updaters.find(property.name());
+    if (it != m_updaters.end())
+      for (const HolderUpdaters& entry : it->second)
+        for (const auto& updater : entry.updaters)
+          if (!updater->accepts(text)) return false;
+  }
+  for (const Properties* parent : m_parents)
+    if (!parent->accepts_in(property, text, visited)) return false;
+  return true;
+}
+
 void Properties::propagate(const Property& property, Visited& visited) {
   if (std::find(visited.begin(), visited.end(), this) != visited.end()) return;
   visited.push_back(this);

@@ -24,6 +24,9 @@ class PropertyValueUpdaterBase {
   PropertyValueUpdaterBase& operator=(const PropertyValueUpdaterBase&) = delete;
   virtual ~PropertyValueUpdaterBase() = default;
   virtual void update(const std::string& text) = 0;
+  // Whether update would apply the text rather than refuse it; a text every updater of a
+  // property accepts is safe to set from an editor.
+  virtual bool accepts(const std::string& /*text*/) const { return true; }
 };
 
 // An updater that passes the text to a function.
@@ -105,6 +108,9 @@ class Properties {
   // Removes every updater of the holder; a name left without updaters is erased.
   void remove_updaters(const PropertyHolder* holder);
   size_t updater_count(const std::string& name) const;
+  // Whether every updater that a change of the property to the text would call (here and in
+  // the groups that include this one) accepts the text.
+  bool accepts(const Property& property, const std::string& text) const;
 
   // Calls the updaters of the property's name here and in every group that includes this one
   // (each group once), relinks a link property, and tells the store.
@@ -124,6 +130,7 @@ class Properties {
   void call_updaters(const Property& property);
   // Calls the updaters here and upwards, each group once.
   void propagate(const Property& property, Visited& visited);
+  bool accepts_in(const Property& property, const std::string& text, Visited& visited) const;
   void mark_modified();
 
   PropertyManager* m_store;

@@ -48,6 +48,7 @@ void PropertyManagerEvents::on_group_added(Properties&) {}
 void PropertyManagerEvents::on_property_changed(Property&) {}
 void PropertyManagerEvents::on_holder_added(PropertyHolder&) {}
 void PropertyManagerEvents::on_holder_removed(PropertyHolder&) {}
+void PropertyManagerEvents::on_group_removed(Properties&) {}
 
 // ---------------------------------------------------------------------------------------------
 // PropertyManager
@@ -100,6 +101,12 @@ void PropertyManager::detach_group(const std::string& name) {
   m_groups.erase(it);
   group->m_store = nullptr;
   m_modified = true;
+  tell_group_removed(*group);
+}
+
+void PropertyManager::tell_group_removed(Properties& group) {
+  const std::vector<PropertyManagerEvents*> listeners = m_listeners;
+  for (PropertyManagerEvents* listener : listeners) listener->on_group_removed(group);
 }
 
 void PropertyManager::add_group(const GroupPtr& group) {
@@ -112,10 +119,12 @@ void PropertyManager::add_group(const GroupPtr& group) {
     group->m_store = nullptr;
   }
   GroupPtr& slot = m_groups[group->name()];
+  const GroupPtr replaced = slot;
   if (slot) slot->m_store = nullptr;
   slot = group;
   group->m_store = this;
   m_modified = true;
+  if (replaced) tell_group_removed(*replaced);
   const std::vector<PropertyManagerEvents*> listeners = m_listeners;
   for (PropertyManagerEvents* listener : listeners) listener->on_group_added(*group);
 }
@@ -137,6 +146,7 @@ void PropertyManager::remove_properties(const std::string& name) {
   group->m_store = nullptr;
   m_groups.erase(name);
   m_modified = true;
+  tell_group_removed(*group);
 }
 
 void PropertyManager::remove_all() {

@@ -27,6 +27,9 @@ class PropertyManagerEvents {
   virtual void on_property_changed(Property& property);
   virtual void on_holder_added(PropertyHolder& holder);
   virtual void on_holder_removed(PropertyHolder& holder);
+  // The group left the store (removed, or taken by another store); it is gone from the store's
+  // list when this is told.
+  virtual void on_group_removed(Properties& group);
 };
 
 class PropertyManager {
@@ -93,6 +96,7 @@ class PropertyManager {
  private:
   // Takes the group out of the map without emptying it.
   void detach_group(const std::string& name);
+  void tell_group_removed(Properties& group);
   void save_file(const std::string& path);
   bool load_file_contents(const std::string& path);
 

@@ -50,6 +50,34 @@ TEST_F(PropertiesTest, ChangeReachesEveryUpdaterOfTheGroupAndItsIncluders) {
   EXPECT_TRUE(calls.take().empty());
 }
 
+// Refuses texts with an odd number of characters, as a typed updater refuses what it cannot read.
+struct EvenOnly : PropertyValueUpdaterBase {
+  void update(const std::string&) override {}
+  bool accepts(const std::string& text) const override { return text.size() % 2 == 0; }
+};
+
+// Whether a text may be set is asked of every updater the change would reach: the group's own and
+// its includers', but not those of an includer whose own property shadows the name.
+TEST_F(PropertiesTest, ATextIsAcceptedOnlyWhenEveryUpdaterItWouldReachAcceptsIt) {
+  PropertyHolder base(store, "base");
+  PropertyHolder top(store, "top");
+  PropertyHolder shadowing(store, "shadowing");
+  base.get("x", "55");
+  top.link_group("include", "base");
+  shadowing.get("x", "own", std::make_shared<EvenOnly>());
+  shadowing.link_group("include", "base");
+  auto x = base.group()->find_own("x");
+  struct Case {
+    const char* text;
+    bool with_even_includer;
+    bool accepted;
+  };
+  for (const Case& c : {Case{"abc", false, true}, Case{"abc", true, false}, Case{"ab", true, true}}) {
+    if (c.with_even_includer) top.get("x", "0", std::make_shared<EvenOnly>());
+    EXPECT_EQ(base.group()->accepts(*x, c.text), c.accepted) << c.text << " " << c.with_even_includer;
+  }
+}
+
 TEST_F(PropertiesTest, GroupIncludedTwiceOverIsUpdatedOnce) {
   PropertyHolder shared(store, "shared");
   PropertyHolder left(store, "left");

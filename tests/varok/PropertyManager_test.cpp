@@ -310,7 +310,27 @@ struct Events : PropertyManagerEvents {
   void on_holder_removed(PropertyHolder& holder) override {
     seen.push_back("holder- " + holder.object_name());
   }
+  void on_group_removed(Properties& group) override { seen.push_back("group- " + group.name()); }
 };
+
+// Every way a group leaves a store is told, after it left: removed, taken by another store,
+// replaced by a group of its name, and every group on loading a file.
+TEST(PropertyManagerEvents, ListenersHearEveryGroupThatLeaves) {
+  PropertyManager store;
+  PropertyManager other;
+  Events events;
+  store.add_properties("a");
+  auto b = store.add_properties("b");
+  store.add_properties("c");
+  store.add_listener(&events);
+  store.remove_properties("a");
+  other.add_group(b);
+  store.add_group(std::make_shared<Properties>(nullptr, "c"));
+  store.remove_properties("missing");
+  EXPECT_EQ(events.seen, (Strings{"group- a", "group- b", "group- c", "group c"}));
+  EXPECT_EQ(store.find_properties("b"), nullptr);
+  store.remove_listener(&events);
+}
 
 TEST(PropertyManagerEvents, ListenersHearGroupsChangesAndHolders) {
   PropertyManager store;

@@ -3,6 +3,7 @@
 #include "framework/app/GleamAppBase.h"
 #include "framework/common/Buffer.h"
 #include "framework/graphics/DDInterface.h"
+#include "platform/Window.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Sound.h"
 
@@ -23,6 +24,13 @@ class GleamAppAccess final : public AppAccess {
     m_app.SwitchScreenMode(windowed, accelerated, false);
   }
   void enable_custom_cursors(bool enabled) override { m_app.EnableCustomCursors(enabled); }
+  bool custom_cursors_enabled() const override { return m_app.AreCustomCursorsEnabled(); }
+  math::Point2<int> client_origin_on_screen() const override {
+    int x = 0;
+    int y = 0;
+    if (m_app.GetMainWindow() != Gleam::kNoWindow) platform::client_to_screen(m_app.GetMainWindow(), x, y);
+    return {x, y};
+  }
   bool is_3d_supported() const override { return m_app.Is3DSupported(); }
   // Once, not looped; a missing file stays silent and leaves no placeholder.
   void play_sound(const std::string& path) override { varok::gleam::play_sound(path, false, false); }

@@ -31,6 +31,9 @@ class AppAccess {
   virtual Gleam::DDInterface* display() const = 0;
   virtual void switch_screen_mode(bool windowed, bool accelerated) = 0;
   virtual void enable_custom_cursors(bool enabled) = 0;
+  virtual bool custom_cursors_enabled() const { return false; }
+  // The main window's client area's top-left corner in screen coordinates.
+  virtual math::Point2<int> client_origin_on_screen() const { return {0, 0}; }
   virtual bool is_3d_supported() const = 0;
   // Plays a sound file once; the sound service that writes placeholders stands behind it.
   virtual void play_sound(const std::string& path) = 0;

@@ -70,6 +70,7 @@ class PropertyValueUpdater : public PropertyValueUpdaterBase {
     }
     if (m_callback) m_callback(*value);
   }
+  bool accepts(const std::string& text) const override { return PropertyValueTraits<T>::parse(text).has_value(); }
 
  private:
   std::function<void(const T&)> m_callback;

@@ -1,12 +1,18 @@
 #pragma once
-// The on-screen editor of rectangle holders. It keeps the list of live rectangle holders in the
-// order they were made; the editing frames themselves are not part of this program yet, so
-// showing them logs that they are not available and the manager never counts as shown. A holder
-// can have listeners that hear when it is selected and deselected and, while selected, the keys
-// and characters typed.
-#include <map>
+// The on-screen editor of rectangle holders. It knows every live rectangle holder, in stacking
+// order (the first is on top). While it is shown it covers the whole window as one widget: it
+// frames the holder under the mouse, the one being dragged and those whose groups the property
+// window has selected; the left button drags a holder, the right button shows its group in the
+// property window, Shift with an arrow key moves the selected holders by a pixel, Ctrl+Z and
+// Ctrl+Shift+Z undo and redo moves, and the wheel changes which of overlapping holders is on
+// top. The game's screens get no input meanwhile. Objects that want the keys and the selection
+// of their holders register listeners.
 #include <memory>
 #include <vector>
+
+namespace Gleam {
+class Widget;
+}
 
 namespace varok::gleam {
 
@@ -19,42 +25,60 @@ class GleamVisualHoldersEventListener {
   GleamVisualHoldersEventListener& operator=(const GleamVisualHoldersEventListener&) = delete;
   virtual ~GleamVisualHoldersEventListener() = default;
 
-  virtual void on_key(int /*virtual_key*/) {}
-  virtual void on_char(char16_t /*character*/) {}
-  virtual void on_select() {}
-  virtual void on_deselect() {}
+  virtual void on_key_down(RectanglePropertyHolderBase& /*holder*/, int /*virtual_key*/) {}
+  virtual void on_char(RectanglePropertyHolderBase& /*holder*/, char16_t /*character*/) {}
+  virtual void on_selected(RectanglePropertyHolderBase& /*holder*/) {}
+  virtual void on_deselected(RectanglePropertyHolderBase& /*holder*/) {}
 
-  // As the application's widget manager saw the keys last; false without an application.
-  static bool is_control_down();
-  static bool is_shift_down();
+  // Kept up to date by the manager.
+  void set_control_down(bool down) { m_control_down = down; }
+  void set_shift_down(bool down) { m_shift_down = down; }
+  bool is_control_down() const { return m_control_down; }
+  bool is_shift_down() const { return m_shift_down; }
+
+ private:
+  bool m_control_down = false;
+  bool m_shift_down = false;
 };
 
 class GleamVisualHoldersManager {
  public:
+  class Impl;
+
+  GleamVisualHoldersManager();
+  ~GleamVisualHoldersManager();
+  GleamVisualHoldersManager(const GleamVisualHoldersManager&) = delete;
+  GleamVisualHoldersManager& operator=(const GleamVisualHoldersManager&) = delete;
+
+  // Listed again at the bottom of the stack.
+  void add_holder(RectanglePropertyHolderBase* holder);
+  // Forgotten everywhere: hovered, held, in the undo and redo records (a record left empty
+  // goes), with its listeners.
+  void remove_holder(RectanglePropertyHolderBase* holder);
+  const std::vector<RectanglePropertyHolderBase*>& holders() const;
+  void add_listener(RectanglePropertyHolderBase* holder, std::shared_ptr<GleamVisualHoldersEventListener> listener);
+
   void show();
   void hide();
-  bool is_shown() const { return false; }
+  bool is_shown() const;
+  // Deletes the implementation unless it is shown; afterwards the manager does nothing.
+  void release_impl();
 
-  // Called by the rectangle holders as they come and go.
-  void add_holder(RectanglePropertyHolderBase* holder);
-  void remove_holder(RectanglePropertyHolderBase* holder);
-  const std::vector<RectanglePropertyHolderBase*>& holders() const { return m_holders; }
-
-  void add_listener(RectanglePropertyHolderBase* holder, std::shared_ptr<GleamVisualHoldersEventListener> listener);
-  // Selecting another holder deselects the one before; null deselects.
+  // The full-window widget; null once released.
+  Gleam::Widget* widget() const;
+  // What the widget takes from the widget manager, for callers that hold no widget manager.
+  void key_down(int virtual_key);
+  void key_up(int virtual_key);
+  void key_char(char16_t character);
+  // Shows the holder's group in the property window as a right click on it does (null: no
+  // group), with the listeners told of the selection.
   void select(RectanglePropertyHolderBase* holder);
-  RectanglePropertyHolderBase* selected() const { return m_selected; }
-  // To the selected holder's listeners.
-  void key(int virtual_key);
-  void character(char16_t c);
+  size_t undo_count() const;
+  size_t redo_count() const;
 
  private:
-  // A copy: a listener may add or remove listeners while it is told.
-  std::vector<std::shared_ptr<GleamVisualHoldersEventListener>> listeners_of(RectanglePropertyHolderBase* holder) const;
-
-  std::vector<RectanglePropertyHolderBase*> m_holders;
-  std::multimap<RectanglePropertyHolderBase*, std::shared_ptr<GleamVisualHoldersEventListener>> m_listeners;
-  RectanglePropertyHolderBase* m_selected = nullptr;
+  std::unique_ptr<Impl> m_impl;
+  std::vector<RectanglePropertyHolderBase*> m_released_holders;
 };
 
 // Published by the application when on-screen holder editing is switched on; null otherwise.

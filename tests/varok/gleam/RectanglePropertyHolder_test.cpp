@@ -9,6 +9,7 @@
 #include "src/varok/Properties.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/gleam/GleamVisualHoldersManager.h"
+#include "src/varok/gleam/PropertyWindow.h"
 
 using namespace varok::gleam;
 using varok::math::Dimensions2;
@@ -67,6 +68,7 @@ class RectangleHolderTest : public testing::Test {
   }
   void TearDown() override {
     visual_holders_manager_set(nullptr);
+    release_property_window();
     registry.clear();
     set_property_managers(nullptr);
   }
@@ -221,7 +223,7 @@ TEST_F(RectangleHolderTest, ThePublishedManagerListsLiveHoldersInOrderOfCreation
   second.reset();
   EXPECT_EQ(manager.holders(), (std::vector<RectanglePropertyHolderBase*>{first.get(), third.get()}));
   manager.show();
-  EXPECT_FALSE(visual_holders_shown()) << "the editing frames are not part of the program yet";
+  EXPECT_TRUE(visual_holders_shown());
   first.reset();
   third.reset();
   EXPECT_TRUE(manager.holders().empty());

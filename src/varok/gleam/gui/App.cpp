@@ -23,10 +23,12 @@
 #include "src/varok/gleam/GleamPropertyManager.h"
 #include "src/varok/gleam/GleamVisualHoldersManager.h"
 #include "src/varok/gleam/InputEvents.h"
+#include "src/varok/gleam/PropertyValueSelecters.h"
 #include "src/varok/gleam/PropertyWindow.h"
 #include "src/varok/gleam/ResourceManager.h"
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/Stopwatch.h"
+#include "src/varok/gleam/gui/PropertyPanel.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
 
 namespace varok::gleam {
@@ -58,6 +60,8 @@ struct App_Impl_ {
     }
     set_property_managers(nullptr);
     visual_holders_manager_set(nullptr);
+    visual_holders.hide();
+    visual_holders.release_impl();
   }
 
   void load_configs();
@@ -67,12 +71,16 @@ struct App_Impl_ {
   // Writes what was kept aside to the error log; with `box`, tells the player in one box.
   void tell_damaged_files(bool box);
   void process_input();
+  // The property panel takes the message: a mouse message over it, or a key while one of its
+  // fields has the focus.
+  bool panel_takes(uint32_t message, intptr_t lparam) const;
 
   App& owner;
   ScreenSystem* screen_system = nullptr;
   ResourceManager* resources = nullptr;
   std::unique_ptr<PropertyManagerRegistry> registry;
   GleamVisualHoldersManager visual_holders;
+  std::shared_ptr<PropertyPanelLibrary> panel_library = std::make_shared<PropertyPanelLibrary>();
   Stopwatch inactivity;
   Stopwatch tick_watch;
   uint64_t current_step = 10;
@@ -210,8 +218,12 @@ uint64_t demo_time_ms(const void* context) {
 
 App::~App() {
   if (IsDemoPlaying() || IsDemoRecording()) set_demo_time_source(nullptr, nullptr);
-  // Clear the developer bridges first: nothing may reach them while the rest goes.
+  // Clear the developer bridges first: nothing may reach them while the rest goes, and their
+  // widgets leave the widget manager before it deletes what it still holds.
+  m_impl->visual_holders.hide();
   release_property_window();
+  set_property_window_library(nullptr);
+  if (PropertyValueSelecters* selecters = property_value_selecters()) selecters->clear();
   if (m_impl->hooked_window != Gleam::kNoWindow && m_impl->previous_proc != nullptr &&
       platform::is_window(m_impl->hooked_window))
     platform::set_window_procedure(m_impl->hooked_window, m_impl->previous_proc);
@@ -242,6 +254,11 @@ void App::Init() {
   m_impl->screen_system = create_screen_system();
   visual_holders_manager_set(config_keys::app_use_visual_property_holders.value() ? &m_impl->visual_holders
                                                                                   : nullptr);
+  // The property window is the program's own panel, present (as its library would be) only in
+  // a developer's setup: a player's F9 opens nothing and writes nothing into the data folder.
+  // Its value lists exist from the start.
+  if (config_keys::app_use_visual_property_holders.value()) set_property_window_library(m_impl->panel_library);
+  create_property_value_selecters();
   create_property_manager(*m_impl->registry, common_property_manager_id, m_impl->common_properties_file);
   create_property_manager(*m_impl->registry, lang_property_manager_id, m_impl->lang_properties_file);
   if (Gleam::DSoundManager* sounds = GetSoundManager()) sounds->SetCacheFolder(user_data_path("cached"));
@@ -337,8 +354,13 @@ intptr_t App::window_proc(Gleam::WindowHandle window, uint32_t message, uintptr_
     PropertyWindow& properties = property_window();
     if (properties.is_shown()) {
       properties.hide();
-      if (GleamPropertyManager* common = common_property_manager()) common->save_if_modified();
-      if (GleamPropertyManager* lang = lang_property_manager()) lang->save_if_modified();
+      // A store that cannot be written has shown and logged why; the other is still saved.
+      for (GleamPropertyManager* store : {common_property_manager(), lang_property_manager()}) {
+        try {
+          if (store != nullptr) store->save_if_modified();
+        } catch (const std::exception&) {
+        }
+      }
     } else {
       properties.show();
     }
@@ -362,14 +384,29 @@ void App::OnInputMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
 
 void App_Impl_::queue_input(uint32_t message, uintptr_t wparam, intptr_t lparam) {
   using namespace platform;
-  // While a holder is selected in the visual editor, typing edits it and belongs to no screen.
-  GleamVisualHoldersManager* holders = visual_holders_manager();
-  const bool editing = holders != nullptr && holders->selected() != nullptr &&
-                       (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR);
-  if (editing && message == WM_KEYDOWN) holders->key(static_cast<int>(wparam));
-  if (editing && message == WM_CHAR) holders->character(static_cast<char16_t>(wparam));
-  if (screen_system && !visual_holders_shown() && !editing && is_input_queue_message(message))
+  // While the visual editor is shown, its widget has the mouse and the keys (through the
+  // framework) and the screens get nothing; the property panel keeps what it takes.
+  if (screen_system && !visual_holders_shown() && !panel_takes(message, lparam) && is_input_queue_message(message))
     input_queue.push_back(WindowMessage{message, static_cast<uint32_t>(wparam), static_cast<uint32_t>(lparam)});
+}
+
+bool App_Impl_::panel_takes(uint32_t message, intptr_t lparam) const {
+  using namespace platform;
+  const PropertyPanel* panel = panel_library->panel();
+  if (panel == nullptr || !panel->is_shown()) return false;
+  if (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL) {
+    // The wheel's point is on the screen, the buttons' in the client area.
+    int px = static_cast<int16_t>(lparam & 0xFFFF);
+    int py = static_cast<int16_t>((lparam >> 16) & 0xFFFF);
+    if (message == WM_MOUSEWHEEL && hooked_window != Gleam::kNoWindow) screen_to_client(hooked_window, px, py);
+    return px >= panel->x && px < panel->x + panel->width && py >= panel->y && py < panel->y + panel->height;
+  }
+  if (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR) {
+    const Gleam::WidgetManager* widgets = owner.GetWidgetManager();
+    for (const Gleam::WidgetContainer* w = widgets != nullptr ? widgets->focusWidget : nullptr; w != nullptr; w = w->parent)
+      if (w == panel) return true;
+  }
+  return false;
 }
 
 ScreenSystem* App::screen_system() const { return m_impl->screen_system; }

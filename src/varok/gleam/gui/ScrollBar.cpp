@@ -153,6 +153,8 @@ void ScrollBar::MouseUpAt(int mouseX, int mouseY) {
 
 void ScrollBar::attach(Gleam::ListWidget* list) {
   detach();
+  m_reporting = false;
+  listener = m_scroll_listener.get();
   if (list == nullptr) return;
   ResizeScrollbar(list->width - width, 0, width, height);
   SetMaxValue(list->GetLineCount());
@@ -175,12 +177,18 @@ void ScrollBar::detach() {
   m_list = nullptr;
 }
 
+void ScrollBar::report_to(Gleam::ScrollListener* target) {
+  detach();
+  m_reporting = target != nullptr;
+  listener = m_reporting ? target : m_scroll_listener.get();
+}
+
 void ScrollBar::step_down() {
-  if (m_list != nullptr) SetValue(value + 1);
+  if (m_list != nullptr || m_reporting) SetValue(value + 1);
 }
 
 void ScrollBar::step_up() {
-  if (m_list != nullptr) SetValue(value - 1);
+  if (m_list != nullptr || m_reporting) SetValue(value - 1);
 }
 
 void ScrollBar::show_thumb(Gleam::Image* image) {

@@ -71,6 +71,9 @@ class ScrollBar : public Gleam::ScrollbarWidget {
 
   // Leaves the list it scrolled before, goes along the new list's right edge and scrolls it.
   virtual void attach(Gleam::ListWidget* list);
+  // Leaves its list and reports every position to the listener instead (null: to no one), for
+  // a host that scrolls something other than a list and places the bar itself.
+  void report_to(Gleam::ScrollListener* target);
 
   void set_thumb_size(int size) { m_thumb_size = size; }
   void step_down();
@@ -99,6 +102,7 @@ class ScrollBar : public Gleam::ScrollbarWidget {
   int m_thumb_size = -1;
   Gleam::Image* m_background = nullptr;
   std::shared_ptr<SBListener> m_scroll_listener;
+  bool m_reporting = false;
 };
 
 }  // namespace varok::gleam

@@ -65,10 +65,12 @@ class RectVerAligmentPropertyValueSelecter : public properties::StringListProper
 class TextSpotPropEventListener : public GleamVisualHoldersEventListener {
  public:
   explicit TextSpotPropEventListener(TextSpotProp& prop) : m_prop(&prop) {}
-  void on_key(int virtual_key) override { m_prop->on_key(virtual_key); }
-  void on_char(char16_t c) override { m_prop->on_char(c); }
-  void on_select() override { m_prop->on_select(); }
-  void on_deselect() override { m_prop->on_deselect(); }
+  void on_key_down(RectanglePropertyHolderBase&, int virtual_key) override {
+    m_prop->on_key(virtual_key, is_control_down(), is_shift_down());
+  }
+  void on_char(RectanglePropertyHolderBase&, char16_t c) override { m_prop->on_char(c, is_control_down()); }
+  void on_selected(RectanglePropertyHolderBase&) override { m_prop->on_select(); }
+  void on_deselected(RectanglePropertyHolderBase&) override { m_prop->on_deselect(); }
 
  private:
   TextSpotProp* m_prop;
@@ -173,10 +175,10 @@ void TextSpotProp::bind_properties() {
     manager->add_listener(m_rectangle_holder.get(), std::make_shared<TextSpotPropEventListener>(*this));
   if (PropertyValueSelecters* selecters = property_value_selecters()) {
     const std::string& name = m_text_holder.object_name();
-    if (font_selecter()) selecters->add(name, "font", font_selecter());
-    selecters->add(name, "rect_alignment_hor", std::make_shared<RectHorAligmentPropertyValueSelecter>());
-    selecters->add(name, "rect_alignment_ver", std::make_shared<RectVerAligmentPropertyValueSelecter>());
-    selecters->add(name, "align", std::make_shared<RectHorAligmentPropertyValueSelecter>());
+    if (font_selecter()) selecters->set(name, "font", font_selecter());
+    selecters->set(name, "rect_alignment_hor", std::make_shared<RectHorAligmentPropertyValueSelecter>());
+    selecters->set(name, "rect_alignment_ver", std::make_shared<RectVerAligmentPropertyValueSelecter>());
+    selecters->set(name, "align", std::make_shared<RectHorAligmentPropertyValueSelecter>());
   }
   refresh();
 }
@@ -250,8 +252,8 @@ void TextSpotProp::edited(const std::u16string& before, std::u16string text) {
   refresh();
 }
 
-void TextSpotProp::on_char(char16_t c) {
-  if (m_caret < 0 || !m_editing || c == kBackspace || GleamVisualHoldersEventListener::is_control_down()) return;
+void TextSpotProp::on_char(char16_t c, bool control) {
+  if (m_caret < 0 || !m_editing || c == kBackspace || control) return;
   const std::u16string before = without_caret();
   std::u16string text = before;
   text.insert(static_cast<size_t>(m_caret), 1, c);
@@ -267,9 +269,7 @@ void TextSpotProp::move_caret(int to) {
   refresh();
 }
 
-void TextSpotProp::on_key(int virtual_key) {
-  const bool control = GleamVisualHoldersEventListener::is_control_down();
-  const bool shift = GleamVisualHoldersEventListener::is_shift_down();
+void TextSpotProp::on_key(int virtual_key, bool control, bool shift) {
   const bool v = virtual_key == 0x56 || virtual_key == 0x76;
   const bool z = virtual_key == 0x5A || virtual_key == 0x7A;
   if (control && v) {

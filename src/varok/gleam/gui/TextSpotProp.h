@@ -81,8 +81,9 @@ class TextSpotProp {
   // The editing, as the visual editor's listener drives it.
   void on_select();
   void on_deselect();
-  void on_char(char16_t c);
-  void on_key(int virtual_key);
+  // With the Ctrl and Shift states as the visual editor saw them.
+  void on_char(char16_t c, bool control);
+  void on_key(int virtual_key, bool control, bool shift);
 
  private:
   void bind_properties();

@@ -15,9 +15,11 @@
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/GleamVisualHoldersManager.h"
+#include "src/varok/gleam/PropertyWindow.h"
 #include "src/varok/gleam/RectanglePropertyHolder.h"
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"
+#include "support/FakePropertyWindow.h"
 #include "support/HeadlessRun.h"
 #include "support/ManualClock.h"
 #include "support/TempFolder.h"
@@ -262,35 +264,58 @@ namespace {
 // Notes what the visual editor hands a selected holder.
 class TypingListener : public varok::gleam::GleamVisualHoldersEventListener {
  public:
-  void on_key(int key) override { typed.push_back("key " + std::to_string(key)); }
-  void on_char(char16_t c) override { typed.push_back(std::string("char ") + static_cast<char>(c)); }
+  void on_key_down(varok::gleam::RectanglePropertyHolderBase&, int key) override {
+    typed.push_back("key " + std::to_string(key));
+  }
+  void on_char(varok::gleam::RectanglePropertyHolderBase&, char16_t c) override {
+    typed.push_back(std::string("char ") + static_cast<char>(c));
+  }
   std::vector<std::string> typed;
 };
 
-TEST_F(AppTest, TypingGoesToTheHolderSelectedInTheVisualEditorAndToNoScreen) {
+// A player's setup has no property panel: F9 opens nothing (and so can write nothing), and the
+// screens still get the key.
+TEST_F(AppTest, WithoutTheDevelopersSwitchF9OpensNoPropertyWindow) {
+  if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+  WriteConfig("<app dt=\"0.032\" use_visual_property_holders=\"false\"/>");
+  TestApp app(true);
+  app.Init();
+  platform::send_message(app.GetMainWindow(), platform::WM_KEYDOWN, platform::VK_F9, 0);
+  app.HandleQueuedMessage(false);
+  ASSERT_NE(varok::gleam::find_property_window(), nullptr) << "F9 asked for the window";
+  EXPECT_FALSE(varok::gleam::find_property_window()->is_shown());
+  EXPECT_EQ(varok::gleam::find_property_window()->window(), nullptr);
+  EXPECT_EQ(varok::gleam::visual_holders_manager(), nullptr);
+  EXPECT_EQ(app.queued_input_count(), 1u);
+  platform::clear_messages();
+}
+
+TEST_F(AppTest, WhileTheVisualEditorIsShownTypingGoesToItsSelectedHolderAndToNoScreen) {
   if (!platform::video_available()) GTEST_SKIP() << "no video driver";
   WriteConfig("<app dt=\"0.032\"/>");
   TestApp app(true);
   app.Init();
-  const Gleam::WindowHandle window = app.GetMainWindow();
+  testing_support::ScopedPropertyWindow window;
+  const Gleam::WindowHandle window_id = app.GetMainWindow();
   varok::gleam::GleamVisualHoldersManager holders;
   varok::gleam::visual_holders_manager_set(&holders);
   {
     varok::gleam::RectanglePropertyHolder caption("menu/caption", {0, 0}, {50, 50}, false);
     auto listener = std::make_shared<TypingListener>();
     holders.add_listener(&caption, listener);
+    holders.show();
     holders.select(&caption);
-    platform::send_message(window, platform::WM_CHAR, 'x', 0);
-    platform::send_message(window, platform::WM_KEYDOWN, 0x25, 0);
-    platform::send_message(window, platform::WM_KEYUP, 0x25, 0);
+    platform::send_message(window_id, platform::WM_CHAR, 'x', 0);
+    platform::send_message(window_id, platform::WM_KEYDOWN, 0x25, 0);
+    platform::send_message(window_id, platform::WM_KEYUP, 0x25, 0);
     app.HandleQueuedMessage(false);
     EXPECT_EQ(listener->typed, (std::vector<std::string>{"char x", "key 37"}));
     EXPECT_EQ(app.queued_input_count(), 0u);
-    holders.select(nullptr);
-    platform::send_message(window, platform::WM_CHAR, 'y', 0);
+    holders.hide();
+    platform::send_message(window_id, platform::WM_CHAR, 'y', 0);
     app.HandleQueuedMessage(false);
     EXPECT_EQ(listener->typed.size(), 2u);
-    EXPECT_EQ(app.queued_input_count(), 1u) << "with nothing selected, the screens have it";
+    EXPECT_EQ(app.queued_input_count(), 1u) << "with the editor hidden, the screens have it";
   }
   varok::gleam::visual_holders_manager_set(nullptr);
   platform::clear_messages();

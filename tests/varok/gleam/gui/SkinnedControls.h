@@ -28,11 +28,12 @@ struct SkinPicture {
 
 class SkinnedControls {
  public:
+  // The pictures and fonts are listed in `group` of the manifest, loaded at once.
   SkinnedControls(const std::string& skin_xml, const std::vector<SkinPicture>& pictures,
-                  const std::vector<std::string>& fonts = {})
+                  const std::vector<std::string>& fonts = {}, const std::string& group = "Init")
       : previous_resources(varok::gleam::resources_file_path()), previous_skin(varok::gleam::skin_file_path()) {
     namespace fs = std::filesystem;
-    std::string manifest = "<ResourceManifest><Resources id=\"Init\">";
+    std::string manifest = "<ResourceManifest><Resources id=\"" + group + "\">";
     int n = 0;
     for (const SkinPicture& p : pictures) {
       const std::string file = temp / ("p" + std::to_string(n++) + ".png");
@@ -52,7 +53,7 @@ class SkinnedControls {
     varok::gleam::set_skin_file_path(temp / "skin.xml");
     varok::gleam::set_texts_file_path("");
     varok::gleam::create_skin(&manager);
-    varok::gleam::skin().load_resources("Init");
+    varok::gleam::skin().load_resources(group);
   }
   SkinnedControls(const SkinnedControls&) = delete;
   SkinnedControls& operator=(const SkinnedControls&) = delete;

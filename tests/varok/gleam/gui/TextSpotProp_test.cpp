@@ -16,6 +16,7 @@
 #include "src/varok/gleam/GleamVisualHoldersManager.h"
 #include "src/varok/gleam/PropertyValueSelecters.h"
 #include "src/varok/gleam/gui/Skin.h"
+#include "support/FakePropertyWindow.h"
 #include "support/ScreenTestApp.h"
 #include "SkinnedControls.h"
 
@@ -43,7 +44,7 @@ class TextSpotPropTest : public ::testing::Test {
   }
   ~TextSpotPropTest() override {
     varok::gleam::visual_holders_manager_set(nullptr);
-    varok::gleam::property_value_selecters_set(nullptr);
+    varok::gleam::release_property_value_selecters();
     varok::gleam::app_config().set<bool>("debug/@can_edit_text", false);
     varok::gleam::app_config().sync_values();
     varok::gleam::remove_property_manager(varok::gleam::common_property_manager_id);
@@ -65,6 +66,8 @@ class TextSpotPropTest : public ::testing::Test {
   std::unique_ptr<varok::gleam::PropertyManagerRegistry> registry = varok::gleam::init_property_manager_registry();
   varok::gleam::Control owner;
   std::shared_ptr<FakeFonts> fonts = std::make_shared<FakeFonts>();
+  // Selecting a holder selects its group in the property window.
+  testing_support::ScopedPropertyWindow window;
 };
 
 TEST_F(TextSpotPropTest, LookComesFromPropertiesAndTheTextFromTheKey) {
@@ -111,17 +114,16 @@ TEST_F(TextSpotPropTest, WithoutTheEditSwitchNoListenerIsMade) {
   varok::gleam::skin().set_text("menu/page/t", u"ab");
   auto prop = Make("menu/page/t");
   manager.select(&prop->rectangle_holder());
-  manager.character(u'x');
+  manager.key_char(u'x');
   EXPECT_EQ(Stored("menu/page/t"), u"ab");
   EXPECT_FALSE(prop->is_editing());
 }
 
 TEST_F(TextSpotPropTest, TheSelectersOfferTheAlignmentWords) {
-  varok::gleam::PropertyValueSelecters selecters;
-  varok::gleam::property_value_selecters_set(&selecters);
+  varok::gleam::PropertyValueSelecters& selecters = varok::gleam::create_property_value_selecters();
   auto prop = Make("");
   auto words = [&](const char* property) {
-    auto list = std::dynamic_pointer_cast<varok::properties::StringListPropertyValueSelecter>(
+    auto* list = dynamic_cast<varok::properties::StringListPropertyValueSelecter*>(
         selecters.find("menu/page/caption", property));
     std::vector<std::string> out;
     if (list)
@@ -144,16 +146,26 @@ class TextSpotPropEditTest : public TextSpotPropTest {
   }
 
   void Keys(TextSpotProp& prop, const std::vector<int>& keys) {
+    bool control = false;
     for (int key : keys) {
-      if (key == '^' || key == '+') {
-        app.manager.keyDown[key == '^' ? 17 : 16] = true;
+      if (key == '^') {
+        manager.key_down(17);
+        control = true;
         continue;
       }
-      if (key < 0)
-        manager.character(static_cast<char16_t>(-key));
-      else
-        manager.key(key);
-      app.manager.keyDown[16] = app.manager.keyDown[17] = false;
+      if (key == '+') {
+        app.manager.keyDown[16] = true;
+        continue;
+      }
+      if (key < 0) {
+        manager.key_char(static_cast<char16_t>(-key));
+      } else {
+        manager.key_down(key);
+        manager.key_up(key);
+      }
+      if (control) manager.key_up(17);
+      control = false;
+      app.manager.keyDown[16] = false;
     }
     (void)prop;
   }
