@@ -1,21 +1,180 @@
 #pragma once
-// Stands in for the level editor's interface, of which the place renderers ask only its option
-// flag and its selected place; the editor itself is not part of the program yet.
+// The developer's editor of a level's markup over the play field: it works on its own copy of the
+// level's places with a snapshot undo history, knows the plane being edited, the selected place,
+// the edit mode and the drags of the mouse, and shares with its dialog the record of callable
+// slots and parameters (EditorCallbacks), whose lists it fills. The control draws nothing of its
+// own; the play field creates it only with debug/@cheating, hidden, and forwards its keys and
+// presses to the operations below.
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Core/LevelStateIo.h"
+#include "Gui/EditorCallbacks.h"
+#include "Gui/PlaceEditorView.h"
+#include "logic/PlacesWithUndo.h"
+#include "src/varok/gleam/Control.h"
+
+namespace varok::game::core {
+class CampaignBase;
+}
+
 namespace varok::game::logic {
-class Place;
+struct ObjDrawingParams;
 }
 
 namespace varok::game::gui {
 
-class EditorInterface {
+class GameDesktop;
+class PlaceRenderer;
+class MoveablePoint;
+
+// Texts of the dialog's lists compare byte by byte as unsigned codes (windows-1251 bytes), case
+// and all: "<" comes before capitals, digits before "<".
+bool editor_text_less(const std::string& a, const std::string& b);
+void sort_editor_texts(std::vector<std::string>& texts);
+// Stable, by the first text and then the second.
+void sort_editor_pairs(std::vector<std::pair<std::string, std::string>>& pairs);
+
+// The levels the dialog offers: the first game of every campaign level in the campaign's order,
+// then every level document of the dialogs folder as "/dialogs/<name>"; the index is the last
+// entry naming the shown level, -1 when none does.
+struct EditorLevelList {
+  std::vector<std::string> names;
+  std::vector<LevelInfo> infos;
+  int32_t index = -1;
+};
+EditorLevelList list_editor_levels(const core::CampaignBase* campaign, const std::string& levels_dir,
+                                   const LevelInfo& shown);
+
+// Revision numbers of the dialog's lists against the object-data reader's change counters.
+struct EditorRevisions {
+  const void* owner = nullptr;
+  int32_t obj_list_revision = 0;
+  int32_t static_obj_list_revision = 0;
+  int32_t presentation_lists_revision = 0;
+  bool show_all_places = true;
+};
+
+class EditorInterface : public gleam::Control, public PlaceEditorView {
  public:
-  virtual ~EditorInterface() = default;
-  // Places whose present flag is clear show only while it is set.
-  virtual bool option_flag() const = 0;
-  // Null while none is selected.
-  virtual const logic::Place* selected_place() const = 0;
-  // The scene's renderers of lower planes (as unsigned numbers) are not drawn while it edits.
-  virtual uint32_t first_shown_plane() const { return 0; }
+  enum ObjEditMode : int32_t { mode_places = 0, mode_texture = 1, mode_mask_paint = 2, mode_mask_from_image = 3, mode_move = 4 };
+  static constexpr size_t no_place = static_cast<size_t>(-1);
+
+  explicit EditorInterface(GameDesktop& desktop);
+  ~EditorInterface() override;
+
+  // The dialog's lists follow the object data that changed since the last frame.
+  void on_update(float seconds) override;
+
+  // --- The renderers' view ---
+  bool option_flag() const override;
+  const logic::Place* selected_place() const override;
+  uint32_t first_shown_plane() const override { return m_plane_index; }
+  void set_option_flag(bool on);
+
+  // Binds slots 0 to 53; the dialog binds the last. The record's address goes to the bridge.
+  EditorCallbacks* build_callbacks();
+  EditorCallbacks& callbacks() { return m_callbacks; }
+
+  // --- Keys and presses the play field forwards ---
+  void select_edit_mode(ObjEditMode mode);
+  ObjEditMode edit_mode() const { return m_edit_mode; }
+  void next_index();
+  void previous_index();
+  uint32_t plane_index() const { return m_plane_index; }
+  void show_panel_left();
+  void show_panel_right();
+  void release_handle();
+  void cancel_drag();
+  void start_right_drag();
+  void copy_selected_place();
+  void clear_places_view();
+  // Stand-ins of the mouse editing, undo, paste, delete and flag reset that come later: each says
+  // in the log that it is not built yet.
+  void on_select_press();
+  void delete_selected_place();
+  void paste_place();
+  void undo();
+  void redo();
+  void reset_everpresent(bool value);
+  bool right_pressed() const { return m_right_pressed; }
+  bool shadow_drag() const { return m_shadow_drag; }
+  bool light_drag() const { return m_light_drag; }
+  const std::shared_ptr<MoveablePoint>& handle() const { return m_handle; }
+  void set_handle(std::shared_ptr<MoveablePoint> handle) { m_handle = std::move(handle); }
+
+  // --- Places ---
+  PlacesWithUndo& places() { return m_places; }
+  const logic::Places& place_list() const { return m_places.places; }
+  size_t selected_index() const { return m_sel_place; }
+  // The selection alone, without the parameter area; an index past the places is none.
+  void set_selected_index(size_t index) { m_sel_place = index < m_places.places.size() ? index : no_place; }
+  void build_place_renderers();
+  void drop_place_renderers();
+  std::shared_ptr<PlaceRenderer> place_renderer(const logic::Place& place) const;
+  size_t renderer_count() const { return m_renderers.size(); }
+  logic::Place* find_place_by_id(int32_t id);
+  size_t place_iterator_by_id(int32_t id) const;
+  // Nothing selected: the parameter area gets the values of no place, the drags end, the dialog
+  // hears of it when asked.
+  void select_none(bool notify = true);
+  // Entering edit mode: the lists made stale and filled again, the level's places taken afresh.
+  void update_param_limits();
+  void reload_places(bool notify = true);
+  // Slot 0: the level chosen in the dialog's level list replaces the one shown. An index outside
+  // the list opens nothing and is reported; a level that cannot be loaded is reported and the
+  // level shown before is started again.
+  void open_selected_level();
+
+  // --- The dialog's lists ---
+  void list_dialogs();
+  void refresh_obj_list();
+  void refresh_static_obj_list();
+  void refresh_presentation_lists();
+  void refresh_light_list();
+  void refresh_dyn_obj_list();
+  void refresh_shadow_list();
+  void refresh_place_list();
+  void select_shadow_by_name(const std::string& name, bool notify);
+  const std::vector<LevelInfo>& level_infos() const { return m_level_infos; }
+  const EditorRevisions& revisions() const { return *m_revisions; }
+  // The campaign whose levels the level list offers; the session's unless set.
+  void set_campaign(const core::CampaignBase* campaign) { m_campaign = campaign; m_campaign_set = true; }
+
+  // The clipboard of copied image quads, one for every editor of the program; null while empty.
+  static const logic::ObjDrawingParams* clipboard();
+  static void clear_clipboard();
+
+ private:
+  // Named stand-ins for the slots whose work comes later: they say so in the log.
+  void not_built_yet(const char* slot) const;
+  logic::Game& game() const;
+
+  std::unique_ptr<EditorRevisions> m_revisions;
+  GameDesktop* m_desktop;
+  uint32_t m_plane_index = 0;
+  // An index into the places rather than an iterator: the places are a vector, whose iterators
+  // every insertion may invalidate.
+  size_t m_sel_place = no_place;
+  std::vector<LevelInfo> m_level_infos;
+  std::map<const logic::Place*, std::weak_ptr<PlaceRenderer>> m_renderers;
+  bool m_shadow_drag = false;
+  float m_shadow_drag_start[4] = {};
+  bool m_light_drag = false;
+  logic::Vector2F m_light_offset;
+  PlacesWithUndo m_places;
+  std::shared_ptr<MoveablePoint> m_handle;
+  ObjEditMode m_edit_mode = mode_places;
+  bool m_handle_dragging = false;
+  bool m_right_pressed = false;
+  EditorCallbacks m_callbacks;
+  const core::CampaignBase* m_campaign = nullptr;
+  bool m_campaign_set = false;
 };
 
 }  // namespace varok::game::gui

@@ -1,0 +1,573 @@
+#include "Gui/EditorInterface.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "Core/Campaign.h"
+#include "Core/ImagesCache.h"
+#include "Core/LevelActions.h"
+#include "Core/ObjsDataReader.h"
+#include "Gui/GameDesktop.h"
+#include "Gui/MoveablePoint.h"
+#include "Gui/ObjDrawer.h"
+#include "Gui/ObjImageUtils.h"
+#include "Gui/PlaceRenderer.h"
+#include "Gui/PresentationDrawer.h"
+#include "Gui/ScreenSystem.h"
+#include "framework/graphics/Image.h"
+#include "framework/graphics/MemoryImage.h"
+#include "logic/Game.h"
+#include "logic/LevelMarking.h"
+#include "logic/ObjData.h"
+#include "logic/ObjsDataManager.h"
+#include "src/varok/Error.h"
+#include "src/varok/Folder.h"
+#include "src/varok/Log.h"
+#include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/utils.h"
+
+namespace varok::game::gui {
+
+namespace {
+
+constexpr const char* kEditorSkinPath = "menu/editor-interface";
+constexpr const char* kEmpty = "<empty>";
+
+LogCategory& editor_log() {
+  static LogCategory category("Game.Editor", log_information_bit);
+  return category;
+}
+
+// One clipboard for every editor of the program, used from the main thread only.
+std::unique_ptr<logic::ObjDrawingParams>& quad_clipboard() {
+  static std::unique_ptr<logic::ObjDrawingParams> held;
+  return held;
+}
+
+bool inside(const math::Rect2<float>& r, const logic::Vector2F& p) {
+  return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
+}
+
+// What the current presentation covers: its picture's cache at its drawing position; empty
+// without a picture.
+math::Rect2<float> drawn_rect(const ObjDrawer& drawer) {
+  const std::shared_ptr<PresentationDrawer>& current = drawer.m_presentation_last;
+  if (!current || !current->image_cache) return {};
+  const logic::Vector2F at = drawer.draw_position();
+  return {at.x, at.y, at.x + static_cast<float>(current->image_cache->Width()),
+          at.y + static_cast<float>(current->image_cache->Height())};
+}
+
+std::vector<std::string> names_of_map(const auto& map) {
+  std::vector<std::string> names;
+  names.reserve(map.size());
+  for (const auto& [name, record] : map) {
+    if (!record) continue;
+    names.emplace_back(name.str());
+  }
+  return names;
+}
+
+}  // namespace
+
+bool editor_text_less(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
+}
+
+void sort_editor_texts(std::vector<std::string>& texts) { std::sort(texts.begin(), texts.end(), editor_text_less); }
+
+void sort_editor_pairs(std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+    if (editor_text_less(a.first, b.first)) return true;
+    if (editor_text_less(b.first, a.first)) return false;
+    return editor_text_less(a.second, b.second);
+  });
+}
+
+EditorLevelList list_editor_levels(const core::CampaignBase* campaign, const std::string& levels_dir,
+                                   const LevelInfo& shown) {
+  EditorLevelList list;
+  const auto add = [&list, &shown](std::string name, LevelInfo info) {
+    if (info.same_level(shown)) list.index = static_cast<int32_t>(list.names.size());
+    list.names.push_back(std::move(name));
+    list.infos.push_back(std::move(info));
+  };
+  if (campaign != nullptr) {
+    for (const StrDup level : campaign->all_levels()) {
+      const core::LevelActions& actions = campaign->level_actions(level);
+      const uint32_t first = core::level_first_game_action(actions);
+      if (first >= actions.size()) continue;
+      const auto* game = dynamic_cast<const core::LevelActionData_Game*>(actions[first].data.get());
+      if (game == nullptr) continue;
+      add(game->fname, LevelInfo::with_id(core::LevelActionID(level, first), game->fname));
+    }
+  }
+  // The folder's own order is the file system's: the names are sorted so that the list is the
+  // same on every machine.
+  std::vector<std::string> files;
+  Folder folder(levels_dir + "/dialogs/*.xml", Folder::files);
+  for (const FolderEntry& entry : folder) {
+    if (!gleam::file_exists(entry.path())) continue;
+    files.push_back(entry.name);
+  }
+  sort_editor_texts(files);
+  for (const std::string& file : files) {
+    std::string name = "/dialogs/" + file;
+    if (name.size() < 4) {
+      expect_failed("fname.size() >= 4");
+      continue;
+    }
+    name.resize(name.size() - 4);
+    add(name, LevelInfo{core::LevelActionID(), name, levels_dir + "/" + name});
+  }
+  return list;
+}
+
+// --- The editor ---
+
+EditorInterface::EditorInterface(GameDesktop& desktop)
+    : gleam::Control(desktop, kEditorSkinPath),
+      m_revisions(std::make_unique<EditorRevisions>()),
+      m_desktop(&desktop) {
+  m_revisions->owner = this;
+}
+
+EditorInterface::~EditorInterface() = default;
+
+logic::Game& EditorInterface::game() const { return m_desktop->game(); }
+
+void EditorInterface::on_update(float seconds) {
+  gleam::Control::on_update(seconds);
+  const core::ObjsDataReader* reader = m_desktop->objs_data_reader();
+  if (reader == nullptr) return;
+  const auto refreshed = [this] {
+    if (m_callbacks.editor_apply_params) m_callbacks.editor_apply_params();
+  };
+  if (static_cast<int32_t>(reader->level_objs_revision()) != m_revisions->static_obj_list_revision) {
+    refresh_static_obj_list();
+    refreshed();
+  }
+  if (static_cast<int32_t>(reader->objs_revision()) != m_revisions->obj_list_revision) {
+    refresh_obj_list();
+    refreshed();
+  }
+  if (static_cast<int32_t>(reader->presentations_revision()) != m_revisions->presentation_lists_revision) {
+    refresh_presentation_lists();
+    refreshed();
+  }
+}
+
+bool EditorInterface::option_flag() const { return m_revisions->show_all_places; }
+void EditorInterface::set_option_flag(bool on) { m_revisions->show_all_places = on; }
+
+const logic::Place* EditorInterface::selected_place() const {
+  return m_sel_place < m_places.places.size() ? &m_places.places[m_sel_place] : nullptr;
+}
+
+void EditorInterface::not_built_yet(const char* slot) const {
+  (editor_log().begin_line() << "The level editor's " << slot << ": not built yet").end();
+}
+
+EditorCallbacks* EditorInterface::build_callbacks() {
+  EditorCallbacks& c = m_callbacks;
+  const auto later = [this](const char* slot) { return [this, slot] { not_built_yet(slot); }; };
+  c.editor_set_pos = later("editor_set_pos");
+  c.editor_set_place_flag_b = later("editor_set_place_flag_b");
+  c.editor_set_everpresent = later("editor_set_everpresent");
+  c.editor_set_place_number = later("editor_set_place_number");
+  c.editor_set_params_flag = later("editor_set_params_flag");
+  c.editor_set_place_flag_a = later("editor_set_place_flag_a");
+  c.editor_set_quad_flag_a = later("editor_set_quad_flag_a");
+  c.editor_set_quad_flag_b = later("editor_set_quad_flag_b");
+  c.editor_set_place_obj = later("editor_set_place_obj");
+  c.editor_set_place_shadow = later("editor_set_place_shadow");
+  c.editor_set_quad_value_0 = later("editor_set_quad_value_0");
+  c.editor_set_quad_value_1 = later("editor_set_quad_value_1");
+  c.editor_set_quad_value_2 = later("editor_set_quad_value_2");
+  c.editor_set_quad_value_3 = later("editor_set_quad_value_3");
+  c.editor_set_quad_value_4 = later("editor_set_quad_value_4");
+  c.editor_set_quad_angle = later("editor_set_quad_angle");
+  c.editor_set_quad_scale = later("editor_set_quad_scale");
+  c.editor_set_third_scale = later("editor_set_third_scale");
+  c.editor_set_second_value = later("editor_set_second_value");
+  c.editor_set_second_angle = later("editor_set_second_angle");
+  c.editor_set_second_scale = later("editor_set_second_scale");
+  c.editor_nothing = [] {};
+  c.editor_set_params_name = later("editor_set_params_name");
+  c.editor_open_level = [this] { open_selected_level(); };
+  c.editor_set_quad_colour_flag = later("editor_set_quad_colour_flag");
+  c.editor_raise_place = later("editor_raise_place");
+  c.editor_lower_place = later("editor_lower_place");
+  c.editor_delete_place = later("editor_delete_place");
+  c.editor_save_level = later("editor_save_level");
+  c.editor_save_obj_data = later("editor_save_obj_data");
+  c.editor_save_obj_data_2 = c.editor_save_obj_data;
+  c.editor_next_plane = [this] { next_index(); };
+  c.editor_previous_plane = [this] { previous_index(); };
+  c.editor_reload_obj_data = later("editor_reload_obj_data");
+  c.editor_set_mode_0 = [this] { select_edit_mode(mode_places); };
+  c.editor_set_mode_1 = [this] { select_edit_mode(mode_texture); };
+  c.editor_set_mode_2 = [this] { select_edit_mode(mode_mask_paint); };
+  c.editor_set_mode_3 = [this] { select_edit_mode(mode_mask_from_image); };
+  c.editor_set_mode_4 = [this] { select_edit_mode(mode_move); };
+  c.editor_set_parent = later("editor_set_parent");
+  c.editor_raise_dyn_state = later("editor_raise_dyn_state");
+  c.editor_lower_dyn_state = later("editor_lower_dyn_state");
+  c.editor_add_objects_from_images = [this](const std::vector<std::string>&) {
+    not_built_yet("editor_add_objects_from_images");
+  };
+  c.editor_add_animation_3d = [this](const std::vector<std::string>&) { not_built_yet("editor_add_animation_3d"); };
+  c.editor_select_place_by_id = later("editor_select_place_by_id");
+  c.editor_set_option = [this](bool on) { set_option_flag(on); };
+  c.editor_option = [this] { return option_flag(); };
+  c.editor_obj_data = [this](const std::string&) {
+    not_built_yet("editor_obj_data");
+    return std::shared_ptr<logic::ObjData>();
+  };
+  c.editor_presentation = [this](const std::string&) {
+    not_built_yet("editor_presentation");
+    return std::shared_ptr<logic::PresentationData>();
+  };
+  c.editor_light_source = [this](const std::string&) {
+    not_built_yet("editor_light_source");
+    return std::shared_ptr<logic::LightSourcePresentationData>();
+  };
+  // The last four are plain functions in the record's call forms; their stand-ins log alike.
+  c.editor_intern = [this](const std::string& text) {
+    not_built_yet("editor_intern");
+    return StrDup(text);
+  };
+  c.editor_add_state = [this](const std::shared_ptr<logic::ObjData>&) { not_built_yet("editor_add_state"); };
+  c.editor_add_reaction = [this](logic::ObjState&) { not_built_yet("editor_add_reaction"); };
+  c.editor_add_action = [this](logic::ObjReaction&, logic::ObjActionId) { not_built_yet("editor_add_action"); };
+  c.obj_index = -1;
+  c.selected_place_id = -1;
+  return &m_callbacks;
+}
+
+// --- Keys and presses ---
+
+void EditorInterface::select_edit_mode(ObjEditMode mode) {
+  if (mode == m_edit_mode) return;
+  m_handle.reset();
+  m_edit_mode = mode;
+}
+
+void EditorInterface::next_index() {
+  const size_t planes = game().planes().size();
+  if (planes > 0 && m_plane_index < planes - 1) ++m_plane_index;
+}
+
+void EditorInterface::previous_index() {
+  if (m_plane_index > 0) --m_plane_index;
+}
+
+void EditorInterface::show_panel_left() {
+  set_visible(true);
+  set_position({0, 0});
+}
+
+void EditorInterface::show_panel_right() {
+  set_visible(true);
+  const int lx = gleam::app_config().get<int>("screen/@lx", 1024);
+  set_position({lx - static_cast<int>(dimensions().width), 0});
+}
+
+void EditorInterface::release_handle() {
+  m_handle_dragging = false;
+  m_handle.reset();
+}
+
+void EditorInterface::cancel_drag() {
+  m_right_pressed = false;
+  m_shadow_drag = false;
+  m_light_drag = false;
+}
+
+void EditorInterface::start_right_drag() {
+  m_right_pressed = true;
+  m_shadow_drag = false;
+  m_light_drag = false;
+  logic::Place* place = m_sel_place < m_places.places.size() ? &m_places.places[m_sel_place] : nullptr;
+  if (game().edit_mode() != 1 || place == nullptr) return;
+  const logic::Vector2F cursor = m_desktop->cursor_pos_f();
+  const std::shared_ptr<PlaceRenderer> renderer = place_renderer(*place);
+  if (renderer && inside(drawn_rect(renderer->drawer()), cursor)) {
+    const std::shared_ptr<PresentationDrawer>& current = renderer->drawer().m_presentation_last;
+    if (!current || !current->presentation_data || !current->presentation_data->light_source) {
+      expect_failed(
+          "renderer->drawer().presentation_curr_data() && "
+          "renderer->drawer().presentation_curr_data()->presentation_data && "
+          "renderer->drawer().presentation_curr_data()->presentation_data->light_source");
+    } else {
+      m_places.save_state();
+      m_light_drag = true;
+      m_light_offset = current->presentation_data->light_source->fire_point - cursor;
+    }
+  }
+  const StrDup shadow = place->obj_creation_data().shadow_id;
+  if (!game().objs_data_manager().shadow_exists(shadow)) return;
+  if (!renderer || !renderer->drawer().shadow_image()) {
+    expect_failed("renderer && renderer->drawer().shadow_image()");
+    return;
+  }
+  m_places.save_state();
+  // The snapshot may have moved nothing, but the place is taken again in case it did.
+  place = &m_places.places[m_sel_place];
+  const logic::Vector2F shift = place->obj_creation_data().shadow_shift;
+  const logic::Vector2F at = obj_image_position(game(), place->position(game()), *renderer->drawer().shadow_image(),
+                                                std::string(shadow.str()), shift);
+  const std::shared_ptr<Gleam::Image> image = m_desktop->resources().image(std::string(shadow.str()));
+  if (!image) return;
+  const math::Rect2<float> box{at.x, at.y, at.x + static_cast<float>(image->Width()),
+                               at.y + static_cast<float>(image->Height())};
+  if (!inside(box, cursor)) return;
+  m_shadow_drag = true;
+  m_shadow_drag_start[0] = shift.x;
+  m_shadow_drag_start[1] = shift.y;
+  m_shadow_drag_start[2] = cursor.x;
+  m_shadow_drag_start[3] = cursor.y;
+}
+
+void EditorInterface::copy_selected_place() {
+  const logic::Place* place = selected_place();
+  if (place == nullptr) return;
+  quad_clipboard() = std::make_unique<logic::ObjDrawingParams>(place->position(game()).image);
+}
+
+void EditorInterface::on_select_press() { not_built_yet("on_select_press"); }
+void EditorInterface::delete_selected_place() { not_built_yet("delete_selected_place"); }
+void EditorInterface::paste_place() { not_built_yet("paste_place"); }
+void EditorInterface::undo() { not_built_yet("undo"); }
+void EditorInterface::redo() { not_built_yet("redo"); }
+void EditorInterface::reset_everpresent(bool /*value*/) { not_built_yet("reset_everpresent"); }
+
+const logic::ObjDrawingParams* EditorInterface::clipboard() { return quad_clipboard().get(); }
+void EditorInterface::clear_clipboard() { quad_clipboard().reset(); }
+
+void EditorInterface::clear_places_view() {
+  m_sel_place = no_place;
+  drop_place_renderers();
+}
+
+// --- Places ---
+
+void EditorInterface::build_place_renderers() {
+  for (logic::Place& place : m_places.places) {
+    auto renderer = std::make_shared<PlaceRenderer>(m_desktop, &place, this);
+    m_desktop->add_renderer(renderer);
+    m_renderers[&place] = renderer;
+  }
+}
+
+void EditorInterface::drop_place_renderers() {
+  for (const auto& [place, weak] : m_renderers) {
+    if (const std::shared_ptr<PlaceRenderer> renderer = weak.lock()) renderer->reset_place();
+  }
+  m_renderers.clear();
+}
+
+std::shared_ptr<PlaceRenderer> EditorInterface::place_renderer(const logic::Place& place) const {
+  const auto found = m_renderers.find(&place);
+  return found == m_renderers.end() ? nullptr : found->second.lock();
+}
+
+logic::Place* EditorInterface::find_place_by_id(int32_t id) {
+  const size_t index = place_iterator_by_id(id);
+  return index == no_place ? nullptr : &m_places.places[index];
+}
+
+size_t EditorInterface::place_iterator_by_id(int32_t id) const {
+  for (size_t i = 0; i < m_places.places.size(); ++i)
+    if (m_places.places[i].id() == id) return i;
+  return no_place;
+}
+
+void EditorInterface::select_none(bool notify) {
+  m_sel_place = no_place;
+  EditorCallbacks& c = m_callbacks;
+  c.place_x = c.place_y = 0;
+  c.place_flag_b = c.obj_everpresent = false;
+  c.params_flag = true;
+  c.place_flag_a = c.quad_flag_a = c.quad_flag_b = c.quad_colour_flag = false;
+  c.place_number = 0;
+  std::fill(std::begin(c.quad_values), std::end(c.quad_values), 0);
+  c.quad_angle = 0;
+  c.quad_scale = c.third_quad_scale = c.second_quad_scale = 1;
+  c.second_quad_value = 0;
+  c.second_quad_angle = 0;
+  c.params_name.clear();
+  c.obj_index = -1;
+  c.selected_place_id = -1;
+  m_shadow_drag = false;
+  m_light_drag = false;
+  if (notify) notify_dialog(m_callbacks);
+}
+
+void EditorInterface::reload_places(bool notify) {
+  m_sel_place = no_place;
+  drop_place_renderers();
+  m_places.assign_places(game().marking().places());
+  build_place_renderers();
+  select_none(notify);
+  refresh_place_list();
+}
+
+void EditorInterface::update_param_limits() {
+  if (const core::ObjsDataReader* reader = m_desktop->objs_data_reader()) {
+    m_revisions->obj_list_revision = static_cast<int32_t>(reader->objs_revision()) - 1;
+    m_revisions->static_obj_list_revision = static_cast<int32_t>(reader->level_objs_revision()) - 1;
+    m_revisions->presentation_lists_revision = static_cast<int32_t>(reader->presentations_revision()) - 1;
+  }
+  m_handle.reset();
+  // One notification for the whole refill, at its end.
+  reload_places(false);
+  refresh_shadow_list();
+  list_dialogs();
+  refresh_obj_list();
+  refresh_presentation_lists();
+  refresh_light_list();
+  refresh_static_obj_list();
+  refresh_dyn_obj_list();
+  notify_dialog(m_callbacks);
+}
+
+void EditorInterface::open_selected_level() {
+  const int32_t index = m_callbacks.level_index;
+  if (index < 0) return;
+  // The dialog's index is outside input: one beyond the list opens nothing.
+  if (static_cast<size_t>(index) >= m_level_infos.size()) {
+    (editor_log().begin_line() << "The level list has no entry " << index << " (" << m_level_infos.size()
+                               << " levels); nothing is opened")
+        .end();
+    expect_failed("level_index < m_level_infos.size()");
+    return;
+  }
+  const LevelInfo info = m_level_infos[static_cast<size_t>(index)];
+  const LevelInfo shown = m_desktop->level_info();
+  if (!level_info_dir_differs(info, shown)) return;
+  drop_place_renderers();
+  try {
+    m_desktop->set_level_info(info);
+    m_desktop->start_level();
+  } catch (const std::exception& error) {
+    (editor_log().begin_line() << "The level " << info.level_dir << " cannot be opened: " << error.what()).end();
+    expect_failed("level opened");
+    m_desktop->set_level_info(shown);
+    m_desktop->start_level();
+  }
+  reload_places();
+}
+
+// --- Lists ---
+
+void EditorInterface::list_dialogs() {
+  const core::CampaignBase* campaign = m_campaign_set ? m_campaign : gui::campaign();
+  EditorLevelList list = list_editor_levels(
+      campaign, gleam::app_config().get<std::string>("levels/@dir", "data/logic/levels"), m_desktop->level_info());
+  m_callbacks.level_names = std::move(list.names);
+  m_level_infos = std::move(list.infos);
+  m_callbacks.level_index = list.index;
+}
+
+void EditorInterface::refresh_obj_list() {
+  auto& list = m_callbacks.obj_list;
+  list.clear();
+  m_callbacks.obj_index = -1;
+  list.emplace_back(kEmpty, kEmpty);
+  for (const auto& [name, data] : game().objs_data_manager().data()->objs) {
+    if (!data) {
+      expect_failed("obj_data");
+      continue;
+    }
+    if (data->kind == logic::obj_kind_dynamic) continue;
+    list.emplace_back(data->group, std::string(data->name.str()));
+  }
+  sort_editor_pairs(list);
+  if (const core::ObjsDataReader* reader = m_desktop->objs_data_reader())
+    m_revisions->obj_list_revision = static_cast<int32_t>(reader->objs_revision());
+}
+
+void EditorInterface::refresh_static_obj_list() {
+  auto& list = m_callbacks.static_obj_list;
+  list.clear();
+  const core::ObjsDataReader* reader = m_desktop->objs_data_reader();
+  if (reader == nullptr) return;
+  for (const logic::ObjDataPtr& data : reader->level_objs_data()) {
+    if (!data || data->kind != logic::obj_kind_static) continue;
+    list.emplace_back(data->group, std::string(data->name.str()));
+  }
+  sort_editor_pairs(list);
+  m_revisions->static_obj_list_revision = static_cast<int32_t>(reader->level_objs_revision());
+}
+
+void EditorInterface::refresh_presentation_lists() {
+  const core::ObjsDataReader* reader = m_desktop->objs_data_reader();
+  auto& groups = m_callbacks.presentation_groups;
+  auto& list = m_callbacks.presentation_list;
+  groups.clear();
+  list.clear();
+  if (reader == nullptr) return;
+  for (const auto& [name, data] : reader->data()->presentations) {
+    if (!data) {
+      expect_failed("presentation_data");
+      continue;
+    }
+    groups.emplace_back(data->id.str());
+  }
+  sort_editor_texts(groups);
+  for (const logic::PresentationDataPtr& data : reader->level_presentations()) {
+    if (!data) {
+      expect_failed("presentation_data");
+      continue;
+    }
+    list.emplace_back(data->id.str());
+  }
+  sort_editor_texts(list);
+  m_revisions->presentation_lists_revision = static_cast<int32_t>(reader->presentations_revision());
+}
+
+void EditorInterface::refresh_light_list() {
+  const core::ObjsDataReader* reader = m_desktop->objs_data_reader();
+  m_callbacks.light_list = reader ? names_of_map(reader->data()->light_sources) : std::vector<std::string>();
+  sort_editor_texts(m_callbacks.light_list);
+}
+
+void EditorInterface::refresh_dyn_obj_list() {
+  auto& list = m_callbacks.dyn_obj_list;
+  list.clear();
+  m_callbacks.dyn_obj_name.clear();
+  for (const logic::DynObjInfo& info : game().marking().dyn_objs())
+    list.emplace_back(std::string(info.name.str()), static_cast<int32_t>(info.states.size()));
+  std::stable_sort(list.begin(), list.end(),
+                   [](const auto& a, const auto& b) { return editor_text_less(a.first, b.first); });
+}
+
+void EditorInterface::refresh_shadow_list() {
+  auto& list = m_callbacks.shadow_list;
+  list.clear();
+  m_callbacks.shadow_index = -1;
+  std::vector<std::string> names = game().objs_data_manager().shadow_names();
+  sort_editor_texts(names);
+  list.reserve(names.size() + 1);
+  list.emplace_back(kEmpty);
+  list.insert(list.end(), names.begin(), names.end());
+}
+
+void EditorInterface::refresh_place_list() {
+  auto& list = m_callbacks.place_list;
+  list.clear();
+  list.reserve(m_places.places.size());
+  for (const logic::Place& place : m_places.places) list.emplace_back(place.id(), std::string(place.obj_name().str()));
+}
+
+void EditorInterface::select_shadow_by_name(const std::string& name, bool notify) {
+  const auto& list = m_callbacks.shadow_list;
+  const auto found = std::find(list.begin(), list.end(), name);
+  m_callbacks.shadow_index = found == list.end() ? -1 : static_cast<int32_t>(found - list.begin());
+  if (notify) notify_dialog(m_callbacks);
+}
+
+}  // namespace varok::game::gui

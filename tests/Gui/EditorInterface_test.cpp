@@ -1,0 +1,344 @@
+#include "Gui/EditorInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Gui/EditorLibrary.h"
+#include "Gui/EditorPanel.h"
+#include "Gui/MoveablePoint.h"
+#include "Gui/PlaceRenderer.h"
+#include "Gui/SceneLevelFixture.h"
+#include "logic/LogCapture.h"
+#include "logic/LevelMarking.h"
+#include "logic/ObjData.h"
+#include "logic/Plane.h"
+#include "src/varok/gleam/Config.h"
+#include "support/TempFolder.h"
+
+namespace varok::game::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kNoDialog = "EXPECT: m_callbacks.editor_apply_params";
+
+logic::Place editor_place(int32_t id, const char* obj, float x, const char* shadow = "") {
+  logic::Place place(id, logic::Position(0, 0, {x, 100}, id, true));
+  place.obj_creation_data().obj_data_name = StrDup(obj);
+  place.obj_creation_data().shadow_id = StrDup(shadow);
+  return place;
+}
+
+class EditorInterfaceTest : public test::SceneLevelTest {
+ protected:
+  EditorInterfaceTest() {
+    skin.sizes["menu/editor-interface"] = {300, 768};
+    editor.set_campaign(nullptr);
+  }
+  ~EditorInterfaceTest() override { EditorInterface::clear_clipboard(); }
+
+  void give_places(std::vector<logic::Place> places) { editor.places().assign_places(places); }
+
+  EditorInterface editor{host};
+};
+
+TEST_F(EditorInterfaceTest, BuildingTheCallbacksBindsEverySlotButTheDialogs) {
+  EXPECT_NE(editor.callbacks().obj_index, -1);
+  EditorCallbacks& c = *editor.build_callbacks();
+  EXPECT_EQ(&c, &editor.callbacks());
+  std::vector<bool> expected(editor_slot_count, true);
+  expected[54] = false;
+  EXPECT_EQ(editor_slots_bound(c), expected);
+  EXPECT_EQ(c.obj_index, -1);
+  EXPECT_EQ(c.selected_place_id, -1);
+  {
+    logic::test::LogCapture log;
+    c.editor_nothing();
+    EXPECT_EQ(log.text(), "") << "slot 6 does nothing";
+  }
+  {
+    // Slots 52 and 53 are one operation (a stand-in for now, which says so).
+    logic::test::LogCapture log;
+    c.editor_save_obj_data();
+    c.editor_save_obj_data_2();
+    EXPECT_EQ(log.count("The level editor's editor_save_obj_data: not built yet"), 2);
+  }
+  // The mode slots: the same mode keeps the drag handle, another drops it.
+  c.editor_set_mode_2();
+  EXPECT_EQ(editor.edit_mode(), EditorInterface::mode_mask_paint);
+  editor.set_handle(std::make_shared<MoveablePoint>());
+  c.editor_set_mode_2();
+  EXPECT_NE(editor.handle(), nullptr);
+  c.editor_set_mode_4();
+  EXPECT_EQ(editor.edit_mode(), EditorInterface::mode_move);
+  EXPECT_EQ(editor.handle(), nullptr);
+  c.editor_set_option(false);
+  EXPECT_FALSE(c.editor_option());
+  EXPECT_FALSE(editor.option_flag());
+}
+
+TEST_F(EditorInterfaceTest, WithoutADialogEveryNotificationIsReportedOnce) {
+  editor.build_callbacks();
+  struct Case {
+    const char* what;
+    void (*run)(EditorInterface&);
+    int reports;
+  };
+  const Case cases[] = {
+      {"nothing selected", [](EditorInterface& e) { e.select_none(); }, 1},
+      {"a shadow chosen and told", [](EditorInterface& e) { e.select_shadow_by_name("none", true); }, 1},
+      {"a shadow chosen quietly", [](EditorInterface& e) { e.select_shadow_by_name("none", false); }, 0},
+      {"edit mode entered", [](EditorInterface& e) { e.update_param_limits(); }, 1},
+  };
+  for (const Case& c : cases) {
+    logic::test::LogCapture log;
+    c.run(editor);
+    EXPECT_EQ(log.count(kNoDialog), c.reports) << c.what;
+  }
+}
+
+TEST_F(EditorInterfaceTest, PlusAndMinusStayAmongThePlanes) {
+  struct Case {
+    size_t planes;
+    const char* keys;
+    uint32_t index;
+  };
+  const Case cases[] = {{0, "++", 0}, {1, "+", 0}, {3, "++++", 2}, {3, "++-", 1}, {3, "-", 0}, {3, "+---+", 1}};
+  for (const Case& c : cases) {
+    EditorInterface fresh(host);
+    level.game.planes() = logic::build_planes(std::vector<logic::Vector2I>(c.planes, {1024, 768}), 1024, 768);
+    for (const char* k = c.keys; *k != 0; ++k) {
+      if (*k == '+') fresh.next_index();
+      if (*k == '-') fresh.previous_index();
+    }
+    EXPECT_EQ(fresh.plane_index(), c.index) << c.planes << " planes, " << c.keys;
+    EXPECT_EQ(fresh.first_shown_plane(), c.index);
+  }
+}
+
+TEST_F(EditorInterfaceTest, CopyKeepsTheSelectedPlacesFirstQuadOnlyWithASelection) {
+  std::vector<logic::Place> places = {editor_place(1, "a", 10), editor_place(2, "b", 20)};
+  places[0].obj_creation_data().positions[0].image.angle = 0.25f;
+  places[1].obj_creation_data().positions[0].image.angle = 0.5f;
+  give_places(places);
+  editor.copy_selected_place();
+  EXPECT_EQ(EditorInterface::clipboard(), nullptr) << "no place selected";
+  editor.set_selected_index(0);
+  editor.copy_selected_place();
+  editor.set_selected_index(1);
+  editor.copy_selected_place();
+  ASSERT_NE(EditorInterface::clipboard(), nullptr);
+  EXPECT_EQ(*EditorInterface::clipboard(), places[1].obj_creation_data().positions[0].image);
+  editor.set_selected_index(EditorInterface::no_place);
+  editor.copy_selected_place();
+  EXPECT_EQ(EditorInterface::clipboard()->angle, 0.5f) << "the clipboard as it was";
+}
+
+// A right press far from the selected place's picture and shadow only marks the button down; the
+// release clears it. A shadow name with data but no drawn shadow image is reported.
+TEST_F(EditorInterfaceTest, ARightPressBesideThePlaceStartsNoDrag) {
+  level.data->shadows[StrDup("known_shadow")] = std::make_shared<logic::ShadowData>();
+  struct Case {
+    int edit_mode;
+    bool selected;
+    const char* shadow;
+    bool shadow_report;
+  };
+  const Case cases[] = {{1, true, "", false}, {1, true, "unknown_shadow", false}, {1, true, "known_shadow", true},
+                        {0, true, "known_shadow", false}, {1, false, "known_shadow", false}};
+  for (const Case& c : cases) {
+    EditorInterface fresh(host);
+    fresh.places().assign_places({editor_place(1, "a", 10, c.shadow)});
+    fresh.build_place_renderers();
+    if (c.selected) fresh.set_selected_index(0);
+    level.game.set_edit_mode(c.edit_mode);
+    host.set_cursor_pos({900, 700});
+    logic::test::LogCapture log;
+    fresh.start_right_drag();
+    EXPECT_TRUE(fresh.right_pressed());
+    EXPECT_FALSE(fresh.shadow_drag());
+    EXPECT_FALSE(fresh.light_drag());
+    EXPECT_EQ(log.has("shadow_image"), c.shadow_report) << c.shadow << " " << c.edit_mode;
+    EXPECT_FALSE(log.has("light_source")) << "the cursor is off the picture";
+    fresh.cancel_drag();
+    EXPECT_FALSE(fresh.right_pressed());
+    fresh.drop_place_renderers();
+    level.game.set_edit_mode(0);
+  }
+}
+
+TEST_F(EditorInterfaceTest, F5AndF7PutThePanelAtEitherEdge) {
+  editor.set_dimensions({300, 768});
+  editor.hide();
+  editor.show_panel_right();
+  EXPECT_TRUE(editor.is_visible());
+  EXPECT_EQ(editor.position().x, 724);
+  EXPECT_EQ(editor.position().y, 0);
+  editor.hide();
+  editor.show_panel_left();
+  EXPECT_TRUE(editor.is_visible());
+  EXPECT_EQ(editor.position().x, 0);
+}
+
+// F4 enters edit mode with the editor and its dialog shown and the lists filled; F4 again hides
+// both, checks the places and leaves no place selected and no place renderer.
+TEST_F(EditorInterfaceTest, F4GoesIntoEditModeAndBackLeavingNothingSelected) {
+  level.game.marking().places() = {editor_place(1, "a", 10), editor_place(2, "", 20)};
+  host.create_editor();
+  EditorInterface& e = *host.editor();
+  e.set_campaign(nullptr);
+  EXPECT_FALSE(e.is_visible());
+  EXPECT_EQ(e.callbacks().obj_index, -1) << "bound at creation";
+  host.toggle_edit_mode();
+  EXPECT_EQ(level.game.edit_mode(), 1);
+  EXPECT_TRUE(e.is_visible());
+  EXPECT_TRUE(host.editor_library().shown());
+  EXPECT_EQ(e.renderer_count(), 2u);
+  const std::vector<std::pair<int32_t, std::string>> place_list = {{1, "a"}, {2, ""}};
+  EXPECT_EQ(e.callbacks().place_list, place_list);
+  EXPECT_EQ(e.callbacks().shadow_list, std::vector<std::string>{"<empty>"});
+  e.set_selected_index(1);
+  host.toggle_edit_mode();
+  EXPECT_EQ(level.game.edit_mode(), 0);
+  EXPECT_FALSE(e.is_visible());
+  EXPECT_FALSE(host.editor_library().shown());
+  EXPECT_EQ(e.selected_place(), nullptr);
+  EXPECT_EQ(e.renderer_count(), 0u);
+}
+
+TEST_F(EditorInterfaceTest, TheDialogsListsAreOrderedByTheirBytes) {
+  const auto add = [this](const char* group, const char* name, int kind) {
+    std::shared_ptr<logic::ObjData> data;
+    if (kind == logic::obj_kind_dynamic) {
+      data = std::make_shared<logic::DynamicObjData>();
+    } else {
+      data = std::make_shared<logic::StaticObjData>();
+    }
+    data->name = StrDup(name);
+    data->group = group;
+    level.data->objs[StrDup(name)] = data;
+  };
+  add("Others", "b", logic::obj_kind_static);
+  add("Zeta", "a", logic::obj_kind_static);
+  add("1st", "c", logic::obj_kind_static);
+  add("Others", "dynamic", logic::obj_kind_dynamic);
+  for (const char* name : {"cup_shadow", "!first"}) {
+    auto shadow = std::make_shared<logic::ShadowData>();
+    shadow->name = name;
+    level.data->shadows[StrDup(name)] = shadow;
+  }
+  logic::DynObjInfo chest;
+  chest.name = StrDup("chest");
+  chest.states.resize(3);
+  logic::DynObjInfo box;
+  box.name = StrDup("box");
+  box.states.resize(1);
+  level.game.marking().dyn_objs() = {chest, box};
+  give_places({editor_place(4, "a", 1), editor_place(2, "", 2), editor_place(9, "c", 3)});
+  editor.callbacks().dyn_obj_name = "chest";
+
+  editor.refresh_obj_list();
+  editor.refresh_shadow_list();
+  editor.refresh_dyn_obj_list();
+  editor.refresh_place_list();
+  const EditorCallbacks& c = editor.callbacks();
+  const std::vector<std::pair<std::string, std::string>> objs = {
+      {"1st", "c"}, {"<empty>", "<empty>"}, {"Others", "b"}, {"Zeta", "a"}};
+  EXPECT_EQ(c.obj_list, objs) << "digits before \"<\", \"<\" before capitals, dynamic data never";
+  EXPECT_EQ(c.obj_index, -1);
+  EXPECT_EQ(c.shadow_list, (std::vector<std::string>{"<empty>", "!first", "cup_shadow"}));
+  EXPECT_EQ(c.shadow_index, -1);
+  const std::vector<std::pair<std::string, int32_t>> dyn = {{"box", 1}, {"chest", 3}};
+  EXPECT_EQ(c.dyn_obj_list, dyn);
+  EXPECT_EQ(c.dyn_obj_name, "");
+  const std::vector<std::pair<int32_t, std::string>> places = {{4, "a"}, {2, ""}, {9, "c"}};
+  EXPECT_EQ(c.place_list, places);
+
+  editor.select_shadow_by_name("cup_shadow", false);
+  EXPECT_EQ(c.shadow_index, 2);
+  editor.select_shadow_by_name("<empty>", false);
+  EXPECT_EQ(c.shadow_index, 0);
+  editor.select_shadow_by_name("missing", false);
+  EXPECT_EQ(c.shadow_index, -1);
+}
+
+TEST(EditorLevelListTest, DialogsFollowTheCampaignAndTheShownLevelIsFound) {
+  const std::string levels = std::string(VAROK_REPOSITORY) + "/data/logic/levels";
+  // As the game names the backdrop of a dialog: the folder, "/" and the name.
+  const LevelInfo quay{core::LevelActionID(), "/dialogs/quay", levels + "//dialogs/quay"};
+  const EditorLevelList list = list_editor_levels(nullptr, levels, quay);
+  ASSERT_FALSE(list.names.empty());
+  EXPECT_EQ(list.names.size(), list.infos.size());
+  ASSERT_GE(list.index, 0);
+  EXPECT_EQ(list.names[static_cast<size_t>(list.index)], "/dialogs/quay");
+  EXPECT_EQ(list.infos[static_cast<size_t>(list.index)].level_dir, levels + "//dialogs/quay");
+
+  testing_support::TempFolder empty;
+  EXPECT_TRUE(list_editor_levels(nullptr, empty.path(), quay).names.empty()) << "no dialogs folder";
+
+  // A damaged document is listed all the same: opening it is what reports it.
+  testing_support::TempFolder folder;
+  fs::create_directories(folder / "dialogs");
+  std::ofstream(folder / "dialogs/broken.xml") << "<level";
+  std::ofstream(folder / "dialogs/a.xml") << "<level/>";
+  const EditorLevelList damaged = list_editor_levels(nullptr, folder.path(), quay);
+  EXPECT_EQ(damaged.names, (std::vector<std::string>{"/dialogs/a", "/dialogs/broken"}));
+  EXPECT_EQ(damaged.index, -1);
+}
+
+TEST_F(EditorInterfaceTest, ALevelIndexOutsideTheListOpensNothing) {
+  editor.build_callbacks();
+  const LevelInfo before = host.level_info();
+  for (const int32_t index : {-1, 0, 7}) {
+    editor.callbacks().level_index = index;
+    logic::test::LogCapture log;
+    editor.callbacks().editor_open_level();
+    EXPECT_EQ(log.has("level_index < m_level_infos.size()"), index >= 0) << index;
+    EXPECT_EQ(host.level_info(), before);
+  }
+}
+
+// The built-in dialog binds the last slot, shows every list and sets the choices of the lists.
+TEST_F(EditorInterfaceTest, TheBuiltInDialogBindsTheLastSlotAndChoosesLines) {
+  EditorPanel panel(host, {});
+  panel.set_dimensions({340, 768});
+  EditorCallbacks& c = *editor.build_callbacks();
+  EXPECT_FALSE(panel.inited_editor_dialog());
+  panel.init_editor_dialog(&c);
+  EXPECT_TRUE(panel.inited_editor_dialog());
+  ASSERT_TRUE(c.editor_apply_params);
+  give_places({editor_place(4, "a", 1), editor_place(2, "", 2)});
+  editor.refresh_place_list();
+  editor.refresh_shadow_list();
+  editor.select_none();
+  EXPECT_EQ(panel.applied(), 1);
+  ASSERT_EQ(panel.list_count(), 9u);
+  EXPECT_STREQ(panel.list_title(8), "places");
+  EXPECT_EQ(panel.list_size(8), 2u);
+  panel.choose_line(8, 1);
+  EXPECT_EQ(c.selected_place_id, 2);
+  EXPECT_EQ(panel.chosen_line(8), 1);
+  panel.choose_line(6, 0);
+  EXPECT_EQ(c.shadow_index, 0);
+  panel.choose_line(6, 5);
+  EXPECT_EQ(c.shadow_index, 0) << "a line past the list is no choice";
+  panel.press_button(4);
+  EXPECT_EQ(editor.edit_mode(), EditorInterface::mode_mask_from_image);
+  panel.press_button(14);
+  EXPECT_FALSE(editor.option_flag());
+  // Every button lies inside the panel and apart from the others.
+  for (size_t slot = 0; slot < editor_slot_count; ++slot) {
+    const math::Rect2<int> r = panel.button_rect(slot);
+    EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 340 && r.bottom <= 768) << slot;
+    if (slot > 0) EXPECT_NE(r.top * 1000 + r.left, panel.button_rect(slot - 1).top * 1000 + panel.button_rect(slot - 1).left);
+  }
+}
+
+}  // namespace
+}  // namespace varok::game::gui
