@@ -1,0 +1,109 @@
+// The level markup editor in the real program, headless on the software path: with
+// debug/@cheating the editor's demo level (outside the campaign) opens, F4 shows the editor and
+// its dialog panel with the level's lists filled, + and - change the plane, F7 moves the panel to
+// the right edge, F5 back, and F4 again returns to play with nothing selected. Golden pictures of
+// the panel over the scene in edit mode, at the left and at the right.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Gui/EditorInterface.h"
+#include "Gui/EditorLibrary.h"
+#include "Gui/GameDesktop.h"
+#include "Gui/ScreenSystem.h"
+#include "Gui/SessionController.h"
+#include "logic/Game.h"
+#include "main/GameApp.h"
+#include "main/GameScreen.h"
+#include "platform/WinMessages.h"
+#include "src/varok/gleam/Config.h"
+#include "support/GameProgram.h"
+#include "support/SoftwareGameRun.h"
+
+namespace {
+
+namespace gui = varok::game::gui;
+
+class LevelEditorTest : public testing_support::SoftwareGameRun {
+ protected:
+  ~LevelEditorTest() override { varok::gleam::app_config().set<bool>("debug/@cheating", false); }
+
+  // Past the logos, the editor's demo level on top with its pictures prepared.
+  gui::GameScreen& OpenEditorLevel(testing_support::ProgramInItsFolder& app) {
+    app.Init();
+    varok::gleam::app_config().set<bool>("debug/@fast_level_loading", true);
+    varok::gleam::app_config().set<bool>("debug/@cheating", true);
+    Step(app, 2);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);
+    platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, (300 << 16) | 200);
+    Step(app, 4);
+    gui::ScreenSystem& screens = *app.game_screen_system();
+    std::shared_ptr<gui::GameScreen> screen = gui::make_game_screen(gui::demo_level_data(screens, "editor"));
+    if (!screen) throw std::runtime_error("no game screen");
+    screens.session_controller()->push_screen(screen);
+    for (int i = 0; i < 40 && !(screen->started() && screens.top_screen() == screen.get()); ++i) Step(app);
+    EXPECT_TRUE(screen->started());
+    Step(app, 2);
+    return *screen;
+  }
+};
+
+TEST_F(LevelEditorTest, F4ShowsTheEditorAndItsListsAndF4AgainGoesBackToPlay) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevel(app);
+  gui::GameDesktop& desktop = screen.desktop();
+  gui::EditorInterface* editor = desktop.editor();
+  ASSERT_NE(editor, nullptr) << "made with debug/@cheating";
+  EXPECT_FALSE(editor->is_visible());
+  EXPECT_EQ(desktop.game().edit_mode(), 0);
+
+  Press(app, platform::VK_F4);
+  Step(app);
+  ASSERT_EQ(desktop.game().edit_mode(), 1);
+  EXPECT_TRUE(editor->is_visible());
+  EXPECT_TRUE(desktop.editor_library().shown());
+  const gui::EditorCallbacks& c = editor->callbacks();
+  EXPECT_EQ(c.place_list.size(), 6u);
+  EXPECT_EQ(c.dyn_obj_list, (std::vector<std::pair<std::string, int32_t>>{{"editor_chest", 3}}));
+  ASSERT_FALSE(c.obj_list.empty());
+  EXPECT_EQ(c.obj_list.front(), (std::pair<std::string, std::string>{"<empty>", "<empty>"}));
+  EXPECT_TRUE(std::is_sorted(c.shadow_list.begin() + 1, c.shadow_list.end()));
+  EXPECT_EQ(c.shadow_list.front(), "<empty>");
+  EXPECT_NE(std::find(c.light_list.begin(), c.light_list.end(), "lamp_flame"), c.light_list.end());
+  // The campaign's levels, then the backdrops of the dialogs; the shown level is none of them.
+  ASSERT_GE(c.level_names.size(), 2u);
+  EXPECT_EQ(c.level_names.front(), "pier/pier");
+  EXPECT_EQ(c.level_names.back(), "/dialogs/quay");
+  EXPECT_EQ(c.level_index, -1);
+  ExpectGolden(Area{"level_editor_left", 0, 0, kWidth, kHeight});
+
+  Press(app, platform::VK_OEM_PLUS);
+  EXPECT_EQ(editor->plane_index(), 1u);
+  Press(app, platform::VK_OEM_PLUS);
+  EXPECT_EQ(editor->plane_index(), 1u) << "two planes";
+  Press(app, platform::VK_OEM_MINUS);
+  Press(app, platform::VK_OEM_MINUS);
+  EXPECT_EQ(editor->plane_index(), 0u);
+
+  Press(app, platform::VK_F7);
+  Step(app);
+  EXPECT_EQ(editor->position().x, kWidth - static_cast<int>(editor->dimensions().width));
+  EXPECT_EQ(editor->position().y, 0);
+  // The panel's left edge over the scene.
+  ExpectGolden(Area{"level_editor_right", kWidth - 360, 0, 40, 240});
+  Press(app, platform::VK_F5);
+  EXPECT_EQ(editor->position().x, 0);
+
+  editor->set_selected_index(1);
+  Press(app, platform::VK_F4);
+  EXPECT_EQ(desktop.game().edit_mode(), 0);
+  EXPECT_FALSE(editor->is_visible());
+  EXPECT_FALSE(desktop.editor_library().shown());
+  EXPECT_EQ(editor->selected_place(), nullptr);
+  EXPECT_EQ(editor->renderer_count(), 0u);
+}
+
+}  // namespace
