@@ -449,6 +449,7 @@ void EditorInterface::open_selected_level() {
   const LevelInfo shown = m_desktop->level_info();
   if (!level_info_dir_differs(info, shown)) return;
   drop_place_renderers();
+  const int edit_mode = game().edit_mode();
   try {
     m_desktop->set_level_info(info);
     m_desktop->start_level();
@@ -458,6 +459,8 @@ void EditorInterface::open_selected_level() {
     m_desktop->set_level_info(shown);
     m_desktop->start_level();
   }
+  // A start plays the level: the developer who opened it from the editor goes on editing it.
+  if (game().edit_mode() != edit_mode) game().set_edit_mode(edit_mode);
   reload_places();
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,12 +18,15 @@
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "logic/Game.h"
+#include "logic/LevelMarking.h"
+#include "logic/LogCapture.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
 #include "platform/WinMessages.h"
 #include "src/varok/gleam/Config.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -96,6 +101,30 @@ TEST_F(LevelEditorTest, F4ShowsTheEditorAndItsListsAndF4AgainGoesBackToPlay) {
   ExpectGolden(Area{"level_editor_right", kWidth - 360, 0, 40, 240});
   Press(app, platform::VK_F5);
   EXPECT_EQ(editor->position().x, 0);
+
+  // A damaged level document in the list is listed; opening it is reported, and the level shown
+  // before comes back.
+  testing_support::TempFolder levels;
+  std::filesystem::create_directories(levels / "dialogs");
+  std::ofstream(levels / "dialogs/broken.xml") << "<level><window0";
+  varok::gleam::app_config().set<std::string>("levels/@dir", levels.path());
+  editor->list_dialogs();
+  varok::gleam::app_config().set<std::string>("levels/@dir", "data/logic/levels");
+  ASSERT_EQ(c.level_names.back(), "/dialogs/broken");
+  editor->callbacks().level_index = static_cast<int32_t>(c.level_names.size() - 1);
+  {
+    varok::game::logic::test::LogCapture log;
+    editor->callbacks().editor_open_level();
+    EXPECT_TRUE(log.has("cannot be opened")) << log.text();
+  }
+  // The level starts again behind its loading screen.
+  Step(app, 2);
+  for (int i = 0; i < 20 && !(desktop.is_enabled() && app.game_screen_system()->top_screen() == &screen); ++i) Step(app);
+  EXPECT_TRUE(desktop.is_enabled());
+  EXPECT_EQ(desktop.game().edit_mode(), 1) << "still editing";
+  EXPECT_EQ(desktop.level_info().level_name, "editor");
+  EXPECT_EQ(desktop.game().marking().places().size(), 6u);
+  EXPECT_EQ(c.place_list.size(), 6u);
 
   editor->set_selected_index(1);
   Press(app, platform::VK_F4);
