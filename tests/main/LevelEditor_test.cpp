@@ -84,6 +84,10 @@ TEST_F(LevelEditorTest, F4ShowsTheEditorAndItsListsAndF4AgainGoesBackToPlay) {
   EXPECT_EQ(c.level_names.back(), "/dialogs/quay");
   EXPECT_EQ(c.level_index, -1);
   ExpectGolden(Area{"level_editor_left", 0, 0, kWidth, kHeight});
+  // A click on the panel's place list, on its second line ("1 cup"), chooses that place's id.
+  Click(app, 40, 426);
+  EXPECT_EQ(c.selected_place_id, 1);
+  EXPECT_EQ(c.level_index, -1) << "nothing else chosen";
 
   Press(app, platform::VK_OEM_PLUS);
   EXPECT_EQ(editor->plane_index(), 1u);
