@@ -97,11 +97,12 @@ struct EditorCallbacks {
   bool quad_flag_b = false;
   bool quad_colour_flag = false;
   int32_t place_number = 0;
-  int32_t quad_values[5] = {};
+  // Brightness, contrast, saturation, hue (the fourth) and alpha of the first quad.
+  float quad_values[5] = {};
   float quad_angle = 0;
   float quad_scale = 1;
   float third_quad_scale = 1;
-  int32_t second_quad_value = 0;
+  float second_quad_value = 0;
   float second_quad_angle = 0;
   float second_quad_scale = 1;
   float brush_size = 0;

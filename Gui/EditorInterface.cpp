@@ -1,6 +1,7 @@
 #include "Gui/EditorInterface.h"
 
 #include <algorithm>
+#include <array>
 #include <exception>
 
 #include "Core/Campaign.h"
@@ -11,12 +12,15 @@
 #include "Gui/MoveablePoint.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
+#include "Gui/ObjPictures.h"
 #include "Gui/PlaceRenderer.h"
 #include "Gui/PresentationDrawer.h"
 #include "Gui/ScreenSystem.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
+#include "logic/DynamicObj.h"
 #include "logic/Game.h"
+#include "logic/GameAction.h"
 #include "logic/LevelMarking.h"
 #include "logic/ObjData.h"
 #include "logic/ObjsDataManager.h"
@@ -42,6 +46,14 @@ LogCategory& editor_log() {
 std::unique_ptr<logic::ObjDrawingParams>& quad_clipboard() {
   static std::unique_ptr<logic::ObjDrawingParams> held;
   return held;
+}
+
+// The place's own record of the position in use, to change it.
+logic::Position* current_position(logic::Place& place, const logic::Game& game) {
+  const logic::Position* in_use = &place.position(game);
+  for (logic::Position& p : place.obj_creation_data().positions)
+    if (&p == in_use) return &p;
+  return nullptr;
 }
 
 bool inside(const math::Rect2<float>& r, const logic::Vector2F& p) {
@@ -140,6 +152,61 @@ logic::Game& EditorInterface::game() const { return m_desktop->game(); }
 
 void EditorInterface::on_update(float seconds) {
   gleam::Control::on_update(seconds);
+  follow_drags();
+  dyn_objs_follow_places();
+  refresh_changed_lists();
+}
+
+void EditorInterface::follow_drags() {
+  logic::Place* place = selected();
+  if (place == nullptr || game().is_paused()) return;
+  const logic::Vector2F cursor = m_desktop->cursor_pos_f();
+  if (m_shadow_drag) {
+    place->obj_creation_data().shadow_shift = {cursor.x - m_shadow_drag_start[2] + m_shadow_drag_start[0],
+                                               cursor.y - m_shadow_drag_start[3] + m_shadow_drag_start[1]};
+  }
+  if (m_light_drag) {
+    const std::shared_ptr<PlaceRenderer> renderer = place_renderer(*place);
+    const std::shared_ptr<PresentationDrawer> current = renderer ? renderer->drawer().m_presentation_last : nullptr;
+    if (!current || !current->presentation_data || !current->presentation_data->light_source) {
+      expect_failed(
+          "renderer && renderer->drawer().presentation_curr_data() && "
+          "renderer->drawer().presentation_curr_data()->presentation_data && "
+          "renderer->drawer().presentation_curr_data()->presentation_data->light_source");
+    } else {
+      current->presentation_data->light_source->fire_point = cursor + m_light_offset;
+    }
+  }
+}
+
+// The running level's dynamic objects show what their states' places now hold: the object's
+// first presentation at the place's first position. The level hears of each change (action 63).
+void EditorInterface::dyn_objs_follow_places() {
+  const logic::ObjsDataManager& manager = game().objs_data_manager();
+  for (size_t i = 0;; ++i) {
+    const std::shared_ptr<logic::DynamicObj> obj = game().dyn_obj_by_index(i).lock();
+    if (!obj) break;
+    std::vector<logic::DynObjState> states = obj->states();
+    for (logic::DynObjState& state : states) {
+      if (state.place_id < 0) continue;
+      const logic::Place* place = find_place_by_id(state.place_id);
+      if (place == nullptr) {
+        if (!m_places.places.empty()) expect_failed("m_places.places().empty() || place");
+        continue;
+      }
+      const logic::ObjData* data = manager.find_obj_data(place->obj_name());
+      const StrDup presentation = data ? logic::first_presentation_name(*data) : StrDup();
+      const logic::Position& first = place->obj_creation_data().position();
+      if (state.presentation == presentation && state.drawing_params == first) continue;
+      state.presentation = presentation;
+      state.drawing_params = first;
+      obj->set_states(states);
+      m_desktop->post_game_action(logic::game_action_editor_update);
+    }
+  }
+}
+
+void EditorInterface::refresh_changed_lists() {
   const core::ObjsDataReader* reader = m_desktop->objs_data_reader();
   if (reader == nullptr) return;
   const auto refreshed = [this] {
@@ -181,8 +248,8 @@ EditorCallbacks* EditorInterface::build_callbacks() {
   c.editor_set_place_flag_a = later("editor_set_place_flag_a");
   c.editor_set_quad_flag_a = later("editor_set_quad_flag_a");
   c.editor_set_quad_flag_b = later("editor_set_quad_flag_b");
-  c.editor_set_place_obj = later("editor_set_place_obj");
-  c.editor_set_place_shadow = later("editor_set_place_shadow");
+  c.editor_set_place_obj = [this] { set_place_obj(); };
+  c.editor_set_place_shadow = [this] { set_place_shadow(); };
   c.editor_set_quad_value_0 = later("editor_set_quad_value_0");
   c.editor_set_quad_value_1 = later("editor_set_quad_value_1");
   c.editor_set_quad_value_2 = later("editor_set_quad_value_2");
@@ -219,27 +286,15 @@ EditorCallbacks* EditorInterface::build_callbacks() {
     not_built_yet("editor_add_objects_from_images");
   };
   c.editor_add_animation_3d = [this](const std::vector<std::string>&) { not_built_yet("editor_add_animation_3d"); };
-  c.editor_select_place_by_id = later("editor_select_place_by_id");
+  c.editor_select_place_by_id = [this] { select_place_by_id(); };
   c.editor_set_option = [this](bool on) { set_option_flag(on); };
   c.editor_option = [this] { return option_flag(); };
-  c.editor_obj_data = [this](const std::string&) {
-    not_built_yet("editor_obj_data");
-    return std::shared_ptr<logic::ObjData>();
-  };
-  c.editor_presentation = [this](const std::string&) {
-    not_built_yet("editor_presentation");
-    return std::shared_ptr<logic::PresentationData>();
-  };
-  c.editor_light_source = [this](const std::string&) {
-    not_built_yet("editor_light_source");
-    return std::shared_ptr<logic::LightSourcePresentationData>();
-  };
-  // The last four are plain functions in the record's call forms; their stand-ins log alike.
-  c.editor_intern = [this](const std::string& text) {
-    not_built_yet("editor_intern");
-    return StrDup(text);
-  };
-  c.editor_add_state = [this](const std::shared_ptr<logic::ObjData>&) { not_built_yet("editor_add_state"); };
+  c.editor_obj_data = [this](const std::string& name) { return obj_data_by_name(name); };
+  c.editor_presentation = [this](const std::string& name) { return presentation_by_name(name); };
+  c.editor_light_source = [this](const std::string& name) { return light_source_by_name(name); };
+  // The plain functions of the record's call forms.
+  c.editor_intern = &EditorInterface::intern_text;
+  c.editor_add_state = [](const std::shared_ptr<logic::ObjData>& data) { add_obj_state(data); };
   c.editor_add_reaction = [this](logic::ObjState&) { not_built_yet("editor_add_reaction"); };
   c.editor_add_action = [this](logic::ObjReaction&, logic::ObjActionId) { not_built_yet("editor_add_action"); };
   c.obj_index = -1;
@@ -385,25 +440,141 @@ size_t EditorInterface::place_iterator_by_id(int32_t id) const {
   return no_place;
 }
 
-void EditorInterface::select_none(bool notify) {
-  m_sel_place = no_place;
+void EditorInterface::select_place(size_t index, bool notify) {
+  m_sel_place = index < m_places.places.size() ? index : no_place;
   EditorCallbacks& c = m_callbacks;
-  c.place_x = c.place_y = 0;
-  c.place_flag_b = c.obj_everpresent = false;
-  c.params_flag = true;
-  c.place_flag_a = c.quad_flag_a = c.quad_flag_b = c.quad_colour_flag = false;
-  c.place_number = 0;
-  std::fill(std::begin(c.quad_values), std::end(c.quad_values), 0);
-  c.quad_angle = 0;
-  c.quad_scale = c.third_quad_scale = c.second_quad_scale = 1;
-  c.second_quad_value = 0;
-  c.second_quad_angle = 0;
-  c.params_name.clear();
-  c.obj_index = -1;
-  c.selected_place_id = -1;
+  if (m_sel_place == no_place) {
+    c.place_x = c.place_y = 0;
+    c.place_flag_b = c.obj_everpresent = false;
+    c.params_flag = true;
+    c.place_flag_a = c.quad_flag_a = c.quad_flag_b = c.quad_colour_flag = false;
+    c.place_number = 0;
+    std::fill(std::begin(c.quad_values), std::end(c.quad_values), 0.f);
+    c.quad_angle = 0;
+    c.quad_scale = c.third_quad_scale = c.second_quad_scale = 1;
+    c.second_quad_value = 0;
+    c.second_quad_angle = 0;
+    c.params_name.clear();
+    c.obj_index = -1;
+    c.selected_place_id = -1;
+  } else {
+    const logic::Place& place = m_places.places[m_sel_place];
+    const logic::ObjCreationData& data = place.obj_creation_data();
+    const logic::Position& d = place.position(game());
+    c.parent_name = data.parent_id;
+    c.place_flag_b = place.task_list_contour();
+    c.obj_everpresent = place.obj_everpresent();
+    c.place_flag_a = data.light_on;
+    c.place_number = data.prize_index;
+    c.params_flag = d.placed != 0;
+    c.quad_flag_a = d.image.mirror_x;
+    c.quad_flag_b = d.image.mirror_y;
+    select_obj_by_name(std::string(place.obj_name().str()), false);
+    select_shadow_by_name(std::string(data.shadow_id.str()), false);
+    c.place_x = d.pos.x;
+    c.place_y = d.pos.y;
+    std::copy(d.image.values, d.image.values + 5, c.quad_values);
+    c.quad_angle = d.image.angle;
+    c.quad_scale = d.image.scale;
+    c.third_quad_scale = d.light.scale;
+    c.second_quad_value = d.shadow.values[4];
+    c.second_quad_angle = d.shadow.angle;
+    c.second_quad_scale = d.shadow.scale;
+    c.quad_colour_flag = d.image.colorize();
+    c.params_name = d.light_file_name();
+    c.selected_place_id = place.id();
+  }
   m_shadow_drag = false;
   m_light_drag = false;
   if (notify) notify_dialog(m_callbacks);
+}
+
+void EditorInterface::apply_selected_place() {
+  if (m_sel_place != no_place) select_place(m_sel_place);
+}
+
+void EditorInterface::select_obj_by_name(const std::string& name, bool notify) {
+  refresh_obj_list();
+  const auto& list = m_callbacks.obj_list;
+  const auto found =
+      std::find_if(list.begin(), list.end(), [&name](const auto& entry) { return entry.second == name; });
+  m_callbacks.obj_index = found == list.end() ? -1 : static_cast<int32_t>(found - list.begin());
+  if (notify) notify_dialog(m_callbacks);
+}
+
+logic::Place* EditorInterface::selected() {
+  return m_sel_place < m_places.places.size() ? &m_places.places[m_sel_place] : nullptr;
+}
+
+void EditorInterface::select_place_by_id() { select_place(place_iterator_by_id(m_callbacks.selected_place_id)); }
+
+// An index of the dialog's is outside input: one outside its list chooses nothing.
+void EditorInterface::set_place_obj() {
+  m_places.save_state();
+  const int32_t index = m_callbacks.obj_index;
+  if (index < 0) return;
+  if (static_cast<size_t>(index) >= m_callbacks.obj_list.size()) {
+    expect_failed("obj_index < obj_list.size()");
+    return;
+  }
+  std::string name = m_callbacks.obj_list[static_cast<size_t>(index)].second;
+  if (name == kEmpty) name.clear();
+  logic::Place* place = selected();
+  if (place == nullptr) return;
+  const logic::ObjsDataManager& manager = game().objs_data_manager();
+  if (manager.exist(StrDup(name))) {
+    const StrDup presentation = logic::first_presentation_name(manager, StrDup(name));
+    const logic::PresentationDataPtr data = presentation.empty() ? nullptr : manager.presentation(presentation);
+    std::array<float, 4> bounds{};
+    if (data && load_obj_image(*data, presentation_picture(m_desktop->resources(), m_desktop->objects_images_folder(), *data),
+                               bounds)) {
+      if (logic::Position* d = current_position(*place, game()))
+        d->image.set_image_params({{bounds[0], bounds[1]}, {bounds[2], bounds[3]}});
+    }
+  }
+  place->obj_creation_data().obj_data_name = StrDup(name);
+  if (m_callbacks.editor_apply_params) {
+    refresh_place_list();
+    m_callbacks.editor_apply_params();
+  } else {
+    expect_failed("m_callbacks.editor_apply_params");
+  }
+}
+
+void EditorInterface::set_place_shadow() {
+  m_places.save_state();
+  const int32_t index = m_callbacks.shadow_index;
+  if (index < 0) return;
+  if (static_cast<size_t>(index) >= m_callbacks.shadow_list.size()) {
+    expect_failed("shadow_index < shadow_list.size()");
+    return;
+  }
+  std::string name = m_callbacks.shadow_list[static_cast<size_t>(index)];
+  if (name == kEmpty) name.clear();
+  if (logic::Place* place = selected()) place->obj_creation_data().shadow_id = StrDup(name);
+}
+
+std::shared_ptr<logic::ObjData> EditorInterface::obj_data_by_name(const std::string& name) const {
+  return game().objs_data_manager().obj_data(StrDup(name));
+}
+
+std::shared_ptr<logic::PresentationData> EditorInterface::presentation_by_name(const std::string& name) const {
+  const StrDup id(name);
+  const logic::ObjsDataManager& manager = game().objs_data_manager();
+  return manager.presentation_exists(id) ? manager.presentation(id) : nullptr;
+}
+
+std::shared_ptr<logic::LightSourcePresentationData> EditorInterface::light_source_by_name(
+    const std::string& name) const {
+  const StrDup id(name);
+  const logic::ObjsDataManager& manager = game().objs_data_manager();
+  return manager.light_source_exists(id) ? manager.light_source(id) : nullptr;
+}
+
+StrDup EditorInterface::intern_text(const std::string& text) { return StrDup(text); }
+
+void EditorInterface::add_obj_state(const std::shared_ptr<logic::ObjData>& data) {
+  if (data) data->states.push_back(logic::ObjState{StrDup(), {}});
 }
 
 void EditorInterface::reload_places(bool notify) {

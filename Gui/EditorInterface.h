@@ -68,7 +68,9 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   explicit EditorInterface(GameDesktop& desktop);
   ~EditorInterface() override;
 
-  // The dialog's lists follow the object data that changed since the last frame.
+  // Every frame: the drags of the shadow and the light move them, the running level's dynamic
+  // objects follow the places their states stand on, and the dialog's lists follow the object
+  // data that changed.
   void on_update(float seconds) override;
 
   // --- The renderers' view ---
@@ -120,9 +122,23 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   size_t renderer_count() const { return m_renderers.size(); }
   logic::Place* find_place_by_id(int32_t id);
   size_t place_iterator_by_id(int32_t id) const;
-  // Nothing selected: the parameter area gets the values of no place, the drags end, the dialog
-  // hears of it when asked.
-  void select_none(bool notify = true);
+  // The place (or none, no_place) becomes the selected one: the parameter area takes its values,
+  // the right-button drags end, the dialog hears of it when asked.
+  void select_place(size_t index, bool notify = true);
+  void select_none(bool notify = true) { select_place(no_place, notify); }
+  // The selected place again: its position follows its parent's state.
+  void apply_selected_place();
+  // `obj_list` refilled, `obj_index` at the first entry of that name (-1 when none).
+  void select_obj_by_name(const std::string& name, bool notify);
+  // --- Slots 13, 16, 42 and 45 to 49 ---
+  void select_place_by_id();
+  void set_place_obj();
+  void set_place_shadow();
+  std::shared_ptr<logic::ObjData> obj_data_by_name(const std::string& name) const;
+  std::shared_ptr<logic::PresentationData> presentation_by_name(const std::string& name) const;
+  std::shared_ptr<logic::LightSourcePresentationData> light_source_by_name(const std::string& name) const;
+  static StrDup intern_text(const std::string& text);
+  static void add_obj_state(const std::shared_ptr<logic::ObjData>& data);
   // Entering edit mode: the lists made stale and filled again, the level's places taken afresh.
   void update_param_limits();
   void reload_places(bool notify = true);
@@ -154,6 +170,10 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   // Named stand-ins for the slots whose work comes later: they say so in the log.
   void not_built_yet(const char* slot) const;
   logic::Game& game() const;
+  logic::Place* selected();
+  void follow_drags();
+  void dyn_objs_follow_places();
+  void refresh_changed_lists();
 
   std::unique_ptr<EditorRevisions> m_revisions;
   GameDesktop* m_desktop;

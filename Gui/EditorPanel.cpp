@@ -81,7 +81,7 @@ std::string number(float value) {
 std::vector<std::string> field_lines(const EditorCallbacks& c) {
   const auto flag = [](bool on) { return on ? std::string("1") : std::string("0"); };
   std::string values;
-  for (int32_t v : c.quad_values) values += " " + std::to_string(v);
+  for (const float v : c.quad_values) values += " " + number(v);
   return {
       "pos " + number(c.place_x) + ";" + number(c.place_y) + "  number " + std::to_string(c.place_number) +
           "  place id " + std::to_string(c.selected_place_id),
@@ -92,7 +92,7 @@ std::vector<std::string> field_lines(const EditorCallbacks& c) {
           "  values" + values,
       "quad angle " + number(c.quad_angle) + "  scale " + number(c.quad_scale) + "  third scale " +
           number(c.third_quad_scale),
-      "second value " + std::to_string(c.second_quad_value) + "  angle " + number(c.second_quad_angle) +
+      "second value " + number(c.second_quad_value) + "  angle " + number(c.second_quad_angle) +
           "  scale " + number(c.second_quad_scale) + "  brush " + number(c.brush_size),
       "level " + std::to_string(c.level_index) + "  object " + std::to_string(c.obj_index) + "  shadow " +
           std::to_string(c.shadow_index) + "  dyn \"" + c.dyn_obj_name + "\" state " +

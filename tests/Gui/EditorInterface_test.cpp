@@ -15,6 +15,8 @@
 #include "Gui/PlaceRenderer.h"
 #include "Gui/SceneLevelFixture.h"
 #include "logic/LogCapture.h"
+#include "logic/DynamicObj.h"
+#include "logic/GameAction.h"
 #include "logic/LevelMarking.h"
 #include "logic/ObjData.h"
 #include "logic/Plane.h"
@@ -338,6 +340,167 @@ TEST_F(EditorInterfaceTest, TheBuiltInDialogBindsTheLastSlotAndChoosesLines) {
     EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 340 && r.bottom <= 768) << slot;
     if (slot > 0) EXPECT_NE(r.top * 1000 + r.left, panel.button_rect(slot - 1).top * 1000 + panel.button_rect(slot - 1).left);
   }
+}
+
+// Selecting none keeps the parent's name and the shadow's index of the place before; a place's
+// values fill the parameter area, an object missing from the object list leaves no index.
+TEST_F(EditorInterfaceTest, SelectingAPlaceFillsTheParameterArea) {
+  editor.build_callbacks();
+  add_object_data("box", 0xffff0000u, 30, 12);
+  level.data->shadows[StrDup("box_shadow")] = std::make_shared<logic::ShadowData>();
+  level.data->shadows[StrDup("box_shadow")]->name = "box_shadow";
+  logic::Place box = editor_place(7, "box", 40, "box_shadow");
+  box.obj_creation_data().parent_id = "chest";
+  box.obj_creation_data().prize_index = 3;
+  box.set_task_list_contour(false);
+  box.set_obj_everpresent(true);
+  logic::Position& d = box.obj_creation_data().positions[0];
+  d.image.values[3] = 0.5f;
+  d.image.angle = 0.25f;
+  d.shadow.values[4] = 2.f;
+  d.light.scale = 3.f;
+  d.set_light_file_name("front");
+  give_places({box, editor_place(8, "unknown", 60)});
+  editor.refresh_shadow_list();
+  EditorCallbacks& c = editor.callbacks();
+
+  editor.select_place(0, false);
+  EXPECT_EQ(c.selected_place_id, 7);
+  EXPECT_EQ(c.parent_name, "chest");
+  EXPECT_EQ(c.place_number, 3);
+  EXPECT_FALSE(c.place_flag_b);
+  EXPECT_TRUE(c.obj_everpresent);
+  EXPECT_TRUE(c.params_flag);
+  EXPECT_EQ(c.place_x, 40.f);
+  EXPECT_EQ(c.quad_values[3], 0.5f);
+  EXPECT_EQ(c.quad_angle, 0.25f);
+  EXPECT_EQ(c.second_quad_value, 2.f);
+  EXPECT_EQ(c.third_quad_scale, 3.f);
+  EXPECT_EQ(c.params_name, "front");
+  ASSERT_GE(c.obj_index, 0);
+  EXPECT_EQ(c.obj_list[static_cast<size_t>(c.obj_index)].second, "box");
+  EXPECT_EQ(c.shadow_list[static_cast<size_t>(c.shadow_index)], "box_shadow");
+
+  c.params_flag = false;
+  editor.select_place(EditorInterface::no_place, false);
+  EXPECT_EQ(c.selected_place_id, -1);
+  EXPECT_EQ(c.obj_index, -1);
+  EXPECT_TRUE(c.params_flag);
+  EXPECT_EQ(c.quad_values[3], 0.f);
+  EXPECT_EQ(c.parent_name, "chest") << "kept from the place before";
+  EXPECT_EQ(c.shadow_list[static_cast<size_t>(c.shadow_index)], "box_shadow") << "kept";
+
+  editor.select_place(1, false);
+  EXPECT_EQ(c.obj_index, -1) << "no object data of that name";
+  EXPECT_EQ(c.shadow_index, -1);
+  c.selected_place_id = 7;
+  c.editor_select_place_by_id();
+  EXPECT_EQ(editor.selected_index(), 0u);
+  c.selected_place_id = 99;
+  c.editor_select_place_by_id();
+  EXPECT_EQ(editor.selected_place(), nullptr);
+}
+
+// The object and shadow lists' choices reach the selected place; "<empty>" takes them away (and,
+// with no picture for no object, leaves the quad as it was); a choice outside a list does nothing.
+TEST_F(EditorInterfaceTest, ChoicesOfTheListsGiveThePlaceItsObjectAndShadow) {
+  EditorCallbacks& c = *editor.build_callbacks();
+  c.editor_apply_params = [] {};
+  add_object_data("box", 0xffff0000u, 30, 12);
+  level.data->shadows[StrDup("box_shadow")] = std::make_shared<logic::ShadowData>();
+  level.data->shadows[StrDup("box_shadow")]->name = "box_shadow";
+  give_places({editor_place(1, "", 10)});
+  editor.refresh_shadow_list();
+  editor.select_place(0);
+  const auto place = [this] { return editor.place_list()[0]; };
+  const auto index_of = [&c](const std::string& name) {
+    for (size_t i = 0; i < c.obj_list.size(); ++i)
+      if (c.obj_list[i].second == name) return static_cast<int32_t>(i);
+    return -1;
+  };
+
+  c.obj_index = index_of("box");
+  c.editor_set_place_obj();
+  EXPECT_EQ(place().obj_name().str(), "box");
+  const logic::ObjDrawingParams boxed = place().obj_creation_data().positions[0].image;
+  EXPECT_EQ(boxed.size, (logic::Vector2F{30, 12})) << "the quad takes the picture's size";
+  EXPECT_EQ(c.place_list.front().second, "box");
+  c.obj_index = index_of("<empty>");
+  c.editor_set_place_obj();
+  EXPECT_EQ(place().obj_name().str(), "");
+  EXPECT_EQ(place().obj_creation_data().positions[0].image, boxed);
+
+  c.shadow_index = 1;
+  c.editor_set_place_shadow();
+  EXPECT_EQ(place().obj_creation_data().shadow_id.str(), "box_shadow");
+  c.shadow_index = 0;
+  c.editor_set_place_shadow();
+  EXPECT_EQ(place().obj_creation_data().shadow_id.str(), "");
+
+  c.shadow_index = 1;
+  c.editor_set_place_shadow();
+  for (const int32_t outside : {2, 1000}) {
+    logic::test::LogCapture log;
+    c.obj_index = static_cast<int32_t>(c.obj_list.size()) + outside;
+    c.shadow_index = static_cast<int32_t>(c.shadow_list.size()) + outside;
+    c.editor_set_place_obj();
+    c.editor_set_place_shadow();
+    EXPECT_TRUE(log.has("EXPECT: obj_index < obj_list.size()"));
+    EXPECT_TRUE(log.has("EXPECT: shadow_index < shadow_list.size()"));
+    EXPECT_EQ(place().obj_name().str(), "");
+    EXPECT_EQ(place().obj_creation_data().shadow_id.str(), "box_shadow");
+  }
+}
+
+TEST_F(EditorInterfaceTest, TheLookUpSlotsFindRecordsByName) {
+  EditorCallbacks& c = *editor.build_callbacks();
+  add_object_data("box", 0xffff0000u, 30, 12);
+  logic::test::LogCapture log;
+  EXPECT_EQ(c.editor_obj_data("box"), level.data->objs[StrDup("box")]);
+  EXPECT_EQ(c.editor_obj_data("none"), nullptr);
+  EXPECT_EQ(c.editor_presentation("box"), level.data->presentations[StrDup("box")]);
+  EXPECT_EQ(c.editor_presentation("none"), nullptr);
+  EXPECT_EQ(c.editor_light_source("none"), nullptr);
+  EXPECT_EQ(log.text(), "") << "a missing name is no fault";
+  EXPECT_EQ(c.editor_intern("box"), StrDup("box"));
+  const std::shared_ptr<logic::ObjData> box = c.editor_obj_data("box");
+  box->states.resize(3);
+  c.editor_add_state(box);
+  ASSERT_EQ(box->states.size(), 4u);
+  EXPECT_EQ(box->states.back().presentation_name, StrDup());
+  EXPECT_TRUE(box->states.back().reactions.empty());
+}
+
+// A dynamic object's state follows the place it stands on: an unchanged place posts nothing, a
+// place moved by a pixel posts action 63 at the next frame and the state takes its position.
+TEST_F(EditorInterfaceTest, DynamicObjectsFollowTheirPlacesAndTheLevelHearsOfIt) {
+  add_object_data("box", 0xffff0000u, 30, 12);
+  auto chest = std::make_shared<logic::DynamicObj>("chest", 2);
+  chest->set_game(&level.game);
+  level.game.add_obj(chest);
+  logic::Place box = editor_place(5, "box", 40);
+  std::vector<logic::DynObjState> states = chest->states();
+  states[1].place_id = 5;
+  states[1].presentation = StrDup("box");
+  states[1].drawing_params = box.obj_creation_data().positions[0];
+  chest->set_states(states);
+  give_places({box});
+  int posted = 0;
+  level.sender.subscribe(logic::game_action_editor_update, [&posted](logic::GameAction&) { ++posted; });
+  editor.on_update(0.01f);
+  EXPECT_EQ(posted, 0);
+  editor.places().places[0].obj_creation_data().positions[0].pos.x += 1;
+  editor.on_update(0.01f);
+  EXPECT_EQ(posted, 1);
+  EXPECT_EQ(chest->states()[1].drawing_params.pos.x, 41.f);
+  editor.on_update(0.01f);
+  EXPECT_EQ(posted, 1);
+  // A state on a place the editor does not have is reported and left.
+  editor.places().places[0] = editor_place(6, "box", 50);
+  logic::test::LogCapture log;
+  editor.on_update(0.01f);
+  EXPECT_TRUE(log.has("EXPECT: m_places.places().empty() || place"));
+  EXPECT_EQ(chest->states()[1].drawing_params.pos.x, 41.f);
 }
 
 }  // namespace
