@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <limits>
 
 #include "Core/Campaign.h"
 #include "Core/ImagesCache.h"
@@ -13,6 +14,8 @@
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjPictures.h"
+#include "Gui/ObjRenderer.h"
+#include "Gui/ObjShape.h"
 #include "Gui/PlaceRenderer.h"
 #include "Gui/PresentationDrawer.h"
 #include "Gui/ScreenSystem.h"
@@ -265,8 +268,8 @@ EditorCallbacks* EditorInterface::build_callbacks() {
   c.editor_set_params_name = later("editor_set_params_name");
   c.editor_open_level = [this] { open_selected_level(); };
   c.editor_set_quad_colour_flag = later("editor_set_quad_colour_flag");
-  c.editor_raise_place = later("editor_raise_place");
-  c.editor_lower_place = later("editor_lower_place");
+  c.editor_raise_place = [this] { raise_place(); };
+  c.editor_lower_place = [this] { lower_place(); };
   c.editor_delete_place = later("editor_delete_place");
   c.editor_save_level = later("editor_save_level");
   c.editor_save_obj_data = later("editor_save_obj_data");
@@ -280,8 +283,8 @@ EditorCallbacks* EditorInterface::build_callbacks() {
   c.editor_set_mode_3 = [this] { select_edit_mode(mode_mask_from_image); };
   c.editor_set_mode_4 = [this] { select_edit_mode(mode_move); };
   c.editor_set_parent = later("editor_set_parent");
-  c.editor_raise_dyn_state = later("editor_raise_dyn_state");
-  c.editor_lower_dyn_state = later("editor_lower_dyn_state");
+  c.editor_raise_dyn_state = [this] { raise_dyn_state(); };
+  c.editor_lower_dyn_state = [this] { lower_dyn_state(); };
   c.editor_add_objects_from_images = [this](const std::vector<std::string>&) {
     not_built_yet("editor_add_objects_from_images");
   };
@@ -634,6 +637,234 @@ void EditorInterface::open_selected_level() {
   if (game().edit_mode() != edit_mode) game().set_edit_mode(edit_mode);
   reload_places();
 }
+
+// --- Picking and drawing order ---
+
+namespace {
+
+constexpr float kMinPickRadius = 6.0f;
+constexpr int32_t kNoLevelAbove = 2000000000;
+constexpr int32_t kNoLevelBelow = -2000000000;
+
+bool overlap(const math::Rect2<float>& a, const math::Rect2<float>& b) {
+  return a.right > b.left && b.right > a.left && a.bottom > b.top && b.bottom > a.top;
+}
+
+float place_radius() { return gleam::app_config().get<float>("editor/@place_radius", 3.0f); }
+
+}  // namespace
+
+size_t EditorInterface::find_place_at() {
+  const logic::Vector2F cursor = m_desktop->cursor_pos_f();
+  const std::vector<logic::LevelWindow>& windows = game().windows();
+  const auto window = std::find_if(windows.begin(), windows.end(),
+                                   [&cursor](const logic::LevelWindow& w) { return w.contains(cursor); });
+  if (window != windows.begin() || window == windows.end()) return no_place;
+  const logic::Planes& planes = game().planes();
+  if (m_plane_index >= planes.size() || !planes[m_plane_index]) return no_place;
+  const logic::Vector2F p = planes[m_plane_index]->pos_from_draw(cursor - windows.front().pos);
+  const auto distance2 = [&p](const logic::Position& d) {
+    return (d.pos.x - p.x) * (d.pos.x - p.x) + (d.pos.y - p.y) * (d.pos.y - p.y);
+  };
+  const auto on_plane = [this](const logic::Position& d) { return d.plane_index == static_cast<int32_t>(m_plane_index); };
+  const float r = place_radius();
+  if (logic::Place* place = selected()) {
+    const logic::Position& d = place->position_with_parent_check(game());
+    if (on_plane(d) && distance2(d) <= r * r) return m_sel_place;
+  }
+  const float reach = std::max(r, kMinPickRadius);
+  float best = std::numeric_limits<float>::infinity();
+  size_t found = no_place;
+  for (size_t i = 0; i < m_places.places.size(); ++i) {
+    const logic::Position& d = m_places.places[i].position_with_parent_check(game());
+    if (!on_plane(d)) continue;
+    const float d2 = distance2(d);
+    if (d2 <= reach * reach && d2 < best) {
+      best = d2;
+      found = i;
+    }
+  }
+  return found;
+}
+
+size_t EditorInterface::selected_place_by_image() {
+  const logic::Vector2F cursor = m_desktop->cursor_pos_f();
+  const std::vector<logic::LevelWindow>& windows = game().windows();
+  if (windows.empty() || !windows.front().contains(cursor)) return no_place;
+  size_t found = no_place;
+  int32_t found_level = 0;
+  for (size_t i = 0; i < m_places.places.size(); ++i) {
+    logic::Place& place = m_places.places[i];
+    const int32_t level = place.position(game()).level;
+    if (found != no_place && level <= found_level) continue;
+    if (place.position_with_parent_check(game()).plane_index != static_cast<int32_t>(m_plane_index)) continue;
+    // A place without a live renderer cannot be hit; picking goes on with the others rather than
+    // ending the program.
+    const auto entry = m_renderers.find(&place);
+    if (entry == m_renderers.end()) {
+      expect_failed("Could not find renderer for place");
+      continue;
+    }
+    const std::shared_ptr<PlaceRenderer> renderer = entry->second.lock();
+    if (!renderer) {
+      expect_failed("PlaceRenderer expired");
+      continue;
+    }
+    const ObjShape shape(&renderer->drawer());
+    if (shape.is_ready() && shape.is_point_visible(cursor)) {
+      found = i;
+      found_level = level;
+    }
+  }
+  return found;
+}
+
+ObjDrawer* EditorInterface::place_drawer(const logic::Place& place) const {
+  const std::shared_ptr<PlaceRenderer> renderer = place_renderer(place);
+  if (!renderer) {
+    expect_failed("renderer");
+    return nullptr;
+  }
+  return &renderer->drawer();
+}
+
+ObjDrawer* EditorInterface::dyn_obj_drawer(const logic::DynamicObj* obj) const {
+  if (obj == nullptr) {
+    expect_failed("dyn_obj");
+    return nullptr;
+  }
+  const std::shared_ptr<ObjRenderer> renderer = m_desktop->renderer_of(*obj);
+  if (!renderer) {
+    expect_failed("renderer");
+    return nullptr;
+  }
+  return &renderer->drawer();
+}
+
+math::Rect2<float> EditorInterface::drawer_rect(ObjDrawer* drawer) {
+  if (drawer == nullptr) {
+    expect_failed("drawer");
+    return {};
+  }
+  const ObjShape shape(drawer);
+  if (!shape.is_ready()) {
+    expect_failed("drawer->shape_is_inited()");
+    return {};
+  }
+  return shape.box();
+}
+
+math::Rect2<float> EditorInterface::place_rect(const logic::Place& place) const {
+  if (!game().marking().place_in_dyn_obj(place.id())) return drawer_rect(place_drawer(place));
+  const std::string id = game().marking().dyn_obj_state_of_place(place.id()).first;
+  const std::shared_ptr<logic::DynamicObj> obj = game().find_dyn_obj(id);
+  if (!obj) {
+    expect_failed("dyn_obj");
+    return {};
+  }
+  const std::vector<logic::DynObjState>& states = obj->states();
+  if (obj->dyn_state_index() >= states.size() || states[obj->dyn_state_index()].place_id != place.id()) {
+    expect_failed("Для операции необходимо чтобы динобж переключился в подходящее состояние");
+    return {};
+  }
+  return drawer_rect(dyn_obj_drawer(obj.get()));
+}
+
+void EditorInterface::for_each_position_on_plane(const PositionVisitor& f, uint32_t plane) {
+  const auto on_plane = [plane](const logic::Position& d) { return d.plane_index == static_cast<int32_t>(plane); };
+  for (logic::DynObjInfo& info : game().marking().dyn_objs()) {
+    for (logic::DynObjState& state : info.states)
+      if (on_plane(state.drawing_params)) f(state.drawing_params);
+  }
+  for (logic::Place& place : m_places.places) {
+    for (logic::Position& d : place.obj_creation_data().positions)
+      if (on_plane(d)) f(d);
+  }
+}
+
+void EditorInterface::for_each_overlapping_position(const math::Rect2<float>& rect, const PositionVisitor& f) {
+  const auto on_plane = [this](const logic::Position& d) { return d.plane_index == static_cast<int32_t>(m_plane_index); };
+  for (logic::DynObjInfo& info : game().marking().dyn_objs()) {
+    const std::shared_ptr<logic::DynamicObj> obj = game().find_dyn_obj(info.id);
+    if (!overlap(drawer_rect(dyn_obj_drawer(obj.get())), rect)) continue;
+    for (logic::DynObjState& state : info.states)
+      if (on_plane(state.drawing_params)) f(state.drawing_params);
+  }
+  for (logic::Place& place : m_places.places) {
+    if (place.obj_name().empty() || game().marking().place_in_dyn_obj(place.id())) continue;
+    if (!overlap(drawer_rect(place_drawer(place)), rect)) continue;
+    for (logic::Position& d : place.obj_creation_data().positions)
+      if (on_plane(d)) f(d);
+  }
+}
+
+void EditorInterface::move_drawing_level(logic::Position& record, const math::Rect2<float>& rect, bool up) {
+  const int32_t level = record.level;
+  int32_t next = up ? kNoLevelAbove : kNoLevelBelow;
+  for_each_overlapping_position(rect, [&next, level, up](logic::Position& d) {
+    if (up && d.level > level) next = std::min(next, d.level);
+    if (!up && d.level < level) next = std::max(next, d.level);
+  });
+  if (next != (up ? kNoLevelAbove : kNoLevelBelow)) {
+    // Everything above the new level moves up one to make room.
+    const int32_t from = up ? next : next - 1;
+    for_each_position_on_plane([from](logic::Position& d) { if (d.level > from) ++d.level; }, m_plane_index);
+    record.level = up ? next + 1 : next;
+  }
+  m_desktop->post_game_action(logic::game_action_reapply_dyn_objs);
+}
+
+void EditorInterface::raise_drawing_level(logic::Position& record, const math::Rect2<float>& rect) {
+  move_drawing_level(record, rect, true);
+}
+
+void EditorInterface::lower_drawing_level(logic::Position& record, const math::Rect2<float>& rect) {
+  move_drawing_level(record, rect, false);
+}
+
+int32_t EditorInterface::max_drawing_level() {
+  int32_t highest = 0;
+  for_each_position_on_plane([&highest](logic::Position& d) { highest = std::max(highest, d.level); }, m_plane_index);
+  return highest;
+}
+
+void EditorInterface::move_place(bool up) {
+  logic::Place* place = selected();
+  if (place == nullptr || place->obj_name().empty()) return;
+  m_places.save_state();
+  place = selected();
+  logic::Position* record = current_position(*place, game());
+  if (record == nullptr) return;
+  move_drawing_level(*record, place_rect(*place), up);
+}
+
+void EditorInterface::raise_place() { move_place(true); }
+void EditorInterface::lower_place() { move_place(false); }
+
+void EditorInterface::move_dyn_state(bool up) {
+  const std::string& name = m_callbacks.dyn_obj_name;
+  if (name.empty()) return;
+  m_places.save_state();
+  logic::DynObjInfos& infos = game().marking().dyn_objs();
+  const auto info = std::find_if(infos.begin(), infos.end(),
+                                 [&name](const logic::DynObjInfo& i) { return i.name.str() == name; });
+  if (info == infos.end()) {
+    expect_failed("info");
+    expect_failed("state != 0");
+    return;
+  }
+  const int32_t index = m_callbacks.dyn_state_index;
+  if (index < 0 || static_cast<size_t>(index) >= info->states.size()) return;
+  logic::DynObjState& state = info->states[static_cast<size_t>(index)];
+  logic::Place* place = find_place_by_id(state.place_id);
+  logic::Position* record = place ? current_position(*place, game()) : &state.drawing_params;
+  if (record == nullptr) return;
+  const std::shared_ptr<logic::DynamicObj> obj = game().find_dyn_obj(info->id);
+  move_drawing_level(*record, drawer_rect(dyn_obj_drawer(obj.get())), up);
+}
+
+void EditorInterface::raise_dyn_state() { move_dyn_state(true); }
+void EditorInterface::lower_dyn_state() { move_dyn_state(false); }
 
 // --- Lists ---
 

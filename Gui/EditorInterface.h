@@ -7,6 +7,7 @@
 // presses to the operations below.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,18 +19,21 @@
 #include "Gui/PlaceEditorView.h"
 #include "logic/PlacesWithUndo.h"
 #include "src/varok/gleam/Control.h"
+#include "src/varok/math/Rect.h"
 
 namespace varok::game::core {
 class CampaignBase;
 }
 
 namespace varok::game::logic {
+class DynamicObj;
 struct ObjDrawingParams;
 }
 
 namespace varok::game::gui {
 
 class GameDesktop;
+class ObjDrawer;
 class PlaceRenderer;
 class MoveablePoint;
 
@@ -147,6 +151,33 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   // level shown before is started again.
   void open_selected_level();
 
+  // --- Picking and drawing order ---
+  // The place nearest the cursor on the plane being edited, within the pick radius
+  // (editor/@place_radius, at least 6 for places other than the selected one); no_place when none
+  // or when the cursor is in another window than the scene's.
+  size_t find_place_at();
+  // The place of the plane whose drawn picture is under the cursor, the highest drawing level
+  // winning; a place without a live renderer is reported and passed over.
+  size_t selected_place_by_image();
+  ObjDrawer* place_drawer(const logic::Place& place) const;
+  ObjDrawer* dyn_obj_drawer(const logic::DynamicObj* obj) const;
+  // The drawer's shape on the screen; the empty rectangle, reported, without a built shape.
+  static math::Rect2<float> drawer_rect(ObjDrawer* drawer);
+  math::Rect2<float> place_rect(const logic::Place& place) const;
+  using PositionVisitor = std::function<void(logic::Position&)>;
+  void for_each_position_on_plane(const PositionVisitor& f, uint32_t plane);
+  void for_each_overlapping_position(const math::Rect2<float>& rect, const PositionVisitor& f);
+  // One step up or down among the records overlapping the rectangle; the level hears of it
+  // (action 46) either way.
+  void raise_drawing_level(logic::Position& record, const math::Rect2<float>& rect);
+  void lower_drawing_level(logic::Position& record, const math::Rect2<float>& rect);
+  int32_t max_drawing_level();
+  // Slots 25, 26, 43 and 44.
+  void raise_place();
+  void lower_place();
+  void raise_dyn_state();
+  void lower_dyn_state();
+
   // --- The dialog's lists ---
   void list_dialogs();
   void refresh_obj_list();
@@ -174,6 +205,9 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   void follow_drags();
   void dyn_objs_follow_places();
   void refresh_changed_lists();
+  void move_drawing_level(logic::Position& record, const math::Rect2<float>& rect, bool up);
+  void move_place(bool up);
+  void move_dyn_state(bool up);
 
   std::unique_ptr<EditorRevisions> m_revisions;
   GameDesktop* m_desktop;

@@ -86,6 +86,7 @@ void PlaceRenderer::reset_place() {
 }
 
 const ObjDrawer& PlaceRenderer::drawer() const { return m->drawer; }
+ObjDrawer& PlaceRenderer::drawer() { return m->drawer; }
 
 void PlaceRenderer::update(float dt) {
   if (!m->place) return;

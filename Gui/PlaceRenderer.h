@@ -45,6 +45,7 @@ class PlaceRenderer : public BasicGameRenderer {
   void reset_place();
   // What the editor measures its drags against.
   const ObjDrawer& drawer() const;
+  ObjDrawer& drawer();
 
  private:
   struct Impl;

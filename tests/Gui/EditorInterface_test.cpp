@@ -503,5 +503,152 @@ TEST_F(EditorInterfaceTest, DynamicObjectsFollowTheirPlacesAndTheLevelHearsOfIt)
   EXPECT_EQ(chest->states()[1].drawing_params.pos.x, 41.f);
 }
 
+// Picking by distance: the nearest place on the plane within 6 (the first in list order on ties),
+// the selected one first within its own radius of 3; nothing from another window.
+TEST_F(EditorInterfaceTest, APressPicksTheNearestPlaceOfThePlane) {
+  struct Case {
+    const char* what;
+    std::vector<float> xs;  // places at (x, 100) on plane 0
+    size_t selected;
+    float cursor_x;
+    size_t picked;
+  };
+  const size_t none = EditorInterface::no_place;
+  const Case cases[] = {
+      {"ties go to the first", {100, 110}, none, 105, 0},
+      {"the nearest", {100, 108}, none, 105, 1},
+      {"too far", {100}, none, 107, none},
+      {"the selected within its radius", {100, 103}, 0, 102.5f, 0},
+      {"the selected at 4 is not preferred", {100, 103}, 0, 104, 1},
+      {"but the scan still finds it", {100}, 0, 104, 0},
+  };
+  for (const Case& c : cases) {
+    EditorInterface fresh(host);
+    std::vector<logic::Place> places;
+    for (size_t i = 0; i < c.xs.size(); ++i) places.push_back(editor_place(static_cast<int32_t>(i), "", c.xs[i]));
+    fresh.places().assign_places(places);
+    fresh.set_selected_index(c.selected);
+    host.set_cursor_pos({static_cast<int>(c.cursor_x), 100});
+    if (c.cursor_x != static_cast<float>(static_cast<int>(c.cursor_x))) {
+      // Half pixels: the pointer is whole, so the place moves instead.
+      fresh.places().places[0].obj_creation_data().positions[0].pos.x += static_cast<float>(static_cast<int>(c.cursor_x)) - c.cursor_x;
+    }
+    EXPECT_EQ(fresh.find_place_at(), c.picked) << c.what;
+  }
+  // A point of a second window, beside the scene's, picks nothing.
+  level.game.windows().push_back(logic::LevelWindow{{2000, 0}, {200, 200}});
+  give_places({editor_place(1, "", 2050)});
+  host.set_cursor_pos({2050, 100});
+  EXPECT_EQ(editor.find_place_at(), EditorInterface::no_place);
+  EXPECT_EQ(editor.selected_place_by_image(), EditorInterface::no_place);
+}
+
+class EditorDrawingOrderTest : public EditorInterfaceTest {
+ protected:
+  EditorDrawingOrderTest() {
+    add_object_data("box", 0xffff0000u, 30, 12);
+    // Edit mode builds the level's objects anew, which a level made in code has none of.
+    level.game.set_edit_mode(1);
+    level.game.windows() = {logic::LevelWindow{{0, 0}, {1024, 768}}};
+  }
+  ~EditorDrawingOrderTest() override { editor.drop_place_renderers(); }
+  // Places of the box, all at one point, at the levels given; their renderers drawn once so that
+  // their shapes are built.
+  void make_places(const std::vector<int32_t>& levels) {
+    editor.drop_place_renderers();
+    std::vector<logic::Place> places;
+    for (size_t i = 0; i < levels.size(); ++i) {
+      places.push_back(editor_place(static_cast<int32_t>(i), "box", 50));
+      places.back().obj_creation_data().positions[0].level = levels[i];
+    }
+    give_places(places);
+    editor.build_place_renderers();
+    frame(0.01f);
+  }
+  std::vector<int32_t> levels() const {
+    std::vector<int32_t> out;
+    for (const logic::Place& p : editor.place_list()) out.push_back(p.obj_creation_data().positions[0].level);
+    return out;
+  }
+};
+
+TEST_F(EditorDrawingOrderTest, RaisingAndLoweringStepOverTheNextOverlappingLevel) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> levels;
+    size_t moved;
+    bool up;
+    std::vector<int32_t> after;
+  };
+  const Case cases[] = {
+      {"raise 3 among 1, 3, 4, 6", {1, 3, 4, 6}, 1, true, {1, 5, 4, 7}},
+      {"lower 3 among 1, 2, 6", {1, 3, 2, 6}, 1, false, {1, 2, 3, 7}},
+      {"raise the topmost", {1, 6}, 1, true, {1, 6}},
+      {"lower the lowest", {1, 6}, 0, false, {1, 6}},
+  };
+  for (const Case& c : cases) {
+    make_places(c.levels);
+    int posted = 0;
+    const auto subscription =
+        level.sender.subscribe(logic::game_action_reapply_dyn_objs, [&posted](logic::GameAction&) { ++posted; });
+    logic::Position& record = editor.places().places[c.moved].obj_creation_data().positions[0];
+    const math::Rect2<float> all{0, 0, 200, 200};
+    if (c.up) {
+      editor.raise_drawing_level(record, all);
+    } else {
+      editor.lower_drawing_level(record, all);
+    }
+    level.sender.unsubscribe(subscription);
+    EXPECT_EQ(levels(), c.after) << c.what;
+    EXPECT_EQ(posted, 1) << c.what << ": action 46 in any case";
+    editor.drop_place_renderers();
+  }
+  make_places({1, 3, 8});
+  EXPECT_EQ(editor.max_drawing_level(), 8);
+  make_places({-4});
+  EXPECT_EQ(editor.max_drawing_level(), 0);
+}
+
+// The raise slot moves the selected place among those its picture overlaps; places whose pictures
+// lie apart do not count.
+TEST_F(EditorDrawingOrderTest, TheRaiseSlotMovesTheSelectedPlaceAmongItsOverlappers) {
+  EditorCallbacks& c = *editor.build_callbacks();
+  make_places({1, 2, 3});
+  editor.places().places[2].obj_creation_data().positions[0].pos.x = 150;  // apart
+  frame(0.01f);
+  editor.set_selected_index(0);
+  c.editor_raise_place();
+  EXPECT_EQ(levels(), (std::vector<int32_t>{3, 2, 4}));
+  c.editor_lower_place();
+  EXPECT_EQ(levels(), (std::vector<int32_t>{2, 3, 5}));
+  editor.set_selected_index(EditorInterface::no_place);
+  c.editor_raise_place();
+  EXPECT_EQ(levels(), (std::vector<int32_t>{2, 3, 5})) << "nothing selected";
+}
+
+// Picking by picture: the hit place of the highest drawing level, the first in list order among
+// equals.
+TEST_F(EditorDrawingOrderTest, APressOnPicturesPicksTheTopmost) {
+  struct Case {
+    std::vector<int32_t> levels;
+    size_t picked;
+  };
+  for (const Case& c : {Case{{5, 5}, 0}, Case{{5, 7}, 1}, Case{{7, 5}, 0}}) {
+    make_places(c.levels);
+    host.set_cursor_pos({50, 104});
+    EXPECT_EQ(editor.selected_place_by_image(), c.picked) << c.levels[0] << " " << c.levels[1];
+    host.set_cursor_pos({190, 190});
+    EXPECT_EQ(editor.selected_place_by_image(), EditorInterface::no_place);
+    editor.drop_place_renderers();
+  }
+  // Places whose renderers went are reported and passed over, not thrown out of the press.
+  make_places({5, 7});
+  host.scene().remove_if([](const BasicGameRenderer& r) { return dynamic_cast<const PlaceRenderer*>(&r) != nullptr; });
+  host.set_cursor_pos({50, 104});
+  logic::test::LogCapture log;
+  EXPECT_EQ(editor.selected_place_by_image(), EditorInterface::no_place);
+  EXPECT_EQ(log.count("EXPECT: PlaceRenderer expired"), 2);
+}
+
 }  // namespace
 }  // namespace varok::game::gui
