@@ -27,9 +27,12 @@
 #include "logic/LevelMarking.h"
 #include "logic/ObjData.h"
 #include "logic/ObjsDataManager.h"
+#include "logic/ObjsMap.h"
 #include "src/varok/Error.h"
 #include "src/varok/Folder.h"
 #include "src/varok/Log.h"
+#include "framework/widgets/WidgetManager.h"
+#include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/utils.h"
 
@@ -39,6 +42,10 @@ namespace {
 
 constexpr const char* kEditorSkinPath = "menu/editor-interface";
 constexpr const char* kEmpty = "<empty>";
+
+constexpr float kMinPickRadius = 6.0f;
+
+float place_radius() { return gleam::app_config().get<float>("editor/@place_radius", 3.0f); }
 
 LogCategory& editor_log() {
   static LogCategory category("Game.Editor", log_information_bit);
@@ -155,6 +162,15 @@ logic::Game& EditorInterface::game() const { return m_desktop->game(); }
 
 void EditorInterface::on_update(float seconds) {
   gleam::Control::on_update(seconds);
+  if (m_handle) {
+    m_handle->drag_to(m_desktop->cursor_pos_f());
+    if (const logic::Place* place = selected()) {
+      const logic::Position& d = place->position(game());
+      m_callbacks.place_x = d.pos.x;
+      m_callbacks.place_y = d.pos.y;
+    }
+    notify_dialog(m_callbacks);
+  }
   follow_drags();
   dyn_objs_follow_places();
   refresh_changed_lists();
@@ -395,7 +411,6 @@ void EditorInterface::copy_selected_place() {
   quad_clipboard() = std::make_unique<logic::ObjDrawingParams>(place->position(game()).image);
 }
 
-void EditorInterface::on_select_press() { not_built_yet("on_select_press"); }
 void EditorInterface::delete_selected_place() { not_built_yet("delete_selected_place"); }
 void EditorInterface::paste_place() { not_built_yet("paste_place"); }
 void EditorInterface::undo() { not_built_yet("undo"); }
@@ -638,19 +653,119 @@ void EditorInterface::open_selected_level() {
   reload_places();
 }
 
+// --- The mouse ---
+
+void EditorInterface::on_select_press() {
+  m_handle_dragging = true;
+  if (game().edit_mode() != 1 || selected() == nullptr) return;
+  m_places.save_state();
+  logic::Place& place = *selected();
+  const logic::Vector2F mouse = m_desktop->cursor_pos_f();
+  const logic::Position& d = place.position(game());
+  const logic::Vector2F s = obj_plane_position(game(), d);
+  const auto near = [&mouse](const logic::Vector2F& p) {
+    const logic::Vector2F v = p - mouse;
+    return v.x * v.x + v.y * v.y < 25.0f;
+  };
+  if (m_edit_mode == mode_texture) {
+    // The quad's corners lie about the position's point already: its picture needs no offset.
+    for (uint32_t k = 0; k < 4; ++k) {
+      uint32_t hit = 8;
+      if (near(s + quad_handle_point(d.image, k))) {
+        hit = k;
+      } else if (near(s + quad_handle_point(d.image, k + 4))) {
+        hit = k + 4;
+      }
+      if (hit < 8) {
+        m_handle = std::make_shared<MoveablePoint_TextureCorner>(game(), place, hit, mouse);
+        break;
+      }
+    }
+  }
+  if (m_handle || (m_edit_mode != mode_places && m_edit_mode != mode_texture && m_edit_mode != mode_move)) return;
+  const logic::Vector2F v = s - mouse;
+  const float r = std::max(place_radius(), kMinPickRadius);
+  if (m_edit_mode != mode_move && v.x * v.x + v.y * v.y > r * r) return;
+  m_handle = std::make_shared<MoveablePoint_Place>(game(), place, mouse);
+}
+
+void EditorInterface::pick_or_add_place() {
+  const logic::Vector2F mouse = m_desktop->cursor_pos_f();
+  const std::vector<logic::LevelWindow>& windows = game().windows();
+  const auto window = std::find_if(windows.begin(), windows.end(),
+                                   [&mouse](const logic::LevelWindow& w) { return w.contains(mouse); });
+  const bool in_scene = window == windows.begin() && window != windows.end();
+  switch (m_edit_mode) {
+    case mode_move:
+      if (in_scene) {
+        size_t found = find_place_at();
+        if (found == no_place) found = selected_place_by_image();
+        if (found != no_place) select_place(found);
+      }
+      break;
+    case mode_places:
+      if (in_scene) {
+        const size_t found = find_place_at();
+        if (found != no_place) {
+          select_place(found);
+        } else if (m_plane_index < game().planes().size() && game().planes()[m_plane_index]) {
+          add_place_at(game().planes()[m_plane_index]->pos_from_draw(mouse - windows.front().pos));
+        }
+      }
+      break;
+    case mode_mask_from_image:
+      not_built_yet("a mask from a picture");
+      break;
+    default:
+      break;
+  }
+  if (const gleam::AppAccess* app = gleam::find_app_access()) {
+    if (Gleam::WidgetManager* widgets = app->widget_manager()) widgets->SetFocus(nullptr);
+  }
+}
+
+void EditorInterface::add_place_at(const logic::Vector2F& point) {
+  m_places.save_state();
+  std::shared_ptr<logic::DynamicObj> parent;
+  for (const logic::ObjsMap::Weak& weak : game().objs_map().find(game(), m_desktop->cursor_pos_f())) {
+    if (auto obj = std::dynamic_pointer_cast<logic::DynamicObj>(weak.lock())) {
+      parent = obj;
+      break;
+    }
+  }
+  const logic::Position d(0, static_cast<int32_t>(m_plane_index), point, max_drawing_level() + 1, true);
+  const int32_t id = game().marking().next_id();
+  const size_t index = add_place(parent ? logic::Place(id, *parent, d) : logic::Place(id, d));
+  select_place(index);
+}
+
+size_t EditorInterface::add_place(const logic::Place& place) {
+  // Adding may move every place: the renderers let go of the old ones and are made afresh.
+  const bool moves = m_places.places.size() == m_places.places.capacity();
+  if (moves) drop_place_renderers();
+  m_places.places.push_back(place);
+  refresh_place_list();
+  if (moves) {
+    build_place_renderers();
+  } else {
+    logic::Place& added = m_places.places.back();
+    auto renderer = std::make_shared<PlaceRenderer>(m_desktop, &added, this);
+    m_desktop->add_renderer(renderer);
+    m_renderers[&added] = renderer;
+  }
+  return m_places.places.size() - 1;
+}
+
 // --- Picking and drawing order ---
 
 namespace {
 
-constexpr float kMinPickRadius = 6.0f;
 constexpr int32_t kNoLevelAbove = 2000000000;
 constexpr int32_t kNoLevelBelow = -2000000000;
 
 bool overlap(const math::Rect2<float>& a, const math::Rect2<float>& b) {
   return a.right > b.left && b.right > a.left && a.bottom > b.top && b.bottom > a.top;
 }
-
-float place_radius() { return gleam::app_config().get<float>("editor/@place_radius", 3.0f); }
 
 }  // namespace
 

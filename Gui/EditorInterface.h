@@ -100,9 +100,22 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   void start_right_drag();
   void copy_selected_place();
   void clear_places_view();
-  // Stand-ins of the mouse editing, undo, paste, delete and flag reset that come later: each says
-  // in the log that it is not built yet.
+  // --- The mouse ---
+  // A primary press in edit mode grabs a handle of the selected place: a corner or edge middle
+  // of its picture quad (texture mode), else the place itself within the pick radius (anywhere in
+  // move mode). Every such press first takes an undo snapshot.
   void on_select_press();
+  // A primary press on the scene, by edit mode: picks a place, adds one (places mode), or makes
+  // the selected place's mask from the picked place's picture.
+  void pick_or_add_place();
+  // A new place at the plane point on the plane being edited, over the dynamic object under the
+  // mouse when there is one (its parent then, with a position per state); selected.
+  void add_place_at(const logic::Vector2F& point);
+  // The place joins the places with its renderer; its index.
+  size_t add_place(const logic::Place& place);
+
+  // Stand-ins of undo, paste, delete and flag reset that come later: each says in the log that
+  // it is not built yet.
   void delete_selected_place();
   void paste_place();
   void undo();

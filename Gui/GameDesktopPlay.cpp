@@ -199,6 +199,9 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
     if (select && game().edit_mode() == 0) on_select_press();
     if (EditorInterface* editor = this->editor()) {
       if (select) {
+        // A press on the editor's own panel is not a press on the scene.
+        if (game().edit_mode() != 0 && !(editor->is_visible() && editor->contains_point(cursor_pos())))
+          editor->pick_or_add_place();
         editor->on_select_press();
       } else {
         editor->start_right_drag();

@@ -74,7 +74,8 @@ TEST_F(EditorInterfaceTest, BuildingTheCallbacksBindsEverySlotButTheDialogs) {
   // The mode slots: the same mode keeps the drag handle, another drops it.
   c.editor_set_mode_2();
   EXPECT_EQ(editor.edit_mode(), EditorInterface::mode_mask_paint);
-  editor.set_handle(std::make_shared<MoveablePoint>());
+  give_places({editor_place(1, "", 10)});
+  editor.set_handle(std::make_shared<MoveablePoint_Place>(level.game, editor.places().places[0], logic::Vector2F{}));
   c.editor_set_mode_2();
   EXPECT_NE(editor.handle(), nullptr);
   c.editor_set_mode_4();
@@ -648,6 +649,138 @@ TEST_F(EditorDrawingOrderTest, APressOnPicturesPicksTheTopmost) {
   logic::test::LogCapture log;
   EXPECT_EQ(editor.selected_place_by_image(), EditorInterface::no_place);
   EXPECT_EQ(log.count("EXPECT: PlaceRenderer expired"), 2);
+}
+
+class EditorMouseTest : public EditorInterfaceTest {
+ protected:
+  EditorMouseTest() {
+    // Edit mode builds the level anew, which a level made in code has neither windows nor planes of.
+    level.game.set_edit_mode(1);
+    level.game.windows() = {logic::LevelWindow{{0, 0}, {1024, 768}}};
+    level.game.planes() = logic::build_planes({{1024, 768}, {1024, 768}}, 1024, 768);
+    editor.build_callbacks();
+  }
+  ~EditorMouseTest() override {
+    editor.drop_place_renderers();
+    gleam::app_config().set<float>("editor/@place_radius", 3.0f);
+  }
+  // One place at (100, 100), selected; its quad's corners lie 64 from it on both axes.
+  void one_selected_place() {
+    give_places({editor_place(1, "", 100)});
+    editor.set_selected_index(0);
+  }
+  void press(int x, int y) {
+    host.set_cursor_pos({x, y});
+    editor.on_select_press();
+  }
+  void drag(int x, int y) {
+    host.set_cursor_pos({x, y});
+    editor.on_update(0.01f);
+  }
+  const logic::Position& position() const { return editor.place_list()[0].obj_creation_data().positions[0]; }
+};
+
+// Corners and edge middles take a press strictly within 5 pixels; the place itself within the
+// pick radius (at least 6), anywhere in move mode.
+TEST_F(EditorMouseTest, APressGrabsTheHandleItIsOn) {
+  struct Case {
+    const char* what;
+    EditorInterface::ObjEditMode mode;
+    float radius;
+    int x, y;
+    int kind;  // -1 none, 0-7 a quad handle, 8 the place
+  };
+  const Case cases[] = {
+      {"5 from corner 0", EditorInterface::mode_texture, 3, 41, 36, -1},
+      {"4 from corner 0", EditorInterface::mode_texture, 3, 40, 36, 0},
+      {"on corner 2", EditorInterface::mode_texture, 3, 164, 164, 2},
+      {"by the middle of edge 1", EditorInterface::mode_texture, 3, 163, 102, 5},
+      {"the place in texture mode", EditorInterface::mode_texture, 3, 104, 100, 8},
+      {"6.5 off with radius 4", EditorInterface::mode_places, 4, 106, 102, -1},
+      {"6.5 off with radius 8", EditorInterface::mode_places, 8, 106, 102, 8},
+      {"far off in move mode", EditorInterface::mode_move, 3, 600, 400, 8},
+      {"far off in places mode", EditorInterface::mode_places, 3, 600, 400, -1},
+      {"in mask mode", EditorInterface::mode_mask_paint, 3, 100, 100, -1},
+  };
+  for (const Case& c : cases) {
+    one_selected_place();
+    editor.release_handle();
+    editor.select_edit_mode(c.mode);
+    gleam::app_config().set<float>("editor/@place_radius", c.radius);
+    // A point 6.5 away: the pointer is whole, so the place moves by the half.
+    if (c.x == 106) editor.places().places[0].obj_creation_data().positions[0].pos = {99.5f, 100};
+    press(c.x, c.y);
+    const auto* corner = dynamic_cast<const MoveablePoint_TextureCorner*>(editor.handle().get());
+    const int kind = !editor.handle() ? -1 : corner ? static_cast<int>(corner->index()) : 8;
+    EXPECT_EQ(kind, c.kind) << c.what;
+  }
+}
+
+TEST_F(EditorMouseTest, TheGrabbedPlaceKeepsItsOffsetToTheMouse) {
+  one_selected_place();
+  editor.select_edit_mode(EditorInterface::mode_move);
+  press(300, 200);
+  drag(310, 195);
+  EXPECT_EQ(position().pos, (logic::Vector2F{110, 95}));
+  EXPECT_EQ(editor.callbacks().place_x, 110.f);
+  editor.release_handle();
+  drag(400, 400);
+  EXPECT_EQ(position().pos, (logic::Vector2F{110, 95})) << "let go";
+}
+
+// A corner's first movement of a pixel along an edge chooses that edge; a diagonal one chooses
+// the edge to the next corner.
+TEST_F(EditorMouseTest, ACornerFollowsTheEdgeItsFirstMovementChose) {
+  one_selected_place();
+  editor.select_edit_mode(EditorInterface::mode_texture);
+  press(164, 36);  // corner 1
+  drag(164, 36);
+  EXPECT_EQ(position().image.corners[1], (logic::Vector2F{64, -64})) << "no movement, no choice";
+  drag(163, 36);  // towards corner 0
+  const auto* handle = dynamic_cast<const MoveablePoint_TextureCorner*>(editor.handle().get());
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(handle->snap_neighbour(), 0);
+  EXPECT_EQ(position().image.corners[1].x, 63.f);
+  drag(160, 38);
+  EXPECT_EQ(position().image.corners[1], (logic::Vector2F{60, -64})) << "only along the edge";
+
+  editor.release_handle();
+  one_selected_place();
+  press(164, 36);
+  drag(163, 35);
+  handle = dynamic_cast<const MoveablePoint_TextureCorner*>(editor.handle().get());
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(handle->snap_neighbour(), 2) << "a tie goes to the next corner";
+  EXPECT_EQ(position().image.corners[1], (logic::Vector2F{64, -65}));
+}
+
+// A press on empty space in places mode adds a place with the markup's next id, selects it and
+// grabs it in the same press.
+TEST_F(EditorMouseTest, APressOnEmptySpaceAddsAPlaceAndGrabsIt) {
+  give_places({editor_place(1, "", 100)});
+  editor.places().places[0].obj_creation_data().positions[0].level = 4;
+  editor.build_place_renderers();
+  const int32_t next = level.game.marking().next_id() + 1;
+  editor.select_edit_mode(EditorInterface::mode_places);
+  host.set_cursor_pos({300, 200});
+  editor.pick_or_add_place();
+  editor.on_select_press();
+  ASSERT_EQ(editor.place_list().size(), 2u);
+  const logic::Place& added = editor.place_list()[1];
+  EXPECT_EQ(added.id(), next);
+  EXPECT_EQ(added.obj_creation_data().positions[0].pos, (logic::Vector2F{300, 200}));
+  EXPECT_EQ(added.obj_creation_data().positions[0].level, 5) << "above the plane's highest";
+  EXPECT_EQ(editor.selected_index(), 1u);
+  EXPECT_EQ(editor.callbacks().selected_place_id, next);
+  EXPECT_NE(editor.handle(), nullptr);
+  EXPECT_EQ(editor.renderer_count(), 2u);
+  EXPECT_EQ(editor.callbacks().place_list.size(), 2u);
+  // A press near the first picks it rather than adding.
+  editor.release_handle();
+  host.set_cursor_pos({102, 100});
+  editor.pick_or_add_place();
+  EXPECT_EQ(editor.selected_index(), 0u);
+  EXPECT_EQ(editor.place_list().size(), 2u);
 }
 
 }  // namespace
