@@ -1,6 +1,7 @@
 #include "Gui/EditorInterface.h"
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <exception>
 #include <limits>
@@ -8,6 +9,7 @@
 #include "Core/Campaign.h"
 #include "Core/ImagesCache.h"
 #include "Core/LevelActions.h"
+#include "Core/MaskData.h"
 #include "Core/ObjsDataReader.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/MoveablePoint.h"
@@ -19,8 +21,12 @@
 #include "Gui/PlaceRenderer.h"
 #include "Gui/PresentationDrawer.h"
 #include "Gui/ScreenSystem.h"
+#include "framework/graphics/Color.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
+#include "logic/BrushParams.h"
+#include "logic/CursorManager.h"
 #include "logic/DynamicObj.h"
 #include "logic/Game.h"
 #include "logic/GameAction.h"
@@ -34,6 +40,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/utils.h"
 
 namespace varok::game::gui {
@@ -754,6 +761,140 @@ size_t EditorInterface::add_place(const logic::Place& place) {
     m_renderers[&added] = renderer;
   }
   return m_places.places.size() - 1;
+}
+
+// --- Drawing over the scene ---
+
+std::string EditorInterface::planes_info_text(uint32_t plane_index, size_t planes) {
+  return "Plane: " + std::to_string(plane_index + 1) + " of " + std::to_string(planes);
+}
+
+void EditorInterface::draw_planes_info(Gleam::Graphics& g) {
+  const math::Point2<int> at = gleam::skin_access().position(std::string(kEditorSkinPath) + "/planes_info");
+  g.SetColor(Gleam::Color(0, 0, 0, 255));
+  g.SetFont(gleam::skin_access().find_font("DebugFont"));
+  g.DrawString(to_wide(planes_info_text(m_plane_index, game().planes().size())), at.x, at.y);
+}
+
+std::shared_ptr<const lib::BrushMask> EditorInterface::brush_mask() const {
+  lib::BrushParams params;
+  params.size = m_callbacks.brush_size;
+  params.smooth_len = params.size / 2;
+  return lib::BrushMask::create(params);
+}
+
+void EditorInterface::draw_brush_footprint(Gleam::Graphics& g) {
+  const math::Point2<int> at = m_desktop->cursor_pos();
+  const std::shared_ptr<const lib::BrushMask> mask = brush_mask();
+  if (!mask) return;
+  for (const lib::BrushMaskEntry& e : mask->entries()) {
+    g.SetColor(Gleam::Color(255, 255, 255, e.alpha));
+    g.DrawRect(at.x + e.x, at.y + e.y, 1, 1);
+  }
+}
+
+void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Point2<int>& to) {
+  const logic::Place* place = selected();
+  core::ObjsDataReader* reader = m_desktop->objs_data_reader();
+  if (place == nullptr || reader == nullptr) return;
+  const core::MaskDataPtr mask = reader->mask_data(std::string(place->obj_name().str()));
+  if (!mask || (!m_handle_dragging && !m_right_pressed)) return;
+  const logic::Planes& planes = game().planes();
+  if (m_plane_index >= planes.size() || !planes[m_plane_index] || game().windows().empty()) return;
+  const std::shared_ptr<const lib::BrushMask> brush = brush_mask();
+  if (!brush) return;
+  const logic::Vector2F origin = game().windows().front().pos;
+  const logic::Vector2F v{static_cast<float>(to.x - from.x), static_cast<float>(to.y - from.y)};
+  const float length = std::sqrt(v.x * v.x + v.y * v.y);
+  const logic::Vector2F u = length > 0 ? logic::Vector2F{v.x / length, v.y / length} : logic::Vector2F{};
+  // Every pixel step of the way, both ends included.
+  for (int t = 0; static_cast<float>(t) < length + 1; ++t) {
+    const float step = std::min(static_cast<float>(t), length);
+    const int px = static_cast<int>(static_cast<float>(from.x) + u.x * step);
+    const int py = static_cast<int>(static_cast<float>(from.y) + u.y * step);
+    for (const lib::BrushMaskEntry& e : brush->entries()) {
+      const logic::Vector2F c = planes[m_plane_index]->pos_from_draw(
+          logic::Vector2F{static_cast<float>(px + e.x), static_cast<float>(py + e.y)} - origin);
+      const logic::Vector2I cell{static_cast<int32_t>(c.x), static_cast<int32_t>(c.y)};
+      const auto value = static_cast<uint8_t>(std::clamp(e.alpha, 0, 255));
+      if (m_handle_dragging) mask->paint(game().objs_data_manager(), cell, value, 0);
+      if (m_right_pressed) mask->paint(game().objs_data_manager(), cell, static_cast<uint8_t>(255 - value), 1);
+    }
+  }
+}
+
+void EditorInterface::draw_debug_overlay(Gleam::Graphics& g) {
+  const math::Point2<int> mouse = m_desktop->cursor_pos();
+  if (game().edit_mode() == 1) {
+    const bool over_panel = is_visible() && contains_point(mouse);
+    CursorManager* cursors = m_desktop->cursor_manager();
+    if (m_edit_mode == mode_mask_paint && !over_panel) {
+      // Saved once, on entering the mode: saving every frame would save the mode's own cursor.
+      if (cursors && m_saved_cursor < 0) {
+        m_saved_cursor = cursors->cursor_type();
+        cursors->set_cursor(11);
+      }
+      draw_brush_footprint(g);
+    } else if (m_saved_cursor >= 0) {
+      if (cursors) cursors->set_cursor(m_saved_cursor);
+      m_saved_cursor = -1;
+    }
+    if (m_edit_mode == mode_mask_paint && !over_panel) paint_mask(m_last_mouse, mouse);
+
+    const float r = place_radius();
+    Gleam::Font* font = gleam::skin_access().find_font("DebugFont");
+    g.SetColor(Gleam::Color(0, 0, 0));
+    g.SetFont(font);
+    g.DrawString(to_wide("Places: " + std::to_string(m_places.places.size())), 600, 500);
+    for (logic::Place& place : m_places.places) {
+      const logic::Position& d = place.position_with_parent_check(game());
+      if (d.plane_index != static_cast<int32_t>(m_plane_index)) continue;
+      const logic::Vector2F at = obj_plane_position(game(), d);
+      g.SetColor(place.obj_name().empty() ? Gleam::Color(0, 0, 255) : Gleam::Color(255, 0, 0));
+      g.FillRect(static_cast<int>(at.x - r), static_cast<int>(at.y - r), static_cast<int>(2 * r),
+                 static_cast<int>(2 * r));
+    }
+    const logic::Place* place = selected();
+    const logic::Position* d = place ? &place->position(game()) : nullptr;
+    if (d != nullptr && d->plane_index == static_cast<int32_t>(m_plane_index)) {
+      const logic::Vector2F at = obj_plane_position(game(), *d);
+      g.SetColor(Gleam::Color(0, 0, 0));
+      g.DrawRect(static_cast<int>(at.x - r - 2), static_cast<int>(at.y - r - 2), static_cast<int>(2 * r + 3),
+                 static_cast<int>(2 * r + 3));
+      if (m_edit_mode == mode_texture) {
+        static const Gleam::Color kEdgeColours[4] = {Gleam::Color(255, 255, 255), Gleam::Color(255, 0, 0),
+                                                     Gleam::Color(0, 255, 0), Gleam::Color(0, 0, 255)};
+        const auto mark = [&g](const logic::Vector2F& p) {
+          g.SetColor(Gleam::Color(0, 0, 0));
+          g.FillRect(static_cast<int>(p.x - 3), static_cast<int>(p.y - 3), 6, 6);
+          g.SetColor(Gleam::Color(255, 255, 255));
+          g.FillRect(static_cast<int>(p.x - 1), static_cast<int>(p.y - 1), 2, 2);
+        };
+        for (int k = 0; k < 4; ++k) {
+          const logic::Vector2F c = at + d->image.corners[k];
+          const logic::Vector2F next = at + d->image.corners[(k + 1) & 3];
+          const logic::Vector2F previous = at + d->image.corners[(k + 3) & 3];
+          mark(c);
+          g.DrawString(to_wide(std::to_string(k)), static_cast<int>(c.x), static_cast<int>(c.y));
+          g.SetColor(kEdgeColours[k]);
+          g.DrawLine(static_cast<int>(c.x), static_cast<int>(c.y), static_cast<int>(next.x), static_cast<int>(next.y));
+          mark(logic::Vector2F{(previous.x + c.x) / 2, (previous.y + c.y) / 2});
+        }
+      }
+    }
+    if (is_visible()) {
+      draw_planes_info(g);
+      if (place != nullptr && (m_edit_mode == mode_mask_paint || m_edit_mode == mode_mask_from_image)) {
+        const core::ObjsDataReader* reader = m_desktop->objs_data_reader();
+        const core::MaskDataPtr mask = reader ? reader->mask_data(std::string(place->obj_name().str())) : nullptr;
+        const math::Point2<int> at = gleam::skin_access().position(std::string(kEditorSkinPath) + "/mask_source");
+        g.SetColor(Gleam::Color(0, 0, 0));
+        g.SetFont(font);
+        g.DrawString(to_wide("Mask name = " + (mask ? mask->name() : std::string())), at.x, at.y);
+      }
+    }
+  }
+  m_last_mouse = mouse;
 }
 
 // --- Picking and drawing order ---

@@ -21,8 +21,16 @@
 #include "src/varok/gleam/Control.h"
 #include "src/varok/math/Rect.h"
 
+namespace Gleam {
+class Graphics;
+}
+
 namespace varok::game::core {
 class CampaignBase;
+}
+
+namespace varok::game::lib {
+class BrushMask;
 }
 
 namespace varok::game::logic {
@@ -113,6 +121,20 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   void add_place_at(const logic::Vector2F& point);
   // The place joins the places with its renderer; its index.
   size_t add_place(const logic::Place& place);
+
+  // --- Drawing over the scene ---
+  // "Plane: i of n" at the skin's "menu/editor-interface/planes_info".
+  void draw_planes_info(Gleam::Graphics& g);
+  // The brush's points around the mouse, each a pixel of its opacity.
+  void draw_brush_footprint(Gleam::Graphics& g);
+  std::shared_ptr<const lib::BrushMask> brush_mask() const;
+  // Every drawn frame in edit mode: the mask brush paints while a button is held (mask-paint
+  // mode), then the place dots, the selection frame, the quad's handles (texture mode), the plane
+  // line and the mask's name.
+  void draw_debug_overlay(Gleam::Graphics& g);
+  // Paints the selected place's mask along the mouse's way from the last frame to this one.
+  void paint_mask(const math::Point2<int>& from, const math::Point2<int>& to);
+  static std::string planes_info_text(uint32_t plane_index, size_t planes);
 
   // Stand-ins of undo, paste, delete and flag reset that come later: each says in the log that
   // it is not built yet.
@@ -242,6 +264,9 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   EditorCallbacks m_callbacks;
   const core::CampaignBase* m_campaign = nullptr;
   bool m_campaign_set = false;
+  math::Point2<int> m_last_mouse{};
+  // The cursor mask-paint mode replaced, -1 while none is; given back once on leaving the mode.
+  int m_saved_cursor = -1;
 };
 
 }  // namespace varok::game::gui

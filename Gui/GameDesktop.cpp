@@ -646,6 +646,7 @@ void GameDesktop::on_draw(Gleam::Graphics& g) {
   }
   draw_scene(g, true);
   draw_differences_cursor(g);
+  if (m->editor_control) m->editor_control->draw_debug_overlay(g);
   m->overlays.draw(g, *this);
 }
 

@@ -783,5 +783,32 @@ TEST_F(EditorMouseTest, APressOnEmptySpaceAddsAPlaceAndGrabsIt) {
   EXPECT_EQ(editor.place_list().size(), 2u);
 }
 
+TEST(EditorPlanesInfoTest, ThePlaneLineCountsFromOne) {
+  EXPECT_EQ(EditorInterface::planes_info_text(0, 1), "Plane: 1 of 1");
+  EXPECT_EQ(EditorInterface::planes_info_text(1, 3), "Plane: 2 of 3");
+}
+
+// With a radius of 4 a place's dot is 8 by 8 and the selection frame's outline 11 wide (12
+// pixels); places of another plane get no dot.
+TEST_F(EditorMouseTest, TheOverlayMarksThePlacesOfThePlane) {
+  gleam::app_config().set<float>("editor/@place_radius", 4.0f);
+  give_places({editor_place(1, "box", 100), editor_place(2, "", 150)});
+  editor.places().places[1].obj_creation_data().positions[0].plane_index = 1;
+  editor.set_selected_index(0);
+  Gleam::Graphics g(&target);
+  g.SetColor(Gleam::Color(0, 255, 0));
+  g.FillRect(0, 0, 200, 200);
+  editor.draw_debug_overlay(g);
+  const uint32_t red = 0xffff0000u, black = 0xff000000u, green = 0xff00ff00u;
+  EXPECT_EQ(pixel(96, 96), red);
+  EXPECT_EQ(pixel(103, 103), red);
+  EXPECT_EQ(pixel(104, 100), green);
+  EXPECT_EQ(pixel(95, 100), green);
+  EXPECT_EQ(pixel(94, 100), black) << "the frame's left side";
+  EXPECT_EQ(pixel(105, 100), black) << "the frame's right side";
+  EXPECT_EQ(pixel(106, 100), green);
+  EXPECT_EQ(pixel(150, 100), green) << "a place of another plane";
+}
+
 }  // namespace
 }  // namespace varok::game::gui
