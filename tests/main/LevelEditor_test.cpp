@@ -139,4 +139,47 @@ TEST_F(LevelEditorTest, F4ShowsTheEditorAndItsListsAndF4AgainGoesBackToPlay) {
   EXPECT_EQ(editor->renderer_count(), 0u);
 }
 
+// In edit mode clicks on the scene add places (over the chest, with it as parent and a position
+// per state), a press on a place drags it, and the panel's texture-mode button shows the selected
+// place's quad handles (a golden picture).
+TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevel(app);
+  gui::EditorInterface& editor = *screen.desktop().editor();
+  Press(app, platform::VK_F4);
+  Step(app);
+  const gui::EditorCallbacks& c = editor.callbacks();
+  Click(app, 500, 250);
+  Click(app, 620, 250);
+  ASSERT_EQ(editor.place_list().size(), 8u);
+  EXPECT_EQ(c.place_list.size(), 8u);
+  EXPECT_EQ(c.selected_place_id, editor.place_list()[7].id());
+  EXPECT_EQ(editor.place_list()[6].obj_creation_data().positions[0].pos, (varok::game::logic::Vector2F{500, 250}));
+
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  const auto at = [](int x, int y) { return static_cast<uint32_t>((y << 16) | x); };
+  MoveTo(app, 621, 251);
+  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, at(621, 251));
+  Step(app);
+  platform::send_message(window, platform::WM_MOUSEMOVE, 1, at(651, 281));
+  Step(app);
+  platform::send_message(window, platform::WM_LBUTTONUP, 0, at(651, 281));
+  Step(app);
+  EXPECT_EQ(editor.place_list()[7].obj_creation_data().positions[0].pos, (varok::game::logic::Vector2F{650, 280}));
+  EXPECT_EQ(c.place_x, 650.f);
+
+  Click(app, 760, 570);  // the chest
+  ASSERT_EQ(editor.place_list().size(), 9u);
+  const varok::game::logic::Place& on_chest = editor.place_list()[8];
+  EXPECT_EQ(on_chest.parent_id(), "editor_chest");
+  EXPECT_EQ(on_chest.obj_creation_data().positions.size(), 3u);
+
+  editor.select_place(7);
+  Click(app, 260, 481);  // the panel's "set_mode_1"
+  EXPECT_EQ(editor.edit_mode(), gui::EditorInterface::mode_texture);
+  EXPECT_EQ(editor.place_list().size(), 9u) << "a press on the panel adds nothing";
+  Step(app);
+  ExpectGolden(Area{"level_editor_texture_handles", 570, 200, 160, 160});
+}
+
 }  // namespace
