@@ -721,7 +721,7 @@ void EditorInterface::pick_or_add_place() {
       }
       break;
     case mode_mask_from_image:
-      not_built_yet("a mask from a picture");
+      make_mask_from_picked();
       break;
     default:
       break;
@@ -729,6 +729,38 @@ void EditorInterface::pick_or_add_place() {
   if (const gleam::AppAccess* app = gleam::find_app_access()) {
     if (Gleam::WidgetManager* widgets = app->widget_manager()) widgets->SetFocus(nullptr);
   }
+}
+
+// The selected place comes to stand for a mask over the picture of the place picked at the mouse,
+// made empty over the whole picture for the brush to paint.
+void EditorInterface::make_mask_from_picked() {
+  logic::Place* place = selected();
+  core::ObjsDataReader* reader = m_desktop->objs_data_reader();
+  if (place == nullptr || reader == nullptr) return;
+  const size_t picked = find_place_at();
+  if (picked == no_place) return;
+  logic::Place& source = m_places.places[picked];
+  const logic::ObjsDataManager& manager = game().objs_data_manager();
+  const logic::ObjData* data = manager.find_obj_data(source.obj_name());
+  const StrDup presentation = data ? logic::first_presentation_name(*data) : StrDup();
+  if (data == nullptr || !manager.presentation_exists(presentation)) return;
+  const std::string old_name(place->obj_name().str());
+  if (reader->mask_data(old_name)) reader->erase_mask(old_name);
+  std::shared_ptr<Gleam::MemoryImage> image;
+  logic::Vector2F at;
+  if (const std::shared_ptr<PlaceRenderer> renderer = place_renderer(source)) {
+    image = obj_image(renderer->drawer());
+    at = obj_draw_position(renderer->drawer());
+  } else {
+    expect_failed("r");
+  }
+  auto mask = std::make_shared<core::MaskData>(reader->free_mask_name(std::string(presentation.str())),
+                                               place->position(game()).pos, image, at);
+  mask->register_obj(*reader);
+  mask->untrim();
+  reader->add_mask(mask);
+  place->obj_creation_data().obj_data_name = StrDup(mask->name());
+  refresh_place_list();
 }
 
 void EditorInterface::add_place_at(const logic::Vector2F& point) {

@@ -240,6 +240,7 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   void follow_drags();
   void dyn_objs_follow_places();
   void refresh_changed_lists();
+  void make_mask_from_picked();
   void move_drawing_level(logic::Position& record, const math::Rect2<float>& rect, bool up);
   void move_place(bool up);
   void move_dyn_state(bool up);

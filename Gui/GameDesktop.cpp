@@ -367,6 +367,7 @@ GameDesktop::GameDesktop(Services services)
   m->objects_images_folder = std::move(services.objects_images_folder);
   m->campaign = services.campaign;
   m->fouls = services.fouls;
+  m->reader = services.reader;
   if (m->game) m->last_play_time = m->game->play_time();
   m->play_area = {0, 0, 1024, 768};
   m_input = make_play_input(*this);

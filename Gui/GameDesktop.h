@@ -148,6 +148,8 @@ class GameDesktop : public gleam::Control {
     logic::CampaignProgressData* campaign = nullptr;
     // The session's penalty for fouls; none: the common skin's type, without its parameters.
     const core::FoulsParams* fouls = nullptr;
+    // The object data of a session (masks, the editor's lists); none outside one.
+    core::ObjsDataReader* reader = nullptr;
   };
 
   // What a game screen hands its play field. The play field owns the level and its pictures.

@@ -4,17 +4,20 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Core/MaskData.h"
 #include "Gui/EditorLibrary.h"
 #include "Gui/EditorPanel.h"
 #include "Gui/MoveablePoint.h"
 #include "Gui/PlaceRenderer.h"
 #include "Gui/SceneLevelFixture.h"
 #include "logic/LogCapture.h"
+#include "logic/BrushParams.h"
 #include "logic/DynamicObj.h"
 #include "logic/GameAction.h"
 #include "logic/LevelMarking.h"
@@ -808,6 +811,63 @@ TEST_F(EditorMouseTest, TheOverlayMarksThePlacesOfThePlane) {
   EXPECT_EQ(pixel(105, 100), black) << "the frame's right side";
   EXPECT_EQ(pixel(106, 100), green);
   EXPECT_EQ(pixel(150, 100), green) << "a place of another plane";
+}
+
+// The mask brush stamps at every pixel step between the last frame's mouse and this one's, both
+// ends included; the right button rubs out what the left paints.
+TEST(EditorMaskPaintTest, TheBrushStampsAlongTheMousesWay) {
+  test::PictureSkin skin;
+  gleam::set_skin_access(&skin);
+  logic::test::LevelFixture level;
+  core::ObjsDataReader reader;
+  lib::ImagesCache images;
+  GameDesktop::Services services{&level.game, &level.sender, &images, "objects"};
+  services.reader = &reader;
+  GameDesktop host(services);
+  EditorInterface editor(host);
+  auto picture = std::make_shared<Gleam::MemoryImage>();
+  picture->CreateBlank(100, 60);
+  auto mask = std::make_shared<core::MaskData>("painted", logic::Vector2F{}, picture, logic::Vector2F{});
+  mask->register_obj(reader);
+  mask->untrim();
+  reader.add_mask(mask);
+  logic::Place place(1, logic::Position(0, 0, {10, 10}, 0, true));
+  place.obj_creation_data().obj_data_name = StrDup("painted");
+  editor.places().assign_places({place});
+  editor.set_selected_index(0);
+  editor.callbacks().brush_size = 3;
+  const std::vector<lib::BrushMaskEntry> brush = editor.brush_mask()->entries();
+  ASSERT_FALSE(brush.empty());
+  const auto painted = [&mask] {
+    std::set<std::pair<int, int>> cells;
+    for (int y = 0; y < mask->size().y; ++y)
+      for (int x = 0; x < mask->size().x; ++x)
+        if (mask->mask()[static_cast<size_t>(y * mask->size().x + x)] != 0) cells.insert({x, y});
+    return cells;
+  };
+  const auto stamps = [&brush](int x0, int x1, int y) {
+    std::set<std::pair<int, int>> cells;
+    for (int x = x0; x <= x1; ++x)
+      for (const lib::BrushMaskEntry& e : brush) cells.insert({x + e.x, y + e.y});
+    return cells;
+  };
+  editor.on_select_press();  // the left button down, outside edit mode: no handle, paint only
+  editor.paint_mask({20, 20}, {20, 20});
+  EXPECT_EQ(painted(), stamps(20, 20, 20)) << "a still mouse stamps once";
+  editor.paint_mask({40, 30}, {50, 30});
+  std::set<std::pair<int, int>> both = stamps(20, 20, 20);
+  const std::set<std::pair<int, int>> stroke = stamps(40, 50, 30);
+  both.insert(stroke.begin(), stroke.end());
+  EXPECT_EQ(painted(), both) << "ten pixels, eleven stamps";
+  // The right button alone lowers each cell to 255 less the brush's value: the full centre of
+  // every stamp is rubbed out.
+  editor.release_handle();
+  editor.start_right_drag();
+  editor.paint_mask({40, 30}, {50, 30});
+  const auto value = [&mask](int x, int y) { return mask->mask()[static_cast<size_t>(y * mask->size().x + x)]; };
+  for (int x = 40; x <= 50; ++x) EXPECT_EQ(value(x, 30), 0) << x;
+  EXPECT_NE(value(20, 20), 0) << "off the stroke";
+  gleam::set_skin_access(nullptr);
 }
 
 }  // namespace
