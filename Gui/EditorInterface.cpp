@@ -862,14 +862,15 @@ void EditorInterface::draw_debug_overlay(Gleam::Graphics& g) {
     CursorManager* cursors = m_desktop->cursor_manager();
     if (m_edit_mode == mode_mask_paint && !over_panel) {
       // Saved once, on entering the mode: saving every frame would save the mode's own cursor.
-      if (cursors && m_saved_cursor < 0) {
+      if (cursors && !m_saved_cursor) {
         m_saved_cursor = cursors->cursor_type();
         cursors->set_cursor(11);
       }
       draw_brush_footprint(g);
-    } else if (m_saved_cursor >= 0) {
-      if (cursors) cursors->set_cursor(m_saved_cursor);
-      m_saved_cursor = -1;
+    } else if (m_saved_cursor) {
+      // A cursor never set comes back as the pointer.
+      if (cursors) cursors->set_cursor(std::max(*m_saved_cursor, 0));
+      m_saved_cursor.reset();
     }
     if (m_edit_mode == mode_mask_paint && !over_panel) paint_mask(m_last_mouse, mouse);
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -266,8 +267,9 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   const core::CampaignBase* m_campaign = nullptr;
   bool m_campaign_set = false;
   math::Point2<int> m_last_mouse{};
-  // The cursor mask-paint mode replaced, -1 while none is; given back once on leaving the mode.
-  int m_saved_cursor = -1;
+  // The cursor mask-paint mode replaced, none while it replaces none; given back once on leaving
+  // the mode.
+  std::optional<int> m_saved_cursor;
 };
 
 }  // namespace varok::game::gui

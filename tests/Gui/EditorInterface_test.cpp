@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@
 #include "Gui/SceneLevelFixture.h"
 #include "logic/LogCapture.h"
 #include "logic/BrushParams.h"
+#include "logic/CursorManager.h"
 #include "logic/DynamicObj.h"
 #include "logic/GameAction.h"
 #include "logic/LevelMarking.h"
@@ -868,6 +870,46 @@ TEST(EditorMaskPaintTest, TheBrushStampsAlongTheMousesWay) {
   for (int x = 40; x <= 50; ++x) EXPECT_EQ(value(x, 30), 0) << x;
   EXPECT_NE(value(20, 20), 0) << "off the stroke";
   gleam::set_skin_access(nullptr);
+}
+
+class CountingCursorHost : public CursorHost {
+ public:
+  int framework_cursor() const override { return number; }
+  void set_framework_cursor(int n) override {
+    number = n;
+    ++switches;
+  }
+  std::shared_ptr<Gleam::Image> image(const std::string&) override { return nullptr; }
+  std::optional<math::Point2<int>> offset(const std::string&) override { return std::nullopt; }
+  void show_system_cursor(bool) override {}
+  bool cursor_pos_marked() const override { return false; }
+  int number = 0;
+  int switches = 0;
+};
+
+// Mask-paint mode hides the cursor (11) once; leaving the mode brings the pointer back once, and
+// later frames leave the cursor alone.
+TEST_F(EditorMouseTest, MaskPaintModeSavesTheCursorOnceAndGivesItBackOnce) {
+  CountingCursorHost cursor_host;
+  CursorManager cursors(cursor_host);
+  host.set_cursor_manager(&cursors);
+  cursors.set_cursor(0);
+  const int pointer = cursor_host.number;
+  host.set_cursor_pos({600, 400});
+  Gleam::Graphics g(&target);
+  editor.select_edit_mode(EditorInterface::mode_mask_paint);
+  editor.draw_debug_overlay(g);
+  editor.draw_debug_overlay(g);
+  EXPECT_EQ(cursor_host.number, CursorManager::framework_cursor_of(11));
+  const int switches = cursor_host.switches;
+  editor.select_edit_mode(EditorInterface::mode_places);
+  editor.draw_debug_overlay(g);
+  EXPECT_EQ(cursor_host.number, pointer) << "the pointer comes back";
+  EXPECT_EQ(cursor_host.switches, switches + 1);
+  cursor_host.number = 7;
+  editor.draw_debug_overlay(g);
+  EXPECT_EQ(cursor_host.number, 7) << "given back once only";
+  host.set_cursor_manager(nullptr);
 }
 
 }  // namespace
