@@ -32,6 +32,11 @@ class EditorMaskStroke {
     mask->register_obj(m_reader);
     mask->untrim();
     m_reader.add_mask(mask);
+    // The level's object data is the session's in the program: the mask's own presentation is
+    // where painting widens its box.
+    const StrDup id("painted");
+    m_level.data->objs[id] = m_reader.data()->objs[id];
+    m_level.data->presentations[id] = m_reader.data()->presentations[id];
     logic::Place place(1, logic::Position(0, 0, {10, 10}, 0, true));
     place.obj_creation_data().obj_data_name = StrDup("painted");
     m_editor->places().assign_places({place});
