@@ -34,6 +34,7 @@
 #include "logic/ObjData.h"
 #include "logic/ObjsDataManager.h"
 #include "logic/ObjsMap.h"
+#include "logic/Plane.h"
 #include "src/varok/Error.h"
 #include "src/varok/Folder.h"
 #include "src/varok/Log.h"
@@ -85,6 +86,12 @@ math::Rect2<float> drawn_rect(const ObjDrawer& drawer) {
   const logic::Vector2F at = drawer.draw_position();
   return {at.x, at.y, at.x + static_cast<float>(current->image_cache->Width()),
           at.y + static_cast<float>(current->image_cache->Height())};
+}
+
+// Each byte raised to the other's: the count and both pointers held in locals, since a byte
+// store may alias anything the compiler would otherwise read again, which kept the loop scalar.
+void raise_bytes(uint8_t* to, const uint8_t* from, size_t count) {
+  for (size_t i = 0; i < count; ++i) to[i] = to[i] < from[i] ? from[i] : to[i];
 }
 
 std::vector<std::string> names_of_map(const auto& map) {
@@ -833,26 +840,109 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
   if (!mask || (!m_handle_dragging && !m_right_pressed)) return;
   const logic::Planes& planes = game().planes();
   if (m_plane_index >= planes.size() || !planes[m_plane_index] || game().windows().empty()) return;
-  const std::shared_ptr<const lib::BrushMask> brush = brush_mask();
-  if (!brush) return;
   const logic::Vector2F origin = game().windows().front().pos;
+  const logic::Plane& plane = *planes[m_plane_index];
   const logic::Vector2F v{static_cast<float>(to.x - from.x), static_cast<float>(to.y - from.y)};
   const float length = std::sqrt(v.x * v.x + v.y * v.y);
   const logic::Vector2F u = length > 0 ? logic::Vector2F{v.x / length, v.y / length} : logic::Vector2F{};
   // Every pixel step of the way, both ends included.
+  std::vector<math::Point2<int>> stamps;
   for (int t = 0; static_cast<float>(t) < length + 1; ++t) {
     const float step = std::min(static_cast<float>(t), length);
-    const int px = static_cast<int>(static_cast<float>(from.x) + u.x * step);
-    const int py = static_cast<int>(static_cast<float>(from.y) + u.y * step);
-    for (const lib::BrushMaskEntry& e : brush->entries()) {
-      const logic::Vector2F c = planes[m_plane_index]->pos_from_draw(
-          logic::Vector2F{static_cast<float>(px + e.x), static_cast<float>(py + e.y)} - origin);
-      const logic::Vector2I cell{static_cast<int32_t>(c.x), static_cast<int32_t>(c.y)};
-      const auto value = static_cast<uint8_t>(std::clamp(e.alpha, 0, 255));
-      if (m_handle_dragging) mask->paint(game().objs_data_manager(), cell, value, 0);
-      if (m_right_pressed) mask->paint(game().objs_data_manager(), cell, static_cast<uint8_t>(255 - value), 1);
+    stamps.push_back({static_cast<int>(static_cast<float>(from.x) + u.x * step),
+                      static_cast<int>(static_cast<float>(from.y) + u.y * step)});
+  }
+  const auto cell_of = [&plane, &origin](int x, int y) {
+    const logic::Vector2F c = plane.pos_from_draw(logic::Vector2F{static_cast<float>(x), static_cast<float>(y)} - origin);
+    return logic::Vector2I{static_cast<int32_t>(c.x), static_cast<int32_t>(c.y)};
+  };
+  const logic::ObjsDataManager& data = game().objs_data_manager();
+  if (m_handle_dragging && m_right_pressed) {
+    // Both buttons paint and rub out at every stamp in turn, whose result depends on the order.
+    const std::shared_ptr<const lib::BrushMask> brush = brush_mask();
+    for (const math::Point2<int>& p : stamps) {
+      for (const lib::BrushMaskEntry& e : brush->entries()) {
+        const logic::Vector2I cell = cell_of(p.x + e.x, p.y + e.y);
+        const auto value = static_cast<uint8_t>(std::clamp(e.alpha, 0, 255));
+        mask->paint(data, cell, value, 0);
+        mask->paint(data, cell, static_cast<uint8_t>(255 - value), 1);
+      }
+    }
+    return;
+  }
+  // One button raises (or lowers) a cell to the largest value any stamp brings it, in any order:
+  // the stamps are merged per pixel first, so that each pixel is painted once rather than once
+  // per stamp (a 200-pixel move of a brush of 40 stamped 250,000 cells for 10,000 pixels).
+  const BrushRows& rows = brush_rows();
+  if (rows.lines.empty()) return;
+  int left = stamps.front().x, top = stamps.front().y, right = left, bottom = top;
+  for (const math::Point2<int>& p : stamps) {
+    left = std::min(left, p.x);
+    right = std::max(right, p.x);
+    top = std::min(top, p.y);
+    bottom = std::max(bottom, p.y);
+  }
+  left += rows.left;
+  right += rows.right;
+  top += rows.lines.front().dy;
+  bottom += rows.lines.back().dy;
+  const auto width = static_cast<size_t>(right - left + 1);
+  const auto height = static_cast<size_t>(bottom - top + 1);
+  std::vector<uint8_t> merged(width * height, 0);
+  for (const math::Point2<int>& p : stamps) {
+    for (const BrushRows::Line& line : rows.lines) {
+      uint8_t* to_row = merged.data() + static_cast<size_t>(p.y + line.dy - top) * width +
+                        static_cast<size_t>(p.x + line.dx - left);
+      const uint8_t* values = rows.values.data() + line.first;
+      raise_bytes(to_row, values, line.count);
     }
   }
+  const int mode = m_handle_dragging ? 0 : 1;
+  std::vector<core::MaskData::PaintedCell> cells;
+  cells.reserve(merged.size());
+  for (size_t y = 0; y < height; ++y) {
+    for (size_t x = 0; x < width; ++x) {
+      const uint8_t value = merged[y * width + x];
+      if (value == 0) continue;
+      cells.push_back({cell_of(left + static_cast<int>(x), top + static_cast<int>(y)),
+                       mode == 0 ? value : static_cast<uint8_t>(255 - value)});
+    }
+  }
+  mask->paint_cells(data, cells.data(), cells.size(), mode);
+}
+
+// The brush's values row by row, each row a run of offsets (missing ones 0), so that stamping it
+// is a run of byte maxima.
+const EditorInterface::BrushRows& EditorInterface::brush_rows() {
+  if (m_brush_rows.built && m_brush_rows.size == m_callbacks.brush_size) return m_brush_rows;
+  const std::shared_ptr<const lib::BrushMask> mask = brush_mask();
+  const lib::BrushMask& brush = *mask;
+  BrushRows rows;
+  rows.built = true;
+  rows.size = m_callbacks.brush_size;
+  std::map<int, std::pair<int, int>> spans;
+  for (const lib::BrushMaskEntry& e : brush.entries()) {
+    const auto [at, added] = spans.try_emplace(e.y, e.x, e.x);
+    if (!added) at->second = {std::min(at->second.first, e.x), std::max(at->second.second, e.x)};
+  }
+  if (!spans.empty()) {
+    rows.left = spans.begin()->second.first;
+    rows.right = spans.begin()->second.second;
+  }
+  std::map<int, size_t> line_of;
+  for (const auto& [dy, span] : spans) {
+    rows.left = std::min(rows.left, span.first);
+    rows.right = std::max(rows.right, span.second);
+    line_of[dy] = rows.lines.size();
+    rows.lines.push_back({dy, span.first, rows.values.size(), static_cast<size_t>(span.second - span.first + 1)});
+    rows.values.resize(rows.values.size() + rows.lines.back().count, 0);
+  }
+  for (const lib::BrushMaskEntry& e : brush.entries()) {
+    const BrushRows::Line& line = rows.lines[line_of[e.y]];
+    rows.values[line.first + static_cast<size_t>(e.x - line.dx)] = static_cast<uint8_t>(std::clamp(e.alpha, 0, 255));
+  }
+  m_brush_rows = std::move(rows);
+  return m_brush_rows;
 }
 
 void EditorInterface::draw_debug_overlay(Gleam::Graphics& g) {

@@ -245,6 +245,21 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   void move_drawing_level(logic::Position& record, const math::Rect2<float>& rect, bool up);
   void move_place(bool up);
   void move_dyn_state(bool up);
+  struct BrushRows {
+    struct Line {
+      int dy = 0;
+      int dx = 0;
+      size_t first = 0;
+      size_t count = 0;
+    };
+    bool built = false;
+    float size = 0;
+    int left = 0;
+    int right = 0;
+    std::vector<Line> lines;
+    std::vector<uint8_t> values;
+  };
+  const BrushRows& brush_rows();
 
   std::unique_ptr<EditorRevisions> m_revisions;
   GameDesktop* m_desktop;
@@ -270,6 +285,8 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   // The cursor mask-paint mode replaced, none while it replaces none; given back once on leaving
   // the mode.
   std::optional<int> m_saved_cursor;
+  // The painting brush's rows, made again when the brush's size changes.
+  BrushRows m_brush_rows;
 };
 
 }  // namespace varok::game::gui
