@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "Gui/EditorLibrary.h"
 #include "Gui/EditorPanel.h"
 #include "Gui/MoveablePoint.h"
+#include "Gui/ObjImageUtils.h"
 #include "Gui/PlaceRenderer.h"
 #include "Gui/SceneLevelFixture.h"
 #include "logic/LogCapture.h"
@@ -788,6 +790,41 @@ TEST_F(EditorMouseTest, APressOnEmptySpaceAddsAPlaceAndGrabsIt) {
   EXPECT_EQ(editor.place_list().size(), 2u);
 }
 
+// A right press on the selected place's shadow drags it with the mouse, but not while the game is
+// paused: it moves again once the game runs, from the values the press took.
+TEST_F(EditorMouseTest, TheShadowFollowsTheMouseOnlyWhileTheGameRuns) {
+  add_object_data("box", 0xffff0000u, 30, 12);
+  auto shadow = std::make_shared<logic::ShadowData>();
+  shadow->name = "box_shadow";
+  level.data->shadows[StrDup("box_shadow")] = shadow;
+  skin.add("objects/shadows/box_shadow", 20, 10, 1, 0x80000000u);
+  skin.add("box_shadow", 20, 10, 1, 0x80000000u);
+  give_places({editor_place(1, "box", 100, "box_shadow")});
+  editor.places().places[0].obj_creation_data().shadow_shift = {2, 1};
+  editor.build_place_renderers();
+  frame(0.01f);
+  editor.set_selected_index(0);
+  const std::shared_ptr<PlaceRenderer> renderer = editor.place_renderer(editor.place_list()[0]);
+  ASSERT_NE(renderer, nullptr);
+  ASSERT_NE(renderer->drawer().shadow_image(), nullptr);
+  const logic::Vector2F at = obj_image_position(level.game, position(), *renderer->drawer().shadow_image(),
+                                                "box_shadow", {2, 1});
+  const int x = static_cast<int>(at.x) + 3, y = static_cast<int>(at.y) + 3;
+  host.set_cursor_pos({x, y});
+  editor.start_right_drag();
+  ASSERT_TRUE(editor.shadow_drag());
+  const auto shift = [this] { return editor.place_list()[0].obj_creation_data().shadow_shift; };
+  level.game.pause();
+  drag(x + 7, y - 4);
+  EXPECT_EQ(shift(), (logic::Vector2F{2, 1})) << "paused";
+  level.game.resume();
+  drag(x + 7, y - 4);
+  EXPECT_EQ(shift(), (logic::Vector2F{9, -3}));
+  editor.cancel_drag();
+  drag(x, y);
+  EXPECT_EQ(shift(), (logic::Vector2F{9, -3})) << "let go";
+}
+
 TEST(EditorPlanesInfoTest, ThePlaneLineCountsFromOne) {
   EXPECT_EQ(EditorInterface::planes_info_text(0, 1), "Plane: 1 of 1");
   EXPECT_EQ(EditorInterface::planes_info_text(1, 3), "Plane: 2 of 3");
@@ -869,7 +906,63 @@ TEST(EditorMaskPaintTest, TheBrushStampsAlongTheMousesWay) {
   const auto value = [&mask](int x, int y) { return mask->mask()[static_cast<size_t>(y * mask->size().x + x)]; };
   for (int x = 40; x <= 50; ++x) EXPECT_EQ(value(x, 30), 0) << x;
   EXPECT_NE(value(20, 20), 0) << "off the stroke";
+  // Both buttons paint the value and then rub out to 255 less it, stamp by stamp: on an unpainted
+  // part one stamp leaves the smaller of the two.
+  editor.on_select_press();
+  editor.paint_mask({80, 30}, {80, 30});
+  for (const lib::BrushMaskEntry& e : brush)
+    EXPECT_EQ(value(80 + e.x, 30 + e.y), std::min(e.alpha, 255 - e.alpha)) << e.x << " " << e.y;
   gleam::set_skin_access(nullptr);
+}
+
+// Mask-from-picture mode: a press on a place of the plane makes the selected place stand for a
+// new mask over the picked place's picture, where that picture is drawn, empty for the brush; the
+// mask the place stood for before goes. Without the picked place's renderer the mask has no
+// picture (reported).
+TEST_F(EditorInterfaceTest, MaskFromPictureMakesTheSelectedPlaceStandForANewMask) {
+  add_object_data("box", 0xffff0000u, 30, 12);
+  // Edit mode builds the level anew, which a level made in code has neither windows nor planes of.
+  level.game.set_edit_mode(1);
+  level.game.windows() = {logic::LevelWindow{{0, 0}, {1024, 768}}};
+  level.game.planes() = logic::build_planes({{1024, 768}}, 1024, 768);
+  GameDesktop::Services services{&level.game, &level.sender, &images, "objects"};
+  services.reader = &reader;
+  GameDesktop painted(services);
+  EditorInterface e(painted);
+  e.build_callbacks();
+  e.places().assign_places({editor_place(1, "", 20), editor_place(2, "box", 100)});
+  e.places().places[0].obj_creation_data().positions[0].pos = {20, 30};
+  e.build_place_renderers();
+  Gleam::Graphics g(&target);
+  painted.draw_scene(g);
+  e.select_place(0, false);
+  e.select_edit_mode(EditorInterface::mode_mask_from_image);
+  host.set_cursor_pos({0, 0});
+  painted.set_cursor_pos({100, 100});
+  e.pick_or_add_place();
+  const std::string first(e.place_list()[0].obj_name().str());
+  EXPECT_EQ(first, "mask_box_0");
+  const core::MaskDataPtr mask = reader.mask_data(first);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(mask->anchor(), (logic::Vector2F{20, 30})) << "the selected place's point";
+  ASSERT_NE(mask->picture(), nullptr);
+  EXPECT_EQ(mask->picture()->Width(), 30);
+  EXPECT_EQ(mask->picture()->Height(), 12);
+  EXPECT_EQ(mask->size(), (logic::Vector2I{30, 12})) << "the whole picture, for the brush";
+  EXPECT_TRUE(std::all_of(mask->mask().begin(), mask->mask().end(), [](uint8_t v) { return v == 0; }));
+  EXPECT_EQ(e.callbacks().place_list.front().second, first);
+
+  // Again, with the picked place's renderer gone: the old mask goes, the new one has no picture.
+  e.drop_place_renderers();
+  logic::test::LogCapture log;
+  e.pick_or_add_place();
+  EXPECT_TRUE(log.has("EXPECT: r"));
+  EXPECT_EQ(reader.mask_data(first), nullptr);
+  const std::string second(e.place_list()[0].obj_name().str());
+  EXPECT_NE(second, first);
+  ASSERT_NE(reader.mask_data(second), nullptr);
+  EXPECT_EQ(reader.mask_data(second)->picture(), nullptr);
+  EXPECT_EQ(reader.masks().size(), 1u);
 }
 
 class CountingCursorHost : public CursorHost {
