@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Core/MaskData.h"
+#include "Core/ObjsDataReader.h"
 #include "Gui/EditorInterface.h"
 #include "Gui/EditorLibrary.h"
 #include "Gui/GameDesktop.h"
@@ -180,6 +182,53 @@ TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
   EXPECT_EQ(editor.place_list().size(), 9u) << "a press on the panel adds nothing";
   Step(app);
   ExpectGolden(Area{"level_editor_texture_handles", 570, 200, 160, 160});
+}
+
+// Mask-from-picture mode: a click on the cup makes the free place stand for a mask over the cup's
+// picture; mask-paint mode: the left button held still stamps the brush once, and over a move of
+// 10 pixels paints the stroke. The overlay (a golden picture): the place dots, the selection
+// frame, "Places: 6", the mask's name, "Plane: 1 of 2" and the brush's footprint at the mouse.
+TEST_F(LevelEditorTest, AMaskMadeFromThePictureIsPaintedWithTheBrush) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevel(app);
+  gui::EditorInterface& editor = *screen.desktop().editor();
+  Press(app, platform::VK_F4);
+  Step(app);
+  gui::EditorCallbacks& c = editor.callbacks();
+  editor.select_place(5);  // the free place
+  c.editor_set_mode_3();
+  Click(app, 420, 480);  // on the cup
+  const std::string mask_name(editor.place_list()[5].obj_name().str());
+  EXPECT_EQ(mask_name.rfind("mask_", 0), 0u) << mask_name;
+  varok::game::core::ObjsDataReader* reader = screen.desktop().objs_data_reader();
+  ASSERT_NE(reader, nullptr);
+  const varok::game::core::MaskDataPtr mask = reader->mask_data(mask_name);
+  ASSERT_NE(mask, nullptr);
+  EXPECT_NE(mask->picture(), nullptr);
+  EXPECT_EQ(mask->picture_pos(), (varok::game::logic::Vector2F{420, 480})) << "where the cup is drawn";
+  const auto painted = [&mask] {
+    return std::count_if(mask->mask().begin(), mask->mask().end(), [](uint8_t v) { return v != 0; });
+  };
+  EXPECT_EQ(painted(), 0);
+
+  c.brush_size = 9;
+  c.editor_set_mode_2();
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  const auto at = [](int x, int y) { return static_cast<uint32_t>((y << 16) | x); };
+  MoveTo(app, 430, 490);
+  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, at(430, 490));
+  Step(app);
+  const auto one_stamp = painted();
+  EXPECT_GT(one_stamp, 0) << "a still mouse stamps once";
+  platform::send_message(window, platform::WM_MOUSEMOVE, 1, at(440, 490));
+  Step(app);
+  EXPECT_EQ(painted(), one_stamp + 10 * 9) << "ten more columns of a brush nine high";
+  platform::send_message(window, platform::WM_LBUTTONUP, 0, at(440, 490));
+  MoveTo(app, 660, 330);  // the brush's footprint follows the mouse
+  const auto stroke = painted();
+  Step(app);
+  EXPECT_EQ(painted(), stroke) << "the button let go";
+  ExpectGolden(Area{"level_editor_mask_stroke", 340, 280, 360, 480});
 }
 
 }  // namespace
