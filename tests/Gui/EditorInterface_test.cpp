@@ -634,6 +634,40 @@ TEST_F(EditorDrawingOrderTest, TheRaiseSlotMovesTheSelectedPlaceAmongItsOverlapp
   EXPECT_EQ(levels(), (std::vector<int32_t>{2, 3, 5})) << "nothing selected";
 }
 
+// The dynamic-state slots move the chosen state of the chosen dynamic object: no name does
+// nothing, an unknown one is reported, a state index outside the object's states does nothing.
+TEST_F(EditorDrawingOrderTest, TheDynamicStateSlotsTakeOnlyAStateOfTheList) {
+  EditorCallbacks& c = *editor.build_callbacks();
+  logic::DynObjInfo chest;
+  chest.name = StrDup("chest");
+  chest.states.resize(3);
+  for (logic::DynObjState& state : chest.states) state.drawing_params.level = 4;
+  level.game.marking().dyn_objs() = {chest};
+  struct Case {
+    const char* name;
+    int32_t index;
+    int posted;
+    bool unknown_reported;
+  };
+  const Case cases[] = {{"", 0, 0, false}, {"missing", 0, 0, true}, {"chest", -1, 0, false},
+                        {"chest", 3, 0, false}, {"chest", 1000, 0, false}, {"chest", 1, 1, false}};
+  for (const Case& k : cases) {
+    c.dyn_obj_name = k.name;
+    c.dyn_state_index = k.index;
+    int posted = 0;
+    const auto subscription =
+        level.sender.subscribe(logic::game_action_reapply_dyn_objs, [&posted](logic::GameAction&) { ++posted; });
+    logic::test::LogCapture log;
+    c.editor_raise_dyn_state();
+    c.editor_lower_dyn_state();
+    level.sender.unsubscribe(subscription);
+    EXPECT_EQ(posted, 2 * k.posted) << k.name << " " << k.index;
+    EXPECT_EQ(log.has("EXPECT: info") && log.has("EXPECT: state != 0"), k.unknown_reported) << k.name;
+    for (const logic::DynObjState& state : level.game.marking().dyn_objs()[0].states)
+      EXPECT_EQ(state.drawing_params.level, 4) << "nothing overlaps";
+  }
+}
+
 // Picking by picture: the hit place of the highest drawing level, the first in list order among
 // equals.
 TEST_F(EditorDrawingOrderTest, APressOnPicturesPicksTheTopmost) {
