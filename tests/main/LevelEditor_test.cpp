@@ -17,6 +17,8 @@
 #include "Gui/EditorInterface.h"
 #include "Gui/EditorLibrary.h"
 #include "Gui/GameDesktop.h"
+#include "Gui/MoveablePoint.h"
+#include "Gui/ObjImageUtils.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "logic/Game.h"
@@ -142,8 +144,8 @@ TEST_F(LevelEditorTest, F4ShowsTheEditorAndItsListsAndF4AgainGoesBackToPlay) {
 }
 
 // In edit mode clicks on the scene add places (over the chest, with it as parent and a position
-// per state), a press on a place drags it, and the panel's texture-mode button shows the selected
-// place's quad handles (a golden picture).
+// per state), a press on a place drags it, the panel's texture-mode button shows the selected
+// place's quad handles (a golden picture), and a corner dragged along an edge bends the quad.
 TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevel(app);
@@ -182,6 +184,26 @@ TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
   EXPECT_EQ(editor.place_list().size(), 9u) << "a press on the panel adds nothing";
   Step(app);
   ExpectGolden(Area{"level_editor_texture_handles", 570, 200, 160, 160});
+
+  // A press on corner 2 and a move along its edge to corner 3 bends the quad there.
+  const varok::game::logic::Position& d = editor.place_list()[7].obj_creation_data().positions[0];
+  const varok::game::logic::ObjDrawingParams before = d.image;
+  const varok::game::logic::Vector2F s = gui::obj_plane_position(screen.desktop().game(), d);
+  const int x = static_cast<int>(s.x + before.corners[2].x), y = static_cast<int>(s.y + before.corners[2].y);
+  MoveTo(app, x, y);
+  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, at(x, y));
+  Step(app);
+  ASSERT_NE(dynamic_cast<const gui::MoveablePoint_TextureCorner*>(editor.handle().get()), nullptr);
+  platform::send_message(window, platform::WM_MOUSEMOVE, 1, at(x - 1, y));
+  Step(app);
+  platform::send_message(window, platform::WM_MOUSEMOVE, 1, at(x - 8, y + 3));
+  Step(app);
+  platform::send_message(window, platform::WM_LBUTTONUP, 0, at(x - 8, y + 3));
+  Step(app);
+  EXPECT_EQ(editor.handle(), nullptr);
+  EXPECT_NE(d.image.corners[2], before.corners[2]) << "bent";
+  EXPECT_EQ(d.image.corners[2].y, before.corners[2].y) << "along the edge the first move chose";
+  EXPECT_EQ(d.image.corners[0], before.corners[0]);
 }
 
 // Mask-from-picture mode: a click on the cup makes the free place stand for a mask over the cup's
