@@ -210,9 +210,13 @@ TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
 // picture; mask-paint mode: the left button held still stamps the brush once, and over a move of
 // 10 pixels paints the stroke. The overlay (a golden picture): the place dots, the selection
 // frame, "Places: 6", the mask's name, "Plane: 1 of 2" and the brush's footprint at the mouse.
-TEST_F(LevelEditorTest, AMaskMadeFromThePictureIsPaintedWithTheBrush) {
-  testing_support::ProgramInItsFolder app;
+// With debug/@cheating the painted mask is in the masks file once the program has ended.
+TEST_F(LevelEditorTest, AMaskMadeFromThePictureIsPaintedWithTheBrushAndKept) {
+  auto program = std::make_unique<testing_support::ProgramInItsFolder>();
+  testing_support::ProgramInItsFolder& app = *program;
   gui::GameScreen& screen = OpenEditorLevel(app);
+  // Read at the start in the program, from its configuration file.
+  varok::gleam::app_config().sync_values();
   gui::EditorInterface& editor = *screen.desktop().editor();
   Press(app, platform::VK_F4);
   Step(app);
@@ -224,7 +228,7 @@ TEST_F(LevelEditorTest, AMaskMadeFromThePictureIsPaintedWithTheBrush) {
   EXPECT_EQ(mask_name.rfind("mask_", 0), 0u) << mask_name;
   varok::game::core::ObjsDataReader* reader = screen.desktop().objs_data_reader();
   ASSERT_NE(reader, nullptr);
-  const varok::game::core::MaskDataPtr mask = reader->mask_data(mask_name);
+  varok::game::core::MaskDataPtr mask = reader->mask_data(mask_name);
   ASSERT_NE(mask, nullptr);
   EXPECT_NE(mask->picture(), nullptr);
   EXPECT_EQ(mask->picture_pos(), (varok::game::logic::Vector2F{420, 480})) << "where the cup is drawn";
@@ -251,6 +255,17 @@ TEST_F(LevelEditorTest, AMaskMadeFromThePictureIsPaintedWithTheBrush) {
   Step(app);
   EXPECT_EQ(painted(), stroke) << "the button let go";
   ExpectGolden(Area{"level_editor_mask_stroke", 340, 280, 360, 480});
+
+  // The picture's memory goes before the program's graphics.
+  mask.reset();
+  program.reset();
+  varok::gleam::app_config().set<bool>("debug/@cheating", false);
+  varok::gleam::app_config().sync_values();
+  varok::game::core::ObjsDataReader kept;
+  kept.read_masks();
+  const varok::game::core::MaskDataPtr saved = kept.mask_data(mask_name);
+  ASSERT_NE(saved, nullptr) << "kept in " << kept.masks_file();
+  EXPECT_EQ(std::count_if(saved->mask().begin(), saved->mask().end(), [](uint8_t v) { return v != 0; }), stroke);
 }
 
 }  // namespace
