@@ -145,7 +145,8 @@ TEST_F(LevelEditorTest, F4ShowsTheEditorAndItsListsAndF4AgainGoesBackToPlay) {
 
 // In edit mode clicks on the scene add places (over the chest, with it as parent and a position
 // per state), a press on a place drags it, the panel's texture-mode button shows the selected
-// place's quad handles (a golden picture), and a corner dragged along an edge bends the quad.
+// place's quad handles (a golden picture), a corner dragged along an edge bends the quad, and the
+// cup dragged over the teapot is raised above it and lowered under it.
 TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevel(app);
@@ -204,6 +205,25 @@ TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
   EXPECT_NE(d.image.corners[2], before.corners[2]) << "bent";
   EXPECT_EQ(d.image.corners[2].y, before.corners[2].y) << "along the edge the first move chose";
   EXPECT_EQ(d.image.corners[0], before.corners[0]);
+
+  // In move mode the cup is dragged over the teapot, raised above it and lowered under it again.
+  c.editor_set_mode_4();
+  editor.select_place(1);
+  MoveTo(app, 421, 481);
+  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, at(421, 481));
+  Step(app);
+  platform::send_message(window, platform::WM_MOUSEMOVE, 1, at(511, 461));
+  Step(app);
+  platform::send_message(window, platform::WM_LBUTTONUP, 0, at(511, 461));
+  Step(app, 2);
+  const auto level_of = [&editor](size_t i) { return editor.place_list()[i].obj_creation_data().positions[0].level; };
+  EXPECT_EQ(editor.place_list()[1].obj_creation_data().positions[0].pos, (varok::game::logic::Vector2F{510, 460}));
+  ASSERT_LT(level_of(1), level_of(2));
+  editor.callbacks().editor_raise_place();
+  EXPECT_GT(level_of(1), level_of(2)) << "the cup over the teapot";
+  Step(app);
+  editor.callbacks().editor_lower_place();
+  EXPECT_LT(level_of(1), level_of(2)) << "and under it again";
 }
 
 // Mask-from-picture mode: a click on the cup makes the free place stand for a mask over the cup's
