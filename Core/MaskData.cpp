@@ -182,35 +182,48 @@ void MaskData::untrim() {
 
 void MaskData::paint(const logic::ObjsDataManager& data_manager, const logic::Vector2I& point, uint8_t value,
                      int mode) {
-  if (!m_picture) return;
-  const logic::Vector2I on_picture{point.x - static_cast<int>(m_picture_pos.x),
-                                   point.y - static_cast<int>(m_picture_pos.y)};
-  if (on_picture.x < 0 || on_picture.y < 0 || on_picture.x >= m_picture->Width() ||
-      on_picture.y >= m_picture->Height())
-    return;
-  const logic::Vector2I cell{on_picture.x - m_offset.x, on_picture.y - m_offset.y};
-  if (cell.x < 0 || cell.y < 0 || cell.x >= m_size.x || cell.y >= m_size.y) return;
-  const size_t i = static_cast<size_t>(cell.y) * static_cast<size_t>(m_size.x) + static_cast<size_t>(cell.x);
-  uint8_t& current = m_mask[i];
-  if (mode == 0) {
-    if (current >= value) return;
-  } else if (mode == 1) {
-    if (current <= value) return;
-  } else {
-    return;
+  const PaintedCell cell{point, value};
+  paint_cells(data_manager, &cell, 1, mode);
+}
+
+void MaskData::paint_cells(const logic::ObjsDataManager& data_manager, const PaintedCell* cells, size_t count,
+                           int mode) {
+  if (!m_picture || (mode != 0 && mode != 1)) return;
+  const bool with_image =
+      m_image && cell_count(m_size) == static_cast<size_t>(m_image->Width()) * static_cast<size_t>(m_image->Height());
+  uint32_t* bits = with_image ? m_image->GetBits() : nullptr;
+  Box changed;
+  for (size_t n = 0; n < count; ++n) {
+    const logic::Vector2I& point = cells[n].point;
+    const uint8_t value = cells[n].value;
+    const logic::Vector2I on_picture{point.x - static_cast<int>(m_picture_pos.x),
+                                     point.y - static_cast<int>(m_picture_pos.y)};
+    if (on_picture.x < 0 || on_picture.y < 0 || on_picture.x >= m_picture->Width() ||
+        on_picture.y >= m_picture->Height())
+      continue;
+    const logic::Vector2I cell{on_picture.x - m_offset.x, on_picture.y - m_offset.y};
+    if (cell.x < 0 || cell.y < 0 || cell.x >= m_size.x || cell.y >= m_size.y) continue;
+    const size_t i = static_cast<size_t>(cell.y) * static_cast<size_t>(m_size.x) + static_cast<size_t>(cell.x);
+    uint8_t& current = m_mask[i];
+    if (mode == 0 ? current >= value : current <= value) continue;
+    current = value;
+    if (bits != nullptr) bits[i] = (bits[i] & 0x00FFFFFFu) | static_cast<uint32_t>(value) << 24;
+    if (changed.right < changed.left) {
+      changed = {on_picture.x, on_picture.y, on_picture.x, on_picture.y};
+    } else {
+      changed = {std::min(changed.left, on_picture.x), std::min(changed.top, on_picture.y),
+                 std::max(changed.right, on_picture.x), std::max(changed.bottom, on_picture.y)};
+    }
   }
-  current = value;
-  if (m_image && cell_count(m_size) == static_cast<size_t>(m_image->Width()) * static_cast<size_t>(m_image->Height())) {
-    uint32_t* bits = m_image->GetBits();
-    bits[i] = (bits[i] & 0x00FFFFFFu) | static_cast<uint32_t>(value) << 24;
-    m_image->MarkBitsChanged();
-  }
+  if (changed.right < changed.left) return;
+  if (bits != nullptr) m_image->MarkBitsChanged();
+  // The presentation's box of painted cells grows by what changed.
   if (logic::PresentationDataPtr presentation = data_manager.presentation(StrDup(m_name))) {
     math::Rect2<int>& box = presentation->mask_box;
     if (box.width() < 1 || box.height() < 1)
-      box = {on_picture.x, on_picture.y, on_picture.x + 1, on_picture.y + 1};
+      box = {changed.left, changed.top, changed.right + 1, changed.bottom + 1};
     else
-      box.extend_box(on_picture.x, on_picture.y, on_picture.x + 1, on_picture.y + 1);
+      box.extend_box(changed.left, changed.top, changed.right + 1, changed.bottom + 1);
   } else {
     logic::report("data_manager.presentation_exists(m_name)");
   }

@@ -3,6 +3,7 @@
 // kept trimmed to its content, from which the object's image is built. Registered, it is a
 // one-state static object with a presentation of its own name. The level editor makes and
 // paints masks; the object data reader keeps them in one file and registers them on reading.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +46,13 @@ class MaskData : public io::Object {
   // Mode 0 raises the cell under the point to the value, mode 1 lowers it; points off the
   // picture or the mask are ignored.
   void paint(const logic::ObjsDataManager& data_manager, const logic::Vector2I& point, uint8_t value, int mode);
+  // The same for many cells at once, in their order: the presentation's box grows once, by all
+  // that changed.
+  struct PaintedCell {
+    logic::Vector2I point;
+    uint8_t value = 0;
+  };
+  void paint_cells(const logic::ObjsDataManager& data_manager, const PaintedCell* cells, size_t count, int mode);
   // Stores the object data and the presentation in the reader's tables, then trims.
   void register_obj(ObjsDataReader& reader);
 

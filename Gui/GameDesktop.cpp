@@ -15,6 +15,11 @@
 #include "Gui/DeveloperOverlays.h"
 #include "Gui/AnimationRenderer.h"
 #include "Gui/EditorInterface.h"
+#include "Gui/EditorLibrary.h"
+#include "Gui/EditorPanel.h"
+#include "Gui/PlaceEditorView.h"
+#include "logic/LevelMarking.h"
+#include "platform/MessageBox.h"
 #include "Gui/EffectFactories.h"
 #include "Gui/GameDesktopLevelState.h"
 #include "Gui/GameDesktopReactions.h"
@@ -345,8 +350,11 @@ struct GameDesktop::Impl {
   std::weak_ptr<CoinsDrawerRenderer> coins_drawer;
 
   std::unique_ptr<Interface> hud;
-  const EditorInterface* editor = nullptr;
+  const PlaceEditorView* editor = nullptr;
   std::shared_ptr<lib::ImagesCache> presentations_images_cache;
+  // The dialog goes before the editor whose record it holds.
+  std::unique_ptr<EditorInterface> editor_control;
+  std::unique_ptr<EditorLibrary> editor_library;
 };
 
 // --- GameDesktop ---
@@ -359,11 +367,13 @@ GameDesktop::GameDesktop(Services services)
   m->objects_images_folder = std::move(services.objects_images_folder);
   m->campaign = services.campaign;
   m->fouls = services.fouls;
+  m->reader = services.reader;
   if (m->game) m->last_play_time = m->game->play_time();
   m->play_area = {0, 0, 1024, 768};
   m_input = make_play_input(*this);
   subscribe_renderer_requests();
   foul_blots().init(*this, "menu/game/fouls/FoulBlot", fouls_kind() == core::fouls_type_blot);
+  make_editor_library();
 }
 
 GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
@@ -411,9 +421,58 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
                              std::make_shared<logic::GameActionData_Value<core::LevelActionID>>(m->level_info.level_action_id));
     m->bus->send(action);
   }
+  make_editor_library();
+  if (gleam::app_config().get<bool>("debug/@cheating", false)) create_editor();
+}
+
+// The built-in dialog stands where the editor's control stands, wherever F5 and F7 put it.
+void GameDesktop::make_editor_library() {
+  m->editor_library = std::make_unique<EditorLibrary>(EditorPanel::loader(*this, [this] {
+    const EditorInterface* editor = m->editor_control.get();
+    if (editor == nullptr) return math::Rect2<int>{};
+    const math::Point2<int> at = editor->position();
+    const math::Dimensions2 size = editor->dimensions();
+    return math::Rect2<int>{at.x, at.y, at.x + static_cast<int>(size.width), at.y + static_cast<int>(size.height)};
+  }));
+}
+
+void GameDesktop::create_editor() {
+  if (m->editor_control) return;
+  m->editor_control = std::make_unique<EditorInterface>(*this);
+  m->editor = m->editor_control.get();
+  m->editor_control->hide();
+  m->editor_library->set_callbacks(m->editor_control->build_callbacks());
+}
+
+EditorInterface* GameDesktop::editor() const { return m->editor_control.get(); }
+EditorLibrary& GameDesktop::editor_library() const { return *m->editor_library; }
+
+void GameDesktop::toggle_edit_mode() {
+  EditorInterface* editor = m->editor_control.get();
+  if (editor == nullptr) return;
+  if (game().edit_mode() == 1) {
+    editor->hide();
+    m->editor_library->hide_dialog();
+    // The level's own markup keeps its places until the editor saves; the check runs on a copy
+    // that holds the editor's.
+    logic::LevelMarking check = game().marking();
+    check.places() = editor->place_list();
+    if (!check.check_marking(game()))
+      platform::message_box("Алгоритм авторазметки не всегда сможет заполнить уровень в соответствии с заданием",
+                            "Error", platform::kMbOk);
+    editor->clear_places_view();
+    game().set_edit_mode(0);
+    return;
+  }
+  editor->set_visible(true);
+  m->editor_library->show_dialog();
+  game().set_edit_mode(1);
+  editor->update_param_limits();
 }
 
 GameDesktop::~GameDesktop() {
+  // The editor's renderers point into its places: they let go before anything else goes.
+  if (m->editor_control) m->editor_control->drop_place_renderers();
   save_if_running();
   m->client.disconnect_all();
   if (m->cursors) m->cursors->set_cursor_alpha(255);
@@ -523,7 +582,7 @@ void GameDesktop::update() {
 }
 
 Tutor* GameDesktop::tutor() const { return m->tutor.get(); }
-void GameDesktop::set_editor(const EditorInterface* editor) { m->editor = editor; }
+void GameDesktop::set_editor(const PlaceEditorView* editor) { m->editor = editor; }
 
 void GameDesktop::on_game_action(logic::GameAction& action) {
   if (m->bus) m->bus->send(action);
@@ -588,6 +647,7 @@ void GameDesktop::on_draw(Gleam::Graphics& g) {
   }
   draw_scene(g, true);
   draw_differences_cursor(g);
+  if (m->editor_control) m->editor_control->draw_debug_overlay(g);
   m->overlays.draw(g, *this);
 }
 

@@ -62,6 +62,8 @@ namespace varok::game::gui {
 class AmbientSounds;
 class CoinsDrawerRenderer;
 class EditorInterface;
+class EditorLibrary;
+class PlaceEditorView;
 class Interface;
 class ObjRenderer;
 class GameDesktop;
@@ -146,6 +148,8 @@ class GameDesktop : public gleam::Control {
     logic::CampaignProgressData* campaign = nullptr;
     // The session's penalty for fouls; none: the common skin's type, without its parameters.
     const core::FoulsParams* fouls = nullptr;
+    // The object data of a session (masks, the editor's lists); none outside one.
+    core::ObjsDataReader* reader = nullptr;
   };
 
   // What a game screen hands its play field. The play field owns the level and its pictures.
@@ -345,7 +349,16 @@ class GameDesktop : public gleam::Control {
   // Null without a tutor session.
   Tutor* tutor() const;
   // The level editor over the play field (not owned); none: edit mode hides no plane.
-  void set_editor(const EditorInterface* editor);
+  void set_editor(const PlaceEditorView* editor);
+  // The level markup editor of the play field, made by the game's play field with
+  // debug/@cheating (hidden, its callbacks bound); null without it.
+  void create_editor();
+  EditorInterface* editor() const;
+  // The way to the editor's dialog; the play field always has one.
+  EditorLibrary& editor_library() const;
+  // F4 with debug/@cheating: edit mode on (the editor and its dialog shown, its lists filled) or
+  // off (both hidden, the editor's places checked against the play parameters).
+  void toggle_edit_mode();
 
   void set_on_break(std::function<void()> callback);
   void set_on_pause(std::function<void()> callback);
@@ -436,6 +449,8 @@ class GameDesktop : public gleam::Control {
  private:
   friend class SimpleGameCreator;
   void subscribe_renderer_requests();
+  void make_editor_library();
+  void editor_key(int key);
   void react_to_game_action(logic::GameAction& action);
   void run_mini_game(logic::GameAction& action);
   void prepare_mini_game(logic::GameAction& action);

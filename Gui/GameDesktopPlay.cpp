@@ -14,6 +14,8 @@
 #include "Core/PresentationImageParams.h"
 #include "Core/Session.h"
 #include "Gui/DifferencesMirror.h"
+#include "Gui/EditorInterface.h"
+#include "Gui/EditorLibrary.h"
 #include "Gui/EffectFactories.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/GameDesktopReactions.h"
@@ -54,6 +56,18 @@ constexpr int kKeyS = 83;
 constexpr int kKeyP = 80;
 constexpr int kKeyF2 = 113;
 constexpr int kKeyF3 = 114;
+constexpr int kKeyF4 = 0x73;
+constexpr int kKeyF5 = 0x74;
+constexpr int kKeyF6 = 0x75;
+constexpr int kKeyF7 = 0x76;
+constexpr int kKeyDelete = 0x2E;
+constexpr int kKeyC = 0x43;
+constexpr int kKeyE = 0x45;
+constexpr int kKeyV = 0x56;
+constexpr int kKeyX = 0x58;
+constexpr int kKeyZ = 0x5A;
+constexpr int kKeyOemPlus = 0xBB;
+constexpr int kKeyOemMinus = 0xBD;
 
 bool cheating() { return gleam::app_config().get<bool>("debug/@cheating", false); }
 
@@ -151,7 +165,6 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
         if (cheating() && restore_level()) start_new_game(true);
         break;
       case kKeyS:
-        // The level editor's keys do nothing without an editor, which the program has not.
         if (cheating() && key->key_down(kKeyControl)) {
           platform::message_box("Texts has been saved.", "Message", 0);
           if (gleam::skin_exists()) gleam::skin().save_texts();
@@ -164,6 +177,7 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
         }
         break;
       default:
+        editor_key(key->key());
         break;
     }
     return;
@@ -181,8 +195,76 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
   if (as<gleam::SelectPressEvent>(event) || as<gleam::ContextPressEvent>(event)) {
     if (!fresh || is_paused()) return;
     // The right button belongs to the level editor alone.
-    if (as<gleam::SelectPressEvent>(event) && game().edit_mode() == 0) on_select_press();
+    const bool select = as<gleam::SelectPressEvent>(event) != nullptr;
+    if (select && game().edit_mode() == 0) on_select_press();
+    if (EditorInterface* editor = this->editor()) {
+      if (select) {
+        // A press on the editor's own panel is not a press on the scene.
+        if (game().edit_mode() != 0 && !(editor->is_visible() && editor->contains_point(cursor_pos())))
+          editor->pick_or_add_place();
+        editor->on_select_press();
+      } else {
+        editor->start_right_drag();
+      }
+    }
     result.set(true);
+    return;
+  }
+  if (EditorInterface* editor = this->editor()) {
+    if (as<gleam::SelectReleaseEvent>(event)) editor->release_handle();
+    if (as<gleam::ContextReleaseEvent>(event)) editor->cancel_drag();
+  }
+}
+
+// The level editor's keys; those that change places act only in edit mode and not while a text
+// box of the editor's has the keyboard.
+void GameDesktop::editor_key(int key) {
+  EditorInterface* editor = this->editor();
+  if (editor == nullptr || !cheating()) return;
+  const bool edit = game().edit_mode() == 1 && !gleam::text_entry_focused();
+  switch (key) {
+    case kKeyF4:
+      toggle_edit_mode();
+      break;
+    case kKeyF5:
+      editor->show_panel_left();
+      editor_library().show_dialog();
+      break;
+    case kKeyF6:
+      editor->hide();
+      break;
+    case kKeyF7:
+      editor->show_panel_right();
+      break;
+    case kKeyDelete:
+      if (edit) editor->delete_selected_place();
+      break;
+    case kKeyC:
+      if (edit) editor->copy_selected_place();
+      break;
+    case kKeyV:
+      if (edit) editor->paste_place();
+      break;
+    case kKeyZ:
+      if (edit) editor->undo();
+      break;
+    case kKeyX:
+      if (edit) editor->redo();
+      break;
+    case kKeyE:
+      if (game().edit_mode() == 1 &&
+          platform::message_box("Обнулить всем точкам obj_everpresent ?", "Подтверждение",
+                                platform::kMbYesNo | platform::kMbIconQuestion) == platform::kIdYes)
+        editor->reset_everpresent(false);
+      break;
+    case kKeyOemPlus:
+      if (edit) editor->next_index();
+      break;
+    case kKeyOemMinus:
+      if (edit) editor->previous_index();
+      break;
+    default:
+      break;
   }
 }
 

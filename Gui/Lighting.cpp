@@ -33,7 +33,7 @@ namespace {
 
 constexpr int kHardware = 0;
 constexpr int kSoftware = 1;
-constexpr int kKeyD = 68;
+constexpr int kKeyDarkening = 68;
 const Gleam::Color kWhite(255, 255, 255, 255);
 
 // Process-wide: the debug key hides the darkening of every play field.
@@ -43,7 +43,7 @@ math::Dimensions2 image_size(const Gleam::Image& image) {
   return {image.Width(), image.Height()};
 }
 
-bool cheating() { return gleam::app_config().get<bool>("debug/@cheating", false); }
+bool darkening_cheating() { return gleam::app_config().get<bool>("debug/@cheating", false); }
 
 // Takes the debug key over the play field; with cheating off the key is left to others.
 class DebugKeyControl : public gleam::Control {
@@ -51,7 +51,7 @@ class DebugKeyControl : public gleam::Control {
   DebugKeyControl(gleam::Control& parent, std::function<void(int)> on_key)
       : gleam::Control(parent, std::string()), m_on_key(std::move(on_key)) {}
   void accept_event(gleam::CaptureResult& result, const gleam::events::Event& event) override {
-    result.set(key(event) == kKeyD && cheating());
+    result.set(key(event) == kKeyDarkening && darkening_cheating());
   }
   void process_event(gleam::ProcessResult& result, const gleam::events::Event& event) override {
     m_on_key(key(event));
@@ -439,7 +439,7 @@ void Lighting::add_darkening(std::weak_ptr<lighting::Darkening> darkening) {
 }
 
 void Lighting::on_key_press(int key_code) {
-  if (key_code == kKeyD && cheating()) {
+  if (key_code == kKeyDarkening && darkening_cheating()) {
     g_darkening_shown = !g_darkening_shown;
   }
 }

@@ -2,7 +2,7 @@
 
 #include "Core/ObjInterface.h"
 #include "Gui/ObjPictures.h"
-#include "Gui/EditorInterface.h"
+#include "Gui/PlaceEditorView.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
@@ -44,7 +44,7 @@ logic::Position* own_position(logic::Place& place, const logic::Position& in_use
 }  // namespace
 
 struct PlaceRenderer::Impl {
-  Impl(GameDesktop* host, logic::Place* p, const EditorInterface* e)
+  Impl(GameDesktop* host, logic::Place* p, const PlaceEditorView* e)
       : place(p),
         editor(e),
         object_interface(p, host->game()),
@@ -56,7 +56,7 @@ struct PlaceRenderer::Impl {
   }
 
   logic::Place* place;
-  const EditorInterface* editor;
+  const PlaceEditorView* editor;
   ObjInterfaceByPlace object_interface;
   ObjDrawer drawer;
   ObjLightSourceDrawer light;
@@ -70,7 +70,7 @@ struct PlaceRenderer::Impl {
       gleam::app_config().get<bool>("debug/@disable_draw_selected_obj_contour_in_editor", false);
 };
 
-PlaceRenderer::PlaceRenderer(GameDesktop* desktop, logic::Place* place, const EditorInterface* editor)
+PlaceRenderer::PlaceRenderer(GameDesktop* desktop, logic::Place* place, const PlaceEditorView* editor)
     : BasicGameRenderer(desktop, 0), m(std::make_unique<Impl>(desktop, place, editor)) {
   if (place) m_level = place->position_with_parent_check(desktop->game()).level;
 }
@@ -82,7 +82,11 @@ bool PlaceRenderer::is_finished() const { return game_desktop()->game().edit_mod
 void PlaceRenderer::reset_place() {
   m->place = nullptr;
   m->object_interface.set_place(nullptr);
+  m->drawer.reset_presentations();
 }
+
+const ObjDrawer& PlaceRenderer::drawer() const { return m->drawer; }
+ObjDrawer& PlaceRenderer::drawer() { return m->drawer; }
 
 void PlaceRenderer::update(float dt) {
   if (!m->place) return;

@@ -13,7 +13,8 @@ class Place;
 
 namespace varok::game::gui {
 
-class EditorInterface;
+class ObjDrawer;
+class PlaceEditorView;
 
 // A place shows its object as newly made: every compound part still to be set.
 PartsState place_parts_state(const logic::PresentationData& data);
@@ -31,7 +32,7 @@ bool place_contour(bool contours_disabled, const logic::Place* selected, const l
 
 class PlaceRenderer : public BasicGameRenderer {
  public:
-  PlaceRenderer(GameDesktop* desktop, logic::Place* place, const EditorInterface* editor);
+  PlaceRenderer(GameDesktop* desktop, logic::Place* place, const PlaceEditorView* editor);
   ~PlaceRenderer() override;
 
   bool is_finished() const override;
@@ -42,6 +43,9 @@ class PlaceRenderer : public BasicGameRenderer {
 
   // The editor deleted the place: the renderer ends at the next frame.
   void reset_place();
+  // What the editor measures its drags against.
+  const ObjDrawer& drawer() const;
+  ObjDrawer& drawer();
 
  private:
   struct Impl;

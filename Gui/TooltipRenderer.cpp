@@ -18,7 +18,7 @@ namespace varok::game::gui {
 namespace {
 
 int g_living = 0;
-gleam::ConfigValueReadOnly<bool> debug_out("debug/@debug_out", false);
+gleam::ConfigValueReadOnly<bool> tooltip_debug_out("debug/@debug_out", false);
 // Between the tooltip's tail and the point it shows.
 constexpr int kGap = 20;
 
@@ -104,7 +104,7 @@ void TooltipRenderer::draw(Gleam::Graphics& g) {
   } else if (!m_disappearance->is_finished()) {
     m_disappearance->draw(g, m_position);
   }
-  if (debug_out.value()) {
+  if (tooltip_debug_out.value()) {
     g.SetColor(Gleam::Color(255, 255, 255, 255));
     g.SetFont(gleam::skin_access().find_font("DebugFont"));
     if (g.font != nullptr) g.DrawString(to_wide("n = " + std::to_string(g_living)), m_position.x, m_position.y);

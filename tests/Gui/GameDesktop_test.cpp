@@ -9,7 +9,7 @@
 #include "Core/CampaignProgress.h"
 #include "Core/ImagesCache.h"
 #include "Core/ObjsDataReader.h"
-#include "Gui/EditorInterface.h"
+#include "Gui/PlaceEditorView.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/TooltipRenderer.h"
 #include "HudTestSkin.h"
@@ -309,7 +309,7 @@ TEST(GameDesktopTest, TheRendererOfAnObjectIsTheFirstOnTheSceneThatShowsIt) {
 // In edit mode only the level editor hides planes, those below its first shown one (as unsigned
 // numbers, so that renderers of no plane always show); without it the level shows whole.
 TEST(GameDesktopTest, EditModeHidesOnlyThePlanesTheEditorLeavesOut) {
-  struct Editor : EditorInterface {
+  struct Editor : PlaceEditorView {
     bool option_flag() const override { return false; }
     const logic::Place* selected_place() const override { return nullptr; }
     uint32_t first_shown_plane() const override { return 1; }

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "Gui/EditorInterface.h"
+#include "Gui/PlaceEditorView.h"
 #include "Gui/SceneLevelFixture.h"
 #include "logic/Place.h"
 #include "src/varok/gleam/Config.h"
@@ -22,7 +22,7 @@ bool red(uint32_t pixel) { return ((pixel >> 16) & 0xffu) >= 0xf0u && (pixel & 0
 const std::string kContour = "menu/game/ObjDrawer/contour_params/@";
 const char* const kNoContourKey = "debug/@disable_draw_selected_obj_contour_in_editor";
 
-class Editor : public EditorInterface {
+class Editor : public PlaceEditorView {
  public:
   bool option_flag() const override { return option; }
   const logic::Place* selected_place() const override { return selected; }
