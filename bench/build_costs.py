@@ -12,6 +12,9 @@ cost the most. Run it pinned to the cores it may use:
         [--skip-gcc] [--skip-clang] [--json costs.json] [--trace /tmp/traces]
     bench/build_costs.py --summary /tmp/traces
 
+The test targets read the build's precompiled header (tests/CMakeFiles/varok_test_headers.dir),
+so the build must have made it.
+
 A whole build timed by bench/timed_compile.sh (as ccache's prefix) is ranked the same way:
 
     bench/build_costs.py --log /tmp/costs.log
@@ -22,6 +25,7 @@ import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -53,7 +57,8 @@ def clang_command(entry, out, trace):
 
 
 def target_of(entry):
-    m = re.search(r"CMakeFiles/([^/]+)\.dir/", entry.get("output", "") or entry["command"])
+    out = re.search(r" -o (\S+)", entry["command"]) if "command" in entry else None
+    m = re.search(r"CMakeFiles/([^/]+)\.dir/", out.group(1) if out else entry["file"])
     return m.group(1) if m else os.path.basename(entry["file"])
 
 
@@ -152,6 +157,15 @@ def main():
             if gcc_warnings.ours_of(e, build):
                 jobs.append(("gcc", e))
     tmp = tempfile.mkdtemp(prefix="build-costs.")
+    header = None
+    precompile_cpu = 0.0
+    gcc_entries = [e for kind, e in jobs if kind == "gcc"]
+    if gcc_entries:
+        # The GCC check precompiles the standard headers once, as scripts/gcc_warnings.py does.
+        command, header = gcc_warnings.precompile_command(gcc_entries, tmp)
+        precompile_cpu, _, code, err = timed(command, tmp)
+        if code != 0:
+            sys.exit(f"GCC could not precompile the standard headers:\n{err}")
 
     def run(job):
         kind, e = job
@@ -159,7 +173,7 @@ def main():
             out = os.path.join(tmp, f"{abs(hash(e['file']))}.o")
             args = clang_command(e, out, opts.trace)
         else:
-            args = gcc_warnings.gcc_command(e)
+            args = gcc_warnings.gcc_command(e, header)
         cpu, wall, code, err = timed(args, e["directory"])
         if kind == "clang" and opts.trace and os.path.exists(out[:-2] + ".json"):
             name = f"{target_of(e)}.{os.path.basename(e['file'])}.json"
@@ -174,9 +188,10 @@ def main():
     with ThreadPoolExecutor(max_workers=opts.jobs) as pool:
         for r in pool.map(run, jobs):
             results.append(r)
-    os.rmdir(tmp)
+    shutil.rmtree(tmp)
 
     by_kind = collections.Counter()
+    by_kind["gcc"] += precompile_cpu
     by_target = collections.defaultdict(collections.Counter)
     for kind, e, cpu, _ in results:
         by_kind[kind] += cpu
@@ -185,7 +200,8 @@ def main():
     for kind in ("clang", "gcc"):
         if by_kind[kind]:
             n = sum(1 for r in results if r[0] == kind)
-            print(f"{kind}: {by_kind[kind]:.0f} processor seconds in {n} compilations")
+            note = f", {precompile_cpu:.1f} of them precompiling its headers" if kind == "gcc" else ""
+            print(f"{kind}: {by_kind[kind]:.0f} processor seconds in {n} compilations{note}")
     for kind in ("clang", "gcc"):
         if by_kind[kind]:
             print(f"{kind} by target, top {opts.top}:")
