@@ -33,6 +33,7 @@ import time
 from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # leaves no __pycache__ in scripts/
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 import gcc_warnings  # noqa: E402
 
