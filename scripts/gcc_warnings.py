@@ -12,8 +12,10 @@ import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
+import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -21,9 +23,25 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SKIPPED = ("tests/", "bench/", "fuzz/")
 # GCC-only switches that cmake/Varok.cmake adds for GCC (it says why).
 GCC_ONLY = ["-Wno-restrict", "-Wno-psabi"]
+# The standard headers that most of our sources include. Every compilation parsed them anew; they
+# are parsed once, into GCC's precompiled header. Where GCC finds the precompiled header unfit for
+# a compilation's flags, it reads the headers themselves. (A source that forgets one of them still
+# fails in the clang build, whose libraries have no precompiled header.)
+PRECOMPILED = ["algorithm", "cstdint", "functional", "map", "memory", "string", "vector"]
 
 
-def gcc_command(entry):
+def precompile_command(entries, folder):
+    """The command that precompiles the standard headers into folder, and the header to include.
+    It takes the language and warning flags of the first compilation, which all of ours share;
+    GCC turns away a precompiled header made under other predefined macros (-Wpedantic sets some)."""
+    header = os.path.join(folder, "standard.h")
+    with open(header, "w") as f:
+        f.writelines(f"#include <{name}>\n" for name in PRECOMPILED)
+    flags = [a for a in gcc_command(entries[0])[1:-1] if a.startswith(("-W", "-std="))]
+    return ["g++", *flags, "-x", "c++-header", header, "-o", header + ".gch"], header
+
+
+def gcc_command(entry, header=None):
     args = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
     keep = []
     it = iter(args[1:])
@@ -39,7 +57,8 @@ def gcc_command(entry):
     # GCC takes a unity batch's sources for headers, and so reports every class of theirs that
     # holds a type of their own anonymous namespace, which in a source of its own is fine.
     unity = ["-Wno-subobject-linkage"] if is_unity(entry) else []
-    return ["g++", "-fsyntax-only", "-Werror", *keep, *GCC_ONLY, *unity, entry["file"]]
+    include = ["-include", header] if header else []
+    return ["g++", "-fsyntax-only", "-Werror", *keep, *GCC_ONLY, *unity, *include, entry["file"]]
 
 
 def is_unity(entry):
@@ -78,16 +97,24 @@ def main():
     if not ours:
         sys.exit(f"no sources of ours in {build}/compile_commands.json")
 
-    def check(entry):
-        run = subprocess.run(gcc_command(entry), cwd=entry["directory"], capture_output=True, text=True)
-        return entry["file"], run.returncode, run.stderr
+    folder = tempfile.mkdtemp(prefix="gcc-warnings.")
+    try:
+        command, header = precompile_command(ours, folder)
+        if subprocess.run(command).returncode != 0:
+            sys.exit("GCC could not precompile the standard headers")
 
-    failed = 0
-    with ThreadPoolExecutor(max_workers=jobs) as pool:
-        for path, code, err in pool.map(check, ours):
-            if code != 0:
-                failed += 1
-                sys.stderr.write(err)
+        def check(entry):
+            run = subprocess.run(gcc_command(entry, header), cwd=entry["directory"], capture_output=True, text=True)
+            return entry["file"], run.returncode, run.stderr
+
+        failed = 0
+        with ThreadPoolExecutor(max_workers=jobs) as pool:
+            for path, code, err in pool.map(check, ours):
+                if code != 0:
+                    failed += 1
+                    sys.stderr.write(err)
+    finally:
+        shutil.rmtree(folder)
     count = sum(len(sources_of(e)) for e in ours)
     print(f"GCC warnings: {count} sources in {len(ours)} compilations checked, {failed} with warnings or errors")
     sys.exit(1 if failed else 0)
