@@ -10,34 +10,17 @@
 #include <memory>
 #include <string>
 
-#include "framework/graphics/MemoryImage.h"
-#include "framework/media/ImageLib.h"
 #include "pipe_move/PipeMovePrecomputeData.h"
 #include "pipe_move/PipeMoveSettings.h"
 #include "src/varok/gleam/SkinAccess.h"
-
-namespace {
-
-// Pictures by file, decoded as the skin's loader decodes them without an application.
-class FileSkin : public varok::gleam::SkinAccess {
- public:
-  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool /*no_cache*/) override {
-    std::unique_ptr<ImageLib::Image> decoded(ImageLib::ReadImageFile(file, true));
-    if (!decoded) return nullptr;
-    auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
-    image->SetBits(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), true);
-    return image;
-  }
-};
-
-}  // namespace
+#include "support/FileSkin.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::cerr << "usage: pipe_move_marks_driver <graphics folder>\n";
     return 1;
   }
-  FileSkin skin;
+  testing_support::FileSkin skin;
   varok::gleam::set_skin_access(&skin);
   varok::pipe_move::PipeMoveSettings settings;
   settings.key = "pipe_move";

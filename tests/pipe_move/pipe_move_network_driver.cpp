@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/MemoryImage.h"
-#include "framework/media/ImageLib.h"
 #include "pipe_move/PipeMove.h"
 #include "pipe_move/PipeMovePrecomputeData.h"
 #include "pipe_move/PipeMoveSettings.h"
@@ -24,20 +22,15 @@
 #include "platform/Random.h"
 #include "src/varok/gleam/AnimationData.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "support/FileSkin.h"
 
 namespace {
 
 using varok::pipe_move::PipeMoveElement;
 
-class FileSkin : public varok::gleam::SkinAccess {
+// The pieces play their animations, which the bare skin has none of.
+class AnimatedFileSkin : public testing_support::FileSkin {
  public:
-  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool /*no_cache*/) override {
-    std::unique_ptr<ImageLib::Image> decoded(ImageLib::ReadImageFile(file, true));
-    if (!decoded) return nullptr;
-    auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
-    image->SetBits(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), true);
-    return image;
-  }
   std::shared_ptr<varok::gleam::AnimationData> animation_data(const Gleam::Image& image) override {
     return std::make_shared<varok::gleam::AnimationRegularData>(image);
   }
@@ -85,7 +78,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: pipe_move_network_driver <graphics folder> <seeds>\n";
     return 1;
   }
-  FileSkin skin;
+  AnimatedFileSkin skin;
   varok::gleam::set_skin_access(&skin);
   auto settings = std::make_shared<varok::pipe_move::PipeMoveSettings>();
   settings->key = "pipe_move";

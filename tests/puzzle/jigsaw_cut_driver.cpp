@@ -12,35 +12,18 @@
 #include <memory>
 #include <string>
 
-#include "framework/graphics/MemoryImage.h"
-#include "framework/media/ImageLib.h"
 #include "puzzle/PuzzlePrecomputeData.h"
 #include "puzzle/PuzzleSettings.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "support/FileSkin.h"
 #include "support/RawPicture.h"
-
-namespace {
-
-// Pictures by file, decoded as the skin's loader decodes them without an application.
-class FileSkin : public varok::gleam::SkinAccess {
- public:
-  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool /*no_cache*/) override {
-    std::unique_ptr<ImageLib::Image> decoded(ImageLib::ReadImageFile(file, true));
-    if (!decoded) return nullptr;
-    auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
-    image->SetBits(decoded->GetBits(), decoded->GetWidth(), decoded->GetHeight(), true);
-    return image;
-  }
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 5) {
     std::cerr << "usage: jigsaw_cut_driver <picture> <mask> <back> <out folder>\n";
     return 1;
   }
-  FileSkin skin;
+  testing_support::FileSkin skin;
   varok::gleam::set_skin_access(&skin);
   varok::puzzle::PuzzleSettings settings;
   settings.key = "jigsaw";

@@ -1,4 +1,4 @@
-#include "pipe_move/Zone.h"
+#include "logic/Zone.h"
 
 #include <gtest/gtest.h>
 
@@ -6,35 +6,56 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "logic/LogicTestSupport.h"
 #include "platform/Random.h"
+#include "src/varok/AbstractFactory.h"
 #include "src/varok/PtrRefs.h"
 
-namespace varok::pipe_move {
+namespace varok::game::lib {
 namespace {
 
 using game::logic::test::read_back;
 using game::logic::test::written;
 
-std::shared_ptr<ZoneBox> box(float left, float top, float right, float bottom) {
-  return std::make_shared<ZoneBox>(RectF(left, top, right, bottom));
+template <class Names>
+std::shared_ptr<ZoneBox<Names>> zone_box(float left, float top, float right, float bottom) {
+  return std::make_shared<ZoneBox<Names>>(RectF(left, top, right, bottom));
 }
 
 // The two boxes side by side of the compound's own example.
-ZoneCompound two_boxes() {
-  ZoneCompound zone;
-  zone.add(box(0, 0, 10, 10));
-  zone.add(box(20, 0, 30, 10));
+template <class Names>
+ZoneCompound<Names> two_zone_boxes() {
+  ZoneCompound<Names> zone;
+  zone.add(zone_box<Names>(0, 0, 10, 10));
+  zone.add(zone_box<Names>(20, 0, 30, 10));
   return zone;
 }
 
-TEST(ZoneTest, HitTestsOfBoxesAndCompounds) {
+// One code serves the jigsaw and the pipe move; each writes its zones under its own names.
+template <class Names>
+class ZoneTest : public ::testing::Test {};
+
+struct ZoneGameName {
+  template <class Names>
+  static std::string GetName(int) {
+    return std::is_same_v<Names, PuzzleZoneNames> ? "Puzzle" : "PipeMove";
+  }
+};
+
+using GameZoneNames = ::testing::Types<PuzzleZoneNames, PipeMoveZoneNames>;
+TYPED_TEST_SUITE(ZoneTest, GameZoneNames, ZoneGameName);
+
+TYPED_TEST(ZoneTest, HitTestsOfBoxesAndCompounds) {
+  using Zone = lib::Zone<TypeParam>;
+  using ZoneBox = lib::ZoneBox<TypeParam>;
+  using ZoneCompound = lib::ZoneCompound<TypeParam>;
   ZoneCompound overlapping;
-  overlapping.add(box(0, 0, 10, 10));
-  overlapping.add(box(5, 5, 15, 15));
-  const ZoneCompound apart = two_boxes();
+  overlapping.add(zone_box<TypeParam>(0, 0, 10, 10));
+  overlapping.add(zone_box<TypeParam>(5, 5, 15, 15));
+  const ZoneCompound apart = two_zone_boxes<TypeParam>();
   const ZoneCompound empty;
   const ZoneBox square(RectF(0, 0, 10, 10));
   const struct {
@@ -50,14 +71,16 @@ TEST(ZoneTest, HitTestsOfBoxesAndCompounds) {
   for (const auto& c : cases) EXPECT_EQ(c.zone->contains(c.x, c.y), c.inside) << c.x << ";" << c.y;
 }
 
-TEST(ZoneTest, SizesAndCentresOfBoxesAndCompounds) {
-  const ZoneCompound apart = two_boxes();
+TYPED_TEST(ZoneTest, SizesAndCentresOfBoxesAndCompounds) {
+  using ZoneBox = lib::ZoneBox<TypeParam>;
+  using ZoneCompound = lib::ZoneCompound<TypeParam>;
+  const ZoneCompound apart = two_zone_boxes<TypeParam>();
   EXPECT_EQ(apart.center(), (Vector2F{15, 5}));
   EXPECT_FLOAT_EQ(apart.area(), 200);
   EXPECT_NEAR(apart.radius(), 10 + std::sqrt(50.0f), 1e-4);
   ZoneCompound overlapping;
-  overlapping.add(box(0, 0, 10, 10));
-  overlapping.add(box(5, 5, 15, 15));
+  overlapping.add(zone_box<TypeParam>(0, 0, 10, 10));
+  overlapping.add(zone_box<TypeParam>(5, 5, 15, 15));
   EXPECT_FLOAT_EQ(overlapping.area(), 200) << "the overlap counts twice";
   const ZoneCompound empty;
   EXPECT_EQ(empty.area(), 0);
@@ -71,7 +94,9 @@ TEST(ZoneTest, SizesAndCentresOfBoxesAndCompounds) {
 // Random points of a box lie inside it (or on its far edges, where the draw is exactly 1), y
 // drawn before x; a flat box's points all lie on its top; a compound spreads its points over its
 // members by area, an empty one gives its centre.
-TEST(ZoneTest, RandomPointsLieInTheirZonesAndSpreadByArea) {
+TYPED_TEST(ZoneTest, RandomPointsLieInTheirZonesAndSpreadByArea) {
+  using ZoneBox = lib::ZoneBox<TypeParam>;
+  using ZoneCompound = lib::ZoneCompound<TypeParam>;
   platform::srand(11);
   const ZoneBox square(RectF(10, 20, 50, 30));
   for (int i = 0; i < 2000; ++i) {
@@ -86,8 +111,8 @@ TEST(ZoneTest, RandomPointsLieInTheirZonesAndSpreadByArea) {
   for (int i = 0; i < 100; ++i) EXPECT_EQ(flat.random_point().y, 7);
 
   ZoneCompound apart;
-  apart.add(box(0, 0, 10, 10));
-  apart.add(box(20, 0, 50, 10));  // three times the area of the first
+  apart.add(zone_box<TypeParam>(0, 0, 10, 10));
+  apart.add(zone_box<TypeParam>(20, 0, 50, 10));  // three times the area of the first
   int in_first = 0;
   const int draws = 40000;
   for (int i = 0; i < draws; ++i) {
@@ -101,9 +126,10 @@ TEST(ZoneTest, RandomPointsLieInTheirZonesAndSpreadByArea) {
 
 // The pick walks the members with one draw: u = 0 takes the first member even when its area is
 // 0, so a compound whose members are all flat always picks its first.
-TEST(ZoneTest, PickingAMemberByArea) {
-  auto flat = box(0, 0, 10, 0);
-  auto wide = box(0, 10, 10, 20);
+TYPED_TEST(ZoneTest, PickingAMemberByArea) {
+  using ZoneCompound = lib::ZoneCompound<TypeParam>;
+  auto flat = zone_box<TypeParam>(0, 0, 10, 0);
+  auto wide = zone_box<TypeParam>(0, 10, 10, 20);
   ZoneCompound zone;
   zone.add(flat);
   zone.add(wide);
@@ -122,7 +148,7 @@ TEST(ZoneTest, PickingAMemberByArea) {
 
   ZoneCompound all_flat;
   all_flat.add(flat);
-  all_flat.add(box(5, 5, 5, 9));
+  all_flat.add(zone_box<TypeParam>(5, 5, 5, 9));
   for (unsigned seed : {1u, 2u, 99u}) {
     platform::srand(seed);
     EXPECT_EQ(all_flat.pick_member(), flat);
@@ -133,7 +159,10 @@ TEST(ZoneTest, PickingAMemberByArea) {
 // The bodies as bytes: a box is its version, the zone's version and four floats; a compound its
 // versions, the member list (each member once, a repeated one as a back reference), the centre
 // and the radius and area as raw float bits. Read back, the sums are taken as stored.
-TEST(ZoneTest, BoxesAndCompoundsRoundTripThroughObjectStreams) {
+TYPED_TEST(ZoneTest, BoxesAndCompoundsRoundTripThroughObjectStreams) {
+  using Zone = lib::Zone<TypeParam>;
+  using ZoneBox = lib::ZoneBox<TypeParam>;
+  using ZoneCompound = lib::ZoneCompound<TypeParam>;
   const ZoneBox square(RectF(1, 2, 3.5f, 4));
   const std::string box_bytes = written([&](io::OStream& out) { square.write(out); });
   const std::string expected_box = std::string("\0\0", 2) + std::string("\x00\x00\x80\x3f", 4) +
@@ -144,8 +173,8 @@ TEST(ZoneTest, BoxesAndCompoundsRoundTripThroughObjectStreams) {
   ASSERT_TRUE(read_back(box_bytes, [&](io::IStream& in) { box_back.read(in); }));
   EXPECT_EQ(box_back.rect(), square.rect());
 
-  ZoneCompound zone = two_boxes();
-  auto shared = box(40, 0, 50, 5);
+  ZoneCompound zone = two_zone_boxes<TypeParam>();
+  auto shared = zone_box<TypeParam>(40, 0, 50, 5);
   zone.add(shared);
   zone.add(shared);
   const std::string bytes = written([&](io::OStream& out) { zone.write(out); });
@@ -170,6 +199,11 @@ TEST(ZoneTest, BoxesAndCompoundsRoundTripThroughObjectStreams) {
   }
   EXPECT_EQ(bytes.substr(bytes.size() - 16), tail);
   EXPECT_EQ(bytes.substr(0, 6), std::string("\0\0\x04\0\0\0", 6)) << "versions, then the count";
+  // Each game's members are written and found again under that game's own names.
+  EXPECT_STREQ(type_name<Zone>(), TypeParam::zone);
+  EXPECT_STREQ(type_name<ZoneBox>(), TypeParam::box);
+  EXPECT_STREQ(type_name<ZoneCompound>(), TypeParam::compound);
+  EXPECT_NE(bytes.find(TypeParam::box), std::string::npos) << "the members' kind by name";
   // Cut anywhere, the reading fails and leaves no member it could not read whole.
   for (size_t cut = 0; cut < bytes.size(); cut += 7) {
     ZoneCompound partial;
@@ -178,4 +212,4 @@ TEST(ZoneTest, BoxesAndCompoundsRoundTripThroughObjectStreams) {
 }
 
 }  // namespace
-}  // namespace varok::pipe_move
+}  // namespace varok::game::lib
