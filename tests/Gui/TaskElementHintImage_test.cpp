@@ -30,7 +30,7 @@
 namespace varok::game::gui {
 namespace {
 
-constexpr const char* kPanel = "menu/game/interface/tasks_list";
+constexpr const char* kHintPanel = "menu/game/interface/tasks_list";
 
 // The property stores in the folder, which the entries' text spots use once they are drawn.
 class PropertyStores {
@@ -63,7 +63,7 @@ class HintImageTest : public ::testing::Test {
     gleam::set_common_skin_access(&skin);
     skin.font = varok::gleam::skin().find_font("text");
     skin.data_pictures = true;
-    const std::string p = kPanel;
+    const std::string p = kHintPanel;
     skin.set(p, "position", "20;20");
     skin.set(p, "dimensions", "200;160");
     skin.set(p, "rows_num", "4");
@@ -121,7 +121,7 @@ class HintImageTest : public ::testing::Test {
     list->set_elements(logic::make_obj_by_title_elements(keys));
     list->set_output_group_size(4);
     host.level.game.set_task_list(list);
-    panel = std::make_unique<TaskListInterface>(host, kPanel);
+    panel = std::make_unique<TaskListInterface>(host, kHintPanel);
     run(30);
   }
   void run(int updates) {
@@ -260,14 +260,14 @@ TEST_F(HintImageTest, NoPictureForAPairOrInTheImagesModeOrWithoutABox) {
   };
   for (const Case& c : cases) {
     c.set_up();
-    panel = std::make_unique<TaskListInterface>(host, kPanel);
+    panel = std::make_unique<TaskListInterface>(host, kHintPanel);
     run(30);
     rest_on(0);
     run(2);
     EXPECT_FALSE(hint().shown_picture()) << c.what;
     EXPECT_FALSE(hint().fade_in()) << c.what;
   }
-  skin.values.erase(std::string(kPanel) + "/element_hint_image/@position");
+  skin.values.erase(std::string(kHintPanel) + "/element_hint_image/@position");
   titles();
   rest_on(0);
   run(2);
