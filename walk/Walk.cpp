@@ -288,9 +288,12 @@ namespace {
 
 // The per-user copy of a room file, its folders made; empty (reported) when there is none.
 std::string user_copy_for_save(const std::string& data_file, const char* what) {
-  const std::string path = Walk::user_copy_path(Gleam::GetAppDataFolder(), data_file);
+  const std::string folder = Gleam::GetAppDataFolder();
+  const std::string path = Walk::user_copy_path(folder, data_file);
   if (path.empty()) {
-    report_data_fault(std::string(what) + " were not saved: there is no per-user folder for " + data_file);
+    report_data_fault(std::string(what) + " were not saved: " +
+                      (folder.empty() ? "there is no per-user folder for " + data_file
+                                      : "the path " + data_file + " leads out of the per-user folder"));
     return {};
   }
   create_folder_chain(path);

@@ -178,6 +178,16 @@ TEST_F(ItemsHtmlTest, UnsafeNamesAndAnUnwritablePageAreReported) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(folder.path()).parent_path() / "escaped.jpg"));
   const std::string page = Page();
 
+  // A page that cannot be written over the old one leaves the old one whole.
+  testing_support::BlockAtomicWrites(folder / "items.html");
+  {
+    LogCapture log;
+    skin.texts["menu/objs/obj/cup"] = u"Cup, renamed";
+    EXPECT_FALSE(write_items_page(reader, out).page_written);
+    EXPECT_TRUE(log.has("The objects list could not be written")) << log.text();
+    EXPECT_EQ(Page(), page);
+  }
+
   // A folder where the page should be: the page cannot replace it.
   std::filesystem::rename(folder / "items.html", folder / "kept.html");
   std::filesystem::create_directory(folder / "items.html");

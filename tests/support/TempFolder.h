@@ -4,7 +4,16 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 namespace testing_support {
+
+// Makes this process's atomic writes of `file` fail: every temporary name the writer tries beside
+// it is taken by a folder, which refuses the write even to root, where a read-only folder does not.
+inline void BlockAtomicWrites(const std::string& file) {
+  for (int n = 0; n < 100; ++n)
+    std::filesystem::create_directory(file + ".tmp" + std::to_string(::getpid()) + (n > 0 ? "." + std::to_string(n) : ""));
+}
 
 class TempFolder {
  public:

@@ -304,9 +304,7 @@ TEST(WalkEditorTest, ASaveThatCannotBeWrittenKeepsTheOldFile) {
   room.room.game.toggle_editor_mode();
   room.click(400, 400);
   room.right_click(10, 10);
-  for (const std::string& file : {walls, patrols})
-    for (int n = 0; n < 100; ++n)
-      std::filesystem::create_directory(file + ".tmp" + std::to_string(::getpid()) + (n > 0 ? "." + std::to_string(n) : ""));
+  for (const std::string& file : {walls, patrols}) testing_support::BlockAtomicWrites(file);
   game::logic::test::LogCapture log;
   EXPECT_FALSE(room.room.game.collisions().save_segments_as(walls));
   EXPECT_FALSE(room.editor().save_paths(patrols, error));
