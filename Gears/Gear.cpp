@@ -46,7 +46,7 @@ std::shared_ptr<Gleam::Image> shadow_disc(float outer_radius) {
 Gear::Gear(Gears& game, unsigned kind) : m_game(game), m_kind(kind) {
   const GearsSettings& s = game.settings();
   const std::string path = s.gears_images_dir + "/" + s.gear_kinds.at(kind).image;
-  m_image = gleam::skin_access().get_image_ptr(path, true);
+  m_image = game.gear_image(kind);
   m_shadow_image = gleam::skin_access().get_image_ptr(path + "_shadow", true);
   if (!m_shadow_image) m_shadow_image = shadow_disc(s.outer_radius(kind));
 }
@@ -109,6 +109,10 @@ void Gear::update(float dt) {
     if (m_move.progress == 1) {
       if (m_state == detaching) m_grab_offset = m_position - mouse;
       m_state = m_state == attaching ? attached : free_state;
+      if (m_state == free_state && m_home_after_rise) {
+        m_home_after_rise = false;
+        glide_home();
+      }
     }
   }
 
@@ -119,7 +123,7 @@ void Gear::update(float dt) {
 
   if (m_held) {
     m_game.set_cursor_request(gleam::mini_game_cursor_dragging);
-  } else if ((m_state == free_state || m_state == attached) && !m_game.on_end_point(*this) &&
+  } else if ((m_state == free_state || m_state == attached) && !m_gliding && !m_game.on_end_point(*this) &&
              m_game.gear_at_mouse().get() == this) {
     m_game.set_cursor_request(gleam::mini_game_cursor_hand);
   }
@@ -232,14 +236,21 @@ void Gear::release() {
   m_held = false;
   if (m_state == free_state && m_game.snap_point(*this) >= 0) m_game.attach(*this);
   // In play a gear let go where no axle takes it glides back to its place in the tray, so that
-  // the tray stays tidy and the board clear; in edit mode it stays where the designer put it.
-  if (m_state == free_state && m_game.mode() == 0 && !(m_position == m_home)) {
-    m_gliding = true;
-    m_move_from = m_position;
-    m_move_to = m_home;
-    m_move = {0, m_game.settings().initial_speed};
+  // the tray stays tidy and the board clear; one still rising off its axle would otherwise end
+  // lying where the rise stops. In edit mode it stays where the designer put it.
+  if (m_game.mode() == 0) {
+    if (m_state == free_state) glide_home();
+    if (m_state == detaching) m_home_after_rise = true;
   }
   play(m_state == attaching ? kReleaseAttachingSound : kReleaseFreeSound);
+}
+
+void Gear::glide_home() {
+  if (m_position == m_home) return;
+  m_gliding = true;
+  m_move_from = m_position;
+  m_move_to = m_home;
+  m_move = {0, m_game.settings().initial_speed};
 }
 
 bool Gear::hit(Vector2F p) const {

@@ -20,7 +20,8 @@ class Gear : public std::enable_shared_from_this<Gear> {
  public:
   enum State : int { free_state = 0, attaching = 1, attached = 2, detaching = 3 };
 
-  // Loads the kind's picture and shadow (a made disc when the shadow is missing).
+  // Takes the kind's picture from the game and loads its shadow (a made disc when the shadow is
+  // missing).
   Gear(Gears& game, unsigned kind);
   ~Gear();
   Gear(const Gear&) = delete;
@@ -65,6 +66,7 @@ class Gear : public std::enable_shared_from_this<Gear> {
     GearContact record;
   };
 
+  void glide_home();
   void follow(Gear& driver, float driver_old_angle);
   void pass_on(float old_angle, const Gear* source);
   void align_arrival(float f);
@@ -86,6 +88,8 @@ class Gear : public std::enable_shared_from_this<Gear> {
   Vector2F m_move_to;
   Vector2F m_home;
   bool m_gliding = false;
+  // Let go while it still rises off its axle: it glides home once the rise ends.
+  bool m_home_after_rise = false;
   std::vector<Contact> m_contacts;
   float m_alpha = 255;
 };

@@ -32,6 +32,8 @@ struct Gears::Impl {
   std::shared_ptr<GearsSettings> settings;
   std::vector<std::shared_ptr<Gear>> gears;
   std::vector<GearPoint> points;
+  // One picture per kind, shared by the gears of that kind.
+  std::vector<std::shared_ptr<Gleam::Image>> gear_images;
   std::shared_ptr<Gleam::Image> axis_image;
   std::shared_ptr<Gleam::Image> axis_busy_image;
   int rotation_sound = -1;
@@ -49,6 +51,7 @@ Gears::~Gears() {
 void Gears::clear() {
   m->settings.reset();
   m->gears.clear();
+  m->gear_images.clear();
 }
 
 void Gears::create(std::shared_ptr<gleam::MiniGameSettingsBase> base,
@@ -61,6 +64,19 @@ void Gears::create(std::shared_ptr<gleam::MiniGameSettingsBase> base,
   m->settings = settings;
   const GearsSettings& s = *settings;
   for (const Vector2F& p : s.points) m->points.push_back({p, {}});
+
+  // A board whose gears or axles cannot be seen cannot be played: a settings error, so that the
+  // action stays open and the program goes on.
+  gleam::SkinAccess& skin = gleam::skin_access();
+  for (unsigned k = 0; k < s.gear_kinds.size(); ++k) {
+    const std::string path = s.gears_images_dir + "/" + s.gear_kinds[k].image;
+    std::shared_ptr<Gleam::Image> image = skin.get_image_ptr(path, true);
+    if (!image)
+      throw game::gui::MiniGameSettingsError("Could not load image: " + path,
+                                             s.key + "/gears/gear" + std::to_string(k) + "/@image",
+                                             s.gear_kinds[k].image);
+    m->gear_images.push_back(std::move(image));
+  }
 
   auto put_on = [this](unsigned kind, unsigned point) {
     auto gear = std::make_shared<Gear>(*this, kind);
@@ -95,16 +111,6 @@ void Gears::create(std::shared_ptr<gleam::MiniGameSettingsBase> base,
       }
   }
 
-  // A board whose gears or axles cannot be seen cannot be played: a settings error, so that the
-  // action stays open and the program goes on.
-  gleam::SkinAccess& skin = gleam::skin_access();
-  for (unsigned k = 0; k < s.gear_kinds.size(); ++k) {
-    const std::string path = s.gears_images_dir + "/" + s.gear_kinds[k].image;
-    if (!skin.get_image_ptr(path, true))
-      throw game::gui::MiniGameSettingsError("Could not load image: " + path,
-                                             s.key + "/gears/gear" + std::to_string(k) + "/@image",
-                                             s.gear_kinds[k].image);
-  }
   for (const char* name : {"/axis", "/axis_busy"}) {
     const std::string path = s.gears_images_dir + name;
     auto image = skin.get_image_ptr(path, false);
@@ -123,6 +129,10 @@ void Gears::create(std::shared_ptr<gleam::MiniGameSettingsBase> base,
 }
 
 const GearsSettings& Gears::settings() const { return *m->settings; }
+
+std::shared_ptr<Gleam::Image> Gears::gear_image(unsigned kind) const {
+  return kind < m->gear_images.size() ? m->gear_images[kind] : nullptr;
+}
 
 Vector2F Gears::mouse_point() const {
   if (!m->settings || !m->settings->mouse_position) return {};
@@ -331,13 +341,6 @@ void Gears::prune_free_points() {
 
 void Gears::draw(Gleam::Graphics& g) {
   if (!m->settings) return;
-  if (gleam::app_config().get<bool>("debug/@cheating", false)) {
-    if (Gleam::Font* font = gleam::skin_access().find_font("DebugFont")) {
-      g.SetFont(font);
-      g.SetColor(Gleam::Color(255, 255, 255, 255));
-      g.DrawString(m->mode == 0 ? u"play" : u"edit", 0, font->GetHeight());
-    }
-  }
   std::vector<bool> busy(m->points.size());
   for (const std::shared_ptr<Gear>& gear : m->gears) {
     const int s = snap_point(*gear);
@@ -365,6 +368,14 @@ void Gears::draw(Gleam::Graphics& g) {
     g.DrawImageSubpixel(m->cover_image.get(),
                         static_cast<float>(c.pos_src.x) + static_cast<float>(c.pos_dst.x - c.pos_src.x) * v,
                         static_cast<float>(c.pos_src.y) + static_cast<float>(c.pos_dst.y - c.pos_src.y) * v);
+  }
+  // Last, over the board's border, which would hide it: the mode is for the developer to see.
+  if (gleam::app_config().get<bool>("debug/@cheating", false)) {
+    if (Gleam::Font* font = gleam::skin_access().find_font("DebugFont")) {
+      g.SetFont(font);
+      g.SetColor(Gleam::Color(255, 255, 255, 255));
+      g.DrawString(m->mode == 0 ? u"play" : u"edit", 0, font->GetHeight());
+    }
   }
 }
 

@@ -10,6 +10,10 @@
 #include "Gears/GearTeeth.h"
 #include "src/varok/gleam/MiniGameBase.h"
 
+namespace Gleam {
+class Image;
+}
+
 namespace varok::gears {
 
 class Gear;
@@ -42,6 +46,8 @@ class Gears : public gleam::MiniGameBase {
   bool write_points(const std::string& file_name) const;
 
   const GearsSettings& settings() const;
+  // The kind's picture, loaded once by `create`; null for a kind it does not know.
+  std::shared_ptr<Gleam::Image> gear_image(unsigned kind) const;
   Vector2F mouse_point() const;
   const std::vector<std::shared_ptr<Gear>>& gears() const;
   const std::vector<GearPoint>& points() const;

@@ -1,8 +1,10 @@
 // The gears game on boards of the test's own, with pictures made here: three axles in a row, a
 // start gear of 10 teeth and a finish gear of 10, a tray of a 20 and a 10. A 20 dragged onto the
 // middle axle snaps, meshes and turns the finish at the start's speed; the 10 there turns
-// nothing; the room and ring rules refuse; a picked-up gear rises; missing pictures are refused;
-// on random boards the turning gears are networkx's component of the start.
+// nothing; the room and ring rules refuse; a picked-up gear rises; a gear that no axle takes,
+// also one let go while it rises, glides home under no hand; missing pictures are refused and
+// each is loaded once; the cover slides away once; on random boards the turning gears are
+// networkx's component of the start.
 #include "Gears/Gears.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include "Core/MiniGamesXml.h"
 #include "Gears/Gear.h"
 #include "Gears/GearsSettings.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "support/RunProgram.h"
@@ -68,10 +71,12 @@ class GearsSkin : public gleam::SkinAccess {
   }
   ~GearsSkin() override { gleam::set_skin_access(nullptr); }
   std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool /*no_cache*/) override {
+    ++asked[file];
     auto it = pictures.find(file);
     return it == pictures.end() ? nullptr : it->second;
   }
   std::map<std::string, std::shared_ptr<Gleam::Image>> pictures;
+  std::map<std::string, int> asked;
 };
 
 class GearsTest : public ::testing::Test {
@@ -445,6 +450,106 @@ TEST_F(GearsTest, GearThatDoesNotFitGlidesBackToTheTray) {
   }
   EXPECT_EQ(middle->position(), home);
   EXPECT_EQ(middle->state(), Gear::free_state);
+}
+
+}  // namespace
+}  // namespace varok::gears
+
+namespace varok::gears {
+namespace {
+
+// Picked off its axle and let go at once, while it still rises, the gear ends its rise and then
+// glides back to its tray place like any gear that no axle takes.
+TEST_F(GearsTest, GearLetGoWhileItRisesGlidesBackToTheTray) {
+  Make(board(kRow));
+  const std::shared_ptr<Gear> middle = Tray(1);
+  const Vector2F home = middle->position();
+  Drag(*middle, {280, 300});
+  Frames(200);
+  ASSERT_EQ(middle->state(), Gear::attached);
+  mouse = {280, 300};
+  game.select_press();
+  Frames(1);
+  ASSERT_EQ(middle->state(), Gear::detaching);
+  game.select_release();
+  EXPECT_FALSE(middle->held());
+  for (int i = 0; i < 1000 && (middle->state() != Gear::free_state || middle->gliding()); ++i) Frames(1);
+  EXPECT_EQ(middle->position(), home);
+  EXPECT_EQ(middle->state(), Gear::free_state);
+  EXPECT_EQ(game.point_of(*middle), -1);
+  EXPECT_EQ(game.points()[1].occupant.lock(), nullptr);
+  // Home again it is taken as before.
+  Drag(*middle, {280, 300});
+  EXPECT_EQ(game.point_of(*middle), 1);
+}
+
+// The hand shows over a gear that a press would take, never over one gliding home.
+TEST_F(GearsTest, NoHandOverAGearGlidingHome) {
+  Make(board(kRow));
+  const std::shared_ptr<Gear> middle = Tray(1);
+  mouse = {static_cast<int>(middle->position().x), static_cast<int>(middle->position().y)};
+  Frames(1);
+  EXPECT_EQ(game.cursor_request(), gleam::mini_game_cursor_hand) << "a tray gear at rest";
+  Drag(*middle, {500, 500});
+  ASSERT_TRUE(middle->gliding());
+  for (int i = 0; i < 1000 && middle->gliding(); ++i) {
+    mouse = {static_cast<int>(middle->position().x), static_cast<int>(middle->position().y)};
+    Frames(1);
+    if (middle->gliding()) {
+      ASSERT_EQ(game.cursor_request(), 0) << "frame " << i;
+    }
+  }
+  EXPECT_FALSE(middle->gliding());
+}
+
+// Each kind's picture is loaded once by the game, however many gears show it.
+TEST_F(GearsTest, EachGearPictureIsLoadedOnce) {
+  Make(board(kRow, "", "3"));
+  ASSERT_EQ(game.gears().size(), 8u);
+  EXPECT_EQ(skin.asked["img/g10"], 1);
+  EXPECT_EQ(skin.asked["img/g20"], 1);
+  for (const auto& g : game.gears()) {
+    EXPECT_EQ(g->face().n == 10 ? skin.pictures["img/g10"] : skin.pictures["img/g20"], game.gear_image(g->kind()));
+  }
+}
+
+// The cover slides once from where it starts to where it ends, and is no longer drawn once there.
+TEST_F(GearsTest, CoverSlidesOnceAndIsGoneWhenItArrives) {
+  auto cover = std::make_shared<Gleam::MemoryImage>(nullptr);
+  cover->CreateBlank(40, 20);
+  std::fill(cover->GetBits(), cover->GetBits() + 40 * 20, 0xFFFF0000u);
+  cover->MarkBitsChanged();
+  skin.pictures["img/cover"] = cover;
+  Make(board(kRow, R"(<cover pos_src="100;20" pos_dst="300;20">)"
+                   R"(<move_params accel_abs="8" speed_max_abs="4" back_accel_abs="8"/></cover>)"));
+  ASSERT_TRUE(settings->cover_params.inited);
+  auto frame = std::make_shared<Gleam::MemoryImage>(nullptr);
+  frame->CreateBlank(1024, 768);
+  // The leftmost column of the cover's red (not blended with the black around it) in one of its
+  // rows, or -1 when none is drawn.
+  auto cover_left = [&] {
+    std::fill(frame->GetBits(), frame->GetBits() + 1024 * 768, 0xFF000000u);
+    frame->MarkBitsChanged();
+    Gleam::Graphics g(frame.get());
+    game.draw(g);
+    for (int x = 0; x < 1024; ++x) {
+      const Gleam::Color c = frame->GetPixel(x, 25);
+      if (c.red > 240 && c.green == 0 && c.blue == 0) return x;
+    }
+    return -1;
+  };
+  EXPECT_NEAR(cover_left(), 100, 1) << "where it starts";
+  int left = 99, frames = 0;
+  for (int x = cover_left(); x >= 0 && frames < 1000; x = cover_left()) {
+    EXPECT_GE(x, left) << "frame " << frames;
+    left = x;
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_GT(frames, 5) << "it slides, not jumps";
+  EXPECT_GE(left, 290) << "drawn nearly up to its end";
+  Frames(50);
+  EXPECT_EQ(cover_left(), -1) << "gone for good";
 }
 
 }  // namespace

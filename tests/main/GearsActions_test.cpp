@@ -1,8 +1,11 @@
 // The attic's gears (level 2;0, action 1) in the real program, headless, opened from the campaign
 // map: the board with the start gear turning and the tray; the 30 dragged onto the middle axle
 // snaps (17 posted), meshes, turns the finish and solves it (the complete screen, the action
-// done, its frame golden). Let go on the open board a gear glides back to the tray; the 20 on the middle axle is
-// too small to mesh and turns nothing; the close button leaves the action open.
+// done, its frame golden). Let go on the open board a gear glides back to the tray; the 20 on the
+// middle axle is too small to mesh and turns nothing; the 30 dropped on the axle the 20 holds
+// glides back to the tray, and so does the 20 picked off it and let go at once; the close button
+// leaves the action open. A gear picture the skin lacks refuses the game and the action stays
+// open.
 #include "Gears/Gears.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "Core/CampaignProgressBase.h"
+#include "Core/MiniGameType.h"
 #include "Core/Session.h"
 #include "Gears/Gear.h"
 #include "Gears/GearsSettings.h"
@@ -25,6 +29,7 @@
 #include "src/varok/gleam/Sound.h"
 #include "support/GameProgram.h"
 #include "support/MiniGameRun.h"
+#include "support/ProgramData.h"
 
 namespace {
 
@@ -112,6 +117,9 @@ TEST_F(GearsActionsTest, TheAtticsGearTooSmallTurnsNothingAndCloseLeavesItOpen) 
   Step(*app, 60);
   EXPECT_EQ(big.position(), home);
   EXPECT_EQ(posted[17], 0);
+  const Gear& twenty = *game->gears()[3];
+  ASSERT_EQ(game->settings().gear_kinds[twenty.kind()].n, 20u);
+  const varok::gears::Vector2F twenty_home = twenty.position();
   DragOntoTheMiddle(*game, 20);
   Step(*app, 30);
   const Gear& middle = *game->points()[1].occupant.lock();
@@ -121,12 +129,46 @@ TEST_F(GearsActionsTest, TheAtticsGearTooSmallTurnsNothingAndCloseLeavesItOpen) 
   EXPECT_EQ(middle.angle(), middle_angle);
   EXPECT_EQ(game->gears()[1]->angle(), finish_angle);
   EXPECT_EQ(Top<gui::MiniGameCompleteScreen>(*app), nullptr);
+
+  // Every tray gear fits the demo board's one free axle, the middle one, so the axle that does not
+  // take a gear is the one the 20 holds: the 30 dropped there glides back to the tray.
+  ASSERT_EQ(posted[17], 1);
+  ASSERT_EQ(&twenty, &middle);
+  DragOntoTheMiddle(*game, 30);
+  EXPECT_TRUE(big.gliding());
+  EXPECT_EQ(game->point_of(big), -1);
+  Step(*app, 60);
+  EXPECT_EQ(big.position(), home);
+  EXPECT_EQ(game->points()[1].occupant.lock().get(), &middle);
+  EXPECT_EQ(posted[17], 1) << "no snap";
+  // The 20 picked off the middle axle and let go while it still rises goes home to the tray too.
+  PressAt(*app, {static_cast<int>(middle.position().x), static_cast<int>(middle.position().y), false});
+  EXPECT_EQ(middle.state(), Gear::detaching);
+  EXPECT_FALSE(middle.held());
+  for (int i = 0; i < 300 && (middle.state() != Gear::free_state || middle.gliding()); ++i) Step(*app);
+  EXPECT_EQ(middle.state(), Gear::free_state);
+  EXPECT_FALSE(middle.gliding());
+  EXPECT_EQ(middle.position(), twenty_home);
+  EXPECT_EQ(game->points()[1].occupant.lock(), nullptr);
+
   const int loop = game->rotation_sound();
   EXPECT_TRUE(varok::gleam::is_sound_playing(loop));
   CloseMiniGame(*app);
   Step(*app, 2);
   ASSERT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
   EXPECT_FALSE(varok::gleam::is_sound_playing(loop)) << "the loop ends with the game";
+  EXPECT_FALSE(GearsDone());
+  EXPECT_EQ(posted[16], 0);
+}
+
+// A gear picture the skin lacks, in the program's own document: the refusal names the kind's key
+// and the picture when the screen is to be built; no screen opens and the action stays open.
+TEST_F(GearsActionsTest, AGearPictureTheSkinLacksIsRefused) {
+  ASSERT_TRUE(testing_support::EditProgramData(program.path(), "logic/levels/mini_games.xml", "image=\"gear30\"",
+                                               "image=\"gear35\""));
+  Start();
+  ExpectRefusedFromTheMap(*app, kAttic, 1, gui::mini_game_gears, "attic_gears",
+                          "attic_gears/gears/gear2/@image = \"gear35\"");
   EXPECT_FALSE(GearsDone());
   EXPECT_EQ(posted[16], 0);
 }

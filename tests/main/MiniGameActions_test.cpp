@@ -500,6 +500,20 @@ TEST_F(MiniGameActionsTest, TheLoftsWalkSteeredThenHeldBehindAWallThenClosed) {
   EXPECT_EQ(completions, 0);
 }
 
+// A marking mask of another size than the pipe picture, in the program's own document: the pieces
+// cannot be marked, the refusal names the key and the mask when the screen is to be built (from
+// the data made on the loader thread too), no screen opens and the action stays open.
+TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWithAMaskOfAnotherSizeIsRefused) {
+  ASSERT_TRUE(testing_support::EditProgramData(program.path(), "logic/levels/mini_games.xml",
+                                               "marking_mask_relative_path=\"marking_mask\"",
+                                               "marking_mask_relative_path=\"background\""));
+  Start();
+  ExpectRefusedFromTheMap(*app, "1;3", 2, gui::mini_game_pipe_move, "cellar_pipe_move",
+                          "cellar_pipe_move/@marking_mask_relative_path = \"background\"");
+  EXPECT_FALSE(Done("1;3", 2));
+  EXPECT_EQ(completions, 0);
+}
+
 // A damaged patrols file: the walk cannot run; the refusal names the key and the file, the map
 // stays and the action stays open.
 TEST_F(MiniGameActionsTest, TheLoftsWalkWithDamagedPatrolsStaysOpen) {

@@ -104,7 +104,7 @@ struct Row {
   void settle() {
     for (int i = 0; i < 200 && busy(); ++i) step();
   }
-  // The loose piece welded by the Part's own operation at its first fitting position, however
+  // The loose piece welded by the game's own attach search at its first fitting position, however
   // far, and the weld waited for.
   void weld(int i) {
     std::vector<AttachResult> found = game.find_attach_positions(at(i), 100000);
@@ -314,7 +314,7 @@ TEST(PipeMoveTest, AClosedNetworkWinsAndPiecesStillJoinedToAFixedOneStay) {
   EXPECT_FALSE(r.at(2).attached());
 }
 
-// Input the Part does not expect: a piece dragged off the screen stays where it was carried
+// Input out of the ordinary: a piece dragged off the screen stays where it was carried
 // and can be taken again; a release during the glide welds at its end; the test switched on and
 // off during a weld leaks from the open end and leaves the weld to finish.
 TEST(PipeMoveTest, OddInputLeavesTheStatesAsTheRulesSay) {
