@@ -186,12 +186,16 @@ void MaskData::paint(const logic::ObjsDataManager& data_manager, const logic::Ve
   paint_cells(data_manager, &cell, 1, mode);
 }
 
+uint32_t* MaskData::image_bits() {
+  const bool with_image =
+      m_image && cell_count(m_size) == static_cast<size_t>(m_image->Width()) * static_cast<size_t>(m_image->Height());
+  return with_image ? m_image->GetBits() : nullptr;
+}
+
 void MaskData::paint_cells(const logic::ObjsDataManager& data_manager, const PaintedCell* cells, size_t count,
                            int mode) {
   if (!m_picture || (mode != 0 && mode != 1)) return;
-  const bool with_image =
-      m_image && cell_count(m_size) == static_cast<size_t>(m_image->Width()) * static_cast<size_t>(m_image->Height());
-  uint32_t* bits = with_image ? m_image->GetBits() : nullptr;
+  uint32_t* bits = image_bits();
   Box changed;
   for (size_t n = 0; n < count; ++n) {
     const logic::Vector2I& point = cells[n].point;
@@ -215,8 +219,94 @@ void MaskData::paint_cells(const logic::ObjsDataManager& data_manager, const Pai
                  std::max(changed.right, on_picture.x), std::max(changed.bottom, on_picture.y)};
     }
   }
+  note_painted(data_manager, changed, bits != nullptr);
+}
+
+namespace {
+
+// Paints a run of cells with their values; the first and last cell that changed widen [first,
+// last] (first > last while none has). Raising or lowering is a template argument so that the
+// loop keeps a single comparison.
+template <bool Raise>
+void paint_run(uint8_t* cells, uint32_t* bits, const uint8_t* values, size_t count, size_t& first, size_t& last) {
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t value = values[i];
+    if (Raise ? cells[i] >= value : cells[i] <= value) continue;
+    cells[i] = value;
+    if (bits != nullptr) bits[i] = (bits[i] & 0x00FFFFFFu) | static_cast<uint32_t>(value) << 24;
+    first = std::min(first, i);
+    last = i;
+  }
+}
+
+// The mask cell of a point along one axis, -1 off the picture or the mask.
+int grid_cell(int32_t point, int picture_pos, int picture_size, int offset, int size) {
+  const int on_picture = point - picture_pos;
+  if (on_picture < 0 || on_picture >= picture_size) return -1;
+  const int cell = on_picture - offset;
+  return cell < 0 || cell >= size ? -1 : cell;
+}
+
+}  // namespace
+
+void MaskData::paint_grid(const logic::ObjsDataManager& data_manager, const int32_t* xs, size_t width,
+                          const int32_t* ys, size_t height, const uint8_t* values, int mode) {
+  if (!m_picture || (mode != 0 && mode != 1)) return;
+  uint32_t* bits = image_bits();
+  const int picture_x = static_cast<int>(m_picture_pos.x);
+  const int picture_y = static_cast<int>(m_picture_pos.y);
+  // The columns in runs that land on neighbouring cells of a mask row: the points of one frame's
+  // painting are the screen's pixels, which a plane at a whole offset maps one to one.
+  struct Run {
+    size_t column;
+    size_t count;
+    int cell;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < width; ++i) {
+    const int cell = grid_cell(xs[i], picture_x, m_picture->Width(), m_offset.x, m_size.x);
+    if (cell < 0) continue;
+    if (!runs.empty() && runs.back().column + runs.back().count == i &&
+        runs.back().cell + static_cast<int>(runs.back().count) == cell) {
+      ++runs.back().count;
+    } else {
+      runs.push_back({i, 1, cell});
+    }
+  }
+  Box changed;
+  changed.left = m_size.x;
+  changed.top = m_size.y;
+  for (size_t j = 0; j < height && !runs.empty(); ++j) {
+    const int row = grid_cell(ys[j], picture_y, m_picture->Height(), m_offset.y, m_size.y);
+    if (row < 0) continue;
+    const size_t row_start = static_cast<size_t>(row) * static_cast<size_t>(m_size.x);
+    for (const Run& run : runs) {
+      const size_t at = row_start + static_cast<size_t>(run.cell);
+      size_t first = run.count;
+      size_t last = 0;
+      const uint8_t* from = values + j * width + run.column;
+      uint32_t* run_bits = bits != nullptr ? bits + at : nullptr;
+      if (mode == 0)
+        paint_run<true>(&m_mask[at], run_bits, from, run.count, first, last);
+      else
+        paint_run<false>(&m_mask[at], run_bits, from, run.count, first, last);
+      if (first > last) continue;
+      changed.left = std::min(changed.left, run.cell + static_cast<int>(first));
+      changed.right = std::max(changed.right, run.cell + static_cast<int>(last));
+      changed.top = std::min(changed.top, row);
+      changed.bottom = std::max(changed.bottom, row);
+    }
+  }
   if (changed.right < changed.left) return;
-  if (bits != nullptr) m_image->MarkBitsChanged();
+  note_painted(data_manager,
+               {changed.left + m_offset.x, changed.top + m_offset.y, changed.right + m_offset.x,
+                changed.bottom + m_offset.y},
+               bits != nullptr);
+}
+
+void MaskData::note_painted(const logic::ObjsDataManager& data_manager, const Box& changed, bool with_image) {
+  if (changed.right < changed.left) return;
+  if (with_image) m_image->MarkBitsChanged();
   // The presentation's box of painted cells grows by what changed.
   if (logic::PresentationDataPtr presentation = data_manager.presentation(StrDup(m_name))) {
     math::Rect2<int>& box = presentation->mask_box;

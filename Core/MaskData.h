@@ -53,6 +53,10 @@ class MaskData : public io::Object {
     uint8_t value = 0;
   };
   void paint_cells(const logic::ObjsDataManager& data_manager, const PaintedCell* cells, size_t count, int mode);
+  // The same for a grid of width x height values, row by row: the value of column i in row j goes
+  // to the point (xs[i], ys[j]). Neighbouring columns of neighbouring points are painted as runs.
+  void paint_grid(const logic::ObjsDataManager& data_manager, const int32_t* xs, size_t width, const int32_t* ys,
+                  size_t height, const uint8_t* values, int mode);
   // Stores the object data and the presentation in the reader's tables, then trims.
   void register_obj(ObjsDataReader& reader);
 
@@ -74,6 +78,11 @@ class MaskData : public io::Object {
     int left = 0, top = 0, right = -1, bottom = -1;  // inclusive; right < left when empty
   };
   Box content_box() const;
+  // The image's pixels while it matches the mask cell for cell, else null.
+  uint32_t* image_bits();
+  // After painting: the image is marked changed and the presentation's box widened by the
+  // changed box, in picture coordinates.
+  void note_painted(const logic::ObjsDataManager& data_manager, const Box& changed, bool with_image);
   void build_image();
   void set_junction(const logic::Vector2F& point);
 

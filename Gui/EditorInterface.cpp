@@ -94,6 +94,52 @@ void raise_bytes(uint8_t* to, const uint8_t* from, size_t count) {
   for (size_t i = 0; i < count; ++i) to[i] = to[i] < from[i] ? from[i] : to[i];
 }
 
+void raise_bytes_to(uint8_t* to, uint8_t value, size_t count) {
+  for (size_t i = 0; i < count; ++i) to[i] = to[i] < value ? value : to[i];
+}
+
+// Raises to[k], for every k below n + w - 1, to the largest of values[k - w + 1 .. k] that lie
+// within the n values: the row stamped at w neighbouring places at once. The maxima come from
+// blocks of w, each scanned once forwards and once backwards (van Herk and Gil-Werman), so a
+// window costs one comparison whatever its width.
+void raise_window_max(uint8_t* to, const uint8_t* values, size_t n, size_t w, std::vector<uint8_t>& scratch) {
+  if (w == 1) {
+    raise_bytes(to, values, n);
+    return;
+  }
+  scratch.resize(2 * n);
+  uint8_t* ahead = scratch.data();  // from the start of the block to the value
+  uint8_t* behind = ahead + n;      // from the value to the end of the block
+  for (size_t start = 0; start < n; start += w) {
+    const size_t end = std::min(start + w, n);
+    ahead[start] = values[start];
+    for (size_t j = start + 1; j < end; ++j) ahead[j] = std::max(ahead[j - 1], values[j]);
+    behind[end - 1] = values[end - 1];
+    for (size_t j = end - 1; j-- > start;) behind[j] = std::max(behind[j + 1], values[j]);
+  }
+  if (w >= n) {
+    // One block: the rising edge sees a prefix, the middle the whole row, the falling edge a
+    // suffix.
+    raise_bytes(to, ahead, n - 1);
+    raise_bytes_to(to + n - 1, ahead[n - 1], w - n + 1);
+    raise_bytes(to + w, behind + 1, n - 1);
+    return;
+  }
+  raise_bytes(to, ahead, w - 1);
+  // Whole windows span the end of one block and the start of the next (or are one block).
+  for (size_t k = w - 1; k < n; ++k) {
+    const uint8_t most = std::max(behind[k + 1 - w], ahead[k]);
+    to[k] = std::max(to[k], most);
+  }
+  // Windows cut by the row's end: within the last block, or reaching into the one before.
+  const size_t last_block = (n - 1) / w * w;
+  for (size_t k = n; k < n + w - 1; ++k) {
+    const size_t from = k + 1 - w;
+    const uint8_t most = from >= last_block ? behind[from] : std::max(behind[from], ahead[n - 1]);
+    to[k] = std::max(to[k], most);
+  }
+}
+
 std::vector<std::string> names_of_map(const auto& map) {
   std::vector<std::string> names;
   names.reserve(map.size());
@@ -870,17 +916,32 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
     }
     return;
   }
-  // One button raises (or lowers) a cell to the largest value any stamp brings it, in any order:
-  // the stamps are merged per pixel first, so that each pixel is painted once rather than once
-  // per stamp (a 200-pixel move of a brush of 40 stamped 250,000 cells for 10,000 pixels).
+  // One button raises (or lowers) a cell to the largest value any stamp brings it, in any order,
+  // so the stroke's footprint is built first and each pixel painted once. Stamps on one pixel row
+  // at neighbouring places form a run, and a brush row stamped over a run of w places is the
+  // running maximum of that row over a window of w: one pass per brush row and run rather than
+  // a pass per stamp (a horizontal 200-pixel move of a brush of 40 is one run, not 201 stamps).
   const BrushRows& rows = brush_rows();
   if (rows.lines.empty()) return;
+  struct Run {
+    int y;
+    int first;
+    int last;
+  };
+  std::vector<Run> runs;
   int left = stamps.front().x, top = stamps.front().y, right = left, bottom = top;
   for (const math::Point2<int>& p : stamps) {
     left = std::min(left, p.x);
     right = std::max(right, p.x);
     top = std::min(top, p.y);
     bottom = std::max(bottom, p.y);
+    // A stamp already in the run, or beside it, joins it; stamps elsewhere start another run.
+    if (!runs.empty() && runs.back().y == p.y && p.x >= runs.back().first - 1 && p.x <= runs.back().last + 1) {
+      runs.back().first = std::min(runs.back().first, p.x);
+      runs.back().last = std::max(runs.back().last, p.x);
+    } else {
+      runs.push_back({p.y, p.x, p.x});
+    }
   }
   left += rows.left;
   right += rows.right;
@@ -889,26 +950,24 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
   const auto width = static_cast<size_t>(right - left + 1);
   const auto height = static_cast<size_t>(bottom - top + 1);
   std::vector<uint8_t> merged(width * height, 0);
-  for (const math::Point2<int>& p : stamps) {
+  std::vector<uint8_t> scratch;
+  for (const Run& run : runs) {
+    const auto places = static_cast<size_t>(run.last - run.first + 1);
     for (const BrushRows::Line& line : rows.lines) {
-      uint8_t* to_row = merged.data() + static_cast<size_t>(p.y + line.dy - top) * width +
-                        static_cast<size_t>(p.x + line.dx - left);
-      const uint8_t* values = rows.values.data() + line.first;
-      raise_bytes(to_row, values, line.count);
+      uint8_t* to_row = merged.data() + static_cast<size_t>(run.y + line.dy - top) * width +
+                        static_cast<size_t>(run.first + line.dx - left);
+      raise_window_max(to_row, rows.values.data() + line.first, line.count, places, scratch);
     }
   }
   const int mode = m_handle_dragging ? 0 : 1;
-  std::vector<core::MaskData::PaintedCell> cells;
-  cells.reserve(merged.size());
-  for (size_t y = 0; y < height; ++y) {
-    for (size_t x = 0; x < width; ++x) {
-      const uint8_t value = merged[y * width + x];
-      if (value == 0) continue;
-      cells.push_back({cell_of(left + static_cast<int>(x), top + static_cast<int>(y)),
-                       mode == 0 ? value : static_cast<uint8_t>(255 - value)});
-    }
-  }
-  mask->paint_cells(data, cells.data(), cells.size(), mode);
+  if (mode == 1)
+    for (uint8_t& value : merged) value = static_cast<uint8_t>(255 - value);
+  // The plane's conversion works on each axis alone: a column's cell is the same on every row.
+  std::vector<int32_t> xs(width);
+  std::vector<int32_t> ys(height);
+  for (size_t x = 0; x < width; ++x) xs[x] = cell_of(left + static_cast<int>(x), top).x;
+  for (size_t y = 0; y < height; ++y) ys[y] = cell_of(left, top + static_cast<int>(y)).y;
+  mask->paint_grid(data, xs.data(), width, ys.data(), height, merged.data(), mode);
 }
 
 // The brush's values row by row, each row a run of offsets (missing ones 0), so that stamping it

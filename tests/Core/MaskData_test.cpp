@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "Core/ObjsDataReader.h"
 #include "framework/graphics/MemoryImage.h"
@@ -93,6 +95,60 @@ TEST_F(MaskDataTest, PaintsRaisesAndLowersCellsAndGrowsTheMaskBox) {
   int painted = 0;
   for (uint8_t cell : mask->mask()) painted += cell != 0;
   EXPECT_EQ(painted, 1);
+}
+
+// A grid of values painted at once leaves the mask, its image and the presentation's box as
+// painting its cells one by one does.
+TEST(MaskDataGridTest, PaintingAGridEqualsPaintingItsCellsOneByOne) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> xs;
+    std::vector<int32_t> ys;
+    int mode;
+    bool trimmed;
+  };
+  const Case cases[] = {
+      {"neighbours", {21, 22, 23, 24}, {32, 33}, 0, false},
+      {"off the picture", {18, 19, 20, 29, 30}, {29, 30, 39, 40}, 0, false},
+      {"off the trimmed mask", {20, 21, 22, 23, 24, 25, 26}, {31, 32, 33, 34, 35, 36}, 0, true},
+      {"two columns on one cell", {22, 22, 23, 23}, {33, 34, 34}, 0, false},
+      {"columns out of order", {25, 24, 27, 26, 21}, {34, 33}, 0, false},
+      {"lowered", {20, 21, 22, 23, 24}, {32, 33, 34, 35}, 1, false},
+      {"lowered on the trimmed mask", {19, 20, 21, 22, 23, 24, 25, 26}, {31, 32, 33, 34, 35, 36}, 1, true},
+      {"raised to less", {23, 24}, {32}, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ObjsDataReader grid_reader;
+    ObjsDataReader cells_reader;
+    const logic::ObjsDataManager grid_manager(grid_reader.data());
+    const logic::ObjsDataManager cells_manager(cells_reader.data());
+    // A block of 200 over (21, 32) - (24, 34) with one lower cell, trimmed to it when asked.
+    const auto made = [&c](ObjsDataReader& reader, const logic::ObjsDataManager& manager) {
+      auto mask = std::make_shared<MaskData>("vase", Vector2F{50, 60}, picture(), Vector2F{20, 30});
+      mask->register_obj(reader);
+      mask->untrim();
+      for (int32_t y = 32; y <= 34; ++y)
+        for (int32_t x = 21; x <= 24; ++x) mask->paint(manager, {x, y}, x == 22 && y == 33 ? 90 : 200, 0);
+      if (c.trimmed) mask->trim();
+      return mask;
+    };
+    auto grid = made(grid_reader, grid_manager);
+    auto cells = made(cells_reader, cells_manager);
+    std::vector<uint8_t> values;
+    std::vector<MaskData::PaintedCell> painted;
+    for (size_t j = 0; j < c.ys.size(); ++j)
+      for (size_t i = 0; i < c.xs.size(); ++i) {
+        values.push_back(static_cast<uint8_t>((i * 37 + j * 91 + 60) % 256));
+        painted.push_back({{c.xs[i], c.ys[j]}, values.back()});
+      }
+    grid->paint_grid(grid_manager, c.xs.data(), c.xs.size(), c.ys.data(), c.ys.size(), values.data(), c.mode);
+    cells->paint_cells(cells_manager, painted.data(), painted.size(), c.mode);
+    EXPECT_EQ(grid->mask(), cells->mask());
+    EXPECT_EQ(grid->offset(), cells->offset());
+    EXPECT_EQ(pixels_of(*grid->image()), pixels_of(*cells->image()));
+    EXPECT_EQ(grid_reader.presentation(StrDup("vase"))->mask_box, cells_reader.presentation(StrDup("vase"))->mask_box);
+  }
 }
 
 TEST_F(MaskDataTest, TrimsToItsContentAndUntrimsBackInPlace) {

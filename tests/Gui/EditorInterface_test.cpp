@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <set>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "Core/MaskData.h"
 #include "Gui/EditorLibrary.h"
+#include "Gui/EditorMaskStroke.h"
 #include "Gui/EditorPanel.h"
 #include "Gui/MoveablePoint.h"
 #include "Gui/ObjImageUtils.h"
@@ -947,6 +950,121 @@ TEST(EditorMaskPaintTest, TheBrushStampsAlongTheMousesWay) {
   for (const lib::BrushMaskEntry& e : brush)
     EXPECT_EQ(value(80 + e.x, 30 + e.y), std::min(e.alpha, 255 - e.alpha)) << e.x << " " << e.y;
   gleam::set_skin_access(nullptr);
+}
+
+// The brush stamped at every pixel step of the mouse's way, each stamp's cells painted in turn
+// (with both buttons each cell painted and rubbed out in turn): what a frame's painting must
+// leave.
+void stamp_every_step(test::EditorMaskStroke& painter, const math::Point2<int>& from, const math::Point2<int>& to,
+                      bool left, bool right) {
+  logic::Game& game = painter.game();
+  const logic::Vector2F origin = game.windows().front().pos;
+  const logic::Plane& plane = *game.planes().front();
+  const logic::ObjsDataManager& data = game.objs_data_manager();
+  const std::vector<lib::BrushMaskEntry> brush = painter.editor().brush_mask()->entries();
+  const float vx = static_cast<float>(to.x - from.x);
+  const float vy = static_cast<float>(to.y - from.y);
+  const float length = std::sqrt(vx * vx + vy * vy);
+  const float ux = length > 0 ? vx / length : 0;
+  const float uy = length > 0 ? vy / length : 0;
+  std::vector<core::MaskData::PaintedCell> cells;
+  cells.reserve(brush.size());
+  for (int t = 0; static_cast<float>(t) < length + 1; ++t) {
+    const float step = std::min(static_cast<float>(t), length);
+    const int x = static_cast<int>(static_cast<float>(from.x) + ux * step);
+    const int y = static_cast<int>(static_cast<float>(from.y) + uy * step);
+    cells.clear();
+    for (const lib::BrushMaskEntry& e : brush) {
+      const logic::Vector2F c = plane.pos_from_draw(
+          logic::Vector2F{static_cast<float>(x + e.x), static_cast<float>(y + e.y)} - origin);
+      const logic::Vector2I cell{static_cast<int32_t>(c.x), static_cast<int32_t>(c.y)};
+      const auto value = static_cast<uint8_t>(std::clamp(e.alpha, 0, 255));
+      if (left && right) {
+        painter.mask->paint(data, cell, value, 0);
+        painter.mask->paint(data, cell, static_cast<uint8_t>(255 - value), 1);
+      } else {
+        cells.push_back({cell, left ? value : static_cast<uint8_t>(255 - value)});
+      }
+    }
+    if (!cells.empty()) painter.mask->paint_cells(data, cells.data(), cells.size(), left ? 0 : 1);
+  }
+}
+
+// Over many seeds, a frame's painting leaves every mask cell, the mask's image and the
+// presentation's box as stamping the brush at every pixel step does: brushes of many sizes, moves
+// of every direction and length partly off the mask, which may be trimmed, screens and planes at
+// whole and fractional offsets (where two pixels may fall on one cell), the left button, the
+// right or both.
+TEST(EditorMaskPaintTest, AFramesPaintingEqualsStampingAtEveryPixelStep) {
+  for (unsigned seed = 1; seed <= 150; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    const auto between = [&random](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto offset = [&between] {
+      const int kind = between(0, 2);
+      return kind == 0 ? 0.0f : kind == 1 ? static_cast<float>(between(-40, 40)) : static_cast<float>(between(-400, 400)) / 10;
+    };
+    const int w = between(8, 120);
+    const int h = between(8, 90);
+    const float size = between(0, 2) == 0 ? static_cast<float>(between(0, 30)) : static_cast<float>(between(5, 300)) / 10;
+    const logic::Vector2F picture_pos{offset(), offset()};
+    const logic::Vector2F window{offset(), offset()};
+    const logic::Vector2F plane{offset(), offset()};
+    test::EditorMaskStroke painter(w, h, size, picture_pos);
+    test::EditorMaskStroke reference(w, h, size, picture_pos);
+    for (test::EditorMaskStroke* p : {&painter, &reference}) {
+      p->game().windows().front().pos = window;
+      p->game().planes().front()->set_offset(plane);
+    }
+    // Where the picture's corner lies on the screen, roughly.
+    const int screen_x = static_cast<int>(window.x + plane.x + picture_pos.x);
+    const int screen_y = static_cast<int>(window.y + plane.y + picture_pos.y);
+    const int reach = static_cast<int>(size) + 10;
+    for (int frame = 0; frame < 4; ++frame) {
+      if (frame == 2 && seed % 2 == 0) {
+        painter.mask->trim();
+        reference.mask->trim();
+      }
+      const int held = between(0, 5);
+      const bool left = held <= 2 || held == 5;
+      const bool right = held >= 3;
+      const math::Point2<int> from{between(screen_x - reach, screen_x + w + reach),
+                                   between(screen_y - reach, screen_y + h + reach)};
+      const int way = between(1, 160);
+      math::Point2<int> to = from;
+      switch (between(0, 4)) {
+        case 0:
+          break;
+        case 1:
+          to.x += between(0, 1) == 0 ? way : -way;
+          break;
+        case 2:
+          to.y += between(0, 1) == 0 ? way : -way;
+          break;
+        case 3:
+          to.x += between(0, 1) == 0 ? way : -way;
+          to.y += between(0, 1) == 0 ? way : -way;
+          break;
+        default:
+          to.x += between(-way, way);
+          to.y += between(-way, way);
+      }
+      SCOPED_TRACE(testing::Message() << "frame " << frame << ": size " << size << ", (" << from.x << ", " << from.y
+                                      << ") to (" << to.x << ", " << to.y << "), buttons " << left << right);
+      painter.hold(left, right);
+      painter.stroke(from, to);
+      stamp_every_step(reference, from, to, left, right);
+      ASSERT_EQ(painter.mask->size(), reference.mask->size());
+      ASSERT_EQ(painter.mask->mask(), reference.mask->mask());
+      Gleam::MemoryImage& image = *painter.mask->image();
+      Gleam::MemoryImage& expected = *reference.mask->image();
+      const auto pixels = static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height());
+      ASSERT_TRUE(std::equal(image.GetBits(), image.GetBits() + pixels, expected.GetBits()));
+      const StrDup id("painted");
+      ASSERT_EQ(painter.game().objs_data_manager().presentation(id)->mask_box,
+                reference.game().objs_data_manager().presentation(id)->mask_box);
+    }
+  }
 }
 
 // Mask-from-picture mode: a press on a place of the plane makes the selected place stand for a

@@ -1,8 +1,10 @@
 #pragma once
-// The level editor painting a mask with the left button held, without a screen: a level made in
-// code whose window and plane map screen pixels to themselves, and one selected place standing
-// for a mask over a blank w x h picture at (0, 0), so that a mask cell is the screen pixel of the
-// same numbers. Shared by the Shapely check's driver and the painting benchmark.
+// The level editor painting a mask, the left button held unless told otherwise, without a screen:
+// a level made in code whose window and plane map screen pixels to themselves until a test moves
+// them, and one selected place standing for a mask over a blank w x h picture at (0, 0) (or where
+// given), so that a mask cell is the screen pixel of the same numbers. Shared by the Shapely
+// check's driver, the test that holds a frame's painting against stamping at every step, and the
+// painting benchmark.
 #include <memory>
 #include <string>
 
@@ -21,14 +23,14 @@ namespace varok::game::gui::test {
 
 class EditorMaskStroke {
  public:
-  EditorMaskStroke(int w, int h, float brush_size) {
+  EditorMaskStroke(int w, int h, float brush_size, logic::Vector2F picture_pos = {}) {
     gleam::set_skin_access(&m_skin);
     m_services.reader = &m_reader;
     m_host = std::make_unique<GameDesktop>(m_services);
     m_editor = std::make_unique<EditorInterface>(*m_host);
     auto picture = std::make_shared<Gleam::MemoryImage>();
     picture->CreateBlank(w, h);
-    mask = std::make_shared<core::MaskData>("painted", logic::Vector2F{}, picture, logic::Vector2F{});
+    mask = std::make_shared<core::MaskData>("painted", logic::Vector2F{}, picture, picture_pos);
     mask->register_obj(m_reader);
     mask->untrim();
     m_reader.add_mask(mask);
@@ -55,7 +57,20 @@ class EditorMaskStroke {
 
   // One frame's painting of the mouse's way.
   void stroke(const math::Point2<int>& from, const math::Point2<int>& to) { m_editor->paint_mask(from, to); }
+  // The buttons held from now on: the left paints, the right rubs out, both do both.
+  void hold(bool left, bool right) {
+    if (left)
+      m_editor->on_select_press();
+    else
+      m_editor->release_handle();
+    if (right)
+      m_editor->start_right_drag();
+    else
+      m_editor->cancel_drag();
+  }
   EditorInterface& editor() { return *m_editor; }
+  // Its window and planes place the screen over the mask's picture.
+  logic::Game& game() { return m_level.game; }
 
  private:
   PictureSkin m_skin;
