@@ -286,6 +286,23 @@ void FileListPanel::on_draw(Gleam::Graphics& g) {
   };
   for (const math::Rect2<int>& r : {ok_rect(), cancel_rect(), paging_rect(0), paging_rect(1)}) button(r);
 
+  const auto is_chosen = [this](size_t index) {
+    return std::find(m->chosen.begin(), m->chosen.end(), path_in(m->folder, m->entries[index])) != m->chosen.end();
+  };
+  const auto visible_rows = [this](const auto& each) {
+    for (int row = 0; row < kRows; ++row) {
+      const size_t index = static_cast<size_t>(m->first_row + row);
+      if (index >= m->entries.size()) break;
+      each(row, index);
+    }
+  };
+  visible_rows([&](int row, size_t index) {
+    if (!is_chosen(index)) return;
+    const math::Rect2<int> r = entry_rect(row);
+    g.SetColor(Gleam::Color(49, 106, 197));
+    g.FillRect(r.left + 1, r.top, r.right - r.left - 2, kRowHeight);
+  });
+
   Gleam::Font* font = gleam::skin_access().find_font("DebugFont");
   if (font == nullptr) return;
   g.SetFont(font);
@@ -294,24 +311,16 @@ void FileListPanel::on_draw(Gleam::Graphics& g) {
     g.SetColor(colour);
     g.DrawString(to_wide(line), x, y + ascent + 1);
   };
-  text(m->title + (m->chosen.empty() ? std::string() : "  (" + std::to_string(m->chosen.size()) + " chosen)"), kPanelMargin,
-       kPanelTitleTop, Gleam::Color(0, 0, 128));
+  text(m->title + (m->chosen.empty() ? std::string() : "  (" + std::to_string(m->chosen.size()) + " chosen)"),
+       kPanelMargin, kPanelTitleTop, Gleam::Color(0, 0, 128));
   Gleam::Graphics clipped(g);
   clipped.ClipRect(list.left, list.top, list.right - list.left - 1, list.bottom - list.top);
   if (!m->listed) text("(no such folder)", list.left + 4, list.top, Gleam::Color(150, 0, 0));
-  for (int row = 0; row < kRows; ++row) {
-    const size_t index = static_cast<size_t>(m->first_row + row);
-    if (index >= m->entries.size()) break;
+  visible_rows([&](int row, size_t index) {
     const math::Rect2<int> r = entry_rect(row);
-    const std::string& entry = m->entries[index];
-    const bool chosen = std::find(m->chosen.begin(), m->chosen.end(), path_in(m->folder, entry)) != m->chosen.end();
-    if (chosen) {
-      clipped.SetColor(Gleam::Color(49, 106, 197));
-      clipped.FillRect(r.left + 1, r.top, r.right - r.left - 2, kRowHeight);
-    }
-    clipped.SetColor(chosen ? Gleam::Color(255, 255, 255) : Gleam::Color(0, 0, 0));
-    clipped.DrawString(to_wide(entry), r.left + 4, r.top + ascent + 1);
-  }
+    clipped.SetColor(is_chosen(index) ? Gleam::Color(255, 255, 255) : Gleam::Color(0, 0, 0));
+    clipped.DrawString(to_wide(m->entries[index]), r.left + 4, r.top + ascent + 1);
+  });
   const auto label = [&text](const math::Rect2<int>& r, const char* caption) {
     text(caption, r.left + 8, r.top + 2, Gleam::Color(0, 0, 0));
   };

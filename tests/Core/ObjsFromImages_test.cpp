@@ -493,15 +493,19 @@ TEST_F(ObjsFromImagesTest, AnimationFileChoices) {
     import.add_animation_3d("c", c.files);
     ASSERT_EQ(import.presentations_data().size(), 1u);
     EXPECT_EQ(import.presentations_data()[0]->file_name, c.file_name);
-    EXPECT_EQ(each.count("EXPECT: Ошибка\nСреди выбранных файлов несколько с расширением a3d"), c.several);
+    // The log indents a report's further lines under its first.
+    EXPECT_EQ(each.count("EXPECT: Ошибка\n"), c.several);
+    EXPECT_EQ(each.count("Среди выбранных файлов несколько с расширением a3d"), c.several);
   }
   // A damaged animation is copied as it is; a file that cannot be read fails that copy alone.
   ObjsFromImages import("lvl", {});
   import.add_animation_3d("c", {source("missing.png"), damaged});
   EXPECT_FALSE(import.images_data()[0]->save());
   EXPECT_EQ(read_bytes(objects_folder() + "/lvl/Animations3D/c/c.A3D"), "not an animation");
-  EXPECT_TRUE(log.has("EXPECT: Не удалось скопировать файл:\nfile_path_src = " + source("missing.png") +
-                      "\nfile_path_dst = " + objects_folder() + "/lvl/Animations3D/c/missing.png"));
+  EXPECT_TRUE(log.has("EXPECT: Не удалось скопировать файл:\n"));
+  EXPECT_TRUE(log.has("file_path_src = " + source("missing.png") + "\n"));
+  EXPECT_TRUE(log.has("file_path_dst = " + objects_folder() + "/lvl/Animations3D/c/missing.png\n"));
+  EXPECT_EQ(log.count("file_path_src = "), 1);
 }
 
 TEST_F(ObjsFromImagesTest, ConfirmOverwriteAsksOnlyForAnExistingFile) {
