@@ -288,6 +288,8 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   void fit_quad_to_picture(logic::Place& place);
   // The renderers dropped and made again for the places as they are now; nothing selected.
   void places_replaced();
+  // One snapshot back (undo) or forward (redo).
+  void step_history(bool back);
   void follow_drags();
   void dyn_objs_follow_places();
   void refresh_changed_lists();

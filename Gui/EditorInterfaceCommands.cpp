@@ -161,23 +161,21 @@ void EditorInterface::places_replaced() {
   refresh_place_list();
 }
 
-void EditorInterface::undo() {
-  if (!m_places.can_undo()) return;
+void EditorInterface::step_history(bool back) {
+  if (back ? !m_places.can_undo() : !m_places.can_redo()) return;
   select_none();
   drop_place_renderers();
-  m_places.undo_state();
+  if (back) {
+    m_places.undo_state();
+  } else {
+    m_places.redo_state();
+  }
   places_replaced();
   notify_dialog(m_callbacks);
 }
 
-void EditorInterface::redo() {
-  if (!m_places.can_redo()) return;
-  select_none();
-  drop_place_renderers();
-  m_places.redo_state();
-  places_replaced();
-  notify_dialog(m_callbacks);
-}
+void EditorInterface::undo() { step_history(true); }
+void EditorInterface::redo() { step_history(false); }
 
 void EditorInterface::paste_place() {
   m_places.save_state();

@@ -33,8 +33,8 @@ def main():
         got = [int(v) for v in answer.split()]
         if any(abs(g - e) > 1 for g, e in zip(got, expected)):
             failures.append(f"hue {h}: {got}, colorsys {[round(e, 2) for e in expected]}")
-    for failure in failures[:20]:
-        print(failure)
+    if failures:
+        print("\n".join(failures[:20]))
     print(f"{len(lines) - len(failures)} passed, {len(failures)} failed")
     return 1 if failures else 0
 

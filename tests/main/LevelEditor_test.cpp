@@ -58,6 +58,14 @@ class LevelEditorTest : public testing_support::SoftwareGameRun {
     Step(app);
   }
 
+  // The editor's demo level opened and edit mode entered with F4.
+  gui::GameScreen& OpenEditorLevelInEditMode(testing_support::ProgramInItsFolder& app) {
+    gui::GameScreen& screen = OpenEditorLevel(app);
+    Press(app, platform::VK_F4);
+    Step(app);
+    return screen;
+  }
+
   // Past the logos, the editor's demo level on top with its pictures prepared.
   gui::GameScreen& OpenEditorLevel(testing_support::ProgramInItsFolder& app) {
     app.Init();
@@ -167,10 +175,8 @@ TEST_F(LevelEditorTest, F4ShowsTheEditorAndItsListsAndF4AgainGoesBackToPlay) {
 // cup dragged over the teapot is raised above it and lowered under it.
 TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
   testing_support::ProgramInItsFolder app;
-  gui::GameScreen& screen = OpenEditorLevel(app);
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
   gui::EditorInterface& editor = *screen.desktop().editor();
-  Press(app, platform::VK_F4);
-  Step(app);
   const gui::EditorCallbacks& c = editor.callbacks();
   Click(app, 500, 250);
   Click(app, 620, 250);
@@ -309,10 +315,8 @@ TEST_F(LevelEditorTest, APlaceAddedMovedAndSavedIsThereWhenTheLevelOpensAgain) {
   size_t places = 0;
   {
     testing_support::ProgramInItsFolder app;
-    gui::GameScreen& screen = OpenEditorLevel(app);
+    gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
     gui::EditorInterface& editor = *screen.desktop().editor();
-    Press(app, platform::VK_F4);
-    Step(app);
     Click(app, 500, 250);
     Drag(app, 500, 250, 560, 300);
     places = editor.place_list().size();
@@ -327,10 +331,8 @@ TEST_F(LevelEditorTest, APlaceAddedMovedAndSavedIsThereWhenTheLevelOpensAgain) {
     EXPECT_NE(files.objs_data_file_path.find(user.path()), std::string::npos) << files.objs_data_file_path;
   }
   testing_support::ProgramInItsFolder app;
-  gui::GameScreen& screen = OpenEditorLevel(app);
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
   gui::EditorInterface& editor = *screen.desktop().editor();
-  Press(app, platform::VK_F4);
-  Step(app);
   ASSERT_EQ(editor.place_list().size(), places);
   EXPECT_EQ(editor.place_list().back().obj_creation_data().positions[0].pos, moved);
   editor.select_place(places - 1);
@@ -348,10 +350,8 @@ TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayO
   size_t places = 0;
   {
     testing_support::ProgramInItsFolder app;
-    gui::GameScreen& screen = OpenEditorLevel(app);
+    gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
     gui::EditorInterface& editor = *screen.desktop().editor();
-    Press(app, platform::VK_F4);
-    Step(app);
     const size_t before = editor.place_list().size();
     int lists = 0;
     platform::set_file_chooser_handler([&](std::string_view, const std::vector<std::string>& extensions) {
@@ -397,10 +397,8 @@ TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayO
 // Key E asks first: No changes nothing and takes no step; Yes clears the flag on every place.
 TEST_F(LevelEditorTest, KeyEAsksBeforeClearingTheFlagOfEveryPlace) {
   testing_support::ProgramInItsFolder app;
-  gui::GameScreen& screen = OpenEditorLevel(app);
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
   gui::EditorInterface& editor = *screen.desktop().editor();
-  Press(app, platform::VK_F4);
-  Step(app);
   for (varok::game::logic::Place& place : editor.places().places) place.set_obj_everpresent(true);
   struct Case {
     int answer;
