@@ -274,12 +274,17 @@ void place_tooltip(gleam::TextTooltip& tooltip, int x, int y, int offset, const 
 bool save_image(const std::string& path, Gleam::MemoryImage& image) {
   const uint32_t* bits = image.GetBits();
   std::unique_ptr<ImageLib::Image> record(ImageLib::NewImage(image.Width(), image.Height(), false));
-  bool saved = false;
-  if (record && bits != nullptr) {
-    std::memcpy(record->GetBits(), bits, static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) * 4);
-    create_path(path);
-    saved = ImageLib::WritePngFile(path, record.get());
+  if (!record || bits == nullptr) {
+    expect_failed("saved");
+    return false;
   }
+  std::memcpy(record->GetBits(), bits, static_cast<size_t>(image.Width()) * static_cast<size_t>(image.Height()) * 4);
+  return save_image(path, *record);
+}
+
+bool save_image(const std::string& path, const ImageLib::Image& image) {
+  create_path(path);
+  const bool saved = ImageLib::WritePngFile(path, &image);
   if (!saved) expect_failed("saved");
   return saved;
 }

@@ -10,6 +10,10 @@
 #include "framework/graphics/Rect.h"
 #include "src/varok/math/Rect.h"
 
+namespace ImageLib {
+class Image;
+}
+
 namespace Gleam {
 class Font;
 class Graphics;
@@ -91,8 +95,10 @@ void draw_triangle_outline(Gleam::Graphics& g, const math::Vector2<float>& a, co
 // is laid out again at two thirds of the bounds' height.
 void place_tooltip(gleam::TextTooltip& tooltip, int x, int y, int offset, const math::Rect2<int>& bounds);
 
-// Writes a PNG, making the missing folders of the path; false (and a report) when it cannot.
+// Writes a PNG, making the missing folders of the path; false (and a report) when it cannot. The
+// file is written beside the target and renamed over it, so a failed save keeps the old picture.
 bool save_image(const std::string& path, Gleam::MemoryImage& image);
+bool save_image(const std::string& path, const ImageLib::Image& image);
 
 // How visible the pixel drawn at a point is, 0 to 255: its alpha, or for what is drawn additively
 // its brightness. 0 outside the frame, without drawing. Only that one pixel is drawn.

@@ -66,14 +66,6 @@ std::unique_ptr<logic::ObjDrawingParams>& quad_clipboard() {
   return held;
 }
 
-// The place's own record of the position in use, to change it.
-logic::Position* current_position(logic::Place& place, const logic::Game& game) {
-  const logic::Position* in_use = &place.position(game);
-  for (logic::Position& p : place.obj_creation_data().positions)
-    if (&p == in_use) return &p;
-  return nullptr;
-}
-
 bool inside(const math::Rect2<float>& r, const logic::Vector2F& p) {
   return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
 }
@@ -312,59 +304,41 @@ const logic::Place* EditorInterface::selected_place() const {
   return m_sel_place < m_places.places.size() ? &m_places.places[m_sel_place] : nullptr;
 }
 
-void EditorInterface::not_built_yet(const char* slot) const {
-  (editor_log().begin_line() << "The level editor's " << slot << ": not built yet").end();
+logic::Position* EditorInterface::position_in_use(logic::Place& place) const {
+  const logic::Position* in_use = &place.position(game());
+  for (logic::Position& p : place.obj_creation_data().positions)
+    if (&p == in_use) return &p;
+  return nullptr;
 }
 
 EditorCallbacks* EditorInterface::build_callbacks() {
   EditorCallbacks& c = m_callbacks;
-  const auto later = [this](const char* slot) { return [this, slot] { not_built_yet(slot); }; };
-  c.editor_set_pos = later("editor_set_pos");
-  c.editor_set_place_flag_b = later("editor_set_place_flag_b");
-  c.editor_set_everpresent = later("editor_set_everpresent");
-  c.editor_set_place_number = later("editor_set_place_number");
-  c.editor_set_params_flag = later("editor_set_params_flag");
-  c.editor_set_place_flag_a = later("editor_set_place_flag_a");
-  c.editor_set_quad_flag_a = later("editor_set_quad_flag_a");
-  c.editor_set_quad_flag_b = later("editor_set_quad_flag_b");
+  bind_writers();
   c.editor_set_place_obj = [this] { set_place_obj(); };
   c.editor_set_place_shadow = [this] { set_place_shadow(); };
-  c.editor_set_quad_value_0 = later("editor_set_quad_value_0");
-  c.editor_set_quad_value_1 = later("editor_set_quad_value_1");
-  c.editor_set_quad_value_2 = later("editor_set_quad_value_2");
-  c.editor_set_quad_value_3 = later("editor_set_quad_value_3");
-  c.editor_set_quad_value_4 = later("editor_set_quad_value_4");
-  c.editor_set_quad_angle = later("editor_set_quad_angle");
-  c.editor_set_quad_scale = later("editor_set_quad_scale");
-  c.editor_set_third_scale = later("editor_set_third_scale");
-  c.editor_set_second_value = later("editor_set_second_value");
-  c.editor_set_second_angle = later("editor_set_second_angle");
-  c.editor_set_second_scale = later("editor_set_second_scale");
   c.editor_nothing = [] {};
-  c.editor_set_params_name = later("editor_set_params_name");
   c.editor_open_level = [this] { open_selected_level(); };
-  c.editor_set_quad_colour_flag = later("editor_set_quad_colour_flag");
   c.editor_raise_place = [this] { raise_place(); };
   c.editor_lower_place = [this] { lower_place(); };
-  c.editor_delete_place = later("editor_delete_place");
-  c.editor_save_level = later("editor_save_level");
-  c.editor_save_obj_data = later("editor_save_obj_data");
+  c.editor_delete_place = [this] { delete_selected_place(); };
+  c.editor_save_level = [this] { save_level(); };
+  c.editor_save_obj_data = [this] { save_obj_data(); };
   c.editor_save_obj_data_2 = c.editor_save_obj_data;
   c.editor_next_plane = [this] { next_index(); };
   c.editor_previous_plane = [this] { previous_index(); };
-  c.editor_reload_obj_data = later("editor_reload_obj_data");
+  c.editor_reload_obj_data = [this] { reload_obj_data(); };
   c.editor_set_mode_0 = [this] { select_edit_mode(mode_places); };
   c.editor_set_mode_1 = [this] { select_edit_mode(mode_texture); };
   c.editor_set_mode_2 = [this] { select_edit_mode(mode_mask_paint); };
   c.editor_set_mode_3 = [this] { select_edit_mode(mode_mask_from_image); };
   c.editor_set_mode_4 = [this] { select_edit_mode(mode_move); };
-  c.editor_set_parent = later("editor_set_parent");
+  c.editor_set_parent = [this] { set_parent(); };
   c.editor_raise_dyn_state = [this] { raise_dyn_state(); };
   c.editor_lower_dyn_state = [this] { lower_dyn_state(); };
-  c.editor_add_objects_from_images = [this](const std::vector<std::string>&) {
-    not_built_yet("editor_add_objects_from_images");
+  c.editor_add_objects_from_images = [this](const std::vector<std::string>& files) {
+    add_objects_from_image_files(files);
   };
-  c.editor_add_animation_3d = [this](const std::vector<std::string>&) { not_built_yet("editor_add_animation_3d"); };
+  c.editor_add_animation_3d = [this](const std::vector<std::string>& files) { add_animation_file(files); };
   c.editor_select_place_by_id = [this] { select_place_by_id(); };
   c.editor_set_option = [this](bool on) { set_option_flag(on); };
   c.editor_option = [this] { return option_flag(); };
@@ -374,8 +348,8 @@ EditorCallbacks* EditorInterface::build_callbacks() {
   // The plain functions of the record's call forms.
   c.editor_intern = &EditorInterface::intern_text;
   c.editor_add_state = [](const std::shared_ptr<logic::ObjData>& data) { add_obj_state(data); };
-  c.editor_add_reaction = [this](logic::ObjState&) { not_built_yet("editor_add_reaction"); };
-  c.editor_add_action = [this](logic::ObjReaction&, logic::ObjActionId) { not_built_yet("editor_add_action"); };
+  c.editor_add_reaction = &EditorInterface::add_reaction;
+  c.editor_add_action = &EditorInterface::add_action;
   c.obj_index = -1;
   c.selected_place_id = -1;
   return &m_callbacks;
@@ -470,12 +444,6 @@ void EditorInterface::copy_selected_place() {
   if (place == nullptr) return;
   quad_clipboard() = std::make_unique<logic::ObjDrawingParams>(place->position(game()).image);
 }
-
-void EditorInterface::delete_selected_place() { not_built_yet("delete_selected_place"); }
-void EditorInterface::paste_place() { not_built_yet("paste_place"); }
-void EditorInterface::undo() { not_built_yet("undo"); }
-void EditorInterface::redo() { not_built_yet("redo"); }
-void EditorInterface::reset_everpresent(bool /*value*/) { not_built_yet("reset_everpresent"); }
 
 const logic::ObjDrawingParams* EditorInterface::clipboard() { return quad_clipboard().get(); }
 void EditorInterface::clear_clipboard() { quad_clipboard().reset(); }
@@ -599,24 +567,27 @@ void EditorInterface::set_place_obj() {
   if (name == kEmpty) name.clear();
   logic::Place* place = selected();
   if (place == nullptr) return;
-  const logic::ObjsDataManager& manager = game().objs_data_manager();
-  if (manager.exist(StrDup(name))) {
-    const StrDup presentation = logic::first_presentation_name(manager, StrDup(name));
-    const logic::PresentationDataPtr data = presentation.empty() ? nullptr : manager.presentation(presentation);
-    std::array<float, 4> bounds{};
-    if (data && load_obj_image(*data, presentation_picture(m_desktop->resources(), m_desktop->objects_images_folder(), *data),
-                               bounds)) {
-      if (logic::Position* d = current_position(*place, game()))
-        d->image.set_image_params({{bounds[0], bounds[1]}, {bounds[2], bounds[3]}});
-    }
-  }
   place->obj_creation_data().obj_data_name = StrDup(name);
+  fit_quad_to_picture(*place);
   if (m_callbacks.editor_apply_params) {
     refresh_place_list();
     m_callbacks.editor_apply_params();
   } else {
     expect_failed("m_callbacks.editor_apply_params");
   }
+}
+
+void EditorInterface::fit_quad_to_picture(logic::Place& place) {
+  const logic::ObjsDataManager& manager = game().objs_data_manager();
+  if (!manager.exist(place.obj_name())) return;
+  const StrDup presentation = logic::first_presentation_name(manager, place.obj_name());
+  const logic::PresentationDataPtr data = presentation.empty() ? nullptr : manager.presentation(presentation);
+  std::array<float, 4> bounds{};
+  if (!data ||
+      !load_obj_image(*data, presentation_picture(m_desktop->resources(), m_desktop->objects_images_folder(), *data),
+                      bounds))
+    return;
+  if (logic::Position* d = position_in_use(place)) d->image.set_image_params({{bounds[0], bounds[1]}, {bounds[2], bounds[3]}});
 }
 
 void EditorInterface::set_place_shadow() {
@@ -1271,7 +1242,7 @@ void EditorInterface::move_place(bool up) {
   if (place == nullptr || place->obj_name().empty()) return;
   m_places.save_state();
   place = selected();
-  logic::Position* record = current_position(*place, game());
+  logic::Position* record = position_in_use(*place);
   if (record == nullptr) return;
   move_drawing_level(*record, place_rect(*place), up);
 }
@@ -1295,7 +1266,7 @@ void EditorInterface::move_dyn_state(bool up) {
   if (index < 0 || static_cast<size_t>(index) >= info->states.size()) return;
   logic::DynObjState& state = info->states[static_cast<size_t>(index)];
   logic::Place* place = find_place_by_id(state.place_id);
-  logic::Position* record = place ? current_position(*place, game()) : &state.drawing_params;
+  logic::Position* record = place ? position_in_use(*place) : &state.drawing_params;
   if (record == nullptr) return;
   const std::shared_ptr<logic::DynamicObj> obj = game().find_dyn_obj(info->id);
   move_drawing_level(*record, drawer_rect(dyn_obj_drawer(obj.get())), up);

@@ -5,6 +5,7 @@
 // slots and parameters (EditorCallbacks), whose lists it fills. The control draws nothing of its
 // own; the play field creates it only with debug/@cheating, hidden, and forwards its keys and
 // presses to the operations below.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,7 +33,10 @@ class CampaignBase;
 
 namespace varok::game::lib {
 class BrushMask;
+namespace objs_from_images {
+class ObjsFromImages;
 }
+}  // namespace varok::game::lib
 
 namespace varok::game::logic {
 class DynamicObj;
@@ -137,13 +141,52 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   void paint_mask(const math::Point2<int>& from, const math::Point2<int>& to);
   static std::string planes_info_text(uint32_t plane_index, size_t planes);
 
-  // Stand-ins of undo, paste, delete and flag reset that come later: each says in the log that
-  // it is not built yet.
-  void delete_selected_place();
-  void paste_place();
+  // --- Whole-document commands ---
+  // A step back or forward among the places' snapshots: nothing selected, the renderers made
+  // afresh. Without a snapshot to go to nothing happens, not even a notification.
   void undo();
   void redo();
+  // The copied quad in place of the selected place's first quad; a snapshot first, also when
+  // nothing is pasted.
+  void paste_place();
+  // The selected place goes, with its renderer; a snapshot first, also without a selection.
+  void delete_selected_place();
+  // The "obj_everpresent" flag of every place, on every plane.
   void reset_everpresent(bool value);
+  // Slot 9: the object data read again, the quads fitted to their pictures anew, the pictures
+  // and every list refreshed.
+  void reload_obj_data();
+
+  // --- Slots 10, 52 and 53: saving ---
+  // The level's objects, shadows and markup files, written into the per-user folder (where the
+  // level's next load finds them); the level markup takes the editor's places. Every file is
+  // tried; those that could not be written are named in one box. False when any failed.
+  bool save_level();
+  // The level's objects file alone.
+  bool save_obj_data();
+  // Where saves go: the per-user folder unless set (tests).
+  void set_user_folder(std::string folder) { m_user_folder = std::move(folder); }
+  std::string user_folder() const;
+
+  // --- Slots 11 and 12: objects from pictures and animations ---
+  // The folder under the objects images folder that imports go to: the level's name, or with
+  // editor/@cut_level_path_for_add_objects_images its last part without extension.
+  std::string import_folder() const;
+  static std::string import_folder_of(const std::string& level_name, bool cut);
+  void add_objects_from_image_files(const std::vector<std::string>& files);
+  void add_animation_file(const std::vector<std::string>& files);
+  // Writes the import's files, then (when all were written, or the developer wants them all the
+  // same) registers its object data, presentations and shadows and adds its places.
+  void save_files(const lib::objs_from_images::ObjsFromImages& import);
+
+  // --- The writers of slots 17 to 24 and 28 to 41 and the helpers of slots 50 and 51 ---
+  // The parameter area's parent name: the dynamic object of that name becomes the selected
+  // place's parent (an empty name clears it); an unknown name empties the field.
+  void set_parent();
+  // Red, green and blue (0 to 255) of the tint for a hue, one turn per 2.
+  static std::array<int32_t, 3> hue_color(float hue);
+  static void add_reaction(logic::ObjState& state);
+  static void add_action(logic::ObjReaction& reaction, logic::ObjActionId id);
   bool right_pressed() const { return m_right_pressed; }
   bool shadow_drag() const { return m_shadow_drag; }
   bool light_drag() const { return m_light_drag; }
@@ -234,10 +277,19 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   static void clear_clipboard();
 
  private:
-  // Named stand-ins for the slots whose work comes later: they say so in the log.
-  void not_built_yet(const char* slot) const;
   logic::Game& game() const;
   logic::Place* selected();
+  // The place's own record of the position in use, to change it.
+  logic::Position* position_in_use(logic::Place& place) const;
+  // Binds the writers of the parameter area into the selected place.
+  void bind_writers();
+  // The first quad of the place's position in use fitted to the picture of its object's first
+  // presentation, when that loads.
+  void fit_quad_to_picture(logic::Place& place);
+  // The renderers dropped and made again for the places as they are now; nothing selected.
+  void places_replaced();
+  // One snapshot back (undo) or forward (redo).
+  void step_history(bool back);
   void follow_drags();
   void dyn_objs_follow_places();
   void refresh_changed_lists();
@@ -287,6 +339,7 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   std::optional<int> m_saved_cursor;
   // The painting brush's rows, made again when the brush's size changes.
   BrushRows m_brush_rows;
+  std::string m_user_folder;
 };
 
 }  // namespace varok::game::gui

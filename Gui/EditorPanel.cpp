@@ -8,6 +8,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "logic/ObjData.h"
+#include "platform/FileChooser.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/SkinAccess.h"
 
@@ -266,8 +267,20 @@ void EditorPanel::press_button(size_t slot) {
     case 8: call(c.editor_previous_plane); break;
     case 9: call(c.editor_reload_obj_data); break;
     case 10: call(c.editor_save_level); break;
-    case 11: call(c.editor_add_objects_from_images, std::vector<std::string>()); break;
-    case 12: call(c.editor_add_animation_3d, std::vector<std::string>()); break;
+    case 11:
+      // The pictures the image reader takes; a cancelled list imports nothing.
+      if (c.editor_add_objects_from_images) {
+        if (const auto files = platform::choose_files("Objects from pictures", {".png", ".jpg", ".tga", ".gif", ".j2k", ".jp2"}))
+          c.editor_add_objects_from_images(*files);
+      }
+      break;
+    case 12:
+      // The animation's textures come along, so every file is offered.
+      if (c.editor_add_animation_3d) {
+        if (const auto files = platform::choose_files("A 3D animation (.a3d) with its files", {}))
+          c.editor_add_animation_3d(*files);
+      }
+      break;
     case 13: call(c.editor_select_place_by_id); break;
     case 14: if (c.editor_set_option && c.editor_option) c.editor_set_option(!c.editor_option()); break;
     case 15: call(c.editor_option); break;

@@ -17,6 +17,7 @@
 #include "Gui/EditorInterface.h"
 #include "Gui/EditorLibrary.h"
 #include "Gui/EditorPanel.h"
+#include "Gui/FileListPanel.h"
 #include "Gui/PlaceEditorView.h"
 #include "logic/LevelMarking.h"
 #include "platform/MessageBox.h"
@@ -35,6 +36,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/widgets/WidgetHost.h"
 #include "logic/CursorManager.h"
 #include "logic/GameAction.h"
 #include "logic/ObjKinds.h"
@@ -355,6 +357,8 @@ struct GameDesktop::Impl {
   // The dialog goes before the editor whose record it holds.
   std::unique_ptr<EditorInterface> editor_control;
   std::unique_ptr<EditorLibrary> editor_library;
+  // The file list of the editor's import buttons; it answers the program's file chooser.
+  std::unique_ptr<FileListPanel> file_list;
 };
 
 // --- GameDesktop ---
@@ -442,6 +446,12 @@ void GameDesktop::create_editor() {
   m->editor = m->editor_control.get();
   m->editor_control->hide();
   m->editor_library->set_callbacks(m->editor_control->build_callbacks());
+  // While the developer chooses, the program goes on running, as under a modal dialog.
+  m->file_list = std::make_unique<FileListPanel>(*this);
+  m->file_list->install_as_chooser([] {
+    Gleam::WidgetHost* host = Gleam::GetWidgetHost();
+    return host != nullptr && host->PumpAndUpdateStep(nullptr);
+  });
 }
 
 EditorInterface* GameDesktop::editor() const { return m->editor_control.get(); }

@@ -252,7 +252,7 @@ void GameDesktop::editor_key(int key) {
       if (edit) editor->redo();
       break;
     case kKeyE:
-      if (game().edit_mode() == 1 &&
+      if (edit &&
           platform::message_box("Обнулить всем точкам obj_everpresent ?", "Подтверждение",
                                 platform::kMbYesNo | platform::kMbIconQuestion) == platform::kIdYes)
         editor->reset_everpresent(false);

@@ -38,6 +38,11 @@ void ObjDrawer::reset_presentations() {
   m_shadow_image.reset();
 }
 
+void ObjDrawer::clear_caches() {
+  reset_presentations();
+  m_shadow_name.clear();
+}
+
 void ObjDrawer::update_shadow(std::string_view name, const logic::ObjDrawingParams& params, float /*dt*/) {
   if (name == m_shadow_name && params == m_shadow_params) return;
   m_shadow_image.reset();

@@ -76,6 +76,8 @@ class ObjDrawer {
   void add_presentation_drawer(StrDup id, std::shared_ptr<PresentationDrawer> drawer);
   std::shared_ptr<PresentationDrawer> presentation_drawer(StrDup id) const;
   void reset_presentations();
+  // The presentations and the shadow built anew from their pictures at the next update.
+  void clear_caches();
 
   std::map<StrDup, std::shared_ptr<PresentationDrawer>, StrDupSequenceLess> presentations;
   std::shared_ptr<PresentationDrawer> m_presentation_last;

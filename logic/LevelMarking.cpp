@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "framework/app/GleamAppBase.h"
 #include "framework/media/PakInterface.h"
 #include "logic/Game.h"
 #include "logic/Report.h"
@@ -18,6 +19,7 @@
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/PakIFStream.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "src/varok/gleam/XmlNode.h"
 
@@ -266,6 +268,26 @@ bool LevelMarking::check_levels() {
 // The level document.
 
 LevelDataFiles LevelMarking::level_data_files(const std::string& level_path) {
+  LevelDataFiles files = level_data_files_in_data(level_path);
+  const LevelDataFiles copies = user_copies(files, Gleam::GetAppDataFolder());
+  const auto prefer = [](std::string& file, const std::string& copy) {
+    if (!copy.empty() && platform::file_info(copy).has_value()) file = copy;
+  };
+  prefer(files.level_marking_file_path, copies.level_marking_file_path);
+  prefer(files.objs_data_file_path, copies.objs_data_file_path);
+  prefer(files.shadows_data_file_path, copies.shadows_data_file_path);
+  prefer(files.light_sources_data_file_path, copies.light_sources_data_file_path);
+  return files;
+}
+
+LevelDataFiles LevelMarking::user_copies(const LevelDataFiles& files, const std::string& folder) {
+  return {gleam::user_copy_path(folder, files.level_marking_file_path),
+          gleam::user_copy_path(folder, files.objs_data_file_path),
+          gleam::user_copy_path(folder, files.shadows_data_file_path),
+          gleam::user_copy_path(folder, files.light_sources_data_file_path)};
+}
+
+LevelDataFiles LevelMarking::level_data_files_in_data(const std::string& level_path) {
   ProfileBlock profile("LevelMarking::level_data_files()");
   gleam::XmlAttributesReader reader;
   reader.load(level_path + ".xml");

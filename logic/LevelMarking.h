@@ -49,8 +49,14 @@ class LevelMarking {
   // exists) and the dynamic objects. A document that cannot be opened is a hard error.
   void load_level(Game& game, const std::string& level_path, bool checks);
   // The names of the level's four data files: the document's attributes, or the level path
-  // with ".dat", "_objs.xml", "_shadows.xml" and "_light_sources.xml".
+  // with ".dat", "_objs.xml", "_shadows.xml" and "_light_sources.xml". A file that the level
+  // editor saved into the per-user folder stands in for the data's own.
   static LevelDataFiles level_data_files(const std::string& level_path);
+  // The data's own names, without the per-user copies.
+  static LevelDataFiles level_data_files_in_data(const std::string& level_path);
+  // Where the level editor saves those files: their copies under the folder (the per-user
+  // folder). A name is empty when the folder is empty or the data's name steps out of it.
+  static LevelDataFiles user_copies(const LevelDataFiles& files, const std::string& folder);
   // The "/@dimensions" of the document's first window; (0, 0), reported, when unreadable.
   static Vector2I level_window_size(const std::string& document_path);
 

@@ -15,6 +15,7 @@
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/AnimationSpot.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "walk/WalkCollisions.h"
 #include "walk/WalkEditor.h"
@@ -269,19 +270,7 @@ void Walk::draw(Gleam::Graphics& g) {
 }
 
 std::string Walk::user_copy_path(const std::string& folder, const std::string& data_file) {
-  if (folder.empty()) return {};
-  std::string relative;
-  size_t at = 0;
-  while (at <= data_file.size()) {
-    size_t end = data_file.find_first_of("/\\", at);
-    if (end == std::string::npos) end = data_file.size();
-    const std::string part = data_file.substr(at, end - at);
-    if (part == "..") return {};
-    if (!part.empty() && part != ".") relative += (relative.empty() ? "" : "/") + part;
-    at = end + 1;
-  }
-  if (relative.empty()) return {};
-  return (folder.back() == '/' ? folder : folder + "/") + relative;
+  return gleam::user_copy_path(folder, data_file);
 }
 
 namespace {

@@ -5,13 +5,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Core/ImageContours.h"
+#include "ScriptTimes.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/varok/gleam/SkinAccess.h"
 
@@ -74,28 +74,14 @@ void Trace(benchmark::State& state) {
 BENCHMARK(Trace)->Arg(0)->Arg(1)->ArgName("mask")->Unit(benchmark::kMillisecond);
 
 const std::map<std::string, double>& scipy_times() {
-  static const std::map<std::string, double> times = [] {
-    std::map<std::string, double> found;
-    const std::string command = "/usr/bin/python3 " VAROK_SOURCE_DIR "/bench/Core/label_scipy.py";
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char kind[16];
-      double ms = 0;
-      while (std::fscanf(pipe, "%15s %lf", kind, &ms) == 2) found[kind] = ms;
-      pclose(pipe);
-    }
-    return found;
-  }();
+  static const std::map<std::string, double> times =
+      varok::bench::read_script_times("/usr/bin/python3 " VAROK_SOURCE_DIR "/bench/Core/label_scipy.py");
   return times;
 }
 
 void ScipyLabel(benchmark::State& state) {
-  const auto it = scipy_times().find(state.range(0) == 0 ? "discs" : "noise");
-  if (it == scipy_times().end()) {
-    state.SkipWithError("bench/Core/label_scipy.py gave no time (is scipy installed?)");
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime(it->second / 1000);
-  state.SetLabel(state.range(0) == 0 ? "discs" : "noise");
+  varok::bench::report_script_time(state, scipy_times(), state.range(0) == 0 ? "discs" : "noise",
+                                   "bench/Core/label_scipy.py gave no time (is scipy installed?)");
 }
 BENCHMARK(ScipyLabel)->Arg(0)->Arg(1)->ArgName("mask")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 

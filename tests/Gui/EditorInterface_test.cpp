@@ -74,13 +74,6 @@ TEST_F(EditorInterfaceTest, BuildingTheCallbacksBindsEverySlotButTheDialogs) {
     c.editor_nothing();
     EXPECT_EQ(log.text(), "") << "slot 6 does nothing";
   }
-  {
-    // Slots 52 and 53 are one operation (a stand-in for now, which says so).
-    logic::test::LogCapture log;
-    c.editor_save_obj_data();
-    c.editor_save_obj_data_2();
-    EXPECT_EQ(log.count("The level editor's editor_save_obj_data: not built yet"), 2);
-  }
   // The mode slots: the same mode keeps the drag handle, another drops it.
   c.editor_set_mode_2();
   EXPECT_EQ(editor.edit_mode(), EditorInterface::mode_mask_paint);

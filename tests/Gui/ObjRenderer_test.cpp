@@ -25,8 +25,8 @@
 namespace varok::game::gui {
 namespace {
 
-constexpr uint32_t kRed = 0xffff0000u;
-constexpr uint32_t kShadow = 0xff000080u;
+constexpr uint32_t kRendererRed = 0xffff0000u;
+constexpr uint32_t kRendererShadow = 0xff000080u;
 
 // A level of objects made in code, drawn by a play field over pictures of the test's skin.
 class ObjRendererTest : public test::PictureSkinTest {
@@ -39,7 +39,7 @@ class ObjRendererTest : public test::PictureSkinTest {
   }
   // A picture of the name under the objects folder, its presentation and static object data.
   void add_object_data(const std::string& name, int frames = 1, bool looped = true) {
-    skin.add("objects/" + name, 20, 10, frames, kRed);
+    skin.add("objects/" + name, 20, 10, frames, kRendererRed);
     level.add_static_data(name);
     auto& presentation = level.data->presentations[StrDup(name)];
     presentation->file_name = name;
@@ -78,7 +78,7 @@ class ObjRendererTest : public test::PictureSkinTest {
 
 TEST_F(ObjRendererTest, DrawsTheObjectAndItsShadowUnlessItsPresentFlagIsClear) {
   add_object_data("box");
-  skin.add("objects/shadows/box_shadow", 30, 4, 1, kShadow);
+  skin.add("objects/shadows/box_shadow", 30, 4, 1, kRendererShadow);
   auto shadow = std::make_shared<logic::ShadowData>();
   shadow->name = "box_shadow";
   level.data->shadows[StrDup("box_shadow")] = shadow;
@@ -89,14 +89,14 @@ TEST_F(ObjRendererTest, DrawsTheObjectAndItsShadowUnlessItsPresentFlagIsClear) {
   ASSERT_EQ(host.scene().renderers().size(), 2u);
   frame(0.01f);
   frame(0.01f);
-  EXPECT_TRUE(shows(45, 45, kRed));
-  EXPECT_FALSE(shows(125, 125, kRed));
+  EXPECT_TRUE(shows(45, 45, kRendererRed));
+  EXPECT_FALSE(shows(125, 125, kRendererRed));
   // The shadow lies under the object; where the object does not cover it, it shows.
   int shadow_pixels = 0;
   int hidden_shadow_pixels = 0;
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 200; ++x) {
-      if (!shows(x, y, kShadow)) continue;
+      if (!shows(x, y, kRendererShadow)) continue;
       (y < 100 ? shadow_pixels : hidden_shadow_pixels) += 1;
     }
   }
@@ -210,8 +210,8 @@ TEST_F(ObjRendererTest, MissingPresentationDrawsNothingAndIsLogged) {
   level.data->presentations.erase(StrDup("box"));
   frame(0.01f);
   frame(0.01f);
-  EXPECT_TRUE(shows(105, 45, kRed));
-  EXPECT_FALSE(shows(45, 45, kRed));
+  EXPECT_TRUE(shows(105, 45, kRendererRed));
+  EXPECT_FALSE(shows(45, 45, kRendererRed));
   EXPECT_EQ(log.count("objs_data_manager().presentation_exists(presentation_id)"), 2);
 }
 
@@ -224,7 +224,7 @@ TEST_F(ObjRendererTest, LevelAboveTheObjectsMaximumIsReportedAndStillDrawn) {
   obj->set_drawing_params(p);
   frame(0.01f);
   frame(0.01f);
-  EXPECT_TRUE(shows(45, 45, kRed));
+  EXPECT_TRUE(shows(45, 45, kRendererRed));
   EXPECT_EQ(log.count("level() <= levels_drawing::obj_max"), 2);
 }
 
@@ -367,7 +367,7 @@ TEST_F(ObjRendererTest, DebugContoursGlowAroundEveryObject) {
   gleam::app_config().set<bool>("debug/@draw_contours", false);
   gleam::app_config().sync_values();
   EXPECT_GT(pixel(38, 45) & 0xffu, 0u);
-  EXPECT_TRUE(shows(45, 45, kRed));
+  EXPECT_TRUE(shows(45, 45, kRendererRed));
 }
 
 }  // namespace

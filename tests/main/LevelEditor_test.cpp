@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,19 +27,44 @@
 #include "logic/LogCapture.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
+#include "platform/FileChooser.h"
+#include "platform/MessageBox.h"
 #include "platform/WinMessages.h"
 #include "src/varok/gleam/Config.h"
 #include "support/GameProgram.h"
+#include "support/PngFile.h"
 #include "support/SoftwareGameRun.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 namespace gui = varok::game::gui;
+using math_point = varok::math::Point2<int>;
 
 class LevelEditorTest : public testing_support::SoftwareGameRun {
  protected:
   ~LevelEditorTest() override { varok::gleam::app_config().set<bool>("debug/@cheating", false); }
+
+  // The left button pressed at one point, the mouse moved to another with it held and let go
+  // there, a step after each.
+  void Drag(varok::game::GameApp& app, int x0, int y0, int x1, int y1) {
+    const Gleam::WindowHandle window = app.GetMainWindow();
+    MoveTo(app, x0, y0);
+    platform::send_message(window, platform::WM_LBUTTONDOWN, 1, static_cast<uint32_t>((y0 << 16) | x0));
+    Step(app);
+    platform::send_message(window, platform::WM_MOUSEMOVE, 1, static_cast<uint32_t>((y1 << 16) | x1));
+    Step(app);
+    platform::send_message(window, platform::WM_LBUTTONUP, 0, static_cast<uint32_t>((y1 << 16) | x1));
+    Step(app);
+  }
+
+  // The editor's demo level opened and edit mode entered with F4.
+  gui::GameScreen& OpenEditorLevelInEditMode(testing_support::ProgramInItsFolder& app) {
+    gui::GameScreen& screen = OpenEditorLevel(app);
+    Press(app, platform::VK_F4);
+    Step(app);
+    return screen;
+  }
 
   // Past the logos, the editor's demo level on top with its pictures prepared.
   gui::GameScreen& OpenEditorLevel(testing_support::ProgramInItsFolder& app) {
@@ -149,10 +175,8 @@ TEST_F(LevelEditorTest, F4ShowsTheEditorAndItsListsAndF4AgainGoesBackToPlay) {
 // cup dragged over the teapot is raised above it and lowered under it.
 TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
   testing_support::ProgramInItsFolder app;
-  gui::GameScreen& screen = OpenEditorLevel(app);
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
   gui::EditorInterface& editor = *screen.desktop().editor();
-  Press(app, platform::VK_F4);
-  Step(app);
   const gui::EditorCallbacks& c = editor.callbacks();
   Click(app, 500, 250);
   Click(app, 620, 250);
@@ -163,13 +187,7 @@ TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
 
   const Gleam::WindowHandle window = app.GetMainWindow();
   const auto at = [](int x, int y) { return static_cast<uint32_t>((y << 16) | x); };
-  MoveTo(app, 621, 251);
-  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, at(621, 251));
-  Step(app);
-  platform::send_message(window, platform::WM_MOUSEMOVE, 1, at(651, 281));
-  Step(app);
-  platform::send_message(window, platform::WM_LBUTTONUP, 0, at(651, 281));
-  Step(app);
+  Drag(app, 621, 251, 651, 281);
   EXPECT_EQ(editor.place_list()[7].obj_creation_data().positions[0].pos, (varok::game::logic::Vector2F{650, 280}));
   EXPECT_EQ(c.place_x, 650.f);
 
@@ -209,13 +227,8 @@ TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
   // In move mode the cup is dragged over the teapot, raised above it and lowered under it again.
   c.editor_set_mode_4();
   editor.select_place(1);
-  MoveTo(app, 421, 481);
-  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, at(421, 481));
+  Drag(app, 421, 481, 511, 461);
   Step(app);
-  platform::send_message(window, platform::WM_MOUSEMOVE, 1, at(511, 461));
-  Step(app);
-  platform::send_message(window, platform::WM_LBUTTONUP, 0, at(511, 461));
-  Step(app, 2);
   const auto level_of = [&editor](size_t i) { return editor.place_list()[i].obj_creation_data().positions[0].level; };
   EXPECT_EQ(editor.place_list()[1].obj_creation_data().positions[0].pos, (varok::game::logic::Vector2F{510, 460}));
   ASSERT_LT(level_of(1), level_of(2));
@@ -286,6 +299,127 @@ TEST_F(LevelEditorTest, AMaskMadeFromThePictureIsPaintedWithTheBrushAndKept) {
   const varok::game::core::MaskDataPtr saved = kept.mask_data(mask_name);
   ASSERT_NE(saved, nullptr) << "kept in " << kept.masks_file();
   EXPECT_EQ(std::count_if(saved->mask().begin(), saved->mask().end(), [](uint8_t v) { return v != 0; }), stroke);
+}
+
+// The panel's button of a slot, as the panel at the left edge lays them out: three columns of
+// 108 pixels with 4 between them, a row of 12 pixels each, the first row at y = 481.
+math_point SlotButton(size_t slot) {
+  return {4 + static_cast<int>(slot % 3) * 112 + 54, 481 + static_cast<int>(slot / 3) * 12};
+}
+
+// A place added and dragged is saved with the panel's save button; the level left with the
+// program and opened again in a new run reads the saved markup from the per-user folder: the
+// place stands where it was dragged (a golden picture of the overlay round it).
+TEST_F(LevelEditorTest, APlaceAddedMovedAndSavedIsThereWhenTheLevelOpensAgain) {
+  varok::game::logic::Vector2F moved;
+  size_t places = 0;
+  {
+    testing_support::ProgramInItsFolder app;
+    gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+    gui::EditorInterface& editor = *screen.desktop().editor();
+    Click(app, 500, 250);
+    Drag(app, 500, 250, 560, 300);
+    places = editor.place_list().size();
+    ASSERT_EQ(places, 7u);
+    moved = editor.place_list().back().obj_creation_data().positions[0].pos;
+    EXPECT_EQ(moved, (varok::game::logic::Vector2F{560, 300}));
+    const math_point save = SlotButton(10);
+    Click(app, save.x, save.y);
+    const varok::game::LevelDataFiles files = varok::game::logic::LevelMarking::level_data_files(screen.desktop().level_info().level_dir);
+    EXPECT_NE(files.level_marking_file_path.find(user.path()), std::string::npos)
+        << "saved into the per-user folder: " << files.level_marking_file_path;
+    EXPECT_NE(files.objs_data_file_path.find(user.path()), std::string::npos) << files.objs_data_file_path;
+  }
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+  gui::EditorInterface& editor = *screen.desktop().editor();
+  ASSERT_EQ(editor.place_list().size(), places);
+  EXPECT_EQ(editor.place_list().back().obj_creation_data().positions[0].pos, moved);
+  editor.select_place(places - 1);
+  Step(app);
+  ExpectGolden(Area{"level_editor_saved_place", 500, 240, 120, 120});
+}
+
+// The panel's import button opens the file list; the chosen Chair.png with Chair_shadow.png come
+// in as one object with its shadow, placed where the chair lay on its 1024 x 768 canvas. Z takes
+// the import back and X brings it again; saved, and opened again in a new run, the chair and its
+// shadow stand at that spot (a golden picture of the scene in edit mode).
+TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayOnItsCanvas) {
+  const std::string pictures = testing_support::TestDataFolder() + "/objs_from_images/";
+  varok::game::logic::Vector2F at;
+  size_t places = 0;
+  {
+    testing_support::ProgramInItsFolder app;
+    gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+    gui::EditorInterface& editor = *screen.desktop().editor();
+    const size_t before = editor.place_list().size();
+    int lists = 0;
+    platform::set_file_chooser_handler([&](std::string_view, const std::vector<std::string>& extensions) {
+      ++lists;
+      EXPECT_NE(std::find(extensions.begin(), extensions.end(), ".png"), extensions.end());
+      return std::optional<std::vector<std::string>>({pictures + "Chair.png", pictures + "Chair_shadow.png"});
+    });
+    const math_point import = SlotButton(11);
+    Click(app, import.x, import.y);
+    platform::set_file_chooser_handler(nullptr);
+    EXPECT_EQ(lists, 1);
+    places = editor.place_list().size();
+    ASSERT_EQ(places, before + 1);
+    const varok::game::logic::Place& chair = editor.place_list().back();
+    EXPECT_EQ(chair.obj_name().str(), "editor/Chair");
+    EXPECT_EQ(chair.obj_creation_data().shadow_id.str(), "../editor/Chair_shadow");
+    at = chair.obj_creation_data().positions[0].pos;
+    EXPECT_TRUE(std::filesystem::is_regular_file("data/gui/objects/editor/Chair.png"))
+        << "under the objects images folder, found case-insensitively";
+
+    Press(app, 'Z');
+    EXPECT_EQ(editor.place_list().size(), before) << "the import taken back";
+    Press(app, 'X');
+    ASSERT_EQ(editor.place_list().size(), places) << "and brought again";
+    EXPECT_EQ(editor.place_list().back().obj_creation_data().positions[0].pos, at);
+    const math_point save = SlotButton(10);
+    Click(app, save.x, save.y);
+  }
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevel(app);
+  gui::EditorInterface& editor = *screen.desktop().editor();
+  Press(app, platform::VK_F4);
+  Step(app, 3);
+  ASSERT_EQ(editor.place_list().size(), places);
+  const varok::game::logic::Place& chair = editor.place_list().back();
+  EXPECT_EQ(chair.obj_name().str(), "editor/Chair");
+  EXPECT_EQ(chair.obj_creation_data().positions[0].pos, at);
+  Press(app, platform::VK_F6);
+  Step(app);
+  ExpectGolden(Area{"level_editor_imported_chair", 400, 300, 260, 240});
+}
+
+// Key E asks first: No changes nothing and takes no step; Yes clears the flag on every place.
+TEST_F(LevelEditorTest, KeyEAsksBeforeClearingTheFlagOfEveryPlace) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+  gui::EditorInterface& editor = *screen.desktop().editor();
+  for (varok::game::logic::Place& place : editor.places().places) place.set_obj_everpresent(true);
+  struct Case {
+    int answer;
+    bool flag_after;
+  };
+  for (const Case& c : {Case{platform::kIdNo, true}, Case{platform::kIdYes, false}}) {
+    std::vector<std::string> asked;
+    platform::set_message_box_handler([&asked, &c](std::string_view text, std::string_view caption, unsigned type) {
+      EXPECT_EQ(type, platform::kMbYesNo | platform::kMbIconQuestion);
+      asked.push_back(std::string(caption) + ": " + std::string(text));
+      return c.answer;
+    });
+    const size_t snapshots = editor.places().snapshots();
+    Press(app, 'E');
+    platform::set_message_box_handler(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], "Подтверждение: Обнулить всем точкам obj_everpresent ?");
+    EXPECT_EQ(editor.places().snapshots(), snapshots + (c.flag_after ? 0u : 1u));
+    for (const varok::game::logic::Place& place : editor.place_list())
+      EXPECT_EQ(place.obj_everpresent(), c.flag_after) << c.answer;
+  }
 }
 
 }  // namespace

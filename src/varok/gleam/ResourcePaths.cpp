@@ -168,4 +168,20 @@ std::string file_stem_of(const std::string& path) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+std::string user_copy_path(const std::string& folder, const std::string& data_file) {
+  if (folder.empty()) return {};
+  std::string relative;
+  size_t at = 0;
+  while (at <= data_file.size()) {
+    size_t end = data_file.find_first_of("/\\", at);
+    if (end == std::string::npos) end = data_file.size();
+    const std::string part = data_file.substr(at, end - at);
+    if (part == "..") return {};
+    if (!part.empty() && part != ".") relative += (relative.empty() ? "" : "/") + part;
+    at = end + 1;
+  }
+  if (relative.empty()) return {};
+  return (folder.back() == '/' ? folder : folder + "/") + relative;
+}
+
 }  // namespace varok::gleam

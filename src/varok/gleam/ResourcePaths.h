@@ -38,6 +38,11 @@ std::string resource_local_path(const std::string& path, const std::string& lang
 // with any extension.
 bool matching_file_exists(const std::string& path);
 
+// Where the per-user copy of a data file lies under the folder: the data path made relative
+// ("\" read as "/", empty and "." parts dropped). Empty when the folder is empty, the path steps
+// out of it ("..") or names nothing.
+std::string user_copy_path(const std::string& folder, const std::string& data_file);
+
 // A separator is "/" or "\"; the extension starts at the last "." after the last separator.
 // The folder keeps its trailing separator ("" when there is none).
 std::string folder_of(const std::string& path);

@@ -47,6 +47,8 @@ class SkinAccess {
   virtual std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& /*file*/, bool /*no_cache*/) { return {}; }
   // The image named by the attribute "path" of the element; empty when it cannot be loaded.
   virtual std::shared_ptr<Gleam::Image> image_at(const std::string& /*path*/) { return {}; }
+  // Forgets the images loaded by file, so that the next request reads the file again.
+  virtual void clear_image_cache() {}
   virtual void load_resources(const std::string& /*group*/) {}
   virtual void unload_resources(const std::string& /*group*/) {}
 

@@ -108,7 +108,7 @@ class Skin : public SkinAccess {
   std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool no_cache) override;
   std::shared_ptr<Gleam::MemoryImage> image_at(const std::string& path, bool no_cache);
   std::shared_ptr<Gleam::Image> image_at(const std::string& path) override;
-  void clear_image_cache();
+  void clear_image_cache() override;
   std::shared_ptr<AnimationData> animation_data(const Gleam::Image& image, bool no_cache);
   std::shared_ptr<AnimationData> animation_data(const Gleam::Image& image) override {
     return animation_data(image, false);
