@@ -23,6 +23,13 @@ endfunction()
 function(varok_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  # The libraries' sources parse the same wide headers and emit the same inline functions, which
+  # under the sanitizers and -O1 cost more than the sources' own code: batches of sixteen took a
+  # fifth to a third off their compile time against batches of eight. (The test targets keep the
+  # build's batch size: the precompiled header has taken most of their shared parsing already.)
+  if(CMAKE_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
