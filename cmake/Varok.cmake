@@ -119,3 +119,29 @@ function(varok_fuzzed_sources)
                                 SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endfunction()
+
+# The tests' driver programs, and in the sanitizer build the benchmarks (compiled there, not
+# linked), parse GoogleTest's and the standard headers from the tests' precompiled header too:
+# they parsed the standard headers on their own, a second or more of a few seconds each.
+# Called once every target is known; walks the folders below the given ones.
+function(varok_share_test_headers)
+  foreach(dir IN LISTS ARGN)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(own ${target} PRECOMPILE_HEADERS)
+      get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(type MATCHES "^(EXECUTABLE|OBJECT_LIBRARY)$" AND NOT own AND NOT reused
+         AND NOT target STREQUAL "varok_test_headers")
+        target_precompile_headers(${target} REUSE_FROM varok_test_headers)
+        # The header was made with GoogleTest's definitions, which a compilation must match.
+        get_target_property(definitions GTest::gtest INTERFACE_COMPILE_DEFINITIONS)
+        if(definitions)
+          target_compile_definitions(${target} PRIVATE ${definitions})
+        endif()
+      endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    varok_share_test_headers(${subdirs})
+  endforeach()
+endfunction()
