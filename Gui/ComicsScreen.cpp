@@ -15,9 +15,9 @@ namespace varok::game::gui {
 
 namespace {
 
-constexpr const char* kSkin = "menu/comics";
+constexpr const char* kComicsSkin = "menu/comics";
 
-std::string path(const char* suffix) { return std::string(kSkin) + suffix; }
+std::string path(const char* suffix) { return std::string(kComicsSkin) + suffix; }
 
 }  // namespace
 
@@ -29,7 +29,7 @@ std::shared_ptr<ComicsScreen> ComicsScreen::create(gleam::ScreenSystem& system, 
 
 ComicsScreen::ComicsScreen(gleam::ScreenSystem& system, const std::string& images_folder,
                            const std::string& fragments_skin_path, std::function<void()> on_close)
-    : BasicScreen(system, kSkin),
+    : BasicScreen(system, kComicsSkin),
       m_next(control(), path("/next")),
       m_text(control(), path("/text")),
       m_on_close(std::move(on_close)) {
@@ -164,7 +164,7 @@ void ComicsScreen::on_draw(Gleam::Graphics& g) {
   const int cell_width = image->CellWidth();
   const int cell_height = image->CellHeight();
   const int centre_x = (width - cell_width) / 2;
-  const int position_y = gleam::common_skin_access().int_value_or(kSkin, "position_y", 0);
+  const int position_y = gleam::common_skin_access().int_value_or(kComicsSkin, "position_y", 0);
   if (m_mode == reading) {
     g.SetTintImages(true);
     g.SetColor(Gleam::Color(255, 255, 255, m_alpha));

@@ -48,12 +48,12 @@ namespace varok::game::gui {
 namespace {
 
 constexpr int kKeyEscape = 27;
-constexpr int kKeySpace = 32;
+constexpr int kPlayKeySpace = 32;
 constexpr int kKeyLeft = 37;
 constexpr int kKeyRight = 39;
 constexpr int kKeyControl = 17;
 constexpr int kKeyS = 83;
-constexpr int kKeyP = 80;
+constexpr int kPlayKeyP = 80;
 constexpr int kKeyF2 = 113;
 constexpr int kKeyF3 = 114;
 constexpr int kKeyF4 = 0x73;
@@ -147,7 +147,7 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
           result.set(true);
         }
         break;
-      case kKeySpace:
+      case kPlayKeySpace:
         if (on_pause()) on_pause()();
         break;
       case kKeyLeft:
@@ -170,7 +170,7 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
           if (gleam::skin_exists()) gleam::skin().save_texts();
         }
         break;
-      case kKeyP:
+      case kPlayKeyP:
         if (cheating() && !gleam::text_entry_focused()) {
           gleam::write_profile_report(gleam::app_config().get<float>("debug/@profile_log_min_prc", 1.0f));
           ProfileBlock::clean_results();

@@ -5,14 +5,14 @@
 namespace varok::game::gui {
 
 namespace {
-constexpr const char* kScreen = "menu/MiniGameCompleteScreen";
+constexpr const char* kMiniGameCompleteScreen = "menu/MiniGameCompleteScreen";
 }
 
 MiniGameCompleteScreen::MiniGameCompleteScreen(gleam::ScreenSystem& system, std::function<void()> on_continue)
-    : ModalScreenWithText(system, kScreen),
-      m_continue(control(), std::string(kScreen) + "/continue"),
-      m_push_effect(make_push_screen_effect(*this, kScreen)) {
-  set_title_and_text(kScreen);
+    : ModalScreenWithText(system, kMiniGameCompleteScreen),
+      m_continue(control(), std::string(kMiniGameCompleteScreen) + "/continue"),
+      m_push_effect(make_push_screen_effect(*this, kMiniGameCompleteScreen)) {
+  set_title_and_text(kMiniGameCompleteScreen);
   m_continue.set_on_click(std::move(on_continue));
 }
 

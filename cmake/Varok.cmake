@@ -23,6 +23,13 @@ endfunction()
 function(varok_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  # The libraries' sources parse the same wide headers and emit the same inline functions, which
+  # under the sanitizers and -O1 cost more than the sources' own code: batches of sixteen took a
+  # fifth to a third off their compile time against batches of eight. (The test targets keep the
+  # build's batch size: the precompiled header has taken most of their shared parsing already.)
+  if(CMAKE_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -111,4 +118,30 @@ function(varok_fuzzed_sources)
     set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link
                                 SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
+endfunction()
+
+# The tests' driver programs, and in the sanitizer build the benchmarks (compiled there, not
+# linked), parse GoogleTest's and the standard headers from the tests' precompiled header too:
+# they parsed the standard headers on their own, a second or more of a few seconds each.
+# Called once every target is known; walks the folders below the given ones.
+function(varok_share_test_headers)
+  foreach(dir IN LISTS ARGN)
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      get_target_property(own ${target} PRECOMPILE_HEADERS)
+      get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+      if(type MATCHES "^(EXECUTABLE|OBJECT_LIBRARY)$" AND NOT own AND NOT reused
+         AND NOT target STREQUAL "varok_test_headers")
+        target_precompile_headers(${target} REUSE_FROM varok_test_headers)
+        # The header was made with GoogleTest's definitions, which a compilation must match.
+        get_target_property(definitions GTest::gtest INTERFACE_COMPILE_DEFINITIONS)
+        if(definitions)
+          target_compile_definitions(${target} PRIVATE ${definitions})
+        endif()
+      endif()
+    endforeach()
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    varok_share_test_headers(${subdirs})
+  endforeach()
 endfunction()

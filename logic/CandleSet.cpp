@@ -59,26 +59,26 @@ struct Found {
   CandleSetNames names;
 };
 
-std::mutex found_mutex;
-std::map<const void*, Found> found;
+std::mutex names_by_data_mutex;
+std::map<const void*, Found> names_by_data;
 
 }  // namespace
 
 const CandleSetNames& candle_set_names(const ObjsDataManager& manager) {
-  const std::lock_guard lock(found_mutex);
+  const std::lock_guard lock(names_by_data_mutex);
   const std::shared_ptr<ObjsDataManager::Data>& data = manager.data();
   // Names of data sets that are gone are let go, so that a long run of levels keeps only the
   // live ones; a live set's names stay where they are.
-  std::erase_if(found, [&](const auto& entry) { return entry.first != data.get() && entry.second.data.expired(); });
-  Found& entry = found[data.get()];
+  std::erase_if(names_by_data, [&](const auto& entry) { return entry.first != data.get() && entry.second.data.expired(); });
+  Found& entry = names_by_data[data.get()];
   // A data set gone and another made at its address is a new set.
   if (entry.data.lock() != data) entry = Found{data, find_candle_set_names(manager)};
   return entry.names;
 }
 
 size_t candle_set_names_kept() {
-  const std::lock_guard lock(found_mutex);
-  return found.size();
+  const std::lock_guard lock(names_by_data_mutex);
+  return names_by_data.size();
 }
 
 }  // namespace varok::game::logic

@@ -35,7 +35,7 @@ namespace {
 Factory<Person> person_factory(Person::type_name);
 Factory<PersonsManager> persons_manager_factory(PersonsManager::type_name);
 // A person without a task list of its own writes an empty reference, which names the base.
-TypeNameRegistration<TaskList> task_list_type_name("class varok::game::logic::TaskList");
+TypeNameRegistration<TaskList> person_task_list_type_name("class varok::game::logic::TaskList");
 
 // The task elements of a titles list, as the titles generator reads them.
 TaskElements read_titles_list(const gleam::xml::NodeList& document, const std::string& path) {

@@ -16,11 +16,11 @@
 namespace varok::game::gui {
 
 namespace {
-constexpr const char* kSkinKey = "menu/empty_screen";
+constexpr const char* kEmptyScreenSkin = "menu/empty_screen";
 }  // namespace
 
 EmptyScreen::EmptyScreen(SessionControllerBase& controller, Tutor& tutor, int veil_alpha)
-    : BasicModalScreen(controller.screen_system(), kSkinKey),
+    : BasicModalScreen(controller.screen_system(), kEmptyScreenSkin),
       m_controller(controller),
       m_tutor(tutor),
       m_alpha(std::clamp(veil_alpha, 0, 255)) {
@@ -28,9 +28,9 @@ EmptyScreen::EmptyScreen(SessionControllerBase& controller, Tutor& tutor, int ve
   // The veil is the screen's own: the modal dimmer stays clear.
   set_alpha(0);
   gleam::SkinAccess& skin = gleam::common_skin_access();
-  if (skin.string(kSkinKey, "fading_screen_below_type", "") == "fading_to_black_and_white") {
+  if (skin.string(kEmptyScreenSkin, "fading_screen_below_type", "") == "fading_to_black_and_white") {
     m_mode = fading_to_grey;
-    m_fade_time = skin.float_value_or(std::string(kSkinKey) + "/fading_to_black_and_white", "time", 1.0f);
+    m_fade_time = skin.float_value_or(std::string(kEmptyScreenSkin) + "/fading_to_black_and_white", "time", 1.0f);
   }
   auto* below = dynamic_cast<gleam::BasicScreen*>(controller.screen_system().top_screen());
   if (below == nullptr) expect_failed("screen");

@@ -53,7 +53,7 @@ constexpr int kSpace = static_cast<int>(platform::VK_SPACE);
 constexpr int kKeyC = 'C';
 constexpr int kKeyE = 'E';
 constexpr int kKeyG = 'G';
-constexpr int kKeyP = 'P';
+constexpr int kMiniGameKeyP = 'P';
 constexpr int kKeyS = 'S';
 constexpr int kKeyF4 = static_cast<int>(platform::VK_F4);
 constexpr const char* kGearsPointsFile = "gears_points.xml";
@@ -275,7 +275,7 @@ void MiniGameScreen::Impl_::on_developer_key(int code) {
     case kKeyG:
       if (gears != nullptr) gears->toggle_teeth();
       break;
-    case kKeyP:
+    case kMiniGameKeyP:
       if (!gleam::write_profile_report(1.0f)) report_data_fault("The profiler's report was not written");
       ProfileBlock::clean_results();
       if (gears != nullptr) gears->set_mode(0);

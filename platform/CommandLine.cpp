@@ -5,7 +5,7 @@
 namespace platform {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_command_line_mutex;
 std::string g_line;
 
 bool NeedsQuotes(const std::string& argument) {
@@ -35,12 +35,12 @@ void set_command_line(int argc, const char* const* argv) {
 }
 
 void set_command_line_text(std::string_view line) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_command_line_mutex);
   g_line = line;
 }
 
 std::string command_line() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_command_line_mutex);
   return g_line;
 }
 

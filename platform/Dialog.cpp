@@ -31,14 +31,14 @@ struct DialogWindow {
 
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_dialog_mutex;
 DialogHandler g_handler;
 // Dialogs nest (a procedure may open another), so every open one is known here; a handle kept
 // past its dialog's end is refused instead of followed.
 std::vector<DialogWindow*> g_open;
 
 DialogWindow* find_dialog(DialogHandle dialog) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_dialog_mutex);
   return std::find(g_open.begin(), g_open.end(), dialog) != g_open.end() ? dialog : nullptr;
 }
 
@@ -366,7 +366,7 @@ void close_unattended(DialogWindow& d) {
 void run_front_end(DialogWindow& d) {
   DialogHandler handler;
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_dialog_mutex);
     handler = g_handler;
   }
   if (handler) {
@@ -393,11 +393,11 @@ void run_front_end(DialogWindow& d) {
 class OpenDialog {
  public:
   explicit OpenDialog(DialogWindow* dialog) : d(dialog) {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_dialog_mutex);
     g_open.push_back(d);
   }
   ~OpenDialog() {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_dialog_mutex);
     g_open.erase(std::remove(g_open.begin(), g_open.end(), d), g_open.end());
   }
   OpenDialog(const OpenDialog&) = delete;
@@ -433,7 +433,7 @@ bool end_dialog(DialogHandle dialog, intptr_t result) {
 }
 
 void set_dialog_handler(DialogHandler handler) {
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::lock_guard<std::mutex> lock(g_dialog_mutex);
   g_handler = std::move(handler);
 }
 

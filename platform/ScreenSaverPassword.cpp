@@ -6,19 +6,19 @@
 namespace platform {
 namespace {
 
-std::mutex g_mutex;
+std::mutex g_password_mutex;
 ScreenSaverPasswordCheck g_check;
 std::atomic<bool> g_running{false};
 
 }  // namespace
 
 ScreenSaverPasswordCheck load_screen_saver_password_check() {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_password_mutex);
   return g_check;
 }
 
 void set_screen_saver_password_check(ScreenSaverPasswordCheck check) {
-  std::lock_guard lock(g_mutex);
+  std::lock_guard lock(g_password_mutex);
   g_check = std::move(check);
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 constexpr Vec2 kUnmarked{-1, -1};
 
-float place_radius() { return gleam::app_config().get<float>("editor/@place_radius", 3.0f); }
+float editor_place_radius() { return gleam::app_config().get<float>("editor/@place_radius", 3.0f); }
 
 float distance_squared(Vec2 a, Vec2 b) { return (a - b).length_squared(); }
 
@@ -137,7 +137,7 @@ Vec2 WalkEditor::marked_point() const { return m->point; }
 bool WalkEditor::point_marked() const { return m->point.x >= 0; }
 bool WalkEditor::dragging() const { return m->moveable != nullptr; }
 bool WalkEditor::changed() const { return m->changed; }
-float WalkEditor::pick_radius() { return std::max(place_radius(), 6.0f); }
+float WalkEditor::pick_radius() { return std::max(editor_place_radius(), 6.0f); }
 
 void WalkEditor::set_blocks_sight(bool flag) {
   m->blocks_sight = flag;
@@ -362,7 +362,7 @@ void WalkEditor::draw(Gleam::Graphics& g) const {
     g.DrawString(to_wide(std::string(name) + (unsaved ? " *" : "")), 50, 80);
   }
   if (point_marked()) {
-    const float half = place_radius();
+    const float half = editor_place_radius();
     g.SetColor(Gleam::Color(0, 0, 255));
     g.FillRect(static_cast<int>(m->point.x - half), static_cast<int>(m->point.y - half), static_cast<int>(2 * half),
                static_cast<int>(2 * half));

@@ -25,7 +25,7 @@ namespace Gleam {
 
 namespace {
 
-constexpr int kFatalExitCode = 1;
+constexpr int kDisplayFatalExitCode = 1;
 constexpr uintptr_t kFrameTimerId = 100;
 // A remembered window position keeps this far from the work area's edges.
 constexpr int kWorkAreaMargin = 4;
@@ -33,12 +33,12 @@ constexpr int kDefaultWindowPosition = 64;
 // Share of the free vertical space above a centred window.
 constexpr double kWindowTopShare = 0.382;
 
-class DisplayLockGuard {
+class DisplaySetUpLockGuard {
  public:
-  explicit DisplayLockGuard(CriticalSection& lock) : held(lock) { held.Enter(); }
-  ~DisplayLockGuard() { held.Leave(); }
-  DisplayLockGuard(const DisplayLockGuard&) = delete;
-  DisplayLockGuard& operator=(const DisplayLockGuard&) = delete;
+  explicit DisplaySetUpLockGuard(CriticalSection& lock) : held(lock) { held.Enter(); }
+  ~DisplaySetUpLockGuard() { held.Leave(); }
+  DisplaySetUpLockGuard(const DisplaySetUpLockGuard&) = delete;
+  DisplaySetUpLockGuard& operator=(const DisplaySetUpLockGuard&) = delete;
 
  private:
   CriticalSection& held;
@@ -113,7 +113,7 @@ void GleamAppBase::CreateMainWindow() {
   if (result == DDInterface::RESULT_INVALID_COLORDEPTH && windowedWanted) {
     if (impl->forcedWindowed) {
       ShowFatalErrorW(GetString("PLEASE_SET_COLOR_DEPTH", u"Please set your desktop color depth to 16 bit."));
-      RestoreDisplayAndExit(kFatalExitCode);
+      RestoreDisplayAndExit(kDisplayFatalExitCode);
     }
     impl->forcedFullScreen = true;
     SetWindowed(false);
@@ -123,7 +123,7 @@ void GleamAppBase::CreateMainWindow() {
       !windowedWanted) {
     if (impl->forcedFullScreen) {
       ShowFatalErrorW(GetString("PLEASE_SET_COLOR_DEPTH", u"Please set your desktop color depth to 16 bit."));
-      RestoreDisplayAndExit(kFatalExitCode);
+      RestoreDisplayAndExit(kDisplayFatalExitCode);
     }
     impl->forcedWindowed = true;
     SetWindowed(true);
@@ -131,7 +131,7 @@ void GleamAppBase::CreateMainWindow() {
     if (result != DDInterface::RESULT_UNKNOWN && !Is3DAccelerated()) {
       ShowFatalErrorW(GetString("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") +
                       ToWideString(DDInterface::ResultText(result) + " " + impl->displayDevice->errorText));
-      RestoreDisplayAndExit(kFatalExitCode);
+      RestoreDisplayAndExit(kDisplayFatalExitCode);
     }
     // Without 3D the display is set up again on the same window, which restores the images and
     // hands the widgets the new screen image; the window still needs its focus and frame timer.
@@ -224,7 +224,7 @@ void GleamAppBase::Set3DAcceleration(bool on, bool reinitialise) {
     }
     ShowFatalErrorW(GetString("FAILED_INIT_DIRECTDRAW", u"Failed to initialize DirectDraw: ") +
                     ToWideString(DDInterface::ResultText(result) + " " + device->errorText));
-    RestoreDisplayAndExit(kFatalExitCode);
+    RestoreDisplayAndExit(kDisplayFatalExitCode);
   }
   RestoreAllImages();
   impl->widgetManager->screenImage = device->GetScreenImage();
@@ -243,17 +243,17 @@ void GleamAppBase::SetVideoMemoryDrawing(bool on) {
 // The image set changes under the display lock (the loading thread adds images), so every walk
 // over it holds the lock too.
 void GleamAppBase::FreeAllNativeImageData() {
-  DisplayLockGuard lock(impl->displayLock);
+  DisplaySetUpLockGuard lock(impl->displayLock);
   for (MemoryImage* image : impl->images) image->FreeNativeData();
 }
 
 void GleamAppBase::FreeAllDerivedImageData() {
-  DisplayLockGuard lock(impl->displayLock);
+  DisplaySetUpLockGuard lock(impl->displayLock);
   for (MemoryImage* image : impl->images) image->FreeDerivedAndTextureData();
 }
 
 void GleamAppBase::RestoreAllImages() {
-  DisplayLockGuard lock(impl->displayLock);
+  DisplaySetUpLockGuard lock(impl->displayLock);
   for (MemoryImage* image : impl->images) image->RestoreAfterModeChange();
 }
 

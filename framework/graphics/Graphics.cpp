@@ -17,7 +17,7 @@ namespace {
 
 // Positions are summed in floating point and cut toward zero. A sum outside int (a wild
 // translation) is pinned to the range instead of being undefined.
-int Truncate(double value) {
+int TruncatePosition(double value) {
   if (!(value > std::numeric_limits<int>::min())) {
     return std::isnan(value) ? 0 : std::numeric_limits<int>::min();
   }
@@ -27,7 +27,7 @@ int Truncate(double value) {
   return static_cast<int>(value);
 }
 
-int Truncate(int position, float translation) { return Truncate(static_cast<double>(position) + translation); }
+int TruncatePosition(int position, float translation) { return TruncatePosition(static_cast<double>(position) + translation); }
 
 // A negative origin would read before the image as surely as a rectangle past its right or
 // bottom edge reads after it.
@@ -38,7 +38,7 @@ bool SourceInside(const Image& image, const Rect& source) {
 
 Rect WholeImage(const Image& image) { return Rect(0, 0, image.width, image.height); }
 
-bool IsEmpty(const Rect& rect) { return rect.width < 1 || rect.height < 1; }
+bool IsEmptyArea(const Rect& rect) { return rect.width < 1 || rect.height < 1; }
 
 // The drawing context of no image: every operation lands here and does nothing.
 Image* EmptyImage() {
@@ -105,7 +105,7 @@ void Graphics::TranslateF(float dx, float dy) {
 Rect Graphics::WholeDestination() const { return WholeImage(*destImage); }
 
 Rect Graphics::Translated(int x, int y, int width, int height) const {
-  return Rect(Truncate(x, translateX), Truncate(y, translateY), width, height);
+  return Rect(TruncatePosition(x, translateX), TruncatePosition(y, translateY), width, height);
 }
 
 void Graphics::ClearClipRect() { clipRect = WholeDestination(); }
@@ -127,7 +127,7 @@ void Graphics::FillRect(int x, int y, int width, int height) {
     return;
   }
   const Rect area = Translated(x, y, width, height).Intersection(clipRect);
-  if (IsEmpty(area)) {
+  if (IsEmptyArea(area)) {
     return;
   }
   destImage->FillRect(area, colour, drawMode);
@@ -220,11 +220,11 @@ void Graphics::DrawImage(Image* image, int x, int y) {
     DrawImage(image, x, y, WholeImage(*image));
     return;
   }
-  const int left = Truncate(x, translateX);
-  const int top = Truncate(y, translateY);
+  const int left = TruncatePosition(x, translateX);
+  const int top = TruncatePosition(y, translateY);
   const Rect visible = Rect(left, top, image->width, image->height).Intersection(clipRect);
   Rect source(visible.x - left, visible.y - top, visible.width, visible.height);
-  if (IsEmpty(source)) {
+  if (IsEmptyArea(source)) {
     return;
   }
   Image* from = Image::ResolveAtlasSource(image, source);
@@ -238,10 +238,10 @@ void Graphics::DrawImage(Image* image, int x, int y, const Rect& source) {
   const double px = x + static_cast<double>(translateX);
   const double py = y + static_cast<double>(translateY);
   if (scaleX == 1 && scaleY == 1) {
-    const int left = Truncate(px);
-    const int top = Truncate(py);
+    const int left = TruncatePosition(px);
+    const int top = TruncatePosition(py);
     const Rect visible = Rect(left, top, source.width, source.height).Intersection(clipRect);
-    if (IsEmpty(visible)) {
+    if (IsEmptyArea(visible)) {
       return;
     }
     Rect part(source.x + visible.x - left, source.y + visible.y - top, visible.width, visible.height);
@@ -251,10 +251,10 @@ void Graphics::DrawImage(Image* image, int x, int y, const Rect& source) {
   }
   const double originX = scaleOriginX;
   const double originY = scaleOriginY;
-  const Rect stretched(Truncate(std::floor(scaleX * (Truncate(px) - originX)) + originX),
-                       Truncate(std::floor(scaleY * (Truncate(py) - originY)) + originY),
-                       Truncate(std::ceil(static_cast<double>(scaleX) * source.width)),
-                       Truncate(std::ceil(static_cast<double>(scaleY) * source.height)));
+  const Rect stretched(TruncatePosition(std::floor(scaleX * (TruncatePosition(px) - originX)) + originX),
+                       TruncatePosition(std::floor(scaleY * (TruncatePosition(py) - originY)) + originY),
+                       TruncatePosition(std::ceil(static_cast<double>(scaleX) * source.width)),
+                       TruncatePosition(std::ceil(static_cast<double>(scaleY) * source.height)));
   Rect part = source;
   Image* from = Image::ResolveAtlasSource(image, part);
   destImage->DrawImageStretched(from, stretched, part, clipRect, ImageTint(), drawMode, nearestStretch);
@@ -268,10 +268,10 @@ void Graphics::DrawImageMirror(Image* image, int x, int y, const Rect& source, b
   if (image == nullptr || !SourceInside(*image, source)) {
     return;
   }
-  const int left = Truncate(x, translateX);
-  const int top = Truncate(y, translateY);
+  const int left = TruncatePosition(x, translateX);
+  const int top = TruncatePosition(y, translateY);
   const Rect visible = Rect(left, top, source.width, source.height).Intersection(clipRect);
-  if (IsEmpty(visible)) {
+  if (IsEmptyArea(visible)) {
     return;
   }
   // The left edge on screen shows the source's right edge, so the visible part is counted from
@@ -400,15 +400,15 @@ void Graphics::DrawImageTransformedAt(Image* image, Transform& transform, const 
   }
   if (transform.hasScale) {
     if (transform.scaleX == -1 && transform.scaleY == 1) {
-      DrawImageMirror(image, Truncate(x + transform.translate1X + transform.translate2X - halfWidth + 0.5f),
-                      Truncate(y + transform.translate1Y + transform.translate2Y - halfHeight + 0.5f), source, true);
+      DrawImageMirror(image, TruncatePosition(x + transform.translate1X + transform.translate2X - halfWidth + 0.5f),
+                      TruncatePosition(y + transform.translate1Y + transform.translate2Y - halfHeight + 0.5f), source, true);
       return;
     }
     const float scaledHalfWidth = halfWidth * std::fabs(transform.scaleX);
     const float scaledHalfHeight = halfHeight * transform.scaleY;
-    const Rect dest(Truncate(x + transform.translate2X - scaledHalfWidth),
-                    Truncate(y + transform.translate2Y - scaledHalfHeight), Truncate(2 * scaledHalfWidth),
-                    Truncate(2 * scaledHalfHeight));
+    const Rect dest(TruncatePosition(x + transform.translate2X - scaledHalfWidth),
+                    TruncatePosition(y + transform.translate2Y - scaledHalfHeight), TruncatePosition(2 * scaledHalfWidth),
+                    TruncatePosition(2 * scaledHalfHeight));
     DrawImageStretchedMirror(image, dest, source, transform.scaleX == -1);
     return;
   }
@@ -628,7 +628,7 @@ int Graphics::DrawWrappedText(const Rect& rect, const std::u16string& text, int 
       }
       lineStart = pos = end;
     } else {
-      const int top = Truncate(rect.y + baseline, translateY);
+      const int top = TruncatePosition(rect.y + baseline, translateY);
       if (top >= clipRect.y &&
           static_cast<int64_t>(top) < static_cast<int64_t>(clipRect.y) + clipRect.height + lineSpacing) {
         drawLine(lineStart, breakAt - lineStart);

@@ -13,14 +13,14 @@ namespace Gleam {
 
 namespace {
 
-constexpr int kDefaultColours[][3] = {
+constexpr int kButtonColours[][3] = {
     {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {255, 255, 255}, {132, 132, 132}, {212, 212, 212},
 };
 
 }  // namespace
 
 ButtonWidget::ButtonWidget(int buttonId, ButtonListener* buttonListener) : id(buttonId), listener(buttonListener) {
-  SetColorsRgb(kDefaultColours, 6);
+  SetColorsRgb(kButtonColours, 6);
   // The label and pictures may leave parts uncovered.
   seeThrough = true;
 }

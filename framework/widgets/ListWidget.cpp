@@ -15,13 +15,13 @@ namespace Gleam {
 
 namespace {
 
-constexpr int kDefaultColours[][3] = {
+constexpr int kListColours[][3] = {
     {255, 255, 255}, {255, 255, 255}, {0, 0, 0}, {0, 192, 0}, {0, 0, 128}, {255, 255, 255},
 };
 // Lines start this far inside the widget on every side.
-constexpr int kMargin = 4;
-constexpr int kArrowCursor = 0;
-constexpr int kHandCursor = 1;
+constexpr int kListMargin = 4;
+constexpr int kListArrowCursor = 0;
+constexpr int kListHandCursor = 1;
 
 // Compares as C strings do: up to the first zero unit.
 int CompareAsCString(const std::u16string& a, const std::u16string& b) {
@@ -39,7 +39,7 @@ bool InRange(int index, size_t count) { return index >= 0 && static_cast<size_t>
 
 ListWidget::ListWidget(int listId, Font* listFont, ListListener* listListener)
     : id(listId), font(listFont), listener(listListener), itemHeight(listFont != nullptr ? listFont->GetHeight() : -1) {
-  SetColorsRgb(kDefaultColours, 6);
+  SetColorsRgb(kListColours, 6);
 }
 
 ListWidget::~ListWidget() = default;
@@ -87,7 +87,7 @@ void ListWidget::Resize(int newX, int newY, int newWidth, int newHeight) {
   Widget::Resize(newX, newY, newWidth, newHeight);
   const int lineHeight = LineHeight();
   pageSize =
-      lineHeight > 0 && lineHeight + 2 * kMargin < height ? static_cast<double>(height - 2 * kMargin) / lineHeight : 1;
+      lineHeight > 0 && lineHeight + 2 * kListMargin < height ? static_cast<double>(height - 2 * kListMargin) / lineHeight : 1;
   if (scrollbar != nullptr) scrollbar->SetPageSize(pageSize);
 }
 
@@ -96,16 +96,16 @@ void ListWidget::Draw(Graphics* g) {
   g->FillRect(0, 0, width, height);
 
   Graphics text(*g);
-  text.ClipRect(kMargin, kMargin, width - 2 * kMargin, height - 2 * kMargin);
+  text.ClipRect(kListMargin, kListMargin, width - 2 * kListMargin, height - 2 * kListMargin);
   text.SetFont(font);
   Graphics bar(*g);
-  bar.ClipRect(0, kMargin, width, height - 2 * kMargin);
+  bar.ClipRect(0, kListMargin, width, height - 2 * kListMargin);
 
   const int lineHeight = LineHeight();
   const int firstLine = static_cast<int>(scrollPosition);
   const int lastLine = std::min(firstLine + static_cast<int>(pageSize) + 1, GetLineCount() - 1);
   for (int i = std::max(firstLine, 0); i <= lastLine; ++i) {
-    const int top = static_cast<int>(kMargin + (i - scrollPosition) * lineHeight);
+    const int top = static_cast<int>(kListMargin + (i - scrollPosition) * lineHeight);
     if (i == selectedIndex || (i == highlightIndex && highlightAsSelection)) {
       bar.SetColor(GetColor(4));
       bar.FillRect(0, top, width, lineHeight);
@@ -118,11 +118,11 @@ void ListWidget::Draw(Graphics* g) {
       text.SetColor(InRange(i, lineColors.size()) ? lineColors[static_cast<size_t>(i)] : GetColor(2));
     if (font == nullptr) continue;
     const std::u16string& line = lines[static_cast<size_t>(i)];
-    int textX = kMargin;
+    int textX = kListMargin;
     if (justification == 1)
       textX = (width - font->StringWidth(line)) / 2;
     else if (justification != 0)
-      textX = width - kMargin - font->StringWidth(line);
+      textX = width - kListMargin - font->StringWidth(line);
     int textY = top + font->GetAscent();
     if (itemHeight != -1) textY += (itemHeight - font->GetHeight()) / 2;
     text.DrawString(line, textX, textY);
@@ -278,17 +278,17 @@ void ListWidget::MouseMove(int mouseX, int mouseY) {
   const int lineHeight = LineHeight();
   int line = -1;
   if (lineHeight > 0) {
-    line = static_cast<int>(std::trunc(static_cast<double>(mouseY - kMargin) / lineHeight + scrollPosition));
+    line = static_cast<int>(std::trunc(static_cast<double>(mouseY - kListMargin) / lineHeight + scrollPosition));
     if (line < 0 || line >= GetLineCount()) line = -1;
   }
   if (line != highlightIndex) SetHighlight(line);
-  SetCursor(highlightIndex != -1 && handCursor ? kHandCursor : kArrowCursor);
+  SetCursor(highlightIndex != -1 && handCursor ? kListHandCursor : kListArrowCursor);
 }
 
 void ListWidget::MouseLeave() {
   Widget::MouseLeave();
   SetHighlight(-1);
-  SetCursor(kArrowCursor);
+  SetCursor(kListArrowCursor);
 }
 
 void ListWidget::MouseDown(int mouseX, int mouseY, int button, int clickCount) {

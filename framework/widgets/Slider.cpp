@@ -13,7 +13,7 @@ namespace Gleam {
 namespace {
 
 constexpr int kSliderArrowCursor = 0;
-constexpr int kDragCursor = 2;
+constexpr int kSliderDragCursor = 2;
 
 }  // namespace
 
@@ -51,7 +51,7 @@ void Slider::MouseDownCode(int mouseX, int mouseY, int /*clickCode*/) {
     if (Length() > 0) SetValue(static_cast<double>(position) / Length());
     return;
   }
-  SetCursor(kDragCursor);
+  SetCursor(kSliderDragCursor);
   dragging = true;
   dragOffsetX = mouseX - place.x;
   dragOffsetY = mouseY - place.y;
@@ -83,7 +83,7 @@ void Slider::MouseMove(int mouseX, int mouseY) {
   const int thumbHeight = thumbImage != nullptr ? thumbImage->Height() : 0;
   const bool onThumb =
       mouseX >= place.x && mouseX < place.x + thumbWidth && mouseY >= place.y && mouseY < place.y + thumbHeight;
-  SetCursor(onThumb ? kDragCursor : kSliderArrowCursor);
+  SetCursor(onThumb ? kSliderDragCursor : kSliderArrowCursor);
 }
 
 void Slider::MouseLeave() {

@@ -15,7 +15,7 @@ namespace Gleam {
 namespace {
 
 constexpr int kTab = 9;
-constexpr int kShift = 16;
+constexpr int kWidgetShift = 16;
 
 // A null font measures every text as empty.
 int TextWidth(Graphics* g, const std::u16string& text) { return g->font != nullptr ? g->font->StringWidth(text) : 0; }
@@ -150,7 +150,7 @@ void Widget::KeyChar(char16_t /*character*/) {}
 
 void Widget::KeyDown(int virtualKey) {
   if (virtualKey != kTab || manager == nullptr) return;
-  Widget* next = manager->keyDown[kShift] ? tabPrevious : tabNext;
+  Widget* next = manager->keyDown[kWidgetShift] ? tabPrevious : tabNext;
   if (next != nullptr) manager->SetFocus(next);
 }
 

@@ -21,7 +21,7 @@ namespace varok::gleam {
 
 namespace {
 
-constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kPropertyLineEnd = "\r\n";
 constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
 // Wraps the top-level elements when they alone would not make one document.
 constexpr const char* kWrapper = "root";
@@ -223,7 +223,7 @@ void write_tree(std::string& out, const std::vector<TreeNode>& nodes, size_t roo
     write_indent(out, depth);
     out += "<" + node.name;
     if (!node.properties.empty()) {
-      out += kLineEnd;
+      out += kPropertyLineEnd;
       std::vector<const properties::Property*> order = node.properties;
       // The framework reader takes a value ending in "/" just before the ">" of an element
       // with children for the mark of an empty element, so such values go first there.
@@ -233,12 +233,12 @@ void write_tree(std::string& out, const std::vector<TreeNode>& nodes, size_t roo
         out += property->name() + "=\"";
         write_value(out, property->value());
         out += "\"";
-        out += kLineEnd;
+        out += kPropertyLineEnd;
       }
       write_indent(out, depth);
       if (node.split && !node.children.empty()) {
         out += "/>";
-        out += kLineEnd;
+        out += kPropertyLineEnd;
         write_indent(out, depth);
         out += "<" + node.name;
       }
@@ -254,11 +254,11 @@ void write_tree(std::string& out, const std::vector<TreeNode>& nodes, size_t roo
     if (frame.next != node.children.end()) {
       size_t child = (frame.next++)->second;
       size_t depth = frame.depth + 1;
-      out += kLineEnd;
+      out += kPropertyLineEnd;
       if (open(child, depth)) stack.push_back({child, nodes[child].children.begin(), depth});
       continue;
     }
-    out += kLineEnd;
+    out += kPropertyLineEnd;
     write_indent(out, frame.depth);
     out += "</" + node.name + ">";
     stack.pop_back();
@@ -360,8 +360,8 @@ Written write_store(const properties::PropertyManager& store) {
 
   std::string& out = result.text;
   out = kDeclaration;
-  out += kLineEnd;
-  out += kLineEnd;
+  out += kPropertyLineEnd;
+  out += kPropertyLineEnd;
   const TreeNode& top = nodes[0];
   bool wrap = top.children.size() != 1;
   if (!wrap) {
@@ -372,17 +372,17 @@ Written write_store(const properties::PropertyManager& store) {
     out += std::string("<") + kWrapper + "/>";
     return result;
   }
-  if (wrap) out += std::string("<") + kWrapper + ">" + kLineEnd;
+  if (wrap) out += std::string("<") + kWrapper + ">" + kPropertyLineEnd;
   bool first = true;
   for (const auto& [component, index] : top.children) {
     if (!first) {
-      out += kLineEnd;
-      out += kLineEnd;
+      out += kPropertyLineEnd;
+      out += kPropertyLineEnd;
     }
     first = false;
     write_tree(out, nodes, index);
   }
-  if (wrap) out += std::string(kLineEnd) + "</" + kWrapper + ">";
+  if (wrap) out += std::string(kPropertyLineEnd) + "</" + kWrapper + ">";
   return result;
 }
 

@@ -78,7 +78,7 @@ class Escaper {
   bool m_utf8;
 };
 
-constexpr const char* kLineEnd = "\r\n";
+constexpr const char* kXmlLineEnd = "\r\n";
 
 void write_indent(std::string& out, int depth) { out.append(static_cast<size_t>(depth) * 2, ' '); }
 
@@ -96,13 +96,13 @@ void write_node(std::string& out, const Node& root, Escaper& escaper) {
     write_indent(out, depth);
     out += "<" + node.name;
     if (!node.attributes.empty()) {
-      out += kLineEnd;
+      out += kXmlLineEnd;
       for (const Attribute& a : node.attributes) {
         write_indent(out, depth + 1);
         out += a.m_name + "=\"";
         escaper.write(out, a.m_value);
         out += "\"";
-        out += kLineEnd;
+        out += kXmlLineEnd;
       }
       write_indent(out, depth);
     }
@@ -119,17 +119,17 @@ void write_node(std::string& out, const Node& root, Escaper& escaper) {
     const Node& node = *frame.node;
     if (frame.next_child < node.children.size()) {
       const NodePtr& child = node.children[frame.next_child++];
-      out += kLineEnd;
+      out += kXmlLineEnd;
       int depth = frame.depth + 1;
       if (child && open(*child, depth)) stack.push_back({child.get(), 0, depth});
       continue;
     }
     if (!node.text.empty()) {
-      out += kLineEnd;
+      out += kXmlLineEnd;
       write_indent(out, frame.depth + 1);
       escaper.write(out, node.text);
     }
-    out += kLineEnd;
+    out += kXmlLineEnd;
     write_indent(out, frame.depth);
     out += "</" + node.name + ">";
     stack.pop_back();
@@ -285,8 +285,8 @@ std::string XmlNodeReader::to_text() const {
   out += "<?xml version=\"1.0\" encoding=\"";
   out += m_encoding == 1 ? "utf-8" : "windows-1251";
   out += "\"?>";
-  out += kLineEnd;
-  out += kLineEnd;
+  out += kXmlLineEnd;
+  out += kXmlLineEnd;
   Escaper escaper(m_encoding);
   for (const NodePtr& node : m_nodes)
     if (node) write_node(out, *node, escaper);

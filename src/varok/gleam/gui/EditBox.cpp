@@ -11,25 +11,25 @@ namespace varok::gleam {
 
 namespace {
 
-using Registry = impl::WidgetRegistry<EditBox, impl::EBListener>;
+using EditBoxRegistry = impl::WidgetRegistry<EditBox, impl::EBListener>;
 
 }  // namespace
 
 EditBox::EditBox(Gleam::WidgetContainer& host, const std::string& path)
-    : Gleam::EditWidget(Registry::instance().register_control(this), Registry::instance().listener()),
+    : Gleam::EditWidget(EditBoxRegistry::instance().register_control(this), EditBoxRegistry::instance().listener()),
       m_background(nullptr) {
   apply_skin(path);
   host.AddWidget(this);
 }
 
 EditBox::EditBox(Gleam::WidgetContainer& host)
-    : Gleam::EditWidget(Registry::instance().register_control(this), Registry::instance().listener()),
+    : Gleam::EditWidget(EditBoxRegistry::instance().register_control(this), EditBoxRegistry::instance().listener()),
       m_background(nullptr) {
   host.AddWidget(this);
 }
 
 EditBox::~EditBox() {
-  Registry::instance().unregister(Gleam::EditWidget::id);
+  EditBoxRegistry::instance().unregister(Gleam::EditWidget::id);
   if (parent != nullptr) parent->RemoveWidget(this);
 }
 
@@ -69,22 +69,22 @@ void EditBox::set_font(Gleam::Font* new_font) {
 namespace impl {
 
 void EBListener::OnEditText(int id, const std::u16string& /*text*/) {
-  EditBox* box = Registry::instance().find(id);
+  EditBox* box = EditBoxRegistry::instance().find(id);
   if (box != nullptr && box->m_on_enter) box->m_on_enter(box->text());
 }
 
 bool EBListener::AcceptsKey(int id, int virtualKey) {
-  EditBox* box = Registry::instance().find(id);
+  EditBox* box = EditBoxRegistry::instance().find(id);
   return box == nullptr || box->accepts_key(virtualKey);
 }
 
 bool EBListener::AcceptsChar(int id, char16_t character) {
-  EditBox* box = Registry::instance().find(id);
+  EditBox* box = EditBoxRegistry::instance().find(id);
   return box == nullptr || box->accepts_char(character);
 }
 
 bool EBListener::AcceptsText(int id, const std::u16string& text) {
-  EditBox* box = Registry::instance().find(id);
+  EditBox* box = EditBoxRegistry::instance().find(id);
   return box == nullptr || box->accepts_text(text);
 }
 

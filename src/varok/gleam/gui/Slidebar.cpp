@@ -8,7 +8,7 @@ namespace varok::gleam {
 
 namespace {
 
-using Registry = impl::WidgetRegistry<Slidebar, impl::Listener>;
+using SlidebarRegistry = impl::WidgetRegistry<Slidebar, impl::Listener>;
 
 // The thumb is looked up before the slider exists: a missing one throws with nothing registered.
 Gleam::Image* skin_thumb(const std::string& path) { return skin().image(path + "/thumb"); }
@@ -29,19 +29,19 @@ Slidebar::Slidebar(Gleam::WidgetContainer& host, const std::string& path)
 }
 
 Slidebar::Slidebar(Gleam::WidgetContainer& host, Gleam::Image* track, Gleam::Image* thumb)
-    : Gleam::Slider(track, thumb, Registry::instance().register_control(this), Registry::instance().listener()) {
+    : Gleam::Slider(track, thumb, SlidebarRegistry::instance().register_control(this), SlidebarRegistry::instance().listener()) {
   host.AddWidget(this);
 }
 
 Slidebar::~Slidebar() {
-  Registry::instance().unregister(Gleam::Slider::id);
+  SlidebarRegistry::instance().unregister(Gleam::Slider::id);
   if (parent != nullptr) parent->RemoveWidget(this);
 }
 
 int Slidebar::value() const { return percent_of(Gleam::Slider::value); }
 
 void impl::Listener::OnSliderValue(int id, double value) {
-  Slidebar* bar = Registry::instance().find(id);
+  Slidebar* bar = SlidebarRegistry::instance().find(id);
   if (bar != nullptr && bar->m_on_change) bar->m_on_change(percent_of(value));
 }
 
