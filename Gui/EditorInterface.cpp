@@ -40,6 +40,7 @@
 #include "src/varok/Log.h"
 #include "framework/widgets/WidgetManager.h"
 #include "src/varok/gleam/AppAccess.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/utils.h"
@@ -70,11 +71,20 @@ bool inside(const math::Rect2<float>& r, const logic::Vector2F& p) {
   return r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
 }
 
-// What the current presentation covers: its picture's cache at its drawing position; empty
-// without a picture.
+// What the current presentation covers: its picture's cache at its drawing position, or its
+// placed animation's box where the animation is drawn; empty without either.
 math::Rect2<float> drawn_rect(const ObjDrawer& drawer) {
   const std::shared_ptr<PresentationDrawer>& current = drawer.m_presentation_last;
-  if (!current || !current->image_cache) return {};
+  if (!current) return {};
+  if (current->animation_3d) {
+    if (!drawer.position_inited) return {};
+    // The animation takes its drawing position only when drawn; a copy placed there answers
+    // before the first draw too.
+    gleam::a3d::AnimationRender placed = *current->animation_3d;
+    placed.set_position(drawer.position.x, drawer.position.y);
+    return placed.out_box();
+  }
+  if (!current->image_cache) return {};
   const logic::Vector2F at = drawer.draw_position();
   return {at.x, at.y, at.x + static_cast<float>(current->image_cache->Width()),
           at.y + static_cast<float>(current->image_cache->Height())};
@@ -835,7 +845,9 @@ void EditorInterface::draw_planes_info(Gleam::Graphics& g) {
 std::shared_ptr<const lib::BrushMask> EditorInterface::brush_mask() const {
   lib::BrushParams params;
   params.size = m_callbacks.brush_size;
-  params.smooth_len = params.size / 2;
+  // A hard brush: a mask marks where an object can be hit, and a soft rim would leave cells of
+  // low opacity that neither clearly hit nor clearly miss.
+  params.smooth_len = 0;
   return lib::BrushMask::create(params);
 }
 

@@ -21,6 +21,7 @@
 #include "Gui/MoveablePoint.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/PlaceRenderer.h"
+#include "Gui/PresentationDrawer.h"
 #include "Gui/SceneLevelFixture.h"
 #include "logic/LogCapture.h"
 #include "logic/BrushParams.h"
@@ -31,6 +32,10 @@
 #include "logic/ObjData.h"
 #include "logic/Plane.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/a3d/AnimationIo.h"
+#include "src/varok/gleam/a3d/AnimationRender.h"
+#include "support/DataFolder.h"
+#include "support/ScopedAnimationLoader.h"
 #include "support/TempFolder.h"
 
 namespace varok::game::gui {
@@ -683,9 +688,16 @@ TEST_F(EditorDrawingOrderTest, APressOnPicturesPicksTheTopmost) {
   make_places({5, 7});
   host.scene().remove_if([](const BasicGameRenderer& r) { return dynamic_cast<const PlaceRenderer*>(&r) != nullptr; });
   host.set_cursor_pos({50, 104});
+  {
+    logic::test::LogCapture log;
+    EXPECT_EQ(editor.selected_place_by_image(), EditorInterface::no_place);
+    EXPECT_EQ(log.count("EXPECT: PlaceRenderer expired"), 2);
+  }
+  // And places that have no renderer at all.
+  editor.drop_place_renderers();
   logic::test::LogCapture log;
   EXPECT_EQ(editor.selected_place_by_image(), EditorInterface::no_place);
-  EXPECT_EQ(log.count("EXPECT: PlaceRenderer expired"), 2);
+  EXPECT_EQ(log.count("EXPECT: Could not find renderer for place"), 2);
 }
 
 class EditorMouseTest : public EditorInterfaceTest {
@@ -853,6 +865,75 @@ TEST_F(EditorMouseTest, TheShadowFollowsTheMouseOnlyWhileTheGameRuns) {
   editor.cancel_drag();
   drag(x, y);
   EXPECT_EQ(shift(), (logic::Vector2F{9, -3})) << "let go";
+}
+
+std::shared_ptr<gleam::a3d::Animation> card_animation(const std::string&, int flags) {
+  return gleam::a3d::load_animation(testing_support::RepositoryData() + "/anim/card.a3d", flags);
+}
+
+// A right press on what the selected place's presentation draws (its picture, or its placed
+// animation's box, where it has no picture) drags the presentation's light source, while the game
+// runs; a presentation without a light source is reported and drags nothing.
+TEST_F(EditorMouseTest, TheLightSourceFollowsTheMouseFromWhatThePlaceDraws) {
+  const testing_support::ScopedAnimationLoader loader(&card_animation);
+  add_object_data("box", 0xffff0000u, 30, 12);
+  struct Case {
+    const char* what;
+    int out_type;
+    bool light;
+  };
+  const Case cases[] = {{"a picture", logic::presentation_data::out_usual, true},
+                        {"a placed animation", logic::presentation_data::out_animation_3d, true},
+                        {"no light source", logic::presentation_data::out_usual, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    logic::PresentationData& presentation = *level.data->presentations[StrDup("box")];
+    presentation.out_type = c.out_type;
+    presentation.light_source.reset();
+    if (c.light) {
+      presentation.light_source = std::make_shared<logic::presentation_data::LightSource>();
+      presentation.light_source->fire_point = {10.f, -8.f};
+    }
+    editor.drop_place_renderers();
+    give_places({editor_place(1, "box", 100)});
+    editor.build_place_renderers();
+    frame(0.01f);
+    editor.set_selected_index(0);
+    const std::shared_ptr<PlaceRenderer> renderer = editor.place_renderer(editor.place_list()[0]);
+    ASSERT_NE(renderer, nullptr);
+    const std::shared_ptr<PresentationDrawer>& drawn = renderer->drawer().m_presentation_last;
+    ASSERT_NE(drawn, nullptr);
+    logic::Vector2F inside;
+    if (c.out_type == logic::presentation_data::out_animation_3d) {
+      ASSERT_NE(drawn->animation_3d, nullptr);
+      EXPECT_EQ(drawn->image_cache, nullptr) << "the animation's box is all there is to press on";
+      gleam::a3d::AnimationRender placed = *drawn->animation_3d;
+      placed.set_position(renderer->drawer().position.x, renderer->drawer().position.y);
+      const math::Rect2<float> box = placed.out_box();
+      ASSERT_LT(box.left + 2, box.right);
+      ASSERT_LT(box.top + 2, box.bottom);
+      inside = {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
+    } else {
+      ASSERT_NE(drawn->image_cache, nullptr);
+      inside = renderer->drawer().draw_position() + logic::Vector2F{3.f, 3.f};
+    }
+    const int x = static_cast<int>(inside.x), y = static_cast<int>(inside.y);
+    host.set_cursor_pos({x, y});
+    logic::test::LogCapture log;
+    editor.start_right_drag();
+    EXPECT_EQ(editor.light_drag(), c.light);
+    EXPECT_EQ(log.has("light_source"), !c.light);
+    if (!c.light) continue;
+    level.game.pause();
+    drag(x + 7, y - 4);
+    EXPECT_EQ(presentation.light_source->fire_point, (logic::Vector2F{10.f, -8.f})) << "paused";
+    level.game.resume();
+    drag(x + 7, y - 4);
+    EXPECT_EQ(presentation.light_source->fire_point, (logic::Vector2F{17.f, -12.f}));
+    editor.cancel_drag();
+    drag(x, y);
+    EXPECT_EQ(presentation.light_source->fire_point, (logic::Vector2F{17.f, -12.f})) << "let go";
+  }
 }
 
 TEST(EditorPlanesInfoTest, ThePlaneLineCountsFromOne) {
