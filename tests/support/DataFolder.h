@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "support/FileContent.h"
+
 namespace testing_support {
 
 inline std::string RepositoryData() {
@@ -21,8 +23,7 @@ inline std::map<std::string, std::string> Snapshot(const std::string& folder) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
-    std::ifstream in(entry.path(), std::ios::binary);
-    files[fs::relative(entry.path(), folder).string()] = std::string(std::istreambuf_iterator<char>(in), {});
+    files[fs::relative(entry.path(), folder).string()] = FileContent(entry.path());
   }
   return files;
 }

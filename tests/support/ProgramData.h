@@ -8,12 +8,13 @@
 #include <iterator>
 #include <string>
 
+#include "support/FileContent.h"
+
 namespace testing_support {
 
 // A file's bytes; empty when it cannot be read.
 inline std::string ReadText(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return FileContent(path);
 }
 
 // The text as the file's whole content, its folder made first.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FileContent.h"
 #include "support/RunProgram.h"
 
 namespace testing_support {
@@ -79,7 +80,7 @@ inline RgbaPicture ParsePnm(const std::string& data) {
   in.get();
   const int channels = magic == "P5" ? 1 : magic == "P6" ? 3 : 0;
   const size_t count = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
-  std::string samples(std::istreambuf_iterator<char>(in), {});
+  const std::string samples = RestOfStream(in);
   if (channels == 0 || maximum != 255 || samples.size() != count * static_cast<size_t>(channels)) {
     picture.failure = "not an 8-bit PGM or PPM";
     return picture;
@@ -104,8 +105,7 @@ inline RgbaPicture DjpegDecode(const std::string& path) {
 inline RgbaPicture OpjDecode(const std::string& path, const std::string& scratch) {
   ProgramRun run = RunProgram({"opj_decompress", "-quiet", "-i", path, "-o", scratch});
   if (run.exitCode != 0) return {0, 0, {}, "opj_decompress (libopenjp2-tools) could not decode " + path};
-  std::ifstream in(scratch, std::ios::binary);
-  return ParsePnm(std::string(std::istreambuf_iterator<char>(in), {}));
+  return ParsePnm(FileContent(scratch));
 }
 
 // gif2rgb's picture of the logical screen (red, green, blue; opaque). It paints every image of

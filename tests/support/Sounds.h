@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FileContent.h"
 #include "support/RunProgram.h"
 
 namespace testing_support {
@@ -22,8 +23,8 @@ inline std::string SoundDataFolder() {
 inline std::string TestSound(const std::string& name) { return SoundDataFolder() + "/" + name; }
 
 inline std::vector<uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string bytes = FileContent(path);
+  return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {

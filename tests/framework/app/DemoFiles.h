@@ -9,13 +9,15 @@
 #include "framework/common/Buffer.h"
 #include "framework/app/GleamAppBase.h"
 
+#include "support/FileContent.h"
+
 namespace demo_files {
 
 using Bytes = std::vector<uint8_t>;
 
 inline Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string bytes = testing_support::FileContent(path);
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 inline void WriteFile(const std::string& path, const Bytes& bytes) {
