@@ -19,6 +19,7 @@
 #include "Gui/EditorMaskStroke.h"
 #include "Gui/EditorPanel.h"
 #include "Gui/MoveablePoint.h"
+#include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/PlaceRenderer.h"
 #include "Gui/PresentationDrawer.h"
@@ -347,7 +348,9 @@ TEST_F(EditorInterfaceTest, TheBuiltInDialogBindsTheLastSlotAndChoosesLines) {
   for (size_t slot = 0; slot < editor_slot_count; ++slot) {
     const math::Rect2<int> r = panel.button_rect(slot);
     EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 340 && r.bottom <= 768) << slot;
-    if (slot > 0) EXPECT_NE(r.top * 1000 + r.left, panel.button_rect(slot - 1).top * 1000 + panel.button_rect(slot - 1).left);
+    if (slot > 0) {
+      EXPECT_NE(r.top * 1000 + r.left, panel.button_rect(slot - 1).top * 1000 + panel.button_rect(slot - 1).left);
+    }
   }
 }
 
