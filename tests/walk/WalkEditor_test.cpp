@@ -16,6 +16,7 @@
 #include "logic/LogCapture.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/InputEvents.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "walk/WalkRoom.h"
 
 namespace varok::walk {
@@ -284,7 +285,7 @@ TEST(WalkEditorTest, UserCopyPaths) {
       {"", "data/walk/enemies.dat", ""},
       {"/u", "", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(Walk::user_copy_path(c.folder, c.data), c.copy) << c.data;
+  for (const auto& c : cases) EXPECT_EQ(gleam::user_copy_path(c.folder, c.data), c.copy) << c.data;
 }
 
 // A save that cannot be written (every temporary name beside the file taken, as a folder that
