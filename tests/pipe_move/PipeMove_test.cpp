@@ -459,7 +459,9 @@ TEST(PipeMoveTest, RandomPlayKeepsTheNetworkWhole) {
       for (const auto& e : r.game.elements()) {
         ASSERT_GE(e->image_state(), 0);
         ASSERT_LE(e->image_state(), 3);
-        if (e->attached() && !e->is_welding()) EXPECT_TRUE(r.game.connected_to_fixed(*e));
+        if (e->attached() && !e->is_welding()) {
+          EXPECT_TRUE(r.game.connected_to_fixed(*e));
+        }
         for (int side = 0; side < 4; ++side)
           for (size_t j = 0; j < e->sides()[static_cast<size_t>(side)].connections.size(); ++j) {
             const ConnectionId& link = e->sides()[static_cast<size_t>(side)].connections[j].link;

@@ -251,8 +251,9 @@ TEST(WalkEditorTest, RandomEditsKeepARoomThatSavesAndReadsBack) {
       for (const WallSegment& wall : room.walls())
         ASSERT_GE((wall.segment.p1 - wall.segment.p0).length_squared(), 1.0f);
       for (const auto& path : room.editor().paths()) ASSERT_FALSE(path->points.empty());
-      if (const auto path = room.editor().selected().path.lock())
+      if (const auto path = room.editor().selected().path.lock()) {
         ASSERT_LT(static_cast<size_t>(room.editor().selected().point_index), path->points.size());
+      }
     }
     const std::string walls = room.room.folder / "copy_obstacles.dat";
     const std::string patrols = room.room.folder / "copy_enemies.dat";
