@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "Gears/Gears.h"
 #include "Gears/GearsSettings.h"
@@ -10,7 +9,6 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/varok/gleam/MiniGameBase.h"
-#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Sound.h"
 
 namespace varok::gears {
@@ -25,31 +23,10 @@ constexpr const char* kConnectedSound = "data//sound//game//gears//gears_connect
 
 void play(const char* sound) { gleam::play_sound(sound, false, true); }
 
-// Black at alpha 150 within the outer radius of the picture's centre.
-std::shared_ptr<Gleam::Image> shadow_disc(float outer_radius) {
-  const int side = 2 * static_cast<int>(outer_radius) + 2;
-  auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
-  image->CreateBlank(side, side);
-  uint32_t* bits = image->GetBits();
-  const float c = static_cast<float>(side) * 0.5f;
-  for (int j = 0; j < side; ++j)
-    for (int i = 0; i < side; ++i) {
-      const float dx = static_cast<float>(i) - c, dy = static_cast<float>(j) - c;
-      bits[j * side + i] = dx * dx + dy * dy <= outer_radius * outer_radius ? 0x96000000u : 0;
-    }
-  image->MarkBitsChanged();
-  return image;
-}
-
 }  // namespace
 
-Gear::Gear(Gears& game, unsigned kind) : m_game(game), m_kind(kind) {
-  const GearsSettings& s = game.settings();
-  const std::string path = s.gears_images_dir + "/" + s.gear_kinds.at(kind).image;
-  m_image = game.gear_image(kind);
-  m_shadow_image = gleam::skin_access().get_image_ptr(path + "_shadow", true);
-  if (!m_shadow_image) m_shadow_image = shadow_disc(s.outer_radius(kind));
-}
+Gear::Gear(Gears& game, unsigned kind)
+    : m_game(game), m_kind(kind), m_image(game.gear_image(kind)), m_shadow_image(game.gear_shadow(kind)) {}
 
 Gear::~Gear() = default;
 
@@ -124,7 +101,7 @@ void Gear::update(float dt) {
   if (m_held) {
     m_game.set_cursor_request(gleam::mini_game_cursor_dragging);
   } else if ((m_state == free_state || m_state == attached) && !m_gliding && !m_game.on_end_point(*this) &&
-             m_game.gear_at_mouse().get() == this) {
+             m_game.hovered_gear() == this) {
     m_game.set_cursor_request(gleam::mini_game_cursor_hand);
   }
 

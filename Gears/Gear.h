@@ -20,8 +20,7 @@ class Gear : public std::enable_shared_from_this<Gear> {
  public:
   enum State : int { free_state = 0, attaching = 1, attached = 2, detaching = 3 };
 
-  // Takes the kind's picture from the game and loads its shadow (a made disc when the shadow is
-  // missing).
+  // Takes the kind's picture and shadow from the game.
   Gear(Gears& game, unsigned kind);
   ~Gear();
   Gear(const Gear&) = delete;

@@ -11,6 +11,7 @@
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/MemoryImage.h"
 #include "logic/Mover1D.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
@@ -24,6 +25,23 @@ namespace {
 
 constexpr const char* kRotationSound = "data//sound//game//gears//gears_rotation";
 
+// Black at alpha 150 within the outer radius of the picture's centre: a kind's shadow when its
+// picture is missing.
+std::shared_ptr<Gleam::Image> shadow_disc(float outer_radius) {
+  const int side = 2 * static_cast<int>(outer_radius) + 2;
+  auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
+  image->CreateBlank(side, side);
+  uint32_t* bits = image->GetBits();
+  const float c = static_cast<float>(side) * 0.5f;
+  for (int j = 0; j < side; ++j)
+    for (int i = 0; i < side; ++i) {
+      const float dx = static_cast<float>(i) - c, dy = static_cast<float>(j) - c;
+      bits[j * side + i] = dx * dx + dy * dy <= outer_radius * outer_radius ? 0x96000000u : 0;
+    }
+  image->MarkBitsChanged();
+  return image;
+}
+
 }  // namespace
 
 struct Gears::Impl {
@@ -32,8 +50,11 @@ struct Gears::Impl {
   std::shared_ptr<GearsSettings> settings;
   std::vector<std::shared_ptr<Gear>> gears;
   std::vector<GearPoint> points;
-  // One picture per kind, shared by the gears of that kind.
+  // One picture and one shadow per kind, shared by the gears of that kind.
   std::vector<std::shared_ptr<Gleam::Image>> gear_images;
+  std::vector<std::shared_ptr<Gleam::Image>> gear_shadows;
+  // The gear under the mouse as the frame's updates began.
+  std::shared_ptr<Gear> hovered;
   std::shared_ptr<Gleam::Image> axis_image;
   std::shared_ptr<Gleam::Image> axis_busy_image;
   int rotation_sound = -1;
@@ -52,6 +73,8 @@ void Gears::clear() {
   m->settings.reset();
   m->gears.clear();
   m->gear_images.clear();
+  m->gear_shadows.clear();
+  m->hovered.reset();
 }
 
 void Gears::create(std::shared_ptr<gleam::MiniGameSettingsBase> base,
@@ -76,6 +99,8 @@ void Gears::create(std::shared_ptr<gleam::MiniGameSettingsBase> base,
                                              s.key + "/gears/gear" + std::to_string(k) + "/@image",
                                              s.gear_kinds[k].image);
     m->gear_images.push_back(std::move(image));
+    std::shared_ptr<Gleam::Image> shadow = skin.get_image_ptr(path + "_shadow", true);
+    m->gear_shadows.push_back(shadow ? std::move(shadow) : shadow_disc(s.outer_radius(k)));
   }
 
   auto put_on = [this](unsigned kind, unsigned point) {
@@ -132,6 +157,10 @@ const GearsSettings& Gears::settings() const { return *m->settings; }
 
 std::shared_ptr<Gleam::Image> Gears::gear_image(unsigned kind) const {
   return kind < m->gear_images.size() ? m->gear_images[kind] : nullptr;
+}
+
+std::shared_ptr<Gleam::Image> Gears::gear_shadow(unsigned kind) const {
+  return kind < m->gear_shadows.size() ? m->gear_shadows[kind] : nullptr;
 }
 
 Vector2F Gears::mouse_point() const {
@@ -275,6 +304,8 @@ std::shared_ptr<Gear> Gears::gear_at_mouse() const {
   return {};
 }
 
+const Gear* Gears::hovered_gear() const { return m->hovered.get(); }
+
 void Gears::attach(Gear& gear) {
   const int s = snap_point(gear);
   if (s < 0) return;
@@ -300,6 +331,8 @@ void Gears::on_update(float dt) {
   if (!m->settings) return;
   // A copy: a gear's update never adds or removes gears, but the list stays safe to walk.
   const std::vector<std::shared_ptr<Gear>> gears = m->gears;
+  // Asked once for all the gears: each hit test turns the mouse into every gear's picture.
+  m->hovered = gear_at_mouse();
   for (const std::shared_ptr<Gear>& gear : gears) gear->update(dt);
   const std::shared_ptr<Gear> start = m->points[m->settings->start_point].occupant.lock();
   if (start && m->settings->start_speed != 0) start->rotate_by(m->settings->start_speed * dt);

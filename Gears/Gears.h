@@ -48,6 +48,9 @@ class Gears : public gleam::MiniGameBase {
   const GearsSettings& settings() const;
   // The kind's picture, loaded once by `create`; null for a kind it does not know.
   std::shared_ptr<Gleam::Image> gear_image(unsigned kind) const;
+  // The kind's shadow, loaded once by `create` (a made disc when its picture is missing); null
+  // for a kind it does not know.
+  std::shared_ptr<Gleam::Image> gear_shadow(unsigned kind) const;
   Vector2F mouse_point() const;
   const std::vector<std::shared_ptr<Gear>>& gears() const;
   const std::vector<GearPoint>& points() const;
@@ -64,6 +67,8 @@ class Gears : public gleam::MiniGameBase {
   int snap_point(const Gear& gear) const;
   int nearest_free_point(const Gear& gear) const;
   std::shared_ptr<Gear> gear_at_mouse() const;
+  // gear_at_mouse as this frame's updates began, asked once for all the gears.
+  const Gear* hovered_gear() const;
   bool on_end_point(const Gear& gear) const;
   void attach(Gear& gear);
   void detach(Gear& gear);

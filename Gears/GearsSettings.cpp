@@ -23,6 +23,9 @@ constexpr float kTwoPi = 6.2831855f;
 // Bounds the pictures made per gear (a side of twice the outer radius) and the tray.
 constexpr float kOuterRadiusMax = 1024;
 constexpr unsigned kTrayGearsMax = 256;
+// The tray's corners are pixels of the board: within this they lie about any screen, and their
+// sums stay within an int.
+constexpr float kFarthestPixel = 100000;
 
 Vector2F float_point(const gleam::XmlAttributesReader& reader, const std::string& key) {
   return game::logic::string_to_vector2f(reader.value(key));
@@ -60,6 +63,9 @@ void GearsSettings::reread() {
   alpha_min = attr_float(reader, key + "/gears/@alpha_min");
   const Vector2F field_min = float_point(reader, key + "/game_field/@min");
   const Vector2F field_max = float_point(reader, key + "/game_field/@max");
+  for (const auto& [corner, v] : {std::pair{"/game_field/@min", field_min}, std::pair{"/game_field/@max", field_max}})
+    require(std::fabs(v.x) <= kFarthestPixel && std::fabs(v.y) <= kFarthestPixel,
+            "The tray's corner lies within 100000 pixels", reader, key + corner);
   field_left = static_cast<int>(field_min.x);
   field_top = static_cast<int>(field_min.y);
   field_right = static_cast<int>(field_max.x);
@@ -103,6 +109,12 @@ void GearsSettings::reread() {
   require(std::isfinite(tooth_l0) && tooth_l0 > 0, "A tooth is longer than 0", reader, key + "/gears/tooth/@l0");
   require(std::isfinite(tooth_d) && tooth_d >= 0, "A gap between teeth is 0 or more", reader, key + "/gears/tooth/@d");
   require(std::isfinite(tooth_h) && tooth_h >= 0, "A tooth's height is 0 or more", reader, key + "/gears/tooth/@h");
+  // The teeth outline draws the top in whole pixels of the gear's picture.
+  require(std::fabs(tooth_l1) <= 2 * kOuterRadiusMax, "A tooth's top fits the gear's picture", reader,
+          key + "/gears/tooth/@l1");
+  // A gear's opacity, drawn as a whole number, runs from this to 255.
+  require(alpha_min >= 0 && alpha_min <= 255, "The least opacity lies within 0 and 255", reader,
+          key + "/gears/@alpha_min");
   unsigned tray = 0;
   for (unsigned k = 0; k < gear_kinds.size(); ++k) {
     const std::string g = key + "/gears/gear" + std::to_string(k);

@@ -30,8 +30,10 @@ struct GearsCoverParams {
 
 class GearsSettings : public gleam::MiniGameSettingsBase {
  public:
-  // Refused: a file that cannot be read, a kind of 0 teeth, ends naming no point or no kind, and
-  // a move that cannot brake (back_acceleration not above 0) or never speeds up.
+  // Refused: a file that cannot be read, a kind of 0 teeth, ends naming no point or no kind, a
+  // move that cannot brake (back_acceleration not above 0) or never speeds up, a tray corner
+  // beyond 100000 pixels either way (or not a number), a tooth's top longer than a gear's picture
+  // can be (2048) and a least opacity outside 0..255.
   GearsSettings(std::string path, std::string key, std::function<Point2I()> position, std::function<void()> attach);
   ~GearsSettings() override;
 

@@ -86,8 +86,8 @@ struct WalkEditorControls::Impl {
   std::unique_ptr<gleam::EditBox> rotations;
   std::unique_ptr<gleam::ImageCheckButton> closed;
   walk::PathPointID shown_point;
-  // The text that refresh wrote: shown in six digits, it is not read back, so that selecting a
-  // point never rounds its turns.
+  // The text that refresh wrote: shown in six digits, it is not read back, so that neither
+  // selecting a point nor clicking its loop box rounds its turns.
   std::u16string shown_text;
 };
 
@@ -99,7 +99,9 @@ WalkEditorControls::WalkEditorControls(gleam::Control& root, walk::Walk& walk) :
   m->rotations->set_on_change([this] {
     if (m->rotations->text() != m->shown_text) apply();
   });
-  m->closed->set_on_check_changed([this](bool /*checked*/) { apply(); });
+  // The click, not every change of the box: refresh sets the box itself, and an apply then would
+  // read the turns back from their six-digit text.
+  m->closed->set_on_click([this] { apply(); });
 }
 
 WalkEditorControls::~WalkEditorControls() = default;
@@ -152,7 +154,8 @@ void WalkEditorControls::apply() {
   if (editor.mode() == walk::WalkEditor::obstacles) {
     editor.set_blocks_sight(m->closed->is_checked());
   } else if (editor.mode() == walk::WalkEditor::enemies && !editor.selected().empty()) {
-    editor.set_rotations(walk::parse_turn_list(to_narrow(m->rotations->text())));
+    if (m->rotations->text() != m->shown_text)
+      editor.set_rotations(walk::parse_turn_list(to_narrow(m->rotations->text())));
     editor.set_closed(m->closed->is_checked());
   }
 }

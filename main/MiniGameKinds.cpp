@@ -1,6 +1,7 @@
 #include "main/MiniGameKinds.h"
 
 #include <array>
+#include <string>
 
 #include "Core/MiniGameType.h"
 #include "Core/MiniGamesXml.h"
@@ -215,7 +216,10 @@ MadeMiniGame make_mini_game_kind(const MiniGameMaking& making) {
   if (making.type == mini_game_board_recovery) return board_recovery_game(making);
   if (making.type == mini_game_restore_places) return restore_places_game(making);
   if (making.type == mini_game_carving) return carving_game(making);
-  return pipe_move_game(making);
+  if (making.type == mini_game_pipe_move) return pipe_move_game(making);
+  // A type added without its row: reported with the key like a type outside the table.
+  throw_runtime_error(SourcePlace{"main/MiniGameKinds", __LINE__, "varok::game::gui::make_mini_game_kind"},
+                      "No maker for the mini-game type " + std::to_string(making.type));
 }
 
 void mini_game_created(const MiniGameMaking& making, gleam::MiniGameBase& game) {

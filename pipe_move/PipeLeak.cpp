@@ -2,18 +2,17 @@
 
 #include "Gui/SpotRenderer.h"
 #include "framework/graphics/MemoryImage.h"
+#include "logic/GameRandom.h"
 #include "pipe_move/PipeMove.h"
 #include "pipe_move/PipeMoveSettings.h"
-#include "platform/Random.h"
 
 namespace varok::pipe_move {
 
 namespace {
 
-// The C runtime's generator over its whole range, 1 included.
-float unit_random() { return static_cast<float>(platform::rand()) / 32767.0f; }
+using game::lib::random_unit;
 
-float random_between(float a, float b) { return a + unit_random() * (b - a); }
+float random_between(float a, float b) { return a + random_unit() * (b - a); }
 
 // A rate from the settings far beyond any look (or a frame after a long stall) would make a
 // frame of millions of drops: past this many in one update the rest owed is let go.
@@ -34,7 +33,7 @@ void PipeLeak::emit() {
   const PipeMoveSettings& s = *m_owner.settings();
   auto* image = dynamic_cast<Gleam::MemoryImage*>(m_owner.image(s.leak_image_path).get());
   // In this order: the place along the run, the turn, the speed.
-  const float along = unit_random();
+  const float along = random_unit();
   const float angle = random_between(0, 6.2831855f);
   const float speed = random_between(s.leak_spot_speed_interval.x, s.leak_spot_speed_interval.y);
   game::gui::SpotRenderer::Motion motion;

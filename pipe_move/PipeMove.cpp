@@ -123,6 +123,8 @@ struct PipeMove::Impl : PipeMoveElementHost {
       return e->image_state() == PipeMoveElement::image_state_attaching || e->is_welding();
     });
   }
+  bool busy_as_frame_began() const override { return frame_busy; }
+  const PipeMoveElement* under_mouse_as_frame_began() const override { return frame_under_mouse; }
   bool testing() const override { return testing_on; }
   int max_order() const override {
     if (elements.empty()) {
@@ -133,12 +135,11 @@ struct PipeMove::Impl : PipeMoveElementHost {
     for (const auto& e : elements) most = std::max(most, e->order());
     return most;
   }
-  const PipeMoveElement* element_under_mouse() const override { return under_mouse().get(); }
   std::vector<AttachResult> attach_positions_if_idle(PipeMoveElement& element, unsigned radius) override {
     if (busy()) return {};
     return attach_positions(element, radius);
   }
-  void weld_fitting_elements(PipeMoveElement& /*element*/) override {
+  void weld_fitting_elements() override {
     // By index: welding one piece may weld the next in turn.
     for (size_t i = 0; i < elements.size(); ++i) {
       const std::shared_ptr<PipeMoveElement> y = elements[i];
@@ -162,6 +163,7 @@ struct PipeMove::Impl : PipeMoveElementHost {
       if (own == nullptr || other == nullptr) continue;
       own->link = second;
       other->link = first;
+      networks_stale = true;
     }
   }
   void unlink_element(PipeMoveElement& element) override {
@@ -170,18 +172,30 @@ struct PipeMove::Impl : PipeMoveElementHost {
         if (c.link.element.expired()) continue;
         if (ElementConnection* other = connection_of(c.link)) other->link = {};
         c.link = {};
+        networks_stale = true;
       }
     // By index: each piece that falls off unlinks in turn.
     for (size_t i = 0; i < elements.size(); ++i) {
       const std::shared_ptr<PipeMoveElement> s = elements[i];
       if (s->attached() && !s->fixed() && !fixed_reachable(*s)) {
         const Point2I at = s->screen_position();
-        s->fall_off({static_cast<float>(at.x), static_cast<float>(at.y)}, true);
+        s->fall_off({static_cast<float>(at.x), static_cast<float>(at.y)});
       }
     }
   }
   bool connected(const PipeMoveElement& a, const PipeMoveElement& b) const override {
     if (&a == &b) return true;
+    // Every piece's tint asks this of the begin and the end piece every frame: their networks are
+    // walked once, and again only after a link changed. Links come in pairs, so a piece is in b's
+    // network exactly when a walk from it reaches b.
+    if (&b == begin.get() || &b == end.get()) {
+      if (networks_stale) {
+        begin_network = network_of(begin.get());
+        end_network = network_of(end.get());
+        networks_stale = false;
+      }
+      return (&b == begin.get() ? begin_network : end_network).count(&a) != 0;
+    }
     return walk(&a, [&b](const PipeMoveElement* e) { return e == &b; }, [](const PipeMoveElement*, int, int) {});
   }
   const PipeMoveElement* begin_element() const override { return begin.get(); }
@@ -202,6 +216,21 @@ struct PipeMove::Impl : PipeMoveElementHost {
   }
   std::shared_ptr<Gleam::Image> image(const std::string& name) override { return resources.image(name); }
   void spark_drawn() override { ++sparks; }
+
+  // The pieces that links join to `start`, itself among them; none without a start.
+  std::unordered_set<const PipeMoveElement*> network_of(const PipeMoveElement* start) const {
+    std::unordered_set<const PipeMoveElement*> reached;
+    if (start == nullptr) return reached;
+    reached.insert(start);
+    walk(
+        start,
+        [&reached](const PipeMoveElement* e) {
+          reached.insert(e);
+          return false;
+        },
+        [](const PipeMoveElement*, int, int) {});
+    return reached;
+  }
 
   bool fixed_reachable(const PipeMoveElement& piece) const {
     if (piece.fixed()) return true;
@@ -287,6 +316,13 @@ struct PipeMove::Impl : PipeMoveElementHost {
   bool testing_on = false;
   std::vector<std::shared_ptr<PipeLeak>> leaks;
   int sparks = 0;
+  // Taken as each frame's updates begin.
+  bool frame_busy = false;
+  const PipeMoveElement* frame_under_mouse = nullptr;
+  // The networks of the begin and the end piece, walked again when links have changed since.
+  mutable std::unordered_set<const PipeMoveElement*> begin_network;
+  mutable std::unordered_set<const PipeMoveElement*> end_network;
+  mutable bool networks_stale = true;
   std::function<void(const std::string&)> sound_player;
 };
 
@@ -318,6 +354,7 @@ void PipeMove::Impl::create_elements(const PipeMovePrecomputeData& data) {
     if (is_begin_colour(t.piece.color) || is_end_colour(t.piece.color)) {
       piece->make_fixed(t.piece.pos);
       (is_begin_colour(t.piece.color) ? begin : end) = piece;
+      networks_stale = true;
     }
     elements.push_back(std::move(piece));
   }
@@ -338,6 +375,17 @@ void PipeMove::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
                       std::shared_ptr<gleam::MiniGamePrecomputeDataBase> precomputed) {
   ProfileBlock profile("PipeMove::create()");
   clear();
+  // A game made again starts afresh: clear keeps the fixed and held pieces, the leaks, the test,
+  // the win and the pictures.
+  m->leaks.clear();
+  m->catched.reset();
+  m->begin.reset();
+  m->end.reset();
+  m->complete = false;
+  m->testing_on = false;
+  m->sparks = 0;
+  m->background.reset();
+  m->resources.clear();
   m->settings_ptr = std::dynamic_pointer_cast<PipeMoveSettings>(settings);
   if (!VAROK_EXPECT(m->settings_ptr)) return;
   std::shared_ptr<PipeMovePrecomputeData> data = std::dynamic_pointer_cast<PipeMovePrecomputeData>(precomputed);
@@ -354,11 +402,15 @@ void PipeMove::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
 void PipeMove::clear() {
   m->settings_ptr.reset();
   m->elements.clear();
+  m->frame_busy = false;
+  m->frame_under_mouse = nullptr;
+  m->networks_stale = true;
 }
 
 void PipeMove::draw(Gleam::Graphics& g) {
   ProfileBlock profile("PipeMove::draw()");
   if (!m->settings_ptr) return;
+  const bool debug = debug_out();
   {
     ProfileBlock scope("background");
     if (m->background) g.DrawImage(m->background.get(), 0, 0);
@@ -377,12 +429,11 @@ void PipeMove::draw(Gleam::Graphics& g) {
     ProfileBlock draw("draw");
     for (PipeMoveElement* e : sorted) e->draw_shadow(g);
     for (size_t i = 0; i < sorted.size(); ++i) {
-      sorted[i]->draw(g);
+      sorted[i]->draw(g, debug);
       if (i == layer)
         for (const auto& e : m->elements) e->draw_welding_effects(g);
     }
   }
-  const bool debug = debug_out();
   if (debug) {
     ProfileBlock scope("debug_out");
     g.SetFont(gleam::skin_access().font("DebugFont"));
@@ -491,6 +542,9 @@ void PipeMove::check_draw_order() const { m->check_draw_order(); }
 void PipeMove::on_update(float dt) {
   ProfileBlock profile("PipeMove::on_update()");
   if (!m->settings_ptr) return;
+  // Asked once for all the pieces' cursors: each is a pass over every piece.
+  m->frame_busy = m->busy();
+  m->frame_under_mouse = m->under_mouse().get();
   // By index: a piece's update may make others fall off, never adds or removes one.
   for (size_t i = 0; i < m->elements.size(); ++i) m->elements[i]->update(dt);
   for (const auto& leak : m->leaks) leak->update(dt);

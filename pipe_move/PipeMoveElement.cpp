@@ -9,7 +9,6 @@
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/AnimationSpot.h"
-#include "src/varok/gleam/Config.h"
 
 namespace varok::pipe_move {
 
@@ -47,7 +46,8 @@ class PipeMoveElement::AttachingEffect {
  public:
   AttachingEffect(PipeMoveElement& owner, int side, int index) : m_owner(owner), m_side(side), m_index(index) {
     const PipeMoveSettings& s = owner.settings();
-    // Held while the spark lives: the store may let its picture go when the game is cleared.
+    // Held while the spark lives, not only while the game's store keeps it: the store is made anew
+    // with the game.
     m_image = std::dynamic_pointer_cast<Gleam::MemoryImage>(owner.m_host.image(s.attaching_animation_image_path));
     m_spot.set_image(m_image.get());
     m_spot.set_play_time(s.attaching_animation_play_time);
@@ -278,7 +278,7 @@ void PipeMoveElement::start_welding(const AttachResult& r) {
   m_welding_progress = 0;
   m_host.play_sound(kStartWeldingSound);
   start_sparks(r);
-  m_host.weld_fitting_elements(*this);
+  m_host.weld_fitting_elements();
 }
 
 void PipeMoveElement::start_sparks(const AttachResult& r) {
@@ -317,11 +317,7 @@ void PipeMoveElement::on_detached(Vector2F position) {
   m_host.unlink_element(*this);
 }
 
-void PipeMoveElement::fall_off(Vector2F position, bool flag) {
-  if (!flag) {
-    expect_failed("M_NOT_IMPLEMENTED");
-    return;
-  }
+void PipeMoveElement::fall_off(Vector2F position) {
   m_shadow_position += to_float(settings().up_shadow_shift - settings().down_shadow_shift);
   on_detached(position);
 }
@@ -399,12 +395,12 @@ void PipeMoveElement::update(float dt) {
     return;
   }
   if (m_fixed) return;
-  if ((m_image_state == image_state_not_attached || m_image_state == image_state_attached) && !m_host.busy() &&
-      m_host.element_under_mouse() == this)
+  if ((m_image_state == image_state_not_attached || m_image_state == image_state_attached) &&
+      !m_host.busy_as_frame_began() && m_host.under_mouse_as_frame_began() == this)
     m_host.set_cursor_request(kCursorHand);
 }
 
-void PipeMoveElement::draw(Gleam::Graphics& g) {
+void PipeMoveElement::draw(Gleam::Graphics& g, bool show_connections) {
   ProfileBlock profile("PipeMoveElement::draw()");
   {
     ProfileBlock scope("image draw");
@@ -420,7 +416,7 @@ void PipeMoveElement::draw(Gleam::Graphics& g) {
     m_spot->draw(g);
     g.SetNearestStretch(nearest);
   }
-  if (gleam::app_config().get<bool>("debug/@debug_out", false)) {
+  if (show_connections) {
     ProfileBlock scope("debug_out");
     const Point2I at = screen_position();
     for (const ElementSide& side : m_sides)

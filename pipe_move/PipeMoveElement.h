@@ -64,11 +64,15 @@ class PipeMoveElementHost {
   virtual const PipeMoveSettings& settings() const = 0;
   virtual Point2I mouse_position() const = 0;
   virtual bool busy() const = 0;
+  // As this frame's updates began, asked once for all the pieces' cursors: whether the game was
+  // busy, and the piece under the mouse.
+  virtual bool busy_as_frame_began() const = 0;
+  virtual const PipeMoveElement* under_mouse_as_frame_began() const = 0;
   virtual bool testing() const = 0;
   virtual int max_order() const = 0;
-  virtual const PipeMoveElement* element_under_mouse() const = 0;
   virtual std::vector<AttachResult> attach_positions_if_idle(PipeMoveElement& element, unsigned radius) = 0;
-  virtual void weld_fitting_elements(PipeMoveElement& element) = 0;
+  // After a piece started welding: the first loose piece lying exactly where it fits welds too.
+  virtual void weld_fitting_elements() = 0;
   virtual void link_pairs(PipeMoveElement& element, const std::vector<std::pair<ConnectionId, ConnectionId>>& pairs) = 0;
   virtual void unlink_element(PipeMoveElement& element) = 0;
   virtual bool connected(const PipeMoveElement& a, const PipeMoveElement& b) const = 0;
@@ -105,8 +109,9 @@ class PipeMoveElement : public std::enable_shared_from_this<PipeMoveElement> {
   void make_fixed(Point2I position);
 
   void update(float dt);
-  // Tinted and scaled; at its fractional position while it glides, else on whole pixels.
-  void draw(Gleam::Graphics& g);
+  // Tinted and scaled; at its fractional position while it glides, else on whole pixels. With
+  // `show_connections` (the developer's debug output) each connection is outlined, red while open.
+  void draw(Gleam::Graphics& g, bool show_connections);
   void draw_shadow(Gleam::Graphics& g);
   void draw_welding_effects(Gleam::Graphics& g);
   void on_catch();
@@ -119,7 +124,9 @@ class PipeMoveElement : public std::enable_shared_from_this<PipeMoveElement> {
   void finish_welding(const AttachResult& r);
   void start_detaching(bool follow_mouse);
   void on_detached(Vector2F position);
-  void fall_off(Vector2F position, bool flag);
+  // Cut off from every fixed piece: it comes loose where it lies, its shadow at a loose piece's
+  // offset.
+  void fall_off(Vector2F position);
   void set_order(int order);
 
   int image_state() const { return m_image_state; }

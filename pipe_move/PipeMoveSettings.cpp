@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "Core/MiniGamesXml.h"
 #include "logic/XmlValues.h"
@@ -16,6 +17,10 @@ using game::gui::attr_float;
 using game::gui::attr_int;
 using game::gui::attr_string;
 using game::gui::attr_uint;
+
+// Zone corners and sizes are pixels of the game's field: within this they lie about any screen,
+// and the pieces' integer corners made from them cannot overflow.
+constexpr float kFarthestPixel = 100000;
 
 Point2I point_at(const gleam::XmlAttributesReader& reader, const std::string& key) {
   const auto v = game::logic::string_to_vector2i(attr_string(reader, key), false);
@@ -63,6 +68,10 @@ void PipeMoveSettings::read(const gleam::XmlAttributesReader& reader, const std:
     if (!reader.exists(zone + "/@position") || !reader.exists(zone + "/@dimensions")) break;
     const auto at = game::logic::string_to_vector2f(reader.value(zone + "/@position"));
     const auto size = game::logic::string_to_vector2f(reader.value(zone + "/@dimensions"));
+    for (const auto& [name, v] : {std::pair{"/@position", at}, std::pair{"/@dimensions", size}})
+      if (!(std::fabs(v.x) <= kFarthestPixel) || !(std::fabs(v.y) <= kFarthestPixel))
+        throw game::gui::MiniGameSettingsError("A creation zone lies far off any screen", zone + name,
+                                               reader.value(zone + name));
     elements_creation_zones.add(std::make_shared<ZoneBox>(RectF(at.x, at.y, at.x + size.x, at.y + size.y)));
   }
   // Every loose piece starts in a box picked from these: without one it has no place at all.
@@ -71,6 +80,10 @@ void PipeMoveSettings::read(const gleam::XmlAttributesReader& reader, const std:
     const std::string first = key + "/elements_creation_zone_0/@position";
     throw game::gui::MiniGameSettingsError("No creation zone for the loose pieces", first, reader.value(first));
   }
+  // A weld that never reaches its end keeps the game busy for ever: nothing could be caught again.
+  const std::string weld_key = key + "/@attaching_time";
+  if (!(attaching_time > 0))
+    throw game::gui::MiniGameSettingsError("A welding time that is not above 0", weld_key, reader.value(weld_key));
   // The tint moves by dt * 255 / color_change_time a frame.
   const std::string change_key = key + "/element/@color_change_time";
   if (!(color_change_time > 0) || !std::isfinite(color_change_time))

@@ -24,8 +24,10 @@ class PipeMoveSettings : public gleam::MiniGameSettingsBase {
  public:
   // The keys below the game's key, each absent one 0 or empty; then the creation zones numbered
   // from 0 up to the first one without both a position and dimensions. Refused: no creation zone
-  // (loose pieces would have nowhere to start), and a colour change time that is not above 0
-  // (the tint step divides by it).
+  // (loose pieces would have nowhere to start), a zone's position or dimensions beyond 100000
+  // pixels either way (or not a number), a welding time that is not above 0 (a weld would never
+  // end, and the game stay busy for ever), and a colour change time that is not above 0 (the tint
+  // step divides by it).
   void read(const gleam::XmlAttributesReader& reader, const std::string& key);
 
   // The game's key, which the errors of its files name.

@@ -20,7 +20,6 @@ The same run gives the same bytes.
     /usr/bin/python3 scripts/make_mini_game_lock_words.py
 """
 import os
-import struct
 
 import mini_game_data
 from PIL import Image, ImageDraw
@@ -193,17 +192,6 @@ def open_frames():
     return strip, ow, oh
 
 
-def anim_dat(path, frame_w, frame_h, count):
-    """The frames' places in the strip, in the object-stream form the program reads."""
-    out = b"varok::io::Stream" + struct.pack("<I", 2)
-    out += struct.pack("<B", 0) + struct.pack("<I", count)
-    for f in range(count):
-        out += struct.pack("<B", 0) + struct.pack("<6i", 0, f * frame_h, frame_w, (f + 1) * frame_h, 0, 0)
-    out += struct.pack("<2i", frame_w, frame_h)
-    with open(os.path.join(ROOT, path), "wb") as f:
-        f.write(out)
-
-
 def words_background():
     img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
@@ -236,7 +224,8 @@ def main():
     save(roller_reflex(), LOCK_DIR + "/roller_reflex.png")
     strip, ow, oh = open_frames()
     save(strip, LOCK_DIR + "/open.png")
-    anim_dat(LOCK_DIR + "/open_anim.dat", ow, oh, OPEN_FRAMES)
+    mini_game_data.write_anim_dat(os.path.join(ROOT, LOCK_DIR, "open_anim.dat"),
+                                  [(0, f * oh, ow, (f + 1) * oh) for f in range(OPEN_FRAMES)], ow, oh)
     save(words_background(), WORDS_DIR + "/background.png")
     write_texts()
     write_keys()

@@ -22,7 +22,6 @@ The same run gives the same bytes. Sounds: scripts/make_sounds.sh.
 """
 import math
 import os
-import struct
 
 import mini_game_data
 from PIL import Image, ImageDraw
@@ -204,17 +203,6 @@ def handle_frames():
     return strip
 
 
-def anim_dat(path, frame_w, frame_h, count):
-    """The frames' places in the strip, in the object-stream form the program reads."""
-    out = b"varok::io::Stream" + struct.pack("<I", 2)
-    out += struct.pack("<B", 0) + struct.pack("<I", count)
-    for f in range(count):
-        out += struct.pack("<B", 0) + struct.pack("<6i", 0, f * frame_h, frame_w, (f + 1) * frame_h, 0, 0)
-    out += struct.pack("<2i", frame_w, frame_h)
-    with open(os.path.join(ROOT, path), "wb") as f:
-        f.write(out)
-
-
 def arrow_hint(curved):
     img = Image.new("RGBA", (120, 120), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
@@ -245,7 +233,9 @@ def main():
     save(collar(), DIR + "/background_1.png")
     save(key(), DIR + "/key.png")
     save(handle_frames(), DIR + "/door_handle.png")
-    anim_dat(DIR + "/door_handle_anim.dat", HANDLE_FRAME, HANDLE_FRAME, HANDLE_FRAMES)
+    mini_game_data.write_anim_dat(os.path.join(ROOT, DIR, "door_handle_anim.dat"),
+                                  [(0, f * HANDLE_FRAME, HANDLE_FRAME, (f + 1) * HANDLE_FRAME)
+                                   for f in range(HANDLE_FRAMES)], HANDLE_FRAME, HANDLE_FRAME)
     save(arrow_hint(True), DIR + "/action_rotation_hint.png")
     save(arrow_hint(False), DIR + "/action_pushing_hint.png")
     with open(os.path.join(ROOT, DIR, "SOURCES.txt"), "w") as f:

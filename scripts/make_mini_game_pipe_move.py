@@ -12,7 +12,6 @@ fixed placements only; the same run gives the same bytes.
     /usr/bin/python3 scripts/make_mini_game_pipe_move.py
 """
 import os
-import struct
 import subprocess
 import sys
 
@@ -111,18 +110,6 @@ def spark():
     return img
 
 
-def spark_frames(path, frame_w, frame_h, count):
-    """Where each of the spark's frames lies in its strip, in the object-stream form the program
-    reads beside the picture ("spark_anim.dat")."""
-    out = b"varok::io::Stream" + struct.pack("<I", 2)
-    out += struct.pack("<B", 0) + struct.pack("<I", count)
-    for f in range(count):
-        out += struct.pack("<B", 0) + struct.pack("<6i", f * frame_w, 0, (f + 1) * frame_w, frame_h, 0, 0)
-    out += struct.pack("<2i", frame_w, frame_h)
-    with open(path, "wb") as f:
-        f.write(out)
-
-
 def drop():
     img = Image.new("RGBA", (12, 16), (0, 0, 0, 0))
     draw = ImageDraw.Draw(img)
@@ -215,7 +202,8 @@ def main():
     cutting_mask().save(os.path.join(OUT, "cutting_mask.png"), optimize=True)
     marking_mask().save(os.path.join(OUT, "marking_mask.png"), optimize=True)
     spark().save(os.path.join(OUT, "spark.png"), optimize=True)
-    spark_frames(os.path.join(OUT, "spark_anim.dat"), 32, 32, 4)
+    mini_game_data.write_anim_dat(os.path.join(OUT, "spark_anim.dat"),
+                                  [(f * 32, 0, (f + 1) * 32, 32) for f in range(4)], 32, 32)
     drop().save(os.path.join(OUT, "drop.png"), optimize=True)
     background().save(os.path.join(OUT, "background.png"), optimize=True)
     for on in (False, True):

@@ -1,7 +1,9 @@
 """What the mini-game data scripts share: their texts and their keys written into the game's
-windows-1251 documents, each replacing its own element and leaving the rest as it stands."""
+windows-1251 documents, each replacing its own element and leaving the rest as it stands, and the
+frames of an animation strip written beside its picture."""
 import os
 import re
+import struct
 
 
 def write_texts(data, texts):
@@ -37,3 +39,15 @@ def write_keys(data, keys, with_comment=False):
             text = text.replace("</mini_games>", block + "</mini_games>")
     with open(path, "wb") as f:
         f.write(text.encode("cp1251"))
+
+
+def write_anim_dat(path, frames, frame_w, frame_h):
+    """Where each frame lies in its strip, `frames` as (left, top, right, bottom) in order, in the
+    object-stream form the program reads beside the picture."""
+    out = b"varok::io::Stream" + struct.pack("<I", 2)
+    out += struct.pack("<B", 0) + struct.pack("<I", len(frames))
+    for left, top, right, bottom in frames:
+        out += struct.pack("<B", 0) + struct.pack("<6i", left, top, right, bottom, 0, 0)
+    out += struct.pack("<2i", frame_w, frame_h)
+    with open(path, "wb") as f:
+        f.write(out)

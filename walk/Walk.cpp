@@ -89,7 +89,7 @@ void Walk::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
   // The developer's saved copies, where there are, stand in for the room's data; a copy that does
   // not read is reported and the data's file read instead.
   const auto saved_copy = [](const std::string& data_file) {
-    const std::string copy = user_copy_path(Gleam::GetAppDataFolder(), data_file);
+    const std::string copy = gleam::user_copy_path(Gleam::GetAppDataFolder(), data_file);
     return !copy.empty() && platform::file_info(copy).has_value() ? copy : std::string();
   };
   const std::string walls_copy = saved_copy(m->settings->obstacles_file());
@@ -269,16 +269,12 @@ void Walk::draw(Gleam::Graphics& g) {
   }
 }
 
-std::string Walk::user_copy_path(const std::string& folder, const std::string& data_file) {
-  return gleam::user_copy_path(folder, data_file);
-}
-
 namespace {
 
 // The per-user copy of a room file, its folders made; empty (reported) when there is none.
 std::string user_copy_for_save(const std::string& data_file, const char* what) {
   const std::string folder = Gleam::GetAppDataFolder();
-  const std::string path = Walk::user_copy_path(folder, data_file);
+  const std::string path = gleam::user_copy_path(folder, data_file);
   if (path.empty()) {
     report_data_fault(std::string(what) + " were not saved: " +
                       (folder.empty() ? "there is no per-user folder for " + data_file

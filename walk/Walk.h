@@ -69,9 +69,6 @@ class Walk : public gleam::MiniGameBase {
   // not be written or there is no per-user folder; the old file stays.
   bool save_walls();
   bool save_enemies_and_hero();
-  // Where the per-user copy of a room's data file lies under the folder: the data path made
-  // relative. Empty when the folder is empty or the path steps out of it ("..").
-  static std::string user_copy_path(const std::string& folder, const std::string& data_file);
   // "Hero" and the position and angle line of "hero.txt".
   static std::string hero_text(Vec2 position, float angle);
 

@@ -215,12 +215,6 @@ bool WalkCollisions::load_segments() {
   return true;
 }
 
-bool WalkCollisions::save_segments() {
-  if (!save_segments_to(m->file)) return false;
-  m->modified = false;
-  return true;
-}
-
 bool WalkCollisions::save_segments_as(const std::string& path) {
   if (!save_segments_to(path)) return false;
   m->modified = false;

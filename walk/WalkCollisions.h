@@ -74,10 +74,10 @@ class WalkCollisions {
   // when it has one, else of the disk.
   bool load_segments();
   // By a temporary file renamed over the old one; a failure is reported and keeps the old file.
-  bool save_segments();
-  // The same to another file; the walls stay marked as they were.
+  // The walls stay marked as they were.
   bool save_segments_to(const std::string& path) const;
-  // The same to another file, after which the walls count as saved.
+  // The same, after which the walls count as saved. Never the bound file: that may be the room's
+  // own data.
   bool save_segments_as(const std::string& path);
 
   const std::vector<WallSegment>& segments() const;

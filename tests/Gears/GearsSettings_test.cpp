@@ -154,7 +154,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"NoToothLength", "l0=\"10\"", "l0=\"0\"", "/gears/tooth/@l0"},
                       Refused{"HugeGear", "n=\"20\"", "n=\"20000\"", "/gears/gear1/@n"},
                       Refused{"HugeTray", "num=\"2\"", "num=\"20000\"", "/gears/gear0/@num"},
-                      Refused{"NotANumber", "distance=\"30\"", "distance=\"near\"", "/gear_attach/@distance"}),
+                      Refused{"NotANumber", "distance=\"30\"", "distance=\"near\"", "/gear_attach/@distance"},
+                      Refused{"TrayCornerFarOff", "min=\"700.9; 10\"", "min=\"3e9; 10\"", "/game_field/@min"},
+                      Refused{"TrayCornerNotANumber", "max=\"900; 740.5\"", "max=\"900; nan\"",
+                              "/game_field/@max"},
+                      Refused{"TrayCornersOverflowTheirSum", "max=\"900; 740.5\"", "max=\"2147483000; 740.5\"",
+                              "/game_field/@max"},
+                      Refused{"OpacityBelowNothing", "alpha_min=\"80\"", "alpha_min=\"-1\"", "/gears/@alpha_min"},
+                      Refused{"OpacityBeyondWhole", "alpha_min=\"80\"", "alpha_min=\"3e9\"", "/gears/@alpha_min"},
+                      Refused{"ToothTopBeyondThePicture", "l1=\"4\"", "l1=\"1e20\"", "/gears/tooth/@l1"}),
     [](const ::testing::TestParamInfo<Refused>& refused) { return std::string(refused.param.name); });
 
 TEST_F(GearsSettingsTest, UnreadableFileIsASettingsErrorNamingIt) {

@@ -3,8 +3,8 @@
 // middle axle snaps, meshes and turns the finish at the start's speed; the 10 there turns
 // nothing; the room and ring rules refuse; a picked-up gear rises; a gear that no axle takes,
 // also one let go while it rises, glides home under no hand; missing pictures are refused and
-// each is loaded once; the cover slides away once; on random boards the turning gears are
-// networkx's component of the start.
+// each, with its shadow, is loaded once; the cover slides away once; on random boards the turning
+// gears are networkx's component of the start.
 #include "Gears/Gears.h"
 
 #include <gtest/gtest.h>
@@ -502,15 +502,20 @@ TEST_F(GearsTest, NoHandOverAGearGlidingHome) {
   EXPECT_FALSE(middle->gliding());
 }
 
-// Each kind's picture is loaded once by the game, however many gears show it.
+// Each kind's picture and shadow are loaded once by the game, however many gears show them; a
+// kind without a shadow picture gets one made disc.
 TEST_F(GearsTest, EachGearPictureIsLoadedOnce) {
+  skin.pictures["img/g20_shadow"] = disc(50);
   Make(board(kRow, "", "3"));
   ASSERT_EQ(game.gears().size(), 8u);
-  EXPECT_EQ(skin.asked["img/g10"], 1);
-  EXPECT_EQ(skin.asked["img/g20"], 1);
+  for (const char* picture : {"img/g10", "img/g20", "img/g10_shadow", "img/g20_shadow"})
+    EXPECT_EQ(skin.asked[picture], 1) << picture;
   for (const auto& g : game.gears()) {
     EXPECT_EQ(g->face().n == 10 ? skin.pictures["img/g10"] : skin.pictures["img/g20"], game.gear_image(g->kind()));
   }
+  EXPECT_EQ(game.gear_shadow(1), skin.pictures["img/g20_shadow"]);
+  ASSERT_NE(game.gear_shadow(0), nullptr);
+  EXPECT_EQ(game.gear_shadow(0)->Width(), 2 * 29 + 2) << "the disc of the 10's outer radius, 23.87 + 6";
 }
 
 // The cover slides once from where it starts to where it ends, and is no longer drawn once there.

@@ -17,12 +17,17 @@
 #include "Core/LevelActionID.h"
 #include "Core/MiniGameType.h"
 #include "Core/Session.h"
+#include "Gears/Gears.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "Gui/SpotRenderer.h"
 #include "Gui/TutorTooltip.h"
+#include "associations/Associations.h"
+#include "board_recovery/BoardRecovery.h"
+#include "carving/Carving.h"
+#include "combination_lock/CombinationLock.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "logic/LogCapture.h"
@@ -30,9 +35,15 @@
 #include "main/MiniGameScreen.h"
 #include "match_lines/MatchLines.h"
 #include "match_lines/MatchLinesLine.h"
+#include "pick_lock/PickLock.h"
+#include "pipe/PipeConnection.h"
 #include "pipe_move/PipeLeak.h"
 #include "pipe_move/PipeMove.h"
 #include "platform/Random.h"
+#include "puzzle/Puzzle.h"
+#include "puzzle_rotation/PuzzleRotation.h"
+#include "radio/Radio.h"
+#include "restore_places/RestorePlaces.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/gleam/Sound.h"
@@ -83,29 +94,35 @@ class MiniGameActionsTest : public testing_support::MiniGameRun {
   int completions = 0;
 };
 
+template <class Kind>
+bool OfKind(varok::gleam::MiniGameBase* game) {
+  return dynamic_cast<Kind*>(game) != nullptr;
+}
+
 // Every mini-game action of the demo campaign, opened from the map, shows the real screen of its
-// kind and key; its close button leaves it open.
+// kind and key, with the game of its kind; its close button leaves it open.
 TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
   const struct {
     const char* level;
     uint32_t index;
     int type;
     const char* key;
+    bool (*of_kind)(varok::gleam::MiniGameBase*);
   } cases[] = {
-      {"1;0", 1, gui::mini_game_puzzle, "pantry_puzzle"},
-      {"1;0", 2, gui::mini_game_restore_places, "pantry_places"},
-      {"1;1", 2, gui::mini_game_radio, "study_radio"},
-      {"1;1", 3, gui::mini_game_associations, "study_associations"},
-      {"1;2", 1, gui::mini_game_match_lines, "orchard_match_lines"},
-      {"1;2", 2, gui::mini_game_puzzle_rotation, "orchard_rotation"},
-      {"1;3", 1, gui::mini_game_pipe, "cellar_pipes"},
-      {"1;3", 2, gui::mini_game_pipe_move, "cellar_pipe_move"},
-      {"2;0", 1, gui::mini_game_gears, "attic_gears"},
-      {"2;0", 2, gui::mini_game_combination_lock, "attic_lock"},
-      {"2;1", 1, gui::mini_game_pick_lock, "twins_pick_lock"},
-      {"2;1", 2, gui::mini_game_carving, "twins_carving"},
-      {"2;2", 1, gui::mini_game_walk, "loft_walk"},
-      {"2;2", 2, gui::mini_game_board_recovery, "loft_board"},
+      {"1;0", 1, gui::mini_game_puzzle, "pantry_puzzle", OfKind<varok::puzzle::Puzzle>},
+      {"1;0", 2, gui::mini_game_restore_places, "pantry_places", OfKind<varok::restore_places::RestorePlaces>},
+      {"1;1", 2, gui::mini_game_radio, "study_radio", OfKind<varok::radio::Radio>},
+      {"1;1", 3, gui::mini_game_associations, "study_associations", OfKind<varok::associations::Associations>},
+      {"1;2", 1, gui::mini_game_match_lines, "orchard_match_lines", OfKind<varok::match_lines::MatchLines>},
+      {"1;2", 2, gui::mini_game_puzzle_rotation, "orchard_rotation", OfKind<varok::puzzle_rotation::PuzzleRotation>},
+      {"1;3", 1, gui::mini_game_pipe, "cellar_pipes", OfKind<varok::pipe::PipeConnection>},
+      {"1;3", 2, gui::mini_game_pipe_move, "cellar_pipe_move", OfKind<varok::pipe_move::PipeMove>},
+      {"2;0", 1, gui::mini_game_gears, "attic_gears", OfKind<varok::gears::Gears>},
+      {"2;0", 2, gui::mini_game_combination_lock, "attic_lock", OfKind<varok::combination_lock::CombinationLock>},
+      {"2;1", 1, gui::mini_game_pick_lock, "twins_pick_lock", OfKind<varok::pick_lock::PickLock>},
+      {"2;1", 2, gui::mini_game_carving, "twins_carving", OfKind<varok::carving::Carving>},
+      {"2;2", 1, gui::mini_game_walk, "loft_walk", OfKind<varok::walk::Walk>},
+      {"2;2", 2, gui::mini_game_board_recovery, "loft_board", OfKind<varok::board_recovery::BoardRecovery>},
   };
   varok::game::logic::test::LogCapture log;
   Start();
@@ -126,7 +143,7 @@ TEST_F(MiniGameActionsTest, EachOfTheFourteenActionsOpensTheRealScreen) {
                                    : c.type == gui::mini_game_carving          ? "menu/CarvingScreen"
                                    : c.type == gui::mini_game_pipe_move        ? "menu/PipeMoveScreen"
                                                                                : "menu/MiniGameScreen");
-    EXPECT_NE(screen->mini_game(), nullptr);
+    EXPECT_TRUE(c.of_kind(screen->mini_game())) << "the game of its type's row";
     EXPECT_EQ(Progress().level_id_curr().str(), c.level);
     EXPECT_EQ(Progress().level_action_curr_index(StrDup(c.level)), static_cast<int32_t>(c.index));
     types.push_back(c.type);

@@ -2,7 +2,8 @@
 // map. With debug/@cheating on: F4 on the loft's walk opens its editor, a wall end dragged and a
 // patrol point added with its turns are saved with S into the per-user folder (read back by
 // Python's struct readers, the room's data untouched), and the next run of the action plays the
-// changed room (its editor a golden frame); E and G on the attic's gears show edit mode and teeth
+// changed room (its editor a golden frame); picking a patrol point, or clicking its loop box,
+// keeps its turns exactly; E and G on the attic's gears show edit mode and teeth
 // (a golden frame), S writes the points document (xmllint), P the profiler's report, C completes
 // the game whatever its state; the pick lock's plane buttons tilt the twins' plate. Without
 // cheating no key and no button does anything.
@@ -195,6 +196,36 @@ TEST_F(MiniGameDeveloperTest, TheLoftsRoomEditedSavedAndPlayedAgain) {
   EXPECT_EQ(walk->paths()[0]->points.size(), 2u);
   EXPECT_TRUE(log.has("The saved walls")) << log.text();
   EXPECT_TRUE(log.has("The saved patrols do not read")) << log.text();
+}
+
+// Picking a patrol point shows its turns and its loop and changes neither: a turn that six digits
+// cannot write stays exactly as it was, also when the loop box is clicked, which makes the patrol
+// loop.
+TEST_F(MiniGameDeveloperTest, PickingAPatrolPointKeepsItsTurnsExactly) {
+  Start(true);
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kEditedLoft, 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game());
+  ASSERT_NE(walk, nullptr);
+  HoldKey(*app, platform::VK_F4);
+  gui::WalkEditorControls* controls = screen->walk_editor_controls();
+  ASSERT_NE(controls, nullptr);
+  EXPECT_TRUE(controls->closed_button().is_checked()) << "among the walls: they block sight";
+  HoldKey(*app, 'E');
+  const std::shared_ptr<varok::walk::WalkEnemyPath> patrol = walk->paths()[0];
+  ASSERT_FALSE(patrol->closed) << "the first guard's patrol does not loop, so picking it unticks the box";
+  const std::vector<varok::walk::Rotation> turns{{0.7853982f, 0.8f}};
+  patrol->points[0].rotations = turns;
+  PressInGame({301, 401}, false);
+  Step(*app);
+  EXPECT_EQ(controls->rotations_box().text(), u"(0.785398; 0.8),");
+  EXPECT_FALSE(controls->closed_button().is_checked());
+  EXPECT_EQ(patrol->points[0].rotations, turns);
+  EXPECT_FALSE(walk->editor().changed());
+  HoldControl(controls->closed_button(), 1);
+  EXPECT_TRUE(patrol->closed);
+  EXPECT_EQ(patrol->points[0].rotations, turns);
+  EXPECT_TRUE(walk->editor().changed());
 }
 
 // E, G, S and P on the attic's gears; then C completes a game that is won but held on its screen,

@@ -48,15 +48,16 @@ class SlotHost : public PipeMoveElementHost {
   const PipeMoveSettings& settings() const override { return s; }
   Point2I mouse_position() const override { return mouse; }
   bool busy() const override { return false; }
+  bool busy_as_frame_began() const override { return false; }
+  const PipeMoveElement* under_mouse_as_frame_began() const override { return nullptr; }
   bool testing() const override { return false; }
   int max_order() const override { return top_order; }
-  const PipeMoveElement* element_under_mouse() const override { return nullptr; }
   std::vector<AttachResult> attach_positions_if_idle(PipeMoveElement& element, unsigned radius) override {
     const Vector2F d = element.position() - slot.position;
     if (d.length_squared() > static_cast<float>(radius * radius)) return {};
     return {slot};
   }
-  void weld_fitting_elements(PipeMoveElement& /*element*/) override {}
+  void weld_fitting_elements() override {}
   void link_pairs(PipeMoveElement& /*element*/, const std::vector<std::pair<ConnectionId, ConnectionId>>& pairs) override {
     links += static_cast<int>(pairs.size());
   }
@@ -176,7 +177,7 @@ TEST(PipeMoveElementTest, FallingOffLiftsTheShadowAndLeavesThePieceLoose) {
   Fixture f;
   PipeMoveElement& p = *f.piece;
   p.finish_welding(f.host.slot);
-  p.fall_off({80, 50}, true);
+  p.fall_off({80, 50});
   EXPECT_EQ(p.image_state(), PipeMoveElement::image_state_not_attached);
   EXPECT_FALSE(p.attached());
   EXPECT_EQ(p.shadow_position(), (Vector2F{88, 62})) << "from the down shift to the up shift";
@@ -287,7 +288,7 @@ TEST(PipeMoveElementTest, WhatThePieceDrawsInEachState) {
     g.FillRect(n * kPanelWidth, 0, kPanelWidth, kPanelHeight);
     g.Translate(n * kPanelWidth, 0);
     for (PipeMoveElement* e : {partner.get(), piece.get()}) e->draw_shadow(g);
-    for (PipeMoveElement* e : {partner.get(), piece.get()}) e->draw(g);
+    for (PipeMoveElement* e : {partner.get(), piece.get()}) e->draw(g, false);
     piece->draw_welding_effects(g);
   };
   const auto step = [&](int frames) {
@@ -331,7 +332,7 @@ TEST(PipeMoveElementTest, WhatThePieceDrawsInEachState) {
   while (piece->image_state() == PipeMoveElement::image_state_detaching) step(1);
   piece->on_release();
   piece->finish_welding(host.slot);
-  piece->fall_off({70, 40}, true);
+  piece->fall_off({70, 40});
   step(2);
   panel(6);
   testing_support::ExpectMatchesGoldenAt(sheet, "pipe_move/element_states.png");

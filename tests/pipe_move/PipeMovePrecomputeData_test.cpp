@@ -100,8 +100,9 @@ struct PipeFixture {
 std::unique_ptr<PipeMoveSettings> read_move() {
   auto settings = std::make_unique<PipeMoveSettings>();
   settings->read(puzzle::test::document(
-                     "<pm graphics_dir=\"pm\" pipe_relative_path=\"pipe.png\" cutting_mask_relative_path=\"cut.png\" "
-                     "marking_mask_relative_path=\"mark.png\" element_shadow_alpha=\"128\">"
+                     "<pm graphics_dir=\"pm\" attaching_time=\"0.5\" pipe_relative_path=\"pipe.png\" "
+                     "cutting_mask_relative_path=\"cut.png\" marking_mask_relative_path=\"mark.png\" "
+                     "element_shadow_alpha=\"128\">"
                      "<element color_change_time=\"1\"/>"
                      "<elements_creation_zone_0 position=\"0;0\" dimensions=\"100;100\"/></pm>"),
                  "pm");

@@ -101,6 +101,17 @@ TEST(PipeMoveSettingsTest, RefusesWhatTheGameCannotRunWith) {
       {Entry(zone, "color_change_time=\"0.5\"", "color_change_time=\"0\""), "cellar/element/@color_change_time"},
       {Entry(zone, "color_change_time=\"0.5\"", "color_change_time=\"-1\""), "cellar/element/@color_change_time"},
       {Entry(zone, "color_change_time=\"0.5\"", ""), "cellar/element/@color_change_time"},
+      // A weld that never ends would keep the game busy for ever.
+      {Entry(zone, "attaching_time=\"0.75\"", "attaching_time=\"-0.5\""), "cellar/@attaching_time"},
+      {Entry(zone, "attaching_time=\"0.75\"", "attaching_time=\"0\""), "cellar/@attaching_time"},
+      {Entry(zone, "attaching_time=\"0.75\"", ""), "cellar/@attaching_time"},
+      // Zones whose corners would not make a piece's integer corner.
+      {Entry("<elements_creation_zone_0 position=\"1e20;0\" dimensions=\"10;10\"/>"),
+       "cellar/elements_creation_zone_0/@position"},
+      {Entry("<elements_creation_zone_0 position=\"nan;0\" dimensions=\"10;10\"/>"),
+       "cellar/elements_creation_zone_0/@position"},
+      {Entry(zone + "<elements_creation_zone_1 position=\"0;0\" dimensions=\"10;-200001\"/>"),
+       "cellar/elements_creation_zone_1/@dimensions"},
   };
   for (const auto& c : cases) {
     testing_support::TempFolder folder;

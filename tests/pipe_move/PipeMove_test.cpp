@@ -314,6 +314,31 @@ TEST(PipeMoveTest, AClosedNetworkWinsAndPiecesStillJoinedToAFixedOneStay) {
   EXPECT_FALSE(r.at(2).attached());
 }
 
+// A game made again on the same object starts afresh: not won, no leaks, no test, its own begin
+// and end pieces.
+TEST(PipeMoveTest, MadeAgainItStartsAfresh) {
+  Row r;
+  r.drop_home(1);
+  r.weld(2);
+  r.weld(3);
+  r.game.set_testing(true);
+  ASSERT_TRUE(r.game.is_finished());
+  r.game.set_testing(false);
+  r.pull(2);
+  r.game.set_testing(true);
+  ASSERT_FALSE(r.game.leaks().empty());
+  r.game.create(r.settings, r.data);
+  EXPECT_FALSE(r.game.is_finished());
+  EXPECT_TRUE(r.game.leaks().empty());
+  EXPECT_FALSE(r.game.testing());
+  ASSERT_EQ(r.game.elements().size(), 5u);
+  EXPECT_EQ(r.game.begin_element().get(), &r.at(0));
+  EXPECT_EQ(r.game.end_element().get(), &r.at(4));
+  r.game.set_testing(true);
+  EXPECT_FALSE(r.game.is_finished()) << "the new pieces lie loose";
+  EXPECT_EQ(r.game.leaks().size(), 1u) << "from the new begin piece alone";
+}
+
 // Input out of the ordinary: a piece dragged off the screen stays where it was carried
 // and can be taken again; a release during the glide welds at its end; the test switched on and
 // off during a weld leaks from the open end and leaves the weld to finish.
@@ -434,7 +459,9 @@ TEST(PipeMoveTest, RandomPlayKeepsTheNetworkWhole) {
       for (const auto& e : r.game.elements()) {
         ASSERT_GE(e->image_state(), 0);
         ASSERT_LE(e->image_state(), 3);
-        if (e->attached() && !e->is_welding()) EXPECT_TRUE(r.game.connected_to_fixed(*e));
+        if (e->attached() && !e->is_welding()) {
+          EXPECT_TRUE(r.game.connected_to_fixed(*e));
+        }
         for (int side = 0; side < 4; ++side)
           for (size_t j = 0; j < e->sides()[static_cast<size_t>(side)].connections.size(); ++j) {
             const ConnectionId& link = e->sides()[static_cast<size_t>(side)].connections[j].link;

@@ -187,7 +187,7 @@ TEST_F(WalkWallsFileTest, SavedAndReadBackEqual) {
   EXPECT_TRUE(world.segments().empty()) << "no file: no walls";
   for (const WallSegment& w : three) world.add_segment(w);
   EXPECT_TRUE(world.modified());
-  ASSERT_TRUE(world.save_segments());
+  ASSERT_TRUE(world.save_segments_as(path()));
   EXPECT_FALSE(world.modified());
   EXPECT_EQ(ReadBytes(path()), Bytes(1, three));
   WalkCollisions again;
@@ -205,7 +205,7 @@ TEST_F(WalkWallsFileTest, VersionZeroWallsAllBlockSight) {
     EXPECT_EQ(world.segments()[i].segment, three[i].segment);
     EXPECT_TRUE(world.segments()[i].blocks_sight);
   }
-  ASSERT_TRUE(world.save_segments());
+  ASSERT_TRUE(world.save_segments_as(path()));
   // After the stream header, "varok::io::Stream" and its u32 of flags.
   EXPECT_EQ(ReadBytes(path())[21], 1) << "saved as version 1";
 }
@@ -264,7 +264,7 @@ TEST_F(WalkWallsFileTest, AFailedSaveKeepsTheOldFileAndReports) {
   WalkCollisions blocked;
   blocked.init(path());
   blocked.add_segment(three[0]);
-  EXPECT_FALSE(blocked.save_segments());
+  EXPECT_FALSE(blocked.save_segments_as(path()));
   EXPECT_TRUE(blocked.modified());
   EXPECT_TRUE(log.has("The walls were not saved")) << log.text();
   EXPECT_EQ(ReadBytes(path() + "/keep"), "old");

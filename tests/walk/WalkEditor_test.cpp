@@ -16,6 +16,7 @@
 #include "logic/LogCapture.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/InputEvents.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "walk/WalkRoom.h"
 
 namespace varok::walk {
@@ -250,8 +251,9 @@ TEST(WalkEditorTest, RandomEditsKeepARoomThatSavesAndReadsBack) {
       for (const WallSegment& wall : room.walls())
         ASSERT_GE((wall.segment.p1 - wall.segment.p0).length_squared(), 1.0f);
       for (const auto& path : room.editor().paths()) ASSERT_FALSE(path->points.empty());
-      if (const auto path = room.editor().selected().path.lock())
+      if (const auto path = room.editor().selected().path.lock()) {
         ASSERT_LT(static_cast<size_t>(room.editor().selected().point_index), path->points.size());
+      }
     }
     const std::string walls = room.room.folder / "copy_obstacles.dat";
     const std::string patrols = room.room.folder / "copy_enemies.dat";
@@ -284,7 +286,7 @@ TEST(WalkEditorTest, UserCopyPaths) {
       {"", "data/walk/enemies.dat", ""},
       {"/u", "", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(Walk::user_copy_path(c.folder, c.data), c.copy) << c.data;
+  for (const auto& c : cases) EXPECT_EQ(gleam::user_copy_path(c.folder, c.data), c.copy) << c.data;
 }
 
 // A save that cannot be written (every temporary name beside the file taken, as a folder that
