@@ -3,6 +3,12 @@
 # runs in one process. A sanitizer-built test binary takes about half a second to start, which
 # over thousands of one-test processes cost more than the tests themselves.
 #
+# The short suites (those the cost table does not list) of a binary share entries too, a few
+# suites to an entry named after them all ("ZoneTest+ZoneBoxTest"), so that `ctest -R ZoneTest`
+# still finds one: started one by one, six hundred short suites spent a fifth of a second each,
+# more than most of them run. The real program's suites (GROUP_SHORT_SUITES off) keep an entry
+# each: each test starts the program anew, and the suites set the program's state apart.
+#
 # With VAROK_TEST_EACH set in the environment every test gets an entry of its own, named
 # "Suite.Test" as GoogleTest names it: VAROK_TEST_EACH=1 ctest -R Suite.Test runs one test.
 # A parameterised suite instantiated under a name that begins with "Each" ("EachLevel/...") has
@@ -10,7 +16,8 @@
 #
 # Set by the include file: EXE (the binary), NAME (the target), LIST (where the listing is
 # kept between runs), WORKDIR, ENVIRONMENT and ENVIRONMENT_MODIFICATION (lists for the entries),
-# COSTS (the table of the long entries' seconds, cmake/Varok.cmake says why).
+# COSTS (the table of the long entries' seconds, cmake/Varok.cmake says why), GROUP_SHORT_SUITES
+# (whether short suites share entries).
 
 if(NOT EXISTS "${EXE}")
   add_test("${NAME}_NOT_BUILT" "${EXE}")
@@ -33,6 +40,13 @@ file(STRINGS "${LIST}" lines)
 set(each "$ENV{VAROK_TEST_EACH}")
 set(suite "")
 set(count 0)
+# The short suites waiting for an entry: their names, filters and number of tests. An entry
+# takes suites until it holds this many tests or its name this many characters.
+set(group_names "")
+set(group_filter "")
+set(group_count 0)
+set(group_tests 24)
+set(group_name_length 160)
 
 file(STRINGS "${COSTS}" cost_lines REGEX "^[^#]")
 foreach(line IN LISTS cost_lines)
@@ -57,9 +71,36 @@ macro(varok_entry entry filter cost)
   endif()
 endmacro()
 
+macro(varok_flush_group)
+  if(group_count GREATER 0)
+    varok_entry("${group_names}" "${group_filter}" ${group_count})
+  endif()
+  set(group_names "")
+  set(group_filter "")
+  set(group_count 0)
+endmacro()
+
 macro(varok_flush_suite)
   if(suite AND count GREATER 0 AND NOT each AND NOT suite MATCHES "^Each")
-    varok_entry("${suite}" "${suite}.*" ${count})
+    if(NOT GROUP_SHORT_SUITES OR DEFINED "listed_cost_${suite}")
+      varok_entry("${suite}" "${suite}.*" ${count})
+    else()
+      string(LENGTH "${group_names}+${suite}" name_length)
+      if(group_count GREATER 0 AND name_length GREATER group_name_length)
+        varok_flush_group()
+      endif()
+      if(group_count EQUAL 0)
+        set(group_names "${suite}")
+        set(group_filter "${suite}.*")
+      else()
+        string(APPEND group_names "+${suite}")
+        string(APPEND group_filter ":${suite}.*")
+      endif()
+      math(EXPR group_count "${group_count} + ${count}")
+      if(NOT group_count LESS group_tests)
+        varok_flush_group()
+      endif()
+    endif()
   endif()
 endmacro()
 
@@ -85,3 +126,4 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 varok_flush_suite()
+varok_flush_group()

@@ -84,11 +84,17 @@ function(varok_test_costs)
   endforeach()
 endfunction()
 
-# varok_test(name SOURCES... DEPS... [ENV...]): one GoogleTest binary per subsystem, registered
-# with ctest one entry per test suite (cmake/GTestSuites.cmake says why, and how to run one test);
-# ENV changes one variable of its environment ("NAME=set:value").
+# varok_test(name [SUITES_APART] SOURCES... DEPS... [ENV...]): one GoogleTest binary per
+# subsystem, registered with ctest one entry per test suite, short suites a few to an entry
+# unless SUITES_APART (cmake/GTestSuites.cmake says why, and how to run one test); ENV changes one
+# variable of its environment ("NAME=set:value").
 function(varok_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "SUITES_APART" "" "SOURCES;DEPS;ENV" ${ARGN})
+  if(ARG_SUITES_APART)
+    set(group OFF)
+  else()
+    set(group ON)
+  endif()
   if(NOT ARG_SOURCES)
     return()
   endif()
@@ -106,6 +112,7 @@ set(WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(ENVIRONMENT [==[VAROK_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data]==])
 set(ENVIRONMENT_MODIFICATION [==[${ARG_ENV}]==])
 set(COSTS [==[${VAROK_TEST_COSTS}]==])
+set(GROUP_SHORT_SUITES ${group})
 include([==[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
