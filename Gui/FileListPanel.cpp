@@ -11,6 +11,7 @@
 #include "platform/FileChooser.h"
 #include "platform/FileSystem.h"
 #include "src/varok/Strings.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/EditBox.h"
 
@@ -31,20 +32,10 @@ constexpr int kFileListEscape = 0x1B;
 
 bool hits(const math::Rect2<int>& r, int x, int y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }
 
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(p) == lower(q);
-         });
-}
-
 bool has_one_of_extensions(const std::string& name, const std::vector<std::string>& extensions) {
-  if (extensions.empty()) return true;
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return false;
-  const std::string_view extension = std::string_view(name).substr(dot);
-  return std::any_of(extensions.begin(), extensions.end(),
-                     [&](const std::string& wanted) { return same_name_ignoring_case(extension, wanted); });
+  return extensions.empty() || std::any_of(extensions.begin(), extensions.end(), [&](const std::string& wanted) {
+           return gleam::has_extension(name, wanted);
+         });
 }
 
 std::string start_folder() {
