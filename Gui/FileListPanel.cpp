@@ -69,7 +69,8 @@ struct FileListPanel::Impl {
   bool answered = false;
   std::optional<std::vector<std::string>> answer;
   std::unique_ptr<gleam::EditBox> field;
-  bool chooser_installed = false;
+  // The chooser installed by this panel, while it may still be the program's.
+  std::optional<platform::FileChooserToken> chooser;
 
   void list() {
     entries.clear();
@@ -112,7 +113,9 @@ FileListPanel::FileListPanel(gleam::Control& parent) : gleam::Control(parent, st
 }
 
 FileListPanel::~FileListPanel() {
-  if (m->chooser_installed) platform::set_file_chooser_handler({});
+  // A play field built since (the next level's, while this one waits to be popped) has put its
+  // own chooser in place: that one stays.
+  if (m->chooser) platform::clear_file_chooser_handler(*m->chooser);
 }
 
 std::optional<std::vector<std::string>> FileListPanel::choose(std::string_view title,
@@ -126,8 +129,7 @@ std::optional<std::vector<std::string>> FileListPanel::choose(std::string_view t
 }
 
 void FileListPanel::install_as_chooser(std::function<bool()> step) {
-  m->chooser_installed = true;
-  platform::set_file_chooser_handler(
+  m->chooser = platform::set_file_chooser_handler(
       [this, step = std::move(step)](std::string_view title, const std::vector<std::string>& extensions) {
         return choose(title, extensions, step);
       });
