@@ -766,7 +766,8 @@ void EditorInterface::pick_or_add_place() {
 }
 
 // The selected place comes to stand for a mask over the picture of the place picked at the mouse,
-// made empty over the whole picture for the brush to paint.
+// made empty over the whole picture for the brush to paint. The mask it stood for stays: undo
+// snapshots may still name it, and taking one back gives the place that mask, painted as it was.
 void EditorInterface::make_mask_from_picked() {
   logic::Place* place = selected();
   core::ObjsDataReader* reader = m_desktop->objs_data_reader();
@@ -778,8 +779,6 @@ void EditorInterface::make_mask_from_picked() {
   const logic::ObjData* data = manager.find_obj_data(source.obj_name());
   const StrDup presentation = data ? logic::first_presentation_name(*data) : StrDup();
   if (data == nullptr || !manager.presentation_exists(presentation)) return;
-  const std::string old_name(place->obj_name().str());
-  if (reader->mask_data(old_name)) reader->erase_mask(old_name);
   std::shared_ptr<Gleam::MemoryImage> image;
   logic::Vector2F at;
   if (const std::shared_ptr<PlaceRenderer> renderer = place_renderer(source)) {

@@ -1143,8 +1143,8 @@ TEST(EditorMaskPaintTest, AFramesPaintingEqualsStampingAtEveryPixelStep) {
 
 // Mask-from-picture mode: a press on a place of the plane makes the selected place stand for a
 // new mask over the picked place's picture, where that picture is drawn, empty for the brush; the
-// mask the place stood for before goes. Without the picked place's renderer the mask has no
-// picture (reported).
+// mask the place stood for before stays with the reader. Without the picked place's renderer the
+// mask has no picture (reported).
 TEST_F(EditorInterfaceTest, MaskFromPictureMakesTheSelectedPlaceStandForANewMask) {
   add_object_data("box", 0xffff0000u, 30, 12);
   // Edit mode builds the level anew, which a level made in code has neither windows nor planes of.
@@ -1178,17 +1178,72 @@ TEST_F(EditorInterfaceTest, MaskFromPictureMakesTheSelectedPlaceStandForANewMask
   EXPECT_TRUE(std::all_of(mask->mask().begin(), mask->mask().end(), [](uint8_t v) { return v == 0; }));
   EXPECT_EQ(e.callbacks().place_list.front().second, first);
 
-  // Again, with the picked place's renderer gone: the old mask goes, the new one has no picture.
+  // Again, with the picked place's renderer gone: the new mask has no picture, the old one stays.
   e.drop_place_renderers();
   logic::test::LogCapture log;
   e.pick_or_add_place();
   EXPECT_TRUE(log.has("EXPECT: r"));
-  EXPECT_EQ(reader.mask_data(first), nullptr);
+  EXPECT_EQ(reader.mask_data(first), mask);
   const std::string second(e.place_list()[0].obj_name().str());
   EXPECT_NE(second, first);
   ASSERT_NE(reader.mask_data(second), nullptr);
   EXPECT_EQ(reader.mask_data(second)->picture(), nullptr);
-  EXPECT_EQ(reader.masks().size(), 1u);
+  EXPECT_EQ(reader.masks().size(), 2u);
+}
+
+// A mask painted, then another made for the same place from another picture: two steps back the
+// place stands for the painted mask again, which is there with its paint and is written with the
+// masks.
+TEST_F(EditorInterfaceTest, UndoingAMaskFromPictureGivesThePlaceItsPaintedMaskBack) {
+  add_object_data("box", 0xffff0000u, 30, 12);
+  add_object_data("cup", 0xff00ff00u, 16, 16);
+  level.game.set_edit_mode(1);
+  level.game.windows() = {logic::LevelWindow{{0, 0}, {1024, 768}}};
+  level.game.planes() = logic::build_planes({{1024, 768}}, 1024, 768);
+  GameDesktop::Services services{&level.game, &level.sender, &images, "objects"};
+  services.reader = &reader;
+  GameDesktop painted(services);
+  EditorInterface e(painted);
+  e.build_callbacks();
+  e.places().assign_places({editor_place(1, "", 20), editor_place(2, "box", 100), editor_place(3, "cup", 160)});
+  e.build_place_renderers();
+  Gleam::Graphics g(&target);
+  painted.draw_scene(g);
+  host.set_cursor_pos({0, 0});
+  // A press as the play field gives it: the press handler, then the button's own handler.
+  const auto press = [&](EditorInterface::ObjEditMode mode, int x) {
+    e.select_place(0, false);
+    e.select_edit_mode(mode);
+    painted.set_cursor_pos({x, 100});
+    e.pick_or_add_place();
+    e.on_select_press();
+    e.release_handle();
+  };
+  press(EditorInterface::mode_mask_from_image, 100);
+  const std::string first(e.place_list()[0].obj_name().str());
+  const core::MaskDataPtr mask = reader.mask_data(first);
+  ASSERT_NE(mask, nullptr);
+  press(EditorInterface::mode_mask_paint, 100);
+  mask->paint(level.game.objs_data_manager(),
+              {static_cast<int32_t>(mask->picture_pos().x) + 2, static_cast<int32_t>(mask->picture_pos().y) + 3}, 200, 0);
+  const std::vector<uint8_t> paint = mask->mask();
+  ASSERT_TRUE(std::any_of(paint.begin(), paint.end(), [](uint8_t v) { return v == 200; }));
+  press(EditorInterface::mode_mask_from_image, 160);
+  ASSERT_NE(std::string(e.place_list()[0].obj_name().str()), first);
+  e.undo();
+  e.undo();
+  EXPECT_EQ(std::string(e.place_list()[0].obj_name().str()), first);
+  ASSERT_EQ(reader.mask_data(first), mask);
+  EXPECT_EQ(mask->mask(), paint);
+  testing_support::TempFolder saved;
+  reader.set_masks_file(saved / "mask_data.dat");
+  ASSERT_TRUE(reader.save_masks());
+  core::ObjsDataReader kept;
+  kept.set_masks_file(reader.masks_file());
+  kept.read_masks();
+  const core::MaskDataPtr read = kept.mask_data(first);
+  ASSERT_NE(read, nullptr) << "written with the masks";
+  EXPECT_EQ(read->mask(), std::vector<uint8_t>{200}) << "trimmed to its one painted cell";
 }
 
 class CountingCursorHost : public CursorHost {
