@@ -886,16 +886,19 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
   };
   const logic::ObjsDataManager& data = game().objs_data_manager();
   if (m_handle_dragging && m_right_pressed) {
-    // Both buttons paint and rub out at every stamp in turn, whose result depends on the order.
+    // Both buttons paint and rub out each cell in turn, stamp after stamp, whose result depends on
+    // the order; the image and the presentation hear of it once, after the last stamp.
     const std::shared_ptr<const lib::BrushMask> brush = brush_mask();
+    std::vector<core::MaskData::PaintedCell> cells;
+    cells.reserve(brush->entries().size());
+    core::MaskData::Box changed;
     for (const math::Point2<int>& p : stamps) {
-      for (const lib::BrushMaskEntry& e : brush->entries()) {
-        const logic::Vector2I cell = cell_of(p.x + e.x, p.y + e.y);
-        const auto value = static_cast<uint8_t>(std::clamp(e.alpha, 0, 255));
-        mask->paint(data, cell, value, 0);
-        mask->paint(data, cell, static_cast<uint8_t>(255 - value), 1);
-      }
+      cells.clear();
+      for (const lib::BrushMaskEntry& e : brush->entries())
+        cells.push_back({cell_of(p.x + e.x, p.y + e.y), static_cast<uint8_t>(std::clamp(e.alpha, 0, 255))});
+      mask->paint_cells(cells.data(), cells.size(), 2, changed);
     }
+    mask->end_painting(data, changed);
     return;
   }
   // One button raises (or lowers) a cell to the largest value any stamp brings it, in any order,

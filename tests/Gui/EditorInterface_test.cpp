@@ -1060,7 +1060,10 @@ void stamp_every_step(test::EditorMaskStroke& painter, const math::Point2<int>& 
         cells.push_back({cell, left ? value : static_cast<uint8_t>(255 - value)});
       }
     }
-    if (!cells.empty()) painter.mask->paint_cells(data, cells.data(), cells.size(), left ? 0 : 1);
+    if (cells.empty()) continue;
+    core::MaskData::Box changed;
+    painter.mask->paint_cells(cells.data(), cells.size(), left ? 0 : 1, changed);
+    painter.mask->end_painting(data, changed);
   }
 }
 
