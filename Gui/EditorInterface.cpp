@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <exception>
 #include <limits>
 
@@ -843,7 +845,7 @@ void EditorInterface::draw_planes_info(Gleam::Graphics& g) {
 
 std::shared_ptr<const lib::BrushMask> EditorInterface::brush_mask() const {
   lib::BrushParams params;
-  params.size = m_callbacks.brush_size;
+  params.size = std::min(m_callbacks.brush_size, kMaxBrushSize);
   // A hard brush: a mask marks where an object can be hit, and a soft rim would leave cells of
   // low opacity that neither clearly hit nor clearly miss.
   params.smooth_len = 0;
@@ -852,7 +854,7 @@ std::shared_ptr<const lib::BrushMask> EditorInterface::brush_mask() const {
 
 void EditorInterface::draw_brush_footprint(Gleam::Graphics& g) {
   const math::Point2<int> at = m_desktop->cursor_pos();
-  const std::shared_ptr<const lib::BrushMask> mask = brush_mask();
+  const std::shared_ptr<const lib::BrushMask>& mask = brush().mask;
   if (!mask) return;
   for (const lib::BrushMaskEntry& e : mask->entries()) {
     g.SetColor(Gleam::Color(255, 255, 255, e.alpha));
@@ -888,13 +890,14 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
   if (m_handle_dragging && m_right_pressed) {
     // Both buttons paint and rub out each cell in turn, stamp after stamp, whose result depends on
     // the order; the image and the presentation hear of it once, after the last stamp.
-    const std::shared_ptr<const lib::BrushMask> brush = brush_mask();
+    const std::shared_ptr<const lib::BrushMask>& mask_of_brush = brush().mask;
+    if (!mask_of_brush) return;
     std::vector<core::MaskData::PaintedCell> cells;
-    cells.reserve(brush->entries().size());
+    cells.reserve(mask_of_brush->entries().size());
     core::MaskData::Box changed;
     for (const math::Point2<int>& p : stamps) {
       cells.clear();
-      for (const lib::BrushMaskEntry& e : brush->entries())
+      for (const lib::BrushMaskEntry& e : mask_of_brush->entries())
         cells.push_back({cell_of(p.x + e.x, p.y + e.y), static_cast<uint8_t>(std::clamp(e.alpha, 0, 255))});
       mask->paint_cells(cells.data(), cells.size(), 2, changed);
     }
@@ -906,7 +909,7 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
   // at neighbouring places form a run, and a brush row stamped over a run of w places is the
   // running maximum of that row over a window of w: one pass per brush row and run rather than
   // a pass per stamp (a horizontal 200-pixel move of a brush of 40 is one run, not 201 stamps).
-  const BrushRows& rows = brush_rows();
+  const BrushRows& rows = brush().rows;
   if (rows.lines.empty()) return;
   struct Run {
     int y;
@@ -955,15 +958,25 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
   mask->paint_grid(data, xs.data(), width, ys.data(), height, merged.data(), mode);
 }
 
-// The brush's values row by row, each row a run of offsets (missing ones 0), so that stamping it
-// is a run of byte maxima.
-const EditorInterface::BrushRows& EditorInterface::brush_rows() {
-  if (m_brush_rows.built && m_brush_rows.size == m_callbacks.brush_size) return m_brush_rows;
-  const std::shared_ptr<const lib::BrushMask> mask = brush_mask();
-  const lib::BrushMask& brush = *mask;
+const EditorInterface::Brush& EditorInterface::brush() {
+  const float asked = m_callbacks.brush_size;
+  // Compared bit for bit: a size that is not a number is the same size the next frame too.
+  if (m_brush.built && std::bit_cast<uint32_t>(m_brush.asked) == std::bit_cast<uint32_t>(asked)) return m_brush;
+  if (asked > kMaxBrushSize)
+    (editor_log().begin_line() << "The brush size " << asked << " is above the largest the editor paints with, "
+                               << kMaxBrushSize << ": the brush is " << kMaxBrushSize)
+        .end();
+  Brush made;
+  made.built = true;
+  made.asked = asked;
+  made.mask = brush_mask();
+  if (made.mask) made.rows = brush_rows_of(*made.mask);
+  m_brush = std::move(made);
+  return m_brush;
+}
+
+EditorInterface::BrushRows EditorInterface::brush_rows_of(const lib::BrushMask& brush) {
   BrushRows rows;
-  rows.built = true;
-  rows.size = m_callbacks.brush_size;
   std::map<int, std::pair<int, int>> spans;
   for (const lib::BrushMaskEntry& e : brush.entries()) {
     const auto [at, added] = spans.try_emplace(e.y, e.x, e.x);
@@ -985,8 +998,7 @@ const EditorInterface::BrushRows& EditorInterface::brush_rows() {
     const BrushRows::Line& line = rows.lines[line_of[e.y]];
     rows.values[line.first + static_cast<size_t>(e.x - line.dx)] = static_cast<uint8_t>(std::clamp(e.alpha, 0, 255));
   }
-  m_brush_rows = std::move(rows);
-  return m_brush_rows;
+  return rows;
 }
 
 void EditorInterface::draw_debug_overlay(Gleam::Graphics& g) {

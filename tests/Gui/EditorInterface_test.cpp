@@ -963,6 +963,21 @@ TEST_F(EditorMouseTest, TheOverlayMarksThePlacesOfThePlane) {
   EXPECT_EQ(pixel(150, 100), green) << "a place of another plane";
 }
 
+// The dialog may ask for a brush of up to 4096 (some 13 million points, each outlined every frame):
+// the editor paints and outlines one of at most 512, and says so once.
+TEST_F(EditorMouseTest, TheBrushIsAtMostTheLargestAFrameDraws) {
+  editor.callbacks().brush_size = EditorInterface::kMaxBrushSize;
+  const std::vector<lib::BrushMaskEntry> largest = editor.brush_mask()->entries();
+  logic::test::LogCapture log;
+  editor.callbacks().brush_size = lib::BrushParams::kMaxSize;
+  EXPECT_EQ(editor.brush_mask()->entries(), largest);
+  Gleam::Graphics g(&target);
+  host.set_cursor_pos({100, 100});
+  for (int frame = 0; frame < 2; ++frame) editor.draw_brush_footprint(g);
+  EXPECT_EQ(log.count("The brush size 4096 is above the largest the editor paints with, 512"), 1) << log.text();
+  EXPECT_EQ(target.GetBits()[100 * 200 + 100], 0xffffffffu) << "the footprint drawn";
+}
+
 // The mask brush stamps at every pixel step between the last frame's mouse and this one's, both
 // ends included; the right button rubs out what the left paints.
 TEST(EditorMaskPaintTest, TheBrushStampsAlongTheMousesWay) {
