@@ -1159,29 +1159,46 @@ TEST(EditorMaskPaintTest, AFramesPaintingEqualsStampingAtEveryPixelStep) {
   }
 }
 
+// An editor on a play field with the session's object reader, in edit mode, over pictures of a box
+// (30 x 12) and a cup (16 x 16).
+class EditorMaskFromPictureTest : public EditorInterfaceTest {
+ protected:
+  // The places with their renderers, drawn once.
+  void show(const std::vector<logic::Place>& places) {
+    e.places().assign_places(places);
+    e.build_place_renderers();
+    Gleam::Graphics g(&target);
+    painted.draw_scene(g);
+    host.set_cursor_pos({0, 0});
+  }
+
+  GameDesktop::Services edit_level() {
+    add_object_data("box", 0xffff0000u, 30, 12);
+    add_object_data("cup", 0xff00ff00u, 16, 16);
+    // Edit mode builds the level anew, which a level made in code has neither windows nor planes of.
+    level.game.set_edit_mode(1);
+    level.game.windows() = {logic::LevelWindow{{0, 0}, {1024, 768}}};
+    level.game.planes() = logic::build_planes({{1024, 768}}, 1024, 768);
+    GameDesktop::Services services{&level.game, &level.sender, &images, "objects"};
+    services.reader = &reader;
+    return services;
+  }
+
+  GameDesktop painted{edit_level()};
+  EditorInterface e{painted};
+};
+
 // Mask-from-picture mode: a press on a place of the plane makes the selected place stand for a
 // new mask over the picked place's picture, where that picture is drawn, empty for the brush; the
 // mask the place stood for before stays with the reader. Without the picked place's renderer the
 // mask has no picture (reported).
-TEST_F(EditorInterfaceTest, MaskFromPictureMakesTheSelectedPlaceStandForANewMask) {
-  add_object_data("box", 0xffff0000u, 30, 12);
-  // Edit mode builds the level anew, which a level made in code has neither windows nor planes of.
-  level.game.set_edit_mode(1);
-  level.game.windows() = {logic::LevelWindow{{0, 0}, {1024, 768}}};
-  level.game.planes() = logic::build_planes({{1024, 768}}, 1024, 768);
-  GameDesktop::Services services{&level.game, &level.sender, &images, "objects"};
-  services.reader = &reader;
-  GameDesktop painted(services);
-  EditorInterface e(painted);
+TEST_F(EditorMaskFromPictureTest, APressMakesTheSelectedPlaceStandForANewMask) {
   e.build_callbacks();
-  e.places().assign_places({editor_place(1, "", 20), editor_place(2, "box", 100)});
-  e.places().places[0].obj_creation_data().positions[0].pos = {20, 30};
-  e.build_place_renderers();
-  Gleam::Graphics g(&target);
-  painted.draw_scene(g);
+  logic::Place selected = editor_place(1, "", 20);
+  selected.obj_creation_data().positions[0].pos = {20, 30};
+  show({selected, editor_place(2, "box", 100)});
   e.select_place(0, false);
   e.select_edit_mode(EditorInterface::mode_mask_from_image);
-  host.set_cursor_pos({0, 0});
   painted.set_cursor_pos({100, 100});
   e.pick_or_add_place();
   const std::string first(e.place_list()[0].obj_name().str());
@@ -1212,22 +1229,9 @@ TEST_F(EditorInterfaceTest, MaskFromPictureMakesTheSelectedPlaceStandForANewMask
 // A mask painted, then another made for the same place from another picture: two steps back the
 // place stands for the painted mask again, which is there with its paint and is written with the
 // masks.
-TEST_F(EditorInterfaceTest, UndoingAMaskFromPictureGivesThePlaceItsPaintedMaskBack) {
-  add_object_data("box", 0xffff0000u, 30, 12);
-  add_object_data("cup", 0xff00ff00u, 16, 16);
-  level.game.set_edit_mode(1);
-  level.game.windows() = {logic::LevelWindow{{0, 0}, {1024, 768}}};
-  level.game.planes() = logic::build_planes({{1024, 768}}, 1024, 768);
-  GameDesktop::Services services{&level.game, &level.sender, &images, "objects"};
-  services.reader = &reader;
-  GameDesktop painted(services);
-  EditorInterface e(painted);
+TEST_F(EditorMaskFromPictureTest, UndoGivesThePlaceItsPaintedMaskBack) {
   e.build_callbacks();
-  e.places().assign_places({editor_place(1, "", 20), editor_place(2, "box", 100), editor_place(3, "cup", 160)});
-  e.build_place_renderers();
-  Gleam::Graphics g(&target);
-  painted.draw_scene(g);
-  host.set_cursor_pos({0, 0});
+  show({editor_place(1, "", 20), editor_place(2, "box", 100), editor_place(3, "cup", 160)});
   // A press as the play field gives it: the press handler, then the button's own handler.
   const auto press = [&](EditorInterface::ObjEditMode mode, int x) {
     e.select_place(0, false);
