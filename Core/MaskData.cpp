@@ -210,7 +210,7 @@ void MaskData::paint_cells(const PaintedCell* cells, size_t count, int mode, Box
     if (cell.x < 0 || cell.y < 0 || cell.x >= m_size.x || cell.y >= m_size.y) continue;
     const size_t i = static_cast<size_t>(cell.y) * static_cast<size_t>(m_size.x) + static_cast<size_t>(cell.x);
     uint8_t& current = m_mask[i];
-    // A cell raised and then lowered back to where it was has still been painted twice.
+    // A cell raised and lowered back to its old value counts as painted, as with two calls of paint.
     bool painted = false;
     if (mode != 1 && current < value) {
       current = value;
