@@ -182,8 +182,11 @@ void MaskData::untrim() {
 
 void MaskData::paint(const logic::ObjsDataManager& data_manager, const logic::Vector2I& point, uint8_t value,
                      int mode) {
+  if (mode != 0 && mode != 1) return;
   const PaintedCell cell{point, value};
-  paint_cells(data_manager, &cell, 1, mode);
+  Box changed;
+  paint_cells(&cell, 1, mode, changed);
+  end_painting(data_manager, changed);
 }
 
 uint32_t* MaskData::image_bits() {
@@ -192,11 +195,9 @@ uint32_t* MaskData::image_bits() {
   return with_image ? m_image->GetBits() : nullptr;
 }
 
-void MaskData::paint_cells(const logic::ObjsDataManager& data_manager, const PaintedCell* cells, size_t count,
-                           int mode) {
-  if (!m_picture || (mode != 0 && mode != 1)) return;
+void MaskData::paint_cells(const PaintedCell* cells, size_t count, int mode, Box& changed) {
+  if (!m_picture || mode < 0 || mode > 2) return;
   uint32_t* bits = image_bits();
-  Box changed;
   for (size_t n = 0; n < count; ++n) {
     const logic::Vector2I& point = cells[n].point;
     const uint8_t value = cells[n].value;
@@ -209,9 +210,19 @@ void MaskData::paint_cells(const logic::ObjsDataManager& data_manager, const Pai
     if (cell.x < 0 || cell.y < 0 || cell.x >= m_size.x || cell.y >= m_size.y) continue;
     const size_t i = static_cast<size_t>(cell.y) * static_cast<size_t>(m_size.x) + static_cast<size_t>(cell.x);
     uint8_t& current = m_mask[i];
-    if (mode == 0 ? current >= value : current <= value) continue;
-    current = value;
-    if (bits != nullptr) bits[i] = (bits[i] & 0x00FFFFFFu) | static_cast<uint32_t>(value) << 24;
+    // A cell raised and lowered back to its old value counts as painted, as with two calls of paint.
+    bool painted = false;
+    if (mode != 1 && current < value) {
+      current = value;
+      painted = true;
+    }
+    const uint8_t floor = mode == 2 ? static_cast<uint8_t>(255 - value) : value;
+    if (mode != 0 && current > floor) {
+      current = floor;
+      painted = true;
+    }
+    if (!painted) continue;
+    if (bits != nullptr) bits[i] = (bits[i] & 0x00FFFFFFu) | static_cast<uint32_t>(current) << 24;
     if (changed.right < changed.left) {
       changed = {on_picture.x, on_picture.y, on_picture.x, on_picture.y};
     } else {
@@ -219,7 +230,10 @@ void MaskData::paint_cells(const logic::ObjsDataManager& data_manager, const Pai
                  std::max(changed.right, on_picture.x), std::max(changed.bottom, on_picture.y)};
     }
   }
-  note_painted(data_manager, changed, bits != nullptr);
+}
+
+void MaskData::end_painting(const logic::ObjsDataManager& data_manager, const Box& changed) {
+  note_painted(data_manager, changed, image_bits() != nullptr);
 }
 
 namespace {

@@ -46,13 +46,20 @@ class MaskData : public io::Object {
   // Mode 0 raises the cell under the point to the value, mode 1 lowers it; points off the
   // picture or the mask are ignored.
   void paint(const logic::ObjsDataManager& data_manager, const logic::Vector2I& point, uint8_t value, int mode);
-  // The same for many cells at once, in their order: the presentation's box grows once, by all
-  // that changed.
+  // Painting many cells, in calls as many as the painter likes: paint_cells paints them in their
+  // order as paint would and widens `changed` by each cell it changed, telling nobody;
+  // end_painting then marks the image changed and grows the presentation's box once for all.
+  // Mode 2 (both mouse buttons) raises each cell to its value and then lowers it to 255 less it.
   struct PaintedCell {
     logic::Vector2I point;
     uint8_t value = 0;
   };
-  void paint_cells(const logic::ObjsDataManager& data_manager, const PaintedCell* cells, size_t count, int mode);
+  // In picture cells, inclusive; empty while right < left.
+  struct Box {
+    int left = 0, top = 0, right = -1, bottom = -1;
+  };
+  void paint_cells(const PaintedCell* cells, size_t count, int mode, Box& changed);
+  void end_painting(const logic::ObjsDataManager& data_manager, const Box& changed);
   // The same for a grid of width x height values, row by row: the value of column i in row j goes
   // to the point (xs[i], ys[j]). Neighbouring columns of neighbouring points are painted as runs.
   void paint_grid(const logic::ObjsDataManager& data_manager, const int32_t* xs, size_t width, const int32_t* ys,
@@ -74,9 +81,6 @@ class MaskData : public io::Object {
   ObjsDataReader* reader() const { return m_reader; }
 
  private:
-  struct Box {
-    int left = 0, top = 0, right = -1, bottom = -1;  // inclusive; right < left when empty
-  };
   Box content_box() const;
   // The image's pixels while it matches the mask cell for cell, else null.
   uint32_t* image_bits();

@@ -106,7 +106,6 @@ class ObjsDataReader {
   // --- Masks, by the mask's own name ---
   MaskDataPtr mask_data(const std::string& name) const;
   void add_mask(const MaskDataPtr& mask);
-  void erase_mask(const std::string& name);
   void trim_masks();
   void untrim_masks();
   const std::map<std::string, MaskDataPtr>& masks() const { return m_masks; }

@@ -28,8 +28,6 @@ void ObjsDataReader::add_mask(const MaskDataPtr& mask) {
   if (mask) m_masks[mask->name()] = mask;
 }
 
-void ObjsDataReader::erase_mask(const std::string& name) { m_masks.erase(name); }
-
 void ObjsDataReader::trim_masks() {
   for (auto& [name, mask] : m_masks) mask->trim();
 }

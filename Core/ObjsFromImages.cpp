@@ -17,6 +17,7 @@
 #include "src/varok/File.h"
 #include "src/varok/Folder.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ResourcePaths.h"
 
 namespace varok::game::lib::objs_from_images {
 namespace {
@@ -26,25 +27,7 @@ constexpr size_t kMaxCopiedFileBytes = size_t{512} << 20;
 
 bool is_path_separator(char c) { return c == '/' || c == '\\'; }
 
-std::string ascii_lowered(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return lower;
-}
-
-// The name with its folder part, the last "/" or "\" and everything before it, taken off.
-std::string_view leaf_name_of(std::string_view path) {
-  const size_t slash = path.find_last_of("/\\");
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// From the last "." of the file name on; empty without one.
-std::string extension_of(std::string_view path) {
-  const std::string_view name = leaf_name_of(path);
-  const size_t dot = name.rfind('.');
-  return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
-}
+bool is_a3d_file(const std::string& path) { return gleam::has_extension(path, ".a3d"); }
 
 std::string import_root_folder() {
   return gleam::app_config().get<std::string>("data/@objects_images_folder", "data\\Gui\\Objects");
@@ -52,7 +35,7 @@ std::string import_root_folder() {
 
 // Case is ignored for the object ids that shadows are matched to, as stems are.
 struct CaselessLess {
-  bool operator()(const std::string& a, const std::string& b) const { return ascii_lowered(a) < ascii_lowered(b); }
+  bool operator()(const std::string& a, const std::string& b) const { return to_lower_ascii(a) < to_lower_ascii(b); }
 };
 
 // The inclusive box of the pixels whose alpha is at least 1, or none.
@@ -171,7 +154,7 @@ bool Animation3DImageData::save() {
   const std::string target_folder = import_root_folder() + "/" + folder + "/";
   bool all_copied = true;
   for (const std::string& source : files) {
-    const std::string name(leaf_name_of(source));
+    const std::string name = gleam::file_name_of(source);
     const std::string target = target_folder + name;
     if (!is_safe_relative_name(name)) {
       report_data_fault("Objects from images: the file \"" + source + "\" has no name to copy it under");
@@ -247,7 +230,7 @@ ObjsFromImages::ObjsFromImages(const std::string& folder, const std::vector<std:
   std::map<std::string, std::string, CaselessLess> obj_id_to_shadow_id;
 
   for (const std::string& path : files) {
-    const std::string stem = path_stem(path);
+    const std::string stem = gleam::file_stem_of(path);
     if (!is_safe_relative_name(stem)) {
       refuse(m->errors, "Objects from images: the file \"" + path + "\" has no usable name; it was skipped");
       continue;
@@ -345,14 +328,10 @@ ObjsFromImages::ObjsFromImages(const std::string& folder, const std::vector<std:
 ObjsFromImages::~ObjsFromImages() = default;
 
 void ObjsFromImages::add_animation_3d(const std::string& name, const std::vector<std::string>& files) {
-  std::string animation;
-  bool found = false;
-  for (const std::string& file : files) {
-    if (ascii_lowered(extension_of(file)) != ".a3d") continue;
-    if (found) expect_failed("Ошибка\nСреди выбранных файлов несколько с расширением a3d");
-    found = true;
-    animation = path_stem(file);
-  }
+  // The last ".a3d" file is taken; each one before it is reported.
+  for (auto n = std::count_if(files.begin(), files.end(), is_a3d_file); n > 1; --n)
+    expect_failed("Ошибка\nСреди выбранных файлов несколько с расширением a3d");
+  const std::string animation = animation_3d_stem(files).value_or(std::string());
   const std::string folder = m->folder + "/Animations3D/" + name;
   if (!m->folder_safe || !is_safe_relative_name(folder)) {
     refuse(m->errors, "Objects from images: the animation folder \"" + folder +
@@ -394,15 +373,15 @@ std::shared_ptr<logic::PresentationData> ObjsFromImages::presentation_data(StrDu
   return m->presentations_data[it->second];
 }
 
-std::string path_stem(std::string_view path) {
-  const std::string_view name = leaf_name_of(path);
-  const size_t dot = name.rfind('.');
-  return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+std::optional<std::string> animation_3d_stem(const std::vector<std::string>& files) {
+  const auto last = std::find_if(files.rbegin(), files.rend(), is_a3d_file);
+  if (last == files.rend()) return std::nullopt;
+  return gleam::file_stem_of(*last);
 }
 
 std::string shadow_owner_name(std::string_view path) {
   static constexpr std::string_view kEnding = "_shadow";
-  const std::string stem = ascii_lowered(path_stem(path));
+  const std::string stem = to_lower_ascii(gleam::file_stem_of(std::string(path)));
   if (stem.size() > kEnding.size() && stem.ends_with(kEnding)) return stem.substr(0, stem.size() - kEnding.size());
   return {};
 }
@@ -411,7 +390,7 @@ bool is_shadow_of_selected(const std::vector<std::string>& selected, std::string
   const std::string owner = shadow_owner_name(path);
   if (owner.empty()) return false;
   return std::any_of(selected.begin(), selected.end(),
-                     [&](const std::string& other) { return ascii_lowered(path_stem(other)) == owner; });
+                     [&](const std::string& other) { return to_lower_ascii(gleam::file_stem_of(other)) == owner; });
 }
 
 std::shared_ptr<ImageTruncatedData> truncate_image(const ImageLib::Image& image, const std::string& name) {

@@ -7,6 +7,7 @@
 // its companion files. Nothing is written until the editor calls `save` on the image records.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,8 +105,8 @@ class ObjsFromImages {
   std::unique_ptr<Impl> m;
 };
 
-// The file name without folder and extension ("C:\art\Chair.png" gives "Chair").
-std::string path_stem(std::string_view path);
+// The stem of the selection's last file with the extension ".a3d" (case ignored), or none.
+std::optional<std::string> animation_3d_stem(const std::vector<std::string>& files);
 // The lower-cased stem without "_shadow" when the stem is longer than that ending and ends so;
 // otherwise empty.
 std::string shadow_owner_name(std::string_view path);

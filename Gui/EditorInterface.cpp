@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <exception>
 #include <limits>
 
@@ -766,7 +768,8 @@ void EditorInterface::pick_or_add_place() {
 }
 
 // The selected place comes to stand for a mask over the picture of the place picked at the mouse,
-// made empty over the whole picture for the brush to paint.
+// made empty over the whole picture for the brush to paint. The mask it stood for stays: undo
+// snapshots may still name it, and taking one back gives the place that mask, painted as it was.
 void EditorInterface::make_mask_from_picked() {
   logic::Place* place = selected();
   core::ObjsDataReader* reader = m_desktop->objs_data_reader();
@@ -778,8 +781,6 @@ void EditorInterface::make_mask_from_picked() {
   const logic::ObjData* data = manager.find_obj_data(source.obj_name());
   const StrDup presentation = data ? logic::first_presentation_name(*data) : StrDup();
   if (data == nullptr || !manager.presentation_exists(presentation)) return;
-  const std::string old_name(place->obj_name().str());
-  if (reader->mask_data(old_name)) reader->erase_mask(old_name);
   std::shared_ptr<Gleam::MemoryImage> image;
   logic::Vector2F at;
   if (const std::shared_ptr<PlaceRenderer> renderer = place_renderer(source)) {
@@ -844,7 +845,7 @@ void EditorInterface::draw_planes_info(Gleam::Graphics& g) {
 
 std::shared_ptr<const lib::BrushMask> EditorInterface::brush_mask() const {
   lib::BrushParams params;
-  params.size = m_callbacks.brush_size;
+  params.size = std::min(m_callbacks.brush_size, kMaxBrushSize);
   // A hard brush: a mask marks where an object can be hit, and a soft rim would leave cells of
   // low opacity that neither clearly hit nor clearly miss.
   params.smooth_len = 0;
@@ -853,7 +854,7 @@ std::shared_ptr<const lib::BrushMask> EditorInterface::brush_mask() const {
 
 void EditorInterface::draw_brush_footprint(Gleam::Graphics& g) {
   const math::Point2<int> at = m_desktop->cursor_pos();
-  const std::shared_ptr<const lib::BrushMask> mask = brush_mask();
+  const std::shared_ptr<const lib::BrushMask>& mask = brush().mask;
   if (!mask) return;
   for (const lib::BrushMaskEntry& e : mask->entries()) {
     g.SetColor(Gleam::Color(255, 255, 255, e.alpha));
@@ -887,16 +888,20 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
   };
   const logic::ObjsDataManager& data = game().objs_data_manager();
   if (m_handle_dragging && m_right_pressed) {
-    // Both buttons paint and rub out at every stamp in turn, whose result depends on the order.
-    const std::shared_ptr<const lib::BrushMask> brush = brush_mask();
+    // Both buttons paint and rub out each cell in turn, stamp after stamp, whose result depends on
+    // the order; the image and the presentation hear of it once, after the last stamp.
+    const std::shared_ptr<const lib::BrushMask>& mask_of_brush = brush().mask;
+    if (!mask_of_brush) return;
+    std::vector<core::MaskData::PaintedCell> cells;
+    cells.reserve(mask_of_brush->entries().size());
+    core::MaskData::Box changed;
     for (const math::Point2<int>& p : stamps) {
-      for (const lib::BrushMaskEntry& e : brush->entries()) {
-        const logic::Vector2I cell = cell_of(p.x + e.x, p.y + e.y);
-        const auto value = static_cast<uint8_t>(std::clamp(e.alpha, 0, 255));
-        mask->paint(data, cell, value, 0);
-        mask->paint(data, cell, static_cast<uint8_t>(255 - value), 1);
-      }
+      cells.clear();
+      for (const lib::BrushMaskEntry& e : mask_of_brush->entries())
+        cells.push_back({cell_of(p.x + e.x, p.y + e.y), static_cast<uint8_t>(std::clamp(e.alpha, 0, 255))});
+      mask->paint_cells(cells.data(), cells.size(), 2, changed);
     }
+    mask->end_painting(data, changed);
     return;
   }
   // One button raises (or lowers) a cell to the largest value any stamp brings it, in any order,
@@ -904,7 +909,7 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
   // at neighbouring places form a run, and a brush row stamped over a run of w places is the
   // running maximum of that row over a window of w: one pass per brush row and run rather than
   // a pass per stamp (a horizontal 200-pixel move of a brush of 40 is one run, not 201 stamps).
-  const BrushRows& rows = brush_rows();
+  const BrushRows& rows = brush().rows;
   if (rows.lines.empty()) return;
   struct Run {
     int y;
@@ -953,15 +958,25 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
   mask->paint_grid(data, xs.data(), width, ys.data(), height, merged.data(), mode);
 }
 
-// The brush's values row by row, each row a run of offsets (missing ones 0), so that stamping it
-// is a run of byte maxima.
-const EditorInterface::BrushRows& EditorInterface::brush_rows() {
-  if (m_brush_rows.built && m_brush_rows.size == m_callbacks.brush_size) return m_brush_rows;
-  const std::shared_ptr<const lib::BrushMask> mask = brush_mask();
-  const lib::BrushMask& brush = *mask;
+const EditorInterface::Brush& EditorInterface::brush() {
+  const float asked = m_callbacks.brush_size;
+  // Compared bit for bit: a size that is not a number is the same size the next frame too.
+  if (m_brush.built && std::bit_cast<uint32_t>(m_brush.asked) == std::bit_cast<uint32_t>(asked)) return m_brush;
+  if (asked > kMaxBrushSize)
+    (editor_log().begin_line() << "The brush size " << asked << " is above the largest the editor paints with, "
+                               << kMaxBrushSize << ": the brush is " << kMaxBrushSize)
+        .end();
+  Brush made;
+  made.built = true;
+  made.asked = asked;
+  made.mask = brush_mask();
+  if (made.mask) made.rows = brush_rows_of(*made.mask);
+  m_brush = std::move(made);
+  return m_brush;
+}
+
+EditorInterface::BrushRows EditorInterface::brush_rows_of(const lib::BrushMask& brush) {
   BrushRows rows;
-  rows.built = true;
-  rows.size = m_callbacks.brush_size;
   std::map<int, std::pair<int, int>> spans;
   for (const lib::BrushMaskEntry& e : brush.entries()) {
     const auto [at, added] = spans.try_emplace(e.y, e.x, e.x);
@@ -983,8 +998,7 @@ const EditorInterface::BrushRows& EditorInterface::brush_rows() {
     const BrushRows::Line& line = rows.lines[line_of[e.y]];
     rows.values[line.first + static_cast<size_t>(e.x - line.dx)] = static_cast<uint8_t>(std::clamp(e.alpha, 0, 255));
   }
-  m_brush_rows = std::move(rows);
-  return m_brush_rows;
+  return rows;
 }
 
 void EditorInterface::draw_debug_overlay(Gleam::Graphics& g) {

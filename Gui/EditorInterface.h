@@ -132,6 +132,10 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   void draw_planes_info(Gleam::Graphics& g);
   // The brush's points around the mouse, each a pixel of its opacity.
   void draw_brush_footprint(Gleam::Graphics& g);
+  // The largest brush the editor paints with. The dialog may ask for up to 4096, some 13 million
+  // points each outlined every frame; one of 512 is some 200,000, which a frame still draws.
+  static constexpr float kMaxBrushSize = 512;
+  // The brush of the dialog's brush size, at most kMaxBrushSize.
   std::shared_ptr<const lib::BrushMask> brush_mask() const;
   // Every drawn frame in edit mode: the mask brush paints while a button is held (mask-paint
   // mode), then the place dots, the selection frame, the quad's handles (texture mode), the plane
@@ -297,6 +301,8 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   void move_drawing_level(logic::Position& record, const math::Rect2<float>& rect, bool up);
   void move_place(bool up);
   void move_dyn_state(bool up);
+  // The brush's values row by row, each row a run of offsets (missing ones 0), so that stamping it
+  // is a run of byte maxima.
   struct BrushRows {
     struct Line {
       int dy = 0;
@@ -304,14 +310,20 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
       size_t first = 0;
       size_t count = 0;
     };
-    bool built = false;
-    float size = 0;
     int left = 0;
     int right = 0;
     std::vector<Line> lines;
     std::vector<uint8_t> values;
   };
-  const BrushRows& brush_rows();
+  static BrushRows brush_rows_of(const lib::BrushMask& brush);
+  struct Brush {
+    bool built = false;
+    float asked = 0;  // the dialog's size it was made for
+    std::shared_ptr<const lib::BrushMask> mask;
+    BrushRows rows;
+  };
+  // Made again when the dialog's size changes; a size above kMaxBrushSize is logged then.
+  const Brush& brush();
 
   std::unique_ptr<EditorRevisions> m_revisions;
   GameDesktop* m_desktop;
@@ -337,8 +349,7 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   // The cursor mask-paint mode replaced, none while it replaces none; given back once on leaving
   // the mode.
   std::optional<int> m_saved_cursor;
-  // The painting brush's rows, made again when the brush's size changes.
-  BrushRows m_brush_rows;
+  Brush m_brush;
   std::string m_user_folder;
 };
 

@@ -1,8 +1,6 @@
 // The level editor's whole-document commands: the writers of the parameter area into the selected
 // place, undo and redo, paste, delete, the flag reset, the object-data reload, saving the level
 // and importing objects from pictures and animations.
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -243,16 +241,6 @@ bool save_level_copy(const std::string& path, Write write) {
   return write(path);
 }
 
-bool is_a3d_file(const std::string& path) {
-  const std::string name = gleam::file_name_of(path);
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return false;
-  std::string extension = name.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  return extension == ".a3d";
-}
-
 void tell_unsaved_level_files(const std::vector<std::string>& failed) {
   if (failed.empty()) return;
   std::string text = "These files of the level could not be written:";
@@ -320,9 +308,7 @@ void EditorInterface::add_animation_file(const std::vector<std::string>& files) 
   m_places.save_state();
   // The importer reports a second ".a3d" file itself as it takes the last one: reported here too,
   // each would show twice.
-  std::optional<std::string> chosen;
-  for (const std::string& file : files)
-    if (is_a3d_file(file)) chosen = gleam::file_stem_of(file);
+  const std::optional<std::string> chosen = lib::objs_from_images::animation_3d_stem(files);
   if (!chosen) {
     expect_failed("Ошибка\nСреди выбранных файлов нет ни одного с расширением a3d");
     return;

@@ -7,6 +7,7 @@
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/media/ImageLib.h"
 #include "logic/ObjData.h"
 #include "platform/FileChooser.h"
 #include "src/varok/Strings.h"
@@ -270,7 +271,7 @@ void EditorPanel::press_button(size_t slot) {
     case 11:
       // The pictures the image reader takes; a cancelled list imports nothing.
       if (c.editor_add_objects_from_images) {
-        if (const auto files = platform::choose_files("Objects from pictures", {".png", ".jpg", ".tga", ".gif", ".j2k", ".jp2"}))
+        if (const auto files = platform::choose_files("Objects from pictures", ImageLib::ReaderExtensions()))
           c.editor_add_objects_from_images(*files);
       }
       break;

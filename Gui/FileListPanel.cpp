@@ -11,6 +11,7 @@
 #include "platform/FileChooser.h"
 #include "platform/FileSystem.h"
 #include "src/varok/Strings.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/EditBox.h"
 
@@ -31,20 +32,10 @@ constexpr int kFileListEscape = 0x1B;
 
 bool hits(const math::Rect2<int>& r, int x, int y) { return r.left <= x && x < r.right && r.top <= y && y < r.bottom; }
 
-bool same_name_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char p, char q) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-           return lower(p) == lower(q);
-         });
-}
-
 bool has_one_of_extensions(const std::string& name, const std::vector<std::string>& extensions) {
-  if (extensions.empty()) return true;
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return false;
-  const std::string_view extension = std::string_view(name).substr(dot);
-  return std::any_of(extensions.begin(), extensions.end(),
-                     [&](const std::string& wanted) { return same_name_ignoring_case(extension, wanted); });
+  return extensions.empty() || std::any_of(extensions.begin(), extensions.end(), [&](const std::string& wanted) {
+           return gleam::has_extension(name, wanted);
+         });
 }
 
 std::string start_folder() {
@@ -78,7 +69,8 @@ struct FileListPanel::Impl {
   bool answered = false;
   std::optional<std::vector<std::string>> answer;
   std::unique_ptr<gleam::EditBox> field;
-  bool chooser_installed = false;
+  // The chooser installed by this panel, while it may still be the program's.
+  std::optional<platform::FileChooserToken> chooser;
 
   void list() {
     entries.clear();
@@ -121,7 +113,9 @@ FileListPanel::FileListPanel(gleam::Control& parent) : gleam::Control(parent, st
 }
 
 FileListPanel::~FileListPanel() {
-  if (m->chooser_installed) platform::set_file_chooser_handler({});
+  // A play field built since (the next level's, while this one waits to be popped) has put its
+  // own chooser in place: that one stays.
+  if (m->chooser) platform::clear_file_chooser_handler(*m->chooser);
 }
 
 std::optional<std::vector<std::string>> FileListPanel::choose(std::string_view title,
@@ -135,8 +129,7 @@ std::optional<std::vector<std::string>> FileListPanel::choose(std::string_view t
 }
 
 void FileListPanel::install_as_chooser(std::function<bool()> step) {
-  m->chooser_installed = true;
-  platform::set_file_chooser_handler(
+  m->chooser = platform::set_file_chooser_handler(
       [this, step = std::move(step)](std::string_view title, const std::vector<std::string>& extensions) {
         return choose(title, extensions, step);
       });

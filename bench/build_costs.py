@@ -168,10 +168,12 @@ def main():
         if code != 0:
             sys.exit(f"GCC could not precompile the standard headers:\n{err}")
 
-    def run(job):
-        kind, e = job
+    def run(numbered):
+        # One source may be compiled into several targets (the test environment into every test
+        # binary), and those jobs may run at once: the job's index names its object and trace.
+        index, (kind, e) = numbered
         if kind == "clang":
-            out = os.path.join(tmp, f"{abs(hash(e['file']))}.o")
+            out = os.path.join(tmp, f"{index}.o")
             args = clang_command(e, out, opts.trace)
         else:
             args = gcc_warnings.gcc_command(e, header)
@@ -187,7 +189,7 @@ def main():
 
     results = []
     with ThreadPoolExecutor(max_workers=opts.jobs) as pool:
-        for r in pool.map(run, jobs):
+        for r in pool.map(run, enumerate(jobs)):
             results.append(r)
     shutil.rmtree(tmp)
 

@@ -1,7 +1,9 @@
 #include "logic/LevelMarking.h"
 
 #include <algorithm>
+#include <exception>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "framework/app/GleamAppBase.h"
@@ -70,40 +72,41 @@ std::string level_base_name(const std::string& level_path) {
 // ---------------------------------------------------------------------------------------------
 // The markup file.
 
-void LevelMarking::read_markup(io::IStream& in) {
+bool LevelMarking::read_markup(io::IStream& in) {
   uint8_t version = 0;
-  if (!read_version(in, markup_version, version, "level markup: unknown version")) return;
+  if (!read_version(in, markup_version, version, "level markup: unknown version")) return false;
   if (version == 0) {
     struct Legacy {};
     std::vector<Legacy> dropped;
     if (!read_list(in, dropped, 16, [](io::IStream& s, Legacy&) {
           for (int i = 0; i < 4; ++i) s.read_f32();
         })) {
-      return;
+      return false;
     }
     if (!read_list(in, dropped, 8, [](io::IStream& s, Legacy&) {
           s.read_f32();
           s.read_f32();
         })) {
-      return;
+      return false;
     }
   }
-  if (!read_list(in, m_places, place_min_size, [](io::IStream& s, Place& p) { p.read(s); })) return;
+  if (!read_list(in, m_places, place_min_size, [](io::IStream& s, Place& p) { p.read(s); })) return false;
   if (version == 2) {
     std::vector<int32_t> dropped;
     for (int list = 0; list < 2; ++list) {
-      if (!read_list(in, dropped, 4, [](io::IStream& s, int32_t& n) { n = s.read_i32(); })) return;
+      if (!read_list(in, dropped, 4, [](io::IStream& s, int32_t& n) { n = s.read_i32(); })) return false;
     }
   }
   m_saved_dyn_objs.clear();
   m_saved_dyn_objs_document.clear();
   if (version >= 3) {
-    if (!read_dyn_obj_infos(in, m_saved_dyn_objs)) return;
-    if (!read_dyn_obj_infos(in, m_saved_dyn_objs_document)) return;
+    if (!read_dyn_obj_infos(in, m_saved_dyn_objs)) return false;
+    if (!read_dyn_obj_infos(in, m_saved_dyn_objs_document)) return false;
   }
   if (version >= 4) m_next_place_id = in.read_i32();
-  if (!in.ok()) return;
+  if (!in.ok()) return false;
   repair_place_ids();
+  return true;
 }
 
 void LevelMarking::repair_place_ids() {
@@ -143,10 +146,6 @@ bool LevelMarking::save_to(const std::string& path) const {
     return false;
   }
   return true;
-}
-
-bool LevelMarking::save() const {
-  return save_to(level_data_files(m_level_file_path_without_ext).level_marking_file_path);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -268,15 +267,44 @@ bool LevelMarking::check_levels() {
 // The level document.
 
 LevelDataFiles LevelMarking::level_data_files(const std::string& level_path) {
+  return level_data_files(level_path, Gleam::GetAppDataFolder());
+}
+
+LevelDataFiles LevelMarking::level_data_files(const std::string& level_path, const std::string& user_folder) {
   LevelDataFiles files = level_data_files_in_data(level_path);
-  const LevelDataFiles copies = user_copies(files, Gleam::GetAppDataFolder());
-  const auto prefer = [](std::string& file, const std::string& copy) {
-    if (!copy.empty() && platform::file_info(copy).has_value()) file = copy;
+  const LevelDataFiles copies = user_copies(files, user_folder);
+  // A copy that does not read whole would stand in for the level's file on every later load, play
+  // included, with what it held before the damage: it is reported and the data's file read.
+  const auto prefer = [](std::string& file, const std::string& copy, bool (*reads_whole)(const std::string&)) {
+    if (copy.empty()) return;
+    const std::optional<platform::FileInfo> info = platform::file_info(copy);
+    if (!info) return;
+    if (info->folder || !reads_whole(copy)) {
+      report_data_fault("The level's saved copy " + copy + (info->folder ? " is a folder" : " does not read whole") +
+                        ": " + file + " is read instead");
+      return;
+    }
+    file = copy;
   };
-  prefer(files.level_marking_file_path, copies.level_marking_file_path);
-  prefer(files.objs_data_file_path, copies.objs_data_file_path);
-  prefer(files.shadows_data_file_path, copies.shadows_data_file_path);
-  prefer(files.light_sources_data_file_path, copies.light_sources_data_file_path);
+  const auto markup_reads_whole = [](const std::string& path) {
+    try {
+      gleam::PakIFStream in;
+      in.set_exceptions(0);
+      in.open(path);
+      LevelMarking markup;
+      return in.is_open() && markup.read_markup(in);
+    } catch (const std::exception&) {
+      return false;
+    }
+  };
+  const auto xml_reads_whole = [](const std::string& path) {
+    gleam::XmlAttributesReader reader;
+    return reader.load(path, false) && reader.error().empty();
+  };
+  prefer(files.level_marking_file_path, copies.level_marking_file_path, markup_reads_whole);
+  prefer(files.objs_data_file_path, copies.objs_data_file_path, xml_reads_whole);
+  prefer(files.shadows_data_file_path, copies.shadows_data_file_path, xml_reads_whole);
+  prefer(files.light_sources_data_file_path, copies.light_sources_data_file_path, xml_reads_whole);
   return files;
 }
 

@@ -50,8 +50,11 @@ class LevelMarking {
   void load_level(Game& game, const std::string& level_path, bool checks);
   // The names of the level's four data files: the document's attributes, or the level path
   // with ".dat", "_objs.xml", "_shadows.xml" and "_light_sources.xml". A file that the level
-  // editor saved into the per-user folder stands in for the data's own.
+  // editor saved into the per-user folder stands in for the data's own when it reads whole; a
+  // copy that does not, or a folder in its place, is reported and the data's own named.
   static LevelDataFiles level_data_files(const std::string& level_path);
+  // The same with the copies under that folder.
+  static LevelDataFiles level_data_files(const std::string& level_path, const std::string& user_folder);
   // The data's own names, without the per-user copies.
   static LevelDataFiles level_data_files_in_data(const std::string& level_path);
   // Where the level editor saves those files: their copies under the folder (the per-user
@@ -72,12 +75,12 @@ class LevelMarking {
   bool check_marking(Game& game);
 
   // The markup file's body: reads places, saved lists and counter, then repairs duplicate ids.
-  void read_markup(io::IStream& in);
+  // False when the stream ends or fails before all of it was read (what came before is kept).
+  bool read_markup(io::IStream& in);
   // Writes version 4: places, the current list, the document list and the counter.
   void write_markup(io::OStream& out) const;
-  // Writes the markup file of the loaded level (a temporary file replaces the target). False,
-  // reported, when it cannot be written; the old file stays then.
-  bool save() const;
+  // Writes the markup file there (a temporary file replaces the target). False, reported, when it
+  // cannot be written; the old file stays then. The level editor writes into the per-user copies.
   bool save_to(const std::string& path) const;
 
   // The description of the current list with a state that shows the place, and that state.

@@ -10,6 +10,7 @@ namespace {
 
 std::mutex g_chooser_mutex;
 FileChooserHandler g_chooser_handler;
+FileChooserToken g_chooser_token = 0;
 
 }  // namespace
 
@@ -28,9 +29,15 @@ std::optional<std::vector<std::string>> choose_files(std::string_view title,
   return std::nullopt;
 }
 
-void set_file_chooser_handler(FileChooserHandler handler) {
+FileChooserToken set_file_chooser_handler(FileChooserHandler handler) {
   std::lock_guard<std::mutex> lock(g_chooser_mutex);
   g_chooser_handler = std::move(handler);
+  return ++g_chooser_token;
+}
+
+void clear_file_chooser_handler(FileChooserToken token) {
+  std::lock_guard<std::mutex> lock(g_chooser_mutex);
+  if (token == g_chooser_token) g_chooser_handler = nullptr;
 }
 
 }  // namespace platform

@@ -79,6 +79,12 @@ constexpr Reader kReaders[] = {
 
 }  // namespace
 
+std::vector<std::string> ReaderExtensions() {
+  std::vector<std::string> extensions;
+  for (const Reader& reader : kReaders) extensions.emplace_back(reader.extension);
+  return extensions;
+}
+
 Image::~Image() { delete[] pixels; }
 
 Image* NewImage(int width, int height, bool cleared) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ImageLib {
 
@@ -56,6 +57,8 @@ extern uint32_t AlphaFillColor;
 // "name_.*" gives the alpha channel (its blue channel), or alone the whole picture in
 // AlphaFillColor.
 Image* ReadImageFile(const std::string& name, bool lookForAlpha);
+// The extensions the readers take, with their dot, in the order above.
+std::vector<std::string> ReaderExtensions();
 
 // One reader each, by the full file name.
 Image* ReadTgaImage(const std::string& fileName);

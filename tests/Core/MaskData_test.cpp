@@ -143,7 +143,9 @@ TEST(MaskDataGridTest, PaintingAGridEqualsPaintingItsCellsOneByOne) {
         painted.push_back({{c.xs[i], c.ys[j]}, values.back()});
       }
     grid->paint_grid(grid_manager, c.xs.data(), c.xs.size(), c.ys.data(), c.ys.size(), values.data(), c.mode);
-    cells->paint_cells(cells_manager, painted.data(), painted.size(), c.mode);
+    MaskData::Box changed;
+    cells->paint_cells(painted.data(), painted.size(), c.mode, changed);
+    cells->end_painting(cells_manager, changed);
     EXPECT_EQ(grid->mask(), cells->mask());
     EXPECT_EQ(grid->offset(), cells->offset());
     EXPECT_EQ(pixels_of(*grid->image()), pixels_of(*cells->image()));

@@ -21,6 +21,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBox.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "support/PngFile.h"
 #include "support/ReferenceDecoders.h"
 #include "support/RunProgram.h"
@@ -104,9 +105,20 @@ TEST(ObjsFromImagesNames, StemsAndShadowOwners) {
                         Case{"Chair_Shadow.jpg", "Chair_Shadow", "chair"}, Case{"_shadow.png", "_shadow", ""},
                         Case{"x_shadow.png", "x_shadow", "x"}, Case{"shadow_of.png", "shadow_of", ""},
                         Case{"a\\b/c\\d.e.f", "d.e", ""}}) {
-    EXPECT_EQ(path_stem(c.path), c.stem) << c.path;
+    EXPECT_EQ(gleam::file_stem_of(c.path), c.stem) << c.path;
     EXPECT_EQ(shadow_owner_name(c.path), c.owner) << c.path;
   }
+}
+
+// The animation is named by the last ".a3d" file of the selection, whatever its case.
+TEST(ObjsFromImagesNames, TheAnimationIsTheLastA3dFile) {
+  struct Case {
+    std::vector<std::string> files;
+    std::optional<std::string> stem;
+  };
+  for (const Case& c : {Case{{"/art/walk.a3d", "/art/walk.png"}, "walk"}, Case{{"a/One.A3D", "b/two.a3d", "c.png"}, "two"},
+                        Case{{"walk.png", "walk.a3d.txt"}, std::nullopt}, Case{{}, std::nullopt}})
+    EXPECT_EQ(animation_3d_stem(c.files), c.stem) << (c.files.empty() ? "none" : c.files.front());
 }
 
 TEST(ObjsFromImagesNames, ShadowOfSelected) {

@@ -966,6 +966,21 @@ TEST_F(EditorMouseTest, TheOverlayMarksThePlacesOfThePlane) {
   EXPECT_EQ(pixel(150, 100), green) << "a place of another plane";
 }
 
+// The dialog may ask for a brush of up to 4096 (some 13 million points, each outlined every frame):
+// the editor paints and outlines one of at most 512, and says so once.
+TEST_F(EditorMouseTest, TheBrushIsAtMostTheLargestAFrameDraws) {
+  editor.callbacks().brush_size = EditorInterface::kMaxBrushSize;
+  const std::vector<lib::BrushMaskEntry> largest = editor.brush_mask()->entries();
+  logic::test::LogCapture log;
+  editor.callbacks().brush_size = lib::BrushParams::kMaxSize;
+  EXPECT_EQ(editor.brush_mask()->entries(), largest);
+  Gleam::Graphics g(&target);
+  host.set_cursor_pos({100, 100});
+  for (int frame = 0; frame < 2; ++frame) editor.draw_brush_footprint(g);
+  EXPECT_EQ(log.count("The brush size 4096 is above the largest the editor paints with, 512"), 1) << log.text();
+  EXPECT_EQ(target.GetBits()[100 * 200 + 100], 0xffffffffu) << "the footprint drawn";
+}
+
 // The mask brush stamps at every pixel step between the last frame's mouse and this one's, both
 // ends included; the right button rubs out what the left paints.
 TEST(EditorMaskPaintTest, TheBrushStampsAlongTheMousesWay) {
@@ -1063,7 +1078,10 @@ void stamp_every_step(test::EditorMaskStroke& painter, const math::Point2<int>& 
         cells.push_back({cell, left ? value : static_cast<uint8_t>(255 - value)});
       }
     }
-    if (!cells.empty()) painter.mask->paint_cells(data, cells.data(), cells.size(), left ? 0 : 1);
+    if (cells.empty()) continue;
+    core::MaskData::Box changed;
+    painter.mask->paint_cells(cells.data(), cells.size(), left ? 0 : 1, changed);
+    painter.mask->end_painting(data, changed);
   }
 }
 
@@ -1144,29 +1162,46 @@ TEST(EditorMaskPaintTest, AFramesPaintingEqualsStampingAtEveryPixelStep) {
   }
 }
 
+// An editor on a play field with the session's object reader, in edit mode, over pictures of a box
+// (30 x 12) and a cup (16 x 16).
+class EditorMaskFromPictureTest : public EditorInterfaceTest {
+ protected:
+  // The places with their renderers, drawn once.
+  void show(const std::vector<logic::Place>& places) {
+    e.places().assign_places(places);
+    e.build_place_renderers();
+    Gleam::Graphics g(&target);
+    painted.draw_scene(g);
+    host.set_cursor_pos({0, 0});
+  }
+
+  GameDesktop::Services edit_level() {
+    add_object_data("box", 0xffff0000u, 30, 12);
+    add_object_data("cup", 0xff00ff00u, 16, 16);
+    // Edit mode builds the level anew, which a level made in code has neither windows nor planes of.
+    level.game.set_edit_mode(1);
+    level.game.windows() = {logic::LevelWindow{{0, 0}, {1024, 768}}};
+    level.game.planes() = logic::build_planes({{1024, 768}}, 1024, 768);
+    GameDesktop::Services services{&level.game, &level.sender, &images, "objects"};
+    services.reader = &reader;
+    return services;
+  }
+
+  GameDesktop painted{edit_level()};
+  EditorInterface e{painted};
+};
+
 // Mask-from-picture mode: a press on a place of the plane makes the selected place stand for a
 // new mask over the picked place's picture, where that picture is drawn, empty for the brush; the
-// mask the place stood for before goes. Without the picked place's renderer the mask has no
-// picture (reported).
-TEST_F(EditorInterfaceTest, MaskFromPictureMakesTheSelectedPlaceStandForANewMask) {
-  add_object_data("box", 0xffff0000u, 30, 12);
-  // Edit mode builds the level anew, which a level made in code has neither windows nor planes of.
-  level.game.set_edit_mode(1);
-  level.game.windows() = {logic::LevelWindow{{0, 0}, {1024, 768}}};
-  level.game.planes() = logic::build_planes({{1024, 768}}, 1024, 768);
-  GameDesktop::Services services{&level.game, &level.sender, &images, "objects"};
-  services.reader = &reader;
-  GameDesktop painted(services);
-  EditorInterface e(painted);
+// mask the place stood for before stays with the reader. Without the picked place's renderer the
+// mask has no picture (reported).
+TEST_F(EditorMaskFromPictureTest, APressMakesTheSelectedPlaceStandForANewMask) {
   e.build_callbacks();
-  e.places().assign_places({editor_place(1, "", 20), editor_place(2, "box", 100)});
-  e.places().places[0].obj_creation_data().positions[0].pos = {20, 30};
-  e.build_place_renderers();
-  Gleam::Graphics g(&target);
-  painted.draw_scene(g);
+  logic::Place selected = editor_place(1, "", 20);
+  selected.obj_creation_data().positions[0].pos = {20, 30};
+  show({selected, editor_place(2, "box", 100)});
   e.select_place(0, false);
   e.select_edit_mode(EditorInterface::mode_mask_from_image);
-  host.set_cursor_pos({0, 0});
   painted.set_cursor_pos({100, 100});
   e.pick_or_add_place();
   const std::string first(e.place_list()[0].obj_name().str());
@@ -1181,17 +1216,59 @@ TEST_F(EditorInterfaceTest, MaskFromPictureMakesTheSelectedPlaceStandForANewMask
   EXPECT_TRUE(std::all_of(mask->mask().begin(), mask->mask().end(), [](uint8_t v) { return v == 0; }));
   EXPECT_EQ(e.callbacks().place_list.front().second, first);
 
-  // Again, with the picked place's renderer gone: the old mask goes, the new one has no picture.
+  // Again, with the picked place's renderer gone: the new mask has no picture, the old one stays.
   e.drop_place_renderers();
   logic::test::LogCapture log;
   e.pick_or_add_place();
   EXPECT_TRUE(log.has("EXPECT: r"));
-  EXPECT_EQ(reader.mask_data(first), nullptr);
+  EXPECT_EQ(reader.mask_data(first), mask);
   const std::string second(e.place_list()[0].obj_name().str());
   EXPECT_NE(second, first);
   ASSERT_NE(reader.mask_data(second), nullptr);
   EXPECT_EQ(reader.mask_data(second)->picture(), nullptr);
-  EXPECT_EQ(reader.masks().size(), 1u);
+  EXPECT_EQ(reader.masks().size(), 2u);
+}
+
+// A mask painted, then another made for the same place from another picture: two steps back the
+// place stands for the painted mask again, which is there with its paint and is written with the
+// masks.
+TEST_F(EditorMaskFromPictureTest, UndoGivesThePlaceItsPaintedMaskBack) {
+  e.build_callbacks();
+  show({editor_place(1, "", 20), editor_place(2, "box", 100), editor_place(3, "cup", 160)});
+  // A press as the play field gives it: the press handler, then the button's own handler.
+  const auto press = [&](EditorInterface::ObjEditMode mode, int x) {
+    e.select_place(0, false);
+    e.select_edit_mode(mode);
+    painted.set_cursor_pos({x, 100});
+    e.pick_or_add_place();
+    e.on_select_press();
+    e.release_handle();
+  };
+  press(EditorInterface::mode_mask_from_image, 100);
+  const std::string first(e.place_list()[0].obj_name().str());
+  const core::MaskDataPtr mask = reader.mask_data(first);
+  ASSERT_NE(mask, nullptr);
+  press(EditorInterface::mode_mask_paint, 100);
+  mask->paint(level.game.objs_data_manager(),
+              {static_cast<int32_t>(mask->picture_pos().x) + 2, static_cast<int32_t>(mask->picture_pos().y) + 3}, 200, 0);
+  const std::vector<uint8_t> paint = mask->mask();
+  ASSERT_TRUE(std::any_of(paint.begin(), paint.end(), [](uint8_t v) { return v == 200; }));
+  press(EditorInterface::mode_mask_from_image, 160);
+  ASSERT_NE(std::string(e.place_list()[0].obj_name().str()), first);
+  e.undo();
+  e.undo();
+  EXPECT_EQ(std::string(e.place_list()[0].obj_name().str()), first);
+  ASSERT_EQ(reader.mask_data(first), mask);
+  EXPECT_EQ(mask->mask(), paint);
+  testing_support::TempFolder saved;
+  reader.set_masks_file(saved / "mask_data.dat");
+  ASSERT_TRUE(reader.save_masks());
+  core::ObjsDataReader kept;
+  kept.set_masks_file(reader.masks_file());
+  kept.read_masks();
+  const core::MaskDataPtr read = kept.mask_data(first);
+  ASSERT_NE(read, nullptr) << "written with the masks";
+  EXPECT_EQ(read->mask(), std::vector<uint8_t>{200}) << "trimmed to its one painted cell";
 }
 
 class CountingCursorHost : public CursorHost {

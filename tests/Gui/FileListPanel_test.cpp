@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,31 @@ TEST_F(FileListPanelTest, TheChooserRunsTheProgramUntilAnswered) {
   }
   // The chooser went with its panel: nobody is there to choose.
   EXPECT_FALSE(platform::choose_files("Animation", {".a3d"}).has_value());
+}
+
+// Every play field of the developer's setup installs its panel as the chooser. One that goes after a
+// newer one was built (the backdrop popped after the next level's play field came) leaves the
+// newer one's chooser in place; the newest going leaves nobody to choose.
+TEST_F(FileListPanelTest, APanelThatGoesTakesOnlyItsOwnChooserAway) {
+  auto older = std::make_unique<FileListPanel>(root);
+  auto newer = std::make_unique<FileListPanel>(root);
+  std::vector<std::string> asked;
+  older->install_as_chooser([&asked] {
+    asked.push_back("older");
+    return false;
+  });
+  newer->install_as_chooser([&asked] {
+    asked.push_back("newer");
+    return false;
+  });
+  older.reset();
+  EXPECT_FALSE(platform::choose_files("Objects from images", {".png"}).has_value());
+  EXPECT_EQ(asked, std::vector<std::string>{"newer"}) << "the newer play field's chooser answers";
+  newer.reset();
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(platform::choose_files("Objects from images", {".png"}).has_value());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[file chooser] Objects from images: nobody to choose, cancelled\n");
+  EXPECT_EQ(asked.size(), 1u);
 }
 
 // While shown it takes every key first; Enter is OK and Escape Cancel. Hidden, it takes none.

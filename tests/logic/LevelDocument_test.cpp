@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 #include "logic/Game.h"
 #include "logic/LevelMarking.h"
@@ -110,6 +113,65 @@ TEST_F(LevelDocumentTest, DefaultFileNamesAndRequiredValues) {
   EXPECT_TRUE(log.has("m_playlist.empty() || p_FileExists(m_playlist.c_str())"));
   EXPECT_EQ(marking.playlist(), "");
   EXPECT_THROW(marking.load_level(game, folder / "missing", true), std::runtime_error);
+}
+
+// A file the level editor saved into the per-user folder stands in for the level's own only when
+// it reads whole: a truncated copy, an empty one or a folder in its place is reported, and the
+// data's own file is named, for play as for editing.
+TEST_F(LevelDocumentTest, ASavedCopyStandsInOnlyWhenItReadsWhole) {
+  namespace fs = std::filesystem;
+  const std::string path = level("<play_params play_mode=\"by_title\"/>");
+  const LevelDataFiles data = LevelMarking::level_data_files_in_data(path);
+  testing_support::TempFolder user;
+  const LevelDataFiles copies = LevelMarking::user_copies(data, user.path());
+  ASSERT_FALSE(copies.level_marking_file_path.empty());
+  fs::create_directories(fs::path(copies.level_marking_file_path).parent_path());
+  std::string markup;
+  {
+    LevelMarking saved;
+    saved.places() = {place(0, "apple"), place(1, "pear", 30), place(2, "coin", 50)};
+    ASSERT_TRUE(saved.save_to(copies.level_marking_file_path));
+    std::ifstream in(copies.level_marking_file_path, std::ios::binary);
+    markup.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  const std::string objs = "<objs><obj0 name=\"apple\"/></objs>";
+  struct Case {
+    const char* what;
+    std::optional<std::string> markup;  // none: a folder in its place
+    std::optional<std::string> objs;
+    bool taken;
+    const char* reported;
+  };
+  const Case cases[] = {
+      {"whole copies", markup, objs, true, nullptr},
+      {"truncated copies", markup.substr(0, markup.size() / 2), objs.substr(0, objs.size() - 8), false,
+       "does not read whole"},
+      {"empty copies", std::string(), std::string(), false, "does not read whole"},
+      {"folders", std::nullopt, std::nullopt, false, "is a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& [file, text] : {std::pair{copies.level_marking_file_path, c.markup},
+                                     std::pair{copies.objs_data_file_path, c.objs}}) {
+      fs::remove_all(file);
+      if (text)
+        std::ofstream(file, std::ios::binary) << *text;
+      else
+        fs::create_directories(file);
+    }
+    test::LogCapture log;
+    const LevelDataFiles files = LevelMarking::level_data_files(path, user.path());
+    EXPECT_EQ(files.level_marking_file_path, c.taken ? copies.level_marking_file_path : data.level_marking_file_path);
+    EXPECT_EQ(files.objs_data_file_path, c.taken ? copies.objs_data_file_path : data.objs_data_file_path);
+    EXPECT_EQ(files.shadows_data_file_path, data.shadows_data_file_path) << "no copy: the data's own";
+    if (c.reported) {
+      EXPECT_EQ(log.count(c.reported), 2) << log.text();
+      EXPECT_TRUE(log.has(copies.level_marking_file_path + " " + c.reported + ": " + data.level_marking_file_path))
+          << log.text();
+    } else {
+      EXPECT_EQ(log.text(), "");
+    }
+  }
 }
 
 const char* chest =

@@ -23,3 +23,19 @@ TEST(FileChooser, AnInstalledChooserAnswers) {
   platform::set_file_chooser_handler({});
   EXPECT_FALSE(platform::choose_files("Pictures", {}).has_value());
 }
+
+TEST(FileChooser, ClearingByTokenTakesOnlyThatChooserAway) {
+  const auto answering = [](const char* path) {
+    return [path](std::string_view, const std::vector<std::string>&) {
+      return std::optional<std::vector<std::string>>(std::vector<std::string>{path});
+    };
+  };
+  const platform::FileChooserToken first = platform::set_file_chooser_handler(answering("/first"));
+  const platform::FileChooserToken second = platform::set_file_chooser_handler(answering("/second"));
+  platform::clear_file_chooser_handler(first);
+  EXPECT_EQ(platform::choose_files("Pictures", {}), std::vector<std::string>{"/second"}) << "a newer chooser stays";
+  platform::clear_file_chooser_handler(second);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(platform::choose_files("Pictures", {}).has_value());
+  testing::internal::GetCapturedStderr();
+}

@@ -30,6 +30,7 @@ class RecordingPropertyWindow : public varok::prop_wnd::PropertyWndInterface {
   void hide() override { calls.push_back("hide"); }
   void property_changed(varok::properties::Property& p) override { calls.push_back("property_changed " + p.name()); }
   void group_added(varok::properties::Properties& g) override { calls.push_back("group_added " + g.name()); }
+  void group_removed(varok::properties::Properties& g) override { calls.push_back("group_removed " + g.name()); }
   void holder_added(varok::properties::PropertyHolder& h) override {
     calls.push_back("holder_added " + h.object_name());
   }

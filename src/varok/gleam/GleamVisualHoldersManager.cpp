@@ -410,18 +410,6 @@ void GleamVisualHoldersManager::release_impl() {
 
 Gleam::Widget* GleamVisualHoldersManager::widget() const { return m_impl.get(); }
 
-void GleamVisualHoldersManager::key_down(int virtual_key) {
-  if (m_impl) m_impl->KeyDown(virtual_key);
-}
-
-void GleamVisualHoldersManager::key_up(int virtual_key) {
-  if (m_impl) m_impl->KeyUp(virtual_key);
-}
-
-void GleamVisualHoldersManager::key_char(char16_t character) {
-  if (m_impl) m_impl->KeyChar(character);
-}
-
 void GleamVisualHoldersManager::select(RectanglePropertyHolderBase* holder) {
   if (!m_impl) return;
   Impl& impl = *m_impl;

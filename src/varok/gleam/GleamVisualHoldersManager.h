@@ -66,13 +66,11 @@ class GleamVisualHoldersManager {
 
   // The full-window widget; null once released.
   Gleam::Widget* widget() const;
-  // What the widget takes from the widget manager, for callers that hold no widget manager.
-  void key_down(int virtual_key);
-  void key_up(int virtual_key);
-  void key_char(char16_t character);
   // Shows the holder's group in the property window as a right click on it does (null: no
   // group), with the listeners told of the selection.
   void select(RectanglePropertyHolderBase* holder);
+  // The moves that Ctrl+Z and Ctrl+Shift+Z would take back and do again. Only tests ask: the
+  // records live in the widget, which shows them to nobody.
   size_t undo_count() const;
   size_t redo_count() const;
 

@@ -94,17 +94,21 @@ void PropertyWindow::show_group(const std::shared_ptr<properties::Properties>& g
     return;
   }
   if (!PropertyWndCallback::is_live(*group)) return;
-  prop_wnd::GroupList groups{group};
-  properties::PropertyManager* common = common_property_manager();
-  properties::PropertyManager* other = group->store() == common ? lang_property_manager() : common;
-  if (other != nullptr)
-    if (auto twin = other->find_properties(group->name())) groups.push_back(twin);
-  w->show_groups(groups, screen_x, screen_y);
+  w->show_groups(group_with_twin(group), screen_x, screen_y);
   // Picking a control is asking to see it: the window opens, and F9 closes it as usual.
   if (!m_shown) {
     m_shown = true;
     w->show();
   }
+}
+
+prop_wnd::GroupList group_with_twin(const std::shared_ptr<properties::Properties>& group) {
+  prop_wnd::GroupList groups{group};
+  properties::PropertyManager* common = common_property_manager();
+  properties::PropertyManager* other = group->store() == common ? lang_property_manager() : common;
+  if (other != nullptr)
+    if (auto twin = other->find_properties(group->name())) groups.push_back(twin);
+  return groups;
 }
 
 PropertyWindow& property_window() {

@@ -67,6 +67,10 @@ class PropertyWindow {
   bool m_load_attempted = false;
 };
 
+// The group followed by the group of its name in the other store (the language store for a group
+// of the common store, else the common store) when that store has one.
+prop_wnd::GroupList group_with_twin(const std::shared_ptr<properties::Properties>& group);
+
 // Made on first use, with its callback.
 PropertyWindow& property_window();
 // The bridge when it was made, else null; never makes one.

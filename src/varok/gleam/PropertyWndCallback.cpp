@@ -153,6 +153,7 @@ void PropertyWndCallback::on_group_added(properties::Properties& group) {
 
 void PropertyWndCallback::on_group_removed(properties::Properties& group) {
   std::erase_if(m_groups, [&](const auto& known) { return known.get() == &group; });
+  if (m_window != nullptr) m_window->group_removed(group);
 }
 
 void PropertyWndCallback::on_property_changed(properties::Property& property) {

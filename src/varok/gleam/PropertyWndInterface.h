@@ -57,6 +57,9 @@ class PropertyWndInterface {
   virtual void hide() = 0;
   virtual void property_changed(properties::Property& property) = 0;
   virtual void group_added(properties::Properties& group) = 0;
+  // The group has left its store (removed, moved to the other store, replaced by a group of its
+  // name); a store that goes takes its groups without a word.
+  virtual void group_removed(properties::Properties& group) = 0;
   virtual void holder_added(properties::PropertyHolder& holder) = 0;
   virtual void holder_removed(properties::PropertyHolder& holder) = 0;
 };

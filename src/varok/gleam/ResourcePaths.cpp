@@ -168,6 +168,12 @@ std::string file_stem_of(const std::string& path) {
   return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
+bool has_extension(const std::string& path, std::string_view extension) {
+  const std::string name = file_name_of(path);
+  const size_t dot = name.rfind('.');
+  return dot != std::string::npos && to_lower_ascii(name.substr(dot)) == to_lower_ascii(std::string(extension));
+}
+
 std::string user_copy_path(const std::string& folder, const std::string& data_file) {
   if (folder.empty()) return {};
   std::string relative;

@@ -4,6 +4,7 @@
 // The folders are set up once per process by the first init_paths; a postfix set after that has
 // no effect.
 #include <string>
+#include <string_view>
 
 namespace varok::gleam {
 
@@ -50,5 +51,8 @@ std::string folder_of(const std::string& path);
 std::string file_name_of(const std::string& path);
 // The file name without its extension and its ".".
 std::string file_stem_of(const std::string& path);
+// Whether the file name's extension is that one (given with its dot, ".png"), ASCII letters
+// compared without regard to case.
+bool has_extension(const std::string& path, std::string_view extension);
 
 }  // namespace varok::gleam

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,19 +112,24 @@ TEST_F(PropertyWindowTest, TheWindowSeesTheCallsInTheirOrder) {
 }
 
 // A group that leaves its store (removed, moved between the stores, the store gone) is never
-// handed out; an index outside the list answers none.
+// handed out, and the window hears of every removal a store tells; an index outside the list
+// answers none.
 TEST_F(PropertyWindowTest, TheKnownGroupsAreOnlyThoseAStoreHolds) {
   Put(common, "menu/a", "position", "1; 2");
   Put(common, "menu/b", "position", "1; 2");
   Put(lang, "menu/c", "x", "1");
   ScopedPropertyWindow scoped;
   PropertyWndCallback& cb = property_window().callback();
+  property_window().load();
   EXPECT_EQ(cb.holder_at(3), nullptr);
   EXPECT_EQ(cb.holder_at(-1), nullptr);
   scoped.window().shown = {common->find_properties("menu/a")};
   common->remove_properties("menu/a");
   GleamPropertyHolder::move_property("menu/b", "position", false);  // empties the common group
   EXPECT_EQ(Known(), (std::vector<std::string>{"menu/c", "menu/b"}));
+  const std::vector<std::string>& calls = scoped.window().calls;
+  for (const char* told : {"group_removed menu/a", "group_removed menu/b"})
+    EXPECT_NE(std::find(calls.begin(), calls.end(), told), calls.end()) << "the window is told: " << told;
   varok::prop_wnd::GroupList selected;
   EXPECT_FALSE(property_window().selected_groups(selected)) << "the window still shows the removed group";
   remove_property_manager(lang_property_manager_id);

@@ -34,6 +34,19 @@ TEST(ResourcePathsTest, FolderNameAndStemOfAPath) {
   }
 }
 
+TEST(ResourcePathsTest, AnExtensionIsTheFileNamesLastDotOnWhateverItsCase) {
+  struct Case {
+    const char* path;
+    const char* extension;
+    bool has;
+  } cases[] = {
+      {"art/Chair.png", ".png", true},   {"C:\\art\\CHAIR.PNG", ".png", true}, {"walk.A3d", ".a3D", true},
+      {"chair.png.txt", ".png", false},  {"chair", ".png", false},            {"dir.png/chair", ".png", false},
+      {"chair.png", "png", false},       {"chair.pngs", ".png", false},       {".png", ".png", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(has_extension(c.path, c.extension), c.has) << c.path << " " << c.extension;
+}
+
 TEST(ResourcePathsTest, TheLanguageCopyOfAPathIsUnderTheLanguageFolderInLowerCase) {
   init_paths();
   struct Case {

@@ -25,6 +25,7 @@
 #include "src/varok/gleam/InputEvents.h"
 #include "src/varok/gleam/PropertyValueSelecters.h"
 #include "src/varok/gleam/PropertyWindow.h"
+#include "src/varok/gleam/PropertyWndCallback.h"
 #include "src/varok/gleam/ResourceManager.h"
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/Stopwatch.h"
@@ -354,13 +355,7 @@ intptr_t App::window_proc(Gleam::WindowHandle window, uint32_t message, uintptr_
     PropertyWindow& properties = property_window();
     if (properties.is_shown()) {
       properties.hide();
-      // A store that cannot be written has shown and logged why; the other is still saved.
-      for (GleamPropertyManager* store : {common_property_manager(), lang_property_manager()}) {
-        try {
-          if (store != nullptr) store->save_if_modified();
-        } catch (const std::exception&) {
-        }
-      }
+      properties.callback().save_all();
     } else {
       properties.show();
     }

@@ -13,6 +13,7 @@
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/GleamPropertyManager.h"
+#include "src/varok/gleam/PropertyWndCallback.h"
 #include "src/varok/gleam/gui/EditRowList.h"
 #include "src/varok/gleam/gui/ListBox.h"
 #include "src/varok/gleam/gui/Skin.h"
@@ -29,11 +30,6 @@ constexpr int kShowOffset = 16;
 LogCategory& panel_errors() {
   static LogCategory category("GleamWrapper.PropertyPanel", log_error_bit);
   return category;
-}
-
-bool is_live(const properties::Properties& group) {
-  properties::PropertyManager* store = group.store();
-  return store != nullptr && store->find_properties(group.name()).get() == &group;
 }
 
 }  // namespace
@@ -71,7 +67,7 @@ std::string PropertyPanel::store_tag(const properties::Properties& group) {
 void PropertyPanel::show_groups(const prop_wnd::GroupList& groups, int screen_x, int screen_y) {
   m_selected.clear();
   for (const auto& group : groups)
-    if (group && is_live(*group)) m_selected.push_back(group);
+    if (group && PropertyWndCallback::is_live(*group)) m_selected.push_back(group);
   AppAccess* app = find_app_access();
   if (app != nullptr && !groups.empty()) {
     const math::Point2<int> origin = app->client_origin_on_screen();
@@ -84,7 +80,7 @@ void PropertyPanel::show_groups(const prop_wnd::GroupList& groups, int screen_x,
 }
 
 prop_wnd::GroupList PropertyPanel::selected_groups() {
-  std::erase_if(m_selected, [](const auto& group) { return !is_live(*group); });
+  std::erase_if(m_selected, [](const auto& group) { return !PropertyWndCallback::is_live(*group); });
   return m_selected;
 }
 
@@ -119,16 +115,14 @@ void PropertyPanel::property_changed(properties::Property& property) {
 }
 
 void PropertyPanel::group_added(properties::Properties& /*group*/) { m_list_stale = true; }
+void PropertyPanel::group_removed(properties::Properties& /*group*/) { m_list_stale = true; }
 void PropertyPanel::holder_added(properties::PropertyHolder& /*holder*/) {}
 void PropertyPanel::holder_removed(properties::PropertyHolder& /*holder*/) {}
 
 void PropertyPanel::Update() {
   Gleam::Widget::Update();
-  // Groups come by the hundred while screens read their skins: the list is made again once per
-  // update at most.
-  // A group that left its store goes from the list too (the stores tell the window of no removal).
-  if (m_shown && !m_list_stale)
-    m_list_stale = std::any_of(m_listed.begin(), m_listed.end(), [](const auto& group) { return !is_live(*group); });
+  // Groups come and go by the hundred while screens read their skins: the list is made again
+  // once per update at most.
   if (m_shown && m_list_stale) refresh_group_list();
 }
 
@@ -160,16 +154,11 @@ void PropertyPanel::refresh_group_list() {
 void PropertyPanel::show_listed(int index) {
   if (index < 0 || static_cast<size_t>(index) >= m_listed.size()) return;
   std::shared_ptr<properties::Properties> group = m_listed[static_cast<size_t>(index)];
-  if (!is_live(*group)) {
+  if (!PropertyWndCallback::is_live(*group)) {
     m_list_stale = true;
     return;
   }
-  prop_wnd::GroupList groups{group};
-  properties::PropertyManager* common = common_property_manager();
-  properties::PropertyManager* other = group->store() == common ? lang_property_manager() : common;
-  if (other != nullptr)
-    if (auto twin = other->find_properties(group->name())) groups.push_back(twin);
-  m_selected = groups;
+  m_selected = group_with_twin(group);
   build_rows();
 }
 
@@ -208,7 +197,7 @@ bool PropertyPanel::commit(int row, const std::u16string& text) {
   auto group = m_sources[static_cast<size_t>(row)].group.lock();
   auto property = m_sources[static_cast<size_t>(row)].property.lock();
   // A group removed while listed is never handed back.
-  if (!group || !property || !is_live(*group) || property->owner() != group.get()) return false;
+  if (!group || !property || !PropertyWndCallback::is_live(*group) || property->owner() != group.get()) return false;
   return m_callback->set_value(*property, to_narrow(text));
 }
 

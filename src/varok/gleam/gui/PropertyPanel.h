@@ -41,6 +41,7 @@ class PropertyPanel : public Gleam::Widget, public prop_wnd::PropertyWndInterfac
   void hide() override;
   void property_changed(properties::Property& property) override;
   void group_added(properties::Properties& group) override;
+  void group_removed(properties::Properties& group) override;
   void holder_added(properties::PropertyHolder& holder) override;
   void holder_removed(properties::PropertyHolder& holder) override;
 

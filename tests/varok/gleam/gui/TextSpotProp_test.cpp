@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/widgets/StandardWidgetsTestSupport.h"
+#include "framework/widgets/Widget.h"
 #include "platform/Window.h"
 #include "src/varok/Properties.h"
 #include "src/varok/PropertyValueSelecter.h"
@@ -114,7 +115,7 @@ TEST_F(TextSpotPropTest, WithoutTheEditSwitchNoListenerIsMade) {
   varok::gleam::skin().set_text("menu/page/t", u"ab");
   auto prop = Make("menu/page/t");
   manager.select(&prop->rectangle_holder());
-  manager.key_char(u'x');
+  manager.widget()->KeyChar(u'x');
   EXPECT_EQ(Stored("menu/page/t"), u"ab");
   EXPECT_FALSE(prop->is_editing());
 }
@@ -149,7 +150,7 @@ class TextSpotPropEditTest : public TextSpotPropTest {
     bool control = false;
     for (int key : keys) {
       if (key == '^') {
-        manager.key_down(17);
+        manager.widget()->KeyDown(17);
         control = true;
         continue;
       }
@@ -158,12 +159,12 @@ class TextSpotPropEditTest : public TextSpotPropTest {
         continue;
       }
       if (key < 0) {
-        manager.key_char(static_cast<char16_t>(-key));
+        manager.widget()->KeyChar(static_cast<char16_t>(-key));
       } else {
-        manager.key_down(key);
-        manager.key_up(key);
+        manager.widget()->KeyDown(key);
+        manager.widget()->KeyUp(key);
       }
-      if (control) manager.key_up(17);
+      if (control) manager.widget()->KeyUp(17);
       control = false;
       app.manager.keyDown[16] = false;
     }
