@@ -34,6 +34,10 @@ bool find_case_insensitive(const std::string& folder, const std::string& name, s
   return any;
 }
 
+bool is_plain_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 std::string with_slash(std::string s) {
   if (!s.empty() && s.back() != '/') s += '/';
   return s;
@@ -86,6 +90,31 @@ std::string resolve_path(std::string_view path) {
   }
   if (trailing) out += '/';
   return out;
+}
+
+std::vector<bool> names_in_folder(std::string_view folder, const std::vector<std::string>& names) {
+  std::vector<bool> found(names.size(), false);
+  const std::string written(folder);
+  const bool bare = written.empty() || written.back() == '/' || written.back() == '\\';
+  const std::string prefix = with_slash(resolve_path(folder));
+  std::vector<size_t> missing;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!is_plain_name(names[i]))
+      found[i] = exists_as_written(resolve_path(bare ? written + names[i] : written + '/' + names[i]));
+    else if (exists_as_written(prefix + names[i]))
+      found[i] = true;
+    else
+      missing.push_back(i);
+  }
+  if (missing.empty()) return found;
+  DIR* dir = ::opendir(prefix.empty() ? "." : prefix.c_str());
+  if (!dir) return found;
+  while (dirent* e = ::readdir(dir)) {
+    for (size_t i : missing)
+      if (::strcasecmp(e->d_name, names[i].c_str()) == 0) found[i] = true;
+  }
+  ::closedir(dir);
+  return found;
 }
 
 std::string executable_path() {

@@ -2,6 +2,7 @@
 // Paths: the one resolver every file access goes through, and the folders the system names.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -10,6 +11,13 @@ namespace platform {
 // exist as written case-insensitively (ASCII) against its folder. Components after the first
 // one that matches nothing stay as written, so a path to a file still to be created resolves too.
 std::string resolve_path(std::string_view path);
+
+// Which of `names` exist in `folder`: answer i is what file_info(folder + "/" + names[i]) would
+// say, found as resolve_path finds it. A picture is looked for under a dozen and more names of
+// one folder, most of them missing, and each miss would read the folder again; here the names are
+// each looked up as written and the folder is read at most once for all the others. A name that
+// is empty, "." or "..", or holds a separator, is resolved on its own.
+std::vector<bool> names_in_folder(std::string_view folder, const std::vector<std::string>& names);
 
 // The executable's full path ("" when it cannot be read) and the folder of it, with a final "/".
 std::string executable_path();

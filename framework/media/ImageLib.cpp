@@ -130,35 +130,99 @@ Image* ReadJ2kImage(const std::string& fileName) {
   return ReadWith(DecodeJ2k, fileName);
 }
 
-Image* ReadImageFile(const std::string& name, bool lookForAlpha) {
+namespace {
+
+// A name split the way ReadImageFile reads it: the folder part (with its separator), the name
+// before the extension, and the extension with its dot ("" for none).
+struct SplitName {
+  size_t filePart = 0;
+  std::string base;
+  std::string extension;
+};
+
+SplitName SplitImageName(const std::string& name) {
+  SplitName split;
   size_t slash = name.find_last_of("/\\");
   size_t dot = name.rfind('.');
-  std::string base = name, extension;
+  split.filePart = slash == std::string::npos ? 0 : slash + 1;
+  split.base = name;
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-    base = name.substr(0, dot);
-    extension = name.substr(dot);
+    split.base = name.substr(0, dot);
+    split.extension = name.substr(dot);
   }
+  return split;
+}
+
+bool ReaderFits(const Reader& reader, const std::string& extension) {
+  return extension.empty() || SameTextIgnoringCase(extension, reader.extension);
+}
+
+std::string PrefixedAlphaName(const std::string& name, const SplitName& split) {
+  return name.substr(0, split.filePart) + "_" + name.substr(split.filePart);
+}
+
+// Every file name a read of `name` may try, in the order it tries them.
+void CandidateNames(const std::string& name, bool lookForAlpha, std::vector<std::string>& out) {
+  const SplitName split = SplitImageName(name);
+  for (const Reader& reader : kReaders)
+    if (ReaderFits(reader, split.extension)) out.push_back(split.base + reader.extension);
+  if (lookForAlpha) {
+    CandidateNames(PrefixedAlphaName(name, split), false, out);
+    CandidateNames(split.base + "_", false, out);
+  }
+}
+
+// Which candidates exist, asked once for a whole read: every candidate lies in the folder of the
+// name read, and asking one at a time would read that folder again for each missing one.
+class ExistingFiles {
+ public:
+  ExistingFiles(const std::string& name, bool lookForAlpha) {
+    std::vector<std::string> candidates;
+    CandidateNames(name, lookForAlpha, candidates);
+    const std::string folder = name.substr(0, SplitImageName(name).filePart);
+    std::vector<std::string> leaves;
+    for (const std::string& candidate : candidates) {
+      if (candidate.compare(0, folder.size(), folder) != 0) continue;
+      m_names.push_back(candidate);
+      leaves.push_back(candidate.substr(folder.size()));
+    }
+    m_exists = p_FilesExist(folder, leaves);
+  }
+
+  bool Has(const std::string& fileName) const {
+    for (size_t i = 0; i < m_names.size(); ++i)
+      if (m_names[i] == fileName) return m_exists[i];
+    return p_FileExists(fileName.c_str());
+  }
+
+ private:
+  std::vector<std::string> m_names;
+  std::vector<bool> m_exists;
+};
+
+Image* ReadImageFileFrom(const std::string& name, bool lookForAlpha, const ExistingFiles& existing) {
+  const SplitName split = SplitImageName(name);
+  const std::string& base = split.base;
+  const std::string& extension = split.extension;
 
   Image* image = nullptr;
   std::string error = "no image file for \"" + name + "\"";
   bool known = extension.empty();
   for (const Reader& reader : kReaders) {
     if (image != nullptr) break;
-    if (!extension.empty() && !SameTextIgnoringCase(extension, reader.extension)) continue;
+    if (!ReaderFits(reader, extension)) continue;
     known = true;
     std::string fileName = base + reader.extension;
     // Only a file that is there has something to say about why it gave nothing.
-    if (!p_FileExists(fileName.c_str())) continue;
+    if (!existing.Has(fileName)) continue;
     image = reader.read(fileName);
     if (image == nullptr) error = lastError;
   }
   if (!known) error = "\"" + name + "\": no reader for the extension \"" + extension + "\"";
 
   if (lookForAlpha) {
-    size_t filePart = slash == std::string::npos ? 0 : slash + 1;
-    std::string prefixed = name.substr(0, filePart) + "_" + name.substr(filePart);
-    Image* alpha = ReadImageFile(prefixed, false);
-    if (alpha == nullptr) alpha = ReadImageFile(base + "_", false);
+    Image* alpha = ReadImageFileFrom(PrefixedAlphaName(name, split), false, existing);
+    if (alpha == nullptr) alpha = ReadImageFileFrom(base + "_", false, existing);
     if (alpha != nullptr && image != nullptr) {
       if (alpha->width == image->width && alpha->height == image->height) {
         size_t count = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
@@ -176,6 +240,13 @@ Image* ReadImageFile(const std::string& name, bool lookForAlpha) {
   if (image == nullptr) return Fail(error);
   ClearLastError();
   return image;
+}
+
+}  // namespace
+
+Image* ReadImageFile(const std::string& name, bool lookForAlpha) {
+  const ExistingFiles existing(name, lookForAlpha);
+  return ReadImageFileFrom(name, lookForAlpha, existing);
 }
 
 }  // namespace ImageLib

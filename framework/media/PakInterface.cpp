@@ -40,6 +40,10 @@ varok::LogCategory& PakErrors() {
 char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
+std::string PathInFolder(const std::string& folder, const std::string& name) {
+  return folder.empty() || IsSeparator(folder.back()) ? folder + name : folder + '/' + name;
+}
+
 bool IsReadMode(const char* mode) {
   std::string m;
   for (const char* p = mode; *p; ++p) m += UpperAscii(*p);
@@ -316,6 +320,24 @@ bool PakInterface::FileExists(const char* name) {
   return platform::file_info(name).has_value();
 }
 
+std::vector<bool> PakInterface::FilesExist(const std::string& folder, const std::vector<std::string>& names) {
+  std::vector<bool> found(names.size(), false);
+  std::vector<std::string> onDisk;
+  std::vector<size_t> where;
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (IsInPak(PathInFolder(folder, names[i]).c_str())) {
+      found[i] = true;
+    } else {
+      onDisk.push_back(names[i]);
+      where.push_back(i);
+    }
+  }
+  if (onDisk.empty()) return found;
+  const std::vector<bool> disk = platform::names_in_folder(folder, onDisk);
+  for (size_t k = 0; k < where.size(); ++k) found[where[k]] = disk[k];
+  return found;
+}
+
 bool PakInterface::IsInPak(const char* name) {
   return name && m_directory.count(NormalizePakPath(name)) != 0;
 }
@@ -422,4 +444,9 @@ int p_feof(PakFile* file) {
 bool p_FileExists(const char* name) {
   if (PakInterfaceBase* pak = LocatePakInterface()) return pak->FileExists(name);
   return name && platform::file_info(name).has_value();
+}
+
+std::vector<bool> p_FilesExist(const std::string& folder, const std::vector<std::string>& names) {
+  if (PakInterfaceBase* pak = LocatePakInterface()) return pak->FilesExist(folder, names);
+  return platform::names_in_folder(folder, names);
 }

@@ -73,6 +73,8 @@ class PakInterfaceBase {
   virtual char* ReadLine(char* buffer, int size, PakFile* file) = 0;
   virtual int AtEnd(PakFile* file) = 0;
   virtual bool FileExists(const char* name) = 0;
+  // FileExists for several names of one folder at once (see p_FilesExist).
+  virtual std::vector<bool> FilesExist(const std::string& folder, const std::vector<std::string>& names) = 0;
   virtual bool IsInPak(const char* name) = 0;
   virtual PakFindHandle FindFirst(const char* pattern, PakFindData* data) = 0;
   virtual bool FindNext(PakFindHandle search, PakFindData* data) = 0;
@@ -104,6 +106,7 @@ class PakInterface : public PakInterfaceBase {
   char* ReadLine(char* buffer, int size, PakFile* file) override;
   int AtEnd(PakFile* file) override;
   bool FileExists(const char* name) override;
+  std::vector<bool> FilesExist(const std::string& folder, const std::vector<std::string>& names) override;
   bool IsInPak(const char* name) override;
   PakFindHandle FindFirst(const char* pattern, PakFindData* data) override;
   bool FindNext(PakFindHandle search, PakFindData* data) override;
@@ -137,3 +140,7 @@ void p_ungetc(int c, PakFile* file);
 char* p_fgets(char* buffer, int size, PakFile* file);
 int p_feof(PakFile* file);
 bool p_FileExists(const char* name);
+// Answer i is p_FileExists(folder + "/" + names[i]) ("folder" may end with its separator or be
+// empty for the current folder), but the disk's folder is read at most once for all the names:
+// a caller that tries many names of one folder, most of them missing, asks here.
+std::vector<bool> p_FilesExist(const std::string& folder, const std::vector<std::string>& names);

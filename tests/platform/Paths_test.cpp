@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/FileSystem.h"
+#include "support/ScopedCurrentFolder.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +51,49 @@ TEST(Paths, ResolverPicksOneNameWhenSeveralDifferOnlyInCase) {
   EXPECT_EQ(platform::resolve_path(tmp / "b"), tmp / "b");
   EXPECT_EQ(platform::resolve_path(tmp / "B"), tmp / "B");
   EXPECT_EQ(platform::resolve_path(tmp.path() + "/\\b"), tmp / "b");
+}
+
+TEST(Paths, NamesInAFolderAreFoundAsTheResolverFindsThem) {
+  testing_support::TempFolder tmp;
+  fs::create_directories(tmp / "Pics/Sub");
+  for (const char* file : {"Pic.PNG", "pic_.tga", "ALPHA.tga", "Alpha.TGA", "alpha.Tga", "Sub/x.png"})
+    std::ofstream(tmp / (std::string("Pics/") + file)) << "x";
+  struct Name {
+    std::string name;
+    bool there;  // in the folder, whichever of the spellings below names it
+  } names[] = {
+      {"Pic.PNG", true},   {"pic.png", true},     {"PIC.png", true},  {"alpha.tga", true},
+      {"ALPHA.TGA", true}, {"Alpha.TGA", true},   {"pic_.TGA", true}, {"_pic.png", false},
+      {"pic.gif", false},  {"Pic.PNG.bak", false}, {"sub", true},      {"SUB/X.PNG", true},
+      {"sub\\x.png", true}, {"sub/y.png", false},  {".", true},        {"..", true},
+      {"", true},
+  };
+  std::vector<std::string> asked;
+  for (const Name& n : names) asked.push_back(n.name);
+
+  struct Folder {
+    std::string folder;
+    bool there;
+  } folders[] = {
+      {tmp / "Pics", true},          {tmp / "pics/", true},         {tmp.path() + "\\PICS\\", true},
+      {tmp.path() + "//pics//", true}, {tmp / "pics/sub/..", true}, {"pics", true},
+      {"PICS/", true},               {"", false},                   {tmp / "missing", false},
+      {tmp / "missing/../Pics", false},
+  };
+  testing_support::ScopedCurrentFolder here(tmp.path());
+  for (const Folder& f : folders) {
+    const std::vector<bool> found = platform::names_in_folder(f.folder, asked);
+    ASSERT_EQ(found.size(), asked.size());
+    for (size_t i = 0; i < asked.size(); ++i) {
+      const std::string& name = asked[i];
+      const bool bare = f.folder.empty() || f.folder.back() == '/' || f.folder.back() == '\\';
+      const std::string path = bare ? f.folder + name : f.folder + "/" + name;
+      EXPECT_EQ(found[i], platform::file_info(path).has_value()) << path;
+      if (f.folder.empty()) continue;  // the current folder holds Pics, not the pictures
+      EXPECT_EQ(found[i], f.there && names[i].there) << path;
+    }
+  }
+  EXPECT_TRUE(platform::names_in_folder(tmp / "Pics", {}).empty());
 }
 
 TEST(Paths, FoldersFollowTheEnvironment) {

@@ -1,6 +1,8 @@
 #include "framework/media/ImageLib.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -251,6 +253,50 @@ TEST_F(ImageLibTest, ImagesAreReadFromThePak) {
   auto image = Read("packed/pic");
   ASSERT_NE(image, nullptr) << ImageLib::GetLastError();
   EXPECT_EQ(image->GetWidth(), 20);
+}
+
+// How often the folder itself is opened (a reading of its entries) while `action` runs.
+template <typename Action>
+int FolderOpenings(const std::string& folder, Action action) {
+  const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  // The closings are watched too: the queue merges an event with an equal one right before it.
+  if (watcher < 0 || ::inotify_add_watch(watcher, folder.c_str(), IN_OPEN | IN_CLOSE_NOWRITE) < 0) {
+    if (watcher >= 0) ::close(watcher);
+    return -1;
+  }
+  action();
+  int openings = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (ssize_t got; (got = ::read(watcher, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < got;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      // The folder's own events have no name; its files' events name the file.
+      if (event->len == 0 && (event->mask & IN_ISDIR) != 0 && (event->mask & IN_OPEN) != 0) ++openings;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::close(watcher);
+  return openings;
+}
+
+TEST_F(ImageLibTest, FindingAPictureReadsItsFolderOnce) {
+  WriteBytes(temp / "pic.png", ReadBytes(DataFile("rgb.png")));
+  for (int i = 0; i < 20; ++i) WriteBytes(temp / ("other" + std::to_string(i) + ".png"), "x");
+  // The alpha files are missing, and so are, as written, the kinds tried before the PNG and
+  // the names in another case: asked one by one, each would read the folder again. Opening a
+  // file named in another case reads the folder once more, to find its name.
+  const struct {
+    const char* name;
+    bool found;
+    int openings;
+  } cases[] = {{"pic", true, 1}, {"PIC", true, 2}, {"pic.png", true, 1}, {"Pic.PNG", true, 2}, {"nothing", false, 1}};
+  for (const auto& c : cases) {
+    bool found = false;
+    const int openings = FolderOpenings(temp.path(), [&] { found = Read(temp / c.name, true) != nullptr; });
+    ASSERT_GE(openings, 0) << "no folder watch on this system";
+    EXPECT_EQ(openings, c.openings) << c.name;
+    EXPECT_EQ(found, c.found) << c.name;
+  }
 }
 
 // --- Alpha files ---
