@@ -38,24 +38,30 @@ function(varok_library name)
   varok_fuzzable(${name})
 endfunction()
 
-# With the fuzz targets, the libraries are optimised a little so that a fuzz target runs many
-# inputs in its time; the tests link the same objects, so each source compiles once. The
-# libraries whose code the fuzz targets read (streams, media readers, properties, the triangle
-# rasteriser, animations, the level logic, quests, the players' files, and what they stand on)
-# carry libFuzzer's coverage instrumentation. The others (the game's screens, drawing and widgets)
-# do not: no fuzz input reaches them, and its comparison hooks made the tests that run the real
-# program take a third to three quarters longer. The tests' own sources are left plain.
+# With the fuzz targets, the libraries that the fuzz targets read are optimised a little so that
+# a fuzz target runs many inputs in its time; the tests link the same objects, so each source
+# compiles once. The others keep the build's own level (none, in the sanitizer build): at -O1 the
+# screens, widgets and mini-games took two and a half times as long to compile, a fifth of the
+# whole build, and the real-program suites ran a twentieth faster for it. The drawing library's
+# conversions and copies run in every frame, and the geometry in the checks of many random
+# layouts, so those two stay optimised. The libraries whose code the fuzz targets read (streams,
+# media readers, properties, the triangle rasteriser, animations, the level logic, quests, the
+# players' files, and what they stand on) carry libFuzzer's coverage instrumentation. The others
+# (the game's screens, drawing and widgets) do not: no fuzz input reaches them, and its comparison
+# hooks made the tests that run the real program take a third to three quarters longer. The tests'
+# own sources are left plain.
 set(VAROK_FUZZED_LIBRARIES platform varok varok_math varok_g varok_gleam gleam_common gleam_media
     gleam_raster gleam_raster16 varok_gleam_a3d varok_logic varok_quests varok_core)
 # The pixel loops (fills, blits, the triangle walkers) are optimised a step further: the frames
 # of the real-program tests spend most of their time in them, and at -O1 the level-complete
 # frames of the garden took half as long again.
 set(VAROK_PIXEL_LIBRARIES gleam_surface gleam_raster gleam_raster16)
+set(VAROK_OPTIMISED_LIBRARIES ${VAROK_FUZZED_LIBRARIES} gleam_graphics varok_geometry)
 function(varok_fuzzable target)
   if(VAROK_FUZZ)
     if(target IN_LIST VAROK_PIXEL_LIBRARIES)
       target_compile_options(${target} PRIVATE -O2)
-    else()
+    elseif(target IN_LIST VAROK_OPTIMISED_LIBRARIES)
       target_compile_options(${target} PRIVATE -O1)
     endif()
     if(target IN_LIST VAROK_FUZZED_LIBRARIES)
