@@ -264,7 +264,7 @@ int grid_cell(int32_t point, int picture_pos, int picture_size, int offset, int 
 }  // namespace
 
 void MaskData::paint_grid(const logic::ObjsDataManager& data_manager, const int32_t* xs, size_t width,
-                          const int32_t* ys, size_t height, const uint8_t* values, int mode) {
+                          const int32_t* ys, size_t height, const uint8_t* values, int mode, const size_t* spans) {
   if (!m_picture || (mode != 0 && mode != 1)) return;
   uint32_t* bits = image_bits();
   const int picture_x = static_cast<int>(m_picture_pos.x);
@@ -294,19 +294,29 @@ void MaskData::paint_grid(const logic::ObjsDataManager& data_manager, const int3
     const int row = grid_cell(ys[j], picture_y, m_picture->Height(), m_offset.y, m_size.y);
     if (row < 0) continue;
     const size_t row_start = static_cast<size_t>(row) * static_cast<size_t>(m_size.x);
+    const size_t span_first = spans != nullptr ? spans[2 * j] : 0;
+    const size_t span_last = spans != nullptr ? spans[2 * j + 1] : width - 1;
+    if (span_first > span_last) continue;
     for (const Run& run : runs) {
-      const size_t at = row_start + static_cast<size_t>(run.cell);
-      size_t first = run.count;
+      // The part of the run within the row's span.
+      const size_t begin = std::max(run.column, span_first);
+      const size_t end = std::min(run.column + run.count - 1, span_last);
+      if (begin > end) continue;
+      const size_t skipped = begin - run.column;
+      const size_t count = end - begin + 1;
+      const int cell = run.cell + static_cast<int>(skipped);
+      const size_t at = row_start + static_cast<size_t>(cell);
+      size_t first = count;
       size_t last = 0;
-      const uint8_t* from = values + j * width + run.column;
+      const uint8_t* from = values + j * width + begin;
       uint32_t* run_bits = bits != nullptr ? bits + at : nullptr;
       if (mode == 0)
-        paint_run<true>(&m_mask[at], run_bits, from, run.count, first, last);
+        paint_run<true>(&m_mask[at], run_bits, from, count, first, last);
       else
-        paint_run<false>(&m_mask[at], run_bits, from, run.count, first, last);
+        paint_run<false>(&m_mask[at], run_bits, from, count, first, last);
       if (first > last) continue;
-      changed.left = std::min(changed.left, run.cell + static_cast<int>(first));
-      changed.right = std::max(changed.right, run.cell + static_cast<int>(last));
+      changed.left = std::min(changed.left, cell + static_cast<int>(first));
+      changed.right = std::max(changed.right, cell + static_cast<int>(last));
       changed.top = std::min(changed.top, row);
       changed.bottom = std::max(changed.bottom, row);
     }

@@ -62,8 +62,10 @@ class MaskData : public io::Object {
   void end_painting(const logic::ObjsDataManager& data_manager, const Box& changed);
   // The same for a grid of width x height values, row by row: the value of column i in row j goes
   // to the point (xs[i], ys[j]). Neighbouring columns of neighbouring points are painted as runs.
+  // With `spans`, row j is painted only from column spans[2j] to spans[2j + 1] (none where the
+  // first is above the second): the caller knows the rest of the row paints nothing.
   void paint_grid(const logic::ObjsDataManager& data_manager, const int32_t* xs, size_t width, const int32_t* ys,
-                  size_t height, const uint8_t* values, int mode);
+                  size_t height, const uint8_t* values, int mode, const size_t* spans = nullptr);
   // Stores the object data and the presentation in the reader's tables, then trims.
   void register_obj(ObjsDataReader& reader);
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -98,50 +99,20 @@ void raise_bytes(uint8_t* to, const uint8_t* from, size_t count) {
   for (size_t i = 0; i < count; ++i) to[i] = to[i] < from[i] ? from[i] : to[i];
 }
 
-void raise_bytes_to(uint8_t* to, uint8_t value, size_t count) {
-  for (size_t i = 0; i < count; ++i) to[i] = to[i] < value ? value : to[i];
-}
-
-// Raises to[k], for every k below n + w - 1, to the largest of values[k - w + 1 .. k] that lie
-// within the n values: the row stamped at w neighbouring places at once. The maxima come from
-// blocks of w, each scanned once forwards and once backwards (van Herk and Gil-Werman), so a
-// window costs one comparison whatever its width.
-void raise_window_max(uint8_t* to, const uint8_t* values, size_t n, size_t w, std::vector<uint8_t>& scratch) {
-  if (w == 1) {
-    raise_bytes(to, values, n);
-    return;
+// Whether each stamp lies at most a pixel from the one before on both axes, and the rows never
+// turn back: the stamps of one straight move of the mouse.
+bool one_pixel_steps(const std::vector<math::Point2<int>>& stamps) {
+  int rising = 0;
+  for (size_t i = 1; i < stamps.size(); ++i) {
+    const int dx = stamps[i].x - stamps[i - 1].x;
+    const int dy = stamps[i].y - stamps[i - 1].y;
+    if (dx < -1 || dx > 1 || dy < -1 || dy > 1) return false;
+    if (dy != 0) {
+      if (rising != 0 && rising != dy) return false;
+      rising = dy;
+    }
   }
-  scratch.resize(2 * n);
-  uint8_t* ahead = scratch.data();  // from the start of the block to the value
-  uint8_t* behind = ahead + n;      // from the value to the end of the block
-  for (size_t start = 0; start < n; start += w) {
-    const size_t end = std::min(start + w, n);
-    ahead[start] = values[start];
-    for (size_t j = start + 1; j < end; ++j) ahead[j] = std::max(ahead[j - 1], values[j]);
-    behind[end - 1] = values[end - 1];
-    for (size_t j = end - 1; j-- > start;) behind[j] = std::max(behind[j + 1], values[j]);
-  }
-  if (w >= n) {
-    // One block: the rising edge sees a prefix, the middle the whole row, the falling edge a
-    // suffix.
-    raise_bytes(to, ahead, n - 1);
-    raise_bytes_to(to + n - 1, ahead[n - 1], w - n + 1);
-    raise_bytes(to + w, behind + 1, n - 1);
-    return;
-  }
-  raise_bytes(to, ahead, w - 1);
-  // Whole windows span the end of one block and the start of the next (or are one block).
-  for (size_t k = w - 1; k < n; ++k) {
-    const uint8_t most = std::max(behind[k + 1 - w], ahead[k]);
-    to[k] = std::max(to[k], most);
-  }
-  // Windows cut by the row's end: within the last block, or reaching into the one before.
-  const size_t last_block = (n - 1) / w * w;
-  for (size_t k = n; k < n + w - 1; ++k) {
-    const size_t from = k + 1 - w;
-    const uint8_t most = from >= last_block ? behind[from] : std::max(behind[from], ahead[n - 1]);
-    to[k] = std::max(to[k], most);
-  }
+  return true;
 }
 
 std::vector<std::string> names_of_map(const auto& map) {
@@ -905,12 +876,12 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
     return;
   }
   // One button raises (or lowers) a cell to the largest value any stamp brings it, in any order,
-  // so the stroke's footprint is built first and each pixel painted once. Stamps on one pixel row
-  // at neighbouring places form a run, and a brush row stamped over a run of w places is the
-  // running maximum of that row over a window of w: one pass per brush row and run rather than
-  // a pass per stamp (a horizontal 200-pixel move of a brush of 40 is one run, not 201 stamps).
+  // so the stroke's footprint is built first and each pixel painted once (a 200-pixel move of a
+  // brush of 40 stamps 250,000 cells for some 10,000 pixels).
   const BrushRows& rows = brush().rows;
   if (rows.lines.empty()) return;
+  // Stamps on one pixel row at neighbouring places form a run, which covers each footprint row
+  // it reaches as one stretch: a horizontal move is one run, not 201 stamps.
   struct Run {
     int y;
     int first;
@@ -923,7 +894,6 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
     right = std::max(right, p.x);
     top = std::min(top, p.y);
     bottom = std::max(bottom, p.y);
-    // A stamp already in the run, or beside it, joins it; stamps elsewhere start another run.
     if (!runs.empty() && runs.back().y == p.y && p.x >= runs.back().first - 1 && p.x <= runs.back().last + 1) {
       runs.back().first = std::min(runs.back().first, p.x);
       runs.back().last = std::max(runs.back().last, p.x);
@@ -938,14 +908,37 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
   const auto width = static_cast<size_t>(right - left + 1);
   const auto height = static_cast<size_t>(bottom - top + 1);
   std::vector<uint8_t> merged(width * height, 0);
-  std::vector<uint8_t> scratch;
+  // Each footprint row's first and last painted column (none while the first is above the last),
+  // so that the mask passes over the rest of the box.
+  std::vector<size_t> spans(2 * height);
+  for (size_t y = 0; y < height; ++y) {
+    spans[2 * y] = width;
+    spans[2 * y + 1] = 0;
+  }
+  // A brush of one value whose rows each hold its centre (the editor's hard brush), moved a pixel
+  // at a time without its rows turning back (the stamps of one straight move): the stamps that
+  // reach a footprint row are consecutive, and two consecutive ones cover touching stretches of
+  // it, so the row is one stretch of that value from its first to its last painted column. Any
+  // other brush is laid stamp by stamp.
+  const bool stretches = rows.uniform != 0 && one_pixel_steps(stamps);
   for (const Run& run : runs) {
-    const auto places = static_cast<size_t>(run.last - run.first + 1);
     for (const BrushRows::Line& line : rows.lines) {
-      uint8_t* to_row = merged.data() + static_cast<size_t>(run.y + line.dy - top) * width +
-                        static_cast<size_t>(run.first + line.dx - left);
-      raise_window_max(to_row, rows.values.data() + line.first, line.count, places, scratch);
+      const auto row = static_cast<size_t>(run.y + line.dy - top);
+      const auto first = static_cast<size_t>(run.first + line.dx - left);
+      spans[2 * row] = std::min(spans[2 * row], first);
+      spans[2 * row + 1] = std::max(spans[2 * row + 1], first + line.count + static_cast<size_t>(run.last - run.first) - 1);
     }
+  }
+  if (!stretches) {
+    for (const math::Point2<int>& p : stamps)
+      for (const BrushRows::Line& line : rows.lines)
+        raise_bytes(merged.data() + static_cast<size_t>(p.y + line.dy - top) * width +
+                        static_cast<size_t>(p.x + line.dx - left),
+                    rows.values.data() + line.first, line.count);
+  } else {
+    for (size_t y = 0; y < height; ++y)
+      if (spans[2 * y] <= spans[2 * y + 1])
+        std::memset(merged.data() + y * width + spans[2 * y], rows.uniform, spans[2 * y + 1] - spans[2 * y] + 1);
   }
   const int mode = m_handle_dragging ? 0 : 1;
   if (mode == 1)
@@ -955,7 +948,7 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
   std::vector<int32_t> ys(height);
   for (size_t x = 0; x < width; ++x) xs[x] = cell_of(left + static_cast<int>(x), top).x;
   for (size_t y = 0; y < height; ++y) ys[y] = cell_of(left, top + static_cast<int>(y)).y;
-  mask->paint_grid(data, xs.data(), width, ys.data(), height, merged.data(), mode);
+  mask->paint_grid(data, xs.data(), width, ys.data(), height, merged.data(), mode, spans.data());
 }
 
 const EditorInterface::Brush& EditorInterface::brush() {
@@ -998,6 +991,16 @@ EditorInterface::BrushRows EditorInterface::brush_rows_of(const lib::BrushMask& 
     const BrushRows::Line& line = rows.lines[line_of[e.y]];
     rows.values[line.first + static_cast<size_t>(e.x - line.dx)] = static_cast<uint8_t>(std::clamp(e.alpha, 0, 255));
   }
+  // One value everywhere, no row missing between the first and the last, and each row holding
+  // the centre column: then a straight stroke's footprint rows are single stretches.
+  bool uniform = !rows.values.empty() && rows.values.front() != 0;
+  for (const uint8_t value : rows.values) uniform = uniform && value == rows.values.front();
+  for (size_t i = 0; i < rows.lines.size(); ++i) {
+    const BrushRows::Line& line = rows.lines[i];
+    uniform = uniform && line.dx <= 0 && line.dx + static_cast<int>(line.count) > 0 &&
+              (i == 0 || line.dy == rows.lines[i - 1].dy + 1);
+  }
+  rows.uniform = uniform ? rows.values.front() : 0;
   return rows;
 }
 

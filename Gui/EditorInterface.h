@@ -314,6 +314,9 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
     int right = 0;
     std::vector<Line> lines;
     std::vector<uint8_t> values;
+    // The brush's one value when every point has it, the rows are unbroken and each holds the
+    // centre column (a hard round brush); 0 otherwise.
+    uint8_t uniform = 0;
   };
   static BrushRows brush_rows_of(const lib::BrushMask& brush);
   struct Brush {
