@@ -26,7 +26,7 @@ LogCategory& restart_log() {
   return category;
 }
 
-bool report(const std::string& text) {
+bool report_restart(const std::string& text) {
   (restart_log().begin_line() << text).end();
   return false;
 }
@@ -68,16 +68,16 @@ bool copy_file_whole(const std::string& from, const std::string& to) {
 void settle_restart_copy(const RestartPaths& paths) {
   if (paths.restart_folder.empty()) return;
   if (platform::file_info(paths.new_folder) && !delete_folder_tree(paths.new_folder))
-    report("restart copy: cannot delete " + paths.new_folder);
+    report_restart("restart copy: cannot delete " + paths.new_folder);
   if (!platform::file_info(paths.old_folder)) return;
   // Cut between the two renames: the previous copy is the whole one.
   if (!platform::file_info(paths.restart_folder)) {
     if (!platform::move_file(paths.old_folder, paths.restart_folder))
-      report("restart copy: cannot put back " + paths.old_folder);
+      report_restart("restart copy: cannot put back " + paths.old_folder);
     platform::flush_folder(paths.player_folder);
     return;
   }
-  if (!delete_folder_tree(paths.old_folder)) report("restart copy: cannot delete " + paths.old_folder);
+  if (!delete_folder_tree(paths.old_folder)) report_restart("restart copy: cannot delete " + paths.old_folder);
 }
 
 bool save_restart_copy(const RestartPaths& paths, const CampaignPlayer& player, ResultsManager& results) {
@@ -86,16 +86,16 @@ bool save_restart_copy(const RestartPaths& paths, const CampaignPlayer& player, 
   // Every file of the copy goes into a folder that no restore reads, and only the rename of that
   // folder, once all of it is on the disk, makes it the copy.
   const std::string& folder = paths.new_folder;
-  if (!create_path(folder + "/")) return report("restart copy: cannot make " + folder);
+  if (!create_path(folder + "/")) return report_restart("restart copy: cannot make " + folder);
   bool ok = true;
   for (const std::string& name : files_of(paths.player_folder)) {
     if (!copy_file_whole(paths.player_folder + "/" + name, folder + "/" + name)) {
-      ok = report("restart copy: cannot copy " + name + " into " + folder);
+      ok = report_restart("restart copy: cannot copy " + name + " into " + folder);
     }
   }
   std::string error;
   if (!write_stream_file(folder + "/" + snapshot_name, [&player](io::OStream& out) { player.write(out); }, error)) {
-    ok = report("restart copy: " + error);
+    ok = report_restart("restart copy: " + error);
   }
   if (!paths.results_copy.empty()) {
     if (!platform::file_info(results.path())) {
@@ -103,9 +103,9 @@ bool save_restart_copy(const RestartPaths& paths, const CampaignPlayer& player, 
       VAROK_EXPECT(platform::file_info(results.path()));
     }
     if (!copy_file_whole(results.path(), folder + "/" + file_name_of(paths.results_copy)))
-      ok = report("restart copy: cannot copy the results");
+      ok = report_restart("restart copy: cannot copy the results");
   }
-  if (ok && !platform::flush_folder(folder)) ok = report("restart copy: cannot flush " + folder);
+  if (ok && !platform::flush_folder(folder)) ok = report_restart("restart copy: cannot flush " + folder);
   if (!ok) {
     delete_folder_tree(folder);
     return false;
@@ -115,15 +115,15 @@ bool save_restart_copy(const RestartPaths& paths, const CampaignPlayer& player, 
   const bool had_copy = platform::file_info(paths.restart_folder).has_value();
   if (had_copy && !platform::move_file(paths.restart_folder, paths.old_folder)) {
     delete_folder_tree(folder);
-    return report("restart copy: cannot move " + paths.restart_folder + " aside");
+    return report_restart("restart copy: cannot move " + paths.restart_folder + " aside");
   }
   if (!platform::move_file(folder, paths.restart_folder)) {
-    report("restart copy: cannot rename " + folder + " to " + paths.restart_folder);
+    report_restart("restart copy: cannot rename " + folder + " to " + paths.restart_folder);
     settle_restart_copy(paths);
     return false;
   }
   platform::flush_folder(paths.player_folder);
-  if (had_copy && !delete_folder_tree(paths.old_folder)) report("restart copy: cannot delete " + paths.old_folder);
+  if (had_copy && !delete_folder_tree(paths.old_folder)) report_restart("restart copy: cannot delete " + paths.old_folder);
   return true;
 }
 
@@ -138,7 +138,7 @@ bool restore_restart_copy(const RestartPaths& paths, CampaignPlayer& player, Res
   std::string error;
   CampaignPlayer probe;
   if (!read_stream_bytes(bytes, [&probe](io::IStream& in) { probe.read(in); }, error)) {
-    return report("restart copy: the player snapshot " + paths.player_snapshot + " is damaged: " + error);
+    return report_restart("restart copy: the player snapshot " + paths.player_snapshot + " is damaged: " + error);
   }
   const std::vector<TutorRecord> taught = player.tutor_records();
   read_stream_bytes(bytes, [&player](io::IStream& in) { player.read(in); }, error, paths.player_snapshot);
@@ -147,7 +147,7 @@ bool restore_restart_copy(const RestartPaths& paths, CampaignPlayer& player, Res
   bool ok = true;
   if (!paths.results_copy.empty()) {
     if (!VAROK_EXPECT(platform::file_info(paths.results_copy)) || !copy_file_whole(paths.results_copy, results.path())) {
-      ok = report("restart copy: cannot put the results back");
+      ok = report_restart("restart copy: cannot put the results back");
     } else {
       results.restore_from();
     }
@@ -158,7 +158,7 @@ bool restore_restart_copy(const RestartPaths& paths, CampaignPlayer& player, Res
     if (skipped.count(name)) continue;
     copied.insert(name);
     if (!copy_file_whole(paths.restart_folder + "/" + name, paths.player_folder + "/" + name)) {
-      ok = report("restart copy: cannot put back " + name);
+      ok = report_restart("restart copy: cannot put back " + name);
     }
   }
   // Only a copy that went back whole may go: otherwise the next attempt puts it back again.
@@ -166,7 +166,7 @@ bool restore_restart_copy(const RestartPaths& paths, CampaignPlayer& player, Res
   for (const std::string& name : files_of(paths.player_folder)) {
     if (!copied.count(name)) platform::delete_file(paths.player_folder + "/" + name);
   }
-  if (!delete_folder_tree(paths.restart_folder)) report("restart copy: cannot delete " + paths.restart_folder);
+  if (!delete_folder_tree(paths.restart_folder)) report_restart("restart copy: cannot delete " + paths.restart_folder);
   return true;
 }
 

@@ -50,7 +50,7 @@ std::string publisher_folder();
 
 namespace {
 
-constexpr const char* kPath = "menu/main";
+constexpr const char* kMenuPath = "menu/main";
 constexpr const char* kAnimationFile = "data/Gui/Screens/MainMenu/animation.a3d";
 constexpr const char* kTitlePicture = "data\\Gui\\Backgrounds\\menu-title";
 constexpr const char* kBracketLeft = "data\\Gui\\Buttons\\main-menu-bracket-left";
@@ -71,7 +71,7 @@ LogCategory& campaign_log() {
   return category;
 }
 
-bool cheating() { return gleam::app_config().get<bool>("debug/@cheating", false); }
+bool menu_cheating() { return gleam::app_config().get<bool>("debug/@cheating", false); }
 
 // What the play button asks of the player's progress, read in one place.
 struct PlayState {
@@ -109,8 +109,8 @@ void place_logo(gleam::ImageSpot& logo, const std::string& path) {
 }  // namespace
 
 MainMenuScreen::MainMenuScreen(ScreenSystem& system)
-    : BasicScreen(system, kPath), m_background(std::make_shared<gleam::a3d::AnimationRender>()) {
-  const std::string path = kPath;
+    : BasicScreen(system, kMenuPath), m_background(std::make_shared<gleam::a3d::AnimationRender>()) {
+  const std::string path = kMenuPath;
   const auto button = [this, &path](const char* name, void (MainMenuScreen::*handler)()) {
     auto made = std::make_unique<gleam::ImageTextPushButton>(control(), path + name);
     made->set_on_click([this, handler] { (this->*handler)(); });
@@ -187,7 +187,7 @@ bool MainMenuScreen::start_comics_exists() { return ComicsScreen::has_fragments(
 void MainMenuScreen::load_menu_strings() {
   gleam::SkinAccess& skin = gleam::skin_access();
   for (int i = 0;; ++i) {
-    const std::string at = std::string(kPath) + "/strings/string" + std::to_string(i);
+    const std::string at = std::string(kMenuPath) + "/strings/string" + std::to_string(i);
     if (!skin.value_exist(at, "position")) break;
     auto line = std::make_shared<gleam::StringSpot>();
     line->set_position(skin.position(at));
@@ -216,7 +216,7 @@ void MainMenuScreen::on_activated() {
   ensure_player();
   core::Session* current = session();
   if (current == nullptr || !current->logged_in()) return;
-  std::u16string text = gleam::skin_access().text(std::string(kPath) + "/welcome");
+  std::u16string text = gleam::skin_access().text(std::string(kMenuPath) + "/welcome");
   gleam::Skin::substitute(std::map<std::u16string, std::u16string>{{u"%name%", to_wide(current->profile()->name())}},
                           text);
   m_welcome.set_text(text);
@@ -403,7 +403,7 @@ void MainMenuScreen::on_key_press(int key) {
   }
   // Once per press: a held key repeats its press, and every export reloads every level and
   // renders every object.
-  if (key == kKeyD && cheating() && system().top_screen() == this && !system().input().key_down(kKeyD)) {
+  if (key == kKeyD && menu_cheating() && system().top_screen() == this && !system().input().key_down(kKeyD)) {
     core::Session* current = session();
     if (current != nullptr && current->campaign() != nullptr)
       write_items_html(current->objs_data_reader(), *current->campaign());
@@ -414,7 +414,7 @@ void MainMenuScreen::on_key_press(int key) {
 
 void MainMenuScreen::developer_start() {
   bool& done = developer_start_done();
-  if (done || !cheating()) return;
+  if (done || !menu_cheating()) return;
   const gleam::Config& config = gleam::app_config();
   if (config.get<std::string>("debug/@start_level_id", std::string()).empty() &&
       !config.get<bool>("debug/@play_all_game_actions", false))
@@ -442,7 +442,7 @@ void MainMenuScreen::on_calculate() {
 void MainMenuScreen::prepare_version() {
   m_draw_outlines = gleam::app_config().get<bool>("debug/@draw_control_rect", false);
   gleam::SkinAccess& common = gleam::common_skin_access();
-  const std::string path = std::string(kPath) + "/version";
+  const std::string path = std::string(kMenuPath) + "/version";
   try {
     m_version_font = common.font_at(path + "/font");
   } catch (const std::exception&) {

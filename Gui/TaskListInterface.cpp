@@ -40,7 +40,7 @@ namespace {
 
 gleam::ConfigValueReadOnly<bool> debug_draw_control_rect("debug/@draw_control_rect", false);
 gleam::ConfigValueReadOnly<bool> debug_complete_by_click("debug/@complete_task_element_by_click", false);
-gleam::ConfigValueReadOnly<bool> debug_out("debug/@debug_out", false);
+gleam::ConfigValueReadOnly<bool> task_list_debug_out("debug/@debug_out", false);
 
 constexpr const char* text_spot_path_holder = "menu/textspotprop_path";
 constexpr int kActionEraseFromTask = 33;
@@ -463,7 +463,7 @@ void TaskListInterface::draw(Gleam::Graphics& g) {
   // The pen or brush of a leaving element passes over the hint beside the panel.
   m_hint_image->draw(g);
   for (TaskElementInterface& e : m_elements) e.draw_overlay(g);
-  if (debug_out.value()) {
+  if (task_list_debug_out.value()) {
     // A skin without the debug font writes nothing rather than failing over a debug switch.
     if (Gleam::Font* font = gleam::skin_access().find_font("DebugFont")) {
       g.SetFont(font);

@@ -9,17 +9,17 @@
 namespace platform {
 namespace {
 // Process-wide, like the runtime's shared generator: every caller shifts the sequence.
-std::atomic<uint32_t> g_state{1};
+std::atomic<uint32_t> g_random_state{1};
 }  // namespace
 
-void srand(unsigned seed) { g_state.store(seed, std::memory_order_relaxed); }
+void srand(unsigned seed) { g_random_state.store(seed, std::memory_order_relaxed); }
 
 int rand() {
-  uint32_t old = g_state.load(std::memory_order_relaxed);
+  uint32_t old = g_random_state.load(std::memory_order_relaxed);
   uint32_t next;
   do {
     next = old * 214013u + 2531011u;
-  } while (!g_state.compare_exchange_weak(old, next, std::memory_order_relaxed));
+  } while (!g_random_state.compare_exchange_weak(old, next, std::memory_order_relaxed));
   return static_cast<int>((next >> 16) & 0x7FFF);
 }
 

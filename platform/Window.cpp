@@ -62,7 +62,7 @@ struct WindowState {
   int mouse_y = 0;
 };
 
-struct State {
+struct VideoState {
   bool video_tried = false;
   bool video = false;
   bool headless = false;  // a driver without a window manager: no focus of its own
@@ -96,13 +96,13 @@ struct State {
   void (*closing_hook)(WindowId) = nullptr;
 };
 
-State& state() {
-  static State s;
+VideoState& video_state() {
+  static VideoState s;
   return s;
 }
 
 WindowState* find(WindowId id) {
-  auto& s = state();
+  auto& s = video_state();
   auto it = s.windows.find(id);
   return it == s.windows.end() ? nullptr : it->second.get();
 }
@@ -187,7 +187,7 @@ std::string utf16_to_utf8(std::u16string_view in) {
 }
 
 bool ensure_video() {
-  auto& s = state();
+  auto& s = video_state();
   if (s.video_tried) return s.video;
   s.video_tried = true;
   // The program ends when its own window procedure says so, not when SDL thinks the last
@@ -208,7 +208,7 @@ bool ensure_video() {
 }
 
 void push(Message msg) {
-  auto& s = state();
+  auto& s = video_state();
   std::lock_guard lock(s.queue_mutex);
   s.queue.push_back(msg);
 }
@@ -270,7 +270,7 @@ void note_frame(const WindowState& w) {
   int bottom = 0;
   int right = 0;
   if (SDL_GetWindowBordersSize(w.sdl, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0) {
-    auto& s = state();
+    auto& s = video_state();
     s.frame_top = top;
     s.frame_left = left;
     s.frame_bottom = bottom;
@@ -279,7 +279,7 @@ void note_frame(const WindowState& w) {
 }
 
 uintptr_t modifier_flags() {
-  auto& s = state();
+  auto& s = video_state();
   uintptr_t flags = s.buttons;
   if (s.modifiers & kModShift) flags |= MK_SHIFT;
   if (s.modifiers & kModCtrl) flags |= MK_CONTROL;
@@ -461,7 +461,7 @@ char16_t control_character(uint32_t vk, bool ctrl) {
 }
 
 void translate_key(WindowState& w, const RawEvent& e) {
-  auto& s = state();
+  auto& s = video_state();
   uint32_t vk = virtual_key_for(e.key, e.symbol);
   if (vk == 0) return;
   bool down = e.kind == RawEvent::Kind::KeyDown;
@@ -491,7 +491,7 @@ void translate_text(WindowState& w, const RawEvent& e) {
   bool alt = (e.modifiers & kModAlt) != 0;
   bool ctrl = (e.modifiers & kModCtrl) != 0;
   if (alt != ctrl) return;
-  intptr_t lp = 1 | state().last_key_scan_bits;
+  intptr_t lp = 1 | video_state().last_key_scan_bits;
   for (char16_t unit : utf8_to_utf16(e.text)) {
     if (unit < 0x20 || unit == 0x7F) continue;
     push(w.id, WM_CHAR, unit, lp);
@@ -499,7 +499,7 @@ void translate_text(WindowState& w, const RawEvent& e) {
 }
 
 void note_cursor(WindowState& w, int logical_x, int logical_y) {
-  auto& s = state();
+  auto& s = video_state();
   int sx = logical_x;
   int sy = logical_y;
   client_to_screen(w.id, sx, sy);
@@ -510,7 +510,7 @@ void note_cursor(WindowState& w, int logical_x, int logical_y) {
 }
 
 void translate_mouse(WindowState& w, const RawEvent& e) {
-  auto& s = state();
+  auto& s = video_state();
   int x = e.x;
   int y = e.y;
   real_to_logical(w, x, y);
@@ -571,14 +571,14 @@ void translate_mouse(WindowState& w, const RawEvent& e) {
 }
 
 void translate_wheel(WindowState& w, const RawEvent& e) {
-  auto& s = state();
+  auto& s = video_state();
   intptr_t lp = make_lparam(s.cursor_x, s.cursor_y);  // wheel messages carry screen coordinates
   if (e.wheel_y != 0) push(w.id, WM_MOUSEWHEEL, make_wparam(static_cast<int>(modifier_flags()), e.wheel_y * WHEEL_DELTA), lp);
   if (e.wheel_x != 0) push(w.id, WM_MOUSEHWHEEL, make_wparam(static_cast<int>(modifier_flags()), e.wheel_x * WHEEL_DELTA), lp);
 }
 
 void focus_gained(WindowState& w) {
-  auto& s = state();
+  auto& s = video_state();
   if (s.focus == w.id) return;
   if (!s.app_active) {
     s.app_active = true;
@@ -590,7 +590,7 @@ void focus_gained(WindowState& w) {
 }
 
 void focus_lost(WindowState& w) {
-  auto& s = state();
+  auto& s = video_state();
   if (s.focus != w.id) return;
   s.focus = kNoWindowId;
   s.keys_down.fill(false);
@@ -608,7 +608,7 @@ intptr_t client_size_lparam(const WindowState& w) {
 }
 
 void translate(const RawEvent& e) {
-  auto& s = state();
+  auto& s = video_state();
   if (e.kind == RawEvent::Kind::Quit || e.kind == RawEvent::Kind::DisplayChanged) {
     WindowRect screen = screen_size();
     for (auto& [id, w] : s.windows) {
@@ -720,7 +720,7 @@ uint32_t modifiers_from_sdl(uint16_t mod) {
 }
 
 bool from_sdl(const SDL_Event& ev, RawEvent& e) {
-  auto& s = state();
+  auto& s = video_state();
   auto window_of = [&](uint32_t sdl_id) {
     auto it = s.by_sdl_id.find(sdl_id);
     return it == s.by_sdl_id.end() ? kNoWindowId : it->second;
@@ -809,13 +809,13 @@ void apply_icon(WindowState& w, const std::shared_ptr<const WindowIcon>& icon) {
 }
 
 bool queue_empty() {
-  auto& s = state();
+  auto& s = video_state();
   std::lock_guard lock(s.queue_mutex);
   return s.queue.empty();
 }
 
 bool pop(Message& msg) {
-  auto& s = state();
+  auto& s = video_state();
   std::lock_guard lock(s.queue_mutex);
   if (s.queue.empty()) return false;
   msg = s.queue.front();
@@ -824,7 +824,7 @@ bool pop(Message& msg) {
 }
 
 void pump_system() {
-  auto& s = state();
+  auto& s = video_state();
   if (!s.video) return;
   SDL_Event ev;
   while (queue_empty() && SDL_PollEvent(&ev)) {
@@ -843,7 +843,7 @@ RawEvent window_event(RawEvent::Kind kind, WindowId window) {
 // A window shown on a driver without a window manager takes the focus itself, as a newly
 // shown top-level window does on a desktop.
 void focus_if_headless(WindowState& w) {
-  auto& s = state();
+  auto& s = video_state();
   if (s.headless && w.visible && !w.minimized && s.focus != w.id) {
     if (s.focus != kNoWindowId) {
       if (WindowState* old = find(s.focus)) {
@@ -872,7 +872,7 @@ WindowRect letterbox(int outer_width, int outer_height, int width, int height) {
   return {(outer_width - w) / 2, (outer_height - h) / 2, w, h};
 }
 
-void set_window_closing_hook(void (*hook)(WindowId window)) { state().closing_hook = hook; }
+void set_window_closing_hook(void (*hook)(WindowId window)) { video_state().closing_hook = hook; }
 
 SDL_Window* sdl_window_of(WindowId window) {
   WindowState* w = find(window);
@@ -882,7 +882,7 @@ SDL_Window* sdl_window_of(WindowId window) {
 bool video_available() { return ensure_video(); }
 
 void video_shutdown() {
-  auto& s = state();
+  auto& s = video_state();
   if (!s.windows.empty() || !s.video_tried) return;
   clear_messages();
   if (s.gl_loaded) SDL_GL_UnloadLibrary();
@@ -900,12 +900,12 @@ void video_shutdown() {
 
 bool register_window_class(std::string_view name, bool double_clicks, WindowProc procedure) {
   if (name.empty()) return false;
-  state().classes[std::string(name)] = ClassInfo{double_clicks, procedure, nullptr};
+  video_state().classes[std::string(name)] = ClassInfo{double_clicks, procedure, nullptr};
   return true;
 }
 
 bool set_class_icon(std::string_view class_name, int width, int height, const uint32_t* argb) {
-  auto& s = state();
+  auto& s = video_state();
   auto cls = s.classes.find(class_name);
   if (cls == s.classes.end() || width < 0 || height < 0 || width > 4096 || height > 4096) return false;
   std::shared_ptr<WindowIcon> icon;
@@ -930,7 +930,7 @@ const WindowIcon* window_icon(WindowId window) {
 }
 
 WindowId open_window(const WindowDesc& desc) {
-  auto& s = state();
+  auto& s = video_state();
   auto cls = s.classes.find(desc.class_name);
   if (cls == s.classes.end()) return kNoWindowId;
   // A hidden window of no size only receives messages; it needs no system window.
@@ -997,7 +997,7 @@ WindowId open_window(const WindowDesc& desc) {
 }
 
 void close_window(WindowId window) {
-  auto& s = state();
+  auto& s = video_state();
   WindowState* w = find(window);
   if (w == nullptr) return;
   send_message(window, WM_DESTROY, 0, 0);
@@ -1052,7 +1052,7 @@ void show_window(WindowId window, int command) {
       if (w->visible) {
         w->visible = false;
         SDL_HideWindow(w->sdl);
-        if (state().focus == window) focus_lost(*w);
+        if (video_state().focus == window) focus_lost(*w);
       }
       return;
     case SW_MINIMIZE:
@@ -1064,12 +1064,12 @@ void show_window(WindowId window, int command) {
       }
       SDL_MinimizeWindow(w->sdl);
       // Drivers without a window manager report nothing; say it ourselves.
-      if (state().headless) translate(window_event(RawEvent::Kind::Minimized, window));
-      if (state().focus == window) focus_lost(*w);
+      if (video_state().headless) translate(window_event(RawEvent::Kind::Minimized, window));
+      if (video_state().focus == window) focus_lost(*w);
       return;
     case SW_MAXIMIZE:
       SDL_MaximizeWindow(w->sdl);
-      if (state().headless) translate(window_event(RawEvent::Kind::Maximized, window));
+      if (video_state().headless) translate(window_event(RawEvent::Kind::Maximized, window));
       return;
     default:
       break;
@@ -1084,7 +1084,7 @@ void show_window(WindowId window, int command) {
   if (!activate) SDL_SetHint(SDL_HINT_WINDOW_NO_ACTIVATION_WHEN_SHOWN, "0");
   if (w->minimized && (command == SW_RESTORE || command == SW_SHOWNORMAL)) {
     SDL_RestoreWindow(w->sdl);
-    if (state().headless) translate(window_event(RawEvent::Kind::Restored, window));
+    if (video_state().headless) translate(window_event(RawEvent::Kind::Restored, window));
   }
   w->paint_pending = true;
   if (activate) focus_if_headless(*w);
@@ -1099,7 +1099,7 @@ int window_show_state(WindowId window) {
 }
 
 void move_window(WindowId window, int x, int y) {
-  auto& s = state();
+  auto& s = video_state();
   WindowState* w = find(window);
   if (w == nullptr || w->sdl == nullptr || w->full_screen) return;
   int fx = w->caption ? s.frame_left : 0;
@@ -1127,7 +1127,7 @@ void resize_window(WindowId window, int client_width, int client_height) {
 }
 
 WindowRect window_rect(WindowId window) {
-  auto& s = state();
+  auto& s = video_state();
   WindowState* w = find(window);
   if (w == nullptr) return {};
   if (w->full_screen) {
@@ -1181,7 +1181,7 @@ void screen_to_client(WindowId window, int& x, int& y) {
 
 WindowRect adjust_window_rect(const WindowRect& client, bool caption) {
   if (!caption) return client;
-  auto& s = state();
+  auto& s = video_state();
   return {client.x - s.frame_left, client.y - s.frame_top, client.width + s.frame_left + s.frame_right,
           client.height + s.frame_top + s.frame_bottom};
 }
@@ -1223,9 +1223,9 @@ int refresh_rate(WindowId window) {
   return mode.refresh_rate;
 }
 
-WindowId active_window() { return state().focus; }
+WindowId active_window() { return video_state().focus; }
 
-WindowId foreground_window() { return state().app_active ? state().focus : kNoWindowId; }
+WindowId foreground_window() { return video_state().app_active ? video_state().focus : kNoWindowId; }
 
 bool set_foreground_window(WindowId window) {
   WindowState* w = find(window);
@@ -1248,7 +1248,7 @@ bool is_window_enabled(WindowId window) {
 }
 
 bool cursor_position(int& x, int& y) {
-  auto& s = state();
+  auto& s = video_state();
   if (!s.cursor_known) {
     if (!ensure_video() || s.headless) return false;
     SDL_GetGlobalMouseState(&s.cursor_x, &s.cursor_y);
@@ -1262,7 +1262,7 @@ bool cursor_position(int& x, int& y) {
 }
 
 WindowId window_from_point(int x, int y) {
-  auto& s = state();
+  auto& s = video_state();
   WindowState* w = find(s.mouse_window);
   if (w == nullptr || !w->visible || w->minimized) return kNoWindowId;
   WindowRect r = w->full_screen ? window_rect(w->id) : WindowRect{};
@@ -1275,14 +1275,14 @@ WindowId window_from_point(int x, int y) {
 }
 
 void set_capture(WindowId window) {
-  auto& s = state();
+  auto& s = video_state();
   if (find(window) == nullptr) return;
   s.capture = window;
   if (s.video) SDL_CaptureMouse(SDL_TRUE);
 }
 
 void release_capture() {
-  auto& s = state();
+  auto& s = video_state();
   if (s.capture == kNoWindowId) return;
   WindowId old = s.capture;
   s.capture = kNoWindowId;
@@ -1290,10 +1290,10 @@ void release_capture() {
   push(old, WM_CAPTURECHANGED, 0, 0);
 }
 
-WindowId capture_window() { return state().capture; }
+WindowId capture_window() { return video_state().capture; }
 
 bool track_mouse_event(WindowId window, uint32_t flags, uint32_t hover_time_ms) {
-  auto& s = state();
+  auto& s = video_state();
   WindowState* w = find(window);
   if (w == nullptr) return false;
   if ((flags & TME_CANCEL) != 0) {
@@ -1345,7 +1345,7 @@ void invalidate_window(WindowId window) {
 }
 
 bool next_message(Message& msg) {
-  auto& s = state();
+  auto& s = video_state();
   if (pop(msg)) return true;
   pump_system();
   if (pop(msg)) return true;
@@ -1378,7 +1378,7 @@ bool next_message(Message& msg) {
 }
 
 bool wait_message(uint32_t timeout_ms) {
-  auto& s = state();
+  auto& s = video_state();
   if (!queue_empty()) return true;
   uint32_t now = tick_count_ms();
   uint32_t wait = timeout_ms;
@@ -1470,7 +1470,7 @@ void inject(const RawEvent& event) { translate(event); }
 void inject(const Message& msg) { push(msg); }
 
 void clear_messages() {
-  auto& s = state();
+  auto& s = video_state();
   if (s.video) SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   std::lock_guard lock(s.queue_mutex);
   s.queue.clear();
@@ -1485,7 +1485,7 @@ uint32_t virtual_key_for(uint32_t key, char32_t symbol) {
 uint32_t scan_code_for(uint32_t key) { return scan_table(key); }
 
 bool set_clipboard_text(std::u16string_view text) {
-  auto& s = state();
+  auto& s = video_state();
   s.local_clipboard.assign(text);
   if (!ensure_video()) return true;
   std::string utf8 = utf16_to_utf8(text);
@@ -1493,7 +1493,7 @@ bool set_clipboard_text(std::u16string_view text) {
 }
 
 std::optional<std::u16string> clipboard_text() {
-  auto& s = state();
+  auto& s = video_state();
   if (!ensure_video()) return s.local_clipboard;
   if (!SDL_HasClipboardText()) return std::u16string();
   char* text = SDL_GetClipboardText();

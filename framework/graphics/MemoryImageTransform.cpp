@@ -54,7 +54,7 @@ class SourcePixels {
   ptrdiff_t pitch_ = 0;
 };
 
-bool ChannelsInRange(const Color& tint) {
+bool TintChannelsInRange(const Color& tint) {
   auto inRange = [](int32_t value) { return value >= 0 && value <= 255; };
   return inRange(tint.red) && inRange(tint.green) && inRange(tint.blue) && inRange(tint.alpha);
 }
@@ -1300,7 +1300,7 @@ void MemoryImage::DrawImageRotated(Image* source, float x, float y, const Rect& 
                           blend::SaturatingAddTableOf(*this)};
     // The vector forms take the tint's channels as bytes, and add with saturation only where
     // the table says nothing else.
-    const bool vectors = ChannelsInRange(colour) && (drawMode == 0 || blend::IsPlainSaturatingAdd(tint.add));
+    const bool vectors = TintChannelsInRange(colour) && (drawMode == 0 || blend::IsPlainSaturatingAdd(tint.add));
     const auto& variants = drawMode == 0 ? (white ? RotatedRowNormalWhite : RotatedRowNormalTinted)
                                          : (white ? RotatedRowAddWhite : RotatedRowAddTinted);
     const auto drawRow = vectors ? variants.Pick() : variants.plain;

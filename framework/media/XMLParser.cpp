@@ -15,7 +15,7 @@ namespace {
 
 // White space as the C library's wide classification has it (the Unicode space separators
 // other than the no-break ones, and the ASCII controls 9 to 13).
-inline bool IsSpace(char32_t c) {
+inline bool IsXmlSpace(char32_t c) {
   if (c <= 0x20) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
   if (c < 0x1680) return false;
   return c == 0x1680 || (c >= 0x2000 && c <= 0x2006) || (c >= 0x2008 && c <= 0x200A) || c == 0x2028 ||
@@ -69,7 +69,7 @@ constexpr auto kPlainBytes = [] {
 bool ReadsBackAsEndTag(const std::u16string& name) {
   if (name.empty()) return false;
   for (char16_t c : name)
-    if (c <= 0x20 || c == u'"' || c == u'<' || c == u'>' || c == u'/' || IsSpace(c)) return false;
+    if (c <= 0x20 || c == u'"' || c == u'<' || c == u'>' || c == u'/' || IsXmlSpace(c)) return false;
   return true;
 }
 
@@ -467,7 +467,7 @@ bool XMLParser::NextElement(XMLElement& element) {
       }
       if (kind == XMLElement::KindInstruction) {
         if (c == '&') sawAmpersand = true;
-        std::u16string& target = (!element.body.empty() || IsSpace(c)) ? element.body : text;
+        std::u16string& target = (!element.body.empty() || IsXmlSpace(c)) ? element.body : text;
         Append(target, c);
         size_t n = target.size();
         if (c == '>' && n >= 2 && target[n - 2] == u'?') {
@@ -566,7 +566,7 @@ bool XMLParser::NextElement(XMLElement& element) {
         kind = XMLElement::KindInstruction;
         continue;
       }
-      if (IsSpace(c)) {
+      if (IsXmlSpace(c)) {
         if (!text.empty()) pendingSpace = true;
         if (kind == XMLElement::KindStart && text == u"!--") {
           kind = XMLElement::KindComment;

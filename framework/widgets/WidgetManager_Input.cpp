@@ -6,8 +6,8 @@ namespace Gleam {
 
 namespace {
 
-constexpr int kTab = 9;
-constexpr int kControl = 17;
+constexpr int kTabKey = 9;
+constexpr int kControlKey = 17;
 
 int ButtonBit(int clickCode) {
   if (clickCode < 0) return 2;
@@ -153,7 +153,7 @@ void WidgetManager::OnMouseWheel(int delta) {
 bool WidgetManager::OnKeyChar(char16_t character) {
   lastKeyChar = character;
   // Ctrl+Tab belongs to the application, not to the text under the focus.
-  if (character == kTab && keyDown[kControl]) return true;
+  if (character == kTabKey && keyDown[kControlKey]) return true;
   if (focusWidget != nullptr) focusWidget->KeyChar(character);
   return true;
 }
@@ -166,7 +166,7 @@ bool WidgetManager::OnKeyDown(int virtualKey) {
 
 bool WidgetManager::OnKeyUp(int virtualKey) {
   if (InKeyTable(virtualKey)) keyDown[static_cast<size_t>(virtualKey)] = false;
-  if (virtualKey == kTab && keyDown[kControl]) return true;
+  if (virtualKey == kTabKey && keyDown[kControlKey]) return true;
   if (focusWidget != nullptr) focusWidget->KeyUp(virtualKey);
   return true;
 }

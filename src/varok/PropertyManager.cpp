@@ -35,7 +35,7 @@ void log_error(const std::string& text) {
 }
 
 template <class T>
-bool erase_one(std::vector<T>& items, const T& item) {
+bool erase_item(std::vector<T>& items, const T& item) {
   auto it = std::find(items.begin(), items.end(), item);
   if (it == items.end()) return false;
   items.erase(it);
@@ -165,7 +165,7 @@ void PropertyManager::add_listener(PropertyManagerEvents* listener) {
 }
 
 void PropertyManager::remove_listener(PropertyManagerEvents* listener) {
-  erase_one(m_listeners, listener);
+  erase_item(m_listeners, listener);
 }
 
 void PropertyManager::add_holder(PropertyHolder* holder) {
@@ -176,7 +176,7 @@ void PropertyManager::add_holder(PropertyHolder* holder) {
 }
 
 void PropertyManager::remove_holder(PropertyHolder* holder) {
-  if (!erase_one(m_holders, holder)) return;
+  if (!erase_item(m_holders, holder)) return;
   const std::vector<PropertyManagerEvents*> listeners = m_listeners;
   for (PropertyManagerEvents* listener : listeners) listener->on_holder_removed(*holder);
 }

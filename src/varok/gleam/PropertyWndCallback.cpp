@@ -17,7 +17,7 @@ LogCategory& callback_errors() {
   return category;
 }
 
-void log_error(const std::string& text) {
+void log_callback_error(const std::string& text) {
   LogLine line = callback_errors().begin_line();
   if (!line.active()) return;
   line << text;
@@ -64,7 +64,7 @@ int PropertyWndCallback::holders_count() {
 std::shared_ptr<properties::Properties> PropertyWndCallback::holder_at(int index) {
   prune();
   if (index < 0 || static_cast<size_t>(index) >= m_groups.size()) {
-    log_error("The property window asked for group " + std::to_string(index) + " of " +
+    log_callback_error("The property window asked for group " + std::to_string(index) + " of " +
               std::to_string(m_groups.size()) + "; it gets none");
     return nullptr;
   }
@@ -85,7 +85,7 @@ bool PropertyWndCallback::set_value(properties::Property& property, const std::s
   properties::Properties* group = property.owner();
   if (group == nullptr || !is_live(*group)) return false;
   if (!group->accepts(property, text)) {
-    log_error("The text '" + text + "' does not fit " + group->name() + "/@" + property.name() +
+    log_callback_error("The text '" + text + "' does not fit " + group->name() + "/@" + property.name() +
               "; the property keeps '" + property.value() + "'");
     return false;
   }
@@ -137,7 +137,7 @@ void PropertyWndCallback::save_all() {
       store->save_if_modified();
     } catch (const std::exception& e) {
       // The store has shown and logged why; the other stores are still saved.
-      log_error(std::string("Saving ") + id + " failed: " + e.what());
+      log_callback_error(std::string("Saving ") + id + " failed: " + e.what());
     }
   }
 }
