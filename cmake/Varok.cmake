@@ -25,10 +25,11 @@ function(varok_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   # The libraries' sources parse the same wide headers and emit the same inline functions, which
   # under the sanitizers and -O1 cost more than the sources' own code: batches of sixteen took a
-  # fifth to a third off their compile time against batches of eight, and batches of thirty-two
-  # another seventh against sixteen (the level logic: 32.0 processor seconds against 37.7). Names
-  # in anonymous namespaces must therefore differ across a library's sources. (The test targets keep the
-  # build's batch size: the precompiled header has taken most of their shared parsing already.)
+  # fifth to a third off their compile time against batches of eight. Batches of thirty-two took
+  # the level logic from 37.7 to 32.0 processor seconds, though the whole build's time did not
+  # change beyond a run's noise. Names in anonymous namespaces must differ across a library's
+  # sources. (The test targets keep the build's batch size: the precompiled header has taken most
+  # of their shared parsing already.)
   if(CMAKE_UNITY_BUILD)
     set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
   endif()
