@@ -55,10 +55,11 @@ endfunction()
 # own sources are left plain.
 set(VAROK_FUZZED_LIBRARIES platform varok varok_math varok_g varok_gleam gleam_common gleam_media
     gleam_raster gleam_raster16 varok_gleam_a3d varok_logic varok_quests varok_core)
-# The pixel loops (fills, blits, the triangle walkers) are optimised a step further: the frames
-# of the real-program tests spend most of their time in them, and at -O1 the level-complete
-# frames of the garden took half as long again.
-set(VAROK_PIXEL_LIBRARIES gleam_surface gleam_raster gleam_raster16)
+# The pixel loops (fills, blits, the triangle walkers, the pictures' conversions to the display's
+# form) are optimised a step further: the frames of the real-program tests spend most of their
+# time in them, and at -O1 the level-complete frames of the garden took half as long again. Under
+# the sanitizers -O2 compiles these batches in about the time -O1 does.
+set(VAROK_PIXEL_LIBRARIES gleam_surface gleam_raster gleam_raster16 gleam_graphics)
 set(VAROK_OPTIMISED_LIBRARIES ${VAROK_FUZZED_LIBRARIES} gleam_graphics varok_geometry)
 function(varok_fuzzable target)
   if(VAROK_FUZZ)

@@ -42,6 +42,39 @@ std::array<Channel, 3> ChannelsOf(const NativeDisplay& format) {
   return red | green | blue | (v & 0xFF000000);
 }
 
+bool IsStandard888(const std::array<Channel, 3>& c) {
+  return c[0].mask == 0xFF0000 && c[0].bits == 8 && c[0].shift == 16 && c[1].mask == 0xFF00 && c[1].bits == 8 &&
+         c[1].shift == 8 && c[2].mask == 0xFF && c[2].bits == 8 && c[2].shift == 0;
+}
+
+// The vectors never cross a call that is not inlined; the warning about their passing convention
+// does not apply.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+// ToNative for the layout above, lane by lane. Red and blue share one multiplication: their
+// products (at most 255 * 256 each) cannot reach each other's bits.
+template <typename U>
+[[gnu::always_inline]] inline U PremultiplyStandard(U v) {
+  const U k = (v >> 24) + 1;
+  return (((v & 0xFF00FF) * k >> 8) & 0xFF00FF) | (((v & 0xFF00) * k >> 8) & 0xFF00) | (v & 0xFF000000);
+}
+
+// Eight pixels at a time in explicit vectors: the sanitizer build checks every indexed access of
+// a plain loop, which keeps the compiler from vectorising it, and this conversion runs over every
+// picture the first time it is drawn.
+typedef uint32_t U32x8 __attribute__((vector_size(32)));
+void PremultiplyStandardRow(const uint32_t* from, uint32_t* to, size_t count) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    U32x8 v;
+    std::memcpy(&v, from + i, sizeof v);
+    v = PremultiplyStandard(v);
+    std::memcpy(to + i, &v, sizeof v);
+  }
+  for (; i < count; ++i) to[i] = PremultiplyStandard(from[i]);
+}
+#pragma GCC diagnostic pop
+
 // Undoes the premultiplication as far as the cut channels allow.
 uint32_t FromNative(uint32_t v, const std::array<Channel, 3>& c) {
   const uint64_t a = v >> 24;
@@ -210,8 +243,15 @@ uint32_t* MemoryImage::BuildNativeFormatBits(const NativeDisplay& format) {
     // ToNative the sanitizer build spent several calls on each pixel of every picture drawn.
     uint32_t* native = nativeData.get();
     const std::array<Channel, 3> c = channels;
-    for (size_t i = 0; i < count; ++i) {
-      native[i] = ToNative(pixels[i], c);
+    if (IsStandard888(c)) {
+      // The usual display: the same conversion with constant shifts, which the compiler turns
+      // into vector code (the variable shifts of the general form are each checked in the
+      // sanitizer build, which keeps that loop scalar).
+      PremultiplyStandardRow(pixels, native, count);
+    } else {
+      for (size_t i = 0; i < count; ++i) {
+        native[i] = ToNative(pixels[i], c);
+      }
     }
   }
   nativeFormat = std::make_unique<NativeDisplay>(format);

@@ -52,13 +52,13 @@ bool NarrowAxis(int32_t start, int32_t step, int size, bool fallingEndsAtZero, i
 struct Sample {
   uint32_t c[4];
   uint32_t a[4];
-  uint32_t Total() const { return a[0] + a[1] + a[2] + a[3]; }
+  [[gnu::always_inline]] uint32_t Total() const { return a[0] + a[1] + a[2] + a[3]; }
 };
 
 struct BitsTexels {
   const uint32_t* origin;
   int stride;
-  void Fetch(int ui, int vi, Sample& s) const {
+  [[gnu::always_inline]] void Fetch(int ui, int vi, Sample& s) const {
     const uint32_t* p = origin + static_cast<ptrdiff_t>(vi) * stride + ui;
     s.c[0] = p[0];
     s.c[1] = p[1];
@@ -71,7 +71,7 @@ struct PaletteTexels {
   const uint8_t* origin;
   const uint32_t* palette;
   int stride;
-  void Fetch(int ui, int vi, Sample& s) const {
+  [[gnu::always_inline]] void Fetch(int ui, int vi, Sample& s) const {
     const uint8_t* p = origin + static_cast<ptrdiff_t>(vi) * stride + ui;
     s.c[0] = palette[p[0]];
     s.c[1] = palette[p[1]];
@@ -83,7 +83,7 @@ struct PaletteTexels {
 // Fraction bits with the lowest forced to 1, so that 0x10000 - f never reaches 0x10000 and every
 // product below stays within 32 bits.
 template <typename Texels>
-inline void SampleAt(const Texels& texels, int32_t u, int32_t v, Sample& s) {
+[[gnu::always_inline]] inline void SampleAt(const Texels& texels, int32_t u, int32_t v, Sample& s) {
   texels.Fetch(u >> 16, v >> 16, s);
   const uint32_t fu = (static_cast<uint32_t>(u) & 0xFFFE) + 1;
   const uint32_t fv = (static_cast<uint32_t>(v) & 0xFFFE) + 1;
@@ -97,17 +97,17 @@ inline void SampleAt(const Texels& texels, int32_t u, int32_t v, Sample& s) {
 
 // The red and blue pair and the green of the premultiplied sample, each in the upper byte of its
 // 16-bit lane: what the fixed layouts blend with one multiplication per pair.
-inline uint32_t PairRedBlue(const Sample& s) {
+[[gnu::always_inline]] inline uint32_t PairRedBlue(const Sample& s) {
   return ((s.c[0] & 0xFF00FF) * s.a[0] + (s.c[1] & 0xFF00FF) * s.a[1] + (s.c[2] & 0xFF00FF) * s.a[2] +
           (s.c[3] & 0xFF00FF) * s.a[3]) &
          0xFF00FF00;
 }
-inline uint32_t PairGreen(const Sample& s) {
+[[gnu::always_inline]] inline uint32_t PairGreen(const Sample& s) {
   return ((s.c[0] & 0xFF00) * s.a[0] + (s.c[1] & 0xFF00) * s.a[1] + (s.c[2] & 0xFF00) * s.a[2] +
           (s.c[3] & 0xFF00) * s.a[3]) &
          0xFF0000;
 }
-inline uint32_t SumOf(const Sample& s, uint32_t mask) {
+[[gnu::always_inline]] inline uint32_t SumOf(const Sample& s, uint32_t mask) {
   return (s.c[0] & mask) * s.a[0] + (s.c[1] & mask) * s.a[1] + (s.c[2] & mask) * s.a[2] + (s.c[3] & mask) * s.a[3];
 }
 
@@ -125,16 +125,16 @@ struct Channel {
 };
 
 // The channel's sum reduced to its field: the top `bits` bits of the sum's 8-bit channel.
-inline uint32_t Field(uint64_t sum, const Channel& c) {
+[[gnu::always_inline]] inline uint32_t Field(uint64_t sum, const Channel& c) {
   return static_cast<uint32_t>((sum >> (c.top - c.bits)) << c.shift);
 }
 
-inline uint32_t Kept(uint32_t d, const Channel& c, uint32_t f) {
+[[gnu::always_inline]] inline uint32_t Kept(uint32_t d, const Channel& c, uint32_t f) {
   return static_cast<uint32_t>(((static_cast<uint64_t>(d & c.mask) * f) >> 8) & c.mask);
 }
 
 struct Fixed565 {
-  uint32_t operator()(uint32_t d, const Sample& s) const {
+  [[gnu::always_inline]] uint32_t operator()(uint32_t d, const Sample& s) const {
     const uint32_t src = (PairRedBlue(s) | PairGreen(s)) >> 8;
     uint32_t spread = surface::Spread(d, surface::kSpread565);
     const uint32_t f = (256 - s.Total()) >> 3;
@@ -145,7 +145,7 @@ struct Fixed565 {
 };
 
 struct Fixed555 {
-  uint32_t operator()(uint32_t d, const Sample& s) const {
+  [[gnu::always_inline]] uint32_t operator()(uint32_t d, const Sample& s) const {
     const uint32_t src = (PairRedBlue(s) | PairGreen(s)) >> 8;
     uint32_t spread = surface::Spread(d, surface::kSpread555);
     const uint32_t f = (256 - s.Total()) >> 3;
@@ -156,7 +156,7 @@ struct Fixed555 {
 };
 
 struct Fixed8888 {
-  uint32_t operator()(uint32_t d, const Sample& s) const {
+  [[gnu::always_inline]] uint32_t operator()(uint32_t d, const Sample& s) const {
     const uint32_t f = 256 - s.Total();
     return ((((d & 0xFF00FF) * f + PairRedBlue(s)) >> 8) & 0xFF00FF) |
            ((((d & 0xFF00) * f + PairGreen(s)) >> 8) & 0xFF00);
@@ -165,7 +165,7 @@ struct Fixed8888 {
 
 struct Masked {
   const Channel* ch;
-  uint32_t operator()(uint32_t d, const Sample& s) const {
+  [[gnu::always_inline]] uint32_t operator()(uint32_t d, const Sample& s) const {
     const uint32_t f = 256 - s.Total();
     uint32_t out = 0;
     for (int i = 0; i < 3; ++i) {
@@ -179,7 +179,7 @@ struct Masked {
 struct MaskedTinted {
   const Channel* ch;
   uint32_t alpha;
-  uint32_t operator()(uint32_t d, const Sample& given) const {
+  [[gnu::always_inline]] uint32_t operator()(uint32_t d, const Sample& given) const {
     Sample s = given;
     for (uint32_t& a : s.a) a = (a * alpha) >> 8;
     const uint32_t f = 256 - s.Total();
@@ -195,7 +195,7 @@ struct MaskedTinted {
 
 struct Additive {
   const Channel* ch;
-  uint32_t operator()(uint32_t d, const Sample& s) const {
+  [[gnu::always_inline]] uint32_t operator()(uint32_t d, const Sample& s) const {
     const Channel& r = ch[0];
     const Channel& g = ch[1];
     const Channel& b = ch[2];

@@ -170,6 +170,26 @@ TEST(MemoryImage, NativeFormatPremultipliesAndCutsTheChannels) {
   }
 }
 
+// Pictures are converted eight pixels at a time with the rest one by one: every pixel of a long
+// row, in the vector part and the rest alike, is each channel times (alpha + 1) / 256.
+TEST(MemoryImage, NativeFormatOfALongRowPremultipliesEveryPixel) {
+  std::vector<uint32_t> pixels;
+  uint32_t state = 12345;
+  for (int i = 0; i < 8 * 37 + 5; ++i) {
+    state = state * 1103515245u + 12345u;
+    pixels.push_back(i < 256 ? (static_cast<uint32_t>(i) << 24) | (state >> 8) : state);
+  }
+  Picture picture(pixels);
+  const uint32_t* native = picture.image.BuildNativeFormatBits(k8888);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint32_t p = pixels[i];
+    const uint32_t k = (p >> 24) + 1;
+    const uint32_t expected = (p & 0xFF000000) | ((((p >> 16) & 0xFF) * k >> 8) << 16) |
+                              ((((p >> 8) & 0xFF) * k >> 8) << 8) | ((p & 0xFF) * k >> 8);
+    ASSERT_EQ(native[i], expected) << i << " " << std::hex << p;
+  }
+}
+
 TEST(MemoryImage, NativeFormatOfAPaletteImageIsThePaletteConverted) {
   Picture picture({0xFF00FF00, 0xFFFFFFFF, 0xFF00FF00});
   ASSERT_TRUE(picture.image.ReduceToPalette());

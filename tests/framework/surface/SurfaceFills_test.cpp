@@ -6,6 +6,7 @@
 
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Rect.h"
+#include "framework/surface/SurfaceRuns.h"
 #include "SurfaceDisplay.h"
 
 using Gleam::Color;
@@ -134,4 +135,21 @@ TEST(SurfaceFills, AHardwareOnlySurfaceIsNotWrittenAndKeepsItsCopies) {
   image->FillRect(Rect(0, 0, 2, 2), Color(255, 255, 255), 0);
   EXPECT_EQ(SurfaceDisplay::Pixel(*image, 0, 0), 0u);
   EXPECT_NE(image->bits, nullptr);
+}
+
+// Solid rows are filled thirty-two bytes at a time and the rest pixel by pixel: every length
+// around those steps, from any start, fills exactly its pixels and nothing beside them.
+TEST(SurfaceFills, SolidRowsOfEveryLengthFillExactlyTheirPixels) {
+  for (int start = 0; start < 3; ++start) {
+    for (int count = 0; count <= 40; ++count) {
+      std::vector<uint32_t> wide(48, 0xDEADBEEFu);
+      Gleam::surface::FillRow32(wide.data() + start, count, 0x00123456u);
+      std::vector<uint16_t> narrow(56, 0xBEEF);
+      Gleam::surface::FillRow16(narrow.data() + start, count, 0x1234);
+      for (int i = 0; i < 48; ++i)
+        ASSERT_EQ(wide[i], i >= start && i < start + count ? 0x00123456u : 0xDEADBEEFu) << start << " " << count;
+      for (int i = 0; i < 56; ++i)
+        ASSERT_EQ(narrow[i], i >= start && i < start + count ? 0x1234 : 0xBEEF) << start << " " << count;
+    }
+  }
 }
