@@ -121,8 +121,12 @@ struct Display::Impl {
     }
     WindowRect vp = letterbox(ow, oh, width, height);
     SDL_Rect dst{vp.x, vp.y, vp.width, vp.height};
+    // The bars are cleared to black; a frame that covers the whole output (the texture has no
+    // alpha, so the copy replaces every pixel) leaves nothing to clear, which spares the software
+    // renderer a pass over the window in every frame.
+    const bool bars = vp.x != 0 || vp.y != 0 || vp.width != ow || vp.height != oh;
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    if (SDL_RenderClear(renderer) != 0 || SDL_RenderCopy(renderer, texture, nullptr, &dst) != 0) {
+    if ((bars && SDL_RenderClear(renderer) != 0) || SDL_RenderCopy(renderer, texture, nullptr, &dst) != 0) {
       fail("SDL_RenderCopy");
       return false;
     }

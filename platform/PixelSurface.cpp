@@ -121,9 +121,15 @@ bool PixelSurface::blit(const PixelRect& d, const PixelSurface& from, const Pixe
     const auto sy = static_cast<int32_t>(s.top + (y - d.top) * sh / dh);
     if (plain) {
       const auto sx = static_cast<std::ptrdiff_t>(s.left + (left - d.left));
-      std::memmove(pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_ + static_cast<std::ptrdiff_t>(left) * bytes,
-                   from.pixels_.data() + static_cast<std::ptrdiff_t>(sy) * from.pitch_ + sx * bytes,
-                   static_cast<size_t>(right - left) * static_cast<size_t>(bytes));
+      uint8_t* to = pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_ + static_cast<std::ptrdiff_t>(left) * bytes;
+      const uint8_t* row = from.pixels_.data() + static_cast<std::ptrdiff_t>(sy) * from.pitch_ + sx * bytes;
+      const size_t length = static_cast<size_t>(right - left) * static_cast<size_t>(bytes);
+      // Only a surface copied onto itself can overlap. Two surfaces take memcpy: the sanitizer
+      // build's memmove copies byte by byte, and every frame comes through here.
+      if (&from == this)
+        std::memmove(to, row, length);
+      else
+        std::memcpy(to, row, length);
       continue;
     }
     for (int32_t x = left; x < right; ++x) {
