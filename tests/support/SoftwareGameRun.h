@@ -72,6 +72,7 @@ class SoftwareGameRun : public ::testing::Test {
   }
   void TearDown() override {
     varok::gleam::app_config().set<bool>("debug/@fast_level_loading", false);
+    varok::gleam::app_config().set<bool>("debug/@fast_game_loading", false);
     platform::set_clock(nullptr);
     platform::set_current_folder(folder);
     platform::clear_messages();
@@ -233,9 +234,11 @@ class SoftwareGameRun : public ::testing::Test {
   // menu on top. A first run's new-player question gets `name`, typed.
   void ToTheMainMenu(varok::game::GameApp& app, const std::u16string& name = u"Player") {
     app.Init();
-    // A level's loading screen leaves as soon as its pictures are made, not after its animation's
-    // least time; a test that shows the animation turns this off.
+    // The game's loading screen leaves once its resources are loaded and a level's as soon as its
+    // pictures are made, neither after its animation's least time (the start's animation took more
+    // than a quarter of the suite's steps); a test that shows an animation turns its switch off.
     varok::gleam::app_config().set<bool>("debug/@fast_level_loading", fast_level_loading);
+    varok::gleam::app_config().set<bool>("debug/@fast_game_loading", fast_game_loading);
     Step(app, 2);
     // A click past the logos, released as a player releases it, so that later moves are plain moves.
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
@@ -357,6 +360,7 @@ class SoftwareGameRun : public ::testing::Test {
   HeadlessRun headless{user};
   ManualClock clock{1000, ManualClock::Sleep::StandsStill};
   bool fast_level_loading = true;
+  bool fast_game_loading = true;
   NoDirect3D no_direct3d;
 };
 
