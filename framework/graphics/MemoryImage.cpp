@@ -244,9 +244,7 @@ uint32_t* MemoryImage::BuildNativeFormatBits(const NativeDisplay& format) {
     uint32_t* native = nativeData.get();
     const std::array<Channel, 3> c = channels;
     if (IsStandard888(c)) {
-      // The usual display: the same conversion with constant shifts, which the compiler turns
-      // into vector code (the variable shifts of the general form are each checked in the
-      // sanitizer build, which keeps that loop scalar).
+      // The usual display: the same conversion with constant shifts, eight pixels at a time.
       PremultiplyStandardRow(pixels, native, count);
     } else {
       for (size_t i = 0; i < count; ++i) {

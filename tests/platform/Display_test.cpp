@@ -133,6 +133,11 @@ TEST_F(DisplayTest, AnUpdateRectangleReplacesOnlyItsPart) {
 
 TEST_F(DisplayTest, FullScreenScalesThePictureWithBlackBars) {
   Open(640, 400, true);
+  // A frame of the window's own shape first covers all of it; the bars of the next shape must be
+  // cleared of it.
+  ASSERT_EQ(display.attach(window, 1024, 768, PixelFormat::Xrgb8888), DisplayResult::Ok);
+  std::vector<uint32_t> red(1024 * 768, 0xC00000);
+  ASSERT_EQ(display.present(red.data(), 1024 * 4), DisplayResult::Ok);
   ASSERT_EQ(display.attach(window, 640, 400, PixelFormat::Xrgb8888), DisplayResult::Ok);
   std::vector<uint32_t> green(640 * 400, 0x00C000);
   ASSERT_EQ(display.present(green.data(), 640 * 4), DisplayResult::Ok);
