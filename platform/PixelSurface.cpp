@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -99,6 +100,39 @@ bool PixelSurface::swap_pixels(PixelSurface& other) {
   return true;
 }
 
+// A stretched or keyed copy between surfaces of one layout: the source column of each target
+// column is worked out once for all rows, and pixels move as they are, without the per-pixel
+// conversion of the general path (stretched pictures are drawn this way in every frame).
+template <class Pixel>
+void PixelSurface::stretch_rows(const PixelRect& d, const PixelSurface& from, const PixelRect& s, int32_t left,
+                                int32_t top, int32_t right, int32_t bottom, bool keyed) {
+  const int64_t dw = int64_t{d.right} - d.left;
+  const int64_t dh = int64_t{d.bottom} - d.top;
+  const int64_t sw = int64_t{s.right} - s.left;
+  const int64_t sh = int64_t{s.bottom} - s.top;
+  std::vector<int32_t> columns(static_cast<size_t>(right - left));
+  for (int32_t x = left; x < right; ++x)
+    columns[static_cast<size_t>(x - left)] = static_cast<int32_t>(s.left + (x - d.left) * sw / dw);
+  // Rows and pixels go in the general path's order, so a surface stretched onto itself ends as
+  // it did there.
+  const uint32_t low = from.key_low_;
+  const uint32_t high = from.key_high_;
+  const size_t count = columns.size();
+  for (int32_t y = top; y < bottom; ++y) {
+    const auto sy = static_cast<int32_t>(s.top + (y - d.top) * sh / dh);
+    Pixel* to = reinterpret_cast<Pixel*>(pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_) + left;
+    const Pixel* row = reinterpret_cast<const Pixel*>(from.pixels_.data() + static_cast<std::ptrdiff_t>(sy) * from.pitch_);
+    if (keyed) {
+      for (size_t i = 0; i < count; ++i) {
+        const Pixel value = row[columns[i]];
+        if (value < low || value > high) to[i] = value;
+      }
+    } else {
+      for (size_t i = 0; i < count; ++i) to[i] = row[columns[i]];
+    }
+  }
+}
+
 bool PixelSurface::blit(const PixelRect& d, const PixelSurface& from, const PixelRect& s, bool use_key) {
   if (locked_ || from.locked_) return false;
   if (s.left < 0 || s.top < 0 || s.right > from.width_ || s.bottom > from.height_ || s.left >= s.right ||
@@ -115,8 +149,16 @@ bool PixelSurface::blit(const PixelRect& d, const PixelSurface& from, const Pixe
   if (left >= right || top >= bottom) return true;
 
   const bool keyed = use_key && from.keyed_;
-  const bool plain = !keyed && dw == sw && dh == sh && from.layout_ == layout_;
+  const bool same_layout = from.layout_ == layout_;
+  const bool plain = !keyed && dw == sw && dh == sh && same_layout;
   const int bytes = static_cast<int>(layout_.bits / 8);
+  if (!plain && same_layout && supported(layout_)) {
+    if (bytes == 2)
+      stretch_rows<uint16_t>(d, from, s, left, top, right, bottom, keyed);
+    else
+      stretch_rows<uint32_t>(d, from, s, left, top, right, bottom, keyed);
+    return true;
+  }
   for (int32_t y = top; y < bottom; ++y) {
     const auto sy = static_cast<int32_t>(s.top + (y - d.top) * sh / dh);
     if (plain) {
