@@ -53,6 +53,17 @@ endfunction()
 # (the game's screens, drawing and widgets) do not: no fuzz input reaches them, and its comparison
 # hooks made the tests that run the real program take a third to three quarters longer. The tests'
 # own sources are left plain.
+# The comparison hooks (trace-cmp) are left out of the test build's instrumentation too, and kept
+# for the build of scripts/fuzz_grow.sh (VAROK_FUZZ_COMPARISONS): the libraries above run in every
+# frame of the real-program tests, whose campaign suite took a fifth longer with them, while the
+# test command's ten-second runs from the kept inputs reached the same edges of every target
+# without them (and ran more inputs). The long runs that grow the kept inputs are where the
+# operands of comparisons lead the fuzzer to new magic values and keywords.
+if(VAROK_FUZZ_COMPARISONS)
+  set(VAROK_FUZZ_COVERAGE -fsanitize=fuzzer-no-link)
+else()
+  set(VAROK_FUZZ_COVERAGE -fsanitize=fuzzer-no-link -fno-sanitize-coverage=trace-cmp)
+endif()
 set(VAROK_FUZZED_LIBRARIES platform varok varok_math varok_g varok_gleam gleam_common gleam_media
     gleam_raster gleam_raster16 varok_gleam_a3d varok_logic varok_quests varok_core)
 # The pixel loops (fills, blits, the triangle walkers, the pictures' conversions to the display's
@@ -69,7 +80,7 @@ function(varok_fuzzable target)
       target_compile_options(${target} PRIVATE -O1)
     endif()
     if(target IN_LIST VAROK_FUZZED_LIBRARIES)
-      target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+      target_compile_options(${target} PRIVATE ${VAROK_FUZZ_COVERAGE})
     endif()
   endif()
 endfunction()
@@ -132,7 +143,7 @@ endfunction()
 # builds them); they compile on their own, outside the unity batches.
 function(varok_fuzzed_sources)
   if(VAROK_FUZZ)
-    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -fsanitize=fuzzer-no-link
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${VAROK_FUZZ_COVERAGE}"
                                 SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
 endfunction()

@@ -3,19 +3,27 @@
 # and its kept inputs, then keeps in fuzz/grown/<stem> the fewest inputs that reach everything the
 # seeds, the kept inputs and the run reached together (libFuzzer's set-cover merge). The short
 # runs of the test command start from there, so they spend their seconds beyond what longer runs
-# already found. Needs the test build (scripts/test.sh, or build/test configured with
-# -DVAROK_FUZZ=ON and its fuzz targets built).
+# already found. The targets are built for it in build/fuzz-grow: the test build's sanitizers and
+# instrumentation, and the comparison tracing that the test build leaves out
+# (-DVAROK_FUZZ_COMPARISONS=ON), which leads long runs to new keywords and magic values.
 #   scripts/fuzz_grow.sh [seconds] [stem...]     # every target when no stem is given
-# A crashing input stops that target's merge and is kept in build/test/fuzz/grow-<stem>-*.
+# A crashing input stops that target's merge and is kept in build/fuzz-grow/fuzz/grow-<stem>-*.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-300}"
 shift || true
-build="$root/build/test/fuzz"
 stems=("$@")
 if [ "${#stems[@]}" -eq 0 ]; then
   for folder in "$root"/fuzz/corpus/*/; do stems+=("$(basename "$folder")"); done
 fi
+tree="$root/build/fuzz-grow"
+cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DVAROK_SANITIZE=ON \
+  -DVAROK_FUZZ=ON -DVAROK_FUZZ_COMPARISONS=ON -DVAROK_LEAN_DEBUG_INFO=ON -DVAROK_TESTS=OFF -DVAROK_BENCH=OFF \
+  -DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8 >/dev/null
+targets=()
+for stem in "${stems[@]}"; do targets+=("${stem}_fuzz"); done
+cmake --build "$tree" --target "${targets[@]}"
+build="$tree/fuzz"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
