@@ -113,11 +113,11 @@ void PixelSurface::stretch_rows(const PixelRect& d, const PixelSurface& from, co
   std::vector<int32_t> columns(static_cast<size_t>(right - left));
   for (int32_t x = left; x < right; ++x)
     columns[static_cast<size_t>(x - left)] = static_cast<int32_t>(s.left + (x - d.left) * sw / dw);
-  // Rows and pixels go in the general path's order, so a surface stretched onto itself ends as
-  // it did there.
   const uint32_t low = from.key_low_;
   const uint32_t high = from.key_high_;
   const size_t count = columns.size();
+  // Rows and pixels go in the general path's order, so a surface stretched onto itself ends as
+  // it did there.
   for (int32_t y = top; y < bottom; ++y) {
     const auto sy = static_cast<int32_t>(s.top + (y - d.top) * sh / dh);
     Pixel* to = reinterpret_cast<Pixel*>(pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_) + left;
