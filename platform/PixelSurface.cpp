@@ -29,6 +29,25 @@ uint32_t channel_out(uint32_t pixel, uint32_t mask) {
   return (((pixel & mask) >> top) << (8 - width)) & 0xFF;
 }
 
+// A stretched or keyed row between surfaces of one layout: pixels move as they are, without the
+// general path's conversion of each one (stretched pictures are drawn this way in every frame).
+// Pixels go left to right, so a surface stretched onto itself ends as through the general path.
+template <class Pixel>
+void copy_columns(uint8_t* target, const uint8_t* source, const std::vector<int32_t>& columns, bool keyed,
+                  uint32_t low, uint32_t high) {
+  Pixel* to = reinterpret_cast<Pixel*>(target);
+  const Pixel* row = reinterpret_cast<const Pixel*>(source);
+  const size_t count = columns.size();
+  if (keyed) {
+    for (size_t i = 0; i < count; ++i) {
+      const Pixel value = row[columns[i]];
+      if (value < low || value > high) to[i] = value;
+    }
+  } else {
+    for (size_t i = 0; i < count; ++i) to[i] = row[columns[i]];
+  }
+}
+
 }  // namespace
 
 uint32_t pixel_from_argb(uint32_t argb, const PixelLayout& layout) {
@@ -100,39 +119,6 @@ bool PixelSurface::swap_pixels(PixelSurface& other) {
   return true;
 }
 
-// A stretched or keyed copy between surfaces of one layout: the source column of each target
-// column is worked out once for all rows, and pixels move as they are, without the per-pixel
-// conversion of the general path (stretched pictures are drawn this way in every frame).
-template <class Pixel>
-void PixelSurface::stretch_rows(const PixelRect& d, const PixelSurface& from, const PixelRect& s, int32_t left,
-                                int32_t top, int32_t right, int32_t bottom, bool keyed) {
-  const int64_t dw = int64_t{d.right} - d.left;
-  const int64_t dh = int64_t{d.bottom} - d.top;
-  const int64_t sw = int64_t{s.right} - s.left;
-  const int64_t sh = int64_t{s.bottom} - s.top;
-  std::vector<int32_t> columns(static_cast<size_t>(right - left));
-  for (int32_t x = left; x < right; ++x)
-    columns[static_cast<size_t>(x - left)] = static_cast<int32_t>(s.left + (x - d.left) * sw / dw);
-  const uint32_t low = from.key_low_;
-  const uint32_t high = from.key_high_;
-  const size_t count = columns.size();
-  // Rows and pixels go in the general path's order, so a surface stretched onto itself ends as
-  // it did there.
-  for (int32_t y = top; y < bottom; ++y) {
-    const auto sy = static_cast<int32_t>(s.top + (y - d.top) * sh / dh);
-    Pixel* to = reinterpret_cast<Pixel*>(pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_) + left;
-    const Pixel* row = reinterpret_cast<const Pixel*>(from.pixels_.data() + static_cast<std::ptrdiff_t>(sy) * from.pitch_);
-    if (keyed) {
-      for (size_t i = 0; i < count; ++i) {
-        const Pixel value = row[columns[i]];
-        if (value < low || value > high) to[i] = value;
-      }
-    } else {
-      for (size_t i = 0; i < count; ++i) to[i] = row[columns[i]];
-    }
-  }
-}
-
 bool PixelSurface::blit(const PixelRect& d, const PixelSurface& from, const PixelRect& s, bool use_key) {
   if (locked_ || from.locked_) return false;
   if (s.left < 0 || s.top < 0 || s.right > from.width_ || s.bottom > from.height_ || s.left >= s.right ||
@@ -150,35 +136,42 @@ bool PixelSurface::blit(const PixelRect& d, const PixelSurface& from, const Pixe
 
   const bool keyed = use_key && from.keyed_;
   const bool same_layout = from.layout_ == layout_;
-  const bool plain = !keyed && dw == sw && dh == sh && same_layout;
   const int bytes = static_cast<int>(layout_.bits / 8);
-  if (!plain && same_layout && supported(layout_)) {
-    if (bytes == 2)
-      stretch_rows<uint16_t>(d, from, s, left, top, right, bottom, keyed);
-    else
-      stretch_rows<uint32_t>(d, from, s, left, top, right, bottom, keyed);
-    return true;
-  }
-  for (int32_t y = top; y < bottom; ++y) {
-    const auto sy = static_cast<int32_t>(s.top + (y - d.top) * sh / dh);
-    if (plain) {
-      const auto sx = static_cast<std::ptrdiff_t>(s.left + (left - d.left));
+  if (!keyed && dw == sw && dh == sh && same_layout) {
+    const auto sx = static_cast<std::ptrdiff_t>(s.left + (left - d.left));
+    const size_t length = static_cast<size_t>(right - left) * static_cast<size_t>(bytes);
+    for (int32_t y = top; y < bottom; ++y) {
+      const auto sy = static_cast<int32_t>(s.top + (y - d.top));
       uint8_t* to = pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_ + static_cast<std::ptrdiff_t>(left) * bytes;
       const uint8_t* row = from.pixels_.data() + static_cast<std::ptrdiff_t>(sy) * from.pitch_ + sx * bytes;
-      const size_t length = static_cast<size_t>(right - left) * static_cast<size_t>(bytes);
       // Only a surface copied onto itself can overlap. Two surfaces take memcpy: the sanitizer
       // build's memmove copies byte by byte, and every frame comes through here.
       if (&from == this)
         std::memmove(to, row, length);
       else
         std::memcpy(to, row, length);
-      continue;
     }
-    for (int32_t x = left; x < right; ++x) {
-      const auto sx = static_cast<int32_t>(s.left + (x - d.left) * sw / dw);
-      const uint32_t value = from.pixel(sx, sy);
-      if (keyed && value >= from.key_low_ && value <= from.key_high_) continue;
-      set_pixel(x, y, convert_pixel(value, from.layout_, layout_));
+    return true;
+  }
+
+  // The source column of each target column, worked out once for all rows.
+  std::vector<int32_t> columns(static_cast<size_t>(right - left));
+  for (int32_t x = left; x < right; ++x)
+    columns[static_cast<size_t>(x - left)] = static_cast<int32_t>(s.left + (x - d.left) * sw / dw);
+  for (int32_t y = top; y < bottom; ++y) {
+    const auto sy = static_cast<int32_t>(s.top + (y - d.top) * sh / dh);
+    uint8_t* to = pixels_.data() + static_cast<std::ptrdiff_t>(y) * pitch_ + static_cast<std::ptrdiff_t>(left) * bytes;
+    const uint8_t* row = from.pixels_.data() + static_cast<std::ptrdiff_t>(sy) * from.pitch_;
+    if (same_layout && layout_.bits == 32) {
+      copy_columns<uint32_t>(to, row, columns, keyed, from.key_low_, from.key_high_);
+    } else if (same_layout && layout_.bits == 16) {
+      copy_columns<uint16_t>(to, row, columns, keyed, from.key_low_, from.key_high_);
+    } else {
+      for (int32_t x = left; x < right; ++x) {
+        const uint32_t value = from.pixel(columns[static_cast<size_t>(x - left)], sy);
+        if (keyed && value >= from.key_low_ && value <= from.key_high_) continue;
+        set_pixel(x, y, convert_pixel(value, from.layout_, layout_));
+      }
     }
   }
   return true;

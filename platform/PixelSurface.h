@@ -116,10 +116,6 @@ class PixelSurface {
   bool swap_pixels(PixelSurface& other);
 
  private:
-  template <class Pixel>
-  void stretch_rows(const PixelRect& d, const PixelSurface& from, const PixelRect& s, int32_t left, int32_t top,
-                    int32_t right, int32_t bottom, bool keyed);
-
   int width_;
   int height_;
   PixelLayout layout_;

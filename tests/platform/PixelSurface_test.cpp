@@ -37,25 +37,28 @@ TEST(PixelSurface, PlainCopiesBetweenAndWithinSurfacesKeepEveryPixel) {
   }
 }
 
-// Stretched and keyed copies between surfaces of one layout, against the nearest-pixel rule
+// Stretched and keyed copies, within one layout and between two, against the nearest-pixel rule
 // worked out here pixel by pixel: each target pixel inside the cut target rectangle takes the
-// source pixel at s + (x - d) * source size / target size, a key-coloured one leaves the target
-// pixel as it was, and nothing outside the rectangle changes.
+// source pixel at s + (x - d) * source size / target size (converted to the target's layout), a
+// key-coloured one leaves the target pixel as it was, and nothing outside the rectangle changes.
 TEST(PixelSurface, StretchedAndKeyedCopiesTakeTheNearestSourcePixel) {
   struct Case {
     platform::PixelLayout layout;
+    platform::PixelLayout target_layout;
     platform::PixelRect dest;
     platform::PixelRect source;
     bool key;
   };
   const Case cases[] = {
-      {platform::kLayout888, {1, 2, 17, 9}, {0, 0, 5, 3}, false},    // enlarged
-      {platform::kLayout888, {0, 0, 4, 3}, {1, 1, 12, 8}, false},    // shrunk
-      {platform::kLayout888, {-3, -2, 9, 11}, {2, 0, 7, 6}, true},   // cut at the top left, keyed
-      {platform::kLayout888, {5, 4, 25, 15}, {0, 0, 12, 8}, true},   // cut at the bottom right
-      {platform::kLayout888, {2, 2, 10, 6}, {2, 1, 10, 5}, true},    // same size, keyed only
-      {platform::kLayout565, {1, 2, 17, 9}, {0, 0, 5, 3}, true},
-      {platform::kLayout565, {-1, 0, 7, 5}, {3, 2, 12, 8}, false},
+      {platform::kLayout888, platform::kLayout888, {1, 2, 17, 9}, {0, 0, 5, 3}, false},   // enlarged
+      {platform::kLayout888, platform::kLayout888, {0, 0, 4, 3}, {1, 1, 12, 8}, false},   // shrunk
+      {platform::kLayout888, platform::kLayout888, {-3, -2, 9, 11}, {2, 0, 7, 6}, true},  // cut at the top left, keyed
+      {platform::kLayout888, platform::kLayout888, {5, 4, 25, 15}, {0, 0, 12, 8}, true},  // cut at the bottom right
+      {platform::kLayout888, platform::kLayout888, {2, 2, 10, 6}, {2, 1, 10, 5}, true},   // same size, keyed only
+      {platform::kLayout565, platform::kLayout565, {1, 2, 17, 9}, {0, 0, 5, 3}, true},
+      {platform::kLayout565, platform::kLayout565, {-1, 0, 7, 5}, {3, 2, 12, 8}, false},
+      {platform::kLayout565, platform::kLayout888, {-2, 1, 15, 9}, {1, 0, 6, 4}, true},   // converted
+      {platform::kLayout888, platform::kLayout565, {0, 0, 5, 3}, {1, 1, 12, 8}, false},
   };
   for (const Case& c : cases) {
     platform::PixelSurface source(12, 8, c.layout);
@@ -63,7 +66,7 @@ TEST(PixelSurface, StretchedAndKeyedCopiesTakeTheNearestSourcePixel) {
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 12; ++x) source.set_pixel(x, y, static_cast<uint32_t>(y * 100 + x * 7) & mask);
     source.set_colour_key(300, 410);  // rows 3 and 4 (some of them)
-    platform::PixelSurface target(16, 12, c.layout);
+    platform::PixelSurface target(16, 12, c.target_layout);
     for (int y = 0; y < 12; ++y)
       for (int x = 0; x < 16; ++x) target.set_pixel(x, y, 0xABCDu);
     ASSERT_TRUE(target.blit(c.dest, source, c.source, c.key));
@@ -76,10 +79,10 @@ TEST(PixelSurface, StretchedAndKeyedCopiesTakeTheNearestSourcePixel) {
           const auto sx = static_cast<int>(c.source.left + (x - c.dest.left) * sw / dw);
           const auto sy = static_cast<int>(c.source.top + (y - c.dest.top) * sh / dh);
           const uint32_t value = source.pixel(sx, sy);
-          if (!c.key || value < 300 || value > 410) expected = value;
+          if (!c.key || value < 300 || value > 410) expected = platform::convert_pixel(value, c.layout, c.target_layout);
         }
         EXPECT_EQ(target.pixel(x, y), expected)
-            << c.layout.bits << " bits, to " << c.dest.left << "," << c.dest.top << ": " << x << "," << y;
+            << c.layout.bits << " to " << c.target_layout.bits << " bits, to " << c.dest.left << "," << c.dest.top << ": " << x << "," << y;
       }
   }
 }
