@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what the build needs and is missing, quietly. Sourced by run.sh, test.sh and bench.sh.
+# Installs what the build needs and is missing, quietly. Sourced by run.sh, test.sh, bench.sh and fuzz_grow.sh.
 set -euo pipefail
 
 varok_packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev ccache mold

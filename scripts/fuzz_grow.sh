@@ -16,6 +16,9 @@ stems=("$@")
 if [ "${#stems[@]}" -eq 0 ]; then
   for folder in "$root"/fuzz/corpus/*/; do stems+=("$(basename "$folder")"); done
 fi
+# A fresh clone needs clang, libFuzzer and the libraries first (the tests' own tools are not built).
+source "$root/scripts/deps.sh"
+varok_install_missing
 tree="$root/build/fuzz-grow"
 cmake -S "$root" -B "$tree" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DVAROK_SANITIZE=ON \
   -DVAROK_FUZZ=ON -DVAROK_FUZZ_COMPARISONS=ON -DVAROK_LEAN_DEBUG_INFO=ON -DVAROK_TESTS=OFF -DVAROK_BENCH=OFF \
