@@ -24,7 +24,8 @@ if(NOT EXISTS "${EXE}")
   return()
 endif()
 
-# Listing runs the binary once; keep what it said until the binary changes.
+# Listing runs the binary once; keep what it said until the binary changes. The build lists each
+# binary as it links it (cmake/ListTests.cmake), so this lists only where that failed.
 if(NOT EXISTS "${LIST}" OR "${EXE}" IS_NEWER_THAN "${LIST}")
   execute_process(COMMAND "${EXE}" --gtest_list_tests WORKING_DIRECTORY "${WORKDIR}"
                   OUTPUT_VARIABLE listing RESULT_VARIABLE listed ERROR_VARIABLE complaint)

@@ -124,6 +124,11 @@ function(varok_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_precompile_headers(${name} REUSE_FROM varok_test_headers)
   varok_warnings(${name})
+  add_custom_command(TARGET ${name} POST_BUILD
+                     COMMAND ${CMAKE_COMMAND} -DEXE=$<TARGET_FILE:${name}>
+                             -DLIST=${CMAKE_CURRENT_BINARY_DIR}/${name}_tests.txt -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
+                             -P ${PROJECT_SOURCE_DIR}/cmake/ListTests.cmake
+                     VERBATIM)
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
   file(GENERATE OUTPUT "${include_file}" CONTENT
 "set(EXE [==[$<TARGET_FILE:${name}>]==])
