@@ -25,16 +25,13 @@ if(NOT EXISTS "${EXE}")
 endif()
 
 # Listing runs the binary once; keep what it said until the binary changes. The build lists each
-# binary as it links it (cmake/ListTests.cmake), so this lists only where that failed.
+# binary as it links it, with the same script, so this lists only where that failed.
 if(NOT EXISTS "${LIST}" OR "${EXE}" IS_NEWER_THAN "${LIST}")
-  execute_process(COMMAND "${EXE}" --gtest_list_tests WORKING_DIRECTORY "${WORKDIR}"
-                  OUTPUT_VARIABLE listing RESULT_VARIABLE listed ERROR_VARIABLE complaint)
-  if(NOT listed EQUAL 0)
-    message(WARNING "${EXE} --gtest_list_tests failed (${listed}): ${complaint}")
+  include("${CMAKE_CURRENT_LIST_DIR}/ListTests.cmake")
+  if(NOT EXISTS "${LIST}")
     add_test("${NAME}_LIST_FAILED" "${EXE}" --gtest_list_tests)
     return()
   endif()
-  file(WRITE "${LIST}" "${listing}")
 endif()
 file(STRINGS "${LIST}" lines)
 
