@@ -293,7 +293,7 @@ uint32_t* DDImage::GetBits() {
     return nullptr;
   }
   const size_t count = width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
-  auto pixels = std::make_unique_for_overwrite<uint32_t[]>(count + 1);
+  auto pixels = NewPooledArray<uint32_t>(count + 1);
   pixels[count] = kSentinel;
   const Channels c = ChannelsOf(lockedDesc, *ddInterface);
   const auto* source = static_cast<const uint8_t*>(lockedDesc.surface);

@@ -151,16 +151,16 @@ MemoryImage::MemoryImage(const MemoryImage& other)
   }
   const size_t count = PixelCount();
   if (source.bits) {
-    bits = CopyArray(source.bits, count + 1);
+    bits = CopyPooledArray(source.bits, count + 1);
   }
   colourTable = CopyArray(source.colourTable, 256);
-  colourIndices = CopyArray(source.colourIndices, count);
-  nativeData = CopyArray(source.nativeData, source.colourTable ? 256 : count);
+  colourIndices = CopyPooledArray(source.colourIndices, count);
+  nativeData = CopyPooledArray(source.nativeData, source.colourTable ? 256 : count);
   if (source.nativeFormat) {
     nativeFormat = std::make_unique<NativeDisplay>(*source.nativeFormat);
   }
-  alphaRuns = CopyArray(source.alphaRuns, count);
-  additiveRuns = CopyArray(source.additiveRuns, count);
+  alphaRuns = CopyPooledArray(source.alphaRuns, count);
+  additiveRuns = CopyPooledArray(source.additiveRuns, count);
   if (madePixels) {
     source.bits.reset();
   }
@@ -185,7 +185,7 @@ size_t MemoryImage::PixelCount() const {
 
 void MemoryImage::AllocateBits() {
   const size_t count = PixelCount();
-  bits = std::make_unique_for_overwrite<uint32_t[]>(count + 1);
+  bits = NewPooledArray<uint32_t>(count + 1);
   bits[count] = kSentinel;
 }
 
@@ -231,14 +231,14 @@ uint32_t* MemoryImage::BuildNativeFormatBits(const NativeDisplay& format) {
   AnalyseBits();
   const auto channels = ChannelsOf(format);
   if (colourTable) {
-    nativeData = std::make_unique_for_overwrite<uint32_t[]>(256);
+    nativeData = NewPooledArray<uint32_t>(256);
     for (size_t i = 0; i < 256; ++i) {
       nativeData[i] = ToNative(colourTable[i], channels);
     }
   } else {
     const uint32_t* pixels = GetBits();
     const size_t count = PixelCount();
-    nativeData = std::make_unique_for_overwrite<uint32_t[]>(count);
+    nativeData = NewPooledArray<uint32_t>(count);
     // Plain pointers and the channels as locals: through unique_ptr's operator[] and a called
     // ToNative the sanitizer build spent several calls on each pixel of every picture drawn.
     uint32_t* native = nativeData.get();
@@ -261,7 +261,7 @@ uint8_t* MemoryImage::BuildAlphaRunLengths() {
     return alphaRuns.get();
   }
   AnalyseBits();
-  auto runs = std::make_unique_for_overwrite<uint8_t[]>(PixelCount());
+  auto runs = NewPooledArray<uint8_t>(PixelCount());
   if (colourTable) {
     BuildRuns(runs.get(), width, height, [&](size_t i) { return AlphaClass(colourTable[colourIndices[i]]); });
   } else {
@@ -277,7 +277,7 @@ uint8_t* MemoryImage::BuildAdditiveRunLengths(const NativeDisplay& format) {
     return additiveRuns.get();
   }
   const uint32_t* native = BuildNativeFormatBits(format);
-  auto runs = std::make_unique_for_overwrite<uint8_t[]>(PixelCount());
+  auto runs = NewPooledArray<uint8_t>(PixelCount());
   // Black adds nothing, so the additive blitter skips those runs.
   if (colourTable) {
     BuildRuns(runs.get(), width, height, [&](size_t i) { return (native[colourIndices[i]] & 0xFFFFFF) == 0 ? 0 : 1; });
@@ -423,7 +423,7 @@ void MemoryImage::SetBits(const uint32_t* pixels, int newWidth, int newHeight, b
   }
 }
 
-void MemoryImage::TakeBits(std::unique_ptr<uint32_t[]> pixels, int newWidth, int newHeight, bool analyse) {
+void MemoryImage::TakeBits(PixelArray pixels, int newWidth, int newHeight, bool analyse) {
   if (!pixels) return;
   colourIndices.reset();
   colourTable.reset();
@@ -494,7 +494,7 @@ bool MemoryImage::ReduceToPalette() {
   if (pixels == nullptr || PixelCount() == 0) {
     return false;
   }
-  auto indices = std::make_unique_for_overwrite<uint8_t[]>(PixelCount());
+  auto indices = NewPooledArray<uint8_t>(PixelCount());
   auto table = std::make_unique_for_overwrite<uint32_t[]>(256);
   if (!BuildExactPalette(pixels, width, height, indices.get(), table.get())) {
     wantsPalette = false;

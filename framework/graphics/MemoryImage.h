@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "framework/common/PooledArray.h"
 #include "framework/graphics/Image.h"
 
 namespace Gleam {
@@ -160,7 +161,7 @@ class MemoryImage : public Image {
   virtual void SetBits(const uint32_t* pixels, int newWidth, int newHeight, bool analyse);
   // As SetBits, keeping the pixels instead of copying them: a decoded picture needs no copy.
   // They hold newWidth x newHeight words and one spare word after them for the sentinel.
-  void TakeBits(std::unique_ptr<uint32_t[]> pixels, int newWidth, int newHeight, bool analyse);
+  void TakeBits(PixelArray pixels, int newWidth, int newHeight, bool analyse);
   // The pixels are made, all zero, by the next GetBits.
   virtual void CreateBlank(int newWidth, int newHeight);
   virtual uint32_t* GetBits();
@@ -170,7 +171,7 @@ class MemoryImage : public Image {
   virtual bool ReduceToPalette();
 
   // Null while the picture lives only in another form.
-  std::unique_ptr<uint32_t[]> bits;
+  PixelArray bits;
   // Counts MarkBitsChanged; the texture compares it with the count it was made from.
   int changeCount = 0;
   // Made and deleted by the Direct3D device; the image only holds it.
@@ -178,7 +179,7 @@ class MemoryImage : public Image {
   uint32_t flags = FlagA8R8G8B8;
   // 256 entries; exists together with colourIndices.
   std::unique_ptr<uint32_t[]> colourTable;
-  std::unique_ptr<uint8_t[]> colourIndices;
+  PooledArray<uint8_t> colourIndices;
   // hasTransparency and hasAlpha were set by hand; analysis leaves them alone.
   bool alphaFlagsForced = false;
   // Some pixel has alpha 0.
@@ -189,9 +190,9 @@ class MemoryImage : public Image {
   bool surfaceBlitFlag = false;
   bool wantsBitsDropped = false;
   bool wantsPalette = false;
-  std::unique_ptr<uint32_t[]> nativeData;
-  std::unique_ptr<uint8_t[]> alphaRuns;
-  std::unique_ptr<uint8_t[]> additiveRuns;
+  PixelArray nativeData;
+  PooledArray<uint8_t> alphaRuns;
+  PooledArray<uint8_t> additiveRuns;
   // The pixels changed since the flags were last analysed.
   bool bitsChanged = false;
   GraphicsHost* app = nullptr;
@@ -200,7 +201,7 @@ class MemoryImage : public Image {
   // saturating add per pixel; after them, each row's busy spans, outside which the drawing
   // touches nothing.
   // Made by the first such draw and valid while changeCount still equals additiveAddendsChange.
-  std::unique_ptr<uint32_t[]> additiveAddends;
+  PixelArray additiveAddends;
   int additiveAddendsChange = -1;
 
  private:

@@ -764,7 +764,7 @@ AdditiveSpans AdditiveAddends(MemoryImage& source) {
   const auto rows = static_cast<size_t>(source.height);
   if (!source.additiveAddends || source.additiveAddendsChange != source.changeCount) {
     const auto mostSpans = static_cast<size_t>((source.width + kWorthPassing) / (kWorthPassing + 1));
-    source.additiveAddends = std::make_unique_for_overwrite<uint32_t[]>(count + rows + 1 + 2 * rows * mostSpans);
+    source.additiveAddends = NewPooledArray<uint32_t>(count + rows + 1 + 2 * rows * mostSpans);
     uint32_t* values = source.additiveAddends.get();
     uint32_t* first = values + count;
     uint32_t* spans = first + rows + 1;

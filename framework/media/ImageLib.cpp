@@ -85,7 +85,7 @@ std::vector<std::string> ReaderExtensions() {
   return extensions;
 }
 
-Image::~Image() { delete[] pixels; }
+Image::~Image() { release(pixels); }
 
 Image* NewImage(int width, int height, bool cleared) {
   if (width <= 0 || height <= 0) return Fail("the picture is empty");
@@ -94,12 +94,17 @@ Image* NewImage(int width, int height, bool cleared) {
   }
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
   // One word past the last pixel for whoever takes the pixels over (ReleasePixels).
-  auto* pixels = cleared ? new (std::nothrow) uint32_t[count + 1]() : new (std::nothrow) uint32_t[count + 1];
-  if (pixels == nullptr) return Fail("out of memory");
+  Gleam::PixelArray pixels;
+  try {
+    pixels = Gleam::NewPooledArray<uint32_t>(count + 1, cleared);
+  } catch (const std::bad_alloc&) {
+    return Fail("out of memory");
+  }
   auto* image = new Image;
   image->width = width;
   image->height = height;
-  image->pixels = pixels;
+  image->release = pixels.get_deleter();
+  image->pixels = pixels.release();
   return image;
 }
 

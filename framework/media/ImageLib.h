@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/common/PooledArray.h"
+
 namespace ImageLib {
 
 class Image {
@@ -24,10 +26,10 @@ class Image {
   uint32_t* GetBits() { return pixels; }
   const uint32_t* GetBits() const { return pixels; }
 
-  // Hands the pixels to a new owner (delete[]), leaving this image empty. The buffer holds one
-  // spare word after the last pixel, so that a memory image can keep it as it is, without a copy.
-  std::unique_ptr<uint32_t[]> ReleasePixels() {
-    std::unique_ptr<uint32_t[]> released(pixels);
+  // Hands the pixels to a new owner, leaving this image empty. The buffer holds one spare word
+  // after the last pixel, so that a memory image can keep it as it is, without a copy.
+  Gleam::PixelArray ReleasePixels() {
+    Gleam::PixelArray released(pixels, release);
     pixels = nullptr;
     width = height = 0;
     return released;
@@ -35,8 +37,9 @@ class Image {
 
   int width = 0;
   int height = 0;
-  // width x height words and one spare, owned.
+  // width x height words and one spare, owned; `release` gives them back.
   uint32_t* pixels = nullptr;
+  Gleam::PooledRelease<uint32_t> release;
 };
 
 // The most pixels a reader gives one image: far more than any texture of the game, and small
