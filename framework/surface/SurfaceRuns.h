@@ -1,9 +1,9 @@
 #pragma once
-// The two inner loops that carry most of the 32-bit surface's work, four pixels at a time where
-// the processor has SSE2: a run of partly transparent premultiplied pixels blended onto the
-// destination, and the destination kept by a constant share for a blended fill. Both give the
-// scalar rules' results exactly: each 8-bit channel c becomes floor(c x keep / 256), which fits
-// a 16-bit lane for keep up to 256.
+// The inner loops that carry most of the 32-bit surface's work, four pixels at a time where the
+// processor has SSE2: a run of partly transparent premultiplied pixels blended onto the
+// destination, the destination kept by a constant share for a blended fill, and a keyed copy. The
+// blends give the scalar rules' results exactly: each 8-bit channel c becomes
+// floor(c x keep / 256), which fits a 16-bit lane for keep up to 256.
 #include <cstddef>
 #include <cstdint>
 
@@ -83,6 +83,31 @@ inline void AddBytesRun(uint32_t* d, const uint32_t* s, int n) {
       out |= (sum > 255 ? 255 : sum) << shift;
     }
     d[i] = out;
+  }
+}
+
+// d = s wherever s's alpha is not 0, d left elsewhere: a colour-keyed row copied. Four pixels at a
+// time, each taken from s or kept by a mask; the sanitizer build checks each indexed pixel of a
+// plain loop, and keyed pictures are most of what a level draws.
+inline void KeyedCopyRun(uint32_t* d, const uint32_t* s, int n) {
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 4 <= n; i += 4) {
+    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(source, 24), zero);
+    const int lanes = _mm_movemask_ps(_mm_castsi128_ps(clear));
+    if (lanes == 0xF) continue;
+    __m128i out = source;
+    if (lanes != 0) {
+      const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+      out = _mm_or_si128(_mm_and_si128(clear, dest), _mm_andnot_si128(clear, source));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+  }
+#endif
+  for (; i < n; ++i) {
+    if ((s[i] >> 24) != 0) d[i] = s[i];
   }
 }
 
