@@ -51,13 +51,13 @@ void Copy(const surface::LockedSurface& s, int x, int y, const SourceWords& src,
     Pixel* out = DestRow<Pixel>(s, x, y + r);
     const size_t start = first + static_cast<size_t>(r) * static_cast<size_t>(src.stride);
     if constexpr (sizeof(Pixel) == 4) {
-      if (src.indices == nullptr) {
-        if (skipTransparent)
-          surface::KeyedCopyRun(out, src.words + start, w);
-        else
-          std::memcpy(out, src.words + start, static_cast<size_t>(w) * 4);
-        continue;
-      }
+      if (src.indices != nullptr)
+        surface::PaletteCopyRun(out, src.indices + start, src.words, w, skipTransparent);
+      else if (skipTransparent)
+        surface::KeyedCopyRun(out, src.words + start, w);
+      else
+        std::memcpy(out, src.words + start, static_cast<size_t>(w) * 4);
+      continue;
     }
     for (int i = 0; i < w; ++i) {
       const uint32_t v = src.At(start + static_cast<size_t>(i));

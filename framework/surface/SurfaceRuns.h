@@ -1,11 +1,12 @@
 #pragma once
 // The inner loops that carry most of the 32-bit surface's work, four pixels at a time where the
 // processor has SSE2: a run of partly transparent premultiplied pixels blended onto the
-// destination, the destination kept by a constant share for a blended fill, and a keyed copy. The
-// blends give the scalar rules' results exactly: each 8-bit channel c becomes
+// destination, the destination kept by a constant share for a blended fill, and keyed and palette
+// copies. The blends give the scalar rules' results exactly: each 8-bit channel c becomes
 // floor(c x keep / 256), which fits a 16-bit lane for keep up to 256.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -86,28 +87,51 @@ inline void AddBytesRun(uint32_t* d, const uint32_t* s, int n) {
   }
 }
 
+#if defined(__SSE2__)
+// Four words into d where their alpha is not 0 (all four unless keyed), d left elsewhere.
+[[gnu::always_inline]] inline void StoreFour(uint32_t* d, __m128i source, bool keyed) {
+  if (keyed) {
+    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(source, 24), _mm_setzero_si128());
+    const int lanes = _mm_movemask_ps(_mm_castsi128_ps(clear));
+    if (lanes == 0xF) return;
+    if (lanes != 0) {
+      const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+      source = _mm_or_si128(_mm_and_si128(clear, dest), _mm_andnot_si128(clear, source));
+    }
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), source);
+}
+#endif
+
 // d = s wherever s's alpha is not 0, d left elsewhere: a colour-keyed row copied. Four pixels at a
 // time, each taken from s or kept by a mask; the sanitizer build checks each indexed pixel of a
 // plain loop, and keyed pictures are most of what a level draws.
 inline void KeyedCopyRun(uint32_t* d, const uint32_t* s, int n) {
   int i = 0;
 #if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 4 <= n; i += 4) {
-    const __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(source, 24), zero);
-    const int lanes = _mm_movemask_ps(_mm_castsi128_ps(clear));
-    if (lanes == 0xF) continue;
-    __m128i out = source;
-    if (lanes != 0) {
-      const __m128i dest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-      out = _mm_or_si128(_mm_and_si128(clear, dest), _mm_andnot_si128(clear, source));
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
-  }
+  for (; i + 4 <= n; i += 4) StoreFour(d + i, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), true);
 #endif
   for (; i < n; ++i) {
     if ((s[i] >> 24) != 0) d[i] = s[i];
+  }
+}
+
+// d = the table's word for each of n palette indices; keyed, only where that word's alpha is not 0.
+inline void PaletteCopyRun(uint32_t* d, const uint8_t* indices, const uint32_t* table, int n, bool keyed) {
+  int i = 0;
+#if defined(__SSE2__)
+  for (; i + 4 <= n; i += 4) {
+    uint32_t four;
+    std::memcpy(&four, indices + i, 4);
+    const __m128i source =
+        _mm_set_epi32(static_cast<int>(table[four >> 24]), static_cast<int>(table[(four >> 16) & 0xFF]),
+                      static_cast<int>(table[(four >> 8) & 0xFF]), static_cast<int>(table[four & 0xFF]));
+    StoreFour(d + i, source, keyed);
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t v = table[indices[i]];
+    if (!keyed || (v >> 24) != 0) d[i] = v;
   }
 }
 

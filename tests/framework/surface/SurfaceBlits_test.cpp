@@ -238,35 +238,42 @@ TEST(SurfaceBlits, AnOpaqueSourceIsCopiedAndTransparentPixelsAreSkipped) {
   EXPECT_TRUE(source->drawn);
 }
 
-// Keyed rows on a 32-bit surface go four pixels at a time: groups all transparent, all opaque and
-// mixed, and the pixels after the last whole group, each where a plain loop would put them.
+// Keyed rows on a 32-bit surface go four pixels at a time, from the pixels or through a palette:
+// groups all transparent, all opaque and mixed, and the pixels after the last whole group, each
+// where a plain loop would put them. Seed 8 has no transparent pixel at all (a plain copy).
 TEST(SurfaceBlits, AKeyedSourceOnAWideSurfaceSkipsExactlyItsTransparentPixels) {
   constexpr int kW = 23;
   constexpr int kH = 3;
-  for (uint32_t seed = 1; seed <= 8; ++seed) {
-    SurfaceDisplay display(surface_testing::k888);
-    auto target = display.Surface(kW + 2, kH, 0xFF000000);
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW + 2; ++x) SurfaceDisplay::SetPixel(*target, x, y, 0x010203u * static_cast<uint32_t>(x + 7 * y));
-    std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH);
-    uint32_t state = seed * 2654435761u;
-    for (size_t i = 0; i < pixels.size(); ++i) {
-      state = state * 1664525u + 1013904223u;
-      // Long stretches of one kind, so that whole groups of each come up.
-      const bool clear = ((state >> 28) & 3) == 0 ? (state >> 20 & 1) != 0 : (i / 4 + seed) % 3 == 0;
-      pixels[i] = (clear ? 0x00000000u : 0xFF000000u) | (state & 0xFFFFFF);
-    }
-    auto source = PictureOfWidth(pixels, kW);
-    // From the source's second column, two pixels into the target: neither row is aligned.
-    target->DrawImage(source.get(), 2, 0, Rect(1, 0, kW - 1, kH), Color::White, 0);
-    for (int y = 0; y < kH; ++y) {
-      for (int x = 0; x < kW + 2; ++x) {
-        uint32_t expected = 0x010203u * static_cast<uint32_t>(x + 7 * y);
-        if (x >= 2 && x < kW + 1) {
-          const uint32_t word = pixels[static_cast<size_t>(y) * kW + static_cast<size_t>(x - 1)];
-          if ((word >> 24) != 0) expected = word;
+  for (const bool palette : {false, true}) {
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+      SurfaceDisplay display(surface_testing::k888);
+      auto target = display.Surface(kW + 2, kH, 0xFF000000);
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW + 2; ++x) SurfaceDisplay::SetPixel(*target, x, y, 0x010203u * static_cast<uint32_t>(x + 7 * y));
+      std::vector<uint32_t> pixels(static_cast<size_t>(kW) * kH);
+      uint32_t state = seed * 2654435761u;
+      for (size_t i = 0; i < pixels.size(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        // Long stretches of one kind, so that whole groups of each come up.
+        const bool clear =
+            seed < 8 && (((state >> 28) & 3) == 0 ? (state >> 20 & 1) != 0 : (i / 4 + seed) % 3 == 0);
+        // A palette holds at most 256 colours.
+        pixels[i] = (clear ? 0x00000000u : 0xFF000000u) | (palette ? (state >> 8 & 0x3F) * 0x030507u : state & 0xFFFFFF);
+      }
+      auto source = PictureOfWidth(pixels, kW);
+      if (palette) ASSERT_TRUE(source->ReduceToPalette());
+      // From the source's second column, two pixels into the target: neither row is aligned.
+      target->DrawImage(source.get(), 2, 0, Rect(1, 0, kW - 1, kH), Color::White, 0);
+      for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW + 2; ++x) {
+          uint32_t expected = 0x010203u * static_cast<uint32_t>(x + 7 * y);
+          if (x >= 2 && x < kW + 1) {
+            const uint32_t word = pixels[static_cast<size_t>(y) * kW + static_cast<size_t>(x - 1)];
+            if ((word >> 24) != 0) expected = word;
+          }
+          ASSERT_EQ(SurfaceDisplay::Pixel(*target, x, y), expected)
+              << (palette ? "palette, " : "") << "seed " << seed << " at " << x << ", " << y;
         }
-        ASSERT_EQ(SurfaceDisplay::Pixel(*target, x, y), expected) << "seed " << seed << " at " << x << ", " << y;
       }
     }
   }
