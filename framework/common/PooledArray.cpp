@@ -1,6 +1,8 @@
 #include "framework/common/PooledArray.h"
 
+#include <cstdint>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -118,6 +120,7 @@ void* Take(size_t bytes, size_t& capacity) {
     capacity = 0;
     return ::operator new[](bytes);
   }
+  if (bytes > SIZE_MAX - kGranule) throw std::bad_alloc();
   const size_t wanted = (bytes + kGranule - 1) / kGranule * kGranule;
   size_t taken = 0;
   void* block = ThePool().TakeWaiting(wanted, taken);

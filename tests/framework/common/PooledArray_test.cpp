@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <vector>
 
 namespace {
@@ -90,6 +92,12 @@ TEST(PooledArray, CopiesAndEmptyArrays) {
   EXPECT_TRUE(std::equal(source.get(), source.get() + kScreen, copy.get()));
   // No items is still a block of its own, as new T[0] is.
   EXPECT_NE(NewPooledArray<uint8_t>(0), nullptr);
+}
+
+TEST(PooledArray, ASizeBeyondAnyThrowsAsNewDoes) {
+  EXPECT_THROW(NewPooledArray<uint32_t>(SIZE_MAX / 2), std::bad_array_new_length);
+  // Rounded up to whole granules, this size would wrap around to a small block.
+  EXPECT_THROW(NewPooledArray<uint8_t>(SIZE_MAX - 10), std::bad_alloc);
 }
 
 #if defined(__SANITIZE_ADDRESS__)
