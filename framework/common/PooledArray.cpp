@@ -5,14 +5,6 @@
 #include <new>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define GLEAM_POOL_POISONS 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GLEAM_POOL_POISONS 1
-#endif
-#endif
-
 #ifdef GLEAM_POOL_POISONS
 #include <sanitizer/asan_interface.h>
 #endif

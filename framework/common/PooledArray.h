@@ -12,6 +12,15 @@
 #include <new>
 #include <type_traits>
 
+// Under AddressSanitizer the pool poisons what waits in it (see PooledArray.cpp).
+#if defined(__SANITIZE_ADDRESS__)
+#define GLEAM_POOL_POISONS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define GLEAM_POOL_POISONS 1
+#endif
+#endif
+
 namespace Gleam {
 
 namespace array_pool {
@@ -24,6 +33,11 @@ size_t PooledBytes();
 // Everything at least this large is pooled; the pool holds at most kMostBytes.
 inline constexpr size_t kLeastBytes = size_t{128} * 1024;
 inline constexpr size_t kMostBytes = size_t{64} * 1024 * 1024;
+#ifdef GLEAM_POOL_POISONS
+inline constexpr bool kPoisons = true;
+#else
+inline constexpr bool kPoisons = false;
+#endif
 }  // namespace array_pool
 
 template <class T>

@@ -100,18 +100,10 @@ TEST(PooledArray, ASizeBeyondAnyThrowsAsNewDoes) {
   EXPECT_THROW(NewPooledArray<uint8_t>(SIZE_MAX - 10), std::bad_alloc);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define POOL_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define POOL_TEST_ASAN 1
-#endif
-#endif
-
-#ifdef POOL_TEST_ASAN
 // A block waiting in the pool, and the part of a block beyond what its user asked for, are
 // still reported when touched, as freed memory and a heap overflow are.
 TEST(PooledArrayDeathTest, TouchingAWaitingBlockOrBeyondTheAskedSizeIsReported) {
+  if (!pool::kPoisons) GTEST_SKIP() << "only AddressSanitizer reports poisoned memory";
   EXPECT_DEATH(
       {
         PixelArray array = NewPooledArray<uint32_t>(kScreen);
@@ -128,6 +120,5 @@ TEST(PooledArrayDeathTest, TouchingAWaitingBlockOrBeyondTheAskedSizeIsReported) 
       },
       "use-after-poison");
 }
-#endif
 
 }  // namespace
