@@ -34,6 +34,12 @@ packages() {
 }
 phase packages packages
 
+# The compilers and the linker take some hundreds of megabytes each, faulted in a page at a time;
+# asked to (where the kernel hands out huge pages on request), glibc's malloc takes its memory in
+# huge pages, which took two fifths off the compilers' system time and a few hundredths off their
+# own. The sanitizer-built tests allocate through the sanitizer and are not touched by it.
+export GLIBC_TUNABLES="glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}"
+
 # clang builds the test build: it compiles it in about half GCC's time, and its libFuzzer lets the
 # fuzz targets link the very objects the tests use. GCC, which builds the game, checks the
 # game's sources for its warnings beside the build. The sources compile in unity batches of eight
@@ -60,6 +66,10 @@ build_and_check() {
 phase build-and-gcc-warnings build_and_check
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The tests draw through Mesa's software GL, which by default renders on a thread per core of its
+# own in each test process. With every core running a test already, those threads only hand the
+# work over and back: drawn in the calling thread the tests took a twentieth less processor time.
+export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 
 # The tests, and the fuzz targets (object streams, pak directories, the XML parser, properties
 # files, the TGA and GIF readers, image links, the image loader by extension, font descriptors,
