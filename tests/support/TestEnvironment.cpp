@@ -4,7 +4,9 @@
 
 namespace {
 
-// Tests create the 3D device on Mesa's software GL too, which the program itself declines.
+// Tests create the 3D device on Mesa's software GL too, which the program itself declines. (The
+// tests of the files a killed program leaves, and of the files it reads at its start, take it
+// away again from the program they start.)
 [[maybe_unused]] const bool gForceGl = ::setenv("VAROK_FORCE_GL", "1", 0) == 0;
 
 }  // namespace
