@@ -37,6 +37,18 @@ T converted(const gleam::XmlAttributesReader& reader, const std::string& key) {
   }
 }
 
+// The text converts as the other getters convert it, then must lie in the range.
+template <class T>
+T bounded(const gleam::XmlAttributesReader& reader, const std::string& key, T fallback, Range<T> range) {
+  if (!reader.exists(key)) {
+    if (range.contains(fallback)) return fallback;
+    throw MiniGameSettingsError("A value in " + range_text(range) + " is missing", key, std::string());
+  }
+  const T value = converted<T>(reader, key);
+  if (range.contains(value)) return value;
+  throw MiniGameSettingsError("A value outside " + range_text(range), key, reader.value(key));
+}
+
 }  // namespace
 
 std::string mini_games_xml_path() {
@@ -95,6 +107,33 @@ uint32_t attr_uint_or(const gleam::XmlAttributesReader& reader, const std::strin
 
 float attr_float(const gleam::XmlAttributesReader& reader, const std::string& key) {
   return reader.exists(key) ? converted<float>(reader, key) : 0.0f;
+}
+
+int32_t attr_int(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int32_t> range) {
+  return bounded<int32_t>(reader, key, 0, range);
+}
+
+int32_t attr_int_or(const gleam::XmlAttributesReader& reader, const std::string& key, int32_t fallback,
+                    Range<int32_t> range) {
+  return bounded<int32_t>(reader, key, fallback, range);
+}
+
+uint32_t attr_uint(const gleam::XmlAttributesReader& reader, const std::string& key, Range<uint32_t> range) {
+  return bounded<uint32_t>(reader, key, 0, range);
+}
+
+uint32_t attr_uint_or(const gleam::XmlAttributesReader& reader, const std::string& key, uint32_t fallback,
+                      Range<uint32_t> range) {
+  return bounded<uint32_t>(reader, key, fallback, range);
+}
+
+float attr_float(const gleam::XmlAttributesReader& reader, const std::string& key, Range<float> range) {
+  return bounded<float>(reader, key, 0.0f, range);
+}
+
+float attr_float_or(const gleam::XmlAttributesReader& reader, const std::string& key, float fallback,
+                    Range<float> range) {
+  return bounded<float>(reader, key, fallback, range);
 }
 
 std::string attr_string(const gleam::XmlAttributesReader& reader, const std::string& key) { return reader.value(key); }

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "src/varok/Bounded.h"
+
 namespace varok::gleam {
 class XmlAttributesReader;
 }
@@ -52,6 +54,18 @@ uint32_t attr_uint(const gleam::XmlAttributesReader& reader, const std::string& 
 uint32_t attr_uint_or(const gleam::XmlAttributesReader& reader, const std::string& key, uint32_t fallback);
 float attr_float(const gleam::XmlAttributesReader& reader, const std::string& key);
 std::string attr_string(const gleam::XmlAttributesReader& reader, const std::string& key);
+// The same with two ends: an absent key gives the fallback (0 without one), and a value outside the
+// range, an absent key whose fallback lies outside it included, is a MiniGameSettingsError
+// naming the range.
+int32_t attr_int(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int32_t> range);
+int32_t attr_int_or(const gleam::XmlAttributesReader& reader, const std::string& key, int32_t fallback,
+                    Range<int32_t> range);
+uint32_t attr_uint(const gleam::XmlAttributesReader& reader, const std::string& key, Range<uint32_t> range);
+uint32_t attr_uint_or(const gleam::XmlAttributesReader& reader, const std::string& key, uint32_t fallback,
+                      Range<uint32_t> range);
+float attr_float(const gleam::XmlAttributesReader& reader, const std::string& key, Range<float> range);
+float attr_float_or(const gleam::XmlAttributesReader& reader, const std::string& key, float fallback,
+                    Range<float> range);
 // An absent key writes "EXPECT: Not exists value for: " and the key, and gives the empty text.
 std::string attr_string_required(const gleam::XmlAttributesReader& reader, const std::string& key);
 

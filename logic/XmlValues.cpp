@@ -74,6 +74,32 @@ float attribute_float(const gleam::XmlAttributesReader& reader, const std::strin
 
 namespace {
 
+// The text converts as the other look-ups convert it, then must lie in the range.
+template <class T>
+T bounded_attribute(const gleam::XmlAttributesReader& reader, const std::string& key, T fallback, Range<T> range) {
+  const T value = reader.exists(key) ? converted<T>(reader, key) : fallback;
+  return bounded_value<T>(value, range, Outside::refuse, ValueSource{reader.path(), key});
+}
+
+}  // namespace
+
+int attribute_signed_int(const gleam::XmlAttributesReader& reader, const std::string& key, int fallback,
+                         Range<int> range) {
+  return bounded_attribute<int>(reader, key, fallback, range);
+}
+
+unsigned attribute_unsigned(const gleam::XmlAttributesReader& reader, const std::string& key, unsigned fallback,
+                            Range<unsigned> range) {
+  return bounded_attribute<unsigned>(reader, key, fallback, range);
+}
+
+float attribute_float(const gleam::XmlAttributesReader& reader, const std::string& key, float fallback,
+                      Range<float> range) {
+  return bounded_attribute<float>(reader, key, fallback, range);
+}
+
+namespace {
+
 // The leading integer as atoi reads it, without its undefined overflow: clamped to int.
 int leading_int(std::string_view text) {
   const std::string s(text);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "src/varok/Bounded.h"
 #include "src/varok/math/Vector.h"
 
 namespace varok::gleam {
@@ -38,6 +39,15 @@ bool attribute_bool(const gleam::XmlAttributesReader& reader, const std::string&
 int attribute_signed_int(const gleam::XmlAttributesReader& reader, const std::string& key, int fallback);
 unsigned attribute_unsigned(const gleam::XmlAttributesReader& reader, const std::string& key, unsigned fallback);
 float attribute_float(const gleam::XmlAttributesReader& reader, const std::string& key, float fallback);
+
+// The same with two ends: a value outside the range throws varok::ValueError (a std::domain_error)
+// naming the key, the range and the document's file. The fallback must lie in the range.
+int attribute_signed_int(const gleam::XmlAttributesReader& reader, const std::string& key, int fallback,
+                         Range<int> range);
+unsigned attribute_unsigned(const gleam::XmlAttributesReader& reader, const std::string& key, unsigned fallback,
+                            Range<unsigned> range);
+float attribute_float(const gleam::XmlAttributesReader& reader, const std::string& key, float fallback,
+                      Range<float> range);
 
 // "x;y": the leading number of the text and the leading number after the first ";" (0 without
 // one). With `report`, a text without ";" is reported as "incorrect string for Vector2I: ".

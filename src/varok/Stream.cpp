@@ -523,6 +523,35 @@ uint64_t IStream::read_u64() { return read_little_endian<uint64_t>(); }
 float IStream::read_f32() { return read_little_endian<float>(); }
 double IStream::read_f64() { return read_little_endian<double>(); }
 
+namespace {
+
+template <class T>
+T checked_field(IStream& in, T value, Range<T> range, const char* what, void (*fail)(IStream&, const std::string&)) {
+  if (!in.ok()) return range.low;
+  if (range.contains(value)) return value;
+  fail(in, std::string(what) + " " + (std::is_floating_point_v<T> ? std::to_string(static_cast<double>(value))
+                                                                   : std::to_string(value)) +
+               " is outside " + range_text(range));
+  return range.clamp(value);
+}
+
+}  // namespace
+
+int32_t IStream::read_i32_in(Range<int32_t> range, const char* what) {
+  return checked_field<int32_t>(*this, read_i32(), range, what,
+                                [](IStream& in, const std::string& text) { in.fail_corrupt(text); });
+}
+
+uint32_t IStream::read_u32_in(Range<uint32_t> range, const char* what) {
+  return checked_field<uint32_t>(*this, read_u32(), range, what,
+                                 [](IStream& in, const std::string& text) { in.fail_corrupt(text); });
+}
+
+float IStream::read_f32_in(Range<float> range, const char* what) {
+  return checked_field<float>(*this, read_f32(), range, what,
+                              [](IStream& in, const std::string& text) { in.fail_corrupt(text); });
+}
+
 int64_t IStream::bytes_left() const {
   if (!m_buffer) return -1;
   if (m_memory) return static_cast<int64_t>(m_memory->readable());

@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "src/varok/AbstractFactory.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Error.h"
 
 namespace varok {
@@ -207,6 +208,13 @@ class IStream : public virtual Stream {
   int64_t read_i64() { return static_cast<int64_t>(read_u64()); }
   float read_f32();
   double read_f64();
+
+  // Fields with two ends: a value outside the range fails the stream as damaged data, named by
+  // `what` ("fouls left"), and the nearer end of the range is given; a read that failed gives
+  // the range's low end.
+  int32_t read_i32_in(Range<int32_t> range, const char* what);
+  uint32_t read_u32_in(Range<uint32_t> range, const char* what);
+  float read_f32_in(Range<float> range, const char* what);
 
   // Arithmetic values and enumerations (4 bytes); the target is left as it was on failure.
   template <class T>

@@ -115,6 +115,29 @@ TEST_F(MiniGamesXmlTest, AbsentKeysGiveTheirDefaultsAndOnlyTheRequiredOneIsRepor
   EXPECT_EQ(log.count("EXPECT: Not exists value for: game/@none"), 2);
 }
 
+// A range refuses both its neighbours, and an absent key whose default lies outside it.
+TEST_F(MiniGamesXmlTest, BoundedValuesAreRefusedJustPastEitherEnd) {
+  Write("<game low=\"0.999\" high=\"64.001\" in=\"1\" top=\"64\" many=\"65\" nan=\"nan\"/>");
+  const gleam::XmlAttributesReader& reader = mini_games_xml();
+  constexpr Range<float> speed{1.0f, 64.0f};
+  constexpr Range<uint32_t> count{1, 64};
+  EXPECT_EQ(attr_float(reader, "game/@in", speed), 1.0f);
+  EXPECT_EQ(attr_float(reader, "game/@top", speed), 64.0f);
+  EXPECT_EQ(attr_uint(reader, "game/@top", count), 64u);
+  EXPECT_EQ(attr_int_or(reader, "game/@none", 5, {1, 64}), 5);
+  for (const char* key : {"game/@low", "game/@high", "game/@nan", "game/@none"}) {
+    SCOPED_TRACE(key);
+    EXPECT_THROW(attr_float(reader, key, speed), MiniGameSettingsError);
+  }
+  try {
+    attr_uint(reader, "game/@many", count);
+    ADD_FAILURE() << "no error";
+  } catch (const MiniGameSettingsError& e) {
+    EXPECT_EQ(e.report(), "A value outside [1, 64]: game/@many = \"65\" in " + folder.path() + "/mini_games.xml");
+  }
+  EXPECT_THROW(attr_uint(reader, "game/@none", count), MiniGameSettingsError) << "absent reads 0, below the range";
+}
+
 TEST_F(MiniGamesXmlTest, TheScreenSkinIsNamedByTheKeyOrIsTheCommonOne) {
   Write("<lock screen_skin_name=\"LockScreen\"/><walk speed=\"2\"/>");
   LogCapture log;

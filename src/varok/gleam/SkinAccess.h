@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/graphics/Color.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/math/Rect.h"
 
 namespace Gleam {
@@ -38,6 +39,17 @@ class SkinAccess {
   }
   virtual float float_value_or(const std::string& /*path*/, const std::string& /*attribute*/, float fallback) {
     return fallback;
+  }
+  // Numbers with two ends: a missing value gives the fallback; a value outside the range, or a
+  // text that is no number, is reported once with the skin's file and key and clamped into the
+  // range (no number: the fallback). Integers are read as integers.
+  virtual int int_value_in(const std::string& /*path*/, const std::string& /*attribute*/, int fallback,
+                           Range<int> range) {
+    return range.clamp(fallback);
+  }
+  virtual float float_value_in(const std::string& /*path*/, const std::string& /*attribute*/, float fallback,
+                               Range<float> range) {
+    return range.clamp(fallback);
   }
   // The file path in the attribute "path" of the element.
   virtual std::string path(const std::string& /*path*/) { return {}; }

@@ -2,8 +2,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -187,6 +189,7 @@ void Skin::load_files(const std::string& skin_file, const std::string& texts_fil
 }
 
 void Skin::read_values(const std::string& skin_file) {
+  m_skin_file = skin_file;
   Gleam::XMLParser parser;
   if (!parser.OpenFile(skin_file)) {
     m_file_error = "The skin file " + skin_file + " cannot be read";
@@ -292,7 +295,44 @@ int Skin::int_value(const std::string& path, const std::string& attribute) {
 }
 
 int Skin::int_value_or(const std::string& path, const std::string& attribute, int fallback) {
-  return truncated(float_value_or(path, attribute, static_cast<float>(fallback)));
+  return number_in<int>(path, attribute, fallback, Range<int>{std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
+}
+
+template <class T>
+T Skin::number_in(const std::string& path, const std::string& attribute, T fallback, Range<T> range) {
+  ProfileBlock profile("Skin::number_in()");
+  std::string text;
+  const bool from_store = property_text(path, attribute, text);
+  std::optional<std::string_view> given;
+  if (from_store) {
+    given = text;
+  } else if (auto it = m_values.find(value_key(path, attribute)); it != m_values.end()) {
+    text = to_narrow(it->second);
+    given = text;
+  }
+  const std::string key = value_key(path, attribute);
+  const T value = bounded_value<T>(given, fallback, range, Outside::clamp, ValueSource{m_skin_file, key});
+  // The exact text goes to the property store: six significant digits would turn a price of
+  // 16777217 into 16777200 on the next read.
+  if (!from_store) {
+    if constexpr (std::is_floating_point_v<T>) {
+      char buffer[32];
+      std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(value));
+      register_text(path, attribute, buffer);
+    } else {
+      register_text(path, attribute, std::to_string(value));
+    }
+  }
+  return value;
+}
+
+int Skin::int_value_in(const std::string& path, const std::string& attribute, int fallback, Range<int> range) {
+  return number_in<int>(path, attribute, fallback, range);
+}
+
+float Skin::float_value_in(const std::string& path, const std::string& attribute, float fallback,
+                           Range<float> range) {
+  return number_in<float>(path, attribute, fallback, range);
 }
 
 namespace {

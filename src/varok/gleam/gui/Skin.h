@@ -63,6 +63,9 @@ class Skin : public SkinAccess {
   float float_variator_(const std::string& path, const std::string& attribute, bool has_default, float fallback);
   int int_value(const std::string& path, const std::string& attribute);
   int int_value_or(const std::string& path, const std::string& attribute, int fallback) override;
+  int int_value_in(const std::string& path, const std::string& attribute, int fallback, Range<int> range) override;
+  float float_value_in(const std::string& path, const std::string& attribute, float fallback,
+                       Range<float> range) override;
   math::Point2<int> position(const std::string& path) override;
   math::Point2<int> offset(const std::string& path);
   math::Dimensions2 dimensions(const std::string& path) override;
@@ -128,9 +131,13 @@ class Skin : public SkinAccess {
   bool property_text(const std::string& path, const std::string& attribute, std::string& out) const;
   void register_text(const std::string& path, const std::string& attribute, const std::string& text) const;
   std::shared_ptr<AnimationData> load_animation_data_file(const std::string& file);
+  template <class T>
+  T number_in(const std::string& path, const std::string& attribute, T fallback, Range<T> range);
 
   int m_kind;
   std::string m_file_error;
+  // The skin file, as reports name it.
+  std::string m_skin_file;
   std::string m_texts_error;
   std::string m_resources_error;
   std::string m_texts_file;

@@ -106,6 +106,35 @@ TEST_F(SkinTest, IntegersAreTruncatedAndBoundedToInt) {
   }
 }
 
+TEST_F(SkinTest, BoundedReadsClampAtBothEndsAndKeepEveryDigit) {
+  Write(temp / "skin.xml",
+        "<menu><a price=\"16777217\" slow=\"0.001\" long=\"1e30\" nan=\"nan\" word=\"fast\"/></menu>");
+  auto skin = Make();
+  EXPECT_EQ(skin->int_value_or("menu/a", "price", 0), 16777217) << "an integer is read as an integer";
+  EXPECT_EQ(skin->int_value_in("menu/a", "price", 0, {0, 1000000}), 1000000);
+  EXPECT_FLOAT_EQ(skin->float_value_in("menu/a", "slow", 100.0f, {10.0f, 5000.0f}), 10.0f);
+  EXPECT_FLOAT_EQ(skin->float_value_in("menu/a", "long", 1.0f, varok::bounds::effect_seconds), 60.0f);
+  EXPECT_FLOAT_EQ(skin->float_value_in("menu/a", "nan", 1.0f, varok::bounds::effect_seconds), 0.0f);
+  EXPECT_FLOAT_EQ(skin->float_value_in("menu/a", "word", 1.0f, varok::bounds::effect_seconds), 1.0f);
+  EXPECT_FLOAT_EQ(skin->float_value_in("menu/a", "missing", 2.0f, varok::bounds::effect_seconds), 2.0f);
+}
+
+TEST_F(SkinTest, ABoundedReadRegistersItsExactText) {
+  auto registry = varok::gleam::init_property_manager_registry();
+  varok::gleam::set_property_managers(registry.get());
+  varok::gleam::create_property_manager(varok::gleam::lang_property_manager_id, "");
+  varok::gleam::create_property_manager(varok::gleam::common_property_manager_id, "");
+  Write(temp / "skin.xml", "<menu><a price=\"16777217\"/></menu>");
+  {
+    auto skin = Make();
+    EXPECT_EQ(skin->int_value_or("menu/a", "price", 0), 16777217);
+    EXPECT_EQ(skin->int_value_or("menu/a", "price", 0), 16777217) << "read again from the property store";
+  }
+  varok::gleam::lang_property_manager()->set_modified(false);
+  varok::gleam::common_property_manager()->set_modified(false);
+  varok::gleam::set_property_managers(nullptr);
+}
+
 TEST_F(SkinTest, TypedReadsOfTheSkinFile) {
   auto skin = Make();
   EXPECT_EQ(skin->raw_string("/menu", "version", ""), "3") << "the root's attributes begin with /";
