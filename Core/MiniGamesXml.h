@@ -29,6 +29,22 @@ void forget_mini_games_xml();
 // "menu/MiniGameScreen".
 std::string mini_game_screen_skin(const std::string& key);
 
+// The ends that the mini-games' settings share, beside varok::bounds. The window is 1024 x 768:
+// a place or size past it shows nothing the player can reach, and a count past its cap costs
+// time and memory no board needs.
+namespace mini_game_bounds {
+inline constexpr int screen_width = 1024;
+inline constexpr int screen_height = 768;
+// A place of something drawn on the mini-game's screen (a board's corner, a layer's origin).
+inline constexpr Range<int> screen_place{-screen_width, screen_width};
+inline constexpr Range<float> screen_place_f{-1024.0f, 1024.0f};
+// Rows of an animation picture: no picture the game loads is taller; a frame table of more rows
+// than the picture has pixels is a settings error (the games check it once the picture is in).
+inline constexpr Range<uint32_t> frame_rows{0, 4096};
+// Speeds and accelerations: above zero, or the thing they move never arrives.
+inline constexpr Range<float> speed{0.001f, 1e6f};
+}  // namespace mini_game_bounds
+
 // A settings value the game cannot run with: a text that is no number of its kind (what() is the
 // conversion's "Cannot convert value to Int" and the like) or a value out of its kind's bounds.
 // The key and the text say where.

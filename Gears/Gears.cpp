@@ -111,6 +111,11 @@ void Gears::create(std::shared_ptr<gleam::MiniGameSettingsBase> base,
   };
   put_on(s.start_gear, s.start_point);
   put_on(s.finish_gear, s.finish_point);
+  // One axle for both ends, or a finish gear that meshes with the start's where they stand, is a
+  // board won before the first gear is placed.
+  if (s.start_point == s.finish_point || connected(s.start_point, s.finish_point, false))
+    throw game::gui::MiniGameSettingsError("The finish gear turns with the start's before any gear is placed",
+                                           s.key + "/ends/finish/@point", std::to_string(s.finish_point));
 
   std::vector<unsigned> kinds;
   unsigned total = 0;

@@ -179,10 +179,10 @@ void Carving::create(std::shared_ptr<gleam::MiniGameSettingsBase> given,
   m->marks.assign(s.instruments.size(), {});
   for (size_t n = 0; n < s.instruments.size(); ++n) {
     const std::shared_ptr<Gleam::MemoryImage> picture = memory_image(m->resources.image(s.marks_path(n), true));
-    if (!picture) {
-      expect_failed(("Could not load: " + s.marks_path(n)).c_str());
-      continue;
-    }
+    // Without marks an instrument has nothing to carve, and a pattern of no marks at all would be
+    // complete before the first stamp.
+    if (!picture)
+      throw MiniGameSettingsError("The marks picture " + s.marks_path(n) + " cannot be loaded", dir_key, s.graphics_dir);
     if (!same_size(*picture, *m->original)) expect_failed("image_size(*image) == image_size(*m->original)");
     const uint32_t* pixels = picture->GetBits();
     for (int x = 0; x < picture->Width(); ++x)
@@ -190,6 +190,9 @@ void Carving::create(std::shared_ptr<gleam::MiniGameSettingsBase> given,
         if ((pixels[static_cast<size_t>(y) * static_cast<size_t>(picture->Width()) + static_cast<size_t>(x)] >> 24) >
             kMarkAlphaAbove)
           m->marks[n].push_back({x, y});
+    if (m->marks[n].empty())
+      throw MiniGameSettingsError("The marks picture " + s.marks_path(n) + " has no opaque pixel to carve", dir_key,
+                                  s.graphics_dir);
   }
   restore_tablet();
 }

@@ -158,6 +158,9 @@ struct MiniGameScreen::Impl_ {
   // Kept alive also without a session controller, which keeps the screens it pushes.
   std::shared_ptr<BasicScreen> pushed_over;
   bool complete_shown = false;
+  // Whether the player has pressed a button yet; a game won before it is refused.
+  bool moved = false;
+  bool refused = false;
   int complete_sound = gleam::no_sound_id;
   bool keep_running_without_focus = false;
 };
@@ -209,8 +212,9 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenDat
   game->create(made.settings, mini_game_has_precomputed_data(type) ? data.precompute_data
                                                                    : std::shared_ptr<gleam::MiniGamePrecomputeDataBase>());
   // A kind whose finished test cannot answer (the painter has no game) is refused here, before a
-  // frame of it, the campaign's clock or a game action could run.
-  game->is_finished();
+  // frame of it, the campaign's clock or a game action could run; so is one that its settings
+  // make won before any move.
+  if (game->is_finished()) throw MiniGameSettingsError("The mini-game is won before any move", key, "");
   mini_game_created(making, *game);
   game->set_input(&system.input());
   if (auto* radio_game = dynamic_cast<radio::Radio*>(game.get()))
@@ -233,8 +237,13 @@ MiniGameScreen::Impl_::~Impl_() {
 
 void MiniGameScreen::Impl_::InputControl::process_event(gleam::ProcessResult& /*result*/,
                                                         const gleam::events::Event& event) {
-  if (event.processed() != nullptr) return;
   Impl_& o = m_owner;
+  // A press on the screen, on the game or on a control of its own (the radio's buttons, the test
+  // switch), is the player's first move.
+  if (dynamic_cast<const gleam::SelectPressEvent*>(&event) != nullptr ||
+      dynamic_cast<const gleam::ContextPressEvent*>(&event) != nullptr)
+    o.moved = true;
+  if (event.processed() != nullptr) return;
   if (const auto* pressed = dynamic_cast<const gleam::KeyPressEvent*>(&event)) {
     if (pressed->key() == kSpace && !o.won() && !o.game->paused()) o.open_pause_screen();
     o.on_developer_key(pressed->key());
@@ -391,6 +400,14 @@ void MiniGameScreen::on_calculate() {
   }
   const float dt = m->system.step_seconds();
   game.update(dt);
+  if (m->refused) return;
+  if (!m->moved && m->won()) {
+    // A board that plays itself to the end was no game: the action stays open for the player.
+    m->refused = true;
+    report_data_fault("The mini-game \"" + m->key + "\" reports itself won before any move: it is closed unplayed");
+    m->close();
+    return;
+  }
   if (m->session != nullptr) {
     if (core::CampaignProgressBase* progress = m->session->progress()) progress->add_play_time(dt);
   }

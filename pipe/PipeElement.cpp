@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Core/MiniGamesXml.h"
 #include "Gui/GameAppAccess.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
@@ -46,6 +47,12 @@ PipeElement::PipeElement(PipeConnection& owner, math::Point2<int> cell, const Pi
       m_images[i] = owner.image(base + kSuffixes[i]);
       auto* frames = dynamic_cast<Gleam::MemoryImage*>(m_images[i].get());
       if (frames == nullptr) continue;
+      // A frame table of more rows than the picture has pixels would be all empty frames, and
+      // its size is the data's to choose: refused.
+      if (kind.rows_in_animations > static_cast<uint32_t>(std::max(frames->Height(), 1)))
+        throw game::gui::MiniGameSettingsError(
+            "The turn picture " + base + kSuffixes[i] + " is " + std::to_string(frames->Height()) + " pixels high, fewer than its rows",
+            kind.path + "/@rows_in_animations", std::to_string(kind.rows_in_animations));
       // A kind without a count shows its turn picture as one frame rather than dividing by 0.
       frames->rows = static_cast<int>(std::max<uint32_t>(kind.rows_in_animations, 1));
       gleam::AnimationSpot& spot = m_turn_spots[i];

@@ -15,27 +15,25 @@ namespace {
 
 constexpr const char* kElements = "pipe/elements";
 
-// A float of a point truncated toward zero; a value beyond any board (or not a number) would
-// overflow the conversion, so it is held to a billion either way.
-int truncated(float value) {
-  if (std::isnan(value)) return 0;
-  return static_cast<int>(std::clamp(value, -1e9f, 1e9f));
+[[noreturn]] void refuse(const std::string& message, const gleam::XmlAttributesReader& reader, const std::string& key) {
+  throw game::gui::MiniGameSettingsError(message, key, reader.value(key));
 }
 
-// "x;y" read as floats and truncated, as the board's points are written.
-math::Point2<int> point_of(const gleam::XmlAttributesReader& reader, const std::string& key) {
+// "x;y" read as floats and truncated, as the board's points are written; both within `range`
+// (a point past it, or no number, is refused rather than wrapped in the pixel arithmetic).
+math::Point2<int> point_of(const gleam::XmlAttributesReader& reader, const std::string& key,
+                           Range<int> range = game::gui::mini_game_bounds::screen_place) {
   const math::Vector2<float> v = game::logic::string_to_vector2f(reader.value(key));
-  return {truncated(v.x), truncated(v.y)};
+  const Range<float> wide{static_cast<float>(range.low), static_cast<float>(range.high)};
+  if (!wide.contains(v.x) || !wide.contains(v.y))
+    refuse("Both numbers of the point lie in " + range_text(range), reader, key);
+  return {static_cast<int>(v.x), static_cast<int>(v.y)};
 }
 
 // Cells are written row;column and kept as (column, row).
 math::Point2<int> cell_of(const gleam::XmlAttributesReader& reader, const std::string& key) {
   const math::Point2<int> row_column = point_of(reader, key);
   return {row_column.y, row_column.x};
-}
-
-[[noreturn]] void refuse(const std::string& message, const gleam::XmlAttributesReader& reader, const std::string& key) {
-  throw game::gui::MiniGameSettingsError(message, key, reader.value(key));
 }
 
 // Keys of cells below the board that name a row or column outside it: "cell_<row>_<column>/@...".
@@ -76,8 +74,9 @@ int side_of_letter(char letter) {
 
 void PipeElementKind::read(const gleam::XmlAttributesReader& reader, const std::string& path) {
   id = reader.value(path + "/@id");
-  rows_in_animations = game::gui::attr_uint(reader, path + "/@rows_in_animations");
-  animation_time = game::gui::attr_float(reader, path + "/@animation_time");
+  this->path = path;
+  rows_in_animations = game::gui::attr_uint(reader, path + "/@rows_in_animations", game::gui::mini_game_bounds::frame_rows);
+  animation_time = game::gui::attr_float(reader, path + "/@animation_time", bounds::effect_seconds);
   for (int m = 0;; ++m) {
     const std::string key = path + "/@connection" + std::to_string(m);
     if (!reader.exists(key)) break;
@@ -121,14 +120,14 @@ PipeSettings::PipeSettings(const gleam::XmlAttributesReader& reader, const std::
   rows_cols = point_of(reader, board + "/@rows_cols");
   cells_images_dir = game::gui::attr_string(reader, board + "/@cells_images_dir");
   const std::string size_key = std::string(kElements) + "/@size";
-  element_size = point_of(reader, size_key);
+  element_size = point_of(reader, size_key, {0, game::gui::mini_game_bounds::screen_height});
   // The piece under the mouse is found by dividing by the size.
   if (element_size.x <= 0 || element_size.y <= 0) refuse("The pipe pieces need a width and height above 0", reader, size_key);
   if (rows() < 1 || cols() < 1 || rows() > max_rows_cols || cols() > max_rows_cols)
     refuse("A pipe board has 1 to " + std::to_string(max_rows_cols) + " rows and columns", reader, board + "/@rows_cols");
-  time_up = game::gui::attr_float(reader, std::string(kElements) + "/@time_up");
-  time_down = game::gui::attr_float(reader, std::string(kElements) + "/@time_down");
-  time_activation = game::gui::attr_float(reader, std::string(kElements) + "/@time_activation");
+  time_up = game::gui::attr_float(reader, std::string(kElements) + "/@time_up", bounds::effect_seconds);
+  time_down = game::gui::attr_float(reader, std::string(kElements) + "/@time_down", bounds::effect_seconds);
+  time_activation = game::gui::attr_float(reader, std::string(kElements) + "/@time_activation", bounds::effect_seconds);
 
   std::vector<std::string> pair_keys;
   for (int n = 0;; ++n) {
@@ -137,6 +136,9 @@ PipeSettings::PipeSettings(const gleam::XmlAttributesReader& reader, const std::
     need_connect.push_back({cell_of(reader, pair + "/@cell0"), cell_of(reader, pair + "/@cell1")});
     pair_keys.push_back(pair);
   }
+  // Nothing to join would be won before the first turn.
+  if (need_connect.empty())
+    refuse("A pipe board needs a pair to join, numbered from 0", reader, board + "/need_connect0/@cell0");
 
   std::map<std::string, int> kind_by_id;
   for (int n = 0;; ++n) {
@@ -160,7 +162,7 @@ PipeSettings::PipeSettings(const gleam::XmlAttributesReader& reader, const std::
         record.kind_index = it->second;
       }
       const std::string situation_key = cell + "/@situation";
-      record.situation = reader.exists(situation_key) ? game::gui::attr_int(reader, situation_key) : -1;
+      record.situation = game::gui::attr_int_or(reader, situation_key, -1, {-1, 3});
     }
   }
   refuse_cells_outside(reader, board, rows(), cols());

@@ -1,8 +1,11 @@
 #include "pipe_move/PipeMovePrecomputeData.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <tuple>
 
+#include "Core/MiniGamesMasks.h"
 #include "framework/graphics/MemoryImage.h"
 #include "pipe_move/PipeMoveSettings.h"
 #include "src/varok/Error.h"
@@ -29,21 +32,29 @@ int sign(int v) { return (v > 0) - (v < 0); }
 
 std::string point_text(Point2I p) { return std::to_string(p.x) + ";" + std::to_string(p.y); }
 
-// The mark of another piece that lines the same joint from the other side: one pixel further
-// along the normal, facing back, of the same colour and length.
-bool has_partner(const std::vector<ElementTemplate>& templates, size_t owner, const ConnectionMark& mark) {
-  const Point2I at = templates[owner].piece.pos;
-  const Point2I start = at + mark.start + mark.normal;
-  const Point2I end = at + mark.end + mark.normal;
-  for (size_t i = 0; i < templates.size(); ++i) {
-    if (i == owner) continue;
-    const Point2I other = templates[i].piece.pos;
-    for (const ConnectionMark& m : templates[i].marks)
-      if (other + m.start == start && other + m.end == end && m.normal == Point2I{-mark.normal.x, -mark.normal.y} &&
-          m.color == mark.color)
-        return true;
-  }
-  return false;
+// A mark as the joint it lines, in screen pixels: where it starts and ends, where it faces, and
+// its colour. Two marks are partners when one's joint is the other's seen from across it.
+struct Joint {
+  Point2I start, end, normal;
+  uint32_t colour;
+  auto tie() const { return std::tuple(start.x, start.y, end.x, end.y, normal.x, normal.y, colour); }
+  bool operator<(const Joint& other) const { return tie() < other.tie(); }
+};
+
+uint32_t colour_key(const Gleam::Color& c) {
+  return static_cast<uint32_t>(c.alpha & 0xFF) << 24 | static_cast<uint32_t>(c.red & 0xFF) << 16 |
+         static_cast<uint32_t>(c.green & 0xFF) << 8 | static_cast<uint32_t>(c.blue & 0xFF);
+}
+
+Joint joint_of(Point2I at, const ConnectionMark& mark) {
+  return {at + mark.start, at + mark.end, mark.normal, colour_key(mark.color)};
+}
+
+// The partner's joint: one pixel further along the normal, facing back, of the same colour and
+// length.
+Joint across(Point2I at, const ConnectionMark& mark) {
+  return {at + mark.start + mark.normal, at + mark.end + mark.normal, {-mark.normal.x, -mark.normal.y},
+          colour_key(mark.color)};
 }
 
 }  // namespace
@@ -179,6 +190,11 @@ void PipeMovePrecomputeData::load(gleam::MiniGameSettingsBase& given) {
     fail("The marking mask is " + size_text(*marking) + ", the pipe picture " + size_text(*pipe), marking_key,
          settings->marking_mask_relative_path);
   if (m_fault) return;
+  if (game::gui::mask_regions_up_to(*cutting, max_pieces) > max_pieces) {
+    fail("The cutting mask has more than " + std::to_string(max_pieces) + " regions", cutting_key,
+         settings->cutting_mask_relative_path);
+    return;
+  }
 
   const game::lib::ImageCutterByMask cutter(pipe, cutting, settings->element_shadow_alpha);
   templates.reserve(cutter.pieces().size());
@@ -197,15 +213,26 @@ void PipeMovePrecomputeData::load(gleam::MiniGameSettingsBase& given) {
   if (!has(is_end_colour))
     fail("The cutting mask has no opaque black region for the end piece", cutting_key,
          settings->cutting_mask_relative_path);
-  // A mark without its partner is a connection that nothing can ever close.
+  // A begin piece without a mark has no open joint: the test valve would find its network whole
+  // with every loose piece untouched.
+  for (const ElementTemplate& t : templates)
+    if (is_begin_colour(t.piece.color) && t.marks.empty())
+      fail("The begin piece has no marking line to lead the network on", marking_key,
+           settings->marking_mask_relative_path);
+  // A mark without its partner is a connection that nothing can ever close. The marks are found
+  // by their joints, each piece's own kept apart (a piece never partners itself).
+  std::multimap<Joint, size_t> owners;
+  for (size_t i = 0; i < templates.size(); ++i)
+    for (const ConnectionMark& mark : templates[i].marks) owners.emplace(joint_of(templates[i].piece.pos, mark), i);
   for (size_t i = 0; i < templates.size() && !m_fault; ++i)
-    for (const ConnectionMark& mark : templates[i].marks)
-      if (!has_partner(templates, i, mark)) {
-        const Point2I at = templates[i].piece.pos + mark.start;
-        fail("A marking line at " + point_text(at) + " has no partner across its joint", marking_key,
-             settings->marking_mask_relative_path);
-        break;
-      }
+    for (const ConnectionMark& mark : templates[i].marks) {
+      const auto [first, last] = owners.equal_range(across(templates[i].piece.pos, mark));
+      if (std::any_of(first, last, [i](const auto& entry) { return entry.second != i; })) continue;
+      const Point2I at = templates[i].piece.pos + mark.start;
+      fail("A marking line at " + point_text(at) + " has no partner across its joint", marking_key,
+           settings->marking_mask_relative_path);
+      break;
+    }
 }
 
 }  // namespace varok::pipe_move

@@ -72,9 +72,14 @@ class PipeMovePrecomputeData : public gleam::MiniGamePrecomputeDataBase {
   // The four pictures through the skin's image cache, the cut, then each piece's marks. Faults:
   // the pipe picture or a mask that does not load, a mask of another size than the picture, a
   // cutting mask without its opaque white begin or opaque black end region, and a mark that has
-  // no partner of its colour and length across its joint. Settings of another kind are only
-  // noted.
+  // no partner of its colour and length across its joint, a begin piece without a mark (its
+  // network would be whole before any move), and a cutting mask of more than max_pieces regions
+  // (judged before the cut). Settings of another kind are only noted.
   void load(gleam::MiniGameSettingsBase& settings) override;
+
+  // A board of pieces a player can sort on one screen; past it the cut alone costs seconds and
+  // gigabytes.
+  static constexpr size_t max_pieces = 1024;
 
   const std::optional<game::gui::MiniGameSettingsError>& fault() const { return m_fault; }
 

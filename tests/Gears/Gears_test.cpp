@@ -278,6 +278,31 @@ TEST_F(GearsTest, MissingPicturesAreSettingsErrors) {
   }
 }
 
+// A board whose finish gear already turns with the start's, or whose ends share an axle, would be
+// won before any move: refused naming the finish; 80 pixels apart (no mesh) it is made.
+TEST_F(GearsTest, EndsThatTurnTogetherBeforeAnyMoveAreRefused) {
+  const struct {
+    const char* what;
+    std::string text;
+    bool refused;
+  } cases[] = {
+      {"meshing at 56", board(R"(point0="200;300" point1="280;300" point2="256;300")"), true},
+      {"one axle", std::string(board(kRow)).replace(board(kRow).find("point=\"2\""), 9, "point=\"0\""), true},
+      {"apart at 160", board(kRow), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    try {
+      Make(c.text);
+      EXPECT_FALSE(c.refused);
+      EXPECT_FALSE(game.is_finished());
+    } catch (const game::gui::MiniGameSettingsError& e) {
+      EXPECT_TRUE(c.refused) << e.what();
+      EXPECT_EQ(e.key(), "g/ends/finish/@point");
+    }
+  }
+}
+
 TEST_F(GearsTest, EditModeKeepsTheEndsNamingTheirPointsAndAddsDroppedOnes) {
   Make(board(R"(point0="500;500" point1="100;100" point2="900;900" point3="200;300" point4="360;300")"));
   // Start on 0 is not the last; finish on 2; 1 and 3 and 4 are free.

@@ -168,7 +168,9 @@ TEST(CarvingTest, RefusesWhatCouldNeverBeCarved) {
     const char* what;
     std::map<std::string, std::string> changed;
     const char* instruments;
-    const char* picture;  // removed, or replaced by a picture of 41 x 30 when it ends in "!"
+    // Removed, or replaced by a picture of 41 x 30 when it ends in "!", by one of faint pixels only
+    // when it ends in "?".
+    const char* picture;
     const char* key;
   } cases[] = {
       {"no instrument 0", {}, "<instrument_1 cursor_shift=\"0;2\"/>", nullptr, "k/instruments/instrument_0/@cursor_shift"},
@@ -180,6 +182,8 @@ TEST(CarvingTest, RefusesWhatCouldNeverBeCarved) {
       {"no lower layer", {}, nullptr, "c/down", "k/@layer_lower_relative_path"},
       {"layers of two sizes", {}, nullptr, "c/down!", "k/@layer_lower_relative_path"},
       {"no original", {}, nullptr, "c/original", "k/@graphics_dir"},
+      {"no marks picture of the second instrument", {}, nullptr, "c/instrument_1_marks_orig", "k/@graphics_dir"},
+      {"no marks on the first instrument's picture", {}, nullptr, "c/instrument_0_marks_orig?", "k/@graphics_dir"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,6 +193,9 @@ TEST(CarvingTest, RefusesWhatCouldNeverBeCarved) {
       if (name.back() == '!') {
         name.pop_back();
         t.skin.pictures[name] = picture(41, 30, 0xFF000000u);
+      } else if (name.back() == '?') {
+        name.pop_back();
+        t.skin.pictures[name] = marks_picture({});
       } else {
         t.skin.pictures.erase(name);
       }

@@ -228,6 +228,7 @@ TEST_F(MiniGameScreenTest, TheCompleteScreenHasItsKindsWordsAndSound) {
     std::shared_ptr<gui::MiniGameScreen> screen = Push(type);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->complete_sound(), varok::gleam::no_sound_id);
+    Click(*app, 300, 400);
     made->finished = true;
     auto* complete = WaitFor<gui::MiniGameCompleteScreen>(*app, 10);
     ASSERT_NE(complete, nullptr);
@@ -255,6 +256,7 @@ TEST_F(MiniGameScreenTest, AWonGameWaitsWithoutAutomaticCompletionAndTheCloseBut
   std::shared_ptr<gui::MiniGameScreen> screen = Push(gui::mini_game_radio);
   ASSERT_NE(screen, nullptr);
   varok::gleam::app_config().set<bool>("debug/@disable_auto_mission_complete", true);
+  Click(*app, 300, 400);
   made->finished = true;
   Step(*app, 20);
   varok::gleam::app_config().set<bool>("debug/@disable_auto_mission_complete", false);
@@ -425,6 +427,7 @@ TEST_F(MiniGameScreenTest, TheProgressBarArrivesBeforeTheMatchLinesGameCompletes
   ASSERT_NE(screen, nullptr);
   auto* game = static_cast<FakeProgressGame*>(made);
   EXPECT_EQ(screen->progress_shown(), 0.0f);
+  Click(*app, 300, 400);
   game->consumed = 1;
   float shown = 0;
   for (int i = 0; i < 200 && screen->progress_shown() < 0.25f; ++i) {
@@ -496,13 +499,61 @@ TEST_F(MiniGameScreenTest, GamesThatCannotRunAreRefusedWhenTheScreenIsBuilt) {
     Step(*app, 2);
     EXPECT_NE(Top<gui::CampaignScreen>(*app), nullptr) << TopName(*app);
     EXPECT_TRUE(posted.empty());
-    EXPECT_GE(CampaignPlayTime(), clock);
+    EXPECT_EQ(CampaignPlayTime(), clock) << "no frame of the game ran";
   }
   // The same key read whole: the walk's settings take the good row count.
   auto good = gui::make_mini_game_screen(gui::make_mini_game_screen_data(gui::mini_game_walk, "study_radio"));
   ASSERT_NE(good, nullptr);
   ASSERT_NE(made_settings, nullptr);
   EXPECT_EQ(made_settings->read_rows, 3);
+}
+
+// A game won before the player's first press is no game: won when it is made, the screen is
+// refused; won on a frame before any press, the screen closes through the close callback (the
+// action stays open), the fault named with the key, no completion posted. Won after a press, it
+// completes.
+TEST_F(MiniGameScreenTest, AGameWonBeforeAnyMoveIsRefused) {
+  Start();
+  {
+    varok::game::logic::test::LogCapture log;
+    auto won = std::make_unique<gui::ScopedMiniGameKind>(gui::mini_game_walk, [](const gui::MiniGameMaking&) {
+      auto game = std::make_unique<FakeMiniGame>();
+      game->finished = true;
+      return gui::MadeMiniGame{std::move(game), std::make_shared<FakeSettings>()};
+    });
+    EXPECT_EQ(gui::make_mini_game_screen(gui::make_mini_game_screen_data(gui::mini_game_walk, "loft_walk")), nullptr);
+    EXPECT_TRUE(log.has("won before any move: loft_walk")) << log.text();
+  }
+  const struct {
+    const char* what;
+    bool press_first;
+  } cases[] = {{"won on a frame of its own", false}, {"won after a press", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto kind = Fake(gui::mini_game_walk);
+    std::shared_ptr<gui::MiniGameScreen> screen = Push(gui::mini_game_walk, "loft_walk");
+    ASSERT_NE(screen, nullptr);
+    posted.clear();
+    const int completed_before = completed, closed_before = closed;
+    if (c.press_first) Click(*app, 300, 400);
+    varok::game::logic::test::LogCapture log;
+    made->on_each_update = [this] { made->finished = true; };
+    Step(*app, 3);
+    if (c.press_first) {
+      ASSERT_NE(ContinueWhenComplete(), nullptr);
+      EXPECT_EQ(completed, completed_before + 1);
+      EXPECT_EQ(posted[16], 1);
+      EXPECT_FALSE(log.has("before any move")) << log.text();
+    } else {
+      Step(*app, 30);
+      EXPECT_TRUE(log.has("The mini-game \"loft_walk\" reports itself won before any move")) << log.text();
+      EXPECT_EQ(closed, closed_before + 1);
+      EXPECT_EQ(completed, completed_before);
+      EXPECT_EQ(posted[16], 0);
+      EXPECT_EQ(Top<gui::MiniGameCompleteScreen>(*app), nullptr);
+      EXPECT_TRUE(screen->removed());
+    }
+  }
 }
 
 }  // namespace

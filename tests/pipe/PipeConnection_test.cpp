@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/MiniGamesXml.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "pipe/PipeElement.h"
@@ -129,8 +130,25 @@ TEST(PipeConnectionTest, BoardsThatStartJoinedAreShuffledAtMostTenTimes) {
   }
   PipeTestGame fixed(PipeBoard("board", {"T0 S1 T2", "C* C* C*"}, {{"0;0", "0;2"}}));
   EXPECT_TRUE(fixed.game.is_finished());
-  PipeTestGame none(PipeBoard("board", {"T0 S* T2"}, {}));
-  EXPECT_TRUE(none.game.is_finished()) << "no pairs: nothing to join";
+}
+
+// A turn picture of 384 rows holds at most 384 frames: a frame table past it is refused when the
+// game is made, naming the kind's key; at the picture's height it is taken.
+TEST(PipeConnectionTest, TurnFramesAreBoundByTheirPicture) {
+  const std::string board = PipeBoard("board", {"T0 S* T2"}, {{"0;0", "0;2"}});
+  const auto kinds = [](const std::string& rows) {
+    std::string text = PipeKinds();
+    const std::string from = "id=\"straight\" rows_in_animations=\"4\"";
+    return text.replace(text.find(from), from.size(), "id=\"straight\" rows_in_animations=\"" + rows + "\"");
+  };
+  try {
+    PipeTestGame t(board, true, kinds("385"));
+    ADD_FAILURE() << "made";
+  } catch (const game::gui::MiniGameSettingsError& e) {
+    EXPECT_EQ(e.key(), "pipe/elements/element1/@rows_in_animations");
+    EXPECT_EQ(e.value(), "385");
+  }
+  EXPECT_NO_THROW(PipeTestGame(board, true, kinds("384")));
 }
 
 TEST(PipeConnectionTest, ThePieceUnderTheMouse) {
@@ -265,7 +283,7 @@ TEST(PipeConnectionTest, TurnsQueuedWhileAPieceIsUp) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    PipeTestGame t(PipeBoard("board", {"T0 S* N0"}, {}), c.three_d);
+    PipeTestGame t(PipeBoard("board", {"T0 S* N0", "T0 N0 T0"}, {{"1;0", "1;2"}}), c.three_d);
     PipeElement& piece = t.at(1, 0);
     piece.set_rotation(0);
     ASSERT_TRUE(piece.press(c.first));

@@ -94,7 +94,7 @@ TEST(PipeSettingsTest, KindsReadEndsAndPipesAndStopAtAGap) {
       folder,
       "<pipe><elements size=\"10;10\"><element0 id=\"tap\" connection0=\"L\" connection1=\"URX\" connection2=\"D\" "
       "connection4=\"R\"/><element2 id=\"late\"/></elements></pipe>" +
-          PipeBoard("b", {"T0"}, {}));
+          PipeBoard("b", {"T0 T0"}, {{"0;0", "0;1"}}));
   PipeSettings s(reader, "b", nullptr, nullptr);
   ASSERT_EQ(s.elements.size(), 1u);
   EXPECT_EQ(Letters(s.elements[0].ends), "LD");
@@ -108,7 +108,7 @@ TEST(PipeSettingsTest, KindsReadEndsAndPipesAndStopAtAGap) {
 // sides its pipes join to it.
 TEST(PipeSettingsTest, SharedKindsPerSituation) {
   testing_support::TempFolder folder;
-  const gleam::XmlAttributesReader reader = PipeDocument(folder, PipeKinds() + PipeBoard("b", {"T0"}, {}));
+  const gleam::XmlAttributesReader reader = PipeDocument(folder, PipeKinds() + PipeBoard("b", {"T0 T0"}, {{"0;0", "0;1"}}));
   const PipeSettings s(reader, "b", nullptr, nullptr);
   auto describe = [&s](size_t kind, unsigned r) {
     const PipeElementKind& k = s.elements[kind];
@@ -189,8 +189,23 @@ TEST(PipeSettingsTest, ValuesTheGameCannotRunWithAreRefusedWithTheirKey) {
       {"an empty connection",
        "<pipe><elements size=\"64;64\"><element0 id=\"tap\" connection0=\"\"/></elements></pipe>" + good_board,
        "pipe/elements/element0/@connection0", "", "U, R, D and L"},
-      {"a number that is none", PipeKinds() + PipeBoard("b", {"T0 S* T2x"}, {}), "b/board/cell_0_2/@situation", "2x",
-       "Cannot convert value to Int"},
+      {"a number that is none", PipeKinds() + PipeBoard("b", {"T0 S* T2x"}, {{"0;0", "0;2"}}), "b/board/cell_0_2/@situation",
+       "2x", "Cannot convert value to Int"},
+      {"no pair: won before a turn", PipeKinds() + PipeBoard("b", {"T0 S* T2"}, {}), "b/board/need_connect0/@cell0", "",
+       "needs a pair"},
+      {"pairs numbered from 1", PipeKinds() + With(good_board, "need_connect0", "need_connect1"),
+       "b/board/need_connect0/@cell0", "", "numbered from 0"},
+      {"a situation past the four", PipeKinds() + PipeBoard("b", {"T0 S4 T2"}, {{"0;0", "0;2"}}),
+       "b/board/cell_0_1/@situation", "4", "[-1, 3]"},
+      {"a board far off the screen", PipeKinds() + With(good_board, "pos=\"0;0\"", "pos=\"0;3000000000\""),
+       "b/board/@pos", "0;3000000000", "[-1024, 1024]"},
+      {"a piece taller than the screen", PipeKinds("64;2000000") + good_board, "pipe/elements/@size", "64;2000000",
+       "[0, 768]"},
+      {"a turn time of nearly an hour", PipeKinds("64;64", "3000") + good_board, "pipe/elements/@time_up", "3000",
+       "[0, 60]"},
+      {"a time that is no number", PipeKinds("64;64", "nan") + good_board, "pipe/elements/@time_up", "nan", ""},
+      {"twenty million rows", With(PipeKinds(), "rows_in_animations=\"4\"", "rows_in_animations=\"20000000\"") + good_board,
+       "pipe/elements/element0/@rows_in_animations", "20000000", "[0, 4096]"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

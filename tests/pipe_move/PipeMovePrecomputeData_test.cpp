@@ -155,6 +155,8 @@ TEST(PipeMovePrecomputeDataTest, PicturesThatCannotMakeAGameAreSettingsFaults) {
       {"a line without partner", "pm/mark.png", {".rrggb..", ".rrggb.."}, "pm/@marking_mask_relative_path"},
       {"lines of unequal length", "pm/mark.png", {".rrggbb.", ".r.ggbb."}, "pm/@marking_mask_relative_path"},
       {"partners of other colours", "pm/mark.png", {".rrggbr.", ".rrggbr."}, "pm/@marking_mask_relative_path"},
+      {"no marks: whole before a move", "pm/mark.png", {"........", "........"}, "pm/@marking_mask_relative_path"},
+      {"a begin piece without its mark", "pm/mark.png", {"...ggbb.", "...ggbb."}, "pm/@marking_mask_relative_path"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -167,6 +169,35 @@ TEST(PipeMovePrecomputeDataTest, PicturesThatCannotMakeAGameAreSettingsFaults) {
     data.load(*read_move());
     ASSERT_TRUE(data.fault());
     EXPECT_EQ(data.fault()->key(), c.key) << data.fault()->what();
+  }
+}
+
+// A cutting mask of more regions than a board holds is refused before the cut; one of exactly
+// the cap is cut (and then refused for its want of marks, which only a cut can tell).
+TEST(PipeMovePrecomputeDataTest, MasksOfMorePiecesThanABoardHoldsAreRefusedBeforeTheCut) {
+  constexpr size_t cap = PipeMovePrecomputeData::max_pieces;
+  for (const size_t regions : {cap, cap + 1}) {
+    SCOPED_TRACE(regions);
+    PipeFixture fixture;
+    // Row 0: begin, a clear strip, end; row 1: one-pixel loose pieces in alternating colours.
+    const size_t width = regions - 3;
+    std::string cut(width, 'L');
+    for (size_t x = 1; x < width; x += 2) cut[x] = 'b';
+    fixture.skin.pictures["pm/pipe.png"] = picture({"#" + std::string(width - 2, '.') + "#", std::string(width, '#')});
+    fixture.skin.pictures["pm/cut.png"] = picture({"W" + std::string(width - 2, '.') + "K", cut});
+    fixture.skin.pictures["pm/mark.png"] = picture({std::string(width, '.'), std::string(width, '.')});
+    PipeMovePrecomputeData data;
+    data.load(*read_move());
+    ASSERT_TRUE(data.fault());
+    const std::string what = data.fault()->what();
+    if (regions > cap) {
+      EXPECT_EQ(data.fault()->key(), "pm/@cutting_mask_relative_path");
+      EXPECT_NE(what.find("more than 1024 regions"), std::string::npos) << what;
+      EXPECT_TRUE(data.templates.empty()) << "nothing cut";
+    } else {
+      EXPECT_EQ(what.find("regions"), std::string::npos) << what;
+      EXPECT_EQ(data.templates.size(), regions);
+    }
   }
 }
 
