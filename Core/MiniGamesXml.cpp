@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "logic/Mover1D.h"
+#include "logic/XmlValues.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigAttribute.h"
@@ -137,6 +139,22 @@ float attr_float_or(const gleam::XmlAttributesReader& reader, const std::string&
 }
 
 std::string attr_string(const gleam::XmlAttributesReader& reader, const std::string& key) { return reader.value(key); }
+
+math::Point2<int> attr_point(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int> range) {
+  const std::string text = reader.value(key);
+  const math::Point2<int> point = logic::string_to_vector2i(text, false);
+  if (!range.contains(point.x) || !range.contains(point.y))
+    throw MiniGameSettingsError("Both numbers of the point lie in " + range_text(range), key, text);
+  return point;
+}
+
+lib::Mover1DParams attr_mover_params(const gleam::XmlAttributesReader& reader, const std::string& path) {
+  lib::Mover1DParams params;
+  params.accel_abs = attr_float(reader, path + "/@accel_abs", mini_game_bounds::speed);
+  params.speed_max_abs = attr_float(reader, path + "/@speed_max_abs", mini_game_bounds::speed);
+  params.back_accel_abs = attr_float(reader, path + "/@back_accel_abs", mini_game_bounds::speed);
+  return params;
+}
 
 std::string attr_string_required(const gleam::XmlAttributesReader& reader, const std::string& key) {
   if (!reader.exists(key)) expect_failed(("Not exists value for: " + key).c_str());

@@ -9,9 +9,13 @@
 #include <string>
 
 #include "src/varok/Bounded.h"
+#include "src/varok/math/Vector.h"
 
 namespace varok::gleam {
 class XmlAttributesReader;
+}
+namespace varok::game::lib {
+struct Mover1DParams;
 }
 
 namespace varok::game::gui {
@@ -82,6 +86,13 @@ uint32_t attr_uint_or(const gleam::XmlAttributesReader& reader, const std::strin
 float attr_float(const gleam::XmlAttributesReader& reader, const std::string& key, Range<float> range);
 float attr_float_or(const gleam::XmlAttributesReader& reader, const std::string& key, float fallback,
                     Range<float> range);
+// The point "x;y", each number read as the C library's atoi reads it (a missing one 0), both
+// within the range.
+math::Point2<int> attr_point(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int> range);
+// A move's path/@accel_abs, @speed_max_abs and @back_accel_abs, each within
+// mini_game_bounds::speed: a move that gains no speed, has none or never brakes never arrives,
+// and a negative one runs away for ever.
+lib::Mover1DParams attr_mover_params(const gleam::XmlAttributesReader& reader, const std::string& path);
 // An absent key writes "EXPECT: Not exists value for: " and the key, and gives the empty text.
 std::string attr_string_required(const gleam::XmlAttributesReader& reader, const std::string& key);
 

@@ -101,7 +101,7 @@ void GearsSettings::reread() {
   if (reader.exists(cover + "/@pos_src")) {
     cover_params.pos_src = game::logic::string_to_vector2i(reader.value(cover + "/@pos_src"), false);
     cover_params.pos_dst = game::logic::string_to_vector2i(reader.value(cover + "/@pos_dst"), false);
-    cover_params.move_params = game::lib::Mover1D::read_params(reader, cover + "/move_params");
+    cover_params.move_params = game::gui::attr_mover_params(reader, cover + "/move_params");
     cover_params.inited = true;
   }
 

@@ -12,9 +12,14 @@ namespace varok::associations {
 
 namespace {
 
+namespace mb = game::gui::mini_game_bounds;
+
 math::Point2<int> point_of(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  return game::logic::string_to_vector2i(game::gui::attr_string(reader, key), false);
+  return game::gui::attr_point(reader, key, mb::screen_place);
 }
+
+// Questions and answers are language texts shown in one column each: far fewer than this.
+constexpr int kAnswersMax = 1024;
 
 }  // namespace
 
@@ -31,12 +36,12 @@ AssociationsSettings::AssociationsSettings(gleam::Control* root, std::string ski
       answer_shift(point_of(reader, key + "/questions/@answer_shift")),
       answers_pos(point_of(reader, key + "/answers/@pos")),
       answers_interval(point_of(reader, key + "/answers/@interval")),
-      answer_move(game::lib::Mover1D::read_params(reader, key + "/answers")) {
+      answer_move(game::gui::attr_mover_params(reader, key + "/answers")) {
   mouse_position = std::move(position);
-  for (int n = 0;; ++n) {
+  for (int n = 0; n < kAnswersMax; ++n) {
     const std::string at = key + "/answers_right/@question_" + std::to_string(n);
     if (!reader.exists(at)) break;
-    answers_right.push_back(game::gui::attr_int(reader, at));
+    answers_right.push_back(game::gui::attr_int(reader, at, {-kAnswersMax, kAnswersMax}));
   }
   // The questions and answers are the language texts numbered from 0 without gaps. A right answer
   // that is not among them, one named for a question that is not there, or one named twice (an

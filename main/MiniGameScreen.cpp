@@ -364,8 +364,14 @@ void MiniGameScreen::Impl_::set_up_progress_bar() {
   progress_spot.set_image(progress_image.get());
   if (progress_image) progress_spot.set_dimensions({progress_image->width, progress_image->height});
   gleam::SkinAccess& skin = gleam::skin_access();
-  progress_motion.start(0, skin.float_value_or(path, "speed_max", 0), skin.float_value_or(path, "accel", 0),
-                        skin.float_value_or(path, "back_accel_path", 0));
+  // The bar runs from 0 to 1: a speed or an acceleration of 0 or less would never fill it, and the
+  // game completes only once it is full. The skin's value outside is reported and clamped; at
+  // the low ends the bar fills within five seconds.
+  constexpr Range<float> bar_speed{0.25f, 100.0f};
+  constexpr Range<float> bar_accel{0.5f, 1000.0f};
+  progress_motion.start(0, skin.float_value_in(path, "speed_max", 0.8f, bar_speed),
+                        skin.float_value_in(path, "accel", 2.0f, bar_accel),
+                        skin.float_value_in(path, "back_accel_path", 0.15f, bounds::unit));
   const math::Dimensions2 size = progress_spot.dimensions();
   progress_spot.set_position({progress_x - static_cast<int>(size.width), progress_y - static_cast<int>(size.height)});
 }

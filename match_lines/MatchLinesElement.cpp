@@ -1,5 +1,7 @@
 #include "match_lines/MatchLinesElement.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "framework/graphics/Image.h"
@@ -39,7 +41,9 @@ void MatchLinesElement::start(int type) {
     auto* frames = dynamic_cast<Gleam::MemoryImage*>(m_images[r].get());
     if (frames == nullptr) continue;
     // The frames lie one under another; the rows are set before the spot reads the frame data.
-    frames->rows = static_cast<int>(kind.states[r].rows_in_animation);
+    // No more rows than the picture has pixels: a frame is at least one pixel high.
+    frames->rows = static_cast<int>(std::min<uint32_t>(kind.states[r].rows_in_animation,
+                                                       static_cast<uint32_t>(std::max(frames->Height(), 1))));
     m_spots[r].set_image(frames);
     m_spots[r].set_play_time(kind.states[r].animation_time);
   }

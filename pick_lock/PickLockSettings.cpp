@@ -26,7 +26,7 @@ void require(bool holds, const std::string& message, const gleam::XmlAttributesR
 // A motion with a negative (or no) acceleration or speed limit never reaches its target, and the
 // key or the handle would wait on it for ever.
 game::lib::Mover1DParams motion(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const game::lib::Mover1DParams p = game::lib::Mover1D::read_params(reader, key);
+  const game::lib::Mover1DParams p = game::gui::attr_mover_params(reader, key);
   require(std::isfinite(p.accel_abs) && p.accel_abs > 0, "A motion accelerates by more than 0", reader,
           key + "/@accel_abs");
   require(std::isfinite(p.speed_max_abs) && p.speed_max_abs > 0, "A motion's speed limit lies above 0", reader,

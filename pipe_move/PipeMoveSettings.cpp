@@ -22,8 +22,13 @@ using game::gui::attr_uint;
 // and the pieces' integer corners made from them cannot overflow.
 constexpr float kFarthestPixel = 100000;
 
+// A shift of a shadow: within the screen.
 Point2I point_at(const gleam::XmlAttributesReader& reader, const std::string& key) {
   const auto v = game::logic::string_to_vector2i(attr_string(reader, key), false);
+  const Range<int> range = game::gui::mini_game_bounds::screen_place;
+  if (!range.contains(v.x) || !range.contains(v.y))
+    throw game::gui::MiniGameSettingsError("Both numbers of the shift lie in " + range_text(range), key,
+                                           reader.value(key));
   return {v.x, v.y};
 }
 
@@ -36,27 +41,36 @@ Gleam::Color color_at(const gleam::XmlAttributesReader& reader, const std::strin
 }  // namespace
 
 void PipeMoveSettings::read(const gleam::XmlAttributesReader& reader, const std::string& game_key) {
+  namespace mb = game::gui::mini_game_bounds;
+  // Radii of pixels about a piece: within the screen.
+  constexpr Range<uint32_t> radius{0, mb::screen_width};
   key = game_key;
   graphics_dir = attr_string(reader, key + "/@graphics_dir");
-  visible_pixel_alpha = attr_uint(reader, key + "/@visible_pixel_alpha");
-  attach_radius = attr_uint(reader, key + "/@attach_radius");
-  attaching_time = attr_float(reader, key + "/@attaching_time");
-  attaching_animation_play_time = attr_float(reader, key + "/@attaching_animation_play_time");
+  visible_pixel_alpha = attr_uint(reader, key + "/@visible_pixel_alpha", {0, 255});
+  attach_radius = attr_uint(reader, key + "/@attach_radius", radius);
+  // A weld that never reaches its end keeps the game busy for ever: nothing could be caught again.
+  attaching_time = attr_float(reader, key + "/@attaching_time", {0.001f, bounds::effect_seconds.high});
+  attaching_animation_play_time = attr_float(reader, key + "/@attaching_animation_play_time", bounds::effect_seconds);
   attaching_animation_image_path = attr_string(reader, key + "/@attaching_animation_image_path");
   down_shadow_shift = point_at(reader, key + "/element/@down_shadow_shift");
   up_shadow_shift = point_at(reader, key + "/element/@up_shadow_shift");
   pipe_relative_path = attr_string(reader, key + "/@pipe_relative_path");
   cutting_mask_relative_path = attr_string(reader, key + "/@cutting_mask_relative_path");
   marking_mask_relative_path = attr_string(reader, key + "/@marking_mask_relative_path");
-  element_shadow_alpha = attr_int(reader, key + "/@element_shadow_alpha");
-  leak_spots_per_sec = attr_float(reader, key + "/@leak_spots_per_sec");
-  leak_spot_play_time = attr_float(reader, key + "/@leak_spot_play_time");
-  leak_spot_speed_interval = game::logic::string_to_vector2f(attr_string(reader, key + "/@leak_spot_speed_interval"));
+  element_shadow_alpha = attr_int(reader, key + "/@element_shadow_alpha", {0, 255});
+  leak_spots_per_sec = attr_float(reader, key + "/@leak_spots_per_sec", {0.0f, 1000.0f});
+  leak_spot_play_time = attr_float(reader, key + "/@leak_spot_play_time", bounds::effect_seconds);
+  const std::string leak_speed_key = key + "/@leak_spot_speed_interval";
+  leak_spot_speed_interval = game::logic::string_to_vector2f(attr_string(reader, leak_speed_key));
+  if (!bounds::size_f.contains(leak_spot_speed_interval.x) || !bounds::size_f.contains(leak_spot_speed_interval.y))
+    throw game::gui::MiniGameSettingsError("Both leak speeds lie in " + range_text(bounds::size_f), leak_speed_key,
+                                           reader.value(leak_speed_key));
   leak_image_path = attr_string(reader, key + "/@leak_image_path");
-  shift_mover_params = game::lib::Mover1D::read_params(reader, key + "/element/shift_mover_params");
-  detach_radius = attr_int(reader, key + "/element/@detach_radius");
-  up_scale = attr_float(reader, key + "/element/@up_scale");
-  color_change_time = attr_float(reader, key + "/element/@color_change_time");
+  shift_mover_params = game::gui::attr_mover_params(reader, key + "/element/shift_mover_params");
+  detach_radius = attr_int(reader, key + "/element/@detach_radius", {0, mb::screen_width});
+  up_scale = attr_float(reader, key + "/element/@up_scale", {0.0f, 16.0f});
+  // The tint moves by dt * 255 / color_change_time a frame.
+  color_change_time = attr_float(reader, key + "/element/@color_change_time", {0.001f, bounds::effect_seconds.high});
   not_attached_color = color_at(reader, key + "/element/@not_attached_color");
   connected_with_begin_color = color_at(reader, key + "/element/@connected_with_begin_color");
   connected_with_end_color = color_at(reader, key + "/element/@connected_with_end_color");
@@ -80,15 +94,6 @@ void PipeMoveSettings::read(const gleam::XmlAttributesReader& reader, const std:
     const std::string first = key + "/elements_creation_zone_0/@position";
     throw game::gui::MiniGameSettingsError("No creation zone for the loose pieces", first, reader.value(first));
   }
-  // A weld that never reaches its end keeps the game busy for ever: nothing could be caught again.
-  const std::string weld_key = key + "/@attaching_time";
-  if (!(attaching_time > 0))
-    throw game::gui::MiniGameSettingsError("A welding time that is not above 0", weld_key, reader.value(weld_key));
-  // The tint moves by dt * 255 / color_change_time a frame.
-  const std::string change_key = key + "/element/@color_change_time";
-  if (!(color_change_time > 0) || !std::isfinite(color_change_time))
-    throw game::gui::MiniGameSettingsError("A colour change time that is not above 0", change_key,
-                                           reader.value(change_key));
 }
 
 }  // namespace varok::pipe_move

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <fstream>
 #include <map>
 #include <memory>
@@ -130,6 +132,39 @@ TEST(AssociationsTest, RefusesRightAnswersThatCannotBeMet) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     WordsGame t(c.right);
+    try {
+      t.create();
+      ADD_FAILURE() << "accepted";
+    } catch (const game::gui::MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), c.key) << e.what();
+    }
+  }
+}
+
+// Answers that would glide away for ever (a negative or zero move) or stand off the screen are
+// refused with their key.
+TEST(AssociationsTest, MovesAndPlacesOutsideTheirRangeAreRefused) {
+  const struct {
+    const char* from;
+    const char* to;
+    const char* key;
+  } cases[] = {
+      {"accel_abs=\"20000\"", "accel_abs=\"-20000\"", "w/answers/@accel_abs"},
+      {"speed_max_abs=\"2000\"", "speed_max_abs=\"0\"", "w/answers/@speed_max_abs"},
+      {"back_accel_abs=\"20000\"", "", "w/answers/@back_accel_abs"},
+      {"pos=\"400;10\"", "pos=\"400;100000\"", "w/answers/@pos"},
+      {"interval=\"0;40\"", "interval=\"0;-2000\"", "w/questions/@interval"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.to);
+    WordsGame t;
+    const std::string path = t.folder / "mini_games.xml";
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text.replace(text.find(c.from), std::string(c.from).size(), c.to);
+    std::ofstream(path) << text;
+    t.reader = gleam::XmlAttributesReader();
+    t.reader.load(path);
     try {
       t.create();
       ADD_FAILURE() << "accepted";

@@ -462,6 +462,30 @@ TEST_F(MiniGameScreenTest, TheProgressBarArrivesBeforeTheMatchLinesGameCompletes
   EXPECT_TRUE(log.has("orchard/@num_consume_for_complete = \"0\"")) << log.text();
 }
 
+// A skin whose bar would never fill (a negative speed, no acceleration) is reported and clamped:
+// the bar still reaches the end and the game completes.
+TEST_F(MiniGameScreenTest, TheBarFillsWhateverItsSkinSays) {
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(testing_support::EditProgramData(program.path(), "skin_en.xml",
+                                                 "<progress speed_max=\"0.8\" accel=\"2\"",
+                                                 "<progress speed_max=\"-0.8\" accel=\"0\""));
+  varok::game::logic::test::LogCapture log;
+  Start();
+  auto kind = Fake<FakeProgressGame>(gui::mini_game_match_lines);
+  std::shared_ptr<gui::MiniGameScreen> screen = Push(gui::mini_game_match_lines);
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(log.has("speed_max")) << log.text();
+  Click(*app, 300, 400);
+  auto* game = static_cast<FakeProgressGame*>(made);
+  game->consumed = 4;
+  game->finished = true;
+  auto* complete = WaitFor<gui::MiniGameCompleteScreen>(*app, 400);
+  ASSERT_NE(complete, nullptr) << "the bar shows " << screen->progress_shown();
+  EXPECT_EQ(screen->progress_shown(), 1.0f);
+  EXPECT_EQ(posted[16], 1);
+  ContinueFromComplete(*app, *complete);
+}
+
 // A type outside the table, the painter (its finished test raises) and settings whose number does
 // not convert give no screen: the cause is reported with the key, and nothing of the game ran (no
 // action posted, the campaign's clock untouched).

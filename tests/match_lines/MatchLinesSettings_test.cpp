@@ -93,6 +93,21 @@ TEST(MatchLinesSettingsTest, ValuesTheGameCannotRunWithAreRefused) {
        "m/line/@acceleration"},
       {"a line of no speed", Replaced(doc, "initial_speed=\"100\"", "initial_speed=\"nan\""), "m/line/@initial_speed"},
       {"a speed that is no number", Replaced(doc, "speed_max=\"900\"", "speed_max=\"fast\""), "m/line/@speed_max"},
+      {"a line that never moves", Replaced(doc, "speed_max=\"900\"", "speed_max=\"0\""), "m/line/@speed_max"},
+      {"a line that never speeds up", Replaced(doc, "acceleration=\"2000\"", "acceleration=\"0\""),
+       "m/line/@acceleration"},
+      {"a drop reach past any int", Replaced(doc, "dist_start=\"8\"", "dist_start=\"3000000000\""),
+       "m/consume/@dist_start"},
+      {"a drop reach past the board", Replaced(doc, "dist_finish=\"12\"", "dist_finish=\"4097\""),
+       "m/consume/@dist_finish"},
+      {"a negative drop reach", Replaced(doc, "dist_finish=\"12\"", "dist_finish=\"-1\""), "m/consume/@dist_finish"},
+      {"a count no one finishes", MatchLinesDocument(6, 6, 4, 3, "", 10001), "m/@num_consume_for_complete"},
+      {"nothing to consume", MatchLinesDocument(6, 6, 4, 3, "", 0), "m/@num_consume_for_complete"},
+      {"twenty million rows", Replaced(doc, "<active rows_in_animation=\"2\"", "<active rows_in_animation=\"20000000\""),
+       "m/element0/states/active/@rows_in_animation"},
+      {"a glint a lifetime away", Replaced(doc, "time_interval=\"1;2\"", "time_interval=\"1;1e9\""),
+       "m/elements/states/normal1/@time_interval"},
+      {"a board off the screen", Replaced(doc, "pos=\"16;16\"", "pos=\"16;1025\""), "m/board/@pos"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

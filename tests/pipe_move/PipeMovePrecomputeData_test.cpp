@@ -103,7 +103,8 @@ std::unique_ptr<PipeMoveSettings> read_move() {
                      "<pm graphics_dir=\"pm\" attaching_time=\"0.5\" pipe_relative_path=\"pipe.png\" "
                      "cutting_mask_relative_path=\"cut.png\" marking_mask_relative_path=\"mark.png\" "
                      "element_shadow_alpha=\"128\">"
-                     "<element color_change_time=\"1\"/>"
+                     "<element color_change_time=\"1\"><shift_mover_params accel_abs=\"400\" speed_max_abs=\"100\" "
+                     "back_accel_abs=\"400\"/></element>"
                      "<elements_creation_zone_0 position=\"0;0\" dimensions=\"100;100\"/></pm>"),
                  "pm");
   return settings;

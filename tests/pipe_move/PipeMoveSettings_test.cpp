@@ -25,7 +25,7 @@ const char* const kEntry =
     "<cellar graphics_dir=\"data/pm\" visible_pixel_alpha=\"12\" attach_radius=\"30\" attaching_time=\"0.75\" "
     "attaching_animation_play_time=\"0.4\" attaching_animation_image_path=\"data/pm/spark\" "
     "pipe_relative_path=\"pipe.png\" cutting_mask_relative_path=\"cut.png\" marking_mask_relative_path=\"mark.png\" "
-    "element_shadow_alpha=\"-3\" leak_spots_per_sec=\"20\" leak_spot_play_time=\"1.5\" "
+    "element_shadow_alpha=\"33\" leak_spots_per_sec=\"20\" leak_spot_play_time=\"1.5\" "
     "leak_spot_speed_interval=\"40;90.5\" leak_image_path=\"data/pm/drop\">"
     "<element down_shadow_shift=\"2;3\" up_shadow_shift=\"-6;9.9\" detach_radius=\"25\" up_scale=\"1.1\" "
     "color_change_time=\"0.5\" not_attached_color=\"255;0\" connected_with_begin_color=\"1;2;3\" "
@@ -58,7 +58,7 @@ TEST(PipeMoveSettingsTest, ReadsEveryKeyAndTheZonesUpToTheFirstGap) {
   EXPECT_EQ(s.pipe_relative_path, "pipe.png");
   EXPECT_EQ(s.cutting_mask_relative_path, "cut.png");
   EXPECT_EQ(s.marking_mask_relative_path, "mark.png");
-  EXPECT_EQ(s.element_shadow_alpha, -3);
+  EXPECT_EQ(s.element_shadow_alpha, 33);
   EXPECT_FLOAT_EQ(s.leak_spots_per_sec, 20);
   EXPECT_FLOAT_EQ(s.leak_spot_play_time, 1.5f);
   EXPECT_FLOAT_EQ(s.leak_spot_speed_interval.x, 40);
@@ -112,6 +112,21 @@ TEST(PipeMoveSettingsTest, RefusesWhatTheGameCannotRunWith) {
        "cellar/elements_creation_zone_0/@position"},
       {Entry(zone + "<elements_creation_zone_1 position=\"0;0\" dimensions=\"10;-200001\"/>"),
        "cellar/elements_creation_zone_1/@dimensions"},
+      // Shifts that would never arrive, or run away.
+      {Entry(zone, "accel_abs=\"100\"", ""), "cellar/element/shift_mover_params/@accel_abs"},
+      {Entry(zone, "speed_max_abs=\"200\"", "speed_max_abs=\"-200\""), "cellar/element/shift_mover_params/@speed_max_abs"},
+      {Entry(zone, "back_accel_abs=\"300\"", "back_accel_abs=\"1e30\""),
+       "cellar/element/shift_mover_params/@back_accel_abs"},
+      // Both ends of the other numbers.
+      {Entry(zone, "element_shadow_alpha=\"33\"", "element_shadow_alpha=\"-3\""), "cellar/@element_shadow_alpha"},
+      {Entry(zone, "visible_pixel_alpha=\"12\"", "visible_pixel_alpha=\"256\""), "cellar/@visible_pixel_alpha"},
+      {Entry(zone, "attach_radius=\"30\"", "attach_radius=\"4000000000\""), "cellar/@attach_radius"},
+      {Entry(zone, "leak_spot_play_time=\"1.5\"", "leak_spot_play_time=\"1e9\""), "cellar/@leak_spot_play_time"},
+      {Entry(zone, "leak_spots_per_sec=\"20\"", "leak_spots_per_sec=\"1e9\""), "cellar/@leak_spots_per_sec"},
+      {Entry(zone, "40;90.5", "40;1e9"), "cellar/@leak_spot_speed_interval"},
+      {Entry(zone, "detach_radius=\"25\"", "detach_radius=\"-1\""), "cellar/element/@detach_radius"},
+      {Entry(zone, "up_scale=\"1.1\"", "up_scale=\"1e20\""), "cellar/element/@up_scale"},
+      {Entry(zone, "up_shadow_shift=\"-6;9.9\"", "up_shadow_shift=\"-6;3000000\""), "cellar/element/@up_shadow_shift"},
   };
   for (const auto& c : cases) {
     testing_support::TempFolder folder;

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/LogCapture.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "support/TempFolder.h"
 
@@ -47,19 +46,32 @@ TEST(PuzzleRotationSettingsTest, ReadsEveryRow) {
   EXPECT_FALSE(s.mouse_position) << "the screen sets the base's callbacks";
 }
 
-TEST(PuzzleRotationSettingsTest, MissingTurnParametersAreReportedAndReadZero) {
-  testing_support::TempFolder folder;
-  const gleam::XmlAttributesReader reader =
-      Document(folder, "<p board_rows_cols=\"1;1\" cell_size=\"8;8\"><rotation speed_max_abs=\"3\"/></p>");
-  game::logic::test::LogCapture log;
-  PuzzleRotationSettings s(reader, "p", nullptr);
-  EXPECT_EQ(log.count("EXPECT: Not exists value for: p/rotation/@accel_abs"), 1) << log.text();
-  EXPECT_EQ(log.count("EXPECT: Not exists value for: p/rotation/@back_accel_abs"), 1) << log.text();
-  EXPECT_EQ(log.count("Not exists value for"), 2) << log.text();
-  EXPECT_EQ(s.rotation.accel_abs, 0.0f);
-  EXPECT_EQ(s.rotation.speed_max_abs, 3.0f);
-  EXPECT_EQ(s.graphics_dir, "");
-  EXPECT_EQ(s.time_up, 0.0f);
+// A turn needs all three of its parameters above 0: one missing, negative (the piece would turn
+// away for ever) or past the bound is refused with its key.
+TEST(PuzzleRotationSettingsTest, TurnParametersOutsideTheirRangeAreRefused) {
+  const struct {
+    const char* rotation;
+    const char* key;
+  } cases[] = {
+      {"speed_max_abs=\"3\" back_accel_abs=\"1\"", "p/rotation/@accel_abs"},
+      {"accel_abs=\"-40\" speed_max_abs=\"3\" back_accel_abs=\"1\"", "p/rotation/@accel_abs"},
+      {"accel_abs=\"40\" speed_max_abs=\"-3\" back_accel_abs=\"1\"", "p/rotation/@speed_max_abs"},
+      {"accel_abs=\"40\" speed_max_abs=\"0\" back_accel_abs=\"1\"", "p/rotation/@speed_max_abs"},
+      {"accel_abs=\"40\" speed_max_abs=\"3\" back_accel_abs=\"1e30\"", "p/rotation/@back_accel_abs"},
+      {"accel_abs=\"40\" speed_max_abs=\"3\" back_accel_abs=\"nan\"", "p/rotation/@back_accel_abs"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    testing_support::TempFolder folder;
+    const gleam::XmlAttributesReader reader =
+        Document(folder, std::string("<p board_rows_cols=\"1;1\" cell_size=\"8;8\"><rotation ") + c.rotation + "/></p>");
+    try {
+      PuzzleRotationSettings s(reader, "p", nullptr);
+      ADD_FAILURE() << "read";
+    } catch (const game::gui::MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), c.key) << e.what();
+    }
+  }
 }
 
 // The cell under the cursor is found by dividing by the cell size, and each cell is a picture of
@@ -74,10 +86,14 @@ TEST(PuzzleRotationSettingsTest, ValuesTheGameCannotRunWithAreRefusedWithTheirKe
       {"board_rows_cols=\"3;3\"", "p/@cell_size", "", "width and height above 0"},
       {"board_rows_cols=\"3;3\" cell_size=\"0;160\"", "p/@cell_size", "0;160", "width and height above 0"},
       {"board_rows_cols=\"3;3\" cell_size=\"160\"", "p/@cell_size", "160", "width and height above 0"},
-      {"board_rows_cols=\"3;3\" cell_size=\"-160;-160\"", "p/@cell_size", "-160;-160", "above 0"},
+      {"board_rows_cols=\"3;3\" cell_size=\"-160;-160\"", "p/@cell_size", "-160;-160", "[0, 768]"},
+      {"board_rows_cols=\"3;3\" cell_size=\"160;769\"", "p/@cell_size", "160;769", "[0, 768]"},
+      {"board_rows_cols=\"3;3\" cell_size=\"160;160\" board_pos=\"2147483000;0\"", "p/@board_pos", "2147483000;0",
+       "[-1024, 1024]"},
+      {"board_rows_cols=\"3;3\" cell_size=\"160;160\" time_down=\"-1\"", "p/@time_down", "-1", "[0, 60]"},
       {"cell_size=\"160;160\"", "p/@board_rows_cols", "", "1 to 32 rows"},
-      {"board_rows_cols=\"3;33\" cell_size=\"160;160\"", "p/@board_rows_cols", "3;33", "1 to 32 rows"},
-      {"board_rows_cols=\"-1;3\" cell_size=\"160;160\"", "p/@board_rows_cols", "-1;3", "1 to 32 rows"},
+      {"board_rows_cols=\"3;33\" cell_size=\"160;160\"", "p/@board_rows_cols", "3;33", "[0, 32]"},
+      {"board_rows_cols=\"-1;3\" cell_size=\"160;160\"", "p/@board_rows_cols", "-1;3", "[0, 32]"},
       {"board_rows_cols=\"3;3\" cell_size=\"160;160\" time_up=\"fast\"", "p/@time_up", "fast",
        "Cannot convert value to float"},
   };

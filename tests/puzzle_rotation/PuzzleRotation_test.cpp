@@ -205,7 +205,7 @@ TEST(PuzzleRotationTest, EveryPhaseEndsWhateverTheTimesAndPictures) {
   const struct {
     const char* times;
     int up_size;
-  } cases[] = {{"0", 64}, {"0", 32}, {"0", 16}, {"0.25", 32}, {"0.25", 16}, {"0.01", 8}, {"-1", 16}};
+  } cases[] = {{"0", 64}, {"0", 32}, {"0", 16}, {"0.25", 32}, {"0.25", 16}, {"0.01", 8}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.times) + " s, raised picture " + std::to_string(c.up_size));
     RotationGame t(1, 1, true, "accel_abs=\"10000\" speed_max_abs=\"1000\" back_accel_abs=\"10000\"", c.times,
