@@ -59,6 +59,11 @@ void CombinationLock::create(std::shared_ptr<gleam::MiniGameSettingsBase> settin
   if (!m->rollers.empty() && m->rollers.front()->roller_rect().width() <= 0)
     throw game::gui::MiniGameSettingsError("A lock's roller body picture cannot be loaded",
                                            s.key + "/rollers/@image_fname", s.image_fname);
+  // More frames than the body picture has rows of pixels leaves frames of no height: rollers
+  // nobody could see or click.
+  if (!m->rollers.empty() && m->rollers.front()->roller_rect().height() <= 0)
+    throw game::gui::MiniGameSettingsError("The lock's roller body picture is lower than its frames are many",
+                                           s.key + "/rollers/@image_num_rows", std::to_string(s.image_num_rows));
   game::lib::UniversalDrawer& drawer = m->complete_drawer;
   if (drawer.load(s.complete_animation.image_path, &m->resources))
     drawer.set_animation_params({s.complete_animation.play_time, 0, false});

@@ -31,23 +31,28 @@ CombinationLockSettings::CombinationLockSettings(const gleam::XmlAttributesReade
       background(attr_string(reader, key_ + "/@background")),
       lang_xml_path(attr_string(reader, key_ + "/@lang_xml_path")),
       image_fname(attr_string(reader, key_ + "/rollers/@image_fname")),
-      image_num_rows(attr_int(reader, key_ + "/rollers/@image_num_rows")),
+      image_num_rows(attr_int(reader, key_ + "/rollers/@image_num_rows", {0, 4096})),
       font_id(attr_string(reader, key_ + "/rollers/@font_id")),
-      rotation_time(attr_float(reader, key_ + "/rollers/@rotation_time")),
-      radius(attr_float(reader, key_ + "/rollers/@radius")),
-      symbol_ly_for_init_pos(attr_float(reader, key_ + "/rollers/@symbol_ly_for_init_pos")),
-      symbol_drawing_num_rows(attr_int(reader, key_ + "/rollers/@symbol_drawing_num_rows")) {
+      rotation_time(attr_float(reader, key_ + "/rollers/@rotation_time", bounds::effect_seconds)),
+      radius(attr_float(reader, key_ + "/rollers/@radius", bounds::size_f)),
+      symbol_ly_for_init_pos(attr_float(reader, key_ + "/rollers/@symbol_ly_for_init_pos", bounds::size_f)),
+      symbol_drawing_num_rows(attr_int(reader, key_ + "/rollers/@symbol_drawing_num_rows", {0, 256})) {
   mouse_position = std::move(position);
-  for (int n = 0;; ++n) {
+  // A lock of more rollers than fit across the screen is no lock a player reads.
+  for (int n = 0; n < 64; ++n) {
     const std::string at = key + "/rollers/roller" + std::to_string(n) + "/@position";
     if (!reader.exists(at)) break;
     const math::Vector2<float> p = game::logic::string_to_vector2f(reader.value(at));
+    require(game::gui::mini_game_bounds::screen_place_f.contains(p.x) &&
+                game::gui::mini_game_bounds::screen_place_f.contains(p.y),
+            "A roller stands on the screen", reader, at);
     roller_positions.push_back({static_cast<int>(p.x), static_cast<int>(p.y)});
   }
   const std::string complete = key + "/complete_animation";
   complete_animation.image_path = attr_string(reader, complete + "/@image_path");
-  complete_animation.play_time = attr_float(reader, complete + "/@play_time");
-  complete_animation.position = game::logic::string_to_vector2i(attr_string(reader, complete + "/@position"), false);
+  complete_animation.play_time = attr_float(reader, complete + "/@play_time", bounds::effect_seconds);
+  complete_animation.position =
+      game::gui::attr_point(reader, complete + "/@position", game::gui::mini_game_bounds::screen_place);
 
   // The body's frames are its height divided by their count.
   require(image_num_rows >= 1, "A lock's roller body has at least one frame", reader, key + "/rollers/@image_num_rows");

@@ -51,6 +51,25 @@ void PickLock::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
   const PickLockSettings& s = *m->settings;
   const unsigned needed = s.door_handle_params.warning_click_frames + 1 +
                           s.door_handle_params.success_click_frames * static_cast<unsigned>(s.pick_iterations.size()) * 2;
+  // The key's depth stays between 0 and its picture's length: a target that the pushes carry past
+  // either end (by more than the success band) can never be met.
+  if (m->key->image()) {
+    const float length = m->key->length();
+    const float reach = s.depth_valid_threshold;
+    float target = s.key_depth_initial;
+    for (size_t n = 0; n <= s.pick_iterations.size(); ++n) {
+      if (!(target >= -reach && target <= length + reach)) {
+        const std::string at = n == 0 ? s.key + "/@key_depth_initial"
+                                      : s.key + "/PickIterations/@depth_" + std::to_string(n - 1);
+        throw game::gui::MiniGameSettingsError("The key is " + std::to_string(static_cast<int>(length)) +
+                                                   " pixels long; the pushes take it to a depth of " +
+                                                   std::to_string(target),
+                                               at, n == 0 ? std::to_string(s.key_depth_initial)
+                                                          : std::to_string(s.pick_iterations[n - 1].depth));
+      }
+      if (n < s.pick_iterations.size()) target += s.pick_iterations[n].depth;
+    }
+  }
   // The handle advances with every success; frames it does not have would leave it past its
   // animation's end.
   if (m->door_handle->frame_count() < needed)

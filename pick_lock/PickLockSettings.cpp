@@ -36,6 +36,29 @@ game::lib::Mover1DParams motion(const gleam::XmlAttributesReader& reader, const 
   return p;
 }
 
+namespace mb = game::gui::mini_game_bounds;
+
+// Frames of the handle's animation: no picture holds more rows, and the frame check's sums stay
+// far within an unsigned.
+constexpr Range<uint32_t> kHandleFrames{0, mb::frame_rows.high};
+// Angles in radians, read before they are wrapped into a turn.
+constexpr Range<float> kAngle{-64.0f, 64.0f};
+// A depth the key is pushed by, or a tolerance about one: pixels of the key's picture.
+constexpr Range<float> kDepth{-4096.0f, 4096.0f};
+
+math::Vector2<float> screen_point(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  const math::Vector2<float> p = game::logic::string_to_vector2f(attr_string(reader, key));
+  require(mb::screen_place_f.contains(p.x) && mb::screen_place_f.contains(p.y),
+          "Both numbers of the point lie in " + range_text(mb::screen_place_f), reader, key);
+  return p;
+}
+
+math::Vector2<float> angles(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  const math::Vector2<float> p = game::logic::string_to_vector2f(attr_string(reader, key));
+  require(kAngle.contains(p.x) && kAngle.contains(p.y), "Both angles lie in " + range_text(kAngle), reader, key);
+  return p;
+}
+
 }  // namespace
 
 const char* key_action_name(KeyAction action) {
@@ -55,39 +78,38 @@ PickLockSettings::PickLockSettings(const gleam::XmlAttributesReader& reader, con
   const std::string& k = key;
   graphics_dir = attr_string(reader, k + "/@graphics_dir");
   lang_xml_path = attr_string(reader, k + "/@lang_xml_path");
-  keyhole_pos = game::logic::string_to_vector2f(attr_string(reader, k + "/@keyhole_pos"));
-  key_angle_initial = attr_float(reader, k + "/@key_angle_initial");
-  key_depth_initial = attr_float(reader, k + "/@key_depth_initial");
-  key_angle_interval = game::logic::string_to_vector2f(attr_string(reader, k + "/@key_angle_interval"));
-  key_catch_dist = attr_float(reader, k + "/@key_catch_dist");
-  background_1_pos = game::logic::string_to_vector2i(attr_string(reader, k + "/@background_1_pos"), false);
+  keyhole_pos = screen_point(reader, k + "/@keyhole_pos");
+  key_angle_initial = attr_float(reader, k + "/@key_angle_initial", kAngle);
+  key_depth_initial = attr_float(reader, k + "/@key_depth_initial", bounds::size_f);
+  key_angle_interval = angles(reader, k + "/@key_angle_interval");
+  key_catch_dist = attr_float(reader, k + "/@key_catch_dist", bounds::size_f);
+  background_1_pos = game::gui::attr_point(reader, k + "/@background_1_pos", mb::screen_place);
   foul_angle_return_params = motion(reader, k + "/key/foul_angle_return_params");
   foul_depth_return_params = motion(reader, k + "/key/foul_depth_return_params");
   const std::string handle = k + "/door_handle";
-  door_handle_params.position = game::logic::string_to_vector2i(attr_string(reader, handle + "/@position"), false);
-  door_handle_params.success_click_frames = attr_uint(reader, handle + "/@success_click_frames");
-  door_handle_params.warning_click_frames = attr_uint(reader, handle + "/@warning_click_frames");
+  door_handle_params.position = game::gui::attr_point(reader, handle + "/@position", mb::screen_place);
+  door_handle_params.success_click_frames = attr_uint(reader, handle + "/@success_click_frames", kHandleFrames);
+  door_handle_params.warning_click_frames = attr_uint(reader, handle + "/@warning_click_frames", kHandleFrames);
   door_handle_params.warning_click_movement_0 = motion(reader, handle + "/warning_click_movement_0");
   door_handle_params.warning_click_movement_1 = motion(reader, handle + "/warning_click_movement_1");
   door_handle_params.success_click_movement = motion(reader, handle + "/success_click_movement");
   door_handle_params.foul_movement_params = motion(reader, handle + "/foul_movement_params");
-  action_hint_image_pos =
-      game::logic::string_to_vector2i(attr_string(reader, k + "/action_hint/image/@position"), false);
+  action_hint_image_pos = game::gui::attr_point(reader, k + "/action_hint/image/@position", mb::screen_place);
   action_hint_text.read(reader, k + "/action_hint/text");
   pick_lock_plane.read(reader, k + "/pick_lock_plane");
   pick_lock_plane.set_origin(keyhole_pos);
   const std::string bands = k + "/PickIterations";
-  angle_valid_threshold = attr_float(reader, bands + "/@angle_valid_threshold");
-  angle_warning_threshold = attr_float(reader, bands + "/@angle_warning_threshold");
-  angle_foul_threshold = attr_float(reader, bands + "/@angle_foul_threshold");
-  depth_valid_threshold = attr_float(reader, bands + "/@depth_valid_threshold");
-  depth_warning_threshold = attr_float(reader, bands + "/@depth_warning_threshold");
-  depth_foul_threshold = attr_float(reader, bands + "/@depth_foul_threshold");
-  for (int n = 0;; ++n) {
+  angle_valid_threshold = attr_float(reader, bands + "/@angle_valid_threshold", kAngle);
+  angle_warning_threshold = attr_float(reader, bands + "/@angle_warning_threshold", kAngle);
+  angle_foul_threshold = attr_float(reader, bands + "/@angle_foul_threshold", kAngle);
+  depth_valid_threshold = attr_float(reader, bands + "/@depth_valid_threshold", kDepth);
+  depth_warning_threshold = attr_float(reader, bands + "/@depth_warning_threshold", kDepth);
+  depth_foul_threshold = attr_float(reader, bands + "/@depth_foul_threshold", kDepth);
+  for (int n = 0; n < static_cast<int>(max_iterations); ++n) {
     const std::string angle = bands + "/@angle_xoy_" + std::to_string(n);
     const std::string depth = bands + "/@depth_" + std::to_string(n);
     if (!reader.exists(angle) || !reader.exists(depth)) break;
-    pick_iterations.push_back({attr_float(reader, angle), attr_float(reader, depth)});
+    pick_iterations.push_back({attr_float(reader, angle, kAngle), attr_float(reader, depth, kDepth)});
   }
 
   require(!pick_iterations.empty(), "A lock has at least one iteration (an angle and a depth)", reader,

@@ -47,6 +47,9 @@ class PickLockSettings : public gleam::MiniGameSettingsBase {
   std::function<void()> on_success_click;
   std::function<void()> on_foul;
 
+  // Iterations read at most: a lock of more is a chore no player finishes.
+  static constexpr size_t max_iterations = 64;
+
   // The mini-game's key, for the reports of what the game cannot load.
   std::string key;
   std::string graphics_dir;

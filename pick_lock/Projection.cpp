@@ -63,7 +63,7 @@ void Projection::read(const gleam::XmlAttributesReader& reader, const std::strin
   const math::Vector3 n = read_vector3(reader, normal_key);
   const math::Vector3 light = read_vector3(reader, light_key);
   if (!reader.exists(eye_key)) expect_failed(("Not exists value for: " + eye_key).c_str());
-  eye_distance = game::gui::attr_float(reader, eye_key);
+  eye_distance = game::gui::attr_float(reader, eye_key, {0.0f, 100000.0f});
   if (n.length() < kParallel)
     throw MiniGameSettingsError("The lock plate's normal has no length", normal_key, reader.value(normal_key));
   if (light.length() < kParallel)

@@ -251,6 +251,25 @@ TEST(CombinationLockTest, AMissingBodyStripIsASettingsError) {
   }
 }
 
+// A body of more frames than its picture has rows of pixels would make rollers of no height: the
+// game refuses to be built, naming the count; a frame of one pixel is still taken.
+TEST(CombinationLockTest, MoreBodyFramesThanPixelRowsAreASettingsError) {
+  for (const int rows : {4 * test::kBodyH + 1, 4 * test::kBodyH}) {
+    SCOPED_TRACE(rows);
+    std::string document = LockDocument();
+    const std::string from = "image_num_rows=\"4\"";
+    document.replace(document.find(from), from.size(), "image_num_rows=\"" + std::to_string(rows) + "\"");
+    LockGame t(document);
+    try {
+      t.create();
+      EXPECT_EQ(rows, 4 * test::kBodyH) << "built";
+    } catch (const game::gui::MiniGameSettingsError& e) {
+      EXPECT_GT(rows, 4 * test::kBodyH) << e.what();
+      EXPECT_EQ(e.key(), "lock/rollers/@image_num_rows");
+    }
+  }
+}
+
 // A frame while roller 0 turns: the symbols land inside the rollers' rectangles only (the font
 // paints their boxes white), the next symbol already shows above the front one.
 TEST(CombinationLockTest, ADrawnFrameKeepsTheSymbolsOnTheirCylinders) {

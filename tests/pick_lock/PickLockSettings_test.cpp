@@ -22,6 +22,13 @@ std::string Without(std::string text, const std::string& part) {
   return text;
 }
 
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
 TEST(PickLockSettingsTest, ReadsTheLockUnderItsKey) {
   PickLockGame t(PickLockDocument("", " angle_xoy_2=\"5.5\"", "normal=\"0;0;2\"", "axis=\"3;0;4\""));
   t.create();
@@ -64,6 +71,16 @@ TEST(PickLockSettingsTest, RefusesALockThatCannotBePlayed) {
       {"a light along the plate", PickLockDocument("", "", "normal=\"0;0;1\"", "axis=\"1;0;0\""),
        "lock/pick_lock_plane/light_source/@axis"},
       {"a normal that is no vector", PickLockDocument("", "", "normal=\"0;1\""), "lock/pick_lock_plane/plane/@normal"},
+      // The key is 100 long and starts at 20: pushes of 15 and 10 reach 45.
+      {"pushes past the key's end", PickLockDocument("", " depth_1=\"69\""), "lock/PickIterations/@depth_1"},
+      {"pushes to a negative depth", PickLockDocument("", " depth_0=\"-24\""), "lock/PickIterations/@depth_0"},
+      {"a start past the key's end", PickLockDocument(" key_depth_initial=\"104\""), "lock/@key_depth_initial"},
+      {"a handle that would wrap the frame check",
+       Replaced(PickLockDocument(), "success_click_frames=\"2\"", "success_click_frames=\"2147483648\""),
+       "lock/door_handle/@success_click_frames"},
+      {"a keyhole far off the screen", PickLockDocument(" keyhole_pos=\"200;1e9\""), "lock/@keyhole_pos"},
+      {"a handle far off the screen", Replaced(PickLockDocument(), "position=\"300;100\"", "position=\"300;-5000\""),
+       "lock/door_handle/@position"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -159,6 +159,11 @@ TEST(RadioSettingsTest, ReadsEveryValueUnderTheKey) {
   EXPECT_EQ(s.transmitting_indicator.position, (math::Point2<int>{20, 120}));
 }
 
+// The text with its first `from` replaced.
+std::string With(std::string text, const std::string& from, const std::string& to) {
+  return text.replace(text.find(from), from.size(), to);
+}
+
 // Values the radio cannot be played with are refused, each named by its key.
 TEST(RadioSettingsTest, RefusesWhatCannotBePlayed) {
   const struct {
@@ -175,6 +180,15 @@ TEST(RadioSettingsTest, RefusesWhatCannotBePlayed) {
       {"no rows in a column",
        RadioDocument("", "length=\"100\"", "value_min=\"10\" value_max=\"50\"", "elements_num_in_col=\"0\""),
        "radio/alphabet/@elements_num_in_col"},
+      {"no dot can be sent", With(RadioDocument(), "click_short_time=\"0.3\"", "click_short_time=\"0\""),
+       "radio/@click_short_time"},
+      {"no short time at all", With(RadioDocument(), "click_short_time=\"0.3\"", ""), "radio/@click_short_time"},
+      {"a box twenty million wide", With(RadioDocument(), "dimensions=\"200;80\"", "dimensions=\"20000000;80\""),
+       "radio/wave_dst_params/out_box/@dimensions"},
+      {"a box off the screen", With(RadioDocument(), "position=\"10;20\"", "position=\"10;5000\""),
+       "radio/wave_dst_params/out_box/@position"},
+      {"a target that never changes", With(RadioDocument(), "\"2;4\"", "\"2;1e9\""),
+       "radio/@wave_dst_change_time_interval"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
