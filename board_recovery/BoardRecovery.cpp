@@ -1,5 +1,7 @@
 #include "board_recovery/BoardRecovery.h"
 
+#include "Core/MiniGamesXml.h"
+
 #include "Core/ImagesCache.h"
 #include "board_recovery/BoardRecoveryLine.h"
 #include "board_recovery/BoardRecoverySettings.h"
@@ -35,8 +37,13 @@ void BoardRecovery::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings
     expect_failed("dynamic_pointer_cast<BoardRecoverySettings>(settings)");
     return;
   }
-  for (size_t i = 0; i < m->settings->lines.size(); ++i)
-    m->lines.push_back(std::make_shared<BoardRecoveryLine>(*this, i));
+  const BoardRecoverySettings& s = *m->settings;
+  // A line without its picture has no band to trace: it would be solved off any line.
+  for (size_t i = 0; i < s.lines.size(); ++i)
+    if (!image(s.line_path(i)))
+      throw game::gui::MiniGameSettingsError("The line picture " + s.line_path(i) + " cannot be loaded",
+                                             s.key + "/@graphics_dir", s.graphics_dir);
+  for (size_t i = 0; i < s.lines.size(); ++i) m->lines.push_back(std::make_shared<BoardRecoveryLine>(*this, i));
 }
 
 void BoardRecovery::draw(Gleam::Graphics& g) {

@@ -16,10 +16,18 @@ namespace {
 // the game gives no hints, so nothing reads it.
 [[maybe_unused]] gleam::ConfigValueReadOnly<float> time_for_hint_config("board_recovery/@time_for_hint", 30.0f);
 
+// A place on the screen, written as floats and cut toward zero.
 math::Point2<int> truncated_point(const gleam::XmlAttributesReader& reader, const std::string& key) {
   const math::Vector2<float> p = game::logic::string_to_vector2f(reader.value(key, ""));
+  const Range<float> range = game::gui::mini_game_bounds::screen_place_f;
+  if (!range.contains(p.x) || !range.contains(p.y))
+    throw game::gui::MiniGameSettingsError("Both numbers of the point lie in " + range_text(range), key,
+                                           reader.value(key, ""));
   return {static_cast<int>(p.x), static_cast<int>(p.y)};
 }
+
+// Lines a player traces on one board: far fewer than this.
+constexpr size_t kLinesMax = 256;
 
 }  // namespace
 
@@ -28,9 +36,9 @@ BoardRecoverySettings::BoardRecoverySettings(const gleam::XmlAttributesReader& r
     : key(key_),
       graphics_dir(game::gui::attr_string(reader, key_ + "/@graphics_dir")),
       end_graphics_source(game::gui::attr_string(reader, key_ + "/@end_graphics_source")),
-      brush_size(game::gui::attr_float(reader, key_ + "/@brush_size")) {
+      brush_size(game::gui::attr_float(reader, key_ + "/@brush_size", {-1e9f, 1e9f})) {
   mouse_position = std::move(position);
-  for (size_t n = 0;; ++n) {
+  for (size_t n = 0; n < kLinesMax; ++n) {
     const std::string line = key + "/lines/line" + std::to_string(n);
     if (!reader.exists(line + "/@end0_position") || !reader.exists(line + "/@end1_position")) break;
     lines.push_back({truncated_point(reader, line + "/@end0_position"),

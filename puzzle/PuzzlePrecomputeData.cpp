@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Core/MiniGamesMasks.h"
 #include "framework/graphics/MemoryImage.h"
 #include "puzzle/PuzzleSettings.h"
 #include "src/varok/Error.h"
@@ -73,6 +74,11 @@ void PuzzlePrecomputeData::load(gleam::MiniGameSettingsBase& given) {
            key + "/@image_pos", std::to_string(at.x) + ";" + std::to_string(at.y));
   }
   if (m_fault) return;
+  if (game::gui::mask_regions_up_to(*mask, max_pieces) > max_pieces) {
+    fail("The cutting mask has more than " + std::to_string(max_pieces) + " regions", key + "/@mask_fname",
+         settings->mask_fname);
+    return;
+  }
 
   game::lib::ImageCutterByMask cutter(image, mask, static_cast<int>(settings->shadow_alpha));
   pieces = cutter.pieces();

@@ -28,6 +28,9 @@ class PuzzlePrecomputeData : public gleam::MiniGamePrecomputeDataBase {
   // piece to move). Settings of another kind are only noted.
   void load(gleam::MiniGameSettingsBase& settings) override;
 
+  // Pieces a player can sort on one table; a mask of more regions is refused before the cut.
+  static constexpr size_t max_pieces = 1024;
+
   const std::optional<game::gui::MiniGameSettingsError>& fault() const { return m_fault; }
 
   std::shared_ptr<Gleam::MemoryImage> back;

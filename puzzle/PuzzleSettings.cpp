@@ -12,17 +12,19 @@ namespace {
 
 using game::gui::MiniGameSettingsError;
 
-// Beyond the int range a cut toward zero has no value.
-int truncated(float v, const std::string& key, const std::string& text) {
-  if (!(std::fabs(v) < 2147483648.0f)) throw MiniGameSettingsError("A point lies beyond the int range", key, text);
-  return static_cast<int>(v);
-}
+namespace mb = game::gui::mini_game_bounds;
 
-Point2I point(const gleam::XmlAttributesReader& reader, const std::string& key) {
+// "x;y" read as floats and cut toward zero, each within its range (absent: the origin).
+Point2I point(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int> xs, Range<int> ys) {
   if (!reader.exists(key)) return {};
   const std::string text = reader.value(key);
   const math::Vector2<float> v = game::logic::string_to_vector2f(text);
-  return {truncated(v.x, key, text), truncated(v.y, key, text)};
+  const auto inside = [](float value, Range<int> range) {
+    return value >= static_cast<float>(range.low) && value <= static_cast<float>(range.high);
+  };
+  if (!inside(v.x, xs) || !inside(v.y, ys))
+    throw MiniGameSettingsError("The point lies in " + range_text(xs) + " x " + range_text(ys), key, text);
+  return {static_cast<int>(v.x), static_cast<int>(v.y)};
 }
 
 }  // namespace
@@ -33,17 +35,15 @@ void PuzzleSettings::read(const gleam::XmlAttributesReader& reader, const std::s
   image_fname = attr_string(reader, key + "/@image_fname");
   mask_fname = attr_string(reader, key + "/@mask_fname");
   back_fname = attr_string(reader, key + "/@back_fname");
-  screen_size = point(reader, key + "/@screen_size");
-  image_pos = point(reader, key + "/@image_pos");
-  shadow_shift = point(reader, key + "/piece/shadow/@shift");
-  shadow_alpha = attr_uint(reader, key + "/piece/shadow/@alpha");
-  attach_distance = attr_uint(reader, key + "/piece/attach/@distance");
-  attach_initial_speed = attr_float(reader, key + "/piece/attach/@initial_speed");
-  attach_acceleration = attr_float(reader, key + "/piece/attach/@acceleration");
-
-  // The shadow's alpha byte would overflow.
-  const std::string alpha_key = key + "/piece/shadow/@alpha";
-  if (shadow_alpha > 255) throw MiniGameSettingsError("A shadow alpha above 255", alpha_key, reader.value(alpha_key));
+  // The pieces scatter within this area, which the window shows whole.
+  screen_size = point(reader, key + "/@screen_size", {0, mb::screen_width}, {0, mb::screen_height});
+  image_pos = point(reader, key + "/@image_pos", mb::screen_place, mb::screen_place);
+  shadow_shift = point(reader, key + "/piece/shadow/@shift", mb::screen_place, mb::screen_place);
+  // The shadow's alpha is a byte.
+  shadow_alpha = attr_uint(reader, key + "/piece/shadow/@alpha", {0, 255});
+  attach_distance = attr_uint(reader, key + "/piece/attach/@distance", {0, mb::screen_width});
+  attach_initial_speed = attr_float(reader, key + "/piece/attach/@initial_speed", {-1e6f, 1e6f});
+  attach_acceleration = attr_float(reader, key + "/piece/attach/@acceleration", {-1e6f, 1e6f});
   // A piece whose glide never reaches its place would leave the game unwinnable.
   const std::string speed_key = key + "/piece/attach/@initial_speed";
   const std::string acceleration_key = key + "/piece/attach/@acceleration";

@@ -95,7 +95,10 @@ void Walk::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
   const std::string walls_copy = saved_copy(m->settings->obstacles_file());
   if (walls_copy.empty() || !m->collisions.init(walls_copy)) {
     if (!walls_copy.empty()) report_data_fault("The saved walls " + walls_copy + " do not read: the room's own are used");
-    m->collisions.init(m->settings->obstacles_file());
+    // A damaged walls file is refused as a damaged patrols file is: a room without its walls
+    // would be walked straight through.
+    if (!m->collisions.init(m->settings->obstacles_file()))
+      throw std::runtime_error("The room's walls cannot be read from " + m->settings->obstacles_file());
   }
   std::string error;
   const std::string paths_copy = saved_copy(m->settings->enemies_file());

@@ -8,6 +8,7 @@
 #include "Core/StreamFile.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/media/PakFileFunctions.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Error.h"
 #include "src/varok/File.h"
 #include "src/varok/Profiler.h"
@@ -27,12 +28,12 @@ constexpr float reached_epsilon = 0.0001f;
 
 // Rooms are drawn in pixels: a coordinate beyond a million is damage, not a room.
 bool finite(Vec2 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::fabs(v.x) <= 1e6f && std::fabs(v.y) <= 1e6f;
+  return bounds::place_f.contains(v.x) && bounds::place_f.contains(v.y);
 }
 
 // Why a wall cannot be inflated, or null.
 const char* unusable(const Segment2& s) {
-  if (!finite(s.p0) || !finite(s.p1)) return "not a point within a million pixels";
+  if (!finite(s.p0) || !finite(s.p1)) return "not a point within 4096 pixels of the origin";
   if (s.p0 == s.p1) return "its ends coincide";
   return nullptr;
 }
@@ -84,6 +85,11 @@ bool read_walls(io::IStream& in, std::vector<WallSegment>& walls, std::string& e
   uint32_t count = 0;
   if (!in.read_count(count, record_bytes)) {
     error = "a wall count beyond the bytes left";
+    return false;
+  }
+  // A room is drawn by hand: past this many walls the walk's every step slows for nothing.
+  if (count > WalkCollisions::max_walls) {
+    error = std::to_string(count) + " walls, more than " + std::to_string(WalkCollisions::max_walls);
     return false;
   }
   std::vector<WallSegment> read;

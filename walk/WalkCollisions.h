@@ -60,6 +60,8 @@ void write_walls(io::OStream& out, const std::vector<WallSegment>& walls);
 class WalkCollisions {
  public:
   static constexpr int max_depth = 20;
+  // Walls a walls file may hold; a file of more is damaged.
+  static constexpr uint32_t max_walls = 4096;
 
   WalkCollisions();
   ~WalkCollisions();

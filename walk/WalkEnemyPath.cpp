@@ -1,5 +1,7 @@
 #include "walk/WalkEnemyPath.h"
 
+#include "src/varok/Bounded.h"
+
 #include <cmath>
 #include <exception>
 
@@ -95,8 +97,7 @@ bool read_enemy_paths(io::IStream& in, WalkEnemyPaths& paths, std::string& error
     }
     for (const PathPoint& p : read[i]->points) {
       // A guard walks to its points and turns by its turns: neither may be out of all measure.
-      bool usable = std::isfinite(p.pos.x) && std::isfinite(p.pos.y) && std::fabs(p.pos.x) <= 1e6f &&
-                    std::fabs(p.pos.y) <= 1e6f;
+      bool usable = bounds::place_f.contains(p.pos.x) && bounds::place_f.contains(p.pos.y);
       for (const Rotation& r : p.rotations) usable = usable && std::isfinite(r.dangle) && std::isfinite(r.dtime);
       if (!usable) {
         error = "patrol " + std::to_string(i) + " has a point or turn that is not a number within bounds";

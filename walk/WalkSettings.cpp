@@ -12,37 +12,33 @@ namespace varok::walk {
 namespace {
 
 // A negative speed would walk a person away from its goal and a negative radius reach nothing;
-// neither is a room anyone drew.
-float non_negative(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const float value = game::gui::attr_float(reader, key);
-  if (!(value >= 0) || std::isinf(value))
-    throw game::gui::MiniGameSettingsError("The walk needs a finite value of 0 or more", key, reader.value(key));
-  return value;
+// neither is a room anyone drew, nor is one past these.
+constexpr Range<float> kSpeed{0.0f, 100000.0f};
+constexpr Range<float> kAcceleration{0.0f, 1e6f};
+constexpr Range<float> kAngle{-3600.0f, 3600.0f};
+
+float in(const gleam::XmlAttributesReader& reader, const std::string& key, Range<float> range) {
+  return game::gui::attr_float(reader, key, range);
 }
 
-// Every person moves from these; a point out of the floats' range would carry into every move.
+// Every person moves from these. A room is one screen: past a few thousand pixels the walls'
+// tolerances fall below the floats' spacing and the hero would cross them.
 math::Vector2<float> point_of(const gleam::XmlAttributesReader& reader, const std::string& key) {
   const math::Vector2<float> p = game::logic::string_to_vector2f(game::gui::attr_string(reader, key));
-  if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::fabs(p.x) > 1e6f || std::fabs(p.y) > 1e6f)
-    throw game::gui::MiniGameSettingsError("The walk needs a point within a million pixels", key, reader.value(key));
+  if (!bounds::place_f.contains(p.x) || !bounds::place_f.contains(p.y))
+    throw game::gui::MiniGameSettingsError("The walk needs a point within " + range_text(bounds::place_f), key,
+                                           reader.value(key));
   return p;
-}
-
-float finite(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const float value = game::gui::attr_float(reader, key);
-  if (!std::isfinite(value))
-    throw game::gui::MiniGameSettingsError("The walk needs a finite value", key, reader.value(key));
-  return value;
 }
 
 }  // namespace
 
 WalkSpeedParams WalkSpeedParams::read(const gleam::XmlAttributesReader& reader, const std::string& key) {
   WalkSpeedParams params;
-  params.speed_max_abs = non_negative(reader, key + "/@speed_max_abs");
-  params.acceleration_abs = game::gui::attr_float(reader, key + "/@acceleration_abs");
-  params.back_acceleration_abs = game::gui::attr_float(reader, key + "/@back_acceleration_abs");
-  params.rotation_speed_abs = non_negative(reader, key + "/@rotation_speed_abs");
+  params.speed_max_abs = in(reader, key + "/@speed_max_abs", kSpeed);
+  params.acceleration_abs = in(reader, key + "/@acceleration_abs", kAcceleration);
+  params.back_acceleration_abs = in(reader, key + "/@back_acceleration_abs", kAcceleration);
+  params.rotation_speed_abs = in(reader, key + "/@rotation_speed_abs", kSpeed);
   return params;
 }
 
@@ -52,15 +48,13 @@ WalkSettings::WalkSettings(const gleam::XmlAttributesReader& reader, const std::
       graphics_dir(game::gui::attr_string(reader, key + "/@graphics_dir")),
       hero_speed_params(WalkSpeedParams::read(reader, key + "/hero_speed_params")),
       enemy_speed_params(WalkSpeedParams::read(reader, key + "/enemy_speed_params")),
-      enemy_turn_to_hero_radius(non_negative(reader, key + "/enemy/@turn_to_hero_radius")),
-      enemy_turn_to_hero_speed(non_negative(reader, key + "/enemy/@turn_to_hero_speed")),
+      enemy_turn_to_hero_radius(in(reader, key + "/enemy/@turn_to_hero_radius", bounds::size_f)),
+      enemy_turn_to_hero_speed(in(reader, key + "/enemy/@turn_to_hero_speed", kSpeed)),
       hero_start_position(point_of(reader, key + "/hero_start/@position")),
-      hero_start_angle(reader.exists(key + "/hero_start/@angle")
-                           ? finite(reader, key + "/hero_start/@angle")
-                           : 0.0f),
+      hero_start_angle(in(reader, key + "/hero_start/@angle", kAngle)),
       hero_finish_position(point_of(reader, key + "/hero_finish/@position")),
-      hero_finish_radius(non_negative(reader, key + "/hero_finish/@radius")),
-      hero_finish_animation_play_time(game::gui::attr_float(reader, key + "/hero_finish/@animation_play_time")) {}
+      hero_finish_radius(in(reader, key + "/hero_finish/@radius", bounds::size_f)),
+      hero_finish_animation_play_time(in(reader, key + "/hero_finish/@animation_play_time", bounds::effect_seconds)) {}
 
 WalkSettings::~WalkSettings() = default;
 

@@ -86,6 +86,29 @@ TEST(BoardRecoverySettingsTest, RefusesABoardThatCannotBePlayed) {
   }
 }
 
+// A line whose picture does not load has no band to trace and is refused as the other kinds
+// refuse missing pictures; so is an end far off the screen.
+TEST(BoardRecoverySettingsTest, RefusesALineWithoutItsPictureOrOffTheScreen) {
+  {
+    BoardGame t;
+    t.skin.missing["board/line1"] = true;
+    try {
+      t.create();
+      ADD_FAILURE() << "accepted";
+    } catch (const game::gui::MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), "board/@graphics_dir");
+      EXPECT_NE(std::string(e.what()).find("board/line1"), std::string::npos) << e.what();
+    }
+  }
+  BoardGame far(BoardDocument("brush_size=\"6\"", "<line0 end0_position=\"1;1\" end1_position=\"1;1e7\"/>"));
+  try {
+    far.create();
+    ADD_FAILURE() << "accepted";
+  } catch (const game::gui::MiniGameSettingsError& e) {
+    EXPECT_EQ(e.key(), "board/lines/line0/@end1_position");
+  }
+}
+
 // A marker's area takes its left and top edges, not its right and bottom ones.
 TEST(BoardRecoveryTest, AnEndsHitAreaIsItsMarker) {
   BoardGame t;

@@ -111,6 +111,37 @@ TEST(PuzzlePrecomputeDataTest, FilesThatCannotMakeAGameAreSettingsFaults) {
   }
 }
 
+// A mask of more regions than a table holds is refused before the cut; one of exactly the cap is
+// cut whole.
+TEST(PuzzlePrecomputeDataTest, MasksOfMorePiecesThanATableHoldsAreRefusedBeforeTheCut) {
+  constexpr size_t cap = PuzzlePrecomputeData::max_pieces;
+  for (const size_t regions : {cap, cap + 1}) {
+    SCOPED_TRACE(regions);
+    test::PictureSkin skin;
+    // A row of one region over a row of one-pixel regions in alternating colours.
+    const int width = static_cast<int>(regions) - 1;
+    skin.pictures["jig/picture"] = test::blank(width, 2);
+    skin.pictures["jig/back"] = test::blank(width, 2);
+    skin.pictures["jig/mask"] = test::blank(width, 2);
+    uint32_t* mask = skin.pictures["jig/mask"]->GetBits();
+    for (int x = 0; x < width; ++x) {
+      mask[x] = 0xFF708090u;
+      mask[width + x] = x % 2 == 0 ? 0xFF102030u : 0xFF405060u;
+    }
+    PuzzlePrecomputeData data;
+    data.load(*read_jig(jig_element({{"screen_size", "1024;300"}, {"image_pos", "0;0"}})));
+    if (regions > cap) {
+      ASSERT_TRUE(data.fault());
+      EXPECT_EQ(data.fault()->key(), "jig/@mask_fname");
+      EXPECT_NE(std::string(data.fault()->what()).find("more than 1024 regions"), std::string::npos);
+      EXPECT_TRUE(data.pieces.empty());
+    } else {
+      EXPECT_FALSE(data.fault()) << data.fault()->what();
+      EXPECT_EQ(data.pieces.size(), regions);
+    }
+  }
+}
+
 // The same settings loaded on other threads, several at once, and on this one give the same
 // pieces pixel for pixel, in the same order, over the same shared back.
 TEST(PuzzlePrecomputeDataTest, DataMadeOnOtherThreadsEqualsDataMadeHereByteForByte) {

@@ -74,6 +74,15 @@ TEST(PuzzleSettingsTest, ValuesTheGameCannotRunWithAreSettingsErrors) {
       {jig_element({}, "<piece><attach acceleration=\"inf\"/></piece>"), "jig/piece/attach/@acceleration", "inf"},
       {jig_element({{"image_pos", "3e9;0"}}), "jig/@image_pos", "3e9;0"},
       {jig_element({{"screen_size", "nan;5"}}), "jig/@screen_size", "nan;5"},
+      // Pieces scattered past the window's 1024 x 768 could not be reached.
+      {jig_element({{"screen_size", "1025;768"}}), "jig/@screen_size", "1025;768"},
+      {jig_element({{"screen_size", "1024;769"}}), "jig/@screen_size", "1024;769"},
+      {jig_element({{"screen_size", "-1;300"}}), "jig/@screen_size", "-1;300"},
+      {jig_element({{"image_pos", "0;5000"}}), "jig/@image_pos", "0;5000"},
+      {jig_element({}, "<piece><shadow shift=\"3000000;0\"/><attach initial_speed=\"1\"/></piece>"),
+       "jig/piece/shadow/@shift", "3000000;0"},
+      {jig_element({}, "<piece><attach distance=\"4294967295\" initial_speed=\"1\"/></piece>"),
+       "jig/piece/attach/@distance", "4294967295"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.element);

@@ -223,6 +223,7 @@ TEST_F(WalkWallsFileTest, DamagedFilesAreRefused) {
       {"a count of 0xFFFFFFFE and a huge real one", Bytes(1, {}, 0xFFFFFFFEu) + std::string("\xff\xff\xff\x7f", 4),
        "exceeds the 0 bytes left"},
       {"an unknown version", Bytes(2, three), "unknown version 2"},
+      {"more walls than a room holds", Bytes(1, std::vector<WallSegment>(4097, three[0])), "4097 walls, more than 4096"},
       {"no version", good.substr(0, good.size() - 19 * 3 - 5), "i/o error"},
   };
   std::filesystem::create_directories(folder / "walk");

@@ -84,6 +84,14 @@ TEST(WalkSettingsTest, NegativeSpeedsAndFarPointsAreRefusedWithTheirKey) {
       {"<loft><hero_start position=\"nan;5\"/></loft>", "loft/hero_start/@position"},
       {"<loft><hero_finish position=\"5;1e30\"/></loft>", "loft/hero_finish/@position"},
       {"<loft><hero_start angle=\"inf\"/></loft>", "loft/hero_start/@angle"},
+      // A room is one screen: far points let the hero through walls.
+      {"<loft><hero_start position=\"8192;5\"/></loft>", "loft/hero_start/@position"},
+      {"<loft><hero_finish position=\"5;-4097\"/></loft>", "loft/hero_finish/@position"},
+      {"<loft><hero_speed_params speed_max_abs=\"1e30\"/></loft>", "loft/hero_speed_params/@speed_max_abs"},
+      {"<loft><hero_speed_params acceleration_abs=\"-2\"/></loft>", "loft/hero_speed_params/@acceleration_abs"},
+      {"<loft><enemy_speed_params back_acceleration_abs=\"nan\"/></loft>",
+       "loft/enemy_speed_params/@back_acceleration_abs"},
+      {"<loft><hero_finish animation_play_time=\"1e9\"/></loft>", "loft/hero_finish/@animation_play_time"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);

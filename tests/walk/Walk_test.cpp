@@ -280,6 +280,27 @@ TEST(WalkTest, RoomsThatCannotBePlayed) {
     WalkTestRoom room(far, false);
     EXPECT_THROW(room.game.create(room.settings, nullptr), std::runtime_error);
   }
+  {
+    // A damaged walls file is refused as the damaged patrols are: not played without walls.
+    WalkRoomLayout walled = layout;
+    walled.walls = {WallSegment{{{0, 0}, {100, 0}}, true}, WallSegment{{{0, 50}, {100, 50}}, true}};
+    WalkTestRoom room(walled, false);
+    const std::string file = room.settings->obstacles_file();
+    std::filesystem::resize_file(file, std::filesystem::file_size(file) - 5);
+    try {
+      room.game.create(room.settings, nullptr);
+      ADD_FAILURE() << "created";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("obstacles.dat"), std::string::npos) << e.what();
+    }
+  }
+  {
+    // A patrol far from the origin, where the walls' tolerances no longer tell floats apart.
+    WalkRoomLayout far;
+    far.paths = {Patrol({{{10, 10}, {}}, {{10, 8200}, {}}})};
+    WalkTestRoom room(far, false);
+    EXPECT_THROW(room.game.create(room.settings, nullptr), std::runtime_error);
+  }
   LogCapture log;
   Walk alone;
   EXPECT_TRUE(alone.is_finished());
