@@ -93,24 +93,6 @@ std::string MiniGameSettingsError::report() const {
   return std::string(what()) + ": " + m_key + " = \"" + m_value + "\" in " + mini_games_xml_path();
 }
 
-int32_t attr_int(const gleam::XmlAttributesReader& reader, const std::string& key) { return attr_int_or(reader, key, 0); }
-
-int32_t attr_int_or(const gleam::XmlAttributesReader& reader, const std::string& key, int32_t fallback) {
-  return reader.exists(key) ? converted<int>(reader, key) : fallback;
-}
-
-uint32_t attr_uint(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  return attr_uint_or(reader, key, 0);
-}
-
-uint32_t attr_uint_or(const gleam::XmlAttributesReader& reader, const std::string& key, uint32_t fallback) {
-  return reader.exists(key) ? converted<unsigned int>(reader, key) : fallback;
-}
-
-float attr_float(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  return reader.exists(key) ? converted<float>(reader, key) : 0.0f;
-}
-
 int32_t attr_int(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int32_t> range) {
   return bounded<int32_t>(reader, key, 0, range);
 }

@@ -65,18 +65,12 @@ class MiniGameSettingsError : public std::domain_error {
   std::string m_value;
 };
 
-// The getters of one key (the mini-game's key with the relative path appended). An absent key
-// gives 0, the default or the empty text; a present text must convert whole, else
-// MiniGameSettingsError.
-int32_t attr_int(const gleam::XmlAttributesReader& reader, const std::string& key);
-int32_t attr_int_or(const gleam::XmlAttributesReader& reader, const std::string& key, int32_t fallback);
-uint32_t attr_uint(const gleam::XmlAttributesReader& reader, const std::string& key);
-uint32_t attr_uint_or(const gleam::XmlAttributesReader& reader, const std::string& key, uint32_t fallback);
-float attr_float(const gleam::XmlAttributesReader& reader, const std::string& key);
+// The getters of one key (the mini-game's key with the relative path appended). A present text
+// must convert whole, else MiniGameSettingsError.
 std::string attr_string(const gleam::XmlAttributesReader& reader, const std::string& key);
-// The same with two ends: an absent key gives the fallback (0 without one), and a value outside the
-// range, an absent key whose fallback lies outside it included, is a MiniGameSettingsError
-// naming the range.
+// Numbers have two ends: an absent key gives the fallback (0 without one), and a value outside the
+// range, an absent key whose fallback lies outside it included, is a MiniGameSettingsError naming
+// the range. Every number a mini-game reads comes through these.
 int32_t attr_int(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int32_t> range);
 int32_t attr_int_or(const gleam::XmlAttributesReader& reader, const std::string& key, int32_t fallback,
                     Range<int32_t> range);

@@ -31,6 +31,25 @@ Vector2F float_point(const gleam::XmlAttributesReader& reader, const std::string
   return game::logic::string_to_vector2f(reader.value(key));
 }
 
+namespace mb = game::gui::mini_game_bounds;
+
+// An axle or a shadow's shift: on the screen.
+Vector2F screen_point(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  const Vector2F p = float_point(reader, key);
+  if (!mb::screen_place_f.contains(p.x) || !mb::screen_place_f.contains(p.y))
+    throw MiniGameSettingsError("Both numbers of the point lie in " + range_text(mb::screen_place_f), key,
+                                reader.value(key));
+  return p;
+}
+
+// A gear's move: its speeds are checked above 0 below with their own words.
+constexpr Range<float> kMotion{-1e6f, 1e6f};
+// Pixels of a gear's picture.
+constexpr Range<float> kToothPixels{-2048.0f, 2048.0f};
+// Axles on one board, and kinds of gear.
+constexpr unsigned kPointsMax = 1024;
+constexpr unsigned kKindsMax = 64;
+
 void require(bool holds, const char* message, const gleam::XmlAttributesReader& reader, const std::string& key) {
   if (!holds) throw MiniGameSettingsError(message, key, reader.value(key));
 }
@@ -53,14 +72,14 @@ void GearsSettings::reread() {
   if (!reader.load(path)) throw MiniGameSettingsError("Could not load: " + path, key, "");
 
   gears_images_dir = attr_string(reader, key + "/@gears_images_dir");
-  attach_distance = attr_float(reader, key + "/gear_attach/@distance");
-  initial_speed = attr_float(reader, key + "/gear_attach/@initial_speed");
-  speed_max = attr_float(reader, key + "/gear_attach/@speed_max");
-  acceleration = attr_float(reader, key + "/gear_attach/@acceleration");
-  back_acceleration = attr_float(reader, key + "/gear_attach/@back_acceleration");
-  shadow_shift_free = float_point(reader, key + "/gear_shadow_shift/@free");
-  shadow_shift_attached = float_point(reader, key + "/gear_shadow_shift/@attached");
-  alpha_min = attr_float(reader, key + "/gears/@alpha_min");
+  attach_distance = attr_float(reader, key + "/gear_attach/@distance", bounds::size_f);
+  initial_speed = attr_float(reader, key + "/gear_attach/@initial_speed", kMotion);
+  speed_max = attr_float(reader, key + "/gear_attach/@speed_max", kMotion);
+  acceleration = attr_float(reader, key + "/gear_attach/@acceleration", kMotion);
+  back_acceleration = attr_float(reader, key + "/gear_attach/@back_acceleration", kMotion);
+  shadow_shift_free = screen_point(reader, key + "/gear_shadow_shift/@free");
+  shadow_shift_attached = screen_point(reader, key + "/gear_shadow_shift/@attached");
+  alpha_min = attr_float(reader, key + "/gears/@alpha_min", kToothPixels);
   const Vector2F field_min = float_point(reader, key + "/game_field/@min");
   const Vector2F field_max = float_point(reader, key + "/game_field/@max");
   for (const auto& [corner, v] : {std::pair{"/game_field/@min", field_min}, std::pair{"/game_field/@max", field_max}})
@@ -71,36 +90,36 @@ void GearsSettings::reread() {
   field_right = static_cast<int>(field_max.x);
   field_bottom = static_cast<int>(field_max.y);
   game_field_border = attr_string(reader, key + "/@game_field_border");
-  tooth_h = attr_float(reader, key + "/gears/tooth/@h");
-  tooth_l0 = attr_float(reader, key + "/gears/tooth/@l0");
-  tooth_l1 = attr_float(reader, key + "/gears/tooth/@l1");
-  tooth_d = attr_float(reader, key + "/gears/tooth/@d");
+  tooth_h = attr_float(reader, key + "/gears/tooth/@h", kToothPixels);
+  tooth_l0 = attr_float(reader, key + "/gears/tooth/@l0", kToothPixels);
+  tooth_l1 = attr_float(reader, key + "/gears/tooth/@l1", {-1e9f, 1e9f});
+  tooth_d = attr_float(reader, key + "/gears/tooth/@d", kToothPixels);
 
   gear_kinds.clear();
   gear_nums.clear();
-  for (unsigned n = 0;; ++n) {
+  for (unsigned n = 0; n < kKindsMax; ++n) {
     const std::string g = key + "/gears/gear" + std::to_string(n);
     if (!reader.exists(g + "/@image") || !reader.exists(g + "/@n") || !reader.exists(g + "/@num")) break;
-    gear_kinds.push_back({attr_string(reader, g + "/@image"), attr_uint(reader, g + "/@n")});
-    gear_nums.push_back(attr_uint(reader, g + "/@num"));
+    gear_kinds.push_back({attr_string(reader, g + "/@image"), attr_uint(reader, g + "/@n", {0, 100000})});
+    gear_nums.push_back(attr_uint(reader, g + "/@num", {0, 100000}));
   }
   points.clear();
-  for (unsigned n = 0;; ++n) {
+  for (unsigned n = 0; n < kPointsMax; ++n) {
     const std::string p = key + "/points/@point" + std::to_string(n);
     if (!reader.exists(p)) break;
-    points.push_back(float_point(reader, p));
+    points.push_back(screen_point(reader, p));
   }
-  start_point = attr_uint(reader, key + "/ends/start/@point");
-  start_gear = attr_uint(reader, key + "/ends/start/@gear");
-  start_speed = attr_float(reader, key + "/ends/start/@speed");
-  finish_point = attr_uint(reader, key + "/ends/finish/@point");
-  finish_gear = attr_uint(reader, key + "/ends/finish/@gear");
+  start_point = attr_uint(reader, key + "/ends/start/@point", {0, kPointsMax});
+  start_gear = attr_uint(reader, key + "/ends/start/@gear", {0, kKindsMax});
+  start_speed = attr_float(reader, key + "/ends/start/@speed", {-1000.0f, 1000.0f});
+  finish_point = attr_uint(reader, key + "/ends/finish/@point", {0, kPointsMax});
+  finish_gear = attr_uint(reader, key + "/ends/finish/@gear", {0, kKindsMax});
 
   const std::string cover = key + "/cover";
   cover_params = {};
   if (reader.exists(cover + "/@pos_src")) {
-    cover_params.pos_src = game::logic::string_to_vector2i(reader.value(cover + "/@pos_src"), false);
-    cover_params.pos_dst = game::logic::string_to_vector2i(reader.value(cover + "/@pos_dst"), false);
+    cover_params.pos_src = game::gui::attr_point(reader, cover + "/@pos_src", mb::screen_place);
+    cover_params.pos_dst = game::gui::attr_point(reader, cover + "/@pos_dst", mb::screen_place);
     cover_params.move_params = game::gui::attr_mover_params(reader, cover + "/move_params");
     cover_params.inited = true;
   }

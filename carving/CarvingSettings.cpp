@@ -11,9 +11,13 @@ namespace varok::carving {
 
 namespace {
 
+// A place on the screen, or a cursor's shift across it.
 Point2I point(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  return game::logic::string_to_vector2i(reader.value(key), false);
+  return game::gui::attr_point(reader, key, game::gui::mini_game_bounds::screen_place);
 }
+
+// Instruments a player picks from one row of buttons: far fewer than this.
+constexpr size_t kInstrumentsMax = 64;
 
 }  // namespace
 
@@ -31,8 +35,8 @@ CarvingSettings::CarvingSettings(const gleam::XmlAttributesReader& reader, const
   layer_lower_relative_path = attr_string(reader, key + "/@layer_lower_relative_path");
   layers_pos = point(reader, key + "/@layers_pos");
   original_pos = point(reader, key + "/@original_pos");
-  error_dist_max = attr_float(reader, key + "/@error_dist_max");
-  for (size_t n = 0;; ++n) {
+  error_dist_max = attr_float(reader, key + "/@error_dist_max", {-1e30f, 1e30f});
+  for (size_t n = 0; n < kInstrumentsMax; ++n) {
     const std::string shift_key = key + "/instruments/instrument_" + std::to_string(n) + "/@cursor_shift";
     if (!reader.exists(shift_key)) break;
     instruments.push_back({point(reader, shift_key)});

@@ -52,7 +52,7 @@ PipeElement::PipeElement(PipeConnection& owner, math::Point2<int> cell, const Pi
       if (kind.rows_in_animations > static_cast<uint32_t>(std::max(frames->Height(), 1)))
         throw game::gui::MiniGameSettingsError(
             "The turn picture " + base + kSuffixes[i] + " is " + std::to_string(frames->Height()) + " pixels high, fewer than its rows",
-            kind.path + "/@rows_in_animations", std::to_string(kind.rows_in_animations));
+            kind.element_path + "/@rows_in_animations", std::to_string(kind.rows_in_animations));
       // A kind without a count shows its turn picture as one frame rather than dividing by 0.
       frames->rows = static_cast<int>(std::max<uint32_t>(kind.rows_in_animations, 1));
       gleam::AnimationSpot& spot = m_turn_spots[i];

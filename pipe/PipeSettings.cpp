@@ -74,7 +74,7 @@ int side_of_letter(char letter) {
 
 void PipeElementKind::read(const gleam::XmlAttributesReader& reader, const std::string& path) {
   id = reader.value(path + "/@id");
-  this->path = path;
+  element_path = path;
   rows_in_animations = game::gui::attr_uint(reader, path + "/@rows_in_animations", game::gui::mini_game_bounds::frame_rows);
   animation_time = game::gui::attr_float(reader, path + "/@animation_time", bounds::effect_seconds);
   for (int m = 0;; ++m) {

@@ -37,7 +37,7 @@ int side_of_letter(char letter);
 struct PipeElementKind {
   std::string id;
   // Where the kind was read ("pipe/elements/element0"), for the reports of its pictures.
-  std::string path;
+  std::string element_path;
   // The frames of each of the four turn pictures, one under another.
   uint32_t rows_in_animations = 0;
   // Seconds of one pass of a turn picture.

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "logic/LogCapture.h"
+#include "logic/Mover1D.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "support/TempFolder.h"
@@ -16,6 +18,11 @@ namespace varok::game::gui {
 namespace {
 
 using logic::test::LogCapture;
+
+// The widest ranges: the conversion alone decides.
+constexpr Range<int32_t> kAnyInt{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+constexpr Range<uint32_t> kAnyUint{0, std::numeric_limits<uint32_t>::max()};
+constexpr Range<float> kAnyFloat{std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max()};
 
 // A levels folder of its own, the configuration pointing at it while the test runs; the
 // document is read afresh at the first request.
@@ -87,11 +94,11 @@ TEST_F(MiniGamesXmlTest, NumbersConvertOnlyWholeTexts) {
                                   "/mini_games.xml");
       }
     };
-    check([&] { return attr_int(reader, key); }, c.as_int, "Cannot convert value to Int");
-    check([&] { return attr_int_or(reader, key, 99); }, c.as_int, "Cannot convert value to Int");
-    check([&] { return attr_uint(reader, key); }, c.as_uint, "Cannot convert value to UInt");
-    check([&] { return attr_uint_or(reader, key, 99u); }, c.as_uint, "Cannot convert value to UInt");
-    check([&] { return attr_float(reader, key); }, c.as_float, "Cannot convert value to float");
+    check([&] { return attr_int(reader, key, kAnyInt); }, c.as_int, "Cannot convert value to Int");
+    check([&] { return attr_int_or(reader, key, 99, kAnyInt); }, c.as_int, "Cannot convert value to Int");
+    check([&] { return attr_uint(reader, key, kAnyUint); }, c.as_uint, "Cannot convert value to UInt");
+    check([&] { return attr_uint_or(reader, key, 99u, kAnyUint); }, c.as_uint, "Cannot convert value to UInt");
+    check([&] { return attr_float(reader, key, kAnyFloat); }, c.as_float, "Cannot convert value to float");
     EXPECT_EQ(attr_string(reader, key), c.text);
   }
 }
@@ -100,13 +107,13 @@ TEST_F(MiniGamesXmlTest, AbsentKeysGiveTheirDefaultsAndOnlyTheRequiredOneIsRepor
   Write("<game name=\"wheel\" size=\"4\"/>");
   const gleam::XmlAttributesReader& reader = mini_games_xml();
   LogCapture log;
-  EXPECT_EQ(attr_int(reader, "game/@none"), 0);
-  EXPECT_EQ(attr_int_or(reader, "game/@none", -5), -5);
-  EXPECT_EQ(attr_uint(reader, "game/@none"), 0u);
-  EXPECT_EQ(attr_uint_or(reader, "game/@none", 7u), 7u);
-  EXPECT_EQ(attr_float(reader, "game/@none"), 0.0f);
+  EXPECT_EQ(attr_int(reader, "game/@none", kAnyInt), 0);
+  EXPECT_EQ(attr_int_or(reader, "game/@none", -5, kAnyInt), -5);
+  EXPECT_EQ(attr_uint(reader, "game/@none", kAnyUint), 0u);
+  EXPECT_EQ(attr_uint_or(reader, "game/@none", 7u, kAnyUint), 7u);
+  EXPECT_EQ(attr_float(reader, "game/@none", kAnyFloat), 0.0f);
   EXPECT_EQ(attr_string(reader, "game/@none"), "");
-  EXPECT_EQ(attr_int_or(reader, "game/@size", -5), 4) << "a present key is not the default";
+  EXPECT_EQ(attr_int_or(reader, "game/@size", -5, kAnyInt), 4) << "a present key is not the default";
   EXPECT_FALSE(log.has("EXPECT"));
   EXPECT_EQ(attr_string_required(reader, "game/@name"), "wheel");
   EXPECT_FALSE(log.has("EXPECT"));
@@ -138,6 +145,43 @@ TEST_F(MiniGamesXmlTest, BoundedValuesAreRefusedJustPastEitherEnd) {
   EXPECT_THROW(attr_uint(reader, "game/@none", count), MiniGameSettingsError) << "absent reads 0, below the range";
 }
 
+// Points take both numbers within the range; a move takes all three of its numbers above 0.
+TEST_F(MiniGamesXmlTest, PointsAndMovesHaveBothEnds) {
+  Write("<game in=\"-1024;1024\" x_out=\"1025;0\" y_out=\"0;-1025\" one=\"7\">"
+        "<move accel_abs=\"1\" speed_max_abs=\"2\" back_accel_abs=\"3\"/>"
+        "<still accel_abs=\"1\" speed_max_abs=\"0\" back_accel_abs=\"3\"/>"
+        "<away accel_abs=\"-1\" speed_max_abs=\"2\" back_accel_abs=\"3\"/>"
+        "<half accel_abs=\"1\" speed_max_abs=\"2\"/></game>");
+  const gleam::XmlAttributesReader& reader = mini_games_xml();
+  constexpr Range<int> screen = mini_game_bounds::screen_place;
+  EXPECT_EQ(attr_point(reader, "game/@in", screen), (math::Point2<int>{-1024, 1024}));
+  EXPECT_EQ(attr_point(reader, "game/@one", screen), (math::Point2<int>{7, 0})) << "a missing number is 0";
+  EXPECT_EQ(attr_point(reader, "game/@none", screen), (math::Point2<int>{0, 0}));
+  for (const char* key : {"game/@x_out", "game/@y_out"}) {
+    SCOPED_TRACE(key);
+    EXPECT_THROW(attr_point(reader, key, screen), MiniGameSettingsError);
+  }
+  const lib::Mover1DParams move = attr_mover_params(reader, "game/move");
+  EXPECT_EQ(move.accel_abs, 1.0f);
+  EXPECT_EQ(move.speed_max_abs, 2.0f);
+  EXPECT_EQ(move.back_accel_abs, 3.0f);
+  const struct {
+    const char* path;
+    const char* key;
+  } refused[] = {{"game/still", "game/still/@speed_max_abs"},
+                 {"game/away", "game/away/@accel_abs"},
+                 {"game/half", "game/half/@back_accel_abs"}};
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.path);
+    try {
+      attr_mover_params(reader, r.path);
+      ADD_FAILURE() << "no error";
+    } catch (const MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), r.key);
+    }
+  }
+}
+
 TEST_F(MiniGamesXmlTest, TheScreenSkinIsNamedByTheKeyOrIsTheCommonOne) {
   Write("<lock screen_skin_name=\"LockScreen\"/><walk speed=\"2\"/>");
   LogCapture log;
@@ -161,12 +205,12 @@ TEST_F(MiniGamesXmlTest, ThePathFollowsTheLevelsFolder) {
 // until the run is forgotten.
 TEST_F(MiniGamesXmlTest, ReadOncePerRun) {
   Write("<game size=\"4\"/>");
-  EXPECT_EQ(attr_int(mini_games_xml(), "game/@size"), 4);
+  EXPECT_EQ(attr_int(mini_games_xml(), "game/@size", kAnyInt), 4);
   Write("<game size=\"5\"/>");
-  EXPECT_EQ(attr_int(mini_games_xml(), "game/@size"), 4);
+  EXPECT_EQ(attr_int(mini_games_xml(), "game/@size", kAnyInt), 4);
   EXPECT_EQ(&mini_games_xml(), &mini_games_xml());
   forget_mini_games_xml();
-  EXPECT_EQ(attr_int(mini_games_xml(), "game/@size"), 5);
+  EXPECT_EQ(attr_int(mini_games_xml(), "game/@size", kAnyInt), 5);
 }
 
 // Two threads that ask first together (the main thread and the screen-data loader) get one
@@ -183,11 +227,11 @@ TEST_F(MiniGamesXmlTest, TwoRacingThreadsReadTheDocumentOnce) {
       {
         std::jthread first([&] {
           seen[0] = &mini_games_xml();
-          sizes[0] = attr_int(*seen[0], "game/@size");
+          sizes[0] = attr_int(*seen[0], "game/@size", kAnyInt);
         });
         std::jthread second([&] {
           seen[1] = &mini_games_xml();
-          sizes[1] = attr_int(*seen[1], "game/@size");
+          sizes[1] = attr_int(*seen[1], "game/@size", kAnyInt);
         });
       }
       EXPECT_EQ(seen[0], seen[1]);

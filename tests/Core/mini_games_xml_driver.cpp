@@ -4,6 +4,7 @@
 //                      raises; the float as %.9g), or
 //   "skin <key>"   ->  the key's screen skin.
 #include <cstdio>
+#include <limits>
 #include <iostream>
 #include <string>
 
@@ -23,6 +24,11 @@ std::string number(Getter getter, const char* format) {
     return "error";
   }
 }
+
+// The widest ranges: the conversion alone decides.
+constexpr varok::Range<int32_t> kAnyInt{std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()};
+constexpr varok::Range<uint32_t> kAnyUint{0, std::numeric_limits<uint32_t>::max()};
+constexpr varok::Range<float> kAnyFloat{std::numeric_limits<float>::lowest(), std::numeric_limits<float>::max()};
 
 }  // namespace
 
@@ -44,9 +50,9 @@ int main(int argc, char** argv) {
       continue;
     }
     std::printf("%s\t%s\t%s\t%s\n", gui::attr_string(reader, key).c_str(),
-                number([&] { return gui::attr_int(reader, key); }, "%d").c_str(),
-                number([&] { return gui::attr_uint(reader, key); }, "%u").c_str(),
-                number([&] { return static_cast<double>(gui::attr_float(reader, key)); }, "%.9g").c_str());
+                number([&] { return gui::attr_int(reader, key, kAnyInt); }, "%d").c_str(),
+                number([&] { return gui::attr_uint(reader, key, kAnyUint); }, "%u").c_str(),
+                number([&] { return static_cast<double>(gui::attr_float(reader, key, kAnyFloat)); }, "%.9g").c_str());
   }
   return 0;
 }

@@ -499,7 +499,7 @@ TEST_F(MiniGameScreenTest, GamesThatCannotRunAreRefusedWhenTheScreenIsBuilt) {
   Start();
   auto reading = std::make_unique<gui::ScopedMiniGameKind>(gui::mini_game_walk, [this](const gui::MiniGameMaking& making) {
     auto settings = std::make_shared<FakeSettings>();
-    settings->read_rows = gui::attr_int(*making.reader, making.key + "/@rows");
+    settings->read_rows = gui::attr_int(*making.reader, making.key + "/@rows", {0, 100});
     made_settings = settings.get();
     return gui::MadeMiniGame{std::make_unique<FakeMiniGame>(), settings};
   });
