@@ -1,6 +1,8 @@
 #include "pipe/PipeConnection.h"
 
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "Core/ImagesCache.h"
 #include "pipe/PipeElement.h"
@@ -30,7 +32,29 @@ struct PipeConnection::Impl {
   // The search's scratch: a flag per (cell, side) left through, and the sides still to follow.
   mutable std::vector<char> visited;
   mutable std::vector<std::pair<int, int>> stack;
+  // Which cells the water reaches, flooded once from every pair's first cell for the pieces'
+  // turns and states in `lit_for`; every piece asks each frame, and a flood per piece per pair
+  // made a large board cost seconds a frame.
+  mutable std::vector<char> lit;
+  mutable std::vector<uint8_t> lit_for;
+  mutable std::vector<uint8_t> now;
+  void update_lit() const;
 };
+
+void PipeConnection::Impl::update_lit() const {
+  now.resize(elements.size());
+  for (size_t i = 0; i < elements.size(); ++i)
+    now[i] = static_cast<uint8_t>(elements[i]->rotation() * 2 + (elements[i]->state() == PipeElement::idle ? 1 : 0));
+  if (now == lit_for && lit.size() == elements.size()) return;
+  lit_for = now;
+  lit.assign(elements.size(), 0);
+  const int cols = settings->cols();
+  for (const PipeCellPair& pair : settings->need_connect)
+    flows(pair.first, [this, cols](math::Point2<int> cell, const PipeElement& piece, int entered) {
+      if (piece.is_open(entered)) lit[static_cast<size_t>(cell.x + cell.y * cols)] = 1;
+      return false;
+    });
+}
 
 template <class Arrived>
 bool PipeConnection::Impl::flows(math::Point2<int> start, Arrived arrived) const {
@@ -114,13 +138,10 @@ bool PipeConnection::is_connected(const PipeCellPair& pair) const {
 
 bool PipeConnection::is_lit(math::Point2<int> target) const {
   if (!m->settings) return false;
-  for (const PipeCellPair& pair : m->settings->need_connect) {
-    const bool reached = m->flows(pair.first, [target](math::Point2<int> cell, const PipeElement& piece, int entered) {
-      return cell.x == target.x && cell.y == target.y && piece.is_open(entered);
-    });
-    if (reached) return true;
-  }
-  return false;
+  const int index = m->settings->cell_index(target);
+  if (index < 0) return false;
+  m->update_lit();
+  return m->lit[static_cast<size_t>(index)] != 0;
 }
 
 bool PipeConnection::is_pair_end(math::Point2<int> cell) const {
@@ -133,6 +154,8 @@ bool PipeConnection::is_pair_end(math::Point2<int> cell) const {
 void PipeConnection::clear() {
   m->settings.reset();
   m->elements.clear();
+  m->lit.clear();
+  m->lit_for.clear();
 }
 
 PipeElement* PipeConnection::element_at_mouse() const {

@@ -137,7 +137,7 @@ TEST(PipeConnectionTest, BoardsThatStartJoinedAreShuffledAtMostTenTimes) {
 TEST(PipeConnectionTest, TurnFramesAreBoundByTheirPicture) {
   const std::string board = PipeBoard("board", {"T0 S* T2"}, {{"0;0", "0;2"}});
   const auto kinds = [](const std::string& rows) {
-    std::string text = PipeKinds();
+    std::string text = test::PipeKinds();
     const std::string from = "id=\"straight\" rows_in_animations=\"4\"";
     return text.replace(text.find(from), from.size(), "id=\"straight\" rows_in_animations=\"" + rows + "\"");
   };
