@@ -162,7 +162,8 @@ PipeSettings::PipeSettings(const gleam::XmlAttributesReader& reader, const std::
         record.kind_index = it->second;
       }
       const std::string situation_key = cell + "/@situation";
-      record.situation = game::gui::attr_int_or(reader, situation_key, -1, {-1, 3});
+      // Below 0 the piece turns; above 3 it is taken modulo 4.
+      record.situation = game::gui::attr_int_or(reader, situation_key, -1, {-1024, 1024});
     }
   }
   refuse_cells_outside(reader, board, rows(), cols());

@@ -194,20 +194,27 @@ TEST_F(GearsSettingsTest, PointsDocumentMatchesItsGoldenTextAndReadsBackUnderAKe
   const std::string text = gears_points_document(points, s);
   EXPECT_EQ(text, golden("points.xml"));
 
-  // Pasted under a key, it is a well-formed mini-games document whose points and ends read back.
-  std::string board = kBoard;
-  const size_t points_at = board.find("    <points");
-  const size_t ends_end = board.find("</ends>") + 7;
-  board.replace(points_at, ends_end - points_at, text);
+  // Pasted under a key, it is a well-formed mini-games document whose points and ends read back;
+  // a point off the screen (the third above) is refused when read.
+  const auto pasted = [&s](const std::vector<Vector2F>& at) {
+    std::string board = kBoard;
+    const size_t points_at = board.find("    <points");
+    const size_t ends_end = board.find("</ends>") + 7;
+    board.replace(points_at, ends_end - points_at, gears_points_document(at, s));
+    return board;
+  };
+  EXPECT_THROW(GearsSettings(Write(pasted(points)), "attic_gears", {}, {}), game::gui::MiniGameSettingsError);
+  const std::vector<Vector2F> on_screen = {{100, 200}, {150.5f, 200}, {0.123456f, -300}, {1e-7f, 640}};
+  const std::string board = pasted(on_screen);
   const std::string path = Write(board);
   const testing_support::ProgramRun lint = testing_support::XmllintNoout(path);
   ASSERT_NE(lint.exitCode, -1) << "xmllint is missing: install libxml2-utils (scripts/deps.sh)";
   EXPECT_EQ(lint.exitCode, 0) << board;
   const GearsSettings back(path, "attic_gears", {}, {});
-  ASSERT_EQ(back.points.size(), points.size());
-  for (size_t i = 0; i < points.size(); ++i) {
-    EXPECT_EQ(back.points[i].x, points[i].x) << i;
-    EXPECT_EQ(back.points[i].y, points[i].y) << i;
+  ASSERT_EQ(back.points.size(), on_screen.size());
+  for (size_t i = 0; i < on_screen.size(); ++i) {
+    EXPECT_EQ(back.points[i].x, on_screen[i].x) << i;
+    EXPECT_EQ(back.points[i].y, on_screen[i].y) << i;
   }
   EXPECT_EQ(back.start_point, s.start_point);
   EXPECT_EQ(back.start_gear, s.start_gear);

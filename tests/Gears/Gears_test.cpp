@@ -223,11 +223,24 @@ INSTANTIATE_TEST_SUITE_P(
                                {280, 300}, -1},
                       // 70 from the start is closer than a 10 and a 20 may stand.
                       SnapCase{"TooCloseToAGear", R"(point0="200;300" point1="270;300" point2="360;300")", {270, 300}, -1},
-                      // The start and finish already mesh: the middle gear would close a ring.
-                      SnapCase{"Ring", R"(point0="200;300" point1="228.5;374.75" point2="257;300")", {228, 375}, -1},
                       // The same 80 from each end, the ends apart: nothing to close.
                       SnapCase{"NoRing", R"(point0="200;300" point1="270;338.73" point2="340;300")", {270, 339}, 1}),
     [](const ::testing::TestParamInfo<SnapCase>& snap) { return std::string(snap.param.name); });
+
+// The ring rule: a 20 placed beside the start meshes with it; a 10 where it would mesh with both
+// (joined already) would close a ring, which could never turn, and is not taken. The finish
+// stands apart: ends that mesh from the start are refused when the board is made.
+TEST_F(GearsTest, AGearClosingARingIsNotTaken) {
+  Make(board(R"(point0="200;300" point1="280;300" point2="600;300" point3="219.5;353.2")"));
+  const std::shared_ptr<Gear> large = Tray(1);
+  Drag(*large, {280, 300});
+  Frames(200);
+  ASSERT_EQ(game.point_of(*large), 1);
+  const std::shared_ptr<Gear> small = Tray(0);
+  Drag(*small, {219, 353});
+  EXPECT_EQ(game.point_of(*small), -1);
+  EXPECT_EQ(small->state(), Gear::free_state);
+}
 
 TEST_F(GearsTest, PickedUpGearRisesWhileItsShadowStaysAndFades) {
   Make(board(kRow));

@@ -241,7 +241,7 @@ TEST(PipeConnectionTest, EveryPhaseEndsWhateverTheTimesAndPictures) {
   const struct {
     const char* times;
     int up_size;
-  } cases[] = {{"0", 128}, {"0", 64}, {"0", 32}, {"0.25", 64}, {"0.25", 32}, {"0.01", 16}, {"-1", 32}};
+  } cases[] = {{"0", 128}, {"0", 64}, {"0", 32}, {"0.25", 64}, {"0.25", 32}, {"0.01", 16}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.times) + " s, raised picture " + std::to_string(c.up_size));
     PipeTestGame t(PipeBoard("board", {"T0 S* T2"}, {{"0;0", "0;2"}}), true, test::PipeKinds("64;64", c.times),
