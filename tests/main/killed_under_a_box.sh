@@ -30,6 +30,7 @@ fail() {
 }
 
 command -v Xvfb >/dev/null || fail "Xvfb is missing (Debian's xvfb package; scripts/test.sh installs it)"
+[ -d /usr/share/fonts/X11/misc ] || fail "the X server's fonts are missing (Debian's xfonts-base package; scripts/test.sh installs it)"
 
 export SDL_AUDIODRIVER=dummy
 export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
@@ -47,14 +48,13 @@ wait_until() {
   return 1
 }
 
-# A first run headless makes the per-user folders; its players' file is then damaged.
-SDL_VIDEODRIVER=offscreen "$game" 2>"$work/setup.err" &
-setup=$!
-started+=("$setup")
-wait_until 120 test -n "$(find "$XDG_DATA_HOME" -name stats.dat 2>/dev/null)" || fail "the first run made no saves folder"
-kill -TERM "$setup"
-wait "$setup"
-saves="$(dirname "$(find "$XDG_DATA_HOME" -name stats.dat | head -1)")"
+# A first run headless, to its first frame, makes the per-user folders; its players' file is then
+# damaged before each start.
+VAROK_EXIT_AFTER_FIRST_LOGO_FRAME=1 SDL_VIDEODRIVER=offscreen timeout 180 "$game" >/dev/null 2>"$work/setup.err" ||
+  fail "the first run did not reach its first frame"
+stats="$(find "$XDG_DATA_HOME" -name stats.dat 2>/dev/null | head -1)"
+[ -n "$stats" ] || fail "the first run made no saves folder"
+saves="$(dirname "$stats")"
 damage() { printf 'varok::io::Stream but nothing after' >"$saves/profiles.dat"; }
 
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
@@ -71,6 +71,9 @@ damage
 first=$!
 started+=("$first")
 wait_until 120 said "$work/first.err" "\[message box\] Damaged files" || fail "the first start showed no box"
+# SDL's box on X needs the server's core fonts (Debian's xfonts-base); without them it is not shown.
+sleep 1
+said "$work/first.err" "\[message box\] not shown" && fail "the box could not be shown on the X display"
 # The box is up once the program has forked its child for it.
 wait_until 30 test -n "$(children "$first")" || fail "the first start's box runs in no child"
 children "$first" >"$work/boxes"
