@@ -57,6 +57,7 @@ RestartPaths restart_paths(const std::string& player_folder, const std::string& 
   if (!results.path().empty()) paths.results_copy = paths.restart_folder + "/" + file_name_of(results.path());
   paths.new_folder = player_folder + "/restart_new_" + level_id;
   paths.old_folder = player_folder + "/restart_old_" + level_id;
+  paths.gone_folder = player_folder + "/restart_gone_" + level_id;
   return paths;
 }
 
@@ -69,6 +70,8 @@ void settle_restart_copy(const RestartPaths& paths) {
   if (paths.restart_folder.empty()) return;
   if (platform::file_info(paths.new_folder) && !delete_folder_tree(paths.new_folder))
     report_restart("restart copy: cannot delete " + paths.new_folder);
+  if (platform::file_info(paths.gone_folder) && !delete_folder_tree(paths.gone_folder))
+    report_restart("restart copy: cannot delete " + paths.gone_folder);
   if (!platform::file_info(paths.old_folder)) return;
   // Cut between the two renames: the previous copy is the whole one.
   if (!platform::file_info(paths.restart_folder)) {
@@ -166,7 +169,16 @@ bool restore_restart_copy(const RestartPaths& paths, CampaignPlayer& player, Res
   for (const std::string& name : files_of(paths.player_folder)) {
     if (!copied.count(name)) platform::delete_file(paths.player_folder + "/" + name);
   }
-  if (!delete_folder_tree(paths.restart_folder)) report_restart("restart copy: cannot delete " + paths.restart_folder);
+  // Deleted file by file, a copy cut short would keep its snapshot without some of the player's
+  // files, and the next restore would delete those from the player's folder: the copy leaves its
+  // name in one step first.
+  if (!platform::move_file(paths.restart_folder, paths.gone_folder)) {
+    // Everything is back; the copy stays whole where it was.
+    report_restart("restart copy: cannot move " + paths.restart_folder + " aside");
+    return true;
+  }
+  platform::flush_folder(paths.player_folder);
+  if (!delete_folder_tree(paths.gone_folder)) report_restart("restart copy: cannot delete " + paths.gone_folder);
   return true;
 }
 

@@ -26,6 +26,9 @@ struct RestartPaths {
   // while the new one takes its place ("/restart_old_"): names that no level's restart folder has.
   std::string new_folder;
   std::string old_folder;
+  // A used copy on its way out ("/restart_gone_"): renamed from the restart folder in one step
+  // before its files are deleted, so that no restore ever finds part of a copy.
+  std::string gone_folder;
 };
 
 // Empty paths for an empty player folder or a level id that could leave it.
@@ -37,12 +40,14 @@ RestartPaths restart_paths(const std::string& player_folder, const std::string& 
 bool save_restart_copy(const RestartPaths& paths, const CampaignPlayer& player, ResultsManager& results);
 
 // Puts back the player (keeping its tutorial records: lessons taught stay taught), the results
-// (reloaded) and the player folder's files, then deletes the restart folder. Nothing happens
+// (reloaded) and the player folder's files, then deletes the restart folder: renamed aside first,
+// so that a run killed while its files go leaves no copy rather than part of one. Nothing happens
 // without a player snapshot; the copy stays when anything failed.
 bool restore_restart_copy(const RestartPaths& paths, CampaignPlayer& player, ResultsManager& results);
 
 // Finishes or drops what a cut copy left: a previous copy moved aside while the new one was not yet
-// in place goes back; a new folder never renamed in, and a previous copy already replaced, go.
+// in place goes back; a new folder never renamed in, a previous copy already replaced and a used
+// copy renamed aside go.
 // The copy's save and restore do it first.
 void settle_restart_copy(const RestartPaths& paths);
 

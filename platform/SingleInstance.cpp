@@ -1,15 +1,18 @@
 #include "platform/SingleInstance.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <vector>
 
@@ -25,6 +28,10 @@ struct SingleInstance::Impl {
   int socket_fd = -1;
   bool owner = false;
   bool other = false;
+  // The process that made the descriptors: a forked child that runs the destructor has already
+  // closed its copies, and must neither close their numbers again nor remove the owner's socket.
+  pid_t maker = 0;
+  int owner_pid = 0;
 };
 
 namespace {
@@ -57,6 +64,47 @@ void make_folder_chain(const std::string& folder) {
 std::string folder_with_slash(std::string folder) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
+}
+
+// The descriptors of the names this process owns. A child forked without exec (the desktop's
+// message box runs in one) would hold the lock with its copy for as long as it lives, after the
+// owner died: every later start would find the name taken. Each child closes its copies at once.
+// Each slot holds a descriptor plus one; 0 is a free slot.
+constexpr size_t kForkSlots = 16;
+std::atomic<int> g_fork_slots[kForkSlots];
+
+void close_in_child() {
+  // Only async-signal-safe calls here.
+  for (std::atomic<int>& slot : g_fork_slots) {
+    const int held = slot.exchange(0);
+    if (held > 0) ::close(held - 1);
+  }
+}
+
+void keep_from_children(int fd) {
+  static std::once_flag installed;
+  std::call_once(installed, [] { ::pthread_atfork(nullptr, nullptr, close_in_child); });
+  for (std::atomic<int>& slot : g_fork_slots) {
+    int free = 0;
+    if (slot.compare_exchange_strong(free, fd + 1)) return;
+  }
+  debug_output("The single-instance guard has no room to keep a descriptor from forked children\n");
+}
+
+void release_from_children(int fd) {
+  for (std::atomic<int>& slot : g_fork_slots) {
+    int held = fd + 1;
+    if (slot.compare_exchange_strong(held, 0)) return;
+  }
+}
+
+// The owner's process id as the owner wrote it into the lock file; 0 when unreadable.
+int read_owner_pid(int fd) {
+  char text[16] = {};
+  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+  if (n <= 0) return 0;
+  long pid = std::strtol(text, nullptr, 10);
+  return pid > 0 && pid < (1L << 30) ? static_cast<int>(pid) : 0;
 }
 
 }  // namespace
@@ -95,11 +143,20 @@ SingleInstance::SingleInstance(std::string_view name, std::string_view user_fold
   }
   if (::flock(impl->lock_fd, LOCK_EX | LOCK_NB) != 0) {
     impl->other = errno == EWOULDBLOCK;
+    if (impl->other) impl->owner_pid = read_owner_pid(impl->lock_fd);
     ::close(impl->lock_fd);
     impl->lock_fd = -1;
     return;
   }
   impl->owner = true;
+  impl->maker = ::getpid();
+  impl->owner_pid = static_cast<int>(impl->maker);
+  keep_from_children(impl->lock_fd);
+  // Names the owner for a later start, which tells the user which process holds the name.
+  const std::string pid_text = std::to_string(impl->owner_pid) + "\n";
+  if (::ftruncate(impl->lock_fd, 0) != 0 ||
+      ::pwrite(impl->lock_fd, pid_text.data(), pid_text.size(), 0) != static_cast<ssize_t>(pid_text.size()))
+    debug_output("The single-instance lock file " + impl->lock_path + " does not take the owner's process id\n");
   // Only the owner binds, so a socket file left by an owner that died can go.
   sockaddr_un address{};
   if (!make_address(impl->socket_path, address)) return;
@@ -109,18 +166,26 @@ SingleInstance::SingleInstance(std::string_view name, std::string_view user_fold
     ::close(impl->socket_fd);
     impl->socket_fd = -1;
   }
+  if (impl->socket_fd >= 0) keep_from_children(impl->socket_fd);
 }
 
 SingleInstance::~SingleInstance() {
+  if (impl->owner && impl->maker != ::getpid()) return;
   if (impl->socket_fd >= 0) {
+    release_from_children(impl->socket_fd);
     ::close(impl->socket_fd);
     ::unlink(impl->socket_path.c_str());
   }
   // The lock file stays: removing it while another process opens it would let two owners exist.
-  if (impl->lock_fd >= 0) ::close(impl->lock_fd);
+  if (impl->lock_fd >= 0) {
+    release_from_children(impl->lock_fd);
+    ::close(impl->lock_fd);
+  }
 }
 
 bool SingleInstance::already_running() const { return impl->other; }
+
+int SingleInstance::owner_process() const { return impl->owner_pid; }
 
 bool SingleInstance::owns() const { return impl->owner; }
 

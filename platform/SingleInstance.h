@@ -3,8 +3,10 @@
 // folder ($XDG_RUNTIME_DIR), else in the per-user folder that the program names; never in a
 // folder that other users share, where one of them could hold the name. The first process to take the lock owns
 // the name until it ends (the system drops the lock of a process that dies, so a crash leaves
-// nothing stale behind). A later process finds the lock taken, may signal the owner through a
-// socket beside the lock file, and ends.
+// nothing stale behind; a child forked without exec drops its copy of the lock at once, so that it
+// never outlives the owner holding the name). The owner writes its process id into the lock file.
+// A later process finds the lock taken, may signal the owner through a socket beside the lock file,
+// and ends.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +27,9 @@ class SingleInstance {
   // made at all (then there is nothing to defer to, and the program runs).
   bool already_running() const;
   bool owns() const;
+  // The process that holds the name (this one for the owner), as the owner wrote it into the lock
+  // file; 0 when nobody holds it or the file did not say.
+  int owner_process() const;
   // From a later instance: wakes the owner. False when no owner listens.
   bool signal_owner() const;
   // For the owner: the number of signals that arrived since the last call (never blocks).

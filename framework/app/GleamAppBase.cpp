@@ -312,6 +312,15 @@ void GleamAppBase::Shutdown() {
 void GleamAppBase::OnAlreadyRunning() {
   if (!singleInstance) return;
   if (impl->notifyMessage != 0 && impl->instanceMutex) impl->instanceMutex->signal_owner();
+  // A start that ends without a word looks like a program that does not work, and a copy the user
+  // cannot see (a window on another desktop, a box left behind) would stay a mystery: the box
+  // names the copy that runs.
+  const int owner = impl->instanceMutex ? impl->instanceMutex->owner_process() : 0;
+  const std::string name = productName.empty() ? std::string("The program") : productName;
+  std::string text = name + " is already running";
+  if (owner > 0) text += FormatString(" as process %d", owner);
+  text += ". Switch to its window, or close it before starting " + name + " again.";
+  ShowMessageBoxA(text, name, platform::kMbOk | platform::kMbIconInformation);
   // The first copy takes over; this one has done what it was started for.
   RestoreDisplayAndExit(0);
 }

@@ -166,6 +166,13 @@ class GleamAppBase : public ButtonListener,
   // it. An application layer that reads input of its own takes it here, so that a demo brings
   // it back.
   virtual void OnInputMessage(uint32_t /*message*/, uintptr_t /*wParam*/, intptr_t /*lParam*/) {}
+  // A recorded close of the window, played back: true lets the program end there. An application
+  // that asks the player before closing asks again here, so that the played run meets the same
+  // question at the same update.
+  virtual bool OnReplayedClose() { return true; }
+  // Recording: a close of the window that the application took up itself (it asked the player
+  // instead of letting the window close) still goes into the demo.
+  void RecordCloseTakenUp();
 
   // Dialog buttons 1000 and 1001 become button ids 2000 + dialog and 3000 + dialog.
   void OnDialogButtonPress(int dialogId, int buttonId) override;

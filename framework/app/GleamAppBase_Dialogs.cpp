@@ -219,12 +219,18 @@ void GleamAppBase::AppendErrorLog(const std::string& text) {
   platform::TimeOfDay time = platform::local_time_of_day();
   std::string line = text + FormatString(" %02d:%02d:%02d %u\n", time.hour, time.minute, time.second,
                                          static_cast<unsigned>(platform::tick_count_ms()));
+  // The program's folder may be shared or read-only: the log goes with everything else the
+  // program writes, into the per-user folder; only an application that names none keeps it in the
+  // folder it runs in.
+  const std::string folder = GetAppDataFolder();
+  const std::string path = folder.empty() ? std::string(kErrorLogFile) : folder + kErrorLogFile;
   if (!impl->errorLogStarted) {
+    if (!folder.empty()) MakeDirectories(folder);
     // The previous run's log goes in one step: a crash now leaves either it or the new line.
-    impl->errorLogStarted = platform::write_file_atomically(kErrorLogFile, line);
+    impl->errorLogStarted = platform::write_file_atomically(path, line);
     return;
   }
-  platform::FileHandle file = platform::open_file(kErrorLogFile, platform::kAccessWrite, platform::Disposition::OpenAlways);
+  platform::FileHandle file = platform::open_file(path, platform::kAccessWrite, platform::Disposition::OpenAlways);
   if (file == platform::kInvalidFile) return;
   // One write of the whole line at the end; a line that did not fit whole is cut off again, so
   // the log never ends in half a line.

@@ -767,7 +767,7 @@ void GleamAppBase::ReplayDemoRecord() {
       break;
     }
     case DemoLongRecord::Close:
-      Shutdown();
+      if (OnReplayedClose()) Shutdown();
       break;
     case DemoLongRecord::MouseEntered:
       impl->mouseInWindow = true;
@@ -846,6 +846,10 @@ bool GleamAppBase::ReadDemoRecordHeader() {
     impl->demoHeaderNeeded = false;
   }
   return impl->updateCount == impl->demoLastRecordUpdate;
+}
+
+void GleamAppBase::RecordCloseTakenUp() {
+  if (impl->demoRecording && !IsShuttingDown()) BeginDemoRecord(DemoLongRecord::Close);
 }
 
 void GleamAppBase::BeginDemoRecord(DemoShortRecord type) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,12 +164,14 @@ TEST_F(RestartCopyTest, ACopyCutBetweenItsStepsIsSettledToAWholeOne) {
       {"cut while the new copy was written", true, false, true},
       {"cut with the previous copy moved aside", false, true, true},
       {"cut after the new copy went in place", true, true, false},
+      {"cut while a used copy was deleted", true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(paths.restart_folder);
     fs::remove_all(paths.old_folder);
     fs::remove_all(paths.new_folder);
+    fs::remove_all(paths.gone_folder);
     const auto make = [&copied](const std::string& folder) {
       fs::create_directories(folder);
       for (const auto& [name, bytes] : copied) put(folder + "/" + name, bytes);
@@ -179,14 +182,46 @@ TEST_F(RestartCopyTest, ACopyCutBetweenItsStepsIsSettledToAWholeOne) {
       fs::create_directories(paths.new_folder);
       put(paths.new_folder + "/level_pier", "half");
     }
+    if (!c.old_aside && !c.new_begun) {
+      fs::create_directories(paths.gone_folder);
+      put(paths.gone_folder + "/player_data.dat", "half of a used copy");
+    }
     settle_restart_copy(paths);
     EXPECT_EQ(files_in(paths.restart_folder), copied);
     EXPECT_FALSE(fs::exists(paths.old_folder));
     EXPECT_FALSE(fs::exists(paths.new_folder));
+    EXPECT_FALSE(fs::exists(paths.gone_folder));
   }
   Play();
   ASSERT_TRUE(restore_restart_copy(paths, *sample.player, results));
   EXPECT_EQ(files_in(folder), at_start);
+}
+
+// A used copy leaves the restart folder's name in one step before any of its files goes: a run
+// killed while they are deleted leaves no copy rather than a snapshot without some of the
+// player's files, which a later restore would take for the whole folder and delete the rest by.
+TEST_F(RestartCopyTest, AUsedCopyLeavesItsNameBeforeItsFilesGo) {
+  Play();
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, paths.restart_folder.c_str(), IN_DELETE | IN_MOVE_SELF | IN_DELETE_SELF), 0);
+  ASSERT_TRUE(restore_restart_copy(paths, *sample.player, results));
+  EXPECT_EQ(files_in(folder), at_start);
+  EXPECT_FALSE(fs::exists(paths.restart_folder));
+  EXPECT_FALSE(fs::exists(paths.gone_folder));
+  std::vector<std::string> events;
+  alignas(inotify_event) char buffer[8192];
+  for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->mask & IN_MOVE_SELF) events.emplace_back("moved");
+      if (event->mask & IN_DELETE) events.emplace_back(std::string("deleted ") + event->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  close(watch);
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.front(), "moved") << "the first file went while the copy still had its name: " << events.front();
 }
 
 // Killed at a random moment while a new copy is written over the previous one: once settled, the

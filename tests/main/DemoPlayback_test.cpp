@@ -67,8 +67,9 @@ class LoopClock final : public platform::Clock {
   std::thread::id main = std::this_thread::get_id();
 };
 
-// The player's scripts: through the menu, or into the first level and out.
-enum class Course { menu, level };
+// The player's scripts: through the menu (left by its Exit, or by closing the window and saying
+// yes), or into the first level and out.
+enum class Course { menu, closed, level };
 
 // Records (a player's script of input, each step once the screen it is meant for has been on top
 // for a while) or plays; both keep the drawn frame every kCheckEvery updates.
@@ -197,8 +198,19 @@ class DemoRun : public testing_support::ProgramInItsFolder {
       Take("options ok");
     } else if (steps.size() == 6) {
       if (!Settled<gui::MainMenuScreen>()) return;
+      if (m_course == Course::closed) {
+        platform::RawEvent event;
+        event.kind = platform::RawEvent::Kind::CloseRequest;
+        Send(event);
+        Take("window closed");
+        return;
+      }
       Click(512, 632);
       Take("exit");
+    } else if (steps.size() == 7 && m_course == Course::closed) {
+      if (!Settled<gui::ConfirmCloseGameScreen>()) return;
+      ClickControl(Top<gui::ConfirmCloseGameScreen>()->ok_button());
+      Take("close confirmed");
     } else if (steps.size() == 7) {
       if (!Settled<gui::ConfirmationScreen>()) return;
       Click(411, 483);
@@ -357,6 +369,19 @@ TEST_F(DemoPlaybackTest, AMenuRunPlaysBackToTheSameFramesOnAFreshProfile) {
 
   const Run played = RunProgram(false, Course::menu);
   EXPECT_EQ(played.updates, recorded.updates) << "the played run ends with the exit, at the same update";
+  ExpectTheSameFrames(recorded, played);
+}
+
+// Closing the window is recorded with the question it raised: played back, the run asks the same
+// question at the same update, takes the recorded yes and ends where the recording ended.
+TEST_F(DemoPlaybackTest, ARunEndedByClosingTheWindowPlaysBackToItsEnd) {
+  const Run recorded = RunProgram(true, Course::closed);
+  ASSERT_EQ(recorded.steps.size(), 8u) << "the script reached the close";
+  ASSERT_EQ(recorded.steps.back(), "close confirmed");
+  ASSERT_LT(recorded.updates, DemoRun::kGiveUpUpdates);
+
+  const Run played = RunProgram(false, Course::closed);
+  EXPECT_EQ(played.updates, recorded.updates) << "the played run ends with the close, at the same update";
   ExpectTheSameFrames(recorded, played);
 }
 

@@ -163,7 +163,9 @@ TEST_F(PlayerSavesTest, DamagedPlayerFilesAreToldOnce) {
   for (size_t at = told.find("[message box]"); at != std::string::npos; at = told.find("[message box]", at + 1)) ++boxes;
   EXPECT_EQ(boxes, 1u) << told;
   EXPECT_NE(told.find("[message box] Damaged files: "), std::string::npos) << told;
-  const std::string errors = read_file(program / "ScrError.txt");
+  // The error log goes with the saves into the per-user folder; the program's folder stays as it was.
+  const std::string errors = read_file(saves.parent_path() / "ScrError.txt");
+  EXPECT_FALSE(fs::exists(program / "ScrError.txt"));
   for (const char* name : {"profiles.dat", "results.bin"}) {
     const fs::path copy = saves / (std::string(name) + ".damaged");
     EXPECT_TRUE(fs::exists(copy)) << copy;

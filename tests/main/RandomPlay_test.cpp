@@ -7,6 +7,11 @@
 // odd seeds the first run kills itself (SIGKILL, no cleanup) at a random update, between two
 // updates as a kill from outside would find it (kills in the middle of a save are
 // KilledWhileSaving_test's), and every later run starts the program again on the same folders.
+// Besides the seeds that start from the logos, where random input seldom gets past the first level,
+// seeds start their first run on the campaign map of a player who has played every level but the
+// last (every place open), and at each of the campaign's fourteen mini-game actions, reached
+// straight through the menu, the player's progress and the map's campaign manager: random input
+// then reaches every place and every mini-game. Their updates count from there.
 // Every seed checks:
 // - each run ends as planned: a run that dies of anything but the planned kill (a sanitizer's
 //   abort, a crash, an exception), leaks or reports a failure fails the seed;
@@ -40,6 +45,8 @@
 
 #include <cxxabi.h>
 
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,6 +77,8 @@
 #include "Core/Session.h"
 #include "Core/StreamFile.h"
 #include "Gui/GameDesktop.h"
+#include "Gui/MainMenuScreen.h"
+#include "Gui/PlayerScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "framework/app/GleamAppBase.h"
@@ -85,7 +94,9 @@
 #include "logic/ObjsMap.h"
 #include "logic/Shape.h"
 #include "logic/TaskList.h"
+#include "main/CampaignScreen.h"
 #include "main/GameApp.h"
+#include "main/MiniGameScreen.h"
 #include "main/GameScreen.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
@@ -98,6 +109,7 @@
 #include "support/GameProgram.h"
 #include "support/HeadlessRun.h"
 #include "support/ManualClock.h"
+#include "support/MiniGameActions.h"
 #include "support/NoDirect3D.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
@@ -138,12 +150,33 @@ constexpr int kFactSampleUpdates = 30;
 // A child's exit code when the machine has no video driver: the seed is skipped.
 constexpr int kNoVideo = 77;
 
-// What a run plays: `updates` updates, the first `kill_at` of them when that is not negative.
+// Where a seed's first run begins its random input: at the logos, on the map with every place
+// open, or at one of the mini-game actions (kMiniGameActions[start - kAtAMiniGame]).
+constexpr int kFromTheLogos = -2;
+constexpr int kOnTheMap = -1;
+constexpr int kAtAMiniGame = 0;
+
+// The campaign's mini-game actions: a level and the index of its action.
+struct MiniGameAction {
+  const char* level;
+  uint32_t index;
+  const char* name;
+};
+constexpr MiniGameAction kMiniGameActions[] = {
+    {"1;0", 1, "Puzzle"},        {"1;0", 2, "RestorePlaces"}, {"1;1", 2, "Radio"},    {"1;1", 3, "Associations"},
+    {"1;2", 1, "MatchLines"},    {"1;2", 2, "Rotation"},      {"1;3", 1, "Pipes"},    {"1;3", 2, "PipeMove"},
+    {"2;0", 1, "Gears"},         {"2;0", 2, "CombinationLock"}, {"2;1", 1, "PickLock"}, {"2;1", 2, "Carving"},
+    {"2;2", 1, "Walk"},          {"2;2", 2, "BoardRecovery"},
+};
+
+// What a run plays: `updates` updates from its start, the first `kill_at` of them when that is not
+// negative.
 struct RunPlan {
   unsigned seed = 0;
   int run = 0;
   int updates = 0;
   int kill_at = -1;
+  int start = kFromTheLogos;
 };
 
 // The generator the game's formulas assume (DESIGN.md: the C runtime's, as platform::rand has
@@ -321,9 +354,10 @@ class RandomRun {
     m_players_file = players_file();
     varok::gleam::app_config().set<bool>("debug/@fast_level_loading", true);
     if (m_plan.run > 0) check_restart();
-    while (m_updates < m_plan.updates && !m_app->exiting() && !m_failed) act();
+    if (m_plan.run == 0 && m_plan.start != kFromTheLogos) go_to_the_start();
+    while (!done()) act();
     trace("played");
-    write_line("used\t" + std::to_string(m_updates));
+    write_line("used\t" + std::to_string(m_updates - m_start));
     // The program ends as at a close: its last saves are what the next run must find.
     if (!m_failed) write_block("final", facts());
     m_app.reset();
@@ -354,12 +388,12 @@ class RandomRun {
     if (sample) watch_frozen();
     watch_saves();
     if (m_updates % kFactSampleUpdates == 0) age_facts(facts());
-    if (m_updates == m_plan.kill_at) kill();
+    if (m_plan.kill_at >= 0 && !m_on_the_way && m_updates == m_start + m_plan.kill_at) kill();
   }
   void wait(int count) {
     for (int i = 0; i < count && !done(); ++i) update();
   }
-  bool done() const { return m_updates >= m_plan.updates || m_app->exiting() || m_failed; }
+  bool done() const { return m_updates - m_start >= m_plan.updates || m_app->exiting() || m_failed; }
 
   [[noreturn]] void kill() {
     Facts aged;
@@ -483,6 +517,86 @@ class RandomRun {
     write_block("saved", found);
     age_facts(found);
   }
+  // --- The starts of the first run ---
+
+  template <class T>
+  T* top() {
+    gui::ScreenSystem* screens = m_app->game_screen_system();
+    return screens ? dynamic_cast<T*>(screens->top_screen()) : nullptr;
+  }
+  template <class T>
+  bool wait_for(int limit) {
+    for (int i = 0; i < limit && top<T>() == nullptr && !m_failed; ++i) update();
+    return top<T>() != nullptr;
+  }
+
+  // Straight to the start: past the logos, a player made, the levels before the start played
+  // through the player's progress and saved as a level's end saves them, Play to the map, and the
+  // mini-game action opened through the map's campaign manager. The seed's updates and its kill
+  // count from there.
+  void go_to_the_start() {
+    trace("to the start");
+    m_on_the_way = true;
+    update();
+    update();
+    click(300, 200);
+    for (int i = 0; i < 400 && !menu_or_question(); ++i) update();
+    if (top<gui::NewPlayerScreen>() != nullptr) {
+      for (int i = 0; i < 20; ++i) update();
+      for (const char c : std::string("Rowan"))
+        type(static_cast<uint32_t>(std::toupper(static_cast<unsigned char>(c))), static_cast<char16_t>(c));
+      press(platform::VK_RETURN);
+    }
+    if (!wait_for<gui::MainMenuScreen>(400)) return fail("the start never reached the main menu");
+    gui::ScreenSystem& screens = *m_app->game_screen_system();
+    core::Session* session = screens.session_controller()->session();
+    core::CampaignProgressBase* progress = session ? session->progress() : nullptr;
+    if (progress == nullptr || session->campaign() == nullptr) return fail("the start found no player's progress");
+    std::vector<varok::StrDup> levels;
+    if (m_plan.start == kOnTheMap) {
+      levels = session->campaign()->all_levels();
+      if (!levels.empty()) levels.pop_back();
+    } else {
+      levels.emplace_back("0;0");
+    }
+    for (const varok::StrDup& level : levels) {
+      if (progress->level_info(level).complete) continue;
+      progress->start_level(level);
+      for (int i = 0; i < 100 && !progress->level_info(level).complete; ++i)
+        progress->on_level_action_done(level, progress->level_action_curr_index(level));
+      progress->finish_level(level);
+    }
+    if (!m_app->profiles().save()) return fail("the start's players could not be saved");
+    // The start comics are passed over as for a player who has seen them.
+    varok::gleam::app_config().set<bool>("debug/@skip_comics", true);
+    click(512, 320);
+    varok::gleam::app_config().set<bool>("debug/@skip_comics", false);
+    for (int i = 0; i < 20 && top<gui::ContinueSavedGameScreen>() == nullptr && top<gui::CampaignScreen>() == nullptr; ++i)
+      update();
+    if (auto* ask = top<gui::ContinueSavedGameScreen>()) {
+      for (int i = 0; i < 20; ++i) update();
+      ask->answer(1);
+    }
+    if (!wait_for<gui::CampaignScreen>(400)) return fail("the start never reached the map");
+    for (int i = 0; i < 32; ++i) update();
+    if (m_plan.start >= kAtAMiniGame) {
+      const MiniGameAction& action = kMiniGameActions[m_plan.start - kAtAMiniGame];
+      auto& map = *top<gui::CampaignScreen>();
+      auto screen = gui::open_mini_game_action(screens, map.campaign_manager(), action.level, action.index);
+      if (screen) screens.session_controller()->push_modal_screen(screen);
+      bool shown = false;
+      for (int i = 0; i < 60 && !shown; ++i) {
+        update();
+        for (const auto& held : screens.session_controller()->screens())
+          shown = shown || dynamic_cast<gui::MiniGameScreen*>(held.get()) != nullptr;
+      }
+      if (!shown) return fail(std::string("the start never reached the mini-game ") + action.name);
+    }
+    m_start = m_updates;
+    m_on_the_way = false;
+    trace("started");
+  }
+
   // The menu, or a question that asks who plays (a new name, or one of the players when the run
   // before was killed before the last player was kept in the settings).
   bool menu_or_question() {
@@ -814,6 +928,9 @@ class RandomRun {
   bool m_trace = false;
   std::unique_ptr<testing_support::ProgramInItsFolder> m_app;
   int m_updates = 0;
+  // The update at which the seed's own updates begin: after the way to a start.
+  int m_start = 0;
+  bool m_on_the_way = false;
   bool m_failed = false;
   std::pair<int64_t, int64_t> m_players_file{-1, -1};
   std::map<std::string, int> m_first_seen;
@@ -888,8 +1005,9 @@ class RandomPlayBase : public testing::Test {
   }
 
   // The runs of one seed on fresh folders; a failure names the seed.
-  void PlaySeed(unsigned seed, int updates = kUpdatesPerSeed) {
+  void PlaySeed(unsigned seed, int updates = kUpdatesPerSeed, int start = kFromTheLogos) {
     SCOPED_TRACE("seed " + std::to_string(seed) + "; again alone: VAROK_RANDOM_PLAY_SEEDS=" + std::to_string(seed) +
+                 (start == kFromTheLogos ? std::string() : " VAROK_RANDOM_PLAY_START=" + std::to_string(start)) +
                  " VAROK_RANDOM_PLAY_TRACE=1 main_test --gtest_also_run_disabled_tests "
                  "--gtest_filter=RandomPlaySeedsTest.*");
     SeedFolders folders;
@@ -908,7 +1026,7 @@ class RandomPlayBase : public testing::Test {
     // A seed stops at its own first failure; the seeds after a failed one in a search still play.
     const int failed_before = FailedParts();
     for (int run = 0; run < kRunsPerSeed && left > 0 && FailedParts() == failed_before; ++run) {
-      const RunPlan plan{seed, run, left, run == 0 ? kill_at : -1};
+      const RunPlan plan{seed, run, left, run == 0 ? kill_at : -1, start};
       std::fflush(stdout);
       std::fflush(stderr);
       const pid_t child = ::fork();
@@ -971,6 +1089,29 @@ TEST_P(RandomPlayTest, FromTheLogos) { PlaySeed(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(EachSeed, RandomPlayTest, testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u),
                          [](const testing::TestParamInfo<unsigned>& info) { return "Seed" + std::to_string(info.param); });
 
+// Two seeds on the map with every place open, one of them killed; a seed at each mini-game action,
+// every other one killed, with fewer updates: a mini-game is small.
+constexpr int kUpdatesAtAMiniGame = 300;
+
+class RandomPlayFromTheMapTest : public RandomPlayBase, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(RandomPlayFromTheMapTest, EveryPlaceOpen) { PlaySeed(GetParam(), kUpdatesPerSeed, kOnTheMap); }
+
+INSTANTIATE_TEST_SUITE_P(EachSeed, RandomPlayFromTheMapTest, testing::Values(21u, 22u),
+                         [](const testing::TestParamInfo<unsigned>& info) { return "Seed" + std::to_string(info.param); });
+
+class RandomPlayAtAMiniGameTest : public RandomPlayBase, public testing::WithParamInterface<int> {};
+
+TEST_P(RandomPlayAtAMiniGameTest, FromItsStart) {
+  PlaySeed(31u + static_cast<unsigned>(GetParam()), kUpdatesAtAMiniGame, kAtAMiniGame + GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachAction, RandomPlayAtAMiniGameTest,
+                         testing::Range(0, static_cast<int>(std::size(kMiniGameActions))),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(kMiniGameActions[info.param].name);
+                         });
+
 // Seeds beyond the suite's, for a search: VAROK_RANDOM_PLAY_SEEDS="first-last" or one seed, and
 // VAROK_RANDOM_PLAY_UPDATES for longer plays.
 class RandomPlaySeedsTest : public RandomPlayBase {};
@@ -982,7 +1123,12 @@ TEST_F(RandomPlaySeedsTest, DISABLED_SeedsFromTheEnvironment) {
   const char* dash = std::strchr(range, '-');
   const unsigned last = dash ? static_cast<unsigned>(std::strtoul(dash + 1, nullptr, 10)) : first;
   const char* updates = std::getenv("VAROK_RANDOM_PLAY_UPDATES");
-  for (unsigned seed = first; seed <= last; ++seed) PlaySeed(seed, updates ? std::atoi(updates) : kUpdatesPerSeed);
+  // VAROK_RANDOM_PLAY_START: -1 the map, 0 to 13 a mini-game action; the logos without it.
+  const char* start = std::getenv("VAROK_RANDOM_PLAY_START");
+  const int from = start ? std::clamp(std::atoi(start), kOnTheMap, static_cast<int>(std::size(kMiniGameActions)) - 1)
+                         : kFromTheLogos;
+  for (unsigned seed = first; seed <= last; ++seed)
+    PlaySeed(seed, updates ? std::atoi(updates) : kUpdatesPerSeed, from);
 }
 
 }  // namespace random_play

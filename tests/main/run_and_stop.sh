@@ -49,10 +49,13 @@ done
 sleep 2
 kill -0 "$first" 2>/dev/null || { wait "$first"; fail "the program ended by itself with status $?"; }
 
-"$game" &
+"$game" 2>"$work/second.err" &
 second=$!
 wait_for "$second" 30 || { kill -KILL "$second"; fail "the second copy did not end"; }
 [ "$status" -eq 0 ] || fail "the second copy ended with status $status"
+# It says so, naming the copy that runs.
+grep -q "already running as process $first\\." "$work/second.err" ||
+  fail "the second copy did not say which copy runs: $(cat "$work/second.err")"
 kill -0 "$first" 2>/dev/null || fail "the first copy ended when the second one started"
 
 kill -TERM "$first"

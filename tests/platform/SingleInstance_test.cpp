@@ -1,6 +1,8 @@
 #include "platform/SingleInstance.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,6 +33,8 @@ TEST_F(SingleInstanceTest, TheFirstOwnsTheNameAndALaterOneDefersToIt) {
   platform::SingleInstance second("ProductMutex");
   EXPECT_FALSE(second.owns());
   EXPECT_TRUE(second.already_running());
+  EXPECT_EQ(second.owner_process(), getpid()) << "the later one can name the owner";
+  EXPECT_EQ(first.owner_process(), getpid());
 
   platform::SingleInstance other("OtherMutex");
   EXPECT_TRUE(other.owns());
@@ -55,6 +59,40 @@ TEST_F(SingleInstanceTest, TheNameIsFreeAgainOnceTheOwnerIsGone) {
   }
   platform::SingleInstance again("ProductMutex");
   EXPECT_TRUE(again.owns());
+}
+
+// The desktop's message box runs in a child forked without exec, which lives on when the owner is
+// killed while the box shows: the child must not keep the name, or no later start would run.
+TEST_F(SingleInstanceTest, AChildForkedByTheOwnerDoesNotKeepTheNameWhenTheOwnerDies) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t owner = fork();
+  ASSERT_GE(owner, 0);
+  if (owner == 0) {
+    platform::SingleInstance held("ProductMutex");
+    const pid_t box = held.owns() ? fork() : -1;
+    if (box == 0) {
+      for (;;) pause();
+    }
+    const int said = static_cast<int>(box);
+    if (write(pipe_ends[1], &said, sizeof said) != sizeof said) _exit(1);
+    for (;;) pause();
+  }
+  close(pipe_ends[1]);
+  int box = -1;
+  const bool told = read(pipe_ends[0], &box, sizeof box) == sizeof box;
+  close(pipe_ends[0]);
+  std::optional<platform::SingleInstance> while_owned;
+  if (told && box > 0) while_owned.emplace("ProductMutex");
+  kill(owner, SIGKILL);
+  waitpid(owner, nullptr, 0);
+  platform::SingleInstance after("ProductMutex");
+  const bool owns_after = after.owns();
+  if (box > 0) kill(box, SIGKILL);
+  ASSERT_TRUE(told && box > 0) << "the owner could not take the name or fork";
+  EXPECT_TRUE(while_owned->already_running());
+  EXPECT_EQ(while_owned->owner_process(), owner);
+  EXPECT_TRUE(owns_after) << "the forked child still holds the name of the killed owner";
 }
 
 TEST_F(SingleInstanceTest, NoOwnerMeansNoOneToSignal) {

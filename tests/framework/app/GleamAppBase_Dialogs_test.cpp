@@ -22,6 +22,7 @@
 #include "platform/Window.h"
 #include "support/FakeDirectDraw.h"
 #include "support/TempFolder.h"
+#include "support/UserFolders.h"
 
 namespace fs = std::filesystem;
 using Gleam::Dialog;
@@ -428,6 +429,25 @@ TEST_F(DialogsTest, TheFirstLineOfARunReplacesTheOldLogAndLaterLinesFollowIt) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_THAT(lines[0], ::testing::MatchesRegex(std::string("third") + stamp));
   platform::set_clock(nullptr);
+}
+
+// The folder the program runs in may be shared or read-only: an application with a per-user
+// folder keeps its log there (made when missing), and writes nothing where it runs.
+TEST_F(DialogsTest, TheLogGoesIntoThePerUserFolder) {
+  testing_support::TempFolder user;
+  testing_support::UserFolders folders(user);
+  Gleam::SetAppDataFolder("\\Vantorel41\\Product\\publisher\\");
+  {
+    DialogApp app;
+    app.AppendErrorLog("first");
+    app.AppendErrorLog("second");
+  }
+  Gleam::SetAppDataFolder("");
+  const std::vector<std::string> lines = Lines(user / "data/Vantorel41/Product/publisher/ScrError.txt");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_THAT(lines[0], ::testing::StartsWith("first "));
+  EXPECT_THAT(lines[1], ::testing::StartsWith("second "));
+  EXPECT_FALSE(fs::exists(temp / "ScrError.txt"));
 }
 
 TEST_F(DialogsTest, ALogThatCannotBeWrittenIsLeftAlone) {

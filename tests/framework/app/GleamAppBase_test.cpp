@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdint>
@@ -379,6 +380,7 @@ TEST_F(AppTest, ScreenSaverModeLetsASecondCopyRunAndHidesTheCursor) {
   EXPECT_EQ(app.GetCursorType(), 11);
 }
 
+// It says so in a box naming the copy that runs, rather than ending without a word.
 TEST_F(AppTest, ASecondCopyWakesTheFirstAndEndsSuccessfully) {
   platform::SingleInstance first("RecordingProductMutex");
   ASSERT_TRUE(first.owns());
@@ -388,7 +390,7 @@ TEST_F(AppTest, ASecondCopyWakesTheFirstAndEndsSuccessfully) {
         app.Init();
         std::exit(3);  // not reached: the copy ends in Init
       },
-      ::testing::ExitedWithCode(0), "");
+      ::testing::ExitedWithCode(0), "already running as process " + std::to_string(getpid()) + "\\.");
   EXPECT_EQ(first.take_signals(), 1);
 }
 

@@ -339,7 +339,12 @@ intptr_t App::window_proc(Gleam::WindowHandle window, uint32_t message, uintptr_
   if (app == nullptr || app->m_impl->previous_proc == nullptr)
     return default_window_proc(window, message, wparam, lparam);
   App_Impl_& impl = *app->m_impl;
-  if (message == WM_CLOSE && wparam == 0 && !app->close_request()) return 0;
+  // A played demo takes no answer from the player: a close of its window ends it at once.
+  if (message == WM_CLOSE && wparam == 0 && !app->IsDemoPlaying() && !app->close_request()) {
+    // Recorded all the same: played back, the same question comes at the same update.
+    app->RecordCloseTakenUp();
+    return 0;
+  }
   const intptr_t result = impl.previous_proc(window, message, wparam, lparam);
 
   if (message == WM_KEYDOWN || message == WM_KEYUP) {
@@ -372,6 +377,8 @@ intptr_t App::window_proc(Gleam::WindowHandle window, uint32_t message, uintptr_
   if (!Gleam::IsPlayerInputMessage(message)) impl.queue_input(message, wparam, lparam);
   return result;
 }
+
+bool App::OnReplayedClose() { return close_request(); }
 
 void App::OnInputMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) {
   m_impl->queue_input(message, wParam, lParam);

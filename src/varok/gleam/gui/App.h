@@ -33,6 +33,7 @@ class App : public Gleam::GleamAppBase {
   bool PaceFrame(bool allowSleep) override;
   // The player's input joins the queue that the tick hands the screens, live or from a demo.
   void OnInputMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+  bool OnReplayedClose() override;
 
   // The application's answers to the tick and the window.
   virtual bool want_shutdown() = 0;
