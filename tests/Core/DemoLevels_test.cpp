@@ -235,6 +235,35 @@ TEST_F(DemoLevelsTest, NothingToFindLiesUnderTheHeadUpDisplayOrTheBonusCard) {
   EXPECT_GE(beside_card, 15u) << "the orchard and the loft lay the card";
 }
 
+// No level shows its things on black: the lowest thing drawn is a scenery picture at the plane's
+// corner that fills every window (the gallery shows that picture as the level's).
+TEST_F(DemoLevelsTest, EveryLevelIsDrawnOverAPictureThatFillsItsWindows) {
+  size_t levels = 0;
+  for (const fs::directory_entry& folder : fs::directory_iterator("data/logic/levels")) {
+    const std::string name = folder.path().filename().string();
+    const std::string base = "data/logic/levels/" + name + "/" + name;
+    if (!folder.is_directory() || !fs::exists(base + ".xml")) continue;
+    logic::LevelMarking marking;
+    marking.load_level(game, base, true);
+    const logic::Place* lowest = nullptr;
+    for (const logic::Place& place : marking.places())
+      if (lowest == nullptr || place.obj_creation_data().position().level < lowest->obj_creation_data().position().level)
+        lowest = &place;
+    ASSERT_NE(lowest, nullptr) << name;
+    EXPECT_TRUE(lowest->obj_everpresent()) << name << ": " << lowest->obj_name().str();
+    EXPECT_EQ(lowest->obj_creation_data().position().pos, (logic::Vector2F{0, 0})) << name;
+    const std::unique_ptr<ImageLib::Image> picture(
+        ImageLib::ReadPngImage("data/gui/objects/" + lowest->obj_name().str() + ".png"));
+    ASSERT_TRUE(picture) << name << ": " << lowest->obj_name().str();
+    for (const logic::WindowRect& window : marking.windows()) {
+      EXPECT_GE(static_cast<int>(picture->GetWidth()), window.width) << name;
+      EXPECT_GE(static_cast<int>(picture->GetHeight()), window.height) << name;
+    }
+    ++levels;
+  }
+  EXPECT_GE(levels, 10u);
+}
+
 TEST_F(DemoLevelsTest, PierScrollsItsPlanesByTheirShare) {
   logic::LevelMarking marking;
   marking.load_level(game, "data/logic/levels/pier/pier", true);
