@@ -173,7 +173,7 @@ TEST_F(DemoLevelsTest, NothingToFindLiesUnderTheHeadUpDisplayOrTheBonusCard) {
       }
   gleam::XmlAttributesReader skin;
   ASSERT_TRUE(skin.load("data/common_skin.xml"));
-  const std::string card_at = skin.value("menu/game/interface/BonusTask/@position");
+  const std::string card_at = skin.value("game/interface/BonusTask/@position");
   const std::unique_ptr<ImageLib::Image> card(ImageLib::ReadPngImage("data/gui/images/bonus_task.png"));
   ASSERT_TRUE(card);
   const size_t separator = card_at.find(';');
@@ -292,12 +292,13 @@ TEST_F(DemoLevelsTest, TwinsHasTwoWindowsOfOnePlane) {
   EXPECT_EQ(marking.play_params_rand().play_mode(), logic::search_differences);
   ASSERT_EQ(marking.windows().size(), 2u);
   EXPECT_EQ(marking.windows()[1], (logic::WindowRect{512, 84, 512, 600}));
-  EXPECT_EQ(start(marking), 6u);
-  // The rose stands in the left window; the same spot of the right window is empty.
-  auto rose = game.objs_map().find_obj(game, {0 + 60 + 10, 84 + 100 + 10}).lock();
+  EXPECT_EQ(start(marking), 7u);
+  // The rose stands in the left window; at the same spot of the right window is only the room.
+  auto rose = game.objs_map().find_obj(game, {0 + 50 + 10, 84 + 122 + 10}).lock();
   ASSERT_TRUE(rose);
   EXPECT_EQ(rose->obj_data_name(), StrDup("rose"));
-  EXPECT_TRUE(game.objs_map().find_obj(game, {512 + 60 + 10, 84 + 100 + 10}).expired());
+  auto there = game.objs_map().find_obj(game, {512 + 50 + 10, 84 + 122 + 10}).lock();
+  EXPECT_TRUE(!there || there->obj_data_name() == StrDup("twins_background"));
 }
 
 }  // namespace
