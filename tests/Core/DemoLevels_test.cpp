@@ -291,13 +291,13 @@ TEST_F(DemoLevelsTest, TwinsHasTwoWindowsOfOnePlane) {
   marking.load_level(game, "data/logic/levels/twins/twins", true);
   EXPECT_EQ(marking.play_params_rand().play_mode(), logic::search_differences);
   ASSERT_EQ(marking.windows().size(), 2u);
-  EXPECT_EQ(marking.windows()[1], (logic::WindowRect{512, 84, 512, 600}));
+  EXPECT_EQ(marking.windows()[1], (logic::WindowRect{512, 0, 512, 584}));
   EXPECT_EQ(start(marking), 7u);
   // The rose stands in the left window; at the same spot of the right window is only the room.
-  auto rose = game.objs_map().find_obj(game, {0 + 50 + 10, 84 + 122 + 10}).lock();
+  auto rose = game.objs_map().find_obj(game, {0 + 50 + 10, 122 + 10}).lock();
   ASSERT_TRUE(rose);
   EXPECT_EQ(rose->obj_data_name(), StrDup("rose"));
-  auto there = game.objs_map().find_obj(game, {512 + 50 + 10, 84 + 122 + 10}).lock();
+  auto there = game.objs_map().find_obj(game, {512 + 50 + 10, 122 + 10}).lock();
   EXPECT_TRUE(!there || there->obj_data_name() == StrDup("twins_background"));
 }
 

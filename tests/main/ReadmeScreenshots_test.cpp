@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "Gui/ScreenSystem.h"
+#include "Gui/ScreensDataCache.h"
 #include "Gui/SessionController.h"
 #include "framework/graphics/MemoryImage.h"
 #include "main/CampaignScreen.h"
 #include "main/DialogScreen.h"
 #include "main/GameScreen.h"
+#include "main/ScreenData.h"
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
@@ -95,9 +97,8 @@ TEST_F(ReadmeScreenshots, DISABLED_MenuMapAndLevel) {
   Save("level_garden");
 }
 
-// Each scene a few seconds into play, its task list faded in and the pointer resting aside; the
-// pier's opening dialog first at the phrase whose picture replaces the quay. A program of its own
-// for each, so that every level opens as on a first visit.
+// Each scene a few seconds into play, its task list faded in and the pointer resting aside. A
+// program of its own for each, so that every level opens as on a first visit.
 TEST_F(ReadmeScreenshots, DISABLED_Scenes) {
   ASSERT_TRUE(FolderAsked()) << "VAROK_SCREENSHOTS names the folder the pictures go to";
   for (const char* level : {"pier", "garden", "pantry", "study", "orchard", "cellar", "attic", "twins", "loft"}) {
@@ -109,24 +110,31 @@ TEST_F(ReadmeScreenshots, DISABLED_Scenes) {
     if (auto screen = gui::open_campaign_level(screens, MapOnTop(app).campaign_manager(), level))
       screens.session_controller()->push_screen(screen);
     Step(app, 3);
-    for (int i = 0; i < 400 && Top<gui::GameScreen>(app) == nullptr; ++i) {
-      if (auto* dialog = Top<gui::DialogScreen>(app)) {
-        Step(app, 20);
-        gui::DialogScreen::DialogPage& page = dialog->page();
-        for (int n = 0; n < 10 && (page.item_buttons().empty() || !page.item_buttons().front()->is_visible()); ++n) {
-          if (page.phrase_picture() != nullptr) Save("dialog_" + std::string(level) + "_picture");
-          ClickControl(app, page.next_button());
-          Step(app, 4);
-        }
-        if (!page.item_buttons().empty()) ClickControl(app, *page.item_buttons().front());
-      }
-      Step(app);
-    }
-    ASSERT_NE(Top<gui::GameScreen>(app), nullptr) << TopName(app);
+    ASSERT_NE(WaitFor<gui::GameScreen>(app), nullptr) << TopName(app);
     MoveTo(app, 1000, 20);
     Step(app, 120);
     Save("scene_" + std::string(level));
   }
+}
+
+// The pier's opening dialog at its third phrase, whose picture stands in for the quay behind it.
+TEST_F(ReadmeScreenshots, DISABLED_QuayDialog) {
+  ASSERT_TRUE(FolderAsked()) << "VAROK_SCREENSHOTS names the folder the pictures go to";
+  testing_support::ProgramInItsFolder app;
+  PastTheLogos(app, u"Ann Lee");
+  gui::ScreenSystem& screens = *app.game_screen_system();
+  auto data = std::make_shared<gui::DialogScreenData>(screens, gui::string_from_default(), "intro");
+  app.screens_data_cache()->request(data);
+  std::shared_ptr<gui::BasicScreen> screen = app.screens_data_cache()->take_screen(data);
+  auto* dialog = dynamic_cast<gui::DialogScreen*>(screen.get());
+  ASSERT_NE(dialog, nullptr);
+  screens.session_controller()->push_modal_screen(screen);
+  Step(app, 20);
+  for (int i = 0; i < 2; ++i) ClickControl(app, dialog->page().next_button());
+  ASSERT_NE(dialog->page().phrase_picture(), nullptr);
+  MoveTo(app, 1010, 380);
+  Step(app, 4);
+  Save("dialog_pier_picture");
 }
 
 // Each mini-game of the campaign opened from the map as a player opens it the first time, its
