@@ -17,7 +17,8 @@ CLIPART = "/usr/share/openclipart/png"
 FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 W, H = 1024, 768
 
-# (chapter, clip art path under openclipart, height in pixels, x, y of the bottom centre)
+# (chapter, clip art path under openclipart or "drawn:" and a building drawn here, height in pixels,
+# x, y of the bottom centre)
 PIECES = {
     "chapter0": [
         ("buildings/lighthouse_matthew_gates_.png", 300, 860, 470),
@@ -28,13 +29,13 @@ PIECES = {
     ],
     "chapter1": [
         ("buildings/homes/home5.png", 190, 180, 470),
-        ("buildings/church_building_01_01.png", 240, 520, 440),
+        ("drawn:church", 250, 520, 446),
         ("buildings/homes/house.png", 170, 840, 480),
-        ("plants/trees/tree_01.png", 180, 330, 650),
+        ("plants/trees/cartoon_tree_01.png", 190, 330, 650),
         ("plants/trees/tree_whit_fruits_01.png", 170, 720, 690),
     ],
     "chapter2": [
-        ("buildings/homes/big_house_01.png", 330, 520, 480),
+        ("drawn:manor", 280, 530, 486),
         ("plants/trees/cartoon_tree_01.png", 220, 180, 520),
         ("plants/trees/fall_coloured_tree_geral_01.png", 230, 860, 530),
         ("buildings/furniture/sedia_e_ombrelloni_archi_01.png", 110, 300, 690),
@@ -87,6 +88,80 @@ def clipart(path, height):
     return picture.resize((width, height), Image.LANCZOS)
 
 
+INK = (20, 16, 14, 255)
+
+
+def outlined(d, kind, box_or_points, fill, width=8):
+    """One shape of a drawn building: flat colour inside a thick dark line, as the clip art is drawn."""
+    if kind == "rect":
+        d.rectangle(box_or_points, fill=fill, outline=INK, width=width)
+    elif kind == "poly":
+        d.polygon(box_or_points, fill=fill, outline=INK)
+        d.line(list(box_or_points) + [box_or_points[0]], fill=INK, width=width, joint="curve")
+    elif kind == "arch":
+        x0, y0, x1, y1 = box_or_points
+        r = (x1 - x0) // 2
+        d.pieslice((x0, y0, x1, y0 + 2 * r), 180, 360, fill=fill, outline=INK, width=width)
+        d.rectangle((x0, y0 + r, x1, y1), fill=fill, outline=INK, width=width)
+        d.rectangle((x0 + width, y0 + r - width // 2, x1 - width, y0 + r + width), fill=fill)
+
+
+def lit_window(d, x, y, w, h, glass=(250, 214, 110, 255)):
+    outlined(d, "rect", (x, y, x + w, y + h), glass, 6)
+    d.line((x + w // 2, y, x + w // 2, y + h), fill=INK, width=4)
+    d.line((x, y + h // 2, x + w, y + h // 2), fill=INK, width=4)
+
+
+def drawn_church():
+    """A stone church with a slate spire, drawn at twice the size and scaled down."""
+    image = Image.new("RGBA", (900, 1000), (0, 0, 0, 0))
+    d = ImageDraw.Draw(image)
+    stone, slate = (222, 208, 180, 255), (84, 92, 118, 255)
+    outlined(d, "poly", [(330, 620), (560, 470), (860, 470), (860, 990), (330, 990)], stone)
+    outlined(d, "poly", [(300, 640), (560, 460), (880, 460), (880, 520), (600, 520), (360, 680)], slate)
+    outlined(d, "rect", (60, 420, 340, 990), stone)
+    outlined(d, "poly", [(40, 430), (200, 60), (360, 430)], slate)
+    d.line((200, 60, 200, 0), fill=INK, width=10)
+    d.line((170, 24, 230, 24), fill=INK, width=10)
+    d.ellipse((150, 480, 250, 580), fill=(250, 240, 210, 255), outline=INK, width=8)
+    d.line((200, 530, 200, 492), fill=INK, width=5)
+    d.line((200, 530, 228, 530), fill=INK, width=5)
+    outlined(d, "arch", (140, 800, 260, 990), (120, 70, 40, 255))
+    for x in (420, 560, 700):
+        outlined(d, "arch", (x, 640, x + 80, 860), (110, 150, 210, 255), 7)
+    return image
+
+
+def drawn_manor():
+    """A manor of two storeys with lower wings, a hipped slate roof, chimneys and lit windows."""
+    image = Image.new("RGBA", (1300, 900), (0, 0, 0, 0))
+    d = ImageDraw.Draw(image)
+    wall, slate, brick = (236, 220, 186, 255), (78, 84, 108, 255), (170, 80, 56, 255)
+    for x0, x1 in ((40, 380), (920, 1260)):
+        outlined(d, "rect", (x0, 520, x1, 890), wall)
+        outlined(d, "poly", [(x0 - 20, 530), (x0 + 40, 420), (x1 - 40, 420), (x1 + 20, 530)], slate)
+        for x in range(x0 + 50, x1 - 60, 110):
+            lit_window(d, x, 600, 60, 100)
+            lit_window(d, x, 760, 60, 100)
+    for x in (420, 820):
+        outlined(d, "rect", (x, 60, x + 60, 240), brick)
+    outlined(d, "rect", (330, 330, 970, 890), wall)
+    outlined(d, "poly", [(300, 340), (420, 150), (880, 150), (1000, 340)], slate)
+    outlined(d, "poly", [(560, 340), (650, 230), (740, 340)], wall)
+    for x in (380, 480, 760, 860):
+        lit_window(d, x, 420, 60, 110)
+        lit_window(d, x, 640, 60, 110)
+    lit_window(d, 620, 420, 60, 110)
+    d.ellipse((626, 262, 674, 310), fill=(250, 214, 110, 255), outline=INK, width=6)
+    outlined(d, "arch", (590, 640, 710, 850), (110, 60, 36, 255))
+    outlined(d, "rect", (560, 850, 740, 872), (190, 184, 170, 255), 6)
+    outlined(d, "rect", (530, 870, 770, 892), (190, 184, 170, 255), 6)
+    return image
+
+
+DRAWN = {"drawn:church": drawn_church, "drawn:manor": drawn_manor}
+
+
 def chapters():
     folder = os.path.join(DATA, "backgrounds")
     sources = ["Clip art under /usr/share/openclipart/png/ (Debian's openclipart-png, public domain)",
@@ -94,9 +169,14 @@ def chapters():
     for name, pieces in PIECES.items():
         image = ground(name)
         for path, height, x, y in pieces:
-            piece = clipart(path, height)
+            if path in DRAWN:
+                piece = DRAWN[path]()
+                piece = piece.resize((max(1, round(piece.width * height / piece.height)), height), Image.LANCZOS)
+                sources.append(name + ": " + path[len("drawn:"):] + " drawn by the script")
+            else:
+                piece = clipart(path, height)
+                sources.append(name + ": " + path)
             image.paste(piece, (x - piece.width // 2, y - piece.height), piece)
-            sources.append(name + ": " + path)
         # Few colours keep the file small; the flat painted areas stay flat.
         image.quantize(colors=96, method=Image.MEDIANCUT, dither=Image.NONE).save(
             os.path.join(folder, name + ".png"), optimize=True)

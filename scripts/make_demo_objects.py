@@ -178,6 +178,16 @@ def static_doc():
     # The cellar's dark room behind everything.
     record(base("cellar_background", "Backgrounds", randomable=False) +
            state(0, presentation(6, "cellar_background", "cellar_background.png", None, [], {"takeable": "false"})))
+    # The rooms of the town's and the manor's levels, and the fronts of the baskets, crocks and
+    # crates in them, drawn over what lies inside so that it shows only in part.
+    for room in ("pantry", "study", "attic", "twins", "loft"):
+        record(base(room + "_background", "Backgrounds", randomable=False) +
+               state(0, presentation(6, room + "_background", room + "_background.png", None, [],
+                                     {"takeable": "false"})))
+    for front in ("pantry_front_0", "pantry_front_1", "study_front_0", "attic_front_0", "attic_front_1",
+                  "loft_front_0"):
+        record(base(front, "Scenery", randomable=False) +
+               state(0, presentation(6, front, front + ".png", None, [], {"takeable": "false"})))
     # The quay behind the harbour's opening dialog.
     record(base("quay_background", "Backgrounds", randomable=False) +
            state(0, presentation(6, "quay_background", "quay_background.png", None, [], {"takeable": "false"})))

@@ -3,19 +3,19 @@
 picture (a copper pipe with two bends on a clear ground), its cutting mask (the opaque white begin,
 five loose pieces in colours of their own, the opaque black end) and its marking mask (a line one
 pixel thick in a colour of its own on both sides of each joint), the welding spark and the drop of
-a leak, the test check button's valve, and the background (a brick wall from Debian's
-openclipart-png, listed in SOURCES.txt). The six sounds of a piece and the leak's are made by sox.
+a leak, the test check button's valve, and the background (the cellar's brick wall, with the run
+the loose pieces fill shaded on it and ringed in chalk). The six sounds of a piece and the leak's are made by sox.
 The cellar's key in mini_games.xml is written with scripts/mini_game_data.py. Drawn shapes and
 fixed placements only; the same run gives the same bytes.
 
-    apt-get install openclipart-png python3-pil sox libsox-fmt-base
+    apt-get install python3-pil sox libsox-fmt-base
     /usr/bin/python3 scripts/make_mini_game_pipe_move.py
 """
 import os
 import subprocess
 import sys
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFilter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import mini_game_data  # noqa: E402
@@ -24,8 +24,6 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 DATA = os.environ.get("VAROK_DATA_OUT", os.path.join(ROOT, "data"))
 GRAPHICS = "data/gui/MiniGames/pipe_move"
 OUT = os.path.join(DATA, "gui", "MiniGames", "pipe_move")
-CLIPART = "/usr/share/openclipart/png"
-WALL = "buildings/wall.png"
 W, H = 640, 360
 SCREEN_W, SCREEN_H = 1024, 768
 R = 16  # half the pipe's width
@@ -138,16 +136,31 @@ def test_button(on, active):
 
 
 def background():
-    wall = Image.open(os.path.join(CLIPART, WALL)).convert("RGBA")
-    img = Image.new("RGBA", (SCREEN_W, SCREEN_H), (70, 58, 50, 255))
-    for y in range(0, SCREEN_H, wall.height):
-        for x in range(0, SCREEN_W, wall.width):
-            img.alpha_composite(wall, (x, y))
+    """The cellar's wall as the cellar's own scene draws it: courses of stone bricks."""
+    img = Image.new("RGBA", (SCREEN_W, SCREEN_H), (92, 84, 76, 255))
+    bricks = ImageDraw.Draw(img)
+    for row, y in enumerate(range(0, 390, 44)):
+        shift = 0 if row % 2 else 40
+        for x in range(-80 + shift, SCREEN_W, 80):
+            bricks.rectangle((x + 2, y + 2, x + 78, y + 42), fill=(118 - row, 108 - row, 96 - row, 255))
     # Darkened so that the copper stands out, and a floor where the loose pieces lie.
     img = Image.blend(img, Image.new("RGBA", img.size, (20, 16, 14, 255)), 0.45)
     draw = ImageDraw.Draw(img)
     draw.rectangle([0, 390, SCREEN_W, SCREEN_H], fill=(52, 46, 40, 255))
     draw.line([(0, 390), (SCREEN_W, 390)], fill=(90, 80, 70, 255), width=3)
+    # Where the loose pieces belong (the pipe picture lies at the screen's top-left corner): the
+    # pipe's shadow on the wall, ringed by a chalk line, so that the player sees the missing run.
+    shape = Image.new("L", (SCREEN_W, SCREEN_H), 0)
+    pipe_alpha = pipe().getchannel("A")
+    gap = Image.new("L", (W, H), 0)
+    gap_draw = ImageDraw.Draw(gap)
+    for (left, top, right, bottom), _ in LOOSE + [(END, None)]:
+        gap_draw.rectangle([left, top, right - 1, bottom - 1], fill=255)
+    shape.paste(Image.composite(pipe_alpha, gap, gap), (0, 0))
+    ring = Image.eval(shape.filter(ImageFilter.MaxFilter(5)), lambda v: v)
+    ring = Image.composite(Image.new("L", shape.size, 0), ring, shape)
+    img = Image.composite(Image.new("RGBA", img.size, (24, 20, 18, 255)), img, shape.point(lambda v: v * 150 // 255))
+    img = Image.composite(Image.new("RGBA", img.size, (236, 226, 200, 255)), img, ring)
     return img.convert("RGB")
 
 
@@ -211,10 +224,8 @@ def main():
             name = "test_%s%s.png" % ("on" if on else "off", "_active" if active else "")
             test_button(on, active).save(os.path.join(OUT, name), optimize=True)
     with open(os.path.join(OUT, "SOURCES.txt"), "w") as out:
-        out.write("background.png: clip art from Debian's openclipart-png (public domain) under "
-                  "/usr/share/openclipart/png:\n  %s\n" % WALL)
-        out.write("pipe.png, cutting_mask.png, marking_mask.png, spark.png (spark_anim.dat), drop.png, test_*.png: drawn by "
-                  "scripts/make_mini_game_pipe_move.py.\n")
+        out.write("background.png, pipe.png, cutting_mask.png, marking_mask.png, spark.png (spark_anim.dat), drop.png, "
+                  "test_*.png: drawn by scripts/make_mini_game_pipe_move.py.\n")
     make_sounds()
     mini_game_data.write_keys(DATA, [("cellar_pipe_move", key())])
 

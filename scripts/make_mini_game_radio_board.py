@@ -7,11 +7,11 @@
   submit lamp and the telegraph key, each at rest, under the cursor and pressed. Drawn shapes and
   DejaVu captions only.
 - data/sound/game/radio/: a click of the tuning buttons and the key's beep while it is held (sox).
-- data/gui/MiniGames/board/: the loft's board: a slate from Debian's openclipart-png (public
-  domain; its sums wiped) on the baize with the two lines faded into it ("background"), each line
+- data/gui/MiniGames/board/: the loft's board: a slate drawn in its wooden frame on the baize
+  with the two lines faded into it ("background"), each line
   alone as an opaque 8 px chalk band on a transparent screen-sized picture ("line0", "line1"), the
   round end markers at rest, under the cursor, at the end an attempt started from and complete, and
-  the lines' lamps off and on; SOURCES.txt lists the clip art.
+  the lines' lamps off and on; SOURCES.txt says they are drawn.
 - data/en.xml: the radio's texts under "menu/study_radio": the alphabet (ITU-R M.1677-1 for A to Z
   and 0 to 9), the message "SOS" and the indicator's caption, written over what the document held
   for them, in windows-1251.
@@ -19,7 +19,7 @@
 
 The same run gives the same bytes.
 
-    apt-get install python3-pil fonts-dejavu-core sox openclipart-png
+    apt-get install python3-pil fonts-dejavu-core sox
     /usr/bin/python3 scripts/make_mini_game_radio_board.py
 """
 import math
@@ -49,9 +49,7 @@ KEY_POS, KEY_SIZE = (470, 672), (84, 56)
 
 # The loft's board: the slate scaled onto the screen, two chalk lines on it as polylines sampled
 # from smooth curves, their end markers centred on their ends, their lamps right of the slate.
-CLIPART = "/usr/share/openclipart/png"
-SLATE = "education/slate-apple_benji_park_01.png"
-SLATE_SCALE, SLATE_POS = 0.95, (221, 40)
+SLATE_BOX, FRAME = (300, 130, 730, 470), 26
 BOARD_DIR = "data/gui/MiniGames/board"
 BAND = 8
 BRUSH = 16
@@ -117,26 +115,26 @@ KEYS = {
 
 
 def slate():
-    """The clip art's slate with its sums wiped: inside the rows of its purple face every pixel
-    but the apple's red, green and brown and the dark outlines takes the face's colour."""
-    img = Image.open(os.path.join(CLIPART, SLATE)).convert("RGBA")
-    px = img.load()
-    w, h = img.size
-    face = [(x, y) for y in range(h) for x in range(w)
-            if px[x, y][3] > 200 and px[x, y][2] > px[x, y][0] + 5 and px[x, y][2] > 80 and px[x, y][0] < 110 and px[x, y][1] < 110]
-    rows = {}
-    for x, y in face:
-        lo, hi = rows.get(y, (x, x))
-        rows[y] = (min(lo, x), max(hi, x))
-    for y, (lo, hi) in rows.items():
-        for x in range(lo, hi + 1):
-            r, g, b, a = px[x, y]
-            apple = r > g + 60 or g > r + 40 or (r > b + 40 and g > b)
-            dark = r + g + b < 150
-            if not apple and not dark:
-                px[x, y] = (83, 66, 108, 255)
-    size = (round(w * SLATE_SCALE), round(h * SLATE_SCALE))
-    return img.resize(size, Image.LANCZOS)
+    """A school slate drawn upright in a wooden frame: a dark face with a few wiped smudges, nails
+    at the joints and a stub of chalk on the bottom rail."""
+    x0, y0, x1, y1 = SLATE_BOX
+    img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
+    d = ImageDraw.Draw(img)
+    d.rounded_rectangle([x0 + 8, y0 + 10, x1 + 8, y1 + 10], radius=14, fill=(0, 0, 0, 90))
+    d.rounded_rectangle([x0, y0, x1, y1], radius=14, fill=(150, 104, 60, 255), outline=(70, 44, 22, 255), width=3)
+    for k in range(6, 26, 7):
+        d.line([(x0 + 10, y0 + k), (x1 - 10, y0 + k)], fill=(132, 90, 50, 255), width=1)
+        d.line([(x0 + 10, y1 - k), (x1 - 10, y1 - k)], fill=(132, 90, 50, 255), width=1)
+    face = [x0 + FRAME, y0 + FRAME, x1 - FRAME, y1 - FRAME]
+    d.rectangle(face, fill=(52, 62, 60, 255), outline=(40, 26, 14, 255), width=3)
+    for cx, cy, rx, ry in ((420, 190, 70, 20), (600, 420, 80, 16), (470, 400, 50, 12)):
+        d.ellipse([cx - rx, cy - ry, cx + rx, cy + ry], fill=(60, 70, 68, 255))
+    for x in (x0 + 10, x1 - 14):
+        for y in (y0 + 10, y1 - 14):
+            d.ellipse([x, y, x + 5, y + 5], fill=(60, 56, 50, 255))
+    d.rounded_rectangle([x1 - 130, y1 - 18, x1 - 90, y1 - 8], radius=4, fill=(244, 242, 232, 255),
+                        outline=(170, 166, 150, 255))
+    return img
 
 
 def band(points, colour):
@@ -150,8 +148,7 @@ def band(points, colour):
 
 
 def board_background():
-    img = Image.new("RGBA", (W, H), (0, 0, 0, 0))
-    img.alpha_composite(slate(), SLATE_POS)
+    img = slate()
     for points in LINES:
         faded = band(points, (CHALK[0], CHALK[1], CHALK[2], 60))
         img.alpha_composite(faded)
@@ -321,9 +318,7 @@ def main():
     for state in ("normal", "selected", "active", "complete"):
         save(marker(state), "%s/end-%s.png" % (BOARD_DIR, state))
     with open(os.path.join(ROOT, BOARD_DIR, "SOURCES.txt"), "w") as out:
-        out.write("background.png: the board's slate, from Debian's openclipart-png (public domain), its sums wiped,\n"
-                  "with the lines faded into it, under /usr/share/openclipart/png:\n  %s\n" % SLATE)
-        out.write("line0.png, line1.png, end-*.png, indicator_*.png: drawn by scripts/make_mini_game_radio_board.py.\n")
+        out.write("background.png (the slate with the lines faded into it), line0.png, line1.png, end-*.png, indicator_*.png: drawn by scripts/make_mini_game_radio_board.py.\n")
     sounds()
     write_texts()
     write_keys()

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Makes the README's pictures of the real program again (docs/images/*.png): the game runs
-# headless on the software path from the bundled data, driven by mouse and keyboard messages as
-# the real-program tests drive it, and its shown frames are written as PNG files.
+# Makes the pictures of the real program that the README and docs/demo-campaign.md show again
+# (docs/images/*.png: the menu, the map and the garden, then every scene and mini-game of the demo
+# campaign): the game runs headless on the software path from the bundled data, driven by mouse
+# and keyboard messages as the real-program tests drive it, and its shown frames are written as
+# PNG files.
 # Usage: scripts/make_screenshots.sh [test build folder, default build/test]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

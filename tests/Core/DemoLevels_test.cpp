@@ -155,9 +155,12 @@ TEST_F(DemoLevelsTest, EveryFindablePlaceHasAScoreGroup) {
 }
 
 // The head-up display takes the clicks on its opaque pixels: a thing to find must lie wholly above
-// it on a level whose one plane fills the screen, or a player can never click it. An empty spot
-// takes whatever the level's generator puts there, as tall as the tallest thing to find.
-TEST_F(DemoLevelsTest, NothingToFindLiesUnderTheHeadUpDisplay) {
+// it, or a player can never click it; where a level has a bonus group, its card, laid over the
+// play field from the common skin's position, must not cover one either. A window shifts its
+// places on the screen by its own corner, and a differences level may place each of them in
+// either window. An empty spot takes whatever the level's generator puts there, as tall as the
+// tallest thing to find. The pier, whose planes scroll, is left out.
+TEST_F(DemoLevelsTest, NothingToFindLiesUnderTheHeadUpDisplayOrTheBonusCard) {
   const std::unique_ptr<ImageLib::Image> hud(ImageLib::ReadPngImage("data/gui/hud/background.png"));
   ASSERT_TRUE(hud && hud->GetWidth() == 1024);
   // Per column, the first row the display covers.
@@ -168,14 +171,30 @@ TEST_F(DemoLevelsTest, NothingToFindLiesUnderTheHeadUpDisplay) {
         top[static_cast<size_t>(x)] = y;
         break;
       }
+  gleam::XmlAttributesReader skin;
+  ASSERT_TRUE(skin.load("data/common_skin.xml"));
+  const std::string card_at = skin.value("game/interface/BonusTask/@position");
+  const std::unique_ptr<ImageLib::Image> card(ImageLib::ReadPngImage("data/gui/images/bonus_task.png"));
+  ASSERT_TRUE(card);
+  const size_t separator = card_at.find(';');
+  ASSERT_NE(separator, std::string::npos) << card_at;
+  const int card_left = std::stoi(card_at.substr(0, separator));
+  const int card_top = std::stoi(card_at.substr(separator + 1));
+  const int card_right = card_left + card->GetWidth();
+  const int card_bottom = card_top + card->GetHeight();
+
   size_t checked = 0;
+  size_t beside_card = 0;
   for (const fs::directory_entry& folder : fs::directory_iterator("data/logic/levels")) {
     const std::string name = folder.path().filename().string();
     const std::string base = "data/logic/levels/" + name + "/" + name;
     if (!folder.is_directory() || !fs::exists(base + ".xml")) continue;
     logic::LevelMarking marking;
     marking.load_level(game, base, true);
-    if (marking.windows().size() != 1 || marking.plane_sizes().size() != 1) continue;
+    if (marking.plane_sizes().size() != 1) continue;
+    const logic::PlayParams& params = marking.play_params_rand();
+    const bool differences = params.play_mode() == logic::search_differences;
+    const bool card_shown = params.bonus_group_params().enabled;
     for (const logic::Place& place : marking.places()) {
       if (place.obj_everpresent() || !place.parent_id().empty()) continue;
       constexpr int kTallest = 96;
@@ -189,18 +208,60 @@ TEST_F(DemoLevelsTest, NothingToFindLiesUnderTheHeadUpDisplay) {
         height = picture->GetHeight();
       }
       for (const logic::Position& at : place.obj_creation_data().positions) {
-        const int left = static_cast<int>(at.pos.x);
-        const int bottom = static_cast<int>(at.pos.y) + height;
-        for (int x = std::max(left, 0); x < std::min(left + width, 1024); ++x)
-          if (bottom > top[static_cast<size_t>(x)]) {
-            ADD_FAILURE() << name << ": place " << place.id() << " reaches row " << bottom << " at column " << x;
-            break;
+        for (size_t w = 0; w < marking.windows().size(); ++w) {
+          if (!differences && static_cast<int>(w) != at.window_index) continue;
+          const logic::WindowRect& window = marking.windows()[w];
+          const int left = window.x + static_cast<int>(at.pos.x);
+          const int upper = window.y + static_cast<int>(at.pos.y);
+          const int bottom = upper + height;
+          for (int x = std::max(left, 0); x < std::min(left + width, 1024); ++x)
+            if (bottom > top[static_cast<size_t>(x)]) {
+              ADD_FAILURE() << name << ": place " << place.id() << " in window " << w << " reaches row " << bottom
+                            << " at column " << x;
+              break;
+            }
+          if (card_shown) {
+            const bool covered = left < card_right && left + width > card_left && upper < card_bottom && bottom > card_top;
+            EXPECT_FALSE(covered) << name << ": place " << place.id() << " at " << left << ";" << upper
+                                  << " lies under the bonus card";
+            ++beside_card;
           }
-        ++checked;
+          ++checked;
+        }
       }
     }
   }
-  EXPECT_GE(checked, 20u);
+  EXPECT_GE(checked, 40u);
+  EXPECT_GE(beside_card, 15u) << "the orchard and the loft lay the card";
+}
+
+// No level shows its things on black: the lowest thing drawn is a scenery picture at the plane's
+// corner that fills every window (the gallery shows that picture as the level's).
+TEST_F(DemoLevelsTest, EveryLevelIsDrawnOverAPictureThatFillsItsWindows) {
+  size_t levels = 0;
+  for (const fs::directory_entry& folder : fs::directory_iterator("data/logic/levels")) {
+    const std::string name = folder.path().filename().string();
+    const std::string base = "data/logic/levels/" + name + "/" + name;
+    if (!folder.is_directory() || !fs::exists(base + ".xml")) continue;
+    logic::LevelMarking marking;
+    marking.load_level(game, base, true);
+    const logic::Place* lowest = nullptr;
+    for (const logic::Place& place : marking.places())
+      if (lowest == nullptr || place.obj_creation_data().position().level < lowest->obj_creation_data().position().level)
+        lowest = &place;
+    ASSERT_NE(lowest, nullptr) << name;
+    EXPECT_TRUE(lowest->obj_everpresent()) << name << ": " << lowest->obj_name().str();
+    EXPECT_EQ(lowest->obj_creation_data().position().pos, (logic::Vector2F{0, 0})) << name;
+    const std::unique_ptr<ImageLib::Image> picture(
+        ImageLib::ReadPngImage("data/gui/objects/" + lowest->obj_name().str() + ".png"));
+    ASSERT_TRUE(picture) << name << ": " << lowest->obj_name().str();
+    for (const logic::WindowRect& window : marking.windows()) {
+      EXPECT_GE(static_cast<int>(picture->GetWidth()), window.width) << name;
+      EXPECT_GE(static_cast<int>(picture->GetHeight()), window.height) << name;
+    }
+    ++levels;
+  }
+  EXPECT_GE(levels, 10u);
 }
 
 TEST_F(DemoLevelsTest, PierScrollsItsPlanesByTheirShare) {
@@ -230,13 +291,14 @@ TEST_F(DemoLevelsTest, TwinsHasTwoWindowsOfOnePlane) {
   marking.load_level(game, "data/logic/levels/twins/twins", true);
   EXPECT_EQ(marking.play_params_rand().play_mode(), logic::search_differences);
   ASSERT_EQ(marking.windows().size(), 2u);
-  EXPECT_EQ(marking.windows()[1], (logic::WindowRect{512, 84, 512, 600}));
-  EXPECT_EQ(start(marking), 6u);
-  // The rose stands in the left window; the same spot of the right window is empty.
-  auto rose = game.objs_map().find_obj(game, {0 + 60 + 10, 84 + 100 + 10}).lock();
+  EXPECT_EQ(marking.windows()[1], (logic::WindowRect{512, 0, 512, 584}));
+  EXPECT_EQ(start(marking), 7u);
+  // The rose stands in the left window; at the same spot of the right window is only the room.
+  auto rose = game.objs_map().find_obj(game, {0 + 50 + 10, 122 + 10}).lock();
   ASSERT_TRUE(rose);
   EXPECT_EQ(rose->obj_data_name(), StrDup("rose"));
-  EXPECT_TRUE(game.objs_map().find_obj(game, {512 + 60 + 10, 84 + 100 + 10}).expired());
+  auto there = game.objs_map().find_obj(game, {512 + 50 + 10, 122 + 10}).lock();
+  EXPECT_TRUE(!there || there->obj_data_name() == StrDup("twins_background"));
 }
 
 }  // namespace

@@ -163,10 +163,10 @@ TEST_P(DemoModesTest, PlaysToCompletion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, DemoModesTest,
-                         testing::Values(DemoCase{"pantry", logic::by_keys, 2, 7},
-                                         DemoCase{"study", logic::by_image, 3, 5},
-                                         DemoCase{"attic", logic::search_pairs, 3, 8},
-                                         DemoCase{"twins", logic::search_differences, 1, 10}),
+                         testing::Values(DemoCase{"pantry", logic::by_keys, 2, 10},
+                                         DemoCase{"study", logic::by_image, 3, 7},
+                                         DemoCase{"attic", logic::search_pairs, 3, 11},
+                                         DemoCase{"twins", logic::search_differences, 1, 12}),
                          [](const testing::TestParamInfo<DemoCase>& p) { return std::string(p.param.level); });
 
 // An object the level may draw into a task must still be takeable after the click that picks it

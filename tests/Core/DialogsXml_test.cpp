@@ -123,7 +123,7 @@ TEST(DemoDialogs, ReadWithTheirTexts) {
   }
   const auto& question = *loader.dialog("pantry_hint")->dialog()->question_at(1);
   EXPECT_EQ(question.answers_count(), 2u);
-  EXPECT_EQ(loader.dialog("intro")->dialog()->phrase_at(2)->background, "data/images/dusk.jpg");
+  EXPECT_EQ(loader.dialog("intro")->dialog()->phrase_at(2)->background, "data/images/quay_dusk.jpg");
   EXPECT_EQ(log.count("EXPECT"), 0) << log.text();
 }
 

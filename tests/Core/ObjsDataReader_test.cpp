@@ -341,7 +341,7 @@ TEST_F(DemoDataTest, DocumentsLoadThroughTheRealReaderWithoutAReport) {
   reader.reread(true);
   EXPECT_EQ(log.count("EXPECT:"), 0) << log.text();
   logic::ObjsDataManager manager(reader.data());
-  EXPECT_EQ(manager.objs_of_kind(logic::obj_kind_static).size(), 39u);
+  EXPECT_EQ(manager.objs_of_kind(logic::obj_kind_static).size(), 50u);
   EXPECT_EQ(manager.objs_of_kind(logic::obj_kind_animated).size(), 5u);
   EXPECT_EQ(manager.objs_of_kind(logic::obj_kind_compound).size(), 4u);
   EXPECT_EQ(manager.shadow_names().size(), 10u);

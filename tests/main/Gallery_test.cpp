@@ -183,8 +183,8 @@ TEST_F(GalleryTest, TheManagerOpensTheChaptersThatHavePictures) {
   // gives no picture, reported.
   varok::game::core::ObjsDataReader& reader = screens.session_controller()->session()->objs_data_reader();
   std::filesystem::remove(program / "data/logic/levels/attic/attic.dat");
-  // The twins' lowest place is the rose.
-  std::filesystem::remove(program / "data/gui/objects/rose.png");
+  // The twins' lowest place is their bedroom.
+  std::filesystem::remove(program / "data/gui/objects/twins_background.png");
   Gleam::MemoryImage small;
   small.CreateBlank(64, 48);
   small.ClearAll();

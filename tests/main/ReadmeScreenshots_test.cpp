@@ -1,7 +1,8 @@
-// The pictures of the real program that the README shows, made headless on the software path from
-// the bundled data, as the golden frames are made: the main menu greeting a player, the campaign
-// map with the garden's tooltip, and the garden being played. Disabled in the test runs;
-// scripts/make_screenshots.sh runs it with VAROK_SCREENSHOTS naming the folder to write into.
+// The pictures of the real program that the README and the handbook show, made headless on the
+// software path from the bundled data, as the golden frames are made: the main menu greeting a
+// player, the campaign map with the garden's tooltip, the garden being played, and each of the demo
+// campaign's nine scenes and fourteen mini-games as a player first sees it. Disabled in the test
+// runs; scripts/make_screenshots.sh runs them with VAROK_SCREENSHOTS naming the folder to write into.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,13 +10,21 @@
 #include <string>
 #include <vector>
 
+#include "Gui/ScreenSystem.h"
+#include "Gui/ScreensDataCache.h"
+#include "Gui/SessionController.h"
 #include "framework/graphics/MemoryImage.h"
 #include "main/CampaignScreen.h"
+#include "main/DialogScreen.h"
 #include "main/GameScreen.h"
+#include "main/ScreenData.h"
+#include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/utils.h"
+#include "support/CampaignLevels.h"
 #include "support/GameProgram.h"
+#include "support/MiniGameRun.h"
 #include "support/PngFile.h"
 #include "support/SoftwareGameRun.h"
 
@@ -23,7 +32,7 @@ namespace {
 
 namespace gui = varok::game::gui;
 
-class ReadmeScreenshots : public testing_support::SoftwareGameRun {
+class ReadmeScreenshots : public testing_support::MiniGameRun {
  protected:
   // The whole frame shown last, opaque, written as `name`.png into the folder asked for.
   void Save(const std::string& name) {
@@ -35,6 +44,13 @@ class ReadmeScreenshots : public testing_support::SoftwareGameRun {
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = screen.GetBits()[i] | 0xFF000000u;
     const std::string path = folder_out + "/" + name + ".png";
     ASSERT_TRUE(testing_support::WritePng(path, kWidth, kHeight, pixels.data())) << path;
+  }
+
+  bool FolderAsked() {
+    const char* out = std::getenv("VAROK_SCREENSHOTS");
+    if (out == nullptr) return false;
+    folder_out = out;
+    return true;
   }
 
   std::string folder_out;
@@ -79,6 +95,74 @@ TEST_F(ReadmeScreenshots, DISABLED_MenuMapAndLevel) {
   MoveTo(app, 600, 470);
   Step(app, 6);
   Save("level_garden");
+}
+
+// Each scene a few seconds into play, its task list faded in and the pointer resting aside. A
+// program of its own for each, so that every level opens as on a first visit.
+TEST_F(ReadmeScreenshots, DISABLED_Scenes) {
+  ASSERT_TRUE(FolderAsked()) << "VAROK_SCREENSHOTS names the folder the pictures go to";
+  for (const char* level : {"pier", "garden", "pantry", "study", "orchard", "cellar", "attic", "twins", "loft"}) {
+    SCOPED_TRACE(level);
+    testing_support::ProgramInItsFolder app;
+    PastTheLogos(app, u"Ann Lee");
+    platform::srand(7);
+    gui::ScreenSystem& screens = *app.game_screen_system();
+    if (auto screen = gui::open_campaign_level(screens, MapOnTop(app).campaign_manager(), level))
+      screens.session_controller()->push_screen(screen);
+    Step(app, 3);
+    ASSERT_NE(WaitFor<gui::GameScreen>(app), nullptr) << TopName(app);
+    MoveTo(app, 1000, 20);
+    Step(app, 120);
+    Save("scene_" + std::string(level));
+  }
+}
+
+// The pier's opening dialog at its third phrase, whose picture stands in for the quay behind it.
+TEST_F(ReadmeScreenshots, DISABLED_QuayDialog) {
+  ASSERT_TRUE(FolderAsked()) << "VAROK_SCREENSHOTS names the folder the pictures go to";
+  testing_support::ProgramInItsFolder app;
+  PastTheLogos(app, u"Ann Lee");
+  gui::ScreenSystem& screens = *app.game_screen_system();
+  auto data = std::make_shared<gui::DialogScreenData>(screens, gui::string_from_default(), "intro");
+  app.screens_data_cache()->request(data);
+  std::shared_ptr<gui::BasicScreen> screen = app.screens_data_cache()->take_screen(data);
+  auto* dialog = dynamic_cast<gui::DialogScreen*>(screen.get());
+  ASSERT_NE(dialog, nullptr);
+  screens.session_controller()->push_modal_screen(screen);
+  Step(app, 20);
+  for (int i = 0; i < 2; ++i) ClickControl(app, dialog->page().next_button());
+  ASSERT_NE(dialog->page().phrase_picture(), nullptr);
+  MoveTo(app, 1010, 380);
+  Step(app, 4);
+  Save("dialog_pier_picture");
+}
+
+// Each mini-game of the campaign opened from the map as a player opens it the first time, its
+// lesson closed, a second later.
+TEST_F(ReadmeScreenshots, DISABLED_MiniGames) {
+  ASSERT_TRUE(FolderAsked()) << "VAROK_SCREENSHOTS names the folder the pictures go to";
+  struct Action {
+    const char* level;
+    uint32_t index;
+    const char* name;
+  };
+  const Action actions[] = {{"1;0", 1, "pantry_puzzle"},       {"1;0", 2, "pantry_places"},
+                            {"1;1", 2, "study_radio"},         {"1;1", 3, "study_associations"},
+                            {"1;2", 1, "orchard_match_lines"}, {"1;2", 2, "orchard_rotation"},
+                            {"1;3", 1, "cellar_pipes"},        {"1;3", 2, "cellar_pipe_move"},
+                            {"2;0", 1, "attic_gears"},         {"2;0", 2, "attic_lock"},
+                            {"2;1", 1, "twins_pick_lock"},     {"2;1", 2, "twins_carving"},
+                            {"2;2", 1, "loft_walk"},           {"2;2", 2, "loft_board"}};
+  for (const Action& action : actions) {
+    SCOPED_TRACE(action.name);
+    testing_support::ProgramInItsFolder app;
+    PastTheLogos(app, u"Ann Lee");
+    platform::srand(7);
+    ASSERT_NE(OpenMiniGameAction(app, action.level, action.index), nullptr) << TopName(app);
+    MoveTo(app, 1010, 380);
+    Step(app, 32);
+    Save(std::string("minigame_") + action.name);
+  }
 }
 
 }  // namespace
