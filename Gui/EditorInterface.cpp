@@ -433,6 +433,7 @@ void EditorInterface::clear_clipboard() { quad_clipboard().reset(); }
 
 void EditorInterface::clear_places_view() {
   m_sel_place = no_place;
+  drop_handle();
   drop_place_renderers();
 }
 
@@ -611,6 +612,7 @@ void EditorInterface::add_obj_state(const std::shared_ptr<logic::ObjData>& data)
 
 void EditorInterface::reload_places(bool notify) {
   m_sel_place = no_place;
+  drop_handle();
   drop_place_renderers();
   m_places.assign_places(game().marking().places());
   build_place_renderers();
@@ -651,6 +653,7 @@ void EditorInterface::open_selected_level() {
   const LevelInfo info = m_level_infos[static_cast<size_t>(index)];
   const LevelInfo shown = m_desktop->level_info();
   if (!level_info_dir_differs(info, shown)) return;
+  drop_handle();
   drop_place_renderers();
   const int edit_mode = game().edit_mode();
   try {
@@ -765,6 +768,7 @@ void EditorInterface::make_mask_from_picked() {
   mask->register_obj(*reader);
   mask->untrim();
   reader->add_mask(mask);
+  reader->mark_masks_edited();
   place->obj_creation_data().obj_data_name = StrDup(mask->name());
   refresh_place_list();
 }
@@ -788,7 +792,14 @@ size_t EditorInterface::add_place(const logic::Place& place) {
   // Adding may move every place: the renderers let go of the old ones and are made afresh.
   const bool moves = m_places.places.size() == m_places.places.capacity();
   if (moves) drop_place_renderers();
+  // A held handle keeps its place, found again at the place's new address.
+  size_t handled = no_place;
+  if (m_handle)
+    for (size_t i = 0; i < m_places.places.size(); ++i)
+      if (&m_places.places[i] == &m_handle->place()) handled = i;
+  if (m_handle && handled == no_place) drop_handle();
   m_places.places.push_back(place);
+  if (handled != no_place) m_handle->retarget(m_places.places[handled]);
   refresh_place_list();
   if (moves) {
     build_place_renderers();
@@ -839,6 +850,7 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
   if (place == nullptr || reader == nullptr) return;
   const core::MaskDataPtr mask = reader->mask_data(std::string(place->obj_name().str()));
   if (!mask || (!m_handle_dragging && !m_right_pressed)) return;
+  reader->mark_masks_edited();
   const logic::Planes& planes = game().planes();
   if (m_plane_index >= planes.size() || !planes[m_plane_index] || game().windows().empty()) return;
   const logic::Vector2F origin = game().windows().front().pos;

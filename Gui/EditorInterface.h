@@ -292,6 +292,9 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   void fit_quad_to_picture(logic::Place& place);
   // The renderers dropped and made again for the places as they are now; nothing selected.
   void places_replaced();
+  // A handle points into the places: whatever replaces or removes places lets it go first, so
+  // that the held button drags nothing rather than a place that is gone.
+  void drop_handle() { m_handle.reset(); }
   // One snapshot back (undo) or forward (redo).
   void step_history(bool back);
   void follow_drags();

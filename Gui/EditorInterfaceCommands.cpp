@@ -154,6 +154,7 @@ void EditorInterface::add_action(logic::ObjReaction& reaction, logic::ObjActionI
 // --- Undo, redo, paste, delete, flag reset ---
 
 void EditorInterface::places_replaced() {
+  drop_handle();
   drop_place_renderers();
   build_place_renderers();
   refresh_place_list();
@@ -161,6 +162,7 @@ void EditorInterface::places_replaced() {
 
 void EditorInterface::step_history(bool back) {
   if (back ? !m_places.can_undo() : !m_places.can_redo()) return;
+  drop_handle();
   select_none();
   drop_place_renderers();
   if (back) {
@@ -189,6 +191,7 @@ void EditorInterface::delete_selected_place() {
   if (selected() == nullptr) return;
   const size_t index = m_sel_place;
   m_sel_place = no_place;
+  drop_handle();
   // The places after it move down: every renderer lets go of its place and is made afresh.
   drop_place_renderers();
   m_places.places.erase(m_places.places.begin() + static_cast<std::ptrdiff_t>(index));
