@@ -393,7 +393,7 @@ void EditorInterface::start_right_drag() {
           "renderer->drawer().presentation_curr_data()->presentation_data && "
           "renderer->drawer().presentation_curr_data()->presentation_data->light_source");
     } else {
-      m_places.save_state();
+      take_snapshot();
       m_light_drag = true;
       m_light_offset = current->presentation_data->light_source->fire_point - cursor;
     }
@@ -404,7 +404,7 @@ void EditorInterface::start_right_drag() {
     expect_failed("renderer && renderer->drawer().shadow_image()");
     return;
   }
-  m_places.save_state();
+  take_snapshot();
   // The snapshot may have moved nothing, but the place is taken again in case it did.
   place = &m_places.places[m_sel_place];
   const logic::Vector2F shift = place->obj_creation_data().shadow_shift;
@@ -540,7 +540,7 @@ void EditorInterface::select_place_by_id() { select_place(place_iterator_by_id(m
 
 // An index of the dialog's is outside input: one outside its list chooses nothing.
 void EditorInterface::set_place_obj() {
-  m_places.save_state();
+  take_snapshot();
   const int32_t index = m_callbacks.obj_index;
   if (index < 0) return;
   if (static_cast<size_t>(index) >= m_callbacks.obj_list.size()) {
@@ -575,7 +575,7 @@ void EditorInterface::fit_quad_to_picture(logic::Place& place) {
 }
 
 void EditorInterface::set_place_shadow() {
-  m_places.save_state();
+  take_snapshot();
   const int32_t index = m_callbacks.shadow_index;
   if (index < 0) return;
   if (static_cast<size_t>(index) >= m_callbacks.shadow_list.size()) {
@@ -618,6 +618,8 @@ void EditorInterface::reload_places(bool notify) {
   build_place_renderers();
   select_none(notify);
   refresh_place_list();
+  // The places are the level's again: nothing to save.
+  m_saved_changes = m_changes;
 }
 
 void EditorInterface::update_param_limits() {
@@ -675,7 +677,7 @@ void EditorInterface::open_selected_level() {
 void EditorInterface::on_select_press() {
   m_handle_dragging = true;
   if (game().edit_mode() != 1 || selected() == nullptr) return;
-  m_places.save_state();
+  take_snapshot();
   logic::Place& place = *selected();
   const logic::Vector2F mouse = m_desktop->cursor_pos_f();
   const logic::Position& d = place.position(game());
@@ -774,7 +776,7 @@ void EditorInterface::make_mask_from_picked() {
 }
 
 void EditorInterface::add_place_at(const logic::Vector2F& point) {
-  m_places.save_state();
+  take_snapshot();
   std::shared_ptr<logic::DynamicObj> parent;
   for (const logic::ObjsMap::Weak& weak : game().objs_map().find(game(), m_desktop->cursor_pos_f())) {
     if (auto obj = std::dynamic_pointer_cast<logic::DynamicObj>(weak.lock())) {
@@ -1281,7 +1283,7 @@ int32_t EditorInterface::max_drawing_level() {
 void EditorInterface::move_place(bool up) {
   logic::Place* place = selected();
   if (place == nullptr || place->obj_name().empty()) return;
-  m_places.save_state();
+  take_snapshot();
   place = selected();
   logic::Position* record = position_in_use(*place);
   if (record == nullptr) return;
@@ -1294,7 +1296,7 @@ void EditorInterface::lower_place() { move_place(false); }
 void EditorInterface::move_dyn_state(bool up) {
   const std::string& name = m_callbacks.dyn_obj_name;
   if (name.empty()) return;
-  m_places.save_state();
+  take_snapshot();
   logic::DynObjInfos& infos = game().marking().dyn_objs();
   const auto info = std::find_if(infos.begin(), infos.end(),
                                  [&name](const logic::DynObjInfo& i) { return i.name.str() == name; });

@@ -20,6 +20,7 @@
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/EditBox.h"
 #include "src/varok/gleam/gui/EditRowList.h"
+#include "src/varok/gleam/gui/Skin.h"
 #include "framework/widgets/WidgetManager.h"
 
 namespace varok::game::gui {
@@ -203,9 +204,9 @@ struct EditorPanel::Layout {
 };
 
 EditorPanel::Layout EditorPanel::layout() const {
-  const Gleam::Rect rows = m_rows->GetRect();
-  // The status line under the fields, then the lists.
-  return Layout{static_cast<int>(dimensions().width), rows.y + rows.height + kMargin + kLine + kMargin};
+  // The status line under the fields, then the lists; without the skin's rows, under the margin.
+  const int fields_bottom = m_rows ? m_rows->GetRect().y + m_rows->GetRect().height : kMargin;
+  return Layout{static_cast<int>(dimensions().width), fields_bottom + kMargin + kLine + kMargin};
 }
 
 EditorPanel::EditorPanel(gleam::Control& parent, std::function<math::Rect2<int>()> anchor)
@@ -213,7 +214,8 @@ EditorPanel::EditorPanel(gleam::Control& parent, std::function<math::Rect2<int>(
       m_anchor(std::move(anchor)),
       m_first_line(list_count_, 0),
       m_chosen(list_count_, -1) {
-  m_rows = std::make_unique<gleam::EditRowList>(impl(), std::string(kPanelSkinPath) + "/rows");
+  // The fields' look is the skin's; a program without one (a test's) has lists and buttons only.
+  if (gleam::skin_exists()) m_rows = std::make_unique<gleam::EditRowList>(impl(), std::string(kPanelSkinPath) + "/rows");
   std::vector<gleam::EditRowList::Row> rows;
   for (int f = 0; f < field_count; ++f) {
     for (const Heading& h : kHeadings) {
@@ -228,8 +230,10 @@ EditorPanel::EditorPanel(gleam::Control& parent, std::function<math::Rect2<int>(
     rows.push_back(std::move(row));
     m_row_field.push_back(f);
   }
-  m_rows->set_rows(std::move(rows));
-  m_rows->set_on_commit([this](int row, const std::u16string& text) { return commit_row(row, text); });
+  if (m_rows) {
+    m_rows->set_rows(std::move(rows));
+    m_rows->set_on_commit([this](int row, const std::u16string& text) { return commit_row(row, text); });
+  }
   hide();
 }
 
@@ -378,7 +382,7 @@ std::string EditorPanel::field_text(Field field) const {
 
 void EditorPanel::refresh_fields() {
   m_stale = false;
-  if (m_callbacks == nullptr) return;
+  if (m_callbacks == nullptr || !m_rows) return;
   // The dynamic objects to step through are the level's.
   std::vector<std::u16string> dyn_names;
   for (const auto& [name, states] : m_callbacks->dyn_obj_list) dyn_names.push_back(to_wide(name));
@@ -411,6 +415,7 @@ bool EditorPanel::commit_row(int row, const std::u16string& text) {
 bool EditorPanel::commit_field(Field field, const std::u16string& text) {
   const int row = row_of(field);
   if (row < 0) return false;
+  if (!m_rows) return apply(field, to_narrow(text));
   m_rows->commit(row, text);
   return !m_rows->row(row).marked;
 }
@@ -542,7 +547,7 @@ void EditorPanel::set_status(std::string text) {
 void EditorPanel::release_keyboard() {
   const gleam::AppAccess* app = gleam::find_app_access();
   Gleam::WidgetManager* widgets = app != nullptr ? app->widget_manager() : nullptr;
-  if (widgets == nullptr || widgets->focusWidget == nullptr) return;
+  if (!m_rows || widgets == nullptr || widgets->focusWidget == nullptr) return;
   for (const Gleam::WidgetContainer* w = widgets->focusWidget; w != nullptr; w = w->parent)
     if (w == m_rows.get()) {
       widgets->SetFocus(nullptr);

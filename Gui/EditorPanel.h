@@ -86,7 +86,9 @@ class EditorPanel : public gleam::Control, public EditorDialogModule {
   void on_left_down(int x, int y) override;
 
   // --- What a test or the mouse does ---
+  // The fields; they exist with a skin only.
   gleam::EditRowList& rows() { return *m_rows; }
+  bool has_rows() const { return m_rows != nullptr; }
   // The edit row of a field.
   int row_of(Field field) const;
   // The field's range or kind as its row shows it at the right.

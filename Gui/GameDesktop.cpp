@@ -477,7 +477,7 @@ void GameDesktop::toggle_edit_mode() {
   if (game().edit_mode() == 1) {
     // Places changed since the last save would be taken afresh from the level on the next entry:
     // the developer says first whether they are saved, dropped, or edited on.
-    if (editor->place_list() != game().marking().places()) {
+    if (editor->has_unsaved_changes()) {
       const int answer = platform::message_box(
           "The level's places have changes that are not saved. Save them before leaving the editor?", "Level editor",
           platform::kMbYesNoCancel | platform::kMbIconQuestion | platform::kMbDefButton3);

@@ -575,7 +575,8 @@ TEST_F(LevelEditorTest, LeavingTheEditorWithUnsavedPlacesAsksFirst) {
       Press(app, platform::VK_F4);
       EXPECT_EQ(editor.place_list().size(), c.places_on_return) << c.answer;
     } else {
-      Press(app, 'Z');
+      // The press that added the place took a step of its own before the drag it could start.
+      for (int i = 0; i < 3 && editor.place_list().size() > places; ++i) Press(app, 'Z');
     }
     platform::set_message_box_handler(nullptr);
     if (c.answer == platform::kIdYes) break;
