@@ -110,20 +110,31 @@ class ObjsDataReader {
   void untrim_masks();
   const std::map<std::string, MaskDataPtr>& masks() const { return m_masks; }
   // Reads the mask file and registers every mask; a missing file empties the table, a damaged
-  // one gives the masks read before the damage.
+  // one gives the masks read before the damage. The user's copy, when there is one, stands for
+  // the data's file.
   void read_masks();
   // Writes the table to the mask file (replacing it whole); false, reported, when it cannot.
   bool save_masks() const;
+  bool save_masks_to(const std::string& file) const;
   // "data/logic/objects/mask_data.dat" unless set.
   const std::string& masks_file() const { return m_masks_file; }
   void set_masks_file(const std::string& path) { m_masks_file = path; }
+  // The per-user copy of the mask file that edited masks are kept in; none, they are not kept.
+  const std::string& masks_user_file() const { return m_masks_user_file; }
+  void set_masks_user_file(const std::string& path) { m_masks_user_file = path; }
+  // A mask was made or painted: the table is kept when the reader goes.
+  void mark_masks_edited() { m_masks_edited = true; }
+  bool masks_edited() const { return m_masks_edited; }
+  // The last read stopped at damage: what was read is not written over the damaged file.
+  bool masks_damaged() const { return m_masks_damaged; }
 
   const std::map<std::string, float>& scalings() const { return m_scalings; }
   std::map<std::string, std::shared_ptr<Gleam::Image>>& contour_images() { return m_contour_images; }
 
  private:
   void read_scalings();
-  // The developer switch debug/@cheating keeps the edited masks when the reader goes.
+  // The developer switch debug/@cheating keeps edited masks in the user's copy when the reader
+  // goes; a table read from a damaged file, or never edited, is not written.
   void save_masks_when_cheating() const;
   void read_common_static_objs();
   void read_common_animated_objs();
@@ -152,6 +163,9 @@ class ObjsDataReader {
   std::string m_objects_folder;
   std::string m_objects_images_folder;
   std::string m_masks_file = "data/logic/objects/mask_data.dat";
+  std::string m_masks_user_file;
+  bool m_masks_edited = false;
+  bool m_masks_damaged = false;
 };
 
 }  // namespace varok::game::core

@@ -37,7 +37,10 @@ void ObjsDataReader::untrim_masks() {
 }
 
 void ObjsDataReader::read_masks() {
-  if (!p_FileExists(m_masks_file.c_str())) {
+  m_masks_damaged = false;
+  const bool user_copy = !m_masks_user_file.empty() && p_FileExists(m_masks_user_file.c_str());
+  const std::string& file = user_copy ? m_masks_user_file : m_masks_file;
+  if (!p_FileExists(file.c_str())) {
     m_masks.clear();
     return;
   }
@@ -46,12 +49,14 @@ void ObjsDataReader::read_masks() {
     // A damaged file gives the masks read before the damage, never an exception.
     gleam::PakIFStream in;
     in.set_exceptions(0);
-    in.open(m_masks_file);
+    in.open(file);
     in.read_u8();
     uint32_t count = 0;
+    bool whole = false;
     // A pair takes at least its key's length and an object record's tag.
     if (in.ok() && in.read_count(count, 8)) {
-      for (uint32_t i = 0; i < count; ++i) {
+      uint32_t i = 0;
+      for (; i < count; ++i) {
         std::string key;
         if (!in.read_string(key)) break;
         MaskDataPtr mask;
@@ -59,6 +64,12 @@ void ObjsDataReader::read_masks() {
         if (!in.ok()) break;
         if (mask) read[key] = mask;
       }
+      whole = i == count;
+    }
+    if (!whole) {
+      m_masks_damaged = true;
+      logic::report("The masks file " + file + " does not read whole: " + std::to_string(read.size()) +
+                    " masks were read, and the file is not written over");
     }
   }
   m_masks.clear();
@@ -68,9 +79,11 @@ void ObjsDataReader::read_masks() {
   }
 }
 
-bool ObjsDataReader::save_masks() const {
+bool ObjsDataReader::save_masks() const { return save_masks_to(m_masks_file); }
+
+bool ObjsDataReader::save_masks_to(const std::string& file) const {
   try {
-    if (!create_folder_chain(m_masks_file)) throw io::Failure("cannot create the folder");
+    if (!create_folder_chain(file)) throw io::Failure("cannot create the folder");
     io::MemBuf buffer;
     {
       io::OStream out(&buffer);
@@ -79,17 +92,18 @@ bool ObjsDataReader::save_masks() const {
       out.write_u8(0);
       io::write_value(out, m_masks);
     }
-    if (!platform::write_file_atomically(m_masks_file, std::string_view(buffer.data(), buffer.size())))
+    if (!platform::write_file_atomically(file, std::string_view(buffer.data(), buffer.size())))
       throw io::Failure("cannot write");
     return true;
   } catch (const std::exception&) {
-    logic::report("Не смог записать файл: " + m_masks_file);
+    logic::report("Не смог записать файл: " + file);
     return false;
   }
 }
 
 void ObjsDataReader::save_masks_when_cheating() const {
-  if (cheating.value()) save_masks();
+  if (!cheating.value() || !m_masks_edited || m_masks_damaged || m_masks_user_file.empty()) return;
+  save_masks_to(m_masks_user_file);
 }
 
 }  // namespace varok::game::core

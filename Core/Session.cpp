@@ -27,6 +27,7 @@
 #include "src/varok/PtrRefs.h"
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
@@ -195,7 +196,12 @@ std::string Session::last_logged_player() const {
 }
 
 ObjsDataReader& Session::objs_data_reader() {
-  if (!m_impl->objs_data_reader) m_impl->objs_data_reader = std::make_unique<ObjsDataReader>();
+  if (!m_impl->objs_data_reader) {
+    m_impl->objs_data_reader = std::make_unique<ObjsDataReader>();
+    // The level editor's masks are the user's until they are copied into the data by hand.
+    ObjsDataReader& reader = *m_impl->objs_data_reader;
+    reader.set_masks_user_file(gleam::user_copy_path(m_impl->user_folder, reader.masks_file()));
+  }
   return *m_impl->objs_data_reader;
 }
 

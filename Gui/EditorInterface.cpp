@@ -393,7 +393,7 @@ void EditorInterface::start_right_drag() {
           "renderer->drawer().presentation_curr_data()->presentation_data && "
           "renderer->drawer().presentation_curr_data()->presentation_data->light_source");
     } else {
-      m_places.save_state();
+      take_snapshot();
       m_light_drag = true;
       m_light_offset = current->presentation_data->light_source->fire_point - cursor;
     }
@@ -404,7 +404,7 @@ void EditorInterface::start_right_drag() {
     expect_failed("renderer && renderer->drawer().shadow_image()");
     return;
   }
-  m_places.save_state();
+  take_snapshot();
   // The snapshot may have moved nothing, but the place is taken again in case it did.
   place = &m_places.places[m_sel_place];
   const logic::Vector2F shift = place->obj_creation_data().shadow_shift;
@@ -433,6 +433,7 @@ void EditorInterface::clear_clipboard() { quad_clipboard().reset(); }
 
 void EditorInterface::clear_places_view() {
   m_sel_place = no_place;
+  drop_handle();
   drop_place_renderers();
 }
 
@@ -539,7 +540,7 @@ void EditorInterface::select_place_by_id() { select_place(place_iterator_by_id(m
 
 // An index of the dialog's is outside input: one outside its list chooses nothing.
 void EditorInterface::set_place_obj() {
-  m_places.save_state();
+  take_snapshot();
   const int32_t index = m_callbacks.obj_index;
   if (index < 0) return;
   if (static_cast<size_t>(index) >= m_callbacks.obj_list.size()) {
@@ -574,7 +575,7 @@ void EditorInterface::fit_quad_to_picture(logic::Place& place) {
 }
 
 void EditorInterface::set_place_shadow() {
-  m_places.save_state();
+  take_snapshot();
   const int32_t index = m_callbacks.shadow_index;
   if (index < 0) return;
   if (static_cast<size_t>(index) >= m_callbacks.shadow_list.size()) {
@@ -611,11 +612,14 @@ void EditorInterface::add_obj_state(const std::shared_ptr<logic::ObjData>& data)
 
 void EditorInterface::reload_places(bool notify) {
   m_sel_place = no_place;
+  drop_handle();
   drop_place_renderers();
   m_places.assign_places(game().marking().places());
   build_place_renderers();
   select_none(notify);
   refresh_place_list();
+  // The places are the level's again: nothing to save.
+  m_saved_changes = m_changes;
 }
 
 void EditorInterface::update_param_limits() {
@@ -651,6 +655,7 @@ void EditorInterface::open_selected_level() {
   const LevelInfo info = m_level_infos[static_cast<size_t>(index)];
   const LevelInfo shown = m_desktop->level_info();
   if (!level_info_dir_differs(info, shown)) return;
+  drop_handle();
   drop_place_renderers();
   const int edit_mode = game().edit_mode();
   try {
@@ -672,7 +677,7 @@ void EditorInterface::open_selected_level() {
 void EditorInterface::on_select_press() {
   m_handle_dragging = true;
   if (game().edit_mode() != 1 || selected() == nullptr) return;
-  m_places.save_state();
+  take_snapshot();
   logic::Place& place = *selected();
   const logic::Vector2F mouse = m_desktop->cursor_pos_f();
   const logic::Position& d = place.position(game());
@@ -765,12 +770,13 @@ void EditorInterface::make_mask_from_picked() {
   mask->register_obj(*reader);
   mask->untrim();
   reader->add_mask(mask);
+  reader->mark_masks_edited();
   place->obj_creation_data().obj_data_name = StrDup(mask->name());
   refresh_place_list();
 }
 
 void EditorInterface::add_place_at(const logic::Vector2F& point) {
-  m_places.save_state();
+  take_snapshot();
   std::shared_ptr<logic::DynamicObj> parent;
   for (const logic::ObjsMap::Weak& weak : game().objs_map().find(game(), m_desktop->cursor_pos_f())) {
     if (auto obj = std::dynamic_pointer_cast<logic::DynamicObj>(weak.lock())) {
@@ -788,7 +794,14 @@ size_t EditorInterface::add_place(const logic::Place& place) {
   // Adding may move every place: the renderers let go of the old ones and are made afresh.
   const bool moves = m_places.places.size() == m_places.places.capacity();
   if (moves) drop_place_renderers();
+  // A held handle keeps its place, found again at the place's new address.
+  size_t handled = no_place;
+  if (m_handle)
+    for (size_t i = 0; i < m_places.places.size(); ++i)
+      if (&m_places.places[i] == &m_handle->place()) handled = i;
+  if (m_handle && handled == no_place) drop_handle();
   m_places.places.push_back(place);
+  if (handled != no_place) m_handle->retarget(m_places.places[handled]);
   refresh_place_list();
   if (moves) {
     build_place_renderers();
@@ -839,6 +852,7 @@ void EditorInterface::paint_mask(const math::Point2<int>& from, const math::Poin
   if (place == nullptr || reader == nullptr) return;
   const core::MaskDataPtr mask = reader->mask_data(std::string(place->obj_name().str()));
   if (!mask || (!m_handle_dragging && !m_right_pressed)) return;
+  reader->mark_masks_edited();
   const logic::Planes& planes = game().planes();
   if (m_plane_index >= planes.size() || !planes[m_plane_index] || game().windows().empty()) return;
   const logic::Vector2F origin = game().windows().front().pos;
@@ -1269,7 +1283,7 @@ int32_t EditorInterface::max_drawing_level() {
 void EditorInterface::move_place(bool up) {
   logic::Place* place = selected();
   if (place == nullptr || place->obj_name().empty()) return;
-  m_places.save_state();
+  take_snapshot();
   place = selected();
   logic::Position* record = position_in_use(*place);
   if (record == nullptr) return;
@@ -1282,7 +1296,7 @@ void EditorInterface::lower_place() { move_place(false); }
 void EditorInterface::move_dyn_state(bool up) {
   const std::string& name = m_callbacks.dyn_obj_name;
   if (name.empty()) return;
-  m_places.save_state();
+  take_snapshot();
   logic::DynObjInfos& infos = game().marking().dyn_objs();
   const auto info = std::find_if(infos.begin(), infos.end(),
                                  [&name](const logic::DynObjInfo& i) { return i.name.str() == name; });

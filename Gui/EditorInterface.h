@@ -168,6 +168,9 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   bool save_level();
   // The level's objects file alone.
   bool save_obj_data();
+  // Whether the places changed (a step taken or a value written) since edit mode was entered or
+  // the level last saved.
+  bool has_unsaved_changes() const { return m_changes != m_saved_changes; }
   // Where saves go: the per-user folder unless set (tests).
   void set_user_folder(std::string folder) { m_user_folder = std::move(folder); }
   std::string user_folder() const;
@@ -292,6 +295,14 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   void fit_quad_to_picture(logic::Place& place);
   // The renderers dropped and made again for the places as they are now; nothing selected.
   void places_replaced();
+  // A handle points into the places: whatever replaces or removes places lets it go first, so
+  // that the held button drags nothing rather than a place that is gone.
+  void drop_handle() { m_handle.reset(); }
+  // An undo snapshot before a change of the places, which counts as a change to save.
+  void take_snapshot() {
+    m_places.save_state();
+    ++m_changes;
+  }
   // One snapshot back (undo) or forward (redo).
   void step_history(bool back);
   void follow_drags();
@@ -354,6 +365,9 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   std::optional<int> m_saved_cursor;
   Brush m_brush;
   std::string m_user_folder;
+  // Changes of the places, counted; the count at the last save or entry to edit mode.
+  uint64_t m_changes = 0;
+  uint64_t m_saved_changes = 0;
 };
 
 }  // namespace varok::game::gui

@@ -46,10 +46,13 @@ void EditorInterface::bind_writers() {
   // quad writers take none.
   const auto writer = [this](bool snapshot, Write write) {
     return [this, snapshot, write] {
-      if (snapshot) m_places.save_state();
+      if (snapshot) take_snapshot();
       logic::Place* place = selected();
       if (place == nullptr) return;
-      if (logic::Position* d = position_in_use(*place)) write(m_callbacks, *place, *d);
+      if (logic::Position* d = position_in_use(*place)) {
+        write(m_callbacks, *place, *d);
+        ++m_changes;
+      }
     };
   };
   c.editor_set_pos = writer(true, [](EditorCallbacks& p, logic::Place&, logic::Position& d) {
@@ -93,6 +96,7 @@ void EditorInterface::bind_writers() {
       if (d == nullptr) return;
       d->image.values[i] = m_callbacks.quad_values[i];
       if (i == 3) tint_from_hue(d->image);
+      ++m_changes;
     };
   }
   // A quad that refuses the angle or scale keeps its own, which the field then shows.
@@ -135,7 +139,7 @@ std::array<int32_t, 3> EditorInterface::hue_color(float hue) {
 void EditorInterface::set_parent() {
   logic::Place* place = selected();
   if (place == nullptr) return;
-  m_places.save_state();
+  take_snapshot();
   place = selected();
   if (m_callbacks.parent_name.empty()) place->set_parent(nullptr);
   if (const std::shared_ptr<logic::DynamicObj> parent = game().find_dyn_obj(m_callbacks.parent_name)) {
@@ -154,6 +158,7 @@ void EditorInterface::add_action(logic::ObjReaction& reaction, logic::ObjActionI
 // --- Undo, redo, paste, delete, flag reset ---
 
 void EditorInterface::places_replaced() {
+  drop_handle();
   drop_place_renderers();
   build_place_renderers();
   refresh_place_list();
@@ -161,6 +166,7 @@ void EditorInterface::places_replaced() {
 
 void EditorInterface::step_history(bool back) {
   if (back ? !m_places.can_undo() : !m_places.can_redo()) return;
+  drop_handle();
   select_none();
   drop_place_renderers();
   if (back) {
@@ -168,6 +174,7 @@ void EditorInterface::step_history(bool back) {
   } else {
     m_places.redo_state();
   }
+  ++m_changes;
   places_replaced();
   notify_dialog(m_callbacks);
 }
@@ -176,7 +183,7 @@ void EditorInterface::undo() { step_history(true); }
 void EditorInterface::redo() { step_history(false); }
 
 void EditorInterface::paste_place() {
-  m_places.save_state();
+  take_snapshot();
   logic::Place* place = selected();
   const logic::ObjDrawingParams* copied = clipboard();
   if (place == nullptr || copied == nullptr) return;
@@ -185,10 +192,11 @@ void EditorInterface::paste_place() {
 }
 
 void EditorInterface::delete_selected_place() {
-  m_places.save_state();
+  take_snapshot();
   if (selected() == nullptr) return;
   const size_t index = m_sel_place;
   m_sel_place = no_place;
+  drop_handle();
   // The places after it move down: every renderer lets go of its place and is made afresh.
   drop_place_renderers();
   m_places.places.erase(m_places.places.begin() + static_cast<std::ptrdiff_t>(index));
@@ -199,7 +207,7 @@ void EditorInterface::delete_selected_place() {
 }
 
 void EditorInterface::reset_everpresent(bool value) {
-  m_places.save_state();
+  take_snapshot();
   for (logic::Place& place : m_places.places) place.set_obj_everpresent(value);
   select_place(m_sel_place);
 }
@@ -272,6 +280,7 @@ bool EditorInterface::save_level() {
   if (!save_level_copy(files.level_marking_file_path, [&marking](const std::string& p) { return marking.save_to(p); }))
     failed.push_back(named(files.level_marking_file_path, "the markup"));
   tell_unsaved_level_files(failed);
+  if (failed.empty()) m_saved_changes = m_changes;
   return failed.empty();
 }
 
@@ -299,13 +308,13 @@ std::string EditorInterface::import_folder() const {
 }
 
 void EditorInterface::add_objects_from_image_files(const std::vector<std::string>& files) {
-  m_places.save_state();
+  take_snapshot();
   lib::objs_from_images::ObjsFromImages import(import_folder(), files);
   save_files(import);
 }
 
 void EditorInterface::add_animation_file(const std::vector<std::string>& files) {
-  m_places.save_state();
+  take_snapshot();
   // The importer reports a second ".a3d" file itself as it takes the last one: reported here too,
   // each would show twice.
   const std::optional<std::string> chosen = lib::objs_from_images::animation_3d_stem(files);

@@ -357,6 +357,8 @@ struct GameDesktop::Impl {
   // The dialog goes before the editor whose record it holds.
   std::unique_ptr<EditorInterface> editor_control;
   std::unique_ptr<EditorLibrary> editor_library;
+  // The built-in dialog once the library is loaded; it dies with the library.
+  EditorPanel* editor_panel = nullptr;
   // The file list of the editor's import buttons; it answers the program's file chooser.
   std::unique_ptr<FileListPanel> file_list;
 };
@@ -431,13 +433,25 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
 
 // The built-in dialog stands where the editor's control stands, wherever F5 and F7 put it.
 void GameDesktop::make_editor_library() {
-  m->editor_library = std::make_unique<EditorLibrary>(EditorPanel::loader(*this, [this] {
-    const EditorInterface* editor = m->editor_control.get();
-    if (editor == nullptr) return math::Rect2<int>{};
-    const math::Point2<int> at = editor->position();
-    const math::Dimensions2 size = editor->dimensions();
-    return math::Rect2<int>{at.x, at.y, at.x + static_cast<int>(size.width), at.y + static_cast<int>(size.height)};
-  }));
+  m->editor_library.reset();
+  m->editor_panel = nullptr;
+  m->editor_library = std::make_unique<EditorLibrary>(EditorPanel::loader(
+      *this,
+      [this] {
+        const EditorInterface* editor = m->editor_control.get();
+        if (editor == nullptr) return math::Rect2<int>{};
+        const math::Point2<int> at = editor->position();
+        const math::Dimensions2 size = editor->dimensions();
+        return math::Rect2<int>{at.x, at.y, at.x + static_cast<int>(size.width), at.y + static_cast<int>(size.height)};
+      },
+      [this](EditorPanel* panel) { m->editor_panel = panel; }));
+}
+
+EditorPanel* GameDesktop::editor_panel() const { return m->editor_panel; }
+
+// The built-in dialog stands on the editor's control, so it shows and hides with it.
+void GameDesktop::editor_panel_follows_control() {
+  if (m->editor_panel != nullptr && m->editor_control) m->editor_panel->follow_control(m->editor_control->is_visible());
 }
 
 void GameDesktop::create_editor() {
@@ -461,7 +475,17 @@ void GameDesktop::toggle_edit_mode() {
   EditorInterface* editor = m->editor_control.get();
   if (editor == nullptr) return;
   if (game().edit_mode() == 1) {
+    // Places changed since the last save would be taken afresh from the level on the next entry:
+    // the developer says first whether they are saved, dropped, or edited on.
+    if (editor->has_unsaved_changes()) {
+      const int answer = platform::message_box(
+          "The level's places have changes that are not saved. Save them before leaving the editor?", "Level editor",
+          platform::kMbYesNoCancel | platform::kMbIconQuestion | platform::kMbDefButton3);
+      if (answer != platform::kIdYes && answer != platform::kIdNo) return;
+      if (answer == platform::kIdYes && !editor->save_level()) return;
+    }
     editor->hide();
+    editor_panel_follows_control();
     m->editor_library->hide_dialog();
     // The level's own markup keeps its places until the editor saves; the check runs on a copy
     // that holds the editor's.
@@ -471,10 +495,13 @@ void GameDesktop::toggle_edit_mode() {
       platform::message_box("Алгоритм авторазметки не всегда сможет заполнить уровень в соответствии с заданием",
                             "Error", platform::kMbOk);
     editor->clear_places_view();
+    // The head-up display's panels opened while editing close with it.
+    if (m->hud) m->hud->clear_panels();
     game().set_edit_mode(0);
     return;
   }
   editor->set_visible(true);
+  editor_panel_follows_control();
   m->editor_library->show_dialog();
   game().set_edit_mode(1);
   editor->update_param_limits();

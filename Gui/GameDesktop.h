@@ -63,6 +63,7 @@ class AmbientSounds;
 class CoinsDrawerRenderer;
 class EditorInterface;
 class EditorLibrary;
+class EditorPanel;
 class PlaceEditorView;
 class Interface;
 class ObjRenderer;
@@ -356,6 +357,8 @@ class GameDesktop : public gleam::Control {
   EditorInterface* editor() const;
   // The way to the editor's dialog; the play field always has one.
   EditorLibrary& editor_library() const;
+  // The built-in dialog panel, null until the dialog library is first used.
+  EditorPanel* editor_panel() const;
   // F4 with debug/@cheating: edit mode on (the editor and its dialog shown, its lists filled) or
   // off (both hidden, the editor's places checked against the play parameters).
   void toggle_edit_mode();
@@ -450,6 +453,7 @@ class GameDesktop : public gleam::Control {
   friend class SimpleGameCreator;
   void subscribe_renderer_requests();
   void make_editor_library();
+  void editor_panel_follows_control();
   void editor_key(int key);
   void react_to_game_action(logic::GameAction& action);
   void run_mini_game(logic::GameAction& action);

@@ -16,6 +16,7 @@
 #include "Gui/DifferencesMirror.h"
 #include "Gui/EditorInterface.h"
 #include "Gui/EditorLibrary.h"
+#include "Gui/EditorPanel.h"
 #include "Gui/EffectFactories.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/GameDesktopReactions.h"
@@ -31,6 +32,7 @@
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "logic/MaterialObj.h"
+#include "logic/Mission.h"
 #include "logic/ObjData.h"
 #include "logic/Shape.h"
 #include "platform/MessageBox.h"
@@ -194,16 +196,24 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
   }
   if (as<gleam::SelectPressEvent>(event) || as<gleam::ContextPressEvent>(event)) {
     if (!fresh || is_paused()) return;
+    // A press on the editor's dialog panel is the panel's alone: no click on the level, no
+    // place picked or grabbed, no undo step.
+    if (EditorPanel* panel = editor_panel(); panel != nullptr && panel->covers(cursor_pos())) {
+      result.set(true);
+      return;
+    }
     // The right button belongs to the level editor alone.
     const bool select = as<gleam::SelectPressEvent>(event) != nullptr;
     if (select && game().edit_mode() == 0) on_select_press();
     if (EditorInterface* editor = this->editor()) {
+      const bool on_editor = editor->is_visible() && editor->contains_point(cursor_pos());
       if (select) {
-        // A press on the editor's own panel is not a press on the scene.
-        if (game().edit_mode() != 0 && !(editor->is_visible() && editor->contains_point(cursor_pos())))
-          editor->pick_or_add_place();
+        // A press on the editor's own control is not a press on the scene.
+        if (game().edit_mode() != 0 && !on_editor) editor->pick_or_add_place();
         editor->on_select_press();
       } else {
+        // The selected place takes its position for its parent's state as it is now.
+        if (game().edit_mode() != 0 && !on_editor) editor->apply_selected_place();
         editor->start_right_drag();
       }
     }
@@ -222,25 +232,31 @@ void GameDesktop::editor_key(int key) {
   EditorInterface* editor = this->editor();
   if (editor == nullptr || !cheating()) return;
   const bool edit = game().edit_mode() == 1 && !gleam::text_entry_focused();
+  // In play the developer ends the mission at once: C completes it, X fails it.
+  const bool play = game().edit_mode() == 0 && !gleam::text_entry_focused() && game().mission() != nullptr;
   switch (key) {
     case kKeyF4:
       toggle_edit_mode();
       break;
     case kKeyF5:
       editor->show_panel_left();
+      editor_panel_follows_control();
       editor_library().show_dialog();
       break;
     case kKeyF6:
       editor->hide();
+      editor_panel_follows_control();
       break;
     case kKeyF7:
       editor->show_panel_right();
+      editor_panel_follows_control();
       break;
     case kKeyDelete:
       if (edit) editor->delete_selected_place();
       break;
     case kKeyC:
       if (edit) editor->copy_selected_place();
+      if (play) game().mission()->force_complete();
       break;
     case kKeyV:
       if (edit) editor->paste_place();
@@ -250,6 +266,7 @@ void GameDesktop::editor_key(int key) {
       break;
     case kKeyX:
       if (edit) editor->redo();
+      if (play) game().mission()->fail();
       break;
     case kKeyE:
       if (edit &&

@@ -35,6 +35,8 @@ class MoveablePoint {
   // Moves the handle to the mouse, keeping where it was grabbed.
   void drag_to(const logic::Vector2F& mouse);
   const logic::Place& place() const { return *m_place; }
+  // The same place at its new address, after the list that holds it has moved.
+  void retarget(logic::Place& place) { m_place = &place; }
 
  protected:
   virtual void move(const logic::Vector2F& target, const logic::Vector2F& delta) = 0;

@@ -20,6 +20,7 @@
 #include "src/varok/MemBuf.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/DamagedFiles.h"
 #include "src/varok/gleam/PakIFStream.h"
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -274,14 +275,17 @@ LevelDataFiles LevelMarking::level_data_files(const std::string& level_path, con
   LevelDataFiles files = level_data_files_in_data(level_path);
   const LevelDataFiles copies = user_copies(files, user_folder);
   // A copy that does not read whole would stand in for the level's file on every later load, play
-  // included, with what it held before the damage: it is reported and the data's file read.
+  // included, with what it held before the damage: it is reported and the data's file read. A
+  // damaged file is kept aside, so that the next save does not write over what the developer may
+  // still want from it, and the developer is told where it lies.
   const auto prefer = [](std::string& file, const std::string& copy, bool (*reads_whole)(const std::string&)) {
     if (copy.empty()) return;
     const std::optional<platform::FileInfo> info = platform::file_info(copy);
     if (!info) return;
     if (info->folder || !reads_whole(copy)) {
-      report_data_fault("The level's saved copy " + copy + (info->folder ? " is a folder" : " does not read whole") +
-                        ": " + file + " is read instead");
+      const std::string reason = info->folder ? "is a folder" : "does not read whole";
+      report_data_fault("The level's saved copy " + copy + " " + reason + ": " + file + " is read instead");
+      if (!info->folder) gleam::tell_damaged_file({copy, gleam::Config::keep_aside(copy), "the level's saved copy " + reason});
       return;
     }
     file = copy;
@@ -446,7 +450,13 @@ void LevelMarking::load_level(Game& game, const std::string& level_path, bool ch
     if (!in.is_open()) {
       throw_runtime_error(VAROK_PLACE, "Cannot open " + files.level_marking_file_path);
     }
-    read_markup(in);
+    // A damaged markup file is named in the error that ends the level's start.
+    try {
+      read_markup(in);
+    } catch (const std::exception& error) {
+      throw_runtime_error(VAROK_PLACE, "The level's markup " + files.level_marking_file_path +
+                                           " does not read: " + error.what());
+    }
     markup_read = true;
   }
   read_dyn_objs(game, document_path);

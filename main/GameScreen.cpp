@@ -17,6 +17,8 @@
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "logic/LevelMarking.h"
+#include "logic/Report.h"
+#include "platform/MessageBox.h"
 #include "Core/Session.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -208,8 +210,17 @@ void GameScreen::on_calculate() {
     if (!level_playlist.empty() && level_playlist != playlist()) set_playlist(level_playlist);
   }
   if (!m->started) {
-    desktop.start_level();
     m->started = true;
+    // A level whose files do not read is not played: the developer or player is told which file
+    // it was, and the screen goes back to where it came from.
+    try {
+      desktop.start_level();
+    } catch (const std::exception& error) {
+      logic::report("The level " + desktop.level_info().level_dir + " cannot be started: " + error.what());
+      logic::ask("The level cannot be started:\n" + std::string(error.what()), "Error",
+                 platform::kMbOk | platform::kMbIconError);
+      m->leave();
+    }
     return;
   }
   if (m->complete_waiting && m->system.top_screen() == this && m->system.commands_empty()) {

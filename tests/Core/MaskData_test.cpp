@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "logic/PresentationData.h"
 #include "logic/Report.h"
 #include "src/varok/PtrRefs.h"
+#include "src/varok/gleam/Config.h"
 #include "support/TempFolder.h"
 
 namespace varok::game::core {
@@ -264,6 +266,57 @@ TEST_F(MaskDataTest, AMissingOrDamagedMaskFileLosesNothingReadBeforeTheDamage) {
   damaged.read_masks();
   ASSERT_EQ(damaged.masks().size(), 1u);
   EXPECT_TRUE(damaged.mask_data("vase"));
+}
+
+// With the developer switch a reader keeps its masks when it goes: only when one was made or
+// painted, only in the user's copy (never in the data's file), and never over a copy that read
+// only in part, which stays as it was for the developer to look at.
+TEST_F(MaskDataTest, EditedMasksAloneAreKeptAndOnlyInTheUsersCopy) {
+  varok::gleam::app_config().set<bool>("debug/@cheating", true);
+  varok::gleam::app_config().sync_values();
+  const std::string data_file = folder / "data/masks.dat";
+  const std::string user_file = folder / "user/masks.dat";
+  const auto contents = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  struct Case {
+    bool edited;
+    bool damaged;
+    bool kept;
+  };
+  for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
+    std::filesystem::remove_all(folder / "user");
+    std::string damaged_copy;
+    if (c.damaged) {
+      reader.set_masks_file(user_file);
+      reader.add_mask(painted_vase());
+      ASSERT_TRUE(reader.save_masks());
+      damaged_copy = contents(user_file).substr(0, contents(user_file).size() - 6);
+      std::ofstream(user_file, std::ios::binary | std::ios::trunc) << damaged_copy;
+    }
+    {
+      ObjsDataReader going;
+      going.set_masks_file(data_file);
+      going.set_masks_user_file(user_file);
+      LogCapture log;
+      going.read_masks();
+      EXPECT_EQ(going.masks_damaged(), c.damaged);
+      EXPECT_EQ(log.has("does not read whole"), c.damaged) << log.text();
+      auto cup = std::make_shared<MaskData>("cup", Vector2F{}, picture(), Vector2F{});
+      cup->register_obj(going);
+      going.add_mask(cup);
+      if (c.edited) going.mark_masks_edited();
+    }
+    EXPECT_FALSE(std::filesystem::exists(data_file)) << c.edited << c.damaged;
+    if (c.damaged) {
+      EXPECT_EQ(contents(user_file), damaged_copy) << "the damaged copy is not written over";
+    } else {
+      EXPECT_EQ(std::filesystem::exists(user_file), c.kept) << c.edited;
+    }
+  }
+  varok::gleam::app_config().set<bool>("debug/@cheating", false);
+  varok::gleam::app_config().sync_values();
 }
 
 TEST_F(MaskDataTest, AMaskFileThatCannotBeWrittenIsReportedAndKeptAsItWas) {

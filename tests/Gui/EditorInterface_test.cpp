@@ -32,6 +32,7 @@
 #include "logic/LevelMarking.h"
 #include "logic/ObjData.h"
 #include "logic/Plane.h"
+#include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/a3d/AnimationIo.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
@@ -344,14 +345,60 @@ TEST_F(EditorInterfaceTest, TheBuiltInDialogBindsTheLastSlotAndChoosesLines) {
   EXPECT_EQ(editor.edit_mode(), EditorInterface::mode_mask_from_image);
   panel.press_button(14);
   EXPECT_FALSE(editor.option_flag());
-  // Every button lies inside the panel and apart from the others.
+  // Every button lies inside the panel and apart from the others; the writers have fields, not
+  // buttons, and the last slot is the dialog's own.
+  std::vector<math::Rect2<int>> buttons;
   for (size_t slot = 0; slot < editor_slot_count; ++slot) {
     const math::Rect2<int> r = panel.button_rect(slot);
+    const bool writer = (slot >= 17 && slot <= 24) || (slot >= 28 && slot <= 41);
+    EXPECT_EQ(r.left < r.right, !writer && slot != 6 && slot != 15 && slot != 54) << slot;
+    if (r.left >= r.right) continue;
     EXPECT_TRUE(r.left >= 0 && r.top >= 0 && r.right <= 340 && r.bottom <= 768) << slot;
-    if (slot > 0) {
-      EXPECT_NE(r.top * 1000 + r.left, panel.button_rect(slot - 1).top * 1000 + panel.button_rect(slot - 1).left);
+    for (const math::Rect2<int>& other : buttons)
+      EXPECT_TRUE(r.top >= other.bottom || r.left >= other.right || other.left >= r.right) << slot;
+    buttons.push_back(r);
+  }
+}
+
+// A typed value reaches the place only when it is of its field's kind and within its range; the
+// writers behind the fields are the editor's, so a refused value leaves the place and the undo
+// history as they were.
+TEST_F(EditorInterfaceTest, ThePanelsFieldsTakeOnlyValuesOfTheirKindAndRange) {
+  EditorPanel panel(host, {});
+  EditorCallbacks& c = *editor.build_callbacks();
+  panel.init_editor_dialog(&c);
+  give_places({editor_place(4, "a", 1)});
+  editor.select_place(0);
+  const logic::Position& d = editor.place_list()[0].obj_creation_data().positions[0];
+  struct Case {
+    EditorPanel::Field field;
+    const char16_t* text;
+    bool taken;
+  };
+  const Case cases[] = {
+      {EditorPanel::field_x, u"4096", true},        {EditorPanel::field_x, u"4096.5", false},
+      {EditorPanel::field_x, u" -7.25 ", true},     {EditorPanel::field_x, u"7px", false},
+      {EditorPanel::field_x, u"nan", false},        {EditorPanel::field_number, u"-1", true},
+      {EditorPanel::field_number, u"-2", false},    {EditorPanel::field_number, u"3e1", false},
+      {EditorPanel::field_flag_a, u"1", true},      {EditorPanel::field_flag_a, u"yes", false},
+      {EditorPanel::field_scale, u"0.5", true},     {EditorPanel::field_scale, u"0", false},
+      {EditorPanel::field_hue, u"-2", true},        {EditorPanel::field_hue, u"2.5", false},
+      {EditorPanel::field_brush_size, u"512", true}, {EditorPanel::field_brush_size, u"513", false},
+      {EditorPanel::field_data_action, u"play_sound", true}, {EditorPanel::field_data_action, u"dance", false},
+      {EditorPanel::field_dyn_state, u"0", false},  // no dynamic object chosen
+  };
+  for (const Case& k : cases) {
+    const logic::Places before = editor.place_list();
+    const size_t snapshots = editor.places().snapshots();
+    EXPECT_EQ(panel.commit_field(k.field, k.text), k.taken) << k.field << " " << to_narrow(k.text);
+    if (!k.taken) {
+      EXPECT_EQ(editor.place_list(), before) << k.field << " " << to_narrow(k.text);
+      EXPECT_EQ(editor.places().snapshots(), snapshots) << k.field;
     }
   }
+  EXPECT_EQ(d.pos.x, -7.25f);
+  EXPECT_EQ(c.brush_size, 512.f);
+  EXPECT_EQ(editor.place_list()[0].obj_creation_data().prize_index, -1);
 }
 
 // Selecting none keeps the parent's name and the shadow's index of the place before; a place's

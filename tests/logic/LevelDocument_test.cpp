@@ -117,7 +117,7 @@ TEST_F(LevelDocumentTest, DefaultFileNamesAndRequiredValues) {
 
 // A file the level editor saved into the per-user folder stands in for the level's own only when
 // it reads whole: a truncated copy, an empty one or a folder in its place is reported, and the
-// data's own file is named, for play as for editing.
+// data's own file is named, for play as for editing; a damaged file is kept aside.
 TEST_F(LevelDocumentTest, ASavedCopyStandsInOnlyWhenItReadsWhole) {
   namespace fs = std::filesystem;
   const std::string path = level("<play_params play_mode=\"by_title\"/>");
@@ -166,6 +166,13 @@ TEST_F(LevelDocumentTest, ASavedCopyStandsInOnlyWhenItReadsWhole) {
     EXPECT_EQ(files.shadows_data_file_path, data.shadows_data_file_path) << "no copy: the data's own";
     if (c.reported) {
       EXPECT_EQ(log.count(c.reported), 2) << log.text();
+      // A damaged copy is kept aside with what it held, out of the way of the next save.
+      if (c.markup) {
+        EXPECT_FALSE(fs::exists(copies.level_marking_file_path));
+        std::ifstream aside(copies.level_marking_file_path + ".damaged", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), std::istreambuf_iterator<char>()), *c.markup);
+        fs::remove(copies.level_marking_file_path + ".damaged");
+      }
       EXPECT_TRUE(log.has(copies.level_marking_file_path + " " + c.reported + ": " + data.level_marking_file_path))
           << log.text();
     } else {

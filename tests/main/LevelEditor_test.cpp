@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "Core/ObjsDataReader.h"
 #include "Gui/EditorInterface.h"
 #include "Gui/EditorLibrary.h"
+#include "Gui/EditorPanel.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/MoveablePoint.h"
 #include "Gui/ObjImageUtils.h"
@@ -25,12 +29,20 @@
 #include "logic/Game.h"
 #include "logic/LevelMarking.h"
 #include "logic/LogCapture.h"
+#include "logic/Mission.h"
+#include "logic/ObjAction.h"
+#include "logic/ObjData.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
 #include "platform/FileChooser.h"
 #include "platform/MessageBox.h"
 #include "platform/WinMessages.h"
+#include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/gui/EditBox.h"
+#include "src/varok/gleam/gui/EditRowList.h"
+#include "src/varok/gleam/gui/ScrollBar.h"
+#include "src/varok/gleam/utils.h"
 #include "support/GameProgram.h"
 #include "support/PngFile.h"
 #include "support/SoftwareGameRun.h"
@@ -39,7 +51,6 @@
 namespace {
 
 namespace gui = varok::game::gui;
-using math_point = varok::math::Point2<int>;
 
 class LevelEditorTest : public testing_support::SoftwareGameRun {
  protected:
@@ -56,6 +67,51 @@ class LevelEditorTest : public testing_support::SoftwareGameRun {
     Step(app);
     platform::send_message(window, platform::WM_LBUTTONUP, 0, static_cast<uint32_t>((y1 << 16) | x1));
     Step(app);
+  }
+
+  // The panel's button of a slot clicked.
+  void ClickSlot(varok::game::GameApp& app, gui::GameDesktop& desktop, size_t slot) {
+    gui::EditorPanel* panel = desktop.editor_panel();
+    ASSERT_NE(panel, nullptr);
+    const auto r = panel->button_rect(slot);
+    ASSERT_LT(r.left, r.right) << "no button for slot " << slot;
+    const auto origin = panel->absolute_position();
+    Click(app, origin.x + (r.left + r.right) / 2, origin.y + (r.top + r.bottom) / 2);
+  }
+
+  // A line of one of the panel's lists clicked.
+  void ClickListLine(varok::game::GameApp& app, gui::GameDesktop& desktop, size_t list, int line) {
+    gui::EditorPanel* panel = desktop.editor_panel();
+    ASSERT_NE(panel, nullptr);
+    const auto r = panel->list_rect(list);
+    const auto origin = panel->absolute_position();
+    Click(app, origin.x + r.left + 20, origin.y + r.top + 12 * (line + 1) + 6);
+  }
+
+  // As a designer fills a field: its row scrolled into view with the rows' scroll bar, the field
+  // clicked, its text erased with Backspace, the new text typed and Return pressed.
+  void TypeInField(varok::game::GameApp& app, gui::GameDesktop& desktop, gui::EditorPanel::Field field,
+                   const std::u16string& text) {
+    gui::EditorPanel* panel = desktop.editor_panel();
+    ASSERT_NE(panel, nullptr);
+    varok::gleam::EditRowList& rows = panel->rows();
+    const int row = panel->row_of(field);
+    const auto origin = panel->absolute_position();
+    for (int i = 0; i < 40 && rows.field_of(row) == nullptr; ++i) {
+      const Gleam::Rect bar = rows.scroll_bar()->GetRect();
+      const int y = row >= rows.first_row() ? bar.y + bar.height - 6 : bar.y + 6;
+      Click(app, origin.x + rows.x + bar.x + bar.width / 2, origin.y + rows.y + y);
+    }
+    const varok::gleam::EditBox* box = rows.field_of(row);
+    ASSERT_NE(box, nullptr) << "field " << field << " scrolled into view";
+    Click(app, origin.x + rows.x + box->x + box->width - 4, origin.y + rows.y + box->y + box->height / 2);
+    const Gleam::WindowHandle window = app.GetMainWindow();
+    platform::send_message(window, platform::WM_KEYDOWN, platform::VK_END, 0);
+    for (size_t i = 0; i < box->text().size(); ++i) platform::send_message(window, platform::WM_KEYDOWN, platform::VK_BACK, 0);
+    app.HandleQueuedMessage(false);
+    Step(app);
+    Type(app, text);
+    Press(app, platform::VK_RETURN);
   }
 
   // The editor's demo level opened and edit mode entered with F4.
@@ -115,7 +171,7 @@ TEST_F(LevelEditorTest, F4ShowsTheEditorAndItsListsAndF4AgainGoesBackToPlay) {
   EXPECT_EQ(c.level_index, -1);
   ExpectGolden(Area{"level_editor_left", 0, 0, kWidth, kHeight});
   // A click on the panel's place list, on its second line ("1 cup"), chooses that place's id.
-  Click(app, 40, 426);
+  ClickListLine(app, desktop, 8, 1);
   EXPECT_EQ(c.selected_place_id, 1);
   EXPECT_EQ(c.level_index, -1) << "nothing else chosen";
 
@@ -198,7 +254,7 @@ TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
   EXPECT_EQ(on_chest.obj_creation_data().positions.size(), 3u);
 
   editor.select_place(7);
-  Click(app, 260, 481);  // the panel's "set_mode_1"
+  ClickSlot(app, screen.desktop(), 2);  // the panel's "set_mode_1"
   EXPECT_EQ(editor.edit_mode(), gui::EditorInterface::mode_texture);
   EXPECT_EQ(editor.place_list().size(), 9u) << "a press on the panel adds nothing";
   Step(app);
@@ -225,17 +281,16 @@ TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
   EXPECT_EQ(d.image.corners[0], before.corners[0]);
 
   // In move mode the cup is dragged over the teapot, raised above it and lowered under it again.
-  c.editor_set_mode_4();
+  ClickSlot(app, screen.desktop(), 5);
   editor.select_place(1);
   Drag(app, 421, 481, 511, 461);
   Step(app);
   const auto level_of = [&editor](size_t i) { return editor.place_list()[i].obj_creation_data().positions[0].level; };
   EXPECT_EQ(editor.place_list()[1].obj_creation_data().positions[0].pos, (varok::game::logic::Vector2F{510, 460}));
   ASSERT_LT(level_of(1), level_of(2));
-  editor.callbacks().editor_raise_place();
+  ClickSlot(app, screen.desktop(), 25);
   EXPECT_GT(level_of(1), level_of(2)) << "the cup over the teapot";
-  Step(app);
-  editor.callbacks().editor_lower_place();
+  ClickSlot(app, screen.desktop(), 26);
   EXPECT_LT(level_of(1), level_of(2)) << "and under it again";
 }
 
@@ -243,7 +298,8 @@ TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
 // picture; mask-paint mode: the left button held still stamps the brush once, and over a move of
 // 10 pixels paints the stroke. The overlay (a golden picture): the place dots, the selection
 // frame, "Places: 6", the mask's name, "Plane: 1 of 2" and the brush's footprint at the mouse.
-// With debug/@cheating the painted mask is in the masks file once the program has ended.
+// With debug/@cheating the painted mask is in the user's copy of the masks file once the program
+// has ended, and the data's masks file is left alone.
 TEST_F(LevelEditorTest, AMaskMadeFromThePictureIsPaintedWithTheBrushAndKept) {
   auto program = std::make_unique<testing_support::ProgramInItsFolder>();
   testing_support::ProgramInItsFolder& app = *program;
@@ -255,7 +311,7 @@ TEST_F(LevelEditorTest, AMaskMadeFromThePictureIsPaintedWithTheBrushAndKept) {
   Step(app);
   gui::EditorCallbacks& c = editor.callbacks();
   editor.select_place(5);  // the free place
-  c.editor_set_mode_3();
+  ClickSlot(app, screen.desktop(), 4);
   Click(app, 420, 480);  // on the cup
   const std::string mask_name(editor.place_list()[5].obj_name().str());
   EXPECT_EQ(mask_name.rfind("mask_", 0), 0u) << mask_name;
@@ -270,8 +326,22 @@ TEST_F(LevelEditorTest, AMaskMadeFromThePictureIsPaintedWithTheBrushAndKept) {
   };
   EXPECT_EQ(painted(), 0);
 
-  c.brush_size = 9;
-  c.editor_set_mode_2();
+  // The brush size typed into the panel's field; a size past the largest brush and a text that
+  // is no number are refused and leave it.
+  gui::EditorPanel& panel = *screen.desktop().editor_panel();
+  TypeInField(app, screen.desktop(), gui::EditorPanel::field_brush_size, u"9");
+  EXPECT_EQ(c.brush_size, 9.f);
+  for (const std::u16string refused : {u"513", u"nine"}) {
+    TypeInField(app, screen.desktop(), gui::EditorPanel::field_brush_size, refused);
+    EXPECT_EQ(c.brush_size, 9.f) << varok::to_narrow(refused);
+    EXPECT_TRUE(panel.rows().row(panel.row_of(gui::EditorPanel::field_brush_size)).marked);
+    // The keyboard stays in the refused field until the designer clicks beside it.
+    EXPECT_TRUE(varok::gleam::text_entry_focused());
+  }
+  TypeInField(app, screen.desktop(), gui::EditorPanel::field_brush_size, u"9");
+  EXPECT_FALSE(varok::gleam::text_entry_focused()) << "a value taken gives the keyboard back";
+  ClickSlot(app, screen.desktop(), 3);
+  ASSERT_EQ(editor.edit_mode(), gui::EditorInterface::mode_mask_paint);
   const Gleam::WindowHandle window = app.GetMainWindow();
   const auto at = [](int x, int y) { return static_cast<uint32_t>((y << 16) | x); };
   MoveTo(app, 430, 490);
@@ -290,21 +360,335 @@ TEST_F(LevelEditorTest, AMaskMadeFromThePictureIsPaintedWithTheBrushAndKept) {
   ExpectGolden(Area{"level_editor_mask_stroke", 340, 280, 360, 480});
 
   // The picture's memory goes before the program's graphics.
+  const std::string user_masks = reader->masks_user_file();
+  EXPECT_NE(user_masks.find(user.path()), std::string::npos) << "kept in the per-user folder: " << user_masks;
+  const std::string data_masks = reader->masks_file();
+  const bool data_masks_were = std::filesystem::exists(data_masks);
   mask.reset();
   program.reset();
   varok::gleam::app_config().set<bool>("debug/@cheating", false);
   varok::gleam::app_config().sync_values();
+  EXPECT_EQ(std::filesystem::exists(data_masks), data_masks_were) << "nothing written into the data";
   varok::game::core::ObjsDataReader kept;
+  kept.set_masks_user_file(user_masks);
   kept.read_masks();
   const varok::game::core::MaskDataPtr saved = kept.mask_data(mask_name);
   ASSERT_NE(saved, nullptr) << "kept in " << kept.masks_file();
   EXPECT_EQ(std::count_if(saved->mask().begin(), saved->mask().end(), [](uint8_t v) { return v != 0; }), stroke);
 }
 
-// The panel's button of a slot, as the panel at the left edge lays them out: three columns of
-// 108 pixels with 4 between them, a row of 12 pixels each, the first row at y = 481.
-math_point SlotButton(size_t slot) {
-  return {4 + static_cast<int>(slot % 3) * 112 + 54, 481 + static_cast<int>(slot / 3) * 12};
+// The panel's fields as a designer uses them: the cup chosen in the place list and selected with
+// the panel's button, then a value typed into every field of the place, its picture, light and
+// shadow, each with Return, reaches the place. Values of the wrong kind or outside their field's
+// range are refused: the place keeps its value, no undo step is taken and the row is marked.
+TEST_F(LevelEditorTest, ValuesTypedIntoThePanelsFieldsReachTheSelectedPlace) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+  gui::GameDesktop& desktop = screen.desktop();
+  gui::EditorInterface& editor = *desktop.editor();
+  ClickListLine(app, desktop, 8, 1);  // "1 cup"
+  ClickSlot(app, desktop, 13);        // select_place_by_id
+  ASSERT_EQ(editor.selected_index(), 1u);
+  using P = gui::EditorPanel;
+  const auto place = [&editor]() -> const varok::game::logic::Place& { return editor.place_list()[1]; };
+  const auto pos = [&place]() -> const varok::game::logic::Position& { return place().obj_creation_data().positions[0]; };
+  struct Case {
+    P::Field field;
+    std::u16string text;
+    std::function<bool()> holds;
+  };
+  const std::vector<Case> taken = {
+      {P::field_x, u"432.5", [&] { return pos().pos.x == 432.5f; }},
+      {P::field_y, u"-12", [&] { return pos().pos.y == -12.f && pos().pos.x == 432.5f; }},
+      {P::field_name, u"lamp_flame", [&] { return pos().light_file_name() == "lamp_flame"; }},
+      {P::field_shown, u"0", [&] { return pos().placed == 0; }},
+      {P::field_flag_a, u"1", [&] { return place().obj_creation_data().light_on; }},
+      {P::field_flag_b, u"1", [&] { return place().task_list_contour(); }},
+      {P::field_everpresent, u"1", [&] { return place().obj_everpresent(); }},
+      {P::field_number, u"7", [&] { return place().obj_creation_data().prize_index == 7; }},
+      {P::field_quad_flag_a, u"1", [&] { return pos().image.mirror_x; }},
+      {P::field_quad_flag_b, u"1", [&] { return pos().image.mirror_y; }},
+      {P::field_tint, u"1", [&] { return pos().image.colorize(); }},
+      {P::field_brightness, u"0.5", [&] { return pos().image.values[0] == 0.5f; }},
+      {P::field_contrast, u"-0.25", [&] { return pos().image.values[1] == -0.25f; }},
+      {P::field_saturation, u"2", [&] { return pos().image.values[2] == 2.f; }},
+      {P::field_hue, u"1", [&] { return pos().image.values[3] == 1.f && pos().image.colorize_color(1) == 255; }},
+      {P::field_alpha, u"-0.5", [&] { return pos().image.values[4] == -0.5f; }},
+      {P::field_angle, u"0.5", [&] { return pos().image.angle == 0.5f; }},
+      {P::field_scale, u"2", [&] { return pos().image.scale == 2.f; }},
+      {P::field_third_scale, u"1.5", [&] { return pos().light.scale == 1.5f; }},
+      {P::field_second_alpha, u"0.25", [&] { return pos().shadow.values[4] == 0.25f; }},
+      {P::field_second_angle, u"0.25", [&] { return pos().shadow.angle == 0.25f; }},
+      {P::field_second_scale, u"0.5", [&] { return pos().shadow.scale == 0.5f; }},
+      {P::field_parent, u"editor_chest", [&] { return place().parent_id() == "editor_chest"; }},
+  };
+  P& panel = *desktop.editor_panel();
+  for (const Case& c : taken) {
+    TypeInField(app, desktop, c.field, c.text);
+    EXPECT_TRUE(c.holds()) << P::field_tag(c.field) << " " << varok::to_narrow(c.text) << " field " << c.field;
+    EXPECT_FALSE(panel.rows().row(panel.row_of(c.field)).marked) << c.field;
+  }
+  const varok::game::logic::Place before = place();
+  const size_t snapshots = editor.places().snapshots();
+  const std::vector<Case> refused = {
+      {P::field_x, u"5000", {}},      {P::field_y, u"twelve", {}},   {P::field_number, u"1.5", {}},
+      {P::field_flag_a, u"2", {}},    {P::field_scale, u"0", {}},    {P::field_angle, u"7", {}},
+      {P::field_parent, u"nobody", {}}, {P::field_hue, u"", {}},
+  };
+  for (const Case& c : refused) {
+    TypeInField(app, desktop, c.field, c.text);
+    EXPECT_TRUE(panel.rows().row(panel.row_of(c.field)).marked) << c.field << " " << varok::to_narrow(c.text);
+  }
+  EXPECT_EQ(place(), before) << "nothing refused reaches the place";
+  EXPECT_EQ(editor.places().snapshots(), snapshots + 1) << "only the unknown parent's writer steps";
+}
+
+// The fields that are no place's: the dynamic object and its state that the drawing-order
+// buttons move, and the object data with its state, reaction and action that the last buttons
+// grow; each takes only what exists, and the line under the fields tells what was done.
+TEST_F(LevelEditorTest, TheToolFieldsNameTheDynamicStateAndTheObjectDataTheButtonsWorkOn) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+  gui::GameDesktop& desktop = screen.desktop();
+  gui::EditorInterface& editor = *desktop.editor();
+  const gui::EditorCallbacks& c = editor.callbacks();
+  using P = gui::EditorPanel;
+  P& panel = *desktop.editor_panel();
+  TypeInField(app, desktop, P::field_dyn_object, u"editor_chest");
+  EXPECT_EQ(c.dyn_obj_name, "editor_chest");
+  TypeInField(app, desktop, P::field_dyn_state, u"2");
+  EXPECT_EQ(c.dyn_state_index, 2);
+  TypeInField(app, desktop, P::field_dyn_state, u"3");
+  EXPECT_EQ(c.dyn_state_index, 2) << "the chest has three states";
+  TypeInField(app, desktop, P::field_dyn_object, u"nothing");
+  EXPECT_EQ(c.dyn_obj_name, "editor_chest");
+
+  const std::string cup(editor.place_list()[1].obj_name().str());
+  const std::shared_ptr<varok::game::logic::ObjData> data = c.editor_obj_data(cup);
+  ASSERT_NE(data, nullptr) << cup;
+  const size_t states = data->states.size();
+  TypeInField(app, desktop, P::field_data_name, varok::to_wide(cup));
+  ClickSlot(app, desktop, 45);
+  EXPECT_EQ(panel.status(), "object data \"" + cup + "\": " + std::to_string(states) + " states");
+  ClickSlot(app, desktop, 49);
+  ASSERT_EQ(data->states.size(), states + 1);
+  TypeInField(app, desktop, P::field_data_state, varok::to_wide(std::to_string(states)));
+  ClickSlot(app, desktop, 50);
+  ClickSlot(app, desktop, 50);
+  ASSERT_EQ(data->states.back().reactions.size(), 2u);
+  TypeInField(app, desktop, P::field_data_reaction, u"1");
+  TypeInField(app, desktop, P::field_data_action, u"tooltip");
+  ClickSlot(app, desktop, 51);
+  EXPECT_EQ(data->states.back().reactions[1].action.type(), varok::game::logic::obj_action_tooltip);
+  EXPECT_EQ(data->states.back().reactions[0].action.type(), -1) << "the other reaction keeps no action";
+  TypeInField(app, desktop, P::field_data_reaction, u"5");
+  ClickSlot(app, desktop, 51);
+  EXPECT_NE(panel.status().find("has no reaction 5"), std::string::npos) << panel.status();
+  TypeInField(app, desktop, P::field_data_name, u"no_such_object");
+  ClickSlot(app, desktop, 49);
+  EXPECT_EQ(panel.status(), "no object data \"no_such_object\"");
+}
+
+// F6 hides the editor's control and its panel together, F7 brings both back at the right edge.
+// Presses on the panel are the panel's alone: in places mode they add and grab no place, in
+// move mode they drag no place, and none of them is an undo step.
+TEST_F(LevelEditorTest, F6HidesControlAndPanelAndPressesOnThePanelReachNothingBehindIt) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+  gui::GameDesktop& desktop = screen.desktop();
+  gui::EditorInterface& editor = *desktop.editor();
+  gui::EditorPanel& panel = *desktop.editor_panel();
+  ASSERT_TRUE(panel.is_visible());
+  const size_t places = editor.place_list().size();
+  const size_t snapshots = editor.places().snapshots();
+  // The status line, a list's empty end and a button that only reads a list: three presses.
+  Click(app, 100, panel.list_rect(0).top - 8);
+  Click(app, 300, panel.list_rect(8).bottom - 4);
+  ClickSlot(app, desktop, 46);
+  EXPECT_EQ(editor.place_list().size(), places);
+  EXPECT_EQ(editor.places().snapshots(), snapshots) << "no empty undo steps";
+
+  ClickSlot(app, desktop, 5);  // move mode
+  editor.select_place(1);
+  const varok::game::logic::Vector2F cup = editor.place_list()[1].obj_creation_data().positions[0].pos;
+  Drag(app, 100, panel.list_rect(0).top - 8, 200, panel.list_rect(0).top - 8);
+  EXPECT_EQ(editor.place_list()[1].obj_creation_data().positions[0].pos, cup) << "no drag from the panel";
+  EXPECT_EQ(editor.handle(), nullptr);
+
+  Press(app, platform::VK_F6);
+  EXPECT_FALSE(editor.is_visible());
+  EXPECT_FALSE(panel.is_visible()) << "the panel goes with the control";
+  // Where the panel stood is the scene now: a press there in places mode adds a place.
+  ClickSlot(app, desktop, 1);  // nothing: the panel is hidden
+  EXPECT_EQ(editor.edit_mode(), gui::EditorInterface::mode_move);
+  Press(app, platform::VK_F7);
+  EXPECT_TRUE(editor.is_visible());
+  EXPECT_TRUE(panel.is_visible());
+  EXPECT_EQ(panel.absolute_position().x, kWidth - static_cast<int>(editor.dimensions().width));
+}
+
+// With cheating on, in play C completes the mission at once and X fails it; in edit mode they
+// copy and redo as before.
+TEST_F(LevelEditorTest, InPlayCCompletesTheMissionAndXFailsIt) {
+  for (const uint32_t key : {static_cast<uint32_t>('C'), static_cast<uint32_t>('X')}) {
+    testing_support::ProgramInItsFolder app;
+    gui::GameScreen& screen = OpenEditorLevel(app);
+    varok::game::logic::Game& game = screen.desktop().game();
+    ASSERT_NE(game.mission(), nullptr);
+    ASSERT_EQ(game.edit_mode(), 0);
+    Press(app, key);
+    EXPECT_EQ(game.mission()->status(), key == 'C' ? varok::game::logic::Mission::completed
+                                                   : varok::game::logic::Mission::failed)
+        << static_cast<char>(key);
+  }
+}
+
+// F4 out of edit mode with places changed since the last save asks first: Cancel stays in edit
+// mode with the change, No leaves and the next entry shows the level's places, Yes saves.
+TEST_F(LevelEditorTest, LeavingTheEditorWithUnsavedPlacesAsksFirst) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+  gui::GameDesktop& desktop = screen.desktop();
+  gui::EditorInterface& editor = *desktop.editor();
+  const size_t places = editor.place_list().size();
+  struct Case {
+    int answer;
+    int mode_after;
+    size_t places_on_return;
+  };
+  for (const Case& c : {Case{platform::kIdCancel, 1, places + 1}, Case{platform::kIdNo, 0, places},
+                        Case{platform::kIdYes, 0, places + 1}}) {
+    Click(app, 500, 250);
+    ASSERT_EQ(editor.place_list().size(), places + 1);
+    std::vector<std::string> asked;
+    platform::set_message_box_handler([&asked, &c](std::string_view text, std::string_view caption, unsigned type) {
+      if (caption == "Error") return platform::kIdOk;
+      EXPECT_EQ(type & 0xF, platform::kMbYesNoCancel);
+      asked.push_back(std::string(text));
+      return c.answer;
+    });
+    Press(app, platform::VK_F4);
+    EXPECT_EQ(asked.size(), 1u) << c.answer;
+    EXPECT_EQ(desktop.game().edit_mode(), c.mode_after) << c.answer;
+    if (c.mode_after == 0) {
+      // Nothing unsaved now: F4 and back asks nothing.
+      Press(app, platform::VK_F4);
+      EXPECT_EQ(editor.place_list().size(), c.places_on_return) << c.answer;
+    } else {
+      // The press that added the place took a step of its own before the drag it could start.
+      for (int i = 0; i < 3 && editor.place_list().size() > places; ++i) Press(app, 'Z');
+    }
+    platform::set_message_box_handler(nullptr);
+    if (c.answer == platform::kIdYes) break;
+    ASSERT_EQ(editor.place_list().size(), places);
+  }
+  EXPECT_EQ(desktop.game().marking().places().size(), places + 1) << "saved into the level's markup";
+}
+
+// A markup file of the data that does not read ends the level's start with a box naming the
+// file; the program goes on, back where it was before the level.
+TEST_F(LevelEditorTest, ADamagedMarkupFileOfTheDataIsNamedAndTheProgramGoesOn) {
+  const std::string markup = "data/logic/levels/editor/editor.dat";
+  std::string bytes;
+  {
+    std::ifstream in(markup, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GT(bytes.size(), 40u);
+  std::ofstream(markup, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+  std::vector<std::string> boxes;
+  platform::set_message_box_handler([&boxes](std::string_view text, std::string_view caption, unsigned) {
+    boxes.push_back(std::string(caption) + ": " + std::string(text));
+    return platform::kIdOk;
+  });
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevel(app);
+  Step(app, 4);
+  platform::set_message_box_handler(nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind("Error: The level cannot be started:", 0), 0u) << boxes[0];
+  EXPECT_NE(boxes[0].find("editor.dat"), std::string::npos) << boxes[0];
+  EXPECT_NE(app.game_screen_system()->top_screen(), &screen) << "the level's screen is left";
+  Step(app, 2);
+}
+
+// Presses, drags with the button held, Delete, Z and X in random order over the window: a place
+// grabbed by a press and then deleted, or taken away by an undo, while the button is still down
+// drags nothing afterwards. After every step the held handle's place is one of the places, the
+// renderers and the dialog's place list stand for the places one to one, and undoing everything
+// brings back the level's places.
+TEST_F(LevelEditorTest, PressesDragsDeleteUndoAndRedoInAnyOrderNeverDragAGonePlace) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+  gui::EditorInterface& editor = *screen.desktop().editor();
+  const gui::EditorCallbacks& c = editor.callbacks();
+  const varok::game::logic::Places start = editor.place_list();
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  const auto at = [](int x, int y) { return static_cast<uint32_t>((y << 16) | x); };
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    std::mt19937 rng(seed);
+    bool held = false;
+    int x = 600, y = 300;
+    for (int i = 0; i < 30; ++i) {
+      const int action = std::uniform_int_distribution<int>(0, 5)(rng);
+      const size_t before = editor.place_list().size();
+      const char* name = "";
+      switch (action) {
+        case 0:
+          name = "press";
+          if (held) platform::send_message(window, platform::WM_LBUTTONUP, 0, at(x, y));
+          x = std::uniform_int_distribution<int>(380, 1000)(rng);
+          y = std::uniform_int_distribution<int>(40, 700)(rng);
+          platform::send_message(window, platform::WM_MOUSEMOVE, 0, at(x, y));
+          Step(app);
+          platform::send_message(window, platform::WM_LBUTTONDOWN, 1, at(x, y));
+          held = true;
+          break;
+        case 1:
+          name = "drag";
+          x = std::clamp(x + std::uniform_int_distribution<int>(-40, 40)(rng), 380, 1000);
+          y = std::clamp(y + std::uniform_int_distribution<int>(-40, 40)(rng), 40, 700);
+          platform::send_message(window, platform::WM_MOUSEMOVE, held ? 1 : 0, at(x, y));
+          break;
+        case 2:
+          name = "release";
+          platform::send_message(window, platform::WM_LBUTTONUP, 0, at(x, y));
+          held = false;
+          break;
+        case 3:
+          name = "Delete";
+          platform::send_message(window, platform::WM_KEYDOWN, platform::VK_DELETE, 0);
+          platform::send_message(window, platform::WM_KEYUP, platform::VK_DELETE, 0xC0000000u);
+          break;
+        case 4:
+          name = "Z";
+          platform::send_message(window, platform::WM_KEYDOWN, 'Z', 0);
+          platform::send_message(window, platform::WM_KEYUP, 'Z', 0xC0000000u);
+          break;
+        default:
+          name = "X";
+          platform::send_message(window, platform::WM_KEYDOWN, 'X', 0);
+          platform::send_message(window, platform::WM_KEYUP, 'X', 0xC0000000u);
+          break;
+      }
+      Step(app);
+      const varok::game::logic::Places& places = editor.place_list();
+      if (action >= 3 && places.size() != before)
+        EXPECT_EQ(editor.handle(), nullptr) << "seed " << seed << " step " << i << " " << name;
+      if (const auto& handle = editor.handle()) {
+        const bool among = std::any_of(places.begin(), places.end(),
+                                       [&handle](const varok::game::logic::Place& p) { return &p == &handle->place(); });
+        ASSERT_TRUE(among) << "seed " << seed << " step " << i << " " << name;
+      }
+      ASSERT_EQ(editor.renderer_count(), places.size()) << "seed " << seed << " step " << i << " " << name;
+      ASSERT_EQ(c.place_list.size(), places.size()) << "seed " << seed << " step " << i << " " << name;
+      if (editor.selected_place() != nullptr) ASSERT_LT(editor.selected_index(), places.size());
+    }
+    if (held) platform::send_message(window, platform::WM_LBUTTONUP, 0, at(x, y));
+    Step(app);
+  }
+  for (int i = 0; i < 1000 && editor.places().can_undo(); ++i) Press(app, 'Z');
+  EXPECT_EQ(editor.place_list(), start);
 }
 
 // A place added and dragged is saved with the panel's save button; the level left with the
@@ -323,8 +707,7 @@ TEST_F(LevelEditorTest, APlaceAddedMovedAndSavedIsThereWhenTheLevelOpensAgain) {
     ASSERT_EQ(places, 7u);
     moved = editor.place_list().back().obj_creation_data().positions[0].pos;
     EXPECT_EQ(moved, (varok::game::logic::Vector2F{560, 300}));
-    const math_point save = SlotButton(10);
-    Click(app, save.x, save.y);
+    ClickSlot(app, screen.desktop(), 10);
     const varok::game::LevelDataFiles files = varok::game::logic::LevelMarking::level_data_files(screen.desktop().level_info().level_dir);
     EXPECT_NE(files.level_marking_file_path.find(user.path()), std::string::npos)
         << "saved into the per-user folder: " << files.level_marking_file_path;
@@ -359,8 +742,7 @@ TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayO
       EXPECT_NE(std::find(extensions.begin(), extensions.end(), ".png"), extensions.end());
       return std::optional<std::vector<std::string>>({pictures + "Chair.png", pictures + "Chair_shadow.png"});
     });
-    const math_point import = SlotButton(11);
-    Click(app, import.x, import.y);
+    ClickSlot(app, screen.desktop(), 11);
     platform::set_file_chooser_handler(nullptr);
     EXPECT_EQ(lists, 1);
     places = editor.place_list().size();
@@ -377,8 +759,7 @@ TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayO
     Press(app, 'X');
     ASSERT_EQ(editor.place_list().size(), places) << "and brought again";
     EXPECT_EQ(editor.place_list().back().obj_creation_data().positions[0].pos, at);
-    const math_point save = SlotButton(10);
-    Click(app, save.x, save.y);
+    ClickSlot(app, screen.desktop(), 10);
   }
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevel(app);
