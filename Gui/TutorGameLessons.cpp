@@ -169,7 +169,7 @@ void TutorLesson_TasksList::on_attached() {
   m_client.set_sender(&tutor()->game_packet_sender());
   m_client.subscribe(logic::game_action_level_started, [this](logic::GameAction&) {
     m_next = now() + gleam::common_skin_access().float_value_in("menu/tutor/TutorLesson_TasksList", "time_to_teach",
-                                                                10.0f, skin_range::wait_seconds);
+                                                                10.0f, gui::skin_range::wait_seconds);
   });
   m_client.subscribe(logic::game_action_take_obj, [this](logic::GameAction&) {
     if (game().play_mode() != m_play_mode) return;
@@ -252,8 +252,8 @@ math::Rect2<int> TutorLesson_Time::hud_rect() const { return hud()->time_rect();
 TutorLesson_Score::TutorLesson_Score()
     : TutorLessonHudPart(tutor_lesson_id::score, "menu/tutor/score", "menu/game/interface/score/region_without_dark",
                          "data\\Gui\\Images\\score_region_without_dark"),
-      m_time_to_teach(required_float_in(gleam::common_skin_access(), "menu/tutor/TutorLesson_Score", "time_to_teach",
-                                        skin_range::wait_seconds)) {}
+      m_time_to_teach(gui::required_float_in(gleam::common_skin_access(), "menu/tutor/TutorLesson_Score", "time_to_teach",
+                                        gui::skin_range::wait_seconds)) {}
 math::Rect2<int> TutorLesson_Score::hud_rect() const { return hud()->score_rect(); }
 
 TutorLesson_TaskElementHintImage::TutorLesson_TaskElementHintImage()
@@ -268,8 +268,8 @@ math::Rect2<int> TutorLesson_TaskElementHintImage::hud_rect() const {
 float TutorLesson_TaskElementHintImage::time_to_teach() const {
   if (!m_time_to_teach) {
     m_time_to_teach =
-        required_float_in(gleam::common_skin_access(), "menu/tutor/TutorLesson_TaskElementHintImage", "time_to_teach",
-                          skin_range::wait_seconds);
+        gui::required_float_in(gleam::common_skin_access(), "menu/tutor/TutorLesson_TaskElementHintImage", "time_to_teach",
+                          gui::skin_range::wait_seconds);
   }
   return *m_time_to_teach;
 }

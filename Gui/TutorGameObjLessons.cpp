@@ -93,7 +93,7 @@ void TutorLesson_DynObj::schedule() {
     m_next = now();
   } else if (m_entries_inside == 0) {
     m_next = now() + gleam::common_skin_access().float_value_in("menu/tutor/TutorLesson_DynObj", "time_to_teach", 30.0f,
-                                                                skin_range::wait_seconds);
+                                                                gui::skin_range::wait_seconds);
   }
   m_entries = entries;
   m_entries_inside = inside;
@@ -111,7 +111,7 @@ gui::TutorTooltips TutorLesson_DynObj::make_hints() {
   if (!hint) return {};
   remind_on_close(*hint,
                   gleam::common_skin_access().float_value_in("menu/tutor/TutorLesson_DynObj", "remind_interval", 30.0f,
-                                                             skin_range::wait_seconds),
+                                                             gui::skin_range::wait_seconds),
                   m_next);
   return {hint};
 }
