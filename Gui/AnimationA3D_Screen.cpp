@@ -1,5 +1,6 @@
 #include "Gui/AnimationA3D_Screen.h"
 
+#include "Gui/SkinNumbers.h"
 #include "Gui/GameAppAccess.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
@@ -40,7 +41,8 @@ AnimationA3D_Screen::AnimationA3D_Screen(gleam::ScreenSystem& system, const std:
     const math::Point2<int> at = skin.position(path);
     const math::Dimensions2 size = skin.dimensions(path);
     fragment.place = Gleam::Rect(at.x, at.y, size.width, size.height);
-    fragment.life_time = skin.float_value_or(path, "life_time", 0.0f);
+    // A caption holds the screen while it shows.
+    fragment.life_time = skin.float_value_in(path, "life_time", 0.0f, bounds::effect_seconds);
     m_text_fragments.push_back(std::move(fragment));
   }
   if (!m_text_fragments.empty()) show_fragment(0);

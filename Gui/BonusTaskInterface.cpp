@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "Gui/SkinNumbers.h"
 #include "Core/ImageUtils.h"
 #include "Gui/CompoundElementText.h"
 #include "Gui/GameDesktop.h"
@@ -99,7 +100,7 @@ BonusTaskInterface::BonusTaskInterface(GameDesktop& desktop)
     m_position_dst = skin.position(kPath);
     m_position_src = {m_position_dst.x - (m_image ? cell_size(*m_image).x : 0), m_position_dst.y};
   }
-  m_plane_index = skin.int_value_or(kPath, "plane_index", -1);
+  m_plane_index = skin.int_value_in(kPath, "plane_index", -1, Range<int>{-30000, 30000});
   m_level = m_plane_index >= 0 ? 550'000'000 : 99'999'999;
   m_position = position_at(0);
   const std::string box = kPath + "/elements_box";
@@ -213,8 +214,8 @@ void BonusTaskInterface::build_lines() {
   if (!list) return;
   gleam::SkinAccess& skin = gleam::common_skin_access();
   const std::string box = kPath + "/elements_box";
-  const int title_gap = static_cast<int>(skin.float_value(box, "title_interval_y"));
-  const int items_gap = static_cast<int>(skin.float_value(box, "items_interval_y"));
+  const int title_gap = static_cast<int>(required_float_in(skin, box, "title_interval_y", bounds::place_f));
+  const int items_gap = static_cast<int>(required_float_in(skin, box, "items_interval_y", bounds::place_f));
   m_lines.front().refresh();
   int n = 1;
   for (uint32_t i : list->output_group_1_cur()) {

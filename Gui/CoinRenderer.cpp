@@ -32,9 +32,18 @@ namespace {
 constexpr int32_t coins_plane = -20000;
 constexpr const char* coin_image_path = "data/gui/images/coin";
 
-float skin_float(const std::string& path, const std::string& attribute) {
-  return gleam::common_skin_access().float_value_or(path, attribute, 0.0f);
+float skin_float(const std::string& path, const std::string& attribute, Range<float> range) {
+  return gleam::common_skin_access().float_value_in(path, attribute, 0.0f, range);
 }
+
+// A coin slower than this is no coin the player waits for: on the longest curve across the
+// window, at the slowest of its random factor, it still lands within the minute.
+constexpr Range<float> coin_speed{40.0f, 20000.0f};
+// Pixels per second gained (or lost) per second, by a coin or a spark.
+constexpr Range<float> gain{-20000.0f, 20000.0f};
+// One spark per frame of the fixed step is all a trail can show.
+constexpr Range<float> sparks_per_second{0.0f, 100.0f};
+constexpr Range<float> spark_speed{0.0f, 4096.0f};
 
 }  // namespace
 
@@ -69,7 +78,7 @@ int frame_rows_value(const std::string& path, const std::string& attribute) {
   gleam::SkinAccess& skin = gleam::common_skin_access();
   if (!skin.value_exist(path, attribute))
     expect_failed(("common_skin().value_exist(skin_path, \"" + attribute + "\")").c_str());
-  const int rows = static_cast<int>(skin.float_value_or(path, attribute, 1.0f));
+  const int rows = skin.int_value_in(path, attribute, 1, Range<int>{0, bounds::size.high});
   if (rows >= 1) return rows;
   expect_failed((attribute + " >= 1").c_str());
   return 1;
@@ -136,8 +145,8 @@ CoinRenderer::CoinRenderer(GameDesktop* desktop, int32_t value)
       m_spot(std::make_unique<gleam::AnimationSpot>()),
       m_value(value) {
   m_plane_index = coins_plane;
-  const float speed = skin_float(coin_skin_path, "speed") * (0.75f + 0.5f * rand_unit());
-  const float acceleration = skin_float(coin_skin_path, "acceleration") * (0.75f + 0.5f * rand_unit());
+  const float speed = skin_float(coin_skin_path, "speed", coin_speed) * (0.75f + 0.5f * rand_unit());
+  const float acceleration = skin_float(coin_skin_path, "acceleration", gain) * (0.75f + 0.5f * rand_unit());
   set_speeds(speed, acceleration);
 
   const math::Vector2<float> start = desktop->cursor_pos_f();
@@ -156,7 +165,7 @@ CoinRenderer::CoinRenderer(GameDesktop* desktop, int32_t value)
       lib::set_rows(*m_image, frame_rows_value(coin_skin_path, "coin_num_rows"));
       m_spot->set_image(m_image.get());
       m_spot->set_loop(true);
-      m_spot->set_play_time(skin_float(coin_skin_path, "animation_time"));
+      m_spot->set_play_time(skin_float(coin_skin_path, "animation_time", bounds::effect_seconds));
       m_spot->play();
     } else {
       expect_failed("image");
@@ -236,7 +245,8 @@ void CoinRenderer::draw_spark_times() {
   }
   const auto [from, to] = logic::InterpolatorsManager::time_range(m_flight->position_keys());
   const float duration = to - from > 0 ? to - from : 0;
-  const auto n = static_cast<int>(duration * skin_float(coin_skin_path + std::string("/stars"), "stars_per_sec"));
+  const float per_second = skin_float(coin_skin_path + std::string("/stars"), "stars_per_sec", sparks_per_second);
+  const auto n = static_cast<int>(duration * per_second);
   for (int i = 0; i < n; ++i) m_spark_times.insert(drawer->time() + rand_unit() * duration);
 }
 
@@ -253,6 +263,12 @@ void CoinRenderer::update(float dt) {
   m_speed = std::max(m_speed + dt * m_acceleration, m_base_speed * 0.1f);
   m_spot->advance(dt);
   m_flight->update(m_base_speed > 0 ? dt * m_speed / m_base_speed : dt);
+  // Whatever its speeds, a coin holds the level's end a minute at most: then it is home.
+  m_age += dt;
+  if (m_age >= bounds::effect_seconds.high && !m_flight->empty() && !m_flight->is_finished()) {
+    const float end = logic::InterpolatorsManager::time_range(m_flight->position_keys()).second;
+    m_flight->update(std::max(end - m_flight->time(), 0.0f) + 1.0f);
+  }
   if (!m_flight->empty()) {
     const math::Point2<int> cell = m_spot->frame_size();
     m_spot->set_float_position(m_flight->position() - math::Vector2<float>{cell.x / 2.0f, cell.y / 2.0f});
@@ -269,8 +285,9 @@ void CoinRenderer::update(float dt) {
     if (image) lib::set_rows(*image, frame_rows_value(stars, "num_rows"));
     const float rotation = rand_unit() * 2 * std::numbers::pi_v<float>;
     drawer->add_spark(drawer->time(),
-                      make_star(image.get(), m_flight->position(), rotation, direction * skin_float(stars, "speed_abs"),
-                                direction * skin_float(stars, "accel"), skin_float(stars, "play_time")));
+                      make_star(image.get(), m_flight->position(), rotation,
+                                direction * skin_float(stars, "speed_abs", spark_speed), direction * skin_float(stars, "accel", gain),
+                                skin_float(stars, "play_time", bounds::effect_seconds)));
   }
 }
 

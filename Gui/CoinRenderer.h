@@ -117,6 +117,8 @@ class CoinRenderer : public BasicGameRenderer {
   float m_base_speed = 1;
   float m_speed = 1;
   float m_acceleration = 0;
+  // Play time since the coin was laid.
+  float m_age = 0;
   std::multiset<float> m_spark_times;
 };
 

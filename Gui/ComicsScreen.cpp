@@ -164,7 +164,7 @@ void ComicsScreen::on_draw(Gleam::Graphics& g) {
   const int cell_width = image->CellWidth();
   const int cell_height = image->CellHeight();
   const int centre_x = (width - cell_width) / 2;
-  const int position_y = gleam::common_skin_access().int_value_or(kComicsSkin, "position_y", 0);
+  const int position_y = gleam::common_skin_access().int_value_in(kComicsSkin, "position_y", 0, bounds::place);
   if (m_mode == reading) {
     g.SetTintImages(true);
     g.SetColor(Gleam::Color(255, 255, 255, m_alpha));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Gui/SkinNumbers.h"
 #include "Core/TextConversions.h"
 #include "Gui/GameAppAccess.h"
 #include "Gui/ObjImageUtils.h"
@@ -35,8 +36,9 @@ SlideShow::SlideShow(const std::string& skin_path) {
   gleam::SkinAccess& common = gleam::common_skin_access();
   if (!common.value_exist(skin_path, "slide_time")) return;
   m_images_dir = common.string(skin_path, "images_dir", "");
-  m_alpha_inc_time = common.float_value(skin_path, "alpha_inc_time");
-  m_slide_time = common.float_value(skin_path, "slide_time");
+  // Each slide holds the screen for these.
+  m_alpha_inc_time = required_float_in(common, skin_path, "alpha_inc_time", bounds::effect_seconds);
+  m_slide_time = required_float_in(common, skin_path, "slide_time", bounds::effect_seconds);
   m_image_position = common.position(skin_path + "/image");
   const math::Point2<int> at = common.position(skin_path + "/text");
   const math::Dimensions2 size = common.dimensions(skin_path + "/text");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
+#include "Gui/SkinNumbers.h"
 #include "Core/ImageUtils.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/ObjDisappearanceRenderers.h"
@@ -197,10 +198,12 @@ std::shared_ptr<EffectRendererSimple> effect_contour_stars(GameDesktop& desktop,
                                                            int32_t level) {
   gleam::SkinAccess& skin = gleam::common_skin_access();
   const std::string path = skin.string(skin_path, "star_image_path", "");
-  const int rows = skin.int_value_or(skin_path, "star_image_rows_num", 1);
-  const float interval = skin.float_value_or(skin_path, "stars_interval_desired", 1.f);
-  const float max_count = skin.float_value_or(skin_path, "stars_num_max", 100.f);
-  const float life = skin.float_value_or(skin_path, "star_life_time", 1.f);
+  const int rows = skin.int_value_in(skin_path, "star_image_rows_num", 1, skin_range::frame_rows);
+  // Pixels between stars along the outline, and the stars of one outline: each is drawn and moved
+  // every frame.
+  const float interval = skin.float_value_in(skin_path, "stars_interval_desired", 1.f, bounds::size_f);
+  const float max_count = skin.float_value_in(skin_path, "stars_num_max", 100.f, Range<float>{0.f, 1000.f});
+  const float life = skin.float_value_in(skin_path, "star_life_time", 1.f, bounds::effect_seconds);
   std::vector<StarPlacement> stars;
   if (path.empty() || !(interval > 0) || max_count < 1 || life < 0) {
     expect_failed("!star_image_path.empty() && stars_interval_desired > 0 && stars_num_max >= 1 && star_life_time >= 0");

@@ -21,6 +21,20 @@ namespace {
 
 float in_interval(const math::Vector2<float>& interval) { return interval.x + (interval.y - interval.x) * rand_unit(); }
 
+// A burst's stars: each is drawn and moved every frame, and a few dozen already fill the screen.
+constexpr Range<int> explosion_stars{0, 256};
+constexpr Range<float> star_speed{-4096.0f, 4096.0f};
+constexpr Range<float> star_gain{-20000.0f, 20000.0f};
+// Scale gained per second, and its gain: a star grows to the screen's size in a second at most.
+constexpr Range<float> scaling_rate{-100.0f, 100.0f};
+
+// An interval "a;b" of the skin, each end clamped into the range with a report.
+math::Vector2<float> interval_in(const std::string& text, Range<float> range, const std::string& key) {
+  const math::Vector2<float> v = core::string_to_vector2f(text);
+  const ValueSource source{"the common skin", key};
+  return {bounded_value(v.x, range, Outside::clamp, source), bounded_value(v.y, range, Outside::clamp, source)};
+}
+
 }  // namespace
 
 EffectRendererSimple::EffectRendererSimple(GameDesktop* desktop, TimedSpotRenderers::Entries entries, int32_t level)
@@ -73,13 +87,16 @@ ExplosionRenderer::ExplosionRenderer(GameDesktop* desktop, const math::Vector2<f
   m_client.set_sender(desktop->game_packet_sender());
   gleam::SkinAccess& skin = gleam::common_skin_access();
   const std::string star_fname = skin.string(skin_path, "star_fname", std::string());
-  int num_rows = skin.int_value_or(skin_path, "num_rows", 0);
-  const float play_time = skin.float_value_or(skin_path, "play_time", 0);
-  const int stars_num = skin.int_value_or(skin_path, "stars_num", 0);
-  const math::Vector2<float> speed = core::string_to_vector2f(skin.string(skin_path, "star_speed_interval", std::string()));
-  const math::Vector2<float> accel = core::string_to_vector2f(skin.string(skin_path, "star_accel_interval", std::string()));
-  m_scale_speed = skin.float_value_or(skin_path, "scaling_speed", 0);
-  m_scale_accel = skin.float_value_or(skin_path, "scaling_accel", 0);
+  int num_rows = skin.int_value_in(skin_path, "num_rows", 0, Range<int>{0, bounds::size.high});
+  // The burst holds the level's end while its stars live.
+  const float play_time = skin.float_value_in(skin_path, "play_time", 0, bounds::effect_seconds);
+  const int stars_num = skin.int_value_in(skin_path, "stars_num", 0, explosion_stars);
+  const math::Vector2<float> speed =
+      interval_in(skin.string(skin_path, "star_speed_interval", std::string()), star_speed, skin_path + "/@star_speed_interval");
+  const math::Vector2<float> accel =
+      interval_in(skin.string(skin_path, "star_accel_interval", std::string()), star_gain, skin_path + "/@star_accel_interval");
+  m_scale_speed = skin.float_value_in(skin_path, "scaling_speed", 0, scaling_rate);
+  m_scale_accel = skin.float_value_in(skin_path, "scaling_accel", 0, scaling_rate);
   // A strip of no rows would divide its cell height by zero: after the report it counts as one.
   if (!VAROK_EXPECT(num_rows > 0)) num_rows = 1;
   auto star_image = std::dynamic_pointer_cast<Gleam::MemoryImage>(desktop->resources().image(star_fname + ".png"));

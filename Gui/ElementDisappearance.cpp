@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Gui/SkinNumbers.h"
 #include "Core/ImageUtils.h"
 #include "Gui/BrushEffect.h"
 #include "framework/graphics/Graphics.h"
@@ -29,8 +30,8 @@ Gleam::Rect whole(const Gleam::MemoryImage& image) { return {0, 0, image.Width()
 
 bool read_fade(gleam::SkinAccess& skin, const std::string& node, float dst_fallback, AlphaFadeParams& params) {
   if (!skin.value_exist(node, "alpha_dst") || !skin.value_exist(node, "alpha_speed")) return false;
-  params.alpha_dst = skin.float_value_or(node, "alpha_dst", dst_fallback);
-  params.alpha_speed = skin.float_value_or(node, "alpha_speed", 255.f);
+  params.alpha_dst = skin.float_value_in(node, "alpha_dst", dst_fallback, skin_range::alpha);
+  params.alpha_speed = skin.float_value_in(node, "alpha_speed", 255.f, skin_range::alpha_speed);
   return true;
 }
 
@@ -92,8 +93,8 @@ bool DisappearanceByBrush::read_params(const std::string& node, DisappearanceByB
       !skin.value_exist(node, "image1_appear_time"))
     return false;
   params.brush_path_fname = skin.string(node, "brush_path_fname", "");
-  params.playing_time = skin.float_value(node, "playing_time");
-  params.image1_appear_time = skin.float_value(node, "image1_appear_time");
+  params.playing_time = required_float_in(skin, node, "playing_time", bounds::effect_seconds);
+  params.image1_appear_time = required_float_in(skin, node, "image1_appear_time", bounds::effect_seconds);
   params.brush_shift = lib::skin_vector2i(node, "brush_shift");
   return true;
 }
@@ -194,11 +195,12 @@ bool DisappearanceByCross::read_params(gleam::SkinAccess& skin, const std::strin
   if (!skin.value_exist(node, "cross_time") || !skin.value_exist(node, "alpha_dst") ||
       !skin.value_exist(node, "alpha_speed"))
     return false;
-  params.cross_time = skin.float_value_or(node, "cross_time", 1.f);
-  params.alpha_dst = skin.float_value_or(node, "alpha_dst", 0.f);
-  params.alpha_speed = skin.float_value_or(node, "alpha_speed", 255.f);
-  params.instrument_alpha_dst = skin.float_value_or(node, "instrument_alpha_dst", params.alpha_dst);
-  params.instrument_alpha_speed = skin.float_value_or(node, "instrument_alpha_speed", params.alpha_speed);
+  params.cross_time = skin.float_value_in(node, "cross_time", 1.f, bounds::effect_seconds);
+  params.alpha_dst = skin.float_value_in(node, "alpha_dst", 0.f, skin_range::alpha);
+  params.alpha_speed = skin.float_value_in(node, "alpha_speed", 255.f, skin_range::alpha_speed);
+  params.instrument_alpha_dst = skin.float_value_in(node, "instrument_alpha_dst", params.alpha_dst, skin_range::alpha);
+  params.instrument_alpha_speed =
+      skin.float_value_in(node, "instrument_alpha_speed", params.alpha_speed, skin_range::alpha_speed);
   const std::string shift =
       skin.value_exist(node, "instrument_shift") ? skin.string(node, "instrument_shift", "") : std::string("0;0");
   params.instrument_shift = logic::string_to_vector2i(shift, true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Gui/SkinNumbers.h"
 #include "Core/ImageUtils.h"
 #include "Gui/CoinRenderer.h"
 #include "Gui/GameDesktop.h"
@@ -25,7 +26,9 @@ namespace {
 constexpr const char* kFairyImage = "data/gui/images/fairy_hint";
 constexpr const char* kLightImage = "data/gui/images/fairy_hint_light";
 
-float skin_float(const char* name) { return gleam::common_skin_access().float_value(fairy_skin_path, name); }
+float skin_float(const char* name, Range<float> range) {
+  return required_float_in(gleam::common_skin_access(), fairy_skin_path, name, range);
+}
 
 std::shared_ptr<Gleam::MemoryImage> as_memory(const std::shared_ptr<Gleam::Image>& image) {
   return std::dynamic_pointer_cast<Gleam::MemoryImage>(image);
@@ -55,10 +58,11 @@ FairyRenderer::FairyRenderer(GameDesktop* desktop)
   m_path.set_area_rect(static_cast<float>(area.left) + hw, static_cast<float>(area.top) + hh,
                        static_cast<float>(area.right) - hw, static_cast<float>(area.bottom) - hh);
   gleam::SkinAccess& skin = gleam::common_skin_access();
-  m_path.set_motion(skin_float("speed_average"), skin.int_value_or(fairy_skin_path, "num_points", 2));
+  m_path.set_motion(skin_float("speed_average", skin_range::speed),
+                    skin.int_value_in(fairy_skin_path, "num_points", 2, skin_range::path_points));
   m_spot.set_image(m_image.get());
   m_spot.set_loop(true);
-  m_spot.set_play_time(skin_float("animation_time"));
+  m_spot.set_play_time(skin_float("animation_time", bounds::effect_seconds));
   m_spot.play();
   m_light = as_memory(m_images.image(kLightImage));
 
@@ -123,7 +127,8 @@ void FairyRenderer::on_click(logic::GameActionData_OnClick& click) {
     return;
   }
   m_caught = true;
-  m_path.set_speed(gleam::common_skin_access().float_value(fairy_skin_path, "speed_after_click"));
+  // The caught fairy's flight to the tip button holds the level's end.
+  m_path.set_speed(skin_float("speed_after_click", skin_range::speed));
   // The box stays where it is: taken once, a play field without one reports once.
   m_target = box_centre();
   m_path.fly_to(m_target);

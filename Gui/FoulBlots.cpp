@@ -41,15 +41,23 @@ BlotGrowth BlotGrowth::from_skin(const std::string& path) {
   gleam::SkinAccess& skin = gleam::common_skin_access();
   BlotGrowth g;
   const std::string num = path + "/blots_num";
-  g.num_start = skin.int_value_or(num, "start_value", g.num_start);
-  g.num_inc_start = static_cast<unsigned>(skin.int_value_or(num, "inc_start_time", static_cast<int>(g.num_inc_start)));
-  g.num_inc_finish = static_cast<unsigned>(skin.int_value_or(num, "inc_finish_time", static_cast<int>(g.num_inc_finish)));
-  g.num_inc = skin.int_value_or(num, "inc_value", g.num_inc);
+  // Blots a foul lays (each is a picture on the layer), the fouls from and up to which they grow,
+  // and their scale and its growth per foul.
+  constexpr Range<int> blots{0, 64};
+  constexpr Range<int> fouls{0, 10000};
+  constexpr Range<float> scale_range{0.0f, 16.0f};
+  constexpr Range<float> scale_growth{-16.0f, 16.0f};
+  g.num_start = skin.int_value_in(num, "start_value", g.num_start, blots);
+  g.num_inc_start =
+      static_cast<unsigned>(skin.int_value_in(num, "inc_start_time", static_cast<int>(g.num_inc_start), fouls));
+  g.num_inc_finish =
+      static_cast<unsigned>(skin.int_value_in(num, "inc_finish_time", static_cast<int>(g.num_inc_finish), fouls));
+  g.num_inc = skin.int_value_in(num, "inc_value", g.num_inc, blots);
   const std::string scale = path + "/blot_scale";
-  g.scale_start = skin.float_value_or(scale, "start_value", g.scale_start);
+  g.scale_start = skin.float_value_in(scale, "start_value", g.scale_start, scale_range);
   g.scale_inc_start =
-      static_cast<unsigned>(skin.int_value_or(scale, "inc_start_time", static_cast<int>(g.scale_inc_start)));
-  g.scale_inc = skin.float_value_or(scale, "inc_value", g.scale_inc);
+      static_cast<unsigned>(skin.int_value_in(scale, "inc_start_time", static_cast<int>(g.scale_inc_start), fouls));
+  g.scale_inc = skin.float_value_in(scale, "inc_value", g.scale_inc, scale_growth);
   return g;
 }
 
@@ -209,8 +217,9 @@ void FoulBlots::init(GameDesktop& desktop, const std::string& skin_path, bool bl
   if (!blot_fouls) return;
   gleam::SkinAccess& skin = gleam::common_skin_access();
   if (!m->brush_params.read_skin(skin, skin_path + "/BrushParams")) expect_failed("loaded");
-  m->visible_pixel_alpha = skin.int_value_or(skin_path, "visible_pixel_alpha", 100);
-  m->erased_part_need = skin.float_value_or(skin_path, "erased_part_need", 1.0f);
+  // 256: no pixel counts as visible.
+  m->visible_pixel_alpha = skin.int_value_in(skin_path, "visible_pixel_alpha", 100, Range<int>{0, 256});
+  m->erased_part_need = skin.float_value_in(skin_path, "erased_part_need", 1.0f, bounds::unit);
 }
 
 void FoulBlots::add() {

@@ -32,7 +32,8 @@ void release_ghost(GameDesktop& desktop) {
 void take_score(GameDesktop& desktop) {
   logic::CampaignProgressData* progress = desktop.campaign_progress();
   if (!progress) return;
-  const int32_t value = gleam::common_skin_access().int_value_or("menu/game/fouls", "value", 0);
+  const int32_t value =
+      gleam::common_skin_access().int_value_in("menu/game/fouls", "value", 0, Range<int>{0, 1'000'000'000});
   const int32_t loss = std::min(value, progress->score(logic::location_level));
   progress->dec_score(loss, logic::score_foul);
   const std::shared_ptr<logic::Mission>& mission = desktop.game().mission();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Gui/SkinNumbers.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/RandomUnit.h"
 #include "framework/graphics/Graphics.h"
@@ -138,15 +139,16 @@ void Ghost::set_wave(bool on) {
   if (!on) return;
   const std::string path = "menu/game/interface/fouls/ghost_big/wave";
   gleam::SkinAccess& skin = gleam::skin_access();
-  m_segment_height = static_cast<int>(skin.float_value(path, "segment_height"));
+  m_segment_height = static_cast<int>(required_float_in(skin, path, "segment_height", Range<float>{0.f, 4096.f}));
   // Bands of no rows would never reach the picture's bottom.
   if (m_segment_height < 1) {
     expect_failed("segment_height >= 1");
     m_segment_height = 1;
   }
-  m_wave_speed = skin.float_value(path, "wave_speed");
-  m_wave_amplitude_max = skin.float_value(path, "wave_amplitude_max");
-  m_wave_stretching = skin.float_value(path, "wave_stretching");
+  // Radians per second, pixels, and radians per row.
+  m_wave_speed = required_float_in(skin, path, "wave_speed", Range<float>{-1000.f, 1000.f});
+  m_wave_amplitude_max = required_float_in(skin, path, "wave_amplitude_max", bounds::size_f);
+  m_wave_stretching = required_float_in(skin, path, "wave_stretching", Range<float>{-1000.f, 1000.f});
   m_wave_phase = 0;
 }
 

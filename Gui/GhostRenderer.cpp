@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Gui/SkinNumbers.h"
 #include "Core/CampaignProgressBase.h"
 #include "Core/ImageUtils.h"
 #include "Gui/Ghost.h"
@@ -61,8 +62,8 @@ GhostRenderer::GhostRenderer(GameDesktop* desktop, std::shared_ptr<Ghost> ghost)
   m_ghost->set_image_in_rect(picture, 0, area.left, area.top, area.right, area.bottom);
   m_ghost->set_wave(true);
   gleam::SkinAccess& skin = gleam::skin_access();
-  g_base_speed = skin.float_value(kSkinPath, "speed_average");
-  m_ghost->set_motion(g_base_speed, 0, 0, skin.int_value_or(kSkinPath, "num_points", 2));
+  g_base_speed = required_float_in(skin, kSkinPath, "speed_average", skin_range::speed);
+  m_ghost->set_motion(g_base_speed, 0, 0, skin.int_value_in(kSkinPath, "num_points", 2, skin_range::path_points));
   desktop->set_game_clicks_enabled(false);
 }
 

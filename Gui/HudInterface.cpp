@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Gui/SkinNumbers.h"
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
 #include "Core/ContourImage.h"
@@ -94,10 +95,11 @@ struct FoulsGhosts {
     p1 = skin_point(path, "p1");
     p2 = skin_point(path, "p2");
     const std::string ghost = path + "/ghost";
-    speed_average = skin.float_value(ghost, "speed_average");
-    scale_time = skin.float_value(ghost, "scale_time");
-    wait_time_min = skin.float_value(ghost, "wait_time_min");
-    wait_time_max = skin.float_value(ghost, "wait_time_max");
+    // The ghosts of the fouls left wander their box; nothing waits for them.
+    speed_average = required_float_in(skin, ghost, "speed_average", Range<float>{1.0f, 20000.0f});
+    scale_time = required_float_in(skin, ghost, "scale_time", bounds::effect_seconds);
+    wait_time_min = required_float_in(skin, ghost, "wait_time_min", bounds::effect_seconds);
+    wait_time_max = required_float_in(skin, ghost, "wait_time_max", bounds::effect_seconds);
   }
 
   void update_and_draw(Gleam::Graphics& g, float dt) {
@@ -110,8 +112,9 @@ struct FoulsGhosts {
       auto ghost = std::make_shared<Ghost>(desktop, scale_time);
       std::shared_ptr<Gleam::MemoryImage> picture =
           std::dynamic_pointer_cast<Gleam::MemoryImage>(skin.get_image_ptr("data/gui/images/ghost", false));
-      if (picture) lib::set_rows(*picture, skin.int_value_or(ghost_path, "num_rows", 1));
-      ghost->set_image_in_area(picture, skin.float_value(ghost_path, "time_animation"), p0, p1, p2);
+      if (picture) lib::set_rows(*picture, skin.int_value_in(ghost_path, "num_rows", 1, skin_range::frame_rows));
+      ghost->set_image_in_area(picture, required_float_in(skin, ghost_path, "time_animation", bounds::effect_seconds),
+                               p0, p1, p2);
       ghost->set_motion(speed_average, wait_time_min, wait_time_max, 5);
       ghosts.push_back(std::move(ghost));
     }
@@ -202,7 +205,7 @@ struct Interface::Impl_ : TaskListHost {
     const std::shared_ptr<Gleam::MemoryImage> picture =
         std::dynamic_pointer_cast<Gleam::MemoryImage>(images.image("data\\Gui\\Buttons\\tip-progress"));
     if (!picture) return;
-    lib::set_rows(*picture, gleam::skin_access().int_value_or(kRoot + "/tip", "animation_rows", 1));
+    lib::set_rows(*picture, gleam::skin_access().int_value_in(kRoot + "/tip", "animation_rows", 1, skin_range::frame_rows));
     tip_progress.set_image(picture.get());
     tip_progress.set_play_time(1.0f);
     tip_progress.set_loop(true);

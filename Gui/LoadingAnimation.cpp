@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "Gui/SkinNumbers.h"
 #include "Gui/ObjImageUtils.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
@@ -96,7 +97,8 @@ LoadingAnimation::LoadingAnimation(const std::string& path)
   m_animations.reserve(10);
   gleam::SkinAccess& skin = gleam::skin_access();
   for (int i = 0; skin.value_exist(m_path + "/animation" + std::to_string(i), "position"); ++i) read_animation(i);
-  set_loading_time_min(skin.float_value_or(m_path, "loading_time_min", all_animations_one_cycle_done_time()));
+  set_loading_time_min(
+      skin.float_value_in(m_path, "loading_time_min", all_animations_one_cycle_done_time(), bounds::effect_seconds));
   if (!m_animations.empty()) {
     m_animations.front().spot->play();
     m_animations.front().started = true;
@@ -125,7 +127,7 @@ void LoadingAnimation::read_animation(int index) {
     expect_failed("image");
     return;
   }
-  if (skin.value_exist(q, "num_rows")) picture->rows = std::max(1, skin.int_value_or(q, "num_rows", 1));
+  if (skin.value_exist(q, "num_rows")) picture->rows = skin.int_value_in(q, "num_rows", 1, skin_range::frame_rows);
   const bool looped = skin.bool_value(q, "looped", false);
   gleam::AnimationSpot& spot = *data.spot;
   spot.set_image(picture);
@@ -134,15 +136,16 @@ void LoadingAnimation::read_animation(int index) {
   spot.set_position(skin.position(q));
   spot.set_loop(looped);
   data.has_image = true;
-  data.level = static_cast<int32_t>(skin.float_value(q, "level"));
-  data.start_time = skin.float_value(q, "start_time");
-  data.alpha_dec_time = skin.float_value_or(q, "alpha_dec_time", 0);
-  data.appear_time = skin.float_value_or(q, "appear_time", 0);
+  // A drawing level, and the times of a screen the player waits on.
+  data.level = static_cast<int32_t>(required_float_in(skin, q, "level", Range<float>{-1.0e9f, 1.0e9f}));
+  data.start_time = required_float_in(skin, q, "start_time", bounds::effect_seconds);
+  data.alpha_dec_time = skin.float_value_in(q, "alpha_dec_time", 0, bounds::effect_seconds);
+  data.appear_time = skin.float_value_in(q, "appear_time", 0, bounds::effect_seconds);
   data.hide_at_end = skin.bool_value(q, "hide_at_end", true);
   data.appear_type = appear_type_of(skin.string(q, "appear_type", ""));
   data.play_time_type = play_time_type_of(skin.string(q, "play_time_type", ""));
   if (data.play_time_type == LoadingAnimationData::play_time_constant) {
-    data.play_time = skin.float_value_or(q, "play_time", 1.0f);
+    data.play_time = skin.float_value_in(q, "play_time", 1.0f, bounds::effect_seconds);
     spot.set_play_time(data.play_time);
   }
 }
@@ -250,7 +253,7 @@ void LoadingAnimation::draw(Gleam::Graphics& g) {
   const std::u16string caption = skin.text("menu/loading");
   const std::string text_path = m_path + "/loading_progress_text";
   const math::Point2<int> text_at = skin.position(text_path);
-  const int x_max = skin.int_value_or(text_path, "x_max", text_at.x);
+  const int x_max = skin.int_value_in(text_path, "x_max", text_at.x, bounds::place);
   Gleam::Font* font0 = skin.font(kFont0);
   Gleam::Font* font1 = skin.font(kFont1);
   const int value_x = x_max - (font0 != nullptr ? font0->StringWidth(value) : 0);
@@ -321,7 +324,7 @@ std::shared_ptr<LoadingAnimation> make_loading_animation(const std::string& scre
   auto animation = std::make_shared<LoadingAnimation>("menu/LumicraftLoading");
   gleam::SkinAccess& common = gleam::common_skin_access();
   if (common.value_exist(screen_skin_path, "loading_time_min"))
-    animation->set_loading_time_min(common.float_value(screen_skin_path, "loading_time_min"));
+    animation->set_loading_time_min(required_float_in(common, screen_skin_path, "loading_time_min", bounds::effect_seconds));
   return animation;
 }
 

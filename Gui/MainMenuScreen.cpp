@@ -3,6 +3,7 @@
 #include <exception>
 #include <map>
 
+#include "Gui/SkinNumbers.h"
 #include "Core/Campaign.h"
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
@@ -103,7 +104,7 @@ void place_logo(gleam::ImageSpot& logo, const std::string& path) {
   logo.set_image(image);
   logo.set_position(skin.position(path));
   logo.set_dimensions({image->Width(), image->Height()});
-  logo.set_scale(skin.float_value_or(path, "scale", 1.0f));
+  logo.set_scale(skin.float_value_in(path, "scale", 1.0f, Range<float>{0.0f, 16.0f}));
 }
 
 }  // namespace
@@ -191,7 +192,7 @@ void MainMenuScreen::load_menu_strings() {
     if (!skin.value_exist(at, "position")) break;
     auto line = std::make_shared<gleam::StringSpot>();
     line->set_position(skin.position(at));
-    line->set_angle(skin.float_value_or(at, "angle", 0));
+    line->set_angle(skin.float_value_in(at, "angle", 0, Range<float>{-360.0f, 360.0f}));
     if (skin.bool_value(at, "centering", false)) line->set_centered();
     const std::string font = skin.string(at, "id", "");
     line->set_font(font.empty() ? nullptr : skin.font(font));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Gui/SkinNumbers.h"
 #include "Core/ContourImage.h"
 #include "Core/ImageUtils.h"
 #include "Core/ImagesCache.h"
@@ -29,8 +30,9 @@ ObjDisappearanceBasicRenderer::ObjDisappearanceBasicRenderer(GameDesktop* deskto
       m_shadow_image(drawer.shadow_image()),
       m_shadow_params(drawer.shadow_params()),
       m_shadow_position(shadow_position),
-      m_shadow_time(gleam::common_skin_access().float_value_or("menu/game/ObjDisappearanceBasicRenderer",
-                                                               "shadow_disappearance_time", 1.0f)) {
+      m_shadow_time(gleam::common_skin_access().float_value_in("menu/game/ObjDisappearanceBasicRenderer",
+                                                               "shadow_disappearance_time", 1.0f,
+                                                               bounds::effect_seconds)) {
   m_plane_index = plane_index;
 }
 
@@ -172,7 +174,7 @@ void DisappearanceByBrushWithContourRenderer::start_brush() {
   const std::string data_path = skin.string(m_skin_path, "data_path", "");
   auto disappearance = std::make_shared<DisappearanceByBrushRenderer>(
       host, plane_index(), level(), picture, position, data_path + "/brush_data.dat",
-      skin.float_value_or(m_skin_path, "playing_time", 0.f));
+      skin.float_value_in(m_skin_path, "playing_time", 0.f, bounds::effect_seconds));
   std::shared_ptr<Gleam::MemoryImage> brush =
       std::dynamic_pointer_cast<Gleam::MemoryImage>(host->resources().image(data_path + "/brush.png"));
   const logic::Vector2I shift = logic::string_to_vector2i(skin.string(m_skin_path, "brush_shift_from_center", ""), true);

@@ -1,6 +1,8 @@
 #include "Gui/ObjPresentationImage.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "Core/ObjsDataReader.h"
 #include "Gui/ObjPictures.h"
@@ -20,8 +22,26 @@ std::shared_ptr<Gleam::MemoryImage> rotated_copy(Gleam::MemoryImage& image, floa
   auto result = std::make_shared<Gleam::MemoryImage>();
   result->CreateBlank(size.x, size.y);
   result->ClearAll();
+  // The rotated drawing samples 2 x 2 neighbourhoods that lie wholly inside their source, and
+  // keeps a further pixel or two away from the sides it walks toward, so a source's outermost
+  // rows and columns serve only as neighbours and are never drawn themselves. A clear frame around
+  // the picture makes them inner ones: its edges come out whole, faded into the clear surround as
+  // the rest of its outline is.
+  constexpr int frame = 3;
+  Gleam::MemoryImage framed;
+  framed.CreateBlank(image.Width() + 2 * frame, image.Height() + 2 * frame);
+  framed.ClearAll();
+  if (const uint32_t* from = image.GetBits()) {
+    uint32_t* to = framed.GetBits();
+    const auto width = static_cast<size_t>(image.Width());
+    for (int y = 0; y < image.Height(); ++y)
+      std::copy_n(from + static_cast<size_t>(y) * width, width,
+                  to + static_cast<size_t>(y + frame) * (width + 2 * frame) + frame);
+  }
+  framed.MarkBitsChanged();
   Gleam::Graphics g(result.get());
-  g.DrawImageRotatedSubpixel(&image, (rw - w) / 2, (rh - h) / 2, angle, w / 2, h / 2);
+  const auto f = static_cast<float>(frame);
+  g.DrawImageRotatedSubpixel(&framed, (rw - w) / 2 - f, (rh - h) / 2 - f, angle, w / 2 + f, h / 2 + f);
   return result;
 }
 

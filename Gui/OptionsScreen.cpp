@@ -119,7 +119,7 @@ void OptionsScreen::on_draw(Gleam::Graphics& g) {
   if (font == nullptr) return;
   g.SetFont(font);
   g.SetColor(skin.color(key("/check_boxes_titles")));
-  const int x = skin.int_value_or(key("/check_boxes_titles"), "x", 0);
+  const int x = skin.int_value_in(key("/check_boxes_titles"), "x", 0, bounds::place);
   const std::pair<const gleam::ImageCheckButton*, const char*> captions[] = {
       {m_full_screen.get(), "/full-screen"}, {m_acceleration.get(), "/acceleration_3d"}, {m_custom_cursors.get(), "/custom_cursors"}};
   for (const auto& [box, caption] : captions) g.DrawString(skin.text(key(caption)), x, box->position().y + font->GetHeight());

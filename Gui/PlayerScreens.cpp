@@ -84,7 +84,7 @@ NewPlayerScreen::NewPlayerScreen(gleam::ScreenSystem& system, bool cancel_allowe
   m_prompt.set_text(skin.text(text));
   m_prompt.set_dimensions({1024, 768});
   m_prompt.fit_to_text();
-  m_prompt.set_position({(width - m_prompt.dimensions().width) / 2, skin.int_value_or(text, "position_y", 0)});
+  m_prompt.set_position({(width - m_prompt.dimensions().width) / 2, skin.int_value_in(text, "position_y", 0, bounds::place)});
 }
 
 NewPlayerScreen::~NewPlayerScreen() = default;

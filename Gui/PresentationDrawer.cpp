@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <string>
 
 #include "Core/ColourFilter.h"
 #include "Gui/GameAppAccess.h"
@@ -10,12 +12,26 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
 
 namespace varok::game::gui {
+
+namespace {
+
+// Once per run: a damaged place is drawn every frame.
+void report_place_off_scene(const logic::Vector2F& position) {
+  static std::once_flag reported;
+  std::call_once(reported, [&] {
+    report_data_fault("An object's place (" + std::to_string(position.x) + ", " + std::to_string(position.y) +
+                      ") lies outside " + range_text(bounds::place_f) + "; the object is not drawn");
+  });
+}
+
+}  // namespace
 
 namespace {
 
@@ -195,6 +211,12 @@ void PresentationDrawer::rebuild_parts() {
 void PresentationDrawer::draw(Gleam::Graphics& g, const logic::Vector2F& position) const {
   namespace pd = logic::presentation_data;
   if (!VAROK_EXPECT(presentation_data)) return;
+  // A place off every scene (a damaged document or save: NaN, 3e9) has no pixel to be drawn at,
+  // and would not even turn into one.
+  if (!bounds::place_f.contains(position.x) || !bounds::place_f.contains(position.y)) {
+    report_place_off_scene(position);
+    return;
+  }
   if (out_type() == pd::out_animation_3d) {
     // Placed at the object's position itself: the animation's own origin is its anchor.
     if (!VAROK_EXPECT(animation_3d)) return;

@@ -1,5 +1,6 @@
 #include "Gui/PurseRenderer.h"
 
+#include "Gui/SkinNumbers.h"
 #include "Core/ImageUtils.h"
 #include "Core/ImagesCache.h"
 #include "Gui/CoinRenderer.h"
@@ -17,11 +18,11 @@ namespace varok::game::gui {
 
 namespace {
 
-float skin_value(const char* attribute) {
+float skin_value(const char* attribute, Range<float> range) {
   gleam::SkinAccess& skin = gleam::common_skin_access();
   if (!skin.value_exist(purse_skin_path, attribute))
     expect_failed((std::string("common_skin().value_exist(skin_path, \"") + attribute + "\")").c_str());
-  return skin.float_value_or(purse_skin_path, attribute, 0.0f);
+  return skin.float_value_in(purse_skin_path, attribute, 0.0f, range);
 }
 
 }  // namespace
@@ -59,7 +60,8 @@ PurseRenderer::PurseRenderer(GameDesktop* desktop, int32_t prize)
   });
   m_client->client.subscribe(logic::game_action_level_ends, [this](logic::GameAction&) { pay_pending(); });
   // Read once: the purse follows the pointer every frame.
-  m_unfilling_speed = skin_value("unfilling_speed");
+  // The purse's share emptied per second: at the low end its last coin leaves within the minute.
+  m_unfilling_speed = skin_value("unfilling_speed", Range<float>{1.0f / 60.0f, 1000.0f});
   const std::string shift = gleam::common_skin_access().string(purse_skin_path, "image_from_cursor_shift", "");
   if (shift.empty()) expect_failed("common_skin().value_exist(skin_path, \"image_from_cursor_shift\")");
   m_cursor_shift = logic::string_to_vector2i(shift, false);
@@ -82,7 +84,8 @@ void PurseRenderer::pay_pending() {
 }
 
 void PurseRenderer::fill(int32_t amount) {
-  const auto n = static_cast<int>(skin_value("coins_all"));
+  // Coins a prize is paid in: each flies, sparkles and bursts on its own.
+  const auto n = static_cast<int>(skin_value("coins_all", Range<float>{0.0f, 100.0f}));
   m_coins_left = n > 0 ? static_cast<uint32_t>(n) : 0;
   m_fill = 1.0f;
   m_pending += amount;

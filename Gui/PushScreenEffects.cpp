@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Gui/SkinNumbers.h"
 #include "Core/ImageUtils.h"
 #include "Core/ImagesCache.h"
 #include "Gui/BrushEffect.h"
@@ -90,14 +91,15 @@ std::unique_ptr<gleam::PushScreenEffect> create_push_screen_effect(gleam::BasicS
 WavePushScreenEffect::WavePushScreenEffect(gleam::BasicScreen& screen)
     : PushScreenEffect(screen), m_dt(update_step_seconds()) {
   gleam::SkinAccess& common = gleam::common_skin_access();
-  const float fade_time = common.float_value_or(kWavePath, "fade_time", 0.0f);
+  const float fade_time = common.float_value_in(kWavePath, "fade_time", 0.0f, bounds::effect_seconds);
   // A zero time makes the rate infinite: the effect ends at its first update.
   if (!(fade_time > 0)) expect_failed("fade_time() > 0");
   m_rate = 1.0f / fade_time;
-  m_segment_height = common.int_value_or(kWavePath, "segment_height", 0);
-  m_wave_speed = common.float_value_or(kWavePath, "wave_speed", 0.0f);
-  m_amplitude_max = common.float_value_or(kWavePath, "wave_amplitude_max", 0.0f);
-  m_stretching = common.float_value_or(kWavePath, "wave_stretching", 0.0f);
+  m_segment_height = common.int_value_in(kWavePath, "segment_height", 0, bounds::size);
+  // Radians per second, pixels, and radians per row.
+  m_wave_speed = common.float_value_in(kWavePath, "wave_speed", 0.0f, Range<float>{-1000.0f, 1000.0f});
+  m_amplitude_max = common.float_value_in(kWavePath, "wave_amplitude_max", 0.0f, bounds::size_f);
+  m_stretching = common.float_value_in(kWavePath, "wave_stretching", 0.0f, Range<float>{-1000.0f, 1000.0f});
 }
 
 WavePushScreenEffect::~WavePushScreenEffect() = default;
@@ -251,7 +253,8 @@ void BrushPushScreenEffect::start() {
     return;
   }
   m->brush.set_image(picture, brush_image_type(),
-                     common.int_value_or(kBrushSkinPath, "regular_triangles_mesh_width", kDefaultMeshWidth));
+                     common.int_value_in(kBrushSkinPath, "regular_triangles_mesh_width", kDefaultMeshWidth,
+                                         Range<int>{1, 1024}));
   const std::string stroke = common.string(m->skin_path, "brush_data_fname", "");
   try {
     m->brush.load(stroke);
@@ -261,7 +264,7 @@ void BrushPushScreenEffect::start() {
     without_transition();
     return;
   }
-  m->brush.play(BrushEffect::paint_mode_appear, common.float_value_or(m->skin_path, "time", 0.0f));
+  m->brush.play(BrushEffect::paint_mode_appear, common.float_value_in(m->skin_path, "time", 0.0f, bounds::effect_seconds));
   m->images.image(kBrushPicture);
   if (gleam::AppAccess* app = gleam::find_app_access()) app->play_sound(kStartSound);
 }

@@ -1,5 +1,6 @@
 #include "Gui/ScalingGameScreen.h"
 
+#include "Gui/SkinNumbers.h"
 #include "Gui/GameAppAccess.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/HudInterface.h"
@@ -60,9 +61,11 @@ ScalingGameScreen::ScalingGameScreen(gleam::ScreenSystem& system, GameDesktop& d
   if (Interface* hud = desktop.interface_()) {
     m_interface = hud->snapshot();
     if (m_interface) {
-      const lib::Mover1DParams params{common.float_value(kPath + "/interface/movement", "accel_abs"),
-                                      common.float_value(kPath + "/interface/movement", "speed_max_abs"),
-                                      common.float_value(kPath + "/interface/movement", "back_accel_abs")};
+      // The display slides away while the screen waits: it must gain speed, and brakes or not.
+      const std::string movement = kPath + "/interface/movement";
+      const lib::Mover1DParams params{required_float_in(common, movement, "accel_abs", Range<float>{1.0f, 1.0e6f}),
+                                      required_float_in(common, movement, "speed_max_abs", skin_range::speed),
+                                      required_float_in(common, movement, "back_accel_abs", Range<float>{0.0f, 1.0e6f})};
       m_interface_slide.start(0, -static_cast<float>(m_interface->Width()), params);
     }
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Gui/SkinNumbers.h"
 #include "Gui/CompoundOutPartDrawer.h"
 #include "Gui/ElementDisappearance.h"
 #include "Gui/GameDesktop.h"
@@ -147,7 +148,8 @@ SetCompoundPartRenderer::SetCompoundPartRenderer(GameDesktop* desktop, const log
   const float length = (m_target - m_start).length();
   m_mover.start(0, length, params);
   const float rotation_speed =
-      gleam::common_skin_access().float_value_or(set_compound_part_skin_path, "rotation_speed", 10.0f);
+      gleam::common_skin_access().float_value_in(set_compound_part_skin_path, "rotation_speed", 10.0f,
+                                                 Range<float>{-1000.0f, 1000.0f});
   m_turn_rate = set_part_turn_rate(length, params.speed_max_abs, rotation_speed);
 
   m_impl->client.subscribe(logic::game_action_effects_finished, [](logic::GameAction& action) {
@@ -182,8 +184,8 @@ void SetCompoundPartRenderer::update(float dt) {
   }
   if (m_arrived && appear && !m_impl->fade) {
     const std::string path = std::string(set_compound_part_skin_path) + "/part_image_disappearance_params";
-    const int threshold = static_cast<int>(gleam::common_skin_access().float_value_or(
-        path, "compound_obj_part_alpha_for_start_disappearance", 150.0f));
+    const int threshold = static_cast<int>(gleam::common_skin_access().float_value_in(
+        path, "compound_obj_part_alpha_for_start_disappearance", 150.0f, skin_range::alpha));
     // A part the compound does not have never gets ready; the picture fades at once instead.
     if (!parts || parts->ready(static_cast<size_t>(m_data->part_index), threshold)) {
       AlphaFadeParams params;

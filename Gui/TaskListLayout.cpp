@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "Gui/SkinNumbers.h"
 #include "Gui/TaskListInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/TaskList.h"
@@ -16,6 +17,9 @@ namespace {
 constexpr const char* kTypeNames[] = {"titles", "pairs", "differences", "images", "groups"};
 
 // Counts of 0 or less would divide the element sizes by zero.
+// Rows or columns of a task list's grid: each cell is an element drawn every frame.
+constexpr Range<int> grid_cells{0, 256};
+
 bool counts_usable(int rows, int cols) {
   if (cols > 0 && rows > 0) return true;
   expect_failed("task_out_params.cols_num > 0 && task_out_params.rows_num > 0");
@@ -57,11 +61,11 @@ bool TaskOutParams::load(const std::string& node) {
     all = false;
   }
   if (skin.value_exist(node, "rows_num"))
-    read.rows_num = skin.int_value_or(node, "rows_num", 0);
+    read.rows_num = skin.int_value_in(node, "rows_num", 0, grid_cells);
   else
     all = false;
   if (skin.value_exist(node, "cols_num"))
-    read.cols_num = skin.int_value_or(node, "cols_num", 0);
+    read.cols_num = skin.int_value_in(node, "cols_num", 0, grid_cells);
   else
     all = false;
   if (skin.value_exist(node, "element_ly_type")) {
@@ -72,7 +76,7 @@ bool TaskOutParams::load(const std::string& node) {
     all = false;
   }
   const bool has_interval = skin.value_exist(node, "elements_interval_y");
-  if (has_interval) read.elements_interval_y = skin.int_value_or(node, "elements_interval_y", 0);
+  if (has_interval) read.elements_interval_y = skin.int_value_in(node, "elements_interval_y", 0, bounds::place);
   if (!counts_usable(read.rows_num, read.cols_num)) {
     read.rows_num = rows_num;
     read.cols_num = cols_num;
@@ -90,12 +94,12 @@ bool read_compact_out_params(const std::string& node, TaskOutParams& text_params
   const math::Point2<int> p = skin.position(node);
   const math::Dimensions2 d = skin.dimensions(node);
   grid.out_box = {p.x, p.y, p.x + static_cast<int>(d.width), p.y + static_cast<int>(d.height)};
-  grid.rows_num = skin.int_value_or(node, "rows_num", 0);
-  grid.cols_num = skin.int_value_or(node, "cols_num", 0);
+  grid.rows_num = skin.int_value_in(node, "rows_num", 0, grid_cells);
+  grid.cols_num = skin.int_value_in(node, "cols_num", 0, grid_cells);
   grid.element_ly_type = element_size_type_from_str(skin.string(node, "element_ly_type", ""));
-  grid.elements_interval_y = skin.int_value_or(node, "elements_interval_y", 0);
-  const int text_ly = skin.int_value_or(node, "element_text_ly", 0);
-  const int image_ly = skin.int_value_or(node, "element_image_ly", 0);
+  grid.elements_interval_y = skin.int_value_in(node, "elements_interval_y", 0, bounds::place);
+  const int text_ly = skin.int_value_in(node, "element_text_ly", 0, bounds::size);
+  const int image_ly = skin.int_value_in(node, "element_image_ly", 0, bounds::size);
   // The form was given, but its grid is refused: the grids read before stay.
   if (!counts_usable(grid.rows_num, grid.cols_num)) return true;
   const int text_height = text_ly * grid.rows_num + grid.elements_interval_y * (grid.rows_num - 1);
@@ -132,21 +136,22 @@ void TaskListLayout::load(const std::string& skin_path, TaskListLook& look) {
     }
   }
   gleam::SkinAccess& skin = gleam::skin_access();
-  look.appear_alpha_speed = skin.float_value(skin_path, "appear_alpha_speed");
+  look.appear_alpha_speed = required_float_in(skin, skin_path, "appear_alpha_speed", skin_range::alpha_speed);
   look.elements_font = skin.font_at(skin_path + "/elements_font");
   look.title_font = skin.font_at(skin_path + "/title_font");
   look.title_color = color_from_text(skin.string(skin_path, "title_color", ""));
   look.text_color = color_from_text(skin.string(skin_path, "text_elements_color", ""));
   const std::string joining = skin_path + "/joining";
-  look.acceleration = skin.float_value(joining, "acceleration");
-  look.speed_max = skin.float_value(joining, "speed_max");
-  look.back_acceleration = skin.float_value(joining, "back_acceleration");
+  // An element that never gains speed would never reach its cell; no braking (0) lands it by a snap.
+  look.acceleration = required_float_in(skin, joining, "acceleration", Range<float>{1.0f, 1.0e6f});
+  look.speed_max = required_float_in(skin, joining, "speed_max", skin_range::speed);
+  look.back_acceleration = required_float_in(skin, joining, "back_acceleration", Range<float>{0.0f, 1.0e6f});
   gleam::SkinAccess& common = gleam::common_skin_access();
   const std::string contour = skin_path + "/contour_params";
   look.contour.color = color_from_text(common.string(contour, "color", ""));
-  look.contour.width = static_cast<uint32_t>(common.int_value_or(contour, "width", 0));
-  look.contour.alpha_0 = static_cast<uint32_t>(common.int_value_or(contour, "alpha0", 0));
-  look.contour.alpha_1 = static_cast<uint32_t>(common.int_value_or(contour, "alpha1", 0));
+  look.contour.width = static_cast<uint32_t>(common.int_value_in(contour, "width", 0, Range<int>{0, 64}));
+  look.contour.alpha_0 = static_cast<uint32_t>(common.int_value_in(contour, "alpha0", 0, skin_range::alpha_int));
+  look.contour.alpha_1 = static_cast<uint32_t>(common.int_value_in(contour, "alpha1", 0, skin_range::alpha_int));
   look.contour.smooth = true;
 }
 

@@ -1,5 +1,6 @@
 #include "Gui/TooltipRenderer.h"
 
+#include "Gui/SkinNumbers.h"
 #include "Core/ImageUtils.h"
 #include "Gui/ElementDisappearance.h"
 #include "Gui/GameDesktop.h"
@@ -45,7 +46,8 @@ TooltipRenderer::TooltipRenderer(GameDesktop* desktop, logic::GameActionCreateTo
   m_close_request = std::make_shared<CloseRequest>(this);
   request.tooltip_intertface = m_close_request;
   const std::string& path = request.skin_path;
-  m_life = gleam::skin_access().float_value_or(path, "life_time", 10.0f);
+  // A tooltip holds the level's end while it shows.
+  m_life = gleam::skin_access().float_value_in(path, "life_time", 10.0f, bounds::effect_seconds);
 
   auto tooltip = gleam::TextTooltip::create(path, gleam::skin_access().text(request.text_key));
   lib::place_tooltip(*tooltip, request.position_x, request.position_y, kGap, desktop->play_area_rect());

@@ -120,7 +120,8 @@ void Tutor::update() {
     }
   }
   if (hints.empty()) return;
-  const int alpha = gleam::common_skin_access().int_value_or("menu/tutor", "tooltip_fader_alpha", kDefaultVeilAlpha);
+  const int alpha = gleam::common_skin_access().int_value_in("menu/tutor", "tooltip_fader_alpha", kDefaultVeilAlpha,
+                                                             Range<int>{0, 255});
   m_session.show_hint(*this, hints, alpha);
   m_hint_exists = true;
   pause_host();

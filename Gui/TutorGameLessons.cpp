@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Gui/SkinNumbers.h"
 #include "Core/CampaignPlayer.h"
 #include "Gui/BonusTaskInterface.h"
 #include "Gui/GameDesktop.h"
@@ -167,8 +168,8 @@ void TutorLesson_TasksList::on_attached() {
   if (!has_desktop()) return;
   m_client.set_sender(&tutor()->game_packet_sender());
   m_client.subscribe(logic::game_action_level_started, [this](logic::GameAction&) {
-    m_next = now() + gleam::common_skin_access().float_value_or("menu/tutor/TutorLesson_TasksList", "time_to_teach",
-                                                                10.0f);
+    m_next = now() + gleam::common_skin_access().float_value_in("menu/tutor/TutorLesson_TasksList", "time_to_teach",
+                                                                10.0f, gui::skin_range::wait_seconds);
   });
   m_client.subscribe(logic::game_action_take_obj, [this](logic::GameAction&) {
     if (game().play_mode() != m_play_mode) return;
@@ -251,7 +252,8 @@ math::Rect2<int> TutorLesson_Time::hud_rect() const { return hud()->time_rect();
 TutorLesson_Score::TutorLesson_Score()
     : TutorLessonHudPart(tutor_lesson_id::score, "menu/tutor/score", "menu/game/interface/score/region_without_dark",
                          "data\\Gui\\Images\\score_region_without_dark"),
-      m_time_to_teach(gleam::common_skin_access().float_value("menu/tutor/TutorLesson_Score", "time_to_teach")) {}
+      m_time_to_teach(gui::required_float_in(gleam::common_skin_access(), "menu/tutor/TutorLesson_Score", "time_to_teach",
+                                        gui::skin_range::wait_seconds)) {}
 math::Rect2<int> TutorLesson_Score::hud_rect() const { return hud()->score_rect(); }
 
 TutorLesson_TaskElementHintImage::TutorLesson_TaskElementHintImage()
@@ -266,7 +268,8 @@ math::Rect2<int> TutorLesson_TaskElementHintImage::hud_rect() const {
 float TutorLesson_TaskElementHintImage::time_to_teach() const {
   if (!m_time_to_teach) {
     m_time_to_teach =
-        gleam::common_skin_access().float_value("menu/tutor/TutorLesson_TaskElementHintImage", "time_to_teach");
+        gui::required_float_in(gleam::common_skin_access(), "menu/tutor/TutorLesson_TaskElementHintImage", "time_to_teach",
+                          gui::skin_range::wait_seconds);
   }
   return *m_time_to_teach;
 }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Gui/FairyRenderer.h"
+#include "Gui/SkinNumbers.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/TrophyAction.h"
 #include "Gui/Tutor.h"
@@ -91,7 +92,8 @@ void TutorLesson_DynObj::schedule() {
   } else if (inside == entries) {
     m_next = now();
   } else if (m_entries_inside == 0) {
-    m_next = now() + gleam::common_skin_access().float_value_or("menu/tutor/TutorLesson_DynObj", "time_to_teach", 30.0f);
+    m_next = now() + gleam::common_skin_access().float_value_in("menu/tutor/TutorLesson_DynObj", "time_to_teach", 30.0f,
+                                                                gui::skin_range::wait_seconds);
   }
   m_entries = entries;
   m_entries_inside = inside;
@@ -108,7 +110,8 @@ gui::TutorTooltips TutorLesson_DynObj::make_hints() {
   std::shared_ptr<gui::TutorTooltip> hint = obj ? make_obj_hint(text_of("menu/tutor/dyn_obj"), *obj) : nullptr;
   if (!hint) return {};
   remind_on_close(*hint,
-                  gleam::common_skin_access().float_value_or("menu/tutor/TutorLesson_DynObj", "remind_interval", 30.0f),
+                  gleam::common_skin_access().float_value_in("menu/tutor/TutorLesson_DynObj", "remind_interval", 30.0f,
+                                                             gui::skin_range::wait_seconds),
                   m_next);
   return {hint};
 }

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "src/varok/gleam/SkinAccess.h"
 
@@ -38,7 +40,25 @@ class TableSkin : public gleam::SkinAccess {
     auto it = values.find(path + "/@" + attribute);
     return it == values.end() ? fallback : std::atoi(it->second.c_str());
   }
+  // Bounded reads as the program's skin makes them, through the same getter.
+  int int_value_in(const std::string& path, const std::string& attribute, int fallback, Range<int> range) override {
+    return bounded_in(path, attribute, fallback, range);
+  }
+  float float_value_in(const std::string& path, const std::string& attribute, float fallback,
+                       Range<float> range) override {
+    return bounded_in(path, attribute, fallback, range);
+  }
   std::map<std::string, std::string> values;
+
+ private:
+  template <class T>
+  T bounded_in(const std::string& path, const std::string& attribute, T fallback, Range<T> range) {
+    const std::string key = path + "/@" + attribute;
+    auto it = values.find(key);
+    std::optional<std::string_view> text;
+    if (it != values.end()) text = it->second;
+    return bounded_value<T>(text, fallback, range, Outside::clamp, ValueSource{"test skin", key});
+  }
 };
 
 class ContourSkinTest : public ::testing::Test {

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "Gui/DemoSkinValues.h"
 #include "Gui/DeviceSwitchApp.h"
 #include "Gui/EffectRenderers.h"
 #include "Gui/PrizeTestSupport.h"
@@ -129,24 +133,54 @@ TEST_F(CoinTest, TwoCoinsArrivingInOneFrameBothPayAndCelebrate) {
   EXPECT_TRUE(test::level_may_end(level.sender));
 }
 
-// A coin whose skin gives it no speed is home at once, paying with its arrival's pop-up, instead
-// of crawling for minutes while the level waits.
-TEST_F(CoinTest, ACoinWithoutSpeedArrivesAtOnce) {
+// A coin whose skin gives it no sensible speed (none, less than none, not a number, a crawl) flies
+// at the slowest speed the skin may give, and whatever its speeds, it is home, paid and popped up
+// within a minute: the level's end waits for it.
+TEST_F(CoinTest, ACoinOfAnySkinSpeedIsHomeWithinTheMinute) {
   add_drawer();
-  for (const char* speed : {"0", "-40", "nan"}) {
-    SCOPED_TRACE(speed);
-    skin.values["menu/game/CoinRenderer/@speed"] = speed;
+  const std::pair<const char*, const char*> cases[] = {{"0", "0"},     {"-40", "0"},      {"nan", "0"},
+                                                       {"0.001", "0"}, {"1e-30", "0"},    {"0.001", "-20000"},
+                                                       {"420", "-1e30"}};
+  for (const auto& [speed, acceleration] : cases) {
+    SCOPED_TRACE(std::string(speed) + " " + acceleration);
+    test::DemoSkinValues demo(skin, {{"game/CoinRenderer/@speed", speed}, {"game/CoinRenderer/@acceleration", acceleration}});
+    test::ScopedCommonSkin installed(demo);
+    logic::test::LogCapture log;
     pop_ups.clear();
     const int32_t before = score();
     auto coin = std::make_shared<CoinRenderer>(&host, 7);
-    EXPECT_TRUE(coin->spark_times().empty());
+    EXPECT_GE(coin->base_speed(), 40 * 0.75f);
+    if (std::string(speed) != "420") EXPECT_TRUE(log.has("CoinRenderer/@speed in ")) << log.text();
     host.add_renderer(coin);
     std::weak_ptr<CoinRenderer> alive = coin;
     coin.reset();
-    frames(1);
-    EXPECT_TRUE(alive.expired());
+    int steps = 0;
+    // Steps of 50 ms: a minute is 1200 of them.
+    while (!alive.expired() && steps < 1205) {
+      frames(1, 0.05f);
+      ++steps;
+    }
+    EXPECT_TRUE(alive.expired()) << "still flying after a minute";
     EXPECT_EQ(score(), before + 7);
     EXPECT_EQ(pop_ups, std::vector<int32_t>{7});
+    host.scene().clear();
+    add_drawer();
+  }
+}
+
+// Sparks by the second of flight have an end: a skin's 1e12 makes a trail of one spark a frame.
+TEST_F(CoinTest, SparksPerSecondAreBounded) {
+  auto drawer = add_drawer();
+  const std::pair<const char*, size_t> cases[] = {{"14", 14}, {"1e12", 100}, {"-3", 0}, {"nan", 0}};
+  for (const auto& [rate, per_second] : cases) {
+    test::DemoSkinValues demo(skin, {{"game/CoinRenderer/stars/@stars_per_sec", rate}});
+    test::ScopedCommonSkin installed(demo);
+    auto coin = std::make_shared<CoinRenderer>(&host, 0);
+    // A straight flight of two seconds.
+    coin->set_speeds(100, 0);
+    const math::Vector2<float> start = host.cursor_pos_f();
+    coin->lay_flight(start, start + math::Vector2<float>{200, 0}, 0.5f, 0);
+    EXPECT_EQ(coin->spark_times().size(), 2 * per_second) << rate;
   }
 }
 

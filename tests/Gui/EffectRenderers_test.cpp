@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "logic/Plane.h"
 #include "platform/Random.h"
 #include "SceneTestSupport.h"
+#include "Gui/DemoSkinValues.h"
 #include "support/DataFolder.h"
 #include "support/PngFile.h"
 
@@ -120,6 +122,47 @@ TEST_F(EffectRenderersTest, TheDemoStarIsAStripOfEightRows) {
   EXPECT_EQ(demo->CellWidth(), 24);
   EXPECT_EQ(demo->CellHeight(), 24);
   EXPECT_FALSE(explosion.is_finished());
+}
+
+// The demo's coin burst with its numbers changed as a damaged skin would have them: the burst
+// ends within the minute, its stars are counted in hundreds at most, and their speeds are numbers.
+TEST_F(EffectRenderersTest, TheDemoBurstIsBoundedWhateverItsSkinSays) {
+  skin.add("data/gui/effects/stars/star.png", 24, 192);
+  struct Case {
+    const char* attribute;
+    const char* value;
+    size_t stars;        // at most
+    float lasts;         // seconds at most
+  };
+  const Case cases[] = {
+      {"play_time", "0.6", 12, 0.6f},      {"play_time", "1e30", 12, 60.0f}, {"play_time", "nan", 12, 0.0f},
+      {"stars_num", "300000", 256, 0.6f},  {"stars_num", "-5", 0, 0.0f},
+      {"star_speed_interval", "nan;1e30", 12, 0.6f},
+  };
+  const std::string path = "menu/game/CoinRenderer/explosion";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.attribute) + " = " + c.value);
+    test::DemoSkinValues demo(skin, {{std::string("game/CoinRenderer/explosion/@") + c.attribute, c.value}});
+    test::ScopedCommonSkin installed(demo);
+    ExplosionRenderer explosion(&host, {500, 300}, path, levels_drawing::effects, nullptr);
+    size_t stars = 0;
+    for (const auto& entry : explosion.spots()) {
+      const float speed = std::hypot(entry.second->velocity().x, entry.second->velocity().y);
+      EXPECT_TRUE(std::isfinite(speed));
+      EXPECT_LE(speed, 4096.0f * 1.001f);
+      ++stars;
+    }
+    EXPECT_LE(stars, c.stars);
+    if (c.stars == 0) EXPECT_EQ(stars, 0u);
+    else EXPECT_GT(stars, 0u);
+    float lived = 0;
+    while (!explosion.is_finished() && lived < 61.0f) {
+      explosion.update(0.1f);
+      lived += 0.1f;
+    }
+    EXPECT_TRUE(explosion.is_finished());
+    EXPECT_LE(lived, c.lasts + 0.15f);
+  }
 }
 
 TEST_F(EffectRenderersTest, AnExplosionWithoutItsPictureMakesNoStars) {

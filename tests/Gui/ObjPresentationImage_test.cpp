@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <iterator>
 #include <map>
 #include <numbers>
+#include <vector>
 
 #include "Core/ObjsDataReader.h"
 #include "DataSkin.h"
@@ -33,6 +36,67 @@ class ObjPresentationImageTest : public test::DataSkinTest {
   }
   core::ObjsDataReader reader;
 };
+
+// A picture with a coloured edge on each side (top red, bottom blue, left green, right yellow)
+// around a grey middle.
+Gleam::MemoryImage edged_picture(int w, int h) {
+  Gleam::MemoryImage image;
+  image.CreateBlank(w, h);
+  uint32_t* bits = image.GetBits();
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint32_t c = 0xff808080u;
+      if (y == 0) c = 0xffff0000u;
+      if (y == h - 1) c = 0xff0000ffu;
+      if (x == 0) c = 0xff00ff00u;
+      if (x == w - 1) c = 0xffffff00u;
+      bits[y * w + x] = c;
+    }
+  }
+  image.MarkBitsChanged();
+  return image;
+}
+
+// Pixels of the picture near the colour and (nearly) opaque.
+int count_near(Gleam::MemoryImage& image, uint32_t argb) {
+  int n = 0;
+  const uint32_t* bits = image.GetBits();
+  for (int i = 0; i < image.Width() * image.Height(); ++i) {
+    const uint32_t p = bits[i];
+    bool near = (p >> 24) >= 250;
+    for (int shift : {0, 8, 16}) {
+      const int a = static_cast<int>((p >> shift) & 0xff), b = static_cast<int>((argb >> shift) & 0xff);
+      near = near && std::abs(a - b) <= 4;
+    }
+    n += near ? 1 : 0;
+  }
+  return n;
+}
+
+TEST(RotatedCopyTest, TurnedPicturesKeepTheirEdgeRowsAndColumns) {
+  constexpr int w = 30, h = 20;
+  Gleam::MemoryImage source = edged_picture(w, h);
+  const uint32_t edges[] = {0xffff0000u, 0xff0000ffu, 0xff00ff00u, 0xffffff00u, 0xff808080u};
+  std::vector<int> source_counts;
+  for (uint32_t c : edges) source_counts.push_back(count_near(source, c));
+  constexpr float pi = std::numbers::pi_v<float>;
+  // Whole quarter turns move every pixel onto a pixel: each edge comes out pixel for pixel.
+  for (float angle : {pi / 2, pi, -pi / 2, 3 * pi / 2}) {
+    const std::shared_ptr<Gleam::MemoryImage> turned = rotated_copy(source, angle);
+    ASSERT_TRUE(turned);
+    for (size_t i = 0; i < std::size(edges); ++i)
+      EXPECT_EQ(count_near(*turned, edges[i]), source_counts[i]) << "angle " << angle << " colour " << std::hex << edges[i];
+  }
+  // Any other angle blends the outline into the clear surround, but keeps the picture's area.
+  for (float angle : {0.3f, 1.0f, 2.5f, -0.7f, 0.01f}) {
+    const std::shared_ptr<Gleam::MemoryImage> turned = rotated_copy(source, angle);
+    ASSERT_TRUE(turned);
+    double covered = 0;
+    const uint32_t* bits = turned->GetBits();
+    for (int i = 0; i < turned->Width() * turned->Height(); ++i) covered += (bits[i] >> 24) / 255.0;
+    EXPECT_NEAR(covered, w * h, w * h * 0.015) << "angle " << angle;
+  }
+}
 
 TEST_F(ObjPresentationImageTest, PresentationsAreFittedIntoThePanelWithAContour) {
   struct Case {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -324,6 +326,31 @@ float mean_column(const std::vector<uint32_t>& pixels, int top, int bottom) {
       weight += red;
     }
   return weight > 0.0 ? static_cast<float>(sum / weight) : -1.f;
+}
+
+// A damaged place (not a number, or billions of pixels off) is no pixel: the object is left
+// undrawn rather than turned into an integer it has no value for.
+TEST(PresentationDrawer, APlaceOffEverySceneIsNotDrawn) {
+  const PlacedPictures pictures;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const logic::Vector2F places[] = {{nan, 10.f}, {10.f, nan}, {3e9f, 10.f}, {10.f, -3e9f}, {inf, -inf}, {5000.f, 10.f}};
+  for (const logic::Vector2F& at : places) {
+    Gleam::MemoryImage target;
+    target.CreateBlank(kFrameWidth, kFrameHeight);
+    target.ClearAll();
+    Gleam::Graphics g(&target);
+    for (Built* b : {pictures.still.get(), pictures.strip.get()}) b->drawer.draw(g, at);
+    const uint32_t* bits = target.GetBits();
+    EXPECT_TRUE(std::all_of(bits, bits + kFrameWidth * kFrameHeight, [](uint32_t p) { return p == 0; }))
+        << at.x << ", " << at.y;
+  }
+  // A place inside the scene is drawn as ever.
+  Gleam::MemoryImage target;
+  target.CreateBlank(kFrameWidth, kFrameHeight);
+  target.ClearAll();
+  Gleam::Graphics g(&target);
+  pictures.draw(g, 20.f);
+  EXPECT_NE(target.GetBits()[12 * kFrameWidth + 24], 0u);
 }
 
 TEST(PresentationDrawer, TheDeviceDrawsAsSoftwareDoesAndPlacesPicturesAtFractionsOfAPixel) {

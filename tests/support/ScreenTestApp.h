@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -132,6 +134,23 @@ class TestSkin : public varok::gleam::SkinAccess {
   int int_value_or(const std::string& path, const std::string& attribute, int fallback) override {
     auto it = values.find({path, attribute});
     return it != values.end() ? std::stoi(it->second) : fallback;
+  }
+  // Bounded reads as the program's skin makes them, through the same getter.
+  int int_value_in(const std::string& path, const std::string& attribute, int fallback,
+                   varok::Range<int> range) override {
+    return bounded_in(path, attribute, fallback, range);
+  }
+  float float_value_in(const std::string& path, const std::string& attribute, float fallback,
+                       varok::Range<float> range) override {
+    return bounded_in(path, attribute, fallback, range);
+  }
+  template <class T>
+  T bounded_in(const std::string& path, const std::string& attribute, T fallback, varok::Range<T> range) {
+    auto it = values.find({path, attribute});
+    std::optional<std::string_view> text;
+    if (it != values.end()) text = it->second;
+    const std::string key = path + "/@" + attribute;
+    return varok::bounded_value<T>(text, fallback, range, varok::Outside::clamp, varok::ValueSource{"test skin", key});
   }
   Gleam::Color color(const std::string& path) override {
     auto it = colours.find(path);
