@@ -238,11 +238,15 @@ MiniGameScreen::Impl_::~Impl_() {
 void MiniGameScreen::Impl_::InputControl::process_event(gleam::ProcessResult& /*result*/,
                                                         const gleam::events::Event& event) {
   Impl_& o = m_owner;
-  // A press on the screen, on the game or on a control of its own (the radio's buttons, the test
-  // switch), is the player's first move.
+  // A press on the game or on a control of this screen (the radio's buttons, the test switch) is
+  // the player's first move; one that a screen above took (a lesson's button) is not.
   if (dynamic_cast<const gleam::SelectPressEvent*>(&event) != nullptr ||
-      dynamic_cast<const gleam::ContextPressEvent*>(&event) != nullptr)
-    o.moved = true;
+      dynamic_cast<const gleam::ContextPressEvent*>(&event) != nullptr) {
+    const gleam::Control* root = &o.screen.control();
+    const gleam::Control* taker = event.processed();
+    while (taker != nullptr && taker != root) taker = taker->parent();
+    if (event.processed() == nullptr || taker == root) o.moved = true;
+  }
   if (event.processed() != nullptr) return;
   if (const auto* pressed = dynamic_cast<const gleam::KeyPressEvent*>(&event)) {
     if (pressed->key() == kSpace && !o.won() && !o.game->paused()) o.open_pause_screen();
