@@ -80,11 +80,19 @@ class DemoRun : public testing_support::ProgramInItsFolder {
   static constexpr int kGiveUpPaces = 200000;
   static constexpr int kGiveUpUpdates = 8000;
 
-  DemoRun(bool recording, Course course) : m_recording(recording), m_course(course) {}
+  DemoRun(bool recording, Course course, int close_at = -1)
+      : m_recording(recording), m_course(course), m_close_at(close_at) {}
 
   bool PaceFrame(bool allowSleep) override {
     const bool paced = ProgramInItsFolder::PaceFrame(allowSleep);
     if (m_recording) Script();
+    // The window closed by the one who watches the played demo.
+    if (!m_recording && m_close_at >= 0 && GetUpdateCount() >= m_close_at) {
+      m_close_at = -1;
+      platform::RawEvent event;
+      event.kind = platform::RawEvent::Kind::CloseRequest;
+      Send(event);
+    }
     // A replay that drifted would wait for ever at the end of its records, and a script that
     // missed its screen would go on for ever keeping frames.
     if (++m_paces > kGiveUpPaces || GetUpdateCount() > kGiveUpUpdates) Shutdown();
@@ -284,6 +292,7 @@ class DemoRun : public testing_support::ProgramInItsFolder {
 
   bool m_recording;
   Course m_course;
+  int m_close_at;
   int m_paces = 0;
   int m_last = -1;
   int m_since = 0;
@@ -311,7 +320,7 @@ class DemoPlaybackTest : public ::testing::Test {
   }
 
   // The program in a fresh folder of its own with fresh user folders, its loop run to its end.
-  Run RunProgram(bool recording, Course course) {
+  Run RunProgram(bool recording, Course course, int close_at = -1) {
     testing_support::TempFolder program;
     testing_support::TempFolder user;
     testing_support::UserFolders folders(user);
@@ -320,7 +329,7 @@ class DemoPlaybackTest : public ::testing::Test {
                                     " -demofile=" + (demo / "menu.dmo"));
     Run run;
     {
-      DemoRun app(recording, course);
+      DemoRun app(recording, course, close_at);
       app.Init();
       app.Start();
       run.frames = app.frames;
@@ -383,6 +392,13 @@ TEST_F(DemoPlaybackTest, ARunEndedByClosingTheWindowPlaysBackToItsEnd) {
   const Run played = RunProgram(false, Course::closed);
   EXPECT_EQ(played.updates, recorded.updates) << "the played run ends with the close, at the same update";
   ExpectTheSameFrames(recorded, played);
+
+  // A played demo takes no answer from the one who watches it: closing its window ends it there,
+  // without the question.
+  const int close_at = recorded.updates / 2;
+  const Run closed = RunProgram(false, Course::closed, close_at);
+  EXPECT_GE(closed.updates, close_at);
+  EXPECT_LE(closed.updates, close_at + 2) << "the played run ended " << closed.updates - close_at << " updates after its close";
 }
 
 // The level's pictures are made on a worker thread while the loading animation plays: how far the
