@@ -441,6 +441,10 @@ TEST_F(LevelEditorTest, ValuesTypedIntoThePanelsFieldsReachTheSelectedPlace) {
   }
   EXPECT_EQ(place(), before) << "nothing refused reaches the place";
   EXPECT_EQ(editor.places().snapshots(), snapshots + 1) << "only the unknown parent's writer steps";
+  // A value taken in another field shows every field's own value again, unmarked.
+  TypeInField(app, desktop, P::field_x, u"432.5");
+  for (const Case& c : refused) EXPECT_FALSE(panel.rows().row(panel.row_of(c.field)).marked) << c.field;
+  EXPECT_EQ(panel.rows().row(panel.row_of(P::field_number)).text, u"7");
 }
 
 // The fields that are no place's: the dynamic object and its state that the drawing-order
