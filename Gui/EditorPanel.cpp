@@ -389,7 +389,12 @@ void EditorPanel::refresh_fields() {
   for (size_t row = 0; row < m_row_field.size(); ++row) {
     const int f = m_row_field[row];
     if (f < 0) continue;
-    m_rows->set_text(static_cast<int>(row), to_wide(field_text(static_cast<Field>(f))));
+    const int index = static_cast<int>(row);
+    m_rows->set_text(index, to_wide(field_text(static_cast<Field>(f))));
+    // A refused row keeps its mark while the designer is still in its field; once the field
+    // shows the parameter's own value again the mark goes.
+    const gleam::EditBox* field = m_rows->field_of(index);
+    if (m_rows->row(index).marked && (field == nullptr || !field->hasFocus)) m_rows->set_marked(index, false);
   }
   const int dyn_row = row_of(field_dyn_object);
   if (dyn_row >= 0 && m_rows->row(dyn_row).choices != dyn_names) {
@@ -535,6 +540,8 @@ bool EditorPanel::apply(Field field, const std::string& text) {
     }
     default: return false;
   }
+  // The other fields show the parameter area again, as the writer left it.
+  m_stale = true;
   mark_dirty();
   return true;
 }

@@ -441,6 +441,10 @@ TEST_F(LevelEditorTest, ValuesTypedIntoThePanelsFieldsReachTheSelectedPlace) {
   }
   EXPECT_EQ(place(), before) << "nothing refused reaches the place";
   EXPECT_EQ(editor.places().snapshots(), snapshots + 1) << "only the unknown parent's writer steps";
+  // A value taken in another field shows every field's own value again, unmarked.
+  TypeInField(app, desktop, P::field_x, u"432.5");
+  for (const Case& c : refused) EXPECT_FALSE(panel.rows().row(panel.row_of(c.field)).marked) << c.field;
+  EXPECT_EQ(panel.rows().row(panel.row_of(P::field_number)).text, u"7");
 }
 
 // The fields that are no place's: the dynamic object and its state that the drawing-order
@@ -491,7 +495,8 @@ TEST_F(LevelEditorTest, TheToolFieldsNameTheDynamicStateAndTheObjectDataTheButto
 
 // F6 hides the editor's control and its panel together, F7 brings both back at the right edge.
 // Presses on the panel are the panel's alone: in places mode they add and grab no place, in
-// move mode they drag no place, and none of them is an undo step.
+// move mode they drag no place, and none of them is an undo step. A right press on the scene
+// applies the selected place again.
 TEST_F(LevelEditorTest, F6HidesControlAndPanelAndPressesOnThePanelReachNothingBehindIt) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
@@ -501,7 +506,7 @@ TEST_F(LevelEditorTest, F6HidesControlAndPanelAndPressesOnThePanelReachNothingBe
   ASSERT_TRUE(panel.is_visible());
   const size_t places = editor.place_list().size();
   const size_t snapshots = editor.places().snapshots();
-  // The status line, a list's empty end and a button that only reads a list: three presses.
+  // The status line, the empty place beside the last list and a button that only reads a list.
   Click(app, 100, panel.list_rect(0).top - 8);
   Click(app, 300, panel.list_rect(8).bottom - 4);
   ClickSlot(app, desktop, 46);
@@ -525,6 +530,18 @@ TEST_F(LevelEditorTest, F6HidesControlAndPanelAndPressesOnThePanelReachNothingBe
   EXPECT_TRUE(editor.is_visible());
   EXPECT_TRUE(panel.is_visible());
   EXPECT_EQ(panel.absolute_position().x, kWidth - static_cast<int>(editor.dimensions().width));
+
+  // A right press on the scene applies the selected place again: the fields show it as it is.
+  editor.select_place(1);
+  editor.places().places[1].obj_creation_data().positions[0].pos = {333, 444};
+  const Gleam::WindowHandle window = app.GetMainWindow();
+  platform::send_message(window, platform::WM_MOUSEMOVE, 0, (300 << 16) | 500);
+  Step(app);
+  platform::send_message(window, platform::WM_RBUTTONDOWN, 2, (300 << 16) | 500);
+  platform::send_message(window, platform::WM_RBUTTONUP, 0, (300 << 16) | 500);
+  Step(app);
+  EXPECT_EQ(editor.callbacks().place_x, 333.f);
+  EXPECT_EQ(editor.callbacks().place_y, 444.f);
 }
 
 // With cheating on, in play C completes the mission at once and X fails it; in edit mode they
