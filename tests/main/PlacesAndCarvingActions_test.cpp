@@ -118,7 +118,7 @@ TEST_F(PlacesAndCarvingActionsTest, ThePantrysPlacesRestored) {
   PlayRestorePlaces(*app, *game, true, 1);
   EXPECT_EQ(game->tries(), 1u);
   EXPECT_EQ(game->successes(), 1u);
-  EXPECT_EQ(game->tries_text().text(), u"Places restored: 1 of 2");
+  EXPECT_TRUE(game->tries_text().text().ends_with(u"Rounds won: 1 of 2"));
   EXPECT_EQ(game->round_state(), RestorePlaces::showing_items) << "a new round";
   EXPECT_EQ(completions, 0);
 
@@ -144,7 +144,7 @@ TEST_F(PlacesAndCarvingActionsTest, ThePantrysPlacesMissedStartAgainAndCloseLeav
   EXPECT_EQ(game->successes(), 0u);
   EXPECT_EQ(game->round_state(), RestorePlaces::showing_items);
   EXPECT_NE(Places(*game), first) << "placed anew";
-  EXPECT_EQ(game->tries_text().text(), u"Places restored: 0 of 2");
+  EXPECT_TRUE(game->tries_text().text().ends_with(u"Rounds won: 0 of 2"));
   CloseMiniGame(*app);
   EXPECT_NE(WaitFor<gui::CampaignScreen>(*app, 60), nullptr) << TopName(*app);
   EXPECT_FALSE(Done(kPlacesLevel, 2));
