@@ -54,7 +54,7 @@ TEXTS = {
     # The code, the clue to it above the plaque and the answer to a wrong one below it.
     "attic_lock": ('<attic_lock><rollers><roller0>0123</roller0><roller1>0123</roller1></rollers>12'
                    '<clue>Scratched on the trunk\'s lid: "One lamp on the cliff, two tides a day."</clue>'
-                   '<wrong>The shackle does not move: that is not the code.</wrong></attic_lock>'),
+                   '<wrong>Not that code: the shackle holds fast.</wrong></attic_lock>'),
     "study_associations": (
         '<study_associations><task_text>Pair each name with its line: click one, then the other; '
         'then press Check.</task_text>'
@@ -73,7 +73,7 @@ KEYS = {
         '    </rollers>\n'
         '    <complete_animation image_path="%s/open" play_time="0.6" position="%d;%d"/>\n'
         '    <clue_text font_id="FONT_TEXT" color="255;244;214" position="162;40" dimensions="700;60"/>\n'
-        '    <wrong_text font_id="FONT_TEXT" color="255;170;150" position="162;664" dimensions="700;40" show_time="3"/>\n'
+        '    <wrong_text font_id="FONT_TEXT" color="255;170;150" position="272;594" dimensions="480;40" show_time="3"/>\n'
         '  </attic_lock>\n') % (LOCK_DIR, LOCK_DIR, LOCK_DIR, ROLLER_FRAMES, ROLLERS[0][0], ROLLERS[0][1],
                               ROLLERS[1][0], ROLLERS[1][1], LOCK_DIR, OPEN_BOX[0], OPEN_BOX[1]),
     "study_associations": (

@@ -88,10 +88,10 @@ def cross(colour, size=48, width=7):
 def quad(texture, half, keys):
     """A square of 2 * half pixels about the animation's point with the texture, its alpha keys
     (time, alpha) played once. The animation's y runs up the screen, so the texture's top row
-    (v 0) goes on the square's upper edge, +half."""
+    (v 0) goes on the square's upper edge, +half; the corners keep their turning order."""
     lines = ["object", "texture " + texture]
     lines += ["vertex %d %d 0 %d %d ffffffff" % (x, y, u, v)
-              for x, y, u, v in ((-half, half, 0, 0), (half, half, 1, 0), (half, -half, 1, 1), (-half, -half, 0, 1))]
+              for x, y, u, v in ((-half, -half, 0, 1), (half, -half, 1, 1), (half, half, 1, 0), (-half, half, 0, 0))]
     lines += ["triangle 0 1 2", "triangle 0 2 3"]
     lines += ["alpha_key %g %g" % key for key in keys]
     lines.append("loop clamp")

@@ -12,6 +12,7 @@
 #include "Core/Session.h"
 #include "logic/CampaignProgressData.h"
 #include "src/varok/Strings.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "Gui/BestResultsScreen.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/MainMenuScreen.h"
@@ -120,14 +121,15 @@ TEST_F(BestResultsTest, AtTheCampaignsEndTheBoardMarksThePlayersOwnScoreAmongThe
   struct Case {
     std::vector<int32_t> others;  // the other rows' scores
     int32_t player_row_score;      // the player's filed row, 0 for none
+    size_t rows;                   // shown
     int marked_row;
     std::string place;  // in the own line, empty for an unranked score
   };
   const Case cases[] = {
-      {{900, 800, 100}, own, 3, "place 3"},
-      {{900, 890, 880, 870, 860, 850, 840, 830, 100}, own, 8, "place 9"},
-      {{900, 800}, own + 1, 4, ""},
-      {{}, 0, 1, ""},
+      {{900, 800, 100}, own, 4, 3, "place 3"},
+      {{900, 890, 880, 870, 860, 850, 840, 830, 100}, own, 7, 7, "place 9"},
+      {{900, 800}, own + 1, 4, 4, ""},
+      {{}, 0, 1, 1, ""},
   };
   for (const Case& c : cases) {
     session.results_cleared_check();
@@ -139,7 +141,7 @@ TEST_F(BestResultsTest, AtTheCampaignsEndTheBoardMarksThePlayersOwnScoreAmongThe
     Step(app, 20);
     auto* screen = dynamic_cast<gui::BestResultsScreen*>(app.game_screen_system()->top_screen());
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(varok::to_narrow(screen->heading()), "Home port: the voyage's end");
+    EXPECT_EQ(varok::to_narrow(screen->heading()), "The voyage's end");
     EXPECT_FALSE(screen->ending().empty());
     const std::string line = varok::to_narrow(screen->own_line());
     EXPECT_NE(line.find(std::to_string(own) + " points"), std::string::npos) << line;
@@ -149,11 +151,16 @@ TEST_F(BestResultsTest, AtTheCampaignsEndTheBoardMarksThePlayersOwnScoreAmongThe
       EXPECT_NE(line.find(c.place + " among the best"), std::string::npos) << line;
     ASSERT_EQ(screen->marked_row(), c.marked_row);
     const std::vector<std::u16string> cells = Cells(*screen);
-    ASSERT_EQ(cells.size(), 2u * static_cast<size_t>(c.marked_row)) << "the player's row is the last shown";
-    EXPECT_EQ(varok::to_narrow(cells[cells.size() - 2]), player);
-    EXPECT_EQ(varok::to_narrow(cells.back()), std::to_string(own));
+    ASSERT_EQ(cells.size(), 2 * c.rows);
+    const size_t marked = 2 * static_cast<size_t>(c.marked_row - 1);
+    EXPECT_EQ(varok::to_narrow(cells[marked]), player);
+    EXPECT_EQ(varok::to_narrow(cells[marked + 1]), std::to_string(own));
+    // The marked row in the "own" colour, the others in their column's.
+    const Gleam::Color own_colour = varok::gleam::skin_access().color("menu/best-results/ending/own");
+    for (size_t i = 0; i < screen->spots().size(); ++i)
+      EXPECT_EQ(screen->spots()[i]->color() == own_colour, i / 2 == marked / 2) << i;
     EXPECT_FALSE(screen->clear_button().is_visible());
-    if (c.marked_row == 8) ExpectGolden(Area{"best_results_campaign_end", 0, 0, kWidth, kHeight});
+    if (c.marked_row == 7) ExpectGolden(Area{"best_results_campaign_end", 0, 0, kWidth, kHeight});
     Close(app);
   }
 }

@@ -52,10 +52,10 @@ using testing_support::MiniGamePress;
 constexpr const char* kCellar = "1;3";
 constexpr const char* kOrchard = "1;2";
 // The seeds with which the boards below start: the cellar's needs kPipeTurns turns, one of them on
-// the middle column's straight; the orchard's is the 3 x 3 grid of seed 7 in the scramble's golden table
-// (tests/data/puzzle_rotation/scramble.txt).
+// the middle column's corner at the top; the orchard's is the 3 x 3 grid of seed 7 in the
+// scramble's golden table (tests/data/puzzle_rotation/scramble.txt).
 constexpr unsigned kPipeSeed = 50;
-constexpr size_t kPipeTurns = 9;
+constexpr size_t kPipeTurns = 5;
 constexpr unsigned kRotationSeed = 7;
 
 class PipeAndRotationActionsTest : public testing_support::MiniGameRun {
@@ -125,9 +125,9 @@ TEST_F(PipeAndRotationActionsTest, TheCellarsPipesAreJoinedTurnByTurn) {
   EXPECT_FALSE(pipes->is_finished());
   ExpectGolden(kPipeBoard);
 
-  // The middle column's straight (row 1, column 2) first.
+  // The middle column's corner at the top (row 0, column 2) first.
   const int middle_x = 352 + 2 * 64 + 32;
-  const int middle_y = 256 + 64 + 32;
+  const int middle_y = 256 + 32;
   const std::vector<MiniGamePress> presses = FirstAt(testing_support::PipeSolution(*pipes), middle_x, middle_y);
   ASSERT_EQ(presses.size(), kPipeTurns) << "the board's fewest turns";
   ASSERT_EQ(presses[0].x, middle_x);
@@ -140,7 +140,7 @@ TEST_F(PipeAndRotationActionsTest, TheCellarsPipesAreJoinedTurnByTurn) {
   for (int i = 0; i < 20; ++i) testing_support::MixedLoudness(2205);
   EXPECT_LT(testing_support::MixedLoudness(2205), 1.0) << "silence before the turn";
   PressAt(*app, presses[0]);
-  varok::pipe::PipeElement* middle = pipes->element_at({2, 1});
+  varok::pipe::PipeElement* middle = pipes->element_at({2, 0});
   EXPECT_EQ(middle->state(), varok::pipe::PipeElement::turning) << "no lift without the 3D device";
   EXPECT_EQ(posted[19], 1) << "game action 19 as the turn starts";
   EXPECT_GT(testing_support::MixedLoudness(2205), 5.0) << "the turn's sound";
@@ -295,8 +295,8 @@ TEST_F(PipeAndRotationActionsTest, OnTheDeviceTurnsLiftAndLower) {
   ASSERT_NE(screen, nullptr) << TopName(*app);
   auto* pipes = dynamic_cast<varok::pipe::PipeConnection*>(screen->mini_game());
   ASSERT_NE(pipes, nullptr);
-  varok::pipe::PipeElement& middle = *pipes->element_at({1, 1});
-  PressAt(*app, testing_support::MiniGamePress{384 + 64 + 32, 288 + 64 + 32, false});
+  varok::pipe::PipeElement& middle = *pipes->element_at({2, 1});
+  PressAt(*app, testing_support::MiniGamePress{352 + 2 * 64 + 32, 256 + 64 + 32, false});
   // The states the piece shows, each once, until it rests.
   auto shown = [this](const char* letters, const std::function<int()>& state) {
     std::string seen(1, letters[state()]);

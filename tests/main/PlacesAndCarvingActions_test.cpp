@@ -110,8 +110,9 @@ TEST_F(PlacesAndCarvingActionsTest, ThePantrysPlacesRestored) {
   for (const auto& p : Places(*game)) {
     EXPECT_TRUE(p.x >= 232 && p.x <= 792 && p.y >= 250 && p.y <= 600) << "on the cloth: " << p.x << ";" << p.y;
   }
-  // The apples stand in full between their fade in and out.
-  Step(*app, 8);
+  // The apples stand in full, upright, between their fade in and out, under the words that say
+  // how the game is played.
+  Step(*app, 30);
   EXPECT_EQ(game->round_state(), RestorePlaces::showing_items);
   ExpectGolden(Area{"restore_places_items", 0, 0, kWidth, kHeight});
 

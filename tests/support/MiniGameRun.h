@@ -584,7 +584,8 @@ class MiniGameRun : public SoftwareGameRun {
                          int rounds = 4) {
     using State = varok::restore_places::RestorePlaces::State;
     for (int round = 0; round < rounds && !game.is_finished(); ++round) {
-      for (int i = 0; i < 100 && game.round_state() == State::showing_items; ++i) Step(app);
+      // The items stand some seconds to be remembered.
+      for (int i = 0; i < 600 && game.round_state() == State::showing_items; ++i) Step(app);
       if (game.round_state() != State::placing_marks) return;
       for (const auto& item : game.items()) {
         const varok::math::Vector2<float> at = item->drawer().position();
