@@ -13,4 +13,14 @@ int mini_game_type_from_name(std::string_view name) {
   return mini_game_types_num;
 }
 
+std::string mini_game_complete_shared_key(int type) {
+  return type == mini_game_puzzle || type == mini_game_puzzle_rotation ? "menu/ObjectComplete" : "menu/LockOpen";
+}
+
+std::string mini_game_complete_key(int type) {
+  const std::string_view name = mini_game_type_name(type);
+  if (name.empty()) return mini_game_complete_shared_key(type);
+  return mini_game_complete_shared_key(type) + "/" + std::string(name);
+}
+
 }  // namespace varok::game::gui

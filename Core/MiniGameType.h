@@ -3,6 +3,7 @@
 // tutor's lessons give them. The one table of the game: the campaign, the play field, the tutor
 // and the mini-game screen all read it here.
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace varok::game::gui {
@@ -46,5 +47,11 @@ constexpr int find_mini_game_type(std::string_view name) {
 // The same, but a name that is none writes "EXPECT: Not exists string = " and the name, and
 // yields mini_game_types_num.
 int mini_game_type_from_name(std::string_view name);
+
+// The texts of the complete screen: a picture made whole (the jigsaw, the rotation puzzle) under
+// "menu/ObjectComplete", anything else solved under "menu/LockOpen"; each kind has its own words
+// below that, by its name. The shared words serve when the language names no words of the kind.
+std::string mini_game_complete_key(int type);
+std::string mini_game_complete_shared_key(int type);
 
 }  // namespace varok::game::gui

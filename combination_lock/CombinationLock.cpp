@@ -10,6 +10,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/TextSpot.h"
 
 namespace varok::combination_lock {
 
@@ -35,6 +36,9 @@ struct CombinationLock::Impl {
   bool opened = false;
   float open_time = 0;
   game::lib::UniversalDrawer complete_drawer;
+  gleam::TextSpot clue;
+  gleam::TextSpot wrong;
+  float wrong_left = 0;
 };
 
 CombinationLock::CombinationLock() : m(std::make_unique<Impl>()) {}
@@ -70,13 +74,25 @@ void CombinationLock::create(std::shared_ptr<gleam::MiniGameSettingsBase> settin
   drawer.set_position({static_cast<float>(s.complete_animation.position.x),
                        static_cast<float>(s.complete_animation.position.y)});
   drawer.stop();
+  // The words that teach the lock: the clue to its code, and the answer to a wrong one.
+  gleam::SkinAccess& language = gleam::skin_access();
+  if (s.has_clue_text) {
+    game::gui::TextParams::apply_to_spot(m->clue, s.clue_text);
+    m->clue.set_text(language.text(s.lang_xml_path + "/clue"));
+  }
+  if (s.has_wrong_text) {
+    game::gui::TextParams::apply_to_spot(m->wrong, s.wrong_text);
+    m->wrong.set_text(language.text(s.lang_xml_path + "/wrong"));
+  }
 }
 
 void CombinationLock::draw(Gleam::Graphics& g) {
   if (!m->settings) return;
   if (const std::shared_ptr<Gleam::Image> background = image(m->settings->background))
     g.DrawImage(background.get(), 0, 0);
+  if (m->settings->has_clue_text && !m->opened) m->clue.draw(g);
   for (const auto& roller : m->rollers) roller->draw(g);
+  if (wrong_shown()) m->wrong.draw(g);
   m->complete_drawer.draw(g);
 }
 
@@ -97,10 +113,16 @@ void CombinationLock::clear() {
   m->resources.clear();
   m->opened = false;
   m->open_time = 0;
+  m->wrong_left = 0;
 }
 
 void CombinationLock::check_code() {
-  if (m->opened || !m->settings || !code_matches()) return;
+  if (m->opened || !m->settings) return;
+  if (!code_matches()) {
+    m->wrong_left = m->settings->wrong_show_time;
+    return;
+  }
+  m->wrong_left = 0;
   m->opened = true;
   m->open_time = 0;
   m->complete_drawer.restart();
@@ -136,11 +158,20 @@ const game::lib::UniversalDrawer& CombinationLock::complete_drawer() const { ret
 
 float CombinationLock::open_time() const { return m->open_time; }
 
+std::u16string CombinationLock::clue() const {
+  return m->settings && m->settings->has_clue_text ? m->clue.text() : std::u16string();
+}
+
+bool CombinationLock::wrong_shown() const {
+  return m->settings && m->settings->has_wrong_text && !m->opened && m->wrong_left > 0;
+}
+
 void CombinationLock::on_update(float dt) {
   ProfileBlock profile("CombinationLock::on_update()");
   for (const auto& roller : m->rollers) roller->update(dt);
   m->complete_drawer.update(dt);
   if (m->opened) m->open_time += dt;
+  if (m->wrong_left > 0) m->wrong_left -= dt;
 }
 
 void CombinationLock::on_select_press() {

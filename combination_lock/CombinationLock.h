@@ -46,14 +46,16 @@ class CombinationLock : public gleam::MiniGameBase {
   // clicked nor drawn); a missing font raises the skin's error.
   void create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
               std::shared_ptr<gleam::MiniGamePrecomputeDataBase> precomputed) override;
-  // The background, the rollers in order, the completion animation.
+  // The background, the clue, the rollers in order, the wrong-code words while they show, the
+  // completion animation.
   void draw(Gleam::Graphics& g) override;
   // Opened and the completion has played.
   bool is_finished() override;
   // Lets go of the settings and the pictures; the lock is closed again.
   void clear();
 
-  // The check button: opens the lock when the code matches; nothing once it is open.
+  // The check button: opens the lock when the code matches; nothing once it is open. A wrong code
+  // shows the wrong-code words for their time.
   void check_code();
   bool code_matches() const;
   bool opened() const;
@@ -67,6 +69,10 @@ class CombinationLock : public gleam::MiniGameBase {
   const game::lib::UniversalDrawer& complete_drawer() const;
   // Seconds played since the lock opened.
   float open_time() const;
+  // The clue's words on the board (empty without a place for them) and whether the words of a
+  // wrong code show now.
+  std::u16string clue() const;
+  bool wrong_shown() const;
 
  protected:
   void on_update(float dt) override;

@@ -53,6 +53,12 @@ CombinationLockSettings::CombinationLockSettings(const gleam::XmlAttributesReade
   complete_animation.play_time = attr_float(reader, complete + "/@play_time", bounds::effect_seconds);
   complete_animation.position =
       game::gui::attr_point(reader, complete + "/@position", game::gui::mini_game_bounds::screen_place);
+  has_clue_text = reader.exists(key + "/clue_text/@position");
+  if (has_clue_text) clue_text.read(reader, key + "/clue_text");
+  has_wrong_text = reader.exists(key + "/wrong_text/@position");
+  if (has_wrong_text) wrong_text.read(reader, key + "/wrong_text");
+  if (reader.exists(key + "/wrong_text/@show_time"))
+    wrong_show_time = attr_float(reader, key + "/wrong_text/@show_time", bounds::effect_seconds);
 
   // The body's frames are its height divided by their count.
   require(image_num_rows >= 1, "A lock's roller body has at least one frame", reader, key + "/rollers/@image_num_rows");

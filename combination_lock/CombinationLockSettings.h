@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Core/TextParams.h"
 #include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/math/Vector.h"
 
@@ -63,6 +64,15 @@ class CombinationLockSettings : public gleam::MiniGameSettingsBase {
   };
   // K/complete_animation/@image_path, @play_time, @position
   CompleteAnimation complete_animation;
+  // The words that teach the lock, each shown only when its place is given: K/clue_text (the
+  // clue to the code, the text of the code's key + "/clue", shown until the lock opens) and
+  // K/wrong_text (the text of the code's key + "/wrong", shown for K/wrong_text/@show_time
+  // seconds, 3 when absent, after a check of a wrong code).
+  bool has_clue_text = false;
+  game::gui::TextParams clue_text;
+  bool has_wrong_text = false;
+  game::gui::TextParams wrong_text;
+  float wrong_show_time = 3;
 };
 
 }  // namespace varok::combination_lock

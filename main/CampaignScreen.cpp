@@ -184,7 +184,7 @@ void CampaignScreen::on_calculate() {
     screens.pop();
     SessionControllerBase* controller = session_controller();
     if (controller != nullptr && skin_flag_show_best_results_screen())
-      controller->push_modal_screen(BestResultsScreen::create(system()));
+      controller->push_modal_screen(BestResultsScreen::create(system(), true));
     deactivate();
   }
 }

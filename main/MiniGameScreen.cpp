@@ -222,7 +222,9 @@ MiniGameScreen::Impl_::Impl_(MiniGameScreen& owner, const MiniGameBasicScreenDat
   if (auto* lock = dynamic_cast<pick_lock::PickLock*>(game.get()))
     plane_controls = std::make_unique<PickLockPlaneControls>(root, *lock, skin_path);
   if (type == mini_game_match_lines) set_up_progress_bar();
-  complete_key = type == mini_game_puzzle ? "menu/ObjectComplete" : "menu/LockOpen";
+  // A language without the kind's own words still shows the shared ones, never a raw key.
+  complete_key = mini_game_complete_key(type);
+  if (!skin.text_exist(complete_key + "/@title")) complete_key = mini_game_complete_shared_key(type);
   keep_running_without_focus = gleam::app_config().get<bool>("debug/@disable_pause_if_lost_focus", false);
 }
 

@@ -120,7 +120,7 @@ def static_doc():
                   reaction(1, "click", "play_sound", file_path_relative="vase/break")]) +
            state(1, presentation(6, "vase_broken", "vase_broken.png", "obj/vase_broken", ["glass"],
                                  {"takeable": "false"}),
-                 [reaction(0, "click", "tooltip", lang_xml_path="tips/vase_broken", times_num=2, dtime=3)]))
+                 [reaction(0, "click", "tooltip", lang_xml_path="menu/tips/vase_broken", times_num=2, dtime=3)]))
     # A chest opened by the key (spent on opening).
     record(base("chest", "Household", randomable=False) +
            state(0, presentation(6, "chest_closed", "chest_closed.png", None, [], {"takeable": "false"}),

@@ -7,8 +7,10 @@
   that holds or awaits a gear ("axis_busy"), and the board: a clock face from Debian's
   openclipart-png (SOURCES.txt lists it) on a dark wooden panel.
 - data/sound/game/gears/: the catches, releases and meshing ticks, and the turning loop, by sox.
-- data/logic/levels/mini_games.xml: the key "attic_gears": three axles in a row, the start gear
-  turning on the left one, the finish on the right, a 30 needed on the middle one.
+- data/logic/levels/mini_games.xml: the key "attic_gears": five axles in a zigzag, the start gear
+  turning on the first, the finish on the last, and a chain of three to lay between them from a
+  tray of four: a 10, a 30 and a 10, each axle's distance fitting one size only, so that the
+  spare 20 fits nowhere.
 
     apt-get install openclipart-png python3-pil sox libsox-fmt-base
     /usr/bin/python3 scripts/make_mini_game_gears.py
@@ -129,19 +131,37 @@ def make_sounds():
         subprocess.run(["sox", "-n", "-r", "22050", "-c", "1", "-C", "3", path] + effect, check=True)
 
 
+# The chain from the start (a 20) to the finish (a 20) by its teeth, each leg's direction in
+# degrees: two gears mesh from R1 + R2 + h to R1 + R2 + 2h apart (R the base radius), and each leg
+# is laid in the middle of that band, so that only one size of gear meshes on each axle. Axles not
+# next to each other lie farther apart than any two gears can mesh.
+CHAIN = [20, 10, 30, 10, 20]
+LEGS = [-30, 25, -25, 30]
+TRAY = {"gear10": 2, "gear20": 1, "gear30": 1}
+
+
+
+def chain_points():
+    points = [(230.0, 380.0)]
+    for i, angle in enumerate(LEGS):
+        distance = base_radius(CHAIN[i]) + base_radius(CHAIN[i + 1]) + 1.5 * TOOTH_H
+        x, y = points[-1]
+        points.append((x + distance * math.cos(math.radians(angle)), y + distance * math.sin(math.radians(angle))))
+    return points
+
+
 def gears_key():
     lines = ['  <attic_gears screen_skin_name="MiniGameScreen" gears_images_dir="%s"' % GEARS_DIR,
              '               game_field_border="%s/board">' % GEARS_DIR,
              '    <gears alpha_min="90">',
              '      <tooth h="%g" l0="%g" l1="%g" d="%g"/>' % (TOOTH_H, TOOTH_L0, TOOTH_L1, TOOTH_D)]
     for i, (name, n) in enumerate(KINDS):
-        lines.append('      <gear%d image="%s" n="%d" num="1"/>' % (i, name, n))
+        lines.append('      <gear%d image="%s" n="%d" num="%d"/>' % (i, name, n, TRAY[name]))
     lines += ['    </gears>',
-              # A 30 on the middle axle meshes with the 20s at both ends (135.3 to 143.3 apart).
-              '    <points point0="180; 384" point1="320; 384" point2="460; 384"/>',
+              '    <points %s/>' % " ".join('point%d="%.1f; %.1f"' % (i, x, y) for i, (x, y) in enumerate(chain_points())),
               '    <ends>',
               '      <start point="0" gear="1" speed="1.2"/>',
-              '      <finish point="2" gear="1"/>',
+              '      <finish point="%d" gear="1"/>' % (len(CHAIN) - 1),
               '    </ends>',
               '    <game_field min="800; 60" max="980; 708"/>',
               '    <gear_attach distance="40" initial_speed="0.5" speed_max="4" acceleration="10"'

@@ -9,8 +9,8 @@
   frame lies. Drawn shapes only.
 - data/gui/MiniGames/words/background: the study's board of the associations, a parchment sheet
   with a slot beside each question where its answer comes to rest.
-- data/en.xml: the texts of both under "menu/attic_lock" (the code "12" and the rollers' symbols
-  "0123") and "menu/study_associations" (the task, two questions and their answers from the
+- data/en.xml: the texts of both under "menu/attic_lock" (the code "12", the rollers' symbols
+  "0123", the clue to the code shown above the plaque and the words for a wrong code below it) and "menu/study_associations" (the task, two questions and their answers from the
   demo's story), written over what the document held for them, in windows-1251.
 - data/logic/levels/mini_games.xml: the keys "attic_lock" and "study_associations".
 
@@ -51,7 +51,10 @@ ANSWER_SHIFT = (330, 0)
 ANSWERS_POS = (470, 520)
 ANSWERS_INTERVAL = (0, 60)
 TEXTS = {
-    "attic_lock": '<attic_lock><rollers><roller0>0123</roller0><roller1>0123</roller1></rollers>12</attic_lock>',
+    # The code, the clue to it above the plaque and the answer to a wrong one below it.
+    "attic_lock": ('<attic_lock><rollers><roller0>0123</roller0><roller1>0123</roller1></rollers>12'
+                   '<clue>Scratched on the trunk\'s lid: "One lamp on the cliff, two tides a day."</clue>'
+                   '<wrong>Not that code: the shackle holds fast.</wrong></attic_lock>'),
     "study_associations": (
         '<study_associations><task_text>Pair each name with its line: click one, then the other; '
         'then press Check.</task_text>'
@@ -69,6 +72,8 @@ KEYS = {
         '      <roller1 position="%d;%d"/>\n'
         '    </rollers>\n'
         '    <complete_animation image_path="%s/open" play_time="0.6" position="%d;%d"/>\n'
+        '    <clue_text font_id="FONT_TEXT" color="255;244;214" position="162;40" dimensions="700;60"/>\n'
+        '    <wrong_text font_id="FONT_TEXT" color="255;170;150" position="272;594" dimensions="480;40" show_time="3"/>\n'
         '  </attic_lock>\n') % (LOCK_DIR, LOCK_DIR, LOCK_DIR, ROLLER_FRAMES, ROLLERS[0][0], ROLLERS[0][1],
                               ROLLERS[1][0], ROLLERS[1][1], LOCK_DIR, OPEN_BOX[0], OPEN_BOX[1]),
     "study_associations": (

@@ -198,10 +198,15 @@ def make_sounds():
         subprocess.run(["sox", "-n", "-r", "22050", "-c", "1", "-C", "3", path] + effect, check=True)
 
 
+# Thirty fruits gathered fill the bar: a run of three takes three, so the basket asks for several
+# moves, each read from the board, however lucky the falls.
+CONSUME_FOR_COMPLETE = 30
+
+
 def match_lines_key():
     lines = [
         '  <orchard_match_lines screen_skin_name="MiniGameScreen" cells_images_dir="%s"' % IMAGES_DIR,
-        '                       num_consume_for_complete="9">',
+        '                       num_consume_for_complete="%d">' % CONSUME_FOR_COMPLETE,
         '    <board pos="%d;%d" rows_cols="%d;%d"/>' % (BOARD_POS + (ROWS, COLS)),
         '    <consume num="3" dist_start="12" dist_finish="24"/>',
         '    <line initial_speed="200" acceleration="4000" speed_max="1400" back_accel_path="40"/>',

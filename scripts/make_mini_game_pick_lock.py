@@ -53,7 +53,7 @@ KEYS = {
     "twins_pick_lock": (
         '  <twins_pick_lock screen_skin_name="MiniGameScreen" graphics_dir="%s" lang_xml_path="menu/twins_pick_lock"\n'
         '                   keyhole_pos="%d;%d" background_1_pos="%d;%d" key_angle_initial="4.712389"\n'
-        '                   key_depth_initial="40" key_angle_interval="3.6;5.8" key_catch_dist="14">\n'
+        '                   key_depth_initial="40" key_angle_interval="3.6;5.8" key_catch_dist="24">\n'
         '    <key>\n'
         '      <foul_angle_return_params accel_abs="30" speed_max_abs="6" back_accel_abs="30"/>\n'
         '      <foul_depth_return_params accel_abs="1600" speed_max_abs="400" back_accel_abs="1600"/>\n'
@@ -73,8 +73,8 @@ KEYS = {
         '      <light_source axis="%g;%g;%g"/>\n'
         '      <eye dist_to_screen="%g"/>\n'
         '    </pick_lock_plane>\n'
-        '    <PickIterations angle_valid_threshold="0.06" angle_warning_threshold="0.12" angle_foul_threshold="0.25"\n'
-        '                    depth_valid_threshold="4" depth_warning_threshold="8" depth_foul_threshold="16"\n'
+        '    <PickIterations angle_valid_threshold="0.1" angle_warning_threshold="0.25" angle_foul_threshold="0.45"\n'
+        '                    depth_valid_threshold="6" depth_warning_threshold="16" depth_foul_threshold="30"\n'
         '                    angle_xoy_0="4.1" depth_0="30" angle_xoy_1="5.2" depth_1="25" angle_xoy_2="4.6"\n'
         '                    depth_2="30"/>\n'
         '  </twins_pick_lock>\n') % ((DIR,) + KEYHOLE + (KEYHOLE[0] - 22, KEYHOLE[1] - 22) + HANDLE_POS + HINT_POS +

@@ -46,16 +46,19 @@ KINDS = {
     "tee": ["UR", "RD", "UD"],
 }
 SIDE_VECTORS = {"U": (0, -1), "R": (1, 0), "D": (0, 1), "L": (-1, 0)}
-# The cellar's board, 3 rows of 4: a kind and a fixed situation, or a kind alone (it turns). The
-# water runs from the tap at row 0, column 0 to the tap at row 2, column 3 through the corner
-# above the middle, the middle straight, the corner below it and the straight beside the end.
+# The cellar's board, 4 rows of 5: a kind and a fixed situation, or a kind alone (it turns and
+# starts at random). Only the two taps are fixed. The water runs from the tap at row 0, column 0
+# along the top, down the middle, back left, down the left edge and along the bottom to the tap at
+# row 3, column 4: ten turning pieces, four of them corners, with tees and corners about them
+# that lead nowhere, so that the way has to be read before the pipes are turned.
 BOARD = [
-    [("tap", 0), ("corner", None), ("corner", 1), ("straight", 0)],
-    [("corner", 0), ("straight", None), ("tee", None), ("corner", 2)],
-    [("straight", 1), ("corner", None), ("straight", None), ("tap", 2)],
+    [("tap", 0), ("straight", None), ("corner", None), ("tee", None), ("corner", None)],
+    [("corner", None), ("tee", None), ("straight", None), ("corner", None), ("straight", None)],
+    [("corner", None), ("straight", None), ("corner", None), ("tee", None), ("straight", None)],
+    [("corner", None), ("straight", None), ("straight", None), ("straight", None), ("tap", 2)],
 ]
-BOARD_POS = (384, 288)
-PAIRS = [((0, 0), (2, 3))]  # (row, column) pairs
+BOARD_POS = (352, 256)
+PAIRS = [((0, 0), (3, 4))]  # (row, column) pairs
 
 # The rotation puzzle.
 PICTURE = 480

@@ -87,10 +87,11 @@ def cross(colour, size=48, width=7):
 
 def quad(texture, half, keys):
     """A square of 2 * half pixels about the animation's point with the texture, its alpha keys
-    (time, alpha) played once."""
+    (time, alpha) played once. The animation's y runs up the screen, so the texture's top row
+    (v 0) goes on the square's upper edge, +half; the corners keep their turning order."""
     lines = ["object", "texture " + texture]
     lines += ["vertex %d %d 0 %d %d ffffffff" % (x, y, u, v)
-              for x, y, u, v in ((-half, -half, 0, 0), (half, -half, 1, 0), (half, half, 1, 1), (-half, half, 0, 1))]
+              for x, y, u, v in ((-half, -half, 0, 1), (half, -half, 1, 1), (half, half, 1, 0), (-half, half, 0, 0))]
     lines += ["triangle 0 1 2", "triangle 0 2 3"]
     lines += ["alpha_key %g %g" % key for key in keys]
     lines.append("loop clamp")
@@ -98,9 +99,9 @@ def quad(texture, half, keys):
 
 
 PLACES_ANIMATIONS = {
-    # Fades in, stands for a moment to be remembered, fades out.
+    # Fades in, stands three seconds to be remembered, fades out.
     "item": ("# The item: fades in, stands to be remembered, fades out.\n", "apple.png", 32,
-             ((0, 0), (0.15, 1), (0.55, 1), (0.7, 0))),
+             ((0, 0), (0.3, 1), (3.3, 1), (3.8, 0))),
     "user_mark": ("# A placed mark: a grey ring that stays.\n", "mark.png", 24, ((0, 1),)),
     "user_mark_success": ("# A paired mark: a green ring, held for half a second.\n", "success.png", 24,
                           ((0, 1), (0.5, 1))),

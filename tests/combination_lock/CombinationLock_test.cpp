@@ -1,7 +1,7 @@
 // The combination lock over rollers of the test's own: the symbols' cycle and the cylinder's
 // angles, the wrap helpers, the code test, the strips cut at the cylinder's rim, the clicks and
-// their events, the check, the completion (a still picture included), a missing body, what a
-// frame draws, and random play over many seeds.
+// their events, the check, the completion (a still picture included), the clue and the word for a
+// wrong code, a missing body, what a frame draws, and random play over many seeds.
 #include "combination_lock/CombinationLock.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +206,44 @@ TEST(CombinationLockTest, TheCheckOpensTheRightCodeAndTheCompletionPlays) {
   t.game.check_code();
   EXPECT_TRUE(t.game.opened());
   EXPECT_EQ(t.roller(0).symbol_index(), 1);
+}
+
+// The words that teach the lock show only where the key gives them a place: the clue (its code's
+// key and "/clue") until the lock opens, the wrong-code word (its "/wrong") for its time after a
+// check of a wrong code, and never once the lock is open.
+TEST(CombinationLockTest, TheClueAndTheWrongCodeWordShowWhereTheyHaveAPlace) {
+  const std::string places =
+      "image_path=\"lock/open\" play_time=\"0.5\" position=\"5;5\"/>"
+      "<clue_text font_id=\"digits\" color=\"1;2;3\" position=\"0;100\" dimensions=\"200;20\"/>"
+      "<wrong_text font_id=\"digits\" color=\"1;2;3\" position=\"0;120\" dimensions=\"200;20\" show_time=\"1\"";
+  for (const bool placed : {false, true}) {
+    SCOPED_TRACE(placed);
+    LockGame t(placed ? LockDocument("", "<roller0 position=\"0;0\"/><roller1 position=\"50;0\"/>", places)
+                      : LockDocument());
+    t.skin.texts["lock/clue"] = u"one, then two";
+    t.skin.texts["lock/wrong"] = u"not that";
+    t.create();
+    EXPECT_EQ(t.game.clue(), placed ? u"one, then two" : u"");
+    t.game.check_code();
+    EXPECT_FALSE(t.game.opened());
+    EXPECT_EQ(t.game.wrong_shown(), placed) << "a wrong code answered";
+    t.step(30);
+    EXPECT_EQ(t.game.wrong_shown(), placed) << "0.94 of its second";
+    t.step(3);
+    EXPECT_FALSE(t.game.wrong_shown()) << "its time is over";
+    t.game.check_code();
+    EXPECT_EQ(t.game.wrong_shown(), placed) << "every wrong check answered again";
+    t.click_roller(0);
+    t.click_roller(1);
+    ASSERT_TRUE(t.settle());
+    t.click_roller(1);
+    ASSERT_TRUE(t.settle());
+    t.game.check_code();
+    EXPECT_TRUE(t.game.opened());
+    EXPECT_FALSE(t.game.wrong_shown()) << "the right code ends the word at once";
+    t.game.check_code();
+    EXPECT_FALSE(t.game.wrong_shown());
+  }
 }
 
 // A completion that does not animate (no picture of that name at all, so nothing that plays) is

@@ -10,6 +10,9 @@
 #include "Core/PlayResult.h"
 #include "Core/Profile.h"
 #include "Core/Session.h"
+#include "logic/CampaignProgressData.h"
+#include "src/varok/Strings.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "Gui/BestResultsScreen.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/MainMenuScreen.h"
@@ -96,11 +99,70 @@ TEST_F(BestResultsTest, TheMenuShowsTheStoredRowsAndClearsThemToTheDefaults) {
   const std::vector<std::u16string> cells = Cells(*screen);
   ASSERT_EQ(cells.size(), 20u) << "the ten default rows";
   EXPECT_EQ(cells[0], u"Keeper Marta");
-  EXPECT_EQ(cells[1], u"50000");
-  EXPECT_EQ(cells[19], u"5000");
+  EXPECT_EQ(cells[1], u"4200");
+  EXPECT_EQ(cells[19], u"600");
   EXPECT_TRUE(screen->clear_button().is_enabled());
   Close(app);
   EXPECT_NE(dynamic_cast<gui::MainMenuScreen*>(app.game_screen_system()->top_screen()), nullptr);
+}
+
+// At the campaign's end the board tells the ending under its heading and the player's own score
+// and place, the player's row marked: among the shown rows, below them (as the last row, its place
+// in the words) or out of the kept table (as the last row, without a place); a row of the same
+// name at another score is not the player's own.
+TEST_F(BestResultsTest, AtTheCampaignsEndTheBoardMarksThePlayersOwnScoreAmongTheBest) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app);
+  core::Session& session = *app.game_screen_system()->session_controller()->session();
+  ASSERT_NE(session.progress(), nullptr);
+  const std::string player = session.profile()->name();
+  session.progress()->inc_score(500, varok::game::logic::score_level_complete);
+  const int32_t own = session.progress()->score(varok::game::logic::location_game);
+  struct Case {
+    std::vector<int32_t> others;  // the other rows' scores
+    int32_t player_row_score;      // the player's filed row, 0 for none
+    size_t rows;                   // shown
+    int marked_row;
+    std::string place;  // in the own line, empty for an unranked score
+  };
+  const Case cases[] = {
+      {{900, 800, 100}, own, 4, 3, "place 3"},
+      {{900, 890, 880, 870, 860, 850, 840, 830, 100}, own, 7, 7, "place 9"},
+      {{900, 800}, own + 1, 4, 4, ""},
+      {{}, 0, 1, 1, ""},
+  };
+  for (const Case& c : cases) {
+    session.results_cleared_check();
+    for (size_t i = 0; i < c.others.size(); ++i)
+      session.add_result_entry(core::ResultEntry("Other" + std::to_string(i), std::make_shared<core::GameScoreResult>(c.others[i])));
+    if (c.player_row_score != 0)
+      session.add_result_entry(core::ResultEntry(player, std::make_shared<core::GameScoreResult>(c.player_row_score)));
+    app.game_screen_system()->session_controller()->push_modal_screen(gui::BestResultsScreen::create(*app.game_screen_system(), true));
+    Step(app, 20);
+    auto* screen = dynamic_cast<gui::BestResultsScreen*>(app.game_screen_system()->top_screen());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(varok::to_narrow(screen->heading()), "The voyage's end");
+    EXPECT_FALSE(screen->ending().empty());
+    const std::string line = varok::to_narrow(screen->own_line());
+    EXPECT_NE(line.find(std::to_string(own) + " points"), std::string::npos) << line;
+    if (c.place.empty())
+      EXPECT_EQ(line.find("place"), std::string::npos) << line;
+    else
+      EXPECT_NE(line.find(c.place + " among the best"), std::string::npos) << line;
+    ASSERT_EQ(screen->marked_row(), c.marked_row);
+    const std::vector<std::u16string> cells = Cells(*screen);
+    ASSERT_EQ(cells.size(), 2 * c.rows);
+    const size_t marked = 2 * static_cast<size_t>(c.marked_row - 1);
+    EXPECT_EQ(varok::to_narrow(cells[marked]), player);
+    EXPECT_EQ(varok::to_narrow(cells[marked + 1]), std::to_string(own));
+    // The marked row in the "own" colour, the others in their column's.
+    const Gleam::Color own_colour = varok::gleam::skin_access().color("menu/best-results/ending/own");
+    for (size_t i = 0; i < screen->spots().size(); ++i)
+      EXPECT_EQ(screen->spots()[i]->color() == own_colour, i / 2 == marked / 2) << i;
+    EXPECT_FALSE(screen->clear_button().is_visible());
+    if (c.marked_row == 7) ExpectGolden(Area{"best_results_campaign_end", 0, 0, kWidth, kHeight});
+    Close(app);
+  }
 }
 
 }  // namespace

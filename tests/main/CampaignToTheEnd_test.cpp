@@ -144,7 +144,7 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   // 10, so that the player's rank line and row show.
   testing_support::EditProgramData(program.path(), "logic/levels/pier/pier.xml", "result_default=\"1200\" result_default_delta=\"150\"",
            "result_default=\"90\" result_default_delta=\"5\"");
-  testing_support::EditProgramData(program.path(), "skin_en.xml", "<player10 score=\"5000\"/>", "<player10 score=\"10\"/>");
+  testing_support::EditProgramData(program.path(), "skin_en.xml", "<player10 score=\"600\"/>", "<player10 score=\"10\"/>");
   fast_level_loading = false;
   program_run = std::make_unique<testing_support::ProgramInItsFolder>();
   ToTheMainMenu(app());
@@ -273,6 +273,17 @@ TEST_F(CampaignToTheEndTest, FromPlayThroughEveryLevelToTheBestResults) {
   bool row = false;
   for (const auto& spot : best->spots()) row = row || varok::to_narrow(spot->text()) == player;
   EXPECT_TRUE(row) << "the player's score is filed";
+  // The end tells the story's ending under its heading and the player's own score and place,
+  // the player's row marked among the best.
+  EXPECT_TRUE(best->campaign_end());
+  EXPECT_FALSE(best->heading().empty());
+  EXPECT_FALSE(best->ending().empty());
+  const std::string own = varok::to_narrow(best->own_line());
+  EXPECT_NE(own.find(std::to_string(Progress().score(logic::location_game))), std::string::npos) << own;
+  EXPECT_EQ(own.find('%'), std::string::npos) << own;
+  ASSERT_GT(best->marked_row(), 0);
+  EXPECT_EQ(varok::to_narrow(best->spots().at(static_cast<size_t>(2 * (best->marked_row() - 1)))->text()), player);
+  EXPECT_FALSE(best->clear_button().is_visible());
   ExpectGolden({"campaign_end_best_results", 212, 124, 600, 520});
   ClickControl(app(), best->cancel_button());
   Step(app(), 20);

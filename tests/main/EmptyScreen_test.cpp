@@ -99,7 +99,8 @@ TEST_F(EmptyScreenTest, ThePickLockScreenTeachesAtOnceAndItsAngleWarningAfterPla
   EXPECT_EQ(lock->mini_game()->pause_count(), 1);
   ASSERT_EQ(veil->tooltips().size(), 1u);
   EXPECT_EQ(veil->tooltips()[0]->text_control().text(),
-            u"Turn the pick gently and lift each pin until the lock gives.");
+            u"Catch the key by its shaft and circle the mouse round the keyhole to turn it; move toward the keyhole "
+            u"to push it in. A click means a pin is set; a rattle warns you to hold steady.");
   EXPECT_NE(varok::gleam::load_sound("data//sound//game//lesson", false), varok::gleam::invalid_sound_id)
       << "the lesson sound is part of the data";
   Step(app);

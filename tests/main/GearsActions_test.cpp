@@ -1,11 +1,12 @@
 // The attic's gears (level 2;0, action 1) in the real program, headless, opened from the campaign
-// map: the board with the start gear turning and the tray; the 30 dragged onto the middle axle
-// snaps (17 posted), meshes, turns the finish and solves it (the complete screen, the action
-// done, its frame golden). Let go on the open board a gear glides back to the tray; the 20 on the
-// middle axle is too small to mesh and turns nothing; the 30 dropped on the axle the 20 holds
-// glides back to the tray, and so does the 20 picked off it and let go at once; the close button
-// leaves the action open. A gear picture the skin lacks refuses the game and the action stays
-// open.
+// map: the board with the start gear turning and a tray of four; a chain of three gears read from
+// the axles' distances (a 10, a 30, a 10), each snapping (17 posted), links the start to the finish
+// and solves it (the complete screen, the action done, its frame golden), and no chain of fewer
+// does. Let go on the open board a gear glides back to the tray; a gear too big for the axle next
+// to the start is refused there; the spare 20 sits on an axle of the chain but meshes with nothing
+// and turns nothing; the 30 dropped on the axle the 20 holds glides back to the tray, and so does
+// the 20 picked off it and let go at once; the close button leaves the action open. A gear picture
+// the skin lacks refuses the game and the action stays open.
 #include "Gears/Gears.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Core/CampaignProgressBase.h"
 #include "Core/MiniGameType.h"
 #include "Core/Session.h"
 #include "Gears/Gear.h"
+#include "Gears/GearTeeth.h"
 #include "Gears/GearsSettings.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ScreenSystem.h"
@@ -54,11 +57,11 @@ class GearsActionsTest : public testing_support::MiniGameRun {
       if (id.level_id == varok::StrDup(kAttic) && id.action_index == 1) return true;
     return false;
   }
-  // The tray's gear of that many teeth, dragged by its hub onto the middle axle.
-  void DragOntoTheMiddle(const Gears& game, unsigned teeth) {
+  // The tray's gear of that many teeth, dragged by its hub onto the axle.
+  void DragOnto(const Gears& game, unsigned teeth, size_t point) {
     for (const auto& gear : game.gears())
       if (gear->state() == Gear::free_state && game.settings().gear_kinds[gear->kind()].n == teeth) {
-        const varok::gears::Vector2F to = game.points()[1].position;
+        const varok::gears::Vector2F to = game.points()[point].position;
         DragInGame(*app, {static_cast<int>(gear->position().x), static_cast<int>(gear->position().y),
                           static_cast<int>(to.x), static_cast<int>(to.y)});
         return;
@@ -72,13 +75,14 @@ class GearsActionsTest : public testing_support::MiniGameRun {
   std::map<int, int> posted;
 };
 
-TEST_F(GearsActionsTest, TheAtticsGearsSolvedByTheMiddleGear) {
+TEST_F(GearsActionsTest, TheAtticsGearsSolvedByAChainOfThree) {
   Start();
   gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kAttic, 1);
   ASSERT_NE(screen, nullptr) << TopName(*app);
   auto* game = dynamic_cast<Gears*>(screen->mini_game());
   ASSERT_NE(game, nullptr);
-  ASSERT_EQ(game->gears().size(), 5u) << "the two ends and a tray of three";
+  ASSERT_EQ(game->gears().size(), 6u) << "the two ends and a tray of four";
+  ASSERT_EQ(game->points().size(), 5u) << "three free axles between the ends";
   const float start_angle = game->gears()[0]->angle();
   Step(*app, 2);
   EXPECT_NE(game->gears()[0]->angle(), start_angle) << "the start gear turns";
@@ -91,9 +95,11 @@ TEST_F(GearsActionsTest, TheAtticsGearsSolvedByTheMiddleGear) {
               varok::gleam::invalid_sound_id)
         << sound;
 
-  // The harness's solver drags the largest gear, the 30, onto the first free axle, the middle.
-  gui::MiniGameCompleteScreen* complete = SolveMiniGame(*app);
-  EXPECT_EQ(posted[17], 1) << "the snap";
+  // The harness reads each free axle's distance to its laid neighbour and drags the one size that
+  // meshes there: three drags, three snaps, and the finish turns.
+  EXPECT_EQ(LayGears(*app, *game), 3);
+  EXPECT_EQ(posted[17], 3) << "a snap each";
+  gui::MiniGameCompleteScreen* complete = WaitFor<gui::MiniGameCompleteScreen>(*app, 60);
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_EQ(posted[16], 1);
   ExpectGolden(Area{"mini_game_attic_gears_complete", 0, 0, kWidth, kHeight});
@@ -102,7 +108,38 @@ TEST_F(GearsActionsTest, TheAtticsGearsSolvedByTheMiddleGear) {
   EXPECT_TRUE(GearsDone());
 }
 
-TEST_F(GearsActionsTest, TheAtticsGearTooSmallTurnsNothingAndCloseLeavesItOpen) {
+// No gear of the tray meshes with both ends or with the start and an axle beyond its neighbour:
+// the demo board cannot be won with fewer than the three gears of its chain.
+TEST_F(GearsActionsTest, TheAtticsBoardNeedsEveryGearOfItsChain) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kAttic, 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* game = dynamic_cast<Gears*>(screen->mini_game());
+  ASSERT_NE(game, nullptr);
+  const varok::gears::GearsSettings& settings = game->settings();
+  const auto& points = game->points();
+  // Two axles can be linked by one gear only when a tray size meshes at both distances; the ends'
+  // gears and the axles' positions decide it.
+  const auto meshes = [&](unsigned a, unsigned b, size_t i, size_t j) {
+    const varok::gears::Vector2F d = points[i].position - points[j].position;
+    return varok::gears::gears_mesh(settings.base_radius(a), settings.base_radius(b), settings.tooth_h, d.x * d.x + d.y * d.y);
+  };
+  for (size_t i = 0; i < points.size(); ++i)
+    for (size_t j = i + 2; j < points.size(); ++j)
+      for (unsigned a = 0; a < settings.gear_kinds.size(); ++a)
+        for (unsigned b = 0; b < settings.gear_kinds.size(); ++b)
+          EXPECT_FALSE(meshes(a, b, i, j)) << "axles " << i << " and " << j << " are no neighbours";
+  // Each axle of the chain takes one size only from its laid neighbour, and the spare fits none.
+  const unsigned start = settings.start_gear;
+  std::vector<unsigned> fits;
+  for (unsigned k = 0; k < settings.gear_kinds.size(); ++k)
+    if (meshes(start, k, settings.start_point, 1)) fits.push_back(settings.gear_kinds[k].n);
+  EXPECT_EQ(fits, std::vector<unsigned>{10});
+  Step(*app, 2);
+  EXPECT_FALSE(game->is_finished());
+}
+
+TEST_F(GearsActionsTest, AGearOfTheWrongSizeTurnsNothingAndCloseLeavesItOpen) {
   Start();
   gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kAttic, 1);
   ASSERT_NE(screen, nullptr) << TopName(*app);
@@ -117,12 +154,30 @@ TEST_F(GearsActionsTest, TheAtticsGearTooSmallTurnsNothingAndCloseLeavesItOpen) 
   Step(*app, 60);
   EXPECT_EQ(big.position(), home);
   EXPECT_EQ(posted[17], 0);
-  const Gear& twenty = *game->gears()[3];
+  // Next to the start there is no room for the 30: it glides home.
+  DragOnto(*game, 30, 1);
+  Step(*app, 60);
+  EXPECT_EQ(game->points()[1].occupant.lock(), nullptr);
+  EXPECT_EQ(big.position(), home);
+  EXPECT_EQ(posted[17], 0);
+  // A 10 there meshes and turns with the start.
+  DragOnto(*game, 10, 1);
+  Step(*app, 30);
+  ASSERT_EQ(posted[17], 1);
+  const Gear& first = *game->points()[1].occupant.lock();
+  const float first_angle = first.angle();
+  Step(*app, 5);
+  EXPECT_NE(first.angle(), first_angle) << "the 10 turns with the start";
+
+  // The spare 20 on the next axle sits there but meshes with nothing.
+  const Gear& twenty = *game->gears()[4];
   ASSERT_EQ(game->settings().gear_kinds[twenty.kind()].n, 20u);
   const varok::gears::Vector2F twenty_home = twenty.position();
-  DragOntoTheMiddle(*game, 20);
+  DragOnto(*game, 20, 2);
   Step(*app, 30);
-  const Gear& middle = *game->points()[1].occupant.lock();
+  ASSERT_EQ(posted[17], 2);
+  const Gear& middle = *game->points()[2].occupant.lock();
+  ASSERT_EQ(&twenty, &middle);
   ASSERT_EQ(middle.state(), Gear::attached);
   const float middle_angle = middle.angle(), finish_angle = game->gears()[1]->angle();
   Step(*app, 5);
@@ -130,18 +185,15 @@ TEST_F(GearsActionsTest, TheAtticsGearTooSmallTurnsNothingAndCloseLeavesItOpen) 
   EXPECT_EQ(game->gears()[1]->angle(), finish_angle);
   EXPECT_EQ(Top<gui::MiniGameCompleteScreen>(*app), nullptr);
 
-  // Every tray gear fits the demo board's one free axle, the middle one, so the axle that does not
-  // take a gear is the one the 20 holds: the 30 dropped there glides back to the tray.
-  ASSERT_EQ(posted[17], 1);
-  ASSERT_EQ(&twenty, &middle);
-  DragOntoTheMiddle(*game, 30);
+  // The 30 dropped on the axle the 20 holds glides back to the tray.
+  DragOnto(*game, 30, 2);
   EXPECT_TRUE(big.gliding());
   EXPECT_EQ(game->point_of(big), -1);
   Step(*app, 60);
   EXPECT_EQ(big.position(), home);
-  EXPECT_EQ(game->points()[1].occupant.lock().get(), &middle);
-  EXPECT_EQ(posted[17], 1) << "no snap";
-  // The 20 picked off the middle axle and let go while it still rises goes home to the tray too.
+  EXPECT_EQ(game->points()[2].occupant.lock().get(), &middle);
+  EXPECT_EQ(posted[17], 2) << "no snap";
+  // The 20 picked off its axle and let go while it still rises goes home to the tray too.
   PressAt(*app, {static_cast<int>(middle.position().x), static_cast<int>(middle.position().y), false});
   EXPECT_EQ(middle.state(), Gear::detaching);
   EXPECT_FALSE(middle.held());
@@ -149,7 +201,7 @@ TEST_F(GearsActionsTest, TheAtticsGearTooSmallTurnsNothingAndCloseLeavesItOpen) 
   EXPECT_EQ(middle.state(), Gear::free_state);
   EXPECT_FALSE(middle.gliding());
   EXPECT_EQ(middle.position(), twenty_home);
-  EXPECT_EQ(game->points()[1].occupant.lock(), nullptr);
+  EXPECT_EQ(game->points()[2].occupant.lock(), nullptr);
 
   const int loop = game->rotation_sound();
   EXPECT_TRUE(varok::gleam::is_sound_playing(loop));

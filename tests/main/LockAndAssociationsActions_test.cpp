@@ -31,6 +31,7 @@
 #include "main/CampaignScreen.h"
 #include "main/MiniGameScreen.h"
 #include "main/ScreenData.h"
+#include "src/varok/Strings.h"
 #include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "support/GameProgram.h"
@@ -117,6 +118,11 @@ TEST_F(LockAndAssociationsActionsTest, TheAtticsLockOpensToItsCode) {
   CombinationLockRoller& second = *lock->rollers()[1];
   EXPECT_EQ(first.symbol_count(), 4u);
   EXPECT_GT(first.symbol_image(0)->height, 20) << "the symbols rendered from the FreeType font";
+  // The board gives the clue to its code: one lamp, two tides.
+  const std::string clue = varok::to_narrow(lock->clue());
+  EXPECT_NE(clue.find("One lamp"), std::string::npos) << clue;
+  EXPECT_NE(clue.find("two tides"), std::string::npos) << clue;
+  EXPECT_FALSE(lock->wrong_shown());
 
   ClickRoller(first);
   EXPECT_EQ(posted[21], 1) << "each click counts as activity";
@@ -143,6 +149,7 @@ TEST_F(LockAndAssociationsActionsTest, TheAtticsLockOpensToItsCode) {
   EXPECT_GE(lock->open_time(), 0.6f) << "the completion played first";
   EXPECT_EQ(posted[16], 1);
   EXPECT_EQ(complete->title().text(), u"It gives way");
+  EXPECT_FALSE(lock->wrong_shown());
   ContinueFromComplete(*app, *complete);
   Step(*app, 3);
   EXPECT_TRUE(ActionDone(kAttic, 2));
@@ -160,6 +167,12 @@ TEST_F(LockAndAssociationsActionsTest, TheLockOneRollerOffStaysShutAndCloseLeave
   ClickControl(*app, screen->test_button());
   Step(*app, 30);
   EXPECT_FALSE(lock->opened());
+  // A wrong code gets its word on the board, for three seconds.
+  EXPECT_TRUE(lock->wrong_shown());
+  ExpectGolden(Area{"lock_wrong_code", 0, 0, kWidth, kHeight});
+  for (int i = 0; i < 400 && lock->wrong_shown(); ++i) Step(*app);
+  EXPECT_FALSE(lock->wrong_shown());
+  EXPECT_GE(lock->play_time(), 3.0f);
   EXPECT_EQ(Top<gui::MiniGameScreen>(*app), screen);
   EXPECT_EQ(lock->rollers()[0]->symbol_index(), 1) << "nothing resets";
   EXPECT_EQ(lock->rollers()[1]->symbol_index(), 3);

@@ -179,7 +179,7 @@ TEST_F(MiniGameActionsTest, ThePantrysPuzzleSolved) {
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_EQ(completions, 1);
   EXPECT_EQ(complete->title().text(), u"The picture is whole");
-  EXPECT_EQ(complete->text().text(), u"Every piece sits where it belongs.");
+  EXPECT_EQ(complete->text().text(), u"Every piece sits where it belongs: the pantry's old painting is itself again.");
   EXPECT_NE(puzzle->complete_sound(), varok::gleam::no_sound_id);
   EXPECT_FALSE(Done("1;0", 1)) << "done once the complete screen is confirmed";
   Step(*app, 20);
@@ -242,9 +242,10 @@ std::vector<int> BoardTypes(const varok::match_lines::MatchLines& game) {
 
 // The orchard's match-lines game with the generator seeded: the board against its golden frame;
 // the hint scan's move dragged by whole cells: the run vanishes (game action 20), the elements
-// above fall and new ones drop in, the bar glides after the count; three such consumptions fill
-// it, and the complete screen comes once it stands at 1; its continue marks the action done.
-TEST_F(MiniGameActionsTest, TheOrchardsMatchLinesFilledByThreeConsumptions) {
+// above fall and new ones drop in, the bar glides after the count; thirty fruits fill it, five
+// moves and eight consumptions here, and the complete screen comes once it stands at 1; its
+// continue marks the action done.
+TEST_F(MiniGameActionsTest, TheOrchardsMatchLinesFilledBySeveralMoves) {
   Start();
   int consumptions = 0;
   listener.subscribe(20, [&consumptions](logic::GameAction&) { ++consumptions; });
@@ -271,13 +272,13 @@ TEST_F(MiniGameActionsTest, TheOrchardsMatchLinesFilledByThreeConsumptions) {
   EXPECT_TRUE(fell) << "the elements above fall";
   Step(*app, 2);
   EXPECT_GT(screen->progress_shown(), 0.0f);
-  EXPECT_LT(screen->progress_shown(), 1.0f / 3) << "the bar glides";
+  EXPECT_LT(screen->progress_shown(), 3.0f / 30) << "the bar glides";
   WaitAtRest(*app);
   for (int v : BoardTypes(*game)) EXPECT_GE(v, 0) << "the board is full again";
 
-  EXPECT_EQ(PlayMatchLines(*app, *screen), 2);
-  EXPECT_EQ(game->consumed_count(), 9u);
-  EXPECT_EQ(consumptions, 3);
+  EXPECT_EQ(PlayMatchLines(*app, *screen), 4);
+  EXPECT_EQ(game->consumed_count(), 30u);
+  EXPECT_EQ(consumptions, 8);
   auto* complete = WaitFor<gui::MiniGameCompleteScreen>(*app, 10);
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_EQ(screen->progress_shown(), 1.0f);

@@ -217,12 +217,14 @@ TEST_F(MiniGameScreenTest, EachEventOfAKindIsPostedOnce) {
   }
 }
 
-// The puzzle's complete screen shows "menu/ObjectComplete", every other kind's "menu/LockOpen",
-// with the complete sound; the continue takes both screens away before the callback runs.
+// A puzzle made whole (the jigsaw, the rotation puzzle) shows its words under "menu/ObjectComplete",
+// every other kind its own under "menu/LockOpen", with the complete sound; the continue takes both
+// screens away before the callback runs.
 TEST_F(MiniGameScreenTest, TheCompleteScreenHasItsKindsWordsAndSound) {
   Start();
   for (const auto& [type, title] : {std::pair{gui::mini_game_puzzle, u"The picture is whole"},
-                                    std::pair{gui::mini_game_walk, u"It gives way"}}) {
+                                    std::pair{gui::mini_game_puzzle_rotation, u"The sundial reads true"},
+                                    std::pair{gui::mini_game_walk, u"Past the watchmen"}}) {
     SCOPED_TRACE(type);
     auto kind = Fake(type);
     std::shared_ptr<gui::MiniGameScreen> screen = Push(type);

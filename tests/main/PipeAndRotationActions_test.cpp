@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -49,19 +51,20 @@ using testing_support::MiniGamePress;
 
 constexpr const char* kCellar = "1;3";
 constexpr const char* kOrchard = "1;2";
-// The seeds with which the boards below start: the cellar's needs five turns, one of them on the
-// middle straight; the orchard's is the 3 x 3 grid of seed 7 in the scramble's golden table
-// (tests/data/puzzle_rotation/scramble.txt).
+// The seeds with which the boards below start: the cellar's needs kPipeTurns turns, one of them on
+// the middle column's corner at the top; the orchard's is the 3 x 3 grid of seed 7 in the
+// scramble's golden table (tests/data/puzzle_rotation/scramble.txt).
 constexpr unsigned kPipeSeed = 50;
+constexpr size_t kPipeTurns = 5;
 constexpr unsigned kRotationSeed = 7;
 
 class PipeAndRotationActionsTest : public testing_support::MiniGameRun {
  protected:
-  // The pipe board (3 x 4 pieces of 64 at 384;288) and the rotation grid (3 x 3 cells of 160 at
+  // The pipe board (4 x 5 pieces of 64 at 352;256) and the rotation grid (3 x 3 cells of 160 at
   // 272;156), each with a margin.
-  static constexpr Area kPipeBoard{"pipe_board", 352, 256, 320, 256};
-  static constexpr Area kPipeTurning{"pipe_turning", 352, 256, 320, 256};
-  static constexpr Area kPipeJoined{"pipe_joined", 352, 256, 320, 256};
+  static constexpr Area kPipeBoard{"pipe_board", 320, 224, 384, 320};
+  static constexpr Area kPipeTurning{"pipe_turning", 320, 224, 384, 320};
+  static constexpr Area kPipeJoined{"pipe_joined", 320, 224, 384, 320};
   // The complete screen's panel over the board.
   static constexpr Area kPipeComplete{"pipe_complete", 200, 220, 624, 330};
   static constexpr Area kRotationBoard{"rotation_board", 232, 116, 560, 560};
@@ -122,11 +125,11 @@ TEST_F(PipeAndRotationActionsTest, TheCellarsPipesAreJoinedTurnByTurn) {
   EXPECT_FALSE(pipes->is_finished());
   ExpectGolden(kPipeBoard);
 
-  // The middle straight (row 1, column 1) first.
-  const int middle_x = 384 + 64 + 32;
-  const int middle_y = 288 + 64 + 32;
+  // The middle column's corner at the top (row 0, column 2) first.
+  const int middle_x = 352 + 2 * 64 + 32;
+  const int middle_y = 256 + 32;
   const std::vector<MiniGamePress> presses = FirstAt(testing_support::PipeSolution(*pipes), middle_x, middle_y);
-  ASSERT_EQ(presses.size(), 5u) << "the board needs five turns";
+  ASSERT_EQ(presses.size(), kPipeTurns) << "the board's fewest turns";
   ASSERT_EQ(presses[0].x, middle_x);
   ASSERT_EQ(presses[0].y, middle_y);
   // The music silenced, so that what is heard is the game's; the device's own thread would
@@ -137,7 +140,7 @@ TEST_F(PipeAndRotationActionsTest, TheCellarsPipesAreJoinedTurnByTurn) {
   for (int i = 0; i < 20; ++i) testing_support::MixedLoudness(2205);
   EXPECT_LT(testing_support::MixedLoudness(2205), 1.0) << "silence before the turn";
   PressAt(*app, presses[0]);
-  varok::pipe::PipeElement* middle = pipes->element_at({1, 1});
+  varok::pipe::PipeElement* middle = pipes->element_at({2, 0});
   EXPECT_EQ(middle->state(), varok::pipe::PipeElement::turning) << "no lift without the 3D device";
   EXPECT_EQ(posted[19], 1) << "game action 19 as the turn starts";
   EXPECT_GT(testing_support::MixedLoudness(2205), 5.0) << "the turn's sound";
@@ -156,12 +159,13 @@ TEST_F(PipeAndRotationActionsTest, TheCellarsPipesAreJoinedTurnByTurn) {
   }
   EXPECT_TRUE(pipes->is_finished());
   // The far tap lights at once, the way's pieces fade in; the tee beside the way stays dark.
-  EXPECT_EQ(pipes->element_at({3, 2})->activation(), 255.0f);
+  EXPECT_EQ(pipes->element_at({4, 3})->activation(), 255.0f);
   Step(*app, 15);
   ExpectGolden(kPipeJoined);
-  for (const varok::math::Point2<int> way : {varok::math::Point2<int>{1, 0}, {1, 1}, {1, 2}, {2, 2}, {3, 2}})
+  for (const varok::math::Point2<int> way : {varok::math::Point2<int>{1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2},
+                                             {0, 3}, {1, 3}, {2, 3}, {3, 3}})
     EXPECT_EQ(pipes->element_at(way)->activation(), 255.0f) << way.x << ";" << way.y;
-  EXPECT_EQ(pipes->element_at({2, 1})->activation(), 0.0f);
+  EXPECT_EQ(pipes->element_at({3, 0})->activation(), 0.0f);
   EXPECT_EQ(pipes->element_at({0, 0})->activation(), 0.0f) << "the flow never comes back to the first tap";
   varok::gleam::app_config().set<bool>("debug/@disable_auto_mission_complete", false);
   auto* complete = WaitFor<gui::MiniGameCompleteScreen>(*app, 10);
@@ -181,6 +185,27 @@ TEST_F(PipeAndRotationActionsTest, TheCellarsPipesAreJoinedTurnByTurn) {
     ContinueFromComplete(*app, *next);
   }
   EXPECT_NE(WaitFor<gui::CampaignScreen>(*app, 60), nullptr) << TopName(*app);
+}
+
+// However the turning pieces start, the cellar's board asks for several turns read from the way,
+// never one or two, and can always be joined.
+TEST_F(PipeAndRotationActionsTest, TheCellarsBoardNeedsSeveralTurnsWhateverItsStart) {
+  Start();
+  size_t fewest = SIZE_MAX;
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    platform::srand(seed);
+    std::shared_ptr<gui::MiniGameScreen> screen =
+        gui::make_mini_game_screen(gui::make_mini_game_screen_data(gui::mini_game_pipe, "cellar_pipes"));
+    ASSERT_NE(screen, nullptr);
+    auto* pipes = dynamic_cast<varok::pipe::PipeConnection*>(screen->mini_game());
+    ASSERT_NE(pipes, nullptr);
+    ASSERT_FALSE(pipes->is_finished());
+    const size_t turns = testing_support::PipeSolution(*pipes).size();
+    EXPECT_GE(turns, 4u);
+    fewest = std::min(fewest, turns);
+  }
+  RecordProperty("fewest_turns", static_cast<int>(fewest));
 }
 
 TEST_F(PipeAndRotationActionsTest, ThePipesOneTurnShortStayOpenAndCloseLeavesTheActionOpen) {
@@ -270,8 +295,8 @@ TEST_F(PipeAndRotationActionsTest, OnTheDeviceTurnsLiftAndLower) {
   ASSERT_NE(screen, nullptr) << TopName(*app);
   auto* pipes = dynamic_cast<varok::pipe::PipeConnection*>(screen->mini_game());
   ASSERT_NE(pipes, nullptr);
-  varok::pipe::PipeElement& middle = *pipes->element_at({1, 1});
-  PressAt(*app, testing_support::MiniGamePress{384 + 64 + 32, 288 + 64 + 32, false});
+  varok::pipe::PipeElement& middle = *pipes->element_at({2, 1});
+  PressAt(*app, testing_support::MiniGamePress{352 + 2 * 64 + 32, 256 + 64 + 32, false});
   // The states the piece shows, each once, until it rests.
   auto shown = [this](const char* letters, const std::function<int()>& state) {
     std::string seen(1, letters[state()]);

@@ -110,15 +110,16 @@ TEST_F(PlacesAndCarvingActionsTest, ThePantrysPlacesRestored) {
   for (const auto& p : Places(*game)) {
     EXPECT_TRUE(p.x >= 232 && p.x <= 792 && p.y >= 250 && p.y <= 600) << "on the cloth: " << p.x << ";" << p.y;
   }
-  // The apples stand in full between their fade in and out.
-  Step(*app, 8);
+  // The apples stand in full, upright, between their fade in and out, under the words that say
+  // how the game is played.
+  Step(*app, 30);
   EXPECT_EQ(game->round_state(), RestorePlaces::showing_items);
   ExpectGolden(Area{"restore_places_items", 0, 0, kWidth, kHeight});
 
   PlayRestorePlaces(*app, *game, true, 1);
   EXPECT_EQ(game->tries(), 1u);
   EXPECT_EQ(game->successes(), 1u);
-  EXPECT_EQ(game->tries_text().text(), u"Places restored: 1 of 2");
+  EXPECT_TRUE(game->tries_text().text().ends_with(u"Rounds won: 1 of 2"));
   EXPECT_EQ(game->round_state(), RestorePlaces::showing_items) << "a new round";
   EXPECT_EQ(completions, 0);
 
@@ -144,7 +145,7 @@ TEST_F(PlacesAndCarvingActionsTest, ThePantrysPlacesMissedStartAgainAndCloseLeav
   EXPECT_EQ(game->successes(), 0u);
   EXPECT_EQ(game->round_state(), RestorePlaces::showing_items);
   EXPECT_NE(Places(*game), first) << "placed anew";
-  EXPECT_EQ(game->tries_text().text(), u"Places restored: 0 of 2");
+  EXPECT_TRUE(game->tries_text().text().ends_with(u"Rounds won: 0 of 2"));
   CloseMiniGame(*app);
   EXPECT_NE(WaitFor<gui::CampaignScreen>(*app, 60), nullptr) << TopName(*app);
   EXPECT_FALSE(Done(kPlacesLevel, 2));

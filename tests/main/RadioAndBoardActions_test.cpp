@@ -110,7 +110,7 @@ TEST_F(RadioAndBoardActionsTest, TheStudysRadioTunedAndSOSSent) {
   posted.clear();
   const float user_length = radio->user_wave().length;
   ClickControl(*app, controls->button(RadioControls::inc_length));
-  EXPECT_EQ(radio->user_wave().length, user_length + 20) << "one step per click";
+  EXPECT_EQ(radio->user_wave().length, user_length + radio->settings()->changing_length.step_abs) << "one step per click";
   EXPECT_EQ(posted[21], 1);
   ASSERT_TRUE(TuneRadio(*app, *screen, *radio));
   EXPECT_EQ(posted[22], 1) << "the match";

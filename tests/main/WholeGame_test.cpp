@@ -89,10 +89,10 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     testing_support::EditProgramData(program.path(), "common_skin.xml", "<fouls type=\"empty\" value=\"10\"",
                     "<fouls type=\"score\" value=\"100000\"");
     CutCampaignToFirstChapter(fs::path(program.path()) / "data/logic/levels/campaign.xml");
-    // The ten default rows at a hundredth of their scores: 500 down to 50.
-    for (int score = 50000; score >= 5000; score -= 5000)
+    // The ten default rows at a tenth of their scores: 420 down to 60.
+    for (int score : {4200, 3700, 3200, 2800, 2400, 2000, 1600, 1200, 900, 600})
       testing_support::EditProgramData(program.path(), "skin_en.xml", "score=\"" + std::to_string(score) + "\"",
-                      "score=\"" + std::to_string(score / 100) + "\"");
+                      "score=\"" + std::to_string(score / 10) + "\"");
   }
 
   // The program goes before the folder it runs in is left: what it writes at its end stays in

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Gears/Gear.h"
+#include "Gears/GearTeeth.h"
 #include "Gears/Gears.h"
 #include "Gears/GearsSettings.h"
 #include "Gui/ConfirmationScreens.h"
@@ -169,22 +170,42 @@ class MiniGameRun : public SoftwareGameRun {
     return WaitFor<varok::game::gui::MiniGameCompleteScreen>(app, 60);
   }
 
-  // The tray's gears, the largest first, each dragged by its hub onto the first free axle until a
-  // chain links the ends; a gear that no axle takes glides home and the next is tried.
-  void LayGears(varok::game::GameApp& app, varok::gears::Gears& game) {
+  // The chain laid as a player reads the board: a free axle that lies at meshing distance from an
+  // axle with a gear gets the tray's gear whose size meshes there, dragged by its hub; again until
+  // the chain links the ends. Returns the drags made.
+  int LayGears(varok::game::GameApp& app, varok::gears::Gears& game) {
+    const varok::gears::GearsSettings& settings = game.settings();
+    int drags = 0;
     for (int attempt = 0; attempt < 16 && !game.is_finished(); ++attempt) {
-      const varok::gears::Gear* best = nullptr;
-      for (const auto& gear : game.gears())
-        if (gear->state() == varok::gears::Gear::free_state && !gear->gliding() &&
-            (best == nullptr || game.settings().outer_radius(gear->kind()) > game.settings().outer_radius(best->kind())))
-          best = gear.get();
       const auto& points = game.points();
-      const auto free = std::find_if(points.begin(), points.end(), [](const auto& p) { return p.occupant.expired(); });
-      if (best == nullptr || free == points.end()) break;
-      DragInGame(app, {static_cast<int>(best->position().x), static_cast<int>(best->position().y),
-                       static_cast<int>(free->position.x), static_cast<int>(free->position.y)});
+      const varok::gears::Gear* chosen = nullptr;
+      const varok::gears::GearPoint* target = nullptr;
+      for (const auto& free : points) {
+        if (!free.occupant.expired() || chosen != nullptr) continue;
+        for (const auto& held : points) {
+          const std::shared_ptr<varok::gears::Gear> neighbour = held.occupant.lock();
+          if (!neighbour || chosen != nullptr) continue;
+          const varok::gears::Vector2F d = free.position - held.position;
+          for (const auto& gear : game.gears())
+            if (gear->state() == varok::gears::Gear::free_state && !gear->gliding() &&
+                varok::gears::gears_mesh(settings.base_radius(gear->kind()), settings.base_radius(neighbour->kind()),
+                                         settings.tooth_h, d.x * d.x + d.y * d.y)) {
+              chosen = gear.get();
+              target = &free;
+              break;
+            }
+        }
+      }
+      if (chosen == nullptr) {
+        Step(app, 10);
+        continue;
+      }
+      DragInGame(app, {static_cast<int>(chosen->position().x), static_cast<int>(chosen->position().y),
+                       static_cast<int>(target->position.x), static_cast<int>(target->position.y)});
+      ++drags;
       Step(app, 30);
     }
+    return drags;
   }
 
   // Where each loose piece of the pipe move belongs (its corner in the game's coordinates), and
@@ -563,7 +584,8 @@ class MiniGameRun : public SoftwareGameRun {
                          int rounds = 4) {
     using State = varok::restore_places::RestorePlaces::State;
     for (int round = 0; round < rounds && !game.is_finished(); ++round) {
-      for (int i = 0; i < 100 && game.round_state() == State::showing_items; ++i) Step(app);
+      // The items stand some seconds to be remembered.
+      for (int i = 0; i < 600 && game.round_state() == State::showing_items; ++i) Step(app);
       if (game.round_state() != State::placing_marks) return;
       for (const auto& item : game.items()) {
         const varok::math::Vector2<float> at = item->drawer().position();

@@ -63,6 +63,8 @@ void StringSpot::set_color(const Gleam::Color& colour) {
   m_impl->image.reset();
 }
 
+const Gleam::Color& StringSpot::color() const { return m_impl->colour; }
+
 void StringSpot::set_angle(float angle) { m_impl->angle = angle; }
 void StringSpot::set_centered() { m_impl->centered = true; }
 bool StringSpot::centered() const { return m_impl->centered; }

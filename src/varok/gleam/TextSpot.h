@@ -28,6 +28,7 @@ class StringSpot : public BasicSpot {
   void set_font(Gleam::Font* font);
   Gleam::Font* font() const;
   void set_color(const Gleam::Color& colour);
+  const Gleam::Color& color() const;
   // Radians, about the rendered image's centre.
   void set_angle(float angle);
   // Centred horizontally on the spot's x from now on.
