@@ -168,9 +168,8 @@ TEST_F(DemoTextsTest, EverySkinButtonHasItsCaption) {
   EXPECT_EQ(Missing(), std::vector<std::string>{});
 }
 
-// The gallery shows each level of play under its own title. Off until the places drawn anew bring
-// their titles.
-TEST_F(DemoTextsTest, DISABLED_EveryGalleryPlaceHasItsOwnTitle) {
+// The gallery shows each level of play under its own title.
+TEST_F(DemoTextsTest, EveryGalleryPlaceHasItsOwnTitle) {
   ReadCampaign();
   std::set<std::u16string> titles;
   for (const std::string& level : levels) {
