@@ -12,8 +12,8 @@ namespace varok::game::gui {
 
 namespace skin_range {
 // Pixels per second of something the player waits for: at the low end it still crosses the
-// window well within the minute.
-inline constexpr Range<float> speed{20.0f, 20000.0f};
+// window (1280 pixels corner to corner) in half a minute.
+inline constexpr Range<float> speed{40.0f, 20000.0f};
 // Pixels per second gained or lost per second.
 inline constexpr Range<float> acceleration{-20000.0f, 20000.0f};
 // An alpha of 0 to 255.

@@ -158,6 +158,19 @@ TEST_F(BonusTaskTest, TheLinesNumberTheGroupInAscendingOrderBelowTheTitle) {
   EXPECT_EQ(sounds, std::vector<std::string>{"data/sound/game/BonusTask/appear"});
 }
 
+// Gaps between the lines that are no sensible number of pixels are taken at the scene's ends.
+TEST_F(BonusTaskTest, DamagedGapsBetweenTheLinesAreTakenAtTheirEnds) {
+  skin.common.set(kB + "/elements_box", "title_interval_y", "1e30");
+  skin.common.set(kB + "/elements_box", "items_interval_y", "-1e30");
+  make_desktop();
+  start_group({7, 3});
+  panel().update(0.01f);
+  const std::vector<BonusTaskInterface::Element>& lines = panel().lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].offset, lines[0].offset + lines[0].height() + 4096);
+  EXPECT_EQ(lines[2].offset, lines[1].offset + lines[1].height() - 4096);
+}
+
 TEST_F(BonusTaskTest, WithoutBothEndsThePanelComesFromItsOwnWidthToTheLeft) {
   struct Case {
     const char* src;

@@ -1,5 +1,5 @@
 #pragma once
-// The demo's common skin (data/common_skin.xml) read by the program's own skin reader, with some
+// A demo skin (data/common_skin.xml or the language's skin_en.xml) read by the program's own skin reader, with some
 // attributes changed as a hand-edited or damaged skin would have them. Values come from it;
 // pictures, frames and fonts from the test's own skin, so that drawers find what the test made.
 #include <gtest/gtest.h>
@@ -47,15 +47,18 @@ inline std::string with_skin_attribute(std::string text, const std::string& path
 class DemoSkinValues : public gleam::SkinAccess {
  public:
   // edits: "game/CoinRenderer/@speed" -> "0.001".
-  DemoSkinValues(gleam::SkinAccess& pictures, const std::map<std::string, std::string>& edits) : m_pictures(pictures) {
-    std::ifstream in(testing_support::RepositoryData() + "/common_skin.xml", std::ios::binary);
+  // `file`: "common_skin.xml", or "skin_en.xml" for the language skin.
+  DemoSkinValues(gleam::SkinAccess& pictures, const std::map<std::string, std::string>& edits,
+                 const std::string& file_name = "common_skin.xml")
+      : m_pictures(pictures) {
+    std::ifstream in(testing_support::RepositoryData() + "/" + file_name, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_FALSE(text.empty());
     for (const auto& [key, value] : edits) {
       const size_t split = key.find("/@");
       text = with_skin_attribute(text, key.substr(0, split), key.substr(split + 2), value);
     }
-    const std::string file = m_folder.path() + "/common_skin.xml";
+    const std::string file = m_folder.path() + "/" + file_name;
     std::ofstream(file, std::ios::binary) << text;
     m_values = std::make_unique<gleam::Skin>(gleam::Skin::kCommon, nullptr, file, "en", "");
     EXPECT_EQ(m_values->file_error(), "");
@@ -116,6 +119,22 @@ class ScopedCommonSkin {
   ~ScopedCommonSkin() { gleam::set_common_skin_access(m_before); }
   ScopedCommonSkin(const ScopedCommonSkin&) = delete;
   ScopedCommonSkin& operator=(const ScopedCommonSkin&) = delete;
+
+ private:
+  gleam::SkinAccess* m_before;
+};
+
+}  // namespace varok::game::gui::test
+
+namespace varok::game::gui::test {
+
+// Installs a demo skin as the language skin while it lives.
+class ScopedLanguageSkin {
+ public:
+  explicit ScopedLanguageSkin(gleam::SkinAccess& skin) : m_before(&gleam::skin_access()) { gleam::set_skin_access(&skin); }
+  ~ScopedLanguageSkin() { gleam::set_skin_access(m_before); }
+  ScopedLanguageSkin(const ScopedLanguageSkin&) = delete;
+  ScopedLanguageSkin& operator=(const ScopedLanguageSkin&) = delete;
 
  private:
   gleam::SkinAccess* m_before;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Gui/CharacterTestSupport.h"
+#include "Gui/DemoSkinValues.h"
 #include "Gui/TrophyAction.h"
 #include "logic/GameAction.h"
 #include "logic/LogCapture.h"
@@ -166,6 +167,22 @@ TEST_F(FairyTest, BadPicturesAndRows) {
   FairyRenderer fairy(&host);
   EXPECT_TRUE(fairy.is_finished()) << "a fairy without its picture ends at once";
   EXPECT_TRUE(fairy.fairy_light_image());
+}
+
+// The demo fairy with its speeds changed as a damaged skin would have them: caught, it reaches its
+// box within the minute, since the level's end waits for it.
+TEST_F(FairyTest, TheDemoFairyCaughtArrivesWithinTheMinuteWhateverItsSkinSays) {
+  for (const char* speed : {"700", "0.001", "0", "-5", "1e-30"}) {
+    SCOPED_TRACE(speed);
+    test::DemoSkinValues demo(skin, {{"game/fairy/@speed_after_click", speed}, {"game/fairy/@speed_average", speed}});
+    test::ScopedCommonSkin installed(demo);
+    auto fairy = fairy_at({1000, 700});
+    click({1000, 700});
+    ASSERT_TRUE(fairy->caught());
+    int steps = 0;
+    for (; steps < 1210 && !fairy->is_finished(); ++steps) fairy->update(0.05f);
+    EXPECT_TRUE(fairy->is_finished()) << "still flying after a minute";
+  }
 }
 
 }  // namespace

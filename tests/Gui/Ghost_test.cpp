@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <utility>
+
 #include "Core/ImagesCache.h"
+#include "Gui/DemoSkinValues.h"
 #include "Gui/GameDesktop.h"
 #include "TaskListTestSkin.h"
 #include "framework/graphics/Graphics.h"
@@ -136,6 +140,27 @@ TEST(Ghost, StillWaveBandsDrawTheWholePictureAtSubPixelPlaces) {
     for (int i = 0; i < 32 * 32; ++i) differing += whole->GetBits()[i] != banded->GetBits()[i];
     EXPECT_EQ(differing, 0) << "at " << c.x << "," << c.y;
   }
+}
+
+// The demo's waving ghost with its band height changed as a damaged skin would have it: the band
+// is a whole number of rows no taller than a picture can be.
+TEST(Ghost, TheDemoWaveBandIsBoundedWhateverItsSkinSays) {
+  const std::pair<const char*, int> cases[] = {{"4", 4}, {"1e30", 4096}, {"-1e30", 1}, {"2.5", 2}};
+  test::PanelSkin pictures;
+  for (const auto& [text, rows] : cases) {
+    SCOPED_TRACE(text);
+    test::DemoSkinValues demo(pictures, {{"game/interface/fouls/ghost_big/wave/@segment_height", text}}, "skin_en.xml");
+    test::ScopedLanguageSkin installed(demo);
+    logic::test::LogCapture log;
+    Ghost ghost(nullptr, 1);
+    ghost.set_wave(true);
+    EXPECT_EQ(ghost.segment_height(), rows);
+  }
+  // No number at all is the skin's read error, as a missing value is.
+  test::DemoSkinValues demo(pictures, {{"game/interface/fouls/ghost_big/wave/@segment_height", "nan"}}, "skin_en.xml");
+  test::ScopedLanguageSkin installed(demo);
+  Ghost ghost(nullptr, 1);
+  EXPECT_THROW(ghost.set_wave(true), std::runtime_error);
 }
 
 }  // namespace

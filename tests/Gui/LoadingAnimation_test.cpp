@@ -206,5 +206,21 @@ TEST_F(LoadingAnimationTest, WithoutLeftToRightTheSplitFollowsTheProgress) {
   }
 }
 
+// Damaged numbers of an animation are taken at their nearest sensible value: a drawing level of
+// 1e30 is no integer, and times past a minute would hold the loading screen.
+TEST_F(LoadingAnimationTest, DamagedNumbersAreTakenAtTheirEnds) {
+  add_animation(0, 10, 10, 20, 20, 1, {{"level", "1e30"}, {"start_time", "1e30"}, {"play_time", "1e30"}});
+  add_animation(1, 40, 50, 20, 20, 1, {{"level", "-1e30"}, {"start_time", "-3"}, {"play_time", "2"}, {"appear_time", "1e30"}});
+  at_ms(0);
+  LoadingAnimation animation(kPath);
+  ASSERT_EQ(animation.animations().size(), 2u);
+  EXPECT_EQ(animation.animations()[0].level, 1'000'000'000);
+  EXPECT_EQ(animation.animations()[1].level, -1'000'000'000);
+  EXPECT_EQ(animation.animations()[0].start_time, 60.0f);
+  EXPECT_EQ(animation.animations()[1].start_time, 0.0f);
+  EXPECT_EQ(animation.animations()[1].appear_time, 60.0f);
+  EXPECT_LE(animation.loading_time_min(), 60.0f);
+}
+
 }  // namespace
 }  // namespace varok::game::gui

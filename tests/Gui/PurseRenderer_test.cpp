@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <string>
 
+#include "Gui/DemoSkinValues.h"
 #include "Gui/PrizeTestSupport.h"
 #include "logic/GameAction.h"
 #include "logic/LogCapture.h"
@@ -159,6 +161,37 @@ TEST_F(PurseTest, APrizeAlwaysPaysExactlyItsValue) {
       local_host.reset();
       EXPECT_EQ(score() - before, 100);
     }
+  }
+}
+
+// The demo purse with its numbers changed as a damaged skin would have them: a prize is paid in a
+// hundred coins at most, and the purse is empty within the minute.
+TEST_F(PurseTest, TheDemoPurseIsBoundedWhateverItsSkinSays) {
+  struct Case {
+    const char* coins;
+    const char* speed;
+    uint32_t most_coins;
+  };
+  const Case cases[] = {{"5", "0.6", 5}, {"1e30", "0.6", 100}, {"2e9", "0.6", 100}, {"5", "0.0001", 5}, {"5", "nan", 5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.coins) + " " + c.speed);
+    test::DemoSkinValues demo(skin, {{"game/PurseRenderer/@coins_all", c.coins}, {"game/PurseRenderer/@unfilling_speed", c.speed}});
+    test::ScopedCommonSkin installed(demo);
+    const int32_t before = score();
+    {
+      PurseRenderer p(&host, 1000);
+      EXPECT_LE(p.coins_left(), c.most_coins);
+      EXPECT_GT(p.coins_left(), 0u);
+      float lived = 0;
+      while (!p.is_finished() && lived < 61.0f) {
+        p.update(0.05f);
+        lived += 0.05f;
+      }
+      EXPECT_TRUE(p.is_finished()) << "still paying out after a minute";
+    }
+    host.pay_out_prizes();
+    EXPECT_EQ(score(), before + 1000);
+    host.scene().clear();
   }
 }
 
