@@ -13,6 +13,8 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +27,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 #include <typeinfo>
 #include <vector>
 
@@ -76,6 +79,12 @@ void write_text(const std::string& path, const std::string& text) {
   std::fprintf(stderr, "game_values_fuzz: %s\n", what.c_str());
   std::fflush(stderr);
   __builtin_trap();
+}
+
+// VAROK_FUZZ_TRACE=1 writes how far each run got.
+void trace(const std::string& what) {
+  static const bool on = std::getenv("VAROK_FUZZ_TRACE") != nullptr;
+  if (on) std::fprintf(stderr, "game_values_fuzz: %s\n", what.c_str());
 }
 
 double thread_seconds() {
@@ -146,21 +155,60 @@ std::string with_changed_fields(std::string bytes, FuzzedDataProvider& in, int c
   return bytes;
 }
 
+// A frame that never returns (an endless loop on a bad value) is caught here, long before
+// libFuzzer's own time-out of twenty minutes: half a minute of wall time for one frame is far past
+// any loaded machine's slowest.
+class Watchdog {
+ public:
+  Watchdog() : m_thread([this] { watch(); }) {}
+  ~Watchdog() {
+    m_stop = true;
+    m_thread.join();
+  }
+  void frame_started(int64_t limit_ms = 30000) {
+    m_limit_ms = limit_ms;
+    m_started_ms = now_ms();
+  }
+  void frame_ended() { m_started_ms = 0; }
+
+ private:
+  static int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  void watch() {
+    while (!m_stop) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      const int64_t started = m_started_ms;
+      if (started != 0 && now_ms() - started > m_limit_ms)
+        fail("a frame (or the start) has not ended after " + std::to_string(m_limit_ms / 1000) + " s");
+    }
+  }
+  std::atomic<int64_t> m_started_ms{0};
+  std::atomic<int64_t> m_limit_ms{30000};
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
+
 // The program and what it runs in, made once: the folders, a copy of the data, and the pristine
 // texts of the skins.
 struct World {
   World() {
     testing_support::MakeProgramFolder(program);
+    // The fuzzer's own paths (given relative on a command line) stay valid between runs.
+    platform::set_current_folder(original_folder);
     platform::set_clock(&clock);
     skin_files = {program / "data/skin_en.xml", program / "data/common_skin.xml"};
     for (const std::string& file : skin_files) pristine_skins.push_back(read_text(file));
   }
 
+  std::string original_folder = platform::current_folder();
   testing_support::TempFolder program;
   testing_support::TempFolder user;
   testing_support::HeadlessRun headless{user};
   testing_support::ManualClock clock{1000, testing_support::ManualClock::Sleep::StandsStill};
   testing_support::NoDirect3D no_direct3d;
+  Watchdog watchdog;
   std::vector<std::string> skin_files;
   std::vector<std::string> pristine_skins;
   // A save of the pier in progress, made by the first run; empty before it.
@@ -177,9 +225,11 @@ class Run {
     input();
     m_world.clock.ms += 32;
     const double before = thread_seconds();
+    m_world.watchdog.frame_started();
     m_app->HandleQueuedMessage(false);
     m_app->RunUpdate();
     m_app->DrawFrame();
+    m_world.watchdog.frame_ended();
     const double spent = thread_seconds() - before;
     if (spent > 1.0) fail("a frame took " + std::to_string(spent) + " s of processor time under " + top_name());
     ++m_frames;
@@ -191,29 +241,40 @@ class Run {
   // The whole run; an exception that names what went wrong is the clear error a bad value may give.
   void play(const std::string& save_bytes) {
     m_app = std::make_unique<ProgramInItsFolder>();
+    // The start reads every skin and loads the first resources: longer than a frame, but bounded.
+    m_world.watchdog.frame_started(120000);
     m_app->Init();
+    m_world.watchdog.frame_ended();
     varok::gleam::app_config().set<bool>("debug/@fast_level_loading", true);
     varok::gleam::app_config().set<bool>("debug/@fast_game_loading", true);
     to_the_menu();
-    random_frames(40);
+    trace("menu: " + top_name());
+    random_frames(30);
     if (!to_the_map()) return;
+    trace("map");
     if (!save_bytes.empty() && !m_world.save_path.empty()) {
       fs::create_directories(fs::path(m_world.save_path).parent_path());
       write_text(m_world.save_path, save_bytes);
     }
     gui::GameScreen* level = open_level();
     if (level == nullptr) return;
+    trace(std::string("level") + (save_bytes.empty() ? "" : " from a damaged save"));
     if (m_world.pristine_save.empty()) keep_the_save(*level);
-    random_frames(80);
+    random_frames(70);
     // The level's end: failed at once when it still runs, then played on through its screens.
     if (auto* game = top<gui::GameScreen>(); game != nullptr && game->desktop().game().mission())
       game->desktop().game().mission()->fail();
-    random_frames(60);
+    random_frames(50);
+    trace("end: " + top_name());
     mini_game();
-    random_frames(60);
+    frames(4);
+    trace("mini-game: " + top_name());
+    random_frames(50);
+    trace("done after " + std::to_string(m_frames) + " frames: " + top_name());
   }
 
   ~Run() {
+    m_world.watchdog.frame_ended();
     m_app.reset();
     varok::gleam::app_config().set<bool>("debug/@fast_level_loading", false);
     varok::gleam::app_config().set<bool>("debug/@fast_game_loading", false);
@@ -377,12 +438,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < world.skin_files.size(); ++i)
     write_text(world.skin_files[i], with_changed_numbers(world.pristine_skins[i], in, in.ConsumeIntegralInRange(0, 6)));
   const std::string save = with_changed_fields(world.pristine_save, in, in.ConsumeIntegralInRange(0, 4));
+  // The program runs in its own folder, as from its executable's; the fuzzer's is given back after.
+  struct InProgramFolder {
+    explicit InProgramFolder(const World& w) : world(w) { platform::set_current_folder(world.program.path()); }
+    ~InProgramFolder() { platform::set_current_folder(world.original_folder); }
+    const World& world;
+  } in_program_folder(world);
   try {
     Run run(world, in);
     run.play(save);
   } catch (const Run::Ended&) {
     // The random input closed the program: play that ended as a player may end it.
   } catch (const std::exception& e) {
+    trace(std::string("clear error: ") + e.what());
     if (std::string(e.what()).empty()) fail("an error without a message");
   }
   return 0;
