@@ -194,6 +194,8 @@ class Watchdog {
 // texts of the skins.
 struct World {
   World() {
+    // The repository's data by its full path: ctest runs the target from a folder of its own.
+    ::setenv("VAROK_TEST_DATA", VAROK_TEST_DATA_FOLDER, 0);
     testing_support::MakeProgramFolder(program);
     // The fuzzer's own paths (given relative on a command line) stay valid between runs.
     platform::set_current_folder(original_folder);
@@ -432,6 +434,9 @@ class Run {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // libFuzzer's first, empty input would cost a whole run of the game for nothing the seeds do
+  // not cover: the test command's short run affords its seeds and kept inputs and little else.
+  if (size == 0) return 0;
   static World world;
   FuzzedDataProvider in(data, size);
   // The skins: a few numbers changed in each, the rest as the demo has them.
