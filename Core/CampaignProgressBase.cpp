@@ -175,12 +175,18 @@ void CampaignProgressBase::read(io::IStream& in) {
   }
   m_counter = static_cast<int32_t>(in.read_u32());
   const auto fouls = static_cast<int32_t>(in.read_u32());
+  const std::string where = in.name().empty() ? std::string("a player's progress") : in.name();
   // A stray byte here would leave every level with millions of ghosts to lay out.
   m_fouls_damaged = in.ok() && fouls > max_fouls_left;
   m_fouls = m_fouls_damaged ? 0 : fouls;
+  // Fewer than none (0xFFFFFFFF read as -1) is none: the player is out of fouls, as play leaves
+  // them, rather than one who never runs out or one handed fouls back.
+  if (in.ok() && fouls < 0) {
+    report(where + ": fouls left " + std::to_string(fouls) + " is below 0; 0 is used");
+    m_fouls = 0;
+  }
   if (m_fouls_damaged) {
-    report((in.name().empty() ? std::string("a player's progress") : in.name()) + ": fouls left " +
-           std::to_string(fouls) + " is above " + std::to_string(max_fouls_left) +
+    report(where + ": fouls left " + std::to_string(fouls) + " is above " + std::to_string(max_fouls_left) +
            "; the campaign's count is given instead");
     if (m_campaign) {
       m_fouls = campaign_fouls(*m_campaign);
@@ -222,7 +228,8 @@ void CampaignProgressBase::init(const CampaignBase& campaign) {
   m_counter = 0;
   m_fouls = campaign_fouls(campaign);
   m_fouls_damaged = false;
-  m_purse_score = gleam::common_skin_access().int_value_or("menu/game", "score_initial", 0);
+  m_purse_score = gleam::common_skin_access().int_value_in("menu/game", "score_initial", 0,
+                                                                 Range<int>{-1000000000, 1000000000});
   m_game_score = 0;
   m_done_level_actions.clear();
   m_diary_records.clear();

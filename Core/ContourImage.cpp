@@ -436,7 +436,7 @@ float visible_pixel_alpha() {
       expect_failed("gleam::common_skin().value_exist(\"menu/game\", \"visible_pixel_alpha\")");
       return 0.f;
     }
-    return skin.float_value_or("menu/game", "visible_pixel_alpha", 0.f);
+    return skin.float_value_in("menu/game", "visible_pixel_alpha", 0.f, Range<float>{0.f, 255.f});
   }();
   return value;
 }

@@ -278,8 +278,8 @@ ObjsFromImages::ObjsFromImages(const std::string& folder, const std::vector<std:
       obj_id_to_image_index[id] = index;
   }
 
-  const int64_t lx = gleam::app_config().get<int>("screen/@lx", 1024);
-  const int64_t ly = gleam::app_config().get<int>("screen/@ly", 768);
+  const int64_t lx = gleam::app_config().get<int>("screen/@lx", 1024, Range<int>{64, 4096});
+  const int64_t ly = gleam::app_config().get<int>("screen/@ly", 768, Range<int>{64, 4096});
   for (const std::shared_ptr<logic::StaticObjData>& obj : m->objs_data) {
     const std::string obj_name(obj->name.str());
     auto found = obj_id_to_image_index.find(obj_name);

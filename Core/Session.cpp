@@ -63,7 +63,12 @@ FoulsType fouls_type_from_string(const std::string& text) {
   return fouls_type_empty;
 }
 
-void FoulCursorHideParams::load() { value = gleam::common_skin_access().float_value(kFoulsPath, "value"); }
+void FoulCursorHideParams::load() {
+  // The seconds the cursor stays hidden after a foul: it holds the level, so it has an end.
+  const float seconds = gleam::common_skin_access().float_value(kFoulsPath, "value");
+  value = bounded_value(seconds, bounds::effect_seconds, Outside::clamp,
+                        ValueSource{"the common skin", std::string(kFoulsPath) + "/@value"});
+}
 
 void FoulsParams::reload() {
   type = fouls_type_from_string(gleam::common_skin_access().string(kFoulsPath, "type", std::string()));

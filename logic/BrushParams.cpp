@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <exception>
 
+#include "logic/XmlValues.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -10,6 +13,10 @@
 namespace varok::game::lib {
 
 namespace {
+
+// A mask's alpha is a byte; the soft edge lies within the brush's greatest size.
+constexpr Range<float> alpha_range{0.0f, 255.0f};
+constexpr Range<float> smooth_range{0.0f, BrushParams::kMaxSize};
 
 bool refuse_size(float size) {
   if (BrushParams::size_usable(size)) return false;
@@ -37,8 +44,8 @@ bool BrushParams::read_skin(gleam::SkinAccess& skin, const std::string& path) {
   const float s = skin.float_value_or(path, "size", 0);
   if (refuse_size(s)) return false;
   size = s;
-  alpha_max = skin.float_value_or(path, "alpha_max", 255);
-  smooth_len = skin.float_value_or(path, "smooth_len", s * 0.5f);
+  alpha_max = skin.float_value_in(path, "alpha_max", 255, alpha_range);
+  smooth_len = skin.float_value_in(path, "smooth_len", s * 0.5f, smooth_range);
   return true;
 }
 
@@ -48,9 +55,19 @@ bool BrushParams::read_xml(const std::string& file, const std::string& node_path
   if (!reader.exists(node_path + "/@size")) return false;
   const float s = reader.float_value(node_path + "/@size");
   if (refuse_size(s)) return false;
+  // A document's value outside its ends refuses the brush, which keeps what it had.
+  float alpha = 0, smooth = 0;
+  try {
+    alpha = logic::attribute_float(reader, node_path + "/@alpha_max", 255, alpha_range);
+    smooth = logic::attribute_float(reader, node_path + "/@smooth_len", s * 0.5f, smooth_range);
+  } catch (const std::exception& error) {
+    // Outside its ends (ValueError) or no number at all: either names the key and the file.
+    expect_failed(error.what());
+    return false;
+  }
   size = s;
-  alpha_max = reader.float_value_or(node_path + "/@alpha_max", 255);
-  smooth_len = reader.float_value_or(node_path + "/@smooth_len", s * 0.5f);
+  alpha_max = alpha;
+  smooth_len = smooth;
   return true;
 }
 

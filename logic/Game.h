@@ -173,8 +173,9 @@ class Game {
   CampaignProgressData* campaign_data() const;
   // 0 (reported) without campaign data.
   int fouls_left() const;
-  // The campaign has no fouls left; never without campaign data.
-  bool out_of_fouls() const { return m_campaign_data && fouls_left() == 0; }
+  // The campaign has no fouls left (none, or fewer than none: a foul beyond the last one spends
+  // past zero); never without campaign data.
+  bool out_of_fouls() const { return m_campaign_data && fouls_left() <= 0; }
   void set_campaign_data(CampaignProgressData* data) { m_campaign_data = data; }
 
   float tip_charge() const { return m_tip_charge; }

@@ -15,7 +15,7 @@ namespace varok::game::logic {
 
 namespace {
 
-gleam::ConfigValueReadOnly<float> objs_box_search_size("game/@objs_box_search_size", 5.0f);
+gleam::ConfigValueReadOnly<float> objs_box_search_size("game/@objs_box_search_size", 5.0f, Range<float>{0.0f, 256.0f});
 
 bool is_item(const MaterialObj& obj) {
   const ObjDataPtr data = obj.obj_data();

@@ -14,7 +14,8 @@ namespace varok::game::logic {
 
 namespace {
 
-gleam::ConfigValueReadOnly<int> pixels_for_take_min("debug/@check_level_complete_ability_pixels_for_take_min", 10);
+gleam::ConfigValueReadOnly<int> pixels_for_take_min("debug/@check_level_complete_ability_pixels_for_take_min", 10,
+                                                    Range<int>{0, 1 << 24});
 
 void log_line(LogCategory& category, const std::string& utf8_text) {
   category.begin_line_with_text(ansi(utf8_text).c_str()).end();

@@ -31,17 +31,21 @@ namespace varok::game::logic {
 
 namespace {
 
-gleam::ConfigValueReadOnly<float> click_error("bad_clicks/@click_error", 2.0f);
-gleam::ConfigValueReadOnly<float> error_for_foul("bad_clicks/@error_for_foul", 5.0f);
-gleam::ConfigValueReadOnly<float> error_fall_speed("bad_clicks/@error_fall_speed", 1.0f);
-gleam::ConfigValueReadOnly<int> num_lifes("game/@num_lifes", 3);
+// The meter of careless clicks: a foul needs a share of it above zero (or every click would be
+// one), and what a click adds and what falls each second are no more than a thousand of them.
+gleam::ConfigValueReadOnly<float> click_error("bad_clicks/@click_error", 2.0f, Range<float>{0.0f, 1000.0f});
+gleam::ConfigValueReadOnly<float> error_for_foul("bad_clicks/@error_for_foul", 5.0f, Range<float>{0.01f, 1000.0f});
+gleam::ConfigValueReadOnly<float> error_fall_speed("bad_clicks/@error_fall_speed", 1.0f, Range<float>{0.0f, 1000.0f});
+gleam::ConfigValueReadOnly<int> num_lifes("game/@num_lifes", 3, Range<int>{0, 100});
 gleam::ConfigValueReadOnly<bool> tips_infinity("debug/@tips_infinity", false);
 gleam::ConfigValueReadOnly<bool> check_level_complete_ability("debug/@check_level_complete_ability", false);
 
 float tip_restore_time() {
   gleam::SkinAccess& skin = gleam::common_skin_access();
   if (!skin.value_exist("menu/game", "tip_restore_time")) return std::numeric_limits<float>::infinity();
-  return skin.float_value_or("menu/game", "tip_restore_time", std::numeric_limits<float>::infinity());
+  // A tip that charges in no time, or backwards, is no tip to charge: a tenth of a second at least;
+  // past an hour is as good as never.
+  return skin.float_value_in("menu/game", "tip_restore_time", 60.0f, Range<float>{0.1f, 3600.0f});
 }
 
 }  // namespace
@@ -251,7 +255,7 @@ int Game::tip_buy_cost() const {
     for (int k = 0;; ++k) {
       const std::string name = "cost" + std::to_string(k);
       if (!skin.value_exist("menu/game/tips/buy", name)) break;
-      table.push_back(static_cast<int>(skin.float_value_or("menu/game/tips/buy", name, 0)));
+      table.push_back(skin.int_value_in("menu/game/tips/buy", name, 0, Range<int>{0, 1000000000}));
     }
     return table;
   }();

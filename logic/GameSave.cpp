@@ -127,10 +127,12 @@ void Game::load(io::IStream& in, bool restore) {
     return;
   }
   r.running = in.read_bool();
-  r.play_time = in.read_f32();
-  r.limit = in.read_f32();
+  // Each field with its two ends: a damaged save fails here rather than run a level whose clock
+  // is no number, whose lives never end or whose tip charges past full.
+  r.play_time = in.read_f32_in({0.0f, 1e9f}, "level in progress: play time");
+  r.limit = in.read_f32_in({0.0f, std::numeric_limits<float>::infinity()}, "level in progress: time limit");
   if (r.version < 3) in.read_u8();
-  r.lives = in.read_i32();
+  r.lives = in.read_i32_in({0, 100}, "level in progress: lives");
   r.points = in.read_i32();
   io::read_value(in, r.mission);
   if (!in.ok() || !read_objs(in, r.objs)) return;
@@ -158,8 +160,8 @@ void Game::load(io::IStream& in, bool restore) {
   r.meter.read(in);
   r.cursor_type = in.read_i32();
   io::read_value(in, r.separate_window);
-  r.tip_charge = in.read_f32();
-  r.tips_used = in.read_i32();
+  r.tip_charge = in.read_f32_in({0.0f, 1.0f}, "level in progress: tip charge");
+  r.tips_used = in.read_i32_in({0, 1000000}, "level in progress: tips used");
   r.play_params.read(in);
   if (r.version >= 2) r.complete_ability_checked = in.read_bool();
   if (!in.ok()) return;

@@ -512,8 +512,8 @@ void MaterialObj::read(io::IStream& in) {
   if (!read_version(in, version, v, "MaterialObj: unknown version")) return;
   in.read_string(m_obj_data_name);
   in.read_string(m_shadow_id);
-  m_shadow_shift.x = in.read_f32();
-  m_shadow_shift.y = in.read_f32();
+  m_shadow_shift.x = in.read_f32_in(bounds::place_f, "shadow shift x");
+  m_shadow_shift.y = in.read_f32_in(bounds::place_f, "shadow shift y");
   logic::read(in, m_drawing_params);
   m_light_on = in.read_bool();
   io::read_value(in, m_parent);

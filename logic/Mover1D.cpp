@@ -87,8 +87,11 @@ Mover1DParams Mover1D::read_params(const gleam::XmlAttributesReader& reader, con
 }
 
 Mover1DParams Mover1D::read_params_skin(gleam::SkinAccess& skin, const std::string& path) {
-  return {skin.float_value_or(path, "accel_abs", 100), skin.float_value_or(path, "speed_max_abs", 100),
-          skin.float_value_or(path, "back_accel_abs", 100)};
+  // A speed or an acceleration of 0 never arrives, and one a little above it not within a minute:
+  // both have a least value above zero, and a greatest one that still moves by whole steps.
+  constexpr Range<float> rate{0.01f, 100000.0f};
+  return {skin.float_value_in(path, "accel_abs", 100, rate), skin.float_value_in(path, "speed_max_abs", 100, rate),
+          skin.float_value_in(path, "back_accel_abs", 100, rate)};
 }
 
 void Mover1D::write(io::OStream& out) const {

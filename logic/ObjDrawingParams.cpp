@@ -103,7 +103,9 @@ void read(io::IStream& in, Position& p) {
   if (!read_version(in, Position::version, v, "position: unknown version")) return;
   p.window_index = in.read_i32();
   p.plane_index = in.read_i32();
-  read_vector(in, p.pos);
+  // A place is drawn at whole pixels: a NaN or one past the scene's range fails the save as damaged.
+  p.pos.x = in.read_f32_in(bounds::place_f, "object place x");
+  p.pos.y = in.read_f32_in(bounds::place_f, "object place y");
   p.level = in.read_i32();
   p.placed = in.read_u8();
   read(in, p.image);

@@ -13,7 +13,7 @@
 namespace varok::game::logic {
 
 namespace {
-gleam::ConfigValueReadOnly<float> objs_box_search_size("game/@objs_box_search_size", 5.0f);
+gleam::ConfigValueReadOnly<float> objs_box_search_size("game/@objs_box_search_size", 5.0f, Range<float>{0.0f, 256.0f});
 
 bool overlaps(const RectF& a, const RectF& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;

@@ -335,7 +335,7 @@ void CampaignScreen::on_draw(Gleam::Graphics& g) {
   }
   for (const ShownButton& shown : m_level_buttons) shown.button->draw(g);
   if (std::shared_ptr<Gleam::Image> front = m_images.image(kFrontPlane)) {
-    const int ly = gleam::app_config().get<int>("screen/@ly", 768);
+    const int ly = gleam::app_config().get<int>("screen/@ly", 768, Range<int>{64, 4096});
     g.DrawImage(front.get(), 0, ly - front->CellHeight());
   }
   m_text_choose_level.draw(g);

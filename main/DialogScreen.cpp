@@ -274,7 +274,7 @@ void DialogScreen::finish() {
 void DialogScreen::on_key_press(int key) {
   // A developer key, and only while no text box takes the letter as typing.
   if (key != kKeyP || !gleam::app_config().get<bool>("debug/@cheating", false) || gleam::text_entry_focused()) return;
-  gleam::write_profile_report(gleam::app_config().get<float>("debug/@profile_log_min_prc", 1.0f));
+  gleam::write_profile_report(gleam::app_config().get<float>("debug/@profile_log_min_prc", 1.0f, Range<float>{0.0f, 100.0f}));
   ProfileBlock::clean_results();
 }
 

@@ -30,7 +30,8 @@ EmptyScreen::EmptyScreen(SessionControllerBase& controller, Tutor& tutor, int ve
   gleam::SkinAccess& skin = gleam::common_skin_access();
   if (skin.string(kEmptyScreenSkin, "fading_screen_below_type", "") == "fading_to_black_and_white") {
     m_mode = fading_to_grey;
-    m_fade_time = skin.float_value_or(std::string(kEmptyScreenSkin) + "/fading_to_black_and_white", "time", 1.0f);
+    m_fade_time = skin.float_value_in(std::string(kEmptyScreenSkin) + "/fading_to_black_and_white", "time", 1.0f,
+                                      bounds::effect_seconds);
   }
   auto* below = dynamic_cast<gleam::BasicScreen*>(controller.screen_system().top_screen());
   if (below == nullptr) expect_failed("screen");

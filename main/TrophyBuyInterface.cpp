@@ -129,7 +129,7 @@ TrophyScreen::BuyInterface::BuyInterface(ScreenSystem& system, TrophyScreen& scr
   if (m_hideable) {
     if (!common.value_exist(panel_path, "position_hide_x"))
       expect_failed("common_skin().value_exist(screen_skin_path + \"/BuyInterface\", \"position_hide_x\")");
-    m_hidden.x = common.int_value_or(panel_path, "position_hide_x", m_panel ? -m_panel->CellWidth() : 0);
+    m_hidden.x = common.int_value_in(panel_path, "position_hide_x", m_panel ? -m_panel->CellWidth() : 0, bounds::place);
   } else {
     m_toggle.disable();
     m_toggle.hide();

@@ -20,9 +20,10 @@ namespace {
 // document. A row without a name in the texts goes without one.
 class RowsSkin {
  public:
-  void row(int n, int score, const std::string& name) {
+  void row(int n, int score, const std::string& name) { row(n, std::to_string(score), name); }
+  void row(int n, const std::string& score, const std::string& name) {
     const std::string element = "player" + std::to_string(n);
-    m_scores += "<" + element + " score=\"" + std::to_string(score) + "\"/>";
+    m_scores += "<" + element + " score=\"" + score + "\"/>";
     if (!name.empty()) m_names += "<" + element + ">" + name + "</" + element + ">";
   }
   // The skin read from the two documents.
@@ -54,6 +55,18 @@ std::vector<std::pair<std::string, int32_t>> filled(const RowsSkin& rows) {
   for (const ResultEntry& e : results.top_entries(best_results_table_name, 100))
     out.emplace_back(e.name, dynamic_cast<const GameScoreResult&>(*e.result).score());
   return out;
+}
+
+// A default score is a whole number of points read as one (16777217 keeps its last digit), and
+// keeps to [0, 1000000000]: below none or past what a sum of scores holds it takes the nearer end.
+TEST(BestResultsTest, DefaultScoresKeepToTheirEnds) {
+  using Rows = std::vector<std::pair<std::string, int32_t>>;
+  RowsSkin rows;
+  rows.row(1, "16777217", "exact");
+  rows.row(2, "3000000000", "huge");
+  rows.row(3, "-5", "below");
+  rows.row(4, "1e12", "far");
+  EXPECT_EQ(filled(rows), (Rows{{"huge", 1000000000}, {"far", 1000000000}, {"exact", 16777217}, {"below", 0}}));
 }
 
 TEST(BestResultsTest, TheSkinsDefaultRowsFillTheTable) {

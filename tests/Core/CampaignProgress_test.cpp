@@ -33,7 +33,7 @@ const char* const kGraphV3 =
     "010000000100000000001e0000000000c03f01000000";
 const char* const kGroupsV3 =
     "000305000000303b303b300000c03f0200000000030000006b65790200000000"
-    "04000000636f696e0100000005000000ffffffff1e0000001e00000001000000"
+    "04000000636f696e0100000005000000000000001e0000001e00000001000000"
     "05000000303b303b30000000000200000000000000010000000005000000642e"
     "786d6c000000000200000001000000000c00000064696172795f656e2e786d6c"
     "0200000001000000010000000100000000011e0000000000c03f01000000";
@@ -126,14 +126,18 @@ class ConfigSwitch {
   std::string m_key;
 };
 
-// The purse a new campaign starts with, the skin's integer.
+// The purse a new campaign starts with, the skin's integer, as the skin file's text.
 struct PurseSkin : gleam::SkinAccess {
-  explicit PurseSkin(int purse = 250) : m_purse(purse) { gleam::set_common_skin_access(this); }
+  explicit PurseSkin(int purse = 250) : PurseSkin(std::to_string(purse)) {}
+  explicit PurseSkin(std::string purse) : m_purse(std::move(purse)) { gleam::set_common_skin_access(this); }
   ~PurseSkin() override { gleam::set_common_skin_access(nullptr); }
-  int int_value_or(const std::string& path, const std::string& attribute, int fallback) override {
-    return path == "menu/game" && attribute == "score_initial" ? m_purse : fallback;
+  bool value_exist(const std::string& path, const std::string& attribute) override {
+    return path == "menu/game" && attribute == "score_initial";
   }
-  int m_purse;
+  std::string string(const std::string& path, const std::string& attribute, const std::string& fallback) override {
+    return value_exist(path, attribute) ? m_purse : fallback;
+  }
+  std::string m_purse;
 };
 
 TEST(CampaignProgressTest, EachKindWritesTheBytesOfTheStructWriter) {
@@ -194,7 +198,8 @@ TEST(CampaignProgressTest, ACutBodyFailsWithoutCrashing) {
 
 // Each foul left is a ghost the level lays out: a count above 100 from a file is reported with
 // the file and the value, and the campaign's count stands in, whether the campaign is bound before
-// the read or after it.
+// the read or after it. A count below 0 (0xFFFFFFFF, which read as -1 and never ran out) is
+// reported too and is none left.
 TEST(CampaignProgressTest, FoulsLeftOutOfBoundsGiveTheCampaignsCount) {
   const std::string sample_body = from_hex(kGraphV3);
   constexpr size_t fouls_at = 46;
@@ -202,7 +207,7 @@ TEST(CampaignProgressTest, FoulsLeftOutOfBoundsGiveTheCampaignsCount) {
   const struct {
     uint32_t stored;
     int32_t read;
-  } cases[] = {{0, 0}, {3, 3}, {100, 100}, {101, 4}, {0x01000003, 4}, {0x7fffffff, 4}, {0xffffffff, -1}};
+  } cases[] = {{0, 0}, {3, 3}, {100, 100}, {101, 4}, {0x01000003, 4}, {0x7fffffff, 4}, {0xffffffff, 0}, {0x80000000, 0}};
   test::ProgressSample sample("graph", progress_fixtures());
   testing_support::TempFolder folder;
   const std::string path = folder / "profiles.dat";
@@ -331,13 +336,20 @@ TEST(CampaignProgressTest, ItemsFoulsAndPlayTimeLastFromLevelToLevel) {
   EXPECT_TRUE(progress.done_level_actions().empty());
 }
 
-// Beyond the integers a float holds exactly, the purse is still the skin's number.
+// Beyond the integers a float holds exactly, the purse is still the skin's number; past a
+// thousand million either way it keeps to that end, so that a score added to it stays an int.
 TEST(CampaignProgressTest, ANewCampaignStartsWithTheSkinsPurse) {
-  for (const int purse : {250, 16777217, -3}) {
-    PurseSkin skin(purse);
+  const struct {
+    const char* text;
+    int purse;
+  } cases[] = {{"250", 250},           {"16777217", 16777217},      {"-3", -3},
+               {"3000000000", 1000000000}, {"-2147483648", -1000000000}, {"1e12", 1000000000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    PurseSkin skin{std::string(c.text)};
     test::ProgressSample sample("graph", progress_fixtures());
     sample.progress->init(*sample.campaign);
-    EXPECT_EQ(sample.progress->score(location_purse), purse);
+    EXPECT_EQ(sample.progress->score(location_purse), c.purse);
     EXPECT_EQ(sample.progress->score(location_game), 0);
   }
 }

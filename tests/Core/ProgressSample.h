@@ -27,7 +27,8 @@ struct ProgressSample {
     progress->add_item(logic::location_level, StrDup("coin"));
     progress->add_item(logic::location_level, StrDup("key"));
     progress->inc_counter(logic::location_level, 5);
-    progress->dec_fouls(logic::location_level, 1);
+    // A foul spent as play spends one: only while one is left.
+    if (progress->num_fouls(logic::location_level) > 0) progress->dec_fouls(logic::location_level, 1);
     progress->inc_score(30, logic::score_coin);
     progress->add_play_time(1.5f);
     progress->on_level_action_done(level, 0);

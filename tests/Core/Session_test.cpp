@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,21 @@ TEST_F(SessionTest, TheFoulsKindComesFromTheCommonSkinAtEachLogIn) {
   hide = dynamic_cast<const FoulCursorHideParams*>(fouls.params.get());
   ASSERT_NE(hide, nullptr);
   EXPECT_EQ(hide->value, 4.0f);
+  // The seconds the cursor stays hidden hold the level: past a minute, below none or no number,
+  // they keep to [0, 60].
+  const struct {
+    float given, read;
+  } seconds[] = {{1e30f, 60.0f}, {61.0f, 60.0f}, {-1.0f, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+  for (const auto& c : seconds) {
+    skin.value = c.given;
+    session.log_in(ann);
+    hide = dynamic_cast<const FoulCursorHideParams*>(fouls.params.get());
+    ASSERT_NE(hide, nullptr);
+    EXPECT_EQ(hide->value, c.read) << c.given;
+  }
+  skin.value = 4;
+  session.log_in(ann);
+  hide = dynamic_cast<const FoulCursorHideParams*>(fouls.params.get());
   const FoulParamsBase* first = hide;
 
   const struct {

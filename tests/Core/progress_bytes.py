@@ -46,7 +46,7 @@ def graph(version=3, marker=False):
 
 
 def groups(version=3, marker=False):
-    return (b"\0" + base(version, "0;0;0", -1, marker) + count(1, marker) + count(1, marker) + count(1, marker) +
+    return (b"\0" + base(version, "0;0;0", 0, marker) + count(1, marker) + count(1, marker) + count(1, marker) +
             level_info(True, 1, 30, 1.5))
 
 

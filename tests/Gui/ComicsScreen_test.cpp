@@ -137,7 +137,7 @@ TEST_F(ComicsScreenTest, TheRevealStepTimeOfTheSkinIsChecked) {
   common.values[{"menu/comics/text", "char_appear_speed"}] = "-0.5";
   LogCapture log;
   auto negative = ComicsScreen::create(system, "comics", "menu/comics/study", nullptr);
-  EXPECT_EQ(log.count("EXPECT: menu/comics/text/@char_appear_speed = -0.5"), 1) << log.text();
+  EXPECT_EQ(log.count("menu/comics/text/@char_appear_speed in the skin: \"-0.5\" is outside"), 1) << log.text();
 }
 
 TEST_F(ComicsScreenTest, AFragmentWithoutTextsStaysAndSaysSo) {

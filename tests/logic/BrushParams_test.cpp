@@ -117,6 +117,20 @@ TEST(BrushParamsTest, FromASkinAndFromAFile) {
   LogCapture log;
   EXPECT_FALSE(p.read_xml(file, "c"));
   EXPECT_EQ(p, (BrushParams{8, 100, 4}));
+
+  // The alpha is a byte and the soft edge no longer than the largest brush: past either end, or
+  // no number, the document's brush is refused with its key and the old one kept.
+  varok::test::write_text(file, "<root><d size=\"8\" alpha_max=\"300\"/><e size=\"8\" smooth_len=\"nan\"/>"
+                                "<f size=\"8\" alpha_max=\"-1\"/><g size=\"6\" alpha_max=\"255\" smooth_len=\"4096\"/></root>");
+  for (const char* refused : {"d", "e", "f"}) {
+    SCOPED_TRACE(refused);
+    LogCapture refusal;
+    EXPECT_FALSE(p.read_xml(file, refused));
+    EXPECT_EQ(p, (BrushParams{8, 100, 4}));
+    EXPECT_TRUE(refusal.has(std::string(refused) + "/@")) << refusal.text();
+  }
+  EXPECT_TRUE(p.read_xml(file, "g"));
+  EXPECT_EQ(p, (BrushParams{6, 255, 4096}));
 }
 
 }  // namespace

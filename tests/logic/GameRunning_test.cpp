@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "LevelFixture.h"
 #include "LogCapture.h"
 #include "LogicTestSupport.h"
@@ -13,6 +16,7 @@
 #include "logic/TaskListTitles.h"
 #include "logic/TasksListDifferences.h"
 #include "platform/Random.h"
+#include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::logic::test {
 namespace {
@@ -197,6 +201,56 @@ TEST_F(MissionTest, FailsWhenTheCampaignHasNoFoulsLeftButNotWithoutCampaign) {
   // Completed and failed in one frame: action 15 goes out, the status ends failed.
   EXPECT_EQ(after_update(), Mission::failed);
   EXPECT_EQ(completions, 1);
+}
+
+// The tips' numbers from the common skin, as its file gives them.
+class TipsSkin : public gleam::SkinAccess {
+ public:
+  TipsSkin() { gleam::set_common_skin_access(this); }
+  ~TipsSkin() override { gleam::set_common_skin_access(nullptr); }
+  bool value_exist(const std::string& path, const std::string& attribute) override {
+    return values.count(path + "/@" + attribute) != 0;
+  }
+  std::string string(const std::string& path, const std::string& attribute, const std::string& fallback) override {
+    auto it = values.find(path + "/@" + attribute);
+    return it == values.end() ? fallback : it->second;
+  }
+  std::map<std::string, std::string> values;
+};
+
+// A tip price past what an int holds was converted from a float out of range, and a restore time
+// of 0, below it or no number charged the tip backwards or to no number: each keeps to its ends.
+TEST_F(GameRunningTest, TipNumbersFromTheSkinKeepToTheirEnds) {
+  TipsSkin skin;
+  skin.values["menu/game/tips/buy/@cost0"] = "1e12";
+  EXPECT_EQ(game().tip_buy_cost(), 1000000000);
+  for (const char* restore : {"-5", "0", "nan", "0.0001"}) {
+    SCOPED_TRACE(restore);
+    skin.values["menu/game/@tip_restore_time"] = restore;
+    game().add_tip_charge(-1.0f);
+    const float before = game().tip_charge();
+    game().update(0.05f);
+    EXPECT_FLOAT_EQ(game().tip_charge(), std::min(1.0f, before + 0.5f)) << "a tenth of a second at least";
+  }
+  skin.values["menu/game/@tip_restore_time"] = "1e30";
+  game().add_tip_charge(-1.0f);
+  const float before = game().tip_charge();
+  game().update(36.0f);
+  EXPECT_NEAR(game().tip_charge(), before + 0.01f, 1e-4f) << "an hour at most";
+}
+
+// Fewer than no fouls left (a foul spent past the last one, or a count that stood at -1) is out
+// of fouls too: that player fails as the one with none left.
+TEST_F(MissionTest, FewerThanNoFoulsLeftFailsToo) {
+  for (const int32_t fouls : {-1, -2147483647 - 1}) {
+    SCOPED_TRACE(fouls);
+    game().set_campaign_data(&campaign);
+    campaign.fouls = fouls;
+    EXPECT_TRUE(game().out_of_fouls());
+    EXPECT_EQ(after_update(), Mission::failed);
+  }
+  campaign.fouls = 1;
+  EXPECT_FALSE(game().out_of_fouls());
 }
 
 // A failed mission whose task list then emptied posted the completion in every frame, the

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -77,6 +79,69 @@ TEST(GameTest, ALevelSavedInTheEditorsModeIsRefused) {
     EXPECT_EQ(failure.find("level in progress: saved in the editor's mode") != std::string::npos, edit_mode != 0)
         << edit_mode << ": " << failure;
     EXPECT_EQ(restored.edit_mode(), 0);
+  }
+}
+
+// The numbers of a level in progress have two ends: a play time or a tip charge that is no number,
+// a time limit below none, lives past any level's or a tip charged past full come only from a
+// damaged save, and its read fails; the ends themselves and an endless limit read.
+TEST(GameTest, ADamagedSavesNumbersFailItsRead) {
+  LevelFixture fixture;
+  fixture.game.add_tip_charge(-0.1875f);  // 0.8125: a pattern of bytes to find the field by
+  io::MemBuf buffer;
+  {
+    io::OStream out(&buffer);
+    fixture.game.save(out);
+  }
+  const std::string saved(buffer.data(), buffer.size());
+  auto bytes_of = [](uint32_t word) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<char>(word >> (8 * i));
+    return b;
+  };
+  auto float_bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  const size_t tip_at = saved.rfind(bytes_of(float_bits(0.8125f)));
+  ASSERT_NE(tip_at, std::string::npos);
+  constexpr size_t play_time_at = 2, limit_at = 6, lives_at = 10;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* what;
+    size_t at;
+    uint32_t word;
+    bool ok;
+  } cases[] = {
+      {"as saved", tip_at, float_bits(0.8125f), true},
+      {"play time NaN", play_time_at, float_bits(nan), false},
+      {"play time below zero", play_time_at, float_bits(-1.0f), false},
+      {"play time of a long night", play_time_at, float_bits(36000.0f), true},
+      {"limit NaN", limit_at, float_bits(nan), false},
+      {"limit below zero", limit_at, float_bits(-5.0f), false},
+      {"no limit", limit_at, float_bits(inf), true},
+      {"lives -1", lives_at, 0xFFFFFFFFu, false},
+      {"lives 101", lives_at, 101u, false},
+      {"lives 100", lives_at, 100u, true},
+      {"tip NaN", tip_at, float_bits(nan), false},
+      {"tip past full", tip_at, float_bits(1.5f), false},
+      {"tip below none", tip_at, float_bits(-0.5f), false},
+      {"tip full", tip_at, float_bits(1.0f), true},
+      {"tips used -1", tip_at + 4, 0xFFFFFFFFu, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = saved;
+    damaged.replace(c.at, 4, bytes_of(c.word));
+    io::MemBuf in_buffer;
+    in_buffer.sputn(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+    in_buffer.pubseekpos(0, std::ios_base::in);
+    io::IStream in(&in_buffer);
+    Game restored;
+    bool ok = false;
+    try {
+      restored.load(in, false);
+      ok = in.ok();
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(ok, c.ok);
   }
 }
 

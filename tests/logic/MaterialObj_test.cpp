@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "logic/DynamicObj.h"
 #include "logic/LevelFixture.h"
 #include "logic/LogCapture.h"
@@ -364,6 +366,39 @@ TEST_F(MaterialObjTest, BodyRoundTripsThroughTheFactory) {
   EXPECT_EQ(back->creation_data(), obj->creation_data());
   EXPECT_TRUE(back->light_on());
   EXPECT_EQ(back->game(), nullptr);
+}
+
+// The shadow is drawn at the object's place plus its shift: a shift that is no number or past the
+// scene's range fails the saved object as damaged.
+TEST_F(MaterialObjTest, ADamagedShadowShiftFailsTheRead) {
+  data_with_states("vase", {"vase"});
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    Vector2F shift;
+    bool ok;
+  } cases[] = {{{3, 4}, true}, {{-4096, 4096}, true}, {{nan, 0}, false}, {{0, 3e9f}, false}, {{-4097, 0}, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.shift.x << ";" << c.shift.y);
+    auto obj = make("vase");
+    obj->set_shadow(StrDup("vase_shadow"), c.shift);
+    io::MemBuf buffer;
+    {
+      io::OStream out(&buffer);
+      io::write_value(out, std::static_pointer_cast<MaterialObj>(obj));
+    }
+    buffer.pubseekpos(0, std::ios_base::in);
+    io::IStream in(&buffer);
+    std::shared_ptr<MaterialObj> back;
+    std::string failure;
+    try {
+      io::read_value(in, back);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+    EXPECT_EQ(in.ok() && failure.empty(), c.ok) << failure;
+    EXPECT_EQ(failure.find("shadow shift") != std::string::npos, !c.ok) << failure;
+    if (c.ok && back) EXPECT_EQ(back->shadow_shift(), c.shift);
+  }
 }
 
 }  // namespace

@@ -116,11 +116,16 @@ TEST(Mover1DTest, RecordsMatchTheirPackedBytesAndResumeTheMove) {
   EXPECT_TRUE(back.finished());
 }
 
+// The panel's speed given as a text, as a skin file gives it.
 class FloatSkin : public gleam::SkinAccess {
  public:
-  float float_value_or(const std::string& path, const std::string& attribute, float fallback) override {
-    return path == "menu/panel" && attribute == "speed_max_abs" ? 7.0f : fallback;
+  bool value_exist(const std::string& path, const std::string& attribute) override {
+    return path == "menu/panel" && attribute == "speed_max_abs";
   }
+  std::string string(const std::string& path, const std::string& attribute, const std::string& fallback) override {
+    return value_exist(path, attribute) ? speed : fallback;
+  }
+  std::string speed = "7";
 };
 
 TEST(Mover1DTest, ParametersFromADocumentAndFromASkin) {
@@ -138,6 +143,16 @@ TEST(Mover1DTest, ParametersFromADocumentAndFromASkin) {
 
   FloatSkin skin;
   EXPECT_EQ(Mover1D::read_params_skin(skin, "menu/panel"), (Mover1DParams{100, 7, 100}));
+  // A speed of 0 or a little above it never arrives, one that is no number neither: each has a
+  // least value above zero; a huge one keeps to the greatest.
+  const struct {
+    const char* text;
+    float read;
+  } speeds[] = {{"0", 0.01f}, {"0.001", 0.01f}, {"-3", 0.01f}, {"nan", 0.01f}, {"1e30", 100000.0f}, {"0.5", 0.5f}};
+  for (const auto& c : speeds) {
+    skin.speed = c.text;
+    EXPECT_EQ(Mover1D::read_params_skin(skin, "menu/panel").speed_max_abs, c.read) << c.text;
+  }
 }
 
 }  // namespace

@@ -253,5 +253,34 @@ TEST(ObjDrawingParamsTest, ADamagedQuadFailsItsRead) {
   }
 }
 
+// An object's place is drawn at whole pixels: a place that is no number, or past the scene's range,
+// comes only from a damaged save, and its read fails naming the field, at both ends.
+TEST(ObjDrawingParamsTest, ADamagedPlaceFailsItsRead) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    Vector2F pos;
+    bool ok;
+  } cases[] = {
+      {{12.5f, 700.f}, true},     {{4096.f, -4096.f}, true}, {{4097.f, 0.f}, false}, {{0.f, -4097.f}, false},
+      {{nan, 0.f}, false},        {{0.f, nan}, false},       {{3e9f, 0.f}, false},   {{0.f, -inf}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pos.x << ";" << c.pos.y);
+    Position stored;
+    stored.pos = c.pos;
+    const Bytes bytes = written([&](io::OStream& out) { write(out, stored); });
+    Position back;
+    EXPECT_EQ(read_back(bytes, [&](io::IStream& in) { read(in, back); }), c.ok);
+    std::string reason;
+    try {
+      read_back(bytes, [&](io::IStream& in) { read(in, back); }, io::Stream::failbit);
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+    EXPECT_EQ(reason.find("object place") != std::string::npos, !c.ok) << reason;
+    if (c.ok) EXPECT_EQ(back.pos, c.pos);
+  }
+}
+
 }  // namespace
 }  // namespace varok::game::logic::test

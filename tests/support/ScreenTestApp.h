@@ -3,6 +3,7 @@
 // access made of fields over a test widget manager, and a skin whose values a test fills by path.
 // Each installs itself while it lives.
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -131,9 +132,10 @@ class TestSkin : public varok::gleam::SkinAccess {
     if (!value_exist(path, attribute)) return varok::gleam::SkinAccess::float_value(path, attribute);
     return std::stof(values[{path, attribute}]);
   }
+  // Integers as the program's skin reads them: whole, through the one number reader.
   int int_value_or(const std::string& path, const std::string& attribute, int fallback) override {
-    auto it = values.find({path, attribute});
-    return it != values.end() ? std::stoi(it->second) : fallback;
+    return int_value_in(path, attribute, fallback,
+                        {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
   }
   // Bounded reads as the program's skin makes them, through the same getter.
   int int_value_in(const std::string& path, const std::string& attribute, int fallback,

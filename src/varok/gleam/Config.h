@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "src/varok/Bounded.h"
 #include "src/varok/gleam/ConfigAttribute.h"
 
 namespace varok::gleam {
@@ -17,6 +18,12 @@ namespace varok::gleam {
 template <class T>
 concept ConfigValueType = std::is_same_v<T, bool> || std::is_same_v<T, int> || std::is_same_v<T, unsigned int> ||
                           std::is_same_v<T, float> || std::is_same_v<T, std::string>;
+// The numbers among them, which have two ends.
+template <class T>
+concept ConfigNumberType = ConfigValueType<T> && std::is_arithmetic_v<T> && !std::is_same_v<T, bool>;
+
+// Where reports name the application configuration.
+inline constexpr const char* app_config_name = "the application configuration";
 
 class BasicConfigValue {
  public:
@@ -72,6 +79,12 @@ class Config {
       return missing;
     }
   }
+  // The same for a number with two ends: a value outside them is reported with the key and
+  // clamped to the nearer end (a missing key gives `missing`, clamped too).
+  template <ConfigNumberType T>
+  T get(const std::string& key, const T& missing, Range<T> range) const {
+    return bounded_value<T>(get<T>(key, missing), range, Outside::clamp, ValueSource{app_config_name, key});
+  }
   // Replaces the text of an existing attribute (typed text: bool as "1"/"0") or adds the
   // attribute (as ConfigAttribute's assignment writes it: bool as "true"/"false").
   template <ConfigValueType T>
@@ -114,6 +127,12 @@ class ConfigValueReadOnly : public BasicConfigValue {
       : m_default(default_value), m_value(), m_key(key) {
     app_config().register_value(this);
   }
+  // A number with two ends: a value outside them is reported with its key and clamped.
+  ConfigValueReadOnly(const char* key, const T& default_value, Range<T> range)
+    requires ConfigNumberType<T>
+      : m_default(default_value), m_value(), m_key(key), m_low(range.low), m_high(range.high), m_bounded(true) {
+    app_config().register_value(this);
+  }
 
   bool sync() override {
     Config& config = app_config();
@@ -128,6 +147,10 @@ class ConfigValueReadOnly : public BasicConfigValue {
       Config::report_bad_value(m_key, attribute->str());
       m_value = m_default;
     }
+    if constexpr (ConfigNumberType<T>) {
+      if (m_bounded)
+        m_value = bounded_value<T>(m_value, Range<T>{m_low, m_high}, Outside::clamp, ValueSource{app_config_name, m_key});
+    }
     return missing;
   }
 
@@ -138,6 +161,9 @@ class ConfigValueReadOnly : public BasicConfigValue {
   T m_default;
   T m_value;
   std::string m_key;
+  T m_low{};
+  T m_high{};
+  bool m_bounded = false;
 };
 
 }  // namespace varok::gleam

@@ -1,6 +1,8 @@
 #include "src/varok/gleam/SkinAccess.h"
 
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace varok::gleam {
 
@@ -15,6 +17,29 @@ SkinAccess* g_common_skin = nullptr;
 
 float SkinAccess::float_value(const std::string& path, const std::string& attribute) {
   throw std::runtime_error("Attempt to read incorrect value of parameter '" + attribute + "' on a path '" + path + "'");
+}
+
+namespace {
+
+template <class T>
+T number_of(SkinAccess& skin, const std::string& path, const std::string& attribute, T fallback, Range<T> range) {
+  const std::string key = path + "/@" + attribute;
+  std::optional<std::string> text;
+  if (skin.value_exist(path, attribute)) text = skin.string(path, attribute, std::string());
+  std::optional<std::string_view> given;
+  if (text) given = *text;
+  return bounded_value<T>(given, range.clamp(fallback), range, Outside::clamp, ValueSource{"the skin", key});
+}
+
+}  // namespace
+
+int SkinAccess::int_value_in(const std::string& path, const std::string& attribute, int fallback, Range<int> range) {
+  return number_of<int>(*this, path, attribute, fallback, range);
+}
+
+float SkinAccess::float_value_in(const std::string& path, const std::string& attribute, float fallback,
+                                 Range<float> range) {
+  return number_of<float>(*this, path, attribute, fallback, range);
 }
 
 Gleam::Font* SkinAccess::font(const std::string& id) {

@@ -42,15 +42,11 @@ class SkinAccess {
   }
   // Numbers with two ends: a missing value gives the fallback; a value outside the range, or a
   // text that is no number, is reported once with the skin's file and key and clamped into the
-  // range (no number: the fallback). Integers are read as integers.
-  virtual int int_value_in(const std::string& /*path*/, const std::string& /*attribute*/, int fallback,
-                           Range<int> range) {
-    return range.clamp(fallback);
-  }
-  virtual float float_value_in(const std::string& /*path*/, const std::string& /*attribute*/, float fallback,
-                               Range<float> range) {
-    return range.clamp(fallback);
-  }
+  // range (no number: the fallback). Integers are read as integers. Here the text comes through
+  // value_exist and string, so every skin, a test's included, reads numbers as the real one does.
+  virtual int int_value_in(const std::string& path, const std::string& attribute, int fallback, Range<int> range);
+  virtual float float_value_in(const std::string& path, const std::string& attribute, float fallback,
+                               Range<float> range);
   // The file path in the attribute "path" of the element.
   virtual std::string path(const std::string& /*path*/) { return {}; }
   // The image resource of an id, owned by the resource manager; null when missing.

@@ -149,10 +149,8 @@ bool StaticText::is_revealed() const { return m_impl->shown >= static_cast<int>(
 int StaticText::shown_count() const { return m_impl->shown; }
 
 float reveal_step_seconds(SkinAccess& skin, const std::string& path, const std::string& attribute, float fallback) {
-  const float seconds = skin.float_value_or(path, attribute, fallback);
-  if (seconds >= 0 && std::isfinite(seconds)) return seconds;
-  expect_failed((path + "/@" + attribute + " = " + std::to_string(seconds) + ": a step time of seconds at or above 0").c_str());
-  return 0;
+  // Half a second a character already makes a line of text take most of a minute.
+  return skin.float_value_in(path, attribute, fallback, Range<float>{0.0f, 0.5f});
 }
 
 // --- StaticImage ---

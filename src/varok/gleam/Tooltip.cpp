@@ -42,16 +42,18 @@ void fit_borders(int& near, int& far, int size) {
 
 TooltipFrame::TooltipFrame(const std::string& path) : skin_path(path) {
   SkinAccess& skin = common_skin_access();
+  // Borders and paddings are screen distances: kept within the screen's range, so that the frame's
+  // size, their sum with the content's, stays a number.
   const std::string border = path + "/border";
-  border_left = skin.int_value_or(border, "left", 0);
-  border_top = skin.int_value_or(border, "top", 0);
-  border_right = skin.int_value_or(border, "right", 0);
-  border_bottom = skin.int_value_or(border, "bottom", 0);
+  border_left = skin.int_value_in(border, "left", 0, bounds::size);
+  border_top = skin.int_value_in(border, "top", 0, bounds::size);
+  border_right = skin.int_value_in(border, "right", 0, bounds::size);
+  border_bottom = skin.int_value_in(border, "bottom", 0, bounds::size);
   const std::string padding = path + "/padding";
-  padding_left = skin.int_value_or(padding, "left", border_left);
-  padding_top = skin.int_value_or(padding, "top", border_top);
-  padding_right = skin.int_value_or(padding, "right", border_right);
-  padding_bottom = skin.int_value_or(padding, "bottom", border_bottom);
+  padding_left = skin.int_value_in(padding, "left", border_left, bounds::size);
+  padding_top = skin.int_value_in(padding, "top", border_top, bounds::size);
+  padding_right = skin.int_value_in(padding, "right", border_right, bounds::size);
+  padding_bottom = skin.int_value_in(padding, "bottom", border_bottom, bounds::size);
   background = skin.find_image(path);
 }
 

@@ -225,11 +225,12 @@ TEST_F(AnimationSpotTest, TimesBeyondIntMillisecondsAreBounded) {
     EXPECT_LT(spot.current_frame(), kFrames);
   }
   skin.images["fx/long"] = image.get();
+  // From a skin a play time keeps to a minute, the longest any effect holds what it shows.
   skin.values[{"fx/long", "play_time"}] = "3e6";
   AnimationSpot read;
   read.load_from_skin("fx/long");
-  EXPECT_FLOAT_EQ(read.play_time(), 1e6f);
-  EXPECT_EQ(read.frame_time_ms(), 100000000);
+  EXPECT_FLOAT_EQ(read.play_time(), 60.0f);
+  EXPECT_EQ(read.frame_time_ms(), 60000 / kFrames);
 }
 
 TEST_F(AnimationSpotTest, ReadsItselfFromTheSkinAndNeedsAPlayTime) {

@@ -340,4 +340,38 @@ TEST_F(ConfigTest, ValueThatDoesNotConvertGivesTheDefaultInsteadOfEndingTheProgr
   EXPECT_EQ(app_config().get<int>("ztest/@count", 11), 11);
 }
 
+// A number with two ends keeps to them: a tick of 1e30 s (whose step in milliseconds overflowed),
+// a window of no pixels or of two thousand million, a fade that never ends. Each is held at its
+// nearer end and reported with its key; the file keeps the text the user wrote.
+TEST_F(ConfigTest, NumbersOutsideTheirEndsAreClampedAndReported) {
+  varok::test::OpenFilters filters;
+  varok::test::DefaultSinkRedirect sink(temp / "log.txt");
+  WriteBytes(temp / "app.xml",
+             "<root><app dt=\"1e30\" mouse_hover_time=\"-7\"/><screen lx=\"0\" ly=\"2000000000\"/>"
+             "<music fadein_speed=\"0\" fadeout_speed=\"nan\"/></root>");
+  ASSERT_TRUE(app_config().load(temp / "app.xml"));
+  EXPECT_NO_THROW(app_config().sync_values());
+  EXPECT_FLOAT_EQ(keys::app_dt.value(), 0.25f);
+  EXPECT_EQ(keys::app_mouse_hover_time.value(), -1);
+  EXPECT_EQ(keys::screen_lx.value(), 64);
+  EXPECT_EQ(keys::screen_ly.value(), 4096);
+  EXPECT_FLOAT_EQ(keys::music_fadein_speed.value(), 0.0001f);
+  EXPECT_GT(keys::music_fadeout_speed.value(), 0.0f);
+  EXPECT_LE(keys::music_fadeout_speed.value(), 1.0f);
+  const std::string log = ReadBytes(temp / "log.txt");
+  EXPECT_NE(log.find("app/@dt in the application configuration"), std::string::npos) << log;
+  EXPECT_EQ(app_config().lookup("app/@dt")->str(), "1e30");
+  // The same through a look-up with its ends.
+  EXPECT_EQ(app_config().get<int>("screen/@ly", 768, {64, 4096}), 4096);
+  EXPECT_EQ(app_config().get<int>("screen/@none", 20, {64, 4096}), 64);
+  EXPECT_FLOAT_EQ(app_config().get<float>("app/@dt", 0.032f, {0.001f, 0.25f}), 0.25f);
+  // Back inside: the values read as written.
+  WriteBytes(temp / "app.xml", "<root><app dt=\"0.02\"/><screen lx=\"800\" ly=\"600\"/></root>");
+  ASSERT_TRUE(app_config().load(temp / "app.xml"));
+  app_config().sync_values();
+  EXPECT_FLOAT_EQ(keys::app_dt.value(), 0.02f);
+  EXPECT_EQ(keys::screen_lx.value(), 800);
+  EXPECT_EQ(keys::screen_ly.value(), 600);
+}
+
 }  // namespace

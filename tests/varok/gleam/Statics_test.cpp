@@ -198,18 +198,19 @@ TEST_F(StaticsTest, ARevealThatWouldNeverShowTheTextIsRefused) {
     EXPECT_EQ(log.count("EXPECT: per_step > 0"), 1) << log.text();
   }
   // A step time the skin gives: negative is reported with its key, 0 and a missing one are no
-  // fault.
+  // fault; one past half a second (a line of text revealed over minutes) keeps to that end.
   const struct {
     const char* text;  // null: missing
     float seconds;
     bool reported;
-  } skin_values[] = {{"0.05", 0.05f, false}, {"0", 0, false}, {nullptr, 0.1f, false}, {"-1", 0, true}};
+  } skin_values[] = {{"0.05", 0.05f, false}, {"0", 0, false},      {nullptr, 0.1f, false},
+                     {"-1", 0, true},        {"1e30", 0.5f, false}, {"nan", 0, false}};
   for (const auto& c : skin_values) {
     Capture log;
     skin.values.erase({"menu/text", "char_appear_speed"});
     if (c.text) skin.values[{"menu/text", "char_appear_speed"}] = c.text;
     EXPECT_FLOAT_EQ(reveal_step_seconds(skin, "menu/text", "char_appear_speed", 0.1f), c.seconds);
-    EXPECT_EQ(log.count("EXPECT: menu/text/@char_appear_speed = -1"), c.reported ? 1 : 0) << log.text();
+    EXPECT_EQ(log.count("menu/text/@char_appear_speed in the skin: \"-1\""), c.reported ? 1 : 0) << log.text();
   }
 }
 

@@ -125,6 +125,35 @@ TEST_F(TooltipTest, BordersAreClampedToTheBackground) {
   EXPECT_EQ(origin(tip, TooltipFrame::bottom_right), (Piece{15, 10, 5, 6}));
 }
 
+// Paddings are screen distances: one of two thousand million (whose sum with its neighbour and the
+// content's size passed int) or below zero keeps to [0, 4096].
+TEST_F(TooltipTest, PaddingsKeepToTheScreensRange) {
+  const struct {
+    const char* left;
+    const char* right;
+    int read_left, read_right;
+  } cases[] = {
+      {"2000000000", "2000000000", 4096, 4096},
+      {"-5", "4096", 0, 4096},
+      {"1e12", "nan", 4096, 0},
+      {"12", "4097", 12, 4096},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.left << " " << c.right);
+    auto content = std::make_shared<Control>();
+    content->set_dimensions({30, 10});
+    common.values[{"tip/padding", "left"}] = c.left;
+    common.values[{"tip/padding", "right"}] = c.right;
+    common.values[{"tip/padding", "top"}] = c.left;
+    common.values[{"tip/padding", "bottom"}] = c.right;
+    Tooltip tip("tip", content);
+    EXPECT_EQ(tip.padding_left(), c.read_left);
+    EXPECT_EQ(tip.padding_right(), c.read_right);
+    EXPECT_EQ(tip.preferred_size(), (Dimensions2{c.read_left + c.read_right + 30, c.read_left + c.read_right + 10}));
+    EXPECT_EQ(content->position(), (Point2<int>{c.read_left, c.read_left}));
+  }
+}
+
 TEST_F(TooltipTest, MirroringTwiceRestoresTheFrame) {
   borders(3, 2, 4, 5);
   common.values[{"tip/padding", "left"}] = "7";

@@ -54,7 +54,7 @@ EditRowList::EditRowList(Gleam::WidgetContainer& host, const std::string& path) 
   const math::Dimensions2 size = s.dimensions(path);
   Resize(at.x, at.y, std::max(size.width, 1), std::max(size.height, 1));
   m_font = s.find_font(path + "/font");
-  m_row_height = clamped(s.int_value_or(path, "row_height", m_row_height), 8, std::max(height, 8));
+  m_row_height = clamped(s.int_value_in(path, "row_height", m_row_height, bounds::size), 8, std::max(height, 8));
   colour_of(s, path + "/background", m_background);
   colour_of(s, path + "/label", m_label);
   colour_of(s, path + "/heading", m_heading);
@@ -69,8 +69,8 @@ EditRowList::EditRowList(Gleam::WidgetContainer& host, const std::string& path) 
   AddWidget(m_scroll_bar.get());
 
   const int inner = width - bar_width - 2 * kGap;
-  m_tag_width = clamped(s.int_value_or(path, "tag_width", m_tag_width), 0, inner / 4);
-  m_label_width = clamped(s.int_value_or(path, "label_width", m_label_width), 0, inner / 2);
+  m_tag_width = clamped(s.int_value_in(path, "tag_width", m_tag_width, bounds::size), 0, inner / 4);
+  m_label_width = clamped(s.int_value_in(path, "label_width", m_label_width, bounds::size), 0, inner / 2);
   const int field_x = kGap + m_label_width + kGap;
   const int field_width = std::max(8, inner - m_label_width - m_tag_width - 2 * kGap);
   const int count = height / m_row_height;

@@ -24,7 +24,7 @@ InactiveScreenDrawer::~InactiveScreenDrawer() = default;
 
 InactiveScreenDrawer_BlackAndWhite::InactiveScreenDrawer_BlackAndWhite(BasicScreen& screen, const std::string& skin_path)
     : InactiveScreenDrawer(screen),
-      m_alpha_increase_time(common_skin_access().float_value_or(skin_path, "alpha_inc_time", 1.0f)) {
+      m_alpha_increase_time(common_skin_access().float_value_in(skin_path, "alpha_inc_time", 1.0f, bounds::effect_seconds)) {
   // The fade divides by this time: a skin value of 0 or less would divide by zero (or run the fade
   // backwards), so such a value shows the grey picture at full alpha at once.
   if (!(m_alpha_increase_time > 0.0f)) {

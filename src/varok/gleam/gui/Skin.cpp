@@ -347,11 +347,21 @@ math::Point2<int> two_numbers(const std::string& text) {
 
 }  // namespace
 
+math::Point2<int> Skin::bounded_pair(const std::string& path, const std::string& attribute, math::Point2<int> value,
+                                     Range<int> range) {
+  const std::string key = value_key(path, attribute);
+  const ValueSource source{m_skin_file, key};
+  return {bounded_value(value.x, range, Outside::clamp, source), bounded_value(value.y, range, Outside::clamp, source)};
+}
+
+// Places and sizes keep to the screen's range (a scene scrolls past the window, never past
+// that): two thousand million pixels would overflow the first sum made with them.
 math::Point2<int> Skin::position(const std::string& path) {
   std::string text;
   if (property_text(path, "position", text))
-    return parse_point_property(text).value_or(math::Point2<int>{0, 0});
-  const math::Point2<int> value = two_numbers(raw_string(path, "position", std::string()));
+    return bounded_pair(path, "position", parse_point_property(text).value_or(math::Point2<int>{0, 0}), bounds::place);
+  const math::Point2<int> value =
+      bounded_pair(path, "position", two_numbers(raw_string(path, "position", std::string())), bounds::place);
   if (find_property_manager(m_kind == kCommon ? common_property_manager_id : lang_property_manager_id) != nullptr) {
     GleamPropertyHolder holder(path, m_kind == kCommon);
     holder.position_property("position", value);
@@ -362,8 +372,9 @@ math::Point2<int> Skin::position(const std::string& path) {
 math::Point2<int> Skin::offset(const std::string& path) {
   std::string text;
   if (property_text(path, "offset", text))
-    return parse_offset_property(text).value_or(math::Point2<int>{0, 0});
-  const math::Point2<int> value = two_numbers(raw_string(path, "offset", std::string()));
+    return bounded_pair(path, "offset", parse_offset_property(text).value_or(math::Point2<int>{0, 0}), bounds::place);
+  const math::Point2<int> value =
+      bounded_pair(path, "offset", two_numbers(raw_string(path, "offset", std::string())), bounds::place);
   if (find_property_manager(m_kind == kCommon ? common_property_manager_id : lang_property_manager_id) != nullptr) {
     GleamPropertyHolder holder(path, m_kind == kCommon);
     holder.offset_property("offset", value);
@@ -373,9 +384,13 @@ math::Point2<int> Skin::offset(const std::string& path) {
 
 math::Dimensions2 Skin::dimensions(const std::string& path) {
   std::string text;
-  if (property_text(path, "dimensions", text))
-    return parse_dimensions_property(text).value_or(math::Dimensions2{0, 0});
-  const math::Point2<int> numbers = two_numbers(raw_string(path, "dimensions", std::string()));
+  if (property_text(path, "dimensions", text)) {
+    const math::Dimensions2 stored = parse_dimensions_property(text).value_or(math::Dimensions2{0, 0});
+    const math::Point2<int> numbers = bounded_pair(path, "dimensions", {stored.width, stored.height}, bounds::size);
+    return {numbers.x, numbers.y};
+  }
+  const math::Point2<int> numbers =
+      bounded_pair(path, "dimensions", two_numbers(raw_string(path, "dimensions", std::string())), bounds::size);
   const math::Dimensions2 value{numbers.x, numbers.y};
   if (find_property_manager(m_kind == kCommon ? common_property_manager_id : lang_property_manager_id) != nullptr) {
     GleamPropertyHolder holder(path, m_kind == kCommon);

@@ -131,6 +131,8 @@ class Skin : public SkinAccess {
   bool property_text(const std::string& path, const std::string& attribute, std::string& out) const;
   void register_text(const std::string& path, const std::string& attribute, const std::string& text) const;
   std::shared_ptr<AnimationData> load_animation_data_file(const std::string& file);
+  math::Point2<int> bounded_pair(const std::string& path, const std::string& attribute, math::Point2<int> value,
+                                 Range<int> range);
   template <class T>
   T number_in(const std::string& path, const std::string& attribute, T fallback, Range<T> range);
 

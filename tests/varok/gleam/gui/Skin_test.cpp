@@ -77,6 +77,45 @@ TEST_F(SkinTest, PositionsAndSizesNeedExactlyTwoNumbers) {
   EXPECT_EQ(Make()->position("menu/none").x, 0);
 }
 
+// Places keep to [-4096, 4096] and sizes to [0, 4096], at both ends, whether from the file or
+// from the property store: two thousand million pixels overflowed the first sum made with them.
+TEST_F(SkinTest, PlacesAndSizesKeepToTheScreensRange) {
+  const struct {
+    const char* text;
+    int x, y, width, height;
+  } cases[] = {
+      {"2000000000; -2000000000", 4096, -4096, 4096, 0},
+      {"4096; -4096", 4096, -4096, 4096, 0},
+      {"4097; -4097", 4096, -4096, 4096, 0},
+      {"-1; 300", -1, 300, 0, 300},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    Write(temp / "skin.xml", std::string("<menu><a position=\"") + c.text + "\" dimensions=\"" + c.text +
+                                 "\" offset=\"" + c.text + "\"/></menu>");
+    auto skin = Make();
+    EXPECT_EQ(skin->position("menu/a"), (varok::math::Point2<int>{c.x, c.y}));
+    EXPECT_EQ(skin->offset("menu/a"), (varok::math::Point2<int>{c.x, c.y}));
+    EXPECT_EQ(skin->dimensions("menu/a"), (varok::math::Dimensions2{c.width, c.height}));
+  }
+  auto registry = varok::gleam::init_property_manager_registry();
+  varok::gleam::set_property_managers(registry.get());
+  varok::gleam::create_property_manager(varok::gleam::lang_property_manager_id, "");
+  varok::gleam::create_property_manager(varok::gleam::common_property_manager_id, "");
+  Write(temp / "skin.xml", "<menu><a position=\"2000000000; 5\" dimensions=\"9000; 7\"/></menu>");
+  {
+    auto skin = Make();
+    for (int read = 0; read < 2; ++read) {
+      SCOPED_TRACE(read == 0 ? "from the file" : "from the property store");
+      EXPECT_EQ(skin->position("menu/a"), (varok::math::Point2<int>{4096, 5}));
+      EXPECT_EQ(skin->dimensions("menu/a"), (varok::math::Dimensions2{4096, 7}));
+    }
+  }
+  varok::gleam::lang_property_manager()->set_modified(false);
+  varok::gleam::common_property_manager()->set_modified(false);
+  varok::gleam::set_property_managers(nullptr);
+}
+
 TEST_F(SkinTest, ColoursTakeThreeOrFourNumbers) {
   struct Case {
     const char* text;
