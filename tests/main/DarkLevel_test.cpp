@@ -219,4 +219,41 @@ TEST_P(DarkLevelDeviceTest, TheFrameIsTheSceneTimesTheComposite) {
 INSTANTIATE_TEST_SUITE_P(Paths, DarkLevelDeviceTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "Mesh" : "Image"; });
 
+// The torch that every new campaign gives its player lights the cellar where the pointer goes, on
+// the software path and on the 3D device alike, with nothing added by hand.
+using DarkLevelTorchTest = DarkLevelDeviceTest;
+
+TEST_P(DarkLevelTorchTest, TheCampaignsTorchFollowsThePointer) {
+  const bool device = GetParam();
+  if (device) platform::set_d3d_test_hooks({});
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenCellar(app);
+  EXPECT_EQ(app.Is3DAccelerated(), device);
+  gui::Lighting& lighting = screen.desktop().lighting();
+  EXPECT_TRUE(lighting.torch_enabled()) << "the campaign's torch is held in the cellar";
+  auto brightness = [&](int cx, int cy) {
+    if (!device) return Brightness(cx, cy, 20);
+    const std::vector<uint32_t> frame = DeviceFrame(app);
+    long sum = 0;
+    for (int y = cy - 20; y < cy + 20; ++y)
+      for (int x = cx - 20; x < cx + 20; ++x) {
+        const uint32_t p = frame[static_cast<size_t>(y * kWidth + x)];
+        sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+      }
+    return static_cast<int>(sum / (3 * 40 * 40));
+  };
+  platform::send_message(window, platform::WM_MOUSEMOVE, 0, At(200, 200));
+  Step(app, 3);
+  const int dark = brightness(760, 300);
+  const int lit_here = brightness(200, 200);
+  EXPECT_GT(lit_here, dark + 20) << "the light at the pointer";
+  platform::send_message(window, platform::WM_MOUSEMOVE, 0, At(760, 300));
+  Step(app, 3);
+  EXPECT_GT(brightness(760, 300), dark + 20) << "the light went with the pointer";
+  EXPECT_LT(brightness(200, 200), lit_here - 20) << "and left where it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DarkLevelTorchTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Device" : "Software"; });
+
 }  // namespace
