@@ -1,6 +1,6 @@
 // The dark cellar in the real program, headless on the software path: developer key 8 opens it
 // under the common software darkening; a click on the candle lights a hole around its flame;
-// with the item "torch" a light follows the pointer; with cheating on, the key D hides the
+// with the item "torch" that a new campaign gives a light follows the pointer; with cheating on, the key D hides the
 // darkening and shows it again. Golden pictures of the cellar dark, lit and with the torch.
 #include <gtest/gtest.h>
 
@@ -95,8 +95,7 @@ TEST_F(DarkLevelTest, TheCandleAndTheTorchLightTheCellar) {
   EXPECT_GT(Brightness(342, 520, 20), dark + 20) << "the candle's glow cuts through the darkness";
   ExpectGolden(Area{"cellar_candle_lit", 0, 0, kWidth, kHeight});
 
-  // The torch: the item held, the light follows the pointer.
-  desktop.game().items().add("torch");
+  // The torch that the campaign gave: the light follows the pointer.
   platform::send_message(window, platform::WM_MOUSEMOVE, 0, At(760, 300));
   Step(app, 2);
   EXPECT_TRUE(lighting.torch_enabled());
@@ -189,8 +188,10 @@ TEST_P(DarkLevelDeviceTest, TheFrameIsTheSceneTimesTheComposite) {
   auto outside_pointer = [](int x, int y) { return (x >= 64 || y >= 64) && y < kSceneBottom; };
   int checked = 0;
   int differing = 0;
+  // The campaign's torch is held: the frame is made with the darkening it cuts.
+  const bool torch = lighting.torch_enabled();
   if (mesh) {
-    const gui::DrawingByMesh::MeshDarkening& grid = lighting.mesh().mesh(0);
+    const gui::DrawingByMesh::MeshDarkening& grid = lighting.mesh().mesh(torch ? 1 : 0);
     const varok::math::Vector2<float> cell = grid.image_regular_triangles.cell_size();
     const Gleam::MemoryImage& colours = *grid.vertices_image;
     for (int j = 0; j < colours.Height(); ++j) {
@@ -203,7 +204,7 @@ TEST_P(DarkLevelDeviceTest, TheFrameIsTheSceneTimesTheComposite) {
       }
     }
   } else {
-    const Gleam::MemoryImage& composite = *lighting.composite();
+    const Gleam::MemoryImage& composite = torch ? *lighting.composite_torch() : *lighting.composite();
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         if (!outside_pointer(x, y)) continue;
