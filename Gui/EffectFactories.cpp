@@ -6,6 +6,7 @@
 #include "Gui/SkinNumbers.h"
 #include "Core/ImageUtils.h"
 #include "Gui/GameDesktop.h"
+#include "Gui/HudInterface.h"
 #include "Gui/ObjDisappearanceRenderers.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
@@ -94,6 +95,23 @@ std::u16string pop_up_score_text(int score) {
   return text;
 }
 
+math::Vector2<float> pop_up_clear_of(const math::Rect2<int>& keep_clear, math::Vector2<float> at,
+                                     const math::Rect2<int>& text, int screen_width) {
+  if (keep_clear.width() <= 0 || keep_clear.height() <= 0 || text.width() <= 0) return at;
+  // The text's rectangle over its whole rise.
+  const int rise = static_cast<int>(TextRenderer::rise_speed * TextRenderer::life_time) + 1;
+  const math::Rect2<int> swept{text.left, text.top - rise, text.right, text.bottom};
+  if (!math::Rect2<int>::intersects(swept, keep_clear)) return at;
+  constexpr int kGap = 6;
+  const float half = static_cast<float>(text.width()) / 2;
+  // Before it rather than after it: a score's text grows to the right as its number does.
+  const float left = static_cast<float>(keep_clear.left - kGap) - half;
+  if (left - half >= 0) return {left, at.y};
+  const float right = static_cast<float>(keep_clear.right + kGap) + half;
+  if (right + half <= static_cast<float>(screen_width)) return {right, at.y};
+  return at;
+}
+
 std::shared_ptr<TextRenderer> pop_up_score(GameDesktop& desktop, int score, math::Vector2<float> position) {
   gleam::SkinAccess& common = gleam::common_skin_access();
   const std::string colour_key = "menu/game/text_colors/pop_up_score";
@@ -106,6 +124,15 @@ std::shared_ptr<TextRenderer> pop_up_score(GameDesktop& desktop, int score, math
   if (font == nullptr) expect_failed("Font resource not found: pop_up_score");
   auto text = std::make_shared<TextRenderer>(&desktop, std::vector<std::u16string>{pop_up_score_text(score)}, position,
                                              font, colour.red, colour.green, colour.blue, colour.alpha);
+  // Coins land at the head-up display's score: a pop-up rising there would hide the score it adds
+  // to, so it rises beside it.
+  if (const Interface* hud = desktop.interface_(); hud != nullptr) {
+    const math::Vector2<float> clear =
+        pop_up_clear_of(hud->score_rect(), position, text->bounds(), gleam::app_config().get<int>("screen/@lx", 1024));
+    if (clear.x != position.x || clear.y != position.y)
+      text = std::make_shared<TextRenderer>(&desktop, std::vector<std::u16string>{pop_up_score_text(score)}, clear,
+                                            font, colour.red, colour.green, colour.blue, colour.alpha);
+  }
   desktop.add_renderer(text);
   return text;
 }

@@ -10,6 +10,7 @@
 #include "Gui/EffectRenderers.h"
 #include "Gui/StarPlacement.h"
 #include "logic/ObjDrawingParams.h"
+#include "src/varok/math/Rect.h"
 
 namespace varok::game::gui {
 
@@ -43,8 +44,14 @@ std::vector<OutlinePoint> sample_outline(Gleam::MemoryImage& image, float factor
 int inside_stars_count(float rate, int width, int height);
 // "menu/game/pop_up_score" of the language skin with "%score%" replaced; "+<score>!" without it.
 std::u16string pop_up_score_text(int score);
+// Where a pop-up made at `at`, covering `text` there, rises without crossing `keep_clear`: at once
+// when its rise misses it, else beside it (to the left, or to the right at the screen's edge;
+// where neither fits, at once).
+math::Vector2<float> pop_up_clear_of(const math::Rect2<int>& keep_clear, math::Vector2<float> at,
+                                     const math::Rect2<int>& text, int screen_width);
 // The score's pop-up text in the common skin's font "pop_up_score" and colour
-// "menu/game/text_colors/pop_up_score", rising from the point, added to the play field's scene.
+// "menu/game/text_colors/pop_up_score", rising from the point, added to the play field's scene
+// (beside the head-up display's score when it would rise over it).
 std::shared_ptr<TextRenderer> pop_up_score(GameDesktop& desktop, int score, math::Vector2<float> position);
 
 std::shared_ptr<TakeObjEffectContourAndAlpha> effect_take_obj(GameDesktop& desktop, ObjRenderer& obj_renderer);

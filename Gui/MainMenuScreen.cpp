@@ -299,7 +299,12 @@ void MainMenuScreen::start_game(bool pop_first, int button) {
   if (button == 1) player->set_mode(core::CampaignPlayer::single_mode);
   if (button == 2) return;
   const core::CampaignBase* campaign = current->campaign();
-  if (play_state(*current).no_open_level && campaign != nullptr && !campaign->all_levels().empty()) fresh_campaign();
+  // A finished campaign is the player's record (its gallery, its results): like one in progress
+  // it is only started anew when the player says so below. A campaign without open levels that was
+  // never played has nothing to lose.
+  const PlayState before = play_state(*current);
+  if (before.no_open_level && before.never_played && campaign != nullptr && !campaign->all_levels().empty())
+    fresh_campaign();
   if (play_state(*current).never_played) {
     new_game();
     return;

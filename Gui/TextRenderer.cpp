@@ -1,5 +1,7 @@
 #include "Gui/TextRenderer.h"
 
+#include <algorithm>
+
 #include "Gui/GameDesktop.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
@@ -8,8 +10,7 @@ namespace varok::game::gui {
 
 namespace {
 
-// Pixels per second; every text rises alike.
-constexpr math::Vector2<float> kTextVelocity{0, -15};
+constexpr math::Vector2<float> kTextVelocity{0, -TextRenderer::rise_speed};
 
 }  // namespace
 
@@ -47,6 +48,18 @@ void TextRenderer::draw(Gleam::Graphics& g) {
     g.DrawString(*line, static_cast<int>(x), static_cast<int>(y));
     y -= static_cast<float>(m_font->GetHeight());
   }
+}
+
+math::Rect2<int> TextRenderer::bounds() const {
+  if (m_font == nullptr || m_lines.empty()) return {};
+  int width = 0;
+  for (const std::u16string& line : m_lines) width = std::max(width, m_font->StringWidth(line));
+  const int height = m_font->GetHeight();
+  const int x = static_cast<int>(m_position.x) - width / 2;
+  const int baseline = static_cast<int>(m_position.y);
+  // The last line's descent lies under its baseline; each line above adds a height.
+  return {x, baseline - m_font->GetAscent() - height * static_cast<int>(m_lines.size() - 1), x + width,
+          baseline + (height - m_font->GetAscent())};
 }
 
 }  // namespace varok::game::gui

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Gui/BasicRenderer.h"
+#include "src/varok/math/Rect.h"
 #include "logic/GamePacketSender.h"
 
 namespace Gleam {
@@ -15,6 +16,10 @@ namespace varok::game::gui {
 
 class TextRenderer : public BasicGameRenderer {
  public:
+  static constexpr float life_time = 3.0f;
+  // Pixels per second; every text rises alike.
+  static constexpr float rise_speed = 15.0f;
+
   // x: the lines' centre; y: the last line's baseline. The colour's alpha is not used: the text
   // starts opaque and fades.
   TextRenderer(GameDesktop* desktop, std::vector<std::u16string> lines, const math::Vector2<float>& position,
@@ -31,6 +36,8 @@ class TextRenderer : public BasicGameRenderer {
 
   const std::vector<std::u16string>& lines() const { return m_lines; }
   const math::Vector2<float>& position() const { return m_position; }
+  // The rectangle the lines cover where they stand now.
+  math::Rect2<int> bounds() const;
   float alpha() const { return m_alpha; }
 
  private:
@@ -38,7 +45,7 @@ class TextRenderer : public BasicGameRenderer {
   bool m_lets_level_end = true;
   std::vector<std::u16string> m_lines;
   math::Vector2<float> m_position;
-  float m_life = 3.0f;
+  float m_life = life_time;
   int m_red, m_green, m_blue;
   Gleam::Font* m_font;
   float m_alpha = 255.0f;

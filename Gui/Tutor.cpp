@@ -112,6 +112,7 @@ void Tutor::update() {
   if (m_hint_exists) expect_failed("!m_hint_exists");
   const screens::Screen* host = host_screen();
   if (host == nullptr || m_session.top_screen() != host || m_session.screen_commands_waiting()) return;
+  if (m_session.select_held()) return;
   gui::TutorTooltips hints;
   for (const std::shared_ptr<TutorLesson>& lesson : m_lessons) {
     if (lesson->interval() < time_since_last_hint() && lesson->can_teach()) {

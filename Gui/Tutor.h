@@ -49,6 +49,9 @@ class TutorSession {
   virtual const screens::Screen* top_screen() const = 0;
   // Pushes or pops queued that the screen system has not carried out yet.
   virtual bool screen_commands_waiting() const = 0;
+  // The player holds the select button down (a drag, or a click under way): a lesson opening now
+  // would take what the player is doing away.
+  virtual bool select_held() const { return false; }
   // The first live game screen whose play field this is; null when none is.
   virtual const screens::Screen* game_screen_of(const gui::GameDesktop& desktop) const = 0;
   // Pushes a modal veil of the alpha holding the tooltips; the veil calls the tutor's end_hint

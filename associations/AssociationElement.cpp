@@ -1,5 +1,6 @@
 #include "associations/AssociationElement.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "associations/Associations.h"
@@ -27,6 +28,9 @@ AssociationElement::AssociationElement(Associations& game, const std::string& sk
     m_captions[look] = s.screen_root != nullptr ? std::make_unique<gleam::StaticText>(*s.screen_root, path)
                                                 : std::make_unique<gleam::StaticText>(path);
     m_captions[look]->set_text(text);
+    // The box the skin gives the caption is drawn on the board; the fitted caption is only the
+    // words inside it.
+    if (look == 0) m_box = m_captions[look]->dimensions();
     m_captions[look]->fit_to_text();
   }
   choose_look();
@@ -67,7 +71,11 @@ void AssociationElement::move_to(math::Point2<int> point) {
 
 math::Dimensions2 AssociationElement::size() const { return m_captions[0]->dimensions(); }
 
-math::Rect2<int> AssociationElement::rect() const { return {m_position, size()}; }
+math::Rect2<int> AssociationElement::rect() const {
+  // The whole box takes a click, not only its words; a caption the skin gives no box is its words.
+  const math::Dimensions2 words = size();
+  return {m_position, {std::max(words.width, m_box.width), std::max(words.height, m_box.height)}};
+}
 
 void AssociationElement::update(float dt) {
   choose_look();
@@ -88,9 +96,9 @@ void AssociationElement::update(float dt) {
 
 void AssociationElement::draw(Gleam::Graphics& g) {
   if (!gleam::app_config().get<bool>("debug/@draw_control_rect", false)) return;
-  const math::Dimensions2 s = size();
+  const math::Rect2<int> r = rect();
   g.SetColor(Gleam::Color(255, 255, 255));
-  g.DrawRect(m_position.x, m_position.y, static_cast<int>(s.width), static_cast<int>(s.height));
+  g.DrawRect(r.left, r.top, r.width(), r.height());
 }
 
 }  // namespace varok::associations

@@ -1,7 +1,7 @@
 #pragma once
 // A question or an answer of the associations: a caption on the screen made of three static texts
 // for its three looks (at rest, under the cursor, chosen), only one of them shown. Its rectangle
-// for clicks is its place and the size of the caption at rest. An answer can glide to a new place
+// for clicks is its place and the box the skin gives the caption at rest (at least its words). An answer can glide to a new place
 // with an accelerated move; it remembers the question it is paired with.
 #include <memory>
 #include <string>
@@ -55,6 +55,7 @@ class AssociationElement {
 
   Associations& m_game;
   std::unique_ptr<gleam::StaticText> m_captions[3];
+  math::Dimensions2 m_box;
   math::Point2<int> m_position;
   math::Point2<int> m_start;
   math::Point2<int> m_target;

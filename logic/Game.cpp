@@ -10,6 +10,7 @@
 #include "logic/Mission.h"
 #include "logic/PlayParams.h"
 #include "logic/TaskList.h"
+#include "logic/CampaignProgressData.h"
 #include "logic/MaterialObj.h"
 #include "logic/ObjKeys.h"
 #include "logic/ObjsMap.h"
@@ -154,6 +155,14 @@ void Game::set_camera_pos(float x) { scroll_planes(m_planes, x); }
 
 void Game::send(GameAction& action) {
   if (m_host.send) m_host.send(action);
+}
+
+bool Game::has_item(const std::string& name) const {
+  if (m_items.has(name)) return true;
+  if (m_campaign_data == nullptr) return false;
+  const ItemCounts& kept = m_campaign_data->items(0);
+  return std::any_of(kept.begin(), kept.end(),
+                     [&](const ItemCount& item) { return item.count > 0 && item.name.str() == name; });
 }
 
 bool Game::has_item_with_key(const std::string& key) const {

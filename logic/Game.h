@@ -245,7 +245,8 @@ class Game {
 
   ItemList& items() { return m_items; }
   void add_item(const std::string& name) { m_items.add(name); }
-  bool has_item(const std::string& name) const { return m_items.has(name); }
+  // Held in the level, or kept by the campaign across levels (the torch a new campaign gives).
+  bool has_item(const std::string& name) const;
   bool spend_item(const std::string& name) { return m_items.take(name); }
   bool has_item_with_key(const std::string& key) const;
   bool spend_item_with_key(const std::string& key);

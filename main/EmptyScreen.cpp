@@ -7,6 +7,9 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "main/GameScreen.h"
+#include "platform/WinMessages.h"
+#include "platform/Window.h"
+#include "src/varok/gleam/gui/App.h"
 #include "Core/Session.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -91,6 +94,30 @@ void EmptyScreen::on_calculate() {
   }
 }
 
+void EmptyScreen::on_select() {
+  if (m_ended || m_pass_on) return;
+  const auto* screen_control = dynamic_cast<const gleam::ScreenControl*>(&control());
+  if (screen_control == nullptr) return;
+  m_pass_on = screen_control->last_press();
+  // Copies: closing a tooltip takes it out of the screen's control.
+  const TutorTooltips open = m_tooltips;
+  for (const std::shared_ptr<TutorTooltip>& tooltip : open)
+    if (tooltip->is_enabled()) tooltip->on_ok();
+}
+
+void EmptyScreen::on_popped() {
+  BasicModalScreen::on_popped();
+  if (!m_pass_on) return;
+  const Gleam::WindowHandle window = m_controller.screen_system().app().GetMainWindow();
+  const auto at = static_cast<uint32_t>((m_pass_on->y << 16) | (m_pass_on->x & 0xFFFF));
+  // The press and its release arrive after the pop, with the screen below on top again; the move
+  // first, as the screen below saw none while veiled.
+  platform::send_message(window, platform::WM_MOUSEMOVE, 0, at);
+  platform::send_message(window, platform::WM_LBUTTONDOWN, platform::MK_LBUTTON, at);
+  platform::send_message(window, platform::WM_LBUTTONUP, 0, at);
+  m_pass_on.reset();
+}
+
 void EmptyScreen::on_draw(Gleam::Graphics& g) {
   const math::Point2<int> at{m_below_position.x - control().position().x, m_below_position.y - control().position().y};
   if (m_mode == darkening) {
@@ -117,6 +144,8 @@ std::shared_ptr<core::CampaignPlayer> ScreenTutorSession::campaign_player() {
 const screens::Screen* ScreenTutorSession::top_screen() const { return m_controller.screen_system().top_screen(); }
 
 bool ScreenTutorSession::screen_commands_waiting() const { return m_controller.screen_system().commands_pending(); }
+
+bool ScreenTutorSession::select_held() const { return m_controller.screen_system().select_held(); }
 
 const screens::Screen* ScreenTutorSession::game_screen_of(const GameDesktop& desktop) const {
   for (const auto& screen : m_controller.screens()) {

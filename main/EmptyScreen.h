@@ -4,10 +4,13 @@
 // "fading_to_black_and_white", fades it to grey over the skin's time. The controls lent to it
 // show in full colour: under a lent control's highlight picture the dark thins, or the colour
 // comes back. Once none of its lent controls is enabled, it pops itself and ends the tutor's hint.
+// A lesson comes when its time has come, which may be just as the player clicks on the scene: a
+// click on the veil outside the lessons closes them and goes on to the scene, so it is not lost.
 //
 // Also the screens' side of a tutor over the session controller.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "Gui/BasicScreen.h"
@@ -37,6 +40,12 @@ class EmptyScreen : public BasicModalScreen {
   void fade_below(std::shared_ptr<TutorTooltip> tooltip);
   void on_calculate() override;
   void on_draw(Gleam::Graphics& g) override;
+  // A press on the veil away from its lessons: it closes them, and once the veil has gone the
+  // press is made again, at the same place, on the screen below, for which it was meant.
+  void on_select() override;
+  void on_popped() override;
+  // Where a press on the veil waits to be handed on, when one does.
+  const std::optional<math::Point2<int>>& press_to_pass_on() const { return m_pass_on; }
 
   bool grey() const { return m_mode == fading_to_grey; }
   int veil_alpha() const { return m_alpha; }
@@ -62,6 +71,7 @@ class EmptyScreen : public BasicModalScreen {
   // Whole milliseconds, so that the grey is complete exactly at the fade time.
   int64_t m_faded_ms = 0;
   bool m_ended = false;
+  std::optional<math::Point2<int>> m_pass_on;
 };
 
 // The tutor's session over the session controller of the game's screen system.
@@ -73,6 +83,7 @@ class ScreenTutorSession : public TutorSession {
   std::shared_ptr<core::CampaignPlayer> campaign_player() override;
   const screens::Screen* top_screen() const override;
   bool screen_commands_waiting() const override;
+  bool select_held() const override;
   const screens::Screen* game_screen_of(const GameDesktop& desktop) const override;
   void show_hint(Tutor& tutor, const TutorTooltips& tooltips, int veil_alpha) override;
 

@@ -28,6 +28,7 @@
 #include "main/TrophyScreen.h"
 #include "main/StartFiles.h"
 #include "platform/Clock.h"
+#include "platform/Cursor.h"
 #include "platform/FileSystem.h"
 #include "src/varok/Error.h"
 #include "src/varok/FStream.h"
@@ -224,7 +225,9 @@ void GameApp::OnLostFocus() {
 void GameApp::PresentFrame(const Gleam::Rect* updateRect) {
   if (m_screen_system) {
     if (Gleam::DDInterface* display = GetDisplayDevice()) {
-      if (Gleam::DDImage* screen = display->GetScreenImage()) {
+      // The logos and the loading hide the pointer (its display count below zero): the game's
+      // own pointer picture stays away with it.
+      if (Gleam::DDImage* screen = display->GetScreenImage(); screen != nullptr && platform::cursor_display_count() >= 0) {
         Gleam::Graphics g(screen);
         m_screen_system->cursor_manager().draw(g);
       }

@@ -1,9 +1,13 @@
 #include "platform/Debug.h"
 
+#include "platform/Text.h"
+
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -20,9 +24,21 @@ bool debugger_present() {
 
 void debug_output(std::string_view text) {
   if (text.empty()) return;
+  // A terminal expects UTF-8, not the product's windows-1251.
+  const std::string readable = readable_utf8(text);
   // One write keeps a line whole when several threads report at once.
-  ssize_t ignored = ::write(STDERR_FILENO, text.data(), text.size());
+  ssize_t ignored = ::write(STDERR_FILENO, readable.data(), readable.size());
   (void)ignored;
+}
+
+bool debug_traces_on() {
+  const char* switched = std::getenv("VAROK_DEBUG_OUTPUT");
+  if (switched != nullptr && std::strcmp(switched, "1") == 0) return true;
+  return debugger_present();
+}
+
+void debug_trace(std::string_view text) {
+  if (debug_traces_on()) debug_output(text);
 }
 
 void debug_break() {

@@ -8,6 +8,7 @@
 
 #include "platform/Debug.h"
 #include "platform/MessageBox.h"
+#include "platform/Text.h"
 #include "platform/WindowSdl.h"
 
 namespace platform {
@@ -47,8 +48,9 @@ int ShowDesktopBox(std::string_view text, std::string_view caption, unsigned typ
     case MessageBoxLayout::Icon::Information: flags |= SDL_MESSAGEBOX_INFORMATION; break;
     case MessageBoxLayout::Icon::None: break;
   }
-  std::string title(caption);
-  std::string message(text);
+  // SDL shows UTF-8; the product's narrow text is windows-1251.
+  std::string title = readable_utf8(caption);
+  std::string message = readable_utf8(text);
   SDL_MessageBoxData data{};
   data.flags = flags;
   data.window = parent;

@@ -110,4 +110,68 @@ std::optional<std::string> from_utf16(std::u16string_view text, unsigned code_pa
   return conv->run(bytes.data(), bytes.size(), 2, "?");
 }
 
+namespace {
+
+// The length of the UTF-8 sequence that a lead byte begins; 0 for a byte that begins none.
+size_t utf8_length(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The whole sequence at `at`, or 0 when the bytes there are no complete UTF-8 sequence.
+size_t utf8_sequence(std::string_view text, size_t at) {
+  const size_t length = utf8_length(static_cast<unsigned char>(text[at]));
+  if (length == 0 || at + length > text.size()) return 0;
+  for (size_t i = 1; i < length; ++i)
+    if (!continuation(static_cast<unsigned char>(text[at + i]))) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string readable_utf8(std::string_view text) {
+  // The upper half of windows-1251 in UTF-8, made once.
+  static const std::vector<std::string> upper = [] {
+    std::vector<std::string> table(128);
+    for (size_t i = 0; i < table.size(); ++i) {
+      const char byte = static_cast<char>(0x80 + i);
+      const std::optional<std::u16string> wide = to_utf16(std::string_view(&byte, 1), kCodePage1251);
+      const std::optional<std::string> utf8 = wide ? from_utf16(*wide, kCodePageUtf8) : std::nullopt;
+      table[i] = utf8 ? *utf8 : std::string("?");
+    }
+    return table;
+  }();
+  std::string out;
+  out.reserve(text.size() + text.size() / 2);
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+      out += text[i++];
+      continue;
+    }
+    if (const size_t length = utf8_sequence(text, i); length != 0) {
+      out.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    out += upper[byte - 0x80];
+    ++i;
+  }
+  return out;
+}
+
+size_t unfinished_utf8_tail(std::string_view text) {
+  for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto byte = static_cast<unsigned char>(text[text.size() - back]);
+    if (continuation(byte)) continue;
+    const size_t length = utf8_length(byte);
+    return length > back ? back : 0;
+  }
+  return 0;
+}
+
 }  // namespace platform

@@ -356,7 +356,7 @@ void GleamAppBase::Start() {
   stats += FormatString("Screen Blt    = %d\r\n", static_cast<int>(impl->lastPresentDuration));
   uint32_t busy = impl->totalDrawTime + impl->lastPresentDuration;
   if (busy > 0) stats += FormatString("Avg FPS       = %d\r\n", static_cast<int>(impl->drawCount * 1000 / busy));
-  platform::debug_output(stats);
+  platform::debug_trace(stats);
 
   OnBeforeExit();
   WriteSettingsToRegistry();

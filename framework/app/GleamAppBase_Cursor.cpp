@@ -270,7 +270,7 @@ void GleamAppBase::StartLoadingThread() {
 void GleamAppBase::LoadingThreadEntry(GleamAppBase* app) {
   platform::prepare_crash_stack();
   app->LoadingThreadWork();
-  platform::debug_output(FormatString("Resource Loading Time: %d\r\n",
+  platform::debug_trace(FormatString("Resource Loading Time: %d\r\n",
                                       static_cast<int>(platform::tick_count_ms() - app->impl->timeLoaded)));
   app->impl->loadingThreadFinished = true;
 }

@@ -97,7 +97,7 @@ intptr_t WindowProcedure(WindowHandle window, uint32_t message, uintptr_t wParam
 
   switch (message) {
     case WM_DESTROY:
-      debug_output(FormatString("DESTROYED HWND: %d\r\n", static_cast<int>(window)));
+      debug_trace(FormatString("DESTROYED HWND: %d\r\n", static_cast<int>(window)));
       handledAtOnce = true;
       break;
     case WM_SIZE:

@@ -411,7 +411,7 @@ void DebugOutputFormatted(const char16_t* format, ...) {
   va_start(args, format);
   std::u16string text = FormatWideStringArgs(format, args);
   va_end(args);
-  platform::debug_output(WideToString(text));
+  platform::debug_trace(WideToString(text));
 }
 
 std::u16string ToUpper(const std::u16string& text) {

@@ -16,7 +16,8 @@ std::string FormatStringArgs(const char* format, va_list args) __attribute__((fo
 // %S and %C narrow; %hs/%hc are always narrow, %ls/%lc/%ws/%wc always wide.
 std::u16string FormatWideString(const char16_t* format, ...);
 std::u16string FormatWideStringArgs(const char16_t* format, va_list args);
-// Formats wide, narrows with WideToString and writes the text to the debugger output.
+// Formats wide, narrows with WideToString and writes the text to the debugger output (a developer
+// trace: written only while traces are on, platform::debug_traces_on).
 void DebugOutputFormatted(const char16_t* format, ...);
 
 std::u16string ToUpper(const std::u16string& text);

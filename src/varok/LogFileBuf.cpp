@@ -1,7 +1,11 @@
 #include "src/varok/LogFileBuf.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "platform/Debug.h"
 #include "platform/OpenFileAlias.h"
+#include "platform/Text.h"
 #include "src/varok/Folder.h"
 #include "src/varok/Log.h"
 
@@ -96,7 +100,7 @@ LogFileBuf::int_type LogFileBuf::overflow(int_type c) {
     m_buffer = std::make_unique<char[]>(buffer_size);
     setp(m_buffer.get(), m_buffer.get() + put_area_size);
   } else if (pptr() == epptr()) {
-    flush_text();
+    flush_text(true);
   }
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
   *pptr() = traits_type::to_char_type(c);
@@ -110,10 +114,16 @@ int LogFileBuf::sync() {
   return 0;
 }
 
-void LogFileBuf::flush_text() {
+void LogFileBuf::flush_text(bool buffer_full) {
   char* const begin = pbase();
-  char* const end = pptr();
-  if (!begin || begin == end) return;
+  char* const full_end = pptr();
+  if (!begin || begin == full_end) return;
+  // A full buffer may end inside a UTF-8 sequence: its start waits for the rest, so that the whole
+  // sequence is kept rather than read as windows-1251.
+  const size_t kept =
+      buffer_full ? platform::unfinished_utf8_tail(std::string_view(begin, static_cast<size_t>(full_end - begin))) : 0;
+  char* const end = full_end - kept;
+  if (begin == end) return;
   // The file layer logs its own opens and failures; they must not land in the middle of this.
   LogQuietScope quiet;
   if (!m_file.is_open() && !m_file_name.empty()) {
@@ -137,9 +147,15 @@ void LogFileBuf::flush_text() {
   }
   if (end[-1] == '\n') m_continuation_pending = true;
 
+  // The log is read in terminals and editors that expect UTF-8, not the product's windows-1251.
+  text = platform::readable_utf8(text);
   if (m_debugger && m_line_level < 2) platform::debug_output(text);
   if (m_file.is_open()) m_file.write_all(text.data(), text.size());
   setp(begin, begin + put_area_size);
+  if (kept != 0) {
+    std::memmove(begin, end, kept);
+    pbump(static_cast<int>(kept));
+  }
 }
 
 LogStream::Sentry::Sentry(LogStream& stream)

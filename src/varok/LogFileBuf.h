@@ -1,7 +1,7 @@
 #pragma once
 // The log sink: a stream buffer that prefixes each line with its category and level, indents
-// continuation lines under the text, and writes whole buffers to a file opened at the first
-// flush. Errors and warnings are mirrored to the debugger output when a debugger was attached.
+// continuation lines under the text, and writes whole buffers, in UTF-8, to a file opened at the
+// first flush. Errors and warnings are mirrored to the debugger output when a debugger was attached.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -48,7 +48,8 @@ class LogFileBuf : public std::streambuf {
 
  private:
   void make_prefix();
-  void flush_text();
+  // With `buffer_full`, an unfinished UTF-8 sequence at the end stays for the next flush.
+  void flush_text(bool buffer_full = false);
 
   mutable std::recursive_mutex m_lock;
   bool m_debugger = false;

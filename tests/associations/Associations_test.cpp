@@ -247,14 +247,17 @@ TEST(AssociationsTest, TheCheckWinsOnlyWithEveryPairRestingRight) {
 }
 
 // Under a point the first element hit wins, unless a later one hit is moving; the rectangle is the
-// caption at rest's, whichever look shows.
+// box the skin gives the caption at rest (at least its words), whichever look shows.
 TEST(AssociationsTest, TheElementUnderAPoint) {
   WordsGame t;
   t.create();
   const math::Dimensions2 rest = t.answer(0).size();
+  const math::Rect2<int> box = t.answer(0).rect();
+  EXPECT_GE(box.width(), rest.width);
+  EXPECT_GE(box.height(), rest.height);
   EXPECT_EQ(t.answer(0).caption(2).dimensions(), t.answer(0).caption(0).dimensions());
-  EXPECT_EQ(t.game.element_at({400 + static_cast<int>(rest.width) - 1, 10}), &t.answer(0));
-  EXPECT_EQ(t.game.element_at({400 + static_cast<int>(rest.width), 10}), nullptr);
+  EXPECT_EQ(t.game.element_at({400 + box.width() - 1, 10}), &t.answer(0));
+  EXPECT_EQ(t.game.element_at({400 + box.width(), 10}), nullptr);
   // Answer 1 glides from question 2 up to question 0 over answer 0, which rests beside question
   // 1: where it passes, the later but moving answer is the one hit; a moving element is never
   // active, so a click there does nothing.

@@ -100,6 +100,32 @@ TEST_F(ActionScreensTest, TheIntroComicsFliesAFragmentToItsPlace) {
   EXPECT_TRUE(comics->removed());
 }
 
+// Every line of a comics page is read where no picture of the page lands: a picture that flies to
+// its place over the line would cover the line it came with.
+TEST_F(ActionScreensTest, NoComicsPictureLandsOnItsLines) {
+  testing_support::ProgramInItsFolder app;
+  gui::ScreenSystem& screens = ToTheMap(app);
+  for (const char* page : {"start", "study"}) {
+    SCOPED_TRACE(page);
+    auto comics = gui::ComicsScreen::create(screens, std::string("data/gui/comics/") + page,
+                                            std::string("menu/comics/") + page, [this] { ++closed; });
+    screens.session_controller()->push_screen(comics);
+    Step(app, 20);
+    const varok::math::Point2<int> at = comics->text().absolute_position();
+    const varok::math::Dimensions2 size = comics->text().dimensions();
+    ASSERT_GT(size.height, 0);
+    const varok::math::Rect2<int> line{at, size};
+    for (size_t i = 0; i < comics->fragments().size(); ++i) {
+      const Gleam::Rect& place = comics->fragments()[i].rect;
+      const varok::math::Rect2<int> picture{place.x, place.y, place.x + place.width, place.y + place.height};
+      EXPECT_FALSE((varok::math::Rect2<int>::intersects(picture, line)))
+          << "picture " << i << " lands at " << place.y << " - " << place.y + place.height << " over the lines at "
+          << line.top << " - " << line.bottom;
+    }
+    for (int i = 0; i < 20 && !comics->removed(); ++i) ClickControl(app, comics->next_button());
+  }
+}
+
 TEST_F(ActionScreensTest, TheLighthouseCutSceneShowsItsCaptionsAndEndsByItself) {
   testing_support::ProgramInItsFolder app;
   gui::ScreenSystem& screens = ToTheMap(app);

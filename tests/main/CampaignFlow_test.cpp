@@ -12,6 +12,7 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
 #include "Core/Session.h"
+#include "Gui/ComicsScreen.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/HudInterface.h"
 #include "Gui/LevelCompleteScreen.h"
@@ -331,3 +332,33 @@ TEST_F(CampaignFlowTest, AWonPierBegunAgainAndLeftIsLeftUnfinished) {
 }
 
 }  // namespace
+
+// The study, chosen on the map, opens with its comics page; read to its end, the page leads into
+// the study's scene (behind its loading screen), not back to the map.
+TEST_F(CampaignFlowTest, TheStudysComicsPageLeadsIntoItsScene) {
+  varok::game::logic::test::LogCapture log;
+  // The level's loading screen as a player sees it, its animation's time waited out.
+  fast_level_loading = false;
+  app = std::make_unique<testing_support::ProgramInItsFolder>();
+  ToTheMainMenu(*app);
+  screens = app->game_screen_system();
+  session = screens->session_controller()->session();
+  PlayThroughProgress(*app, {"0;0", "0;1", "1;0"});
+  PlayToTheMap(*app);
+  ASSERT_NO_FATAL_FAILURE(Choose(*app, "1;1"));
+  auto* comics = WaitFor<gui::ComicsScreen>(*app, 40);
+  ASSERT_NE(comics, nullptr) << "the study begins with its comics: " << TopName(*app);
+  ReadTheStartComics(*app);
+  bool map_on_top = false;
+  gui::GameScreen* study = nullptr;
+  for (int i = 0; i < 1500 && study == nullptr; ++i) {
+    Step(*app);
+    map_on_top = map_on_top || Top<gui::CampaignScreen>(*app) != nullptr;
+    study = Top<gui::GameScreen>(*app);
+  }
+  ASSERT_NE(study, nullptr) << TopName(*app);
+  EXPECT_FALSE(map_on_top) << "the map came back between the page and the scene";
+  EXPECT_EQ(study->desktop().level_info().level_name, "study");
+  EXPECT_EQ(Progress().level_id_curr(), varok::StrDup("1;1"));
+  EXPECT_EQ(log.count("EXPECT: "), 0) << log.text();
+}

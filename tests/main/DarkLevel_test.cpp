@@ -1,6 +1,6 @@
 // The dark cellar in the real program, headless on the software path: developer key 8 opens it
 // under the common software darkening; a click on the candle lights a hole around its flame;
-// with the item "torch" a light follows the pointer; with cheating on, the key D hides the
+// with the item "torch" that a new campaign gives a light follows the pointer; with cheating on, the key D hides the
 // darkening and shows it again. Golden pictures of the cellar dark, lit and with the torch.
 #include <gtest/gtest.h>
 
@@ -95,8 +95,7 @@ TEST_F(DarkLevelTest, TheCandleAndTheTorchLightTheCellar) {
   EXPECT_GT(Brightness(342, 520, 20), dark + 20) << "the candle's glow cuts through the darkness";
   ExpectGolden(Area{"cellar_candle_lit", 0, 0, kWidth, kHeight});
 
-  // The torch: the item held, the light follows the pointer.
-  desktop.game().items().add("torch");
+  // The torch that the campaign gave: the light follows the pointer.
   platform::send_message(window, platform::WM_MOUSEMOVE, 0, At(760, 300));
   Step(app, 2);
   EXPECT_TRUE(lighting.torch_enabled());
@@ -189,8 +188,10 @@ TEST_P(DarkLevelDeviceTest, TheFrameIsTheSceneTimesTheComposite) {
   auto outside_pointer = [](int x, int y) { return (x >= 64 || y >= 64) && y < kSceneBottom; };
   int checked = 0;
   int differing = 0;
+  // The campaign's torch is held: the frame is made with the darkening it cuts.
+  const bool torch = lighting.torch_enabled();
   if (mesh) {
-    const gui::DrawingByMesh::MeshDarkening& grid = lighting.mesh().mesh(0);
+    const gui::DrawingByMesh::MeshDarkening& grid = lighting.mesh().mesh(torch ? 1 : 0);
     const varok::math::Vector2<float> cell = grid.image_regular_triangles.cell_size();
     const Gleam::MemoryImage& colours = *grid.vertices_image;
     for (int j = 0; j < colours.Height(); ++j) {
@@ -203,7 +204,7 @@ TEST_P(DarkLevelDeviceTest, TheFrameIsTheSceneTimesTheComposite) {
       }
     }
   } else {
-    const Gleam::MemoryImage& composite = *lighting.composite();
+    const Gleam::MemoryImage& composite = torch ? *lighting.composite_torch() : *lighting.composite();
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
         if (!outside_pointer(x, y)) continue;
@@ -218,5 +219,42 @@ TEST_P(DarkLevelDeviceTest, TheFrameIsTheSceneTimesTheComposite) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, DarkLevelDeviceTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& p) { return p.param ? "Mesh" : "Image"; });
+
+// The torch that every new campaign gives its player lights the cellar where the pointer goes, on
+// the software path and on the 3D device alike, with nothing added by hand.
+using DarkLevelTorchTest = DarkLevelDeviceTest;
+
+TEST_P(DarkLevelTorchTest, TheCampaignsTorchFollowsThePointer) {
+  const bool device = GetParam();
+  if (device) platform::set_d3d_test_hooks({});
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenCellar(app);
+  EXPECT_EQ(app.Is3DAccelerated(), device);
+  gui::Lighting& lighting = screen.desktop().lighting();
+  EXPECT_TRUE(lighting.torch_enabled()) << "the campaign's torch is held in the cellar";
+  auto brightness = [&](int cx, int cy) {
+    if (!device) return Brightness(cx, cy, 20);
+    const std::vector<uint32_t> frame = DeviceFrame(app);
+    long sum = 0;
+    for (int y = cy - 20; y < cy + 20; ++y)
+      for (int x = cx - 20; x < cx + 20; ++x) {
+        const uint32_t p = frame[static_cast<size_t>(y * kWidth + x)];
+        sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+      }
+    return static_cast<int>(sum / (3 * 40 * 40));
+  };
+  platform::send_message(window, platform::WM_MOUSEMOVE, 0, At(200, 200));
+  Step(app, 3);
+  const int dark = brightness(760, 300);
+  const int lit_here = brightness(200, 200);
+  EXPECT_GT(lit_here, dark + 20) << "the light at the pointer";
+  platform::send_message(window, platform::WM_MOUSEMOVE, 0, At(760, 300));
+  Step(app, 3);
+  EXPECT_GT(brightness(760, 300), dark + 20) << "the light went with the pointer";
+  EXPECT_LT(brightness(200, 200), lit_here - 20) << "and left where it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DarkLevelTorchTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& p) { return p.param ? "Device" : "Software"; });
 
 }  // namespace

@@ -192,8 +192,8 @@ TEST_F(GalleryTest, TheManagerOpensTheChaptersThatHavePictures) {
   const struct {
     const char* level;
     std::string report;
-  } bad[] = {{"cellar/cellar", varok::to_narrow(u"размер подложки уровня не равен размеру экрана: level = ") +
-                                   "cellar/cellar width = 64 height = 48"},
+  } bad[] = {// The log holds its lines in UTF-8, as a terminal or an editor reads them (the sources are UTF-8).
+             {"cellar/cellar", "размер подложки уровня не равен размеру экрана: level = cellar/cellar width = 64 height = 48"},
              {"twins/twins", "EXPECT: presentation"},
              {"attic/attic", "EXPECT: p_FileExists(level_data_files.level_marking_file_path.c_str())"}};
   for (const auto& c : bad) {

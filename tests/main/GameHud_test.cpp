@@ -15,8 +15,11 @@
 #include "Core/Session.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/GameControls.h"
+#include "Gui/TextRenderer.h"
 #include "Gui/TipBuyScreen.h"
 #include "logic/Game.h"
+#include "logic/MaterialObj.h"
+#include "logic/TaskList.h"
 #include "main/GameScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -24,7 +27,9 @@
 #include "platform/Random.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "src/varok/Strings.h"
 #include "support/GameProgram.h"
+#include "support/LevelObjects.h"
 #include "support/PngFile.h"
 #include "support/SoftwareGameRun.h"
 
@@ -188,6 +193,46 @@ TEST_F(GameHudTest, LeaveAndRestart) {
   Click(app, 980, 712);
   Step(app, 3);
   EXPECT_NE(dynamic_cast<gui::CampaignScreen*>(screens->top_screen()), nullptr);
+}
+
+// A find's prize pops up where its coins land, at the score: the pop-ups rise beside the score,
+// never over it, for as long as they live.
+TEST_F(GameHudTest, ScorePopUpsRiseClearOfTheScore) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& game = ToGarden(app);
+  varok::game::logic::Game& level = game.desktop().game();
+  gui::Interface* hud = game.desktop().interface_();
+  ASSERT_NE(hud, nullptr);
+  // The task list shows its first entries.
+  Step(app, 60);
+  const std::shared_ptr<varok::game::logic::TaskList> task = level.task_list();
+  ASSERT_NE(task, nullptr);
+  int found = 0;
+  int pop_ups = 0;
+  for (const auto& obj : level.objs()) {
+    auto material = std::dynamic_pointer_cast<varok::game::logic::MaterialObj>(obj);
+    if (found == 2 || !material || !task->is_obj_in_task(*material)) continue;
+    const std::optional<varok::math::Point2<int>> at = testing_support::VisiblePoint(*material);
+    if (!at) continue;
+    Click(app, at->x, at->y);
+    ++found;
+    for (int frame = 0; frame < 160; ++frame) {
+      Step(app);
+      const varok::math::Rect2<int> score = hud->score_rect();
+      for (const auto& renderer : game.desktop().renderers()) {
+        const auto* text = dynamic_cast<const gui::TextRenderer*>(renderer.get());
+        if (text == nullptr || text->alpha() <= 0) continue;
+        ++pop_ups;
+        const varok::math::Rect2<int> box = text->bounds();
+        ASSERT_FALSE((varok::math::Rect2<int>::intersects(box, score)))
+            << varok::to_narrow(text->lines().front()) << " at " << box.left << "," << box.top << " - " << box.right
+            << "," << box.bottom << " over the score at " << score.left << "," << score.top << " - " << score.right
+            << "," << score.bottom;
+      }
+    }
+  }
+  EXPECT_EQ(found, 2);
+  EXPECT_GT(pop_ups, 0) << "the finds' prizes popped up";
 }
 
 }  // namespace

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "Core/CampaignPlayer.h"
+#include "Core/CampaignProgressBase.h"
 #include "Core/Session.h"
 #include "Gui/GameDesktop.h"
+#include "Gui/HudInterface.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "Gui/Tutor.h"
@@ -21,6 +23,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
 #include "logic/LogCapture.h"
+#include "logic/MaterialObj.h"
 #include "logic/TaskElementResolution.h"
 #include "logic/TaskList.h"
 #include "main/EmptyScreen.h"
@@ -30,6 +33,7 @@
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "src/varok/gleam/Statics.h"
 #include "support/GameProgram.h"
+#include "support/LevelObjects.h"
 #include "support/SoftwareGameRun.h"
 
 namespace {
@@ -179,6 +183,83 @@ TEST_F(GameTutorTest, ANewPlayerIsShownTheTaskListThenTheBadClicksOnce) {
     EXPECT_NE(text, kTasksList);
     EXPECT_NE(text, kBadClicks);
   }
+}
+
+// A lesson whose time comes while the player holds the button down (a drag, a click under way)
+// waits for the release: it never takes the pointer out of the player's hand.
+TEST_F(GameTutorTest, NoLessonOpensWhileTheButtonIsHeld) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = ToGarden(app);
+  ASSERT_NE(game, nullptr);
+  varok::game::logic::Game& level = game->desktop().game();
+  platform::send_message(window, platform::WM_MOUSEMOVE, 0, At(512, 20));
+  platform::send_message(window, platform::WM_LBUTTONDOWN, 1, At(512, 20));
+  for (int frame = 0; frame < 3000 && level.play_time() < 30; ++frame) {
+    Step(app);
+    ASSERT_EQ(Veil(), nullptr) << "a lesson opened under the held button at " << level.play_time() << " s";
+  }
+  EXPECT_GE(level.play_time(), 30.0f) << "past the task list's time to teach";
+  platform::send_message(window, platform::WM_LBUTTONUP, 0, At(512, 20));
+  for (int frame = 0; frame < 20 && Veil() == nullptr; ++frame) Step(app);
+  ASSERT_NE(Veil(), nullptr) << "let go, the lesson comes";
+  EXPECT_EQ(Text(*Veil()), kTasksList);
+}
+
+// A lesson that opens just as the player clicks on the scene takes that click, but only to close:
+// the click goes on to the scene, where the thing clicked is found.
+TEST_F(GameTutorTest, AClickOnTheVeilClosesTheLessonAndReachesTheScene) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = ToGarden(app);
+  ASSERT_NE(game, nullptr);
+  varok::game::logic::Game& level = game->desktop().game();
+  gui::EmptyScreen* veil = PlayUntil(app, [&] { return level.play_time() > 30; }, kTasksList);
+  ASSERT_NE(veil, nullptr) << "the task list is taught";
+  const std::shared_ptr<varok::game::logic::TaskList> task = level.task_list();
+  ASSERT_NE(task, nullptr);
+  // A thing the list shows, where the scene shows it, clear of the panels above and below.
+  std::optional<varok::math::Point2<int>> at;
+  for (uint32_t element : task->output_group(0)) {
+    for (const auto& variant : varok::game::logic::task_element_objs_variants(level, *task, element)) {
+      if (variant.empty() || variant.front().kind != varok::game::logic::task_element_obj_take) continue;
+      const std::optional<varok::math::Point2<int>> point = testing_support::VisiblePoint(*variant.front().obj);
+      if (point && point->y > 200 && point->y < 540) at = point;
+    }
+    if (at) break;
+  }
+  ASSERT_TRUE(at) << "a sought object shows";
+  const uint32_t left = task->elements_left();
+  Click(app, at->x, at->y);
+  for (int frame = 0; frame < 10 && Veil() != nullptr; ++frame) Step(app);
+
+  EXPECT_EQ(Veil(), nullptr) << "the click closed the lesson";
+  Step(app, 4);
+  EXPECT_EQ(task->elements_left(), left - 1u) << "and found the object it was made on";
+  EXPECT_TRUE(Player()->tutor_record_shown(lesson_id::tasks_list_by_title)) << "the lesson counts as taught";
+}
+
+// The time lesson says what the clock shows, the whole campaign's play time, and promises no
+// bonus for speed: no result of a level pays one (its bonuses are for careful clicks and for
+// finding without tips).
+TEST_F(GameTutorTest, TheTimeLessonTellsWhatTheClockShows) {
+  testing_support::ProgramInItsFolder app;
+  PastTheLogos(app);
+  window = app.GetMainWindow();
+  screens = app.game_screen_system();
+  // An hour of the campaign played before the garden.
+  Player()->campaign_progress()->add_play_time(3600);
+  StartDemoLevel(app, '2');
+  Step(app, 2);
+  auto* game = dynamic_cast<gui::GameScreen*>(screens->top_screen());
+  ASSERT_NE(game, nullptr);
+  varok::game::logic::Game& level = game->desktop().game();
+  gui::EmptyScreen* veil =
+      PlayUntil(app, [&] { return level.play_time() > 60; },
+                u"Here is your play time, counted over the whole campaign. Careful clicks and finding without tips "
+                u"earn the bonuses.");
+  ASSERT_NE(veil, nullptr) << "the time lesson comes within a minute";
+  const std::u16string clock = game->desktop().interface_()->time_text();
+  EXPECT_EQ(clock.substr(0, 3), u"01:") << "the clock counts the campaign's hour, not the level's minute";
+  EXPECT_EQ(Text(*veil).find(u"faster"), std::u16string::npos);
 }
 
 // The cellar's candle lesson, closed without taking the candle, comes back as a reminder, but not

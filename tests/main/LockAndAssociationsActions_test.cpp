@@ -248,6 +248,25 @@ TEST_F(LockAndAssociationsActionsTest, TheStudysNamesArePairedWithTheirLines) {
     EXPECT_FALSE(log.has(fault)) << fault << "\n" << log.text();
 }
 
+// A word takes a click anywhere on its box, not only on its letters.
+TEST_F(LockAndAssociationsActionsTest, AWordTakesAClickOnItsWholeBox) {
+  Start();
+  gui::MiniGameScreen* screen = Open(kStudy, 3);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* words = dynamic_cast<varok::associations::Associations*>(screen->mini_game());
+  ASSERT_NE(words, nullptr);
+  ASSERT_FALSE(words->questions().empty());
+  const varok::associations::AssociationElement& question = *words->questions()[0];
+  const varok::math::Dimensions2 letters = question.caption(0).dimensions();
+  const varok::math::Rect2<int> box = question.rect();
+  ASSERT_GT(box.width(), letters.width + 8) << "the board's box is wider than the word";
+  // Beyond the word's end, inside its box.
+  PressAt(*app, {question.position().x + letters.width + (box.width() - letters.width) / 2,
+                 question.position().y + letters.height / 2, false});
+  Step(*app, 2);
+  EXPECT_EQ(words->selected_question(), &question) << "a click beside the letters chose the word";
+}
+
 TEST_F(LockAndAssociationsActionsTest, OnePairSwappedIsNotWonAndCloseLeavesItOpen) {
   Start();
   gui::MiniGameScreen* screen = Open(kStudy, 3);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Gui/LogoScreen.h"
 #include "main/GameApp.h"
@@ -14,6 +15,8 @@
 #include "Gui/LoadingScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
+#include "framework/graphics/MemoryImage.h"
+#include "src/varok/gleam/utils.h"
 #include "src/varok/gleam/gui/LogoFaderScreen.h"
 #include "support/GameProgram.h"
 #include "support/SoftwareGameRun.h"
@@ -70,6 +73,33 @@ TEST_F(LogoScreenGoldenTest, TheThreeLogosInTurnAndAClickEndsTheSequence) {
   HalfSecond(app);
   EXPECT_NE(dynamic_cast<varok::game::gui::LoadingScreen*>(screens.top_screen()), nullptr);
   EXPECT_EQ(screens.stack_size(), 1u) << "the logos have left";
+}
+
+// The logos hide the pointer, and the game's own pointer picture with it: the frame under the
+// pointer is the logo alone.
+TEST_F(LogoScreenGoldenTest, NoPointerIsDrawnOverTheLogos) {
+  ProgramInItsFolder app;
+  app.Init();
+  HalfSecond(app, 5);
+  auto under_pointer = [&](int x, int y) {
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, static_cast<uint32_t>((y << 16) | x));
+    HalfSecond(app);
+    Gleam::MemoryImage screen;
+    screen.CreateBlank(kWidth, kHeight);
+    screen.ClearAll();
+    varok::gleam::capture_screen(screen);
+    std::vector<uint32_t> area;
+    for (int row = 680; row < 740; ++row)
+      for (int column = 40; column < 100; ++column)
+        area.push_back(screen.GetBits()[static_cast<size_t>(row * kWidth + column)] | 0xFF000000u);
+    return area;
+  };
+  const std::vector<uint32_t> with_pointer = under_pointer(60, 700);
+  const std::vector<uint32_t> without = under_pointer(900, 100);
+  auto* logos = dynamic_cast<varok::gleam::LogoFaderScreen*>(app.game_screen_system()->top_screen());
+  ASSERT_NE(logos, nullptr);
+  EXPECT_EQ(logos->phase(), 2) << "both frames in the first logo's hold";
+  EXPECT_EQ(with_pointer, without) << "a pointer was drawn over the logo";
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "Core/Profile.h"
 #include "Core/ProfilesList.h"
 #include "Core/Session.h"
+#include "Gui/BestResultsScreen.h"
 #include "Gui/ComicsScreen.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/LoadingScreen.h"
@@ -275,6 +276,58 @@ TEST_F(MainMenuTest, ANewGameShowsTheStartComicsThenTheMapAndAPlayedCampaignAsks
     EXPECT_EQ(SessionOf(app).progress()->play_time() == 0, c.answer == 2) << "a new game starts the campaign anew";
     if (c.answer == 2) SessionOf(app).progress()->add_play_time(5);
   }
+}
+
+// A finished campaign is kept until the player chooses to start anew: Play asks first, as for a
+// campaign in progress, and only "start new" wipes it.
+TEST_F(MainMenuTest, PlayAfterAFinishedCampaignAsksBeforeStartingAnew) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app);
+  auto* menu = Top<gui::MainMenuScreen>(app);
+  ASSERT_NE(menu, nullptr) << TopName(app);
+  varok::game::core::CampaignProgressBase& progress = *SessionOf(app).progress();
+  for (int round = 0; round < 20 && !progress.open_levels().empty(); ++round) {
+    for (const varok::StrDup& level : progress.open_levels()) {
+      progress.start_level(level);
+      while (!progress.level_info(level).complete)
+        progress.on_level_action_done(level, progress.level_action_curr_index(level));
+      progress.finish_level(level);
+    }
+  }
+  ASSERT_TRUE(progress.open_levels().empty()) << "the campaign is finished";
+  progress.add_play_time(600);
+  const auto finished = [&] {
+    return SessionOf(app).progress()->open_levels().empty() && SessionOf(app).progress()->play_time() > 0;
+  };
+
+  ClickControl(app, menu->play_button());
+  auto* ask = Top<gui::ContinueSavedGameScreen>(app);
+  ASSERT_NE(ask, nullptr) << "a finished campaign is not wiped unasked: " << TopName(app);
+  EXPECT_TRUE(finished());
+  Step(app, 20);
+  ClickControl(app, ask->cancel_button());
+  ASSERT_EQ(Top<gui::MainMenuScreen>(app), menu) << TopName(app);
+  EXPECT_TRUE(finished()) << "cancelled, the finished campaign stays";
+
+  ClickControl(app, menu->play_button());
+  ask = Top<gui::ContinueSavedGameScreen>(app);
+  ASSERT_NE(ask, nullptr) << TopName(app);
+  Step(app, 20);
+  ClickControl(app, ask->load_button());
+  Step(app, 20);
+  EXPECT_NE(Top<gui::BestResultsScreen>(app), nullptr) << "going on shows the campaign's results: " << TopName(app);
+  EXPECT_TRUE(finished()) << "going on keeps the finished campaign";
+  BackToTheMenu(app);
+  ASSERT_EQ(Top<gui::MainMenuScreen>(app), menu) << TopName(app);
+
+  ClickControl(app, menu->play_button());
+  ask = Top<gui::ContinueSavedGameScreen>(app);
+  ASSERT_NE(ask, nullptr) << TopName(app);
+  Step(app, 20);
+  ClickControl(app, ask->start_new_button());
+  EXPECT_NE(Top<gui::ComicsScreen>(app), nullptr) << "start new begins the story: " << TopName(app);
+  EXPECT_FALSE(SessionOf(app).progress()->open_levels().empty()) << "a fresh campaign";
+  EXPECT_EQ(SessionOf(app).progress()->play_time(), 0);
 }
 
 // The drawing board moved under the title: wherever the title's lettering is opaque it shows as

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the program headless, starts a second copy that must hand over to the first and end, then
 # asks the first to end the way the desktop does at log-out (SIGTERM) and expects a clean exit.
+# A player who started it from a terminal is shown none of the developer's traces on the way.
 # Usage: run_and_stop.sh <game executable>
 set -u
 game="$1"
@@ -37,7 +38,9 @@ wait_for() {
   return 0
 }
 
-"$game" &
+# The developer switch of the traces off, as a player has it.
+unset VAROK_DEBUG_OUTPUT
+"$game" >"$work/out" 2>"$work/err" &
 first=$!
 
 # The first copy holds its lock once it is set up; a sanitizer build takes a while to get there.
@@ -62,4 +65,8 @@ kill -TERM "$first"
 wait_for "$first" 30 || fail "the program did not end after SIGTERM"
 first=""
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
+for trace in "Application requests" "Hack aspect" "DESTROYED HWND" "Avg FPS" "Resource Loading Time"; do
+  grep -q "$trace" "$work/out" "$work/err" && fail "the terminal shows the developer's trace \"$trace\""
+done
+[ -s "$work/out" ] && fail "the program wrote to standard output: $(head -3 "$work/out")"
 echo "the program ran, handed over to itself and ended cleanly"

@@ -31,3 +31,28 @@ TEST(Text, EmptyTextAndUnknownCodePages) {
   EXPECT_FALSE(platform::to_utf16("a", 42));
   EXPECT_FALSE(platform::from_utf16(u"a", 42));
 }
+
+TEST(Text, ReadableUtf8KeepsUtf8AndReadsTheRestAsWindows1251) {
+  const struct {
+    std::string narrow;
+    std::string utf8;
+  } cases[] = {
+      {"plain ascii\n", "plain ascii\n"},
+      {"\xF0\xE0\xE7\xEC\xE5\xF0 = 64", "\xD1\x80\xD0\xB0\xD0\xB7\xD0\xBC\xD0\xB5\xD1\x80 = 64"},  // "размер"
+      {"\xD1\x80\xD0\xB0\xD0\xB7", "\xD1\x80\xD0\xB0\xD0\xB7"},                                     // already UTF-8
+      {"\xD0\xB0 \xE0", "\xD0\xB0 \xD0\xB0"},       // the two kinds in one line
+      {"\xA8\xD0", "\xD0\x81\xD0\xA0"},              // "ЁР": a lead byte cut short is windows-1251
+      {"a\x98z", "a\xEF\xBF\xBDz"},                  // a hole in windows-1251
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::readable_utf8(c.narrow), c.utf8) << c.narrow;
+}
+
+TEST(Text, AnUnfinishedUtf8SequenceAtTheEndIsCounted) {
+  EXPECT_EQ(platform::unfinished_utf8_tail(""), 0u);
+  EXPECT_EQ(platform::unfinished_utf8_tail("abc"), 0u);
+  EXPECT_EQ(platform::unfinished_utf8_tail("a\xD1\x80"), 0u);
+  EXPECT_EQ(platform::unfinished_utf8_tail("a\xD1"), 1u);
+  EXPECT_EQ(platform::unfinished_utf8_tail("a\xF0\x9F\x8E"), 3u);
+  EXPECT_EQ(platform::unfinished_utf8_tail("a\xE0\xBB"), 2u);
+  EXPECT_EQ(platform::unfinished_utf8_tail("\xFF"), 0u);
+}

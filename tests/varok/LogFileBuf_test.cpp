@@ -96,6 +96,27 @@ TEST_F(LogFileBufTest, FullBufferIsWrittenWithoutBreakingTheLine) {
   EXPECT_EQ(text("big.log"), "[big] " + long_text + "\n");
 }
 
+// The product's windows-1251 lines and the UTF-8 ones alike reach the file as UTF-8, also where a
+// full buffer cuts a UTF-8 letter in two.
+TEST_F(LogFileBufTest, TheFileIsWrittenInUtf8) {
+  LogFileBuf buffer(path("ru.log").c_str(), kWrite);
+  std::ostream out(&buffer);
+  buffer.begin_line("ru", 2, 0);
+  // "размер" in windows-1251, then in UTF-8.
+  out << "\xF0\xE0\xE7\xEC\xE5\xF0 \xD1\x80\xD0\xB0\n" << std::flush;
+  EXPECT_EQ(text("ru.log"), "[ru] \xD1\x80\xD0\xB0\xD0\xB7\xD0\xBC\xD0\xB5\xD1\x80 \xD1\x80\xD0\xB0\n");
+  for (size_t shift = 0; shift < 2; ++shift) {
+    SCOPED_TRACE(shift);
+    LogFileBuf cut(path("cut.log").c_str(), kWrite);
+    std::ostream cut_out(&cut);
+    cut.begin_line(nullptr, 2, 0);
+    std::string letters(shift, 'x');
+    while (letters.size() < 3 * LogFileBuf::buffer_size) letters += "\xD0\xB6";  // "ж" in UTF-8
+    cut_out << letters << '\n' << std::flush;
+    EXPECT_EQ(text("cut.log"), letters + "\n");
+  }
+}
+
 TEST_F(LogFileBufTest, SinkWithoutOutRefusesEveryWrite) {
   LogStream no_file;
   no_file << "lost";

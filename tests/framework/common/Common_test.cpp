@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/Debug.h"
 #include "platform/FileSystem.h"
 #include "platform/FileTime.h"
 #include "platform/Paths.h"
+#include "support/ScopedEnv.h"
 
 namespace fs = std::filesystem;
 
@@ -73,11 +75,17 @@ TEST(FormatWideString, LongResultsComeBackWholeAndAreCutAtTheLastCapacity) {
   EXPECT_EQ(Gleam::FormatWideString(u"%*d", 1400000, 1).size(), 1310720u);
 }
 
-TEST(DebugOutputFormatted, WritesTheNarrowedText) {
-  testing::internal::CaptureStderr();
-  Gleam::DebugOutputFormatted(u"Resource Loading Time: %d\r\n", 1234);
-  Gleam::DebugOutputFormatted(u"%s", u"\u0416 cannot be narrowed");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Resource Loading Time: 1234\r\n");
+TEST(DebugOutputFormatted, WritesTheNarrowedTextOnlyBehindTheDeveloperSwitch) {
+  for (const char* value : {"1", "0", ""}) {
+    SCOPED_TRACE(value);
+    testing_support::ScopedEnv traces{"VAROK_DEBUG_OUTPUT", value};
+    testing::internal::CaptureStderr();
+    Gleam::DebugOutputFormatted(u"Resource Loading Time: %d\r\n", 1234);
+    Gleam::DebugOutputFormatted(u"%s", u"\u0416 cannot be narrowed");
+    // Under a debugger the traces are on whatever the switch says.
+    const bool on = std::string(value) == "1" || platform::debugger_present();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), on ? "Resource Loading Time: 1234\r\n" : "");
+  }
 }
 
 // Conversions

@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "support/FakeDirectDraw.h"
 #include "support/NoDirect3D.h"
+#include "support/ScopedEnv.h"
 
 using Gleam::DDInterface;
 using testing_support::FakeDisplayScript;
@@ -257,6 +258,8 @@ TEST_F(DisplayTest, SetUpLogsItsSizesToTheDebuggerOutput) {
   app.request.width = 800;
   app.request.height = 600;
   script.screen = {1920, 1080};
+  // The sizes are a developer's trace, written behind the switch.
+  testing_support::ScopedEnv traces{"VAROK_DEBUG_OUTPUT", "1"};
   testing::internal::CaptureStderr();
   ASSERT_EQ(Device().Init(kDDInterfaceWindow, false), DDInterface::RESULT_OK);
   const std::string log = testing::internal::GetCapturedStderr();

@@ -263,7 +263,8 @@ void ScreenControl::process_event(ProcessResult& result, const events::Event& ev
   if (!m_screen->is_top()) return;
   result.set(true);
   if (event.processed() != nullptr) return;
-  if (dynamic_cast<const SelectPressEvent*>(&event) != nullptr) {
+  if (const auto* press = dynamic_cast<const SelectPressEvent*>(&event)) {
+    m_last_press = press->position();
     m_screen->on_click();
   } else if (const auto* key = dynamic_cast<const KeyPressEvent*>(&event)) {
     if (key->key() == kEnterKey)

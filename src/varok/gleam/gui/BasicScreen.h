@@ -105,9 +105,12 @@ class ScreenControl : public Control {
   // While a picture of the covered screen is taken, the screen draws itself rather than leaving
   // the place to its drawer, or the picture would lack the screen.
   void set_drawing_picture(bool on) { m_drawing_picture = on; }
+  // Where the select press that the screen's on_click answers was made.
+  math::Point2<int> last_press() const { return m_last_press; }
 
  private:
   BasicScreen* m_screen;
+  math::Point2<int> m_last_press{};
   Gleam::Image* m_background = nullptr;
   std::shared_ptr<Gleam::Image> m_background_holder;
   std::shared_ptr<a3d::AnimationRender> m_render;

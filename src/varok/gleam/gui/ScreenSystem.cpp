@@ -54,6 +54,9 @@ math::Point2<int> ScreenSystem::map_point(uint32_t lparam) const {
 }
 
 void ScreenSystem::translate_message(uint32_t message, uint32_t wparam, uint32_t lparam) {
+  // Kept also while events are dropped: a release lost with them would leave the button held.
+  if (message == platform::WM_LBUTTONDOWN || message == platform::WM_LBUTTONDBLCLK) m_select_held = true;
+  if (message == platform::WM_LBUTTONUP) m_select_held = false;
   if (!commands_empty()) {
     // The event is lost, but a key let go must not stay held: whoever asks which keys are down (a
     // mini-game) would see it held until it was pressed again.

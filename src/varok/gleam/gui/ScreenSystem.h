@@ -40,6 +40,8 @@ class ScreenSystem : public screens::ScreenSystem {
   Input& input() { return m_input; }
   Gleam::WidgetManager& widget_manager() const { return m_widget_manager; }
   int modal_count() const { return m_modal_count; }
+  // The select button pressed in the window and not let go yet (a drag, or a click under way).
+  bool select_held() const { return m_select_held; }
   // The event being dispatched, or null.
   events::Event* current_event() const { return m_current_event; }
   std::shared_ptr<Tooltip> shown_tooltip() const { return m_tooltip; }
@@ -68,6 +70,7 @@ class ScreenSystem : public screens::ScreenSystem {
   events::Event* m_current_event = nullptr;
   int m_remembered_cursor = 0;
   int m_modal_count = 0;
+  bool m_select_held = false;
   std::shared_ptr<Tooltip> m_tooltip;
 };
 
