@@ -27,18 +27,17 @@ WOOD_LIGHT = (166, 118, 72)
 used_clipart = []
 
 
-def clipart(image, path, box_xy, height, flip=False):
-    """Pastes an openclipart picture scaled to `height` with its top-left at `box_xy`."""
+def clipart(image, room, path, box_xy, height):
+    """Pastes an openclipart picture scaled to `height` with its top-left at `box_xy`, and notes it
+    among the room's sources."""
     piece = Image.open(os.path.join(CLIPART, path)).convert("RGBA")
     bbox = piece.getbbox()
     if bbox:
         piece = piece.crop(bbox)
     width = max(1, round(piece.width * height / piece.height))
     piece = piece.resize((width, height), Image.LANCZOS)
-    if flip:
-        piece = piece.transpose(Image.FLIP_LEFT_RIGHT)
     image.paste(piece, box_xy, piece)
-    used_clipart.append((path, image.info.get("room", "")))
+    used_clipart.append((path, room))
 
 
 def planks(d, box, colour, step, vertical=True, seam=None):
@@ -75,7 +74,7 @@ def shelf(d, x0, x1, y, depth=10, colour=WOOD):
     dark = tuple(max(0, c - 40) for c in colour)
     d.rectangle((x0, y - depth, x1, y), fill=light)
     d.rectangle((x0, y, x1, y + 12), fill=colour, outline=dark)
-    d.rectangle((x0 + 4, y + 13, x1 - 4, y + 20), fill=(0, 0, 0, 40) if False else tuple(max(0, c - 70) for c in colour))
+    d.rectangle((x0 + 4, y + 13, x1 - 4, y + 20), fill=tuple(max(0, c - 70) for c in colour))
     for bx in (x0 + 24, x1 - 36):
         d.polygon([(bx, y + 12), (bx + 12, y + 12), (bx + 12, y + 46)], fill=dark)
 
@@ -181,10 +180,9 @@ def pantry():
     # The counter along the bottom and onions hanging from a nail.
     table(d, 40, 990, 450, 510, 640)
     d.line((60, 20, 60, 80), fill=(120, 96, 60), width=3)
-    image.info["room"] = "pantry"
-    clipart(image, "food/vegetables/onion_joerg_rosenbauer_01.png", (36, 70), 70)
-    clipart(image, "buildings/furniture/wooden_barrel_petri_lumm_01.png", (860, 560), 190)
-    clipart(image, "containers/paperbag1_juliane_krug.png", (860, 400), 86)
+    clipart(image, "pantry", "food/vegetables/onion_joerg_rosenbauer_01.png", (36, 70), 70)
+    clipart(image, "pantry", "buildings/furniture/wooden_barrel_petri_lumm_01.png", (860, 560), 190)
+    clipart(image, "pantry", "containers/paperbag1_juliane_krug.png", (860, 400), 86)
     image = light(image, (880, 330), 260, (255, 246, 214), 90)
     save_room(shade_corners(image, 60), "pantry")
     # The basket of fruit and the crock of spoons: their fronts stand before what is in them.
@@ -242,9 +240,8 @@ def study():
     for c, s in (((250, 120, 30), 50), ((255, 190, 60), 34), ((255, 240, 170), 16)):
         d.ellipse((865 - s, 450 - s, 865 + s, 460 + s // 3), fill=c)
     d.rectangle((800, 452, 930, 470), fill=(60, 40, 30))
-    image.info["room"] = "study"
-    clipart(image, "geography/globe_01.png", (604, 290), 96)
-    clipart(image, "office/picture_frame_jakob_chao_.png", (770, 96), 116)
+    clipart(image, "study", "geography/globe_01.png", (604, 290), 96)
+    clipart(image, "study", "office/picture_frame_jakob_chao_.png", (770, 96), 116)
     image = light(image, (865, 450), 240, (255, 170, 90), 110)
     image = light(image, (520, 380), 200, (255, 226, 170), 60)
     save_room(shade_corners(image, 80), "study")
@@ -295,8 +292,7 @@ def attic():
     d.line((200, 348, 310, 348), fill=(140, 110, 70), width=2)
     shelf(d, 600, 760, 262)
     trunk(d, 720, 400, 930, 500)
-    image.info["room"] = "attic"
-    clipart(image, "containers/closed_box_juliane_krug_.png", (880, 440), 90)
+    clipart(image, "attic", "containers/closed_box_juliane_krug_.png", (880, 440), 90)
     # An old painting leaning against the gable, its back to the boxes.
     d.polygon([(340, 300), (430, 290), (440, 440), (336, 440)], fill=(150, 110, 40), outline=(90, 60, 20))
     d.polygon([(352, 312), (420, 304), (428, 428), (348, 428)], fill=(70, 96, 120))
@@ -338,8 +334,7 @@ def twins_room():
     for x in (130, 300):
         d.rectangle((x, 436, x + 170, 470), outline=(140, 100, 70), width=2)
         d.ellipse((x + 78, 448, x + 92, 460), fill=(220, 190, 110))
-    room.info["room"] = "twins"
-    clipart(room, "recreation/toys/teddybear_jarno_vasamaa_.png", (12, 440), 96)
+    clipart(room, "twins", "recreation/toys/teddybear_jarno_vasamaa_.png", (12, 440), 96)
     room = light(room, (300, 260), 220, (255, 250, 230), 60)
     image = Image.new("RGB", (W, H))
     image.paste(room, (0, 0))
@@ -377,8 +372,7 @@ def loft():
     for cx, cy in ((860, 520), (930, 540)):
         for r in range(40, 8, -8):
             d.ellipse((cx - r, cy - r * 0.45, cx + r, cy + r * 0.45), outline=(176, 150, 100), width=4)
-    image.info["room"] = "loft"
-    clipart(image, "buildings/furniture/wooden_barrel_petri_lumm_01.png", (700, 380), 130)
+    clipart(image, "loft", "buildings/furniture/wooden_barrel_petri_lumm_01.png", (700, 380), 130)
     image = light(image, (620, 420), 260, (240, 246, 255), 70)
     save_room(shade_corners(image, 80), "loft")
     save_front(basket_front(150, 46, colour=(196, 168, 110)), "loft_front_0")
