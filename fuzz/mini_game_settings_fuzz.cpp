@@ -1,6 +1,7 @@
 // Writes arbitrary values (in range, at the ends, past them, NaN, huge, no number) into the demo
 // settings of a mini-game kind, reads them as the game reads them and, for the kinds that run
-// without their pictures, builds the game and plays a few hundred frames of presses. Every build
+// without their pictures or on the tests' stand-in skin (blank pictures, a box-painting font),
+// builds the game and plays a few hundred frames of presses. Every build
 // must be refused with a settings error or be playable: no other exception, no sanitizer report,
 // and bounded time and memory (libFuzzer's own limits).
 //
@@ -22,9 +23,13 @@
 
 #include "Core/MiniGamesXml.h"
 #include "Gears/GearsSettings.h"
+#include "associations/Associations.h"
+#include "associations/AssociationsSettings.h"
 #include "board_recovery/BoardRecovery.h"
 #include "board_recovery/BoardRecoverySettings.h"
 #include "carving/CarvingSettings.h"
+#include "combination_lock/CombinationLock.h"
+#include "combination_lock/CombinationLockSettings.h"
 #include "match_lines/MatchLines.h"
 #include "match_lines/MatchLinesSettings.h"
 #include "pick_lock/PickLockSettings.h"
@@ -37,7 +42,9 @@
 #include "puzzle_rotation/PuzzleRotationSettings.h"
 #include "radio/RadioSettings.h"
 #include "restore_places/RestorePlacesSettings.h"
+#include "src/varok/gleam/Control.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
+#include "support/LockTestGame.h"
 #include "walk/WalkSettings.h"
 
 namespace {
@@ -137,6 +144,28 @@ struct Kind {
 
 Point g_mouse;
 
+// The lock test's skin under the demo's names: the lock's code and symbols, its digits font, its
+// roller body of four frames, and every caption of the associations one box in that font.
+class StandInSkin : public combination_lock::test::LockSkin {
+ public:
+  StandInSkin() {
+    texts = {{"menu/attic_lock", u"12"},
+             {"menu/attic_lock/rollers/roller0", u"0123"},
+             {"menu/attic_lock/rollers/roller1", u"0123"}};
+  }
+  Gleam::Font* find_font(const std::string& /*id*/) override { return &font; }
+  Gleam::Font* font_at(const std::string& /*path*/) override { return &font; }
+  math::Dimensions2 dimensions(const std::string& /*path*/) override { return {200, 20}; }
+  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool no_cache) override {
+    if (file != "data/gui/MiniGames/lock/roller") return LockSkin::get_image_ptr(file, no_cache);
+    auto image = std::make_shared<Gleam::MemoryImage>();
+    image->filePath = file;
+    image->CreateBlank(combination_lock::test::kBodyW, combination_lock::test::kBodyH * body_frames);
+    image->ClearAll();
+    return image;
+  }
+};
+
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> all = {
       {"cellar_pipes",
@@ -203,6 +232,24 @@ const std::vector<Kind>& kinds() {
       {"attic_gears",
        [](const gleam::XmlAttributesReader&, const std::string& path, const auto&) {
          gears::GearsSettings s(path, "attic_gears", nullptr, nullptr);
+       }},
+      {"study_associations",
+       [](const gleam::XmlAttributesReader& r, const std::string&, const auto& play) {
+         StandInSkin skin;
+         gleam::Control root;
+         auto s = std::make_shared<associations::AssociationsSettings>(&root, "menu/AssociationsScreen", r,
+                                                                        "study_associations", [] { return g_mouse; });
+         associations::Associations game;
+         game.create(s, nullptr);
+         play(game, g_mouse);
+       }},
+      {"attic_lock",
+       [](const gleam::XmlAttributesReader& r, const std::string&, const auto& play) {
+         StandInSkin skin;
+         auto s = std::make_shared<combination_lock::CombinationLockSettings>(r, "attic_lock", [] { return g_mouse; });
+         combination_lock::CombinationLock game;
+         game.create(s, nullptr);
+         play(game, g_mouse);
        }},
   };
   return all;

@@ -1,5 +1,7 @@
 #include "Core/TextParams.h"
 
+#include "Core/MiniGamesXml.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -62,6 +64,47 @@ TEST(TextParamsTest, ReadFromTheSettingsAndGivenToASpot) {
   spot.draw(g);
   ASSERT_FALSE(font.drawn.empty());
   EXPECT_EQ(font.drawn.front().x, 30 + (300 - 30) / 2);
+}
+
+// Each number at its ends is taken, one past is a settings error naming the key.
+TEST(TextParamsTest, NumbersHaveBothEnds) {
+  struct Case {
+    const char* color;
+    const char* position;
+    const char* dimensions;
+    const char* refused_key;  // nullptr: read
+  };
+  const Case cases[] = {
+      {"0;0;0", "-1024;-1024", "0;0", nullptr},
+      {"255;255;255", "1024;1024", "1024;1024", nullptr},
+      {"-1;0;0", "0;0", "1;1", "t/@color"},
+      {"0;0;256", "0;0", "1;1", "t/@color"},
+      {"0;0;0", "-1025;0", "1;1", "t/@position"},
+      {"0;0;0", "0;1025", "1;1", "t/@position"},
+      {"0;0;0", "0;2147483648", "1;1", "t/@position"},
+      {"0;0;0", "0;0", "-1;1", "t/@dimensions"},
+      {"0;0;0", "0;0", "1;1025", "t/@dimensions"},
+  };
+  testing_support::TempFolder folder;
+  for (const Case& c : cases) {
+    const std::string file = folder / "game.xml";
+    varok::test::write_text(file, std::string("<game><t font_id=\"f\" color=\"") + c.color + "\" position=\"" +
+                                      c.position + "\" dimensions=\"" + c.dimensions + "\"/></game>");
+    gleam::XmlAttributesReader reader;
+    ASSERT_TRUE(reader.load(file));
+    TextParams params;
+    const std::string where = std::string(c.color) + " " + c.position + " " + c.dimensions;
+    if (c.refused_key == nullptr) {
+      EXPECT_NO_THROW(params.read(reader, "t")) << where;
+      continue;
+    }
+    try {
+      params.read(reader, "t");
+      ADD_FAILURE() << "taken: " << where;
+    } catch (const MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), c.refused_key) << where;
+    }
+  }
 }
 
 TEST(TextParamsTest, AMissingFontIsTheSkinsError) {

@@ -3,6 +3,7 @@
 #include "framework/common/Common.h"
 #include "framework/graphics/Image.h"
 #include "framework/media/PakInterface.h"
+#include "src/varok/Error.h"
 #include "src/varok/gleam/PakIFStream.h"
 
 namespace varok::gleam {
@@ -11,6 +12,11 @@ namespace {
 
 // Bytes of one frame record in the file: an unused byte, the rectangle and the offset.
 constexpr size_t kFrameRecordBytes = 1 + 16 + 8;
+
+bool lies_in(const AnimationFrame& f, const std::optional<AnimationFrameSize>& picture) {
+  if (f.left < 0 || f.top < 0 || f.right < f.left || f.bottom < f.top) return false;
+  return !picture || (f.right <= picture->width && f.bottom <= picture->height);
+}
 
 }  // namespace
 
@@ -47,7 +53,7 @@ void AnimationRegularData::build(AnimationFrameSize image_size, int columns, int
   }
 }
 
-bool AnimationOptimizedData::load(const std::string& path) {
+bool AnimationOptimizedData::load(const std::string& path, std::optional<AnimationFrameSize> picture) {
   if (!p_FileExists(path.c_str())) return false;
   PakIFStream in;
   try {
@@ -78,6 +84,19 @@ bool AnimationOptimizedData::load(const std::string& path) {
   }
   m_frame_size.width = in.read_i32();
   m_frame_size.height = in.read_i32();
+  for (size_t i = 0; i < m_frames.size(); ++i) {
+    const AnimationFrame& f = m_frames[i];
+    if (lies_in(f, picture)) continue;
+    // A rectangle turned inside out, or with a corner below zero, lies outside any picture.
+    std::string text = "Frame " + std::to_string(i) + " of " + path + " lies outside its picture: (" +
+                       std::to_string(f.left) + ", " + std::to_string(f.top) + ") to (" + std::to_string(f.right) +
+                       ", " + std::to_string(f.bottom) + ")";
+    if (picture) text += " in " + std::to_string(picture->width) + " x " + std::to_string(picture->height);
+    report_data_fault(text);
+    m_frames.clear();
+    m_frame_size = {};
+    return false;
+  }
   return true;
 }
 

@@ -3,6 +3,7 @@
 // grid of equal cells; optimized data reads packed frames (each trimmed to its visible part and
 // placed anywhere in the image) from the "_anim.dat" object-stream file beside the image.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,7 +74,11 @@ class AnimationOptimizedData : public AnimationFrameList {
   // False when the file is neither in a pak nor on disk, or its stream does not open. A file
   // that ends early still gives true with the frames read before the end; a count larger than
   // the file can hold reads no frames.
-  bool load(const std::string& path);
+  // A frame whose rectangle is turned inside out or has a corner below zero, or, given the
+  // picture's size, reaches past the picture, draws from pixels that are not there (and its
+  // corners near the int ends overflow where it is placed): such a file is reported with its
+  // name and refused, false and no frames.
+  bool load(const std::string& path, std::optional<AnimationFrameSize> picture = std::nullopt);
 };
 
 // The "_anim.dat" file that belongs to an image file: gui/menu/star.png gives

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "framework/graphics/Image.h"
 #include "src/varok/FStream.h"
+#include "logic/LogCapture.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -128,6 +130,51 @@ TEST(AnimationOptimizedDataTest, ADamagedFileNeverCrashesOrAllocatesItsCount) {
   AnimationOptimizedData huge;
   EXPECT_TRUE(huge.load(path));
   EXPECT_EQ(huge.frame_count(), 0u);
+}
+
+// A frame reaching past its picture, turned inside out or starting below zero is refused with the
+// file's name; frames touching the picture's edges are taken.
+TEST(AnimationOptimizedDataTest, FramesOutsideTheirPictureAreRefused) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  struct Case {
+    AnimationFrame frame;
+    bool with_picture;  // of 40 x 30
+    bool taken;
+  };
+  const Case cases[] = {
+      {Cell(0, 0, 40, 30), true, true},
+      {Cell(40, 30, 40, 30), true, true},
+      {Cell(0, 0, 41, 30), true, false},
+      {Cell(0, 0, 40, 31), true, false},
+      {Cell(-1, 0, 10, 10), true, false},
+      {Cell(0, -1, 10, 10), true, false},
+      {Cell(10, 0, 9, 10), true, false},
+      {Cell(0, 10, 10, 9), true, false},
+      {Cell(kMin, kMin, kMax, kMax), true, false},
+      {Cell(0, 0, kMax, kMax), true, false},
+      // Without the picture only the rectangle's own shape can be checked.
+      {Cell(0, 0, kMax, kMax), false, true},
+      {Cell(kMin, 0, 10, 10), false, false},
+      {Cell(5, 5, 4, 5), false, false},
+  };
+  testing_support::TempFolder temp;
+  const std::string path = temp / "spark_anim.dat";
+  for (const Case& c : cases) {
+    const AnimationFrame& f = c.frame;
+    const std::string where = std::to_string(f.left) + "," + std::to_string(f.top) + "," + std::to_string(f.right) +
+                              "," + std::to_string(f.bottom) + (c.with_picture ? " in 40x30" : "");
+    WriteAnimFile(path, {Cell(1, 1, 2, 2), f}, false, 40, 30);
+    varok::game::logic::test::LogCapture log;
+    AnimationOptimizedData data;
+    const bool loaded = c.with_picture ? data.load(path, varok::gleam::AnimationFrameSize{40, 30}) : data.load(path);
+    EXPECT_EQ(loaded, c.taken) << where;
+    EXPECT_EQ(data.frame_count(), c.taken ? 2u : 0u) << where;
+    if (!c.taken) {
+      EXPECT_EQ(log.count("Frame 1 of " + path + " lies outside its picture"), 1) << where;
+      EXPECT_EQ(data.frame(1), AnimationFrame{}) << where;
+    }
+  }
 }
 
 TEST(AnimationDataFileTest, TheFileBesideTheImage) {

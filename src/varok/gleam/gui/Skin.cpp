@@ -602,9 +602,11 @@ void Skin::clear_image_cache() {
   m_images.clear();
 }
 
-std::shared_ptr<AnimationData> Skin::load_animation_data_file(const std::string& file) {
+std::shared_ptr<AnimationData> Skin::load_animation_data_file(const std::string& file, const Gleam::Image* picture) {
   auto data = std::make_shared<AnimationOptimizedData>();
-  if (!data->load(animation_data_file_for(file))) return {};
+  std::optional<AnimationFrameSize> size;
+  if (picture != nullptr) size = AnimationFrameSize{picture->width, picture->height};
+  if (!data->load(animation_data_file_for(file), size)) return {};
   return data;
 }
 
@@ -615,7 +617,7 @@ std::shared_ptr<AnimationData> Skin::animation_data(const Gleam::Image& image, b
     auto it = m_animation_data.find(image.filePath);
     if (it != m_animation_data.end()) return it->second;
   }
-  std::shared_ptr<AnimationData> data = load_animation_data_file(image.filePath);
+  std::shared_ptr<AnimationData> data = load_animation_data_file(image.filePath, &image);
   if (!data) data = std::make_shared<AnimationRegularData>(image);
   if (no_cache) return data;
   std::lock_guard lock(m_cache_lock);
@@ -628,12 +630,13 @@ std::shared_ptr<AnimationData> Skin::animation_data_by_path(const std::string& f
     auto it = m_animation_data.find(file);
     if (it != m_animation_data.end()) return it->second;
   }
-  if (std::shared_ptr<AnimationData> data = load_animation_data_file(file)) {
+  // The picture first, so that the frames kept under its name lie within it.
+  std::shared_ptr<Gleam::MemoryImage> image = get_image(file, true);
+  if (std::shared_ptr<AnimationData> data = load_animation_data_file(file, image.get())) {
     if (no_cache) return data;
     std::lock_guard lock(m_cache_lock);
     return m_animation_data.try_emplace(file, data).first->second;
   }
-  std::shared_ptr<Gleam::MemoryImage> image = get_image(file, true);
   if (!image) return {};
   return animation_data(*image, no_cache);
 }

@@ -130,7 +130,8 @@ class Skin : public SkinAccess {
   // The property store's text of (path, attribute) when it holds one.
   bool property_text(const std::string& path, const std::string& attribute, std::string& out) const;
   void register_text(const std::string& path, const std::string& attribute, const std::string& text) const;
-  std::shared_ptr<AnimationData> load_animation_data_file(const std::string& file);
+  // The frames are checked against the picture when there is one.
+  std::shared_ptr<AnimationData> load_animation_data_file(const std::string& file, const Gleam::Image* picture);
   math::Point2<int> bounded_pair(const std::string& path, const std::string& attribute, math::Point2<int> value,
                                  Range<int> range);
   template <class T>

@@ -366,6 +366,40 @@ TEST_F(SkinTest, AnimationDataComesFromTheFileBesideTheImageOrTheGrid) {
   EXPECT_FALSE(skin->animation_data_by_path(temp / "gui/none.png")) << "no file, no image";
 }
 
+// Packed frames that reach past their picture are refused: the picture's own grid is drawn instead.
+TEST_F(SkinTest, PackedFramesPastTheirPictureGiveTheGrid) {
+  testing_support::ResourceTestHost host;
+  auto skin = Make();
+  std::filesystem::create_directories(temp / "gui");
+  const std::vector<uint32_t> red(8 * 4, 0xFFFF0000u);
+  for (const char* name : {"fits", "past"}) {
+    const std::string png = temp / ("gui/" + std::string(name) + ".png");
+    ASSERT_TRUE(testing_support::WritePng(png, 8, 4, red.data()));
+    varok::io::OFStream out(temp / ("gui/" + std::string(name) + "_anim.dat"));
+    out.write_u8(0).write_u32(1).write_u8(0);
+    const int32_t right = std::string(name) == "fits" ? 8 : 9;
+    out.write_i32(0).write_i32(0).write_i32(right).write_i32(4).write_i32(0).write_i32(0);
+    out.write_i32(20).write_i32(20);
+    out.close();
+  }
+  for (bool by_path : {false, true}) {
+    const std::string fits = temp / "gui/fits.png";
+    const std::string past = temp / "gui/past.png";
+    std::shared_ptr<varok::gleam::AnimationData> packed, grid;
+    if (by_path) {
+      packed = skin->animation_data_by_path(fits, true);
+      grid = skin->animation_data_by_path(past, true);
+    } else {
+      packed = skin->animation_data(*skin->get_image(fits), true);
+      grid = skin->animation_data(*skin->get_image(past), true);
+    }
+    ASSERT_TRUE(packed && grid) << by_path;
+    EXPECT_EQ(packed->frame_size().width, 20) << by_path;
+    EXPECT_EQ(grid->frame_size().width, 8) << "the whole picture, one frame; " << by_path;
+    EXPECT_EQ(grid->frame(0).right, 8) << by_path;
+  }
+}
+
 TEST_F(SkinTest, ResourcesByIdAreLookedUpInTheManager) {
   testing_support::ResourceTestHost host;
   Gleam::ResourceManager resources(&host);
