@@ -39,6 +39,7 @@
 #include "platform/WinMessages.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/gui/EditBox.h"
 #include "src/varok/gleam/gui/EditRowList.h"
 #include "src/varok/gleam/gui/ScrollBar.h"
@@ -768,8 +769,14 @@ TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayO
     EXPECT_EQ(chair.obj_name().str(), "editor/Chair");
     EXPECT_EQ(chair.obj_creation_data().shadow_id.str(), "../editor/Chair_shadow");
     at = chair.obj_creation_data().positions[0].pos;
-    EXPECT_TRUE(std::filesystem::is_regular_file("data/gui/objects/editor/Chair.png"))
-        << "under the objects images folder, found case-insensitively";
+    // Kept in the per-user copy of the objects images folder; the data folder gets nothing.
+    const std::string copy =
+        varok::gleam::user_copy_path(Gleam::GetAppDataFolder(), "data\\Gui\\Objects/editor/Chair.png");
+    EXPECT_TRUE(std::filesystem::is_regular_file(copy)) << copy;
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        varok::gleam::user_copy_path(Gleam::GetAppDataFolder(), "data\\Gui\\Objects/editor/Chair_shadow.png")));
+    EXPECT_FALSE(std::filesystem::exists("data/gui/objects/editor/Chair.png"));
+    EXPECT_FALSE(std::filesystem::exists("data/gui/objects/editor/Chair_shadow.png"));
 
     Press(app, 'Z');
     EXPECT_EQ(editor.place_list().size(), before) << "the import taken back";
@@ -789,6 +796,8 @@ TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayO
   EXPECT_EQ(chair.obj_creation_data().positions[0].pos, at);
   Press(app, platform::VK_F6);
   Step(app);
+  // The picture shown is the per-user copy's: the data's objects folder has none.
+  EXPECT_FALSE(std::filesystem::exists("data/gui/objects/editor"));
   ExpectGolden(Area{"level_editor_imported_chair", 400, 300, 260, 240});
 }
 
