@@ -1,5 +1,10 @@
 #include "Core/ObjsDataReader.h"
 
+#include <mutex>
+
+#include "framework/app/GleamAppBase.h"
+#include "src/varok/gleam/ResourcePaths.h"
+
 #include "framework/graphics/MemoryImage.h"
 #include "framework/media/PakInterface.h"
 #include "src/varok/Error.h"
@@ -43,7 +48,40 @@ std::shared_ptr<Record> stored_in(const Map& map, StrDup name) {
   return it == map.end() ? std::shared_ptr<Record>() : it->second;
 }
 
+struct PicturePaths {
+  std::mutex mutex;
+  std::map<std::string, std::string> resolved;
+};
+
+// Pictures are loaded on the level's loading thread too.
+PicturePaths& picture_paths() {
+  static PicturePaths paths;
+  return paths;
+}
+
 }  // namespace
+
+std::string object_picture_path(const std::string& objects_folder, const std::string& name) {
+  const std::string data_file = objects_folder + "/" + name;
+  const std::string user_folder = Gleam::GetAppDataFolder();
+  // The per-user folder is part of the key: it changes when another product's folder is set.
+  const std::string key = user_folder + '\n' + data_file;
+  PicturePaths& paths = picture_paths();
+  {
+    std::lock_guard lock(paths.mutex);
+    auto found = paths.resolved.find(key);
+    if (found != paths.resolved.end()) return found->second;
+  }
+  std::string resolved = gleam::user_copy_or_data(user_folder, data_file);
+  std::lock_guard lock(paths.mutex);
+  return paths.resolved.try_emplace(key, std::move(resolved)).first->second;
+}
+
+void forget_object_picture_paths() {
+  PicturePaths& paths = picture_paths();
+  std::lock_guard lock(paths.mutex);
+  paths.resolved.clear();
+}
 
 ObjsDataReader::ObjsDataReader()
     : m_data(std::make_shared<logic::ObjsDataManager::Data>()),
@@ -465,7 +503,7 @@ std::shared_ptr<Gleam::Image> ObjsDataReader::image_representation(const std::st
     std::string relative =
         (type == logic::representation_icon ? "Representations/Icons/" : "Representations/Parts/") + name;
     if (relative.size() > 3 && relative[relative.size() - 4] == '.') relative.resize(relative.size() - 4);
-    return gleam::skin_access().get_image_ptr(m_objects_images_folder + "/" + relative, load);
+    return gleam::skin_access().get_image_ptr(object_picture_path(m_objects_images_folder, relative), load);
   }
   {
     LogLine line = log_unnamed_error().begin_line_with_text("ObjsDataReader::image_representation(");
@@ -480,11 +518,11 @@ std::shared_ptr<Gleam::Image> ObjsDataReader::image_representation(const std::st
 }
 
 std::string ObjsDataReader::obj_image_path(const std::string& name) const {
-  return m_objects_images_folder + "/" + name;
+  return object_picture_path(m_objects_images_folder, name);
 }
 
 std::shared_ptr<Gleam::Image> ObjsDataReader::shadow_image(const std::string& name, bool load) const {
-  return gleam::skin_access().get_image_ptr(m_objects_images_folder + "/shadows/" + name, load);
+  return gleam::skin_access().get_image_ptr(object_picture_path(m_objects_images_folder, "shadows/" + name), load);
 }
 
 std::string ObjsDataReader::free_mask_name(const std::string& base) const {

@@ -168,4 +168,10 @@ class ObjsDataReader {
   bool m_masks_damaged = false;
 };
 
+// Where a picture of the objects images folder is read from: the per-user copy the level editor's
+// import wrote, when there is one, else the data's file. The answer is remembered per path until
+// `forget_object_picture_paths` (the import calls it after writing), since drawers ask every frame.
+std::string object_picture_path(const std::string& objects_folder, const std::string& name);
+void forget_object_picture_paths();
+
 }  // namespace varok::game::core

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "Core/ImageUtils.h"
+#include "Core/ObjsDataReader.h"
 #include "framework/media/ImageLib.h"
 #include "logic/ObjData.h"
 #include "logic/PresentationData.h"
@@ -136,22 +137,34 @@ bool writable_under_root(const char* what, const std::string& name) {
 
 ImageData::~ImageData() = default;
 
-bool ImageTruncatedData::save() {
+bool ImageTruncatedData::save(const std::string& user_folder) {
   if (!writable_under_root("the picture name", name)) return false;
-  const std::string path = import_root_folder() + "/" + name + ".png";
+  const std::string path = user_target(user_folder, name + ".png");
+  if (path.empty()) return false;
+  // A picture of the name in the data is hidden by the copy from now on: asked as a replacement.
+  const std::string data_path = import_root_folder() + "/" + name + ".png";
+  const std::string& asked = file_exists(path) ? path : data_path;
   // Agreeing writes the new picture over the old one in one step: it is never deleted first, so
   // a failed write keeps it.
-  if (file_exists(path) && !confirm_overwrite(path)) return false;
+  if (file_exists(asked) && !confirm_overwrite(asked)) return false;
   if (!image) {
     expect_failed("saved");
     return false;
   }
-  return save_image(path, *image);
+  const bool saved = save_image(path, *image);
+  core::forget_object_picture_paths();
+  return saved;
 }
 
-bool Animation3DImageData::save() {
+bool Animation3DImageData::save(const std::string& user_folder) {
   if (!writable_under_root("the animation folder", folder)) return false;
-  const std::string target_folder = import_root_folder() + "/" + folder + "/";
+  const std::string copy_folder = user_target(user_folder, folder);
+  if (copy_folder.empty()) return false;
+  const std::string target_folder = copy_folder + "/";
+  // Whatever was copied is read from the copy from now on.
+  struct Forget {
+    ~Forget() { core::forget_object_picture_paths(); }
+  } forget;
   bool all_copied = true;
   for (const std::string& source : files) {
     const std::string name = gleam::file_name_of(source);
@@ -422,6 +435,13 @@ std::shared_ptr<logic::PresentationData> make_presentation_data(const std::strin
   presentation->set_id_and_file(StrDup(presentation_id), file_name);
   presentation->title_key = StrDup(presentation_id);
   return presentation;
+}
+
+std::string user_target(const std::string& user_folder, const std::string& relative) {
+  const std::string path = gleam::user_copy_path(user_folder, import_root_folder() + "/" + relative);
+  if (path.empty())
+    report_data_fault("Objects from images: no per-user folder to keep \"" + relative + "\" in; nothing was written");
+  return path;
 }
 
 bool confirm_overwrite(const std::string& path) {

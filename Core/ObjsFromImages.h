@@ -27,22 +27,24 @@ struct StaticObjData;
 
 namespace varok::game::lib::objs_from_images {
 
-// One imported file waiting to be written under the objects images folder.
+// One imported file waiting to be written: into the per-user copy of the objects images folder
+// (never into the data), from where the pictures are read in place of the data's.
 class ImageData {
  public:
   ImageData() = default;
   ImageData(const ImageData&) = delete;
   ImageData& operator=(const ImageData&) = delete;
   virtual ~ImageData();
-  // True when the file was written. An existing file is replaced only after the user agreed,
-  // and then atomically: a failed write keeps the old one.
-  virtual bool save() = 0;
+  // True when the file was written under the per-user folder. A file of that name already there
+  // or in the data is replaced only after the user agreed, and then atomically (temp file and
+  // rename): a failed write keeps the old one. Without a per-user folder nothing is written.
+  virtual bool save(const std::string& user_folder) = 0;
 };
 
 // One picture, cropped to its visible part; saved as `name` + ".png".
 class ImageTruncatedData : public ImageData {
  public:
-  bool save() override;
+  bool save(const std::string& user_folder) override;
 
   std::shared_ptr<ImageLib::Image> image;
   std::string name;  // the folder, "/" and the picture's stem
@@ -53,7 +55,7 @@ class ImageTruncatedData : public ImageData {
 // One 3D animation: every selected file is copied into `folder`.
 class Animation3DImageData : public ImageData {
  public:
-  bool save() override;
+  bool save(const std::string& user_folder) override;
 
   std::vector<std::string> files;
   std::string folder;  // relative to the objects images folder
@@ -121,6 +123,8 @@ std::shared_ptr<logic::PresentationData> make_presentation_data(const std::strin
                                                                 const std::string& file_name);
 // Asks whether to replace the file at the path; false without asking when there is none.
 bool confirm_overwrite(const std::string& path);
+// The per-user copy of a file under the objects images folder; empty without a per-user folder.
+std::string user_target(const std::string& user_folder, const std::string& relative);
 // Whether a name taken from the level or a file may be joined under the objects folder: not
 // empty, relative, without "." or ".." parts and without empty parts.
 bool is_safe_relative_name(std::string_view name);

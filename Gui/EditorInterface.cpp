@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <optional>
 
 #include "Core/Campaign.h"
 #include "Core/ImagesCache.h"
@@ -198,7 +199,15 @@ logic::Game& EditorInterface::game() const { return m_desktop->game(); }
 void EditorInterface::on_update(float seconds) {
   gleam::Control::on_update(seconds);
   if (m_handle) {
+    // The press's snapshot counts as a change once the drag has changed the place.
+    const logic::Place* held = selected();
+    const std::optional<logic::Place> before =
+        held != nullptr && !m_press_changed ? std::optional<logic::Place>(*held) : std::nullopt;
     m_handle->drag_to(m_desktop->cursor_pos_f());
+    if (before && selected() != nullptr && !(*selected() == *before)) {
+      ++m_changes;
+      m_press_changed = true;
+    }
     if (const logic::Place* place = selected()) {
       const logic::Position& d = place->position(game());
       m_callbacks.place_x = d.pos.x;
@@ -677,7 +686,10 @@ void EditorInterface::open_selected_level() {
 void EditorInterface::on_select_press() {
   m_handle_dragging = true;
   if (game().edit_mode() != 1 || selected() == nullptr) return;
-  take_snapshot();
+  // A press that only picks a place changes nothing to save: the drag it starts counts when it
+  // moves something.
+  m_places.save_state();
+  m_press_changed = false;
   logic::Place& place = *selected();
   const logic::Vector2F mouse = m_desktop->cursor_pos_f();
   const logic::Position& d = place.position(game());

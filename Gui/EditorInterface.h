@@ -355,6 +355,8 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   std::shared_ptr<MoveablePoint> m_handle;
   ObjEditMode m_edit_mode = mode_places;
   bool m_handle_dragging = false;
+  // Whether the drag of the latest press has changed its place (counted once as a change).
+  bool m_press_changed = false;
   bool m_right_pressed = false;
   EditorCallbacks m_callbacks;
   const core::CampaignBase* m_campaign = nullptr;

@@ -347,7 +347,7 @@ void EditorInterface::save_files(const lib::objs_from_images::ObjsFromImages& im
   }
   bool all_saved = true;
   for (const std::shared_ptr<lib::objs_from_images::ImageData>& image : import.images_data()) {
-    if (image && image->save()) continue;
+    if (image && image->save(user_folder())) continue;
     expect_failed("save_files() выполнилось неуспешно");
     all_saved = false;
   }

@@ -1,6 +1,7 @@
 #include "Gui/ObjPictures.h"
 
 #include "Core/ImagesCache.h"
+#include "Core/ObjsDataReader.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/ObjsDataManager.h"
 #include "logic/PresentationData.h"
@@ -30,19 +31,19 @@ PresentationPicture with_frames(const std::string& path, const std::shared_ptr<G
 
 PresentationPicture presentation_picture(lib::ImagesCache& cache, const std::string& objects_folder,
                                          const logic::PresentationData& data) {
-  const std::string path = objects_folder + "/" + data.file_name;
+  const std::string path = core::object_picture_path(objects_folder, data.file_name);
   return with_frames(path, cache.image(path), data);
 }
 
 PresentationPicture skin_presentation_picture(const std::string& objects_folder, const logic::PresentationData& data) {
-  const std::string path = objects_folder + "/" + data.file_name;
+  const std::string path = core::object_picture_path(objects_folder, data.file_name);
   return with_frames(path, gleam::skin_access().get_image_ptr(path, false), data);
 }
 
 std::shared_ptr<Gleam::MemoryImage> shadow_picture(lib::ImagesCache& cache, const std::string& objects_folder,
                                                    const logic::ObjsDataManager& objs, const std::string& name) {
   if (name.empty() || !objs.shadow_exists(StrDup(name))) return nullptr;
-  const std::string path = objects_folder + "/shadows/" + name;
+  const std::string path = core::object_picture_path(objects_folder, "shadows/" + name);
   auto image = std::dynamic_pointer_cast<Gleam::MemoryImage>(cache.image(path));
   if (!image) expect_failed(("Could not load image: " + path).c_str());
   return image;
@@ -50,7 +51,7 @@ std::shared_ptr<Gleam::MemoryImage> shadow_picture(lib::ImagesCache& cache, cons
 
 std::shared_ptr<gleam::a3d::Animation> presentation_animation(lib::ImagesCache& cache, const std::string& objects_folder,
                                                               const logic::PresentationData& data) {
-  return cache.animation(objects_folder + "/" + data.file_name + ".a3d");
+  return cache.animation(core::object_picture_path(objects_folder, data.file_name + ".a3d"));
 }
 
 ObjDrawer::Host cached_host(lib::ImagesCache& cache, const std::string& objects_folder,

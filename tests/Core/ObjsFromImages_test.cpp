@@ -79,6 +79,9 @@ class ObjsFromImagesTest : public ::testing::Test {
     gleam::app_config().set<int>("screen/@ly", 768);
   }
   std::string objects_folder() const { return folder / "objects"; }
+  // The per-user folder the imports write into, and its copy of the objects folder.
+  std::string user_folder() const { return folder / "user"; }
+  std::string copy_folder() const { return gleam::user_copy_path(user_folder(), objects_folder()); }
   std::string source(const std::string& name) const { return folder / ("art/" + name); }
   std::string picture(const std::string& name, int w, int h, const Box& box) {
     fs::create_directories(fs::path(source(name)).parent_path());
@@ -333,11 +336,11 @@ TEST_F(ObjsFromImagesTest, TwoPicturesOfOneStem) {
   ASSERT_EQ(import.places().size(), 2u);
   for (const ImportedPlace& place : import.places()) EXPECT_EQ(place.box->size.x, 3.0f);
   // Both are saved under one name: the second asks before it replaces the first.
-  EXPECT_TRUE(import.images_data()[0]->save());
+  EXPECT_TRUE(import.images_data()[0]->save(user_folder()));
   EXPECT_TRUE(boxes.empty());
-  EXPECT_FALSE(import.images_data()[1]->save());
+  EXPECT_FALSE(import.images_data()[1]->save(user_folder()));
   ASSERT_EQ(boxes.size(), 1u);
-  const std::string target = objects_folder() + "/lvl/a.png";
+  const std::string target = copy_folder() + "/lvl/a.png";
   EXPECT_EQ(boxes[0].text, "Перезаписать файл: " + target + "?");
   EXPECT_EQ(boxes[0].caption, "Подтверждение");
   EXPECT_EQ(boxes[0].type, platform::kMbYesNo | platform::kMbIconQuestion);
@@ -392,11 +395,11 @@ TEST_F(ObjsFromImagesTest, NamesThatWouldLeaveTheObjectsFolderAreRefused) {
   ImageTruncatedData escaping;
   escaping.name = "../escaped";
   escaping.image.reset(ImageLib::NewImage(1, 1));
-  EXPECT_FALSE(escaping.save());
+  EXPECT_FALSE(escaping.save(user_folder()));
   Animation3DImageData copied;
   copied.folder = "lvl/../../escaped";
   copied.files = {good};
-  EXPECT_FALSE(copied.save());
+  EXPECT_FALSE(copied.save(user_folder()));
   EXPECT_FALSE(fs::exists(folder / "escaped.png"));
   EXPECT_FALSE(fs::exists(folder / "escaped"));
 }
@@ -408,11 +411,11 @@ ino_t inode_of(const std::string& path) {
 
 TEST_F(ObjsFromImagesTest, OverwriteAnsweredNoKeepsYesReplacesInOneStep) {
   const ObjsFromImages import("lvl", {picture("cup.png", 30, 30, {5, 5, 6, 7})});
-  const std::string target = objects_folder() + "/lvl/cup.png";
+  const std::string target = copy_folder() + "/lvl/cup.png";
   write_bytes(target, "the old picture");
   const ino_t old_inode = inode_of(target);
   answer = platform::kIdNo;
-  EXPECT_FALSE(import.images_data()[0]->save());
+  EXPECT_FALSE(import.images_data()[0]->save(user_folder()));
   EXPECT_EQ(read_bytes(target), "the old picture");
   answer = platform::kIdYes;
   // A writer holding the old file makes the write fail: the old picture stays whole.
@@ -420,27 +423,49 @@ TEST_F(ObjsFromImagesTest, OverwriteAnsweredNoKeepsYesReplacesInOneStep) {
     const platform::FileHandle held = platform::open_file(target, platform::kAccessWrite, platform::Disposition::OpenExisting);
     ASSERT_NE(held, platform::kInvalidFile);
     LogCapture log;
-    EXPECT_FALSE(import.images_data()[0]->save());
+    EXPECT_FALSE(import.images_data()[0]->save(user_folder()));
     EXPECT_TRUE(log.has("EXPECT: saved"));
     platform::close_file(held);
   }
   EXPECT_EQ(read_bytes(target), "the old picture");
-  EXPECT_TRUE(import.images_data()[0]->save());
+  EXPECT_TRUE(import.images_data()[0]->save(user_folder()));
   EXPECT_EQ(boxes.size(), 3u);
   // Renamed over the old file, not written into it or after deleting it.
   EXPECT_NE(inode_of(target), old_inode);
   EXPECT_EQ(testing_support::ReadPng(target).width, 6);
-  for (const auto& entry : fs::directory_iterator(objects_folder() + "/lvl"))
+  for (const auto& entry : fs::directory_iterator(copy_folder() + "/lvl"))
     EXPECT_EQ(entry.path().filename(), "cup.png") << "left behind: " << entry.path();
+}
+
+// The import writes into the per-user copy alone: a picture of the same name in the data is asked
+// about and stays as it was whatever the answer; without a per-user folder nothing is written.
+TEST_F(ObjsFromImagesTest, PicturesGoToThePerUserCopyAndTheDataStaysUntouched) {
+  const ObjsFromImages import("lvl", {picture("cup.png", 30, 30, {5, 5, 6, 7})});
+  const std::string in_data = objects_folder() + "/lvl/cup.png";
+  const std::string copy = copy_folder() + "/lvl/cup.png";
+  write_bytes(in_data, "the data's picture");
+  for (const int reply : {platform::kIdNo, platform::kIdYes}) {
+    answer = reply;
+    boxes.clear();
+    EXPECT_EQ(import.images_data()[0]->save(user_folder()), reply == platform::kIdYes);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Перезаписать файл: " + in_data + "?");
+    EXPECT_EQ(read_bytes(in_data), "the data's picture");
+    EXPECT_EQ(fs::exists(copy), reply == platform::kIdYes);
+  }
+  EXPECT_EQ(testing_support::ReadPng(copy).width, 6);
+  LogCapture log;
+  EXPECT_FALSE(import.images_data()[0]->save(""));
+  EXPECT_TRUE(log.has("no per-user folder")) << log.text();
 }
 
 // The written picture as pngcheck and Pillow read it: the cropped pixels, alpha included.
 TEST_F(ObjsFromImagesTest, SavedPicturesPassPngcheckAndPillow) {
   const ObjsFromImages import("editor", {commit_data("Chair.png"), commit_data("Chair_shadow.png")});
   for (const std::shared_ptr<ImageData>& data : import.images_data()) {
-    ASSERT_TRUE(data->save());
+    ASSERT_TRUE(data->save(user_folder()));
     const auto& cut = dynamic_cast<const ImageTruncatedData&>(*data);
-    const std::string path = objects_folder() + "/" + cut.name + ".png";
+    const std::string path = copy_folder() + "/" + cut.name + ".png";
     const testing_support::ProgramRun check = testing_support::RunProgram({"pngcheck", "-q", path});
     EXPECT_EQ(check.exitCode, 0) << "pngcheck (Debian package pngcheck): " << check.output;
     const testing_support::RgbaPicture decoded = testing_support::PillowDecode(path);
@@ -476,14 +501,14 @@ TEST_F(ObjsFromImagesTest, AnimationWithItsTextures) {
   EXPECT_FALSE(import.places()[0].box);
   EXPECT_TRUE(import.places()[0].shadow_name.empty());
 
-  ASSERT_TRUE(import.images_data()[0]->save());
+  ASSERT_TRUE(import.images_data()[0]->save(user_folder()));
   for (const std::string& name : {"ghost.png", "Ghost.a3d"})
-    EXPECT_EQ(read_bytes(objects_folder() + "/level3/Animations3D/Ghost/" + name), read_bytes(commit_data(name))) << name;
+    EXPECT_EQ(read_bytes(copy_folder() + "/level3/Animations3D/Ghost/" + name), read_bytes(commit_data(name))) << name;
   // Again: both exist; No keeps both and fails, Yes replaces both.
-  EXPECT_FALSE(import.images_data()[0]->save());
+  EXPECT_FALSE(import.images_data()[0]->save(user_folder()));
   EXPECT_EQ(boxes.size(), 2u);
   answer = platform::kIdYes;
-  EXPECT_TRUE(import.images_data()[0]->save());
+  EXPECT_TRUE(import.images_data()[0]->save(user_folder()));
   EXPECT_EQ(boxes.size(), 4u);
 }
 
@@ -512,11 +537,11 @@ TEST_F(ObjsFromImagesTest, AnimationFileChoices) {
   // A damaged animation is copied as it is; a file that cannot be read fails that copy alone.
   ObjsFromImages import("lvl", {});
   import.add_animation_3d("c", {source("missing.png"), damaged});
-  EXPECT_FALSE(import.images_data()[0]->save());
-  EXPECT_EQ(read_bytes(objects_folder() + "/lvl/Animations3D/c/c.A3D"), "not an animation");
+  EXPECT_FALSE(import.images_data()[0]->save(user_folder()));
+  EXPECT_EQ(read_bytes(copy_folder() + "/lvl/Animations3D/c/c.A3D"), "not an animation");
   EXPECT_TRUE(log.has("EXPECT: Не удалось скопировать файл:\n"));
   EXPECT_TRUE(log.has("file_path_src = " + source("missing.png") + "\n"));
-  EXPECT_TRUE(log.has("file_path_dst = " + objects_folder() + "/lvl/Animations3D/c/missing.png\n"));
+  EXPECT_TRUE(log.has("file_path_dst = " + copy_folder() + "/lvl/Animations3D/c/missing.png\n"));
   EXPECT_EQ(log.count("file_path_src = "), 1);
 }
 

@@ -25,6 +25,7 @@
 #include "logic/PlacesWithUndo.h"
 #include "platform/MessageBox.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "support/PngFile.h"
 #include "support/TempFolder.h"
 
@@ -423,6 +424,7 @@ class EditorImportTest : public EditorCommandsTest {
  protected:
   EditorImportTest() : kept_folder(gleam::app_config().get<std::string>("data/@objects_images_folder", "data\\Gui\\Objects")) {
     gleam::app_config().set<std::string>("data/@objects_images_folder", images_folder / "objects");
+    editor.set_user_folder(images_folder / "user");
     desk.set_level_info(LevelInfo{core::LevelActionID(), "level3", "level3"});
     give({command_place(1, "a", 10)});
   }
@@ -441,6 +443,8 @@ class EditorImportTest : public EditorCommandsTest {
                   fs::copy_options::overwrite_existing);
     return path.string();
   }
+  // Where the imports write: the per-user copy of the objects folder.
+  fs::path copies() const { return gleam::user_copy_path(images_folder / "user", images_folder / "objects"); }
   std::string kept_folder;
   testing_support::TempFolder images_folder;
 };
@@ -475,7 +479,7 @@ TEST_F(EditorImportTest, TheAnimationImportTakesTheLastA3dFileAmongTheChosen) {
     EXPECT_EQ(editor.place_list().back().obj_name().str(), id);
     EXPECT_NE(reader.obj_data(StrDup(id)), nullptr) << "registered";
     for (const std::string& chosen_file : chosen)
-      EXPECT_TRUE(fs::is_regular_file(fs::path(images_folder.path()) / "objects" / id / fs::path(chosen_file).filename())) << chosen_file;
+      EXPECT_TRUE(fs::is_regular_file(copies() / id / fs::path(chosen_file).filename())) << chosen_file;
     EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front();
   }
 }
@@ -486,9 +490,9 @@ TEST_F(EditorImportTest, TwoOfFiveSavesFailingAskOnce) {
   for (const int answer : {platform::kIdNo, platform::kIdYes}) {
     std::vector<std::string> chosen;
     for (const char* name : {"p1.png", "p2.png", "p3.png", "p4.png", "p5.png"}) chosen.push_back(picture(name));
-    fs::remove_all(fs::path(images_folder.path()) / "objects");
-    fs::create_directories(images_folder / "objects/level3/p2.png");
-    fs::create_directories(images_folder / "objects/level3/p4.png");
+    fs::remove_all(copies());
+    fs::create_directories(copies() / "level3/p2.png");
+    fs::create_directories(copies() / "level3/p4.png");
     const size_t places = editor.place_list().size();
     Boxes boxes(answer);
     logic::test::LogCapture log;
@@ -499,7 +503,7 @@ TEST_F(EditorImportTest, TwoOfFiveSavesFailingAskOnce) {
               1);
     EXPECT_EQ(editor.place_list().size(), places + (answer == platform::kIdYes ? 5u : 0u)) << answer;
     EXPECT_EQ(reader.obj_data(StrDup("level3/p1")) != nullptr, answer == platform::kIdYes);
-    EXPECT_TRUE(fs::is_regular_file(images_folder / "objects/level3/p1.png")) << "the files written stay";
+    EXPECT_TRUE(fs::is_regular_file(copies() / "level3/p1.png")) << "the files written stay";
   }
 }
 

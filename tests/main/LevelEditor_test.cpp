@@ -39,6 +39,7 @@
 #include "platform/WinMessages.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/gui/EditBox.h"
 #include "src/varok/gleam/gui/EditRowList.h"
 #include "src/varok/gleam/gui/ScrollBar.h"
@@ -602,6 +603,50 @@ TEST_F(LevelEditorTest, LeavingTheEditorWithUnsavedPlacesAsksFirst) {
   EXPECT_EQ(desktop.game().marking().places().size(), places + 1) << "saved into the level's markup";
 }
 
+// Only a real change makes F4 ask: a press that only picks a saved place leaves without a box, a
+// drag that moves it asks.
+TEST_F(LevelEditorTest, APressThatOnlyPicksAPlaceLeavesWithoutAsking) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+  gui::GameDesktop& desktop = screen.desktop();
+  gui::EditorInterface& editor = *desktop.editor();
+  std::vector<std::string> asked;
+  platform::set_message_box_handler([&asked](std::string_view text, std::string_view caption, unsigned) {
+    if (caption == "Error") return platform::kIdOk;
+    asked.push_back(std::string(text));
+    return platform::kIdYes;
+  });
+  Click(app, 500, 250);
+  const size_t places = editor.place_list().size();
+  Press(app, platform::VK_F4);
+  ASSERT_EQ(asked.size(), 1u) << "the added place is saved";
+  struct Case {
+    bool drag;
+    size_t boxes;
+  };
+  for (const Case& c : {Case{false, 0}, Case{true, 1}, Case{false, 0}}) {
+    asked.clear();
+    Press(app, platform::VK_F4);
+    ASSERT_EQ(desktop.game().edit_mode(), 1);
+    if (c.drag)
+      Drag(app, 500, 250, 530, 270);
+    else
+      Click(app, 500, 250);
+    ASSERT_NE(editor.selected_place(), nullptr) << c.drag;
+    EXPECT_EQ(editor.place_list().size(), places) << "the press picked the place, added none";
+    Press(app, platform::VK_F4);
+    EXPECT_EQ(asked.size(), c.boxes) << c.drag;
+    EXPECT_EQ(desktop.game().edit_mode(), 0) << c.drag;
+    if (c.drag) {
+      // Saved where it was dropped: the next press picks it there.
+      Press(app, platform::VK_F4);
+      Drag(app, 530, 270, 500, 250);
+      Press(app, platform::VK_F4);
+    }
+  }
+  platform::set_message_box_handler(nullptr);
+}
+
 // A markup file of the data that does not read ends the level's start with a box naming the
 // file; the program goes on, back where it was before the level.
 TEST_F(LevelEditorTest, ADamagedMarkupFileOfTheDataIsNamedAndTheProgramGoesOn) {
@@ -768,8 +813,14 @@ TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayO
     EXPECT_EQ(chair.obj_name().str(), "editor/Chair");
     EXPECT_EQ(chair.obj_creation_data().shadow_id.str(), "../editor/Chair_shadow");
     at = chair.obj_creation_data().positions[0].pos;
-    EXPECT_TRUE(std::filesystem::is_regular_file("data/gui/objects/editor/Chair.png"))
-        << "under the objects images folder, found case-insensitively";
+    // Kept in the per-user copy of the objects images folder; the data folder gets nothing.
+    const std::string copy =
+        varok::gleam::user_copy_path(Gleam::GetAppDataFolder(), "data\\Gui\\Objects/editor/Chair.png");
+    EXPECT_TRUE(std::filesystem::is_regular_file(copy)) << copy;
+    EXPECT_TRUE(std::filesystem::is_regular_file(
+        varok::gleam::user_copy_path(Gleam::GetAppDataFolder(), "data\\Gui\\Objects/editor/Chair_shadow.png")));
+    EXPECT_FALSE(std::filesystem::exists("data/gui/objects/editor/Chair.png"));
+    EXPECT_FALSE(std::filesystem::exists("data/gui/objects/editor/Chair_shadow.png"));
 
     Press(app, 'Z');
     EXPECT_EQ(editor.place_list().size(), before) << "the import taken back";
@@ -789,6 +840,8 @@ TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayO
   EXPECT_EQ(chair.obj_creation_data().positions[0].pos, at);
   Press(app, platform::VK_F6);
   Step(app);
+  // The picture shown is the per-user copy's: the data's objects folder has none.
+  EXPECT_FALSE(std::filesystem::exists("data/gui/objects/editor"));
   ExpectGolden(Area{"level_editor_imported_chair", 400, 300, 260, 240});
 }
 

@@ -1,6 +1,7 @@
 #include "src/varok/gleam/ResourcePaths.h"
 
 #include <mutex>
+#include <vector>
 
 #include "src/varok/Folder.h"
 #include "src/varok/Log.h"
@@ -188,6 +189,28 @@ std::string user_copy_path(const std::string& folder, const std::string& data_fi
   }
   if (relative.empty()) return {};
   return (folder.back() == '/' ? folder : folder + "/") + relative;
+}
+
+std::string user_copy_or_data(const std::string& folder, const std::string& data_file) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  while (at <= data_file.size()) {
+    size_t end = data_file.find_first_of("/\\", at);
+    if (end == std::string::npos) end = data_file.size();
+    std::string part = data_file.substr(at, end - at);
+    // A ".." with nothing before it would leave the folder: no copy can stand for it.
+    if (part == "..") {
+      if (parts.empty()) return data_file;
+      parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(std::move(part));
+    }
+    at = end + 1;
+  }
+  std::string relative;
+  for (const std::string& part : parts) relative += (relative.empty() ? "" : "/") + part;
+  const std::string copy = user_copy_path(folder, relative);
+  return matching_file_exists(copy) ? copy : data_file;
 }
 
 }  // namespace varok::gleam

@@ -43,6 +43,10 @@ bool matching_file_exists(const std::string& path);
 // ("\" read as "/", empty and "." parts dropped). Empty when the folder is empty, the path steps
 // out of it ("..") or names nothing.
 std::string user_copy_path(const std::string& folder, const std::string& data_file);
+// The per-user copy of the data file when a file of that name lies there (a name without extension
+// matches any), else the data file itself. ".." parts step back over the part before them first,
+// so "objects/shadows/../pier/cup" is looked for as "objects/pier/cup".
+std::string user_copy_or_data(const std::string& folder, const std::string& data_file);
 
 // A separator is "/" or "\"; the extension starts at the last "." after the last separator.
 // The folder keeps its trailing separator ("" when there is none).

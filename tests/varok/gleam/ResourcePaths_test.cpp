@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/PakFiles.h"
@@ -109,6 +110,28 @@ TEST(ResourcePathsTest, TheProductFolderIsMadeUnderTheUsersFolderOnce) {
   set_path_postfix("/Ends/With/");
   EXPECT_EQ(product_path(), user + "Ends/With/");
   reset_paths();
+}
+
+// A data file is read from the per-user copy when one of that name lies there (any extension for a
+// name without one), after ".." steps back over the part before it; otherwise from the data.
+TEST(ResourcePathsTest, TheUserCopyStandsForTheDataFileWhenItExists) {
+  testing_support::TempFolder user;
+  std::filesystem::create_directories(user / "data/objects/pier");
+  std::ofstream(user / "data/objects/pier/cup.png") << "x";
+  const std::string copy = user / "data/objects/pier/cup.png";
+  struct Case {
+    std::string data, read;
+  } cases[] = {
+      {"data/objects/pier/cup.png", copy},
+      {"data\\objects\\pier\\cup", user / "data/objects/pier/cup"},
+      {"data/objects/shadows/../pier/cup.png", copy},
+      {"./data/objects/pier/./cup.png", copy},
+      {"data/objects/pier/plate.png", "data/objects/pier/plate.png"},
+      {"../data/objects/pier/cup.png", "../data/objects/pier/cup.png"},
+      {"data/objects/pier", "data/objects/pier"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(user_copy_or_data(user.path(), c.data), c.read) << c.data;
+  EXPECT_EQ(user_copy_or_data("", "data/objects/pier/cup.png"), "data/objects/pier/cup.png") << "no user folder";
 }
 
 }  // namespace
