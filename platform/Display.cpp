@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/PixelSurface.h"
 #include "platform/WindowSdl.h"
 
 namespace platform {
@@ -69,8 +70,10 @@ struct Display::Impl {
   int width = 0;
   int height = 0;
   PixelFormat format = PixelFormat::Xrgb8888;
-  // A copy of the frame as presented (tight rows, attached format), for read-back.
-  std::vector<uint8_t> last;
+  // A copy of the frame as presented (tight rows, attached format), for read-back. Zeroed by
+  // the system rather than written: a set-up then touches none of its pages, and most of them
+  // are overwritten by the first full frame anyway.
+  std::vector<uint8_t, ZeroedAllocator<uint8_t>> last;
   bool presented = false;
   // The binding went away under the display (taken over, or its window closed).
   bool lost = false;
@@ -108,7 +111,8 @@ struct Display::Impl {
     sdl_window = nullptr;
     window = kNoWindowId;
     presented = false;
-    last.clear();
+    // Given back, so that the next set-up gets fresh zeroed pages again.
+    decltype(last)().swap(last);
   }
 
   // Draws the texture scaled into the window's pixels with black bars; no present.
@@ -188,7 +192,7 @@ DisplayResult Display::attach(WindowId window, int width, int height, PixelForma
   d.width = width;
   d.height = height;
   d.format = format;
-  d.last.assign(static_cast<size_t>(width) * height * bytes_per_pixel(format), 0);
+  decltype(d.last)(static_cast<size_t>(width) * height * bytes_per_pixel(format)).swap(d.last);
   Impl::owners()[window] = &d;
   return DisplayResult::Ok;
 }

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -127,16 +128,44 @@ Scene& TheScene() {
   return scene;
 }
 
-// Seconds per frame by benchmark; the ratio is printed when the program ends.
+// Seconds per frame of every run of both sides; the medians and their ratio are printed when the
+// program ends. Google Benchmark first tries each benchmark with fewer iterations to find how many
+// fill its minimum time, then runs every repetition with that many: only those runs count. On a
+// shared machine run it with --benchmark_repetitions=9 --benchmark_enable_random_interleaving.
 struct Ratio {
+  struct Run {
+    double seconds;
+    int64_t iterations;
+  };
+
   ~Ratio() {
-    if (ours > 0 && pixman > 0) {
-      std::printf("scene frame of %d objects: %.1f us, pixman %.1f us, ratio %.2f (goal <= 1.0)\n", kObjects,
-                  ours * 1e6, pixman * 1e6, ours / pixman);
-    }
+    const std::vector<double> a = Repetitions(ours);
+    const std::vector<double> b = Repetitions(pixman);
+    if (a.empty() || b.empty()) return;
+    const double mine = Median(a);
+    const double theirs = Median(b);
+    std::printf("scene frame of %d objects, medians of %zu and %zu repetitions: %.1f us, pixman %.1f us, "
+                "ratio %.2f (goal <= 1.0)\n",
+                kObjects, a.size(), b.size(), mine * 1e6, theirs * 1e6, mine / theirs);
   }
-  double ours = 0;
-  double pixman = 0;
+
+  static std::vector<double> Repetitions(const std::vector<Run>& runs) {
+    int64_t most = 0;
+    for (const Run& run : runs) most = std::max(most, run.iterations);
+    std::vector<double> kept;
+    for (const Run& run : runs)
+      if (run.iterations == most && most > 0) kept.push_back(run.seconds);
+    return kept;
+  }
+
+  static double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+  }
+
+  std::vector<Run> ours;
+  std::vector<Run> pixman;
 } g_ratio;
 
 // The frame without its drawing: the level's update, the renderers' updates and the sort.
@@ -151,17 +180,18 @@ void BM_SceneUpdateAndSort(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 
+// Runs the body for every iteration and adds the run's seconds per iteration to runs.
 template <class Body>
-double timed(benchmark::State& state, Body body) {
+void timed(benchmark::State& state, std::vector<Ratio::Run>& runs, Body body) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) body();
   const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-  return state.iterations() > 0 ? spent.count() / static_cast<double>(state.iterations()) : 0;
+  if (state.iterations() > 0) runs.push_back({spent.count() / static_cast<double>(state.iterations()), state.iterations()});
 }
 
 void BM_SceneFrame(benchmark::State& state) {
   Scene& scene = TheScene();
-  g_ratio.ours = timed(state, [&] {
+  timed(state, g_ratio.ours, [&] {
     scene.frame();
     benchmark::DoNotOptimize(scene.target.GetBits());
   });
@@ -196,7 +226,7 @@ void BM_PixmanFrame(benchmark::State& state) {
   }
   std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, 0xFF406080u);
   pixman_image_t* dest = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, frame.data(), kWidth * 4);
-  g_ratio.pixman = timed(state, [&] {
+  timed(state, g_ratio.pixman, [&] {
     for (const Item& item : items) {
       pixman_image_composite32(PIXMAN_OP_OVER, item.image, nullptr, dest, 0, 0, 0, 0, item.x, item.y, item.w, item.h);
     }

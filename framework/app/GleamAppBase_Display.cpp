@@ -211,6 +211,9 @@ void GleamAppBase::Set3DAcceleration(bool on, bool reinitialise) {
     return;
   }
   if (on == device->use3D) return;
+  // Trying again would only fail again and set the display up twice more (a failed try, then
+  // software): the display stays as it is, as after such a failure.
+  if (on && device->direct3DFailed) return;
   impl->changed3D = true;
   device->use3D = on;
   want3D = on;

@@ -83,7 +83,7 @@ std::string DDInterface::ResultText(int code) {
 }
 
 bool DDInterface::TakeWanted3D() {
-  use3D = app != nullptr && app->GetDisplayRequest().want3D;
+  use3D = app != nullptr && app->GetDisplayRequest().want3D && !direct3DFailed;
   return true;
 }
 
@@ -159,7 +159,10 @@ int DDInterface::Init(WindowHandle newWindow, bool isWindowed) {
 
   if (use3D) {
     const int direct3D = InitDirect3D();
-    if (direct3D != RESULT_OK) return direct3D;
+    if (direct3D != RESULT_OK) {
+      direct3DFailed = true;
+      return direct3D;
+    }
   }
   ++initCount;
   initialised = true;

@@ -73,7 +73,8 @@ class DDInterface : public NativeDisplay {
   // Hands the image to the Direct3D device, which forgets its texture pieces; without a Direct3D
   // device there is nothing to forget.
   void DropTexture(MemoryImage* image);
-  // use3D becomes the application's wish; answers true.
+  // use3D becomes the application's wish, unless Direct3D already failed to set up in this run;
+  // answers true.
   bool TakeWanted3D();
   // False for a success code; for a failure, errorText becomes "call: error name" and the answer
   // is true.
@@ -151,7 +152,11 @@ class DDInterface : public NativeDisplay {
   // Every surface image bound to this display; not owned.
   std::set<DDImage*> surfaceImages;
   bool videoMemoryDrawing = false;
+  // Completed set-ups.
   int initCount = 0;
+  // A set-up found no Direct3D device here (none, or one refused): later set-ups draw in software
+  // at once instead of trying again and setting the display up twice.
+  bool direct3DFailed = false;
 
   int32_t cursorAreaWidth = 64;
   int32_t cursorAreaHeight = 64;

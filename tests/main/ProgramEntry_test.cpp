@@ -22,6 +22,7 @@
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
 #include "Gui/ScreenSystem.h"
+#include "framework/graphics/DDInterface.h"
 #include "Gui/SessionController.h"
 #include "main/StartFiles.h"
 #include "platform/MessageBox.h"
@@ -206,6 +207,10 @@ struct WindowAtStart {
   Gleam::WindowHandle at_start = Gleam::kNoWindow;
   int icon_width = 0;
   bool hooked = false;
+  int windows_made = 0;
+  // Display set-ups begun (failed ones included) and completed.
+  int set_ups_tried = 0;
+  int set_ups_done = 0;
 };
 
 class GameWithoutLoop : public varok::game::GameApp {
@@ -216,8 +221,17 @@ class GameWithoutLoop : public varok::game::GameApp {
     varok::game::GameApp::Init();
     m_seen->made_by_init = GetMainWindow();
   }
+  void CreateMainWindow() override {
+    ++m_seen->windows_made;
+    varok::game::GameApp::CreateMainWindow();
+  }
+  void OnBeforeDisplayInit() override {
+    ++m_seen->set_ups_tried;
+    varok::game::GameApp::OnBeforeDisplayInit();
+  }
   void Start() override {
     m_seen->at_start = GetMainWindow();
+    m_seen->set_ups_done = GetDisplayDevice()->initCount;
     if (const platform::WindowIcon* icon = platform::window_icon(GetMainWindow())) m_seen->icon_width = icon->width;
     m_seen->hooked = platform::window_procedure(GetMainWindow()) == &varok::gleam::App::window_proc;
   }
@@ -250,6 +264,11 @@ TEST_F(ProgramEntryWithDataTest, TheWindowIsMadeAgainWithTheIconAndStillHooked) 
   EXPECT_FALSE(platform::is_window(seen.made_by_init));
   EXPECT_EQ(seen.icon_width, 48);
   EXPECT_TRUE(seen.hooked);
+  // The display is set up once for each window the start makes, after a single try of 3D that
+  // this machine refuses; switching to the options' mode on the same window sets up nothing.
+  EXPECT_EQ(seen.windows_made, 2);
+  EXPECT_EQ(seen.set_ups_done, seen.windows_made);
+  EXPECT_EQ(seen.set_ups_tried, seen.windows_made + 1);
 }
 
 // Reads a look value of a developer's text spot, as the text-spot editor would, instead of

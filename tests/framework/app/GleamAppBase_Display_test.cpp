@@ -48,10 +48,16 @@ class DisplayTestApp : public GleamAppBase {
   void ShowFatalErrorW(const std::u16string& text) override {
     std::fprintf(stderr, "FATAL: %s\n", Gleam::ToNarrowString(text).c_str());
   }
+  void OnBeforeDisplayInit() override {
+    ++setUpsTried;
+    GleamAppBase::OnBeforeDisplayInit();
+  }
 
   DDInterface& Device() { return *GetDisplayDevice(); }
 
   int windowsCreated = 0;
+  // Display set-ups begun, failed ones included.
+  int setUpsTried = 0;
 };
 
 class AppDisplayTest : public ::testing::Test {
@@ -165,15 +171,31 @@ TEST_F(AppDisplayTest, WithoutDirect3DTheDisplayRunsInSoftware) {
   EXPECT_FALSE(app.want3D);
   EXPECT_TRUE(app.Device().initialised);
   EXPECT_EQ(app.windowsCreated, 1);
+  // The 3D try, then software.
+  EXPECT_EQ(app.setUpsTried, 2);
+  EXPECT_EQ(app.Device().initCount, 1);
   ASSERT_NE(app.Device().GetScreenImage(), nullptr);
   EXPECT_FALSE(app.Device().GetScreenImage()->IsDrawnBy3D());
   EXPECT_EQ(app.GetWidgetManager()->screenImage, app.Device().GetScreenImage());
+  Gleam::DDImage* const screen = app.Device().GetScreenImage();
 
-  // Asking for 3D at run time fails the same way and leaves the display as it was.
+  // Asking for 3D at run time leaves the display as it was, without setting it up again.
   app.Set3DAcceleration(true, true);
   EXPECT_FALSE(app.Is3DAccelerated());
   EXPECT_FALSE(app.want3D);
   EXPECT_TRUE(app.Device().initialised);
+  EXPECT_EQ(app.setUpsTried, 2);
+  EXPECT_EQ(app.Device().initCount, 1);
+  EXPECT_EQ(app.Device().GetScreenImage(), screen);
+  EXPECT_EQ(app.GetWidgetManager()->screenImage, app.Device().GetScreenImage());
+
+  // A new window with 3D wished for is set up once, in software, without trying 3D first.
+  app.SwitchScreenMode(true, true, true);
+  EXPECT_EQ(app.windowsCreated, 2);
+  EXPECT_FALSE(app.Is3DAccelerated());
+  EXPECT_TRUE(app.Device().initialised);
+  EXPECT_EQ(app.setUpsTried, 3);
+  EXPECT_EQ(app.Device().initCount, 2);
   EXPECT_EQ(app.GetWidgetManager()->screenImage, app.Device().GetScreenImage());
 }
 
