@@ -6,8 +6,8 @@
 // Then the restart copy that a level's new beginning writes (the developer start begins the pier at
 // once, its intro dialog taken as done): killed while it is written, the player's folder holds no
 // copy or a whole one, which a restart puts back. Last the level's autosave, written as the program
-// is asked to end: killed while it is written, the save and the blot picture beside it belong
-// together.
+// is asked to end, without blots and with them: killed while it is written, the save and the blot
+// picture beside it belong together.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -75,6 +75,18 @@ class Child {
   // Asked to end, as the desktop asks at log-out.
   void terminate() {
     if (m_pid > 0) ::kill(m_pid, SIGTERM);
+  }
+  // True when the program ended by itself within `limit`.
+  bool ended_within(std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (m_pid > 0 && Clock::now() < end) {
+      if (::waitpid(m_pid, nullptr, WNOHANG) == m_pid) {
+        m_pid = -1;
+        return true;
+      }
+      ::usleep(20000);
+    }
+    return false;
   }
   void kill_now() {
     ::kill(m_pid, SIGKILL);
@@ -422,31 +434,55 @@ TEST_F(KilledWhileCopyingTest, ARestartFindsNoCopyOrAWholeOneAfterAnyKill) {
 }
 
 // The level's autosave as the program writes it when it is ended from outside (SIGTERM, as at the
-// desktop's log-out) while the pier runs, beside a blot picture of an earlier save that no save
-// names any more. Killed at any moment of that save, the save on disk and the picture beside it
-// belong together: a save without blots has no picture beside it.
+// desktop's log-out), beside a blot picture of an earlier save that no save names any more: on the
+// pier as it begins, which has no blots, and on the pier started from a save with blots. Killed at
+// any moment of that save, the save on disk and the picture beside it belong together: a save
+// without blots has no picture beside it, and one with blots has the picture of its own blots.
 class KilledWhileSavingTheLevelTest : public KilledWhileCopyingTest {
  protected:
   enum class SaveMark { TemporaryMade, Renamed };
 
+  static std::string save_name() { return std::string("level_") + kCopiedLevel; }
+
+  // A save with blots and its picture, put into the player's folder `player` each time the
+  // developer start has cleared it, so that the level starts from them.
+  struct Blotted {
+    fs::path player;
+    fs::path save;
+    fs::path picture;
+  };
+
   // The save's path and whether the mark came; `window` receives the time from the save's
-  // temporary file to its rename when both were seen.
+  // temporary file to its rename when both were seen. With `blotted` the level is ended once it
+  // has read and deleted that save; without, once its new beginning's restart copy is in place.
   std::pair<fs::path, bool> run_and_kill_save(const fs::path& autosave, SaveMark mark, std::chrono::microseconds delay,
-                                              std::chrono::microseconds* window = nullptr) {
+                                              std::chrono::microseconds* window = nullptr,
+                                              const Blotted* blotted = nullptr) {
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch < 0) return {};
-    const int parent = ::inotify_add_watch(watch, autosave.c_str(), IN_CREATE);
-    const std::string save_name = std::string("level_") + kCopiedLevel;
+    const int parent = ::inotify_add_watch(watch, autosave.c_str(), IN_CREATE | IN_DELETE);
     const std::string copy_name = std::string("restart_for_") + kCopiedLevel;
-    Child child(program / "game");
     fs::path player;
+    if (blotted != nullptr) {
+      // The developer start deletes the folder: it must be there to be deleted.
+      fs::create_directories(blotted->player);
+      player = blotted->player;
+    }
+    Child child(program / "game");
     bool ended = false;
     bool seen = false;
+    int pictures_deleted = 0;
     Clock::time_point made{};
+    // The picture before the save, the save whole by its rename.
+    const auto put_save_in = [&] {
+      fs::copy_file(blotted->picture, player / (save_name() + "_foul_blot.png"), fs::copy_options::overwrite_existing);
+      fs::copy_file(blotted->save, player / "level.part", fs::copy_options::overwrite_existing);
+      fs::rename(player / "level.part", player / save_name());
+    };
     const auto end_the_level = [&] {
       // What an earlier save of the level left beside it.
       const uint32_t ink[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-      testing_support::WritePng((player / (save_name + "_foul_blot.png")).string(), 2, 2, ink);
+      testing_support::WritePng((player / (save_name() + "_foul_blot.png")).string(), 2, 2, ink);
       child.terminate();
       ended = true;
     };
@@ -464,23 +500,49 @@ class KilledWhileSavingTheLevelTest : public KilledWhileCopyingTest {
         const std::string name = event->len > 0 ? event->name : "";
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         if (event->wd == parent) {
-          if (!(event->mask & IN_ISDIR) || player == autosave / name) continue;
+          if (!(event->mask & IN_ISDIR)) continue;
+          if (blotted != nullptr) {
+            // Cleared by the developer start, which then begins the level.
+            if (!(event->mask & IN_DELETE) || autosave / name != player) continue;
+            fs::create_directories(player);
+            put_save_in();
+            ::inotify_add_watch(watch, player.c_str(), IN_CREATE | IN_MOVED_TO | IN_DELETE);
+            continue;
+          }
+          if (!(event->mask & IN_CREATE) || player == autosave / name) continue;
           player = autosave / name;
           ::inotify_add_watch(watch, player.c_str(), IN_CREATE | IN_MOVED_TO);
           if (fs::exists(player / copy_name)) end_the_level();
           continue;
         }
-        // The level runs once its restart copy is in place.
-        if (!ended && name == copy_name && (event->mask & IN_MOVED_TO)) {
+        if (name == copy_name && (event->mask & IN_MOVED_TO)) {
+          // A new beginning: without a save, the level runs once its restart copy is in place;
+          // with one, the level did not start from it.
+          if (blotted != nullptr) {
+            ADD_FAILURE() << "the level began anew instead of starting from its save";
+            child.kill_now();
+            break;
+          }
+          if (ended) continue;
           end_the_level();
+          continue;
+        }
+        // The level's intro, taken as done, deletes the level's save as every finished action
+        // does, the save then its picture: the pair goes in again. A save is read once: the level
+        // runs once it has deleted the save it started from and its picture.
+        if (!ended && blotted != nullptr && name == save_name() + "_foul_blot.png" && (event->mask & IN_DELETE)) {
+          if (++pictures_deleted == 1)
+            put_save_in();
+          else
+            end_the_level();
           continue;
         }
         if (!ended) continue;
         const Clock::time_point now = Clock::now();
-        if (name.rfind(save_name + ".tmp", 0) == 0 && (event->mask & IN_CREATE)) {
+        if (name.rfind(save_name() + ".tmp", 0) == 0 && (event->mask & IN_CREATE)) {
           made = now;
           seen = mark == SaveMark::TemporaryMade;
-        } else if (name == save_name && (event->mask & IN_MOVED_TO)) {
+        } else if (name == save_name() && (event->mask & IN_MOVED_TO)) {
           if (window != nullptr && made != Clock::time_point{})
             *window = std::chrono::duration_cast<std::chrono::microseconds>(now - made);
           seen = mark == SaveMark::Renamed;
@@ -492,21 +554,75 @@ class KilledWhileSavingTheLevelTest : public KilledWhileCopyingTest {
       while (Clock::now() < until) {
       }
     }
-    child.kill_now();
+    if (child.started()) child.kill_now();
     ::close(watch);
-    return {player / save_name, seen};
+    return {player / save_name(), seen};
   }
+
+  // The moments of the save at which it is killed; the first also measures how long it takes.
+  struct Moment {
+    const char* name;
+    SaveMark mark;
+    double part_of_save;
+  };
+  static constexpr Moment kMoments[] = {
+      {"just after the rename", SaveMark::Renamed, 0},
+      {"as the temporary file is made", SaveMark::TemporaryMade, 0},
+      {"half into the save", SaveMark::TemporaryMade, 0.5},
+      {"just after the rename, again", SaveMark::Renamed, 0},
+  };
+
+  void kill_at_every_moment(const fs::path& autosave, const Blotted* blotted, uint32_t blots_left);
 };
 
 // The blot record ends the save: u8 0, u32 count, i32 origin x and y, u32 visible pixels left and
-// at the start. The pixels left with no picture beside the save, or a picture beside a save whose
-// blots are all gone, are a pair that does not belong together.
+// at the start.
+constexpr size_t kBlotRecord = 21;
+
+uint32_t blots_left_in(const std::string& save_bytes) {
+  uint32_t left = 0;
+  std::memcpy(&left, save_bytes.data() + save_bytes.size() - 8, 4);
+  return left;
+}
+
+// The pixels the blots still cover in a picture: every pixel is fully inked or clear.
+uint32_t inked_pixels(const fs::path& picture) {
+  const testing_support::PngPicture read = testing_support::ReadPng(picture.string());
+  uint32_t inked = 0;
+  for (const uint32_t pixel : read.pixels) inked += (pixel >> 24) >= 128;
+  return inked;
+}
+
+// The pixels left with no picture beside the save, a picture beside a save whose blots are all
+// gone, or a picture of other blots than the save counts, are a pair that does not belong
+// together.
 bool save_and_picture_belong(const fs::path& save) {
   const std::string bytes = testing_support::ReadText(save);
-  if (bytes.size() < 21) return false;
-  uint32_t left = 0;
-  std::memcpy(&left, bytes.data() + bytes.size() - 8, 4);
-  return fs::exists(core::foul_blot_picture_path(save.string())) == (left > 0);
+  if (bytes.size() < kBlotRecord) return false;
+  const uint32_t left = blots_left_in(bytes);
+  const fs::path picture = core::foul_blot_picture_path(save.string());
+  if (!fs::exists(picture)) return left == 0;
+  return left > 0 && inked_pixels(picture) == left;
+}
+
+void KilledWhileSavingTheLevelTest::kill_at_every_moment(const fs::path& autosave, const Blotted* blotted,
+                                                         uint32_t blots_left) {
+  std::chrono::microseconds save_time{0};
+  int saved = 0;
+  for (const Moment& moment : kMoments) {
+    const bool measure = &moment == &kMoments[0];
+    const auto delay = std::chrono::microseconds(static_cast<int64_t>(moment.part_of_save * save_time.count()));
+    const auto [save, seen] = run_and_kill_save(autosave, moment.mark, delay, measure ? &save_time : nullptr, blotted);
+    EXPECT_TRUE(seen) << moment.name << ": the program saves the running level as it ends";
+    if (!fs::exists(save)) continue;
+    ++saved;
+    EXPECT_EQ(blots_left_in(testing_support::ReadText(save)), blots_left) << "killed " << moment.name;
+    EXPECT_TRUE(save_and_picture_belong(save)) << "killed " << moment.name;
+    // A reader settles what a cut save left first; the pair it reads belongs together too.
+    core::settle_blot_picture(save.string());
+    EXPECT_TRUE(save_and_picture_belong(save)) << "killed " << moment.name << ", settled";
+  }
+  EXPECT_GE(saved, 1) << "a kill after the rename leaves the save";
 }
 
 TEST_F(KilledWhileSavingTheLevelTest, TheSaveAndTheBlotPictureBesideItBelongTogetherAfterAnyKill) {
@@ -515,32 +631,67 @@ TEST_F(KilledWhileSavingTheLevelTest, TheSaveAndTheBlotPictureBesideItBelongToge
   ASSERT_NO_FATAL_FAILURE(seed(saves));
   const fs::path autosave = saves / "autosave";
   fs::create_directories(autosave);
-  struct Moment {
-    const char* name;
-    SaveMark mark;
-    double part_of_save;
-  };
-  const Moment moments[] = {
-      {"just after the rename", SaveMark::Renamed, 0},
-      {"as the temporary file is made", SaveMark::TemporaryMade, 0},
-      {"half into the save", SaveMark::TemporaryMade, 0.5},
-      {"just after the rename, again", SaveMark::Renamed, 0},
-  };
-  std::chrono::microseconds save_time{0};
-  int saved = 0;
-  for (const Moment& moment : moments) {
-    const bool measure = &moment == &moments[0];
-    const auto delay = std::chrono::microseconds(static_cast<int64_t>(moment.part_of_save * save_time.count()));
-    const auto [save, seen] = run_and_kill_save(autosave, moment.mark, delay, measure ? &save_time : nullptr);
-    EXPECT_TRUE(seen) << moment.name << ": the program saves the running level as it ends";
-    if (!fs::exists(save)) continue;
-    ++saved;
-    EXPECT_TRUE(save_and_picture_belong(save)) << "killed " << moment.name;
-    // A reader settles what a cut save left first; the pair it reads belongs together too.
-    core::settle_blot_picture(save.string());
-    EXPECT_TRUE(save_and_picture_belong(save)) << "killed " << moment.name << ", settled";
+  kill_at_every_moment(autosave, nullptr, 0);
+}
+
+// The pier under ink blots as fouls, started from a save that holds blots: a save of the pier as
+// the program writes it, with a blot record and a picture of its blots put in by hand (blots come
+// only from fouls made with the mouse). The level reads them and saves them again as it ends.
+TEST_F(KilledWhileSavingTheLevelTest, ASaveWithBlotsAndItsPictureBelongTogetherAfterAnyKill) {
+  testing_support::EditProgramData(program.path(), "common_skin.xml", "<fouls type=\"empty\"", "<fouls type=\"blot\"");
+  const fs::path saves = first_run();
+  ASSERT_FALSE(saves.empty()) << "no per-user saves folder was written";
+  ASSERT_NO_FATAL_FAILURE(seed(saves));
+  const fs::path autosave = saves / "autosave";
+  fs::create_directories(autosave);
+
+  // The pier without blots, ended from outside: the program saves it and the player, whose
+  // folder the next runs keep.
+  fs::path player;
+  {
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    const int parent = ::inotify_add_watch(watch, autosave.c_str(), IN_CREATE);
+    Child child(program / "game");
+    const std::string copy_name = std::string("restart_for_") + kCopiedLevel;
+    for (bool running = false; !running && child.started();) {
+      pollfd wait{watch, POLLIN, 0};
+      ASSERT_GT(::poll(&wait, 1, 90000), 0) << "the pier did not begin";
+      alignas(inotify_event) char buffer[4096];
+      const ssize_t n = ::read(watch, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        const std::string name = event->len > 0 ? event->name : "";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        if (event->wd == parent && (event->mask & IN_ISDIR)) {
+          player = autosave / name;
+          ::inotify_add_watch(watch, player.c_str(), IN_MOVED_TO);
+        }
+        running = running || fs::exists(player / copy_name);
+      }
+    }
+    ::close(watch);
+    child.terminate();
+    ASSERT_TRUE(child.ended_within(std::chrono::seconds(60))) << "the program did not end when asked";
   }
-  EXPECT_GE(saved, 1) << "a kill after the rename leaves the save";
+  std::string bytes = testing_support::ReadText(player / save_name());
+  ASSERT_GE(bytes.size(), kBlotRecord) << "the pier was not saved as the program ended";
+  ASSERT_EQ(blots_left_in(bytes), 0u);
+
+  // Two blots over the play area, 1200 pixels inked, away from the pointer, which no one moves.
+  constexpr uint32_t kInked = 1200;
+  constexpr int kWidth = 1024;
+  constexpr int kHeight = 640;
+  Blotted blotted{player, scratch / "blotted", scratch / "blotted.png"};
+  const uint32_t record[5] = {2, 0, 0, kInked, kInked};
+  std::memcpy(bytes.data() + bytes.size() - 20, record, sizeof record);
+  testing_support::WriteText(blotted.save, bytes);
+  std::vector<uint32_t> pixels(kWidth * kHeight, 0);
+  for (size_t i = 0; i < kInked; ++i) pixels[(300 + i / 40) * kWidth + 600 + i % 40] = 0xFF101010u;
+  ASSERT_TRUE(testing_support::WritePng(blotted.picture.string(), kWidth, kHeight, pixels.data()));
+  ASSERT_EQ(inked_pixels(blotted.picture), kInked);
+
+  kill_at_every_moment(autosave, &blotted, kInked);
 }
 
 }  // namespace
