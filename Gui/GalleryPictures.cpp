@@ -4,8 +4,10 @@
 #include "Core/LevelActions.h"
 #include "Core/LevelStateIo.h"
 #include "logic/LevelMarking.h"
+#include "logic/XmlValues.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::game::gui {
 
@@ -45,11 +47,23 @@ std::string gallery_level_name(const core::CampaignBase& campaign, const core::L
   return game == nullptr ? std::string() : game->fname;
 }
 
+bool level_document_fills_screen(const std::string& document_path) {
+  const logic::Vector2I screen{gleam::app_config().get<int>("screen/@lx", 1024),
+                               gleam::app_config().get<int>("screen/@ly", 768)};
+  const logic::Vector2I window = logic::LevelMarking::level_window_size(document_path);
+  if (window.x == screen.x && window.y == screen.y) return true;
+  if (window.x == 0 && window.y == 0) return false;  // unreadable, reported
+  // Side-by-side windows (the differences search) each show part of one plane: the room is the
+  // plane, and its picture the screen when the plane is the screen's size.
+  gleam::XmlAttributesReader reader;
+  if (!reader.load(document_path) || !reader.exists("window1/@dimensions") || !reader.exists("plane0/@dimensions"))
+    return false;
+  const logic::Vector2I plane = logic::string_to_vector2i(reader.value("plane0/@dimensions"), true);
+  return plane.x == screen.x && plane.y == screen.y;
+}
+
 bool level_fills_screen(const std::string& level_name) {
-  const LevelInfo info = LevelInfo::from_name(level_name);
-  const logic::Vector2I window = logic::LevelMarking::level_window_size(info.level_dir + ".xml");
-  return window.x == gleam::app_config().get<int>("screen/@lx", 1024) &&
-         window.y == gleam::app_config().get<int>("screen/@ly", 768);
+  return level_document_fills_screen(LevelInfo::from_name(level_name).level_dir + ".xml");
 }
 
 }  // namespace varok::game::gui

@@ -1,6 +1,6 @@
 #pragma once
 // Which pictures the galleries show: the hidden-object games already won, each once, in the
-// order they were first won, whose level is as large as the screen.
+// order they were first won, whose level shows one room as large as the screen.
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,7 +24,10 @@ core::LevelActionID gallery_picture(const core::CampaignBase& campaign, const st
 // The game's level name; empty for an empty id or an action that is not a game (reported).
 std::string gallery_level_name(const core::CampaignBase& campaign, const core::LevelActionID& id);
 // The level document's first window against the screen size of the configuration
-// ("screen/@lx", "screen/@ly", 1024 x 768 by default).
+// ("screen/@lx", "screen/@ly", 1024 x 768 by default); a level of two or more windows instead
+// by its first plane, which its windows share.
+bool level_document_fills_screen(const std::string& document_path);
+// The same for the document of the named level.
 bool level_fills_screen(const std::string& level_name);
 
 }  // namespace varok::game::gui

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Core/Campaign.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
+#include "logic/LogCapture.h"
 #include "support/DataFolder.h"
+#include "support/TempFolder.h"
 
 namespace varok::game::gui {
 namespace {
@@ -58,6 +61,43 @@ TEST(GalleryPicturesTest, OnlyScreenSizedGamesOfTheChapterInOrderOfFirstWin) {
   }
   EXPECT_TRUE(gallery_picture(*campaign, {}, -1, 0, screen_sized).level_id.empty()) << "nothing won: no picture";
   EXPECT_TRUE(gallery_picture(*campaign, done, -1, -1, screen_sized).level_id.empty());
+}
+
+
+// A level is in the gallery when its room is the screen: one window of the screen's size, or
+// side-by-side windows over a plane of the screen's size (the twins' differences).
+TEST(GalleryPicturesTest, ALevelFillsTheScreenByItsWindowOrByThePlaneItsWindowsShare) {
+  const testing_support::TempFolder folder;
+  const struct {
+    const char* name;
+    const char* body;  // inside <level>; none: no document
+    bool fills;
+  } cases[] = {
+      {"one_window", R"(<window0 position="0;0" dimensions="1024;768"/><plane0 dimensions="1024;768"/>)", true},
+      {"wide_plane", R"(<window0 position="0;0" dimensions="1024;768"/><plane0 dimensions="2048;768"/>)", true},
+      {"twins", R"(<window0 position="0;0" dimensions="512;584"/><window1 position="512;0" dimensions="512;584"/>)"
+                R"(<plane0 dimensions="1024;768"/>)", true},
+      {"twins_wide", R"(<window0 position="0;0" dimensions="512;584"/><window1 position="512;0" dimensions="512;584"/>)"
+                     R"(<plane0 dimensions="2048;768"/>)", false},
+      {"twins_no_plane", R"(<window0 position="0;0" dimensions="512;584"/><window1 position="512;0" dimensions="512;584"/>)",
+       false},
+      {"small_window", R"(<window0 position="0;0" dimensions="512;584"/><plane0 dimensions="1024;768"/>)", false},
+      {"no_position", R"(<window0 dimensions="1024;768"/><plane0 dimensions="1024;768"/>)", false},
+      {"missing", nullptr, false},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder / (std::string(c.name) + ".xml");
+    if (c.body != nullptr) std::ofstream(path) << "<?xml version=\"1.0\"?>\n<level>" << c.body << "</level>\n";
+    logic::test::LogCapture log;
+    EXPECT_EQ(level_document_fills_screen(path), c.fills) << c.name;
+    EXPECT_EQ(log.has("Could not load window size"), c.body == nullptr || std::string(c.name) == "no_position")
+        << c.name << log.text();
+  }
+  // The demo's own levels: every hidden-object room, the twins' included.
+  for (const char* level : {"garden", "pier", "pantry", "study", "orchard", "cellar", "attic", "twins", "loft"}) {
+    const std::string document = testing_support::RepositoryData() + "/logic/levels/" + level + "/" + level + ".xml";
+    EXPECT_TRUE(level_document_fills_screen(document)) << level;
+  }
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ using varok::StrDup;
 
 class GalleryTest : public testing_support::SoftwareGameRun {
  protected:
-  // The garden won twice, the orchard and the pier's game once; the twins are not screen-sized.
+  // The garden won twice, the orchard, the twins and the pier's game once.
   void WinTheFirstLevels(varok::game::GameApp& app) {
     varok::game::core::CampaignProgressBase* progress =
         app.game_screen_system()->session_controller()->session()->progress();
@@ -91,8 +91,10 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   ASSERT_NE(gallery, nullptr);
   EXPECT_EQ(gui::GalleryScreen::picture_level_name(-1, 0), "garden/garden");
   EXPECT_EQ(gui::GalleryScreen::picture_level_name(-1, 1), "orchard/orchard");
-  EXPECT_EQ(gui::GalleryScreen::picture_level_name(-1, 2), "pier/pier") << "the garden won twice is listed once";
-  EXPECT_EQ(gui::GalleryScreen::picture_level_name(-1, 3), "") << "the twins' window is smaller than the screen";
+  EXPECT_EQ(gui::GalleryScreen::picture_level_name(-1, 2), "twins/twins")
+      << "the garden won twice is listed once; the twins' half-screen windows share one room of the screen's size";
+  EXPECT_EQ(gui::GalleryScreen::picture_level_name(-1, 3), "pier/pier");
+  EXPECT_EQ(gui::GalleryScreen::picture_level_name(-1, 4), "");
   ASSERT_NE(gallery->picture(), nullptr);
   EXPECT_EQ(gallery->picture()->Width(), 1024);
   EXPECT_EQ(gallery->title(), u"The garden is in order again");
@@ -133,7 +135,7 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   Step(app, 2);
   ExpectGolden(Area{"gallery_zoomed_back", 0, 0, kWidth, kHeight});
 
-  // The last picture, the pier's quay under its own title: next stays off.
+  // The twins' bedroom, both halves of it, under its own title.
   {
     varok::game::logic::test::LogCapture log;
     ClickControl(app, gallery->next_button());
@@ -141,6 +143,31 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
     EXPECT_FALSE(log.has("EXPECT: ")) << log.text();
   }
   EXPECT_EQ(gallery->picture_index(), 2);
+  ASSERT_NE(gallery->picture(), nullptr);
+  EXPECT_EQ(gallery->picture()->Width(), 1024);
+  EXPECT_EQ(gallery->picture()->Height(), 768);
+  EXPECT_EQ(gallery->title(), u"Every difference spotted");
+  EXPECT_TRUE(gallery->next_button().is_enabled());
+  {
+    // Not black: the box shows the room's wall in both halves.
+    const std::shared_ptr<Gleam::MemoryImage> screen = Screen();
+    const varok::math::Rect2<int>& twins_box = gallery->picture_box();
+    const int middle = (twins_box.left + twins_box.right) / 2;
+    for (const int x : {(twins_box.left + middle) / 2, (middle + twins_box.right) / 2}) {
+      const uint32_t pixel = screen->GetBits()[static_cast<size_t>((twins_box.top + 20) * kWidth + x)];
+      EXPECT_GT((pixel & 0xFF) + ((pixel >> 8) & 0xFF) + ((pixel >> 16) & 0xFF), 300u) << x;
+    }
+  }
+  ExpectGolden(Area{"gallery_twins", 0, 0, kWidth, kHeight});
+
+  // The last picture, the pier's quay under its own title: next stays off.
+  {
+    varok::game::logic::test::LogCapture log;
+    ClickControl(app, gallery->next_button());
+    RunOut(app, [&] { return !gallery->room_moving(); });
+    EXPECT_FALSE(log.has("EXPECT: ")) << log.text();
+  }
+  EXPECT_EQ(gallery->picture_index(), 3);
   ASSERT_NE(gallery->picture(), nullptr) << "every listed level shows its picture";
   EXPECT_EQ(gallery->picture()->Width(), 1024);
   EXPECT_EQ(gallery->title(), u"The pier is shipshape again");
@@ -170,7 +197,7 @@ TEST_F(GalleryTest, TheManagerOpensTheChaptersThatHavePictures) {
   ASSERT_EQ(manager->chapter_buttons().size(), 3u);
   EXPECT_TRUE(manager->chapter_buttons()[0]->is_enabled());
   EXPECT_TRUE(manager->chapter_buttons()[1]->is_enabled());
-  EXPECT_FALSE(manager->chapter_buttons()[2]->is_enabled()) << "the manor's twins are not screen-sized";
+  EXPECT_TRUE(manager->chapter_buttons()[2]->is_enabled()) << "the manor's twins";
   ClickControl(app, *manager->chapter_buttons()[1]);
   Step(app, 20);
   auto* gallery = Top<gui::GalleryScreen>(app);
