@@ -74,9 +74,9 @@ export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 # The tests, and the fuzz targets (object streams, pak directories, the XML parser, properties
 # files, the TGA and GIF readers, image links, the image loader by extension, font descriptors,
 # sound files, the triangle rasteriser, resource manifests, levels in progress, the mini-games'
-# settings, the whole game on skins and saves with numbers past their ends, and the other readers
-# under fuzz/) each for FUZZ_SECONDS (default 10; 0 skips them) from its seeds and kept inputs through
-# scripts/fuzz_run.sh, all in one pool of jobs; a fuzz target's crashing input is kept in
-# build/test/fuzz.
+# settings and the data they compute from masks, the whole game on skins and saves with numbers
+# past their ends, and the other readers under fuzz/) each for FUZZ_SECONDS (default 10; 0 skips
+# them) from its seeds and kept inputs through scripts/fuzz_run.sh, all in one pool of jobs; a
+# fuzz target's crashing input is kept in build/test/fuzz.
 cd "$build"
 phase tests ctest --output-on-failure -j "$jobs"
