@@ -1,5 +1,6 @@
 #include "Gui/TaskListLayout.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -39,7 +40,7 @@ Gleam::Color color_from_text(const std::string& text) {
   int parts[3] = {0, 0, 0};
   std::stringstream in(text);
   std::string part;
-  for (int i = 0; i < 3 && std::getline(in, part, ';'); ++i) parts[i] = std::atoi(part.c_str());
+  for (int i = 0; i < 3 && std::getline(in, part, ';'); ++i) parts[i] = std::clamp(std::atoi(part.c_str()), 0, 255);
   return Gleam::Color(parts[0], parts[1], parts[2], 255);
 }
 

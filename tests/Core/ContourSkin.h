@@ -57,7 +57,7 @@ class TableSkin : public gleam::SkinAccess {
     auto it = values.find(key);
     std::optional<std::string_view> text;
     if (it != values.end()) text = it->second;
-    return bounded_value<T>(text, fallback, range, Outside::clamp, ValueSource{"test skin", key});
+    return bounded_value<T>(text, fallback, range, Outside::clamp, ValueSource{"the skin", key});
   }
 };
 

@@ -22,6 +22,7 @@ class VisibleFrom128 : public varok::gleam::SkinAccess {
  public:
   bool value_exist(const std::string&, const std::string&) override { return true; }
   float float_value_or(const std::string&, const std::string&, float) override { return 128; }
+  std::string string(const std::string&, const std::string&, const std::string&) override { return "128"; }
 };
 
 int run(const std::string& form, const std::string& input, uint32_t w, uint32_t a0, uint32_t a1,

@@ -21,6 +21,7 @@ class VisibleFrom128 : public varok::gleam::SkinAccess {
  public:
   bool value_exist(const std::string&, const std::string&) override { return true; }
   float float_value_or(const std::string&, const std::string&, float) override { return 128; }
+  std::string string(const std::string&, const std::string&, const std::string&) override { return "128"; }
 };
 
 bool run(const std::string& input, const std::string& output) {

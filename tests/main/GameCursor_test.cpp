@@ -16,6 +16,7 @@
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "main/StartFiles.h"
+#include "platform/Cursor.h"
 #include "platform/Paths.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
@@ -65,6 +66,9 @@ TEST_F(GameCursorTest, ThePointerPictureIsLoadedAndFollowsTheMouse) {
   ProgramInItsFolder app;
   app.Init();
   Step(app, 2);
+  // The logos hide the pointer, and its picture with it; shown as it is once the loading is over.
+  int shown = 0;
+  for (; platform::cursor_display_count() < 0; ++shown) platform::show_cursor(true);
   platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 0, (200 << 16) | 300);
   Step(app, 2);
   const varok::game::CursorManager& cursors = app.game_screen_system()->cursor_manager();
@@ -85,6 +89,7 @@ TEST_F(GameCursorTest, ThePointerPictureIsLoadedAndFollowsTheMouse) {
     ASSERT_EQ(expected >> 24, 0xFFu);
     EXPECT_EQ(frame.at(static_cast<size_t>((200 + y) * w + 300 + x)) & 0xFFFFFFu, expected & 0xFFFFFFu) << x << "," << y;
   }
+  for (; shown > 0; --shown) platform::show_cursor(false);
 }
 
 }  // namespace

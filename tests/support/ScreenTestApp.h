@@ -152,7 +152,7 @@ class TestSkin : public varok::gleam::SkinAccess {
     std::optional<std::string_view> text;
     if (it != values.end()) text = it->second;
     const std::string key = path + "/@" + attribute;
-    return varok::bounded_value<T>(text, fallback, range, varok::Outside::clamp, varok::ValueSource{"test skin", key});
+    return varok::bounded_value<T>(text, fallback, range, varok::Outside::clamp, varok::ValueSource{"the skin", key});
   }
   Gleam::Color color(const std::string& path) override {
     auto it = colours.find(path);

@@ -4,7 +4,7 @@ namespace varok::gleam::config_keys {
 
 // Each number has its two ends: a tick of no time never advances (and one of 1e30 s overflows the
 // step in milliseconds), a window of no pixels shows nothing.
-ConfigValueReadOnly<float> app_dt("app/@dt", 0.032f, Range<float>{0.001f, 0.25f});
+ConfigValueReadOnly<float> app_dt("app/@dt", 0.032f, Range<float>{0.001f, 1.0f});
 ConfigValueReadOnly<bool> app_dt_fixed("app/@dt_fixed", true);
 ConfigValueReadOnly<bool> app_use_visual_property_holders("app/@use_visual_property_holders", false);
 ConfigValueReadOnly<int> app_mouse_hover_time("app/@mouse_hover_time", -1, Range<int>{-1, 60000});

@@ -351,7 +351,7 @@ TEST_F(ConfigTest, NumbersOutsideTheirEndsAreClampedAndReported) {
              "<music fadein_speed=\"0\" fadeout_speed=\"nan\"/></root>");
   ASSERT_TRUE(app_config().load(temp / "app.xml"));
   EXPECT_NO_THROW(app_config().sync_values());
-  EXPECT_FLOAT_EQ(keys::app_dt.value(), 0.25f);
+  EXPECT_FLOAT_EQ(keys::app_dt.value(), 1.0f);
   EXPECT_EQ(keys::app_mouse_hover_time.value(), -1);
   EXPECT_EQ(keys::screen_lx.value(), 64);
   EXPECT_EQ(keys::screen_ly.value(), 4096);

@@ -1,5 +1,6 @@
 #include "src/varok/gleam/gui/Skin.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -408,6 +409,8 @@ Gleam::Color Skin::color(const std::string& path) {
   if (!text.empty()) {
     int n[5] = {0, 0, 0, 0, 0};
     const int count = parse_int_values(text, n, 5);
+    // A channel past a byte would overflow the blend's arithmetic.
+    for (int& channel : n) channel = std::clamp(channel, 0, 255);
     if (count == 3) value = Gleam::Color(n[0], n[1], n[2], 255);
     if (count >= 4) value = Gleam::Color(n[0], n[1], n[2], n[3]);
   }
