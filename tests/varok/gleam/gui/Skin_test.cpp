@@ -123,7 +123,9 @@ TEST_F(SkinTest, ColoursTakeThreeOrFourNumbers) {
   };
   const Case cases[] = {{"255; 0; 0", Gleam::Color(255, 0, 0, 255)}, {"255; 0; 0; 128", Gleam::Color(255, 0, 0, 128)},
                         {"1;2;3;4;5", Gleam::Color(1, 2, 3, 4)},       {"255; 0", Gleam::Color(0, 0, 0, 255)},
-                        {"", Gleam::Color(0, 0, 0, 255)}};
+                        {"", Gleam::Color(0, 0, 0, 255)},
+                        // Channels past a byte would overflow a blend: kept to one.
+                        {"300; -5; 2147483647; -2147483648", Gleam::Color(255, 0, 255, 0)}};
   for (const Case& c : cases) {
     Write(temp / "skin.xml", std::string("<menu><a color=\"") + c.text + "\"/></menu>");
     EXPECT_TRUE(Make()->color("menu/a") == c.expected) << c.text;
