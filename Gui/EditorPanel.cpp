@@ -87,7 +87,7 @@ std::vector<std::string> list_lines(const EditorCallbacks& c, size_t list) {
 
 enum class Kind { real, integer, yes_no, text, choice };
 
-struct FieldSpec {
+struct FieldRule {
   const char* label;
   Kind kind;
   double low;
@@ -98,7 +98,7 @@ struct FieldSpec {
 // picture (0 changes nothing, alpha scales by 1 + alpha, the hue turns once per 2); angles one
 // turn either way in radians; scales from a hundredth to a hundredfold.
 constexpr double kTurn = 6.2832;
-constexpr FieldSpec kFields[EditorPanel::field_count] = {
+constexpr FieldRule kFields[EditorPanel::field_count] = {
     {"x", Kind::real, -4096, 4096},
     {"y", Kind::real, -4096, 4096},
     {"light file", Kind::text, 0, 0},
@@ -312,7 +312,7 @@ void EditorPanel::on_update(float seconds) {
 const char* EditorPanel::field_tag(Field field) {
   static const std::vector<std::string> tags = [] {
     std::vector<std::string> all;
-    for (const FieldSpec& f : kFields) {
+    for (const FieldRule& f : kFields) {
       switch (f.kind) {
         case Kind::real:
         case Kind::integer:
@@ -432,22 +432,22 @@ bool EditorPanel::commit_field(Field field, const std::u16string& text) {
 bool EditorPanel::apply(Field field, const std::string& text) {
   if (m_callbacks == nullptr || field < 0 || field >= field_count) return false;
   EditorCallbacks& c = *m_callbacks;
-  const FieldSpec& spec = kFields[field];
+  const FieldRule& rule = kFields[field];
   const auto call = [](const auto& slot_function) {
     if (slot_function) slot_function();
   };
   std::optional<float> real;
   std::optional<int32_t> integer;
   std::optional<bool> flag;
-  switch (spec.kind) {
+  switch (rule.kind) {
     case Kind::real:
       real = parse_number<float>(text);
-      if (!real || !Range<double>{spec.low, spec.high}.contains(*real)) return false;
+      if (!real || !Range<double>{rule.low, rule.high}.contains(*real)) return false;
       break;
     case Kind::integer:
       integer = parse_number<int32_t>(text);
       if (!integer || trimmed(text).find_first_of(".eE") != std::string::npos) return false;
-      if (spec.high > spec.low && !Range<double>{spec.low, spec.high}.contains(*integer)) return false;
+      if (rule.high > rule.low && !Range<double>{rule.low, rule.high}.contains(*integer)) return false;
       break;
     case Kind::yes_no:
       flag = yes_no(text);
