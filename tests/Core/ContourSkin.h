@@ -4,10 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 #include <map>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "src/varok/gleam/SkinAccess.h"
 
@@ -36,29 +35,11 @@ class TableSkin : public gleam::SkinAccess {
     auto it = values.find(path + "/@" + attribute);
     return it == values.end() ? SkinAccess::float_value(path, attribute) : std::strtof(it->second.c_str(), nullptr);
   }
+  // Integers as the program's skin reads them: whole, through the one number reader.
   int int_value_or(const std::string& path, const std::string& attribute, int fallback) override {
-    auto it = values.find(path + "/@" + attribute);
-    return it == values.end() ? fallback : std::atoi(it->second.c_str());
-  }
-  // Bounded reads as the program's skin makes them, through the same getter.
-  int int_value_in(const std::string& path, const std::string& attribute, int fallback, Range<int> range) override {
-    return bounded_in(path, attribute, fallback, range);
-  }
-  float float_value_in(const std::string& path, const std::string& attribute, float fallback,
-                       Range<float> range) override {
-    return bounded_in(path, attribute, fallback, range);
+    return int_value_in(path, attribute, fallback, {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
   }
   std::map<std::string, std::string> values;
-
- private:
-  template <class T>
-  T bounded_in(const std::string& path, const std::string& attribute, T fallback, Range<T> range) {
-    const std::string key = path + "/@" + attribute;
-    auto it = values.find(key);
-    std::optional<std::string_view> text;
-    if (it != values.end()) text = it->second;
-    return bounded_value<T>(text, fallback, range, Outside::clamp, ValueSource{"the skin", key});
-  }
 };
 
 class ContourSkinTest : public ::testing::Test {

@@ -6,9 +6,7 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -136,23 +134,6 @@ class TestSkin : public varok::gleam::SkinAccess {
   int int_value_or(const std::string& path, const std::string& attribute, int fallback) override {
     return int_value_in(path, attribute, fallback,
                         {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
-  }
-  // Bounded reads as the program's skin makes them, through the same getter.
-  int int_value_in(const std::string& path, const std::string& attribute, int fallback,
-                   varok::Range<int> range) override {
-    return bounded_in(path, attribute, fallback, range);
-  }
-  float float_value_in(const std::string& path, const std::string& attribute, float fallback,
-                       varok::Range<float> range) override {
-    return bounded_in(path, attribute, fallback, range);
-  }
-  template <class T>
-  T bounded_in(const std::string& path, const std::string& attribute, T fallback, varok::Range<T> range) {
-    auto it = values.find({path, attribute});
-    std::optional<std::string_view> text;
-    if (it != values.end()) text = it->second;
-    const std::string key = path + "/@" + attribute;
-    return varok::bounded_value<T>(text, fallback, range, varok::Outside::clamp, varok::ValueSource{"the skin", key});
   }
   Gleam::Color color(const std::string& path) override {
     auto it = colours.find(path);
