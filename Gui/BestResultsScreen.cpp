@@ -123,8 +123,11 @@ void BestResultsScreen::fill_table() {
   gleam::SkinAccess& skin = gleam::skin_access();
   // At the campaign's end the table is shorter, under the ending; the player's own row is found
   // in the whole table, so that a score below the shown rows still gets its place.
-  const int32_t shown = m_campaign_end ? skin.int_value_or(kEnding, "rows", static_cast<int>(kRows))
-                                       : static_cast<int32_t>(kRows);
+  // The ending's table is the menu's, shortened: never longer.
+  const int32_t shown =
+      m_campaign_end
+          ? skin.int_value_in(kEnding, "rows", static_cast<int>(kRows), varok::Range<int>{0, static_cast<int>(kRows)})
+          : static_cast<int32_t>(kRows);
   const int32_t read = m_campaign_end ? std::numeric_limits<int32_t>::max() : shown;
   const std::vector<core::ResultEntry> entries =
       current != nullptr ? current->result_entry(read) : std::vector<core::ResultEntry>();
