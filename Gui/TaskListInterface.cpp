@@ -51,6 +51,18 @@ std::u16string widen(const std::string& text) { return std::u16string(text.begin
 
 std::u16string decimal(uint32_t n) { return widen(std::to_string(n)); }
 
+}  // namespace
+
+std::u16string count_left_text(std::u16string text, uint32_t left) {
+  // The language file's reader trims the blanks round a text, so "Left: " would touch its number:
+  // a text places the number with "%value%"; one without it is followed by the number directly.
+  if (text.find(u"%value%") == std::u16string::npos) return text + decimal(left);
+  gleam::Skin::substitute({{u"%value%", decimal(left)}}, text);
+  return text;
+}
+
+namespace {
+
 // A new w x h picture with the image centred in it.
 ImagePtr centred_in(const ImagePtr& image, int w, int h) {
   auto result = std::make_shared<Gleam::MemoryImage>();
@@ -569,14 +581,14 @@ std::u16string TaskListInterface::element_skin_text_key(int index) const {
     case logic::search_pairs: {
       const auto& pairs = static_cast<const logic::TasksListPairs&>(*list);
       if (pairs.pair_rule() == 1)
-        return language.text("menu/game/interface/tasks_list/pairs/left") + decimal(pairs.num_left());
+        return count_left_text(language.text("menu/game/interface/tasks_list/pairs/left"), pairs.num_left());
       if (pairs.pair_rule() == 0 && static_cast<size_t>(index) < pairs.titles().size())
         return language.text("menu/objs/" + pairs.titles()[static_cast<size_t>(index)] + "/pair");
       return {};
     }
     case logic::search_differences:
-      return language.text("menu/game/interface/tasks_list/differences/left") +
-             decimal(static_cast<const logic::TasksListDifferences&>(*list).num_left());
+      return count_left_text(language.text("menu/game/interface/tasks_list/differences/left"),
+                             static_cast<const logic::TasksListDifferences&>(*list).num_left());
     case logic::by_keys: {
       const logic::TaskGroup* group = static_cast<const logic::TasksListGroups&>(*list).group(static_cast<uint32_t>(index));
       if (!group) return {};

@@ -7,6 +7,7 @@
 //
 // The operations that the head-up display answers for the panel (element count and alpha, the
 // elements' box, clear and reset) are the panel's own.
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <string>
@@ -33,6 +34,10 @@ namespace varok::game::gui {
 class TaskElementHintImage;
 class TaskListHost;
 class TaskListInterface;
+
+// A count of what is left on a list: the text with "%value%" replaced by the count, or, without
+// that placeholder, the text followed by the count.
+std::u16string count_left_text(std::u16string text, uint32_t left);
 
 // The content of an element: its picture, one picture per text line, and a second picture (the
 // object picture inside its contour) with its offset from the picture's corner.

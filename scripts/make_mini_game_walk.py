@@ -33,23 +33,29 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
 DATA = os.path.join(ROOT, "data")
 WALK_DIR = "data/gui/MiniGames/walk"
 
-# The loft seen from above, 1024 x 768: its outer walls, a partition with a doorway between the
-# left room (where the hero starts) and the right one (where the goal is), a low chest that the
-# guards see over, and a wardrobe that hides what is behind it.
+# The loft seen from above, 1024 x 768: its outer walls; a partition between the left room (where
+# the hero starts) and the right one, with a doorway in its middle and a narrow gap at its top; a
+# wall that closes the goal's corridor along the top of the right room off from the room below;
+# a low chest that the guards see over, and a wardrobe that hides what is behind it. The short
+# way runs through the doorway and up into the corridor, under the second guard's eyes; the way
+# round them runs up the left room and through the top gap.
 WALLS = [
     (60, 60, 964, 60), (964, 60, 964, 708), (964, 708, 60, 708), (60, 708, 60, 60),
-    (480, 60, 480, 330), (480, 450, 480, 708),
+    (480, 150, 480, 330), (480, 450, 480, 708),
     (180, 180, 300, 180, "see-through"), (300, 180, 300, 240, "see-through"),
     (300, 240, 180, 240, "see-through"), (180, 240, 180, 180, "see-through"),
     (700, 420, 820, 420), (820, 420, 820, 470), (820, 470, 700, 470), (700, 470, 700, 420),
+    (620, 220, 964, 220),
 ]
 
-# Each guard's patrol: its points with the turns made there (radians, seconds), and whether it
-# loops. The first guard paces before the doorway, looking through it; the second goes round the
-# wardrobe in the right room.
+# Each guard's patrol: its points with the turns made there (radians, seconds; a tiny turn over
+# long seconds is a pause), and whether it loops. The first guard paces beside the lower partition
+# and, at its northern end, looks through the doorway into the left room for a while; the second
+# paces under the corridor's wall, looking toward the doorway as it walks west.
 PATROLS = [
-    (False, [((300, 400), [(-0.8, 0.8), (0.8, 0.8)]), ((430, 400), [])]),
-    (True, [((620, 370), []), ((900, 370), []), ((900, 580), []), ((620, 580), [])]),
+    (False, [((600, 650), [(1.5708, 0.6), (0.01, 1.2), (-1.5708, 0.6)]),
+             ((600, 440), [(-1.5708, 0.6), (0.01, 1.5), (1.5708, 0.6)])]),
+    (False, [((930, 300), []), ((740, 300), [])]),
 ]
 
 CLIPART = "/usr/share/openclipart/png"
@@ -69,9 +75,9 @@ HERO_START = (140, 620)
 HERO_START_ANGLE = -1.5708
 HERO_FINISH = (880, 140)
 HERO_FINISH_RADIUS = 30
-HERO_SPEED = 400
-ENEMY_SPEED = 70
-TURN_TO_HERO_RADIUS = 150
+HERO_SPEED = 250
+ENEMY_SPEED = 50
+TURN_TO_HERO_RADIUS = 110
 TURN_TO_HERO_SPEED = 2.5
 
 
@@ -224,6 +230,10 @@ def walk_key():
         '    <hero_start position="%d;%d" angle="%g"/>' % (HERO_START + (HERO_START_ANGLE,)),
         '    <hero_finish position="%d;%d" radius="%d" animation_play_time="1.2"/>'
         % (HERO_FINISH + (HERO_FINISH_RADIUS,)),
+        # Seen, the hero goes back to the start, and the words say so above the room.
+        '    <hero_seen back_to_start="1" show_time="2" lang_xml_path="menu/loft_walk/seen">',
+        '      <text font_id="FONT_TEXT" color="255;170;150" position="212;14" dimensions="600;40"/>',
+        "    </hero_seen>",
         "  </loft_walk>"])
 
 

@@ -1,5 +1,6 @@
 #include "walk/Walk.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/TextSpot.h"
 #include "walk/WalkCollisions.h"
 #include "walk/WalkEditor.h"
 #include "walk/WalkPerson.h"
@@ -60,6 +62,22 @@ void draw_arrow(Gleam::Graphics& g, Vec2 from, Vec2 to) {
   line(back - side * 3.0f, to);
 }
 
+// Red rings round the place where a guard saw the hero, widening as the sign fades (`left` from 1
+// down to 0).
+void draw_seen_sign(Gleam::Graphics& g, Vec2 at, float left) {
+  constexpr int kSides = 32;
+  const float base = 26.0f + 18.0f * (1.0f - left);
+  g.SetColor(Gleam::Color(230, 40, 30));
+  for (float r : {base, base + 1.0f, base + 2.0f, base + 10.0f}) {
+    for (int i = 0; i < kSides; ++i) {
+      const float a0 = 6.2831853f * static_cast<float>(i) / kSides;
+      const float a1 = 6.2831853f * static_cast<float>(i + 1) / kSides;
+      g.DrawLine(static_cast<int>(at.x + r * std::cos(a0)), static_cast<int>(at.y + r * std::sin(a0)),
+                 static_cast<int>(at.x + r * std::cos(a1)), static_cast<int>(at.y + r * std::sin(a1)));
+    }
+  }
+}
+
 }  // namespace
 
 struct Walk::Impl {
@@ -72,6 +90,11 @@ struct Walk::Impl {
   Mode mode = play;
   WalkEditor editor;
   gleam::AnimationSpot finish_spot;
+  // The sign of a hero sent back: where it was seen, its word, and how long it still shows.
+  Vec2 seen_at;
+  gleam::TextSpot seen_word;
+  float seen_left = 0;
+  int times_sent_back = 0;
 };
 
 Walk::Walk() : m(std::make_unique<Impl>(*this)) {}
@@ -111,6 +134,10 @@ void Walk::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
   if (!paths_read && !m->editor.load_paths(m->settings->enemies_file(), error))
     throw std::runtime_error("The guards' patrols cannot be read: " + error);
   restart();
+  if (m->settings->has_seen_text) {
+    game::gui::TextParams::apply_to_spot(m->seen_word, m->settings->seen_text);
+    m->seen_word.set_text(gleam::skin_access().text(m->settings->seen_lang_key));
+  }
   const std::shared_ptr<Gleam::Image> finish = image(m->settings->finish_image_name());
   auto* frames = dynamic_cast<Gleam::MemoryImage*>(finish.get());
   if (frames == nullptr) {
@@ -132,6 +159,8 @@ void Walk::create(std::shared_ptr<gleam::MiniGameSettingsBase> settings,
 
 void Walk::clear() {
   m->settings.reset();
+  m->seen_left = 0;
+  m->times_sent_back = 0;
   m->persons.clear();
   m->editor.paths().clear();
 }
@@ -202,12 +231,23 @@ bool Walk::any_enemy_sees_hero() const {
 }
 
 bool Walk::was_seen() { return g_was_seen; }
+int Walk::times_sent_back() const { return m->times_sent_back; }
+float Walk::seen_sign_left() const { return m->seen_left; }
 
 void Walk::on_update(float dt) {
   ProfileBlock profile("Walk::on_update()");
   m->finish_spot.advance(dt);
   for (const auto& person : m->persons) person->update(dt);
   if (m->mode == edit) m->editor.update();
+  m->seen_left = std::max(0.0f, m->seen_left - dt);
+  // Seen where it stands now, before the goal is asked for: a hero seen on the goal is sent back.
+  if (m->mode == play && m->settings && m->settings->seen_sends_back && any_enemy_sees_hero()) {
+    WalkHero* h = hero();
+    m->seen_at = h->position();
+    h->back_to_start();
+    m->seen_left = m->settings->seen_show_time;
+    ++m->times_sent_back;
+  }
 }
 
 void Walk::on_select_press() {
@@ -260,6 +300,8 @@ void Walk::draw(Gleam::Graphics& g) {
     }
   }
   for (const auto& person : m->persons) person->draw(g);
+  if (m->seen_left > 0) draw_seen_sign(g, m->seen_at, m->seen_left / std::max(m->settings->seen_show_time, 0.001f));
+  if (m->seen_left > 0 && m->settings->has_seen_text) m->seen_word.draw(g);
   if (m->mode == edit) m->editor.draw(g);
   if (cheating()) {
     const bool see_now = any_enemy_sees_hero();

@@ -2,7 +2,8 @@
 // The walk mini-game: the player leads the hero through a room seen from above to a goal circle
 // while guards patrol their paths and turn toward a hero who comes near. Holding the select
 // button walks the hero toward the mouse; walls stop the persons and let them slide along. The
-// guards' fields of view, cut by the walls, show where they look; being seen changes nothing.
+// guards' fields of view, cut by the walls, show where they look; being seen changes nothing
+// unless the room's settings send a seen hero back to its start.
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ class Walk : public gleam::MiniGameBase {
   bool any_enemy_sees_hero() const;
   // Set once some guard saw the hero while the developer display looked.
   static bool was_seen();
+  // How often a guard's sight sent the hero back to its start, and the seconds its sign still
+  // shows (0 when none shows).
+  int times_sent_back() const;
+  float seen_sign_left() const;
 
   // The developer's saves, into the per-user folder, never into the program's data: the walls and
   // the patrols as copies of the room's files (which the next creation of the room reads in

@@ -162,6 +162,11 @@ void WalkHero::reset() {
   set_speed_params(walk->settings()->hero_speed_params);
 }
 
+void WalkHero::back_to_start() {
+  m_mouse_down = false;
+  reset();
+}
+
 std::shared_ptr<Gleam::Image> WalkHero::image() const {
   Walk* walk = game();
   return walk ? walk->hero_picture() : nullptr;

@@ -83,6 +83,8 @@ class WalkHero : public WalkPerson {
   void reset() override;
   std::shared_ptr<Gleam::Image> image() const override;
   bool mouse_down() const { return m_mouse_down; }
+  // Back at the start, standing until the button is pressed again.
+  void back_to_start();
 
  private:
   bool m_mouse_down = false;

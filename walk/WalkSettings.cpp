@@ -54,7 +54,14 @@ WalkSettings::WalkSettings(const gleam::XmlAttributesReader& reader, const std::
       hero_start_angle(in(reader, key + "/hero_start/@angle", kAngle)),
       hero_finish_position(point_of(reader, key + "/hero_finish/@position")),
       hero_finish_radius(in(reader, key + "/hero_finish/@radius", bounds::size_f)),
-      hero_finish_animation_play_time(in(reader, key + "/hero_finish/@animation_play_time", bounds::effect_seconds)) {}
+      hero_finish_animation_play_time(in(reader, key + "/hero_finish/@animation_play_time", bounds::effect_seconds)) {
+  const std::string seen = key + "/hero_seen";
+  seen_sends_back = game::gui::attr_int_or(reader, seen + "/@back_to_start", 0, Range<int32_t>{0, 1}) == 1;
+  seen_show_time = game::gui::attr_float_or(reader, seen + "/@show_time", 2.0f, bounds::effect_seconds);
+  seen_lang_key = game::gui::attr_string(reader, seen + "/@lang_xml_path");
+  has_seen_text = reader.exists(seen + "/text/@position");
+  if (has_seen_text) seen_text.read(reader, seen + "/text");
+}
 
 WalkSettings::~WalkSettings() = default;
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "Core/TextParams.h"
 #include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/math/Vector.h"
 
@@ -58,6 +59,17 @@ class WalkSettings : public gleam::MiniGameSettingsBase {
   math::Vector2<float> hero_finish_position;
   float hero_finish_radius = 0;
   float hero_finish_animation_play_time = 0;
+
+  // Optional; without it a guard who sees the hero changes nothing. K/hero_seen/@back_to_start 1
+  // sends a hero some guard sees back to its start, where it stands until the button is pressed
+  // again. The sign of it shows for K/hero_seen/@show_time seconds (2 when absent): a ring where
+  // the hero was seen and, when K/hero_seen/text gives its place, the text of
+  // K/hero_seen/@lang_xml_path.
+  bool seen_sends_back = false;
+  float seen_show_time = 2;
+  std::string seen_lang_key;
+  bool has_seen_text = false;
+  game::gui::TextParams seen_text;
 };
 
 }  // namespace varok::walk

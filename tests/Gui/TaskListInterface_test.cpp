@@ -18,6 +18,8 @@
 #include "logic/GameAction.h"
 #include "logic/PlayParams.h"
 #include "logic/TaskList.h"
+#include "logic/TasksListDifferences.h"
+#include "logic/TasksListPairs.h"
 #include "platform/Random.h"
 #include "src/varok/gleam/Config.h"
 #include "support/SpotTestFont.h"
@@ -352,6 +354,34 @@ TEST_F(TaskListInterfaceTest, GroupTextsCarryTheirCountAndDrawing) {
   Gleam::Graphics g(target.get());
   p.draw(g);
   EXPECT_FALSE(font.drawn.empty());
+}
+
+TEST(CountLeftText, PlacesTheCountAtItsPlaceholderOrAfterTheText) {
+  const struct {
+    std::u16string text;
+    uint32_t left;
+    std::u16string shown;
+  } cases[] = {
+      {u"Left: %value%", 2, u"Left: 2"},
+      {u"%value% to find", 12, u"12 to find"},
+      {u"Left:", 3, u"Left:3"},
+      {u"", 0, u"0"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(count_left_text(c.text, c.left), c.shown);
+}
+
+// The differences and the counted pairs show their count apart from its word.
+TEST_F(TaskListInterfaceTest, TheCountsLeftStandApartFromTheirWord) {
+  skin.texts["menu/game/interface/tasks_list/differences/left"] = u"Left: %value%";
+  skin.texts["menu/game/interface/tasks_list/pairs/left"] = u"Pairs left: %value%";
+  host.level.game.set_task_list(std::make_shared<logic::TasksListDifferences>(2));
+  make();
+  run(0.1f);
+  EXPECT_EQ(panel->element_skin_text_key(0), u"Left: 2");
+  host.level.game.set_task_list(std::make_shared<logic::TasksListPairs>(1));
+  make();
+  run(0.1f);
+  EXPECT_EQ(panel->element_skin_text_key(0), u"Pairs left: 0");
 }
 
 TEST_F(TaskListInterfaceTest, WithoutAShownHeadUpDisplayNothingHappens) {

@@ -477,6 +477,48 @@ TEST_F(MiniGameActionsTest, TheLoftsWalkLedToTheGoal) {
   EXPECT_TRUE(Done("2;2", 1));
 }
 
+// The loft's guards watch the short way through the doorway: led along it without waiting, the
+// hero is seen, sent back to the start with a ring where it was seen and the words that say so,
+// and never arrives; the way round the guards, up the left room and through the top gap, wins.
+TEST_F(MiniGameActionsTest, TheLoftsShortWayIsSeenAndTheWayRoundTheGuardsWins) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "2;2", 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game());
+  ASSERT_NE(walk, nullptr);
+  using varok::walk::Vec2;
+  const Vec2 start = walk->hero()->position();
+  const std::vector<Vec2> short_way = testing_support::WalkRoute(*walk);
+  const testing_support::WalkWatchedCells watched = testing_support::WalkWatched(*walk);
+  const std::vector<Vec2> round = testing_support::WalkRoute(*walk, &watched);
+  ASSERT_FALSE(short_way.empty());
+  ASSERT_FALSE(round.empty()) << "a way no guard can see";
+  auto length = [&start](const std::vector<Vec2>& way) {
+    float total = 0;
+    Vec2 at = start;
+    for (const Vec2& p : way) {
+      total += (p - at).length();
+      at = p;
+    }
+    return total;
+  };
+  EXPECT_LT(length(short_way) + 50, length(round)) << "the short way is the one a player tries first";
+
+  WalkTheRoute(*app, *walk, short_way, 200, [walk] { return walk->times_sent_back() > 0; });
+  ASSERT_EQ(walk->times_sent_back(), 1) << "seen on the short way";
+  EXPECT_EQ(walk->hero()->position(), start);
+  Step(*app, 3);
+  ExpectGolden(Area{"mini_game_loft_walk_seen", 0, 0, kWidth, kHeight});
+  EXPECT_FALSE(walk->is_finished());
+  EXPECT_EQ(Top<gui::MiniGameScreen>(*app), screen);
+
+  const int seen_before = walk->times_sent_back();
+  WalkTheRoute(*app, *walk, round);
+  EXPECT_EQ(walk->times_sent_back(), seen_before) << "nobody saw the way round";
+  ASSERT_NE(Top<gui::MiniGameCompleteScreen>(*app), nullptr) << TopName(*app);
+  EXPECT_EQ(completions, 1);
+}
+
 // With cheating on, the arrow keys steer the walker (injected key messages read from the screen's
 // input): up walks him the way he faces, left turns him counterclockwise on the screen. Then the
 // button held with the mouse behind the partition: he stops on the wall's edge, short of the

@@ -140,10 +140,10 @@ TEST_F(MiniGameDeveloperTest, TheLoftsRoomEditedSavedAndPlayedAgain) {
   // and the new point's turn is typed into the box.
   HoldKey(*app, 'E');
   ASSERT_EQ(walk->editor().mode(), varok::walk::WalkEditor::enemies);
-  PressInGame({301, 401}, false);
+  PressInGame({601, 651}, false);
   Step(*app);
   EXPECT_TRUE(controls->rotations_box().visible);
-  EXPECT_EQ(controls->rotations_box().text(), u"(-0.8; 0.8),(0.8; 0.8),");
+  EXPECT_EQ(controls->rotations_box().text(), u"(1.5708; 0.6),(0.01; 1.2),(-1.5708; 0.6),");
   EXPECT_FALSE(walk->editor().changed()) << "showing a point's turns leaves them";
   PressInGame({360, 300}, true);
   Step(*app);
@@ -216,7 +216,7 @@ TEST_F(MiniGameDeveloperTest, PickingAPatrolPointKeepsItsTurnsExactly) {
   ASSERT_FALSE(patrol->closed) << "the first guard's patrol does not loop, so picking it unticks the box";
   const std::vector<varok::walk::Rotation> turns{{0.7853982f, 0.8f}};
   patrol->points[0].rotations = turns;
-  PressInGame({301, 401}, false);
+  PressInGame({601, 651}, false);
   Step(*app);
   EXPECT_EQ(controls->rotations_box().text(), u"(0.785398; 0.8),");
   EXPECT_FALSE(controls->closed_button().is_checked());

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,7 +160,7 @@ class MiniGameRun : public SoftwareGameRun {
     } else if (dynamic_cast<varok::match_lines::MatchLines*>(screen->mini_game()) != nullptr) {
       PlayMatchLines(app, *screen);
     } else if (auto* walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game())) {
-      WalkTheRoute(app, *walk, WalkRoute(*walk));
+      WalkTheRoute(app, *walk, WalkRouteForItsRules(*walk));
     } else if (auto* gears = dynamic_cast<varok::gears::Gears*>(screen->mini_game())) {
       LayGears(app, *gears);
     } else {
@@ -690,9 +691,9 @@ class MiniGameRun : public SoftwareGameRun {
   }
 
   // The walk's button held with the mouse on each waypoint in turn until the hero is there (or,
-  // past the last, the game is won), then let go.
+  // past the last, the game is won, or `stop` says so), then let go.
   void WalkTheRoute(varok::game::GameApp& app, varok::walk::Walk& walk, const std::vector<varok::walk::Vec2>& route,
-                    int limit = 200) {
+                    int limit = 200, const std::function<bool()>& stop = nullptr) {
     auto* screen = Top<varok::game::gui::MiniGameScreen>(app);
     if (screen == nullptr || route.empty()) {
       ADD_FAILURE() << "no way to walk";
@@ -708,7 +709,7 @@ class MiniGameRun : public SoftwareGameRun {
     for (const varok::walk::Vec2& point : route) {
       platform::send_message(app.GetMainWindow(), platform::WM_MOUSEMOVE, 1, at(point));
       while (steps++ < limit && Top<varok::game::gui::MiniGameScreen>(app) == screen && !walk.is_finished() &&
-             walk.hero() != nullptr && (walk.hero()->position() - point).length() > 2)
+             walk.hero() != nullptr && (walk.hero()->position() - point).length() > 2 && !(stop && stop()))
         Step(app);
     }
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, at(route.back()));

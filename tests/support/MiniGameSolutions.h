@@ -181,10 +181,74 @@ inline bool MiniGameAtRest(const varok::gleam::MiniGameBase* game) {
   return true;
 }
 
+// Every place a guard of the walk could ever see, whatever its turns: a grid of cells of `cell`
+// pixels over the room, a cell watched when a point of it (its centre or a point `cell` away) lies
+// within a guard's sight range, a little more, of some point of that guard's patrol with no wall
+// that blocks sight between.
+struct WalkWatchedCells {
+  static constexpr int cell = 8;
+  int columns = 0;
+  int rows = 0;
+  std::vector<bool> watched;
+
+  bool at(varok::walk::Vec2 p) const {
+    const int x = static_cast<int>(std::floor(p.x / cell));
+    const int y = static_cast<int>(std::floor(p.y / cell));
+    if (x < 0 || y < 0 || x >= columns || y >= rows) return true;
+    return watched[static_cast<size_t>(y * columns + x)];
+  }
+};
+
+inline WalkWatchedCells WalkWatched(varok::walk::Walk& walk, int width = 1024, int height = 768) {
+  using varok::walk::Vec2;
+  WalkWatchedCells cells;
+  cells.columns = width / WalkWatchedCells::cell;
+  cells.rows = height / WalkWatchedCells::cell;
+  cells.watched.assign(static_cast<size_t>(cells.columns * cells.rows), false);
+  std::vector<std::pair<Vec2, float>> posts;
+  for (const auto& person : walk.persons()) {
+    const auto* guard = dynamic_cast<const varok::walk::WalkEnemy*>(person.get());
+    if (guard == nullptr) continue;
+    const auto& points = guard->path().points;
+    const float reach = guard->vision().range() + 24;
+    const size_t legs = guard->path().closed ? points.size() : points.size() - 1;
+    posts.emplace_back(points.front().pos, reach);
+    for (size_t i = 0; i < legs && points.size() > 1; ++i) {
+      const Vec2 a = points[i].pos;
+      const Vec2 b = points[(i + 1) % points.size()].pos;
+      const int n = std::max(1, static_cast<int>((b - a).length() / 6));
+      for (int k = 1; k <= n; ++k) posts.emplace_back(a + (b - a) * (static_cast<float>(k) / n), reach);
+    }
+  }
+  const auto& collisions = walk.collisions();
+  for (int y = 0; y < cells.rows; ++y)
+    for (int x = 0; x < cells.columns; ++x) {
+      const Vec2 c{(static_cast<float>(x) + 0.5f) * WalkWatchedCells::cell,
+                   (static_cast<float>(y) + 0.5f) * WalkWatchedCells::cell};
+      bool seen = false;
+      for (const auto& [post, reach] : posts) {
+        if ((c - post).length() > reach + WalkWatchedCells::cell) continue;
+        for (Vec2 d : {Vec2{0, 0}, Vec2{WalkWatchedCells::cell, 0}, Vec2{-WalkWatchedCells::cell, 0},
+                       Vec2{0, WalkWatchedCells::cell}, Vec2{0, -WalkWatchedCells::cell}}) {
+          const Vec2 p = c + d;
+          if ((p - post).length() <= reach && !collisions.collision_exists({post, p})) {
+            seen = true;
+            break;
+          }
+        }
+        if (seen) break;
+      }
+      cells.watched[static_cast<size_t>(y * cells.columns + x)] = seen;
+    }
+  return cells;
+}
+
 // The walk's way to its goal as a player would find it on the room's plan: the shortest line of
 // waypoints from the hero to the goal through points a little way out round the walls' ends
-// (eight about each end), each leg clear of every wall by more than the hero's radius.
-inline std::vector<varok::walk::Vec2> WalkRoute(varok::walk::Walk& walk) {
+// (eight about each end), each leg clear of every wall by more than the hero's radius. Given the
+// watched cells, each leg also keeps out of every place a guard could see: the way round the
+// guards.
+inline std::vector<varok::walk::Vec2> WalkRoute(varok::walk::Walk& walk, const WalkWatchedCells* watched = nullptr) {
   using varok::walk::Segment2;
   using varok::walk::Vec2;
   const varok::walk::WalkHero* hero = walk.hero();
@@ -201,6 +265,11 @@ inline std::vector<varok::walk::Vec2> WalkRoute(varok::walk::Walk& walk) {
   auto clear = [&](Vec2 from, Vec2 to) {
     for (const auto& wall : walls)
       if (distance({from, to}, wall.segment) <= radius + 1) return false;
+    if (watched != nullptr) {
+      const int n = std::max(1, static_cast<int>((to - from).length() / 3));
+      for (int k = 0; k <= n; ++k)
+        if (watched->at(from + (to - from) * (static_cast<float>(k) / n))) return false;
+    }
     return true;
   };
   std::vector<Vec2> nodes{hero->position(), walk.settings()->hero_finish_position};
@@ -236,6 +305,14 @@ inline std::vector<varok::walk::Vec2> WalkRoute(varok::walk::Walk& walk) {
   std::vector<Vec2> route;
   for (size_t v = 1; v != 0; v = from[v]) route.insert(route.begin(), nodes[v]);
   return route;
+}
+
+// The way a player finds when being seen matters: round the guards when the room sends a seen
+// hero back, the shortest way otherwise.
+inline std::vector<varok::walk::Vec2> WalkRouteForItsRules(varok::walk::Walk& walk) {
+  if (walk.settings() == nullptr || !walk.settings()->seen_sends_back) return WalkRoute(walk);
+  const WalkWatchedCells watched = WalkWatched(walk);
+  return WalkRoute(walk, &watched);
 }
 
 }  // namespace testing_support

@@ -68,6 +68,24 @@ TEST(WalkSettingsTest, AbsentValuesReadZero) {
   EXPECT_EQ(s.hero_finish_radius, 0.0f);
   EXPECT_EQ(s.hero_start_position, (math::Vector2<float>{0, 0}));
   EXPECT_EQ(s.graphics_dir, "");
+  EXPECT_FALSE(s.seen_sends_back) << "being seen changes nothing";
+  EXPECT_FALSE(s.has_seen_text);
+  EXPECT_EQ(s.seen_show_time, 2.0f);
+}
+
+TEST(WalkSettingsTest, ASeenHeroSentBackWithItsSign) {
+  testing_support::TempFolder folder;
+  const gleam::XmlAttributesReader reader = Document(
+      folder,
+      "<loft><hero_seen back_to_start=\"1\" show_time=\"1.5\" lang_xml_path=\"menu/loft/seen\">"
+      "<text font_id=\"F\" color=\"255;170;150\" position=\"200;10\" dimensions=\"600;40\"/></hero_seen></loft>");
+  WalkSettings s(reader, "loft", nullptr);
+  EXPECT_TRUE(s.seen_sends_back);
+  EXPECT_EQ(s.seen_show_time, 1.5f);
+  EXPECT_EQ(s.seen_lang_key, "menu/loft/seen");
+  ASSERT_TRUE(s.has_seen_text);
+  EXPECT_EQ(s.seen_text.position, (math::Point2<int>{200, 10}));
+  EXPECT_EQ(s.seen_text.font_id, "F");
 }
 
 TEST(WalkSettingsTest, NegativeSpeedsAndFarPointsAreRefusedWithTheirKey) {
@@ -92,6 +110,9 @@ TEST(WalkSettingsTest, NegativeSpeedsAndFarPointsAreRefusedWithTheirKey) {
       {"<loft><enemy_speed_params back_acceleration_abs=\"nan\"/></loft>",
        "loft/enemy_speed_params/@back_acceleration_abs"},
       {"<loft><hero_finish animation_play_time=\"1e9\"/></loft>", "loft/hero_finish/@animation_play_time"},
+      {"<loft><hero_seen back_to_start=\"2\"/></loft>", "loft/hero_seen/@back_to_start"},
+      {"<loft><hero_seen back_to_start=\"yes\"/></loft>", "loft/hero_seen/@back_to_start"},
+      {"<loft><hero_seen show_time=\"-1\"/></loft>", "loft/hero_seen/@show_time"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.key);

@@ -346,6 +346,56 @@ TEST(WalkTest, BeingSeenIsOnlyNoted) {
   EXPECT_TRUE(Walk::was_seen()) << "never cleared";
 }
 
+// With the room's rule on, a guard who sees the hero sends it back to its start, where it stands
+// although the button is still held, until the button is pressed again; the sign shows for its
+// seconds. A hero seen on the goal has not arrived. Edit mode sends nobody back.
+TEST(WalkTest, ASeenHeroGoesBackToItsStart) {
+  WalkRoomLayout layout;
+  layout.paths = {Patrol({{{400, 300}, {}}})};
+  layout.settings += "<hero_seen back_to_start=\"1\" show_time=\"0.5\"/>";
+  WalkTestRoom room(layout);
+  WalkHero& hero = *room.game.hero();
+  room.mouse = {500, 300};
+  room.game.select_press();
+  room.step(3);
+  EXPECT_GT(hero.position().x, 100) << "walking";
+  EXPECT_EQ(room.game.times_sent_back(), 0);
+  room.step(60);
+  EXPECT_EQ(room.game.times_sent_back(), 1);
+  EXPECT_EQ(hero.position(), (Vec2{100, 500})) << "at the start, standing although the button is held";
+  EXPECT_FALSE(hero.mouse_down());
+  EXPECT_GT(room.game.seen_sign_left(), 0.0f);
+  EXPECT_FALSE(room.game.is_finished());
+  Gleam::MemoryImage target;
+  target.CreateBlank(64, 64);
+  {
+    Gleam::Graphics g(&target);
+    room.game.draw(g);
+  }
+  room.step(11);
+  EXPECT_EQ(room.game.seen_sign_left(), 0.0f) << "the sign fades after its seconds";
+  EXPECT_EQ(room.game.times_sent_back(), 1);
+  room.game.select_press();
+  room.step(2);
+  EXPECT_NE(hero.position(), (Vec2{100, 500})) << "a new press walks again";
+
+  // Seen on the goal: sent back before the goal is asked for.
+  WalkRoomLayout watched_goal = layout;
+  watched_goal.paths = {Patrol({{{700, 100}, {}}})};
+  WalkTestRoom goal(watched_goal);
+  goal.game.hero()->place({900, 100}, 0);
+  goal.step();
+  EXPECT_FALSE(goal.game.is_finished());
+  EXPECT_EQ(goal.game.hero()->position(), (Vec2{100, 500}));
+
+  WalkTestRoom editing(layout);
+  editing.game.set_mode(Walk::edit);
+  editing.game.hero()->place({550, 300}, 0);
+  EXPECT_TRUE(editing.game.any_enemy_sees_hero());
+  editing.step();
+  EXPECT_EQ(editing.game.times_sent_back(), 0);
+}
+
 // The developer's saves go to the per-user folder alone, which a run without the program lacks:
 // reported, nothing written into the room's data or the current folder.
 TEST(WalkTest, DeveloperSaves) {
