@@ -477,12 +477,23 @@ TEST_F(MiniGameActionsTest, TheLoftsWalkLedToTheGoal) {
   EXPECT_TRUE(Done("2;2", 1));
 }
 
-// The loft's guards watch the short way through the doorway: led along it without waiting, the
-// hero is seen, sent back to the start with a ring where it was seen and the words that say so,
-// and never arrives; the way round the guards, up the left room and through the top gap, wins.
+// The loft's walk teaches first that a guard's sight sends the hero back. The guards watch the
+// short way through the doorway: led along it without waiting, the hero is seen, sent back to
+// the start with a ring where it was seen and the words that say so, and never arrives; the way
+// round the guards, up the left room and through the top gap, wins.
 TEST_F(MiniGameActionsTest, TheLoftsShortWayIsSeenAndTheWayRoundTheGuardsWins) {
   Start();
-  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "2;2", 1);
+  gui::ScreenSystem& screens = *app->game_screen_system();
+  if (auto opened = gui::open_mini_game_action(screens, MapOnTop(*app).campaign_manager(), "2;2", 1))
+    screens.session_controller()->push_modal_screen(opened);
+  for (int i = 0; i < 10 && Top<gui::EmptyScreen>(*app) == nullptr; ++i) Step(*app);
+  auto* veil = Top<gui::EmptyScreen>(*app);
+  ASSERT_NE(veil, nullptr) << "the walk's lesson: " << TopName(*app);
+  ASSERT_FALSE(veil->tooltips().empty());
+  EXPECT_NE(veil->tooltips()[0]->text_control().text().find(u"sends you back to the start"), std::u16string::npos);
+  ExpectGolden(Area{"mini_game_loft_walk_lesson", 0, 0, kWidth, kHeight});
+  PastTheLesson(*app);
+  gui::MiniGameScreen* screen = Top<gui::MiniGameScreen>(*app);
   ASSERT_NE(screen, nullptr) << TopName(*app);
   auto* walk = dynamic_cast<varok::walk::Walk*>(screen->mini_game());
   ASSERT_NE(walk, nullptr);
