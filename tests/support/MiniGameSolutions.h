@@ -3,7 +3,8 @@
 // would read the board: for the pipe game the fewest quarter turns (a context press for three
 // clockwise ones) that join every required pair, for the rotation puzzle (4 - r) mod 4 select
 // presses per cell, for the match-lines game the drag of the move its hint scan finds, for the
-// walk a route of waypoints round the walls. Points are in the game's coordinates.
+// walk a route of waypoints round the walls, and round the guards' sight where being seen sends the
+// hero back. Points are in the game's coordinates.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -210,10 +211,11 @@ inline WalkWatchedCells WalkWatched(varok::walk::Walk& walk, int width = 1024, i
     const auto* guard = dynamic_cast<const varok::walk::WalkEnemy*>(person.get());
     if (guard == nullptr) continue;
     const auto& points = guard->path().points;
+    if (points.empty()) continue;
     const float reach = guard->vision().range() + 24;
-    const size_t legs = guard->path().closed ? points.size() : points.size() - 1;
+    const size_t legs = points.size() == 1 ? 0 : guard->path().closed ? points.size() : points.size() - 1;
     posts.emplace_back(points.front().pos, reach);
-    for (size_t i = 0; i < legs && points.size() > 1; ++i) {
+    for (size_t i = 0; i < legs; ++i) {
       const Vec2 a = points[i].pos;
       const Vec2 b = points[(i + 1) % points.size()].pos;
       const int n = std::max(1, static_cast<int>((b - a).length() / 6));
