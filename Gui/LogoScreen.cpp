@@ -27,19 +27,24 @@ class LogoScreen : public gleam::LogoFaderScreen {
       : gleam::LogoFaderScreen(system), m_callback(std::move(callback)) {
     set_time_step(update_step_seconds());
     on_finished([this] { m_finished = true; });
-    const char* const* files = logo_files(publisher_folder());
-    for (int i = 0; i < 3; ++i) {
-      m_logos[i] = std::dynamic_pointer_cast<Gleam::MemoryImage>(gleam::skin_access().get_image_ptr(files[i], true));
-      // A picture that is missing shortens the sequence.
-      if (m_logos[i]) add_image_logo(m_logos[i]);
+    m_files = logo_files(publisher_folder());
+    if (gleam::app_config().get<bool>("debug/@skip_logo", false)) {
+      m_finished = true;
+    } else {
+      // Only the first picture before the first frame: the program's start waits for what is
+      // loaded here. The others follow once it is on screen, long before they fade in.
+      while (m_next < kLogoCount && logo_count() == 0) load_next();
     }
-    if (gleam::app_config().get<bool>("debug/@skip_logo", false)) m_finished = true;
     // No pointer over the logos; the loading screen shows it again as it closes.
     platform::show_cursor(false);
   }
   ~LogoScreen() override { m_callback = nullptr; }
 
   void on_calculate() override {
+    // One picture a step, so that no step stalls; and never an empty sequence while pictures
+    // wait, which would end it.
+    if (!m_finished && m_drawn && m_next < kLogoCount) load_next();
+    while (!m_finished && m_next < kLogoCount && logo_count() == 0) load_next();
     gleam::LogoFaderScreen::on_calculate();
     if (!m_finished || !is_top()) return;
     // The pop runs at the start of the next calculate, before this screen could come here again.
@@ -55,7 +60,18 @@ class LogoScreen : public gleam::LogoFaderScreen {
   bool drawn() const { return m_drawn; }
 
  private:
-  std::shared_ptr<Gleam::MemoryImage> m_logos[3];
+  static constexpr int kLogoCount = 3;
+
+  void load_next() {
+    const int i = m_next++;
+    m_logos[i] = std::dynamic_pointer_cast<Gleam::MemoryImage>(gleam::skin_access().get_image_ptr(m_files[i], true));
+    // A picture that is missing shortens the sequence.
+    if (m_logos[i]) add_image_logo(m_logos[i]);
+  }
+
+  const char* const* m_files = nullptr;
+  int m_next = 0;
+  std::shared_ptr<Gleam::MemoryImage> m_logos[kLogoCount];
   std::function<void()> m_callback;
   bool m_finished = false;
   bool m_drawn = false;

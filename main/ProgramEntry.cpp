@@ -80,9 +80,12 @@ int RunApplication(const ApplicationMaker& make) {
   std::unique_ptr<Gleam::GleamAppBase> app;
   try {
     app = make();
+    // The icon is given to the window class before the first main window is made, so that the
+    // display is set up once. An application whose start made its window some other way gets
+    // the window made again, now with the icon.
+    app->SetBeforeFirstMainWindow(set_program_icon);
     app->Init();
-    // The window made while starting is made again, now with the icon and the game's title.
-    if (app->GetMainWindow() != Gleam::kNoWindow && !app->IsShuttingDown()) {
+    if (app->GetMainWindow() != Gleam::kNoWindow && !app->IsShuttingDown() && !app->RanBeforeFirstMainWindow()) {
       set_program_icon();
       app->CreateMainWindow();
     }

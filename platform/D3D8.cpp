@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -1024,14 +1025,21 @@ void set_refusal(std::string reason) {
   gRefusal = std::move(reason);
 }
 
+// The renderer's name when no context was made: the machine has no graphics device.
+constexpr const char* kNoDeviceRenderer = "";
+
 void refuse_software_renderer(const std::string& renderer) {
-  set_refusal("the GL renderer \"" + renderer +
-              "\" rasterises in software, slower than the software drawing path (VAROK_FORCE_GL=1 uses it)");
+  const std::string which = renderer.empty() ? std::string("without a graphics device on this machine, any GL")
+                                             : "the GL renderer \"" + renderer + "\"";
+  set_refusal(which + " rasterises in software, slower than the software drawing path (VAROK_FORCE_GL=1 uses it)");
 }
 
-bool gl_forced() {
-  const char* forced = std::getenv("VAROK_FORCE_GL");
-  return forced != nullptr && std::strcmp(forced, "0") != 0;
+bool gl_forced() { return gl_forced_by_environment(); }
+
+// Known once per process: the devices a machine has do not come and go during a start.
+bool software_without_a_device() {
+  static const bool without = !graphics_device_present("/dev");
+  return without;
 }
 
 void note_renderer(const char* renderer) {
@@ -1055,9 +1063,9 @@ D3DResult GlDirect3D::CreateDevice(uint32_t adapter, uint32_t deviceType, Window
   const WindowId target = params->deviceWindow != kNoWindowId ? params->deviceWindow : focusWindow;
   SDL_Window* sdl = sdl_window_of(target);
   if (sdl == nullptr) return D3DERR_INVALIDCALL;
-  if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL) == 0) return D3DERR_NOTAVAILABLE;
-  // A GL known to rasterise in software is refused without making a context again.
-  if (gGlSoftware == 1 && !gl_forced()) {
+  // A GL known to rasterise in software is refused without making a context again (and a window
+  // made for such a GL has none).
+  if (gl_known_to_render_in_software() && !gl_forced()) {
     std::string renderer;
     {
       std::lock_guard<std::mutex> hold(gRefusalLock);
@@ -1066,6 +1074,7 @@ D3DResult GlDirect3D::CreateDevice(uint32_t adapter, uint32_t deviceType, Window
     refuse_software_renderer(renderer);
     return D3DERR_NOTAVAILABLE;
   }
+  if ((SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL) == 0) return D3DERR_NOTAVAILABLE;
 
   D3DPresentParameters wanted = *params;
   if (wanted.backBufferWidth == 0 || wanted.backBufferHeight == 0) {
@@ -1113,7 +1122,35 @@ bool d3d_software_renderer(const char* renderer) {
   return false;
 }
 
+bool gl_forced_by_environment() {
+  const char* forced = std::getenv("VAROK_FORCE_GL");
+  return forced != nullptr && std::strcmp(forced, "0") != 0;
+}
+
+bool graphics_device_present(const std::string& device_folder) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(device_folder + "/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+  }
+  for (const char* node : {"nvidiactl", "nvidia0", "dxg"})
+    if (std::filesystem::exists(device_folder + "/" + node, error)) return true;
+  return false;
+}
+
+bool gl_known_to_render_in_software() {
+  if (const int known = gGlSoftware.load(); known >= 0) return known == 1;
+  if (!software_without_a_device()) return false;
+  {
+    std::lock_guard<std::mutex> hold(gRefusalLock);
+    gSoftwareRenderer = kNoDeviceRenderer;
+  }
+  gGlSoftware = 1;
+  return true;
+}
+
 bool gl_renders_in_software(WindowId window) {
+  if (gl_known_to_render_in_software()) return true;
   if (const int known = gGlSoftware.load(); known >= 0) return known == 1;
   SDL_Window* sdl = sdl_window_of(window);
   if (sdl == nullptr || (SDL_GetWindowFlags(sdl) & SDL_WINDOW_OPENGL) == 0) return false;

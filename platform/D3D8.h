@@ -316,6 +316,11 @@ Direct3D8* Direct3DCreate8(uint32_t sdkVersion);
 bool d3d_software_renderer(const char* renderer);
 // Why the last CreateDevice was refused (empty when it was not).
 std::string d3d_refusal_reason();
+// Whether the device folder (/dev) holds a node that a GL driver draws through on a graphics
+// card: a DRM card or render node under "dri", NVIDIA's own nodes, or WSL's GPU node. Without
+// one, any GL on the machine rasterises in software, and the device is refused before the GL
+// driver (for Mesa, with LLVM, a large library) is loaded at all.
+bool graphics_device_present(const std::string& device_folder);
 
 // Test seam: every device call asks `fault` first, and an answer other than D3D_OK makes the
 // call fail with that code without doing anything; `caps` edits what GetDeviceCaps reports.

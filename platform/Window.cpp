@@ -200,9 +200,6 @@ bool ensure_video() {
     const char* driver = SDL_GetCurrentVideoDriver();
     s.headless = driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     SDL_StartTextInput();
-    // The GL library stays loaded for the whole run: loading it again for every re-created
-    // window is slow, and unloading it drops allocations the driver still points at.
-    s.gl_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
   }
   return s.video;
 }
@@ -976,8 +973,16 @@ WindowId open_window(const WindowDesc& desc) {
   }
   std::string title = utf16_to_utf8(desc.title);
   // OpenGL from the start, so that the display and the 3D device can draw into the window
-  // without SDL re-creating it; a system without GL still gets a window.
-  w->sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
+  // without SDL re-creating it; a system without GL still gets a window. Where GL is known to
+  // rasterise in software nothing would draw with it, and the window is made without.
+  if (gl_forced_by_environment() || !gl_known_to_render_in_software()) {
+    // Loaded with the first window that needs it (not with the video services: a start that
+    // asks only whether there is video must not pay for the driver) and kept for the whole run:
+    // loading it again for every re-created window is slow, and unloading it drops allocations
+    // the driver still points at.
+    if (!s.gl_loaded) s.gl_loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    w->sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
+  }
   if (w->sdl == nullptr) w->sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
   if (w->sdl == nullptr) return kNoWindowId;
 

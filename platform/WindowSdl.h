@@ -28,6 +28,12 @@ void note_pointer(WindowId window, int x, int y);
 // own creation), then remembered; false when no GL context can be made. The display copies its
 // frames with SDL's software renderer there, which is faster and compiles no shaders.
 bool gl_renders_in_software(WindowId window);
+// Whether GL, whatever window it would serve, is already known to rasterise in software
+// without a context made for it: a context showed it, or the machine has no graphics device at
+// all (gl_software_without_a_device). A window is then made without GL, which spares loading the
+// GL driver, unless "VAROK_FORCE_GL" asks for the 3D device all the same.
+bool gl_known_to_render_in_software();
+bool gl_forced_by_environment();
 void release_system_cursors();
 
 }  // namespace platform

@@ -426,6 +426,10 @@ void GleamAppBase::Init() {
   CreateAppCursors();
 
   OnBeforeCreateWindow();
+  if (impl->beforeFirstMainWindow && !impl->ranBeforeFirstMainWindow) {
+    impl->ranBeforeFirstMainWindow = true;
+    impl->beforeFirstMainWindow();
+  }
   impl->widgetManager->SetMouseMapping(Rect(0, 0, width, height), Rect(0, 0, width, height));
   CreateMainWindow();
   // The display records the recording wrote as its window was made: the window mode is kept for

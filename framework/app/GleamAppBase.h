@@ -6,6 +6,7 @@
 // their slots) and by setting the public fields in its constructor before Init runs.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,6 +234,13 @@ class GleamAppBase : public ButtonListener,
   // --- Windows and queued messages ---
   // Registers the window classes and opens the invisible window (a step of Init).
   void RegisterWindowClasses();
+  // Runs once in Init, after the window classes exist and the configuration is read, right
+  // before the first main window is made: what the window classes still need (an icon from the
+  // data folder) is given there, so that the first window already has it and the display is not
+  // set up a second time for a new window.
+  void SetBeforeFirstMainWindow(std::function<void()> work);
+  // Whether Init ran that work (and so made its first main window after it).
+  bool RanBeforeFirstMainWindow() const;
   // Clears the window's user data and destroys it.
   void DestroyAppWindow(WindowHandle window);
   // Handles queued window messages from the front, only the first with oneOnly; answers whether

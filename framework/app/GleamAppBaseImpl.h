@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -101,6 +102,8 @@ struct GleamAppBase::Impl {
   bool disabled = false;
   bool settingsRead = false;
   bool commandLineParsed = false;
+  std::function<void()> beforeFirstMainWindow;
+  bool ranBeforeFirstMainWindow = false;
   bool changed3D = false;
   uint32_t lastInputTime = 0;
   uint32_t lastTimerTick = 0;

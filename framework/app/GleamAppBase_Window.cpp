@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "framework/common/Common.h"
 #include "framework/graphics/DDInterface.h"
@@ -223,6 +224,10 @@ void GleamAppBase::RegisterWindowClasses() {
   impl->invisibleWindow = open_window(desc);
   set_window_user_data(impl->invisibleWindow, this);
 }
+
+void GleamAppBase::SetBeforeFirstMainWindow(std::function<void()> work) { impl->beforeFirstMainWindow = std::move(work); }
+
+bool GleamAppBase::RanBeforeFirstMainWindow() const { return impl->ranBeforeFirstMainWindow; }
 
 void GleamAppBase::DestroyAppWindow(WindowHandle window) {
   if (window == kNoWindow) return;

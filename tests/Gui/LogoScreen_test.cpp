@@ -9,6 +9,7 @@
 
 #include "Core/TextConversions.h"
 #include "GameScreensHost.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Paths.h"
 #include "platform/WinMessages.h"
@@ -52,6 +53,13 @@ class LogoScreenTest : public ::testing::Test {
     return image;
   }
   gleam::LogoFaderScreen* shown() const { return dynamic_cast<gleam::LogoFaderScreen*>(system.top_screen()); }
+  // One frame of the screen on top, as the program's draw would make it.
+  void draw() {
+    Gleam::MemoryImage frame;
+    frame.CreateBlank(64, 48);
+    Gleam::Graphics g(&frame);
+    shown()->on_draw(g);
+  }
 
   std::string previous = platform::current_folder();
   testing_support::TempFolder folder;
@@ -93,12 +101,50 @@ TEST_F(LogoScreenTest, PicturesByPublisherAndMissingOnesLeftOut) {
     show_logo_screen(system, [this] { ++calls; });
     system.calculate();
     ASSERT_NE(shown(), nullptr) << c.publisher;
+    // The pictures after the first one shown come once that one is on screen.
+    draw();
+    for (int i = 0; i < 3; ++i) system.calculate();
     EXPECT_EQ(skin.asked, c.asked) << c.publisher;
     EXPECT_EQ(shown()->logo_count(), c.shown) << c.publisher;
     destroy_logo_screen();
     system.calculate();
   }
   EXPECT_EQ(calls, 0) << "a screen destroyed before the end does not call back";
+}
+
+TEST_F(LogoScreenTest, BeforeItsFirstFrameOnlyTheFirstPictureShownIsLoadedAndTheRestOneAStep) {
+  struct Case {
+    std::vector<std::string> present;
+    std::vector<std::string> asked_before;
+  };
+  const Case cases[] = {
+      {{"data//logo//publisher", "data//logo//publisher2", "data//logo//developer"}, {"data//logo//publisher"}},
+      {{"data//logo//publisher2", "data//logo//developer"}, {"data//logo//publisher", "data//logo//publisher2"}},
+      {{}, {"data//logo//publisher", "data//logo//publisher2", "data//logo//developer"}},
+  };
+  for (const Case& c : cases) {
+    skin.files.clear();
+    skin.asked.clear();
+    for (const std::string& file : c.present) skin.files[file] = picture();
+    show_logo_screen(system, [this] { ++calls; });
+    system.calculate();
+    system.calculate();
+    EXPECT_EQ(skin.asked, c.asked_before);
+    if (c.present.empty()) {
+      EXPECT_TRUE(shown() == nullptr || shown()->logo_count() == 0u);
+    } else {
+      ASSERT_NE(shown(), nullptr);
+      EXPECT_EQ(shown()->logo_count(), 1u);
+      draw();
+      system.calculate();
+      EXPECT_EQ(skin.asked.size(), c.asked_before.size() + 1) << "one picture a step";
+      for (int i = 0; i < 3; ++i) system.calculate();
+      EXPECT_EQ(skin.asked.size(), 3u);
+      EXPECT_EQ(shown()->logo_count(), c.present.size());
+    }
+    destroy_logo_screen();
+    system.calculate();
+  }
 }
 
 TEST_F(LogoScreenTest, AClickEndsTheWholeSequenceAndTheScreenLeavesOnce) {

@@ -254,9 +254,35 @@ class ProgramEntryWithDataTest : public ProgramEntryTest {
   ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
 };
 
-TEST_F(ProgramEntryWithDataTest, TheWindowIsMadeAgainWithTheIconAndStillHooked) {
+TEST_F(ProgramEntryWithDataTest, TheFirstWindowHasTheIconAndIsHookedAndTheDisplayIsSetUpOnce) {
   WindowAtStart seen;
   EXPECT_EQ(varok::game::RunApplication([&] { return std::make_unique<GameWithoutLoop>(&seen); }), 0);
+  EXPECT_EQ(box.shown, 0) << box.text;
+  ASSERT_NE(seen.made_by_init, Gleam::kNoWindow);
+  EXPECT_EQ(seen.at_start, seen.made_by_init);
+  EXPECT_EQ(seen.icon_width, 48);
+  EXPECT_TRUE(seen.hooked);
+  // One window, one display set-up, after a single try of 3D that this machine refuses;
+  // switching to the options' mode on the same window sets up nothing.
+  EXPECT_EQ(seen.windows_made, 1);
+  EXPECT_EQ(seen.set_ups_done, 1);
+  EXPECT_EQ(seen.set_ups_tried, 2);
+}
+
+// Makes its first window before the entry's icon is at hand, as an application with a start of
+// its own might.
+class GameWithItsOwnWindowStart : public GameWithoutLoop {
+ public:
+  using GameWithoutLoop::GameWithoutLoop;
+  void Init() override {
+    SetBeforeFirstMainWindow({});
+    GameWithoutLoop::Init();
+  }
+};
+
+TEST_F(ProgramEntryWithDataTest, AWindowMadeBeforeTheIconWasGivenIsMadeAgainWithIt) {
+  WindowAtStart seen;
+  EXPECT_EQ(varok::game::RunApplication([&] { return std::make_unique<GameWithItsOwnWindowStart>(&seen); }), 0);
   EXPECT_EQ(box.shown, 0) << box.text;
   ASSERT_NE(seen.made_by_init, Gleam::kNoWindow);
   ASSERT_NE(seen.at_start, Gleam::kNoWindow);
@@ -264,8 +290,6 @@ TEST_F(ProgramEntryWithDataTest, TheWindowIsMadeAgainWithTheIconAndStillHooked) 
   EXPECT_FALSE(platform::is_window(seen.made_by_init));
   EXPECT_EQ(seen.icon_width, 48);
   EXPECT_TRUE(seen.hooked);
-  // The display is set up once for each window the start makes, after a single try of 3D that
-  // this machine refuses; switching to the options' mode on the same window sets up nothing.
   EXPECT_EQ(seen.windows_made, 2);
   EXPECT_EQ(seen.set_ups_done, seen.windows_made);
   EXPECT_EQ(seen.set_ups_tried, seen.windows_made + 1);

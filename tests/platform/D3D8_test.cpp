@@ -4,12 +4,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/Window.h"
 #include "platform/WindowSdl.h"
+#include "support/TempFolder.h"
 
 using namespace platform;
 
@@ -120,6 +123,35 @@ TEST(D3D8SoftwareRenderer, MesaSoftwareRenderersAreRecognised) {
     EXPECT_FALSE(d3d_software_renderer(name)) << name;
   }
   EXPECT_FALSE(d3d_software_renderer(nullptr));
+}
+
+// A device folder with or without the nodes a GL driver draws through on a graphics card.
+TEST(D3D8GraphicsDevice, OnlyACardOrRenderNodeCountsAsAGraphicsDevice) {
+  struct Case {
+    std::vector<const char*> nodes;
+    bool present;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"dri/by-path/"}, false},
+      {{"null", "dri_not/renderD128"}, false},
+      {{"dri/renderD128"}, true},
+      {{"dri/card0"}, true},
+      {{"nvidiactl"}, true},
+      {{"dxg"}, true},
+  };
+  for (const Case& c : cases) {
+    testing_support::TempFolder dev;
+    std::string named;
+    for (const char* node : c.nodes) {
+      const std::filesystem::path path = std::filesystem::path(dev.path()) / node;
+      named += std::string(node) + " ";
+      std::filesystem::create_directories(path.parent_path());
+      if (path.filename().empty()) continue;
+      std::ofstream(path).put('\n');
+    }
+    EXPECT_EQ(graphics_device_present(dev.path()), c.present) << named;
+  }
 }
 
 // Headless, the GL is Mesa's software rasteriser: no device unless the tests ask for one.

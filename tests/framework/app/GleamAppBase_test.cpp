@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -208,6 +209,28 @@ TEST_F(AppTest, InitRunsItsStepsInOrderHeadless) {
   auto inProgress = platform::read_setting("Vantorel41\\Recording", "", "InProgress");
   ASSERT_TRUE(inProgress.has_value());
   EXPECT_EQ(inProgress->data, std::string("\1\0\0\0", 4));
+}
+
+TEST_F(AppTest, TheWorkBeforeTheFirstMainWindowRunsOnceRightBeforeIt) {
+  RecordingApp app;
+  app.registryKey = "Vantorel41\\Recording";
+  EXPECT_FALSE(app.RanBeforeFirstMainWindow());
+  app.SetBeforeFirstMainWindow([&] { app.calls.push_back("before first window"); });
+  app.Init();
+  const auto before = std::find(app.calls.begin(), app.calls.end(), "before first window");
+  ASSERT_NE(before, app.calls.end());
+  ASSERT_NE(before + 1, app.calls.end());
+  EXPECT_EQ(*(before - 1), "OnBeforeCreateWindow");
+  EXPECT_EQ(*(before + 1), "CreateMainWindow");
+  EXPECT_EQ(std::count(app.calls.begin(), app.calls.end(), "before first window"), 1);
+  EXPECT_TRUE(app.RanBeforeFirstMainWindow());
+}
+
+TEST_F(AppTest, WithoutWorkBeforeTheFirstMainWindowInitSaysItRanNone) {
+  RecordingApp app;
+  app.registryKey = "Vantorel41\\Recording";
+  app.Init();
+  EXPECT_FALSE(app.RanBeforeFirstMainWindow());
 }
 
 TEST_F(AppTest, InitServesDataFilesFromTheArchiveInTheWorkingFolder) {
