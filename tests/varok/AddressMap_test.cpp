@@ -40,7 +40,9 @@ TEST(AddressMap, RandomSequencesAgreeWithAPlainMap) {
         const uint32_t* found = map.find(address);
         const auto it = expected.find(address);
         ASSERT_EQ(found != nullptr, it != expected.end()) << "seed " << seed << " step " << step;
-        if (found) ASSERT_EQ(*found, it->second);
+        if (found) {
+          ASSERT_EQ(*found, it->second);
+        }
       } else {
         map.clear();
         expected.clear();

@@ -815,7 +815,9 @@ void expect_same_tree(const Node& written, const Node& read, const Node* read_pa
     expect_same_tree(*written.children[i], *read.children[i], &read);
   }
   ASSERT_EQ(static_cast<bool>(read.next), static_cast<bool>(written.next));
-  if (written.next) EXPECT_EQ(read.next->name, written.next->name);
+  if (written.next) {
+    EXPECT_EQ(read.next->name, written.next->name);
+  }
 }
 
 // Every `next` is one of the tree's own nodes, and held by it as well (one block per node).
