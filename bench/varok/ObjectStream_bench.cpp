@@ -3,10 +3,21 @@
 // binary archives carrying the same graph in memory. The ratios printed at the end (our graphs
 // per second over Boost's, medians of the paired runs) should be at least 1.5 both ways; run
 // with --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true to pair them.
+//
+// The loops above measure streams whose bookkeeping is warm; the player's first load and save
+// of a run are not. The FirstUse benchmarks therefore start this program again for every
+// iteration and time one write or read in the new process (its processor time, page faults
+// included), with the memory it touches for the first time beside it ("fresh_KB", from the
+// minor page faults); their ratios to Boost's (whose first use sets up its own tables) should be
+// at least 1.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -314,6 +325,171 @@ void BM_Boost_ReadMemory(benchmark::State& state) {
 BENCHMARK(BM_Boost_ReadMemory);
 #endif
 
+// ---------------------------------------------------------------------------------------------
+// First use, each in a process of its own.
+
+enum class FirstUse { ours_write, ours_read, boost_write, boost_read };
+constexpr const char* first_use_names[] = {"ours_write", "ours_read", "boost_write", "boost_read"};
+constexpr const char* child_flag = "--first-use-child";
+
+std::string first_use_file(bool boost) {
+  return temp_path(boost ? "varok_object_stream_bench_first_boost.bin" : "varok_object_stream_bench_first.bin");
+}
+
+std::string file_bytes(const std::string& path) {
+  std::string bytes;
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    char chunk[1 << 16];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, got);
+    std::fclose(f);
+  }
+  return bytes;
+}
+
+void put_file(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return;
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+// The processor time of this thread (page faults included) and its minor faults so far.
+struct Usage {
+  double seconds;
+  long faults;
+  static Usage now() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    rusage r{};
+    getrusage(RUSAGE_THREAD, &r);
+    return {static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9, r.ru_minflt};
+  }
+};
+
+// Runs one first use in this (new) process and prints its seconds and minor faults. What it
+// works on (the graph, the bytes to read) is made before the clock starts; what it made is
+// destroyed after the clock stops, on both sides alike.
+int run_first_use_child(const char* what) {
+  int kind = -1;
+  for (int k = 0; k < 4; ++k) {
+    if (std::strcmp(what, first_use_names[k]) == 0) kind = k;
+  }
+  Usage before{};
+  Usage after{};
+  switch (static_cast<FirstUse>(kind)) {
+    case FirstUse::ours_write: {
+      auto root = make_graph();
+      io::MemBuf buffer;
+      before = Usage::now();
+      write_graph(buffer, root);
+      after = Usage::now();
+      break;
+    }
+    case FirstUse::ours_read: {
+      const std::string bytes = file_bytes(first_use_file(false));
+      if (bytes.empty()) return 1;
+      io::MemBuf buffer;
+      buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      PtrRefsHandle<SaveItem> root;
+      before = Usage::now();
+      {
+        io::IStream in(&buffer);
+        in.read_header();
+        io::read_value(in, root);
+      }
+      after = Usage::now();
+      if (!root) return 1;
+      break;
+    }
+#ifdef VAROK_BOOST_SERIALIZATION
+    case FirstUse::boost_write: {
+      auto graph = make_graph();
+      auto root = boost_graph(graph);
+      std::stringbuf buffer(std::ios_base::out | std::ios_base::binary);
+      before = Usage::now();
+      write_boost(buffer, root);
+      after = Usage::now();
+      break;
+    }
+    case FirstUse::boost_read: {
+      const std::string bytes = file_bytes(first_use_file(true));
+      if (bytes.empty()) return 1;
+      std::stringbuf buffer(bytes, std::ios_base::in | std::ios_base::binary);
+      std::shared_ptr<BoostItem> root;
+      before = Usage::now();
+      {
+        boost::archive::binary_iarchive in(buffer);
+        in >> root;
+      }
+      after = Usage::now();
+      if (!root) return 1;
+      break;
+    }
+#endif
+    default:
+      return 1;
+  }
+  std::printf("%.9f %ld\n", after.seconds - before.seconds, after.faults - before.faults);
+  return 0;
+}
+
+// Starts this program for one first use; false when it could not tell.
+bool first_use_in_new_process(FirstUse kind, double& seconds, long& faults) {
+  char self[4096];
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return false;
+  self[n] = 0;
+  const std::string command =
+      std::string("'") + self + "' " + child_flag + " " + first_use_names[static_cast<int>(kind)];
+  std::FILE* child = popen(command.c_str(), "r");
+  if (!child) return false;
+  const bool read = std::fscanf(child, "%lf %ld", &seconds, &faults) == 2;
+  return pclose(child) == 0 && read;
+}
+
+void first_use(benchmark::State& state, FirstUse kind) {
+  if (kind == FirstUse::ours_read) put_file(first_use_file(false), serialized(make_graph()));
+#ifdef VAROK_BOOST_SERIALIZATION
+  if (kind == FirstUse::boost_read) {
+    std::stringbuf buffer(std::ios_base::out | std::ios_base::binary);
+    auto graph = make_graph();
+    write_boost(buffer, boost_graph(graph));
+    put_file(first_use_file(true), buffer.str());
+  }
+#endif
+  long faults_sum = 0;
+  for (auto _ : state) {
+    double seconds = 0;
+    long faults = 0;
+    if (!first_use_in_new_process(kind, seconds, faults)) {
+      state.SkipWithError("the first use in a new process failed");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    faults_sum += faults;
+  }
+  if (state.iterations() > 0) {
+    state.counters["fresh_KB"] = static_cast<double>(faults_sum) / static_cast<double>(state.iterations()) *
+                                 static_cast<double>(sysconf(_SC_PAGESIZE)) / 1024.0;
+  }
+  state.counters["objects"] = benchmark::Counter(object_count, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Every iteration starts a process: a fixed count keeps a run to a second or two.
+constexpr int first_use_iterations = 15;
+
+void BM_ObjectStream_FirstUseWrite(benchmark::State& state) { first_use(state, FirstUse::ours_write); }
+BENCHMARK(BM_ObjectStream_FirstUseWrite)->UseManualTime()->Iterations(first_use_iterations);
+void BM_ObjectStream_FirstUseRead(benchmark::State& state) { first_use(state, FirstUse::ours_read); }
+BENCHMARK(BM_ObjectStream_FirstUseRead)->UseManualTime()->Iterations(first_use_iterations);
+#ifdef VAROK_BOOST_SERIALIZATION
+void BM_Boost_FirstUseWrite(benchmark::State& state) { first_use(state, FirstUse::boost_write); }
+BENCHMARK(BM_Boost_FirstUseWrite)->UseManualTime()->Iterations(first_use_iterations);
+void BM_Boost_FirstUseRead(benchmark::State& state) { first_use(state, FirstUse::boost_read); }
+BENCHMARK(BM_Boost_FirstUseRead)->UseManualTime()->Iterations(first_use_iterations);
+#endif
+
 // Keeps the processor time per graph of every run (the benchmark thread's own time, so that
 // waiting for a core on a busy machine counts against neither side), for the ratios.
 class RunTimes : public benchmark::ConsoleReporter {
@@ -321,7 +497,10 @@ class RunTimes : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred) continue;
-      const double seconds = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      // A first use is timed by the process it started, which reports its own processor time.
+      const bool first_use = run.run_name.function_name.find("FirstUse") != std::string::npos;
+      const double seconds = (first_use ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime()) /
+                             benchmark::GetTimeUnitMultiplier(run.time_unit);
       if (run.run_type == Run::RT_Iteration) {
         each[run.run_name.function_name].push_back(seconds);
       } else if (run.aggregate_name == "median") {
@@ -334,7 +513,7 @@ class RunTimes : public benchmark::ConsoleReporter {
   // With random interleaving the n-th runs of every benchmark share one round, so they are
   // paired; the median of the pairs' ratios is printed with their range. When only the
   // aggregates were reported, the ratio of the medians stands alone.
-  void print_ratio(const char* what, const std::string& ours, const std::string& peer) const {
+  void print_ratio(const char* what, const std::string& ours, const std::string& peer, double goal = 1.5) const {
     std::vector<double> ratios;
     const auto a = each.find(ours);
     const auto b = each.find(peer);
@@ -347,14 +526,14 @@ class RunTimes : public benchmark::ConsoleReporter {
       const auto m = medians.find(ours);
       const auto n = medians.find(peer);
       if (m == medians.end() || n == medians.end() || m->second <= 0) return;
-      std::printf("%s: ours / Boost's rate %.2f (medians; goal >= 1.5)\n", what, n->second / m->second);
+      std::printf("%s: ours / Boost's rate %.2f (medians; goal >= %.1f)\n", what, n->second / m->second, goal);
       return;
     }
     std::sort(ratios.begin(), ratios.end());
     const size_t n = ratios.size();
     const double median = n % 2 == 1 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
-    std::printf("%s: ours / Boost's rate %.2f (%.2f-%.2f over %zu paired runs; goal >= 1.5)\n", what,
-                median, ratios.front(), ratios.back(), n);
+    std::printf("%s: ours / Boost's rate %.2f (%.2f-%.2f over %zu paired runs; goal >= %.1f)\n", what,
+                median, ratios.front(), ratios.back(), n, goal);
   }
 
   std::map<std::string, std::vector<double>> each;
@@ -364,6 +543,7 @@ class RunTimes : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], child_flag) == 0) return run_first_use_child(argv[2]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RunTimes reporter;
@@ -373,6 +553,10 @@ int main(int argc, char** argv) {
 #ifdef VAROK_BOOST_SERIALIZATION
   reporter.print_ratio("writing in memory", "BM_ObjectStream_WriteMemory", "BM_Boost_WriteMemory");
   reporter.print_ratio("reading from memory", "BM_ObjectStream_ReadMemory", "BM_Boost_ReadMemory");
+  reporter.print_ratio("first write in a process", "BM_ObjectStream_FirstUseWrite", "BM_Boost_FirstUseWrite",
+                       1.0);
+  reporter.print_ratio("first read in a process", "BM_ObjectStream_FirstUseRead", "BM_Boost_FirstUseRead",
+                       1.0);
 #else
   std::printf("Built without Boost.Serialization: no peer to compare with (scripts/bench.sh installs it).\n");
 #endif

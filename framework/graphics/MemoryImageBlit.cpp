@@ -139,12 +139,26 @@ template <typename V>
     return;
   }
   // The first and last lines are worked out from the pixels as they were and stored after the
-  // aligned lines in between, which they may overlap with the same values.
+  // aligned lines in between, which they may overlap with the same values. A line that lies in
+  // one opaque or transparent run does not depend on the destination: it is copied at once, or
+  // left.
   const int end = count - kLine;
+  const int headClass = BlockClass(runs, src, 0, kLine);
+  const int tailClass = BlockClass(runs, src, end, kLine);
+  const bool blendHead = headClass != 0 && headClass != 255;
+  const bool blendTail = tailClass != 0 && tailClass != 255;
   uint32_t first[kLine];
   uint32_t last[kLine];
-  BlendLine<V, true>(first, dest, src);
-  BlendLine<V, true>(last, dest + end, src + end);
+  if (blendHead) {
+    BlendLine<V, true>(first, dest, src);
+  } else if (headClass == 255) {
+    std::memcpy(dest, src, sizeof first);
+  }
+  if (blendTail) {
+    BlendLine<V, true>(last, dest + end, src + end);
+  } else if (tailClass == 255) {
+    std::memcpy(dest + end, src + end, sizeof last);
+  }
   for (int i = blend::PixelsToAlignment<blend::Vec<64>>(dest); i <= end;) {
     const int cls = BlockClass(runs, src, i, kLine);
     if (cls == 0 || cls == 255) {
@@ -167,8 +181,8 @@ template <typename V>
     }
     i += kLine;
   }
-  std::memcpy(dest, first, sizeof first);
-  std::memcpy(dest + end, last, sizeof last);
+  if (blendHead) std::memcpy(dest, first, sizeof first);
+  if (blendTail) std::memcpy(dest + end, last, sizeof last);
 }
 
 // The fast path over a rectangle of rows, the run bytes lying as the source's pixels do. One call

@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
-#include <vector>
+
+#include "src/varok/ZeroedTable.h"
 
 namespace varok::io {
 
@@ -17,7 +18,9 @@ class AddressMap {
   // The value stored for the address, made from `made` when the address is new; `fresh` tells
   // which. The reference holds until the next insertion. Null addresses are never stored.
   Value& find_or_add(const void* address, const Value& made, bool& fresh) {
-    if ((m_count + 1) * 2 > m_slots.size()) grow();
+    // Up to two thirds full: probes stay short, and a stream's table grows (and is touched)
+    // once less often than at half.
+    if ((m_count + 1) * 3 > m_slots.size() * 2) grow();
     size_t at = slot_of(address);
     while (m_slots[at].address) {
       if (m_slots[at].address == address) {
@@ -41,7 +44,7 @@ class AddressMap {
   }
 
   size_t size() const { return m_count; }
-  size_t table_bytes() const { return m_slots.capacity() * sizeof(Slot); }
+  size_t table_bytes() const { return m_slots.size() * sizeof(Slot); }
 
   // Calls f(address, value) for every entry, in no particular order.
   template <class F>
@@ -59,14 +62,15 @@ class AddressMap {
 
   // Keeps the table: a stream that is used again fills it again.
   void clear() {
-    if (m_count != 0) std::fill(m_slots.begin(), m_slots.end(), Slot{});
+    if (m_count != 0) m_slots.clear_first(m_slots.size());
     m_count = 0;
   }
 
  private:
+  // All zero bytes when empty.
   struct Slot {
-    const void* address = nullptr;
-    Value value{};
+    const void* address;
+    Value value;
   };
 
   size_t slot_of(const void* address) const {
@@ -80,7 +84,13 @@ class AddressMap {
   }
 
   void grow() {
-    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(old_size_or(64)));
+    ZeroedTable<Slot> old;
+    old.swap(m_slots);
+    m_slots.resize(old.size() == 0 ? 64 : old.size() * 2, 0);
+    // Hashing spreads the entries over the whole table, and looking up a new address reads its
+    // slot before writing it: zeroed now, every page is touched once instead of read and then
+    // written.
+    m_slots.clear_first(m_slots.size());
     m_shift = static_cast<unsigned>(std::countr_zero(m_slots.size()));
     for (const Slot& slot : old) {
       if (!slot.address) continue;
@@ -90,9 +100,7 @@ class AddressMap {
     }
   }
 
-  size_t old_size_or(size_t first) const { return m_slots.empty() ? first : m_slots.size() * 2; }
-
-  std::vector<Slot> m_slots;
+  ZeroedTable<Slot> m_slots;
   size_t m_count = 0;
   unsigned m_shift = 0;
 };

@@ -63,6 +63,10 @@ size_t ZipError::format(char* buffer, size_t size) const {
   return n + format_base(buffer + n, size - n);
 }
 
+const char BasicRegistry::LoadedSlot::object_mark = 1;
+const char BasicRegistry::LoadedSlot::skipped_mark = 2;
+const char BasicRegistry::LoadedSlot::no_kind_mark = 3;
+
 void Registry::reset() {
   clear_objects();
   clear_factories();
@@ -70,8 +74,7 @@ void Registry::reset() {
 
 void BasicRegistry::clear_objects() {
   // The table keeps its storage for the stream's next use.
-  std::fill(m_loaded_by_key.begin(), m_loaded_by_key.begin() + static_cast<std::ptrdiff_t>(m_loaded_high),
-            LoadedSlot{});
+  m_loaded_by_key.clear_first(m_loaded_high);
   m_loaded_high = 0;
   m_loaded_registered = 0;
   m_loaded.clear();
@@ -123,27 +126,30 @@ bool BasicRegistry::read_reference(IStream& in, Loaded& object, AbstractFactory*
   uint32_t read = in.read_u32();
   if (!in.ok() || read == 0) return false;
   key = read;
-  if (key != 1) {
-    if (const Loaded* found = find_loaded(key)) {
-      object = *found;
-      return false;
-    }
-  }
+  if (key != 1 && find_loaded(key, object)) return false;
   AbstractFactory* named = read_factory(in, factory == nullptr);
   if (!factory) factory = named;
   return true;
 }
 
 // Keys 0 and 1 wrap to the far end of the table's range, so they never index it.
-Loaded* BasicRegistry::find_loaded(uint32_t key) {
+bool BasicRegistry::find_loaded(uint32_t key, Loaded& found) const {
   uint32_t at = key - 2u;
   if (at < m_loaded_by_key.size()) {
-    LoadedSlot& slot = m_loaded_by_key[at];
-    return slot.present ? &slot.loaded : nullptr;
+    // No slot past the last one filled is in use; not reading them leaves their memory
+    // untouched until a key is written there (a read of a fresh page and the write after it
+    // would cost two faults).
+    if (at >= m_loaded_high) return false;
+    const LoadedSlot& slot = m_loaded_by_key[at];
+    if (!slot.present()) return false;
+    found = slot.loaded();
+    return true;
   }
-  if (m_loaded.empty()) return nullptr;
+  if (m_loaded.empty()) return false;
   auto it = m_loaded.find(key);
-  return it != m_loaded.end() ? &it->second : nullptr;
+  if (it == m_loaded.end()) return false;
+  found = it->second;
+  return true;
 }
 
 void BasicRegistry::register_loaded(const Loaded& object, uint32_t key) {
@@ -152,12 +158,13 @@ void BasicRegistry::register_loaded(const Loaded& object, uint32_t key) {
   uint32_t at = key - 2u;
   size_t limit = 2 * (m_loaded_registered + 32);
   if (at >= m_loaded_by_key.size() && at < limit) {
-    m_loaded_by_key.resize(std::max(size_t{at} + 1, std::min(2 * m_loaded_by_key.size(), limit)));
+    m_loaded_by_key.resize(std::max({size_t{at} + 1, std::min(2 * m_loaded_by_key.size(), limit), size_t{64}}),
+                           m_loaded_high);
     // Keys that went to the map while the table was short come into it.
     for (auto it = m_loaded.begin(); it != m_loaded.end();) {
       uint32_t moved = it->first - 2u;
       if (moved < m_loaded_by_key.size()) {
-        m_loaded_by_key[moved] = LoadedSlot{it->second, true};
+        m_loaded_by_key[moved] = LoadedSlot::of(it->second);
         m_loaded_high = std::max(m_loaded_high, size_t{moved} + 1);
         it = m_loaded.erase(it);
       } else {
@@ -166,18 +173,23 @@ void BasicRegistry::register_loaded(const Loaded& object, uint32_t key) {
     }
   }
   if (at < m_loaded_by_key.size()) {
-    m_loaded_by_key[at] = LoadedSlot{object, true};
+    m_loaded_by_key[at] = LoadedSlot::of(object);
     m_loaded_high = std::max(m_loaded_high, size_t{at} + 1);
   } else {
     m_loaded[key] = object;
   }
 }
 
+void BasicRegistry::expect_keys(size_t keys) {
+  keys = std::min(keys, max_expected_keys);
+  if (keys > m_loaded_by_key.size()) m_loaded_by_key.resize(keys, m_loaded_high);
+}
+
 void BasicRegistry::forget_loaded(uint32_t key) {
   if (key == 1) return;
   uint32_t at = key - 2u;
   if (at < m_loaded_by_key.size()) {
-    m_loaded_by_key[at] = LoadedSlot{};
+    m_loaded_by_key[at] = LoadedSlot{nullptr, nullptr};
   } else {
     m_loaded.erase(key);
   }
@@ -186,13 +198,14 @@ void BasicRegistry::forget_loaded(uint32_t key) {
 bool BasicRegistry::skip_reference(IStream& in) {
   uint32_t key = in.read_u32();
   if (!in.ok() || key == 0) return false;
-  if (key != 1 && find_loaded(key)) return true;
+  Loaded found;
+  if (key != 1 && find_loaded(key, found)) return true;
   read_factory(in, false);
   return true;
 }
 
 size_t BasicRegistry::table_bytes() const {
-  return m_loaded_by_key.capacity() * sizeof(LoadedSlot) + m_written_objects.table_bytes() +
+  return m_loaded_by_key.size() * sizeof(LoadedSlot) + m_written_objects.table_bytes() +
          m_written_blocks.table_bytes() + m_factories.capacity() * sizeof(AbstractFactory*);
 }
 

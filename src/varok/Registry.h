@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "src/varok/AddressMap.h"
+#include "src/varok/ZeroedTable.h"
 #include "src/varok/Error.h"
 
 namespace varok {
@@ -50,12 +51,15 @@ class Registry {
   virtual bool write_reference(OStream& out, const void* object, const char* factory_name,
                                bool untracked, ReferenceKind kind = ReferenceKind::object) = 0;
   // Reads the key and, for key 1 or a new key, the factory record; true when a body follows.
-  // A back-reference gives the earlier entry in `object`. `factory` in: the caller's factory
+  // A back-reference gives the earlier entry in `object` (an object's without its storage). `factory` in: the caller's factory
   // or null; out: the caller's or else the record's.
   virtual bool read_reference(IStream& in, Loaded& object, AbstractFactory*& factory,
                               uint32_t& key) = 0;
   virtual void register_loaded(const Loaded& object, uint32_t key) = 0;
   virtual void forget_loaded(uint32_t key) = 0;
+  // Tells how many keys a stream may still register at most, so that their table can be set
+  // aside once instead of grown and copied.
+  virtual void expect_keys(size_t /*keys*/) {}
   // Reads a key and its factory record without a body; false when none was read.
   virtual bool skip_reference(IStream& in) = 0;
 };
@@ -73,7 +77,12 @@ class BasicRegistry : public Registry {
                       uint32_t& key) override;
   void register_loaded(const Loaded& object, uint32_t key) override;
   void forget_loaded(uint32_t key) override;
+  void expect_keys(size_t keys) override;
   bool skip_reference(IStream& in) override;
+
+  // The most keys whose table expect_keys sets aside: a table this size is still kept for the
+  // next stream.
+  static constexpr size_t max_expected_keys = (size_t{4} << 20) / 16;
 
   // One factory record; the two forms differ only here.
   virtual bool write_factory(OStream& out, const char* name) = 0;
@@ -99,16 +108,52 @@ class BasicRegistry : public Registry {
     bool written = false;
   };
 
+  // A Loaded in two words, all zero when empty: an object's slot holds the object and a mark,
+  // a block's its storage and kind (or a mark for none), a skipped one's nothing and a mark.
+  // What a factory made for an object is not kept: a back-reference gives the object.
   struct LoadedSlot {
-    Loaded loaded;
-    bool present = false;
+    const void* pointer;
+    const void* kind;
+
+    static const char object_mark;
+    static const char skipped_mark;
+    static const char no_kind_mark;
+
+    bool present() const { return kind != nullptr; }
+    static LoadedSlot of(const Loaded& loaded) {
+      switch (loaded.kind) {
+        case Loaded::Kind::object:
+          return LoadedSlot{loaded.object, &object_mark};
+        case Loaded::Kind::block:
+          return LoadedSlot{loaded.storage, loaded.block_kind ? loaded.block_kind : &no_kind_mark};
+        case Loaded::Kind::skipped:
+          break;
+      }
+      return LoadedSlot{nullptr, &skipped_mark};
+    }
+    Loaded loaded() const {
+      Loaded made;
+      if (kind == &object_mark) {
+        made.kind = Loaded::Kind::object;
+        made.object = static_cast<Object*>(const_cast<void*>(pointer));
+      } else if (kind != &skipped_mark) {
+        made.kind = Loaded::Kind::block;
+        made.storage = const_cast<void*>(pointer);
+        made.block_kind = kind == &no_kind_mark ? nullptr : kind;
+      }
+      return made;
+    }
   };
-  Loaded* find_loaded(uint32_t key);
+  static_assert(sizeof(LoadedSlot) * max_expected_keys <= (size_t{4} << 20));
+  // The entry for the key, or false.
+  bool find_loaded(uint32_t key, Loaded& found) const;
 
   // What the keys read stand for. A writer gives keys in turn from 2, so they index a table;
   // a key far past the entries made so far (a legacy stream's, a damaged one's) goes to the map,
-  // which keeps the table within twice the entries registered.
-  std::vector<LoadedSlot> m_loaded_by_key;  // key - 2
+  // which keeps the table within twice the entries registered. The table comes zeroed, so the
+  // memory a stream touches in it is the memory its entries take, however far it was grown (or
+  // set aside ahead).
+  ZeroedTable<LoadedSlot> m_loaded_by_key;  // key - 2
   size_t m_loaded_high = 0;                  // past the last slot filled since clearing
   size_t m_loaded_registered = 0;
   std::unordered_map<uint32_t, Loaded> m_loaded;

@@ -26,6 +26,9 @@ namespace {
 // a damaged count costs no more memory than the bytes that really arrive.
 constexpr size_t blind_chunk = 64 * 1024;
 
+// The fewest bytes a record that registers a key takes: the key and a factory id.
+constexpr size_t min_keyed_record = 8;
+
 void stream_log_text(LogCategory& category, std::string_view text) {
   LogLine line = category.begin_line();
   if (!line.active()) return;
@@ -277,7 +280,14 @@ struct IStream::Book {
     PtrRefs* pin;
   };
 
-  std::vector<uint32_t> keys;
+  // The keys registered, as runs of consecutive keys: a writer gives them in turn, so a whole
+  // stream is usually one run.
+  struct KeyRun {
+    uint32_t first;
+    uint32_t count;
+  };
+  std::vector<KeyRun> key_runs;
+  size_t key_count = 0;
   std::vector<const void*> owners;
   // The count block by its object's full address; a null block was taken out again.
   AddressMap<PtrRefs*> blocks;
@@ -290,14 +300,14 @@ struct IStream::Book {
   ~Book() { release(); }
 
   size_t table_bytes() const {
-    return blocks.table_bytes() + keys.capacity() * sizeof(uint32_t) +
+    return blocks.table_bytes() + key_runs.capacity() * sizeof(KeyRun) +
            owners.capacity() * sizeof(const void*) + in_progress.capacity() * sizeof(InProgress);
   }
 
   void release() {
     AddressMap<PtrRefs*> held;
     held.swap(blocks);
-    keys.clear();
+    clear_keys();
     owners.clear();
     broken = false;
     held.for_each([](const void*, PtrRefs* block) {
@@ -306,6 +316,37 @@ struct IStream::Book {
     // The table serves the stream again, unless releasing noted a block meanwhile.
     held.clear();
     if (blocks.size() == 0) blocks.swap(held);
+  }
+
+  void add_key(uint32_t key) {
+    if (!key_runs.empty()) {
+      KeyRun& last = key_runs.back();
+      if (uint64_t{last.first} + last.count == key && last.count != UINT32_MAX) {
+        ++last.count;
+        ++key_count;
+        return;
+      }
+    }
+    key_runs.push_back(KeyRun{key, 1});
+    ++key_count;
+  }
+
+  // Calls forget(key) for every key after the first `kept`, latest first, and drops them.
+  template <class F>
+  void drop_keys_after(size_t kept, F forget) {
+    while (key_count > kept) {
+      KeyRun& last = key_runs.back();
+      const auto drop = static_cast<uint32_t>(std::min<size_t>(last.count, key_count - kept));
+      for (uint32_t i = last.count; i > last.count - drop; --i) forget(last.first + (i - 1));
+      last.count -= drop;
+      key_count -= drop;
+      if (last.count == 0) key_runs.pop_back();
+    }
+  }
+
+  void clear_keys() {
+    key_runs.clear();
+    key_count = 0;
   }
 
   void pin(const void* identity, PtrRefs* block) {
@@ -335,6 +376,7 @@ IStream::~IStream() {
 }
 
 void IStream::on_clear_maps() {
+  m_keys_expected = false;
   if (m_book) m_book->release();
 }
 
@@ -346,12 +388,12 @@ IStream::Book& IStream::book() {
 
 IStream::Mark IStream::mark() {
   Book& b = book();
-  return Mark{b.keys.size(), b.owners.size()};
+  return Mark{b.key_count, b.owners.size()};
 }
 
 void IStream::end_top_level_read() {
   if (m_depth == 0 && m_book) {
-    m_book->keys.clear();
+    m_book->clear_keys();
     m_book->owners.clear();
   }
 }
@@ -364,14 +406,24 @@ bool IStream::refuse_when_broken() {
 
 void IStream::register_loaded(const Loaded& loaded, uint32_t key) {
   use_default_registry();
+  if (!m_keys_expected) {
+    // Every key read came in a record of at least a key and a factory id, and a shared object
+    // in two (its own and its count's). Set aside, the tables are not copied as they grow.
+    m_keys_expected = true;
+    const int64_t left = bytes_left();
+    if (left > 0) {
+      const size_t keys = std::min(static_cast<size_t>(left) / min_keyed_record + 1, BasicRegistry::max_expected_keys);
+      m_registry->expect_keys(keys);
+      book().owners.reserve(keys / 2);
+    }
+  }
   m_registry->register_loaded(loaded, key);
-  if (key != 1) book().keys.push_back(key);
+  if (key != 1) book().add_key(key);
 }
 
 void IStream::discard(const Mark& mark, Object* object, void* storage, AbstractFactory& factory) {
   Book& b = book();
-  for (size_t i = mark.keys; i < b.keys.size(); ++i) m_registry->forget_loaded(b.keys[i]);
-  b.keys.resize(std::min(mark.keys, b.keys.size()));
+  b.drop_keys_after(mark.keys, [this](uint32_t key) { m_registry->forget_loaded(key); });
 
   // Every block that holds the object lets go of it first: a reference to itself made while
   // it read itself would destroy it a second time when its own destructor drops that

@@ -301,6 +301,7 @@ class IStream : public virtual Stream {
   int64_t m_data_start = 0;
   Registry* m_legacy_registry = nullptr;
   Book* m_book = nullptr;
+  bool m_keys_expected = false;  // the registry was told how many keys may come
   int m_depth = 0;
   void* m_last_storage = nullptr;  // what the factory made for the last object body
 };

@@ -781,6 +781,145 @@ TEST(StreamPositions, TellSeekAndDataStart) {
   EXPECT_EQ(r.in.read_u32(), 10u);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The tables: a reader sets its key table aside from the bytes it holds, and the tables are kept
+// from one stream for the next, so each stream may find them larger or smaller than it needs.
+
+// n nodes under a root, each a child of the one before it by a third; every fourth node's
+// `next` is the node before it, shared with that node's parent's list.
+PtrRefsHandle<Node> make_tree(int n) {
+  auto root = make_refs<Node>();
+  root->name = "root";
+  std::vector<PtrRefsHandle<Node>> made{root};
+  for (int i = 1; i < n; ++i) {
+    auto node = make_refs<Node>();
+    node->name = "node" + std::to_string(i);
+    node->values.assign(static_cast<size_t>(i % 3), i);
+    const PtrRefsHandle<Node>& parent = made[static_cast<size_t>(i / 3)];
+    node->parent = parent.get();
+    parent->children.push_back(node);
+    if (i % 4 == 0) node->next = made.back();
+    made.push_back(node);
+  }
+  return root;
+}
+
+// The read tree has the written one's shape: names, values, the parent pointers and the shared
+// `next` handles naming nodes of the read tree itself.
+void expect_same_tree(const Node& written, const Node& read, const Node* read_parent) {
+  ASSERT_EQ(read.name, written.name);
+  EXPECT_EQ(read.values, written.values);
+  EXPECT_EQ(read.parent, read_parent);
+  ASSERT_EQ(read.children.size(), written.children.size());
+  for (size_t i = 0; i < written.children.size(); ++i) {
+    expect_same_tree(*written.children[i], *read.children[i], &read);
+  }
+  ASSERT_EQ(static_cast<bool>(read.next), static_cast<bool>(written.next));
+  if (written.next) {
+    EXPECT_EQ(read.next->name, written.next->name);
+  }
+}
+
+// Every `next` is one of the tree's own nodes, and held by it as well (one block per node).
+void expect_next_shared(const Node& node, std::set<const Node*>& seen) {
+  seen.insert(&node);
+  for (const auto& child : node.children) expect_next_shared(*child, seen);
+  if (node.next) {
+    EXPECT_TRUE(seen.count(node.next.get())) << node.name;
+    EXPECT_GE(node.next.use_count(), 2) << node.name;
+  }
+}
+
+TEST(StreamTables, GraphsReadBackExactlyWhateverTheTablesHeldBefore) {
+  struct Case {
+    const char* what;
+    std::vector<int> sizes;  // read one after another, each by a new stream
+    bool blind;              // through a buffer that cannot tell the bytes it holds
+  };
+  const Case cases[] = {
+      {"small, then large", {3, 3000}, false},
+      {"large, then small, then larger", {3000, 2, 5000}, false},
+      {"without the size", {3000, 40}, true},
+  };
+  const int live_before = Counted<Node>::live;
+  for (const Case& c : cases) {
+    for (int n : c.sizes) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(n) + " nodes");
+      auto tree = make_tree(n);
+      MemBuf memory;
+      std::stringbuf other(std::ios_base::in | std::ios_base::out | std::ios_base::binary);
+      std::streambuf& buffer = c.blind ? static_cast<std::streambuf&>(other) : memory;
+      {
+        OStream out(&buffer);
+        out.write_header();
+        io::write_value(out, tree);
+        ASSERT_TRUE(out.good());
+      }
+      PtrRefsHandle<Node> copy;
+      {
+        IStream in(&buffer);
+        ASSERT_EQ(in.bytes_left() < 0, c.blind);
+        in.read_header();
+        io::read_value(in, copy);
+        ASSERT_TRUE(in.good());
+      }
+      ASSERT_TRUE(copy);
+      expect_same_tree(*tree, *copy, nullptr);
+      std::set<const Node*> seen;
+      expect_next_shared(*copy, seen);
+      EXPECT_EQ(seen.size(), static_cast<size_t>(n));
+    }
+  }
+  EXPECT_EQ(Counted<Node>::live, live_before);
+}
+
+// A key inside the table a reader set aside, past every key registered, names nothing yet: a
+// reference to it is a new record, here without its factory record.
+TEST(StreamTables, KeyPastTheRegisteredOnesInsideTheSetAsideTableIsNew) {
+  Bytes bytes = header_bytes();
+  auto body = [](uint32_t value) { return u32le(5) + Bytes{0} + u32le(value); };
+  bytes = bytes + u32le(2) + u32le(0) + name_record(golden_name) + body(7);
+  for (uint32_t key = 3; key < 40; ++key) bytes = bytes + u32le(key) + u32le(1) + body(key);
+  const Bytes rest = u32le(45) + u32le(2);
+  Reader r(bytes + rest, true, 0);
+  std::vector<std::unique_ptr<io::Object>> read;
+  for (int i = 0; i < 38; ++i) read.emplace_back(r.in.read_object());
+  ASSERT_TRUE(r.in.good());
+  EXPECT_EQ(r.in.read_object(), nullptr);
+  EXPECT_FALSE(r.in.ok());
+}
+
+// A body that fails after the objects inside it registered keys out of order (a damaged
+// stream's, kept by the reader as runs of keys) lets go of every object it made, once.
+TEST(StreamTables, BodiesFailingAfterKeysOutOfOrderFreeWhatTheyMade) {
+  const std::string node_name = "class varok::test::Node";
+  // A Node whose parent is the given record: version, name, title, values, weights, children,
+  // next (two null keys), the parent, item (two null keys), flag and ratio.
+  auto node = [&](uint32_t key, bool first_of_class, const Bytes& parent, int length_error) {
+    Bytes body = Bytes{1} + u32le(0) + u32le(0) + u32le(0) + u32le(0) + u32le(0) + u32le(0) + u32le(0) + parent +
+                 u32le(0) + u32le(0) + Bytes{0} + Bytes(8, 0);
+    Bytes factory = first_of_class ? u32le(0) + name_record(node_name) : u32le(1);
+    const auto length = static_cast<uint32_t>(static_cast<int>(body.size()) + length_error);
+    return u32le(key) + factory + u32le(length) + body;
+  };
+  const Bytes no_parent = u32le(0);
+  for (const std::vector<uint32_t>& keys :
+       {std::vector<uint32_t>{10, 3, 4, 2}, std::vector<uint32_t>{2, 3, 4, 5}, std::vector<uint32_t>{5, 4, 3, 2}}) {
+    // The innermost body is one byte longer than its length says; each outer one holds the next.
+    Bytes record = node(keys[3], false, no_parent, -1);
+    record = node(keys[2], false, record, 0);
+    record = node(keys[1], false, record, 0);
+    record = node(keys[0], true, record, 0);
+    const int live_before = Counted<Node>::live;
+    {
+      Reader r(header_bytes() + record);
+      EXPECT_THROW(io::read_ptr<Node>(r.in), io::Failure);
+      EXPECT_FALSE(r.in.ok());
+    }
+    EXPECT_EQ(Counted<Node>::live, live_before) << keys[0] << " " << keys[1] << " " << keys[2] << " " << keys[3];
+  }
+}
+
 TEST(StreamPositions, ClearMapsForgetsKeysAndFactoryIds) {
   GoldenStaticItem item;
   MemBuf buffer;

@@ -314,6 +314,80 @@ TEST(SoftwareBlend, BlitsMatchTheFormulasAtEveryLevelAndWidth) {
   }
 }
 
+// Runs longer than a run byte counts (255), so that a copy or a pass goes on from one byte to
+// the next, between short runs of every kind; each row starts at another place in the pattern.
+std::vector<uint32_t> WideRunSprite(std::mt19937& random, int width, int height) {
+  struct Run {
+    int length;
+    uint32_t kind;  // 0 transparent, 1 opaque, 2 partial alpha
+  };
+  const Run runs[] = {{300, 1}, {20, 2}, {270, 0}, {5, 2}, {400, 1}, {3, 0}, {102, 2}, {17, 1}, {600, 0}};
+  std::vector<uint32_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    int run = y;
+    int left = 11 + 97 * y;
+    for (int x = 0; x < width; ++x, --left) {
+      if (left <= 0) {
+        run = (run + 1) % 9;
+        left = runs[run].length;
+      }
+      const uint32_t kind = runs[run].kind;
+      const uint32_t a = kind == 0 ? 0 : kind == 1 ? 255 : 1 + random() % 254;
+      pixels.push_back(a << 24 | (random() & 0xFFFFFF));
+    }
+  }
+  return pixels;
+}
+
+// Whole pictures drawn as games draw backgrounds and large sprites: rows of a thousand pixels and
+// more, odd widths, parts cut off on every side of the destination. Over ground flagged opaque
+// this is the run walk, which copies opaque runs and passes transparent ones whole.
+TEST(SoftwareBlend, WideOpaqueAndLongRunPicturesCopyExactlyWhenClipped) {
+  std::mt19937 random(4321);
+  const int sw = 1100;
+  const int sh = 4;
+  const int w = 1031;
+  const int h = 5;
+  const auto opaqueSprite = Opaque(RandomSprite(random, static_cast<size_t>(sw * sh)));
+  const auto wideSprite = WideRunSprite(random, sw, sh);
+  auto opaqueSrc = MakePicture(sw, sh, opaqueSprite);
+  auto wideSrc = MakePicture(sw, sh, wideSprite);
+  const auto ground = RandomGround(random, static_cast<size_t>(w * h), false);
+  for (VectorLevel level : Levels()) {
+    AtLevel at(level);
+    for (const int x0 : {-37, -1, 0, 3, 13, 700}) {
+      for (const int y0 : {-1, 1}) {
+        for (const int partWidth : {17, 31, 255, 256, 257, 511, 1024, 1099}) {
+          for (const int sx : {0, 1}) {
+            for (MemoryImage* source : {opaqueSrc.get(), wideSrc.get()}) {
+              const auto& pixels = source == opaqueSrc.get() ? opaqueSprite : wideSprite;
+              auto dest = MakePicture(w, h, ground);
+              const Rect part(sx, 0, partWidth, sh);
+              dest->DrawImage(source, x0, y0, part, Color::White, 0);
+              const auto result = PixelsOf(*dest);
+              for (int y = 0; y < h; ++y) {
+                for (int x = 0; x < w; ++x) {
+                  const size_t i = static_cast<size_t>(y * w + x);
+                  uint32_t expected = ground[i];
+                  const int column = x - x0;
+                  const int line = y - y0;
+                  if (column >= 0 && column < partWidth && line >= 0 && line < sh) {
+                    const uint32_t s = pixels[static_cast<size_t>(line * sw + sx + column)];
+                    expected = ReferenceNormal(ground[i], s, Color::White, true);
+                  }
+                  ASSERT_EQ(result[i], expected)
+                      << NameOf(level) << " (" << x << ", " << y << ") width " << partWidth << " at " << x0 << ","
+                      << y0 << " from " << sx << (source == opaqueSrc.get() ? " opaque" : " wide runs");
+                }
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
 // Rotated and sub-pixel drawing, written out from the formulas: the row's span narrowed so that
 // every 2 x 2 neighbourhood lies in the source, the alpha-weighted taps, and the blend by mode.
 std::vector<uint32_t> ReferenceRotated(const std::vector<uint32_t>& ground, int destWidth, int destHeight,
