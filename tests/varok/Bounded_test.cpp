@@ -43,7 +43,9 @@ TEST(BoundedParse, IntegersAreReadAsIntegers) {
     SCOPED_TRACE(c.text);
     const std::optional<int32_t> v = parse_number<int32_t>(c.text);
     ASSERT_EQ(v.has_value(), c.parsed.has_value());
-    if (v) EXPECT_EQ(*v, *c.parsed);
+    if (v) {
+      EXPECT_EQ(*v, *c.parsed);
+    }
   }
 }
 
