@@ -99,8 +99,9 @@ class PanelListBox : public gleam::ListBox {
   PanelListBox(Gleam::WidgetContainer& host, std::function<void(int)> step)
       : gleam::ListBox(host, kListSkinPath), m_step(std::move(step)) {
     wantsFocus = true;
-    // The panel's line, so that the boxes show whole lines.
+    // The panel's line, so that the boxes show whole lines; the page is counted in it anew.
     itemHeight = kLine;
+    Resize(x, y, width, height);
   }
 
   void KeyDown(int key) override {
