@@ -128,6 +128,14 @@ class ObjsDataReader {
   // The last read stopped at damage: what was read is not written over the damaged file.
   bool masks_damaged() const { return m_masks_damaged; }
 
+  // The level editor's turn: entered when the play field goes into edit mode and left when it
+  // comes back to play, or goes while editing, since the reader outlives every level. The tables
+  // are the same in both; the state tells whoever reads them that the editor may be changing
+  // records in place.
+  void enter_edit_mode() { m_edit_mode = true; }
+  void leave_edit_mode() { m_edit_mode = false; }
+  bool in_edit_mode() const { return m_edit_mode; }
+
   const std::map<std::string, float>& scalings() const { return m_scalings; }
   std::map<std::string, std::shared_ptr<Gleam::Image>>& contour_images() { return m_contour_images; }
 
@@ -166,6 +174,7 @@ class ObjsDataReader {
   std::string m_masks_user_file;
   bool m_masks_edited = false;
   bool m_masks_damaged = false;
+  bool m_edit_mode = false;
 };
 
 // Where a picture of the objects images folder is read from: the per-user copy the level editor's

@@ -20,8 +20,11 @@
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/EditBox.h"
 #include "src/varok/gleam/gui/EditRowList.h"
+#include "src/varok/gleam/gui/ListBox.h"
 #include "src/varok/gleam/gui/Skin.h"
+#include "framework/widgets/ScrollbarWidget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/WinMessages.h"
 
 namespace varok::game::gui {
 
@@ -30,7 +33,11 @@ namespace {
 constexpr const char* kPanelSkinPath = "menu/editor-dialog";
 constexpr int kMargin = 4;
 constexpr int kLine = 12;
-constexpr int kListLines = 5;
+// Whole lines in each list box, inside the box's margins of 4 above and below.
+constexpr int kListLines = 4;
+constexpr int kListBoxHeight = kListLines * kLine + 8;
+// The look of every list box; the layout places and sizes them.
+constexpr const char* kListSkinPath = "menu/editor-dialog/list";
 constexpr int kListColumns = 2;
 constexpr int kButtonColumns = 3;
 
@@ -84,6 +91,42 @@ std::vector<std::string> list_lines(const EditorCallbacks& c, size_t list) {
 }
 
 
+
+// A list of the panel: a press on a line takes the keyboard, so that the wheel scrolls the list
+// and Up and Down step its choice.
+class PanelListBox : public gleam::ListBox {
+ public:
+  PanelListBox(Gleam::WidgetContainer& host, std::function<void(int)> step)
+      : gleam::ListBox(host, kListSkinPath), m_step(std::move(step)) {
+    wantsFocus = true;
+    // The panel's line, so that the boxes show whole lines; the page is counted in it anew.
+    itemHeight = kLine;
+    Resize(x, y, width, height);
+  }
+
+  void KeyDown(int key) override {
+    if (key == static_cast<int>(platform::VK_UP))
+      m_step(-1);
+    else if (key == static_cast<int>(platform::VK_DOWN))
+      m_step(1);
+    else
+      gleam::ListBox::KeyDown(key);
+  }
+
+ private:
+  std::function<void(int)> m_step;
+};
+
+// The list scrolled just as far as needed to show the line.
+void scroll_to_line(gleam::ListBox& box, int line) {
+  if (line < 0 || box.scrollbar == nullptr) return;
+  const int first = static_cast<int>(box.scrollPosition);
+  const int shown = std::max(1, static_cast<int>(box.pageSize));
+  if (line < first)
+    box.scrollbar->SetValue(line);
+  else if (line >= first + shown)
+    box.scrollbar->SetValue(line - shown + 1);
+}
 
 enum class Kind { real, integer, yes_no, text, choice };
 
@@ -180,7 +223,8 @@ struct EditorPanel::Layout {
   int width;
   int lists_top;
   int list_width() const { return (width - kMargin * (kListColumns + 1)) / kListColumns; }
-  static int list_height() { return kLine * (kListLines + 1) + kMargin; }
+  // The title line, the box and the margin under it.
+  static int list_height() { return kLine + kListBoxHeight + kMargin; }
   math::Rect2<int> list(size_t k) const {
     const int column = static_cast<int>(k % kListColumns);
     const int row = static_cast<int>(k / kListColumns);
@@ -212,10 +256,19 @@ EditorPanel::Layout EditorPanel::layout() const {
 EditorPanel::EditorPanel(gleam::Control& parent, std::function<math::Rect2<int>()> anchor)
     : gleam::Control(parent, kPanelSkinPath),
       m_anchor(std::move(anchor)),
-      m_first_line(list_count_, 0),
+      m_list_shown(list_count_),
       m_chosen(list_count_, -1) {
-  // The fields' look is the skin's; a program without one (a test's) has lists and buttons only.
-  if (gleam::skin_exists()) m_rows = std::make_unique<gleam::EditRowList>(impl(), std::string(kPanelSkinPath) + "/rows");
+  // The fields' and the lists' look is the skin's; a program without one (a test's) has buttons
+  // only, and chooses lines through choose_line.
+  if (gleam::skin_exists()) {
+    m_rows = std::make_unique<gleam::EditRowList>(impl(), std::string(kPanelSkinPath) + "/rows");
+    for (size_t list = 0; list < list_count_; ++list) {
+      auto box = std::make_unique<PanelListBox>(impl(), [this, list](int step) { step_line(list, step); });
+      box->set_on_click([this, list](int line) { choose_line(list, line); });
+      m_lists.push_back(std::move(box));
+    }
+    place_lists();
+  }
   std::vector<gleam::EditRowList::Row> rows;
   for (int f = 0; f < field_count; ++f) {
     for (const Heading& h : kHeadings) {
@@ -239,6 +292,7 @@ EditorPanel::EditorPanel(gleam::Control& parent, std::function<math::Rect2<int>(
 
 EditorPanel::~EditorPanel() {
   if (m_callbacks != nullptr) m_callbacks->editor_apply_params = nullptr;
+  m_lists.clear();
   m_rows.reset();
 }
 
@@ -266,6 +320,7 @@ void EditorPanel::init_editor_dialog(EditorCallbacks* callbacks) {
     mark_dirty();
   };
   refresh_fields();
+  sync_lists();
 }
 
 void EditorPanel::show_editor_dialog() {
@@ -301,6 +356,10 @@ bool EditorPanel::covers(math::Point2<int> p) const {
 void EditorPanel::on_update(float seconds) {
   gleam::Control::on_update(seconds);
   if (m_stale) refresh_fields();
+  place_lists();
+  // The record's lists change with the level, the places and the object data: what is shown
+  // follows them while it can be seen.
+  if (is_visible()) sync_lists();
   if (!m_anchor) return;
   const math::Rect2<int> at = m_anchor();
   const math::Point2<int> now = position();
@@ -554,9 +613,14 @@ void EditorPanel::set_status(std::string text) {
 void EditorPanel::release_keyboard() {
   const gleam::AppAccess* app = gleam::find_app_access();
   Gleam::WidgetManager* widgets = app != nullptr ? app->widget_manager() : nullptr;
-  if (!m_rows || widgets == nullptr || widgets->focusWidget == nullptr) return;
+  if (widgets == nullptr || widgets->focusWidget == nullptr) return;
+  // A field being typed in, or a list the wheel and Up and Down would go on moving.
+  const auto ours = [this](const Gleam::WidgetContainer* w) {
+    if (m_rows && w == m_rows.get()) return true;
+    return std::any_of(m_lists.begin(), m_lists.end(), [w](const auto& box) { return w == box.get(); });
+  };
   for (const Gleam::WidgetContainer* w = widgets->focusWidget; w != nullptr; w = w->parent)
-    if (w == m_rows.get()) {
+    if (ours(w)) {
       widgets->SetFocus(nullptr);
       return;
     }
@@ -573,6 +637,52 @@ math::Rect2<int> EditorPanel::button_rect(size_t slot) const {
 
 math::Rect2<int> EditorPanel::list_rect(size_t list) const {
   return list < list_count_ ? layout().list(list) : math::Rect2<int>{};
+}
+
+gleam::ListBox* EditorPanel::list_box(size_t list) const {
+  return list < m_lists.size() ? m_lists[list].get() : nullptr;
+}
+
+void EditorPanel::place_lists() {
+  const Layout at = layout();
+  for (size_t list = 0; list < m_lists.size(); ++list) {
+    gleam::ListBox& box = *m_lists[list];
+    const math::Rect2<int> r = at.list(list);
+    const int top = r.top + kLine;
+    if (box.x != r.left || box.y != top || box.width != r.right - r.left || box.height != r.bottom - top)
+      box.Resize(r.left, top, r.right - r.left, r.bottom - top);
+  }
+}
+
+void EditorPanel::sync_lists() {
+  if (m_callbacks == nullptr) return;
+  for (size_t list = 0; list < m_lists.size(); ++list) {
+    gleam::ListBox& box = *m_lists[list];
+    std::vector<std::string> lines = list_lines(*m_callbacks, list);
+    if (lines != m_list_shown[list]) {
+      // Lines come and go one at a time mostly (a place added, a list reread): the list stays
+      // where the designer scrolled it.
+      const double first = box.scrollPosition;
+      box.clear();
+      for (const std::string& line : lines) box.add_line(to_wide(line));
+      m_list_shown[list] = std::move(lines);
+      if (box.scrollbar != nullptr) box.scrollbar->SetValue(first);
+      box.set_selected_index(-1);
+    }
+    const int chosen = chosen_line(list);
+    if (box.selected_index() != chosen) {
+      box.set_selected_index(chosen);
+      scroll_to_line(box, chosen);
+    }
+  }
+}
+
+void EditorPanel::step_line(size_t list, int step) {
+  const int size = static_cast<int>(list_size(list));
+  if (size == 0) return;
+  const int now = chosen_line(list);
+  choose_line(list, std::clamp(now < 0 ? (step > 0 ? 0 : size - 1) : now + step, 0, size - 1));
+  sync_lists();
 }
 
 size_t EditorPanel::list_count() const { return list_count_; }
@@ -771,22 +881,6 @@ void EditorPanel::on_left_down(int x, int y) {
       return;
     }
   }
-  for (size_t list = 0; list < list_count_; ++list) {
-    const math::Rect2<int> r = at.list(list);
-    if (!in(r)) continue;
-    const int row = (y - r.top) / kLine;
-    if (row == 0) {
-      // The title line pages: its left half back, its right half on.
-      const int size = static_cast<int>(list_size(list));
-      int& first = m_first_line[list];
-      first += x < (r.left + r.right) / 2 ? -kListLines : kListLines;
-      first = std::clamp(first, 0, std::max(0, size - kListLines));
-      mark_dirty();
-      return;
-    }
-    choose_line(list, m_first_line[list] + row - 1);
-    return;
-  }
 }
 
 void EditorPanel::on_draw(Gleam::Graphics& g) {
@@ -818,29 +912,11 @@ void EditorPanel::on_draw(Gleam::Graphics& g) {
     text_in(clipped, m_status, kMargin, layout.lists_top - kLine - kMargin, Gleam::Color(0, 0, 128));
   }
 
+  // The lists' titles with their sizes; the list boxes under them draw themselves.
   for (size_t list = 0; list < list_count_; ++list) {
     const math::Rect2<int> r = layout.list(list);
-    g.SetColor(Gleam::Color(255, 255, 255));
-    g.FillRect(r.left, r.top + kLine, r.right - r.left, r.bottom - r.top - kLine);
-    g.SetColor(Gleam::Color(150, 150, 150));
-    g.DrawRect(r.left, r.top + kLine, r.right - r.left - 1, r.bottom - r.top - kLine - 1);
-    const std::vector<std::string> lines = list_lines(*m_callbacks, list);
-    text(std::string(kListTitles[list]) + " (" + std::to_string(lines.size()) + ")", r.left, r.top,
+    text(std::string(kListTitles[list]) + " (" + std::to_string(list_size(list)) + ")", r.left, r.top,
          Gleam::Color(0, 0, 128));
-    const int chosen = chosen_line(list);
-    Gleam::Graphics clipped(g);
-    clipped.ClipRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top);
-    for (int row = 0; row < kListLines; ++row) {
-      const int line = m_first_line[list] + row;
-      if (line >= static_cast<int>(lines.size())) break;
-      const int y = r.top + kLine * (row + 1);
-      if (line == chosen) {
-        g.SetColor(Gleam::Color(49, 106, 197));
-        g.FillRect(r.left + 1, y, r.right - r.left - 2, kLine);
-      }
-      text_in(clipped, lines[static_cast<size_t>(line)], r.left + 2, y,
-              line == chosen ? Gleam::Color(255, 255, 255) : ink);
-    }
   }
 
   const std::vector<bool> bound = editor_slots_bound(*m_callbacks);

@@ -4,9 +4,11 @@
 // field of the shared parameter area is a labelled edit row of the framework with its type and
 // range beside it: Return hands the typed value over, written into the parameter area and carried
 // into the place by the field's slot; a value of the wrong kind or outside the range is refused
-// and its row marked. Yes-no fields step with Up and Down. Below the fields stand the lists (a
-// click on a line sets that list's index or name) and a button for each slot that is not a
-// field's writer. It binds the record's last slot, through which the editor tells it of changes.
+// and its row marked. Yes-no fields step with Up and Down. Below the fields stand the lists, each
+// a list box of the framework under its title: a press on a line sets that list's index or name
+// and gives the list the keyboard, the wheel and the list's scroll bar scroll it, and Up and Down
+// step its choice. Below them a button for each slot that is not a field's writer. It binds the
+// record's last slot, through which the editor tells it of changes.
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,6 +20,7 @@
 
 namespace varok::gleam {
 class EditRowList;
+class ListBox;
 }
 
 namespace varok::game::gui {
@@ -98,7 +101,10 @@ class EditorPanel : public gleam::Control, public EditorDialogModule {
   // The buttons' rectangles in panel coordinates; empty for a slot without a button (the
   // fields' writers).
   math::Rect2<int> button_rect(size_t slot) const;
+  // The list's place in panel coordinates: its title line, then its list box.
   math::Rect2<int> list_rect(size_t list) const;
+  // The list box of a list; they exist with a skin only.
+  gleam::ListBox* list_box(size_t list) const;
   size_t list_count() const;
   const char* list_title(size_t list) const;
   size_t list_size(size_t list) const;
@@ -122,12 +128,19 @@ class EditorPanel : public gleam::Control, public EditorDialogModule {
   // The keyboard back to the play field once a value is taken, so that its keys work again.
   void release_keyboard();
   void data_command(size_t slot);
+  // The list boxes where the layout puts them, and showing the lists and choices of the record.
+  void place_lists();
+  void sync_lists();
+  // The list's choice one line on (step 1) or back (-1), scrolled into view.
+  void step_line(size_t list, int step);
 
   EditorCallbacks* m_callbacks = nullptr;
   std::function<math::Rect2<int>()> m_anchor;
   std::unique_ptr<gleam::EditRowList> m_rows;
   std::vector<int> m_row_field;
-  std::vector<int> m_first_line;
+  std::vector<std::unique_ptr<gleam::ListBox>> m_lists;
+  // The lines each list box shows, as the record gave them.
+  std::vector<std::vector<std::string>> m_list_shown;
   // The chosen lines of the lists whose choice has no field of its own.
   std::vector<int> m_chosen;
   int m_applied = 0;

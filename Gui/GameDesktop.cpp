@@ -487,6 +487,7 @@ void GameDesktop::toggle_edit_mode() {
     editor->hide();
     editor_panel_follows_control();
     m->editor_library->hide_dialog();
+    if (m->reader != nullptr) m->reader->leave_edit_mode();
     // The level's own markup keeps its places until the editor saves; the check runs on a copy
     // that holds the editor's.
     logic::LevelMarking check = game().marking();
@@ -503,6 +504,7 @@ void GameDesktop::toggle_edit_mode() {
   editor->set_visible(true);
   editor_panel_follows_control();
   m->editor_library->show_dialog();
+  if (m->reader != nullptr) m->reader->enter_edit_mode();
   game().set_edit_mode(1);
   editor->update_param_limits();
 }
@@ -510,6 +512,8 @@ void GameDesktop::toggle_edit_mode() {
 GameDesktop::~GameDesktop() {
   // The editor's renderers point into its places: they let go before anything else goes.
   if (m->editor_control) m->editor_control->drop_place_renderers();
+  // The session's reader goes on to the next level, which starts in play.
+  if (m->reader != nullptr && m->game && m->game->edit_mode() == 1) m->reader->leave_edit_mode();
   save_if_running();
   m->client.disconnect_all();
   if (m->cursors) m->cursors->set_cursor_alpha(255);

@@ -455,6 +455,9 @@ class GameDesktop : public gleam::Control {
   void make_editor_library();
   void editor_panel_follows_control();
   void editor_key(int key);
+  // The object shown in its own window leaves it when it lies under the point (drawing
+  // coordinates), as a right press of the editor asks.
+  void close_separate_window_at(const logic::Vector2F& p);
   void react_to_game_action(logic::GameAction& action);
   void run_mini_game(logic::GameAction& action);
   void prepare_mini_game(logic::GameAction& action);

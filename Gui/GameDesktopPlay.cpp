@@ -22,6 +22,7 @@
 #include "Gui/GameDesktopReactions.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
+#include "Gui/SeparateWindowFrame.h"
 #include "Gui/TextRenderer.h"
 #include "Gui/TutorGameLessons.h"
 #include "framework/graphics/Image.h"
@@ -34,6 +35,7 @@
 #include "logic/MaterialObj.h"
 #include "logic/Mission.h"
 #include "logic/ObjData.h"
+#include "logic/ObjsMap.h"
 #include "logic/Shape.h"
 #include "platform/MessageBox.h"
 #include "platform/Random.h"
@@ -212,8 +214,17 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
         if (game().edit_mode() != 0 && !on_editor) editor->pick_or_add_place();
         editor->on_select_press();
       } else {
-        // The selected place takes its position for its parent's state as it is now.
-        if (game().edit_mode() != 0 && !on_editor) editor->apply_selected_place();
+        if (game().edit_mode() != 0 && !on_editor) {
+          // An object opened in its own window under the pointer, or at the same place of the
+          // differences' other picture, goes back first, so that the scene shows its place.
+          const logic::Vector2F at = cursor_pos_f();
+          close_separate_window_at(at);
+          if (game().play_mode() == logic::search_differences)
+            if (const std::optional<logic::Vector2F> other = DifferencesMirror::mirror(game().windows(), at))
+              close_separate_window_at(*other);
+          // The selected place takes its position for its parent's state as it is now.
+          editor->apply_selected_place();
+        }
         editor->start_right_drag();
       }
     }
@@ -223,6 +234,16 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
   if (EditorInterface* editor = this->editor()) {
     if (as<gleam::SelectReleaseEvent>(event)) editor->release_handle();
     if (as<gleam::ContextReleaseEvent>(event)) editor->cancel_drag();
+  }
+}
+
+void GameDesktop::close_separate_window_at(const logic::Vector2F& p) {
+  const std::shared_ptr<logic::DynamicObj> shown = game().dyn_obj_in_separate_window().lock();
+  if (!shown) return;
+  for (const logic::ObjsMap::Weak& weak : game().objs_map().find(game(), p)) {
+    if (weak.lock().get() != static_cast<logic::MaterialObj*>(shown.get())) continue;
+    SeparateWindowFrame::close(game());
+    return;
   }
 }
 

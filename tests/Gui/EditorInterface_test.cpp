@@ -225,6 +225,27 @@ TEST_F(EditorInterfaceTest, F4GoesIntoEditModeAndBackLeavingNothingSelected) {
   EXPECT_EQ(e.renderer_count(), 0u);
 }
 
+// The session's object-data reader is in the editor's turn exactly while a play field edits:
+// F4 in enters it, F4 out leaves it, and a play field that goes while editing leaves it too,
+// since the reader outlives the level.
+TEST_F(EditorInterfaceTest, TheObjectDataReaderIsInEditModeExactlyWhileThePlayFieldEdits) {
+  level.game.marking().places() = {editor_place(1, "a", 10)};
+  for (const int presses : {0, 1, 2, 3}) {
+    level.game.set_edit_mode(0);
+    {
+      GameDesktop field{GameDesktop::Services{&level.game, &level.sender, &images, "objects", nullptr, nullptr, &reader}};
+      field.create_editor();
+      field.editor()->set_campaign(nullptr);
+      for (int i = 0; i < presses; ++i) {
+        field.toggle_edit_mode();
+        EXPECT_EQ(level.game.edit_mode(), i % 2 == 0 ? 1 : 0) << presses << " " << i;
+        EXPECT_EQ(reader.in_edit_mode(), level.game.edit_mode() == 1) << presses << " " << i;
+      }
+    }
+    EXPECT_FALSE(reader.in_edit_mode()) << "the play field went after " << presses << " presses of F4";
+  }
+}
+
 TEST_F(EditorInterfaceTest, TheDialogsListsAreOrderedByTheirBytes) {
   const auto add = [this](const char* group, const char* name, int kind) {
     std::shared_ptr<logic::ObjData> data;

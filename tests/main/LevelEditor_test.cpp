@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -42,6 +43,7 @@
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/gui/EditBox.h"
 #include "src/varok/gleam/gui/EditRowList.h"
+#include "src/varok/gleam/gui/ListBox.h"
 #include "src/varok/gleam/gui/ScrollBar.h"
 #include "src/varok/gleam/utils.h"
 #include "support/GameProgram.h"
@@ -80,13 +82,41 @@ class LevelEditorTest : public testing_support::SoftwareGameRun {
     Click(app, origin.x + (r.left + r.right) / 2, origin.y + (r.top + r.bottom) / 2);
   }
 
-  // A line of one of the panel's lists clicked.
+  // Where a line of one of the panel's lists shows in the window, as it is scrolled now; none
+  // when it is scrolled out of the list.
+  static std::optional<varok::math::Point2<int>> ListLineAt(gui::EditorPanel& panel, size_t list, int line) {
+    const varok::gleam::ListBox* box = panel.list_box(list);
+    if (box == nullptr) return std::nullopt;
+    const int height = box->LineHeight();
+    const int top = 4 + static_cast<int>(std::lround((line - box->scrollPosition) * height));
+    if (top < 4 || top + height > box->height - 4) return std::nullopt;
+    const auto origin = panel.absolute_position();
+    return varok::math::Point2<int>{origin.x + box->x + 20, origin.y + box->y + top + height / 2};
+  }
+
+  // A line of one of the panel's lists clicked as a designer does: the list scrolled with its
+  // bar's arrows until the line shows, then the line pressed.
   void ClickListLine(varok::game::GameApp& app, gui::GameDesktop& desktop, size_t list, int line) {
     gui::EditorPanel* panel = desktop.editor_panel();
     ASSERT_NE(panel, nullptr);
-    const auto r = panel->list_rect(list);
+    varok::gleam::ListBox* box = panel->list_box(list);
+    ASSERT_NE(box, nullptr);
     const auto origin = panel->absolute_position();
-    Click(app, origin.x + r.left + 20, origin.y + r.top + 12 * (line + 1) + 6);
+    for (int i = 0; i < 200 && !ListLineAt(*panel, list, line) && box->scroll_bar() != nullptr; ++i) {
+      const Gleam::Rect bar = box->scroll_bar()->GetRect();
+      const int y = line >= box->scrollPosition ? bar.y + bar.height - 5 : bar.y + 5;
+      Click(app, origin.x + box->x + bar.x + bar.width / 2, origin.y + box->y + y);
+    }
+    const auto at = ListLineAt(*panel, list, line);
+    ASSERT_TRUE(at) << "line " << line << " of list " << list << " scrolled into view";
+    Click(app, at->x, at->y);
+  }
+
+  // The wheel turned one notch (up: positive) with the pointer at the point.
+  void Wheel(varok::game::GameApp& app, int x, int y, int notches) {
+    platform::send_message(app.GetMainWindow(), platform::WM_MOUSEWHEEL, static_cast<uintptr_t>((notches * 120) << 16),
+                           static_cast<intptr_t>((y << 16) | x));
+    Step(app);
   }
 
   // As a designer fills a field: its row scrolled into view with the rows' scroll bar, the field
@@ -224,6 +254,81 @@ TEST_F(LevelEditorTest, F4ShowsTheEditorAndItsListsAndF4AgainGoesBackToPlay) {
   EXPECT_FALSE(desktop.editor_library().shown());
   EXPECT_EQ(editor->selected_place(), nullptr);
   EXPECT_EQ(editor->renderer_count(), 0u);
+}
+
+// The panel's lists are list boxes a designer drives: a press on a line of the object list
+// chooses that object (and names it in the object-data field), the wheel over the list scrolls it
+// five lines, its bar's arrow one, Down and Up step the choice; a press in the level list chooses
+// a level. The editor's keys work on after a list took the keyboard, a place picked in the scene
+// is chosen and shown in the place list, and a hidden panel's list keeps no keyboard.
+TEST_F(LevelEditorTest, ThePanelsListsArePressedScrolledWithTheWheelAndSteppedWithKeys) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+  gui::GameDesktop& desktop = screen.desktop();
+  gui::EditorInterface& editor = *desktop.editor();
+  const gui::EditorCallbacks& c = editor.callbacks();
+  gui::EditorPanel& panel = *desktop.editor_panel();
+  constexpr size_t kLevels = 0, kObjects = 1, kPlaces = 8;
+  varok::gleam::ListBox& objects = *panel.list_box(kObjects);
+  ASSERT_EQ(objects.line_count(), static_cast<int>(c.obj_list.size()));
+  ASSERT_GT(c.obj_list.size(), 20u);
+  EXPECT_EQ(objects.line_text(2), varok::to_wide(c.obj_list[2].first + " / " + c.obj_list[2].second));
+  ASSERT_NE(objects.scroll_bar(), nullptr) << "more lines than fit";
+
+  ClickListLine(app, desktop, kObjects, 2);
+  EXPECT_EQ(c.obj_index, 2);
+  EXPECT_EQ(objects.selected_index(), 2);
+  EXPECT_EQ(panel.rows().row(panel.row_of(gui::EditorPanel::field_data_name)).text, varok::to_wide(c.obj_list[2].second));
+  const auto line2 = ListLineAt(panel, kObjects, 2);
+  ASSERT_TRUE(line2);
+  Wheel(app, line2->x, line2->y, -1);
+  EXPECT_EQ(objects.scrollPosition, 5.0) << "the wheel scrolls the list pressed";
+  EXPECT_EQ(c.obj_index, 2) << "scrolling chooses nothing";
+  ClickListLine(app, desktop, kObjects, 7);
+  EXPECT_EQ(c.obj_index, 7);
+  Press(app, platform::VK_DOWN);
+  Press(app, platform::VK_DOWN);
+  EXPECT_EQ(c.obj_index, 9);
+  Press(app, platform::VK_UP);
+  EXPECT_EQ(c.obj_index, 8);
+  EXPECT_EQ(objects.selected_index(), 8);
+  Wheel(app, line2->x, line2->y, 1);
+  Wheel(app, line2->x, line2->y, 1);
+  EXPECT_EQ(objects.scrollPosition, 0.0);
+  // Down past what shows scrolls the choice into view.
+  for (int i = 0; i < 12; ++i) Press(app, platform::VK_DOWN);
+  EXPECT_EQ(c.obj_index, 20);
+  EXPECT_TRUE(ListLineAt(panel, kObjects, 20));
+  // Its bar's arrow scrolls one line.
+  const double before = objects.scrollPosition;
+  const Gleam::Rect bar = objects.scroll_bar()->GetRect();
+  const auto origin = panel.absolute_position();
+  Click(app, origin.x + objects.x + bar.x + bar.width / 2, origin.y + objects.y + bar.y + bar.height - 5);
+  EXPECT_EQ(objects.scrollPosition, before + 1);
+  EXPECT_EQ(c.obj_index, 20);
+
+  ClickListLine(app, desktop, kLevels, 1);
+  EXPECT_EQ(c.level_index, 1);
+  EXPECT_EQ(c.obj_index, 20) << "each list its own choice";
+  // The list has the keyboard, not a text field: the editor's keys go on working.
+  Press(app, platform::VK_OEM_PLUS);
+  EXPECT_EQ(editor.plane_index(), 1u);
+  Press(app, platform::VK_OEM_MINUS);
+  EXPECT_EQ(editor.plane_index(), 0u);
+
+  // A place picked in the scene is the place list's choice.
+  editor.select_place(3);
+  Step(app);
+  EXPECT_EQ(panel.list_box(kPlaces)->selected_index(), 3);
+  ClickListLine(app, desktop, kPlaces, 1);
+  EXPECT_EQ(c.selected_place_id, 1);
+
+  // Hidden with F6, the panel's lists keep no keyboard: Down reaches no list.
+  Press(app, platform::VK_F6);
+  Press(app, platform::VK_DOWN);
+  EXPECT_EQ(c.selected_place_id, 1);
+  Press(app, platform::VK_F7);
+  ExpectGolden(Area{"level_editor_lists", kWidth - 340, 240, 340, 400});
 }
 
 // In edit mode clicks on the scene add places (over the chest, with it as parent and a position
@@ -588,6 +693,8 @@ TEST_F(LevelEditorTest, LeavingTheEditorWithUnsavedPlacesAsksFirst) {
     Press(app, platform::VK_F4);
     EXPECT_EQ(asked.size(), 1u) << c.answer;
     EXPECT_EQ(desktop.game().edit_mode(), c.mode_after) << c.answer;
+    ASSERT_NE(desktop.objs_data_reader(), nullptr);
+    EXPECT_EQ(desktop.objs_data_reader()->in_edit_mode(), c.mode_after == 1) << "the reader follows; " << c.answer;
     if (c.mode_after == 0) {
       // Nothing unsaved now: F4 and back asks nothing.
       Press(app, platform::VK_F4);

@@ -1,6 +1,7 @@
 #include "src/varok/gleam/ResourcePaths.h"
 
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "src/varok/Folder.h"
@@ -132,16 +133,20 @@ std::string resource_local_path(const std::string& path) { return resource_local
 std::string resource_local_path(const std::string& path, const std::string& language) {
   // Without a language the copy would be the common file itself under another spelling.
   if (language.empty()) return {};
-  const std::string lower = to_lower_ascii(path);
-  size_t found = lower.find("data");
-  if (found != 0 && found != std::string::npos) {
-    // An absolute path under the program's folder: its own "data" comes after the folder's.
+  std::string_view rest = path;
+  const bool absolute = !rest.empty() && (rest[0] == '/' || rest[0] == '\\' || (rest.size() > 1 && rest[1] == ':'));
+  if (absolute) {
+    // Only the program's own data folder has language copies: a per-user file that happens to
+    // lie under some other "data" folder (an imported picture) is never stood in for.
     const std::string process = process_path();
-    size_t folder_data = process.rfind("data");
-    if (folder_data != std::string::npos) found = lower.find("data", folder_data + 4);
+    if (process.empty() || !rest.starts_with(process)) return {};
+    rest.remove_prefix(process.size());
   }
-  if (found == std::string::npos) return {};
-  return "data/" + language + lower.substr(found + 4);
+  while (rest.starts_with("./") || rest.starts_with(".\\")) rest.remove_prefix(2);
+  // The first folder must be "data" itself, not a name that begins with it.
+  if (rest.size() < 4 || to_lower_ascii(std::string(rest.substr(0, 4))) != "data") return {};
+  if (rest.size() > 4 && rest[4] != '/' && rest[4] != '\\') return {};
+  return "data/" + language + to_lower_ascii(std::string(rest.substr(4)));
 }
 
 bool matching_file_exists(const std::string& path) {

@@ -28,10 +28,11 @@ void reset_paths();
 void set_resource_language(const std::string& language);
 std::string resource_language();
 
-// The language copy of a resource path, in lower case: a path that begins with "data" (in any
-// case) gets the language folder after "data"; an absolute path under the program's folder keeps
-// only the part from its "data" folder on. Empty (naming no file) when the path has no "data"
-// folder or no language is set.
+// The language copy of a resource path, in lower case: a relative path whose first folder is
+// "data" (in any case) gets the language folder after "data"; an absolute path gets one only when
+// it lies in the "data" folder right under the program's folder, and then keeps only the part from
+// that "data" on. Empty (naming no file) for any other path, such as a per-user file under a
+// folder of its own named "data", or when no language is set.
 std::string resource_local_path(const std::string& path);
 std::string resource_local_path(const std::string& path, const std::string& language);
 

@@ -58,8 +58,17 @@ TEST(ResourcePathsTest, TheLanguageCopyOfAPathIsUnderTheLanguageFolderInLowerCas
       {"DATA\\Sounds\\Click", "data/en\\sounds\\click"},
       {"data", "data/en"},
       {process_path() + "Data/Fonts/Main.txt", "data/en/fonts/main.txt"},
+      {"./data/gui/objects/pier/cup.png", "data/en/gui/objects/pier/cup.png"},
       {"images/logo.png", ""},
       {"", ""},
+      // Only the program's own data folder has language copies: never a per-user file that lies
+      // under a folder of its own named "data", nor a folder whose name only begins with it.
+      {"/home/u/.local/share/Vantorel41/Hidden Harbour/pub/data/gui/objects/pier/cup.png", ""},
+      {"/srv/data/images/logo.png", ""},
+      {process_path() + "saves/data/images/logo.png", ""},
+      {"images/data/logo.png", ""},
+      {"database/logo.png", ""},
+      {"datas", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(resource_local_path(c.path, "en"), c.local) << c.path;
   EXPECT_EQ(resource_local_path("data/x.png", ""), "") << "no language, no copy";

@@ -57,6 +57,13 @@ void ListBox::MouseLeave() {
   MarkAllDirty();
 }
 
+void ListBox::MouseDown(int mouseX, int mouseY, int button, int clickCount) {
+  // The highlight follows mouse moves only: after a scroll under a still mouse it names the line
+  // that was there before.
+  Gleam::ListWidget::MouseMove(mouseX, mouseY);
+  Gleam::ListWidget::MouseDown(mouseX, mouseY, button, clickCount);
+}
+
 int ListBox::add_line(const std::u16string& text) {
   m_lines.push_back(text);
   std::u16string shown = text;

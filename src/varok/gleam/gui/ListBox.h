@@ -41,6 +41,9 @@ class ListBox : public Gleam::ListWidget {
 
   void Draw(Gleam::Graphics* g) override;
   void MouseLeave() override;
+  // The line under the press is the one clicked, also when the list scrolled (by the wheel or
+  // its bar) since the mouse last moved over it.
+  void MouseDown(int mouseX, int mouseY, int button, int clickCount) override;
 
   int id() const { return Gleam::ListWidget::id; }
   // The index of the new line.

@@ -114,6 +114,30 @@ TEST_F(ListBoxTest, OneClickSelectsTwoOpenAnyOtherCountDoesNothing) {
   }
 }
 
+// A press reports the line under it: after the wheel scrolled the list under a mouse that did
+// not move, the line now there, not the one highlighted before.
+TEST_F(ListBoxTest, APressAfterTheWheelScrolledChoosesTheLineNowUnderTheMouse) {
+  ListBox box(parent, "menu/dlg/list");
+  for (int i = 0; i < 30; ++i) box.add_line(u"line " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)));
+  ASSERT_NE(box.scroll_bar(), nullptr);
+  std::vector<int> clicks;
+  box.set_on_click([&](int i) { clicks.push_back(i); });
+  const int y = 4 + box.LineHeight() * 2 + box.LineHeight() / 2;
+  struct Case {
+    int wheel;
+    int clicked;
+  };
+  for (const Case& c : {Case{0, 2}, Case{-1, 7}, Case{-1, 12}, Case{1, 7}, Case{1, 2}, Case{1, 2}}) {
+    box.MouseWheel(c.wheel);
+    box.MouseDown(20, y, 1, 1);
+    ASSERT_FALSE(clicks.empty());
+    EXPECT_EQ(clicks.back(), c.clicked) << "after the wheel " << c.wheel << " at scroll " << box.scrollPosition;
+    EXPECT_EQ(box.selected_index(), c.clicked);
+  }
+  box.MouseMove(20, y);
+  EXPECT_EQ(box.highlightIndex, 2);
+}
+
 TEST_F(ListBoxTest, AListWithoutAFontIsRefusedAndLeavesNoTraceForItsListener) {
   auto first = std::make_unique<ListBox>(parent, "menu/dlg/list");
   try {

@@ -18,6 +18,7 @@
 #include "src/varok/Properties.h"
 #include "support/PngFile.h"
 #include "support/ResourceTestHost.h"
+#include "support/ScopedCurrentFolder.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -335,6 +336,42 @@ TEST_F(SkinTest, ImagesByFileAreCachedAlsoWhenMissing) {
   skin->clear_image_cache();
   std::shared_ptr<Gleam::MemoryImage> first = skin->get_image(file);
   EXPECT_EQ(skin->get_image(file), first) << "one shared image";
+}
+
+// A picture of the program's data folder is read from its language copy when there is one; a
+// per-user picture (an import kept under the user's own "data" folder) is always read from its
+// own file, whether a language copy of the same name exists or not.
+TEST_F(SkinTest, ALanguageCopyStandsInOnlyForAPictureOfTheProgramsDataFolder) {
+  testing_support::ResourceTestHost host;
+  testing_support::ScopedCurrentFolder here(temp.path());
+  auto skin = Make();
+  const std::string user_copy = temp / "user/data/gui/objects/pier/cup.png";
+  const std::string language_copy = "data/en/gui/objects/pier/cup.png";
+  constexpr uint32_t kData = 0xFF0000FFu, kUser = 0xFF00FF00u, kLanguage = 0xFFFF0000u;
+  std::filesystem::create_directories(temp / "data/gui/objects/pier");
+  std::filesystem::create_directories(temp / "user/data/gui/objects/pier");
+  ASSERT_TRUE(testing_support::WritePng(temp / "data/gui/objects/pier/cup.png", 1, 1, &kData));
+  ASSERT_TRUE(testing_support::WritePng(user_copy, 1, 1, &kUser));
+  struct Case {
+    std::string path;
+    bool language_copy;
+    uint32_t colour;
+  } cases[] = {
+      {"data/gui/objects/pier/cup.png", true, kLanguage}, {"data/gui/objects/pier/cup.png", false, kData},
+      {"Data\\Gui\\Objects\\pier\\cup.png", true, kLanguage}, {user_copy, true, kUser},
+      {user_copy, false, kUser},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(temp / "data/en");
+    if (c.language_copy) {
+      std::filesystem::create_directories(temp / "data/en/gui/objects/pier");
+      ASSERT_TRUE(testing_support::WritePng(temp / language_copy, 1, 1, &kLanguage));
+    }
+    skin->clear_image_cache();
+    std::shared_ptr<Gleam::MemoryImage> image = skin->get_image(c.path);
+    ASSERT_TRUE(image) << c.path;
+    EXPECT_EQ(image->GetBits()[0], c.colour) << c.path << (c.language_copy ? " with" : " without") << " a language copy";
+  }
 }
 
 TEST_F(SkinTest, AnimationDataComesFromTheFileBesideTheImageOrTheGrid) {
