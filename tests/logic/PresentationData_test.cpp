@@ -71,10 +71,20 @@ TEST(PresentationData, TakingRegionCases) {
   EXPECT_TRUE(log.has("EXPECT: Not exists string = by_magic"));
   read(R"(file_name="a" taking_region_type="take_by_box")");
   EXPECT_TRUE(log.has("EXPECT: xml_reader.exists(center_shift_key) && xml_reader.exists(size_key)"));
-  // Edges from data that leave int are held at the limit.
-  const PresentationData huge = read(R"(file_name="a" taking_region_type="take_by_box")",
-                                     R"(<taking_box center_shift="2147483000;0" size="2000;1"/>)");
-  EXPECT_EQ(huge.taking_box.right, 2147483647);
+  // Edges at the ends of a scene's range are kept; edges far off it (once held at int's limit) are
+  // refused with the key.
+  const PresentationData edge = read(R"(file_name="a" taking_region_type="take_by_box")",
+                                     R"(<taking_box center_shift="4096;-4096" size="4096;0"/>)");
+  EXPECT_EQ(edge.taking_box.right, 8192);
+  EXPECT_EQ(edge.taking_box.top, -4096);
+  XmlDoc huge(R"(<p file_name="a" taking_region_type="take_by_box"><taking_box center_shift="2147483000;0" size="2000;1"/></p>)");
+  PresentationData refused;
+  try {
+    refused.read_xml(huge.reader, "p");
+    ADD_FAILURE() << "a shift past the scene's range was taken";
+  } catch (const ValueError& e) {
+    EXPECT_EQ(e.key(), "p/taking_box/@center_shift");
+  }
 }
 
 TEST(PresentationData, JunctionPointKeepsFractionsAndIsWrittenUnscaled) {
