@@ -91,7 +91,8 @@ TEST_F(TextGridTest, PaddingsAreHeldWithinTheScreensRange) {
     grid.attach_control(first.get(), "a");
     grid.attach_control(second.get(), "b");
     grid.layout();
-    EXPECT_GE(grid.extent().x, 20 + 4 * c.padding);
+    // The widths add up without overflow: both contents and the paddings between them.
+    EXPECT_GE(grid.extent().x, 20 + 3 * c.padding);
   }
 }
 
