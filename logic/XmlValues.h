@@ -55,7 +55,7 @@ float attribute_float(const gleam::XmlAttributesReader& reader, const std::strin
                       Range<float> range);
 
 // The same for a number the document must hold: a missing key is reported as above and gives the
-// range's low end clamped to 0; a value outside throws ValueError.
+// range's value nearest 0; a value outside throws ValueError.
 int read_required_int(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int> range);
 
 // "x;y" pairs read as string_to_vector2i/f read them (leading numbers, a missing part 0), each number
