@@ -107,7 +107,9 @@ CampaignBase::CampaignBase(CampaignType kind, const gleam::XmlAttributesReader& 
   for (unsigned i = 0;; ++i) {
     const std::string key = "campaign/@score_group_" + std::to_string(i);
     if (!xml.exists(key)) break;
-    const logic::Vector2I pair = logic::string_to_vector2i(xml.value(key), true);
+    // A prize is drawn between the group's ends: their difference must stay within an int.
+    const logic::Vector2I pair =
+        logic::attribute_vector2i(xml, key, {}, Range<int>{-1000000000, 1000000000}, true);
     m_score_groups.push_back({std::min(pair.x, pair.y), std::max(pair.x, pair.y)});
   }
 }

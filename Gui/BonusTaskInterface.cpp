@@ -119,8 +119,9 @@ BonusTaskInterface::BonusTaskInterface(GameDesktop& desktop)
   if (!m_element_cross_image) expect_failed("m_element_cross_image");
   m_pen_image =
       std::dynamic_pointer_cast<Gleam::MemoryImage>(m_images.image("data/gui/images/bonus_task_item_cross_instrument"));
-  // Read only to hold the skin to its form: a skin without it is broken.
-  (void)skin.float_value(kPath, "cross_time");
+  // Read only to hold the skin to its form: a skin without it is broken; one past a minute is
+  // reported with its file and key as every skin time is.
+  (void)required_float_in(skin, kPath, "cross_time", bounds::effect_seconds);
 }
 
 BonusTaskInterface::~BonusTaskInterface() { m_client.disconnect_all(); }

@@ -1,5 +1,7 @@
 #include "logic/AnimatedObjData.h"
 
+#include "logic/StreamHelpers.h"
+#include "logic/XmlValues.h"
 #include "src/varok/Error.h"
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -45,10 +47,10 @@ void read_anim_list(io::IStream& in, AnimList& list) {
     in.read_u8();
     in.read_string(step.presentation);
     in.read_string(step.animation_file);
-    step.animation_time = in.read_f32();
+    // The step's animation holds the object until it ends; its new object lands at the delta.
+    step.animation_time = in.read_f32_in(bounds::effect_seconds, "animation step time");
     in.read_string(step.obj_new_name);
-    step.obj_new_position_delta.x = in.read_f32();
-    step.obj_new_position_delta.y = in.read_f32();
+    step.obj_new_position_delta = read_vector_in(in, bounds::place_f, "animation step shift");
     step.obj_new_limitation = in.read_i32();
     if (!in.ok()) return;
     list.steps.push_back(std::move(step));
@@ -81,9 +83,10 @@ void AnimatedObjData::read_xml(const gleam::XmlAttributesReader& reader, const s
     AnimatedObjAnim step;
     step.presentation = StrDup(reader.value(presentation_key));
     step.animation_file = reader.value(step_path + "/animation/@file_name");
-    step.animation_time = attribute_float(reader, step_path + "/@animation_time", 0.0f);
+    step.animation_time = attribute_float(reader, step_path + "/@animation_time", 0.0f, bounds::effect_seconds);
     if (reader.exists(step_path + "/@obj_new_name")) step.obj_new_name = StrDup(reader.value(step_path + "/@obj_new_name"));
-    step.obj_new_position_delta = string_to_vector2f(reader.value(step_path + "/@obj_new_position_delta", "0;0"));
+    step.obj_new_position_delta =
+        attribute_vector2f(reader, step_path + "/@obj_new_position_delta", {}, bounds::place_f);
     if (reader.exists(step_path + "/@obj_new_limitation"))
       step.obj_new_limitation = limitation_from_str(reader.value(step_path + "/@obj_new_limitation"));
     list.steps.push_back(std::move(step));

@@ -16,6 +16,7 @@ namespace {
 
 // A mask's alpha is a byte; the soft edge lies within the brush's greatest size.
 constexpr Range<float> alpha_range{0.0f, 255.0f};
+constexpr Range<float> size_range{0.0f, BrushParams::kMaxSize};
 constexpr Range<float> smooth_range{0.0f, BrushParams::kMaxSize};
 
 bool refuse_size(float size) {
@@ -53,11 +54,10 @@ bool BrushParams::read_xml(const std::string& file, const std::string& node_path
   gleam::XmlAttributesReader reader;
   if (!reader.load(file)) return false;
   if (!reader.exists(node_path + "/@size")) return false;
-  const float s = reader.float_value(node_path + "/@size");
-  if (refuse_size(s)) return false;
   // A document's value outside its ends refuses the brush, which keeps what it had.
-  float alpha = 0, smooth = 0;
+  float s = 0, alpha = 0, smooth = 0;
   try {
+    s = logic::attribute_float(reader, node_path + "/@size", 0, size_range);
     alpha = logic::attribute_float(reader, node_path + "/@alpha_max", 255, alpha_range);
     smooth = logic::attribute_float(reader, node_path + "/@smooth_len", s * 0.5f, smooth_range);
   } catch (const std::exception& error) {
@@ -85,9 +85,10 @@ void BrushParams::write(io::OStream& out) const {
 
 void BrushParams::read(io::IStream& in) {
   const int version = in.read_u8();
-  const float s = in.read_f32();
-  const float a = version >= 1 ? in.read_f32() : 255.0f;
-  const float smooth = version >= 2 ? in.read_f32() : s * 0.5f;
+  // A damaged stroke fails the stream as damaged instead of sizing a brush past its greatest size.
+  const float s = in.read_f32_in(size_range, "brush size");
+  const float a = version >= 1 ? in.read_f32_in(alpha_range, "brush alpha") : 255.0f;
+  const float smooth = version >= 2 ? in.read_f32_in(smooth_range, "brush soft edge") : s * 0.5f;
   if (!in.ok()) return;
   size = s;
   alpha_max = a;

@@ -353,10 +353,10 @@ bool read_windows(io::IStream& in, std::vector<LevelWindow>& windows) {
   if (!read_version(in, 0, version, "windows: unknown version")) return false;
   return read_list(in, windows, 17, [](io::IStream& s, LevelWindow& w) {
     s.read_u8();
-    w.pos.x = s.read_f32();
-    w.pos.y = s.read_f32();
-    w.size.x = s.read_f32();
-    w.size.y = s.read_f32();
+    // A window is drawn at whole pixels and framed by its size: a damaged place or size fails the
+    // save rather than open a window nowhere, or one no number wide.
+    w.pos = read_vector_in(s, bounds::place_f, "window place");
+    w.size = read_vector_in(s, bounds::size_f, "window size");
   });
 }
 

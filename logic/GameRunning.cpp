@@ -68,7 +68,9 @@ void BadClicksMeter::write(io::OStream& out) const {
 
 void BadClicksMeter::read(io::IStream& in) {
   in.read_u8();
-  const float value = std::bit_cast<float>(in.read_u32());
+  // The meter only falls toward 0; a damaged level (no number, below 0, past any count of clicks)
+  // fails the save.
+  const float value = in.read_f32_in({0.0f, 1e9f}, "bad clicks meter");
   if (in.ok()) m_value = value;
 }
 

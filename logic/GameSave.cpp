@@ -133,7 +133,8 @@ void Game::load(io::IStream& in, bool restore) {
   r.limit = in.read_f32_in({0.0f, std::numeric_limits<float>::infinity()}, "level in progress: time limit");
   if (r.version < 3) in.read_u8();
   r.lives = in.read_i32_in({0, 100}, "level in progress: lives");
-  r.points = in.read_i32();
+  // Points are paid into a purse of at most a billion either way.
+  r.points = in.read_i32_in({-1000000000, 1000000000}, "level in progress: points");
   io::read_value(in, r.mission);
   if (!in.ok() || !read_objs(in, r.objs)) return;
   in.read_u8();

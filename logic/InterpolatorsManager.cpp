@@ -1,7 +1,9 @@
 #include "logic/InterpolatorsManager.h"
 
 #include <algorithm>
+#include <limits>
 
+#include "logic/StreamHelpers.h"
 #include "logic/TextValues.h"
 #include "logic/XmlValues.h"
 #include "src/varok/Profiler.h"
@@ -12,6 +14,17 @@
 #include "src/varok/gleam/XmlNode.h"
 
 namespace varok::game::logic {
+
+namespace {
+constexpr float largest = std::numeric_limits<float>::max();
+}  // namespace
+
+// Keys lie within a minute; an empty range is written as 1 to -1.
+constexpr Range<float> key_seconds = bounds::effect_seconds;
+constexpr Range<float> range_ends{-1.0f, 60.0f};
+// A transition's clock runs on after its end, for as long as the level is played.
+constexpr Range<float> played_seconds{0.0f, 1e9f};
+constexpr Range<float> finite_values{-largest, largest};
 
 struct InterpolatorsManager::Impl {
   g::CubicVector2Interpolator position_curve;
@@ -121,8 +134,8 @@ void load_points(const gleam::XmlAttributesReader& reader, const std::string& pa
     const std::string point = path + "/point" + std::to_string(i);
     if (!reader.exists(point + "/@time") || !reader.exists(point + "/@value")) break;
     Key key;
-    key.time = leading_float(reader.value(point + "/@time"));
-    parse(key, reader.value(point + "/@value"));
+    key.time = leading_float_in(reader, point + "/@time", 0.0f, key_seconds);
+    parse(key, point + "/@value");
     keys.push_back(key);
   }
 }
@@ -131,9 +144,12 @@ void load_points(const gleam::XmlAttributesReader& reader, const std::string& pa
 
 void InterpolatorsManager::load_xml(const gleam::XmlAttributesReader& reader, const std::string& path,
                                     g::CurveKeys& keys) {
-  load_points(reader, path + "/positions", keys.positions,
-              [](g::PositionKey& k, const std::string& text) { k.position = string_to_vector2f(text); });
-  const auto parse_value = [](g::ValueKey& k, const std::string& text) { k.value = leading_float(text); };
+  load_points(reader, path + "/positions", keys.positions, [&](g::PositionKey& k, const std::string& key) {
+    k.position = attribute_vector2f(reader, key, {}, bounds::place_f);
+  });
+  const auto parse_value = [&](g::ValueKey& k, const std::string& key) {
+    k.value = leading_float_in(reader, key, 0.0f, finite_values);
+  };
   load_points(reader, path + "/angles", keys.angles, parse_value);
   load_points(reader, path + "/alphas", keys.alphas, parse_value);
 }
@@ -161,14 +177,15 @@ bool read_interpolators_manager(IStream& in, game::logic::InterpolatorsManager& 
   const bool keys_read = read_interpolators(in, r.keys);
   manager.rebuild_curves();
   if (!keys_read) return false;
-  r.position.x = in.read_f32();
-  r.position.y = in.read_f32();
-  r.angle = in.read_f32();
-  r.alpha = in.read_f32();
+  // What the curves gave last, and where the play stands: a damaged value fails the save rather than
+  // draw the object at no number or hold its transition for ever.
+  r.position = game::logic::read_vector_in(in, bounds::place_f, "transition place");
+  r.angle = in.read_f32_in(game::logic::finite_values, "transition angle");
+  r.alpha = in.read_f32_in(game::logic::finite_values, "transition alpha");
   in.read_u8();
-  r.range_start = in.read_f32();
-  r.range_end = in.read_f32();
-  r.time = in.read_f32();
+  r.range_start = in.read_f32_in(game::logic::range_ends, "transition start");
+  r.range_end = in.read_f32_in(game::logic::range_ends, "transition end");
+  r.time = in.read_f32_in(game::logic::played_seconds, "transition time");
   return in.ok();
 }
 
@@ -181,8 +198,8 @@ bool read_key_frames(ValueKeys& keys, const gleam::XmlAttributesReader& reader, 
   for (int n = 0;; ++n) {
     const std::string key = path + "/key_" + std::to_string(n);
     if (!reader.exists(key + "/@time") || !reader.exists(key + "/@value")) break;
-    keys.push_back({game::logic::attribute_float(reader, key + "/@time", 0.0f),
-                    game::logic::attribute_float(reader, key + "/@value", 0.0f)});
+    keys.push_back({game::logic::attribute_float(reader, key + "/@time", 0.0f, game::logic::key_seconds),
+                    game::logic::attribute_float(reader, key + "/@value", 0.0f, game::logic::finite_values)});
   }
   return true;
 }

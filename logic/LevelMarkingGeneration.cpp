@@ -3,6 +3,7 @@
 #include "logic/Game.h"
 #include "logic/Report.h"
 #include "logic/TaskList.h"
+#include "logic/XmlValues.h"
 #include "src/varok/gleam/XmlNode.h"
 
 namespace varok::game::logic {
@@ -48,7 +49,9 @@ void LevelMarking::read_score_groups(Game& game, const std::string& document_pat
   const std::string root = nodes.empty() || !nodes.front() ? std::string("level") : nodes.front()->name;
   auto read = [&](const PlayParams& params, const std::string& path) {
     if (params.necessary_objects()) {
-      params.necessary_objects()->read_score_groups(game.objs_data_manager(), nodes, path, m_places);
+      with_document_file(document_path, [&] {
+        params.necessary_objects()->read_score_groups(game.objs_data_manager(), nodes, path, m_places);
+      });
     }
   };
   read(m_play_params.front(), root + "/play_params/necessary_objects");

@@ -4,14 +4,32 @@
 #include <cstdint>
 
 #include "logic/XmlValue.h"
+#include "logic/XmlValues.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::game::lib {
 
 namespace {
 
 float sign(float v) { return v > 0 ? 1.0f : (v < 0 ? -1.0f : 0.0f); }
+
+// A speed or an acceleration of 0 never arrives, and one a little above it not within a minute:
+// both have a least value above zero, and a greatest one that still moves by whole steps. A saved
+// one may be 0 (a parameter the document lacked, which ends the move at once).
+constexpr Range<float> rate{0.01f, 100000.0f};
+constexpr Range<float> saved_rate{0.0f, 100000.0f};
+constexpr Range<float> saved_signed_rate{-100000.0f, 100000.0f};
+// A moved value and its target: any finite number a move between two places could reach.
+constexpr Range<float> saved_value{-1e9f, 1e9f};
+
+// A document's rate: a missing one is reported and reads 0; one outside its ends is refused.
+float document_rate(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  if (!reader.exists(key)) return xml_value(reader, key);
+  return game::logic::attribute_float(reader, key, rate.low, rate);
+}
 
 }  // namespace
 
@@ -24,9 +42,9 @@ void Mover1DParams::write(io::OStream& out) const {
 
 void Mover1DParams::read(io::IStream& in) {
   in.read_u8();
-  const float a = in.read_f32();
-  const float s = in.read_f32();
-  const float b = in.read_f32();
+  const float a = in.read_f32_in(saved_rate, "move acceleration");
+  const float s = in.read_f32_in(saved_rate, "move speed");
+  const float b = in.read_f32_in(saved_rate, "move braking");
   if (!in.ok()) return;
   accel_abs = a;
   speed_max_abs = s;
@@ -82,14 +100,11 @@ void Mover1D::update(float dt) {
 }
 
 Mover1DParams Mover1D::read_params(const gleam::XmlAttributesReader& reader, const std::string& path) {
-  return {xml_value(reader, path + "/@accel_abs"), xml_value(reader, path + "/@speed_max_abs"),
-          xml_value(reader, path + "/@back_accel_abs")};
+  return {document_rate(reader, path + "/@accel_abs"), document_rate(reader, path + "/@speed_max_abs"),
+          document_rate(reader, path + "/@back_accel_abs")};
 }
 
 Mover1DParams Mover1D::read_params_skin(gleam::SkinAccess& skin, const std::string& path) {
-  // A speed or an acceleration of 0 never arrives, and one a little above it not within a minute:
-  // both have a least value above zero, and a greatest one that still moves by whole steps.
-  constexpr Range<float> rate{0.01f, 100000.0f};
   return {skin.float_value_in(path, "accel_abs", 100, rate), skin.float_value_in(path, "speed_max_abs", 100, rate),
           skin.float_value_in(path, "back_accel_abs", 100, rate)};
 }
@@ -103,7 +118,11 @@ void Mover1D::write(io::OStream& out) const {
 void Mover1D::read(io::IStream& in) {
   in.read_u8();
   float v[6];
-  for (float& f : v) f = in.read_f32();
+  const char* const names[6] = {"move value", "move target", "move speed now", "move acceleration now",
+                                "move braking now", "move greatest speed"};
+  const Range<float> ranges[6] = {saved_value, saved_value, saved_value, saved_signed_rate, saved_signed_rate,
+                                  saved_rate};
+  for (int i = 0; i < 6; ++i) v[i] = in.read_f32_in(ranges[i], names[i]);
   const bool finished = in.read_u8() != 0;
   if (!in.ok()) return;
   m_value = v[0];

@@ -24,8 +24,8 @@ void NecessaryObjects::write(io::OStream& out) const {
 void NecessaryObjects::read(io::IStream& in) {
   uint8_t version = 0;
   if (!read_version(in, 0, version, "NecessaryObjects: unknown version")) return;
-  num = in.read_i32();
-  output_group = in.read_i32();
+  num = in.read_i32_in(object_counts, "necessary objects");
+  output_group = in.read_i32_in(object_counts, "necessary objects output group");
 }
 
 void NecessaryObjects::write_xml(gleam::xml::NodeList& document, const std::string& path) const {
@@ -48,8 +48,8 @@ void NecessaryObjects::read_xml(const gleam::xml::NodeList& document, const std:
     report("num && output_group");
     return;
   }
-  num = n->int_value();
-  output_group = g->int_value();
+  num = node_int(*node, "num", 0, object_counts, path);
+  output_group = node_int(*node, "output_group", 0, object_counts, path);
 }
 
 void remove_place(Places& places, size_t index) {

@@ -92,7 +92,7 @@ void NecessaryObjectsImages::read_score_groups(const ObjsDataManager& manager, c
       continue;
     }
     const StrDup presentation(attribute_text(*child, "presentation_name"));
-    const auto group = static_cast<int32_t>(std::atoi(attribute_text(*child, "score_group").c_str()));
+    const auto group = node_int(*child, "score_group", -1, score_group_indices, path + "/obj");
     bool found = false;
     for (Place& place : places) {
       const ObjDataPtr data = manager.obj_data(place.obj_name());

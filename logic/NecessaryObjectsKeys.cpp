@@ -38,7 +38,7 @@ std::vector<KeysGroup> read_keys_groups(const gleam::xml::Node& node) {
     if (!child || child->name != "group" || !child->attribute("title_key") || !child->attribute("num")) continue;
     KeysGroup group;
     group.title_key = attribute_text(*child, "title_key");
-    group.num = static_cast<int32_t>(std::strtol(attribute_text(*child, "num").c_str(), nullptr, 10));
+    group.num = node_int(*child, "num", 0, object_counts, node.name + "/group");
     for (int i = 0;; ++i) {
       const std::string name = "key" + std::to_string(i);
       if (!child->attribute(name)) break;

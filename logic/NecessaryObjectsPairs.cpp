@@ -93,7 +93,7 @@ void NecessaryObjectsPairs::read_score_groups(const ObjsDataManager& manager, co
   for (const gleam::xml::NodePtr& child : node->children) {
     if (!child || child->name != "obj" || !child->attribute("title_key") || !child->attribute("score_group")) continue;
     const std::string title = attribute_text(*child, "title_key");
-    const auto group = static_cast<int32_t>(std::atoi(attribute_text(*child, "score_group").c_str()));
+    const auto group = node_int(*child, "score_group", -1, score_group_indices, path + "/obj");
     int given = 0;
     for (Place& place : places) {
       if (place.obj_name().empty() || !has_title_key(manager, place.obj_name(), title)) continue;

@@ -133,7 +133,7 @@ void NecessaryObjectsTitles::read_score_groups(const ObjsDataManager& manager, c
       continue;
     }
     place->obj_creation_data().prize_index =
-        static_cast<int32_t>(std::strtol(attribute_text(*child, "score_group").c_str(), nullptr, 10));
+        node_int(*child, "score_group", -1, score_group_indices, path + "/obj");
   }
 }
 

@@ -1,5 +1,7 @@
 #include "logic/ObjAction.h"
 
+#include "logic/XmlValues.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "src/varok/gleam/XmlNode.h"
@@ -7,6 +9,12 @@
 namespace varok::game::logic {
 
 namespace {
+
+// Indices into an object's states or a compound's parts, never more than a level could hold; a
+// tooltip shown a countable number of times, -1 for always.
+constexpr Range<int> state_indices{0, 1000};
+constexpr Range<int> part_indices{0, 1000};
+constexpr Range<int> tooltip_repeats{-1, 1000000};
 
 constexpr const char* event_names[obj_events_count] = {"click", "animation_has_played", "cursor_pointing", "take",
                                                       "state_is_set"};
@@ -49,7 +57,7 @@ void ObjActionSetState::write_properties(gleam::xml::Node& node) const {
 
 void ObjActionSetState::read_xml(const gleam::XmlAttributesReader& reader, const std::string& path) {
   obj_name = StrDup(reader.value(path + "/@obj_name"));
-  state_index = read_required_int(reader, path + "/@state_index");
+  state_index = read_required_int(reader, path + "/@state_index", state_indices);
   item_required_obj_name = StrDup(reader.value(path + "/@item_required_obj_name"));
 }
 
@@ -70,11 +78,11 @@ void ObjActionTooltip::write_properties(gleam::xml::Node& node) const {
 
 void ObjActionTooltip::read_xml(const gleam::XmlAttributesReader& reader, const std::string& path) {
   lang_xml_path = attribute_string_required(reader, path + "/@lang_xml_path");
-  times_num = attribute_signed_int(reader, path + "/@times_num", -1);
-  dtime = attribute_float(reader, path + "/@dtime", 0.0f);
+  times_num = attribute_signed_int(reader, path + "/@times_num", -1, tooltip_repeats);
+  dtime = attribute_float(reader, path + "/@dtime", 0.0f, bounds::effect_seconds);
   const std::string position_key = path + "/@position";
   if (reader.exists(position_key)) {
-    position = string_to_vector2i(reader.value(position_key), false);
+    position = attribute_vector2i(reader, position_key, {}, bounds::place);
     no_position = false;
   } else {
     no_position = true;
@@ -91,12 +99,12 @@ void ObjActionDataCompoundSetPart::write_properties(gleam::xml::Node& node) cons
 
 void ObjActionDataCompoundSetPart::read_xml(const gleam::XmlAttributesReader& reader, const std::string& path) {
   compound_obj_name = StrDup(attribute_string_required(reader, path + "/@compound_obj_name"));
-  part_index = read_required_int(reader, path + "/@part_index");
+  part_index = read_required_int(reader, path + "/@part_index", part_indices);
   need_appear_compound_part_and_disappear_obj =
       read_required_bool(reader, path + "/@need_appear_compound_part_and_disappear_obj");
   const std::string shift_key = path + "/@pos_shift_dst";
   if (reader.exists(shift_key))
-    pos_shift_dst = string_to_vector2f(reader.value(shift_key));
+    pos_shift_dst = attribute_vector2f(reader, shift_key, {}, bounds::place_f);
   else
     pos_shift_dst.reset();
 }

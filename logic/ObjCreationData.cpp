@@ -55,8 +55,7 @@ void ObjCreationData::read(io::IStream& in) {
   if (!read_version(in, version, v, "object creation data: unknown version")) return;
   in.read_string(obj_data_name);
   in.read_string(shadow_id);
-  shadow_shift.x = in.read_f32();
-  shadow_shift.y = in.read_f32();
+  shadow_shift = read_vector_in(in, bounds::place_f, "shadow shift");
   Position single;
   if (v == 0) logic::read(in, single);
   if (!in.ok()) return;

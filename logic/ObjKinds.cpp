@@ -209,12 +209,14 @@ void AnimatedObj::read(io::IStream& in) {
   if (!in.ok()) return;
   if (!read_list(in, m_produced, 8, [](io::IStream& s, Produced& p) {
         io::read_value(s, p.obj);
-        p.count = static_cast<int32_t>(s.read_u32());
+        p.count = static_cast<int32_t>(s.read_u32_in({0, 1000}, "produced objects"));
       })) {
     return;
   }
   m_playing = in.read_bool();
-  m_end_time = in.read_f32();
+  // The play time at which the step's animation ends: within a level's play time and a step's
+  // length past it, so that a damaged one cannot hold the object playing for ever.
+  m_end_time = in.read_f32_in({0.0f, 1e9f + 60.0f}, "animation end time");
   m_limitation = in.read_i32();
 }
 

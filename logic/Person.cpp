@@ -13,6 +13,7 @@
 #include "logic/ObjBus.h"
 #include "logic/PlayParams.h"
 #include "logic/Report.h"
+#include "logic/StreamHelpers.h"
 #include "logic/TaskElement.h"
 #include "logic/TaskList.h"
 #include "logic/TaskListTitles.h"
@@ -33,6 +34,8 @@ namespace varok::game::logic {
 namespace {
 
 Factory<Person> person_factory(Person::type_name);
+// A bonus task asks for that many objects of the level.
+constexpr Range<int32_t> bonus_task_sizes = object_counts;
 Factory<PersonsManager> persons_manager_factory(PersonsManager::type_name);
 // A person without a task list of its own writes an empty reference, which names the base.
 TypeNameRegistration<TaskList> person_task_list_type_name("class varok::game::logic::TaskList");
@@ -80,12 +83,8 @@ void write_vector2i(io::OStream& out, const Vector2I& v) {
   out.write_i32(v.y);
 }
 
-Vector2I read_vector2i(io::IStream& in) {
-  Vector2I v;
-  v.x = in.read_i32();
-  v.y = in.read_i32();
-  return v;
-}
+// A person's places are drawn at whole pixels: one past the scene's range fails the save.
+Vector2I read_vector2i(io::IStream& in, const char* what) { return read_point_in(in, bounds::place, what); }
 
 Vector2F to_float(const Vector2I& v) { return {static_cast<float>(v.x), static_cast<float>(v.y)}; }
 
@@ -119,12 +118,14 @@ bool PersonParams::read(const gleam::XmlAttributesReader& reader, const gleam::x
   if (!image_path.empty()) {
     lang_xml_path = attribute_string_required(reader, path + "/@lang_xml_path");
     move_params = lib::Mover1D::read_params(reader, path + "/move_params");
-    tooltip_position = string_to_vector2i(attribute_string_required(reader, path + "/@tooltip_position"), true);
+    const std::string tooltip_key = path + "/@tooltip_position";
+    if (!reader.exists(tooltip_key)) report_expect("Not exists value for: " + tooltip_key);
+    tooltip_position = attribute_vector2i(reader, tooltip_key, {}, bounds::place, true);
   }
   dialog_before_task_id = reader.value(path + "/@dialog_before_task_id");
   dialog_after_task_success_id = reader.value(path + "/@dialog_after_task_success_id");
   dialog_after_task_fail_id = reader.value(path + "/@dialog_after_task_fail_id");
-  bonus_task_size = attribute_signed_int(reader, path + "/bonus_task/@size", 0);
+  bonus_task_size = attribute_signed_int(reader, path + "/bonus_task/@size", 0, bonus_task_sizes);
 
   task_list.reset();
   const std::string list_path = path + "/task_list";
@@ -133,10 +134,10 @@ bool PersonParams::read(const gleam::XmlAttributesReader& reader, const gleam::x
     const auto found = task_list_readers().find(type);
     if (found == task_list_readers().end()) throw_exception("NOT IMPLEMENTED");
     const std::string root = document.empty() || !document.front() ? std::string("root") : document.front()->name;
-    task_list = found->second(document, root + "/" + list_path);
+    with_document_file(reader.path(), [&] { task_list = found->second(document, root + "/" + list_path); });
     if (task_list) {
       task_list->set_output_group_size(
-          static_cast<uint32_t>(read_required_int(reader, list_path + "/@output_group")));
+          static_cast<uint32_t>(read_required_int(reader, list_path + "/@output_group", bonus_task_sizes)));
     }
     title_key = reader.value(list_path + "/@title_key");
   }
@@ -163,9 +164,9 @@ void PersonParams::read(io::IStream& in) {
   in.read_string(lang_xml_path);
   io::read_value(in, task_list);
   move_params.read(in);
-  tooltip_position = read_vector2i(in);
+  tooltip_position = read_vector2i(in, "person tooltip place");
   in.read_string(title_key);
-  bonus_task_size = in.read_i32();
+  bonus_task_size = in.read_i32_in(bonus_task_sizes, "person bonus task size");
   in.read_string(dialog_before_task_id);
   in.read_string(dialog_after_task_success_id);
   in.read_string(dialog_after_task_fail_id);
@@ -213,10 +214,9 @@ void Person::read(io::IStream& in) {
   read_version_byte(in);
   m_show_state = in.read_i32();
   m_params.read(in);
-  m_image_pos.x = std::bit_cast<float>(in.read_u32());
-  m_image_pos.y = std::bit_cast<float>(in.read_u32());
-  m_hidden_pos = read_vector2i(in);
-  m_shown_pos = read_vector2i(in);
+  m_image_pos = read_vector_in(in, bounds::place_f, "person image place");
+  m_hidden_pos = read_vector2i(in, "person hidden place");
+  m_shown_pos = read_vector2i(in, "person shown place");
   m_image_mover.read(in);
   io::read_value(in, m_task_list_orig);
   in.read_string(m_saved_title_key);

@@ -104,8 +104,7 @@ void Place::read(io::IStream& in) {
   if (!read_positions(in, data.positions)) return;
   in.read_string(data.obj_data_name);
   in.read_string(data.shadow_id);
-  data.shadow_shift.x = in.read_f32();
-  data.shadow_shift.y = in.read_f32();
+  data.shadow_shift = read_vector_in(in, bounds::place_f, "shadow shift");
   m_keys.read(in);
   if (!in.ok()) return;
   data.light_on = v >= 1 ? in.read_bool() : false;

@@ -22,10 +22,8 @@ void Plane::write(io::OStream& out) const {
 void Plane::read(io::IStream& in) {
   uint8_t version = 0;
   if (!read_version(in, 0, version, "Plane: unknown version")) return;
-  m_offset.x = in.read_f32();
-  m_offset.y = in.read_f32();
-  m_size.x = in.read_f32();
-  m_size.y = in.read_f32();
+  m_offset = read_vector_in(in, bounds::place_f, "plane offset");
+  m_size = read_vector_in(in, bounds::size_f, "plane size");
 }
 
 Planes build_planes(const std::vector<Vector2I>& sizes, int lx, int ly) {

@@ -17,6 +17,13 @@ namespace varok::game::logic {
 
 namespace {
 
+// A level's shares of its places, in percent; its groups and objects, never more than a level could
+// hold; a prize within a purse; bad clicks counted over a whole level.
+constexpr Range<float> percentages{0.0f, 100.0f};
+constexpr Range<unsigned> group_counts{0, 1000};
+constexpr Range<int> score_prizes{-1000000000, 1000000000};
+constexpr Range<unsigned> click_counts{0, 1000000};
+
 SearchPairsTaskMode search_pairs_task_mode_from_str(const std::string& text) {
   if (text == "titles") return pairs_task_mode_titles;
   if (text == "num") return pairs_task_mode_num;
@@ -45,12 +52,12 @@ bool PlayParams::load_xml(const gleam::XmlAttributesReader& reader, const gleam:
                           const std::string& path, const ObjsDataManager& objs_data) {
   if (!reader.exists(path + "/@play_mode")) return false;
   m_play_mode = play_mode_from_str(reader.value(path + "/@play_mode"));
-  m_random_filling_percentage = attribute_float(reader, path + "/@random_filling_percentage", 0);
+  m_random_filling_percentage = attribute_float(reader, path + "/@random_filling_percentage", 0, percentages);
   const std::string nep_key = path + "/@not_everpresent_objects_percentage";
   if (!reader.exists(nep_key)) {
     report("xml_reader.exists(path + \"/@not_everpresent_objects_percentage\")");
   }
-  m_not_everpresent_objects_percentage = attribute_float(reader, nep_key, 0);
+  m_not_everpresent_objects_percentage = attribute_float(reader, nep_key, 0, percentages);
   m_tasks_list_title_key = reader.value(path + "/@tasks_list_title_key");
   if (m_tasks_list_title_key.empty()) {
     if (m_play_mode == search_pairs) m_tasks_list_title_key = "menu/tasks_lists/pairs";
@@ -73,7 +80,8 @@ bool PlayParams::load_xml(const gleam::XmlAttributesReader& reader, const gleam:
     static const gleam::xml::NodeList no_document;
     const gleam::xml::NodeList& nodes = document ? *document : no_document;
     const std::string root = nodes.empty() || !nodes.front() ? std::string("root") : nodes.front()->name;
-    m_necessary_objects->read_xml(nodes, root + "/" + path + "/necessary_objects");
+    with_document_file(reader.path(),
+                       [&] { m_necessary_objects->read_xml(nodes, root + "/" + path + "/necessary_objects"); });
     if (!m_necessary_objects->is_data_correct(objs_data)) {
       throw_runtime_error(SourcePlace{"logic\\PlayParams", __LINE__, "varok::game::logic::PlayParams::load_xml"},
                           "Объекты задания - не корректны");
@@ -88,24 +96,24 @@ bool PlayParams::load_xml(const gleam::XmlAttributesReader& reader, const gleam:
   group.enabled = reader.exists(g + "/@group_size") && reader.exists(g + "/@groups_num") &&
                   reader.exists(g + "/@score_prize");
   if (group.enabled) {
-    group.group_size = attribute_unsigned(reader, g + "/@group_size", 0);
-    group.groups_num = attribute_unsigned(reader, g + "/@groups_num", 0);
-    group.score_prize = attribute_signed_int(reader, g + "/@score_prize", 0);
+    group.group_size = attribute_unsigned(reader, g + "/@group_size", 0, group_counts);
+    group.groups_num = attribute_unsigned(reader, g + "/@groups_num", 0, group_counts);
+    group.score_prize = attribute_signed_int(reader, g + "/@score_prize", 0, score_prizes);
   }
 
   BonusGoodClicksParams& good = *m_bonus_good_clicks_params;
   for (int i = 0;; ++i) {
     const std::string p = path + "/BonusGoodClicksParams/prize" + std::to_string(i);
     if (!reader.exists(p + "/@bad_clicks_max") || !reader.exists(p + "/@score_prize")) break;
-    good.prizes[attribute_unsigned(reader, p + "/@bad_clicks_max", 0)] =
-        attribute_signed_int(reader, p + "/@score_prize", 0);
+    good.prizes[attribute_unsigned(reader, p + "/@bad_clicks_max", 0, click_counts)] =
+        attribute_signed_int(reader, p + "/@score_prize", 0, score_prizes);
   }
   good.enabled = !good.prizes.empty();
 
   BonusWithoutTipsParams& without_tips = *m_bonus_without_tips_params;
   const std::string w = path + "/BonusWithoutTipsParams/@score_prize";
   without_tips.enabled = reader.exists(w);
-  if (without_tips.enabled) without_tips.score_prize = attribute_signed_int(reader, w, 0);
+  if (without_tips.enabled) without_tips.score_prize = attribute_signed_int(reader, w, 0, score_prizes);
   return true;
 }
 
@@ -132,8 +140,8 @@ void PlayParams::write(io::OStream& out) const {
 void PlayParams::read(io::IStream& in) {
   in.read_u8();
   m_play_mode = static_cast<PlayMode>(in.read_i32());
-  m_random_filling_percentage = in.read_f32();
-  m_not_everpresent_objects_percentage = in.read_f32();
+  m_random_filling_percentage = in.read_f32_in(percentages, "random filling percentage");
+  m_not_everpresent_objects_percentage = in.read_f32_in(percentages, "not everpresent objects percentage");
   io::read_value(in, m_necessary_objects);
   in.read_u8();
   in.read_string(m_necessary_action.title_key);
@@ -142,9 +150,9 @@ void PlayParams::read(io::IStream& in) {
   auto group = std::make_shared<BonusGroupParams>();
   in.read_u8();
   group->enabled = in.read_bool();
-  group->group_size = in.read_u32();
-  group->groups_num = in.read_u32();
-  group->score_prize = in.read_i32();
+  group->group_size = in.read_u32_in(group_counts, "bonus group size");
+  group->groups_num = in.read_u32_in(group_counts, "bonus groups");
+  group->score_prize = in.read_i32_in(score_prizes, "bonus group prize");
   m_bonus_group_params = group;
   auto good = std::make_shared<BonusGoodClicksParams>();
   in.read_u8();
@@ -152,8 +160,8 @@ void PlayParams::read(io::IStream& in) {
   uint32_t n = 0;
   if (in.read_count(n, 8)) {
     for (uint32_t i = 0; i < n && in.ok(); ++i) {
-      const uint32_t bad_clicks_max = in.read_u32();
-      const int32_t prize = in.read_i32();
+      const uint32_t bad_clicks_max = in.read_u32_in(click_counts, "bonus bad clicks");
+      const int32_t prize = in.read_i32_in(score_prizes, "bonus good clicks prize");
       if (in.ok()) good->prizes[bad_clicks_max] = prize;
     }
   }
@@ -161,7 +169,7 @@ void PlayParams::read(io::IStream& in) {
   auto without_tips = std::make_shared<BonusWithoutTipsParams>();
   in.read_u8();
   without_tips->enabled = in.read_bool();
-  without_tips->score_prize = in.read_i32();
+  without_tips->score_prize = in.read_i32_in(score_prizes, "bonus without tips prize");
   m_bonus_without_tips_params = without_tips;
 }
 

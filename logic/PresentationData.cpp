@@ -1,8 +1,11 @@
 #include "logic/PresentationData.h"
 
 #include <cstdint>
+#include <string>
 
 #include "logic/InterpolatorsManager.h"
+#include "logic/XmlValues.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "src/varok/gleam/XmlNode.h"
 
@@ -49,6 +52,28 @@ int sum_clamped(int64_t a, int64_t b) {
   if (sum < INT32_MIN) return INT32_MIN;
   return static_cast<int>(sum);
 }
+
+// The ends of a presentation's numbers. A strip's rows are rows of pixels at most; waits between
+// an ambient animation's runs may be long but not endless; rain is a screen's worth of drops.
+constexpr Range<unsigned> frame_rows{1, 4096};
+constexpr Range<float> idle_seconds{0.0f, 3600.0f};
+constexpr Range<float> drop_speeds{0.0f, 20000.0f};
+constexpr Range<float> drop_angles{-360.0f, 360.0f};
+constexpr Range<float> drops_per_second{0.0f, 1000.0f};
+constexpr Range<float> drop_accelerations{-20000.0f, 20000.0f};
+constexpr Range<float> darkening_speeds{0.0f, 255000.0f};
+// A cyclic output scrolls one cycle per this many seconds; 0 keeps it still. A cycle shorter than
+// a hundredth of a second would be wound back more often than a frame can count.
+constexpr float shortest_cycle = 0.01f;
+
+float cycle_seconds(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  const float cycle = attribute_float(reader, key, 0.0f, bounds::effect_seconds);
+  if (cycle > 0.0f && cycle < shortest_cycle) {
+    throw ValueError("A value neither 0 nor within " + range_text(Range<float>{shortest_cycle, 60.0f}),
+                     ValueSource{reader.path(), key}, reader.value(key));
+  }
+  return cycle;
+}
 }  // namespace
 
 const char* taking_region_type_to_text(int type) {
@@ -87,25 +112,23 @@ bool PresentationData::read_xml(const gleam::XmlAttributesReader& reader, const 
     const std::string size_key = path + "/taking_box/@size";
     if (!reader.exists(center_shift_key) || !reader.exists(size_key))
       report_expect("xml_reader.exists(center_shift_key) && xml_reader.exists(size_key)");
-    const Vector2I shift = string_to_vector2i(reader.value(center_shift_key, "0;0"), false);
-    const Vector2I size = string_to_vector2i(reader.value(size_key, "0;0"), false);
+    const Vector2I shift = attribute_vector2i(reader, center_shift_key, {}, bounds::place);
+    const Vector2I size = attribute_vector2i(reader, size_key, {}, bounds::size);
     taking_box = math::Rect2<int>(shift.x, shift.y, sum_clamped(shift.x, size.x), sum_clamped(shift.y, size.y));
   }
 
   // Fractions are kept: a junction point read as whole numbers moves on every save and reload
   // of a scaled presentation.
-  junction_point = reader.exists(path + "/@junction_point")
-                       ? string_to_vector2f(reader.value(path + "/@junction_point"))
-                       : Vector2F{};
+  junction_point = attribute_vector2f(reader, path + "/@junction_point", {}, bounds::place_f);
   junction_scale = 1.0f;
 
-  num_rows = attribute_unsigned(reader, path + "/@num_rows", num_rows);
+  num_rows = attribute_unsigned(reader, path + "/@num_rows", num_rows, frame_rows);
   animation_looped = attribute_bool(reader, path + "/@animation_looped", true);
-  animation_cycles_interval = string_to_vector2f(reader.value(path + "/@animation_cycles_interval", "0;0"));
+  animation_cycles_interval = attribute_vector2f(reader, path + "/@animation_cycles_interval", {}, idle_seconds);
   synchronize_animation_frames_with_obj = reader.value(path + "/@synchronize_animation_frames_with_obj");
   additive = attribute_bool(reader, path + "/@additive", additive);
-  tip_progress = attribute_float(reader, path + "/@tip_progress", tip_progress);
-  play_time = attribute_float(reader, path + "/@play_time", play_time);
+  tip_progress = attribute_float(reader, path + "/@tip_progress", tip_progress, bounds::unit);
+  play_time = attribute_float(reader, path + "/@play_time", play_time, bounds::effect_seconds);
 
   const std::string light_key = path + "/light_source/@presentation_id";
   if (reader.exists(light_key)) {
@@ -113,7 +136,7 @@ bool PresentationData::read_xml(const gleam::XmlAttributesReader& reader, const 
     light->presentation_id = StrDup(reader.value(light_key));
     const std::string fire_point_key = path + "/light_source/@fire_point";
     if (!reader.exists(fire_point_key)) report_expect("xml_reader.exists(fire_point_key)");
-    const Vector2I fire_point = string_to_vector2i(reader.value(fire_point_key, "0;0"), false);
+    const Vector2I fire_point = attribute_vector2i(reader, fire_point_key, {}, bounds::place);
     light->fire_point = {static_cast<float>(fire_point.x), static_cast<float>(fire_point.y)};
     light->draw_order = draw_order_from_text(reader.value(path + "/light_source/@draw_order", "above_obj"));
     light->turn_on_obj_key = reader.value(path + "/light_source/@turn_on_obj_key");
@@ -131,27 +154,29 @@ bool PresentationData::read_xml(const gleam::XmlAttributesReader& reader, const 
   out_type = reader.exists(path + "/@out_type") ? out_type_from_text(reader.value(path + "/@out_type")) : out_usual;
   switch (out_type) {
     case out_cyclic:
-      cyclic_out_data.cycle_time = attribute_float(reader, path + "/cyclic_out_data/@cycle_time", 0.0f);
-      cyclic_out_data.output_size = string_to_vector2i(reader.value(path + "/cyclic_out_data/@output_size"), true);
+      cyclic_out_data.cycle_time = cycle_seconds(reader, path + "/cyclic_out_data/@cycle_time");
+      cyclic_out_data.output_size =
+          attribute_vector2i(reader, path + "/cyclic_out_data/@output_size", {}, bounds::size, true);
       break;
     case out_rain: {
       const std::string r = path + "/rain_data";
       rain_data.drop_image_path = reader.value(r + "/@drop_image_path");
       rain_data.drop_landing_image_path = reader.value(r + "/@drop_landing_image_path");
-      rain_data.speed_interval = string_to_vector2f(reader.value(r + "/@speed_interval"));
-      rain_data.angle_interval = string_to_vector2f(reader.value(r + "/@angle_interval"));
-      rain_data.num_per_sec = attribute_float(reader, r + "/@num_per_sec", 0.0f);
-      rain_data.acceleration = attribute_float(reader, r + "/@acceleration", 0.0f);
-      rain_data.drop_landing_animation_time = attribute_float(reader, r + "/@drop_landing_animation_time", 0.0f);
+      rain_data.speed_interval = attribute_vector2f(reader, r + "/@speed_interval", {}, drop_speeds);
+      rain_data.angle_interval = attribute_vector2f(reader, r + "/@angle_interval", {}, drop_angles);
+      rain_data.num_per_sec = attribute_float(reader, r + "/@num_per_sec", 0.0f, drops_per_second);
+      rain_data.acceleration = attribute_float(reader, r + "/@acceleration", 0.0f, drop_accelerations);
+      rain_data.drop_landing_animation_time =
+          attribute_float(reader, r + "/@drop_landing_animation_time", 0.0f, bounds::effect_seconds);
       rain_data.drop_landing_animation_center =
-          string_to_vector2i(reader.value(r + "/@drop_landing_animation_center"), false);
-      rain_data.raining_time_interval = string_to_vector2f(reader.value(r + "/@raining_time_interval", "0;0"));
+          attribute_vector2i(reader, r + "/@drop_landing_animation_center", {}, bounds::place);
+      rain_data.raining_time_interval = attribute_vector2f(reader, r + "/@raining_time_interval", {}, idle_seconds);
       rain_data.between_rainings_time_interval =
-          string_to_vector2f(reader.value(r + "/@between_rainings_time_interval", "0;0"));
+          attribute_vector2f(reader, r + "/@between_rainings_time_interval", {}, idle_seconds);
       rain_data.darkening_image_path = reader.value(r + "/@darkening_image_path");
       g::read_key_frames(rain_data.darkening_animation_data, reader, r + "/darkening_animation_data");
       rain_data.darkening_increasing_decreasing_speed =
-          attribute_float(reader, r + "/@darkening_increasing_decreasing_speed", 1.0f);
+          attribute_float(reader, r + "/@darkening_increasing_decreasing_speed", 1.0f, darkening_speeds);
       break;
     }
     case out_compound: {
@@ -161,7 +186,7 @@ bool PresentationData::read_xml(const gleam::XmlAttributesReader& reader, const 
         const std::string part = c + "/part_" + std::to_string(i);
         if (!reader.exists(part + "/@file_name") || !reader.exists(part + "/@shift")) break;
         compound_out_data.parts.push_back(
-            {reader.value(part + "/@file_name"), string_to_vector2f(reader.value(part + "/@shift"))});
+            {reader.value(part + "/@file_name"), attribute_vector2f(reader, part + "/@shift", {}, bounds::place_f)});
       }
       compound_out_data.install_parts_in_order = attribute_bool(reader, c + "/@install_parts_in_order", false);
       break;

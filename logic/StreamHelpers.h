@@ -3,10 +3,13 @@
 // u32 count, 0xFFFFFFFE followed by the real count, then the elements).
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "src/varok/Error.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Stream.h"
+#include "src/varok/math/Vector.h"
 
 namespace varok::game::logic {
 
@@ -25,6 +28,20 @@ inline bool read_version(io::IStream& in, uint8_t newest, uint8_t& version, cons
     return false;
   }
   return true;
+}
+
+// A pair of floats with two ends each: a value outside fails the stream as damaged, named by the
+// field and its axis ("window place x").
+inline math::Vector2<float> read_vector_in(io::IStream& in, Range<float> range, const std::string& what) {
+  const float x = in.read_f32_in(range, (what + " x").c_str());
+  const float y = in.read_f32_in(range, (what + " y").c_str());
+  return {x, y};
+}
+
+inline math::Point2<int> read_point_in(io::IStream& in, Range<int32_t> range, const std::string& what) {
+  const int32_t x = in.read_i32_in(range, (what + " x").c_str());
+  const int32_t y = in.read_i32_in(range, (what + " y").c_str());
+  return {x, y};
 }
 
 template <class T, class Write>

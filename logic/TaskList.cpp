@@ -280,7 +280,8 @@ void TaskList::write_base(io::OStream& out) const {
 void TaskList::read_base(io::IStream& in) {
   uint8_t version = 0;
   if (!read_version(in, base_version, version, "TaskList: unknown version")) return;
-  m_output_group_size = in.read_u32();
+  // As many shown at once as a level's task may count.
+  m_output_group_size = in.read_u32_in({0, static_cast<uint32_t>(object_counts.high)}, "task list output group");
   read_group(in, m_output_group);
   read_group(in, m_output_group_1);
   read_group(in, m_output_group_1_src);

@@ -1,5 +1,7 @@
 #include "logic/TasksListImages.h"
 
+#include <limits>
+
 #include "logic/Game.h"
 #include "logic/MaterialObj.h"
 #include "logic/StreamHelpers.h"
@@ -42,7 +44,9 @@ void TasksListImages::read(io::IStream& in) {
   read_list(in, m_images, 1 + 4 + 4 + 2, [](io::IStream& i, TaskImage& image) {
     i.read_u8();
     i.read_string(image.presentation_name);
-    image.angle = i.read_f32();
+    // Drawn turned by it: any finite angle, no NaN or infinity.
+    image.angle = i.read_f32_in({-std::numeric_limits<float>::max(), std::numeric_limits<float>::max()},
+                                "task image angle");
     image.reflection_hor = i.read_bool();
     image.reflection_ver = i.read_bool();
   });

@@ -98,6 +98,14 @@ float attribute_float(const gleam::XmlAttributesReader& reader, const std::strin
   return bounded_attribute<float>(reader, key, fallback, range);
 }
 
+int read_required_int(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int> range) {
+  if (!reader.exists(key)) {
+    report_expect("Not exists value for: " + key);
+    return range.clamp(0);
+  }
+  return bounded_attribute<int>(reader, key, range.clamp(0), range);
+}
+
 namespace {
 
 // The leading integer as atoi reads it, without its undefined overflow: clamped to int.
@@ -114,7 +122,40 @@ float leading_float(std::string_view text) {
   return std::strtof(s.c_str(), nullptr);
 }
 
+// A number read from the text as the unbounded readers read it, then held to its range: outside,
+// or no number (NaN), the whole text is refused with the key and the file.
+template <class T>
+T within(T value, Range<T> range, const ValueSource& source, std::string_view text) {
+  if (!range.contains(value)) throw ValueError("A value outside " + range_text(range), source, text);
+  return value;
+}
+
 }  // namespace
+
+Vector2I attribute_vector2i(const gleam::XmlAttributesReader& reader, const std::string& key, Vector2I fallback,
+                            Range<int> range, bool report) {
+  if (!reader.exists(key)) return fallback;
+  const std::string text = reader.value(key);
+  const ValueSource source{reader.path(), key};
+  const Vector2I v = string_to_vector2i(text, report);
+  return {within(v.x, range, source, text), within(v.y, range, source, text)};
+}
+
+Vector2F attribute_vector2f(const gleam::XmlAttributesReader& reader, const std::string& key, Vector2F fallback,
+                            Range<float> range) {
+  if (!reader.exists(key)) return fallback;
+  const std::string text = reader.value(key);
+  const ValueSource source{reader.path(), key};
+  const Vector2F v = string_to_vector2f(text);
+  return {within(v.x, range, source, text), within(v.y, range, source, text)};
+}
+
+float leading_float_in(const gleam::XmlAttributesReader& reader, const std::string& key, float fallback,
+                       Range<float> range) {
+  if (!reader.exists(key)) return fallback;
+  const std::string text = reader.value(key);
+  return within(leading_float(text), range, ValueSource{reader.path(), key}, text);
+}
 
 Vector2I string_to_vector2i(std::string_view text, bool report) {
   const size_t semicolon = text.find(';');
@@ -193,6 +234,15 @@ void set_attribute(gleam::xml::Node& node, const std::string& name, const std::s
 std::string attribute_text(const gleam::xml::Node& node, const std::string& name) {
   const gleam::xml::Attribute* attribute = node.attribute(name);
   return attribute ? to_narrow(attribute->value()) : std::string();
+}
+
+int node_int(const gleam::xml::Node& node, const std::string& name, int fallback, Range<int> range,
+             const std::string& where) {
+  const gleam::xml::Attribute* attribute = node.attribute(name);
+  if (!attribute) return fallback;
+  const std::string text = to_narrow(attribute->value());
+  const std::string key = where + "/@" + name;
+  return within(leading_int(text), range, ValueSource{std::string_view(), key}, text);
 }
 
 std::vector<std::string> listed_values(const gleam::xml::Node& node, const std::string& child_attribute) {

@@ -47,6 +47,34 @@ std::string button_of(const CampaignBase& campaign, StrDup id) {
   return dynamic_cast<const campaign::CampaignButtonsInterface&>(campaign).button_id(id);
 }
 
+// A score group's prize is drawn between its ends: ends past a billion either way (whose difference
+// would leave an int), or no number, refuse the campaign naming the key and its file.
+TEST(CampaignTest, ScoreGroupEndsPastABillionAreRefused) {
+  const struct {
+    const char* group;
+    bool ok;
+  } cases[] = {{"-1000000000;1000000000", true}, {"1000000001;0", false}, {"0;-2000000000", false},
+               {"0;99999999999", false}};
+  testing_support::TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.group);
+    const std::string path = folder / "campaign.xml";
+    std::ofstream(path, std::ios::trunc) << "<root><campaign type=\"random_level\" num_fouls_for_level=\"2\" "
+                                         << "score_group_0=\"" << c.group << "\"/></root>";
+    LogCapture log;
+    try {
+      const std::unique_ptr<CampaignBase> campaign = campaign_of(path);
+      ASSERT_TRUE(campaign);
+      EXPECT_TRUE(c.ok);
+      EXPECT_EQ(campaign->score_groups(), (std::vector<logic::Vector2I>{{-1000000000, 1000000000}}));
+    } catch (const ValueError& e) {
+      EXPECT_FALSE(c.ok);
+      EXPECT_EQ(e.key(), "campaign/@score_group_0");
+      EXPECT_EQ(e.file(), path);
+    }
+  }
+}
+
 // What each fixture reads to, and what its reading reports.
 TEST(CampaignTest, EachKindReadsItsDocumentUpToTheFirstGap) {
   struct Case {

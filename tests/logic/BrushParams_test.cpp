@@ -133,5 +133,40 @@ TEST(BrushParamsTest, FromASkinAndFromAFile) {
   EXPECT_EQ(p, (BrushParams{6, 255, 4096}));
 }
 
+// A brush's size has two ends in a document and in a saved stroke: past the greatest size the
+// document's brush is refused naming the key, and a saved one fails the read as damaged.
+TEST(BrushParamsTest, TheSizeHasTwoEndsInADocumentAndInAStroke) {
+  testing_support::TempFolder folder;
+  const std::string file = folder / "b.xml";
+  varok::test::write_text(file, "<root><a size=\"4096\"/><b size=\"4097\"/><c size=\"-1\"/><d size=\"nan\"/></root>");
+  BrushParams p{8, 100, 4};
+  EXPECT_TRUE(p.read_xml(file, "a"));
+  EXPECT_EQ(p.size, 4096.0f);
+  for (const char* refused : {"b", "c", "d"}) {
+    SCOPED_TRACE(refused);
+    LogCapture refusal;
+    EXPECT_FALSE(p.read_xml(file, refused));
+    EXPECT_TRUE(refusal.has(std::string(refused) + "/@size")) << refusal.text();
+    EXPECT_EQ(p.size, 4096.0f);
+  }
+
+  const Bytes stroke = written([](io::OStream& out) { BrushParams{12, 200, 6}.write(out); });
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    size_t at;
+    float value;
+    bool ok;
+  } cases[] = {{1, 4096, true},  {1, 0, true},     {1, 4097, false}, {1, nan, false}, {1, -1, false},
+               {5, 255, true},   {5, 256, false},  {5, nan, false},  {9, 4096, true}, {9, 1e30f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at << " " << c.value);
+    BrushParams back{1, 2, 3};
+    const bool ok = read_back(game::logic::test::with_word(stroke, c.at, game::logic::test::float_bits(c.value)),
+                              [&](io::IStream& in) { back.read(in); });
+    EXPECT_EQ(ok, c.ok);
+    if (!ok) EXPECT_EQ(back, (BrushParams{1, 2, 3}));
+  }
+}
+
 }  // namespace
 }  // namespace varok::game::lib

@@ -145,5 +145,94 @@ TEST(GameTest, ADamagedSavesNumbersFailItsRead) {
   }
 }
 
+// A level in progress saved with marked values; each marked field damaged in turn (no number, past
+// its range, far past int) fails the load as damaged, and the ends of each range still load.
+TEST(GameTest, ADamagedSavesPointsAndWindowsFailItsRead) {
+  LevelFixture fixture;
+  fixture.game.set_points(4242);
+  fixture.game.windows().clear();
+  fixture.game.windows().push_back({{123.25f, 77.5f}, {511.75f, 700.5f}});
+  io::MemBuf buffer;
+  {
+    io::OStream out(&buffer);
+    fixture.game.save(out);
+  }
+  const std::string saved(buffer.data(), buffer.size());
+  auto bytes_of = [](uint32_t word) {
+    std::string b(4, '\0');
+    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<char>(word >> (8 * i));
+    return b;
+  };
+  auto float_bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  const size_t points_at = saved.find(bytes_of(4242u));
+  const size_t place_at = saved.rfind(bytes_of(float_bits(123.25f)));
+  const size_t size_at = saved.rfind(bytes_of(float_bits(511.75f)));
+  ASSERT_NE(points_at, std::string::npos);
+  ASSERT_NE(place_at, std::string::npos);
+  ASSERT_NE(size_at, std::string::npos);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* what;
+    size_t at;
+    uint32_t word;
+    bool ok;
+  } cases[] = {
+      {"as saved", points_at, 4242u, true},
+      {"points in debt", points_at, static_cast<uint32_t>(-1000000000), true},
+      {"points past a purse", points_at, 1000000001u, false},
+      {"points at int's low end", points_at, 0x80000000u, false},
+      {"window place at the scene's end", place_at, float_bits(-4096.0f), true},
+      {"window place NaN", place_at, float_bits(nan), false},
+      {"window place 3e9", place_at, float_bits(3e9f), false},
+      {"window place -inf", place_at + 4, float_bits(-inf), false},
+      {"window size of the scene", size_at, float_bits(4096.0f), true},
+      {"window size below none", size_at, float_bits(-1.0f), false},
+      {"window size past the scene", size_at + 4, float_bits(4097.0f), false},
+      {"window size NaN", size_at + 4, float_bits(nan), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = saved;
+    damaged.replace(c.at, 4, bytes_of(c.word));
+    io::MemBuf in_buffer;
+    in_buffer.sputn(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+    in_buffer.pubseekpos(0, std::ios_base::in);
+    io::IStream in(&in_buffer);
+    in.set_exceptions(0);
+    Game restored;
+    bool ok = false;
+    try {
+      restored.load(in, false);
+      ok = in.ok();
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(ok, c.ok);
+  }
+}
+
+// The bad-click meter only falls toward 0: a saved one that is no number or below 0 is damage.
+TEST(GameTest, ADamagedBadClicksMeterFailsItsRead) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float value;
+    bool ok;
+  } cases[] = {{0.0f, true}, {2.5f, true}, {1e9f, true}, {-0.5f, false}, {nan, false}, {3e9f, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    io::MemBuf buffer;
+    {
+      io::OStream out(&buffer);
+      out.write_u8(0).write_f32(c.value);
+    }
+    buffer.pubseekpos(0, std::ios_base::in);
+    io::IStream in(&buffer);
+    in.set_exceptions(0);
+    BadClicksMeter meter;
+    meter.read(in);
+    EXPECT_EQ(in.ok(), c.ok);
+    if (c.ok) EXPECT_EQ(meter.value(), c.value);
+  }
+}
+
 }  // namespace
 }  // namespace varok::game::logic::test

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "logic/LogicTestSupport.h"
 #include "logic/XmlDoc.h"
 #include "src/varok/gleam/XmlNode.h"
@@ -122,6 +125,89 @@ TEST(InterpolatorsManager, StreamFormsRoundTrip) {
   test::Bytes huge = lists;
   huge[4] = '\x7f';
   EXPECT_FALSE(test::read_back(huge, [&](io::IStream& in) { io::read_interpolators(in, lists_back); }));
+}
+
+// A transition's saved numbers have two ends: a place, an angle or an alpha that is no number, a key
+// or a range past a minute, a clock below zero or past any play comes only from a damaged save,
+// and its read fails; the ends themselves read.
+TEST(InterpolatorsManager, ADamagedSaveFailsItsRead) {
+  InterpolatorsManager manager;
+  manager.set_curves({{{0, {10, 20}}, {2, {30, 40}}}, {}, {}});
+  manager.update(0.5f);
+  const test::Bytes bytes = test::written([&](io::OStream& out) { io::write_interpolators_manager(out, manager); });
+  // Version, keys' version, count, then the first key's version, time and place; the manager's own
+  // fields close the body.
+  const size_t key_time = 7, key_x = 11, key_y = 15, n = bytes.size();
+  const size_t time = n - 4, range_end = n - 8, range_start = n - 12, alpha = n - 17, angle = n - 21,
+               place_y = n - 25, place_x = n - 29;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* what;
+    size_t at;
+    float value;
+    bool ok;
+  } cases[] = {
+      {"key time at a minute", key_time, 60.0f, true},
+      {"key time past it", key_time, 60.5f, false},
+      {"key time NaN", key_time, nan, false},
+      {"key time below zero", key_time, -1.0f, false},
+      {"key place at the scene's end", key_x, 4096.0f, true},
+      {"key place past it", key_y, -4097.0f, false},
+      {"key place 3e9", key_x, 3e9f, false},
+      {"place at the end", place_x, -4096.0f, true},
+      {"place NaN", place_y, nan, false},
+      {"place inf", place_x, inf, false},
+      {"angle large", angle, 1e30f, true},
+      {"angle NaN", angle, nan, false},
+      {"alpha inf", alpha, -inf, false},
+      {"range start past a minute", range_start, 61.0f, false},
+      {"range end NaN", range_end, nan, false},
+      {"time of a long play", time, 1e9f, true},
+      {"time below zero", time, -0.5f, false},
+      {"time NaN", time, nan, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    InterpolatorsManager back;
+    EXPECT_EQ(test::read_back(test::with_word(bytes, c.at, test::float_bits(c.value)),
+                              [&](io::IStream& in) { io::read_interpolators_manager(in, back); }),
+              c.ok);
+  }
+  InterpolatorsManager back;
+  EXPECT_TRUE(test::read_back(bytes, [&](io::IStream& in) { io::read_interpolators_manager(in, back); }));
+  EXPECT_EQ(back.position(), manager.position());
+}
+
+// A transition's keys in a level document: times within a minute, places within the scene, values
+// finite; outside, the document is refused naming the key.
+TEST(InterpolatorsManager, ADocumentsKeysHaveTwoEnds) {
+  const struct {
+    const char* point;
+    bool ok;
+  } cases[] = {
+      {R"(time="60" value="4096;-4096")", true}, {R"(time="60.5" value="0;0")", false},
+      {R"(time="-1" value="0;0")", false},      {R"(time="nan" value="0;0")", false},
+      {R"(time="1" value="4097;0")", false},    {R"(time="1" value="0;3e9")", false},
+      {R"(time="1" value="inf;0")", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    XmlDoc doc(std::string("<m><positions><point0 ") + c.point + "/></positions></m>");
+    g::CurveKeys keys;
+    try {
+      InterpolatorsManager::load_xml(doc.reader, "m", keys);
+      EXPECT_TRUE(c.ok);
+    } catch (const ValueError& e) {
+      EXPECT_FALSE(c.ok);
+      EXPECT_EQ(e.key().substr(0, 19), "m/positions/point0/");
+      EXPECT_EQ(e.file(), doc.reader.path());
+    }
+  }
+  XmlDoc values(R"(<m><angles><point0 time="0" value="nan"/></angles><track><key_0 time="61" value="1"/></track></m>)");
+  g::CurveKeys keys;
+  EXPECT_THROW(InterpolatorsManager::load_xml(values.reader, "m", keys), ValueError);
+  g::ValueKeys track;
+  EXPECT_THROW(g::read_key_frames(track, values.reader, "m/track"), ValueError);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #pragma once
 // Shared helpers of the level-model tests: stream bodies in memory and the soft-check reports.
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,14 @@ bool read_back(const Bytes& bytes, Read read, uint32_t exceptions = 0) {
   read(in);
   return in.ok();
 }
+
+// The bytes with the four at `at` replaced by the word, little-endian: one field of a saved body
+// damaged.
+inline Bytes with_word(Bytes bytes, size_t at, uint32_t word) {
+  for (size_t i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<char>(word >> (8 * i));
+  return bytes;
+}
+inline uint32_t float_bits(float value) { return std::bit_cast<uint32_t>(value); }
 
 // Settings read by the level model take their defaults (tests run without the application).
 inline void use_default_settings() {

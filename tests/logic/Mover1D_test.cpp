@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "LogCapture.h"
@@ -152,6 +155,75 @@ TEST(Mover1DTest, ParametersFromADocumentAndFromASkin) {
   for (const auto& c : speeds) {
     skin.speed = c.text;
     EXPECT_EQ(Mover1D::read_params_skin(skin, "menu/panel").speed_max_abs, c.read) << c.text;
+  }
+}
+
+// A document's rate has a least value above zero and a greatest: past either, or no number, the
+// document is refused naming the key; a saved rate or value that is no number, or past its ends,
+// fails the read as damaged.
+TEST(Mover1DTest, RatesAndSavedValuesHaveTwoEnds) {
+  testing_support::TempFolder folder;
+  const std::string file = folder / "m.xml";
+  varok::test::write_text(file, "<root><ends accel_abs=\"0.01\" speed_max_abs=\"100000\" back_accel_abs=\"1\"/>"
+                                "<slow accel_abs=\"0.001\"/><fast speed_max_abs=\"100001\"/><no back_accel_abs=\"x\"/>"
+                                "<zero accel_abs=\"0\"/></root>");
+  gleam::XmlAttributesReader reader;
+  ASSERT_TRUE(reader.load(file));
+  LogCapture log;
+  EXPECT_EQ(Mover1D::read_params(reader, "ends"), (Mover1DParams{0.01f, 100000, 1}));
+  for (const char* path : {"slow", "fast", "no", "zero"}) {
+    SCOPED_TRACE(path);
+    try {
+      Mover1D::read_params(reader, path);
+      ADD_FAILURE() << "taken";
+    } catch (const std::domain_error& e) {
+      EXPECT_NE(std::string(e.what()).find(std::string(path) + "/@"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+    }
+  }
+
+  const Mover1DParams params{100, 50, 100};
+  const Bytes params_bytes = written([&](io::OStream& out) { params.write(out); });
+  Mover1D m;
+  m.start(0, 100, params);
+  m.update(0.1f);
+  const Bytes mover_bytes = written([&](io::OStream& out) { m.write(out); });
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  using game::logic::test::float_bits;
+  using game::logic::test::with_word;
+  const struct {
+    const char* what;
+    bool mover;  // else the parameters
+    size_t at;
+    float value;
+    bool ok;
+  } cases[] = {
+      {"parameter 0 (a document without it)", false, 1, 0.0f, true},
+      {"parameter at its greatest", false, 5, 100000.0f, true},
+      {"parameter below zero", false, 1, -1.0f, false},
+      {"parameter NaN", false, 9, nan, false},
+      {"parameter past its greatest", false, 5, 3e9f, false},
+      {"value far out", true, 1, -1e9f, true},
+      {"value NaN", true, 1, nan, false},
+      {"target inf", true, 5, inf, false},
+      {"speed past any", true, 9, 3e9f, false},
+      {"acceleration turned", true, 13, -100.0f, true},
+      {"acceleration NaN", true, 13, nan, false},
+      {"greatest speed below zero", true, 21, -1.0f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes damaged = with_word(c.mover ? mover_bytes : params_bytes, c.at, float_bits(c.value));
+    Mover1D mover_back;
+    Mover1DParams params_back;
+    EXPECT_EQ(read_back(damaged,
+                        [&](io::IStream& in) {
+                          if (c.mover)
+                            mover_back.read(in);
+                          else
+                            params_back.read(in);
+                        }),
+              c.ok);
   }
 }
 

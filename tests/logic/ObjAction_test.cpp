@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <string>
+
 #include "logic/LogCapture.h"
 #include "logic/XmlDoc.h"
 #include "support/ScopedEnv.h"
@@ -117,6 +120,42 @@ TEST(ObjReaction, WrittenReactionReadsBackTheSame) {
       // No position read, none written.
       EXPECT_EQ(out.to_text().find("position"), std::string::npos);
       EXPECT_TRUE(again.action.data_as<ObjActionTooltip>()->no_position);
+    }
+  }
+}
+
+// An action's indices, repeats, delays and places have two ends: at each the reaction reads; past
+// it the document is refused naming the key and its file.
+TEST(ObjReaction, NumbersOutsideTheirEndsAreRefusedByKey) {
+  const struct {
+    const char* action;
+    const char* key;  // empty: read
+  } cases[] = {
+      {R"(type="set_state" obj_name="door" state_index="1000")", ""},
+      {R"(type="set_state" obj_name="door" state_index="-1")", "r/action/@state_index"},
+      {R"(type="set_state" obj_name="door" state_index="3e9")", "r/action/@state_index"},
+      {R"(type="tooltip" lang_xml_path="t" times_num="-1" dtime="60" position="4096;-4096")", ""},
+      {R"(type="tooltip" lang_xml_path="t" times_num="-2")", "r/action/@times_num"},
+      {R"(type="tooltip" lang_xml_path="t" dtime="1e30")", "r/action/@dtime"},
+      {R"(type="tooltip" lang_xml_path="t" dtime="-0.5")", "r/action/@dtime"},
+      {R"(type="tooltip" lang_xml_path="t" position="0;99999999999")", "r/action/@position"},
+      {R"(type="compound_set_part" compound_obj_name="c" part_index="1001"
+          need_appear_compound_part_and_disappear_obj="true")", "r/action/@part_index"},
+      {R"(type="compound_set_part" compound_obj_name="c" part_index="0"
+          need_appear_compound_part_and_disappear_obj="true" pos_shift_dst="nan;0")", "r/action/@pos_shift_dst"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    XmlDoc doc(std::string(R"(<r><event type="click"/><action )") + c.action + "/></r>");
+    ObjReaction r;
+    try {
+      EXPECT_TRUE(r.read_xml(doc.reader, "r"));
+      EXPECT_EQ(std::string(c.key), "");
+    } catch (const std::domain_error& e) {
+      const std::string what = e.what();
+      EXPECT_NE(std::string(c.key), "") << what;
+      EXPECT_NE(what.find(std::string(c.key) + " "), std::string::npos) << what;
+      EXPECT_NE(what.find(doc.reader.path()), std::string::npos) << what;
     }
   }
 }

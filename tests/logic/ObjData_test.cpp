@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <string>
+
 #include "logic/AnimatedObjData.h"
 #include "logic/CompoundObjData.h"
 #include "logic/LightSourcePresentationData.h"
@@ -274,6 +279,109 @@ TEST(LightSourcePresentationData, ShapesAndDefaults) {
   EXPECT_FALSE(three.lighting_default_center_absent);
   EXPECT_EQ(three.lighting_default_center_pos, (Vector2F{3, 4}));
   EXPECT_FALSE(none.read_xml(doc.reader, "none"));
+}
+
+// An animated object's step time and the new object's shift have two ends in the document and in a
+// save: past them the document is refused naming the key, and the save fails as damaged.
+TEST(AnimatedObjData, StepTimesAndShiftsHaveTwoEnds) {
+  const struct {
+    const char* attributes;
+    bool ok;
+  } documents[] = {
+      {R"(animation_time="60" obj_new_position_delta="4096;-4096")", true},
+      {R"(animation_time="60.5")", false},
+      {R"(animation_time="-1")", false},
+      {R"(obj_new_position_delta="0;4097")", false},
+      {R"(obj_new_position_delta="nan;0")", false},
+      {R"(obj_new_position_delta="3e9;0")", false},
+  };
+  for (const auto& c : documents) {
+    SCOPED_TRACE(c.attributes);
+    XmlDoc doc(std::string(R"(<a><name value="a"/><AnimatedObj><state0 )") + c.attributes +
+               R"(><presentation file_name="c0"/></state0></AnimatedObj></a>)");
+    Presentations ps;
+    AnimatedObjData a;
+    try {
+      a.read_xml(doc.reader, "a", ps.reader());
+      EXPECT_TRUE(c.ok);
+    } catch (const ValueError& e) {
+      EXPECT_FALSE(c.ok);
+      EXPECT_EQ(e.key().substr(0, 20), "a/AnimatedObj/state0");
+      EXPECT_EQ(e.file(), doc.reader.path());
+    }
+  }
+
+  AnimList list;
+  list.current = 0;
+  list.steps.push_back({});
+  list.steps.back().animation_time = 1.5f;
+  list.steps.back().obj_new_position_delta = {4, -2};
+  io::MemBuf buffer;
+  {
+    io::OStream out(&buffer);
+    write_anim_list(out, list);
+  }
+  const std::string bytes(buffer.data(), buffer.size());
+  auto bits_of = [](float f) {
+    const uint32_t w = std::bit_cast<uint32_t>(f);
+    std::string b(4, '\0');
+    for (size_t i = 0; i < 4; ++i) b[i] = static_cast<char>(w >> (8 * i));
+    return b;
+  };
+  const size_t time_at = bytes.find(bits_of(1.5f)), shift_at = bytes.find(bits_of(4.0f));
+  ASSERT_NE(time_at, std::string::npos);
+  ASSERT_NE(shift_at, std::string::npos);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    size_t at;
+    float value;
+    bool ok;
+  } saves[] = {{time_at, 60, true},       {time_at, nan, false},      {time_at, 1e30f, false},
+               {time_at, -0.5f, false},   {shift_at, -4096, true},    {shift_at + 4, 4097, false},
+               {shift_at, nan, false},    {shift_at + 4, 3e9f, false}};
+  for (const auto& c : saves) {
+    SCOPED_TRACE(testing::Message() << c.at << " " << c.value);
+    std::string damaged = bytes;
+    damaged.replace(c.at, 4, bits_of(c.value));
+    io::MemBuf in_buffer;
+    in_buffer.sputn(damaged.data(), static_cast<std::streamsize>(damaged.size()));
+    in_buffer.pubseekpos(0, std::ios_base::in);
+    io::IStream in(&in_buffer);
+    in.set_exceptions(0);
+    AnimList back;
+    read_anim_list(in, back);
+    EXPECT_EQ(in.ok(), c.ok);
+  }
+}
+
+// A light's strip rows, times, places and repeats have two ends in the document.
+TEST(LightSourcePresentationData, NumbersOutsideTheirEndsAreRefusedByKey) {
+  const struct {
+    const char* animation;
+    const char* key;  // empty: read
+  } cases[] = {
+      {R"(num_rows="4096" play_time="60" junction_point="4096;-4096")", ""},
+      {R"(num_rows="0")", "l/light_source_animation_0/@num_rows"},
+      {R"(play_time="1e30")", "l/light_source_animation_0/@play_time"},
+      {R"(junction_point="0;5000")", "l/light_source_animation_0/@junction_point"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.animation);
+    XmlDoc doc(std::string(R"(<l id="lamp"><light_source_animation_0 file_name="f" )") + c.animation + "/></l>");
+    LightSourcePresentationData light;
+    try {
+      EXPECT_TRUE(light.read_xml(doc.reader, "l"));
+      EXPECT_EQ(std::string(c.key), "");
+    } catch (const ValueError& e) {
+      EXPECT_EQ(e.key(), c.key);
+      EXPECT_EQ(e.file(), doc.reader.path());
+    }
+  }
+  XmlDoc changing(R"(<l id="lamp"><light_source_animation_0 file_name="f"/><animations_changing>)"
+                  R"(<animation_0 times_min="-1" times_max="2"/></animations_changing></l>)");
+  LightSourcePresentationData light;
+  LogCapture log;
+  EXPECT_THROW(light.read_xml(changing.reader, "l"), ValueError);
 }
 
 }  // namespace

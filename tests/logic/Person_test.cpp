@@ -95,6 +95,80 @@ TEST(PersonParamsTest, TheLevelReadsPersonsUntilOneHasNoTask) {
   EXPECT_TRUE(image.dialog_before_task_id.empty());
 }
 
+// A person's place, its bonus task and its list's output group have two ends: at each the document
+// reads; past it the person is refused naming the key and the level's file.
+TEST(PersonParamsTest, NumbersOutsideTheirEndsAreRefusedByKey) {
+  use_default_settings();
+  const std::string image = "<person_0 image_path=\"img/p\" lang_xml_path=\"persons/p\" ";
+  const std::string moves = "><move_params accel_abs=\"2\" speed_max_abs=\"3\" back_accel_abs=\"4\"/>";
+  const struct {
+    std::string person;
+    const char* key;  // empty: read
+  } cases[] = {
+      {image + "tooltip_position=\"4096;-4096\"" + moves + "<bonus_task size=\"1000\"/></person_0>", ""},
+      {image + "tooltip_position=\"4097;0\"" + moves + "<bonus_task size=\"1\"/></person_0>",
+       "persons/person_0/@tooltip_position"},
+      {image + "tooltip_position=\"0;99999999999\"" + moves + "<bonus_task size=\"1\"/></person_0>",
+       "persons/person_0/@tooltip_position"},
+      {image + "tooltip_position=\"1;2\"" + moves + "<bonus_task size=\"1001\"/></person_0>",
+       "persons/person_0/bonus_task/@size"},
+      {image + "tooltip_position=\"1;2\"" + moves + "<bonus_task size=\"-1\"/></person_0>",
+       "persons/person_0/bonus_task/@size"},
+      {image + "tooltip_position=\"1;2\"><move_params accel_abs=\"0.001\" speed_max_abs=\"3\" "
+               "back_accel_abs=\"4\"/><bonus_task size=\"1\"/></person_0>",
+       "persons/person_0/move_params/@accel_abs"},
+      {image + "tooltip_position=\"1;2\"><move_params accel_abs=\"2\" speed_max_abs=\"1e30\" "
+               "back_accel_abs=\"4\"/><bonus_task size=\"1\"/></person_0>",
+       "persons/person_0/move_params/@speed_max_abs"},
+      {"<person_0 dialog_before_task_id=\"d\"><task_list type=\"titles\" output_group=\"1001\" obj0=\"obj/a\"/>"
+       "</person_0>",
+       "persons/person_0/task_list/@output_group"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.person);
+    PersonDocument doc(c.person);
+    PersonParams p;
+    try {
+      EXPECT_TRUE(doc.read(p, 0));
+      EXPECT_EQ(std::string(c.key), "");
+    } catch (const ValueError& e) {
+      EXPECT_EQ(e.key(), c.key);
+      EXPECT_EQ(e.file(), doc.path + ".xml");
+    }
+  }
+}
+
+// A person's saved place and bonus task have the same ends: a damaged one fails the read.
+TEST(PersonParamsTest, ADamagedBodyFailsItsRead) {
+  PersonParams params;
+  params.tooltip_position = {1234, -2345};
+  params.bonus_task_size = 77;
+  const Bytes body = written([&](io::OStream& out) { params.write(out); });
+  const size_t tooltip_at = body.find(std::string("\xd2\x04\0\0", 4));
+  const size_t bonus_at = body.find(std::string("\x4d\0\0\0", 4));
+  ASSERT_NE(tooltip_at, std::string::npos);
+  ASSERT_NE(bonus_at, std::string::npos);
+  const struct {
+    const char* what;
+    size_t at;
+    uint32_t word;
+    bool ok;
+  } cases[] = {
+      {"as saved", bonus_at, 77u, true},
+      {"tooltip at the scene's end", tooltip_at + 4, static_cast<uint32_t>(-4096), true},
+      {"tooltip past it", tooltip_at, 4097u, false},
+      {"tooltip at int's end", tooltip_at + 4, 0x80000000u, false},
+      {"bonus task of a whole level", bonus_at, 1000u, true},
+      {"bonus task below none", bonus_at, 0xFFFFFFFFu, false},
+      {"bonus task past a level", bonus_at, 3000000000u, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PersonParams back;
+    EXPECT_EQ(read_back(with_word(body, c.at, c.word), [&](io::IStream& in) { back.read(in); }), c.ok);
+  }
+}
+
 TEST(PersonParamsTest, MissingKeysAndKindsWithoutPersons) {
   use_default_settings();
   PersonDocument doc(

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "logic/LogicTestSupport.h"
 
 namespace varok::game::logic {
@@ -113,6 +115,26 @@ TEST(Plane, GeometryHelpersOfTheObjectDrawing) {
   EXPECT_EQ(r.top, 2);
   EXPECT_EQ(r.width(), 8.5f);
   EXPECT_EQ(r.height(), 18.25f);
+}
+
+// A plane's saved offset and size lie within the scene's range: a damaged one fails the read.
+TEST(Plane, ADamagedOffsetOrSizeFailsTheRead) {
+  const Plane plane(Vector2F{-7.5f, 10}, Vector2F{2048, 768});
+  const test::Bytes bytes = test::written([&](io::OStream& out) { plane.write(out); });
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    size_t at;
+    float value;
+    bool ok;
+  } cases[] = {{1, -4096, true}, {5, 4096, true}, {9, 4096, true}, {13, 0, true}, {1, nan, false},
+               {5, -4097, false}, {9, -1, false}, {13, 3e9f, false}, {9, nan, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at << " " << c.value);
+    Plane back(Vector2F{}, Vector2F{});
+    EXPECT_EQ(test::read_back(test::with_word(bytes, c.at, test::float_bits(c.value)),
+                              [&](io::IStream& in) { back.read(in); }),
+              c.ok);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <optional>
 
 #include "LogCapture.h"
@@ -255,6 +256,87 @@ TEST(PlayParamsTest, StreamBodyRoundTripsWithoutTouchingTheDocumentsVariant) {
   EXPECT_NE(back.necessary_objects(), l.params.necessary_objects());
   EXPECT_NE(&back.bonus_group_params(), &l.params.bonus_group_params());
   EXPECT_EQ(back.bonus_good_clicks_params().prizes, l.params.bonus_good_clicks_params().prizes);
+}
+
+// A level's shares, counts and prizes have two ends: at each the document reads; past it, or no
+// number, the variant is refused naming the key and the level's file.
+TEST(PlayParamsTest, NumbersOutsideTheirEndsRefuseTheVariantByKey) {
+  use_default_settings();
+  const std::string head = "<play_params play_mode=\"by_title\"";
+  const std::string titles = "><necessary_objects num=\"1\" output_group=\"1\"/>";
+  const struct {
+    std::string body;
+    const char* key;  // empty: read
+  } cases[] = {
+      {head + " random_filling_percentage=\"100\" not_everpresent_objects_percentage=\"0\"" + titles, ""},
+      {head + " random_filling_percentage=\"100.5\"" + nep + titles, "play_params/@random_filling_percentage"},
+      {head + " random_filling_percentage=\"nan\"" + nep + titles, "play_params/@random_filling_percentage"},
+      {head + " not_everpresent_objects_percentage=\"-1\"" + titles,
+       "play_params/@not_everpresent_objects_percentage"},
+      {head + nep + "><necessary_objects num=\"1001\" output_group=\"1\"/>", "play_params/necessary_objects/@num"},
+      {head + nep + "><necessary_objects num=\"1\" output_group=\"-1\"/>",
+       "play_params/necessary_objects/@output_group"},
+      {head + nep + titles + "<BonusGroupParams group_size=\"1000\" groups_num=\"1\" score_prize=\"-1000000000\"/>",
+       ""},
+      {head + nep + titles + "<BonusGroupParams group_size=\"1001\" groups_num=\"1\" score_prize=\"1\"/>",
+       "play_params/BonusGroupParams/@group_size"},
+      {head + nep + titles + "<BonusGroupParams group_size=\"1\" groups_num=\"1\" score_prize=\"3e9\"/>",
+       "play_params/BonusGroupParams/@score_prize"},
+      {head + nep + titles +
+           "<BonusGoodClicksParams><prize0 bad_clicks_max=\"1000001\" score_prize=\"1\"/></BonusGoodClicksParams>",
+       "play_params/BonusGoodClicksParams/prize0/@bad_clicks_max"},
+      {head + nep + titles + "<BonusWithoutTipsParams score_prize=\"1000000001\"/>",
+       "play_params/BonusWithoutTipsParams/@score_prize"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const Loaded l = load(c.body + "</play_params>");
+    if (std::string(c.key).empty()) {
+      EXPECT_TRUE(l.result) << l.error;
+    } else {
+      EXPECT_NE(l.error.find(c.key), std::string::npos) << l.error;
+      EXPECT_NE(l.error.find("level.xml"), std::string::npos) << l.error;
+    }
+  }
+}
+
+// The saved shares, counts and prizes have the same ends: a damaged one fails the read.
+TEST(PlayParamsTest, ADamagedBodyFailsItsRead) {
+  use_default_settings();
+  const Loaded l = load("<play_params play_mode=\"by_title\" random_filling_percentage=\"12.5\"" + nep +
+                        "><necessary_objects num=\"1\" output_group=\"1\"/>"
+                        "<BonusGroupParams group_size=\"2\" groups_num=\"3\" score_prize=\"-4\"/>"
+                        "<BonusGoodClicksParams><prize0 bad_clicks_max=\"5\" score_prize=\"1\"/>"
+                        "</BonusGoodClicksParams><BonusWithoutTipsParams score_prize=\"6\"/></play_params>");
+  ASSERT_TRUE(l.result) << l.error;
+  const std::string bytes = body_of(l.params);
+  // The bonus records close the body: group (14 bytes), good clicks with one prize (14), without
+  // tips (6); the shares follow the version and the mode.
+  const size_t n = bytes.size(), random_at = 5, nep_at = 9, group_size_at = n - 32, group_prize_at = n - 24,
+               bad_clicks_at = n - 14, good_prize_at = n - 10, without_tips_at = n - 4;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    const char* what;
+    size_t at;
+    uint32_t word;
+    bool ok;
+  } cases[] = {
+      {"as saved", random_at, test::float_bits(12.5f), true},
+      {"share at its end", nep_at, test::float_bits(100.0f), true},
+      {"share NaN", random_at, test::float_bits(nan), false},
+      {"share past all", nep_at, test::float_bits(100.5f), false},
+      {"group size past a level", group_size_at, 1001u, false},
+      {"group size past int", group_size_at, 0xFFFFFFFFu, false},
+      {"group prize past a purse", group_prize_at, 3000000000u, false},
+      {"bad clicks past counting", bad_clicks_at, 0x80000000u, false},
+      {"good clicks prize in debt", good_prize_at, static_cast<uint32_t>(-1000000000), true},
+      {"without tips prize past a purse", without_tips_at, 1000000001u, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PlayParams back = l.params;
+    EXPECT_EQ(test::read_back(test::with_word(bytes, c.at, c.word), [&](io::IStream& in) { back.read(in); }), c.ok);
+  }
 }
 
 }  // namespace

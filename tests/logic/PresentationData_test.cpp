@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <stdexcept>
+#include <string>
 
 #include "logic/LogCapture.h"
 #include "logic/XmlDoc.h"
@@ -71,10 +73,20 @@ TEST(PresentationData, TakingRegionCases) {
   EXPECT_TRUE(log.has("EXPECT: Not exists string = by_magic"));
   read(R"(file_name="a" taking_region_type="take_by_box")");
   EXPECT_TRUE(log.has("EXPECT: xml_reader.exists(center_shift_key) && xml_reader.exists(size_key)"));
-  // Edges from data that leave int are held at the limit.
-  const PresentationData huge = read(R"(file_name="a" taking_region_type="take_by_box")",
-                                     R"(<taking_box center_shift="2147483000;0" size="2000;1"/>)");
-  EXPECT_EQ(huge.taking_box.right, 2147483647);
+  // Edges at the ends of a scene's range are kept; edges far off it (once held at int's limit) are
+  // refused with the key.
+  const PresentationData edge = read(R"(file_name="a" taking_region_type="take_by_box")",
+                                     R"(<taking_box center_shift="4096;-4096" size="4096;0"/>)");
+  EXPECT_EQ(edge.taking_box.right, 8192);
+  EXPECT_EQ(edge.taking_box.top, -4096);
+  XmlDoc huge(R"(<p file_name="a" taking_region_type="take_by_box"><taking_box center_shift="2147483000;0" size="2000;1"/></p>)");
+  PresentationData refused;
+  try {
+    refused.read_xml(huge.reader, "p");
+    ADD_FAILURE() << "a shift past the scene's range was taken";
+  } catch (const ValueError& e) {
+    EXPECT_EQ(e.key(), "p/taking_box/@center_shift");
+  }
 }
 
 TEST(PresentationData, JunctionPointKeepsFractionsAndIsWrittenUnscaled) {
@@ -215,6 +227,67 @@ TEST(XmlValues, PairsAndTables) {
                                     {"4;5", Ints3{4, 5, 0}}, {"9", Ints3{9, 0, 0}}, {"", Ints3{0, 0, 0}},
                                     {";;-6", Ints3{0, 0, -6}}, {"1;2;3;4", Ints3{1, 2, 3}}})
     EXPECT_EQ(string_to_ints3(text), parts) << text;
+}
+
+// A presentation's numbers have two ends: at each end the document reads; past it, no number,
+// inf or past int it is refused with the key and the document's file.
+TEST(PresentationData, NumbersOutsideTheirEndsAreRefusedByKey) {
+  const struct {
+    const char* attributes;
+    const char* children;
+    const char* key;  // empty: read
+  } cases[] = {
+      {R"(num_rows="4096")", "", ""},
+      {R"(num_rows="0")", "", "p/@num_rows"},
+      {R"(num_rows="4097")", "", "p/@num_rows"},
+      {R"(play_time="60")", "", ""},
+      {R"(play_time="60.5")", "", "p/@play_time"},
+      {R"(play_time="nan")", "", "p/@play_time"},
+      {R"(play_time="-1")", "", "p/@play_time"},
+      {R"(tip_progress="1")", "", ""},
+      {R"(tip_progress="1.5")", "", "p/@tip_progress"},
+      {R"(junction_point="-4096;4096")", "", ""},
+      {R"(junction_point="1e30;0")", "", "p/@junction_point"},
+      {R"(junction_point="0;nan")", "", "p/@junction_point"},
+      {R"(animation_cycles_interval="0;3600")", "", ""},
+      {R"(animation_cycles_interval="0;inf")", "", "p/@animation_cycles_interval"},
+      {R"(animation_cycles_interval="-1;2")", "", "p/@animation_cycles_interval"},
+      {R"(taking_region_type="take_by_box")", R"(<taking_box center_shift="0;0" size="4097;1"/>)",
+       "p/taking_box/@size"},
+      {R"(taking_region_type="take_by_box")", R"(<taking_box center_shift="0;0" size="-1;1"/>)",
+       "p/taking_box/@size"},
+      {"", R"(<light_source presentation_id="l" fire_point="5000;0"/>)", "p/light_source/@fire_point"},
+      {R"(out_type="cyclic")", R"(<cyclic_out_data cycle_time="60" output_size="4096;4096"/>)", ""},
+      {R"(out_type="cyclic")", R"(<cyclic_out_data cycle_time="0" output_size="1;1"/>)", ""},
+      {R"(out_type="cyclic")", R"(<cyclic_out_data cycle_time="1e-30" output_size="1;1"/>)",
+       "p/cyclic_out_data/@cycle_time"},
+      {R"(out_type="cyclic")", R"(<cyclic_out_data cycle_time="61" output_size="1;1"/>)",
+       "p/cyclic_out_data/@cycle_time"},
+      {R"(out_type="cyclic")", R"(<cyclic_out_data cycle_time="1" output_size="1;99999999999"/>)",
+       "p/cyclic_out_data/@output_size"},
+      {R"(out_type="rain")", R"(<rain_data num_per_sec="1e12"/>)", "p/rain_data/@num_per_sec"},
+      {R"(out_type="rain")", R"(<rain_data speed_interval="0;20001"/>)", "p/rain_data/@speed_interval"},
+      {R"(out_type="rain")", R"(<rain_data drop_landing_animation_time="1e30"/>)",
+       "p/rain_data/@drop_landing_animation_time"},
+      {R"(out_type="compound")", R"(<compound_out_data><part_0 file_name="a" shift="0;-5000"/></compound_out_data>)",
+       "p/compound_out_data/part_0/@shift"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.attributes) + " " + c.children);
+    XmlDoc doc(std::string("<p file_name=\"a\" ") + c.attributes + ">" + c.children + "</p>");
+    PresentationData p;
+    LogCapture log;
+    try {
+      EXPECT_TRUE(p.read_xml(doc.reader, "p"));
+      EXPECT_EQ(std::string(c.key), "");
+    } catch (const std::domain_error& e) {
+      // Outside its range (ValueError) or no number at all: either names the key and the file.
+      const std::string what = e.what();
+      EXPECT_NE(std::string(c.key), "") << what;
+      EXPECT_NE(what.find(std::string(c.key) + " "), std::string::npos) << what;
+      EXPECT_NE(what.find(doc.reader.path()), std::string::npos) << what;
+    }
+  }
 }
 
 }  // namespace

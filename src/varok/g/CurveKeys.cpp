@@ -1,8 +1,18 @@
 #include "src/varok/g/CurveKeys.h"
 
+#include <limits>
+
+#include "src/varok/Bounded.h"
+
 namespace varok::io {
 
 namespace {
+
+// A curve plays a transition that holds its object, so its keys lie within a minute; its places
+// within the scene's range; an angle or an alpha may be any finite number (the curve passes it on).
+constexpr Range<float> key_times = bounds::effect_seconds;
+constexpr float largest = std::numeric_limits<float>::max();
+constexpr Range<float> finite_values{-largest, largest};
 
 template <class Key, class Write>
 void write_keys(OStream& out, const std::vector<Key>& keys, Write write_key) {
@@ -23,7 +33,7 @@ bool read_keys(IStream& in, std::vector<Key>& keys, size_t key_size, Read read_k
   for (uint32_t i = 0; i < n; ++i) {
     Key key;
     in.read_u8();
-    key.time = in.read_f32();
+    key.time = in.read_f32_in(key_times, "curve key time");
     read_key(key);
     if (!in.ok()) return false;
     keys.push_back(key);
@@ -46,11 +56,11 @@ void write_interpolators(OStream& out, const g::CurveKeys& keys) {
 bool read_interpolators(IStream& in, g::CurveKeys& keys) {
   in.read_u8();
   if (!in.ok()) return false;
-  const auto read_value = [&](g::ValueKey& k) { k.value = in.read_f32(); };
+  const auto read_value = [&](g::ValueKey& k) { k.value = in.read_f32_in(finite_values, "curve key value"); };
   return read_keys(in, keys.positions, 13,
                    [&](g::PositionKey& k) {
-                     k.position.x = in.read_f32();
-                     k.position.y = in.read_f32();
+                     k.position.x = in.read_f32_in(bounds::place_f, "curve key place x");
+                     k.position.y = in.read_f32_in(bounds::place_f, "curve key place y");
                    }) &&
          read_keys(in, keys.angles, 9, read_value) && read_keys(in, keys.alphas, 9, read_value);
 }

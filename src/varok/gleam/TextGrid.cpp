@@ -4,8 +4,10 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
+#include "src/varok/Bounded.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/BasicSpot.h"
 #include "src/varok/gleam/Control.h"
@@ -30,7 +32,16 @@ std::string attribute_text(const xml::Node& node, const std::string& name) {
   return a != nullptr ? to_narrow(a->value()) : std::string();
 }
 
-void read_style(const xml::Node& node, TextGrid::CellStyle& style) {
+// A padding is a size within the screen's range: past it, cell widths summed over a row would
+// overflow. As every skin number, one outside is clamped and reported once per file and key.
+int padding_value(const xml::Attribute& attribute, int fallback, const std::string& file, const std::string& key) {
+  const std::string text = to_narrow(attribute.value());
+  return bounded_value<int>(std::optional<std::string_view>(text), fallback, bounds::size, Outside::clamp,
+                            ValueSource{file, key});
+}
+
+void read_style(const xml::Node& node, TextGrid::CellStyle& style, const std::string& file,
+                const std::string& where) {
   if (const xml::Attribute* align = node.attribute("align")) {
     const std::string word = to_narrow(align->value());
     if (word == "left") {
@@ -50,14 +61,15 @@ void read_style(const xml::Node& node, TextGrid::CellStyle& style) {
     }
   }
   auto padding = [&](const char* name, int& target) {
-    if (const xml::Attribute* a = node.attribute(name)) target = a->int_value();
+    if (const xml::Attribute* a = node.attribute(name)) target = padding_value(*a, 0, file, where + "/@" + name);
   };
   padding("padding_left", style.pad_left);
   padding("padding_right", style.pad_right);
   padding("padding_top", style.pad_top);
   padding("padding_bottom", style.pad_bottom);
   if (const xml::Attribute* a = node.attribute("padding"))
-    style.pad_left = style.pad_right = style.pad_top = style.pad_bottom = a->int_value();
+    style.pad_left = style.pad_right = style.pad_top = style.pad_bottom =
+        padding_value(*a, 0, file, where + "/@padding");
 }
 
 }  // namespace
@@ -221,12 +233,13 @@ TextGrid::TextGrid(const std::string& skin_file, const std::string& path) : m_im
   if (position.size() == 2) g.position = {position[0], position[1]};
   for (const xml::NodePtr& row_node : table->children) {
     CellStyle row_style;
-    read_style(*row_node, row_style);
+    const std::string row_path = path + "/" + row_node->name;
+    read_style(*row_node, row_style, skin_file, row_path);
     std::vector<std::shared_ptr<Cell>> row;
     for (const xml::NodePtr& cell_node : row_node->children) {
       auto cell = std::make_shared<Cell>();
       cell->style = row_style;
-      read_style(*cell_node, cell->style);
+      read_style(*cell_node, cell->style, skin_file, row_path + "/" + cell_node->name);
       cell->name = attribute_text(*cell_node, "cn");
       row.push_back(std::move(cell));
     }

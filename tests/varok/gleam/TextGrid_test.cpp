@@ -70,6 +70,32 @@ TEST_F(TextGridTest, CellsTakeTheRowStyleAndTheirOwnOverIt) {
   }
 }
 
+// A padding is a size within the screen's range: past either end, or no number, it is held at the
+// nearer end (no number: none), so that a row's summed widths cannot overflow.
+TEST_F(TextGridTest, PaddingsAreHeldWithinTheScreensRange) {
+  struct Case {
+    const char* text;
+    int padding;
+  };
+  for (const Case& c : {Case{"4096", 4096}, Case{"0", 0}, Case{"4097", 4096}, Case{"-5", 0}, Case{"2e9", 4096},
+                        Case{"99999999999", 4096}, Case{"-99999999999", 0}, Case{"nan", 0}, Case{"7", 7}}) {
+    SCOPED_TRACE(c.text);
+    TextGrid grid(Skin(std::string(R"(<t><r padding=")") + c.text + R"("><c cn="a" padding_left=")" + c.text +
+                       R"("/><c cn="b"/></r></t>)"),
+                  "menu/page/t");
+    const TextGrid::CellStyle a = grid.style(0, 0), b = grid.style(0, 1);
+    EXPECT_EQ(a.pad_left, c.padding);
+    EXPECT_EQ(b.pad_top, c.padding);
+    EXPECT_EQ(b.pad_right, c.padding);
+    auto first = Sized(10, 4), second = Sized(10, 4);
+    grid.attach_control(first.get(), "a");
+    grid.attach_control(second.get(), "b");
+    grid.layout();
+    // The widths add up without overflow: both contents and the paddings between them.
+    EXPECT_GE(grid.extent().x, 20 + 3 * c.padding);
+  }
+}
+
 TEST_F(TextGridTest, ContentsArePlacedByAlignmentAndRowsAndColumnsFitThem) {
   // Two rows of two columns; the empty third column and third row take no room.
   TextGrid grid(Skin(R"(<t><r><c cn="a" padding="2"/><c cn="b" align="center"/><c cn="e1"/></r>
