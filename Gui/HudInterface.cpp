@@ -333,7 +333,9 @@ struct Interface::Impl_ : TaskListHost {
         if (b != &menu_button) b->set_enabled(false);
     }
     const CursorManager* cursors = desktop->cursor_manager();
-    if (cursors && !cursors->is_system_cursor_shown()) {
+    // Nor before the player has seen the scene: the click would be one aimed at the screen before
+    // it (the next page's button lies where the map's button comes).
+    if ((cursors && !cursors->is_system_cursor_shown()) || desktop->play_just_began()) {
       for (gleam::BasicButton* b : buttons(false)) b->set_enabled(false);
     }
     auto usable = std::make_shared<logic::GameActionData_Value<bool>>(true);
