@@ -38,8 +38,10 @@ struct GameDesktop::LevelState {
   std::function<void(std::function<void()>)> on_leave_through_scaling;
   std::function<void(const LevelResult&)> on_show_complete_screen;
   LoadingHook on_loading;
-  // The play time at the last `begin_play`; never, for a level put together without it.
+  // The play time and the pointer at the last `begin_play`; never, for a level put together
+  // without it.
   float play_began_at = -std::numeric_limits<float>::infinity();
+  math::Point2<int> pointer_at_play_begin;
 };
 
 }  // namespace varok::game::gui

@@ -5,7 +5,6 @@
 // next.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -364,9 +363,9 @@ TEST_F(CampaignFlowTest, TheStudysComicsPageLeadsIntoItsScene) {
   EXPECT_EQ(log.count("EXPECT: "), 0) << log.text();
 }
 
-// A click made as the study's scene appears, where the page's "next" was, is one the player aimed
-// at the page or its loading screen: it does not press the map's button that comes under the
-// pointer there. Once the scene has been seen, that button leads to the map.
+// A click made as the study's scene appears, with the pointer still where the page's "next" was,
+// is one the player aimed at the page or its loading screen: it does not press the map's button
+// that comes under the pointer there. Once the scene has been seen, that button leads to the map.
 TEST_F(CampaignFlowTest, AClickAsTheStudysSceneAppearsDoesNotLeaveIt) {
   varok::game::logic::test::LogCapture log;
   fast_level_loading = false;
@@ -393,16 +392,15 @@ TEST_F(CampaignFlowTest, AClickAsTheStudysSceneAppearsDoesNotLeaveIt) {
   }
   ASSERT_NE(study, nullptr) << TopName(*app);
   ASSERT_TRUE(study->desktop().interface_()->leave_button().is_visible());
+  // The pointer rests where the page's "next" was clicked last, over the map's button.
+  const int x = next_at.x + next_size.width / 2;
+  const int y = next_at.y + next_size.height / 2;
   const varok::gleam::Control& leave = study->desktop().interface_()->leave_button();
   const auto leave_at = leave.absolute_position();
   const auto leave_size = leave.dimensions();
-  const int left = std::max(next_at.x, leave_at.x);
-  const int right = std::min(next_at.x + next_size.width, leave_at.x + leave_size.width);
-  const int top = std::max(next_at.y, leave_at.y);
-  const int bottom = std::min(next_at.y + next_size.height, leave_at.y + leave_size.height);
-  ASSERT_TRUE(left < right && top < bottom) << "the page's next lies over the map's button";
-  const int x = (left + right) / 2;
-  const int y = (top + bottom) / 2;
+  ASSERT_TRUE(x >= leave_at.x && x < leave_at.x + leave_size.width && y >= leave_at.y &&
+              y < leave_at.y + leave_size.height)
+      << "the page's next lies over the map's button";
 
   Click(*app, x, y);
   Step(*app, 30);
