@@ -179,11 +179,19 @@ struct Interface::Impl_ : TaskListHost {
     // A skin without the panel's required values has no bonus tasks to show.
     if (gleam::common_skin_access().value_exist(BonusTaskInterface::skin_path, "cross_time"))
       bonus_task = std::make_shared<BonusTaskInterface>(field);
-    menu_button.set_on_click([this] { owner->on_menu_button(); });
-    leave_button.set_on_click([this] { owner->on_leave_button(); });
-    restart_button.set_on_click([this] { owner->on_restart_button(); });
+    menu_button.set_on_click([this] {
+      if (scene_seen()) owner->on_menu_button();
+    });
+    leave_button.set_on_click([this] {
+      if (scene_seen()) owner->on_leave_button();
+    });
+    restart_button.set_on_click([this] {
+      if (scene_seen()) owner->on_restart_button();
+    });
     close_window_button.set_on_click([this] { owner->on_close_button(); });
-    if (tip_button) tip_button->set_on_tip([this] { owner->on_tip_button(); });
+    if (tip_button) tip_button->set_on_tip([this] {
+      if (scene_seen()) owner->on_tip_button();
+    });
     load_tip_progress();
     load_tip_progress_3d();
     client.set_sender(desktop->game_packet_sender());
@@ -274,6 +282,10 @@ struct Interface::Impl_ : TaskListHost {
   }
 
   bool may_act() const { return can_act ? can_act() : desktop->belongs_to_active_screen(); }
+  // Before the player has seen the scene a click on its buttons was aimed at the screen before it
+  // (a page's "next" lies where the map's button comes): the buttons keep their look and the click
+  // does nothing.
+  bool scene_seen() const { return !desktop->scene_not_yet_seen(); }
 
   std::shared_ptr<core::CampaignProgressBase> progress() const {
     const std::shared_ptr<core::CampaignPlayer> player = desktop->campaign_player();

@@ -362,3 +362,54 @@ TEST_F(CampaignFlowTest, TheStudysComicsPageLeadsIntoItsScene) {
   EXPECT_EQ(Progress().level_id_curr(), varok::StrDup("1;1"));
   EXPECT_EQ(log.count("EXPECT: "), 0) << log.text();
 }
+
+// A click made as the study's scene appears, with the pointer still where the page's "next" was,
+// is one the player aimed at the page or its loading screen: it does not press the map's button
+// that comes under the pointer there. Once the scene has been seen, that button leads to the map.
+TEST_F(CampaignFlowTest, AClickAsTheStudysSceneAppearsDoesNotLeaveIt) {
+  varok::game::logic::test::LogCapture log;
+  fast_level_loading = false;
+  app = std::make_unique<testing_support::ProgramInItsFolder>();
+  ToTheMainMenu(*app);
+  screens = app->game_screen_system();
+  session = screens->session_controller()->session();
+  PlayThroughProgress(*app, {"0;0", "0;1", "1;0"});
+  PlayToTheMap(*app);
+  ASSERT_NO_FATAL_FAILURE(Choose(*app, "1;1"));
+  auto* comics = WaitFor<gui::ComicsScreen>(*app, 40);
+  ASSERT_NE(comics, nullptr) << TopName(*app);
+  const auto next_at = comics->next_button().absolute_position();
+  const auto next_size = comics->next_button().dimensions();
+  ReadTheStartComics(*app);
+  // The scene on top, its head-up display drawn once.
+  gui::GameScreen* study = nullptr;
+  for (int i = 0; i < 1500; ++i) {
+    study = Top<gui::GameScreen>(*app);
+    if (study != nullptr && study->desktop().interface_() != nullptr &&
+        study->desktop().interface_()->leave_button().is_visible())
+      break;
+    Step(*app);
+  }
+  ASSERT_NE(study, nullptr) << TopName(*app);
+  ASSERT_TRUE(study->desktop().interface_()->leave_button().is_visible());
+  // The pointer rests where the page's "next" was clicked last, over the map's button.
+  const int x = next_at.x + next_size.width / 2;
+  const int y = next_at.y + next_size.height / 2;
+  const varok::gleam::Control& leave = study->desktop().interface_()->leave_button();
+  const auto leave_at = leave.absolute_position();
+  const auto leave_size = leave.dimensions();
+  ASSERT_TRUE(x >= leave_at.x && x < leave_at.x + leave_size.width && y >= leave_at.y &&
+              y < leave_at.y + leave_size.height)
+      << "the page's next lies over the map's button";
+
+  Click(*app, x, y);
+  Step(*app, 30);
+  EXPECT_EQ(Top<gui::GameScreen>(*app), study) << TopName(*app);
+  EXPECT_EQ(Progress().level_id_curr(), varok::StrDup("1;1")) << "the level was left";
+
+  Click(*app, x, y);
+  gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>(*app, 100);
+  ASSERT_NE(map, nullptr) << "the map's button, once the scene was seen: " << TopName(*app);
+  EXPECT_TRUE(Progress().level_id_curr().empty());
+  EXPECT_EQ(log.count("EXPECT: "), 0) << log.text();
+}
