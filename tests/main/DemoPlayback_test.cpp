@@ -71,6 +71,10 @@ class LoopClock final : public platform::Clock {
 // yes), or into the first level and out.
 enum class Course { menu, closed, level };
 
+// How a played run draws: as its loop finds the time, after every update, or never (beyond the
+// frames the test keeps).
+enum class Draws { as_paced, every_update, never };
+
 // Records (a player's script of input, each step once the screen it is meant for has been on top
 // for a while) or plays; both keep the drawn frame every kCheckEvery updates.
 class DemoRun : public testing_support::ProgramInItsFolder {
@@ -80,8 +84,13 @@ class DemoRun : public testing_support::ProgramInItsFolder {
   static constexpr int kGiveUpPaces = 200000;
   static constexpr int kGiveUpUpdates = 8000;
 
-  DemoRun(bool recording, Course course, int close_at = -1)
-      : m_recording(recording), m_course(course), m_close_at(close_at) {}
+  DemoRun(bool recording, Course course, int close_at = -1, Draws draws = Draws::as_paced)
+      : m_recording(recording), m_course(course), m_close_at(close_at), m_draws(draws) {}
+
+  bool DrawFrame() override {
+    if (m_draws == Draws::never) return false;
+    return ProgramInItsFolder::DrawFrame();
+  }
 
   bool PaceFrame(bool allowSleep) override {
     const bool paced = ProgramInItsFolder::PaceFrame(allowSleep);
@@ -101,6 +110,8 @@ class DemoRun : public testing_support::ProgramInItsFolder {
 
   void UpdateOnce() override {
     ProgramInItsFolder::UpdateOnce();
+    if (m_draws == Draws::every_update && GetWidgetManager() != nullptr && GetWidgetManager()->screenImage != nullptr)
+      GetWidgetManager()->DrawScreen();
     const int update = GetUpdateCount();
     if (update % kCheckEvery != 0 || GetWidgetManager() == nullptr) return;
     GetWidgetManager()->MarkAllDirty();
@@ -293,6 +304,7 @@ class DemoRun : public testing_support::ProgramInItsFolder {
   bool m_recording;
   Course m_course;
   int m_close_at;
+  Draws m_draws;
   int m_paces = 0;
   int m_last = -1;
   int m_since = 0;
@@ -320,7 +332,7 @@ class DemoPlaybackTest : public ::testing::Test {
   }
 
   // The program in a fresh folder of its own with fresh user folders, its loop run to its end.
-  Run RunProgram(bool recording, Course course, int close_at = -1) {
+  Run RunProgram(bool recording, Course course, int close_at = -1, Draws draws = Draws::as_paced) {
     testing_support::TempFolder program;
     testing_support::TempFolder user;
     testing_support::UserFolders folders(user);
@@ -329,7 +341,7 @@ class DemoPlaybackTest : public ::testing::Test {
                                     " -demofile=" + (demo / "menu.dmo"));
     Run run;
     {
-      DemoRun app(recording, course, close_at);
+      DemoRun app(recording, course, close_at, draws);
       app.Init();
       app.Start();
       run.frames = app.frames;
@@ -415,4 +427,14 @@ TEST_F(DemoPlaybackTest, ALevelRunPlaysBackToTheSameFramesOnAFreshProfile) {
   const Run played = RunProgram(false, Course::level);
   EXPECT_EQ(played.updates, recorded.updates) << "the played run ends with the exit, at the same update";
   ExpectTheSameFrames(recorded, played);
+}
+
+TEST_F(DemoPlaybackTest, ALevelRunPlaysBackAliveWithDrawsSkipped) {
+  const Run recorded = RunProgram(true, Course::level);
+  ASSERT_EQ(recorded.steps.back(), "exit confirmed");
+  const Run every = RunProgram(false, Course::level, -1, Draws::every_update);
+  const Run never = RunProgram(false, Course::level, -1, Draws::never);
+  EXPECT_EQ(every.updates, recorded.updates);
+  EXPECT_EQ(never.updates, recorded.updates);
+  ExpectTheSameFrames(every, never);
 }

@@ -103,6 +103,7 @@ class LevelSceneScreen : public game::gui::BasicScreen {
       return;
     }
     game_level.update(0.01f);
+    host.step_scene();
   }
 
   void on_draw(Gleam::Graphics& g) override {
