@@ -155,6 +155,8 @@ class DemoRun : public testing_support::ProgramInItsFolder {
     return state;
   }
 
+  int Paces() const { return m_paces; }
+
   std::string TopName() const {
     const varok::screens::Screen* top = game_screen_system() ? game_screen_system()->top_screen() : nullptr;
     return top != nullptr ? typeid(*top).name() : "none";
@@ -349,6 +351,7 @@ class DemoPlaybackTest : public ::testing::Test {
     std::map<int, std::string> states;
     std::vector<std::string> steps;
     int updates = 0;
+    int paces = 0;
   };
 
  protected:
@@ -382,6 +385,7 @@ class DemoPlaybackTest : public ::testing::Test {
       run.states = app.states;
       run.steps = app.steps;
       run.updates = app.GetUpdateCount();
+      run.paces = app.Paces();
     }
     platform::set_current_folder(folder);
     platform::clear_messages();
@@ -472,7 +476,7 @@ TEST_F(DemoPlaybackTest, ALevelRunPlayedWithoutDrawingEndsAsOneDrawnEveryUpdate)
   ASSERT_EQ(recorded.steps.back(), "exit confirmed");
   std::vector<int> level;
   for (const auto& [update, top] : recorded.tops)
-    if (top.find("GameScreen") != std::string::npos) level.push_back(update);
+    if (top == typeid(varok::game::gui::GameScreen).name()) level.push_back(update);
   ASSERT_GE(level.size(), 2u) << "the level is on top at two checked updates at least";
   const std::set<int> keep{level.front(), level.back(), recorded.updates};
 
