@@ -100,6 +100,9 @@ class LevelSceneScreen : public game::gui::BasicScreen {
     BasicScreen::on_calculate();
     if (!started) {
       loading->update();
+      // The level's first frame shows the scene as its renderers begin, as the game screen's
+      // update leaves it when the level starts.
+      if (started) host.step_scene();
       return;
     }
     game_level.update(0.01f);
