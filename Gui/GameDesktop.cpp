@@ -304,6 +304,19 @@ struct GameDesktop::Impl {
     update_hint();
     desktop->update_ambient_sounds();
     fairies.update(*game);
+    step_scene();
+  }
+
+  // The scene and the head-up display move with the updates, by the play time since the last
+  // one: a frame then follows from the updates alone, whenever and however often frames are drawn
+  // (a played demo draws at other moments than its recording did).
+  void step_scene() {
+    const float play_time = game->play_time();
+    const float dt = play_time - last_play_time;
+    last_play_time = play_time;
+    time += dt;
+    scene.update(dt);
+    if (hud) hud->update(dt);
   }
 
   // A hint stays while the cursor is over no object.
@@ -637,15 +650,12 @@ void GameDesktop::post_game_action(int action_id) {
   on_game_action(action);
 }
 
+void GameDesktop::step_scene() { m->step_scene(); }
+
 void GameDesktop::draw_scene(Gleam::Graphics& g) { draw_scene(g, true); }
 
 void GameDesktop::draw_scene(Gleam::Graphics& g, bool hud) {
-  const float play_time = game().play_time();
-  const float dt = play_time - m->last_play_time;
-  m->last_play_time = play_time;
-  m->time += dt;
   SceneList::Pass pass;
-  pass.dt = dt;
   pass.paused = game().is_paused();
   const std::shared_ptr<logic::DynamicObj> separate = game().dyn_obj_in_separate_window().lock();
   pass.separate_obj = separate.get();
@@ -663,12 +673,12 @@ void GameDesktop::draw_scene(Gleam::Graphics& g, bool hud) {
   // head-up display. A frame without the head-up display hides its panels too, for this frame only.
   const bool hud_was_shown = m->hud && m->hud->shown();
   if (m->hud) m->hud->set_shown(hud);
-  pass.overlays = [this, &g, dt] {
+  pass.overlays = [this, &g] {
     foul_blots().draw(g);
     draw_level_end(g);
-    if (m->hud) m->hud->draw(g, dt, 0);
+    if (m->hud) m->hud->draw(g, 0, 0);
   };
-  m->scene.draw_pass(g, pass);
+  m->scene.draw_only(g, pass);
   if (m->hud) m->hud->set_shown(hud_was_shown);
 }
 

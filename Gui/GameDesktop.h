@@ -305,7 +305,11 @@ class GameDesktop : public gleam::Control {
   void on_game_action(logic::GameAction& action);
   void post_game_action(int action_id);
 
-  // One drawn frame: the renderers get the play time the game advanced since the previous pass.
+  // Moves the renderers and the head-up display by the play time the game advanced since the
+  // previous step; `update` ends with it.
+  void step_scene();
+  // One drawn frame of the scene as the steps left it: drawing moves nothing, so that a frame
+  // follows from the updates alone, whenever and however often it is drawn.
   void draw_scene(Gleam::Graphics& g);
   void draw_scene(Gleam::Graphics& g, bool hud);
   SceneList& scene();

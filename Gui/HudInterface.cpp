@@ -102,7 +102,7 @@ struct FoulsGhosts {
     wait_time_max = required_float_in(skin, ghost, "wait_time_max", bounds::effect_seconds);
   }
 
-  void update_and_draw(Gleam::Graphics& g, float dt) {
+  void update(float dt) {
     if (!enabled) return;
     logic::Game& game = desktop->game();
     gleam::SkinAccess& skin = gleam::skin_access();
@@ -123,6 +123,10 @@ struct FoulsGhosts {
       ghost->update(dt);
       if (meter != ghost->boost()) ghost->set_boost(meter);
     }
+  }
+
+  void draw(Gleam::Graphics& g) const {
+    if (!enabled) return;
     for (const std::shared_ptr<Ghost>& ghost : ghosts) ghost->draw(g);
   }
 };
@@ -292,11 +296,20 @@ struct Interface::Impl_ : TaskListHost {
     return player ? player->campaign_progress() : nullptr;
   }
 
-  void draw_clock(Gleam::Graphics& g, float dt) {
+  void step_clock(float dt) {
     const std::shared_ptr<core::CampaignProgressBase> p = progress();
     const float target = p ? p->play_time() : 0.0f;
     shown_time = clock_step(shown_time, target, clock_speed_max, dt);
-    draw_text(g, time_text, to_wide(clock_text(shown_time)));
+  }
+
+  void draw_clock(Gleam::Graphics& g) {
+    // Before the first update the clock shows the play time as it stands.
+    float seconds = shown_time;
+    if (seconds < 0) {
+      const std::shared_ptr<core::CampaignProgressBase> p = progress();
+      seconds = p ? p->play_time() : 0.0f;
+    }
+    draw_text(g, time_text, to_wide(clock_text(seconds)));
   }
 
   void draw_score(Gleam::Graphics& g) {
@@ -370,21 +383,28 @@ Interface::Interface(GameDesktop& desktop) : m(std::make_unique<Impl_>(this, des
 
 Interface::~Interface() = default;
 
-void Interface::draw(Gleam::Graphics& g, float dt, float /*step*/) {
+void Interface::update(float dt) {
   if (!is_active()) {
     for (gleam::BasicButton* b : m->buttons(true)) b->hide();
     return;
   }
   for (gleam::BasicButton* b : m->buttons(false)) b->set_visible(true);
+  m->fouls.update(dt);
+  m->step_clock(dt);
+  m->separate_window.update(m->desktop->game(), m->close_window_button);
+  m->enable_buttons();
+}
+
+void Interface::draw(Gleam::Graphics& g, float /*dt*/, float /*step*/) {
+  if (!is_active()) return;
   logic::Game& game = m->desktop->game();
   if (game.play_mode() == logic::PlayMode::search_differences && m->frame) g.DrawImage(m->frame.get(), 0, 0);
   if (m->background) g.DrawImage(m->background.get(), m->position.x, m->position.y);
-  m->fouls.update_and_draw(g, dt);
-  m->draw_clock(g, dt);
+  m->fouls.draw(g);
+  m->draw_clock(g);
   m->draw_tip_progress(g);
   m->draw_score(g);
-  m->separate_window.draw(g, game, m->images, m->close_window_button);
-  m->enable_buttons();
+  m->separate_window.draw(g, game, m->images);
 }
 
 bool Interface::is_active() const {

@@ -49,7 +49,11 @@ class Interface {
   Interface(const Interface&) = delete;
   Interface& operator=(const Interface&) = delete;
 
-  // dt: play time since the previous frame (0 while paused); step is not used.
+  // Moves what the display shows (the clock, the fouls' ghosts) by dt, the play time since the
+  // previous update (0 while paused), and shows, places and enables its buttons; once per update.
+  void update(float dt);
+  // Draws what the updates left; drawing moves nothing, so that a frame follows from the updates
+  // alone, whenever and however often it is drawn. dt and step are not used.
   void draw(Gleam::Graphics& g, float dt, float step);
   bool is_active() const;
   bool shown() const;

@@ -187,11 +187,58 @@ bool LoadingAnimation::has_left_to_right() const {
 
 void LoadingAnimation::update(float progress) {
   m_progress = progress;
-  const float elapsed = static_cast<float>(m_clock.elapsed_ms());
+  const uint64_t now_ms = m_clock.elapsed_ms();
+  const float elapsed = static_cast<float>(now_ms);
   const float needed = 1000 * m_loading_time_min;
   if (needed <= elapsed) m_done = true;
   // With no minimum the time share is whole at once, never 0 / 0.
   m_time_fraction = needed > 0 ? std::min(elapsed / needed, 1.0f) : 1.0f;
+  step(now_ms);
+}
+
+void LoadingAnimation::step(uint64_t now_ms) {
+  const float t = static_cast<float>(now_ms) / 1000;
+  if (!m_stepped) {
+    m_step_ms = now_ms;
+    m_stepped = true;
+  }
+  const float dt = static_cast<float>(now_ms - m_step_ms) / 1000;
+  m_step_ms = now_ms;
+  for (LoadingAnimationData& data : m_animations) {
+    const float shows_from = data.start_time + data.appear_time;
+    if (data.has_image && !data.spot->is_playing() && !data.started && shows_from <= t &&
+        t < shows_from + data.play_time) {
+      data.spot->play();
+      data.started = true;
+      // Played from its own start, not from this step's: how far it is must not depend on how
+      // the updates fall.
+      data.spot->update(t - shows_from);
+      continue;
+    }
+    data.spot->update(dt);
+  }
+  // A looped animation plays on past its end.
+  for (LoadingAnimationData& data : m_animations)
+    if (data.has_image && data.spot->loop() && !data.spot->is_playing() && t >= data.end_time()) data.spot->play();
+
+  const std::string text_path = m_path + "/loading_progress_text";
+  gleam::SkinAccess& skin = gleam::skin_access();
+  const math::Point2<int> text_at = skin.position(text_path);
+  const int x_max = skin.int_value_in(text_path, "x_max", text_at.x, bounds::place);
+  // Not through has_left_to_right, which reports a second reveal each time it is asked.
+  const bool revealed = std::any_of(m_animations.begin(), m_animations.end(), [](const LoadingAnimationData& data) {
+    return data.appear_type == LoadingAnimationData::appear_left_to_right;
+  });
+  if (!revealed) {
+    m_split_x = text_at.x + static_cast<int>(static_cast<float>(x_max - text_at.x) * m_progress);
+    return;
+  }
+  // The reveal moves the split while it runs; past it the split stays at its last edge.
+  for (const LoadingAnimationData& data : m_animations) {
+    if (!data.has_image || data.appear_type != LoadingAnimationData::appear_left_to_right) continue;
+    if (t < data.start_time || t >= data.start_time + data.appear_time) continue;
+    if (const int edge = left_to_right_edge(data, t, text_at.x, x_max); edge >= 0) m_split_x = edge;
+  }
 }
 
 int LoadingAnimation::percentage() const { return static_cast<int>(std::min(m_progress, m_time_fraction) * 100); }
@@ -210,22 +257,28 @@ void LoadingAnimation::draw_frame(Gleam::Graphics& g, const LoadingAnimationData
                          Gleam::Color(255, 255, 255, alpha), 0);
 }
 
-void LoadingAnimation::draw_left_to_right(Gleam::Graphics& g, const LoadingAnimationData& data, float t, int text_x,
-                                          int x_max, int& split) {
-  gleam::AnimationSpot& spot = *data.spot;
-  const std::shared_ptr<gleam::AnimationData>& frames = spot.animation_data();
-  if (!frames || frames->frame_count() == 0) return;
+int LoadingAnimation::left_to_right_edge(const LoadingAnimationData& data, float t, int text_x, int x_max) const {
+  const std::shared_ptr<gleam::AnimationData>& frames = data.spot->animation_data();
+  if (!frames || frames->frame_count() == 0) return -1;
   const float span = m_loading_time_min - data.start_time;
   const float share = span > 0 ? std::min((t - data.start_time) / span, 1.0f) : 1.0f;
   const gleam::AnimationFrame& f = frames->frame(0);
+  const int x = data.spot->position().x + f.offset_x;
+  const int left = std::min(text_x, x);
+  const int right = std::max(x + f.right - f.left, x_max);
+  return left + static_cast<int>(static_cast<float>(right - left) * share);
+}
+
+void LoadingAnimation::draw_left_to_right(Gleam::Graphics& g, const LoadingAnimationData& data, float t, int text_x,
+                                          int x_max) const {
+  const int edge = left_to_right_edge(data, t, text_x, x_max);
+  if (edge < 0) return;
+  const gleam::AnimationSpot& spot = *data.spot;
+  const gleam::AnimationFrame& f = spot.animation_data()->frame(0);
   const int width = f.right - f.left;
   const int height = f.bottom - f.top;
   const int x = spot.position().x + f.offset_x;
   const int y = spot.position().y + f.offset_y;
-  const int left = std::min(text_x, x);
-  const int right = std::max(x + width, x_max);
-  const int edge = left + static_cast<int>(static_cast<float>(right - left) * share);
-  split = edge;
   const int shown = std::min(std::max(edge - x, 0), width);
   if (g.destImage == nullptr || spot.image() == nullptr || shown == 0) return;
   g.destImage->DrawImage(spot.image(), x, y, Gleam::Rect(f.left, f.top, shown, height), Gleam::Color(255, 255, 255), 0);
@@ -236,14 +289,9 @@ void LoadingAnimation::draw(Gleam::Graphics& g) {
   g.SetColor(Gleam::Color(0, 0, 0));
   g.FillRect(0, 0, screen_width, m_screen.height);
 
-  const uint64_t now_ms = m_clock.elapsed_ms();
-  const float t = static_cast<float>(now_ms) / 1000;
-  if (m_first_draw) {
-    m_last_draw_ms = now_ms;
-    m_first_draw = false;
-  }
-  const float dt = static_cast<float>(now_ms - m_last_draw_ms) / 1000;
-  m_last_draw_ms = now_ms;
+  // The frame shows the last update's time: what the animations show follows from the updates
+  // alone, however often and whenever the frames are drawn.
+  const float t = static_cast<float>(m_step_ms) / 1000;
 
   gleam::SkinAccess& skin = gleam::skin_access();
   std::u16string value = skin.text("menu/loading_value");
@@ -258,22 +306,7 @@ void LoadingAnimation::draw(Gleam::Graphics& g) {
   Gleam::Font* font1 = skin.font(kFont1);
   const int value_x = x_max - (font0 != nullptr ? font0->StringWidth(value) : 0);
 
-  int split = has_left_to_right() ? m_split_x
-                                  : text_at.x + static_cast<int>(static_cast<float>(x_max - text_at.x) * m_progress);
-
-  for (LoadingAnimationData& data : m_animations) {
-    const float shows_from = data.start_time + data.appear_time;
-    if (data.has_image && !data.spot->is_playing() && !data.started && shows_from <= t &&
-        t < shows_from + data.play_time) {
-      data.spot->play();
-      data.started = true;
-      // Played from its own start, not from this draw's: how far it is must not depend on when
-      // the frames happen to be drawn (a played demo draws at other moments than its recording).
-      data.spot->update(t - shows_from);
-      continue;
-    }
-    data.spot->update(dt);
-  }
+  const int split = m_split_x;
 
   std::vector<LoadingAnimationData*> order;
   for (LoadingAnimationData& data : m_animations)
@@ -293,7 +326,7 @@ void LoadingAnimation::draw(Gleam::Graphics& g) {
       if (data.appear_type == LoadingAnimationData::appear_by_alpha) {
         if (VAROK_EXPECT(data.appear_time > 0)) draw_frame(g, data, 0, alpha_of((t - s) / a));
       } else if (data.appear_type == LoadingAnimationData::appear_left_to_right) {
-        draw_left_to_right(g, data, t, text_at.x, x_max, split);
+        draw_left_to_right(g, data, t, text_at.x, x_max);
       } else {
         expect_failed("false");
       }
@@ -305,14 +338,11 @@ void LoadingAnimation::draw(Gleam::Graphics& g) {
     } else if (t < s + a + p + f) {
       if (VAROK_EXPECT(data.alpha_dec_time > 0)) draw_frame(g, data, last, alpha_of((s + a + p + f - t) / f));
     } else if (spot.loop()) {
-      if (!spot.is_playing()) spot.play();
       spot.draw(g);
     } else if (!data.hide_at_end) {
       draw_frame(g, data, last, 255);
     }
   }
-  m_split_x = split;
-
   // Right of the split in the first font, left of it in the second.
   for (const auto& [text, x] : {std::pair{caption, text_at.x}, std::pair{value, value_x}}) {
     draw_text_between(g, text, x, text_at.y, font0, split, screen_width, m_screen.height);

@@ -2,6 +2,10 @@
 // What the loading screens draw while they load: timed picture animations read from the skin and
 // a progress line whose text changes font at a moving edge. It also holds the loading back for a
 // minimum time: a loading screen does not leave before `done`.
+//
+// The animations advance with `update` and are drawn as the last update left them: a frame
+// follows from the updates alone, whenever and however often it is drawn (a played demo draws at
+// other moments than its recording did).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,7 +79,7 @@ class LoadingAnimation {
 
   void set_loading_time_min(float seconds);
   float loading_time_min() const { return m_loading_time_min; }
-  // The resource progress, 0 to 1; once per update.
+  // The resource progress, 0 to 1; once per update. Advances the animations and the split to now.
   void update(float progress);
   bool done() const { return m_done; }
   void draw(Gleam::Graphics& g);
@@ -85,7 +89,7 @@ class LoadingAnimation {
 
   // min(progress, time share) in whole percent.
   int percentage() const;
-  // The x left of which the progress text shows in the second font; -1 before any draw.
+  // The x left of which the progress text shows in the second font; -1 before any update.
   int32_t split_x() const { return m_split_x; }
   float time_fraction() const { return m_time_fraction; }
   float progress() const { return m_progress; }
@@ -95,8 +99,13 @@ class LoadingAnimation {
  private:
   void read_animation(int index);
   void draw_frame(Gleam::Graphics& g, const LoadingAnimationData& data, int frame, int alpha);
-  void draw_left_to_right(Gleam::Graphics& g, const LoadingAnimationData& data, float t, int text_x, int x_max,
-                          int& split);
+  // Starts the animations whose time has come, advances the rest to `now_ms`, plays a looped one
+  // again past its end and moves the split.
+  void step(uint64_t now_ms);
+  // The reveal's moving edge at time t, from the left of the text or the picture to the right of
+  // both; -1 without a frame.
+  int left_to_right_edge(const LoadingAnimationData& data, float t, int text_x, int x_max) const;
+  void draw_left_to_right(Gleam::Graphics& g, const LoadingAnimationData& data, float t, int text_x, int x_max) const;
 
   std::string m_path;
   lib::ImagesCache m_images;
@@ -107,8 +116,9 @@ class LoadingAnimation {
   float m_progress = 0;
   int32_t m_split_x = -1;
   LoadingTimer m_clock;
-  bool m_first_draw = true;
-  uint64_t m_last_draw_ms = 0;
+  // The clock's milliseconds at the last update, which the frames show.
+  bool m_stepped = false;
+  uint64_t m_step_ms = 0;
   // The screen the animation covers, drawn every frame; read once.
   math::Dimensions2 m_screen;
 };

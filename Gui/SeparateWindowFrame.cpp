@@ -26,19 +26,23 @@ SeparateWindowFrame::SeparateWindowFrame(const std::string& close_button_path) {
   m_offset = {offset.x, offset.y};
 }
 
-void SeparateWindowFrame::draw(Gleam::Graphics& g, const logic::Game& game, lib::ImagesCache& images,
-                               gleam::BasicButton& close_button) {
+void SeparateWindowFrame::update(const logic::Game& game, gleam::BasicButton& close_button) const {
   const std::optional<math::Rect2<int>> window = separate_window_rect(game);
   if (!window) {
     close_button.hide();
     return;
   }
-  const std::shared_ptr<Gleam::MemoryImage> frame =
-      std::dynamic_pointer_cast<Gleam::MemoryImage>(images.image("data//gui//backgrounds//dyn_obj_frame"));
-  if (frame) draw_image_corners(g, *frame, *window);
   close_button.set_position(
       {window->right - m_offset.x - static_cast<int>(close_button.dimensions().width), window->top + m_offset.y});
   close_button.set_visible(true);
+}
+
+void SeparateWindowFrame::draw(Gleam::Graphics& g, const logic::Game& game, lib::ImagesCache& images) const {
+  const std::optional<math::Rect2<int>> window = separate_window_rect(game);
+  if (!window) return;
+  const std::shared_ptr<Gleam::MemoryImage> frame =
+      std::dynamic_pointer_cast<Gleam::MemoryImage>(images.image("data//gui//backgrounds//dyn_obj_frame"));
+  if (frame) draw_image_corners(g, *frame, *window);
 }
 
 void SeparateWindowFrame::close(logic::Game& game) {

@@ -33,9 +33,10 @@ class SeparateWindowFrame {
   // The close button's skin path: its "offset" places it from the frame's top right corner.
   explicit SeparateWindowFrame(const std::string& close_button_path);
 
-  // Draws the frame and shows the close button beside it, or hides the button when no object
-  // is shown on its own.
-  void draw(Gleam::Graphics& g, const logic::Game& game, lib::ImagesCache& images, gleam::BasicButton& close_button);
+  // Shows the close button beside the frame, or hides it when no object is shown on its own.
+  void update(const logic::Game& game, gleam::BasicButton& close_button) const;
+  // Draws the frame around the object shown on its own, if any.
+  void draw(Gleam::Graphics& g, const logic::Game& game, lib::ImagesCache& images) const;
   // The shown object leaves its window as a click outside it would make it; an object already
   // on its way out is left alone.
   static void close(logic::Game& game);

@@ -109,6 +109,7 @@ struct Scene {
 
   void frame() {
     game.update(0.01f);
+    host.step_scene();
     Gleam::Graphics g(&target);
     host.draw_scene(g);
   }

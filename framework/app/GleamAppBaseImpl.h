@@ -127,8 +127,6 @@ struct GleamAppBase::Impl {
   bool updatedSinceDraw = true;
   bool lastDrawSkipped = false;
   bool drawingNow = false;
-  // A demo's frame was drawn by the last update and waits to be presented.
-  bool demoFrameDrawn = false;
   bool forceRedraw = false;
   bool vsyncBroken = false;
   int vsyncTestUpdates = 0;

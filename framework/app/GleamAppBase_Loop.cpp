@@ -366,17 +366,6 @@ void GleamAppBase::UpdateOnce() {
   if (!impl->minimised && impl->widgetManager) impl->widgetManager->UpdateFrame();
   if (impl->musicInterface) impl->musicInterface->Update();
   ReleaseUnusedSharedImages();
-  WidgetManager* widgets = impl->widgetManager.get();
-  if ((impl->demoRecording || impl->demoPlaying) && !impl->minimised && widgets != nullptr &&
-      widgets->screenImage != nullptr) {
-    // Drawing moves what the widgets draw on (an animation stepped by the time since its last
-    // draw, a scene's rain), and the loop draws when it finds the time, which a played demo does
-    // not repeat: while a demo records or plays, each update draws its frame and the loop only
-    // presents it.
-    impl->drawingNow = true;
-    impl->demoFrameDrawn = widgets->DrawScreen() || impl->demoFrameDrawn;
-    impl->drawingNow = false;
-  }
 }
 
 void GleamAppBase::UpdateFraction(float fraction) {
@@ -432,14 +421,9 @@ bool GleamAppBase::DrawFrame() {
   }
   if (impl->screenSaverPaused) return skipped();
 
-  bool drawn = false;
-  if (impl->demoRecording || impl->demoPlaying) {
-    drawn = std::exchange(impl->demoFrameDrawn, false);
-  } else {
-    impl->drawingNow = true;
-    drawn = widgets != nullptr && widgets->DrawScreen();
-    impl->drawingNow = false;
-  }
+  impl->drawingNow = true;
+  const bool drawn = widgets != nullptr && widgets->DrawScreen();
+  impl->drawingNow = false;
 
   uint32_t now = platform::tick_count_ms();
   if ((!drawn && now - impl->lastDrawTime < kIdleRedrawMs && !impl->forceRedraw) || IsBefore(now, impl->nextDrawTime))

@@ -52,6 +52,7 @@ class CharacterTest : public PictureSkinTest {
   void frames(int count, float dt = 0.01f) {
     for (int i = 0; i < count; ++i) {
       level.game.update(dt);
+      host.step_scene();
       Gleam::Graphics g(&target);
       host.draw_scene(g);
     }

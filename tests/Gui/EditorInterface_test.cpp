@@ -1234,10 +1234,11 @@ TEST(EditorMaskPaintTest, AFramesPaintingEqualsStampingAtEveryPixelStep) {
 // (30 x 12) and a cup (16 x 16).
 class EditorMaskFromPictureTest : public EditorInterfaceTest {
  protected:
-  // The places with their renderers, drawn once.
+  // The places with their renderers, stepped and drawn once.
   void show(const std::vector<logic::Place>& places) {
     e.places().assign_places(places);
     e.build_place_renderers();
+    painted.step_scene();
     Gleam::Graphics g(&target);
     painted.draw_scene(g);
     host.set_cursor_pos({0, 0});

@@ -537,6 +537,7 @@ TEST(GameDesktopPlayTest, SceneOrderThroughThePlayField) {
     Gleam::Graphics g(&target);
     play.level.game.update(0.1f);
     if (c.separate) play.level.game.set_dyn_obj_in_separate_window(sep);
+    play.host.step_scene();
     play.host.draw_scene(g);
     EXPECT_EQ(target.GetBits()[0] | 0xFF000000u, c.pixel) << c.what;
     if (c.separate) {
@@ -546,6 +547,7 @@ TEST(GameDesktopPlayTest, SceneOrderThroughThePlayField) {
     if (c.paused) {
       play.host.resume();
       play.level.game.update(0.1f);
+      play.host.step_scene();
       play.host.draw_scene(g);
       EXPECT_EQ(target.GetBits()[0] | 0xFF000000u, 0xFF0000FFu) << c.what << ": back on resume";
       EXPECT_EQ(top->updates.front(), 0.0f) << "no time passed while paused";

@@ -89,8 +89,9 @@ std::shared_ptr<const LevelInfo> campaign_level() {
   return std::make_shared<LevelInfo>(LevelInfo{core::LevelActionID(StrDup("garden"), 0), "garden", "data/garden"});
 }
 
-// Renderers get the play time the level advanced; while the host pauses the level they get 0,
-// and effects that do not draw while paused stay on the list undrawn.
+// Renderers get the play time the level advanced at each step; while the host pauses the level
+// they get 0, and effects that do not draw while paused stay on the list undrawn. Drawing moves
+// nothing: frames drawn again and again between steps give the renderers no time.
 TEST(GameDesktopTest, PlayTimeStepsAndPause) {
   logic::test::LevelFixture level;
   lib::ImagesCache images;
@@ -103,16 +104,19 @@ TEST(GameDesktopTest, PlayTimeStepsAndPause) {
   target.CreateBlank(8, 8);
   Gleam::Graphics g(&target);
   level.game.update(0.25f);
+  host.step_scene();
   host.draw_scene(g);
   host.pause();
   level.game.update(0.25f);
+  host.step_scene();
   host.draw_scene(g);
   host.resume();
   level.game.update(0.5f);
-  host.draw_scene(g);
+  host.step_scene();
+  for (int again = 0; again < 3; ++again) host.draw_scene(g);
   EXPECT_EQ(effect->dts, (std::vector<float>{0.25f, 0.f, 0.5f}));
-  EXPECT_EQ(effect->draws, 2);
-  EXPECT_EQ(coin->draws, 3);
+  EXPECT_EQ(effect->draws, 4);
+  EXPECT_EQ(coin->draws, 5);
   EXPECT_FLOAT_EQ(host.current_time(), 0.75f);
   EXPECT_EQ(host.scene().renderers().size(), 2u);
 }

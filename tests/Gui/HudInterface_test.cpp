@@ -83,6 +83,7 @@ class HudTest : public ::testing::Test {
 
   Interface& hud() { return *desktop->interface_(); }
   void frame(float dt = 0.1f) {
+    hud().update(dt);
     Gleam::Graphics g(&target);
     hud().draw(g, dt, 0);
   }
@@ -179,6 +180,34 @@ TEST_F(HudTest, ButtonsFollowTheCursorAndTheCampaignMap) {
   EXPECT_EQ(hud().tip_button_rect(), (math::Rect2<int>{}));
   desktop->game().set_edit_mode(1);
   frame();
+  EXPECT_FALSE(hud().menu_button().is_visible());
+}
+
+// The display moves with the updates only: frames drawn again and again between updates leave
+// the clock, the fouls' ghosts and the buttons as the last update left them, and the next update
+// moves them on.
+TEST_F(HudTest, DrawingMovesNothingTheUpdatesDo) {
+  progress->add_play_time(500);
+  progress->inc_fouls(logic::location_level, 3);
+  frame();
+  ASSERT_EQ(hud().time_text(), u"00:08:20");
+  ASSERT_EQ(hud().ghost_count(), 3u);
+  progress->add_play_time(20);
+  progress->inc_fouls(logic::location_level, 2);
+  Gleam::Graphics g(&target);
+  for (int again = 0; again < 5; ++again) hud().draw(g, 1.0f, 0);
+  EXPECT_EQ(hud().time_text(), u"00:08:20");
+  EXPECT_EQ(hud().ghost_count(), 3u) << "no ghost is made by a draw";
+  desktop->game().set_edit_mode(1);
+  for (int again = 0; again < 5; ++again) hud().draw(g, 1.0f, 0);
+  EXPECT_TRUE(hud().menu_button().is_visible()) << "no button is hidden by a draw";
+
+  desktop->game().set_edit_mode(0);
+  frame(1.0f);
+  EXPECT_EQ(hud().time_text(), u"00:08:25");
+  EXPECT_EQ(hud().ghost_count(), 5u);
+  desktop->game().set_edit_mode(1);
+  hud().update(0.0f);
   EXPECT_FALSE(hud().menu_button().is_visible());
 }
 

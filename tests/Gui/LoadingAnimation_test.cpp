@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,6 +169,7 @@ TEST_F(LoadingAnimationTest, AnimationWithoutPictureKeepsItsPlaceAndNoTime) {
   EXPECT_EQ(animation.all_animations_one_cycle_done_time(), 1.0f);
   EXPECT_EQ(animation.loading_time_min(), 1.0f);
   at_ms(500);
+  animation.update(1.0f);
   draw(animation);
   EXPECT_TRUE(animation.animations()[1].started);
   const uint32_t shown = screen.GetBits()[50 * 1024 + 40];
@@ -220,6 +222,67 @@ TEST_F(LoadingAnimationTest, DamagedNumbersAreTakenAtTheirEnds) {
   EXPECT_EQ(animation.animations()[1].start_time, 0.0f);
   EXPECT_EQ(animation.animations()[1].appear_time, 60.0f);
   EXPECT_LE(animation.loading_time_min(), 60.0f);
+}
+
+// A frame follows from the updates alone: an animation drawn after every update and one drawn
+// after every seventh, a while later, show the same frame each time both are drawn, through the
+// wheel's first turns, the gulls' start and the reveal's end; and drawing again without an update
+// changes nothing, neither what the animations are at nor what they show. (Stepped by the draws,
+// the seldom drawn wheel lags, a looped turn loses what it ran over its end by a different amount
+// in each, and the reveal's split stays where the last draw inside it left it.)
+TEST_F(LoadingAnimationTest, AFrameFollowsFromTheUpdatesNotFromTheDraws) {
+  add_animation(0, 400, 100, 16, 16, 8,
+                {{"level", "1"}, {"start_time", "0"}, {"appear_time", "0.4"}, {"appear_type", "by_alpha"},
+                 {"play_time_type", "play_while_loading"}, {"looped", "true"}, {"hide_at_end", "false"}});
+  add_animation(1, 300, 300, 100, 20, 1,
+                {{"level", "0"}, {"start_time", "0.2"}, {"play_time", "0"}, {"appear_type", "left_to_right"},
+                 {"hide_at_end", "false"}});
+  add_animation(2, 600, 100, 16, 16, 4,
+                {{"level", "2"}, {"start_time", "0.6"}, {"appear_time", "0.3"}, {"appear_type", "by_alpha"},
+                 {"play_time", "1"}, {"looped", "true"}, {"hide_at_end", "false"}});
+  // Each frame in a colour of its own, so that the frame shown tells which it is.
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    Gleam::MemoryImage& picture = *pictures[i];
+    const int height = picture.Height() / picture.rows;
+    for (int row = 0; row < picture.rows; ++row)
+      picture.FillRect(Gleam::Rect(0, row * height, picture.Width(), height),
+                       Gleam::Color(40 + 25 * row, 80 * static_cast<int>(i), 200 - 20 * row), 0);
+  }
+  skin.values[{kPath, "loading_time_min"}] = "2";
+  at_ms(0);
+  LoadingAnimation often(kPath);
+  LoadingAnimation seldom(kPath);
+  Gleam::MemoryImage other;
+  other.CreateBlank(1024, 768);
+  auto times = [](const LoadingAnimation& animation) {
+    std::vector<float> at;
+    for (const LoadingAnimationData& data : animation.animations()) at.push_back(data.spot->time());
+    return at;
+  };
+  int compared = 0;
+  for (uint32_t update = 1; update <= 100; ++update) {
+    at_ms(update * 33);
+    often.update(1.0f);
+    seldom.update(1.0f);
+    draw(often);
+    if (update % 7 != 3) continue;
+    at_ms(update * 33 + 20);
+    const std::vector<float> before = times(often);
+    const int32_t split = often.split_x();
+    const std::vector<uint32_t> first(screen.GetBits(), screen.GetBits() + 1024 * 768);
+    for (int again = 0; again < 3; ++again) draw(often);
+    EXPECT_EQ(times(often), before) << update;
+    EXPECT_EQ(often.split_x(), split) << update;
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), screen.GetBits())) << update;
+    Gleam::Graphics g(&other);
+    seldom.draw(g);
+    ++compared;
+    EXPECT_EQ(seldom.split_x(), often.split_x()) << update;
+    EXPECT_EQ(times(seldom), times(often)) << update;
+    EXPECT_TRUE(std::equal(screen.GetBits(), screen.GetBits() + 1024 * 768, other.GetBits())) << update;
+  }
+  EXPECT_EQ(compared, 14);
+  EXPECT_EQ(often.split_x(), 595) << "past the reveal the edge stands where the last update inside it (1.98 s) left it";
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ class ObjRendererTest : public test::PictureSkinTest {
   }
   void frame(float dt) {
     level.game.update(dt);
+    host.step_scene();
     Gleam::Graphics g(&target);
     host.draw_scene(g);
   }

@@ -66,6 +66,7 @@ class PrizeTest : public PictureSkinTest {
   void frames(int count, float dt = 0.01f) {
     for (int i = 0; i < count; ++i) {
       level.game.update(dt);
+      host.step_scene();
       Gleam::Graphics g(&target);
       host.draw_scene(g);
     }

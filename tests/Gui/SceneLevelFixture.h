@@ -36,6 +36,7 @@ class SceneLevelTest : public PictureSkinTest {
   }
   void frame(float dt) {
     level.game.update(dt);
+    host.step_scene();
     Gleam::Graphics g(&target);
     host.draw_scene(g);
   }

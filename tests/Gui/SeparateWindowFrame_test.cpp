@@ -65,7 +65,7 @@ struct WindowLevel : logic::test::LevelFixture {
 };
 
 // The frame fills the window's edge and the close button sits inside its top right corner by the
-// skin's offset; without a shown object the button hides. Closing moves the object out of its
+// skin's offset; without a shown object the button hides (with the update: drawing leaves it be). Closing moves the object out of its
 // window; a second close finds nothing to close.
 TEST(SeparateWindowFrameTest, FramesTheShownObjectAndClosesIt) {
   FrameSkin skin;
@@ -81,14 +81,16 @@ TEST(SeparateWindowFrameTest, FramesTheShownObjectAndClosesIt) {
   Gleam::Graphics g(&target);
 
   close.set_visible(true);
-  frame.draw(g, level.game, images, close);
+  frame.update(level.game, close);
+  frame.draw(g, level.game, images);
   EXPECT_FALSE(close.is_visible()) << "nothing is shown on its own";
   EXPECT_EQ(separate_window_rect(level.game), std::nullopt);
 
   level.box->change_state();
   ASSERT_EQ(level.game.dyn_obj_in_separate_window().lock(), level.box);
   EXPECT_EQ(separate_window_rect(level.game), (math::Rect2<int>{100, 50, 300, 250}));
-  frame.draw(g, level.game, images, close);
+  frame.update(level.game, close);
+  frame.draw(g, level.game, images);
   EXPECT_TRUE(close.is_visible());
   EXPECT_EQ(close.position(), (math::Point2<int>{300 - 6 - 20, 50 + 4}));
   // The drawing may round the colour's channels: the frame's blue shows, the black target does not.
@@ -103,7 +105,8 @@ TEST(SeparateWindowFrameTest, FramesTheShownObjectAndClosesIt) {
   EXPECT_FALSE(log.has("m_state.enable")) << "the second close finds no object";
   EXPECT_TRUE(level.game.dyn_obj_in_separate_window().expired());
   EXPECT_EQ(level.box->dyn_state_index(), 0u);
-  frame.draw(g, level.game, images, close);
+  frame.update(level.game, close);
+  frame.draw(g, level.game, images);
   EXPECT_FALSE(close.is_visible());
 }
 

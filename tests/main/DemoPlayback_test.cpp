@@ -4,7 +4,8 @@
 // closed, the exit asked for and confirmed. Into the first level: a new game, its comics read,
 // the pier's intro skipped, the level loaded by its worker thread behind the loading animation,
 // a click in the scene, the level left through the break menu and the program ended from the
-// menu. Both runs go through the program's own loop.
+// menu. Both runs go through the program's own loop. Drawing moves nothing: a level run played
+// back without drawing goes the same way as one drawn after every update.
 #include "main/GameApp.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <thread>
@@ -34,6 +36,10 @@
 #include "main/DialogScreen.h"
 #include "main/EmptyScreen.h"
 #include "main/GameScreen.h"
+#include "logic/Game.h"
+#include "logic/TaskList.h"
+#include "Core/CampaignPlayer.h"
+#include "Core/CampaignProgressBase.h"
 #include "platform/Clock.h"
 #include "platform/CommandLine.h"
 #include "platform/Window.h"
@@ -71,6 +77,10 @@ class LoopClock final : public platform::Clock {
 // yes), or into the first level and out.
 enum class Course { menu, closed, level };
 
+// How a played run draws: as its loop finds the time, after every update, or never (beyond the
+// frames the test keeps).
+enum class Draws { as_paced, every_update, never };
+
 // Records (a player's script of input, each step once the screen it is meant for has been on top
 // for a while) or plays; both keep the drawn frame every kCheckEvery updates.
 class DemoRun : public testing_support::ProgramInItsFolder {
@@ -80,8 +90,13 @@ class DemoRun : public testing_support::ProgramInItsFolder {
   static constexpr int kGiveUpPaces = 200000;
   static constexpr int kGiveUpUpdates = 8000;
 
-  DemoRun(bool recording, Course course, int close_at = -1)
-      : m_recording(recording), m_course(course), m_close_at(close_at) {}
+  DemoRun(bool recording, Course course, int close_at = -1, Draws draws = Draws::as_paced, std::set<int> keep = {})
+      : m_recording(recording), m_course(course), m_close_at(close_at), m_draws(draws), m_keep(std::move(keep)) {}
+
+  bool DrawFrame() override {
+    if (m_draws == Draws::never) return false;
+    return ProgramInItsFolder::DrawFrame();
+  }
 
   bool PaceFrame(bool allowSleep) override {
     const bool paced = ProgramInItsFolder::PaceFrame(allowSleep);
@@ -101,8 +116,14 @@ class DemoRun : public testing_support::ProgramInItsFolder {
 
   void UpdateOnce() override {
     ProgramInItsFolder::UpdateOnce();
+    if (m_draws == Draws::every_update && GetWidgetManager() != nullptr && GetWidgetManager()->screenImage != nullptr)
+      GetWidgetManager()->DrawScreen();
     const int update = GetUpdateCount();
-    if (update % kCheckEvery != 0 || GetWidgetManager() == nullptr) return;
+    if (GetWidgetManager() == nullptr) return;
+    const bool check = update % kCheckEvery == 0;
+    if (check) states[update] = State();
+    // A run that never draws keeps only the frames asked for, each after many undrawn updates.
+    if (m_draws == Draws::never ? m_keep.count(update) == 0 : !check && m_keep.count(update) == 0) return;
     GetWidgetManager()->MarkAllDirty();
     GetWidgetManager()->DrawScreen();
     Gleam::MemoryImage screen;
@@ -115,6 +136,27 @@ class DemoRun : public testing_support::ProgramInItsFolder {
     tops[update] = TopName();
   }
 
+  // What the player has done in the level: its points, the campaign's score and the task's
+  // objects found.
+  std::string State() const {
+    std::string state = TopName();
+    const varok::screens::Screen* top = game_screen_system() ? game_screen_system()->top_screen() : nullptr;
+    auto* level = dynamic_cast<varok::game::gui::GameScreen*>(const_cast<varok::screens::Screen*>(top));
+    if (level == nullptr) return state;
+    varok::game::gui::GameDesktop& desktop = level->desktop();
+    state += " points " + std::to_string(desktop.game().points());
+    if (const auto player = desktop.campaign_player(); player && player->campaign_progress())
+      state += " score " + std::to_string(player->campaign_progress()->score(0));
+    if (const auto& list = desktop.game().task_list()) {
+      state += " found";
+      for (uint32_t i = 0; i < list->size(); ++i)
+        if (list->is_element_done(i)) state += " " + std::to_string(i);
+    }
+    return state;
+  }
+
+  int Paces() const { return m_paces; }
+
   std::string TopName() const {
     const varok::screens::Screen* top = game_screen_system() ? game_screen_system()->top_screen() : nullptr;
     return top != nullptr ? typeid(*top).name() : "none";
@@ -122,6 +164,7 @@ class DemoRun : public testing_support::ProgramInItsFolder {
 
   std::map<int, std::vector<uint32_t>> frames;
   std::map<int, std::string> tops;
+  std::map<int, std::string> states;
   // The script's steps, in the order taken.
   std::vector<std::string> steps;
 
@@ -293,6 +336,8 @@ class DemoRun : public testing_support::ProgramInItsFolder {
   bool m_recording;
   Course m_course;
   int m_close_at;
+  Draws m_draws;
+  std::set<int> m_keep;
   int m_paces = 0;
   int m_last = -1;
   int m_since = 0;
@@ -303,8 +348,10 @@ class DemoPlaybackTest : public ::testing::Test {
   struct Run {
     std::map<int, std::vector<uint32_t>> frames;
     std::map<int, std::string> tops;
+    std::map<int, std::string> states;
     std::vector<std::string> steps;
     int updates = 0;
+    int paces = 0;
   };
 
  protected:
@@ -320,7 +367,8 @@ class DemoPlaybackTest : public ::testing::Test {
   }
 
   // The program in a fresh folder of its own with fresh user folders, its loop run to its end.
-  Run RunProgram(bool recording, Course course, int close_at = -1) {
+  Run RunProgram(bool recording, Course course, int close_at = -1, Draws draws = Draws::as_paced,
+                 const std::set<int>& keep = {}) {
     testing_support::TempFolder program;
     testing_support::TempFolder user;
     testing_support::UserFolders folders(user);
@@ -329,13 +377,15 @@ class DemoPlaybackTest : public ::testing::Test {
                                     " -demofile=" + (demo / "menu.dmo"));
     Run run;
     {
-      DemoRun app(recording, course, close_at);
+      DemoRun app(recording, course, close_at, draws, keep);
       app.Init();
       app.Start();
       run.frames = app.frames;
       run.tops = app.tops;
+      run.states = app.states;
       run.steps = app.steps;
       run.updates = app.GetUpdateCount();
+      run.paces = app.Paces();
     }
     platform::set_current_folder(folder);
     platform::clear_messages();
@@ -415,4 +465,29 @@ TEST_F(DemoPlaybackTest, ALevelRunPlaysBackToTheSameFramesOnAFreshProfile) {
   const Run played = RunProgram(false, Course::level);
   EXPECT_EQ(played.updates, recorded.updates) << "the played run ends with the exit, at the same update";
   ExpectTheSameFrames(recorded, played);
+}
+
+// Drawing moves nothing: a level run played back without drawing a frame, but for the few kept
+// to compare, goes through the same screens, points, score and found objects as one that draws a
+// frame after every update, and shows the same frames: the first and the last of the level (the
+// first after hundreds of updates that drew nothing) and the last of the run.
+TEST_F(DemoPlaybackTest, ALevelRunPlayedWithoutDrawingEndsAsOneDrawnEveryUpdate) {
+  const Run recorded = RunProgram(true, Course::level);
+  ASSERT_EQ(recorded.steps.back(), "exit confirmed");
+  std::vector<int> level;
+  for (const auto& [update, top] : recorded.tops)
+    if (top == typeid(varok::game::gui::GameScreen).name()) level.push_back(update);
+  ASSERT_GE(level.size(), 2u) << "the level is on top at two checked updates at least";
+  const std::set<int> keep{level.front(), level.back(), recorded.updates};
+
+  const Run every = RunProgram(false, Course::level, -1, Draws::every_update, keep);
+  const Run never = RunProgram(false, Course::level, -1, Draws::never, keep);
+  EXPECT_EQ(every.updates, recorded.updates);
+  EXPECT_EQ(never.updates, recorded.updates);
+  ASSERT_EQ(never.states.size(), every.states.size());
+  for (const auto& [update, state] : every.states) EXPECT_EQ(never.states.at(update), state) << "update " << update;
+  EXPECT_NE(every.states.at(level.back()).find(" points "), std::string::npos)
+      << "the level's state is among those compared: " << every.states.at(level.back());
+  EXPECT_EQ(never.frames.size(), 3u);
+  ExpectTheSameFrames(never, every);
 }

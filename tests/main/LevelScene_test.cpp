@@ -100,9 +100,13 @@ class LevelSceneScreen : public game::gui::BasicScreen {
     BasicScreen::on_calculate();
     if (!started) {
       loading->update();
+      // The level's first frame shows the scene as its renderers begin, as the game screen's
+      // update leaves it when the level starts.
+      if (started) host.step_scene();
       return;
     }
     game_level.update(0.01f);
+    host.step_scene();
   }
 
   void on_draw(Gleam::Graphics& g) override {

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "framework/app/MessageWindowApp.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/Window.h"
 #include "support/ManualClock.h"
 #include "support/ScopedEnv.h"
@@ -17,6 +20,8 @@ using namespace platform;
 
 // Jumps in a played demo run the updates back to back, muted, with a frame now and then; a
 // single step runs one update and shows it; running to the end goes on until the demo's close.
+// Played at its own pace, a demo keeps the recorded hundred updates a second when its frames take
+// long to draw: the updates then share the frames.
 
 namespace {
 
@@ -125,4 +130,69 @@ TEST_F(DemoFastForwardTest, AJumpRunsMutedAndDrawsAboutOnceASecond) {
   EXPECT_EQ(play.GetUpdateCount(), 800);
   EXPECT_TRUE(play.IsShuttingDown());
   EXPECT_EQ(play.mutedUpdates, 300 + 800 - (reached + 1));
+}
+
+// Each frame takes 25 ms to draw (by the fake clock): played back, the demo still runs a hundred
+// updates a second, two or three to a presented frame, as the recording did. Drawn after every
+// update, it would run forty a second.
+TEST_F(DemoFastForwardTest, APlayedDemoKeepsItsPaceWhenItsFramesTakeLongToDraw) {
+  class SlowWidget : public Gleam::Widget {
+   public:
+    explicit SlowWidget(ManualClock& time) : clock(time) { Resize(0, 0, 64, 32); }
+    void Draw(Gleam::Graphics* /*g*/) override {
+      clock.ms += 25;
+      ++draws;
+    }
+    ManualClock& clock;
+    int draws = 0;
+  };
+  class SlowFramesApp : public PlaybackApp {
+   public:
+    using PlaybackApp::PlaybackApp;
+    void UpdateOnce() override {
+      PlaybackApp::UpdateOnce();
+      // Something moves in every update: each frame has to be drawn.
+      GetWidgetManager()->MarkAllDirty();
+    }
+    bool PaceFrame(bool allowSleep) override {
+      paced = true;
+      waited = !PlaybackApp::PaceFrame(allowSleep);
+      return !waited;
+    }
+    bool paced = false;
+    bool waited = false;
+  };
+
+  Record();
+  SlowFramesApp play(file(), "-play", clock);
+  std::string error;
+  ASSERT_TRUE(play.LoadDemoRecording(error)) << error;
+  std::vector<uint32_t> bits(64 * 32, 0);
+  Gleam::DDImage screen(nullptr);
+  screen.SetBits(bits.data(), 64, 32, false);
+  play.GetWidgetManager()->screenImage = &screen;
+  SlowWidget widget(clock);
+  play.GetWidgetManager()->AddWidget(&widget);
+
+  // Two seconds of the loop; a step that would have waited lets a millisecond pass.
+  const uint32_t start = clock.ms;
+  const int firstUpdate = play.GetUpdateCount();
+  const int firstDraw = play.GetDrawCount();
+  while (clock.ms - start < 2000 && play.GetUpdateCount() < 790) {
+    play.paced = false;
+    play.PumpAndUpdateStep(nullptr);
+    if (play.paced && play.waited) clock.ms += 1;
+  }
+  const uint32_t elapsed = clock.ms - start;
+  const int updates = play.GetUpdateCount() - firstUpdate;
+  const int presented = play.GetDrawCount() - firstDraw;
+  EXPECT_GE(elapsed, 2000u);
+  EXPECT_NEAR(updates, 200, 15) << "in " << elapsed << " ms";
+  ASSERT_GT(presented, 0);
+  EXPECT_EQ(widget.draws, presented) << "only the frames presented are drawn";
+  const double perFrame = static_cast<double>(updates) / presented;
+  EXPECT_GE(perFrame, 2.0);
+  EXPECT_LE(perFrame, 3.0);
+  play.GetWidgetManager()->RemoveWidget(&widget);
+  play.GetWidgetManager()->screenImage = nullptr;
 }

@@ -521,11 +521,9 @@ TEST_F(MainLoopTest, TheOverlayBoxSitsTenPixelsFromTheBottomRightCorner) {
   app.GetWidgetManager()->screenImage = nullptr;
 }
 
-// While a demo records, each update draws its frame as it ends and the draw step only presents
-// it: what drawing moves (an animation stepped by the time since its last draw) then follows the
-// updates, wherever the loop finds the time to draw. Live, updates draw nothing and the draw step
-// draws.
-TEST_F(MainLoopTest, WhileADemoRecordsEachUpdateDrawsItsFrameAndTheDrawStepPresentsIt) {
+// Updates draw nothing, live or while a demo records: the draw step draws the frame it presents.
+// Drawing moves nothing, so a recording needs no frame per update to be played back alike.
+TEST_F(MainLoopTest, UpdatesDrawNothingAndTheDrawStepDrawsLiveOrWhileADemoRecords) {
   class DrawCountingWidget : public Gleam::Widget {
    public:
     DrawCountingWidget() { Resize(0, 0, 200, 100); }
@@ -544,9 +542,9 @@ TEST_F(MainLoopTest, WhileADemoRecordsEachUpdateDrawsItsFrameAndTheDrawStepPrese
     app.GetWidgetManager()->AddWidget(&widget);
     app.dirtyEveryUpdate = true;
     for (int i = 0; i < 3; ++i) app.RunUpdate();
-    EXPECT_EQ(widget.draws, recording ? 3 : 0);
+    EXPECT_EQ(widget.draws, 0);
     EXPECT_TRUE(app.DrawFrame());
-    EXPECT_EQ(widget.draws, recording ? 3 : 1);
+    EXPECT_EQ(widget.draws, 1);
     EXPECT_EQ(app.presents, 1);
     app.GetWidgetManager()->RemoveWidget(&widget);
     app.GetWidgetManager()->screenImage = nullptr;

@@ -41,7 +41,6 @@ struct LogoFaderSequence {
   float hold_time = 2.0f;
   float fade_time = 2.0f;
   float timer = 0.0f;
-  bool drawn = true;
   int phase = 0;
   float time_step = 0.032f;
   std::function<void()> finished;
@@ -109,19 +108,18 @@ void LogoFaderScreen::on_calculate() {
     }
     return;
   }
-  if (!s.drawn) return;
-  s.drawn = false;
   if (s.phase == 0) {
     s.phase = 1;
     s.timer = s.fade_time;
   }
   s.timer -= s.time_step;
   s.control->mark_dirty();
+  // Last: the callback at the end of the sequence may pop and destroy this screen.
+  advance();
 }
 
 void LogoFaderScreen::on_draw(Gleam::Graphics& g) {
   LogoFaderSequence& s = *m_sequence;
-  s.drawn = true;
   g.DrawImage(&s.background, 0, 0);
   if (s.phase == 0 || s.logos.empty()) return;
   float visibility = 1.0f;
@@ -132,7 +130,6 @@ void LogoFaderScreen::on_draw(Gleam::Graphics& g) {
     visibility = 1.0f - elapsed / s.fade_time;
   if (visibility > 1.0f) visibility = 1.0f;
   if (visibility > 0.0f) s.logos.front()->draw(g, visibility);
-  advance();
 }
 
 void LogoFaderScreen::advance() {

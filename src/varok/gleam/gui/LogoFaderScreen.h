@@ -1,7 +1,9 @@
 #pragma once
 // The start-up logo sequence: each logo fades in from black, holds and fades out, one after the
-// other; a click or a key press skips the rest. The timers run by a fixed step per drawn frame,
-// not by real time. When the sequence is over the finished callback runs, and again at every
+// other; a click or a key press skips the rest. The timers run by a fixed step per update, not by
+// real time nor by the frames drawn: drawing moves nothing, so that the sequence ends at the same
+// update however often and whenever its frames are drawn (a played demo draws at other moments
+// than its recording did). When the sequence is over the finished callback runs, and again at every
 // later update while the screen stays on the stack, so it must tolerate repeated calls.
 #include <functional>
 #include <memory>

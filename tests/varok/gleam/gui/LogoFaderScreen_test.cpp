@@ -52,23 +52,31 @@ TEST_F(LogoFaderTest, AnEmptyListFinishesOnTheFirstUpdateAndKeepsCalling) {
   system.calculate();
 }
 
-TEST_F(LogoFaderTest, EachLogoFadesInHoldsAndFadesOutByTheStepPerDrawnFrame) {
+// The timer runs by the step at every update, whether frames are drawn or not: frames drawn again
+// and again between updates move nothing.
+TEST_F(LogoFaderTest, EachLogoFadesInHoldsAndFadesOutByTheStepPerUpdate) {
   auto logo = std::make_shared<ProbeLogo>();
   screen.add_logo(logo);
   system.push(screen);
   for (int i = 1; i <= 62; ++i) frame();
   EXPECT_EQ(screen.phase(), 1);
-  frame();  // the 63rd update takes the timer to 0 or below; its draw moves on
+  frame();  // the 63rd update takes the timer to 0 or below and moves on
   EXPECT_EQ(screen.phase(), 2);
   ASSERT_EQ(logo->seen.size(), 63u);
   EXPECT_NEAR(logo->seen[0], 0.016f, 1e-5);
   EXPECT_FLOAT_EQ(logo->seen[62], 1.0f);  // above 1 is held at 1
 
-  // An update without a frame drawn since does not move the timer.
+  // Draws without updates move nothing; updates without draws move the timer a step each.
   const float held = screen.timer();
+  for (int i = 0; i < 5; ++i) {
+    Gleam::Graphics g(&target);
+    screen.on_draw(g);
+  }
+  EXPECT_FLOAT_EQ(screen.timer(), held);
+  EXPECT_EQ(screen.phase(), 2);
   system.calculate();
   system.calculate();
-  EXPECT_FLOAT_EQ(screen.timer(), held - 0.032f);
+  EXPECT_FLOAT_EQ(screen.timer(), held - 2 * 0.032f);
 
   int frames = 0;
   while (screen.logo_count() > 0 && frames < 1000) {
@@ -77,7 +85,7 @@ TEST_F(LogoFaderTest, EachLogoFadesInHoldsAndFadesOutByTheStepPerDrawnFrame) {
   }
   EXPECT_EQ(screen.phase(), 0);
   EXPECT_EQ(finished, 1);
-  EXPECT_NEAR(frames, 62 + 63, 2);
+  EXPECT_NEAR(frames, 62 + 63 - 2, 2);
   system.pop();
   system.calculate();
 }
