@@ -1,5 +1,6 @@
 #include "src/varok/gleam/SkinAccess.h"
 
+#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -65,6 +66,19 @@ math::Vector2<float> SkinAccess::float_pair_in(const std::string& path, const st
   const Pair<float> pair =
       pair_of<float>(*this, value_file(), path, attribute, {fallback.x, fallback.y}, x_range, y_range);
   return {pair.x, pair.y};
+}
+
+Gleam::Color SkinAccess::color_in(const std::string& path, const std::string& attribute) {
+  std::optional<std::string> text;
+  if (value_exist(path, attribute)) text = string(path, attribute, std::string());
+  std::optional<std::string_view> given;
+  if (text) given = *text;
+  int channels[4] = {0, 0, 0, 255};
+  constexpr Range<int> byte{0, 255};
+  const Range<int> ranges[4] = {byte, byte, byte, byte};
+  bounded_values<int>(given, channels, ranges, 3, std::numeric_limits<size_t>::max(), Outside::clamp,
+                      ValueSource{value_file(), path + "/@" + attribute});
+  return Gleam::Color(channels[0], channels[1], channels[2], channels[3]);
 }
 
 Gleam::Font* SkinAccess::font(const std::string& id) {

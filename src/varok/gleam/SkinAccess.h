@@ -64,6 +64,9 @@ class SkinAccess {
                                      math::Vector2<float> fallback, Range<float> range) {
     return float_pair_in(path, attribute, fallback, range, range);
   }
+  // A colour "r; g; b" (opaque) or "r; g; b; a" in the attribute, each channel kept to a byte as
+  // the numbers above are (numbers past the fourth dropped); missing, or no colour: opaque black.
+  Gleam::Color color_in(const std::string& path, const std::string& attribute);
   // The file path in the attribute "path" of the element.
   virtual std::string path(const std::string& /*path*/) { return {}; }
   // The image resource of an id, owned by the resource manager; null when missing.
