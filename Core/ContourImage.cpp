@@ -176,8 +176,15 @@ uint32_t contour_skin_number(const std::string& path, const char* attribute, uin
 
 void ContourParams::read(const std::string& path) {
   gleam::SkinAccess& skin = gleam::common_skin_access();
+  // Three channels; an alpha after them is the contour's own (alpha_0, alpha_1), not the colour's.
   int rgb[3] = {0, 0, 0};
-  gleam::parse_int_values(skin.string(path, "color", std::string()), rgb, 3);
+  constexpr Range<int> byte{0, 255};
+  const Range<int> ranges[3] = {byte, byte, byte};
+  std::optional<std::string> text;
+  if (skin.value_exist(path, "color")) text = skin.string(path, "color", std::string());
+  std::optional<std::string_view> given;
+  if (text) given = *text;
+  bounded_values<int>(given, rgb, ranges, 3, 4, Outside::clamp, ValueSource{"the common skin", path + "/@color"});
   color = Gleam::Color(rgb[0], rgb[1], rgb[2], 255);
   width = contour_skin_number(path, "width", 3, max_contour_width);
   alpha_0 = contour_skin_number(path, "alpha_0", 255, 255);

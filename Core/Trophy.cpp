@@ -18,10 +18,9 @@ bool read_trophy_item(Trophy& item, const std::string& path, gleam::SkinAccess& 
   if (!skin.value_exist(path, "fname") || !skin.value_exist(path, "price") || !skin.value_exist(path, "pos")) return false;
   item.fname = skin.string(path, "fname", "");
   item.price = skin.int_value_in(path, "price", 0, price_range);
-  const logic::Vector2I pos = logic::string_to_vector2i(skin.string(path, "pos", ""), true);
-  const std::string pos_key = path + "/@pos";
-  item.x = bounded_value(pos.x, bounds::place, Outside::clamp, ValueSource{"the common skin", pos_key});
-  item.y = bounded_value(pos.y, bounds::place, Outside::clamp, ValueSource{"the common skin", pos_key});
+  const math::Point2<int> pos = skin.int_pair_in(path, "pos", {0, 0}, bounds::place);
+  item.x = pos.x;
+  item.y = pos.y;
   item.depth = skin.int_value_in(path, "depth", 0, depth_range);
   item.group = skin.string(path, "group", "");
   return true;

@@ -49,7 +49,7 @@ void ResultsTable::begin(const std::vector<std::string>& columns) {
   m_columns.clear();
   for (const std::string& name : columns) {
     const std::string path = m_skin_path + name;
-    const logic::Vector2I step = logic::string_to_vector2i(skin.string(path, "offset", "0;0"), true);
+    const math::Point2<int> step = skin.int_pair_in(path, "offset", {0, 0}, bounds::place);
     m_columns.push_back({name, skin.position(path), {step.x, step.y}});
   }
 }

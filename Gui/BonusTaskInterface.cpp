@@ -92,8 +92,8 @@ BonusTaskInterface::BonusTaskInterface(GameDesktop& desktop)
   m_image = m_images.image("data/Gui/images/bonus_task");
   if (!m_image) expect_failed("m_image");
   if (skin.value_exist(kPath, "position_src") && skin.value_exist(kPath, "position_dst")) {
-    const logic::Vector2I src = logic::string_to_vector2i(skin.string(kPath, "position_src", ""), true);
-    const logic::Vector2I dst = logic::string_to_vector2i(skin.string(kPath, "position_dst", ""), true);
+    const math::Point2<int> src = skin.int_pair_in(kPath, "position_src", {0, 0}, bounds::place);
+    const math::Point2<int> dst = skin.int_pair_in(kPath, "position_dst", {0, 0}, bounds::place);
     m_position_src = {src.x, src.y};
     m_position_dst = {dst.x, dst.y};
   } else {

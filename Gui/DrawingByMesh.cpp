@@ -28,8 +28,7 @@ math::Point2<int> DrawingByMesh::skin_mesh_step() {
   gleam::SkinAccess& skin = gleam::common_skin_access();
   const std::string path = "menu/game/Lighting/DrawingByMesh";
   if (!skin.value_exist(path, "mesh_step")) return {kDefaultStep, kDefaultStep};
-  const logic::Vector2I step = logic::string_to_vector2i(skin.string(path, "mesh_step", ""), true);
-  return {step.x, step.y};
+  return skin.int_pair_in(path, "mesh_step", {kDefaultStep, kDefaultStep}, bounds::size);
 }
 
 void DrawingByMesh::setup(const math::Rect2<int>& rect, math::Point2<int> step) {

@@ -29,10 +29,9 @@ constexpr Range<float> star_gain{-20000.0f, 20000.0f};
 constexpr Range<float> scaling_rate{-100.0f, 100.0f};
 
 // An interval "a;b" of the skin, each end clamped into the range with a report.
-math::Vector2<float> interval_in(const std::string& text, Range<float> range, const std::string& key) {
-  const math::Vector2<float> v = core::string_to_vector2f(text);
-  const ValueSource source{"the common skin", key};
-  return {bounded_value(v.x, range, Outside::clamp, source), bounded_value(v.y, range, Outside::clamp, source)};
+math::Vector2<float> interval_in(gleam::SkinAccess& skin, const std::string& path, const std::string& attribute,
+                                 Range<float> range) {
+  return skin.float_pair_in(path, attribute, {0.0f, 0.0f}, range);
 }
 
 }  // namespace
@@ -92,9 +91,9 @@ ExplosionRenderer::ExplosionRenderer(GameDesktop* desktop, const math::Vector2<f
   const float play_time = skin.float_value_in(skin_path, "play_time", 0, bounds::effect_seconds);
   const int stars_num = skin.int_value_in(skin_path, "stars_num", 0, explosion_stars);
   const math::Vector2<float> speed =
-      interval_in(skin.string(skin_path, "star_speed_interval", std::string()), star_speed, skin_path + "/@star_speed_interval");
+      interval_in(skin, skin_path, "star_speed_interval", star_speed);
   const math::Vector2<float> accel =
-      interval_in(skin.string(skin_path, "star_accel_interval", std::string()), star_gain, skin_path + "/@star_accel_interval");
+      interval_in(skin, skin_path, "star_accel_interval", star_gain);
   m_scale_speed = skin.float_value_in(skin_path, "scaling_speed", 0, scaling_rate);
   m_scale_accel = skin.float_value_in(skin_path, "scaling_accel", 0, scaling_rate);
   // A strip of no rows would divide its cell height by zero: after the report it counts as one.

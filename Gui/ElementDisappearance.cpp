@@ -201,9 +201,7 @@ bool DisappearanceByCross::read_params(gleam::SkinAccess& skin, const std::strin
   params.instrument_alpha_dst = skin.float_value_in(node, "instrument_alpha_dst", params.alpha_dst, skin_range::alpha);
   params.instrument_alpha_speed =
       skin.float_value_in(node, "instrument_alpha_speed", params.alpha_speed, skin_range::alpha_speed);
-  const std::string shift =
-      skin.value_exist(node, "instrument_shift") ? skin.string(node, "instrument_shift", "") : std::string("0;0");
-  params.instrument_shift = logic::string_to_vector2i(shift, true);
+  params.instrument_shift = skin.int_pair_in(node, "instrument_shift", {0, 0}, bounds::place);
   return true;
 }
 

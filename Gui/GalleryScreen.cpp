@@ -37,11 +37,9 @@ const lib::Mover1DParams kZoomParams{2, 1, 2};
 int screen_width() { return gleam::app_config().get<int>("screen/@lx", 1024); }
 int screen_height() { return gleam::app_config().get<int>("screen/@ly", 768); }
 
-// An empty text or one that does not read gives (0, 0).
-math::Point2<int> point_of(const std::string& text) {
-  if (text.empty()) return {};
-  const logic::Vector2I v = logic::string_to_vector2i(text, true);
-  return {v.x, v.y};
+// A missing place gives (0, 0).
+math::Point2<int> point_of(gleam::SkinAccess& skin, const std::string& path) {
+  return skin.int_pair_in(path, "position_when_picture_by_screen", {0, 0}, bounds::place);
 }
 }  // namespace
 
@@ -143,9 +141,9 @@ GalleryScreen::GalleryScreen(ScreenSystem& system, int chapter)
   m_next->set_on_click([this] { move_room(+1); });
   m_prev->set_on_click([this] { move_room(-1); });
   gleam::SkinAccess& language = gleam::skin_access();
-  m_next_slide.setup(*m_next, point_of(language.string(kPath + "/next", "position_when_picture_by_screen", "")),
+  m_next_slide.setup(*m_next, point_of(language, kPath + "/next"),
                      kZoomParams, true);
-  m_prev_slide.setup(*m_prev, point_of(language.string(kPath + "/prev", "position_when_picture_by_screen", "")),
+  m_prev_slide.setup(*m_prev, point_of(language, kPath + "/prev"),
                      kZoomParams, true);
 
   gleam::SkinAccess& common = gleam::common_skin_access();

@@ -50,8 +50,7 @@ std::string two_digits(uint32_t n) { return (n < 10 ? "0" : "") + std::to_string
 math::Rect2<int> rect_offset_size(math::Point2<int> at, int w, int h) { return {at.x, at.y, at.x + w, at.y + h}; }
 
 PathPoint skin_point(const std::string& path, const char* name) {
-  const std::string text = gleam::skin_access().string(path, name, "");
-  const logic::Vector2I p = logic::string_to_vector2i(text, true);
+  const math::Point2<int> p = gleam::skin_access().int_pair_in(path, name, {0, 0}, bounds::place);
   return {static_cast<float>(p.x), static_cast<float>(p.y)};
 }
 

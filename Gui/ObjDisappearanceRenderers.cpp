@@ -177,7 +177,7 @@ void DisappearanceByBrushWithContourRenderer::start_brush() {
       skin.float_value_in(m_skin_path, "playing_time", 0.f, bounds::effect_seconds));
   std::shared_ptr<Gleam::MemoryImage> brush =
       std::dynamic_pointer_cast<Gleam::MemoryImage>(host->resources().image(data_path + "/brush.png"));
-  const logic::Vector2I shift = logic::string_to_vector2i(skin.string(m_skin_path, "brush_shift_from_center", ""), true);
+  const math::Point2<int> shift = skin.int_pair_in(m_skin_path, "brush_shift_from_center", {0, 0}, bounds::place);
   auto brush_renderer = std::make_shared<BrushRenderer>(host, plane_index(), disappearance, brush, shift);
   m_disappearance = disappearance;
   host->add_renderer(disappearance);

@@ -14,6 +14,22 @@
 
 namespace varok::game::gui {
 
+std::shared_ptr<Gleam::MemoryImage> framed_for_turning(Gleam::MemoryImage& image) {
+  constexpr int frame = turning_frame;
+  auto framed = std::make_shared<Gleam::MemoryImage>();
+  framed->CreateBlank(image.Width() + 2 * frame, image.Height() + 2 * frame);
+  framed->ClearAll();
+  if (const uint32_t* from = image.GetBits()) {
+    uint32_t* to = framed->GetBits();
+    const auto width = static_cast<size_t>(image.Width());
+    for (int y = 0; y < image.Height(); ++y)
+      std::copy_n(from + static_cast<size_t>(y) * width, width,
+                  to + static_cast<size_t>(y + frame) * (width + 2 * frame) + frame);
+  }
+  framed->MarkBitsChanged();
+  return framed;
+}
+
 std::shared_ptr<Gleam::MemoryImage> rotated_copy(Gleam::MemoryImage& image, float angle) {
   const float w = static_cast<float>(image.Width()), h = static_cast<float>(image.Height());
   const float c = std::cos(angle), s = std::sin(angle);
@@ -22,26 +38,10 @@ std::shared_ptr<Gleam::MemoryImage> rotated_copy(Gleam::MemoryImage& image, floa
   auto result = std::make_shared<Gleam::MemoryImage>();
   result->CreateBlank(size.x, size.y);
   result->ClearAll();
-  // The rotated drawing samples 2 x 2 neighbourhoods that lie wholly inside their source, and
-  // keeps a further pixel or two away from the sides it walks toward, so a source's outermost
-  // rows and columns serve only as neighbours and are never drawn themselves. A clear frame around
-  // the picture makes them inner ones: its edges come out whole, faded into the clear surround as
-  // the rest of its outline is.
-  constexpr int frame = 3;
-  Gleam::MemoryImage framed;
-  framed.CreateBlank(image.Width() + 2 * frame, image.Height() + 2 * frame);
-  framed.ClearAll();
-  if (const uint32_t* from = image.GetBits()) {
-    uint32_t* to = framed.GetBits();
-    const auto width = static_cast<size_t>(image.Width());
-    for (int y = 0; y < image.Height(); ++y)
-      std::copy_n(from + static_cast<size_t>(y) * width, width,
-                  to + static_cast<size_t>(y + frame) * (width + 2 * frame) + frame);
-  }
-  framed.MarkBitsChanged();
+  const std::shared_ptr<Gleam::MemoryImage> framed = framed_for_turning(image);
   Gleam::Graphics g(result.get());
-  const auto f = static_cast<float>(frame);
-  g.DrawImageRotatedSubpixel(&framed, (rw - w) / 2 - f, (rh - h) / 2 - f, angle, w / 2 + f, h / 2 + f);
+  const auto f = static_cast<float>(turning_frame);
+  g.DrawImageRotatedSubpixel(framed.get(), (rw - w) / 2 - f, (rh - h) / 2 - f, angle, w / 2 + f, h / 2 + f);
   return result;
 }
 

@@ -48,6 +48,15 @@ enum ObjRepresentation : unsigned { representation_presentation = 0, representat
 void load_obj_presentation_image(ObjImageRecord& record, core::ObjsDataReader& reader, const ObjImageKey& key,
                                  unsigned type, const SizeI& max_size, const ContourParams& contour);
 
+// The rotated drawing samples 2 x 2 neighbourhoods that lie wholly inside their source, and keeps
+// a further pixel or two away from the sides it walks toward, so a source's outermost rows and
+// columns serve only as neighbours and are never drawn themselves. A clear frame of this many
+// pixels around the picture makes them inner ones: its edges come out whole, faded into the
+// clear surround as the rest of its outline is. Draw the framed copy `turning_frame` pixels up
+// and left of the picture's place, about a centre as many pixels further in.
+inline constexpr int turning_frame = 3;
+std::shared_ptr<Gleam::MemoryImage> framed_for_turning(Gleam::MemoryImage& image);
+
 // The picture turned by the angle about its centre into a new one of its turned size.
 std::shared_ptr<Gleam::MemoryImage> rotated_copy(Gleam::MemoryImage& image, float angle);
 

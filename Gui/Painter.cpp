@@ -105,7 +105,7 @@ void Painter::init(gleam::BasicScreen& screen) {
     tube.eraser = common.bool_value(tube_path, "eraser", false);
     tube.cursor_image = gleam::skin_access().get_image_ptr(common.string(tube_path, "cursor_image_fname", ""), false);
     if (!tube.cursor_image) expect_failed("tube.cursor_image");
-    const logic::Vector2I shift = logic::string_to_vector2i(common.string(tube_path, "cursor_shift", "0;0"), true);
+    const math::Point2<int> shift = common.int_pair_in(tube_path, "cursor_shift", {0, 0}, bounds::place);
     tube.cursor_shift = {shift.x, shift.y};
     m_tubes.push_back(tube);
     auto button = std::make_unique<gleam::ImageTextPushButton>(screen.control(), tube_path);

@@ -62,9 +62,11 @@ PurseRenderer::PurseRenderer(GameDesktop* desktop, int32_t prize)
   // Read once: the purse follows the pointer every frame.
   // The purse's share emptied per second: at the low end its last coin leaves within the minute.
   m_unfilling_speed = skin_value("unfilling_speed", Range<float>{1.0f / 60.0f, 1000.0f});
-  const std::string shift = gleam::common_skin_access().string(purse_skin_path, "image_from_cursor_shift", "");
-  if (shift.empty()) expect_failed("common_skin().value_exist(skin_path, \"image_from_cursor_shift\")");
-  m_cursor_shift = logic::string_to_vector2i(shift, false);
+  gleam::SkinAccess& common = gleam::common_skin_access();
+  if (!common.value_exist(purse_skin_path, "image_from_cursor_shift"))
+    expect_failed("common_skin().value_exist(skin_path, \"image_from_cursor_shift\")");
+  const math::Point2<int> shift = common.int_pair_in(purse_skin_path, "image_from_cursor_shift", {0, 0}, bounds::place);
+  m_cursor_shift = {shift.x, shift.y};
   fill(prize);
 }
 

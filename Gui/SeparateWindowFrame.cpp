@@ -21,8 +21,7 @@ std::optional<math::Rect2<int>> separate_window_rect(const logic::Game& game) {
 }
 
 SeparateWindowFrame::SeparateWindowFrame(const std::string& close_button_path) {
-  const logic::Vector2I offset =
-      logic::string_to_vector2i(gleam::skin_access().string(close_button_path, "offset", "0;0"), true);
+  const math::Point2<int> offset = gleam::skin_access().int_pair_in(close_button_path, "offset", {0, 0}, bounds::place);
   m_offset = {offset.x, offset.y};
 }
 

@@ -9,6 +9,7 @@
 #include "Gui/GameDesktop.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
+#include "Gui/ObjPresentationImage.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/PresentationDrawer.h"
 #include "framework/graphics/Graphics.h"
@@ -105,6 +106,7 @@ SetCompoundPartRenderer::SetCompoundPartRenderer(GameDesktop* desktop, const log
   std::shared_ptr<ObjRenderer> part_renderer = part ? desktop->renderer_of(*part) : nullptr;
   if (part_renderer) {
     m_image = obj_image(part_renderer->drawer());
+    if (m_image) m_framed = framed_for_turning(*m_image);
     m_start = obj_draw_position(part_renderer->drawer());
   } else {
     expect_failed("obj_renderer");
@@ -213,8 +215,9 @@ void SetCompoundPartRenderer::draw(Gleam::Graphics& g) {
     return;
   }
   const math::Vector2<float> at = position();
-  g.DrawImageRotatedSubpixel(m_image.get(), at.x, at.y, angle(), static_cast<float>(m_image->Width()) / 2,
-                             static_cast<float>(m_image->Height()) / 2);
+  const auto f = static_cast<float>(turning_frame);
+  g.DrawImageRotatedSubpixel(m_framed.get(), at.x - f, at.y - f, angle(), static_cast<float>(m_image->Width()) / 2 + f,
+                             static_cast<float>(m_image->Height()) / 2 + f);
 }
 
 bool SetCompoundPartRenderer::is_finished() const {

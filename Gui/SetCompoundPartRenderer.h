@@ -77,6 +77,8 @@ class SetCompoundPartRenderer : public BasicGameRenderer {
   std::unique_ptr<Impl> m_impl;
   std::shared_ptr<logic::ObjActionDataCompoundSetPart> m_data;
   std::shared_ptr<Gleam::MemoryImage> m_image;
+  // The picture framed for turning, so that its edge rows and columns are drawn too.
+  std::shared_ptr<Gleam::MemoryImage> m_framed;
   math::Vector2<float> m_start;
   math::Vector2<float> m_target;
   lib::Mover1D m_mover;

@@ -44,6 +44,13 @@ Gleam::Color color_from_text(const std::string& text) {
   return Gleam::Color(parts[0], parts[1], parts[2], 255);
 }
 
+namespace {
+
+// The panel's texts and contours take the skin's colour without its alpha.
+Gleam::Color opaque(const Gleam::Color& colour) { return Gleam::Color(colour.red, colour.green, colour.blue, 255); }
+
+}  // namespace
+
 bool TaskOutParams::load(const std::string& node) {
   gleam::SkinAccess& skin = gleam::skin_access();
   bool all = true;
@@ -140,8 +147,8 @@ void TaskListLayout::load(const std::string& skin_path, TaskListLook& look) {
   look.appear_alpha_speed = required_float_in(skin, skin_path, "appear_alpha_speed", skin_range::alpha_speed);
   look.elements_font = skin.font_at(skin_path + "/elements_font");
   look.title_font = skin.font_at(skin_path + "/title_font");
-  look.title_color = color_from_text(skin.string(skin_path, "title_color", ""));
-  look.text_color = color_from_text(skin.string(skin_path, "text_elements_color", ""));
+  look.title_color = opaque(skin.color_in(skin_path, "title_color"));
+  look.text_color = opaque(skin.color_in(skin_path, "text_elements_color"));
   const std::string joining = skin_path + "/joining";
   // An element that never gains speed would never reach its cell; no braking (0) lands it by a snap.
   look.acceleration = required_float_in(skin, joining, "acceleration", Range<float>{1.0f, 1.0e6f});
@@ -149,7 +156,7 @@ void TaskListLayout::load(const std::string& skin_path, TaskListLook& look) {
   look.back_acceleration = required_float_in(skin, joining, "back_acceleration", Range<float>{0.0f, 1.0e6f});
   gleam::SkinAccess& common = gleam::common_skin_access();
   const std::string contour = skin_path + "/contour_params";
-  look.contour.color = color_from_text(common.string(contour, "color", ""));
+  look.contour.color = opaque(common.color_in(contour, "color"));
   look.contour.width = static_cast<uint32_t>(common.int_value_in(contour, "width", 0, Range<int>{0, 64}));
   look.contour.alpha_0 = static_cast<uint32_t>(common.int_value_in(contour, "alpha0", 0, skin_range::alpha_int));
   look.contour.alpha_1 = static_cast<uint32_t>(common.int_value_in(contour, "alpha1", 0, skin_range::alpha_int));

@@ -30,8 +30,8 @@ TipLoupeRenderer::TipLoupeRenderer(GameDesktop* desktop, std::weak_ptr<ObjRender
   // A loupe of its own: the glass texture is replaced in the animation itself, so a shared one
   // would show every playing loupe the scene of the last.
   std::shared_ptr<gleam::a3d::Animation> animation = lib::ImagesCache().animation(animation_path, 1);
-  const logic::Vector2I size = logic::string_to_vector2i(
-      gleam::common_skin_access().string("menu/game/tip/loupe", "increasing_fragment_size", ""), true);
+  const math::Point2<int> size =
+      gleam::common_skin_access().int_pair_in("menu/game/tip/loupe", "increasing_fragment_size", {0, 0}, bounds::size);
   const math::Vector2<float> centre = loupe_centre();
   if (size.x > 0 && size.y > 0) {
     m_glass = std::make_shared<Gleam::MemoryImage>();

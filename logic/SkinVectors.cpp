@@ -7,21 +7,22 @@ namespace varok::game::lib {
 
 namespace {
 
-std::string skin_text(const std::string& kind, const std::string& skin_path, const std::string& attr_name) {
-  std::string text = gleam::common_skin_access().string(skin_path, attr_name, "");
-  if (text.empty())
-    logic::report("Empty value for " + kind + " in skin_common. skin_path = " + skin_path + " attr_name = " + attr_name);
-  return text;
+bool skin_has(const std::string& kind, const std::string& skin_path, const std::string& attr_name) {
+  if (gleam::common_skin_access().value_exist(skin_path, attr_name)) return true;
+  logic::report("Empty value for " + kind + " in skin_common. skin_path = " + skin_path + " attr_name = " + attr_name);
+  return false;
 }
 
 }  // namespace
 
-logic::Vector2I skin_vector2i(const std::string& skin_path, const std::string& attr_name) {
-  return logic::string_to_vector2i(skin_text("Vector2I", skin_path, attr_name), true);
+logic::Vector2I skin_vector2i(const std::string& skin_path, const std::string& attr_name, Range<int> range) {
+  if (!skin_has("Vector2I", skin_path, attr_name)) return {0, 0};
+  return gleam::common_skin_access().int_pair_in(skin_path, attr_name, {0, 0}, range);
 }
 
-logic::Vector2F skin_vector2f(const std::string& skin_path, const std::string& attr_name) {
-  return logic::string_to_vector2f(skin_text("Vector2F", skin_path, attr_name));
+logic::Vector2F skin_vector2f(const std::string& skin_path, const std::string& attr_name, Range<float> range) {
+  if (!skin_has("Vector2F", skin_path, attr_name)) return {0.0f, 0.0f};
+  return gleam::common_skin_access().float_pair_in(skin_path, attr_name, {0.0f, 0.0f}, range);
 }
 
 }  // namespace varok::game::lib

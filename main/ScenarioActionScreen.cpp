@@ -80,7 +80,7 @@ void ScenarioActionScreen::DialogPage::fill_phrase(const quests::QuestDialogPhra
   spot.set_text(phrase.text);
   m_text->assign_text_key(key);
   if (skin.value_exist(path("/text"), "paragraph_offset")) {
-    const game::logic::Vector2I offset = game::logic::string_to_vector2i(skin.string(path("/text"), "paragraph_offset", ""), true);
+    const math::Point2<int> offset = skin.int_pair_in(path("/text"), "paragraph_offset", {0, 0}, bounds::place);
     spot.set_line_offset(offset.x, offset.y);
   }
 }

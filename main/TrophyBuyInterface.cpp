@@ -38,8 +38,8 @@ const lib::Mover1DParams kDisappearMove{100, 100, 0};
 
 std::string buy_path(const char* rest) { return std::string(kTrophyBuyInterfacePath) + "/BuyInterface" + rest; }
 
-math::Point2<int> common_point(const std::string& path, const std::string& attribute) {
-  return logic::string_to_vector2i(gleam::common_skin_access().string(path, attribute, ""), false);
+math::Point2<int> common_point(const std::string& path, const std::string& attribute, Range<int> range) {
+  return gleam::common_skin_access().int_pair_in(path, attribute, {0, 0}, range);
 }
 
 // Whole pixels unless something moves, so that still pictures stay sharp.
@@ -138,8 +138,8 @@ TrophyScreen::BuyInterface::BuyInterface(ScreenSystem& system, TrophyScreen& scr
   const std::string slot_path = buy_path("/Slot");
   if (common.string(slot_path, "text_position_center", "").empty())
     expect_failed("!common_skin().string(screen_skin_path + \"/BuyInterface/Slot\", \"text_position_center\").empty()");
-  m_price_centre = common_point(slot_path, "text_position_center");
-  m_title_centre = common_point(slot_path + "/title", "position_center");
+  m_price_centre = common_point(slot_path, "text_position_center", bounds::place);
+  m_title_centre = common_point(slot_path + "/title", "position_center", bounds::place);
   m_price_colour = common.color(slot_path + "/price");
   m_title_colour = common.color(slot_path + "/title");
 
@@ -214,8 +214,8 @@ void TrophyScreen::BuyInterface::load_slot(int32_t chapter, int32_t index, const
   gleam::SkinAccess& common = gleam::common_skin_access();
   gleam::SkinAccess& language = gleam::skin_access();
   auto slot = std::make_shared<Slot>(this, index);
-  const math::Point2<int> pos = common_point(path, "pos");
-  const math::Point2<int> size = common_point(path, "size");
+  const math::Point2<int> pos = common_point(path, "pos", bounds::place);
+  const math::Point2<int> size = common_point(path, "size", bounds::size);
   slot->rect = {static_cast<float>(pos.x), static_cast<float>(pos.y), static_cast<float>(pos.x + size.x),
                 static_cast<float>(pos.y + size.y)};
   slot->home = slot->target = {static_cast<float>(pos.x), static_cast<float>(pos.y)};

@@ -1,11 +1,13 @@
 #include "src/varok/Bounded.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "src/varok/Error.h"
 
@@ -181,6 +183,102 @@ template <class T>
 std::string range_text(Range<T> range) {
   return "[" + number_text(range.low) + ", " + number_text(range.high) + "]";
 }
+
+namespace {
+
+// The parts of a text between its separators, blanks around each trimmed.
+std::vector<std::string_view> separated_parts(std::string_view text) {
+  std::vector<std::string_view> parts;
+  for (;;) {
+    const size_t at = text.find_first_of(";,");
+    parts.push_back(trimmed(text.substr(0, at)));
+    if (at == std::string_view::npos) return parts;
+    text.remove_prefix(at + 1);
+  }
+}
+
+template <class T>
+std::string values_text(std::span<const T> values) {
+  std::string text;
+  for (const T& value : values) {
+    if (!text.empty()) text += "; ";
+    text += number_text(value);
+  }
+  return text;
+}
+
+template <class T>
+std::string ranges_text(std::span<const Range<T>> ranges) {
+  std::string text;
+  for (const Range<T>& range : ranges) {
+    if (!text.empty()) text += " x ";
+    text += range_text(range);
+  }
+  return text;
+}
+
+}  // namespace
+
+template <class T>
+size_t bounded_values(std::optional<std::string_view> text, std::span<T> values, std::span<const Range<T>> ranges,
+                      size_t least, size_t most, Outside outside, const ValueSource& source) {
+  if (ranges.size() != values.size()) throw std::invalid_argument("bounded_values: one range for each value");
+  for (size_t i = 0; i < values.size(); ++i) values[i] = ranges[i].clamp(values[i]);
+  if (!text) return 0;
+  const std::vector<std::string_view> parts = separated_parts(*text);
+  std::vector<T> read;
+  bool all_numbers = parts.size() >= least && parts.size() <= most;
+  for (size_t i = 0; all_numbers && i < parts.size(); ++i) {
+    const std::optional<T> value = parse_number<T>(parts[i]);
+    if (value)
+      read.push_back(*value);
+    else
+      all_numbers = false;
+  }
+  if (!all_numbers) {
+    std::string message = "not " + std::to_string(least);
+    if (most == std::numeric_limits<size_t>::max())
+      message += " or more";
+    else if (most != least)
+      message += " to " + std::to_string(most);
+    message += " numbers";
+    if (outside == Outside::refuse) throw ValueError("A value that is " + message, source, *text);
+    report_once(source, where(source) + ": \"" + std::string(*text) + "\" is " + message + "; \"" +
+                            values_text<T>(values) + "\" is used");
+    return 0;
+  }
+  const size_t taken = std::min(read.size(), values.size());
+  bool inside = true;
+  for (size_t i = 0; i < taken; ++i) {
+    if (!ranges[i].contains(read[i])) inside = false;
+    values[i] = ranges[i].clamp(read[i]);
+  }
+  if (!inside) {
+    const std::string message = "outside " + ranges_text<T>(ranges.first(taken));
+    if (outside == Outside::refuse) throw ValueError("A value " + message, source, *text);
+    report_once(source, where(source) + ": \"" + std::string(*text) + "\" is " + message + "; \"" +
+                            values_text<T>(std::span<const T>(values.data(), taken)) + "\" is used");
+  }
+  return taken;
+}
+
+template <class T>
+Pair<T> bounded_pair(std::optional<std::string_view> text, Pair<T> fallback, Range<T> x_range, Range<T> y_range,
+                     Outside outside, const ValueSource& source) {
+  T values[2] = {fallback.x, fallback.y};
+  const Range<T> ranges[2] = {x_range, y_range};
+  bounded_values<T>(text, values, ranges, 2, 2, outside, source);
+  return {values[0], values[1]};
+}
+
+#define VAROK_BOUNDED_PAIR_INSTANTIATE(T)                                                                \
+  template size_t bounded_values<T>(std::optional<std::string_view>, std::span<T>, std::span<const Range<T>>, \
+                                    size_t, size_t, Outside, const ValueSource&);                        \
+  template Pair<T> bounded_pair<T>(std::optional<std::string_view>, Pair<T>, Range<T>, Range<T>, Outside,   \
+                                   const ValueSource&);
+VAROK_BOUNDED_PAIR_INSTANTIATE(int32_t)
+VAROK_BOUNDED_PAIR_INSTANTIATE(float)
+#undef VAROK_BOUNDED_PAIR_INSTANTIATE
 
 #define VAROK_BOUNDED_INSTANTIATE(T)                                                                     \
   template std::optional<T> parse_number<T>(std::string_view);                                           \

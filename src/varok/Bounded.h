@@ -8,6 +8,7 @@
 // ranges state both ends of what the value may sensibly be.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -93,6 +94,32 @@ T bounded_value(std::optional<std::string_view> text, T fallback, Range<T> range
 template <class T>
 T bounded_value(T value, Range<T> range, Outside outside, const ValueSource& source);
 
+// Several numbers in one text: a place or a size "x; y", a colour "r; g; b; a". The numbers are
+// separated by ";" or ",", blanks around them allowed; blanks alone do not separate (a hand-typed
+// "380 60" is no pair, not the pair (380, 0) a looser reader made of it). `values` holds the
+// fallbacks and receives the numbers read, each kept to its own range in `ranges` (as many as
+// `values`). A text with fewer than `least` numbers, more than `most`, or a part that is no number
+// is no value of its kind: refused, or the fallbacks whole with a report. Numbers outside their
+// ranges are refused, or each clamped to its nearer end (NaN to the low end) with one report for
+// the text. Numbers past values.size() (up to `most`) are read and dropped. Returns how many
+// numbers were taken: 0 for no text or a text of no value of its kind.
+template <class T>
+size_t bounded_values(std::optional<std::string_view> text, std::span<T> values, std::span<const Range<T>> ranges,
+                      size_t least, size_t most, Outside outside, const ValueSource& source);
+
+template <class T>
+struct Pair {
+  T x;
+  T y;
+  friend constexpr bool operator==(const Pair&, const Pair&) = default;
+};
+
+// Exactly two numbers, each with its own range; the fallback whole when there is no text or the
+// text is no pair.
+template <class T>
+Pair<T> bounded_pair(std::optional<std::string_view> text, Pair<T> fallback, Range<T> x_range, Range<T> y_range,
+                     Outside outside, const ValueSource& source);
+
 // "[low, high]" as the reports write it.
 template <class T>
 std::string range_text(Range<T> range);
@@ -106,5 +133,14 @@ std::string range_text(Range<T> range);
   extern template std::string range_text<T>(Range<T>);
 VAROK_BOUNDED_TYPES(VAROK_BOUNDED_EXTERN)
 #undef VAROK_BOUNDED_EXTERN
+#define VAROK_BOUNDED_PAIR_EXTERN(T)                                                                   \
+  extern template size_t bounded_values<T>(std::optional<std::string_view>, std::span<T>,                \
+                                           std::span<const Range<T>>, size_t, size_t, Outside,          \
+                                           const ValueSource&);                                          \
+  extern template Pair<T> bounded_pair<T>(std::optional<std::string_view>, Pair<T>, Range<T>, Range<T>,  \
+                                          Outside, const ValueSource&);
+VAROK_BOUNDED_PAIR_EXTERN(int32_t)
+VAROK_BOUNDED_PAIR_EXTERN(float)
+#undef VAROK_BOUNDED_PAIR_EXTERN
 
 }  // namespace varok

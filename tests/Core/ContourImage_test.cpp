@@ -179,7 +179,7 @@ TEST_F(ContourImageTest, SmoothOutlineFadesUnderHalfTransparentPixels) {
 }
 
 TEST_F(ContourImageTest, ParamsReadFromTheCommonSkin) {
-  skin.values["game/outline/@color"] = "10; 20";
+  skin.values["game/outline/@color"] = "10; 20; 0";
   skin.values["game/outline/@alpha_1"] = "40";
   skin.values["game/outline/@smooth"] = "true";
   ContourParams params;

@@ -44,7 +44,7 @@ TEST_F(TrophyTest, AnItemNeedsItsPicturePriceAndPlace) {
       {"t/cup", true, {"cup.png", 120, 30, -4, 2, "shelf", {}}, false},
       {"t/vase", true, {"vase.png", 80, 7, 8, 0, "", {}}, false},
       {"t/lamp", false, {"kept", 1, 2, 3, 4, "kept", {}}, false},
-      {"t/odd", true, {"odd.png", 5, 9, 0, 0, "", {}}, true},
+      {"t/odd", true, {"odd.png", 5, 0, 0, 0, "", {}}, true},  // no pair: the fallback, reported
       {"t/gem", true, {"gem.png", 16777217, 1, 1, -4097, "", {}}, false},
   };
   for (const auto& c : cases) {
@@ -59,7 +59,7 @@ TEST_F(TrophyTest, AnItemNeedsItsPicturePriceAndPlace) {
     EXPECT_EQ(item.depth, c.item.depth);
     EXPECT_EQ(item.group, c.item.group);
     EXPECT_EQ(item.key, (Key12{5, 6, 7})) << "the key is the list reader's to set";
-    EXPECT_EQ(log.has("incorrect string for Vector2I: 9"), c.reported) << log.text();
+    EXPECT_EQ(log.has("/@pos"), c.reported) << log.text();
   }
 }
 

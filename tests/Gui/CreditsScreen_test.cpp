@@ -123,6 +123,32 @@ TEST_F(SlideShowTest, ASingleSlideFadesIntoItself) {
   EXPECT_NEAR(twice.GetPixel(11, 11).red, 150, 3) << "the slide over itself";
 }
 
+// Times past their ends are kept to them: a slide holds the screen for a minute at most, and its
+// fade neither runs backward (a negative time) nor stalls (NaN, 1e30).
+TEST_F(SlideShowTest, TimesPastTheirEndsStillSwitchTheSlidesWithinTheMinute) {
+  const struct {
+    const char* slide_time;
+    const char* alpha_inc_time;
+  } cases[] = {{"60", "60"}, {"61", "61"}, {"1e30", "1e30"}, {"0", "0"}, {"-4", "-1"}, {"nan", "nan"}};
+  Slides({0, 1});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.slide_time) + " / " + c.alpha_inc_time);
+    common.values[{kSlides, "slide_time"}] = c.slide_time;
+    common.values[{kSlides, "alpha_inc_time"}] = c.alpha_inc_time;
+    logic::test::LogCapture log;
+    SlideShow show(kSlides);
+    float time = 0;
+    while (show.current() == 0 && time < 70) {
+      show.update(kStep);
+      time += kStep;
+      ASSERT_GE(show.slide_alpha(), 0.0f) << time;
+      ASSERT_LE(show.slide_alpha(), 255.0f) << time;
+    }
+    EXPECT_EQ(show.current(), 1);
+    EXPECT_LE(time, 60 + kStep);
+  }
+}
+
 // A switch before the fade ended is noted, and the new slide still starts from nothing.
 TEST_F(SlideShowTest, AnEarlySwitchIsNoted) {
   common.values[{kSlides, "alpha_inc_time"}] = "8";

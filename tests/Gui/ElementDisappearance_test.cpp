@@ -106,6 +106,36 @@ TEST_F(EffectsTest, FadesThatCouldNeverFinishFinishAtOnce) {
   }
 }
 
+// A skin's fade numbers past their ends are kept to them: read from the skin, every fade ends
+// within the minute with its alpha on the scale, however slow or unreadable the speed.
+TEST_F(EffectsTest, SkinFadesPastTheirEndsEndWithinTheMinute) {
+  const struct {
+    const char* dst;
+    const char* speed;
+  } cases[] = {{"0", "4.25"}, {"255", "0.001"}, {"300", "-5"}, {"-20", "1e30"}, {"nan", "nan"}, {"128", "0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.dst) + " " + c.speed);
+    skin.values.clear();
+    skin.set("n", "alpha_dst", c.dst);
+    skin.set("n", "alpha_speed", c.speed);
+    AlphaFadeParams in_params, out_params;
+    ASSERT_TRUE(AppearanceByAlpha::read_params(skin, "n", in_params));
+    ASSERT_TRUE(DisappearanceByAlpha::read_params(skin, "n", out_params));
+    AppearanceByAlpha in(filled(2, 2), 0, in_params);
+    DisappearanceByAlpha out(filled(2, 2), 255, out_params);
+    int updates = 0;
+    for (; updates < 700 && !(in.is_finished() && out.is_finished()); ++updates) {
+      in.update(0.1f);
+      out.update(0.1f);
+      ASSERT_GE(in.alpha(), 0.f);
+      ASSERT_LE(in.alpha(), 255.f);
+      ASSERT_GE(out.alpha(), 0.f);
+      ASSERT_LE(out.alpha(), 255.f);
+    }
+    EXPECT_LE(updates, 601);
+  }
+}
+
 TEST_F(EffectsTest, AFadeOutLandsUntranslatedAndAFadeInTranslated) {
   auto dest = filled(40, 40, 0);
   Gleam::Graphics g(dest.get());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -125,6 +127,49 @@ TEST_F(PushScreenEffectsTest, EffectsByName) {
     if (auto* brush = dynamic_cast<BrushPushScreenEffect*>(effect.get())) EXPECT_EQ(brush->skin_path(), c.brush_path);
     EXPECT_EQ(log.count("EXPECT"), c.reports) << c.path;
     if (c.reports != 0) EXPECT_EQ(log.count("EXPECT: effect_type.empty()"), 1);
+  }
+}
+
+// Skin numbers past their ends are kept to them: the wave ends within the minute, and every
+// strip stays finite and within a screen's range of the middle however wide or fast the skin
+// says it swings.
+TEST_F(PushScreenEffectsTest, AWaveOfNumbersPastTheirEndsEndsWithinTheMinuteAndDrawsFinite) {
+  const struct {
+    const char* fade_time;
+    const char* speed;
+    const char* amplitude;
+    const char* stretching;
+  } cases[] = {
+      {"60", "1000", "4096", "1000"},
+      {"61", "1001", "4097", "-1001"},
+      {"1e30", "1e30", "1e30", "1e30"},
+      {"nan", "-1e30", "nan", "nan"},
+  };
+  constexpr float step = 0.032f;
+  const std::string path = "menu/wave_push_screen_effect";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fade_time);
+    common.values[{path, "fade_time"}] = c.fade_time;
+    common.values[{path, "wave_speed"}] = c.speed;
+    common.values[{path, "wave_amplitude_max"}] = c.amplitude;
+    common.values[{path, "wave_stretching"}] = c.stretching;
+    LogCapture log;
+    BasicScreen screen(system, "waving");
+    auto* wave = dynamic_cast<WavePushScreenEffect*>(screen.push_screen_effect());
+    ASSERT_NE(wave, nullptr);
+    system.push_modal(screen);
+    int updates = 0;
+    for (system.calculate(); screen.push_effect() != nullptr && updates < 2000; system.calculate()) {
+      ++updates;
+      for (int y : {0, 50, 99}) {
+        const float x = wave->strip_x(y, 1024);
+        ASSERT_TRUE(std::isfinite(x)) << "update " << updates << " row " << y;
+        ASSERT_LE(std::abs(x - 412.0f), 4096.0f) << "update " << updates << " row " << y;
+      }
+    }
+    EXPECT_LE(updates, static_cast<int>(60.0f / step) + 1);
+    system.pop();
+    system.calculate();
   }
 }
 

@@ -26,8 +26,11 @@ class FrameSkin : public gleam::SkinAccess {
  public:
   FrameSkin() { gleam::set_skin_access(this); }
   ~FrameSkin() override { gleam::set_skin_access(nullptr); }
+  bool value_exist(const std::string& path, const std::string& attribute) override {
+    return path == kClose && attribute == "offset";
+  }
   std::string string(const std::string& path, const std::string& attribute, const std::string& fallback) override {
-    return path == kClose && attribute == "offset" ? "6;4" : fallback;
+    return value_exist(path, attribute) ? "6;4" : fallback;
   }
   std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool) override {
     if (file != "data//gui//backgrounds//dyn_obj_frame") return nullptr;

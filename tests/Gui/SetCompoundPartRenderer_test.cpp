@@ -6,6 +6,8 @@
 #include <numbers>
 
 #include "Gui/ObjDrawer.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/CompoundOutPartDrawer.h"
@@ -159,6 +161,50 @@ TEST_F(SetCompoundPartTest, ThePictureSpinsAlongTheLineAndTheLevelWaits) {
   frames(1);
   EXPECT_TRUE(renderers_of<SetCompoundPartRenderer>().empty());
   EXPECT_TRUE(host.effects_finished());
+}
+
+// The part's picture is solid to its sides. Drawn turned, it shows every pixel: unturned at the
+// start, and with its area kept (the outline blended) at every angle along the way. The rotated
+// drawing keeps away from its source's outer rows and columns; without a clear frame around the
+// picture they were lost, a quarter of this small one.
+TEST_F(SetCompoundPartTest, TheTurnedPictureKeepsItsEdgeRowsAndColumns) {
+  SetCompoundPartRenderer flight(&host, payload(0, logic::Vector2F{0, 0}));
+  Gleam::MemoryImage canvas;
+  canvas.CreateBlank(1024, 768);
+  struct Drawn {
+    int solid = 0;
+    double covered = 0;
+  };
+  auto draw = [&] {
+    canvas.ClearAll();
+    {
+      Gleam::Graphics g(&canvas);
+      flight.draw(g);
+    }
+    Drawn drawn;
+    const uint32_t* bits = canvas.GetBits();
+    for (int i = 0; i < canvas.Width() * canvas.Height(); ++i) {
+      drawn.covered += (bits[i] >> 24) / 255.0;
+      bool near = (bits[i] >> 24) >= 250;
+      for (int shift : {0, 8, 16})
+        near = near && std::abs(static_cast<int>((bits[i] >> shift) & 0xff) - static_cast<int>((kPart >> shift) & 0xff)) <= 4;
+      drawn.solid += near ? 1 : 0;
+    }
+    return drawn;
+  };
+  ASSERT_EQ(flight.angle(), 0.0f);
+  const Drawn unturned = draw();
+  EXPECT_EQ(unturned.solid, 20 * 10) << "unturned, pixel for pixel; covered " << unturned.covered;
+  int turned = 0;
+  for (int i = 0; i < 400 && !flight.mover().finished(); ++i) {
+    flight.update(0.01f);
+    if (i % 10 != 0) continue;
+    SCOPED_TRACE("angle " + std::to_string(flight.angle()));
+    const Drawn drawn = draw();
+    EXPECT_NEAR(drawn.covered, 20 * 10, 20 * 10 * 0.05);
+    ++turned;
+  }
+  EXPECT_GT(turned, 10);
 }
 
 TEST_F(SetCompoundPartTest, StartEqualToTargetArrivesAtOnceUnturned) {

@@ -224,6 +224,38 @@ TEST_F(TaskListInterfaceTest, JoiningWithoutBrakingLandsOnTheTarget) {
   EXPECT_EQ(e.joining_speed, 0.f);
 }
 
+// Glide numbers past their ends are kept to them: an element a hundred pixels off its cell lands
+// on it within the minute, moving only toward it, however slow, fast or unreadable the skin's
+// numbers are.
+TEST_F(TaskListInterfaceTest, GlidesOfNumbersPastTheirEndsLandWithinTheMinute) {
+  const struct {
+    const char* acceleration;
+    const char* speed_max;
+    const char* back_acceleration;
+  } cases[] = {
+      {"1", "40", "0"},          {"0.001", "0.001", "0"}, {"-5", "-5", "-5"},
+      {"1e30", "1e30", "1e30"}, {"nan", "nan", "nan"},   {"1000000", "20000", "1000000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.acceleration) + " " + c.speed_max + " " + c.back_acceleration);
+    joining(c.acceleration, c.speed_max, c.back_acceleration);
+    host.level.game.set_task_list(host.groups(1, 1));
+    TaskListInterface& p = make();
+    p.update(0);
+    TaskElementInterface& e = p.elements().front();
+    e.y += 100;
+    int updates = 0;
+    for (; updates < 7000 && e.y != 20.f; ++updates) {
+      const float before = e.y;
+      e.update(0.01f);
+      ASSERT_LE(e.y, before) << updates;
+      ASSERT_GE(e.y, 20.f) << updates;
+    }
+    EXPECT_FLOAT_EQ(e.y, 20.f);
+    EXPECT_LE(updates, 6000);
+  }
+}
+
 TEST_F(TaskListInterfaceTest, ClicksPostTheIndexOfEveryElementUnderThePoint) {
   host.level.game.set_task_list(host.groups(2, 2));
   TaskListInterface& p = make();

@@ -161,6 +161,29 @@ TEST_F(TaskListLayoutTest, GridsWithoutRowsOrColumnsAreRefused) {
   EXPECT_EQ(layout.grid(0).cols_num, 2);
 }
 
+// The panel's colours keep each channel to a byte, opaque: at the ends, past them and unreadable.
+TEST_F(TaskListLayoutTest, PanelColoursKeepEachChannelToAByte) {
+  compact("3", "2");
+  const struct {
+    const char* text;
+    Gleam::Color colour;
+  } cases[] = {
+      {"0; 0; 0", Gleam::Color(0, 0, 0, 255)},
+      {"255; 255; 255; 0", Gleam::Color(255, 255, 255, 255)},
+      {"256; -1; 3000000000", Gleam::Color(255, 0, 255, 255)},
+      {"10; 20", Gleam::Color(0, 0, 0, 255)},
+      {"10; nan; 30", Gleam::Color(0, 0, 0, 255)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    skin.set(kTaskListLayoutPanel, "title_color", c.text);
+    skin.set(kTaskListLayoutPanel, "text_elements_color", c.text);
+    layout.load(kTaskListLayoutPanel, look);
+    EXPECT_EQ(look.title_color, c.colour);
+    EXPECT_EQ(look.text_color, c.colour);
+  }
+}
+
 TEST_F(TaskListLayoutTest, ColoursReadAsThreeNumbers) {
   EXPECT_EQ(color_from_text("10;20;30").green, 20);
   EXPECT_EQ(color_from_text("10").blue, 0);

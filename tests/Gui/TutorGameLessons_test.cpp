@@ -415,6 +415,25 @@ TEST_F(GameLessonsTest, TaskListLessonsEndWithATakeInTheirMode) {
   }
 }
 
+// A lesson's wait past its ends is kept to them: it comes within the hour (1e30 s would never
+// come), and never before the level that starts it (a negative or NaN wait).
+TEST_F(GameLessonsTest, ALessonsWaitPastItsEndsComesWithinTheHour) {
+  start();
+  desktop->game().set_play_mode(logic::search_pairs);
+  play(5);
+  const struct {
+    const char* text;
+    float wait;
+  } cases[] = {{"3600", 3600}, {"3601", 3600}, {"1e30", 3600}, {"0", 0}, {"-1", 0}, {"nan", 0}};
+  auto& list = dynamic_cast<TutorLesson_TasksList&>(lesson(tutor_lesson_id::tasks_list_by_title));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    skin.common.set("menu/tutor/TutorLesson_TasksList", "time_to_teach", c.text);
+    post(logic::game_action_level_started);
+    EXPECT_FLOAT_EQ(list.next_teach_time(), desktop->game().play_time() + c.wait);
+  }
+}
+
 // A tip button points there with a copy of its picture unveiled; without one the tooltip is
 // centred when a click on the task list gives tips, and there is none otherwise. Both at once
 // is the skin's fault, reported.

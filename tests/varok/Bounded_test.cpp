@@ -118,6 +118,80 @@ TEST(BoundedValue, NumbersFromBinaryDataAreJudgedAlike) {
   EXPECT_EQ(bounded_value(12.0f, place, Outside::refuse, {"save", "pos"}), 12.0f);
 }
 
+// Each number of a pair has its own two ends; both ends, their neighbours past them and texts
+// that are no pair, read as clamped values and as refusals.
+TEST(BoundedPair, EachNumberIsJudgedAgainstItsOwnEnds) {
+  constexpr Range<float> across{-10.0f, 10.0f};
+  constexpr Range<float> down{0.0f, 100.0f};
+  const struct {
+    std::optional<std::string> text;
+    Pair<float> clamped;
+    bool refused;
+  } cases[] = {
+      {std::nullopt, {1, 2}, false},  // absent: the fallback
+      {"-10; 0", {-10, 0}, false},
+      {"10;100", {10, 100}, false},
+      {" 10 , 100 ", {10, 100}, false},
+      {"-10.01; -0.01", {-10, 0}, true},
+      {"10.01; 100.01", {10, 100}, true},
+      {"3; 1e30", {3, 100}, true},  // one number out, the other kept
+      {"-1e39; inf", {-10, 100}, true},
+      {"nan; nan", {-10, 0}, true},  // NaN to the low end
+      {"5", {1, 2}, true},          // no pair: the fallback whole
+      {"5; 6; 7", {1, 2}, true},
+      {"380 60", {1, 2}, true},  // blanks alone do not separate
+      {"5; x", {1, 2}, true},
+      {"", {1, 2}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.value_or("(absent)"));
+    const std::optional<std::string_view> text = c.text ? std::optional<std::string_view>(*c.text) : std::nullopt;
+    const ValueSource source{"skin.xml", "menu/a/@shift"};
+    EXPECT_EQ(bounded_pair<float>(text, {1, 2}, across, down, Outside::clamp, source), c.clamped);
+    if (c.refused)
+      EXPECT_THROW(bounded_pair<float>(text, {1, 2}, across, down, Outside::refuse, source), ValueError);
+    else
+      EXPECT_NO_THROW(bounded_pair<float>(text, {1, 2}, across, down, Outside::refuse, source));
+  }
+}
+
+TEST(BoundedPair, IntegerPairsKeepEveryDigitAndClampPastTheType) {
+  constexpr Range<int> wide{INT32_MIN, INT32_MAX};
+  const ValueSource source{"skin.xml", "menu/a/@position"};
+  EXPECT_EQ(bounded_pair<int>("16777217; -16777217", {0, 0}, wide, wide, Outside::clamp, source),
+            (Pair<int>{16777217, -16777217}));
+  EXPECT_EQ(bounded_pair<int>("3000000000; -3e9", {0, 0}, bounds::place, bounds::size, Outside::clamp, source),
+            (Pair<int>{4096, 0}));
+  EXPECT_EQ(bounded_pair<int>("4096; 4096", {0, 0}, bounds::place, bounds::size, Outside::clamp, source),
+            (Pair<int>{4096, 4096}));
+  EXPECT_EQ(bounded_pair<int>("nan; 3", {7, 8}, bounds::place, bounds::size, Outside::clamp, source),
+            (Pair<int>{7, 8}))
+      << "NaN is no integer: the text is no pair";
+  // A fallback outside its range is kept to it as well.
+  EXPECT_EQ(bounded_pair<int>(std::nullopt, {-9000, -1}, bounds::place, bounds::size, Outside::clamp, source),
+            (Pair<int>{-4096, 0}));
+}
+
+TEST(BoundedValues, ColoursTakeThreeOrMoreNumbersAndKeepTheFirstFour) {
+  constexpr Range<int> byte{0, 255};
+  const Range<int> ranges[4] = {byte, byte, byte, byte};
+  const ValueSource source{"skin.xml", "menu/a/@color"};
+  const struct {
+    const char* text;
+    size_t taken;
+    int channels[4];
+  } cases[] = {
+      {"1; 2; 3", 3, {1, 2, 3, 255}},      {"1; 2; 3; 4", 4, {1, 2, 3, 4}}, {"1; 2; 3; 4; 5", 4, {1, 2, 3, 4}},
+      {"256; -1; 255; 0", 4, {255, 0, 255, 0}}, {"1; 2", 0, {0, 0, 0, 255}},   {"1; 2; x", 0, {0, 0, 0, 255}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    int channels[4] = {0, 0, 0, 255};
+    EXPECT_EQ(bounded_values<int>(c.text, channels, ranges, 3, SIZE_MAX, Outside::clamp, source), c.taken);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(channels[i], c.channels[i]) << i;
+  }
+}
+
 TEST(BoundedStream, AFieldOutsideItsRangeFailsTheStreamAsDamage) {
   io::MemBuf buffer;
   {

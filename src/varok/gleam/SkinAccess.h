@@ -9,6 +9,7 @@
 #include "framework/graphics/Color.h"
 #include "src/varok/Bounded.h"
 #include "src/varok/math/Rect.h"
+#include "src/varok/math/Vector.h"
 
 namespace Gleam {
 class Font;
@@ -47,6 +48,25 @@ class SkinAccess {
   virtual int int_value_in(const std::string& path, const std::string& attribute, int fallback, Range<int> range);
   virtual float float_value_in(const std::string& path, const std::string& attribute, float fallback,
                                Range<float> range);
+  // Two numbers "x; y" with two ends each, read and reported as the numbers above are: a missing
+  // value gives the fallback, a text that is no pair the fallback with a report, a number outside
+  // its range its nearer end (NaN the low end) with a report.
+  virtual math::Point2<int> int_pair_in(const std::string& path, const std::string& attribute,
+                                        math::Point2<int> fallback, Range<int> x_range, Range<int> y_range);
+  virtual math::Vector2<float> float_pair_in(const std::string& path, const std::string& attribute,
+                                             math::Vector2<float> fallback, Range<float> x_range,
+                                             Range<float> y_range);
+  math::Point2<int> int_pair_in(const std::string& path, const std::string& attribute, math::Point2<int> fallback,
+                                Range<int> range) {
+    return int_pair_in(path, attribute, fallback, range, range);
+  }
+  math::Vector2<float> float_pair_in(const std::string& path, const std::string& attribute,
+                                     math::Vector2<float> fallback, Range<float> range) {
+    return float_pair_in(path, attribute, fallback, range, range);
+  }
+  // A colour "r; g; b" (opaque) or "r; g; b; a" in the attribute, each channel kept to a byte as
+  // the numbers above are (numbers past the fourth dropped); missing, or no colour: opaque black.
+  Gleam::Color color_in(const std::string& path, const std::string& attribute);
   // The file path in the attribute "path" of the element.
   virtual std::string path(const std::string& /*path*/) { return {}; }
   // The image resource of an id, owned by the resource manager; null when missing.
@@ -80,6 +100,10 @@ class SkinAccess {
   // The language text of a key; the key itself when there is none.
   virtual std::u16string text(const std::string& key) const;
   virtual bool text_exist(const std::string& /*key*/) const { return false; }
+
+ protected:
+  // The file that reports of values outside their ranges name.
+  virtual std::string value_file() const { return "the skin"; }
 };
 
 // The language skin and the common skin.

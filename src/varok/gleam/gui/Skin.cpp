@@ -336,34 +336,68 @@ float Skin::float_value_in(const std::string& path, const std::string& attribute
   return number_in<float>(path, attribute, fallback, range);
 }
 
+std::optional<std::string> Skin::value_text(const std::string& path, const std::string& attribute,
+                                            bool& stored) const {
+  std::string text;
+  stored = property_text(path, attribute, text);
+  if (stored) return text;
+  if (auto it = m_values.find(value_key(path, attribute)); it != m_values.end()) return to_narrow(it->second);
+  return std::nullopt;
+}
+
 namespace {
 
-// Two numbers, or (0, 0).
-math::Point2<int> two_numbers(const std::string& text) {
-  if (text.empty()) return {0, 0};
-  int values[3] = {0, 0, 0};
-  if (parse_int_values(text, values, 3) != 2) return {0, 0};
-  return {values[0], values[1]};
+std::optional<std::string_view> view_of(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return std::string_view(*text);
 }
 
 }  // namespace
 
-math::Point2<int> Skin::bounded_pair(const std::string& path, const std::string& attribute, math::Point2<int> value,
-                                     Range<int> range) {
-  const std::string key = value_key(path, attribute);
-  const ValueSource source{m_skin_file, key};
-  return {bounded_value(value.x, range, Outside::clamp, source), bounded_value(value.y, range, Outside::clamp, source)};
+math::Point2<int> Skin::int_pair(const std::string& path, const std::string& attribute, Range<int> range,
+                                 bool& stored) {
+  const std::optional<std::string> text = value_text(path, attribute, stored);
+  int numbers[2] = {0, 0};
+  const Range<int> ranges[2] = {range, range};
+  // The property store's typed holders take the first two numbers of a longer text; the file's
+  // pair has exactly two.
+  bounded_values<int>(view_of(text), numbers, ranges, 2, stored ? std::numeric_limits<size_t>::max() : 2,
+                      Outside::clamp, ValueSource{m_skin_file, value_key(path, attribute)});
+  return {numbers[0], numbers[1]};
+}
+
+math::Point2<int> Skin::int_pair_in(const std::string& path, const std::string& attribute,
+                                    math::Point2<int> fallback, Range<int> x_range, Range<int> y_range) {
+  bool stored = false;
+  const std::optional<std::string> text = value_text(path, attribute, stored);
+  const Pair<int> pair = bounded_pair<int>(view_of(text), {fallback.x, fallback.y}, x_range, y_range,
+                                           Outside::clamp, ValueSource{m_skin_file, value_key(path, attribute)});
+  if (!stored && text) register_text(path, attribute, std::to_string(pair.x) + "; " + std::to_string(pair.y));
+  return {pair.x, pair.y};
+}
+
+math::Vector2<float> Skin::float_pair_in(const std::string& path, const std::string& attribute,
+                                         math::Vector2<float> fallback, Range<float> x_range,
+                                         Range<float> y_range) {
+  bool stored = false;
+  const std::optional<std::string> text = value_text(path, attribute, stored);
+  const Pair<float> pair = bounded_pair<float>(view_of(text), {fallback.x, fallback.y}, x_range, y_range,
+                                               Outside::clamp, ValueSource{m_skin_file, value_key(path, attribute)});
+  if (!stored && text) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.9g; %.9g", static_cast<double>(pair.x), static_cast<double>(pair.y));
+    register_text(path, attribute, buffer);
+  }
+  return {pair.x, pair.y};
 }
 
 // Places and sizes keep to the screen's range (a scene scrolls past the window, never past
 // that): two thousand million pixels would overflow the first sum made with them.
 math::Point2<int> Skin::position(const std::string& path) {
-  std::string text;
-  if (property_text(path, "position", text))
-    return bounded_pair(path, "position", parse_point_property(text).value_or(math::Point2<int>{0, 0}), bounds::place);
-  const math::Point2<int> value =
-      bounded_pair(path, "position", two_numbers(raw_string(path, "position", std::string())), bounds::place);
-  if (find_property_manager(m_kind == kCommon ? common_property_manager_id : lang_property_manager_id) != nullptr) {
+  bool stored = false;
+  const math::Point2<int> value = int_pair(path, "position", bounds::place, stored);
+  if (!stored &&
+      find_property_manager(m_kind == kCommon ? common_property_manager_id : lang_property_manager_id) != nullptr) {
     GleamPropertyHolder holder(path, m_kind == kCommon);
     holder.position_property("position", value);
   }
@@ -371,12 +405,10 @@ math::Point2<int> Skin::position(const std::string& path) {
 }
 
 math::Point2<int> Skin::offset(const std::string& path) {
-  std::string text;
-  if (property_text(path, "offset", text))
-    return bounded_pair(path, "offset", parse_offset_property(text).value_or(math::Point2<int>{0, 0}), bounds::place);
-  const math::Point2<int> value =
-      bounded_pair(path, "offset", two_numbers(raw_string(path, "offset", std::string())), bounds::place);
-  if (find_property_manager(m_kind == kCommon ? common_property_manager_id : lang_property_manager_id) != nullptr) {
+  bool stored = false;
+  const math::Point2<int> value = int_pair(path, "offset", bounds::place, stored);
+  if (!stored &&
+      find_property_manager(m_kind == kCommon ? common_property_manager_id : lang_property_manager_id) != nullptr) {
     GleamPropertyHolder holder(path, m_kind == kCommon);
     holder.offset_property("offset", value);
   }
@@ -384,37 +416,30 @@ math::Point2<int> Skin::offset(const std::string& path) {
 }
 
 math::Dimensions2 Skin::dimensions(const std::string& path) {
-  std::string text;
-  if (property_text(path, "dimensions", text)) {
-    const math::Dimensions2 stored = parse_dimensions_property(text).value_or(math::Dimensions2{0, 0});
-    const math::Point2<int> numbers = bounded_pair(path, "dimensions", {stored.width, stored.height}, bounds::size);
-    return {numbers.x, numbers.y};
-  }
-  const math::Point2<int> numbers =
-      bounded_pair(path, "dimensions", two_numbers(raw_string(path, "dimensions", std::string())), bounds::size);
+  bool stored = false;
+  const math::Point2<int> numbers = int_pair(path, "dimensions", bounds::size, stored);
   const math::Dimensions2 value{numbers.x, numbers.y};
-  if (find_property_manager(m_kind == kCommon ? common_property_manager_id : lang_property_manager_id) != nullptr) {
+  if (!stored &&
+      find_property_manager(m_kind == kCommon ? common_property_manager_id : lang_property_manager_id) != nullptr) {
     GleamPropertyHolder holder(path, m_kind == kCommon);
     holder.dimensions_property("dimensions", value);
   }
   return value;
 }
 
+// Three channels (opaque) or four; numbers past the fourth are dropped. A channel past a byte
+// would overflow the blend's arithmetic.
 Gleam::Color Skin::color(const std::string& path) {
-  std::string text;
-  if (property_text(path, "color", text))
-    return parse_color_property(text).value_or(Gleam::Color(0, 0, 0, 255));
-  text = raw_string(path, "color", std::string());
-  Gleam::Color value(0, 0, 0, 255);
-  if (!text.empty()) {
-    int n[5] = {0, 0, 0, 0, 0};
-    const int count = parse_int_values(text, n, 5);
-    // A channel past a byte would overflow the blend's arithmetic.
-    for (int& channel : n) channel = std::clamp(channel, 0, 255);
-    if (count == 3) value = Gleam::Color(n[0], n[1], n[2], 255);
-    if (count >= 4) value = Gleam::Color(n[0], n[1], n[2], n[3]);
-  }
-  if (find_property_manager(m_kind == kCommon ? common_property_manager_id : lang_property_manager_id) != nullptr) {
+  bool stored = false;
+  const std::optional<std::string> text = value_text(path, "color", stored);
+  int channels[4] = {0, 0, 0, 255};
+  constexpr Range<int> byte{0, 255};
+  const Range<int> ranges[4] = {byte, byte, byte, byte};
+  bounded_values<int>(view_of(text), channels, ranges, 3, std::numeric_limits<size_t>::max(), Outside::clamp,
+                      ValueSource{m_skin_file, value_key(path, "color")});
+  const Gleam::Color value(channels[0], channels[1], channels[2], channels[3]);
+  if (!stored &&
+      find_property_manager(m_kind == kCommon ? common_property_manager_id : lang_property_manager_id) != nullptr) {
     GleamPropertyHolder holder(path, m_kind == kCommon);
     holder.color_property("color", value);
   }

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "framework/graphics/Color.h"
@@ -66,6 +67,13 @@ class Skin : public SkinAccess {
   int int_value_in(const std::string& path, const std::string& attribute, int fallback, Range<int> range) override;
   float float_value_in(const std::string& path, const std::string& attribute, float fallback,
                        Range<float> range) override;
+  math::Point2<int> int_pair_in(const std::string& path, const std::string& attribute, math::Point2<int> fallback,
+                                Range<int> x_range, Range<int> y_range) override;
+  math::Vector2<float> float_pair_in(const std::string& path, const std::string& attribute,
+                                     math::Vector2<float> fallback, Range<float> x_range,
+                                     Range<float> y_range) override;
+  using SkinAccess::float_pair_in;
+  using SkinAccess::int_pair_in;
   math::Point2<int> position(const std::string& path) override;
   math::Point2<int> offset(const std::string& path);
   math::Dimensions2 dimensions(const std::string& path) override;
@@ -122,6 +130,11 @@ class Skin : public SkinAccess {
   std::shared_ptr<a3d::AnimationRender> animation_render(const std::string& path);
 
   const xml::XmlNodeReader& texts() const { return m_texts; }
+
+ protected:
+  std::string value_file() const override { return m_skin_file; }
+
+ public:
   const std::map<std::string, std::u16string>& values() const { return m_values; }
 
  private:
@@ -132,8 +145,11 @@ class Skin : public SkinAccess {
   void register_text(const std::string& path, const std::string& attribute, const std::string& text) const;
   // The frames are checked against the picture when there is one.
   std::shared_ptr<AnimationData> load_animation_data_file(const std::string& file, const Gleam::Image* picture);
-  math::Point2<int> bounded_pair(const std::string& path, const std::string& attribute, math::Point2<int> value,
-                                 Range<int> range);
+  // The text of (path, attribute): the property store's when it holds one (`stored`), else the
+  // skin file's; none when neither has it.
+  std::optional<std::string> value_text(const std::string& path, const std::string& attribute, bool& stored) const;
+  // A place, an offset or a size: (0, 0) when missing.
+  math::Point2<int> int_pair(const std::string& path, const std::string& attribute, Range<int> range, bool& stored);
   template <class T>
   T number_in(const std::string& path, const std::string& attribute, T fallback, Range<T> range);
 

@@ -65,7 +65,7 @@ TEST_F(SkinTest, PositionsAndSizesNeedExactlyTwoNumbers) {
     int x, y;
   };
   const Case cases[] = {{"10; 20", 10, 20}, {"10;20", 10, 20},      {"10 ;20", 10, 20}, {"10,20", 10, 20},
-                        {"10", 0, 0},       {"10; 20; 30", 0, 0},   {"", 0, 0},         {"10 20", 10, 0},
+                        {"10", 0, 0},       {"10; 20; 30", 0, 0},   {"", 0, 0},         {"10 20", 0, 0},
                         {"x", 0, 0}};
   for (const Case& c : cases) {
     Write(temp / "skin.xml", std::string("<menu><a position=\"") + c.text + "\" dimensions=\"" + c.text + "\"/></menu>");
@@ -117,6 +117,57 @@ TEST_F(SkinTest, PlacesAndSizesKeepToTheScreensRange) {
   varok::gleam::set_property_managers(nullptr);
 }
 
+// A pair read from the skin file keeps each number to its own ends: at them, past them, NaN and
+// beyond the type, from the file and then from the property store that registered it.
+TEST_F(SkinTest, PairsKeepEachNumberToItsOwnEnds) {
+  const struct {
+    const char* text;
+    varok::math::Point2<int> whole;
+    varok::math::Vector2<float> decimal;
+  } cases[] = {
+      {"-4096; 0", {-4096, 0}, {-4096.0f, 0.0f}},
+      {"4096; 4096", {4096, 4096}, {4096.0f, 4096.0f}},
+      {"-4097; -1", {-4096, 0}, {-4096.0f, 0.0f}},
+      {"4097; 4097", {4096, 4096}, {4096.0f, 4096.0f}},
+      {"3000000000; -3e9", {4096, 0}, {4096.0f, 0.0f}},
+      {"12.5; 0.25", {12, 0}, {12.5f, 0.25f}},
+      {"nan; 7", {3, 4}, {-4096.0f, 7.0f}},  // no integer: the fallback; NaN to the low end
+      {"inf; -inf", {4096, 0}, {4096.0f, 0.0f}},
+      {"5", {3, 4}, {3.0f, 4.0f}},
+      {"5 6", {3, 4}, {3.0f, 4.0f}},
+  };
+  auto registry = varok::gleam::init_property_manager_registry();
+  varok::gleam::set_property_managers(registry.get());
+  varok::gleam::create_property_manager(varok::gleam::lang_property_manager_id, "");
+  varok::gleam::create_property_manager(varok::gleam::common_property_manager_id, "");
+  // Each case at its own element: the property store keeps what the first read registered.
+  std::string file = "<menu>";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    file += "<a" + std::to_string(i) + " shift=\"" + cases[i].text + "\"/><b" + std::to_string(i) + " shift=\"" +
+            cases[i].text + "\"/>";
+  Write(temp / "skin.xml", file + "</menu>");
+  auto skin = Make();
+  for (int read = 0; read < 2; ++read) {
+    SCOPED_TRACE(read == 0 ? "from the file" : "from the property store");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      SCOPED_TRACE(cases[i].text);
+      const std::string n = std::to_string(i);
+      EXPECT_EQ(skin->int_pair_in("menu/a" + n, "shift", {3, 4}, varok::bounds::place, varok::bounds::size),
+                cases[i].whole);
+      const varok::math::Vector2<float> decimal =
+          skin->float_pair_in("menu/b" + n, "shift", {3.0f, 4.0f}, varok::bounds::place_f, varok::bounds::size_f);
+      EXPECT_FLOAT_EQ(decimal.x, cases[i].decimal.x);
+      EXPECT_FLOAT_EQ(decimal.y, cases[i].decimal.y);
+    }
+  }
+  EXPECT_EQ(skin->int_pair_in("menu/none", "shift", {-5000, 5000}, varok::bounds::place),
+            (varok::math::Point2<int>{-4096, 4096}))
+      << "a missing pair gives the fallback, kept to the range";
+  varok::gleam::lang_property_manager()->set_modified(false);
+  varok::gleam::common_property_manager()->set_modified(false);
+  varok::gleam::set_property_managers(nullptr);
+}
+
 TEST_F(SkinTest, ColoursTakeThreeOrFourNumbers) {
   struct Case {
     const char* text;
@@ -126,7 +177,11 @@ TEST_F(SkinTest, ColoursTakeThreeOrFourNumbers) {
                         {"1;2;3;4;5", Gleam::Color(1, 2, 3, 4)},       {"255; 0", Gleam::Color(0, 0, 0, 255)},
                         {"", Gleam::Color(0, 0, 0, 255)},
                         // Channels past a byte would overflow a blend: kept to one.
-                        {"300; -5; 2147483647; -2147483648", Gleam::Color(255, 0, 255, 0)}};
+                        {"300; -5; 2147483647; -2147483648", Gleam::Color(255, 0, 255, 0)},
+                        {"256; 3e9; -1e10; nan", Gleam::Color(0, 0, 0, 255)},  // NaN is no channel
+                        {"256; 3e9; -1e10", Gleam::Color(255, 255, 0, 255)},
+                        {"255; 255; 255; 255", Gleam::Color(255, 255, 255, 255)},
+                        {"0; 0; 0; 0", Gleam::Color(0, 0, 0, 0)}};
   for (const Case& c : cases) {
     Write(temp / "skin.xml", std::string("<menu><a color=\"") + c.text + "\"/></menu>");
     EXPECT_TRUE(Make()->color("menu/a") == c.expected) << c.text;
