@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Core/ObjsFromImages.h"
 #include "framework/app/GleamAppBase.h"
 #include "src/varok/gleam/ResourcePaths.h"
 
@@ -72,7 +73,10 @@ std::string object_picture_path(const std::string& objects_folder, const std::st
     auto found = paths.resolved.find(key);
     if (found != paths.resolved.end()) return found->second;
   }
-  std::string resolved = gleam::user_copy_or_data(user_folder, data_file);
+  // An import waiting for its level's save is shown while the level is edited.
+  const std::string pending = lib::objs_from_images::pending_root(user_folder);
+  std::string resolved = pending.empty() ? data_file : gleam::user_copy_or_data(pending, data_file);
+  if (resolved == data_file) resolved = gleam::user_copy_or_data(user_folder, data_file);
   std::lock_guard lock(paths.mutex);
   return paths.resolved.try_emplace(key, std::move(resolved)).first->second;
 }
