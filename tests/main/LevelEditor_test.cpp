@@ -950,6 +950,12 @@ TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayO
       EXPECT_EQ(core::object_picture_path("data\\Gui\\Objects", std::string("editor/") + name), PendingImport(name));
       EXPECT_FALSE(std::filesystem::exists(std::string("data/gui/objects/editor/") + name));
     }
+    // Drawn as it will be once saved and opened again.
+    Press(app, platform::VK_F6);
+    Step(app);
+    ExpectGolden(Area{"level_editor_imported_chair", 400, 300, 260, 240});
+    Press(app, platform::VK_F5);
+    Step(app);
 
     Press(app, 'Z');
     EXPECT_EQ(editor.place_list().size(), before) << "the import taken back";
