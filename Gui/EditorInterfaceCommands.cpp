@@ -315,9 +315,11 @@ void EditorInterface::settle_pending_imports() {
   // The level's own markup holds the places last saved.
   lib::objs_from_images::commit_pending(user_folder(), import_folder(), named_by(game().marking().places()), &failed);
   if (!failed.empty()) tell_unsaved_level_files(failed);
+  core::show_pending_object_pictures(true);
 }
 
 void EditorInterface::drop_pending_imports() {
+  core::show_pending_object_pictures(false);
   lib::objs_from_images::drop_pending(user_folder(), import_folder());
 }
 

@@ -1042,6 +1042,8 @@ TEST_F(LevelEditorTest, PendingImportsAStoppedRunLeftAreSettledOnTheNextEntry) {
   };
   write(PendingImport("Chair.png"), "the chair the saved level names");
   write(PendingImport("Left.png"), "an import never saved");
+  // Play never shows what waits.
+  EXPECT_EQ(core::object_picture_path("data\\Gui\\Objects", "editor/Chair.png"), ImportCopy("Chair.png"));
   Press(app, platform::VK_F4);
   Step(app);
   EXPECT_EQ(desktop.game().edit_mode(), 1);
