@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "Core/ObjsFromImages.h"
 #include "framework/app/GleamAppBase.h"
 #include "src/varok/gleam/ResourcePaths.h"
 
@@ -51,6 +52,7 @@ std::shared_ptr<Record> stored_in(const Map& map, StrDup name) {
 struct PicturePaths {
   std::mutex mutex;
   std::map<std::string, std::string> resolved;
+  bool pending_shown = false;
 };
 
 // Pictures are loaded on the level's loading thread too.
@@ -67,12 +69,17 @@ std::string object_picture_path(const std::string& objects_folder, const std::st
   // The per-user folder is part of the key: it changes when another product's folder is set.
   const std::string key = user_folder + '\n' + data_file;
   PicturePaths& paths = picture_paths();
+  bool pending_shown = false;
   {
     std::lock_guard lock(paths.mutex);
     auto found = paths.resolved.find(key);
     if (found != paths.resolved.end()) return found->second;
+    pending_shown = paths.pending_shown;
   }
-  std::string resolved = gleam::user_copy_or_data(user_folder, data_file);
+  // An import waiting for its level's save is shown while the level is edited.
+  const std::string pending = pending_shown ? lib::objs_from_images::pending_root(user_folder) : std::string();
+  std::string resolved = pending.empty() ? data_file : gleam::user_copy_or_data(pending, data_file);
+  if (resolved == data_file) resolved = gleam::user_copy_or_data(user_folder, data_file);
   std::lock_guard lock(paths.mutex);
   return paths.resolved.try_emplace(key, std::move(resolved)).first->second;
 }
@@ -80,6 +87,13 @@ std::string object_picture_path(const std::string& objects_folder, const std::st
 void forget_object_picture_paths() {
   PicturePaths& paths = picture_paths();
   std::lock_guard lock(paths.mutex);
+  paths.resolved.clear();
+}
+
+void show_pending_object_pictures(bool shown) {
+  PicturePaths& paths = picture_paths();
+  std::lock_guard lock(paths.mutex);
+  paths.pending_shown = shown;
   paths.resolved.clear();
 }
 

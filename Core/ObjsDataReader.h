@@ -177,10 +177,14 @@ class ObjsDataReader {
   bool m_edit_mode = false;
 };
 
-// Where a picture of the objects images folder is read from: the per-user copy the level editor's
-// import wrote, when there is one, else the data's file. The answer is remembered per path until
+// Where a picture of the objects images folder is read from: while the level editor is open, an
+// import waiting for the level's save; else the per-user copy a saved import went to, when there
+// is one; else the data's file. The answer is remembered per path until
 // `forget_object_picture_paths` (the import calls it after writing), since drawers ask every frame.
 std::string object_picture_path(const std::string& objects_folder, const std::string& name);
 void forget_object_picture_paths();
+// Whether waiting imports are shown: only in the editor, so that play never shows what a stopped
+// run left unsaved.
+void show_pending_object_pictures(bool shown);
 
 }  // namespace varok::game::core

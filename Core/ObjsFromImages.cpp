@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <optional>
 #include <utility>
 
@@ -139,11 +141,13 @@ ImageData::~ImageData() = default;
 
 bool ImageTruncatedData::save(const std::string& user_folder) {
   if (!writable_under_root("the picture name", name)) return false;
-  const std::string path = user_target(user_folder, name + ".png");
+  const std::string path = pending_target(user_folder, name + ".png");
   if (path.empty()) return false;
-  // A picture of the name in the data is hidden by the copy from now on: asked as a replacement.
+  // A picture of the name in the per-user copy or the data is hidden by the pending one from now
+  // on: asked as a replacement.
+  const std::string copy_path = user_target(user_folder, name + ".png");
   const std::string data_path = import_root_folder() + "/" + name + ".png";
-  const std::string& asked = file_exists(path) ? path : data_path;
+  const std::string& asked = file_exists(path) ? path : file_exists(copy_path) ? copy_path : data_path;
   // Agreeing writes the new picture over the old one in one step: it is never deleted first, so
   // a failed write keeps it.
   if (file_exists(asked) && !confirm_overwrite(asked)) return false;
@@ -158,9 +162,10 @@ bool ImageTruncatedData::save(const std::string& user_folder) {
 
 bool Animation3DImageData::save(const std::string& user_folder) {
   if (!writable_under_root("the animation folder", folder)) return false;
-  const std::string copy_folder = user_target(user_folder, folder);
-  if (copy_folder.empty()) return false;
-  const std::string target_folder = copy_folder + "/";
+  const std::string pending_folder = pending_target(user_folder, folder);
+  if (pending_folder.empty()) return false;
+  const std::string target_folder = pending_folder + "/";
+  const std::string copy_folder = user_target(user_folder, folder) + "/";
   // Whatever was copied is read from the copy from now on.
   struct Forget {
     ~Forget() { core::forget_object_picture_paths(); }
@@ -174,8 +179,11 @@ bool Animation3DImageData::save(const std::string& user_folder) {
       all_copied = false;
       continue;
     }
-    const bool replace = file_exists(target) && confirm_overwrite(target);
-    if (file_exists(target) && !replace) {
+    // A file of the name already pending, or kept in the per-user copy, is replaced only when asked.
+    const std::string copy = copy_folder + name;
+    const std::string& existing = file_exists(target) ? target : copy;
+    const bool replace = file_exists(existing) && confirm_overwrite(existing);
+    if (file_exists(existing) && !replace) {
       all_copied = false;
       continue;
     }
@@ -442,6 +450,80 @@ std::string user_target(const std::string& user_folder, const std::string& relat
   if (path.empty())
     report_data_fault("Objects from images: no per-user folder to keep \"" + relative + "\" in; nothing was written");
   return path;
+}
+
+std::string pending_root(const std::string& user_folder) {
+  return user_folder.empty() ? std::string() : gleam::user_copy_path(user_folder, "editor_pending");
+}
+
+std::string pending_target(const std::string& user_folder, const std::string& relative) {
+  const std::string root = pending_root(user_folder);
+  const std::string path = root.empty() ? root : gleam::user_copy_path(root, import_root_folder() + "/" + relative);
+  if (path.empty())
+    report_data_fault("Objects from images: no per-user folder to keep \"" + relative + "\" in; nothing was written");
+  return path;
+}
+
+namespace {
+
+// The pending folder of a level folder, or empty when there is none to look at.
+std::string pending_level_folder(const std::string& user_folder, const std::string& level_folder) {
+  if (user_folder.empty() || !is_safe_relative_name(level_folder)) return {};
+  const std::string root = pending_root(user_folder);
+  return root.empty() ? root : gleam::user_copy_path(root, import_root_folder() + "/" + level_folder);
+}
+
+}  // namespace
+
+bool commit_pending(const std::string& user_folder, const std::string& level_folder,
+                    const std::function<bool(const std::string& relative)>& keep, std::vector<std::string>* failed) {
+  namespace fs = std::filesystem;
+  const std::string folder = pending_level_folder(user_folder, level_folder);
+  std::error_code error;
+  if (folder.empty() || !fs::is_directory(folder, error)) return true;
+  std::vector<fs::path> files;
+  for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+       it.increment(error))
+    if (it->is_regular_file(error)) files.push_back(it->path());
+  bool all_moved = !error;
+  if (error) report_data_fault("Objects from images: the pending folder " + folder + " could not be read");
+  std::vector<std::string> touched_folders;
+  for (const fs::path& file : files) {
+    const std::string relative = level_folder + "/" + file.lexically_relative(folder).generic_string();
+    if (!keep(relative)) {
+      fs::remove(file, error);
+      continue;
+    }
+    const std::string target = user_target(user_folder, relative);
+    // Each file replaces its copy in one step: a stop between two leaves every file whole.
+    bool moved = !target.empty() && create_path(target);
+    if (moved) {
+      fs::rename(file, target, error);
+      moved = !error;
+    }
+    if (!moved) {
+      report_data_fault("Objects from images: could not move " + file.string() + " to " + target);
+      if (failed != nullptr) failed->push_back(target.empty() ? relative : target);
+      all_moved = false;
+      continue;
+    }
+    touched_folders.push_back(gleam::folder_of(target));
+  }
+  std::sort(touched_folders.begin(), touched_folders.end());
+  touched_folders.erase(std::unique(touched_folders.begin(), touched_folders.end()), touched_folders.end());
+  for (const std::string& touched : touched_folders) platform::flush_folder(touched);
+  // What could not be moved stays pending for the next save.
+  if (all_moved) fs::remove_all(folder, error);
+  core::forget_object_picture_paths();
+  return all_moved;
+}
+
+void drop_pending(const std::string& user_folder, const std::string& level_folder) {
+  const std::string folder = pending_level_folder(user_folder, level_folder);
+  std::error_code error;
+  if (!folder.empty()) std::filesystem::remove_all(folder, error);
+  if (error) report_data_fault("Objects from images: the pending folder " + folder + " could not be removed");
+  core::forget_object_picture_paths();
 }
 
 bool confirm_overwrite(const std::string& path) {

@@ -5,6 +5,7 @@
 // cropped picture where it lay on the centred canvas. A picture named like another selected one
 // plus "_shadow" becomes that object's shadow. A second entry takes one ".a3d" animation with
 // its companion files. Nothing is written until the editor calls `save` on the image records.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -125,6 +126,19 @@ std::shared_ptr<logic::PresentationData> make_presentation_data(const std::strin
 bool confirm_overwrite(const std::string& path);
 // The per-user copy of a file under the objects images folder; empty without a per-user folder.
 std::string user_target(const std::string& user_folder, const std::string& relative);
+// Imported files wait beside the per-user level copy until the level is saved, so that an import
+// taken back or left unsaved leaves nothing behind; pictures are read from there first meanwhile.
+// The folder that keeps the pending files, under the per-user folder.
+std::string pending_root(const std::string& user_folder);
+// Where an imported file under the objects images folder waits; empty without a per-user folder.
+std::string pending_target(const std::string& user_folder, const std::string& relative);
+// Moves each pending file of the level folder whose name (relative to the objects images folder)
+// `keep` takes into the per-user copy of the objects images folder, one rename each, and drops
+// the others. A file that could not be moved stays pending and is named in `failed`.
+bool commit_pending(const std::string& user_folder, const std::string& level_folder,
+                    const std::function<bool(const std::string& relative)>& keep, std::vector<std::string>* failed);
+// Drops every pending file of the level folder.
+void drop_pending(const std::string& user_folder, const std::string& level_folder);
 // Whether a name taken from the level or a file may be joined under the objects folder: not
 // empty, relative, without "." or ".." parts and without empty parts.
 bool is_safe_relative_name(std::string_view name);

@@ -185,6 +185,12 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   // Writes the import's files, then (when all were written, or the developer wants them all the
   // same) registers its object data, presentations and shadows and adds its places.
   void save_files(const lib::objs_from_images::ObjsFromImages& import);
+  // Imported files wait beside the per-user level copy until the level is saved (which moves in
+  // those its places name), and are drawn only while edit mode is on. On entering edit mode,
+  // what a stopped run left is settled the same way against the saved places; leaving edit mode
+  // or the level drops what was not saved.
+  void settle_pending_imports();
+  void drop_pending_imports();
 
   // --- The writers of slots 17 to 24 and 28 to 41 and the helpers of slots 50 and 51 ---
   // The parameter area's parent name: the dynamic object of that name becomes the selected

@@ -2,7 +2,10 @@
 // place, undo and redo, paste, delete, the flag reset, the object-data reload, saving the level
 // and importing objects from pictures and animations.
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -256,6 +259,26 @@ void tell_unsaved_level_files(const std::vector<std::string>& failed) {
   platform::message_box(text, "Save the level", platform::kMbOk | platform::kMbIconWarning);
 }
 
+// Whether a file under the objects images folder belongs to an object or shadow the places name:
+// a picture by its name without extension, an animation's files by their folder.
+std::function<bool(const std::string&)> named_by(const logic::Places& places) {
+  auto names = std::make_shared<std::set<std::string>>();
+  for (const logic::Place& place : places) {
+    names->insert(std::string(place.obj_name().str()));
+    std::string shadow(place.obj_creation_data().shadow_id.str());
+    if (shadow.starts_with("../")) shadow.erase(0, 3);
+    if (!shadow.empty()) names->insert(shadow);
+  }
+  return [names](const std::string& relative) {
+    const std::string stem = gleam::folder_of(relative) + gleam::file_stem_of(relative);
+    if (names->count(stem) != 0) return true;
+    for (size_t slash = relative.rfind('/'); slash != std::string::npos && slash > 0;
+         slash = relative.rfind('/', slash - 1))
+      if (names->count(relative.substr(0, slash)) != 0) return true;
+    return false;
+  };
+}
+
 }  // namespace
 
 bool EditorInterface::save_level() {
@@ -279,9 +302,25 @@ bool EditorInterface::save_level() {
   marking.places() = m_places.places;
   if (!save_level_copy(files.level_marking_file_path, [&marking](const std::string& p) { return marking.save_to(p); }))
     failed.push_back(named(files.level_marking_file_path, "the markup"));
+  // The imports move in only once the markup that names them is written.
+  else if (!lib::objs_from_images::commit_pending(user_folder(), import_folder(), named_by(m_places.places), &failed))
+    failed.push_back("the imported pictures of " + level + " (kept pending)");
   tell_unsaved_level_files(failed);
   if (failed.empty()) m_saved_changes = m_changes;
   return failed.empty();
+}
+
+void EditorInterface::settle_pending_imports() {
+  std::vector<std::string> failed;
+  // The level's own markup holds the places last saved.
+  lib::objs_from_images::commit_pending(user_folder(), import_folder(), named_by(game().marking().places()), &failed);
+  if (!failed.empty()) tell_unsaved_level_files(failed);
+  core::show_pending_object_pictures(true);
+}
+
+void EditorInterface::drop_pending_imports() {
+  core::show_pending_object_pictures(false);
+  lib::objs_from_images::drop_pending(user_folder(), import_folder());
 }
 
 bool EditorInterface::save_obj_data() {

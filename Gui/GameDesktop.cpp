@@ -497,6 +497,8 @@ void GameDesktop::toggle_edit_mode() {
       if (answer != platform::kIdYes && answer != platform::kIdNo) return;
       if (answer == platform::kIdYes && !editor->save_level()) return;
     }
+    // Whatever was imported and not saved goes with the unsaved places.
+    editor->drop_pending_imports();
     editor->hide();
     editor_panel_follows_control();
     m->editor_library->hide_dialog();
@@ -520,11 +522,14 @@ void GameDesktop::toggle_edit_mode() {
   if (m->reader != nullptr) m->reader->enter_edit_mode();
   game().set_edit_mode(1);
   editor->update_param_limits();
+  editor->settle_pending_imports();
 }
 
 GameDesktop::~GameDesktop() {
   // The editor's renderers point into its places: they let go before anything else goes.
   if (m->editor_control) m->editor_control->drop_place_renderers();
+  // Imports not saved with the level go with it.
+  if (m->editor_control && m->game) m->editor_control->drop_pending_imports();
   // The session's reader goes on to the next level, which starts in play.
   if (m->reader != nullptr && m->game && m->game->edit_mode() == 1) m->reader->leave_edit_mode();
   save_if_running();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,8 @@ class ObjsFromImagesTest : public ::testing::Test {
   // The per-user folder the imports write into, and its copy of the objects folder.
   std::string user_folder() const { return folder / "user"; }
   std::string copy_folder() const { return gleam::user_copy_path(user_folder(), objects_folder()); }
+  // Where imports wait until their level is saved.
+  std::string pending_folder() const { return gleam::user_copy_path(pending_root(user_folder()), objects_folder()); }
   std::string source(const std::string& name) const { return folder / ("art/" + name); }
   std::string picture(const std::string& name, int w, int h, const Box& box) {
     fs::create_directories(fs::path(source(name)).parent_path());
@@ -340,7 +343,7 @@ TEST_F(ObjsFromImagesTest, TwoPicturesOfOneStem) {
   EXPECT_TRUE(boxes.empty());
   EXPECT_FALSE(import.images_data()[1]->save(user_folder()));
   ASSERT_EQ(boxes.size(), 1u);
-  const std::string target = copy_folder() + "/lvl/a.png";
+  const std::string target = pending_folder() + "/lvl/a.png";
   EXPECT_EQ(boxes[0].text, "Перезаписать файл: " + target + "?");
   EXPECT_EQ(boxes[0].caption, "Подтверждение");
   EXPECT_EQ(boxes[0].type, platform::kMbYesNo | platform::kMbIconQuestion);
@@ -411,7 +414,7 @@ ino_t inode_of(const std::string& path) {
 
 TEST_F(ObjsFromImagesTest, OverwriteAnsweredNoKeepsYesReplacesInOneStep) {
   const ObjsFromImages import("lvl", {picture("cup.png", 30, 30, {5, 5, 6, 7})});
-  const std::string target = copy_folder() + "/lvl/cup.png";
+  const std::string target = pending_folder() + "/lvl/cup.png";
   write_bytes(target, "the old picture");
   const ino_t old_inode = inode_of(target);
   answer = platform::kIdNo;
@@ -433,16 +436,16 @@ TEST_F(ObjsFromImagesTest, OverwriteAnsweredNoKeepsYesReplacesInOneStep) {
   // Renamed over the old file, not written into it or after deleting it.
   EXPECT_NE(inode_of(target), old_inode);
   EXPECT_EQ(testing_support::ReadPng(target).width, 6);
-  for (const auto& entry : fs::directory_iterator(copy_folder() + "/lvl"))
+  for (const auto& entry : fs::directory_iterator(pending_folder() + "/lvl"))
     EXPECT_EQ(entry.path().filename(), "cup.png") << "left behind: " << entry.path();
 }
 
-// The import writes into the per-user copy alone: a picture of the same name in the data is asked
+// The import writes into the pending folder alone: a picture of the same name in the data is asked
 // about and stays as it was whatever the answer; without a per-user folder nothing is written.
 TEST_F(ObjsFromImagesTest, PicturesGoToThePerUserCopyAndTheDataStaysUntouched) {
   const ObjsFromImages import("lvl", {picture("cup.png", 30, 30, {5, 5, 6, 7})});
   const std::string in_data = objects_folder() + "/lvl/cup.png";
-  const std::string copy = copy_folder() + "/lvl/cup.png";
+  const std::string copy = pending_folder() + "/lvl/cup.png";
   write_bytes(in_data, "the data's picture");
   for (const int reply : {platform::kIdNo, platform::kIdYes}) {
     answer = reply;
@@ -459,13 +462,68 @@ TEST_F(ObjsFromImagesTest, PicturesGoToThePerUserCopyAndTheDataStaysUntouched) {
   EXPECT_TRUE(log.has("no per-user folder")) << log.text();
 }
 
+// A save of the level moves the pending files its places name into the per-user copy, each over its
+// old copy by a rename, and drops the rest; a discard drops them all. Other levels keep theirs.
+TEST_F(ObjsFromImagesTest, PendingFilesTheLevelNamesMoveInTheOthersGo) {
+  const std::string pending = pending_folder();
+  write_bytes(pending + "/lvl/cup.png", "the new cup");
+  write_bytes(pending + "/lvl/undone.png", "taken back");
+  write_bytes(pending + "/lvl/Animations3D/Ghost/ghost.png", "texture");
+  write_bytes(pending + "/other/kept.png", "another level's");
+  write_bytes(copy_folder() + "/lvl/cup.png", "the old cup");
+  const ino_t new_inode = inode_of(pending + "/lvl/cup.png");
+  std::vector<std::string> asked;
+  const auto keep = [&asked](const std::string& relative) {
+    asked.push_back(relative);
+    return relative == "lvl/cup.png" || relative.starts_with("lvl/Animations3D/");
+  };
+  std::vector<std::string> failed;
+  EXPECT_TRUE(commit_pending(user_folder(), "lvl", keep, &failed));
+  EXPECT_TRUE(failed.empty());
+  std::sort(asked.begin(), asked.end());
+  EXPECT_EQ(asked, (std::vector<std::string>{"lvl/Animations3D/Ghost/ghost.png", "lvl/cup.png", "lvl/undone.png"}));
+  EXPECT_EQ(read_bytes(copy_folder() + "/lvl/cup.png"), "the new cup");
+  EXPECT_EQ(inode_of(copy_folder() + "/lvl/cup.png"), new_inode) << "moved by a rename";
+  EXPECT_EQ(read_bytes(copy_folder() + "/lvl/Animations3D/Ghost/ghost.png"), "texture");
+  EXPECT_FALSE(fs::exists(copy_folder() + "/lvl/undone.png"));
+  EXPECT_FALSE(fs::exists(pending + "/lvl"));
+  EXPECT_EQ(read_bytes(pending + "/other/kept.png"), "another level's");
+  EXPECT_FALSE(fs::exists(objects_folder())) << "the data gets nothing";
+
+  write_bytes(pending + "/lvl/cup.png", "a newer cup");
+  drop_pending(user_folder(), "lvl");
+  EXPECT_FALSE(fs::exists(pending + "/lvl"));
+  EXPECT_EQ(read_bytes(copy_folder() + "/lvl/cup.png"), "the new cup");
+  EXPECT_EQ(read_bytes(pending + "/other/kept.png"), "another level's");
+  // Nothing pending, or a level name that would leave the folder: nothing to do.
+  EXPECT_TRUE(commit_pending(user_folder(), "lvl", keep, &failed));
+  drop_pending(user_folder(), "../other");
+  EXPECT_TRUE(fs::exists(pending + "/other/kept.png"));
+}
+
+// A pending file that cannot be moved stays pending and is named; the others move.
+TEST_F(ObjsFromImagesTest, APendingFileThatCannotMoveStaysPending) {
+  const std::string pending = pending_folder();
+  write_bytes(pending + "/lvl/cup.png", "cup");
+  write_bytes(pending + "/lvl/jar.png", "jar");
+  // A folder where the cup's copy would go: the rename cannot replace it.
+  fs::create_directories(copy_folder() + "/lvl/cup.png/inside");
+  std::vector<std::string> failed;
+  LogCapture log;
+  EXPECT_FALSE(commit_pending(user_folder(), "lvl", [](const std::string&) { return true; }, &failed));
+  EXPECT_EQ(failed, std::vector<std::string>{copy_folder() + "/lvl/cup.png"});
+  EXPECT_EQ(read_bytes(pending + "/lvl/cup.png"), "cup");
+  EXPECT_FALSE(fs::exists(pending + "/lvl/jar.png"));
+  EXPECT_EQ(read_bytes(copy_folder() + "/lvl/jar.png"), "jar");
+}
+
 // The written picture as pngcheck and Pillow read it: the cropped pixels, alpha included.
 TEST_F(ObjsFromImagesTest, SavedPicturesPassPngcheckAndPillow) {
   const ObjsFromImages import("editor", {commit_data("Chair.png"), commit_data("Chair_shadow.png")});
   for (const std::shared_ptr<ImageData>& data : import.images_data()) {
     ASSERT_TRUE(data->save(user_folder()));
     const auto& cut = dynamic_cast<const ImageTruncatedData&>(*data);
-    const std::string path = copy_folder() + "/" + cut.name + ".png";
+    const std::string path = pending_folder() + "/" + cut.name + ".png";
     const testing_support::ProgramRun check = testing_support::RunProgram({"pngcheck", "-q", path});
     EXPECT_EQ(check.exitCode, 0) << "pngcheck (Debian package pngcheck): " << check.output;
     const testing_support::RgbaPicture decoded = testing_support::PillowDecode(path);
@@ -503,7 +561,7 @@ TEST_F(ObjsFromImagesTest, AnimationWithItsTextures) {
 
   ASSERT_TRUE(import.images_data()[0]->save(user_folder()));
   for (const std::string& name : {"ghost.png", "Ghost.a3d"})
-    EXPECT_EQ(read_bytes(copy_folder() + "/level3/Animations3D/Ghost/" + name), read_bytes(commit_data(name))) << name;
+    EXPECT_EQ(read_bytes(pending_folder() + "/level3/Animations3D/Ghost/" + name), read_bytes(commit_data(name))) << name;
   // Again: both exist; No keeps both and fails, Yes replaces both.
   EXPECT_FALSE(import.images_data()[0]->save(user_folder()));
   EXPECT_EQ(boxes.size(), 2u);
@@ -538,10 +596,10 @@ TEST_F(ObjsFromImagesTest, AnimationFileChoices) {
   ObjsFromImages import("lvl", {});
   import.add_animation_3d("c", {source("missing.png"), damaged});
   EXPECT_FALSE(import.images_data()[0]->save(user_folder()));
-  EXPECT_EQ(read_bytes(copy_folder() + "/lvl/Animations3D/c/c.A3D"), "not an animation");
+  EXPECT_EQ(read_bytes(pending_folder() + "/lvl/Animations3D/c/c.A3D"), "not an animation");
   EXPECT_TRUE(log.has("EXPECT: Не удалось скопировать файл:\n"));
   EXPECT_TRUE(log.has("file_path_src = " + source("missing.png") + "\n"));
-  EXPECT_TRUE(log.has("file_path_dst = " + copy_folder() + "/lvl/Animations3D/c/missing.png\n"));
+  EXPECT_TRUE(log.has("file_path_dst = " + pending_folder() + "/lvl/Animations3D/c/missing.png\n"));
   EXPECT_EQ(log.count("file_path_src = "), 1);
 }
 

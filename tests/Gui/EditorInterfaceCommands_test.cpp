@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Core/ObjsFromImages.h"
 #include "Gui/PlaceRenderer.h"
 #include "Gui/SceneLevelFixture.h"
 #include "logic/DynamicObj.h"
@@ -443,8 +444,11 @@ class EditorImportTest : public EditorCommandsTest {
                   fs::copy_options::overwrite_existing);
     return path.string();
   }
-  // Where the imports write: the per-user copy of the objects folder.
-  fs::path copies() const { return gleam::user_copy_path(images_folder / "user", images_folder / "objects"); }
+  // Where the imports write: the objects folder's path in the pending folder beside the per-user
+  // level copy, until the level is saved.
+  fs::path copies() const {
+    return gleam::user_copy_path(lib::objs_from_images::pending_root(images_folder / "user"), images_folder / "objects");
+  }
   std::string kept_folder;
   testing_support::TempFolder images_folder;
 };

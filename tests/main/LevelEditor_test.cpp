@@ -9,8 +9,8 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <random>
@@ -19,6 +19,7 @@
 
 #include "Core/MaskData.h"
 #include "Core/ObjsDataReader.h"
+#include "Core/ObjsFromImages.h"
 #include "Gui/EditorInterface.h"
 #include "Gui/EditorLibrary.h"
 #include "Gui/EditorPanel.h"
@@ -54,6 +55,8 @@
 namespace {
 
 namespace gui = varok::game::gui;
+namespace core = varok::game::core;
+namespace lib = varok::game::lib;
 
 class LevelEditorTest : public testing_support::SoftwareGameRun {
  protected:
@@ -143,6 +146,25 @@ class LevelEditorTest : public testing_support::SoftwareGameRun {
     Step(app);
     Type(app, text);
     Press(app, platform::VK_RETURN);
+  }
+
+  // An imported picture of the editor's demo level, waiting for the level's save and saved.
+  static std::string PendingImport(const std::string& name) {
+    return varok::gleam::user_copy_path(lib::objs_from_images::pending_root(Gleam::GetAppDataFolder()),
+                                        "data\\Gui\\Objects/editor/" + name);
+  }
+  static std::string ImportCopy(const std::string& name) {
+    return varok::gleam::user_copy_path(Gleam::GetAppDataFolder(), "data\\Gui\\Objects/editor/" + name);
+  }
+
+  // The chair pair imported through the panel's import button.
+  void ImportChair(varok::game::GameApp& app, gui::GameDesktop& desktop) {
+    const std::string pictures = testing_support::TestDataFolder() + "/objs_from_images/";
+    platform::set_file_chooser_handler([&](std::string_view, const std::vector<std::string>&) {
+      return std::optional<std::vector<std::string>>({pictures + "Chair.png", pictures + "Chair_shadow.png"});
+    });
+    ClickSlot(app, desktop, 11);
+    platform::set_file_chooser_handler(nullptr);
   }
 
   // The editor's demo level opened and edit mode entered with F4.
@@ -920,14 +942,20 @@ TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayO
     EXPECT_EQ(chair.obj_name().str(), "editor/Chair");
     EXPECT_EQ(chair.obj_creation_data().shadow_id.str(), "../editor/Chair_shadow");
     at = chair.obj_creation_data().positions[0].pos;
-    // Kept in the per-user copy of the objects images folder; the data folder gets nothing.
-    const std::string copy =
-        varok::gleam::user_copy_path(Gleam::GetAppDataFolder(), "data\\Gui\\Objects/editor/Chair.png");
-    EXPECT_TRUE(std::filesystem::is_regular_file(copy)) << copy;
-    EXPECT_TRUE(std::filesystem::is_regular_file(
-        varok::gleam::user_copy_path(Gleam::GetAppDataFolder(), "data\\Gui\\Objects/editor/Chair_shadow.png")));
-    EXPECT_FALSE(std::filesystem::exists("data/gui/objects/editor/Chair.png"));
-    EXPECT_FALSE(std::filesystem::exists("data/gui/objects/editor/Chair_shadow.png"));
+    // Pending beside the level's per-user copy until the level is saved, and drawn from there;
+    // the data folder gets nothing.
+    for (const char* name : {"Chair.png", "Chair_shadow.png"}) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(PendingImport(name))) << name;
+      EXPECT_FALSE(std::filesystem::exists(ImportCopy(name))) << name;
+      EXPECT_EQ(core::object_picture_path("data\\Gui\\Objects", std::string("editor/") + name), PendingImport(name));
+      EXPECT_FALSE(std::filesystem::exists(std::string("data/gui/objects/editor/") + name));
+    }
+    // Drawn as it will be once saved and opened again.
+    Press(app, platform::VK_F6);
+    Step(app);
+    ExpectGolden(Area{"level_editor_imported_chair", 400, 300, 260, 240});
+    Press(app, platform::VK_F5);
+    Step(app);
 
     Press(app, 'Z');
     EXPECT_EQ(editor.place_list().size(), before) << "the import taken back";
@@ -935,6 +963,11 @@ TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayO
     ASSERT_EQ(editor.place_list().size(), places) << "and brought again";
     EXPECT_EQ(editor.place_list().back().obj_creation_data().positions[0].pos, at);
     ClickSlot(app, screen.desktop(), 10);
+    // The save moves them into the per-user copy of the objects images folder.
+    for (const char* name : {"Chair.png", "Chair_shadow.png"}) {
+      EXPECT_TRUE(std::filesystem::is_regular_file(ImportCopy(name))) << name;
+      EXPECT_FALSE(std::filesystem::exists(PendingImport(name))) << name;
+    }
   }
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevel(app);
@@ -950,6 +983,77 @@ TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayO
   // The picture shown is the per-user copy's: the data's objects folder has none.
   EXPECT_FALSE(std::filesystem::exists("data/gui/objects/editor"));
   ExpectGolden(Area{"level_editor_imported_chair", 400, 300, 260, 240});
+}
+
+// An import that is not saved leaves nothing: left with F4 and "Don't save", taken back and the
+// level saved, or the program ended without a save. Nothing reaches the data folder.
+TEST_F(LevelEditorTest, AnImportNotSavedWithItsLevelLeavesNothing) {
+  enum Ending { kDontSave, kUndoThenSave, kQuit };
+  for (const Ending ending : {kDontSave, kUndoThenSave, kQuit}) {
+    {
+      testing_support::ProgramInItsFolder app;
+      gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+      gui::GameDesktop& desktop = screen.desktop();
+      gui::EditorInterface& editor = *desktop.editor();
+      const size_t before = editor.place_list().size();
+      ImportChair(app, desktop);
+      ASSERT_EQ(editor.place_list().size(), before + 1) << ending;
+      ASSERT_TRUE(std::filesystem::is_regular_file(PendingImport("Chair.png"))) << ending;
+      platform::set_message_box_handler([](std::string_view, std::string_view caption, unsigned) {
+        return caption == "Level editor" ? platform::kIdNo : platform::kIdOk;
+      });
+      if (ending == kDontSave) {
+        Press(app, platform::VK_F4);
+        EXPECT_EQ(desktop.game().edit_mode(), 0);
+      } else if (ending == kUndoThenSave) {
+        Press(app, 'Z');
+        ASSERT_EQ(editor.place_list().size(), before);
+        ClickSlot(app, desktop, 10);
+      }
+      platform::set_message_box_handler(nullptr);
+      if (ending != kQuit) {
+        for (const char* name : {"Chair.png", "Chair_shadow.png"})
+          EXPECT_FALSE(std::filesystem::exists(PendingImport(name))) << name << " " << ending;
+      }
+    }
+    for (const char* name : {"Chair.png", "Chair_shadow.png"}) {
+      EXPECT_FALSE(std::filesystem::exists(PendingImport(name))) << name << " " << ending;
+      EXPECT_FALSE(std::filesystem::exists(ImportCopy(name))) << name << " " << ending;
+    }
+    EXPECT_FALSE(std::filesystem::exists("data/gui/objects/editor")) << ending;
+  }
+}
+
+// What a stopped run left pending is settled when the editor next opens the level: a picture the
+// saved places name moves in (the save got as far as the markup), any other is dropped.
+TEST_F(LevelEditorTest, PendingImportsAStoppedRunLeftAreSettledOnTheNextEntry) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+  gui::GameDesktop& desktop = screen.desktop();
+  ImportChair(app, desktop);
+  ClickSlot(app, desktop, 10);
+  ASSERT_TRUE(std::filesystem::is_regular_file(ImportCopy("Chair.png")));
+  Press(app, platform::VK_F4);
+  ASSERT_EQ(desktop.game().edit_mode(), 0);
+  // As a run stopped after writing the markup, or while an import waited, leaves them.
+  const auto write = [](const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+  };
+  write(PendingImport("Chair.png"), "the chair the saved level names");
+  write(PendingImport("Left.png"), "an import never saved");
+  // Play never shows what waits.
+  EXPECT_EQ(core::object_picture_path("data\\Gui\\Objects", "editor/Chair.png"), ImportCopy("Chair.png"));
+  Press(app, platform::VK_F4);
+  Step(app);
+  EXPECT_EQ(desktop.game().edit_mode(), 1);
+  EXPECT_FALSE(std::filesystem::exists(PendingImport("Left.png")));
+  EXPECT_FALSE(std::filesystem::exists(ImportCopy("Left.png")));
+  EXPECT_FALSE(std::filesystem::exists(PendingImport("Chair.png")));
+  std::ifstream in(ImportCopy("Chair.png"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            "the chair the saved level names");
+  EXPECT_FALSE(std::filesystem::exists("data/gui/objects/editor"));
 }
 
 // Key E asks first: No changes nothing and takes no step; Yes clears the flag on every place.
