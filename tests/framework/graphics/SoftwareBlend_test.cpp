@@ -16,6 +16,7 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "support/Pictures.h"
+#include "support/VectorLevels.h"
 
 using Gleam::Color;
 using Gleam::MemoryImage;
@@ -27,37 +28,9 @@ using testing_support::PixelsOf;
 
 namespace {
 
-// The levels this processor runs, the plain one first.
-std::vector<VectorLevel> Levels() {
-  std::vector<VectorLevel> levels;
-  for (int level = 0; level <= static_cast<int>(Gleam::blend::BestVectorLevel()); ++level) {
-    levels.push_back(static_cast<VectorLevel>(level));
-  }
-  return levels;
-}
-
-std::string NameOf(VectorLevel level) {
-  switch (level) {
-    case VectorLevel::Plain:
-      return "plain";
-    case VectorLevel::Sse2:
-      return "SSE2";
-    case VectorLevel::Avx2:
-      return "AVX2";
-    case VectorLevel::Avx512:
-      return "AVX-512";
-  }
-  return "?";
-}
-
-// Sets a level for one test and puts the best one back afterwards.
-class AtLevel {
- public:
-  explicit AtLevel(VectorLevel level) { Gleam::blend::SetVectorLevel(level); }
-  ~AtLevel() { Gleam::blend::SetVectorLevel(Gleam::blend::BestVectorLevel()); }
-  AtLevel(const AtLevel&) = delete;
-  AtLevel& operator=(const AtLevel&) = delete;
-};
+std::vector<VectorLevel> Levels() { return testing_support::VectorLevels(); }
+using AtLevel = testing_support::AtVectorLevel;
+using testing_support::NameOf;
 
 std::string Describe(const Color& tint) {
   return std::to_string(tint.red) + "," + std::to_string(tint.green) + "," + std::to_string(tint.blue) + "," +
