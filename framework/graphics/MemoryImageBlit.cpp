@@ -83,6 +83,12 @@ template <typename V, bool kSelect>
   }
 }
 
+template <typename V>
+[[gnu::always_inline]] inline void BlendOverOpaqueInto(typename V::U32& out, const typename V::U32& d,
+                                                       const typename V::U32& s) {
+  out = BlendOverOpaqueN<V, false>(d, s);
+}
+
 // The alpha class of a block of pixels starting at i when one run covers it whole (0, 255, or
 // 1 for partial alpha throughout), else kMixed. The run byte of the block's first pixel counts
 // the pixels left in its run, so one look answers.
@@ -223,9 +229,12 @@ GLEAM_VECTOR_VARIANTS(FastRectLines, FastRectPlain, FastRectVector, (const FastR
 GLEAM_TARGET_AVX512 void FastRectBlocks(const FastRect& r) {
   using V = blend::Vec<64>;
   const __m512i alphaBits = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  // The vectors go to the blend by reference: clang refuses a wide vector passed by value between
+  // a function built for AVX-512 and one built without, always-inlined or not.
   auto blend = [](__m512i d, __m512i s) GLEAM_TARGET_AVX512 {
-    return reinterpret_cast<__m512i>(
-        BlendOverOpaqueN<V, false>(reinterpret_cast<V::U32>(d), reinterpret_cast<V::U32>(s)));
+    V::U32 mixed;
+    BlendOverOpaqueInto<V>(mixed, reinterpret_cast<const V::U32&>(d), reinterpret_cast<const V::U32&>(s));
+    return reinterpret_cast<__m512i>(mixed);
   };
   const int whole = r.width / V::kPixels * V::kPixels;
   const auto tailLanes = static_cast<__mmask16>((1u << (r.width - whole)) - 1);

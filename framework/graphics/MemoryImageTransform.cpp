@@ -363,7 +363,9 @@ std::vector<AreaTap> AreaTaps(double sourceStart, double sourceSize, int start, 
   return taps;
 }
 
-#if GLEAM_HAS_VECTOR_LEVELS
+// The filtered stretch's vector form is written in GCC's x86 builtins (see SoftwareBlend.h); a
+// clang build keeps to its plain form.
+#if GLEAM_GCC_VECTOR_BUILTINS
 // The taps of one destination line regrouped by cell, for cells 1 to `cells`: `slots` taps per
 // cell, padded with taps of weight 0, laid out slot by slot so that the cells of one slot lie
 // side by side. The sums are taken modulo 2^32 like the ungrouped ones, so the order in which a
@@ -433,7 +435,7 @@ template <typename V>
   }
 }
 
-#if GLEAM_HAS_VECTOR_LEVELS
+#if GLEAM_GCC_VECTOR_BUILTINS
 
 // The in-lane instructions of SSE2 that the filtered stretch is built on (interleaving, packing,
 // the pairwise multiply-add), at each vector width. The wider forms work on each 128-bit lane
@@ -1374,7 +1376,7 @@ void MemoryImage::StretchBlitFiltered(MemoryImage* source, const Rect& destRect,
     return;
   }
   const SourcePixels window(*source, Rect(left, top, columnCount, rowCount));
-#if GLEAM_HAS_VECTOR_LEVELS
+#if GLEAM_GCC_VECTOR_BUILTINS
   if (blend::ActiveVectorLevel() != blend::VectorLevel::Plain) {
     const GroupedTaps across =
         GroupTaps(AreaTaps(sourceRect.x, sourceRect.width, left, columnCount, destRect.width, 257), destRect.width);

@@ -11,8 +11,21 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// GLEAM_X86_VECTORS: the vector levels are built (GCC and clang both take per-function targets).
+// GLEAM_GCC_VECTOR_BUILTINS: the helpers below use GCC's x86 builtins, which GCC lets an
+// always-inlined helper without a target of its own use; clang checks a builtin's instruction
+// set against the helper itself, so there the helpers keep their portable forms, which it
+// compiles to the same instructions where optimising.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define GLEAM_X86_VECTORS 1
 #include <immintrin.h>
+#else
+#define GLEAM_X86_VECTORS 0
+#endif
+#if GLEAM_X86_VECTORS && !defined(__clang__)
+#define GLEAM_GCC_VECTOR_BUILTINS 1
+#else
+#define GLEAM_GCC_VECTOR_BUILTINS 0
 #endif
 
 namespace Gleam {
@@ -105,7 +118,7 @@ struct Vec {
 
   // Lane-wise high halves of the 16-bit products, (a · b) >> 16 per 16-bit lane.
   [[gnu::always_inline]] static U32 MulHigh16(U32 a, U32 b) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if GLEAM_GCC_VECTOR_BUILTINS
     typedef short S16 __attribute__((vector_size(16)));
     typedef short S32 __attribute__((vector_size(32)));
     typedef short S64 __attribute__((vector_size(64)));
@@ -138,7 +151,7 @@ struct Vec {
   // Bytewise min(a + b, 255), in the processor's own saturating add where there is one (the
   // portable form takes three instructions for it).
   [[gnu::always_inline]] static U32 AddSaturate(U32 a, U32 b) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if GLEAM_GCC_VECTOR_BUILTINS
     // The byte vectors the builtins are declared with, spelled out: a vector size that depends
     // on the template argument is not applied until instantiation.
     typedef char B16 __attribute__((vector_size(16)));
@@ -212,7 +225,7 @@ struct Variants {
   }
 };
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if GLEAM_X86_VECTORS
 #define GLEAM_HAS_VECTOR_LEVELS 1
 // Clears the upper halves of the vector registers. A loop compiled for AVX must leave them
 // clear, or the SSE code that runs after it (ours, pixman's, the C library's) pays for every
@@ -311,7 +324,7 @@ template <typename U>
 // where it has not.
 template <typename U>
 [[gnu::always_inline]] inline bool AllAlphasOpaque(U x) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if GLEAM_GCC_VECTOR_BUILTINS
   typedef float F16 __attribute__((vector_size(16)));
   typedef float F32 __attribute__((vector_size(32)));
   if constexpr (sizeof(U) == 16) {
@@ -326,7 +339,7 @@ template <typename U>
 // True when some lane of x has an alpha other than 0 (x is usually the OR of a few vectors).
 template <typename U>
 [[gnu::always_inline]] inline bool AnyAlphaSet(U x) {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#if GLEAM_GCC_VECTOR_BUILTINS
   typedef float F16 __attribute__((vector_size(16)));
   typedef float F32 __attribute__((vector_size(32)));
   if constexpr (sizeof(U) == 16) {

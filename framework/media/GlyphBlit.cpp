@@ -8,19 +8,13 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/SoftwareBlend.h"
 
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace Gleam {
 
 namespace {
-
-// The row loop is compiled for plain x86-64, AVX2 and AVX-512 and picked at start-up.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define GLYPH_PIXEL_LOOP __attribute__((target_clones("default", "avx2", "arch=x86-64-v4")))
-#else
-#define GLYPH_PIXEL_LOOP
-#endif
 
 constexpr int kLanes = 8;
 typedef uint32_t U32x8 __attribute__((vector_size(32)));
@@ -92,8 +86,8 @@ template <Tint kind, typename U>
 }
 
 template <Tint kind>
-GLYPH_PIXEL_LOOP void BlendRow(uint32_t* dest, const uint32_t* src, int count, uint32_t ca, uint32_t cr, uint32_t cg,
-                               uint32_t cb) {
+[[gnu::always_inline]] inline void BlendRowBody(uint32_t* dest, const uint32_t* src, int count, uint32_t ca,
+                                                uint32_t cr, uint32_t cg, uint32_t cb) {
   int i = 0;
   for (; i + kLanes <= count; i += kLanes) {
     U32x8 d;
@@ -108,6 +102,36 @@ GLYPH_PIXEL_LOOP void BlendRow(uint32_t* dest, const uint32_t* src, int count, u
     std::memcpy(dest + i, &out, sizeof out);
   }
   for (; i < count; ++i) dest[i] = Blend<kind, uint32_t>(dest[i], src[i], ca, cr, cg, cb);
+}
+
+// The row loop compiled for plain x86-64 (whose SSE2 the eight-lane vectors use: it serves as both
+// the plain and the SSE2 level), AVX2 and AVX-512, picked by the memory image's vector level, which
+// tests can choose.
+using BlendRowFn = void (*)(uint32_t*, const uint32_t*, int, uint32_t, uint32_t, uint32_t, uint32_t);
+
+template <Tint kind>
+void BlendRowDefault(uint32_t* dest, const uint32_t* src, int count, uint32_t ca, uint32_t cr, uint32_t cg,
+                     uint32_t cb) {
+  BlendRowBody<kind>(dest, src, count, ca, cr, cg, cb);
+}
+
+template <Tint kind>
+GLEAM_TARGET_AVX2 void BlendRowAvx2(uint32_t* dest, const uint32_t* src, int count, uint32_t ca, uint32_t cr,
+                                    uint32_t cg, uint32_t cb) {
+  BlendRowBody<kind>(dest, src, count, ca, cr, cg, cb);
+}
+
+template <Tint kind>
+GLEAM_TARGET_AVX512 void BlendRowAvx512(uint32_t* dest, const uint32_t* src, int count, uint32_t ca, uint32_t cr,
+                                        uint32_t cg, uint32_t cb) {
+  BlendRowBody<kind>(dest, src, count, ca, cr, cg, cb);
+}
+
+template <Tint kind>
+BlendRowFn PickBlendRow() {
+  const blend::Variants<BlendRowFn> rows{&BlendRowDefault<kind>, &BlendRowDefault<kind>, &BlendRowAvx2<kind>,
+                                         &BlendRowAvx512<kind>};
+  return rows.Pick();
 }
 
 // The context's truncation of a translated position, held to int.
@@ -157,6 +181,9 @@ bool DrawGlyphDirect(Graphics& g, MemoryImage& dest, Image* image, int x, int y,
     const Tint kind = tint == Color::White                              ? Tint::White
                       : tint.red == tint.green && tint.green == tint.blue ? Tint::Grey
                                                                           : Tint::Other;
+    const BlendRowFn blendRow = kind == Tint::White  ? PickBlendRow<Tint::White>()
+                                : kind == Tint::Grey ? PickBlendRow<Tint::Grey>()
+                                                     : PickBlendRow<Tint::Other>();
     for (int row = 0; row < destRect.height; ++row) {
       const ptrdiff_t start = static_cast<ptrdiff_t>(fromY + row) * glyphs.width + fromX;
       // A palette sheet has no pixel bits: its row is expanded through the colour table first.
@@ -169,13 +196,7 @@ bool DrawGlyphDirect(Graphics& g, MemoryImage& dest, Image* image, int x, int y,
         src = expanded.data();
       }
       uint32_t* out = pixels + static_cast<ptrdiff_t>(destRect.y + row) * dest.width + destRect.x;
-      if (kind == Tint::White) {
-        BlendRow<Tint::White>(out, src, w, ca, cr, cg, cb);
-      } else if (kind == Tint::Grey) {
-        BlendRow<Tint::Grey>(out, src, w, ca, cr, cg, cb);
-      } else {
-        BlendRow<Tint::Other>(out, src, w, ca, cr, cg, cb);
-      }
+      blendRow(out, src, w, ca, cr, cg, cb);
     }
   }
   dest.MarkBitsChanged();

@@ -2,12 +2,16 @@
 
 #include <cstring>
 
+#include "framework/graphics/SoftwareBlend.h"
+
 namespace Gleam::surface {
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define VAROK_WIDE_STORES __attribute__((target_clones("avx512f", "avx2", "default")))
+// The fills are compiled for plain x86-64, AVX2 and AVX-512 stores and picked by the memory
+// image's vector level, which tests can choose.
+#if GLEAM_X86_VECTORS
+#define VAROK_TARGET_AVX512F __attribute__((target("avx512f")))
 #else
-#define VAROK_WIDE_STORES
+#define VAROK_TARGET_AVX512F
 #endif
 
 namespace {
@@ -26,10 +30,33 @@ template <typename Pixel>
   for (; i < count; ++i) row[i] = value;
 }
 
+// Each level's fill of one pixel type; the plain build serves as the plain and the SSE2 level.
+template <typename Pixel>
+void FillRowDefault(Pixel* row, int count, Pixel value) {
+  FillRow(row, count, value);
+}
+
+template <typename Pixel>
+GLEAM_TARGET_AVX2 void FillRowAvx2(Pixel* row, int count, Pixel value) {
+  FillRow(row, count, value);
+}
+
+template <typename Pixel>
+VAROK_TARGET_AVX512F void FillRowAvx512(Pixel* row, int count, Pixel value) {
+  FillRow(row, count, value);
+}
+
+template <typename Pixel>
+void FillRowAtLevel(Pixel* row, int count, Pixel value) {
+  const blend::Variants<void (*)(Pixel*, int, Pixel)> fills{&FillRowDefault<Pixel>, &FillRowDefault<Pixel>,
+                                                            &FillRowAvx2<Pixel>, &FillRowAvx512<Pixel>};
+  fills.Pick()(row, count, value);
+}
+
 }  // namespace
 
-VAROK_WIDE_STORES void FillRow32(uint32_t* row, int count, uint32_t value) { FillRow(row, count, value); }
+void FillRow32(uint32_t* row, int count, uint32_t value) { FillRowAtLevel(row, count, value); }
 
-VAROK_WIDE_STORES void FillRow16(uint16_t* row, int count, uint16_t value) { FillRow(row, count, value); }
+void FillRow16(uint16_t* row, int count, uint16_t value) { FillRowAtLevel(row, count, value); }
 
 }  // namespace Gleam::surface

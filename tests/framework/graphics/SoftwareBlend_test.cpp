@@ -16,6 +16,7 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "support/Pictures.h"
+#include "support/VectorLevels.h"
 
 using Gleam::Color;
 using Gleam::MemoryImage;
@@ -27,37 +28,9 @@ using testing_support::PixelsOf;
 
 namespace {
 
-// The levels this processor runs, the plain one first.
-std::vector<VectorLevel> Levels() {
-  std::vector<VectorLevel> levels;
-  for (int level = 0; level <= static_cast<int>(Gleam::blend::BestVectorLevel()); ++level) {
-    levels.push_back(static_cast<VectorLevel>(level));
-  }
-  return levels;
-}
-
-std::string NameOf(VectorLevel level) {
-  switch (level) {
-    case VectorLevel::Plain:
-      return "plain";
-    case VectorLevel::Sse2:
-      return "SSE2";
-    case VectorLevel::Avx2:
-      return "AVX2";
-    case VectorLevel::Avx512:
-      return "AVX-512";
-  }
-  return "?";
-}
-
-// Sets a level for one test and puts the best one back afterwards.
-class AtLevel {
- public:
-  explicit AtLevel(VectorLevel level) { Gleam::blend::SetVectorLevel(level); }
-  ~AtLevel() { Gleam::blend::SetVectorLevel(Gleam::blend::BestVectorLevel()); }
-  AtLevel(const AtLevel&) = delete;
-  AtLevel& operator=(const AtLevel&) = delete;
-};
+std::vector<VectorLevel> Levels() { return testing_support::VectorLevels(); }
+using AtLevel = testing_support::AtVectorLevel;
+using testing_support::NameOf;
 
 std::string Describe(const Color& tint) {
   return std::to_string(tint.red) + "," + std::to_string(tint.green) + "," + std::to_string(tint.blue) + "," +
@@ -200,6 +173,50 @@ TEST(SoftwareBlend, LevelsAreHeldToTheProcessor) {
   }
   EXPECT_EQ(Gleam::blend::ActiveVectorLevel(), best);
 }
+
+#if defined(__x86_64__)
+// Whether this processor runs a level, asked of the processor itself rather than of the drawing,
+// so that a build that left the vector levels out does not pass as a processor without them.
+bool ProcessorRuns(VectorLevel level) {
+  __builtin_cpu_init();
+  switch (level) {
+    case VectorLevel::Avx512:
+      return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+             __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq") &&
+             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx2") &&
+             __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("fma");
+    case VectorLevel::Avx2:
+      return __builtin_cpu_supports("avx2");
+    case VectorLevel::Sse2:
+    case VectorLevel::Plain:
+      break;
+  }
+  return true;
+}
+
+class SoftwareBlendLevel : public testing::TestWithParam<VectorLevel> {};
+
+// Every build for x86-64, the sanitizer one too, carries each vector level, and the sweeps below
+// run each one the processor has; one it lacks is skipped by name.
+TEST_P(SoftwareBlendLevel, IsBuiltAndChosenWhereTheProcessorRunsIt) {
+  const VectorLevel level = GetParam();
+  if (!ProcessorRuns(level)) {
+    GTEST_SKIP() << NameOf(level) << " is not run by this processor; its drawing loops go untested here";
+  }
+  EXPECT_GE(static_cast<int>(Gleam::blend::BestVectorLevel()), static_cast<int>(level)) << NameOf(level);
+  AtLevel at(level);
+  EXPECT_EQ(Gleam::blend::ActiveVectorLevel(), level) << NameOf(level);
+  const std::vector<VectorLevel> swept = Levels();
+  EXPECT_NE(std::find(swept.begin(), swept.end(), level), swept.end()) << NameOf(level);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryVectorLevel, SoftwareBlendLevel,
+                         testing::Values(VectorLevel::Sse2, VectorLevel::Avx2, VectorLevel::Avx512),
+                         [](const testing::TestParamInfo<VectorLevel>& info) {
+                           const std::string name = NameOf(info.param);
+                           return name == "AVX-512" ? std::string("AVX512") : name;
+                         });
+#endif
 
 TEST(SoftwareBlend, FillsMatchTheFormulaAtEveryLevelAndWidth) {
   std::mt19937 random(11);

@@ -11,6 +11,7 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "support/Pictures.h"
+#include "support/VectorLevels.h"
 
 using Gleam::Color;
 using Gleam::Graphics;
@@ -35,8 +36,8 @@ struct Drawn {
 };
 
 // The same request drawn by the context and by the glyph route, on copies of one destination.
-void ExpectSameAsContext(const MemoryImage& destination, MemoryImage& source, int x, int y, const Rect& part,
-                         const Color& tint, const Rect& clip, float tx, float ty, const std::string& what) {
+void ExpectSameAsContextAtLevel(const MemoryImage& destination, MemoryImage& source, int x, int y, const Rect& part,
+                                const Color& tint, const Rect& clip, float tx, float ty, const std::string& what) {
   auto draw = [&](bool direct) {
     MemoryImage dest(destination);
     Graphics g(&dest);
@@ -68,6 +69,16 @@ void ExpectSameAsContext(const MemoryImage& destination, MemoryImage& source, in
                     << " instead of " << expected.pixels[i];
   }
   EXPECT_EQ(mismatches, 0u) << what;
+}
+
+// The same at every vector level this processor runs, the context's and the glyph route's alike.
+void ExpectSameAsContext(const MemoryImage& destination, MemoryImage& source, int x, int y, const Rect& part,
+                         const Color& tint, const Rect& clip, float tx, float ty, const std::string& what) {
+  for (const auto level : testing_support::VectorLevels()) {
+    testing_support::AtVectorLevel at(level);
+    ExpectSameAsContextAtLevel(destination, source, x, y, part, tint, clip, tx, ty,
+                               what + " at level " + testing_support::NameOf(level));
+  }
 }
 
 const Color kTints[] = {Color::White,          Color(128, 128, 128),      Color(240, 230, 200),

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Rect.h"
 #include "framework/surface/SurfaceRuns.h"
 #include "SurfaceDisplay.h"
+#include "support/VectorLevels.h"
 
 using Gleam::Color;
 using Gleam::Rect;
@@ -139,17 +141,23 @@ TEST(SurfaceFills, AHardwareOnlySurfaceIsNotWrittenAndKeepsItsCopies) {
 
 // Solid rows are filled thirty-two bytes at a time and the rest pixel by pixel: every length
 // around those steps, from any start, fills exactly its pixels and nothing beside them.
+// At every vector level this processor runs.
 TEST(SurfaceFills, SolidRowsOfEveryLengthFillExactlyTheirPixels) {
-  for (int start = 0; start < 3; ++start) {
-    for (int count = 0; count <= 40; ++count) {
-      std::vector<uint32_t> wide(48, 0xDEADBEEFu);
-      Gleam::surface::FillRow32(wide.data() + start, count, 0x00123456u);
-      std::vector<uint16_t> narrow(56, 0xBEEF);
-      Gleam::surface::FillRow16(narrow.data() + start, count, 0x1234);
-      for (int i = 0; i < 48; ++i)
-        ASSERT_EQ(wide[i], i >= start && i < start + count ? 0x00123456u : 0xDEADBEEFu) << start << " " << count;
-      for (int i = 0; i < 56; ++i)
-        ASSERT_EQ(narrow[i], i >= start && i < start + count ? 0x1234 : 0xBEEF) << start << " " << count;
+  for (const auto level : testing_support::VectorLevels()) {
+    testing_support::AtVectorLevel at(level);
+    const std::string name = testing_support::NameOf(level);
+    for (int start = 0; start < 3; ++start) {
+      for (int count = 0; count <= 40; ++count) {
+        std::vector<uint32_t> wide(48, 0xDEADBEEFu);
+        Gleam::surface::FillRow32(wide.data() + start, count, 0x00123456u);
+        std::vector<uint16_t> narrow(56, 0xBEEF);
+        Gleam::surface::FillRow16(narrow.data() + start, count, 0x1234);
+        for (int i = 0; i < 48; ++i)
+          ASSERT_EQ(wide[i], i >= start && i < start + count ? 0x00123456u : 0xDEADBEEFu)
+              << name << " " << start << " " << count;
+        for (int i = 0; i < 56; ++i)
+          ASSERT_EQ(narrow[i], i >= start && i < start + count ? 0x1234 : 0xBEEF) << name << " " << start << " " << count;
+      }
     }
   }
 }
