@@ -21,6 +21,9 @@ gleam::ConfigValueReadOnly<bool> tutor_lessons_info_clear("debug/@tutor_lessons_
 constexpr char id_digits[] = "1234567890ABCDEF";
 constexpr size_t tutor_record_min_bytes = 1 + 4;
 constexpr size_t trophy_key_bytes = 12;
+// How often a lesson's hint was shown: it stops once taught, after a few; far past that, or
+// negative, only a damaged save has it (and the next show would overflow the count).
+constexpr Range<int32_t> tutor_show_counts{0, 1000000};
 
 void write_mode_record(io::OStream& out, const ModeRecord& record) {
   out.write_u8(0);
@@ -140,7 +143,7 @@ void CampaignPlayer::read(io::IStream& in) {
     for (uint32_t i = 0; i < n && in.ok(); ++i) {
       TutorRecord record;
       record.shown = in.read_bool();
-      record.count = in.read_i32();
+      record.count = in.read_i32_in(tutor_show_counts, "tutorial show count");
       m_tutor_records.push_back(record);
     }
   }

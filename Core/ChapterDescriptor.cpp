@@ -13,12 +13,16 @@ namespace varok::game::core {
 
 namespace {
 
-std::vector<int> read_numbered_ints(const gleam::XmlAttributesReader& xml, const std::string& prefix) {
+// A level or a group named by its index in its chapter. An index the chapter does not have keeps
+// its level closed; one past any chapter's size (or no integer) is a damaged document, refused.
+constexpr Range<int> chapter_indices{0, 1000};
+
+std::vector<int> read_numbered_indices(const gleam::XmlAttributesReader& xml, const std::string& prefix) {
   std::vector<int> values;
   for (unsigned k = 0;; ++k) {
     const std::string key = prefix + std::to_string(k);
     if (!xml.exists(key)) break;
-    values.push_back(logic::attribute_signed_int(xml, key, 0));
+    values.push_back(logic::attribute_signed_int(xml, key, 0, chapter_indices));
   }
   return values;
 }
@@ -135,7 +139,7 @@ bool ChapterDescriptorArray::load(const gleam::XmlAttributesReader& xml, const s
 bool ChapterGraphDescriptor::load(const gleam::XmlAttributesReader& xml, const std::string& key) {
   if (!load_base(xml, key)) return false;
   read_levels(levels, xml, key, [&xml](Level& level, const std::string& level_key) {
-    level.activation_levels = read_numbered_ints(xml, level_key + "/@level_for_activation_");
+    level.activation_levels = read_numbered_indices(xml, level_key + "/@level_for_activation_");
   });
   return true;
 }
@@ -160,7 +164,7 @@ bool ChapterGraphGroupsDescriptor::load(const gleam::XmlAttributesReader& xml, c
       if (!read_level_actions(actions, xml, group_key + "/level" + std::to_string(k))) break;
       levels.push_back(std::move(actions));
     }
-    group.activation_groups = read_numbered_ints(xml, group_key + "/@group_for_activation_");
+    group.activation_groups = read_numbered_indices(xml, group_key + "/@group_for_activation_");
   }
   return true;
 }

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "Gui/BasicRenderer.h"
 #include "Gui/GameAppAccess.h"
@@ -16,6 +18,7 @@
 #include "logic/PresentationData.h"
 #include "logic/XmlValues.h"
 #include "logic/Shape.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
@@ -25,7 +28,11 @@ namespace varok::game::gui {
 DeveloperOverlays::DeveloperOverlays() {
   const gleam::Config& config = gleam::app_config();
   m_fps = config.get<bool>("debug/@draw_fps", false);
-  const logic::Vector2I fps_pos = logic::string_to_vector2i(config.get<std::string>("debug/@fps_out_pos", "0;0"), true);
+  // A place on the screen, clamped and reported as every number of the configuration.
+  const std::string fps_pos_text = config.get<std::string>("debug/@fps_out_pos", "0;0");
+  const Pair<int> fps_pos = bounded_pair<int>(std::optional<std::string_view>(fps_pos_text), Pair<int>{0, 0},
+                                              bounds::place, bounds::place, Outside::clamp,
+                                              ValueSource{gleam::app_config_name, "debug/@fps_out_pos"});
   m_fps_x = fps_pos.x;
   m_fps_y = fps_pos.y;
   m_shapes = config.get<bool>("debug/@draw_shapes", false);

@@ -97,6 +97,8 @@ bool& developer_start_done() {
   return done;
 }
 
+}  // namespace
+
 void place_logo(gleam::ImageSpot& logo, const std::string& path) {
   gleam::SkinAccess& skin = gleam::skin_access();
   Gleam::Image* image = skin.find_image(path);
@@ -106,8 +108,6 @@ void place_logo(gleam::ImageSpot& logo, const std::string& path) {
   logo.set_dimensions({image->Width(), image->Height()});
   logo.set_scale(skin.float_value_in(path, "scale", 1.0f, Range<float>{0.0f, 16.0f}));
 }
-
-}  // namespace
 
 MainMenuScreen::MainMenuScreen(ScreenSystem& system)
     : BasicScreen(system, kMenuPath), m_background(std::make_shared<gleam::a3d::AnimationRender>()) {

@@ -34,6 +34,11 @@ namespace varok::game::gui {
 class Painter;
 class ScreenSystem;
 
+// A logo of the start (the publisher's, the developer's) as the skin places it at `path`: its
+// image, place and scale, the scale kept to [0, 16] (clamped and reported). Throws when the skin
+// has no image there.
+void place_logo(gleam::ImageSpot& logo, const std::string& path);
+
 class MainMenuScreen : public BasicScreen {
  public:
   explicit MainMenuScreen(ScreenSystem& system);

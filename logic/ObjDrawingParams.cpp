@@ -21,6 +21,13 @@ bool finite(const Vector2F& v) { return std::isfinite(v.x) && std::isfinite(v.y)
 
 bool within(const Vector2F& v, float limit) { return std::fabs(v.x) <= limit && std::fabs(v.y) <= limit; }
 
+// What a saved place may hold: indices into the game's windows and planes (a plane of -1: on
+// none), and a drawing level, which placing an object raises by one, so that one near the end of
+// an int would overflow. Past these only a damaged save goes.
+constexpr Range<int32_t> window_indices{0, 1000};
+constexpr Range<int32_t> plane_indices{-1, 1000};
+constexpr Range<int32_t> drawing_levels{-100000, 100000};
+
 }  // namespace
 
 bool plausible(const ObjDrawingParams& p) {
@@ -101,12 +108,12 @@ void write(io::OStream& out, const Position& p) {
 void read(io::IStream& in, Position& p) {
   uint8_t v = 0;
   if (!read_version(in, Position::version, v, "position: unknown version")) return;
-  p.window_index = in.read_i32();
-  p.plane_index = in.read_i32();
+  p.window_index = in.read_i32_in(window_indices, "object window");
+  p.plane_index = in.read_i32_in(plane_indices, "object plane");
   // A place is drawn at whole pixels: a NaN or one past the scene's range fails the save as damaged.
   p.pos.x = in.read_f32_in(bounds::place_f, "object place x");
   p.pos.y = in.read_f32_in(bounds::place_f, "object place y");
-  p.level = in.read_i32();
+  p.level = in.read_i32_in(drawing_levels, "object drawing level");
   p.placed = in.read_u8();
   read(in, p.image);
   read(in, p.shadow);

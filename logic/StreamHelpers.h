@@ -30,6 +30,9 @@ inline bool read_version(io::IStream& in, uint8_t newest, uint8_t& version, cons
   return true;
 }
 
+// How many objects a saved task list still asks for or has taken: never more than a level holds.
+inline constexpr Range<uint32_t> saved_object_counts{0, 1000};
+
 // A pair of floats with two ends each: a value outside fails the stream as damaged, named by the
 // field and its axis ("window place x").
 inline math::Vector2<float> read_vector_in(io::IStream& in, Range<float> range, const std::string& what) {

@@ -29,7 +29,7 @@ void TasksListDifferences::read(io::IStream& in) {
   uint8_t version = 0;
   if (!read_version(in, 0, version, "TasksListDifferences: unknown version")) return;
   read_base(in);
-  m_num_left = in.read_u32();
+  m_num_left = in.read_u32_in(saved_object_counts, "differences left");
 }
 
 int TasksListDifferences::element_index(MaterialObj& obj) {

@@ -51,7 +51,7 @@ void TasksListGroups::read(io::IStream& in) {
     in.read_u8();
     in.read_string(group.title_key);
     group.keys.read(in);
-    group.count = in.read_u32();
+    group.count = in.read_u32_in(saved_object_counts, "task group count");
     if (in.ok()) m_groups[key] = std::move(group);
   }
 }

@@ -35,8 +35,8 @@ void TasksListPairs::read(io::IStream& in) {
   m_pair_rule = in.read_i32();
   if (!in.ok()) return;
   read_list(in, m_titles, 4, [](io::IStream& i, std::string& t) { i.read_string(t); });
-  m_num_left = in.read_u32();
-  m_takes = in.read_u32();
+  m_num_left = in.read_u32_in(saved_object_counts, "pairs left");
+  m_takes = in.read_u32_in(saved_object_counts, "pair takes");
   m_pairs.clear();
 }
 

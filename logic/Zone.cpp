@@ -27,6 +27,11 @@ const ZoneRegistrations<PipeMoveZoneNames> pipe_move_zones;
 
 constexpr uint8_t kZoneVersion = 0;
 
+// A zone lies in the scene: its edges and centre are places. A compound's radius reaches from its
+// centre to its members' farthest corner, at most the diagonal of the place range. Past these, or
+// NaN, only a damaged document goes, and its read fails.
+constexpr Range<float> zone_radii{0.0f, 16384.0f};
+
 float zone_distance(const Vector2F& a, const Vector2F& b) { return (a - b).length(); }
 
 }  // namespace
@@ -79,7 +84,10 @@ template <class Names>
 void ZoneBox<Names>::read(io::IStream& in) {
   in.read_u8();
   Zone<Names>::read(in);
-  in >> m_rect.left >> m_rect.top >> m_rect.right >> m_rect.bottom;
+  m_rect.left = in.read_f32_in(bounds::place_f, "zone left");
+  m_rect.top = in.read_f32_in(bounds::place_f, "zone top");
+  m_rect.right = in.read_f32_in(bounds::place_f, "zone right");
+  m_rect.bottom = in.read_f32_in(bounds::place_f, "zone bottom");
 }
 
 template <class Names>
@@ -132,10 +140,11 @@ void ZoneCompound<Names>::read(io::IStream& in) {
   Zone<Names>::read(in);
   io::read_value(in, m_members);
   if (!in.ok()) return;
-  in >> m_center.x >> m_center.y;
+  m_center.x = in.read_f32_in(bounds::place_f, "zone centre x");
+  m_center.y = in.read_f32_in(bounds::place_f, "zone centre y");
   // Each only when read: at the end of the data the value is not defined.
-  const uint32_t radius_bits = in.read_u32();
-  if (in.ok()) m_radius = std::bit_cast<float>(radius_bits);
+  const float radius = in.read_f32_in(zone_radii, "zone radius");
+  if (in.ok()) m_radius = radius;
   const uint32_t area_bits = in.read_u32();
   if (in.ok()) m_area = std::bit_cast<float>(area_bits);
 }

@@ -237,5 +237,31 @@ TEST(CampaignPlayerTest, AGameModeOtherThanCampaignOrSingleIsDamage) {
   }
 }
 
+// A lesson's show count is counted up from 0 and stops once the lesson is taught: one far past, or
+// negative, is a damaged save, refused rather than overflowed by the next show.
+TEST(CampaignPlayerTest, ATutorialShowCountOutsideItsRangeIsDamage) {
+  test::PlayerSample sample(fixtures());
+  constexpr int32_t marker = 0x13572468;
+  sample.player->set_tutor_records({{true, marker}});
+  const std::string stored = body_of(*sample.player);
+  const size_t at = stored.find(i32(marker));
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_EQ(stored.find(i32(marker), at + 1), std::string::npos);
+  const struct {
+    int32_t count;
+    bool ok;
+  } cases[] = {{0, true},         {1000000, true}, {-1, false}, {1000001, false},
+               {0x7FFFFFFF, false}, {-0x7FFFFFFF - 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::string bytes = stored;
+    bytes.replace(at, 4, i32(c.count));
+    LogCapture log;
+    CampaignPlayer back;
+    EXPECT_EQ(read_body(back, bytes), c.ok);
+    if (c.ok) EXPECT_EQ(back.tutor_record_show_count(0), c.count);
+  }
+}
+
 }  // namespace
 }  // namespace varok::game::core

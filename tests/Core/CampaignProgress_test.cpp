@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "Core/Campaign.h"
 #include "Core/StreamFile.h"
@@ -465,6 +466,42 @@ TEST(CampaignProgressTest, GraphLevelsOpenChapterByChapter) {
   EXPECT_EQ(graph.chapter_curr(), first);
   graph.level_info(StrDup("0;2")).complete = true;
   EXPECT_EQ(graph.chapter_curr(), nullptr);
+}
+
+// The level or group that opens another is an index in its chapter: past any chapter's size, or no
+// integer, the document is refused naming the key and the file.
+TEST(CampaignProgressTest, AnActivationIndexPastItsRangeRefusesTheDocument) {
+  struct Case {
+    const char* value;
+    bool ok;
+  };
+  const Case cases[] = {{"0", true},     {"1000", true},  {"-1", false},          {"1001", false},
+                        {"1e30", false}, {"nan", false},  {"99999999999", false}, {"-inf", false}};
+  for (const Case& c : cases) {
+    const std::string v = c.value;
+    const std::string levels = R"(<campaign type="graph" num_fouls_for_level="1"><chapter0 background="a">
+        <level0 level_button_id="a0" level_for_activation_0=")" + v + R"("><action0 type="game" fname="x"/>
+        </level0></chapter0></campaign>)";
+    const std::string groups = R"(<campaign type="graph_groups" num_fouls_for_level="1"><chapter0 background="a">
+        <group0 level_button_id="g" group_for_activation_0=")" + v + R"("><level0><action0 type="game" fname="x"/>
+        </level0></group0></chapter0></campaign>)";
+    for (const auto& [document, key] :
+         {std::pair{levels, "level_for_activation_0"}, std::pair{groups, "group_for_activation_0"}}) {
+      SCOPED_TRACE(testing::Message() << key << " = " << c.value);
+      LogCapture quiet;
+      std::string reason;
+      try {
+        Document doc(document);
+      } catch (const std::domain_error& e) {  // a ValueError, or no integer at all
+        reason = e.what();
+      }
+      EXPECT_EQ(reason.empty(), c.ok) << reason;
+      if (!c.ok) {
+        EXPECT_NE(reason.find(key), std::string::npos) << reason;
+        EXPECT_NE(reason.find("campaign.xml"), std::string::npos) << reason;
+      }
+    }
+  }
 }
 
 TEST(CampaignProgressTest, GroupsOpenWhenTheGroupsTheyNameAreComplete) {

@@ -58,6 +58,15 @@ TEST_F(DeveloperOverlaysTest, TheFrameRatesStandRightAlignedAtTheirPlace) {
   const Case cases[] = {
       {"0;0", 59.6f, 12.4f, {{u"Fps:", {0, 0}}, {u"60", {60, 0}}, {u"fps_min:", {0, 12}}, {u"12", {100, 12}}}},
       {"500;40", 8.f, 120.5f, {{u"Fps:", {500, 40}}, {u"8", {570, 40}}, {u"fps_min:", {500, 52}}, {u"121", {590, 52}}}},
+      // A place keeps to the screen's range, [-4096, 4096] each way; a text that is no pair
+      // leaves the rates at the corner.
+      {"-4096;4096", 1.f, 1.f,
+       {{u"Fps:", {-4096, 4096}}, {u"1", {-4026, 4096}}, {u"fps_min:", {-4096, 4108}}, {u"1", {-3986, 4108}}}},
+      {"-4097;4097", 1.f, 1.f,
+       {{u"Fps:", {-4096, 4096}}, {u"1", {-4026, 4096}}, {u"fps_min:", {-4096, 4108}}, {u"1", {-3986, 4108}}}},
+      {"99999999999;-inf", 1.f, 1.f,
+       {{u"Fps:", {4096, -4096}}, {u"1", {4166, -4096}}, {u"fps_min:", {4096, -4084}}, {u"1", {4206, -4084}}}},
+      {"nan;5", 1.f, 1.f, {{u"Fps:", {0, 0}}, {u"1", {70, 0}}, {u"fps_min:", {0, 12}}, {u"1", {110, 12}}}},
   };
   for (const Case& c : cases) {
     font.drawn.clear();

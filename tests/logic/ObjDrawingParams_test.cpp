@@ -282,5 +282,49 @@ TEST(ObjDrawingParamsTest, ADamagedPlaceFailsItsRead) {
   }
 }
 
+// A place's window and plane are indices (a plane of -1: on none) and its drawing level is raised
+// by one on placing: a value past their ends comes only from a damaged save, and fails its read.
+TEST(ObjDrawingParamsTest, ADamagedIndexOrLevelFailsItsRead) {
+  constexpr int32_t most = std::numeric_limits<int32_t>::max(), least = std::numeric_limits<int32_t>::min();
+  const struct {
+    const char* field;
+    int32_t Position::*member;
+    int32_t value;
+    bool ok;
+  } cases[] = {
+      {"object window", &Position::window_index, 0, true},
+      {"object window", &Position::window_index, 1000, true},
+      {"object window", &Position::window_index, -1, false},
+      {"object window", &Position::window_index, 1001, false},
+      {"object window", &Position::window_index, most, false},
+      {"object plane", &Position::plane_index, -1, true},
+      {"object plane", &Position::plane_index, 1000, true},
+      {"object plane", &Position::plane_index, -2, false},
+      {"object plane", &Position::plane_index, 1001, false},
+      {"object plane", &Position::plane_index, least, false},
+      {"object drawing level", &Position::level, -100000, true},
+      {"object drawing level", &Position::level, 100000, true},
+      {"object drawing level", &Position::level, -100001, false},
+      {"object drawing level", &Position::level, 100001, false},
+      {"object drawing level", &Position::level, most, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.field << " " << c.value);
+    Position stored;
+    stored.*c.member = c.value;
+    const Bytes bytes = written([&](io::OStream& out) { write(out, stored); });
+    Position back;
+    EXPECT_EQ(read_back(bytes, [&](io::IStream& in) { read(in, back); }), c.ok);
+    std::string reason;
+    try {
+      read_back(bytes, [&](io::IStream& in) { read(in, back); }, io::Stream::failbit);
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+    EXPECT_EQ(reason.find(c.field) != std::string::npos, !c.ok) << reason;
+    if (c.ok) EXPECT_EQ(back.*c.member, c.value);
+  }
+}
+
 }  // namespace
 }  // namespace varok::game::logic::test

@@ -295,5 +295,47 @@ TEST(TasksListStreams, EachKindReadsBackWhatItWrote) {
   }
 }
 
+// A saved count past what a level could hold comes only from a damaged save: its read fails,
+// naming the field, rather than a list that waits for billions of objects.
+TEST(TasksListStreams, ADamagedCountFailsTheRead) {
+  auto groups = std::make_shared<TasksListGroups>();
+  groups->add_group("a", keys_of({"metal"}), 1);
+  const struct {
+    const char* name;
+    std::shared_ptr<TaskList> list;
+    size_t from_end;  // where the count's four bytes start, counted back from the body's end
+    const char* field;
+  } fields[] = {
+      {TasksListGroups::type_name, groups, 4, "task group count"},
+      {TasksListDifferences::type_name, std::make_shared<TasksListDifferences>(2), 4, "differences left"},
+      {TasksListPairs::type_name, std::make_shared<TasksListPairs>(1), 8, "pairs left"},
+      {TasksListPairs::type_name, std::make_shared<TasksListPairs>(1), 4, "pair takes"},
+  };
+  const struct {
+    uint32_t count;
+    bool ok;
+  } counts[] = {{0, true}, {1000, true}, {1001, false}, {0x80000000u, false}, {0xFFFFFFFFu, false}};
+  for (const auto& f : fields) {
+    Bytes bytes = written([&](io::OStream& out) { f.list->write(out); });
+    for (const auto& c : counts) {
+      SCOPED_TRACE(testing::Message() << f.field << " " << c.count);
+      for (size_t i = 0; i < 4; ++i)
+        bytes[bytes.size() - f.from_end + i] = static_cast<char>((c.count >> (8 * i)) & 0xFF);
+      AbstractFactory* factory = find_factory(f.name);
+      ASSERT_TRUE(factory);
+      std::unique_ptr<TaskList> back(static_cast<TaskList*>(factory->as_object(factory->create())));
+      EXPECT_EQ(read_back(bytes, [&](io::IStream& in) { back->read(in); }), c.ok);
+      std::string reason;
+      try {
+        read_back(bytes, [&](io::IStream& in) { back->read(in); }, io::Stream::failbit);
+      } catch (const std::exception& e) {
+        reason = e.what();
+      }
+      EXPECT_EQ(reason.find(f.field) != std::string::npos, !c.ok) << reason;
+      if (c.ok) EXPECT_EQ(written([&](io::OStream& out) { back->write(out); }), bytes);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace varok::game::logic::test

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -208,6 +209,57 @@ TYPED_TEST(ZoneTest, BoxesAndCompoundsRoundTripThroughObjectStreams) {
   for (size_t cut = 0; cut < bytes.size(); cut += 7) {
     ZoneCompound partial;
     EXPECT_FALSE(read_back(bytes.substr(0, cut), [&](io::IStream& in) { partial.read(in); })) << cut;
+  }
+}
+
+// A zone's edges and centre are places in the scene and a compound's radius reaches at most across
+// it: a value past them, or NaN, comes only from a damaged document, and its read fails naming the
+// field.
+TYPED_TEST(ZoneTest, ADamagedPlaceOrRadiusFailsTheRead) {
+  using ZoneBox = lib::ZoneBox<TypeParam>;
+  using ZoneCompound = lib::ZoneCompound<TypeParam>;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::string box_bytes = written([](io::OStream& out) { ZoneBox(RectF(1, 2, 3, 4)).write(out); });
+  const ZoneCompound compound = two_zone_boxes<TypeParam>();
+  const std::string compound_bytes = written([&](io::OStream& out) { compound.write(out); });
+  const struct {
+    const char* field;
+    bool in_box;
+    size_t at;  // the float's offset: from the start of a box, from the end of a compound
+  } fields[] = {{"zone left", true, 2},           {"zone top", true, 6},
+                {"zone right", true, 10},         {"zone bottom", true, 14},
+                {"zone centre x", false, 16},     {"zone centre y", false, 12},
+                {"zone radius", false, 8}};
+  const struct {
+    float value;
+    bool place_ok, radius_ok;
+  } values[] = {{0.f, true, true},      {-4096.f, true, false}, {4096.f, true, true},
+                {16384.f, false, true}, {-4097.f, false, false}, {4097.f, false, true},
+                {16385.f, false, false}, {3e9f, false, false},   {nan, false, false},
+                {inf, false, false},     {-inf, false, false}};
+  for (const auto& f : fields) {
+    for (const auto& v : values) {
+      SCOPED_TRACE(testing::Message() << f.field << " " << v.value);
+      const bool ok = std::string(f.field) == "zone radius" ? v.radius_ok : v.place_ok;
+      std::string bytes = f.in_box ? box_bytes : compound_bytes;
+      const size_t at = f.in_box ? f.at : bytes.size() - f.at;
+      std::memcpy(bytes.data() + at, &v.value, 4);
+      std::string reason;
+      bool read = false;
+      try {
+        if (f.in_box) {
+          ZoneBox back;
+          read = read_back(bytes, [&](io::IStream& in) { back.read(in); }, io::Stream::failbit);
+        } else {
+          ZoneCompound back;
+          read = read_back(bytes, [&](io::IStream& in) { back.read(in); }, io::Stream::failbit);
+        }
+      } catch (const std::exception& e) {
+        reason = e.what();
+      }
+      EXPECT_EQ(read, ok) << reason;
+      EXPECT_EQ(reason.find(f.field) != std::string::npos, !ok) << reason;
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 
+#include "src/varok/Bounded.h"
 #include "src/varok/Log.h"
 
 namespace varok::gleam {
@@ -92,7 +93,10 @@ std::optional<Gleam::Color> parse_color_property(const std::string& text) {
   if (!numbers) return std::nullopt;
   const std::vector<int>& n = *numbers;
   if (n.size() < 3) return Gleam::Color::Black;
-  return Gleam::Color(n[0], n[1], n[2], n.size() > 3 ? n[3] : 255);
+  // A channel past its byte would spill into its neighbour when the colour is packed.
+  constexpr Range<int> channel{0, 255};
+  return Gleam::Color(channel.clamp(n[0]), channel.clamp(n[1]), channel.clamp(n[2]),
+                      n.size() > 3 ? channel.clamp(n[3]) : 255);
 }
 
 void log_property_error(const std::string& text) {

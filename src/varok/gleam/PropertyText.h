@@ -26,8 +26,9 @@ std::string format_color_property(const Gleam::Color& color);
 std::optional<math::Point2<int>> parse_point_property(const std::string& text);
 std::optional<math::Dimensions2> parse_dimensions_property(const std::string& text);
 std::optional<math::Point2<int>> parse_offset_property(const std::string& text);
-// Red, green and blue of the first three numbers, alpha of the fourth or 255; a well-formed
-// text of fewer than three numbers is opaque black. Nothing for a malformed text.
+// Red, green and blue of the first three numbers, alpha of the fourth or 255, each clamped to
+// 0..255; a well-formed text of fewer than three numbers is opaque black. Nothing for a malformed
+// text.
 std::optional<Gleam::Color> parse_color_property(const std::string& text);
 
 // A line on the error log of the property system.

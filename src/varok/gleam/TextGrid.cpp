@@ -229,8 +229,8 @@ TextGrid::TextGrid(const std::string& skin_file, const std::string& path) : m_im
   Impl& g = *m_impl;
   const xml::NodePtr table = xml::Node::find(cached_document(skin_file).nodes(), path);
   if (!table) return;
-  const std::vector<int> position = parse_int_list(attribute_text(*table, "position"));
-  if (position.size() == 2) g.position = {position[0], position[1]};
+  if (const auto position = parse_position(attribute_text(*table, "position"), skin_file, path + "/@position"))
+    g.position = *position;
   for (const xml::NodePtr& row_node : table->children) {
     CellStyle row_style;
     const std::string row_path = path + "/" + row_node->name;
@@ -329,12 +329,23 @@ TextGrid::CellStyle TextGrid::style(int row, int column) const {
   return m_impl->at(static_cast<size_t>(row), static_cast<size_t>(column)).style;
 }
 
-std::vector<int> TextGrid::parse_int_list(const std::string& text) {
+std::optional<math::Point2<int>> TextGrid::parse_position(const std::string& text, const std::string& file,
+                                                         const std::string& key) {
   std::istringstream in(text);
-  std::vector<int> values;
-  int value = 0;
-  while (in >> value) values.push_back(value);
-  return values;
+  std::vector<std::string> parts;
+  for (std::string part; in >> part;) parts.push_back(part);
+  if (parts.size() != 2) return std::nullopt;
+  const ValueSource source{file, key};
+  int values[2] = {0, 0};
+  for (size_t i = 0; i < 2; ++i) {
+    const std::optional<std::string_view> part(parts[i]);
+    if (!parse_number<int>(parts[i])) {
+      bounded_value<int>(part, 0, bounds::place, Outside::clamp, source);  // reports the part
+      return std::nullopt;
+    }
+    values[i] = bounded_value<int>(part, 0, bounds::place, Outside::clamp, source);
+  }
+  return math::Point2<int>{values[0], values[1]};
 }
 
 }  // namespace varok::gleam

@@ -5,6 +5,7 @@
 // lets it go: the grid lays out at the latest when it is destroyed. It never owns or resizes its
 // contents.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,11 @@ class TextGrid {
   // The style of the cell at a row and column (the first row's count of columns).
   CellStyle style(int row, int column) const;
 
-  // The integers of a text separated by white space, up to the first that does not read.
-  static std::vector<int> parse_int_list(const std::string& text);
+  // A table's place: two integers separated by white space ("5 7"). A text of another count of
+  // parts, or with a part that is no integer (reported), is no place. Each integer is a place on
+  // the screen: one past its range is clamped to the nearer end and reported, with the key.
+  static std::optional<math::Point2<int>> parse_position(const std::string& text, const std::string& file,
+                                                         const std::string& key);
 
   struct Cell;
   struct Impl;

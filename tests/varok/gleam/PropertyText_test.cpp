@@ -69,6 +69,25 @@ TEST(PropertyText, KindsTakeTheirNumbersAndNeedEnoughOfThem) {
   EXPECT_EQ(parse_color_property("255 128 0"), std::nullopt);
 }
 
+// Each channel is kept to a byte; a number that does not fit an int is no colour at all.
+TEST(PropertyText, ColourChannelsAreKeptToAByte) {
+  using varok::gleam::parse_color_property;
+  struct Case {
+    const char* text;
+    std::optional<Gleam::Color> colour;
+  };
+  const Case cases[] = {
+      {"0;255;0;255", Gleam::Color(0, 255, 0, 255)},
+      {"-1;256;128;-7", Gleam::Color(0, 255, 128, 0)},
+      {"2147483647;-2147483648;300", Gleam::Color(255, 0, 255, 255)},
+      {"1;2;3;1000", Gleam::Color(1, 2, 3, 255)},
+      {"99999999999;0;0", std::nullopt},
+      {"nan;0;0", std::nullopt},
+      {"inf;0;0", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_color_property(c.text), c.colour) << c.text;
+}
+
 TEST(PropertyText, WrittenFormsReadBack) {
   using namespace varok::gleam;
   EXPECT_EQ(format_point_property({10, 20}), "10; 20");

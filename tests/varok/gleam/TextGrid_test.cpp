@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "src/varok/gleam/Control.h"
 #include "support/ScreenTestApp.h"
 #include "support/TempFolder.h"
+#include "varok/LogTestSupport.h"
 
 using varok::gleam::Control;
 using varok::gleam::TextGrid;
@@ -182,9 +184,40 @@ TEST_F(TextGridTest, ShortRowsAreCompletedAndAGridWithoutContentsStillLaysOut) {
   EXPECT_EQ(missing.row_count(), 0);
 }
 
-TEST(TextGridParseTest, IntegersUpToTheFirstThatDoesNotRead) {
-  EXPECT_EQ(TextGrid::parse_int_list(" 1\t-2 3x 4"), (std::vector<int>{1, -2, 3}));
-  EXPECT_TRUE(TextGrid::parse_int_list("").empty());
+// A place is two integers, each kept to the screen's range with a report naming the file and the
+// key; a part that is no integer makes the text no place, also reported.
+TEST(TextGridParseTest, APositionIsTwoIntegersEachKeptToThePlaceRange) {
+  testing_support::TempFolder folder;
+  const std::string log = folder / "log.txt";
+  varok::test::DefaultSinkRedirect redirect(log);
+  struct Case {
+    const char* text;
+    std::optional<Point2<int>> place;
+    const char* reported;  // the part named in the report; null: none
+  };
+  const Case cases[] = {
+      {"5 7", Point2<int>{5, 7}, nullptr},
+      {" 1\t-2 ", Point2<int>{1, -2}, nullptr},
+      {"-4096 4096", Point2<int>{-4096, 4096}, nullptr},
+      {"-4097 0", Point2<int>{-4096, 0}, "-4097"},
+      {"0 4097", Point2<int>{0, 4096}, "4097"},
+      {"1e9 5", Point2<int>{4096, 5}, "1e9"},
+      {"3 -99999999999999999999", Point2<int>{3, -4096}, "-99999999999999999999"},
+      {"nan 0", std::nullopt, "nan"},
+      {"0 inf", Point2<int>{0, 4096}, "inf"},
+      {"3x 4", std::nullopt, "3x"},
+      {"5", std::nullopt, nullptr},
+      {"5 7 9", std::nullopt, nullptr},
+      {"", std::nullopt, nullptr},
+  };
+  int file = 0;
+  for (const Case& c : cases) {
+    const std::string name = "skin" + std::to_string(++file) + ".xml";
+    EXPECT_EQ(TextGrid::parse_position(c.text, name, "menu/t/@position"), c.place) << c.text;
+    const std::string text = varok::test::read_text(log);
+    const std::string report = "menu/t/@position in " + name + ": \"" + (c.reported ? c.reported : "");
+    EXPECT_EQ(text.find(report) != std::string::npos, c.reported != nullptr) << c.text << "\n" << text;
+  }
 }
 
 }  // namespace
