@@ -24,6 +24,8 @@ constexpr size_t trophy_key_bytes = 12;
 // How often a lesson's hint was shown: it stops once taught, after a few; far past that, or
 // negative, only a damaged save has it (and the next show would overflow the count).
 constexpr Range<int32_t> tutor_show_counts{0, 1000000};
+constexpr Range<int32_t> carried_lives{0, 100};
+constexpr Range<int32_t> carried_points{-1000000000, 1000000000};
 
 void write_mode_record(io::OStream& out, const ModeRecord& record) {
   out.write_u8(0);
@@ -118,8 +120,9 @@ void CampaignPlayer::read(io::IStream& in) {
   m_mode_statistics[1].read(in);
   m_carry_valid = in.read_bool();
   in.read_u8();
-  m_carry[0] = in.read_i32();
-  m_carry[1] = in.read_i32();
+  // A level starts from these: the same ends as a level in progress keeps its own by.
+  m_carry[0] = in.read_i32_in(carried_lives, "carried lives");
+  m_carry[1] = in.read_i32_in(carried_points, "carried points");
   m_statistics.read(in);
   read_progress_records(in, m_statistics_by_key);
   const int32_t mode = in.read_i32();

@@ -263,5 +263,34 @@ TEST(CampaignPlayerTest, ATutorialShowCountOutsideItsRangeIsDamage) {
   }
 }
 
+TEST(CampaignPlayerTest, CarriedLivesAndPointsOutsideTheirRangesAreDamage) {
+  constexpr int32_t lives_marker = 0x24681357;
+  constexpr int32_t points_marker = 0x1357A468;
+  const struct {
+    bool lives;
+    int32_t value;
+    bool ok;
+  } cases[] = {{true, 0, true},          {true, 100, true},          {true, -1, false},
+               {true, 101, false},       {true, 0x7FFFFFFF, false},  {false, -1000000000, true},
+               {false, 1000000000, true}, {false, 1000000001, false}, {false, -0x7FFFFFFF - 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.lives ? "lives " : "points ") + std::to_string(c.value));
+    test::PlayerSample sample(fixtures());
+    sample.player->set_player_state_value(lives_marker, points_marker);
+    const std::string stored = body_of(*sample.player);
+    const size_t at = stored.find(i32(c.lives ? lives_marker : points_marker));
+    ASSERT_NE(at, std::string::npos);
+    std::string bytes = stored;
+    bytes.replace(at, 4, i32(c.value));
+    // The other marker is out of range too: put it in range so that only the case's value counts.
+    const size_t other = bytes.find(i32(c.lives ? points_marker : lives_marker));
+    ASSERT_NE(other, std::string::npos);
+    bytes.replace(other, 4, i32(1));
+    LogCapture log;
+    CampaignPlayer back;
+    EXPECT_EQ(read_body(back, bytes), c.ok);
+  }
+}
+
 }  // namespace
 }  // namespace varok::game::core
