@@ -4,6 +4,7 @@
 // own records back for the level editor. A record read again under a known name keeps its
 // identity and takes the new values, so every holder of it sees them.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,6 +37,11 @@ struct LevelDataNames {
   uint32_t level_objs_revision = 0;
   std::set<StrDup, StrDupSequenceLess> presentations;
   std::set<StrDup, StrDupSequenceLess> shadows;
+  // The names the editor put into the sets above that the level's documents did not hold when
+  // they were last read or written.
+  std::set<StrDup, StrDupSequenceLess> added_objs;
+  std::set<StrDup, StrDupSequenceLess> added_presentations;
+  std::set<StrDup, StrDupSequenceLess> added_shadows;
 };
 
 class ObjsDataReader {
@@ -73,6 +79,15 @@ class ObjsDataReader {
   void add_obj_data_modified(const ObjDataPtr& record);
   void add_presentation_data_modified(const PresentationDataPtr& record);
   void add_shadow_data_modified(const ShadowDataPtr& record);
+
+  // The level's records the editor added since its documents were read or last written, and
+  // that the callers do not keep (asked by object and by shadow name), leave the level's own
+  // records with the presentations added for them: they are not written into its documents. The
+  // tables keep them as they keep every record read.
+  void drop_level_additions(const std::function<bool(StrDup obj)>& keep_obj,
+                            const std::function<bool(StrDup shadow)>& keep_shadow);
+  // The level's documents were written with what was added: it is the level's own from now on.
+  void keep_level_additions();
 
   ObjDataList level_objs_data() const;
   PresentationDataList level_presentations() const;
