@@ -1054,6 +1054,10 @@ TEST_F(LevelEditorTest, AnImportTakenBackLeavesNoRecordInTheSavedLevel) {
         Step(app);
         ASSERT_EQ(desktop.game().edit_mode(), 1);
         ASSERT_EQ(editor.place_list().size(), before) << ending;
+        // The level's own objects offered in the panel went with the places.
+        Step(app);
+        for (const auto& [group, name] : editor.callbacks().static_obj_list)
+          EXPECT_EQ(name.find("Chair"), std::string::npos) << name;
       }
       ClickSlot(app, desktop, 10);
       EXPECT_FALSE(editor.has_unsaved_changes()) << ending;
