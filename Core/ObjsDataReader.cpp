@@ -490,13 +490,16 @@ PresentationDataPtr ObjsDataReader::presentation(StrDup name) const {
   return stored_in<decltype(m_data->presentations), PresentationData>(m_data->presentations, name);
 }
 
-bool ObjsDataReader::save_objs_data(const std::string& path) const {
+bool ObjsDataReader::save_objs_data(const std::string& path, bool with_additions) const {
   gleam::xml::XmlNodeReader document;
   auto root = std::make_shared<gleam::xml::Node>("root");
   document.nodes().push_back(root);
-  const ObjDataList objs = level_objs_data();
+  ObjDataList objs = level_objs_data();
+  if (!with_additions)
+    std::erase_if(objs, [this](const ObjDataPtr& record) { return m_names->added_objs.count(record->name) != 0; });
   std::map<StrDup, PresentationDataPtr, StrDupSequenceLess> presentations;
   for (StrDup name : m_names->presentations) {
+    if (!with_additions && m_names->added_presentations.count(name) != 0) continue;
     PresentationDataPtr record = presentation(name);
     if (!record) {
       report_expect("presentation_data_");

@@ -101,8 +101,9 @@ class ObjsDataReader {
   uint32_t level_objs_revision() const { return m_names->level_objs_revision; }
 
   // Write the level's own records; false (and reported as "saved") when the file cannot be
-  // written, the old file then stays.
-  bool save_objs_data(const std::string& path) const;
+  // written, the old file then stays. Without the additions, the records added since the level's
+  // documents were read or last written are left out.
+  bool save_objs_data(const std::string& path, bool with_additions = true) const;
   bool save_shadows(const std::string& path) const;
 
   // Reads object data (a dynamic record when the name is new) at the prefix; its name or empty.

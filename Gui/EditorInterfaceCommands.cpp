@@ -349,7 +349,10 @@ bool EditorInterface::save_obj_data() {
                                                             user_folder())
                                .objs_data_file_path;
   core::ObjsDataReader* reader = m_desktop->objs_data_reader();
-  if (reader != nullptr && save_level_copy(path, [reader](const std::string& p) { return reader->save_objs_data(p); }))
+  // An import's records wait for the level's save with its pictures: written alone now, they
+  // would name pictures that a level left unsaved drops.
+  if (reader != nullptr &&
+      save_level_copy(path, [reader](const std::string& p) { return reader->save_objs_data(p, false); }))
     return true;
   tell_unsaved_level_files({path.empty() ? "the objects of " + level + " (no per-user folder)" : path});
   return false;

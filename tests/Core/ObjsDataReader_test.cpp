@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -227,8 +228,14 @@ TEST_F(ReaderTest, AdditionsNotKeptLeaveTheLevelAndWhatItsDocumentsHeldStays) {
   EXPECT_EQ(names(), "lv/A lv/Old | lv/A lv/Old | ../lv/A_shadow ../lv/Old_shadow");
   ASSERT_TRUE(reader.save_objs_data(folder / "level/objs.xml"));
   ASSERT_TRUE(reader.save_shadows(folder / "level/shadows.xml"));
-  // Read afresh, nothing counts as added.
+  // Written without the additions, the objects file leaves out what was added since.
   add("lv/B");
+  ASSERT_TRUE(reader.save_objs_data(folder / "level/alone.xml", false));
+  std::ifstream in(folder / "level/alone.xml");
+  const std::string alone((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(alone.find("lv/A"), std::string::npos) << alone;
+  EXPECT_EQ(alone.find("lv/B"), std::string::npos) << alone;
+  // Read afresh, nothing counts as added.
   load();
   reader.drop_level_additions(nullptr, nullptr);
   EXPECT_EQ(names(), "lv/A lv/Old | lv/A lv/Old | ../lv/A_shadow ../lv/Old_shadow");

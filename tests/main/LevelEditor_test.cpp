@@ -1027,7 +1027,8 @@ TEST_F(LevelEditorTest, AnImportNotSavedWithItsLevelLeavesNothing) {
 // The records an import brought are saved only with a place that shows them: the chair pair or
 // the ghost animation taken back with Z before the save, or dropped by leaving with "Don't save"
 // before a later save, the objects and shadows files keep none that names a picture the save did
-// not keep. Opened again in a new run, the level shows no error and its objects list has neither.
+// not keep; the objects file written alone (slot 52) before the level is saved leaves them out.
+// Opened again in a new run, the level shows no error and its objects list has neither.
 TEST_F(LevelEditorTest, AnImportTakenBackLeavesNoRecordInTheSavedLevel) {
   const std::string pictures = testing_support::TestDataFolder() + "/objs_from_images/";
   struct Import {
@@ -1037,9 +1038,13 @@ TEST_F(LevelEditorTest, AnImportTakenBackLeavesNoRecordInTheSavedLevel) {
   };
   const Import imports[] = {{11, {pictures + "Chair.png", pictures + "Chair_shadow.png"}, "Chair"},
                             {12, {pictures + "Ghost.a3d", pictures + "ghost.png"}, "Ghost"}};
-  enum Ending { kUndoThenSave, kDontSaveThenSaveLater };
+  enum Ending { kUndoThenSave, kDontSaveThenSaveLater, kObjectsAloneThenDontSave };
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
   for (const Import& import : imports) {
-    for (const Ending ending : {kUndoThenSave, kDontSaveThenSaveLater}) {
+    for (const Ending ending : {kUndoThenSave, kDontSaveThenSaveLater, kObjectsAloneThenDontSave}) {
       SCOPED_TRACE(std::string(import.name) + " " + std::to_string(ending));
       varok::game::LevelDataFiles saved;
       {
@@ -1059,6 +1064,15 @@ TEST_F(LevelEditorTest, AnImportTakenBackLeavesNoRecordInTheSavedLevel) {
           Press(app, 'Z');
           ASSERT_EQ(editor.place_list().size(), before) << ending;
         } else {
+          if (ending == kObjectsAloneThenDontSave) {
+            ClickSlot(app, desktop, 52);
+            const std::string objects =
+                varok::game::logic::LevelMarking::level_data_files(desktop.level_info().level_dir).objs_data_file_path;
+            ASSERT_NE(objects.find(user.path()), std::string::npos) << objects;
+            const std::string text = read(objects);
+            EXPECT_NE(text.find("<root"), std::string::npos) << text;
+            EXPECT_EQ(text.find(import.name), std::string::npos) << text;
+          }
           platform::set_message_box_handler([](std::string_view, std::string_view caption, unsigned) {
             return caption == "Level editor" ? platform::kIdNo : platform::kIdOk;
           });
@@ -1081,8 +1095,7 @@ TEST_F(LevelEditorTest, AnImportTakenBackLeavesNoRecordInTheSavedLevel) {
       for (const std::string& path : {saved.objs_data_file_path, saved.shadows_data_file_path}) {
         ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path << " " << ending;
         ASSERT_NE(path.find(user.path()), std::string::npos) << path << " " << ending;
-        std::ifstream in(path, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string text = read(path);
         EXPECT_EQ(text.find(import.name), std::string::npos) << path << " " << ending << "\n" << text;
       }
       EXPECT_FALSE(std::filesystem::exists(PendingImport(""))) << ending;
