@@ -346,19 +346,57 @@ void ObjsDataReader::add_shadow_data(const ShadowDataPtr& record) {
 }
 
 void ObjsDataReader::add_obj_data_modified(const ObjDataPtr& record) {
-  m_names->objs.insert(record->name);
+  if (m_names->objs.insert(record->name).second) m_names->added_objs.insert(record->name);
   ++m_names->level_objs_revision;
   add_obj_data(record);
 }
 
 void ObjsDataReader::add_presentation_data_modified(const PresentationDataPtr& record) {
-  m_names->presentations.insert(record->id);
+  if (m_names->presentations.insert(record->id).second) m_names->added_presentations.insert(record->id);
   add_presentation_data(record);
 }
 
 void ObjsDataReader::add_shadow_data_modified(const ShadowDataPtr& record) {
-  m_names->shadows.insert(StrDup(record->name));
+  const StrDup name(record->name);
+  if (m_names->shadows.insert(name).second) m_names->added_shadows.insert(name);
   add_shadow_data(record);
+}
+
+void ObjsDataReader::drop_level_additions(const std::function<bool(StrDup obj)>& keep_obj,
+                                          const std::function<bool(StrDup shadow)>& keep_shadow) {
+  LevelDataNames& names = *m_names;
+  for (auto it = names.added_objs.begin(); it != names.added_objs.end();) {
+    const StrDup name = *it;
+    if (keep_obj && keep_obj(name)) {
+      ++it;
+      continue;
+    }
+    // Its presentations go with it when they came with it; one the level already had stays.
+    std::vector<StrDup> presentations{name};
+    if (const ObjDataPtr record = obj_data(name)) {
+      const std::vector<StrDup> own = record->presentations_names();
+      presentations.insert(presentations.end(), own.begin(), own.end());
+    }
+    for (StrDup presentation : presentations)
+      if (names.added_presentations.erase(presentation) != 0) names.presentations.erase(presentation);
+    names.objs.erase(name);
+    it = names.added_objs.erase(it);
+    ++names.level_objs_revision;
+  }
+  for (auto it = names.added_shadows.begin(); it != names.added_shadows.end();) {
+    if (keep_shadow && keep_shadow(*it)) {
+      ++it;
+      continue;
+    }
+    names.shadows.erase(*it);
+    it = names.added_shadows.erase(it);
+  }
+}
+
+void ObjsDataReader::keep_level_additions() {
+  m_names->added_objs.clear();
+  m_names->added_presentations.clear();
+  m_names->added_shadows.clear();
 }
 
 void ObjsDataReader::try_load_level_objs(const std::string& objs_path, const std::string& shadows_path,
@@ -367,6 +405,7 @@ void ObjsDataReader::try_load_level_objs(const std::string& objs_path, const std
   m_names->objs.clear();
   m_names->presentations.clear();
   m_names->shadows.clear();
+  keep_level_additions();
   ++m_names->level_objs_revision;
   {
     ProfileBlock inner("objs_data and presentations_data");
@@ -451,13 +490,16 @@ PresentationDataPtr ObjsDataReader::presentation(StrDup name) const {
   return stored_in<decltype(m_data->presentations), PresentationData>(m_data->presentations, name);
 }
 
-bool ObjsDataReader::save_objs_data(const std::string& path) const {
+bool ObjsDataReader::save_objs_data(const std::string& path, bool with_additions) const {
   gleam::xml::XmlNodeReader document;
   auto root = std::make_shared<gleam::xml::Node>("root");
   document.nodes().push_back(root);
-  const ObjDataList objs = level_objs_data();
+  ObjDataList objs = level_objs_data();
+  if (!with_additions)
+    std::erase_if(objs, [this](const ObjDataPtr& record) { return m_names->added_objs.count(record->name) != 0; });
   std::map<StrDup, PresentationDataPtr, StrDupSequenceLess> presentations;
   for (StrDup name : m_names->presentations) {
+    if (!with_additions && m_names->added_presentations.count(name) != 0) continue;
     PresentationDataPtr record = presentation(name);
     if (!record) {
       report_expect("presentation_data_");

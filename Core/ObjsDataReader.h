@@ -4,6 +4,7 @@
 // own records back for the level editor. A record read again under a known name keeps its
 // identity and takes the new values, so every holder of it sees them.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -36,6 +37,11 @@ struct LevelDataNames {
   uint32_t level_objs_revision = 0;
   std::set<StrDup, StrDupSequenceLess> presentations;
   std::set<StrDup, StrDupSequenceLess> shadows;
+  // The names the editor put into the sets above that the level's documents did not hold when
+  // they were last read or written.
+  std::set<StrDup, StrDupSequenceLess> added_objs;
+  std::set<StrDup, StrDupSequenceLess> added_presentations;
+  std::set<StrDup, StrDupSequenceLess> added_shadows;
 };
 
 class ObjsDataReader {
@@ -74,6 +80,15 @@ class ObjsDataReader {
   void add_presentation_data_modified(const PresentationDataPtr& record);
   void add_shadow_data_modified(const ShadowDataPtr& record);
 
+  // The level's records the editor added since its documents were read or last written, and
+  // that the callers do not keep (asked by object and by shadow name), leave the level's own
+  // records with the presentations added for them: they are not written into its documents. The
+  // tables keep them as they keep every record read.
+  void drop_level_additions(const std::function<bool(StrDup obj)>& keep_obj,
+                            const std::function<bool(StrDup shadow)>& keep_shadow);
+  // The level's documents were written with what was added: it is the level's own from now on.
+  void keep_level_additions();
+
   ObjDataList level_objs_data() const;
   PresentationDataList level_presentations() const;
   ShadowDataList level_shadows() const;
@@ -86,8 +101,9 @@ class ObjsDataReader {
   uint32_t level_objs_revision() const { return m_names->level_objs_revision; }
 
   // Write the level's own records; false (and reported as "saved") when the file cannot be
-  // written, the old file then stays.
-  bool save_objs_data(const std::string& path) const;
+  // written, the old file then stays. Without the additions, the records added since the level's
+  // documents were read or last written are left out.
+  bool save_objs_data(const std::string& path, bool with_additions = true) const;
   bool save_shadows(const std::string& path) const;
 
   // Reads object data (a dynamic record when the name is new) at the prefix; its name or empty.

@@ -279,6 +279,20 @@ std::function<bool(const std::string&)> named_by(const logic::Places& places) {
   };
 }
 
+// The records that imports added to the level and that no place shows leave it before it is
+// written: the save keeps only the pictures the places name, and a record kept without its
+// picture would offer an object that cannot be drawn.
+void drop_unplaced_imports(core::ObjsDataReader& reader, const logic::Places& places) {
+  std::set<StrDup, StrDupSequenceLess> objs;
+  std::set<StrDup, StrDupSequenceLess> shadows;
+  for (const logic::Place& place : places) {
+    objs.insert(place.obj_name());
+    shadows.insert(place.obj_creation_data().shadow_id);
+  }
+  reader.drop_level_additions([&objs](StrDup name) { return objs.count(name) != 0; },
+                              [&shadows](StrDup name) { return shadows.count(name) != 0; });
+}
+
 }  // namespace
 
 bool EditorInterface::save_level() {
@@ -287,6 +301,7 @@ bool EditorInterface::save_level() {
       logic::LevelMarking::user_copies(logic::LevelMarking::level_data_files_in_data(level), user_folder());
   core::ObjsDataReader* reader = m_desktop->objs_data_reader();
   std::vector<std::string> failed;
+  if (reader != nullptr) drop_unplaced_imports(*reader, m_places.places);
   const auto named = [&level](const std::string& path, const char* what) {
     return path.empty() ? std::string(what) + " of " + level + " (no per-user folder)" : path;
   };
@@ -306,7 +321,10 @@ bool EditorInterface::save_level() {
   else if (!lib::objs_from_images::commit_pending(user_folder(), import_folder(), named_by(m_places.places), &failed))
     failed.push_back("the imported pictures of " + level + " (kept pending)");
   tell_unsaved_level_files(failed);
-  if (failed.empty()) m_saved_changes = m_changes;
+  if (failed.empty()) {
+    m_saved_changes = m_changes;
+    if (reader != nullptr) reader->keep_level_additions();
+  }
   return failed.empty();
 }
 
@@ -321,6 +339,8 @@ void EditorInterface::settle_pending_imports() {
 void EditorInterface::drop_pending_imports() {
   core::show_pending_object_pictures(false);
   lib::objs_from_images::drop_pending(user_folder(), import_folder());
+  // The records of the imports go with their pictures: a later save would name pictures no more.
+  if (core::ObjsDataReader* reader = m_desktop->objs_data_reader()) reader->drop_level_additions(nullptr, nullptr);
 }
 
 bool EditorInterface::save_obj_data() {
@@ -329,7 +349,10 @@ bool EditorInterface::save_obj_data() {
                                                             user_folder())
                                .objs_data_file_path;
   core::ObjsDataReader* reader = m_desktop->objs_data_reader();
-  if (reader != nullptr && save_level_copy(path, [reader](const std::string& p) { return reader->save_objs_data(p); }))
+  // An import's records wait for the level's save with its pictures: written alone now, they
+  // would name pictures that a level left unsaved drops.
+  if (reader != nullptr &&
+      save_level_copy(path, [reader](const std::string& p) { return reader->save_objs_data(p, false); }))
     return true;
   tell_unsaved_level_files({path.empty() ? "the objects of " + level + " (no per-user folder)" : path});
   return false;

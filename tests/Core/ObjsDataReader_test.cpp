@@ -7,8 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "Core/ObjsFromImages.h"
 #include "logic/LogCapture.h"
+#include "logic/ObjData.h"
 #include "src/varok/FStream.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -174,6 +180,65 @@ TEST_F(ReaderTest, LevelRecordOfACommonNameChangesTheCommonRecordInPlace) {
   gleam::XmlAttributesReader saved;
   ASSERT_TRUE(saved.load(folder / "level/shadows_out.xml"));
   EXPECT_TRUE(saved.values().empty());
+}
+
+// Records the editor added since the level's documents were read leave the level when not kept,
+// with the presentations that came with them; what the documents held stays, a name added again
+// included. Once written (kept) or read afresh, nothing counts as added any more.
+TEST_F(ReaderTest, AdditionsNotKeptLeaveTheLevelAndWhatItsDocumentsHeldStays) {
+  write_file(folder / "level/objs.xml", doc(static_record(0, "lv/Old", "lv/Old")));
+  write_file(folder / "level/shadows.xml", doc("<obj0 file_name=\"../lv/Old_shadow\"/>"));
+  const auto load = [this] {
+    reader.try_load_level_objs(folder / "level/objs.xml", folder / "level/shadows.xml", folder / "level/ls.xml");
+  };
+  const auto add = [this](const std::string& name) {
+    reader.add_obj_data_modified(lib::objs_from_images::make_obj_data("lv", name, name));
+    reader.add_presentation_data_modified(lib::objs_from_images::make_presentation_data(name, name));
+    auto shadow = std::make_shared<logic::ShadowData>();
+    shadow->name = "../" + name + "_shadow";
+    reader.add_shadow_data_modified(shadow);
+  };
+  // The level's objects, presentations and shadows by name, each set sorted.
+  const auto names = [this] {
+    std::vector<std::set<std::string>> sets(3);
+    for (const auto& record : reader.level_objs_data()) sets[0].insert(std::string(record->name.str()));
+    for (const auto& record : reader.level_presentations()) sets[1].insert(std::string(record->id.str()));
+    for (const auto& record : reader.level_shadows()) sets[2].insert(record->name);
+    std::string text;
+    for (size_t i = 0; i < sets.size(); ++i) {
+      std::string line;
+      for (const std::string& name : sets[i]) line += (line.empty() ? "" : " ") + name;
+      text += (i == 0 ? "" : " | ") + line;
+    }
+    return text;
+  };
+  const auto keep_a = [](StrDup name) { return name == StrDup("lv/A") || name == StrDup("../lv/A_shadow"); };
+
+  load();
+  for (const char* name : {"lv/A", "lv/B", "lv/Old"}) add(name);
+  ASSERT_EQ(names(), "lv/A lv/B lv/Old | lv/A lv/B lv/Old | ../lv/A_shadow ../lv/B_shadow ../lv/Old_shadow");
+  const uint32_t revision = reader.level_objs_revision();
+  reader.drop_level_additions(keep_a, keep_a);
+  EXPECT_EQ(names(), "lv/A lv/Old | lv/A lv/Old | ../lv/A_shadow ../lv/Old_shadow");
+  EXPECT_GT(reader.level_objs_revision(), revision) << "the editor's lists follow";
+  EXPECT_TRUE(reader.obj_data(StrDup("lv/B"))) << "the tables keep every record";
+  // What was kept and then written is the level's own: a later drop leaves it.
+  reader.keep_level_additions();
+  reader.drop_level_additions(nullptr, nullptr);
+  EXPECT_EQ(names(), "lv/A lv/Old | lv/A lv/Old | ../lv/A_shadow ../lv/Old_shadow");
+  ASSERT_TRUE(reader.save_objs_data(folder / "level/objs.xml"));
+  ASSERT_TRUE(reader.save_shadows(folder / "level/shadows.xml"));
+  // Written without the additions, the objects file leaves out what was added since.
+  add("lv/B");
+  ASSERT_TRUE(reader.save_objs_data(folder / "level/alone.xml", false));
+  std::ifstream in(folder / "level/alone.xml");
+  const std::string alone((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(alone.find("lv/A"), std::string::npos) << alone;
+  EXPECT_EQ(alone.find("lv/B"), std::string::npos) << alone;
+  // Read afresh, nothing counts as added.
+  load();
+  reader.drop_level_additions(nullptr, nullptr);
+  EXPECT_EQ(names(), "lv/A lv/Old | lv/A lv/Old | ../lv/A_shadow ../lv/Old_shadow");
 }
 
 TEST_F(ReaderTest, AnimatedAndCompoundRecordsKeepTheirIdentityAcrossRereads) {

@@ -1024,6 +1024,109 @@ TEST_F(LevelEditorTest, AnImportNotSavedWithItsLevelLeavesNothing) {
   }
 }
 
+// The records an import brought are saved only with a place that shows them: the chair pair or
+// the ghost animation taken back with Z before the save, or dropped by leaving with "Don't save"
+// before a later save, the objects and shadows files keep none that names a picture the save did
+// not keep; the objects file written alone (slot 52) before the level is saved leaves them out.
+// Opened again in a new run, the level shows no error and its objects list has neither.
+TEST_F(LevelEditorTest, AnImportTakenBackLeavesNoRecordInTheSavedLevel) {
+  const std::string pictures = testing_support::TestDataFolder() + "/objs_from_images/";
+  struct Import {
+    size_t slot;
+    std::vector<std::string> files;
+    const char* name;
+  };
+  const Import imports[] = {{11, {pictures + "Chair.png", pictures + "Chair_shadow.png"}, "Chair"},
+                            {12, {pictures + "Ghost.a3d", pictures + "ghost.png"}, "Ghost"}};
+  enum Ending { kUndoThenSave, kDontSaveThenSaveLater, kObjectsAloneThenDontSave };
+  const auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  for (const Import& import : imports) {
+    for (const Ending ending : {kUndoThenSave, kDontSaveThenSaveLater, kObjectsAloneThenDontSave}) {
+      SCOPED_TRACE(std::string(import.name) + " " + std::to_string(ending));
+      varok::game::LevelDataFiles saved;
+      {
+        testing_support::ProgramInItsFolder app;
+        gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+        gui::GameDesktop& desktop = screen.desktop();
+        gui::EditorInterface& editor = *desktop.editor();
+        const size_t before = editor.place_list().size();
+        platform::set_file_chooser_handler([&](std::string_view, const std::vector<std::string>&) {
+          return std::optional<std::vector<std::string>>(import.files);
+        });
+        ClickSlot(app, desktop, import.slot);
+        platform::set_file_chooser_handler(nullptr);
+        ASSERT_EQ(editor.place_list().size(), before + 1) << ending;
+        ASSERT_TRUE(std::filesystem::exists(PendingImport(""))) << ending;
+        if (ending == kUndoThenSave) {
+          Press(app, 'Z');
+          ASSERT_EQ(editor.place_list().size(), before) << ending;
+        } else {
+          if (ending == kObjectsAloneThenDontSave) {
+            ClickSlot(app, desktop, 52);
+            const std::string objects =
+                varok::game::logic::LevelMarking::level_data_files(desktop.level_info().level_dir).objs_data_file_path;
+            ASSERT_NE(objects.find(user.path()), std::string::npos) << objects;
+            const std::string text = read(objects);
+            EXPECT_NE(text.find("<root"), std::string::npos) << text;
+            EXPECT_EQ(text.find(import.name), std::string::npos) << text;
+          }
+          platform::set_message_box_handler([](std::string_view, std::string_view caption, unsigned) {
+            return caption == "Level editor" ? platform::kIdNo : platform::kIdOk;
+          });
+          Press(app, platform::VK_F4);
+          platform::set_message_box_handler(nullptr);
+          ASSERT_EQ(desktop.game().edit_mode(), 0);
+          Press(app, platform::VK_F4);
+          Step(app);
+          ASSERT_EQ(desktop.game().edit_mode(), 1);
+          ASSERT_EQ(editor.place_list().size(), before) << ending;
+          // The level's own objects offered in the panel went with the places.
+          Step(app);
+          for (const auto& [group, name] : editor.callbacks().static_obj_list)
+            EXPECT_EQ(name.find(import.name), std::string::npos) << name;
+        }
+        ClickSlot(app, desktop, 10);
+        EXPECT_FALSE(editor.has_unsaved_changes()) << ending;
+        saved = varok::game::logic::LevelMarking::level_data_files(desktop.level_info().level_dir);
+      }
+      for (const std::string& path : {saved.objs_data_file_path, saved.shadows_data_file_path}) {
+        ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path << " " << ending;
+        ASSERT_NE(path.find(user.path()), std::string::npos) << path << " " << ending;
+        const std::string text = read(path);
+        EXPECT_EQ(text.find(import.name), std::string::npos) << path << " " << ending << "\n" << text;
+      }
+      EXPECT_FALSE(std::filesystem::exists(PendingImport(""))) << ending;
+      EXPECT_FALSE(std::filesystem::exists(ImportCopy(""))) << ending;
+      EXPECT_FALSE(std::filesystem::exists("data/gui/objects/editor")) << ending;
+
+      std::vector<std::string> boxes;
+      platform::set_message_box_handler([&boxes](std::string_view text, std::string_view caption, unsigned) {
+        boxes.push_back(std::string(caption) + ": " + std::string(text));
+        return platform::kIdOk;
+      });
+      {
+        testing_support::ProgramInItsFolder app;
+        gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
+        Step(app, 3);
+        const gui::EditorCallbacks& c = screen.desktop().editor()->callbacks();
+        for (const auto& [group, name] : c.obj_list) EXPECT_EQ(name.find(import.name), std::string::npos) << name;
+        core::ObjsDataReader* reader = screen.desktop().objs_data_reader();
+        ASSERT_NE(reader, nullptr);
+        for (const auto& record : reader->level_objs_data())
+          EXPECT_EQ(std::string(record->name.str()).find(import.name), std::string::npos) << ending;
+      }
+      platform::set_message_box_handler(nullptr);
+      EXPECT_TRUE(boxes.empty()) << ending << ": " << (boxes.empty() ? std::string() : boxes.front());
+      // The next case starts from the data's level again.
+      for (const std::string& path : {saved.objs_data_file_path, saved.shadows_data_file_path, saved.level_marking_file_path})
+        if (path.find(user.path()) != std::string::npos) std::filesystem::remove(path);
+    }
+  }
+}
+
 // What a stopped run left pending is settled when the editor next opens the level: a picture the
 // saved places name moves in (the save got as far as the markup), any other is dropped.
 TEST_F(LevelEditorTest, PendingImportsAStoppedRunLeftAreSettledOnTheNextEntry) {
