@@ -362,9 +362,10 @@ void ObjsDataReader::add_shadow_data_modified(const ShadowDataPtr& record) {
   add_shadow_data(record);
 }
 
-void ObjsDataReader::drop_level_additions(const std::function<bool(StrDup obj)>& keep_obj,
-                                          const std::function<bool(StrDup shadow)>& keep_shadow) {
+size_t ObjsDataReader::drop_level_additions(const std::function<bool(StrDup obj)>& keep_obj,
+                                            const std::function<bool(StrDup shadow)>& keep_shadow) {
   LevelDataNames& names = *m_names;
+  size_t dropped = 0;
   for (auto it = names.added_objs.begin(); it != names.added_objs.end();) {
     const StrDup name = *it;
     if (keep_obj && keep_obj(name)) {
@@ -382,6 +383,7 @@ void ObjsDataReader::drop_level_additions(const std::function<bool(StrDup obj)>&
     names.objs.erase(name);
     it = names.added_objs.erase(it);
     ++names.level_objs_revision;
+    ++dropped;
   }
   for (auto it = names.added_shadows.begin(); it != names.added_shadows.end();) {
     if (keep_shadow && keep_shadow(*it)) {
@@ -390,7 +392,9 @@ void ObjsDataReader::drop_level_additions(const std::function<bool(StrDup obj)>&
     }
     names.shadows.erase(*it);
     it = names.added_shadows.erase(it);
+    ++dropped;
   }
+  return dropped;
 }
 
 void ObjsDataReader::keep_level_additions() {

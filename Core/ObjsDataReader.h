@@ -83,8 +83,8 @@ class ObjsDataReader {
   // The level's records the editor added since its documents were read or last written, and
   // that the callers do not keep (asked by object and by shadow name), leave the level's own
   // records with the presentations added for them: they are not written into its documents. The
-  // tables keep them as they keep every record read.
-  void drop_level_additions(const std::function<bool(StrDup obj)>& keep_obj,
+  // tables keep them as they keep every record read. Answers how many records left.
+  size_t drop_level_additions(const std::function<bool(StrDup obj)>& keep_obj,
                             const std::function<bool(StrDup shadow)>& keep_shadow);
   // The level's documents were written with what was added: it is the level's own from now on.
   void keep_level_additions();

@@ -282,15 +282,15 @@ std::function<bool(const std::string&)> named_by(const logic::Places& places) {
 // The records that imports added to the level and that no place shows leave it before it is
 // written: the save keeps only the pictures the places name, and a record kept without its
 // picture would offer an object that cannot be drawn.
-void drop_unplaced_imports(core::ObjsDataReader& reader, const logic::Places& places) {
+size_t drop_unplaced_imports(core::ObjsDataReader& reader, const logic::Places& places) {
   std::set<StrDup, StrDupSequenceLess> objs;
   std::set<StrDup, StrDupSequenceLess> shadows;
   for (const logic::Place& place : places) {
     objs.insert(place.obj_name());
     shadows.insert(place.obj_creation_data().shadow_id);
   }
-  reader.drop_level_additions([&objs](StrDup name) { return objs.count(name) != 0; },
-                              [&shadows](StrDup name) { return shadows.count(name) != 0; });
+  return reader.drop_level_additions([&objs](StrDup name) { return objs.count(name) != 0; },
+                                     [&shadows](StrDup name) { return shadows.count(name) != 0; });
 }
 
 }  // namespace
@@ -301,7 +301,8 @@ bool EditorInterface::save_level() {
       logic::LevelMarking::user_copies(logic::LevelMarking::level_data_files_in_data(level), user_folder());
   core::ObjsDataReader* reader = m_desktop->objs_data_reader();
   std::vector<std::string> failed;
-  if (reader != nullptr) drop_unplaced_imports(*reader, m_places.places);
+  // A redo would bring back a place of an import the save leaves out, naming what is gone.
+  if (reader != nullptr && drop_unplaced_imports(*reader, m_places.places) != 0) m_places.drop_redo_states();
   const auto named = [&level](const std::string& path, const char* what) {
     return path.empty() ? std::string(what) + " of " + level + " (no per-user folder)" : path;
   };

@@ -59,6 +59,12 @@ void DocWithUndo::redo_state() {
   restore_current();
 }
 
+void DocWithUndo::drop_redo_states() {
+  // The document holds the current snapshot's state: it stays the last one, so that an undo
+  // still goes back from it.
+  if (can_redo()) m_snapshots.resize(m_current + 1);
+}
+
 void DocWithUndo::restore_current() {
   io::MemBuf& block = *m_snapshots[m_current];
   block.pubseekpos(0, std::ios_base::in);

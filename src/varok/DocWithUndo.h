@@ -30,6 +30,8 @@ class DocWithUndo {
   void redo_state();
   bool can_undo() const;
   bool can_redo() const;
+  // The states undone so far can no longer be redone (what they named is gone).
+  void drop_redo_states();
 
   size_t snapshots() const { return m_snapshots.size(); }
 

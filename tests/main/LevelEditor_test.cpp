@@ -1090,6 +1090,12 @@ TEST_F(LevelEditorTest, AnImportTakenBackLeavesNoRecordInTheSavedLevel) {
         }
         ClickSlot(app, desktop, 10);
         EXPECT_FALSE(editor.has_unsaved_changes()) << ending;
+        if (ending == kUndoThenSave) {
+          // The save left the import out: a redo cannot bring back a place naming it.
+          Press(app, 'X');
+          EXPECT_EQ(editor.place_list().size(), before);
+          EXPECT_FALSE(editor.has_unsaved_changes());
+        }
         saved = varok::game::logic::LevelMarking::level_data_files(desktop.level_info().level_dir);
       }
       for (const std::string& path : {saved.objs_data_file_path, saved.shadows_data_file_path}) {

@@ -73,6 +73,33 @@ TEST(DocWithUndo, UndoAndRedoWalkTheChanges) {
   }
 }
 
+TEST(DocWithUndo, DroppedRedoStatesAreGoneAndUndoStillWalksBack) {
+  Counter doc;
+  doc.change(1);
+  doc.change(2);
+  doc.change(3);
+  doc.undo_state();
+  doc.undo_state();
+  ASSERT_EQ(doc.value, 1);
+  doc.drop_redo_states();
+  EXPECT_FALSE(doc.can_redo());
+  doc.redo_state();
+  EXPECT_EQ(doc.value, 1);
+  doc.change(7);
+  doc.undo_state();
+  EXPECT_EQ(doc.value, 1);
+  doc.undo_state();
+  EXPECT_EQ(doc.value, 0);
+  EXPECT_FALSE(doc.can_undo());
+  doc.redo_state();
+  doc.redo_state();
+  EXPECT_EQ(doc.value, 7);
+  // Nothing undone: nothing to drop, the history stays whole.
+  doc.drop_redo_states();
+  doc.undo_state();
+  EXPECT_EQ(doc.value, 1);
+}
+
 TEST(DocWithUndo, TheOldestSnapshotGoesBeyondAThousand) {
   Counter doc;
   for (int i = 1; i <= 1001; ++i) doc.change(i);
