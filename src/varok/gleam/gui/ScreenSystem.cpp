@@ -185,8 +185,15 @@ void ScreenSystem::dispatch_event(events::Event& event) {
   candidates.swap(m_candidates);
   candidates.clear();
   const auto& top_level = m_widget_manager.children;
-  for (auto it = top_level.rbegin(); it != top_level.rend(); ++it)
-    if (Control* control = control_of(*it)) collect(*control, event, candidates);
+  for (auto it = top_level.rbegin(); it != top_level.rend(); ++it) {
+    Control* control = control_of(*it);
+    if (control == nullptr) continue;
+    collect(*control, event, candidates);
+    // The top screen takes every event, even while its input is switched off (a map waiting for
+    // its level): nothing of a screen beneath it may answer a click aimed at it.
+    const screens::Screen* screen = control->represented_screen();
+    if (screen != nullptr && screen->is_top() && (!control->is_enabled() || !control->is_visible())) break;
+  }
   event.set_processed(nullptr);
   for (auto& [control, vitality] : candidates) {
     if (!vitality.alive()) continue;

@@ -164,6 +164,35 @@ TEST_F(DispatchTest, InputDuringAQueuedScreenChangeIsLost) {
   system.calculate();
 }
 
+// A screen whose input is switched off (a map that waits for its level) still stands over the
+// screens beneath: a click on it reached the menu under it and pressed the button there.
+TEST_F(DispatchTest, AClickOnATopScreenWithItsInputOffReachesNoScreenBeneath) {
+  BasicScreen menu(system, "");
+  menu.control().set_dimensions({1024, 768});
+  Probe button(menu.control(), "menu-button", log);
+  system.push(menu);
+  system.calculate();
+  BasicScreen map(system, "");
+  map.control().set_dimensions({1024, 768});
+  Probe place(map.control(), "map-place", log);
+  system.push(map);
+  system.calculate();
+  for (const bool map_input_on : {false, true, false}) {
+    log.clear();
+    map.control().set_enabled(map_input_on);
+    system.translate_message(platform::WM_LBUTTONDOWN, 1, point(10, 10));
+    system.translate_message(platform::WM_LBUTTONUP, 0, point(10, 10));
+    if (map_input_on)
+      EXPECT_THAT(log, ElementsAre("map-place:press", "menu-button:press(taken)", "map-place:release",
+                                   "menu-button:release(taken)"));
+    else
+      EXPECT_THAT(log, ::testing::IsEmpty());
+  }
+  system.pop();
+  system.pop();
+  system.calculate();
+}
+
 // A key let go while a screen change waits is lost as an event, but no longer held: it was held
 // until pressed again, and a mini-game that asks for held keys took it for pressed.
 TEST_F(DispatchTest, AKeyLetGoDuringAQueuedScreenChangeIsNotHeldAfterIt) {
