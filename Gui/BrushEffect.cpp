@@ -9,6 +9,7 @@
 #include "logic/InterpolatorsManager.h"
 #include "logic/XmlValues.h"
 #include "platform/FileSystem.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Error.h"
 #include "src/varok/MemBuf.h"
 #include "src/varok/Stream.h"
@@ -130,8 +131,8 @@ void BrushEffect::load(const std::string& path) {
     throw io::Failure(("The brush stroke " + path + " was recorded on a picture without pixels (" +
                        std::to_string(source_width) + " x " + std::to_string(source_height) + ")")
                           .c_str());
-  m->keys = std::move(keys);
   if (!VAROK_EXPECT(m->image_orig)) {
+    m->keys = std::move(keys);
     set_brush(brush);
     return;
   }
@@ -141,11 +142,23 @@ void BrushEffect::load(const std::string& path) {
     const float sx = static_cast<float>(width) / static_cast<float>(source_width);
     const float sy = static_cast<float>(height) / static_cast<float>(source_height);
     brush.scale(std::max(sx, sy));
-    for (g::PositionKey& key : m->keys.positions) {
+    for (g::PositionKey& key : keys.positions) {
       key.position.x *= sx;
       key.position.y *= sy;
     }
+    // Scaled past what a stroke file may hold, it could never be saved and read back: a stroke
+    // drawn on a picture of that size has no such points. The stroke held so far stays.
+    const bool points_fit = std::all_of(keys.positions.begin(), keys.positions.end(), [](const g::PositionKey& k) {
+      return bounds::place_f.contains(k.position.x) && bounds::place_f.contains(k.position.y);
+    });
+    const bool brush_fits = brush.size <= lib::BrushParams::kMaxSize && brush.smooth_len <= lib::BrushParams::kMaxSize;
+    if (!points_fit || !brush_fits)
+      throw io::Failure(("The brush stroke " + path + " recorded on " + std::to_string(source_width) + " x " +
+                         std::to_string(source_height) + " does not fit a picture of " + std::to_string(width) +
+                         " x " + std::to_string(height))
+                            .c_str());
   }
+  m->keys = std::move(keys);
   set_brush(brush);
 }
 

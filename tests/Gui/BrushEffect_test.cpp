@@ -254,6 +254,52 @@ TEST(BrushEffectTest, AStrokeFromAPictureWithoutPixelsIsRefused) {
   }
 }
 
+// Scaled up to the picture, a stroke must still be one a stroke file can hold, or its own save
+// would not read back: such a stroke is refused and the one held stays.
+TEST(BrushEffectTest, AStrokeThatScalesPastWhatAFileHoldsIsRefused) {
+  testing_support::TempFolder folder;
+  BrushEffect effect;
+  effect.set_image(brush_picture(200, 100), BrushEffect::image_type_simple, 10);
+  StrokeFile good;
+  good.keys = line_keys(1);
+  effect.load(good.write(folder, "good.dat"));
+  const struct {
+    uint32_t width, height;
+    float x, size;
+    bool fits;
+  } cases[] = {{100, 50, 2048, 20, true},  {100, 50, 2049, 20, false}, {20, 100, 500, 20, false},
+               {100, 50, 100, 2048, true}, {100, 50, 100, 2049, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + " x=" + std::to_string(c.x) +
+                 " size=" + std::to_string(c.size));
+    StrokeFile file;
+    file.width = c.width;
+    file.height = c.height;
+    file.size = c.size;
+    file.smooth_len = 1;
+    file.keys.positions = {{0, {10, 20}}, {1, {c.x, 20}}};
+    const std::string path = file.write(folder, "scaled.dat");
+    if (c.fits) {
+      effect.load(path);
+      const std::string again = folder.path() + "/again.dat";
+      effect.save(again);
+      BrushEffect other;
+      other.set_image(brush_picture(200, 100), BrushEffect::image_type_simple, 10);
+      EXPECT_NO_THROW(other.load(again));
+      effect.load(good.write(folder, "good.dat"));
+      continue;
+    }
+    try {
+      effect.load(path);
+      ADD_FAILURE() << "accepted";
+    } catch (const io::Failure& e) {
+      EXPECT_NE(std::string(e.what()).find("does not fit a picture of 200 x 100"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(effect.stroke_keys(), good.keys);
+    EXPECT_FLOAT_EQ(effect.brush().size, 20);
+  }
+}
+
 TEST(BrushEffectTest, AStrokeWithoutSpeedIsPaintedWholeAndFinishes) {
   testing_support::TempFolder folder;
   struct Case {
