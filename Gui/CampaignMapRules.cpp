@@ -53,8 +53,11 @@ void run_map_activation(MapActivation& state, const std::function<void(StrDup)>&
     start_level(level);
     state.level_curr = level;
   };
-  if (state.resume_level) {
-    state.resume_level = false;
+  // A resume without a level in progress (a campaign just begun) has nothing to start: the map
+  // stays and takes the player's clicks.
+  const bool resume = state.resume_level && !state.level_curr.empty();
+  state.resume_level = false;
+  if (resume) {
     start(state.level_curr);
     state.deactivated = true;
   } else if (state.level_curr.empty()) {

@@ -148,6 +148,8 @@ void CampaignScreen::on_activated() {
   state.start_level_id_used = &campaign_screen_start_level_id_used();
   run_map_activation(state, [this](StrDup level) { start_level(level); });
   m_resume_level = state.resume_level;
+  // Made without input for a resume that had nothing to start: the map is the player's now.
+  if (!state.deactivated) control().set_enabled(true);
   m_start_first_open_level = state.start_first_open_level;
   if (state.refresh) m_refresh_pending = true;
   if (state.deactivated) deactivate();

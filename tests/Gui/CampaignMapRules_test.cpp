@@ -117,6 +117,8 @@ TEST(CampaignMapRulesTest, AnActivationStartsItsLevelsInOrderAndEachStartCountsA
        false, false, false, 0},
       {"resume, then nothing more", make(true, false, "0;1", {"0;0", "0;1"}, "0;0", true, "0;0", true), false, "0;1 ",
        false, true, false, false, 0},
+      {"resume with no level in progress", make(true, false, "", {"0;0"}, "", false, "", false), false, "", true,
+       false, false, false, 0},
       {"first open level", make(false, true, "", {"0;1", "0;0"}, "0;0", false, "", true), false, "0;1 ", true, false,
        false, false, 0},
       {"first open level but none", make(false, true, "", {}, "", false, "", true), false, "", true, false, true, false,

@@ -255,6 +255,27 @@ TEST_F(CampaignScreenTest, AChapterWithoutPictureOrAnimationIsReported) {
   EXPECT_EQ(map->backgrounds().view().animation, nullptr);
 }
 
+// The developer's start makes the map to resume a level; a campaign just begun has none in
+// progress, and the map is then the player's: it takes the click on a place at once.
+TEST_F(CampaignScreenTest, AMapMadeToResumeWithNoLevelInProgressTakesClicks) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app);
+  screens = app.game_screen_system();
+  session = screens->session_controller()->session();
+  progress = session->progress();
+  PlayThroughProgress(app, {"0;0"});
+  ASSERT_TRUE(progress->level_id_curr().empty());
+  auto map = gui::CampaignScreen::create(*screens, true);
+  screens->session_controller()->push_screen(map);
+  Step(app, 3);
+  ASSERT_EQ(Top<gui::CampaignScreen>(), map.get());
+  EXPECT_TRUE(map->control().is_enabled());
+  ASSERT_FALSE(map->level_buttons().empty());
+  ClickControl(app, *map->level_buttons().front().button);
+  Step(app, 3);
+  EXPECT_NE(Top<gui::CampaignScreen>(), map.get()) << "the click on " << map->level_buttons().front().level_id.str();
+}
+
 // Walked one action at a time through the whole demo campaign, every open level's tooltip says
 // what waits at its next action, in a text of its own for that action.
 TEST_F(CampaignScreenTest, EveryOpenLevelsTooltipSaysWhatWaitsAtItsNextAction) {
