@@ -15,6 +15,22 @@
 namespace varok::game::logic::test {
 namespace {
 
+// Whether a level in progress reads from the bytes: a read that throws is a failed one too.
+bool game_loads(const Bytes& bytes) {
+  bool threw = false;
+  const bool ok = read_back(bytes, [&threw](io::IStream& in) {
+    Game restored;
+    try {
+      restored.load(in, false);
+    } catch (const std::exception&) {
+      threw = true;
+    }
+  });
+  return ok && !threw;
+}
+
+Bytes word_bytes(uint32_t word) { return with_word(Bytes(4, '\0'), 0, word); }
+
 // The play screen's picture size and anchor for a presentation; a level without the callback
 // reports and answers the default ones.
 TEST(GameTest, ImageParamsComeFromTheHost) {
@@ -88,19 +104,8 @@ TEST(GameTest, ALevelSavedInTheEditorsModeIsRefused) {
 TEST(GameTest, ADamagedSavesNumbersFailItsRead) {
   LevelFixture fixture;
   fixture.game.add_tip_charge(-0.1875f);  // 0.8125: a pattern of bytes to find the field by
-  io::MemBuf buffer;
-  {
-    io::OStream out(&buffer);
-    fixture.game.save(out);
-  }
-  const std::string saved(buffer.data(), buffer.size());
-  auto bytes_of = [](uint32_t word) {
-    std::string b(4, '\0');
-    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<char>(word >> (8 * i));
-    return b;
-  };
-  auto float_bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-  const size_t tip_at = saved.rfind(bytes_of(float_bits(0.8125f)));
+  const Bytes saved = written([&fixture](io::OStream& out) { fixture.game.save(out); });
+  const size_t tip_at = saved.rfind(word_bytes(float_bits(0.8125f)));
   ASSERT_NE(tip_at, std::string::npos);
   constexpr size_t play_time_at = 2, limit_at = 6, lives_at = 10;
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
@@ -128,20 +133,7 @@ TEST(GameTest, ADamagedSavesNumbersFailItsRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string damaged = saved;
-    damaged.replace(c.at, 4, bytes_of(c.word));
-    io::MemBuf in_buffer;
-    in_buffer.sputn(damaged.data(), static_cast<std::streamsize>(damaged.size()));
-    in_buffer.pubseekpos(0, std::ios_base::in);
-    io::IStream in(&in_buffer);
-    Game restored;
-    bool ok = false;
-    try {
-      restored.load(in, false);
-      ok = in.ok();
-    } catch (const std::exception&) {
-    }
-    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(game_loads(with_word(saved, c.at, c.word)), c.ok);
   }
 }
 
@@ -152,21 +144,10 @@ TEST(GameTest, ADamagedSavesPointsAndWindowsFailItsRead) {
   fixture.game.set_points(4242);
   fixture.game.windows().clear();
   fixture.game.windows().push_back({{123.25f, 77.5f}, {511.75f, 700.5f}});
-  io::MemBuf buffer;
-  {
-    io::OStream out(&buffer);
-    fixture.game.save(out);
-  }
-  const std::string saved(buffer.data(), buffer.size());
-  auto bytes_of = [](uint32_t word) {
-    std::string b(4, '\0');
-    for (int i = 0; i < 4; ++i) b[static_cast<size_t>(i)] = static_cast<char>(word >> (8 * i));
-    return b;
-  };
-  auto float_bits = [](float f) { return std::bit_cast<uint32_t>(f); };
-  const size_t points_at = saved.find(bytes_of(4242u));
-  const size_t place_at = saved.rfind(bytes_of(float_bits(123.25f)));
-  const size_t size_at = saved.rfind(bytes_of(float_bits(511.75f)));
+  const Bytes saved = written([&fixture](io::OStream& out) { fixture.game.save(out); });
+  const size_t points_at = saved.find(word_bytes(4242u));
+  const size_t place_at = saved.rfind(word_bytes(float_bits(123.25f)));
+  const size_t size_at = saved.rfind(word_bytes(float_bits(511.75f)));
   ASSERT_NE(points_at, std::string::npos);
   ASSERT_NE(place_at, std::string::npos);
   ASSERT_NE(size_at, std::string::npos);
@@ -192,21 +173,7 @@ TEST(GameTest, ADamagedSavesPointsAndWindowsFailItsRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string damaged = saved;
-    damaged.replace(c.at, 4, bytes_of(c.word));
-    io::MemBuf in_buffer;
-    in_buffer.sputn(damaged.data(), static_cast<std::streamsize>(damaged.size()));
-    in_buffer.pubseekpos(0, std::ios_base::in);
-    io::IStream in(&in_buffer);
-    in.set_exceptions(0);
-    Game restored;
-    bool ok = false;
-    try {
-      restored.load(in, false);
-      ok = in.ok();
-    } catch (const std::exception&) {
-    }
-    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(game_loads(with_word(saved, c.at, c.word)), c.ok);
   }
 }
 
