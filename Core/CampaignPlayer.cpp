@@ -35,6 +35,10 @@ void write_mode_record(io::OStream& out, const ModeRecord& record) {
   for (int32_t v : record.values) out.write_i32(v);
 }
 
+// The mode records' numbers and the reserved tables have no meaning any operation gives them:
+// nothing reads them (the play screen only zeroes a record's first four when a level fails), so
+// they are carried back as stored, with no range to hold them to. The list's count is still
+// checked against the bytes left.
 void read_mode_record(io::IStream& in, ModeRecord& record) {
   in.read_u8();
   record.second = in.read_i32();

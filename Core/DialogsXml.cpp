@@ -1,6 +1,7 @@
 #include "Core/DialogsXml.h"
 
 #include "framework/media/PakInterface.h"
+#include "logic/XmlValues.h"
 #include "src/varok/Error.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
@@ -35,7 +36,8 @@ std::string dialogs_xml_path() {
 }
 
 void read_dialogs(Quests& quests, const std::string& document, const std::string& texts) {
-  gleam::quests::read_quests(quests, document);
+  // A value the document refuses (a diary chapter past its ends) names the document's file.
+  logic::with_document_file(document, [&] { gleam::quests::read_quests(quests, document); });
   gleam::quests::read_quest_texts(texts, "menu/dialogs", quests);
 }
 

@@ -33,7 +33,8 @@ class DialogsLoader {
 // `levels/@dir` of the application configuration (default "data/logic/levels") and
 // "/dialogs.xml"; the language's copy of that file when it exists.
 std::string dialogs_xml_path();
-// The document into the collection, then the texts under "menu/dialogs" of the texts document.
+// The document into the collection, then the texts under "menu/dialogs" of the texts document. A
+// value the document holds outside its ends throws ValueError naming the document and the key.
 void read_dialogs(gleam::quests::Quests& quests, const std::string& document, const std::string& texts);
 
 // The process's dialogs, read from dialogs_xml_path() and the language texts.

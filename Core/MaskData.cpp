@@ -63,20 +63,17 @@ void MaskData::read(io::IStream& in) {
   if (!logic::read_version(in, 0, version, "MaskData: unknown version")) return;
   std::string name;
   if (!in.read_string(name)) return;
-  logic::Vector2F anchor, picture_pos;
-  anchor.x = in.read_f32();
-  anchor.y = in.read_f32();
-  picture_pos.x = in.read_f32();
-  picture_pos.y = in.read_f32();
+  // The anchor and the picture's place are places in the scene, the mask's offset a place on its
+  // picture and its size a picture's: past these (or NaN) only damage goes, and the painting's
+  // place arithmetic would overflow on it.
+  const logic::Vector2F anchor = logic::read_vector_in(in, bounds::place_f, "mask anchor");
+  const logic::Vector2F picture_pos = logic::read_vector_in(in, bounds::place_f, "mask picture place");
   uint32_t count = 0;
   if (!in.ok() || !in.read_count(count, 1)) return;
   std::vector<uint8_t> mask(count);
   if (count != 0 && !in.read_bytes(mask.data(), count)) return;
-  logic::Vector2I offset, size;
-  offset.x = in.read_i32();
-  offset.y = in.read_i32();
-  size.x = in.read_i32();
-  size.y = in.read_i32();
+  const logic::Vector2I offset = logic::read_point_in(in, bounds::place, "mask offset");
+  const logic::Vector2I size = logic::read_point_in(in, bounds::size, "mask size");
   if (!in.ok()) return;
   // Painting and trimming index the cells by the size: a body where they disagree is damaged.
   if (size.x < 0 || size.y < 0 || cell_count(size) != count) {

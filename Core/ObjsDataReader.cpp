@@ -31,6 +31,10 @@ using logic::report_expect;
 
 namespace {
 
+// How many times a presentation's picture was scaled: a hundredth to a hundred times covers any
+// picture that still shows and fits a scene.
+constexpr Range<float> scaling_factors{0.01f, 100.0f};
+
 gleam::ConfigValueReadOnly<std::string> objects_folder_key("data/@objects_folder", "data\\Logic\\Objects");
 gleam::ConfigValueReadOnly<std::string> objects_images_folder_key("data/@objects_images_folder",
                                                                   "data\\Gui\\Objects");
@@ -175,7 +179,9 @@ void ObjsDataReader::read_scalings() {
       for (uint32_t i = 0; i < count; ++i) {
         std::string name;
         if (!in.read_string(name)) break;
-        const float factor = in.read_f32();
+        // A factor scales a presentation's junction; NaN, none or one past a hundred times either
+        // way is damage, and ends the pairs read as the file's other damage does.
+        const float factor = in.read_f32_in(scaling_factors, "scaling factor");
         if (!in.ok()) break;
         scalings[name] = factor;
       }

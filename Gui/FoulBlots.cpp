@@ -13,6 +13,7 @@
 #include "logic/CursorManager.h"
 #include "platform/FileSystem.h"
 #include "platform/Random.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Error.h"
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/Config.h"
@@ -301,8 +302,10 @@ void FoulBlots::restore(io::IStream& in, const std::string& save_path) {
   in.read_u8();
   BlotRecord r;
   r.count = in.read_u32();
-  r.origin_x = in.read_i32();
-  r.origin_y = in.read_i32();
+  // The layer is drawn at its origin, a place on the play field: past the place range only damage
+  // goes, and drawing there would overflow the clipping's sums.
+  r.origin_x = in.read_i32_in(bounds::place, "foul blots origin x");
+  r.origin_y = in.read_i32_in(bounds::place, "foul blots origin y");
   r.visible_left = in.read_u32();
   r.visible_total = in.read_u32();
   if (!in.ok()) return;

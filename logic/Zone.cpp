@@ -34,6 +34,17 @@ constexpr Range<float> zone_radii{0.0f, 16384.0f};
 
 float zone_distance(const Vector2F& a, const Vector2F& b) { return (a - b).length(); }
 
+// The most a compound's stored area may be: the sum of its members' areas, which is what `add`
+// stored (overlaps counted twice), with a hair of slack for a writer that summed in another order.
+// A member of no area, or one whose edges are given in reverse, adds nothing.
+template <class Names>
+Range<float> compound_areas(const std::vector<std::shared_ptr<Zone<Names>>>& members) {
+  double sum = 0;
+  for (const auto& zone : members)
+    if (zone && zone->area() > 0) sum += zone->area();
+  return {0.0f, static_cast<float>(sum * (1.0 + 1e-5))};
+}
+
 }  // namespace
 
 template <class Names>
@@ -145,8 +156,11 @@ void ZoneCompound<Names>::read(io::IStream& in) {
   // Each only when read: at the end of the data the value is not defined.
   const float radius = in.read_f32_in(zone_radii, "zone radius");
   if (in.ok()) m_radius = radius;
-  const uint32_t area_bits = in.read_u32();
-  if (in.ok()) m_area = std::bit_cast<float>(area_bits);
+  // The area weighs the members when a point is drawn: NaN, or more than the members hold, would
+  // pick none and leave every point at the centre; less than none is no area. The members were
+  // read just before, so their sum bounds it.
+  const float area = in.read_f32_in(compound_areas(m_members), "zone area");
+  if (in.ok()) m_area = area;
 }
 
 template class Zone<PuzzleZoneNames>;

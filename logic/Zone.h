@@ -84,7 +84,8 @@ class ZoneCompound : public Zone<Names> {
   // reaches 0 or below. With u = 0 that is the first member, whatever its area. Null when float
   // rounding leaves some of it over, or there are no members.
   std::shared_ptr<Zone<Names>> pick_member() const;
-  // The sums are read back as written, not worked out again.
+  // The sums are read back as written, not worked out again; an area that is NaN, negative or
+  // more than the members just read hold together fails the read.
   void write(io::OStream& out) const override;
   void read(io::IStream& in) override;
 

@@ -243,6 +243,33 @@ TEST(CampaignProgressTest, FoulsLeftOutOfBoundsGiveTheCampaignsCount) {
   EXPECT_TRUE(log.has("campaign/@num_fouls_for_level 4000000000")) << log.text();
 }
 
+// Diary records are filed under their chapter, the index of a diary chapter button: a chapter
+// outside [0, 99], in the filing or in the record, is damage and the read fails.
+TEST(CampaignProgressTest, ADiaryChapterOutsideItsRangeFailsTheRead) {
+  const std::string sample_body = from_hex(kGraphV3);
+  const size_t path_at = sample_body.find("diary_en.xml");
+  ASSERT_NE(path_at, std::string::npos);
+  const size_t filed_at = path_at - 13, record_at = path_at + 12;
+  ASSERT_EQ(sample_body.substr(filed_at, 4), std::string("\2\0\0\0", 4));
+  ASSERT_EQ(sample_body.substr(record_at, 4), std::string("\2\0\0\0", 4));
+  const struct {
+    uint32_t stored;
+    bool ok;
+  } cases[] = {{0, true}, {99, true}, {100, false}, {0x7fffffff, false}, {0x80000000, false}, {0xffffffff, false}};
+  for (const size_t at : {filed_at, record_at}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << (at == filed_at ? "filed under " : "record of ") << c.stored);
+      std::string body = sample_body;
+      for (size_t i = 0; i < 4; ++i) body[at + i] = static_cast<char>(c.stored >> (8 * i));
+      // A record keeps its own chapter, filed where it stands.
+      if (c.ok) for (size_t i = 0; i < 4; ++i) body[(at == filed_at ? record_at : filed_at) + i] = body[at + i];
+      CampaignGraphProgress progress;
+      EXPECT_EQ(read_body(progress, body), c.ok);
+      if (c.ok) EXPECT_EQ(progress.diary_records(static_cast<int32_t>(c.stored)).size(), 1u);
+    }
+  }
+}
+
 TEST(CampaignProgressTest, AnItemEntryIsVersionNameAndCount) {
   io::MemBuf buffer;
   io::OStream out(&buffer);

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "logic/LogCapture.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/quests/QuestsXml.h"
@@ -75,6 +76,45 @@ TEST(DialogsLoader, DocumentPathFromTheConfiguration) {
   gleam::app_config().set<std::string>("levels/@dir", "elsewhere/levels");
   EXPECT_EQ(dialogs_xml_path(), "elsewhere/levels/dialogs.xml");
   gleam::app_config().set<std::string>("levels/@dir", "data/logic/levels");
+}
+
+// A diary chapter is the index of a chapter button of the diary screen: one outside [0, 99], or no
+// whole integer, refuses the document with its file and the record's place in it, wherever in the
+// dialog the record stands.
+TEST(DialogsLoader, ADiaryChapterOutsideItsRangeNamesTheFileAndTheRecord) {
+  testing_support::TempFolder folder;
+  const struct {
+    bool in_answer;
+    const char* chapter;
+    bool ok;
+  } cases[] = {{false, "0", true},     {false, "99", true},    {true, "1", true},     {false, "100", false},
+               {false, "-1", false},   {true, "-2", false},    {true, "12ab", false}, {false, "4294967297", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.chapter << (c.in_answer ? " in an answer's dialog" : ""));
+    const std::string record = std::string(R"(<diary_record lang_xml_path="menu/diary/x/@text" diary_chapter=")") +
+                               c.chapter + R"("/>)";
+    const std::string answer_dialog = c.in_answer ? "<dialog><phrase text=\"a\"/>" + record + "</dialog>" : "";
+    const std::string top_record = c.in_answer ? "" : record;
+    const std::string document = folder / "dialogs.xml";
+    std::ofstream(document) << R"(<quests><q enabled_sub_quests="letter"><sub_quests><letter><dialog>)"
+                            << R"(<phrase text="p"/><question text="?"><answer text="y">)" << answer_dialog
+                            << "</answer></question>" << top_record
+                            << "</dialog></letter></sub_quests></q></quests>";
+    Quests quests;
+    try {
+      read_dialogs(quests, document, folder / "none.xml");
+      EXPECT_TRUE(c.ok);
+      const QuestDialog& dialog = *quests.at("q")->find_sub_quest("letter")->dialog();
+      const QuestDialog& holder = c.in_answer ? *dialog.question_at(1)->answer_at(0)->dialog() : dialog;
+      EXPECT_EQ(holder.diary_record().diary_chapter, std::stoi(c.chapter));
+    } catch (const ValueError& e) {
+      EXPECT_FALSE(c.ok) << e.what();
+      EXPECT_EQ(e.file(), document);
+      EXPECT_EQ(e.key(), std::string("quests/q/sub_quests/letter/dialog/") +
+                             (c.in_answer ? "question/answer/dialog/" : "") + "diary_record/@diary_chapter");
+      EXPECT_EQ(e.text(), c.chapter);
+    }
+  }
 }
 
 // The demo's dialogs with their English texts: every phrase, question and answer has words.

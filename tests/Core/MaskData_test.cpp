@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -202,6 +203,54 @@ TEST_F(MaskDataTest, WritesItsBodyTrimmedAndReadsItBack) {
     EXPECT_EQ(kept.name(), "");
     EXPECT_TRUE(kept.mask().empty());
   }
+}
+
+// The anchor and picture place are scene places, the offset a place on the picture and the size a
+// picture's: a value past them, or NaN, comes only from damage and fails the read naming the field
+// (the painting's place arithmetic would overflow on it).
+TEST_F(MaskDataTest, APlaceOrSizePastItsRangeFailsTheRead) {
+  const logic::test::Bytes bytes = logic::test::written([&](io::OStream& out) { painted_vase()->write(out); });
+  ASSERT_EQ(bytes.size(), 46u);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* field;
+    size_t at;
+    bool is_float;
+  } fields[] = {{"mask anchor x", 9, true},        {"mask anchor y", 13, true}, {"mask picture place x", 17, true},
+                {"mask picture place y", 21, true}, {"mask offset x", 30, false}, {"mask offset y", 34, false}};
+  const struct {
+    float f;
+    int32_t i;
+    bool ok;
+  } values[] = {{4096.f, 4096, true},   {-4096.f, -4096, true},    {0.f, 0, true},
+                {4097.f, 4097, false},  {-4097.f, -4097, false},   {3e9f, INT32_MAX, false},
+                {nan, INT32_MIN, false}, {inf, 2000000000, false}, {-inf, -2000000000, false}};
+  for (const auto& f : fields) {
+    for (const auto& v : values) {
+      SCOPED_TRACE(testing::Message() << f.field << " " << (f.is_float ? v.f : static_cast<float>(v.i)));
+      logic::test::Bytes damaged = bytes;
+      if (f.is_float) std::memcpy(damaged.data() + f.at, &v.f, 4);
+      else std::memcpy(damaged.data() + f.at, &v.i, 4);
+      MaskData back;
+      std::string reason;
+      bool read = false;
+      try {
+        read = logic::test::read_back(damaged, [&](io::IStream& in) { back.read(in); }, io::Stream::failbit);
+      } catch (const std::exception& e) {
+        reason = e.what();
+      }
+      EXPECT_EQ(read, v.ok) << reason;
+      EXPECT_EQ(reason.find(f.field) != std::string::npos, !v.ok) << reason;
+      EXPECT_EQ(back.name(), v.ok ? "vase" : "");
+    }
+  }
+  // A size past a picture's with no cells: its cell count agrees, its size does not.
+  const MaskData empty("vase", {0, 0}, nullptr, {0, 0});
+  logic::test::Bytes wide = logic::test::written([&](io::OStream& out) { empty.write(out); });
+  const int32_t width = 5000;
+  std::memcpy(wide.data() + wide.size() - 8, &width, 4);
+  MaskData back;
+  EXPECT_THROW(logic::test::read_back(wide, [&](io::IStream& in) { back.read(in); }, io::Stream::failbit), std::exception);
 }
 
 // Masks read from their file have no picture; registering them trims them, which must not try

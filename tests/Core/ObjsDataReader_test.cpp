@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -149,6 +150,27 @@ TEST_F(ReaderTest, DamagedScalingsFileGivesWhatWasReadBeforeTheDamage) {
   fs::remove(path);
   reader.reread(false);
   EXPECT_TRUE(reader.scalings().empty());
+}
+
+// A factor scales a presentation's junction: NaN, none, a negative one or one past a hundred times
+// either way is damage, and the pairs before it are kept as with any other damage.
+TEST_F(ReaderTest, AScalingFactorPastItsRangeEndsThePairsRead) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float factor;
+    bool ok;
+  } cases[] = {{0.5f, true},  {2.0f, true},  {0.01f, true}, {100.0f, true}, {0.0f, false}, {-1.0f, false},
+               {0.009f, false}, {101.0f, false}, {1e30f, false}, {nan, false},   {inf, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.factor);
+    LogCapture log;
+    put_scalings({{"rd_sc_a", 2.0f}, {"rd_sc_b", c.factor}, {"rd_sc_c", 3.0f}});
+    reader.reread(false);
+    EXPECT_EQ(reader.scalings().size(), c.ok ? 3u : 1u);
+    EXPECT_FLOAT_EQ(reader.scalings().at("rd_sc_a"), 2.0f);
+    if (c.ok) EXPECT_EQ(reader.scalings().at("rd_sc_b"), c.factor);
+    EXPECT_EQ(log.has("scaling factor"), !c.ok) << log.text();
+  }
 }
 
 TEST_F(ReaderTest, LevelRecordOfACommonNameChangesTheCommonRecordInPlace) {

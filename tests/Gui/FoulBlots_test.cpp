@@ -351,6 +351,40 @@ TEST_F(BlotSaveTest, ARestoredLayerIsCountedOnItsOwnPicture) {
   }
 }
 
+// The layer is drawn at its origin, a place on the play field: an origin past the place range comes
+// only from damage and fails the level's read naming the field.
+TEST_F(BlotSaveTest, AnOriginPastThePlaceRangeFailsTheRead) {
+  platform::srand(5);
+  GameDesktop& f = field(core::fouls_type_blot);
+  foul();
+  const std::string record = save(f.foul_blots());
+  ASSERT_EQ(record.size(), 21u);
+  const struct {
+    int32_t origin;
+    bool ok;
+  } cases[] = {{0, true}, {4096, true}, {-4096, true}, {4097, false}, {-4097, false}, {INT32_MAX, false}, {INT32_MIN, false}};
+  for (const size_t at : {size_t{5}, size_t{9}}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << (at == 5 ? "x " : "y ") << c.origin);
+      std::string bytes = record;
+      for (size_t i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(static_cast<uint32_t>(c.origin) >> (8 * i));
+      GameDesktop& other = field(core::fouls_type_blot);
+      if (c.ok) {
+        restore(other.foul_blots(), bytes, save_path);
+        EXPECT_EQ(at == 5 ? other.foul_blots().record().origin_x : other.foul_blots().record().origin_y, c.origin);
+      } else {
+        try {
+          restore(other.foul_blots(), bytes, save_path);
+          ADD_FAILURE() << "read";
+        } catch (const io::Failure& e) {
+          EXPECT_NE(std::string(e.what()).find(at == 5 ? "foul blots origin x" : "foul blots origin y"), std::string::npos)
+              << e.what();
+        }
+      }
+    }
+  }
+}
+
 // A save killed at any moment leaves beside it the picture of its own record: the pixels the
 // record counts visible are the ones the picture shows.
 TEST_F(BlotSaveTest, ASaveKilledAtAnyMomentKeepsItsOwnPicture) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -260,6 +261,41 @@ TYPED_TEST(ZoneTest, ADamagedPlaceOrRadiusFailsTheRead) {
       EXPECT_EQ(read, ok) << reason;
       EXPECT_EQ(reason.find(f.field) != std::string::npos, !ok) << reason;
     }
+  }
+}
+
+// A compound's area weighs its members when a point is drawn; the members are read just before it,
+// so an area more than they hold together (NaN would pick none and leave every point at the
+// centre), or less than none, comes only from a damaged document and fails the read. The two
+// boxes hold 200.
+TYPED_TEST(ZoneTest, AStoredAreaPastItsMembersFailsTheRead) {
+  using ZoneCompound = lib::ZoneCompound<TypeParam>;
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::string two_boxes = written([](io::OStream& out) { two_zone_boxes<TypeParam>().write(out); });
+  const std::string no_members = written([](io::OStream& out) { ZoneCompound().write(out); });
+  const struct {
+    bool members;
+    float area;
+    bool ok;
+  } cases[] = {{true, 200.f, true},   {true, 0.f, true},    {true, 150.f, true},  {true, -0.f, true},
+               {true, 200.001f, true}, {true, 201.f, false}, {true, 3e9f, false},  {true, -1.f, false},
+               {true, nan, false},    {true, inf, false},   {true, -inf, false},  {false, 0.f, true},
+               {false, 1e-3f, false}, {false, nan, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.members ? "two boxes, area " : "no members, area ") << c.area);
+    std::string bytes = c.members ? two_boxes : no_members;
+    std::memcpy(bytes.data() + bytes.size() - 4, &c.area, 4);
+    std::string reason;
+    bool read = false;
+    ZoneCompound back;
+    try {
+      read = read_back(bytes, [&](io::IStream& in) { back.read(in); }, io::Stream::failbit);
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+    EXPECT_EQ(read, c.ok) << reason;
+    EXPECT_EQ(reason.find("zone area") != std::string::npos, !c.ok) << reason;
+    if (read) EXPECT_EQ(std::bit_cast<uint32_t>(back.area()), std::bit_cast<uint32_t>(c.area));
   }
 }
 

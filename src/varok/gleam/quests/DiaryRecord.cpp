@@ -14,16 +14,19 @@ bool read_attribute_text(const xml::Node& node, const std::string& name, std::st
   return true;
 }
 
-bool read_attribute_int(const xml::Node& node, const std::string& name, int32_t& out) {
+bool read_attribute_int(const xml::Node& node, const std::string& name, int32_t& out, Range<int32_t> range,
+                        const std::string& where) {
   const xml::Attribute* attribute = node.attribute(name);
   if (!attribute) return false;
-  out = attribute->int_value();
+  const std::string text = detail::narrow_xml(attribute->value());
+  const std::string key = where + "/@" + name;
+  out = bounded_value<int32_t>(std::string_view(text), out, range, Outside::refuse, ValueSource{{}, key});
   return true;
 }
 
-void DiaryRecord::read_xml(const xml::Node& node) {
+void DiaryRecord::read_xml(const xml::Node& node, const std::string& where) {
   const bool lang_xml_path_loaded = read_attribute_text(node, "lang_xml_path", lang_xml_path);
-  const bool diary_chapter_loaded = read_attribute_int(node, "diary_chapter", diary_chapter);
+  const bool diary_chapter_loaded = read_attribute_int(node, "diary_chapter", diary_chapter, diary_chapters, where);
   if (lang_xml_path_loaded && diary_chapter_loaded) return;
   if (lang_xml_path_loaded || diary_chapter_loaded) expect_failed("!lang_xml_path_loaded && !diary_chapter_loaded");
   lang_xml_path.clear();
@@ -38,7 +41,7 @@ void write_diary_record(io::OStream& out, const DiaryRecord& record) {
 void read_diary_record(io::IStream& in, DiaryRecord& record) {
   in.read_u8();
   in.read_string(record.lang_xml_path);
-  record.diary_chapter = in.read_i32();
+  record.diary_chapter = in.read_i32_in(diary_chapters, "diary chapter");
 }
 
 }  // namespace varok::gleam::quests

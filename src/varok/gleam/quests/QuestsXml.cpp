@@ -41,20 +41,22 @@ QuestDialogPhrase read_phrase(const Node& node) {
   return {narrow_attribute(node, "talker"), wide_attribute(node, "text"), narrow_attribute(node, "background")};
 }
 
-std::shared_ptr<QuestDialog> read_dialog(const Node& node, SubQuest* sub_quest);
+// `where` is the element path of the dialog in the document, for the errors of its values.
+std::shared_ptr<QuestDialog> read_dialog(const Node& node, SubQuest* sub_quest, const std::string& where);
 
-std::shared_ptr<QuestDialogAnswer> read_answer(const Node& node, QuestDialogQuestion* question) {
+std::shared_ptr<QuestDialogAnswer> read_answer(const Node& node, QuestDialogQuestion* question,
+                                               const std::string& where) {
   auto answer = std::make_shared<QuestDialogAnswer>(question);
   answer->set_text(wide_attribute(node, "text"));
   for (const NodePtr& child : node.children) {
     if (child->name == "active_if") append_actions(*child, answer->conditions());
-    else if (child->name == "dialog") answer->set_dialog(read_dialog(*child, question->sub_quest()));
+    else if (child->name == "dialog") answer->set_dialog(read_dialog(*child, question->sub_quest(), where + "/dialog"));
     else if (child->name == "actions") append_actions(*child, answer->actions());
   }
   return answer;
 }
 
-std::shared_ptr<QuestDialog> read_dialog(const Node& node, SubQuest* sub_quest) {
+std::shared_ptr<QuestDialog> read_dialog(const Node& node, SubQuest* sub_quest, const std::string& where) {
   auto dialog = std::make_shared<QuestDialog>();
   const Node* diary_record = nullptr;
   for (const NodePtr& child : node.children) {
@@ -64,7 +66,7 @@ std::shared_ptr<QuestDialog> read_dialog(const Node& node, SubQuest* sub_quest) 
       auto question = std::make_shared<QuestDialogQuestion>(sub_quest);
       question->set_talker(read_phrase(*child));
       for (const NodePtr& answer : child->children)
-        if (answer->name == "answer") question->add_answer(read_answer(*answer, question.get()));
+        if (answer->name == "answer") question->add_answer(read_answer(*answer, question.get(), where + "/question/answer"));
       dialog->add_question(std::move(question));
     } else if (child->name == "diary_record" && !diary_record) {
       diary_record = child.get();
@@ -72,18 +74,18 @@ std::shared_ptr<QuestDialog> read_dialog(const Node& node, SubQuest* sub_quest) 
   }
   if (diary_record) {
     DiaryRecord record;
-    record.read_xml(*diary_record);
+    record.read_xml(*diary_record, where + "/diary_record");
     dialog->set_diary_record(std::move(record));
   }
   return dialog;
 }
 
-std::shared_ptr<SubQuest> read_sub_quest(const Node& node, Quest* quest) {
+std::shared_ptr<SubQuest> read_sub_quest(const Node& node, Quest* quest, const std::string& where) {
   auto sub_quest = std::make_shared<SubQuest>(quest, node.name);
   sub_quest->set_holder(narrow_attribute(node, "holder"));
   sub_quest->set_header(wide_attribute(node, "header"));
   for (const NodePtr& child : node.children) {
-    if (child->name == "dialog") sub_quest->set_dialog(read_dialog(*child, sub_quest.get()));
+    if (child->name == "dialog") sub_quest->set_dialog(read_dialog(*child, sub_quest.get(), where + "/" + node.name + "/dialog"));
     else if (child->name == "actions") append_actions(*child, sub_quest->actions());
   }
   return sub_quest;
@@ -96,7 +98,8 @@ std::shared_ptr<Quest> read_quest(const Node& node, Quests& quests) {
     if (child->name == "enable_condition") {
       append_actions(*child, quest->enable_conditions());
     } else if (child->name == "sub_quests") {
-      for (const NodePtr& sub : child->children) quest->add_sub_quest(read_sub_quest(*sub, quest.get()));
+      for (const NodePtr& sub : child->children)
+        quest->add_sub_quest(read_sub_quest(*sub, quest.get(), "quests/" + node.name + "/sub_quests"));
     }
   }
   for (const std::string& name : split_sub_quest_names(narrow_attribute(node, "enabled_sub_quests")))

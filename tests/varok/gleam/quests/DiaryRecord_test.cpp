@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "logic/LogCapture.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/MemBuf.h"
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/XmlNode.h"
@@ -10,6 +11,9 @@
 namespace varok::gleam::quests {
 namespace {
 
+// A chapter is the index of a chapter button of the diary screen, counted from 0: a chapter that
+// is no whole integer ("12ab" once read as 12) or lies outside [0, 99] (-2 once read as a chapter
+// no button opens) refuses the document, naming the key.
 TEST(DiaryRecord, ReadFromAttributes) {
   struct Case {
     std::vector<std::pair<std::string, std::u16string>> attributes;
@@ -18,9 +22,9 @@ TEST(DiaryRecord, ReadFromAttributes) {
   };
   const Case cases[] = {
       {{{"lang_xml_path", u"data/diary.xml"}, {"diary_chapter", u"3"}}, {"data/diary.xml", 3}, false},
-      {{{"lang_xml_path", u"d.xml"}, {"diary_chapter", u"12ab"}}, {"d.xml", 12}, false},
-      {{{"lang_xml_path", u"d.xml"}, {"diary_chapter", u"ab"}}, {"d.xml", 0}, false},
-      {{{"lang_xml_path", u"d.xml"}, {"diary_chapter", u"-2"}}, {"d.xml", -2}, false},
+      {{{"lang_xml_path", u"d.xml"}, {"diary_chapter", u"0"}}, {"d.xml", 0}, false},
+      {{{"lang_xml_path", u"d.xml"}, {"diary_chapter", u"99"}}, {"d.xml", 99}, false},
+      {{{"lang_xml_path", u"d.xml"}, {"diary_chapter", u" 12 "}}, {"d.xml", 12}, false},
       {{{"diary_chapter", u"3"}}, {"", 3}, true},
       {{{"lang_xml_path", u"d.xml"}}, {"", 0}, true},
       {{}, {"", 0}, false},
@@ -37,17 +41,59 @@ TEST(DiaryRecord, ReadFromAttributes) {
   }
 }
 
+TEST(DiaryRecord, AChapterOutsideItsRangeOrNoIntegerIsRefusedWithItsKey) {
+  const std::u16string chapters[] = {u"-2", u"-1", u"100", u"12ab", u"ab", u"", u"2147483648", u"0x3", u"nan"};
+  for (const std::u16string& chapter : chapters) {
+    SCOPED_TRACE(std::string(chapter.begin(), chapter.end()));
+    xml::Node node("diary_record");
+    node.attributes.insert({"lang_xml_path", u"d.xml"});
+    node.attributes.insert({"diary_chapter", chapter});
+    DiaryRecord record;
+    try {
+      record.read_xml(node, "quests/q/sub_quests/a/dialog/diary_record");
+      ADD_FAILURE() << "read as chapter " << record.diary_chapter;
+    } catch (const ValueError& e) {
+      EXPECT_EQ(e.key(), "quests/q/sub_quests/a/dialog/diary_record/@diary_chapter");
+      EXPECT_EQ(e.text(), std::string(chapter.begin(), chapter.end()));
+    }
+  }
+}
+
 TEST(DiaryRecord, StreamForm) {
   io::MemBuf buffer;
   io::OStream out(&buffer);
-  write_diary_record(out, {"ab", -2});
+  write_diary_record(out, {"ab", 2});
   const std::string bytes(reinterpret_cast<const char*>(buffer.data()), buffer.size());
-  EXPECT_EQ(bytes, std::string("\0\2\0\0\0ab\xfe\xff\xff\xff", 11));
+  EXPECT_EQ(bytes, std::string("\0\2\0\0\0ab\x02\0\0\0", 11));
   io::IStream in(&buffer);
   buffer.pubseekpos(0, std::ios_base::in);
   DiaryRecord back;
   read_diary_record(in, back);
-  EXPECT_EQ(back, (DiaryRecord{"ab", -2}));
+  EXPECT_EQ(back, (DiaryRecord{"ab", 2}));
+}
+
+// A saved chapter outside [0, 99] is damage: the read fails (the save is not taken as it stands).
+TEST(DiaryRecord, ASavedChapterOutsideItsRangeFailsTheRead) {
+  const struct {
+    uint32_t stored;
+    bool read;
+  } cases[] = {{0, true}, {99, true}, {100, false}, {0xfffffffe, false}, {0xffffffff, false}, {0x80000000, false},
+               {0x7fffffff, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    io::MemBuf buffer;
+    io::OStream out(&buffer);
+    write_diary_record(out, {"ab", static_cast<int32_t>(c.stored)});
+    io::IStream in(&buffer);
+    buffer.pubseekpos(0, std::ios_base::in);
+    DiaryRecord back;
+    if (c.read) {
+      read_diary_record(in, back);
+      EXPECT_EQ(back.diary_chapter, static_cast<int32_t>(c.stored));
+    } else {
+      EXPECT_THROW(read_diary_record(in, back), io::Failure);
+    }
+  }
 }
 
 }  // namespace
