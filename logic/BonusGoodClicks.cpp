@@ -6,6 +6,7 @@
 #include "logic/PlayParams.h"
 #include "logic/Report.h"
 #include "src/varok/AbstractFactory.h"
+#include "src/varok/Bounded.h"
 
 namespace varok::game::logic {
 
@@ -19,10 +20,14 @@ void write_counter(const Obj& obj, io::OStream& out, uint32_t counter) {
   out.write_u32(counter);
 }
 
-void read_counter(Obj& obj, io::IStream& in, uint32_t& counter) {
+// Clicks or tips in one level: past a billion none was played, and one more would wrap the count
+// round to none, paying the whole bonus to a damaged save.
+constexpr Range<uint32_t> level_counts{0, 1000000000};
+
+void read_counter(Obj& obj, io::IStream& in, uint32_t& counter, const char* what) {
   obj.Obj::read(in);
   read_version_byte(in);
-  const uint32_t value = in.read_u32();
+  const uint32_t value = in.read_u32_in(level_counts, what);
   if (in.ok()) counter = value;
 }
 
@@ -35,7 +40,7 @@ int32_t good_clicks_prize(const std::map<uint32_t, int32_t>& prizes, uint32_t ba
 }
 
 void BonusGoodClicks::write(io::OStream& out) const { write_counter(*this, out, m_bad_clicks); }
-void BonusGoodClicks::read(io::IStream& in) { read_counter(*this, in, m_bad_clicks); }
+void BonusGoodClicks::read(io::IStream& in) { read_counter(*this, in, m_bad_clicks, "bad clicks counted"); }
 
 void BonusGoodClicks::on_added() {
   if (!game()) return;
@@ -67,7 +72,7 @@ void BonusGoodClicks::settle(GameAction& action) {
 }
 
 void BonusWithoutTips::write(io::OStream& out) const { write_counter(*this, out, m_tips_used); }
-void BonusWithoutTips::read(io::IStream& in) { read_counter(*this, in, m_tips_used); }
+void BonusWithoutTips::read(io::IStream& in) { read_counter(*this, in, m_tips_used, "tips used"); }
 
 void BonusWithoutTips::on_added() {
   if (!game()) return;

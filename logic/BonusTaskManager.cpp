@@ -10,6 +10,7 @@
 #include "logic/ObjBus.h"
 #include "logic/PlayParams.h"
 #include "logic/Report.h"
+#include "logic/StreamHelpers.h"
 #include "logic/TaskList.h"
 #include "src/varok/AbstractFactory.h"
 
@@ -174,8 +175,10 @@ void BonusTasksScheduleManager::write(io::OStream& out) const {
 void BonusTasksScheduleManager::read(io::IStream& in) {
   Obj::read(in);
   read_version_byte(in);
-  const uint32_t started = in.read_u32();
-  const uint32_t erased = in.read_u32();
+  // Groups started and elements taken from the task: each never more than a level holds, or the
+  // thresholds' sums would wrap round.
+  const uint32_t started = in.read_u32_in(saved_object_counts, "bonus groups started");
+  const uint32_t erased = in.read_u32_in(saved_object_counts, "bonus elements erased");
   if (!in.ok()) return;
   m_groups_started = started;
   m_elements_erased = erased;

@@ -67,7 +67,8 @@ void NecessaryObjectsKeys::read(io::IStream& in) {
   read_list(in, groups, 1 + 4 + 4 + 5, [](io::IStream& i, KeysGroup& g) {
     i.read_u8();
     i.read_string(g.title_key);
-    g.num = static_cast<int32_t>(i.read_u32());
+    // As many objects as the document's group may ask for: never more than a level holds.
+    g.num = static_cast<int32_t>(i.read_u32_in(saved_object_counts, "key group count"));
     g.keys.read(i);
   });
 }

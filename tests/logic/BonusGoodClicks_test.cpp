@@ -124,6 +124,39 @@ TEST_F(EndBonusTest, ARestoredBonusKeepsItsCountAndListensOnce) {
   EXPECT_EQ(settle_good_clicks(), 0);
 }
 
+// A count past a billion in one level comes only from damage (0xFFFFFFFF would wrap to none at the
+// next click and pay the whole bonus): it fails the read naming the count.
+TEST(BonusCountersTest, ACountPastABillionFailsTheRead) {
+  const struct {
+    uint32_t word;
+    bool ok;
+  } cases[] = {{0, true}, {7, true}, {1000000000u, true}, {1000000001u, false}, {0x80000000u, false}, {0xFFFFFFFFu, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    const Bytes body = with_word(Bytes("\0\0\0\0\0\0", 6), 2, c.word);
+    BonusWithoutTips tips;
+    BonusGoodClicks clicks;
+    for (const char* what : {"tips used", "bad clicks counted"}) {
+      std::string reason;
+      bool read = false;
+      try {
+        read = read_back(body, [&](io::IStream& in) {
+          if (std::string(what) == "tips used") tips.read(in);
+          else clicks.read(in);
+        }, io::Stream::failbit);
+      } catch (const std::exception& e) {
+        reason = e.what();
+      }
+      EXPECT_EQ(read, c.ok) << what << " " << reason;
+      EXPECT_EQ(reason.find(what) != std::string::npos, !c.ok) << reason;
+    }
+    if (c.ok) {
+      EXPECT_EQ(tips.tips_used(), c.word);
+      EXPECT_EQ(clicks.bad_clicks(), c.word);
+    }
+  }
+}
+
 TEST_F(EndBonusTest, ARestoredDisabledBonusListensButPaysNothing) {
   auto tips = std::make_shared<BonusWithoutTips>();
   tips->set_game(&fixture.game);

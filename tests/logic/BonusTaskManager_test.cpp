@@ -8,6 +8,7 @@
 
 #include "LevelFixture.h"
 #include "LogCapture.h"
+#include "LogicTestSupport.h"
 #include "logic/GameAction.h"
 #include "logic/PlayParams.h"
 #include "logic/Report.h"
@@ -284,6 +285,33 @@ TEST_F(BonusOrderTest, ANewTaskWaitsForTheRunningOne) {
   level.list->clear_output_group_1();
   EXPECT_FALSE(manager->start_bonus_task(9));
   EXPECT_TRUE(log.has(ansi("EXPECT: tasks_list не смог создать output_group_1")));
+}
+
+// The groups started and the elements taken are each never more than a level holds: past that
+// (where the thresholds' sums would wrap) only damage goes, and the read fails naming the field.
+TEST(BonusScheduleSaveTest, ACountPastALevelFailsTheRead) {
+  const struct {
+    size_t at;
+    uint32_t word;
+    bool ok;
+  } cases[] = {{2, 0, true},     {2, 1000, true},         {2, 1001, false}, {2, 0xFFFFFFFFu, false},
+               {6, 1000, true}, {6, 0x80000000u, false}, {6, 1001, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at << " " << c.word);
+    const char* what = c.at == 2 ? "bonus groups started" : "bonus elements erased";
+    const Bytes body = with_word(Bytes(10, '\0'), c.at, c.word);
+    BonusTasksScheduleManager back;
+    std::string reason;
+    bool read = false;
+    try {
+      read = read_back(body, [&](io::IStream& in) { back.read(in); }, io::Stream::failbit);
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+    EXPECT_EQ(read, c.ok) << reason;
+    EXPECT_EQ(reason.find(what) != std::string::npos, !c.ok) << reason;
+    if (read) EXPECT_EQ(c.at == 2 ? back.groups_started() : back.elements_erased(), c.word);
+  }
 }
 
 }  // namespace

@@ -339,5 +339,36 @@ TEST(PlayParamsTest, ADamagedBodyFailsItsRead) {
   }
 }
 
+// A key group's count asks for that many objects, as the document's does: one past what a level
+// holds (0xFFFFFFFF once read as -1) comes only from damage and fails the read.
+TEST(PlayParamsTest, AKeyGroupCountPastALevelFailsTheRead) {
+  NecessaryObjectsKeys keys;
+  keys.groups.push_back({"ab", ObjKeys(), 3});
+  const std::string bytes = test::written([&](io::OStream& out) { keys.write(out); });
+  // The base (version, count, output group), the version, the list's count, the group's version
+  // and its title.
+  const size_t num_at = 9 + 1 + 4 + 1 + 4 + 2;
+  ASSERT_EQ(bytes.substr(num_at, 4), std::string("\3\0\0\0", 4));
+  const struct {
+    uint32_t word;
+    bool ok;
+  } cases[] = {{0, true}, {1000, true}, {1001, false}, {0x7FFFFFFFu, false}, {0x80000000u, false}, {0xFFFFFFFFu, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    NecessaryObjectsKeys back;
+    std::string reason;
+    bool read = false;
+    try {
+      read = test::read_back(test::with_word(bytes, num_at, c.word), [&](io::IStream& in) { back.read(in); },
+                             io::Stream::failbit);
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+    EXPECT_EQ(read, c.ok) << reason;
+    EXPECT_EQ(reason.find("key group count") != std::string::npos, !c.ok) << reason;
+    if (read) EXPECT_EQ(back.groups.at(0).num, static_cast<int32_t>(c.word));
+  }
+}
+
 }  // namespace
 }  // namespace varok::game::logic::test

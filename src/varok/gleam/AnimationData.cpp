@@ -3,6 +3,7 @@
 #include "framework/common/Common.h"
 #include "framework/graphics/Image.h"
 #include "framework/media/PakInterface.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/PakIFStream.h"
 
@@ -93,6 +94,24 @@ bool AnimationOptimizedData::load(const std::string& path, std::optional<Animati
                        ", " + std::to_string(f.bottom) + ")";
     if (picture) text += " in " + std::to_string(picture->width) + " x " + std::to_string(picture->height);
     report_data_fault(text);
+    m_frames.clear();
+    m_frame_size = {};
+    return false;
+  }
+  // A frame is drawn at its offset and its box is the frame size: a place and a size, past which
+  // only damage goes and the drawing's sums would overflow.
+  std::string outside;
+  for (size_t i = 0; i < m_frames.size() && outside.empty(); ++i) {
+    const AnimationFrame& f = m_frames[i];
+    if (!bounds::place.contains(f.offset_x) || !bounds::place.contains(f.offset_y))
+      outside = "frame " + std::to_string(i) + "'s offset (" + std::to_string(f.offset_x) + ", " +
+                std::to_string(f.offset_y) + ") lies outside " + range_text(bounds::place);
+  }
+  if (outside.empty() && (!bounds::size.contains(m_frame_size.width) || !bounds::size.contains(m_frame_size.height)))
+    outside = "the frame size " + std::to_string(m_frame_size.width) + " x " + std::to_string(m_frame_size.height) +
+              " lies outside " + range_text(bounds::size);
+  if (!outside.empty()) {
+    report_data_fault(path + ": " + outside);
     m_frames.clear();
     m_frame_size = {};
     return false;

@@ -177,6 +177,35 @@ TEST(AnimationOptimizedDataTest, FramesOutsideTheirPictureAreRefused) {
   }
 }
 
+// A frame's offset is a place and the frame size a size: one past its range comes only from damage
+// (drawing there would overflow), and the file is refused with its name, as a frame outside is.
+TEST(AnimationOptimizedDataTest, AnOffsetOrFrameSizePastItsRangeIsRefused) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+  struct Case {
+    int ox, oy, width, height;
+    bool taken;
+  };
+  const Case cases[] = {
+      {0, 0, 40, 30, true},          {-4096, 4096, 40, 30, true}, {0, 0, 4096, 0, true},
+      {4097, 0, 40, 30, false},      {0, -4097, 40, 30, false},   {kMin, 0, 40, 30, false},
+      {0, kMax, 40, 30, false},      {0, 0, 4097, 30, false},     {0, 0, 40, -1, false},
+      {0, 0, kMax, kMax, false},
+  };
+  testing_support::TempFolder temp;
+  const std::string path = temp / "glint_anim.dat";
+  for (const Case& c : cases) {
+    const std::string where = std::to_string(c.ox) + "," + std::to_string(c.oy) + " in " + std::to_string(c.width) +
+                              "x" + std::to_string(c.height);
+    WriteAnimFile(path, {Cell(1, 1, 2, 2), Cell(0, 0, 10, 10, c.ox, c.oy)}, false, c.width, c.height);
+    varok::game::logic::test::LogCapture log;
+    AnimationOptimizedData data;
+    EXPECT_EQ(data.load(path), c.taken) << where;
+    EXPECT_EQ(data.frame_count(), c.taken ? 2u : 0u) << where;
+    EXPECT_EQ(log.count(path + ": "), c.taken ? 0 : 1) << where << log.text();
+  }
+}
+
 TEST(AnimationDataFileTest, TheFileBesideTheImage) {
   EXPECT_EQ(varok::gleam::animation_data_file_for("gui/menu/star.png"), "gui/menu/star_anim.dat");
   EXPECT_EQ(varok::gleam::animation_data_file_for("a.b/star"), "a.b/star_anim.dat");
