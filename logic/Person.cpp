@@ -459,7 +459,8 @@ void PersonsManager::read(io::IStream& in) {
   m_next_person = in.read_u32();
   io::read_value(in, m_current_person);
   if (version < 1) return;
-  m_task_elements_original = in.read_u32();
+  // The task's objects when the level began: never more than a level holds.
+  m_task_elements_original = in.read_u32_in(saved_object_counts, "task elements at the start");
   m_task_elements_original_inited = in.read_u8() != 0;
 }
 

@@ -536,5 +536,34 @@ TEST_F(PersonLevel, TheManagerBodyRoundTripsAndAVersionZeroBodyStopsAfterThePers
   EXPECT_EQ(from_old.task_elements_original(), 0u);
 }
 
+// The task's objects when the level began set when each person comes: a count past what a level
+// holds comes only from damage and fails the read naming it.
+TEST_F(PersonLevel, AStartCountPastALevelFailsTheManagersRead) {
+  build(4, 4);
+  PersonsManager manager;
+  manager.set_game(&fixture.game);
+  manager.on_added();
+  const Bytes body = written([&](io::OStream& out) { manager.write(out); });
+  const struct {
+    uint32_t word;
+    bool ok;
+  } cases[] = {{0, true}, {1000, true}, {1001, false}, {0x80000000u, false}, {0xFFFFFFFFu, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    PersonsManager back;
+    std::string reason;
+    bool read = false;
+    try {
+      read = read_back(with_word(body, body.size() - 5, c.word), [&](io::IStream& in) { back.read(in); },
+                       io::Stream::failbit);
+    } catch (const std::exception& e) {
+      reason = e.what();
+    }
+    EXPECT_EQ(read, c.ok) << reason;
+    EXPECT_EQ(reason.find("task elements at the start") != std::string::npos, !c.ok) << reason;
+    if (read) EXPECT_EQ(back.task_elements_original(), c.word);
+  }
+}
+
 }  // namespace
 }  // namespace varok::game::logic::test
