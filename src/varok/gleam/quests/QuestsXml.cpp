@@ -66,7 +66,8 @@ std::shared_ptr<QuestDialog> read_dialog(const Node& node, SubQuest* sub_quest, 
       auto question = std::make_shared<QuestDialogQuestion>(sub_quest);
       question->set_talker(read_phrase(*child));
       for (const NodePtr& answer : child->children)
-        if (answer->name == "answer") question->add_answer(read_answer(*answer, question.get(), where + "/question/answer"));
+        if (answer->name == "answer")
+          question->add_answer(read_answer(*answer, question.get(), where + "/question/answer"));
       dialog->add_question(std::move(question));
     } else if (child->name == "diary_record" && !diary_record) {
       diary_record = child.get();
@@ -85,7 +86,8 @@ std::shared_ptr<SubQuest> read_sub_quest(const Node& node, Quest* quest, const s
   sub_quest->set_holder(narrow_attribute(node, "holder"));
   sub_quest->set_header(wide_attribute(node, "header"));
   for (const NodePtr& child : node.children) {
-    if (child->name == "dialog") sub_quest->set_dialog(read_dialog(*child, sub_quest.get(), where + "/" + node.name + "/dialog"));
+    if (child->name == "dialog")
+      sub_quest->set_dialog(read_dialog(*child, sub_quest.get(), where + "/" + node.name + "/dialog"));
     else if (child->name == "actions") append_actions(*child, sub_quest->actions());
   }
   return sub_quest;
