@@ -443,8 +443,8 @@ template <typename V>
 // SSE2 is part of every x86-64 processor, so clang takes them in a helper without a target of its
 // own. The wider forms need AVX2 or AVX-512, which clang checks against the helper itself (GCC
 // against the function it is inlined into); there they are written as shuffles, conversions and
-// lane arithmetic that clang turns into the same instructions, a pack at the AVX-512 width
-// apart, which it puts together from a few.
+// lane arithmetic that clang turns into the same instructions (the byte pack at the AVX-512
+// width into the pack and the clamps it makes itself).
 template <int kBytes>
 struct Lanes {
   using U = typename blend::Vec<kBytes>::U32;
@@ -468,7 +468,6 @@ struct Lanes {
   typedef int32_t I __attribute__((vector_size(kBytes)));
   typedef uint64_t Q __attribute__((vector_size(kBytes)));
   typedef int16_t SWide __attribute__((vector_size(2 * kBytes)));
-  typedef int32_t IWide __attribute__((vector_size(2 * kBytes)));
 
   // Interleaves the low (kHigh: high) halves of each 128-bit lane of a and b, element by element
   // (kSwapped: b's first), for kCount elements of kPerLane a lane.
@@ -489,6 +488,23 @@ struct Lanes {
       const int lane = static_cast<int>(j) / (2 * kPerLane);
       const int k = static_cast<int>(j) % (2 * kPerLane);
       return k < kPerLane ? lane * kPerLane + k : kCount + lane * kPerLane + k - kPerLane;
+    }
+  };
+  // The odd 16-bit words (the high halves of 32-bit lanes) of each 128-bit lane of a, then of the
+  // same lane of b.
+  struct OddWordsLaneByLane {
+    static constexpr int At(size_t j) {
+      const int lane = static_cast<int>(j) / 8;
+      const int k = static_cast<int>(j) % 8;
+      return k < 4 ? 2 * (lane * 4 + k) + 1 : kBytes / 2 + 2 * (lane * 4 + k - 4) + 1;
+    }
+  };
+  // The even bytes (the low halves of 16-bit words) of each 128-bit lane of a, then of b.
+  struct EvenBytesLaneByLane {
+    static constexpr int At(size_t j) {
+      const int lane = static_cast<int>(j) / 16;
+      const int k = static_cast<int>(j) % 16;
+      return k < 8 ? 2 * (lane * 8 + k) : kBytes + 2 * (lane * 8 + k - 8);
     }
   };
   // The fourth word of each group of four.
@@ -652,22 +668,22 @@ struct Lanes {
     }
   }
 
-  // 32-bit lanes of a, then of b, narrowed to 16 bits (signed, saturating), a lane at a time.
-  [[gnu::always_inline]] static U NarrowToWords(U a, U b) {
+  // The high 16-bit words of the 32-bit lanes of a, then of b, a lane at a time: their
+  // arithmetic shift by 16, narrowed with the signed pack, which it always fits.
+  [[gnu::always_inline]] static U HighWords(U a, U b) {
     if constexpr (kBytes == 16) {
-      return (U)__builtin_ia32_packssdw128((I16)a, (I16)b);
+      return (U)__builtin_ia32_packssdw128((I16)ShiftRightSigned(a, 16), (I16)ShiftRightSigned(b, 16));
     } else {
 #if GLEAM_GCC_VECTOR_BUILTINS
       if constexpr (kBytes == 32) {
-        return (U)__builtin_ia32_packssdw256((I32)a, (I32)b);
+        return (U)__builtin_ia32_packssdw256((I32)ShiftRightSigned(a, 16), (I32)ShiftRightSigned(b, 16));
       } else {
-        return (U)__builtin_ia32_packssdw512_mask((I64)a, (I64)b, S64{}, ~0u);
+        return (U)__builtin_ia32_packssdw512_mask((I64)ShiftRightSigned(a, 16), (I64)ShiftRightSigned(b, 16), S64{},
+                                                  ~0u);
       }
 #else
-      IWide both = Shuffle<LaneByLane<kBytes / 4, 4>, kBytes / 2>((I)a, (I)b);
-      both = both < -32768 ? IWide{} - 32768 : both;
-      both = both > 32767 ? IWide{} + 32767 : both;
-      return (U)__builtin_convertvector(both, S);
+      // Picked out as they are: clang does not see that the pack cannot saturate here.
+      return (U)Shuffle<OddWordsLaneByLane, kBytes / 2>((S)a, (S)b);
 #endif
     }
   }
@@ -684,10 +700,22 @@ struct Lanes {
         return (U)__builtin_ia32_packuswb512_mask((S64)a, (S64)b, B64{}, ~0ull);
       }
 #else
-      SWide both = Shuffle<LaneByLane<kBytes / 2, 8>, kBytes>((S)a, (S)b);
-      both = both < 0 ? SWide{} : both;
-      both = both > 255 ? SWide{} + 255 : both;
-      return (U)__builtin_convertvector(both, B);
+      if constexpr (kBytes == 32) {
+        SWide both = Shuffle<LaneByLane<kBytes / 2, 8>, kBytes>((S)a, (S)b);
+        both = both < 0 ? SWide{} : both;
+        both = both > 255 ? SWide{} + 255 : both;
+        return (U)__builtin_convertvector(both, B);
+      } else {
+        // Clang takes the narrowing above across the whole vector at this width, with moves
+        // between lanes; held to the bytes' range first, the low bytes make the pack itself.
+        S x = (S)a;
+        S y = (S)b;
+        x = x < 0 ? S{} : x;
+        x = x > 255 ? S{} + 255 : x;
+        y = y < 0 ? S{} : y;
+        y = y > 255 ? S{} + 255 : y;
+        return (U)Shuffle<EvenBytesLaneByLane, kBytes>((B)x, (B)y);
+      }
 #endif
     }
   }
@@ -1061,8 +1089,8 @@ template <typename V, int kPairs, bool kOdd>
       sums[2 * k + 1] += L::MulAddPairs(L::WordsHigh(upper, lower), weights);
     }
   }
-  first = L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[0], 16), L::ShiftRightSigned(sums[1], 16)), half);
-  second = L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[2], 16), L::ShiftRightSigned(sums[3], 16)), half);
+  first = L::AddWords(L::HighWords(sums[0], sums[1]), half);
+  second = L::AddWords(L::HighWords(sums[2], sums[3]), half);
 }
 
 // kOpaque: every pixel of the row is opaque. Whole blocks go two at a time, which halves the
