@@ -648,22 +648,21 @@ struct Lanes {
         return (U)__builtin_ia32_pmaddwd512_mask((S64)a, (S64)b, I64{}, 0xFFFF);
       }
 #else
-      // The products are exact in 32 bits; their sum wraps, as the instruction's does, where
-      // both pairs are -32768 squared.
-      struct Even {
-        static constexpr int At(size_t j) { return 2 * static_cast<int>(j); }
-      };
-      struct Odd {
-        static constexpr int At(size_t j) { return 2 * static_cast<int>(j) + 1; }
-      };
-      constexpr size_t kLanes = kBytes / 4;
-      const S x = (S)a;
-      const S y = (S)b;
-      const I evens = __builtin_convertvector(Shuffle<Even, kLanes>(x, x), I) *
-                      __builtin_convertvector(Shuffle<Even, kLanes>(y, y), I);
-      const I odds = __builtin_convertvector(Shuffle<Odd, kLanes>(x, x), I) *
-                     __builtin_convertvector(Shuffle<Odd, kLanes>(y, y), I);
-      return (U)evens + (U)odds;
+      // SSE2's instruction on each 128-bit lane: written as lane arithmetic, clang merges the
+      // interleaving before it into 32-bit products of each row's words, which cost more.
+      typedef short Quarter __attribute__((vector_size(16)));
+      typedef int QuarterSums __attribute__((vector_size(16)));
+      typedef int Sums __attribute__((vector_size(kBytes)));
+      Sums out;
+      for (int q = 0; q < kBytes / 16; ++q) {
+        Quarter x;
+        Quarter y;
+        std::memcpy(&x, reinterpret_cast<const char*>(&a) + 16 * q, 16);
+        std::memcpy(&y, reinterpret_cast<const char*>(&b) + 16 * q, 16);
+        const QuarterSums sums = __builtin_ia32_pmaddwd128(x, y);
+        std::memcpy(reinterpret_cast<char*>(&out) + 16 * q, &sums, 16);
+      }
+      return (U)out;
 #endif
     }
   }
