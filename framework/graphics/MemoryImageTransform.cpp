@@ -444,7 +444,8 @@ template <typename V>
 // own. The wider forms need AVX2 or AVX-512, which clang checks against the helper itself (GCC
 // against the function it is inlined into); there they are written as shuffles, conversions and
 // lane arithmetic that clang turns into the same instructions (the byte pack at the AVX-512
-// width into the pack and the clamps it makes itself).
+// width into the pack and the clamps it makes itself), and the multiply-add as SSE2's on each
+// 128-bit lane.
 template <int kBytes>
 struct Lanes {
   using U = typename blend::Vec<kBytes>::U32;
