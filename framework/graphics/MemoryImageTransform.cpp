@@ -363,9 +363,7 @@ std::vector<AreaTap> AreaTaps(double sourceStart, double sourceSize, int start, 
   return taps;
 }
 
-// The filtered stretch's vector form is written in GCC's x86 builtins (see SoftwareBlend.h); a
-// clang build keeps to its plain form.
-#if GLEAM_GCC_VECTOR_BUILTINS
+#if GLEAM_X86_VECTORS
 // The taps of one destination line regrouped by cell, for cells 1 to `cells`: `slots` taps per
 // cell, padded with taps of weight 0, laid out slot by slot so that the cells of one slot lie
 // side by side. The sums are taken modulo 2^32 like the ungrouped ones, so the order in which a
@@ -435,29 +433,101 @@ template <typename V>
   }
 }
 
-#if GLEAM_GCC_VECTOR_BUILTINS
+#if GLEAM_X86_VECTORS
 
 // The in-lane instructions of SSE2 that the filtered stretch is built on (interleaving, packing,
 // the pairwise multiply-add), at each vector width. The wider forms work on each 128-bit lane
 // apart, so the data they take is laid out a lane at a time.
+//
+// The SSE2 width takes the processor's instructions by their builtins under both compilers:
+// SSE2 is part of every x86-64 processor, so clang takes them in a helper without a target of its
+// own. The wider forms need AVX2 or AVX-512, which clang checks against the helper itself (GCC
+// against the function it is inlined into); there they are written as shuffles, conversions and
+// lane arithmetic that clang turns into the same instructions (the byte pack at the AVX-512
+// width into the pack and the clamps it makes itself), and the multiply-add as SSE2's on each
+// 128-bit lane.
 template <int kBytes>
 struct Lanes {
   using U = typename blend::Vec<kBytes>::U32;
   typedef char B16 __attribute__((vector_size(16)));
+  typedef short S16 __attribute__((vector_size(16)));
+  typedef int I16 __attribute__((vector_size(16)));
+#if GLEAM_GCC_VECTOR_BUILTINS
   typedef char B32 __attribute__((vector_size(32)));
   typedef char B64 __attribute__((vector_size(64)));
-  typedef short S16 __attribute__((vector_size(16)));
   typedef short S32 __attribute__((vector_size(32)));
   typedef short S64 __attribute__((vector_size(64)));
-  typedef int I16 __attribute__((vector_size(16)));
   typedef int I32 __attribute__((vector_size(32)));
   typedef int I64 __attribute__((vector_size(64)));
   typedef long long L16 __attribute__((vector_size(16)));
   typedef long long L32 __attribute__((vector_size(32)));
   typedef long long L64 __attribute__((vector_size(64)));
+#else
+  // Lanes of each size at this width, and twice as many lanes of a quarter (half) the size.
+  typedef uint8_t B __attribute__((vector_size(kBytes)));
+  typedef int16_t S __attribute__((vector_size(kBytes)));
+  typedef int32_t I __attribute__((vector_size(kBytes)));
+  typedef uint64_t Q __attribute__((vector_size(kBytes)));
+  typedef int16_t SWide __attribute__((vector_size(2 * kBytes)));
+
+  // Interleaves the low (kHigh: high) halves of each 128-bit lane of a and b, element by element
+  // (kSwapped: b's first), for kCount elements of kPerLane a lane.
+  template <int kCount, int kPerLane, bool kHigh, bool kSwapped>
+  struct Interleave {
+    static constexpr int At(size_t j) {
+      const int lane = static_cast<int>(j) / kPerLane;
+      const int k = static_cast<int>(j) % kPerLane;
+      const int from = lane * kPerLane + (kHigh ? kPerLane / 2 : 0) + k / 2;
+      return (k % 2 == 1) != kSwapped ? kCount + from : from;
+    }
+  };
+  // Each 128-bit lane of a, then the same lane of b, kPerLane elements of each a lane: the order
+  // of the processor's packs.
+  template <int kCount, int kPerLane>
+  struct LaneByLane {
+    static constexpr int At(size_t j) {
+      const int lane = static_cast<int>(j) / (2 * kPerLane);
+      const int k = static_cast<int>(j) % (2 * kPerLane);
+      return k < kPerLane ? lane * kPerLane + k : kCount + lane * kPerLane + k - kPerLane;
+    }
+  };
+  // The odd 16-bit words (the high halves of 32-bit lanes) of each 128-bit lane of a, then of the
+  // same lane of b.
+  struct OddWordsLaneByLane {
+    static constexpr int At(size_t j) {
+      const int lane = static_cast<int>(j) / 8;
+      const int k = static_cast<int>(j) % 8;
+      return k < 4 ? 2 * (lane * 4 + k) + 1 : kBytes / 2 + 2 * (lane * 4 + k - 4) + 1;
+    }
+  };
+  // The even bytes (the low halves of 16-bit words) of each 128-bit lane of a, then of b.
+  struct EvenBytesLaneByLane {
+    static constexpr int At(size_t j) {
+      const int lane = static_cast<int>(j) / 16;
+      const int k = static_cast<int>(j) % 16;
+      return k < 8 ? 2 * (lane * 8 + k) : kBytes + 2 * (lane * 8 + k - 8);
+    }
+  };
+  // The fourth word of each group of four.
+  struct FourthOfFour {
+    static constexpr int At(size_t j) { return static_cast<int>(j) / 4 * 4 + 3; }
+  };
+
+  // The elements of a and b (a's first) at Order::At(j) for each element j of a result of
+  // kCount elements.
+  template <typename Order, size_t kCount, typename T>
+  [[gnu::always_inline]] static auto Shuffle(T a, T b) {
+    return ShuffleAt<Order>(a, b, std::make_index_sequence<kCount>{});
+  }
+  template <typename Order, typename T, size_t... J>
+  [[gnu::always_inline]] static auto ShuffleAt(T a, T b, std::index_sequence<J...> /*unused*/) {
+    return __builtin_shufflevector(a, b, Order::At(J)...);
+  }
+#endif
 
   // The bytes of the low (high) half of each lane widened to 16 bits.
   [[gnu::always_inline]] static U WidenLow(U a) {
+#if GLEAM_GCC_VECTOR_BUILTINS
     if constexpr (kBytes == 16) {
       return (U)__builtin_ia32_punpcklbw128((B16)a, B16{});
     } else if constexpr (kBytes == 32) {
@@ -465,8 +535,12 @@ struct Lanes {
     } else {
       return (U)__builtin_ia32_punpcklbw512_mask((B64)a, B64{}, B64{}, ~0ull);
     }
+#else
+    return (U)Shuffle<Interleave<kBytes, 16, false, false>, kBytes>((B)a, B{});
+#endif
   }
   [[gnu::always_inline]] static U WidenHigh(U a) {
+#if GLEAM_GCC_VECTOR_BUILTINS
     if constexpr (kBytes == 16) {
       return (U)__builtin_ia32_punpckhbw128((B16)a, B16{});
     } else if constexpr (kBytes == 32) {
@@ -474,10 +548,14 @@ struct Lanes {
     } else {
       return (U)__builtin_ia32_punpckhbw512_mask((B64)a, B64{}, B64{}, ~0ull);
     }
+#else
+    return (U)Shuffle<Interleave<kBytes, 16, true, false>, kBytes>((B)a, B{});
+#endif
   }
 
   // The same, each byte in the high half of its word.
   [[gnu::always_inline]] static U WidenLowShifted(U a) {
+#if GLEAM_GCC_VECTOR_BUILTINS
     if constexpr (kBytes == 16) {
       return (U)__builtin_ia32_punpcklbw128(B16{}, (B16)a);
     } else if constexpr (kBytes == 32) {
@@ -485,8 +563,12 @@ struct Lanes {
     } else {
       return (U)__builtin_ia32_punpcklbw512_mask(B64{}, (B64)a, B64{}, ~0ull);
     }
+#else
+    return (U)Shuffle<Interleave<kBytes, 16, false, true>, kBytes>((B)a, B{});
+#endif
   }
   [[gnu::always_inline]] static U WidenHighShifted(U a) {
+#if GLEAM_GCC_VECTOR_BUILTINS
     if constexpr (kBytes == 16) {
       return (U)__builtin_ia32_punpckhbw128(B16{}, (B16)a);
     } else if constexpr (kBytes == 32) {
@@ -494,10 +576,14 @@ struct Lanes {
     } else {
       return (U)__builtin_ia32_punpckhbw512_mask(B64{}, (B64)a, B64{}, ~0ull);
     }
+#else
+    return (U)Shuffle<Interleave<kBytes, 16, true, true>, kBytes>((B)a, B{});
+#endif
   }
 
   // The 16-bit words of the low (high) halves of a and b, alternately.
   [[gnu::always_inline]] static U WordsLow(U a, U b) {
+#if GLEAM_GCC_VECTOR_BUILTINS
     if constexpr (kBytes == 16) {
       return (U)__builtin_ia32_punpcklwd128((S16)a, (S16)b);
     } else if constexpr (kBytes == 32) {
@@ -505,8 +591,12 @@ struct Lanes {
     } else {
       return (U)__builtin_ia32_punpcklwd512_mask((S64)a, (S64)b, S64{}, ~0u);
     }
+#else
+    return (U)Shuffle<Interleave<kBytes / 2, 8, false, false>, kBytes / 2>((S)a, (S)b);
+#endif
   }
   [[gnu::always_inline]] static U WordsHigh(U a, U b) {
+#if GLEAM_GCC_VECTOR_BUILTINS
     if constexpr (kBytes == 16) {
       return (U)__builtin_ia32_punpckhwd128((S16)a, (S16)b);
     } else if constexpr (kBytes == 32) {
@@ -514,10 +604,14 @@ struct Lanes {
     } else {
       return (U)__builtin_ia32_punpckhwd512_mask((S64)a, (S64)b, S64{}, ~0u);
     }
+#else
+    return (U)Shuffle<Interleave<kBytes / 2, 8, true, false>, kBytes / 2>((S)a, (S)b);
+#endif
   }
 
   // The low (high) 64-bit halves of each lane of a and b, side by side.
   [[gnu::always_inline]] static U HalvesLow(U a, U b) {
+#if GLEAM_GCC_VECTOR_BUILTINS
     if constexpr (kBytes == 16) {
       return (U)__builtin_ia32_punpcklqdq128((L16)a, (L16)b);
     } else if constexpr (kBytes == 32) {
@@ -525,8 +619,12 @@ struct Lanes {
     } else {
       return (U)__builtin_ia32_punpcklqdq512_mask((L64)a, (L64)b, L64{}, 0xFF);
     }
+#else
+    return (U)Shuffle<Interleave<kBytes / 8, 2, false, false>, kBytes / 8>((Q)a, (Q)b);
+#endif
   }
   [[gnu::always_inline]] static U HalvesHigh(U a, U b) {
+#if GLEAM_GCC_VECTOR_BUILTINS
     if constexpr (kBytes == 16) {
       return (U)__builtin_ia32_punpckhqdq128((L16)a, (L16)b);
     } else if constexpr (kBytes == 32) {
@@ -534,27 +632,59 @@ struct Lanes {
     } else {
       return (U)__builtin_ia32_punpckhqdq512_mask((L64)a, (L64)b, L64{}, 0xFF);
     }
+#else
+    return (U)Shuffle<Interleave<kBytes / 8, 2, true, false>, kBytes / 8>((Q)a, (Q)b);
+#endif
   }
 
   // Signed 16-bit products of a and b, each neighbouring pair added into a 32-bit lane.
   [[gnu::always_inline]] static U MulAddPairs(U a, U b) {
     if constexpr (kBytes == 16) {
       return (U)__builtin_ia32_pmaddwd128((S16)a, (S16)b);
-    } else if constexpr (kBytes == 32) {
-      return (U)__builtin_ia32_pmaddwd256((S32)a, (S32)b);
     } else {
-      return (U)__builtin_ia32_pmaddwd512_mask((S64)a, (S64)b, I64{}, 0xFFFF);
+#if GLEAM_GCC_VECTOR_BUILTINS
+      if constexpr (kBytes == 32) {
+        return (U)__builtin_ia32_pmaddwd256((S32)a, (S32)b);
+      } else {
+        return (U)__builtin_ia32_pmaddwd512_mask((S64)a, (S64)b, I64{}, 0xFFFF);
+      }
+#else
+      // SSE2's instruction on each 128-bit lane: written as lane arithmetic, clang merges the
+      // interleaving before it into 32-bit products of each row's words, which cost more.
+      typedef short Quarter __attribute__((vector_size(16)));
+      typedef int QuarterSums __attribute__((vector_size(16)));
+      typedef int Sums __attribute__((vector_size(kBytes)));
+      Sums out;
+      for (int q = 0; q < kBytes / 16; ++q) {
+        Quarter x;
+        Quarter y;
+        std::memcpy(&x, reinterpret_cast<const char*>(&a) + 16 * q, 16);
+        std::memcpy(&y, reinterpret_cast<const char*>(&b) + 16 * q, 16);
+        const QuarterSums sums = __builtin_ia32_pmaddwd128(x, y);
+        std::memcpy(reinterpret_cast<char*>(&out) + 16 * q, &sums, 16);
+      }
+      return (U)out;
+#endif
     }
   }
 
-  // 32-bit lanes of a, then of b, narrowed to 16 bits (signed, saturating), a lane at a time.
-  [[gnu::always_inline]] static U NarrowToWords(U a, U b) {
+  // The high 16-bit words of the 32-bit lanes of a, then of b, a lane at a time: their
+  // arithmetic shift by 16, narrowed with the signed pack, which it always fits.
+  [[gnu::always_inline]] static U HighWords(U a, U b) {
     if constexpr (kBytes == 16) {
-      return (U)__builtin_ia32_packssdw128((I16)a, (I16)b);
-    } else if constexpr (kBytes == 32) {
-      return (U)__builtin_ia32_packssdw256((I32)a, (I32)b);
+      return (U)__builtin_ia32_packssdw128((I16)ShiftRightSigned(a, 16), (I16)ShiftRightSigned(b, 16));
     } else {
-      return (U)__builtin_ia32_packssdw512_mask((I64)a, (I64)b, S64{}, ~0u);
+#if GLEAM_GCC_VECTOR_BUILTINS
+      if constexpr (kBytes == 32) {
+        return (U)__builtin_ia32_packssdw256((I32)ShiftRightSigned(a, 16), (I32)ShiftRightSigned(b, 16));
+      } else {
+        return (U)__builtin_ia32_packssdw512_mask((I64)ShiftRightSigned(a, 16), (I64)ShiftRightSigned(b, 16), S64{},
+                                                  ~0u);
+      }
+#else
+      // Picked out as they are: clang does not see that the pack cannot saturate here.
+      return (U)Shuffle<OddWordsLaneByLane, kBytes / 2>((S)a, (S)b);
+#endif
     }
   }
 
@@ -562,15 +692,37 @@ struct Lanes {
   [[gnu::always_inline]] static U NarrowToBytes(U a, U b) {
     if constexpr (kBytes == 16) {
       return (U)__builtin_ia32_packuswb128((S16)a, (S16)b);
-    } else if constexpr (kBytes == 32) {
-      return (U)__builtin_ia32_packuswb256((S32)a, (S32)b);
     } else {
-      return (U)__builtin_ia32_packuswb512_mask((S64)a, (S64)b, B64{}, ~0ull);
+#if GLEAM_GCC_VECTOR_BUILTINS
+      if constexpr (kBytes == 32) {
+        return (U)__builtin_ia32_packuswb256((S32)a, (S32)b);
+      } else {
+        return (U)__builtin_ia32_packuswb512_mask((S64)a, (S64)b, B64{}, ~0ull);
+      }
+#else
+      if constexpr (kBytes == 32) {
+        SWide both = Shuffle<LaneByLane<kBytes / 2, 8>, kBytes>((S)a, (S)b);
+        both = both < 0 ? SWide{} : both;
+        both = both > 255 ? SWide{} + 255 : both;
+        return (U)__builtin_convertvector(both, B);
+      } else {
+        // Clang takes the narrowing above across the whole vector at this width, with moves
+        // between lanes; held to the bytes' range first, the low bytes make the pack itself.
+        S x = (S)a;
+        S y = (S)b;
+        x = x < 0 ? S{} : x;
+        x = x > 255 ? S{} + 255 : x;
+        y = y < 0 ? S{} : y;
+        y = y > 255 ? S{} + 255 : y;
+        return (U)Shuffle<EvenBytesLaneByLane, kBytes>((B)x, (B)y);
+      }
+#endif
     }
   }
 
   // The fourth word of each group of four in all four of its words.
   [[gnu::always_inline]] static U SpreadFourthWord(U a) {
+#if GLEAM_GCC_VECTOR_BUILTINS
     if constexpr (kBytes == 16) {
       return (U)__builtin_ia32_pshufhw(__builtin_ia32_pshuflw((S16)a, 0xFF), 0xFF);
     } else if constexpr (kBytes == 32) {
@@ -579,16 +731,25 @@ struct Lanes {
       return (U)__builtin_ia32_pshufhw512_mask(__builtin_ia32_pshuflw512_mask((S64)a, 0xFF, S64{}, ~0u), 0xFF, S64{},
                                                ~0u);
     }
+#else
+    return (U)Shuffle<FourthOfFour, kBytes / 2>((S)a, (S)a);
+#endif
   }
 
   // True when any bit of a is set.
   [[gnu::always_inline]] static bool AnySet(U a) {
     if constexpr (kBytes == 16) {
       return __builtin_ia32_pmovmskb128((B16)a == B16{}) != 0xFFFF;
-    } else if constexpr (kBytes == 32) {
-      return __builtin_ia32_pmovmskb256((B32)a == B32{}) != -1;
     } else {
-      return __builtin_ia32_pcmpeqb512_mask((B64)a, B64{}, ~0ull) != ~0ull;
+#if GLEAM_GCC_VECTOR_BUILTINS
+      if constexpr (kBytes == 32) {
+        return __builtin_ia32_pmovmskb256((B32)a == B32{}) != -1;
+      } else {
+        return __builtin_ia32_pcmpeqb512_mask((B64)a, B64{}, ~0ull) != ~0ull;
+      }
+#else
+      return blend::AnyBitSet(a);
+#endif
     }
   }
 
@@ -596,18 +757,24 @@ struct Lanes {
   [[gnu::always_inline]] static bool AllOpaque(U a) {
     if constexpr (kBytes == 16) {
       return (__builtin_ia32_pmovmskb128((B16)a == (B16)(U{} - 1)) & 0x8888) == 0x8888;
-    } else if constexpr (kBytes == 32) {
-      return (static_cast<uint32_t>(__builtin_ia32_pmovmskb256((B32)a == (B32)(U{} - 1))) & 0x88888888u) ==
-             0x88888888u;
     } else {
-      return (__builtin_ia32_pcmpeqb512_mask((B64)a, (B64)(U{} - 1), ~0ull) & 0x8888888888888888ull) ==
-             0x8888888888888888ull;
+#if GLEAM_GCC_VECTOR_BUILTINS
+      if constexpr (kBytes == 32) {
+        return (static_cast<uint32_t>(__builtin_ia32_pmovmskb256((B32)a == (B32)(U{} - 1))) & 0x88888888u) ==
+               0x88888888u;
+      } else {
+        return (__builtin_ia32_pcmpeqb512_mask((B64)a, (B64)(U{} - 1), ~0ull) & 0x8888888888888888ull) ==
+               0x8888888888888888ull;
+      }
+#else
+      return !blend::AnyBitSet(~a & 0xFF000000u);
+#endif
     }
   }
 
   [[gnu::always_inline]] static U ShiftRightSigned(U a, int bits) {
-    typedef int32_t I __attribute__((vector_size(kBytes)));
-    return (U)((I)a >> bits);
+    typedef int32_t Signed __attribute__((vector_size(kBytes)));
+    return (U)((Signed)a >> bits);
   }
 
   [[gnu::always_inline]] static U AddWords(U a, U b) {
@@ -922,8 +1089,8 @@ template <typename V, int kPairs, bool kOdd>
       sums[2 * k + 1] += L::MulAddPairs(L::WordsHigh(upper, lower), weights);
     }
   }
-  first = L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[0], 16), L::ShiftRightSigned(sums[1], 16)), half);
-  second = L::AddWords(L::NarrowToWords(L::ShiftRightSigned(sums[2], 16), L::ShiftRightSigned(sums[3], 16)), half);
+  first = L::AddWords(L::HighWords(sums[0], sums[1]), half);
+  second = L::AddWords(L::HighWords(sums[2], sums[3]), half);
 }
 
 // kOpaque: every pixel of the row is opaque. Whole blocks go two at a time, which halves the
@@ -1376,7 +1543,7 @@ void MemoryImage::StretchBlitFiltered(MemoryImage* source, const Rect& destRect,
     return;
   }
   const SourcePixels window(*source, Rect(left, top, columnCount, rowCount));
-#if GLEAM_GCC_VECTOR_BUILTINS
+#if GLEAM_X86_VECTORS
   if (blend::ActiveVectorLevel() != blend::VectorLevel::Plain) {
     const GroupedTaps across =
         GroupTaps(AreaTaps(sourceRect.x, sourceRect.width, left, columnCount, destRect.width, 257), destRect.width);

@@ -130,7 +130,10 @@ struct Vec {
       return (U32)__builtin_ia32_pmulhuw512_mask((S64)a, (S64)b, S64{}, ~0u);
     }
 #else
-    return ((a & 0xFFFF) * (b & 0xFFFF)) >> 16 | (((a >> 16) * (b >> 16)) & 0xFFFF0000u);
+    // Widened, multiplied and narrowed again: clang finds the high-half multiply in it.
+    typedef uint32_t Wide __attribute__((vector_size(2 * kBytes)));
+    return (U32)__builtin_convertvector(
+        (__builtin_convertvector((U16)a, Wide) * __builtin_convertvector((U16)b, Wide)) >> 16, U16);
 #endif
   }
 

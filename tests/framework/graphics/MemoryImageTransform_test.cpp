@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "framework/graphics/Matrix3.h"
 #include "framework/graphics/SoftwareTriangles.h"
 #include "framework/graphics/TriangleVertex.h"
 #include "support/Pictures.h"
+#include "support/VectorLevels.h"
 
 using Gleam::Color;
 using Gleam::Matrix3;
@@ -189,6 +192,87 @@ TEST(MemoryImageStretched, StretchedMirroredDrawsTheMirroredPicture) {
   std::reverse(plainPixels.begin(), plainPixels.end());
   EXPECT_EQ(PixelsOf(*mirrored), plainPixels);
   EXPECT_NE(Changed(*mirrored, kMemoryImageTransformBlack), Rect());
+}
+
+// A picture as sprites have them: runs of transparent, opaque and soft pixels, with the
+// channels' extremes among them.
+std::vector<uint32_t> MixedSprite(std::mt19937& random, int width, int height) {
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
+  uint32_t kind = random() % 4;
+  for (uint32_t& p : pixels) {
+    if (random() % 5 == 0) kind = random() % 4;
+    const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? 1 + random() % 254 : random() % 2 * 255;
+    const uint32_t colour = random() % 7 == 0 ? (random() % 2 == 0 ? 0xFFFFFF : 0) : random() & 0xFFFFFF;
+    p = alpha << 24 | colour;
+  }
+  return pixels;
+}
+
+// The filtered stretch at every vector level draws what its plain level draws, over random
+// pictures, scales, clips and grounds (opaque ones, and ones with translucent and transparent
+// pixels, which the vector levels blend another way), from one pixel up and at odd widths on
+// both sides of the vectors' blocks of 4, 8 and 16 pixels.
+TEST(MemoryImageStretched, FilteredStretchIsTheSameAtEveryVectorLevel) {
+  struct Size {
+    int sourceWidth, sourceHeight, destWidth, destHeight;
+  };
+  const Size sizes[] = {{1, 1, 1, 1},    {1, 1, 7, 5},    {1, 9, 33, 1},   {5, 1, 1, 3},    {2, 2, 1, 1},
+                        {3, 7, 17, 9},   {17, 5, 3, 11},  {9, 3, 18, 6},   {31, 19, 47, 23}, {40, 40, 40, 40},
+                        {64, 33, 15, 64}, {37, 2, 100, 3}, {100, 7, 13, 2}, {23, 13, 46, 26}, {2, 64, 1, 19}};
+  const auto levels = testing_support::VectorLevels();
+  ASSERT_FALSE(levels.empty());
+  int drawn = 0;
+  for (uint32_t seed = 0; seed < 40; ++seed) {
+    std::mt19937 random(seed);
+    for (const Size& size : sizes) {
+      const auto sprite = MixedSprite(random, size.sourceWidth, size.sourceHeight);
+      // A part of the source, and the destination with a margin on each side that the target may
+      // reach into and the clip may cut.
+      const int partX = static_cast<int>(random() % static_cast<uint32_t>((size.sourceWidth + 1) / 2));
+      const int partY = static_cast<int>(random() % static_cast<uint32_t>((size.sourceHeight + 1) / 2));
+      const Rect part(partX, partY, size.sourceWidth - partX, size.sourceHeight - partY);
+      const int width = size.destWidth + 6;
+      const int height = size.destHeight + 6;
+      const Rect target(static_cast<int>(random() % 7) - 2, static_cast<int>(random() % 7) - 2, size.destWidth,
+                        size.destHeight);
+      const Rect clip = random() % 2 == 0 ? Rect(0, 0, width, height)
+                                          : Rect(static_cast<int>(random() % 4), static_cast<int>(random() % 4),
+                                                 width - static_cast<int>(random() % 6),
+                                                 height - static_cast<int>(random() % 6));
+      const bool mirrored = random() % 2 == 0;
+      const bool holes = random() % 2 == 0;
+      std::vector<uint32_t> ground(static_cast<size_t>(width) * static_cast<size_t>(height));
+      for (uint32_t& p : ground) {
+        p = 0xFF000000 | (random() & 0xFFFFFF);
+        if (holes && random() % 9 == 0) p = random() % 3 == 0 ? random() & 0xFFFFFF : static_cast<uint32_t>(random());
+      }
+      auto source = MakePicture(size.sourceWidth, size.sourceHeight, sprite);
+      std::vector<uint32_t> plain;
+      for (const auto level : levels) {
+        const testing_support::AtVectorLevel at(level);
+        auto dest = MakePicture(width, height, ground);
+        if (mirrored) {
+          dest->DrawImageStretchedMirrored(source.get(), target, part, clip, Color::White, 0, false);
+        } else {
+          dest->DrawImageStretched(source.get(), target, part, clip, Color::White, 0, false);
+        }
+        const auto pixels = PixelsOf(*dest);
+        if (level == Gleam::blend::VectorLevel::Plain) {
+          plain = pixels;
+          drawn += pixels != ground ? 1 : 0;
+          continue;
+        }
+        for (size_t i = 0; i < pixels.size(); ++i) {
+          ASSERT_EQ(pixels[i], plain[i]) << testing_support::NameOf(level) << " seed " << seed << " pixel ("
+                                         << i % static_cast<size_t>(width) << ", " << i / static_cast<size_t>(width)
+                                         << ") " << part.width << "x" << part.height << " to " << target.width << "x"
+                                         << target.height << (mirrored ? " mirrored" : "");
+        }
+      }
+    }
+  }
+  // Most draws change something (some land outside their clip, or draw transparent pixels).
+  EXPECT_GT(drawn, 40 * 15 * 2 / 3);
 }
 
 // What the rasteriser was handed, by a stand-in that records it.
