@@ -1,6 +1,6 @@
 #include "Gui/AnimationRenderer.h"
 
-#include "Gui/GameDesktop.h"
+#include "Gui/SceneHost.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
 #include "Gui/PlaceRenderer.h"
@@ -10,7 +10,7 @@
 
 namespace varok::game::gui {
 
-AnimationRenderer::AnimationRenderer(GameDesktop* desktop, const std::string& presentation_name,
+AnimationRenderer::AnimationRenderer(SceneHost* desktop, const std::string& presentation_name,
                                      const logic::Position& drawing_params, float play_time)
     : BasicGameRenderer(desktop, drawing_params.level),
       m_drawer(obj_drawer_host(desktop)),
@@ -39,7 +39,7 @@ bool AnimationRenderer::is_finished() const {
 void AnimationRenderer::draw(Gleam::Graphics& g) { m_drawer.draw(g); }
 
 void AnimationRenderer::update(float dt) {
-  GameDesktop* host = game_desktop();
+  SceneHost* host = scene_host();
   if (!host || !m_drawer.presentation_drawer(m_id)) return;
   // A compound starts from none of its parts shown, as no object's state has set any.
   m_drawer.update(m_id, obj_plane_position(host->game(), m_drawing_params), m_drawing_params.image,

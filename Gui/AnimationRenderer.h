@@ -14,7 +14,7 @@ namespace varok::game::gui {
 class AnimationRenderer : public BasicGameRenderer {
  public:
   // The presentation plays over the play time; the level's own presentation keeps its time.
-  AnimationRenderer(GameDesktop* desktop, const std::string& presentation_name, const logic::Position& drawing_params,
+  AnimationRenderer(SceneHost* desktop, const std::string& presentation_name, const logic::Position& drawing_params,
                     float play_time);
 
   bool is_finished() const override;

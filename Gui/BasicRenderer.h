@@ -18,7 +18,7 @@ class Obj;
 
 namespace varok::game::gui {
 
-class GameDesktop;
+class SceneHost;
 
 // Drawing levels of the scene's kinds within a plane; every effect lies above every object.
 namespace levels_drawing {
@@ -54,15 +54,16 @@ class BasicRenderer {
 
 class BasicGameRenderer : public BasicRenderer {
  public:
-  BasicGameRenderer(GameDesktop* desktop, int32_t level) : BasicRenderer(level), m_game_desktop(desktop) {}
+  BasicGameRenderer(SceneHost* host, int32_t level) : BasicRenderer(level), m_host(host) {}
 
-  GameDesktop* game_desktop() const { return m_game_desktop; }
+  // The field the renderer draws in; null for a renderer made without one (tests, tools).
+  SceneHost* scene_host() const { return m_host; }
   // The level object the renderer shows, if any.
   virtual std::weak_ptr<logic::Obj> obj() const { return {}; }
   virtual bool draw_when_paused() const = 0;
 
  private:
-  GameDesktop* m_game_desktop;
+  SceneHost* m_host;
 };
 
 class EffectRenderer : public BasicGameRenderer {

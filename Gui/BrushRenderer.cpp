@@ -7,7 +7,7 @@
 
 namespace varok::game::gui {
 
-BrushRenderer::BrushRenderer(GameDesktop* desktop, int32_t plane_index,
+BrushRenderer::BrushRenderer(SceneHost* desktop, int32_t plane_index,
                              std::weak_ptr<DisappearanceByBrushRenderer> disappearance,
                              std::shared_ptr<Gleam::MemoryImage> brush_image, logic::Vector2I brush_shift)
     : BasicGameRenderer(desktop, drawing_level),

@@ -18,7 +18,7 @@ class BrushRenderer : public BasicGameRenderer {
  public:
   static constexpr int32_t drawing_level = 525'000'000;
 
-  BrushRenderer(GameDesktop* desktop, int32_t plane_index, std::weak_ptr<DisappearanceByBrushRenderer> disappearance,
+  BrushRenderer(SceneHost* desktop, int32_t plane_index, std::weak_ptr<DisappearanceByBrushRenderer> disappearance,
                 std::shared_ptr<Gleam::MemoryImage> brush_image, logic::Vector2I brush_shift);
 
   bool is_finished() const override;

@@ -92,7 +92,7 @@ struct CoinsDrawerRenderer::Impl {
 };
 
 CoinsDrawerRenderer::CoinsDrawerRenderer(GameDesktop* desktop)
-    : BasicGameRenderer(desktop, levels_drawing::coins), m_impl(std::make_unique<Impl>()) {
+    : PlayFieldRenderer(desktop, levels_drawing::coins), m_impl(std::make_unique<Impl>()) {
   m_plane_index = coins_plane;
   m_impl->coins.reserve(128);
 }
@@ -139,7 +139,7 @@ struct CoinRenderer::Client {
 };
 
 CoinRenderer::CoinRenderer(GameDesktop* desktop, int32_t value)
-    : BasicGameRenderer(desktop, levels_drawing::coins),
+    : PlayFieldRenderer(desktop, levels_drawing::coins),
       m_client(std::make_unique<Client>()),
       m_flight(std::make_unique<logic::InterpolatorsManager>()),
       m_spot(std::make_unique<gleam::AnimationSpot>()),

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "Gui/BasicRenderer.h"
+#include "Gui/PlayFieldRenderer.h"
 
 namespace Gleam {
 class MemoryImage;
@@ -48,7 +48,7 @@ void pay_prize_score(GameDesktop& desktop, int32_t amount);
 // reported and read as 1.
 int frame_rows_value(const std::string& path, const std::string& attribute);
 
-class CoinsDrawerRenderer : public BasicGameRenderer {
+class CoinsDrawerRenderer : public PlayFieldRenderer {
  public:
   explicit CoinsDrawerRenderer(GameDesktop* desktop);
   ~CoinsDrawerRenderer() override;
@@ -77,7 +77,7 @@ class CoinsDrawerRenderer : public BasicGameRenderer {
 
 std::shared_ptr<CoinsDrawerRenderer> make_coins_drawer(GameDesktop& desktop);
 
-class CoinRenderer : public BasicGameRenderer {
+class CoinRenderer : public PlayFieldRenderer {
  public:
   CoinRenderer(GameDesktop* desktop, int32_t value);
   // Pays what the coin still carries; only a coin that really arrived shows its pop-up and stars.

@@ -6,7 +6,7 @@
 #include "Core/ImageContours.h"
 #include "Gui/EffectFactories.h"
 #include "Gui/ElementDisappearance.h"
-#include "Gui/GameDesktop.h"
+#include "Gui/SceneHost.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/PresentationDrawer.h"
 #include "framework/graphics/Graphics.h"
@@ -120,7 +120,7 @@ math::Rect2<float> CompoundOutPartDrawer::box(const logic::Vector2F& p) const {
   return {};
 }
 
-void CompoundOutPartDrawer::appear(GameDesktop& desktop, const logic::Position& part_params) {
+void CompoundOutPartDrawer::appear(SceneHost& desktop, const logic::Position& part_params) {
   if (m_animation_drawer) {
     m_animation_drawer->set_time(0);
     m_state = state_normal;
@@ -129,7 +129,7 @@ void CompoundOutPartDrawer::appear(GameDesktop& desktop, const logic::Position& 
   start_appearance(desktop, part_params);
 }
 
-void CompoundOutPartDrawer::start_appearance(GameDesktop& desktop, const logic::Position& part_params) {
+void CompoundOutPartDrawer::start_appearance(SceneHost& desktop, const logic::Position& part_params) {
   m_state = state_appearing;
   AlphaFadeParams params{255.f, 255.f};
   if (!AppearanceByAlpha::read_params(gleam::common_skin_access(), std::string(skin_base) + "/appearance_by_alpha_params",

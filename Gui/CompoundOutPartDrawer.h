@@ -21,7 +21,7 @@ class AnimationRender;
 namespace varok::game::gui {
 
 class AppearanceByAlpha;
-class GameDesktop;
+class SceneHost;
 
 class CompoundOutPartDrawer {
  public:
@@ -51,8 +51,8 @@ class CompoundOutPartDrawer {
   bool is_point_visible(const logic::Vector2F& p, const logic::Vector2F& point) const;
   math::Rect2<float> box(const logic::Vector2F& p) const;
   // An animation restarts; a picture fades in with stars along its outline, added to the host.
-  void appear(GameDesktop& desktop, const logic::Position& part_params);
-  void start_appearance(GameDesktop& desktop, const logic::Position& part_params);
+  void appear(SceneHost& desktop, const logic::Position& part_params);
+  void start_appearance(SceneHost& desktop, const logic::Position& part_params);
   void update(float dt);
   // The alpha an appearing picture has reached; 255 once it is normal, 0 while hidden.
   float appearance_alpha() const;

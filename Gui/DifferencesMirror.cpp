@@ -2,11 +2,12 @@
 
 #include <optional>
 
-#include "Gui/GameDesktop.h"
+#include "Gui/SceneHost.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "logic/CursorManager.h"
 #include "logic/PlayMode.h"
+#include "src/varok/gleam/Control.h"
 
 namespace varok::game::gui {
 
@@ -34,7 +35,7 @@ logic::Vector2F DifferencesMirror::mirrored_position() const {
 void DifferencesMirror::draw(Gleam::Graphics& g) const {
   const logic::Game& game = m_desktop->game();
   if (game.play_mode() != logic::search_differences || game.edit_mode() != 0 || !m_desktop->game_input() ||
-      !m_desktop->belongs_to_active_screen()) {
+      !m_desktop->control().belongs_to_active_screen()) {
     return;
   }
   const std::optional<logic::Vector2F> at = mirror(game.windows(), m_desktop->cursor_pos_f());

@@ -9,11 +9,11 @@ class Graphics;
 
 namespace varok::game::gui {
 
-class GameDesktop;
+class SceneHost;
 
 class DifferencesMirror {
  public:
-  explicit DifferencesMirror(GameDesktop& desktop) : m_desktop(&desktop) {}
+  explicit DifferencesMirror(SceneHost& desktop) : m_desktop(&desktop) {}
 
   bool is_active() const;
   // (0, 0) while the pointer is over no picture.
@@ -25,7 +25,7 @@ class DifferencesMirror {
   static std::optional<logic::Vector2F> mirror(const std::vector<logic::LevelWindow>& windows, const logic::Vector2F& p);
 
  private:
-  GameDesktop* m_desktop;
+  SceneHost* m_desktop;
 };
 
 }  // namespace varok::game::gui

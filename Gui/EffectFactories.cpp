@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <numbers>
+#include <optional>
 
 #include "Gui/SkinNumbers.h"
 #include "Core/ImageUtils.h"
-#include "Gui/GameDesktop.h"
-#include "Gui/HudInterface.h"
+#include "Gui/SceneHost.h"
 #include "Gui/ObjDisappearanceRenderers.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
@@ -112,7 +112,7 @@ math::Vector2<float> pop_up_clear_of(const math::Rect2<int>& keep_clear, math::V
   return at;
 }
 
-std::shared_ptr<TextRenderer> pop_up_score(GameDesktop& desktop, int score, math::Vector2<float> position) {
+std::shared_ptr<TextRenderer> pop_up_score(SceneHost& desktop, int score, math::Vector2<float> position) {
   gleam::SkinAccess& common = gleam::common_skin_access();
   const std::string colour_key = "menu/game/text_colors/pop_up_score";
   if (!common.value_exist(colour_key, "color"))
@@ -126,9 +126,9 @@ std::shared_ptr<TextRenderer> pop_up_score(GameDesktop& desktop, int score, math
                                              font, colour.red, colour.green, colour.blue, colour.alpha);
   // Coins land at the head-up display's score: a pop-up rising there would hide the score it adds
   // to, so it rises beside it.
-  if (const Interface* hud = desktop.interface_(); hud != nullptr) {
+  if (const std::optional<math::Rect2<int>> keep_clear = desktop.hud_score_rect()) {
     const math::Vector2<float> clear =
-        pop_up_clear_of(hud->score_rect(), position, text->bounds(), gleam::app_config().get<int>("screen/@lx", 1024));
+        pop_up_clear_of(*keep_clear, position, text->bounds(), gleam::app_config().get<int>("screen/@lx", 1024));
     if (clear.x != position.x || clear.y != position.y)
       text = std::make_shared<TextRenderer>(&desktop, std::vector<std::u16string>{pop_up_score_text(score)}, clear,
                                             font, colour.red, colour.green, colour.blue, colour.alpha);
@@ -137,7 +137,7 @@ std::shared_ptr<TextRenderer> pop_up_score(GameDesktop& desktop, int score, math
   return text;
 }
 
-std::shared_ptr<TakeObjEffectContourAndAlpha> effect_take_obj(GameDesktop& desktop, ObjRenderer& obj_renderer) {
+std::shared_ptr<TakeObjEffectContourAndAlpha> effect_take_obj(SceneHost& desktop, ObjRenderer& obj_renderer) {
   const ObjDrawer& drawer = obj_renderer.drawer();
   const std::shared_ptr<Gleam::MemoryImage> image = obj_image(drawer);
   const logic::Vector2F origin = obj_draw_position(drawer);
@@ -158,7 +158,7 @@ std::shared_ptr<TakeObjEffectContourAndAlpha> effect_take_obj(GameDesktop& deskt
                                                         std::move(stars), params, effect_levels::take_obj);
 }
 
-std::shared_ptr<DisappearanceByBrushWithContourRenderer> effect_take_obj_brush(GameDesktop& desktop,
+std::shared_ptr<DisappearanceByBrushWithContourRenderer> effect_take_obj_brush(SceneHost& desktop,
                                                                                ObjRenderer& obj_renderer,
                                                                                const std::string& skin_path) {
   auto effect = std::make_shared<DisappearanceByBrushWithContourRenderer>(&desktop, obj_renderer, skin_path);
@@ -166,7 +166,7 @@ std::shared_ptr<DisappearanceByBrushWithContourRenderer> effect_take_obj_brush(G
   return effect;
 }
 
-std::shared_ptr<OpenObjRenderer> effect_open_obj(GameDesktop& desktop, Gleam::MemoryImage& image,
+std::shared_ptr<OpenObjRenderer> effect_open_obj(SceneHost& desktop, Gleam::MemoryImage& image,
                                                  math::Vector2<float> origin, const logic::Position& drawing_params,
                                                  std::function<void()> on_done) {
   const std::shared_ptr<Gleam::MemoryImage> moving = star_image("effect_open_obj__star_moving");
@@ -219,7 +219,7 @@ std::shared_ptr<OpenObjRenderer> effect_open_obj(GameDesktop& desktop, Gleam::Me
                                            drawing_params, std::move(on_done), effect_levels::open_obj);
 }
 
-std::shared_ptr<EffectRendererSimple> effect_contour_stars(GameDesktop& desktop, Gleam::MemoryImage& image,
+std::shared_ptr<EffectRendererSimple> effect_contour_stars(SceneHost& desktop, Gleam::MemoryImage& image,
                                                            const lib::TraceArea& area, float factor,
                                                            math::Vector2<float> origin, const std::string& skin_path,
                                                            int32_t level) {
@@ -248,7 +248,7 @@ std::shared_ptr<EffectRendererSimple> effect_contour_stars(GameDesktop& desktop,
   return std::make_shared<EffectRendererSimple>(&desktop, star_entries(stars), level);
 }
 
-std::shared_ptr<TipStarsByContourRenderer> effect_tip_stars(GameDesktop& desktop,
+std::shared_ptr<TipStarsByContourRenderer> effect_tip_stars(SceneHost& desktop,
                                                             const std::weak_ptr<ObjRenderer>& obj_renderer,
                                                             float factor) {
   const std::shared_ptr<ObjRenderer> renderer = obj_renderer.lock();

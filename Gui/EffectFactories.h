@@ -52,25 +52,25 @@ math::Vector2<float> pop_up_clear_of(const math::Rect2<int>& keep_clear, math::V
 // The score's pop-up text in the common skin's font "pop_up_score" and colour
 // "menu/game/text_colors/pop_up_score", rising from the point, added to the play field's scene
 // (beside the head-up display's score when it would rise over it).
-std::shared_ptr<TextRenderer> pop_up_score(GameDesktop& desktop, int score, math::Vector2<float> position);
+std::shared_ptr<TextRenderer> pop_up_score(SceneHost& desktop, int score, math::Vector2<float> position);
 
-std::shared_ptr<TakeObjEffectContourAndAlpha> effect_take_obj(GameDesktop& desktop, ObjRenderer& obj_renderer);
-std::shared_ptr<DisappearanceByBrushWithContourRenderer> effect_take_obj_brush(GameDesktop& desktop,
+std::shared_ptr<TakeObjEffectContourAndAlpha> effect_take_obj(SceneHost& desktop, ObjRenderer& obj_renderer);
+std::shared_ptr<DisappearanceByBrushWithContourRenderer> effect_take_obj_brush(SceneHost& desktop,
                                                                                ObjRenderer& obj_renderer,
                                                                                const std::string& skin_path);
 // The stars of an opening object, following it; the callback runs when they are gone.
-std::shared_ptr<OpenObjRenderer> effect_open_obj(GameDesktop& desktop, Gleam::MemoryImage& image,
+std::shared_ptr<OpenObjRenderer> effect_open_obj(SceneHost& desktop, Gleam::MemoryImage& image,
                                                  math::Vector2<float> origin, const logic::Position& drawing_params,
                                                  std::function<void()> on_done);
 // Stars along the outline as the skin element's values ask, at the drawing level; no stars when
 // the values are wrong.
-std::shared_ptr<EffectRendererSimple> effect_contour_stars(GameDesktop& desktop, Gleam::MemoryImage& image,
+std::shared_ptr<EffectRendererSimple> effect_contour_stars(SceneHost& desktop, Gleam::MemoryImage& image,
                                                            const lib::TraceArea& area, float factor,
                                                            math::Vector2<float> origin, const std::string& skin_path,
                                                            int32_t level = effect_levels::contour_stars);
 // Stars that fly from the object's outline to where it would be 1.75 times as large, following
 // the object; null when the renderer or its picture is gone.
-std::shared_ptr<TipStarsByContourRenderer> effect_tip_stars(GameDesktop& desktop,
+std::shared_ptr<TipStarsByContourRenderer> effect_tip_stars(SceneHost& desktop,
                                                             const std::weak_ptr<ObjRenderer>& obj_renderer,
                                                             float factor);
 

@@ -7,7 +7,7 @@
 #include "Gui/GameAppAccess.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
-#include "Gui/GameDesktop.h"
+#include "Gui/SceneHost.h"
 #include "Gui/RandomUnit.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -36,7 +36,7 @@ math::Vector2<float> interval_in(gleam::SkinAccess& skin, const std::string& pat
 
 }  // namespace
 
-EffectRendererSimple::EffectRendererSimple(GameDesktop* desktop, TimedSpotRenderers::Entries entries, int32_t level)
+EffectRendererSimple::EffectRendererSimple(SceneHost* desktop, TimedSpotRenderers::Entries entries, int32_t level)
     : EffectRenderer(desktop, level), m_spots(std::move(entries)) {}
 
 void EffectRendererSimple::move_stars(const math::Vector2<float>& delta) {
@@ -45,7 +45,7 @@ void EffectRendererSimple::move_stars(const math::Vector2<float>& delta) {
 
 // ---------------------------------------------------------------------------------------------
 
-OpenObjRenderer::OpenObjRenderer(GameDesktop* desktop, TimedSpotRenderers::Entries entries,
+OpenObjRenderer::OpenObjRenderer(SceneHost* desktop, TimedSpotRenderers::Entries entries,
                                  const math::Vector2<float>& position, const logic::Position& obj_params,
                                  std::function<void()> on_done, int32_t level)
     : EffectRendererSimple(desktop, std::move(entries), level),
@@ -65,7 +65,7 @@ OpenObjRenderer::~OpenObjRenderer() {
 }
 
 math::Vector2<float> OpenObjRenderer::anchor() const {
-  const logic::Vector2F p = obj_plane_position(game_desktop()->game(), m_obj_params);
+  const logic::Vector2F p = obj_plane_position(scene_host()->game(), m_obj_params);
   return {p.x, p.y};
 }
 
@@ -80,7 +80,7 @@ void OpenObjRenderer::update(float dt) {
 
 // ---------------------------------------------------------------------------------------------
 
-ExplosionRenderer::ExplosionRenderer(GameDesktop* desktop, const math::Vector2<float>& centre,
+ExplosionRenderer::ExplosionRenderer(SceneHost* desktop, const math::Vector2<float>& centre,
                                      const std::string& skin_path, int32_t level, std::function<void()> on_done)
     : EffectRendererSimple(desktop, {}, level), m_on_done(std::move(on_done)) {
   m_client.set_sender(desktop->game_packet_sender());
@@ -136,7 +136,7 @@ void ExplosionRenderer::update(float dt) {
 
 // ---------------------------------------------------------------------------------------------
 
-TipStarsByContourRenderer::TipStarsByContourRenderer(GameDesktop* desktop, TimedSpotRenderers::Entries entries,
+TipStarsByContourRenderer::TipStarsByContourRenderer(SceneHost* desktop, TimedSpotRenderers::Entries entries,
                                                      std::weak_ptr<ObjRenderer> obj_renderer, int32_t level)
     : EffectRendererSimple(desktop, std::move(entries), level), m_obj_renderer(std::move(obj_renderer)) {
   m_last_anchor = anchor();
@@ -151,7 +151,7 @@ math::Vector2<float> TipStarsByContourRenderer::anchor() const {
   }
   auto material = std::dynamic_pointer_cast<logic::MaterialObj>(obj);
   if (!material) return {};
-  const logic::Vector2F p = obj_plane_position(game_desktop()->game(), material->drawing_params());
+  const logic::Vector2F p = obj_plane_position(scene_host()->game(), material->drawing_params());
   return {p.x, p.y};
 }
 

@@ -6,9 +6,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "Gui/SpotRenderer.h"
-#include "Gui/TrophyAction.h"
+#include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "logic/ObjDrawingParams.h"
 
@@ -21,9 +22,35 @@ namespace varok::game::gui {
 
 class ObjRenderer;
 
+// A trophy among the player's trophies (chapter, slot, index) and how the trophy room shows it.
+struct TrophyActionParams {
+  // Negative when the trophy room's node belongs to no chapter.
+  int chapter = 0;
+  int slot = 0;
+  int index = 0;
+  // The picture under "data/gui/trophy/".
+  std::string fname;
+  int price = 0;
+  math::Point2<int> pos;
+  int depth = 0;
+  std::string group;
+
+  // Another step of the same trophy: the same group, other numbers.
+  bool same_numbers(const TrophyActionParams& other) const {
+    return chapter == other.chapter && slot == other.slot && index == other.index;
+  }
+};
+
+// Game actions 40 and 41.
+struct GameActionData_Trophy : logic::GameActionData {
+  GameActionData_Trophy() = default;
+  explicit GameActionData_Trophy(TrophyActionParams p) : params(std::move(p)) {}
+  TrophyActionParams params;
+};
+
 class EffectRendererSimple : public EffectRenderer {
  public:
-  EffectRendererSimple(GameDesktop* desktop, TimedSpotRenderers::Entries entries, int32_t level);
+  EffectRendererSimple(SceneHost* desktop, TimedSpotRenderers::Entries entries, int32_t level);
 
   bool is_finished() const override { return m_spots.empty(); }
   void draw(Gleam::Graphics& g) override { m_spots.draw(g); }
@@ -42,7 +69,7 @@ class EffectRendererSimple : public EffectRenderer {
 class OpenObjRenderer : public EffectRendererSimple {
  public:
   // The completion callback runs once, when the renderer goes.
-  OpenObjRenderer(GameDesktop* desktop, TimedSpotRenderers::Entries entries, const math::Vector2<float>& position,
+  OpenObjRenderer(SceneHost* desktop, TimedSpotRenderers::Entries entries, const math::Vector2<float>& position,
                   const logic::Position& obj_params, std::function<void()> on_done, int32_t level);
   ~OpenObjRenderer() override;
 
@@ -60,7 +87,7 @@ class OpenObjRenderer : public EffectRendererSimple {
 class ExplosionRenderer : public EffectRendererSimple {
  public:
   // The stars and their flight come from the common skin at the path.
-  ExplosionRenderer(GameDesktop* desktop, const math::Vector2<float>& centre, const std::string& skin_path,
+  ExplosionRenderer(SceneHost* desktop, const math::Vector2<float>& centre, const std::string& skin_path,
                     int32_t level, std::function<void()> on_done);
   ~ExplosionRenderer() override;
 
@@ -78,7 +105,7 @@ class ExplosionRenderer : public EffectRendererSimple {
 
 class TipStarsByContourRenderer : public EffectRendererSimple {
  public:
-  TipStarsByContourRenderer(GameDesktop* desktop, TimedSpotRenderers::Entries entries,
+  TipStarsByContourRenderer(SceneHost* desktop, TimedSpotRenderers::Entries entries,
                             std::weak_ptr<ObjRenderer> obj_renderer, int32_t level);
 
   bool is_finished() const override;

@@ -41,7 +41,7 @@ int caught_fairy_alpha(float distance) {
 }
 
 FairyRenderer::FairyRenderer(GameDesktop* desktop)
-    : BasicGameRenderer(desktop, 0), m_path(gleam::config_keys::app_dt.value()) {
+    : PlayFieldRenderer(desktop, 0), m_path(gleam::config_keys::app_dt.value()) {
   m_plane_index = -20000;
   const gleam::Config& config = gleam::app_config();
   const float low = config.get<float>("fairy/@disappear_interval_min", 20.0f);

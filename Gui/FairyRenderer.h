@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "Core/ImagesCache.h"
-#include "Gui/BasicRenderer.h"
+#include "Gui/PlayFieldRenderer.h"
 #include "Gui/FlightPath.h"
 #include "logic/GamePacketSender.h"
 #include "src/varok/gleam/AnimationSpot.h"
@@ -27,7 +27,7 @@ inline constexpr const char* fairy_skin_path = "menu/game/fairy";
 // nothing on arrival.
 int caught_fairy_alpha(float distance);
 
-class FairyRenderer : public BasicGameRenderer {
+class FairyRenderer : public PlayFieldRenderer {
  public:
   // Farthest click, in whole pixels, that still catches the fairy.
   static constexpr int catch_distance = 69;

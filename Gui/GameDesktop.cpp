@@ -898,6 +898,10 @@ logic::CampaignProgressData* GameDesktop::campaign_progress() const {
 
 std::weak_ptr<CoinsDrawerRenderer> GameDesktop::coins_drawer() const { return m->coins_drawer; }
 Interface* GameDesktop::interface_() const { return m->hud.get(); }
+std::optional<math::Rect2<int>> GameDesktop::hud_score_rect() const {
+  if (!m->hud) return std::nullopt;
+  return m->hud->score_rect();
+}
 
 void GameDesktop::take_score_prize(int32_t prize) {
   auto data = std::make_shared<logic::GameActionData_TakeObjScorePrize>();

@@ -18,6 +18,7 @@
 #include "Core/LevelStateIo.h"
 #include "Core/RestartCopy.h"
 #include "Gui/Lighting.h"
+#include "Gui/SceneHost.h"
 #include "Gui/SceneList.h"
 #include "logic/CandleSet.h"
 #include "logic/Game.h"
@@ -137,7 +138,7 @@ class FairiesManager {
   std::function<void()> m_on_due;
 };
 
-class GameDesktop : public gleam::Control {
+class GameDesktop : public gleam::Control, public SceneHost {
  public:
   // A level run outside a game screen (tests, tools): the game, bus and pictures are the caller's.
   struct Services {
@@ -200,26 +201,26 @@ class GameDesktop : public gleam::Control {
   GameDesktop(const GameDesktop&) = delete;
   GameDesktop& operator=(const GameDesktop&) = delete;
 
-  logic::Game& game() const;
-  logic::GamePacketSender* game_packet_sender() const;
-  lib::ImagesCache& resources() const;
+  logic::Game& game() const override;
+  logic::GamePacketSender* game_packet_sender() const override;
+  lib::ImagesCache& resources() const override;
   // The screen data's prepared presentation pictures; empty unless prepared.
   const std::shared_ptr<lib::ImagesCache>& presentations_images_cache() const;
-  const std::string& objects_images_folder() const;
-  Lighting& lighting();
+  const std::string& objects_images_folder() const override;
+  Lighting& lighting() override;
   // Whether the play field shows a level that has a name (the torch lights only there).
-  bool is_named_level() const;
+  bool is_named_level() const override;
   // The level document's darkening handed to the lighting; a start and a restore call it.
   void init_level_lighting();
   // Seconds of play the play field has drawn.
-  float current_time() const;
+  float current_time() const override;
 
   const LevelInfo& level_info() const;
   bool is_playing_level() const;
   bool can_save_level() const;
   std::shared_ptr<core::CampaignPlayer> campaign_player() const;
 
-  void add_renderer(std::shared_ptr<BasicGameRenderer> renderer);
+  void add_renderer(std::shared_ptr<BasicGameRenderer> renderer) override;
   // One object renderer for every material object of the game that has none yet.
   void create_obj_renderers();
   // The hit shape of the object's renderer, made with the renderer when it has none yet: the
@@ -228,7 +229,7 @@ class GameDesktop : public gleam::Control {
   // The hit shape of the object's renderer; a hard error when the object has none.
   std::shared_ptr<logic::Shape> obj_shape_function(logic::MaterialObj& obj);
   // The object's renderer; empty when it has none (or it is gone).
-  std::shared_ptr<ObjRenderer> renderer_of(const logic::Obj& obj) const;
+  std::shared_ptr<ObjRenderer> renderer_of(const logic::Obj& obj) const override;
   // A changed object: its renderers leave the scene and it gets a new one.
   void recreate_renderers(const logic::Obj& obj);
   const std::vector<std::shared_ptr<BasicGameRenderer>>& renderers() const;
@@ -236,9 +237,10 @@ class GameDesktop : public gleam::Control {
   const std::vector<std::shared_ptr<BasicGameRenderer>>& loading_list() const;
   void clear_loading_list();
 
-  void pause();
-  void resume();
+  void pause() override;
+  void resume() override;
   bool is_paused() const;
+  gleam::Control& control() override { return *this; }
   float play_time() const;
   void reset_game();
 
@@ -315,10 +317,10 @@ class GameDesktop : public gleam::Control {
   SceneList& scene();
   // The scene as it stands, drawn into another context without advancing anything (the loupe's
   // glass); mode 0 is the play field's own drawing.
-  void draw_scene_into(Gleam::Graphics& g, int mode = 0);
+  void draw_scene_into(Gleam::Graphics& g, int mode = 0) override;
 
-  math::Point2<int> cursor_pos() const;
-  logic::Vector2F cursor_pos_f() const;
+  math::Point2<int> cursor_pos() const override;
+  logic::Vector2F cursor_pos_f() const override;
   // Without a mouse of its own (tests, tools) the owner places the pointer.
   void set_cursor_pos(math::Point2<int> pos);
   // Where the pointer scrolls the view and tooltips stay: empty in a game screen without a
@@ -326,11 +328,11 @@ class GameDesktop : public gleam::Control {
   math::Rect2<int> play_area_rect() const;
   void set_play_area_rect(const math::Rect2<int>& rect);
   // Whether the level takes the pointer: its clicks and its cursor.
-  bool game_input() const;
+  bool game_input() const override;
   void set_game_input(bool on);
   // Every blocker of game clicks (a loupe, a ghost) switches them off and on again once; they
   // come back, with the game input, when the last blocker lets go.
-  void set_game_clicks_enabled(bool enabled);
+  void set_game_clicks_enabled(bool enabled) override;
   bool game_clicks_enabled() const;
   // A primary click on the play field: announced with action 24, then handed to the level when
   // clicks reach it and no listener kept it.
@@ -342,7 +344,7 @@ class GameDesktop : public gleam::Control {
   void give_back_cursor();
   // The game screens' cursor manager (the setup's); none in a play field without screens unless
   // its owner gives one.
-  CursorManager* cursor_manager() const;
+  CursorManager* cursor_manager() const override;
   void set_cursor_manager(CursorManager* cursors);
   // Plays a sound of the data folder by path instead of the sound system (tests, tools).
   void set_sound_player(std::function<void(const std::string&)> play_sound);
@@ -425,6 +427,7 @@ class GameDesktop : public gleam::Control {
   // --- Head-up display ---
   // Null for a level without a level-action id (tests, tools).
   Interface* interface_() const;
+  std::optional<math::Rect2<int>> hud_score_rect() const override;
   // The object data of the session; null outside a game screen.
   core::ObjsDataReader* objs_data_reader() const;
 

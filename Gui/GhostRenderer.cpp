@@ -50,7 +50,7 @@ int GhostRenderer::bar_offset() { return g_bar_offset; }
 void GhostRenderer::set_bar_offset(int offset) { g_bar_offset = offset; }
 
 GhostRenderer::GhostRenderer(GameDesktop* desktop, std::shared_ptr<Ghost> ghost)
-    : BasicGameRenderer(desktop, 0),
+    : PlayFieldRenderer(desktop, 0),
       m_ghost(std::move(ghost)),
       m_speed_k_max(config_float("game/@ghost_damage__speed_k_max", 2.0f)),
       m_time_accel(config_float("game/@ghost_damage__time_accel", 0.5f)),

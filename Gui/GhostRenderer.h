@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "Core/ImagesCache.h"
-#include "Gui/BasicRenderer.h"
 #include "Gui/GameDesktop.h"
+#include "Gui/PlayFieldRenderer.h"
 
 namespace varok::game::gui {
 
@@ -25,7 +25,7 @@ struct GhostSpeed {
 // the ghost lives, and down out of sight after it.
 int ghost_bar_offset_step(int offset, bool alive);
 
-class GhostRenderer : public BasicGameRenderer, public ClickGhost {
+class GhostRenderer : public PlayFieldRenderer, public ClickGhost {
  public:
   // The ghost grows from its picture into the big ghost's, over the play area.
   GhostRenderer(GameDesktop* desktop, std::shared_ptr<Ghost> ghost);

@@ -4,7 +4,7 @@
 // head-up display's snapshot finds them by this base.
 #include <memory>
 
-#include "Gui/BasicRenderer.h"
+#include "Gui/PlayFieldRenderer.h"
 
 namespace Gleam {
 class Image;
@@ -14,10 +14,10 @@ namespace varok::game::gui {
 
 class TaskListInterface;
 
-class InterfaceElementBasicRenderer : public BasicGameRenderer {
+class InterfaceElementBasicRenderer : public PlayFieldRenderer {
  public:
   InterfaceElementBasicRenderer(GameDesktop* desktop, int32_t plane_index, int32_t level)
-      : BasicGameRenderer(desktop, level) {
+      : PlayFieldRenderer(desktop, level) {
     m_plane_index = plane_index;
   }
 

@@ -6,7 +6,7 @@
 #include "Core/ImagesCache.h"
 #include "Gui/DrawingByMesh.h"
 #include "Gui/GameAppAccess.h"
-#include "Gui/GameDesktop.h"
+#include "Gui/SceneHost.h"
 #include "Gui/ObjImageUtils.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
@@ -131,7 +131,7 @@ std::vector<int> light_passes(float intensity) {
 
 struct Lighting::Impl {
   Lighting* owner;
-  GameDesktop* desktop;
+  SceneHost* desktop;
   lib::ImagesCache cache;
   bool software = false;
   std::vector<std::weak_ptr<lighting::Darkening>> darkenings;
@@ -155,7 +155,7 @@ struct Lighting::Impl {
   const bool darkening_disabled = gleam::app_config().get<bool>("debug/@darkening_disable", false);
   const int software_threshold = gleam::app_config().get<int>("Lighting/@software_lighting_color_threshold", 30);
 
-  Impl(Lighting* lighting, GameDesktop* field) : owner(lighting), desktop(field) {
+  Impl(Lighting* lighting, SceneHost* field) : owner(lighting), desktop(field) {
     draw_by_mesh = gleam::common_skin_access().bool_value("menu/game/Lighting", "draw_by_mesh", true);
   }
 
@@ -200,7 +200,7 @@ struct Lighting::Impl {
   }
 
   void create_images() {
-    const math::Dimensions2 size = desktop->dimensions();
+    const math::Dimensions2 size = desktop->control().dimensions();
     const std::shared_ptr<Gleam::Image>& soft = level_darkening_image[kSoftware];
     const std::shared_ptr<Gleam::Image>& hard = level_darkening_image[kHardware];
     if (!soft) {
@@ -386,8 +386,8 @@ struct Lighting::Impl {
   }
 };
 
-Lighting::Lighting(GameDesktop& desktop) : m(std::make_unique<Impl>(this, &desktop)) {
-  m->key_control = std::make_unique<DebugKeyControl>(desktop, [this](int key) { on_key_press(key); });
+Lighting::Lighting(SceneHost& desktop) : m(std::make_unique<Impl>(this, &desktop)) {
+  m->key_control = std::make_unique<DebugKeyControl>(desktop.control(), [this](int key) { on_key_press(key); });
 }
 Lighting::~Lighting() = default;
 
@@ -479,7 +479,7 @@ bool Lighting::dirty() const { return m->dirty; }
 int Lighting::rebuild_count() const { return m->rebuilds; }
 int Lighting::torch_count() const { return m->torches; }
 
-int obj_renderer_int_value(const GameDesktop& desktop, const logic::Obj& obj) {
+int obj_renderer_int_value(const SceneHost& desktop, const logic::Obj& obj) {
   const std::shared_ptr<ObjRenderer> renderer = desktop.renderer_of(obj);
   if (!renderer) {
     expect_failed("obj_renderer");
@@ -488,7 +488,7 @@ int obj_renderer_int_value(const GameDesktop& desktop, const logic::Obj& obj) {
   return obj_renderer_light_state(*renderer);
 }
 
-float control_obj_renderer_value(const GameDesktop& desktop, const logic::Obj& obj) {
+float control_obj_renderer_value(const SceneHost& desktop, const logic::Obj& obj) {
   const std::shared_ptr<ObjRenderer> renderer = desktop.renderer_of(obj);
   if (!renderer) {
     expect_failed("obj_renderer");

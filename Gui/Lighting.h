@@ -30,7 +30,7 @@ struct PresentationData;
 namespace varok::game::gui {
 
 class DrawingByMesh;
-class GameDesktop;
+class SceneHost;
 
 namespace lighting {
 
@@ -83,12 +83,12 @@ std::vector<int> light_passes(float intensity);
 // The lookups of an object's renderer that the lighting reads: the index of the light's current
 // animation (-1 without a renderer) and its intensity (0 without one); both report a missing
 // renderer.
-int obj_renderer_int_value(const GameDesktop& desktop, const logic::Obj& obj);
-float control_obj_renderer_value(const GameDesktop& desktop, const logic::Obj& obj);
+int obj_renderer_int_value(const SceneHost& desktop, const logic::Obj& obj);
+float control_obj_renderer_value(const SceneHost& desktop, const logic::Obj& obj);
 
 class Lighting {
  public:
-  explicit Lighting(GameDesktop& desktop);
+  explicit Lighting(SceneHost& desktop);
   ~Lighting();
   Lighting(const Lighting&) = delete;
   Lighting& operator=(const Lighting&) = delete;

@@ -10,7 +10,7 @@
 #include "Gui/BrushEffect.h"
 #include "Gui/BrushRenderer.h"
 #include "Gui/ElementDisappearance.h"
-#include "Gui/GameDesktop.h"
+#include "Gui/SceneHost.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
@@ -24,7 +24,7 @@
 
 namespace varok::game::gui {
 
-ObjDisappearanceBasicRenderer::ObjDisappearanceBasicRenderer(GameDesktop* desktop, int32_t plane_index, int32_t level,
+ObjDisappearanceBasicRenderer::ObjDisappearanceBasicRenderer(SceneHost* desktop, int32_t plane_index, int32_t level,
                                                              const ObjDrawer& drawer, logic::Vector2F shadow_position)
     : BasicGameRenderer(desktop, level),
       m_shadow_image(drawer.shadow_image()),
@@ -65,7 +65,7 @@ void draw_image_at(Gleam::Graphics& g, Gleam::MemoryImage& image, logic::Vector2
   }
 }
 
-DisappearanceByBrushRenderer::DisappearanceByBrushRenderer(GameDesktop* desktop, int32_t plane_index, int32_t level,
+DisappearanceByBrushRenderer::DisappearanceByBrushRenderer(SceneHost* desktop, int32_t plane_index, int32_t level,
                                                            const std::shared_ptr<Gleam::MemoryImage>& picture,
                                                            logic::Vector2F position, const std::string& stroke_path,
                                                            float play_time)
@@ -100,7 +100,7 @@ void DisappearanceByBrushRenderer::update(float dt) {
 
 logic::Vector2F DisappearanceByBrushRenderer::brush_position() const { return m_brush->brush_position() + m_position; }
 
-DisappearanceByBrushWithContourRenderer::DisappearanceByBrushWithContourRenderer(GameDesktop* desktop,
+DisappearanceByBrushWithContourRenderer::DisappearanceByBrushWithContourRenderer(SceneHost* desktop,
                                                                                  ObjRenderer& obj_renderer,
                                                                                  std::string skin_path)
     : ObjDisappearanceBasicRenderer(desktop, obj_renderer.plane_index(), obj_renderer.level(), obj_renderer.drawer(),
@@ -168,7 +168,7 @@ void DisappearanceByBrushWithContourRenderer::start_brush() {
     }
     position = m_contour_position;
   }
-  GameDesktop* host = game_desktop();
+  SceneHost* host = scene_host();
   if (!host || !picture) return;
   gleam::SkinAccess& skin = gleam::common_skin_access();
   const std::string data_path = skin.string(m_skin_path, "data_path", "");
@@ -184,7 +184,7 @@ void DisappearanceByBrushWithContourRenderer::start_brush() {
   host->add_renderer(brush_renderer);
 }
 
-TakeObjEffectContourAndAlpha::TakeObjEffectContourAndAlpha(GameDesktop* desktop, const ObjDrawer& drawer,
+TakeObjEffectContourAndAlpha::TakeObjEffectContourAndAlpha(SceneHost* desktop, const ObjDrawer& drawer,
                                                            logic::Vector2F shadow_position,
                                                            std::vector<StarPlacement> stars,
                                                            const logic::Position& drawing_params, int32_t level)
@@ -203,7 +203,7 @@ TakeObjEffectContourAndAlpha::TakeObjEffectContourAndAlpha(GameDesktop* desktop,
 }
 
 logic::Vector2F TakeObjEffectContourAndAlpha::anchor() const {
-  GameDesktop* host = game_desktop();
+  SceneHost* host = scene_host();
   return host ? obj_plane_position(host->game(), m_drawing_params) : logic::Vector2F{};
 }
 

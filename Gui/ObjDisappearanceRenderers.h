@@ -24,7 +24,7 @@ class ObjRenderer;
 class ObjDisappearanceBasicRenderer : public BasicGameRenderer {
  public:
   // The shadow is the drawer's, drawn with its top-left at the position.
-  ObjDisappearanceBasicRenderer(GameDesktop* desktop, int32_t plane_index, int32_t level, const ObjDrawer& drawer,
+  ObjDisappearanceBasicRenderer(SceneHost* desktop, int32_t plane_index, int32_t level, const ObjDrawer& drawer,
                                 logic::Vector2F shadow_position);
 
   bool is_finished() const override { return m_shadow_alpha <= 0.f; }
@@ -49,7 +49,7 @@ class ObjDisappearanceBasicRenderer : public BasicGameRenderer {
 class DisappearanceByBrushRenderer : public BasicGameRenderer {
  public:
   // A stroke file that cannot be read is reported; the picture then goes at once.
-  DisappearanceByBrushRenderer(GameDesktop* desktop, int32_t plane_index, int32_t level,
+  DisappearanceByBrushRenderer(SceneHost* desktop, int32_t plane_index, int32_t level,
                                const std::shared_ptr<Gleam::MemoryImage>& picture, logic::Vector2F position,
                                const std::string& stroke_path, float play_time);
   ~DisappearanceByBrushRenderer() override;
@@ -76,7 +76,7 @@ void draw_image_at(Gleam::Graphics& g, Gleam::MemoryImage& image, logic::Vector2
 
 class DisappearanceByBrushWithContourRenderer : public ObjDisappearanceBasicRenderer {
  public:
-  DisappearanceByBrushWithContourRenderer(GameDesktop* desktop, ObjRenderer& obj_renderer, std::string skin_path);
+  DisappearanceByBrushWithContourRenderer(SceneHost* desktop, ObjRenderer& obj_renderer, std::string skin_path);
   ~DisappearanceByBrushWithContourRenderer() override;
 
   bool is_finished() const override { return !m_contour_appearance; }
@@ -104,7 +104,7 @@ class DisappearanceByBrushWithContourRenderer : public ObjDisappearanceBasicRend
 
 class TakeObjEffectContourAndAlpha : public ObjDisappearanceBasicRenderer {
  public:
-  TakeObjEffectContourAndAlpha(GameDesktop* desktop, const ObjDrawer& drawer, logic::Vector2F shadow_position,
+  TakeObjEffectContourAndAlpha(SceneHost* desktop, const ObjDrawer& drawer, logic::Vector2F shadow_position,
                                std::vector<StarPlacement> stars, const logic::Position& drawing_params, int32_t level);
 
   bool is_finished() const override { return m_alpha <= 0.f && ObjDisappearanceBasicRenderer::is_finished(); }

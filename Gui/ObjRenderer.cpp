@@ -7,13 +7,12 @@
 #include "Core/TextConversions.h"
 #include "Core/TipData.h"
 #include "Gui/EffectFactories.h"
-#include "Gui/GameDesktop.h"
+#include "Gui/SceneHost.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjLightSourceDrawer.h"
 #include "Gui/ObjPictures.h"
 #include "Gui/RainDrawer.h"
-#include "Gui/ScreenSystem.h"
 #include "Gui/TipLoupeRenderer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -62,7 +61,7 @@ PresentationPicture load_picture(lib::ImagesCache& images, const logic::Presenta
 
 }  // namespace
 
-ObjDrawer::Host obj_drawer_host(GameDesktop* host) {
+ObjDrawer::Host obj_drawer_host(SceneHost* host) {
   ObjDrawer::Host h;
   if (!host) return h;
   h.presentation = [host](StrDup id) { return host->game().objs_data_manager().presentation(id); };
@@ -79,7 +78,7 @@ ObjDrawer::Host obj_drawer_host(GameDesktop* host) {
   return h;
 }
 
-BasicObjRenderer::BasicObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
+BasicObjRenderer::BasicObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
     : BasicGameRenderer(desktop, 0), m_obj(obj) {
   if (obj) take_plane_and_level(obj->drawing_params().plane_index, obj->drawing_params().level);
 }
@@ -101,7 +100,7 @@ void BasicObjRenderer::update(float /*dt*/) {
 }
 
 struct ObjRenderer::Impl {
-  Impl(GameDesktop* host, const std::shared_ptr<logic::MaterialObj>& obj)
+  Impl(SceneHost* host, const std::shared_ptr<logic::MaterialObj>& obj)
       : object_interface(obj),
         drawer(obj_drawer_host(host)),
         light(LightResources{host ? &host->resources() : nullptr, host ? host->objects_images_folder() : "",
@@ -120,7 +119,7 @@ struct ObjRenderer::Impl {
   std::shared_ptr<RainDrawer> rain;
   std::shared_ptr<PresentationDrawer> rain_presentation;
 
-  void update_rain(GameDesktop& host, float dt) {
+  void update_rain(SceneHost& host, float dt) {
     const std::shared_ptr<PresentationDrawer>& current = drawer.m_presentation_last;
     if (!current || current->out_type() != logic::presentation_data::out_rain || !current->image_cache) {
       if (rain) rain->drop_darkening();
@@ -139,7 +138,7 @@ struct ObjRenderer::Impl {
   }
 };
 
-ObjRenderer::ObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
+ObjRenderer::ObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj)
     : BasicObjRenderer(desktop, obj), m(std::make_unique<Impl>(desktop, obj)) {}
 
 ObjRenderer::~ObjRenderer() = default;
@@ -158,7 +157,7 @@ void ObjRenderer::update(float dt) {
   const logic::Position& params = obj->drawing_params();
   take_plane_and_level(params.plane_index, params.level);
   if (level() > levels_drawing::obj_max) expect_failed("level() <= levels_drawing::obj_max");
-  GameDesktop* host = game_desktop();
+  SceneHost* host = scene_host();
   if (!host) return;
   const logic::Vector2F pos = obj_plane_position(host->game(), params);
   m->presentation_name = obj->presentation_curr_name();
@@ -187,7 +186,7 @@ void ObjRenderer::update(float dt) {
 
 std::shared_ptr<ObjRenderer> ObjRenderer::tip_target() const {
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
-  GameDesktop* host = game_desktop();
+  SceneHost* host = scene_host();
   if (!obj || !host) return nullptr;
   if (obj->drawing_params().placed) return host->renderer_of(*obj);
   // A part kept inside a compound object is shown by its parent.
@@ -200,14 +199,14 @@ std::shared_ptr<ObjRenderer> ObjRenderer::tip_target() const {
 }
 
 void ObjRenderer::give_tip() {
-  GameDesktop* host = game_desktop();
+  SceneHost* host = scene_host();
   if (!host) return;
   gleam::SkinAccess& skin = gleam::common_skin_access();
   std::shared_ptr<core::TipData> data;
   if (m->tip_given && skin.value_exist("menu/game/tip/tip_data_1", "type"))
-    data = tip_data_1();
+    data = core::tip_data_1();
   else if (skin.value_exist("menu/game/tip/tip_data_0", "type"))
-    data = tip_data_0();
+    data = core::tip_data_0();
   if (!data) {
     expect_failed("tip_data");
     return;
@@ -236,7 +235,7 @@ void ObjRenderer::give_tip() {
 bool ObjRenderer::tip_given() const { return m->tip_given; }
 unsigned ObjRenderer::tip_lights_left() const { return m->tip_lights_left; }
 
-void ObjRenderer::update_tip_lights(GameDesktop& host) {
+void ObjRenderer::update_tip_lights(SceneHost& host) {
   if (m->tip_lights_left == 0 || host.current_time() < m->next_tip_light_time) return;
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
   if (!obj) {
@@ -263,7 +262,7 @@ void ObjRenderer::draw(Gleam::Graphics& g) {
   m->drawer.draw_with_light(g, contour_shown());
   if (m->rain) m->rain->draw(g);
   if (in_level) m->light.draw_above(g, m->object_interface);
-  GameDesktop* host = game_desktop();
+  SceneHost* host = scene_host();
   if (!host) return;
   if (debug_draw_titles_keys.value()) {
     const logic::ObjsDataManager& manager = host->game().objs_data_manager();
@@ -291,7 +290,7 @@ void ObjRenderer::draw(Gleam::Graphics& g) {
 
 bool ObjRenderer::contour_shown() const {
   if (debug_draw_contours.value()) return true;
-  GameDesktop* host = game_desktop();
+  SceneHost* host = scene_host();
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
   if (!host || !obj || host->game().play_mode() != logic::search_pairs) return false;
   return host->game().pairs_first().lock() == obj;
@@ -300,7 +299,7 @@ bool ObjRenderer::contour_shown() const {
 void ObjRenderer::draw_shadow(Gleam::Graphics& g) {
   if (!images_cache_ready()) return;
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
-  GameDesktop* host = game_desktop();
+  SceneHost* host = scene_host();
   if (!obj || !host || !obj->drawing_params().placed || obj->presentation_curr_name().empty()) return;
   if (!host->game().objs_data_manager().shadow_exists(obj->shadow_id())) return;
   const std::shared_ptr<Gleam::MemoryImage>& image = m->drawer.shadow_image();
@@ -313,7 +312,7 @@ void ObjRenderer::draw_shadow(Gleam::Graphics& g) {
 
 logic::Vector2F ObjRenderer::shadow_draw_position() const {
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
-  GameDesktop* host = game_desktop();
+  SceneHost* host = scene_host();
   const std::shared_ptr<Gleam::MemoryImage>& image = m->drawer.shadow_image();
   if (!obj || !host || !image) return {};
   return obj_image_position(host->game(), obj->drawing_params(), *image, obj->shadow_id().str(), obj->shadow_shift());
@@ -326,7 +325,7 @@ void ObjRenderer::create_images_cache() {
     return;
   }
   const std::shared_ptr<logic::MaterialObj> obj = m_obj.lock();
-  GameDesktop* host = game_desktop();
+  SceneHost* host = scene_host();
   if (!host) return;
   const logic::ObjsDataManager& manager = host->game().objs_data_manager();
   auto prepare = [&](StrDup name, const logic::ObjDrawingParams& params) {

@@ -22,7 +22,7 @@ class RainDrawer;
 
 class BasicObjRenderer : public BasicGameRenderer {
  public:
-  BasicObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
+  BasicObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
 
   bool is_finished() const override;
   void draw_shadow(Gleam::Graphics& /*g*/) override {}
@@ -39,7 +39,7 @@ class BasicObjRenderer : public BasicGameRenderer {
 
 class ObjRenderer : public BasicObjRenderer {
  public:
-  ObjRenderer(GameDesktop* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
+  ObjRenderer(SceneHost* desktop, const std::shared_ptr<logic::MaterialObj>& obj);
   ~ObjRenderer() override;
 
   void draw(Gleam::Graphics& g) override;
@@ -74,7 +74,7 @@ class ObjRenderer : public BasicObjRenderer {
  private:
   // The renderer that shows the tipped object: its own, or its parent's for a part kept inside.
   std::shared_ptr<ObjRenderer> tip_target() const;
-  void update_tip_lights(GameDesktop& host);
+  void update_tip_lights(SceneHost& host);
 
   struct Impl;
   std::unique_ptr<Impl> m;
@@ -82,7 +82,7 @@ class ObjRenderer : public BasicObjRenderer {
 };
 
 // What an object drawer of the host's level asks: presentations, pictures, play time, shadows.
-ObjDrawer::Host obj_drawer_host(GameDesktop* host);
+ObjDrawer::Host obj_drawer_host(SceneHost* host);
 
 // What the lighting reads of an object's light.
 int obj_renderer_light_state(ObjRenderer& renderer);

@@ -2,13 +2,14 @@
 
 #include <cmath>
 
-#include "Gui/GameDesktop.h"
+#include "Gui/SceneHost.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "logic/Person.h"
 #include "logic/Tooltip_Text_Button.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/Control.h"
 #include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::gui {
@@ -104,7 +105,7 @@ void draw_person_picture(Gleam::Graphics& g, Gleam::Image& picture, const math::
   }
 }
 
-PersonRenderer::PersonRenderer(GameDesktop* desktop, const std::shared_ptr<logic::Person>& person)
+PersonRenderer::PersonRenderer(SceneHost* desktop, const std::shared_ptr<logic::Person>& person)
     : BasicGameRenderer(desktop, levels_drawing::persons),
       m_person(person),
       m_veil_alpha(gleam::app_config().get<int>("draw/@dyn_obj_in_separate_window__dark_alpha", 96)) {
@@ -148,19 +149,19 @@ void PersonRenderer::show_tooltip() {
   logic::Person& who = person();
   m_tooltip = std::make_shared<lib::Tooltip_Text_Button>(person_tooltip_path);
   m_tooltip->set_on_button([this] { on_tooltip_button(); });
-  game_desktop()->add_child(*m_tooltip);
+  scene_host()->control().add_child(*m_tooltip);
   const std::string& key = who.params().lang_xml_path;
   m_tooltip->set_text(gleam::skin_access().text(who.task_given() ? who.complete_task_key() : key));
   const logic::Vector2F& at = who.image_pos();
   const logic::Vector2I& offset = who.params().tooltip_position;
   place_tooltip_near(*m_tooltip, static_cast<int>(at.x) + offset.x, static_cast<int>(at.y) + offset.y, 20);
-  game_desktop()->pause();
+  scene_host()->pause();
 }
 
 void PersonRenderer::on_tooltip_button() {
   if (m_tooltip) m_tooltip->remove_from_parent();
   person().on_dialog_finished();
-  game_desktop()->resume();
+  scene_host()->resume();
 }
 
 void PersonRenderer::draw(Gleam::Graphics& g) {
@@ -169,8 +170,8 @@ void PersonRenderer::draw(Gleam::Graphics& g) {
   if (who.show_state() == logic::Person::shown) {
     const Gleam::Color previous = g.GetColor();
     g.SetColor(Gleam::Color(0, 0, 0, m_veil_alpha));
-    const math::Point2<int> at = game_desktop()->position();
-    const math::Dimensions2 size = game_desktop()->dimensions();
+    const math::Point2<int> at = scene_host()->control().position();
+    const math::Dimensions2 size = scene_host()->control().dimensions();
     g.FillRect(at.x, at.y, size.width, size.height);
     g.SetColor(previous);
   }

@@ -55,7 +55,7 @@ class PersonRenderer : public BasicGameRenderer {
  public:
   // The person's picture comes from the language skin; a missing one is reported and the person
   // is not drawn.
-  PersonRenderer(GameDesktop* desktop, const std::shared_ptr<logic::Person>& person);
+  PersonRenderer(SceneHost* desktop, const std::shared_ptr<logic::Person>& person);
   ~PersonRenderer() override;
 
   bool is_finished() const override;

@@ -3,7 +3,7 @@
 #include "Core/ObjInterface.h"
 #include "Gui/ObjPictures.h"
 #include "Gui/PlaceEditorView.h"
-#include "Gui/GameDesktop.h"
+#include "Gui/SceneHost.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjLightSourceDrawer.h"
@@ -44,7 +44,7 @@ logic::Position* own_position(logic::Place& place, const logic::Position& in_use
 }  // namespace
 
 struct PlaceRenderer::Impl {
-  Impl(GameDesktop* host, logic::Place* p, const PlaceEditorView* e)
+  Impl(SceneHost* host, logic::Place* p, const PlaceEditorView* e)
       : place(p),
         editor(e),
         object_interface(p, host->game()),
@@ -70,14 +70,14 @@ struct PlaceRenderer::Impl {
       gleam::app_config().get<bool>("debug/@disable_draw_selected_obj_contour_in_editor", false);
 };
 
-PlaceRenderer::PlaceRenderer(GameDesktop* desktop, logic::Place* place, const PlaceEditorView* editor)
+PlaceRenderer::PlaceRenderer(SceneHost* desktop, logic::Place* place, const PlaceEditorView* editor)
     : BasicGameRenderer(desktop, 0), m(std::make_unique<Impl>(desktop, place, editor)) {
   if (place) m_level = place->position_with_parent_check(desktop->game()).level;
 }
 
 PlaceRenderer::~PlaceRenderer() = default;
 
-bool PlaceRenderer::is_finished() const { return game_desktop()->game().edit_mode() == 0 || m->place == nullptr; }
+bool PlaceRenderer::is_finished() const { return scene_host()->game().edit_mode() == 0 || m->place == nullptr; }
 
 void PlaceRenderer::reset_place() {
   m->place = nullptr;
@@ -90,7 +90,7 @@ ObjDrawer& PlaceRenderer::drawer() { return m->drawer; }
 
 void PlaceRenderer::update(float dt) {
   if (!m->place) return;
-  logic::Game& game = game_desktop()->game();
+  logic::Game& game = scene_host()->game();
   const logic::Position& d = m->place->position_with_parent_check(game);
   m_plane_index = d.plane_index;
   m_level = d.level;
@@ -118,7 +118,7 @@ void PlaceRenderer::update(float dt) {
 
 void PlaceRenderer::draw(Gleam::Graphics& g) {
   if (!m->place) return;
-  logic::Game& game = game_desktop()->game();
+  logic::Game& game = scene_host()->game();
   PlaceDrawing drawing;
   drawing.used_by_dyn_obj = game.marking().place_in_dyn_obj(m->place->id());
   drawing.option_flag = m->editor && m->editor->option_flag();
@@ -134,7 +134,7 @@ void PlaceRenderer::draw(Gleam::Graphics& g) {
 
 void PlaceRenderer::draw_shadow(Gleam::Graphics& g) {
   if (!m->place) return;
-  logic::Game& game = game_desktop()->game();
+  logic::Game& game = scene_host()->game();
   const logic::ObjCreationData& data = m->place->obj_creation_data();
   if (!game.objs_data_manager().shadow_exists(data.shadow_id)) return;
   const std::shared_ptr<Gleam::MemoryImage>& image = m->drawer.shadow_image();

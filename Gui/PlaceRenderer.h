@@ -32,7 +32,7 @@ bool place_contour(bool contours_disabled, const logic::Place* selected, const l
 
 class PlaceRenderer : public BasicGameRenderer {
  public:
-  PlaceRenderer(GameDesktop* desktop, logic::Place* place, const PlaceEditorView* editor);
+  PlaceRenderer(SceneHost* desktop, logic::Place* place, const PlaceEditorView* editor);
   ~PlaceRenderer() override;
 
   bool is_finished() const override;

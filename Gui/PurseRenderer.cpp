@@ -32,7 +32,7 @@ struct PurseRenderer::Client {
 };
 
 PurseRenderer::PurseRenderer(GameDesktop* desktop, int32_t prize)
-    : BasicGameRenderer(desktop, levels_drawing::purse),
+    : PlayFieldRenderer(desktop, levels_drawing::purse),
       m_client(std::make_unique<Client>()),
       m_spot(std::make_unique<gleam::AnimationSpot>()) {
   m_plane_index = -20000;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Gui/BasicRenderer.h"
+#include "Gui/PlayFieldRenderer.h"
 
 namespace varok::gleam {
 class AnimationSpot;
@@ -17,7 +17,7 @@ namespace varok::game::gui {
 
 inline constexpr const char* purse_skin_path = "menu/game/PurseRenderer";
 
-class PurseRenderer : public BasicGameRenderer {
+class PurseRenderer : public PlayFieldRenderer {
  public:
   PurseRenderer(GameDesktop* desktop, int32_t prize);
   ~PurseRenderer() override;

@@ -2,8 +2,6 @@
 
 #include "Core/Profile.h"
 #include "Core/Session.h"
-#include "Core/TextConversions.h"
-#include "Core/TipData.h"
 #include "Gui/GameAppAccess.h"
 #include "Gui/ScreensDataCache.h"
 #include "Gui/SessionController.h"
@@ -153,19 +151,5 @@ bool skin_flag_show_best_results_screen() {
 bool skin_flag_tip_if_click_on_task_element() {
   return gleam::common_skin_access().bool_value("menu/game", "tip_if_click_on_task_element", false);
 }
-
-namespace {
-
-std::shared_ptr<core::TipData> tip_data_at(const std::string& path) {
-  auto data = std::make_shared<core::TipData>();
-  gleam::SkinAccess& skin = gleam::common_skin_access();
-  if (skin.value_exist(path, "type")) data->type = core::tip_type_index(skin.string(path, "type", std::string()));
-  return data;
-}
-
-}  // namespace
-
-std::shared_ptr<core::TipData> tip_data_0() { return tip_data_at("menu/game/tip/tip_data_0"); }
-std::shared_ptr<core::TipData> tip_data_1() { return tip_data_at("menu/game/tip/tip_data_1"); }
 
 }  // namespace varok::game::gui

@@ -28,7 +28,6 @@ class CampaignBase;
 class CampaignPlayer;
 class ProfilesList;
 class Session;
-struct TipData;
 }  // namespace varok::game::core
 
 namespace varok::game::gui {
@@ -126,10 +125,5 @@ ScreensDataLoader* screens_data_loader();
 bool skin_flag_show_best_results_screen();
 // Whether a click on a task element gives a tip: false unless the skin says so.
 bool skin_flag_tip_if_click_on_task_element();
-// The first tip's data ("menu/game/tip/tip_data_0") and every later one's ("tip_data_1"), new
-// each time: the kind named by "type" (an unknown name is reported and gives tip_types_count),
-// 0 without one.
-std::shared_ptr<core::TipData> tip_data_0();
-std::shared_ptr<core::TipData> tip_data_1();
 
 }  // namespace varok::game::gui

@@ -6,7 +6,7 @@
 #include "Gui/SkinNumbers.h"
 #include "Gui/CompoundOutPartDrawer.h"
 #include "Gui/ElementDisappearance.h"
-#include "Gui/GameDesktop.h"
+#include "Gui/SceneHost.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjPresentationImage.h"
@@ -35,7 +35,7 @@ CompoundPartsProvider& parts_provider() {
 class PresentationParts : public CompoundPartsAccess {
  public:
   explicit PresentationParts(ObjRenderer& compound)
-      : m_desktop(compound.game_desktop()), m_obj(compound.obj()), m_presentation(compound.drawer().m_presentation_last) {}
+      : m_desktop(compound.scene_host()), m_obj(compound.obj()), m_presentation(compound.drawer().m_presentation_last) {}
 
   size_t parts_count() const override {
     const std::shared_ptr<PresentationDrawer> p = m_presentation.lock();
@@ -75,7 +75,7 @@ class PresentationParts : public CompoundPartsAccess {
     return p && index < p->parts.size() ? &p->parts[index] : nullptr;
   }
 
-  GameDesktop* m_desktop;
+  SceneHost* m_desktop;
   std::weak_ptr<logic::Obj> m_obj;
   std::weak_ptr<PresentationDrawer> m_presentation;
 };
@@ -97,7 +97,7 @@ struct SetCompoundPartRenderer::Impl {
   std::unique_ptr<DisappearanceByAlpha> fade;
 };
 
-SetCompoundPartRenderer::SetCompoundPartRenderer(GameDesktop* desktop, const logic::GameActionData_SetCompoundPart& data)
+SetCompoundPartRenderer::SetCompoundPartRenderer(SceneHost* desktop, const logic::GameActionData_SetCompoundPart& data)
     : BasicGameRenderer(desktop, levels_drawing::effects), m_impl(std::make_unique<Impl>()), m_data(data.action_data) {
   m_impl->client.set_sender(desktop->game_packet_sender());
   if (!m_data) m_data = std::make_shared<logic::ObjActionDataCompoundSetPart>();
@@ -231,7 +231,7 @@ bool SetCompoundPartRenderer::is_finished() const {
 }
 
 std::shared_ptr<SetCompoundPartRenderer> make_set_compound_part_renderer(
-    GameDesktop& desktop, const logic::GameActionData_SetCompoundPart& data) {
+    SceneHost& desktop, const logic::GameActionData_SetCompoundPart& data) {
   return std::make_shared<SetCompoundPartRenderer>(&desktop, data);
 }
 

@@ -50,7 +50,7 @@ float set_part_turn_rate(float length, float speed_max_abs, float rotation_speed
 
 class SetCompoundPartRenderer : public BasicGameRenderer {
  public:
-  SetCompoundPartRenderer(GameDesktop* desktop, const logic::GameActionData_SetCompoundPart& data);
+  SetCompoundPartRenderer(SceneHost* desktop, const logic::GameActionData_SetCompoundPart& data);
   ~SetCompoundPartRenderer() override;
 
   bool is_finished() const override;
@@ -88,6 +88,6 @@ class SetCompoundPartRenderer : public BasicGameRenderer {
 };
 
 std::shared_ptr<SetCompoundPartRenderer> make_set_compound_part_renderer(
-    GameDesktop& desktop, const logic::GameActionData_SetCompoundPart& data);
+    SceneHost& desktop, const logic::GameActionData_SetCompoundPart& data);
 
 }  // namespace varok::game::gui

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Gui/GameDesktop.h"
+#include "Gui/SceneHost.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 
@@ -14,7 +14,7 @@ constexpr math::Vector2<float> kTextVelocity{0, -TextRenderer::rise_speed};
 
 }  // namespace
 
-TextRenderer::TextRenderer(GameDesktop* desktop, std::vector<std::u16string> lines,
+TextRenderer::TextRenderer(SceneHost* desktop, std::vector<std::u16string> lines,
                            const math::Vector2<float>& position, Gleam::Font* font, int red, int green, int blue,
                            int /*alpha*/)
     : BasicGameRenderer(desktop, levels_drawing::texts),

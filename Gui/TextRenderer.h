@@ -22,7 +22,7 @@ class TextRenderer : public BasicGameRenderer {
 
   // x: the lines' centre; y: the last line's baseline. The colour's alpha is not used: the text
   // starts opaque and fades.
-  TextRenderer(GameDesktop* desktop, std::vector<std::u16string> lines, const math::Vector2<float>& position,
+  TextRenderer(SceneHost* desktop, std::vector<std::u16string> lines, const math::Vector2<float>& position,
                Gleam::Font* font, int red, int green, int blue, int alpha);
 
   bool is_finished() const override { return m_life <= 0; }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Core/ImagesCache.h"
-#include "Gui/GameDesktop.h"
+#include "Gui/SceneHost.h"
 #include "Gui/ObjRenderer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -17,7 +17,7 @@
 
 namespace varok::game::gui {
 
-TipLoupeRenderer::TipLoupeRenderer(GameDesktop* desktop, std::weak_ptr<ObjRenderer> obj_renderer)
+TipLoupeRenderer::TipLoupeRenderer(SceneHost* desktop, std::weak_ptr<ObjRenderer> obj_renderer)
     : BasicGameRenderer(desktop, 0), m_obj_renderer(std::move(obj_renderer)) {
   const std::shared_ptr<ObjRenderer> renderer = m_obj_renderer.lock();
   auto obj = renderer ? std::dynamic_pointer_cast<logic::MaterialObj>(renderer->obj().lock()) : nullptr;
@@ -57,7 +57,7 @@ TipLoupeRenderer::TipLoupeRenderer(GameDesktop* desktop, std::weak_ptr<ObjRender
 }
 
 TipLoupeRenderer::~TipLoupeRenderer() {
-  GameDesktop* host = game_desktop();
+  SceneHost* host = scene_host();
   if (!m_blocking || !host) return;
   if (CursorManager* cursors = host->cursor_manager()) {
     cursors->show_system_cursor();
@@ -86,7 +86,7 @@ math::Vector2<float> TipLoupeRenderer::loupe_centre() const {
   return {(box.left + box.right) / 2, (box.top + box.bottom) / 2};
 }
 
-std::shared_ptr<TipLoupeRenderer> make_tip_loupe_renderer(GameDesktop& desktop, std::weak_ptr<ObjRenderer> obj_renderer) {
+std::shared_ptr<TipLoupeRenderer> make_tip_loupe_renderer(SceneHost& desktop, std::weak_ptr<ObjRenderer> obj_renderer) {
   return std::make_shared<TipLoupeRenderer>(&desktop, std::move(obj_renderer));
 }
 

@@ -21,7 +21,7 @@ class TipLoupeRenderer : public BasicGameRenderer {
   static constexpr const char* animation_path = "data/Gui/Game/Tip/Loupe/animation.a3d";
   static constexpr const char* texture_name = "PRINTSCREEN.PNG";
 
-  TipLoupeRenderer(GameDesktop* desktop, std::weak_ptr<ObjRenderer> obj_renderer);
+  TipLoupeRenderer(SceneHost* desktop, std::weak_ptr<ObjRenderer> obj_renderer);
   // Gives back the clicks and the cursor it took, also when the level goes while it plays.
   ~TipLoupeRenderer() override;
 
@@ -45,6 +45,6 @@ class TipLoupeRenderer : public BasicGameRenderer {
   bool m_blocking = false;
 };
 
-std::shared_ptr<TipLoupeRenderer> make_tip_loupe_renderer(GameDesktop& desktop, std::weak_ptr<ObjRenderer> obj_renderer);
+std::shared_ptr<TipLoupeRenderer> make_tip_loupe_renderer(SceneHost& desktop, std::weak_ptr<ObjRenderer> obj_renderer);
 
 }  // namespace varok::game::gui

@@ -73,7 +73,7 @@ TooltipRenderer::TooltipRenderer(GameDesktop* desktop, logic::GameActionCreateTo
   // A tooltip never holds the level up.
   m_client.subscribe(logic::game_action_effects_finished, [](logic::GameAction&) {});
   m_client.subscribe(logic::game_action_on_click, [this](logic::GameAction&) {
-    const math::Point2<int> p = game_desktop()->cursor_pos();
+    const math::Point2<int> p = scene_host()->cursor_pos();
     const math::Rect2<int> box(m_position, math::Dimensions2{m_picture->Width(), m_picture->Height()});
     if (box.contains(p)) m_life = 0;
   });

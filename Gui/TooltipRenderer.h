@@ -20,6 +20,7 @@ namespace varok::game::gui {
 
 class AppearanceByAlpha;
 class DisappearanceByAlpha;
+class GameDesktop;
 
 class TooltipRenderer : public BasicGameRenderer {
  public:

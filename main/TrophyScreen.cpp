@@ -20,7 +20,6 @@
 #include "Gui/PauseScreens.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
-#include "Gui/TrophyAction.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"

@@ -4,9 +4,12 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "Gui/ObjDisappearanceRenderers.h"
 #include "Gui/ObjRenderer.h"
+#include "Gui/SceneHost.h"
 #include "Gui/SceneLevelFixture.h"
 #include "Gui/TextRenderer.h"
 #include "logic/LogCapture.h"
@@ -98,6 +101,78 @@ TEST_F(EffectFactoriesTest, PopUpScoreTakesItsLooksFromTheCommonSkin) {
   EXPECT_EQ(common_font.drawn[0].text, u"+25!");
   const Gleam::Color colour = common_font.drawn[0].colour;
   EXPECT_EQ((std::array<int, 3>{colour.red, colour.green, colour.blue}), (std::array<int, 3>{10, 200, 30}));
+}
+
+// A scene host that is not the play field: it lends the fixture's play field everything but the
+// head-up display's score, which the test places. The scene's effects need no more of their field.
+class ScoreHost : public SceneHost {
+ public:
+  explicit ScoreHost(GameDesktop& field) : m_field(field) {}
+  logic::Game& game() const override { return m_field.game(); }
+  logic::GamePacketSender* game_packet_sender() const override { return m_field.game_packet_sender(); }
+  lib::ImagesCache& resources() const override { return m_field.resources(); }
+  const std::string& objects_images_folder() const override { return m_field.objects_images_folder(); }
+  Lighting& lighting() override { return m_field.lighting(); }
+  float current_time() const override { return m_field.current_time(); }
+  bool is_named_level() const override { return m_field.is_named_level(); }
+  void add_renderer(std::shared_ptr<BasicGameRenderer> renderer) override { m_field.add_renderer(std::move(renderer)); }
+  std::shared_ptr<ObjRenderer> renderer_of(const logic::Obj& obj) const override { return m_field.renderer_of(obj); }
+  void draw_scene_into(Gleam::Graphics& g, int mode = 0) override { m_field.draw_scene_into(g, mode); }
+  math::Point2<int> cursor_pos() const override { return m_field.cursor_pos(); }
+  logic::Vector2F cursor_pos_f() const override { return m_field.cursor_pos_f(); }
+  bool game_input() const override { return m_field.game_input(); }
+  void set_game_clicks_enabled(bool enabled) override { m_field.set_game_clicks_enabled(enabled); }
+  CursorManager* cursor_manager() const override { return m_field.cursor_manager(); }
+  void pause() override { m_field.pause(); }
+  void resume() override { m_field.resume(); }
+  gleam::Control& control() override { return m_field; }
+  std::optional<math::Rect2<int>> hud_score_rect() const override { return score; }
+
+  std::optional<math::Rect2<int>> score;
+
+ private:
+  GameDesktop& m_field;
+};
+
+// A pop-up whose rise would cross the score rises beside it: before it, or after it where the
+// screen's left edge leaves no room; one clear of the score, or without a head-up display, rises
+// where it was made. "+25!" is 40 px wide about the point and rises 46 px from its 12 px line.
+TEST_F(EffectFactoriesTest, PopUpScoreRisesBesideItsHostsScore) {
+  ColourSkin common;
+  testing_support::SpotTestFont font;
+  common.fonts["pop_up_score"] = &font;
+  common.values["menu/game/text_colors/pop_up_score/@color"] = "10; 200; 30";
+  gleam::set_common_skin_access(&common);
+  const struct {
+    const char* name;
+    std::optional<math::Rect2<int>> score;
+    float x;
+  } cases[] = {
+      {"no head-up display", std::nullopt, 60.f},
+      {"score in the way", math::Rect2<int>{50, 40, 90, 60}, 24.f},
+      {"score in the way at the left edge", math::Rect2<int>{0, 40, 90, 60}, 116.f},
+      {"score beside the rise", math::Rect2<int>{150, 40, 190, 60}, 60.f},
+      {"score above the rise", math::Rect2<int>{50, 0, 90, 20}, 60.f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.scene().clear();
+    ScoreHost scene_host(host);
+    scene_host.score = c.score;
+    std::shared_ptr<TextRenderer> text = pop_up_score(scene_host, 25, {60.f, 80.f});
+    ASSERT_TRUE(text);
+    ASSERT_EQ(host.scene().renderers().size(), 1u) << "the pop-up joins its host's scene";
+    EXPECT_EQ(host.scene().renderers()[0], text);
+    EXPECT_EQ(text->scene_host(), &scene_host);
+    EXPECT_FLOAT_EQ(text->position().x, c.x);
+    EXPECT_FLOAT_EQ(text->position().y, 80.f);
+    // Over its whole life the text never covers the score.
+    for (int step = 0; step < 30 && c.score; ++step) {
+      EXPECT_FALSE((math::Rect2<int>::intersects(text->bounds(), *c.score))) << "step " << step;
+      text->update(0.1f);
+    }
+  }
+  gleam::set_common_skin_access(&skin);
 }
 
 // The take effect puts a star on every pixel step of the object's outline; a picture without

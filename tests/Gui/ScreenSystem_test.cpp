@@ -6,9 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "Core/TextConversions.h"
-#include "Core/TipData.h"
-#include "logic/LogCapture.h"
 #include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::gui {
@@ -23,15 +20,7 @@ class FlagsSkin : public gleam::SkinAccess {
     auto it = flags.find(path + "@" + attribute);
     return it == flags.end() ? fallback : it->second;
   }
-  bool value_exist(const std::string& path, const std::string& attribute) override {
-    return texts.count(path + "@" + attribute) != 0;
-  }
-  std::string string(const std::string& path, const std::string& attribute, const std::string& fallback) override {
-    auto it = texts.find(path + "@" + attribute);
-    return it == texts.end() ? fallback : it->second;
-  }
   std::map<std::string, bool> flags;
-  std::map<std::string, std::string> texts;
 };
 
 TEST(ScreenSystemSkinFlagsTest, EachFlagHasItsDefaultWhenTheSkinIsSilent) {
@@ -46,33 +35,6 @@ TEST(ScreenSystemSkinFlagsTest, EachFlagHasItsDefaultWhenTheSkinIsSilent) {
     if (c.tip) skin.flags[tip] = *c.tip;
     EXPECT_EQ(skin_flag_show_best_results_screen(), c.best.value_or(true));
     EXPECT_EQ(skin_flag_tip_if_click_on_task_element(), c.tip.value_or(false));
-  }
-}
-
-// The tip data's kind is the index of its type's name; a number is no name, and neither is a name
-// in other letters.
-TEST(ScreenSystemSkinFlagsTest, TipDataTakeTheirKindFromTheTypesName) {
-  const struct {
-    const char* type;  // null: no type
-    int32_t kind;
-    bool reported;
-  } cases[] = {{nullptr, 0, false},        {"stars_by_contour", 0, false}, {"loupe", 1, false},
-               {"1", core::tip_types_count, true}, {"Loupe", core::tip_types_count, true}};
-  for (const auto& c : cases) {
-    for (int which = 0; which < 2; ++which) {
-      const std::string where = std::string(c.type != nullptr ? c.type : "(none)") + ", tip_data_" + std::to_string(which);
-      FlagsSkin skin;
-      if (c.type != nullptr) skin.texts["menu/game/tip/tip_data_" + std::to_string(which) + "@type"] = c.type;
-      logic::test::LogCapture log;
-      const std::shared_ptr<core::TipData> data = which == 0 ? tip_data_0() : tip_data_1();
-      ASSERT_TRUE(data) << where;
-      EXPECT_EQ(data->type, c.kind) << where;
-      EXPECT_EQ(log.count(std::string("Not exists string = ") + (c.type != nullptr ? c.type : "")), c.reported ? 1 : 0)
-          << where << ": " << log.text();
-      // The other one's is not read.
-      const std::shared_ptr<core::TipData> other = which == 0 ? tip_data_1() : tip_data_0();
-      EXPECT_EQ(other->type, 0) << where;
-    }
   }
 }
 
