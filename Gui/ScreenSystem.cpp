@@ -150,10 +150,6 @@ bool skin_flag_show_best_results_screen() {
   return gleam::common_skin_access().bool_value("menu/game/campaign_complete", "show_best_results_screen", true);
 }
 
-bool skin_flag_tip_if_click_on_task_element() {
-  return gleam::common_skin_access().bool_value("menu/game", "tip_if_click_on_task_element", false);
-}
-
 namespace {
 
 std::shared_ptr<core::TipData> tip_data_at(const std::string& path) {

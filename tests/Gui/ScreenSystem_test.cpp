@@ -8,6 +8,7 @@
 
 #include "Core/TextConversions.h"
 #include "Core/TipData.h"
+#include "Gui/HudPanels.h"
 #include "logic/LogCapture.h"
 #include "src/varok/gleam/SkinAccess.h"
 
