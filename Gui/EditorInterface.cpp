@@ -24,7 +24,6 @@
 #include "Gui/ObjShape.h"
 #include "Gui/PlaceRenderer.h"
 #include "Gui/PresentationDrawer.h"
-#include "Gui/ScreenSystem.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
@@ -1333,7 +1332,7 @@ void EditorInterface::lower_dyn_state() { move_dyn_state(false); }
 // --- Lists ---
 
 void EditorInterface::list_dialogs() {
-  const core::CampaignBase* campaign = m_campaign_set ? m_campaign : gui::campaign();
+  const core::CampaignBase* campaign = m_campaign ? m_campaign() : nullptr;
   EditorLevelList list = list_editor_levels(
       campaign, gleam::app_config().get<std::string>("levels/@dir", "data/logic/levels"), m_desktop->level_info());
   m_callbacks.level_names = std::move(list.names);

@@ -282,8 +282,12 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   void select_shadow_by_name(const std::string& name, bool notify);
   const std::vector<LevelInfo>& level_infos() const { return m_level_infos; }
   const EditorRevisions& revisions() const { return *m_revisions; }
-  // The campaign whose levels the level list offers; the session's unless set.
-  void set_campaign(const core::CampaignBase* campaign) { m_campaign = campaign; m_campaign_set = true; }
+  // The campaign whose levels the level list offers, asked each time the list is made; none
+  // without a source.
+  void set_campaign_source(std::function<const core::CampaignBase*()> campaign) { m_campaign = std::move(campaign); }
+  void set_campaign(const core::CampaignBase* campaign) {
+    m_campaign = [campaign] { return campaign; };
+  }
 
   // The clipboard of copied image quads, one for every editor of the program; null while empty.
   static const logic::ObjDrawingParams* clipboard();
@@ -365,8 +369,7 @@ class EditorInterface : public gleam::Control, public PlaceEditorView {
   bool m_press_changed = false;
   bool m_right_pressed = false;
   EditorCallbacks m_callbacks;
-  const core::CampaignBase* m_campaign = nullptr;
-  bool m_campaign_set = false;
+  std::function<const core::CampaignBase*()> m_campaign;
   math::Point2<int> m_last_mouse{};
   // The cursor mask-paint mode replaced, none while it replaces none; given back once on leaving
   // the mode.

@@ -12,15 +12,8 @@
 #include "Core/ProgressRecord.h"
 #include "Core/Session.h"
 #include "Gui/CoinRenderer.h"
-#include "Gui/DeveloperOverlays.h"
 #include "Gui/AnimationRenderer.h"
-#include "Gui/EditorInterface.h"
-#include "Gui/EditorLibrary.h"
-#include "Gui/EditorPanel.h"
-#include "Gui/FileListPanel.h"
 #include "Gui/PlaceEditorView.h"
-#include "logic/LevelMarking.h"
-#include "platform/MessageBox.h"
 #include "Gui/EffectFactories.h"
 #include "Gui/GameDesktopLevelState.h"
 #include "Gui/GameDesktopReactions.h"
@@ -32,11 +25,9 @@
 #include "Gui/HoverHint.h"
 #include "Gui/HudInterface.h"
 #include "Gui/TooltipRenderer.h"
-#include "Gui/Tutor.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
-#include "framework/widgets/WidgetHost.h"
 #include "logic/CursorManager.h"
 #include "logic/GameAction.h"
 #include "logic/ObjKinds.h"
@@ -183,7 +174,7 @@ struct GameDesktop::Impl {
       gleam::app_config().get<int>("draw/@dyn_obj_in_separate_window__dark_alpha", 150);
   const core::FoulsParams* fouls = nullptr;
   // Last, so that its lessons let go of the bus before anything else goes.
-  std::unique_ptr<Tutor> tutor;
+  std::unique_ptr<PlayFieldTutor> tutor;
 
   explicit Impl(GameDesktop* owner) : desktop(owner) {}
 
@@ -331,7 +322,6 @@ struct GameDesktop::Impl {
   }
   std::string hint_key;
   HoverHint hover_hint;
-  DeveloperOverlays overlays;
 
   void update_cursor() {
     if (!cursors) return;
@@ -367,13 +357,8 @@ struct GameDesktop::Impl {
   std::unique_ptr<Interface> hud;
   const PlaceEditorView* editor = nullptr;
   std::shared_ptr<lib::ImagesCache> presentations_images_cache;
-  // The dialog goes before the editor whose record it holds.
-  std::unique_ptr<EditorInterface> editor_control;
-  std::unique_ptr<EditorLibrary> editor_library;
-  // The built-in dialog once the library is loaded; it dies with the library.
-  EditorPanel* editor_panel = nullptr;
-  // The file list of the editor's import buttons; it answers the program's file chooser.
-  std::unique_ptr<FileListPanel> file_list;
+  // The editor, its dialog and file list; they go before the head-up display and the level.
+  std::unique_ptr<PlayFieldEditing> editing;
 };
 
 // --- GameDesktop ---
@@ -392,7 +377,6 @@ GameDesktop::GameDesktop(Services services)
   m_input = make_play_input(*this);
   subscribe_renderer_requests();
   foul_blots().init(*this, "menu/game/fouls/FoulBlot", fouls_kind() == core::fouls_type_blot);
-  make_editor_library();
 }
 
 GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
@@ -430,7 +414,7 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
   m_input = make_play_input(*this);
   subscribe_renderer_requests();
   foul_blots().init(*this, "menu/game/fouls/FoulBlot", fouls_kind() == core::fouls_type_blot);
-  if (setup.tutor_session) m->tutor = std::make_unique<Tutor>(*setup.tutor_session, *this);
+  if (setup.make_tutor) m->tutor = setup.make_tutor(*this);
   if (is_playing_level()) {
     m->hud = std::make_unique<Interface>(*this);
     set_hud({[this](math::Point2<int> p) { return m->hud->hit_test(p); }, [this] { return m->hud->bonus_task_rect(); }});
@@ -440,96 +424,15 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
                              std::make_shared<logic::GameActionData_Value<core::LevelActionID>>(m->level_info.level_action_id));
     m->bus->send(action);
   }
-  make_editor_library();
-  if (gleam::app_config().get<bool>("debug/@cheating", false)) create_editor();
 }
 
-// The built-in dialog stands where the editor's control stands, wherever F5 and F7 put it.
-void GameDesktop::make_editor_library() {
-  m->editor_library.reset();
-  m->editor_panel = nullptr;
-  m->editor_library = std::make_unique<EditorLibrary>(EditorPanel::loader(
-      *this,
-      [this] {
-        const EditorInterface* editor = m->editor_control.get();
-        if (editor == nullptr) return math::Rect2<int>{};
-        const math::Point2<int> at = editor->position();
-        const math::Dimensions2 size = editor->dimensions();
-        return math::Rect2<int>{at.x, at.y, at.x + static_cast<int>(size.width), at.y + static_cast<int>(size.height)};
-      },
-      [this](EditorPanel* panel) { m->editor_panel = panel; }));
-}
-
-EditorPanel* GameDesktop::editor_panel() const { return m->editor_panel; }
-
-// The built-in dialog stands on the editor's control, so it shows and hides with it.
-void GameDesktop::editor_panel_follows_control() {
-  if (m->editor_panel != nullptr && m->editor_control) m->editor_panel->follow_control(m->editor_control->is_visible());
-}
-
-void GameDesktop::create_editor() {
-  if (m->editor_control) return;
-  m->editor_control = std::make_unique<EditorInterface>(*this);
-  m->editor = m->editor_control.get();
-  m->editor_control->hide();
-  m->editor_library->set_callbacks(m->editor_control->build_callbacks());
-  // While the developer chooses, the program goes on running, as under a modal dialog.
-  m->file_list = std::make_unique<FileListPanel>(*this);
-  m->file_list->install_as_chooser([] {
-    Gleam::WidgetHost* host = Gleam::GetWidgetHost();
-    return host != nullptr && host->PumpAndUpdateStep(nullptr);
-  });
-}
-
-EditorInterface* GameDesktop::editor() const { return m->editor_control.get(); }
-EditorLibrary& GameDesktop::editor_library() const { return *m->editor_library; }
-
-void GameDesktop::toggle_edit_mode() {
-  EditorInterface* editor = m->editor_control.get();
-  if (editor == nullptr) return;
-  if (game().edit_mode() == 1) {
-    // Places changed since the last save would be taken afresh from the level on the next entry:
-    // the developer says first whether they are saved, dropped, or edited on.
-    if (editor->has_unsaved_changes()) {
-      const int answer = platform::message_box(
-          "The level's places have changes that are not saved. Save them before leaving the editor?", "Level editor",
-          platform::kMbYesNoCancel | platform::kMbIconQuestion | platform::kMbDefButton3);
-      if (answer != platform::kIdYes && answer != platform::kIdNo) return;
-      if (answer == platform::kIdYes && !editor->save_level()) return;
-    }
-    // Whatever was imported and not saved goes with the unsaved places.
-    editor->drop_pending_imports();
-    editor->hide();
-    editor_panel_follows_control();
-    m->editor_library->hide_dialog();
-    if (m->reader != nullptr) m->reader->leave_edit_mode();
-    // The level's own markup keeps its places until the editor saves; the check runs on a copy
-    // that holds the editor's.
-    logic::LevelMarking check = game().marking();
-    check.places() = editor->place_list();
-    if (!check.check_marking(game()))
-      platform::message_box("Алгоритм авторазметки не всегда сможет заполнить уровень в соответствии с заданием",
-                            "Error", platform::kMbOk);
-    editor->clear_places_view();
-    // The head-up display's panels opened while editing close with it.
-    if (m->hud) m->hud->clear_panels();
-    game().set_edit_mode(0);
-    return;
-  }
-  editor->set_visible(true);
-  editor_panel_follows_control();
-  m->editor_library->show_dialog();
-  if (m->reader != nullptr) m->reader->enter_edit_mode();
-  game().set_edit_mode(1);
-  editor->update_param_limits();
-  editor->settle_pending_imports();
-}
+void GameDesktop::set_editing(std::unique_ptr<PlayFieldEditing> editing) { m->editing = std::move(editing); }
+PlayFieldEditing* GameDesktop::editing() const { return m->editing.get(); }
 
 GameDesktop::~GameDesktop() {
-  // The editor's renderers point into its places: they let go before anything else goes.
-  if (m->editor_control) m->editor_control->drop_place_renderers();
-  // Imports not saved with the level go with it.
-  if (m->editor_control && m->game) m->editor_control->drop_pending_imports();
+  // The editor's renderers point into its places, and its imports not saved go with the level:
+  // they let go before anything else goes.
+  if (m->editing) m->editing->before_play_field_goes(m->game != nullptr);
   // The session's reader goes on to the next level, which starts in play.
   if (m->reader != nullptr && m->game && m->game->edit_mode() == 1) m->reader->leave_edit_mode();
   save_if_running();
@@ -640,7 +543,7 @@ void GameDesktop::update() {
   }
 }
 
-Tutor* GameDesktop::tutor() const { return m->tutor.get(); }
+PlayFieldTutor* GameDesktop::tutor() const { return m->tutor.get(); }
 void GameDesktop::set_editor(const PlaceEditorView* editor) { m->editor = editor; }
 
 void GameDesktop::on_game_action(logic::GameAction& action) {
@@ -703,8 +606,7 @@ void GameDesktop::on_draw(Gleam::Graphics& g) {
   }
   draw_scene(g, true);
   draw_differences_cursor(g);
-  if (m->editor_control) m->editor_control->draw_debug_overlay(g);
-  m->overlays.draw(g, *this);
+  if (m->editing) m->editing->draw_over(g);
 }
 
 math::Point2<int> GameDesktop::cursor_pos() const {

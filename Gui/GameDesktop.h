@@ -19,6 +19,8 @@
 #include "Core/RestartCopy.h"
 #include "Gui/Lighting.h"
 #include "Gui/SceneHost.h"
+#include "Gui/PlayFieldEditing.h"
+#include "Gui/PlayFieldTutor.h"
 #include "Gui/SceneList.h"
 #include "logic/CandleSet.h"
 #include "logic/Game.h"
@@ -31,8 +33,6 @@ class MemoryImage;
 
 namespace varok::game {
 class CursorManager;
-class Tutor;
-class TutorSession;
 }
 
 namespace varok::game::core {
@@ -62,9 +62,6 @@ namespace varok::game::gui {
 
 class AmbientSounds;
 class CoinsDrawerRenderer;
-class EditorInterface;
-class EditorLibrary;
-class EditorPanel;
 class PlaceEditorView;
 class Interface;
 class ObjRenderer;
@@ -166,8 +163,9 @@ class GameDesktop : public gleam::Control, public SceneHost {
     float step_seconds = 0.01f;
     // The pointer over the play field.
     std::function<math::Point2<int>()> cursor_pos;
-    // The screens' side of the play field's tutor; none: the play field teaches nothing.
-    TutorSession* tutor_session = nullptr;
+    // The maker of the play field's tutor (the screens hold the session it teaches in); none: the
+    // play field teaches nothing.
+    PlayFieldTutorMaker make_tutor;
     // The session's stored results and players, the current player's name and folder of saved
     // games; none outside a campaign (no autosave, no restart copy, no results).
     core::ResultsManager* results = nullptr;
@@ -359,21 +357,14 @@ class GameDesktop : public gleam::Control, public SceneHost {
   // The text key of the hover hint shown now; empty while none shows. The hint's frame comes
   // with the tutor's tooltip.
   const std::string& hint_key() const;
-  // Null without a tutor session.
-  Tutor* tutor() const;
+  // Null without a tutor maker.
+  PlayFieldTutor* tutor() const;
   // The level editor over the play field (not owned); none: edit mode hides no plane.
   void set_editor(const PlaceEditorView* editor);
-  // The level markup editor of the play field, made by the game's play field with
-  // debug/@cheating (hidden, its callbacks bound); null without it.
-  void create_editor();
-  EditorInterface* editor() const;
-  // The way to the editor's dialog; the play field always has one.
-  EditorLibrary& editor_library() const;
-  // The built-in dialog panel, null until the dialog library is first used.
-  EditorPanel* editor_panel() const;
-  // F4 with debug/@cheating: edit mode on (the editor and its dialog shown, its lists filled) or
-  // off (both hidden, the editor's places checked against the play parameters).
-  void toggle_edit_mode();
+  // The developer's tools over the play field, which it owns; a new one replaces the old. Null
+  // until installed: the play field then has no editor, no dialog and no developer's overlays.
+  void set_editing(std::unique_ptr<PlayFieldEditing> editing);
+  PlayFieldEditing* editing() const;
 
   void set_on_break(std::function<void()> callback);
   void set_on_pause(std::function<void()> callback);
@@ -465,12 +456,6 @@ class GameDesktop : public gleam::Control, public SceneHost {
  private:
   friend class SimpleGameCreator;
   void subscribe_renderer_requests();
-  void make_editor_library();
-  void editor_panel_follows_control();
-  void editor_key(int key);
-  // The object shown in its own window leaves it when it lies under the point (drawing
-  // coordinates), as a right press of the editor asks.
-  void close_separate_window_at(const logic::Vector2F& p);
   void react_to_game_action(logic::GameAction& action);
   void run_mini_game(logic::GameAction& action);
   void prepare_mini_game(logic::GameAction& action);

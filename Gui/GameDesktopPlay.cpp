@@ -14,17 +14,12 @@
 #include "Core/PresentationImageParams.h"
 #include "Core/Session.h"
 #include "Gui/DifferencesMirror.h"
-#include "Gui/EditorInterface.h"
-#include "Gui/EditorLibrary.h"
-#include "Gui/EditorPanel.h"
 #include "Gui/EffectFactories.h"
 #include "Gui/GameDesktop.h"
 #include "Gui/GameDesktopReactions.h"
 #include "Gui/ObjImageUtils.h"
 #include "Gui/ObjRenderer.h"
-#include "Gui/SeparateWindowFrame.h"
 #include "Gui/TextRenderer.h"
-#include "Gui/TutorGameLessons.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/CampaignProgressData.h"
@@ -60,18 +55,6 @@ constexpr int kKeyS = 83;
 constexpr int kPlayKeyP = 80;
 constexpr int kKeyF2 = 113;
 constexpr int kKeyF3 = 114;
-constexpr int kKeyF4 = 0x73;
-constexpr int kKeyF5 = 0x74;
-constexpr int kKeyF6 = 0x75;
-constexpr int kKeyF7 = 0x76;
-constexpr int kKeyDelete = 0x2E;
-constexpr int kKeyC = 0x43;
-constexpr int kKeyE = 0x45;
-constexpr int kKeyV = 0x56;
-constexpr int kKeyX = 0x58;
-constexpr int kKeyZ = 0x5A;
-constexpr int kKeyOemPlus = 0xBB;
-constexpr int kKeyOemMinus = 0xBD;
 
 bool cheating() { return gleam::app_config().get<bool>("debug/@cheating", false); }
 
@@ -181,7 +164,7 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
         }
         break;
       default:
-        editor_key(key->key());
+        if (PlayFieldEditing* tools = editing()) tools->on_key(key->key());
         break;
     }
     return;
@@ -200,109 +183,21 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
     if (!fresh || is_paused()) return;
     // A press on the editor's dialog panel is the panel's alone: no click on the level, no
     // place picked or grabbed, no undo step.
-    if (EditorPanel* panel = editor_panel(); panel != nullptr && panel->covers(cursor_pos())) {
+    PlayFieldEditing* tools = editing();
+    if (tools != nullptr && tools->takes_press(cursor_pos())) {
       result.set(true);
       return;
     }
     // The right button belongs to the level editor alone.
     const bool select = as<gleam::SelectPressEvent>(event) != nullptr;
     if (select && game().edit_mode() == 0) on_select_press();
-    if (EditorInterface* editor = this->editor()) {
-      const bool on_editor = editor->is_visible() && editor->contains_point(cursor_pos());
-      if (select) {
-        // A press on the editor's own control is not a press on the scene.
-        if (game().edit_mode() != 0 && !on_editor) editor->pick_or_add_place();
-        editor->on_select_press();
-      } else {
-        if (game().edit_mode() != 0 && !on_editor) {
-          // An object opened in its own window under the pointer, or at the same place of the
-          // differences' other picture, goes back first, so that the scene shows its place.
-          const logic::Vector2F at = cursor_pos_f();
-          close_separate_window_at(at);
-          if (game().play_mode() == logic::search_differences)
-            if (const std::optional<logic::Vector2F> other = DifferencesMirror::mirror(game().windows(), at))
-              close_separate_window_at(*other);
-          // The selected place takes its position for its parent's state as it is now.
-          editor->apply_selected_place();
-        }
-        editor->start_right_drag();
-      }
-    }
+    if (tools != nullptr) tools->on_press(select);
     result.set(true);
     return;
   }
-  if (EditorInterface* editor = this->editor()) {
-    if (as<gleam::SelectReleaseEvent>(event)) editor->release_handle();
-    if (as<gleam::ContextReleaseEvent>(event)) editor->cancel_drag();
-  }
-}
-
-void GameDesktop::close_separate_window_at(const logic::Vector2F& p) {
-  const std::shared_ptr<logic::DynamicObj> shown = game().dyn_obj_in_separate_window().lock();
-  if (!shown) return;
-  for (const logic::ObjsMap::Weak& weak : game().objs_map().find(game(), p)) {
-    if (weak.lock().get() != static_cast<logic::MaterialObj*>(shown.get())) continue;
-    SeparateWindowFrame::close(game());
-    return;
-  }
-}
-
-// The level editor's keys; those that change places act only in edit mode and not while a text
-// box of the editor's has the keyboard.
-void GameDesktop::editor_key(int key) {
-  EditorInterface* editor = this->editor();
-  if (editor == nullptr || !cheating()) return;
-  const bool edit = game().edit_mode() == 1 && !gleam::text_entry_focused();
-  // In play the developer ends the mission at once: C completes it, X fails it.
-  const bool play = game().edit_mode() == 0 && !gleam::text_entry_focused() && game().mission() != nullptr;
-  switch (key) {
-    case kKeyF4:
-      toggle_edit_mode();
-      break;
-    case kKeyF5:
-      editor->show_panel_left();
-      editor_panel_follows_control();
-      editor_library().show_dialog();
-      break;
-    case kKeyF6:
-      editor->hide();
-      editor_panel_follows_control();
-      break;
-    case kKeyF7:
-      editor->show_panel_right();
-      editor_panel_follows_control();
-      break;
-    case kKeyDelete:
-      if (edit) editor->delete_selected_place();
-      break;
-    case kKeyC:
-      if (edit) editor->copy_selected_place();
-      if (play) game().mission()->force_complete();
-      break;
-    case kKeyV:
-      if (edit) editor->paste_place();
-      break;
-    case kKeyZ:
-      if (edit) editor->undo();
-      break;
-    case kKeyX:
-      if (edit) editor->redo();
-      if (play) game().mission()->fail();
-      break;
-    case kKeyE:
-      if (edit &&
-          platform::message_box("Обнулить всем точкам obj_everpresent ?", "Подтверждение",
-                                platform::kMbYesNo | platform::kMbIconQuestion) == platform::kIdYes)
-        editor->reset_everpresent(false);
-      break;
-    case kKeyOemPlus:
-      if (edit) editor->next_index();
-      break;
-    case kKeyOemMinus:
-      if (edit) editor->previous_index();
-      break;
-    default:
-      break;
+  if (PlayFieldEditing* tools = editing()) {
+    if (as<gleam::SelectReleaseEvent>(event)) tools->on_release(true);
+    if (as<gleam::ContextReleaseEvent>(event)) tools->on_release(false);
   }
 }
 
@@ -509,7 +404,7 @@ void GameDesktop::on_bad_click(logic::GameAction& action) {
   sound("data//sound//game//bad_click");
   const auto data = action.data<logic::GameActionData_BadClick>();
   if (!data) return;
-  data->add_to_meter = tutor_bad_click_counts(tutor());
+  data->add_to_meter = tutor() == nullptr || tutor()->bad_click_counts();
   // The session's fouls, as the foul itself takes them: the skin only stands behind them.
   data->reset_meter_on_foul = fouls_kind() != core::fouls_type_ghosts;
 }

@@ -5,8 +5,13 @@
 #include "Gui/TaskListInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "src/varok/Error.h"
+#include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::gui {
+
+bool skin_flag_tip_if_click_on_task_element() {
+  return gleam::common_skin_access().bool_value("menu/game", "tip_if_click_on_task_element", false);
+}
 
 void InterfaceElementBasicRenderer::check_interface() const {
   if (!game_desktop() || !game_desktop()->interface_()) expect_failed("game_desktop().interface_()");

@@ -14,6 +14,10 @@ namespace varok::game::gui {
 
 class TaskListInterface;
 
+// Whether a click on an element of the task-list or bonus-task panel gives a tip for it, a flag of
+// the common skin: false unless the skin says so.
+bool skin_flag_tip_if_click_on_task_element();
+
 class InterfaceElementBasicRenderer : public PlayFieldRenderer {
  public:
   InterfaceElementBasicRenderer(GameDesktop* desktop, int32_t plane_index, int32_t level)

@@ -148,8 +148,4 @@ bool skin_flag_show_best_results_screen() {
   return gleam::common_skin_access().bool_value("menu/game/campaign_complete", "show_best_results_screen", true);
 }
 
-bool skin_flag_tip_if_click_on_task_element() {
-  return gleam::common_skin_access().bool_value("menu/game", "tip_if_click_on_task_element", false);
-}
-
 }  // namespace varok::game::gui

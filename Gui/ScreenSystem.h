@@ -120,10 +120,8 @@ std::shared_ptr<core::CampaignPlayer> campaign_player();
 ScreensDataCache* screens_data_cache();
 ScreensDataLoader* screens_data_loader();
 
-// Flags of the common skin that several screens read. Whether the best results follow a completed
-// campaign: true unless the skin says otherwise.
+// Whether the best results follow a completed campaign, a flag of the common skin that several
+// screens read: true unless the skin says otherwise. (The task panels' flag is in HudPanels.h.)
 bool skin_flag_show_best_results_screen();
-// Whether a click on a task element gives a tip: false unless the skin says so.
-bool skin_flag_tip_if_click_on_task_element();
 
 }  // namespace varok::game::gui

@@ -7,7 +7,7 @@
 #include "Core/ImageUtils.h"
 #include "Core/ImagesCache.h"
 #include "Gui/CompoundElementText.h"
-#include "Gui/ScreenSystem.h"
+#include "Gui/HudPanels.h"
 #include "Gui/TaskElementHintImage.h"
 #include "Gui/TaskListHost.h"
 #include "framework/graphics/Font.h"

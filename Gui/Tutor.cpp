@@ -44,6 +44,14 @@ Tutor::Tutor(TutorSession& session, TutorTrophyHost& screen)
 
 Tutor::~Tutor() = default;
 
+bool Tutor::bad_click_counts() const { return tutor_bad_click_counts(this); }
+
+gui::PlayFieldTutorMaker play_field_tutor_maker(TutorSession& session) {
+  return [&session](gui::GameDesktop& desktop) { return std::make_unique<Tutor>(session, desktop); };
+}
+
+Tutor* play_field_tutor(const gui::GameDesktop& desktop) { return dynamic_cast<Tutor*>(desktop.tutor()); }
+
 void Tutor::create_lessons() { m_lessons = make_game_lessons(); }
 
 void Tutor::create_trophy_room_lessons() { m_lessons.push_back(std::make_shared<TutorLesson_TrophyRoom>()); }

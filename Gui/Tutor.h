@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Gui/PlayFieldTutor.h"
 #include "Gui/TutorTooltip.h"
 
 namespace varok::gleam {
@@ -98,16 +99,18 @@ inline constexpr int radio_transmitting = 42;
 // Seconds before a lesson closed by the player may come back ("tutor/@remind_interval").
 float tutor_remind_interval();
 
-class Tutor {
+class Tutor : public gui::PlayFieldTutor {
  public:
   Tutor(TutorSession& session, gui::GameDesktop& desktop);
   Tutor(TutorSession& session, TutorMiniGameHost& screen);
   Tutor(TutorSession& session, TutorTrophyHost& screen);
-  ~Tutor();
+  ~Tutor() override;
   Tutor(const Tutor&) = delete;
   Tutor& operator=(const Tutor&) = delete;
 
-  void update();
+  void update() override;
+  // False while a lesson on bad clicks holds the fouls meter back.
+  bool bad_click_counts() const override;
   // The veil's tooltips are all closed.
   void end_hint();
   void pause_host();
@@ -149,5 +152,11 @@ class Tutor {
   bool m_hint_exists = false;
   float m_last_hint_end = -std::numeric_limits<float>::infinity();
 };
+
+// How a play field's build makes its tutor, teaching in the session (which outlives the play
+// field): the game screen hands it over with every play field it builds.
+gui::PlayFieldTutorMaker play_field_tutor_maker(TutorSession& session);
+// The tutor of the play field; null without one.
+Tutor* play_field_tutor(const gui::GameDesktop& desktop);
 
 }  // namespace varok::game

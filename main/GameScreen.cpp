@@ -10,6 +10,7 @@
 #include "Gui/LevelCompleteScreen.h"
 #include "Gui/OptionsScreen.h"
 #include "Gui/PauseScreens.h"
+#include "Gui/PlayFieldEditorTools.h"
 #include "Gui/ScalingGameScreen.h"
 #include "Gui/TipBuyScreen.h"
 #include "framework/graphics/Color.h"
@@ -64,7 +65,7 @@ struct GameScreen::Impl {
     setup.cursor_pos = [this] { return system.input().position(); };
     if (SessionControllerBase* controller = system.session_controller().get()) {
       tutor_session = std::make_unique<ScreenTutorSession>(*controller);
-      setup.tutor_session = tutor_session.get();
+      setup.make_tutor = play_field_tutor_maker(*tutor_session);
     }
     if (session && session->campaign_player()) {
       setup.results = &session->results_manager();
@@ -75,6 +76,9 @@ struct GameScreen::Impl {
     if (session) setup.fouls = &session->fouls_params();
     setup.presentations_images_cache = data.objects_resources;
     desktop = std::make_unique<GameDesktop>(owner->control(), std::move(setup));
+    // Every play field of the program has the developer's tools; the editor's level list offers
+    // the session's campaign.
+    install_editor_tools(*desktop, [] { return gui::campaign(); });
     desktop->set_position({0, 0});
     desktop->set_dimensions(owner->control().dimensions());
     desktop->set_on_break([this] { screen->open_break_screen(); });

@@ -21,6 +21,7 @@
 #include "Gui/MoveablePoint.h"
 #include "Gui/ObjDrawer.h"
 #include "Gui/ObjImageUtils.h"
+#include "Gui/PlayFieldEditorTools.h"
 #include "Gui/PlaceRenderer.h"
 #include "Gui/PresentationDrawer.h"
 #include "Gui/SceneLevelFixture.h"
@@ -203,24 +204,25 @@ TEST_F(EditorInterfaceTest, F5AndF7PutThePanelAtEitherEdge) {
 // both, checks the places and leaves no place selected and no place renderer.
 TEST_F(EditorInterfaceTest, F4GoesIntoEditModeAndBackLeavingNothingSelected) {
   level.game.marking().places() = {editor_place(1, "a", 10), editor_place(2, "", 20)};
-  host.create_editor();
-  EditorInterface& e = *host.editor();
+  PlayFieldEditorTools& tools = install_editor_tools(host);
+  tools.create_editor();
+  EditorInterface& e = *tools.editor();
   e.set_campaign(nullptr);
   EXPECT_FALSE(e.is_visible());
   EXPECT_EQ(e.callbacks().obj_index, -1) << "bound at creation";
-  host.toggle_edit_mode();
+  tools.toggle_edit_mode();
   EXPECT_EQ(level.game.edit_mode(), 1);
   EXPECT_TRUE(e.is_visible());
-  EXPECT_TRUE(host.editor_library().shown());
+  EXPECT_TRUE(tools.editor_library().shown());
   EXPECT_EQ(e.renderer_count(), 2u);
   const std::vector<std::pair<int32_t, std::string>> place_list = {{1, "a"}, {2, ""}};
   EXPECT_EQ(e.callbacks().place_list, place_list);
   EXPECT_EQ(e.callbacks().shadow_list, std::vector<std::string>{"<empty>"});
   e.set_selected_index(1);
-  host.toggle_edit_mode();
+  tools.toggle_edit_mode();
   EXPECT_EQ(level.game.edit_mode(), 0);
   EXPECT_FALSE(e.is_visible());
-  EXPECT_FALSE(host.editor_library().shown());
+  EXPECT_FALSE(tools.editor_library().shown());
   EXPECT_EQ(e.selected_place(), nullptr);
   EXPECT_EQ(e.renderer_count(), 0u);
 }
@@ -234,10 +236,11 @@ TEST_F(EditorInterfaceTest, TheObjectDataReaderIsInEditModeExactlyWhileThePlayFi
     level.game.set_edit_mode(0);
     {
       GameDesktop field{GameDesktop::Services{&level.game, &level.sender, &images, "objects", nullptr, nullptr, &reader}};
-      field.create_editor();
-      field.editor()->set_campaign(nullptr);
+      PlayFieldEditorTools& tools = install_editor_tools(field);
+      tools.create_editor();
+      tools.editor()->set_campaign(nullptr);
       for (int i = 0; i < presses; ++i) {
-        field.toggle_edit_mode();
+        tools.toggle_edit_mode();
         EXPECT_EQ(level.game.edit_mode(), i % 2 == 0 ? 1 : 0) << presses << " " << i;
         EXPECT_EQ(reader.in_edit_mode(), level.game.edit_mode() == 1) << presses << " " << i;
       }

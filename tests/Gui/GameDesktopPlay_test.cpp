@@ -457,57 +457,6 @@ class FillRenderer : public BasicGameRenderer {
   std::shared_ptr<logic::Obj> m_obj;
 };
 
-// A right press on the scene in edit mode sends the object shown in its own window back when it
-// lies under the pointer, and only then; in play, or on an object elsewhere, nothing closes.
-TEST(GameDesktopPlayTest, ARightPressInEditModeClosesTheWindowOfTheObjectUnderIt) {
-  struct Case {
-    int edit_mode;
-    math::Point2<int> at;
-    bool closes;
-  };
-  for (const Case& c : {Case{1, {200, 150}, true}, Case{1, {50, 20}, false}, Case{0, {200, 150}, false}}) {
-    Play play;
-    play.host.create_editor();
-    play.level.game.set_edit_mode(c.edit_mode);
-    // Edit mode built the level anew from its markup, which has neither windows nor planes here.
-    if (play.level.game.windows().empty()) {
-      play.level.game.windows().push_back({{0, 0}, {1024, 768}});
-      play.level.game.planes() = logic::build_planes({{1024, 768}, {1024, 768}}, 1024, 768);
-    }
-    // A box whose second state opens it in its own window over (100, 50) - (300, 250).
-    play.level.add_static_data("box_picture");
-    auto record = std::make_shared<logic::DynamicObjData>();
-    record->name = StrDup("box");
-    record->states = {logic::ObjState{StrDup("box_picture"), {}}};
-    play.level.data->objs[StrDup("box")] = record;
-    play.level.shapes["box"] = std::make_shared<logic::test::RectShape>(logic::RectF{100, 50, 300, 250},
-                                                                        logic::RectF{100, 50, 300, 250});
-    auto box = std::make_shared<logic::DynamicObj>("box", 0);
-    box->set_obj_data_name(StrDup("box"));
-    std::vector<logic::DynObjState> states(2);
-    for (logic::DynObjState& s : states) {
-      s.drawing_params = logic::Position(0, 0, {100, 50}, 1, true);
-      s.drawing_params.set_light_file_name("box");
-    }
-    states[1].separate_window = true;
-    box->set_states(states);
-    logic::ObjCreationData creation;
-    creation.positions = {states[0].drawing_params};
-    box->set_creation_data(creation);
-    play.level.game.add_obj(box);
-    box->change_state();
-    play.level.game.update(0.01f);
-    ASSERT_EQ(play.level.game.dyn_obj_in_separate_window().lock(), box);
-
-    play.host.set_cursor_pos(c.at);
-    gleam::ContextPressEvent event(play.input);
-    gleam::ProcessResult result;
-    play.host.process_event(result, event);
-    EXPECT_EQ(play.level.game.dyn_obj_in_separate_window().expired(), c.closes) << c.edit_mode << " " << c.at.x;
-    EXPECT_EQ(box->dyn_state_index(), c.closes ? 0u : 1u) << c.edit_mode << " " << c.at.x;
-  }
-}
-
 // The play field's frames in scene order: a renderer hidden by the pause comes back unchanged; a
 // separate window's object draws over the veil that darkens what lies under it.
 TEST(GameDesktopPlayTest, SceneOrderThroughThePlayField) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "Gui/HudPanels.h"
 #include "src/varok/gleam/SkinAccess.h"
 
 namespace varok::game::gui {

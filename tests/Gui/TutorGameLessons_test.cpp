@@ -91,7 +91,7 @@ class GameLessonsTest : public ::testing::Test {
     setup.player = session.player;
     setup.cursors = &cursors;
     setup.cursor_pos = [] { return math::Point2<int>{}; };
-    setup.tutor_session = &session;
+    setup.make_tutor = play_field_tutor_maker(session);
     desktop = std::make_unique<GameDesktop>(root_control, std::move(setup));
     desktop->game().set_running(true);
     desktop->set_enabled(true);
@@ -110,7 +110,7 @@ class GameLessonsTest : public ::testing::Test {
     session.bus.send(action);
   }
   TutorLesson& lesson(int id) {
-    for (const auto& l : desktop->tutor()->lessons()) {
+    for (const auto& l : play_field_tutor(*desktop)->lessons()) {
       if (l->lesson_id() == id) return *l;
     }
     throw std::logic_error("no lesson " + std::to_string(id));
@@ -199,7 +199,7 @@ class GameLessonsTest : public ::testing::Test {
 TEST_F(GameLessonsTest, ThePlayFieldHasItsLessonsInOrder) {
   start();
   std::vector<int> ids;
-  for (const auto& l : desktop->tutor()->lessons()) ids.push_back(l->lesson_id());
+  for (const auto& l : play_field_tutor(*desktop)->lessons()) ids.push_back(l->lesson_id());
   EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3, 4, 20, 29, 21, 22, 23, 24, 25, 26, 27, 28, 30, 31, 33, 41}));
 }
 
@@ -520,7 +520,7 @@ TEST_F(GameLessonsTest, TheTaskListLessonComesBackHeldByTheTutorsInterval) {
   session.game_screen = &screen.screen;
   start();
   desktop->game().set_play_mode(logic::by_title);
-  Tutor& tutor = *desktop->tutor();
+  Tutor& tutor = *play_field_tutor(*desktop);
   TaskListInterface& panel = *desktop->interface_()->task_list();
   auto& list = dynamic_cast<TutorLesson_TasksList&>(lesson(tutor_lesson_id::tasks_list_by_title));
   play(5);

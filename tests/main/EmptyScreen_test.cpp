@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Core/CampaignPlayer.h"
+#include "Gui/Tutor.h"
 #include "Gui/TutorLesson.h"
 #include "Gui/VeilPictures.h"
 #include "framework/graphics/MemoryImage.h"
@@ -167,7 +168,7 @@ TEST_F(EmptyScreenTest, APointingTooltipLeavesItsRegionUnveiledOverTheGarden) {
   gui::GameScreen* game = ToTheGarden(app);
   ASSERT_NE(game, nullptr);
   gui::ScreenSystem& screens = *app.game_screen_system();
-  varok::game::Tutor* tutor = game->desktop().tutor();
+  varok::game::Tutor* tutor = varok::game::play_field_tutor(game->desktop());
   ASSERT_NE(tutor, nullptr) << "a play field in a game screen keeps a tutor";
   EXPECT_FALSE(tutor->lessons().empty());
 
@@ -211,7 +212,7 @@ TEST_F(EmptyScreenTest, TheGreyVeilKeepsTheRegionInColour) {
   auto tooltip = gui::make_tooltip_with_pointer(u"The cheese is in colour.", {380, 590}, {280, 560, mask});
   gui::ScreenTutorSession session(*screens.session_controller());
   game->desktop().game().pause();
-  session.show_hint(*game->desktop().tutor(), {tooltip}, 150);
+  session.show_hint(*varok::game::play_field_tutor(game->desktop()), {tooltip}, 150);
   Step(app, 6);
   gui::EmptyScreen* veil = Veil(screens);
   ASSERT_NE(veil, nullptr);
@@ -229,7 +230,7 @@ TEST_F(EmptyScreenTest, TheVeilClosesFadesAndRestoresByItsControls) {
   gui::ScreenSystem& screens = *app.game_screen_system();
   gui::ScreenTutorSession session(*screens.session_controller());
   game->desktop().game().pause();
-  session.show_hint(*game->desktop().tutor(), {}, 150);
+  session.show_hint(*varok::game::play_field_tutor(game->desktop()), {}, 150);
   EXPECT_TRUE(screens.commands_pending()) << "the veil is on its way";
   Step(app, 2);
   EXPECT_EQ(screens.top_screen(), game) << "nothing lent: the veil closes at once";
@@ -238,7 +239,7 @@ TEST_F(EmptyScreenTest, TheVeilClosesFadesAndRestoresByItsControls) {
   auto mask = Filled(100, 60, 0x80000000u);
   auto tooltip = gui::make_tooltip_with_pointer(u"Half in colour.", {380, 590}, {300, 580, mask});
   game->desktop().game().pause();
-  session.show_hint(*game->desktop().tutor(), {tooltip}, 150);
+  session.show_hint(*varok::game::play_field_tutor(game->desktop()), {tooltip}, 150);
   const int64_t shown_at = clock.ms;
   Step(app);
   gui::EmptyScreen* veil = Veil(screens);

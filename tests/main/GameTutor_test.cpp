@@ -110,7 +110,7 @@ TEST_F(GameTutorTest, ANewPlayerIsShownTheTaskListThenTheBadClicksOnce) {
     gui::GameScreen* game = ToGarden(app);
     ASSERT_NE(game, nullptr);
     varok::game::logic::Game& level = game->desktop().game();
-    varok::game::Tutor& tutor = *game->desktop().tutor();
+    varok::game::Tutor& tutor = *varok::game::play_field_tutor(game->desktop());
     varok::game::logic::test::LogCapture log;
     gui::EmptyScreen* veil = PlayUntil(app, [&] { return level.play_time() > 30; }, kTasksList);
     ASSERT_NE(veil, nullptr) << "the task-list lesson comes 10 s into the level";
@@ -172,7 +172,7 @@ TEST_F(GameTutorTest, ANewPlayerIsShownTheTaskListThenTheBadClicksOnce) {
   ASSERT_NE(game, nullptr);
   EXPECT_TRUE(Player()->tutor_record_shown(lesson_id::bad_clicks)) << "the records were kept";
   varok::game::logic::Game& level = game->desktop().game();
-  varok::game::Tutor& tutor = *game->desktop().tutor();
+  varok::game::Tutor& tutor = *varok::game::play_field_tutor(game->desktop());
   PlayUntil(app, [&] { return level.play_time() > 12; });
   PlayUntil(app, [&] { return !tutor.hint_exists() && tutor.time_since_last_hint() > 9.6f; });
   for (int i = 0; i < 3 && level.bad_clicks_meter().value() < 3.0f; ++i) BadClicks(app, game->desktop(), 1);

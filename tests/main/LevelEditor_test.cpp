@@ -26,6 +26,7 @@
 #include "Gui/GameDesktop.h"
 #include "Gui/MoveablePoint.h"
 #include "Gui/ObjImageUtils.h"
+#include "Gui/PlayFieldEditorTools.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
 #include "logic/Game.h"
@@ -77,7 +78,7 @@ class LevelEditorTest : public testing_support::SoftwareGameRun {
 
   // The panel's button of a slot clicked.
   void ClickSlot(varok::game::GameApp& app, gui::GameDesktop& desktop, size_t slot) {
-    gui::EditorPanel* panel = desktop.editor_panel();
+    gui::EditorPanel* panel = gui::editor_tools(desktop)->editor_panel();
     ASSERT_NE(panel, nullptr);
     const auto r = panel->button_rect(slot);
     ASSERT_LT(r.left, r.right) << "no button for slot " << slot;
@@ -100,7 +101,7 @@ class LevelEditorTest : public testing_support::SoftwareGameRun {
   // A line of one of the panel's lists clicked as a designer does: the list scrolled with its
   // bar's arrows until the line shows, then the line pressed.
   void ClickListLine(varok::game::GameApp& app, gui::GameDesktop& desktop, size_t list, int line) {
-    gui::EditorPanel* panel = desktop.editor_panel();
+    gui::EditorPanel* panel = gui::editor_tools(desktop)->editor_panel();
     ASSERT_NE(panel, nullptr);
     varok::gleam::ListBox* box = panel->list_box(list);
     ASSERT_NE(box, nullptr);
@@ -126,7 +127,7 @@ class LevelEditorTest : public testing_support::SoftwareGameRun {
   // clicked, its text erased with Backspace, the new text typed and Return pressed.
   void TypeInField(varok::game::GameApp& app, gui::GameDesktop& desktop, gui::EditorPanel::Field field,
                    const std::u16string& text) {
-    gui::EditorPanel* panel = desktop.editor_panel();
+    gui::EditorPanel* panel = gui::editor_tools(desktop)->editor_panel();
     ASSERT_NE(panel, nullptr);
     varok::gleam::EditRowList& rows = panel->rows();
     const int row = panel->row_of(field);
@@ -199,7 +200,7 @@ TEST_F(LevelEditorTest, F4ShowsTheEditorAndItsListsAndF4AgainGoesBackToPlay) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevel(app);
   gui::GameDesktop& desktop = screen.desktop();
-  gui::EditorInterface* editor = desktop.editor();
+  gui::EditorInterface* editor = gui::editor_tools(desktop)->editor();
   ASSERT_NE(editor, nullptr) << "made with debug/@cheating";
   EXPECT_FALSE(editor->is_visible());
   EXPECT_EQ(desktop.game().edit_mode(), 0);
@@ -208,7 +209,7 @@ TEST_F(LevelEditorTest, F4ShowsTheEditorAndItsListsAndF4AgainGoesBackToPlay) {
   Step(app);
   ASSERT_EQ(desktop.game().edit_mode(), 1);
   EXPECT_TRUE(editor->is_visible());
-  EXPECT_TRUE(desktop.editor_library().shown());
+  EXPECT_TRUE(gui::editor_tools(desktop)->editor_library().shown());
   const gui::EditorCallbacks& c = editor->callbacks();
   EXPECT_EQ(c.place_list.size(), 6u);
   EXPECT_EQ(c.dyn_obj_list, (std::vector<std::pair<std::string, int32_t>>{{"editor_chest", 3}}));
@@ -273,7 +274,7 @@ TEST_F(LevelEditorTest, F4ShowsTheEditorAndItsListsAndF4AgainGoesBackToPlay) {
   Press(app, platform::VK_F4);
   EXPECT_EQ(desktop.game().edit_mode(), 0);
   EXPECT_FALSE(editor->is_visible());
-  EXPECT_FALSE(desktop.editor_library().shown());
+  EXPECT_FALSE(gui::editor_tools(desktop)->editor_library().shown());
   EXPECT_EQ(editor->selected_place(), nullptr);
   EXPECT_EQ(editor->renderer_count(), 0u);
 }
@@ -287,9 +288,9 @@ TEST_F(LevelEditorTest, ThePanelsListsArePressedScrolledWithTheWheelAndSteppedWi
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
   gui::GameDesktop& desktop = screen.desktop();
-  gui::EditorInterface& editor = *desktop.editor();
+  gui::EditorInterface& editor = *gui::editor_tools(desktop)->editor();
   const gui::EditorCallbacks& c = editor.callbacks();
-  gui::EditorPanel& panel = *desktop.editor_panel();
+  gui::EditorPanel& panel = *gui::editor_tools(desktop)->editor_panel();
   constexpr size_t kLevels = 0, kObjects = 1, kPlaces = 8;
   varok::gleam::ListBox& objects = *panel.list_box(kObjects);
   ASSERT_EQ(objects.line_count(), static_cast<int>(c.obj_list.size()));
@@ -360,7 +361,7 @@ TEST_F(LevelEditorTest, ThePanelsListsArePressedScrolledWithTheWheelAndSteppedWi
 TEST_F(LevelEditorTest, ClicksAddPlacesDragOneAndTextureModeShowsItsHandles) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
-  gui::EditorInterface& editor = *screen.desktop().editor();
+  gui::EditorInterface& editor = *gui::editor_tools(screen.desktop())->editor();
   const gui::EditorCallbacks& c = editor.callbacks();
   Click(app, 500, 250);
   Click(app, 620, 250);
@@ -434,7 +435,7 @@ TEST_F(LevelEditorTest, AMaskMadeFromThePictureIsPaintedWithTheBrushAndKept) {
   gui::GameScreen& screen = OpenEditorLevel(app);
   // Read at the start in the program, from its configuration file.
   varok::gleam::app_config().sync_values();
-  gui::EditorInterface& editor = *screen.desktop().editor();
+  gui::EditorInterface& editor = *gui::editor_tools(screen.desktop())->editor();
   Press(app, platform::VK_F4);
   Step(app);
   gui::EditorCallbacks& c = editor.callbacks();
@@ -456,7 +457,7 @@ TEST_F(LevelEditorTest, AMaskMadeFromThePictureIsPaintedWithTheBrushAndKept) {
 
   // The brush size typed into the panel's field; a size past the largest brush and a text that
   // is no number are refused and leave it.
-  gui::EditorPanel& panel = *screen.desktop().editor_panel();
+  gui::EditorPanel& panel = *gui::editor_tools(screen.desktop())->editor_panel();
   TypeInField(app, screen.desktop(), gui::EditorPanel::field_brush_size, u"9");
   EXPECT_EQ(c.brush_size, 9.f);
   for (const std::u16string refused : {u"513", u"nine"}) {
@@ -513,7 +514,7 @@ TEST_F(LevelEditorTest, ValuesTypedIntoThePanelsFieldsReachTheSelectedPlace) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
   gui::GameDesktop& desktop = screen.desktop();
-  gui::EditorInterface& editor = *desktop.editor();
+  gui::EditorInterface& editor = *gui::editor_tools(desktop)->editor();
   ClickListLine(app, desktop, 8, 1);  // "1 cup"
   ClickSlot(app, desktop, 13);        // select_place_by_id
   ASSERT_EQ(editor.selected_index(), 1u);
@@ -550,7 +551,7 @@ TEST_F(LevelEditorTest, ValuesTypedIntoThePanelsFieldsReachTheSelectedPlace) {
       {P::field_second_scale, u"0.5", [&] { return pos().shadow.scale == 0.5f; }},
       {P::field_parent, u"editor_chest", [&] { return place().parent_id() == "editor_chest"; }},
   };
-  P& panel = *desktop.editor_panel();
+  P& panel = *gui::editor_tools(desktop)->editor_panel();
   for (const Case& c : taken) {
     TypeInField(app, desktop, c.field, c.text);
     EXPECT_TRUE(c.holds()) << P::field_tag(c.field) << " " << varok::to_narrow(c.text) << " field " << c.field;
@@ -582,10 +583,10 @@ TEST_F(LevelEditorTest, TheToolFieldsNameTheDynamicStateAndTheObjectDataTheButto
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
   gui::GameDesktop& desktop = screen.desktop();
-  gui::EditorInterface& editor = *desktop.editor();
+  gui::EditorInterface& editor = *gui::editor_tools(desktop)->editor();
   const gui::EditorCallbacks& c = editor.callbacks();
   using P = gui::EditorPanel;
-  P& panel = *desktop.editor_panel();
+  P& panel = *gui::editor_tools(desktop)->editor_panel();
   TypeInField(app, desktop, P::field_dyn_object, u"editor_chest");
   EXPECT_EQ(c.dyn_obj_name, "editor_chest");
   TypeInField(app, desktop, P::field_dyn_state, u"2");
@@ -629,8 +630,8 @@ TEST_F(LevelEditorTest, F6HidesControlAndPanelAndPressesOnThePanelReachNothingBe
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
   gui::GameDesktop& desktop = screen.desktop();
-  gui::EditorInterface& editor = *desktop.editor();
-  gui::EditorPanel& panel = *desktop.editor_panel();
+  gui::EditorInterface& editor = *gui::editor_tools(desktop)->editor();
+  gui::EditorPanel& panel = *gui::editor_tools(desktop)->editor_panel();
   ASSERT_TRUE(panel.is_visible());
   const size_t places = editor.place_list().size();
   const size_t snapshots = editor.places().snapshots();
@@ -694,7 +695,7 @@ TEST_F(LevelEditorTest, LeavingTheEditorWithUnsavedPlacesAsksFirst) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
   gui::GameDesktop& desktop = screen.desktop();
-  gui::EditorInterface& editor = *desktop.editor();
+  gui::EditorInterface& editor = *gui::editor_tools(desktop)->editor();
   const size_t places = editor.place_list().size();
   struct Case {
     int answer;
@@ -738,7 +739,7 @@ TEST_F(LevelEditorTest, APressThatOnlyPicksAPlaceLeavesWithoutAsking) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
   gui::GameDesktop& desktop = screen.desktop();
-  gui::EditorInterface& editor = *desktop.editor();
+  gui::EditorInterface& editor = *gui::editor_tools(desktop)->editor();
   std::vector<std::string> asked;
   platform::set_message_box_handler([&asked](std::string_view text, std::string_view caption, unsigned) {
     if (caption == "Error") return platform::kIdOk;
@@ -811,7 +812,7 @@ TEST_F(LevelEditorTest, ADamagedMarkupFileOfTheDataIsNamedAndTheProgramGoesOn) {
 TEST_F(LevelEditorTest, PressesDragsDeleteUndoAndRedoInAnyOrderNeverDragAGonePlace) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
-  gui::EditorInterface& editor = *screen.desktop().editor();
+  gui::EditorInterface& editor = *gui::editor_tools(screen.desktop())->editor();
   const gui::EditorCallbacks& c = editor.callbacks();
   const varok::game::logic::Places start = editor.place_list();
   const Gleam::WindowHandle window = app.GetMainWindow();
@@ -891,7 +892,7 @@ TEST_F(LevelEditorTest, APlaceAddedMovedAndSavedIsThereWhenTheLevelOpensAgain) {
   {
     testing_support::ProgramInItsFolder app;
     gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
-    gui::EditorInterface& editor = *screen.desktop().editor();
+    gui::EditorInterface& editor = *gui::editor_tools(screen.desktop())->editor();
     Click(app, 500, 250);
     Drag(app, 500, 250, 560, 300);
     places = editor.place_list().size();
@@ -906,7 +907,7 @@ TEST_F(LevelEditorTest, APlaceAddedMovedAndSavedIsThereWhenTheLevelOpensAgain) {
   }
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
-  gui::EditorInterface& editor = *screen.desktop().editor();
+  gui::EditorInterface& editor = *gui::editor_tools(screen.desktop())->editor();
   ASSERT_EQ(editor.place_list().size(), places);
   EXPECT_EQ(editor.place_list().back().obj_creation_data().positions[0].pos, moved);
   editor.select_place(places - 1);
@@ -925,7 +926,7 @@ TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayO
   {
     testing_support::ProgramInItsFolder app;
     gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
-    gui::EditorInterface& editor = *screen.desktop().editor();
+    gui::EditorInterface& editor = *gui::editor_tools(screen.desktop())->editor();
     const size_t before = editor.place_list().size();
     int lists = 0;
     platform::set_file_chooser_handler([&](std::string_view, const std::vector<std::string>& extensions) {
@@ -971,7 +972,7 @@ TEST_F(LevelEditorTest, TheChairPairImportedSavedAndOpenedAgainStandsWhereItLayO
   }
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevel(app);
-  gui::EditorInterface& editor = *screen.desktop().editor();
+  gui::EditorInterface& editor = *gui::editor_tools(screen.desktop())->editor();
   Press(app, platform::VK_F4);
   Step(app, 3);
   ASSERT_EQ(editor.place_list().size(), places);
@@ -994,7 +995,7 @@ TEST_F(LevelEditorTest, AnImportNotSavedWithItsLevelLeavesNothing) {
       testing_support::ProgramInItsFolder app;
       gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
       gui::GameDesktop& desktop = screen.desktop();
-      gui::EditorInterface& editor = *desktop.editor();
+      gui::EditorInterface& editor = *gui::editor_tools(desktop)->editor();
       const size_t before = editor.place_list().size();
       ImportChair(app, desktop);
       ASSERT_EQ(editor.place_list().size(), before + 1) << ending;
@@ -1051,7 +1052,7 @@ TEST_F(LevelEditorTest, AnImportTakenBackLeavesNoRecordInTheSavedLevel) {
         testing_support::ProgramInItsFolder app;
         gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
         gui::GameDesktop& desktop = screen.desktop();
-        gui::EditorInterface& editor = *desktop.editor();
+        gui::EditorInterface& editor = *gui::editor_tools(desktop)->editor();
         const size_t before = editor.place_list().size();
         platform::set_file_chooser_handler([&](std::string_view, const std::vector<std::string>&) {
           return std::optional<std::vector<std::string>>(import.files);
@@ -1117,7 +1118,7 @@ TEST_F(LevelEditorTest, AnImportTakenBackLeavesNoRecordInTheSavedLevel) {
         testing_support::ProgramInItsFolder app;
         gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
         Step(app, 3);
-        const gui::EditorCallbacks& c = screen.desktop().editor()->callbacks();
+        const gui::EditorCallbacks& c = gui::editor_tools(screen.desktop())->editor()->callbacks();
         for (const auto& [group, name] : c.obj_list) EXPECT_EQ(name.find(import.name), std::string::npos) << name;
         core::ObjsDataReader* reader = screen.desktop().objs_data_reader();
         ASSERT_NE(reader, nullptr);
@@ -1169,7 +1170,7 @@ TEST_F(LevelEditorTest, PendingImportsAStoppedRunLeftAreSettledOnTheNextEntry) {
 TEST_F(LevelEditorTest, KeyEAsksBeforeClearingTheFlagOfEveryPlace) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenEditorLevelInEditMode(app);
-  gui::EditorInterface& editor = *screen.desktop().editor();
+  gui::EditorInterface& editor = *gui::editor_tools(screen.desktop())->editor();
   for (varok::game::logic::Place& place : editor.places().places) place.set_obj_everpresent(true);
   struct Case {
     int answer;
