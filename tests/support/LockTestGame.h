@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "combination_lock/CombinationLock.h"
-#include "combination_lock/CombinationLockRoller.h"
-#include "combination_lock/CombinationLockSettings.h"
+#include "minigames/combination_lock/CombinationLock.h"
+#include "minigames/combination_lock/CombinationLockRoller.h"
+#include "minigames/combination_lock/CombinationLockSettings.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SoftwareTriangles.h"
 #include "framework/raster/TriangleFrontEnd.h"
