@@ -36,16 +36,16 @@
 #include "minigames/pipe/PipeConnection.h"
 #include "minigames/pipe/PipeSettings.h"
 #include "minigames/pipe_move/PipeMoveSettings.h"
-#include "platform/Random.h"
 #include "minigames/puzzle/PuzzleSettings.h"
 #include "minigames/puzzle_rotation/PuzzleRotation.h"
 #include "minigames/puzzle_rotation/PuzzleRotationSettings.h"
 #include "minigames/radio/RadioSettings.h"
 #include "minigames/restore_places/RestorePlacesSettings.h"
+#include "minigames/walk/WalkSettings.h"
+#include "platform/Random.h"
 #include "src/varok/gleam/Control.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "support/LockTestGame.h"
-#include "minigames/walk/WalkSettings.h"
 
 namespace {
 

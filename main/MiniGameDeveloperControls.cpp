@@ -6,14 +6,14 @@
 #include "minigames/pick_lock/PickLock.h"
 #include "minigames/pick_lock/PickLockSettings.h"
 #include "minigames/pick_lock/Projection.h"
+#include "minigames/walk/Walk.h"
+#include "minigames/walk/WalkEditor.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Buttons.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/Control.h"
 #include "src/varok/gleam/gui/EditBox.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
-#include "minigames/walk/Walk.h"
-#include "minigames/walk/WalkEditor.h"
 
 namespace varok::game::gui {
 

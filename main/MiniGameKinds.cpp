@@ -5,9 +5,11 @@
 
 #include "Core/MiniGameType.h"
 #include "Core/MiniGamesXml.h"
+#include "Gui/ScreenSystem.h"
+#include "logic/CursorManager.h"
+#include "main/MiniGameScreen.h"
 #include "minigames/Gears/Gears.h"
 #include "minigames/Gears/GearsSettings.h"
-#include "Gui/ScreenSystem.h"
 #include "minigames/associations/Associations.h"
 #include "minigames/associations/AssociationsSettings.h"
 #include "minigames/board_recovery/BoardRecovery.h"
@@ -16,8 +18,6 @@
 #include "minigames/carving/CarvingSettings.h"
 #include "minigames/combination_lock/CombinationLock.h"
 #include "minigames/combination_lock/CombinationLockSettings.h"
-#include "logic/CursorManager.h"
-#include "main/MiniGameScreen.h"
 #include "minigames/match_lines/MatchLines.h"
 #include "minigames/match_lines/MatchLinesSettings.h"
 #include "minigames/mini_game_painter/MiniGamePainter.h"
@@ -35,9 +35,9 @@
 #include "minigames/radio/RadioSettings.h"
 #include "minigames/restore_places/RestorePlaces.h"
 #include "minigames/restore_places/RestorePlacesSettings.h"
-#include "src/varok/Error.h"
 #include "minigames/walk/Walk.h"
 #include "minigames/walk/WalkSettings.h"
+#include "src/varok/Error.h"
 
 namespace varok::game::gui {
 

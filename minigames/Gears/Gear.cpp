@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "minigames/Gears/Gears.h"
-#include "minigames/Gears/GearsSettings.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "minigames/Gears/Gears.h"
+#include "minigames/Gears/GearsSettings.h"
 #include "src/varok/gleam/MiniGameBase.h"
 #include "src/varok/gleam/Sound.h"
 

@@ -5,14 +5,14 @@
 #include <utility>
 
 #include "Core/MiniGamesXml.h"
-#include "minigames/Gears/Gear.h"
-#include "minigames/Gears/GearsSettings.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Mover1D.h"
+#include "minigames/Gears/Gear.h"
+#include "minigames/Gears/GearsSettings.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/Config.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/graphics/Graphics.h"
 #include "minigames/associations/Associations.h"
 #include "minigames/associations/AssociationsSettings.h"
-#include "framework/graphics/Graphics.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Statics.h"

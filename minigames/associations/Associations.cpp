@@ -3,10 +3,10 @@
 #include <utility>
 
 #include "Core/ImagesCache.h"
-#include "minigames/associations/AssociationElement.h"
-#include "minigames/associations/AssociationsSettings.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "minigames/associations/AssociationElement.h"
+#include "minigames/associations/AssociationsSettings.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/SkinAccess.h"

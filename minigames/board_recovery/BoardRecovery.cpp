@@ -3,10 +3,10 @@
 #include "Core/MiniGamesXml.h"
 
 #include "Core/ImagesCache.h"
-#include "minigames/board_recovery/BoardRecoveryLine.h"
-#include "minigames/board_recovery/BoardRecoverySettings.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "minigames/board_recovery/BoardRecoveryLine.h"
+#include "minigames/board_recovery/BoardRecoverySettings.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 

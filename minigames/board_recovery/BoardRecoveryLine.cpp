@@ -1,10 +1,10 @@
 #include "minigames/board_recovery/BoardRecoveryLine.h"
 
-#include "minigames/board_recovery/BoardRecovery.h"
-#include "minigames/board_recovery/BoardRecoverySettings.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
+#include "minigames/board_recovery/BoardRecovery.h"
+#include "minigames/board_recovery/BoardRecoverySettings.h"
 #include "src/varok/Error.h"
 
 namespace varok::board_recovery {

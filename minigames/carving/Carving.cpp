@@ -5,10 +5,10 @@
 
 #include "Core/ImagesCache.h"
 #include "Core/MiniGamesXml.h"
-#include "minigames/carving/CarvedPointIndex.h"
-#include "minigames/carving/CarvingSettings.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "minigames/carving/CarvedPointIndex.h"
+#include "minigames/carving/CarvingSettings.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/Config.h"

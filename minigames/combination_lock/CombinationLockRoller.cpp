@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "minigames/combination_lock/CombinationLock.h"
-#include "minigames/combination_lock/CombinationLockSettings.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/TriangleVertex.h"
+#include "minigames/combination_lock/CombinationLock.h"
+#include "minigames/combination_lock/CombinationLockSettings.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/AnimationData.h"
 #include "src/varok/gleam/Config.h"

@@ -2,9 +2,9 @@
 
 #include "Core/ImagesCache.h"
 #include "framework/graphics/Graphics.h"
-#include "platform/Random.h"
 #include "minigames/puzzle_rotation/PuzzleRotationElement.h"
 #include "minigames/puzzle_rotation/PuzzleRotationSettings.h"
+#include "platform/Random.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 

@@ -9,6 +9,10 @@
 #include "framework/app/GleamAppBase.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "minigames/walk/WalkCollisions.h"
+#include "minigames/walk/WalkEditor.h"
+#include "minigames/walk/WalkPerson.h"
+#include "minigames/walk/WalkSettings.h"
 #include "platform/FileSystem.h"
 #include "src/varok/Error.h"
 #include "src/varok/Folder.h"
@@ -19,10 +23,6 @@
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/TextSpot.h"
-#include "minigames/walk/WalkCollisions.h"
-#include "minigames/walk/WalkEditor.h"
-#include "minigames/walk/WalkPerson.h"
-#include "minigames/walk/WalkSettings.h"
 
 namespace varok::walk {
 

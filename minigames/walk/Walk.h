@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "src/varok/gleam/MiniGameBase.h"
 #include "minigames/walk/WalkEnemyPath.h"
 #include "minigames/walk/WalkGeometry.h"
+#include "src/varok/gleam/MiniGameBase.h"
 
 namespace Gleam {
 class Image;

@@ -8,6 +8,8 @@
 #include "Core/StreamFile.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/media/PakFileFunctions.h"
+#include "minigames/walk/WalkObstacles.h"
+#include "minigames/walk/WalkPath.h"
 #include "src/varok/Bounded.h"
 #include "src/varok/Error.h"
 #include "src/varok/File.h"
@@ -16,8 +18,6 @@
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/PakIFStream.h"
-#include "minigames/walk/WalkObstacles.h"
-#include "minigames/walk/WalkPath.h"
 
 namespace varok::walk {
 

@@ -8,13 +8,13 @@
 
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
+#include "minigames/walk/Walk.h"
+#include "minigames/walk/WalkCollisions.h"
 #include "src/varok/Error.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/InputEvents.h"
 #include "src/varok/gleam/SkinAccess.h"
-#include "minigames/walk/Walk.h"
-#include "minigames/walk/WalkCollisions.h"
 
 namespace varok::walk {
 

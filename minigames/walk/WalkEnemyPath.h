@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "src/varok/Stream.h"
 #include "minigames/walk/WalkGeometry.h"
+#include "src/varok/Stream.h"
 
 namespace varok::walk {
 

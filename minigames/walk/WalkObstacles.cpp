@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "minigames/walk/WalkPath.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
-#include "minigames/walk/WalkPath.h"
 
 namespace varok::walk {
 

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "minigames/walk/WalkObstacles.h"
 #include "src/varok/AbstractFactory.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
-#include "minigames/walk/WalkObstacles.h"
 
 namespace varok::walk {
 

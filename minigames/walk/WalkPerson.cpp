@@ -5,12 +5,12 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "minigames/walk/Walk.h"
+#include "minigames/walk/WalkCollisions.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/InputEvents.h"
-#include "minigames/walk/Walk.h"
-#include "minigames/walk/WalkCollisions.h"
 
 namespace varok::walk {
 

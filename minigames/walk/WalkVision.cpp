@@ -8,11 +8,11 @@
 #include "framework/graphics/Image.h"
 #include "framework/graphics/TriangleVertex.h"
 #include "logic/Report.h"
-#include "src/varok/Error.h"
-#include "src/varok/Profiler.h"
 #include "minigames/walk/Walk.h"
 #include "minigames/walk/WalkCollisions.h"
 #include "minigames/walk/WalkPerson.h"
+#include "src/varok/Error.h"
+#include "src/varok/Profiler.h"
 
 namespace varok::walk {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "minigames/board_recovery/BrushEffect.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/BrushParams.h"
+#include "minigames/board_recovery/BrushEffect.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "minigames/carving/CarvedPointIndex.h"
 #include "logic/BipartiteMatching.h"
+#include "minigames/carving/CarvedPointIndex.h"
 
 namespace {
 

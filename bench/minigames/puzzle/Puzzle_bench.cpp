@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
-#include "platform/Random.h"
 #include "minigames/puzzle/Puzzle.h"
 #include "minigames/puzzle/PuzzlePrecomputeData.h"
 #include "minigames/puzzle/PuzzleSettings.h"
+#include "platform/Random.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "Core/MiniGamesXml.h"
-#include "minigames/Gears/Gear.h"
-#include "minigames/Gears/GearsSettings.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "minigames/Gears/Gear.h"
+#include "minigames/Gears/GearsSettings.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "support/RunProgram.h"
 #include "support/TempFolder.h"

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "Core/MiniGamesXml.h"
-#include "minigames/board_recovery/BoardRecoveryLine.h"
-#include "minigames/board_recovery/BoardRecoverySettings.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
+#include "minigames/board_recovery/BoardRecoveryLine.h"
+#include "minigames/board_recovery/BoardRecoverySettings.h"
 #include "support/BoardTestGame.h"
 
 namespace varok::board_recovery {

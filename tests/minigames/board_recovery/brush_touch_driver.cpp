@@ -7,8 +7,8 @@
 #include <limits>
 #include <memory>
 
-#include "minigames/board_recovery/BrushEffect.h"
 #include "framework/graphics/MemoryImage.h"
+#include "minigames/board_recovery/BrushEffect.h"
 
 int main() {
   int width = 0, height = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0, count = 0;

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "Core/MiniGamesXml.h"
-#include "minigames/carving/CarvedPointIndex.h"
-#include "minigames/carving/CarvingSettings.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "minigames/carving/CarvedPointIndex.h"
+#include "minigames/carving/CarvingSettings.h"
 #include "platform/Random.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/XmlAttributesReader.h"

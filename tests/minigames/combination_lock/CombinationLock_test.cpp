@@ -13,11 +13,11 @@
 
 #include "Core/MiniGamesXml.h"
 #include "Core/UniversalDrawer.h"
-#include "minigames/combination_lock/CombinationLockRoller.h"
-#include "minigames/combination_lock/CombinationLockSettings.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
+#include "minigames/combination_lock/CombinationLockRoller.h"
+#include "minigames/combination_lock/CombinationLockSettings.h"
 #include "support/LockTestGame.h"
 
 namespace varok::combination_lock {

@@ -11,10 +11,10 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/Random.h"
 #include "minigames/puzzle/PuzzleFixture.h"
 #include "minigames/puzzle/PuzzlePrecomputeData.h"
 #include "minigames/puzzle/PuzzleSettings.h"
+#include "platform/Random.h"
 #include "src/varok/gleam/Config.h"
 
 namespace varok::puzzle {

@@ -15,8 +15,8 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
-#include "platform/Random.h"
 #include "minigames/radio/RadioSettings.h"
+#include "platform/Random.h"
 #include "support/RadioTestGame.h"
 
 namespace varok::radio {

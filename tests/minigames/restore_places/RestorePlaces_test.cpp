@@ -14,10 +14,10 @@
 
 #include "Core/MiniGamesXml.h"
 #include "Core/UniversalDrawer.h"
-#include "platform/Random.h"
 #include "minigames/restore_places/PlacesFixture.h"
 #include "minigames/restore_places/RestorePlacesObj.h"
 #include "minigames/restore_places/RestorePlacesSettings.h"
+#include "platform/Random.h"
 #include "src/varok/gleam/TextSpot.h"
 
 namespace varok::restore_places {

@@ -15,12 +15,12 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
+#include "minigames/walk/WalkObstacles.h"
+#include "minigames/walk/WalkPath.h"
 #include "src/varok/Stream.h"
 #include "support/DataFolder.h"
 #include "support/Pictures.h"
 #include "support/TempFolder.h"
-#include "minigames/walk/WalkObstacles.h"
-#include "minigames/walk/WalkPath.h"
 
 namespace varok::walk {
 namespace {

@@ -14,10 +14,10 @@
 #include <unistd.h>
 
 #include "logic/LogCapture.h"
+#include "minigames/walk/WalkRoom.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/InputEvents.h"
 #include "src/varok/gleam/ResourcePaths.h"
-#include "minigames/walk/WalkRoom.h"
 
 namespace varok::walk {
 namespace {

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
-#include "src/varok/gleam/AnimationData.h"
-#include "src/varok/gleam/SkinAccess.h"
-#include "src/varok/gleam/XmlAttributesReader.h"
-#include "support/TempFolder.h"
 #include "minigames/walk/Walk.h"
 #include "minigames/walk/WalkCollisions.h"
 #include "minigames/walk/WalkEnemyPath.h"
 #include "minigames/walk/WalkPerson.h"
 #include "minigames/walk/WalkSettings.h"
+#include "src/varok/gleam/AnimationData.h"
+#include "src/varok/gleam/SkinAccess.h"
+#include "src/varok/gleam/XmlAttributesReader.h"
+#include "support/TempFolder.h"
 
 namespace varok::walk::test {
 
