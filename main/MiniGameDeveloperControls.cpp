@@ -3,17 +3,17 @@
 #include <array>
 #include <cmath>
 
-#include "pick_lock/PickLock.h"
-#include "pick_lock/PickLockSettings.h"
-#include "pick_lock/Projection.h"
+#include "minigames/pick_lock/PickLock.h"
+#include "minigames/pick_lock/PickLockSettings.h"
+#include "minigames/pick_lock/Projection.h"
+#include "minigames/walk/Walk.h"
+#include "minigames/walk/WalkEditor.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Buttons.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/Control.h"
 #include "src/varok/gleam/gui/EditBox.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
-#include "walk/Walk.h"
-#include "walk/WalkEditor.h"
 
 namespace varok::game::gui {
 

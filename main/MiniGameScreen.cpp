@@ -6,7 +6,7 @@
 #include "Core/CampaignProgressBase.h"
 #include "Core/MiniGameType.h"
 #include "Core/MiniGamesXml.h"
-#include "Gears/Gears.h"
+#include "minigames/Gears/Gears.h"
 #include "Core/Session.h"
 #include "Gui/ConfirmationScreens.h"
 #include "Gui/MiniGameCompleteScreen.h"
@@ -25,10 +25,10 @@
 #include "main/MiniGameDeveloperControls.h"
 #include "main/MiniGameKinds.h"
 #include "main/ScreenData.h"
-#include "pick_lock/PickLock.h"
+#include "minigames/pick_lock/PickLock.h"
 #include "platform/WinMessages.h"
-#include "radio/Radio.h"
-#include "radio/RadioControls.h"
+#include "minigames/radio/Radio.h"
+#include "minigames/radio/RadioControls.h"
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/Buttons.h"
@@ -41,7 +41,7 @@
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "src/varok/gleam/utils.h"
-#include "walk/Walk.h"
+#include "minigames/walk/Walk.h"
 
 namespace varok::game::gui {
 

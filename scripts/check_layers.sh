@@ -6,10 +6,13 @@ root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root"
 layers=(platform src/varok framework/common framework/graphics framework/surface framework/raster framework/raster16
   framework/media framework/widgets framework/app src/varok/screens src/varok/gleam/events src/varok/gleam src/varok/gleam/gui
-  logic Core Gui mini_game_painter associations combination_lock match_lines pipe pipe_move puzzle puzzle_rotation pick_lock radio board_recovery restore_places carving Gears walk main)
+  logic Core Gui
+  minigames/mini_game_painter minigames/associations minigames/combination_lock minigames/match_lines minigames/pipe minigames/pipe_move
+  minigames/puzzle minigames/puzzle_rotation minigames/pick_lock minigames/radio minigames/board_recovery minigames/restore_places minigames/carving minigames/Gears minigames/walk
+  main)
 
 # One awk over every file: a shell function per include made this take a minute.
-find platform src framework logic Core Gui mini_game_painter associations combination_lock match_lines pipe pipe_move puzzle puzzle_rotation pick_lock radio board_recovery restore_places carving Gears walk main \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
+find platform src framework logic Core Gui minigames main \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z |
   xargs -0 awk -v layers="${layers[*]}" '
     BEGIN { count = split(layers, layer, " ") }
     # The layer of a path: the longest layer folder it lies in (0: none).

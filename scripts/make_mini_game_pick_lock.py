@@ -88,7 +88,7 @@ def save(image, relative):
     image.save(path, optimize=True)
 
 
-# The game's projection (pick_lock/Projection.cpp), for the plate drawn in its perspective.
+# The game's projection (minigames/pick_lock/Projection.cpp), for the plate drawn in its perspective.
 def dot(a, b):
     return sum(x * y for x, y in zip(a, b))
 

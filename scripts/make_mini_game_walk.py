@@ -13,7 +13,7 @@
   square frames of 72 x 72 one under another, drawn).
 - data/logic/levels/mini_games.xml: the key "loft_walk", written over what the document held for it.
 
-The room tool is built with the game (build/<folder>/walk/walk_room_tool); give its path as the
+The room tool is built with the game (build/<folder>/minigames/walk/walk_room_tool); give its path as the
 first argument when it is elsewhere.
 
     apt-get install openclipart-png python3-pil
@@ -187,7 +187,7 @@ def make_pictures():
 def room_tool():
     if len(sys.argv) > 1:
         return sys.argv[1]
-    found = sorted(glob.glob(os.path.join(ROOT, "build", "*", "walk", "walk_room_tool")))
+    found = sorted(glob.glob(os.path.join(ROOT, "build", "*", "minigames", "walk", "walk_room_tool")))
     if not found:
         sys.exit("build the room tool first (cmake --build <build> --target walk_room_tool)")
     return found[0]

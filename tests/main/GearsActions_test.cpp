@@ -7,7 +7,7 @@
 // and turns nothing; the 30 dropped on the axle the 20 holds glides back to the tray, and so does
 // the 20 picked off it and let go at once; the close button leaves the action open. A gear picture
 // the skin lacks refuses the game and the action stays open.
-#include "Gears/Gears.h"
+#include "minigames/Gears/Gears.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,6 @@
 #include "Core/CampaignProgressBase.h"
 #include "Core/MiniGameType.h"
 #include "Core/Session.h"
-#include "Gears/Gear.h"
-#include "Gears/GearTeeth.h"
-#include "Gears/GearsSettings.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -29,6 +26,9 @@
 #include "logic/GamePacketSender.h"
 #include "main/CampaignScreen.h"
 #include "main/MiniGameScreen.h"
+#include "minigames/Gears/Gear.h"
+#include "minigames/Gears/GearTeeth.h"
+#include "minigames/Gears/GearsSettings.h"
 #include "src/varok/gleam/Sound.h"
 #include "support/GameProgram.h"
 #include "support/MiniGameRun.h"

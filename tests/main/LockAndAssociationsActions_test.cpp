@@ -6,7 +6,7 @@
 // leaves the action open. The study's associations (level 1;1, action 3): question 0 paired with
 // answer 1 and question 1 with answer 0, the answers gliding beside them; the check wins it. One
 // pair swapped, the check does not; the close button leaves the action open.
-#include "combination_lock/CombinationLock.h"
+#include "minigames/combination_lock/CombinationLock.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,15 @@
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
-#include "associations/AssociationElement.h"
-#include "associations/Associations.h"
-#include "combination_lock/CombinationLockRoller.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "logic/LogCapture.h"
 #include "main/CampaignScreen.h"
 #include "main/MiniGameScreen.h"
 #include "main/ScreenData.h"
+#include "minigames/associations/AssociationElement.h"
+#include "minigames/associations/Associations.h"
+#include "minigames/combination_lock/CombinationLockRoller.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"

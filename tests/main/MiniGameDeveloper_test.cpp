@@ -22,7 +22,7 @@
 #include "Core/CampaignProgressBase.h"
 #include "Core/MiniGameType.h"
 #include "Core/Session.h"
-#include "Gears/Gears.h"
+#include "minigames/Gears/Gears.h"
 #include "Gui/MiniGameCompleteScreen.h"
 #include "Gui/ScreenSystem.h"
 #include "Gui/SessionController.h"
@@ -31,9 +31,9 @@
 #include "main/MiniGameDeveloperControls.h"
 #include "main/ScreenData.h"
 #include "logic/LogCapture.h"
-#include "pick_lock/PickLock.h"
-#include "pick_lock/PickLockSettings.h"
-#include "pick_lock/Projection.h"
+#include "minigames/pick_lock/PickLock.h"
+#include "minigames/pick_lock/PickLockSettings.h"
+#include "minigames/pick_lock/Projection.h"
 #include "platform/WinMessages.h"
 #include "src/varok/gleam/Buttons.h"
 #include "src/varok/gleam/Config.h"
@@ -42,9 +42,9 @@
 #include "support/GameProgram.h"
 #include "support/MiniGameRun.h"
 #include "support/RunProgram.h"
-#include "walk/Walk.h"
-#include "walk/WalkCollisions.h"
-#include "walk/WalkEditor.h"
+#include "minigames/walk/Walk.h"
+#include "minigames/walk/WalkCollisions.h"
+#include "minigames/walk/WalkEditor.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ TEST_F(MiniGameDeveloperTest, TheLoftsRoomEditedSavedAndPlayedAgain) {
   EXPECT_EQ(Bytes(data / "obstacles.dat"), walls_before) << "nothing writes into the data";
   EXPECT_EQ(Bytes(data / "enemies.dat"), patrols_before);
   const testing_support::ProgramRun check = testing_support::RunProgram(
-      {"/usr/bin/python3", "-c", kSavedRoomStructCheck, std::string(VAROK_REPOSITORY) + "/tests/walk",
+      {"/usr/bin/python3", "-c", kSavedRoomStructCheck, std::string(VAROK_REPOSITORY) + "/tests/minigames/walk",
        (copy / "obstacles.dat").string(), (copy / "enemies.dat").string()},
       true);
   EXPECT_EQ(check.exitCode, 0) << check.output;

@@ -5,7 +5,7 @@
 // screen and the action done. A push while turning fouls: the key goes back to its start and the
 // progress is lost; the close button leaves the action open. On the 3D device the key and its
 // shadow look as on the software path.
-#include "pick_lock/PickLock.h"
+#include "minigames/pick_lock/PickLock.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +27,9 @@
 #include "main/CampaignScreen.h"
 #include "main/EmptyScreen.h"
 #include "main/MiniGameScreen.h"
-#include "pick_lock/PickLockDoorHandle.h"
-#include "pick_lock/PickLockKey.h"
-#include "pick_lock/PickLockSettings.h"
+#include "minigames/pick_lock/PickLockDoorHandle.h"
+#include "minigames/pick_lock/PickLockKey.h"
+#include "minigames/pick_lock/PickLockSettings.h"
 #include "platform/D3D8.h"
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/utils.h"

@@ -4,7 +4,7 @@
 // of each kind, which the win ends): the boards and their turns against golden frames, each
 // turn's game action and sound, the complete screen and the action done; one press short leaves each game unfinished, and the close button leaves the
 // action open.
-#include "pipe/PipeConnection.h"
+#include "minigames/pipe/PipeConnection.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,11 @@
 #include "main/CampaignScreen.h"
 #include "main/MiniGameScreen.h"
 #include "main/ScreenData.h"
-#include "pipe/PipeElement.h"
+#include "minigames/pipe/PipeElement.h"
 #include "platform/Audio.h"
 #include "platform/Random.h"
-#include "puzzle_rotation/PuzzleRotation.h"
-#include "puzzle_rotation/PuzzleRotationElement.h"
+#include "minigames/puzzle_rotation/PuzzleRotation.h"
+#include "minigames/puzzle_rotation/PuzzleRotationElement.h"
 #include "logic/LogCapture.h"
 #include "support/GameProgram.h"
 #include "support/MiniGameRun.h"

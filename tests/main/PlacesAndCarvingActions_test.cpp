@@ -8,7 +8,7 @@
 // against ImageMagick's composite of the same layers); one hollow short it stays open, "Start
 // again" gives a fresh tablet, and the close button leaves it open. Settings neither game can be
 // played with are refused and the action stays open.
-#include "restore_places/RestorePlaces.h"
+#include "minigames/restore_places/RestorePlaces.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "Core/CampaignProgressBase.h"
-#include "carving/CarvedPointIndex.h"
-#include "carving/Carving.h"
-#include "carving/CarvingSettings.h"
+#include "minigames/carving/CarvedPointIndex.h"
+#include "minigames/carving/Carving.h"
+#include "minigames/carving/CarvingSettings.h"
 #include "framework/graphics/MemoryImage.h"
 #include "Core/LevelActionID.h"
 #include "Core/MiniGameType.h"
@@ -36,7 +36,7 @@
 #include "main/MiniGameScreen.h"
 #include "main/ScreenData.h"
 #include "platform/Random.h"
-#include "restore_places/RestorePlacesObj.h"
+#include "minigames/restore_places/RestorePlacesObj.h"
 #include "src/varok/gleam/TextSpot.h"
 #include "support/GameProgram.h"
 #include "support/MiniGameRun.h"

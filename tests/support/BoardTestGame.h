@@ -9,10 +9,10 @@
 #include <memory>
 #include <string>
 
-#include "board_recovery/BoardRecovery.h"
-#include "board_recovery/BoardRecoveryLine.h"
-#include "board_recovery/BoardRecoverySettings.h"
 #include "framework/graphics/MemoryImage.h"
+#include "minigames/board_recovery/BoardRecovery.h"
+#include "minigames/board_recovery/BoardRecoveryLine.h"
+#include "minigames/board_recovery/BoardRecoverySettings.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "support/TempFolder.h"

@@ -8,12 +8,12 @@
 #include <memory>
 #include <string>
 
-#include "combination_lock/CombinationLock.h"
-#include "combination_lock/CombinationLockRoller.h"
-#include "combination_lock/CombinationLockSettings.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SoftwareTriangles.h"
 #include "framework/raster/TriangleFrontEnd.h"
+#include "minigames/combination_lock/CombinationLock.h"
+#include "minigames/combination_lock/CombinationLockRoller.h"
+#include "minigames/combination_lock/CombinationLockSettings.h"
 #include "src/varok/gleam/AnimationData.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/XmlAttributesReader.h"

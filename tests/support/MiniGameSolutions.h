@@ -14,18 +14,18 @@
 #include <utility>
 #include <vector>
 
-#include "match_lines/MatchLines.h"
-#include "match_lines/MatchLinesSettings.h"
-#include "pipe/PipeConnection.h"
-#include "pipe/PipeElement.h"
-#include "pipe/PipeSettings.h"
-#include "puzzle_rotation/PuzzleRotation.h"
-#include "puzzle_rotation/PuzzleRotationElement.h"
-#include "puzzle_rotation/PuzzleRotationSettings.h"
-#include "walk/Walk.h"
-#include "walk/WalkCollisions.h"
-#include "walk/WalkPerson.h"
-#include "walk/WalkSettings.h"
+#include "minigames/match_lines/MatchLines.h"
+#include "minigames/match_lines/MatchLinesSettings.h"
+#include "minigames/pipe/PipeConnection.h"
+#include "minigames/pipe/PipeElement.h"
+#include "minigames/pipe/PipeSettings.h"
+#include "minigames/puzzle_rotation/PuzzleRotation.h"
+#include "minigames/puzzle_rotation/PuzzleRotationElement.h"
+#include "minigames/puzzle_rotation/PuzzleRotationSettings.h"
+#include "minigames/walk/Walk.h"
+#include "minigames/walk/WalkCollisions.h"
+#include "minigames/walk/WalkPerson.h"
+#include "minigames/walk/WalkSettings.h"
 
 namespace testing_support {
 

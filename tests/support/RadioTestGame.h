@@ -9,8 +9,8 @@
 
 #include "Core/MiniGamesXml.h"
 #include "framework/graphics/MemoryImage.h"
-#include "radio/Radio.h"
-#include "radio/RadioSettings.h"
+#include "minigames/radio/Radio.h"
+#include "minigames/radio/RadioSettings.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 #include "support/SpotTestFont.h"
