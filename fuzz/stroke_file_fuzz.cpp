@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "Gui/BrushEffect.h"
+#include "Gui/scene/BrushEffect.h"
 #include "framework/graphics/MemoryImage.h"
 #include "fuzz/FuzzFolder.h"
 #include "src/varok/Stream.h"

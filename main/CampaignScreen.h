@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Gui/BasicScreen.h"
-#include "Gui/CampaignOpenLevels.h"
+#include "Gui/play/BasicScreen.h"
+#include "Gui/screens/CampaignOpenLevels.h"
 #include "Core/ImagesCache.h"
 #include "logic/GamePacketSender.h"
 #include "src/varok/Strings.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Core/ImagesCache.h"
-#include "Gui/BasicScreen.h"
-#include "Gui/PushScreenEffects.h"
+#include "Gui/play/BasicScreen.h"
+#include "Gui/play/PushScreenEffects.h"
 #include "src/varok/gleam/Buttons.h"
 #include "src/varok/gleam/ImageSpot.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"

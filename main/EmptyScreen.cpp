@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "Gui/GameDesktop.h"
-#include "Gui/VeilPictures.h"
+#include "Gui/play/GameDesktop.h"
+#include "Gui/tutor/VeilPictures.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "main/GameScreen.h"
@@ -11,8 +11,8 @@
 #include "platform/Window.h"
 #include "src/varok/gleam/gui/App.h"
 #include "Core/Session.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/SkinAccess.h"
 

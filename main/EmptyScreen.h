@@ -13,8 +13,8 @@
 #include <optional>
 #include <vector>
 
-#include "Gui/BasicScreen.h"
-#include "Gui/Tutor.h"
+#include "Gui/play/BasicScreen.h"
+#include "Gui/tutor/Tutor.h"
 #include "src/varok/math/Rect.h"
 
 namespace Gleam {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Gui/GameAppAccess.h"
+#include "Gui/scene/GameAppAccess.h"
 #include "Core/ProfilesList.h"
 #include "src/varok/HiResTimer.h"
 #include "src/varok/gleam/Sound.h"

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "Gui/BasicScreen.h"
-#include "Gui/GameDesktop.h"
+#include "Gui/play/BasicScreen.h"
+#include "Gui/play/GameDesktop.h"
 #include "main/ScreenData.h"
 
 namespace varok::game::lib {

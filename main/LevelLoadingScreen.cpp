@@ -4,9 +4,9 @@
 #include <chrono>
 #include <string>
 
-#include "Gui/LoadingAnimation.h"
-#include "Gui/ObjRenderer.h"
-#include "Gui/ScreenSystem.h"
+#include "Gui/screens/LoadingAnimation.h"
+#include "Gui/scene/ObjRenderer.h"
+#include "Gui/screens/ScreenSystem.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"

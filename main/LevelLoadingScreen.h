@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "Gui/BasicScreen.h"
-#include "Gui/GameAppAccess.h"
+#include "Gui/play/BasicScreen.h"
+#include "Gui/scene/GameAppAccess.h"
 #include "logic/GamePacketSender.h"
 
 namespace varok::gleam {

@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "Gui/ScreenSystem.h"
-#include "Gui/ScreensDataCache.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/ScreensDataCache.h"
+#include "Gui/screens/SessionController.h"
 #include "main/DialogScreen.h"
 #include "main/MiniGameScreen.h"
 #include "main/ScreenData.h"

@@ -3,7 +3,7 @@
 // screen-data cache and pushed modally through the screen system's session controller. What the
 // level prepared and never took is let go when the play field goes, so that its pictures and
 // skin groups do not stay held for the rest of the run.
-#include "Gui/GameDesktop.h"
+#include "Gui/play/GameDesktop.h"
 
 namespace varok::game::gui {
 

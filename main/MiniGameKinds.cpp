@@ -5,7 +5,7 @@
 
 #include "Core/MiniGameType.h"
 #include "Core/MiniGamesXml.h"
-#include "Gui/ScreenSystem.h"
+#include "Gui/screens/ScreenSystem.h"
 #include "logic/CursorManager.h"
 #include "main/MiniGameScreen.h"
 #include "minigames/Gears/Gears.h"

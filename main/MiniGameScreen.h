@@ -15,8 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "Gui/BasicScreen.h"
-#include "Gui/Tutor.h"
+#include "Gui/play/BasicScreen.h"
+#include "Gui/tutor/Tutor.h"
 
 namespace varok::gleam {
 class ImageCheckButton;

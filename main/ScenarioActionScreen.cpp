@@ -2,7 +2,7 @@
 
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
-#include "Gui/ScreenSystem.h"
+#include "Gui/screens/ScreenSystem.h"
 #include "framework/graphics/Image.h"
 #include "logic/XmlValues.h"
 #include "src/varok/Error.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "Core/ImagesCache.h"
-#include "Gui/BasicScreen.h"
-#include "Gui/PushScreenEffects.h"
+#include "Gui/play/BasicScreen.h"
+#include "Gui/play/PushScreenEffects.h"
 #include "src/varok/gleam/Buttons.h"
 #include "src/varok/gleam/ImageSpot.h"
 #include "src/varok/gleam/gui/TextSpotProp.h"

@@ -1,4 +1,4 @@
-#include "Gui/ScreensDataCache.h"
+#include "Gui/screens/ScreensDataCache.h"
 
 #include <algorithm>
 #include <atomic>

@@ -11,7 +11,7 @@
 
 #include "Core/ImagesCache.h"
 #include "Core/Trophy.h"
-#include "Gui/SlidingButton.h"
+#include "Gui/screens/SlidingButton.h"
 #include "framework/graphics/Color.h"
 #include "logic/Mover1D.h"
 #include "main/TrophyScreen.h"

@@ -13,9 +13,9 @@
 
 #include "Core/ImagesCache.h"
 #include "Core/Trophy.h"
-#include "Gui/BasicScreen.h"
-#include "Gui/CampaignOpenLevels.h"
-#include "Gui/Tutor.h"
+#include "Gui/play/BasicScreen.h"
+#include "Gui/screens/CampaignOpenLevels.h"
+#include "Gui/tutor/Tutor.h"
 #include "framework/graphics/Color.h"
 #include "logic/GamePacketSender.h"
 #include "src/varok/math/Vector.h"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Fails when a source folder includes a header of a layer above it. The layers, lowest first;
-# a folder may include its own layer and the ones below.
+# a folder may include its own layer and the ones below. (Gui/editor and Gui/tutor stand beside
+# each other; the list puts one above the other, and neither includes the other today.)
 set -euo pipefail
 root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 cd "$root"
 layers=(platform src/varok framework/common framework/graphics framework/surface framework/raster framework/raster16
   framework/media framework/widgets framework/app src/varok/screens src/varok/gleam/events src/varok/gleam src/varok/gleam/gui
-  logic Core Gui
+  logic Core Gui/scene Gui/play Gui/editor Gui/tutor Gui/screens
   minigames/mini_game_painter minigames/associations minigames/combination_lock minigames/match_lines minigames/pipe minigames/pipe_move
   minigames/puzzle minigames/puzzle_rotation minigames/pick_lock minigames/radio minigames/board_recovery minigames/restore_places minigames/carving minigames/Gears minigames/walk
   main)

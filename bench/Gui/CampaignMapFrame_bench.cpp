@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Gui/CampaignBackgrounds.h"
+#include "Gui/screens/CampaignBackgrounds.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/varok/gleam/ImageDrawing.h"

@@ -9,7 +9,7 @@
 
 #include "../logic/Ratios.h"
 #include "Core/MaskData.h"
-#include "Gui/EditorMaskStroke.h"
+#include "Gui/editor/EditorMaskStroke.h"
 
 namespace {
 

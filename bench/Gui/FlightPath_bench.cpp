@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Gui/FlightPath.h"
+#include "Gui/scene/FlightPath.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "Gui/BrushEffect.h"
-#include "Gui/FoulBlots.h"
+#include "Gui/scene/BrushEffect.h"
+#include "Gui/play/FoulBlots.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/BrushParams.h"
 

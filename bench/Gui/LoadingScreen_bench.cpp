@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Gui/LoadingAnimation.h"
-#include "Gui/LoadingScreen.h"
+#include "Gui/screens/LoadingAnimation.h"
+#include "Gui/screens/LoadingScreen.h"
 #include "platform/Paths.h"
 #include "src/varok/gleam/ResourceManager.h"
 #include "support/ResourceTestHost.h"

@@ -17,8 +17,8 @@
 #include <memory>
 #include <vector>
 
-#include "Gui/ObjDrawer.h"
-#include "Gui/PresentationDrawer.h"
+#include "Gui/scene/ObjDrawer.h"
+#include "Gui/scene/PresentationDrawer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"

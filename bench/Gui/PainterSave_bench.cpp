@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "Core/ImageUtils.h"
-#include "Gui/PainterStrokes.h"
+#include "Gui/screens/PainterStrokes.h"
 #include "framework/graphics/MemoryImage.h"
 
 namespace {

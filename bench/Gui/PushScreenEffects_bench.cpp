@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "Gui/BasicScreen.h"
-#include "Gui/GameAppAccess.h"
-#include "Gui/PushScreenEffects.h"
+#include "Gui/play/BasicScreen.h"
+#include "Gui/scene/GameAppAccess.h"
+#include "Gui/play/PushScreenEffects.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/varok/gleam/gui/ScreenSystem.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "Gui/PresentationDrawer.h"
-#include "Gui/QuadWorkSet.h"
+#include "Gui/scene/PresentationDrawer.h"
+#include "Gui/scene/QuadWorkSet.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
 #include "src/varok/gleam/AnimationData.h"

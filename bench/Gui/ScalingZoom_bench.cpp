@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Gui/ScalingGameScreen.h"
+#include "Gui/screens/ScalingGameScreen.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/varok/gleam/AnimationSpot.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Gui/GameAppAccess.h"
-#include "Gui/SpotRenderer.h"
+#include "Gui/scene/GameAppAccess.h"
+#include "Gui/scene/SpotRenderer.h"
 #include "bench/framework/SdlGeometry.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"

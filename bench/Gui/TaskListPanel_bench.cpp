@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "Gui/TaskListInterface.h"
-#include "Gui/TaskListTestHost.h"
-#include "Gui/TaskListTestSkin.h"
+#include "Gui/play/TaskListInterface.h"
+#include "Gui/play/TaskListTestHost.h"
+#include "Gui/scene/TaskListTestSkin.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/Random.h"

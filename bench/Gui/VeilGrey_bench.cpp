@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Gui/VeilPictures.h"
+#include "Gui/tutor/VeilPictures.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "Gui/ScreenSystem.h"
-#include "Gui/ScreensDataCache.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/ScreensDataCache.h"
 #include "framework/app/GleamAppBase.h"
 #include "main/DialogScreen.h"
 #include "main/GameApp.h"

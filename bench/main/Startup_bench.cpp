@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "Gui/LogoScreen.h"
+#include "Gui/screens/LogoScreen.h"
 #include "framework/app/GleamAppBase.h"
 #include "main/GameApp.h"
 #include "main/StartFiles.h"

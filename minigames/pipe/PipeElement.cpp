@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Core/MiniGamesXml.h"
-#include "Gui/GameAppAccess.h"
+#include "Gui/scene/GameAppAccess.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"

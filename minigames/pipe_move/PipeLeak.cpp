@@ -1,6 +1,6 @@
 #include "minigames/pipe_move/PipeLeak.h"
 
-#include "Gui/SpotRenderer.h"
+#include "Gui/scene/SpotRenderer.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/GameRandom.h"
 #include "minigames/pipe_move/PipeMove.h"

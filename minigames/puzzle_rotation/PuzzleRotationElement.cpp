@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "Gui/GameAppAccess.h"
+#include "Gui/scene/GameAppAccess.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"

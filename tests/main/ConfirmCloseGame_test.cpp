@@ -4,11 +4,11 @@
 // the program takes its drawing for 3D, so that the software path draws the wave's strips.
 #include <gtest/gtest.h>
 
-#include "Gui/ConfirmationScreens.h"
-#include "Gui/PushScreenEffects.h"
+#include "Gui/screens/ConfirmationScreens.h"
+#include "Gui/play/PushScreenEffects.h"
 #include "main/GameApp.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
 #include "main/CampaignScreen.h"
 #include "main/GameScreen.h"
 #include "platform/WinMessages.h"

@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "Gui/GameDesktop.h"
-#include "Gui/DrawingByMesh.h"
+#include "Gui/play/GameDesktop.h"
+#include "Gui/scene/DrawingByMesh.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDInterface.h"
-#include "Gui/Lighting.h"
+#include "Gui/scene/Lighting.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
 #include "logic/MaterialObj.h"
 #include "main/GameScreen.h"
-#include "Gui/ScreenSystem.h"
+#include "Gui/screens/ScreenSystem.h"
 #include "platform/D3D8.h"
 #include "platform/Random.h"
 #include "platform/WinMessages.h"

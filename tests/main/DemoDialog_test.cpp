@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "Gui/BasicScreen.h"
+#include "Gui/play/BasicScreen.h"
 #include "framework/graphics/Graphics.h"
 #include "main/GameApp.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/TextGrid.h"

@@ -23,14 +23,14 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Gui/ComicsScreen.h"
-#include "Gui/ConfirmationScreens.h"
-#include "Gui/MainMenuScreen.h"
-#include "Gui/OptionsScreen.h"
-#include "Gui/PauseScreens.h"
-#include "Gui/PlayerScreens.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/TutorTooltip.h"
+#include "Gui/screens/ComicsScreen.h"
+#include "Gui/screens/ConfirmationScreens.h"
+#include "Gui/screens/MainMenuScreen.h"
+#include "Gui/screens/OptionsScreen.h"
+#include "Gui/screens/PauseScreens.h"
+#include "Gui/screens/PlayerScreens.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/tutor/TutorTooltip.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "main/DialogScreen.h"

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "main/GameApp.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/ScreensDataCache.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/ScreensDataCache.h"
+#include "Gui/screens/SessionController.h"
 #include "logic/LogCapture.h"
 #include "main/ScreenData.h"
 #include "platform/WinMessages.h"

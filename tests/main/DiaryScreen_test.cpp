@@ -1,14 +1,14 @@
 // The diary in the real program, headless on the software path: after the demo's first scenario
 // pages have filed their records, the campaign map's diary button opens it on the harbour chapter.
-#include "Gui/DiaryScreen.h"
+#include "Gui/screens/DiaryScreen.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "Core/DialogsXml.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
 #include "main/GameApp.h"
 #include "main/ScenarioActionScreen.h"
 #include "platform/WinMessages.h"

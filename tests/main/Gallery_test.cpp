@@ -2,7 +2,7 @@
 // menu's gallery button opens the gallery of every chapter, whose picture sits in its box; next
 // slides the room to its mirrored half; a click zooms the picture to the full screen and back.
 // The chapter galleries' manager enables the chapters that have pictures.
-#include "Gui/GalleryScreen.h"
+#include "Gui/screens/GalleryScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include "Core/ImageUtils.h"
 #include "Core/ObjsDataReader.h"
 #include "Core/Session.h"
-#include "Gui/MainMenuScreen.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/MainMenuScreen.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
 #include "main/GameApp.h"

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "Gui/ConfirmationScreens.h"
-#include "Gui/LoadingScreen.h"
-#include "Gui/MainMenuScreen.h"
-#include "Gui/PlayerScreens.h"
+#include "Gui/screens/ConfirmationScreens.h"
+#include "Gui/screens/LoadingScreen.h"
+#include "Gui/screens/MainMenuScreen.h"
+#include "Gui/screens/PlayerScreens.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
 #include "main/StartFiles.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "Gui/ScreenSystem.h"
-#include "Gui/UserOptions.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/UserOptions.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/Sound.h"
 #include "support/RunProgram.h"

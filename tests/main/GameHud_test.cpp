@@ -4,7 +4,7 @@
 // bar stays there while one on the open middle reaches the game; leaving returns to the map,
 // and a confirmed restart starts the level again. Golden pictures of the frames and of the head-up
 // display's snapshot.
-#include "Gui/HudInterface.h"
+#include "Gui/play/HudInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,16 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
 #include "Core/Session.h"
-#include "Gui/ConfirmationScreens.h"
-#include "Gui/GameControls.h"
-#include "Gui/TextRenderer.h"
-#include "Gui/TipBuyScreen.h"
+#include "Gui/screens/ConfirmationScreens.h"
+#include "Gui/play/GameControls.h"
+#include "Gui/scene/TextRenderer.h"
+#include "Gui/screens/TipBuyScreen.h"
 #include "logic/Game.h"
 #include "logic/MaterialObj.h"
 #include "logic/TaskList.h"
 #include "main/GameScreen.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
 #include "main/CampaignScreen.h"
 #include "platform/Random.h"
 #include "platform/WinMessages.h"

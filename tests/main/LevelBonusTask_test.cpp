@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Core/DemoLevel.h"
-#include "Gui/BonusTaskInterface.h"
-#include "Gui/HudInterface.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/TaskElementHintImage.h"
-#include "Gui/TaskListInterface.h"
+#include "Gui/play/BonusTaskInterface.h"
+#include "Gui/play/HudInterface.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/play/TaskElementHintImage.h"
+#include "Gui/play/TaskListInterface.h"
 #include "logic/Game.h"
 #include "logic/MaterialObj.h"
 #include "logic/ObjsMap.h"

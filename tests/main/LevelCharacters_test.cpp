@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "Gui/FairyRenderer.h"
-#include "Gui/GameDesktop.h"
-#include "Gui/Ghost.h"
-#include "Gui/GhostRenderer.h"
-#include "Gui/HudInterface.h"
-#include "Gui/PersonRenderer.h"
-#include "Gui/ScreenSystem.h"
+#include "Gui/play/FairyRenderer.h"
+#include "Gui/play/GameDesktop.h"
+#include "Gui/play/Ghost.h"
+#include "Gui/play/GhostRenderer.h"
+#include "Gui/play/HudInterface.h"
+#include "Gui/scene/PersonRenderer.h"
+#include "Gui/screens/ScreenSystem.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
 #include "logic/Person.h"

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "Gui/GameDesktop.h"
-#include "Gui/ObjImageUtils.h"
-#include "Gui/ObjRenderer.h"
+#include "Gui/play/GameDesktop.h"
+#include "Gui/scene/ObjImageUtils.h"
+#include "Gui/scene/ObjRenderer.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/DynamicObj.h"
 #include "logic/Game.h"
@@ -22,7 +22,7 @@
 #include "logic/MaterialObj.h"
 #include "logic/ObjKinds.h"
 #include "main/GameScreen.h"
-#include "Gui/ScreenSystem.h"
+#include "Gui/screens/ScreenSystem.h"
 #include "platform/D3D8.h"
 #include "platform/Random.h"
 #include "platform/WinMessages.h"

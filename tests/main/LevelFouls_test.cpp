@@ -14,12 +14,12 @@
 #include <string>
 
 #include "Core/Session.h"
-#include "Gui/FoulBlots.h"
-#include "Gui/GameDesktop.h"
-#include "Gui/GhostRenderer.h"
-#include "Gui/HudInterface.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/SessionController.h"
+#include "Gui/play/FoulBlots.h"
+#include "Gui/play/GameDesktop.h"
+#include "Gui/play/GhostRenderer.h"
+#include "Gui/play/HudInterface.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/CampaignProgressData.h"
 #include "logic/CursorManager.h"

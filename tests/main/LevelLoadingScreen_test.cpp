@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "Gui/BasicRenderer.h"
-#include "Gui/LoadingAnimation.h"
-#include "Gui/ScreenSystem.h"
+#include "Gui/scene/BasicRenderer.h"
+#include "Gui/screens/LoadingAnimation.h"
+#include "Gui/screens/ScreenSystem.h"
 #include "framework/graphics/MemoryImage.h"
 #include "main/GameScreen.h"
 #include "logic/GameAction.h"

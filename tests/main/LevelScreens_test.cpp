@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "Gui/ScreenSystem.h"
-#include "Gui/ScreensDataCache.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/ScreensDataCache.h"
 #include "logic/Game.h"
 #include "logic/MaterialObj.h"
 #include "logic/TaskList.h"

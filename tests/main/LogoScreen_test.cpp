@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "Gui/LogoScreen.h"
+#include "Gui/screens/LogoScreen.h"
 #include "main/GameApp.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/SessionController.h"
-#include "Gui/LoadingScreen.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
+#include "Gui/screens/LoadingScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "framework/graphics/MemoryImage.h"

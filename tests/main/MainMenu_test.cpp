@@ -2,7 +2,7 @@
 // with its animation, and the main menu, which asks a first run for a player's name and greets
 // the same player on the next run; log-off, select, create and remove through the player screens;
 // a new game's start comics before the map; the drawing board under the title.
-#include "Gui/MainMenuScreen.h"
+#include "Gui/screens/MainMenuScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +18,14 @@
 #include "Core/Profile.h"
 #include "Core/ProfilesList.h"
 #include "Core/Session.h"
-#include "Gui/BestResultsScreen.h"
-#include "Gui/ComicsScreen.h"
-#include "Gui/ConfirmationScreens.h"
-#include "Gui/LoadingScreen.h"
-#include "Gui/Painter.h"
-#include "Gui/PlayerScreens.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/BestResultsScreen.h"
+#include "Gui/screens/ComicsScreen.h"
+#include "Gui/screens/ConfirmationScreens.h"
+#include "Gui/screens/LoadingScreen.h"
+#include "Gui/screens/Painter.h"
+#include "Gui/screens/PlayerScreens.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
 #include "main/GameApp.h"
 #include "main/CampaignScreen.h"
 #include "platform/Cursor.h"

@@ -2,7 +2,7 @@
 // brush-effect editor, where a stroke painted by hand is replayed with P (golden frames), saved
 // with F2 and, after a restart, loaded with F3 and replayed to the same frames; D writes the
 // objects list for translators once per press.
-#include "Gui/BrushEffectEditor.h"
+#include "Gui/editor/BrushEffectEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <iterator>
 #include <string>
 
-#include "Gui/BrushEffect.h"
-#include "Gui/MainMenuScreen.h"
+#include "Gui/scene/BrushEffect.h"
+#include "Gui/screens/MainMenuScreen.h"
 #include "platform/WinMessages.h"
 #include "src/varok/gleam/Config.h"
 #include "support/GameProgram.h"
@@ -99,7 +99,7 @@ TEST_F(MenuDeveloperAidsTest, AStrokePaintedByHandIsSavedAndPlaysTheSameAfterARe
       list << key.time << " " << key.position.x << " " << key.position.y << "\n";
     list.close();
     const testing_support::ProgramRun read = testing_support::RunProgram(
-        {"/usr/bin/python3", std::string(VAROK_REPOSITORY) + "/tests/Gui/check_stroke_file.py", program / "stroke.txt",
+        {"/usr/bin/python3", std::string(VAROK_REPOSITORY) + "/tests/Gui/scene/check_stroke_file.py", program / "stroke.txt",
          program / "brush_data.dat"},
         true);
     EXPECT_EQ(read.exitCode, 0) << read.output;

@@ -2,7 +2,7 @@
 // level's break screen; the measuring sound at a click on the sound track and after a drag, its
 // mix at two volumes measured by sox; the full-screen box switching the window; the credits
 // cross-fading their slides and giving the options back as they were.
-#include "Gui/OptionsScreen.h"
+#include "Gui/screens/OptionsScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "Gui/CreditsScreen.h"
-#include "Gui/GameAppAccess.h"
-#include "Gui/PauseScreens.h"
-#include "Gui/ScreenSystem.h"
+#include "Gui/screens/CreditsScreen.h"
+#include "Gui/scene/GameAppAccess.h"
+#include "Gui/screens/PauseScreens.h"
+#include "Gui/screens/ScreenSystem.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
 #include "platform/Audio.h"

@@ -2,7 +2,7 @@
 // painted and partly erased; another player logged in (the first one's picture saved, the board
 // empty) and back (the picture loaded); the saved file read by Pillow and pngcheck, and a
 // picture Pillow wrote loaded. Player names with separators stay inside the board's folder.
-#include "Gui/Painter.h"
+#include "Gui/screens/Painter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,9 @@
 #include "Core/Profile.h"
 #include "Core/ProfilesList.h"
 #include "Core/Session.h"
-#include "Gui/MainMenuScreen.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/MainMenuScreen.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/media/ImageLib.h"
 #include "logic/GameAction.h"

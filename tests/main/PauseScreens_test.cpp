@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "Gui/PauseScreens.h"
-#include "Gui/PushScreenEffects.h"
+#include "Gui/screens/PauseScreens.h"
+#include "Gui/play/PushScreenEffects.h"
 #include "main/GameApp.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
 #include "main/CampaignScreen.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"

@@ -17,9 +17,9 @@
 
 #include "Core/CampaignProgressBase.h"
 #include "Core/Session.h"
-#include "Gui/MiniGameCompleteScreen.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/MiniGameCompleteScreen.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"

@@ -16,14 +16,14 @@
 #include <string_view>
 #include <vector>
 
-#include "Gui/ConfirmationScreens.h"
-#include "Gui/LogoScreen.h"
-#include "Gui/PauseScreens.h"
+#include "Gui/screens/ConfirmationScreens.h"
+#include "Gui/screens/LogoScreen.h"
+#include "Gui/screens/PauseScreens.h"
 #include "main/GameApp.h"
 #include "main/GameScreen.h"
-#include "Gui/ScreenSystem.h"
+#include "Gui/screens/ScreenSystem.h"
 #include "framework/graphics/DDInterface.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/SessionController.h"
 #include "main/StartFiles.h"
 #include "platform/MessageBox.h"
 #include "platform/Paths.h"

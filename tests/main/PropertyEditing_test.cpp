@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "Gui/MainMenuScreen.h"
+#include "Gui/screens/MainMenuScreen.h"
 #include "main/GameApp.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"

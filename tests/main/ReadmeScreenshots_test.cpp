@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "Gui/ScreenSystem.h"
-#include "Gui/ScreensDataCache.h"
-#include "Gui/SessionController.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/ScreensDataCache.h"
+#include "Gui/screens/SessionController.h"
 #include "framework/graphics/MemoryImage.h"
 #include "main/CampaignScreen.h"
 #include "main/DialogScreen.h"

@@ -1,7 +1,7 @@
 // The game's screen system and its session controller in the real program, run headless: the
 // start through the controller, the screens it keeps alive while they are stacked, and the system
 // cursor kept in step with custom cursors.
-#include "Gui/ScreenSystem.h"
+#include "Gui/screens/ScreenSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "Core/Session.h"
-#include "Gui/BasicScreen.h"
-#include "Gui/LogoScreen.h"
-#include "Gui/SessionController.h"
+#include "Gui/play/BasicScreen.h"
+#include "Gui/screens/LogoScreen.h"
+#include "Gui/screens/SessionController.h"
 #include "main/GameApp.h"
-#include "Gui/LoadingScreen.h"
+#include "Gui/screens/LoadingScreen.h"
 #include "platform/Cursor.h"
 #include "platform/WinMessages.h"
 #include "platform/Window.h"

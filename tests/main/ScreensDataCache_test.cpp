@@ -1,7 +1,7 @@
 // The queue of coming screens' data and its loader: which data a taken screen is built from and
 // on which thread it loaded, what waits for what, one load at a time in request order, and a load
 // that throws on its thread reaching the main thread instead of ending the process.
-#include "Gui/ScreensDataCache.h"
+#include "Gui/screens/ScreensDataCache.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "Gui/ScreenSystem.h"
+#include "Gui/screens/ScreenSystem.h"
 #include "logic/LogCapture.h"
 #include "main/ScreenData.h"
 #include "support/SoftwareGameRun.h"

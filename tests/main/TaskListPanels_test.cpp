@@ -11,10 +11,10 @@
 #include <sstream>
 #include <string>
 
-#include "Gui/GameDesktop.h"
-#include "Gui/HudInterface.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/TaskListInterface.h"
+#include "Gui/play/GameDesktop.h"
+#include "Gui/play/HudInterface.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/play/TaskListInterface.h"
 #include "logic/Game.h"
 #include "logic/MaterialObj.h"
 #include "main/GameScreen.h"

@@ -8,7 +8,7 @@
 #include "Core/LevelActions.h"
 #include "Core/LevelStateIo.h"
 #include "Core/Session.h"
-#include "Gui/ScreenSystem.h"
+#include "Gui/screens/ScreenSystem.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "logic/Mission.h"

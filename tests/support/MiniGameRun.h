@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Gui/ConfirmationScreens.h"
-#include "Gui/MiniGameCompleteScreen.h"
+#include "Gui/screens/ConfirmationScreens.h"
+#include "Gui/screens/MiniGameCompleteScreen.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
 #include "main/EmptyScreen.h"

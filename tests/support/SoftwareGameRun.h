@@ -13,15 +13,15 @@
 #include <typeinfo>
 #include <vector>
 
-#include "Gui/MainMenuScreen.h"
+#include "Gui/screens/MainMenuScreen.h"
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgressBase.h"
 #include "Core/Session.h"
-#include "Gui/ComicsScreen.h"
-#include "Gui/PlayerScreens.h"
-#include "Gui/ScreenSystem.h"
-#include "Gui/SessionController.h"
-#include "Gui/TutorGameLessons.h"
+#include "Gui/screens/ComicsScreen.h"
+#include "Gui/screens/PlayerScreens.h"
+#include "Gui/screens/ScreenSystem.h"
+#include "Gui/screens/SessionController.h"
+#include "Gui/tutor/TutorGameLessons.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/Game.h"
 #include "logic/TaskElementResolution.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Gui/DeviceSwitchApp.h"
+#include "Gui/scene/DeviceSwitchApp.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SoftwareTriangles.h"
 #include "framework/raster/TriangleFrontEnd.h"

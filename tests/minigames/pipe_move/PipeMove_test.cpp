@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Gui/SpotRenderer.h"
+#include "Gui/scene/SpotRenderer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/raster/TriangleFrontEnd.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Gui/DeviceSwitchApp.h"
+#include "Gui/scene/DeviceSwitchApp.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SoftwareTriangles.h"
