@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Core/Campaign.h"
+#include "Core/KeptValues.h"
 #include "logic/GamePacketSender.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
@@ -22,6 +23,11 @@ constexpr uint8_t progress_version = 3;
 constexpr size_t item_min_bytes = 1 + 4 + 4;
 constexpr size_t done_action_min_bytes = 4 + 4;
 constexpr size_t diary_record_min_bytes = 1 + 4 + 4;
+// How many of one item a player holds: each is an object taken in a level, which holds at most a
+// thousand, and no campaign comes near a thousand levels.
+constexpr Range<uint32_t> item_counts{0, 1000000};
+// The campaign's counter counts things done in play, as the items do.
+constexpr Range<int32_t> counter_values{0, 1000000};
 
 void report(const std::string& text) {
   static LogCategory category("Core.CampaignProgress", log_error_bit);
@@ -42,7 +48,7 @@ io::OStream& write_item_count(io::OStream& out, const logic::ItemCount& item) {
 io::IStream& read_item_count(io::IStream& in, logic::ItemCount& item) {
   in.read_u8();
   in.read_string(item.name);
-  item.count = in.read_u32();
+  item.count = kept_value(in, in.read_u32(), item_counts, "item count");
   return in;
 }
 
@@ -66,8 +72,10 @@ void CampaignLevelInfo::write(io::OStream& out) const {
 void CampaignLevelInfo::read(io::IStream& in) {
   in.read_u8();
   complete = in.read_u8() != 0;
-  score = static_cast<int32_t>(in.read_u32());
-  time = in.read_f32();
+  // A score far out overflows the next points added; a time far out (or NaN) shows as garbage on
+  // the level's results and never compares as a best.
+  score = kept_value(in, static_cast<int32_t>(in.read_u32()), kept::points, "level score");
+  time = kept_value(in, in.read_f32(), kept::seconds, "level time");
   action_index = static_cast<int32_t>(in.read_u32());
 }
 
@@ -166,14 +174,16 @@ void CampaignProgressBase::write(io::OStream& out) const {
 void CampaignProgressBase::read(io::IStream& in) {
   const uint8_t version = in.read_u8();
   in.read_string(m_level_id_curr);
-  m_play_time = in.read_f32();
+  m_play_time = kept_value(in, in.read_f32(), kept::seconds, "play time");
   uint32_t n = 0;
   m_items.clear();
   if (in.read_count(n, item_min_bytes)) {
     m_items.resize(n);
     for (logic::ItemCount& item : m_items) read_item_count(in, item);
+    // None held is no entry: taking one from it would wrap the count round to four billion.
+    std::erase_if(m_items, [](const logic::ItemCount& item) { return item.count == 0; });
   }
-  m_counter = static_cast<int32_t>(in.read_u32());
+  m_counter = kept_value(in, static_cast<int32_t>(in.read_u32()), counter_values, "counter");
   const auto fouls = static_cast<int32_t>(in.read_u32());
   const std::string where = in.name().empty() ? std::string("a player's progress") : in.name();
   // A stray byte here would leave every level with millions of ghosts to lay out.
@@ -193,8 +203,9 @@ void CampaignProgressBase::read(io::IStream& in) {
       m_fouls_damaged = false;
     }
   }
-  m_purse_score = static_cast<int32_t>(in.read_u32());
-  m_game_score = static_cast<int32_t>(in.read_u32());
+  // Scores far out overflow the next points added or taken (a purse that wraps to riches).
+  m_purse_score = kept_value(in, static_cast<int32_t>(in.read_u32()), kept::points, "purse score");
+  m_game_score = kept_value(in, static_cast<int32_t>(in.read_u32()), kept::points, "game score");
   m_done_level_actions.clear();
   m_diary_records.clear();
   if (version == 0 || !in.ok()) return;

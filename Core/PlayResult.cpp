@@ -1,5 +1,6 @@
 #include "Core/PlayResult.h"
 
+#include "Core/KeptValues.h"
 #include "src/varok/AbstractFactory.h"
 
 namespace varok::game::core {
@@ -48,7 +49,9 @@ void ScoreLevelResult::read(io::IStream& in) {
   LevelResultBase::read(in);
   m_score = 0;
   if (in.read_u32() != result_version || !in.ok()) return;
-  m_score = in.read_i32();
+  // The results file holds every player's best results: a score outside the points' ends is
+  // reported and kept to them, rather than losing the table or ranking a wrapped sum.
+  m_score = kept_value(in, in.read_i32(), kept::points, "result score");
 }
 
 bool ScoreLevelResult::equals(const PlayResultI& other) const { return m_score == score_of(other); }
@@ -63,7 +66,8 @@ void GameValueResult::write(io::OStream& out) const {
 void GameValueResult::read(io::IStream& in) {
   m_value = 0;
   if (in.read_u32() != result_version || !in.ok()) return;
-  m_value = in.read_i32();
+  // A game's score or time, 1e9 for none yet: the points' ends hold both.
+  m_value = kept_value(in, in.read_i32(), kept::points, "result value");
 }
 
 bool GameValueResult::equals(const PlayResultI& other) const { return m_value == value_of(other); }

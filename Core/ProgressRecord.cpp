@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "Core/KeptValues.h"
 #include "src/varok/Stream.h"
 
 namespace varok::game::core {
@@ -10,6 +11,11 @@ namespace {
 
 // The smallest record: versions, numbers and empty texts.
 constexpr size_t record_min_bytes = 2 + ProgressRecord::entries_count * (1 + 4 + 12 + 4) + 12;
+
+// The statistics' numbers are points, counts and seconds of play: the players' files keep them
+// within the points' ends, so that sums of them cannot overflow a 32-bit integer.
+constexpr Range<uint32_t> statistics_counts{0, 1000000000};
+constexpr Range<float> statistics_floats{-1.0e9f, 1.0e9f};
 
 bool wraps_below(int32_t x, int32_t y) {
   return static_cast<int32_t>(static_cast<uint32_t>(x) - static_cast<uint32_t>(y)) < 0;
@@ -39,15 +45,22 @@ void ProgressRecord::read(io::IStream& in) {
   ProgressRecord record;
   in.read_u8();
   record.flag = in.read_u8() != 0;
-  for (Entry& entry : record.entries) {
+  for (size_t i = 0; i < entries_count; ++i) {
+    Entry& entry = record.entries[i];
     in.read_u8();
     entry.value = in.read_u32();
-    for (int32_t& v : entry.values) v = static_cast<int32_t>(in.read_u32());
+    if (i + 1 < entries_count)
+      entry.value = kept_value(in, entry.value, statistics_counts, "statistics value");
+    else  // the float entry: its bits as a float within the same ends
+      entry.value = std::bit_cast<uint32_t>(
+          kept_value(in, std::bit_cast<float>(entry.value), statistics_floats, "statistics float value"));
+    for (int32_t& v : entry.values) v = kept_value(in, static_cast<int32_t>(in.read_u32()), kept::points, "statistics value");
     in.read_string(entry.text);
   }
-  record.count = in.read_u32();
-  record.bonus_count = static_cast<int32_t>(in.read_u32());
-  record.bonus_time = in.read_f32();
+  record.count = kept_value(in, in.read_u32(), statistics_counts, "statistics count");
+  // The points and play time at a level's start, carried into the level.
+  record.bonus_count = kept_value(in, static_cast<int32_t>(in.read_u32()), kept::points, "bonus count");
+  record.bonus_time = kept_value(in, in.read_f32(), kept::seconds, "bonus time");
   if (in.ok()) *this = std::move(record);
 }
 

@@ -83,6 +83,9 @@ void ItemList::read(io::IStream& in) {
     i.read_string(item.first);
     item.second = i.read_i32();
     if (i.ok() && item.second < 1) fail_stream(i, "level in progress: an item held fewer than once");
+    // Each is an object taken in play, and a level holds at most a thousand: a count past a
+    // million is damage, which would overflow the next one added.
+    if (i.ok() && item.second > 1000000) fail_stream(i, "level in progress: an item held more than a million times");
   });
 }
 

@@ -1,6 +1,5 @@
 // The glow outlines of a presentation's frames, drawn around a picked object.
 #include <cmath>
-#include <cstdlib>
 
 #include "Core/ContourImage.h"
 #include "Gui/scene/GameAppAccess.h"
@@ -16,22 +15,14 @@ namespace varok::game::gui {
 
 namespace {
 
-// "color" is "r;g;b" (missing parts 0, empty text black), opaque; "alpha0" and "alpha1" border
-// the outline's fall.
+// "color" is "r;g;b", each a byte (clamped and reported: a channel read past 255 came out as another
+// colour), opaque; missing or no colour, black. "alpha0" and "alpha1" border the outline's fall.
 ContourParams object_contour_params() {
   const std::string path = "menu/game/ObjDrawer/contour_params";
   gleam::SkinAccess& skin = gleam::common_skin_access();
   ContourParams params;
-  const std::string colour = skin.string(path, "color", "");
-  int rgb[3] = {0, 0, 0};
-  size_t at = 0;
-  for (int& channel : rgb) {
-    if (at > colour.size()) break;
-    channel = std::atoi(colour.c_str() + at);
-    const size_t next = colour.find(';', at);
-    at = next == std::string::npos ? colour.size() + 1 : next + 1;
-  }
-  params.color = Gleam::Color(rgb[0], rgb[1], rgb[2], 255);
+  params.color = skin.color_in(path, "color");
+  params.color.alpha = 255;
   params.width = contour_skin_number(path, "width", 3, max_contour_width);
   params.alpha_0 = contour_skin_number(path, "alpha0", 255, 255);
   params.alpha_1 = contour_skin_number(path, "alpha1", 255, 255);

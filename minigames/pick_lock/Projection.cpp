@@ -6,6 +6,7 @@
 #include "Core/MiniGamesXml.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Graphics.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -19,7 +20,9 @@ using game::gui::MiniGameSettingsError;
 // Below this a scene's projection would divide by (almost) nothing.
 constexpr float kParallel = 1e-3f;
 
-// Three numbers separated by ";"; a text that is not three numbers raises the settings error.
+// Three numbers separated by ";", each within the scene's place range (a direction far out would
+// overflow its length into infinity); a text that is not three such numbers raises the settings
+// error.
 math::Vector3 read_vector3(const gleam::XmlAttributesReader& reader, const std::string& key) {
   const std::string text = game::gui::attr_string_required(reader, key);
   float v[3] = {};
@@ -29,6 +32,8 @@ math::Vector3 read_vector3(const gleam::XmlAttributesReader& reader, const std::
     v[i] = std::strtof(at, &end);
     if (end == at || !std::isfinite(v[i]))
       throw MiniGameSettingsError("Three numbers separated by \";\" are expected", key, text);
+    if (!bounds::place_f.contains(v[i]))
+      throw MiniGameSettingsError("Three numbers within " + range_text(bounds::place_f) + " are expected", key, text);
     at = end;
     while (*at == ' ') ++at;
     if (i < 2) {

@@ -385,7 +385,7 @@ std::vector<Rotation> parse_turn_list(const std::string& text) {
     if (semicolon == std::string::npos) break;
     r.dtime = static_cast<float>(std::atof(text.c_str() + semicolon + 1));
     // The patrols file refuses such a turn, so a save would lose the room.
-    if (std::isfinite(r.dangle) && std::isfinite(r.dtime)) rotations.push_back(r);
+    if (turn_angles.contains(r.dangle) && turn_times.contains(r.dtime)) rotations.push_back(r);
     const size_t close = text.find(')', open);
     if (close == std::string::npos) break;
     open = text.find('(', close);

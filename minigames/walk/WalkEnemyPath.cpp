@@ -97,10 +97,20 @@ bool read_enemy_paths(io::IStream& in, WalkEnemyPaths& paths, std::string& error
     }
     for (const PathPoint& p : read[i]->points) {
       // A guard walks to its points and turns by its turns: neither may be out of all measure.
-      bool usable = bounds::place_f.contains(p.pos.x) && bounds::place_f.contains(p.pos.y);
-      for (const Rotation& r : p.rotations) usable = usable && std::isfinite(r.dangle) && std::isfinite(r.dtime);
-      if (!usable) {
-        error = "patrol " + std::to_string(i) + " has a point or turn that is not a number within bounds";
+      if (!bounds::place_f.contains(p.pos.x) || !bounds::place_f.contains(p.pos.y)) {
+        error = "patrol " + std::to_string(i) + " has a point that is not a number within " +
+                range_text(bounds::place_f);
+        return false;
+      }
+      for (const Rotation& r : p.rotations) {
+        const char* outside = !turn_angles.contains(r.dangle) ? "turn angle"
+                              : !turn_times.contains(r.dtime) ? "turn time"
+                                                              : nullptr;
+        if (!outside) continue;
+        const bool angle = !turn_angles.contains(r.dangle);
+        error = "patrol " + std::to_string(i) + " has a " + outside + " " +
+                std::to_string(angle ? r.dangle : r.dtime) + " outside " +
+                range_text(angle ? turn_angles : turn_times);
         return false;
       }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "minigames/walk/WalkGeometry.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Stream.h"
 
 namespace varok::walk {
@@ -18,6 +19,13 @@ struct Rotation {
 
   friend bool operator==(const Rotation&, const Rotation&) = default;
 };
+
+// A turn on the spot takes a time with both ends: none at all would turn at an endless speed, and
+// past a minute the guard stands as if the room had stopped. Its angle stays within two whole
+// turns either way; a far one spins the guard for as long as it lasts. The patrols file refuses a
+// turn outside, and the editor takes none.
+inline constexpr Range<float> turn_times{1e-3f, 60.0f};
+inline constexpr Range<float> turn_angles{-4.0f * 3.14159265f, 4.0f * 3.14159265f};
 
 struct PathPoint {
   Vec2 pos;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -241,6 +243,84 @@ TEST(CampaignProgressTest, FoulsLeftOutOfBoundsGiveTheCampaignsCount) {
   doc.progress->init(*doc.campaign);
   EXPECT_EQ(doc.progress->num_fouls(location_level), max_fouls_left);
   EXPECT_TRUE(log.has("campaign/@num_fouls_for_level 4000000000")) << log.text();
+}
+
+// A number of the profiles file outside its range is reported with the file and the field and
+// kept to the nearer end (NaN: the low end); the rest of the progress reads on. Scores and times
+// far out overflowed the next points added or showed as garbage; an item held zero times wrapped to
+// four billion when one was taken.
+TEST(CampaignProgressTest, NumbersOutsideTheirRangesAreReportedAndKept) {
+  const std::string sample_body = from_hex(kGraphV3);
+  const size_t level_at = sample_body.size() - 12;  // the last level's score, then its time
+  ASSERT_EQ(sample_body.substr(level_at, 8), std::string("\x1e\0\0\0\0\0\xc0\x3f", 8));
+  const uint32_t nan = std::bit_cast<uint32_t>(std::numeric_limits<float>::quiet_NaN());
+  const uint32_t inf = std::bit_cast<uint32_t>(std::numeric_limits<float>::infinity());
+  const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  enum Field { play_time, item, counter, purse, game, level_score, level_time };
+  const struct {
+    Field field;
+    uint32_t stored;
+    double read;
+    const char* report;  // null: none
+  } cases[] = {
+      {play_time, bits(0.0f), 0, nullptr},           {play_time, bits(1.0e9f), 1.0e9, nullptr},
+      {play_time, bits(-1.0f), 0, "play time"},      {play_time, nan, 0, "play time"},
+      {play_time, inf, 1.0e9, "play time"},          {play_time, bits(3.0e9f), 1.0e9, "play time"},
+      {item, 1000000, 1000000, nullptr},             {item, 1000001, 1000000, "item count"},
+      {item, 0xffffffff, 1000000, "item count"},     {item, 0, 0, nullptr},
+      {counter, 1000000, 1000000, nullptr},          {counter, 1000001, 1000000, "counter"},
+      {counter, 0xffffffff, 0, "counter"},           {purse, 1000000000, 1.0e9, nullptr},
+      {purse, 1000000001, 1.0e9, "purse score"},     {purse, static_cast<uint32_t>(-1000000000), -1.0e9, nullptr},
+      {purse, 0x80000000, -1.0e9, "purse score"},    {game, 0x7fffffff, 1.0e9, "game score"},
+      {game, 0xc4653600, -1.0e9, nullptr},           {level_score, 1000000001, 1.0e9, "level score"},
+      {level_score, 0x80000000, -1.0e9, "level score"}, {level_time, nan, 0, "level time"},
+      {level_time, bits(-0.5f), 0, "level time"},    {level_time, bits(1.0e10f), 1.0e9, "level time"},
+  };
+  const size_t offsets[] = {9, 25, 42, 50, 54, level_at, level_at + 4};
+  test::ProgressSample sample("graph", progress_fixtures());
+  testing_support::TempFolder folder;
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "field " << c.field << " stored " << c.stored);
+    std::string body = sample_body;
+    for (size_t i = 0; i < 4; ++i) body[offsets[c.field] + i] = static_cast<char>(c.stored >> (8 * i));
+    // A file of its own for each case: each file and field is reported once.
+    const std::string path = folder / ("profiles" + std::to_string(index++) + ".dat");
+    std::ofstream(path, std::ios::binary) << stream_bytes([&body](io::OStream& out) {
+      out.write_bytes(body.data(), body.size());
+    });
+    CampaignGraphProgress progress;
+    progress.attach(*sample.campaign, nullptr);
+    LogCapture log;
+    std::string error;
+    ASSERT_EQ(read_stream_file(path, [&progress](io::IStream& in) { progress.read(in); }, error), StreamFileRead::read)
+        << error;
+    const CampaignLevelInfo& level = progress.level_info(StrDup("0;0"));
+    const auto key_item = [&progress]() -> double {
+      for (const ItemCount& i : progress.items(location_level))
+        if (i.name == StrDup("key")) return i.count;
+      return 0;
+    };
+    const double read[] = {progress.play_time(), key_item(), static_cast<double>(progress.counter(location_level)),
+                           static_cast<double>(progress.score(location_purse)),
+                           static_cast<double>(progress.score(location_game)), static_cast<double>(level.score),
+                           level.time};
+    EXPECT_EQ(read[c.field], c.read);
+    if (c.report)
+      EXPECT_TRUE(log.has(std::string(c.report) + " in " + path)) << log.text();
+    else
+      EXPECT_FALSE(log.has(path)) << log.text();
+    // The rest reads on: the other item, the fouls.
+    EXPECT_EQ(progress.num_fouls(location_level), 3);
+    EXPECT_EQ(progress.items(location_level).back(), (ItemCount{StrDup("coin"), 1}));
+  }
+  // None held is no entry, so taking one finds none rather than wrapping the count.
+  std::string body = sample_body;
+  body[25] = 0;
+  CampaignGraphProgress progress;
+  ASSERT_TRUE(read_body(progress, body));
+  EXPECT_EQ(progress.items(location_level).size(), 1u);
+  EXPECT_FALSE(progress.remove_item(location_level, StrDup("key")));
 }
 
 // Diary records are filed under their chapter, the index of a diary chapter button: a chapter

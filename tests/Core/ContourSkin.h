@@ -39,7 +39,10 @@ class TableSkin : public gleam::SkinAccess {
   int int_value_or(const std::string& path, const std::string& attribute, int fallback) override {
     return int_value_in(path, attribute, fallback, {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()});
   }
+  // The file the reports name.
+  std::string value_file() const override { return file; }
   std::map<std::string, std::string> values;
+  std::string file = "the skin";
 };
 
 class ContourSkinTest : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "logic/LogCapture.h"
 #include "src/varok/MemBuf.h"
 #include "src/varok/PtrRefs.h"
 
@@ -71,6 +72,43 @@ TEST(PlayResultTest, BodiesReadBackAndAnotherVersionKeepsTheDefaults) {
   EXPECT_EQ(time.time(), 61);
   read_from(time, u32(2) + u32(61));
   EXPECT_EQ(time.time(), 0);
+}
+
+// The results file holds every player's best results: a score or a value outside +-1e9 (1e9 is
+// "none yet") is reported with the file and kept to the nearer end, and the result still reads.
+TEST(PlayResultTest, AValueOutsideThePointsEndsIsReportedAndKept) {
+  const struct {
+    uint32_t stored;
+    int32_t read;
+    bool reported;
+  } cases[] = {{1000000000, 1000000000, false},
+               {static_cast<uint32_t>(-1000000000), -1000000000, false},
+               {1000000001, 1000000000, true},
+               {0x7fffffff, 1000000000, true},
+               {0x80000000, -1000000000, true},
+               {0xffffffff, -1, false}};
+  int index = 0;
+  for (const auto& c : cases) {
+    for (const bool level : {true, false}) {
+      SCOPED_TRACE(testing::Message() << c.stored << (level ? " level score" : " game value"));
+      const std::string bytes = level ? u32(0) + text("a") + text("0;0") + u32(0) + u32(c.stored) : u32(0) + u32(c.stored);
+      io::MemBuf buffer;
+      buffer.sputn(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      io::IStream in(&buffer);
+      const std::string name = "results" + std::to_string(index++) + ".dat";
+      in.set_name(name);
+      logic::test::LogCapture log;
+      ScoreLevelResult score;
+      GameScoreResult value;
+      if (level)
+        score.read(in);
+      else
+        value.read(in);
+      ASSERT_TRUE(in.ok());
+      EXPECT_EQ(level ? score.score() : value.score(), c.read);
+      EXPECT_EQ(log.has((level ? "result score in " : "result value in ") + name), c.reported) << log.text();
+    }
+  }
 }
 
 TEST(PlayResultTest, ASharedResultReadsBackAsItsOwnKindOnce) {

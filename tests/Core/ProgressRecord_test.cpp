@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
 #include <set>
 
 #include "Core/LevelActionID.h"
 #include "src/varok/MemBuf.h"
 #include "src/varok/Stream.h"
+#include "logic/LogCapture.h"
 
 namespace varok::game::core {
 namespace {
@@ -20,7 +23,7 @@ ProgressRecord sample(int seed) {
     record.entries[i].text = i % 3 == 0 ? "" : "entry " + std::to_string(i);
   }
   record.set_float_entry(1.5f * static_cast<float>(seed));
-  record.count = 0xFFFFFFF0u + static_cast<uint32_t>(seed);
+  record.count = 1000000000u - static_cast<uint32_t>(seed);  // near the top of its range
   record.set_bonus_count(-seed);
   record.set_bonus_time(0.25f * static_cast<float>(seed));
   return record;
@@ -83,6 +86,67 @@ TEST(ProgressRecordTest, ACutStreamFailsAndARepeatedNameKeepsTheLastRecord) {
   const ProgressRecordMap read = map_of(std::string(buffer.data(), buffer.size()));
   ASSERT_EQ(read.size(), 1u);
   EXPECT_EQ(read.at("a"), sample(2));
+}
+
+// The statistics live in the profiles file with the rest of a player's history: a number outside
+// its range is reported with the file and the field and kept to the nearer end (NaN: the low end),
+// and the record still reads. Points and times far out overflowed the sums made of them.
+TEST(ProgressRecordTest, NumbersOutsideTheirRangesAreReportedAndKept) {
+  const auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  const uint32_t nan = bits(std::numeric_limits<float>::quiet_NaN());
+  enum Field { value, float_value, values, count, bonus_count, bonus_time };
+  const struct {
+    Field field;
+    uint32_t stored;
+    double read;
+    const char* report;  // null: none
+  } cases[] = {
+      {value, 1000000000, 1.0e9, nullptr},          {value, 1000000001, 1.0e9, "statistics value"},
+      {value, 0xffffffff, 1.0e9, "statistics value"}, {float_value, bits(-1.0e9f), -1.0e9, nullptr},
+      {float_value, nan, -1.0e9, "statistics float value"},
+      {float_value, bits(2.0e9f), 1.0e9, "statistics float value"},
+      {values, static_cast<uint32_t>(-1000000000), -1.0e9, nullptr},
+      {values, 0x80000000, -1.0e9, "statistics value"}, {values, 0x7fffffff, 1.0e9, "statistics value"},
+      {count, 0, 0, nullptr},                       {count, 0xfffffff0, 1.0e9, "statistics count"},
+      {bonus_count, 1000000000, 1.0e9, nullptr},    {bonus_count, 0x80000001, -1.0e9, "bonus count"},
+      {bonus_time, bits(0.0f), 0, nullptr},         {bonus_time, bits(-3.0f), 0, "bonus time"},
+      {bonus_time, nan, 0, "bonus time"},           {bonus_time, bits(1.0e30f), 1.0e9, "bonus time"},
+  };
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "field " << c.field << " stored " << c.stored);
+    const auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    // A record by hand: versions, twelve entries of value, three values and an empty text, then
+    // the count, the bonus count and the bonus time. The first entry and the last carry the case.
+    std::string body(2, '\0');
+    for (size_t i = 0; i < ProgressRecord::entries_count; ++i) {
+      const bool last = i + 1 == ProgressRecord::entries_count;
+      body += '\0';
+      body += u32(i == 0 && c.field == value ? c.stored : last && c.field == float_value ? c.stored : 0);
+      body += u32(i == 0 && c.field == values ? c.stored : 0) + u32(0) + u32(0) + u32(0);
+    }
+    body += u32(c.field == count ? c.stored : 0) + u32(c.field == bonus_count ? c.stored : 0) +
+            u32(c.field == bonus_time ? c.stored : 0);
+    io::MemBuf buffer;
+    buffer.sputn(body.data(), static_cast<std::streamsize>(body.size()));
+    io::IStream in(&buffer);
+    // A name of its own for each case: each file and field is reported once.
+    const std::string name = "profiles" + std::to_string(index++) + ".dat";
+    in.set_name(name);
+    logic::test::LogCapture log;
+    ProgressRecord record;
+    record.bonus_count = 5;
+    record.read(in);
+    ASSERT_TRUE(in.ok());
+    const double read[] = {static_cast<double>(record.entries[0].value), record.float_entry(),
+                           static_cast<double>(record.entries[0].values[0]), static_cast<double>(record.count),
+                           static_cast<double>(record.bonus_count), record.bonus_time};
+    EXPECT_EQ(read[c.field], c.read);
+    if (c.report)
+      EXPECT_TRUE(log.has(std::string(c.report) + " in " + name)) << log.text();
+    else
+      EXPECT_FALSE(log.has(name)) << log.text();
+  }
 }
 
 TEST(ProgressRecordTest, KeysOrderByTheSignOfTheirWrappingDifference) {

@@ -160,6 +160,38 @@ def random_records(rng):
     return sorted(records.items())
 
 
+def f32_bits(x):
+    return struct.unpack("<I", struct.pack("<f", x))[0]
+
+
+def kept(value, low, high):
+    """The reader's nearer end for a number outside [low, high]; NaN goes to the low end."""
+    if value != value or value < low:
+        return low
+    return min(value, high)
+
+
+def kept_float_bits(bits, low, high):
+    (value,) = struct.unpack("<f", struct.pack("<I", bits))
+    if value == value and low <= value <= high:
+        return bits  # kept as it stands, -0.0 and all
+    return f32_bits(kept(value, low, high))
+
+
+def kept_records(records):
+    """What the reader keeps of records: the profiles file's numbers within their ranges."""
+    points = (-10**9, 10**9)
+    kept_list = []
+    for name, (flag, entries, unsigned, signed, real) in records:
+        new_entries = []
+        for i, (value, values, text) in enumerate(entries):
+            value = kept_float_bits(value, -1e9, 1e9) if i == 11 else kept(value, 0, 10**9)
+            new_entries.append((value, tuple(kept(v, *points) for v in values), text))
+        real = struct.unpack("<f", struct.pack("<I", kept_float_bits(f32_bits(real), 0.0, 1e9)))[0]
+        kept_list.append((name, (flag, new_entries, kept(unsigned, 0, 10**9), kept(signed, *points), real)))
+    return kept_list
+
+
 def check_records(driver):
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
@@ -175,12 +207,14 @@ def check_records(driver):
             failures += 1
         rng = random.Random(69)
         for case in range(40):
-            theirs = write_records(random_records(rng))
+            case_seed = rng.getrandbits(32)
+            theirs = write_records(random_records(random.Random(case_seed)))
             with open(folder + "/theirs.dat", "wb") as f:
                 f.write(theirs)
             subprocess.run([driver, "copy", folder + "/theirs.dat", folder + "/back.dat"], check=True)
+            # Numbers outside their ranges come back at the nearer end, the rest as written.
             with open(folder + "/back.dat", "rb") as f:
-                if f.read() != theirs:
+                if f.read() != write_records(kept_records(random_records(random.Random(case_seed)))):
                     print("case %d: a struct-written map does not read back as written" % case)
                     failures += 1
     print("progress records checked")

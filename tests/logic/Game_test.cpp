@@ -177,6 +177,27 @@ TEST(GameTest, ADamagedSavesPointsAndWindowsFailItsRead) {
   }
 }
 
+// An item held in a level in progress is held at least once and, each being an object taken in
+// play, never past a million times: a count outside is damage and the read fails.
+TEST(GameTest, ADamagedSavesItemCountFailsItsRead) {
+  const struct {
+    int32_t count;
+    bool ok;
+  } cases[] = {{1, true}, {1000000, true}, {1000001, false}, {0x7fffffff, false}, {0, false}, {-1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    io::MemBuf buffer;
+    {
+      io::OStream out(&buffer);
+      ItemList{{{"key", 1}}}.write(out);
+    }
+    const Bytes bytes = with_word(Bytes(buffer.data(), buffer.size()), buffer.size() - 4, static_cast<uint32_t>(c.count));
+    ItemList items;
+    EXPECT_EQ(read_back(bytes, [&items](io::IStream& in) { items.read(in); }), c.ok);
+    if (c.ok) EXPECT_EQ(items.items, (std::vector<std::pair<std::string, int>>{{"key", c.count}}));
+  }
+}
+
 // The bad-click meter only falls toward 0: a saved one that is no number or below 0 is damage.
 TEST(GameTest, ADamagedBadClicksMeterFailsItsRead) {
   const float nan = std::numeric_limits<float>::quiet_NaN();

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "src/varok/AbstractFactory.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Error.h"
 
 namespace varok::g {
@@ -59,6 +62,23 @@ void Controller::write(io::OStream& out) const {
   out.write_f32(m_range_start).write_f32(m_range_end).write_f32(m_offset).write_f32(m_speed);
 }
 
+namespace {
+
+// Seconds of an asset's controller: a clip plays within an hour, and a track without keys keeps
+// 100000 s as its start (no key yet), so that much is in; a range may also end never (+inf).
+constexpr Range<float> controller_times{0.0f, 100000.0f};
+// An offset shifts a clip by at most an hour either way; a speed plays it at most a hundred times
+// faster, either way (0 holds it).
+constexpr Range<float> controller_offsets{-3600.0f, 3600.0f};
+constexpr Range<float> controller_speeds{-100.0f, 100.0f};
+
+void fail_controller(io::IStream& in, const std::string& text) {
+  TextualErrorInfo info(text.c_str());
+  in.set_state(io::Stream::failbit, &info);
+}
+
+}  // namespace
+
 void Controller::read(io::IStream& in) {
   uint16_t m = in.read_u16();
   if (!in.ok()) return;
@@ -81,10 +101,14 @@ void Controller::read(io::IStream& in) {
   m_target = read_target(in);
   if (!in.ok()) return;
   const uint32_t loop_mode = in.read_u32();
-  const float start = in.read_f32();
+  // An asset's clip plays within its ends: a time far out (or NaN) would loop for ever or freeze.
+  const float start = in.read_f32_in(controller_times, "controller range start");
   const float end = in.read_f32();
-  const float offset = in.read_f32();
-  const float speed = in.read_f32();
+  if (in.ok() && end != std::numeric_limits<float>::infinity() && !controller_times.contains(end))
+    fail_controller(in, "controller range end " + std::to_string(end) + " is outside " +
+                            range_text(controller_times) + " and is not the endless +inf");
+  const float offset = in.read_f32_in(controller_offsets, "controller time offset");
+  const float speed = in.read_f32_in(controller_speeds, "controller speed");
   if (!in.ok()) return;
   m_loop_mode = loop_mode;
   m_range_start = start;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/varok/AbstractFactory.h"
+#include "src/varok/Bounded.h"
 
 namespace varok::g {
 
@@ -47,7 +48,8 @@ void read_keys(io::IStream& in, std::vector<Key>& keys) {
   for (uint32_t i = 0; i < n; ++i) {
     Key& key = keys.emplace_back();
     read_part(in, key.value);
-    key.time = in.read_f32();
+    // An asset's keys lie within an hour: a time far out (or NaN) breaks the search by time.
+    key.time = in.read_f32_in(Range<float>{0.0f, 3600.0f}, "cubic key time");
     read_part(in, key.outgoing);
     read_part(in, key.incoming);
     if (!in.ok()) return;
@@ -133,9 +135,12 @@ void CubicInterpolator<T>::write(io::OStream& out) const {
 template <class T>
 void CubicInterpolator<T>::read(io::IStream& in) {
   in.read_u32();
-  bias = in.read_f32();
-  tension = in.read_f32();
-  continuity = in.read_f32();
+  // The curve's shape parameters mean something within [-1, 1]; past it the tangents overshoot
+  // without end (and NaN spreads through every value).
+  constexpr Range<float> shape{-1.0f, 1.0f};
+  bias = in.read_f32_in(shape, "cubic bias");
+  tension = in.read_f32_in(shape, "cubic tension");
+  continuity = in.read_f32_in(shape, "cubic continuity");
   if (!in.ok()) return;
   read_keys(in, m_keys);
   if (!in.ok()) {

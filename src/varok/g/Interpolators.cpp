@@ -1,8 +1,12 @@
 #include "src/varok/g/Interpolators.h"
 
 #include <algorithm>
+#include <limits>
+#include <string>
 
 #include "src/varok/AbstractFactory.h"
+#include "src/varok/Bounded.h"
+#include "src/varok/Error.h"
 
 namespace varok::g {
 
@@ -55,6 +59,26 @@ void KeyFrames<Key>::write_range_and_keys(io::OStream& out) const {
   }
 }
 
+namespace {
+
+// An asset's keys lie within an hour: a time far out (or NaN) breaks the search by time and the
+// blend between keys. A range starts within the same hour, or at the largest float, which a curve
+// without keys keeps as its start.
+constexpr Range<float> key_times{0.0f, 3600.0f};
+
+float read_range_start(io::IStream& in) {
+  const float start = in.read_f32();
+  if (in.ok() && start != std::numeric_limits<float>::max() && !key_times.contains(start)) {
+    const std::string text = "key range start " + std::to_string(start) + " is outside " + range_text(key_times) +
+                             " and is not the keyless start";
+    TextualErrorInfo info(text.c_str());
+    in.set_state(io::Stream::failbit, &info);
+  }
+  return start;
+}
+
+}  // namespace
+
 template <class Key>
 void KeyFrames<Key>::read_keys(io::IStream& in) {
   m_keys.clear();
@@ -64,7 +88,7 @@ void KeyFrames<Key>::read_keys(io::IStream& in) {
   for (uint32_t i = 0; i < n; ++i) {
     Key key;
     read_key_value(in, key.value);
-    key.time = in.read_f32();
+    key.time = in.read_f32_in(key_times, "key time");
     if (!in.ok()) return;
     add_key(key.value, key.time);
   }
@@ -115,8 +139,8 @@ void LinearInterpolator<Key>::read(io::IStream& in) {
     in.seek_data(-4, 1);
     m = marker_blocks;
   }
-  const float start = in.read_f32();
-  const float end = in.read_f32();
+  const float start = read_range_start(in);
+  const float end = in.read_f32_in(key_times, "key range end");
   if (!in.ok()) return;
   this->set_range(start, end);
   // Both forms hold the same bytes; the older one was read a key at a time as one block.
@@ -140,8 +164,8 @@ void DiscreteInterpolator<Key>::write(io::OStream& out) const {
 template <class Key>
 void DiscreteInterpolator<Key>::read(io::IStream& in) {
   in.read_u8();
-  const float start = in.read_f32();
-  const float end = in.read_f32();
+  const float start = read_range_start(in);
+  const float end = in.read_f32_in(key_times, "key range end");
   if (!in.ok()) return;
   this->set_range(start, end);
   this->read_keys(in);

@@ -297,6 +297,46 @@ TEST_F(ObjDrawerTest, TheContourIsAddedOverTheObject) {
   EXPECT_EQ(channel(2, 2, 0), 0);
 }
 
+// The contour's colour keeps each channel to a byte: a channel past 255 or below 0 is clamped and
+// reported (read raw, 300 came out as another colour); a text of no colour is black, reported.
+TEST_F(ObjDrawerTest, TheContourColourKeepsItsChannelsToAByte) {
+  const struct {
+    const char* text;
+    uint32_t rgb;
+    bool reported;
+  } cases[] = {{"0;0;255", 0x0000ffu, false},   {"10; 20; 30", 0x0a141eu, false}, {"0;0;300", 0x0000ffu, true},
+               {"-5;0;255", 0x0000ffu, true},    {"1e10;0;0", 0xff0000u, true},   {"255;0", 0x000000u, true},
+               {"red", 0x000000u, true}};
+  const std::string contour = "menu/game/ObjDrawer/contour_params/@";
+  skin.values[contour + "width"] = "2";
+  skin.values[contour + "alpha0"] = "255";
+  skin.values[contour + "alpha1"] = "255";
+  int index = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    skin.values[contour + "color"] = c.text;
+    // Each skin file and key is reported once: a file name of its own for each case.
+    skin.file = "skin" + std::to_string(index++) + ".xml";
+    logic::test::LogCapture log;
+    add("pic" + std::to_string(index), 1);
+    ObjDrawer::Host host = make_host();
+    host.picture = [](const logic::PresentationData&) { return block_picture(6, 6, 1, {2, 2, 4, 4}, 0xffff0000u); };
+    ObjDrawer drawer(host);
+    drawer.update(StrDup("pic" + std::to_string(index)), {10.f, 10.f}, {}, 0.f);
+    Gleam::MemoryImage frame;
+    frame.CreateBlank(30, 30);
+    Gleam::Graphics g(&frame);
+    drawer.draw_with_light(g, true);
+    ASSERT_EQ(drawer.m_presentation_last->contours_frames.size(), 1u);
+    Gleam::MemoryImage& outline = *drawer.m_presentation_last->contours_frames[0];
+    // A pixel beside the object, where the outline is whole.
+    const uint32_t pixel = outline.GetBits()[(2 + 2) * outline.Width() + 2 + 1];
+    ASSERT_GT(pixel >> 24, 100u);
+    EXPECT_EQ(pixel & 0xffffffu, c.rgb);
+    EXPECT_EQ(log.has("contour_params/@color in " + skin.file), c.reported) << log.text();
+  }
+}
+
 TEST_F(ObjDrawerTest, TheDebugSettingOutlinesTheStripFrameAndTheVisibleBox) {
   add("strip", 2);
   ObjDrawer::Host host = make_host();

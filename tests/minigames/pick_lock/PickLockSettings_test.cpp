@@ -71,6 +71,12 @@ TEST(PickLockSettingsTest, RefusesALockThatCannotBePlayed) {
       {"a light along the plate", PickLockDocument("", "", "normal=\"0;0;1\"", "axis=\"1;0;0\""),
        "lock/pick_lock_plane/light_source/@axis"},
       {"a normal that is no vector", PickLockDocument("", "", "normal=\"0;1\""), "lock/pick_lock_plane/plane/@normal"},
+      // Directions far past the scene's places: their lengths overflow long before 3e38.
+      {"a normal far out", PickLockDocument("", "", "normal=\"0;0;1e30\""), "lock/pick_lock_plane/plane/@normal"},
+      {"a normal just past the scene", PickLockDocument("", "", "normal=\"0;-4097;1\""),
+       "lock/pick_lock_plane/plane/@normal"},
+      {"a light far out", PickLockDocument("", "", "normal=\"0;0;1\"", "axis=\"3e20;0;4e20\""),
+       "lock/pick_lock_plane/light_source/@axis"},
       // The key is 100 long and starts at 20: pushes of 15 and 10 reach 45.
       {"pushes past the key's end", PickLockDocument("", " depth_1=\"69\""), "lock/PickIterations/@depth_1"},
       {"pushes to a negative depth", PickLockDocument("", " depth_0=\"-24\""), "lock/PickIterations/@depth_0"},

@@ -213,12 +213,15 @@ TEST(WalkEditorTest, TurnListText) {
       {"(1;2)(3", {{1, 2}}},
       {"", {}},
       {"garbage ;;; ))((", {}},
-      {"garbage (;))((", {{0, 0}}},
-      {"(1e2; .5e-1)(0x10; -3abc)", {{100, 0.05f}, {16, -3}}},
+      {"garbage (;1))((", {{0, 1}}},
+      {"(1e1; .5e-1)(0x8; 3abc)", {{10, 0.05f}, {8, 3}}},
       {"(nan; 1)(inf; 2)(1; -inf)(2; 3)", {{2, 3}}},
+      // Turns the patrols file would refuse: no time, past a minute, past two turns either way.
+      {"garbage (;))((", {}},
+      {"(1; 0)(1; -3)(1; 61)(13; 1)(-13; 1)(12.5; 60)", {{12.5f, 60}}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_turn_list(c.text), c.turns) << c.text;
-  const std::vector<Rotation> turns{{1.5f, 2}, {0, 0.25f}, {-0.1234567f, 1e7f}};
+  const std::vector<Rotation> turns{{1.5f, 2}, {0, 0.25f}, {-0.1234567f, 59.87654f}};
   EXPECT_EQ(write_turn_list({{1.5f, 2}, {0, 0.25f}}), "(1.5; 2),(0; 0.25),");
   const std::vector<Rotation> back = parse_turn_list(write_turn_list(turns));
   ASSERT_EQ(back.size(), turns.size());

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -250,6 +251,34 @@ TEST(WalkTest, PatrolsFileRoundTripsBitForBit) {
   ASSERT_TRUE(save_enemy_paths(folder / "again.dat", read, error));
   std::ifstream a(folder / "enemies.dat", std::ios::binary), b(folder / "again.dat", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+}
+
+// A turn's angle keeps within two whole turns either way and its time within (0, 60] s: a turn
+// outside (no time, an hour, a far angle, no number) refuses the patrols file, naming the file and
+// the turn; the ends themselves read.
+TEST(WalkTest, ATurnOutsideItsRangesRefusesThePatrols) {
+  const float two_turns = 4.0f * 3.14159265f, nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float angle, time;
+    const char* refused;  // null: read
+  } cases[] = {{1.5f, 0.6f, nullptr},          {-two_turns, 60.0f, nullptr},     {two_turns, 1e-3f, nullptr},
+               {1.5f, 0.0f, "turn time"},      {1.5f, -1.0f, "turn time"},       {1.5f, 3600.0f, "turn time"},
+               {1.5f, nan, "turn time"},       {1.0e6f, 1.0f, "turn angle"},     {-13.0f, 1.0f, "turn angle"},
+               {nan, 1.0f, "turn angle"}};
+  testing_support::TempFolder folder;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.angle << " in " << c.time);
+    const WalkEnemyPaths paths = {Patrol({{{10, 10}, {{c.angle, c.time}}}, {{50, 10}, {}}})};
+    std::string error;
+    ASSERT_TRUE(save_enemy_paths(folder / "enemies.dat", paths, error)) << error;
+    WalkEnemyPaths read;
+    EXPECT_EQ(load_enemy_paths(folder / "enemies.dat", read, error), c.refused == nullptr) << error;
+    if (c.refused) {
+      EXPECT_NE(error.find(folder / "enemies.dat"), std::string::npos) << error;
+      EXPECT_NE(error.find(std::string("patrol 0 has a ") + c.refused), std::string::npos) << error;
+      EXPECT_TRUE(read.empty());
+    }
+  }
 }
 
 // A damaged patrols file or a patrol without points: the room cannot be played (the screen then

@@ -183,6 +183,38 @@ TEST(ControllerTest, ControllerPartForms) {
   EXPECT_EQ(legacy.map_time(-2), 0);
 }
 
+// An asset's controller times keep to their ends: a range within [0, 100000] s (a track without
+// keys starts at 100000) that may end never, an offset within an hour either way, a speed at most a
+// hundred times either way. A value outside, or NaN, fails the read as damaged.
+TEST(ControllerTest, TimesOutsideTheirRangesFailTheRead) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float start, end, offset, speed;
+    bool ok;
+  } cases[] = {
+      {0, 2, 0, 1, true},          {100000, inf, -3600, -100, true}, {0, 100000, 3600, 100, true},
+      {0, 0, 0, 0, true},          {-1, 2, 0, 1, false},             {100001, inf, 0, 1, false},
+      {nan, 2, 0, 1, false},       {0, -inf, 0, 1, false},           {0, 1e30f, 0, 1, false},
+      {0, nan, 0, 1, false},       {0, 2, 3601, 1, false},           {0, 2, -inf, 1, false},
+      {0, 2, 0, 101, false},       {0, 2, 0, nan, false},            {0, 2, 0, -1e9f, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " " << c.end << " " << c.offset << " " << c.speed);
+    Probe written;
+    written.set_range_start(c.start);
+    written.set_range_end(c.end);
+    written.set_timing(c.speed, c.offset);
+    Probe back;
+    EXPECT_EQ(test::read_back(test::written([&](io::OStream& out) { written.write(out); }),
+                              [&](io::IStream& in) { back.read(in); }),
+              c.ok);
+    if (c.ok) {
+      EXPECT_EQ(back.range_end(), c.end);
+      EXPECT_EQ(back.speed(), c.speed);
+    }
+  }
+}
+
 TEST(ControllerTest, ControllersOfOneStreamShareTheirCurve) {
   Lamp lamp;
   auto curve = make_refs<LinearFloatInterpolator>();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "tests/varok/g/GTestSupport.h"
 
 namespace varok::g {
@@ -92,6 +94,32 @@ TEST(CubicInterpolatorTest, StreamFormAndGoldenBytes) {
   escaped.insert(32, "feffffff");
   ASSERT_TRUE(test::read_back(from_hex(escaped), [&](io::IStream& in) { back.read(in); }));
   EXPECT_EQ(back.keys(), curve.keys());
+}
+
+// Tension, continuity and bias mean something within [-1, 1], and an asset's key times lie within
+// an hour: a value outside, or NaN, fails the read as damaged.
+TEST(CubicInterpolatorTest, ShapeAndKeyTimesOutsideTheirRangesFailTheRead) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float tension, continuity, bias, key;
+    bool ok;
+  } cases[] = {
+      {0, 0, 0, 0.5f, true},     {-1, 1, -1, 3600, true},   {1, -1, 1, 0, true},      {1.5f, 0, 0, 0.5f, false},
+      {0, -2, 0, 0.5f, false},   {0, 0, nan, 0.5f, false},  {0, 0, 1e30f, 0.5f, false}, {0, 0, 0, -1, false},
+      {0, 0, 0, 3601, false},    {0, 0, 0, nan, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tension << " " << c.continuity << " " << c.bias << " " << c.key);
+    CubicVector2Interpolator curve;
+    curve.tension = c.tension;
+    curve.continuity = c.continuity;
+    curve.bias = c.bias;
+    curve.add_key({1, 2}, c.key);
+    CubicVector2Interpolator back;
+    EXPECT_EQ(test::read_back(test::written([&](io::OStream& out) { curve.write(out); }),
+                              [&](io::IStream& in) { back.read(in); }),
+              c.ok);
+  }
 }
 
 TEST(CubicInterpolatorTest, KeyVectorReadersRefuseCountsBeyondTheBytes) {

@@ -119,6 +119,43 @@ TEST(InterpolatorsTest, StreamFormsAndGoldenBytes) {
   EXPECT_EQ(discrete_back.range_start(), 0.5f);
 }
 
+// An asset's keys and ranges lie within an hour: a key time or a range end outside [0, 3600] s, or
+// NaN, fails the read as damaged; a range start may also be the largest float, the start a curve
+// without keys keeps, so that a keyless curve reads back.
+TEST(InterpolatorsTest, KeyTimesAndRangesOutsideAnHourFailTheRead) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), most = std::numeric_limits<float>::max();
+  const struct {
+    float start, end, key;
+    bool ok;
+  } cases[] = {
+      {0, 2, 1, true},         {0, 3600, 3600, true},   {most, 2, 0, true},     {-1, 2, 1, false},
+      {3601, 3700, 1, false},  {nan, 2, 1, false},      {0, -0.5f, 1, false},   {0, 3601, 1, false},
+      {0, nan, 1, false},      {0, 2, -1, false},       {0, 2, 3601, false},    {0, 2, nan, false},
+      {0, 2, std::numeric_limits<float>::infinity(), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << " " << c.end << " " << c.key);
+    LinearFloatInterpolator linear;
+    linear.set_range(c.start, c.end);
+    linear.add_key(1, c.key);
+    DiscreteVector3Interpolator discrete;
+    discrete.set_range(c.start, c.end);
+    discrete.add_key({1, 2, 3}, c.key);
+    LinearFloatInterpolator linear_back;
+    DiscreteVector3Interpolator discrete_back;
+    EXPECT_EQ(test::read_back(test::written([&](io::OStream& out) { linear.write(out); }),
+                              [&](io::IStream& in) { linear_back.read(in); }),
+              c.ok);
+    EXPECT_EQ(test::read_back(test::written([&](io::OStream& out) { discrete.write(out); }),
+                              [&](io::IStream& in) { discrete_back.read(in); }),
+              c.ok);
+  }
+  // A curve without keys, as made, reads back.
+  LinearFloatInterpolator keyless, keyless_back;
+  EXPECT_TRUE(test::read_back(test::written([&](io::OStream& out) { keyless.write(out); }),
+                              [&](io::IStream& in) { keyless_back.read(in); }));
+}
+
 TEST(InterpolatorsTest, AKeyCountBeyondTheBytesFailsTheStream) {
   const std::string body = std::string(golden_linear).substr(8);
   for (const std::string& form : {std::string(golden_linear), "00ffffff" + body}) {

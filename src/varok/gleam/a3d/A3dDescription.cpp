@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "src/varok/Bounded.h"
 #include "src/varok/PtrRefs.h"
 #include "src/varok/gleam/a3d/TextureAnimation.h"
 
@@ -14,6 +15,15 @@ namespace {
 
 const char* const channel_names[] = {"u_offset", "v_offset", "u_scale", "v_scale", "rotation"};
 const char* const loop_names[] = {"clamp", "repeat", "ping_pong"};
+
+// The ends the .a3d readers hold the values to: key times and clip times within an hour, a frame
+// within a minute, transformation and placement values within the place range, an alpha a share,
+// indices and counts within a thousand textures or targets and a million vertices.
+constexpr Range<float> key_time{0.0f, 3600.0f};
+constexpr Range<float> frame_time{0.0f, 60.0f};
+constexpr Range<float> value_place = bounds::place_f;
+constexpr Range<int32_t> list_index{0, 1000};
+constexpr Range<int32_t> vertex_index{0, 1000000};
 
 struct SyntaxError {
   std::string text;
@@ -32,18 +42,23 @@ class Line {
     if (arguments() != n) throw SyntaxError{keyword() + " takes " + std::to_string(n) + " values"};
   }
   const std::string& word(size_t i) const { return m_words.at(i + 1); }
-  float number(size_t i) const {
+  // A number within its range; a word that is no number, or one outside (NaN included), is an
+  // error naming the statement, since the .a3d made from it would be refused as damaged.
+  float number(size_t i, Range<float> range) const {
     const std::string& w = word(i);
     char* end = nullptr;
     const float value = std::strtof(w.c_str(), &end);
     if (w.empty() || *end != '\0') throw SyntaxError{"not a number: " + w};
+    if (!range.contains(value)) throw SyntaxError{keyword() + " value " + w + " is outside " + range_text(range)};
     return value;
   }
-  int32_t integer(size_t i) const {
+  int32_t integer(size_t i, Range<int32_t> range) const {
     const std::string& w = word(i);
     char* end = nullptr;
     const long value = std::strtol(w.c_str(), &end, 10);
     if (w.empty() || *end != '\0') throw SyntaxError{"not a whole number: " + w};
+    if (value < range.low || value > range.high)
+      throw SyntaxError{keyword() + " value " + w + " is outside " + range_text(range)};
     return static_cast<int32_t>(value);
   }
   uint32_t color(size_t i) const {
@@ -53,9 +68,11 @@ class Line {
     if (w.size() != 8 || *end != '\0') throw SyntaxError{"not a colour of 8 hex digits: " + w};
     return static_cast<uint32_t>(value);
   }
+  // Places and texture coordinates keep to the place range, as the .a3d reader holds them.
   Vertex vertex() const {
     expect(6);
-    return Vertex{number(0), number(1), number(2), number(3), number(4), color(5)};
+    const Range<float> place = bounds::place_f;
+    return Vertex{number(0, place), number(1, place), number(2, place), number(3, place), number(4, place), color(5)};
   }
 
  private:
@@ -95,13 +112,17 @@ bool add_track_key(Track& track, const std::string& kind, const Line& line) {
   if (kind == "position" || kind == "scale") {
     line.expect(4);
     auto& handle = kind == "position" ? track.position_keys : track.scale_keys;
-    curve_of(handle).add_key(math::Vector3{line.number(1), line.number(2), line.number(3)}, line.number(0));
+    curve_of(handle).add_key(
+        math::Vector3{line.number(1, value_place), line.number(2, value_place), line.number(3, value_place)},
+        line.number(0, key_time));
     return true;
   }
   if (kind == "rotation") {
     line.expect(5);
     curve_of(track.rotation_keys)
-        .add_key(math::Quaternion{line.number(1), line.number(2), line.number(3), line.number(4)}, line.number(0));
+        .add_key(math::Quaternion{line.number(1, value_place), line.number(2, value_place), line.number(3, value_place),
+                                  line.number(4, value_place)},
+                 line.number(0, key_time));
     return true;
   }
   return false;
@@ -151,10 +172,10 @@ class Builder {
       for (size_t i = 0; i < line.arguments(); ++i) o.material.add_texture_name(line.word(i));
     } else if (k == "blend") {
       line.expect(1);
-      o.material.set_blend_mode(line.integer(0));
+      o.material.set_blend_mode(line.integer(0, list_index));
     } else if (k == "alpha") {
       line.expect(1);
-      o.material.set_alpha(line.number(0));
+      o.material.set_alpha(line.number(0, bounds::unit));
     } else if (k == "discrete") {
       line.expect(0);
       o.discrete = true;
@@ -163,10 +184,10 @@ class Builder {
     } else if (k == "triangle" || k == "morph_triangle") {
       line.expect(3);
       auto& indices = k == "triangle" ? o.mesh.indices : o.morph.indices;
-      for (size_t i = 0; i < 3; ++i) indices.push_back(static_cast<uint32_t>(line.integer(i)));
+      for (size_t i = 0; i < 3; ++i) indices.push_back(static_cast<uint32_t>(line.integer(i, vertex_index)));
     } else if (k == "alpha_key") {
       line.expect(2);
-      m_alpha.add_key(line.number(1), line.number(0));
+      m_alpha.add_key(line.number(1, bounds::unit), line.number(0, key_time));
     } else if (k == "morph_target") {
       line.expect(0);
       o.morph.targets.emplace_back();
@@ -175,22 +196,22 @@ class Builder {
       o.morph.targets.back().push_back(line.vertex());
     } else if (k == "morph_key") {
       line.expect(2);
-      o.morph.keys.add_key(line.integer(1), line.number(0));
+      o.morph.keys.add_key(line.integer(1, list_index), line.number(0, key_time));
     } else if (k == "morph_time_key") {
       line.expect(2);
-      m_morph_time.add_key(line.number(1), line.number(0));
+      m_morph_time.add_key(line.number(1, key_time), line.number(0, key_time));
     } else if (k == "sequence") {
       line.expect(3);
       auto sequence = std::make_shared<TextureSequence>();
-      sequence->set_count(line.integer(0));
-      sequence->set_frame_duration(line.number(1));
-      sequence->set_start_time(line.number(2));
+      sequence->set_count(line.integer(0, list_index));
+      sequence->set_frame_duration(line.number(1, frame_time));
+      sequence->set_start_time(line.number(2, key_time));
       m_texture_animation = sequence;
     } else if (k == "switcher") {
       line.expect(2);
       m_switcher = std::make_shared<TextureSwitcher>();
-      m_switcher->set_count(line.integer(0));
-      m_switcher->set_end_time(line.number(1));
+      m_switcher->set_count(line.integer(0, list_index));
+      m_switcher->set_end_time(line.number(1, key_time));
       m_texture_animation = m_switcher;
     } else if (k == "switch_key" || k == "switch_name") {
       if (!m_switcher) throw SyntaxError{k + " before switcher"};
@@ -199,16 +220,16 @@ class Builder {
         m_switcher->names().push_back(line.word(0));
       } else {
         line.expect(2);
-        m_switcher->add_key(line.number(0), line.integer(1));
+        m_switcher->add_key(line.number(0, key_time), line.integer(1, list_index));
       }
     } else if (k == "channel") {
       line.expect(3);
       if (!m_channels) m_channels = std::make_unique<TextureTransformationController>();
-      m_channels->channel(channel_index(line.word(0))).add_key(line.number(2), line.number(1));
+      m_channels->channel(channel_index(line.word(0))).add_key(line.number(2, value_place), line.number(1, key_time));
     } else if (k == "step_channel") {
       line.expect(3);
       if (!m_step_channels) m_step_channels = std::make_unique<DiscreteTextureTransformationController>();
-      m_step_channels->channel(channel_index(line.word(0))).add_key(line.number(2), line.number(1));
+      m_step_channels->channel(channel_index(line.word(0))).add_key(line.number(2, value_place), line.number(1, key_time));
     } else {
       throw SyntaxError{"unknown statement " + k};
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "src/varok/Bounded.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/gleam/PakIFStream.h"
@@ -81,8 +82,10 @@ void write_body(io::OStream& out, const Vertex& vertex) {
 
 void read_body(io::IStream& in, Vertex& vertex) {
   in.read_i32();
+  // Places (and texture coordinates, which may repeat a picture) keep to the place range: a vertex
+  // far out (or NaN) turns every triangle it is in into garbage. Any u32 is a colour, a byte each.
   float f[5];
-  for (float& value : f) value = in.read_f32();
+  for (float& value : f) value = in.read_f32_in(bounds::place_f, "a3d vertex");
   const uint32_t color = in.read_u32();
   if (!in.ok()) return;
   vertex = Vertex{f[0], f[1], f[2], f[3], f[4], color};
@@ -156,7 +159,8 @@ void read_body(io::IStream& in, Material& material) {
   const int32_t version = in.read_i32();
   std::string name;
   in.read_string(name);
-  const float alpha = in.read_f32();
+  // A share of opacity: past opaque or below none (or NaN) is damage.
+  const float alpha = in.read_f32_in(bounds::unit, "a3d material alpha");
   if (!in.ok()) return;
   material.set_texture_name(std::move(name));
   material.set_alpha(alpha);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "src/varok/AbstractFactory.h"
+#include "src/varok/Bounded.h"
 #include "src/varok/Log.h"
 #include "src/varok/PtrRefs.h"
 #include "src/varok/gleam/a3d/Animation.h"
@@ -19,6 +20,14 @@ int clamp_frame(float i, int32_t count) {
   return static_cast<int>(i);
 }
 
+// A frame shows at most a minute (0 is taken and reported when played: the first frame stands); a
+// clip starts or ends within an hour; a texture list holds at most a thousand pictures. A texture's
+// placement (offsets, scales, a rotation) keeps to the place range. Outside, or NaN, the asset is
+// damaged and its read fails.
+constexpr Range<float> frame_durations{0.0f, 60.0f};
+constexpr Range<float> clip_times{0.0f, 3600.0f};
+constexpr Range<int32_t> texture_counts{0, 1000};
+
 }  // namespace
 
 void TextureSequence::write(io::OStream& out) const {
@@ -28,9 +37,9 @@ void TextureSequence::write(io::OStream& out) const {
 
 void TextureSequence::read(io::IStream& in) {
   in.read_u32();
-  const float duration = in.read_f32();
-  const float start = in.read_f32();
-  const int32_t count = in.read_i32();
+  const float duration = in.read_f32_in(frame_durations, "texture frame duration");
+  const float start = in.read_f32_in(clip_times, "texture sequence start");
+  const int32_t count = in.read_i32_in(texture_counts, "texture count");
   if (!in.ok()) return;
   m_frame_duration = duration;
   m_start_time = start;
@@ -61,14 +70,14 @@ void TextureSwitcher::write(io::OStream& out) const {
 
 void TextureSwitcher::read(io::IStream& in) {
   in.read_u8();
-  const float end = in.read_f32();
+  const float end = in.read_f32_in(clip_times, "texture switcher end");
   if (!in.ok()) return;
   m_end_time = end;
   io::read_value(in, m_names);
   if (!in.ok()) return;
   m_keys.read(in);
   if (!in.ok()) return;
-  const int32_t count = in.read_i32();
+  const int32_t count = in.read_i32_in(texture_counts, "texture count");
   if (in.ok()) m_count = count;
 }
 
@@ -131,7 +140,7 @@ void BasicTextureTransformationController<Channel>::read(io::IStream& in) {
     channel.read(in);
   }
   for (float& value : m_defaults) {
-    const float v = in.read_f32();
+    const float v = in.read_f32_in(bounds::place_f, "texture placement");
     if (!in.ok()) return;
     value = v;
   }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 #include "logic/LogCapture.h"
@@ -278,6 +279,47 @@ TEST(AnimationIoTest, LoadAnimation) {
   EXPECT_EQ(texture_folder("anim/x.a3d"), "anim/");
   EXPECT_EQ(texture_folder("a\\b\\x.a3d"), "a\\b/");
   EXPECT_EQ(texture_folder("x.a3d"), "");
+}
+
+// A vertex's places and texture coordinates keep to the place range and a material's alpha to a
+// share: outside, or NaN, the body fails as damaged, and the file is refused with its name.
+TEST(AnimationIoTest, AVertexOrAlphaOutsideItsRangeFailsTheRead) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float value;
+    bool vertex_ok, alpha_ok;
+  } cases[] = {{0, true, true},       {1, true, true},     {-4096, true, false}, {4096, true, false},
+               {4097, false, false},  {-1e30f, false, false}, {nan, false, false}, {0.5f, true, true}, {-0.01f, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    for (int part = 0; part < 5; ++part) {
+      Bytes bytes = vertex(0);
+      bytes.replace(4 + 4 * static_cast<size_t>(part), 4, f32(c.value));
+      Vertex v;
+      EXPECT_EQ(read_back(bytes, [&](io::IStream& in) { read_body(in, v); }), c.vertex_ok) << part;
+    }
+    Bytes material = material_bytes(3, 0);
+    material.replace(4 + 9, 4, f32(c.value));
+    Material m;
+    EXPECT_EQ(read_back(material, [&](io::IStream& in) { read_body(in, m); }), c.alpha_ok);
+  }
+  // A whole file with a vertex far out: refused, and the report names it.
+  std::string error;
+  std::unique_ptr<Animation> made = parse_description("object\nvertex 1 2 0 0 0 ffffffff\n", error);
+  ASSERT_TRUE(made) << error;
+  made->objects()[0].mesh.vertices[0].x = 5000;
+  const std::string scratch = std::filesystem::temp_directory_path() / "varok_a3d_far_vertex.a3d";
+  {
+    std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+    out << written([&](io::OStream& o) {
+      o.write_header();
+      write_body(o, *made);
+    });
+  }
+  game::logic::test::LogCapture log;
+  EXPECT_FALSE(load_animation(scratch, 2));
+  EXPECT_TRUE(log.has("a3d animation " + scratch + " is damaged")) << log.text();
+  std::filesystem::remove(scratch);
 }
 
 TEST(AnimationIoTest, EveryCutOfADemoFileFailsCleanly) {

@@ -7,6 +7,7 @@
 
 #include "logic/LogCapture.h"
 #include "src/varok/gleam/a3d/Animation.h"
+#include "tests/varok/g/GTestSupport.h"
 
 namespace varok::gleam::a3d {
 namespace {
@@ -47,6 +48,58 @@ TEST(TextureAnimationTest, SequenceFrames) {
   EXPECT_FLOAT_EQ(sequence.end_time(), 2.0f);
   sequence.set_frames_per_second(10);
   EXPECT_FLOAT_EQ(sequence.frames_per_second(), 10);
+}
+
+// A texture clip's numbers keep to their ends: a frame within a minute, a start or an end within an
+// hour, at most a thousand textures, a placement within the place range. Outside, or NaN, the
+// asset is damaged and its read fails.
+template <class T>
+bool reads_back(const T& written) {
+  T back;
+  return g::test::read_back(g::test::written([&](io::OStream& out) { written.write(out); }),
+                            [&](io::IStream& in) { back.read(in); });
+}
+
+TEST(TextureAnimationTest, ClipNumbersOutsideTheirRangesFailTheRead) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float time;
+    int32_t count;
+    bool ok;
+  } clips[] = {{0, 4, true},    {3600, 1000, true}, {0, 0, true},   {-1, 4, false}, {3601, 4, false},
+               {inf, 4, false}, {nan, 4, false},    {0, 1001, false}, {0, -1, false}};
+  for (const auto& c : clips) {
+    SCOPED_TRACE(testing::Message() << c.time << " " << c.count);
+    TextureSequence sequence;
+    sequence.set_frame_duration(0.25f);
+    sequence.set_start_time(c.time);
+    sequence.set_count(c.count);
+    EXPECT_EQ(reads_back(sequence), c.ok);
+    TextureSwitcher switcher;
+    switcher.set_end_time(c.time);
+    switcher.set_count(c.count);
+    EXPECT_EQ(reads_back(switcher), c.ok);
+  }
+  const struct {
+    float duration;
+    bool ok;
+  } frames[] = {{0, true}, {0.25f, true}, {60, true}, {61, false}, {-0.1f, false}, {nan, false}};
+  for (const auto& c : frames) {
+    SCOPED_TRACE(c.duration);
+    TextureSequence sequence;
+    sequence.set_frame_duration(c.duration);
+    EXPECT_EQ(reads_back(sequence), c.ok);
+  }
+  const struct {
+    float placement;
+    bool ok;
+  } placements[] = {{0, true}, {4096, true}, {-4096, true}, {4097, false}, {-1e30f, false}, {nan, false}};
+  for (const auto& c : placements) {
+    SCOPED_TRACE(c.placement);
+    TextureTransformationController placement;
+    placement.set_default_value(1, c.placement);
+    EXPECT_EQ(reads_back(placement), c.ok);
+  }
 }
 
 TEST(TextureAnimationTest, SwitcherFrames) {
