@@ -154,7 +154,7 @@ void LinearController<float>::read(io::IStream& in) {
   if (!in.ok()) return;
   io::read_value(in, m_interpolator);
   if (!in.ok()) return;
-  const float value = in.read_f32();
+  const float value = in.read_f32_in(curve_values, "controller default value");
   if (!in.ok()) return;
   m_default_value = value;
   update_range();

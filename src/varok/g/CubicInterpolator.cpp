@@ -4,6 +4,7 @@
 
 #include "src/varok/AbstractFactory.h"
 #include "src/varok/Bounded.h"
+#include "src/varok/g/Interpolators.h"
 
 namespace varok::g {
 
@@ -11,10 +12,11 @@ namespace {
 
 void write_part(io::OStream& out, float v) { out.write_f32(v); }
 void write_part(io::OStream& out, const math::Vector2<float>& v) { out.write_f32(v.x).write_f32(v.y); }
-void read_part(io::IStream& in, float& v) { v = in.read_f32(); }
+// A key's value and its two tangents.
+void read_part(io::IStream& in, float& v) { v = in.read_f32_in(curve_values, "cubic key part"); }
 void read_part(io::IStream& in, math::Vector2<float>& v) {
-  v.x = in.read_f32();
-  v.y = in.read_f32();
+  v.x = in.read_f32_in(curve_values, "cubic key part x");
+  v.y = in.read_f32_in(curve_values, "cubic key part y");
 }
 
 template <class Key>

@@ -19,17 +19,17 @@ void write_key_value(io::OStream& out, const math::Quaternion& value) {
   out.write_f32(value.x).write_f32(value.y).write_f32(value.z).write_f32(value.w);
 }
 void read_key_value(io::IStream& in, int32_t& value) { value = in.read_i32(); }
-void read_key_value(io::IStream& in, float& value) { value = in.read_f32(); }
+void read_key_value(io::IStream& in, float& value) { value = in.read_f32_in(curve_values, "key value"); }
 void read_key_value(io::IStream& in, math::Vector3& value) {
-  value.x = in.read_f32();
-  value.y = in.read_f32();
-  value.z = in.read_f32();
+  value.x = in.read_f32_in(curve_values, "key value x");
+  value.y = in.read_f32_in(curve_values, "key value y");
+  value.z = in.read_f32_in(curve_values, "key value z");
 }
 void read_key_value(io::IStream& in, math::Quaternion& value) {
-  value.x = in.read_f32();
-  value.y = in.read_f32();
-  value.z = in.read_f32();
-  value.w = in.read_f32();
+  value.x = in.read_f32_in(curve_values, "key turn x");
+  value.y = in.read_f32_in(curve_values, "key turn y");
+  value.z = in.read_f32_in(curve_values, "key turn z");
+  value.w = in.read_f32_in(curve_values, "key turn w");
 }
 
 template <class Key>

@@ -12,6 +12,10 @@
 
 namespace varok::g {
 
+// What a curve's value may hold: places, turns, scales, alphas of an animation all lie well within
+// it. A value outside, or not finite, is damage, and would overflow where it is drawn.
+inline constexpr Range<float> curve_values{-65536.0f, 65536.0f};
+
 template <class T>
 struct LinearKey {
   T value{};

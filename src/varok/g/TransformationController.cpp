@@ -16,7 +16,7 @@ void write_matrix(io::OStream& out, const math::Matrix4& m) {
 }
 
 void read_matrix(io::IStream& in, math::Matrix4& m) {
-  for (int i = 0; i < 16; ++i) m[static_cast<size_t>(i)] = in.read_f32();
+  for (int i = 0; i < 16; ++i) m[static_cast<size_t>(i)] = in.read_f32_in(curve_values, "transformation matrix");
 }
 
 // A curve read only to be dropped lives on until the stream ends: a later record of the same

@@ -240,5 +240,22 @@ TEST(ControllerTest, ControllersOfOneStreamShareTheirCurve) {
   EXPECT_EQ(first->range_end(), 6);
 }
 
+// A linear controller's default value keeps to the curve values' range.
+TEST(ControllerTest, ADefaultValuePastTheCurveRangeFailsTheRead) {
+  const struct {
+    float value;
+    bool ok;
+  } cases[] = {{0.25f, true}, {65536, true}, {65537, false}, {-std::numeric_limits<float>::infinity(), false},
+               {std::numeric_limits<float>::quiet_NaN(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    Dimmer written, back;
+    written.set_default_value(c.value);
+    EXPECT_EQ(test::read_back(test::written([&](io::OStream& out) { written.write(out); }),
+                              [&](io::IStream& in) { back.read(in); }),
+              c.ok);
+  }
+}
+
 }  // namespace
 }  // namespace varok::g

@@ -145,5 +145,24 @@ TEST(CubicInterpolatorTest, KeyVectorReadersRefuseCountsBeyondTheBytes) {
   EXPECT_EQ(hex(test::written([&](io::OStream& out) { io::write_cubic_key(out, two[0]); })), std::string(56, '0'));
 }
 
+// A cubic key's value and the curve's end tangents keep to the curve values' range.
+TEST(CubicInterpolatorTest, AKeyValueOrTangentPastTheCurveRangeFailsTheRead) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float value, tangent;
+    bool ok;
+  } cases[] = {{1, 0, true}, {-65536, 65536, true}, {65537, 0, false}, {nan, 0, false}, {1, -1e30f, false}, {1, nan, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.value << " " << c.tangent);
+    CubicVector2Interpolator curve;
+    curve.start_tangent = {c.tangent, 0};
+    curve.add_key({1, c.value}, 0.5f);
+    CubicVector2Interpolator back;
+    EXPECT_EQ(test::read_back(test::written([&](io::OStream& out) { curve.write(out); }),
+                              [&](io::IStream& in) { back.read(in); }),
+              c.ok);
+  }
+}
+
 }  // namespace
 }  // namespace varok::g

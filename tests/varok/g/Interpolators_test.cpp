@@ -172,5 +172,36 @@ TEST(InterpolatorsTest, AKeyCountBeyondTheBytesFailsTheStream) {
   EXPECT_TRUE(back.empty());
 }
 
+// A curve's values lie within +-65536 (places, turns, scales, alphas): a value past it, or not
+// finite, fails the read as damaged, whatever the kind of value.
+TEST(InterpolatorsTest, KeyValuesPastTheCurveRangeFailTheRead) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float endless = std::numeric_limits<float>::infinity();
+  const struct {
+    float value;
+    bool ok;
+  } cases[] = {{0, true}, {65536, true}, {-65536, true}, {65537, false}, {-1e30f, false}, {nan, false}, {endless, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    LinearFloatInterpolator floats, floats_back;
+    floats.add_key(c.value, 1);
+    EXPECT_EQ(test::read_back(test::written([&](io::OStream& out) { floats.write(out); }),
+                              [&](io::IStream& in) { floats_back.read(in); }),
+              c.ok);
+    LinearVector3Interpolator places, places_back;
+    places.add_key({0, c.value, 0}, 1);
+    EXPECT_EQ(test::read_back(test::written([&](io::OStream& out) { places.write(out); }),
+                              [&](io::IStream& in) { places_back.read(in); }),
+              c.ok);
+    math::Quaternion turn;
+    turn.w = c.value;
+    DiscreteQuaternionInterpolator turns, turns_back;
+    turns.add_key(turn, 1);
+    EXPECT_EQ(test::read_back(test::written([&](io::OStream& out) { turns.write(out); }),
+                              [&](io::IStream& in) { turns_back.read(in); }),
+              c.ok);
+  }
+}
+
 }  // namespace
 }  // namespace varok::g

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "src/varok/math/Matrix3.h"
 #include "tests/varok/g/GTestSupport.h"
@@ -127,6 +128,22 @@ TEST(TransformationControllerTest, KeysReadBackSharedAndDroppedOnesStayUnused) {
   TransformationController copy(back);
   EXPECT_EQ(copy.position_keys.get(), back.position_keys.get());
   EXPECT_EQ(back.position_keys.use_count(), 2);
+}
+
+// The base matrix's numbers keep to the curve values' range: a place of 1e30 or NaN is damage.
+TEST(TransformationControllerTest, ABaseMatrixPastTheCurveRangeFailsTheRead) {
+  const struct {
+    float x;
+    bool ok;
+  } cases[] = {{5, true}, {-65536, true}, {1e30f, false}, {std::numeric_limits<float>::quiet_NaN(), false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.x);
+    TransformationController written, back;
+    written.set_base_matrix(translation(c.x, 0, 0));
+    EXPECT_EQ(test::read_back(test::written([&](io::OStream& out) { written.write(out); }),
+                              [&](io::IStream& in) { back.read(in); }),
+              c.ok);
+  }
 }
 
 }  // namespace
