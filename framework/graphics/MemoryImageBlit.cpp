@@ -233,7 +233,8 @@ GLEAM_TARGET_AVX512 void FastRectBlocks(const FastRect& r) {
   // a function built for AVX-512 and one built without, always-inlined or not.
   auto blend = [](__m512i d, __m512i s) GLEAM_TARGET_AVX512 {
     V::U32 mixed;
-    BlendOverOpaqueInto<V>(mixed, reinterpret_cast<const V::U32&>(d), reinterpret_cast<const V::U32&>(s));
+    const auto under = (V::U32)d, over = (V::U32)s;
+    BlendOverOpaqueInto<V>(mixed, under, over);
     return reinterpret_cast<__m512i>(mixed);
   };
   const int whole = r.width / V::kPixels * V::kPixels;
