@@ -19,20 +19,10 @@
 #include "platform/MessageBox.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/InputEvents.h"
+#include "support/ScopedConfigValue.h"
 
 namespace varok::game::gui {
 namespace {
-
-class ConfigValue {
- public:
-  ConfigValue(std::string key, const std::string& value) : m_key(std::move(key)) {
-    gleam::app_config().set<std::string>(m_key, value);
-  }
-  ~ConfigValue() { gleam::app_config().set<std::string>(m_key, ""); }
-
- private:
-  std::string m_key;
-};
 
 // A level played outside a game screen, its play field with the developer's tools installed.
 struct Play {
@@ -64,7 +54,7 @@ TEST(PlayFieldEditorToolsTest, F4TogglesEditModeOnlyWithInstalledToolsAndCheatin
   } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
   platform::set_message_box_handler([](std::string_view, std::string_view, unsigned) { return platform::kIdNo; });
   for (const Case& c : cases) {
-    ConfigValue cheat("debug/@cheating", c.cheating ? "1" : "0");
+    testing_support::ScopedConfigValue cheat("debug/@cheating", c.cheating ? "1" : "0");
     Play play;
     if (c.installed) {
       PlayFieldEditorTools& tools = install_editor_tools(play.host);

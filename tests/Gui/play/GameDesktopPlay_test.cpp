@@ -27,20 +27,10 @@
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/InputEvents.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "support/ScopedConfigValue.h"
 
 namespace varok::game::gui {
 namespace {
-
-class ConfigValue {
- public:
-  ConfigValue(std::string key, const std::string& value) : m_key(std::move(key)) {
-    gleam::app_config().set<std::string>(m_key, value);
-  }
-  ~ConfigValue() { gleam::app_config().set<std::string>(m_key, ""); }
-
- private:
-  std::string m_key;
-};
 
 class HiddenCursorHost : public CursorHost {
  public:
@@ -119,7 +109,7 @@ TEST(GameDesktopPlayTest, Keys) {
   };
   for (const Case& c : cases) {
     Play play;
-    ConfigValue cheat("debug/@cheating", c.cheating ? "1" : "0");
+    testing_support::ScopedConfigValue cheat("debug/@cheating", c.cheating ? "1" : "0");
     int breaks = 0;
     int pauses = 0;
     int boxes = 0;

@@ -18,6 +18,7 @@
 #include "logic/LogCapture.h"
 #include "logic/MaterialObj.h"
 #include "src/varok/gleam/Config.h"
+#include "support/ScopedConfigValue.h"
 
 namespace varok::game::gui {
 namespace {
@@ -26,17 +27,6 @@ constexpr int kW = 8;
 constexpr int kH = 4;
 
 using Device = test::DeviceSwitchApp;
-
-class ConfigValue {
- public:
-  ConfigValue(std::string key, const std::string& value) : m_key(std::move(key)) {
-    gleam::app_config().set<std::string>(m_key, value);
-  }
-  ~ConfigValue() { gleam::app_config().set<std::string>(m_key, "0"); }
-
- private:
-  std::string m_key;
-};
 
 uint32_t grey(int v) { return 0xFF000000u | static_cast<uint32_t>(v) * 0x010101u; }
 
@@ -242,7 +232,7 @@ TEST_F(LightingTest, TheDebugKeyNeedsCheating) {
     bool toggles;
   } cases[] = {{"1", 68, true}, {"0", 68, false}, {"1", 69, false}};
   for (const Case& c : cases) {
-    ConfigValue cheating("debug/@cheating", c.cheating);
+    testing_support::ScopedConfigValue cheating("debug/@cheating", c.cheating);
     const bool before = Lighting::darkening_shown();
     host.lighting().on_key_press(c.key);
     EXPECT_EQ(Lighting::darkening_shown() != before, c.toggles) << c.cheating << " " << c.key;
