@@ -76,7 +76,7 @@ void MaskData::read(io::IStream& in) {
   const logic::Vector2I size = logic::read_point_in(in, bounds::size, "mask size");
   if (!in.ok()) return;
   // Painting and trimming index the cells by the size: a body where they disagree is damaged.
-  if (size.x < 0 || size.y < 0 || cell_count(size) != count) {
+  if (cell_count(size) != count) {
     logic::fail_stream(in, "MaskData: the mask's cells do not fill its size");
     return;
   }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "logic/GameRandom.h"
+#include "logic/StreamHelpers.h"
 #include "src/varok/AbstractFactory.h"
 #include "src/varok/PtrRefs.h"
 
@@ -27,22 +28,30 @@ const ZoneRegistrations<PipeMoveZoneNames> pipe_move_zones;
 
 constexpr uint8_t kZoneVersion = 0;
 
-// A zone lies in the scene: its edges and centre are places. A compound's radius reaches from its
-// centre to its members' farthest corner, at most the diagonal of the place range. Past these, or
-// NaN, only a damaged document goes, and its read fails.
-constexpr Range<float> zone_radii{0.0f, 16384.0f};
-
 float zone_distance(const Vector2F& a, const Vector2F& b) { return (a - b).length(); }
 
-// The most a compound's stored area may be: the sum of its members' areas, which is what `add`
-// stored (overlaps counted twice), with a hair of slack for a writer that summed in another order.
-// A member of no area, or one whose edges are given in reverse, adds nothing.
+// A compound's radius and area follow from its members and its centre, as `add` makes them: the
+// radius reaches its farthest member's edge, the area sums its members' (overlaps counted twice).
 template <class Names>
-Range<float> compound_areas(const std::vector<std::shared_ptr<Zone<Names>>>& members) {
-  double sum = 0;
+float members_radius(const std::vector<std::shared_ptr<Zone<Names>>>& members, const Vector2F& center) {
+  float radius = 0;
   for (const auto& zone : members)
-    if (zone && zone->area() > 0) sum += zone->area();
-  return {0.0f, static_cast<float>(sum * (1.0 + 1e-5))};
+    if (zone) radius = std::max(radius, zone->radius() + zone_distance(center, zone->center()));
+  return radius;
+}
+
+template <class Names>
+float members_area(const std::vector<std::shared_ptr<Zone<Names>>>& members) {
+  float area = 0;
+  for (const auto& zone : members)
+    if (zone) area += zone->area();
+  return area;
+}
+
+// A stored radius or area is what its members give, up to the order a writer summed in; anything
+// else (NaN, a huge number) is a damaged document, and its read fails.
+bool agrees(float stored, float derived) {
+  return std::abs(stored - derived) <= 1e-4f * (1.0f + std::abs(derived));
 }
 
 }  // namespace
@@ -107,10 +116,8 @@ void ZoneCompound<Names>::add(std::shared_ptr<Zone<Names>> member) {
   Vector2F sum;
   for (const auto& zone : m_members) sum += zone->center();
   m_center = sum / static_cast<float>(m_members.size());
-  m_area = 0;
-  for (const auto& zone : m_members) m_area += zone->area();
-  m_radius = 0;
-  for (const auto& zone : m_members) m_radius = std::max(m_radius, zone->radius() + zone_distance(m_center, zone->center()));
+  m_area = members_area(m_members);
+  m_radius = members_radius(m_members, m_center);
 }
 
 template <class Names>
@@ -153,14 +160,23 @@ void ZoneCompound<Names>::read(io::IStream& in) {
   if (!in.ok()) return;
   m_center.x = in.read_f32_in(bounds::place_f, "zone centre x");
   m_center.y = in.read_f32_in(bounds::place_f, "zone centre y");
-  // Each only when read: at the end of the data the value is not defined.
-  const float radius = in.read_f32_in(zone_radii, "zone radius");
-  if (in.ok()) m_radius = radius;
-  // The area weighs the members when a point is drawn: NaN, or more than the members hold, would
-  // pick none and leave every point at the centre; less than none is no area. The members were
-  // read just before, so their sum bounds it.
-  const float area = in.read_f32_in(compound_areas(m_members), "zone area");
-  if (in.ok()) m_area = area;
+  // Each only when read: at the end of the data the value is not defined. The area weighs the
+  // members when a point is drawn: NaN, or more than the members hold, would pick none and leave
+  // every point at the centre.
+  const float radius = in.read_f32();
+  if (!in.ok()) return;
+  if (!agrees(radius, members_radius(m_members, m_center))) {
+    logic::fail_stream(in, ("zone radius " + std::to_string(radius) + " is not its members' reach").c_str());
+    return;
+  }
+  m_radius = radius;
+  const float area = in.read_f32();
+  if (!in.ok()) return;
+  if (!agrees(area, members_area(m_members))) {
+    logic::fail_stream(in, ("zone area " + std::to_string(area) + " is not its members' sum").c_str());
+    return;
+  }
+  m_area = area;
 }
 
 template class Zone<PuzzleZoneNames>;

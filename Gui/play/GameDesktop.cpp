@@ -426,7 +426,11 @@ GameDesktop::GameDesktop(gleam::Control& parent, Setup setup)
   }
 }
 
-void GameDesktop::set_editing(std::unique_ptr<PlayFieldEditing> editing) { m->editing = std::move(editing); }
+void GameDesktop::set_editing(std::unique_ptr<PlayFieldEditing> editing) {
+  // The editor that the old tools made goes with them.
+  m->editor = nullptr;
+  m->editing = std::move(editing);
+}
 PlayFieldEditing* GameDesktop::editing() const { return m->editing.get(); }
 
 GameDesktop::~GameDesktop() {

@@ -4,7 +4,8 @@
 
 namespace varok::game::gui {
 
-PlayFieldRenderer::PlayFieldRenderer(GameDesktop* desktop, int32_t level)
-    : BasicGameRenderer(desktop, level), m_game_desktop(desktop) {}
+PlayFieldRenderer::PlayFieldRenderer(GameDesktop* desktop, int32_t level) : BasicGameRenderer(desktop, level) {}
+
+GameDesktop* PlayFieldRenderer::game_desktop() const { return static_cast<GameDesktop*>(scene_host()); }
 
 }  // namespace varok::game::gui

@@ -14,10 +14,8 @@ class PlayFieldRenderer : public BasicGameRenderer {
  public:
   PlayFieldRenderer(GameDesktop* desktop, int32_t level);
 
-  GameDesktop* game_desktop() const { return m_game_desktop; }
-
- private:
-  GameDesktop* m_game_desktop;
+  // The scene host it was made with, which is this play field.
+  GameDesktop* game_desktop() const;
 };
 
 }  // namespace varok::game::gui

@@ -233,15 +233,20 @@ TYPED_TEST(ZoneTest, ADamagedPlaceOrRadiusFailsTheRead) {
                 {"zone radius", false, 8}};
   const struct {
     float value;
-    bool place_ok, radius_ok;
-  } values[] = {{0.f, true, true},      {-4096.f, true, false}, {4096.f, true, true},
-                {16384.f, false, true}, {-4097.f, false, false}, {4097.f, false, true},
-                {16385.f, false, false}, {3e9f, false, false},   {nan, false, false},
-                {inf, false, false},     {-inf, false, false}};
+    bool place_ok;
+  } values[] = {{0.f, true},      {-4096.f, true}, {4096.f, true},
+                {16384.f, false}, {-4097.f, false}, {4097.f, false},
+                {16385.f, false}, {3e9f, false},   {nan, false},
+                {inf, false},     {-inf, false}};
   for (const auto& f : fields) {
     for (const auto& v : values) {
       SCOPED_TRACE(testing::Message() << f.field << " " << v.value);
-      const bool ok = std::string(f.field) == "zone radius" ? v.radius_ok : v.place_ok;
+      // A radius must be its members' reach, which none of these is; a centre moved, even to a
+      // place, leaves the stored radius short of or past its members, and the radius names it.
+      const std::string field = f.field;
+      const bool centre = field.starts_with("zone centre");
+      const bool ok = field == "zone radius" ? v.value == compound.radius() : !centre && v.place_ok;
+      const std::string named = centre && v.place_ok ? "zone radius" : field;
       std::string bytes = f.in_box ? box_bytes : compound_bytes;
       const size_t at = f.in_box ? f.at : bytes.size() - f.at;
       std::memcpy(bytes.data() + at, &v.value, 4);
@@ -259,16 +264,15 @@ TYPED_TEST(ZoneTest, ADamagedPlaceOrRadiusFailsTheRead) {
         reason = e.what();
       }
       EXPECT_EQ(read, ok) << reason;
-      EXPECT_EQ(reason.find(f.field) != std::string::npos, !ok) << reason;
+      EXPECT_EQ(reason.find(named) != std::string::npos, !ok) << reason;
     }
   }
 }
 
 // A compound's area weighs its members when a point is drawn; the members are read just before it,
-// so an area more than they hold together (NaN would pick none and leave every point at the
-// centre), or less than none, comes only from a damaged document and fails the read. The two
-// boxes hold 200.
-TYPED_TEST(ZoneTest, AStoredAreaPastItsMembersFailsTheRead) {
+// so an area other than their sum (NaN would pick none and leave every point at the centre) comes
+// only from a damaged document and fails the read. The two boxes hold 200.
+TYPED_TEST(ZoneTest, AStoredAreaOtherThanItsMembersSumFailsTheRead) {
   using ZoneCompound = lib::ZoneCompound<TypeParam>;
   const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   const std::string two_boxes = written([](io::OStream& out) { two_zone_boxes<TypeParam>().write(out); });
@@ -277,7 +281,7 @@ TYPED_TEST(ZoneTest, AStoredAreaPastItsMembersFailsTheRead) {
     bool members;
     float area;
     bool ok;
-  } cases[] = {{true, 200.f, true},   {true, 0.f, true},    {true, 150.f, true},  {true, -0.f, true},
+  } cases[] = {{true, 200.f, true},   {true, 0.f, false},   {true, 150.f, false}, {true, -0.f, false},
                {true, 200.001f, true}, {true, 201.f, false}, {true, 3e9f, false},  {true, -1.f, false},
                {true, nan, false},    {true, inf, false},   {true, -inf, false},  {false, 0.f, true},
                {false, 1e-3f, false}, {false, nan, false}};

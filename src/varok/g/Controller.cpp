@@ -102,7 +102,11 @@ void Controller::read(io::IStream& in) {
   if (!in.ok()) return;
   const uint32_t loop_mode = in.read_u32();
   // An asset's clip plays within its ends: a time far out (or NaN) would loop for ever or freeze.
-  const float start = in.read_f32_in(controller_times, "controller range start");
+  // A controller with no keys to play keeps the largest float as its start, as it writes it.
+  const float start = in.read_f32();
+  if (in.ok() && start != std::numeric_limits<float>::max() && !controller_times.contains(start))
+    fail_controller(in, "controller range start " + std::to_string(start) + " is outside " +
+                            range_text(controller_times) + " and is not the keyless start");
   const float end = in.read_f32();
   if (in.ok() && end != std::numeric_limits<float>::infinity() && !controller_times.contains(end))
     fail_controller(in, "controller range end " + std::to_string(end) + " is outside " +

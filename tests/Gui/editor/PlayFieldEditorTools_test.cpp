@@ -11,6 +11,8 @@
 #include "Gui/editor/EditorInterface.h"
 #include "Gui/editor/EditorLibrary.h"
 #include "Gui/play/GameDesktop.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "logic/DynamicObj.h"
 #include "logic/GameAction.h"
 #include "logic/LevelFixture.h"
@@ -126,6 +128,20 @@ TEST(PlayFieldEditorToolsTest, ARightPressInEditModeClosesTheWindowOfTheObjectUn
     EXPECT_EQ(play.level.game.dyn_obj_in_separate_window().expired(), c.closes) << c.edit_mode << " " << c.at.x;
     EXPECT_EQ(box->dyn_state_index(), c.closes ? 0u : 1u) << c.edit_mode << " " << c.at.x;
   }
+}
+
+// Tools replaced while the play field edits take their editor with them: the field's next frame in
+// edit mode asks no editor that has gone.
+TEST(PlayFieldEditorToolsTest, ToolsReplacedInEditModeLeaveNoEditorBehind) {
+  Play play;
+  install_editor_tools(play.host).create_editor();
+  play.level.game.set_edit_mode(1);
+  play.host.set_editing(nullptr);
+  Gleam::MemoryImage target;
+  target.CreateBlank(64, 48);
+  Gleam::Graphics g(&target);
+  play.host.on_draw(g);
+  EXPECT_EQ(play.host.editing(), nullptr);
 }
 
 }  // namespace

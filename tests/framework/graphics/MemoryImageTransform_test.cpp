@@ -220,7 +220,8 @@ TEST(MemoryImageStretched, FilteredStretchIsTheSameAtEveryVectorLevel) {
                         {3, 7, 17, 9},   {17, 5, 3, 11},  {9, 3, 18, 6},   {31, 19, 47, 23}, {40, 40, 40, 40},
                         {64, 33, 15, 64}, {37, 2, 100, 3}, {100, 7, 13, 2}, {23, 13, 46, 26}, {2, 64, 1, 19}};
   const auto levels = testing_support::VectorLevels();
-  ASSERT_FALSE(levels.empty());
+  // The plain level alone leaves nothing to compare it with.
+  if (levels.size() < 2) GTEST_SKIP() << "this processor or build has no vector level";
   int drawn = 0;
   for (uint32_t seed = 0; seed < 40; ++seed) {
     std::mt19937 random(seed);

@@ -184,7 +184,7 @@ TEST(ControllerTest, ControllerPartForms) {
 }
 
 // An asset's controller times keep to their ends: a range within [0, 100000] s (a track without
-// keys starts at 100000) that may end never, an offset within an hour either way, a speed at most a
+// keys starts at 100000, a controller without keys at the largest float) that may end never, an offset within an hour either way, a speed at most a
 // hundred times either way. A value outside, or NaN, fails the read as damaged.
 TEST(ControllerTest, TimesOutsideTheirRangesFailTheRead) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -197,6 +197,8 @@ TEST(ControllerTest, TimesOutsideTheirRangesFailTheRead) {
       {nan, 2, 0, 1, false},       {0, -inf, 0, 1, false},           {0, 1e30f, 0, 1, false},
       {0, nan, 0, 1, false},       {0, 2, 3601, 1, false},           {0, 2, -inf, 1, false},
       {0, 2, 0, 101, false},       {0, 2, 0, nan, false},            {0, 2, 0, -1e9f, false},
+      // A controller without keys writes the largest float as its start and reads it back.
+      {std::numeric_limits<float>::max(), 0, 0, 1, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.start << " " << c.end << " " << c.offset << " " << c.speed);
