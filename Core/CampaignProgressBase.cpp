@@ -225,9 +225,7 @@ void CampaignProgressBase::read(io::IStream& in) {
   for (uint32_t c = 0; c < chapters && in.ok(); ++c) {
     // The chapter's records are filed under its number, which a stray byte would make a chapter
     // no diary button opens.
-    const Range<uint32_t> chapters_range{static_cast<uint32_t>(gleam::quests::diary_chapters.low),
-                                         static_cast<uint32_t>(gleam::quests::diary_chapters.high)};
-    const auto chapter = static_cast<int32_t>(in.read_u32_in(chapters_range, "diary chapter"));
+    const int32_t chapter = in.read_i32_in(gleam::quests::diary_chapters, "diary chapter");
     if (!in.read_count(n, diary_record_min_bytes)) return;
     std::vector<gleam::quests::DiaryRecord>& records = m_diary_records[chapter];
     records.resize(n);

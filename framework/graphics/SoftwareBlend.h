@@ -185,14 +185,6 @@ struct Vec {
   [[gnu::always_inline]] static U32 Mask(U32 a, uint32_t value) { return (U32)(a == value); }
 };
 
-// Marks a row loop that is compiled for plain x86-64, AVX2 and AVX-512 and picked at start-up
-// by the loader; the memory image's own loops use the levels below, which tests can choose.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define GLEAM_PIXEL_LOOP __attribute__((target_clones("default", "avx2", "arch=x86-64-v4")))
-#else
-#define GLEAM_PIXEL_LOOP
-#endif
-
 // The instruction sets the row loops are compiled for. Each vector loop exists once per level
 // beside its plain per-pixel form, which is the reference the others are held to; the drawing
 // uses the widest level the processor runs, and tests and benchmarks may lower it to compare.

@@ -16,6 +16,7 @@
 #include "src/varok/gleam/a3d/TextureAnimation.h"
 #include "src/varok/gleam/a3d/TextureCache.h"
 #include "tests/support/DataFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/varok/g/GTestSupport.h"
 #include "tests/varok/gleam/a3d/A3dTestSupport.h"
 
@@ -308,7 +309,8 @@ TEST(AnimationIoTest, AVertexOrAlphaOutsideItsRangeFailsTheRead) {
   std::unique_ptr<Animation> made = parse_description("object\nvertex 1 2 0 0 0 ffffffff\n", error);
   ASSERT_TRUE(made) << error;
   made->objects()[0].mesh.vertices[0].x = 5000;
-  const std::string scratch = std::filesystem::temp_directory_path() / "varok_a3d_far_vertex.a3d";
+  const testing_support::TempFolder folder;
+  const std::string scratch = folder.path() + "/far_vertex.a3d";
   {
     std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
     out << written([&](io::OStream& o) {
@@ -319,7 +321,6 @@ TEST(AnimationIoTest, AVertexOrAlphaOutsideItsRangeFailsTheRead) {
   game::logic::test::LogCapture log;
   EXPECT_FALSE(load_animation(scratch, 2));
   EXPECT_TRUE(log.has("a3d animation " + scratch + " is damaged")) << log.text();
-  std::filesystem::remove(scratch);
 }
 
 TEST(AnimationIoTest, EveryCutOfADemoFileFailsCleanly) {
