@@ -77,9 +77,10 @@ class GameTutorTest : public testing_support::SoftwareGameRun {
   gui::EmptyScreen* PlayUntil(testing_support::ProgramInItsFolder& app, const std::function<bool()>& done,
                               const std::u16string& wanted = u"") {
     for (int frame = 0; frame < 3000 && !done(); ++frame) {
-      Step(app);
+      Update(app);
       gui::EmptyScreen* veil = Veil();
       if (veil == nullptr) continue;
+      app.DrawFrame();
       if (!wanted.empty() && Text(*veil) == wanted) return veil;
       shown.push_back(Text(*veil));
       PressOk(*veil);
@@ -200,7 +201,8 @@ TEST_F(GameTutorTest, NoLessonOpensWhileTheButtonIsHeld) {
   }
   EXPECT_GE(level.play_time(), 30.0f) << "past the task list's time to teach";
   platform::send_message(window, platform::WM_LBUTTONUP, 0, At(512, 20));
-  for (int frame = 0; frame < 20 && Veil() == nullptr; ++frame) Step(app);
+  for (int frame = 0; frame < 20 && Veil() == nullptr; ++frame) Update(app);
+  app.DrawFrame();
   ASSERT_NE(Veil(), nullptr) << "let go, the lesson comes";
   EXPECT_EQ(Text(*Veil()), kTasksList);
 }
@@ -229,7 +231,8 @@ TEST_F(GameTutorTest, AClickOnTheVeilClosesTheLessonAndReachesTheScene) {
   ASSERT_TRUE(at) << "a sought object shows";
   const uint32_t left = task->elements_left();
   Click(app, at->x, at->y);
-  for (int frame = 0; frame < 10 && Veil() != nullptr; ++frame) Step(app);
+  for (int frame = 0; frame < 10 && Veil() != nullptr; ++frame) Update(app);
+  app.DrawFrame();
 
   EXPECT_EQ(Veil(), nullptr) << "the click closed the lesson";
   Step(app, 4);

@@ -111,7 +111,8 @@ class KilledAfterFinishingTest : public testing_support::SoftwareGameRun {
     auto asks = [&app] {
       return MenuOrQuestionOnTop(app) || Top<gui::SelectPlayerScreen>(app) != nullptr;
     };
-    for (int i = 0; i < 400 && !asks(); ++i) Step(app);
+    for (int i = 0; i < 400 && !asks(); ++i) Update(app);
+    app.DrawFrame();
     ASSERT_TRUE(asks()) << TopName(app);
   }
 };
@@ -135,7 +136,8 @@ TEST_F(KilledAfterFinishingTest, ThePierCompletedByItsClosingDialogIsCompleteAft
     ClickControl(app, complete->continue_button());
     gui::ScalingGameScreen* scaling = WaitFor<gui::ScalingGameScreen>(app, 20);
     ASSERT_NE(scaling, nullptr) << TopName(app);
-    for (int i = 0; i < 600 && scaling->state() != gui::ScalingGameScreen::state_complete; ++i) Step(app);
+    for (int i = 0; i < 600 && scaling->state() != gui::ScalingGameScreen::state_complete; ++i) Update(app);
+    app.DrawFrame();
     Click(app, 500, 400);
     Step(app, 2);
     gui::DialogScreen* after = Top<gui::DialogScreen>(app);

@@ -173,7 +173,8 @@ TEST_F(OptionsRunTest, FullScreenSwitchesTheWindowAndTheCreditsKeepTheStates) {
   // Slide 0 stands four seconds; after the switch slide 1 fades in over it for a second.
   const float step = gui::update_step_seconds();
   int updates = 0;
-  for (; credits->slides().current() == 0; ++updates) Step(app);
+  for (; credits->slides().current() == 0; ++updates) Update(app);
+  app.DrawFrame();
   EXPECT_NEAR(updates + 2, 4.0f / step, 1.5f) << "two updates ran as the credits were clicked";
   EXPECT_EQ(credits->slides().previous(), 0);
   Step(app, static_cast<int>(0.5f / step));

@@ -99,7 +99,8 @@ TEST_F(PauseScreensGoldenTest, TheBreakMenuIsPaintedInByTheBrush) {
   // The frame at (212, 234), 600 x 300; the brush picture reaches 138 pixels above the stroke.
   ExpectGolden(Area{"game_break_brush", 172, 100, 700, 460});
   int steps = 9;
-  for (; menu->push_effect() != nullptr && steps < 40; ++steps) Step(app);
+  for (; menu->push_effect() != nullptr && steps < 40; ++steps) Update(app);
+  app.DrawFrame();
   EXPECT_EQ(steps, 19) << "0.6 s at 0.032 s a step";
   Step(app);
   ExpectGolden(Area{"game_break", 212, 234, 600, 300});

@@ -81,13 +81,18 @@ class SoftwareGameRun : public ::testing::Test {
   // One update after 32 ms and one frame, as the paced loop runs them.
   void Step(varok::game::GameApp& app, int count = 1) {
     for (int i = 0; i < count; ++i) {
-      clock.ms += 32;
-      // The input the window took since the last step reaches the widgets first, as in the
-      // program's loop.
-      app.HandleQueuedMessage(false);
-      app.RunUpdate();
+      Update(app);
       app.DrawFrame();
     }
+  }
+  // One update after 32 ms without a frame, as the paced loop runs it when it has fallen behind:
+  // the waits for what the updates bring (a screen, a lesson, a shown task) draw only once it came.
+  void Update(varok::game::GameApp& app) {
+    clock.ms += 32;
+    // The input the window took since the last step reaches the widgets first, as in the
+    // program's loop.
+    app.HandleQueuedMessage(false);
+    app.RunUpdate();
   }
 
   // The program started and clicked past its logos and through the loading to the main menu,
@@ -170,10 +175,11 @@ class SoftwareGameRun : public ::testing::Test {
     varok::screens::Screen* top = app.game_screen_system()->top_screen();
     return top == nullptr ? std::string("none") : typeid(*top).name();
   }
-  // Steps until a screen of the kind is on top; null after `limit` steps.
+  // Updates until a screen of the kind is on top, then a frame; null after `limit` updates.
   template <class T>
   T* WaitFor(varok::game::GameApp& app, int limit = 400) {
-    for (int i = 0; i < limit && !Top<T>(app); ++i) Step(app);
+    for (int i = 0; i < limit && !Top<T>(app); ++i) Update(app);
+    app.DrawFrame();
     return Top<T>(app);
   }
   // The campaign map among the shown screens (a level it started may lie above it), else null.
@@ -244,7 +250,7 @@ class SoftwareGameRun : public ::testing::Test {
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, (200 << 16) | 300);
     Step(app, 4);
-    for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Step(app);
+    for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Update(app);
     // The question's push transition (a wave on the 3D device) runs its course first.
     Step(app, 20);
     if (!MenuOnTop(app)) {
@@ -273,7 +279,7 @@ class SoftwareGameRun : public ::testing::Test {
     const std::shared_ptr<varok::game::logic::TaskList> list = level.task_list();
     ASSERT_NE(list, nullptr);
     for (uint32_t n = 0; n < count && n < list->size(); ++n) {
-      for (int i = 0; i < 200 && list->output_group(0).empty(); ++i) Step(app);
+      for (int i = 0; i < 200 && list->output_group(0).empty(); ++i) Update(app);
       ASSERT_FALSE(list->output_group(0).empty()) << n << " found, the rest never shown";
       varok::game::logic::take_task_element(level, *list, *list->output_group(0).begin());
       Step(app, 2);
