@@ -66,9 +66,10 @@ build_and_check() {
 phase build-and-gcc-warnings build_and_check
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-# The tests draw through Mesa's software GL, which by default renders on a thread per core of its
-# own in each test process. With every core running a test already, those threads only hand the
-# work over and back: drawn in the calling thread the tests took a twentieth less processor time.
+# The tests of the 3D device draw through Mesa's software GL, which by default renders on a thread
+# per core of its own in each test process. With every core running a test already, those threads
+# only hand the work over and back: drawn in the calling thread the tests took a twentieth less
+# processor time.
 export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 
 # The tests, and the fuzz targets (object streams, pak directories, the XML parser, properties

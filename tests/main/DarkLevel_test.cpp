@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/utils.h"
 #include "support/GameProgram.h"
+#include "support/ScopedEnv.h"
 #include "support/SoftwareGameRun.h"
 
 namespace {
@@ -144,7 +146,9 @@ class DarkLevelDeviceTest : public DarkLevelTest, public testing::WithParamInter
 
 TEST_P(DarkLevelDeviceTest, TheFrameIsTheSceneTimesTheComposite) {
   const bool mesh = GetParam();
-  platform::set_d3d_test_hooks({});  // the device, as VAROK_FORCE_GL keeps it on Mesa
+  // The device in place of the run's software path, even where GL rasterises in software.
+  platform::set_d3d_test_hooks({});
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
   if (!mesh) {
     const std::string path = program.path() + "/data/common_skin.xml";
     std::ifstream in(path, std::ios::binary);
@@ -226,7 +230,12 @@ using DarkLevelTorchTest = DarkLevelDeviceTest;
 
 TEST_P(DarkLevelTorchTest, TheCampaignsTorchFollowsThePointer) {
   const bool device = GetParam();
-  if (device) platform::set_d3d_test_hooks({});
+  // On the device in place of the run's software path, even where GL rasterises in software.
+  std::optional<testing_support::ScopedEnv> forced;
+  if (device) {
+    platform::set_d3d_test_hooks({});
+    forced.emplace("VAROK_FORCE_GL", "1");
+  }
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenCellar(app);
   EXPECT_EQ(app.Is3DAccelerated(), device);

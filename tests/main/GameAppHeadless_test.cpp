@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "support/ManualClock.h"
 #include "support/NoDirect3D.h"
 #include "support/PngFile.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -88,7 +90,11 @@ class GameAppHeadlessTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (!platform::video_available()) GTEST_SKIP() << "no video driver";
-    if (!GetParam()) no_direct3d = std::make_unique<testing_support::NoDirect3D>();
+    // The 3D path's device even where GL rasterises in software; the software path without one.
+    if (GetParam())
+      forced.emplace("VAROK_FORCE_GL", "1");
+    else
+      no_direct3d = std::make_unique<testing_support::NoDirect3D>();
     testing_support::MakeProgramFolder(program);
     platform::set_clock(&clock);
     before = Snapshot(program.path());
@@ -142,6 +148,7 @@ class GameAppHeadlessTest : public ::testing::TestWithParam<bool> {
   testing_support::TempFolder user;
   testing_support::HeadlessRun headless{user};
   testing_support::ManualClock clock{1000, testing_support::ManualClock::Sleep::StandsStill};
+  std::optional<testing_support::ScopedEnv> forced;
   std::unique_ptr<testing_support::NoDirect3D> no_direct3d;
   std::map<std::string, std::string> before;
 };

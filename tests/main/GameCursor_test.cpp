@@ -25,6 +25,7 @@
 #include "support/HeadlessRun.h"
 #include "support/ManualClock.h"
 #include "support/PngFile.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -62,6 +63,8 @@ class GameCursorTest : public ::testing::Test {
 };
 
 TEST_F(GameCursorTest, ThePointerPictureIsLoadedAndFollowsTheMouse) {
+  // The frame is read back from the 3D device, even where GL rasterises in software.
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
   varok::game::logic::test::LogCapture log;
   ProgramInItsFolder app;
   app.Init();

@@ -134,11 +134,6 @@ Left read_results(const fs::path& path, const fs::path& scratch) {
 
 class KilledWhileSavingTest : public testing::Test {
  protected:
-  // The program draws as it chooses on this machine, declining the software GL that the tests'
-  // own processes force, and so draws in software: what it saves is the same either way, and its
-  // runs take two fifths less processor time.
-  testing_support::ScopedEnv own_drawing{"VAROK_FORCE_GL", std::nullopt};
-
   void SetUp() override {
     testing_support::LinkOrCopyProgram(VAROK_GAME_PROGRAM, program / "game");
     fs::copy(testing_support::RepositoryData(), program / "data", fs::copy_options::recursive);

@@ -30,6 +30,7 @@
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
 #include "src/varok/gleam/utils.h"
 #include "support/GameProgram.h"
+#include "support/ScopedEnv.h"
 #include "support/SoftwareGameRun.h"
 
 namespace {
@@ -158,7 +159,9 @@ TEST_F(LevelCharactersTest, APenaltyGhostGrowsHoldsTheClicksAndIsHit) {
 
 // On the 3D device the fairy's additive light brightens the scene around it.
 TEST_F(LevelCharactersTest, TheFairysLightBrightensTheSceneOnTheDevice) {
+  // The device in place of the run's software path, even where GL rasterises in software.
   platform::set_d3d_test_hooks({});
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
   testing_support::ProgramInItsFolder app;
   gui::GameDesktop& desktop = OpenOrchard(app);
   ASSERT_TRUE(app.Is3DAccelerated());

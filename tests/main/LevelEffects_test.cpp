@@ -30,6 +30,7 @@
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/utils.h"
 #include "support/GameProgram.h"
+#include "support/ScopedEnv.h"
 #include "support/SoftwareGameRun.h"
 
 namespace {
@@ -161,7 +162,9 @@ TEST_F(LevelEffectsTest, SecondTipShowsTheLoupe) {
 // On the 3D device the tip lights and the stars of an unlocked chest brighten the scene where
 // they shine; the unlock rings with a sound the program finds.
 TEST_F(LevelEffectsTest, TipLightsAndUnlockStarsShowOnTheDevice) {
-  platform::set_d3d_test_hooks({});  // the device, as VAROK_FORCE_GL keeps it on Mesa
+  // The device in place of the run's software path, even where GL rasterises in software.
+  platform::set_d3d_test_hooks({});
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
   testing_support::ProgramInItsFolder app;
   gui::GameDesktop& desktop = OpenGarden(app).desktop();
   ASSERT_TRUE(app.Is3DAccelerated());

@@ -50,6 +50,7 @@
 #include "platform/Window.h"
 #include "src/varok/gleam/gui/BasicScreen.h"
 #include "support/GameProgram.h"
+#include "support/ScopedEnv.h"
 #include "support/SoftwareGameRun.h"
 
 namespace {
@@ -440,7 +441,9 @@ TEST_F(LevelSceneTest, GardenSetPartFliesIntoItsObject) {
 // The sparks behind the coins on the 3D device: additive, they brighten every channel of the
 // scene where they fly, which neither the coins nor the purse do.
 TEST_F(LevelSceneTest, CoinSparksShowOnTheDevice) {
-  platform::set_d3d_test_hooks({});  // the device, as VAROK_FORCE_GL keeps it on Mesa
+  // The device in place of the run's software path, even where GL rasterises in software.
+  platform::set_d3d_test_hooks({});
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
   testing_support::ProgramInItsFolder app;
   game::gui::GameScreen& screen = OpenLevelByKey(app, '2', 11);
   ASSERT_TRUE(app.Is3DAccelerated());
@@ -513,7 +516,9 @@ TEST_F(LevelSceneTest, OrchardTileFliesIntoTheMosaicAndAppears) {
 // On the 3D device a tile appearing in the mosaic brings its stars along its outline: they
 // brighten the sky around the tile, where nothing else changes.
 TEST_F(LevelSceneTest, AMosaicTileAppearsWithStarsOnTheDevice) {
-  platform::set_d3d_test_hooks({});  // the device, as VAROK_FORCE_GL keeps it on Mesa
+  // The device in place of the run's software path, even where GL rasterises in software.
+  platform::set_d3d_test_hooks({});
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
   testing_support::ProgramInItsFolder app;
   LevelSceneScreen& s = Start(app, "orchard");
   ASSERT_TRUE(s.started);

@@ -37,6 +37,7 @@
 #include "support/MiniGameActions.h"
 #include "support/MiniGameRun.h"
 #include "support/PngFile.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -167,7 +168,9 @@ TEST_F(PickLockActionsTest, APushWhileTurningFoulsAndCloseLeavesItOpen) {
 // the 3D device: the frame read back matches the software path's golden but for the filtering of
 // edges.
 TEST_F(PickLockActionsTest, OnTheDeviceTheKeyAndItsShadowLookAsInSoftware) {
+  // The device in place of the run's software path, even where GL rasterises in software.
   platform::set_d3d_test_hooks({});
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
   Start();
   ASSERT_TRUE(app->Is3DAccelerated());
   gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kTwins, 1);

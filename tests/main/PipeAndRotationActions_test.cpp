@@ -42,6 +42,7 @@
 #include "src/varok/gleam/Sound.h"
 #include "support/MixedLoudness.h"
 #include "support/ProgramData.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -288,7 +289,9 @@ TEST_F(PipeAndRotationActionsTest, ThePictureOnePressShortStaysOpenAndCloseLeave
 // On the 3D device (GleamAppBase::Is3DAccelerated) a pipe piece lifts before its turn and lowers
 // after it, and a picture's cell lifts and settles; on the software path above they turn flat.
 TEST_F(PipeAndRotationActionsTest, OnTheDeviceTurnsLiftAndLower) {
-  platform::set_d3d_test_hooks({});  // the device, as VAROK_FORCE_GL keeps it on Mesa
+  // The device in place of the run's software path, even where GL rasterises in software.
+  platform::set_d3d_test_hooks({});
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
   Start();
   ASSERT_TRUE(app->Is3DAccelerated());
   gui::MiniGameScreen* screen = Open(kCellar, 1, kPipeSeed);

@@ -74,9 +74,6 @@ TEST(StartFilesTest, EachFaultyStartFileIsNamedAndTheDataFolderStaysAsItWas) {
   testing_support::TempFolder program;
   testing_support::LinkOrCopyProgram(VAROK_GAME_PROGRAM, program / "game");
   testing_support::ScopedEnv first_frame{"VAROK_EXIT_AFTER_FIRST_LOGO_FRAME", "1"};
-  // The program draws as it chooses on this machine (in software, declining the software GL that
-  // the tests' own processes force): what it reads at its start is the same either way.
-  testing_support::ScopedEnv own_drawing{"VAROK_FORCE_GL", std::nullopt};
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);

@@ -26,6 +26,7 @@
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "support/GameProgram.h"
+#include "support/ScopedEnv.h"
 #include "support/TrophyRoomRun.h"
 #include "src/varok/gleam/Sound.h"
 #include "src/varok/gleam/utils.h"
@@ -96,7 +97,9 @@ TEST_F(TrophyRoomDemoTest, TheShopSlidesInAndATrophyIsBought) {
 // On the 3D device the bought sloop's stars shine along its outline: the band just around its
 // picture, which the picture itself never covers, brightens.
 TEST_F(TrophyRoomDemoTest, TheBoughtTrophysStarsShineOnTheDevice) {
-  platform::set_d3d_test_hooks({});  // the device, as VAROK_FORCE_GL keeps it on Mesa
+  // The device in place of the run's software path, even where GL rasterises in software.
+  platform::set_d3d_test_hooks({});
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
   testing_support::ProgramInItsFolder app;
   Boot(app);
   ASSERT_TRUE(app.Is3DAccelerated());

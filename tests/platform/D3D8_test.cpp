@@ -12,6 +12,7 @@
 
 #include "platform/Window.h"
 #include "platform/WindowSdl.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 using namespace platform;
@@ -113,6 +114,11 @@ class D3D8Test : public ::testing::Test {
   Direct3D8* d3d = nullptr;
   Direct3DDevice8* device = nullptr;
   int frameWidth = 0;
+
+ private:
+  // The device even on Mesa's software rasteriser, asked for before the window it draws in is
+  // made (with GL only when the device may be wanted).
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
 };
 
 TEST(D3D8SoftwareRenderer, MesaSoftwareRenderersAreRecognised) {
@@ -156,27 +162,23 @@ TEST(D3D8GraphicsDevice, OnlyACardOrRenderNodeCountsAsAGraphicsDevice) {
 
 // Headless, the GL is Mesa's software rasteriser: no device unless the tests ask for one.
 TEST_F(D3D8Test, SoftwareGlIsRefusedWithItsReasonUnlessForced) {
-  const char* forced = std::getenv("VAROK_FORCE_GL");
-  const std::string previous = forced != nullptr ? forced : "";
-  ::unsetenv("VAROK_FORCE_GL");
-  EXPECT_EQ(Create(), D3DERR_NOTAVAILABLE);
-  EXPECT_EQ(device, nullptr);
+  {
+    testing_support::ScopedEnv notForced{"VAROK_FORCE_GL", std::nullopt};
+    EXPECT_EQ(Create(), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(device, nullptr);
+  }
   const std::string reason = d3d_refusal_reason();
   EXPECT_NE(reason.find("rasterises in software"), std::string::npos) << reason;
   // Known from then on: the display copies frames without GL, and a refusal asked again (made
   // without a context) gives the same reason.
   EXPECT_TRUE(gl_renders_in_software(window));
-  ::setenv("VAROK_FORCE_GL", "0", 1);
-  EXPECT_EQ(Create(), D3DERR_NOTAVAILABLE);
-  EXPECT_EQ(d3d_refusal_reason(), reason);
-  ::setenv("VAROK_FORCE_GL", "1", 1);
+  {
+    testing_support::ScopedEnv zero{"VAROK_FORCE_GL", "0"};
+    EXPECT_EQ(Create(), D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(d3d_refusal_reason(), reason);
+  }
   EXPECT_EQ(Create(), D3D_OK);
   EXPECT_EQ(d3d_refusal_reason(), "");
-  if (previous.empty()) {
-    ::unsetenv("VAROK_FORCE_GL");
-  } else {
-    ::setenv("VAROK_FORCE_GL", previous.c_str(), 1);
-  }
 }
 
 TEST_F(D3D8Test, CreatedDeviceHasAClearedBackBufferOfTheAskedSize) {

@@ -1,15 +1,7 @@
-// Linked into every test binary: what every test process (and each program a test starts) sees
-// in its environment before the first test runs.
-#include <cstdlib>
-
-namespace {
-
-// Tests create the 3D device on Mesa's software GL too, which the program itself declines. (The
-// tests of the files a killed program leaves, and of the files it reads at its start, take it
-// away again from the program they start.)
-[[maybe_unused]] const bool gForceGl = ::setenv("VAROK_FORCE_GL", "1", 0) == 0;
-
-}  // namespace
+// Linked into every test binary: what every test process sets up before the first test runs.
+// Nothing forces the 3D device: the tests draw as the program does on the machine (where GL
+// rasterises in software, in software), and the tests of the 3D device ask for GL themselves
+// (testing_support::ScopedEnv of VAROK_FORCE_GL, before their application or device is made).
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VAROK_TEST_ASAN 1

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/Clock.h"
 #include "platform/Window.h"
 #include "support/HeadlessRun.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 using Gleam::GleamAppBase;
@@ -107,11 +109,14 @@ class FontOverlayTest : public ::testing::TestWithParam<bool> {
  protected:
   void SetUp() override {
     if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+    // The 3D device even where GL rasterises in software.
+    if (GetParam()) forced.emplace("VAROK_FORCE_GL", "1");
   }
   void TearDown() override { platform::clear_messages(); }
 
   testing_support::TempFolder temp;
   testing_support::HeadlessRun headless{temp};
+  std::optional<testing_support::ScopedEnv> forced;
 };
 
 TEST_P(FontOverlayTest, F3ShowsTheFrameRateInTheCorner) {

@@ -68,6 +68,8 @@ class D3DAppTest : public ::testing::Test {
     Gleam::gLastD3DError.clear();
   }
 
+  // The device even where GL rasterises in software, as these tests are of it.
+  ScopedEnv forced{"VAROK_FORCE_GL", "1"};
   testing_support::TempFolder temp;
   ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
   ScopedEnv data{"XDG_DATA_HOME", temp / "data"};

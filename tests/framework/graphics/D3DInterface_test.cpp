@@ -77,6 +77,8 @@ class D3DInterfaceTest : public ::testing::Test {
     return pixels;
   }
 
+  // The device even where GL rasterises in software, asked for before the window is made.
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
   platform::WindowId window = platform::kNoWindowId;
   std::unique_ptr<D3DInterface> d3d;
 };

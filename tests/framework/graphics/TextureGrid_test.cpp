@@ -16,6 +16,7 @@
 #include "framework/graphics/TriangleVertex.h"
 #include "platform/D3D8.h"
 #include "platform/Window.h"
+#include "support/ScopedEnv.h"
 
 using Gleam::ChoosePieceSize;
 using Gleam::ColourToTexel;
@@ -862,6 +863,8 @@ class TextureGridDeviceTest : public TextureGridTest {
     TextureGridTest::TearDown();
   }
 
+  // The device even where GL rasterises in software, asked for before the window is made.
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
   platform::WindowId window = platform::kNoWindowId;
   platform::Direct3D8* d3d = nullptr;
   platform::Direct3DDevice8* real = nullptr;

@@ -382,6 +382,7 @@ TEST_F(AnimationSpotPathTest, FrameBoundsHoldEveryPixelTheDeviceDraws) {
   ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (!platform::video_available()) GTEST_SKIP() << "no video driver";
+  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
   testing_support::TempFolder temp;
   testing_support::ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
   testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};

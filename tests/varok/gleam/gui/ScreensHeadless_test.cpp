@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,13 +116,18 @@ class ScreensHeadlessTest : public ::testing::TestWithParam<bool> {
   }
   void SetUp() override {
     if (!platform::video_available()) GTEST_SKIP() << "no video driver";
-    if (!GetParam()) noDirect3D = std::make_unique<testing_support::NoDirect3D>();
+    // The 3D path's device even where GL rasterises in software; the software path without one.
+    if (GetParam())
+      forced.emplace("VAROK_FORCE_GL", "1");
+    else
+      noDirect3D = std::make_unique<testing_support::NoDirect3D>();
   }
   void TearDown() override { platform::clear_messages(); }
 
   testing_support::TempFolder temp;
   testing_support::ScopedEnv config{"XDG_CONFIG_HOME", temp / "config"};
   testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
+  std::optional<testing_support::ScopedEnv> forced;
   std::unique_ptr<testing_support::NoDirect3D> noDirect3D;
 };
 
@@ -284,6 +290,7 @@ TEST(ScreensBothPathsTest, TheGreyPicturesOfBothPathsAgree) {
   testing_support::ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
   std::vector<uint32_t> by3D, bySoftware;
   {
+    testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
     ScreensApp app;
     app.Open();
     ASSERT_TRUE(app.Is3DAccelerated());
