@@ -3,8 +3,8 @@
 
 The test build compiles with clang (its objects also serve the fuzz targets); the game itself is
 built with GCC (scripts/run.sh). This runs GCC's front end (-fsyntax-only) with our warning flags
-and -Werror over every source of the libraries, the program and its tools, taking the include
-folders and definitions from a build's compile_commands.json.
+and -Werror over every source of the libraries, the program, its tools and the benchmarks, taking
+the include folders and definitions from a build's compile_commands.json.
 
     scripts/gcc_warnings.py <build folder> [jobs]
 """
@@ -19,8 +19,9 @@ import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# The tests, benchmarks and fuzz targets only ever build in the test build.
-SKIPPED = ("tests/", "bench/", "fuzz/")
+# The tests and fuzz targets only ever build in the test build. The benchmarks are checked here
+# in the test build's place, which only lists them (bench/CMakeLists.txt).
+SKIPPED = ("tests/", "fuzz/")
 # GCC-only switches that cmake/Varok.cmake adds for GCC (it says why).
 GCC_ONLY = ["-Wno-restrict", "-Wno-psabi"]
 # The standard headers that most of our sources include. Every compilation parsed them anew; they

@@ -49,8 +49,8 @@ class Device : public gui::GameAppAccess {
 class Skin : public gui::test::TableSkin {
  public:
   Skin() { values["menu/game/Lighting/@draw_by_mesh"] = "false"; }
-  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool) override {
-    auto it = pictures.find(file);
+  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& name, bool) override {
+    auto it = pictures.find(name);
     return it == pictures.end() ? nullptr : it->second;
   }
   std::map<std::string, std::shared_ptr<Gleam::MemoryImage>> pictures;

@@ -17,7 +17,7 @@ namespace bench_support {
 // Keeps the triangles a draw hands to its destination.
 class RecordingImage : public Gleam::MemoryImage {
  public:
-  RecordingImage(int width, int height) : Gleam::MemoryImage(nullptr) { CreateBlank(width, height); }
+  RecordingImage(int w, int h) : Gleam::MemoryImage(nullptr) { CreateBlank(w, h); }
   void DrawTexturedTriangles(Gleam::Image* /*source*/, const Gleam::TriangleVertex (*triangles)[3], int count,
                              const Gleam::Rect& /*clip*/, const Gleam::Color& /*colour*/, int /*drawMode*/,
                              float /*translateX*/, float /*translateY*/, bool /*linearBlend*/) override {

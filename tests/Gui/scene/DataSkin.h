@@ -14,15 +14,15 @@ namespace varok::game::gui::test {
 
 class DataSkin : public TableSkin {
  public:
-  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool no_cache) override {
-    ++loads[file];
-    if (!no_cache) ++skin_cached_loads[file];
-    const std::string path = file.starts_with("/") ? file : testing_support::RepositoryData() + "/" + file;
+  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& name, bool no_cache) override {
+    ++loads[name];
+    if (!no_cache) ++skin_cached_loads[name];
+    const std::string path = name.starts_with("/") ? name : testing_support::RepositoryData() + "/" + name;
     std::unique_ptr<ImageLib::Image> read(ImageLib::ReadImageFile(path, false));
     if (!read) return {};
     auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
     image->SetBits(read->GetBits(), read->GetWidth(), read->GetHeight(), true);
-    image->filePath = file;
+    image->filePath = name;
     return image;
   }
   std::map<std::string, int> loads;

@@ -40,8 +40,8 @@ class PictureSkin : public TableSkin {
     frames[image.get()] = frame_count;
     return image;
   }
-  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool) override {
-    auto it = pictures.find(file);
+  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& name, bool) override {
+    auto it = pictures.find(name);
     return it == pictures.end() ? nullptr : it->second;
   }
   std::shared_ptr<gleam::AnimationData> animation_data(const Gleam::Image& image) override {

@@ -42,10 +42,10 @@ class PanelSkin : public DataSkin {
     return it == fonts.end() ? nullptr : it->second;
   }
   // The pictures set by the test, else (with `data_pictures`) the repository's data/ files.
-  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& file, bool no_cache) override {
-    auto it = images.find(file);
+  std::shared_ptr<Gleam::Image> get_image_ptr(const std::string& name, bool no_cache) override {
+    auto it = images.find(name);
     if (it != images.end()) return it->second;
-    return data_pictures ? DataSkin::get_image_ptr(file, no_cache) : nullptr;
+    return data_pictures ? DataSkin::get_image_ptr(name, no_cache) : nullptr;
   }
 
   // Sets "path/@attribute".
