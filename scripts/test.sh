@@ -78,9 +78,6 @@ export LP_NUM_THREADS="${LP_NUM_THREADS:-0}"
 # settings and the data they compute from masks, the whole game on skins and saves with numbers
 # past their ends, and the other readers under fuzz/) each for FUZZ_SECONDS (default 10; 0 skips
 # them) from its seeds and kept inputs through scripts/fuzz_run.sh, all in one pool of jobs; a
-# fuzz target's crashing input is kept in build/test/fuzz. One entry more than the cores runs at a
-# time: the tests of a killed program, the replayed demos and the fuzz runs' start spend part of
-# their time waiting (on the program they started, its paced loop, the disk), and on two cores
-# those waits left a core idle for about a minute of the run.
+# fuzz target's crashing input is kept in build/test/fuzz.
 cd "$build"
-phase tests ctest --output-on-failure -j "$((jobs + 1))"
+phase tests ctest --output-on-failure -j "$jobs"

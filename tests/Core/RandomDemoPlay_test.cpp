@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 
 constexpr unsigned seeds_per_level = 1000;
 
-std::string game_record(logic::Game& game) {
+std::string saved_record(logic::Game& game) {
   io::MemBuf buffer;
   io::OStream out(&buffer);
   game.save(out);
@@ -156,7 +156,7 @@ class RandomDemoPlayTest : public test::DemoFixture, public testing::WithParamIn
 
   // The level's record read into a fresh level must give the same record and the same items.
   void check_restore(Play& play) {
-    const std::string record = game_record(play.game);
+    const std::string record = saved_record(play.game);
     Play copy(reader, level_path(), play.campaign.fouls);
     io::MemBuf buffer;
     buffer.sputn(record.data(), static_cast<std::streamsize>(record.size()));
@@ -167,7 +167,7 @@ class RandomDemoPlayTest : public test::DemoFixture, public testing::WithParamIn
     } catch (const std::exception& e) {
       return play.broken(std::string("the record does not read: ") + e.what());
     }
-    if (game_record(copy.game) != record) play.broken("the restored level saves another record");
+    if (saved_record(copy.game) != record) play.broken("the restored level saves another record");
     if (copy.game.items().items != play.game.items().items) play.broken("the restored level holds other items");
   }
 

@@ -965,7 +965,7 @@ TEST(Graphics, MeasuringWrappedTextReadsCaretsAsTheContextDoes) {
 
 namespace {
 
-constexpr uint32_t kInk = 0xFFFF0000;
+constexpr uint32_t kLineInk = 0xFFFF0000;
 
 // An opaque black picture, so that an opaque source is copied exactly.
 void Blank(MemoryImage& image, int w, int h) {
@@ -986,7 +986,7 @@ Log Pixels(MemoryImage& image) {
       const uint32_t pixel = bits[y * image.width + x];
       if (pixel == 0xFF000000u) {
         row += '.';
-      } else if (pixel == kInk || pixel == 0xFFFE0000u) {
+      } else if (pixel == kLineInk || pixel == 0xFFFE0000u) {
         row += '#';
       } else if ((pixel >> 24) == 0xFF && (pixel & 0xFFFF00) == 0 && (pixel & 0xFF) >= 'a' && (pixel & 0xFF) <= 'z') {
         row += static_cast<char>(pixel & 0xFF);
@@ -1017,7 +1017,7 @@ TEST(GraphicsOnMemoryImage, FillIsTranslatedAndClipped) {
   MemoryImage dest(nullptr);
   Blank(dest, 8, 5);
   Graphics g(&dest);
-  g.SetColor(Color(kInk));
+  g.SetColor(Color(kLineInk));
   g.Translate(2, 1);
   g.ClipRect(0, 0, 4, 10);
   g.FillRect(-1, -1, 10, 2);
@@ -1033,7 +1033,7 @@ TEST(GraphicsOnMemoryImage, RectangleOutlineCoversOneMorePixelEachWay) {
   MemoryImage dest(nullptr);
   Blank(dest, 13, 8);
   Graphics g(&dest);
-  g.SetColor(Color(kInk));
+  g.SetColor(Color(kLineInk));
   g.DrawRect(0, 0, 10, 5);
   // Half outside: drawn as clipped fills.
   g.DrawRect(9, 6, 6, 4);
@@ -1051,7 +1051,7 @@ TEST(GraphicsOnMemoryImage, LinesIncludeBothEndsAndStopAtTheClip) {
   MemoryImage dest(nullptr);
   Blank(dest, 8, 6);
   Graphics g(&dest);
-  g.SetColor(Color(kInk));
+  g.SetColor(Color(kLineInk));
   g.DrawLine(0, 0, 3, 3);
   g.DrawLine(2, 5, 20, 5);
   g.ClipRect(0, 0, 8, 2);
@@ -1108,7 +1108,7 @@ TEST(GraphicsOnMemoryImage, WrappedTextIsDrawnThroughTheTranslatedContext) {
   BlockFont font;
   Graphics g(&dest);
   g.SetFont(&font);
-  g.SetColor(Color(kInk));
+  g.SetColor(Color(kLineInk));
   g.Translate(1, 1);
   EXPECT_EQ(g.DrawWrappedText(Rect(0, 0, 6, 0), u"ab cd"), 5);
   EXPECT_EQ(Pixels(dest), (Log{"........",  //

@@ -15,7 +15,7 @@ using varok::gleam::ScrollBarButton;
 
 // Bars of 16 x 100 with 16 px arrows: "sized" has a thumb of the skin's length (10), "free" the
 // framework's, "partial" lacks the active thumb picture.
-const char* const kSkin = R"(<bars>
+const char* const kBarsSkin = R"(<bars>
   <sized dimensions="16;100"><thumb dimensions="16;10"/></sized>
   <free dimensions="16;100"/>
   <partial dimensions="16;100"><thumb dimensions="16;10"/></partial>
@@ -23,7 +23,7 @@ const char* const kSkin = R"(<bars>
 
 class ScrollBarTest : public ::testing::Test {
  protected:
-  SkinnedControls skin{kSkin,
+  SkinnedControls skin{kBarsSkin,
                        {{"bars/sized/thumb_normal", 16, 10, 0xFF000001},
                         {"bars/sized/thumb_active", 16, 10, 0xFF000002},
                         {"bars/sized/thumb_selected", 16, 10, 0xFF000003},
