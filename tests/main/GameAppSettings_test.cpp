@@ -73,8 +73,7 @@ TEST_F(GameAppSettingsTest, VolumesAtTheStartCursorsAfterLoadingMissingOptionsFr
       platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
       Step(app, 4);
       // The loading screen runs its course; the menu, or its new-player question, follows it.
-      for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Update(app);
-      app.DrawFrame();
+      UpdateWhile(app, 200, [&] { return !MenuOrQuestionOnTop(app); });
       ASSERT_TRUE(MenuOrQuestionOnTop(app));
       EXPECT_EQ(app.AreCustomCursorsEnabled(), c.cursors);
       // A slider's change is heard at once, and stored only when the options are applied.

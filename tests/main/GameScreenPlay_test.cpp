@@ -148,8 +148,7 @@ TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest)
   // Each find pays a prize of its place's score group (the garden's fruit 10 to 19, its cup,
   // teapot and book 20 to 39), which the purse's coins carry into the level's score.
   const logic::CampaignProgressData& progress = LevelProgress();
-  for (int i = 0; i < 400 && progress.score(logic::location_level) < 20; ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 400, [&] { return progress.score(logic::location_level) < 20; });
   Step(app, 100);
   EXPECT_GE(progress.score(logic::location_level), 20) << "the finds raised the score";
   EXPECT_LE(progress.score(logic::location_level), 78);

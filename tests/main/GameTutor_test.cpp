@@ -201,8 +201,7 @@ TEST_F(GameTutorTest, NoLessonOpensWhileTheButtonIsHeld) {
   }
   EXPECT_GE(level.play_time(), 30.0f) << "past the task list's time to teach";
   platform::send_message(window, platform::WM_LBUTTONUP, 0, At(512, 20));
-  for (int frame = 0; frame < 20 && Veil() == nullptr; ++frame) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 20, [&] { return Veil() == nullptr; });
   ASSERT_NE(Veil(), nullptr) << "let go, the lesson comes";
   EXPECT_EQ(Text(*Veil()), kTasksList);
 }
@@ -231,8 +230,7 @@ TEST_F(GameTutorTest, AClickOnTheVeilClosesTheLessonAndReachesTheScene) {
   ASSERT_TRUE(at) << "a sought object shows";
   const uint32_t left = task->elements_left();
   Click(app, at->x, at->y);
-  for (int frame = 0; frame < 10 && Veil() != nullptr; ++frame) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 10, [&] { return Veil() != nullptr; });
 
   EXPECT_EQ(Veil(), nullptr) << "the click closed the lesson";
   Step(app, 4);

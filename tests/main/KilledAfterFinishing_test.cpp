@@ -111,8 +111,7 @@ class KilledAfterFinishingTest : public testing_support::SoftwareGameRun {
     auto asks = [&app] {
       return MenuOrQuestionOnTop(app) || Top<gui::SelectPlayerScreen>(app) != nullptr;
     };
-    for (int i = 0; i < 400 && !asks(); ++i) Update(app);
-    app.DrawFrame();
+    UpdateWhile(app, 400, [&] { return !asks(); });
     ASSERT_TRUE(asks()) << TopName(app);
   }
 };
@@ -136,8 +135,7 @@ TEST_F(KilledAfterFinishingTest, ThePierCompletedByItsClosingDialogIsCompleteAft
     ClickControl(app, complete->continue_button());
     gui::ScalingGameScreen* scaling = WaitFor<gui::ScalingGameScreen>(app, 20);
     ASSERT_NE(scaling, nullptr) << TopName(app);
-    for (int i = 0; i < 600 && scaling->state() != gui::ScalingGameScreen::state_complete; ++i) Update(app);
-    app.DrawFrame();
+    UpdateWhile(app, 600, [&] { return scaling->state() != gui::ScalingGameScreen::state_complete; });
     Click(app, 500, 400);
     Step(app, 2);
     gui::DialogScreen* after = Top<gui::DialogScreen>(app);

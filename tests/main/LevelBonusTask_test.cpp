@@ -90,8 +90,7 @@ TEST_F(LevelBonusTaskTest, TheOrchardsBonusCardSlidesInStrikesItsLinesAndSlidesO
   Step(app, 12);
   EXPECT_EQ(card.state(), gui::BonusTaskInterface::appearing);
   ExpectGolden(Area{"bonus_orchard_sliding_in", 0, 130, 300, 260});
-  for (int i = 0; i < 200 && card.state() != gui::BonusTaskInterface::shown; ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 200, [&] { return card.state() != gui::BonusTaskInterface::shown; });
   ASSERT_TRUE(hud.bonus_task_shown());
   ASSERT_EQ(card.lines().size(), 3u);
   EXPECT_EQ(card.lines()[1].text.substr(0, 3), u"1. ");
@@ -103,13 +102,11 @@ TEST_F(LevelBonusTaskTest, TheOrchardsBonusCardSlidesInStrikesItsLinesAndSlidesO
   EXPECT_FALSE(card.lines()[2].crossed);
   ExpectGolden(Area{"bonus_orchard_struck", 0, 130, 300, 260});
   Take(app, desktop, Title(desktop.game(), *std::next(bonus.begin())));
-  for (int i = 0; i < 200 && card.state() != gui::BonusTaskInterface::disappearing; ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 200, [&] { return card.state() != gui::BonusTaskInterface::disappearing; });
   ASSERT_EQ(card.state(), gui::BonusTaskInterface::disappearing) << "the group is done";
   Step(app, 8);
   ExpectGolden(Area{"bonus_orchard_sliding_out", 0, 130, 300, 260});
-  for (int i = 0; i < 200 && card.state() != gui::BonusTaskInterface::hidden; ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 200, [&] { return card.state() != gui::BonusTaskInterface::hidden; });
   EXPECT_EQ(card.state(), gui::BonusTaskInterface::hidden);
 }
 

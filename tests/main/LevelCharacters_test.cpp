@@ -85,8 +85,7 @@ TEST_F(LevelCharactersTest, TheGardenerTalksOverTheVeiledField) {
   desktop.game().add_obj(person);
   auto renderer = Find<gui::PersonRenderer>(desktop);
   ASSERT_TRUE(renderer) << "the play field draws the level's person";
-  for (int i = 0; i < 100 && !renderer->tooltip(); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 100, [&] { return !renderer->tooltip(); });
   ASSERT_TRUE(renderer->tooltip());
   EXPECT_TRUE(desktop.is_paused());
   EXPECT_EQ(renderer->tooltip()->text_control().text().substr(0, 10), u"The orchar");
@@ -97,8 +96,7 @@ TEST_F(LevelCharactersTest, TheGardenerTalksOverTheVeiledField) {
   Click(app, {button.x + 20, button.y + 10});
   EXPECT_FALSE(desktop.is_paused());
   EXPECT_TRUE(person->task_given());
-  for (int i = 0; i < 200 && !(renderer->tooltip() && person->show_state() == logic::Person::shown); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 200, [&] { return !(renderer->tooltip() && person->show_state() == logic::Person::shown); });
   ASSERT_TRUE(renderer->tooltip());
   EXPECT_EQ(renderer->tooltip()->text_control().text().substr(0, 9), u"Thank you");
 }
@@ -122,8 +120,7 @@ TEST_F(LevelCharactersTest, AFairyIsCaughtAndChargesTheTip) {
   Click(app, {static_cast<int>(fairy.lock()->position().x) + 10, static_cast<int>(fairy.lock()->position().y)});
   ASSERT_FALSE(fairy.expired());
   EXPECT_TRUE(fairy.lock()->caught());
-  for (int i = 0; i < 300 && !fairy.expired(); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 300, [&] { return !fairy.expired(); });
   EXPECT_TRUE(fairy.expired());
   EXPECT_GE(desktop.game().tip_charge(), charge + 0.25f - 1e-4f);
 }
@@ -140,8 +137,7 @@ TEST_F(LevelCharactersTest, APenaltyGhostGrowsHoldsTheClicksAndIsHit) {
   desktop.add_renderer(ghost);
   EXPECT_FALSE(desktop.game_clicks_enabled());
   EXPECT_TRUE(desktop.has_live_ghost());
-  for (int i = 0; i < 200 && !ghost->is_hittable(); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 200, [&] { return !ghost->is_hittable(); });
   ASSERT_TRUE(ghost->is_hittable());
   Step(app, 30);
   desktop.pause();

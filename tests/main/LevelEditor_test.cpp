@@ -189,8 +189,7 @@ class LevelEditorTest : public testing_support::SoftwareGameRun {
     std::shared_ptr<gui::GameScreen> screen = gui::make_game_screen(gui::demo_level_data(screens, "editor"));
     if (!screen) throw std::runtime_error("no game screen");
     screens.session_controller()->push_screen(screen);
-    for (int i = 0; i < 40 && !(screen->started() && screens.top_screen() == screen.get()); ++i) Update(app);
-    app.DrawFrame();
+    UpdateWhile(app, 40, [&] { return !(screen->started() && screens.top_screen() == screen.get()); });
     EXPECT_TRUE(screen->started());
     Step(app, 2);
     return *screen;
@@ -264,8 +263,7 @@ TEST_F(LevelEditorTest, F4ShowsTheEditorAndItsListsAndF4AgainGoesBackToPlay) {
   }
   // The level starts again behind its loading screen.
   Step(app, 2);
-  for (int i = 0; i < 20 && !(desktop.is_enabled() && app.game_screen_system()->top_screen() == &screen); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 20, [&] { return !(desktop.is_enabled() && app.game_screen_system()->top_screen() == &screen); });
   EXPECT_TRUE(desktop.is_enabled());
   EXPECT_EQ(desktop.game().edit_mode(), 1) << "still editing";
   EXPECT_EQ(desktop.level_info().level_name, "editor");

@@ -118,8 +118,7 @@ TEST_F(LevelEffectsTest, BrushWipesATakenCupAway) {
   Step(app, 14);
   area.name = "effects_brush_wiping";
   ExpectGolden(area);
-  for (int i = 0; i < 200 && !desktop.effects_finished(); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 200, [&] { return !desktop.effects_finished(); });
   EXPECT_TRUE(desktop.effects_finished());
 }
 
@@ -138,8 +137,7 @@ TEST_F(LevelEffectsTest, AnObjectAnimationPlaysOnce) {
   EXPECT_EQ(desktop.renderers().size(), renderers + 1);
   Step(app, 8);
   ExpectGolden(Area{"effects_animation", 300, 200, 220, 220});
-  for (int i = 0; i < 400 && desktop.renderers().size() > renderers; ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 400, [&] { return desktop.renderers().size() > renderers; });
   EXPECT_EQ(desktop.renderers().size(), renderers) << "the animation ends";
 }
 
@@ -203,8 +201,7 @@ TEST_F(LevelEffectsTest, TipLightsAndUnlockStarsShowOnTheDevice) {
     }
     EXPECT_GE(brightened, 20) << "no stars on the device";
   }
-  for (int i = 0; i < 300 && !effect_done; ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 300, [&] { return !effect_done; });
   EXPECT_TRUE(effect_done) << "the unlock effect reports its end";
   ASSERT_FALSE(sound.empty()) << "the unlock plays its sound";
   EXPECT_NE(varok::gleam::load_sound(sound, false), varok::gleam::invalid_sound_id) << sound;

@@ -145,8 +145,7 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   for (const std::string& title : titles) Take(app, desktop, title);
   ASSERT_EQ(desktop.game().mission()->status(), logic::Mission::completed);
   // The level-complete effect takes the clicks from the level; its glow at the height of it.
-  for (int i = 0; i < 400 && desktop.game_input(); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 400, [&] { return desktop.game_input(); });
   ASSERT_FALSE(desktop.game_input()) << "the level-complete effect runs";
   Step(app, 19);
   EXPECT_EQ(dynamic_cast<gui::LevelCompleteScreen*>(screens.top_screen()), nullptr) << "the screen waits for it";
@@ -212,13 +211,11 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   EXPECT_EQ(scaling->state(), gui::ScalingGameScreen::state_slide);
   Step(app, 4);
   ExpectGolden(Area{"scaling_garden_slide", 0, 0, kWidth, kHeight});
-  for (int i = 0; i < 200 && scaling->state() == gui::ScalingGameScreen::state_slide; ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 200, [&] { return scaling->state() == gui::ScalingGameScreen::state_slide; });
   Step(app, 12);
   ASSERT_EQ(scaling->state(), gui::ScalingGameScreen::state_scaling);
   ExpectGolden(Area{"scaling_garden_zoom", 0, 0, kWidth, kHeight});
-  for (int i = 0; i < 400 && scaling->state() != gui::ScalingGameScreen::state_complete; ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 400, [&] { return scaling->state() != gui::ScalingGameScreen::state_complete; });
   Step(app);
   ExpectGolden(Area{"scaling_garden_texts", 0, 0, kWidth, kHeight});
   EXPECT_EQ(finished, 0) << "the skin pops the screen by a click";
@@ -356,8 +353,7 @@ TEST_F(LevelEndTest, APauseDuringTheCompleteEffectStillEndsTheLevel) {
     ASSERT_NE(game, nullptr);
     gui::GameDesktop& desktop = game->desktop();
     for (const std::string& title : TitlesLeft(desktop.game())) Take(app, desktop, title);
-    for (int i = 0; i < 400 && desktop.complete_effect_time() < 0; ++i) Update(app);
-    app.DrawFrame();
+    UpdateWhile(app, 400, [&] { return desktop.complete_effect_time() < 0; });
     ASSERT_GE(desktop.complete_effect_time(), 0.0f) << "the level-complete effect runs";
     const float started = desktop.complete_effect_time();
     Step(app);

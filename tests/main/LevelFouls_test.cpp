@@ -160,8 +160,7 @@ TEST_F(LevelFoulsTest, BlotsCoverTheSceneUntilRubbedOffAndComeBackWithTheAutosav
                             info.level_name + "' 4 yes";
   EXPECT_EQ(std::system(check.c_str()), 0) << check;
   desktop.start_level();
-  for (int i = 0; i < 300 && !blots.rubbing(); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 300, [&] { return !blots.rubbing(); });
   EXPECT_TRUE(blots.rubbing());
   EXPECT_EQ(blots.record().visible_left, before.visible_left);
   EXPECT_EQ(blots.record().count, 4u);

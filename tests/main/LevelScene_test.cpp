@@ -392,13 +392,11 @@ TEST_F(LevelSceneTest, GardenPrizeFliesIntoTheScoreBox) {
   Step(app, 12);
   ExpectGolden(Area{"garden_prize_coins", 0, 0, kWidth, kHeight});
   // The first coin home pays its share with a pop-up and a burst of stars in the score's box.
-  for (int i = 0; i < 200 && progress->score(game::logic::location_game) == before; ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 200, [&] { return progress->score(game::logic::location_game) == before; });
   EXPECT_GT(progress->score(game::logic::location_game), before);
   Step(app, 2);
   ExpectGolden(Area{"garden_prize_coin_home", 540, 600, 260, 168});
-  for (int i = 0; i < 400 && !desktop.effects_finished(); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 400, [&] { return !desktop.effects_finished(); });
   EXPECT_TRUE(desktop.effects_finished());
   EXPECT_EQ(progress->score(game::logic::location_game), before + 100);
   EXPECT_EQ(progress->score(game::logic::location_level), 100) << "the coins pay into the garden's own score too";
@@ -433,8 +431,7 @@ TEST_F(LevelSceneTest, GardenSetPartFliesIntoItsObject) {
   }
   Step(app, 2);
   ExpectGolden(Area{"garden_part_appearing", 0, 0, kWidth, kHeight});
-  for (int i = 0; i < 400 && !s.host.effects_finished(); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 400, [&] { return !s.host.effects_finished(); });
   EXPECT_TRUE(s.host.effects_finished());
 }
 
@@ -495,19 +492,16 @@ TEST_F(LevelSceneTest, OrchardTileFliesIntoTheMosaicAndAppears) {
     const auto f = flight.lock();
     return !f || f->mover().value() >= share * (f->target() - f->start()).length();
   };
-  for (int i = 0; i < 400 && !flown(0.5f); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 400, [&] { return !flown(0.5f); });
   ExpectGolden(Area{"orchard_tile_flying", around.x, around.y, around.width, around.height});
   auto fading = [&] {
     const auto f = flight.lock();
     return !f || f->fading();
   };
-  for (int i = 0; i < 400 && !fading(); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 400, [&] { return !fading(); });
   Step(app, 12);
   ExpectGolden(Area{"orchard_tile_appearing", around.x, around.y, around.width, around.height});
-  for (int i = 0; i < 400 && !s.host.effects_finished(); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 400, [&] { return !s.host.effects_finished(); });
   EXPECT_TRUE(s.host.effects_finished());
   Step(app, 2);
   ExpectGolden(Area{"orchard_tile_set", around.x, around.y, around.width, around.height});
@@ -542,8 +536,7 @@ TEST_F(LevelSceneTest, AMosaicTileAppearsWithStarsOnTheDevice) {
         Brightened(*before, *Capture(), {tile.left - 24, tile.top - 24, tile.right + 24, tile.bottom + 24}, tile);
   }
   EXPECT_GE(brightened, 20) << "no stars on the device";
-  for (int i = 0; i < 300 && !presentation->parts[1].is_normal(); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 300, [&] { return !presentation->parts[1].is_normal(); });
   EXPECT_TRUE(presentation->parts[1].is_normal()) << "the tile ends its appearance";
 }
 

@@ -88,8 +88,7 @@ TEST_F(LevelScreensTest, TheStudysKeeperTalksAfterTheFirstFindAndAsksForTheCat) 
   const std::shared_ptr<logic::MaterialObj> cat = testing_support::NamedObject(level, "cat");
   ASSERT_NE(cat, nullptr);
   // The panel lets the study's entries go before it shows the keeper's.
-  for (int i = 0; i < 600 && !level.task_list()->is_obj_in_task(*cat); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 600, [&] { return !level.task_list()->is_obj_in_task(*cat); });
   ASSERT_TRUE(level.task_list()->is_obj_in_task(*cat));
   ClickObject(app, *cat);
   TalkThrough(app, screen, "study_cat_found");

@@ -57,8 +57,7 @@ class MainMenuTest : public testing_support::SoftwareGameRun {
     Step(app, 2);
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
     Step(app, 4);
-    for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Update(app);
-    app.DrawFrame();
+    UpdateWhile(app, 200, [&] { return !MenuOrQuestionOnTop(app); });
   }
   // The screens above the menu taken off.
   void BackToTheMenu(varok::game::GameApp& app) {
@@ -80,8 +79,7 @@ TEST_F(MainMenuTest, FirstRunAsksForANameAndTheNextRunGreetsThatPlayer) {
     Step(app, 4);
     ASSERT_NE(Top<gui::LoadingScreen>(app), nullptr) << TopName(app);
     EXPECT_FALSE(platform::cursor_shown()) << "while loading";
-    for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Update(app);
-    app.DrawFrame();
+    UpdateWhile(app, 200, [&] { return !MenuOrQuestionOnTop(app); });
     ASSERT_NE(dynamic_cast<gui::NewPlayerScreen*>(app.game_screen_system()->top_screen()), nullptr) << TopName(app);
     EXPECT_TRUE(platform::cursor_shown()) << "once the loading has closed";
     Type(app, u"Ann Lee");
@@ -147,8 +145,7 @@ TEST_F(MainMenuTest, LoadingAnimationQuestionAndMenuGoldenFrames) {
   Step(app, 20);
   ASSERT_NE(Top<gui::LoadingScreen>(app), nullptr) << TopName(app);
   ExpectGolden(Area{"loading_late", 0, 0, kWidth, kHeight});
-  for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 200, [&] { return !MenuOrQuestionOnTop(app); });
   Step(app, 4);
   ASSERT_NE(Top<gui::NewPlayerScreen>(app), nullptr) << TopName(app);
   Type(app, u"Ann Lee");

@@ -26,18 +26,7 @@ namespace {
 using testing_support::ProgramInItsFolder;
 namespace gui = varok::game::gui;
 
-class ScreenSystemTest : public testing_support::SoftwareGameRun {
- protected:
-  // One update without a frame.
-  void Update(varok::game::GameApp& app, int count = 1) {
-    for (int i = 0; i < count; ++i) {
-      clock.ms += 32;
-      // The input the window took since the last update reaches the program first, as in its loop.
-      app.HandleQueuedMessage(false);
-      app.RunUpdate();
-    }
-  }
-};
+class ScreenSystemTest : public testing_support::SoftwareGameRun {};
 
 class PlainScreen : public gui::BasicScreen {
  public:

@@ -109,8 +109,7 @@ TEST_P(TaskListPanelsTakenTest, EntryLeavesAndTheOthersGlideUp) {
   apple.reset();
   Step(app, GetParam().steps);
   ExpectGolden(Area{GetParam().golden, 0, 560, kWidth, 208});
-  for (int i = 0; i < 300 && !panel->stable(); ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 300, [&] { return !panel->stable(); });
   EXPECT_TRUE(panel->stable());
   EXPECT_EQ(panel->elements_count(), entries - 1);
 }

@@ -62,15 +62,13 @@ TEST_F(TrophyRoomDemoTest, TheShopSlidesInAndATrophyIsBought) {
   EXPECT_TRUE(Owns({-1, 1, 0})) << "the storm lantern is free";
   EXPECT_EQ(PurseNow(), 300);
   shop.toggle();
-  for (int i = 0; i < 200 && shop.state() != Shop::hidden; ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 200, [&] { return shop.state() != Shop::hidden; });
   ASSERT_EQ(shop.state(), Shop::hidden);
   shop.toggle();
   Step(app, 20);
   ASSERT_EQ(shop.state(), Shop::appearing);
   ExpectGolden(Area{"trophy_room_shop_sliding", 0, 0, kWidth, kHeight});
-  for (int i = 0; i < 200 && shop.state() != Shop::shown; ++i) Update(app);
-  app.DrawFrame();
+  UpdateWhile(app, 200, [&] { return shop.state() != Shop::shown; });
   ASSERT_EQ(shop.state(), Shop::shown);
   Step(app);
   ExpectGolden(Area{"trophy_room_shop", 0, 0, kWidth, kHeight});

@@ -299,8 +299,7 @@ class MiniGameRun : public SoftwareGameRun {
         return e->image_state() == varok::pipe_move::PipeMoveElement::image_state_attaching || e->is_welding();
       });
     };
-    for (int i = 0; i < limit && busy(); ++i) Update(app);
-    app.DrawFrame();
+    UpdateWhile(app, limit, [&] { return busy(); });
     EXPECT_FALSE(busy());
   }
 
@@ -366,8 +365,7 @@ class MiniGameRun : public SoftwareGameRun {
       const varok::math::Rect2<int> r = roller.roller_rect();
       for (int p = 0; p < presses; ++p) {
         PressAt(app, {r.left + r.width() / 2, r.top + r.height() / 2, false});
-        for (int wait = 0; wait < 100 && !roller.is_idle(); ++wait) Update(app);
-        app.DrawFrame();
+        UpdateWhile(app, 100, [&] { return !roller.is_idle(); });
       }
     }
   }
@@ -476,8 +474,7 @@ class MiniGameRun : public SoftwareGameRun {
       else
         Step(app);
     }
-    for (int i = 0; i < 120 && radio.state() == Radio::state_matched; ++i) Update(app);
-    app.DrawFrame();
+    UpdateWhile(app, 120, [&] { return radio.state() == Radio::state_matched; });
     Step(app, 2);
     return radio.state() == Radio::state_transmitting;
   }
@@ -589,16 +586,14 @@ class MiniGameRun : public SoftwareGameRun {
     using State = varok::restore_places::RestorePlaces::State;
     for (int round = 0; round < rounds && !game.is_finished(); ++round) {
       // The items stand some seconds to be remembered.
-      for (int i = 0; i < 600 && game.round_state() == State::showing_items; ++i) Update(app);
-      app.DrawFrame();
+      UpdateWhile(app, 600, [&] { return game.round_state() == State::showing_items; });
       if (game.round_state() != State::placing_marks) return;
       for (const auto& item : game.items()) {
         const varok::math::Vector2<float> at = item->drawer().position();
         PressAt(app, right ? MiniGamePress{static_cast<int>(at.x), static_cast<int>(at.y), false}
                            : MiniGamePress{60, 700, false});
       }
-      for (int i = 0; i < 100 && game.round_state() == State::showing_results; ++i) Update(app);
-      app.DrawFrame();
+      UpdateWhile(app, 100, [&] { return game.round_state() == State::showing_results; });
     }
   }
 

@@ -85,14 +85,22 @@ class SoftwareGameRun : public ::testing::Test {
       app.DrawFrame();
     }
   }
-  // One update after 32 ms without a frame, as the paced loop runs it when it has fallen behind:
-  // the waits for what the updates bring (a screen, a lesson, a shown task) draw only once it came.
-  void Update(varok::game::GameApp& app) {
-    clock.ms += 32;
-    // The input the window took since the last step reaches the widgets first, as in the
-    // program's loop.
-    app.HandleQueuedMessage(false);
-    app.RunUpdate();
+  // Updates 32 ms apart without a frame, as the paced loop runs them when it has fallen behind.
+  void Update(varok::game::GameApp& app, int count = 1) {
+    for (int i = 0; i < count; ++i) {
+      clock.ms += 32;
+      // The input the window took since the last step reaches the widgets first, as in the
+      // program's loop.
+      app.HandleQueuedMessage(false);
+      app.RunUpdate();
+    }
+  }
+  // A wait for what the updates bring (a screen, a lesson, a shown task): updates while `busy`
+  // holds, at most `limit`, and one frame once it no longer does (or the limit is reached).
+  template <class Busy>
+  void UpdateWhile(varok::game::GameApp& app, int limit, Busy busy) {
+    for (int i = 0; i < limit && busy(); ++i) Update(app);
+    app.DrawFrame();
   }
 
   // The program started and clicked past its logos and through the loading to the main menu,
@@ -178,8 +186,7 @@ class SoftwareGameRun : public ::testing::Test {
   // Updates until a screen of the kind is on top, then a frame; null after `limit` updates.
   template <class T>
   T* WaitFor(varok::game::GameApp& app, int limit = 400) {
-    for (int i = 0; i < limit && !Top<T>(app); ++i) Update(app);
-    app.DrawFrame();
+    UpdateWhile(app, limit, [&] { return !Top<T>(app); });
     return Top<T>(app);
   }
   // The campaign map among the shown screens (a level it started may lie above it), else null.
