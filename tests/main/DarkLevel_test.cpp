@@ -146,9 +146,7 @@ class DarkLevelDeviceTest : public DarkLevelTest, public testing::WithParamInter
 
 TEST_P(DarkLevelDeviceTest, TheFrameIsTheSceneTimesTheComposite) {
   const bool mesh = GetParam();
-  // The device in place of the run's software path, even where GL rasterises in software.
-  platform::set_d3d_test_hooks({});
-  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
+  const testing_support::ScopedEnv device = OnTheDevice();
   if (!mesh) {
     const std::string path = program.path() + "/data/common_skin.xml";
     std::ifstream in(path, std::ios::binary);

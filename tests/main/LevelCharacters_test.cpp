@@ -155,9 +155,7 @@ TEST_F(LevelCharactersTest, APenaltyGhostGrowsHoldsTheClicksAndIsHit) {
 
 // On the 3D device the fairy's additive light brightens the scene around it.
 TEST_F(LevelCharactersTest, TheFairysLightBrightensTheSceneOnTheDevice) {
-  // The device in place of the run's software path, even where GL rasterises in software.
-  platform::set_d3d_test_hooks({});
-  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
+  const testing_support::ScopedEnv device = OnTheDevice();
   testing_support::ProgramInItsFolder app;
   gui::GameDesktop& desktop = OpenOrchard(app);
   ASSERT_TRUE(app.Is3DAccelerated());

@@ -160,9 +160,7 @@ TEST_F(LevelEffectsTest, SecondTipShowsTheLoupe) {
 // On the 3D device the tip lights and the stars of an unlocked chest brighten the scene where
 // they shine; the unlock rings with a sound the program finds.
 TEST_F(LevelEffectsTest, TipLightsAndUnlockStarsShowOnTheDevice) {
-  // The device in place of the run's software path, even where GL rasterises in software.
-  platform::set_d3d_test_hooks({});
-  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
+  const testing_support::ScopedEnv device = OnTheDevice();
   testing_support::ProgramInItsFolder app;
   gui::GameDesktop& desktop = OpenGarden(app).desktop();
   ASSERT_TRUE(app.Is3DAccelerated());

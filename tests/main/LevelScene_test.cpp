@@ -438,9 +438,7 @@ TEST_F(LevelSceneTest, GardenSetPartFliesIntoItsObject) {
 // The sparks behind the coins on the 3D device: additive, they brighten every channel of the
 // scene where they fly, which neither the coins nor the purse do.
 TEST_F(LevelSceneTest, CoinSparksShowOnTheDevice) {
-  // The device in place of the run's software path, even where GL rasterises in software.
-  platform::set_d3d_test_hooks({});
-  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
+  const testing_support::ScopedEnv device = OnTheDevice();
   testing_support::ProgramInItsFolder app;
   game::gui::GameScreen& screen = OpenLevelByKey(app, '2', 11);
   ASSERT_TRUE(app.Is3DAccelerated());
@@ -510,9 +508,7 @@ TEST_F(LevelSceneTest, OrchardTileFliesIntoTheMosaicAndAppears) {
 // On the 3D device a tile appearing in the mosaic brings its stars along its outline: they
 // brighten the sky around the tile, where nothing else changes.
 TEST_F(LevelSceneTest, AMosaicTileAppearsWithStarsOnTheDevice) {
-  // The device in place of the run's software path, even where GL rasterises in software.
-  platform::set_d3d_test_hooks({});
-  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
+  const testing_support::ScopedEnv device = OnTheDevice();
   testing_support::ProgramInItsFolder app;
   LevelSceneScreen& s = Start(app, "orchard");
   ASSERT_TRUE(s.started);

@@ -168,9 +168,7 @@ TEST_F(PickLockActionsTest, APushWhileTurningFoulsAndCloseLeavesItOpen) {
 // the 3D device: the frame read back matches the software path's golden but for the filtering of
 // edges.
 TEST_F(PickLockActionsTest, OnTheDeviceTheKeyAndItsShadowLookAsInSoftware) {
-  // The device in place of the run's software path, even where GL rasterises in software.
-  platform::set_d3d_test_hooks({});
-  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
+  const testing_support::ScopedEnv device = OnTheDevice();
   Start();
   ASSERT_TRUE(app->Is3DAccelerated());
   gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kTwins, 1);

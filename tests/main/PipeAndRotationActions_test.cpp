@@ -289,9 +289,7 @@ TEST_F(PipeAndRotationActionsTest, ThePictureOnePressShortStaysOpenAndCloseLeave
 // On the 3D device (GleamAppBase::Is3DAccelerated) a pipe piece lifts before its turn and lowers
 // after it, and a picture's cell lifts and settles; on the software path above they turn flat.
 TEST_F(PipeAndRotationActionsTest, OnTheDeviceTurnsLiftAndLower) {
-  // The device in place of the run's software path, even where GL rasterises in software.
-  platform::set_d3d_test_hooks({});
-  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
+  const testing_support::ScopedEnv device = OnTheDevice();
   Start();
   ASSERT_TRUE(app->Is3DAccelerated());
   gui::MiniGameScreen* screen = Open(kCellar, 1, kPipeSeed);

@@ -95,9 +95,7 @@ TEST_F(TrophyRoomDemoTest, TheShopSlidesInAndATrophyIsBought) {
 // On the 3D device the bought sloop's stars shine along its outline: the band just around its
 // picture, which the picture itself never covers, brightens.
 TEST_F(TrophyRoomDemoTest, TheBoughtTrophysStarsShineOnTheDevice) {
-  // The device in place of the run's software path, even where GL rasterises in software.
-  platform::set_d3d_test_hooks({});
-  testing_support::ScopedEnv forced{"VAROK_FORCE_GL", "1"};
+  const testing_support::ScopedEnv device = OnTheDevice();
   testing_support::ProgramInItsFolder app;
   Boot(app);
   ASSERT_TRUE(app.Is3DAccelerated());

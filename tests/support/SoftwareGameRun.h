@@ -42,6 +42,7 @@
 #include "support/ManualClock.h"
 #include "support/NoDirect3D.h"
 #include "support/PngFile.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace testing_support {
@@ -333,6 +334,13 @@ class SoftwareGameRun : public ::testing::Test {
     platform::send_message(app.GetMainWindow(), platform::WM_KEYDOWN, key, 0);
     platform::send_message(app.GetMainWindow(), platform::WM_KEYUP, key, 0xC0000000u);
     Step(app);
+  }
+
+  // The 3D device in place of the run's software path (the fixture refuses Direct3D), even where
+  // GL rasterises in software, for as long as the returned switch lives; made before the program.
+  [[nodiscard]] static ScopedEnv OnTheDevice() {
+    platform::set_d3d_test_hooks({});
+    return ScopedEnv{"VAROK_FORCE_GL", "1"};
   }
 
   static bool MenuOnTop(varok::game::GameApp& app);
