@@ -150,6 +150,28 @@ include([==[${PROJECT_SOURCE_DIR}/cmake/GTestSuites.cmake]==])
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
+# varok_check_drivers(name SOURCES... DEPS...): the driver programs of a test folder's Python
+# checks (tests/support/CheckDriver.h), linked as one binary with a link named after each driver
+# source beside it, which its check runs. Each driver was a binary of its own, and each link of
+# the whole game under the sanitizers takes a second and a half of the test command's time.
+# A driver's own helpers keep the names they had as a program of their own, so each driver
+# compiles on its own, outside the unity batches.
+function(varok_check_drivers name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/CheckDriver.cpp)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  varok_warnings(${name})
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(driver ${source} NAME_WE)
+    add_custom_command(TARGET ${name} POST_BUILD
+                       COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE_NAME:${name}>
+                               $<TARGET_FILE_DIR:${name}>/${driver}
+                       VERBATIM)
+  endforeach()
+endfunction()
+
 # Sources of an uninstrumented library that a fuzz target reads (called from the folder that
 # builds them); they compile on their own, outside the unity batches.
 function(varok_fuzzed_sources)

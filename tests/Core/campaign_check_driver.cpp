@@ -28,6 +28,7 @@
 #include "src/varok/MemBuf.h"
 #include "src/varok/Stream.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
+#include "support/CheckDriver.h"
 
 using namespace varok::game::core;
 
@@ -63,7 +64,7 @@ void write_file(const std::string& path, const ProgressRecordMap& records) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(campaign_check_driver) {
   const std::string command = argc > 1 ? argv[1] : "";
   try {
     if (command == "levels" && argc == 3) {

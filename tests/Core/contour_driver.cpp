@@ -14,6 +14,7 @@
 #include "Core/ContourImage.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "support/CheckDriver.h"
 #include "support/RawPicture.h"
 
 namespace {
@@ -45,7 +46,7 @@ int run(const std::string& form, const std::string& input, uint32_t w, uint32_t 
 
 }  // namespace
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(contour_driver) {
   if (argc != 2) return 2;
   VisibleFrom128 skin;
   varok::gleam::set_common_skin_access(&skin);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Core/TextConversions.h"
+#include "support/CheckDriver.h"
 
 namespace {
 uint32_t bits(float f) {
@@ -16,7 +17,7 @@ uint32_t bits(float f) {
 }
 }  // namespace
 
-int main() {
+VAROK_CHECK_DRIVER(conversions_driver) {
   std::string line;
   while (std::getline(std::cin, line)) {
     const auto i = varok::game::core::string_to_vector2i(line, false);

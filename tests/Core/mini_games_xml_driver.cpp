@@ -11,6 +11,7 @@
 #include "Core/MiniGamesXml.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
+#include "support/CheckDriver.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ constexpr varok::Range<float> kAnyFloat{std::numeric_limits<float>::lowest(), st
 
 }  // namespace
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(mini_games_xml_driver) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: mini_games_xml_driver <levels folder>\n");
     return 2;

@@ -12,6 +12,7 @@
 #include "Core/Session.h"
 #include "src/varok/FStream.h"
 #include "src/varok/Stream.h"
+#include "support/CheckDriver.h"
 
 using namespace varok::game;
 
@@ -33,7 +34,7 @@ void sample_stats(core::Session& session) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(session_bytes_driver) {
   const std::string command = argc > 1 ? argv[1] : "";
   try {
     if (command == "stats" && argc == 3) {

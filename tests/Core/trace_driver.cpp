@@ -13,6 +13,7 @@
 #include "Core/ImageContours.h"
 #include "framework/graphics/MemoryImage.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "support/CheckDriver.h"
 #include "support/RawPicture.h"
 
 namespace {
@@ -39,7 +40,7 @@ bool run(const std::string& input, const std::string& output) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(trace_driver) {
   if (argc != 2) return 2;
   VisibleFrom128 skin;
   varok::gleam::set_common_skin_access(&skin);

@@ -7,8 +7,9 @@
 #include <cstdio>
 
 #include "logic/AcceleratedMove.h"
+#include "support/CheckDriver.h"
 
-int main() {
+VAROK_CHECK_DRIVER(accelerated_move_driver) {
   float limit = 0, acceleration = 0, path = 0, distance = 0, dt = 0;
   while (std::scanf("%f %f %f %f %f", &limit, &acceleration, &path, &distance, &dt) == 5) {
     varok::game::lib::AcceleratedMove move;

@@ -16,6 +16,7 @@
 #include "logic/ObjDrawingParams.h"
 #include "src/varok/MemBuf.h"
 #include "src/varok/Stream.h"
+#include "support/CheckDriver.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void print_quad(std::ostream& out, const ObjDrawingParams& q) {
 
 }  // namespace
 
-int main() {
+VAROK_CHECK_DRIVER(drawing_quad_driver) {
   std::cout.precision(9);
   std::string line;
   while (std::getline(std::cin, line)) {

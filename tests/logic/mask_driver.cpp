@@ -18,6 +18,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "logic/MaskImage.h"
 #include "platform/Random.h"
+#include "support/CheckDriver.h"
 #include "support/RawPicture.h"
 
 namespace {
@@ -74,7 +75,7 @@ int draw(const std::string& input, long draws, unsigned seed, const std::string&
 
 }  // namespace
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(mask_driver) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "cut" && argc == 4) return cut(argv[2], argv[3]);
   if (mode == "draw" && argc == 6) return draw(argv[2], std::atol(argv[3]), static_cast<unsigned>(std::atol(argv[4])), argv[5]);

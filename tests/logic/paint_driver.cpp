@@ -11,9 +11,10 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "logic/BrushPainters.h"
+#include "support/CheckDriver.h"
 #include "support/RawPicture.h"
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(paint_driver) {
   if (argc != 2) return 2;
   std::ifstream jobs(argv[1]);
   int width = 0, height = 0, px = 0, py = 0, qx = 0, qy = 0;

@@ -15,6 +15,7 @@
 
 #include "logic/BipartiteMatching.h"
 #include "logic/PlacementChecks.h"
+#include "support/CheckDriver.h"
 
 using namespace varok::game;
 using varok::StrDup;
@@ -105,7 +106,7 @@ std::string run_case(std::istream& in) {
 
 }  // namespace
 
-int main() {
+VAROK_CHECK_DRIVER(placement_check_driver) {
   try {
     std::string kind;
     while (std::cin >> kind) {

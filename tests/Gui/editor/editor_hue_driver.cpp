@@ -7,8 +7,9 @@
 #include <string>
 
 #include "Gui/editor/EditorInterface.h"
+#include "support/CheckDriver.h"
 
-int main() {
+VAROK_CHECK_DRIVER(editor_hue_driver) {
   std::string line;
   while (std::getline(std::cin, line)) {
     const std::array<int32_t, 3> rgb = varok::game::gui::EditorInterface::hue_color(std::stof(line));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Gui/editor/EditorInterface.h"
+#include "support/CheckDriver.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ std::string hex(const std::string& text) {
 
 }  // namespace
 
-int main() {
+VAROK_CHECK_DRIVER(editor_sort_driver) {
   std::string line;
   while (std::getline(std::cin, line)) {
     std::istringstream words(line);

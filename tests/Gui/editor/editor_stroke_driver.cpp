@@ -14,8 +14,9 @@
 
 #include "Gui/editor/EditorMaskStroke.h"
 #include "logic/BrushParams.h"
+#include "support/CheckDriver.h"
 
-int main() {
+VAROK_CHECK_DRIVER(editor_stroke_driver) {
   std::string line;
   while (std::getline(std::cin, line)) {
     std::istringstream words(line);

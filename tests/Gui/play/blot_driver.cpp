@@ -27,6 +27,7 @@
 #include "platform/Random.h"
 #include "src/varok/MemBuf.h"
 #include "src/varok/Stream.h"
+#include "support/CheckDriver.h"
 #include "support/RawPicture.h"
 
 namespace {
@@ -100,7 +101,7 @@ int save(const std::string& folder, unsigned seed) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(blot_driver) {
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "count" && argc == 2) return count();
   if (mode == "save" && argc == 4) return save(argv[2], static_cast<unsigned>(std::atoi(argv[3])));

@@ -4,8 +4,9 @@
 #include <cstdio>
 
 #include "Gui/play/HudInterface.h"
+#include "support/CheckDriver.h"
 
-int main() {
+VAROK_CHECK_DRIVER(clock_text_driver) {
   float seconds = 0;
   while (std::scanf("%f", &seconds) == 1) {
     std::printf("%.9g %s\n", seconds, varok::game::gui::clock_text(seconds).c_str());

@@ -20,6 +20,7 @@
 #include "logic/Game.h"
 #include "logic/GamePacketSender.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "support/CheckDriver.h"
 #include "support/RawPicture.h"
 
 namespace {
@@ -49,7 +50,7 @@ class Skin : public varok::gleam::SkinAccess {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(lighting_driver) {
   if (argc != 7) return 2;
   Device device;
   gui::set_game_app_access(&device);

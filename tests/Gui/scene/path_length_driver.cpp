@@ -8,8 +8,9 @@
 
 #include "Gui/scene/FlightPath.h"
 #include "platform/Random.h"
+#include "support/CheckDriver.h"
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(path_length_driver) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: path_length_driver <seeds> <points>\n");
     return 2;

@@ -15,9 +15,10 @@
 #include "Gui/scene/QuadWorkSet.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
+#include "support/CheckDriver.h"
 #include "support/RawPicture.h"
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(quad_cache_driver) {
   if (argc != 12) {
     std::fprintf(stderr, "usage: quad_cache_driver <picture.bin> <angle> <x0> <y0> ... <x3> <y3> <cache.bin>\n");
     return 2;

@@ -9,8 +9,9 @@
 #include "framework/graphics/MemoryImage.h"
 #include "logic/PresentationData.h"
 #include "platform/Random.h"
+#include "support/CheckDriver.h"
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(rain_landing_driver) {
   if (argc != 5) {
     std::fprintf(stderr, "usage: rain_landing_driver <alpha_a> <alpha_b> <seeds> <drops per seed>\n");
     return 2;

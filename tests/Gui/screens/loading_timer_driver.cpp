@@ -5,8 +5,9 @@
 #include <string>
 
 #include "Gui/screens/LoadingAnimation.h"
+#include "support/CheckDriver.h"
 
-int main() {
+VAROK_CHECK_DRIVER(loading_timer_driver) {
   varok::game::gui::LoadingTimer timer;
   std::string command;
   while (std::getline(std::cin, command)) {

@@ -9,9 +9,10 @@
 
 #include "Gui/screens/PainterStrokes.h"
 #include "framework/graphics/MemoryImage.h"
+#include "support/CheckDriver.h"
 #include "support/RawPicture.h"
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(painter_segment_driver) {
   if (argc != 9) {
     std::fprintf(stderr, "usage: painter_segment_driver <size> <alpha_max> <smooth_len> <ax> <ay> <bx> <by> <out>\n");
     return 2;

@@ -7,9 +7,10 @@
 
 #include "Gui/tutor/VeilPictures.h"
 #include "framework/graphics/MemoryImage.h"
+#include "support/CheckDriver.h"
 #include "support/RawPicture.h"
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(veil_grey_driver) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: veil_grey_driver <colour.bin> <grey.bin>\n");
     return 2;

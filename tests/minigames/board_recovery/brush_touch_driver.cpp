@@ -9,8 +9,9 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "minigames/board_recovery/BrushEffect.h"
+#include "support/CheckDriver.h"
 
-int main() {
+VAROK_CHECK_DRIVER(brush_touch_driver) {
   int width = 0, height = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0, count = 0;
   float size = 0;
   while (std::cin >> width >> height >> size >> x0 >> y0 >> x1 >> y1 >> count) {

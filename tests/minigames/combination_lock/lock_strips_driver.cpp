@@ -5,8 +5,9 @@
 #include <string>
 
 #include "minigames/combination_lock/CombinationLockRoller.h"
+#include "support/CheckDriver.h"
 
-int main() {
+VAROK_CHECK_DRIVER(lock_strips_driver) {
   float width = 0, height = 0, angle = 0, radius = 0;
   int left = 0, top = 0, right = 0, bottom = 0, rows = 0;
   while (std::cin >> width >> height >> angle >> radius >> left >> top >> right >> bottom >> rows) {

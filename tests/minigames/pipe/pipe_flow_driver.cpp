@@ -11,8 +11,9 @@
 #include "minigames/pipe/PipeConnection.h"
 #include "minigames/pipe/PipeSettings.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
+#include "support/CheckDriver.h"
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(pipe_flow_driver) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: pipe_flow_driver <mini_games.xml>\n");
     return 2;

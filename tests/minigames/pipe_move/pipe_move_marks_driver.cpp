@@ -13,9 +13,10 @@
 #include "minigames/pipe_move/PipeMovePrecomputeData.h"
 #include "minigames/pipe_move/PipeMoveSettings.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "support/CheckDriver.h"
 #include "support/FileSkin.h"
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(pipe_move_marks_driver) {
   if (argc != 2) {
     std::cerr << "usage: pipe_move_marks_driver <graphics folder>\n";
     return 1;

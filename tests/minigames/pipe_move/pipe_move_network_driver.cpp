@@ -22,6 +22,7 @@
 #include "platform/Random.h"
 #include "src/varok/gleam/AnimationData.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "support/CheckDriver.h"
 #include "support/FileSkin.h"
 
 namespace {
@@ -73,7 +74,7 @@ void print(const varok::pipe_move::PipeMove& game, unsigned seed, int step) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(pipe_move_network_driver) {
   if (argc != 3) {
     std::cerr << "usage: pipe_move_network_driver <graphics folder> <seeds>\n";
     return 1;

@@ -15,10 +15,11 @@
 #include "minigames/puzzle/PuzzlePrecomputeData.h"
 #include "minigames/puzzle/PuzzleSettings.h"
 #include "src/varok/gleam/SkinAccess.h"
+#include "support/CheckDriver.h"
 #include "support/FileSkin.h"
 #include "support/RawPicture.h"
 
-int main(int argc, char** argv) {
+VAROK_CHECK_DRIVER(jigsaw_cut_driver) {
   if (argc != 5) {
     std::cerr << "usage: jigsaw_cut_driver <picture> <mask> <back> <out folder>\n";
     return 1;

@@ -8,6 +8,7 @@
 
 #include "minigames/radio/RadioSettings.h"
 #include "src/varok/Strings.h"
+#include "support/CheckDriver.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ std::u16string from_utf8(const std::string& text) {
 
 }  // namespace
 
-int main() {
+VAROK_CHECK_DRIVER(radio_alphabet_driver) {
   std::string alphabet_line, message_line;
   std::getline(std::cin, alphabet_line);
   std::getline(std::cin, message_line);

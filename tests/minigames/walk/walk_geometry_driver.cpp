@@ -9,6 +9,7 @@
 
 #include "minigames/walk/WalkCollisions.h"
 #include "minigames/walk/WalkObstacles.h"
+#include "support/CheckDriver.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ bool inside(Vec2 p, const Segment2& wall, float radius) {
 
 }  // namespace
 
-int main() {
+VAROK_CHECK_DRIVER(walk_geometry_driver) {
   std::string line;
   while (std::getline(std::cin, line)) {
     std::istringstream in(line);

@@ -11,8 +11,9 @@
 #include "framework/graphics/TriangleVertex.h"
 #include "minigames/walk/WalkCollisions.h"
 #include "minigames/walk/WalkVision.h"
+#include "support/CheckDriver.h"
 
-int main() {
+VAROK_CHECK_DRIVER(walk_vision_driver) {
   std::string kind;
   while (std::cin >> kind) {
     if (kind != "field") {
