@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds with ThreadSanitizer, in build/tsan, the test binaries of what runs on the screen-data
-# loader's thread beside the main thread (the mini-games' precomputed data), and runs them. It is
+# Builds with ThreadSanitizer, in build/tsan, the tests of what runs on the screen-data loader's
+# thread beside the main thread (the mini-games' precomputed data), and runs them. It is
 # a build of its own, run by hand after changing what the loader runs (the test command does not);
 # VAROK_JOBS sets the parallel jobs.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 jobs="${VAROK_JOBS:-$(nproc)}"
-# One test binary a kind with precomputed data: each runs its loads on threads of its own.
-targets=(varok_puzzle_test varok_restore_places_test varok_pipe_move_test)
+# The mini-games' test binary, with the suites of each kind with precomputed data: each runs its
+# loads on threads of its own.
+targets=(varok_minigames_test)
+filter="Puzzle*:RestorePlaces*:PipeMove*:FinderElementConnectionsTest.*-PuzzleRotation*"
 
 build="$root/build/tsan"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DVAROK_TSAN=ON \
@@ -25,6 +27,6 @@ for target in "${targets[@]}"; do
     status=1
     continue
   fi
-  (cd "$(dirname "$binary")" && "$binary") || status=1
+  (cd "$(dirname "$binary")" && "$binary" "--gtest_filter=$filter") || status=1
 done
 exit "$status"
