@@ -257,14 +257,18 @@ class SoftwareGameRun : public ::testing::Test {
     // A click past the logos, released as a player releases it, so that later moves are plain moves.
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, (200 << 16) | 300);
-    Step(app, 4);
+    // Nothing on the way to the menu is looked at before it: its updates run without frames, as
+    // the paced loop runs them when it has fallen behind, and one frame shows where they led.
+    Update(app, 4);
     for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Update(app);
     // The question's push transition (a wave on the 3D device) runs its course first.
-    Step(app, 20);
+    Update(app, 19);
+    Step(app);
     if (!MenuOnTop(app)) {
       Type(app, name);
       Press(app, platform::VK_RETURN);
-      Step(app, 4);
+      Update(app, 3);
+      Step(app);
     }
     if (play_field_lessons_taught) MarkPlayFieldLessonsTaught(app);
   }
