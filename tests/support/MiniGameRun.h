@@ -672,7 +672,7 @@ class MiniGameRun : public SoftwareGameRun {
     for (; game != nullptr && !game->is_finished() && moves < 40; ++moves) {
       // A board that the falls left without a move is shuffled first, as the screen asks.
       if (auto* question = Top<varok::game::gui::MatchLinesNeedShuffleScreen>(app)) {
-        Step(app, 20);
+        Settle(app, 20);
         ClickControl(app, question->ok_button());
         Step(app, 2);
       }
@@ -718,7 +718,7 @@ class MiniGameRun : public SoftwareGameRun {
 
   // The complete screen's continue, once its push transition has run.
   void ContinueFromComplete(varok::game::GameApp& app, varok::game::gui::MiniGameCompleteScreen& complete) {
-    Step(app, 20);
+    Settle(app, 20);
     ClickControl(app, complete.continue_button());
   }
 

@@ -96,6 +96,12 @@ class SoftwareGameRun : public ::testing::Test {
       app.RunUpdate();
     }
   }
+  // A wait whose frames nobody looks at (a transition or a fade running its course): `count`
+  // updates, and a frame only after the last, where they led.
+  void Settle(varok::game::GameApp& app, int count) {
+    Update(app, count - 1);
+    Step(app);
+  }
   // A wait for what the updates bring (a screen, a lesson, a shown task): updates while `busy`
   // holds, at most `limit`, and one frame once it no longer does (or the limit is reached).
   template <class Busy>
@@ -121,9 +127,9 @@ class SoftwareGameRun : public ::testing::Test {
     PlaySkippingTheStartComics(app);
     // A player who played before is asked whether to go on: going on opens the map too.
     if (auto* ask = dynamic_cast<varok::game::gui::ContinueSavedGameScreen*>(app.game_screen_system()->top_screen())) {
-      Step(app, 20);
+      Settle(app, 20);
       ask->answer(1);
-      Step(app, 4);
+      Settle(app, 4);
     }
     // The pointer back at the corner where it stood before Play was clicked (the click past the
     // logos does not move it).
@@ -135,7 +141,7 @@ class SoftwareGameRun : public ::testing::Test {
   void PlaySkippingTheStartComics(varok::game::GameApp& app) {
     varok::gleam::app_config().set<bool>("debug/@skip_comics", true);
     Click(app, 512, 320);  // Play
-    Step(app, 4);
+    Settle(app, 4);
     varok::gleam::app_config().set<bool>("debug/@skip_comics", false);
   }
 
@@ -144,7 +150,7 @@ class SoftwareGameRun : public ::testing::Test {
   void ReadTheStartComics(varok::game::GameApp& app) {
     auto* comics = Top<varok::game::gui::ComicsScreen>(app);
     if (comics == nullptr) return;
-    Step(app, 20);
+    Settle(app, 20);
     for (int i = 0; i < 20 && Top<varok::game::gui::ComicsScreen>(app) == comics; ++i)
       ClickControl(app, comics->next_button());
     EXPECT_NE(Top<varok::game::gui::ComicsScreen>(app), comics) << "the start comics leave after their last page";
@@ -202,7 +208,7 @@ class SoftwareGameRun : public ::testing::Test {
   void Choose(varok::game::GameApp& app, const char* level) {
     varok::game::gui::CampaignScreen* map = WaitFor<varok::game::gui::CampaignScreen>(app);
     ASSERT_NE(map, nullptr) << TopName(app);
-    Step(app, 32);
+    Settle(app, 32);
     const varok::game::gui::CampaignScreen::ShownButton* chosen = nullptr;
     for (const varok::game::gui::CampaignScreen::ShownButton& shown : map->level_buttons())
       if (shown.level_id == varok::StrDup(level)) chosen = &shown;
@@ -257,14 +263,16 @@ class SoftwareGameRun : public ::testing::Test {
     // A click past the logos, released as a player releases it, so that later moves are plain moves.
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONDOWN, 1, (200 << 16) | 300);
     platform::send_message(app.GetMainWindow(), platform::WM_LBUTTONUP, 0, (200 << 16) | 300);
-    Step(app, 4);
+    // Nothing on the way to the menu is looked at before it: its updates run without frames, as
+    // the paced loop runs them when it has fallen behind, and one frame shows where they led.
+    Update(app, 4);
     for (int i = 0; i < 200 && !MenuOrQuestionOnTop(app); ++i) Update(app);
     // The question's push transition (a wave on the 3D device) runs its course first.
-    Step(app, 20);
+    Settle(app, 20);
     if (!MenuOnTop(app)) {
       Type(app, name);
       Press(app, platform::VK_RETURN);
-      Step(app, 4);
+      Settle(app, 4);
     }
     if (play_field_lessons_taught) MarkPlayFieldLessonsTaught(app);
   }
