@@ -64,7 +64,7 @@ TEST_F(ActionScreensTest, TheScenarioPageFilesItsDiaryRecordAndCloses) {
         screens, varok::game::core::load_dialogs_xml(c.id), "data/gui/scenario/letter");
     screen->set_on_close([this] { ++closed; });
     screens.session_controller()->push_modal_screen(screen);
-    Step(app, 12);  // past the fade
+    Settle(app, 12);  // past the fade
     EXPECT_NE(screen->page().image().image(), nullptr) << "the picture shows";
     EXPECT_EQ(screen->page().text().spot()->text().empty(), !c.words);
     if (c.golden != nullptr) ExpectGolden(Area{c.golden, 0, 0, kWidth, kHeight});
@@ -82,7 +82,7 @@ TEST_F(ActionScreensTest, TheIntroComicsFliesAFragmentToItsPlace) {
   auto comics = gui::ComicsScreen::create(screens, "data/gui/comics/start", "menu/comics/start", [this] { ++closed; });
   ASSERT_EQ(comics->fragments().size(), 3u);
   screens.session_controller()->push_screen(comics);
-  Step(app, 20);
+  Settle(app, 20);
   ExpectGolden(Area{"comics_intro_reading", 0, 0, kWidth, kHeight});
   ClickControl(app, comics->next_button());  // the first picture's second text
   ClickControl(app, comics->next_button());  // its flight starts
@@ -110,7 +110,7 @@ TEST_F(ActionScreensTest, NoComicsPictureLandsOnItsLines) {
     auto comics = gui::ComicsScreen::create(screens, std::string("data/gui/comics/") + page,
                                             std::string("menu/comics/") + page, [this] { ++closed; });
     screens.session_controller()->push_screen(comics);
-    Step(app, 20);
+    Settle(app, 20);
     const varok::math::Point2<int> at = comics->text().absolute_position();
     const varok::math::Dimensions2 size = comics->text().dimensions();
     ASSERT_GT(size.height, 0);
@@ -133,7 +133,7 @@ TEST_F(ActionScreensTest, TheLighthouseCutSceneShowsItsCaptionsAndEndsByItself) 
   ASSERT_NE(scene->animation().animation(), nullptr) << "the demo's cut-scene loads";
   ASSERT_EQ(scene->text_fragments().size(), 2u);
   screens.session_controller()->push_screen(scene);
-  Step(app, 40);
+  Settle(app, 40);
   EXPECT_EQ(scene->current_fragment(), 0u);
   ExpectGolden(Area{"cut_scene_caption", 0, 0, kWidth, kHeight});
   int updates = 40;

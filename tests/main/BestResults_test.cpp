@@ -41,7 +41,7 @@ class BestResultsTest : public testing_support::SoftwareGameRun {
     if (menu == nullptr) return nullptr;
     EXPECT_TRUE(menu->results_button().is_enabled());
     ClickControl(app, menu->results_button());
-    Step(app, 20);
+    Settle(app, 20);
     return dynamic_cast<gui::BestResultsScreen*>(app.game_screen_system()->top_screen());
   }
   void Close(testing_support::ProgramInItsFolder& app) {
@@ -89,7 +89,7 @@ TEST_F(BestResultsTest, TheMenuShowsTheStoredRowsAndClearsThemToTheDefaults) {
   gui::BestResultsScreen* screen = OpenFromTheMenu(app);
   ASSERT_NE(screen, nullptr);
   ClickControl(app, screen->clear_button());
-  Step(app, 20);
+  Settle(app, 20);
   auto* question = dynamic_cast<gui::ConfirmRemoveResultsScreen*>(app.game_screen_system()->top_screen());
   ASSERT_NE(question, nullptr);
   session.add_result_entry(core::ResultEntry("Someone", std::make_shared<core::GameScoreResult>(99999)));
@@ -138,7 +138,7 @@ TEST_F(BestResultsTest, AtTheCampaignsEndTheBoardMarksThePlayersOwnScoreAmongThe
     if (c.player_row_score != 0)
       session.add_result_entry(core::ResultEntry(player, std::make_shared<core::GameScoreResult>(c.player_row_score)));
     app.game_screen_system()->session_controller()->push_modal_screen(gui::BestResultsScreen::create(*app.game_screen_system(), true));
-    Step(app, 20);
+    Settle(app, 20);
     auto* screen = dynamic_cast<gui::BestResultsScreen*>(app.game_screen_system()->top_screen());
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(varok::to_narrow(screen->heading()), "The voyage's end");

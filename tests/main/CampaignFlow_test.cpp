@@ -88,7 +88,7 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
       backdrop = game->desktop().level_info().level_dir.find("dialogs/quay") != std::string::npos &&
                  !game->desktop().is_playing_level();
   EXPECT_TRUE(backdrop) << "the quay behind the dialog";
-  Step(*app, 30);
+  Settle(*app, 30);
   ExpectGolden(Area{"flow_intro_over_quay", 0, 0, kWidth, kHeight});
   ClickControl(*app, intro->page().skip_button());
 
@@ -122,7 +122,7 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   EXPECT_NE(prepared->sub_quest, nullptr) << "loaded before it was taken";
   EXPECT_TRUE(gui::screens_data_cache()->queued().empty());
   EXPECT_TRUE(manager.requested().empty());
-  Step(*app, 30);
+  Settle(*app, 30);
   ExpectGolden(Area{"flow_dialog_after_pier", 0, 0, kWidth, kHeight});
   ClickControl(*app, after->page().skip_button());
   ASSERT_EQ(WaitFor<gui::CampaignScreen>(*app, 10), map);
@@ -137,7 +137,7 @@ TEST_F(CampaignFlowTest, TheDemoCampaignPlaysItsLevelsActionByAction) {
   WinByHooks(*garden);
   auto* letter = WaitFor<varok::amber_vale::ScenarioActionScreen>(*app, 10);
   ASSERT_NE(letter, nullptr);
-  Step(*app, 30);
+  Settle(*app, 30);
   ExpectGolden(Area{"flow_scenario_page", 0, 0, kWidth, kHeight});
   const size_t diary = Progress().diary_records(0).size();
   ClickControl(*app, letter->page().next_button());
@@ -192,7 +192,7 @@ TEST_F(CampaignFlowTest, ThePierBegunAgainFromItsCompleteScreenEndsAndTheDialogA
   PlaySkippingTheStartComics(*app);
   gui::DialogScreen* intro = WaitFor<gui::DialogScreen>(*app, 20);
   ASSERT_NE(intro, nullptr) << TopName(*app);
-  Step(*app, 20);
+  Settle(*app, 20);
   ClickControl(*app, intro->page().skip_button());
 
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -205,12 +205,12 @@ TEST_F(CampaignFlowTest, ThePierBegunAgainFromItsCompleteScreenEndsAndTheDialogA
     ASSERT_EQ(level.mission()->status(), logic::Mission::in_progress);
     EXPECT_EQ(Progress().level_id_curr().str(), "0;0");
     const float began = level.play_time();
-    Step(*app, 10);
+    Settle(*app, 10);
     EXPECT_GT(level.play_time(), began) << "the clock runs";
     ASSERT_NO_FATAL_FAILURE(FindTheTask(*app, level));
     auto* complete = WaitFor<gui::LevelCompleteScreen>(*app, 400);
     ASSERT_NE(complete, nullptr) << "the pier is won: " << TopName(*app);
-    Step(*app, 20);
+    Settle(*app, 20);
     if (attempt == 2) {
       ClickControl(*app, complete->continue_button());
       auto* scaling = WaitFor<gui::ScalingGameScreen>(*app, 20);
@@ -224,17 +224,17 @@ TEST_F(CampaignFlowTest, ThePierBegunAgainFromItsCompleteScreenEndsAndTheDialogA
     ClickControl(*app, complete->restart_button());
     auto* confirm = WaitFor<gui::ConfirmLevelRestartScreen>(*app, 20);
     ASSERT_NE(confirm, nullptr) << TopName(*app);
-    Step(*app, 20);
+    Settle(*app, 20);
     ClickControl(*app, confirm->ok_button());
     Step(*app, 3);
   }
   gui::DialogScreen* after = WaitFor<gui::DialogScreen>(*app, 100);
   ASSERT_NE(after, nullptr) << "the dialog after the pier: " << TopName(*app);
-  Step(*app, 20);
+  Settle(*app, 20);
   ClickControl(*app, after->page().skip_button());
   gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>(*app, 100);
   ASSERT_NE(map, nullptr) << "the map after the dialog: " << TopName(*app);
-  Step(*app, 60);
+  Settle(*app, 60);
   EXPECT_EQ(Top<gui::CampaignScreen>(*app), map) << "the map stays: " << TopName(*app);
   for (const auto& screen : screens->session_controller()->screens())
     EXPECT_EQ(dynamic_cast<gui::GameScreen*>(screen.get()), nullptr) << "no level runs under the map";
@@ -257,7 +257,7 @@ TEST_F(CampaignFlowTest, ARestartAskedAsThePierIsWonDelaysItsCompleteScreenAndIt
   PlaySkippingTheStartComics(*app);
   gui::DialogScreen* intro = WaitFor<gui::DialogScreen>(*app, 20);
   ASSERT_NE(intro, nullptr) << TopName(*app);
-  Step(*app, 20);
+  Settle(*app, 20);
   ClickControl(*app, intro->page().skip_button());
   gui::GameScreen* pier = WaitFor<gui::GameScreen>(*app, 100);
   ASSERT_NE(pier, nullptr) << TopName(*app);
@@ -269,12 +269,12 @@ TEST_F(CampaignFlowTest, ARestartAskedAsThePierIsWonDelaysItsCompleteScreenAndIt
   hud->on_restart_button();
   auto* over = WaitFor<gui::ConfirmLevelRestartScreen>(*app, 20);
   ASSERT_NE(over, nullptr) << TopName(*app);
-  Step(*app, 400);
+  Settle(*app, 400);
   EXPECT_EQ(Top<gui::ConfirmLevelRestartScreen>(*app), over) << "the complete screen waits: " << TopName(*app);
   ClickControl(*app, *over->cancel_button());
   auto* complete = WaitFor<gui::LevelCompleteScreen>(*app, 40);
   ASSERT_NE(complete, nullptr) << "the complete screen once the one over the level is gone: " << TopName(*app);
-  Step(*app, 20);
+  Settle(*app, 20);
   ClickControl(*app, complete->continue_button());
   auto* scaling = WaitFor<gui::ScalingGameScreen>(*app, 20);
   ASSERT_NE(scaling, nullptr) << TopName(*app);
@@ -282,10 +282,10 @@ TEST_F(CampaignFlowTest, ARestartAskedAsThePierIsWonDelaysItsCompleteScreenAndIt
   Click(*app, 500, 400);
   gui::DialogScreen* after = WaitFor<gui::DialogScreen>(*app, 100);
   ASSERT_NE(after, nullptr) << "the dialog after the pier: " << TopName(*app);
-  Step(*app, 20);
+  Settle(*app, 20);
   ClickControl(*app, after->page().skip_button());
   ASSERT_NE(WaitFor<gui::CampaignScreen>(*app, 100), nullptr) << "the map after the dialog: " << TopName(*app);
-  Step(*app, 60);
+  Settle(*app, 60);
   EXPECT_NE(Top<gui::CampaignScreen>(*app), nullptr) << "the map stays: " << TopName(*app);
   for (const auto& screen : screens->session_controller()->screens())
     EXPECT_EQ(dynamic_cast<gui::GameScreen*>(screen.get()), nullptr) << "no level lies under the map";
@@ -305,28 +305,28 @@ TEST_F(CampaignFlowTest, AWonPierBegunAgainAndLeftIsLeftUnfinished) {
   PlaySkippingTheStartComics(*app);
   gui::DialogScreen* intro = WaitFor<gui::DialogScreen>(*app, 20);
   ASSERT_NE(intro, nullptr) << TopName(*app);
-  Step(*app, 20);
+  Settle(*app, 20);
   ClickControl(*app, intro->page().skip_button());
   gui::GameScreen* pier = WaitFor<gui::GameScreen>(*app, 100);
   ASSERT_NE(pier, nullptr) << TopName(*app);
   ASSERT_NO_FATAL_FAILURE(FindTheTask(*app, pier->desktop().game()));
   auto* complete = WaitFor<gui::LevelCompleteScreen>(*app, 400);
   ASSERT_NE(complete, nullptr) << TopName(*app);
-  Step(*app, 20);
+  Settle(*app, 20);
   ClickControl(*app, complete->restart_button());
   auto* confirm = WaitFor<gui::ConfirmLevelRestartScreen>(*app, 20);
   ASSERT_NE(confirm, nullptr) << TopName(*app);
-  Step(*app, 20);
+  Settle(*app, 20);
   ClickControl(*app, confirm->ok_button());
   ASSERT_EQ(WaitFor<gui::GameScreen>(*app, 100), pier) << TopName(*app);
-  Step(*app, 20);
+  Settle(*app, 20);
   // Its head-up display's leave button, as the campaign's own suites press it.
   pier->desktop().interface_()->on_leave_button();
   gui::CampaignScreen* map = WaitFor<gui::CampaignScreen>(*app, 100);
   ASSERT_NE(map, nullptr) << TopName(*app);
   EXPECT_TRUE(Progress().level_id_curr().empty()) << "the level was left";
   EXPECT_FALSE(Progress().level_info(varok::StrDup("0;0")).complete);
-  Step(*app, 60);
+  Settle(*app, 60);
   EXPECT_EQ(Top<gui::CampaignScreen>(*app), map) << "the map stays: " << TopName(*app);
   EXPECT_EQ(log.count("EXPECT: "), 0) << log.text();
 }
@@ -403,7 +403,7 @@ TEST_F(CampaignFlowTest, AClickAsTheStudysSceneAppearsDoesNotLeaveIt) {
       << "the page's next lies over the map's button";
 
   Click(*app, x, y);
-  Step(*app, 30);
+  Settle(*app, 30);
   EXPECT_EQ(Top<gui::GameScreen>(*app), study) << TopName(*app);
   EXPECT_EQ(Progress().level_id_curr(), varok::StrDup("1;1")) << "the level was left";
 

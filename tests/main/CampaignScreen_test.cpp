@@ -88,11 +88,11 @@ TEST_F(CampaignScreenTest, ThePierPlayedTheGardensButtonFadesInOverTheHarbour) {
   // The gulls fly over the harbour.
   EXPECT_NE(map.backgrounds().view().animation, nullptr);
   gui::LevelButton& garden = *map.level_buttons()[0].button;
-  Step(app, 14);
+  Settle(app, 14);
   EXPECT_GT(garden.alpha(), 100.0f);
   EXPECT_LT(garden.alpha(), 160.0f);
   ExpectGolden({"campaign_map_fading", 0, 0, kWidth, kHeight});
-  Step(app, 20);
+  Settle(app, 20);
   EXPECT_EQ(garden.alpha(), 255.0f);
   ExpectGolden({"campaign_map_shown", 0, 0, kWidth, kHeight});
   // Under the pointer the button's tooltip names the place.
@@ -115,7 +115,7 @@ TEST_F(CampaignScreenTest, ThePierPlayedTheGardensButtonFadesInOverTheHarbour) {
   EXPECT_EQ(progress->level_id_curr(), StrDup("0;1"));
   // The apple found, the garden left by the display's leave button: its saved game tells the
   // map's tooltip how many objects are still to find.
-  Step(app, 80);
+  Settle(app, 80);
   varok::game::logic::Game& played = game->desktop().game();
   for (const auto& o : played.objs()) {
     auto obj = std::dynamic_pointer_cast<varok::game::logic::MaterialObj>(o);
@@ -124,7 +124,7 @@ TEST_F(CampaignScreenTest, ThePierPlayedTheGardensButtonFadesInOverTheHarbour) {
       break;
     }
   }
-  Step(app, 30);
+  Settle(app, 30);
   const uint32_t left = played.task_list()->objs_left_num();
   Click(app, 980, 712);
   Step(app, 3);
@@ -196,13 +196,13 @@ TEST_F(CampaignScreenTest, BackBreakAndEscape) {
       screens->session_controller()->push_screen(again);
       map = again.get();
     }
-    Step(app, 30);
+    Settle(app, 30);
     ASSERT_EQ(Top<gui::CampaignScreen>(), map) << c.name;
     if (c.answer < 0) {
       Press(app, platform::VK_ESCAPE);
     } else {
       ClickControl(app, map->back());
-      Step(app, 30);
+      Settle(app, 30);
       auto* ask = Top<gui::GameBreakScreen>();
       ASSERT_NE(ask, nullptr) << c.name;
       ClickControl(app, ask->button(c.answer));
@@ -219,9 +219,9 @@ TEST_F(CampaignScreenTest, BackBreakAndEscape) {
 TEST_F(CampaignScreenTest, ACampaignWonWhileTheMapIsCoveredLeadsToTheBestResults) {
   testing_support::ProgramInItsFolder app;
   gui::CampaignScreen& map = ToTheMap(app, {"0;0"});
-  Step(app, 30);
+  Settle(app, 30);
   ClickControl(app, map.back());
-  Step(app, 30);
+  Settle(app, 30);
   auto* ask = Top<gui::GameBreakScreen>();
   ASSERT_NE(ask, nullptr);
   PlayThroughProgress(app, {"0;1", "1;0", "1;1", "1;2", "1;3", "2;0", "2;1", "2;2"});

@@ -84,11 +84,11 @@ TEST_F(ConfirmCloseGameTest, OverALevelThePlayStandsUntilEscape) {
 
   const Gleam::WindowHandle window = app.GetMainWindow();
   platform::send_message(window, platform::WM_CLOSE, 0, 0);
-  Step(app, 20);
+  Settle(app, 20);
   ASSERT_NE(Top<ConfirmCloseGameScreen>(app), nullptr) << TopName(app);
   EXPECT_TRUE(desktop.is_paused());
   const float asked = desktop.play_time();
-  Step(app, 10);
+  Settle(app, 10);
   EXPECT_EQ(desktop.play_time(), asked) << "the level runs on under the question";
 
   platform::send_message(window, platform::WM_KEYDOWN, platform::VK_ESCAPE, 0);

@@ -49,7 +49,7 @@ class DialogScreenTest : public testing_support::SoftwareGameRun {
     if (dialog == nullptr) return nullptr;
     dialog->set_notify([this] { ++notified; });
     screens.session_controller()->push_modal_screen(screen);
-    Step(app, 12);  // past the fade
+    Settle(app, 12);  // past the fade
     return dialog;
   }
   void Click(testing_support::ProgramInItsFolder& app, varok::gleam::Control& button) {
@@ -185,7 +185,7 @@ TEST_F(DialogScreenTest, ASubQuestWithoutADialogOffersSkipOnly) {
   ASSERT_NE(screen, nullptr);
   screen->set_notify([this] { ++notified; });
   screens.session_controller()->push_modal_screen(screen);
-  Step(app, 12);
+  Settle(app, 12);
   gui::DialogScreen::DialogPage& page = screen->page();
   EXPECT_TRUE(page.item_buttons().empty());
   EXPECT_FALSE(page.next_button().is_enabled());

@@ -30,11 +30,11 @@ TEST_F(DiaryRunTest, TheDiaryShowsTheRecordsOfTheFirstScenarioPages) {
     auto page = std::make_shared<varok::amber_vale::ScenarioActionScreen>(
         screens, varok::game::core::load_dialogs_xml(id), "data/gui/scenario/letter");
     screens.session_controller()->push_modal_screen(page);
-    Step(app, 12);
+    Settle(app, 12);
     ClickControl(app, page->page().next_button());
   }
   ClickControl(app, MapOnTop(app).diary());
-  Step(app, 20);
+  Settle(app, 20);
   auto* diary = dynamic_cast<gui::DiaryScreen*>(screens.top_screen());
   ASSERT_NE(diary, nullptr);
   EXPECT_EQ(diary->chapter(), 0);

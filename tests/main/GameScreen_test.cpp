@@ -170,7 +170,7 @@ TEST_F(GameScreenTest, KeyOneOpensThePierWhichAsksForItsThings) {
   varok::game::logic::Game& level = game->desktop().game();
   const std::shared_ptr<varok::game::logic::TaskList> list = level.task_list();
   ASSERT_NE(list, nullptr);
-  Step(app, 120);
+  Settle(app, 120);
   EXPECT_TRUE(game->desktop().game_input()) << "the pier is played, not won as it opens";
   EXPECT_EQ(level.mission()->status(), varok::game::logic::Mission::in_progress);
   EXPECT_EQ(list->output_group(0).size(), 3u) << "three pictures at a time";
@@ -198,7 +198,7 @@ TEST_F(GameScreenTest, FocusLossPausesOnceAndAKeyResumes) {
   EXPECT_FALSE(game->desktop().cursor_override()) << "the cursor is given back on pause";
   ASSERT_NE(dynamic_cast<gui::GamePauseScreen*>(screens.top_screen()), nullptr) << "focus loss pauses";
   EXPECT_TRUE(game->desktop().is_paused());
-  Step(app, 20);  // the pause screen's push effect ends
+  Settle(app, 20);  // the pause screen's push effect ends
   ExpectGolden(Area{"game_focus_lost", 0, 0, kWidth, kHeight});
   const float paused_at = game->desktop().play_time();
   app.OnGotFocus();

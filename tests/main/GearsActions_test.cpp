@@ -151,18 +151,18 @@ TEST_F(GearsActionsTest, AGearOfTheWrongSizeTurnsNothingAndCloseLeavesItOpen) {
   const varok::gears::Vector2F home = big.position();
   DragInGame(*app, {static_cast<int>(home.x), static_cast<int>(home.y), 320, 600});
   EXPECT_TRUE(big.gliding());
-  Step(*app, 60);
+  Settle(*app, 60);
   EXPECT_EQ(big.position(), home);
   EXPECT_EQ(posted[17], 0);
   // Next to the start there is no room for the 30: it glides home.
   DragOnto(*game, 30, 1);
-  Step(*app, 60);
+  Settle(*app, 60);
   EXPECT_EQ(game->points()[1].occupant.lock(), nullptr);
   EXPECT_EQ(big.position(), home);
   EXPECT_EQ(posted[17], 0);
   // A 10 there meshes and turns with the start.
   DragOnto(*game, 10, 1);
-  Step(*app, 30);
+  Settle(*app, 30);
   ASSERT_EQ(posted[17], 1);
   const Gear& first = *game->points()[1].occupant.lock();
   const float first_angle = first.angle();
@@ -174,7 +174,7 @@ TEST_F(GearsActionsTest, AGearOfTheWrongSizeTurnsNothingAndCloseLeavesItOpen) {
   ASSERT_EQ(game->settings().gear_kinds[twenty.kind()].n, 20u);
   const varok::gears::Vector2F twenty_home = twenty.position();
   DragOnto(*game, 20, 2);
-  Step(*app, 30);
+  Settle(*app, 30);
   ASSERT_EQ(posted[17], 2);
   const Gear& middle = *game->points()[2].occupant.lock();
   ASSERT_EQ(&twenty, &middle);
@@ -189,7 +189,7 @@ TEST_F(GearsActionsTest, AGearOfTheWrongSizeTurnsNothingAndCloseLeavesItOpen) {
   DragOnto(*game, 30, 2);
   EXPECT_TRUE(big.gliding());
   EXPECT_EQ(game->point_of(big), -1);
-  Step(*app, 60);
+  Settle(*app, 60);
   EXPECT_EQ(big.position(), home);
   EXPECT_EQ(game->points()[2].occupant.lock().get(), &middle);
   EXPECT_EQ(posted[17], 2) << "no snap";

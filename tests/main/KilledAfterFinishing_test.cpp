@@ -125,7 +125,7 @@ TEST_F(KilledAfterFinishingTest, ThePierCompletedByItsClosingDialogIsCompleteAft
     PlaySkippingTheStartComics(app);
     gui::DialogScreen* intro = WaitFor<gui::DialogScreen>(app, 20);
     ASSERT_NE(intro, nullptr) << TopName(app);
-    Step(app, 20);
+    Settle(app, 20);
     ClickControl(app, intro->page().skip_button());
     gui::GameScreen* pier = WaitFor<gui::GameScreen>(app, 100);
     ASSERT_NE(pier, nullptr) << TopName(app);
@@ -140,7 +140,7 @@ TEST_F(KilledAfterFinishingTest, ThePierCompletedByItsClosingDialogIsCompleteAft
     Step(app, 2);
     gui::DialogScreen* after = Top<gui::DialogScreen>(app);
     ASSERT_NE(after, nullptr) << TopName(app);
-    Step(app, 30);
+    Settle(app, 30);
     ClickControl(app, after->page().skip_button());
     ASSERT_NE(WaitFor<gui::CampaignScreen>(app, 10), nullptr) << TopName(app);
     core::Session* session = app.game_screen_system()->session_controller()->session();
@@ -170,7 +170,7 @@ TEST_F(KilledAfterFinishingTest, TheOptionsClosedAreAsTheyWereLeftAfterAKill) {
     PlayAndKill([this, by_ok](testing_support::ProgramInItsFolder& app) {
       ToTheMainMenu(app);
       Click(app, 512, 372);
-      Step(app, 30);
+      Settle(app, 30);
       auto* options = Top<gui::OptionsScreen>(app);
       ASSERT_NE(options, nullptr) << TopName(app);
       // The demo's options are 80 and 60 with custom cursors: a click at a track's middle gives 50.

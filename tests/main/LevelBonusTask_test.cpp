@@ -77,17 +77,17 @@ TEST_F(LevelBonusTaskTest, TheOrchardsBonusCardSlidesInStrikesItsLinesAndSlidesO
   gui::Interface& hud = *desktop.interface_();
   ASSERT_NE(hud.bonus_task(), nullptr) << "the demo skin has the bonus card";
   gui::BonusTaskInterface& card = *hud.bonus_task();
-  Step(app, 30);
+  Settle(app, 30);
   // Finds from the shown group until the bonus group is drawn.
   for (int n = 0; n < 60 && desktop.game().task_list()->output_group_1_cur().empty(); ++n) {
     // The panel tops the shown group up once its entries have left.
     const logic::TaskList::Group shown = desktop.game().task_list()->shown_elements();
     if (!shown.empty()) Take(app, desktop, Title(desktop.game(), *shown.begin()));
-    Step(app, 10);
+    Settle(app, 10);
   }
   const logic::TaskList::Group bonus = desktop.game().task_list()->output_group_1_cur();
   ASSERT_EQ(bonus.size(), 2u) << "the orchard's bonus group";
-  Step(app, 12);
+  Settle(app, 12);
   EXPECT_EQ(card.state(), gui::BonusTaskInterface::appearing);
   ExpectGolden(Area{"bonus_orchard_sliding_in", 0, 130, 300, 260});
   UpdateWhile(app, 200, [&] { return card.state() != gui::BonusTaskInterface::shown; });
@@ -97,7 +97,7 @@ TEST_F(LevelBonusTaskTest, TheOrchardsBonusCardSlidesInStrikesItsLinesAndSlidesO
   EXPECT_EQ(card.lines()[2].text.substr(0, 3), u"2. ");
   ExpectGolden(Area{"bonus_orchard_shown", 0, 130, 300, 260});
   Take(app, desktop, Title(desktop.game(), *bonus.begin()));
-  Step(app, 12);
+  Settle(app, 12);
   EXPECT_TRUE(card.lines()[1].crossed);
   EXPECT_FALSE(card.lines()[2].crossed);
   ExpectGolden(Area{"bonus_orchard_struck", 0, 130, 300, 260});
@@ -114,7 +114,7 @@ TEST_F(LevelBonusTaskTest, APointerRestingOnAnEntryShowsItsObjectAboveThePanel) 
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& screen = OpenOrchard(app);
   gui::TaskListInterface& panel = *screen.desktop().interface_()->task_list();
-  Step(app, 40);
+  Settle(app, 40);
   ASSERT_FALSE(panel.elements().empty());
   const gui::TaskElementInterface& first = panel.elements().front();
   const int x = static_cast<int>(first.x) + 20;

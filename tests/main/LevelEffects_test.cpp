@@ -115,7 +115,7 @@ TEST_F(LevelEffectsTest, BrushWipesATakenCupAway) {
   Step(app, 4);
   area.name = "effects_brush_contour";
   ExpectGolden(area);
-  Step(app, 14);
+  Settle(app, 14);
   area.name = "effects_brush_wiping";
   ExpectGolden(area);
   UpdateWhile(app, 200, [&] { return !desktop.effects_finished(); });
@@ -153,7 +153,7 @@ TEST_F(LevelEffectsTest, SecondTipShowsTheLoupe) {
   renderer->give_tip();
   Step(app, 4);
   renderer->give_tip();
-  Step(app, 10);
+  Settle(app, 10);
   ExpectGolden(Area{"effects_tip_loupe", 0, 0, kWidth, kHeight});
 }
 

@@ -147,7 +147,7 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   // The level-complete effect takes the clicks from the level; its glow at the height of it.
   UpdateWhile(app, 400, [&] { return desktop.game_input(); });
   ASSERT_FALSE(desktop.game_input()) << "the level-complete effect runs";
-  Step(app, 19);
+  Settle(app, 19);
   EXPECT_EQ(dynamic_cast<gui::LevelCompleteScreen*>(screens.top_screen()), nullptr) << "the screen waits for it";
   ExpectGolden(Area{"level_complete_garden_effect", 0, 0, kWidth, kHeight});
   gui::LevelCompleteScreen* complete = nullptr;
@@ -191,7 +191,7 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   // line on the complete screen.
   EXPECT_FALSE(complete->rank_shown());
   ClickControl(app, complete->records_button());
-  Step(app, 20);
+  Settle(app, 20);
   auto* records = dynamic_cast<gui::LevelRecordsScreen*>(screens.top_screen());
   ASSERT_NE(records, nullptr);
   ASSERT_EQ(records->spots().size(), 20u);
@@ -212,7 +212,7 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   Step(app, 4);
   ExpectGolden(Area{"scaling_garden_slide", 0, 0, kWidth, kHeight});
   UpdateWhile(app, 200, [&] { return scaling->state() == gui::ScalingGameScreen::state_slide; });
-  Step(app, 12);
+  Settle(app, 12);
   ASSERT_EQ(scaling->state(), gui::ScalingGameScreen::state_scaling);
   ExpectGolden(Area{"scaling_garden_zoom", 0, 0, kWidth, kHeight});
   UpdateWhile(app, 400, [&] { return scaling->state() != gui::ScalingGameScreen::state_complete; });
@@ -259,12 +259,12 @@ TEST_F(LevelEndTest, TheGardenWonFirstShowsItsRankAndThePlayersRecord) {
     complete = dynamic_cast<gui::LevelCompleteScreen*>(screens.top_screen());
   }
   ASSERT_NE(complete, nullptr);
-  Step(app, 20);
+  Settle(app, 20);
   EXPECT_TRUE(complete->rank_shown());
   EXPECT_EQ(complete->rank_line().text(), u"The best score of this place!");
   ExpectGolden(Area{"level_complete_garden_first", 0, 0, kWidth, kHeight});
   ClickControl(app, complete->records_button());
-  Step(app, 20);
+  Settle(app, 20);
   auto* records = dynamic_cast<gui::LevelRecordsScreen*>(screens.top_screen());
   ASSERT_NE(records, nullptr);
   ASSERT_EQ(records->spots().size(), 2u);
@@ -292,7 +292,7 @@ TEST_F(LevelEndTest, TheGardenLoadsBehindItsAnimation) {
   while (loading->worker().done() < loading->worker().total() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_EQ(loading->worker().done(), loading->worker().total()) << "the loading worker did not finish in 120 s";
-  Step(app, 30);
+  Settle(app, 30);
   ASSERT_EQ(screens.top_screen(), loading) << "the animation's least time is two seconds";
   EXPECT_FALSE(loading->finished());
   ExpectGolden(Area{"level_loading_garden", 0, 0, kWidth, kHeight});
@@ -316,10 +316,10 @@ TEST_F(LevelEndTest, ALostGardenIsLeftForTheMapAndBeginsAnew) {
   ASSERT_NE(game, nullptr);
   const std::multiset<std::string> before = ObjectsOnField(game->desktop().game());
   Take(app, game->desktop(), TitlesLeft(game->desktop().game())[0]);
-  Step(app, 30);
+  Settle(app, 30);
   ASSERT_LT(ObjectsOnField(game->desktop().game()).size(), before.size());
   game->desktop().game().mission()->fail();
-  Step(app, 20);
+  Settle(app, 20);
   auto* failed = dynamic_cast<gui::MissionFailedScreen*>(screens.top_screen());
   ASSERT_NE(failed, nullptr);
   ExpectGolden(Area{"mission_failed_garden", 0, 0, kWidth, kHeight});
@@ -395,7 +395,7 @@ TEST_F(LevelEndTest, APauseDuringTheCompleteEffectStillEndsTheLevel) {
     }
     ASSERT_NE(complete, nullptr) << "the level-complete screen once the effect is done";
     EXPECT_GT(desktop.complete_effect_time(), paused_at);
-    Step(app, 20);
+    Settle(app, 20);
     ClickControl(app, complete->continue_button());
     Step(app, 3);
     EXPECT_NE(dynamic_cast<gui::ScalingGameScreen*>(screens.top_screen()), nullptr) << "the level leaves";
@@ -416,7 +416,7 @@ TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {
   const std::multiset<std::string> before = ObjectsOnField(game->desktop().game());
   Take(app, game->desktop(), titles[0]);
   Take(app, game->desktop(), titles[1]);
-  Step(app, 30);
+  Settle(app, 30);
   const std::multiset<std::string> left = ObjectsOnField(game->desktop().game());
   ASSERT_LT(left.size(), before.size()) << "objects were taken";
   game->open_break_screen();
@@ -434,7 +434,7 @@ TEST_F(LevelEndTest, AGardenLeftHalfPlayedComesBackAsItWas) {
                             save + "' '" + kGarden + "' 0 data/logic/levels/garden/garden garden";
   EXPECT_EQ(std::system(check.c_str()), 0) << check;
 
-  Step(app, 20);
+  Settle(app, 20);
   PlayToTheMap(app);
   game = OpenGarden(app, screens);
   ASSERT_NE(game, nullptr);

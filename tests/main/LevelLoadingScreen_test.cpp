@@ -402,7 +402,7 @@ TEST_F(LevelLoadingInTheProgramTest, FramesKeepComingWhileTheWorkerIsBusy) {
   ASSERT_NE(loading, nullptr) << TopName(app);
   ASSERT_TRUE(held.wait_until_held());
   // 2.24 s of the program's clock: the animation's least time (2 s) is over.
-  Step(app, 70);
+  Settle(app, 70);
   std::set<std::vector<uint32_t>> frames;
   for (int i = 0; i < 8; ++i) {
     Step(app);

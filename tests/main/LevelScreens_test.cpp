@@ -47,13 +47,13 @@ class LevelScreensTest : public testing_support::SoftwareGameRun {
     ASSERT_NE(dialog, nullptr) << TopName(app);
     ASSERT_NE(dialog->sub_quest(), nullptr);
     EXPECT_EQ(dialog->sub_quest()->name(), id);
-    Step(app, 20);  // its push effect runs its course first
+    Settle(app, 20);  // its push effect runs its course first
     const gui::DialogScreen::DialogPage& page = dialog->page();
     for (int i = 0; i < 10 && (page.item_buttons().empty() || !page.item_buttons().front()->is_visible()); ++i)
       ClickControl(app, dialog->page().next_button());
     ASSERT_FALSE(page.item_buttons().empty());
     ClickControl(app, *page.item_buttons().front());
-    Step(app, 10);
+    Settle(app, 10);
     EXPECT_EQ(Top<gui::GameScreen>(app), &level) << TopName(app);
   }
 };
@@ -79,7 +79,7 @@ TEST_F(LevelScreensTest, TheStudysKeeperTalksAfterTheFirstFindAndAsksForTheCat) 
   auto* dialog = WaitFor<gui::DialogScreen>(app, 400);
   ASSERT_NE(dialog, nullptr) << "the keeper's dialog opens over the study: " << TopName(app);
   EXPECT_EQ(QueuedDialogs(app), "study_cat_found ") << "the prepared dialog was taken";
-  Step(app, 20);
+  Settle(app, 20);
   ExpectGolden(Area{"level_dialog_study_cat", 0, 300, 1024, 468});
 
   TalkThrough(app, screen, "study_cat");

@@ -112,7 +112,7 @@ TEST_F(MainMenuTest, ANameOfSpacesIsRefusedAndSpacesAroundANameAreNotKept) {
   ToTheFirstQuestion(app);
   auto* ask = Top<gui::NewPlayerScreen>(app);
   ASSERT_NE(ask, nullptr) << TopName(app);
-  Step(app, 20);
+  Settle(app, 20);
   Type(app, u"   ");
   EXPECT_FALSE(ask->ok_button().is_enabled());
   Press(app, platform::VK_RETURN);
@@ -142,7 +142,7 @@ TEST_F(MainMenuTest, LoadingAnimationQuestionAndMenuGoldenFrames) {
   ASSERT_NE(Top<gui::LoadingScreen>(app), nullptr) << TopName(app);
   Step(app, 8);
   ExpectGolden(Area{"loading_early", 0, 0, kWidth, kHeight});
-  Step(app, 20);
+  Settle(app, 20);
   ASSERT_NE(Top<gui::LoadingScreen>(app), nullptr) << TopName(app);
   ExpectGolden(Area{"loading_late", 0, 0, kWidth, kHeight});
   UpdateWhile(app, 200, [&] { return !MenuOrQuestionOnTop(app); });
@@ -189,7 +189,7 @@ TEST_F(MainMenuTest, PlayersAreSelectedCreatedAndRemovedThroughThePlayerScreens)
   ASSERT_NE(select, nullptr) << TopName(app);
   EXPECT_EQ(select->list().line_count(), 1);
   EXPECT_EQ(select->list().selected_index(), 0);
-  Step(app, 20);
+  Settle(app, 20);
 
   ClickControl(app, select->new_player_button());
   ASSERT_NE(Top<gui::NewPlayerScreen>(app), nullptr) << TopName(app);
@@ -201,7 +201,7 @@ TEST_F(MainMenuTest, PlayersAreSelectedCreatedAndRemovedThroughThePlayerScreens)
   ASSERT_NE(Top<gui::NewPlayerScreen>(app), nullptr) << TopName(app);
   Type(app, u"a");
   EXPECT_TRUE(Top<gui::NewPlayerScreen>(app)->ok_button().is_enabled());
-  Step(app, 20);
+  Settle(app, 20);
   ClickControl(app, Top<gui::NewPlayerScreen>(app)->ok_button());
   Step(app, 2);
   ASSERT_EQ(Top<gui::MainMenuScreen>(app), menu) << TopName(app);
@@ -213,7 +213,7 @@ TEST_F(MainMenuTest, PlayersAreSelectedCreatedAndRemovedThroughThePlayerScreens)
   ASSERT_NE(select, nullptr) << TopName(app);
   ASSERT_EQ(select->list().line_count(), 2);
   EXPECT_EQ(select->list().selected_index(), 1) << "the last logged player";
-  Step(app, 20);
+  Settle(app, 20);
   ClickControl(app, select->remove_player_button());
   ASSERT_NE(Top<gui::ConfirmRemovePlayerScreen>(app), nullptr) << TopName(app);
   Press(app, platform::VK_RETURN);
@@ -246,7 +246,7 @@ TEST_F(MainMenuTest, ANewGameShowsTheStartComicsThenTheMapAndAPlayedCampaignAsks
   ASSERT_NE(comics, nullptr) << "a new game opens with the start comics: " << TopName(app);
   EXPECT_EQ(comics->fragments().size(), 3u) << "every picture of the start page";
   EXPECT_EQ(MapShown(app), nullptr) << "the map waits for the comics";
-  Step(app, 20);
+  Settle(app, 20);
   EXPECT_EQ(comics->text().text(), u"A storm came down on the coast that night.");
   ReadTheStartComics(app);
   ASSERT_NE(MapShown(app), nullptr) << TopName(app);
@@ -265,7 +265,7 @@ TEST_F(MainMenuTest, ANewGameShowsTheStartComicsThenTheMapAndAPlayedCampaignAsks
     ClickControl(app, menu->play_button());
     auto* ask = Top<gui::ContinueSavedGameScreen>(app);
     ASSERT_NE(ask, nullptr) << TopName(app);
-    Step(app, 20);
+    Settle(app, 20);
     ClickControl(app, c.answer == 0   ? ask->cancel_button()
                       : c.answer == 1 ? ask->load_button()
                                       : ask->start_new_button());
@@ -304,7 +304,7 @@ TEST_F(MainMenuTest, PlayAfterAFinishedCampaignAsksBeforeStartingAnew) {
   auto* ask = Top<gui::ContinueSavedGameScreen>(app);
   ASSERT_NE(ask, nullptr) << "a finished campaign is not wiped unasked: " << TopName(app);
   EXPECT_TRUE(finished());
-  Step(app, 20);
+  Settle(app, 20);
   ClickControl(app, ask->cancel_button());
   ASSERT_EQ(Top<gui::MainMenuScreen>(app), menu) << TopName(app);
   EXPECT_TRUE(finished()) << "cancelled, the finished campaign stays";
@@ -312,9 +312,9 @@ TEST_F(MainMenuTest, PlayAfterAFinishedCampaignAsksBeforeStartingAnew) {
   ClickControl(app, menu->play_button());
   ask = Top<gui::ContinueSavedGameScreen>(app);
   ASSERT_NE(ask, nullptr) << TopName(app);
-  Step(app, 20);
+  Settle(app, 20);
   ClickControl(app, ask->load_button());
-  Step(app, 20);
+  Settle(app, 20);
   EXPECT_NE(Top<gui::BestResultsScreen>(app), nullptr) << "going on shows the campaign's results: " << TopName(app);
   EXPECT_TRUE(finished()) << "going on keeps the finished campaign";
   BackToTheMenu(app);
@@ -323,7 +323,7 @@ TEST_F(MainMenuTest, PlayAfterAFinishedCampaignAsksBeforeStartingAnew) {
   ClickControl(app, menu->play_button());
   ask = Top<gui::ContinueSavedGameScreen>(app);
   ASSERT_NE(ask, nullptr) << TopName(app);
-  Step(app, 20);
+  Settle(app, 20);
   ClickControl(app, ask->start_new_button());
   EXPECT_NE(Top<gui::ComicsScreen>(app), nullptr) << "start new begins the story: " << TopName(app);
   EXPECT_FALSE(SessionOf(app).progress()->open_levels().empty()) << "a fresh campaign";

@@ -182,7 +182,7 @@ TEST_F(MiniGameActionsTest, ThePantrysPuzzleSolved) {
   EXPECT_EQ(complete->text().text(), u"Every piece sits where it belongs: the pantry's old painting is itself again.");
   EXPECT_NE(puzzle->complete_sound(), varok::gleam::no_sound_id);
   EXPECT_FALSE(Done("1;0", 1)) << "done once the complete screen is confirmed";
-  Step(*app, 20);
+  Settle(*app, 20);
   ExpectGolden(Area{"mini_game_pantry_complete", 0, 0, kWidth, kHeight});
   ClickControl(*app, complete->continue_button());
   Step(*app, 2);
@@ -207,7 +207,7 @@ TEST_F(MiniGameActionsTest, ThePantrysPuzzleClosedStaysOpen) {
   Start(true);
   gui::MiniGameScreen* puzzle = OpenMiniGameAction(*app, "1;0", 1);
   ASSERT_NE(puzzle, nullptr) << TopName(*app);
-  Step(*app, 10);
+  Settle(*app, 10);
   const float played = puzzle->mini_game()->play_time();
   EXPECT_GT(played, 0.0f);
   CloseMiniGame(*app);
@@ -329,7 +329,7 @@ TEST_F(MiniGameActionsTest, TheOrchardsMatchLinesDragsWithoutARunSlideBackAndASt
   auto* question = Top<gui::MatchLinesNeedShuffleScreen>(*app);
   ASSERT_NE(question, nullptr) << TopName(*app);
   EXPECT_TRUE(game->paused());
-  Step(*app, 20);
+  Settle(*app, 20);
   ClickControl(*app, question->ok_button());
   Step(*app, 2);
   EXPECT_EQ(Top<gui::MiniGameScreen>(*app), screen);
@@ -470,7 +470,7 @@ TEST_F(MiniGameActionsTest, TheLoftsWalkLedToTheGoal) {
   gui::MiniGameCompleteScreen* complete = SolveMiniGame(*app);
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_EQ(completions, 1);
-  Step(*app, 20);
+  Settle(*app, 20);
   ExpectGolden(Area{"mini_game_loft_walk_complete", 0, 0, kWidth, kHeight});
   ClickControl(*app, complete->continue_button());
   Step(*app, 2);
@@ -557,7 +557,7 @@ TEST_F(MiniGameActionsTest, TheLoftsWalkSteeredThenHeldBehindAWallThenClosed) {
   const uint32_t behind = static_cast<uint32_t>(((origin.y + static_cast<int>(y)) << 16) | (origin.x + 700));
   platform::send_message(app->GetMainWindow(), platform::WM_MOUSEMOVE, 0, behind);
   platform::send_message(app->GetMainWindow(), platform::WM_LBUTTONDOWN, 1, behind);
-  Step(*app, 40);
+  Settle(*app, 40);
   EXPECT_NEAR(hero.position().x, 480 - hero.radius(), 0.01f) << "on the partition's edge";
   EXPECT_NEAR(hero.position().y, static_cast<float>(static_cast<int>(y)), 0.5f) << "level with the mouse";
   platform::send_message(app->GetMainWindow(), platform::WM_LBUTTONUP, 0, behind);

@@ -239,7 +239,7 @@ TEST_F(MiniGameScreenTest, TheCompleteScreenHasItsKindsWordsAndSound) {
     EXPECT_NE(varok::gleam::load_sound("data//sound//game//mini_game_complete", false), varok::gleam::invalid_sound_id)
         << "the complete sound is part of the data";
     const int before = completed;
-    Step(*app, 30);
+    Settle(*app, 30);
     EXPECT_EQ(Top<gui::MiniGameCompleteScreen>(*app), complete) << "the completion does not repeat";
     EXPECT_EQ(posted[16], 1);
     ContinueFromComplete(*app, *complete);
@@ -260,7 +260,7 @@ TEST_F(MiniGameScreenTest, AWonGameWaitsWithoutAutomaticCompletionAndTheCloseBut
   varok::gleam::app_config().set<bool>("debug/@disable_auto_mission_complete", true);
   Click(*app, 300, 400);
   made->finished = true;
-  Step(*app, 20);
+  Settle(*app, 20);
   varok::gleam::app_config().set<bool>("debug/@disable_auto_mission_complete", false);
   EXPECT_EQ(Top<gui::MiniGameScreen>(*app), screen.get());
   EXPECT_EQ(posted[16], 0);
@@ -410,7 +410,7 @@ TEST_F(MiniGameScreenTest, ButtonsReachTheGameAndAreReleasedWhenCovered) {
   EXPECT_FALSE(made->select_down());
 
   Press(*app, platform::VK_SPACE);
-  Step(*app, 30);
+  Settle(*app, 30);
   ASSERT_EQ(Top<gui::MiniGameScreen>(*app), screen.get());
   made->finished = true;
   made->calls.clear();
@@ -571,7 +571,7 @@ TEST_F(MiniGameScreenTest, AGameWonBeforeAnyMoveIsRefused) {
       EXPECT_EQ(posted[16], 1);
       EXPECT_FALSE(log.has("before any move")) << log.text();
     } else {
-      Step(*app, 30);
+      Settle(*app, 30);
       EXPECT_TRUE(log.has("The mini-game \"loft_walk\" reports itself won before any move")) << log.text();
       EXPECT_EQ(closed, closed_before + 1);
       EXPECT_EQ(completed, completed_before);

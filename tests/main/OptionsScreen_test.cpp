@@ -42,7 +42,7 @@ class OptionsRunTest : public testing_support::SoftwareGameRun {
   gui::OptionsScreen& FromTheMenu(varok::game::GameApp& app) {
     ToTheMainMenu(app);
     Click(app, 512, 372);
-    Step(app, 30);
+    Settle(app, 30);
     gui::OptionsScreen* options = Options(app);
     if (options == nullptr) throw std::runtime_error("no options screen");
     return *options;
@@ -92,9 +92,9 @@ TEST_F(OptionsRunTest, TheOptionsOpenFromTheMenuAndFromTheBreakScreen) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& game = OpenLevelByKey(app, '2', 7);
   game.open_break_screen();
-  Step(app, 30);
+  Settle(app, 30);
   game.on_break_button(gui::GameBreakScreen::kOptions);
-  Step(app, 30);
+  Settle(app, 30);
   ASSERT_NE(Options(app), nullptr);
   EXPECT_TRUE(game.desktop().is_paused());
   ExpectGolden(Area{"options_over_garden", 0, 0, kWidth, kHeight});
@@ -111,7 +111,7 @@ TEST_F(OptionsRunTest, TheMeasuringSoundPlaysWhenTheThumbRests) {
   testing_support::ProgramInItsFolder app;
   gui::OptionsScreen& options = FromTheMenu(app);
   app.stop_music();
-  Step(app, 120);
+  Settle(app, 120);
   platform::AudioDevice::pause(true);  // the test takes the samples
   testing_support::MixedLoudness(44100);
   varok::gleam::Slidebar& slider = options.sound_slider();

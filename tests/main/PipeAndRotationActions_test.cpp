@@ -161,7 +161,7 @@ TEST_F(PipeAndRotationActionsTest, TheCellarsPipesAreJoinedTurnByTurn) {
   EXPECT_TRUE(pipes->is_finished());
   // The far tap lights at once, the way's pieces fade in; the tee beside the way stays dark.
   EXPECT_EQ(pipes->element_at({4, 3})->activation(), 255.0f);
-  Step(*app, 15);
+  Settle(*app, 15);
   ExpectGolden(kPipeJoined);
   for (const varok::math::Point2<int> way : {varok::math::Point2<int>{1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2},
                                              {0, 3}, {1, 3}, {2, 3}, {3, 3}})
@@ -173,7 +173,7 @@ TEST_F(PipeAndRotationActionsTest, TheCellarsPipesAreJoinedTurnByTurn) {
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_EQ(posted[16], 1);
   EXPECT_TRUE(LessonTaught(gui::mini_game_pipe));
-  Step(*app, 20);
+  Settle(*app, 20);
   ExpectGolden(kPipeComplete);
   ContinueFromComplete(*app, *complete);
   Step(*app, 3);
@@ -219,7 +219,7 @@ TEST_F(PipeAndRotationActionsTest, ThePipesOneTurnShortStayOpenAndCloseLeavesThe
   ASSERT_FALSE(presses.empty());
   presses.pop_back();
   PlayPresses(*app, presses);
-  Step(*app, 30);
+  Settle(*app, 30);
   EXPECT_FALSE(pipes->is_finished());
   EXPECT_EQ(Top<gui::MiniGameScreen>(*app), screen);
   EXPECT_EQ(posted[16], 0);
@@ -276,7 +276,7 @@ TEST_F(PipeAndRotationActionsTest, ThePictureOnePressShortStaysOpenAndCloseLeave
   ASSERT_FALSE(presses.empty());
   presses.pop_back();
   PlayPresses(*app, presses);
-  Step(*app, 30);
+  Settle(*app, 30);
   EXPECT_FALSE(puzzle->is_finished());
   EXPECT_EQ(Top<gui::MiniGameScreen>(*app), screen);
   EXPECT_EQ(posted[16], 0);

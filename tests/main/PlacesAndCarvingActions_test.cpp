@@ -112,7 +112,7 @@ TEST_F(PlacesAndCarvingActionsTest, ThePantrysPlacesRestored) {
   }
   // The apples stand in full, upright, between their fade in and out, under the words that say
   // how the game is played.
-  Step(*app, 30);
+  Settle(*app, 30);
   EXPECT_EQ(game->round_state(), RestorePlaces::showing_items);
   ExpectGolden(Area{"restore_places_items", 0, 0, kWidth, kHeight});
 
@@ -231,7 +231,7 @@ TEST_F(PlacesAndCarvingActionsTest, TheTwinsCarvingOneHollowShortStaysOpen) {
   Carving* game = OpenCarving();
   ASSERT_NE(game, nullptr) << TopName(*app);
   CarveMarks(*app, *game, 0, 5);
-  Step(*app, 10);
+  Settle(*app, 10);
   EXPECT_FALSE(game->is_finished());
   EXPECT_NE(Top<gui::MiniGameScreen>(*app), nullptr) << TopName(*app);
   EXPECT_EQ(completions, 0);

@@ -464,16 +464,16 @@ TEST_F(PlayedRunTest, APlayedRunLeavesTheProgramFolderAsItWas) {
   const int result = varok::game::RunApplication([&] {
     return std::make_unique<PlayedGame>([&](varok::game::GameApp& app) {
       varok::game::gui::GameScreen& game = OpenLevelByKey(app, '2', 7);
-      Step(app, 20);
+      Settle(app, 20);
       for (const auto& [x, y] : {std::pair{640, 480}, std::pair{300, 200}, std::pair{800, 300}}) Click(app, x, y);
       game.open_break_screen();
-      Step(app, 30);
+      Settle(app, 30);
       game.on_break_button(varok::game::gui::GameBreakScreen::kOptions);
-      Step(app, 30);
+      Settle(app, 30);
       Press(app, platform::VK_ESCAPE);
-      Step(app, 10);
+      Settle(app, 10);
       platform::send_message(app.GetMainWindow(), platform::WM_CLOSE, 0, 0);
-      Step(app, 30);
+      Settle(app, 30);
       asked_to_close = dynamic_cast<varok::game::gui::ConfirmCloseGameScreen*>(
                            app.game_screen_system()->top_screen()) != nullptr;
       Press(app, platform::VK_RETURN);

@@ -81,7 +81,7 @@ TEST_F(PropertyEditingTest, ControlsAreDraggedUndoneAndEditedInThePanelAndTheFil
     ToTheMainMenu(app);
     auto* menu = Top<gui::MainMenuScreen>(app);
     ASSERT_NE(menu, nullptr) << TopName(app);
-    Step(app, 20);
+    Settle(app, 20);
     varok::gleam::ImageTextPushButton& options = menu->options_button();
     const Point2<int> home = options.absolute_position();
     const int cx = home.x + 80, cy = home.y + 20;

@@ -125,7 +125,7 @@ TEST_F(PuzzleGameTest, ThePantrysPuzzleIsSolvedByDraggingEveryPieceHome) {
   EXPECT_TRUE(piece.attached());
   EXPECT_EQ(posted[18], 1);
   EXPECT_FALSE(lesson->enabled()) << "the puzzle lesson ends with the first piece attached";
-  Step(*app, 20);
+  Settle(*app, 20);
   EXPECT_TRUE(piece.settled());
 
   // The rest home: the complete screen of a whole picture, then the map with the pantry done.
@@ -133,7 +133,7 @@ TEST_F(PuzzleGameTest, ThePantrysPuzzleIsSolvedByDraggingEveryPieceHome) {
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_EQ(posted[18], 12);
   EXPECT_EQ(posted[16], 1);
-  Step(*app, 20);
+  Settle(*app, 20);
   ExpectGolden(Area{"puzzle_complete", 0, 0, kWidth, kHeight});
   ContinueFromComplete(*app, *complete);
   // The pantry goes on to its next action, the restore places; left, the map is back.
@@ -159,7 +159,7 @@ TEST_F(PuzzleGameTest, PiecesDroppedFarAwayStayAndClosingLeavesTheActionOpen) {
     EXPECT_EQ(piece.position(), corner);
     EXPECT_FALSE(piece.attached());
   }
-  Step(*app, 40);
+  Settle(*app, 40);
   for (size_t i = 0; i < 4; ++i)
     EXPECT_EQ(jigsaw->pieces()[i]->position(), (Point2I{80 + 200 * static_cast<int>(i), 580})) << "they stay";
   EXPECT_EQ(posted[18], 0);

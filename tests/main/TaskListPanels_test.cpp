@@ -65,7 +65,7 @@ TEST_P(TaskListPanelsOfLevelTest, ShowsItsPanel) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen* game = Open(app, GetParam().key);
   ASSERT_NE(game, nullptr);
-  Step(app, 80);
+  Settle(app, 80);
   ASSERT_NE(game->desktop().interface_(), nullptr);
   const gui::TaskListInterface* panel = game->desktop().interface_()->task_list();
   ASSERT_NE(panel, nullptr);
@@ -95,7 +95,7 @@ TEST_P(TaskListPanelsTakenTest, EntryLeavesAndTheOthersGlideUp) {
   gui::GameScreen* game = Open(app, '2');
   ASSERT_NE(game, nullptr);
   gui::GameDesktop& desktop = game->desktop();
-  Step(app, 80);
+  Settle(app, 80);
   std::shared_ptr<logic::MaterialObj> apple;
   for (const auto& o : desktop.game().objs()) {
     auto obj = std::dynamic_pointer_cast<logic::MaterialObj>(o);

@@ -65,7 +65,7 @@ TEST_F(TrophyRoomDemoTest, TheShopSlidesInAndATrophyIsBought) {
   UpdateWhile(app, 200, [&] { return shop.state() != Shop::hidden; });
   ASSERT_EQ(shop.state(), Shop::hidden);
   shop.toggle();
-  Step(app, 20);
+  Settle(app, 20);
   ASSERT_EQ(shop.state(), Shop::appearing);
   ExpectGolden(Area{"trophy_room_shop_sliding", 0, 0, kWidth, kHeight});
   UpdateWhile(app, 200, [&] { return shop.state() != Shop::shown; });
@@ -77,7 +77,7 @@ TEST_F(TrophyRoomDemoTest, TheShopSlidesInAndATrophyIsBought) {
   auto* ask = dynamic_cast<gui::TrophyBuyScreen*>(screens->top_screen());
   ASSERT_NE(ask, nullptr);
   EXPECT_EQ(ask->trophy().fname, "ship_sloop");
-  Step(app, 20);
+  Settle(app, 20);
   ExpectGolden(Area{"trophy_room_buy_question", 0, 0, kWidth, kHeight});
   Press(app, platform::VK_RETURN);
   Step(app, 2);

@@ -326,7 +326,7 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
     gui::GameScreen* game = WaitPastLessons<gui::GameScreen>(60);
     EXPECT_NE(game, nullptr) << TopName(*app);
     EXPECT_EQ(Progress().level_id_curr(), StrDup(kGarden));
-    if (game) Step(*app, 10);
+    if (game) Settle(*app, 10);
     return game;
   }
 
@@ -385,7 +385,7 @@ class WholeGameTest : public testing_support::SoftwareGameRun {
         }
         if (clicked) break;
       }
-      if (!clicked) Step(*app, 10);
+      if (!clicked) Settle(*app, 10);
     }
     ASSERT_EQ(level.mission()->status(), logic::Mission::completed) << "every sought object clicked";
     auto* complete = WaitPastLessons<gui::LevelCompleteScreen>(800);
