@@ -35,11 +35,11 @@ namespace {
 using varok::gleam::a3d::Animation;
 using varok::gleam::a3d::AnimationRender;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kA3dWidth = 1024;
+constexpr int kA3dHeight = 768;
 constexpr int kCells = 50;
 constexpr int kTriangles = kCells * kCells * 2;
-constexpr float kCell = 12;
+constexpr float kA3dCell = 12;
 
 // A soft round picture: opaque core, partly transparent ring, transparent corners.
 std::shared_ptr<Gleam::MemoryImage> Texture() {
@@ -58,15 +58,15 @@ std::shared_ptr<Gleam::MemoryImage> Texture() {
   return image;
 }
 
-std::shared_ptr<Animation> Grid(const std::shared_ptr<Gleam::Image>& texture) {
+std::shared_ptr<Animation> A3dGrid(const std::shared_ptr<Gleam::Image>& texture) {
   auto animation = std::make_shared<Animation>();
   varok::gleam::a3d::Object& o = animation->objects().emplace_back();
-  const float half = kCells * kCell / 2;
+  const float half = kCells * kA3dCell / 2;
   for (int y = 0; y <= kCells; ++y) {
     for (int x = 0; x <= kCells; ++x) {
       const float u = static_cast<float>(x) / kCells;
       const float v = static_cast<float>(y) / kCells;
-      o.mesh.vertices.push_back({x * kCell - half, half - y * kCell, 0, u, v, 0});
+      o.mesh.vertices.push_back({x * kA3dCell - half, half - y * kA3dCell, 0, u, v, 0});
     }
   }
   for (uint32_t y = 0; y < kCells; ++y) {
@@ -80,18 +80,18 @@ std::shared_ptr<Animation> Grid(const std::shared_ptr<Gleam::Image>& texture) {
   return animation;
 }
 
-struct Scene {
+struct A3dScene {
   std::shared_ptr<Gleam::MemoryImage> texture = Texture();
-  std::shared_ptr<Animation> animation = Grid(texture);
+  std::shared_ptr<Animation> animation = A3dGrid(texture);
   AnimationRender render{animation};
-  Scene() { render.set_position(kWidth / 2.0f, kHeight / 2.0f); }
+  A3dScene() { render.set_position(kA3dWidth / 2.0f, kA3dHeight / 2.0f); }
 };
 
 void BM_A3d_Software(benchmark::State& state) {
   Gleam::InstallSoftwareTriangles();
-  Scene scene;
+  A3dScene scene;
   Gleam::MemoryImage frame(nullptr);
-  frame.CreateBlank(kWidth, kHeight);
+  frame.CreateBlank(kA3dWidth, kA3dHeight);
   Gleam::Graphics g(&frame);
   for (auto _ : state) {
     scene.render.add_time(0.01f);
@@ -110,8 +110,8 @@ void BM_A3d_Device(benchmark::State& state) {
     state.SkipWithError("no video");
     return;
   }
-  Scene scene;
-  testing_support::ThreeDApp app(kWidth, kHeight, "Vantorel41\\A3dBench");
+  A3dScene scene;
+  testing_support::ThreeDApp app(kA3dWidth, kA3dHeight, "Vantorel41\\A3dBench");
   app.CreateMainWindow();
   if (!app.Is3DAccelerated()) {
     state.SkipWithError("no 3D device");
@@ -137,11 +137,11 @@ void BM_A3d_Device(benchmark::State& state) {
 BENCHMARK(BM_A3d_Device)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SDL_RenderGeometry_SameTriangles(benchmark::State& state) {
-  Scene scene;
-  bench_support::RecordingImage recorder(kWidth, kHeight);
+  A3dScene scene;
+  bench_support::RecordingImage recorder(kA3dWidth, kA3dHeight);
   Gleam::Graphics recording(&recorder);
   scene.render.render(recording);
-  bench_support::RenderGeometryLoop(state, kWidth, kHeight, scene.texture->GetBits(), scene.texture->width,
+  bench_support::RenderGeometryLoop(state, kA3dWidth, kA3dHeight, scene.texture->GetBits(), scene.texture->width,
                                     scene.texture->height, SDL_BLENDMODE_BLEND, recorder.vertices);
   state.SetItemsProcessed(state.iterations() * kTriangles);
 }
@@ -157,7 +157,7 @@ varok::math::Point2<int> PointOf(int i) {
 // A hover test at the time the animation was last drawn: no new evaluation.
 void BM_A3d_HitPerMouseMove(benchmark::State& state) {
   Gleam::InstallSoftwareTriangles();
-  Scene scene;
+  A3dScene scene;
   int i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(scene.render.hit(PointOf(i++)));
   state.SetItemsProcessed(state.iterations());
@@ -166,12 +166,12 @@ BENCHMARK(BM_A3d_HitPerMouseMove)->Unit(benchmark::kMicrosecond);
 
 void BM_A3d_PixelVisibility(benchmark::State& state) {
   Gleam::InstallSoftwareTriangles();
-  Scene scene;
+  A3dScene scene;
   int i = 0;
   for (auto _ : state) {
     const varok::math::Point2<int> p = PointOf(i++);
     benchmark::DoNotOptimize(varok::game::lib::pixel_visibility(
-        scene.render, {kWidth / 2.0f + static_cast<float>(p.x), kHeight / 2.0f + static_cast<float>(p.y)}));
+        scene.render, {kA3dWidth / 2.0f + static_cast<float>(p.x), kA3dHeight / 2.0f + static_cast<float>(p.y)}));
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -180,16 +180,16 @@ BENCHMARK(BM_A3d_PixelVisibility)->Unit(benchmark::kMicrosecond);
 // What the visibility test spares: drawing the whole frame to read one pixel of it.
 void BM_A3d_WholeFrameForOnePixel(benchmark::State& state) {
   Gleam::InstallSoftwareTriangles();
-  Scene scene;
+  A3dScene scene;
   Gleam::MemoryImage frame(nullptr);
-  frame.CreateBlank(kWidth, kHeight);
+  frame.CreateBlank(kA3dWidth, kA3dHeight);
   Gleam::Graphics g(&frame);
   int i = 0;
   for (auto _ : state) {
     frame.ClearAll();
     scene.render.render(g);
     const varok::math::Point2<int> p = PointOf(i++);
-    benchmark::DoNotOptimize(frame.GetBits()[(kHeight / 2 + p.y) * kWidth + kWidth / 2 + p.x]);
+    benchmark::DoNotOptimize(frame.GetBits()[(kA3dHeight / 2 + p.y) * kA3dWidth + kA3dWidth / 2 + p.x]);
   }
   state.SetItemsProcessed(state.iterations());
 }

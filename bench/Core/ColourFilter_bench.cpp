@@ -14,17 +14,17 @@
 
 namespace {
 
-constexpr int kSize = 512;
+constexpr int kFilterSize = 512;
 
 std::unique_ptr<Gleam::MemoryImage> Picture() {
-  std::vector<uint32_t> pixels(static_cast<size_t>(kSize) * kSize);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x)
-      pixels[static_cast<size_t>(y * kSize + x)] =
+  std::vector<uint32_t> pixels(static_cast<size_t>(kFilterSize) * kFilterSize);
+  for (int y = 0; y < kFilterSize; ++y)
+    for (int x = 0; x < kFilterSize; ++x)
+      pixels[static_cast<size_t>(y * kFilterSize + x)] =
           static_cast<uint32_t>((x ^ y) & 0xFF) << 24 | static_cast<uint32_t>(x & 0xFF) << 16 |
           static_cast<uint32_t>(y & 0xFF) << 8 | static_cast<uint32_t>((x + y) & 0xFF);
   auto image = std::make_unique<Gleam::MemoryImage>(nullptr);
-  image->SetBits(pixels.data(), kSize, kSize, true);
+  image->SetBits(pixels.data(), kFilterSize, kFilterSize, true);
   return image;
 }
 
@@ -43,25 +43,25 @@ void Filter(benchmark::State& state, bool colorize) {
     varok::game::gui::apply_colour_filter(destination, 0, 0, 0, 0, *source, params, true);
     benchmark::DoNotOptimize(destination->GetBits());
   }
-  state.SetItemsProcessed(state.iterations() * kSize * kSize);
+  state.SetItemsProcessed(state.iterations() * kFilterSize * kFilterSize);
 }
 
 void BM_ColourFilter(benchmark::State& state) { Filter(state, false); }
 void BM_ColourFilterColorize(benchmark::State& state) { Filter(state, true); }
 
-void BM_Memcpy(benchmark::State& state) {
+void BM_FilterMemcpy(benchmark::State& state) {
   auto source = Picture();
-  std::vector<uint32_t> destination(static_cast<size_t>(kSize) * kSize);
+  std::vector<uint32_t> destination(static_cast<size_t>(kFilterSize) * kFilterSize);
   for (auto _ : state) {
     std::memcpy(destination.data(), source->GetBits(), destination.size() * sizeof(uint32_t));
     benchmark::DoNotOptimize(destination.data());
     benchmark::ClobberMemory();
   }
-  state.SetItemsProcessed(state.iterations() * kSize * kSize);
+  state.SetItemsProcessed(state.iterations() * kFilterSize * kFilterSize);
 }
 
 BENCHMARK(BM_ColourFilter);
 BENCHMARK(BM_ColourFilterColorize);
-BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_FilterMemcpy);
 
 }  // namespace

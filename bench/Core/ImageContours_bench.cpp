@@ -18,9 +18,9 @@
 namespace {
 
 namespace lib = varok::game::lib;
-constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kContoursWidth = 1024, kContoursHeight = 768;
 
-class VisibleFrom128 : public varok::gleam::SkinAccess {
+class ContoursVisibleFrom128 : public varok::gleam::SkinAccess {
  public:
   bool value_exist(const std::string&, const std::string&) override { return true; }
   float float_value_or(const std::string&, const std::string&, float) override { return 128; }
@@ -36,33 +36,33 @@ struct Generator {
 
 // The same masks as the Python script.
 std::shared_ptr<Gleam::MemoryImage> mask_picture(int kind) {
-  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0);
+  std::vector<uint32_t> pixels(static_cast<size_t>(kContoursWidth) * kContoursHeight, 0);
   if (kind == 0) {
     Generator rand{7};
     for (int n = 0; n < 60; ++n) {
-      const int cx = rand() % kWidth, cy = rand() % kHeight;
+      const int cx = rand() % kContoursWidth, cy = rand() % kContoursHeight;
       const int r = 8 + rand() % 60;
-      for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+      for (int y = 0; y < kContoursHeight; ++y)
+        for (int x = 0; x < kContoursWidth; ++x)
           if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r)
-            pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] = 0xFF8040C0u;
+            pixels[static_cast<size_t>(y) * kContoursWidth + static_cast<size_t>(x)] = 0xFF8040C0u;
     }
   } else {
     Generator rand{11};
     for (uint32_t& p : pixels) p = rand() % 100 < 40 ? 0xFF8040C0u : 0x108040C0u;
   }
   auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
-  image->SetBits(pixels.data(), kWidth, kHeight, true);
+  image->SetBits(pixels.data(), kContoursWidth, kContoursHeight, true);
   return image;
 }
 
 void Trace(benchmark::State& state) {
-  static VisibleFrom128 skin;
+  static ContoursVisibleFrom128 skin;
   varok::gleam::set_common_skin_access(&skin);
   std::shared_ptr<Gleam::MemoryImage> picture = mask_picture(static_cast<int>(state.range(0)));
   lib::ImageContours contours;
   for (auto _ : state) {
-    contours.trace(*picture, 0, lib::whole_image_area({kWidth, kHeight}));
+    contours.trace(*picture, 0, lib::whole_image_area({kContoursWidth, kContoursHeight}));
     benchmark::DoNotOptimize(contours.size());
   }
   state.SetLabel(state.range(0) == 0 ? "discs" : "noise");
@@ -73,14 +73,14 @@ void Trace(benchmark::State& state) {
 }
 BENCHMARK(Trace)->Arg(0)->Arg(1)->ArgName("mask")->Unit(benchmark::kMillisecond);
 
-const std::map<std::string, double>& scipy_times() {
+const std::map<std::string, double>& contours_scipy_times() {
   static const std::map<std::string, double> times =
       varok::bench::read_script_times("/usr/bin/python3 " VAROK_SOURCE_DIR "/bench/Core/label_scipy.py");
   return times;
 }
 
 void ScipyLabel(benchmark::State& state) {
-  varok::bench::report_script_time(state, scipy_times(), state.range(0) == 0 ? "discs" : "noise",
+  varok::bench::report_script_time(state, contours_scipy_times(), state.range(0) == 0 ? "discs" : "noise",
                                    "bench/Core/label_scipy.py gave no time (is scipy installed?)");
 }
 BENCHMARK(ScipyLabel)->Arg(0)->Arg(1)->ArgName("mask")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);

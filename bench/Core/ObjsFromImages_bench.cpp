@@ -16,13 +16,13 @@
 namespace {
 
 namespace import = varok::game::lib::objs_from_images;
-constexpr int kWidth = 1024, kHeight = 768;
+constexpr int kObjsWidth = 1024, kObjsHeight = 768;
 const char* const kChair = VAROK_SOURCE_DIR "/tests/data/objs_from_images/Chair.png";
 
 std::unique_ptr<ImageLib::Image> picture(int kind) {
   if (kind == 0) return std::unique_ptr<ImageLib::Image>(ImageLib::ReadPngImage(kChair));
-  std::unique_ptr<ImageLib::Image> corner(ImageLib::NewImage(kWidth, kHeight));
-  corner->GetBits()[kWidth * kHeight - 1] = 0xFFFF0000;
+  std::unique_ptr<ImageLib::Image> corner(ImageLib::NewImage(kObjsWidth, kObjsHeight));
+  corner->GetBits()[kObjsWidth * kObjsHeight - 1] = 0xFFFF0000;
   return corner;
 }
 

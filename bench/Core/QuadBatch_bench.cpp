@@ -23,28 +23,28 @@ namespace {
 using varok::game::gui::QuadBatch;
 using varok::game::gui::QuadItem;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kQuadWidth = 1024;
+constexpr int kQuadHeight = 768;
 constexpr int kTextures = 20;
 constexpr int kPerTexture = 100;
-constexpr int kSprite = 32;
+constexpr int kQuadSprite = 32;
 
 // Round sprites with soft edges, a different tint per texture.
 std::vector<std::unique_ptr<Gleam::MemoryImage>> Sprites() {
   std::vector<std::unique_ptr<Gleam::MemoryImage>> sprites;
   for (int t = 0; t < kTextures; ++t) {
-    std::vector<uint32_t> pixels(kSprite * kSprite);
-    for (int y = 0; y < kSprite; ++y) {
-      for (int x = 0; x < kSprite; ++x) {
+    std::vector<uint32_t> pixels(kQuadSprite * kQuadSprite);
+    for (int y = 0; y < kQuadSprite; ++y) {
+      for (int x = 0; x < kQuadSprite; ++x) {
         const double r = std::hypot(x - 15.5, y - 15.5) / 16;
         const uint32_t alpha = r >= 1 ? 0 : r < 0.6 ? 255 : static_cast<uint32_t>(255 * (1 - r) / 0.4);
-        pixels[static_cast<size_t>(y * kSprite + x)] =
-            alpha << 24 | static_cast<uint32_t>(t * 12) << 16 | static_cast<uint32_t>(x * 8) << 8 |
-            static_cast<uint32_t>(y * 8);
+        pixels[static_cast<size_t>(y * kQuadSprite + x)] = alpha << 24 | static_cast<uint32_t>(t * 12) << 16 |
+                                                           static_cast<uint32_t>(x * 8) << 8 |
+                                                           static_cast<uint32_t>(y * 8);
       }
     }
     auto image = std::make_unique<Gleam::MemoryImage>(nullptr);
-    image->SetBits(pixels.data(), kSprite, kSprite, true);
+    image->SetBits(pixels.data(), kQuadSprite, kQuadSprite, true);
     sprites.push_back(std::move(image));
   }
   return sprites;
@@ -62,9 +62,9 @@ void Fill(QuadBatch& batch, const std::vector<std::unique_ptr<Gleam::MemoryImage
     for (int i = 0; i < kPerTexture; ++i) {
       QuadItem item;
       item.image = sprites[static_cast<size_t>(t)].get();
-      item.right = kSprite;
-      item.bottom = kSprite;
-      item.position = {static_cast<float>(next(kWidth - 48) + 8), static_cast<float>(next(kHeight - 48) + 8)};
+      item.right = kQuadSprite;
+      item.bottom = kQuadSprite;
+      item.position = {static_cast<float>(next(kQuadWidth - 48) + 8), static_cast<float>(next(kQuadHeight - 48) + 8)};
       const int k = t * kPerTexture + i;
       if (k % 3 == 0) {
         item.angle = static_cast<float>(next(628)) / 100;
@@ -84,7 +84,7 @@ class RecordingImage : public Gleam::MemoryImage {
     Gleam::Image* texture;
     std::vector<Gleam::TriangleVertex> vertices;
   };
-  RecordingImage() : Gleam::MemoryImage(nullptr) { CreateBlank(kWidth, kHeight); }
+  RecordingImage() : Gleam::MemoryImage(nullptr) { CreateBlank(kQuadWidth, kQuadHeight); }
   void DrawTexturedTriangles(Gleam::Image* source, const Gleam::TriangleVertex (*triangles)[3], int count,
                              const Gleam::Rect& /*clip*/, const Gleam::Color& /*colour*/, int /*drawMode*/,
                              float /*translateX*/, float /*translateY*/, bool /*linearBlend*/) override {
@@ -100,7 +100,7 @@ void BM_QuadBatch_Software(benchmark::State& state) {
   QuadBatch batch;
   Fill(batch, sprites);
   Gleam::MemoryImage frame(nullptr);
-  frame.CreateBlank(kWidth, kHeight);
+  frame.CreateBlank(kQuadWidth, kQuadHeight);
   Gleam::InstallSoftwareTriangles();
   Gleam::Graphics g(&frame);
   g.SetColor(Gleam::Color::White);
@@ -112,7 +112,7 @@ void BM_QuadBatch_Software(benchmark::State& state) {
 }
 BENCHMARK(BM_QuadBatch_Software)->Unit(benchmark::kMillisecond);
 
-void BM_SDL_RenderGeometry_SameTriangles(benchmark::State& state) {
+void BM_QuadSDL_RenderGeometry_SameTriangles(benchmark::State& state) {
   const auto sprites = Sprites();
   QuadBatch batch;
   Fill(batch, sprites);
@@ -120,7 +120,7 @@ void BM_SDL_RenderGeometry_SameTriangles(benchmark::State& state) {
   Gleam::Graphics recording(&recorder);
   batch.draw(recording);
 
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kQuadWidth, kQuadHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
   if (renderer == nullptr) {
     state.SkipWithError(SDL_GetError());
@@ -134,8 +134,8 @@ void BM_SDL_RenderGeometry_SameTriangles(benchmark::State& state) {
   std::vector<Run> runs;
   for (const RecordingImage::Call& call : recorder.calls) {
     auto* sprite = static_cast<Gleam::MemoryImage*>(call.texture);
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(sprite->GetBits(), kSprite, kSprite, 32, kSprite * 4,
-                                                              SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(sprite->GetBits(), kQuadSprite, kQuadSprite, 32,
+                                                              kQuadSprite * 4, SDL_PIXELFORMAT_ARGB8888);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture);
     SDL_FreeSurface(picture);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -163,6 +163,6 @@ void BM_SDL_RenderGeometry_SameTriangles(benchmark::State& state) {
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
 }
-BENCHMARK(BM_SDL_RenderGeometry_SameTriangles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuadSDL_RenderGeometry_SameTriangles)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -20,7 +20,7 @@ using namespace varok::game::core;
 
 // The program runs with every log level off unless its ".log.ini" says otherwise; so do these
 // runs, or the discarded object trace would be timed as if someone read it.
-const bool log_off = [] {
+const bool results_log_off = [] {
   varok::log_set_global_levels(varok::log_all_levels, 0);
   return true;
 }();

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kMapWidth = 1024;
+constexpr int kMapHeight = 768;
 
 std::shared_ptr<Gleam::MemoryImage> Picture(int width, int height, bool translucent) {
   auto image = std::make_shared<Gleam::MemoryImage>();
@@ -32,36 +32,36 @@ std::shared_ptr<Gleam::MemoryImage> Picture(int width, int height, bool transluc
 }
 
 void BM_MapFrame(benchmark::State& state) {
-  std::shared_ptr<Gleam::MemoryImage> chapter = Picture(kWidth, kHeight, false);
+  std::shared_ptr<Gleam::MemoryImage> chapter = Picture(kMapWidth, kMapHeight, false);
   std::shared_ptr<Gleam::MemoryImage> button = Picture(64, 64, true);
-  std::shared_ptr<Gleam::MemoryImage> front = Picture(kWidth, 64, true);
+  std::shared_ptr<Gleam::MemoryImage> front = Picture(kMapWidth, 64, true);
   auto backgrounds = std::make_shared<varok::game::gui::CampaignBackgrounds>(
       [&chapter](const std::string&) -> std::shared_ptr<Gleam::Image> { return chapter; }, nullptr);
   backgrounds->update_background_image({"chapter0", ""});
   const int places[7][2] = {{196, 590}, {120, 330}, {150, 300}, {490, 250}, {690, 600}, {490, 170}, {850, 420}};
   Gleam::MemoryImage frame;
-  frame.CreateBlank(kWidth, kHeight);
+  frame.CreateBlank(kMapWidth, kMapHeight);
   for (auto _ : state) {
     Gleam::Graphics g(&frame);
     const varok::game::gui::CampaignBackgrounds::View view = backgrounds->view();
     if (view.picture) g.DrawImage(view.picture.get(), 0, 0);
     for (const auto& at : places) varok::gleam::draw_image_with_alpha(button.get(), &g, at[0], at[1], 1.0f, 0);
-    g.DrawImage(front.get(), 0, kHeight - front->Height());
+    g.DrawImage(front.get(), 0, kMapHeight - front->Height());
     benchmark::DoNotOptimize(frame.GetBits());
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kMapWidth * kMapHeight);
 }
 
 void BM_PlainBlit(benchmark::State& state) {
-  std::shared_ptr<Gleam::MemoryImage> chapter = Picture(kWidth, kHeight, false);
+  std::shared_ptr<Gleam::MemoryImage> chapter = Picture(kMapWidth, kMapHeight, false);
   Gleam::MemoryImage frame;
-  frame.CreateBlank(kWidth, kHeight);
+  frame.CreateBlank(kMapWidth, kMapHeight);
   for (auto _ : state) {
     Gleam::Graphics g(&frame);
     g.DrawImage(chapter.get(), 0, 0);
     benchmark::DoNotOptimize(frame.GetBits());
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kMapWidth * kMapHeight);
 }
 
 BENCHMARK(BM_MapFrame);

@@ -15,15 +15,16 @@
 namespace {
 
 namespace gui = varok::game::gui;
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kBlotsWidth = 1024;
+constexpr int kBlotsHeight = 768;
 
 std::shared_ptr<Gleam::MemoryImage> ink_layer() {
   auto layer = std::make_shared<Gleam::MemoryImage>();
-  layer->CreateBlank(kWidth, kHeight);
+  layer->CreateBlank(kBlotsWidth, kBlotsHeight);
   uint32_t* bits = layer->GetBits();
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) bits[y * kWidth + x] = static_cast<uint32_t>((x * 7 + y * 3) % 256) << 24 | 0x191440u;
+  for (int y = 0; y < kBlotsHeight; ++y)
+    for (int x = 0; x < kBlotsWidth; ++x)
+      bits[y * kBlotsWidth + x] = static_cast<uint32_t>((x * 7 + y * 3) % 256) << 24 | 0x191440u;
   return layer;
 }
 
@@ -53,7 +54,7 @@ void BM_RubbingFrame(benchmark::State& state) {
 BENCHMARK(BM_RubbingFrame);
 
 void BM_MemcpyLayer(benchmark::State& state) {
-  std::vector<uint32_t> from(static_cast<size_t>(kWidth) * kHeight, 0x80191440u);
+  std::vector<uint32_t> from(static_cast<size_t>(kBlotsWidth) * kBlotsHeight, 0x80191440u);
   std::vector<uint32_t> to(from.size());
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), from.size() * 4);

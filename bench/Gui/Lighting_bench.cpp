@@ -28,15 +28,15 @@
 namespace {
 
 namespace gui = varok::game::gui;
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kLightWidth = 1024;
+constexpr int kLightHeight = 768;
 constexpr int kLight = 160;
 const varok::math::Point2<int> kSpots[3] = {{200, 300}, {520, 380}, {800, 200}};
 
-class Device : public gui::GameAppAccess {
+class LightDevice : public gui::GameAppAccess {
  public:
-  Device() { gui::set_game_app_access(this); }
-  ~Device() override { gui::set_game_app_access(nullptr); }
+  LightDevice() { gui::set_game_app_access(this); }
+  ~LightDevice() override { gui::set_game_app_access(nullptr); }
   void play_music_playlist(const std::string&, bool) override {}
   void set_update_sleep(bool) override {}
   float update_step_seconds() const override { return 0.01f; }
@@ -82,9 +82,9 @@ struct Field {
   Field() {
     varok::gleam::set_common_skin_access(&skin);
     varok::gleam::set_skin_access(&skin);
-    skin.pictures["data/gui/Lightings/night"] = picture(kWidth, kHeight, darkness);
+    skin.pictures["data/gui/Lightings/night"] = picture(kLightWidth, kLightHeight, darkness);
     skin.pictures["data//Gui//Images//darkening_software"] =
-        picture(kWidth, kHeight, [](int, int, int, int) { return 0xD0000000u; });
+        picture(kLightWidth, kLightHeight, [](int, int, int, int) { return 0xD0000000u; });
     skin.pictures[gui::prefix_with_data_dir("gui//images//LightSource")] = picture(kLight, kLight, glow);
     GameDesktopWith(field);
     // The lighting's own work is timed: the final draw of the composite is clipped away.
@@ -98,7 +98,7 @@ struct Field {
     gui::GameDesktop::Setup setup;
     setup.level_info = std::make_shared<gui::LevelInfo>(gui::LevelInfo{{}, "cellar", ""});
     desktop = std::make_unique<gui::GameDesktop>(root, std::move(setup));
-    desktop->set_dimensions({kWidth, kHeight});
+    desktop->set_dimensions({kLightWidth, kLightHeight});
     varok::game::logic::LevelDarkening darkening;
     darkening.file_name = "night";
     desktop->lighting().init_level(darkening);
@@ -108,7 +108,7 @@ struct Field {
     field->lighting().draw(g);
   }
 
-  Device device;
+  LightDevice device;
   Skin skin;
   varok::gleam::Control root;
   std::unique_ptr<gui::GameDesktop> field;
@@ -153,17 +153,19 @@ void BM_PixmanMultiplyAndAdd(benchmark::State& state) {
   Field f;
   const Gleam::MemoryImage& dark = *f.skin.pictures["data/gui/Lightings/night"];
   const Gleam::MemoryImage& light = *f.skin.pictures[gui::prefix_with_data_dir("gui//images//LightSource")];
-  std::vector<uint32_t> dark_bits(dark.bits.get(), dark.bits.get() + kWidth * kHeight);
+  std::vector<uint32_t> dark_bits(dark.bits.get(), dark.bits.get() + kLightWidth * kLightHeight);
   std::vector<uint32_t> light_bits(light.bits.get(), light.bits.get() + kLight * kLight);
-  std::vector<uint32_t> out(static_cast<size_t>(kWidth) * kHeight);
-  pixman_image_t* dest = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, out.data(), kWidth * 4);
-  pixman_image_t* darkening = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, dark_bits.data(), kWidth * 4);
+  std::vector<uint32_t> out(static_cast<size_t>(kLightWidth) * kLightHeight);
+  pixman_image_t* dest =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kLightWidth, kLightHeight, out.data(), kLightWidth * 4);
+  pixman_image_t* darkening =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kLightWidth, kLightHeight, dark_bits.data(), kLightWidth * 4);
   pixman_image_t* lamp = pixman_image_create_bits(PIXMAN_a8r8g8b8, kLight, kLight, light_bits.data(), kLight * 4);
   const pixman_color_t white{0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
   pixman_image_t* fill = pixman_image_create_solid_fill(&white);
   g_ratios.pixman = timed(state, [&] {
-    pixman_image_composite32(PIXMAN_OP_SRC, fill, nullptr, dest, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-    pixman_image_composite32(PIXMAN_OP_MULTIPLY, darkening, nullptr, dest, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    pixman_image_composite32(PIXMAN_OP_SRC, fill, nullptr, dest, 0, 0, 0, 0, 0, 0, kLightWidth, kLightHeight);
+    pixman_image_composite32(PIXMAN_OP_MULTIPLY, darkening, nullptr, dest, 0, 0, 0, 0, 0, 0, kLightWidth, kLightHeight);
     for (const auto& spot : kSpots) {
       pixman_image_composite32(PIXMAN_OP_ADD, lamp, nullptr, dest, 0, 0, 0, 0, spot.x - kLight / 2,
                                spot.y - kLight / 2, kLight, kLight);
@@ -195,7 +197,7 @@ void BM_TorchMove(benchmark::State& state) {
 }
 
 void BM_CompositeMemcpy(benchmark::State& state) {
-  std::vector<uint32_t> from(static_cast<size_t>(kWidth) * kHeight, 0xD0000000u);
+  std::vector<uint32_t> from(static_cast<size_t>(kLightWidth) * kLightHeight, 0xD0000000u);
   std::vector<uint32_t> to(from.size());
   g_ratios.copy = timed(state, [&] {
     std::memcpy(to.data(), from.data(), from.size() * 4);
@@ -206,7 +208,7 @@ void BM_CompositeMemcpy(benchmark::State& state) {
 // Nothing changed: the frame draws the composite and rebuilds nothing.
 void BM_SteadyFrame(benchmark::State& state) {
   Field f;
-  f.target.CreateBlank(kWidth, kHeight);
+  f.target.CreateBlank(kLightWidth, kLightHeight);
   f.device.with_3d = false;
   f.field->lighting().init_level([] {
     varok::game::logic::LevelDarkening darkening;

@@ -21,7 +21,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+double LoadingSecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 // The pictures of the group "Common" in data/resources.xml (the two fonts share text.png).
 const std::vector<std::string>& CommonPictures() {
@@ -75,10 +77,10 @@ void BM_CommonGroupInSlices(benchmark::State& state) {
       group->load_next();  // marks the group loaded
       manager.ReleaseGroup("Common");
       host.Purge();
-      sliced += SecondsSince(t0);
+      sliced += LoadingSecondsSince(t0);
       const auto t1 = Clock::now();
       DecodeWithLibpng();
-      alone += SecondsSince(t1);
+      alone += LoadingSecondsSince(t1);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["sliced_ms"] = 1e3 * sliced / n;

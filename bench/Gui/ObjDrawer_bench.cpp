@@ -33,8 +33,8 @@ using varok::game::logic::ObjDrawingParams;
 using varok::game::logic::PresentationData;
 using varok::game::logic::Vector2F;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kDrawerWidth = 1024;
+constexpr int kDrawerHeight = 768;
 
 // A round picture with a soft edge: opaque, partly transparent and transparent pixels.
 std::shared_ptr<Gleam::MemoryImage> Picture(int w, int h) {
@@ -178,9 +178,9 @@ constexpr int kObjects = 500;
 Vector2F PlaceOf(int i) {
   uint32_t seed = 977u * static_cast<uint32_t>(i) + 13u;
   seed = seed * 214013u + 2531011u;
-  const auto x = static_cast<float>((seed >> 16) % (kWidth - 64));
+  const auto x = static_cast<float>((seed >> 16) % (kDrawerWidth - 64));
   seed = seed * 214013u + 2531011u;
-  const auto y = static_cast<float>((seed >> 16) % (kHeight - 64));
+  const auto y = static_cast<float>((seed >> 16) % (kDrawerHeight - 64));
   return {x, y};
 }
 
@@ -199,9 +199,9 @@ void BM_DrawFrame500(benchmark::State& state) {
     drawers.back()->update(varok::StrDup("still"), PlaceOf(i), {}, 0.f);
   }
   // An opaque picture, as the screen's back buffer is.
-  const std::vector<uint32_t> background(static_cast<size_t>(kWidth) * kHeight, 0xff466e3cu);
+  const std::vector<uint32_t> background(static_cast<size_t>(kDrawerWidth) * kDrawerHeight, 0xff466e3cu);
   Gleam::MemoryImage frame(nullptr);
-  frame.SetBits(background.data(), kWidth, kHeight, true);
+  frame.SetBits(background.data(), kDrawerWidth, kDrawerHeight, true);
   Gleam::Graphics g(&frame);
   for (auto _ : state) {
     for (const auto& drawer : drawers) drawer->draw_with_light(g, false);
@@ -213,9 +213,10 @@ BENCHMARK(BM_DrawFrame500)->Unit(benchmark::kMicrosecond);
 
 void BM_PixmanOver500(benchmark::State& state) {
   const std::shared_ptr<Gleam::MemoryImage> picture = Picture(64, 64);
-  std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, 0xff466e3cu);
+  std::vector<uint32_t> frame(static_cast<size_t>(kDrawerWidth) * kDrawerHeight, 0xff466e3cu);
   pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, 64, 64, picture->GetBits(), 64 * 4);
-  pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, frame.data(), kWidth * 4);
+  pixman_image_t* dst =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kDrawerWidth, kDrawerHeight, frame.data(), kDrawerWidth * 4);
   for (auto _ : state) {
     for (int i = 0; i < kObjects; ++i) {
       // The drawer places a still by its junction point, here the picture's centre.

@@ -24,8 +24,8 @@ namespace {
 constexpr int kW = 300;
 constexpr int kH = 200;
 
-struct Board {
-  Board() {
+struct SaveBoard {
+  SaveBoard() {
     picture.CreateBlank(kW, kH);
     picture.ClearAll();
     Gleam::MemoryImage mask(nullptr);
@@ -53,7 +53,7 @@ png_image board_png() {
 }
 
 void BM_BoardSave(benchmark::State& state) {
-  Board board;
+  SaveBoard board;
   const std::string path = board.folder + "/image.png";
   for (auto _ : state) benchmark::DoNotOptimize(varok::game::lib::save_image(path, board.picture));
   std::filesystem::remove_all(board.folder);
@@ -61,7 +61,7 @@ void BM_BoardSave(benchmark::State& state) {
 BENCHMARK(BM_BoardSave)->Unit(benchmark::kMicrosecond);
 
 void BM_BoardSaveChanged(benchmark::State& state) {
-  Board board;
+  SaveBoard board;
   const std::string path = board.folder + "/changed.png";
   uint32_t n = 0;
   for (auto _ : state) {
@@ -73,7 +73,7 @@ void BM_BoardSaveChanged(benchmark::State& state) {
 BENCHMARK(BM_BoardSaveChanged)->Unit(benchmark::kMicrosecond);
 
 void BM_LibpngSimplified(benchmark::State& state) {
-  Board board;
+  SaveBoard board;
   std::filesystem::create_directories(board.folder);
   const std::string path = board.folder + "/libpng.png";
   for (auto _ : state) {
@@ -85,7 +85,7 @@ void BM_LibpngSimplified(benchmark::State& state) {
 BENCHMARK(BM_LibpngSimplified)->Unit(benchmark::kMicrosecond);
 
 void BM_LibpngSimplifiedSynced(benchmark::State& state) {
-  Board board;
+  SaveBoard board;
   std::filesystem::create_directories(board.folder);
   const std::string path = board.folder + "/libpng.png";
   const std::string temp = path + ".tmp";

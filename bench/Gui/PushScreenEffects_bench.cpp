@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kPushWidth = 1024;
+constexpr int kPushHeight = 768;
 
 class BenchGame : public varok::game::gui::GameAppAccess {
  public:
@@ -34,14 +34,14 @@ class BenchGame : public varok::game::gui::GameAppAccess {
   bool with_3d = true;
 };
 
-std::shared_ptr<Gleam::MemoryImage> Picture() {
+std::shared_ptr<Gleam::MemoryImage> PushPicture() {
   auto image = std::make_shared<Gleam::MemoryImage>();
-  image->CreateBlank(kWidth, kHeight);
+  image->CreateBlank(kPushWidth, kPushHeight);
   uint32_t* bits = image->GetBits();
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      bits[y * kWidth + x] = 0xFF000000u | static_cast<uint32_t>(x & 0xFF) << 16 |
-                             static_cast<uint32_t>(y & 0xFF) << 8 | static_cast<uint32_t>((x ^ y) & 0xFF);
+  for (int y = 0; y < kPushHeight; ++y)
+    for (int x = 0; x < kPushWidth; ++x)
+      bits[y * kPushWidth + x] = 0xFF000000u | static_cast<uint32_t>(x & 0xFF) << 16 |
+                                 static_cast<uint32_t>(y & 0xFF) << 8 | static_cast<uint32_t>((x ^ y) & 0xFF);
   image->MarkBitsChanged();
   return image;
 }
@@ -53,7 +53,7 @@ struct Host {
     common.values[{"menu/wave_push_screen_effect", "wave_speed"}] = "10";
     common.values[{"menu/wave_push_screen_effect", "wave_amplitude_max"}] = "40";
     common.values[{"menu/wave_push_screen_effect", "wave_stretching"}] = "0.02";
-    skin.files["picture.png"] = Picture();
+    skin.files["picture.png"] = PushPicture();
     skin.values[{"screen/background-image", "path"}] = "picture.png";
   }
   testing_support::TestAppAccess app;
@@ -73,34 +73,36 @@ void WaveFrame(benchmark::State& state, bool with_3d) {
   wave.start();
   for (int i = 0; i < 8; ++i) wave.update();
   Gleam::MemoryImage frame;
-  frame.CreateBlank(kWidth, kHeight);
+  frame.CreateBlank(kPushWidth, kPushHeight);
   for (auto _ : state) {
     Gleam::Graphics g(&frame);
     wave.draw(g);
     benchmark::DoNotOptimize(frame.GetBits());
   }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kPushWidth * kPushHeight);
 }
 
 void BM_WaveFrame(benchmark::State& state) { WaveFrame(state, true); }
 void BM_WaveFrameSoftware(benchmark::State& state) { WaveFrame(state, false); }
 
 void BM_PixmanOver(benchmark::State& state) {
-  std::shared_ptr<Gleam::MemoryImage> picture = Picture();
+  std::shared_ptr<Gleam::MemoryImage> picture = PushPicture();
   Gleam::MemoryImage frame;
-  frame.CreateBlank(kWidth, kHeight);
-  pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, picture->GetBits(), kWidth * 4);
-  pixman_image_t* destination = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, frame.GetBits(), kWidth * 4);
+  frame.CreateBlank(kPushWidth, kPushHeight);
+  pixman_image_t* source =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kPushWidth, kPushHeight, picture->GetBits(), kPushWidth * 4);
+  pixman_image_t* destination =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kPushWidth, kPushHeight, frame.GetBits(), kPushWidth * 4);
   const pixman_color_t half{0, 0, 0, 0x8000};
   pixman_image_t* mask = pixman_image_create_solid_fill(&half);
   for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_OVER, source, mask, destination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    pixman_image_composite32(PIXMAN_OP_OVER, source, mask, destination, 0, 0, 0, 0, 0, 0, kPushWidth, kPushHeight);
     benchmark::DoNotOptimize(frame.GetBits());
   }
   pixman_image_unref(mask);
   pixman_image_unref(destination);
   pixman_image_unref(source);
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  state.SetItemsProcessed(state.iterations() * kPushWidth * kPushHeight);
 }
 
 BENCHMARK(BM_WaveFrame)->Unit(benchmark::kMicrosecond);

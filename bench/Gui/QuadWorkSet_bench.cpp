@@ -19,16 +19,17 @@ namespace {
 namespace gui = varok::game::gui;
 using varok::game::logic::Vector2F;
 
-constexpr int kSize = 256;
+constexpr int kWorkSetSize = 256;
 constexpr Vector2F kCorners[4] = {{0.f, 0.f}, {256.f, 40.f}, {256.f, 216.f}, {0.f, 256.f}};
-constexpr int kCache = kSize + 1;
+constexpr int kCache = kWorkSetSize + 1;
 
 std::vector<uint32_t> Pixels() {
-  std::vector<uint32_t> pixels(static_cast<size_t>(kSize) * kSize);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x)
-      pixels[static_cast<size_t>(y * kSize + x)] = 0xFF000000u | static_cast<uint32_t>(x) << 16 |
-                                                   static_cast<uint32_t>(y) << 8 | static_cast<uint32_t>((x ^ y) & 0xFF);
+  std::vector<uint32_t> pixels(static_cast<size_t>(kWorkSetSize) * kWorkSetSize);
+  for (int y = 0; y < kWorkSetSize; ++y)
+    for (int x = 0; x < kWorkSetSize; ++x)
+      pixels[static_cast<size_t>(y * kWorkSetSize + x)] = 0xFF000000u | static_cast<uint32_t>(x) << 16 |
+                                                          static_cast<uint32_t>(y) << 8 |
+                                                          static_cast<uint32_t>((x ^ y) & 0xFF);
   return pixels;
 }
 
@@ -37,11 +38,11 @@ gui::PresentationDrawer Drawer() {
   drawer.params.sized = true;
   for (int i = 0; i < 4; ++i) drawer.params.corners[i] = kCorners[i];
   drawer.presentation_data = std::make_shared<varok::game::logic::PresentationData>();
-  drawer.animation_orig_data =
-      std::make_shared<varok::gleam::AnimationRegularData>(varok::gleam::AnimationFrameSize{kSize, kSize}, 1, 1);
+  drawer.animation_orig_data = std::make_shared<varok::gleam::AnimationRegularData>(
+      varok::gleam::AnimationFrameSize{kWorkSetSize, kWorkSetSize}, 1, 1);
   std::vector<uint32_t> pixels = Pixels();
   auto texture = std::make_shared<Gleam::MemoryImage>(nullptr);
-  texture->SetBits(pixels.data(), kSize, kSize, true);
+  texture->SetBits(pixels.data(), kWorkSetSize, kWorkSetSize, true);
   drawer.texture_prepared = texture;
   return drawer;
 }
@@ -96,12 +97,13 @@ pixman_f_transform SquareToQuad() {
 void BM_PixmanProjectiveBilinear(benchmark::State& state) {
   std::vector<uint32_t> pixels = Pixels();
   std::vector<uint32_t> cache(static_cast<size_t>(kCache) * kCache);
-  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSize, kSize, pixels.data(), kSize * 4);
+  pixman_image_t* src =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kWorkSetSize, kWorkSetSize, pixels.data(), kWorkSetSize * 4);
   pixman_image_t* dst = pixman_image_create_bits(PIXMAN_a8r8g8b8, kCache, kCache, cache.data(), kCache * 4);
   // Texture pixels to the quad, inverted: pixman maps destination points to source points.
   pixman_f_transform forward = SquareToQuad();
   pixman_f_transform scale;
-  pixman_f_transform_init_scale(&scale, 1.0 / kSize, 1.0 / kSize);
+  pixman_f_transform_init_scale(&scale, 1.0 / kWorkSetSize, 1.0 / kWorkSetSize);
   pixman_f_transform texture_to_quad;
   pixman_f_transform_multiply(&texture_to_quad, &forward, &scale);
   pixman_f_transform quad_to_texture;

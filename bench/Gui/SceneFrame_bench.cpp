@@ -38,10 +38,10 @@ namespace {
 
 using namespace varok::game;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
-constexpr int kObjects = 500;
-constexpr int kPictures = 8;
+constexpr int kFrameWidth = 1024;
+constexpr int kFrameHeight = 768;
+constexpr int kFrameObjects = 500;
+constexpr int kFramePictures = 8;
 
 // Pictures of game sprites by name: a transparent margin, a soft edge, an opaque core.
 class SpriteSkin : public varok::gleam::SkinAccess {
@@ -56,14 +56,14 @@ class SpriteSkin : public varok::gleam::SkinAccess {
   std::map<std::string, std::shared_ptr<Gleam::MemoryImage>> pictures;
 };
 
-struct Scene {
-  Scene() {
+struct FrameScene {
+  FrameScene() {
     static const bool synced = (varok::gleam::app_config().sync_values(), true);
     (void)synced;
     varok::gleam::set_skin_access(&skin);
     varok::gleam::set_common_skin_access(&skin);
     platform::srand(5);
-    for (int i = 0; i < kPictures; ++i) {
+    for (int i = 0; i < kFramePictures; ++i) {
       const int w = 48 + 16 * (i % 4);
       const int h = 40 + 12 * (i / 2);
       const std::vector<uint32_t> pixels = bench_support::GameSprite(w, h);
@@ -84,25 +84,26 @@ struct Scene {
     }
     game.set_running(true);
     game.objs_data_manager() = logic::ObjsDataManager(data);
-    game.windows().push_back({{0, 0}, {kWidth, kHeight}});
-    game.planes() = logic::build_planes({{kWidth, kHeight}, {kWidth, kHeight}}, kWidth, kHeight);
+    game.windows().push_back({{0, 0}, {kFrameWidth, kFrameHeight}});
+    game.planes() =
+        logic::build_planes({{kFrameWidth, kFrameHeight}, {kFrameWidth, kFrameHeight}}, kFrameWidth, kFrameHeight);
     game.host().obj_shape = [this](logic::MaterialObj& obj) { return host.obj_shape(obj); };
     reader.set_objects_images_folder("objects");
     images.set_reader(&reader);
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < kFrameObjects; ++i) {
       logic::ObjCreationData c;
-      c.obj_data_name = varok::StrDup("o" + std::to_string(platform::rand() % kPictures));
-      const float x = static_cast<float>(platform::rand() % (kWidth - 40));
-      const float y = static_cast<float>(platform::rand() % (kHeight - 40));
+      c.obj_data_name = varok::StrDup("o" + std::to_string(platform::rand() % kFramePictures));
+      const float x = static_cast<float>(platform::rand() % (kFrameWidth - 40));
+      const float y = static_cast<float>(platform::rand() % (kFrameHeight - 40));
       c.positions = {logic::Position(0, platform::rand() % 2, {x, y}, platform::rand() % 1000, true)};
       logic::create_obj(game, c);
     }
     // An opaque frame without alpha, as the screen is.
-    const std::vector<uint32_t> background(static_cast<size_t>(kWidth) * kHeight, 0xFF406080u);
-    target.SetBits(background.data(), kWidth, kHeight, true);
+    const std::vector<uint32_t> background(static_cast<size_t>(kFrameWidth) * kFrameHeight, 0xFF406080u);
+    target.SetBits(background.data(), kFrameWidth, kFrameHeight, true);
     frame();
   }
-  ~Scene() {
+  ~FrameScene() {
     varok::gleam::set_skin_access(nullptr);
     varok::gleam::set_common_skin_access(nullptr);
   }
@@ -124,8 +125,8 @@ struct Scene {
   Gleam::MemoryImage target;
 };
 
-Scene& TheScene() {
-  static Scene scene;
+FrameScene& FrameTheScene() {
+  static FrameScene scene;
   return scene;
 }
 
@@ -145,9 +146,10 @@ struct Ratio {
     if (a.empty() || b.empty()) return;
     const double mine = Median(a);
     const double theirs = Median(b);
-    std::printf("scene frame of %d objects, medians of %zu and %zu repetitions: %.1f us, pixman %.1f us, "
-                "ratio %.2f (goal <= 1.0)\n",
-                kObjects, a.size(), b.size(), mine * 1e6, theirs * 1e6, mine / theirs);
+    std::printf(
+        "scene frame of %d objects, medians of %zu and %zu repetitions: %.1f us, pixman %.1f us, "
+        "ratio %.2f (goal <= 1.0)\n",
+        kFrameObjects, a.size(), b.size(), mine * 1e6, theirs * 1e6, mine / theirs);
   }
 
   static std::vector<double> Repetitions(const std::vector<Run>& runs) {
@@ -171,14 +173,14 @@ struct Ratio {
 
 // The frame without its drawing: the level's update, the renderers' updates and the sort.
 void BM_SceneUpdateAndSort(benchmark::State& state) {
-  Scene& scene = TheScene();
+  FrameScene& scene = FrameTheScene();
   const gui::SceneList::Pass pass;
   for (auto _ : state) {
     scene.game.update(0.01f);
     scene.host.scene().update(0.01f);
     benchmark::DoNotOptimize(scene.host.scene().drawing_order(pass).data());
   }
-  state.SetItemsProcessed(state.iterations() * kObjects);
+  state.SetItemsProcessed(state.iterations() * kFrameObjects);
 }
 
 // Runs the body for every iteration and adds the run's seconds per iteration to runs.
@@ -191,18 +193,18 @@ void timed(benchmark::State& state, std::vector<Ratio::Run>& runs, Body body) {
 }
 
 void BM_SceneFrame(benchmark::State& state) {
-  Scene& scene = TheScene();
+  FrameScene& scene = FrameTheScene();
   timed(state, g_ratio.ours, [&] {
     scene.frame();
     benchmark::DoNotOptimize(scene.target.GetBits());
   });
-  state.SetItemsProcessed(state.iterations() * kObjects);
+  state.SetItemsProcessed(state.iterations() * kFrameObjects);
 }
 
 // pixman composites every drawn object's prepared picture where the scene drew it, in the
 // scene's order.
 void BM_PixmanFrame(benchmark::State& state) {
-  Scene& scene = TheScene();
+  FrameScene& scene = FrameTheScene();
   struct Item {
     pixman_image_t* image;
     int x, y, w, h;
@@ -225,8 +227,9 @@ void BM_PixmanFrame(benchmark::State& state) {
     const varok::game::logic::Vector2F at = drawer.draw_position();
     items.push_back({image, static_cast<int>(at.x), static_cast<int>(at.y), w, h});
   }
-  std::vector<uint32_t> frame(static_cast<size_t>(kWidth) * kHeight, 0xFF406080u);
-  pixman_image_t* dest = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, frame.data(), kWidth * 4);
+  std::vector<uint32_t> frame(static_cast<size_t>(kFrameWidth) * kFrameHeight, 0xFF406080u);
+  pixman_image_t* dest =
+      pixman_image_create_bits(PIXMAN_x8r8g8b8, kFrameWidth, kFrameHeight, frame.data(), kFrameWidth * 4);
   timed(state, g_ratio.pixman, [&] {
     for (const Item& item : items) {
       pixman_image_composite32(PIXMAN_OP_OVER, item.image, nullptr, dest, 0, 0, 0, 0, item.x, item.y, item.w, item.h);

@@ -27,10 +27,10 @@ namespace {
 using varok::game::gui::SpotRenderer;
 using varok::game::gui::TimedSpotRenderers;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kSpotWidth = 1024;
+constexpr int kSpotHeight = 768;
 constexpr int kStars = 200;
-constexpr int kCell = 24;
+constexpr int kSpotCell = 24;
 constexpr int kFrames = 8;
 
 class RowsSkin : public varok::gleam::SkinAccess {
@@ -52,19 +52,19 @@ class ThreeDAccess : public varok::game::gui::GameAppAccess {
 
 // A twinkle per row that swells and fades.
 std::unique_ptr<Gleam::MemoryImage> StarStrip() {
-  std::vector<uint32_t> pixels(static_cast<size_t>(kCell * kCell * kFrames));
+  std::vector<uint32_t> pixels(static_cast<size_t>(kSpotCell * kSpotCell * kFrames));
   for (int f = 0; f < kFrames; ++f) {
     const double reach = 0.5 + 0.5 * std::sin(std::numbers::pi * (f + 0.5) / kFrames);
-    for (int y = 0; y < kCell; ++y) {
-      for (int x = 0; x < kCell; ++x) {
+    for (int y = 0; y < kSpotCell; ++y) {
+      for (int x = 0; x < kSpotCell; ++x) {
         const double r = std::hypot(x - 11.5, y - 11.5) / 12 / reach;
         const uint32_t a = r >= 1 ? 0 : static_cast<uint32_t>(255 * (1 - r));
-        pixels[static_cast<size_t>((f * kCell + y) * kCell + x)] = a << 24 | 0xFFE0A0u;
+        pixels[static_cast<size_t>((f * kSpotCell + y) * kSpotCell + x)] = a << 24 | 0xFFE0A0u;
       }
     }
   }
   auto image = std::make_unique<Gleam::MemoryImage>(nullptr);
-  image->SetBits(pixels.data(), kCell, kCell * kFrames, true);
+  image->SetBits(pixels.data(), kSpotCell, kSpotCell * kFrames, true);
   image->rows = kFrames;
   return image;
 }
@@ -83,10 +83,11 @@ struct Stars {
       animation.end_time = animation.play_time = 0.5f + static_cast<float>(next(100)) / 100;
       animation.loop = true;  // the batch keeps its size
       const float angle = static_cast<float>(next(628)) / 100;
-      SpotRenderer::Motion motion{{static_cast<float>(next(kWidth - 64) + 32), static_cast<float>(next(kHeight - 64) + 32)},
-                                  angle,
-                                  {std::cos(angle) * 20, std::sin(angle) * 20},
-                                  {0, 10}};
+      SpotRenderer::Motion motion{
+          {static_cast<float>(next(kSpotWidth - 64) + 32), static_cast<float>(next(kSpotHeight - 64) + 32)},
+          angle,
+          {std::cos(angle) * 20, std::sin(angle) * 20},
+          {0, 10}};
       list.add(0, std::make_shared<SpotRenderer>(strip.get(), motion, animation));
     }
   }
@@ -103,7 +104,7 @@ struct Stars {
 void BM_Stars_UpdateAndDraw(benchmark::State& state) {
   Stars stars;
   Gleam::MemoryImage frame(nullptr);
-  frame.CreateBlank(kWidth, kHeight);
+  frame.CreateBlank(kSpotWidth, kSpotHeight);
   Gleam::InstallSoftwareTriangles();
   Gleam::Graphics g(&frame);
   for (auto _ : state) {
@@ -118,11 +119,12 @@ BENCHMARK(BM_Stars_UpdateAndDraw)->Unit(benchmark::kMicrosecond);
 
 void BM_SDL_RenderGeometry_SameStars(benchmark::State& state) {
   Stars stars;
-  bench_support::RecordingImage recorder(kWidth, kHeight);
+  bench_support::RecordingImage recorder(kSpotWidth, kSpotHeight);
   Gleam::Graphics recording(&recorder);
   stars.list.draw(recording);
-  bench_support::RenderGeometryLoop(state, kWidth, kHeight, stars.strip->GetBits(), kCell, kCell * kFrames,
-                                    SDL_BLENDMODE_ADD, recorder.vertices, [&] { stars.list.update(0.01f); });
+  bench_support::RenderGeometryLoop(state, kSpotWidth, kSpotHeight, stars.strip->GetBits(), kSpotCell,
+                                    kSpotCell * kFrames, SDL_BLENDMODE_ADD, recorder.vertices,
+                                    [&] { stars.list.update(0.01f); });
   state.SetItemsProcessed(state.iterations() * kStars);
 }
 BENCHMARK(BM_SDL_RenderGeometry_SameStars)->Unit(benchmark::kMicrosecond);

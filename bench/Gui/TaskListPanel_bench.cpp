@@ -26,8 +26,8 @@ namespace {
 using namespace varok::game;
 constexpr const char* kPanel = "menu/game/interface/tasks_list";
 
-struct Scene {
-  Scene() {
+struct PanelScene {
+  PanelScene() {
     platform::srand(1);
     varok::gleam::set_skin_access(&skin);
     varok::gleam::set_common_skin_access(&skin);
@@ -56,7 +56,7 @@ struct Scene {
     }
     target.CreateBlank(1024, 768);
   }
-  ~Scene() {
+  ~PanelScene() {
     panel.reset();
     varok::gleam::set_skin_access(nullptr);
     varok::gleam::set_common_skin_access(nullptr);
@@ -68,8 +68,8 @@ struct Scene {
   Gleam::MemoryImage target;
 };
 
-Scene& scene() {
-  static Scene s;
+PanelScene& scene() {
+  static PanelScene s;
   return s;
 }
 
@@ -77,7 +77,7 @@ double g_panel_ns = 0;
 double g_pictures_ns = 0;
 
 void BM_PanelFrame(benchmark::State& state) {
-  Scene& s = scene();
+  PanelScene& s = scene();
   Gleam::Graphics g(&s.target);
   const auto start = std::chrono::steady_clock::now();
   int64_t n = 0;
@@ -92,7 +92,7 @@ void BM_PanelFrame(benchmark::State& state) {
 BENCHMARK(BM_PanelFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_PicturesAlone(benchmark::State& state) {
-  Scene& s = scene();
+  PanelScene& s = scene();
   Gleam::Graphics g(&s.target);
   struct Placed {
     Gleam::MemoryImage* image;

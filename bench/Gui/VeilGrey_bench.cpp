@@ -10,10 +10,10 @@
 
 namespace {
 
-constexpr size_t kPixels = 1024 * 768;
+constexpr size_t kVeilPixels = 1024 * 768;
 
 std::vector<uint32_t> Frame() {
-  std::vector<uint32_t> frame(kPixels);
+  std::vector<uint32_t> frame(kVeilPixels);
   uint32_t state = 78;
   for (uint32_t& p : frame) p = state = state * 214013u + 2531011u;
   return frame;
@@ -21,9 +21,9 @@ std::vector<uint32_t> Frame() {
 
 void BM_VeilGrey(benchmark::State& state) {
   const std::vector<uint32_t> colour = Frame();
-  std::vector<uint32_t> grey(kPixels);
+  std::vector<uint32_t> grey(kVeilPixels);
   for (auto _ : state) {
-    varok::game::gui::make_grey(colour.data(), grey.data(), kPixels);
+    varok::game::gui::make_grey(colour.data(), grey.data(), kVeilPixels);
     benchmark::DoNotOptimize(grey.data());
     benchmark::ClobberMemory();
   }
@@ -32,9 +32,9 @@ BENCHMARK(BM_VeilGrey);
 
 void BM_FrameMemcpy(benchmark::State& state) {
   const std::vector<uint32_t> colour = Frame();
-  std::vector<uint32_t> copy(kPixels);
+  std::vector<uint32_t> copy(kVeilPixels);
   for (auto _ : state) {
-    std::memcpy(copy.data(), colour.data(), kPixels * sizeof(uint32_t));
+    std::memcpy(copy.data(), colour.data(), kVeilPixels * sizeof(uint32_t));
     benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
   }

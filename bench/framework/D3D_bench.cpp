@@ -29,8 +29,8 @@ using Gleam::Color;
 using Gleam::MemoryImage;
 using Gleam::Rect;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kD3dWidth = 1024;
+constexpr int kD3dHeight = 768;
 constexpr int kSpriteSize = 64;
 constexpr int kPictures = 8;
 
@@ -65,9 +65,9 @@ struct Scene {
 
   explicit Scene(int count) {
     background = std::make_unique<MemoryImage>(nullptr);
-    std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+    std::vector<uint32_t> pixels(static_cast<size_t>(kD3dWidth) * kD3dHeight);
     for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000 | static_cast<uint32_t>((i * 2654435761u) >> 8 & 0xFFFFFF);
-    background->SetBits(pixels.data(), kWidth, kHeight, true);
+    background->SetBits(pixels.data(), kD3dWidth, kD3dHeight, true);
     for (int i = 0; i < kPictures; ++i) pictures.push_back(MakePicture(i, kSpriteSize));
     uint32_t state = 12345;
     auto next = [&state] {
@@ -77,8 +77,8 @@ struct Scene {
     for (int i = 0; i < count; ++i) {
       Sprite s{};
       s.picture = i % kPictures;
-      s.x = next() % (kWidth - kSpriteSize);
-      s.y = next() % (kHeight - kSpriteSize);
+      s.x = next() % (kD3dWidth - kSpriteSize);
+      s.y = next() % (kD3dHeight - kSpriteSize);
       s.mode = i % 4 == 3 ? 1 : 0;
       s.angle = i % 16 == 5 ? (next() % 628) / 100.0 : 0.0;
       sprites.push_back(s);
@@ -86,7 +86,7 @@ struct Scene {
   }
 };
 
-const Rect kWhole(0, 0, kWidth, kHeight);
+const Rect kWhole(0, 0, kD3dWidth, kD3dHeight);
 const Rect kSprite(0, 0, kSpriteSize, kSpriteSize);
 
 intptr_t Quiet(platform::WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
@@ -107,14 +107,14 @@ struct Device {
     platform::register_window_class("D3DBench", false, &Quiet);
     platform::WindowDesc desc;
     desc.class_name = "D3DBench";
-    desc.client_width = kWidth;
-    desc.client_height = kHeight;
+    desc.client_width = kD3dWidth;
+    desc.client_height = kD3dHeight;
     window = platform::open_window(desc);
     if (window == platform::kNoWindowId) return;
     d3d = std::make_unique<Gleam::D3DInterface>();
     d3d->window = window;
-    d3d->width = kWidth;
-    d3d->height = kHeight;
+    d3d->width = kD3dWidth;
+    d3d->height = kD3dHeight;
     ready = d3d->CreateDevice();
   }
 };
@@ -188,7 +188,7 @@ BENCHMARK(BM_DeviceReadBack)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SoftwareFrame(benchmark::State& state) {
   Scene scene(static_cast<int>(state.range(0)));
   MemoryImage frame(nullptr);
-  frame.CreateBlank(kWidth, kHeight);
+  frame.CreateBlank(kD3dWidth, kD3dHeight);
   frame.ForceAlphaFlags(false, false);
   for (auto _ : state) {
     DrawInSoftware(frame, scene);
@@ -244,7 +244,7 @@ void BM_SoftwareFrameMatrix(benchmark::State& state) {
   Gleam::InstallSoftwareTriangles();
   Scene scene(static_cast<int>(state.range(0)));
   MemoryImage frame(nullptr);
-  frame.CreateBlank(kWidth, kHeight);
+  frame.CreateBlank(kD3dWidth, kD3dHeight);
   frame.ForceAlphaFlags(false, false);
   for (auto _ : state) {
     frame.DrawImage(scene.background.get(), 0, 0, kWhole, Color::White, 0);

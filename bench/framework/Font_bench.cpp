@@ -19,15 +19,15 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kFontWidth = 1024;
+constexpr int kFontHeight = 768;
 
 // The paragraph cut into lines that fit the width, by the font's own measure.
 std::vector<std::u16string> Lines(Gleam::Font& font, const std::u16string& text) {
   std::vector<std::u16string> lines;
   std::u16string line;
   for (char16_t c : text) {
-    if (font.StringWidth(line + c) > kWidth - 8 && !line.empty()) {
+    if (font.StringWidth(line + c) > kFontWidth - 8 && !line.empty()) {
       lines.push_back(line);
       line.clear();
     }
@@ -47,7 +47,7 @@ void BM_SystemFontDraw(benchmark::State& state) {
   const int points = static_cast<int>(state.range(0));
   Gleam::SysFont font(nullptr, "Arial", points, 0, false, false, false);
   Gleam::MemoryImage canvas(nullptr);
-  canvas.CreateBlank(kWidth, kHeight);
+  canvas.CreateBlank(kFontWidth, kFontHeight);
   canvas.GetBits();
   Gleam::Graphics g(&canvas);
   const auto lines = Lines(font, bench_support::Paragraph());
@@ -59,7 +59,7 @@ void BM_SystemFontDraw(benchmark::State& state) {
     for (const auto& line : lines) {
       font.DrawString(&g, 4, y, line, Gleam::Color(240, 230, 200), g.clipRect);
       y += spacing;
-      if (y > kHeight) y = font.GetAscent();
+      if (y > kFontHeight) y = font.GetAscent();
     }
     benchmark::DoNotOptimize(canvas.bits.get());
   }
@@ -79,13 +79,13 @@ void BM_FreeTypeRenderAndBlend(benchmark::State& state) {
     state.SkipWithError("no face");
     return;
   }
-  std::vector<uint32_t> canvas(static_cast<size_t>(kWidth) * kHeight, 0);
+  std::vector<uint32_t> canvas(static_cast<size_t>(kFontWidth) * kFontHeight, 0);
   for (auto _ : state) {
     int y = measure.GetAscent();
     for (const auto& line : lines) {
-      peer.Draw(canvas, kWidth, kHeight, 4, y, line);
+      peer.Draw(canvas, kFontWidth, kFontHeight, 4, y, line);
       y += measure.GetLineSpacing();
-      if (y > kHeight) y = measure.GetAscent();
+      if (y > kFontHeight) y = measure.GetAscent();
     }
     benchmark::DoNotOptimize(canvas.data());
   }

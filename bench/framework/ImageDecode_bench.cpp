@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kDecodeWidth = 1024;
+constexpr int kDecodeHeight = 768;
 
 struct Files {
   std::string png, jpeg, gif;
@@ -65,15 +65,15 @@ const Files& TheFiles() {
 const uint8_t* Bytes(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 void Rate(benchmark::State& state) {
-  state.counters["Mpixel/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * kWidth * kHeight / 1e6,
-                                                  benchmark::Counter::kIsRate);
+  state.counters["Mpixel/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kDecodeWidth * kDecodeHeight / 1e6, benchmark::Counter::kIsRate);
 }
 
 template <ImageLib::Image* (*Decode)(const uint8_t*, size_t)>
 void Ours(benchmark::State& state, const std::string& file) {
   for (auto _ : state) {
     std::unique_ptr<ImageLib::Image> image(Decode(Bytes(file), file.size()));
-    if (!image || image->GetWidth() != kWidth) state.SkipWithError("decode failed");
+    if (!image || image->GetWidth() != kDecodeWidth) state.SkipWithError("decode failed");
     benchmark::DoNotOptimize(image->GetBits());
   }
   Rate(state);
@@ -85,7 +85,7 @@ void BM_Gif_Ours(benchmark::State& state) { Ours<ImageLib::DecodeGif>(state, The
 
 void BM_Png_Libpng(benchmark::State& state) {
   const std::string& file = TheFiles().png;
-  std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4);
+  std::vector<uint8_t> pixels(static_cast<size_t>(kDecodeWidth) * kDecodeHeight * 4);
   for (auto _ : state) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -99,7 +99,7 @@ void BM_Png_Libpng(benchmark::State& state) {
 
 void BM_Jpeg_Libjpeg(benchmark::State& state) {
   const std::string& file = TheFiles().jpeg;
-  std::vector<uint8_t> rgb(static_cast<size_t>(kWidth) * kHeight * 3);
+  std::vector<uint8_t> rgb(static_cast<size_t>(kDecodeWidth) * kDecodeHeight * 3);
   for (auto _ : state) {
     jpeg_decompress_struct info{};
     jpeg_error_mgr error{};
@@ -109,7 +109,7 @@ void BM_Jpeg_Libjpeg(benchmark::State& state) {
     jpeg_read_header(&info, TRUE);
     jpeg_start_decompress(&info);
     while (info.output_scanline < info.output_height) {
-      JSAMPROW row = rgb.data() + static_cast<size_t>(info.output_scanline) * kWidth * 3;
+      JSAMPROW row = rgb.data() + static_cast<size_t>(info.output_scanline) * kDecodeWidth * 3;
       jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
@@ -136,7 +136,7 @@ int ReadGifBytes(GifFileType* gif, GifByteType* out, int length) {
 // table, as ours are, so both end with the same 32-bit picture.
 void BM_Gif_Giflib(benchmark::State& state) {
   const std::string& file = TheFiles().gif;
-  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+  std::vector<uint32_t> pixels(static_cast<size_t>(kDecodeWidth) * kDecodeHeight);
   for (auto _ : state) {
     MemoryInput input{&file, 0};
     int error = 0;

@@ -39,14 +39,14 @@ std::string ReadFile(const std::string& path) {
 }
 
 // The group's files under data/ of a disk folder, and the same files in main.pak of another.
-struct Scene {
+struct ResourceScene {
   std::string root;
   std::string disk;
   std::string packed;
   std::vector<std::string> images;
   std::vector<std::string> sounds;
 
-  Scene() {
+  ResourceScene() {
     root = (fs::temp_directory_path() / "varok-bench-XXXXXX").string();
     if (::mkdtemp(root.data()) == nullptr) throw std::runtime_error("no scratch folder");
     disk = root + "/disk";
@@ -116,22 +116,22 @@ struct Scene {
     if (!BuildPak(entries, pak, error)) throw std::runtime_error(error);
     std::ofstream(packed + "/main.pak", std::ios::binary) << pak;
   }
-  ~Scene() {
+  ~ResourceScene() {
     std::error_code ec;
     fs::remove_all(root, ec);
   }
-  Scene(const Scene&) = delete;
-  Scene& operator=(const Scene&) = delete;
+  ResourceScene(const ResourceScene&) = delete;
+  ResourceScene& operator=(const ResourceScene&) = delete;
 };
 
-Scene& TheScene() {
-  static Scene scene;
+ResourceScene& TheScene() {
+  static ResourceScene scene;
   return scene;
 }
 
 // The files loaded with the decoders alone, as the layer loads them: the pictures are all held
 // until the end, as a loaded group holds them.
-void DecodeAlone(const Scene& scene, testing_support::ResourceTestHost& host) {
+void DecodeAlone(const ResourceScene& scene, testing_support::ResourceTestHost& host) {
   std::vector<std::unique_ptr<Gleam::MemoryImage>> pictures;
   for (const std::string& path : scene.images) {
     pictures.emplace_back(host.LoadImageFromFile(path, false));
@@ -153,7 +153,7 @@ void DecodeAlone(const Scene& scene, testing_support::ResourceTestHost& host) {
 }
 
 void LoadGroup(benchmark::State& state, bool fromPak) {
-  Scene& scene = TheScene();
+  ResourceScene& scene = TheScene();
   const std::string previousFolder = platform::current_folder();
   // A fresh interface publishes itself only when none is published: the old one goes first.
   delete gPakInterface;

@@ -21,30 +21,33 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
-constexpr double kPixels = double{kWidth} * kHeight;
+constexpr int kSurfaceWidth = 1024;
+constexpr int kSurfaceHeight = 768;
+constexpr double kSurfacePixels = double{kSurfaceWidth} * kSurfaceHeight;
 
 using bench_support::GameSprite;
 using bench_support::Premultiplied;
 
 struct Setup : bench_support::SurfaceSetup {
-  explicit Setup(bool sixteen) : SurfaceSetup(sixteen, kWidth, kHeight, GameSprite(kWidth, kHeight), kWidth, kHeight) {}
+  explicit Setup(bool sixteen)
+      : SurfaceSetup(sixteen, kSurfaceWidth, kSurfaceHeight, GameSprite(kSurfaceWidth, kSurfaceHeight), kSurfaceWidth,
+                     kSurfaceHeight) {}
 };
 
-bench_support::RateTable gResults("Mpix/s", {"NormalBlit565", "NormalBlit8888", "AdditiveBlit565", "AdditiveBlit8888",
-                                             "MultiplyBlit565", "MultiplyBlit8888", "MirroredBlit565", "MirroredBlit8888",
-                                             "StretchBlit565", "StretchBlit8888", "FillOpaque565", "FillOpaque8888",
-                                             "FillBlend565", "FillBlend8888"});
+bench_support::RateTable gSurfaceResults("Mpix/s",
+                                         {"NormalBlit565", "NormalBlit8888", "AdditiveBlit565", "AdditiveBlit8888",
+                                          "MultiplyBlit565", "MultiplyBlit8888", "MirroredBlit565", "MirroredBlit8888",
+                                          "StretchBlit565", "StretchBlit8888", "FillOpaque565", "FillOpaque8888",
+                                          "FillBlend565", "FillBlend8888"});
 
 template <typename Body>
 void Measure(benchmark::State& state, const std::string& name, Body body) {
-  gResults.Measure(state, name, kPixels, 1e6, body);
+  gSurfaceResults.Measure(state, name, kSurfacePixels, 1e6, body);
 }
 
 void BlitOurs(benchmark::State& state, bool sixteen, int mode, bool mirrored, const char* name) {
   Setup setup(sixteen);
-  const Gleam::Rect all(0, 0, kWidth, kHeight);
+  const Gleam::Rect all(0, 0, kSurfaceWidth, kSurfaceHeight);
   auto draw = [&] {
     if (mirrored)
       setup.target->DrawImageMirrored(setup.sprite.get(), 0, 0, all, Gleam::Color::White, mode);
@@ -63,30 +66,34 @@ void NormalBlitOurs(benchmark::State& state, bool sixteen, const char* name) { B
 
 void NormalBlitPixman(benchmark::State& state, pixman_format_code_t format, int bytes, const char* name,
                       pixman_op_t op = PIXMAN_OP_OVER, bool mirrored = false) {
-  std::vector<uint32_t> premultiplied = Premultiplied(GameSprite(kWidth, kHeight));
-  std::vector<uint32_t> dest(static_cast<size_t>(kWidth) * kHeight * static_cast<size_t>(bytes) / 4 + 1, 0x40608040);
-  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, premultiplied.data(), kWidth * 4);
-  pixman_image_t* dst = pixman_image_create_bits(format, kWidth, kHeight, dest.data(), kWidth * bytes);
+  std::vector<uint32_t> premultiplied = Premultiplied(GameSprite(kSurfaceWidth, kSurfaceHeight));
+  std::vector<uint32_t> dest(static_cast<size_t>(kSurfaceWidth) * kSurfaceHeight * static_cast<size_t>(bytes) / 4 + 1,
+                             0x40608040);
+  pixman_image_t* src =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kSurfaceWidth, kSurfaceHeight, premultiplied.data(), kSurfaceWidth * 4);
+  pixman_image_t* dst =
+      pixman_image_create_bits(format, kSurfaceWidth, kSurfaceHeight, dest.data(), kSurfaceWidth * bytes);
   if (mirrored) {
     // pixman's nearest equivalent of a flipped blit: a transform of scale -1 across the width.
     pixman_transform_t flip;
     pixman_transform_init_identity(&flip);
     flip.matrix[0][0] = pixman_int_to_fixed(-1);
-    flip.matrix[0][2] = pixman_int_to_fixed(kWidth - 1);
+    flip.matrix[0][2] = pixman_int_to_fixed(kSurfaceWidth - 1);
     pixman_image_set_transform(src, &flip);
   }
-  Measure(state, name, [&] { pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight); });
+  Measure(state, name,
+          [&] { pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSurfaceWidth, kSurfaceHeight); });
   pixman_image_unref(src);
   pixman_image_unref(dst);
 }
 
 // Two thirds of the sprite across the whole frame: each source pixel lands one and a half times.
-constexpr int kStretchWidth = kWidth * 2 / 3;
-constexpr int kStretchHeight = kHeight * 2 / 3;
+constexpr int kStretchWidth = kSurfaceWidth * 2 / 3;
+constexpr int kStretchHeight = kSurfaceHeight * 2 / 3;
 
 void StretchOurs(benchmark::State& state, bool sixteen, const char* name) {
   Setup setup(sixteen);
-  const Gleam::Rect all(0, 0, kWidth, kHeight);
+  const Gleam::Rect all(0, 0, kSurfaceWidth, kSurfaceHeight);
   auto draw = [&] {
     setup.target->DrawImageStretched(setup.sprite.get(), all, Gleam::Rect(0, 0, kStretchWidth, kStretchHeight), all,
                                      Gleam::Color::White, 0, true);
@@ -99,16 +106,19 @@ void StretchOurs(benchmark::State& state, bool sixteen, const char* name) {
 }
 
 void StretchPixman(benchmark::State& state, pixman_format_code_t format, int bytes, const char* name) {
-  std::vector<uint32_t> premultiplied = Premultiplied(GameSprite(kWidth, kHeight));
-  std::vector<uint32_t> dest(static_cast<size_t>(kWidth) * kHeight * static_cast<size_t>(bytes) / 4 + 1, 0x40608040);
-  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, premultiplied.data(), kWidth * 4);
-  pixman_image_t* dst = pixman_image_create_bits(format, kWidth, kHeight, dest.data(), kWidth * bytes);
+  std::vector<uint32_t> premultiplied = Premultiplied(GameSprite(kSurfaceWidth, kSurfaceHeight));
+  std::vector<uint32_t> dest(static_cast<size_t>(kSurfaceWidth) * kSurfaceHeight * static_cast<size_t>(bytes) / 4 + 1,
+                             0x40608040);
+  pixman_image_t* src =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, kSurfaceWidth, kSurfaceHeight, premultiplied.data(), kSurfaceWidth * 4);
+  pixman_image_t* dst =
+      pixman_image_create_bits(format, kSurfaceWidth, kSurfaceHeight, dest.data(), kSurfaceWidth * bytes);
   pixman_transform_t scale;
-  pixman_transform_init_scale(&scale, kStretchWidth * 65536 / kWidth, kStretchHeight * 65536 / kHeight);
+  pixman_transform_init_scale(&scale, kStretchWidth * 65536 / kSurfaceWidth, kStretchHeight * 65536 / kSurfaceHeight);
   pixman_image_set_transform(src, &scale);
   pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
   Measure(state, name, [&] {
-    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSurfaceWidth, kSurfaceHeight);
   });
   pixman_image_unref(src);
   pixman_image_unref(dst);
@@ -118,25 +128,27 @@ void FillOurs(benchmark::State& state, bool sixteen, const Gleam::Color& colour,
   Setup setup(sixteen);
   Measure(state, name, [&] {
     setup.script.calls.clear();
-    setup.target->FillRect(Gleam::Rect(0, 0, kWidth, kHeight), colour, 0);
+    setup.target->FillRect(Gleam::Rect(0, 0, kSurfaceWidth, kSurfaceHeight), colour, 0);
   });
 }
 
 void FillOpaquePixman(benchmark::State& state, int bpp, const char* name) {
-  std::vector<uint32_t> dest(static_cast<size_t>(kWidth) * kHeight * static_cast<size_t>(bpp) / 32 + 1);
+  std::vector<uint32_t> dest(static_cast<size_t>(kSurfaceWidth) * kSurfaceHeight * static_cast<size_t>(bpp) / 32 + 1);
   Measure(state, name, [&] {
-    pixman_fill(dest.data(), kWidth * bpp / 32, bpp, 0, 0, kWidth, kHeight, bpp == 16 ? 0x2A54u : 0x2850A0u);
+    pixman_fill(dest.data(), kSurfaceWidth * bpp / 32, bpp, 0, 0, kSurfaceWidth, kSurfaceHeight,
+                bpp == 16 ? 0x2A54u : 0x2850A0u);
   });
 }
 
 void FillBlendPixman(benchmark::State& state, pixman_format_code_t format, int bytes, const char* name) {
-  std::vector<uint32_t> dest(static_cast<size_t>(kWidth) * kHeight * static_cast<size_t>(bytes) / 4 + 1);
-  pixman_image_t* dst = pixman_image_create_bits(format, kWidth, kHeight, dest.data(), kWidth * bytes);
+  std::vector<uint32_t> dest(static_cast<size_t>(kSurfaceWidth) * kSurfaceHeight * static_cast<size_t>(bytes) / 4 + 1);
+  pixman_image_t* dst =
+      pixman_image_create_bits(format, kSurfaceWidth, kSurfaceHeight, dest.data(), kSurfaceWidth * bytes);
   const pixman_color_t colour{static_cast<uint16_t>(40 * 128 * 257 / 255), static_cast<uint16_t>(80 * 128 * 257 / 255),
                               static_cast<uint16_t>(160 * 128 * 257 / 255), 128 * 257};
   pixman_image_t* solid = pixman_image_create_solid_fill(&colour);
   Measure(state, name, [&] {
-    pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, dst, 0, 0, 0, 0, 0, 0, kSurfaceWidth, kSurfaceHeight);
   });
   pixman_image_unref(solid);
   pixman_image_unref(dst);

@@ -18,15 +18,15 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kTurnWidth = 1024;
+constexpr int kTurnHeight = 768;
 constexpr int kSpriteWidth = 640;
 constexpr int kSpriteHeight = 480;
-constexpr double kAngle = 0.5;
+constexpr double kTurnAngle = 0.5;
 constexpr float kScale = 1.25f;
 
 // A quarter of the pixels transparent, a quarter of partial alpha, half opaque, in runs.
-std::vector<uint32_t> MakeSprite() {
+std::vector<uint32_t> TurnMakeSprite() {
   std::vector<uint32_t> pixels(static_cast<size_t>(kSpriteWidth) * kSpriteHeight);
   for (int y = 0; y < kSpriteHeight; ++y)
     for (int x = 0; x < kSpriteWidth; ++x) {
@@ -43,38 +43,39 @@ std::vector<uint32_t> MakeSprite() {
 using bench_support::Premultiplied;
 
 // Frames per second of each benchmark, for the ratios printed at the end.
-bench_support::RateTable gResults("frames/s", {"Rotated565", "Rotated8888", "Matrix565", "Matrix8888"});
+bench_support::RateTable gTurnResults("frames/s", {"Rotated565", "Rotated8888", "Matrix565", "Matrix8888"});
 
 template <typename Body>
-void Measure(benchmark::State& state, const std::string& name, Body body) {
-  gResults.Measure(state, name, 1, 1, body);
+void TurnMeasure(benchmark::State& state, const std::string& name, Body body) {
+  gTurnResults.Measure(state, name, 1, 1, body);
 }
 
-struct Setup : bench_support::SurfaceSetup {
-  explicit Setup(bool sixteen) : SurfaceSetup(sixteen, kWidth, kHeight, MakeSprite(), kSpriteWidth, kSpriteHeight) {}
+struct TurnSetup : bench_support::SurfaceSetup {
+  explicit TurnSetup(bool sixteen)
+      : SurfaceSetup(sixteen, kTurnWidth, kTurnHeight, TurnMakeSprite(), kSpriteWidth, kSpriteHeight) {}
 };
 
 // The sprite's top-left corner when it is centred in the frame.
-constexpr float kLeft = (kWidth - kSpriteWidth) / 2.0f;
-constexpr float kTop = (kHeight - kSpriteHeight) / 2.0f;
+constexpr float kLeft = (kTurnWidth - kSpriteWidth) / 2.0f;
+constexpr float kTop = (kTurnHeight - kSpriteHeight) / 2.0f;
 
 void RotatedOurs(benchmark::State& state, bool sixteen, const char* name) {
-  Setup setup(sixteen);
-  const Gleam::Rect all(0, 0, kWidth, kHeight);
-  Measure(state, name, [&] {
+  TurnSetup setup(sixteen);
+  const Gleam::Rect all(0, 0, kTurnWidth, kTurnHeight);
+  TurnMeasure(state, name, [&] {
     setup.target->DrawImageRotated(setup.sprite.get(), kLeft, kTop, Gleam::Rect(0, 0, kSpriteWidth, kSpriteHeight), all,
-                                   Gleam::Color::White, 0, kAngle, kSpriteWidth / 2.0f, kSpriteHeight / 2.0f);
+                                   Gleam::Color::White, 0, kTurnAngle, kSpriteWidth / 2.0f, kSpriteHeight / 2.0f);
   });
 }
 
 void MatrixOurs(benchmark::State& state, bool sixteen, const char* name) {
-  Setup setup(sixteen);
+  TurnSetup setup(sixteen);
   Gleam::Matrix3 matrix;
   matrix.Scale(kScale, kScale);
-  matrix.Rotate(static_cast<float>(kAngle));
-  Measure(state, name, [&] {
-    setup.target->DrawImageTransformed(setup.sprite.get(), kWidth / 2.0f, kHeight / 2.0f, matrix,
-                                       Gleam::Rect(0, 0, kWidth, kHeight), Gleam::Color::White, 0,
+  matrix.Rotate(static_cast<float>(kTurnAngle));
+  TurnMeasure(state, name, [&] {
+    setup.target->DrawImageTransformed(setup.sprite.get(), kTurnWidth / 2.0f, kTurnHeight / 2.0f, matrix,
+                                       Gleam::Rect(0, 0, kTurnWidth, kTurnHeight), Gleam::Color::White, 0,
                                        Gleam::Rect(0, 0, kSpriteWidth, kSpriteHeight), true);
   });
 }
@@ -82,25 +83,27 @@ void MatrixOurs(benchmark::State& state, bool sixteen, const char* name) {
 // pixman's map from destination to source: the inverse of turning by the angle (and scaling)
 // about the sprite's centre placed at the frame's centre.
 void OverPixman(benchmark::State& state, pixman_format_code_t format, int bytes, double scale, const char* name) {
-  std::vector<uint32_t> premultiplied = Premultiplied(MakeSprite());
-  std::vector<uint32_t> dest(static_cast<size_t>(kWidth) * kHeight * static_cast<size_t>(bytes) / 4 + 1, 0x40608040);
+  std::vector<uint32_t> premultiplied = Premultiplied(TurnMakeSprite());
+  std::vector<uint32_t> dest(static_cast<size_t>(kTurnWidth) * kTurnHeight * static_cast<size_t>(bytes) / 4 + 1,
+                             0x40608040);
   pixman_image_t* src =
       pixman_image_create_bits(PIXMAN_a8r8g8b8, kSpriteWidth, kSpriteHeight, premultiplied.data(), kSpriteWidth * 4);
-  pixman_image_t* dst = pixman_image_create_bits(format, kWidth, kHeight, dest.data(), kWidth * bytes);
-  const double c = std::cos(kAngle) / scale;
-  const double s = std::sin(kAngle) / scale;
+  pixman_image_t* dst = pixman_image_create_bits(format, kTurnWidth, kTurnHeight, dest.data(), kTurnWidth * bytes);
+  const double c = std::cos(kTurnAngle) / scale;
+  const double s = std::sin(kTurnAngle) / scale;
   pixman_transform_t map;
   pixman_transform_init_identity(&map);
   map.matrix[0][0] = pixman_double_to_fixed(c);
   map.matrix[0][1] = pixman_double_to_fixed(-s);
-  map.matrix[0][2] = pixman_double_to_fixed(kSpriteWidth / 2.0 - c * kWidth / 2.0 + s * kHeight / 2.0);
+  map.matrix[0][2] = pixman_double_to_fixed(kSpriteWidth / 2.0 - c * kTurnWidth / 2.0 + s * kTurnHeight / 2.0);
   map.matrix[1][0] = pixman_double_to_fixed(s);
   map.matrix[1][1] = pixman_double_to_fixed(c);
-  map.matrix[1][2] = pixman_double_to_fixed(kSpriteHeight / 2.0 - s * kWidth / 2.0 - c * kHeight / 2.0);
+  map.matrix[1][2] = pixman_double_to_fixed(kSpriteHeight / 2.0 - s * kTurnWidth / 2.0 - c * kTurnHeight / 2.0);
   pixman_image_set_transform(src, &map);
   pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-  Measure(state, name,
-          [&] { pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kWidth, kHeight); });
+  TurnMeasure(state, name, [&] {
+    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kTurnWidth, kTurnHeight);
+  });
   pixman_image_unref(src);
   pixman_image_unref(dst);
 }

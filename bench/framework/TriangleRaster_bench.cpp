@@ -24,11 +24,11 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kRasterWidth = 1024;
+constexpr int kRasterHeight = 768;
 constexpr int kCell = 32;
 constexpr int kTexture = 256;
-constexpr int64_t kPixels = int64_t{kWidth} * kHeight;
+constexpr int64_t kRasterPixels = int64_t{kRasterWidth} * kRasterHeight;
 
 std::vector<uint32_t> Texels(bool translucent) {
   std::vector<uint32_t> texels(kTexture * kTexture);
@@ -49,8 +49,8 @@ struct Grid {
 
 Grid MakeGrid(uint32_t colour) {
   Grid grid;
-  for (int y = 0; y < kHeight; y += kCell) {
-    for (int x = 0; x < kWidth; x += kCell) {
+  for (int y = 0; y < kRasterHeight; y += kCell) {
+    for (int x = 0; x < kRasterWidth; x += kCell) {
       const float u0 = static_cast<float>(x % kTexture) / kTexture;
       const float v0 = static_cast<float>(y % kTexture) / kTexture;
       const float u1 = u0 + static_cast<float>(kCell) / kTexture;
@@ -76,18 +76,18 @@ void RunOurs(benchmark::State& state, bool textured, bool translucent, bool line
   const std::vector<uint32_t> texels = Texels(translucent);
   std::copy(texels.begin(), texels.end(), texture.GetBits());
   texture.MarkBitsChanged();
-  std::vector<uint32_t> frame(static_cast<size_t>(kPixels), 0xFF203040u);
+  std::vector<uint32_t> frame(static_cast<size_t>(kRasterPixels), 0xFF203040u);
   const Grid grid = MakeGrid(vertexColour);
-  const Gleam::Rect clip(0, 0, kWidth, kHeight);
+  const Gleam::Rect clip(0, 0, kRasterWidth, kRasterHeight);
   for (auto _ : state) {
     for (size_t i = 0; i < grid.vertices.size(); i += 4) {
       Gleam::RasteriseTriangleStrip(&grid.vertices[i], 4, textured ? &texture : nullptr, Gleam::Color::White, 0, clip,
-                                    frame.data(), sixteen ? kWidth * 2 : kWidth * 4, format, linear,
+                                    frame.data(), sixteen ? kRasterWidth * 2 : kRasterWidth * 4, format, linear,
                                     vertexColour != 0);
     }
     benchmark::DoNotOptimize(frame.data());
   }
-  state.SetItemsProcessed(state.iterations() * kPixels);
+  state.SetItemsProcessed(state.iterations() * kRasterPixels);
 }
 
 void BM_Ours_Textured(benchmark::State& s) { RunOurs(s, true, false, false, 0, Gleam::kRasterFormat888); }
@@ -124,7 +124,7 @@ BENCHMARK(BM_Ours_VertexColourBlend)->Unit(benchmark::kMillisecond);
 
 // SDL's software renderer drawing the same grid into a surface.
 void RunSdl(benchmark::State& state, bool textured, uint32_t colour) {
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, kRasterWidth, kRasterHeight, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
   if (renderer == nullptr) {
     state.SkipWithError(SDL_GetError());
@@ -157,7 +157,7 @@ void RunSdl(benchmark::State& state, bool textured, uint32_t colour) {
     SDL_RenderFlush(renderer);
     benchmark::DoNotOptimize(target->pixels);
   }
-  state.SetItemsProcessed(state.iterations() * kPixels);
+  state.SetItemsProcessed(state.iterations() * kRasterPixels);
   SDL_DestroyTexture(texture);
   SDL_FreeSurface(picture);
   SDL_DestroyRenderer(renderer);
@@ -172,10 +172,11 @@ BENCHMARK(BM_SDL_RenderGeometry_VertexColour)->Unit(benchmark::kMillisecond);
 // pixman: a slightly rotated and scaled 256 x 256 texture, bilinear, repeated over the frame.
 void BM_Pixman_BilinearAffine(benchmark::State& state) {
   std::vector<uint32_t> texels = Texels(false);
-  std::vector<uint32_t> frame(static_cast<size_t>(kPixels), 0xFF203040u);
+  std::vector<uint32_t> frame(static_cast<size_t>(kRasterPixels), 0xFF203040u);
   pixman_image_t* source =
       pixman_image_create_bits(PIXMAN_a8r8g8b8, kTexture, kTexture, texels.data(), kTexture * 4);
-  pixman_image_t* dest = pixman_image_create_bits(PIXMAN_x8r8g8b8, kWidth, kHeight, frame.data(), kWidth * 4);
+  pixman_image_t* dest =
+      pixman_image_create_bits(PIXMAN_x8r8g8b8, kRasterWidth, kRasterHeight, frame.data(), kRasterWidth * 4);
   pixman_transform_t transform;
   const double angle = 0.1;
   pixman_transform_init_rotate(&transform, pixman_double_to_fixed(std::cos(angle)),
@@ -184,10 +185,10 @@ void BM_Pixman_BilinearAffine(benchmark::State& state) {
   pixman_image_set_filter(source, PIXMAN_FILTER_BILINEAR, nullptr, 0);
   pixman_image_set_repeat(source, PIXMAN_REPEAT_NORMAL);
   for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, dest, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    pixman_image_composite32(PIXMAN_OP_SRC, source, nullptr, dest, 0, 0, 0, 0, 0, 0, kRasterWidth, kRasterHeight);
     benchmark::DoNotOptimize(frame.data());
   }
-  state.SetItemsProcessed(state.iterations() * kPixels);
+  state.SetItemsProcessed(state.iterations() * kRasterPixels);
   pixman_image_unref(source);
   pixman_image_unref(dest);
 }

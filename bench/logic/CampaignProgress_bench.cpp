@@ -20,7 +20,7 @@ namespace {
 using namespace varok::game::core;
 
 // The same generator as the Python script, so both ask about the very same campaign.
-struct Lcg {
+struct ProgressLcg {
   uint32_t state = 12345;
   uint32_t next() {
     state = state * 214013u + 2531011u;
@@ -32,7 +32,7 @@ constexpr int kChapters = 4;
 constexpr int kLevels = 250;
 
 std::string campaign_text() {
-  Lcg rng;
+  ProgressLcg rng;
   std::string text = "<root><campaign type=\"graph\" num_fouls_for_level=\"3\">";
   for (int i = 0; i < kChapters; ++i) {
     text += "<chapter" + std::to_string(i) + " background=\"c\">";

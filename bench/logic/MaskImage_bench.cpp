@@ -15,42 +15,43 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kMaskWidth = 1024;
+constexpr int kMaskHeight = 768;
 
 // A soft glow of bright spots on black, as the mini-games' mark pictures are: about a third of
 // the pixels lit.
 std::shared_ptr<Gleam::MemoryImage> glow_picture() {
-  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0xFF000000u);
+  std::vector<uint32_t> pixels(static_cast<size_t>(kMaskWidth) * kMaskHeight, 0xFF000000u);
   platform::srand(5);
   for (int spot = 0; spot < 60; ++spot) {
-    const int cx = platform::rand() % kWidth, cy = platform::rand() % kHeight, r = 40 + platform::rand() % 40;
-    for (int y = std::max(0, cy - r); y < std::min(kHeight, cy + r); ++y)
-      for (int x = std::max(0, cx - r); x < std::min(kWidth, cx + r); ++x) {
+    const int cx = platform::rand() % kMaskWidth, cy = platform::rand() % kMaskHeight, r = 40 + platform::rand() % 40;
+    for (int y = std::max(0, cy - r); y < std::min(kMaskHeight, cy + r); ++y)
+      for (int x = std::max(0, cx - r); x < std::min(kMaskWidth, cx + r); ++x) {
         const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
         if (d2 >= r * r) continue;
         const auto v = static_cast<uint32_t>(255 - 255 * d2 / (r * r));
-        uint32_t& p = pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+        uint32_t& p = pixels[static_cast<size_t>(y) * kMaskWidth + static_cast<size_t>(x)];
         p = std::max(p, 0xFF000000u | v << 16 | v << 8 | v);
       }
   }
   auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
-  image->SetBits(pixels.data(), kWidth, kHeight, false);
+  image->SetBits(pixels.data(), kMaskWidth, kMaskHeight, false);
   return image;
 }
 
 // A mask of 16 x 12 cells in four colours: neighbouring cells of one colour join.
 std::shared_ptr<Gleam::MemoryImage> cell_mask() {
   static constexpr uint32_t kColours[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
-  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight);
+  std::vector<uint32_t> pixels(static_cast<size_t>(kMaskWidth) * kMaskHeight);
   platform::srand(9);
   std::vector<uint32_t> cells(16 * 12);
   for (uint32_t& c : cells) c = kColours[platform::rand() % 4];
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)] = cells[static_cast<size_t>(y / 64 * 16 + x / 64)];
+  for (int y = 0; y < kMaskHeight; ++y)
+    for (int x = 0; x < kMaskWidth; ++x)
+      pixels[static_cast<size_t>(y) * kMaskWidth + static_cast<size_t>(x)] =
+          cells[static_cast<size_t>(y / 64 * 16 + x / 64)];
   auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
-  image->SetBits(pixels.data(), kWidth, kHeight, false);
+  image->SetBits(pixels.data(), kMaskWidth, kMaskHeight, false);
   return image;
 }
 
@@ -73,9 +74,9 @@ void BM_FlatPrefixSums(benchmark::State& state) {
     std::vector<uint32_t> keys;
     std::vector<varok::game::lib::Point2I> points;
     uint32_t total = 0;
-    for (int x = 0; x < kWidth; ++x)
-      for (int y = 0; y < kHeight; ++y) {
-        const uint32_t p = bits[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+    for (int x = 0; x < kMaskWidth; ++x)
+      for (int y = 0; y < kMaskHeight; ++y) {
+        const uint32_t p = bits[static_cast<size_t>(y) * kMaskWidth + static_cast<size_t>(x)];
         const uint32_t w = (p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF);
         if (w == 0) continue;
         total += w;

@@ -18,7 +18,7 @@ namespace {
 using varok::game::logic::ObjDrawingParams;
 using varok::game::logic::Vector2F;
 
-ObjDrawingParams trapezoid() {
+ObjDrawingParams params_trapezoid() {
   ObjDrawingParams q;
   q.corners[0] = {-40, -70};
   q.corners[1] = {52, -66};
@@ -66,7 +66,7 @@ pixman_f_transform square_to_quad(const ObjDrawingParams& q) {
 }
 
 void BM_RelativePos(benchmark::State& state) {
-  const ObjDrawingParams q = trapezoid();
+  const ObjDrawingParams q = params_trapezoid();
   const std::vector<Vector2F> uv = points();
   for (auto _ : state) {
     for (const Vector2F& p : uv) benchmark::DoNotOptimize(q.relative_pos(p));
@@ -76,7 +76,7 @@ void BM_RelativePos(benchmark::State& state) {
 BENCHMARK(BM_RelativePos);
 
 void BM_PixmanTransformPoint(benchmark::State& state) {
-  const ObjDrawingParams q = trapezoid();
+  const ObjDrawingParams q = params_trapezoid();
   const std::vector<Vector2F> uv = points();
   const pixman_f_transform t = square_to_quad(q);
   // The two agree before they are timed.

@@ -15,8 +15,8 @@ namespace {
 
 using namespace varok::game::logic;
 
-struct Level {
-  explicit Level(int n) : generator(pairs_task_mode_num) {
+struct PairsLevel {
+  explicit PairsLevel(int n) : generator(pairs_task_mode_num) {
     generator_bench::fill_level(game, places, n, 1);
     generator.num = 10;
     generator.output_group = 1;
@@ -27,7 +27,7 @@ struct Level {
 };
 
 void BM_GeneratePairsLevel(benchmark::State& state) {
-  Level level(static_cast<int>(state.range(0)));
+  PairsLevel level(static_cast<int>(state.range(0)));
   platform::srand(1);
   size_t made = 0;
   for (auto _ : state) {

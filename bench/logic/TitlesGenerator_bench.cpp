@@ -14,8 +14,8 @@ namespace {
 
 using namespace varok::game::logic;
 
-struct Level {
-  Level() {
+struct TitlesLevel {
+  TitlesLevel() {
     generator_bench::fill_level(game, places, 500, 0);
     generator.num = 20;
     generator.output_group = 8;
@@ -29,7 +29,7 @@ struct Level {
 };
 
 void BM_GenerateTitlesLevel(benchmark::State& state) {
-  Level level;
+  TitlesLevel level;
   platform::srand(1);
   size_t made = 0;
   for (auto _ : state) {
@@ -43,7 +43,7 @@ void BM_GenerateTitlesLevel(benchmark::State& state) {
 BENCHMARK(BM_GenerateTitlesLevel);
 
 void BM_CopyPlacesOnly(benchmark::State& state) {
-  Level level;
+  TitlesLevel level;
   for (auto _ : state) {
     Places copy = level.places;
     std::vector<ObjCreationData> objs;

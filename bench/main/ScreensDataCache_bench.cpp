@@ -28,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace gui = varok::game::gui;
 
-class ProgramInItsFolder : public varok::game::GameApp {
+class CacheProgramInItsFolder : public varok::game::GameApp {
  public:
   bool KeepWorkingDirectory(const std::string& /*folder*/) override { return true; }
 };
@@ -48,7 +48,7 @@ class Program {
     varok::game::forget_start_files();
     Gleam::SetAppDataFolder("");
     varok::gleam::reset_paths();
-    m_app = std::make_unique<ProgramInItsFolder>();
+    m_app = std::make_unique<CacheProgramInItsFolder>();
     m_app->Init();
     for (int i = 0; i < 3; ++i) m_app->RunUpdate();
   }
@@ -64,7 +64,7 @@ class Program {
  private:
   std::string m_origin = platform::current_folder();
   fs::path m_folder = fs::temp_directory_path() / ("cache-bench-" + std::to_string(::getpid()));
-  std::unique_ptr<ProgramInItsFolder> m_app;
+  std::unique_ptr<CacheProgramInItsFolder> m_app;
 };
 
 Program& program() {

@@ -15,16 +15,16 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kUploadWidth = 1024;
+constexpr int kUploadHeight = 768;
 
 // A horizontal chalk band 8 rows high across the picture.
 std::shared_ptr<Gleam::MemoryImage> line_picture() {
   auto picture = std::make_shared<Gleam::MemoryImage>();
-  picture->CreateBlank(kWidth, kHeight);
+  picture->CreateBlank(kUploadWidth, kUploadHeight);
   uint32_t* bits = picture->GetBits();
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) bits[y * kWidth + x] = y >= 380 && y < 388 ? 0xFFECEADEu : 0x00ECEADEu;
+  for (int y = 0; y < kUploadHeight; ++y)
+    for (int x = 0; x < kUploadWidth; ++x) bits[y * kUploadWidth + x] = y >= 380 && y < 388 ? 0xFFECEADEu : 0x00ECEADEu;
   picture->MarkBitsChanged();
   return picture;
 }
@@ -42,14 +42,14 @@ struct Tracing {
   // The next 8 px of the band; the stroke starts over at the picture's far side.
   void step() {
     x += 8;
-    if (x >= kWidth - 8) restart();
+    if (x >= kUploadWidth - 8) restart();
     brush.stroke(0.01f, {static_cast<float>(x), 383});
   }
 
   varok::board_recovery::BrushEffect brush;
   varok::game::lib::BrushParams params;
   int x = 0;
-  std::vector<uint32_t> display = std::vector<uint32_t>(static_cast<size_t>(kWidth) * kHeight);
+  std::vector<uint32_t> display = std::vector<uint32_t>(static_cast<size_t>(kUploadWidth) * kUploadHeight);
 };
 
 void BM_StrokeUploadWholePicture(benchmark::State& state) {
@@ -69,21 +69,21 @@ void BM_StrokeUploadDirtyRectangle(benchmark::State& state) {
     const Gleam::Rect& r = t.brush.dirty_rect();
     const uint32_t* from = t.brush.image()->GetBits();
     for (int y = r.y; y < r.y + r.height; ++y)
-      std::memcpy(&t.display[static_cast<size_t>(y) * kWidth + static_cast<size_t>(r.x)],
-                  from + static_cast<size_t>(y) * kWidth + r.x, static_cast<size_t>(r.width) * 4);
+      std::memcpy(&t.display[static_cast<size_t>(y) * kUploadWidth + static_cast<size_t>(r.x)],
+                  from + static_cast<size_t>(y) * kUploadWidth + r.x, static_cast<size_t>(r.width) * 4);
     benchmark::DoNotOptimize(t.display.data());
   }
 }
 BENCHMARK(BM_StrokeUploadDirtyRectangle);
 
-void BM_MemcpyPicture(benchmark::State& state) {
-  std::vector<uint32_t> from(static_cast<size_t>(kWidth) * kHeight, 0x00ECEADEu);
+void BM_UploadMemcpyPicture(benchmark::State& state) {
+  std::vector<uint32_t> from(static_cast<size_t>(kUploadWidth) * kUploadHeight, 0x00ECEADEu);
   std::vector<uint32_t> to(from.size());
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), from.size() * 4);
     benchmark::DoNotOptimize(to.data());
   }
 }
-BENCHMARK(BM_MemcpyPicture);
+BENCHMARK(BM_UploadMemcpyPicture);
 
 }  // namespace

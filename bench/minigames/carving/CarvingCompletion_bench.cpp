@@ -21,7 +21,7 @@ namespace mbm = varok::game::lib::maximum_bipartite_matching;
 
 constexpr int kMarks = 50;
 constexpr float kReach = 6;
-const varok::math::Vector2<float> kScale{2, 2};
+const varok::math::Vector2<float> kCarvingScale{2, 2};
 
 // Marks 4 pattern pixels apart in rows of ten (8 tablet pixels: a stamp between two reaches
 // both), and one stamp per mark, shifted a little, inserted in a scrambled order.
@@ -45,8 +45,8 @@ struct Pattern {
     }
     // The same edges the completion test finds, for the peers.
     for (size_t k = 0; k < marks.size(); ++k) {
-      const float cx = static_cast<float>(marks[k].x) * kScale.x;
-      const float cy = static_cast<float>(marks[k].y) * kScale.y;
+      const float cx = static_cast<float>(marks[k].x) * kCarvingScale.x;
+      const float cy = static_cast<float>(marks[k].y) * kCarvingScale.y;
       for (const auto& e : stamps.query({static_cast<int>(cx - kReach), static_cast<int>(cy - kReach),
                                          static_cast<int>(cx + kReach), static_cast<int>(cy + kReach)}))
         edges.emplace_back(static_cast<int>(k), e.number);
@@ -61,7 +61,7 @@ void BM_CarvingCompletionTest50Marks(benchmark::State& state) {
   const Pattern pattern;
   bool carved = false;
   for (auto _ : state) {
-    carved = varok::carving::marks_carved(pattern.marks, pattern.stamps, kScale, kReach);
+    carved = varok::carving::marks_carved(pattern.marks, pattern.stamps, kCarvingScale, kReach);
     benchmark::DoNotOptimize(carved);
   }
   state.counters["carved"] = carved ? 1 : 0;

@@ -21,7 +21,7 @@ namespace {
 
 using varok::pipe_move::Point2I;
 
-constexpr int kSize = 150, kColumns = 5, kPieces = 20;
+constexpr int kAttachSize = 150, kAttachColumns = 5, kPieces = 20;
 constexpr unsigned kRadius = 200;
 
 class OneFrameSkin : public varok::gleam::SkinAccess {
@@ -33,14 +33,15 @@ class OneFrameSkin : public varok::gleam::SkinAccess {
 
 // A round pipe end in a clear square: the corners stay transparent, as cut pieces' do.
 std::shared_ptr<Gleam::MemoryImage> piece_image() {
-  std::vector<uint32_t> pixels(kSize * kSize, 0);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
-      const int dx = x - kSize / 2, dy = y - kSize / 2;
-      if (dx * dx + dy * dy < (kSize / 2) * (kSize / 2)) pixels[static_cast<size_t>(y * kSize + x)] = 0xFF996633u;
+  std::vector<uint32_t> pixels(kAttachSize * kAttachSize, 0);
+  for (int y = 0; y < kAttachSize; ++y)
+    for (int x = 0; x < kAttachSize; ++x) {
+      const int dx = x - kAttachSize / 2, dy = y - kAttachSize / 2;
+      if (dx * dx + dy * dy < (kAttachSize / 2) * (kAttachSize / 2))
+        pixels[static_cast<size_t>(y * kAttachSize + x)] = 0xFF996633u;
     }
   auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
-  image->SetBits(pixels.data(), kSize, kSize, true);
+  image->SetBits(pixels.data(), kAttachSize, kAttachSize, true);
   image->GetBits();
   return image;
 }
@@ -56,25 +57,25 @@ struct Board {
     settings->mouse_position = [] { return Point2I{}; };
     const auto image = piece_image();
     const Gleam::Color joint(200, 40, 40, 255);
-    const int mid = kSize / 2;
+    const int mid = kAttachSize / 2;
     for (int i = 0; i < kPieces; ++i) {
       varok::pipe_move::ElementTemplate t;
       t.piece.image = image;
       t.piece.shadow = image;
       // A piece's width apart, so that the places beside each are free.
-      t.piece.pos = {(i % kColumns) * 2 * kSize, (i / kColumns) * 2 * kSize};
+      t.piece.pos = {(i % kAttachColumns) * 2 * kAttachSize, (i / kAttachColumns) * 2 * kAttachSize};
       // In place (the begin colour) but the last, which is held.
       t.piece.color = i + 1 < kPieces ? Gleam::Color(255, 255, 255, 255) : Gleam::Color(10, 20, 30, 255);
       t.marks = {{{mid - 10, 0}, {mid + 10, 0}, {0, -1}, joint},
                  {{0, mid - 10}, {0, mid + 10}, {-1, 0}, joint},
-                 {{mid - 10, kSize - 1}, {mid + 10, kSize - 1}, {0, 1}, joint},
-                 {{kSize - 1, mid - 10}, {kSize - 1, mid + 10}, {1, 0}, joint}};
+                 {{mid - 10, kAttachSize - 1}, {mid + 10, kAttachSize - 1}, {0, 1}, joint},
+                 {{kAttachSize - 1, mid - 10}, {kAttachSize - 1, mid + 10}, {1, 0}, joint}};
       data->templates.push_back(t);
     }
     game.create(settings, data);
     held = game.elements().back().get();
     // Over the middle of the grid, among several fitting places.
-    held->on_detached({static_cast<float>(5 * kSize + 30), static_cast<float>(2 * kSize + 40)});
+    held->on_detached({static_cast<float>(5 * kAttachSize + 30), static_cast<float>(2 * kAttachSize + 40)});
   }
   ~Board() { varok::gleam::set_skin_access(nullptr); }
 
@@ -106,13 +107,13 @@ void BM_MemcmpOverlaps(benchmark::State& state) {
     for (const auto& e : board.game.elements()) {
       if (e.get() == board.held) continue;
       const Point2I o = e->screen_position();
-      const int left = std::max(at.x, o.x), right = std::min(at.x, o.x) + kSize;
-      const int top = std::max(at.y, o.y), bottom = std::min(at.y, o.y) + kSize;
+      const int left = std::max(at.x, o.x), right = std::min(at.x, o.x) + kAttachSize;
+      const int top = std::max(at.y, o.y), bottom = std::min(at.y, o.y) + kAttachSize;
       if (left >= right || top >= bottom) continue;
       const uint32_t* a = board.held->image()->GetBits();
       const uint32_t* b = e->image()->GetBits();
       for (int y = top; y < bottom; ++y)
-        same += std::memcmp(a + (y - at.y) * kSize + (left - at.x), b + (y - o.y) * kSize + (left - o.x),
+        same += std::memcmp(a + (y - at.y) * kAttachSize + (left - at.x), b + (y - o.y) * kAttachSize + (left - o.x),
                             static_cast<size_t>(right - left) * sizeof(uint32_t)) == 0;
     }
     benchmark::DoNotOptimize(same);

@@ -15,8 +15,8 @@ namespace {
 using varok::pipe_move::FinderElementConnections;
 using varok::pipe_move::Point2I;
 
-constexpr int kWidth = 1024, kHeight = 768, kCell = 64;
-constexpr double kMegapixels = kWidth * kHeight / 1e6;
+constexpr int kMarksWidth = 1024, kMarksHeight = 768, kMarksCell = 64;
+constexpr double kMegapixels = kMarksWidth * kMarksHeight / 1e6;
 
 std::shared_ptr<Gleam::MemoryImage> image_of(const std::vector<uint32_t>& pixels, int width, int height) {
   auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
@@ -27,17 +27,17 @@ std::shared_ptr<Gleam::MemoryImage> image_of(const std::vector<uint32_t>& pixels
 
 // Lines along every cell's sides, short of the corners so that lines of one colour never touch.
 std::shared_ptr<Gleam::MemoryImage> marking_mask() {
-  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0);
+  std::vector<uint32_t> pixels(static_cast<size_t>(kMarksWidth) * kMarksHeight, 0);
   const auto at = [&pixels](int x, int y) -> uint32_t& {
-    return pixels[static_cast<size_t>(y) * kWidth + static_cast<size_t>(x)];
+    return pixels[static_cast<size_t>(y) * kMarksWidth + static_cast<size_t>(x)];
   };
-  for (int y0 = 0; y0 < kHeight; y0 += kCell)
-    for (int x0 = 0; x0 < kWidth; x0 += kCell)
-      for (int i = 8; i < kCell - 8; ++i) {
-        at(x0, y0 + i) = at(x0 + kCell - 1, y0 + i) = 0xFFFF0000u;
-        at(x0 + i, y0) = at(x0 + i, y0 + kCell - 1) = 0xFF00FF00u;
+  for (int y0 = 0; y0 < kMarksHeight; y0 += kMarksCell)
+    for (int x0 = 0; x0 < kMarksWidth; x0 += kMarksCell)
+      for (int i = 8; i < kMarksCell - 8; ++i) {
+        at(x0, y0 + i) = at(x0 + kMarksCell - 1, y0 + i) = 0xFFFF0000u;
+        at(x0 + i, y0) = at(x0 + i, y0 + kMarksCell - 1) = 0xFF00FF00u;
       }
-  return image_of(pixels, kWidth, kHeight);
+  return image_of(pixels, kMarksWidth, kMarksHeight);
 }
 
 // Shown as the time a megapixel takes.
@@ -48,11 +48,11 @@ void set_per_megapixel(benchmark::State& state) {
 
 void BM_FindMarks(benchmark::State& state) {
   const auto mask = marking_mask();
-  const auto piece = image_of(std::vector<uint32_t>(kCell * kCell, 0xFF996633u), kCell, kCell);
+  const auto piece = image_of(std::vector<uint32_t>(kMarksCell * kMarksCell, 0xFF996633u), kMarksCell, kMarksCell);
   size_t found = 0;
   for (auto _ : state) {
-    for (int y = 0; y < kHeight; y += kCell)
-      for (int x = 0; x < kWidth; x += kCell)
+    for (int y = 0; y < kMarksHeight; y += kMarksCell)
+      for (int x = 0; x < kMarksWidth; x += kMarksCell)
         found += FinderElementConnections(piece, Point2I{x, y}, mask).connections().size();
     benchmark::DoNotOptimize(found);
   }
@@ -62,7 +62,7 @@ BENCHMARK(BM_FindMarks)->Unit(benchmark::kMillisecond);
 
 // The peer: one copy of the picture's pixels.
 void BM_MemcpyPicture(benchmark::State& state) {
-  std::vector<uint32_t> from(static_cast<size_t>(kWidth) * kHeight, 0xFF996633u), to(from.size());
+  std::vector<uint32_t> from(static_cast<size_t>(kMarksWidth) * kMarksHeight, 0xFF996633u), to(from.size());
   for (auto _ : state) {
     std::memcpy(to.data(), from.data(), from.size() * sizeof(uint32_t));
     benchmark::ClobberMemory();

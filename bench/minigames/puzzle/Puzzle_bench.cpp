@@ -17,7 +17,7 @@ namespace {
 
 using varok::puzzle::Point2I;
 
-constexpr int kColumns = 10, kRows = 10, kPieceWidth = 60, kPieceHeight = 40;
+constexpr int kPuzzleColumns = 10, kPuzzleRows = 10, kPieceWidth = 60, kPieceHeight = 40;
 
 std::shared_ptr<Gleam::MemoryImage> opaque(int width, int height, uint32_t colour) {
   auto image = std::make_shared<Gleam::MemoryImage>(nullptr);
@@ -31,9 +31,9 @@ std::shared_ptr<Gleam::MemoryImage> opaque(int width, int height, uint32_t colou
 struct Jigsaw {
   Jigsaw() {
     auto data = std::make_shared<varok::puzzle::PuzzlePrecomputeData>();
-    data->back = opaque(kColumns * kPieceWidth, kRows * kPieceHeight, 0xFF402010u);
-    for (int row = 0; row < kRows; ++row)
-      for (int column = 0; column < kColumns; ++column) {
+    data->back = opaque(kPuzzleColumns * kPieceWidth, kPuzzleRows * kPieceHeight, 0xFF402010u);
+    for (int row = 0; row < kPuzzleRows; ++row)
+      for (int column = 0; column < kPuzzleColumns; ++column) {
         varok::game::lib::ImagePiece piece;
         piece.image = opaque(kPieceWidth, kPieceHeight, 0xFF808080u);
         piece.shadow = opaque(kPieceWidth, kPieceHeight, 0x80000000u);

@@ -23,8 +23,8 @@ using namespace varok::gleam;
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kScreensWidth = 1024;
+constexpr int kScreensHeight = 768;
 
 // The application's size and widget manager, without a display: screen pictures are rendered
 // from the widgets, as under 3D drawing.
@@ -32,15 +32,15 @@ class BenchApp : public AppAccess, public Gleam::WidgetHost {
  public:
   BenchApp() {
     Gleam::SetWidgetHost(this);
-    manager.width = kWidth;
-    manager.height = kHeight;
+    manager.width = kScreensWidth;
+    manager.height = kScreensHeight;
     set_app_access(this);
   }
   ~BenchApp() override {
     set_app_access(nullptr);
     Gleam::SetWidgetHost(nullptr);
   }
-  varok::math::Dimensions2 size() const override { return {kWidth, kHeight}; }
+  varok::math::Dimensions2 size() const override { return {kScreensWidth, kScreensHeight}; }
   int frame_time_ms() const override { return 10; }
   int cursor_type() const override { return 0; }
   void set_cursor_type(int) override {}
@@ -64,11 +64,13 @@ class BenchApp : public AppAccess, public Gleam::WidgetHost {
 
 class PaintedScreen : public BasicScreen {
  public:
-  explicit PaintedScreen(ScreenSystem& system) : BasicScreen(system, "") { control().set_dimensions({kWidth, kHeight}); }
+  explicit PaintedScreen(ScreenSystem& system) : BasicScreen(system, "") {
+    control().set_dimensions({kScreensWidth, kScreensHeight});
+  }
   void on_draw(Gleam::Graphics& g) override {
     for (int band = 0; band < 8; ++band) {
       g.SetColor(Gleam::Color(band * 30, 255 - band * 30, 90));
-      g.FillRect(0, band * kHeight / 8, kWidth, kHeight / 8);
+      g.FillRect(0, band * kScreensHeight / 8, kScreensWidth, kScreensHeight / 8);
     }
   }
 };
@@ -91,7 +93,7 @@ void BM_MouseMovesThroughAThousandButtons(benchmark::State& state) {
   int step = 0;
   for (auto _ : state) {
     ++step;
-    system.translate_message(platform::WM_MOUSEMOVE, 0, Point(step % kWidth, (step / 7) % kHeight));
+    system.translate_message(platform::WM_MOUSEMOVE, 0, Point(step % kScreensWidth, (step / 7) % kScreensHeight));
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["events_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -108,7 +110,7 @@ void BM_ScreenCaptureAndGrey1024x768(benchmark::State& state) {
   system.push(screen);
   system.calculate();
   Gleam::MemoryImage image;
-  image.CreateBlank(kWidth, kHeight);
+  image.CreateBlank(kScreensWidth, kScreensHeight);
   for (auto _ : state) {
     capture_screen(image);
     InactiveScreenDrawer_BlackAndWhite::convert_to_grey(image);
@@ -133,8 +135,8 @@ BENCHMARK(BM_ScreenPictureAndGrey1024x768)->Unit(benchmark::kMillisecond);
 
 void BM_GreyConversion1024x768(benchmark::State& state) {
   Gleam::MemoryImage image;
-  std::vector<uint32_t> pixels(static_cast<size_t>(kWidth) * kHeight, 0xFF405080u);
-  image.SetBits(pixels.data(), kWidth, kHeight, false);
+  std::vector<uint32_t> pixels(static_cast<size_t>(kScreensWidth) * kScreensHeight, 0xFF405080u);
+  image.SetBits(pixels.data(), kScreensWidth, kScreensHeight, false);
   for (auto _ : state) {
     InactiveScreenDrawer_BlackAndWhite::convert_to_grey(image);
     benchmark::DoNotOptimize(image.GetBits());

@@ -16,16 +16,16 @@
 
 namespace {
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kTextWidth = 1024;
+constexpr int kTextHeight = 768;
 
-struct Setup {
-  explicit Setup(int points) : font(nullptr, "Arial", points, 0, false, false, false), canvas(nullptr) {
-    canvas.CreateBlank(kWidth, kHeight);
+struct TextSetup {
+  explicit TextSetup(int points) : font(nullptr, "Arial", points, 0, false, false, false), canvas(nullptr) {
+    canvas.CreateBlank(kTextWidth, kTextHeight);
     canvas.GetBits();
     spot.set_font(&font);
     spot.set_color(Gleam::Color(240, 230, 200));
-    spot.set_rect({4, 0, kWidth - 4, kHeight});
+    spot.set_rect({4, 0, kTextWidth - 4, kTextHeight});
     spot.set_text(bench_support::Paragraph());
     spot.text_extent();
     // The first draw converts the font; it is not measured.
@@ -39,7 +39,7 @@ struct Setup {
 };
 
 void BM_TextSpotDraw(benchmark::State& state) {
-  Setup setup(static_cast<int>(state.range(0)));
+  TextSetup setup(static_cast<int>(state.range(0)));
   Gleam::Graphics g(&setup.canvas);
   const int layouts = setup.spot.layout_count();
   for (auto _ : state) {
@@ -53,12 +53,12 @@ BENCHMARK(BM_TextSpotDraw)->Arg(11)->Arg(24)->Unit(benchmark::kMillisecond);
 
 // The spot's own lines at the same places, drawn by the font without the spot.
 void BM_LinesDrawnDirectly(benchmark::State& state) {
-  Setup setup(static_cast<int>(state.range(0)));
+  TextSetup setup(static_cast<int>(state.range(0)));
   Gleam::Graphics g(&setup.canvas);
   std::vector<std::u16string> lines;
   for (int i = 0; i < setup.spot.line_count(); ++i) lines.push_back(setup.spot.line_text(i));
   const int spacing = setup.font.GetLineSpacing();
-  const Gleam::Rect clip(4, 0, kWidth - 7, kHeight + 1);
+  const Gleam::Rect clip(4, 0, kTextWidth - 7, kTextHeight + 1);
   for (auto _ : state) {
     int y = setup.font.GetAscent();
     for (const auto& line : lines) {
@@ -71,7 +71,7 @@ void BM_LinesDrawnDirectly(benchmark::State& state) {
 BENCHMARK(BM_LinesDrawnDirectly)->Arg(11)->Arg(24)->Unit(benchmark::kMillisecond);
 
 void BM_FreeTypeSameLines(benchmark::State& state) {
-  Setup setup(static_cast<int>(state.range(0)));
+  TextSetup setup(static_cast<int>(state.range(0)));
   bench_support::FreeTypeText peer(static_cast<int>(state.range(0)));
   if (!peer.ok()) {
     state.SkipWithError("no face");
@@ -79,11 +79,11 @@ void BM_FreeTypeSameLines(benchmark::State& state) {
   }
   std::vector<std::u16string> lines;
   for (int i = 0; i < setup.spot.line_count(); ++i) lines.push_back(setup.spot.line_text(i));
-  std::vector<uint32_t> canvas(static_cast<size_t>(kWidth) * kHeight, 0);
+  std::vector<uint32_t> canvas(static_cast<size_t>(kTextWidth) * kTextHeight, 0);
   for (auto _ : state) {
     int y = setup.font.GetAscent();
     for (const auto& line : lines) {
-      peer.Draw(canvas, kWidth, kHeight, 4, y, line);
+      peer.Draw(canvas, kTextWidth, kTextHeight, 4, y, line);
       y += setup.font.GetLineSpacing();
     }
     benchmark::DoNotOptimize(canvas.data());
