@@ -1,5 +1,6 @@
 #include "framework/media/DescParser.h"
 
+#include <array>
 #include <cstdint>
 
 #include "framework/common/Common.h"
@@ -92,6 +93,16 @@ bool DescParserW::ReadDescriptorFile(const std::string& path) {
   // A failed read ends the file even when the file layer does not call it the end (a read
   // error, or half a code unit), so that a damaged file cannot keep the loop going.
   bool exhausted = false;
+  // Characters gather here and join the command text in blocks.
+  std::array<char16_t, 256> pending;
+  size_t pendingCount = 0;
+  auto put = [&](char16_t c) {
+    if (pendingCount == pending.size()) {
+      commandText.append(pending.data(), pendingCount);
+      pendingCount = 0;
+    }
+    pending[pendingCount++] = c;
+  };
   while (ok && !exhausted && !p_feof(file)) {
     bool lineStart = true;
     bool comment = false;
@@ -131,12 +142,14 @@ bool DescParserW::ReadDescriptorFile(const std::string& path) {
         break;
       }
       if (pendingBackslash) {
-        commandText += u'\\';
+        put(u'\\');
         pendingBackslash = false;
       }
-      if (commandText.empty()) commandLineNumber = line + 1;
-      commandText += c;
+      if (pendingCount == 0 && commandText.empty()) commandLineNumber = line + 1;
+      put(c);
     }
+    commandText.append(pending.data(), pendingCount);
+    pendingCount = 0;
     if (!commandText.empty() && !ParseCommandText(commandText)) ok = false;
     commandText.clear();
   }
@@ -174,19 +187,23 @@ bool DescParserW::Tokenize(const std::u16string& text, ListDataElement& destinat
   bool doubleQuotes = false;
   bool escape = false;
   SingleDataElementW* token = nullptr;
-  // Appends text[from, to) to the token, making it first when there is none. Characters go in
+  const char16_t* const chars = text.data();
+  // Appends chars[from, to) to the token, making it first when there is none. Characters go in
   // runs: descriptors are mostly long lists of short tokens, and a call per character showed.
   auto add = [&](size_t from, size_t to) {
     if (token == nullptr) {
-      token = new SingleDataElementW();
+      token = new SingleDataElementW(std::u16string(chars + from, to - from));
       destination.elements.push_back(token);
+    } else {
+      token->value.append(chars + from, to - from);
     }
-    token->value.append(text, from, to - from);
   };
+  // Most lists of a descriptor are rectangles and pairs: room for four saves the first regrowths.
+  destination.elements.reserve(destination.elements.size() + 4);
   const size_t size = text.size();
   while (position < size) {
     const size_t at = position;
-    char16_t c = text[position++];
+    char16_t c = chars[position++];
     if (escape) {
       add(at, position);
       escape = false;
@@ -208,7 +225,7 @@ bool DescParserW::Tokenize(const std::u16string& text, ListDataElement& destinat
     }
     if (singleQuotes || doubleQuotes) {
       // Inside quotes only quotes and backslashes are not plain.
-      while (position < size && text[position] != u'\'' && text[position] != u'"' && text[position] != u'\\') ++position;
+      while (position < size && chars[position] != u'\'' && chars[position] != u'"' && chars[position] != u'\\') ++position;
       add(at, position);
       continue;
     }
@@ -232,7 +249,7 @@ bool DescParserW::Tokenize(const std::u16string& text, ListDataElement& destinat
       token = nullptr;
       continue;
     }
-    while (position < size && !IsTokenSeparator(text[position]) && !IsTokenSpecial(text[position])) ++position;
+    while (position < size && !IsTokenSeparator(chars[position]) && !IsTokenSpecial(chars[position])) ++position;
     add(at, position);
   }
   if (singleQuotes) return ReportError(u"Unterminated Single Quotes");
