@@ -44,7 +44,7 @@ class SysFont : public Font {
   // Made by the first draw; this font's own.
   std::unique_ptr<ImageFont> converted;
   // The rendered characters the converted font draws from, shared with the equal system fonts of
-  // the same graphics host. Nothing changes it once made.
+  // the same graphics host. Its pixels never change once made.
   std::shared_ptr<MemoryImage> convertedImage;
 
  private:
