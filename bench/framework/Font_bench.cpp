@@ -1,19 +1,24 @@
 // Text drawing into a 1024 x 768 memory image: a paragraph of 2,000 characters drawn by a system
 // font through its cached image font, beside FreeType rendering the same glyphs straight from the
 // face and blending them in (what drawing without the cache would cost). Then the time and the
-// memory to build a system font: the face opened and the character sheet rendered.
+// memory to build a system font: the face opened and the character sheet rendered. Last, the
+// time to load an image font's descriptor (the demo's text font: about a thousand values).
 //
 // The sizes are 11 and 24 points at 96 dots per inch, that is characters of 15 and 32 pixels.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/SharedImageHandle.h"
+#include "framework/media/FontData.h"
 #include "framework/media/ImageFont.h"
+#include "framework/media/MediaHost.h"
 #include "framework/media/SysFont.h"
 #include "bench/framework/FreeTypeText.h"
 
@@ -112,5 +117,45 @@ void BM_BuildSystemFont(benchmark::State& state) {
   state.counters["sheet_MB"] = sheetBytes / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_BuildSystemFont)->Arg(10)->Arg(24)->Arg(72)->Unit(benchmark::kMillisecond);
+
+// Serves one blank picture, already loaded, for every image a descriptor names: the descriptor's
+// reading and parsing are measured, not the decoding of its picture.
+class DescriptorHost final : public Gleam::MediaHost {
+ public:
+  DescriptorHost() {
+    picture.CreateBlank(2048, 128);
+    picture.GetBits();
+  }
+  void ShowFatalErrorA(const std::string& text) override { errors.push_back(text); }
+  Gleam::SharedImageHandle GetImageByPath(const std::string& path, const std::string&, bool* created) override {
+    Gleam::SharedImage& entry = entries[path];
+    entry.image = &picture;
+    if (created != nullptr) *created = false;
+    return Gleam::SharedImageHandle(&entry);
+  }
+  Gleam::MemoryImage* CopyMediaImage(Gleam::MemoryImage* image) override { return new Gleam::MemoryImage(*image); }
+
+  Gleam::MemoryImage picture{nullptr};
+  std::map<std::string, Gleam::SharedImage> entries;
+  std::vector<std::string> errors;
+};
+
+void BM_LoadFontDescriptor(benchmark::State& state) {
+  DescriptorHost host;
+  const std::string path = std::string(VAROK_SOURCE_DIR) + "/data/fonts/text.txt";
+  for (auto _ : state) {
+    auto* data = new Gleam::FontData();
+    data->AddRef();
+    data->Load(&host, path);
+    if (!data->initialised) {
+      state.SkipWithError("the descriptor did not load");
+      data->Release();
+      return;
+    }
+    benchmark::DoNotOptimize(data->layers.front().blocks[0].get());
+    data->Release();
+  }
+}
+BENCHMARK(BM_LoadFontDescriptor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "framework/media/DescParser.h"
 
+#include <array>
 #include <cstdint>
 
 #include "framework/common/Common.h"
@@ -92,6 +93,16 @@ bool DescParserW::ReadDescriptorFile(const std::string& path) {
   // A failed read ends the file even when the file layer does not call it the end (a read
   // error, or half a code unit), so that a damaged file cannot keep the loop going.
   bool exhausted = false;
+  // Characters gather here and join the command text in blocks.
+  std::array<char16_t, 256> pending;
+  size_t pendingCount = 0;
+  auto put = [&](char16_t c) {
+    if (pendingCount == pending.size()) {
+      commandText.append(pending.data(), pendingCount);
+      pendingCount = 0;
+    }
+    pending[pendingCount++] = c;
+  };
   while (ok && !exhausted && !p_feof(file)) {
     bool lineStart = true;
     bool comment = false;
@@ -131,12 +142,14 @@ bool DescParserW::ReadDescriptorFile(const std::string& path) {
         break;
       }
       if (pendingBackslash) {
-        commandText += u'\\';
+        put(u'\\');
         pendingBackslash = false;
       }
-      if (commandText.empty()) commandLineNumber = line + 1;
-      commandText += c;
+      if (pendingCount == 0 && commandText.empty()) commandLineNumber = line + 1;
+      put(c);
     }
+    commandText.append(pending.data(), pendingCount);
+    pendingCount = 0;
     if (!commandText.empty() && !ParseCommandText(commandText)) ok = false;
     commandText.clear();
   }
@@ -145,6 +158,14 @@ bool DescParserW::ReadDescriptorFile(const std::string& path) {
   p_fclose(file);
   return ok;
 }
+
+namespace {
+
+bool IsTokenSeparator(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u','; }
+// The characters that end a run of plain ones outside quotes.
+bool IsTokenSpecial(char16_t c) { return c == u'\\' || c == u'\'' || c == u'"' || c == u'(' || c == u')'; }
+
+}  // namespace
 
 bool DescParserW::ParseCommandText(const std::u16string& text) {
   textParsed += text.size();
@@ -166,36 +187,46 @@ bool DescParserW::Tokenize(const std::u16string& text, ListDataElement& destinat
   bool doubleQuotes = false;
   bool escape = false;
   SingleDataElementW* token = nullptr;
-  auto add = [&](char16_t c) {
+  const char16_t* const chars = text.data();
+  // Appends chars[from, to) to the token, making it first when there is none. Characters go in
+  // runs: descriptors are mostly long lists of short tokens, and a call per character showed.
+  auto add = [&](size_t from, size_t to) {
     if (token == nullptr) {
-      token = new SingleDataElementW();
+      token = new SingleDataElementW(std::u16string(chars + from, to - from));
       destination.elements.push_back(token);
+    } else {
+      token->value.append(chars + from, to - from);
     }
-    token->value += c;
   };
-  while (position < text.size()) {
-    char16_t c = text[position++];
+  // Most lists of a descriptor are rectangles and pairs: room for four saves the first regrowths.
+  destination.elements.reserve(destination.elements.size() + 4);
+  const size_t size = text.size();
+  while (position < size) {
+    const size_t at = position;
+    char16_t c = chars[position++];
     if (escape) {
-      add(c);
+      add(at, position);
       escape = false;
-      continue;
-    }
-    if (c == u'\'' && !doubleQuotes) {
-      singleQuotes = !singleQuotes;
-      add(c);
-      continue;
-    }
-    if (c == u'"' && !singleQuotes) {
-      doubleQuotes = !doubleQuotes;
-      add(c);
       continue;
     }
     if (c == u'\\') {
       escape = true;
       continue;
     }
+    if (c == u'\'' && !doubleQuotes) {
+      singleQuotes = !singleQuotes;
+      add(at, position);
+      continue;
+    }
+    if (c == u'"' && !singleQuotes) {
+      doubleQuotes = !doubleQuotes;
+      add(at, position);
+      continue;
+    }
     if (singleQuotes || doubleQuotes) {
-      add(c);
+      // Inside quotes only quotes and backslashes are not plain.
+      while (position < size && chars[position] != u'\'' && chars[position] != u'"' && chars[position] != u'\\') ++position;
+      add(at, position);
       continue;
     }
     if (c == u')') {
@@ -214,11 +245,12 @@ bool DescParserW::Tokenize(const std::u16string& text, ListDataElement& destinat
       destination.elements.push_back(list.release());
       continue;
     }
-    if (c == u' ' || c == u'\t' || c == u'\n' || c == u',') {
+    if (IsTokenSeparator(c)) {
       token = nullptr;
       continue;
     }
-    add(c);
+    while (position < size && !IsTokenSeparator(chars[position]) && !IsTokenSpecial(chars[position])) ++position;
+    add(at, position);
   }
   if (singleQuotes) return ReportError(u"Unterminated Single Quotes");
   if (doubleQuotes) return ReportError(u"Unterminated Double Quotes");
@@ -320,6 +352,35 @@ bool DescParserW::ResolveList(const DataElement& value, ListDataElement& out) {
   return true;
 }
 
+namespace {
+
+// True when expanding the list gives an equal copy and reports nothing: it holds only unquoted
+// literals and lists of them, none empty.
+bool ExpandsToItself(const ListDataElement& list) {
+  for (const DataElement* element : list.elements) {
+    if (element->isList) {
+      if (!ExpandsToItself(static_cast<const ListDataElement&>(*element))) return false;
+      continue;
+    }
+    const std::u16string& text = static_cast<const SingleDataElementW&>(*element).value;
+    if (!DescParserW::IsLiteral(text) || text[0] == u'\'' || text[0] == u'"') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const ListDataElement* DescParserW::ResolveListView(const DataElement& value, ListDataElement& storage) {
+  if (value.isList) {
+    const auto& list = static_cast<const ListDataElement&>(value);
+    if (ExpandsToItself(list)) return &list;
+    return ExpandList(list, storage) ? &storage : nullptr;
+  }
+  DataElement* define = FindDefine(static_cast<const SingleDataElementW&>(value).value);
+  if (define == nullptr || !define->isList || !ChargeExpansion(*define)) return nullptr;
+  return static_cast<const ListDataElement*>(define);
+}
+
 bool DescParserW::ResolveStringList(const DataElement& value, std::vector<std::u16string>& out) {
   out.clear();
   ListDataElement expanded;
@@ -334,6 +395,7 @@ bool DescParserW::ResolveStringList(const DataElement& value, std::vector<std::u
     if (!define->isList || !ChargeExpansion(*define)) return false;
     list = static_cast<const ListDataElement*>(define);
   }
+  out.reserve(list->elements.size());
   for (const DataElement* element : list->elements) {
     if (element->isList) {
       out.clear();
@@ -344,28 +406,86 @@ bool DescParserW::ResolveStringList(const DataElement& value, std::vector<std::u
   return true;
 }
 
-bool DescParserW::ResolveIntList(const DataElement& value, std::vector<int>& out) {
+// A list of numbers converted straight from the values, with the same outcome, messages and
+// expansion charges as converting ResolveStringList's texts, which copies every text first.
+// Lists that hold lists or names of list defines, or names no define has, take that way.
+template <typename Number>
+bool DescParserW::ResolveNumberList(const DataElement& value, std::vector<Number>& out,
+                                    bool (*convert)(const std::u16string&, Number&)) {
   out.clear();
-  std::vector<std::u16string> texts;
-  if (!ResolveStringList(value, texts)) return false;
-  for (const std::u16string& text : texts) {
-    int number = 0;
-    if (!WideStringToInt(text, number)) return false;
+  if (value.isList) {
+    const auto& elements = static_cast<const ListDataElement&>(value).elements;
+    bool names = false;
+    for (const DataElement* element : elements) {
+      if (element->isList) return ResolveNumberListByTexts(value, out, convert);
+      const std::u16string& text = static_cast<const SingleDataElementW&>(*element).value;
+      if (text.empty() || IsLiteral(text)) continue;
+      const DataElement* define = FindDefine(text);
+      if (define == nullptr || define->isList) return ResolveNumberListByTexts(value, out, convert);
+      names = true;
+    }
+    // Expansion charges every name before anything converts.
+    if (names) {
+      for (const DataElement* element : elements) {
+        const std::u16string& text = static_cast<const SingleDataElementW&>(*element).value;
+        if (!text.empty() && !IsLiteral(text) && !ChargeExpansion(*FindDefine(text))) return false;
+      }
+    }
+    out.reserve(elements.size());
+    for (const DataElement* element : elements) {
+      const std::u16string& text = static_cast<const SingleDataElementW&>(*element).value;
+      if (text.empty()) continue;
+      Number number{};
+      bool converted = false;
+      if (text[0] == u'\'' || text[0] == u'"')
+        converted = convert(StripQuotes(text), number);
+      else if (IsLiteral(text))
+        converted = convert(text, number);
+      else
+        converted = convert(static_cast<const SingleDataElementW&>(*FindDefine(text)).value, number);
+      if (!converted) return false;
+      out.push_back(number);
+    }
+    return true;
+  }
+  const std::u16string& name = static_cast<const SingleDataElementW&>(value).value;
+  DataElement* define = FindDefine(name);
+  if (define == nullptr) return ReportError(QuotedName(name));
+  if (!define->isList || !ChargeExpansion(*define)) return false;
+  const auto& elements = static_cast<const ListDataElement&>(*define).elements;
+  for (const DataElement* element : elements) {
+    if (element->isList) return false;
+  }
+  out.reserve(elements.size());
+  for (const DataElement* element : elements) {
+    Number number{};
+    if (!convert(static_cast<const SingleDataElementW&>(*element).value, number)) return false;
     out.push_back(number);
   }
   return true;
 }
 
-bool DescParserW::ResolveDoubleList(const DataElement& value, std::vector<double>& out) {
+template <typename Number>
+bool DescParserW::ResolveNumberListByTexts(const DataElement& value, std::vector<Number>& out,
+                                           bool (*convert)(const std::u16string&, Number&)) {
   out.clear();
   std::vector<std::u16string> texts;
   if (!ResolveStringList(value, texts)) return false;
+  out.reserve(texts.size());
   for (const std::u16string& text : texts) {
-    double number = 0;
-    if (!WideStringToDouble(text, number)) return false;
+    Number number{};
+    if (!convert(text, number)) return false;
     out.push_back(number);
   }
   return true;
+}
+
+bool DescParserW::ResolveIntList(const DataElement& value, std::vector<int>& out) {
+  return ResolveNumberList<int>(value, out, WideStringToInt);
+}
+
+bool DescParserW::ResolveDoubleList(const DataElement& value, std::vector<double>& out) {
+  return ResolveNumberList<double>(value, out, WideStringToDouble);
 }
 
 }  // namespace Gleam

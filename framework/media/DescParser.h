@@ -79,6 +79,10 @@ class DescParserW {
   static std::u16string FormatElement(const DataElement& value);
   bool ResolveString(const DataElement& value, std::u16string& out);
   bool ResolveList(const DataElement& value, ListDataElement& out);
+  // What ResolveList would give, without the copy where there is no need for one: the value
+  // itself when expanding it changes nothing, the define it names, or `storage` filled by
+  // expansion. Null where ResolveList fails. Valid while the value and the defines are.
+  const ListDataElement* ResolveListView(const DataElement& value, ListDataElement& storage);
   bool ResolveStringList(const DataElement& value, std::vector<std::u16string>& out);
   bool ResolveIntList(const DataElement& value, std::vector<int>& out);
   bool ResolveDoubleList(const DataElement& value, std::vector<double>& out);
@@ -108,6 +112,13 @@ class DescParserW {
   std::map<std::u16string, std::unique_ptr<DataElement>> defines;
 
  private:
+  template <typename Number>
+  bool ResolveNumberList(const DataElement& value, std::vector<Number>& out,
+                         bool (*convert)(const std::u16string&, Number&));
+  template <typename Number>
+  bool ResolveNumberListByTexts(const DataElement& value, std::vector<Number>& out,
+                                bool (*convert)(const std::u16string&, Number&));
+
   int listDepth = 0;
   uint64_t textParsed = 0;
   uint64_t elementsExpanded = 0;

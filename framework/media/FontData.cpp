@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "framework/common/Common.h"
 #include "framework/graphics/MemoryImage.h"
@@ -169,9 +170,15 @@ bool FontData::ExecuteCommand(ListDataElement& values) {
   bool typeError = false;
   bool sizeError = false;
 
-  auto is = [&command](const char16_t* name) {
-    const std::u16string upper = ToUpper(name);
-    return ToUpper(command) == upper;
+  // Names are matched without regard to the case of their ASCII letters.
+  const std::u16string upperCommand = ToUpper(command);
+  auto is = [&upperCommand](std::u16string_view name) {
+    if (name.size() != upperCommand.size()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      const char16_t c = name[i] >= u'a' && name[i] <= u'z' ? static_cast<char16_t>(name[i] - u'a' + u'A') : name[i];
+      if (c != upperCommand[i]) return false;
+    }
+    return true;
   };
   auto needs = [&](size_t wanted) {
     if (count != wanted) countError = true;
@@ -403,21 +410,23 @@ bool FontData::ExecuteCommand(ListDataElement& values) {
     if (needs(4)) {
       FontLayer* layer = layerOf(*params[1]);
       std::vector<std::u16string> chars;
-      ListDataElement entries;
+      ListDataElement expanded;
+      const ListDataElement* entries = nullptr;
       if (layer != nullptr && texts(*params[2], chars)) {
-        if (!ResolveList(*params[3], entries)) typeError = true;
+        entries = ResolveListView(*params[3], expanded);
+        if (entries == nullptr) typeError = true;
       }
       if (layer != nullptr && !typeError) {
-        if (chars.size() != entries.elements.size()) {
+        if (chars.size() != entries->elements.size()) {
           sizeError = true;
         } else if (imageMap && layer->Image() == nullptr) {
           return ReportError(u"Layer image not set");
         } else {
           const size_t wanted = imageMap ? 4 : 2;
+          std::vector<int> numbers;
           for (size_t i = 0; i < chars.size(); ++i) {
-            std::vector<int> numbers;
             if (!isChar(chars[i])) continue;
-            if (!ResolveIntList(*entries.elements[i], numbers) || numbers.size() != wanted) {
+            if (!ResolveIntList(*entries->elements[i], numbers) || numbers.size() != wanted) {
               typeError = true;
               continue;
             }

@@ -7,12 +7,15 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "framework/common/Common.h"
+#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/media/FontData.h"
 #include "framework/media/ImageFont.h"
@@ -78,6 +81,9 @@ struct SysFont_Impl_ {
   bool underline = false;
   int resolution = kFixedResolution;
   FT_Face face = nullptr;
+  // The face's file, and the pixel size it is set to (0 when setting it failed).
+  std::string faceFile;
+  int pixels = 0;
   // Glyph loads go through the face's one glyph slot.
   std::mutex faceLock;
   std::unordered_map<char16_t, int> advances;
@@ -113,8 +119,10 @@ void OpenFace(SysFont_Impl_& impl, int32_t& ascent, int32_t& height) {
       return;
     }
   }
+  impl.faceFile = file;
   const int pixels = std::clamp(SysFont::PixelHeight(impl.pointSize, impl.resolution), 1, 2048);
   if (FT_Set_Pixel_Sizes(impl.face, 0, static_cast<FT_UInt>(pixels)) != 0) return;
+  impl.pixels = pixels;
   const FT_Size_Metrics& metrics = impl.face->size->metrics;
   ascent = static_cast<int32_t>((metrics.ascender + 63) >> 6);
   const auto descent = static_cast<int32_t>((-metrics.descender + 63) >> 6);
@@ -190,7 +198,62 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::u16string& text, 
   converted->DrawString(g, x, y, text, colour, clip);
 }
 
-void SysFont::Convert() {
+// Where a character of the set lies in the sheet and how it is placed and advanced.
+struct SysFontGlyph {
+  int32_t imageX = 0;
+  int32_t imageY = 0;
+  int32_t imageWidth = 0;
+  int32_t imageHeight = 0;
+  int32_t offsetX = 0;
+  int32_t offsetY = 0;
+  int32_t width = 0;
+};
+
+struct SysFontSheet {
+  std::unique_ptr<MemoryImage> image;
+  // One per character of the set, in its order.
+  std::vector<SysFontGlyph> glyphs;
+};
+
+namespace {
+
+// Everything a sheet is made from. The face file and pixel size fix the glyphs and advances; the
+// metrics are the font's own; the graphics host is the one the image registers with.
+struct SheetKey {
+  GraphicsHost* graphics = nullptr;
+  std::string faceFile;
+  int pixels = 0;
+  int32_t ascent = 0;
+  int32_t height = 0;
+  bool underline = false;
+
+  auto operator<=>(const SheetKey&) const = default;
+};
+
+// The sheets in use, by what they are made from. Fonts may be made and drawn on more than one
+// thread. No image is made or let go under the lock: an image registers with its host under the
+// display lock, and a font may be drawn, and so converted, with that lock held. The table is
+// never destroyed: fonts may outlive the end of the program's static objects.
+std::mutex& SheetLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::map<SheetKey, std::weak_ptr<SysFontSheet>>& Sheets() {
+  static auto* sheets = new std::map<SheetKey, std::weak_ptr<SysFontSheet>>();
+  return *sheets;
+}
+
+std::vector<char16_t> SheetCharacters() {
+  std::vector<char16_t> characters;
+  for (int c = kFirstLatin; c <= kLastLatin; ++c) characters.push_back(static_cast<char16_t>(c));
+  for (int c = kFirstCyrillic; c <= kLastCyrillic; ++c) characters.push_back(static_cast<char16_t>(c));
+  return characters;
+}
+
+}  // namespace
+
+std::shared_ptr<SysFontSheet> SysFont::RenderSheet() {
   const int w = CharWidth(u'W');
   const int cellWidth = std::max(1, 2 * w);
   const int marginX = 2 * w / 4;
@@ -204,15 +267,14 @@ void SysFont::Convert() {
     bitmapHeight = 1;
   }
 
-  convertedImage = std::make_unique<MemoryImage>();
-  convertedImage->CreateBlank(bitmapWidth, bitmapHeight);
-  uint32_t* bits = convertedImage->GetBits();
+  auto sheet = std::make_shared<SysFontSheet>();
+  sheet->image = std::make_unique<MemoryImage>();
+  MemoryImage& image = *sheet->image;
+  image.CreateBlank(bitmapWidth, bitmapHeight);
+  uint32_t* bits = image.GetBits();
   std::vector<uint8_t> coverage(static_cast<size_t>(bitmapWidth) * static_cast<size_t>(bitmapHeight), 0);
 
-  std::vector<char16_t> characters;
-  for (int c = kFirstLatin; c <= kLastLatin; ++c) characters.push_back(static_cast<char16_t>(c));
-  for (int c = kFirstCyrillic; c <= kLastCyrillic; ++c) characters.push_back(static_cast<char16_t>(c));
-
+  const std::vector<char16_t> characters = SheetCharacters();
   if (impl->face != nullptr) {
     std::lock_guard lock(impl->faceLock);
     FT_Face face = impl->face;
@@ -249,17 +311,11 @@ void SysFont::Convert() {
     }
   }
   for (size_t i = 0; i < coverage.size(); ++i) bits[i] = static_cast<uint32_t>(coverage[i]) << 24 | 0x00FFFFFFu;
-  convertedImage->MarkBitsChanged();
+  image.MarkBitsChanged();
 
-  converted = std::make_unique<ImageFont>(convertedImage.get());
-  converted->fontData->app = app;
-  FontLayer& layer = converted->fontData->layers.front();
-  layer.ascent = ascent;
-  layer.explicitHeight = height;
-  layer.Char(0);
-  layer.Char(0x400);
+  sheet->glyphs.resize(characters.size());
   for (size_t k = 0; k < characters.size(); ++k) {
-    CharData& data = layer.Char(characters[k]);
+    SysFontGlyph& data = sheet->glyphs[k];
     const int cellX = static_cast<int>(k) * cellWidth;
     // The cell is cut to its ink, and the offset moved by as much: the same pixels land in the
     // same places, but a glyph no longer blends a cell of mostly empty pixels.
@@ -285,6 +341,65 @@ void SysFont::Convert() {
     data.width = CharWidth(characters[k]);
     data.offsetX = left - marginX;
     data.offsetY = top - marginY;
+  }
+  return sheet;
+}
+
+void SysFont::Convert() {
+  SheetKey key;
+  key.graphics = GetGraphicsHost();
+  if (impl->face != nullptr) key.faceFile = impl->faceFile;
+  key.pixels = impl->pixels;
+  key.ascent = ascent;
+  key.height = height;
+  key.underline = impl->underline;
+  // A sheet whose image has left its host (the host was torn down) is not handed out again.
+  auto usable = [&key](const std::shared_ptr<SysFontSheet>& candidate) {
+    return candidate != nullptr && candidate->image->app == key.graphics;
+  };
+
+  std::shared_ptr<SysFontSheet> sheet;
+  {
+    std::lock_guard lock(SheetLock());
+    auto found = Sheets().find(key);
+    if (found != Sheets().end()) sheet = found->second.lock();
+  }
+  if (!usable(sheet)) {
+    // Declared before the lock, these are let go after it.
+    std::shared_ptr<SysFontSheet> stale = std::move(sheet);
+    std::shared_ptr<SysFontSheet> rendered = RenderSheet();
+    std::shared_ptr<SysFontSheet> current;
+    std::lock_guard lock(SheetLock());
+    std::weak_ptr<SysFontSheet>& slot = Sheets()[key];
+    current = slot.lock();
+    if (usable(current)) {
+      sheet = current;
+    } else {
+      slot = rendered;
+      std::erase_if(Sheets(), [](const auto& entry) { return entry.second.expired(); });
+      sheet = rendered;
+    }
+  }
+
+  convertedImage = std::shared_ptr<MemoryImage>(sheet, sheet->image.get());
+  converted = std::make_unique<ImageFont>(convertedImage.get());
+  converted->fontData->app = app;
+  FontLayer& layer = converted->fontData->layers.front();
+  layer.ascent = ascent;
+  layer.explicitHeight = height;
+  layer.Char(0);
+  layer.Char(0x400);
+  const std::vector<char16_t> characters = SheetCharacters();
+  for (size_t k = 0; k < characters.size(); ++k) {
+    const SysFontGlyph& glyph = sheet->glyphs[k];
+    CharData& data = layer.Char(characters[k]);
+    data.imageX = glyph.imageX;
+    data.imageY = glyph.imageY;
+    data.imageWidth = glyph.imageWidth;
+    data.imageHeight = glyph.imageHeight;
+    data.width = glyph.width;
+    data.offsetX = glyph.offsetX;
+    data.offsetY = glyph.offsetY;
   }
   converted->PrepareLayout();
   converted->prepared = true;

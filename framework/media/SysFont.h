@@ -2,7 +2,9 @@
 // A font of the system: metrics and string widths from the font engine (FreeType over the DejaVu
 // faces, which stand in for the faces programs ask for by name). It draws by converting itself,
 // once, into an image font: the first draw renders a fixed set of characters into an alpha image
-// and builds a one-layer image font over it, which then draws all its text.
+// and builds a one-layer image font over it, which then draws all its text. System fonts of the
+// same face, size and underline share that image while any of them holds it: the widgets make
+// many equal fonts, and each sheet took a noticeable time to render and to prepare for blitting.
 #include <memory>
 #include <string>
 
@@ -14,6 +16,7 @@ class ImageFont;
 class MediaHost;
 class MemoryImage;
 struct SysFont_Impl_;
+struct SysFontSheet;
 
 class SysFont : public Font {
  public:
@@ -38,13 +41,16 @@ class SysFont : public Font {
   static int PixelHeight(int pointSize, int resolution);
 
   MediaHost* app;
-  // Made by the first draw.
+  // Made by the first draw; this font's own.
   std::unique_ptr<ImageFont> converted;
-  // The rendered characters the converted font draws from.
-  std::unique_ptr<MemoryImage> convertedImage;
+  // The rendered characters the converted font draws from, shared with the equal system fonts of
+  // the same graphics host. Its pixels never change once made.
+  std::shared_ptr<MemoryImage> convertedImage;
 
  private:
   void Convert();
+  // The sheet of this font's characters and where each lies in it.
+  std::shared_ptr<SysFontSheet> RenderSheet();
 
   std::unique_ptr<SysFont_Impl_> impl;
 };

@@ -4,12 +4,15 @@
 
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "framework/graphics/Graphics.h"
 #include "framework/media/FontData.h"
 #include "framework/media/ImageFont.h"
 #include "support/FontGolden.h"
 #include "support/FontTestHost.h"
+#include "support/GraphicsTestHost.h"
 #include "support/Pictures.h"
 
 namespace {
@@ -119,6 +122,82 @@ TEST(SysFontTest, TheFirstDrawConvertsTheFontIntoAnImageFont) {
   Gleam::Graphics g2(again.get());
   twin.DrawString(&g2, 2, twin.GetAscent(), u"FPS: 60", Color(255, 255, 255), g2.clipRect);
   EXPECT_EQ(PixelsOf(*again), PixelsOf(*canvas));
+}
+
+// Equal system fonts of one graphics host draw from one sheet; each keeps its own image font.
+TEST(SysFontTest, EqualFontsShareTheirSheetButNotTheirImageFont) {
+  FontTestHost host;
+  testing_support::GraphicsTestHost graphics;
+  auto draw = [](SysFont& font) {
+    auto canvas = MakeFilled(90, 24, 0xFF000000);
+    Gleam::Graphics g(canvas.get());
+    font.DrawString(&g, 2, 16, u"Share \u0416", Color(255, 255, 255), g.clipRect);
+    return PixelsOf(*canvas);
+  };
+  auto first = std::make_unique<SysFont>(&host, "Arial", 10, 0, false, false, false);
+  const auto picture = draw(*first);
+  auto equal = std::make_unique<SysFont>(&host, "Tahoma", 10, 0, false, false, false);
+  EXPECT_EQ(draw(*equal), picture);
+  EXPECT_EQ(equal->convertedImage, first->convertedImage);
+  EXPECT_NE(equal->converted, first->converted);
+  Gleam::MemoryImage* sheet = first->convertedImage.get();
+  EXPECT_EQ(graphics.images.count(sheet), 1u);
+
+  std::unique_ptr<Gleam::Font> copy(first->Duplicate());
+  auto& twin = static_cast<SysFont&>(*copy);
+  EXPECT_EQ(draw(twin), picture);
+  EXPECT_EQ(twin.convertedImage.get(), sheet);
+
+  // Scaling one font's image font makes a copy of the glyphs; the sheet and the others stay.
+  first->converted->SetScale(2.0);
+  EXPECT_NE(draw(*first), picture);
+  EXPECT_EQ(draw(*equal), picture);
+
+  struct Case {
+    const char* face;
+    int points;
+    bool bold;
+    bool underline;
+  };
+  for (const Case& c : {Case{"Arial", 11, false, false}, Case{"Arial", 10, true, false},
+                        Case{"Arial", 10, false, true}, Case{"Courier New", 10, false, false}}) {
+    SysFont other(&host, c.face, c.points, 0, c.bold, false, c.underline);
+    draw(other);
+    EXPECT_NE(other.convertedImage.get(), sheet) << c.face << " " << c.points;
+  }
+  {
+    // Another host's images are its own.
+    testing_support::GraphicsTestHost otherGraphics;
+    SysFont other(&host, "Arial", 10, 0, false, false, false);
+    EXPECT_EQ(draw(other), picture);
+    EXPECT_NE(other.convertedImage.get(), sheet);
+    EXPECT_EQ(otherGraphics.images.count(other.convertedImage.get()), 1u);
+  }
+
+  // The sheet lives while a font holds it and leaves its host with the last one.
+  first.reset();
+  equal.reset();
+  EXPECT_EQ(graphics.images.count(sheet), 1u);
+  copy.reset();
+  EXPECT_EQ(graphics.images.count(sheet), 0u);
+}
+
+TEST(SysFontTest, FontsConvertedOnSeveralThreadsShareOneSheet) {
+  FontTestHost host;
+  constexpr int kThreads = 4;
+  std::vector<std::unique_ptr<SysFont>> fonts;
+  for (int i = 0; i < 2 * kThreads; ++i) fonts.push_back(std::make_unique<SysFont>(&host, "Arial", 9, 0, false, false, false));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&fonts, t] {
+      auto canvas = MakeFilled(40, 16, 0xFF000000);
+      Gleam::Graphics g(canvas.get());
+      for (int i = t; i < static_cast<int>(fonts.size()); i += kThreads)
+        fonts[static_cast<size_t>(i)]->DrawString(&g, 1, 12, u"abc", Color(255, 255, 255), g.clipRect);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const auto& font : fonts) EXPECT_EQ(font->convertedImage, fonts[0]->convertedImage);
 }
 
 TEST(SysFontTest, ACharacterOutsideTheRenderedSetShowsItsLowByteInBlockZero) {
