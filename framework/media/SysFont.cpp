@@ -198,21 +198,11 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::u16string& text, 
   converted->DrawString(g, x, y, text, colour, clip);
 }
 
-// Where a character of the set lies in the sheet and how it is placed and advanced.
-struct SysFontGlyph {
-  int32_t imageX = 0;
-  int32_t imageY = 0;
-  int32_t imageWidth = 0;
-  int32_t imageHeight = 0;
-  int32_t offsetX = 0;
-  int32_t offsetY = 0;
-  int32_t width = 0;
-};
-
 struct SysFontSheet {
   std::unique_ptr<MemoryImage> image;
-  // One per character of the set, in its order.
-  std::vector<SysFontGlyph> glyphs;
+  // Where each character of the set lies in the sheet and how it is placed and advanced, in the
+  // set's order: what each font's layer takes.
+  std::vector<CharData> glyphs;
 };
 
 namespace {
@@ -315,7 +305,7 @@ std::shared_ptr<SysFontSheet> SysFont::RenderSheet() {
 
   sheet->glyphs.resize(characters.size());
   for (size_t k = 0; k < characters.size(); ++k) {
-    SysFontGlyph& data = sheet->glyphs[k];
+    CharData& data = sheet->glyphs[k];
     const int cellX = static_cast<int>(k) * cellWidth;
     // The cell is cut to its ink, and the offset moved by as much: the same pixels land in the
     // same places, but a glyph no longer blends a cell of mostly empty pixels.
@@ -391,15 +381,7 @@ void SysFont::Convert() {
   layer.Char(0x400);
   const std::vector<char16_t> characters = SheetCharacters();
   for (size_t k = 0; k < characters.size(); ++k) {
-    const SysFontGlyph& glyph = sheet->glyphs[k];
-    CharData& data = layer.Char(characters[k]);
-    data.imageX = glyph.imageX;
-    data.imageY = glyph.imageY;
-    data.imageWidth = glyph.imageWidth;
-    data.imageHeight = glyph.imageHeight;
-    data.width = glyph.width;
-    data.offsetX = glyph.offsetX;
-    data.offsetY = glyph.offsetY;
+    layer.Char(characters[k]) = sheet->glyphs[k];
   }
   converted->PrepareLayout();
   converted->prepared = true;
