@@ -104,6 +104,21 @@ function(varok_test_costs)
   endforeach()
 endfunction()
 
+# varok_test_sources_by_name(VAR): the *_test.cpp files below the calling folder, in the order of
+# their file names as in one flat folder, whatever subfolder holds each: so a binary built from
+# several folders keeps the same unity batches, and the same suites in the same ctest entries.
+function(varok_test_sources_by_name var)
+  file(GLOB_RECURSE paths CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(keyed "")
+  foreach(path IN LISTS paths)
+    get_filename_component(file_name ${path} NAME)
+    list(APPEND keyed "${file_name}|${path}")
+  endforeach()
+  list(SORT keyed)
+  list(TRANSFORM keyed REPLACE "^[^|]*[|]" "")
+  set(${var} ${keyed} PARENT_SCOPE)
+endfunction()
+
 # varok_test(name [SUITES_APART] SOURCES... DEPS... [ENV...]): one GoogleTest binary per
 # subsystem, registered with ctest one entry per test suite, short suites a few to an entry
 # unless SUITES_APART (cmake/GTestSuites.cmake says why, and how to run one test); ENV changes one

@@ -59,6 +59,10 @@ std::string resolve_path(std::string_view path) {
     norm += c;
   }
   if (norm.empty()) return norm;
+  // Nearly every path the game asks for is written as it stands on disk. Where the whole path
+  // exists, the kernel has found every folder along it as written, so the walk below would keep
+  // every part: one lookup in place of one per part.
+  if (exists_as_written(norm)) return norm;
 
   const bool absolute = norm.front() == '/';
   const bool trailing = norm.size() > 1 && norm.back() == '/';

@@ -65,7 +65,11 @@ build_and_check() {
   [ "$build_status" -eq 0 ] && [ "$gcc_status" -eq 0 ]
 }
 phase build-and-gcc-warnings build_and_check
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+# A freed block waits in the sanitizer's quarantine, to be caught if it is used, until the blocks
+# freed after it pass the quarantine's size. At the default 256 MB nearly every block a test
+# program allocates is fresh memory, faulted in and cleared a page at a time: at 16 MB, which still
+# holds the thousands of blocks freed last, the game's own tests took an eighth less processor time.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:quarantine_size_mb=16"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # The tests of the 3D device draw through Mesa's software GL, which by default renders on a thread
 # per core of its own in each test process. With every core running a test already, those threads

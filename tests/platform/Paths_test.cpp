@@ -30,6 +30,8 @@ TEST(Paths, ResolverMatchesEachComponentIgnoringCase) {
       {root + "/data/missing/gui", root + "/Data/missing/gui"},
       {root + "/data/gui/", root + "/Data/Gui/"},
       {root + "/data/./gui/../gui/button.png", root + "/Data/./Gui/../Gui/Button.PNG"},
+      {root + "/Data/./Gui/../Gui/Button.PNG", root + "/Data/./Gui/../Gui/Button.PNG"},
+      {root + "/Data/Gui/Button.PNG/", root + "/Data/Gui/Button.PNG/"},
   };
   for (const Case& c : cases) EXPECT_EQ(platform::resolve_path(c.in), c.out) << c.in;
 }
