@@ -99,14 +99,16 @@ CoinsDrawerRenderer::CoinsDrawerRenderer(GameDesktop* desktop)
 
 CoinsDrawerRenderer::~CoinsDrawerRenderer() = default;
 
-void CoinsDrawerRenderer::draw(Gleam::Graphics& g) {
-  m_impl->coins.draw(g);
-  m_impl->coins.clear();
-}
+void CoinsDrawerRenderer::draw(Gleam::Graphics& g) { m_impl->coins.draw(g); }
 
 void CoinsDrawerRenderer::draw_shadow(Gleam::Graphics& g) { m_impl->sparks.draw(g); }
 
-void CoinsDrawerRenderer::update(float dt) { m_impl->sparks.update(dt); }
+void CoinsDrawerRenderer::update(float dt) {
+  // Each update's coins replace the last's, whether or not a frame showed those: the drawer joins
+  // the scene before its first coin, so it is updated before the coins queue themselves.
+  m_impl->coins.clear();
+  m_impl->sparks.update(dt);
+}
 
 void CoinsDrawerRenderer::add_coin(const gleam::AnimationSpot& spot) {
   QuadItem item;

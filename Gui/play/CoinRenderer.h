@@ -54,11 +54,12 @@ class CoinsDrawerRenderer : public PlayFieldRenderer {
   ~CoinsDrawerRenderer() override;
 
   bool is_finished() const override { return false; }
-  // The coins queued this frame; the queue is emptied.
+  // The coins as the last update queued them.
   void draw(Gleam::Graphics& g) override;
   // The sparks, under the coins that share the plane and level; like every star, only when the
   // play field draws through the 3D device.
   void draw_shadow(Gleam::Graphics& g) override;
+  // Empties the coins' queue, which the coins fill again as they are updated after the drawer.
   void update(float dt) override;
   bool draw_when_paused() const override { return true; }
 

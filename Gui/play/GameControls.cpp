@@ -79,9 +79,7 @@ void GameTipButton::set_on_tip(std::function<void()> callback) { m->on_tip = std
 
 bool GameTipButton::buy_look() const { return m->desktop->game().tip_charge() < 1 && m->buy_enabled; }
 
-void GameTipButton::on_draw(Gleam::Graphics& g) {
-  gleam::ImageTextPushButton::on_draw(g);
-  // The look follows the charge from the next frame.
+void GameTipButton::follow_charge() {
   const bool buy = buy_look();
   set_state_image(buy ? m->buy_normal : m->normal, 0);
   set_state_image(buy ? m->buy_active : m->active, 1);

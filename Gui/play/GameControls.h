@@ -33,9 +33,11 @@ class GameTipButton : public gleam::ImageTextPushButton {
   ~GameTipButton() override;
 
   void set_on_tip(std::function<void()> callback);
-  void on_draw(Gleam::Graphics& g) override;
-  // The look the next frame shows: the buy look while the tip is not charged and tips are sold.
+  // The buy look while the tip is not charged and tips are sold.
   bool buy_look() const;
+  // Puts on the look of the charge as it stands, pictures and click mask; the head-up display
+  // calls it at each of its updates.
+  void follow_charge();
 
  private:
   void on_click();

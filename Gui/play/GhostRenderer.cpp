@@ -80,6 +80,9 @@ void GhostRenderer::update(float dt) {
   m_speed.update(dt, m_speed_k_max, m_time_accel);
   m_ghost->set_speed(g_base_speed * m_speed.factor);
   m_ghost->update(dt);
+  // The bar slides by the updates, paused ones too, so that a frame shows where they led however
+  // many frames were drawn on the way.
+  g_bar_offset = ghost_bar_offset_step(g_bar_offset, m_life > 0);
   if (m_life <= 0) return;
   if (auto* progress = dynamic_cast<core::CampaignProgressBase*>(game_desktop()->campaign_progress())) {
     progress->add_play_time(dt * (m_time_k - 1));
@@ -121,7 +124,6 @@ void GhostRenderer::draw(Gleam::Graphics& g) {
   m_ghost->draw(g);
   const std::shared_ptr<Gleam::Image> bar = m_images.image("data/gui/images/ghost_life");
   const std::shared_ptr<Gleam::Image> back = m_images.image("data/gui/images/ghost_life_background");
-  g_bar_offset = ghost_bar_offset_step(g_bar_offset, m_life > 0);
   if (!bar) return;
   const int a = bar->CellWidth();
   const int b = bar->CellHeight();

@@ -21,8 +21,8 @@ struct GhostSpeed {
   void update(float dt, float k_max, float accel);
 };
 
-// The life bar's shared slide offset after one drawn frame: it slides up, slowing down, while
-// the ghost lives, and down out of sight after it.
+// The life bar's shared slide offset after one update: it slides up, slowing down, while the
+// ghost lives, and down out of sight after it.
 int ghost_bar_offset_step(int offset, bool alive);
 
 class GhostRenderer : public PlayFieldRenderer, public ClickGhost {

@@ -388,6 +388,7 @@ void Interface::update(float dt) {
     return;
   }
   for (gleam::BasicButton* b : m->buttons(false)) b->set_visible(true);
+  if (m->tip_button) m->tip_button->follow_charge();
   m->fouls.update(dt);
   m->step_clock(dt);
   m->separate_window.update(m->desktop->game(), m->close_window_button);

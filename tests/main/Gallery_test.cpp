@@ -86,7 +86,7 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   EXPECT_TRUE(menu->gallery_button().is_enabled());
 
   ClickControl(app, menu->gallery_button());
-  Step(app, 20);
+  Settle(app, 20);
   auto* gallery = Top<gui::GalleryScreen>(app);
   ASSERT_NE(gallery, nullptr);
   EXPECT_EQ(gui::GalleryScreen::picture_level_name(-1, 0), "garden/garden");
@@ -106,6 +106,8 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   ClickControl(app, gallery->next_button());
   EXPECT_TRUE(gallery->room_moving());
   EXPECT_FALSE(gallery->next_button().is_enabled()) << "both wait for the room";
+  // A frame after every update: the sliding halves fall between pixels, and their edges blend with
+  // what the frame before left there.
   Step(app, 14);
   ExpectGolden(Area{"gallery_room_sliding", 0, 0, kWidth, kHeight});
   RunOut(app, [&] { return !gallery->room_moving(); });
@@ -119,7 +121,7 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   Click(app, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
   EXPECT_EQ(gallery->picture_state(), gui::picture_box_to_screen);
   EXPECT_FALSE(gallery->next_button().is_visible()) << "the buttons slide away";
-  Step(app, 18);
+  Settle(app, 18);
   ExpectGolden(Area{"gallery_zooming", 0, 0, kWidth, kHeight});
   // Behind the zoom of the second picture the room is the first's, not its mirrored half: the
   // wall and the plant left of the growing picture, below the buttons' row, are as they were.
@@ -175,7 +177,7 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   EXPECT_TRUE(gallery->prev_button().is_enabled());
 
   ClickControl(app, gallery->back_button());
-  Step(app, 20);
+  Settle(app, 20);
   EXPECT_NE(Top<gui::MainMenuScreen>(app), nullptr);
 }
 
@@ -191,7 +193,7 @@ TEST_F(GalleryTest, TheManagerOpensTheChaptersThatHavePictures) {
   ASSERT_NE(menu, nullptr);
   menu->update_gallery_button();
   ClickControl(app, menu->gallery_button());
-  Step(app, 20);
+  Settle(app, 20);
   auto* manager = Top<gui::GalleriesManagerScreen>(app);
   ASSERT_NE(manager, nullptr);
   ASSERT_EQ(manager->chapter_buttons().size(), 3u);
@@ -199,7 +201,7 @@ TEST_F(GalleryTest, TheManagerOpensTheChaptersThatHavePictures) {
   EXPECT_TRUE(manager->chapter_buttons()[1]->is_enabled());
   EXPECT_TRUE(manager->chapter_buttons()[2]->is_enabled()) << "the manor's twins";
   ClickControl(app, *manager->chapter_buttons()[1]);
-  Step(app, 20);
+  Settle(app, 20);
   auto* gallery = Top<gui::GalleryScreen>(app);
   ASSERT_NE(gallery, nullptr);
   EXPECT_EQ(gallery->title(), u"The orchard is picked clean");

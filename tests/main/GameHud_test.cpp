@@ -84,7 +84,7 @@ TEST_F(GameHudTest, TheGardenShowsItsHeadUpDisplay) {
   ExpectGolden(Area{"hud_garden_start", 0, 560, kWidth, 208});
   hud->on_tip_button();
   EXPECT_LT(game.desktop().game().tip_charge(), 1.0f);
-  Step(app, 60);
+  Settle(app, 60);
   ExpectGolden(Area{"hud_garden_later", 360, 560, 664, 208});
   const std::shared_ptr<Gleam::MemoryImage> snapshot = hud->snapshot();
   ASSERT_NE(snapshot, nullptr);
@@ -121,7 +121,7 @@ TEST_F(GameHudTest, TheTipButtonGivesTheTipThenSellsTheNext) {
   session->campaign_player()->campaign_progress()->inc_score(level.tip_buy_cost(), varok::game::logic::score_coin);
   Step(app);
   platform::send_message(window, platform::WM_KEYDOWN, platform::VK_RETURN, 0);
-  Step(app, 20);
+  Settle(app, 20);
   EXPECT_EQ(screens->top_screen(), &game);
   EXPECT_EQ(level.tip_charge(), 1.0f);
 }
@@ -179,7 +179,7 @@ TEST_F(GameHudTest, ClicksOnTheBarStayThere) {
 TEST_F(GameHudTest, LeaveAndRestart) {
   testing_support::ProgramInItsFolder app;
   gui::GameScreen& game = ToGarden(app);
-  Step(app, 30);
+  Settle(app, 30);
   const float played = game.desktop().play_time();
   EXPECT_GT(played, 0.0f);
   Click(app, 900, 712);
@@ -191,7 +191,7 @@ TEST_F(GameHudTest, LeaveAndRestart) {
   ASSERT_EQ(again, &game);
   EXPECT_LT(game.desktop().play_time(), played);
   Click(app, 980, 712);
-  Step(app, 3);
+  Settle(app, 3);
   EXPECT_NE(dynamic_cast<gui::CampaignScreen*>(screens->top_screen()), nullptr);
 }
 
@@ -204,7 +204,7 @@ TEST_F(GameHudTest, ScorePopUpsRiseClearOfTheScore) {
   gui::Interface* hud = game.desktop().interface_();
   ASSERT_NE(hud, nullptr);
   // The task list shows its first entries.
-  Step(app, 60);
+  Settle(app, 60);
   const std::shared_ptr<varok::game::logic::TaskList> task = level.task_list();
   ASSERT_NE(task, nullptr);
   int found = 0;

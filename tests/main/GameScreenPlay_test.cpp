@@ -67,7 +67,7 @@ class GameScreenPlayTest : public testing_support::SoftwareGameRun {
     screens = app.game_screen_system();
     platform::srand(7);
     StartDemoLevel(app, key);
-    Step(app, 3);
+    Settle(app, 3);
     auto* game = dynamic_cast<gui::GameScreen*>(screens->top_screen());
     if (game) bus = app.game_packet_sender();
     return game;
@@ -118,7 +118,7 @@ TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest)
   }
   platform::AudioDevice::pause(true);  // the test takes the samples
   app.stop_music();
-  Step(app, 100);  // the music fades out
+  Settle(app, 100);  // the music fades out
   for (int i = 0; i < 20; ++i) PlayLoudness();  // the start sound, never mixed yet, plays out
   EXPECT_LT(PlayLoudness(), 1.0) << "silence before the clicks";
 
@@ -149,7 +149,7 @@ TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest)
   // teapot and book 20 to 39), which the purse's coins carry into the level's score.
   const logic::CampaignProgressData& progress = LevelProgress();
   UpdateWhile(app, 400, [&] { return progress.score(logic::location_level) < 20; });
-  Step(app, 100);
+  Settle(app, 100);
   EXPECT_GE(progress.score(logic::location_level), 20) << "the finds raised the score";
   EXPECT_LE(progress.score(logic::location_level), 78);
 
@@ -164,7 +164,7 @@ TEST_F(GameScreenPlayTest, GardenClicksTakeObjectsCountBadClicksAndOpenTheChest)
   ASSERT_TRUE(lid);
   for (int i = 0; i < 10; ++i) PlayLoudness();
   Click(lid->x, lid->y);
-  Step(app, 40);
+  Settle(app, 40);
   EXPECT_GT(PlayLoudness(), 20.0) << "the chest's state sound";
   EXPECT_EQ(chest->dyn_state_index(), 1u) << "the chest opened";
   Move(1000, 20);
@@ -193,7 +193,7 @@ TEST_F(GameScreenPlayTest, TheTakeQuestionAndTipBuyingOpenOverTheLevel) {
   Step(app, 2);
   EXPECT_NE(dynamic_cast<gui::ConfirmTakeObjScreen*>(screens->top_screen()), nullptr);
   Key(platform::VK_ESCAPE);
-  Step(app, 20);
+  Settle(app, 20);
   EXPECT_EQ(screens->top_screen(), game);
   logic::Game& level = game->desktop().game();
   level.add_tip_charge(-0.5f);
@@ -202,7 +202,7 @@ TEST_F(GameScreenPlayTest, TheTakeQuestionAndTipBuyingOpenOverTheLevel) {
   Step(app, 2);
   EXPECT_NE(dynamic_cast<gui::TipBuyScreen*>(screens->top_screen()), nullptr);
   Key(platform::VK_RETURN);
-  Step(app, 20);
+  Settle(app, 20);
   EXPECT_EQ(screens->top_screen(), game);
   EXPECT_EQ(level.tip_charge(), 1.0f);
 }
@@ -245,11 +245,11 @@ TEST_F(GameScreenPlayTest, ATipBoughtInTheGardenLowersTheLevelScore) {
     EXPECT_EQ(screen->text().text(), u"A tip costs 100 points of this place's score.");
     if (c.score_after == 0) {
       Move(1000, 20);
-      Step(app, 40);  // the question has waved in
+      Settle(app, 40);  // the question has waved in
       ExpectGolden(Area{"play_garden_tip_buy", 0, 0, kWidth, kHeight});
     }
     Key(c.key);
-    Step(app, 40);
+    Settle(app, 40);
     EXPECT_EQ(screens->top_screen(), game);
     EXPECT_EQ(progress.score(logic::location_level), c.score_after);
     EXPECT_EQ(level.tip_charge(), c.charge_after);
@@ -269,13 +269,13 @@ TEST_F(GameScreenPlayTest, RightKeyScrollsThePier) {
   ASSERT_FALSE(level.planes().empty());
   const float start = level.planes()[0]->offset().x;
   Key(platform::VK_RIGHT);
-  Step(app, 10);
+  Settle(app, 10);
   const float held = level.planes()[0]->offset().x;
   EXPECT_NE(held, start) << "the view scrolled";
   Key(platform::VK_RIGHT, platform::WM_KEYUP);
   Step(app, 2);
   const float released = level.planes()[0]->offset().x;
-  Step(app, 10);
+  Settle(app, 10);
   EXPECT_EQ(level.planes()[0]->offset().x, released) << "and stops with the key";
 }
 
@@ -287,7 +287,7 @@ TEST_F(GameScreenPlayTest, DeveloperKeysSaveAndRestoreTheLevel) {
   gui::GameScreen* game = Open(app, '5');
   ASSERT_NE(game, nullptr);
   logic::Game& level = game->desktop().game();
-  Step(app, 4);
+  Settle(app, 4);
   const std::string save =
       gui::session()->saved_game_path(game->desktop().level_info().level_action_id.level_id.str());
   ASSERT_FALSE(save.empty());
@@ -298,7 +298,7 @@ TEST_F(GameScreenPlayTest, DeveloperKeysSaveAndRestoreTheLevel) {
       const std::optional<math::Point2<int>> at = VisiblePoint(*material);
       if (!at) continue;
       Click(at->x, at->y);
-      Step(app, 30);
+      Settle(app, 30);
       return material;
     }
     return nullptr;
@@ -330,7 +330,7 @@ TEST_F(GameScreenPlayTest, DeveloperKeysSaveAndRestoreTheLevel) {
   Key(platform::VK_F3);
   Step(app);
   varok::gleam::app_config().set<bool>("debug/@cheating", false);
-  Step(app, 30);
+  Settle(app, 30);
   EXPECT_EQ(Top<gui::GameScreen>(app), game) << "the restored level's pictures are made: " << TopName(app);
   EXPECT_EQ(level.task_list()->elements_left(), left) << "the level as it was saved";
   EXPECT_EQ(panels(), hud_panels) << "the head-up display's panels are back on the scene";
@@ -362,7 +362,7 @@ TEST_F(GameScreenPlayTest, TheStudysCandlestickAsksForItsCandle) {
   const std::optional<math::Point2<int>> at = VisiblePoint(*candlestick);
   ASSERT_TRUE(at);
   Move(at->x, at->y);
-  Step(app, 4);
+  Settle(app, 4);
   EXPECT_EQ(game->desktop().hint_key(), "menu/tips/need_candle");
   ExpectGolden(Area{"play_study_candle_hint", 624, std::max(0, at->y - 160), 400, 220});
 }

@@ -112,7 +112,7 @@ TEST_F(LevelCharactersTest, AFairyIsCaughtAndChargesTheTip) {
   desktop.make_fairy();
   std::weak_ptr<gui::FairyRenderer> fairy = Find<gui::FairyRenderer>(desktop);
   ASSERT_FALSE(fairy.expired());
-  Step(app, 90);
+  Settle(app, 90);
   ASSERT_FALSE(fairy.expired());
   const gui::PathPoint p = fairy.lock()->position();
   ASSERT_TRUE(p.x > 80 && p.x < 944 && p.y > 80 && p.y < 688) << p.x << "," << p.y;
@@ -139,7 +139,7 @@ TEST_F(LevelCharactersTest, APenaltyGhostGrowsHoldsTheClicksAndIsHit) {
   EXPECT_TRUE(desktop.has_live_ghost());
   UpdateWhile(app, 200, [&] { return !ghost->is_hittable(); });
   ASSERT_TRUE(ghost->is_hittable());
-  Step(app, 30);
+  Settle(app, 30);
   desktop.pause();
   Step(app);
   const gui::PathPoint c = ghost->ghost()->position();
@@ -163,7 +163,7 @@ TEST_F(LevelCharactersTest, TheFairysLightBrightensTheSceneOnTheDevice) {
   const auto before = Capture();
   desktop.make_fairy();
   std::weak_ptr<gui::FairyRenderer> fairy = Find<gui::FairyRenderer>(desktop);
-  Step(app, 90);
+  Settle(app, 90);
   ASSERT_FALSE(fairy.expired());
   const auto after = Capture();
   const gui::PathPoint p = fairy.lock()->position();

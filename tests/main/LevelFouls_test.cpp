@@ -94,7 +94,7 @@ TEST_F(LevelFoulsTest, AGhostLeavesTheDisplayAndHoldsTheClicks) {
   EXPECT_EQ(desktop.interface_()->ghost_count(), 2u);
   EXPECT_TRUE(desktop.has_live_ghost());
   EXPECT_FALSE(desktop.game_clicks_enabled());
-  Step(app, 120);
+  Settle(app, 120);
   desktop.pause();
   Step(app);
   ExpectGolden(Area{"fouls_ghost", 0, 0, 1024, 768});
@@ -109,7 +109,7 @@ TEST_F(LevelFoulsTest, TheScoreFallsAndAtZeroTheLevelFails) {
   EXPECT_EQ(desktop.game().mission()->status(), logic::Mission::in_progress);
   Step(app, 2);
   ExpectGolden(Area{"fouls_score", 0, 640, 1024, 128});
-  Step(app, 200);  // the meter empties
+  Settle(app, 200);  // the meter empties
   Foul(app, desktop);
   EXPECT_EQ(Progress(desktop).score(logic::location_level), 0);
   EXPECT_EQ(desktop.game().mission()->status(), logic::Mission::failed);
@@ -127,7 +127,7 @@ TEST_F(LevelFoulsTest, TheCursorHidesForTheSkinsTime) {
   Step(app);
   ExpectGolden(Area{"fouls_cursor_hidden", 412, 0, 200, 120});
   const float until = desktop.cursor_hidden_until();
-  while (desktop.game().play_time() < until + 0.05f) Step(app, 5);
+  while (desktop.game().play_time() < until + 0.05f) Settle(app, 5);
   EXPECT_TRUE(cursors.is_system_cursor_shown());
 }
 

@@ -159,7 +159,7 @@ class LevelSceneTest : public testing_support::SoftwareGameRun {
     const Gleam::WindowHandle window = app.GetMainWindow();
     Step(app, 2);
     platform::send_message(window, platform::WM_LBUTTONDOWN, 1, (300 << 16) | 200);  // past the logos
-    Step(app, 4);
+    Settle(app, 4);
     auto screen = std::make_shared<LevelSceneScreen>(*app.game_screen_system(), level, 7, campaign);
     LevelSceneScreen& s = *screen;
     app.game_screen_system()->session_controller()->push_screen(screen);
@@ -227,7 +227,7 @@ TEST_F(LevelSceneTest, GardenShowsItsBackgroundAndALitCandle) {
   EXPECT_GE(renderers, 6);
   ASSERT_TRUE(candle) << "the garden's candle";
   EXPECT_FALSE(candle->drawer().presentations.empty());
-  Step(app, 10);
+  Settle(app, 10);
   EXPECT_EQ(game::gui::obj_renderer_light_state(*candle), 0);
   EXPECT_GT(game::gui::obj_renderer_light_intensity(*candle), 0.5f);
   // The background fills the frame: sky above the hedge, lawn below it.
@@ -252,7 +252,7 @@ TEST_F(LevelSceneTest, GardenTakenCupFades) {
   testing_support::ProgramInItsFolder app;
   LevelSceneScreen& s = Start(app, "garden");
   ASSERT_TRUE(s.started);
-  Step(app, 10);
+  Settle(app, 10);
   std::shared_ptr<game::logic::MaterialObj> cup;
   for (const auto& o : s.game_level.objs()) {
     auto obj = std::dynamic_pointer_cast<game::logic::MaterialObj>(o);
@@ -264,7 +264,7 @@ TEST_F(LevelSceneTest, GardenTakenCupFades) {
   const game::logic::Vector2F at = game::gui::obj_draw_position(renderer->drawer());
   s.game_level.take_obj(cup.get());
   cup.reset();
-  Step(app, 50);
+  Settle(app, 50);
   const int x = std::max(0, static_cast<int>(at.x) - 20);
   const int y = std::max(0, static_cast<int>(at.y) - 20);
   ExpectGolden(Area{"garden_cup_taken_half", x, y, std::min(160, kWidth - x), std::min(140, kHeight - y)});
@@ -274,7 +274,7 @@ TEST_F(LevelSceneTest, PierShowsItsPlanes) {
   testing_support::ProgramInItsFolder app;
   LevelSceneScreen& s = Start(app, "pier");
   ASSERT_TRUE(s.started);
-  Step(app, 4);
+  Settle(app, 4);
   EXPECT_FALSE(s.host.scene().renderers().empty());
   // Objects stand on both planes.
   bool planes[2] = {false, false};
@@ -296,7 +296,7 @@ TEST_F(LevelSceneTest, PierRainsDropsThatFallDown) {
   ASSERT_TRUE(rain) << "the pier places its rain";
   const std::shared_ptr<game::gui::ObjRenderer> renderer = s.host.renderer_of(*rain);
   ASSERT_TRUE(renderer);
-  Step(app, 40);
+  Settle(app, 40);
   const game::gui::RainDrawer* drawer = renderer->rain();
   ASSERT_NE(drawer, nullptr) << "the rain presentation has its drawer";
   EXPECT_TRUE(drawer->raining());
@@ -328,7 +328,7 @@ TEST_F(LevelSceneTest, GardenShowsAPopUpScoreAndAnObjectTooltip) {
   testing_support::ProgramInItsFolder app;
   LevelSceneScreen& s = Start(app, "garden");
   ASSERT_TRUE(s.started);
-  Step(app, 4);
+  Settle(app, 4);
   Gleam::Font* font = varok::gleam::skin_access().find_font("FONT_TEXT");
   ASSERT_NE(font, nullptr);
   s.host.add_renderer(std::make_shared<game::gui::TextRenderer>(
@@ -353,10 +353,10 @@ TEST_F(LevelSceneTest, GardenShowsAPopUpScoreAndAnObjectTooltip) {
   const int w = tooltip->picture()->Width(), h = tooltip->picture()->Height();
   EXPECT_EQ(at, (varok::math::Point2<int>{640 + 20 - w, 520 - h}));
   // Each step is 10 ms of play: a quarter of a second in, the tooltip is half faded in.
-  Step(app, 25);
+  Settle(app, 25);
   ExpectGolden(Area{"garden_popup_start", 280, 220, 480, 320});
   // A second on: the score has risen 15 pixels at alpha 170; the tooltip shows whole.
-  Step(app, 75);
+  Settle(app, 75);
   ExpectGolden(Area{"garden_popup_risen", 280, 220, 480, 320});
   // A click on the tooltip, as the play field hands it on: half a second later it is half gone.
   s.host.set_cursor_pos({at.x + w / 2, at.y + h / 2});
@@ -364,10 +364,10 @@ TEST_F(LevelSceneTest, GardenShowsAPopUpScoreAndAnObjectTooltip) {
                                 std::make_shared<game::logic::GameActionData_OnClick>());
   s.sender.send(click);
   EXPECT_EQ(tooltip->life(), 0);
-  Step(app, 50);
+  Settle(app, 50);
   ExpectGolden(Area{"garden_tooltip_closing", 280, 220, 480, 320});
   tooltip.reset();
-  Step(app, 60);
+  Settle(app, 60);
   EXPECT_EQ(closed, 1) << "the poster heard the end";
   EXPECT_EQ(game::gui::TooltipRenderer::living_count(), 0);
 }
@@ -387,9 +387,9 @@ TEST_F(LevelSceneTest, GardenPrizeFliesIntoTheScoreBox) {
   const int32_t before = progress->score(game::logic::location_game);
   platform::srand(11);
   desktop.take_score_prize(100);
-  Step(app, 3);
+  Settle(app, 3);
   ExpectGolden(Area{"garden_prize_purse", 240, 420, 120, 120});
-  Step(app, 12);
+  Settle(app, 12);
   ExpectGolden(Area{"garden_prize_coins", 0, 0, kWidth, kHeight});
   // The first coin home pays its share with a pop-up and a burst of stars in the score's box.
   UpdateWhile(app, 200, [&] { return progress->score(game::logic::location_game) == before; });
@@ -420,7 +420,7 @@ TEST_F(LevelSceneTest, GardenSetPartFliesIntoItsObject) {
   game::logic::GameAction action(game::logic::game_action_set_compound_part, payload);
   s.sender.send(action);
   EXPECT_FALSE(s.host.effects_finished());
-  Step(app, 12);
+  Settle(app, 12);
   ExpectGolden(Area{"garden_part_flying", 0, 0, kWidth, kHeight});
   for (int i = 0; i < 400 && !s.host.effects_finished(); ++i) {
     Step(app);
@@ -497,7 +497,7 @@ TEST_F(LevelSceneTest, OrchardTileFliesIntoTheMosaicAndAppears) {
     return !f || f->fading();
   };
   UpdateWhile(app, 400, [&] { return !fading(); });
-  Step(app, 12);
+  Settle(app, 12);
   ExpectGolden(Area{"orchard_tile_appearing", around.x, around.y, around.width, around.height});
   UpdateWhile(app, 400, [&] { return !s.host.effects_finished(); });
   EXPECT_TRUE(s.host.effects_finished());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -99,6 +100,39 @@ TEST_F(CoinTest, APausedCoinIsDrawnButStill) {
   const int x = static_cast<int>(before.x) + 4, y = static_cast<int>(before.y) + 4;
   EXPECT_EQ(target.GetBits()[y * 1024 + x] & 0xffffffu, 0xffd700u) << "the paused coin was not drawn";
   level.game.resume();
+}
+
+// A frame shows each coin once, where the updates so far put it, however many updates went by
+// without a frame and however many frames follow one update.
+TEST_F(CoinTest, AFrameShowsTheCoinsWhereTheUpdatesLeftThem) {
+  add_drawer();
+  auto coin = straight_coin(host, 5, 400, 100, 0);
+  host.add_renderer(coin);
+  const auto update = [this] {
+    level.game.update(0.01f);
+    host.step_scene();
+  };
+  update();
+  const float first = coin->spot().float_position().x;
+  for (int i = 0; i < 30; ++i) update();
+  const math::Vector2<float> at = coin->spot().float_position();
+  ASSERT_GT(at.x, first + 5) << "the coin flew";
+  for (int frame = 0; frame < 2; ++frame) {
+    target.ClearAll();
+    Gleam::Graphics g(&target);
+    host.draw_scene(g);
+    int left = 1024, right = -1, painted = 0;
+    for (int y = 0; y < 768; ++y)
+      for (int x = 0; x < 1024; ++x)
+        if ((target.GetBits()[y * 1024 + x] & 0xffffffu) != 0) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          ++painted;
+        }
+    EXPECT_GT(painted, 0) << frame;
+    EXPECT_GE(left, static_cast<int>(std::floor(at.x))) << frame;
+    EXPECT_LE(right, static_cast<int>(std::ceil(at.x)) + 8) << frame;
+  }
 }
 
 // Two coins home in one frame both pay; each shows its value rising over the arrival point, which

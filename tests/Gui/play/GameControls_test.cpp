@@ -91,10 +91,7 @@ TEST(GameControlsTest, TipButtonLooksAndClicks) {
     button.set_on_tip([&tips] { ++tips; });
     desktop.set_on_tip_buy([&buys] { ++buys; });
     level.game.add_tip_charge(c.charge - level.game.tip_charge());
-    Gleam::MemoryImage target;
-    target.CreateBlank(8, 8);
-    Gleam::Graphics g(&target);
-    button.on_draw(g);
+    button.follow_charge();
     EXPECT_EQ(button.buy_look(), c.buy_look) << c.charge << " " << c.tip_buy;
     const std::string look = c.buy_look ? "/buy-normal" : "/normal";
     EXPECT_EQ(button.state_image(0), skin.images["menu/game/interface/tip" + look].get());

@@ -149,6 +149,35 @@ TEST_F(GhostRendererTest, TheLifeBarRestsSixPixelsLow) {
   EXPECT_TRUE(test::near_colour(target.GetBits()[y * 1024 + x + 141], 0x202020u));
 }
 
+// The bar slides with the updates: however few of them were followed by a frame, and however many
+// frames were drawn after one, it stands where the same updates put it, paused ones included.
+TEST_F(GhostRendererTest, TheLifeBarSlidesWithTheUpdatesNotTheFrames) {
+  struct Case {
+    int updates_per_frame;
+    int extra_frames;  // drawn after each update that has a frame
+  };
+  for (const Case& c : {Case{1, 0}, Case{5, 0}, Case{20, 0}, Case{1, 3}}) {
+    GhostRenderer::set_bar_offset(150);
+    auto ghost = add_ghost();
+    int expected = 150;
+    for (int update = 1; update <= 20; ++update) {
+      if (update == 12) level.game.pause();
+      level.game.update(0.01f);
+      host.step_scene();
+      expected = ghost_bar_offset_step(expected, true);
+      if (update % c.updates_per_frame != 0) continue;
+      for (int frame = 0; frame <= c.extra_frames; ++frame) {
+        Gleam::Graphics g(&target);
+        host.draw_scene(g);
+      }
+      EXPECT_EQ(GhostRenderer::bar_offset(), expected) << c.updates_per_frame << " " << c.extra_frames << " " << update;
+    }
+    EXPECT_EQ(expected, 10) << "still sliding";
+    level.game.resume();
+    host.scene().remove_if([](const BasicGameRenderer&) { return true; });
+  }
+}
+
 // A ghost holds the level's clicks while it lives, as any other blocker does; clicks come back
 // only with the last one, not with the first ghost that goes.
 TEST_F(GhostRendererTest, ClicksComeBackWithTheLastBlocker) {

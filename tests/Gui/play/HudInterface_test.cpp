@@ -10,6 +10,7 @@
 
 #include "Core/CampaignPlayer.h"
 #include "Core/CampaignProgress.h"
+#include "Gui/play/GameControls.h"
 #include "Gui/play/GameDesktop.h"
 #include "Gui/play/Ghost.h"
 #include "Gui/play/HudPanels.h"
@@ -391,6 +392,31 @@ TEST_F(HudTest, SnapshotShowsTheButtonsAndTheTipOnlyWithItsPicture) {
     for (const Button& b : buttons) shown += near(shot->GetBits()[33 * 100 + b.x + 3], b.colour) ? 1 : 0;
     EXPECT_EQ(shown, with_tip ? 4 : 3);
     EXPECT_FALSE(log.has("image_dst_box.contains(button_box)"));
+  }
+}
+
+// The tip button's look, pictures and all, follows the charge at each update of the display, with
+// no frame drawn: buying while the tip charges, the tip itself once it is charged.
+TEST_F(HudTest, TheTipButtonsLookFollowsTheChargeAtEachUpdate) {
+  const std::string tip = "menu/game/interface/tip";
+  skin.common.set("menu/game", "tip_buy", "true");
+  for (const char* state : {"normal", "active", "selected"}) {
+    skin.buttons[tip + "/" + state] = picture(8, 8, 0xFFFFFF00u);
+    skin.buttons[tip + "/buy-" + state] = picture(8, 8, 0xFF00FFFFu);
+  }
+  skin.set(tip, "position", "64;30");
+  auto bar = std::make_unique<Interface>(*desktop);
+  auto* button = dynamic_cast<GameTipButton*>(bar->tip_button());
+  ASSERT_NE(button, nullptr);
+  struct Case {
+    float charge;
+    const char* look;
+  };
+  for (const Case& c : {Case{0.5f, "/buy-"}, Case{1.0f, "/"}, Case{0.0f, "/buy-"}}) {
+    desktop->game().add_tip_charge(c.charge - desktop->game().tip_charge());
+    bar->update(0.1f);
+    EXPECT_EQ(button->state_image(0), skin.buttons[tip + c.look + "normal"].get()) << c.charge;
+    EXPECT_EQ(button->state_image(2), skin.buttons[tip + c.look + "selected"].get()) << c.charge;
   }
 }
 
