@@ -306,10 +306,10 @@ int GalleryScreen::room_offset() const {
   return m_room_moving ? static_cast<int>(m_room_mover.value() * static_cast<float>(m_screen_width)) : 0;
 }
 
-// The room goes down at whole pixels: the filtered fractional blit leaves out the picture's last
-// column and row (they serve only as its neighbours' taps), and its edges and rounding blend with
-// whatever the screen held before, so a room at rest would keep stale pixels at the right and
-// bottom edges, and a slide's frame would depend on the frames before it.
+// The room goes down at whole pixels: the filtered fractional blit leaves out the picture's outer
+// columns and its last row (they serve only as their neighbours' taps), and its edges and rounding
+// blend with whatever the screen held before, so a room at rest would keep stale pixels at the
+// screen's edges, and a slide's frame would depend on the frames before it.
 void GalleryScreen::draw_room(Gleam::Graphics& g, int x) {
   if (Gleam::Image* room = room_background(m_picture_index)) g.DrawImage(room, x, 0);
   m_title.draw(g);
