@@ -288,8 +288,7 @@ void GalleryScreen::on_calculate() {
     }
   } else {
     m_room_mover.update(dt);
-    m_title.set_position({m_title_position.x + static_cast<int>(m_room_mover.value() * static_cast<float>(m_screen_width)),
-                          m_title_position.y});
+    m_title.set_position({m_title_position.x + room_offset(), m_title_position.y});
     if (m_room_mover.finished()) {
       m_room_moving = false;
       update_buttons();
@@ -303,15 +302,21 @@ Gleam::Image* GalleryScreen::room_background(int index) const {
   return index % 2 == 0 ? m_background.get() : m_background_mirrored.get();
 }
 
-void GalleryScreen::draw_room(Gleam::Graphics& g, float x) {
-  if (Gleam::Image* room = room_background(m_picture_index)) g.DrawImageSubpixel(room, x, 0);
+int GalleryScreen::room_offset() const {
+  return m_room_moving ? static_cast<int>(m_room_mover.value() * static_cast<float>(m_screen_width)) : 0;
+}
+
+// The room goes down at whole pixels: the filtered fractional blit leaves out the picture's outer
+// columns and its last row (they serve only as their neighbours' taps), and its edges and rounding
+// blend with whatever the screen held before, so a room at rest would keep stale pixels at the
+// screen's edges, and a slide's frame would depend on the frames before it.
+void GalleryScreen::draw_room(Gleam::Graphics& g, int x) {
+  if (Gleam::Image* room = room_background(m_picture_index)) g.DrawImage(room, x, 0);
   m_title.draw(g);
-  if (m_box_picture && m_picture) g.DrawImageSubpixel(m_box_picture.get(), x + static_cast<float>(m_picture_box.left),
-                                                       static_cast<float>(m_picture_box.top));
+  if (m_box_picture && m_picture) g.DrawImage(m_box_picture.get(), x + m_picture_box.left, m_picture_box.top);
 }
 
 void GalleryScreen::on_draw(Gleam::Graphics& g) {
-  const float lx = static_cast<float>(m_screen_width);
   if (!m_room_moving) {
     if (m_picture_state == picture_by_box) {
       draw_room(g, 0);
@@ -335,12 +340,14 @@ void GalleryScreen::on_draw(Gleam::Graphics& g) {
       }
     }
   } else {
-    const float m = m_room_mover.value();
-    if (m_room_snapshot) g.DrawImageSubpixel(m_room_snapshot.get(), (m - static_cast<float>(m_room_direction)) * lx, 0);
+    // The leaving room and the coming one abut at a whole pixel, so that together they cover
+    // every pixel of the screen, whatever the frame before left there.
+    const int x = room_offset();
+    if (m_room_snapshot) g.DrawImage(m_room_snapshot.get(), x - m_room_direction * m_screen_width, 0);
     if (m_picture_state == picture_by_box) {
-      draw_room(g, lx * m);
+      draw_room(g, x);
     } else if (m_picture_state == picture_by_screen) {
-      if (m_picture) g.DrawImageSubpixel(m_picture.get(), lx * m, 0);
+      if (m_picture) g.DrawImage(m_picture.get(), x, 0);
     } else {
       expect_failed("false");
     }

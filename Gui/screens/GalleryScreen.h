@@ -94,7 +94,9 @@ class GalleryScreen : public BasicScreen {
   void update_buttons();
   void move_room(int direction);
   void take_step(const GalleryPictureStep& step);
-  void draw_room(Gleam::Graphics& g, float x);
+  // Where the coming room's left edge is while it slides in; 0 at rest.
+  int room_offset() const;
+  void draw_room(Gleam::Graphics& g, int x);
   Gleam::Image* room_background(int index) const;
 
   int m_chapter;

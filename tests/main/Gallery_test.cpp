@@ -18,6 +18,9 @@
 #include "Gui/screens/MainMenuScreen.h"
 #include "Gui/screens/ScreenSystem.h"
 #include "Gui/screens/SessionController.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/widgets/WidgetManager.h"
 #include "framework/graphics/MemoryImage.h"
 #include "logic/LogCapture.h"
 #include "main/GameApp.h"
@@ -106,9 +109,7 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   ClickControl(app, gallery->next_button());
   EXPECT_TRUE(gallery->room_moving());
   EXPECT_FALSE(gallery->next_button().is_enabled()) << "both wait for the room";
-  // A frame after every update: the sliding halves fall between pixels, and their edges blend with
-  // what the frame before left there.
-  Step(app, 14);
+  Settle(app, 14);
   ExpectGolden(Area{"gallery_room_sliding", 0, 0, kWidth, kHeight});
   RunOut(app, [&] { return !gallery->room_moving(); });
   EXPECT_EQ(gallery->picture_index(), 1);
@@ -179,6 +180,57 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
   ClickControl(app, gallery->back_button());
   Settle(app, 20);
   EXPECT_NE(Top<gui::MainMenuScreen>(app), nullptr);
+}
+
+// Every frame of the gallery, at rest and all through a slide either way, covers the whole screen
+// by itself: drawn over a black screen and over a white one, it comes out the same pixel for pixel.
+TEST_F(GalleryTest, EveryFrameCoversWhatTheScreenHeldBefore) {
+  testing_support::ProgramInItsFolder app;
+  ToTheMainMenu(app);
+  WinTheFirstLevels(app);
+  auto* menu = Top<gui::MainMenuScreen>(app);
+  ASSERT_NE(menu, nullptr);
+  menu->update_gallery_button();
+  ClickControl(app, menu->gallery_button());
+  Settle(app, 20);
+  auto* gallery = Top<gui::GalleryScreen>(app);
+  ASSERT_NE(gallery, nullptr);
+  // The count of pixels that differ between the frame drawn over a black screen and over a white
+  // one; the first one's place.
+  const auto uncovered = [&](int& first_x, int& first_y) {
+    std::shared_ptr<Gleam::MemoryImage> drawn[2];
+    for (const Gleam::Color& before : {Gleam::Color(0, 0, 0), Gleam::Color(255, 255, 255)}) {
+      Gleam::DDImage* screen = app.GetDisplayDevice()->GetScreenImage();
+      screen->FillRect(Gleam::Rect(0, 0, kWidth, kHeight), before, 0);
+      // A frame with no update since the last draws only what is marked changed.
+      app.GetWidgetManager()->MarkAllDirty();
+      app.DrawFrame();
+      drawn[before.red == 0 ? 0 : 1] = Screen();
+    }
+    int count = 0;
+    for (int at = kWidth * kHeight - 1; at >= 0; --at)
+      if (drawn[0]->GetBits()[at] != drawn[1]->GetBits()[at]) {
+        ++count;
+        first_x = at % kWidth;
+        first_y = at / kWidth;
+      }
+    return count;
+  };
+  int x = -1;
+  int y = -1;
+  EXPECT_EQ(uncovered(x, y), 0) << "at rest, first at " << x << ", " << y;
+  int frames = 0;
+  for (const varok::gleam::ImageTextPushButton* button : {&gallery->next_button(), &gallery->prev_button()}) {
+    ClickControl(app, *button);
+    ASSERT_TRUE(gallery->room_moving());
+    for (int i = 0; i < 200 && gallery->room_moving(); ++i, ++frames) {
+      EXPECT_EQ(uncovered(x, y), 0) << "update " << i << ", first at " << x << ", " << y;
+      Update(app);
+    }
+    ASSERT_FALSE(gallery->room_moving());
+    EXPECT_EQ(uncovered(x, y), 0) << "arrived, first at " << x << ", " << y;
+  }
+  EXPECT_GT(frames, 10) << "both slides run over many frames";
 }
 
 // With the manager enabled by the common skin, the menu's gallery button opens it.
