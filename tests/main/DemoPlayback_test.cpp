@@ -110,8 +110,15 @@ class DemoRun : public testing_support::ProgramInItsFolder {
       Send(event);
     }
     // A replay that drifted would wait for ever at the end of its records, and a script that
-    // missed its screen would go on for ever keeping frames.
-    if (++m_paces > kGiveUpPaces || GetUpdateCount() > kGiveUpUpdates) Shutdown();
+    // missed its screen would go on for ever keeping frames. The paces count from the last
+    // update: how many one update takes is the machine's pace, not the run's (a run that never
+    // draws goes round without sleeping until the clock has moved on to its next update).
+    ++m_paces;
+    if (GetUpdateCount() != m_paced_update) {
+      m_paced_update = GetUpdateCount();
+      m_paces_at_update = 0;
+    }
+    if (++m_paces_at_update > kGiveUpPaces || GetUpdateCount() > kGiveUpUpdates) Shutdown();
     return paced;
   }
 
@@ -340,6 +347,8 @@ class DemoRun : public testing_support::ProgramInItsFolder {
   Draws m_draws;
   std::set<int> m_keep;
   int m_paces = 0;
+  int m_paced_update = -1;
+  int m_paces_at_update = 0;
   int m_last = -1;
   int m_since = 0;
 };
