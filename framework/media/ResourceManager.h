@@ -10,6 +10,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -203,6 +204,11 @@ class ResourceManager {
   std::map<std::string, std::string> damagedGroups;
   // The text of the latest failure, decorated like the recorded one.
   std::string lastFailText;
+  // Held by a whole group's load or release. Screens load their groups on the main thread while
+  // a screen's data is loaded on a worker; both move the one loading cursor, and a load that
+  // found its cursor moved would mark its group loaded with records still empty. Recursive: a
+  // load's own hooks may load another group.
+  std::recursive_mutex groupLock;
 
  private:
   int CountRecords(const ResMap& map, const std::string& group) const;

@@ -51,6 +51,7 @@ void ResourceManager::BeginGroupLoading(const std::string& group) {
 }
 
 bool ResourceManager::LoadResources(const std::string& group) {
+  std::lock_guard lock(groupLock);
   ClearError();
   BeginGroupLoading(group);
   if (IsGroupLoaded(group)) return true;
@@ -96,6 +97,7 @@ void ResourceManager::MarkGroupLoaded(const std::string& group) { loadedGroups.i
 bool ResourceManager::IsGroupLoaded(const std::string& group) const { return loadedGroups.count(group) != 0; }
 
 void ResourceManager::ReleaseGroup(const std::string& group) {
+  std::lock_guard lock(groupLock);
   auto [it, added] = groupRefCounts.try_emplace(group, 0);
   if (!added) --it->second;
   if (it->second != 0) return;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -441,6 +444,50 @@ TEST_F(ResourceManagerTest, TagsOfAnImageFontAreSplitAtEveryListedSeparator) {
   ASSERT_NE(font, nullptr);
   for (const char* tag : {"a", "b", "c", "d", "e", "f"}) EXPECT_TRUE(font->HasTag(tag)) << tag;
   EXPECT_TRUE(font->HasTag(longTag)) << "a tag longer than any fixed buffer";
+}
+
+// A group loaded on a worker while the main thread loads another: the worker stops after its
+// first picture until the main thread's load is through (or, when that load waits for the
+// worker's, a while). Each load that says its group is loaded has loaded all of it.
+TEST_F(ResourceManagerTest, AGroupLoadedOnAnotherThreadMeanwhileLeavesBothGroupsWhole) {
+  for (const char* name : {"a1", "a2", "a3", "b1", "b2"}) WriteOpaque(temp / (std::string("data/") + name + ".png"), 4, 4);
+  struct PausingManager : ResourceManager {
+    using ResourceManager::ResourceManager;
+    void OnResourceLoaded(BaseRes& record) override {
+      if (record.id != "a1") return;
+      std::unique_lock lock(mutex);
+      paused = true;
+      changed.notify_all();
+      changed.wait_for(lock, std::chrono::milliseconds(500), [this] { return otherDone; });
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool paused = false;
+    bool otherDone = false;
+  } pausing{&host};
+  testing_support::WriteBytes(temp / "data/two.xml", Manifest(R"(<Resources id="Screen"><Image id="a1" path="data/a1.png"/>
+    <Image id="a2" path="data/a2.png"/><Image id="a3" path="data/a3.png"/></Resources>
+    <Resources id="Dialog"><Image id="b1" path="data/b1.png"/><Image id="b2" path="data/b2.png"/></Resources>)"));
+  ASSERT_TRUE(pausing.ReadManifestFile("data/two.xml")) << pausing.GetErrorText();
+
+  bool screenLoaded = false;
+  std::thread worker([&] { screenLoaded = pausing.LoadResources("Screen"); });
+  {
+    std::unique_lock lock(pausing.mutex);
+    pausing.changed.wait(lock, [&] { return pausing.paused; });
+  }
+  const bool dialogLoaded = pausing.LoadResources("Dialog");
+  {
+    std::lock_guard lock(pausing.mutex);
+    pausing.otherDone = true;
+  }
+  pausing.changed.notify_all();
+  worker.join();
+
+  ASSERT_TRUE(screenLoaded);
+  ASSERT_TRUE(dialogLoaded);
+  for (const char* id : {"a1", "a2", "a3", "b1", "b2"})
+    EXPECT_NE(static_cast<ImageRes&>(*pausing.Images().at(id)).image.GetMemoryImage(), nullptr) << id;
 }
 
 TEST_F(ResourceManagerTest, GroupsAreCountedAndFreedWhenNoLoadHoldsThem) {
