@@ -47,6 +47,16 @@ class GalleryTest : public testing_support::SoftwareGameRun {
     progress->on_level_action_done(StrDup("2;1"), 0);
     progress->on_level_action_done(StrDup("0;0"), 1);
   }
+  // From the start, the first levels won, to the menu's gallery button clicked and its screen in.
+  void ClickTheGalleryButton(varok::game::GameApp& app) {
+    ToTheMainMenu(app);
+    WinTheFirstLevels(app);
+    auto* menu = Top<gui::MainMenuScreen>(app);
+    ASSERT_NE(menu, nullptr);
+    menu->update_gallery_button();
+    ClickControl(app, menu->gallery_button());
+    Settle(app, 20);
+  }
   void RunOut(varok::game::GameApp& app, const std::function<bool()>& done) {
     for (int i = 0; i < 200 && !done(); ++i) Step(app);
     EXPECT_TRUE(done());
@@ -186,13 +196,7 @@ TEST_F(GalleryTest, TheMenuOpensTheGalleryWhoseRoomSlidesAndWhosePictureZooms) {
 // by itself: drawn over a black screen and over a white one, it comes out the same pixel for pixel.
 TEST_F(GalleryTest, EveryFrameCoversWhatTheScreenHeldBefore) {
   testing_support::ProgramInItsFolder app;
-  ToTheMainMenu(app);
-  WinTheFirstLevels(app);
-  auto* menu = Top<gui::MainMenuScreen>(app);
-  ASSERT_NE(menu, nullptr);
-  menu->update_gallery_button();
-  ClickControl(app, menu->gallery_button());
-  Settle(app, 20);
+  ClickTheGalleryButton(app);
   auto* gallery = Top<gui::GalleryScreen>(app);
   ASSERT_NE(gallery, nullptr);
   // The count of pixels that differ between the frame drawn over a black screen and over a white
@@ -238,14 +242,8 @@ TEST_F(GalleryTest, TheManagerOpensTheChaptersThatHavePictures) {
   ASSERT_TRUE(testing_support::EditProgramData(program.path(), "common_skin.xml", "<GalleriesManagerScreen enable=\"false\"/>",
                               "<GalleriesManagerScreen enable=\"true\"/>"));
   testing_support::ProgramInItsFolder app;
-  ToTheMainMenu(app);
-  WinTheFirstLevels(app);
+  ClickTheGalleryButton(app);
   gui::ScreenSystem& screens = *app.game_screen_system();
-  auto* menu = Top<gui::MainMenuScreen>(app);
-  ASSERT_NE(menu, nullptr);
-  menu->update_gallery_button();
-  ClickControl(app, menu->gallery_button());
-  Settle(app, 20);
   auto* manager = Top<gui::GalleriesManagerScreen>(app);
   ASSERT_NE(manager, nullptr);
   ASSERT_EQ(manager->chapter_buttons().size(), 3u);
