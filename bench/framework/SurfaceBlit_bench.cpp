@@ -64,27 +64,42 @@ void BlitOurs(benchmark::State& state, bool sixteen, int mode, bool mirrored, co
 
 void NormalBlitOurs(benchmark::State& state, bool sixteen, const char* name) { BlitOurs(state, sixteen, 0, false, name); }
 
+// pixman's side of a blit: the game's sprite, premultiplied, over a frame of `format`.
+struct PixmanBlit {
+  PixmanBlit(pixman_format_code_t format, int bytes)
+      : premultiplied(Premultiplied(GameSprite(kSurfaceWidth, kSurfaceHeight))),
+        dest(static_cast<size_t>(kSurfaceWidth) * kSurfaceHeight * static_cast<size_t>(bytes) / 4 + 1, 0x40608040),
+        src(pixman_image_create_bits(PIXMAN_a8r8g8b8, kSurfaceWidth, kSurfaceHeight, premultiplied.data(),
+                                     kSurfaceWidth * 4)),
+        dst(pixman_image_create_bits(format, kSurfaceWidth, kSurfaceHeight, dest.data(), kSurfaceWidth * bytes)) {}
+  ~PixmanBlit() {
+    pixman_image_unref(src);
+    pixman_image_unref(dst);
+  }
+  PixmanBlit(const PixmanBlit&) = delete;
+  PixmanBlit& operator=(const PixmanBlit&) = delete;
+  void Composite(pixman_op_t op) {
+    pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSurfaceWidth, kSurfaceHeight);
+  }
+
+  std::vector<uint32_t> premultiplied;
+  std::vector<uint32_t> dest;
+  pixman_image_t* src;
+  pixman_image_t* dst;
+};
+
 void NormalBlitPixman(benchmark::State& state, pixman_format_code_t format, int bytes, const char* name,
                       pixman_op_t op = PIXMAN_OP_OVER, bool mirrored = false) {
-  std::vector<uint32_t> premultiplied = Premultiplied(GameSprite(kSurfaceWidth, kSurfaceHeight));
-  std::vector<uint32_t> dest(static_cast<size_t>(kSurfaceWidth) * kSurfaceHeight * static_cast<size_t>(bytes) / 4 + 1,
-                             0x40608040);
-  pixman_image_t* src =
-      pixman_image_create_bits(PIXMAN_a8r8g8b8, kSurfaceWidth, kSurfaceHeight, premultiplied.data(), kSurfaceWidth * 4);
-  pixman_image_t* dst =
-      pixman_image_create_bits(format, kSurfaceWidth, kSurfaceHeight, dest.data(), kSurfaceWidth * bytes);
+  PixmanBlit blit(format, bytes);
   if (mirrored) {
     // pixman's nearest equivalent of a flipped blit: a transform of scale -1 across the width.
     pixman_transform_t flip;
     pixman_transform_init_identity(&flip);
     flip.matrix[0][0] = pixman_int_to_fixed(-1);
     flip.matrix[0][2] = pixman_int_to_fixed(kSurfaceWidth - 1);
-    pixman_image_set_transform(src, &flip);
+    pixman_image_set_transform(blit.src, &flip);
   }
-  Measure(state, name,
-          [&] { pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSurfaceWidth, kSurfaceHeight); });
-  pixman_image_unref(src);
-  pixman_image_unref(dst);
+  Measure(state, name, [&] { blit.Composite(op); });
 }
 
 // Two thirds of the sprite across the whole frame: each source pixel lands one and a half times.
@@ -106,22 +121,12 @@ void StretchOurs(benchmark::State& state, bool sixteen, const char* name) {
 }
 
 void StretchPixman(benchmark::State& state, pixman_format_code_t format, int bytes, const char* name) {
-  std::vector<uint32_t> premultiplied = Premultiplied(GameSprite(kSurfaceWidth, kSurfaceHeight));
-  std::vector<uint32_t> dest(static_cast<size_t>(kSurfaceWidth) * kSurfaceHeight * static_cast<size_t>(bytes) / 4 + 1,
-                             0x40608040);
-  pixman_image_t* src =
-      pixman_image_create_bits(PIXMAN_a8r8g8b8, kSurfaceWidth, kSurfaceHeight, premultiplied.data(), kSurfaceWidth * 4);
-  pixman_image_t* dst =
-      pixman_image_create_bits(format, kSurfaceWidth, kSurfaceHeight, dest.data(), kSurfaceWidth * bytes);
+  PixmanBlit blit(format, bytes);
   pixman_transform_t scale;
   pixman_transform_init_scale(&scale, kStretchWidth * 65536 / kSurfaceWidth, kStretchHeight * 65536 / kSurfaceHeight);
-  pixman_image_set_transform(src, &scale);
-  pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
-  Measure(state, name, [&] {
-    pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, 0, 0, 0, 0, 0, 0, kSurfaceWidth, kSurfaceHeight);
-  });
-  pixman_image_unref(src);
-  pixman_image_unref(dst);
+  pixman_image_set_transform(blit.src, &scale);
+  pixman_image_set_filter(blit.src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  Measure(state, name, [&] { blit.Composite(PIXMAN_OP_OVER); });
 }
 
 void FillOurs(benchmark::State& state, bool sixteen, const Gleam::Color& colour, const char* name) {

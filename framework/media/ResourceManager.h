@@ -204,10 +204,10 @@ class ResourceManager {
   std::map<std::string, std::string> damagedGroups;
   // The text of the latest failure, decorated like the recorded one.
   std::string lastFailText;
-  // Held by a whole group's load or release. Screens load their groups on the main thread while
-  // a screen's data is loaded on a worker; both move the one loading cursor, and a load that
-  // found its cursor moved would mark its group loaded with records still empty. Recursive: a
-  // load's own hooks may load another group.
+  // Held by a whole group's load or release and by each step of a stepwise loading. Screens load
+  // their groups on the main thread while a screen's data is loaded on a worker; both move the
+  // one loading cursor, and a load that found its cursor moved would mark its group loaded with
+  // records still empty. Recursive: a load's own hooks may load another group.
   std::recursive_mutex groupLock;
 
  private:

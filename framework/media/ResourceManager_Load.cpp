@@ -41,6 +41,7 @@ void ResourceManager::FontRes::DeleteResource() {
 // --- Groups ---
 
 void ResourceManager::BeginGroupLoading(const std::string& group) {
+  std::lock_guard lock(groupLock);
   ClearError();
   currentGroup = group;
   cursorList = &groups[group];
@@ -52,6 +53,19 @@ void ResourceManager::BeginGroupLoading(const std::string& group) {
 
 bool ResourceManager::LoadResources(const std::string& group) {
   std::lock_guard lock(groupLock);
+  // A whole load can come between two steps of a stepwise loading (from another thread, or from
+  // a hook of a loaded record): that loading goes on from where it stood.
+  struct KeepCursor {
+    ResourceManager& manager;
+    std::string group;
+    std::vector<BaseRes*>* list;
+    size_t index;
+    ~KeepCursor() {
+      manager.currentGroup = std::move(group);
+      manager.cursorList = list;
+      manager.cursorIndex = index;
+    }
+  } keep{*this, currentGroup, cursorList, cursorIndex};
   ClearError();
   BeginGroupLoading(group);
   if (IsGroupLoaded(group)) return true;
@@ -63,6 +77,7 @@ bool ResourceManager::LoadResources(const std::string& group) {
 }
 
 bool ResourceManager::LoadNextResource() {
+  std::lock_guard lock(groupLock);
   if (hadError || cursorList == nullptr) return false;
   while (cursorIndex < cursorList->size()) {
     BaseRes* record = (*cursorList)[cursorIndex++];

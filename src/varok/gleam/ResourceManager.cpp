@@ -1,5 +1,7 @@
 #include "src/varok/gleam/ResourceManager.h"
 
+#include <mutex>
+
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/ResourcePaths.h"
@@ -34,8 +36,10 @@ bool ResourceManager::LoadSoundResource(SoundRes& record) {
 }
 
 unsigned ResourceManager::start_loading(const std::string& group) {
+  std::lock_guard lock(groupLock);
   ClearError();
   BeginGroupLoading(group);
+  m_group = group;
   m_loaded_count = 0;
   m_total_count = static_cast<unsigned>(GetNumResources(group));
   return m_total_count;
@@ -43,6 +47,7 @@ unsigned ResourceManager::start_loading(const std::string& group) {
 
 bool ResourceManager::load_next() {
   ProfileBlock profile("ResourceManager::load_next()");
+  std::lock_guard lock(groupLock);
   if (LoadNextResource()) {
     ++m_loaded_count;
     return true;
@@ -51,7 +56,8 @@ bool ResourceManager::load_next() {
     throw_runtime_error(SourcePlace{"src/varok/gleam/ResourceManager", 75, "varok::gleam::ResourceManager::load_next"},
                         "Can't load resources" + GetErrorText());
   }
-  MarkGroupLoaded(GetCurrentGroup());
+  // Our own name for the group: reading a manifest between two steps changes the current one.
+  MarkGroupLoaded(m_group);
   return false;
 }
 

@@ -619,6 +619,19 @@ TEST_F(ResourceManagerTest, StepwiseLoadingAndItsErrorFlag) {
   EXPECT_FALSE(idle.LoadNextResource()) << "no group begun";
 }
 
+TEST_F(ResourceManagerTest, AWholeGroupLoadBetweenTwoStepsLeavesTheStepsPlace) {
+  WriteOpaque(temp / "data/a.png", 4, 4);
+  ASSERT_TRUE(Read(Manifest(R"(<Resources id="G"><Image id="a" path="data/a.png"/><Image id="b" path="data/a.png" variant="b"/>
+    </Resources><Resources id="H"><Image id="h" path="data/a.png" variant="h"/></Resources>)")));
+  manager.BeginGroupLoading("G");
+  EXPECT_TRUE(manager.LoadNextResource());
+  ASSERT_TRUE(manager.LoadResources("H")) << manager.GetErrorText();
+  EXPECT_EQ(manager.GetCurrentGroup(), "G");
+  EXPECT_TRUE(manager.LoadNextResource()) << "b is still to load";
+  EXPECT_NE(Image("b").image.GetMemoryImage(), nullptr);
+  EXPECT_FALSE(manager.LoadNextResource());
+}
+
 TEST_F(ResourceManagerTest, AlphaImagesAndGrids) {
   WriteOpaque(temp / "data/pic.png", 4, 2, 0xFF102030);
   WritePicture(temp / "data/pic_a.png", 4, 2, [](int x, int y) { return 0xFF000000u | static_cast<uint32_t>(x * 60 + y); });

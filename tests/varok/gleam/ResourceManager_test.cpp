@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
@@ -116,6 +117,29 @@ TEST_F(GameResourceManagerTest, StepwiseLoadingCountsItsProgressAndMarksTheGroup
   EXPECT_FALSE(manager.load_next()) << "everything is loaded already";
   EXPECT_EQ(manager.loaded_count(), 0u);
   EXPECT_EQ(manager.GetGroupRefCount("G"), 2);
+}
+
+TEST_F(GameResourceManagerTest, AGroupLoadOnAnotherThreadAndAManifestReadBetweenStepsLeaveTheStepsPlace) {
+  for (const char* name : {"a", "b", "c", "h"}) WriteSquare(temp / ("data/" + std::string(name) + ".png"), 2);
+  ReadManifest(R"(<Resources id="G"><Image id="a" path="data/a.png"/><Image id="b" path="data/b.png"/>
+    <Image id="c" path="data/c.png"/></Resources><Resources id="H"><Image id="h" path="data/h.png"/></Resources>)");
+  WriteBytes(temp / "data/more.xml", R"(<ResourceManifest><Resources id="K"><Image id="k" path="data/h.png"/></Resources></ResourceManifest>)");
+
+  manager.start_loading("G");
+  ASSERT_TRUE(manager.load_next());
+  bool loaded = false;
+  std::thread worker([&] { loaded = manager.LoadResources("H"); });
+  worker.join();
+  ASSERT_TRUE(loaded) << manager.GetErrorText();
+  ASSERT_TRUE(manager.ReadManifestFile("data/more.xml")) << manager.GetErrorText();
+
+  unsigned steps = 1;
+  while (manager.load_next()) ++steps;
+  EXPECT_EQ(steps, 3u);
+  for (const char* id : {"a", "b", "c", "h"}) EXPECT_NO_THROW(manager.GetImageOrThrow(id)) << id;
+  EXPECT_TRUE(manager.IsGroupLoaded("G"));
+  EXPECT_TRUE(manager.IsGroupLoaded("H"));
+  EXPECT_FALSE(manager.IsGroupLoaded("K")) << "only read";
 }
 
 TEST_F(GameResourceManagerTest, AFailedLoadIsARuntimeErrorWithTheReason) {
