@@ -47,7 +47,6 @@
 #include "src/varok/gleam/utils.h"
 #include "support/GameProgram.h"
 #include "support/HeadlessRun.h"
-#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "support/UserFolders.h"
 
@@ -402,11 +401,6 @@ class DemoPlaybackTest : public ::testing::Test {
     return run;
   }
 
-  // The runs draw on the 3D device (Mesa's GL here). On the software path a played level run
-  // has drifted from its recording under load (it ended 19 updates early once, and showed other
-  // frames on the break screen once), which the device's runs have not: until the software
-  // path's demos repeat their recordings under any load, these tests keep the device.
-  testing_support::ScopedEnv forced_gl{"VAROK_FORCE_GL", "1"};
   std::string folder = platform::current_folder();
   testing_support::TempFolder demo;
   testing_support::HeadlessRun headless{demo};
