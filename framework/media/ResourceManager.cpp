@@ -195,16 +195,16 @@ bool ResourceManager::ParseManifestBody() {
         break;
       }
       const std::u16string* id = FindAttribute(element, u"id");
-      currentGroup = id != nullptr ? WideToString(*id) : std::string();
-      groupBeingRead = &groups[currentGroup];
-      if (currentGroup.empty()) {
+      groupNameBeingRead = id != nullptr ? WideToString(*id) : std::string();
+      groupBeingRead = &groups[groupNameBeingRead];
+      if (groupNameBeingRead.empty()) {
         Fail("No id specified.");
         break;
       }
       if (!ReadGroupElement()) {
         // A parser failure is recorded only after the loop; the group needs its text now.
         if (parser->Failed()) Fail(WideToString(parser->ErrorText()));
-        damagedGroups.emplace(currentGroup, lastFailText);
+        damagedGroups.emplace(groupNameBeingRead, lastFailText);
         break;
       }
     } else if (element.kind == XMLElement::KindText) {
@@ -266,7 +266,7 @@ bool ResourceManager::ReadCommonAttributes(const XMLElement& element, std::uniqu
   }
   const std::u16string* id = FindAttribute(element, u"id");
   record->id = idPrefix + (id != nullptr ? WideToString(*id) : FileStem(record->path));
-  record->group = currentGroup;
+  record->group = groupNameBeingRead;
 
   BaseRes* raw = record.get();
   auto [it, added] = map.try_emplace(raw->id);

@@ -192,8 +192,9 @@ class ResourceManager {
   std::string defaultPath;
   std::string idPrefix;
   std::map<std::string, std::vector<BaseRes*>> groups;
-  // The list that manifest reading appends to, apart from the loading cursor's, so that reading a
-  // manifest never moves a loading in progress.
+  // The group that manifest reading appends to, apart from the loading cursor's and the current
+  // group, so that reading a manifest never moves a loading in progress.
+  std::string groupNameBeingRead;
   std::vector<BaseRes*>* groupBeingRead = nullptr;
   std::vector<BaseRes*>* cursorList = nullptr;
   size_t cursorIndex = 0;

@@ -66,7 +66,6 @@ bool ResourceManager::LoadResources(const std::string& group) {
       manager.cursorIndex = index;
     }
   } keep{*this, currentGroup, cursorList, cursorIndex};
-  ClearError();
   BeginGroupLoading(group);
   if (IsGroupLoaded(group)) return true;
   while (LoadNextResource()) {

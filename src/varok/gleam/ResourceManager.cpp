@@ -37,9 +37,7 @@ bool ResourceManager::LoadSoundResource(SoundRes& record) {
 
 unsigned ResourceManager::start_loading(const std::string& group) {
   std::lock_guard lock(groupLock);
-  ClearError();
   BeginGroupLoading(group);
-  m_group = group;
   m_loaded_count = 0;
   m_total_count = static_cast<unsigned>(GetNumResources(group));
   return m_total_count;
@@ -56,8 +54,7 @@ bool ResourceManager::load_next() {
     throw_runtime_error(SourcePlace{"src/varok/gleam/ResourceManager", 75, "varok::gleam::ResourceManager::load_next"},
                         "Can't load resources" + GetErrorText());
   }
-  // Our own name for the group: reading a manifest between two steps changes the current one.
-  MarkGroupLoaded(m_group);
+  MarkGroupLoaded(GetCurrentGroup());
   return false;
 }
 

@@ -22,7 +22,7 @@ class ResourceManager : public Gleam::ResourceManager {
   unsigned start_loading(const std::string& group);
   // Loads the next resource: true when one was loaded; false when the group is done, which
   // marks it loaded. A failed load is a runtime error "Can't load resources" with the reason.
-  // Whole-group loads between two steps, on any thread, leave the steps' place.
+  // Whole-group loads and manifest reads between two steps, on any thread, leave the steps' place.
   bool load_next();
   unsigned loaded_count() const { return m_loaded_count; }
   unsigned total_count() const { return m_total_count; }
@@ -30,7 +30,6 @@ class ResourceManager : public Gleam::ResourceManager {
  private:
   void prefer_local_copy(BaseRes& record);
 
-  std::string m_group;
   unsigned m_total_count = 0;
   unsigned m_loaded_count = 0;
 };

@@ -619,14 +619,16 @@ TEST_F(ResourceManagerTest, StepwiseLoadingAndItsErrorFlag) {
   EXPECT_FALSE(idle.LoadNextResource()) << "no group begun";
 }
 
-TEST_F(ResourceManagerTest, AWholeGroupLoadBetweenTwoStepsLeavesTheStepsPlace) {
+TEST_F(ResourceManagerTest, AWholeGroupLoadAndAManifestReadBetweenTwoStepsLeaveTheStepsPlace) {
   WriteOpaque(temp / "data/a.png", 4, 4);
   ASSERT_TRUE(Read(Manifest(R"(<Resources id="G"><Image id="a" path="data/a.png"/><Image id="b" path="data/a.png" variant="b"/>
     </Resources><Resources id="H"><Image id="h" path="data/a.png" variant="h"/></Resources>)")));
   manager.BeginGroupLoading("G");
   EXPECT_TRUE(manager.LoadNextResource());
   ASSERT_TRUE(manager.LoadResources("H")) << manager.GetErrorText();
+  ASSERT_TRUE(Read(Manifest(R"(<Resources id="K"><Image id="k" path="data/a.png" variant="k"/></Resources>)"), "more.xml"));
   EXPECT_EQ(manager.GetCurrentGroup(), "G");
+  EXPECT_EQ(manager.Images().at("k")->group, "K");
   EXPECT_TRUE(manager.LoadNextResource()) << "b is still to load";
   EXPECT_NE(Image("b").image.GetMemoryImage(), nullptr);
   EXPECT_FALSE(manager.LoadNextResource());
