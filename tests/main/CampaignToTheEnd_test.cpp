@@ -36,8 +36,10 @@
 #include "Gui/screens/ScreenSystem.h"
 #include "Gui/screens/SessionController.h"
 #include "logic/Game.h"
+#include "logic/CampaignProgressData.h"
 #include "logic/LogCapture.h"
 #include "logic/Mission.h"
+#include "main/CampaignManager.h"
 #include "main/CampaignScreen.h"
 #include "main/EmptyScreen.h"
 #include "main/GameApp.h"
@@ -56,6 +58,7 @@ namespace {
 
 namespace core = varok::game::core;
 namespace gui = varok::game::gui;
+namespace logic = varok::game::logic;
 using varok::StrDup;
 
 class CampaignToTheEndTest : public testing_support::MiniGameRun {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "main/GameApp.h"
+#include "framework/widgets/WidgetManager.h"
 #include "Gui/screens/ScreenSystem.h"
 #include "Gui/screens/ScreensDataCache.h"
 #include "Gui/screens/SessionController.h"

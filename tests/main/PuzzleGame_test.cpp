@@ -16,6 +16,7 @@
 
 #include "Core/CampaignProgressBase.h"
 #include "Core/LevelActionID.h"
+#include "Core/MiniGameType.h"
 #include "Core/Session.h"
 #include "Gui/screens/MiniGameCompleteScreen.h"
 #include "Gui/screens/ScreenSystem.h"
