@@ -268,8 +268,9 @@ GLEAM_TARGET_AVX512 void FastRectBlocks(const FastRect& r) {
   GLEAM_CLEAR_UPPER();
 }
 
-const blend::Variants<void (*)(const FastRect&)> FastRectVariants{&FastRectPlain, &FastRectLinesSse2,
-                                                                  &FastRectLinesAvx2, &FastRectBlocks};
+// The lines' levels, with the blocks in place of their AVX-512 level.
+const blend::Variants<void (*)(const FastRect&)> FastRectVariants{FastRectLines.plain, FastRectLines.sse2,
+                                                                  FastRectLines.avx2, &FastRectBlocks};
 #else
 const auto& FastRectVariants = FastRectLines;
 #endif

@@ -240,8 +240,7 @@ struct Variants {
 // Defines `name`, a Variants of void(params), whose vector levels run the always-inlined body
 // template (its first template argument the vector type, the extra ones after the arguments)
 // compiled for each instruction set at that set's own width, and whose plain level is
-// `plainFn`. A vector wider than the registers would be split by way of memory. A source that puts
-// the levels into a table of its own (with a level of its own in it) leaves `name` unused.
+// `plainFn`. A vector wider than the registers would be split by way of memory.
 #define GLEAM_VECTOR_VARIANTS(name, plainFn, body, params, args, ...)                                          \
   GLEAM_TARGET_SSE2 void name##Sse2 params { body<::Gleam::blend::Vec<16> __VA_OPT__(, ) __VA_ARGS__> args; }  \
   GLEAM_TARGET_AVX2 void name##Avx2 params {                                                                  \
@@ -252,7 +251,7 @@ struct Variants {
     body<::Gleam::blend::Vec<64> __VA_OPT__(, ) __VA_ARGS__> args;                                              \
     GLEAM_CLEAR_UPPER();                                                                                        \
   }                                                                                                             \
-  [[maybe_unused]] const ::Gleam::blend::Variants<void(*) params> name { &plainFn, &name##Sse2, &name##Avx2, &name##Avx512 }
+  const ::Gleam::blend::Variants<void(*) params> name { &plainFn, &name##Sse2, &name##Avx2, &name##Avx512 }
 
 // floor(x / 255) for x up to 65025 (a product of two channels) without a division, and in
 // adds and shifts only (a 32-bit lane multiply is slow or missing on the narrower levels).
