@@ -137,9 +137,10 @@ class KilledWhileSavingTest : public testing::Test {
   void SetUp() override {
     testing_support::LinkOrCopyProgram(VAROK_GAME_PROGRAM, program / "game");
     fs::copy(testing_support::RepositoryData(), program / "data", fs::copy_options::recursive);
-    // Every run goes to the main menu by itself: the logos are not waited for.
+    // Every run goes to the main menu by itself: neither the logos nor the loading screen's
+    // least showing time are waited for.
     testing_support::EditProgramData(program.path(), "config/config.cfg.xml", "<root>",
-                                     "<root>\n  <debug skip_logo=\"true\"/>");
+                                     "<root>\n  <debug skip_logo=\"true\" fast_game_loading=\"true\"/>");
   }
 
   // One run to its first logo frame, which makes the per-user folders; the saves folder.
@@ -315,7 +316,7 @@ class KilledWhileCopyingTest : public KilledWhileSavingTest {
   // starts the pier, whose new beginning writes the restart copy.
   void SetUp() override {
     KilledWhileSavingTest::SetUp();
-    testing_support::EditProgramData(program.path(), "config/config.cfg.xml", "<debug skip_logo=\"true\"/>",
+    testing_support::EditProgramData(program.path(), "config/config.cfg.xml", "<debug skip_logo=\"true\" fast_game_loading=\"true\"/>",
                                      std::string("<debug skip_logo=\"true\" cheating=\"true\" start_level_id=\"") +
                                          kCopiedLevel + "\" skip_dialogs=\"true\" fast_level_loading=\"true\" fast_game_loading=\"true\"/>");
   }

@@ -86,6 +86,8 @@ class ReplayApp : public GleamAppBase {
     width = 160;
     height = 120;
     want3D = false;
+    // Records count updates, not milliseconds: a short update keeps the runs from idling.
+    frameTime = 2;
     GetWidgetManager()->AddWidget(&scene);
     GetWidgetManager()->SetFocus(&scene);
   }
