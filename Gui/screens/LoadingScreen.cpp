@@ -149,6 +149,9 @@ void LoadingScreen::load_slice() {
       }
       if (timer.elapsed_ms() >= budget) break;
     }
+    // The step that answers false ends the group and marks it loaded, so that a later load of
+    // the group has nothing left to do.
+    if (!m_group_done && loader.loaded_count() >= loader.total_count()) m_group_done = !loader.load_next();
   } catch (const std::exception&) {
     throw_runtime_error(SourcePlace{".\\Gui\\LoadingScreen", 110, "varok::game::gui::LoadingScreen::on_calculate"},
                         loader.error_text());

@@ -381,6 +381,16 @@ const ListDataElement* DescParserW::ResolveListView(const DataElement& value, Li
   return static_cast<const ListDataElement*>(define);
 }
 
+const ListDataElement* DescParserW::NamedListDefine(const std::u16string& name) {
+  DataElement* define = FindDefine(name);
+  if (define == nullptr) {
+    ReportError(QuotedName(name));
+    return nullptr;
+  }
+  if (!define->isList || !ChargeExpansion(*define)) return nullptr;
+  return static_cast<const ListDataElement*>(define);
+}
+
 bool DescParserW::ResolveStringList(const DataElement& value, std::vector<std::u16string>& out) {
   out.clear();
   ListDataElement expanded;
@@ -389,11 +399,8 @@ bool DescParserW::ResolveStringList(const DataElement& value, std::vector<std::u
     if (!ExpandList(static_cast<const ListDataElement&>(value), expanded)) return false;
     list = &expanded;
   } else {
-    const std::u16string& name = static_cast<const SingleDataElementW&>(value).value;
-    DataElement* define = FindDefine(name);
-    if (define == nullptr) return ReportError(QuotedName(name));
-    if (!define->isList || !ChargeExpansion(*define)) return false;
-    list = static_cast<const ListDataElement*>(define);
+    list = NamedListDefine(static_cast<const SingleDataElementW&>(value).value);
+    if (list == nullptr) return false;
   }
   out.reserve(list->elements.size());
   for (const DataElement* element : list->elements) {
@@ -448,11 +455,9 @@ bool DescParserW::ResolveNumberList(const DataElement& value, std::vector<Number
     }
     return true;
   }
-  const std::u16string& name = static_cast<const SingleDataElementW&>(value).value;
-  DataElement* define = FindDefine(name);
-  if (define == nullptr) return ReportError(QuotedName(name));
-  if (!define->isList || !ChargeExpansion(*define)) return false;
-  const auto& elements = static_cast<const ListDataElement&>(*define).elements;
+  const ListDataElement* define = NamedListDefine(static_cast<const SingleDataElementW&>(value).value);
+  if (define == nullptr) return false;
+  const auto& elements = define->elements;
   for (const DataElement* element : elements) {
     if (element->isList) return false;
   }

@@ -112,6 +112,9 @@ class DescParserW {
   std::map<std::u16string, std::unique_ptr<DataElement>> defines;
 
  private:
+  // The list define a value names, its elements charged against the allowance; null where
+  // there is no such define (reported) or it is not a list.
+  const ListDataElement* NamedListDefine(const std::u16string& name);
   template <typename Number>
   bool ResolveNumberList(const DataElement& value, std::vector<Number>& out,
                          bool (*convert)(const std::u16string&, Number&));

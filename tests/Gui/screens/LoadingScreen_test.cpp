@@ -28,7 +28,10 @@ class FakeResources : public LoadingResources {
   }
   bool load_next() override {
     if (static_cast<int>(m_loaded) == m_failing) throw std::runtime_error("Can't load resources");
-    if (static_cast<int>(m_loaded) == m_available) return false;
+    if (static_cast<int>(m_loaded) == m_available || m_loaded == m_total) {
+      ++ends;
+      return false;
+    }
     m_clock.ms += m_ms;
     ++m_loaded;
     return true;
@@ -39,6 +42,8 @@ class FakeResources : public LoadingResources {
 
   std::string started;
   int starts = 0;
+  // Steps that answered false: the group's end, which marks it loaded.
+  int ends = 0;
 
  private:
   testing_support::ManualClock& m_clock;
@@ -105,6 +110,7 @@ TEST_F(LoadingScreenTest, LeavesOneUpdateAfterCompletionAndCallsItsCloseOnce) {
     system.calculate();
     EXPECT_EQ(resources->loaded_count(), static_cast<unsigned>(update));
     EXPECT_EQ(screen->finished(), update == 3);
+    EXPECT_EQ(resources->ends, update == 3 ? 1 : 0) << "the group is ended once its last resource loaded";
     EXPECT_EQ(closed, 0);
   }
   EXPECT_TRUE(screen->continue_pressed());
