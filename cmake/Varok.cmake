@@ -28,7 +28,7 @@ function(varok_library name)
   # fifth to a third off their compile time against batches of eight. Batches of thirty-two took
   # the level logic from 37.7 to 32.0 processor seconds, though the whole build's time did not
   # change beyond a run's noise. Names in anonymous namespaces must differ across a library's
-  # sources. (The test targets take batches of sixteen, varok_test says why.)
+  # sources. (The test targets take the same size, varok_test says why.)
   if(CMAKE_UNITY_BUILD)
     set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
   endif()
@@ -136,10 +136,12 @@ function(varok_test name)
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestEnvironment.cpp)
   # The precompiled header holds GoogleTest and the standard headers, but each batch still parses
   # the game's own headers that its tests include: batches of sixteen compiled the play screens'
-  # tests in 119 processor seconds against 164 for batches of eight. Names in anonymous
-  # namespaces must differ across a test binary's sources.
+  # tests in 119 processor seconds against 164 for batches of eight, and batches of thirty-two
+  # compiled all the test binaries in 411 against 454 for sixteen (a one-source change rebuilds
+  # a larger batch, some ten seconds). Names in anonymous namespaces must differ across a test
+  # binary's sources.
   if(CMAKE_UNITY_BUILD)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 16)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -43,7 +43,7 @@ export GLIBC_TUNABLES="glibc.malloc.hugetlb=1${GLIBC_TUNABLES:+:$GLIBC_TUNABLES}
 # clang builds the test build: it compiles it in about half GCC's time, and its libFuzzer lets the
 # fuzz targets link the very objects the tests use. GCC, which builds the game, checks the
 # game's sources for its warnings beside the build. The sources compile in unity batches of one
-# target (eight sources; sixteen in a test binary, thirty-two in a library, cmake/Varok.cmake),
+# target (eight sources; thirty-two in a test binary or a library, cmake/Varok.cmake),
 # which share the parsing of their headers: the build takes a third of the processor time it took
 # one source at a time.
 build="$root/build/test"

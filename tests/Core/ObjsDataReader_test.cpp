@@ -33,7 +33,7 @@ using logic::ObjActionSetState;
 using logic::Vector2F;
 using logic::test::LogCapture;
 
-std::string repository() { return VAROK_REPOSITORY; }
+std::string repository_root() { return VAROK_REPOSITORY; }
 
 void write_file(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
@@ -407,7 +407,7 @@ class DemoDataTest : public testing::Test {
  protected:
   void SetUp() override {
     m_old = fs::current_path();
-    fs::current_path(repository());
+    fs::current_path(repository_root());
   }
   void TearDown() override { fs::current_path(m_old); }
   fs::path m_old;

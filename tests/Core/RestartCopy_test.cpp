@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fixtures() { return std::string(VAROK_REPOSITORY) + "/tests/data/campaign"; }
+std::string campaign_fixtures() { return std::string(VAROK_REPOSITORY) + "/tests/data/campaign"; }
 
 std::string bytes_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -69,7 +69,7 @@ class RestartCopyTest : public testing::Test {
 
   testing_support::TempFolder temp;
   std::string folder = temp / "saves/autosave/PLAYER";
-  test::PlayerSample sample{fixtures()};
+  test::PlayerSample sample{campaign_fixtures()};
   ResultsManager results{temp / "saves/results.bin", 10};
   RestartPaths paths;
   std::map<std::string, std::string> at_start;

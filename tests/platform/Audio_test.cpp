@@ -44,7 +44,7 @@ std::vector<int16_t> Mix(platform::Mixer& mixer, size_t frames) {
 // The sound card's decibel scale, written out again here: hundredths of a decibel of amplitude.
 double Gain(int hundredths) { return hundredths <= -10000 ? 0.0 : std::pow(10.0, hundredths / 2000.0); }
 
-int16_t Expected(double value) { return static_cast<int16_t>(std::clamp(std::round(value * 32768.0), -32768.0, 32767.0)); }
+int16_t ExpectedSample(double value) { return static_cast<int16_t>(std::clamp(std::round(value * 32768.0), -32768.0, 32767.0)); }
 
 }  // namespace
 
@@ -71,8 +71,8 @@ TEST(MixerTest, VoicesAddWithTheirVolumesAndPans) {
       left += b[2 * i] / 32768.0 * Gain(-1138) * Gain(-700);
       right += b[2 * i + 1] / 32768.0 * Gain(-1138);
     }
-    ASSERT_NEAR(out[2 * i], Expected(left), 1) << "frame " << i;
-    ASSERT_NEAR(out[2 * i + 1], Expected(right), 1) << "frame " << i;
+    ASSERT_NEAR(out[2 * i], ExpectedSample(left), 1) << "frame " << i;
+    ASSERT_NEAR(out[2 * i + 1], ExpectedSample(right), 1) << "frame " << i;
   }
   EXPECT_FALSE(va->is_playing());
   EXPECT_FALSE(vb->is_playing());

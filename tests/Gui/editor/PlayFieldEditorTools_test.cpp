@@ -27,8 +27,8 @@ namespace varok::game::gui {
 namespace {
 
 // A level played outside a game screen, its play field with the developer's tools installed.
-struct Play {
-  Play() : host(GameDesktop::Services{&level.game, &level.sender, &images, "objects"}) {
+struct ToolPlay {
+  ToolPlay() : host(GameDesktop::Services{&level.game, &level.sender, &images, "objects"}) {
     level.game.host().send = [this](logic::GameAction& action) { host.on_game_action(action); };
     host.set_sound_player([](const std::string&) {});
     host.set_cursor_pos({5, 5});
@@ -57,7 +57,7 @@ TEST(PlayFieldEditorToolsTest, F4TogglesEditModeOnlyWithInstalledToolsAndCheatin
   platform::set_message_box_handler([](std::string_view, std::string_view, unsigned) { return platform::kIdNo; });
   for (const Case& c : cases) {
     testing_support::ScopedConfigValue cheat("debug/@cheating", c.cheating ? "1" : "0");
-    Play play;
+    ToolPlay play;
     if (c.installed) {
       PlayFieldEditorTools& tools = install_editor_tools(play.host);
       EXPECT_EQ(editor_tools(play.host), &tools);
@@ -88,7 +88,7 @@ TEST(PlayFieldEditorToolsTest, ARightPressInEditModeClosesTheWindowOfTheObjectUn
     bool closes;
   };
   for (const Case& c : {Case{1, {200, 150}, true}, Case{1, {50, 20}, false}, Case{0, {200, 150}, false}}) {
-    Play play;
+    ToolPlay play;
     install_editor_tools(play.host).create_editor();
     play.level.game.set_edit_mode(c.edit_mode);
     // Edit mode built the level anew from its markup, which has neither windows nor planes here.
@@ -133,7 +133,7 @@ TEST(PlayFieldEditorToolsTest, ARightPressInEditModeClosesTheWindowOfTheObjectUn
 // Tools replaced while the play field edits take their editor with them: the field's next frame in
 // edit mode asks no editor that has gone.
 TEST(PlayFieldEditorToolsTest, ToolsReplacedInEditModeLeaveNoEditorBehind) {
-  Play play;
+  ToolPlay play;
   install_editor_tools(play.host).create_editor();
   play.level.game.set_edit_mode(1);
   play.host.set_editing(nullptr);

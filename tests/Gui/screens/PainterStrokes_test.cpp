@@ -14,8 +14,8 @@
 namespace varok::game::gui {
 namespace {
 
-constexpr int kW = 40;
-constexpr int kH = 30;
+constexpr int kCanvasW = 40;
+constexpr int kCanvasH = 30;
 
 std::unique_ptr<Gleam::MemoryImage> Filled(int width, int height, uint32_t pixel) {
   auto image = std::make_unique<Gleam::MemoryImage>(nullptr);
@@ -26,9 +26,9 @@ std::unique_ptr<Gleam::MemoryImage> Filled(int width, int height, uint32_t pixel
 
 // A mask admitting paint left of x = 30 only.
 std::unique_ptr<Gleam::MemoryImage> LeftMask() {
-  auto mask = Filled(kW, kH, 0xFF000000u);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < 30; ++x) mask->GetBits()[y * kW + x] = 0x00FFFFFFu;  // alpha does not count
+  auto mask = Filled(kCanvasW, kCanvasH, 0xFF000000u);
+  for (int y = 0; y < kCanvasH; ++y)
+    for (int x = 0; x < 30; ++x) mask->GetBits()[y * kCanvasW + x] = 0x00FFFFFFu;  // alpha does not count
   return mask;
 }
 
@@ -80,16 +80,16 @@ TEST(PainterStrokesTest, StrokesKeepTheirInvariantsOverRandomSegments) {
     brush.size = static_cast<float>(pick(1, 16));
     brush.alpha_max = static_cast<float>(pick(1, 255));
     brush.smooth_len = static_cast<float>(pick(0, 8));
-    const math::Point2<int> a{pick(-10, kW + 10), pick(-10, kH + 10)};
-    const math::Point2<int> b{pick(-10, kW + 10), pick(-10, kH + 10)};
-    auto stroke = Filled(kW, kH, 0);
+    const math::Point2<int> a{pick(-10, kCanvasW + 10), pick(-10, kCanvasH + 10)};
+    const math::Point2<int> b{pick(-10, kCanvasW + 10), pick(-10, kCanvasH + 10)};
+    auto stroke = Filled(kCanvasW, kCanvasH, 0);
     paint_segment(*stroke, *mask, a, b, brush, 0x123456u);
-    auto twice = Filled(kW, kH, 0);
-    std::copy_n(stroke->GetBits(), kW * kH, twice->GetBits());
+    auto twice = Filled(kCanvasW, kCanvasH, 0);
+    std::copy_n(stroke->GetBits(), kCanvasW * kCanvasH, twice->GetBits());
     paint_segment(*twice, *mask, a, b, brush, 0x123456u);
-    EXPECT_TRUE(std::equal(stroke->GetBits(), stroke->GetBits() + kW * kH, twice->GetBits())) << seed;
-    for (int y = 0; y < kH; ++y)
-      for (int x = 0; x < kW; ++x) {
+    EXPECT_TRUE(std::equal(stroke->GetBits(), stroke->GetBits() + kCanvasW * kCanvasH, twice->GetBits())) << seed;
+    for (int y = 0; y < kCanvasH; ++y)
+      for (int x = 0; x < kCanvasW; ++x) {
         const uint32_t alpha = AlphaAt(*stroke, x, y);
         EXPECT_LE(alpha, static_cast<uint32_t>(brush.alpha_max)) << seed;
         if (alpha == 0) continue;
@@ -101,16 +101,16 @@ TEST(PainterStrokesTest, StrokesKeepTheirInvariantsOverRandomSegments) {
             << seed;
       }
 
-    auto before = Filled(kW, kH, 0);
-    for (int i = 0; i < kW * kH; ++i) before->GetBits()[i] = static_cast<uint32_t>(pick(0, 255)) << 24 | 0xABCDEFu;
-    auto picture = Filled(kW, kH, 0);
-    std::copy_n(before->GetBits(), kW * kH, picture->GetBits());
+    auto before = Filled(kCanvasW, kCanvasH, 0);
+    for (int i = 0; i < kCanvasW * kCanvasH; ++i) before->GetBits()[i] = static_cast<uint32_t>(pick(0, 255)) << 24 | 0xABCDEFu;
+    auto picture = Filled(kCanvasW, kCanvasH, 0);
+    std::copy_n(before->GetBits(), kCanvasW * kCanvasH, picture->GetBits());
     erase_segment(*picture, *before, *mask, a, b, brush);
-    auto again = Filled(kW, kH, 0);
-    std::copy_n(picture->GetBits(), kW * kH, again->GetBits());
+    auto again = Filled(kCanvasW, kCanvasH, 0);
+    std::copy_n(picture->GetBits(), kCanvasW * kCanvasH, again->GetBits());
     erase_segment(*again, *before, *mask, a, b, brush);
-    EXPECT_TRUE(std::equal(picture->GetBits(), picture->GetBits() + kW * kH, again->GetBits())) << seed;
-    for (int i = 0; i < kW * kH; ++i) {
+    EXPECT_TRUE(std::equal(picture->GetBits(), picture->GetBits() + kCanvasW * kCanvasH, again->GetBits())) << seed;
+    for (int i = 0; i < kCanvasW * kCanvasH; ++i) {
       EXPECT_LE(picture->GetBits()[i] >> 24, before->GetBits()[i] >> 24) << seed;
       EXPECT_EQ(picture->GetBits()[i] & 0xFFFFFFu, 0xABCDEFu) << "the colour stays";
     }
@@ -118,19 +118,19 @@ TEST(PainterStrokesTest, StrokesKeepTheirInvariantsOverRandomSegments) {
 }
 
 TEST(PainterStrokesTest, AStrokeFromOutsideTheBoardPaintsItsPartInside) {
-  auto mask = Filled(kW, kH, 0xFFFFFFFFu);
-  auto stroke = Filled(kW, kH, 0);
+  auto mask = Filled(kCanvasW, kCanvasH, 0xFFFFFFFFu);
+  auto stroke = Filled(kCanvasW, kCanvasH, 0);
   lib::BrushParams brush;
   brush.size = 4;
   brush.alpha_max = 200;
   brush.smooth_len = 0;
   paint_segment(*stroke, *mask, {-50, 10}, {10, 10}, brush, 0xFF0000u);
-  EXPECT_EQ(stroke->GetBits()[10 * kW + 0], 0xC8FF0000u);
-  EXPECT_EQ(stroke->GetBits()[10 * kW + 12], 0xC8FF0000u) << "the brush's round end";
+  EXPECT_EQ(stroke->GetBits()[10 * kCanvasW + 0], 0xC8FF0000u);
+  EXPECT_EQ(stroke->GetBits()[10 * kCanvasW + 12], 0xC8FF0000u) << "the brush's round end";
   EXPECT_EQ(AlphaAt(*stroke, 13, 10), 0u);
   auto small_mask = Filled(5, 5, 0xFFFFFFFFu);
-  auto clipped = Filled(kW, kH, 0);
-  paint_segment(*clipped, *small_mask, {0, 0}, {kW, kH}, brush, 0xFF0000u);
+  auto clipped = Filled(kCanvasW, kCanvasH, 0);
+  paint_segment(*clipped, *small_mask, {0, 0}, {kCanvasW, kCanvasH}, brush, 0xFF0000u);
   EXPECT_EQ(AlphaAt(*clipped, 4, 4), 200u);
   EXPECT_EQ(AlphaAt(*clipped, 6, 6), 0u) << "a smaller mask admits nothing beyond its own pixels";
 }

@@ -40,8 +40,8 @@ class SurfaceFrameApp : public Gleam::GleamAppBase {
   Gleam::DDInterface& Device() { return *GetDisplayDevice(); }
 };
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kSurfaceFrameWidth = 320;
+constexpr int kSurfaceFrameHeight = 240;
 
 std::vector<uint32_t> Sprite(int w, int h, bool partial) {
   std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -61,7 +61,7 @@ std::vector<uint32_t> Sprite(int w, int h, bool partial) {
 // tinted, mirrored and additive, from memory images and from surface images.
 void DrawScene(Gleam::Graphics& g, Gleam::Image* soft, Gleam::Image* keyed, Gleam::Image* opaque) {
   g.SetColor(Gleam::Color(30, 60, 90));
-  g.FillRect(0, 0, kWidth, kHeight);
+  g.FillRect(0, 0, kSurfaceFrameWidth, kSurfaceFrameHeight);
   g.SetColor(Gleam::Color(200, 40, 40, 128));
   g.FillRect(20, 20, 120, 60);
   g.SetColor(Gleam::Color(255, 255, 255));
@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, SurfaceFrame, ::testing::Values(16, 32),
 
 TEST_P(SurfaceFrame, AgreesWithTheMemoryImagesFrame) {
   const int bits = GetParam();
-  SurfaceFrameApp app(kWidth, kHeight, bits);
+  SurfaceFrameApp app(kSurfaceFrameWidth, kSurfaceFrameHeight, bits);
   app.SetWindowed(false);
   Gleam::DDInterface& device = app.Device();
   ASSERT_TRUE(device.initialised) << device.errorText;
@@ -141,11 +141,11 @@ TEST_P(SurfaceFrame, AgreesWithTheMemoryImagesFrame) {
   int w = 0;
   int h = 0;
   ASSERT_TRUE(Gleam::ReadPresentedFrame(device.directDraw, frame, w, h));
-  ASSERT_EQ(w, kWidth);
-  ASSERT_EQ(h, kHeight);
+  ASSERT_EQ(w, kSurfaceFrameWidth);
+  ASSERT_EQ(h, kSurfaceFrameHeight);
 
   Gleam::MemoryImage reference(nullptr);
-  reference.CreateBlank(kWidth, kHeight);
+  reference.CreateBlank(kSurfaceFrameWidth, kSurfaceFrameHeight);
   {
     Gleam::Graphics g(&reference);
     DrawScene(g, &soft, &keyed, &opaque);
@@ -175,6 +175,6 @@ TEST_P(SurfaceFrame, AgreesWithTheMemoryImagesFrame) {
   // step apart; more than that only where blends round differently.
   EXPECT_LT(differing, static_cast<int>(frame.size()) / 50) << "at " << bits << " bits";
   // The keyed sprite's corners show the background, its middle the sprite.
-  EXPECT_EQ(frame[static_cast<size_t>(120) * kWidth + 30] & 0xFFFFFF,
-            frame[static_cast<size_t>(119) * kWidth + 30] & 0xFFFFFF);
+  EXPECT_EQ(frame[static_cast<size_t>(120) * kSurfaceFrameWidth + 30] & 0xFFFFFF,
+            frame[static_cast<size_t>(119) * kSurfaceFrameWidth + 30] & 0xFFFFFF);
 }

@@ -37,15 +37,15 @@ const NativeDisplay k565 = Format(16, 0xF800, 5, 11, 0x7E0, 6, 5, 0x1F, 5, 0);
 const NativeDisplay k555 = Format(16, 0x7C00, 5, 10, 0x3E0, 5, 5, 0x1F, 5, 0);
 
 // No application: the image stays unregistered.
-struct Picture {
-  explicit Picture(const std::vector<uint32_t>& pixels, int width = 0) : image(nullptr) {
+struct TestPicture {
+  explicit TestPicture(const std::vector<uint32_t>& pixels, int width = 0) : image(nullptr) {
     const int w = width > 0 ? width : static_cast<int>(pixels.size());
     image.SetBits(pixels.data(), w, static_cast<int>(pixels.size()) / w, true);
   }
   MemoryImage image;
 };
 
-std::vector<uint32_t> PixelsOf(MemoryImage& image) {
+std::vector<uint32_t> PixelsOfImage(MemoryImage& image) {
   const uint32_t* bits = image.GetBits();
   return {bits, bits + image.Width() * image.Height()};
 }
@@ -65,7 +65,7 @@ TEST(MemoryImage, NewImageHoldsNothing) {
 }
 
 TEST(MemoryImage, SentinelFollowsTheLastPixel) {
-  Picture picture({1, 2, 3, 4, 5, 6}, 3);
+  TestPicture picture({1, 2, 3, 4, 5, 6}, 3);
   EXPECT_EQ(picture.image.bits[6], MemoryImage::kSentinel);
   picture.image.CreateBlank(7, 5);
   EXPECT_EQ(picture.image.GetBits()[35], MemoryImage::kSentinel);
@@ -75,7 +75,7 @@ TEST(MemoryImage, CreateBlankGivesZerosAndAssumesTransparency) {
   MemoryImage image(nullptr);
   image.CreateBlank(10, 10);
   EXPECT_EQ(image.bits, nullptr);
-  EXPECT_EQ(PixelsOf(image), std::vector<uint32_t>(100, 0));
+  EXPECT_EQ(PixelsOfImage(image), std::vector<uint32_t>(100, 0));
   EXPECT_TRUE(image.hasTransparency);
   EXPECT_TRUE(image.hasAlpha);
   image.AnalyseBits();
@@ -84,10 +84,10 @@ TEST(MemoryImage, CreateBlankGivesZerosAndAssumesTransparency) {
 }
 
 TEST(MemoryImage, CreateBlankForgetsAnEarlierPalette) {
-  Picture picture({0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFF0000FF});
+  TestPicture picture({0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFF0000FF});
   ASSERT_TRUE(picture.image.ReduceToPalette());
   picture.image.CreateBlank(8, 8);
-  EXPECT_EQ(PixelsOf(picture.image), std::vector<uint32_t>(64, 0));
+  EXPECT_EQ(PixelsOfImage(picture.image), std::vector<uint32_t>(64, 0));
 }
 
 TEST(MemoryImage, AnalysisFindsTransparencyAndPartialAlpha) {
@@ -101,7 +101,7 @@ TEST(MemoryImage, AnalysisFindsTransparencyAndPartialAlpha) {
       {{0x01000000, 0x00000000}, true, true},
   };
   for (const Case& c : cases) {
-    Picture picture(c.pixels);
+    TestPicture picture(c.pixels);
     EXPECT_EQ(picture.image.hasTransparency, c.transparency);
     EXPECT_EQ(picture.image.hasAlpha, c.alpha);
     EXPECT_FALSE(picture.image.bitsChanged);
@@ -134,13 +134,13 @@ TEST(MemoryImage, AlphaRunsCountToTheEndOfEachRun) {
       {{0xFF000000, 0xFF000000, 0x00000000}, 1, {1, 1, 1}},
   };
   for (const Case& c : cases) {
-    Picture picture(c.pixels, c.width);
+    TestPicture picture(c.pixels, c.width);
     EXPECT_EQ(Bytes(picture.image.BuildAlphaRunLengths(), static_cast<int>(c.pixels.size())), c.runs);
   }
 }
 
 TEST(MemoryImage, LongRunsAreCappedAt255) {
-  Picture picture(std::vector<uint32_t>(300, 0xFF123456));
+  TestPicture picture(std::vector<uint32_t>(300, 0xFF123456));
   const uint8_t* runs = picture.image.BuildAlphaRunLengths();
   EXPECT_EQ(runs[0], 255);
   EXPECT_EQ(runs[45], 255);
@@ -150,7 +150,7 @@ TEST(MemoryImage, LongRunsAreCappedAt255) {
 }
 
 TEST(MemoryImage, AlphaRunsOfAPaletteImageComeThroughItsIndices) {
-  Picture picture({0x00000000, 0x00000000, 0xFFFFFFFF, 0x80FFFFFF});
+  TestPicture picture({0x00000000, 0x00000000, 0xFFFFFFFF, 0x80FFFFFF});
   ASSERT_TRUE(picture.image.ReduceToPalette());
   EXPECT_EQ(Bytes(picture.image.BuildAlphaRunLengths(), 4), (std::vector<int>{2, 1, 1, 1}));
 }
@@ -165,7 +165,7 @@ TEST(MemoryImage, NativeFormatPremultipliesAndCutsTheChannels) {
       {&k565, 0xFF00FF00, 0xFF0007E0},  {&k555, 0xFF00FF00, 0xFF0003E0},  {&k555, 0xFFFFFFFF, 0xFF007FFF},
   };
   for (const Case& c : cases) {
-    Picture picture({c.pixel});
+    TestPicture picture({c.pixel});
     EXPECT_EQ(picture.image.BuildNativeFormatBits(*c.format)[0], c.native) << std::hex << c.pixel;
   }
 }
@@ -179,7 +179,7 @@ TEST(MemoryImage, NativeFormatOfALongRowPremultipliesEveryPixel) {
     state = state * 1103515245u + 12345u;
     pixels.push_back(i < 256 ? (static_cast<uint32_t>(i) << 24) | (state >> 8) : state);
   }
-  Picture picture(pixels);
+  TestPicture picture(pixels);
   const uint32_t* native = picture.image.BuildNativeFormatBits(k8888);
   for (size_t i = 0; i < pixels.size(); ++i) {
     const uint32_t p = pixels[i];
@@ -191,7 +191,7 @@ TEST(MemoryImage, NativeFormatOfALongRowPremultipliesEveryPixel) {
 }
 
 TEST(MemoryImage, NativeFormatOfAPaletteImageIsThePaletteConverted) {
-  Picture picture({0xFF00FF00, 0xFFFFFFFF, 0xFF00FF00});
+  TestPicture picture({0xFF00FF00, 0xFFFFFFFF, 0xFF00FF00});
   ASSERT_TRUE(picture.image.ReduceToPalette());
   const uint32_t* native = picture.image.BuildNativeFormatBits(k565);
   EXPECT_EQ(native[0], 0xFF0007E0u);
@@ -211,17 +211,17 @@ TEST(MemoryImage, PixelsComeBackFromTheNativeFormat) {
       {&k565, 0xFFFFFFFF, 0xFFF8FCF8},
   };
   for (const Case& c : cases) {
-    Picture picture({c.pixel, c.pixel});
+    TestPicture picture({c.pixel, c.pixel});
     picture.image.BuildNativeFormatBits(*c.format);
     picture.image.DropBitsIfCopied();
     ASSERT_EQ(picture.image.bits, nullptr);
-    EXPECT_EQ(PixelsOf(picture.image), (std::vector<uint32_t>{c.back, c.back})) << std::hex << c.pixel;
+    EXPECT_EQ(PixelsOfImage(picture.image), (std::vector<uint32_t>{c.back, c.back})) << std::hex << c.pixel;
     EXPECT_NE(picture.image.nativeData, nullptr);
   }
 }
 
 TEST(MemoryImage, WithoutADisplayThePixelsAreNotDropped) {
-  Picture picture({0xFF123456});
+  TestPicture picture({0xFF123456});
   picture.image.DropBitsIfCopied();
   EXPECT_TRUE(picture.image.wantsBitsDropped);
   EXPECT_NE(picture.image.bits, nullptr);
@@ -229,12 +229,12 @@ TEST(MemoryImage, WithoutADisplayThePixelsAreNotDropped) {
 
 TEST(MemoryImage, AdditiveRunsSeparateBlackFromColour) {
   // Alpha 128 premultiplies blue 1 to 0: that pixel adds nothing either.
-  Picture picture({0xFF000000, 0xFF000000, 0xFF010000, 0x80000001, 0x00FFFFFF, 0xFF0000FF}, 3);
+  TestPicture picture({0xFF000000, 0xFF000000, 0xFF010000, 0x80000001, 0x00FFFFFF, 0xFF0000FF}, 3);
   EXPECT_EQ(Bytes(picture.image.BuildAdditiveRunLengths(k8888), 6), (std::vector<int>{2, 1, 1, 2, 1, 1}));
 }
 
 TEST(MemoryImage, AdditiveRunsOfAPaletteImageComeThroughItsIndices) {
-  Picture picture({0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000});
+  TestPicture picture({0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000});
   ASSERT_TRUE(picture.image.ReduceToPalette());
   EXPECT_EQ(Bytes(picture.image.BuildAdditiveRunLengths(k565), 4), (std::vector<int>{1, 2, 1, 1}));
 }
@@ -244,11 +244,11 @@ TEST(MemoryImage, PaletteHoldsUpTo256ColoursExactly) {
   for (uint32_t i = 0; i < 256; ++i) {
     colours.push_back(0xFF000000 | i * 0x010101);
   }
-  Picture picture(colours, 16);
+  TestPicture picture(colours, 16);
   ASSERT_TRUE(picture.image.ReduceToPalette());
   EXPECT_EQ(picture.image.bits, nullptr);
   EXPECT_TRUE(picture.image.wantsPalette);
-  EXPECT_EQ(PixelsOf(picture.image), colours);
+  EXPECT_EQ(PixelsOfImage(picture.image), colours);
   EXPECT_EQ(picture.image.colourTable, nullptr);
   EXPECT_EQ(picture.image.GetBits()[256], MemoryImage::kSentinel);
 }
@@ -258,7 +258,7 @@ TEST(MemoryImage, PaletteRefuses257Colours) {
   for (uint32_t i = 0; i < 257; ++i) {
     colours.push_back(0xFF000000 | i);
   }
-  Picture picture(colours);
+  TestPicture picture(colours);
   const uint32_t* before = picture.image.bits.get();
   EXPECT_FALSE(picture.image.ReduceToPalette());
   EXPECT_EQ(picture.image.bits.get(), before);
@@ -281,7 +281,7 @@ TEST(MemoryImage, PaletteListsColoursInOrderOfFirstAppearance) {
 }
 
 TEST(MemoryImage, PaletteOnlyImageAnalysesItsColours) {
-  Picture picture({0xFF102030, 0xFF405060});
+  TestPicture picture({0xFF102030, 0xFF405060});
   ASSERT_TRUE(picture.image.ReduceToPalette());
   picture.image.bitsChanged = true;
   picture.image.AnalyseBits();
@@ -290,7 +290,7 @@ TEST(MemoryImage, PaletteOnlyImageAnalysesItsColours) {
 }
 
 TEST(MemoryImage, RestoreAfterModeChangeRepeatsThePaletteReduction) {
-  Picture picture({0xFF102030, 0xFF405060});
+  TestPicture picture({0xFF102030, 0xFF405060});
   ASSERT_TRUE(picture.image.ReduceToPalette());
   picture.image.FreeDerivedAndTextureData();
   picture.image.GetBits();
@@ -300,7 +300,7 @@ TEST(MemoryImage, RestoreAfterModeChangeRepeatsThePaletteReduction) {
 }
 
 TEST(MemoryImage, MarkBitsChangedDropsDerivedData) {
-  Picture picture({0xFF000000, 0x80FFFFFF});
+  TestPicture picture({0xFF000000, 0x80FFFFFF});
   picture.image.BuildAdditiveRunLengths(k8888);
   picture.image.BuildAlphaRunLengths();
   const int before = picture.image.changeCount;
@@ -314,17 +314,17 @@ TEST(MemoryImage, MarkBitsChangedDropsDerivedData) {
 }
 
 TEST(MemoryImage, FreeingTheNativeFormatNeverLosesThePicture) {
-  Picture picture({0xFF123456});
+  TestPicture picture({0xFF123456});
   picture.image.BuildNativeFormatBits(k8888);
   picture.image.DropBitsIfCopied();
   ASSERT_EQ(picture.image.bits, nullptr);
   picture.image.FreeNativeData();
   EXPECT_EQ(picture.image.nativeData, nullptr);
-  EXPECT_EQ(PixelsOf(picture.image), std::vector<uint32_t>{0xFF123456});
+  EXPECT_EQ(PixelsOfImage(picture.image), std::vector<uint32_t>{0xFF123456});
 }
 
 TEST(MemoryImage, LockGivesTheRectanglesFirstPixelAndPitch) {
-  Picture picture({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 4);
+  TestPicture picture({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 4);
   LockedRect lock;
   picture.image.LockBits(lock, Rect(1, 2, 2, 1), 1);
   EXPECT_EQ(lock.rect, Rect(1, 2, 2, 1));
@@ -335,7 +335,7 @@ TEST(MemoryImage, LockGivesTheRectanglesFirstPixelAndPitch) {
 TEST(MemoryImage, UnlockAfterAWriteLockCountsTheChange) {
   for (int mode : {0, 2, 3}) {
     SCOPED_TRACE(mode);
-    Picture picture({0xFF000000, 0xFF000000});
+    TestPicture picture({0xFF000000, 0xFF000000});
     picture.image.BuildAdditiveRunLengths(k8888);
     picture.image.BuildAlphaRunLengths();
     const int before = picture.image.changeCount;
@@ -354,7 +354,7 @@ TEST(MemoryImage, UnlockAfterAWriteLockCountsTheChange) {
 }
 
 TEST(MemoryImage, UnlockAfterAReadLockChangesNothing) {
-  Picture picture({0xFF000000, 0xFF000000});
+  TestPicture picture({0xFF000000, 0xFF000000});
   const uint8_t* runs = picture.image.BuildAlphaRunLengths();
   const int before = picture.image.changeCount;
   LockedRect lock;
@@ -367,17 +367,17 @@ TEST(MemoryImage, UnlockAfterAReadLockChangesNothing) {
 }
 
 TEST(MemoryImage, GetPixelReadsThePackedColour) {
-  Picture picture({0x11223344, 0x80FF0000}, 1);
+  TestPicture picture({0x11223344, 0x80FF0000}, 1);
   EXPECT_EQ(picture.image.GetPixel(0, 1), Color(255, 0, 0, 128));
   EXPECT_EQ(picture.image.GetPixel(0, 0), Color(0x22, 0x33, 0x44, 0x11));
 }
 
 TEST(MemoryImage, ClearRectZeroesOnlyTheRectangle) {
-  Picture picture(std::vector<uint32_t>(16, 0xFFFFFFFF), 4);
+  TestPicture picture(std::vector<uint32_t>(16, 0xFFFFFFFF), 4);
   const int before = picture.image.changeCount;
   picture.image.ClearRect(Rect(1, 1, 2, 2));
   const uint32_t W = 0xFFFFFFFF;
-  EXPECT_EQ(PixelsOf(picture.image),
+  EXPECT_EQ(PixelsOfImage(picture.image),
             (std::vector<uint32_t>{W, W, W, W, W, 0, 0, W, W, 0, 0, W, W, W, W, W}));
   EXPECT_EQ(picture.image.changeCount, before + 1);
   EXPECT_EQ(picture.image.bits[16], MemoryImage::kSentinel);
@@ -396,40 +396,40 @@ TEST(MemoryImage, ClearRectKeepsToTheImage) {
       {Rect(0, -3, 4, 2), std::vector<uint32_t>(12, W)},  // above it
   };
   for (const Case& c : cases) {
-    Picture picture(std::vector<uint32_t>(12, W), 4);
+    TestPicture picture(std::vector<uint32_t>(12, W), 4);
     picture.image.ClearRect(c.rect);
-    EXPECT_EQ(PixelsOf(picture.image), c.after) << c.rect.x << "," << c.rect.y;
+    EXPECT_EQ(PixelsOfImage(picture.image), c.after) << c.rect.x << "," << c.rect.y;
     EXPECT_EQ(picture.image.bits[12], MemoryImage::kSentinel);
   }
 }
 
 TEST(MemoryImage, ClearAllZeroesEverything) {
-  Picture picture(std::vector<uint32_t>(6, 0xFFFFFFFF), 3);
+  TestPicture picture(std::vector<uint32_t>(6, 0xFFFFFFFF), 3);
   picture.image.ClearAll();
-  EXPECT_EQ(PixelsOf(picture.image), std::vector<uint32_t>(6, 0));
+  EXPECT_EQ(PixelsOfImage(picture.image), std::vector<uint32_t>(6, 0));
   EXPECT_EQ(picture.image.bits[6], MemoryImage::kSentinel);
 }
 
 TEST(MemoryImage, SetBitsOfItsOwnPixelsDoesNothing) {
-  Picture picture({1, 2, 3});
+  TestPicture picture({1, 2, 3});
   const int before = picture.image.changeCount;
   picture.image.SetBits(picture.image.bits.get(), 3, 1, true);
   EXPECT_EQ(picture.image.changeCount, before);
 }
 
 TEST(MemoryImage, SetBitsTakesTheNewSize) {
-  Picture picture({1, 2, 3});
+  TestPicture picture({1, 2, 3});
   const uint32_t pixels[] = {9, 8, 7, 6};
   picture.image.SetBits(pixels, 2, 2, false);
   EXPECT_EQ(picture.image.Width(), 2);
   EXPECT_EQ(picture.image.Height(), 2);
-  EXPECT_EQ(PixelsOf(picture.image), (std::vector<uint32_t>{9, 8, 7, 6}));
+  EXPECT_EQ(PixelsOfImage(picture.image), (std::vector<uint32_t>{9, 8, 7, 6}));
   EXPECT_EQ(picture.image.bits[4], MemoryImage::kSentinel);
   EXPECT_TRUE(picture.image.bitsChanged);
 }
 
 TEST(MemoryImage, CopyHasEveryFormOfItsOwn) {
-  Picture picture({0xFF000000, 0x80FFFFFF, 0x00000000, 0xFF0000FF}, 2);
+  TestPicture picture({0xFF000000, 0x80FFFFFF, 0x00000000, 0xFF0000FF}, 2);
   picture.image.BuildAdditiveRunLengths(k8888);
   picture.image.BuildAlphaRunLengths();
   picture.image.flags |= MemoryImage::FlagA4R4G4B4;
@@ -443,7 +443,7 @@ TEST(MemoryImage, CopyHasEveryFormOfItsOwn) {
   EXPECT_EQ(copy.hasTransparency, picture.image.hasTransparency);
   ASSERT_NE(copy.bits, nullptr);
   EXPECT_NE(copy.bits.get(), picture.image.bits.get());
-  EXPECT_EQ(PixelsOf(copy), PixelsOf(picture.image));
+  EXPECT_EQ(PixelsOfImage(copy), PixelsOfImage(picture.image));
   EXPECT_EQ(copy.bits[4], MemoryImage::kSentinel);
   EXPECT_EQ(Bytes(copy.alphaRuns.get(), 4), Bytes(picture.image.alphaRuns.get(), 4));
   EXPECT_EQ(Bytes(copy.additiveRuns.get(), 4), Bytes(picture.image.additiveRuns.get(), 4));
@@ -453,7 +453,7 @@ TEST(MemoryImage, CopyHasEveryFormOfItsOwn) {
 }
 
 TEST(MemoryImage, CopyOfANativeOnlyImageLeavesTheSourceAsItWas) {
-  Picture picture({0xFF123456, 0xFF654321});
+  TestPicture picture({0xFF123456, 0xFF654321});
   picture.image.BuildNativeFormatBits(k8888);
   picture.image.DropBitsIfCopied();
   ASSERT_EQ(picture.image.bits, nullptr);
@@ -462,16 +462,16 @@ TEST(MemoryImage, CopyOfANativeOnlyImageLeavesTheSourceAsItWas) {
   EXPECT_EQ(picture.image.bits, nullptr);
   EXPECT_NE(picture.image.nativeData, nullptr);
   ASSERT_NE(copy.bits, nullptr);
-  EXPECT_EQ(PixelsOf(copy), (std::vector<uint32_t>{0xFF123456, 0xFF654321}));
+  EXPECT_EQ(PixelsOfImage(copy), (std::vector<uint32_t>{0xFF123456, 0xFF654321}));
 }
 
 TEST(MemoryImage, CopyOfAPaletteImageKeepsThePalette) {
-  Picture picture({0xFF123456, 0xFF654321, 0xFF123456});
+  TestPicture picture({0xFF123456, 0xFF654321, 0xFF123456});
   ASSERT_TRUE(picture.image.ReduceToPalette());
   MemoryImage copy(picture.image);
   EXPECT_EQ(copy.bits, nullptr);
   ASSERT_NE(copy.colourTable, nullptr);
-  EXPECT_EQ(PixelsOf(copy), (std::vector<uint32_t>{0xFF123456, 0xFF654321, 0xFF123456}));
+  EXPECT_EQ(PixelsOfImage(copy), (std::vector<uint32_t>{0xFF123456, 0xFF654321, 0xFF123456}));
 }
 
 namespace {
@@ -519,7 +519,7 @@ TEST(MemoryImageRegistration, DroppedPixelsComeBackFromTheDisplayFormat) {
   image.DropBitsIfCopied();
   EXPECT_EQ(image.bits, nullptr);
   ASSERT_NE(image.nativeData, nullptr);
-  EXPECT_EQ(PixelsOf(image), (std::vector<uint32_t>{0xFFF8FCF8, 0x00000000}));
+  EXPECT_EQ(PixelsOfImage(image), (std::vector<uint32_t>{0xFFF8FCF8, 0x00000000}));
 }
 
 TEST(MemoryImageRegistration, WithDirect3DPixelsStayUntilATextureHoldsThem) {

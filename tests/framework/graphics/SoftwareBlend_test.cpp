@@ -125,7 +125,7 @@ uint32_t ReferenceNormal(uint32_t d, uint32_t s, const Color& tint, bool fast) {
   return na << 24 | colour;
 }
 
-uint32_t ReferenceAdditive(uint32_t d, uint32_t s, const Color& tint, bool weighted) {
+uint32_t ReferenceAdditiveBlend(uint32_t d, uint32_t s, const Color& tint, bool weighted) {
   const uint32_t sa = s >> 24;
   const auto ca = static_cast<uint32_t>(tint.alpha);
   uint32_t result = d & 0xFF000000;
@@ -313,7 +313,7 @@ TEST(SoftwareBlend, BlitsMatchTheFormulasAtEveryLevelAndWidth) {
                         const int column = mirrored ? part.width - 1 - (x - x0) : x - x0;
                         const uint32_t s = pixels[static_cast<size_t>((part.y + y) * w + part.x + column)];
                         expected = mode == 0 ? ReferenceNormal(d, s, tint, fast)
-                                             : ReferenceAdditive(d, s, tint, source->hasAlpha);
+                                             : ReferenceAdditiveBlend(d, s, tint, source->hasAlpha);
                       }
                       ASSERT_EQ(result[i], expected)
                           << NameOf(level) << " (" << x << ", " << y << ") width " << partWidth << " at " << x0
@@ -521,16 +521,16 @@ TEST(SoftwareBlend, RotatedDrawingMatchesTheFormulasAtEveryLevel) {
   const auto opaqueSprite = Opaque(sprite);
   const auto opaqueGround = RandomGround(random, static_cast<size_t>(dw * dh), false);
   const auto holedGround = RandomGround(random, static_cast<size_t>(dw * dh), true);
-  const double kPi = 3.14159265358979323846;
+  const double kHalfTurn = 3.14159265358979323846;
   struct Placement {
     float x, y;
     double angle;
     float cx, cy;
   };
   // Turned each way (the row's x step positive, negative and zero), and at fractional places.
-  const Placement placements[] = {{10.5f, 12.25f, 0.0, 0, 0},      {14, 10, kPi / 6, 18, 11},
-                                  {20, 12, -kPi / 4, 18, 11},      {22, 14, kPi / 2, 18, 11},
-                                  {25, 15, 2.5, 18, 11},           {18, 13, kPi + 0.3, 10, 5},
+  const Placement placements[] = {{10.5f, 12.25f, 0.0, 0, 0},      {14, 10, kHalfTurn / 6, 18, 11},
+                                  {20, 12, -kHalfTurn / 4, 18, 11},      {22, 14, kHalfTurn / 2, 18, 11},
+                                  {25, 15, 2.5, 18, 11},           {18, 13, kHalfTurn + 0.3, 10, 5},
                                   {-8.75f, 30.5f, 0.1, 0, 0}};
   const Rect clip(2, 1, 59, 45);
   for (VectorLevel level : Levels()) {

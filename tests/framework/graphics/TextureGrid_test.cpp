@@ -824,7 +824,7 @@ TEST_F(TextureGridTest, TrianglesAcrossPiecesAreCutToEachPiece) {
 
 // The real device on an off-screen window: the pieces must survive the trip through OpenGL, both
 // for reading back and on screen.
-intptr_t Quiet(platform::WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
+intptr_t QuietWindowProc(platform::WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
   return platform::default_window_proc(window, message, wparam, lparam);
 }
 
@@ -834,7 +834,7 @@ class TextureGridDeviceTest : public TextureGridTest {
   void SetUp() override {
     TextureGridTest::SetUp();
     if (!platform::video_available()) GTEST_SKIP() << "no video driver";
-    platform::register_window_class("TextureGridTest", false, &Quiet);
+    platform::register_window_class("TextureGridTest", false, &QuietWindowProc);
     platform::WindowDesc desc;
     desc.class_name = "TextureGridTest";
     desc.client_width = 64;

@@ -53,7 +53,7 @@ struct CountingListener : varok::properties::PropertyManagerEvents {
   void on_property_changed(varok::properties::Property&) override { ++changes; }
 };
 
-std::string text_of(GleamPropertyManager* store, const std::string& group, const std::string& name) {
+std::string rectangle_text_of(GleamPropertyManager* store, const std::string& group, const std::string& name) {
   auto g = store->find_properties(group);
   auto p = g ? g->find_own(name) : nullptr;
   return p ? p->value() : "<none>";
@@ -90,7 +90,7 @@ TEST_F(RectangleHolderTest, AControlTakesItsStoredRectangleAndFollowsChanges) {
   ControlPropertyHolder holder(control, "menu/ok");
   holder.register_rectangle();
   EXPECT_EQ(control.pos, (Point2<int>{30, 40})) << "the stored position differs from the skin's";
-  EXPECT_EQ(text_of(lang_property_manager(), "menu/ok", "dimensions"), "100; 30");
+  EXPECT_EQ(rectangle_text_of(lang_property_manager(), "menu/ok", "dimensions"), "100; 30");
   EXPECT_EQ(holder.position(), (Point2<int>{30, 40}));
   EXPECT_EQ(holder.absolute_position(), (Point2<int>{1030, 2040}));
 
@@ -129,8 +129,8 @@ TEST_F(RectangleHolderTest, TheProgramsOwnLayoutIsShownButIsNoChangeToSave) {
     holder.follow_dimensions({60, 70});
     EXPECT_EQ(control.pos, (Point2<int>{3, 4}));
     EXPECT_EQ(control.size, (Dimensions2{60, 70}));
-    EXPECT_EQ(text_of(lang_property_manager(), path, "position"), "3; 4");
-    EXPECT_EQ(text_of(lang_property_manager(), path, "dimensions"), "60; 70");
+    EXPECT_EQ(rectangle_text_of(lang_property_manager(), path, "position"), "3; 4");
+    EXPECT_EQ(rectangle_text_of(lang_property_manager(), path, "dimensions"), "60; 70");
     EXPECT_EQ(listener.changes, 2) << "the property window follows";
     EXPECT_EQ(lang_property_manager()->modified(), edited_before);
     lang_property_manager()->remove_listener(&listener);
@@ -167,8 +167,8 @@ TEST_F(RectangleHolderTest, EditableNowFollowsTheOwner) {
 
 TEST_F(RectangleHolderTest, ARectangleHolderRegistersUsableDefaults) {
   RectanglePropertyHolder zero("menu/zero", {3, 4}, {0, 30}, true);
-  EXPECT_EQ(text_of(common_property_manager(), "menu/zero", "position"), "3; 4");
-  EXPECT_EQ(text_of(common_property_manager(), "menu/zero", "dimensions"), "50; 30");
+  EXPECT_EQ(rectangle_text_of(common_property_manager(), "menu/zero", "position"), "3; 4");
+  EXPECT_EQ(rectangle_text_of(common_property_manager(), "menu/zero", "dimensions"), "50; 30");
   EXPECT_EQ(zero.dimensions(), (Dimensions2{50, 30}));
   RectanglePropertyHolder plain("menu/plain", lang_property_manager_id);
   EXPECT_EQ(plain.position(), (Point2<int>{0, 0}));
@@ -191,7 +191,7 @@ TEST_F(RectangleHolderTest, ASpotMovesToItsStoredRectangleOrTheDefaults) {
   PropertySpotHolder keeps(sized, owner, true, "menu/sized", lang_property_manager_id);
   EXPECT_EQ(sized.pos, (Point2<int>{4, 5}));
   EXPECT_EQ(sized.size, (Dimensions2{11, 12})) << "without dimensions the spot keeps its size";
-  EXPECT_EQ(text_of(lang_property_manager(), "menu/sized", "dimensions"), "50; 50");
+  EXPECT_EQ(rectangle_text_of(lang_property_manager(), "menu/sized", "dimensions"), "50; 50");
   keeps.set_dimensions({9, 9});
   EXPECT_EQ(sized.size, (Dimensions2{11, 12}));
 }
