@@ -15,9 +15,11 @@ import sys
 import tempfile
 import time
 
+# Sources whose batches do not change with the tests: the test binaries' batches grow as tests are
+# added (the logic tests' first batch, the third until 2026-12-18, doubled when the batches did).
 UNITS = ["framework/raster/CMakeFiles/gleam_raster.dir/Unity/unity_0_cxx.cxx",
          "Gui/play/CMakeFiles/varok_gui_play.dir/Unity/unity_0_cxx.cxx",
-         "tests/logic/CMakeFiles/varok_logic_test.dir/Unity/unity_0_cxx.cxx"]
+         "main/CMakeFiles/game_main.dir/Unity/unity_0_cxx.cxx"]
 
 
 def main():
