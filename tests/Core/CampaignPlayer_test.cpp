@@ -9,6 +9,7 @@
 
 #include "Core/CampaignProgressBase.h"
 #include "PlayerSample.h"
+#include "RepositoryFolders.h"
 #include "logic/GamePacketSender.h"
 #include "logic/LogCapture.h"
 #include "src/varok/MemBuf.h"
@@ -18,8 +19,6 @@ namespace varok::game::core {
 namespace {
 
 using logic::test::LogCapture;
-
-std::string fixtures() { return std::string(VAROK_REPOSITORY) + "/tests/data/campaign"; }
 
 std::string body_of(const CampaignPlayer& player) {
   io::MemBuf buffer;
@@ -156,7 +155,7 @@ TEST(CampaignPlayerTest, ANewCampaignKeepsDoneActionsOnlyWhenTheSkinSaysSo) {
   } cases[] = {{std::nullopt, 0}, {true, 0}, {false, 1}};
   for (const auto& c : cases) {
     ClearSkin skin(c.clear);
-    test::PlayerSample sample(fixtures());
+    test::PlayerSample sample(test::campaign_fixtures());
     logic::GamePacketSender sender;
     CampaignPlayer& player = *sample.player;
     player.set_packets_sender(&sender);
@@ -179,8 +178,8 @@ TEST(CampaignPlayerTest, ANewCampaignKeepsDoneActionsOnlyWhenTheSkinSaysSo) {
 
 TEST(CampaignPlayerTest, AProgressOfAnotherKindStartsANewCampaign) {
   ClearSkin skin(std::nullopt);
-  test::PlayerSample graph(fixtures());
-  test::ProgressSample groups("groups", fixtures());
+  test::PlayerSample graph(test::campaign_fixtures());
+  test::ProgressSample groups("groups", test::campaign_fixtures());
   logic::GamePacketSender sender;
   CampaignPlayer fresh;
   fresh.set_packets_sender(&sender);
@@ -198,7 +197,7 @@ TEST(CampaignPlayerTest, AProgressOfAnotherKindStartsANewCampaign) {
 }
 
 TEST(CampaignPlayerTest, TheBodyReadsBackWhole) {
-  test::PlayerSample sample(fixtures());
+  test::PlayerSample sample(test::campaign_fixtures());
   const std::string bytes = body_of(*sample.player);
   CampaignPlayer back;
   ASSERT_TRUE(read_body(back, bytes));
@@ -210,7 +209,7 @@ TEST(CampaignPlayerTest, TheBodyReadsBackWhole) {
 // Only 0 and 1 are game modes; any other number is damage, not a third mode that the records
 // take for the single mode and the player id for the campaign mode.
 TEST(CampaignPlayerTest, AGameModeOtherThanCampaignOrSingleIsDamage) {
-  test::PlayerSample sample(fixtures());
+  test::PlayerSample sample(test::campaign_fixtures());
   sample.player->set_mode(CampaignPlayer::campaign_mode);
   const std::string campaign = body_of(*sample.player);
   sample.player->set_mode(CampaignPlayer::single_mode);
@@ -240,7 +239,7 @@ TEST(CampaignPlayerTest, AGameModeOtherThanCampaignOrSingleIsDamage) {
 // A lesson's show count is counted up from 0 and stops once the lesson is taught: one far past, or
 // negative, is a damaged save, refused rather than overflowed by the next show.
 TEST(CampaignPlayerTest, ATutorialShowCountOutsideItsRangeIsDamage) {
-  test::PlayerSample sample(fixtures());
+  test::PlayerSample sample(test::campaign_fixtures());
   constexpr int32_t marker = 0x13572468;
   sample.player->set_tutor_records({{true, marker}});
   const std::string stored = body_of(*sample.player);
@@ -275,7 +274,7 @@ TEST(CampaignPlayerTest, CarriedLivesAndPointsOutsideTheirRangesAreDamage) {
                {false, 1000000000, true}, {false, 1000000001, false}, {false, -0x7FFFFFFF - 1, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.lives ? "lives " : "points ") + std::to_string(c.value));
-    test::PlayerSample sample(fixtures());
+    test::PlayerSample sample(test::campaign_fixtures());
     sample.player->set_player_state_value(lives_marker, points_marker);
     const std::string stored = body_of(*sample.player);
     const size_t at = stored.find(i32(c.lives ? lives_marker : points_marker));

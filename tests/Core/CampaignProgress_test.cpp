@@ -12,6 +12,7 @@
 #include "Core/Campaign.h"
 #include "Core/StreamFile.h"
 #include "ProgressSample.h"
+#include "RepositoryFolders.h"
 #include "logic/GamePacketSender.h"
 #include "logic/LogCapture.h"
 #include "src/varok/MemBuf.h"
@@ -66,8 +67,6 @@ const char* const kGraphMarkers =
     "000005000000642e786d6c0000000002000000feffffff01000000000c000000"
     "64696172795f656e2e786d6c02000000feffffff01000000feffffff01000000"
     "00001e0000000000c03f01000000";
-
-std::string progress_fixtures() { return std::string(VAROK_REPOSITORY) + "/tests/data/campaign"; }
 
 std::string from_hex(const char* hex) {
   std::string bytes;
@@ -150,7 +149,7 @@ TEST(CampaignProgressTest, EachKindWritesTheBytesOfTheStructWriter) {
   } cases[] = {{"graph", kGraphV3}, {"groups", kGroupsV3}, {"random", kRandomV3}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    test::ProgressSample sample(c.kind, progress_fixtures());
+    test::ProgressSample sample(c.kind, test::campaign_fixtures());
     LogCapture log;
     EXPECT_EQ(body_of(*sample.progress), from_hex(c.hex));
     // Read into a fresh progress, it writes the same bytes again.
@@ -169,7 +168,7 @@ TEST(CampaignProgressTest, OlderVersionsAndTheCountMarkerRead) {
     size_t diary_records;
   } cases[] = {{kGraphV0, 0, 0}, {kGraphV1, 1, 0}, {kGraphV2, 1, 0}, {kGraphMarkers, 1, 1}};
   for (const auto& c : cases) {
-    test::ProgressSample sample("graph", progress_fixtures());
+    test::ProgressSample sample("graph", test::campaign_fixtures());
     CampaignGraphProgress progress;
     progress.attach(*sample.campaign, nullptr);
     ASSERT_TRUE(read_body(progress, from_hex(c.hex)));
@@ -187,7 +186,7 @@ TEST(CampaignProgressTest, OlderVersionsAndTheCountMarkerRead) {
 TEST(CampaignProgressTest, ACutBodyFailsWithoutCrashing) {
   for (const char* hex : {kGraphV3, kGroupsV3, kRandomV3}) {
     const std::string bytes = from_hex(hex);
-    test::ProgressSample sample(hex == kGroupsV3 ? "groups" : hex == kRandomV3 ? "random" : "graph", progress_fixtures());
+    test::ProgressSample sample(hex == kGroupsV3 ? "groups" : hex == kRandomV3 ? "random" : "graph", test::campaign_fixtures());
     for (size_t cut = 0; cut < bytes.size(); ++cut) {
       std::unique_ptr<CampaignProgressBase> progress = sample.campaign->create_progress();
       EXPECT_FALSE(read_body(*progress, bytes.substr(0, cut))) << cut;
@@ -211,7 +210,7 @@ TEST(CampaignProgressTest, FoulsLeftOutOfBoundsGiveTheCampaignsCount) {
     uint32_t stored;
     int32_t read;
   } cases[] = {{0, 0}, {3, 3}, {100, 100}, {101, 4}, {0x01000003, 4}, {0x7fffffff, 4}, {0xffffffff, 0}, {0x80000000, 0}};
-  test::ProgressSample sample("graph", progress_fixtures());
+  test::ProgressSample sample("graph", test::campaign_fixtures());
   testing_support::TempFolder folder;
   const std::string path = folder / "profiles.dat";
   for (const auto& c : cases) {
@@ -277,7 +276,7 @@ TEST(CampaignProgressTest, NumbersOutsideTheirRangesAreReportedAndKept) {
       {level_time, bits(-0.5f), 0, "level time"},    {level_time, bits(1.0e10f), 1.0e9, "level time"},
   };
   const size_t offsets[] = {9, 25, 42, 50, 54, level_at, level_at + 4};
-  test::ProgressSample sample("graph", progress_fixtures());
+  test::ProgressSample sample("graph", test::campaign_fixtures());
   testing_support::TempFolder folder;
   int index = 0;
   for (const auto& c : cases) {
@@ -396,7 +395,7 @@ TEST(CampaignProgressTest, ScoresMoveByEventAndLocation) {
   PurseSkin skin;
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.event) + (c.gain ? " gained" : " lost"));
-    test::ProgressSample sample("graph", progress_fixtures());
+    test::ProgressSample sample("graph", test::campaign_fixtures());
     CampaignProgressBase& progress = *sample.progress;
     progress.init(*sample.campaign);
     progress.start_level(StrDup("0;1"));
@@ -415,7 +414,7 @@ TEST(CampaignProgressTest, ScoresMoveByEventAndLocation) {
       EXPECT_FALSE(log.has("EXPECT: ")) << log.text();
   }
   // Without a level the level part is skipped and reported.
-  test::ProgressSample sample("graph", progress_fixtures());
+  test::ProgressSample sample("graph", test::campaign_fixtures());
   sample.progress->finish_level(StrDup("0;0"));
   LogCapture log;
   sample.progress->inc_score(5, logic::score_coin);
@@ -425,7 +424,7 @@ TEST(CampaignProgressTest, ScoresMoveByEventAndLocation) {
 }
 
 TEST(CampaignProgressTest, ItemsFoulsAndPlayTimeLastFromLevelToLevel) {
-  test::ProgressSample sample("graph", progress_fixtures());
+  test::ProgressSample sample("graph", test::campaign_fixtures());
   CampaignProgressBase& progress = *sample.progress;
   EXPECT_TRUE(progress.remove_item(location_level, StrDup("coin")));
   EXPECT_FALSE(progress.remove_item(location_purse, StrDup("coin")));
@@ -455,7 +454,7 @@ TEST(CampaignProgressTest, ANewCampaignStartsWithTheSkinsPurse) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     PurseSkin skin{std::string(c.text)};
-    test::ProgressSample sample("graph", progress_fixtures());
+    test::ProgressSample sample("graph", test::campaign_fixtures());
     sample.progress->init(*sample.campaign);
     EXPECT_EQ(sample.progress->score(location_purse), c.purse);
     EXPECT_EQ(sample.progress->score(location_game), 0);
@@ -464,7 +463,7 @@ TEST(CampaignProgressTest, ANewCampaignStartsWithTheSkinsPurse) {
 
 TEST(CampaignProgressTest, TheInfiniteScoreSwitchFillsThePurseAndEveryNewLevel) {
   ConfigSwitch on("debug/@score_initial_infinity");
-  test::ProgressSample sample("random", progress_fixtures());
+  test::ProgressSample sample("random", test::campaign_fixtures());
   sample.progress->init(*sample.campaign);
   EXPECT_EQ(sample.progress->score(location_purse), 1000000000);
   EXPECT_EQ(sample.progress->level_info(StrDup("0;1")).score, 1000000000);
@@ -475,7 +474,7 @@ TEST(CampaignProgressTest, TheInfiniteScoreSwitchFillsThePurseAndEveryNewLevel) 
 TEST(CampaignProgressTest, IdsOutsideTheCampaignGetADetachedState) {
   for (const char* kind : {"graph", "groups", "random"}) {
     SCOPED_TRACE(kind);
-    test::ProgressSample sample(kind, progress_fixtures());
+    test::ProgressSample sample(kind, test::campaign_fixtures());
     const std::string before = body_of(*sample.progress);
     const std::vector<const char*> two = {"0;2147483647", "2147483647;0", "-1;0", "0;-1", "9;9", "0;3",
                                            "", "abc", "0", "0;0;7", "0;0x"};

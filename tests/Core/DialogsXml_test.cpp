@@ -7,6 +7,7 @@
 #include <fstream>
 #include <thread>
 
+#include "RepositoryFolders.h"
 #include "logic/LogCapture.h"
 #include "src/varok/Bounded.h"
 #include "src/varok/Strings.h"
@@ -22,8 +23,6 @@ using gleam::quests::QuestDialog;
 using gleam::quests::Quests;
 using gleam::quests::SubQuest;
 using logic::test::LogCapture;
-
-std::string repository() { return VAROK_REPOSITORY; }
 
 std::string not_found(const std::string& name) { return "EXPECT: " + to_narrow(u"Не найден диалог с name = ") + name; }
 
@@ -119,13 +118,13 @@ TEST(DialogsLoader, ADiaryChapterOutsideItsRangeNamesTheFileAndTheRecord) {
 
 // The demo's dialogs with their English texts: every phrase, question and answer has words.
 TEST(DemoDialogs, ReadWithTheirTexts) {
-  const std::string document = repository() + "/data/logic/levels/dialogs.xml";
+  const std::string document = test::repository_root() + "/data/logic/levels/dialogs.xml";
   const testing_support::ProgramRun lint = testing_support::XmllintNoout(document);
   ASSERT_NE(lint.exitCode, -1) << "xmllint is missing: install libxml2-utils (scripts/deps.sh)";
   EXPECT_EQ(lint.exitCode, 0);
 
   LogCapture log;
-  DialogsLoader loader([&](Quests& quests) { read_dialogs(quests, document, repository() + "/data/en.xml"); });
+  DialogsLoader loader([&](Quests& quests) { read_dialogs(quests, document, test::repository_root() + "/data/en.xml"); });
   struct Expected {
     const char* name;
     std::vector<std::string> kinds;  // talker of each phrase, "?" for a question

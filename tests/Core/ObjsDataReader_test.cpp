@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Core/ObjsFromImages.h"
+#include "RepositoryFolders.h"
 #include "logic/LogCapture.h"
 #include "logic/ObjData.h"
 #include "src/varok/FStream.h"
@@ -32,8 +33,6 @@ using logic::DynamicObjData;
 using logic::ObjActionSetState;
 using logic::Vector2F;
 using logic::test::LogCapture;
-
-std::string repository_root() { return VAROK_REPOSITORY; }
 
 void write_file(const std::string& path, const std::string& text) {
   fs::create_directories(fs::path(path).parent_path());
@@ -407,7 +406,7 @@ class DemoDataTest : public testing::Test {
  protected:
   void SetUp() override {
     m_old = fs::current_path();
-    fs::current_path(repository_root());
+    fs::current_path(test::repository_root());
   }
   void TearDown() override { fs::current_path(m_old); }
   fs::path m_old;

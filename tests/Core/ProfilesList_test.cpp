@@ -15,6 +15,7 @@
 #include "Core/CampaignPlayer.h"
 #include "Core/ResultsManager.h"
 #include "PlayerSample.h"
+#include "RepositoryFolders.h"
 #include "logic/LogCapture.h"
 #include "support/TempFolder.h"
 
@@ -22,8 +23,6 @@ namespace varok::game::core {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string profile_fixtures() { return std::string(VAROK_REPOSITORY) + "/tests/data/campaign"; }
 
 std::string profiles_file_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,7 +65,7 @@ TEST(ProfilesListTest, TheFileReadsBackAndAnyVersionReadsTheSame) {
     EXPECT_EQ(profiles_file_bytes(path), kHeader + std::string(8, '\0'));
   }
   {
-    test::PlayerSample sample(profile_fixtures());
+    test::PlayerSample sample(test::campaign_fixtures());
     ProfilesList list;
     list.open(path);
     list.add_unique(sample.profile);

@@ -15,14 +15,13 @@
 #include "Core/CampaignProgressBase.h"
 #include "Core/ResultsManager.h"
 #include "PlayerSample.h"
+#include "RepositoryFolders.h"
 #include "support/TempFolder.h"
 
 namespace varok::game::core {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string campaign_fixtures() { return std::string(VAROK_REPOSITORY) + "/tests/data/campaign"; }
 
 std::string bytes_of(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -69,7 +68,7 @@ class RestartCopyTest : public testing::Test {
 
   testing_support::TempFolder temp;
   std::string folder = temp / "saves/autosave/PLAYER";
-  test::PlayerSample sample{campaign_fixtures()};
+  test::PlayerSample sample{test::campaign_fixtures()};
   ResultsManager results{temp / "saves/results.bin", 10};
   RestartPaths paths;
   std::map<std::string, std::string> at_start;

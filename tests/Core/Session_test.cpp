@@ -14,6 +14,7 @@
 #include "Core/ProfilesList.h"
 #include "Core/StreamFile.h"
 #include "PlayerSample.h"
+#include "RepositoryFolders.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "logic/LogCapture.h"
@@ -31,8 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using logic::test::LogCapture;
-
-std::string session_fixtures() { return std::string(VAROK_REPOSITORY) + "/tests/data/campaign"; }
 
 // The common skin's "menu/game/fouls" as a test sets it.
 class FoulsSkin : public gleam::SkinAccess {
@@ -57,7 +56,7 @@ class SessionTest : public testing::Test {
     old = fs::current_path();
     fs::current_path(folder.path());
     fs::create_directories("data/logic/levels");
-    fs::copy_file(session_fixtures() + "/graph.xml", "data/logic/levels/campaign.xml");
+    fs::copy_file(test::campaign_fixtures() + "/graph.xml", "data/logic/levels/campaign.xml");
     forget_campaign_xml();
     profiles.open(user() + "saves/profiles.dat");
   }
@@ -197,7 +196,7 @@ TEST_F(SessionTest, SavedGamesLieInTheCurrentPlayersFolder) {
     session.clear_player_saves();
     EXPECT_TRUE(log.has("EXPECT: player")) << log.text();
   }
-  test::PlayerSample sample(session_fixtures());
+  test::PlayerSample sample(test::campaign_fixtures());
   profiles.add_unique(sample.profile);
   session.log_in(sample.profile);
   const std::string id = CampaignPlayer::id_from_bytes({});
@@ -232,8 +231,8 @@ TEST_F(SessionTest, SavedGamesLieInTheCurrentPlayersFolder) {
 // A player whose progress is of another campaign kind starts anew; the old progress and its saved
 // games are moved out of the new campaign's way, not deleted, and the player is told where.
 TEST_F(SessionTest, AProgressOfAnotherKindStartsAnewAndIsKeptAside) {
-  test::PlayerSample keeps(session_fixtures());
-  test::ProgressSample random("random", session_fixtures());
+  test::PlayerSample keeps(test::campaign_fixtures());
+  test::ProgressSample random("random", test::campaign_fixtures());
   auto other = std::make_shared<CampaignPlayer>();
   const std::array<uint8_t, 16> bytes{1};
   other->make_id(bytes);

@@ -25,12 +25,12 @@
 #include <string>
 #include <vector>
 
-#include "Core/CampaignPlayer.h"
-#include "Core/Profile.h"
 #include "Core/BestResults.h"
+#include "Core/CampaignPlayer.h"
 #include "Core/LevelStateIo.h"
-#include "Core/RestartCopy.h"
+#include "Core/Profile.h"
 #include "Core/ProfilesList.h"
+#include "Core/RestartCopy.h"
 #include "Core/ResultsManager.h"
 #include "support/DataFolder.h"
 #include "support/HeadlessRun.h"
@@ -48,6 +48,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kPlayer = "Mira Holt";
 constexpr const char* kCopiedLevel = "0;0";
+// The developer switches every run starts with; a test that wants more replaces this line.
+constexpr const char* kDebugLine = "<debug skip_logo=\"true\" fast_game_loading=\"true\"/>";
 
 fs::path find_file(const fs::path& folder, const std::string& name) {
   for (const auto& entry : fs::recursive_directory_iterator(folder))
@@ -140,7 +142,7 @@ class KilledWhileSavingTest : public testing::Test {
     // Every run goes to the main menu by itself: neither the logos nor the loading screen's
     // least showing time are waited for.
     testing_support::EditProgramData(program.path(), "config/config.cfg.xml", "<root>",
-                                     "<root>\n  <debug skip_logo=\"true\" fast_game_loading=\"true\"/>");
+                                     std::string("<root>\n  ") + kDebugLine);
   }
 
   // One run to its first logo frame, which makes the per-user folders; the saves folder.
@@ -316,7 +318,7 @@ class KilledWhileCopyingTest : public KilledWhileSavingTest {
   // starts the pier, whose new beginning writes the restart copy.
   void SetUp() override {
     KilledWhileSavingTest::SetUp();
-    testing_support::EditProgramData(program.path(), "config/config.cfg.xml", "<debug skip_logo=\"true\" fast_game_loading=\"true\"/>",
+    testing_support::EditProgramData(program.path(), "config/config.cfg.xml", kDebugLine,
                                      std::string("<debug skip_logo=\"true\" cheating=\"true\" start_level_id=\"") +
                                          kCopiedLevel + "\" skip_dialogs=\"true\" fast_level_loading=\"true\" fast_game_loading=\"true\"/>");
   }

@@ -165,14 +165,11 @@ class CursorOnVideo : public ::testing::Test {
   }
   void SetUp() override {
     if (!video_available()) GTEST_SKIP() << "no video driver";
-    register_window_class("CursorTest", false, &Quiet);
+    register_window_class("CursorTest", false, &default_window_proc);
   }
   void TearDown() override {
     if (window != kNoWindowId) close_window(window);
     clear_messages();
-  }
-  static intptr_t Quiet(WindowId id, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-    return default_window_proc(id, message, wparam, lparam);
   }
 
   WindowId window = kNoWindowId;

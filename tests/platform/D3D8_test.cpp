@@ -19,10 +19,6 @@ using namespace platform;
 
 namespace {
 
-intptr_t Quiet(WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  return default_window_proc(window, message, wparam, lparam);
-}
-
 struct Vertex {
   float x, y, z, rhw;
   uint32_t diffuse, specular;
@@ -48,7 +44,7 @@ class D3D8Test : public ::testing::Test {
   }
   void SetUp() override {
     if (!video_available()) GTEST_SKIP() << "no video driver";
-    register_window_class("D3D8Test", false, &Quiet);
+    register_window_class("D3D8Test", false, &default_window_proc);
     WindowDesc desc;
     desc.class_name = "D3D8Test";
     desc.client_width = 64;

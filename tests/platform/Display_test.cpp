@@ -11,10 +11,6 @@ using namespace platform;
 
 namespace {
 
-intptr_t DisplayQuiet(WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  return default_window_proc(window, message, wparam, lparam);
-}
-
 class DisplayTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -23,7 +19,7 @@ class DisplayTest : public ::testing::Test {
   }
   void SetUp() override {
     if (!video_available()) GTEST_SKIP() << "no video driver";
-    register_window_class("DisplayTest", true, &DisplayQuiet);
+    register_window_class("DisplayTest", true, &default_window_proc);
   }
   void TearDown() override {
     display.detach();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <functional>
 #include <string>
 
 #include "platform/FileSystem.h"
@@ -16,15 +15,6 @@ namespace {
 
 using io::IArcStream;
 using io::Stream;
-
-std::string failure_text(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const io::Failure& e) {
-    return e.what();
-  }
-  return "<no failure>";
-}
 
 class ArcStreamTest : public ::testing::Test {
  protected:

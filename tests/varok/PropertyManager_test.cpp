@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@ namespace varok::properties {
 namespace {
 
 using test::Bytes;
+using test::failure_text;
 using test::operator+;
 using test::u32le;
 using Strings = std::vector<std::string>;
@@ -29,15 +29,6 @@ Bytes file_bytes(const std::string& path) {
 
 void put_bytes(const std::string& path, const Bytes& bytes) {
   test::write_text(path, std::string(bytes.begin(), bytes.end()));
-}
-
-std::string failure_text(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const io::Failure& e) {
-    return e.what();
-  }
-  return "<no failure>";
 }
 
 void set(PropertyManager& store, const std::string& group, const std::string& name,

@@ -2,6 +2,7 @@
 // Persisted classes and byte helpers shared by the object-stream tests.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,16 @@ inline Bytes name_record(const std::string& s) { return u32le(static_cast<uint32
 inline const Bytes& header_bytes() {
   static const Bytes bytes = text("varok::io::Stream") + Bytes{0x02, 0x00, 0x00, 0x00};
   return bytes;
+}
+
+// What the action's stream failure says, or "<no failure>" where it throws none.
+inline std::string failure_text(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const io::Failure& e) {
+    return e.what();
+  }
+  return "<no failure>";
 }
 
 inline Bytes contents(const io::MemBuf& buffer) {

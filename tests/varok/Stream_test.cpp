@@ -39,15 +39,6 @@ struct Reader {
   }
 };
 
-std::string stream_failure_text(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const io::Failure& e) {
-    return e.what();
-  }
-  return "<no failure>";
-}
-
 // ---------------------------------------------------------------------------------------------
 // The format, byte by byte
 
@@ -402,7 +393,7 @@ Bytes stream_with_unknown_then_known() {
 
 TEST(StreamObjects, UnknownClassThrowsUnderTheDefaultMask) {
   Reader r(stream_with_unknown_then_known());
-  EXPECT_EQ(stream_failure_text([&] { r.in.read_object(); }), "i/o error ('class varok::io::MemBuf')");
+  EXPECT_EQ(failure_text([&] { r.in.read_object(); }), "i/o error ('class varok::io::MemBuf')");
   EXPECT_EQ(r.in.state(), Stream::objectbit);
 }
 
@@ -523,7 +514,7 @@ TEST(StreamObjects, UnregisteredClassCannotBeWritten) {
 TEST(StreamFailure, ShortReadNamesTheBuffer) {
   Reader r(u32le(1));
   EXPECT_EQ(r.in.read_u32(), 1u);
-  EXPECT_EQ(stream_failure_text([&] { r.in.read_u32(); }), "i/o error ('class varok::io::MemBuf')");
+  EXPECT_EQ(failure_text([&] { r.in.read_u32(); }), "i/o error ('class varok::io::MemBuf')");
   EXPECT_EQ(r.in.state(), Stream::eofbit | Stream::failbit);
 }
 
@@ -572,7 +563,7 @@ TEST(StreamFailure, FactoryRecordErrors) {
   for (const FactoryRecordCase& c : cases) {
     SCOPED_TRACE(c.what);
     Reader r(header_bytes() + u32le(2) + c.record + Bytes(5000, 'x'));
-    EXPECT_EQ(stream_failure_text([&] { r.in.read_object(); }), c.message);
+    EXPECT_EQ(failure_text([&] { r.in.read_object(); }), c.message);
   }
   // 4096 bytes are a valid (unknown) name.
   Reader r(header_bytes() + u32le(2) + u32le(0) + u32le(4096) + Bytes(4096, 'n') + u32le(1) + Bytes{0},
@@ -586,7 +577,7 @@ TEST(StreamFailure, LegacyIdZeroIsInvalid) {
   fill(buffer, u32le(2) + u32le(0) + u32le(0));
   IStream in(&buffer);
   in.read_header();
-  EXPECT_EQ(stream_failure_text([&] { in.read_object(); }),
+  EXPECT_EQ(failure_text([&] { in.read_object(); }),
             "Invalid factory id (0) while loading object. There are 0 factories loaded at this time. "
             "('class varok::io::MemBuf')");
 }
@@ -615,7 +606,7 @@ std::unique_ptr<std::stringbuf> blind_buffer(const Bytes& bytes) {
 TEST(StreamDamage, StringCountBeyondTheBytesLeftFailsBeforeAllocating) {
   Reader r(u32le(0xFFFFFF00) + text("abc"), false);
   std::string s;
-  EXPECT_EQ(stream_failure_text([&] { r.in.read_string(s); }),
+  EXPECT_EQ(failure_text([&] { r.in.read_string(s); }),
             "String of 4294967040 bytes exceeds the 3 bytes left ('class varok::io::MemBuf')");
   EXPECT_TRUE(s.empty());
   std::u16string w;
@@ -640,7 +631,7 @@ TEST(StreamDamage, StringFromABlindBufferGrowsOnlyWithTheBytesThatCome) {
 TEST(StreamDamage, ContainerCountIsCheckedBeforeReserving) {
   Reader r(u32le(0x7FFFFFFF) + Bytes(16, 0), false);
   std::vector<uint64_t> v;
-  EXPECT_EQ(stream_failure_text([&] { io::read_value(r.in, v); }),
+  EXPECT_EQ(failure_text([&] { io::read_value(r.in, v); }),
             "Count 2147483647 of elements of at least 8 bytes exceeds the 16 bytes left "
             "('class varok::io::MemBuf')");
   EXPECT_EQ(v.capacity(), 0u);
@@ -657,7 +648,7 @@ TEST(StreamDamage, ContainerCountIsCheckedBeforeReserving) {
 TEST(StreamDamage, RawBlockSizeIsCheckedBeforeAllocating) {
   RecordingAllocator allocator;
   Reader r(header_bytes() + u32le(2) + u32le(0) + name_record("block") + u32le(0xFFFFFFF0) + Bytes(64, 0));
-  EXPECT_EQ(stream_failure_text([&] { r.in.read_shared_block(); }),
+  EXPECT_EQ(failure_text([&] { r.in.read_shared_block(); }),
             "Raw block of 4294967280 bytes exceeds the 64 bytes left ('class varok::io::MemBuf')");
   EXPECT_EQ(allocator.largest, 0u);
 
@@ -690,7 +681,7 @@ TEST(StreamDamage, RawBlockRoundTripAndBackReference) {
 
 TEST(StreamDamage, ObjectBodyLengthBeyondTheBytesLeft) {
   Reader r(header_bytes() + u32le(2) + u32le(0) + name_record(golden_name) + u32le(1000) + Bytes(5, 0));
-  EXPECT_EQ(stream_failure_text([&] { r.in.read_object(); }),
+  EXPECT_EQ(failure_text([&] { r.in.read_object(); }),
             "Object body of 1000 bytes exceeds the 5 bytes left ('class varok::io::MemBuf')");
   EXPECT_EQ(GoldenStaticItem::live, 0);
 }
@@ -709,7 +700,7 @@ TEST(StreamDamage, DeepNestingEndsInAFailureNotInTheStack) {
     IStream in(blind.get());
     in.read_header();
     PtrRefsHandle<SelfHolder> handle;
-    EXPECT_NE(stream_failure_text([&] { io::read_value(in, handle); }).find("nested deeper than 512 levels"),
+    EXPECT_NE(failure_text([&] { io::read_value(in, handle); }).find("nested deeper than 512 levels"),
               std::string::npos);
   }
   EXPECT_EQ(SelfHolder::live, 0);
@@ -723,7 +714,7 @@ TEST(StreamDamage, WrongClassWhereAnotherIsExpected) {
   });
   {
     Reader r(written);
-    EXPECT_NE(stream_failure_text([&] { io::read_ptr<Node>(r.in); }).find("another class"), std::string::npos);
+    EXPECT_NE(failure_text([&] { io::read_ptr<Node>(r.in); }).find("another class"), std::string::npos);
   }
   EXPECT_EQ(GoldenStaticItem::live, 1);
   // A back-reference of the wrong class is refused as well.
@@ -758,14 +749,14 @@ TEST(StreamDamage, ObjectAndBlockKeysAreNotInterchangeable) {
   {
     Reader r(header_bytes() + block + u32le(2));
     void* storage = r.in.read_shared_block();
-    EXPECT_NE(stream_failure_text([&] { r.in.read_object(); }).find("names a raw block"), std::string::npos);
+    EXPECT_NE(failure_text([&] { r.in.read_object(); }).find("names a raw block"), std::string::npos);
     Allocator::free(storage);
   }
   GoldenStaticItem item;
   Bytes object = write_stream([&](OStream& out) { io::write_ptr(out, &item); });
   Reader r(object + u32le(2));
   std::unique_ptr<io::Object> read(r.in.read_object());
-  EXPECT_NE(stream_failure_text([&] { r.in.read_shared_block(); }).find("names an object"), std::string::npos);
+  EXPECT_NE(failure_text([&] { r.in.read_shared_block(); }).find("names an object"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "HeadlessDisplayApp.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/CursorDrawer.h"
 #include "framework/graphics/DDImage.h"
@@ -16,23 +17,10 @@
 #include "platform/Window.h"
 
 using Gleam::DDInterface;
+using testing_support::HeadlessDisplayApp;
+using testing_support::RgbAt;
 
 namespace {
-
-// The program's own display on a real headless window.
-class HeadlessApp : public Gleam::GleamAppBase {
- public:
-  HeadlessApp() {
-    RegisterWindowClasses();
-    width = 320;
-    height = 240;
-    want3D = false;
-  }
-  ~HeadlessApp() override {
-    DestroyAppWindow(GetMainWindow());
-    DestroyAppWindow(GetInvisibleWindow());
-  }
-};
 
 // A 10 x 10 magenta square.
 class SquareDrawer : public Gleam::BaseCursorDrawer {
@@ -43,10 +31,6 @@ class SquareDrawer : public Gleam::BaseCursorDrawer {
   }
 };
 
-uint32_t At(const std::vector<uint32_t>& pixels, int width, int x, int y) {
-  return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFF;
-}
-
 }  // namespace
 
 TEST(SoftwareCursorOnScreen, ThePresentedFrameShowsTheCursorAndTheDrawBufferKeepsThePicture) {
@@ -54,7 +38,8 @@ TEST(SoftwareCursorOnScreen, ThePresentedFrameShowsTheCursorAndTheDrawBufferKeep
   ::setenv("SDL_AUDIODRIVER", "dummy", 1);
   if (!platform::video_available()) GTEST_SKIP() << "no video driver";
   {
-    HeadlessApp app;
+    HeadlessDisplayApp app(320, 240);
+    app.want3D = false;
     app.CreateMainWindow();
     DDInterface& device = *app.GetDisplayDevice();
     ASSERT_TRUE(device.initialised) << device.errorText;
@@ -74,10 +59,10 @@ TEST(SoftwareCursorOnScreen, ThePresentedFrameShowsTheCursorAndTheDrawBufferKeep
     ASSERT_TRUE(Gleam::ReadPresentedFrame(device.directDraw, frame, w, h));
     ASSERT_EQ(w, 320);
     // Full opaque channels are filled one step short.
-    EXPECT_EQ(At(frame, w, 45, 35), 0xFE00FEu);
-    EXPECT_EQ(At(frame, w, 54, 44), 0xFE00FEu);
-    EXPECT_EQ(At(frame, w, 55, 44), 0x00007Fu);
-    EXPECT_EQ(At(frame, w, 44, 40), 0x00007Fu);
+    EXPECT_EQ(RgbAt(frame, w, 45, 35), 0xFE00FEu);
+    EXPECT_EQ(RgbAt(frame, w, 54, 44), 0xFE00FEu);
+    EXPECT_EQ(RgbAt(frame, w, 55, 44), 0x00007Fu);
+    EXPECT_EQ(RgbAt(frame, w, 44, 40), 0x00007Fu);
 
     // The next frame is drawn over a clean picture.
     const uint32_t* bits = screen->GetBits();

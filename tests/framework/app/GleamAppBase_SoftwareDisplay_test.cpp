@@ -5,33 +5,21 @@
 #include <cstdlib>
 #include <vector>
 
+#include "HeadlessDisplayApp.h"
+#include "framework/app/GleamAppBase.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
-#include "framework/app/GleamAppBase.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
 #include "platform/Window.h"
 #include "support/NoDirect3D.h"
 
 using Gleam::DDInterface;
+using testing_support::HeadlessDisplayApp;
+using testing_support::RgbAt;
 
 namespace {
-
-// The program's own display on a real headless window.
-class SoftwareDisplayApp : public Gleam::GleamAppBase {
- public:
-  SoftwareDisplayApp(int w, int h) {
-    RegisterWindowClasses();
-    width = w;
-    height = h;
-  }
-  ~SoftwareDisplayApp() override {
-    DestroyAppWindow(GetMainWindow());
-    DestroyAppWindow(GetInvisibleWindow());
-  }
-  DDInterface& Device() { return *GetDisplayDevice(); }
-};
 
 class SoftDisplayTest : public ::testing::Test {
  protected:
@@ -45,16 +33,13 @@ class SoftDisplayTest : public ::testing::Test {
   void TearDown() override { platform::clear_messages(); }
 };
 
-uint32_t DisplayPixelAt(const std::vector<uint32_t>& pixels, int width, int x, int y) {
-  return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)] & 0xFFFFFF;
-}
 
 }  // namespace
 
 TEST_F(SoftDisplayTest, AWindowedFrameReachesTheWindowPixelForPixel) {
   // Asks for 3D first, as the game does, and falls back to drawing in software.
   testing_support::NoDirect3D noDirect3D;
-  SoftwareDisplayApp app(1024, 768);
+  HeadlessDisplayApp app(1024, 768);
   app.want3D = true;
   app.CreateMainWindow();
   DDInterface& device = app.Device();
@@ -82,36 +67,36 @@ TEST_F(SoftDisplayTest, AWindowedFrameReachesTheWindowPixelForPixel) {
   ASSERT_EQ(w, 1024);
   ASSERT_EQ(h, 768);
   // Full opaque channels are filled one step short (128 becomes 127, 200 becomes 199).
-  EXPECT_EQ(DisplayPixelAt(frame, w, 0, 0), 0x00007Fu);
-  EXPECT_EQ(DisplayPixelAt(frame, w, 1023, 0), 0x00007Fu);
-  EXPECT_EQ(DisplayPixelAt(frame, w, 120, 220), 0xC70000u);
-  EXPECT_EQ(DisplayPixelAt(frame, w, 149, 239), 0xC70000u);
-  EXPECT_EQ(DisplayPixelAt(frame, w, 150, 240), 0x00007Fu);
+  EXPECT_EQ(RgbAt(frame, w, 0, 0), 0x00007Fu);
+  EXPECT_EQ(RgbAt(frame, w, 1023, 0), 0x00007Fu);
+  EXPECT_EQ(RgbAt(frame, w, 120, 220), 0xC70000u);
+  EXPECT_EQ(RgbAt(frame, w, 149, 239), 0xC70000u);
+  EXPECT_EQ(RgbAt(frame, w, 150, 240), 0x00007Fu);
   // Half green over that red.
-  EXPECT_EQ(DisplayPixelAt(frame, w, 105, 205), 0x633200u);
-  EXPECT_EQ(DisplayPixelAt(frame, w, 1023, 767), 0x00FF00u);
-  EXPECT_EQ(DisplayPixelAt(frame, w, 1019, 767), 0x00007Fu);
+  EXPECT_EQ(RgbAt(frame, w, 105, 205), 0x633200u);
+  EXPECT_EQ(RgbAt(frame, w, 1023, 767), 0x00FF00u);
+  EXPECT_EQ(RgbAt(frame, w, 1019, 767), 0x00007Fu);
 
   // The window shows the frame one to one.
   std::vector<uint32_t> shown;
   ASSERT_TRUE(Gleam::ReadWindowPixels(device.directDraw, shown, w, h));
   ASSERT_EQ(w, 1024);
   ASSERT_EQ(h, 768);
-  EXPECT_EQ(DisplayPixelAt(shown, w, 120, 220), 0xC70000u);
-  EXPECT_EQ(DisplayPixelAt(shown, w, 1023, 767), 0x00FF00u);
+  EXPECT_EQ(RgbAt(shown, w, 120, 220), 0xC70000u);
+  EXPECT_EQ(RgbAt(shown, w, 1023, 767), 0x00FF00u);
 
   // Only the given part of a frame is presented.
   screen->FillRect(Gleam::Rect(0, 0, 1024, 768), Gleam::Color(0, 0, 0), 0);
   const Gleam::Rect part(0, 0, 10, 10);
   ASSERT_TRUE(device.Redraw(&part));
   ASSERT_TRUE(Gleam::ReadPresentedFrame(device.directDraw, frame, w, h));
-  EXPECT_EQ(DisplayPixelAt(frame, w, 5, 5), 0u);
-  EXPECT_EQ(DisplayPixelAt(frame, w, 120, 220), 0xC70000u);
+  EXPECT_EQ(RgbAt(frame, w, 5, 5), 0u);
+  EXPECT_EQ(RgbAt(frame, w, 120, 220), 0xC70000u);
 }
 
 TEST_F(SoftDisplayTest, FullScreenScalesTheFrameIntoTheDesktopWithBars) {
   // An application twice as wide as high, so that any ordinary desktop shows bars.
-  SoftwareDisplayApp app(1024, 512);
+  HeadlessDisplayApp app(1024, 512);
   app.want3D = false;
   app.SetWindowed(false);
   DDInterface& device = app.Device();
@@ -129,7 +114,7 @@ TEST_F(SoftDisplayTest, FullScreenScalesTheFrameIntoTheDesktopWithBars) {
   ASSERT_TRUE(Gleam::ReadPresentedFrame(device.directDraw, frame, w, h));
   EXPECT_EQ(w, 1024);
   EXPECT_EQ(h, 512);
-  EXPECT_EQ(DisplayPixelAt(frame, w, 512, 256), 0x007F00u);
+  EXPECT_EQ(RgbAt(frame, w, 512, 256), 0x007F00u);
 
   std::vector<uint32_t> shown;
   ASSERT_TRUE(Gleam::ReadWindowPixels(device.directDraw, shown, w, h));
@@ -138,12 +123,12 @@ TEST_F(SoftDisplayTest, FullScreenScalesTheFrameIntoTheDesktopWithBars) {
   EXPECT_EQ(h, screenSize.height);
   const platform::WindowRect view = platform::client_viewport(app.GetMainWindow());
   ASSERT_GT(view.width, 0);
-  EXPECT_EQ(DisplayPixelAt(shown, w, view.x + view.width / 2, view.y + view.height / 2), 0x007F00u);
+  EXPECT_EQ(RgbAt(shown, w, view.x + view.width / 2, view.y + view.height / 2), 0x007F00u);
   if (view.y > 0) {
-    EXPECT_EQ(DisplayPixelAt(shown, w, w / 2, view.y / 2), 0u);
+    EXPECT_EQ(RgbAt(shown, w, w / 2, view.y / 2), 0u);
   }
   if (view.x > 0) {
-    EXPECT_EQ(DisplayPixelAt(shown, w, view.x / 2, h / 2), 0u);
+    EXPECT_EQ(RgbAt(shown, w, view.x / 2, h / 2), 0u);
   }
   EXPECT_TRUE(view.x > 0 || view.y > 0) << "the picture should not fill the whole desktop";
 
@@ -156,7 +141,7 @@ TEST_F(SoftDisplayTest, FullScreenScalesTheFrameIntoTheDesktopWithBars) {
 }
 
 TEST_F(SoftDisplayTest, AClosedWindowMakesThePresentFail) {
-  SoftwareDisplayApp app(320, 240);
+  HeadlessDisplayApp app(320, 240);
   app.want3D = false;
   app.CreateMainWindow();
   DDInterface& device = app.Device();

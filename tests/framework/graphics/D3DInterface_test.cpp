@@ -33,10 +33,6 @@ using platform::D3DResult;
 
 namespace {
 
-intptr_t Quiet(platform::WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  return platform::default_window_proc(window, message, wparam, lparam);
-}
-
 constexpr int kWidth = 160;
 constexpr int kHeight = 120;
 
@@ -48,7 +44,7 @@ class D3DInterfaceTest : public ::testing::Test {
   }
   void SetUp() override {
     if (!platform::video_available()) GTEST_SKIP() << "no video driver";
-    platform::register_window_class("D3DInterfaceTest", false, &Quiet);
+    platform::register_window_class("D3DInterfaceTest", false, &platform::default_window_proc);
     platform::WindowDesc desc;
     desc.class_name = "D3DInterfaceTest";
     desc.client_width = kWidth;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/graphics/Graphics.h"
+#include "support/AdditiveBlend.h"
 #include "support/Pictures.h"
 
 using Gleam::Color;
@@ -17,6 +18,7 @@ using Gleam::Rect;
 using testing_support::MakeFilled;
 using testing_support::MakePicture;
 using testing_support::PixelsOf;
+using testing_support::ReferenceAdditive;
 
 namespace {
 
@@ -138,30 +140,6 @@ TEST(MemoryImageBlit, TransparentSourcePixelsLeaveTheDestinationOnEveryPath) {
     dest->DrawImage(src.get(), 0, 0, Rect(0, 0, 4, 1), Color::White, 1);
     EXPECT_EQ(PixelsOf(*dest), std::vector<uint32_t>(4, ground));
   }
-}
-
-// The additive blend of one pixel written out from the formulas.
-uint32_t ReferenceAdditive(uint32_t d, uint32_t s, const Color& tint, bool weighted) {
-  const uint32_t sa = s >> 24;
-  const auto ca = static_cast<uint32_t>(tint.alpha);
-  uint32_t result = d & 0xFF000000;
-  const uint32_t channelTint[3] = {static_cast<uint32_t>(tint.red), static_cast<uint32_t>(tint.green),
-                                   static_cast<uint32_t>(tint.blue)};
-  for (int ch = 0; ch < 3; ++ch) {
-    const int shift = 16 - 8 * ch;
-    const uint32_t sc = (s >> shift) & 0xFF;
-    const uint32_t k = ca * channelTint[ch] / 255;
-    uint32_t add;
-    if (tint == Color::White) {
-      add = weighted ? sc * sa / 256 : sc;
-    } else if (weighted) {
-      add = ch < 2 ? sc * k * sa / 65536 : (sc * k / 256) * sa / 256;
-    } else {
-      add = sc * k / 256;
-    }
-    result |= std::min<uint32_t>(((d >> shift) & 0xFF) + add, 255) << shift;
-  }
-  return result;
 }
 
 // An image drawn additively keeps what it adds until its pixels change; a change must be seen.

@@ -7,12 +7,14 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "support/GraphicsTestHost.h"
+#include "support/Pictures.h"
 
 using Gleam::Color;
 using Gleam::LockedRect;
 using Gleam::MemoryImage;
 using Gleam::NativeDisplay;
 using Gleam::Rect;
+using testing_support::PixelsOf;
 
 namespace {
 
@@ -45,11 +47,6 @@ struct TestPicture {
   MemoryImage image;
 };
 
-std::vector<uint32_t> PixelsOfImage(MemoryImage& image) {
-  const uint32_t* bits = image.GetBits();
-  return {bits, bits + image.Width() * image.Height()};
-}
-
 std::vector<int> Bytes(const uint8_t* bytes, int count) { return {bytes, bytes + count}; }
 
 }  // namespace
@@ -75,7 +72,7 @@ TEST(MemoryImage, CreateBlankGivesZerosAndAssumesTransparency) {
   MemoryImage image(nullptr);
   image.CreateBlank(10, 10);
   EXPECT_EQ(image.bits, nullptr);
-  EXPECT_EQ(PixelsOfImage(image), std::vector<uint32_t>(100, 0));
+  EXPECT_EQ(PixelsOf(image), std::vector<uint32_t>(100, 0));
   EXPECT_TRUE(image.hasTransparency);
   EXPECT_TRUE(image.hasAlpha);
   image.AnalyseBits();
@@ -87,7 +84,7 @@ TEST(MemoryImage, CreateBlankForgetsAnEarlierPalette) {
   TestPicture picture({0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFF0000FF});
   ASSERT_TRUE(picture.image.ReduceToPalette());
   picture.image.CreateBlank(8, 8);
-  EXPECT_EQ(PixelsOfImage(picture.image), std::vector<uint32_t>(64, 0));
+  EXPECT_EQ(PixelsOf(picture.image), std::vector<uint32_t>(64, 0));
 }
 
 TEST(MemoryImage, AnalysisFindsTransparencyAndPartialAlpha) {
@@ -215,7 +212,7 @@ TEST(MemoryImage, PixelsComeBackFromTheNativeFormat) {
     picture.image.BuildNativeFormatBits(*c.format);
     picture.image.DropBitsIfCopied();
     ASSERT_EQ(picture.image.bits, nullptr);
-    EXPECT_EQ(PixelsOfImage(picture.image), (std::vector<uint32_t>{c.back, c.back})) << std::hex << c.pixel;
+    EXPECT_EQ(PixelsOf(picture.image), (std::vector<uint32_t>{c.back, c.back})) << std::hex << c.pixel;
     EXPECT_NE(picture.image.nativeData, nullptr);
   }
 }
@@ -248,7 +245,7 @@ TEST(MemoryImage, PaletteHoldsUpTo256ColoursExactly) {
   ASSERT_TRUE(picture.image.ReduceToPalette());
   EXPECT_EQ(picture.image.bits, nullptr);
   EXPECT_TRUE(picture.image.wantsPalette);
-  EXPECT_EQ(PixelsOfImage(picture.image), colours);
+  EXPECT_EQ(PixelsOf(picture.image), colours);
   EXPECT_EQ(picture.image.colourTable, nullptr);
   EXPECT_EQ(picture.image.GetBits()[256], MemoryImage::kSentinel);
 }
@@ -320,7 +317,7 @@ TEST(MemoryImage, FreeingTheNativeFormatNeverLosesThePicture) {
   ASSERT_EQ(picture.image.bits, nullptr);
   picture.image.FreeNativeData();
   EXPECT_EQ(picture.image.nativeData, nullptr);
-  EXPECT_EQ(PixelsOfImage(picture.image), std::vector<uint32_t>{0xFF123456});
+  EXPECT_EQ(PixelsOf(picture.image), std::vector<uint32_t>{0xFF123456});
 }
 
 TEST(MemoryImage, LockGivesTheRectanglesFirstPixelAndPitch) {
@@ -377,7 +374,7 @@ TEST(MemoryImage, ClearRectZeroesOnlyTheRectangle) {
   const int before = picture.image.changeCount;
   picture.image.ClearRect(Rect(1, 1, 2, 2));
   const uint32_t W = 0xFFFFFFFF;
-  EXPECT_EQ(PixelsOfImage(picture.image),
+  EXPECT_EQ(PixelsOf(picture.image),
             (std::vector<uint32_t>{W, W, W, W, W, 0, 0, W, W, 0, 0, W, W, W, W, W}));
   EXPECT_EQ(picture.image.changeCount, before + 1);
   EXPECT_EQ(picture.image.bits[16], MemoryImage::kSentinel);
@@ -398,7 +395,7 @@ TEST(MemoryImage, ClearRectKeepsToTheImage) {
   for (const Case& c : cases) {
     TestPicture picture(std::vector<uint32_t>(12, W), 4);
     picture.image.ClearRect(c.rect);
-    EXPECT_EQ(PixelsOfImage(picture.image), c.after) << c.rect.x << "," << c.rect.y;
+    EXPECT_EQ(PixelsOf(picture.image), c.after) << c.rect.x << "," << c.rect.y;
     EXPECT_EQ(picture.image.bits[12], MemoryImage::kSentinel);
   }
 }
@@ -406,7 +403,7 @@ TEST(MemoryImage, ClearRectKeepsToTheImage) {
 TEST(MemoryImage, ClearAllZeroesEverything) {
   TestPicture picture(std::vector<uint32_t>(6, 0xFFFFFFFF), 3);
   picture.image.ClearAll();
-  EXPECT_EQ(PixelsOfImage(picture.image), std::vector<uint32_t>(6, 0));
+  EXPECT_EQ(PixelsOf(picture.image), std::vector<uint32_t>(6, 0));
   EXPECT_EQ(picture.image.bits[6], MemoryImage::kSentinel);
 }
 
@@ -423,7 +420,7 @@ TEST(MemoryImage, SetBitsTakesTheNewSize) {
   picture.image.SetBits(pixels, 2, 2, false);
   EXPECT_EQ(picture.image.Width(), 2);
   EXPECT_EQ(picture.image.Height(), 2);
-  EXPECT_EQ(PixelsOfImage(picture.image), (std::vector<uint32_t>{9, 8, 7, 6}));
+  EXPECT_EQ(PixelsOf(picture.image), (std::vector<uint32_t>{9, 8, 7, 6}));
   EXPECT_EQ(picture.image.bits[4], MemoryImage::kSentinel);
   EXPECT_TRUE(picture.image.bitsChanged);
 }
@@ -443,7 +440,7 @@ TEST(MemoryImage, CopyHasEveryFormOfItsOwn) {
   EXPECT_EQ(copy.hasTransparency, picture.image.hasTransparency);
   ASSERT_NE(copy.bits, nullptr);
   EXPECT_NE(copy.bits.get(), picture.image.bits.get());
-  EXPECT_EQ(PixelsOfImage(copy), PixelsOfImage(picture.image));
+  EXPECT_EQ(PixelsOf(copy), PixelsOf(picture.image));
   EXPECT_EQ(copy.bits[4], MemoryImage::kSentinel);
   EXPECT_EQ(Bytes(copy.alphaRuns.get(), 4), Bytes(picture.image.alphaRuns.get(), 4));
   EXPECT_EQ(Bytes(copy.additiveRuns.get(), 4), Bytes(picture.image.additiveRuns.get(), 4));
@@ -462,7 +459,7 @@ TEST(MemoryImage, CopyOfANativeOnlyImageLeavesTheSourceAsItWas) {
   EXPECT_EQ(picture.image.bits, nullptr);
   EXPECT_NE(picture.image.nativeData, nullptr);
   ASSERT_NE(copy.bits, nullptr);
-  EXPECT_EQ(PixelsOfImage(copy), (std::vector<uint32_t>{0xFF123456, 0xFF654321}));
+  EXPECT_EQ(PixelsOf(copy), (std::vector<uint32_t>{0xFF123456, 0xFF654321}));
 }
 
 TEST(MemoryImage, CopyOfAPaletteImageKeepsThePalette) {
@@ -471,7 +468,7 @@ TEST(MemoryImage, CopyOfAPaletteImageKeepsThePalette) {
   MemoryImage copy(picture.image);
   EXPECT_EQ(copy.bits, nullptr);
   ASSERT_NE(copy.colourTable, nullptr);
-  EXPECT_EQ(PixelsOfImage(copy), (std::vector<uint32_t>{0xFF123456, 0xFF654321, 0xFF123456}));
+  EXPECT_EQ(PixelsOf(copy), (std::vector<uint32_t>{0xFF123456, 0xFF654321, 0xFF123456}));
 }
 
 namespace {
@@ -519,7 +516,7 @@ TEST(MemoryImageRegistration, DroppedPixelsComeBackFromTheDisplayFormat) {
   image.DropBitsIfCopied();
   EXPECT_EQ(image.bits, nullptr);
   ASSERT_NE(image.nativeData, nullptr);
-  EXPECT_EQ(PixelsOfImage(image), (std::vector<uint32_t>{0xFFF8FCF8, 0x00000000}));
+  EXPECT_EQ(PixelsOf(image), (std::vector<uint32_t>{0xFFF8FCF8, 0x00000000}));
 }
 
 TEST(MemoryImageRegistration, WithDirect3DPixelsStayUntilATextureHoldsThem) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
+#include "support/AdditiveBlend.h"
 #include "support/Pictures.h"
 #include "support/VectorLevels.h"
 
@@ -25,6 +26,7 @@ using Gleam::RectD;
 using Gleam::blend::VectorLevel;
 using testing_support::MakePicture;
 using testing_support::PixelsOf;
+using testing_support::ReferenceAdditive;
 
 namespace {
 
@@ -123,29 +125,6 @@ uint32_t ReferenceNormal(uint32_t d, uint32_t s, const Color& tint, bool fast) {
              ((((d & 0xFF00) * v >> 8) + ((s & 0xFF00) * w * cg >> 16)) & 0xFF00);
   }
   return na << 24 | colour;
-}
-
-uint32_t ReferenceAdditiveBlend(uint32_t d, uint32_t s, const Color& tint, bool weighted) {
-  const uint32_t sa = s >> 24;
-  const auto ca = static_cast<uint32_t>(tint.alpha);
-  uint32_t result = d & 0xFF000000;
-  const uint32_t channelTint[3] = {static_cast<uint32_t>(tint.red), static_cast<uint32_t>(tint.green),
-                                   static_cast<uint32_t>(tint.blue)};
-  for (int ch = 0; ch < 3; ++ch) {
-    const int shift = 16 - 8 * ch;
-    const uint32_t sc = (s >> shift) & 0xFF;
-    const uint32_t k = ca * channelTint[ch] / 255;
-    uint32_t add;
-    if (tint == Color::White) {
-      add = weighted ? sc * sa / 256 : sc;
-    } else if (weighted) {
-      add = ch < 2 ? sc * k * sa / 65536 : (sc * k / 256) * sa / 256;
-    } else {
-      add = sc * k / 256;
-    }
-    result |= std::min<uint32_t>(((d >> shift) & 0xFF) + add, 255) << shift;
-  }
-  return result;
 }
 
 uint32_t ReferenceFill(uint32_t d, uint32_t c) {
@@ -313,7 +292,7 @@ TEST(SoftwareBlend, BlitsMatchTheFormulasAtEveryLevelAndWidth) {
                         const int column = mirrored ? part.width - 1 - (x - x0) : x - x0;
                         const uint32_t s = pixels[static_cast<size_t>((part.y + y) * w + part.x + column)];
                         expected = mode == 0 ? ReferenceNormal(d, s, tint, fast)
-                                             : ReferenceAdditiveBlend(d, s, tint, source->hasAlpha);
+                                             : ReferenceAdditive(d, s, tint, source->hasAlpha);
                       }
                       ASSERT_EQ(result[i], expected)
                           << NameOf(level) << " (" << x << ", " << y << ") width " << partWidth << " at " << x0
@@ -528,9 +507,9 @@ TEST(SoftwareBlend, RotatedDrawingMatchesTheFormulasAtEveryLevel) {
     float cx, cy;
   };
   // Turned each way (the row's x step positive, negative and zero), and at fractional places.
-  const Placement placements[] = {{10.5f, 12.25f, 0.0, 0, 0},      {14, 10, kHalfTurn / 6, 18, 11},
-                                  {20, 12, -kHalfTurn / 4, 18, 11},      {22, 14, kHalfTurn / 2, 18, 11},
-                                  {25, 15, 2.5, 18, 11},           {18, 13, kHalfTurn + 0.3, 10, 5},
+  const Placement placements[] = {{10.5f, 12.25f, 0.0, 0, 0},       {14, 10, kHalfTurn / 6, 18, 11},
+                                  {20, 12, -kHalfTurn / 4, 18, 11}, {22, 14, kHalfTurn / 2, 18, 11},
+                                  {25, 15, 2.5, 18, 11},            {18, 13, kHalfTurn + 0.3, 10, 5},
                                   {-8.75f, 30.5f, 0.1, 0, 0}};
   const Rect clip(2, 1, 59, 45);
   for (VectorLevel level : Levels()) {

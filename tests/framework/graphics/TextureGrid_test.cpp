@@ -824,17 +824,13 @@ TEST_F(TextureGridTest, TrianglesAcrossPiecesAreCutToEachPiece) {
 
 // The real device on an off-screen window: the pieces must survive the trip through OpenGL, both
 // for reading back and on screen.
-intptr_t QuietWindowProc(platform::WindowId window, uint32_t message, uintptr_t wparam, intptr_t lparam) {
-  return platform::default_window_proc(window, message, wparam, lparam);
-}
-
 class TextureGridDeviceTest : public TextureGridTest {
  protected:
   static void SetUpTestSuite() { ::setenv("SDL_VIDEODRIVER", "offscreen", 1); }
   void SetUp() override {
     TextureGridTest::SetUp();
     if (!platform::video_available()) GTEST_SKIP() << "no video driver";
-    platform::register_window_class("TextureGridTest", false, &QuietWindowProc);
+    platform::register_window_class("TextureGridTest", false, &platform::default_window_proc);
     platform::WindowDesc desc;
     desc.class_name = "TextureGridTest";
     desc.client_width = 64;
