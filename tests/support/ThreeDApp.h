@@ -3,8 +3,7 @@
 // given size: the tests draw on its display device and read its frames back.
 #include <string>
 
-#include "framework/app/GleamAppBase.h"
-#include "framework/graphics/DDInterface.h"
+#include "support/HeadlessDisplayApp.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
@@ -21,19 +20,12 @@ struct DeviceTestEnvironment {
   ScopedEnv data{"XDG_DATA_HOME", temp / "data"};
 };
 
-class ThreeDApp : public Gleam::GleamAppBase {
+class ThreeDApp : public HeadlessDisplayApp {
  public:
-  ThreeDApp(int client_width, int client_height, const std::string& registry_key) {
-    RegisterWindowClasses();
-    width = client_width;
-    height = client_height;
+  ThreeDApp(int client_width, int client_height, const std::string& registry_key)
+      : HeadlessDisplayApp(client_width, client_height) {
     registryKey = registry_key;
   }
-  ~ThreeDApp() override {
-    DestroyAppWindow(GetMainWindow());
-    DestroyAppWindow(GetInvisibleWindow());
-  }
-  Gleam::DDInterface& Device() { return *GetDisplayDevice(); }
 };
 
 }  // namespace testing_support

@@ -6,7 +6,6 @@
 #include <memory>
 #include <vector>
 
-#include "HeadlessDisplayApp.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/CursorDrawer.h"
 #include "framework/graphics/DDImage.h"
@@ -15,6 +14,7 @@
 #include "framework/graphics/Rect.h"
 #include "framework/graphics/SoftDirectDraw.h"
 #include "platform/Window.h"
+#include "support/HeadlessDisplayApp.h"
 
 using Gleam::DDInterface;
 using testing_support::HeadlessDisplayApp;

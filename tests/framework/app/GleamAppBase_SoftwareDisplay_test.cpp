@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "HeadlessDisplayApp.h"
 #include "framework/app/GleamAppBase.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/DDImage.h"
@@ -13,6 +12,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
 #include "platform/Window.h"
+#include "support/HeadlessDisplayApp.h"
 #include "support/NoDirect3D.h"
 
 using Gleam::DDInterface;

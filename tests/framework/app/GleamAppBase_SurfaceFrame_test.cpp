@@ -17,6 +17,7 @@
 #include "framework/graphics/SoftDirectDraw.h"
 #include "framework/graphics/SurfaceLoops.h"
 #include "platform/Window.h"
+#include "support/HeadlessDisplayApp.h"
 
 // The program's own display without 3D, full screen at 16 and at 32 bits per pixel: one frame
 // drawn through the surface loops onto the screen image and presented, and the same frame drawn
@@ -24,20 +25,12 @@
 
 namespace {
 
-class SurfaceFrameApp : public Gleam::GleamAppBase {
+class SurfaceFrameApp : public testing_support::HeadlessDisplayApp {
  public:
-  SurfaceFrameApp(int w, int h, int bits) {
-    RegisterWindowClasses();
-    width = w;
-    height = h;
+  SurfaceFrameApp(int w, int h, int bits) : HeadlessDisplayApp(w, h) {
     colourDepth = bits;
     want3D = false;
   }
-  ~SurfaceFrameApp() override {
-    DestroyAppWindow(GetMainWindow());
-    DestroyAppWindow(GetInvisibleWindow());
-  }
-  Gleam::DDInterface& Device() { return *GetDisplayDevice(); }
 };
 
 constexpr int kSurfaceFrameWidth = 320;

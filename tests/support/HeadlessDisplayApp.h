@@ -9,6 +9,7 @@
 
 namespace testing_support {
 
+// Any test application of its own (another size, depth, key or 3D wish) derives from this one.
 class HeadlessDisplayApp : public Gleam::GleamAppBase {
  public:
   HeadlessDisplayApp(int w, int h) {
