@@ -4,7 +4,7 @@ names a test that is not there, so that the handbook's recipes cannot drift from
 
     check_docs_commands.py <source folder> <build folder>
 
-Read from code blocks and code spans (check_docs_paths.py's walk):
+Read from code blocks and code spans of the pages that check_docs_paths.py reads:
 - a variable set before a command (`VAROK_TEST_EACH=1 ctest ...`) is read somewhere in the tree;
 - `cmake -DNAME=...` names an option of our CMake files (or CMake's own CMAKE_...), and
   `--target NAME` a target of the build or of our CMake files;
@@ -16,6 +16,7 @@ Read from code blocks and code spans (check_docs_paths.py's walk):
 - a GoogleTest name (a suite "...Test", or "Suite.Test" with * and ? as wildcards) is a suite or
   test of a test binary, and a ctest entry of a kind the build has ("gui.<name>") or of short
   suites sharing it ("Vertex+TexelMap") is one of its entries.
+And the other way round, every benchmark under bench/ has its row in docs/benchmarks.md.
 The tests and entries are those of the build's test binaries (the lists the build writes as it
 links them, and `ctest -N`); a build that has not made every test binary checks the rest alone.
 """
@@ -252,6 +253,17 @@ for page in paths.pages:
                 check_line(where, span)
             else:
                 check_names(where, span)
+
+# The list of every benchmark, the other way round: each program under bench/ has its row.
+benchmarks_page = os.path.join(source, "docs", "benchmarks.md")
+if os.path.exists(benchmarks_page):
+    with open(benchmarks_page, encoding="utf-8") as f:
+        listed = set(re.findall(r"`build/bench/bench/([A-Za-z0-9_]+)`", f.read()))
+    for path in sorted(glob.glob(os.path.join(source, "bench", "**", "*_bench.cpp"), recursive=True)):
+        checked += 1
+        name = os.path.basename(path)[:-len(".cpp")]
+        if name not in listed:
+            fail("docs/benchmarks.md", f"{os.path.relpath(path, source)} has no row in the list of every benchmark")
 
 for failure in failures:
     print(failure)
