@@ -141,6 +141,9 @@ def check_command(where, words):
             fail(where, f"the variable {name} is read nowhere in the tree")
     if not words:
         return
+    # An interpreter runs the script after it.
+    if os.path.basename(words[0]) in ("python3", "python", "bash", "sh") and len(words) > 1:
+        words = words[1:]
     program = words[0]
     for prefix in ("$PWD/", "./"):
         if program.startswith(prefix):
