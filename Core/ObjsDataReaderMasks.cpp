@@ -76,8 +76,10 @@ void ObjsDataReader::read_masks() {
       read.clear();
       logic::report("The masks file " + m_masks_user_file + " does not read whole: " + m_masks_file +
                     " is read instead");
-      gleam::tell_damaged_file({m_masks_user_file, gleam::Config::keep_aside(m_masks_user_file),
-                                "the level editor's masks do not read whole"});
+      const std::string aside = gleam::Config::keep_aside(m_masks_user_file);
+      // A copy that could not be moved must not be written over either.
+      if (aside.empty()) m_masks_damaged = true;
+      gleam::tell_damaged_file({m_masks_user_file, aside, "the level editor's masks do not read whole"});
     }
   }
   if (from_data && p_FileExists(m_masks_file.c_str()) && !read_mask_file(m_masks_file, read)) {

@@ -40,6 +40,8 @@ constexpr int kListBoxHeight = kListLines * kLine + 8;
 constexpr const char* kListSkinPath = "menu/editor-dialog/list";
 constexpr int kListColumns = 2;
 constexpr int kButtonColumns = 3;
+// The status line's start when a button or field needs edit mode; it goes once edit mode is on.
+constexpr const char* kNeedsEditMode = "F4 first: ";
 
 enum PanelList : size_t {
   list_levels,
@@ -358,6 +360,7 @@ bool EditorPanel::covers(math::Point2<int> p) const {
 
 void EditorPanel::on_update(float seconds) {
   gleam::Control::on_update(seconds);
+  if (m_status.rfind(kNeedsEditMode, 0) == 0 && editing()) set_status({});
   if (m_stale) refresh_fields();
   place_lists();
   // The record's lists change with the level, the places and the object data: what is shown
@@ -514,7 +517,7 @@ bool EditorPanel::commit_field(Field field, const std::u16string& text) {
 bool EditorPanel::apply(Field field, const std::string& text) {
   if (m_callbacks == nullptr || field < 0 || field >= field_count) return false;
   if (field_needs_places(field) && !editing()) {
-    set_status("F4 first: the places are the editor's only in edit mode");
+    set_status(kNeedsEditMode + std::string("a place's fields need edit mode"));
     return false;
   }
   EditorCallbacks& c = *m_callbacks;
@@ -829,7 +832,9 @@ void EditorPanel::data_command(size_t slot) {
 void EditorPanel::press_button(size_t slot) {
   if (m_callbacks == nullptr || !has_button(slot)) return;
   if (needs_places(slot) && !editing()) {
-    set_status("F4 first: " + std::string(editor_slot_name(slot)) + " works on the places of edit mode");
+    std::string label = editor_slot_name(slot);
+    if (label.rfind("editor_", 0) == 0) label.erase(0, 7);
+    set_status(kNeedsEditMode + label + " needs edit mode");
     return;
   }
   EditorCallbacks& c = *m_callbacks;

@@ -134,11 +134,17 @@ std::optional<std::vector<std::string>> FileListPanel::choose(std::string_view t
   // nest a loop that the first answer ends as well, and act on one answer twice.
   if (m->choosing) return std::nullopt;
   m->choosing = true;
+  // Also when a step throws: the list does not stay modal over a program that goes on.
+  struct Done {
+    FileListPanel& list;
+    ~Done() {
+      list.close();
+      list.m->choosing = false;
+    }
+  } done{*this};
   open(title, extensions);
   while (!m->answered && step && step()) {
   }
-  close();
-  m->choosing = false;
   return m->answered ? m->answer : std::nullopt;
 }
 

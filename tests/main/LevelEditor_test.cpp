@@ -1337,6 +1337,7 @@ TEST_F(LevelEditorTest, OutOfEditModeThePanelOffersNothingThatWorksOnThePlaces) 
   platform::set_message_box_handler(nullptr);
   // In edit mode the same button saves.
   Key(app, platform::VK_F4);
+  EXPECT_EQ(gui::editor_tools(desktop)->editor_panel()->status().find("F4 first"), std::string::npos);
   ClickSlot(app, desktop, 10);
   EXPECT_TRUE(std::filesystem::is_regular_file(copies.level_marking_file_path));
 }
