@@ -224,6 +224,19 @@ class LevelEditorTest : public testing_support::SoftwareGameRun {
     return screen;
   }
 
+  // Past the logos with debug/@cheating, the pier (the campaign's first level, which saves a
+  // level in progress and has a head-up display) on top, seeded.
+  gui::GameDesktop& OpenCampaignLevel(testing_support::ProgramInItsFolder& app) {
+    PastTheLogos(app);
+    varok::gleam::app_config().set<bool>("debug/@cheating", true);
+    platform::srand(7);
+    StartDemoLevel(app, '1');
+    Step(app, 3);
+    auto* screen = dynamic_cast<gui::GameScreen*>(app.game_screen_system()->top_screen());
+    if (screen == nullptr) throw std::runtime_error("no game screen");
+    return screen->desktop();
+  }
+
   // Past the logos, the editor's demo level on top with its pictures prepared.
   gui::GameScreen& OpenEditorLevel(testing_support::ProgramInItsFolder& app) {
     app.Init();
@@ -1624,14 +1637,7 @@ TEST_F(LevelEditorTest, ADamagedUserMasksFileIsKeptAsideAndTheMasksPaintedSinceA
 // its objects, which the next start would set aside as damaged.
 TEST_F(LevelEditorTest, F2InEditModeSavesNoLevelInProgress) {
   testing_support::ProgramInItsFolder app;
-  PastTheLogos(app);
-  varok::gleam::app_config().set<bool>("debug/@cheating", true);
-  platform::srand(7);
-  StartDemoLevel(app, '1');
-  Step(app, 3);
-  auto* screen = dynamic_cast<gui::GameScreen*>(app.game_screen_system()->top_screen());
-  ASSERT_NE(screen, nullptr);
-  gui::GameDesktop& desktop = screen->desktop();
+  gui::GameDesktop& desktop = OpenCampaignLevel(app);
   ASSERT_NE(gui::editor_tools(desktop)->editor(), nullptr);
   const std::string save = gui::session()->saved_game_path(desktop.level_info().level_action_id.level_id.str());
   ASSERT_FALSE(save.empty());
@@ -1652,14 +1658,7 @@ TEST_F(LevelEditorTest, F2InEditModeSavesNoLevelInProgress) {
 // done.
 TEST_F(LevelEditorTest, LeavingEditModeEmptiesTheTaskPanelOfTheListItReplaced) {
   testing_support::ProgramInItsFolder app;
-  PastTheLogos(app);
-  varok::gleam::app_config().set<bool>("debug/@cheating", true);
-  platform::srand(7);
-  StartDemoLevel(app, '1');
-  Step(app, 3);
-  auto* screen = dynamic_cast<gui::GameScreen*>(app.game_screen_system()->top_screen());
-  ASSERT_NE(screen, nullptr);
-  gui::GameDesktop& desktop = screen->desktop();
+  gui::GameDesktop& desktop = OpenCampaignLevel(app);
   gui::Interface* hud = desktop.interface_();
   ASSERT_NE(hud, nullptr);
   Step(app, 30);
