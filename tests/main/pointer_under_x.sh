@@ -21,39 +21,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.err; do [ -f "$f" ] && { echo "--- $f" >&2; tail -20 "$f" >&2; }; done
-  exit 1
-}
-
-command -v Xvfb >/dev/null || fail "Xvfb is missing (Debian's xvfb package; scripts/test.sh installs it)"
+source "$(dirname "${BASH_SOURCE[0]}")/x_display.sh"
 [ -f "$arrow" ] || fail "no pointer picture at $arrow"
 # The arrow's hot spot, from the language skin's cursors ("x; y").
 hot="$(sed -n 's/.*<pointer offset="\([0-9]*\); *\([0-9]*\)".*/\1 \2/p' "$data/skin_en.xml" | head -1)"
 [ -n "$hot" ] || fail "the skin gives the pointer no hot spot"
 
-export SDL_AUDIODRIVER=dummy
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-# Waits up to $1 seconds for the command $2... to succeed.
-wait_until() {
-  local tenths=$(($1 * 10))
-  shift
-  while [ "$tenths" -gt 0 ]; do
-    "$@" && return 0
-    sleep 0.1
-    tenths=$((tenths - 1))
-  done
-  return 1
-}
-
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-wait_until 30 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
-export SDL_VIDEODRIVER=x11
+own_folders
+start_xvfb
 
 # The window's place on the screen: wx, wy.
 window_found() { read -r wx wy _ _ < <("$probe" window "$running") && [ -n "$wx" ]; }
