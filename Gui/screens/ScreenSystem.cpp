@@ -2,7 +2,7 @@
 
 #include "Core/Profile.h"
 #include "Core/Session.h"
-#include "Gui/scene/GameAppAccess.h"
+#include "Gui/screens/GameScreensAccess.h"
 #include "Gui/screens/ScreensDataCache.h"
 #include "Gui/screens/SessionController.h"
 #include "logic/CursorManager.h"
@@ -112,7 +112,7 @@ std::shared_ptr<SessionControllerBase> single_session_controller(ScreenSystem& s
 }
 
 ScreenSystem* screen_system() {
-  GameAppAccess* app = find_game_app_access();
+  auto* app = dynamic_cast<GameScreensAccess*>(find_game_app_access());
   ScreenSystem* system = app != nullptr ? app->screen_system() : nullptr;
   if (system == nullptr) expect_failed("game_app().screen_system()");
   return system;
@@ -146,7 +146,7 @@ std::shared_ptr<core::CampaignPlayer> campaign_player() {
 }
 
 ScreensDataCache* screens_data_cache() {
-  GameAppAccess* app = find_game_app_access();
+  auto* app = dynamic_cast<GameScreensAccess*>(find_game_app_access());
   return app != nullptr ? app->screens_data_cache() : nullptr;
 }
 

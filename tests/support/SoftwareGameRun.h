@@ -354,13 +354,16 @@ class SoftwareGameRun : public ::testing::Test {
   static bool MenuOnTop(varok::game::GameApp& app);
   static bool MenuOrQuestionOnTop(varok::game::GameApp& app);
 
-  void ExpectGolden(const Area& area) {
-    Gleam::MemoryImage screen;
-    screen.CreateBlank(kWidth, kHeight);
-    screen.ClearAll();
-    varok::gleam::capture_screen(screen);
-    ExpectGoldenImage(area, screen);
+  // The frame shown last, at the screen's size.
+  static std::unique_ptr<Gleam::MemoryImage> Frame() {
+    auto screen = std::make_unique<Gleam::MemoryImage>();
+    screen->CreateBlank(kWidth, kHeight);
+    screen->ClearAll();
+    varok::gleam::capture_screen(*screen);
+    return screen;
   }
+
+  void ExpectGolden(const Area& area) { ExpectGoldenImage(area, *Frame()); }
 
   // The area of a picture of the screen's size (opaque) against its golden picture.
   void ExpectGoldenImage(const Area& area, Gleam::MemoryImage& screen) {
