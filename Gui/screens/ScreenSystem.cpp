@@ -96,6 +96,17 @@ void ScreenSystem::clear_focus_lost() { m->focus_lost = false; }
 bool ScreenSystem::system_cursor_shown() const { return m->system_cursor_shown; }
 gleam::App& ScreenSystem::app() const { return m->app; }
 
+void show_pointer(gleam::ScreenSystem& system, bool show) {
+  auto* game_system = dynamic_cast<ScreenSystem*>(&system);
+  if (game_system == nullptr) {
+    platform::show_cursor(show);
+  } else if (show) {
+    game_system->cursor_manager().show_system_cursor();
+  } else {
+    game_system->cursor_manager().hide_system_cursor();
+  }
+}
+
 std::shared_ptr<SessionControllerBase> single_session_controller(ScreenSystem& system) {
   return system.controllers().get<SingleSessionController>();
 }

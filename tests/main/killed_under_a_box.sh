@@ -23,30 +23,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.err; do [ -f "$f" ] && { echo "--- $f" >&2; tail -20 "$f" >&2; }; done
-  exit 1
-}
-
-command -v Xvfb >/dev/null || fail "Xvfb is missing (Debian's xvfb package; scripts/test.sh installs it)"
+source "$(dirname "${BASH_SOURCE[0]}")/x_display.sh"
 [ -d /usr/share/fonts/X11/misc ] || fail "the X server's fonts are missing (Debian's xfonts-base package; scripts/test.sh installs it)"
-
-export SDL_AUDIODRIVER=dummy
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-
-# Waits up to $1 seconds for the command $2... to succeed.
-wait_until() {
-  local tenths=$(($1 * 10))
-  shift
-  while [ "$tenths" -gt 0 ]; do
-    "$@" && return 0
-    sleep 0.1
-    tenths=$((tenths - 1))
-  done
-  return 1
-}
+own_folders
 
 # A first run headless, to its first frame, makes the per-user folders; its players' file is then
 # damaged before each start.
@@ -57,11 +36,7 @@ stats="$(find "$XDG_DATA_HOME" -name stats.dat 2>/dev/null | head -1)"
 saves="$(dirname "$stats")"
 damage() { printf 'varok::io::Stream but nothing after' >"$saves/profiles.dat"; }
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-wait_until 30 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
-export SDL_VIDEODRIVER=x11
+start_xvfb
 
 children() { cat /proc/"$1"/task/*/children 2>/dev/null; }
 said() { grep -q "$2" "$1" 2>/dev/null; }
