@@ -235,6 +235,10 @@ class KilledWhileSavingTest : public testing::Test {
   testing_support::TempFolder user;
   testing_support::TempFolder scratch;
   testing_support::HeadlessRun headless{user};
+  // Asked to end, the program of the sanitizer build may take longer than the time it is given to
+  // end in order before it is ended by force (the start of a level alone may): these runs need
+  // what it saves as it ends.
+  testing_support::ScopedEnv quit_grace{"VAROK_QUIT_GRACE_MS", "60000"};
   std::string seeded_players;
 };
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The program killed while one of its message boxes shows on a real X display (Xvfb), then started
-# again: the desktop's box runs in a child the program forked, which outlives it, and must not keep
-# the next start from running. Both starts find a damaged players' file, so that each shows its box
-# once it runs; the second one must show it too, rather than end saying another copy runs.
+# again. The desktop's box runs in a child the program forked, which holds the program's display
+# connection: it ends with the program, and the program's window leaves the screen with both,
+# rather than staying there frozen until someone answers the box. Nor does the box keep the next
+# start from running: both starts find a damaged players' file, so that each shows its box once it
+# runs; the second one must show it too, rather than end saying another copy runs.
 # Usage: killed_under_a_box.sh <game executable>
 set -u
 game="$1"
@@ -30,6 +32,7 @@ fail() {
 }
 
 command -v Xvfb >/dev/null || fail "Xvfb is missing (Debian's xvfb package; scripts/test.sh installs it)"
+command -v xwininfo >/dev/null || fail "xwininfo is missing (Debian's x11-utils package; scripts/test.sh installs it)"
 [ -d /usr/share/fonts/X11/misc ] || fail "the X server's fonts are missing (Debian's xfonts-base package; scripts/test.sh installs it)"
 
 export SDL_AUDIODRIVER=dummy
@@ -64,7 +67,22 @@ export DISPLAY=":$(head -1 "$work/display")"
 export SDL_VIDEODRIVER=x11
 
 children() { cat /proc/"$1"/task/*/children 2>/dev/null; }
+has_children() { [ -n "$(children "$1")" ]; }
 said() { grep -q "$2" "$1" 2>/dev/null; }
+# A process that runs (an ended one that nobody has collected yet does not).
+alive() {
+  local state=""
+  read -r _ _ state _ <"/proc/$1/stat" 2>/dev/null || return 1
+  [ "$state" != Z ]
+}
+boxes_gone() {
+  local box
+  for box in $(cat "$work/boxes"); do alive "$box" && return 1; done
+  return 0
+}
+# The program's windows on the display, by their title.
+windows_shown() { xwininfo -root -tree 2>/dev/null | grep -c '"Hidden Harbour"'; }
+no_window_shown() { [ "$(windows_shown)" -eq 0 ]; }
 
 damage
 "$game" 2>"$work/first.err" &
@@ -75,11 +93,13 @@ wait_until 120 said "$work/first.err" "\[message box\] Damaged files" || fail "t
 sleep 1
 said "$work/first.err" "\[message box\] not shown" && fail "the box could not be shown on the X display"
 # The box is up once the program has forked its child for it.
-wait_until 30 test -n "$(children "$first")" || fail "the first start's box runs in no child"
+wait_until 30 has_children "$first" || fail "the first start's box runs in no child"
 children "$first" >"$work/boxes"
+[ "$(windows_shown)" -gt 0 ] || fail "the program's window is not on the display"
 kill -KILL "$first"
 wait "$first" 2>/dev/null
-for box in $(cat "$work/boxes"); do kill -0 "$box" 2>/dev/null || fail "the box went with the program"; done
+wait_until 1 boxes_gone || fail "the box outlived the program that was killed"
+wait_until 2 no_window_shown || fail "the killed program's window stays on the display"
 
 damage
 "$game" 2>"$work/second.err" &
@@ -89,4 +109,4 @@ wait_until 120 bash -c "grep -q 'Damaged files\|already running' '$work/second.e
   fail "the second start neither showed a box nor ended"
 said "$work/second.err" "already running" && fail "the second start took the killed program's box for a running copy"
 said "$work/second.err" "\[message box\] Damaged files" || fail "the second start ended without its box"
-echo "the program started again while the box of a killed one still showed"
+echo "the killed program took its box and its window with it, and the program started again"
