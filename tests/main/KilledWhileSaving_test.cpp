@@ -444,6 +444,10 @@ TEST_F(KilledWhileCopyingTest, ARestartFindsNoCopyOrAWholeOneAfterAnyKill) {
 // Last the save that replaces an earlier save of the running level with its picture, which goes
 // through the pending file: killed at any moment of it, what a reader settles is one of the two
 // pairs, whole.
+// The blot record ends the save: u8 0, u32 count, i32 origin x and y, u32 visible pixels left and
+// at the start.
+constexpr size_t kBlotRecord = 21;
+
 class KilledWhileSavingTheLevelTest : public KilledWhileCopyingTest {
  protected:
   enum class SaveMark { TemporaryMade, Renamed, PendingMade, PictureMade, PictureRenamed };
@@ -602,22 +606,30 @@ class KilledWhileSavingTheLevelTest : public KilledWhileCopyingTest {
     return {player / save_name(), seen};
   }
 
-  // The pier saved as the program ends, from outside, once it runs: the player's folder, which the
-  // next runs keep, and the save's bytes.
-  std::pair<fs::path, std::string> save_the_running_pier(const fs::path& autosave) {
+  // The pier under ink blots as fouls, the first run's folders with the seeded player, and the pier
+  // without blots ended from outside once it runs: the program saves it and the player, whose
+  // folder the next runs keep.
+  struct RunningPier {
+    fs::path autosave;
     fs::path player;
+    // The save's bytes.
+    std::string save;
+  };
+  void save_the_running_pier(RunningPier& pier) {
+    testing_support::EditProgramData(program.path(), "common_skin.xml", "<fouls type=\"empty\"", "<fouls type=\"blot\"");
+    const fs::path saves = first_run();
+    ASSERT_FALSE(saves.empty()) << "no per-user saves folder was written";
+    ASSERT_NO_FATAL_FAILURE(seed(saves));
+    pier.autosave = saves / "autosave";
+    fs::create_directories(pier.autosave);
     const int watch = ::inotify_init1(IN_CLOEXEC);
-    EXPECT_GE(watch, 0);
-    if (watch < 0) return {};
-    const int parent = ::inotify_add_watch(watch, autosave.c_str(), IN_CREATE);
+    ASSERT_GE(watch, 0);
+    const int parent = ::inotify_add_watch(watch, pier.autosave.c_str(), IN_CREATE);
     Child child(program / "game");
     const std::string copy_name = std::string("restart_for_") + kCopiedLevel;
     for (bool running = false; !running && child.started();) {
       pollfd wait{watch, POLLIN, 0};
-      if (::poll(&wait, 1, 90000) <= 0) {
-        ADD_FAILURE() << "the pier did not begin";
-        break;
-      }
+      ASSERT_GT(::poll(&wait, 1, 90000), 0) << "the pier did not begin";
       alignas(inotify_event) char buffer[4096];
       const ssize_t n = ::read(watch, buffer, sizeof buffer);
       for (ssize_t at = 0; at < n;) {
@@ -625,16 +637,17 @@ class KilledWhileSavingTheLevelTest : public KilledWhileCopyingTest {
         const std::string name = event->len > 0 ? event->name : "";
         at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
         if (event->wd == parent && (event->mask & IN_ISDIR)) {
-          player = autosave / name;
-          ::inotify_add_watch(watch, player.c_str(), IN_MOVED_TO);
+          pier.player = pier.autosave / name;
+          ::inotify_add_watch(watch, pier.player.c_str(), IN_MOVED_TO);
         }
-        running = running || fs::exists(player / copy_name);
+        running = running || fs::exists(pier.player / copy_name);
       }
     }
     ::close(watch);
     child.terminate();
-    EXPECT_TRUE(child.ended_within(std::chrono::seconds(60))) << "the program did not end when asked";
-    return {player, fs::exists(player / save_name()) ? testing_support::ReadText(player / save_name()) : std::string()};
+    ASSERT_TRUE(child.ended_within(std::chrono::seconds(60))) << "the program did not end when asked";
+    if (fs::exists(pier.player / save_name())) pier.save = testing_support::ReadText(pier.player / save_name());
+    ASSERT_GE(pier.save.size(), kBlotRecord) << "the pier was not saved as the program ended";
   }
 
   // A copy of the pier's save with `inked` pixels of blots, and its picture: a block of them 40
@@ -658,10 +671,6 @@ class KilledWhileSavingTheLevelTest : public KilledWhileCopyingTest {
   void kill_at_every_moment(const fs::path& autosave, const Blotted* blotted, const fs::path& player,
                             uint32_t blots_left);
 };
-
-// The blot record ends the save: u8 0, u32 count, i32 origin x and y, u32 visible pixels left and
-// at the start.
-constexpr size_t kBlotRecord = 21;
 
 uint32_t blots_left_in(const std::string& save_bytes) {
   uint32_t left = 0;
@@ -742,23 +751,13 @@ TEST_F(KilledWhileSavingTheLevelTest, TheSaveAndTheBlotPictureBesideItBelongToge
 // the program writes it, with a blot record and a picture of its blots put in by hand (blots come
 // only from fouls made with the mouse). The level reads them and saves them again as it ends.
 TEST_F(KilledWhileSavingTheLevelTest, ASaveWithBlotsAndItsPictureBelongTogetherAfterAnyKill) {
-  testing_support::EditProgramData(program.path(), "common_skin.xml", "<fouls type=\"empty\"", "<fouls type=\"blot\"");
-  const fs::path saves = first_run();
-  ASSERT_FALSE(saves.empty()) << "no per-user saves folder was written";
-  ASSERT_NO_FATAL_FAILURE(seed(saves));
-  const fs::path autosave = saves / "autosave";
-  fs::create_directories(autosave);
-
-  // The pier without blots, ended from outside: the program saves it and the player, whose
-  // folder the next runs keep.
-  const auto [player, bytes] = save_the_running_pier(autosave);
-  ASSERT_GE(bytes.size(), kBlotRecord) << "the pier was not saved as the program ended";
-  ASSERT_EQ(blots_left_in(bytes), 0u);
-
+  RunningPier pier;
+  ASSERT_NO_FATAL_FAILURE(save_the_running_pier(pier));
+  ASSERT_EQ(blots_left_in(pier.save), 0u);
   // Two blots over the play area, 1200 pixels inked, away from the pointer, which no one moves.
   constexpr uint32_t kInked = 1200;
-  const Blotted blotted = blotted_copy(bytes, kInked, 600, 300, scratch / "blotted", scratch / "blotted.png");
-  kill_at_every_moment(autosave, &blotted, player, kInked);
+  const Blotted blotted = blotted_copy(pier.save, kInked, 600, 300, scratch / "blotted", scratch / "blotted.png");
+  kill_at_every_moment(pier.autosave, &blotted, pier.player, kInked);
 }
 
 // The pier started from a save with blots, as above, and an earlier save of it with other blots
@@ -767,19 +766,12 @@ TEST_F(KilledWhileSavingTheLevelTest, ASaveWithBlotsAndItsPictureBelongTogetherA
 // moment of that, a reader settles one of the two pairs, whole; killed after the save's rename
 // while the earlier picture cannot be replaced yet (a writer holds it), the new pair.
 TEST_F(KilledWhileSavingTheLevelTest, ASaveThatReplacesAnEarlierOneBelongsWithItsPictureAfterAnyKill) {
-  testing_support::EditProgramData(program.path(), "common_skin.xml", "<fouls type=\"empty\"", "<fouls type=\"blot\"");
-  const fs::path saves = first_run();
-  ASSERT_FALSE(saves.empty()) << "no per-user saves folder was written";
-  ASSERT_NO_FATAL_FAILURE(seed(saves));
-  const fs::path autosave = saves / "autosave";
-  fs::create_directories(autosave);
-  const auto [player, bytes] = save_the_running_pier(autosave);
-  ASSERT_GE(bytes.size(), kBlotRecord) << "the pier was not saved as the program ended";
-
+  RunningPier pier;
+  ASSERT_NO_FATAL_FAILURE(save_the_running_pier(pier));
   constexpr uint32_t kInked = 1200;
   constexpr uint32_t kEarlierInked = 400;
-  const Blotted blotted = blotted_copy(bytes, kInked, 600, 300, scratch / "blotted", scratch / "blotted.png");
-  const Blotted earlier = blotted_copy(bytes, kEarlierInked, 200, 200, scratch / "earlier", scratch / "earlier.png");
+  const Blotted blotted = blotted_copy(pier.save, kInked, 600, 300, scratch / "blotted", scratch / "blotted.png");
+  const Blotted earlier = blotted_copy(pier.save, kEarlierInked, 200, 200, scratch / "earlier", scratch / "earlier.png");
 
   struct ReplaceMoment {
     const char* name;
@@ -799,10 +791,10 @@ TEST_F(KilledWhileSavingTheLevelTest, ASaveThatReplacesAnEarlierOneBelongsWithIt
     SaveRun run;
     run.mark = moment.mark;
     run.blotted = &blotted;
-    run.player = player;
+    run.player = pier.player;
     run.earlier = &earlier;
     run.picture_held = moment.picture_held;
-    const auto [save, seen] = run_and_kill_save(autosave, run);
+    const auto [save, seen] = run_and_kill_save(pier.autosave, run);
     EXPECT_TRUE(seen) << moment.name << ": the program replaces the earlier save as it ends";
     ASSERT_TRUE(fs::exists(save)) << "killed " << moment.name << ": no save is left";
     // What a reader finds: it settles what a cut save left first.

@@ -8,87 +8,19 @@
 set -u
 game="$1"
 
-work="$(mktemp -d)"
-xvfb=""
-started=()
-cleanup() {
-  # The programs started here and the boxes they forked, each by its id.
-  local pid
-  for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null; done
-  [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  for f in "$work"/*.err; do [ -f "$f" ] && { echo "--- $f" >&2; tail -20 "$f" >&2; }; done
-  exit 1
-}
-
-command -v Xvfb >/dev/null || fail "Xvfb is missing (Debian's xvfb package; scripts/test.sh installs it)"
-command -v xwininfo >/dev/null || fail "xwininfo is missing (Debian's x11-utils package; scripts/test.sh installs it)"
-[ -d /usr/share/fonts/X11/misc ] || fail "the X server's fonts are missing (Debian's xfonts-base package; scripts/test.sh installs it)"
-
-export SDL_AUDIODRIVER=dummy
-export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work/run"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+source "$(dirname "$0")/on_xvfb.sh"
 # The X libraries leave a little unfreed at exit (libdbus), which the leak checker would blame on
 # the program; the headless runs check the program's own leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
-# Times without a process of their own, so that a loaded machine does not blur them: the wall
-# clock in microseconds, and a pause that reads from a pipe nobody writes.
-mkfifo "$work/never"
-exec {never}<>"$work/never"
-now_us() { echo "${EPOCHREALTIME/./}"; }
-pause() { read -r -t "$1" -u "$never"; }
-
-# Waits up to $1 seconds for the command $2... to succeed.
-wait_until() {
-  local tenths=$(($1 * 10))
-  shift
-  while [ "$tenths" -gt 0 ]; do
-    "$@" && return 0
-    pause 0.1
-    tenths=$((tenths - 1))
-  done
-  return 1
-}
-
-# A process that runs (an ended one whose parent has not collected it yet does not).
-alive() {
-  local state=""
-  [ -r "/proc/$1/stat" ] || return 1
-  read -r _ _ state _ <"/proc/$1/stat" 2>/dev/null || return 1
-  [ "$state" != Z ]
-}
-
-# A first run headless, to its first frame, makes the per-user folders.
-VAROK_EXIT_AFTER_FIRST_LOGO_FRAME=1 SDL_VIDEODRIVER=offscreen timeout 180 "$game" >/dev/null 2>"$work/setup.err" ||
-  fail "the first run did not reach its first frame"
-stats="$(find "$XDG_DATA_HOME" -name stats.dat 2>/dev/null | head -1)"
-[ -n "$stats" ] || fail "the first run made no saves folder"
-saves="$(dirname "$stats")"
-
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-wait_until 30 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -1 "$work/display")"
-export SDL_VIDEODRIVER=x11
-
-said() { grep -q "$2" "$1" 2>/dev/null; }
-children() { cat /proc/"$1"/task/*/children 2>/dev/null; }
-has_children() { [ -n "$(children "$1")" ]; }
-# The program's window on the display, by its title.
-window_shown() { xwininfo -root -tree 2>/dev/null | grep -q '"Hidden Harbour"'; }
+window_shown() { [ "$(windows_shown)" -gt 0 ]; }
 
 # One run: started, asked to end by signal $1 at moment $2 (box, logos, later), and timed.
 run() {
   local signal="$1" moment="$2"
   local name="$signal-$moment"
   local err="$work/$name.err"
-  [ "$moment" = box ] && printf 'varok::io::Stream but nothing after' >"$saves/profiles.dat"
+  [ "$moment" = box ] && damage
   "$game" 2>"$err" &
   local pid=$!
   started+=("$pid")
