@@ -317,8 +317,6 @@ bool GleamAppBase::PaceFrame(bool /*allowSleep*/) {
     didSomething = true;
   }
 
-  // The end began during the step (a box that a quit signal closed): nothing more is drawn.
-  if (impl->leaveNestedLoops) return true;
   if (!didSomething) {
     impl->pacingState = 3;
     impl->updatesSinceDraw = 0;
