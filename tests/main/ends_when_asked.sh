@@ -8,7 +8,7 @@
 set -u
 game="$1"
 
-source "$(dirname "$0")/on_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/box_on_x.sh"
 # The X libraries leave a little unfreed at exit (libdbus), which the leak checker would blame on
 # the program; the headless runs check the program's own leaks.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"

@@ -9,7 +9,7 @@
 set -u
 game="$1"
 
-source "$(dirname "$0")/on_xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/box_on_x.sh"
 
 boxes_gone() {
   local box
