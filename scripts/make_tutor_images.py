@@ -52,8 +52,10 @@ IMAGES = os.path.join(ROOT, "data", "gui", "images")
 MASKS = {
     "tasks_list_region_without_dark": (336, 166),
     "ghosts_region_without_dark": (176, 160),
-    "game_time_region_without_dark": (196, 56),
-    "score_region_without_dark": (196, 52),
+    # The clock's and the score's texts as drawn (their rectangles hold 10 pixels on each side of
+    # the letters), the score at the clock's width so that a long one stays clear too.
+    "game_time_region_without_dark": (258, 68),
+    "score_region_without_dark": (258, 40),
     "task_element_hint_image_region_without_dark": (176, 176),
     "bonus_task_region_without_dark": (220, 230),
 }

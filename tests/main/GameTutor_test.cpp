@@ -15,6 +15,8 @@
 #include "Core/Session.h"
 #include "Gui/play/GameDesktop.h"
 #include "Gui/play/HudInterface.h"
+#include "Gui/play/TaskElementHintImage.h"
+#include "Gui/play/TaskListInterface.h"
 #include "Gui/screens/ScreenSystem.h"
 #include "Gui/screens/SessionController.h"
 #include "Gui/tutor/Tutor.h"
@@ -31,6 +33,7 @@
 #include "platform/WinMessages.h"
 #include "platform/Window.h"
 #include "src/varok/gleam/gui/ImageTextPushButton.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/Statics.h"
 #include "support/GameProgram.h"
 #include "support/LevelObjects.h"
@@ -261,6 +264,76 @@ TEST_F(GameTutorTest, TheTimeLessonTellsWhatTheClockShows) {
   const std::u16string clock = game->desktop().interface_()->time_text();
   EXPECT_EQ(clock.substr(0, 3), u"01:") << "the clock counts the campaign's hour, not the level's minute";
   EXPECT_EQ(Text(*veil).find(u"faster"), std::u16string::npos);
+}
+
+// Each lesson of the head-up display leaves clear what it points at: every pixel of the part as
+// it is drawn lies where the veil's mask is opaque (the tip's lesson clears the tip button by the
+// button's own picture). The score stands at five digits, wider than any level of the demo makes.
+TEST_F(GameTutorTest, EveryLessonOfTheDisplayLeavesWhatItPointsAtClear) {
+  testing_support::ProgramInItsFolder app;
+  gui::GameScreen* game = ToGarden(app);
+  ASSERT_NE(game, nullptr);
+  varok::game::logic::Game& level = game->desktop().game();
+  const gui::Interface& hud = *game->desktop().interface_();
+  varok::game::core::CampaignProgressBase& progress = *Player()->campaign_progress();
+  progress.inc_score(12345 - progress.score(varok::game::logic::location_level), varok::game::logic::score_coin);
+  varok::gleam::SkinAccess& texts = varok::gleam::skin_access();
+  struct Lesson {
+    const char* key;
+    std::function<varok::math::Rect2<int>()> part;
+    bool seen = false;
+  };
+  std::vector<Lesson> lessons = {
+      {"menu/tutor/search_by_title", [&] { return hud.task_list()->elements_out_box(); }},
+      {"menu/tutor/time", [&] { return hud.time_rect(); }},
+      {"menu/tutor/score", [&] { return hud.score_rect(); }},
+      {"menu/tutor/ghosts", [&] { return hud.fouls_rect(); }},
+      {"menu/tutor/TutorLesson_TaskElementHintImage", [&] { return hud.task_list()->hint_image().box(); }},
+  };
+  bool tip_seen = false;
+  for (int frame = 0; frame < 12000 && level.play_time() < 100; ++frame) {
+    Update(app);
+    gui::EmptyScreen* veil = Veil();
+    if (veil == nullptr) continue;
+    app.DrawFrame();
+    const gui::TutorTooltip& hint = *veil->tooltips().front();
+    const gui::RegionWithoutDark& region = hint.region_without_dark();
+    const std::u16string text = Text(*veil);
+    if (text == texts.text("menu/tutor/tip")) {
+      tip_seen = true;
+      const varok::math::Rect2<int> button = hud.tip_button_rect();
+      EXPECT_EQ(region.x, button.left);
+      EXPECT_EQ(region.y, button.top);
+      ASSERT_NE(region.mask, nullptr);
+      EXPECT_EQ(region.mask->Width(), button.width());
+      EXPECT_EQ(region.mask->Height(), button.height());
+    }
+    for (Lesson& lesson : lessons) {
+      if (text != texts.text(lesson.key)) continue;
+      lesson.seen = true;
+      const varok::math::Rect2<int> part = lesson.part();
+      ASSERT_NE(region.mask, nullptr) << lesson.key;
+      Gleam::MemoryImage& mask = *region.mask;
+      int dark = 0;
+      for (int y = part.top; y < part.bottom; ++y) {
+        for (int x = part.left; x < part.right; ++x) {
+          const int mx = x - region.x;
+          const int my = y - region.y;
+          const bool inside = mx >= 0 && my >= 0 && mx < mask.Width() && my < mask.Height();
+          if (!inside || (mask.GetBits()[static_cast<size_t>(my * mask.Width() + mx)] >> 24) != 0xFF) ++dark;
+        }
+      }
+      EXPECT_GT(part.width(), 0) << lesson.key;
+      EXPECT_EQ(dark, 0) << lesson.key << ": the part (" << part.left << ", " << part.top << ")-(" << part.right
+                         << ", " << part.bottom << ") under the mask at (" << region.x << ", " << region.y << ") of "
+                         << mask.Width() << " x " << mask.Height();
+    }
+    PressOk(*veil);
+    Step(app, 2);
+  }
+  EXPECT_TRUE(tip_seen);
+  for (const Lesson& lesson : lessons) EXPECT_TRUE(lesson.seen) << lesson.key;
+  EXPECT_EQ(hud.score_text(), u"Score: 12345");
 }
 
 // The cellar's candle lesson, closed without taking the candle, comes back as a reminder, but not
