@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <mutex>
@@ -465,19 +466,41 @@ std::optional<SettingValue> read_setting(std::string_view key, std::string_view 
 }
 
 bool write_setting(std::string_view key, std::string_view sub_key, std::string_view name, const SettingValue& value) {
+  return write_settings(key, {SettingWrite{std::string(sub_key), std::string(name), value}});
+}
+
+bool write_settings(std::string_view key, const std::vector<SettingWrite>& values) {
   std::string file = settings_file(key);
-  if (file.empty() || name.empty()) return false;
+  if (file.empty() || values.empty()) return false;
+  for (const SettingWrite& v : values)
+    if (v.name.empty()) return false;
   std::lock_guard lock(store_mutex());
+  Document doc;
+  // The file already holding every value is not written, nor is its folder made.
+  if (load(file, doc) == LoadResult::Read && std::all_of(values.begin(), values.end(), [&](const SettingWrite& v) {
+        const Line* entry = find_entry(doc, section_name(v.sub_key), v.name);
+        return entry != nullptr && entry->value == v.value;
+      }))
+    return true;
   if (!make_folders(folder_of(file))) return false;
   FolderLock folder(folder_of(file));
   if (!folder.locked()) {
-    debug_output(file + ": another process holds the settings; the value " + std::string(name) + " was not written\n");
+    debug_output(file + ": another process holds the settings; the value " + values.front().name +
+                 (values.size() > 1 ? " and the others with it were" : " was") + " not written\n");
     return false;
   }
-  Document doc;
-  if (load(file, doc) == LoadResult::Unreadable) return false;
-  set_entry(doc, section_name(sub_key), name, value);
-  return write_file_atomically(file, format(doc, key));
+  // Read again under the lock: another process may have written since.
+  const LoadResult loaded = load(file, doc);
+  if (loaded == LoadResult::Unreadable) return false;
+  bool changed = loaded == LoadResult::Missing;
+  for (const SettingWrite& v : values) {
+    const std::string section = section_name(v.sub_key);
+    const Line* entry = find_entry(doc, section, v.name);
+    if (entry != nullptr && entry->value == v.value) continue;
+    set_entry(doc, section, v.name, v.value);
+    changed = true;
+  }
+  return !changed || write_file_atomically(file, format(doc, key));
 }
 
 bool erase_setting(std::string_view key, std::string_view sub_key, std::string_view name) {

@@ -212,14 +212,18 @@ BassMusicInterface* GleamAppBase::CreateMusicInterface(WindowHandle window) { re
 
 void GleamAppBase::WriteSettingsToRegistry() {
   // Rounded: most fractions are not exact in binary, and 0.29 x 100 cut off would be 28.
-  bool ok = WriteRegistryInt("MusicVolume", static_cast<int32_t>(std::lround(impl->musicVolume * 100)));
-  ok = WriteRegistryInt("SfxVolume", static_cast<int32_t>(std::lround(impl->sfxVolume * 100))) && ok;
-  ok = WriteRegistryInt("Muted", impl->muteCount > impl->autoMuteCount ? 1 : 0) && ok;
-  ok = WriteRegistryInt("PreferredX", preferredX) && ok;
-  ok = WriteRegistryInt("PreferredY", preferredY) && ok;
-  ok = WriteRegistryInt("CustomCursors", impl->customCursors ? 1 : 0) && ok;
-  ok = WriteRegistryInt("InProgress", 0) && ok;
-  ok = WriteRegistryBool("WaitForVSync", waitForVSync) && ok;
+  // One write of the file for all of them, none when it holds them already (the second call of
+  // a normal end).
+  const bool ok = WriteRegistryInts({
+      {"MusicVolume", static_cast<int32_t>(std::lround(impl->musicVolume * 100))},
+      {"SfxVolume", static_cast<int32_t>(std::lround(impl->sfxVolume * 100))},
+      {"Muted", impl->muteCount > impl->autoMuteCount ? 1 : 0},
+      {"PreferredX", preferredX},
+      {"PreferredY", preferredY},
+      {"CustomCursors", impl->customCursors ? 1 : 0},
+      {"InProgress", 0},
+      {"WaitForVSync", waitForVSync ? 1 : 0},
+  });
   if (!ok && !registryKey.empty())
     platform::debug_output("Settings could not be written to " +
                            platform::settings_file(RemoveTrailingSlash(registryKey)) + "\n");
@@ -573,20 +577,30 @@ void SplitValueName(const std::string& name, std::string& subKey, std::string& v
 }  // namespace
 
 bool GleamAppBase::WriteRegistryValue(const std::string& name, uint32_t type, const void* data, uint32_t size) {
+  platform::SettingWrite write;
+  SplitValueName(name, write.sub_key, write.name);
+  write.value = {type, std::string(static_cast<const char*>(data), size)};
+  return WriteRegistryValues({write});
+}
+
+bool GleamAppBase::WriteRegistryValues(const std::vector<platform::SettingWrite>& values) {
   if (registryKey.empty()) return false;
   if (IsDemoPlaying()) {
-    // The recording's answer stands in for the store, which a replay must not change.
+    // The recording's answers stand in for the store, which a replay must not change.
     // Nothing recorded here (the run was ended from outside): nothing was written, nothing failed.
-    if (impl->closedByUser || !TakeDemoRecord(DemoLongRecord::RegistryWrite)) return true;
-    return impl->demoBuffer.TakeBits(1, false) != 0;
+    bool all = true;
+    for (size_t i = 0; i < values.size(); ++i) {
+      if (impl->closedByUser || !TakeDemoRecord(DemoLongRecord::RegistryWrite)) continue;
+      all = impl->demoBuffer.TakeBits(1, false) != 0 && all;
+    }
+    return all;
   }
-  std::string subKey, valueName;
-  SplitValueName(name, subKey, valueName);
-  platform::SettingValue value{type, std::string(static_cast<const char*>(data), size)};
-  bool written = platform::write_setting(RemoveTrailingSlash(registryKey), subKey, valueName, value);
+  bool written = platform::write_settings(RemoveTrailingSlash(registryKey), values);
   if (IsDemoRecording()) {
-    BeginDemoRecord(DemoLongRecord::RegistryWrite);
-    impl->demoBuffer.PutBits(written ? 1 : 0, 1);
+    for (size_t i = 0; i < values.size(); ++i) {
+      BeginDemoRecord(DemoLongRecord::RegistryWrite);
+      impl->demoBuffer.PutBits(written ? 1 : 0, 1);
+    }
   }
   return written;
 }
@@ -595,10 +609,17 @@ bool GleamAppBase::WriteRegistryString(const std::string& name, const std::strin
   return WriteRegistryValue(name, kRegString, text.c_str(), static_cast<uint32_t>(text.size() + 1));
 }
 
-bool GleamAppBase::WriteRegistryInt(const std::string& name, int32_t value) {
-  uint8_t bytes[4];
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-  return WriteRegistryValue(name, kRegDword, bytes, 4);
+bool GleamAppBase::WriteRegistryInt(const std::string& name, int32_t value) { return WriteRegistryInts({{name, value}}); }
+
+bool GleamAppBase::WriteRegistryInts(const std::vector<std::pair<std::string, int32_t>>& values) {
+  std::vector<platform::SettingWrite> writes;
+  for (const auto& [name, value] : values) {
+    platform::SettingWrite& write = writes.emplace_back();
+    SplitValueName(name, write.sub_key, write.name);
+    write.value.type = kRegDword;
+    for (int i = 0; i < 4; ++i) write.value.data += static_cast<char>(static_cast<uint32_t>(value) >> (8 * i) & 0xFF);
+  }
+  return WriteRegistryValues(writes);
 }
 
 bool GleamAppBase::WriteRegistryBool(const std::string& name, bool value) {

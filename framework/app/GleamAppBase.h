@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/widgets/ButtonListener.h"
@@ -17,6 +18,10 @@
 #include "framework/widgets/WidgetHost.h"
 #include "framework/graphics/WindowHandle.h"
 #include "framework/media/ResourceHost.h"
+
+namespace platform {
+struct SettingWrite;
+}
 
 namespace Gleam {
 
@@ -346,6 +351,9 @@ class GleamAppBase : public ButtonListener,
   bool WriteRegistryString(const std::string& name, const std::string& text) override;
   bool WriteRegistryInt(const std::string& name, int32_t value);
   bool WriteRegistryBool(const std::string& name, bool value);
+  // Integers written together: the store is rewritten at most once for all of them, and not at all
+  // when it holds them already. Each keeps its own record in a demo; true when all were written.
+  bool WriteRegistryInts(const std::vector<std::pair<std::string, int32_t>>& values);
   bool ReadRegistryValue(const std::string& name, uint32_t& type, void* data, uint32_t& size,
                          RegistryRoot root = RegistryRoot::CurrentUser);
   bool ReadRegistryInt(const std::string& name, int32_t& value);
@@ -480,6 +488,8 @@ class GleamAppBase : public ButtonListener,
   bool IsDemoOperationRecord() const;
   // Recording: what a queued window message brings from outside, before it is acted on.
   void RecordDemoMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam);
+  // The values' one write to the store, or their answers from the recording while a demo plays.
+  bool WriteRegistryValues(const std::vector<platform::SettingWrite>& values);
   // Playback: a registry read answered from the recording.
   bool ReplayRegistryRead(uint32_t& type, void* data, uint32_t& size);
   // Playback: acts on the record whose header was just taken.

@@ -14,8 +14,13 @@
 #include "Gui/screens/ScreenSystem.h"
 #include "Gui/screens/UserOptions.h"
 #include "src/varok/gleam/Config.h"
+#include "platform/Settings.h"
 #include "src/varok/gleam/Sound.h"
+#include "support/DataFolder.h"
+#include "support/FileReplacements.h"
+#include "support/HeadlessRun.h"
 #include "support/RunProgram.h"
+#include "support/ScopedEnv.h"
 #include "support/SoftwareGameRun.h"
 
 namespace {
@@ -99,4 +104,56 @@ TEST_F(GameAppSettingsTest, VolumesAtTheStartCursorsAfterLoadingMissingOptionsFr
   }
 }
 
+// The settings file that stands in for the registry is rewritten, atomically, once as the real
+// program starts (its run marked in progress) and once as it ends, however many of its values the
+// end changes: all of them (a file that lacks them, as on the first run), or the volumes when the
+// options changed them. The end's second write of the same values leaves it alone, and so does a
+// start that finds the run already marked in progress (the run before it did not end).
+TEST(GameAppSettingsFileTest, IsRewrittenOnceAtTheStartAndOnceAtTheEnd) {
+  testing_support::TempFolder program;
+  testing_support::LinkOrCopyProgram(VAROK_GAME_PROGRAM, program / "game");
+  fs::copy(testing_support::RepositoryData(), program / "data", fs::copy_options::recursive);
+  testing_support::ScopedEnv first_frame{"VAROK_EXIT_AFTER_FIRST_LOGO_FRAME", "1"};
+  testing_support::TempFolder user;
+  testing_support::HeadlessRun headless{user};
+  const std::string key = "Vantorel41\\Hidden Harbour";
+  const fs::path settings = platform::settings_file(key);
+  // A first run leaves what this machine's display writes once (whether it draws in 3D).
+  ASSERT_EQ(testing_support::RunProgram({program / "game"}).exitCode, 0);
+  ASSERT_TRUE(fs::exists(settings));
+
+  const auto dword = [](uint32_t n) {
+    platform::SettingValue value{platform::kSettingInt32, std::string(4, '\0')};
+    for (int i = 0; i < 4; ++i) value.data[static_cast<size_t>(i)] = static_cast<char>(n >> (8 * i) & 0xFF);
+    return value;
+  };
+  const char* const ends_values[] = {"MusicVolume", "SfxVolume", "Muted",       "PreferredX",
+                                     "PreferredY",  "CustomCursors", "WaitForVSync"};
+  struct Case {
+    const char* name;
+    bool values_missing;
+    std::vector<std::pair<const char*, uint32_t>> set;  // values set before the run
+    int rewrites;
+  };
+  const Case cases[] = {
+      {"after a run that ended", false, {}, 2},
+      {"without the end's values", true, {}, 2},
+      {"with other volumes than the options'", false, {{"MusicVolume", 10}, {"SfxVolume", 10}}, 2},
+      {"after a run that did not end", false, {{"InProgress", 1}}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.values_missing)
+      for (const char* name : ends_values) ASSERT_TRUE(platform::erase_setting(key, "", name));
+    for (const auto& [name, value] : c.set) ASSERT_TRUE(platform::write_setting(key, "", name, dword(value)));
+    testing_support::FileReplacements replacements(settings);
+    ASSERT_TRUE(replacements.watching());
+    ASSERT_EQ(testing_support::RunProgram({program / "game"}).exitCode, 0);
+    const int rewrites = replacements.count();
+    EXPECT_EQ(rewrites, c.rewrites);
+    EXPECT_EQ(platform::read_setting(key, "", "InProgress"), dword(0));
+    EXPECT_NE(platform::read_setting(key, "", "MusicVolume"), dword(10));
+    for (const char* name : ends_values) EXPECT_TRUE(platform::read_setting(key, "", name).has_value()) << name;
+  }
+}
 }  // namespace

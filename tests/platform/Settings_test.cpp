@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "support/FileReplacements.h"
 #include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
@@ -91,6 +92,40 @@ TEST_F(Settings, NamesAndSubKeysIgnoreCaseAndAWriteReplaces) {
   // One entry each, spelled as first written.
   EXPECT_EQ(text->find("Is3D"), text->rfind("Is3D"));
   EXPECT_EQ(text->find("IS3D"), std::string::npos);
+}
+
+// A batch of values is one rewrite of the file, made only when it changes a value: values the
+// file holds already, in whatever spelling of their names, leave the file itself untouched.
+TEST_F(Settings, ABatchIsOneRewriteAndAnUnchangedValueNone) {
+  const std::string file = platform::settings_file("Co\\Prod");
+  fs::create_directories(fs::path(file).parent_path());
+  testing_support::FileReplacements replacements(file);
+  ASSERT_TRUE(replacements.watching());
+  const std::vector<platform::SettingWrite> batch = {
+      {"", "MusicVolume", Dword(60)}, {"", "SfxVolume", Dword(80)}, {"Test3D", "Is3D", Dword(1)}};
+  struct Case {
+    const char* what;
+    std::vector<platform::SettingWrite> values;
+    int rewrites;
+  };
+  const Case cases[] = {
+      {"a batch of new values", batch, 1},
+      {"the same batch", batch, 0},
+      {"one of its values, its names in other cases", {{"TEST3D", "is3d", Dword(1)}}, 0},
+      {"one value changed among unchanged ones", {{"", "MusicVolume", Dword(60)}, {"", "SfxVolume", Dword(81)}}, 1},
+      {"a value to a new sub key and one changed", {{"Other", "A", Dword(1)}, {"", "MusicVolume", Dword(61)}}, 1},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(platform::write_settings("Co\\Prod", c.values)) << c.what;
+    EXPECT_EQ(replacements.count(), c.rewrites) << c.what;
+    for (const platform::SettingWrite& v : c.values)
+      EXPECT_EQ(platform::read_setting("Co\\Prod", v.sub_key, v.name), v.value) << c.what << ": " << v.name;
+  }
+  EXPECT_EQ(platform::read_setting("Co\\Prod", "", "SfxVolume"), Dword(81));
+  // A value without a name is refused, and none of its batch is written.
+  EXPECT_FALSE(platform::write_settings("Co\\Prod", {{"", "SfxVolume", Dword(1)}, {"", "", Dword(2)}}));
+  EXPECT_EQ(replacements.count(), 0);
+  EXPECT_EQ(platform::read_setting("Co\\Prod", "", "SfxVolume"), Dword(81));
 }
 
 TEST_F(Settings, EraseRemovesOnlyThatValue) {
