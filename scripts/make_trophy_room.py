@@ -335,16 +335,20 @@ def rope():
 
 def panel():
     rng = random.Random(134)
-    image = Image.new("RGBA", (220, H), WOOD)
-    d = ImageDraw.Draw(image)
+    # The grain on a layer of its own laid over the wood: it darkens the wood, and the panel stays
+    # opaque (drawn straight onto the wood, its translucent lines would let the room show through).
+    grain = canvas((220, H))
+    g = ImageDraw.Draw(grain)
     for _ in range(260):
         y = rng.randrange(H)
-        d.line([(rng.randrange(0, 200), y), (rng.randrange(20, 220), y + rng.randrange(-2, 3))],
+        g.line([(rng.randrange(0, 200), y), (rng.randrange(20, 220), y + rng.randrange(-2, 3))],
                fill=WOOD_DARK[:3] + (90,))
+    image = Image.alpha_composite(Image.new("RGBA", (220, H), WOOD), grain)
+    d = ImageDraw.Draw(image)
     d.rectangle([0, 0, 219, H - 1], outline=WOOD_DARK, width=6)
     d.rectangle([8, 8, 211, H - 9], outline=GILT_DARK, width=2)
-    # A brass plate at the top, and screws at the corners.
-    d.rounded_rectangle([30, 18, 190, 52], 8, fill=GILT, outline=GILT_DARK, width=2)
+    # Screws at the corners; nothing else, as the room draws nothing on the panel but its slots
+    # (the purse line is the room's own, at its place on the screen).
     for x, y in ((18, 18), (202, 18), (18, H - 18), (202, H - 18)):
         d.ellipse([x - 4, y - 4, x + 4, y + 4], fill=GILT_DARK)
     return image

@@ -73,6 +73,21 @@ TEST_F(TrophyRoomDemoTest, TheShopSlidesInAndATrophyIsBought) {
   ASSERT_EQ(shop.state(), Shop::shown);
   Step(app);
   ExpectGolden(Area{"trophy_room_shop", 0, 0, kWidth, kHeight});
+  {
+    // The panel is bare wood above its first slot, between its corner screws: the room draws
+    // nothing there, and an empty plate would wait for words that never come.
+    const std::unique_ptr<Gleam::MemoryImage> frame = Frame();
+    int not_wood = 0;
+    for (int y = 14; y < 66; ++y) {
+      for (int x = 26; x < 194; ++x) {
+        const uint32_t c = frame->GetBits()[static_cast<size_t>(y * frame->Width() + x)];
+        const int r = static_cast<int>(c >> 16 & 0xFF), g = static_cast<int>(c >> 8 & 0xFF), b = static_cast<int>(c & 0xFF);
+        // The wood and its grain, a darker wood drawn over it.
+        not_wood += !(r >= 78 && r <= 120 && g >= 48 && g <= 78 && b >= 24 && b <= 40);
+      }
+    }
+    EXPECT_EQ(not_wood, 0);
+  }
 
   Click(app, 110, 150);
   auto* ask = dynamic_cast<gui::TrophyBuyScreen*>(screens->top_screen());
