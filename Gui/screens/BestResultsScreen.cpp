@@ -1,5 +1,6 @@
 #include "Gui/screens/BestResultsScreen.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "Core/CampaignProgressBase.h"
@@ -11,6 +12,7 @@
 #include "Gui/play/PushScreenEffects.h"
 #include "Gui/screens/ScreenSystem.h"
 #include "Gui/screens/SessionController.h"
+#include "framework/graphics/Font.h"
 #include "logic/CampaignProgressData.h"
 #include "logic/XmlValues.h"
 #include "src/varok/Error.h"
@@ -44,13 +46,14 @@ void place_text(gleam::TextSpot& spot, const std::string& path, const std::u16st
 
 // --- ResultsTable ---
 
-void ResultsTable::begin(const std::vector<std::string>& columns) {
+void ResultsTable::begin(const std::vector<std::string>& columns, math::Point2<int> shift) {
   gleam::SkinAccess& skin = gleam::skin_access();
   m_columns.clear();
   for (const std::string& name : columns) {
     const std::string path = m_skin_path + name;
     const math::Point2<int> step = skin.int_pair_in(path, "offset", {0, 0}, bounds::place);
-    m_columns.push_back({name, skin.position(path), {step.x, step.y}});
+    const math::Point2<int> at = skin.position(path);
+    m_columns.push_back({name, {at.x + shift.x, at.y + shift.y}, {step.x, step.y}});
   }
 }
 
@@ -109,8 +112,9 @@ BestResultsScreen::BestResultsScreen(gleam::ScreenSystem& system, bool campaign_
 void BestResultsScreen::set_up_ending() {
   gleam::SkinAccess& skin = gleam::skin_access();
   const std::string path = kEnding;
-  // Nobody clears the board while the story ends on it.
+  // Nobody clears the board while the story ends on it; back stands alone, where the skin says.
   m_clear->set_visible(false);
+  if (skin.value_exist(path + "/cancel", "position")) m_cancel->set_position(skin.position(path + "/cancel"));
   place_text(m_heading, path + "/heading", skin.text(path + "/@title"));
   place_text(m_ending, path + "/text", skin.text(path + "/@text"));
   place_text(m_own, path + "/own_line", std::u16string());
@@ -118,13 +122,49 @@ void BestResultsScreen::set_up_ending() {
 
 BestResultsScreen::~BestResultsScreen() = default;
 
+namespace {
+
+// A block of words as high as its lines, never lower than the skin made it; how much it grew.
+int grow_to_lines(gleam::TextSpot& spot, const std::string& path) {
+  const math::Dimensions2 box = gleam::skin_access().dimensions(path);
+  const int lines = spot.text().empty() ? 0 : spot.text_extent().height;
+  const int grown = std::max(0, lines - box.height);
+  spot.set_dimensions({box.width, box.height + grown});
+  return grown;
+}
+
+}  // namespace
+
+math::Point2<int> BestResultsScreen::lay_out_ending() {
+  gleam::SkinAccess& skin = gleam::skin_access();
+  const std::string path = kEnding;
+  // The words come from the language's texts, whose lengths no skin can know.
+  const int ending_grew = grow_to_lines(m_ending, path + "/text");
+  const math::Point2<int> own_at = skin.position(path + "/own_line");
+  m_own.set_position({own_at.x, own_at.y + ending_grew});
+  const int own_grew = grow_to_lines(m_own, path + "/own_line");
+  return {0, ending_grew + own_grew};
+}
+
+int32_t BestResultsScreen::ending_rows_that_fit(int table_top) const {
+  gleam::SkinAccess& skin = gleam::skin_access();
+  const std::string name = std::string(kEnding) + "/name";
+  const int step = skin.int_pair_in(name, "offset", {0, 0}, bounds::place).y;
+  Gleam::Font* font = skin.font_at(name + "/font");
+  const int row_height = font != nullptr ? font->GetHeight() : 0;
+  const int room = m_cancel->position().y - table_top - row_height;
+  if (room < 0) return 0;
+  if (step <= 0) return static_cast<int32_t>(kRows);
+  return std::min(static_cast<int32_t>(kRows), room / step + 1);
+}
+
 void BestResultsScreen::fill_table() {
   core::Session* current = session();
   gleam::SkinAccess& skin = gleam::skin_access();
   // At the campaign's end the table is shorter, under the ending; the player's own row is found
   // in the whole table, so that a score below the shown rows still gets its place.
   // The ending's table is the menu's, shortened: never longer.
-  const int32_t shown =
+  int32_t shown =
       m_campaign_end
           ? skin.int_value_in(kEnding, "rows", static_cast<int>(kRows), varok::Range<int>{0, static_cast<int>(kRows)})
           : static_cast<int32_t>(kRows);
@@ -153,16 +193,27 @@ void BestResultsScreen::fill_table() {
       }
     }
   }
+  math::Point2<int> table_shift{};
+  // The player's own row, by its place in the table (0: after the rest), when it is shown.
+  bool own_row = m_campaign_end && !own_name.empty();
   if (m_campaign_end) {
     const std::string key = std::string(kEnding) + (own_place > 0 ? "/@own" : "/@own_unranked");
     std::u16string line = skin.text(key);
     gleam::Skin::substitute({{u"%score%", to_wide(std::to_string(own_score))}, {u"%place%", to_wide(std::to_string(own_place))}},
                             line);
     m_own.set_text(own_name.empty() ? std::u16string() : line);
+    table_shift = lay_out_ending();
+    // The rows that fit above the buttons, the player's own among them when it follows the rest.
+    const int32_t fit = ending_rows_that_fit(skin.position(std::string(kEnding) + "/name").y + table_shift.y);
+    const bool own_row_after = own_row && (own_place == 0 || own_place > std::min(shown, fit));
+    shown = std::max(0, std::min(shown, own_row_after ? fit - 1 : fit));
+    // Words that leave no room for a row leave the score to the own line.
+    own_row = own_row && fit > 0;
   }
+  const int marked_place = own_row ? own_place : 0;
   // The stage and time columns keep their places in step with the rows, though no cell shows
   // in them.
-  m_table.begin({"/name", "/game-stage", "/score", "/time"});
+  m_table.begin({"/name", "/game-stage", "/score", "/time"}, table_shift);
   int row = 0;
   int added = 0;
   for (const core::ResultEntry& entry : entries) {
@@ -172,14 +223,14 @@ void BestResultsScreen::fill_table() {
       continue;
     }
     ++row;
-    if (row > shown && row != own_place) continue;
-    m_table.add_row(to_wide(entry.name), score->score(), row == own_place);
+    if (row > shown && row != marked_place) continue;
+    m_table.add_row(to_wide(entry.name), score->score(), row == marked_place);
     ++added;
-    if (row == own_place) m_marked_row = added;
-    if (row >= shown && (own_place == 0 || own_place <= row)) break;
+    if (row == marked_place) m_marked_row = added;
+    if (row >= shown && (marked_place == 0 || marked_place <= row)) break;
   }
   // A score the table no longer keeps still shows as the player's own last line, without a place.
-  if (m_campaign_end && !own_name.empty() && own_place == 0) {
+  if (own_row && own_place == 0) {
     m_table.add_row(to_wide(own_name), own_score, true);
     m_marked_row = added + 1;
   }

@@ -22,8 +22,8 @@ class ResultsTable {
   explicit ResultsTable(std::string skin_path) : m_skin_path(std::move(skin_path)) {}
 
   void clear() { m_spots.clear(); }
-  // The columns' starts and steps afresh, before the first row.
-  void begin(const std::vector<std::string>& columns);
+  // The columns' starts and steps afresh, before the first row; every start moved by shift.
+  void begin(const std::vector<std::string>& columns, math::Point2<int> shift = {});
   // A name and a score cell at the current row, then every column one step on; a marked row
   // takes the colour of the skin's "own" element instead of its columns'.
   void add_row(const std::u16string& name, int32_t score, bool marked = false);
@@ -70,9 +70,18 @@ class BestResultsScreen : public BasicScreen {
   const std::u16string& own_line() const { return m_own.text(); }
   // The shown row of the player's own score, from 1; 0 when none is marked.
   int marked_row() const { return m_marked_row; }
+  // The campaign's end: the three blocks of words, where and how large they are drawn.
+  gleam::TextSpot& heading_spot() { return m_heading; }
+  gleam::TextSpot& ending_spot() { return m_ending; }
+  gleam::TextSpot& own_spot() { return m_own; }
 
  private:
   void set_up_ending();
+  // The campaign's end: the ending and the own line as high as their lines, what follows them
+  // moved down as far as they grew (the table by the returned shift); the rows of the table that
+  // fit between the words and the buttons.
+  math::Point2<int> lay_out_ending();
+  int32_t ending_rows_that_fit(int table_top) const;
 
   bool m_campaign_end;
   std::unique_ptr<gleam::ImageTextPushButton> m_cancel;

@@ -3,6 +3,8 @@
 // them after a question and puts the skin's default rows back.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +49,38 @@ class BestResultsTest : public testing_support::SoftwareGameRun {
   void Close(testing_support::ProgramInItsFolder& app) {
     Press(app, platform::VK_ESCAPE);
     Step(app, 3);
+  }
+  // Everything on the board is drawn whole and apart, top to bottom: the campaign end's heading,
+  // ending and own line each as high as their lines, then the rows, each name clear of its score,
+  // then the buttons; all within the board.
+  static void ExpectLaidOutApart(gui::BestResultsScreen& screen, const std::string& what) {
+    SCOPED_TRACE(what);
+    const varok::math::Dimensions2 board = screen.control().dimensions();
+    int bottom = 0;
+    if (screen.campaign_end()) {
+      for (varok::gleam::TextSpot* words : {&screen.heading_spot(), &screen.ending_spot(), &screen.own_spot()}) {
+        if (words->text().empty()) continue;
+        const varok::math::Rect2<int> box = words->rect();
+        EXPECT_LE(words->text_extent().height, box.height()) << varok::to_narrow(words->text()) << ": lines cut off";
+        EXPECT_GE(box.top, bottom) << varok::to_narrow(words->text());
+        EXPECT_LE(box.right, board.width) << varok::to_narrow(words->text());
+        bottom = box.bottom;
+      }
+    }
+    const auto& cells = screen.spots();
+    for (size_t i = 0; i + 1 < cells.size(); i += 2) {
+      const varok::math::Rect2<int> name = cells[i]->rect();
+      const varok::math::Rect2<int> score = cells[i + 1]->rect();
+      EXPECT_GE(std::min(name.top, score.top), bottom) << "row " << i / 2 + 1;
+      EXPECT_LE(name.right, score.left) << "row " << i / 2 + 1;
+      EXPECT_LE(score.right, board.width) << "row " << i / 2 + 1;
+      bottom = std::max(name.bottom, score.bottom);
+    }
+    for (varok::gleam::ImageTextPushButton* button : {&screen.cancel_button(), &screen.clear_button()}) {
+      if (!button->is_visible()) continue;
+      EXPECT_GE(button->position().y, bottom) << "a button over the rows";
+      EXPECT_LE(button->position().y + button->dimensions().height, board.height);
+    }
   }
 };
 
@@ -162,6 +196,78 @@ TEST_F(BestResultsTest, AtTheCampaignsEndTheBoardMarksThePlayersOwnScoreAmongThe
     EXPECT_FALSE(screen->clear_button().is_visible());
     if (c.marked_row == 7) ExpectGolden(Area{"best_results_campaign_end", 0, 0, kWidth, kHeight});
     Close(app);
+  }
+}
+
+// Whatever the board holds, nothing on it overlaps or is cut off: at the campaign's end with the
+// player ranked or not, the table empty or full, every row with the widest name a player can type, and
+// with an ending and an own line longer than the language's (the table then shows fewer rows, the
+// player's own among them); and in the menu's full table.
+TEST_F(BestResultsTest, NothingOnTheBoardOverlapsOrIsCutOff) {
+  struct Words {
+    const char* name;
+    bool long_texts;
+  };
+  for (const Words& words : {Words{"the language's words", false}, Words{"longer words", true}}) {
+    SCOPED_TRACE(words.name);
+    if (words.long_texts) {
+      const std::string path = program / "data/en.xml";
+      std::ifstream in(path, std::ios::binary);
+      std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      in.close();
+      for (const std::string& key : {std::string("text=\"The coast is bright again:"),
+                                     std::string("own_unranked=\"Your voyage"), std::string("own=\"Your voyage")}) {
+        const size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << key;
+        const size_t end = text.find('"', at + key.size());
+        const std::string words_there = text.substr(at + key.find('"') + 1, end - at - key.find('"') - 1);
+        text.insert(end, " " + words_there);
+      }
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    }
+    testing_support::ProgramInItsFolder app;
+    ToTheMainMenu(app, u"MMMMMMMMMMMMMMMMMMMM");
+    core::Session& session = *app.game_screen_system()->session_controller()->session();
+    const std::string player = session.profile()->name();
+    ASSERT_GE(player.size(), 5u) << "the name box takes the widest letters until it is full";
+    session.progress()->inc_score(500, varok::game::logic::score_level_complete);
+    const int32_t own = session.progress()->score(varok::game::logic::location_game);
+    struct Case {
+      const char* name;
+      std::vector<int32_t> others;
+      int32_t player_row;  // 0 for none
+      bool campaign_end;
+    };
+    const Case cases[] = {
+        {"ranked", {900, 800, 100}, own, true},
+        {"unranked", {900, 800}, own + 1, true},
+        {"the player alone", {}, own, true},
+        {"an empty table", {}, 0, true},
+        {"a full table, the player below it", {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 600}, 0, true},
+        {"a full table, the player last in it", {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 100}, own, true},
+        {"the menu's full table", {9000, 8000, 7000, 6000, 5000, 4000, 3000, 2000, 1000, 600}, 0, false},
+    };
+    for (const Case& c : cases) {
+      session.results_cleared_check();
+      for (size_t i = 0; i < c.others.size(); ++i)
+        session.add_result_entry(core::ResultEntry(player, std::make_shared<core::GameScoreResult>(c.others[i])));
+      if (c.player_row != 0)
+        session.add_result_entry(core::ResultEntry(player, std::make_shared<core::GameScoreResult>(c.player_row)));
+      app.game_screen_system()->session_controller()->push_modal_screen(
+          gui::BestResultsScreen::create(*app.game_screen_system(), c.campaign_end));
+      Settle(app, 20);
+      auto* screen = dynamic_cast<gui::BestResultsScreen*>(app.game_screen_system()->top_screen());
+      ASSERT_NE(screen, nullptr) << c.name;
+      ExpectLaidOutApart(*screen, c.name);
+      if (c.campaign_end) {
+        ASSERT_GT(screen->marked_row(), 0) << c.name << ": the player's own row shows";
+        EXPECT_EQ(varok::to_narrow(Cells(*screen)[2 * static_cast<size_t>(screen->marked_row() - 1)]), player) << c.name;
+      } else {
+        EXPECT_EQ(screen->spots().size(), 20u) << c.name << ": ten rows";
+      }
+      Close(app);
+    }
+    app.Shutdown();
   }
 }
 
