@@ -39,6 +39,11 @@ bool TaskElementHintImage::active() const {
   return list && list->type() != logic::task_list_images;
 }
 
+bool TaskElementHintImage::shows_pictures() const {
+  const std::shared_ptr<logic::TaskList> list = m_task_list_interface->elements_task_list();
+  return active() && list->type() != logic::task_list_pairs;
+}
+
 void TaskElementHintImage::reset() {
   m_leaving.reset();
   m_shown.reset();

@@ -37,6 +37,9 @@ class TaskElementHintImage {
   void show(int index);
   ImagePtr make_picture(int index) const;
   bool active() const;
+  // Whether an entry under the resting pointer can show a picture at all: not in a list of
+  // pictures, and not in a list of pairs, whose every entry asks for two of one kind.
+  bool shows_pictures() const;
 
   int hint_index() const { return m_hint_index; }
   const math::Rect2<int>& box() const { return m_box; }

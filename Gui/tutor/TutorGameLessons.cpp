@@ -263,7 +263,10 @@ TutorLesson_TaskElementHintImage::TutorLesson_TaskElementHintImage()
 bool TutorLesson_TaskElementHintImage::can_teach() { return rect_shown() && TutorLessonGameBasic::can_teach(); }
 math::Rect2<int> TutorLesson_TaskElementHintImage::hud_rect() const {
   const gui::TaskListInterface* panel = hud()->task_list();
-  return panel != nullptr ? panel->hint_image().box() : math::Rect2<int>{};
+  // Where no entry can show its picture (a list of pictures, a list of pairs) the lesson would
+  // light an empty box: it waits for a level whose entries show theirs.
+  if (panel == nullptr || !panel->hint_image().shows_pictures()) return {};
+  return panel->hint_image().box();
 }
 float TutorLesson_TaskElementHintImage::time_to_teach() const {
   if (!m_time_to_teach) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -334,6 +335,105 @@ TEST_F(GameTutorTest, EveryLessonOfTheDisplayLeavesWhatItPointsAtClear) {
   EXPECT_TRUE(tip_seen);
   for (const Lesson& lesson : lessons) EXPECT_TRUE(lesson.seen) << lesson.key;
   EXPECT_EQ(hud.score_text(), u"Score: 12345");
+}
+
+// In every scene of the demo, met by a new player, each lesson of the display lights what its
+// words name, clear of the veil: the task list, the clock, the score, the ghosts, the tip button
+// and the box where the entry under the resting pointer shows what it looks like. That last lesson
+// comes only where an entry can show its picture, and there resting the pointer on an entry shows
+// it in the lit box; a list of pictures or of pairs shows none, and the lesson waits.
+TEST_F(GameTutorTest, EveryLessonOfEveryDemoSceneLightsWhatItNames) {
+  for (const char key : std::string("12345678")) {
+    SCOPED_TRACE(DemoLevelOfKey(key));
+    testing_support::ProgramInItsFolder app;
+    PastTheLogos(app);
+    window = app.GetMainWindow();
+    screens = app.game_screen_system();
+    // Each scene as a new player meets it: every lesson untaught.
+    Player()->set_tutor_records({});
+    StartDemoLevel(app, key);
+    Step(app, 2);
+    auto* game = dynamic_cast<gui::GameScreen*>(screens->top_screen());
+    ASSERT_NE(game, nullptr);
+    varok::game::logic::Game& level = game->desktop().game();
+    const gui::Interface& hud = *game->desktop().interface_();
+    gui::TaskListInterface& panel = *hud.task_list();
+    varok::gleam::SkinAccess& texts = varok::gleam::skin_access();
+    const std::string hint_image_key = "menu/tutor/TutorLesson_TaskElementHintImage";
+    const std::vector<std::pair<std::string, std::function<varok::math::Rect2<int>()>>> parts = {
+        {"menu/tutor/search_by_title", [&] { return panel.elements_out_box(); }},
+        {"menu/tutor/search_by_image", [&] { return panel.elements_out_box(); }},
+        {"menu/tutor/search_by_keys", [&] { return panel.elements_out_box(); }},
+        {"menu/tutor/search_pairs", [&] { return panel.elements_out_box(); }},
+        {"menu/tutor/search_differences", [&] { return panel.elements_out_box(); }},
+        {"menu/tutor/time", [&] { return hud.time_rect(); }},
+        {"menu/tutor/score", [&] { return hud.score_rect(); }},
+        {"menu/tutor/ghosts", [&] { return hud.fouls_rect(); }},
+        {hint_image_key, [&] { return panel.hint_image().box(); }},
+    };
+    bool hint_image_taught = false;
+    for (int frame = 0; frame < 12000 && level.play_time() < 60; ++frame) {
+      Update(app);
+      gui::EmptyScreen* veil = Veil();
+      if (veil == nullptr) continue;
+      app.DrawFrame();
+      const gui::RegionWithoutDark& region = veil->tooltips().front()->region_without_dark();
+      const std::u16string text = Text(*veil);
+      // The tip's lesson clears the tip button by the button's own picture, where it stands.
+      if (text == texts.text("menu/tutor/tip")) {
+        const varok::math::Rect2<int> button = hud.tip_button_rect();
+        EXPECT_EQ(region.x, button.left);
+        EXPECT_EQ(region.y, button.top);
+        ASSERT_NE(region.mask, nullptr);
+        EXPECT_EQ(region.mask->Width(), button.width());
+        EXPECT_EQ(region.mask->Height(), button.height());
+      }
+      for (const auto& [text_key, part_of] : parts) {
+        if (text != texts.text(text_key)) continue;
+        hint_image_taught = hint_image_taught || text_key == hint_image_key;
+        const varok::math::Rect2<int> part = part_of();
+        ASSERT_NE(region.mask, nullptr) << text_key;
+        ASSERT_GT(part.width(), 0) << text_key;
+        Gleam::MemoryImage& mask = *region.mask;
+        int dark = 0;
+        for (int y = part.top; y < part.bottom; ++y) {
+          for (int x = part.left; x < part.right; ++x) {
+            const int mx = x - region.x;
+            const int my = y - region.y;
+            const bool inside = mx >= 0 && my >= 0 && mx < mask.Width() && my < mask.Height();
+            if (!inside || (mask.GetBits()[static_cast<size_t>(my * mask.Width() + mx)] >> 24) != 0xFF) ++dark;
+          }
+        }
+        EXPECT_EQ(dark, 0) << text_key << ": the part (" << part.left << ", " << part.top << ")-(" << part.right
+                           << ", " << part.bottom << ") under the mask at (" << region.x << ", " << region.y
+                           << ") of " << mask.Width() << " x " << mask.Height();
+      }
+      PressOk(*veil);
+      Step(app, 2);
+    }
+    EXPECT_EQ(hint_image_taught, panel.hint_image().shows_pictures()) << "the hint picture's lesson where it shows";
+    if (!panel.hint_image().shows_pictures()) continue;
+    // The pointer rests on the first entry that stands in the list: its picture fades in, inside
+    // the box the lesson lit.
+    const varok::math::Rect2<int> list = panel.elements_out_box();
+    std::optional<varok::math::Point2<int>> entry;
+    for (int y = list.top; y < list.bottom && !entry; y += 4)
+      for (int x = list.left; x < list.right && !entry; x += 4)
+        if (const gui::TaskElementInterface* at = panel.element_at({static_cast<float>(x), static_cast<float>(y)});
+            at != nullptr && !panel.is_element_done(*at))
+          entry = varok::math::Point2<int>{x, y};
+    ASSERT_TRUE(entry.has_value()) << "an entry to rest on";
+    game->desktop().set_cursor_pos(*entry);
+    Step(app, 30);
+    ASSERT_NE(panel.hint_image().shown_picture(), nullptr) << "the entry's picture";
+    const varok::math::Point2<int> at = panel.hint_image().place_of(*panel.hint_image().shown_picture());
+    const varok::math::Rect2<int> box = panel.hint_image().box();
+    EXPECT_GE(at.x, box.left);
+    EXPECT_GE(at.y, box.top);
+    EXPECT_LE(at.x + panel.hint_image().shown_picture()->Width(), box.right);
+    EXPECT_LE(at.y + panel.hint_image().shown_picture()->Height(), box.bottom);
+    app.Shutdown();
+  }
 }
 
 // The cellar's candle lesson, closed without taking the candle, comes back as a reminder, but not

@@ -33,6 +33,8 @@
 #include "logic/ObjKeys.h"
 #include "logic/TaskElement.h"
 #include "logic/TaskListTitles.h"
+#include "logic/TasksListImages.h"
+#include "logic/TasksListPairs.h"
 #include "logic/TasksListGroups.h"
 #include "logic/ObjKinds.h"
 #include "logic/PresentationData.h"
@@ -134,7 +136,16 @@ class GameLessonsTest : public ::testing::Test {
       skin.set(path, "position", std::string(part) == "time" ? "300;400" : "400;400");
     }
   }
-  void set_hint_image_box() {
+  // The hint picture's box beside a task list of the kind given, which the panel shows.
+  void set_hint_image_box(std::function<std::shared_ptr<logic::TaskList>()> make_list = [] {
+    return std::make_shared<logic::TaskListTitles>();
+  }) {
+    after_start = [this, make_list] {
+      const std::shared_ptr<logic::TaskList> list = make_list();
+      desktop->game().set_task_list(list);
+      desktop->interface_()->task_list()->update(0);
+      ASSERT_EQ(desktop->interface_()->task_list()->elements_task_list(), list);
+    };
     const std::string path = "menu/game/interface/tasks_list/element_hint_image";
     skin.common.set(path, "position", "700;600");
     skin.common.set(path, "dimensions", "120;90");
@@ -304,6 +315,13 @@ TEST_F(GameLessonsTest, DisplayLessonsPointAtTheirPartOnlyWhenItIsThere) {
       {"hint picture before its time", tutor_lesson_id::task_element_hint_image, hint_image, 44, nullptr},
       {"hint picture", tutor_lesson_id::task_element_hint_image, hint_image, 46,
        "menu/tutor/TutorLesson_TaskElementHintImage", hint_box, {690, 590}, hint_mask},
+      // Entries that are pictures already, or pairs of one kind, never show one in the box.
+      {"hint picture over a list of pictures", tutor_lesson_id::task_element_hint_image,
+       [](GameLessonsTest& t) { t.set_hint_image_box([] { return std::make_shared<logic::TasksListImages>(); }); }, 46,
+       nullptr},
+      {"hint picture over a list of pairs", tutor_lesson_id::task_element_hint_image,
+       [](GameLessonsTest& t) { t.set_hint_image_box([] { return std::make_shared<logic::TasksListPairs>(); }); }, 46,
+       nullptr},
       {"bonus task not shown", tutor_lesson_id::bonus_task, none, 100, nullptr},
       {"bonus task", tutor_lesson_id::bonus_task, bonus_task, 0, "menu/tutor/TutorLesson_BonusTask", bonus, {-1, -1},
        bonus_mask},
