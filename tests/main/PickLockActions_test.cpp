@@ -138,6 +138,57 @@ TEST_F(PickLockActionsTest, TheTwinsLockOpensThroughItsIterations) {
     EXPECT_FALSE(log.has(fault)) << fault << "\n" << log.text();
 }
 
+// The words and the picture that say what to do next lie on the board's felt beside the door,
+// whole: no letter on the door's wood nor on the board's frame, for the turn and for the push.
+TEST_F(PickLockActionsTest, TheHintOfTheNextMoveLiesOnTheFeltBesideTheDoor) {
+  Start();
+  gui::MiniGameScreen* screen = OpenWithItsLesson();
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* lock = dynamic_cast<PickLock*>(screen->mini_game());
+  ASSERT_NE(lock, nullptr);
+  PastTheLesson(*app);
+  const testing_support::PngPicture board = testing_support::ReadPng(program / "data/gui/MiniGames/background.png");
+  const testing_support::PngPicture door = testing_support::ReadPng(program / "data/gui/MiniGames/pick_lock/background.png");
+  ASSERT_EQ(board.width, kWidth);
+  ASSERT_EQ(door.width, kWidth);
+  // Every pixel of the box on the green felt and where the door's picture is clear.
+  const auto expect_on_the_felt = [&](const varok::math::Rect2<int>& box, const std::string& what) {
+    ASSERT_GT(box.width(), 0) << what;
+    ASSERT_TRUE(box.left >= 0 && box.top >= 0 && box.right <= kWidth && box.bottom <= kHeight) << what;
+    int off_the_felt = 0;
+    int on_the_door = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+      for (int x = box.left; x < box.right; ++x) {
+        const uint32_t felt = board.pixels[static_cast<size_t>(y * kWidth + x)];
+        if (((felt >> 8) & 0xFF) <= ((felt >> 16) & 0xFF)) ++off_the_felt;
+        if ((door.pixels[static_cast<size_t>(y * kWidth + x)] >> 24) != 0) ++on_the_door;
+      }
+    }
+    EXPECT_EQ(off_the_felt, 0) << what << " (" << box.left << ", " << box.top << ")-(" << box.right << ", " << box.bottom
+                               << ")";
+    EXPECT_EQ(on_the_door, 0) << what << " (" << box.left << ", " << box.top << ")-(" << box.right << ", "
+                              << box.bottom << ")";
+  };
+  PickLockKey& key = *lock->key();
+  const varok::pick_lock::PickLockSettings& s = *lock->settings();
+  for (const KeyAction action : {KeyAction::rotation, KeyAction::pushing}) {
+    SCOPED_TRACE(action == KeyAction::rotation ? "the turn" : "the push");
+    if (action == KeyAction::pushing) {
+      MovePickLockKey(*app, *lock, s.pick_iterations[0].angle_xoy, key.depth());
+      PastTheLesson(*app);
+    }
+    ASSERT_EQ(key.action(), action);
+    ASSERT_NE(key.action_hint_image(), nullptr);
+    expect_on_the_felt({s.action_hint_image_pos.x, s.action_hint_image_pos.y,
+                        s.action_hint_image_pos.x + key.action_hint_image()->Width(),
+                        s.action_hint_image_pos.y + key.action_hint_image()->Height()},
+                       "the picture");
+    ASSERT_FALSE(key.hint_text().text().empty());
+    EXPECT_LE(key.hint_text().text_extent().height, key.hint_text().rect().height()) << "every line shown";
+    expect_on_the_felt(key.hint_text().rect(), varok::to_narrow(key.hint_text().text()));
+  }
+}
+
 TEST_F(PickLockActionsTest, APushWhileTurningFoulsAndCloseLeavesItOpen) {
   Start();
   gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kTwins, 1);
