@@ -105,7 +105,12 @@ BestResultsScreen::BestResultsScreen(gleam::ScreenSystem& system, bool campaign_
       m_push_effect(make_push_screen_effect(*this, kBest)) {
   m_cancel->set_on_click([this] { on_cancel(); });
   m_clear->set_on_click([this] { on_clear(); });
-  if (m_campaign_end) set_up_ending();
+  if (m_campaign_end) {
+    set_up_ending();
+  } else if (gleam::skin_access().value_exist(std::string(kBest) + "/heading", "position")) {
+    // The board says what it holds, in the band above the rows.
+    place_text(m_heading, std::string(kBest) + "/heading", gleam::skin_access().text(std::string(kBest) + "/@title"));
+  }
   fill_table();
 }
 
@@ -243,8 +248,8 @@ void BestResultsScreen::on_activated() {
 
 void BestResultsScreen::on_draw(Gleam::Graphics& g) {
   BasicScreen::on_draw(g);
+  m_heading.draw(g);
   if (m_campaign_end) {
-    m_heading.draw(g);
     m_ending.draw(g);
     m_own.draw(g);
   }

@@ -50,22 +50,21 @@ class BestResultsTest : public testing_support::SoftwareGameRun {
     Press(app, platform::VK_ESCAPE);
     Step(app, 3);
   }
-  // Everything on the board is drawn whole and apart, top to bottom: the campaign end's heading,
-  // ending and own line each as high as their lines, then the rows, each name clear of its score,
+  // Everything on the board is drawn whole and apart, top to bottom: the heading, the campaign
+  // end's ending and own line, each as high as their lines, then the rows, each name clear of its score,
   // then the buttons; all within the board.
   static void ExpectLaidOutApart(gui::BestResultsScreen& screen, const std::string& what) {
     SCOPED_TRACE(what);
     const varok::math::Dimensions2 board = screen.control().dimensions();
     int bottom = 0;
-    if (screen.campaign_end()) {
-      for (varok::gleam::TextSpot* words : {&screen.heading_spot(), &screen.ending_spot(), &screen.own_spot()}) {
-        if (words->text().empty()) continue;
-        const varok::math::Rect2<int> box = words->rect();
-        EXPECT_LE(words->text_extent().height, box.height()) << varok::to_narrow(words->text()) << ": lines cut off";
-        EXPECT_GE(box.top, bottom) << varok::to_narrow(words->text());
-        EXPECT_LE(box.right, board.width) << varok::to_narrow(words->text());
-        bottom = box.bottom;
-      }
+    EXPECT_FALSE(screen.heading_spot().text().empty()) << "the board's heading";
+    for (varok::gleam::TextSpot* words : {&screen.heading_spot(), &screen.ending_spot(), &screen.own_spot()}) {
+      if (words->text().empty()) continue;
+      const varok::math::Rect2<int> box = words->rect();
+      EXPECT_LE(words->text_extent().height, box.height()) << varok::to_narrow(words->text()) << ": lines cut off";
+      EXPECT_GE(box.top, bottom) << varok::to_narrow(words->text());
+      EXPECT_LE(box.right, board.width) << varok::to_narrow(words->text());
+      bottom = box.bottom;
     }
     const auto& cells = screen.spots();
     for (size_t i = 0; i + 1 < cells.size(); i += 2) {
