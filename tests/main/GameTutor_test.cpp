@@ -100,6 +100,39 @@ class GameTutorTest : public testing_support::SoftwareGameRun {
       Step(app);
     }
   }
+  // The pixels of the part that the veil darkens: outside the mask or where it is not opaque.
+  static int Darkened(const gui::RegionWithoutDark& region, const varok::math::Rect2<int>& part) {
+    Gleam::MemoryImage& mask = *region.mask;
+    int dark = 0;
+    for (int y = part.top; y < part.bottom; ++y) {
+      for (int x = part.left; x < part.right; ++x) {
+        const int mx = x - region.x;
+        const int my = y - region.y;
+        const bool inside = mx >= 0 && my >= 0 && mx < mask.Width() && my < mask.Height();
+        if (!inside || (mask.GetBits()[static_cast<size_t>(my * mask.Width() + mx)] >> 24) != 0xFF) ++dark;
+      }
+    }
+    return dark;
+  }
+  // The part clear of the veil, or a failure that says where the mask stood.
+  static void ExpectClear(const gui::RegionWithoutDark& region, const varok::math::Rect2<int>& part,
+                          const std::string& key) {
+    ASSERT_NE(region.mask, nullptr) << key;
+    EXPECT_GT(part.width(), 0) << key;
+    EXPECT_EQ(Darkened(region, part), 0)
+        << key << ": the part (" << part.left << ", " << part.top << ")-(" << part.right << ", " << part.bottom
+        << ") under the mask at (" << region.x << ", " << region.y << ") of " << region.mask->Width() << " x "
+        << region.mask->Height();
+  }
+  // The tip's lesson clears the tip button by the button's own picture, where it stands.
+  static void ExpectTheTipButtonsPicture(const gui::RegionWithoutDark& region, const gui::Interface& hud) {
+    const varok::math::Rect2<int> button = hud.tip_button_rect();
+    EXPECT_EQ(region.x, button.left);
+    EXPECT_EQ(region.y, button.top);
+    ASSERT_NE(region.mask, nullptr);
+    EXPECT_EQ(region.mask->Width(), button.width());
+    EXPECT_EQ(region.mask->Height(), button.height());
+  }
   std::shared_ptr<varok::game::core::CampaignPlayer> Player() const {
     return screens->session_controller()->session()->campaign_player();
   }
@@ -302,32 +335,12 @@ TEST_F(GameTutorTest, EveryLessonOfTheDisplayLeavesWhatItPointsAtClear) {
     const std::u16string text = Text(*veil);
     if (text == texts.text("menu/tutor/tip")) {
       tip_seen = true;
-      const varok::math::Rect2<int> button = hud.tip_button_rect();
-      EXPECT_EQ(region.x, button.left);
-      EXPECT_EQ(region.y, button.top);
-      ASSERT_NE(region.mask, nullptr);
-      EXPECT_EQ(region.mask->Width(), button.width());
-      EXPECT_EQ(region.mask->Height(), button.height());
+      ExpectTheTipButtonsPicture(region, hud);
     }
     for (Lesson& lesson : lessons) {
       if (text != texts.text(lesson.key)) continue;
       lesson.seen = true;
-      const varok::math::Rect2<int> part = lesson.part();
-      ASSERT_NE(region.mask, nullptr) << lesson.key;
-      Gleam::MemoryImage& mask = *region.mask;
-      int dark = 0;
-      for (int y = part.top; y < part.bottom; ++y) {
-        for (int x = part.left; x < part.right; ++x) {
-          const int mx = x - region.x;
-          const int my = y - region.y;
-          const bool inside = mx >= 0 && my >= 0 && mx < mask.Width() && my < mask.Height();
-          if (!inside || (mask.GetBits()[static_cast<size_t>(my * mask.Width() + mx)] >> 24) != 0xFF) ++dark;
-        }
-      }
-      EXPECT_GT(part.width(), 0) << lesson.key;
-      EXPECT_EQ(dark, 0) << lesson.key << ": the part (" << part.left << ", " << part.top << ")-(" << part.right
-                         << ", " << part.bottom << ") under the mask at (" << region.x << ", " << region.y << ") of "
-                         << mask.Width() << " x " << mask.Height();
+      ExpectClear(region, lesson.part(), lesson.key);
     }
     PressOk(*veil);
     Step(app, 2);
@@ -379,34 +392,11 @@ TEST_F(GameTutorTest, EveryLessonOfEveryDemoSceneLightsWhatItNames) {
       app.DrawFrame();
       const gui::RegionWithoutDark& region = veil->tooltips().front()->region_without_dark();
       const std::u16string text = Text(*veil);
-      // The tip's lesson clears the tip button by the button's own picture, where it stands.
-      if (text == texts.text("menu/tutor/tip")) {
-        const varok::math::Rect2<int> button = hud.tip_button_rect();
-        EXPECT_EQ(region.x, button.left);
-        EXPECT_EQ(region.y, button.top);
-        ASSERT_NE(region.mask, nullptr);
-        EXPECT_EQ(region.mask->Width(), button.width());
-        EXPECT_EQ(region.mask->Height(), button.height());
-      }
+      if (text == texts.text("menu/tutor/tip")) ExpectTheTipButtonsPicture(region, hud);
       for (const auto& [text_key, part_of] : parts) {
         if (text != texts.text(text_key)) continue;
         hint_image_taught = hint_image_taught || text_key == hint_image_key;
-        const varok::math::Rect2<int> part = part_of();
-        ASSERT_NE(region.mask, nullptr) << text_key;
-        ASSERT_GT(part.width(), 0) << text_key;
-        Gleam::MemoryImage& mask = *region.mask;
-        int dark = 0;
-        for (int y = part.top; y < part.bottom; ++y) {
-          for (int x = part.left; x < part.right; ++x) {
-            const int mx = x - region.x;
-            const int my = y - region.y;
-            const bool inside = mx >= 0 && my >= 0 && mx < mask.Width() && my < mask.Height();
-            if (!inside || (mask.GetBits()[static_cast<size_t>(my * mask.Width() + mx)] >> 24) != 0xFF) ++dark;
-          }
-        }
-        EXPECT_EQ(dark, 0) << text_key << ": the part (" << part.left << ", " << part.top << ")-(" << part.right
-                           << ", " << part.bottom << ") under the mask at (" << region.x << ", " << region.y
-                           << ") of " << mask.Width() << " x " << mask.Height();
+        ExpectClear(region, part_of(), text_key);
       }
       PressOk(*veil);
       Step(app, 2);
