@@ -102,7 +102,7 @@ def make_board():
     for box in ((0, 0, 1024, 24), (0, 744, 1024, 768), (0, 0, 24, 768), (1000, 0, 1024, 768)):
         draw.rectangle(box, fill=wood)
     draw.rectangle((24, 24, 999, 743), outline=edge, width=2)
-    draw.rounded_rectangle((780, 40, 1000, 728), 14, outline=edge, width=3)
+    draw.rounded_rectangle((786, 78, 982, 722), 14, outline=edge, width=3)
     clock = Image.open(os.path.join(CLIPART, CLOCK)).convert("RGBA")
     clock.thumbnail((190, 190))
     board.alpha_composite(clock, (40, 768 - 40 - clock.height))
@@ -163,7 +163,7 @@ def gears_key():
               '      <start point="0" gear="1" speed="1.2"/>',
               '      <finish point="%d" gear="1"/>' % (len(CHAIN) - 1),
               '    </ends>',
-              '    <game_field min="800; 60" max="980; 708"/>',
+              '    <game_field min="795; 88" max="975; 712"/>',
               '    <gear_attach distance="40" initial_speed="0.5" speed_max="4" acceleration="10"'
               ' back_acceleration="20"/>',
               '    <gear_shadow_shift free="10; 12" attached="3; 4"/>',

@@ -22,6 +22,7 @@
 #include "Gui/screens/MiniGameCompleteScreen.h"
 #include "Gui/screens/ScreenSystem.h"
 #include "Gui/screens/SessionController.h"
+#include "framework/graphics/MemoryImage.h"
 #include "logic/GameAction.h"
 #include "logic/GamePacketSender.h"
 #include "main/CampaignScreen.h"
@@ -137,6 +138,37 @@ TEST_F(GearsActionsTest, TheAtticsBoardNeedsEveryGearOfItsChain) {
   EXPECT_EQ(fits, std::vector<unsigned>{10});
   Step(*app, 2);
   EXPECT_FALSE(game->is_finished());
+}
+
+// The tray is part of the felt: its gears lie whole on it, clear of the close button, and the tray's
+// brass outline runs on the felt too, never over the frame's wood above it where the button sits.
+TEST_F(GearsActionsTest, TheTrayAndItsGearsLieOnTheFeltClearOfTheCloseButton) {
+  Start();
+  gui::MiniGameScreen* screen = OpenMiniGameAction(*app, kAttic, 1);
+  ASSERT_NE(screen, nullptr) << TopName(*app);
+  auto* game = dynamic_cast<Gears*>(screen->mini_game());
+  ASSERT_NE(game, nullptr);
+  Step(*app, 2);
+  constexpr int kFeltLeft = 40, kFeltTop = 72, kFeltRight = 984, kFeltBottom = 728;
+  const auto at = screen->close_button().absolute_position();
+  const auto size = screen->close_button().dimensions();
+  for (const auto& gear : game->gears()) {
+    if (gear->state() != Gear::free_state) continue;
+    const float r = game->settings().outer_radius(gear->kind());
+    const varok::gears::Vector2F c = gear->position();
+    EXPECT_TRUE(c.x - r >= kFeltLeft && c.y - r >= kFeltTop && c.x + r <= kFeltRight && c.y + r <= kFeltBottom)
+        << "a tray gear at " << c.x << ";" << c.y << " (radius " << r << ") runs off the felt";
+    EXPECT_TRUE(c.x + r <= at.x || c.x - r >= at.x + size.width || c.y + r <= at.y || c.y - r >= at.y + size.height)
+        << "a tray gear at " << c.x << ";" << c.y << " lies under the close button";
+  }
+  // The outline's brass, inside the frame's own brass line and above the felt.
+  const Gleam::Color brass{140, 100, 56};
+  const std::unique_ptr<Gleam::MemoryImage> frame = Frame();
+  int over_the_wood = 0;
+  for (int y = 28; y < kFeltTop; ++y)
+    for (int x = 700; x < 996; ++x)
+      if (Gleam::Color::WithFullAlpha(frame->GetPixel(x, y)) == brass) ++over_the_wood;
+  EXPECT_EQ(over_the_wood, 0) << "pixels of the tray's outline on the frame above the felt";
 }
 
 TEST_F(GearsActionsTest, AGearOfTheWrongSizeTurnsNothingAndCloseLeavesItOpen) {
