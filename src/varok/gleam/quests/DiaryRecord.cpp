@@ -38,10 +38,10 @@ void write_diary_record(io::OStream& out, const DiaryRecord& record) {
   out.write_i32(record.diary_chapter);
 }
 
-void read_diary_record(io::IStream& in, DiaryRecord& record) {
+void read_diary_record(io::IStream& in, DiaryRecord& record, Outside outside) {
   in.read_u8();
   in.read_string(record.lang_xml_path);
-  record.diary_chapter = in.read_i32_in(diary_chapters, "diary chapter");
+  record.diary_chapter = in.read_i32_in(diary_chapters, "diary chapter", outside);
 }
 
 }  // namespace varok::gleam::quests

@@ -44,8 +44,9 @@ bool read_attribute_int(const xml::Node& node, const std::string& name, int32_t&
                         const std::string& where);
 
 // u8 version 0, the path (u32 byte count and bytes), the chapter as u32. A chapter read outside
-// diary_chapters fails the stream as damaged data.
+// diary_chapters fails the stream as damaged data, or, with Outside::clamp (a player's progress),
+// is reported and filed under the nearer end.
 void write_diary_record(io::OStream& out, const DiaryRecord& record);
-void read_diary_record(io::IStream& in, DiaryRecord& record);
+void read_diary_record(io::IStream& in, DiaryRecord& record, Outside outside = Outside::refuse);
 
 }  // namespace varok::gleam::quests
