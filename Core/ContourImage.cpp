@@ -443,7 +443,9 @@ float visible_pixel_alpha() {
       expect_failed("gleam::common_skin().value_exist(\"menu/game\", \"visible_pixel_alpha\")");
       return 0.f;
     }
-    return skin.float_value_in("menu/game", "visible_pixel_alpha", 0.f, Range<float>{0.f, 255.f});
+    // An alpha of 0 makes every pixel of every picture's box visible, transparent or not: each
+    // sought object is then covered by the boxes of others and no click reaches it.
+    return skin.float_value_in("menu/game", "visible_pixel_alpha", 1.f, Range<float>{1.f, 255.f});
   }();
   return value;
 }
