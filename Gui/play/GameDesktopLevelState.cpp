@@ -74,7 +74,6 @@ void GameDesktop::start_level() {
 // document, refused with its key rather than played.
 void GameDesktop::note_unplayable_level() {
   LevelState& s = *m_level;
-  s.unplayable.reset();
   if (!is_playing_level() || game().edit_mode() != 0) return;
   const std::string shortfall = game().task_list_shortfall();
   if (shortfall.empty()) return;
@@ -90,6 +89,7 @@ void GameDesktop::refuse_unplayable_level() const {
 
 void GameDesktop::start_new_game(bool restored) {
   LevelState& s = *m_level;
+  s.unplayable.reset();
   if (!restored) {
     game().reset();
     if (is_playing_level()) {
@@ -98,6 +98,8 @@ void GameDesktop::start_new_game(bool restored) {
     }
     creator()->start_game();
     note_unplayable_level();
+    // Not played: nothing of it loads, and its screen refuses it (refuse_unplayable_level).
+    if (s.unplayable) return;
   }
   add_default_results();
   set_level_running(true);
