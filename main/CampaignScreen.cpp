@@ -147,7 +147,11 @@ void CampaignScreen::on_activated() {
   state.start_level_id = config.get<std::string>("debug/@start_level_id", std::string());
   state.play_all_game_actions = config.get<bool>("debug/@play_all_game_actions", false);
   state.start_level_id_used = &campaign_screen_start_level_id_used();
-  run_map_activation(state, [this](StrDup level) { start_level(level); });
+  run_map_activation(state, [this](StrDup level) {
+    start_level(level);
+    core::CampaignProgressBase* now = campaign_progress();
+    return now != nullptr ? now->level_id_curr() : StrDup();
+  });
   m_resume_level = state.resume_level;
   // Made without input for a resume that had nothing to start: the map is the player's now.
   if (!state.deactivated) control().set_enabled(true);

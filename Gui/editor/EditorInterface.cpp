@@ -624,6 +624,9 @@ void EditorInterface::reload_places(bool notify) {
   drop_handle();
   drop_place_renderers();
   m_places.assign_places(game().marking().places());
+  // The snapshots held the places before the reload: one step back would bring them into this
+  // level's places.
+  m_places.drop_states();
   build_place_renderers();
   select_none(notify);
   refresh_place_list();
@@ -664,6 +667,9 @@ void EditorInterface::open_selected_level() {
   const LevelInfo info = m_level_infos[static_cast<size_t>(index)];
   const LevelInfo shown = m_desktop->level_info();
   if (!level_info_dir_differs(info, shown)) return;
+  if (!may_drop_places("opening " + info.level_name)) return;
+  // Whatever was imported and not saved goes with the level's unsaved places.
+  drop_pending_imports();
   drop_handle();
   drop_place_renderers();
   const int edit_mode = game().edit_mode();

@@ -818,7 +818,7 @@ std::weak_ptr<CoinsDrawerRenderer> GameDesktop::coins_drawer() const { return m-
 Interface* GameDesktop::interface_() const { return m->hud.get(); }
 std::optional<math::Rect2<int>> GameDesktop::hud_score_rect() const {
   if (!m->hud) return std::nullopt;
-  return m->hud->score_rect();
+  return m->hud->score_room();
 }
 
 void GameDesktop::take_score_prize(int32_t prize) {

@@ -263,12 +263,6 @@ class GameDesktop : public gleam::Control, public SceneHost {
   void restart_level();
   // The last step of a start, once the pictures are prepared: the play field takes input.
   void begin_play();
-  // Whether the scene came into play less than a player's glance ago (play time, so a pause or a
-  // loading does not count) and the pointer has not moved since: a click made then was aimed at
-  // the page or the loading screen that stood there before, and must not press the buttons that
-  // appear under the pointer.
-  bool scene_not_yet_seen() const;
-  static constexpr float kGlanceSeconds = 0.4f;
   // How a campaign level's start covers the level while its pictures are prepared: the game
   // screen pushes its loading screen with the renderers and calls `begin_play` when done. Without
   // it the pictures are prepared at once.

@@ -124,15 +124,9 @@ void GameDesktop::start_new_game(bool restored) {
 
 void GameDesktop::begin_play() {
   set_enabled(true);
-  m_level->play_began_at = game().play_time();
-  m_level->pointer_at_play_begin = cursor_pos();
   if (is_playing_level()) gleam::play_sound("data//sound//game//start_level", false, false);
   if (gleam::app_config().get<bool>("debug/@create_task_list_contours", false) && interface_() && objs_data_reader())
     export_task_list_contours(game(), *interface_()->task_list(), *objs_data_reader(), Gleam::GetAppDataFolder());
-}
-
-bool GameDesktop::scene_not_yet_seen() const {
-  return game().play_time() - m_level->play_began_at < kGlanceSeconds && cursor_pos() == m_level->pointer_at_play_begin;
 }
 
 void GameDesktop::set_on_loading(LoadingHook callback) { m_level->on_loading = std::move(callback); }

@@ -2,7 +2,6 @@
 // The play field's record of its level's run: where the player's files are, the blots kept with
 // the autosave, the ambient sounds, and how far the end of the level has come. Only the play
 // field's own sources include it.
-#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,10 +41,6 @@ struct GameDesktop::LevelState {
   std::function<void(std::function<void()>)> on_leave_through_scaling;
   std::function<void(const LevelResult&)> on_show_complete_screen;
   LoadingHook on_loading;
-  // The play time and the pointer at the last `begin_play`; never, for a level put together
-  // without it.
-  float play_began_at = -std::numeric_limits<float>::infinity();
-  math::Point2<int> pointer_at_play_begin;
 };
 
 }  // namespace varok::game::gui

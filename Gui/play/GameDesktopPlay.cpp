@@ -62,6 +62,10 @@ bool cheating() { return gleam::app_config().get<bool>("debug/@cheating", false)
 // Seconds the kicked cursor shows.
 gleam::ConfigValueReadOnly<float> ghost_kick_time_key("game/@ghost_kick_time", 0.5f, Range<float>{0.0f, 60.0f});
 
+constexpr int kKeyF1 = 112;
+constexpr int kKeyF24 = 135;
+bool is_function_key(int key) { return key >= kKeyF1 && key <= kKeyF24; }
+
 template <class T>
 const T* as(const gleam::events::Event& event) {
   return dynamic_cast<const T*>(&event);
@@ -131,6 +135,10 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
   const bool fresh = event.processed() == nullptr;
   if (const auto* key = as<gleam::KeyPressEvent>(event)) {
     if (!fresh) return;
+    // A key typed into a text field (the level editor's panel) is the field's: Space would pause
+    // the level, Escape open the break menu, the arrows scroll the scene. The function keys type
+    // nothing and stay the play field's.
+    if (gleam::text_entry_focused() && !is_function_key(key->key())) return;
     switch (key->key()) {
       case kKeyEscape:
         if (on_break()) {
@@ -148,7 +156,9 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
         set_scroll_keys(scroll_keys().first, true);
         break;
       case kKeyF2:
-        if (cheating()) save_level();
+        // In edit mode the level holds the editor's view of its objects, not the play's: the next
+        // start would set such a save aside as damaged.
+        if (cheating() && can_save_level()) save_level();
         break;
       case kKeyF3:
         // The level goes on as a start from its autosave does: the restore empties the scene, and

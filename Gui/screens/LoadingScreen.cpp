@@ -8,7 +8,6 @@
 #include "Gui/screens/ScreenSystem.h"
 #include "framework/graphics/Image.h"
 #include "platform/Clock.h"
-#include "platform/Cursor.h"
 #include "src/varok/Error.h"
 #include "src/varok/Log.h"
 #include "src/varok/gleam/Buttons.h"
@@ -192,7 +191,7 @@ void LoadingScreen::on_calculate() {
   BasicScreen::on_calculate();
   if (m_continue_pressed && system().top_screen() == this) {
     // The logos hid the pointer; the menu after this screen wants it back.
-    platform::show_cursor(true);
+    show_pointer(system(), true);
     system().pop();
     // Once: the next updates of this screen, until the pop runs, must not lead on again.
     m_continue_pressed = false;

@@ -588,7 +588,7 @@ TEST(CampaignProgressTest, TheDemoCampaignPlaysThroughItsProgress) {
   ASSERT_TRUE(progress->attach(*campaign, &sender));
   progress->init(*campaign);
   const char* const expected[] = {"0;0",   "0;1", "1;0 1;1", "1;1 1;3", "1;2 1;3", "1;3",
-                                  "2;0",   "2;1 2;2", "2;2", ""};
+                                  "2;0",   "2;1", "2;2", ""};
   LogCapture log;
   for (const char* open : expected) {
     ASSERT_EQ(joined(progress->open_levels()), open);
@@ -603,12 +603,12 @@ TEST(CampaignProgressTest, TheDemoCampaignPlaysThroughItsProgress) {
     progress->finish_level(level);
   }
   EXPECT_EQ(progress->chapter_curr(), nullptr);
-  EXPECT_EQ(progress->done_level_actions().size(), 28u);
+  EXPECT_EQ(progress->done_level_actions().size(), 32u);
   EXPECT_FALSE(log.has("EXPECT: ")) << log.text();
   // The last action once more: reported, but no second entry and no second 26.
   progress->start_level(StrDup("2;2"));
   progress->on_level_action_done(StrDup("2;2"), 2);
-  EXPECT_EQ(progress->done_level_actions().size(), 28u);
+  EXPECT_EQ(progress->done_level_actions().size(), 32u);
   EXPECT_EQ(completions, 2) << "a complete campaign answers every late action with 26";
   EXPECT_TRUE(log.has("EXPECT: !level_info_.complete"));
 }

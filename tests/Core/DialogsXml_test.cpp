@@ -133,8 +133,11 @@ TEST(DemoDialogs, ReadWithTheirTexts) {
   const Expected dialogs[] = {
       {"intro", {"sailor", "keeper", "sailor", "keeper"}, ""},
       {"pantry_hint", {"keeper", "?"}, ""},
-      {"chapter_1", {"sailor", "keeper"}, "menu/diary/chapter_1/@text"},
-      {"ending", {"keeper", "sailor"}, "menu/diary/ending/@text"},
+      {"chapter_1", {"sailor", "keeper"}, ""},
+      {"first_night_log", {"keeper"}, "menu/diary/chapter_1/@text"},
+      {"garden_letter", {"keeper"}, "menu/diary/garden_letter/@text"},
+      {"ending", {"keeper", "sailor"}, ""},
+      {"home_port_log", {"keeper"}, "menu/diary/ending/@text"},
   };
   std::function<void(const QuestDialog&)> all_worded = [&](const QuestDialog& dialog) {
     for (size_t i = 0; i < dialog.size(); ++i) {

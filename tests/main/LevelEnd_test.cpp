@@ -27,6 +27,7 @@
 #include "logic/TaskList.h"
 #include "logic/TaskListTitles.h"
 #include "main/GameApp.h"
+#include "main/DialogScreen.h"
 #include "main/GameScreen.h"
 #include "main/LevelLoadingScreen.h"
 #include "Core/Session.h"
@@ -239,11 +240,18 @@ TEST_F(LevelEndTest, TheGardenPlayedOutBooksItsResultAndShowsTheCompleteScreen) 
   letter->on_next();
   letter->on_next();  // a second click before the queued pop runs
   Step(app, 3);
+  // The keeper's question about the pantry follows the letter, once.
+  auto* question = dynamic_cast<gui::DialogScreen*>(screens.top_screen());
+  ASSERT_NE(question, nullptr) << "the dialog after the letter";
+  EXPECT_EQ(progress.level_action_curr_index(garden), 2);
+  question->finish();
+  Step(app, 3);
   EXPECT_NE(dynamic_cast<gui::CampaignScreen*>(screens.top_screen()), nullptr) << "the level is left, once";
   EXPECT_TRUE(progress.level_id_curr().empty()) << "the level is over";
   EXPECT_TRUE(progress.level_info(garden).complete);
   EXPECT_EQ(GardenActionsDone(progress),
-            (std::vector{varok::game::core::LevelActionID(garden, 0), varok::game::core::LevelActionID(garden, 1)}));
+            (std::vector{varok::game::core::LevelActionID(garden, 0), varok::game::core::LevelActionID(garden, 1),
+                         varok::game::core::LevelActionID(garden, 2)}));
 }
 
 // With the results cleared as the garden starts, the player's score is the garden's best: the

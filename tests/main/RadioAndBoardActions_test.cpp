@@ -196,6 +196,7 @@ TEST_F(RadioAndBoardActionsTest, TheLoftsBoardTracedLineByLine) {
   ASSERT_NE(complete, nullptr) << TopName(*app);
   EXPECT_GT(board->time_complete(), 1.0f);
   EXPECT_EQ(posted[16], 1);
+  ExpectCompleteWords(*complete, u"The slate is traced", u"Both faded chalk lines stand out bright again, from end to end.");
   ContinueFromComplete(*app, *complete);
   Step(*app, 2);
   EXPECT_TRUE(ActionDone(kBoardLoft, 2));
