@@ -2,7 +2,9 @@
 // application configuration, a level's save and the players' and results files: one inside its
 // usual size, at an end (0, +-1, 4096, the ends of int), past one, NaN, an infinity, a huge or a
 // negative one, at attributes and fields it chooses, or (lines "!<file> <attribute> <value>" at
-// its start, as the seeds have them) at every attribute of a name. The game then starts headless
+// its start, as the seeds have them) at every attribute of a name, or "*" at every number of the
+// files: a seed with every skin number at an end reaches whichever reader of the walk lost its
+// range, where a single changed number seldom lands on it. The game then starts headless
 // on the software path from a copy of the data with those values and walks the campaign's
 // screens with input the input chooses: the new player's question, the menu and its drawing board,
 // the options, the best results, the credits, the gallery, the diary, the trophy room, the map, a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Random.h"
@@ -74,6 +75,34 @@ TEST(PlacementAreaTest, AnItemWiderThanASideGetsThatSidesMiddle) {
   const Point p = area.random_point(0, 0);
   EXPECT_FLOAT_EQ(p.x, 18467.0f / 32767 * 100);
   EXPECT_FLOAT_EQ(p.y, 41.0f / 32767 * 400);
+}
+
+// Corners on one point or on one line (a skin's ghost box with two corners alike): every point is
+// a number on the area's points, never NaN.
+TEST(PlacementAreaTest, AnAreaWithASideOfNoLengthGivesPointsOnIt) {
+  struct Case {
+    Point p0, p1, p2;
+    float w, h;
+  };
+  const Case cases[] = {
+      {{4096, 4096}, {4096, 4096}, {4096, 4096}, 64, 64},
+      {{-4096, -4096}, {-4096, -4096}, {-4096, -4096}, 0, 0},
+      {{10, 10}, {10, 10}, {10, 210}, 20, 20},   // the first side has no length
+      {{10, 10}, {110, 10}, {110, 10}, 20, 20},  // nor the second
+  };
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    platform::srand(seed);
+    for (const Case& c : cases) {
+      PlacementArea area;
+      area.set(c.p0, c.p1, c.p2);
+      const Point p = area.random_point(c.w, c.h);
+      ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << seed;
+      EXPECT_GE(p.x, std::min({c.p0.x, c.p1.x, c.p2.x}));
+      EXPECT_LE(p.x, std::max({c.p0.x, c.p1.x, c.p2.x}));
+      EXPECT_GE(p.y, std::min({c.p0.y, c.p1.y, c.p2.y}));
+      EXPECT_LE(p.y, std::max({c.p0.y, c.p1.y, c.p2.y}));
+    }
+  }
 }
 
 }  // namespace
