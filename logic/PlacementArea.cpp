@@ -38,8 +38,10 @@ Point PlacementArea::random_point(float w, float h) const {
   const Point l{m_p3.x - m_p0.x, m_p3.y - m_p0.y};
   const float g = length(e);
   const float m = length(l);
-  const Point ue{e.x / g, e.y / g};
-  const Point ul{l.x / m, l.y / m};
+  // A side of no length (corners a skin put on one point) has no direction: the point stays on
+  // the other side, where a division by its length would give no number at all.
+  const Point ue = g > 0 ? Point{e.x / g, e.y / g} : Point{};
+  const Point ul = m > 0 ? Point{l.x / m, l.y / m} : Point{};
   const float ve = margin(ue, w, h);
   const float vl = margin(ul, w, h);
   const float r2 = static_cast<float>(platform::rand()) / 32767;

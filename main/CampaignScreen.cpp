@@ -29,6 +29,7 @@
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/Statics.h"
 #include "src/varok/gleam/Tooltip.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
@@ -341,7 +342,7 @@ void CampaignScreen::on_draw(Gleam::Graphics& g) {
   }
   for (const ShownButton& shown : m_level_buttons) shown.button->draw(g);
   if (std::shared_ptr<Gleam::Image> front = m_images.image(kFrontPlane)) {
-    const int ly = gleam::app_config().get<int>("screen/@ly", 768, Range<int>{64, 4096});
+    const int ly = gleam::config_keys::screen_ly.value();
     g.DrawImage(front.get(), 0, ly - front->CellHeight());
   }
   m_text_choose_level.draw(g);

@@ -45,6 +45,7 @@
 #include "src/varok/gleam/AppAccess.h"
 #include "src/varok/gleam/a3d/AnimationRender.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/utils.h"
 
@@ -57,7 +58,7 @@ constexpr const char* kEmpty = "<empty>";
 
 constexpr float kMinPickRadius = 6.0f;
 
-float place_radius() { return gleam::app_config().get<float>("editor/@place_radius", 3.0f); }
+float place_radius() { return gleam::config_keys::editor_place_radius.value(); }
 
 LogCategory& editor_log() {
   static LogCategory category("Game.Editor", log_information_bit);
@@ -370,7 +371,7 @@ void EditorInterface::show_panel_left() {
 
 void EditorInterface::show_panel_right() {
   set_visible(true);
-  const int lx = gleam::app_config().get<int>("screen/@lx", 1024);
+  const int lx = gleam::config_keys::screen_lx.value();
   set_position({lx - static_cast<int>(dimensions().width), 0});
 }
 

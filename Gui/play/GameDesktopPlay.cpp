@@ -37,6 +37,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/Profiler.h"
 #include "src/varok/gleam/Config.h"
+#include "src/varok/gleam/ConfigKeys.h"
 #include "src/varok/gleam/InputEvents.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/gui/Skin.h"
@@ -58,6 +59,9 @@ constexpr int kKeyF3 = 114;
 
 bool cheating() { return gleam::app_config().get<bool>("debug/@cheating", false); }
 
+// Seconds the kicked cursor shows.
+gleam::ConfigValueReadOnly<float> ghost_kick_time_key("game/@ghost_kick_time", 0.5f, Range<float>{0.0f, 60.0f});
+
 constexpr int kKeyF1 = 112;
 constexpr int kKeyF24 = 135;
 bool is_function_key(int key) { return key >= kKeyF1 && key <= kKeyF24; }
@@ -74,7 +78,7 @@ struct PlayInput {
   std::vector<std::weak_ptr<ClickGhost>> ghosts;
   float last_ghost_kick = -std::numeric_limits<float>::infinity();
   // How long the kicked cursor shows; asked with every cursor, read once per level.
-  const float ghost_kick_time = gleam::app_config().get<float>("game/@ghost_kick_time", 0.5f);
+  const float ghost_kick_time = ghost_kick_time_key.value();
   HudHooks hud;
   std::function<void()> on_confirm_take;
   std::function<void()> on_tip_buy;
@@ -169,7 +173,7 @@ void GameDesktop::process_event(gleam::ProcessResult& result, const gleam::event
         break;
       case kPlayKeyP:
         if (cheating() && !gleam::text_entry_focused()) {
-          gleam::write_profile_report(gleam::app_config().get<float>("debug/@profile_log_min_prc", 1.0f));
+          gleam::write_profile_report(gleam::config_keys::debug_profile_log_min_prc.value());
           ProfileBlock::clean_results();
         }
         break;
@@ -464,7 +468,7 @@ void GameDesktop::show_tip(const std::vector<std::shared_ptr<logic::MaterialObj>
     if (const std::shared_ptr<logic::Shape>& shape = obj->shape()) boxes.push_back(shape->box());
   }
   sound("data//sound//game//tip");
-  const auto width = static_cast<float>(gleam::app_config().get<int>("screen/@lx", 1024));
+  const auto width = static_cast<float>(gleam::config_keys::screen_lx.value());
   if (const std::optional<float> distance = tip_scroll_distance(boxes, width)) start_auto_scroll(*distance);
 }
 

@@ -45,6 +45,8 @@ namespace varok::game::gui {
 namespace {
 
 const std::string kRoot = "menu/game/interface";
+// Seconds of play the clock catches up per second: at least the pace at which play time runs.
+gleam::ConfigValueReadOnly<float> clock_speed_max_key("game_interface/@clock_speed_max", 5.0f, Range<float>{1.0f, 1000.0f});
 
 std::string two_digits(uint32_t n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 
@@ -239,7 +241,7 @@ struct Interface::Impl_ : TaskListHost {
       spot->set_position(skin.position(path));
       spot->set_centered();
     }
-    clock_speed_max = gleam::app_config().get<float>("game_interface/@clock_speed_max", 5.0f);
+    clock_speed_max = clock_speed_max_key.value();
     score_format = skin.text(kRoot + "/score");
     const std::string coins = kRoot + "/rectangle_for_coins";
     if (gleam::common_skin_access().value_exist(coins, "p0")) {

@@ -24,6 +24,11 @@
 
 namespace varok::game::gui {
 
+namespace {
+// Alpha per second of the taken object's fade.
+gleam::ConfigValueReadOnly<float> take_alpha_speed("effect_take_obj/@alpha_speed", 255.0f, skin_range::alpha_speed);
+}  // namespace
+
 ObjDisappearanceBasicRenderer::ObjDisappearanceBasicRenderer(SceneHost* desktop, int32_t plane_index, int32_t level,
                                                              const ObjDrawer& drawer, logic::Vector2F shadow_position)
     : BasicGameRenderer(desktop, level),
@@ -52,9 +57,11 @@ void ObjDisappearanceBasicRenderer::draw_shadow(Gleam::Graphics& g) {
 void ObjDisappearanceBasicRenderer::update(float dt) {
   const float time = m_shadow_time;
   // dt / 0 would be infinite, or NaN at dt 0, and keep the shadow for ever.
-  const float alpha = time > 0.f ? std::max(0.f, m_shadow_alpha - dt / time) : 0.f;
-  // Whole steps of 1/255, as a spot's colour keeps them.
-  m_shadow_alpha = static_cast<float>(std::clamp(static_cast<int>(alpha * 255 + 0.5f), 0, 255)) / 255;
+  m_shadow_left = time > 0.f ? std::max(0.f, m_shadow_left - dt / time) : 0.f;
+  // Whole steps of 1/255, as a spot's colour keeps them. The steps are taken from the unrounded
+  // share: a frame's share below half a step, rounded back each frame, never faded a shadow of a
+  // long time, and its object's effect, which the level's end waits for, never ended.
+  m_shadow_alpha = static_cast<float>(std::clamp(static_cast<int>(m_shadow_left * 255 + 0.5f), 0, 255)) / 255;
 }
 
 void draw_image_at(Gleam::Graphics& g, Gleam::MemoryImage& image, logic::Vector2F position) {
@@ -191,7 +198,7 @@ TakeObjEffectContourAndAlpha::TakeObjEffectContourAndAlpha(SceneHost* desktop, c
     : ObjDisappearanceBasicRenderer(desktop, drawing_params.plane_index, level, drawer, shadow_position),
       m_stars(star_entries(stars)),
       m_drawing_params(drawing_params),
-      m_alpha_speed(gleam::app_config().get<float>("effect_take_obj/@alpha_speed", 255.f)) {
+      m_alpha_speed(take_alpha_speed.value()) {
   if (desktop) m_packet_client.set_sender(desktop->game_packet_sender());
   m_obj_image = obj_image(drawer);
   m_last_position = obj_draw_position(drawer);

@@ -42,6 +42,8 @@ class ObjDisappearanceBasicRenderer : public BasicGameRenderer {
   logic::ObjDrawingParams m_shadow_params;
   logic::Vector2F m_shadow_position;
   float m_shadow_alpha = 1.f;
+  // What is left of the shadow, unrounded: each frame takes its share of the time from it.
+  float m_shadow_left = 1.f;
   // Seconds for the shadow to go, read once: the effect lasts about that long and fades each frame.
   float m_shadow_time = 1.f;
 };

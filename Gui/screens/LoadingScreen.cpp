@@ -21,6 +21,10 @@ namespace varok::game::gui {
 
 namespace {
 
+// Milliseconds of loading per update (0: one resource each): the animation moves between them, so a
+// slice is short.
+gleam::ConfigValueReadOnly<unsigned> loading_tick("loading_screen/@loading_tick", 10u, Range<unsigned>{0u, 200u});
+
 constexpr const char* kGroup = "Common";
 constexpr uint32_t kSleepMs = 5;
 
@@ -69,7 +73,7 @@ LoadingStatistics& LoadingScreen::statistics() {
 
 LoadingScreen::LoadingScreen(gleam::ScreenSystem& system, const std::string& skin_path)
     : BasicScreen(system, skin_path),
-      m_tick_budget_ms(gleam::app_config().get<unsigned>("loading_screen/@loading_tick", 10)),
+      m_tick_budget_ms(loading_tick.value()),
       m_fast(gleam::app_config().get<bool>("debug/@fast_game_loading", false)),
       m_close_auto(gleam::app_config().get<bool>("loading_screen/@close_auto", true)) {
   m_progress = std::make_unique<gleam::StaticImage>(control(), skin_path + "/progress");

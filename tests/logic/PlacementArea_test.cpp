@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Random.h"
@@ -10,6 +11,12 @@ namespace varok::game::lib {
 namespace {
 
 using Point = PlacementArea::Point;
+
+// An area by three of its corners, and the size of the item placed in it.
+struct AreaCase {
+  Point p0, p1, p2;
+  float w, h;
+};
 
 // Coordinates of q along the sides p0-p1 and p0-p3 of the area, as fractions of the sides.
 Point side_coordinates(const Point& p0, const Point& e, const Point& l, const Point& q) {
@@ -27,18 +34,14 @@ TEST(PlacementAreaTest, AnEmptyAreaAnswersTheOrigin) {
 
 // Upright and turned rectangles: every point keeps the whole box of the item inside.
 TEST(PlacementAreaTest, RandomPointsKeepTheItemsBoxInside) {
-  struct Case {
-    Point p0, p1, p2;
-    float w, h;
-  };
-  const Case cases[] = {
+  const AreaCase cases[] = {
       {{100, 50}, {500, 50}, {500, 350}, 40, 60},
       {{0, 0}, {300, 400}, {200, 475}, 30, 20},  // turned by atan(4/3), sides 500 and 125
       {{10, 10}, {10, 210}, {-90, 210}, 0, 0},
   };
   for (unsigned seed = 1; seed <= 40; ++seed) {
     platform::srand(seed);
-    for (const Case& c : cases) {
+    for (const AreaCase& c : cases) {
       PlacementArea area;
       area.set(c.p0, c.p1, c.p2);
       const Point e{c.p1.x - c.p0.x, c.p1.y - c.p0.y};
@@ -74,6 +77,30 @@ TEST(PlacementAreaTest, AnItemWiderThanASideGetsThatSidesMiddle) {
   const Point p = area.random_point(0, 0);
   EXPECT_FLOAT_EQ(p.x, 18467.0f / 32767 * 100);
   EXPECT_FLOAT_EQ(p.y, 41.0f / 32767 * 400);
+}
+
+// Corners on one point or on one line (a skin's ghost box with two corners alike): every point is
+// a number on the area's points, never NaN.
+TEST(PlacementAreaTest, AnAreaWithASideOfNoLengthGivesPointsOnIt) {
+  const AreaCase cases[] = {
+      {{4096, 4096}, {4096, 4096}, {4096, 4096}, 64, 64},
+      {{-4096, -4096}, {-4096, -4096}, {-4096, -4096}, 0, 0},
+      {{10, 10}, {10, 10}, {10, 210}, 20, 20},   // the first side has no length
+      {{10, 10}, {110, 10}, {110, 10}, 20, 20},  // nor the second
+  };
+  for (unsigned seed = 1; seed <= 20; ++seed) {
+    platform::srand(seed);
+    for (const AreaCase& c : cases) {
+      PlacementArea area;
+      area.set(c.p0, c.p1, c.p2);
+      const Point p = area.random_point(c.w, c.h);
+      ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << seed;
+      EXPECT_GE(p.x, std::min({c.p0.x, c.p1.x, c.p2.x}));
+      EXPECT_LE(p.x, std::max({c.p0.x, c.p1.x, c.p2.x}));
+      EXPECT_GE(p.y, std::min({c.p0.y, c.p1.y, c.p2.y}));
+      EXPECT_LE(p.y, std::max({c.p0.y, c.p1.y, c.p2.y}));
+    }
+  }
 }
 
 }  // namespace

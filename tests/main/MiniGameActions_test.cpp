@@ -429,8 +429,10 @@ TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWithAPieceMissingLeaks) {
   const char* kInterval = "tutor/@teach_time_interval_min";
   const float interval = varok::gleam::app_config().get<float>(kInterval, 10.0f);
   varok::gleam::app_config().set<float>(kInterval, 1.0f);
+  varok::gleam::app_config().sync_values();
   gui::MiniGameScreen* screen = OpenMiniGameAction(*app, "1;3", 2);
   varok::gleam::app_config().set<float>(kInterval, interval);
+  varok::gleam::app_config().sync_values();
   ASSERT_NE(screen, nullptr) << TopName(*app);
   auto* pipe = dynamic_cast<varok::pipe_move::PipeMove*>(screen->mini_game());
   ASSERT_NE(pipe, nullptr);

@@ -50,8 +50,9 @@ class ObjDisappearanceTest : public test::SceneLevelTest {
   }
 };
 
-// The shadow fades over the skin's time in whole 255ths; a time of 0 or less takes it at once,
-// also in an update of no time.
+// The shadow fades over the skin's time in whole 255ths of what is left of it; a time of 0 or less
+// takes it at once, also in an update of no time. A long time fades it too, a frame's share far
+// below a 255th (once rounded back each frame: the shadow stayed and the level never ended).
 TEST_F(ObjDisappearanceTest, ShadowFadesOverTheSkinsTime) {
   auto box = shown_box();
   struct Case {
@@ -61,7 +62,7 @@ TEST_F(ObjDisappearanceTest, ShadowFadesOverTheSkinsTime) {
   };
   const Case cases[] = {
       {"0.5", 0.1f, {204, 153, 102, 51, 0}},
-      {"1", 0.25f, {191, 127, 63, 0}},
+      {"1", 0.25f, {191, 128, 64, 0}},
       {"0", 0.f, {0}},
       {"-1", 0.1f, {0}},
   };
@@ -77,6 +78,22 @@ TEST_F(ObjDisappearanceTest, ShadowFadesOverTheSkinsTime) {
       EXPECT_EQ(static_cast<int>(std::lround(basic.shadow_alpha() * 255)), c.alphas[i]);
     }
     EXPECT_TRUE(basic.is_finished());
+  }
+  for (const char* time : {"20", "60"}) {
+    SCOPED_TRACE(time);
+    skin.values["menu/game/ObjDisappearanceBasicRenderer/@shadow_disappearance_time"] = time;
+    ObjRenderer& r = renderer_of(*box);
+    ObjDisappearanceBasicRenderer basic(&host, 0, 10, r.drawer(), r.shadow_draw_position());
+    const float seconds = std::stof(time);
+    float shown = basic.shadow_alpha(), elapsed = 0;
+    for (; !basic.is_finished() && elapsed < seconds + 1; elapsed += 0.032f) {
+      basic.update(0.032f);
+      EXPECT_LE(basic.shadow_alpha(), shown);
+      shown = basic.shadow_alpha();
+      if (elapsed > seconds / 2 && elapsed < seconds / 2 + 0.032f) EXPECT_NEAR(shown, 0.5f, 0.01f);
+    }
+    EXPECT_TRUE(basic.is_finished());
+    EXPECT_NEAR(elapsed, seconds, 0.1f);
   }
 }
 
