@@ -2,9 +2,9 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "logic/Mover1D.h"
-#include "logic/XmlValues.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigAttribute.h"
@@ -122,12 +122,59 @@ float attr_float_or(const gleam::XmlAttributesReader& reader, const std::string&
 
 std::string attr_string(const gleam::XmlAttributesReader& reader, const std::string& key) { return reader.value(key); }
 
-math::Point2<int> attr_point(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int> range) {
+namespace {
+
+// bounded_values' refusal as the settings' error, which names the key and the text.
+template <class T>
+size_t numbers(const gleam::XmlAttributesReader& reader, const std::string& key, std::span<T> values,
+               std::span<const Range<T>> ranges, size_t least, size_t most) {
+  if (!reader.exists(key)) {
+    for (size_t i = 0; i < values.size(); ++i)
+      if (!ranges[i].contains(values[i]))
+        throw MiniGameSettingsError("A value in " + range_text(ranges[i]) + " is missing", key, std::string());
+    return 0;
+  }
   const std::string text = reader.value(key);
-  const math::Point2<int> point = logic::string_to_vector2i(text, false);
-  if (!range.contains(point.x) || !range.contains(point.y))
-    throw MiniGameSettingsError("Both numbers of the point lie in " + range_text(range), key, text);
-  return point;
+  try {
+    return bounded_values<T>(text, values, ranges, least, most, Outside::refuse, ValueSource{std::string_view(), key});
+  } catch (const ValueError& e) {
+    throw MiniGameSettingsError(e.message(), key, text);
+  }
+}
+
+}  // namespace
+
+void attr_numbers(const gleam::XmlAttributesReader& reader, const std::string& key, std::span<float> values,
+                  Range<float> range) {
+  std::vector<Range<float>> ranges(values.size(), range);
+  numbers<float>(reader, key, values, ranges, values.size(), values.size());
+}
+
+math::Point2<int> attr_point(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int> range) {
+  return attr_point(reader, key, range, range);
+}
+
+math::Point2<int> attr_point(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int> x_range,
+                             Range<int> y_range) {
+  int32_t values[2] = {0, 0};
+  const Range<int32_t> ranges[2] = {x_range, y_range};
+  numbers<int32_t>(reader, key, values, ranges, 2, 2);
+  return {values[0], values[1]};
+}
+
+math::Vector2<float> attr_point_f(const gleam::XmlAttributesReader& reader, const std::string& key,
+                                  Range<float> range) {
+  float values[2] = {0, 0};
+  attr_numbers(reader, key, values, range);
+  return {values[0], values[1]};
+}
+
+Gleam::Color attr_color(const gleam::XmlAttributesReader& reader, const std::string& key) {
+  int32_t channels[4] = {0, 0, 0, 255};
+  constexpr Range<int32_t> byte{0, 255};
+  const Range<int32_t> ranges[4] = {byte, byte, byte, byte};
+  numbers<int32_t>(reader, key, channels, ranges, 3, 4);
+  return Gleam::Color(channels[0], channels[1], channels[2], channels[3]);
 }
 
 lib::Mover1DParams attr_mover_params(const gleam::XmlAttributesReader& reader, const std::string& path) {

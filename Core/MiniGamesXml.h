@@ -5,9 +5,11 @@
 // thread (precomputed data) share; after the load nobody writes to it. Every settings value is
 // read as the key and a relative path ("pantry_puzzle/@image") through the typed getters below.
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 
+#include "framework/graphics/Color.h"
 #include "src/varok/Bounded.h"
 #include "src/varok/math/Vector.h"
 
@@ -80,9 +82,22 @@ uint32_t attr_uint_or(const gleam::XmlAttributesReader& reader, const std::strin
 float attr_float(const gleam::XmlAttributesReader& reader, const std::string& key, Range<float> range);
 float attr_float_or(const gleam::XmlAttributesReader& reader, const std::string& key, float fallback,
                     Range<float> range);
-// The point "x;y", each number read as the C library's atoi reads it (a missing one 0), both
-// within the range.
+// Several numbers in one text ("x;y", "x;y;z"): exactly as many as `values` holds, separated by
+// ";" or "," (blanks around them allowed), each within the range. A text that is no such list
+// ("abc", "", "1024", "1e30;2") is refused; an absent key leaves the values as they are.
+void attr_numbers(const gleam::XmlAttributesReader& reader, const std::string& key, std::span<float> values,
+                  Range<float> range);
+// The point "x;y" of whole numbers (a fraction or an exponent, as float-minded tools write them,
+// taken toward zero), both within the range; absent, the origin, which must lie in it too.
 math::Point2<int> attr_point(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int> range);
+math::Point2<int> attr_point(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int> x_range,
+                             Range<int> y_range);
+// The same of two floats.
+math::Vector2<float> attr_point_f(const gleam::XmlAttributesReader& reader, const std::string& key,
+                                  Range<float> range);
+// A colour "r;g;b" (opaque) or "r;g;b;a", each channel a byte, as the skins read theirs; absent,
+// opaque black.
+Gleam::Color attr_color(const gleam::XmlAttributesReader& reader, const std::string& key);
 // A move's path/@accel_abs, @speed_max_abs and @back_accel_abs, each within
 // mini_game_bounds::speed: a move that gains no speed, has none or never brakes never arrives,
 // and a negative one runs away for ever.

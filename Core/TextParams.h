@@ -20,8 +20,8 @@ struct TextParams {
   std::string font_id;
   Gleam::Color color{0, 0, 0, 255};
 
-  // "@font_id", "@color" ("r;g;b", opaque), "@position" and "@dimensions" ("x;y") of the path;
-  // each missing key is reported and reads empty.
+  // "@font_id", "@color" ("r;g;b", opaque, or "r;g;b;a"), "@position" and "@dimensions" ("x;y")
+  // of the path; each missing key is reported and reads empty.
   void read(const gleam::XmlAttributesReader& reader, const std::string& path);
   // The language skin's font of the id; a missing font is the skin's error.
   static void apply_to_spot(gleam::TextSpot& spot, const TextParams& params);

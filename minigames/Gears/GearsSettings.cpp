@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
 #include "platform/FileSystem.h"
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -27,19 +26,11 @@ constexpr unsigned kTrayGearsMax = 256;
 // sums stay within an int.
 constexpr float kFarthestPixel = 100000;
 
-Vector2F float_point(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  return game::logic::string_to_vector2f(reader.value(key));
-}
-
 namespace mb = game::gui::mini_game_bounds;
 
 // An axle or a shadow's shift: on the screen.
 Vector2F screen_point(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const Vector2F p = float_point(reader, key);
-  if (!mb::screen_place_f.contains(p.x) || !mb::screen_place_f.contains(p.y))
-    throw MiniGameSettingsError("Both numbers of the point lie in " + range_text(mb::screen_place_f), key,
-                                reader.value(key));
-  return p;
+  return game::gui::attr_point_f(reader, key, mb::screen_place_f);
 }
 
 // A gear's move: its speeds are checked above 0 below with their own words.
@@ -80,11 +71,9 @@ void GearsSettings::reread() {
   shadow_shift_free = screen_point(reader, key + "/gear_shadow_shift/@free");
   shadow_shift_attached = screen_point(reader, key + "/gear_shadow_shift/@attached");
   alpha_min = attr_float(reader, key + "/gears/@alpha_min", kToothPixels);
-  const Vector2F field_min = float_point(reader, key + "/game_field/@min");
-  const Vector2F field_max = float_point(reader, key + "/game_field/@max");
-  for (const auto& [corner, v] : {std::pair{"/game_field/@min", field_min}, std::pair{"/game_field/@max", field_max}})
-    require(std::fabs(v.x) <= kFarthestPixel && std::fabs(v.y) <= kFarthestPixel,
-            "The tray's corner lies within 100000 pixels", reader, key + corner);
+  constexpr Range<float> far{-kFarthestPixel, kFarthestPixel};
+  const Vector2F field_min = game::gui::attr_point_f(reader, key + "/game_field/@min", far);
+  const Vector2F field_max = game::gui::attr_point_f(reader, key + "/game_field/@max", far);
   field_left = static_cast<int>(field_min.x);
   field_top = static_cast<int>(field_min.y);
   field_right = static_cast<int>(field_max.x);

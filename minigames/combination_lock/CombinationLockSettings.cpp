@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -42,11 +41,7 @@ CombinationLockSettings::CombinationLockSettings(const gleam::XmlAttributesReade
   for (int n = 0; n < 64; ++n) {
     const std::string at = key + "/rollers/roller" + std::to_string(n) + "/@position";
     if (!reader.exists(at)) break;
-    const math::Vector2<float> p = game::logic::string_to_vector2f(reader.value(at));
-    require(game::gui::mini_game_bounds::screen_place_f.contains(p.x) &&
-                game::gui::mini_game_bounds::screen_place_f.contains(p.y),
-            "A roller stands on the screen", reader, at);
-    roller_positions.push_back({static_cast<int>(p.x), static_cast<int>(p.y)});
+    roller_positions.push_back(game::gui::attr_point(reader, at, game::gui::mini_game_bounds::screen_place));
   }
   const std::string complete = key + "/complete_animation";
   complete_animation.image_path = attr_string(reader, complete + "/@image_path");

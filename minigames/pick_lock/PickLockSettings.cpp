@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
 #include "minigames/pick_lock/PickLockKey.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -47,16 +46,11 @@ constexpr Range<float> kAngle{-64.0f, 64.0f};
 constexpr Range<float> kDepth{-4096.0f, 4096.0f};
 
 math::Vector2<float> screen_point(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const math::Vector2<float> p = game::logic::string_to_vector2f(attr_string(reader, key));
-  require(mb::screen_place_f.contains(p.x) && mb::screen_place_f.contains(p.y),
-          "Both numbers of the point lie in " + range_text(mb::screen_place_f), reader, key);
-  return p;
+  return game::gui::attr_point_f(reader, key, mb::screen_place_f);
 }
 
 math::Vector2<float> angles(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const math::Vector2<float> p = game::logic::string_to_vector2f(attr_string(reader, key));
-  require(kAngle.contains(p.x) && kAngle.contains(p.y), "Both angles lie in " + range_text(kAngle), reader, key);
-  return p;
+  return game::gui::attr_point_f(reader, key, kAngle);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <map>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::pipe {
@@ -19,15 +18,11 @@ constexpr const char* kElements = "pipe/elements";
   throw game::gui::MiniGameSettingsError(message, key, reader.value(key));
 }
 
-// "x;y" read as floats and truncated, as the board's points are written; both within `range`
-// (a point past it, or no number, is refused rather than wrapped in the pixel arithmetic).
+// "x;y", both within `range` (a point past it, or no number, is refused rather than wrapped in the
+// pixel arithmetic).
 math::Point2<int> point_of(const gleam::XmlAttributesReader& reader, const std::string& key,
                            Range<int> range = game::gui::mini_game_bounds::screen_place) {
-  const math::Vector2<float> v = game::logic::string_to_vector2f(reader.value(key));
-  const Range<float> wide{static_cast<float>(range.low), static_cast<float>(range.high)};
-  if (!wide.contains(v.x) || !wide.contains(v.y))
-    refuse("Both numbers of the point lie in " + range_text(range), reader, key);
-  return {static_cast<int>(v.x), static_cast<int>(v.y)};
+  return game::gui::attr_point(reader, key, range);
 }
 
 // Cells are written row;column and kept as (column, row).

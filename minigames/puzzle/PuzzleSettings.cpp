@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::puzzle {
@@ -14,17 +13,9 @@ using game::gui::MiniGameSettingsError;
 
 namespace mb = game::gui::mini_game_bounds;
 
-// "x;y" read as floats and cut toward zero, each within its range (absent: the origin).
+// "x;y", each within its range (absent: the origin).
 Point2I point(const gleam::XmlAttributesReader& reader, const std::string& key, Range<int> xs, Range<int> ys) {
-  if (!reader.exists(key)) return {};
-  const std::string text = reader.value(key);
-  const math::Vector2<float> v = game::logic::string_to_vector2f(text);
-  const auto inside = [](float value, Range<int> range) {
-    return value >= static_cast<float>(range.low) && value <= static_cast<float>(range.high);
-  };
-  if (!inside(v.x, xs) || !inside(v.y, ys))
-    throw MiniGameSettingsError("The point lies in " + range_text(xs) + " x " + range_text(ys), key, text);
-  return {static_cast<int>(v.x), static_cast<int>(v.y)};
+  return game::gui::attr_point(reader, key, xs, ys);
 }
 
 }  // namespace

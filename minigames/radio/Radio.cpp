@@ -259,9 +259,14 @@ void Radio::on_update(float dt) {
       user.green = mix(from.green, to.green);
       user.blue = mix(from.blue, to.blue);
       dst.alpha = static_cast<int>((1 - m->match_progress) * 255);
-      g_vibration_velocity += dt * (-s.wave_vibration_k * g_vibration_offset);
-      g_vibration_velocity *= 1 - dt * s.wave_vibration_friction_k;
-      g_vibration_offset += dt * g_vibration_velocity;
+      // In steps no longer than the one the settings' bounds keep the spring steady at.
+      const int steps = static_cast<int>(std::ceil(dt / RadioSettings::spring_step));
+      const float h = dt / static_cast<float>(std::max(steps, 1));
+      for (int i = 0; i < steps; ++i) {
+        g_vibration_velocity += h * (-s.wave_vibration_k * g_vibration_offset);
+        g_vibration_velocity *= 1 - h * s.wave_vibration_friction_k;
+        g_vibration_offset += h * g_vibration_velocity;
+      }
       user.amplitude = dst.amplitude + g_vibration_offset;
     } else {
       user.red = s.wave_matched_color.red;

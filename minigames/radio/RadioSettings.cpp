@@ -1,11 +1,9 @@
 #include "minigames/radio/RadioSettings.h"
 
-#include <array>
 #include <cmath>
 #include <utility>
 
 #include "Core/MiniGamesXml.h"
-#include "logic/XmlValues.h"
 #include "src/varok/Error.h"
 #include "src/varok/Strings.h"
 #include "src/varok/gleam/SkinAccess.h"
@@ -41,14 +39,11 @@ constexpr Range<float> kWaveSpeed{-100000.0f, 100000.0f};
 
 // "a;b" seconds, both within an effect's time.
 math::Vector2<float> seconds_at(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  const math::Vector2<float> v = game::logic::string_to_vector2f(attr_string(reader, key));
-  if (!bounds::effect_seconds.contains(v.x) || !bounds::effect_seconds.contains(v.y))
-    throw MiniGameSettingsError("Both times lie in " + range_text(bounds::effect_seconds), key, reader.value(key));
-  return v;
+  return game::gui::attr_point_f(reader, key, bounds::effect_seconds);
 }
 
 Gleam::Color color_at(const gleam::XmlAttributesReader& reader, const std::string& key) {
-  return parse_color_rgb(attr_string(reader, key));
+  return game::gui::attr_color(reader, key);
 }
 
 RadioWaveParams read_wave(const gleam::XmlAttributesReader& reader, const std::string& at) {
@@ -66,10 +61,12 @@ RadioWaveParams read_wave(const gleam::XmlAttributesReader& reader, const std::s
   return wave;
 }
 
-RadioChangingParams read_changing(const gleam::XmlAttributesReader& reader, const std::string& at) {
+// `values` bounds the range's ends.
+RadioChangingParams read_changing(const gleam::XmlAttributesReader& reader, const std::string& at,
+                                  Range<float> values) {
   RadioChangingParams c;
-  c.value_min = attr_float(reader, at + "/@value_min", kWavePixels);
-  c.value_max = attr_float(reader, at + "/@value_max", kWavePixels);
+  c.value_min = attr_float(reader, at + "/@value_min", values);
+  c.value_max = attr_float(reader, at + "/@value_max", values);
   c.step_abs = attr_float(reader, at + "/@step_abs", kWavePixels);
   c.wave_dst_changing_speed = attr_float(reader, at + "/@wave_dst_changing_speed", kWaveSpeed);
   // A new target must lie more than a step away from the player's value; a range of at most two
@@ -120,11 +117,6 @@ std::string alphabet_code(const Alphabet& alphabet, char16_t c) {
   return it != alphabet.end() ? it->second.code : std::string();
 }
 
-Gleam::Color parse_color_rgb(std::string_view text) {
-  const std::array<int, 3> rgb = game::logic::string_to_ints3(text);
-  return Gleam::Color(rgb[0], rgb[1], rgb[2], 255);
-}
-
 RadioSettings::RadioSettings(const gleam::XmlAttributesReader& reader, const std::string& key_,
                              std::function<math::Point2<int>()> position)
     : key(key_) {
@@ -134,14 +126,16 @@ RadioSettings::RadioSettings(const gleam::XmlAttributesReader& reader, const std
   wave_matched_effect_time = attr_float(reader, key + "/@wave_matched_effect_time", bounds::effect_seconds);
   wave_matched_color = color_at(reader, key + "/@wave_matched_color");
   wave_vibration_speed_initial = attr_float(reader, key + "/@wave_vibration_speed_initial", kWaveSpeed);
-  wave_vibration_k = attr_float(reader, key + "/@wave_vibration_k", kWaveSpeed);
-  wave_vibration_friction_k = attr_float(reader, key + "/@wave_vibration_friction_k", kWaveSpeed);
+  wave_vibration_k = attr_float(reader, key + "/@wave_vibration_k", spring_stiffness);
+  wave_vibration_friction_k = attr_float(reader, key + "/@wave_vibration_friction_k", spring_friction);
   background_1_pos = point_at(reader, key + "/@background_1_pos");
   background_1_appearing_time = attr_float(reader, key + "/@background_1_appearing_time", bounds::effect_seconds);
   wave_dst_params = read_wave(reader, key + "/wave_dst_params");
   wave_user_params = read_wave(reader, key + "/wave_user_params");
-  changing_length = read_changing(reader, key + "/changing_length");
-  changing_amplitude = read_changing(reader, key + "/changing_amplitude");
+  // The player's steps take the wave's length down to the range's low end: a length of no pixel
+  // has no period to draw.
+  changing_length = read_changing(reader, key + "/changing_length", {1.0f, kWavePixels.high});
+  changing_amplitude = read_changing(reader, key + "/changing_amplitude", kWavePixels);
   // A press held shorter than this is a dot: without a time above 0 no dot could ever be sent.
   click_short_time = attr_float(reader, key + "/@click_short_time", {0.01f, 10.0f});
   const std::string lang_xml_path = attr_string(reader, key + "/@lang_xml_path");

@@ -155,9 +155,8 @@ TEST_F(MiniGamesXmlTest, PointsAndMovesHaveBothEnds) {
   const gleam::XmlAttributesReader& reader = mini_games_xml();
   constexpr Range<int> screen = mini_game_bounds::screen_place;
   EXPECT_EQ(attr_point(reader, "game/@in", screen), (math::Point2<int>{-1024, 1024}));
-  EXPECT_EQ(attr_point(reader, "game/@one", screen), (math::Point2<int>{7, 0})) << "a missing number is 0";
   EXPECT_EQ(attr_point(reader, "game/@none", screen), (math::Point2<int>{0, 0}));
-  for (const char* key : {"game/@x_out", "game/@y_out"}) {
+  for (const char* key : {"game/@x_out", "game/@y_out", "game/@one"}) {
     SCOPED_TRACE(key);
     EXPECT_THROW(attr_point(reader, key, screen), MiniGameSettingsError);
   }
@@ -180,6 +179,40 @@ TEST_F(MiniGamesXmlTest, PointsAndMovesHaveBothEnds) {
       EXPECT_EQ(e.key(), r.key);
     }
   }
+}
+
+// A pair, a list or a colour is read whole: a text that is no list of as many numbers as asked is
+// refused, never read as zeros or as a number with its neighbour left 0.
+TEST_F(MiniGamesXmlTest, PairsListsAndColoursReadOnlyWholeTexts) {
+  Write("<game abc=\"abc\" empty=\"\" one=\"1024\" huge=\"1e30;1\" nan=\"nan;1\" three=\"1;2;3\" "
+        "float=\"230.7; -12.5\" floats=\"0.5, 2\" rgb=\"1;2;3\" rgba=\"1;2;3;4\" past=\"0;256;0\" "
+        "long=\"1;2;3;4;5\" neg=\"-1;0;0\"/>");
+  const gleam::XmlAttributesReader& reader = mini_games_xml();
+  constexpr Range<int> screen = mini_game_bounds::screen_place;
+  EXPECT_EQ(attr_point(reader, "game/@float", screen), (math::Point2<int>{230, -12})) << "fractions toward zero";
+  EXPECT_EQ(attr_point_f(reader, "game/@floats", bounds::place_f), (math::Vector2<float>{0.5f, 2.0f}));
+  EXPECT_EQ(attr_color(reader, "game/@rgb"), Gleam::Color(1, 2, 3, 255));
+  EXPECT_EQ(attr_color(reader, "game/@rgba"), Gleam::Color(1, 2, 3, 4));
+  EXPECT_EQ(attr_color(reader, "game/@none"), Gleam::Color(0, 0, 0, 255));
+  for (const char* key : {"game/@abc", "game/@empty", "game/@one", "game/@huge", "game/@nan", "game/@three"}) {
+    SCOPED_TRACE(key);
+    EXPECT_THROW(attr_point(reader, key, screen), MiniGameSettingsError);
+    EXPECT_THROW(attr_point_f(reader, key, bounds::place_f), MiniGameSettingsError);
+  }
+  for (const char* key : {"game/@abc", "game/@empty", "game/@one", "game/@past", "game/@long", "game/@neg",
+                          "game/@nan", "game/@float"}) {
+    SCOPED_TRACE(key);
+    try {
+      attr_color(reader, key);
+      ADD_FAILURE() << "no error";
+    } catch (const MiniGameSettingsError& e) {
+      EXPECT_EQ(e.key(), key);
+    }
+  }
+  float three[3] = {};
+  attr_numbers(reader, "game/@three", three, bounds::place_f);
+  EXPECT_EQ(three[2], 3.0f);
+  EXPECT_THROW(attr_numbers(reader, "game/@floats", three, bounds::place_f), MiniGameSettingsError);
 }
 
 TEST_F(MiniGamesXmlTest, TheScreenSkinIsNamedByTheKeyOrIsTheCommonOne) {

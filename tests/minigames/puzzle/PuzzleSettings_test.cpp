@@ -37,7 +37,7 @@ TEST(PuzzleSettingsTest, ReadsEveryKeyWithPointsCutTowardZero) {
 
   // Points without ";" read their y as 0; an element with only a glide reads 0 and empty texts.
   const gleam::XmlAttributesReader sparse =
-      document("<half image_pos=\"7\"><piece><attach initial_speed=\"1\"/></piece></half>");
+      document("<half image_pos=\"7;0\"><piece><attach initial_speed=\"1\"/></piece></half>");
   PuzzleSettings half;
   half.read(sparse, "half");
   EXPECT_EQ(half.image_pos, (Point2I{7, 0}));

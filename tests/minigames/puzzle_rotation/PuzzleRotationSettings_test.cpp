@@ -85,7 +85,7 @@ TEST(PuzzleRotationSettingsTest, ValuesTheGameCannotRunWithAreRefusedWithTheirKe
   } cases[] = {
       {"board_rows_cols=\"3;3\"", "p/@cell_size", "", "width and height above 0"},
       {"board_rows_cols=\"3;3\" cell_size=\"0;160\"", "p/@cell_size", "0;160", "width and height above 0"},
-      {"board_rows_cols=\"3;3\" cell_size=\"160\"", "p/@cell_size", "160", "width and height above 0"},
+      {"board_rows_cols=\"3;3\" cell_size=\"160\"", "p/@cell_size", "160", "not 2 numbers"},
       {"board_rows_cols=\"3;3\" cell_size=\"-160;-160\"", "p/@cell_size", "-160;-160", "[0, 768]"},
       {"board_rows_cols=\"3;3\" cell_size=\"160;769\"", "p/@cell_size", "160;769", "[0, 768]"},
       {"board_rows_cols=\"3;3\" cell_size=\"160;160\" board_pos=\"2147483000;0\"", "p/@board_pos", "2147483000;0",

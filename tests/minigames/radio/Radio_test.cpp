@@ -189,6 +189,22 @@ TEST(RadioSettingsTest, RefusesWhatCannotBePlayed) {
        "radio/wave_dst_params/out_box/@position"},
       {"a target that never changes", With(RadioDocument(), "\"2;4\"", "\"2;1e9\""),
        "radio/@wave_dst_change_time_interval"},
+      {"an interval of one number", With(RadioDocument(), "\"2;4\"", "\"2\""), "radio/@wave_dst_change_time_interval"},
+      {"an interval of no number", With(RadioDocument(), "\"2;4\"", "\"abc\""), "radio/@wave_dst_change_time_interval"},
+      {"a colour of no number", With(RadioDocument(), "\"255;0;0\"", "\"abc\""), "radio/wave_dst_params/@color"},
+      {"a colour of NaN", With(RadioDocument(), "\"255;0;0\"", "\"nan;0;0\""), "radio/wave_dst_params/@color"},
+      {"a channel past a byte", With(RadioDocument(), "\"0;255;0\"", "\"0;2147483648;0\""),
+       "radio/@wave_matched_color"},
+      {"a spring that pushes away", With(RadioDocument(), "wave_vibration_k=\"80\"", "wave_vibration_k=\"-1\""),
+       "radio/@wave_vibration_k"},
+      {"a spring too stiff for its step", With(RadioDocument(), "wave_vibration_k=\"80\"", "wave_vibration_k=\"3901\""),
+       "radio/@wave_vibration_k"},
+      {"a friction that pushes", With(RadioDocument(), "friction_k=\"3\"", "friction_k=\"-1\""),
+       "radio/@wave_vibration_friction_k"},
+      {"a friction that overshoots", With(RadioDocument(), "friction_k=\"3\"", "friction_k=\"32\""),
+       "radio/@wave_vibration_friction_k"},
+      {"a wave stepped down to no length", With(RadioDocument(), "value_min=\"40\"", "value_min=\"0\""),
+       "radio/changing_length/@value_min"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,6 +216,30 @@ TEST(RadioSettingsTest, RefusesWhatCannotBePlayed) {
       EXPECT_EQ(e.key(), c.key);
     }
   }
+}
+
+// The match effect's spring at the ends of its stiffness and friction stays within the box's
+// reach, also when the game's step is longer than the one the ends were found for.
+TEST(RadioTest, TheMatchSpringStaysBoundedAtItsEnds) {
+  for (const char* k : {"0", "3900"})
+    for (const char* friction : {"0", "31"})
+      for (const float dt : {0.032f, 0.1f}) {
+        SCOPED_TRACE(std::string(k) + " " + friction + " " + std::to_string(dt));
+        std::string document = With(RadioDocument(), "wave_vibration_k=\"80\"", std::string("wave_vibration_k=\"") + k + "\"");
+        document = With(document, "friction_k=\"3\"", std::string("friction_k=\"") + friction + "\"");
+        document = With(document, "wave_matched_effect_time=\"0.5\"", "wave_matched_effect_time=\"10\"");
+        RadioGame t(document);
+        t.create();
+        t.tune();
+        t.step(1, dt);
+        ASSERT_EQ(t.game.state(), Radio::state_matched);
+        float widest = 0;
+        for (int i = 0; i < 200 && t.game.state() == Radio::state_matched; ++i) {
+          t.step(1, dt);
+          widest = std::max(widest, std::fabs(t.game.user_wave().amplitude));
+        }
+        EXPECT_LT(widest, 1000.0f) << "40 px/s of first swing";
+      }
 }
 
 // The buttons step within the range and stop a step short of its ends; each press is activity.
