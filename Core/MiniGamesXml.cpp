@@ -1,9 +1,11 @@
 #include "Core/MiniGamesXml.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
 
+#include "framework/graphics/Image.h"
 #include "logic/Mover1D.h"
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
@@ -183,6 +185,82 @@ lib::Mover1DParams attr_mover_params(const gleam::XmlAttributesReader& reader, c
   params.speed_max_abs = attr_float(reader, path + "/@speed_max_abs", mini_game_bounds::speed);
   params.back_accel_abs = attr_float(reader, path + "/@back_accel_abs", mini_game_bounds::speed);
   return params;
+}
+
+lib::Mover1DParams attr_mover_params(const gleam::XmlAttributesReader& reader, const std::string& path,
+                                     float longest_way) {
+  const lib::Mover1DParams params = attr_mover_params(reader, path);
+  const std::string key = path + "/@speed_max_abs";
+  require_rest_within(lib::mover_seconds(longest_way, params),
+                      "A move over " + std::to_string(static_cast<int>(longest_way)) + " takes longer", key,
+                      reader.value(key));
+  return params;
+}
+
+namespace {
+
+std::string number_text(float v) {
+  std::string text = std::to_string(v);
+  // "12.500000" reads "12.5".
+  if (text.find('.') != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
+}
+
+}  // namespace
+
+void require_in_window(const math::Rect2<float>& box, const std::string& what, const std::string& key,
+                       const std::string& value) {
+  namespace mb = mini_game_bounds;
+  if (box.left >= 0 && box.top >= 0 && box.right <= static_cast<float>(mb::screen_width) &&
+      box.bottom <= static_cast<float>(mb::screen_height) && box.left <= box.right && box.top <= box.bottom)
+    return;
+  throw MiniGameSettingsError(what + " (" + number_text(box.left) + ";" + number_text(box.top) + " to " +
+                                  number_text(box.right) + ";" + number_text(box.bottom) + ") lies outside the " +
+                                  std::to_string(mb::screen_width) + "x" + std::to_string(mb::screen_height) +
+                                  " window",
+                              key, value);
+}
+
+void require_rest_within(float seconds, const std::string& what, const std::string& key, const std::string& value) {
+  if (seconds <= mini_game_bounds::rest_seconds) return;
+  throw MiniGameSettingsError(what + " than " + number_text(mini_game_bounds::rest_seconds) + " s to come to rest (" +
+                                  number_text(seconds) + " s)",
+                              key, value);
+}
+
+void require_tolerance(float tolerance, float apart, const std::string& what, const std::string& key,
+                       const std::string& value, float least) {
+  if (tolerance >= least && tolerance < apart * 0.5f) return;
+  throw MiniGameSettingsError(what + " " + number_text(tolerance) + " is not at least " + number_text(least) +
+                                  " and below half of " + number_text(apart) + ", the distance it tells apart",
+                              key, value);
+}
+
+void require_picture(const Gleam::Image* picture, int frames, const std::string& path, const std::string& key,
+                     const std::string& value) {
+  namespace mb = mini_game_bounds;
+  if (picture == nullptr) throw MiniGameSettingsError("The picture " + path + " cannot be loaded", key, value);
+  const int width = picture->Width(), height = picture->Height();
+  const int rows = std::max(frames, 1);
+  if (width > 0 && height >= rows && width <= mb::picture_side && height <= mb::picture_side &&
+      width <= mb::screen_width && height / rows <= mb::screen_height)
+    return;
+  throw MiniGameSettingsError("The picture " + path + " is " + std::to_string(width) + "x" + std::to_string(height) +
+                                  (rows > 1 ? " in " + std::to_string(rows) + " frames" : std::string()) +
+                                  ": a frame lies within the window and the whole within " +
+                                  std::to_string(mb::picture_side) + " on a side",
+                              key, value);
+}
+
+void require_same_size(const Gleam::Image& a, const Gleam::Image& b, const std::string& what, const std::string& key,
+                       const std::string& value) {
+  if (a.Width() == b.Width() && a.Height() == b.Height()) return;
+  throw MiniGameSettingsError(what + ": " + std::to_string(a.Width()) + "x" + std::to_string(a.Height()) + " against " +
+                                  std::to_string(b.Width()) + "x" + std::to_string(b.Height()),
+                              key, value);
 }
 
 std::string attr_string_required(const gleam::XmlAttributesReader& reader, const std::string& key) {

@@ -28,6 +28,10 @@ void TextParams::read(const gleam::XmlAttributesReader& reader, const std::strin
   position = point_required(reader, path + "/@position", mini_game_bounds::screen_place);
   const math::Point2<int> size = point_required(reader, path + "/@dimensions", kBoxSize);
   dimensions = {size.x, size.y};
+  // The player must read it: the box lies in the window whole.
+  require_in_window({static_cast<float>(position.x), static_cast<float>(position.y),
+                     static_cast<float>(position.x + size.x), static_cast<float>(position.y + size.y)},
+                    "A text's box", path + "/@position", reader.value(path + "/@position"));
 }
 
 void TextParams::apply_to_spot(gleam::TextSpot& spot, const TextParams& params) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "Core/MiniGamesXml.h"
+#include "minigames/Gears/GearTeeth.h"
 #include "platform/FileSystem.h"
 #include "src/varok/gleam/ResourcePaths.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
@@ -109,14 +110,15 @@ void GearsSettings::reread() {
   if (reader.exists(cover + "/@pos_src")) {
     cover_params.pos_src = game::gui::attr_point(reader, cover + "/@pos_src", mb::screen_place);
     cover_params.pos_dst = game::gui::attr_point(reader, cover + "/@pos_dst", mb::screen_place);
-    cover_params.move_params = game::gui::attr_mover_params(reader, cover + "/move_params");
+    cover_params.move_params = game::gui::attr_mover_params(reader, cover + "/move_params", 1);
     cover_params.inited = true;
   }
 
   // The tooth arithmetic divides by the base radius and by the tooth's angular width.
   require(std::isfinite(tooth_l0) && tooth_l0 > 0, "A tooth is longer than 0", reader, key + "/gears/tooth/@l0");
   require(std::isfinite(tooth_d) && tooth_d >= 0, "A gap between teeth is 0 or more", reader, key + "/gears/tooth/@d");
-  require(std::isfinite(tooth_h) && tooth_h >= 0, "A tooth's height is 0 or more", reader, key + "/gears/tooth/@h");
+  // Two gears mesh where their teeth overlap: teeth of no height never do.
+  require(std::isfinite(tooth_h) && tooth_h >= 1, "A tooth rises a pixel or more", reader, key + "/gears/tooth/@h");
   // The teeth outline draws the top in whole pixels of the gear's picture.
   require(std::fabs(tooth_l1) <= 2 * kOuterRadiusMax, "A tooth's top fits the gear's picture", reader,
           key + "/gears/tooth/@l1");
@@ -146,6 +148,15 @@ void GearsSettings::reread() {
   require(std::isfinite(acceleration) && acceleration > 0, "A gear's move speeds up by more than 0", reader,
           key + "/gear_attach/@acceleration");
   require(std::isfinite(start_speed), "The start gear turns at a number", reader, key + "/ends/start/@speed");
+  // A gear glides onto its axle and back to the tray within the rest time.
+  GearMove move{0, initial_speed};
+  float seconds = 0;
+  while (move.progress < 1 && seconds <= mb::rest_seconds) {
+    step_gear_move(move, {acceleration, back_acceleration, speed_max}, mb::step_seconds);
+    seconds += mb::step_seconds;
+  }
+  game::gui::require_rest_within(seconds, "A gear's glide takes longer", key + "/gear_attach/@speed_max",
+                                 reader.value(key + "/gear_attach/@speed_max"));
 }
 
 float GearsSettings::base_radius(unsigned kind) const {

@@ -20,8 +20,10 @@ math::Point2<int> screen_point(const gleam::XmlAttributesReader& reader, const s
   return game::gui::attr_point(reader, key, game::gui::mini_game_bounds::screen_place);
 }
 
-// Lines a player traces on one board: far fewer than this.
-constexpr size_t kLinesMax = 256;
+// Lines a player traces on one board: far fewer than this. Each keeps a copy of its picture and
+// a painted one, the window's size each.
+constexpr size_t kLinesMax = 16;
+constexpr float kBrushMax = 64;
 
 }  // namespace
 
@@ -39,11 +41,12 @@ BoardRecoverySettings::BoardRecoverySettings(const gleam::XmlAttributesReader& r
                      screen_point(reader, line + "/@end1_position"),
                      screen_point(reader, line + "/@indicator_pos")});
   }
-  // The paint's falloff divides by the brush's radius; a brush past the largest size would take
-  // a band of its width across the picture at every step.
-  if (!(brush_size > 0 && game::lib::BrushParams::size_usable(brush_size)))
-    throw game::gui::MiniGameSettingsError("A board's brush has a size above 0 and at most " +
-                                               std::to_string(static_cast<int>(game::lib::BrushParams::kMaxSize)),
+  // The paint's falloff divides by the brush's radius, and every step of a stroke paints the
+  // brush's whole disc along it: a brush wider than a chalk line costs frames and paints nothing
+  // more.
+  if (!(brush_size >= 1 && brush_size <= kBrushMax))
+    throw game::gui::MiniGameSettingsError("A board's brush is a pixel across or more and at most " +
+                                               std::to_string(static_cast<int>(kBrushMax)),
                                            key + "/@brush_size", reader.value(key + "/@brush_size", ""));
   if (lines.empty())
     throw game::gui::MiniGameSettingsError("A board has at least one line with both ends",

@@ -13,17 +13,14 @@ namespace {
 
 using game::gui::MiniGameSettingsError;
 
-// The spots count their time in whole milliseconds of an int.
-constexpr float kLongestAnimation = 3600;
-
 namespace mb = game::gui::mini_game_bounds;
 
 
 // A negative speed or acceleration would carry a line away from its place for ever, and with it
 // every later catch; a NaN never arrives either.
 constexpr Range<float> kLineMotion{0.0f, 1e6f};
-// Each consumed run is a move; a count past this is a board no one finishes.
-constexpr Range<uint32_t> kConsumeForComplete{1, 10000};
+// Each consumed run is a move; a count past this is a board no one finishes in a sitting.
+constexpr Range<uint32_t> kConsumeForComplete{1, 300};
 // Pixels from a cell boundary: within a cell of the largest board.
 constexpr Range<uint32_t> kDropDistance{0, 4096};
 
@@ -39,7 +36,7 @@ bool MatchLinesElementType::read(const gleam::XmlAttributesReader& reader, const
     states[s].rows_in_animation =
         game::gui::attr_uint(reader, state_key + "/@rows_in_animation", {1, mb::frame_rows.high});
     states[s].animation_time =
-        game::gui::attr_float(reader, state_key + "/@animation_time", {0.001f, kLongestAnimation});
+        game::gui::attr_float(reader, state_key + "/@animation_time", {0.001f, mb::rest_seconds});
   }
   return true;
 }
@@ -82,6 +79,7 @@ MatchLinesSettings::MatchLinesSettings(const gleam::XmlAttributesReader& reader,
   if (num < 2 || num > static_cast<unsigned>(std::max(rows(), cols())))
     throw MiniGameSettingsError("A match-lines run is 2 elements up to the board's longer side", key + "/consume/@num",
                                 reader.value(key + "/consume/@num"));
+
 }
 
 MatchLinesSettings::~MatchLinesSettings() = default;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Core/ImagesCache.h"
+#include "Core/MiniGamesXml.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "minigames/pipe_move/PipeLeak.h"
@@ -455,6 +456,28 @@ void PipeMove::draw(Gleam::Graphics& g) {
 }
 
 bool PipeMove::is_finished() { return m->complete; }
+
+void PipeMove::require_playable() const {
+  if (!m->settings_ptr) return;
+  const PipeMoveSettings& s = *m->settings_ptr;
+  // A loose piece starts anywhere in a zone, at most its own size short of the zone's far edges:
+  // wherever that is, the whole piece lies in the window, where the player finds it.
+  int widest = 0, tallest = 0;
+  for (const auto& e : m->elements)
+    if (!e->fixed() && e->image()) {
+      widest = std::max(widest, e->image()->Width());
+      tallest = std::max(tallest, e->image()->Height());
+    }
+  for (size_t z = 0; z < s.elements_creation_zones.members().size(); ++z) {
+    const auto* box = dynamic_cast<const ZoneBox*>(s.elements_creation_zones.members()[z].get());
+    if (box == nullptr) continue;
+    const RectF& r = box->rect();
+    game::gui::require_in_window({r.left, r.top, std::max(r.right, r.left + static_cast<float>(widest)),
+                                  std::max(r.bottom, r.top + static_cast<float>(tallest))},
+                                 "A creation zone with a loose piece at its edge",
+                                 s.key + "/elements_creation_zone_" + std::to_string(z) + "/@position", "");
+  }
+}
 
 void PipeMove::set_testing(bool on) {
   m->testing_on = on;

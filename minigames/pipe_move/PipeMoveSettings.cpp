@@ -34,11 +34,13 @@ void PipeMoveSettings::read(const gleam::XmlAttributesReader& reader, const std:
   constexpr Range<uint32_t> radius{0, mb::screen_width};
   key = game_key;
   graphics_dir = attr_string(reader, key + "/@graphics_dir");
-  visible_pixel_alpha = attr_uint(reader, key + "/@visible_pixel_alpha", {0, 255});
+  // Pixels at or above this alpha overlap: at 0 every transparent pixel would, and no piece could
+  // ever be laid beside another.
+  visible_pixel_alpha = attr_uint(reader, key + "/@visible_pixel_alpha", {1, 255});
   attach_radius = attr_uint(reader, key + "/@attach_radius", radius);
   // A weld that never reaches its end keeps the game busy for ever: nothing could be caught again.
-  attaching_time = attr_float(reader, key + "/@attaching_time", {0.001f, bounds::effect_seconds.high});
-  attaching_animation_play_time = attr_float(reader, key + "/@attaching_animation_play_time", bounds::effect_seconds);
+  attaching_time = attr_float(reader, key + "/@attaching_time", {0.001f, mb::rest_seconds});
+  attaching_animation_play_time = attr_float(reader, key + "/@attaching_animation_play_time", mb::motion_seconds);
   attaching_animation_image_path = attr_string(reader, key + "/@attaching_animation_image_path");
   down_shadow_shift = point_at(reader, key + "/element/@down_shadow_shift");
   up_shadow_shift = point_at(reader, key + "/element/@up_shadow_shift");
@@ -47,15 +49,17 @@ void PipeMoveSettings::read(const gleam::XmlAttributesReader& reader, const std:
   marking_mask_relative_path = attr_string(reader, key + "/@marking_mask_relative_path");
   element_shadow_alpha = attr_int(reader, key + "/@element_shadow_alpha", {0, 255});
   leak_spots_per_sec = attr_float(reader, key + "/@leak_spots_per_sec", {0.0f, 1000.0f});
-  leak_spot_play_time = attr_float(reader, key + "/@leak_spot_play_time", bounds::effect_seconds);
+  leak_spot_play_time = attr_float(reader, key + "/@leak_spot_play_time", mb::motion_seconds);
   const std::string leak_speed_key = key + "/@leak_spot_speed_interval";
   leak_spot_speed_interval = game::gui::attr_point_f(reader, leak_speed_key, bounds::size_f);
   leak_image_path = attr_string(reader, key + "/@leak_image_path");
-  shift_mover_params = game::gui::attr_mover_params(reader, key + "/element/shift_mover_params");
   detach_radius = attr_int(reader, key + "/element/@detach_radius", {0, mb::screen_width});
+  // A piece's glide onto its place, its rise and its sinking each run from none to the whole of
+  // their way, whatever its length.
+  shift_mover_params = game::gui::attr_mover_params(reader, key + "/element/shift_mover_params", 1);
   up_scale = attr_float(reader, key + "/element/@up_scale", {0.0f, 16.0f});
   // The tint moves by dt * 255 / color_change_time a frame.
-  color_change_time = attr_float(reader, key + "/element/@color_change_time", {0.001f, bounds::effect_seconds.high});
+  color_change_time = attr_float(reader, key + "/element/@color_change_time", {0.001f, mb::rest_seconds});
   not_attached_color = game::gui::attr_color(reader, key + "/element/@not_attached_color");
   connected_with_begin_color = game::gui::attr_color(reader, key + "/element/@connected_with_begin_color");
   connected_with_end_color = game::gui::attr_color(reader, key + "/element/@connected_with_end_color");

@@ -44,10 +44,12 @@ void PuzzleSettings::read(const gleam::XmlAttributesReader& reader, const std::s
     throw MiniGameSettingsError("A glide acceleration below 0 never reaches its place", acceleration_key,
                                 reader.value(acceleration_key));
   // Far slower glides are no better: the player waits on a piece that all but stands still.
-  constexpr float kLongestGlide = 60;
-  if (attach_initial_speed * kLongestGlide + attach_acceleration * kLongestGlide * kLongestGlide / 2 < 1)
-    throw MiniGameSettingsError("A glide that takes longer than a minute to reach its place", speed_key,
-                                reader.value(speed_key));
+  const float seconds = attach_acceleration > 0
+                            ? (std::sqrt(attach_initial_speed * attach_initial_speed + 2 * attach_acceleration) -
+                               attach_initial_speed) /
+                                  attach_acceleration
+                            : 1 / attach_initial_speed;
+  require_rest_within(seconds, "A piece's glide to its place takes longer", speed_key, reader.value(speed_key));
 }
 
 }  // namespace varok::puzzle

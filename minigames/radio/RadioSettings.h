@@ -76,12 +76,19 @@ class RadioSettings : public gleam::MiniGameSettingsBase {
   // the speed's factor 1 - step * friction from going negative; a negative stiffness or friction
   // drives it away for ever.
   static constexpr float spring_step = 0.032f;
+  // The player's wave matches the target within this share of a step.
+  static constexpr float match_reach = 0.51f;
   static constexpr Range<float> spring_stiffness{0.0f, 3900.0f};
   static constexpr Range<float> spring_friction{0.0f, 31.0f};
 
   RadioSettings(const gleam::XmlAttributesReader& reader, const std::string& key,
                 std::function<math::Point2<int>()> position);
   ~RadioSettings() override;
+
+  // The waves' boxes, the texts and the alphabet table lie in the window, the waves fit their
+  // boxes, the player's steps reach every target the ranges allow, and a target holds long enough
+  // to be tuned to: else MiniGameSettingsError.
+  void require_playable() const;
 
   std::string background_path() const { return graphics_dir + "/background"; }
   std::string background_1_path() const { return graphics_dir + "/background_1"; }

@@ -16,8 +16,9 @@ math::Vector2<float> point(const gleam::XmlAttributesReader& reader, const std::
   return game::gui::attr_point_f(reader, key, game::gui::mini_game_bounds::screen_place_f);
 }
 
-// Rounds a player plays to win: a count past this is a chore no one finishes.
-constexpr Range<uint32_t> kRoundsNeeded{0, 100};
+// Good rounds a player plays to win: none would be won by the first round, however it went, and a
+// count past this is a chore no one finishes.
+constexpr Range<uint32_t> kRoundsNeeded{1, 20};
 // Distances between places on the screen; negative or NaN ones are refused below with their
 // own words.
 constexpr Range<float> kDistance{-1e9f, 1e9f};

@@ -37,9 +37,10 @@ WalkSpeedParams WalkSpeedParams::read(const gleam::XmlAttributesReader& reader, 
   return params;
 }
 
-WalkSettings::WalkSettings(const gleam::XmlAttributesReader& reader, const std::string& key,
+WalkSettings::WalkSettings(const gleam::XmlAttributesReader& reader, const std::string& key_,
                            std::function<math::Point2<int>()> mouse_position_)
-    : mouse_position(std::move(mouse_position_)),
+    : key(key_),
+      mouse_position(std::move(mouse_position_)),
       graphics_dir(game::gui::attr_string(reader, key + "/@graphics_dir")),
       hero_speed_params(WalkSpeedParams::read(reader, key + "/hero_speed_params")),
       enemy_speed_params(WalkSpeedParams::read(reader, key + "/enemy_speed_params")),

@@ -66,7 +66,8 @@ TEST(TextParamsTest, ReadFromTheSettingsAndGivenToASpot) {
   EXPECT_EQ(font.drawn.front().x, 30 + (300 - 30) / 2);
 }
 
-// Each number at its ends is taken, one past is a settings error naming the key.
+// Each number at its ends is taken, one past is a settings error naming the key; the box, place and
+// size together, lies in the window.
 TEST(TextParamsTest, NumbersHaveBothEnds) {
   struct Case {
     const char* color;
@@ -75,8 +76,12 @@ TEST(TextParamsTest, NumbersHaveBothEnds) {
     const char* refused_key;  // nullptr: read
   };
   const Case cases[] = {
-      {"0;0;0", "-1024;-1024", "0;0", nullptr},
-      {"255;255;255", "1024;1024", "1024;1024", nullptr},
+      {"0;0;0", "0;0", "0;0", nullptr},
+      {"255;255;255", "0;0", "1024;768", nullptr},
+      {"0;0;0", "1024;768", "0;0", nullptr},
+      {"0;0;0", "1;0", "1024;768", "t/@position"},
+      {"0;0;0", "-1;0", "1;1", "t/@position"},
+      {"0;0;0", "0;760", "1;9", "t/@position"},
       {"-1;0;0", "0;0", "1;1", "t/@color"},
       {"0;0;256", "0;0", "1;1", "t/@color"},
       {"0;0;0", "-1025;0", "1;1", "t/@position"},

@@ -413,7 +413,7 @@ TEST_F(MiniGameActionsTest, TheCellarsPipeMoveWithAPieceMissingLeaks) {
   ASSERT_NE(screen, nullptr) << TopName(*app);
   auto* pipe = dynamic_cast<varok::pipe_move::PipeMove*>(screen->mini_game());
   ASSERT_NE(pipe, nullptr);
-  const auto homes = PipeHomes(*pipe);
+  const auto homes = testing_support::PipeHomes(*pipe);
   const varok::pipe_move::PipeMoveElement* left_out = nullptr;
   for (const auto& [piece, home] : homes)
     if (home.joints == 1) left_out = piece;  // the last one found: the end's neighbour

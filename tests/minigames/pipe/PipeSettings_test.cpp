@@ -203,7 +203,7 @@ TEST(PipeSettingsTest, ValuesTheGameCannotRunWithAreRefusedWithTheirKey) {
       {"a piece taller than the screen", PipeKinds("64;2000000") + good_board, "pipe/elements/@size", "64;2000000",
        "[0, 768]"},
       {"a turn time of nearly an hour", PipeKinds("64;64", "3000") + good_board, "pipe/elements/@time_up", "3000",
-       "[0, 60]"},
+       "[0, 10]"},
       {"a time that is no number", PipeKinds("64;64", "nan") + good_board, "pipe/elements/@time_up", "nan", ""},
       {"twenty million rows", With(PipeKinds(), "rows_in_animations=\"4\"", "rows_in_animations=\"20000000\"") + good_board,
        "pipe/elements/element0/@rows_in_animations", "20000000", "[0, 4096]"},

@@ -90,7 +90,7 @@ TEST(PuzzleRotationSettingsTest, ValuesTheGameCannotRunWithAreRefusedWithTheirKe
       {"board_rows_cols=\"3;3\" cell_size=\"160;769\"", "p/@cell_size", "160;769", "[0, 768]"},
       {"board_rows_cols=\"3;3\" cell_size=\"160;160\" board_pos=\"2147483000;0\"", "p/@board_pos", "2147483000;0",
        "[-1024, 1024]"},
-      {"board_rows_cols=\"3;3\" cell_size=\"160;160\" time_down=\"-1\"", "p/@time_down", "-1", "[0, 60]"},
+      {"board_rows_cols=\"3;3\" cell_size=\"160;160\" time_down=\"-1\"", "p/@time_down", "-1", "[0, 10]"},
       {"cell_size=\"160;160\"", "p/@board_rows_cols", "", "1 to 32 rows"},
       {"board_rows_cols=\"3;33\" cell_size=\"160;160\"", "p/@board_rows_cols", "3;33", "[0, 32]"},
       {"board_rows_cols=\"-1;3\" cell_size=\"160;160\"", "p/@board_rows_cols", "-1;3", "[0, 32]"},

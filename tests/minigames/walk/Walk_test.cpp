@@ -408,11 +408,15 @@ TEST(WalkTest, ASeenHeroGoesBackToItsStart) {
   room.step(2);
   EXPECT_NE(hero.position(), (Vec2{100, 500})) << "a new press walks again";
 
-  // Seen on the goal: sent back before the goal is asked for.
+  // Seen on the goal: sent back before the goal is asked for. (The goal's far side lies out of the
+  // guard's reach, where the hero can arrive unseen.)
   WalkRoomLayout watched_goal = layout;
-  watched_goal.paths = {Patrol({{{700, 100}, {}}})};
+  watched_goal.paths = {Patrol({{{640, 100}, {}}})};
+  const size_t radius = watched_goal.settings.find("radius=\"30\"");
+  ASSERT_NE(radius, std::string::npos);
+  watched_goal.settings.replace(radius, 11, "radius=\"60\"");
   WalkTestRoom goal(watched_goal);
-  goal.game.hero()->place({900, 100}, 0);
+  goal.game.hero()->place({895, 100}, 0);
   goal.step();
   EXPECT_FALSE(goal.game.is_finished());
   EXPECT_EQ(goal.game.hero()->position(), (Vec2{100, 500}));
