@@ -10,6 +10,7 @@
 #include "src/varok/Error.h"
 #include "src/varok/gleam/Config.h"
 #include "src/varok/gleam/ConfigAttribute.h"
+#include "src/varok/gleam/SkinAccess.h"
 #include "src/varok/gleam/XmlAttributesReader.h"
 
 namespace varok::game::gui {
@@ -253,6 +254,12 @@ void require_picture(const Gleam::Image* picture, int frames, const std::string&
                                   ": a frame lies within the window and the whole within " +
                                   std::to_string(mb::picture_side) + " on a side",
                               key, value);
+}
+
+Gleam::Font* require_font(const std::string& id, const std::string& key) {
+  Gleam::Font* font = gleam::skin_access().find_font(id);
+  if (font == nullptr) throw MiniGameSettingsError("The skin has no font \"" + id + "\"", key, id);
+  return font;
 }
 
 void require_same_size(const Gleam::Image& a, const Gleam::Image& b, const std::string& what, const std::string& key,

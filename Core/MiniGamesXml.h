@@ -16,6 +16,7 @@
 #include "src/varok/math/Vector.h"
 
 namespace Gleam {
+class Font;
 class Image;
 }
 namespace varok::gleam {
@@ -99,6 +100,8 @@ void require_tolerance(float tolerance, float apart, const std::string& what, co
 // the whole within picture_side on a side. `path` names it in the report.
 void require_picture(const Gleam::Image* picture, int frames, const std::string& path, const std::string& key,
                      const std::string& value);
+// The language skin's font of `id` (read under `key`), for a text the player must read.
+Gleam::Font* require_font(const std::string& id, const std::string& key);
 // Two pictures that must agree in size do.
 void require_same_size(const Gleam::Image& a, const Gleam::Image& b, const std::string& what, const std::string& key,
                        const std::string& value);

@@ -21,7 +21,8 @@ math::Point2<int> point_required(const gleam::XmlAttributesReader& reader, const
 }  // namespace
 
 void TextParams::read(const gleam::XmlAttributesReader& reader, const std::string& path) {
-  font_id = attr_string_required(reader, path + "/@font_id");
+  font_key = path + "/@font_id";
+  font_id = attr_string_required(reader, font_key);
   const std::string color_key = path + "/@color";
   attr_string_required(reader, color_key);
   color = attr_color(reader, color_key);
@@ -38,7 +39,7 @@ void TextParams::apply_to_spot(gleam::TextSpot& spot, const TextParams& params) 
   spot.set_position(params.position);
   spot.set_dimensions(params.dimensions);
   spot.set_color(params.color);
-  spot.set_font(gleam::skin_access().font(params.font_id));
+  spot.set_font(require_font(params.font_id, params.font_key));
   spot.set_align(1);
 }
 

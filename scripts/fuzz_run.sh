@@ -25,7 +25,10 @@ name="${target##*/}"
 status=0
 corpora=("$corpus")
 if [ -n "$kept" ] && [ -d "$kept" ]; then corpora+=("$kept"); fi
-"$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/${name%_fuzz}-" \
+# An input that runs for more than a minute, or a run that grows past 2 GB, is a failure with its
+# input kept, as a crash is: a reader's time and memory stay bounded by its input.
+"$target" -max_total_time="$seconds" -timeout=60 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="$artifacts/${name%_fuzz}-" \
   "$scratch/found" "${corpora[@]}" >"$scratch/run.log" 2>&1 || status=$?
 tail -n 12 "$scratch/run.log"
 if [ "$status" -ne 0 ]; then

@@ -90,6 +90,11 @@ void Associations::require_apart() const {
   }
   for (size_t i = 0; i < places.size(); ++i) {
     const math::Rect2<int>& b = places[i].box;
+    // A caption's box and words come from the screen's skin: without either there is nothing to
+    // see or press.
+    if (b.width() < 1 || b.height() < 1)
+      throw game::gui::MiniGameSettingsError("A caption has no box and no words in the screen's skin",
+                                             s.key + "/@screen_skin_name", s.skin_path);
     game::gui::require_in_window({static_cast<float>(b.left), static_cast<float>(b.top), static_cast<float>(b.right),
                                   static_cast<float>(b.bottom)},
                                  "A caption", places[i].key, "");

@@ -247,6 +247,12 @@ void RadioSettings::require_playable() const {
   require_on_screen(key + "/dots_and_dashes_curr/@pos", dots_and_dashes_curr_pos, {}, "The letter's signals");
   require_on_screen(key + "/transmitting_indicator/@position", transmitting_indicator.position, {},
                     "The transmitting sign");
+  for (const auto& [id, at] : {std::pair{&alphabet_font_id, "/alphabet/@font_id"},
+                               std::pair{&message_font_id, "/message/@font_id"},
+                               std::pair{&message_sent_font_id, "/message_sent/@font_id"},
+                               std::pair{&dots_and_dashes_curr_font_id, "/dots_and_dashes_curr/@font_id"},
+                               std::pair{&transmitting_indicator.font_id, "/transmitting_indicator/@font_id"}})
+    game::gui::require_font(*id, key + at);
 }
 
 RadioSettings::~RadioSettings() = default;

@@ -112,16 +112,24 @@ TEST(TextParamsTest, NumbersHaveBothEnds) {
   }
 }
 
-TEST(TextParamsTest, AMissingFontIsTheSkinsError) {
-  testing_support::TestSkin skin;
+// A font the settings name and the skin lacks refuses the settings under the font's key, as the
+// screen refuses every board it cannot show.
+TEST(TextParamsTest, AMissingFontRefusesTheSettingsUnderItsKey) {
+  testing_support::TempFolder folder;
+  const std::string file = folder / "game.xml";
+  varok::test::write_text(file, "<game><title font_id=\"absent\" color=\"1;2;3\" position=\"1;2\" dimensions=\"3;4\"/></game>");
+  gleam::XmlAttributesReader reader;
+  ASSERT_TRUE(reader.load(file));
   TextParams params;
-  params.font_id = "absent";
+  params.read(reader, "title");
+  testing_support::TestSkin skin;
   gleam::TextSpot spot;
   try {
     TextParams::apply_to_spot(spot, params);
     ADD_FAILURE() << "no error";
-  } catch (const std::exception& e) {
-    EXPECT_NE(std::string(e.what()).find("Font resource not found: absent"), std::string::npos) << e.what();
+  } catch (const MiniGameSettingsError& e) {
+    EXPECT_EQ(e.key(), "title/@font_id");
+    EXPECT_EQ(e.value(), "absent");
   }
 }
 

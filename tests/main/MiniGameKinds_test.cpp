@@ -227,6 +227,8 @@ TEST_F(MiniGameKindsRefusalTest, UnplayableBoardsNameTheirKey) {
        {{"attic_lock/rollers/roller1/@position", "440;380"}}, "attic_lock/rollers/roller1/@position"},
       {"every name on one spot", gui::mini_game_associations, "study_associations",
        {{"study_associations/questions/@interval", "0;0"}}, "study_associations/questions/@interval"},
+      {"captions a screen's skin does not give", gui::mini_game_associations, "study_associations",
+       {{"study_associations/@screen_skin_name", "0"}}, "study_associations/@screen_skin_name"},
       {"a success band past the foul band", gui::mini_game_pick_lock, "twins_pick_lock",
        {{"twins_pick_lock/PickIterations/@angle_valid_threshold", "0.5"}},
        "twins_pick_lock/PickIterations/@angle_valid_threshold"},
@@ -267,6 +269,12 @@ TEST_F(MiniGameKindsRefusalTest, UnplayableBoardsNameTheirKey) {
        "attic_gears/game_field/@max"},
       {"an axle reached from everywhere", gui::mini_game_gears, "attic_gears",
        {{"attic_gears/gear_attach/@distance", "400"}}, "attic_gears/gear_attach/@distance"},
+      {"a warning in no font", gui::mini_game_walk, "loft_walk", {{"loft_walk/hero_seen/text/@font_id", "0"}},
+       "loft_walk/hero_seen/text/@font_id"},
+      {"rollers in no font", gui::mini_game_combination_lock, "attic_lock", {{"attic_lock/rollers/@font_id", "0"}},
+       "attic_lock/rollers/@font_id"},
+      {"a message in no font", gui::mini_game_radio, "study_radio", {{"study_radio/message/@font_id", "0"}},
+       "study_radio/message/@font_id"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

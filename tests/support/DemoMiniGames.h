@@ -119,6 +119,19 @@ inline std::string MiniGamesDocument(const std::map<std::string, std::string>& v
   return out;
 }
 
+// Runs from the repository's folder while it lives, where the data's paths lead to the data; the
+// folder left is given back.
+class InRepositoryFolder {
+ public:
+  InRepositoryFolder() : m_left(platform::current_folder()) { platform::set_current_folder(RepositoryData() + "/.."); }
+  ~InRepositoryFolder() { platform::set_current_folder(m_left); }
+  InRepositoryFolder(const InRepositoryFolder&) = delete;
+  InRepositoryFolder& operator=(const InRepositoryFolder&) = delete;
+
+ private:
+  std::string m_left;
+};
+
 // The demo's language skin with its resources, installed while it lives, run from the
 // repository's folder so that the data's paths lead to the data. Each picture file is decoded
 // once and handed out as a copy of its own, as the skin hands out one read from the file (the
@@ -127,16 +140,13 @@ inline std::string MiniGamesDocument(const std::map<std::string, std::string>& v
 class DemoMiniGameSkin {
  public:
   DemoMiniGameSkin()
-      : m_folder(EnterRepository()),
+      : m_settings(SetData()),
         m_skin(varok::gleam::Skin::kLanguage, &m_resources, "data/skin_en.xml", "en", "data/en.xml") {
     varok::gleam::set_skin_access(&m_skin);
     m_skin.load_resources("Init");
     m_skin.load_resources("menu/MiniGameScreen");
   }
-  ~DemoMiniGameSkin() {
-    varok::gleam::set_skin_access(nullptr);
-    platform::set_current_folder(m_folder);
-  }
+  ~DemoMiniGameSkin() { varok::gleam::set_skin_access(nullptr); }
   DemoMiniGameSkin(const DemoMiniGameSkin&) = delete;
   DemoMiniGameSkin& operator=(const DemoMiniGameSkin&) = delete;
 
@@ -168,18 +178,26 @@ class DemoMiniGameSkin {
     std::map<std::string, std::shared_ptr<Gleam::MemoryImage>> m_decoded;
   };
 
-  // The data's paths are relative to the repository's folder; the folder left is given back.
-  static std::string EnterRepository() {
-    std::string left = platform::current_folder();
-    platform::set_current_folder(RepositoryData() + "/..");
+  static bool SetData() {
     varok::gleam::set_data_folder("data/");
     varok::gleam::set_language("en");
     varok::gleam::set_resources_file_path("data/resources.xml");
-    return left;
+    return true;
   }
 
-  std::string m_folder;
-  ResourceTestHost m_host;
+  // The games' sounds are taken and never heard: a sound manager without a mixer neither decodes
+  // them nor writes its cache (which would land in the repository's folder).
+  class SilentHost : public ResourceTestHost {
+   public:
+    Gleam::DSoundManager* GetSoundManager() const override { return &m_silent; }
+
+   private:
+    mutable Gleam::DSoundManager m_silent{Gleam::kNoWindow, false, nullptr};
+  };
+
+  InRepositoryFolder m_in_repository;
+  bool m_settings;
+  SilentHost m_host;
   Gleam::ResourceManager m_resources{&m_host};
   Skin m_skin;
   std::map<std::string, bool> m_loaded;

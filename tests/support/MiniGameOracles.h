@@ -32,12 +32,17 @@ inline MiniGameVerdict HoldToTheOracles(
     DemoMiniGameSkin* skin, int type, const std::string& key, unsigned seed,
     const std::shared_ptr<varok::gleam::MiniGamePrecomputeDataBase>& precomputed = nullptr) {
   MiniGameVerdict verdict;
+  // Cut once for both plays, and seen by the solver.
+  platform::srand(seed);
+  const std::shared_ptr<varok::gleam::MiniGamePrecomputeDataBase> data =
+      precomputed ? precomputed : PrecomputeMiniGame(type, key);
   MiniGameHand* playing = nullptr;
   const auto mouse = [&playing] { return playing != nullptr ? playing->mouse : varok::math::Point2<int>{-1, -1}; };
   {
     platform::srand(seed);
-    BuiltMiniGame built = BuildMiniGame(skin, type, key, mouse, precomputed);
+    BuiltMiniGame built = BuildMiniGame(skin, type, key, mouse, data);
     MiniGameHand hand(*built.game, kMiniGameFrameBudget);
+    hand.precomputed = data;
     playing = &hand;
     const bool won = SolveMiniGame(hand);
     playing = nullptr;
@@ -49,7 +54,7 @@ inline MiniGameVerdict HoldToTheOracles(
                       std::to_string(hand.presses) + " presses outside the window";
   }
   platform::srand(seed);
-  BuiltMiniGame built = BuildMiniGame(skin, type, key, mouse, precomputed);
+  BuiltMiniGame built = BuildMiniGame(skin, type, key, mouse, data);
   MiniGameHand hand(*built.game, kMiniGameFrameBudget);
   playing = &hand;
   const bool won = PlayIgnoringTheBoard(hand, seed);

@@ -295,28 +295,45 @@ inline std::vector<varok::walk::Vec2> WalkRouteForItsRules(varok::walk::Walk& wa
 // Where each loose piece of the pipe move belongs (its corner in the game's coordinates), and
 // how many joints lie between it and a fixed piece: found from the fixed pieces outward, a
 // piece's place being where one of its connections meets the matching one of a placed piece.
+// Where pieces' marks alike leave that open, the corners the pieces were cut at (by the game's
+// order of pieces; the picture they make together) tell which joint is whose.
 struct PipeHome {
   varok::pipe_move::Point2I corner;
   int joints = 0;
 };
 inline std::vector<std::pair<varok::pipe_move::PipeMoveElement*, PipeHome>> PipeHomes(
-    const varok::pipe_move::PipeMove& game) {
+    const varok::pipe_move::PipeMove& game, const std::vector<varok::pipe_move::Point2I>* cut = nullptr) {
   using varok::pipe_move::ElementConnection;
   using varok::pipe_move::Point2I;
+  const auto& elements = game.elements();
+  // The corner a piece was cut at, by its index; a fixed piece lies there.
+  const auto cut_at = [&](const varok::pipe_move::PipeMoveElement* e) -> std::optional<Point2I> {
+    if (cut == nullptr) return std::nullopt;
+    for (size_t i = 0; i < elements.size() && i < cut->size(); ++i)
+      if (elements[i].get() == e) return (*cut)[i];
+    return std::nullopt;
+  };
   std::vector<std::pair<varok::pipe_move::PipeMoveElement*, PipeHome>> homes;
-  for (const auto& e : game.elements())
+  for (const auto& e : elements)
     if (e->fixed()) homes.push_back({e.get(), {e->screen_position(), 0}});
+  // Cut corners and the game's differ by the fixed pieces' one shift (none where they are kept).
+  Point2I shift{0, 0};
+  if (!homes.empty())
+    if (const auto c = cut_at(homes.front().first)) shift = homes.front().second.corner - *c;
   for (size_t known = 0; known < homes.size(); ++known) {
     const auto [q, at] = homes[known];
-    for (const auto& p : game.elements()) {
+    for (const auto& p : elements) {
       if (std::any_of(homes.begin(), homes.end(), [&p](const auto& h) { return h.first == p.get(); })) continue;
+      const std::optional<Point2I> p_cut = cut_at(p.get());
       for (int i = 0; i < 4; ++i) {
         const Point2I normal = q->sides()[static_cast<size_t>(i)].normal;
         for (const ElementConnection& c : q->sides()[static_cast<size_t>(i)].connections)
-          for (const ElementConnection& d : p->sides()[static_cast<size_t>((i + 2) % 4)].connections)
-            if (c.end - c.start == d.end - d.start && c.color == d.color &&
+          for (const ElementConnection& d : p->sides()[static_cast<size_t>((i + 2) % 4)].connections) {
+            const Point2I corner = at.corner + c.start + normal - d.start;
+            if (c.end - c.start == d.end - d.start && c.color == d.color && (!p_cut || *p_cut + shift == corner) &&
                 std::none_of(homes.begin(), homes.end(), [&p](const auto& h) { return h.first == p.get(); }))
-              homes.push_back({p.get(), {at.corner + c.start + normal - d.start, at.joints + 1}});
+              homes.push_back({p.get(), {corner, at.joints + 1}});
+          }
       }
     }
   }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,7 @@
 #include "minigames/pick_lock/PickLockDoorHandle.h"
 #include "minigames/pick_lock/PickLockKey.h"
 #include "minigames/pick_lock/PickLockSettings.h"
+#include "minigames/pipe_move/PipeMovePrecomputeData.h"
 #include "minigames/restore_places/RestorePlaces.h"
 #include "minigames/restore_places/RestorePlacesObj.h"
 #include "minigames/restore_places/RestorePlacesSettings.h"
@@ -49,6 +51,9 @@ class MiniGameHand {
   MiniGameHand(varok::gleam::MiniGameBase& game, int frame_budget) : m_game(game), m_budget(frame_budget) {}
 
   varok::gleam::MiniGameBase& game() const { return m_game; }
+  // What the kind cut from its pictures before its screen opened, when the game was built on it:
+  // the picture that the pipe move's pieces make together, which the player sees.
+  std::shared_ptr<varok::gleam::MiniGamePrecomputeDataBase> precomputed;
   void move(MiniGamePoint at) { mouse = at; }
   void press(bool context = false) {
     ++presses;
@@ -165,7 +170,10 @@ inline void Jigsaw(MiniGameHand& hand, varok::puzzle::Puzzle& game) {
 }
 
 inline void PipeMove(MiniGameHand& hand, varok::pipe_move::PipeMove& game) {
-  const auto homes = PipeHomes(game);
+  std::vector<varok::pipe_move::Point2I> cut;
+  if (const auto* data = dynamic_cast<const varok::pipe_move::PipeMovePrecomputeData*>(hand.precomputed.get()))
+    for (const varok::pipe_move::ElementTemplate& t : data->templates) cut.push_back(t.piece.pos);
+  const auto homes = PipeHomes(game, cut.empty() ? nullptr : &cut);
   const auto busy = [&game] {
     return std::any_of(game.elements().begin(), game.elements().end(), [](const auto& e) {
       return e->image_state() == varok::pipe_move::PipeMoveElement::image_state_attaching || e->is_welding();
